@@ -1,0 +1,24 @@
+#pragma once
+// The grid stack: one large array of grid planes owned by the shell, with the
+// four-character names of up to 20 stacked grids.
+#include <cstddef>
+#include <vector>
+
+#include "common/text.h"
+
+namespace zv {
+
+struct GridStack {
+  static constexpr std::size_t CAPACITY = 5'500'000;  // values
+  static constexpr int MAXNAMES = 20;
+  std::vector<float> data;
+  Name4 STKNAM[MAXNAMES];
+  GridStack() : data(CAPACITY, 0.0f) {}
+  // Planes of nx*ny that fit.
+  std::size_t planes(std::size_t nx, std::size_t ny) const {
+    return nx * ny == 0 ? 0 : data.size() / (nx * ny);
+  }
+  float* plane(std::size_t k, std::size_t nxny) { return data.data() + k * nxny; }
+};
+
+}  // namespace zv

@@ -1,0 +1,37 @@
+#pragma once
+// One road from the program's own path texts to files on disk.
+//
+// The program writes paths the old way ("MACROS\X.CMD", "\Surface\Front",
+// upper-case names).  map_path() turns them into forward-slash paths under the
+// program folder; resolve() then finds each component case-insensitively.
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// The program folder (the working folder the program runs in).  Defaults to
+// the process's current folder; tests point it at a temporary folder.  The
+// program never changes the process's working folder: it builds absolute
+// paths from this one.
+const std::string& program_folder();
+void set_program_folder(std::string_view dir);
+
+// Backslashes become slashes, trailing blanks go.  A path starting with "/"
+// is absolute.  A drive form ("C:\ZORVANTIX\DATA\X") is mapped into the
+// program folder when it names the program's own root folder ("\ZORVANTIX"),
+// otherwise refused: the result is empty.  Everything else is relative to the
+// program folder.  The result is absolute.
+std::string map_path(std::string_view path);
+
+// map_path() and then case-insensitive resolution of every component against
+// what exists on disk.  Components that do not exist are kept as written (a
+// file about to be created).  Empty when map_path() refused.
+std::string resolve(std::string_view path);
+
+// Convenience: resolve(folder + "/" + name).
+std::string resolve_in(std::string_view folder, std::string_view name);
+
+bool file_exists(const std::string& path);
+bool dir_exists(const std::string& path);
+
+}  // namespace zv

@@ -1,0 +1,321 @@
+#include "common/recfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/endian.h"
+
+namespace zv {
+namespace {
+
+std::FILE* open_binary(const std::string& path, OpenStatus st, bool writable) {
+  bool exists = ::access(path.c_str(), F_OK) == 0;
+  switch (st) {
+    case OpenStatus::Old:
+      if (!exists) return nullptr;
+      return std::fopen(path.c_str(), writable ? "r+b" : "rb");
+    case OpenStatus::New:
+      if (exists) return nullptr;
+      return std::fopen(path.c_str(), "w+b");
+    case OpenStatus::Unknown:
+      if (exists) return std::fopen(path.c_str(), writable ? "r+b" : "rb");
+      return std::fopen(path.c_str(), "w+b");
+    case OpenStatus::Scratch:
+      return std::fopen(path.c_str(), "w+b");
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::int64_t file_size(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+// ---------------------------------------------------------------- DirectFile
+
+int DirectFile::open(const std::string& path, std::size_t reclen, OpenStatus st, bool writable) {
+  close();
+  if (reclen == 0) return IO_ERROR;
+  f_ = open_binary(path, st, writable);
+  if (!f_) return IO_ERROR;
+  path_ = path;
+  reclen_ = reclen;
+  scratch_ = st == OpenStatus::Scratch;
+  return IO_OK;
+}
+
+void DirectFile::close(bool del) {
+  if (!f_) return;
+  std::fclose(f_);
+  f_ = nullptr;
+  if (del || scratch_) remove_file(path_);
+}
+
+std::int64_t DirectFile::record_count() const {
+  if (!f_ || reclen_ == 0) return 0;
+  std::fflush(f_);
+  std::int64_t sz = file_size(path_);
+  return sz < 0 ? 0 : sz / static_cast<std::int64_t>(reclen_);
+}
+
+int DirectFile::read(std::int64_t rec, void* buf, std::size_t n) {
+  if (!f_ || rec < 1 || n > reclen_) return IO_ERROR;
+  std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
+  std::fflush(f_);
+  std::int64_t sz = file_size(path_);
+  if (sz < 0) return IO_ERROR;
+  if (off + static_cast<std::int64_t>(n) > sz) return IO_EOF;
+  if (std::fseek(f_, off, SEEK_SET) != 0) return IO_ERROR;
+  if (std::fread(buf, 1, n, f_) != n) return IO_EOF;
+  return IO_OK;
+}
+
+std::vector<unsigned char> DirectFile::read(std::int64_t rec, int* status) {
+  std::vector<unsigned char> b(reclen_);
+  int s = read(rec, b.data(), b.size());
+  if (status) *status = s;
+  if (s != IO_OK) b.clear();
+  return b;
+}
+
+int DirectFile::write(std::int64_t rec, const void* buf, std::size_t n) {
+  if (!f_ || rec < 1 || n > reclen_) return IO_ERROR;
+  std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
+  std::fflush(f_);
+  std::int64_t sz = file_size(path_);
+  if (sz < 0) return IO_ERROR;
+  if (sz < off) {
+    // fill the gap up to this record with zero records
+    if (std::fseek(f_, 0, SEEK_END) != 0) return IO_ERROR;
+    std::vector<unsigned char> zero(static_cast<std::size_t>(off - sz), 0);
+    if (std::fwrite(zero.data(), 1, zero.size(), f_) != zero.size()) return IO_ERROR;
+  }
+  if (std::fseek(f_, off, SEEK_SET) != 0) return IO_ERROR;
+  std::vector<unsigned char> rbuf(reclen_, 0);
+  std::memcpy(rbuf.data(), buf, n);
+  if (std::fwrite(rbuf.data(), 1, reclen_, f_) != reclen_) return IO_ERROR;
+  return IO_OK;
+}
+
+int DirectFile::flush() { return f_ && std::fflush(f_) == 0 ? IO_OK : IO_ERROR; }
+
+// ------------------------------------------------------------------ TextFile
+
+int TextFile::open(const std::string& path, OpenStatus st) {
+  close();
+  bool exists = ::access(path.c_str(), F_OK) == 0;
+  if (st == OpenStatus::Old && !exists) return IO_ERROR;
+  if (st == OpenStatus::New && exists) return IO_ERROR;
+  lines_.clear();
+  pos_ = 0;
+  path_ = path;
+  scratch_ = st == OpenStatus::Scratch;
+  if (exists && st != OpenStatus::Scratch) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return IO_ERROR;
+    std::string cur;
+    bool any = false;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+      for (std::size_t i = 0; i < n; ++i) {
+        char ch = buf[i];
+        any = true;
+        if (ch == '\n') {
+          if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+          lines_.push_back(std::move(cur));
+          cur.clear();
+          any = false;
+        } else {
+          cur.push_back(ch);
+        }
+      }
+    }
+    if (any) {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines_.push_back(std::move(cur));
+    }
+    std::fclose(f);
+  } else {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return IO_ERROR;
+    std::fclose(f);
+  }
+  disk_lines_ = lines_.size();
+  open_ = true;
+  return IO_OK;
+}
+
+void TextFile::close(bool del) {
+  if (!open_) return;
+  open_ = false;
+  if (del || scratch_) remove_file(path_);
+  lines_.clear();
+  pos_ = 0;
+}
+
+bool TextFile::read_line(std::string& line) {
+  if (!open_ || pos_ >= lines_.size()) return false;
+  line = lines_[pos_++];
+  return true;
+}
+
+bool TextFile::read_columns(std::string& line, std::size_t n) {
+  if (!read_line(line)) return false;
+  line.resize(n, ' ');
+  return true;
+}
+
+int TextFile::write_line(std::string_view line) {
+  if (!open_) return IO_ERROR;
+  bool at_end = pos_ == lines_.size() && disk_lines_ == lines_.size();
+  lines_.resize(pos_);
+  lines_.emplace_back(line);
+  ++pos_;
+  if (at_end) {
+    std::FILE* f = std::fopen(path_.c_str(), "ab");
+    if (!f) return IO_ERROR;
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fputc('\n', f);
+    int rc = std::fclose(f);
+    disk_lines_ = lines_.size();
+    return rc == 0 ? IO_OK : IO_ERROR;
+  }
+  return save();
+}
+
+int TextFile::save() {
+  std::FILE* f = std::fopen(path_.c_str(), "wb");
+  if (!f) return IO_ERROR;
+  for (const auto& l : lines_) {
+    std::fwrite(l.data(), 1, l.size(), f);
+    std::fputc('\n', f);
+  }
+  int rc = std::fclose(f);
+  disk_lines_ = lines_.size();
+  return rc == 0 ? IO_OK : IO_ERROR;
+}
+
+// ---------------------------------------------------------------- RecordFile
+
+int RecordFile::open(const std::string& path, OpenStatus st) {
+  close();
+  f_ = open_binary(path, st, true);
+  if (!f_) return IO_ERROR;
+  path_ = path;
+  scratch_ = st == OpenStatus::Scratch;
+  return IO_OK;
+}
+
+void RecordFile::close(bool del) {
+  if (!f_) return;
+  std::fclose(f_);
+  f_ = nullptr;
+  if (del || scratch_) remove_file(path_);
+}
+
+int RecordFile::read(std::vector<unsigned char>& rec) {
+  if (!f_) return IO_ERROR;
+  unsigned char m[4];
+  std::size_t got = std::fread(m, 1, 4, f_);
+  if (got == 0) return IO_EOF;
+  if (got != 4) return IO_ERROR;
+  std::int64_t start = std::ftell(f_) - 4;
+  std::uint32_t n = le::get_u32(m);
+  std::int64_t sz = file_size(path_);
+  if (static_cast<std::int64_t>(n) + start + 8 > sz) {
+    std::fseek(f_, start, SEEK_SET);
+    return IO_ERROR;
+  }
+  rec.resize(n);
+  if (n && std::fread(rec.data(), 1, n, f_) != n) return IO_ERROR;
+  unsigned char t[4];
+  if (std::fread(t, 1, 4, f_) != 4 || le::get_u32(t) != n) {
+    std::fseek(f_, start, SEEK_SET);
+    return IO_ERROR;
+  }
+  return IO_OK;
+}
+
+int RecordFile::write(const void* data, std::size_t n) {
+  if (!f_ || n > 0xffffffffu) return IO_ERROR;
+  long pos = std::ftell(f_);
+  unsigned char m[4];
+  le::put_u32(m, static_cast<std::uint32_t>(n));
+  std::fseek(f_, pos, SEEK_SET);
+  if (std::fwrite(m, 1, 4, f_) != 4) return IO_ERROR;
+  if (n && std::fwrite(data, 1, n, f_) != n) return IO_ERROR;
+  if (std::fwrite(m, 1, 4, f_) != 4) return IO_ERROR;
+  std::fflush(f_);
+  long end = std::ftell(f_);
+  // a sequential write ends the file after this record
+  if (::ftruncate(fileno(f_), end) != 0) return IO_ERROR;
+  return IO_OK;
+}
+
+int RecordFile::write(const std::vector<unsigned char>& rec) { return write(rec.data(), rec.size()); }
+
+int RecordFile::rewind() {
+  if (!f_) return IO_ERROR;
+  return std::fseek(f_, 0, SEEK_SET) == 0 ? IO_OK : IO_ERROR;
+}
+
+int RecordFile::backspace() {
+  if (!f_) return IO_ERROR;
+  long pos = std::ftell(f_);
+  if (pos < 8) return IO_OK;  // at the start: nothing to do
+  unsigned char t[4];
+  if (std::fseek(f_, pos - 4, SEEK_SET) != 0 || std::fread(t, 1, 4, f_) != 4) return IO_ERROR;
+  long start = pos - 8 - static_cast<long>(le::get_u32(t));
+  if (start < 0) return IO_ERROR;
+  return std::fseek(f_, start, SEEK_SET) == 0 ? IO_OK : IO_ERROR;
+}
+
+// ----------------------------------------------------------------- UnitTable
+
+UnitTable& UnitTable::instance() {
+  static UnitTable t;
+  return t;
+}
+
+void UnitTable::attach(int unit, std::unique_ptr<FileBase> f) {
+  close(unit);
+  units_.emplace_back(unit, std::move(f));
+}
+
+FileBase* UnitTable::get(int unit) {
+  for (auto& [u, f] : units_)
+    if (u == unit) return f.get();
+  return nullptr;
+}
+
+std::string UnitTable::path_of(int unit) {
+  FileBase* f = get(unit);
+  return f ? f->path() : std::string();
+}
+
+void UnitTable::close(int unit, bool del) {
+  for (auto it = units_.begin(); it != units_.end(); ++it) {
+    if (it->first == unit) {
+      it->second->close(del);
+      units_.erase(it);
+      return;
+    }
+  }
+}
+
+void UnitTable::close_all() {
+  for (auto& [u, f] : units_) f->close();
+  units_.clear();
+}
+
+}  // namespace zv

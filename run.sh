@@ -1,0 +1,19 @@
+#!/bin/sh
+# ./run.sh [DIR]: install what is missing, build (Release), prepare a program
+# folder in DIR (default build/run) and run the main job there.
+set -e
+ROOT=$(cd "$(dirname "$0")" && pwd)
+DIR=${1:-$ROOT/build/run}
+"$ROOT/scripts/setup.sh"
+cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF >/dev/null
+cmake --build "$ROOT/build/release"
+"$ROOT/scripts/prepare-folder.sh" "$ROOT/build/release" "$DIR"
+DIR=$(cd "$DIR" && pwd)
+cd "$DIR"
+echo "running the main job in $DIR"
+status=0
+./zorvantix $(cat "$ROOT/scripts/main-job.args") || status=$?
+echo "main job ended with status $status"
+echo "run log: $DIR/ZORVANTIX.LOG"
+echo "pictures: $DIR/PRTFIL/"
+exit $status
