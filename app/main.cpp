@@ -1,2 +1,4 @@
 // ZORVANTIX program entry: hands the arguments to the shell's start-up.
-int main(int, char**) { return 0; }
+#include "shell/startup.h"
+
+int main(int argc, char** argv) { return zv::MAIN__(argc, argv); }

@@ -5,6 +5,10 @@ namespace zv {
 struct CntSetBlock {
   float CINT = 0;
   float AX = 0, AM = 0, AMEN = 0, SDEV = 0;
+  int NSMTH = 0;    // smoothing half-width of traced contours (0 means 2)
+  int CNUM = 50;    // largest number of contour levels (clamped to 50..200)
+  int LBLOPT = 0;   // one-plot label option, reset after each contour plot
+  int LBLFMT = 0;   // contour label format code (hundreds: SC/DM, tens: MOD, 1-9: #DGT)
 };
 
 inline CntSetBlock CNTSET;

@@ -5,7 +5,13 @@ namespace zv {
 struct CstMapBlock {
   bool LCSTMAP = false;
   float FLATCNT = 0, FLONCNT = 0, FLATDST = 0, FLATTANCONE = 0;
+  char CPRJTYP[4] = {'N', 'P', 'S', 'T'};  // projection code of the user grid
+  int IGRIDSEL = 5;         // projection selector: 0 "LTLN", 3 "NLCC", 5 "NPST"
+  int NXCST = 50, NYCST = 50;  // custom grid columns and rows
 };
+
+// CSTCTR: centre latitude, centre longitude and extent, in thousandths.
+inline int CSTCTR[3] = {0, 0, 0};
 
 inline CstMapBlock CSTMAP;
 

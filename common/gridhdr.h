@@ -8,7 +8,7 @@ namespace zv {
 
 struct GridHdrBlock {
   int IGDSIZ = 0;     // grid size (points) of the file
-  int IMODEL = 0;     // model number
+  Name4 IMODEL;       // model code (4 characters; the 4th is the grid letter)
   int NX = 0, NY = 0; // grid dimensions being worked on
   int IXS = 1, IXE = 0, JYS = 1, JYE = 0;  // display window
   int NRECFL = 0;     // records in the file directory
@@ -19,7 +19,7 @@ struct GridHdrBlock {
   Name4 LAYER[2];                 // the two levels of the current layer
   int LYROPT = 0;                 // layer operation code
   int TIMOPT = 0;                 // time operation code
-  Name4 PRMNAM;                   // parameter being read
+  Chars<8> PRMNAM;                // parameter being read
 };
 
 inline GridHdrBlock GRIDHDR;

@@ -1,5 +1,7 @@
 #pragma once
 // GRIDNAV: navigation of the current grid and display window.
+#include "common/text.h"
+
 namespace zv {
 
 struct GridNavBlock {
@@ -8,12 +10,17 @@ struct GridNavBlock {
   float GPOLEI = 0, GPOLEJ = 0;
   float GMESHL = 0;   // grid mesh length (km)
   float TRULAT = 0;
-  int IPJTYP = 0;     // projection type
+  Name4 IPJTYP;       // projection code "LTLN", "NLCC", "NPST", "MERC"
   int IPJCODE = 0;    // projection code held as an integer
   float ALAT11 = 0, ALON11 = 0;
   float GMESHM = 0;   // mesh in metres of a latitude-longitude grid
+  float GLONVT0 = 0;  // orientation longitude as read from the file
   // display window in grid units
   float XWS = 0, XWE = 0, YWS = 0, YWE = 0;
+  // display copies of the navigation and the stored area of the open file
+  int NXGRD = 0, NYGRD = 0;
+  float DLONVT = 0, DPOLEI = 0, DPOLEJ = 0, DMESHL = 0, DTRULAT = 0;
+  int IDX1 = 1, IDX2 = 0, IDY1 = 1, IDY2 = 0;
 };
 
 inline GridNavBlock GRIDNAV;

@@ -14,6 +14,8 @@ struct GridStack {
   std::vector<float> data;
   Name4 STKNAM[MAXNAMES];
   GridStack() : data(CAPACITY, 0.0f) {}
+  // A stack of another size (values), e.g. the private stack of a masked line.
+  explicit GridStack(std::size_t values) : data(values, 0.0f) {}
   // Planes of nx*ny that fit.
   std::size_t planes(std::size_t nx, std::size_t ny) const {
     return nx * ny == 0 ? 0 : data.size() / (nx * ny);

@@ -1,0 +1,115 @@
+#pragma once
+// Services the data layer reaches through hooks: text lines and message boxes
+// (shell, displays), the map window (plot), the GEMPAK reader, and the
+// derived fields of the thermodynamic and diagnostic layers.  Every default
+// does the least the caller expects: it logs and answers "not available" /
+// No / cancel.  The higher layers install the real services at start-up.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/runlog.h"
+#include "common/text.h"
+
+namespace zv {
+
+// Arguments of one derivation request of the field fetch.
+struct DeriveRequest {
+  std::string routine;   // "THETA", "MIXR", "GETSTAB", "GETOMEGAVVEL", "MAKTHT", ...
+  std::string name;      // parameter name asked for
+  float* plane = nullptr;  // output plane (further planes after it are work space)
+  int planeno = 1;       // number of the output plane counted from the fetch's output grid
+  int nx = 0, ny = 0;
+  Name4 level;
+  std::int16_t hour = 0;
+  int kind = 0;          // ITHKND / mode / surface kind as the routine takes it
+  int kind2 = 0;         // field kind of MAKEPV
+};
+
+struct DataHooks {
+  // Text line of the graphics window (WTQDXLN).
+  std::function<void(int row, std::string_view text)> wtqdxln;
+  // Message line with a wait mode (WTQDXMSG).
+  std::function<void(std::string_view text, int row, int mode)> wtqdxmsg;
+  // Message box: buttons 0 OK, 1 Yes/No; icon 0 none, 1 stop/error, 2 exclamation.
+  // Answer 1 OK/Yes, 2 No.
+  std::function<int(std::string_view title, std::string_view text, int buttons, int icon)> msgbox;
+  // Message n of the message file (blank when missing).
+  std::function<std::string(int n)> getmsg;
+  // Pause of n seconds (negative: silent).
+  std::function<void(int n)> twait;
+  // Map window set-up (SETQCN) and grid window refresh (SUBSET).
+  std::function<void(float lat, float lon, float mag)> setqcn;
+  std::function<void()> subset;
+  // Grid column and row of the pole of a polar stereographic description
+  // (GDSWIZ05QDX); the default computes it locally.
+  std::function<void(const int* gds, float& x, float& y)> gdswiz05_pole;
+  // GEMPAK grid file directory (GRDDRXGEMPAK) and field read (GETITGEMPK).
+  std::function<int(std::string_view name, int& istart, int& nextrec)> grddrxgempak;
+  std::function<int(std::string_view name, float* buf, int nx, int ny, const Name4& level,
+                    std::int16_t hour)>
+      getitgempk;
+  // Derived fields (thermodynamics, diagnostics); status 0 on success.
+  std::function<int(DeriveRequest& req)> derive;
+  // One line appended to the label field list ZORVLBL1.TMP.
+  std::function<void(std::string_view line)> lblline;
+
+  DataHooks() { reset(); }
+  void reset();
+};
+
+inline DataHooks g_data_hooks;
+
+// The local pole formula used by the default gdswiz05_pole hook: true latitude
+// 60 degrees, Earth radius 6371.2 km; element 10 = 128 is the south pole.
+// Angles of the description in thousandths of a degree, longitudes east.
+inline void gdswiz05_pole_local(const int* gds, float& x, float& y) {
+  x = 0.0f;
+  y = 0.0f;
+  if (gds[0] != 5 || gds[7] == 0) return;
+  const double rad = 3.14159265358979323846 / 180.0;
+  const double re = 6371200.0;
+  const bool south = gds[9] == 128;
+  const double h = south ? -1.0 : 1.0;
+  const double lat1 = gds[3] * 0.001, lon1 = gds[4] * 0.001, orient = gds[6] * 0.001;
+  const double dx = gds[7], dy = gds[8] != 0 ? gds[8] : gds[7];
+  const double dr = re * (1.0 + std::sin(60.0 * rad)) * std::cos(lat1 * rad) /
+                    (1.0 + h * std::sin(lat1 * rad));
+  const double dlon = (lon1 - orient) * rad;
+  x = static_cast<float>(1.0 - h * dr * std::sin(dlon) / dx);
+  y = static_cast<float>(1.0 + dr * std::cos(dlon) / dy);
+}
+
+inline void DataHooks::reset() {
+  wtqdxln = [](int, std::string_view text) { logline(text); };
+  wtqdxmsg = [](std::string_view text, int, int) { logline(text); };
+  msgbox = [](std::string_view title, std::string_view text, int buttons, int) {
+    logline(std::string(title) + ": " + std::string(text));
+    return buttons == 1 ? 2 : 1;
+  };
+  getmsg = [](int n) {
+    if (n == 61) return std::string("ENTER THE NAME OF THE DATA FILE TO OPEN");
+    return std::string();
+  };
+  twait = [](int) {};
+  setqcn = [](float, float, float) {};
+  subset = [] {};
+  gdswiz05_pole = [](const int* gds, float& x, float& y) { gdswiz05_pole_local(gds, x, y); };
+  grddrxgempak = [](std::string_view name, int&, int&) {
+    logline("GRDDRXGEMPAK: not a GEMPAK file: " + std::string(name));
+    return 999;
+  };
+  getitgempk = [](std::string_view, float*, int, int, const Name4&, std::int16_t) {
+    logline("GETITGEMPK: not a GEMPAK file");
+    return 1;
+  };
+  derive = [](DeriveRequest& r) {
+    logline(r.routine + ": " + r.name + " not available");
+    return 301;
+  };
+  lblline = [](std::string_view line) { logline("LABEL: " + std::string(line)); };
+}
+
+}  // namespace zv

@@ -1,0 +1,167 @@
+#pragma once
+// Services the command executor reaches through hooks: field fetch (until the
+// data layer provides it), the plan-view displays, the text line and the map
+// geometry.  The defaults record each call in g_exec_display_log and answer
+// "not available"; the display, data, plot and shell layers install the real
+// ones at start-up.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/coltab.h"
+#include "common/mapwin.h"
+#include "common/runlog.h"
+#include "common/text.h"
+
+namespace zv {
+
+// One recorded hand-off (what the default display stand-ins saw).
+struct ExecDisplayRecord {
+  std::string what;          // "DOQCON", "VECTOR", "WRTLBL", "STATIONID", ...
+  int iframe = 0;            // IFRAME at the call
+  int nx = 0, ny = 0;
+  std::vector<float> grid;   // DOQCON: the grid; VECTOR: u
+  std::vector<float> grid2;  // VECTOR: v
+  std::string text;          // option word / message / kind
+};
+
+inline std::vector<ExecDisplayRecord> g_exec_display_log;
+
+// GSDVFLG: TRUE only while the file listing runs for "LIST" / "L".
+inline bool GSDVFLG = false;
+
+struct ExecHooks {
+  // Replacement field fetch (status 0 = delivered into grid, non-zero = not
+  // found); empty: the executor uses the data layer's GRDGET.
+  std::function<int(const Item& name, std::span<float> grid, int nx, int ny)> grdget;
+  // Contour display of one grid (may change the grid's values).
+  std::function<void(std::span<float> grid, int nx, int ny,
+                     std::span<const std::int32_t> mask, std::string_view option,
+                     std::string_view extremum, char kind)>
+      doqcon;
+  // Vector display; returns its status.
+  std::function<int(std::span<float> u, std::span<float> v, std::span<float> lat,
+                    std::span<const std::int32_t> mask, int nx, int ny, char kind)>
+      vector;
+  // Title labels of the display just drawn.
+  std::function<void(int label_flag, std::span<const Item> line_items,
+                     std::span<const char> line_delims)>
+      wrtlbl;
+  std::function<void()> ctmplbl;  // re-create the temporary label file
+  std::function<void()> dumpmp;   // draw the map background
+  std::function<void(int nx, int ny, int kind)> stationid;
+  std::function<void(int nx, int ny)> stationwx;
+  std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plotfront;
+  // Dump of the stacked grids ("DUMP").
+  std::function<void(std::span<const float> stack, int nx, int ny, int depth)> fildmp;
+  // Message on the text line (WTQDXMSG mode 0).
+  std::function<void(std::string_view msg)> wtqdxmsg;
+  // Listings of the opened files ("LFIL") and of the open file ("LIST").
+  std::function<void()> lstfil;
+  std::function<void(int& status)> mgrdlst;
+  // Services of the flag words.
+  std::function<void(int seconds)> twait;  // timed pause
+  // Typed answer from the command bar; status 0 with the text, non-zero when
+  // no answer can come (automatic mode, empty headless script).
+  std::function<void(std::string& text, int& status)> getcommand;
+  std::function<void(int line, std::string_view text)> wtqdxln;  // graphics text line
+  std::function<void(std::string_view text, std::string_view title)> message_box;
+  std::function<void(int n)> clrnum;  // pending plotting colour n (1..35)
+  std::function<void()> clrscrn;      // clear the graphics area
+  // "ARRAY MIN/MAX =" of a grid on the message line.
+  std::function<void(const float* grid, int nx, int ny)> prtmxn;
+  // Ask for the contour interval; status non-zero when not answered.
+  std::function<void(float& cintrq, int& status)> setqcv;
+  // Text of a group rebuilt from its items and delimiters (kept in CMDSAV).
+  std::function<std::string(std::span<const Item> items, std::span<const char> delims)> compress;
+  // Pen reset at the end of a group (move to 0,0, colour 0, draw along the bottom).
+  std::function<void()> pen_reset;
+  // Latitude grid of the current map ("ALAT"); status 0 when delivered.
+  std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
+
+  ExecHooks() { reset(); }
+  void reset() {
+    grdget = nullptr;
+    doqcon = [this](std::span<float> g, int nx, int ny, std::span<const std::int32_t>,
+                    std::string_view option, std::string_view, char kind) {
+      g_exec_display_log.push_back(
+          {"DOQCON", frame(), nx, ny, {g.begin(), g.end()}, {}, std::string(option) + kind});
+    };
+    vector = [this](std::span<float> u, std::span<float> v, std::span<float>,
+                    std::span<const std::int32_t>, int nx, int ny, char kind) {
+      g_exec_display_log.push_back({"VECTOR", frame(), nx, ny, {u.begin(), u.end()},
+                                    {v.begin(), v.end()}, std::string(1, kind)});
+      return 0;
+    };
+    wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>) {
+      g_exec_display_log.push_back({"WRTLBL", frame(), 0, 0, {}, {}, std::to_string(flag)});
+    };
+    ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
+    dumpmp = [this] { g_exec_display_log.push_back({"DUMPMP", frame(), 0, 0, {}, {}, {}}); };
+    stationid = [this](int nx, int ny, int kind) {
+      g_exec_display_log.push_back({"STATIONID", frame(), nx, ny, {}, {}, std::to_string(kind)});
+    };
+    stationwx = [this](int nx, int ny) {
+      g_exec_display_log.push_back({"STATIONWX", frame(), nx, ny, {}, {}, {}});
+    };
+    plotfront = [this](std::span<float>, int nx, int ny, std::string&) {
+      g_exec_display_log.push_back({"PLOTFRONT", frame(), nx, ny, {}, {}, {}});
+      return 0;
+    };
+    fildmp = [this](std::span<const float>, int nx, int ny, int depth) {
+      g_exec_display_log.push_back({"FILDMP", frame(), nx, ny, {}, {}, std::to_string(depth)});
+    };
+    wtqdxmsg = [this](std::string_view msg) {
+      logline(msg);
+      g_exec_display_log.push_back({"WTQDXMSG", frame(), 0, 0, {}, {}, std::string(msg)});
+    };
+    lstfil = [this] { g_exec_display_log.push_back({"LSTFIL", frame(), 0, 0, {}, {}, {}}); };
+    mgrdlst = [this](int& status) {
+      status = 0;
+      g_exec_display_log.push_back({"MGRDLST", frame(), 0, 0, {}, {}, {}});
+    };
+    pen_reset = [] {};
+    twait = [this](int n) {
+      g_exec_display_log.push_back({"TWAIT", frame(), 0, 0, {}, {}, std::to_string(n)});
+    };
+    getcommand = [](std::string& text, int& status) {
+      text.clear();
+      status = 1;
+    };
+    wtqdxln = [this](int, std::string_view text) {
+      g_exec_display_log.push_back({"WTQDXLN", frame(), 0, 0, {}, {}, std::string(text)});
+    };
+    message_box = [this](std::string_view text, std::string_view title) {
+      logline(std::string(title) + ": " + std::string(text));
+      g_exec_display_log.push_back({"MESSAGEBOX", frame(), 0, 0, {}, {}, std::string(text)});
+    };
+    clrnum = [](int n) { COLTAB.ICURCLR = n; };
+    clrscrn = [this] { g_exec_display_log.push_back({"CLRSCRN", frame(), 0, 0, {}, {}, {}}); };
+    prtmxn = [this](const float*, int nx, int ny) {
+      g_exec_display_log.push_back({"PRTMXN", frame(), nx, ny, {}, {}, {}});
+    };
+    setqcv = [](float&, int& status) { status = 1; };
+    compress = [](std::span<const Item> items, std::span<const char> delims) {
+      std::string t;
+      for (std::size_t k = 0; k < items.size() && k < delims.size(); ++k) {
+        if (items[k].is_blank()) continue;
+        t += std::string(items[k].trimmed());
+        t += delims[k];
+      }
+      return std::string(rtrim(t));
+    };
+    latgrid = [](std::span<float> lat, int, int) {
+      for (float& v : lat) v = 45.0f;  // no navigation: northern hemisphere
+      return 1;
+    };
+  }
+  // The frame counter the recording stand-ins note.
+  std::function<int()> frame = [] { return static_cast<int>(DSPSET.IFRAME); };
+};
+
+inline ExecHooks g_exec_hooks;
+
+}  // namespace zv

@@ -1,0 +1,52 @@
+#pragma once
+// Run state of the shell shared with the interpreter and the data access:
+// RUNSTA, AUTORUN (automatic mode), PRTSET (print mode), the program folder,
+// the file-dialog name, the history recall position and the overlay flag.
+#include "common/datafile.h"
+#include "common/text.h"
+
+namespace zv {
+
+// The menu-mode flag LMENUMODE, the command mode CMODE, the run copy DATDIR
+// of the processed-data folder, the file-dialog name CDATDIR and the
+// automatic-mode flag and argument LAUTOMODE / CAUTOARG live in
+// common/datafile.h (the data-file open reads them).
+
+// RUNSTA: the "PMSV" flag.
+struct RunStaBlock {
+  bool LPMSV = false;
+};
+inline RunStaBlock RUNSTA;
+
+// AUTORUN: the last argument of automatic mode, run as a command line.
+struct AutoRunBlock {
+  Chars<LEN_ARG> AUTOMACRO;
+};
+inline AutoRunBlock AUTORUN;
+
+// PRTSET: print value, print option letter and the five print modes.
+struct PrtSetBlock {
+  float PRTVAL = 0.0f;     // set to 1.0 at start-up when not positive
+  Chars<1> CPRTOPT{"P"};   // "N", "I", "S", "D" or "P"
+  Chars<1> CPRTLTR[5];     // "N", "I", "S", "D", "P"
+  Chars<12> CPRTNAM[5];    // "NO PRINT", "IMMEDIATE", "SAVE", "DELAY", "PRNT"
+  int IPICFLG = 0;         // picture flag (SAVEBMP sets 1)
+  int IPAGCNT = 0;         // page counter
+};
+inline PrtSetBlock PRTSET;
+
+inline Chars<256> PROGDIR;  // program folder as recorded at start-up
+inline int ICMDPOS = 0;     // history position of the recall buttons
+
+// LOVRLY: the overlay flag (consumed by the next command line) and a
+// 16-bit integer beside it.
+struct LOvrlyBlock {
+  bool LOVRLY = false;
+  short IOVRLY2 = 0;
+};
+inline LOvrlyBlock LOVRLY;
+
+inline bool PANFLG = true;   // false while a zoom or pan button's command runs
+inline bool LSTFLG = false;  // true while the toolbar "List" command runs
+
+}  // namespace zv

@@ -1,0 +1,316 @@
+#pragma once
+// GEMPAK-style string utilities (ST_ family) that more than one layer uses:
+// significant length, blank removal, integer and real decoding, list
+// splitting and integer formatting.  Texts are fixed-length, blank-filled
+// fields; an output std::string's size is its declared length.  Every
+// routine ends with an integer status (0 success, -2 a number cannot be
+// converted, -3 a list item cannot be decoded, 1 a list held more items than
+// the caller can take).
+//
+// Header-only so that both the plotting library and the GEMPAK layer (which
+// sit side by side above common/) can use the same code.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/runlog.h"
+
+namespace zv {
+
+namespace st_detail {
+inline bool is_blankish(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+// Copy into a field of n characters: cut or blank-filled.
+inline std::string field(std::string_view s, std::size_t n) {
+  std::string f(n, ' ');
+  for (std::size_t i = 0; i < n && i < s.size(); ++i) f[i] = s[i];
+  return f;
+}
+inline void put(std::string& out, std::string_view s) {
+  if (out.empty()) {
+    out.assign(s);
+    return;
+  }
+  out = field(s, out.size());
+}
+// 32-bit accumulation that wraps like the original integer arithmetic.
+inline std::int32_t acc10(std::int32_t v, int digit) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * 10u +
+                                   static_cast<std::uint32_t>(digit));
+}
+}  // namespace st_detail
+
+// Significant length: trailing blanks, tabs and NULs do not count.
+inline void ST_LSTR(std::string_view text, int& length, int& iret) {
+  iret = 0;
+  std::size_t n = text.size();
+  while (n > 0 && st_detail::is_blankish(text[n - 1])) --n;
+  length = static_cast<int>(n);
+}
+
+// Leading blanks, tabs and NULs removed (160-character work field).
+inline void ST_LDSP(std::string_view text, std::string& out, int& length, int& iret) {
+  iret = 0;
+  std::string w = st_detail::field(text, 160);
+  int n = 0, ier = 0;
+  ST_LSTR(w, n, ier);
+  int k = 0;
+  while (k < n && st_detail::is_blankish(w[static_cast<std::size_t>(k)])) ++k;
+  length = n - k;
+  st_detail::put(out, std::string_view(w).substr(static_cast<std::size_t>(k),
+                                                  static_cast<std::size_t>(n - k)));
+}
+
+// All blanks and tabs removed (NULs inside the text stay).
+inline void ST_RMBL(std::string_view text, std::string& out, int& length, int& iret) {
+  iret = 0;
+  std::string w = st_detail::field(text, 160);
+  int n = 0, ier = 0;
+  ST_LSTR(w, n, ier);
+  std::string r;
+  for (int i = 0; i < n; ++i) {
+    char c = w[static_cast<std::size_t>(i)];
+    if (c != ' ' && c != '\t') r.push_back(c);
+  }
+  length = static_cast<int>(r.size());
+  st_detail::put(out, r);
+}
+
+// Leading blanks go; every run of blanks and tabs becomes one blank.  An
+// all-blank text leaves the output as it was.
+inline void ST_RXBL(std::string_view text, std::string& out, int& length, int& iret) {
+  iret = 0;
+  std::string w(160, ' ');
+  int n = 0, ier = 0;
+  ST_LDSP(text, w, n, ier);
+  if (n == 0) {
+    length = 0;
+    return;
+  }
+  std::string r;
+  bool flag = false;
+  for (int i = 0; i < n; ++i) {
+    char c = w[static_cast<std::size_t>(i)];
+    if (c == ' ' || c == '\t') {
+      if (!flag) r.push_back(' ');
+      flag = true;
+    } else {
+      r.push_back(c);
+      flag = false;
+    }
+  }
+  length = static_cast<int>(r.size());
+  st_detail::put(out, st_detail::field(r, 160));
+}
+
+// Decode an integer; blanks are removed first (12-character field), a final
+// "." is dropped.  Failure: -9999, status -2.
+inline void ST_NUMB(std::string_view text, int& ival, int& iret) {
+  ival = -9999;
+  iret = -2;
+  std::string w(12, ' ');
+  int n = 0, ier = 0;
+  ST_RMBL(text, w, n, ier);
+  if (n > 12) n = 12;
+  if (n <= 0) return;
+  if (w[static_cast<std::size_t>(n - 1)] == '.') --n;
+  if (n <= 0) return;
+  int start = 0;
+  bool neg = false;
+  if (w[0] == '+' || w[0] == '-') {
+    neg = w[0] == '-';
+    start = 1;
+  }
+  if (start >= n) return;
+  std::int32_t v = 0;
+  for (int i = start; i < n; ++i) {
+    char c = w[static_cast<std::size_t>(i)];
+    if (c < '0' || c > '9') return;
+    v = st_detail::acc10(v, c - '0');
+  }
+  ival = neg ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
+  iret = 0;
+}
+
+// Decode a real number and count its decimals.  Failure: -9999.0, status -2.
+inline void ST_CRND(std::string_view text, float& value, int& ndec, int& iret) {
+  if (g_trace) logline("ST_CRND start " + std::string(text));
+  value = -9999.0f;
+  ndec = 0;
+  iret = -2;
+  std::string w(24, ' ');
+  int n = 0, ier = 0;
+  ST_RMBL(text, w, n, ier);
+  if (n > 24) n = 24;
+  int pos = 0;
+  bool neg = false;
+  if (n > 0 && (w[0] == '+' || w[0] == '-')) {
+    neg = w[0] == '-';
+    pos = 1;
+  }
+  int nfrac = 0;
+  bool valid = pos < n;
+  bool big_exp = false;
+  std::int32_t ipart = 0, fpart = 0;
+  int expo = 0;
+  if (valid) {
+    bool point = false;
+    for (int i = pos; i < n; ++i) {
+      char c = w[static_cast<std::size_t>(i)];
+      if (c >= '0' && c <= '9') {
+        if (point) {
+          fpart = st_detail::acc10(fpart, c - '0');
+          ++nfrac;
+        } else {
+          ipart = st_detail::acc10(ipart, c - '0');
+        }
+      } else if (c == '.') {
+        if (point) {
+          valid = false;
+          break;
+        }
+        point = true;
+      } else if (c == '+' || c == '-' || c == 'E' || c == 'e') {
+        if (n == 1) {
+          valid = false;
+          break;
+        }
+        if (i < n - 1) {
+          int e = 0, eret = 0;
+          std::string_view rest = std::string_view(w).substr(static_cast<std::size_t>(i + 1));
+          rest = rest.substr(0, std::min<std::size_t>(4, static_cast<std::size_t>(n - i - 1)));
+          ST_NUMB(rest, e, eret);
+          if (eret != 0) {
+            valid = false;
+            break;
+          }
+          expo = (c == '-') ? -e : e;
+        }
+        break;
+      } else {
+        valid = false;
+        break;
+      }
+    }
+  }
+  if (valid) {
+    iret = 0;
+    float v = static_cast<float>(ipart) +
+              static_cast<float>(fpart) / std::pow(10.0f, static_cast<float>(nfrac));
+    if (std::abs(expo) > 20) {
+      v = -9999.0f;
+      big_exp = true;
+    } else if (expo != 0) {
+      v *= std::pow(10.0f, static_cast<float>(expo));
+    }
+    if (neg && !big_exp) v = -v;
+    value = v;
+  }
+  if (nfrac > 0 && !big_exp) ndec = nfrac;
+  if (g_trace) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "ST_CRND end %g %d %d", static_cast<double>(value), nfrac,
+                  ndec);
+    logline(buf);
+  }
+}
+
+inline void ST_CRNM(std::string_view text, float& value, int& iret) {
+  int nd = 0;
+  ST_CRND(text, value, nd, iret);
+}
+
+namespace st_detail {
+// Shared walk of ST_ILST / ST_CLST: calls take(k, item) for item k (0-based)
+// below the expected count; returns the count and status.
+template <class Take>
+inline void split_list(std::string_view text, char sep, int nexp, Take take, int& num,
+                       int& iret) {
+  num = 0;
+  iret = 0;
+  std::string w(160, ' ');
+  int n = 0, ier = 0;
+  if (sep == ' ')
+    ST_RXBL(text, w, n, ier);
+  else
+    ST_RMBL(text, w, n, ier);
+  if (n == 0) return;
+  int p = 0;
+  while (p < n) {
+    int e = p;
+    while (e < n && w[static_cast<std::size_t>(e)] != sep) ++e;
+    std::string_view item = std::string_view(w).substr(static_cast<std::size_t>(p),
+                                                       static_cast<std::size_t>(e - p));
+    if (num < nexp) {
+      ++num;
+      if (!item.empty()) {
+        int r = take(num - 1, item);
+        if (r != 0) iret = r;
+      }
+    } else {
+      iret = 1;
+    }
+    p = e + 1;
+  }
+}
+}  // namespace st_detail
+
+// Split a list into integers; missing or unreadable items keep the default
+// (unreadable: status -3); items beyond the expected count: status 1.
+inline void ST_ILST(std::string_view text, char sep, int idef, int nexp, std::span<int> iarr,
+                    int& num, int& iret) {
+  if (nexp > static_cast<int>(iarr.size())) nexp = static_cast<int>(iarr.size());
+  if (nexp < 0) nexp = 0;
+  for (int i = 0; i < nexp; ++i) iarr[static_cast<std::size_t>(i)] = idef;
+  st_detail::split_list(
+      text, sep, nexp,
+      [&](int k, std::string_view item) {
+        int v = 0, r = 0;
+        ST_NUMB(item, v, r);
+        if (r != 0) return -3;
+        iarr[static_cast<std::size_t>(k)] = v;
+        return 0;
+      },
+      num, iret);
+}
+
+// Split a list into text items (each element keeps its own declared length;
+// an empty element is taken as 8 characters).
+inline void ST_CLST(std::string_view text, char sep, std::string_view cdef, int nexp,
+                    std::span<std::string> carr, int& num, int& iret) {
+  if (nexp > static_cast<int>(carr.size())) nexp = static_cast<int>(carr.size());
+  if (nexp < 0) nexp = 0;
+  for (int i = 0; i < nexp; ++i) {
+    std::string& e = carr[static_cast<std::size_t>(i)];
+    if (e.empty()) e.assign(8, ' ');
+    e = st_detail::field(cdef, e.size());
+  }
+  st_detail::split_list(
+      text, sep, nexp,
+      [&](int k, std::string_view item) {
+        std::string& e = carr[static_cast<std::size_t>(k)];
+        e = st_detail::field(item, e.size());
+        return 0;
+      },
+      num, iret);
+}
+
+// The integer as left-justified text (width-10 integer edit, asterisks when
+// it does not fit); length = its significant length.
+inline void ST_INLN(int ival, std::string& text, int& length, int& iret) {
+  iret = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%10d", ival);
+  std::string f(buf);
+  if (f.size() > 10) f.assign(10, '*');
+  std::string out(text.empty() ? 10 : text.size(), ' ');
+  int n = 0, ier = 0;
+  ST_LDSP(f, out, n, ier);
+  text = out;
+  length = std::min<int>(n, static_cast<int>(out.size()));
+}
+
+}  // namespace zv

@@ -1,0 +1,317 @@
+#include "data/getit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/endian.h"
+#include "common/filinf.h"
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_data.h"
+#include "common/invcnt.h"
+#include "common/navflags.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "data/grddrx3.h"
+#include "data/lists.h"
+#include "data/qdxfmt.h"
+#include "data/reader_state.h"
+
+namespace zv {
+
+namespace {
+
+// Read n bytes at an offset of a file; false when the file is shorter.
+bool read_at(std::ifstream& f, std::int64_t off, void* buf, std::size_t n) {
+  f.clear();
+  f.seekg(off);
+  if (!f) return false;
+  f.read(static_cast<char*>(buf), static_cast<std::streamsize>(n));
+  return static_cast<std::size_t>(f.gcount()) == n;
+}
+
+void grid_file_error(const std::string& name) {
+  logline("GETIT1 : ERROR OPENING GRID FILE:  " + name);
+  g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + name);
+}
+
+}  // namespace
+
+void getit_window(int& nx, int& ny) {
+  const int step = std::max(1, GRDSUB.ISBSKP);
+  nx = (GRDSUB.IXEQ - GRDSUB.IXSQ) / step + 1;
+  ny = (GRDSUB.JYEQ - GRDSUB.JYSQ) / step + 1;
+}
+
+void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& index, int& status) {
+  DataRunState& rs = g_data_run;
+  if (FILINF.NUMFIL != rs.getitg_numfil) {
+    rs.cached_hour = -99;
+    rs.cached_level = "-99";
+    INVCNT.IFHIDX = INVCNT.ILVIDX = INVCNT.IPMIDX = -99;
+  }
+  status = 0;
+  if (hour != rs.cached_hour) {
+    status = SETFHRFL(hour, 2000);
+    logline("F-IFH/ILV/IPRFL/IER=" + std::to_string(INVCNT.IFHIDX) + " " + std::to_string(INVCNT.ILVIDX) + " " +
+            std::to_string(INVCNT.IPMIDX) + " " + std::to_string(status));
+    if (status != 0) {
+      logline("getitg: SETFHRFL ERROR = " + std::to_string(status));
+      rs.cached_hour = -99;
+      index = status;
+      return;
+    }
+    rs.cached_hour = hour;
+  }
+  if (!(level.view() == rs.cached_level.view())) {
+    Name4 lv = level;
+    status = SETLVLFL(lv, 2000);
+    logline("L-IFH/ILV/IPRFL/IER=" + std::to_string(INVCNT.IFHIDX) + " " + std::to_string(INVCNT.ILVIDX) + " " +
+            std::to_string(INVCNT.IPMIDX) + " " + std::to_string(status));
+    if (status != 0) {
+      logline("getitg: SETLVLFL ERROR = " + std::to_string(status));
+      rs.cached_level = "-99";
+      index = status;
+      return;
+    }
+    rs.cached_level = level;
+  }
+  std::int16_t avail = 0;
+  status = SETPRMFL(name, avail, 2000);
+  logline("P-IFH/ILV/IPRFL/IER=" + std::to_string(INVCNT.IFHIDX) + " " + std::to_string(INVCNT.ILVIDX) + " " +
+          std::to_string(INVCNT.IPMIDX) + " " + std::to_string(status));
+  if (status != 0) {
+    index = status;
+    return;
+  }
+  index = avail;
+  FILINF.IFLDIDX = avail;
+  rs.getitg_numfil = FILINF.NUMFIL;
+}
+
+void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+            int& status) {
+  status = 0;
+  GRIDHDR.PRMNAM = name;
+  LBLSTAT.LBLPRM = name.view();
+  const Name4 match = level.view() == " SFC" ? Name4("0000") : level;
+  int index = 0, st = 0;
+  GETITG(hour, level, name, index, st);
+  if (st != 0) {
+    status = 301;
+    return;
+  }
+  if (index >= 1) FILINF.IFLDIDX = index;
+  if (IFLDCHK == 1) return;
+
+  // Stored area and window.
+  int sx1 = GRIDNAV.IDX1, sx2 = GRIDNAV.IDX2, sy1 = GRIDNAV.IDY1, sy2 = GRIDNAV.IDY2;
+  int wx1 = GRDSUB.IXSQ, wx2 = GRDSUB.IXEQ, wy1 = GRDSUB.JYSQ, wy2 = GRDSUB.JYEQ;
+  const int step = std::max(1, GRDSUB.ISBSKP);
+  if (CSTMAP.LCSTMAP) {
+    sx1 = sy1 = wx1 = wy1 = 1;
+    sx2 = wx2 = GDSBLK.IGDSSV[1];
+    sy2 = wy2 = GDSBLK.IGDSSV[2];
+  }
+  const int scols = sx2 - sx1 + 1, srows = sy2 - sy1 + 1;
+  if (scols < 1 || srows < 1) {
+    logline("GETIT1 : NO STORED AREA");
+    status = 1;
+    return;
+  }
+  std::int64_t n = static_cast<std::int64_t>(scols) * srows;
+  if (FILVER.FILEVERSION == 2) n = std::max<std::int64_t>(n, 2000);
+
+  if (!(FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4))) {
+    if (FILVER.LQDXFIL) {
+      logline("****READING OLD FILE FORMAT****");
+      logline("GETIT1 : VERSION " + std::to_string(FILVER.FILEVERSION) + " GRID RECORDS NOT AVAILABLE");
+      g_data_hooks.wtqdxln(1, " QDX VERSION " + std::to_string(FILVER.FILEVERSION) + " RECORDS NOT AVAILABLE");
+      status = 1;
+      return;
+    }
+    if (FILVER.LGEMFIL && FILVER.IGEMST[0] != 0) {
+      const int gx = GDSBLK.IGDS[1], gy = GDSBLK.IGDS[2];
+      if (gx < 1 || gy < 1) {
+        status = 1;
+        return;
+      }
+      std::vector<float> g(static_cast<std::size_t>(gx) * gy);
+      if (g_data_hooks.getitgempk(name.view(), g.data(), gx, gy, level, hour) != 0) {
+        grid_file_error(GRDFIL.NFILE);
+        status = 1;
+        return;
+      }
+      // Window cut of the GEMPAK grid (the stored area is the whole grid).
+      int o = 0;
+      for (int r = wy1; r <= wy2 && o / std::max(nx, 1) < ny; r += step) {
+        int oc = 0;
+        for (int c = wx1; c <= wx2 && oc < nx; c += step, ++oc) {
+          if (c < 1 || c > gx || r < 1 || r > gy) continue;
+          buf[(o / nx) * nx + oc] = g[static_cast<std::size_t>(r - 1) * gx + (c - 1)];
+        }
+        o += nx;
+      }
+      return;
+    }
+    // Neither a QDX file nor a GEMPAK file with a ready directory.
+    logline("GETIT1 : NO DATA FILE READY");
+    status = 1;
+    return;
+  }
+
+  // The data file must still be there.
+  if (GRDFIL.NFILE.empty() || !file_exists(GRDFIL.NFILE)) {
+    grid_file_error(GRDFIL.NFILE);
+    status = 1;
+    return;
+  }
+  // Inventory.
+  const std::string folder = inventory_folder(FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
+  const std::string invpath = resolve_in(folder, INVIDX.INVNAM.trimmed());
+  std::ifstream inv(invpath, std::ios::binary);
+  if (invpath.empty() || !inv) {
+    logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
+            std::string(INVIDX.INVNAM.trimmed()));
+    g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
+    status = 1;
+    return;
+  }
+  unsigned char rec[qdx::INV_RECLEN];
+  int hrec = 0;
+  for (int i = 2; i <= INVIDX.INVCOUNT + 1 && i <= 2000; ++i)
+    if (INVIDX.INVHOUR[static_cast<std::size_t>(i)] == hour) {
+      hrec = i;
+      break;
+    }
+  if (hrec == 0 || !read_at(inv, static_cast<std::int64_t>(hrec - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
+    logline("*********** DID NOT FIND PARAMETER INFO!!!!");
+    status = 1;
+    return;
+  }
+  const std::string gname(rtrim(le::get_text(rec, 25)));
+  const int first = le::get_i32(rec + 29), last = le::get_i32(rec + 33);
+  inv.seekg(0, std::ios::end);
+  const std::int64_t invrecs = static_cast<std::int64_t>(inv.tellg()) / qdx::INV_RECLEN;
+  int grec = 0, compress = 0;
+  if (first >= 1 && last >= first && last <= invrecs) {
+    const std::size_t cnt = static_cast<std::size_t>(last - first + 1);
+    std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
+    if (read_at(inv, static_cast<std::int64_t>(first - 1) * qdx::INV_RECLEN, frs.data(), frs.size())) {
+      for (std::size_t k = 0; k < cnt; ++k) {
+        const unsigned char* p = frs.data() + k * qdx::INV_RECLEN;
+        if (le::get_i32(p + 25) != hour) continue;
+        if (std::memcmp(p + 29, match.data(), 4) != 0) continue;
+        if (std::memcmp(p + 33, name.data(), 8) != 0) continue;
+        grec = le::get_i32(p + 53);
+        compress = FILVER.FILEVERSION == 4 ? le::get_i32(p + 61) : 0;
+        break;
+      }
+    }
+  }
+  if (grec == 0) {
+    logline("*********** DID NOT FIND PARAMETER INFO!!!!");
+    status = 1;
+    return;
+  }
+  // Grid record.
+  const std::string gpath = resolve_in(folder, gname);
+  std::ifstream gf(gpath, std::ios::binary);
+  if (gname.empty() || gpath.empty() || !gf) {
+    grid_file_error(gname);
+    status = 1;
+    return;
+  }
+  logline("FILEVERSION,COMPRESS = " + std::to_string(FILVER.FILEVERSION) + " " + std::to_string(compress));
+  auto not_found = [&] {
+    char l[120];
+    std::snprintf(l, sizeof l, " ---- %-40.40s ----  ", ("DATA NOT FOUND IN FILE  " + gname).c_str());
+    logline(l);
+    g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + gname);
+    status = 1;
+  };
+  if (compress != 0) {
+    // No decoding of compressed version-4 records is defined.
+    logline("GETIT1 : COMPRESSED RECORD NOT SUPPORTED: " + gname);
+    not_found();
+    return;
+  }
+  // Version 3: records of n REAL values; version 4: records of n + 100 words.
+  const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
+  std::vector<unsigned char> raw(static_cast<std::size_t>(n) * 4);
+  if (grec < 1 || !read_at(gf, (static_cast<std::int64_t>(grec) - 1) * reclen, raw.data(), raw.size())) {
+    not_found();
+    return;
+  }
+  // Window cut relative to the stored area.
+  const int c1 = wx1 - sx1 + 1, c2 = wx2 - sx1 + 1, r1 = wy1 - sy1 + 1, r2 = wy2 - sy1 + 1;
+  if (c1 < 1 || r1 < 1 || c2 > scols || r2 > srows || c2 < c1 || r2 < r1) {
+    logline("GETIT1 : WINDOW OUTSIDE THE STORED AREA");
+    status = 1;
+    return;
+  }
+  const bool pres_msl = name.view() == "PRES    " && level.view() == " MSL";
+  const bool ens = ENSPRBLTY;
+  float vmin = 1e30f, vmax = -1e30f;
+  int orow = 0;
+  for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
+    const unsigned char* rowp = raw.data() + static_cast<std::size_t>(r - 1) * scols * 4;
+    float* out = buf + static_cast<std::size_t>(orow) * nx;
+    int oc = 0;
+    for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
+      float v = le::get_f32(rowp + static_cast<std::size_t>(c - 1) * 4);
+      if (ens && v == 0.0f) v = -0.0001f;
+      if (pres_msl && v > 2000.0f) v *= 0.01f;
+      out[oc] = v;
+      vmin = std::min(vmin, v);
+      vmax = std::max(vmax, v);
+    }
+  }
+  char l[200];
+  std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name.data(),
+                level.data(), hour, FILINF.IFLDIDX, vmin, vmax, wx1, wx2, wy1, wy2, step);
+  logline(l);
+}
+
+void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
+  int nx = 0, ny = 0;
+  if (CSTMAP.LCSTMAP) {
+    // The user grid needs the regridding of the field; until it is installed
+    // the request is not available.
+    logline("GETIT: INTERPOLATION TO THE USER GRID NOT AVAILABLE: " + name.str());
+    status = 1;
+    return;
+  }
+  getit_window(nx, ny);
+  logline("");
+  logline("GET SCALAR DATA: " + name.str() + " " + std::to_string(nx * ny));
+  if (LLVLFL) {
+    static const char* direct[] = {"  2M", "  5U", " 10M", " MSL", " SFC", "B128", "TROP"};
+    bool ok = level[0] == 'Y';
+    for (const char* d : direct) ok = ok || level.view() == d;
+    if (!ok) {
+      logline("GETIT: HYBRID LEVEL CONVERSION NOT AVAILABLE");
+      status = 1;
+      return;
+    }
+  } else if (ICLMSEL > 0) {
+    logline("GETIT: CLIMATOLOGY NOT AVAILABLE");
+    status = 1;
+    return;
+  }
+  if (nx < 1 || ny < 1) {
+    status = 1;
+    return;
+  }
+  GETIT1(name, grid, nx, ny, level, hour, status);
+}
+
+}  // namespace zv

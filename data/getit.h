@@ -1,0 +1,22 @@
+#pragma once
+// Reading one stored field (name, level, hour) of the open data file.
+#include <cstdint>
+
+#include "common/text.h"
+
+namespace zv {
+
+// GETIT(name, grid, level, hour, status): the field on the GRDSUB window
+// (step included); status 0, else the reader's status.
+void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status);
+// GETIT1(name, buffer, columns, rows, level, hour, status): 0, 301 (not in
+// the directory), 1 (inventory, file or record error, with a message).
+void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+            int& status);
+// GETITG(hour, level, name, index, status).
+void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& index, int& status);
+
+// Window size of GETIT on the file grid: columns and rows of GRDSUB with its step.
+void getit_window(int& nx, int& ny);
+
+}  // namespace zv

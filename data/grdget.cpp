@@ -1,0 +1,354 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/hooks_data.h"
+#include "common/missing.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/getlvl.h"
+#include "data/reader_state.h"
+#include "data/stogrid.h"
+
+namespace zv {
+
+namespace {
+
+using Name8 = Chars<8>;
+
+bool in_list(std::string_view n, std::initializer_list<const char*> l) {
+  for (const char* s : l)
+    if (n == s) return true;
+  return false;
+}
+
+const std::initializer_list<const char*> kMoisture = {"RELH", "DWPT", "VAPR", "SVPR", "MIXR", "SMIX", "SDEF", "SPFH",
+                                                      "SSFH", "LVAP", "DPDP", "WBPT", "THTAWB", "SWPT", "DEPR", "DPTD"};
+
+const std::initializer_list<const char*> kStability = {
+    "LIFT", "LNDX", "LFT4", "LFTS", "LFTX", "LIFTLY", "LNDXLY", "SHOW", "SWET", "SWTS", "KINX", "TOTL", "CTOT", "VTOT",
+    "SMV3075", "SMV3075U", "SMV3075V", "SMV1585", "SMV1585U", "SMV1585V", "PLPL", "TLPL", "DLPL", "HLPL", "THLP",
+    "TELP", "PLCL", "HLCL", "TLCL", "DLCL", "MLCL", "THLC", "TELC", "PCCL", "TCCL", "HCCL", "THCC", "TECC", "PLFC",
+    "TLFC", "DLFC", "HLFC", "THLF", "TELF", "PEQL", "TEQL", "DEQL", "BRCH", "DBRCH", "CPOS", "CNEG", "CPOS1", "CNEG1",
+    "HEQL", "MPCL", "TEMPFCNV", "PRHB", "HRHB", "PBINV", "HBINV", "EMLFLG", "HEML", "THKEML", "AVGTHTEEML", "INVLSI",
+    "LSILT", "LSIBT", "PTINV", "HTINV", "TBINV", "TTINV", "RHBINV", "RHTINV", "THTATINV", "THTABINV", "THKINV",
+    "TDIFINV", "RHDIFINV", "PWATER", "CONVT", "ENERGY", "HAILSZ", "DENBUOY", "VVMAX", "EHINDX", "VGP", "SCP", "STP",
+    "SCP1", "STP1", "STP2", "STP3", "STP4", "STP5", "STP6", "TDIFLCLF", "TDIFCCLF", "CAPE3KM", "CAPE6KM", "DCAPE",
+    "P0C", "PM10C", "PM20C", "PM30C", "HGT0C", "HGTM10C", "HGTM20C", "HGTM30C", "EILBH", "EILTH", "EILTHKH", "EILBP",
+    "EILTP", "EILT", "EILB", "EILTHKP", "DCONVT"};
+
+struct Fetch {
+  Chars<10>& name;
+  float* out;  // plane 1
+  int nx, ny, np;
+  bool msgs;
+  Name4 wlevel;
+  std::int16_t whour = 0;
+  Chars<10> saved;
+  int unitcode = 0;
+  bool stop_pass = false;  // end of pass without the layer step
+  bool ret_now = false;    // return at once with the status
+
+  int derive(const char* routine, float* plane, int planeno, int kind = 0, int kind2 = 0) {
+    DeriveRequest r;
+    r.routine = routine;
+    r.name = std::string(trim(name.view()));
+    r.plane = plane;
+    r.planeno = planeno;
+    r.nx = nx;
+    r.ny = ny;
+    r.level = wlevel;
+    r.hour = whour;
+    r.kind = kind;
+    r.kind2 = kind2;
+    return g_data_hooks.derive(r);
+  }
+  int lookup(const char* nm, float* plane, Name4 lv) {
+    Name8 n(nm);
+    g_data_run.fetch_name = n;
+    int st = 0;
+    GETLVL(n, plane, nx, ny, lv, whour, st);
+    return st;
+  }
+  static void scale(float* p, int np, float c) {
+    for (int k = 0; k < np; ++k)
+      if (p[k] != RMISSD) p[k] *= c;
+  }
+
+  // Resolution chain for one level into plane t (1-based plane number).
+  int chain(float* plane, int planeno) {
+    ITHKND = 0;
+    stop_pass = false;
+    const std::string n(trim(name.view()));
+    int st = 0;
+    if (n == "THTA" || n == "THTV") {
+      ITHKND = n == "THTA" ? 1 : 2;
+      st = derive("THETA", plane, planeno, ITHKND);
+      ITHKND = 1;
+      return st;
+    }
+    if (in_list(n, kMoisture)) {
+      st = derive("MIXR", plane, planeno);
+      if (st == 0) return common_exit(plane, st);
+      return by_level_letter(plane, planeno, st, false);
+    }
+    saved = name;
+    const std::string look = n == "TMPK" ? "TEMP" : n.substr(0, 8);
+    st = lookup(look.c_str(), plane, wlevel);
+    bool found = st == 0;
+    bool sfc_fallback = false;
+    if (found) {
+      if (n == "VVEL" || n == "OMEG") return vertical_first(plane, planeno);
+      return common_exit(plane, st);
+    }
+    const Name4 keep = GRIDHDR.LEVEL;
+    if (n == "LIFT" || n == "LFTX") {
+      struct T {
+        const char* nm;
+        const char* lv;
+      };
+      const T lift[] = {{"LIFT", " SFC"}, {"LFT4", " SFC"}, {"LFTS", " SFC"}, {"LFTX", " SFC"}, {"LIFT", "B015"}};
+      const T lftx[] = {{"LIFT", " SFC"}, {"LFT4", " SFC"}, {"LFTS", " SFC"}, {"LIFT", "B015"}};
+      const T* tries = n == "LIFT" ? lift : lftx;
+      const int nt = n == "LIFT" ? 5 : 4;
+      for (int i = 0; i < nt && st != 0; ++i) st = lookup(tries[i].nm, plane, Name4(tries[i].lv));
+      GRIDHDR.LEVEL = keep;
+      if (st == 0) return common_exit(plane, st);
+    } else if (wlevel.view() == " SFC") {
+      st = lookup(look.c_str(), plane, Name4("  2M"));
+      if (st != 0) st = lookup(look.c_str(), plane, Name4(" 10M"));
+      GRIDHDR.LEVEL = keep;
+      if (st == 0) sfc_fallback = true;
+    }
+    if (!sfc_fallback) {
+      if (n == "CAPE" || n == "CINH") {
+        st = lookup(n.c_str(), plane, Name4(" SFC"));
+        return st == 0 ? common_exit(plane, st) : st;
+      }
+      if (n == "THTE" || n == "EPOT") {
+        ret_now = true;
+        return st;
+      }
+      if (n == "SPENT" || n == "PVN" || n == "PVU") return pv(plane, planeno, 0, st);
+      if (n == "VTMK") st = derive("CALCVTEMP", plane, planeno);
+      if (n == "VTMK" && st == 0) return common_exit(plane, st);
+      // Names beginning "PWA" are computed as PWATER in the unit of their 4th letter.
+      if (n.rfind("PWA", 0) == 0 && n.substr(3, 3) != "TER") {
+        unitcode = n.size() > 3 && n[3] == 'T' ? 3 : n.size() > 3 && n[3] == 'I' ? 2 : 0;
+        name = "PWATER";
+      }
+      const std::string n2(trim(name.view()));
+      bool stab = in_list(n2, kStability) || n2.rfind("LFTDX", 0) == 0;
+      if (stab) {
+        st = derive("GETSTAB", plane, planeno, ITHKND);
+        if (st == 0 && n2 == "PWATER" && (unitcode == 2 || unitcode == 3)) {
+          logline("***** GRDGET: CALC/CONVERT PWAT 2 - " + std::to_string(unitcode));
+          scale(plane, np, unitcode == 2 ? 0.3937f : 10.0f);
+        }
+        return st;
+      }
+    }
+    // Step 7 onward.
+    if (n == "PWBZ" || n == "TWBZ" || (n == "HWBZ" && !sfc_fallback)) {
+      ITHKND = n == "PWBZ" ? 1 : n == "TWBZ" ? 2 : 3;
+      return derive("CALCWBZ", plane, planeno, ITHKND);
+    }
+    if (n == "WBTK" || n == "WBTC" || (n == "WBTF" && !sfc_fallback)) {
+      ITHKND = n == "WBTK" ? 1 : n == "WBTC" ? 2 : 3;
+      return derive("CALCWBT", plane, planeno, ITHKND);
+    }
+    if (n == "CNPR" || (n == "CNPD" && !sfc_fallback)) {
+      ITHKND = n == "CNPR" ? 1 : 2;
+      return derive("CONDPR", plane, planeno, ITHKND);
+    }
+    if (n == "DENS" && !sfc_fallback) return derive("CALCDENSITY", plane, planeno);
+    if (n == "OMGA" || n == "OMEG" || n == "VRTV" || (n == "VVEL" && !sfc_fallback)) {
+      if (n == "VRTV") return vertical_first(plane, planeno);
+      const char* sub = n == "OMGA" ? "OMEG" : n == "OMEG" ? "VVEL" : "OMEG";
+      st = lookup(sub, plane, wlevel);
+      if (st == 0) {
+        if (n != "OMGA") scale(plane, np, -1.0f);
+        stop_pass = true;
+        return 0;
+      }
+      return derive("GETOMEGAVVEL", plane, planeno, 1);
+    }
+    if (sfc_fallback) return common_exit(plane, 0);
+    return by_level_letter(plane, planeno, st, true);
+  }
+
+  int vertical_first(float* plane, int planeno) {
+    GridStats s = GDSTAT(plane, nx, ny, RMISSD);
+    if (s.sdev > 0.01f) scale(plane, np, 0.01f);
+    if (s.status == 0) {
+      ITHKND = 3;
+      stop_pass = true;
+      return 0;
+    }
+    return derive("GETOMEGAVVEL", plane, planeno, 1);
+  }
+
+  int pv(float* plane, int planeno, int surf, int) {
+    const std::string n(trim(name.view()));
+    int fk = n == "SPENT" ? 1 : n == "PVN" ? 2 : n == "PVU" ? 3 : 0;
+    if (in_list(n, {"HGHT", "TEMP", "PRES", "UGRD", "VGRD", "DWPT", "RELH", "MIXR", "SPDSHR"})) fk = -1;
+    const int st = derive("MAKEPV", plane, planeno, surf, fk);
+    if (st != 0) return isentropic_failure(st);
+    return common_exit(plane, 0);
+  }
+
+  int isentropic_failure(int st) {
+    if (msgs) {
+      const char* m = st == 1   ? " NO ISENTROPIC DATA CALCULATED "
+                      : st == 2 ? " NO ISENTROPIC DATA CALCULATED - NOT ENOUGH DATA "
+                                : " NO ISENTROPIC DATA CALCULATED -                    BOTTOM PRESSURE MISSING ";
+      g_data_hooks.wtqdxln(1, std::string(" ") + m);
+      if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) g_data_hooks.twait(-1);
+    }
+    GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
+    ret_now = true;
+    return 301;
+  }
+
+  int by_level_letter(float* plane, int planeno, int st, bool notfound) {
+    const char c = wlevel[0];
+    if (c == 'H' || c == 'S') {
+      const int s2 = derive(c == 'H' ? "GETCONSTHGHT" : "GETCONSTSIGMA", plane, planeno);
+      if (s2 == 0) return common_exit(plane, 0);
+      stop_pass = true;
+      return s2;
+    }
+    if (c == 'I' || c == 'E' || c == 'W') {
+      const int s2 = derive("MAKTHT", plane, planeno);
+      if (s2 != 0) return isentropic_failure(s2);
+      return common_exit(plane, 0);
+    }
+    if (notfound && (wlevel.sub(1, 2) == "PV" || wlevel.sub(1, 2) == "P+" || wlevel.sub(1, 2) == "P-"))
+      return pv(plane, planeno, wlevel.sub(1, 2) == "PV" ? 1 : 2, st);
+    return common_exit(plane, st);
+  }
+
+  int common_exit(float* plane, int st) {
+    name = saved.is_blank() ? name : saved;
+    const std::string n(trim(name.view()));
+    if (st == 0 && (n == "TEMP" || n == "DWPT"))
+      for (int k = 0; k < np; ++k) plane[k] = plane[k] > MISS_T25 ? RMISS30 : plane[k] - 273.16f;
+    if (st == 0 && n == "PRES" && wlevel.view() == " SFC") {
+      GridStats s = GDSTAT(plane, nx, ny, RMISSD);
+      st = s.status;
+      if (s.vmin > 2000.0f) scale(plane, np, 0.01f);
+    }
+    return st;
+  }
+};
+
+}  // namespace
+
+void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
+  const int nx0 = nx, ny0 = ny;
+  name = ljust(trim(name.view()), 10);
+  if (g_trace)
+    logline("%%%%%%%% grdget start " + std::to_string(nx) + " " + std::to_string(ny) + " " + name.str() + " " +
+            std::to_string(GRIDHDR.LYROPT));
+  const Chars<8> prev_name = g_data_run.fetch_name;
+  LBLSTAT.IHR1 = LBLSTAT.IHR2 = -999;
+  LBLSTAT.LVL1 = "-999";
+  LBLSTAT.LVL2 = "-999";
+  LBLSTAT.NUMFIL = FILINF.NUMFIL;
+  Fetch f{name, grid, nx, ny, nx * ny, status != -999, GRIDHDR.LEVEL, GRIDHDR.FHR, name};
+  status = 0;
+  GridHdrBlock& h = GRIDHDR;
+  if (h.TIMOPT == 1 || (h.TIMOPT >= 3 && h.TIMOPT <= 6)) f.whour = h.FHRS[0];
+  else if (h.TIMOPT == 2) f.whour = h.FHRS[1];
+  const int passes = h.TIMOPT > 2 ? 2 : 1;
+  const int np = nx * ny;
+  auto failure = [&](int st) {
+    if (f.msgs && st == 301) {
+      char b[120];
+      std::snprintf(b, sizeof b, " ---- %-10.10s %10.4s %4d NOT FOUND - TRY AGAIN  ----  ", name.data(), f.wlevel.data(),
+                    f.whour);
+      g_data_hooks.wtqdxln(1, b);
+      if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);
+    }
+    h.LYROPT = h.TIMOPT = 0;
+    nx = nx0;
+    ny = ny0;
+    status = st;
+    if (g_trace) logline("grdget end " + std::to_string(status));
+  };
+  const Name4 level0 = h.LEVEL;
+  for (int t = 1; t <= passes; ++t) {
+    if (t == 2) f.whour = h.FHRS[1];
+    (t == 1 ? LBLSTAT.IHR1 : LBLSTAT.IHR2) = f.whour;
+    f.wlevel = level0;
+    if (h.LYROPT == 2) f.wlevel = h.LAYER[1];
+    else if (h.LYROPT == 1 || (h.LYROPT >= 3 && h.LYROPT <= 5)) f.wlevel = h.LAYER[0];
+    LBLSTAT.LVL1 = f.wlevel;
+    float* plane = grid + static_cast<std::size_t>(t - 1) * np;
+    f.saved = name;
+    int st = f.chain(plane, t);
+    if (f.ret_now) {
+      status = st;
+      nx = nx0;
+      ny = ny0;
+      return;
+    }
+    if (st != 0) return failure(st);
+    if (!f.stop_pass && h.LYROPT >= 3 && h.LYROPT <= 5) {
+      f.wlevel = h.LAYER[1];
+      LBLSTAT.LVL2 = f.wlevel;
+      float* p2 = grid + static_cast<std::size_t>(t) * np;
+      f.saved = name;
+      st = f.chain(p2, t + 1);
+      if (f.ret_now) {
+        status = st;
+        return;
+      }
+      if (st != 0) return failure(st);
+      if (name.view().substr(0, 3) == "FRT") std::memcpy(p2, p2 + np, sizeof(float) * np);
+      for (int k = 0; k < np; ++k) {
+        if (plane[k] > MISS_T25 || p2[k] > MISS_T25) plane[k] = RMISS30;
+        else plane[k] = h.LYROPT == 4 ? p2[k] - plane[k] : p2[k] + plane[k];
+        if (h.LYROPT == 3 && plane[k] != RMISS30) plane[k] *= 0.5f;
+      }
+    }
+  }
+  if (h.TIMOPT >= 3 && h.TIMOPT <= 6) {
+    float* p2 = grid + np;
+    double scale = 1.0;
+    if (h.TIMOPT == 3) scale = 0.5;
+    if (h.TIMOPT == 5) {
+      const int a = h.FHRS[0] == -1 ? 0 : h.FHRS[0], b = h.FHRS[1] == -1 ? 0 : h.FHRS[1];
+      const double dt = (b - a) * 3600.0;
+      scale = std::fabs(dt) <= 0.001 ? 1.0 : 1.0 / dt;
+    }
+    for (int k = 0; k < np; ++k) {
+      if (grid[k] > MISS_T25 || p2[k] > MISS_T25) {
+        grid[k] = RMISS30;
+        continue;
+      }
+      const double v = (h.TIMOPT == 4 || h.TIMOPT == 5) ? static_cast<double>(p2[k]) - grid[k]
+                                                         : static_cast<double>(p2[k]) + grid[k];
+      grid[k] = static_cast<float>(v * scale);
+    }
+  }
+  // Label line.
+  const bool pres_in_section = prev_name.view().substr(0, 4) == "PRES" && (SECTDEF.ICRSST > 1 || SECTDEF.ITIMST > 1);
+  if ((!LBLSTAT.LWRITTEN || (LBLSTAT.ILOOP1 == 0 && LBLSTAT.ILOOP2 == 0)) && !pres_in_section) {
+    LBLSTAT.LWRITTEN = true;
+    char b[40];
+    std::snprintf(b, sizeof b, "%4d %4d %-4.4s %-4.4s %4d", LBLSTAT.IHR1, LBLSTAT.IHR2, LBLSTAT.LVL1.data(),
+                  LBLSTAT.LVL2.data(), LBLSTAT.NUMFIL);
+    g_data_hooks.lblline(b);
+  }
+  nx = nx0;
+  ny = ny0;
+  if (g_trace) logline("grdget end " + std::to_string(status) + " " + GRIDHDR.LEVEL.str());
+}
+
+}  // namespace zv

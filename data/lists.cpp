@@ -1,0 +1,294 @@
+#include "data/lists.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/datafile.h"
+#include "common/endian.h"
+#include "common/ffmt.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/hooks_data.h"
+#include "common/invcnt.h"
+#include "common/lvltim.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "data/dircache.h"
+
+namespace zv {
+
+namespace {
+
+int ceil_div(int a, int b) { return (a + b - 1) / b; }
+
+int hour_rec0() { return INVCNT.ISTART; }
+int level_rec0() { return INVCNT.ISTART + ceil_div(INVCNT.NBRFHR, 64); }
+int name_rec0() { return level_rec0() + ceil_div(INVCNT.NBRLVL, 32); }
+int table_rec0(int h) {
+  return name_rec0() + ceil_div(INVCNT.NBRPRM, 32) + (h - 1) * ceil_div(INVCNT.NBRLVL * INVCNT.NBRPRM, 64);
+}
+
+// Generic block reader: count entries of per-record block size from rec0.
+template <class T, class Get>
+int read_blocks(std::vector<T>& out, int count, int capacity, int per, int rec0, Get get) {
+  out.clear();
+  if (count <= 0) return 9999;
+  int status = 0;
+  int n = count;
+  if (capacity < count) {
+    n = capacity < 0 ? 0 : capacity;
+    status = capacity;
+  }
+  unsigned char buf[RCTY_RECLEN];
+  for (int b = 0; b * per < n; ++b) {
+    if (!cache_read_rec(rec0 + b, buf)) break;
+    for (int k = 0; k < per && b * per + k < n; ++k) out.push_back(get(buf, k));
+  }
+  return status;
+}
+
+}  // namespace
+
+int GDFHRS(std::vector<std::int16_t>& hours, int capacity) {
+  return read_blocks(hours, INVCNT.NBRFHR, capacity, 64, hour_rec0(),
+                     [](const unsigned char* b, int k) { return le::get_i16(b + 2 * k); });
+}
+
+int GDLVLS(std::vector<Name4>& levels, int capacity) {
+  return read_blocks(levels, INVCNT.NBRLVL, capacity, 32, level_rec0(),
+                     [](const unsigned char* b, int k) { return Name4(le::get_text(b + 4 * k, 4)); });
+}
+
+int GDPRMS(std::vector<Chars<8>>& names, int capacity) {
+  return read_blocks(names, INVCNT.NBRPRM, capacity, 32, name_rec0(),
+                     [](const unsigned char* b, int k) { return Chars<8>(le::get_text(b + 8 * k, 8)); });
+}
+
+int SETFHRFL(std::int16_t hour, int capacity) {
+  std::vector<std::int16_t> hours;
+  int st = GDFHRS(hours, capacity);
+  if (st == 9999) return 9999;
+  for (std::size_t i = 0; i < hours.size(); ++i) {
+    if (hours[i] == hour) {
+      INVCNT.IFHIDX = static_cast<int>(i) + 1;
+      INVCNT.IFHFND = hour;
+      return 0;
+    }
+  }
+  return INVCNT.NBRFHR;
+}
+
+int SETLVLFL(Name4& level, int capacity) {
+  std::vector<Name4> levels;
+  int st = GDLVLS(levels, capacity);
+  LLVLFL = false;
+  level = rjust(rtrim(level.view()), 4);
+  if (st == 9999) return 9999;
+  int y = 0, n = 0;
+  static const std::string letters = "BEHIMPSTUWYZ";
+  for (const Name4& c : levels) {
+    if (c[0] == 'Y') ++y;
+    if (letters.find(c[0]) == std::string::npos && c[3] >= '0' && c[3] <= '9') ++n;
+  }
+  LLVLFL = n == 0 ? y > 0 : static_cast<double>(y) / n > 0.5;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (levels[i].view() == level.view()) {
+      INVCNT.ILVIDX = static_cast<int>(i) + 1;
+      INVCNT.LVLFND = level;
+      return 0;
+    }
+  }
+  return INVCNT.NBRLVL;
+}
+
+int SETPRMFL(const Chars<8>& name, std::int16_t& avail, int capacity) {
+  std::vector<Chars<8>> names;
+  int st = GDPRMS(names, capacity);
+  avail = 0;
+  if (st == 9999) return 9999;
+  int p = 0;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i].view() == name.view()) {
+      p = static_cast<int>(i) + 1;
+      break;
+    }
+  if (p == 0) return INVCNT.NBRPRM;
+  INVCNT.IPMIDX = p;
+  if (INVCNT.IFHIDX < 1 || INVCNT.IFHIDX > INVCNT.NBRFHR || INVCNT.ILVIDX < 1 ||
+      INVCNT.ILVIDX > INVCNT.NBRLVL)
+    return -INVCNT.NBRPRM;
+  const int e = p + INVCNT.NBRPRM * (INVCNT.ILVIDX - 1);
+  unsigned char buf[RCTY_RECLEN];
+  if (!cache_read_rec(table_rec0(INVCNT.IFHIDX) + (e - 1) / 64, buf)) return -INVCNT.NBRPRM;
+  avail = le::get_i16(buf + 2 * ((e - 1) % 64));
+  return avail != 0 ? 0 : -INVCNT.NBRPRM;
+}
+
+void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity) {
+  hours.clear();
+  levels.clear();
+  std::vector<std::int16_t> h;
+  GDFHRS(h, capacity);
+  for (std::int16_t v : h) hours.push_back(v);
+  if (SETFHRFL(GRIDHDR.FHR, capacity) != 0) return;
+  std::vector<Name4> lv;
+  GDLVLS(lv, capacity);
+  const int np = INVCNT.NBRPRM;
+  if (np <= 0) return;
+  const int t = ceil_div(INVCNT.NBRLVL * np, 64) * 64;
+  std::vector<std::int16_t> table(static_cast<std::size_t>(t), 0);
+  const int r0 = table_rec0(INVCNT.IFHIDX);
+  unsigned char buf[RCTY_RECLEN];
+  for (int b = 0; b < t / 64; ++b) {
+    if (!cache_read_rec(r0 + b, buf)) break;
+    for (int k = 0; k < 64; ++k) table[static_cast<std::size_t>(b * 64 + k)] = le::get_i16(buf + 2 * k);
+  }
+  for (int k = 0; k < static_cast<int>(lv.size()); ++k) {
+    bool any = false;
+    for (int p = 0; p < np && !any; ++p) any = table[static_cast<std::size_t>(k * np + p)] != 0;
+    if (any && static_cast<int>(levels.size()) < capacity && capacity >= k + 1) levels.push_back(lv[k]);
+  }
+}
+
+namespace {
+bool write_list_file(const char* name, const std::vector<std::string>& recs) {
+  const std::string path = resolve(name);
+  remove_file(path);
+  DirectFile f;
+  if (f.open(path, 4, OpenStatus::New) != IO_OK) return false;
+  if (recs.empty()) return f.write(1, "????", 4) == IO_OK;
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (f.write(static_cast<std::int64_t>(i) + 1, pad(recs[i], 4).data(), 4) != IO_OK) return false;
+  return true;
+}
+}  // namespace
+
+char SAVLVTM() {
+  std::vector<int> hours;
+  std::vector<Name4> levels;
+  GETLVTM(hours, levels, 2000);
+  if (!hours.empty() && hours.back() == 8224) hours.pop_back();
+  std::vector<std::string> th, tl;
+  for (int h : hours) th.push_back(rjust(std::to_string(h), 4));
+  for (const Name4& l : levels) tl.push_back(l.str());
+  if (!write_list_file("CURRTIM.DSP", th) || !write_list_file("CURRLEV.DSP", tl)) {
+    g_data_hooks.wtqdxln(1, "SAVLVTM READ/OPEN ERROR");
+    return '1';
+  }
+  return '0';
+}
+
+bool read_list_file(const char* name, std::vector<Name4>& recs, int max) {
+  recs.clear();
+  DirectFile f;
+  const std::string path = resolve(name);
+  if (!file_exists(path) || f.open(path, 4, OpenStatus::Old, false) != IO_OK) return false;
+  char buf[4];
+  for (int r = 1; r <= max; ++r) {
+    if (f.read(r, buf, 4) != IO_OK) break;
+    recs.emplace_back(std::string_view(buf, 4));
+  }
+  return true;
+}
+
+int RDPLTM(int mode, TextFile& f) {
+  std::string line;
+  if (mode != 2) {
+    for (Name4& c : LVLTIM.LVL) c.blank();
+    if (!f.read_columns(line, 80)) return -1;
+    int n = 0;
+    std::string cnt(trim(line.substr(0, 2)));
+    if (!cnt.empty()) {
+      try {
+        n = std::stoi(cnt);
+      } catch (...) {
+        logline("rdpltm: FILE READ ERROR...");
+        return 1;
+      }
+    }
+    if (n > 19) {
+      logline("rdpltm: FILE READ ERROR...");
+      return 1;
+    }
+    LVLTIM.NLVL = n;
+    std::string msg = " NPLVL,PLVL = " + std::to_string(n);
+    for (int i = 0; i < n; ++i) {
+      std::string c = line.substr(2 + 4 * static_cast<std::size_t>(i), 4);
+      bool ok = false;
+      for (char ch : c) ok = ok || (ch >= '1' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
+      LVLTIM.LVL[i] = ok ? c : std::string(" SFC");
+      msg += " " + LVLTIM.LVL[i].str();
+    }
+    logline(msg);
+    if (mode == 1) return 0;
+  }
+  if (!f.read_columns(line, 80)) return -1;
+  auto num = [&](std::size_t pos, std::size_t len, int& v) {
+    std::string t(trim(line.substr(pos, len)));
+    if (t.empty()) {
+      v = 0;
+      return true;
+    }
+    try {
+      std::size_t used = 0;
+      v = std::stoi(t, &used);
+      return used == t.size();
+    } catch (...) {
+      return false;
+    }
+  };
+  int n = 0;
+  if (!num(0, 2, n)) {
+    logline("rdpltm: FILE READ ERROR...");
+    return 1;
+  }
+  LVLTIM.NTIM = n;
+  std::string msg = " NTIM,TINC,TIM =" + std::to_string(n);
+  for (int i = 0; i < 19; ++i) {
+    int v = 0;
+    if (!num(2 + 4 * static_cast<std::size_t>(i), 4, v)) {
+      logline("rdpltm: FILE READ ERROR...");
+      return 1;
+    }
+    LVLTIM.ITIMLST[i] = static_cast<std::int16_t>(v);
+  }
+  int inc = 0;
+  if (!num(78, 2, inc)) {
+    logline("rdpltm: FILE READ ERROR...");
+    return 1;
+  }
+  LVLTIM.TINC = static_cast<std::int16_t>(inc < 1 ? 1 : inc);
+  msg += " " + std::to_string(LVLTIM.TINC);
+  for (int i = 0; i < n && i < 19; ++i) msg += " " + std::to_string(LVLTIM.ITIMLST[i]);
+  logline(msg);
+  return 0;
+}
+
+void GTPLTTIM(int fhr, int& yr, int& mo, int& da, int& hr) {
+  // A full calendar carry (the run time plus the hours, over any number of
+  // months and years).
+  yr = FILINF.IRUNYR;
+  mo = FILINF.IRUNMO;
+  da = FILINF.IRUNDY;
+  int c = fhr < 0 ? FILINF.IRUNHR : FILINF.IRUNHR + fhr;
+  auto mlen = [](int y, int m) {
+    static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return d[(m - 1 + 12) % 12];
+  };
+  if (mo < 1 || mo > 12) {
+    hr = c;
+    return;
+  }
+  hr = c % 24;
+  da += c / 24;
+  while (da > mlen(yr, mo)) {
+    da -= mlen(yr, mo);
+    if (++mo > 12) {
+      mo = 1;
+      ++yr;
+    }
+  }
+}
+
+}  // namespace zv

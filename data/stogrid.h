@@ -1,0 +1,32 @@
+#pragma once
+// Stored grids (STOSnn / STOVnn), the grid dump GRIDS.OUT and grid statistics.
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+
+namespace zv {
+
+struct GridStats {
+  int nmiss = 0;
+  float vmin = 1.0e30f, vmax = -1.0e30f, mean = 0, sdev = 0;
+  int status = 0;  // 0, 998 nearly constant, 999 fewer than two valid points
+};
+
+// GDSTAT(grid, NX, NY, missing value).
+GridStats GDSTAT(const float* grid, int nx, int ny, float missing);
+
+// Name of the stored-grid file: "STOS05", "STOV12".
+std::string storage_file_name(int kind, int number);
+// WRITESTORAGEFILE(stack, NX, NY, top plane (1-based), kind 1/2, number):
+// returns 0, non-zero on a write failure.
+int WRITESTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number);
+// READSTORAGEFILE: reads into the plane(s) above `top`; non-zero when the file
+// was never written or is damaged (the stack is left unchanged, no file made).
+int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number);
+
+// FILDMP(grid, NX, NY, items, delimiters, item count, current item index (1-based)).
+void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+            int nitems, int current);
+
+}  // namespace zv

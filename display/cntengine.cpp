@@ -1,0 +1,256 @@
+#include "display/cntengine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "common/cfgfil.h"
+#include "common/coltab.h"
+#include "common/ffmt.h"
+#include "common/pltarea.h"
+#include "common/runlog.h"
+#include "display/cntcfg.h"
+#include "display/colorbar.h"
+#include "display/contour_device.h"
+#include "display/ctourlvl.h"
+#include "kit/contour_engine.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float PRESET_LO = -9.8E29f, PRESET_HI = 9.8E29f;
+
+float g_fillval[MAXFILVAL];
+std::vector<std::string> g_keylabels;
+int g_outr[MAXFILVAL], g_outg[MAXFILVAL], g_outb[MAXFILVAL];
+
+bool cfg_is_null() {
+  const std::string_view n = rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10));
+  return n.empty() || n == "NULL";
+}
+void cfg_set_null() { CFGFIL.CCFGNAM = Chars<80>("NULL"); }
+
+kit::ContourGrid grid_of(const float* work, int nx, int ny) {
+  kit::ContourGrid g;
+  g.v = work;
+  g.nx = nx;
+  g.ny = ny;
+  g.missing = 9.9E31f;
+  g.map = contour_node_map(nx, ny);
+  return g;
+}
+
+std::vector<double> levels_of(const float* v, int n) {
+  std::vector<double> out;
+  for (int k = 0; k < n; ++k) out.push_back(v[k]);
+  return out;
+}
+
+void key(char pos, const std::vector<std::string>& labels, const std::vector<int>& colours) {
+  PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
+  if (CFGFIL.LCOLSCL)
+    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2, pos,
+                  labels, colours, 0);
+}
+
+// Gradient limits and colours: presets, then the file, then the grid range.
+void gradient_setup(float am, float ax, const int* lo_rgb, const int* hi_rgb, float& vlo,
+                    float& vhi, int& lo, int& hi) {
+  vlo = PRESET_LO;
+  vhi = PRESET_HI;
+  int lr = lo_rgb[0], lg = lo_rgb[1], lb = lo_rgb[2];
+  int hr = hi_rgb[0], hg = hi_rgb[1], hb = hi_rgb[2];
+  if (!cfg_is_null()) {
+    int status = 0;
+    GETGRADDATCFG(vlo, vhi, lr, lg, lb, hr, hg, hb, status);
+    if (status != 0) cfg_set_null();
+  }
+  if (vlo == PRESET_LO) vlo = am;
+  if (vhi == PRESET_HI) vhi = ax;
+  lo = pack_rgb(lr, lg, lb);
+  hi = pack_rgb(hr, hg, hb);
+}
+
+}  // namespace
+
+const std::vector<std::string>& fill_key_labels() { return g_keylabels; }
+const float* fill_value_table() { return g_fillval; }
+
+kit::NodeMap contour_node_map(int nx, int ny) {
+  ContourDevice& dev = contour_device();
+  float x[3] = {0, static_cast<float>(std::max(nx - 1, 0)), 0};
+  float y[3] = {0, 0, static_cast<float>(std::max(ny - 1, 0))};
+  kit::NodeMap m;
+  float px[1], py[1];
+  int n = 1;
+  px[0] = x[0]; py[0] = y[0];
+  dev.ctrans(px, py, n, nx, ny);
+  m.x0 = px[0];
+  m.y0 = py[0];
+  n = 1;
+  px[0] = x[1]; py[0] = y[1];
+  dev.ctrans(px, py, n, nx, ny);
+  m.dx = nx > 1 ? (px[0] - m.x0) / (nx - 1) : 0;
+  n = 1;
+  px[0] = x[2]; py[0] = y[2];
+  dev.ctrans(px, py, n, nx, ny);
+  m.dy = ny > 1 ? (py[0] - m.y0) / (ny - 1) : 0;
+  return m;
+}
+
+void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const int* ib, int* r,
+                        int* g, int* b) {
+  if (g_trace) logline("CTOURFILLCOLORINTP start ");
+  for (int k = 0; k < 100; ++k) r[k] = g[k] = b[k] = 0;
+  if (ncol < 2 || nclev < 1) return;  // not defined: tables stay cleared
+  int step = nclev / (ncol - 1) - 1;
+  if (step <= 0) step = 1;
+  auto toward = [](int v, int from, int to, int st) {
+    if (from == to) return v;
+    const int d = std::abs(to - from) / st;
+    return to > from ? v + d : v - d;
+  };
+  for (int k = 1;; ++k) {
+    const int s = (k - 1) * step + 1;  // first level of segment k
+    if (s > nclev + 1 || s > MAXFILVAL) break;
+    const int c = std::min(k, MAXFILVAL) - 1;
+    const int cn = std::min(k + 1, MAXFILVAL) - 1;
+    r[s - 1] = ir[c];
+    g[s - 1] = ig[c];
+    b[s - 1] = ib[c];
+    for (int l = s + 1; l < s + step && l <= MAXFILVAL; ++l) {
+      r[l - 1] = toward(r[l - 2], ir[c], ir[cn], step);
+      g[l - 1] = toward(g[l - 2], ig[c], ig[cn], step);
+      b[l - 1] = toward(b[l - 2], ib[c], ib[cn], step);
+    }
+  }
+}
+
+void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, const float*, float,
+               float, int nclev, float) {
+  if (g_trace)
+    logline("CTOURLINE start 0 " + std::to_string(COLTAB.ICLRIDX) + " " + std::to_string(nx) + " " +
+            std::to_string(ny));
+  const int colour = contour_device().current_packed_colour();
+  const int style = std::clamp(COLTAB.ILINPAT, 0, 10);
+  kit::draw_contour_lines(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(lvlval, nclev),
+                          {{colour, style}});
+  if (g_trace) logline("CTOURLINE end");
+}
+
+void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval, const float*,
+                   float am, float ax, int nclev, float) {
+  if (g_trace) logline("CTOURLINEGRAD start ");
+  float vlo, vhi;
+  int lo, hi;
+  gradient_setup(am, ax, CFGFIL.ILGRMIN, CFGFIL.ILGRMAX, vlo, vhi, lo, hi);
+  CTFLTMINMAX(work, nx, ny, vlo, vhi, 9.9E31f);
+  // Colours run by value from the lowest drawn contour (low colour) to the
+  // highest (high colour); contours outside the clamp range cannot occur.
+  std::vector<double> lv;
+  for (int k = 0; k < nclev; ++k)
+    if (lvlval[k] >= vlo && lvlval[k] <= vhi) lv.push_back(lvlval[k]);
+  const double lmin = lv.empty() ? vlo : lv.front(), lmax = lv.empty() ? vhi : lv.back();
+  kit::draw_gradient_lines(kit::contour_canvas(), grid_of(work, nx, ny), lv, lmin, lmax, lo, hi, 0);
+  key('B', {"Min", "Max"}, {lo, hi});
+  CFGFIL.LCOLSCL = true;
+  if (g_trace) logline("CTOURLINEGRAD end");
+}
+
+void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const float*, float am,
+               float ax, int nclev, float) {
+  if (g_trace) logline("CTOURFILL start ");
+  const int nfil_entry = CFGFIL.NFILCOL;
+  std::fill(std::begin(g_fillval), std::end(g_fillval), 9.9E31f);
+  std::vector<int> colours;
+  int nlev = 0;
+  if (CFGFIL.ICNTMODE == 3) {
+    // Pattern fill: the levels of the interval rules; pattern (P, Q) runs
+    // 1..5 by 1..4, drawn as the frame colour lightened by pattern number.
+    if (!cfg_is_null()) {
+      float vlo = PRESET_LO, vhi = PRESET_HI;
+      int status = 0;
+      GETPATDATCFG(vlo, vhi, status);
+      if (status != 0) cfg_set_null();
+    }
+    const int slot = std::clamp(COLTAB.ICLRIDX, 1, 16);
+    const int base = COLTAB.ICONCLR[slot - 1];
+    nlev = nclev;
+    for (int i = 0; i < nlev; ++i) {
+      const int pattern = i % 20;  // (P, Q) = (pattern / 4 + 1, pattern % 4 + 1)
+      colours.push_back(kit::mix_colour(base, 0xFFFFFF, 0.8 * pattern / 20.0));
+    }
+  } else {
+    int kind = 1, count = 0, endind = 0, status = 0;
+    if (cfg_is_null()) {
+      kind = 1;
+      CFGFIL.NFILCOL = 2;
+    } else {
+      GETFILLDATCFG(kind, count, CFGFIL.NFILCOL, g_fillval, endind, status);
+      if (status != 0) cfg_set_null();
+    }
+    const bool limits = kind == 1 || kind == 2 || (kind == 3 && endind != CFG_END_MARKER);
+    if (limits) {
+      if (g_fillval[0] == PRESET_LO) g_fillval[0] = am;
+      if (g_fillval[1] == PRESET_HI) g_fillval[1] = ax;
+    }
+    if (kind == 1 || kind == 2) {
+      nlev = nclev;
+      int in_r[MAXFILVAL], in_g[MAXFILVAL], in_b[MAXFILVAL];
+      std::copy(std::begin(CFGFIL.IFILR), std::end(CFGFIL.IFILR), in_r);
+      std::copy(std::begin(CFGFIL.IFILG), std::end(CFGFIL.IFILG), in_g);
+      std::copy(std::begin(CFGFIL.IFILB), std::end(CFGFIL.IFILB), in_b);
+      if (cfg_is_null()) {  // no file: the two line-gradient colours
+        in_r[0] = CFGFIL.ILGRMIN[0]; in_g[0] = CFGFIL.ILGRMIN[1]; in_b[0] = CFGFIL.ILGRMIN[2];
+        in_r[1] = CFGFIL.ILGRMAX[0]; in_g[1] = CFGFIL.ILGRMAX[1]; in_b[1] = CFGFIL.ILGRMAX[2];
+      }
+      CTOURFILLCOLORINTP(nclev, CFGFIL.NFILCOL, in_r, in_g, in_b, g_outr, g_outg, g_outb);
+      CTFLTMINMAX(work, nx, ny, PRESET_LO, PRESET_HI, 9.9E31f);
+      for (int i = 0; i < nlev && i < MAXFILVAL; ++i)
+        colours.push_back(pack_rgb(g_outr[i], g_outg[i], g_outb[i]));
+    } else if (kind == 3) {
+      nlev = std::clamp(CFGFIL.NFILCOL, 0, MAXFILVAL);
+      for (int i = 0; i < nlev; ++i) {
+        lvlval[i] = g_fillval[i];
+        colours.push_back(pack_rgb(CFGFIL.IFILR[i], CFGFIL.IFILG[i], CFGFIL.IFILB[i]));
+      }
+    } else {
+      nlev = 0;  // unknown KIND: no levels
+    }
+  }
+  // Common fill end.
+  g_keylabels.clear();
+  for (int i = 0; i < nlev; ++i) {
+    const float v = lvlval[i];
+    g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
+  }
+  kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(lvlval, nlev),
+                         colours);
+  contour_device().redrawbg();
+  CLRBAR();
+  key('U', g_keylabels, colours);
+  CFGFIL.NFILCOL = nfil_entry;
+  CFGFIL.LCOLSCL = true;
+  if (g_trace) logline("CTOURFILL end");
+}
+
+void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const float*, float am,
+                   float ax, int, float) {
+  if (g_trace) logline("CTOURFILLGRAD start ");
+  float vlo, vhi;
+  int lo, hi;
+  gradient_setup(am, ax, CFGFIL.IFGRMIN, CFGFIL.IFGRMAX, vlo, vhi, lo, hi);
+  CTFLTMINMAX(work, nx, ny, vlo, vhi, 9.9E31f);
+  logline("CTOURFILLGRAD: X1,Y1,X2,Y2 = " + logreal(PLTAREA.X1) + logreal(PLTAREA.Y1) +
+          logreal(PLTAREA.X2) + logreal(PLTAREA.Y2));
+  CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
+  kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  contour_device().redrawbg();
+  CLRBAR();
+  key('B', {"Min", "Max"}, {lo, hi});
+  CFGFIL.LCOLSCL = true;
+  if (g_trace) logline("CTOURFILLGRAD end");
+}
+
+}  // namespace zv

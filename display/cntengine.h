@@ -1,0 +1,41 @@
+#pragma once
+// Toolkit contour modes: lines in the current colour (1), lines coloured
+// along a gradient (2), pattern fill (3), colour fill (4) and gradient fill
+// (5), drawn with the kit's contour engine over the plot rectangle PLTAREA.
+#include <string>
+#include <vector>
+
+namespace kit {
+struct NodeMap;
+}
+
+namespace zv {
+
+// Common arguments: WORK (NX by NY, may be clamped), level codes, values and
+// labels (codes, labels and cintrq are not used), grid minimum and maximum,
+// number of levels, requested interval.
+void CTOURLINE(float* work, int nx, int ny, const int* lvlcod, const float* lvlval,
+               const float* lvllab, float am, float ax, int nclev, float cintrq);
+void CTOURLINEGRAD(float* work, int nx, int ny, const int* lvlcod, const float* lvlval,
+                   const float* lvllab, float am, float ax, int nclev, float cintrq);
+// lvlval is written in mode 4 with a KIND 3 file (the file's levels).
+void CTOURFILL(float* work, int nx, int ny, const int* lvlcod, float* lvlval, const float* lvllab,
+               float am, float ax, int nclev, float cintrq);
+void CTOURFILLGRAD(float* work, int nx, int ny, const int* lvlcod, const float* lvlval,
+                   const float* lvllab, float am, float ax, int nclev, float cintrq);
+
+// Spreads ncol configured colours (ir, ig, ib) over nclev levels into the
+// output tables r, g, b (500 entries each; the first 100 cleared first).
+void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const int* ib, int* r,
+                        int* g, int* b);
+
+// Grid-node to user-unit mapping of the contour engine, taken from CTRANS
+// so that the engine's contours overlay the traced lines and the map.
+kit::NodeMap contour_node_map(int nx, int ny);
+
+// The key labels of the last fill (9 characters each) and the fill values
+// table (500, reset to 9.9E31 at each fill).
+const std::vector<std::string>& fill_key_labels();
+const float* fill_value_table();
+
+}  // namespace zv

@@ -1,0 +1,114 @@
+#include "display/contour_services.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/hooks_data.h"
+#include "common/scrprm.h"
+#include "display/contour_device.h"
+#include "kit/contour_engine.h"
+#include "kit/kit.h"
+#include "plot/map/ctrans.h"
+#include "plot/map/mapcache.h"
+#include "plot/plot.h"
+#include "plot/plotdev.h"
+
+namespace zv {
+
+namespace {
+
+// The kit's contour engine drawing into the kit's graphics area (plot units
+// are the area's user units).
+class KitContourCanvas : public kit::ContourCanvas {
+ public:
+  void fill(int packed, const std::vector<double>& x, const std::vector<double>& y,
+            const std::vector<int>& counts) override {
+    colour(packed);
+    std::size_t off = 0;
+    for (int n : counts) {
+      kit::fill_polygon(std::span<const double>(x.data() + off, static_cast<std::size_t>(n)),
+                        std::span<const double>(y.data() + off, static_cast<std::size_t>(n)));
+      off += static_cast<std::size_t>(n);
+    }
+  }
+  void line(int packed, int style, const double* x, const double* y, int n) override {
+    colour(packed);
+    const int old = kit::line_style();
+    kit::set_line_style(style);
+    kit::polyline(std::span<const double>(x, static_cast<std::size_t>(n)),
+                  std::span<const double>(y, static_cast<std::size_t>(n)));
+    kit::set_line_style(old);
+  }
+  void text(int packed, double x, double y, std::string_view s) override {
+    colour(packed);
+    kit::text(x, y, s);
+  }
+
+ private:
+  static void colour(int packed) {
+    kit::set_colour_rgb(kit::red_of(packed), kit::green_of(packed), kit::blue_of(packed));
+  }
+};
+
+KitContourCanvas& kit_canvas() {
+  static KitContourCanvas c;
+  return c;
+}
+
+}  // namespace
+
+void install_contour_services() {
+  ContourDevice& d = contour_device();
+  d.ctrans = [](float* x, float* y, int& n, int nx, int ny) { CTRANS(x, y, n, nx, ny); };
+  d.ctrans1 = [](float* x, float* y, int& n, int nx, int ny) { CTRANS1(x, y, n, nx, ny); };
+  d.ginit = [] {
+    DINIT();
+    GINIT();
+    HINIT();
+  };
+  d.gsline = [](int type) {
+    int iret = 0;
+    GSLINE(type, 1, 0, 2, iret);
+  };
+  d.plot = [](float x, float y, int pen) { PLOT(x, y, pen); };
+  d.plotmp = [](float x, float y, int pen) { PLOT(x, y, pen); };
+  d.to_pixel = [](float x, float y, float& px, float& py) {
+    px = plot::user_to_pixel_x(x);
+    py = plot::user_to_pixel_y(y);
+  };
+  d.dline = [](int n, const float* px, const float* py) {
+    int iret = 0;
+    DLINE(n, std::span<const float>(px, static_cast<std::size_t>(n)),
+          std::span<const float>(py, static_cast<std::size_t>(n)), iret);
+  };
+  d.pltdig = [](float x, float y, float value, float) {
+    // Whole-number label through the device text.
+    std::string t = std::to_string(static_cast<long long>(value));
+    int iret = 0;
+    DTEXT(-1, plot::user_to_pixel_x(x), plot::user_to_pixel_y(y), t, static_cast<int>(t.size()), 0, 0, 0,
+          iret);
+  };
+  d.dtext = [](float px, float py, std::string_view text) {
+    std::string t(text);
+    int iret = 0;
+    DTEXT(-1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
+  };
+  d.wtqdxln = [](int row, std::string_view text) {
+    if (g_data_hooks.wtqdxln) g_data_hooks.wtqdxln(row, text);
+  };
+  d.twait = [] {
+    if (g_data_hooks.twait) g_data_hooks.twait(-1);
+  };
+  d.setcolr = [](int n) { SETCOLR(static_cast<std::int16_t>(n)); };
+  d.pendraw = [](float x, float y, int pen) { PENDRAW(x, y, pen); };
+  d.window_height = [] { return SCRPRM.H > 0 ? SCRPRM.H : kit::area_height(); };
+  d.redrawbg = [] { REDRAWBG(); };
+  d.current_packed_colour = [] { return plot::current_colour(); };
+  d.message_box = [](std::string_view text, std::string_view title) {
+    kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+  };
+  kit::set_contour_canvas(&kit_canvas());
+}
+
+}  // namespace zv

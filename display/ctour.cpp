@@ -1,0 +1,405 @@
+#include "display/ctour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/cfgfil.h"
+#include "common/cfgset.h"
+#include "common/cntset.h"
+#include "common/coltab.h"
+#include "common/conint.h"
+#include "common/ctrflg.h"
+#include "common/dspsta.h"
+#include "common/lfallbk.h"
+#include "common/lsectmod.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "display/contour_device.h"
+#include "display/ctourlvl.h"
+#include "display/tracer.h"
+
+namespace zv {
+
+namespace {
+
+int g_calls = 0;
+
+// Line types of the contour line patterns 1..10 (above 10: 1).
+int line_type_of(int ilinpat) {
+  static const int table[10] = {10, 2, 5, 7, 3, 4, 6, 7, 9, 8};
+  if (ilinpat >= 1 && ilinpat <= 10) return table[ilinpat - 1];
+  return 1;
+}
+
+int digits_of(long long n) {
+  int d = 1;
+  for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+// ST_RLCH with automatic decimals: shortest plain form, no trailing ".".
+std::string real_label(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6f", v);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  if (s.size() > 10) s.resize(10);
+  return s;
+}
+
+// Draws one smoothed line with label gaps through the device.
+class LineDrawer {
+ public:
+  LineDrawer(ContourDevice& dev, int ilinpat, bool cache) : dev_(dev), dashed_(ilinpat > 1), cache_(cache) {}
+  void pen(float x, float y, bool down) {
+    if (!dashed_) {
+      dev_.plot(x, y, down ? 2 : 3);
+      if (cache_) dev_.plotmp(x, y, down ? 2 : 3);
+      return;
+    }
+    if (!down) flush();
+    float px, py;
+    dev_.to_pixel(x, y, px, py);
+    rx_.push_back(px);
+    ry_.push_back(py);
+  }
+  void lift() {
+    if (dashed_) flush();
+  }
+  void flush() {
+    if (rx_.size() >= 2) dev_.dline(static_cast<int>(rx_.size()), rx_.data(), ry_.data());
+    rx_.clear();
+    ry_.clear();
+  }
+
+ private:
+  ContourDevice& dev_;
+  bool dashed_, cache_;
+  std::vector<float> rx_, ry_;
+};
+
+}  // namespace
+
+int ctour_calls() { return g_calls; }
+
+void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, int m,
+                 std::vector<float>& sx, std::vector<float>& sy) {
+  sx.clear();
+  sy.clear();
+  if (n <= 0) return;
+  std::vector<float> px, py;
+  px.push_back(x[0]);
+  py.push_back(y[0]);
+  for (int k = 0; k + 1 < n; ++k) {
+    const float dx = x[k + 1] - x[k], dy = y[k + 1] - y[k];
+    const int steps = std::max(m, static_cast<int>(std::lround((std::fabs(dx) + std::fabs(dy)) / 0.1f)));
+    const int st = std::max(steps, 1);
+    for (int s = 1; s <= st; ++s) {
+      px.push_back(x[k] + dx * s / st);
+      py.push_back(y[k] + dy * s / st);
+    }
+  }
+  const int np = static_cast<int>(px.size());
+  const int h = std::max(nsmth, 0);
+  if (closed && np > 2) {
+    // The last point repeats the first: smooth the ring without it.
+    const int nr = np - 1;
+    const int hh = std::min(h, (nr - 1) / 2);
+    for (int k = 0; k < nr; ++k) {
+      double ax = 0, ay = 0;
+      for (int d = -hh; d <= hh; ++d) {
+        const int q = ((k + d) % nr + nr) % nr;
+        ax += px[q];
+        ay += py[q];
+      }
+      sx.push_back(static_cast<float>(ax / (2 * hh + 1)));
+      sy.push_back(static_cast<float>(ay / (2 * hh + 1)));
+    }
+    sx.push_back(sx.front());
+    sy.push_back(sy.front());
+    return;
+  }
+  for (int k = 0; k < np; ++k) {
+    const int hh = std::min(h, std::min(k, np - 1 - k));  // window grows and shrinks at the ends
+    double ax = 0, ay = 0;
+    for (int d = -hh; d <= hh; ++d) {
+      ax += px[k + d];
+      ay += py[k + d];
+    }
+    sx.push_back(static_cast<float>(ax / (2 * hh + 1)));
+    sy.push_back(static_cast<float>(ay / (2 * hh + 1)));
+  }
+}
+
+void CTOUR(float* grid, int nx, int ny, float& ci) {
+  TraceScope trace("CTOUR");
+  ++g_calls;
+  ContourDevice& dev = contour_device();
+  const bool section_mode = LSECTMOD.LSECTON;
+  auto finish = [&] {
+    if (section_mode) LSECTMOD.LSECTON = false;
+    CNTSET.LBLOPT = 0;
+    CFGFIL.LCNTFLT = false;
+    CFGFIL.LCNTINT = false;
+  };
+
+  // Set-up.
+  CNTSET.CNUM = std::clamp(CNTSET.CNUM, 50, 200);
+  const int nsmth = CNTSET.NSMTH == 0 ? 2 : CNTSET.NSMTH;
+  float S = 0.01f;
+  if (CNTSET.CINT > 1.0E29f) S = 0;
+  logline(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>" + std::to_string(nx) + " " + std::to_string(ny) +
+          logreal(ci) + logreal(0.0) + logreal(CONINT.VMN) + logreal(CONINT.VMX));
+  const GridStats st = contour_gdstat(grid, nx, ny, 9.9E31f);
+  if (st.status != 0) {
+    logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+    dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+    finish();
+    return;
+  }
+  CNTSET.AM = st.min;
+  CNTSET.AX = st.max;
+  CNTSET.AMEN = st.mean;
+  CNTSET.SDEV = st.sdev;
+  const double am = st.min, ax = st.max;
+  dev.ginit();
+  const int ilinpat = COLTAB.ILINPAT;
+  if (ilinpat >= 1) dev.gsline(line_type_of(ilinpat));
+
+  // Interval.
+  const double range = ax - am;
+  CNTSET.CINT = static_cast<float>(0.13 * range);
+  logline("CTOUR: AM,AX,AMEN,SDEV = " + logreal(am) + logreal(ax) + logreal(st.mean) + logreal(st.sdev));
+  if (0.13 * range > 1.0E10) {
+    dev.blqdxln(5);
+    dev.wtqdxln(5, "CONTOUR INTERVAL TOO LARGE TO PLOT ");
+    logline("CONTOUR INTERVAL TOO LARGE TO PLOT ");
+    logline("***** CINT = " + logreal(CNTSET.CINT));
+    finish();
+    return;
+  }
+  while (ci > 0.001f) {
+    logline("***** REQUESTED CONTOUR INTERVAL = " + logreal(ci));
+    const double n = range / ci;
+    logline("***** NUMBER OF CONTOUR LOOP RESULTING = " + logreal(n));
+    if (n > 1000) {
+      dev.blqdxln(5);
+      dev.wtqdxln(5, "CONTOUR LOOP TOO LARGE TO PLOT ");
+      logline("***** CONTOUR LOOP TOO LARGE TO PLOT ");
+      finish();
+      return;
+    }
+    if (n > 300) {
+      ci *= 10;
+      logline("REQUESTED CONTOUR INTERVAL ADJUSTED DOWN = " + logreal(ci));
+      continue;
+    }
+    if (n < 5) logline("REQUESTED CONTOUR INTERVAL SHOULD BE ADJUSTED UP ");
+    break;
+  }
+  if (ci == 0 && range < 20001) ci = interval_by_range(static_cast<float>(range));
+  const float ci0 = ci;
+  double E = 0.13 * range;
+  if (ci >= 1.0E-20f) {
+    if (range / ci <= CNTSET.CNUM) E = std::fabs(ci);
+    else ci = 0;
+  }
+  const bool automatic = ci < 1.0E-20f;
+  const Decade dec = interval_decade(E, automatic, false);
+  double interval = dec.interval();
+  if (ax == am) {
+    CNTSET.CINT = static_cast<float>(interval);
+    logline("A CONSTANT CONTOUR VALUE - SKIP CONTOURING");
+    finish();
+    return;
+  }
+  double first, last;
+  first_last(am, ax, interval, first, last);
+  if (range / 10 > 2 * interval) interval = std::fabs(range / 10);
+  CNTSET.CINT = static_cast<float>(interval);
+  const long long nl = static_cast<long long>((last - first) / (interval + 0.5)) + 1;
+  if (nl > CNTSET.CNUM || nl < 0) {
+    logline(" CONTOUR: PLOT NOT DONE DUE TO SPEC ERROR");
+    dev.wtqdxln(1, " CONTOUR: PLOT NOT DONE DUE TO SPEC ERROR");
+    if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) dev.twait();
+    finish();
+    return;
+  }
+  if (ci0 > 0) {
+    interval = ci0;
+    CNTSET.CINT = ci0;
+  }
+  if (CTRFLGA != 0)
+    logline(" CTOUR PLOT " + std::to_string(g_calls) + " MN/MX/CINT=" + logreal(am) + logreal(ax) +
+            logreal(interval));
+  const LevelStep ls = level_step(interval, first, range);
+  const double inc = ls.inc;
+  double ds = 1;
+  if (LFALLBK == 1) {
+    ds = inc < 1 ? 10 : 1;
+  } else {
+    double x = ls.start + inc;
+    for (int guard = 0; guard < 30 && x > 0 && x < 1 && inc < 1 && range < 1; ++guard) {
+      ds *= 10;
+      x *= ds;
+    }
+  }
+  const int r = (std::abs(CNTSET.LBLOPT) / 10) % 10;
+  const double scl = (r >= 1 && r <= 9) ? std::pow(10.0, r) : 0.0;
+  const int lblopt = CNTSET.LBLOPT;
+
+  // Label style.
+  const int flag = CFGSET.IZORVCONTFLAG;
+  bool int_labels = false, real_labels = false;
+  if (flag == 0) {
+    if (CFGFIL.LCNTFLT) real_labels = true;
+    else int_labels = true;
+  } else if (flag == 1) {
+    if (CFGFIL.LCNTINT) int_labels = true;
+    else real_labels = true;
+  }
+  const bool labels_on = (int_labels || real_labels) && S > 0;
+  const bool use_ctrans1 = (CTRFLGB & 1) != 0;
+  const bool cache = DSPSTA.IDSPTYP > 3;
+  const long long npts = static_cast<long long>(nx) * ny;
+
+  // Levels.
+  double L = ls.start;
+  long long N = 0, nprev = 0;
+  bool firstlev = true;
+  std::vector<float> sx, sy, lx, ly;
+  for (int guard = 0; guard < 100000; ++guard) {
+    L += inc;
+    if (range < 1) N = firstlev ? static_cast<long long>(std::nearbyint(first / dec.P)) : N + dec.D;
+    else {
+      N = static_cast<long long>(L * ds);
+      if (range < 5 && LFALLBK == 0) N *= 10;
+    }
+    if (section_mode) {
+      L = LSECTMOD.ISECLVL;
+      N = static_cast<long long>(L);
+    }
+    const bool only = section_mode;
+    if (!section_mode && L >= ax) break;
+    if (N + 1 < CONINT.VMN) {
+      if (only) break;
+      firstlev = false;
+      continue;
+    }
+    if (N - 1 > CONINT.VMX) break;
+    while (N > 40000) N /= 10;
+    if (!firstlev && N == nprev) {
+      if (only) break;
+      continue;
+    }
+    firstlev = false;
+    nprev = N;
+    // Label value.
+    double lab = static_cast<double>(N);
+    if (lblopt >= 10 && lblopt <= 99 && scl > 0.001) {
+      lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+    } else if ((lblopt >= 100 || lblopt <= -100) && lblopt != -9900) {
+      const int e = lblopt / 100;
+      const double F = std::abs(e) <= 20 ? std::pow(10.0, e) : dec.P;
+      if ((lab < 0 && lblopt > 99) || (lab > 0 && lblopt < -99)) {
+        lab = F * L;
+        if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+      }
+    } else if (lblopt >= 1 && lblopt <= 9) {
+      int d = digits_of(N);
+      for (int it = 0; it < 10 && lblopt < d; ++it, --d) {
+        lab = std::trunc(lab / 10);
+        if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+      }
+    }
+    double hw = lab < 0 ? 0.005 : 0.0;
+    static const double thr[11] = {9, 99, 999, 9999, 99999, 999999, 1.0E7, 1.0E8, 1.0E9, 1.0E10, 1.0E11};
+    for (double t : thr)
+      if (std::fabs(lab) > t) hw += 0.005;
+    if (CONINT.VMN > lab) {
+      if (only) break;
+      continue;
+    }
+    if (lab > CONINT.VMX) break;
+
+    const TraceResult tr = trace_level(grid, nx, ny, L, ls.eps, 9.9E31f, 500);
+    if (tr.skipped) {
+      if (only) break;
+      continue;
+    }
+    for (const TracedLine& tl : tr.lines) {
+      int n = static_cast<int>(tl.x.size());
+      lx.assign(tl.x.begin(), tl.x.end());
+      ly.assign(tl.y.begin(), tl.y.end());
+      for (int k = 0; k < n; ++k) {
+        lx[k] -= 1;
+        ly[k] -= 1;
+      }
+      if (use_ctrans1) dev.ctrans1(lx.data(), ly.data(), n, nx, ny);
+      else dev.ctrans(lx.data(), ly.data(), n, nx, ny);
+      if (n < 3) continue;
+      const bool closed = tl.closed_start && std::fabs(lx[0] - lx[n - 1]) <= 0.01f &&
+                          std::fabs(ly[0] - ly[n - 1]) <= 0.01f;
+      // Label centres.
+      const int k0 = n < 5 ? n - 1 : (n < 20 ? (n + 1) / 2 : n / 3);
+      const int K = npts <= 100 ? k0 + 1 : k0;
+      float cx[2], cy[2];
+      int ncent = 0;
+      if (labels_on && K >= 2 && K <= n) {
+        cx[0] = 0.5f * (lx[K - 2] + lx[K - 1]);
+        cy[0] = 0.5f * (ly[K - 2] + ly[K - 1]);
+        ncent = 1;
+        if (2 * k0 < n && k0 >= 1) {
+          const float x2 = 0.5f * (lx[2 * k0 - 2] + lx[2 * k0 - 1]);
+          const float y2 = 0.5f * (ly[2 * k0 - 2] + ly[2 * k0 - 1]);
+          if (std::fabs(x2 - cx[0]) + std::fabs(y2 - cy[0]) > 0.1f) {
+            cx[1] = x2;
+            cy[1] = y2;
+            ncent = 2;
+          }
+        }
+      }
+      const int M = n >= 6 ? 2 : nsmth;
+      smooth_line(lx.data(), ly.data(), n, closed, nsmth, M, sx, sy);
+      LineDrawer drw(dev, ilinpat, cache);
+      bool pen_down = false;
+      bool done[2] = {false, false};
+      const float bw = static_cast<float>((hw + S) * 0.75), bh = 3 * S;
+      for (std::size_t k = 0; k < sx.size(); ++k) {
+        int in_box = -1;
+        for (int c = 0; c < ncent; ++c)
+          if (std::fabs(sx[k] - cx[c]) < bw && std::fabs(sy[k] - cy[c]) < bh) in_box = c;
+        if (in_box >= 0) {
+          if (!done[in_box]) {
+            done[in_box] = true;
+            drw.lift();
+            const float tx = sx[k] - static_cast<float>(hw), ty = sy[k] - 0.005f;
+            if (int_labels) {
+              dev.pltdig(tx, ty, static_cast<float>(lab), S);
+            } else {
+              float px, py;
+              dev.to_pixel(tx, ty, px, py);
+              dev.dtext(px, py, real_label(L));
+            }
+          }
+          pen_down = false;
+          continue;
+        }
+        drw.pen(sx[k], sy[k], pen_down);
+        pen_down = true;
+      }
+      drw.lift();
+    }
+    if (only) break;
+  }
+  finish();
+}
+
+}  // namespace zv

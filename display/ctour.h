@@ -1,0 +1,22 @@
+#pragma once
+// CTOUR: contour lines of one grid with the program's own tracer.
+#include <vector>
+
+namespace zv {
+
+// GRID is NX by NY, column index fastest; values at or above 9.9E31 are
+// missing.  ci: requested interval (0 automatic), rewritten where the
+// interval rules say so.
+void CTOUR(float* grid, int nx, int ny, float& ci);
+
+// Number of CTOUR calls so far (the debug line's counter).
+int ctour_calls();
+
+// Smoothing of one traced line in plot units: every segment cut into
+// max(m, nint((|dx|+|dy|)/0.1)) steps, then a running mean over
+// w = 2*nsmth+1 step points (open lines keep both end points; closed lines
+// wrap around).  Exposed for tests.
+void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, int m,
+                 std::vector<float>& sx, std::vector<float>& sy);
+
+}  // namespace zv

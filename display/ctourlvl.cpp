@@ -1,0 +1,272 @@
+#include "display/ctourlvl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/cdspknd.h"
+#include "common/cntset.h"
+#include "common/conint.h"
+#include "common/lfallbk.h"
+#include "common/lsectmod.h"
+#include "common/pltarea.h"
+#include "common/runlog.h"
+#include "display/contour_device.h"
+#include "kit/contour_engine.h"
+
+namespace zv {
+
+std::string logreal(double v) {
+  char buf[40];
+  const double a = std::fabs(v);
+  if (v == 0 || (a >= 0.1 && a < 1.0E7))
+    std::snprintf(buf, sizeof buf, " %.7G", v);
+  else
+    std::snprintf(buf, sizeof buf, " %.6E", v);
+  return buf;
+}
+
+GridStats contour_gdstat(const float* grid, int nx, int ny, float missing) {
+  GridStats s;
+  const long long n = static_cast<long long>(std::max(nx, 0)) * std::max(ny, 0);
+  double sum = 0, sum2 = 0;
+  long long cnt = 0;
+  float mn = 1.0E30f, mx = -1.0E30f;
+  for (long long k = 0; k < n; ++k) {
+    const float v = grid[k];
+    if (v == missing || v == -9999.0f || std::fabs(v) > 1.0E24f) {
+      ++s.nmiss;
+      continue;
+    }
+    ++cnt;
+    sum += v;
+    sum2 += static_cast<double>(v) * v;
+    mn = std::min(mn, v);
+    mx = std::max(mx, v);
+  }
+  s.min = mn;
+  s.max = mx;
+  if (cnt == 0) {
+    s.status = 999;
+    return s;
+  }
+  const double mean = sum / cnt;
+  s.mean = static_cast<float>(mean);
+  const double var = std::max(0.0, sum2 / cnt - mean * mean);
+  s.sdev = static_cast<float>(std::sqrt(var));
+  const double den = std::max(std::fabs(static_cast<double>(mx)), std::fabs(static_cast<double>(mn)));
+  if (den > 0 && std::fabs(static_cast<double>(mx) - mn) / den < 0.0001) {
+    s.status = 998;
+    s.sdev = 0;
+  }
+  return s;
+}
+
+float interval_by_range(float range) {
+  if (range > 5000 && range < 10000) return 500;
+  if (range >= 10000 && range < 15000) return 1000;
+  if (range >= 15000 && range < 20000) return 1500;
+  if (range >= 20000) return 2000;
+  return 0;
+}
+
+Decade interval_decade(double E, bool automatic, bool keep_digits) {
+  Decade d;
+  if (!(E > 0) || !std::isfinite(E)) return d;
+  int k = static_cast<int>(std::log10(E * 1.000001));  // truncation toward zero
+  if (E < 1) k -= 1;
+  auto setk = [&](int kk) {
+    d.P = kk == 0 ? 1.0 : std::pow(10.0, kk);
+    d.D = static_cast<int>(E / d.P + 0.001);
+  };
+  setk(k);
+  if (automatic) {
+    if (d.D == 3) d.D = 4;
+    else if (d.D > 5) d.D = 5;
+    return d;
+  }
+  if (keep_digits) {
+    // Lower the decade while the digits lose part of the request.
+    for (int guard = 0; guard < 12; ++guard) {
+      const double tenth = 0.1 * d.P;
+      const long long have = static_cast<long long>(d.D * d.P / tenth + 1.0E-6);
+      const long long want = static_cast<long long>(E / tenth + 1.0E-6);
+      if (have == want) break;
+      --k;
+      setk(k);
+    }
+  }
+  return d;
+}
+
+void first_last(double am, double ax, double interval, double& first, double& last) {
+  first = std::trunc(am / interval) * interval;
+  if (first <= am) first += interval;
+  last = std::trunc(ax / interval) * interval;
+  if (last >= ax) last -= interval;
+}
+
+LevelStep level_step(double interval, double first, double range) {
+  LevelStep s;
+  s.inc = interval * 1.0000358;
+  if (range < 10) {
+    s.start = first + interval / 1000 - s.inc;
+  } else {
+    s.inc = std::nearbyint(s.inc);
+    s.start = std::nearbyint(first + interval / 1000 - s.inc);
+    if (range > 1000 && range <= 10000) s.start = std::trunc(s.start / 10) * 10;
+    else if (range > 10000) s.start = std::trunc(s.start / 100) * 100;
+  }
+  if (s.inc == 0) s.inc = interval;
+  s.eps = 0.001 * std::fabs(s.inc);
+  return s;
+}
+
+void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,
+               float& am, float& ax, int& nclev, float& ci) {
+  TraceScope trace("CTOURCALC");
+  static int calls = 0;
+  ++calls;
+  CNTSET.CNUM = std::clamp(CNTSET.CNUM, 50, 200);
+  logline(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>" + std::to_string(nx) + " " + std::to_string(ny) +
+          logreal(ci) + logreal(0.0) + logreal(CONINT.VMN) + logreal(CONINT.VMX));
+  const GridStats st = contour_gdstat(work, nx, ny, 9.9E31f);
+  if (st.status != 0) return;
+  am = CNTSET.AM = st.min;
+  ax = CNTSET.AX = st.max;
+  CNTSET.AMEN = st.mean;
+  CNTSET.SDEV = st.sdev;
+  const double range = static_cast<double>(ax) - am;
+  if (ci == 0) ci = interval_by_range(static_cast<float>(range));
+  double E = 0.13 * range;
+  if (ci != 0) {
+    if (range / ci <= CNTSET.CNUM) E = std::fabs(ci);
+    else ci = 0;
+  }
+  const bool automatic = ci < 1.0E-20f;
+  const Decade dec = interval_decade(E, automatic, !automatic);
+  double interval = dec.interval();
+  CNTSET.CINT = static_cast<float>(interval);
+  logline(" CTOUR PLOT " + std::to_string(calls) + " MN/MX/CINT=" + logreal(am) + logreal(ax) +
+          logreal(interval));
+  if (!(interval > 0)) return;
+  double first, last;
+  first_last(am, ax, interval, first, last);
+  const long long nl = static_cast<long long>((last - first) / (interval + 0.5)) + 1;
+  if (nl > CNTSET.CNUM || nl < 0) return;
+  if (ci > 0) interval = ci;
+
+  // Label scales.
+  const int e = CNTSET.LBLOPT / 100;
+  const double lfac = std::abs(e) <= 20 ? std::pow(10.0, e) * dec.P : dec.P;
+  const int r = (std::abs(CNTSET.LBLOPT) / 10) % 10;
+  const double scl = (r >= 1 && r <= 9) ? std::pow(10.0, r) : 0.0;
+
+  const LevelStep ls = level_step(interval, first, range);
+  const double inc = ls.inc;
+  double ds = 1;
+  if (LFALLBK == 1) {
+    ds = inc < 1 ? 10 : 1;
+  } else {
+    double x = ls.start + inc;
+    for (int guard = 0; guard < 30 && x > 0 && x < 1 && inc < 1; ++guard) {
+      ds *= 10;
+      x *= ds;
+    }
+  }
+
+  double L = ls.start;
+  long long g = 0;
+  long long gprev = 0;
+  bool have_prev = false;
+  int kept = 0;
+  long long gauto = static_cast<long long>(std::nearbyint(first / dec.P)) - dec.D;
+  for (int i = 1; i <= MAXCLEV; ++i) {
+    L += inc;
+    if (range < 1) {
+      gauto += dec.D;
+      g = gauto;
+    } else if (range < 10) {
+      g = static_cast<long long>(10 * L * ds);
+    } else {
+      g = static_cast<long long>(L * ds);
+    }
+    if (LSECTMOD.LSECTON) {
+      g = static_cast<long long>(LSECTMOD.ISECLVL);
+      L = static_cast<double>(g);
+    }
+    if (!LSECTMOD.LSECTON && L >= ax) break;
+    const bool last_one = LSECTMOD.LSECTON;
+    if (L < CONINT.VMN) {
+      if (last_one) break;
+      continue;
+    }
+    if (L > CONINT.VMX) break;
+    if (g + 1 < CONINT.VMN) {
+      if (last_one) break;
+      continue;
+    }
+    if (g - 1 > CONINT.VMX) break;
+    while (g >= 40001) g /= 10;
+    if (have_prev && g == gprev) {
+      if (last_one) break;
+      continue;
+    }
+    gprev = g;
+    have_prev = true;
+    double lab = static_cast<double>(g);
+    if (CNTSET.LBLOPT != 0) {
+      lab = g * lfac;
+      if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
+    }
+    lvlcod[kept] = static_cast<int>(g);
+    lvlval[kept] = static_cast<float>(L);
+    lvllab[kept] = static_cast<float>(lab);
+    ++kept;
+    if (last_one) break;
+  }
+  nclev = kept;
+
+  // Plot rectangle: grid corners through the grid-to-plot conversion.
+  const int nx0 = nx, ny0 = ny;
+  ContourDevice& dev = contour_device();
+  float px[1] = {0}, py[1] = {0};
+  int n1 = 1;
+  dev.ctrans(px, py, n1, nx, ny);
+  float qx[1] = {static_cast<float>(nx0)}, qy[1] = {static_cast<float>(ny0)};
+  int n2 = 1;
+  dev.ctrans(qx, qy, n2, nx, ny);
+  if (CDSPKND == 'M') {
+    PLTAREA.X1 = std::max(px[0], 0.0f);
+    PLTAREA.Y1 = std::max(py[0], 0.0f);
+    PLTAREA.X2 = qx[0] - 0.01f;
+    PLTAREA.Y2 = qy[0] - 0.02f;
+  } else {
+    PLTAREA.X1 = px[0];
+    PLTAREA.Y1 = std::max(py[0], 0.0f);
+    PLTAREA.X2 = qx[0] - 0.02f;
+    PLTAREA.Y2 = qy[0] - 0.025f;
+  }
+  nx = nx0;
+  ny = ny0;
+}
+
+void BOGUS(const float*, int nx, int ny) {
+  TraceScope trace("BOGUS");
+  (void)nx;
+  (void)ny;
+  // The contour engine keeps no state between calls: every mode hands it the
+  // grid, the node mapping and the styles explicitly, so there is nothing to
+  // reset here beyond what each mode sets up itself.
+}
+
+void CTFLTMINMAX(float* grid, int nx, int ny, float vlo, float vhi, float missing) {
+  TraceScope trace("CTFLTMINMAX");
+  const long long n = static_cast<long long>(std::max(nx, 0)) * std::max(ny, 0);
+  for (long long k = 0; k < n; ++k) {
+    if (grid[k] == missing) continue;
+    grid[k] = std::min(vhi, std::max(vlo, grid[k]));
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,64 @@
+#pragma once
+// Contour levels and grid statistics: the interval rules shared by the
+// contour tracer and the toolkit contour modes, CTOURCALC (levels, codes,
+// labels and the plot rectangle), BOGUS and CTFLTMINMAX.
+#include <string>
+
+namespace zv {
+
+inline constexpr int MAXCLEV = 1000;  // level arrays of the contour driver
+
+// Grid statistics over the valid values (missing: equal to the missing value
+// or to -9999, or of magnitude above 1.0E24).  status 0; 999 when no value is
+// valid (min 1.0E30, max -1.0E30); 998 when the relative range
+// |max - min| / max(|max|, |min|) is below 0.0001 (sdev 0).  A field that is
+// zero everywhere has no relative range: it gets status 0 and the contour
+// routines report it as a constant field.
+struct GridStats {
+  int status = 0;
+  int nmiss = 0;
+  float min = 0, max = 0, mean = 0, sdev = 0;
+};
+GridStats contour_gdstat(const float* grid, int nx, int ny, float missing);
+
+// The automatic interval by range (CI exactly 0): above 5000 and below
+// 10000: 500; 10000 to below 15000: 1000; 15000 to below 20000: 1500;
+// 20000 and above: 2000; otherwise 0.
+float interval_by_range(float range);
+
+// Decade and leading digit of an interval estimate E.  automatic: a digit 3
+// becomes 4 and a digit above 5 becomes 5.  keep_digits: lower the decade
+// until the digit keeps all of E (requested intervals in CTOURCALC).
+struct Decade {
+  double P = 1;  // power of ten
+  int D = 1;     // leading digit(s)
+  double interval() const { return D * P; }
+};
+Decade interval_decade(double E, bool automatic, bool keep_digits);
+
+// FIRST: smallest multiple of the interval strictly above AM; LAST: largest
+// multiple strictly below AX.
+void first_last(double am, double ax, double interval, double& first, double& last);
+
+// Step INC and START of the level loop; EPS flat-edge tolerance.
+struct LevelStep {
+  double inc = 0, start = 0, eps = 0;
+};
+LevelStep level_step(double interval, double first, double range);
+
+// CTOURCALC: levels for the toolkit modes.  lvlcod, lvlval, lvllab hold at
+// least MAXCLEV entries.  ci is the caller's requested interval (in-out).
+void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,
+               float& am, float& ax, int& nclev, float& ci);
+
+// BOGUS: put the toolkit contour state into a known condition.
+void BOGUS(const float* work, int nx, int ny);
+
+// CTFLTMINMAX: every value not exactly equal to missing becomes
+// min(vhi, max(vlo, value)).
+void CTFLTMINMAX(float* grid, int nx, int ny, float vlo, float vhi, float missing);
+
+// Free-format real for run-log lines.
+std::string logreal(double v);
+
+}  // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+// DOIT: evaluate one command group on the grid stack and hand the result to a
+// display.  MASKDOIT: fold the mask terms of a masked line into the mask grid.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/gridstack.h"
+#include "common/text.h"
+
+namespace zv {
+
+// The four caller-owned ensemble accumulators (NX*NY each, kept between calls).
+struct EnsAccum {
+  std::span<float> a1, a2, a3, a4;
+};
+
+// items/delims: the group, item 1 first (DOIT rewrites entries).
+// item_count: item slots filled by the interpreter.
+// line_items/line_delims: the whole line (handed to the labels and sections).
+// stack: the grid stack (planes of nx*ny values; STKNAM).
+// mask: one 4-byte logical per point (TRUE = -1, bit 0 tested); may be empty.
+// status: in = macro flag (1 from a macro file, else 0); out = 0, 11, or the
+//         status of a display/file routine that ended the group (e.g. 998).
+void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
+          std::span<const Item> line_items, std::span<const char> line_delims,
+          GridStack& stack, int nx, int ny, const EnsAccum& acc,
+          std::span<std::int32_t> mask, int& status);
+
+// mask_text: the text from "POSMASK"/"NEGMASK" to the end of the line.
+// mask: nx*ny logicals, set up here.  nx, ny: restored on return.
+// status: in = macro flag; out = status of the last term.
+void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx,
+              int& ny, int& status);
+
+}  // namespace zv

@@ -1,0 +1,74 @@
+#pragma once
+// State of the command executor kept between calls of DOIT, and the context
+// of one call that the recognisers of the word families work on.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/gridstack.h"
+#include "common/text.h"
+
+namespace zv {
+
+struct ExecState {
+  Item CITEM;                      // current item
+  Chars<8> CITEM8;                 // its first 8 characters
+  char ICH[10] = {};               // characters of the current item
+  std::int16_t IVAL[10] = {};      // their values (CCHSUB10)
+  Chars<8> CLEFTOP;                // operator word left of the current item
+  Chars<8> COPTDQ{"MXN"};          // display option word handed to DOQCON
+  int ISTUFK = 0;                  // kept depth ("LAST")
+  int ICISV = 0;                   // 1 after "CISV", 0 after "CINX"
+  int ISECT[6] = {0, 0, 0, 0, 0, 0};  // section counters
+  char CENDDL = ' ';               // end delimiter default
+  bool LFIRST = true;              // label first-call flag
+  int IFRSAV = 1;                  // frame counter saved by "SCLR"
+  int NSECPT = 1000;               // section point count
+  Chars<78> CPROMPT;               // last prompt line
+  Chars<80> CANSWR;                // answer line
+  int ISHRMODE = 0;                // shear mode (first word of SHRLYR)
+  int ICLIMO = 0;                  // climatology request of the current item
+  int ICLIMFLG = 0;                // climatology flag
+};
+
+inline ExecState EXECST;
+
+// Answers of a recogniser.
+enum class Rc {
+  NotMine,    // offer the item to the next recogniser
+  Next,       // taken: go on with the next item
+  Fail,       // the handler failed (plan view: abandon the group)
+  Display,    // go to the display hand-off at once (e.g. "STID")
+  EndNoData,  // ending 19
+  EndAbandon, // ending 20
+  EndReset,   // ending 21
+  EndPen,     // ending 22
+  EndCleanup  // ending 23
+};
+
+// Context of one DOIT call handed to the recognisers.
+struct ExecCtx {
+  std::span<Item> items;
+  std::span<char> delims;
+  std::span<const Item> line_items;
+  std::span<const char> line_delims;
+  GridStack& stack;
+  int nx = 0, ny = 0;
+  int n = 0;                 // items of the group
+  int i = 0;                 // position of the current item (1-based)
+  std::int16_t depth = 0;    // stack depth
+  int skip = 0;              // items to the left already consumed
+  int activity = 0;          // 0, 205, 220..223
+  int label_flag = 1;
+  Chars<4> extremum;         // high/low word handed to DOQCON
+  int req_stid = 0;          // 1 "STID", 2 "STIDU"
+  bool req_stwx = false;
+  bool req_frnt = false;
+  int status = 0;            // status a handler leaves for the caller
+  int macro = 0;             // macro flag at entry
+  int t = 1, l = 1;          // time and level index
+  Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
+  char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
+};
+
+}  // namespace zv

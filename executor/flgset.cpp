@@ -1,0 +1,703 @@
+// FLGSET: display options, settings, levels, forecast hours and layers.
+#include "executor/flgset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/cfgfil.h"
+#include "common/cmdstate.h"
+#include "common/coltab.h"
+#include "common/conint.h"
+#include "common/cntset.h"
+#include "common/datafile.h"
+#include "common/dspopts.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/mapwin.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "executor/kernels/stackwrap.h"
+#include "executor/recognisers.h"
+#include "plot/plot.h"
+
+namespace zv {
+namespace {
+
+constexpr int NOT_TAKEN = -1;
+
+// Character analysis: digits 0..9, letters 11..36, anything else 9999.
+void analyse(std::string_view item) {
+  for (int q = 0; q < 10; ++q) {
+    char c = q < static_cast<int>(item.size()) ? item[static_cast<std::size_t>(q)] : ' ';
+    FLGST.ch[q] = c;
+    FLGST.val[q] = static_cast<std::int16_t>((c >= '0' && c <= '9')   ? c - '0'
+                                             : (c >= 'A' && c <= 'Z') ? c - 'A' + 11
+                                                                       : 9999);
+  }
+}
+bool dig(int q) { return FLGST.val[q] >= 0 && FLGST.val[q] <= 9; }
+char C(int q) { return FLGST.ch[q]; }
+int D(int q) { return FLGST.val[q]; }
+
+// First four characters read as an integer, blanks as zeros; false when
+// another character is met.  Trailing blanks end the number: an operand
+// written "120" is 120, not 1200.
+bool int4_blank_zero(std::string_view s, int& out) {
+  std::string t(rtrim(s.substr(0, std::min<std::size_t>(4, s.size()))));
+  if (t.empty()) return false;
+  int v = 0, sign = 1;
+  bool seen = false;
+  for (char c : t) {
+    if (c == ' ') c = '0';
+    if (c == '-' && !seen) {
+      sign = -1;
+      seen = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    seen = true;
+    v = v * 10 + (c - '0');
+  }
+  out = sign * v;
+  return true;
+}
+
+// The toolkit's string-to-integer conversion of a whole trimmed text.
+bool to_int(std::string_view s, long& out) {
+  std::string t(trim(s));
+  if (t.empty() || t.size() > 9) return false;
+  std::size_t k = 0;
+  if (t[0] == '+' || t[0] == '-') k = 1;
+  if (k >= t.size()) return false;
+  for (std::size_t q = k; q < t.size(); ++q)
+    if (t[q] < '0' || t[q] > '9') return false;
+  out = std::stol(t);
+  return true;
+}
+
+std::string rj4(std::string_view s) {
+  return rjust(rtrim(s.substr(0, std::min<std::size_t>(4, s.size()))), 4);
+}
+std::string level_text(std::string_view s) {
+  std::string t = upper(rj4(s));
+  return t == "0000" ? std::string(" SFC") : t;
+}
+
+bool is_word(const Item& it, std::initializer_list<std::string_view> words) {
+  for (auto w : words)
+    if (it == w) return true;
+  return false;
+}
+
+// Known level list from CURRLEV.DSP (first call).
+bool load_known_levels() {
+  std::vector<Name4> recs;
+  if (!read_list_file("CURRLEV.DSP", recs, 200)) return false;
+  FLGST.known = std::move(recs);
+  return !FLGST.known.empty();
+}
+
+// --- families ------------------------------------------------------------
+
+// Contour interval and value-bound number words (CI05, GT32, L-05 ...).
+int number_word(const Item& it) {
+  if (it == "CINX") {
+    DSPSET.CINTRQ = 0.0f;
+    return 1000;
+  }
+  if (it == "GTXX") {
+    CONINT.VMN = -9.0E31f;
+    return 1000;
+  }
+  if (it == "LTXX") {
+    CONINT.VMX = 9.0E31f;
+    return 1000;
+  }
+  analyse(it.view());
+  FLGST.work = it.sub(1, 8);
+  const char x = C(0);
+  if (x != 'C' && x != 'G' && x != 'L') return NOT_TAKEN;
+  const char y = x == 'C' ? 'I' : 'T';
+  const char c2 = C(1), c3 = C(2);
+  if (!(c2 == y || c2 == '-' || dig(1))) return NOT_TAKEN;
+  const float reset = x == 'C' ? 0.0f : x == 'G' ? -9.0E31f : 9.0E31f;
+  const bool yy = c2 == y || c2 == '-';
+  float v = reset;
+  if (c2 == y && c3 == 'N' && dig(3))
+    v = static_cast<float>(D(3));
+  else if (yy && c3 == '+' && dig(3))
+    v = std::pow(10.0f, static_cast<float>(D(3)));
+  else if (yy && c3 == '-' && dig(3))
+    v = std::pow(10.0f, -static_cast<float>(D(3)));
+  else if (yy && c3 == '.' && dig(3))
+    v = static_cast<float>(D(3)) * 0.1f;
+  else if (yy && dig(2) && dig(3))
+    v = static_cast<float>(10 * D(2) + D(3));
+  else if (dig(1) && dig(2) && dig(3))
+    v = static_cast<float>(100 * D(1) + 10 * D(2) + D(3));
+  else if (dig(1) && c3 == '+' && dig(3))
+    v = static_cast<float>(D(1)) * std::pow(10.0f, static_cast<float>(D(3)));
+  else if (dig(1) && c3 == '-' && dig(3))
+    v = static_cast<float>(D(1)) * std::pow(10.0f, -static_cast<float>(D(3)));
+  if (c2 == '-') v = -v;
+  (x == 'C' ? DSPSET.CINTRQ : x == 'G' ? CONINT.VMN : CONINT.VMX) = v;
+  return 1000;
+}
+
+// Wait and label-format forms, on the character analysis in force.
+int wait_label_form() {
+  if (C(1) == 'S' && C(2) == 'E' && C(3) == 'C' && D(0) >= 1 && D(0) <= 9) {
+    g_exec_hooks.twait(D(0));
+    return 1000;
+  }
+  if (C(2) == 'S' && (C(3) == 'C' || C(3) == 'E') && D(0) >= 1 && D(0) <= 9 && dig(1)) {
+    g_exec_hooks.twait(10 * D(0) + D(1));
+    return 1000;
+  }
+  if (C(1) == 'D' && C(2) == 'G' && C(3) == 'T' && dig(0)) {
+    if (CNTSET.LBLFMT == 0) CNTSET.LBLFMT = D(0);
+    return 1000;
+  }
+  const int o0 = CNTSET.LBLFMT;
+  const int o = (o0 >= 1 && o0 <= 9) ? 0 : o0;
+  const int m = std::abs(o) % 100;
+  const bool sc = C(0) == 'S' && C(1) == 'C', dm = C(0) == 'D' && C(1) == 'M';
+  if ((sc || dm) && (C(2) == 'L' || C(2) == '+' || C(2) == '-' || C(2) == '0') && dig(3)) {
+    int n = D(3) == 0 ? 9900 + m : 100 * D(3) + m;
+    bool negative = dm ? C(2) == '-' : C(2) != '-';
+    CNTSET.LBLFMT = negative ? -n : n;
+    return 1000;
+  }
+  if (C(0) == 'M' && C(1) == 'O' && C(2) == 'D' && D(3) >= 1 && D(3) <= 9) {
+    int n = (std::abs(o) / 100) * 100 + 10 * D(3);
+    CNTSET.LBLFMT = o < 0 ? -n : n;
+    return 1000;
+  }
+  return NOT_TAKEN;
+}
+
+void set_contour_mode(int mode) {
+  CFGFIL.ICNTMODE = mode;
+  ICTRMODE = mode;
+}
+
+// Display options by exact word, contour modes with configuration names.
+int display_option(std::span<Item> items, int i) {
+  const Item& it = items[static_cast<std::size_t>(i - 1)];
+  if (it == "AROW" || it == "BARB" || it == "STRM") {
+    DSPSET.IVSTYL = static_cast<std::int16_t>(it == "AROW" ? 0 : it == "BARB" ? 1 : 2);
+    return 1000;
+  }
+  if (it == "OLAY") return 1000;
+  static constexpr std::string_view pats[] = {"LINE",  "DOTS",   "DASH",     "LDSH",
+                                              "DDSH",  "MDASH",  "LSDASH",   "LSSSDASH",
+                                              "LDASHD", "LDASHDD", "MDASHDDD"};
+  for (int k = 0; k < 11; ++k)
+    if (it == pats[k]) {
+      COLTAB.ILINPAT = k;
+      return 1000;
+    }
+  if (it == "PMNS" || it == "PPLS") {
+    COLTAB.ISGNSW = it == "PPLS" ? 1 : 0;
+    return 1000;
+  }
+  if (it == "CTLN") {
+    set_contour_mode(1);
+    return 1000;
+  }
+  struct Mode {
+    const char* word;
+    int mode;
+    const char* prefix;
+  };
+  static constexpr Mode modes[] = {
+      {"CTLG", 2, "CLN"}, {"CTFP", 3, "CFP"}, {"CTFC", 4, "CFC"}, {"CTFG", 5, "CFG"}};
+  for (const auto& md : modes) {
+    if (!(it == md.word)) continue;
+    Item next;
+    if (static_cast<std::size_t>(i) < items.size()) next = items[static_cast<std::size_t>(i)].view();
+    if (next.sub(1, 3) == md.prefix) {
+      CFGFIL.CCFGNAM = next.view();
+    } else if (!next.is_blank() && !(md.mode != 2 && next == "NOSCALE")) {
+      logline("*****ERROR - CONTOUR-FILL CONFIG FILE ");
+      logline("NEEDS TO AGREE WITH REQUESTED COMMAND - NOT USED");
+      g_exec_hooks.message_box(
+          "ERROR - CONTOUR-FILL CONFIG FILE \rNEEDS TO AGREE WITH REQUESTED COMMAND", "Error");
+    }
+    set_contour_mode(md.mode);
+    return 1000;
+  }
+  if (it == "NOSCALE") {
+    CFGFIL.LCOLSCL = false;
+    return 1000;
+  }
+  if (it == "CNTFLT") {
+    CFGFIL.LCNTFLT = true;
+    return 1000;
+  }
+  if (it == "CNTINT") {
+    CFGFIL.LCNTINT = true;
+    return 1000;
+  }
+  const std::string_view p3 = it.sub(1, 3);
+  if (p3 == "CLN" || p3 == "CFP" || p3 == "CFC" || p3 == "CFG") return 1000;
+  return NOT_TAKEN;
+}
+
+// "CINT": interval from the vector on the stack or asked for.
+int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
+  const std::size_t n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+  if (depth == 2) {
+    if (!stack_fits(stack, 3, nx, ny)) {
+      logline("FLGSET: GRID STACK FULL, NO ROOM FOR CINT");
+    } else {
+      const float* u = stack_plane(stack, 1, nx, ny);
+      const float* v = stack_plane(stack, 2, nx, ny);
+      float* s = stack_plane(stack, 3, nx, ny);
+      float big = -9.0E31f;
+      for (std::size_t k = 0; k < n; ++k) {
+        // Missing components give a missing length and no interval.
+        if (u[k] > 1.0E25f || v[k] > 1.0E25f) {
+          s[k] = 9.9E31f;
+          continue;
+        }
+        double uu = u[k], vv = v[k];
+        s[k] = static_cast<float>(std::sqrt(uu * uu + vv * vv));
+        big = std::max(big, s[k]);
+      }
+      DSPSET.CINTRQ = 0.51f * big;
+      g_exec_hooks.prtmxn(s, nx, ny);
+    }
+  } else if (depth >= 1 && stack_fits(stack, depth, nx, ny)) {
+    g_exec_hooks.prtmxn(stack_plane(stack, depth, nx, ny), nx, ny);
+  }
+  if (CNTSET.NSMTH == 0) {
+    int st = 0;
+    g_exec_hooks.setqcv(DSPSET.CINTRQ, st);
+    if (st != 0) DSPSET.CINTRQ = 0.0f;
+  }
+  return 1000;
+}
+
+// Level word test; sets the working level.
+bool level_word(const Item& it) {
+  const std::string t = rj4(it.view());
+  bool lvl = t == " SFC" ||
+             std::any_of(FLGST.known.begin(), FLGST.known.end(),
+                         [&](const Name4& k) { return k == t && k.view() == t; });
+  if (!lvl) {
+    const char c4 = C(3), c3 = C(2), c2 = C(1), c1 = C(0);
+    auto dig_or_blank = [](int q) { return dig(q) || C(q) == ' '; };
+    if ((c4 == 'M' || c4 == 'Z' || c4 == 'U') && dig(2) && dig_or_blank(1) && dig_or_blank(0))
+      lvl = true;
+    else if (c1 == 'P' && c3 != 'T' && c3 != 'A' && c3 != 'E' && c3 != 'S' &&
+             (c2 == 'V' || c2 == '+' || c2 == '-'))
+      lvl = true;
+  }
+  if (!lvl) {
+    const bool ex10 = it == "EX10";
+    if (!ex10) analyse(it.view());
+    if (D(0) == 16 || D(1) == 16) return false;
+    static constexpr std::string_view first = " 01ISBLZMHUYEW";
+    if (!ex10 && !(it == "LG10") && first.find(C(0)) != std::string_view::npos) {
+      lvl = dig(2) && dig(3);
+    } else {
+      long v = 0;
+      lvl = to_int(it.view(), v) && v >= 1;
+    }
+  }
+  if (!lvl) return false;
+  FLGST.wlevel = level_text(it.view());
+  return true;
+}
+
+// INTFHR of a value item; status 0 or 1 converts.
+bool fhr_value(const Item& it, std::int16_t& hour) {
+  int st = 999;
+  INTFHR(it.sub(1, 4), hour, st);
+  return st <= 1;
+}
+
+// Trailing options (words at i-2 or i-1 written before their values).
+int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
+  auto at = [&](int k) -> const Item& { return items[static_cast<std::size_t>(k - 1)]; };
+  auto answer = [&](int consumed) {
+    skip = consumed;
+    if (i - consumed == 1 && depth == 0) return 999;
+    return 1000;
+  };
+  if (i >= 3 && (at(i - 2) == "WDFL" || at(i - 2) == "WSFL")) {
+    const int base = at(i - 2) == "WDFL" ? 0 : 2;
+    std::int16_t a = 0, b = 0;
+    if (fhr_value(at(i - 1), a)) {
+      WNDFLT[base] = a;
+      if (fhr_value(at(i), b)) {
+        WNDFLT[base + 1] = b;
+        return answer(2);
+      }
+    }
+  }
+  if (i >= 2 && (at(i - 1) == "CNSM" || at(i - 1) == "KSMO")) {
+    std::string v(at(i).trimmed());
+    if (!v.empty() && v.size() <= 4) {
+      try {
+        std::size_t used = 0;
+        float f = std::stof(v, &used);
+        if (used == v.size() && std::isfinite(f))
+          CNTSET.NSMTH = std::max(1, static_cast<int>(std::lround(f)));
+      } catch (...) {
+      }
+    }
+    return answer(1);
+  }
+  if (i >= 2 && (at(i - 1) == "SFHR" || at(i - 1) == "FHOR")) {
+    std::int16_t h = 0;
+    if (fhr_value(at(i), h)) {
+      FLGST.wfhr = h;
+      GRIDHDR.FHR = h;
+      GRIDHDR.TIMOPT = 0;
+      SAVLVTM();
+      return answer(1);
+    }
+  }
+  if (i >= 3 && (at(i - 2) == "SFHS" || at(i - 2) == "FHRS")) {
+    std::int16_t a = 0, b = 0;
+    if (fhr_value(at(i - 1), a)) {
+      GRIDHDR.FHRS[0] = a;
+      if (fhr_value(at(i), b)) {
+        GRIDHDR.FHRS[1] = b;
+        return answer(2);
+      }
+    }
+  }
+  if (i >= 2 && at(i - 1) == "SLVL") {
+    FLGST.wlevel = upper(rj4(at(i).view()));
+    GRIDHDR.LYROPT = 0;
+    logline("SLVL=" + FLGST.wlevel.str());
+    return answer(1);
+  }
+  if (i >= 3 && (at(i - 2) == "SLYR" || at(i - 2) == "LAYR")) {
+    GRIDHDR.LAYER[0] = upper(rj4(at(i - 1).view()));
+    GRIDHDR.LAYER[1] = upper(rj4(at(i).view()));
+    return answer(2);
+  }
+  return NOT_TAKEN;
+}
+
+// Next blank-separated word of an answer line (taken out of it).
+std::string next_word(std::string& line) { return first_word(line); }
+
+// Prompting words; an answer that cannot come cancels the item.
+int prompting(std::span<Item> items, int i) {
+  const Item& it = items[static_cast<std::size_t>(i - 1)];
+  const bool first = i == 1;
+  auto ask = [&](std::string underscores, std::string question, std::string& ans) {
+    g_exec_hooks.wtqdxln(0, underscores);
+    g_exec_hooks.wtqdxln(0, question);
+    int st = 0;
+    g_exec_hooks.getcommand(ans, st);
+    return st == 0 && !trim(ans).empty();
+  };
+  std::string ans;
+  if (first && it == "SLVL") {
+    if (ask(std::string(51, ' ') + "____", " INPUT DESIRED LEVEL (4 CHARACTERS-RIGHT JUSTIFIED):",
+            ans)) {
+      FLGST.wlevel = level_text(std::string(trim(ans)));
+      GRIDHDR.LYROPT = 0;
+    }
+    return 999;
+  }
+  if (first && it == "SLYR") {
+    if (ask(std::string(54, ' ') + "____ ____",
+            " INPUT BOTTOM/TOP OF LAYER (2 X 4 CHARS-RIGHT JUSTIFY):", ans)) {
+      std::string a = next_word(ans), b = next_word(ans);
+      GRIDHDR.LAYER[0] = level_text(a);
+      GRIDHDR.LAYER[1] = level_text(b);
+    }
+    return 999;
+  }
+  if ((first && it == "SFHR") || it == "FHOR") {
+    if (ask(std::string(48, ' ') + "__", " INPUT FORECAST HOUR (INTEGER, e.g., 12, 24,...):", ans)) {
+      long v = 0;
+      if (to_int(ans, v) && v >= -32768 && v <= 32767) {
+        FLGST.wfhr = static_cast<int>(v);
+        GRIDHDR.TIMOPT = 0;
+      }
+    }
+    return 1000;
+  }
+  if ((first && it == "SFHS") || it == "FHRS") {
+    if (ask(std::string(50, ' ') + "__ __", " INPUT TWO FORECAST HOURS (2 INTEGERS, e.g. 012 024):",
+            ans)) {
+      long a = 0, b = 0;
+      std::string wa = next_word(ans), wb = next_word(ans);
+      if (to_int(wa, a) && std::abs(a) <= 32767) GRIDHDR.FHRS[0] = static_cast<std::int16_t>(a);
+      if (to_int(wb, b) && std::abs(b) <= 32767) GRIDHDR.FHRS[1] = static_cast<std::int16_t>(b);
+    }
+    return 1000;
+  }
+  return NOT_TAKEN;
+}
+
+// User level and hour lists (item 1).
+int user_lists(std::span<Item> items) {
+  const Item& w = items[0];
+  if (w == "ULVL") {
+    LVLTIM.IULVL = 1;
+    return 999;
+  }
+  if (w == "UTIM") {
+    LVLTIM.IUTIM = 1;
+    return 999;
+  }
+  const bool lv = w == "XLVL";
+  const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
+  const std::string file = "USER\\" + name + "." + (lv ? "LVL" : "HRS");
+  char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
+  for (int q = 0; q < 4; ++q) dst[q] = name[static_cast<std::size_t>(q)];
+  logline(std::string(w.view()) + " RESET FILE=" + file);
+  int st = 0;
+  TextFile f;
+  // The list name comes from the command line: a name that would leave the
+  // USER folder is refused.
+  if (name.find_first_of("\\/.:") != std::string::npos) {
+    st = -1;
+  } else {
+    st = f.open(resolve(file), OpenStatus::Old);
+    if (st == IO_OK) {
+      st = RDPLTM(lv ? 1 : 2, f);
+      f.close();
+    }
+  }
+  SECTHDR[lv ? 3 : 4] = file;
+  (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
+  if (st != 0) logline("FLGSET: ERROR READING FILE " + file + " STATUS " + std::to_string(st));
+  return 999;
+}
+
+// Colour words CLR# and BKG#.
+int colour_word(const Item& it) {
+  analyse(it.view());
+  const std::string_view p3 = it.sub(1, 3);
+  if (p3 != "CLR" && p3 != "BKG") return NOT_TAKEN;
+  if (p3 == "CLR") {
+    int n = D(3) == 0 ? 10 : std::min(D(3), 35);
+    g_exec_hooks.clrnum(n);
+  } else {
+    int n = D(3) == 0 ? -1 : std::max(-D(3), -16);
+    // SETCOLR turns every negative code into colour 1: select the colour
+    // the word names.
+    SETCOLR(static_cast<std::int16_t>(-n));
+  }
+  if (DSPSET.IFRAME > 1) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+  return 1000;
+}
+
+int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<Item> items,
+                 int i, int& skip) {
+  const Item& it = items[static_cast<std::size_t>(i - 1)];
+  const Item& i1 = items[0];
+  const Item i2 = items.size() > 1 ? items[1] : Item();
+  // 1
+  if (is_word(it, {"EAVG", "EVAR", "ESTD"})) return 1000;
+  // 2, 3: map area words are not handled here yet.
+  // 4
+  analyse(i1.view());
+  FLGST.work = i1.sub(1, 8);
+  // 5
+  if (i1 == "CNUM") {
+    FLGST.work = i2.sub(1, 8);
+    int v = 0;
+    if (int4_blank_zero(i2.view(), v)) CNTSET.CNUM = v;
+    return 999;
+  }
+  // 6
+  if (i1 == "TINC") {
+    if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
+      FLGST.work = i2.sub(1, 8);
+      int v = 0;
+      if (int4_blank_zero(i2.view(), v)) LVLTIM.TINC = static_cast<std::int16_t>(v);
+    }
+    return 999;
+  }
+  // 7, 8: thinning and station distance are not handled here yet.
+  // 9
+  if (it.sub(1, 3) == "LNW") {
+    analyse(it.view());
+    if (D(3) >= 1 && D(3) <= 10) IOPTDQ = D(3);
+    return 1000;
+  }
+  // 10
+  if (it == "VTMP") return VTMP = true, 1000;
+  if (it == "ALWN") return PANELS.LPRTWIN = true, 1000;
+  if (it == "MUSI") return OPTION = 0, 1000;
+  if (it == "SBSI") return OPTION = 1, 1000;
+  if (it == "MLSI") return OPTION = 2, 1000;
+  if (it == "USSI") return OPTION = 3, 1000;
+  // 11
+  if (it.sub(3, 4) == "KM") {
+    analyse(it.view());
+    if (dig(0) && dig(1)) {
+      SHRLYR.IBOT = 1000 * D(0);
+      SHRLYR.ITOP = D(1) == 0 ? 500 : 1000 * D(1);
+      SHRLYR.MODE = 1;
+    }
+    return 1000;
+  }
+  // 12
+  if (is_word(i1, {"XLVL", "ULVL", "THRS", "UTIM"})) return user_lists(items);
+  // 13
+  if (it == "STON") return VERTXT.ISTATX = 1, 1000;
+  if (it == "STOF") return VERTXT.ISTATX = 0, 1000;
+  if (it == "ALVL") return DSPSTA.LALLLV = true, 1000;
+  if (it == "ATIM") return DSPSTA.LALLTM = true, 1000;
+  if (it == "PMSV") return 1000;
+  // 14
+  if (it.sub(1, 3) == "MAP" && it.trimmed().size() == 4) {
+    MAPRDST.IMAPRD = -1;
+    MAPRDST.CMAPRD = it.sub(1, 4);
+    return 1000;
+  }
+  // 15, 16
+  if (!ENSPRBLTY) {
+    if (it == "CINH") return 0;
+    if (!(it == "CINT")) {
+      int r = number_word(it);
+      if (r != NOT_TAKEN) return r;
+    }
+  }
+  // 17: on item i's analysis (made above) or item 1's.
+  {
+    int r = wait_label_form();
+    if (r != NOT_TAKEN) return r;
+  }
+  // 18
+  {
+    int r = display_option(items, i);
+    if (r != NOT_TAKEN) return r;
+  }
+  // 19, 20: picture and page words are not handled here yet.
+  // 21
+  if (it == "ERAS") {
+    g_exec_hooks.clrscrn();
+    return 1000;
+  }
+  // 22
+  if (it == "BKWT") {
+    if (g_trace) logline("blkwht start");
+    if (g_trace) logline("blkwht end");
+    return 999;
+  }
+  // 23
+  if (it == "SVLV") return FLGST.savlvl = FLGST.wlevel.view(), 1000;
+  if (it == "RSLV") return FLGST.wlevel = FLGST.savlvl.view(), 1000;
+  if (it == "SVLY") {
+    FLGST.savlyr[0] = GRIDHDR.LAYER[0].view();
+    FLGST.savlyr[1] = GRIDHDR.LAYER[1].view();
+    return 1000;
+  }
+  if (it == "RSLY") {
+    GRIDHDR.LAYER[0] = FLGST.savlyr[0].view();
+    GRIDHDR.LAYER[1] = FLGST.savlyr[1].view();
+    return 1000;
+  }
+  {
+    struct M {
+      const char* w;
+      int v;
+    };
+    static constexpr M lyr[] = {{"LVL1", 1}, {"LYR1", 1}, {"LVL2", 2}, {"LYR2", 2},
+                                {"LAVE", 3}, {"LDIF", 4}, {"LSUM", 5}, {"LADD", 5}};
+    for (const auto& m : lyr)
+      if (it == m.w) return GRIDHDR.LYROPT = m.v, 1000;
+  }
+  // 24
+  if (it == "CINT") return cint_word(stack, nx, ny, depth);
+  // 25
+  {
+    int r = trailing(items, i, skip, depth);
+    if (r != NOT_TAKEN) return r;
+  }
+  // 26
+  if (level_word(it)) return 1000;
+  // 27
+  {
+    int r = prompting(items, i);
+    if (r != NOT_TAKEN) return r;
+  }
+  // 28
+  {
+    struct M {
+      const char* w;
+      int v;
+    };
+    static constexpr M tm[] = {{"FHR1", 1}, {"FHR2", 2}, {"TAVE", 3},
+                               {"TDIF", 4}, {"TTND", 5}, {"TTOT", 6}};
+    for (const auto& m : tm)
+      if (it == m.w) return GRIDHDR.TIMOPT = m.v, 1000;
+    if (it == "LEVL") return GRIDHDR.LYROPT = 0, 1000;
+  }
+  // 29: panel words are not handled here yet.
+  // 30
+  {
+    std::int16_t h = 0;
+    int st = 999;
+    INTFHR(it.sub(1, 4), h, st);
+    if (st == 0) {
+      FLGST.wfhr = h;
+      GRIDHDR.TIMOPT = 0;
+      return 1000;
+    }
+  }
+  // 31
+  {
+    int r = colour_word(it);
+    if (r != NOT_TAKEN) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
+           std::span<char> delims, int i, int& skip) {
+  (void)delims;
+  if (g_trace)
+    logline("*****flgset start " + std::to_string(CNTSET.LBLFMT) + " " + std::to_string(depth));
+  skip = 0;
+  DSPSTA.LALLLV = false;
+  DSPSTA.LALLTM = false;
+  FLGST.wlevel = GRIDHDR.LEVEL.view();
+  FLGST.wfhr = GRIDHDR.FHR;
+  int status = 0;
+  if (i < 1 || static_cast<std::size_t>(i) > items.size()) return 0;
+  if (FLGST.LFIRST) {
+    FLGST.LFIRST = false;
+    if (!load_known_levels()) {
+      logline("FLGSET: CURRLEV.DSP COULD NOT BE READ - NO KNOWN LEVELS");
+      status = 999;
+    }
+  }
+  if (status == 0) status = flgset_tests(stack, nx, ny, depth, items, i, skip);
+  if (status == 1000 || status == 999) {
+    LVLTIM.LVLCUR = FLGST.wlevel.view();
+    IFHRCUR = static_cast<std::int16_t>(FLGST.wfhr);
+    if (SECTDEF.ITIMST == 1) {
+      GRIDHDR.FHR = static_cast<std::int16_t>(FLGST.wfhr);
+      if (SECTDEF.ICRSST == 1) GRIDHDR.LEVEL = FLGST.wlevel.view();
+    }
+    SAVSPEC.IFHR = GRIDHDR.FHR;
+  }
+  if (g_trace) logline("flgset end ");
+  return status;
+}
+
+}  // namespace zv

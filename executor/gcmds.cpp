@@ -1,0 +1,237 @@
+// The generic stack operators.
+#include "executor/gcmds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "common/hooks_exec.h"
+#include "common/runlog.h"
+#include "executor/kernels/gridops.h"
+#include "executor/kernels/stackwrap.h"
+
+namespace zv {
+namespace {
+
+// Statistics over the valid values (below 1e29 and not the missing value).
+// Status 999 when fewer than 1.01 valid values, 998 when the extremes are
+// nearly equal (standard deviation 0), else 0.
+int grid_stats(const float* g, std::size_t n, float missing, float& vmin, float& vmax,
+               float& mean, float& sdev) {
+  double sum = 0.0, sum2 = 0.0;
+  double cnt = 0.0;
+  double lo = 0.0, hi = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    float v = g[k];
+    if (v == missing || !(v < 1.0E29f)) continue;
+    if (cnt == 0.0) lo = hi = v;
+    lo = std::min<double>(lo, v);
+    hi = std::max<double>(hi, v);
+    sum += v;
+    sum2 += static_cast<double>(v) * v;
+    cnt += 1.0;
+  }
+  if (cnt < 1.01) return 999;
+  vmin = static_cast<float>(lo);
+  vmax = static_cast<float>(hi);
+  double m = sum / cnt;
+  mean = static_cast<float>(m);
+  double var = std::max(0.0, sum2 / cnt - m * m);
+  sdev = static_cast<float>(std::sqrt(var));
+  double scale = std::max({1.0, std::fabs(hi), std::fabs(lo)});
+  if (hi - lo <= 1.0E-6 * scale) {
+    sdev = 0.0f;
+    return 998;
+  }
+  return 0;
+}
+
+bool eq8(std::string_view w8, std::string_view word) { return kw_equal(w8, word); }
+
+}  // namespace
+
+void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item, int& status) {
+  if (g_trace) logline("gcmds start ################");
+  GSDVFLG = false;
+  status = 0;
+  const std::string_view w8 = item.sub(1, 8);  // the item's own first eight characters
+  const std::string lj = ljust(w8, 8);           // left-justified copy
+  // Value of the fourth character of the left-justified copy (digits 0..9).
+  const char c4 = lj[3];
+  const int v4 = (c4 >= '0' && c4 <= '9') ? c4 - '0' : (c4 >= 'A' && c4 <= 'Z') ? c4 - 'A' + 10
+                                                                                   : 9999;
+  const std::int16_t NX16 = static_cast<std::int16_t>(std::clamp(nx, 0, 32767));
+  const std::int16_t NY16 = static_cast<std::int16_t>(std::clamp(ny, 0, 32767));
+  auto plane = [&](int k) { return stack_plane(stack, k, nx, ny); };
+  auto need = [&](int d) { return depth >= d; };
+  // Room for planes up to k; an overflow fails the operator with a log line.
+  auto room = [&](int k) {
+    if (stack_fits(stack, k, nx, ny)) return true;
+    logline("GCMDS: GRID STACK FULL, " + std::string(rtrim(w8)) + " NEEDS PLANE " +
+            std::to_string(k));
+    return false;
+  };
+  auto any = [&](std::initializer_list<std::string_view> words) {
+    for (auto w : words)
+      if (eq8(w8, w)) return true;
+    return false;
+  };
+
+  auto done = [&](int st) {
+    status = st;
+    if (g_trace) logline("gcmds end");
+  };
+
+  if (any({"LFIL", "FILS"})) {
+    g_exec_hooks.lstfil();
+    return done(998);
+  }
+  if (any({"LIST", "L", "   L"})) {
+    GSDVFLG = true;
+    int st = 0;
+    g_exec_hooks.mgrdlst(st);
+    GSDVFLG = false;
+    return done(998);
+  }
+  if (any({"ZERO"})) {
+    if (!room(depth + 1)) return done(1900);
+    ACONST(plane(depth + 1), nx, ny, 0.0f);
+    depth = static_cast<std::int16_t>(depth + 1);
+    return done(1000);
+  }
+  if (any({"GMIN", "GMAX", "GMEN", "GSDV"})) {
+    if (!need(1)) return done(1900);
+    float* top = plane(depth);
+    float vmin = 0, vmax = 0, mean = 0, sdev = 0;
+    int st = grid_stats(top, static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny),
+                        9.9E31f, vmin, vmax, mean, sdev);
+    if (st == 999) return done(1900);
+    if (eq8(w8, "GSDV") && st == 998) return done(1900);
+    float v = eq8(w8, "GMIN") ? vmin : eq8(w8, "GMAX") ? vmax : eq8(w8, "GMEN") ? mean : sdev;
+    ACONST(top, nx, ny, v);
+    return done(1000);
+  }
+  if (any({"ZPOS", "ZNEG"})) {
+    if (!need(1)) return done(1900);
+    ZEROPM(plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "ZPOS") ? 1 : -1);
+    return done(1000);
+  }
+  const bool smt = any({"SMTH", "SMOO"}) || lj.compare(0, 3, "SMT") == 0;
+  const bool vsm = !smt && (any({"VSMT", "VSMO"}) || lj.compare(0, 3, "VSM") == 0);
+  if (smt || vsm) {
+    if (!need(smt ? 1 : 2)) return done(1900);
+    const float s = c4 == 'O' ? 0.1f : 0.25f;
+    const int passes = (v4 >= 2 && v4 <= 9) ? v4 : 1;
+    for (int p = 0; p < passes; ++p) {
+      if (vsm) SMOOTH1(plane(depth - 1), nx, ny, s);
+      SMOOTH1(plane(depth), nx, ny, s);
+    }
+    return done(1000);
+  }
+  if (any({"SMAX", "SMIN"})) {
+    if (!need(2)) return done(1900);
+    MAXMIN(plane(depth - 1), plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "SMAX") ? 1 : -1);
+    depth = static_cast<std::int16_t>(depth - 1);
+    return done(1000);
+  }
+  if (any({"INV1"})) {
+    if (!need(1)) return done(1900);
+    float* top = plane(depth);
+    GMATH(top, top, "INVS    ", nx, ny, 1, NX16, 1, NY16);
+    GRPLAC(top, nx, ny, 1, NX16, 1, NY16, 1.0f, 1);
+    GRPLAC(top, nx, ny, 1, NX16, 1, NY16, -1.0f, -1);
+    return done(1000);
+  }
+  if (any({"QUAD"})) {
+    if (!need(1)) return done(1900);
+    if (!room(depth + 1)) return done(1900);
+    QUAD(plane(depth), nx, ny, depth);
+    return done(1000);
+  }
+  if (any({"MAGN"})) {
+    if (!need(2)) return done(1900);
+    GMGNTD(plane(depth - 1), plane(depth), plane(depth - 1), nx, ny, 1, NX16, 1, NY16);
+    depth = static_cast<std::int16_t>(depth - 1);
+    return done(1000);
+  }
+  if (any({"SINE", "COSN", "TNGT", "ATAN", "ALOG", "LG10", "ABSV", "ASIN", "ACOS", "EXPP",
+           "EX10", "INVS", "SQRT"})) {
+    if (!need(1)) return done(1900);
+    GMATH(plane(depth), plane(depth), w8, nx, ny, 1, NX16, 1, NY16);
+    return done(1000);
+  }
+  if (any({"UCMP", "XCMP", "VCMP", "YCMP"})) {
+    if (!need(2)) return done(1900);
+    UVCOMP(stack, nx, ny, depth, any({"UCMP", "XCMP"}) ? 1 : 2);
+    return done(1000);
+  }
+  if (any({"SCPY"})) {
+    if (!need(1)) return done(1900);
+    if (!room(depth + 1)) return done(1900);
+    depth = static_cast<std::int16_t>(depth + 1);
+    SGRCPY(plane(depth - 1), plane(depth), nx, ny);
+    return done(1000);
+  }
+  if (any({"SSWP"})) {
+    if (!need(2)) return done(1900);
+    SGRSWP(plane(depth - 1), plane(depth), nx, ny);
+    return done(1000);
+  }
+  if (any({"VCPY"})) {
+    if (!need(2)) return done(1900);
+    if (!room(depth + 2)) return done(1900);
+    depth = static_cast<std::int16_t>(depth + 2);
+    VGRCPY(plane(depth - 3), plane(depth - 2), plane(depth - 1), plane(depth), nx, ny);
+    return done(1000);
+  }
+  if (any({"VSWP"})) {
+    if (!need(4)) return done(1900);
+    VGRSWP(plane(depth - 3), plane(depth - 2), plane(depth - 1), plane(depth), nx, ny);
+    return done(1000);
+  }
+  int st = 0;
+  if (any({"VSUM", "VAVR"})) {
+    if (!need(4)) return done(1900);
+    VSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
+    if (eq8(w8, "VAVR")) {
+      GMULTC(plane(depth - 1), plane(depth - 1), 0.5f, nx, ny, 1, nx, 1, ny);
+      GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
+    }
+    return done(1000);
+  }
+  if (any({"SSUM", "SAVR"})) {
+    if (!need(2)) return done(1900);
+    SSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
+    if (eq8(w8, "SAVR")) GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
+    return done(1000);
+  }
+  if (any({"VDVD", "VMLT"})) {
+    if (!need(4)) return done(1900);
+    VMLTDV(stack, nx, ny, depth, eq8(w8, "VDVD") ? -1 : 1, 1, nx, 1, ny, st);
+    return done(1000);
+  }
+  if (any({"SDVD", "SMLT"})) {
+    if (!need(2)) return done(1900);
+    SMLTDV(stack, nx, ny, depth, eq8(w8, "SDVD") ? -1 : 1, 1, nx, 1, ny, st);
+    return done(1000);
+  }
+  if (any({"DOTP", "CRSP"})) {
+    if (!need(4)) return done(1900);
+    if (eq8(w8, "DOTP"))
+      VDOTPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
+    else
+      VCRSPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
+    return done(1000);
+  }
+  if (any({"HRLY", "PRHR", "DALY", "PRDY"})) {
+    if (!need(1)) return done(1900);
+    const float f = any({"HRLY", "PRHR"}) ? 3600.0f : 86400.0f;
+    GMULTC(plane(depth), plane(depth), f, nx, ny, 1, nx, 1, ny);
+    if (depth > 1) GMULTC(plane(depth - 1), plane(depth - 1), f, nx, ny, 1, nx, 1, ny);
+    return done(1000);
+  }
+  done(0);
+}
+
+}  // namespace zv

@@ -1,0 +1,29 @@
+// Display requests: station identification, station weather, fronts and the
+// trajectory placeholder.
+#include "executor/recognisers.h"
+
+namespace zv {
+
+Rc rec_display_requests(ExecCtx& c) {
+  Item& it = c.item(c.i);
+  if (it == "STID" || it == "STIDU") {
+    c.req_stid = it == "STID" ? 1 : 2;
+    c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
+    c.activity = 205;
+    return Rc::Display;
+  }
+  if (it == "STWX" || it == "FRNT") {
+    c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
+    (it == "STWX" ? c.req_stwx : c.req_frnt) = true;
+    c.activity = 205;
+    return Rc::Next;
+  }
+  if (it == "TRAJ" && c.i != 1) {
+    c.depth = static_cast<std::int16_t>(c.depth + 1);
+    c.activity = 205;
+    return Rc::Next;
+  }
+  return Rc::NotMine;
+}
+
+}  // namespace zv

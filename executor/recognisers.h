@@ -1,0 +1,45 @@
+#pragma once
+// The word families DOIT offers each item to, in its dispatch order.  Each
+// answers Rc::NotMine for an item that is not one of its words.
+#include <cstdint>
+#include <span>
+
+#include "common/gridstack.h"
+#include "common/text.h"
+#include "executor/execstate.h"
+
+namespace zv {
+
+// Item 1 words that end the call at once ("ANIM", "FULG", "POPT", ...).
+Rc rec_first_item(ExecCtx& c);
+// "PRES MMSL" rewrites of the group (before the loops).
+void rec_rewrite_pres(ExecCtx& c);
+// Mode words, point displays and first-item stepping words (item 1).
+Rc rec_mode_words(ExecCtx& c);
+// Text and help-screen words (item 1).
+Rc rec_text_words(ExecCtx& c);
+// Level/time operator and anomaly rewrites; may change c.n.
+void rec_rewrite_levels(ExecCtx& c);
+// Row 2: label words.
+Rc rec_label_words(ExecCtx& c);
+// Row 3: words replaced by a two-grid operator (processing continues).
+Rc rec_replace_words(ExecCtx& c);
+// Row 4: display and stack-control words.
+Rc rec_display_words(ExecCtx& c);
+// Row 5: constant operands.
+Rc rec_constant_operands(ExecCtx& c);
+// Row 8: stepping words.
+Rc rec_stepping_words(ExecCtx& c);
+// Row 9: display requests ("STID", "STIDU", "STWX", "FRNT", "TRAJ").
+Rc rec_display_requests(ExecCtx& c);
+// Row 10: diagnostic keywords.
+Rc rec_diagnostics(ExecCtx& c);
+// Row 11: section rotation, map-geometry, storage words, "VECR", "WAIT".
+Rc rec_geometry_words(ExecCtx& c);
+
+// FLGSET answers 0 (not a flag word), 1000 (taken), 999 (taken, end of the
+// group) or 900 (abandon the group).
+int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
+           std::span<char> delims, int i, int& skip);
+
+}  // namespace zv

@@ -1,0 +1,74 @@
+#pragma once
+// The presentation side of the kit.  The kit keeps the window tree, the
+// drawing surfaces, menu/toolbar states and dialog values itself; a backend
+// shows them and delivers events and the user's answers.  The headless
+// backend answers from the script (kit.h, namespace script); the window
+// backend registers itself through set_window_backend_factory().
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual BackendKind kind() const = 0;
+
+  // Notifications (default: nothing to show).
+  virtual void window_opened(int /*handle*/) {}
+  virtual void window_closed(int /*handle*/) {}
+  virtual void window_updated(int /*handle*/) {}  // its surface changed
+  virtual void items_changed() {}                 // menu / toolbar states, tips, items
+  virtual void status_changed() {}
+  virtual void dialog_shown(int /*dialog*/, bool /*modal*/) {}
+  virtual void dialog_hidden(int /*dialog*/) {}
+  virtual void field_changed(int /*dialog*/, int /*field*/) {}  // a value set by the program
+
+  // Next event; wait=false only takes a pending one.  Returns false when
+  // there is none (wait=false), or when the backend cannot wait any more.
+  virtual bool next_event(Event& ev, bool wait) = 0;
+
+  // Questions to the user.
+  virtual int message_box(std::string_view title, std::string_view text, MsgButtons buttons,
+                          MsgIcon icon) = 0;
+  // Runs the (loaded, current) modal dialog; returns the exit button id.
+  virtual int run_modal(int dialog) = 0;
+  // false = cancelled.
+  virtual bool choose_file(std::string_view title, std::string_view filter,
+                           std::string_view initial, bool save, std::string& path) = 0;
+  virtual bool choose_folder(std::string_view title, std::string_view initial,
+                             std::string& path) = 0;
+  virtual bool choose_colour(int initial, int& packed) = 0;
+  virtual bool prompt(std::string_view title, std::string_view text, std::string_view initial,
+                      std::string& answer) = 0;
+  virtual void view_text(std::string_view title, std::string_view text) = 0;
+  virtual bool open_document(const std::string& path) = 0;
+};
+
+// The window backend's maker; returns nullptr when no display can be opened.
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+void set_window_backend_factory(BackendFactory f);
+Backend* backend();  // never null after start()
+std::unique_ptr<Backend> make_headless_backend();
+
+// What the user typed or chose in a dialog field, recorded without changing
+// the current dialog (and without calling field_changed back).  Text fields
+// take text (cut to capacity, upper-cased when marked); check boxes (0/1),
+// radio buttons (1 = this one selected), option lists (1-based index),
+// trackbars and tabs (page) take a number.  false for an unknown dialog or
+// field.
+bool user_set_field(int dialog, int field, std::string_view text);
+bool user_set_field_state(int dialog, int field, int value);
+
+// Helpers the backends use.
+void kit_log(std::string_view line);
+// The drawing surface of a window for display: 32-bit pixels 0x00RRGGBB,
+// rows of `stride` bytes, top row first.  nullptr for an unknown window.
+// Pane and child positions and titles: window_info(); resources (menus,
+// toolbars, dialog layouts) are in kit/internal.h for backends in kit/.
+const unsigned char* window_pixels(int handle, int& width, int& height, int& stride);
+}  // namespace kit

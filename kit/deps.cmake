@@ -1,0 +1,31 @@
+# Cairo (drawing surfaces), libpng + zlib and libjpeg (pictures).  Only kit/
+# sees these headers.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZV_CAIRO REQUIRED IMPORTED_TARGET cairo)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+
+# The resource texts (resources/*.zrc) are built into the kit, so the program
+# needs no resource files at run time.
+file(GLOB ZV_ZRC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.zrc)
+list(SORT ZV_ZRC_FILES)
+set(ZV_ZRC_TEXT "")
+foreach(f ${ZV_ZRC_FILES})
+  file(READ ${f} t)
+  string(APPEND ZV_ZRC_TEXT "${t}\n")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
+endforeach()
+# split into chunks: compilers limit the length of one string literal
+set(ZV_ZRC_CPP "// generated from resources/*.zrc; do not edit\n#include \"kit/internal.h\"\nnamespace kit::detail {\nconst char* builtin_resource_text() {\n  static const char* const parts[] = {\n")
+string(LENGTH "${ZV_ZRC_TEXT}" ZV_ZRC_LEN)
+set(pos 0)
+while(pos LESS ZV_ZRC_LEN)
+  string(SUBSTRING "${ZV_ZRC_TEXT}" ${pos} 8000 chunk)
+  string(APPEND ZV_ZRC_CPP "    R\"ZRC(${chunk})ZRC\",\n")
+  math(EXPR pos "${pos} + 8000")
+endwhile()
+string(APPEND ZV_ZRC_CPP "    nullptr};\n  static const std::string all = [] {\n    std::string s;\n    for (const char* const* p = parts; *p; ++p) s += *p;\n    return s;\n  }();\n  return all.c_str();\n}\n}  // namespace kit::detail\n")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp CONTENT "${ZV_ZRC_CPP}")
+target_sources(zv_kit PRIVATE ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp)

@@ -1,0 +1,469 @@
+// Resource dialogs: load, show, unload, and typed access to their fields.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include "kit/internal.h"
+
+namespace kit {
+namespace detail {
+namespace {
+
+struct FieldInst {
+  FieldRes r;        // resource, with value = current text
+  int ival = 0;      // check / radio selected / option index / trackbar / progress / tab
+  Image picture;
+};
+
+struct DialogInst {
+  int id = 0;
+  std::string title;
+  std::vector<FieldInst> fields;
+  bool visible = false;
+  bool modal = false;
+};
+
+struct Dialogs {
+  std::map<int, DialogInst> loaded;
+  int current = -1;
+};
+Dialogs& dl() {
+  static Dialogs d;
+  return d;
+}
+
+DialogInst* cur_dialog() {
+  auto it = dl().loaded.find(dl().current);
+  return it == dl().loaded.end() ? nullptr : &it->second;
+}
+
+FieldInst* field(int id) {
+  DialogInst* d = cur_dialog();
+  if (!d) {
+    set_error(ERR_NO_RESOURCE, "no current dialog");
+    return nullptr;
+  }
+  for (auto& f : d->fields)
+    if (f.r.id == id) return &f;
+  set_error(ERR_NO_FIELD, "field " + std::to_string(id) + " of dialog " + std::to_string(d->id));
+  return nullptr;
+}
+
+void changed(int fid) {
+  if (st().be) st().be->field_changed(dl().current, fid);
+}
+
+std::string upper_s(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<FieldInst*> radio_group(FieldInst* f) {
+  std::vector<FieldInst*> v;
+  DialogInst* d = cur_dialog();
+  if (!d || !f) return v;
+  for (auto& g : d->fields)
+    if (g.r.kind == FieldKind::Radio && g.r.group == f->r.group) v.push_back(&g);
+  return v;
+}
+
+int clampi(int v, const FieldRes& r) {
+  if (!r.has_range) return v;
+  return std::clamp(v, std::min(r.lo, r.hi), std::max(r.lo, r.hi));
+}
+}  // namespace
+
+FieldInst* field_of(int dialog, int id) {
+  auto it = dl().loaded.find(dialog);
+  if (it == dl().loaded.end()) return nullptr;
+  for (auto& f : it->second.fields)
+    if (f.r.id == id) return &f;
+  return nullptr;
+}
+
+int shown_dialog_cancel_button() {
+  DialogInst* d = cur_dialog();
+  if (!d || !d->visible) return 0;
+  for (auto& f : d->fields)
+    if (f.r.is_cancel) return f.r.id;
+  return 0;
+}
+
+void dialogs_reset() {
+  dl().loaded.clear();
+  dl().current = -1;
+}
+}  // namespace detail
+
+using namespace detail;
+
+bool user_set_field(int dialog, int id, std::string_view text) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f) return false;
+  std::string s(text);
+  if (f->r.kind != FieldKind::Text) {
+    auto p = s.find_first_of("\r\n");
+    if (p != std::string::npos) s.resize(p);
+  }
+  if (f->r.capacity > 0 && s.size() > static_cast<size_t>(f->r.capacity)) s.resize(f->r.capacity);
+  if (f->r.upper) s = upper_s(s);
+  f->r.value = s;
+  return true;
+}
+
+bool user_set_field_state(int dialog, int id, int value) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f) return false;
+  if (f->r.kind == FieldKind::Radio) {
+    if (value) {
+      auto it = dl().loaded.find(dialog);
+      for (auto& g : it->second.fields)
+        if (g.r.kind == FieldKind::Radio && g.r.group == f->r.group) g.ival = 0;
+    }
+    f->ival = value ? 1 : 0;
+  } else if (f->r.kind == FieldKind::Integer || f->r.kind == FieldKind::Real ||
+             f->r.kind == FieldKind::String) {
+    f->r.value = std::to_string(clampi(value, f->r));
+  } else {
+    f->ival = clampi(value, f->r);
+  }
+  return true;
+}
+
+bool dialog_load(int dialog_id) {
+  auto it = resources().dialogs.find(dialog_id);
+  if (it == resources().dialogs.end()) {
+    set_error(ERR_NO_RESOURCE, "dialog " + std::to_string(dialog_id));
+    return false;
+  }
+  DialogInst d;
+  d.id = dialog_id;
+  d.title = it->second.title;
+  for (const FieldRes& r : it->second.fields) {
+    FieldInst f;
+    f.r = r;
+    switch (r.kind) {
+      case FieldKind::Check:
+      case FieldKind::Trackbar:
+      case FieldKind::Progress:
+      case FieldKind::Option:
+      case FieldKind::Tab:
+      case FieldKind::Radio: {
+        int v = 0;
+        if (!r.value.empty()) str::to_int(r.value, v);
+        f.ival = v;
+        break;
+      }
+      default:
+        break;
+    }
+    if (r.kind == FieldKind::Tab && f.ival == 0) f.ival = 1;
+    d.fields.push_back(std::move(f));
+  }
+  dl().loaded[dialog_id] = std::move(d);
+  dl().current = dialog_id;
+  return true;
+}
+
+bool dialog_select(int dialog_id) {
+  if (!dl().loaded.count(dialog_id)) {
+    set_error(ERR_NO_RESOURCE, "dialog " + std::to_string(dialog_id) + " not loaded");
+    return false;
+  }
+  dl().current = dialog_id;
+  return true;
+}
+
+bool dialog_loaded(int dialog_id) { return dl().loaded.count(dialog_id) != 0; }
+int current_dialog() { return cur_dialog() ? dl().current : -1; }
+
+int dialog_show(ShowMode mode) {
+  DialogInst* d = cur_dialog();
+  if (!d) {
+    set_error(ERR_NO_RESOURCE, "no current dialog");
+    return -1;
+  }
+  d->visible = true;
+  d->modal = mode == ShowMode::Modal;
+  if (st().be) st().be->dialog_shown(d->id, d->modal);
+  if (mode == ShowMode::Modeless) return 0;
+  int id = d->id;
+  int b = backend()->run_modal(id);
+  d = cur_dialog();
+  if (b == 0) {
+    b = 2;
+    if (d)
+      for (auto& f : d->fields)
+        if (f.r.is_cancel) b = f.r.id;
+  }
+  if (d) {
+    d->visible = false;
+    if (st().be) st().be->dialog_hidden(d->id);
+  }
+  st().exit_button = b;
+  return b;
+}
+
+void dialog_hide() {
+  if (DialogInst* d = cur_dialog()) {
+    d->visible = false;
+    if (st().be) st().be->dialog_hidden(d->id);
+  }
+}
+
+bool dialog_visible(int dialog_id) {
+  auto it = dl().loaded.find(dialog_id);
+  return it != dl().loaded.end() && it->second.visible;
+}
+
+void dialog_unload() { dialog_unload(dl().current); }
+
+void dialog_unload(int dialog_id) {
+  auto it = dl().loaded.find(dialog_id);
+  if (it == dl().loaded.end()) return;
+  if (it->second.visible && st().be) st().be->dialog_hidden(dialog_id);
+  dl().loaded.erase(it);
+  if (dl().current == dialog_id) dl().current = dl().loaded.empty() ? -1 : dl().loaded.begin()->first;
+}
+
+std::string dialog_title() {
+  DialogInst* d = cur_dialog();
+  return d ? d->title : std::string();
+}
+void set_dialog_title(std::string_view title) {
+  if (DialogInst* d = cur_dialog()) d->title = std::string(title);
+}
+
+bool field_exists(int id) {
+  DialogInst* d = cur_dialog();
+  if (!d) return false;
+  return std::any_of(d->fields.begin(), d->fields.end(), [&](auto& f) { return f.r.id == id; });
+}
+
+FieldKind field_kind(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.kind : FieldKind::Label;
+}
+
+bool put_string(int id, std::string_view text) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  std::string s(text);
+  if (f->r.kind != FieldKind::Text) {
+    // one line: the first line only
+    auto p = s.find_first_of("\r\n");
+    if (p != std::string::npos) s.resize(p);
+  }
+  if (f->r.capacity > 0 && s.size() > static_cast<size_t>(f->r.capacity)) s.resize(f->r.capacity);
+  if (f->r.upper) s = upper_s(s);
+  f->r.value = s;
+  changed(id);
+  return true;
+}
+
+std::string get_string(int id) {
+  FieldInst* f = field(id);
+  if (!f) return {};
+  switch (f->r.kind) {
+    case FieldKind::Option: {
+      int i = f->ival;
+      if (i >= 1 && static_cast<size_t>(i) <= f->r.entries.size()) return f->r.entries[i - 1];
+      return {};
+    }
+    default:
+      return f->r.value;
+  }
+}
+
+int field_capacity(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.capacity : 0;
+}
+
+bool put_integer(int id, int value) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  value = clampi(value, f->r);
+  f->r.value = std::to_string(value);
+  changed(id);
+  return true;
+}
+
+bool get_integer(int id, int& value) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  int v = 0;
+  if (!str::to_int(f->r.value, v)) return false;
+  value = clampi(v, f->r);
+  return true;
+}
+
+void set_integer_range(int id, int lo, int hi) {
+  if (FieldInst* f = field(id)) {
+    f->r.lo = lo;
+    f->r.hi = hi;
+    f->r.has_range = true;
+  }
+}
+
+bool put_real(int id, double value, std::string_view format) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  std::string fmt(format.empty() ? std::string_view(f->r.format) : format);
+  std::string s = str::from_real(value, fmt);
+  // a field shows the number without the padding of the edit descriptor
+  auto b = s.find_first_not_of(' ');
+  f->r.value = b == std::string::npos ? std::string() : s.substr(b);
+  changed(id);
+  return true;
+}
+
+bool get_real(int id, double& value) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  double v = 0;
+  if (!str::to_real(f->r.value, v)) return false;
+  value = v;
+  return true;
+}
+
+bool put_check(int id, bool on) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->ival = on ? 1 : 0;
+  changed(id);
+  return true;
+}
+bool get_check(int id) {
+  FieldInst* f = field(id);
+  return f && f->ival != 0;
+}
+
+bool put_radio(int id, int position) {
+  FieldInst* f = field(id);
+  if (!f || f->r.kind != FieldKind::Radio) return false;
+  auto g = radio_group(f);
+  if (position < 0 || static_cast<size_t>(position) > g.size()) {
+    set_error(ERR_BAD_ARGUMENT, "radio position " + std::to_string(position));
+    return false;
+  }
+  for (size_t i = 0; i < g.size(); ++i) g[i]->ival = (static_cast<int>(i) + 1 == position) ? 1 : 0;
+  changed(id);
+  return true;
+}
+
+int get_radio(int id) {
+  FieldInst* f = field(id);
+  if (!f || f->r.kind != FieldKind::Radio) return 0;
+  auto g = radio_group(f);
+  for (size_t i = 0; i < g.size(); ++i)
+    if (g[i]->ival) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+bool put_options(int id, const std::vector<std::string>& entries) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->r.entries = entries;
+  if (f->ival > static_cast<int>(entries.size())) f->ival = entries.empty() ? 0 : 1;
+  changed(id);
+  return true;
+}
+std::vector<std::string> get_options(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.entries : std::vector<std::string>{};
+}
+bool put_option(int id, int index) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  if (index < 0 || static_cast<size_t>(index) > f->r.entries.size()) {
+    set_error(ERR_BAD_ARGUMENT, "option " + std::to_string(index));
+    return false;
+  }
+  f->ival = index;
+  changed(id);
+  return true;
+}
+int get_option(int id) {
+  FieldInst* f = field(id);
+  return f ? f->ival : 0;
+}
+
+bool set_range(int id, int lo, int hi) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->r.lo = lo;
+  f->r.hi = hi;
+  f->r.has_range = true;
+  f->ival = clampi(f->ival, f->r);
+  changed(id);
+  return true;
+}
+bool put_trackbar(int id, int value) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->ival = clampi(value, f->r);
+  changed(id);
+  return true;
+}
+int get_trackbar(int id) {
+  FieldInst* f = field(id);
+  return f ? f->ival : 0;
+}
+bool put_progress(int id, int value) { return put_trackbar(id, value); }
+int get_progress(int id) { return get_trackbar(id); }
+
+bool put_tab(int id, int page) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->ival = page;
+  changed(id);
+  return true;
+}
+int get_tab(int id) {
+  FieldInst* f = field(id);
+  return f ? f->ival : 0;
+}
+
+bool set_field_enabled(int id, bool on) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->r.enabled = on;
+  changed(id);
+  return true;
+}
+bool field_enabled(int id) {
+  FieldInst* f = field(id);
+  return f && f->r.enabled;
+}
+bool set_field_colours(int id, int fg, int bg) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->r.fg = fg;
+  f->r.bg = bg;
+  changed(id);
+  return true;
+}
+int field_foreground(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.fg : -1;
+}
+int field_background(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.bg : -1;
+}
+
+bool put_picture(int id, const Image& img) {
+  FieldInst* f = field(id);
+  if (!f) return false;
+  f->picture = img;
+  changed(id);
+  return true;
+}
+Image get_picture(int id) {
+  FieldInst* f = field(id);
+  return f ? f->picture : Image{};
+}
+
+}  // namespace kit

@@ -1,0 +1,854 @@
+// Drawing in user units on the selected window's Cairo image surface.
+//
+// Points are snapped to pixel centres (a pixel device), lines are clipped in
+// double precision before they reach Cairo (whose fixed-point coordinates
+// cannot take far-away points), consecutive line_to calls are stroked as one
+// path so dash patterns run on along a polyline.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "kit/internal.h"
+
+namespace kit {
+namespace detail {
+
+Surface::Surface(int width, int height) : w(width), h(height) {
+  s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    s = nullptr;
+    w = h = 0;
+    return;
+  }
+  cr = cairo_create(s);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+}
+
+Surface::~Surface() {
+  if (cr) cairo_destroy(cr);
+  if (s) cairo_surface_destroy(s);
+}
+
+uint32_t* Surface::row(int y) {
+  unsigned char* d = cairo_image_surface_get_data(s);
+  return reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
+}
+
+void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
+  int W = w.surf->w, H = w.surf->h;
+  x0 = static_cast<int>(std::lround(w.g.ax1 * W));
+  int x1 = static_cast<int>(std::lround(w.g.ax2 * W));
+  y0 = static_cast<int>(std::lround((1.0 - w.g.ay2) * H));
+  int y1 = static_cast<int>(std::lround((1.0 - w.g.ay1) * H));
+  x0 = std::clamp(x0, 0, W);
+  x1 = std::clamp(x1, 0, W);
+  y0 = std::clamp(y0, 0, H);
+  y1 = std::clamp(y1, 0, H);
+  aw = std::max(0, x1 - x0);
+  ah = std::max(0, y1 - y0);
+}
+
+namespace {
+
+constexpr double kFar = 1.0e6;
+
+// The pending polyline (device pixel centres of the current window).
+struct Pending {
+  int window = -1;
+  std::vector<std::array<double, 2>> pts;
+};
+Pending& pend() {
+  static Pending p;
+  return p;
+}
+
+struct Dev {
+  Window* w = nullptr;
+  int x0 = 0, y0 = 0, aw = 0, ah = 0;
+};
+
+bool dev(Dev& d) {
+  d.w = cur();
+  if (!d.w) {
+    set_error(ERR_NO_WINDOW, "no window selected");
+    return false;
+  }
+  area_px(*d.w, d.x0, d.y0, d.aw, d.ah);
+  return d.aw > 0 && d.ah > 0;
+}
+
+// User units -> continuous pixels from the area's bottom-left (y up).
+void to_px(const Window& w, int aw, int ah, double x, double y, double& px, double& py) {
+  double dx = w.g.ux2 - w.g.ux1, dy = w.g.uy2 - w.g.uy1;
+  px = dx != 0 ? (x - w.g.ux1) / dx * aw : 0;
+  py = dy != 0 ? (y - w.g.uy1) / dy * ah : 0;
+}
+
+// Continuous pixels -> surface coordinates of the pixel centre.
+std::array<double, 2> to_dev(const Dev& d, double px, double py) {
+  px = std::clamp(std::isfinite(px) ? px : kFar, -kFar, kFar);
+  py = std::clamp(std::isfinite(py) ? py : kFar, -kFar, kFar);
+  double col = std::floor(px);
+  if (col == d.aw) col = d.aw - 1;  // the right edge (x = 1) is the last column
+  double r = std::floor(py);
+  if (r == d.ah) r = d.ah - 1;  // the top edge
+  double row = d.ah - 1 - r;
+  return {d.x0 + col + 0.5, d.y0 + row + 0.5};
+}
+
+std::array<double, 2> user_dev(const Dev& d, double x, double y) {
+  double px, py;
+  to_px(*d.w, d.aw, d.ah, x, y, px, py);
+  return to_dev(d, px, py);
+}
+
+void set_source(cairo_t* cr, int c) {
+  cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
+}
+
+void clip_area(cairo_t* cr, const Dev& d) {
+  cairo_reset_clip(cr);
+  cairo_rectangle(cr, d.x0, d.y0, d.aw, d.ah);
+  cairo_clip(cr);
+}
+
+// Dash patterns of the drawing styles 1..10 (on, off, ... in pixels).
+void set_dash(cairo_t* cr, int style, int width) {
+  static const std::vector<double> pats[11] = {
+      {},                       // 0 solid
+      {6, 4},                   // 1 dashed
+      {1, 3},                   // 2 dotted
+      {8, 3, 1, 3},             // 3 dash-dot
+      {12, 6},                  // 4 long dash
+      {8, 3, 1, 3, 1, 3},       // 5 dash-dot-dot
+      {3, 3},                   // 6 short dash
+      {16, 4, 4, 4},            // 7 long-short
+      {1, 6},                   // 8 sparse dots
+      {12, 3, 1, 3, 1, 3, 1, 3},// 9 dash and three dots
+      {20, 8}};                 // 10 very long dash
+  if (style <= 0 || style > 10) {
+    cairo_set_dash(cr, nullptr, 0, 0);
+    return;
+  }
+  std::vector<double> p = pats[style];
+  double k = std::max(1, width);
+  // square caps lengthen every dash by the width: take it off the "on" parts
+  for (size_t i = 0; i < p.size(); ++i) p[i] = (i % 2 == 0) ? std::max(0.01, p[i] * k - k) : p[i] * k + k;
+  cairo_set_dash(cr, p.data(), static_cast<int>(p.size()), 0);
+}
+
+// Liang-Barsky clip of a segment to a rectangle.
+bool clip_segment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin,
+                  double xmax, double ymax) {
+  double t0 = 0, t1 = 1, dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      double r = q[i] / p[i];
+      if (p[i] < 0) {
+        if (r > t1) return false;
+        if (r > t0) t0 = r;
+      } else {
+        if (r < t0) return false;
+        if (r < t1) t1 = r;
+      }
+    }
+  }
+  double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+// Paint the path with XOR of the colour (drawing mode 3).
+void xor_paint(Window& w, const std::function<void(cairo_t*)>& path, bool fill) {
+  Surface& s = *w.surf;
+  cairo_surface_flush(s.s);
+  cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, s.w, s.h);
+  cairo_t* mc = cairo_create(m);
+  cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(mc, cairo_get_line_width(s.cr));
+  cairo_set_line_cap(mc, CAIRO_LINE_CAP_SQUARE);
+  int n = cairo_get_dash_count(s.cr);
+  std::vector<double> dash(n);
+  double off = 0;
+  if (n) cairo_get_dash(s.cr, dash.data(), &off);
+  cairo_set_dash(mc, dash.data(), n, off);
+  path(mc);
+  if (fill) cairo_fill(mc);
+  else cairo_stroke(mc);
+  cairo_destroy(mc);
+  cairo_surface_flush(m);
+  const unsigned char* md = cairo_image_surface_get_data(m);
+  int ms = cairo_image_surface_get_stride(m);
+  uint32_t x = (static_cast<uint32_t>(red_of(attr().colour)) << 16) |
+               (static_cast<uint32_t>(green_of(attr().colour)) << 8) | blue_of(attr().colour);
+  int x0, y0, aw, ah;
+  area_px(w, x0, y0, aw, ah);
+  for (int r = y0; r < y0 + ah; ++r) {
+    uint32_t* row = s.row(r);
+    for (int c = x0; c < x0 + aw; ++c)
+      if (md[static_cast<size_t>(r) * ms + c] > 127) row[c] ^= x;
+  }
+  cairo_surface_destroy(m);
+  cairo_surface_mark_dirty(s.s);
+}
+
+void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts,
+            std::string text = {}) {
+  if (!st().recording) return;
+  DrawOp op;
+  op.kind = k;
+  op.window = st().current;
+  op.colour = attr().colour;
+  op.style = attr().style;
+  op.width = attr().width;
+  for (auto& p : pts) p = {p[0] - d.x0 - 0.5, p[1] - d.y0 - 0.5};
+  op.pts = std::move(pts);
+  op.text = std::move(text);
+  st().ops.push_back(std::move(op));
+}
+
+void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
+  Window& w = *d.w;
+  cairo_t* cr = w.surf->cr;
+  if (pts.empty()) return;
+  bool zero = std::all_of(pts.begin(), pts.end(), [&](auto& p) { return p == pts[0]; });
+  record(DrawOp::Line, d, pts);
+  cairo_save(cr);
+  clip_area(cr, d);
+  set_source(cr, attr().colour);
+  double lw = std::max(1, attr().width);
+  if (zero) {
+    // a zero-length line paints one pixel (a w x w square when widened)
+    double x = pts[0][0], y = pts[0][1];
+    if (x >= d.x0 && x < d.x0 + d.aw && y >= d.y0 && y < d.y0 + d.ah) {
+      auto path = [&](cairo_t* c) { cairo_rectangle(c, x - lw / 2, y - lw / 2, lw, lw); };
+      if (attr().mode == 3) xor_paint(w, path, true);
+      else {
+        path(cr);
+        cairo_fill(cr);
+      }
+    }
+    cairo_restore(cr);
+    return;
+  }
+  cairo_set_line_width(cr, lw);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  set_dash(cr, attr().style, attr().width);
+  double m = lw + 2;
+  double xmin = d.x0 - m, ymin = d.y0 - m, xmax = d.x0 + d.aw + m, ymax = d.y0 + d.ah + m;
+  auto path = [&](cairo_t* c) {
+    bool open = false;
+    double lx = 0, ly = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+      double x1 = pts[i - 1][0], y1 = pts[i - 1][1], x2 = pts[i][0], y2 = pts[i][1];
+      bool whole = true;
+      double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+      if (!clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
+        open = false;
+        continue;
+      }
+      whole = (x1 == ox1 && y1 == oy1);
+      if (!open || !whole || x1 != lx || y1 != ly) cairo_move_to(c, x1, y1);
+      cairo_line_to(c, x2, y2);
+      open = (x2 == ox2 && y2 == oy2);
+      lx = x2;
+      ly = y2;
+    }
+  };
+  if (attr().mode == 3) {
+    xor_paint(w, path, false);
+  } else {
+    path(cr);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+// Sutherland-Hodgman clip of a polygon to a rectangle.
+std::vector<std::array<double, 2>> clip_polygon(std::vector<std::array<double, 2>> in, double xmin,
+                                                double ymin, double xmax, double ymax) {
+  for (int edge = 0; edge < 4 && !in.empty(); ++edge) {
+    auto inside = [&](const std::array<double, 2>& p) {
+      switch (edge) {
+        case 0: return p[0] >= xmin;
+        case 1: return p[0] <= xmax;
+        case 2: return p[1] >= ymin;
+        default: return p[1] <= ymax;
+      }
+    };
+    auto cross = [&](const std::array<double, 2>& a, const std::array<double, 2>& b) {
+      double t;
+      switch (edge) {
+        case 0: t = (xmin - a[0]) / (b[0] - a[0]); break;
+        case 1: t = (xmax - a[0]) / (b[0] - a[0]); break;
+        case 2: t = (ymin - a[1]) / (b[1] - a[1]); break;
+        default: t = (ymax - a[1]) / (b[1] - a[1]); break;
+      }
+      return std::array<double, 2>{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+    };
+    std::vector<std::array<double, 2>> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const auto& a = in[(i + in.size() - 1) % in.size()];
+      const auto& b = in[i];
+      bool ia = inside(a), ib = inside(b);
+      if (ib) {
+        if (!ia) out.push_back(cross(a, b));
+        out.push_back(b);
+      } else if (ia) {
+        out.push_back(cross(a, b));
+      }
+    }
+    in = std::move(out);
+  }
+  return in;
+}
+
+template <class T>
+void polyline_t(std::span<const T> x, std::span<const T> y) {
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  size_t n = std::min(x.size(), y.size());
+  if (n == 0) return;
+  std::vector<std::array<double, 2>> pts;
+  pts.reserve(n);
+  for (size_t i = 0; i < n; ++i) pts.push_back(user_dev(d, x[i], y[i]));
+  stroke_pts(d, pts);
+  d.w->g.cx = x[n - 1];
+  d.w->g.cy = y[n - 1];
+  notify_updated(st().current);
+}
+
+void fill_dev(const Dev& d, std::vector<std::array<double, 2>> pts) {
+  Window& w = *d.w;
+  if (pts.size() < 3) {
+    if (!pts.empty()) stroke_pts(d, pts);
+    return;
+  }
+  record(DrawOp::Fill, d, pts);
+  // the pixels whose centres lie inside are filled
+  auto c = clip_polygon(pts, d.x0 - 2.0, d.y0 - 2.0, d.x0 + d.aw + 2.0, d.y0 + d.ah + 2.0);
+  if (c.size() < 3) return;
+  cairo_t* cr = w.surf->cr;
+  cairo_save(cr);
+  clip_area(cr, d);
+  set_source(cr, attr().colour);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  auto path = [&](cairo_t* cc) {
+    cairo_move_to(cc, c[0][0], c[0][1]);
+    for (size_t i = 1; i < c.size(); ++i) cairo_line_to(cc, c[i][0], c[i][1]);
+    cairo_close_path(cc);
+  };
+  if (attr().mode == 3) xor_paint(w, path, true);
+  else {
+    path(cr);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+template <class T>
+void fill_t(std::span<const T> x, std::span<const T> y) {
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  size_t n = std::min(x.size(), y.size());
+  std::vector<std::array<double, 2>> pts;
+  pts.reserve(n);
+  for (size_t i = 0; i < n; ++i) pts.push_back(user_dev(d, x[i], y[i]));
+  fill_dev(d, std::move(pts));
+  notify_updated(st().current);
+}
+}  // namespace
+
+void flush_pending() {
+  Pending& p = pend();
+  if (p.pts.empty()) return;
+  int keep = st().current;
+  auto pts = std::move(p.pts);
+  p.pts.clear();
+  if (!win(p.window)) return;
+  st().current = p.window;
+  Dev d;
+  if (dev(d)) stroke_pts(d, pts);
+  st().current = keep;
+  notify_updated(p.window);
+}
+
+void reset_palette() {
+  // 16 standard colours, then a 6x6x6 cube, then greys
+  static const int base[16] = {rgb(0, 0, 0),       rgb(255, 255, 255), rgb(255, 0, 0),
+                               rgb(0, 255, 0),     rgb(0, 0, 255),     rgb(255, 255, 0),
+                               rgb(0, 255, 255),   rgb(255, 0, 255),   rgb(128, 128, 128),
+                               rgb(192, 192, 192), rgb(128, 0, 0),     rgb(0, 128, 0),
+                               rgb(0, 0, 128),     rgb(128, 128, 0),   rgb(0, 128, 128),
+                               rgb(128, 0, 128)};
+  auto& p = st().palette;
+  for (int i = 0; i < 16; ++i) p[i] = base[i];
+  int k = 16;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p[k++] = rgb(r * 51, g * 51, b * 51);
+  for (; k < 256; ++k) {
+    int v = (k - 232) * 255 / 23;
+    p[k] = rgb(v, v, v);
+  }
+}
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------- area and units
+
+void set_area(double x1, double y1, double x2, double y2) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return;
+  x1 = std::clamp(x1, 0.0, 1.0);
+  x2 = std::clamp(x2, 0.0, 1.0);
+  y1 = std::clamp(y1, 0.0, 1.0);
+  y2 = std::clamp(y2, 0.0, 1.0);
+  if (x2 <= x1 || y2 <= y1) {
+    set_error(ERR_BAD_ARGUMENT, "empty graphics area");
+    return;
+  }
+  w->g.ax1 = x1;
+  w->g.ay1 = y1;
+  w->g.ax2 = x2;
+  w->g.ay2 = y2;
+}
+
+void set_units(double x1, double y1, double x2, double y2) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return;
+  if (x1 == x2 || y1 == y2) {
+    set_error(ERR_BAD_ARGUMENT, "empty unit range");
+    return;
+  }
+  w->g.ux1 = x1;
+  w->g.uy1 = y1;
+  w->g.ux2 = x2;
+  w->g.uy2 = y2;
+}
+
+int area_width() {
+  Window* w = cur();
+  if (!w) return 0;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  return aw;
+}
+int area_height() {
+  Window* w = cur();
+  if (!w) return 0;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  return ah;
+}
+
+void units_to_pixels(double x, double y, double& px, double& py) {
+  px = py = 0;
+  Window* w = cur();
+  if (!w) return;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  double dx = w->g.ux2 - w->g.ux1, dy = w->g.uy2 - w->g.uy1;
+  px = (x - w->g.ux1) / dx * aw;
+  py = (y - w->g.uy1) / dy * ah;
+}
+
+void pixels_to_units(double px, double py, double& x, double& y) {
+  x = y = 0;
+  Window* w = cur();
+  if (!w) return;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (aw == 0 || ah == 0) return;
+  x = w->g.ux1 + px / aw * (w->g.ux2 - w->g.ux1);
+  y = w->g.uy1 + py / ah * (w->g.uy2 - w->g.uy1);
+}
+
+// ---------------------------------------------------------------- colours
+
+void set_colour_model(int bits) {
+  flush_pending();
+  st().colour_bits = bits <= 8 ? 8 : 24;
+}
+int colour_model() { return st().colour_bits; }
+
+bool set_colour(int n) {
+  flush_pending();
+  int c;
+  if (st().colour_bits == 8) {
+    if (n < 0 || n > 255) {
+      set_error(ERR_COLOUR, "palette colour " + std::to_string(n));
+      return false;
+    }
+    c = st().palette[n];
+  } else {
+    if (n < 0 || n > 0xFFFFFF) {
+      set_error(ERR_COLOUR, "colour " + std::to_string(n));
+      return false;
+    }
+    c = n;
+  }
+  attr().colour = c;
+  return true;
+}
+
+bool set_colour_rgb(int r, int g, int b) {
+  flush_pending();
+  attr().colour = rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+  return true;
+}
+
+bool colour_by_name(std::string_view name, int& packed) {
+  static const std::pair<const char*, int> tab[] = {
+      {"BLACK", rgb(0, 0, 0)},           {"WHITE", rgb(255, 255, 255)},
+      {"RED", rgb(255, 0, 0)},           {"GREEN", rgb(0, 255, 0)},
+      {"BLUE", rgb(0, 0, 255)},          {"YELLOW", rgb(255, 255, 0)},
+      {"CYAN", rgb(0, 255, 255)},        {"MAGENTA", rgb(255, 0, 255)},
+      {"GREY", rgb(128, 128, 128)},      {"GRAY", rgb(128, 128, 128)},
+      {"DARKGREY", rgb(64, 64, 64)},     {"DARKGRAY", rgb(64, 64, 64)},
+      {"LIGHTGREY", rgb(192, 192, 192)}, {"LIGHTGRAY", rgb(192, 192, 192)},
+      {"ORANGE", rgb(255, 165, 0)},      {"BROWN", rgb(139, 69, 19)},
+      {"PINK", rgb(255, 192, 203)},      {"PURPLE", rgb(128, 0, 128)},
+      {"NAVY", rgb(0, 0, 128)},          {"DARKGREEN", rgb(0, 100, 0)},
+      {"DARKRED", rgb(139, 0, 0)},       {"OLIVE", rgb(128, 128, 0)},
+      {"TEAL", rgb(0, 128, 128)}};
+  std::string u;
+  for (char ch : name)
+    if (ch != ' ') u += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (auto& [n, c] : tab)
+    if (u == n) {
+      packed = c;
+      return true;
+    }
+  return false;
+}
+
+bool set_colour_name(std::string_view name) {
+  flush_pending();
+  int c;
+  if (!colour_by_name(name, c)) {
+    set_error(ERR_COLOUR, "colour name " + std::string(name));
+    return false;
+  }
+  attr().colour = c;
+  return true;
+}
+
+int current_colour() {
+  return attr().colour;
+}
+
+void set_palette(int index, int packed) {
+  if (index >= 0 && index < 256) st().palette[index] = packed & 0xFFFFFF;
+}
+int palette(int index) { return index >= 0 && index < 256 ? st().palette[index] : -1; }
+
+void set_line_style(int style) {
+  flush_pending();
+  attr().style = std::clamp(style, 0, 10);
+}
+int line_style() {
+  return attr().style;
+}
+void set_line_width(int pixels) {
+  flush_pending();
+  attr().width = std::max(1, pixels);
+}
+int line_width() {
+  return attr().width;
+}
+void set_draw_mode(int mode) {
+  flush_pending();
+  attr().mode = mode == 3 ? 3 : 0;
+}
+void set_fill_style(int style) {
+  flush_pending();
+  attr().fill = style;
+}
+
+// ---------------------------------------------------------------- lines
+
+void move_to(double x, double y) {
+  flush_pending();
+  if (Window* w = cur()) {
+    w->g.cx = x;
+    w->g.cy = y;
+  }
+}
+
+void line_to(double x, double y) {
+  Dev d;
+  if (!dev(d)) return;
+  Pending& p = pend();
+  if (p.window != st().current) {
+    flush_pending();
+    p.window = st().current;
+  }
+  if (p.pts.empty()) p.pts.push_back(user_dev(d, d.w->g.cx, d.w->g.cy));
+  p.pts.push_back(user_dev(d, x, y));
+  d.w->g.cx = x;
+  d.w->g.cy = y;
+  if (p.pts.size() > 4096) flush_pending();
+}
+
+void current_position(double& x, double& y) {
+  Window* w = cur();
+  x = w ? w->g.cx : 0;
+  y = w ? w->g.cy : 0;
+}
+
+void point(double x, double y) {
+  move_to(x, y);
+  line_to(x, y);
+  flush_pending();
+}
+
+void polyline(std::span<const double> x, std::span<const double> y) { polyline_t(x, y); }
+void polyline(std::span<const float> x, std::span<const float> y) { polyline_t(x, y); }
+void fill_polygon(std::span<const double> x, std::span<const double> y) { fill_t(x, y); }
+void fill_polygon(std::span<const float> x, std::span<const float> y) { fill_t(x, y); }
+
+void rectangle(double x1, double y1, double x2, double y2) {
+  Window* w = cur();
+  if (!w) return;
+  const double xs[5] = {x1, x2, x2, x1, x1}, ys[5] = {y1, y1, y2, y2, y1};
+  if (attr().fill == 4) {
+    flush_pending();
+    Dev d;
+    if (!dev(d)) return;
+    // whole pixels between the two corners, inclusive
+    auto a = user_dev(d, x1, y1), b = user_dev(d, x2, y2);
+    double l = std::min(a[0], b[0]) - 0.5, r = std::max(a[0], b[0]) + 0.5;
+    double t = std::min(a[1], b[1]) - 0.5, bt = std::max(a[1], b[1]) + 0.5;
+    fill_dev(d, {{l, t}, {r, t}, {r, bt}, {l, bt}});
+    notify_updated(st().current);
+  } else {
+    polyline(std::span<const double>(xs, 5), std::span<const double>(ys, 5));
+  }
+}
+
+void circle(double x, double y, double radius) {
+  Window* w = cur();
+  if (!w) return;
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  double px, py;
+  to_px(*w, d.aw, d.ah, x + radius, y, px, py);
+  auto c = user_dev(d, x, y);
+  double r = std::fabs(to_dev(d, px, py)[0] - c[0]);
+  std::vector<std::array<double, 2>> pts;
+  int n = std::clamp(static_cast<int>(r * 2), 12, 360);
+  for (int i = 0; i <= n; ++i) {
+    double a = 2 * M_PI * i / n;
+    pts.push_back({c[0] + r * std::cos(a), c[1] + r * std::sin(a)});
+  }
+  if (attr().fill == 4) fill_dev(d, pts);
+  else stroke_pts(d, pts);
+  notify_updated(st().current);
+}
+
+void set_marker_size(int pixels) {
+  attr().marker_size = std::max(1, pixels);
+}
+
+void marker(double x, double y, int type) {
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  auto c = user_dev(d, x, y);
+  double s = attr().marker_size;
+  auto seg = [&](double x1, double y1, double x2, double y2) {
+    stroke_pts(d, {{c[0] + x1, c[1] + y1}, {c[0] + x2, c[1] + y2}});
+  };
+  auto poly = [&](std::vector<std::array<double, 2>> p, bool filled) {
+    for (auto& q : p) q = {c[0] + q[0], c[1] + q[1]};
+    if (filled) fill_dev(d, p);
+    else {
+      p.push_back(p.front());
+      stroke_pts(d, p);
+    }
+  };
+  auto ring = [&](bool filled) {
+    std::vector<std::array<double, 2>> p;
+    for (int i = 0; i < 24; ++i) p.push_back({s * std::cos(i * M_PI / 12), s * std::sin(i * M_PI / 12)});
+    poly(p, filled);
+  };
+  bool rec = st().recording;
+  st().recording = false;
+  switch (type) {
+    case 1: stroke_pts(d, {c}); break;
+    case 3: seg(-s, 0, s, 0); seg(0, -s, 0, s); seg(-s * .7, -s * .7, s * .7, s * .7); seg(-s * .7, s * .7, s * .7, -s * .7); break;
+    case 4: ring(false); break;
+    case 5: seg(-s, -s, s, s); seg(-s, s, s, -s); break;
+    case 6: poly({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, false); break;
+    case 7: poly({{-s, s}, {s, s}, {0, -s}}, false); break;
+    case 8: poly({{0, -s}, {s, 0}, {0, s}, {-s, 0}}, false); break;
+    case 14: poly({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, true); break;
+    case 15: ring(true); break;
+    case 16: poly({{-s, s}, {s, s}, {0, -s}}, true); break;
+    // the six marks of the sounding displays, each its own shape
+    case 27: poly({{0, -s}, {s, 0}, {0, s}, {-s, 0}}, true); break;           // filled diamond
+    case 28: poly({{-s, -s}, {s, -s}, {0, s}}, true); break;                  // filled triangle, point down
+    case 31: poly({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, true); break;         // filled square
+    case 32: ring(false); seg(-s, 0, s, 0); seg(0, -s, 0, s); break;           // circle with a plus
+    case 39: poly({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, false); seg(-s, -s, s, s); seg(-s, s, s, -s); break;  // boxed cross
+    case 40: ring(true); break;                                                 // filled circle
+    default: seg(-s, 0, s, 0); seg(0, -s, 0, s); break;
+  }
+  st().recording = rec;
+  record(DrawOp::Marker, d, {c}, std::to_string(type));
+  notify_updated(st().current);
+}
+
+// ---------------------------------------------------------------- clearing
+
+void clear_window(int packed) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) {
+    set_error(ERR_NO_WINDOW, "no window selected");
+    return;
+  }
+  cairo_t* cr = w->surf->cr;
+  cairo_save(cr);
+  cairo_reset_clip(cr);
+  set_source(cr, packed & 0xFFFFFF);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  if (st().recording) {
+    DrawOp op;
+    op.kind = DrawOp::Clear;
+    op.window = st().current;
+    op.colour = packed & 0xFFFFFF;
+    op.pts = {{0, 0}, {double(w->surf->w), double(w->surf->h)}};
+    st().ops.push_back(op);
+  }
+  notify_updated(st().current);
+}
+
+void clear_pixels(int col1, int row1, int col2, int row2, int packed) {
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  if (col2 < col1) std::swap(col1, col2);
+  if (row2 < row1) std::swap(row1, row2);
+  col1 = std::max(col1, 0);
+  row1 = std::max(row1, 0);
+  col2 = std::min(col2, d.aw - 1);
+  row2 = std::min(row2, d.ah - 1);
+  if (col2 < col1 || row2 < row1) return;
+  cairo_t* cr = d.w->surf->cr;
+  cairo_save(cr);
+  cairo_reset_clip(cr);
+  set_source(cr, packed & 0xFFFFFF);
+  cairo_rectangle(cr, d.x0 + col1, d.y0 + row1, col2 - col1 + 1, row2 - row1 + 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  if (st().recording) {
+    DrawOp op;
+    op.kind = DrawOp::Clear;
+    op.window = st().current;
+    op.colour = packed & 0xFFFFFF;
+    op.pts = {{double(col1), double(row1)}, {double(col2), double(row2)}};
+    st().ops.push_back(op);
+  }
+  notify_updated(st().current);
+}
+
+// ---------------------------------------------------------------- text
+
+void set_text_font(int family, double width, double height) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return;
+  attr().font = family;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  double uw = std::fabs(w->g.ux2 - w->g.ux1), uh = std::fabs(w->g.uy2 - w->g.uy1);
+  if (width > 0 && uw > 0) attr().cellw = std::max(4, static_cast<int>(std::lround(width / uw * aw)));
+  if (height > 0 && uh > 0) attr().cellh = std::max(6, static_cast<int>(std::lround(height / uh * ah)));
+}
+
+void set_text_cell_pixels(int width, int height) {
+  attr().cellw = std::max(4, width);
+  attr().cellh = std::max(6, height);
+}
+int text_cell_width() {
+  return attr().cellw;
+}
+int text_cell_height() {
+  return attr().cellh;
+}
+void set_text_align(int align) {
+  attr().align = std::clamp(align, 0, 2);
+}
+int text_width_pixels(std::string_view s) { return static_cast<int>(s.size()) * text_cell_width(); }
+
+void text(double x, double y, std::string_view s) {
+  flush_pending();
+  Dev d;
+  if (!dev(d)) return;
+  Window& w = *d.w;
+  auto c = user_dev(d, x, y);
+  int cw = attr().cellw, ch = attr().cellh;
+  int total = static_cast<int>(s.size()) * cw;
+  double left = c[0] - 0.5 - (attr().align == 1 ? total / 2 : attr().align == 2 ? total : 0);
+  double top = c[1] - 0.5 - ch / 2;
+  int sc = std::max(1, std::min((cw - 1) / 5, (ch - 2) / 7));
+  int gx = (cw - 5 * sc) / 2, gy = (ch - 7 * sc) / 2;
+  cairo_t* cr = w.surf->cr;
+  cairo_save(cr);
+  clip_area(cr, d);
+  set_source(cr, attr().colour);
+  auto path = [&](cairo_t* cc) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      const uint8_t* g = glyph5x7(static_cast<unsigned char>(s[i]));
+      double ox = std::floor(left) + static_cast<double>(i) * cw + gx, oy = std::floor(top) + gy;
+      for (int col = 0; col < 5; ++col)
+        for (int row = 0; row < 7; ++row)
+          if (g[col] & (1 << row)) cairo_rectangle(cc, ox + col * sc, oy + row * sc, sc, sc);
+    }
+  };
+  if (attr().mode == 3) xor_paint(w, path, true);
+  else {
+    path(cr);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  record(DrawOp::Text, d, {c}, std::string(s));
+  notify_updated(st().current);
+}
+
+// ---------------------------------------------------------------- recording
+
+void record_drawing(bool on) {
+  flush_pending();
+  st().recording = on;
+}
+bool recording() { return st().recording; }
+const std::vector<DrawOp>& recorded() {
+  flush_pending();
+  return st().ops;
+}
+void clear_recording() {
+  flush_pending();
+  st().ops.clear();
+}
+
+}  // namespace kit

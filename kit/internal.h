@@ -1,0 +1,189 @@
+#pragma once
+// Kit internals shared by the kit's own sources (never included outside kit/).
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+
+namespace kit::detail {
+
+// ---------------------------------------------------------------- resources
+struct FieldRes {
+  int id = 0;
+  FieldKind kind = FieldKind::Label;
+  std::string label;
+  int capacity = 255;
+  bool upper = false;
+  bool is_default = false;
+  bool is_cancel = false;
+  bool exits = false;  // modal: pressing it ends the dialog
+  int group = 0;       // radio group (id of the group's first button)
+  int lo = 0, hi = 0;
+  bool has_range = false;
+  std::string value;  // initial value text
+  std::vector<std::string> entries;
+  std::string format;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool enabled = true;
+  int fg = -1, bg = -1;
+};
+
+struct DialogRes {
+  int id = 0;
+  std::string title;
+  int w = 0, h = 0;
+  std::vector<FieldRes> fields;
+};
+
+struct MenuNode {
+  int id = 0;  // 0 for separators and plain popups
+  std::string label;
+  bool popup = false;
+  bool separator = false;
+  bool runtime = false;
+  std::vector<MenuNode> children;
+};
+
+struct ToolbarRes {
+  int id = 0;
+  int bw = 16, bh = 16;
+  std::vector<int> buttons;  // 0 = separator
+  std::map<int, std::string> labels;
+};
+
+struct Resources {
+  std::map<int, MenuNode> menus;  // menu id -> root node (popup children)
+  std::map<int, ToolbarRes> toolbars;
+  std::map<int, DialogRes> dialogs;
+  std::map<int, std::string> tips;
+};
+Resources& resources();
+bool parse_resources(std::string_view text, Resources& into, std::string& err);
+const char* builtin_resource_text();
+const MenuNode* find_menu_node(int id);
+MenuNode* find_menu_node_mut(int id);
+
+// ---------------------------------------------------------------- windows
+struct Surface {
+  cairo_surface_t* s = nullptr;
+  cairo_t* cr = nullptr;
+  int w = 0, h = 0;
+  Surface() = default;
+  Surface(int width, int height);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  bool ok() const { return s != nullptr; }
+  uint32_t* row(int y);  // ARGB32 premultiplied (opaque here)
+};
+
+// Per window: graphics area, user units and current position.
+struct GState {
+  double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;  // area, window fractions (y up)
+  double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;  // user units
+  double cx = 0, cy = 0;                      // current position, user units
+};
+
+// Drawing attributes: one set for the kit, kept when another window is
+// selected (a colour chosen before a window change stays in force).
+struct Attr {
+  int colour = 0;
+  int style = 0;
+  int width = 1;
+  int mode = 0;
+  int fill = 4;
+  int marker_size = 5;
+  int font = 103;
+  int cellw = 8, cellh = 13;
+  int align = 0;
+};
+
+struct Window {
+  int handle = -1;
+  int parent = -1;  // root for panes and children
+  bool child = false;
+  bool pane = false;
+  std::string title;
+  int x = 0, y = 0;   // position: screen (root, child) or inside the root (pane)
+  int title_h = 0;    // title strip above the surface (panes with titles)
+  int toolbar = 0;
+  int menu = 0;
+  int bar_dialog = 0;
+  std::unique_ptr<Surface> surf;
+  GState g;
+  std::vector<std::string> status;
+};
+
+struct State {
+  bool started = false;
+  BackendKind kind = BackendKind::Headless;
+  std::unique_ptr<Backend> be;
+  std::map<int, Window> windows;
+  int current = -1;
+  int next_handle = 1;
+  int screen_w = 1366, screen_h = 768;
+  int colour_bits = 24;
+  std::array<int, 256> palette{};
+  int last_error = 0;
+  std::string last_error_detail;
+  int exit_button = 0;
+  bool last_dialog_ok = false;
+  std::vector<std::string> transcript;
+  std::function<void(std::string_view)> sink;
+  // items
+  std::map<int, bool> disabled;  // id -> disabled
+  std::map<int, bool> checked;
+  bool resources_loaded = false;
+  // recording
+  bool recording = false;
+  std::vector<DrawOp> ops;
+  Attr attr;
+};
+State& st();
+inline Attr& attr() { return st().attr; }
+
+void set_error(int code, std::string detail = {});
+Window* win(int handle);
+Window* cur();
+void notify_updated(int handle);
+
+// graphics helpers
+void flush_pending();  // strokes the pending polyline of line_to calls
+void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah);  // area in surface pixels
+void reset_palette();
+
+// dialogs
+void dialogs_reset();
+// The cancel button of the current dialog when it is shown (0: none).
+int shown_dialog_cancel_button();
+
+// pictures: raw pixels of a surface region as packed colours
+Image surface_image(Surface& s, int x0, int y0, int w, int h);
+void put_image(Surface& s, int x0, int y0, int maxw, int maxh, const Image& img);
+
+// script (headless)
+struct ScriptItem {
+  enum Kind { Ev, Field, Command } kind = Ev;
+  Event ev;
+  int dialog = 0, field = 0;
+  std::string text;
+};
+void script_reset();
+bool script_next_event(Event& ev, bool remove);
+bool script_answer(int& answer);
+bool script_file(std::string& path, bool& cancel);
+bool script_colour(int& packed);
+bool script_prompt(std::string& text);
+bool script_modal(int& button);
+void post_queue_push(const Event& ev);
+bool post_queue_take(Event& ev);
+void post_queue_clear();
+
+// font
+const uint8_t* glyph5x7(unsigned char c);
+}  // namespace kit::detail

@@ -1,0 +1,589 @@
+#pragma once
+// The toolkit layer: windows, menus, toolbars, dialogs, events, message
+// boxes, common dialogs, graphics in user units, pictures, operating-system
+// services and string utilities, behind one interface.
+//
+// Everything the program shows or asks goes through here.  The window tree,
+// the drawing surfaces (one image per window) and the dialog field values live
+// in the kit itself; a backend (kit/backend.h) only presents them and
+// delivers events and answers.  Two backends exist: the headless one (tests,
+// automatic mode without a display; events and answers come from a script,
+// drawing calls can be recorded) and the window one.
+//
+// Conventions
+// - Window handles: the root window is 0; panes and child windows get
+//   positive handles; -1 means "no window / failed".
+// - Colours are packed numbers red + 256*green + 65536*blue (0..255 each).
+// - User units: the graphics area of the selected window runs from (x1,y1)
+//   at its bottom-left corner to (x2,y2) at its top-right (default 0..1 in
+//   both, y upward).  "Pixels" in the unit conversions are measured the same
+//   way (from the bottom-left corner of the area, y upward); the point (1,1)
+//   of the default units converts to (W,H), the area size in pixels.
+// - Pixel rectangles for clearing are given in columns and rows counted from
+//   the TOP-left corner of the graphics area (screen rows).
+// - Ids of menu items, toolbar buttons, dialogs and dialog fields are the
+//   resource ids of resources/*.zrc.
+// - No routine throws; failures are return values and last_error().
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// ---------------------------------------------------------------- colours
+constexpr int rgb(int r, int g, int b) { return (r & 255) + 256 * (g & 255) + 65536 * (b & 255); }
+constexpr int red_of(int c) { return c & 255; }
+constexpr int green_of(int c) { return (c >> 8) & 255; }
+constexpr int blue_of(int c) { return (c >> 16) & 255; }
+
+// ---------------------------------------------------------------- start-up
+enum class BackendKind { Headless, Window };
+
+// Starts the kit with the chosen backend (idempotent; a second call with a
+// different kind replaces the backend and discards all windows).  The window
+// backend falls back to the headless one when no display is available; the
+// result says which one runs.  Resources (menus, toolbars, dialogs, tips) are
+// loaded from the built-in copy of resources/*.zrc unless already loaded.
+BackendKind start(BackendKind kind = BackendKind::Headless);
+BackendKind backend_kind();
+bool started();
+// Tears down every window, dialog and toolbar so that the root window can be
+// built again; the kit stays started.
+void shutdown_windows();
+// Full reset (tests): windows, dialogs, script, recording, error state,
+// resources reloaded from the built-in copy.
+// start() also honours two environment variables: ZV_KIT_HEADLESS (any
+// value: always the headless backend) and ZV_KIT_SCRIPT (a headless script
+// file loaded at the first start).
+void reset();
+
+// Screen size in pixels and number of colours (headless: configurable,
+// default 1366 x 768, 16777216 colours).
+int screen_width();
+int screen_height();
+int screen_colours();
+void set_headless_screen(int width, int height);
+
+// Operating-system information items: 3 version number, 18 processor kind,
+// 25 a further platform value (logged only).  Unknown items give 0.
+int os_info(int item);
+std::string os_name();  // e.g. "Linux"
+
+// Where kit messages go (message boxes shown headless, print reports, ...).
+// Default: kept only in the transcript below.
+void set_log_sink(std::function<void(std::string_view)> sink);
+// The lines the kit has logged since reset() (tests; the most recent 10000
+// at least).
+const std::vector<std::string>& transcript();
+
+// ---------------------------------------------------------------- windows
+constexpr int ROOT_WINDOW = 0;
+
+// Window flags (our own values; combine with |).
+enum WindowFlags : int {
+  WIN_CAPTION = 1,
+  WIN_SIZABLE = 2,
+  WIN_SYSMENU = 4,
+  WIN_MINMAX = 8,
+  WIN_STATUSBAR = 16,
+  WIN_MAXIMISED = 32,
+  WIN_OWNED = 256,  // child window owned by the root: stays above it
+};
+
+struct RootSpec {
+  int menu_id = 0;     // 0: no menu
+  int toolbar_id = 0;  // 0: no toolbar
+  std::string title;
+  int flags = WIN_CAPTION | WIN_SIZABLE | WIN_SYSMENU | WIN_MINMAX | WIN_STATUSBAR;
+  int width = 0, height = 0;  // 0: screen size (also when maximised)
+  int status_panes = 1;
+};
+// Opens (or re-opens) the root window; returns ROOT_WINDOW or -1.
+int open_root(const RootSpec& spec);
+
+// Splits the root window into a command-bar pane holding the modeless dialog
+// `dialog_id` (loaded and shown by this call, bar_height pixels high, above
+// the graphics) and a graphics pane.  Returns the graphics pane's handle
+// (or -1); *bar_pane receives the command-bar pane's handle.
+int split_command_bar(int dialog_id, int bar_height = 32, int* bar_pane = nullptr);
+
+enum class SplitMode { SideBySide = 2, TopBottom = 3 };
+struct SplitResult {
+  int first = -1;   // left or top pane (keeps the split window's handle)
+  int second = -1;  // right or bottom pane (new handle)
+};
+// Splits a graphics pane in two.  size1 : size2 is the ratio of the two
+// panes (any positive numbers; 0 or negative gives halves).  A non-empty
+// title gives the pane a title strip above its graphics.  Fails (both -1)
+// for an unknown window or a pane too small to split.
+SplitResult split_pane(int window, SplitMode mode, int size1, int size2,
+                       std::string_view title1 = {}, std::string_view title2 = {});
+
+struct ChildSpec {
+  std::string title;
+  int x = 0, y = 0, width = 160, height = 30;
+  int flags = WIN_CAPTION | WIN_SIZABLE | WIN_OWNED;
+  int toolbar_id = 0;
+};
+int open_child(const ChildSpec& spec);  // handle or -1
+bool close_window(int handle);          // panes and children; 0 closes all
+
+bool window_exists(int handle);
+// Makes the window the current drawing target.  Graphics area, user units and
+// the current position belong to each window; colour, drawing style, line
+// width, drawing mode, fill style, marker size and text font are kit-wide
+// and stay in force when another window is selected.
+bool select_window(int handle);
+int current_window();  // -1 when none
+
+struct WindowInfo {
+  int x = 0, y = 0;           // position on the screen
+  int width = 0, height = 0;  // drawing surface in pixels
+  std::string title;
+  int parent = -1;
+};
+WindowInfo window_info(int handle);
+std::vector<int> window_handles();  // open windows, ascending
+
+// Resizes a window's drawing surface (the window backend calls this on a
+// resize; headless tests may too).  Contents are cleared to white.  Resizing
+// the root lays its panes out again: the command bar keeps its height, the
+// graphics panes keep their proportions.  Headless, a scripted resize event
+// of the root ("resize 0 W H") is applied this way when it is taken.
+bool resize_window(int handle, int width, int height);
+
+// Status bar of the root window; pane is 1-based.
+void set_status_text(int pane, std::string_view text);
+std::string status_text(int pane);
+
+// ---------------------------------------------------------------- menus, toolbars
+enum class ItemState { Enabled = 1, Checked = 2 };
+
+// Attaches toolbar resource `toolbar_id` to a window; its buttons start
+// enabled and unchecked.
+bool attach_toolbar(int window, int toolbar_id);
+// Menu items and toolbar buttons share ids: a state set for an id applies to
+// the menu item and to the button with that id.
+void set_item_state(int id, ItemState which, bool on);
+bool item_state(int id, ItemState which);  // unknown id: enabled, unchecked
+void set_tooltip(int id, std::string_view tip);
+std::string tooltip(int id);
+bool item_exists(int id);
+std::string item_label(int id);
+// Items added at run time (the Products menu): appended to the submenu whose
+// id is parent_id (a submenu in the resources carrying that id).  Adding an
+// existing id changes its label.
+bool insert_menu_item(int parent_id, int id, std::string_view label);
+bool remove_menu_item(int id);
+// Removes every run-time item below parent_id.
+void clear_menu_items(int parent_id);
+std::vector<int> menu_children(int parent_id);
+
+// Loads extra resource text (same format as resources/*.zrc) or a file.
+// Later definitions with the same id replace earlier ones.  Returns false and
+// sets last_error() on a syntax error (line number in error_text).
+bool load_resources_text(std::string_view text);
+bool load_resources_file(const std::string& path);
+
+// ---------------------------------------------------------------- dialogs
+enum class FieldKind {
+  Label, String, Text /*multi-line*/, Integer, Real, Check, Radio, Option /*option or list box*/,
+  Trackbar, Progress, Button, PictureButton, Tab, Picture, Colour /*static swatch*/, Group
+};
+
+enum class ShowMode { Modal, Modeless };
+
+// The current dialog is the one loaded or selected last; field access works
+// on the current dialog.
+bool dialog_load(int dialog_id);    // loads (fresh values from the resource) and selects
+bool dialog_select(int dialog_id);  // selects an already loaded dialog
+bool dialog_loaded(int dialog_id);
+int current_dialog();               // -1 when none
+// Modeless: shows and returns 0.  Modal: runs until a button that ends the
+// dialog is pressed and returns that button's id (headless: a "modal"
+// answer, else a scripted "button" event of this dialog at the front of the
+// script, else the dialog's cancel button, or 2); the dialog stays loaded
+// (hidden) so its fields can be read.
+int dialog_show(ShowMode mode);
+void dialog_hide();
+bool dialog_visible(int dialog_id);
+void dialog_unload();  // the current dialog
+void dialog_unload(int dialog_id);
+std::string dialog_title();
+void set_dialog_title(std::string_view title);
+// The button of the last modal dialog or common dialog: 1 = OK/confirmed.
+int dialog_exit_button();
+
+bool field_exists(int field);
+FieldKind field_kind(int field);
+
+// Strings: single and multi-line.  Text longer than the field's capacity is
+// cut; fields marked upper-case convert.  Multi-line fields take "\r\n" or
+// "\n" line ends.
+bool put_string(int field, std::string_view text);
+std::string get_string(int field);
+int field_capacity(int field);
+// Integers (spin or edit fields; an optional range clamps).
+bool put_integer(int field, int value);
+bool get_integer(int field, int& value);  // false when the text is no integer
+void set_integer_range(int field, int lo, int hi);
+// Reals, shown with a format ("F9.2", "(F8.3)", "E12.4", "G12.5"; empty:
+// shortest).  get_real parses what the field shows.
+bool put_real(int field, double value, std::string_view format = {});
+bool get_real(int field, double& value);
+// Check boxes.
+bool put_check(int field, bool on);
+bool get_check(int field);
+// Radio groups, addressed by the id of any button of the group; the value is
+// the 1-based position of the selected button (0: none).
+bool put_radio(int field, int position);
+int get_radio(int field);
+// Option lists / list boxes: the entries and the selected 1-based index.
+bool put_options(int field, const std::vector<std::string>& entries);
+std::vector<std::string> get_options(int field);
+bool put_option(int field, int index);
+int get_option(int field);
+// Trackbars and progress bars.
+bool set_range(int field, int lo, int hi);
+bool put_trackbar(int field, int value);
+int get_trackbar(int field);
+bool put_progress(int field, int value);
+int get_progress(int field);
+// Tabs: the 1-based page shown.
+bool put_tab(int field, int page);
+int get_tab(int field);
+// Field state and colours.
+bool set_field_enabled(int field, bool on);
+bool field_enabled(int field);
+bool set_field_colours(int field, int foreground, int background);
+int field_foreground(int field);
+int field_background(int field);
+
+// ---------------------------------------------------------------- events
+enum EventType : int {
+  EV_NONE = 0,
+  EV_KEY = 1,           // v[1] key code
+  EV_MENU = 2,          // v[0] window, v[1] menu item / toolbar button id
+  EV_BUTTON = 3,        // v[0] dialog id, v[1] button id
+  EV_MOUSE_DOWN = 4,    // v[0] window, v[1] button, v[2] x, v[3] y (pixels, top-left)
+  EV_MOUSE_UP = 5,
+  EV_MOUSE_MOVE = 6,
+  EV_RESIZE = 7,        // v[0] window, v[2] width, v[3] height
+  EV_EXPOSE = 8,        // v[0] window
+  EV_CLOSE = 9,         // v[0] window
+  EV_FIELD_CHANGED = 10,// v[0] dialog id, v[1] field id
+  EV_TAB_CHANGED = 11,  // v[0] dialog id, v[1] tab field, v[2] page now shown
+};
+
+struct Event {
+  int type = EV_NONE;
+  std::array<int, 16> v{};
+  int window() const { return v[0]; }
+  int value() const { return v[1]; }
+};
+
+// Waits for the next event.  Headless: the next scripted event; with the
+// script used up, a close request of the root window (so a main loop ends).
+Event wait_event();
+// Takes a pending event if there is one (never waits).
+bool take_event(Event& ev);
+// Queues an event as if the user had made it (pressing a button of a
+// modeless dialog, etc.).
+void post_event(const Event& ev);
+
+// ---------------------------------------------------------------- message boxes
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgIcon { None, Info, Question, Exclamation, Stop };
+enum MsgAnswer : int { ANS_OK = 1, ANS_CANCEL = 2, ANS_YES = 6, ANS_NO = 7, ANS_RETRY = 4 };
+// Text lines are separated by "\n" (or "\r\n").  Headless: logged as
+// "MESSAGE BOX [title] text" and answered from the script; without an
+// answer, OK for Ok/OkCancel... boxes with an OK button and No for Yes/No.
+int message_box(std::string_view title, std::string_view text, MsgButtons buttons = MsgButtons::Ok,
+                MsgIcon icon = MsgIcon::None);
+
+// ---------------------------------------------------------------- common dialogs
+// Each sets dialog_exit_button() (1 confirmed, 2 cancelled) and
+// last_dialog_ok().  Cancelled: empty text / the initial colour; a cancel
+// is not an error (last_error() stays 0).
+// filter: "Data files|*.QDX;*.qdx|All files|*.*" (pairs separated by '|').
+std::string select_file_open(std::string_view title, std::string_view filter = {},
+                             std::string_view initial = {});
+std::string select_file_save(std::string_view title, std::string_view filter = {},
+                             std::string_view initial = {});
+std::string select_folder(std::string_view title, std::string_view initial = {});
+int select_colour(int initial);
+// A one-line text prompt.
+std::string prompt_string(std::string_view title, std::string_view text, std::string_view initial = {});
+bool last_dialog_ok();
+// A plain text viewer (read-only).  Headless: logged.
+void view_text(std::string_view title, std::string_view text);
+
+// ---------------------------------------------------------------- errors
+// Last error number of the kit (0 = none); reading clears it.
+int last_error();
+// Peek without clearing.
+int peek_error();
+std::string error_text(int err);
+enum ErrorCode : int {
+  ERR_NONE = 0,
+  ERR_NO_WINDOW = 1,
+  ERR_BAD_ARGUMENT = 2,
+  ERR_FILE_OPEN = 3,
+  ERR_FILE_READ = 4,
+  ERR_FILE_WRITE = 5,
+  ERR_FORMAT = 6,
+  ERR_NO_RESOURCE = 7,
+  ERR_NO_FIELD = 8,
+  ERR_CANCELLED = 9,
+  ERR_RUN_FAILED = 10,
+  ERR_NO_PRINTER = 11,
+  ERR_DIR_MAKE = 12,
+  ERR_DIR_DELETE = 13,
+  ERR_FILE_DELETE = 14,
+  ERR_COLOUR = 15,
+  ERR_SYNTAX = 16,
+};
+
+// ---------------------------------------------------------------- graphics
+// All drawing goes to the selected window's graphics area, clipped to it.
+
+// Graphics area as fractions of the window (x left to right, y bottom to
+// top); default (0,0)-(1,1).
+void set_area(double x1, double y1, double x2, double y2);
+// User units of the area: (x1,y1) bottom-left, (x2,y2) top-right.
+void set_units(double x1, double y1, double x2, double y2);
+// Area size in pixels.
+int area_width();
+int area_height();
+void units_to_pixels(double x, double y, double& px, double& py);
+void pixels_to_units(double px, double py, double& x, double& y);
+
+// Colour model: 24 = packed RGB numbers, 8 = palette of 256 entries.
+void set_colour_model(int bits);
+int colour_model();
+// Colour by number: in palette mode n is a palette index 0..255 (a larger or
+// negative number is refused: returns false, ERR_COLOUR, colour unchanged);
+// in RGB mode n is a packed colour (0..16777215).
+bool set_colour(int n);
+bool set_colour_rgb(int r, int g, int b);
+// Colour by name from our table (case ignored: "BLACK", "WHITE", "RED",
+// "GREEN", "BLUE", "YELLOW", "CYAN", "MAGENTA", "GREY"/"GRAY", "DARKGREY",
+// "LIGHTGREY", "ORANGE", "BROWN", "PINK", "PURPLE", "NAVY", "DARKGREEN",
+// "DARKRED", "OLIVE", "TEAL").  Unknown names are refused.
+bool set_colour_name(std::string_view name);
+bool colour_by_name(std::string_view name, int& packed);
+int current_colour();  // packed RGB actually drawn with
+void set_palette(int index, int packed);
+int palette(int index);
+
+// Drawing style 0..10: 0 solid, 1..10 distinct dash/dot patterns.
+void set_line_style(int style);
+int line_style();
+void set_line_width(int pixels);  // >= 1
+int line_width();
+// Drawing mode: 0 normal, 3 exclusive-or (rubber bands).
+void set_draw_mode(int mode);
+// Fill style for rectangles: 4 solid, 0 outline.
+void set_fill_style(int style);
+
+void move_to(double x, double y);
+void line_to(double x, double y);  // a zero-length line paints one pixel
+void current_position(double& x, double& y);
+void point(double x, double y);
+void polyline(std::span<const double> x, std::span<const double> y);
+void polyline(std::span<const float> x, std::span<const float> y);
+// Solid fill in the current colour, no outline.
+void fill_polygon(std::span<const double> x, std::span<const double> y);
+void fill_polygon(std::span<const float> x, std::span<const float> y);
+void rectangle(double x1, double y1, double x2, double y2);  // by fill style
+void circle(double x, double y, double radius);              // by fill style
+// Markers: 1 dot, 2 plus, 3 star, 4 circle, 5 cross, 6 square, 7 triangle,
+// 8 diamond, 14 filled square, 15 filled circle, 16 filled triangle, 27
+// filled diamond, 28 filled triangle pointing down, 31 filled square, 32
+// circle with a plus, 39 boxed cross, 40 filled circle; others a plus.
+// Size in pixels (default 5 = half width).
+void marker(double x, double y, int type);
+void set_marker_size(int pixels);
+
+// Clears the whole selected window (title strip excluded) to a colour.
+void clear_window(int packed);
+// Clears a rectangle of the graphics area given in pixel columns and rows
+// counted from its top-left corner (inclusive bounds).
+void clear_pixels(int col1, int row1, int col2, int row2, int packed);
+
+// Text in the built-in fixed-cell font.  family is kept for the caller
+// (101, 103, ...); width and height are the cell size in user units
+// (converted to whole pixels, at least 4 x 6).  Default cell 8 x 13 pixels.
+void set_text_font(int family, double width, double height);
+void set_text_cell_pixels(int width, int height);
+int text_cell_width();   // pixels
+int text_cell_height();  // pixels
+// Horizontal alignment: 0 left, 1 centred, 2 right.
+void set_text_align(int align);
+// Draws text in the current colour; (x, y) in user units is the left (centre,
+// right) end of the text, vertically the middle of the cell.
+void text(double x, double y, std::string_view s);
+// Pixel length of a text in the current cell.
+int text_width_pixels(std::string_view s);
+
+// ---------------------------------------------------------------- pictures
+// A plain RGB image (rows top to bottom, pixel = packed colour).
+struct Image {
+  int width = 0, height = 0;
+  std::vector<int> px;  // width*height packed colours
+  int at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+};
+// Copy of the selected window's graphics area.
+Image grab_area();
+// Pixel of the graphics area (column, row from top-left); -1 outside.
+int area_pixel(int col, int row);
+
+// Save the graphics area of the selected window; the format comes from the
+// extension (.bmp, .png, .jpg/.jpeg, any case).  0 on success, else an error
+// code (also in last_error()).
+int save_picture(const std::string& path);
+// Load a picture into the graphics area at its top-left corner, pixel for
+// pixel (cut at the area's edges).  A missing or unreadable file changes
+// nothing and returns an error code.
+int load_picture(const std::string& path);
+// Print: the picture goes to a print file (path given, or "kitprint.png" in
+// the temporary folder) and to the system print command when one exists.
+// Without a print command: reported (log, ERR_NO_PRINTER), never a crash.
+int print_area(const std::string& print_file = {});
+// Puts an image into the graphics area with its top-left corner at the
+// given pixel column and row of the area (cut at the area's edges).
+void put_area_image(const Image& img, int col = 0, int row = 0);
+// Image files without a window.
+int write_image(const std::string& path, const Image& img, int jpeg_quality = 90);
+int read_image(const std::string& path, Image& img);
+// Memory bitmap in a dialog picture field (e.g. a map preview).
+bool put_picture(int field, const Image& img);
+Image get_picture(int field);
+
+// ---------------------------------------------------------------- recording
+// Headless recording of drawing calls for tests.  Points are in pixels of
+// the graphics area (x right, y DOWN from the top-left, as on screen).
+struct DrawOp {
+  enum Kind { Line, Fill, Text, Marker, Clear, Picture } kind = Line;
+  int window = -1;
+  int colour = 0;  // packed
+  int style = 0;
+  int width = 1;
+  std::vector<std::array<double, 2>> pts;
+  std::string text;  // Text: the string; Marker: the type as text
+};
+void record_drawing(bool on);
+bool recording();
+const std::vector<DrawOp>& recorded();
+void clear_recording();
+
+// ---------------------------------------------------------------- headless script
+// Events and answers that the headless backend hands out, in order per kind.
+// A script has lines (blank lines and lines starting with '#' ignored):
+//   menu ID                      menu item / toolbar button event
+//   button DIALOG ID             dialog button event
+//   command TEXT...              typed command line: dialog 101 field 1001
+//                                gets TEXT, then button 1 (GO) of dialog 101
+//   field DIALOG FIELD TEXT...   set a text field of a loaded dialog (applied when reached)
+//   set DIALOG FIELD N           check box 0/1, radio button 1, option index,
+//                                trackbar value, tab page, integer field
+//   resize WINDOW W H | expose WINDOW | close [WINDOW] | key CODE
+//   answer ok|cancel|yes|no|retry   next message-box answer
+//   file PATH | file-cancel      next file or folder dialog answer
+//   colour R G B | colour-cancel next colour dialog answer
+//   prompt TEXT...               next prompt answer
+//   modal ID                     next modal dialog ends with button ID
+namespace script {
+void clear();
+bool load(std::string_view text);  // false on a bad line (ERR_SYNTAX)
+void push_event(const Event& ev);
+void push_menu(int id);
+void push_button(int dialog, int button);
+void push_command(std::string_view line, int dialog = 101, int field = 1001, int go_button = 1);
+void push_field(int dialog, int field, std::string_view text);
+void push_field_state(int dialog, int field, int value);
+void push_close(int window = ROOT_WINDOW);
+void push_answer(int answer);                 // MsgAnswer
+void push_file(std::string_view path);        // empty = cancel
+void push_colour(int packed);                 // -1 = cancel
+void push_prompt(std::string_view text);
+void push_modal_exit(int button);
+std::size_t pending_events();
+}  // namespace script
+
+// ---------------------------------------------------------------- operating system
+namespace os {
+// Deletes one file or every file matching a wildcard pattern (* and ?, case
+// ignored) within one folder.  Missing files are no error.  Returns the
+// number of files deleted, or -1 when a deletion failed (ERR_FILE_DELETE for
+// one named file, ERR_DIR_DELETE = 13 for a pattern).
+int delete_files(const std::string& pattern);
+// Names (not paths) in a folder matching a pattern ("*.hlp", case ignored),
+// sorted; dirs selects folders instead of files.
+std::vector<std::string> list_dir(const std::string& folder, std::string_view pattern = "*",
+                                  bool dirs = false);
+// * and ? with case ignored; a trailing ".*" also matches names without an
+// extension, so "*.*" is every file.
+bool wild_match(std::string_view pattern, std::string_view name);
+bool dir_exists(const std::string& path);
+bool file_exists(const std::string& path);
+bool make_dir(const std::string& path);    // with parents; true when it exists after
+bool remove_dir(const std::string& path);  // empty folder only
+long long file_size(const std::string& path);  // -1 when missing
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+DateTime now();  // local time
+bool file_time(const std::string& path, DateTime& when);  // local modification time
+std::string current_dir();  // absolute, no trailing slash; never changed by the kit
+void sleep_ms(int ms);
+void beep(int hz, int ms);
+bool set_env(const std::string& name, const std::string& value);
+
+// Runs a program with an argument vector (argv[0] is the program, looked up
+// on PATH when it has no slash), without a shell; waits and returns its exit
+// status (128+signal when killed), or -1 when it could not be started
+// (ERR_RUN_FAILED).  cwd: working folder of the child (empty: ours).
+int run_program(const std::vector<std::string>& argv, const std::string& cwd = {});
+// Starts without waiting; returns the process id or -1.
+int start_program(const std::vector<std::string>& argv, const std::string& cwd = {});
+// Opens a document with the desktop's viewer (xdg-open) when there is one;
+// false (reported) otherwise.  Headless: logged only, returns false.
+bool open_document(const std::string& path);
+
+// The program's command-line arguments (argv[1..]); set once by main.
+void set_args(int argc, const char* const* argv);
+int arg_count();
+std::string arg(int i);  // 1-based; empty outside the range
+}  // namespace os
+
+// ---------------------------------------------------------------- strings
+namespace str {
+// Leading/trailing blanks ignored.  false when the text is not a number.
+bool to_int(std::string_view s, int& value);
+bool to_real(std::string_view s, double& value);
+// Integer / real to text with an edit descriptor ("I5", "F8.2", "E12.4",
+// "G12.5"; parentheses allowed; empty: shortest).  Overflow gives '*'s.
+std::string from_int(int value, std::string_view format = {});
+std::string from_real(double value, std::string_view format = {});
+// Next number or word in s from position pos (0-based), skipping blanks and
+// commas; pos moves past it.  false at the end or on a non-number.
+bool next_int(std::string_view s, std::size_t& pos, int& value);
+bool next_real(std::string_view s, std::size_t& pos, double& value);
+bool next_word(std::string_view s, std::size_t& pos, std::string& word);
+// Same length, text moved to the left / right / centre.
+enum class Justify { Left, Right, Centre };
+std::string justify(std::string_view s, Justify how);
+std::string upper(std::string_view s);
+std::size_t trimmed_length(std::string_view s);
+// 1-based position of key in text, case ignored; a blank key never matches.
+std::size_t find_nocase(std::string_view text, std::string_view key);
+}  // namespace str
+
+}  // namespace kit

@@ -1,0 +1,504 @@
+// Pictures: the graphics area as BMP (written and read by us), PNG (libpng
+// with zlib) or JPEG (libjpeg); loading a picture back; printing.
+#include <png.h>
+#include <stdio.h>  // jpeglib needs FILE first
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "kit/internal.h"
+
+namespace kit {
+namespace detail {
+
+Image surface_image(Surface& s, int x0, int y0, int w, int h) {
+  Image img;
+  cairo_surface_flush(s.s);
+  x0 = std::clamp(x0, 0, s.w);
+  y0 = std::clamp(y0, 0, s.h);
+  w = std::clamp(w, 0, s.w - x0);
+  h = std::clamp(h, 0, s.h - y0);
+  img.width = w;
+  img.height = h;
+  img.px.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* r = s.row(y0 + y) + x0;
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = r[x];
+      img.px[static_cast<size_t>(y) * w + x] =
+          rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
+    }
+  }
+  return img;
+}
+
+void put_image(Surface& s, int x0, int y0, int maxw, int maxh, const Image& img) {
+  cairo_surface_flush(s.s);
+  int w = std::min({img.width, maxw, s.w - x0});
+  int h = std::min({img.height, maxh, s.h - y0});
+  for (int y = 0; y < h; ++y) {
+    uint32_t* r = s.row(y0 + y) + x0;
+    for (int x = 0; x < w; ++x) {
+      int c = img.at(x, y);
+      r[x] = 0xFF000000u | (static_cast<uint32_t>(red_of(c)) << 16) |
+             (static_cast<uint32_t>(green_of(c)) << 8) | static_cast<uint32_t>(blue_of(c));
+    }
+  }
+  cairo_surface_mark_dirty(s.s);
+}
+
+namespace {
+
+std::string lower_ext(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string e = path.substr(dot + 1);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// ---- BMP: 24-bit, bottom-up rows padded to 4 bytes
+void put16(std::vector<unsigned char>& b, int v) {
+  b.push_back(v & 255);
+  b.push_back((v >> 8) & 255);
+}
+void put32(std::vector<unsigned char>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
+}
+uint32_t get32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+int get16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+int write_bmp(const std::string& path, const Image& img) {
+  int rowb = (img.width * 3 + 3) & ~3;
+  uint32_t data = static_cast<uint32_t>(rowb) * img.height;
+  std::vector<unsigned char> b;
+  b.reserve(54 + data);
+  b.push_back('B');
+  b.push_back('M');
+  put32(b, 54 + data);
+  put32(b, 0);
+  put32(b, 54);
+  put32(b, 40);
+  put32(b, img.width);
+  put32(b, img.height);
+  put16(b, 1);
+  put16(b, 24);
+  put32(b, 0);
+  put32(b, data);
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, 0);
+  put32(b, 0);
+  for (int y = img.height - 1; y >= 0; --y) {
+    size_t start = b.size();
+    for (int x = 0; x < img.width; ++x) {
+      int c = img.at(x, y);
+      b.push_back(blue_of(c));
+      b.push_back(green_of(c));
+      b.push_back(red_of(c));
+    }
+    while (b.size() - start < static_cast<size_t>(rowb)) b.push_back(0);
+  }
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return ERR_FILE_OPEN;
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  return out ? 0 : ERR_FILE_WRITE;
+}
+
+int read_bmp(const std::string& path, Image& img) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ERR_FILE_OPEN;
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return ERR_FORMAT;
+  uint32_t off = get32(&b[10]);
+  uint32_t hs = get32(&b[14]);
+  if (hs < 40) return ERR_FORMAT;
+  int32_t w = static_cast<int32_t>(get32(&b[18]));
+  int32_t h = static_cast<int32_t>(get32(&b[22]));
+  int bpp = get16(&b[28]);
+  uint32_t comp = get32(&b[30]);
+  if ((bpp != 24 && bpp != 32) || comp != 0) return ERR_FORMAT;
+  bool top_down = h < 0;
+  if (top_down) h = -h;
+  if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return ERR_FORMAT;
+  size_t rowb = (static_cast<size_t>(w) * (bpp / 8) + 3) & ~size_t(3);
+  if (off > b.size() || rowb * h > b.size() - off) return ERR_FILE_READ;
+  img.width = w;
+  img.height = h;
+  img.px.assign(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* r = &b[off + rowb * (top_down ? y : h - 1 - y)];
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = r + x * (bpp / 8);
+      img.px[static_cast<size_t>(y) * w + x] = rgb(p[2], p[1], p[0]);
+    }
+  }
+  return 0;
+}
+
+// ---- PNG
+int write_png(const std::string& path, const Image& img) {
+  FilePtr f(std::fopen(path.c_str(), "wb"));
+  if (!f) return ERR_FILE_OPEN;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return ERR_FILE_WRITE;
+  png_infop info = png_create_info_struct(png);
+  std::vector<unsigned char> row(static_cast<size_t>(img.width) * 3);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ERR_FILE_WRITE;
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      int c = img.at(x, y);
+      row[x * 3] = red_of(c);
+      row[x * 3 + 1] = green_of(c);
+      row[x * 3 + 2] = blue_of(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return 0;
+}
+
+int read_png(const std::string& path, Image& img) {
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return ERR_FILE_OPEN;
+  unsigned char sig[8];
+  if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8)) return ERR_FORMAT;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return ERR_FILE_READ;
+  png_infop info = png_create_info_struct(png);
+  std::vector<unsigned char> row;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return ERR_FILE_READ;
+  }
+  png_init_io(png, f.get());
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (w == 0 || h == 0 || w > 32768 || h > 32768) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ERR_FORMAT;
+  }
+  int ct = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+  if (ct == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (ct == PNG_COLOR_TYPE_GRAY || ct == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (ct == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ERR_FORMAT;
+  }
+  std::vector<unsigned char> all(static_cast<size_t>(w) * 3 * h);
+  std::vector<png_bytep> rows(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = &all[static_cast<size_t>(y) * w * 3];
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  img.width = static_cast<int>(w);
+  img.height = static_cast<int>(h);
+  img.px.resize(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < img.px.size(); ++i) img.px[i] = rgb(all[i * 3], all[i * 3 + 1], all[i * 3 + 2]);
+  return 0;
+}
+
+// ---- JPEG
+struct JErr {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jb;
+};
+void jerr_exit(j_common_ptr c) { std::longjmp(reinterpret_cast<JErr*>(c->err)->jb, 1); }
+void jerr_quiet(j_common_ptr, int) {}
+
+int write_jpeg(const std::string& path, const Image& img, int quality) {
+  FilePtr f(std::fopen(path.c_str(), "wb"));
+  if (!f) return ERR_FILE_OPEN;
+  jpeg_compress_struct c;
+  JErr je;
+  c.err = jpeg_std_error(&je.mgr);
+  je.mgr.error_exit = jerr_exit;
+  std::vector<unsigned char> row(static_cast<size_t>(img.width) * 3);
+  if (setjmp(je.jb)) {
+    jpeg_destroy_compress(&c);
+    return ERR_FILE_WRITE;
+  }
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f.get());
+  c.image_width = img.width;
+  c.image_height = img.height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < img.width; ++x) {
+      int v = img.at(x, y);
+      row[x * 3] = red_of(v);
+      row[x * 3 + 1] = green_of(v);
+      row[x * 3 + 2] = blue_of(v);
+    }
+    JSAMPROW rp = row.data();
+    jpeg_write_scanlines(&c, &rp, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return 0;
+}
+
+int read_jpeg(const std::string& path, Image& img) {
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return ERR_FILE_OPEN;
+  jpeg_decompress_struct c;
+  JErr je;
+  c.err = jpeg_std_error(&je.mgr);
+  je.mgr.error_exit = jerr_exit;
+  je.mgr.emit_message = jerr_quiet;
+  std::vector<unsigned char> row;
+  Image out;
+  if (setjmp(je.jb)) {
+    jpeg_destroy_decompress(&c);
+    return ERR_FILE_READ;
+  }
+  jpeg_create_decompress(&c);
+  jpeg_stdio_src(&c, f.get());
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&c);
+  if (c.output_width == 0 || c.output_height == 0 || c.output_width > 32768 ||
+      c.output_height > 32768 || c.output_components != 3) {
+    jpeg_destroy_decompress(&c);
+    return ERR_FORMAT;
+  }
+  out.width = static_cast<int>(c.output_width);
+  out.height = static_cast<int>(c.output_height);
+  out.px.resize(static_cast<size_t>(out.width) * out.height);
+  row.resize(static_cast<size_t>(out.width) * 3);
+  while (c.output_scanline < c.output_height) {
+    int y = static_cast<int>(c.output_scanline);
+    JSAMPROW rp = row.data();
+    jpeg_read_scanlines(&c, &rp, 1);
+    for (int x = 0; x < out.width; ++x)
+      out.px[static_cast<size_t>(y) * out.width + x] = rgb(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  img = std::move(out);
+  return 0;
+}
+
+// The root window's picture: its own surface with the panes laid over it.
+Image composed_root(Window& r) {
+  Image img = surface_image(*r.surf, 0, 0, r.surf->w, r.surf->h);
+  for (auto& [h, w] : st().windows) {
+    if (h == ROOT_WINDOW || !w.pane) continue;
+    Image p = surface_image(*w.surf, 0, 0, w.surf->w, w.surf->h);
+    int ox = w.x, oy = w.y + w.title_h;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        int X = ox + x, Y = oy + y;
+        if (X >= 0 && Y >= 0 && X < img.width && Y < img.height)
+          img.px[static_cast<size_t>(Y) * img.width + X] = p.at(x, y);
+      }
+  }
+  return img;
+}
+
+int fail(int code, const std::string& detail) {
+  set_error(code, detail);
+  return code;
+}
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+Image grab_area() {
+  flush_pending();
+  Window* w = cur();
+  if (!w) {
+    set_error(ERR_NO_WINDOW, "no window selected");
+    return {};
+  }
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (st().current == ROOT_WINDOW) {
+    Image all = composed_root(*w);
+    Image part;
+    part.width = aw;
+    part.height = ah;
+    part.px.resize(static_cast<size_t>(aw) * ah);
+    for (int y = 0; y < ah; ++y)
+      for (int x = 0; x < aw; ++x) part.px[static_cast<size_t>(y) * aw + x] = all.at(x0 + x, y0 + y);
+    return part;
+  }
+  return surface_image(*w->surf, x0, y0, aw, ah);
+}
+
+int area_pixel(int col, int row) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return -1;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (col < 0 || row < 0 || col >= aw || row >= ah) return -1;
+  cairo_surface_flush(w->surf->s);
+  uint32_t p = w->surf->row(y0 + row)[x0 + col];
+  return rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
+}
+
+int write_image(const std::string& path, const Image& img, int jpeg_quality) {
+  if (img.width <= 0 || img.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+  std::string e = lower_ext(path);
+  int rc;
+  if (e == "bmp") rc = write_bmp(path, img);
+  else if (e == "png") rc = write_png(path, img);
+  else if (e == "jpg" || e == "jpeg") rc = write_jpeg(path, img, jpeg_quality);
+  else return fail(ERR_FORMAT, path);
+  if (rc) {
+    std::remove(path.c_str());  // no half-written picture left behind
+    return fail(rc, path);
+  }
+  return 0;
+}
+
+int read_image(const std::string& path, Image& img) {
+  std::string e = lower_ext(path);
+  int rc;
+  Image tmp;
+  if (e == "bmp") rc = read_bmp(path, tmp);
+  else if (e == "png") rc = read_png(path, tmp);
+  else if (e == "jpg" || e == "jpeg") rc = read_jpeg(path, tmp);
+  else return fail(ERR_FORMAT, path);
+  if (rc) return fail(rc, path);
+  img = std::move(tmp);
+  return 0;
+}
+
+int save_picture(const std::string& path) {
+  Image img = grab_area();
+  if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
+  return write_image(path, img);
+}
+
+int load_picture(const std::string& path) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  Image img;
+  int rc = read_image(path, img);
+  if (rc) return rc;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  put_image(*w->surf, x0, y0, aw, ah, img);
+  if (st().recording) {
+    DrawOp op;
+    op.kind = DrawOp::Picture;
+    op.window = st().current;
+    op.text = path;
+    st().ops.push_back(op);
+  }
+  notify_updated(st().current);
+  return 0;
+}
+
+void put_area_image(const Image& img, int col, int row) {
+  flush_pending();
+  Window* w = cur();
+  if (!w || img.width <= 0 || img.height <= 0) return;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  // cut the image to the area: the part left of / above the area is skipped
+  int sx = std::max(0, -col), sy = std::max(0, -row);
+  int dx = std::max(0, col), dy = std::max(0, row);
+  int cw = std::min(img.width - sx, aw - dx), ch = std::min(img.height - sy, ah - dy);
+  if (cw <= 0 || ch <= 0) return;
+  Image part;
+  part.width = cw;
+  part.height = ch;
+  part.px.resize(static_cast<size_t>(cw) * ch);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) part.px[static_cast<size_t>(y) * cw + x] = img.at(sx + x, sy + y);
+  put_image(*w->surf, x0 + dx, y0 + dy, cw, ch, part);
+  if (st().recording) {
+    DrawOp op;
+    op.kind = DrawOp::Picture;
+    op.window = st().current;
+    op.pts = {{double(dx), double(dy)}, {double(dx + cw - 1), double(dy + ch - 1)}};
+    st().ops.push_back(op);
+  }
+  notify_updated(st().current);
+}
+
+int print_area(const std::string& print_file) {
+  std::string path = print_file;
+  if (path.empty()) {
+    const char* t = std::getenv("TMPDIR");
+    path = std::string(t && *t ? t : "/tmp") + "/kitprint.png";
+  }
+  int rc = save_picture(path);
+  if (rc) {
+    kit_log("PRINT: cannot write the print file " + path);
+    return rc;
+  }
+  // hand the file to the system print command when there is one
+  for (const char* cmd : {"lp", "lpr"}) {
+    std::vector<std::string> argv{cmd, path};
+    bool found = false;
+    if (const char* p = std::getenv("PATH")) {
+      std::string all = p;
+      size_t a = 0;
+      while (a <= all.size()) {
+        size_t b = all.find(':', a);
+        if (b == std::string::npos) b = all.size();
+        std::string dir = all.substr(a, b - a);
+        if (!dir.empty() && os::file_exists(dir + "/" + cmd)) found = true;
+        a = b + 1;
+      }
+    }
+    if (!found) continue;
+    if (st().kind == BackendKind::Headless) {
+      kit_log("PRINT: " + path + " written (headless: not sent to " + cmd + ")");
+      return 0;
+    }
+    int status = os::run_program(argv);
+    if (status == 0) {
+      kit_log("PRINT: " + path + " sent to " + cmd);
+      return 0;
+    }
+    kit_log("PRINT: " + std::string(cmd) + " failed with status " + std::to_string(status));
+    return fail(ERR_NO_PRINTER, cmd);
+  }
+  kit_log("PRINT: no print command; picture kept in " + path);
+  return fail(ERR_NO_PRINTER, path);
+}
+
+}  // namespace kit

@@ -1,0 +1,306 @@
+// Resource text (menus, toolbars, dialogs, tips) in our own small format:
+//
+//   # comment
+//   menu ID
+//     popup "Label" [ID]          (submenu; an id lets items be added at run time)
+//       item ID "Label"
+//       separator
+//     end
+//   end
+//   toolbar ID [W H]
+//     button ID "tip"
+//     separator
+//   end
+//   tip ID "text"
+//   dialog ID "Title" [W H]
+//     KIND ID "label" [attributes]
+//   end
+//
+// Field kinds: label string text integer real check radio option list
+// trackbar progress button picbutton tab picture colour group.
+// Attributes: len=N upper default cancel exit disabled group=ID range=LO:HI
+// value=TEXT entries=A|B|C fmt=F8.2 at=X,Y,W,H (quotes allowed around values).
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kit/internal.h"
+
+namespace kit {
+namespace detail {
+
+Resources& resources() {
+  static Resources r;
+  return r;
+}
+
+namespace {
+
+std::vector<std::string> tokens(const std::string& line, bool& ok) {
+  std::vector<std::string> t;
+  ok = true;
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= n || line[i] == '#') break;
+    std::string tok;
+    while (i < n && line[i] != ' ' && line[i] != '\t') {
+      if (line[i] == '"') {
+        ++i;
+        bool closed = false;
+        while (i < n) {
+          if (line[i] == '"') {
+            if (i + 1 < n && line[i + 1] == '"') {
+              tok += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            closed = true;
+            break;
+          }
+          tok += line[i++];
+        }
+        if (!closed) ok = false;
+        // an empty quoted token is still a token
+        if (tok.empty()) tok = std::string(1, '\0');
+      } else {
+        tok += line[i++];
+      }
+    }
+    if (tok.size() == 1 && tok[0] == '\0') tok.clear();
+    t.push_back(tok);
+  }
+  return t;
+}
+
+bool to_i(const std::string& s, int& v) {
+  if (s.empty()) return false;
+  char* e = nullptr;
+  long x = std::strtol(s.c_str(), &e, 10);
+  if (*e) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+bool field_kind_of(const std::string& k, FieldKind& kind) {
+  static const std::pair<const char*, FieldKind> tab[] = {
+      {"label", FieldKind::Label},       {"string", FieldKind::String},
+      {"text", FieldKind::Text},         {"integer", FieldKind::Integer},
+      {"real", FieldKind::Real},         {"check", FieldKind::Check},
+      {"radio", FieldKind::Radio},       {"option", FieldKind::Option},
+      {"list", FieldKind::Option},       {"trackbar", FieldKind::Trackbar},
+      {"progress", FieldKind::Progress}, {"button", FieldKind::Button},
+      {"picbutton", FieldKind::PictureButton}, {"tab", FieldKind::Tab},
+      {"picture", FieldKind::Picture},   {"colour", FieldKind::Colour},
+      {"group", FieldKind::Group}};
+  for (auto& [name, fk] : tab)
+    if (k == name) {
+      kind = fk;
+      return true;
+    }
+  return false;
+}
+
+bool field_attr(FieldRes& f, const std::string& a) {
+  auto eq = a.find('=');
+  std::string key = a.substr(0, eq), val = eq == std::string::npos ? "" : a.substr(eq + 1);
+  if (key == "upper") f.upper = true;
+  else if (key == "default") f.is_default = f.exits = true;
+  else if (key == "cancel") f.is_cancel = f.exits = true;
+  else if (key == "exit") f.exits = true;
+  else if (key == "disabled") f.enabled = false;
+  else if (key == "len") return to_i(val, f.capacity);
+  else if (key == "group") return to_i(val, f.group);
+  else if (key == "value") f.value = val;
+  else if (key == "fmt") f.format = val;
+  else if (key == "range") {
+    auto c = val.find(':');
+    if (c == std::string::npos) return false;
+    f.has_range = true;
+    return to_i(val.substr(0, c), f.lo) && to_i(val.substr(c + 1), f.hi);
+  } else if (key == "entries") {
+    f.entries.clear();
+    std::string e;
+    std::istringstream in(val);
+    while (std::getline(in, e, '|')) f.entries.push_back(e);
+  } else if (key == "at") {
+    int v[4] = {0, 0, 0, 0};
+    std::istringstream in(val);
+    std::string part;
+    for (int i = 0; i < 4; ++i) {
+      if (!std::getline(in, part, ',') || !to_i(part, v[i])) return false;
+    }
+    f.x = v[0];
+    f.y = v[1];
+    f.w = v[2];
+    f.h = v[3];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const MenuNode* find_in(const MenuNode& n, int id) {
+  if (n.id == id && id != 0) return &n;
+  for (auto& c : n.children)
+    if (const MenuNode* r = find_in(c, id)) return r;
+  return nullptr;
+}
+}  // namespace
+
+bool parse_resources(std::string_view text, Resources& into, std::string& err) {
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int lineno = 0;
+  enum { Top, InMenu, InToolbar, InDialog } where = Top;
+  std::vector<MenuNode*> stack;
+  int cur_id = 0;
+  int radio_run = 0;  // group of the current run of radio buttons
+  auto fail = [&](const std::string& why) {
+    err = "line " + std::to_string(lineno) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineno;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool ok = true;
+    auto t = tokens(line, ok);
+    if (!ok) return fail("unclosed quote");
+    if (t.empty()) continue;
+    const std::string& kw = t[0];
+    int id = 0;
+    if (where == Top) {
+      if (kw == "menu") {
+        if (t.size() < 2 || !to_i(t[1], id)) return fail("menu id");
+        MenuNode root;
+        root.id = id;
+        root.popup = true;
+        into.menus[id] = root;
+        stack.assign(1, &into.menus[id]);
+        where = InMenu;
+      } else if (kw == "toolbar") {
+        if (t.size() < 2 || !to_i(t[1], id)) return fail("toolbar id");
+        ToolbarRes tb;
+        tb.id = id;
+        if (t.size() >= 4 && !(to_i(t[2], tb.bw) && to_i(t[3], tb.bh))) return fail("button size");
+        into.toolbars[id] = tb;
+        cur_id = id;
+        where = InToolbar;
+      } else if (kw == "tip") {
+        if (t.size() < 3 || !to_i(t[1], id)) return fail("tip");
+        into.tips[id] = t[2];
+      } else if (kw == "dialog") {
+        if (t.size() < 2 || !to_i(t[1], id)) return fail("dialog id");
+        DialogRes d;
+        d.id = id;
+        if (t.size() >= 3) d.title = t[2];
+        if (t.size() >= 5 && !(to_i(t[3], d.w) && to_i(t[4], d.h))) return fail("dialog size");
+        into.dialogs[id] = d;
+        cur_id = id;
+        radio_run = 0;
+        where = InDialog;
+      } else {
+        return fail("unknown keyword " + kw);
+      }
+    } else if (where == InMenu) {
+      if (kw == "end") {
+        stack.pop_back();
+        if (stack.empty()) where = Top;
+      } else if (kw == "popup") {
+        MenuNode n;
+        n.popup = true;
+        if (t.size() >= 2) n.label = t[1];
+        if (t.size() >= 3 && !to_i(t[2], n.id)) return fail("popup id");
+        stack.back()->children.push_back(n);
+        stack.push_back(&stack.back()->children.back());
+      } else if (kw == "item") {
+        MenuNode n;
+        if (t.size() < 3 || !to_i(t[1], n.id)) return fail("item");
+        n.label = t[2];
+        stack.back()->children.push_back(n);
+      } else if (kw == "separator") {
+        MenuNode n;
+        n.separator = true;
+        stack.back()->children.push_back(n);
+      } else {
+        return fail("unknown menu keyword " + kw);
+      }
+    } else if (where == InToolbar) {
+      ToolbarRes& tb = into.toolbars[cur_id];
+      if (kw == "end") {
+        where = Top;
+      } else if (kw == "separator") {
+        tb.buttons.push_back(0);
+      } else if (kw == "button") {
+        if (t.size() < 2 || !to_i(t[1], id) || id == 0) return fail("button");
+        tb.buttons.push_back(id);
+        if (t.size() >= 3) tb.labels[id] = t[2];
+      } else {
+        return fail("unknown toolbar keyword " + kw);
+      }
+    } else {
+      DialogRes& d = into.dialogs[cur_id];
+      if (kw == "end") {
+        where = Top;
+        continue;
+      }
+      FieldRes f;
+      if (!field_kind_of(kw, f.kind)) return fail("unknown field kind " + kw);
+      if (t.size() < 2 || !to_i(t[1], f.id)) return fail("field id");
+      size_t a = 2;
+      if (t.size() > 2 && t[2].find('=') == std::string::npos && t[2] != "upper" &&
+          t[2] != "default" && t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled") {
+        f.label = t[2];
+        a = 3;
+      }
+      if (f.kind == FieldKind::Button && (f.id == 1 || f.id == 2)) f.exits = true;
+      for (; a < t.size(); ++a)
+        if (!field_attr(f, t[a])) return fail("bad attribute " + t[a]);
+      if (f.kind == FieldKind::Radio) {
+        if (f.group == 0) f.group = radio_run ? radio_run : f.id;
+        radio_run = f.group;
+      } else if (f.kind != FieldKind::Label) {
+        radio_run = 0;
+      }
+      d.fields.push_back(f);
+    }
+  }
+  if (where != Top) return fail("missing end");
+  return true;
+}
+
+const MenuNode* find_menu_node(int id) {
+  for (auto& [mid, m] : resources().menus)
+    if (const MenuNode* n = find_in(m, id)) return n;
+  return nullptr;
+}
+MenuNode* find_menu_node_mut(int id) { return const_cast<MenuNode*>(find_menu_node(id)); }
+
+}  // namespace detail
+
+bool load_resources_text(std::string_view text) {
+  std::string err;
+  detail::Resources tmp = detail::resources();
+  if (!detail::parse_resources(text, tmp, err)) {
+    detail::set_error(ERR_SYNTAX, err);
+    kit_log("KIT: resource error " + err);
+    return false;
+  }
+  detail::resources() = std::move(tmp);
+  detail::st().resources_loaded = true;
+  return true;
+}
+
+bool load_resources_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    detail::set_error(ERR_FILE_OPEN, path);
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return load_resources_text(ss.str());
+}
+
+}  // namespace kit

@@ -1,0 +1,106 @@
+// Plot coordinate transforms.
+#include "plot/map/ctrans.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/mapwin.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kUndefined = 1.0e29f;
+
+// Width and height of the plot in grid units when no window is defined: the
+// plot is at least 1.5 times as wide as it is high.
+void size_from_counts(int nc, int nr, float& w, float& h) {
+  if (nc < 1) nc = 1;  // an empty grid still gives a finite scale
+  if (nr < 1) nr = 1;
+  w = static_cast<float>(nc);
+  h = static_cast<float>(nr);
+  if (h / w < 0.667f) h = w * 0.667f;
+  if (w / h < 1.5f) w = h * 1.5f;
+}
+
+void to_plot(float* x, float* y, int n, int nc, int nr, float l, float b, float r, float t,
+             float w0, float s0) {
+  if (n <= 0) return;
+  if (l < kUndefined) {
+    const float ox = l - w0, oy = b - s0, sx = r - l, sy = t - b;
+    for (int i = 0; i < n; ++i) {
+      x[i] = (x[i] - ox) / sx;
+      y[i] = (y[i] - oy) / sy;
+    }
+  } else {
+    float w, h;
+    size_from_counts(nc, nr, w, h);
+    for (int i = 0; i < n; ++i) {
+      x[i] = x[i] / w + 0.5f / w;
+      y[i] = y[i] / h + 0.5f / h;
+    }
+  }
+}
+
+std::string g(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, " %g", v);
+  return b;
+}
+
+}  // namespace
+
+void CTRANS(float* x, float* y, int n, int nc, int nr) {
+  to_plot(x, y, n, nc, nr, SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT, DSPSET.IXWST,
+          DSPSET.IYSTH);
+  LCTRDBG = false;
+}
+
+void CTRANS1(float* x, float* y, int n, int nc, int nr) {
+  to_plot(x, y, n, nc, nr, MAPSEL.RWIN[0], MAPSEL.RWIN[1], MAPSEL.RWIN[2], MAPSEL.RWIN[3],
+          MAPSEL.IWIN[2], MAPSEL.IWIN[1]);
+  LCTRDBG = false;
+}
+
+void CTRANSO(float* x, float* y, int n, int nc, int nr, int mode) {
+  if (LCTRDBG) {
+    logline("CTRANSO: N,NC,NR,MODE = " + g(n) + g(nc) + g(nr) + g(mode));
+    if (n > 0) logline("CTRANSO: X,Y IN = " + g(x[0]) + g(y[0]));
+  }
+  if (mode == 1) {
+    if (LCTRDBG) {
+      logline("CTRANSO: WINDOW = " + g(MAPWIN.XLLFT) + g(MAPWIN.YLLFT) + g(MAPWIN.XURHT) +
+              g(MAPWIN.YURHT) + g(MAPWIN.IXWST) + g(MAPWIN.IYSTH));
+    }
+    to_plot(x, y, n, nc, nr, MAPWIN.XLLFT, MAPWIN.YLLFT, MAPWIN.XURHT, MAPWIN.YURHT, MAPWIN.IXWST,
+            MAPWIN.IYSTH);
+  } else if (n > 0) {
+    const float l = MAPWIN.SELL, b = MAPWIN.SELB, r = MAPWIN.SELR, t = MAPWIN.SELT;
+    if (LCTRDBG) {
+      logline("CTRANSO: WINDOW = " + g(l) + g(b) + g(r) + g(t) + g(MAPWIN.ISELCOL) +
+              g(MAPWIN.ISELROW));
+    }
+    if (l < kUndefined) {
+      const float ox = l - MAPWIN.ISELCOL, oy = b - MAPWIN.ISELROW;
+      for (int i = 0; i < n; ++i) {
+        x[i] = x[i] * (r - l) + ox;
+        y[i] = y[i] * (t - b) + oy;
+      }
+    } else {
+      // Exact inverse of the forward conversion: the half-cell offset that
+      // grid-to-plot adds is taken off again.
+      float w, h;
+      size_from_counts(nc, nr, w, h);
+      for (int i = 0; i < n; ++i) {
+        x[i] = x[i] * w - 0.5f;
+        y[i] = y[i] * h - 0.5f;
+      }
+    }
+  }
+  if (LCTRDBG && n > 0) logline("CTRANSO: X,Y OUT = " + g(x[0]) + g(y[0]));
+  LCTRDBG = false;
+}
+
+}  // namespace zv

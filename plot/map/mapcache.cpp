@@ -1,0 +1,220 @@
+// Background cache and replay.
+#include "plot/map/mapcache.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "common/coltab.h"
+#include "common/datafile.h"
+#include "common/endian.h"
+#include "common/hooks_map.h"
+#include "common/mapctr.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/runsta.h"
+#include "common/scrprm.h"
+#include "kit/kit.h"
+#include "plot/plot.h"
+#include "plot/plotdev.h"
+
+namespace zv {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr g_cache;       // the one cache channel
+int g_count = -1;      // strokes in the open file; -1: none open
+std::string g_image = "PLAN.BMP";
+
+const char* const kFiles[5] = {"QCONLTLN.OUT", "QCONTEMP.OUT", "QCONTEMP.XST", "XSCTN.OUT",
+                               "TSCTN.OUT"};
+
+// Layer word -> replay kind of its file.
+int kind_of_layer(int layer) {
+  switch (layer) {
+    case 1: return 1;
+    case 2: return 0;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return 4;
+    default: return -1;
+  }
+}
+
+bool pen_matches(int layer, int pen) {
+  switch (layer) {
+    case 1: return pen > 0;
+    case 2: return pen == 0;
+    case 3: return pen < 0;
+    case 4:
+    case 5: return true;
+    default: return false;
+  }
+}
+
+// Decode a stored stroke and hand it to the pen primitive.
+void replay_stroke(float sx, float sy) {
+  if (sx > 100.0f) {
+    if (sx >= 4000.0f && sx <= 5050.0f) {
+      PLOT(sx - 4000.0f, sy, 4);
+    } else {
+      PLOT(sx - 1000.0f, sy, 3);
+    }
+  } else {
+    PLOT(sx, sy, 2);
+  }
+}
+
+void set_style(int style) {
+  if (plot::surface().drawing_style) plot::surface().drawing_style(style);
+}
+
+}  // namespace
+
+std::string cache_file_name(int kind) {
+  return kind >= 0 && kind <= 4 ? kFiles[kind] : std::string();
+}
+
+std::string background_image_name(int view_kind) {
+  switch (view_kind) {
+    case 1: g_image = "PLAN.BMP"; break;
+    case 2: g_image = "CROS.BMP"; break;
+    case 3: g_image = "TIME.BMP"; break;
+    default: break;
+  }
+  return g_image;
+}
+
+void reset_map_cache() {
+  g_cache.reset();
+  g_count = -1;
+}
+
+void select_colour_number(int c) {
+  if (kit::started() && kit::colour_model() == 8) {
+    kit::set_colour(c);  // refused above 255: a colour chosen by name stays
+    return;
+  }
+  if (plot::surface().colour_rgb) plot::surface().colour_rgb(c);
+}
+
+void PLOTMP(float x, float y, int pen) {
+  int c = pen < 0 ? -pen : pen;
+  if (g_count == -1) {
+    const int layer = MAPSTA.IBGLYR;
+    if (pen_matches(layer, pen)) {
+      const int k = kind_of_layer(layer);
+      g_cache.reset(std::fopen(resolve(kFiles[k]).c_str(), "wb"));
+      g_count = 0;
+    }
+    if (pen == 0) c = 4;
+  }
+  float sx = x, sy = y;
+  if (c == 3) sx = x + 1000.0f;
+  if (c == 4) sx = x + 4000.0f;
+  if (c == 999) sx = sy = 9999.0f;
+  if (g_count >= 0) {
+    ++g_count;
+    if (g_cache) {
+      unsigned char b[8];
+      le::put_f32(b, sx);
+      le::put_f32(b + 4, sy);
+      std::fwrite(b, 1, 8, g_cache.get());
+    }
+  }
+  if (c == 999) {
+    g_cache.reset();
+    g_count = -1;
+    return;
+  }
+  select_colour_number(COLTAB.ISTLCLR);
+  if (sx < -190.0f || sy < -190.0f) return;
+  if (sx > 9.0e20f && sy > 9.0e20f) return;
+  if (sx > 100.0f && sy > 1.0e20f) return;
+  replay_stroke(sx, sy);
+}
+
+void DMPMAP(int kind, int colour) {
+  if (kind < 0 || kind > 4) return;
+  FilePtr f(std::fopen(resolve(kFiles[kind]).c_str(), "rb"));
+  if (!f) return;
+  select_colour_number(colour);
+  unsigned char b[8];
+  while (std::fread(b, 1, 8, f.get()) == 8) {
+    const float sx = le::get_f32(b), sy = le::get_f32(b + 4);
+    if (sx < -190.0f || sy < -190.0f) continue;
+    if (kind >= 1 && sx > 999.0f && sy > 999.0f) break;
+    if (sx > 100.0f && sy > 1.0e20f) continue;
+    replay_stroke(sx, sy);
+  }
+}
+
+void XFERMAP(int mode) {
+  if (mode != 1 && mode != 2) return;
+  SETCOLR(0);
+  if (kit::started()) kit::select_window(PANELS.IWINCUR);
+  if (mode == 2) {
+    PENDRAW(0, 0, 18);
+    set_style(COLTAB.ISTPAT);
+    DMPMAP(1, COLTAB.ISTLCLR);
+    set_style(COLTAB.ILLPAT);
+    DMPMAP(0, COLTAB.ILLCLR);
+    if (MAPSTA.IBGLYR > 2) {
+      set_style(COLTAB.ISCPAT);
+      DMPMAP(2, COLTAB.IMPTCLR);
+    }
+    return;
+  }
+  if (MAPSTA.IVIEWKND == 1 && MAPSTA.IBGLYR > 2) {
+    set_style(COLTAB.ISCPAT);
+    DMPMAP(2, COLTAB.IMPTCLR);
+  }
+  const std::string name = background_image_name(MAPSTA.IVIEWKND);
+  if (!kit::started()) return;
+  kit::set_area(0, 0, 1, 1);
+  double px = 0, py = 0;
+  kit::units_to_pixels(1, 1, px, py);
+  SCRPRM.W = static_cast<int>(px);
+  SCRPRM.H = static_cast<int>(py);
+  kit::save_picture(resolve(name));
+  // a toolbar pan or zoom command is running: let the picture be seen
+  if (!LAUTOMODE && !PANFLG) g_map_hooks.twait(-2);
+}
+
+void REDRAWBG() {
+  switch (MAPSTA.IVIEWKND) {
+    case 1:
+      IBGRPLY = 1;
+      XFERMAP(2);
+      break;
+    case 2:
+      IBGRPLY = 1;
+      DMPMAP(3, COLTAB.ILLCLR);
+      break;
+    case 3:
+      IBGRPLY = 1;
+      DMPMAP(4, COLTAB.ILLCLR);
+      break;
+    default: break;
+  }
+  IBGRPLY = 0;
+}
+
+void DMPXYMAP() {
+  const std::string name = background_image_name(MAPSTA.IVIEWKND);
+  if (kit::started()) kit::load_picture(resolve(name));
+}
+
+void DUMPMP() {
+  PENDRAW(0, 0, 18);
+  DMPXYMAP();
+  g_map_hooks.clrbar();
+}
+
+}  // namespace zv

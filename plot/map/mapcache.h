@@ -1,0 +1,31 @@
+#pragma once
+// The map background cache: strokes recorded per layer in small files
+// (QCONTEMP.OUT outlines, QCONLTLN.OUT graticule, QCONTEMP.XST section marks,
+// XSCTN.OUT and TSCTN.OUT section frames) and replayed over displays, and the
+// background images PLAN.BMP, CROS.BMP and TIME.BMP.
+//
+// A cache file is a sequence of 8-byte records: x and y as little-endian
+// 32-bit reals in plot units; the pen is folded into x (+1000 move, +4000
+// dot, unchanged draw; 9999, 9999 ends the drawing).
+#include <string>
+
+namespace zv {
+
+void PLOTMP(float x, float y, int pen);
+void DMPMAP(int kind, int colour);
+void XFERMAP(int mode);
+void REDRAWBG();
+void DUMPMP();
+void DMPXYMAP();
+
+// File name of a replay kind (0..4) and of a background image (view kind 1..3).
+std::string cache_file_name(int kind);
+std::string background_image_name(int view_kind);
+// Closes an open cache file (tests and shutdown).
+void reset_map_cache();
+
+// Colour by number as the toolkit takes it: packed RGB in RGB mode, a palette
+// index (refused above 255) in palette mode.
+void select_colour_number(int c);
+
+}  // namespace zv

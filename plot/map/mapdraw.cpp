@@ -1,0 +1,512 @@
+// Map outlines and background drawing.
+#include "plot/map/mapdraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "common/cdspknd.h"
+#include "common/cfgset.h"
+#include "common/coltab.h"
+#include "common/datafile.h"
+#include "common/endian.h"
+#include "common/hooks_map.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "common/text.h"
+#include "kit/kit.h"
+#include "plot/map/ctrans.h"
+#include "plot/map/mapcache.h"
+#include "plot/map/mapnav.h"
+#include "plot/plotdev.h"
+
+namespace zv {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Window offsets and sizes of the drawing in progress.
+struct DrawWin {
+  float offx = 0, offy = 0;
+  int nc = 1, nr = 1;
+};
+
+bool to_plot(const DrawWin& w, float lat, float lon, float& x, float& y) {
+  mapnav::to_map(lat, lon, x, y);
+  x += w.offx;
+  y += w.offy;
+  CTRANS(&x, &y, 1, w.nc, w.nr);
+  return std::isfinite(x) && std::isfinite(y);
+}
+
+float near_centre(float lon) {
+  const float c = MAPCTR.FLON;
+  if (lon - c > 180.0f) lon -= 360.0f;
+  if (c - lon > 180.0f) lon += 360.0f;
+  return lon;
+}
+
+bool inside(float x, float y) { return x > -0.001f && x < 1.001f && y > -0.001f && y < 1.001f; }
+
+void set_style(int s) {
+  if (plot::surface().drawing_style) plot::surface().drawing_style(s);
+}
+
+void rgb_mode() {
+  if (kit::started()) kit::set_colour_model(24);
+}
+
+// Outline drawing of one file.
+void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w) {
+  logline(path);
+  std::vector<std::vector<OutlinePoint>> recs;
+  if (!read_outline_file(resolve(path), v, recs)) {
+    logline("ERROR - MAPFILE " + path + " NOT FOUND");
+    // nobody can answer a box in automatic mode: the map goes on without it
+    if (!LAUTOMODE) g_map_hooks.msgbox("Error", "ERROR - MAPFILE NOT FOUND");
+    return;
+  }
+  PolylineBuilder pb([](float x, float y, int pen) { PLOTMP(x, y, pen); });
+  bool brk = false;
+  for (const auto& r : recs) {
+    const int n = static_cast<int>(r.size());
+    for (int k = 1; k <= n; ++k) {
+      const OutlinePoint& p = r[k - 1];
+      if (!(p.eol || k % stride == 1 || stride < 2 || k == n || brk)) continue;
+      float x, y;
+      if (!to_plot(w, p.lat, near_centre(p.lon), x, y)) {
+        x = y = 9.9e31f;  // a point the projection cannot place: far outside
+      }
+      brk = pb.add(x, y, p.eol);
+    }
+  }
+  pb.drop();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- outline files
+void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol) {
+  eol = std::labs(code) >= v.T;
+  value = code;
+  if (eol) {
+    if (value > 0) value -= v.O;
+    if (value < 0) value += v.O;
+  }
+}
+
+bool read_outline_file(const std::string& path, const OutlineVariant& v,
+                       std::vector<std::vector<OutlinePoint>>& records) {
+  records.clear();
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return false;
+  std::vector<unsigned char> buf(static_cast<std::size_t>(v.reclen()));
+  auto get = [&](int idx) -> long {
+    const unsigned char* p = buf.data() + static_cast<std::size_t>(idx) * v.width;
+    return v.width == 2 ? static_cast<long>(le::get_i16(p)) : static_cast<long>(le::get_i32(p));
+  };
+  while (std::fread(buf.data(), 1, buf.size(), f.get()) == buf.size()) {
+    if (get(0) == v.endmark) break;
+    std::vector<OutlinePoint> pts;
+    for (int k = 0; k < 250; ++k) {
+      const long lc = get(2 * k);
+      if (lc == v.endmark) break;
+      long lat = 0;
+      bool eol = false;
+      decode_lat_code(lc, v, lat, eol);
+      OutlinePoint p;
+      p.lat = static_cast<float>(lat * v.scale);
+      p.lon = static_cast<float>(get(2 * k + 1) * v.scale);
+      p.eol = eol;
+      pts.push_back(p);
+    }
+    records.push_back(std::move(pts));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- polylines
+void PolylineBuilder::flush() {
+  if (buf_.size() >= 2) {
+    out_(buf_[0].first, buf_[0].second, 3);
+    for (std::size_t i = 1; i < buf_.size(); ++i) out_(buf_[i].first, buf_[i].second, 2);
+  }
+  buf_.clear();
+}
+
+bool PolylineBuilder::add(float x, float y, bool eol) {
+  bool brk = false;
+  if (!buf_.empty()) {
+    const auto [px, py] = buf_.back();
+    const bool jump = std::fabs(x - px) > 0.6f;
+    const bool invisible = (px > 1 && x > 1) || (px < 0 && x < 0) || (py > 1 && y > 1) ||
+                           (py < 0 && y < 0) || (px > 1 && x < 0) || (px < 0 && x > 1) ||
+                           (py > 1 && y < 0) || (py < 0 && y > 1);
+    if (jump || invisible) {
+      flush();
+      brk = jump;
+    }
+  }
+  buf_.push_back({x, y});
+  if (eol) {
+    flush();
+    return true;
+  }
+  if (buf_.size() >= 249) {
+    // the segment from the 249th point to the next one is not drawn
+    flush();
+    return true;
+  }
+  return brk;
+}
+
+// ---------------------------------------------------------------- map list
+void MAPFILEREAD(std::vector<MapListEntry>& entries, int& error) {
+  entries.clear();
+  std::string name = "USER\\MAPFILE.DAT";
+  if (MAPRDST.LMAPLST) {
+    name = "USER\\" + std::string(MAPRDST.CMAPLST.view()) + ".DAT";
+    MAPRDST.LMAPLST = false;
+    MAPRDST.CMAPLST = "";
+  }
+  std::ifstream in(resolve(name));
+  if (!in) {
+    std::fputs(" ****ERROR OPENING MAPFILE\n", stdout);
+    logline(" ****ERROR OPENING MAPFILE");
+    error = 1;
+    return;
+  }
+  error = 0;
+  std::string line;
+  int count = 0;
+  for (int ln = 0; ln < 200 && std::getline(in, line); ++ln) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 80) line.resize(80);
+    if (!line.empty() && line[0] == '!') continue;
+    if (line.find_first_not_of(" \t") == std::string::npos) break;
+    ++count;
+    if (count > 20) {
+      logline(" ****MAPFILE: MORE THAN 20 MAPS, IGNORED: " + std::string(rtrim(line)));
+      continue;
+    }
+    std::istringstream ws(line);
+    MapListEntry e;
+    std::string file, colour;
+    ws >> file >> colour;
+    if (!colour.empty()) {
+      if (colour.size() > 20) colour.resize(20);
+      e.colour = colour;
+      e.has_colour = count;
+      int wdt = 1, sty = 0;
+      if (ws >> wdt) e.width = wdt;
+      if (ws >> sty) e.style = sty;
+    }
+    e.path = "MAPFIL\\" + file;
+    FilePtr f(std::fopen(resolve(e.path).c_str(), "rb"));
+    if (!f) {
+      logline(" ****ERROR OPENING MAPFILE " + e.path);
+    } else {
+      unsigned char b[4];
+      if (std::fread(b, 1, 4, f.get()) != 4) {
+        logline(" ****ERROR READING PARMETERS FROM MAPFILE");
+        entries.push_back(e);
+        continue;
+      }
+      if (le::get_i32(b) == 9999999) e.hires = 1;
+    }
+    entries.push_back(e);
+  }
+}
+
+// ---------------------------------------------------------------- degree labels
+namespace {
+
+struct Glyph {
+  char c;
+  std::vector<int> s;
+};
+const std::vector<Glyph>& glyphs() {
+  static const std::vector<Glyph> t = {
+      {'-', {-4, 44}},
+      {'+', {-4, 44, -22, 26}},
+      {'0', {-8, 48, 40, 0, 8}},
+      {'1', {-20, 28}},
+      {'2', {-8, 48, 44, 4, 0, 40}},
+      {'3', {-8, 48, 44, 4, 44, 40, 0}},
+      {'4', {-8, 4, 44, 48, 40}},
+      {'5', {-48, 8, 4, 44, 40, 0}},
+      {'6', {-8, 0, 40, 44, 4}},
+      {'7', {-8, 48, 40}},
+      {'8', {-8, 48, 44, 4, 44, 40, 0, 8}},
+      {'9', {-4, 8, 48, 44, 40, 44, 4}},
+      {'N', {-68, 60, 8, 0}},
+      {'S', {-68, 8, 4, 64, 60, 0}},
+      {'E', {-68, 8, 4, 44, 4, 0, 60, 0}},
+      {'W', {-8, 0, 34, 60, 68}},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::string degree_label_text(float value, int kind) {
+  double v = std::fmod(static_cast<double>(value) + 3600.0, 360.0);
+  if (v < 0) v += 360.0;
+  if (v > 180.0) v -= 360.0;
+  const int n = static_cast<int>(std::fabs(v) + 0.5);
+  std::string t(9, ' ');
+  t[8] = '0';
+  if (n == 180) {
+    t = "      180";
+  } else if (n >= 1 && n <= 179) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%9d", 10 * n);
+    t = b;
+    t[8] = kind == 2 ? (v >= 0 ? 'W' : 'E') : (v >= 0 ? 'N' : 'S');
+  }
+  return t;
+}
+
+void PLDGMP(float x, float y, float value, float size, int kind, int device) {
+  const std::string t = degree_label_text(value, kind);
+  const int first = static_cast<int>(t.find_first_not_of(' ')) + 1;  // 1-based
+  const float s = std::max(size, 0.005f);
+  const float w = s * 0.6f * 0.25f, h = w * 1.1f;
+  float x0 = x - (10 - first) * s * 0.5f;
+  const float y0 = y - h;
+  const bool letter = t[8] >= 'A' && t[8] <= 'Z';
+  for (int pos = first; pos <= 9; ++pos) {
+    const char ch = t[static_cast<std::size_t>(pos - 1)];
+    for (const Glyph& g : glyphs()) {
+      if (g.c != ch) continue;
+      for (int c : g.s) {
+        const int a = c < 0 ? -c : c;
+        const float px = x0 + (a / 10) * w, py = y0 + (a % 10) * h;
+        const int pen = c < 0 ? 3 : 2;
+        if (device == 2) {
+          g_plotmapselect(px, py, pen);
+        } else {
+          PLOTMP(px, py, pen);
+        }
+      }
+    }
+    x0 += s;
+    if (pos == 8 && letter) x0 += w * 0.5f * 0.3f;
+  }
+}
+
+GraticuleParams graticule_params(double range) {
+  GraticuleParams p{};
+  p.G = range <= 39.9 ? 5 : (range > 79.9 ? 20 : 10);
+  p.K = std::max(1, static_cast<int>(range / 50.0));
+  p.S = std::max(1, p.G / 10);
+  if (p.G == 5) {
+    p.M = 10;
+    p.Q = 3;
+  } else {
+    p.M = p.G;
+    p.Q = p.G / 2;
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------- background
+void QCNMP1() {
+  if (g_trace) logline("qcnmp1 start");
+  const int ixw = SUBAUX.IXWST, ixe = SUBAUX.IXEST, iys = SUBAUX.IYSTH, iyn = SUBAUX.IYNTH;
+  if (!(ixw == 0 && ixe == 0 && iys == 0 && iyn == 0)) {
+    IPLTWIN = {iys, iyn, ixw, ixe};
+    DrawWin w;
+    w.offx = mapnav::pole_i() - ixw;
+    w.offy = mapnav::pole_j() - iys;
+    w.nc = ixe - ixw + 1;
+    w.nr = iyn - iys + 1;
+
+    // latitude range of the window
+    float hi = -9999.0f, lo = 9999.0f;
+    const float x0 = ixw - mapnav::pole_i(), y0 = iys - mapnav::pole_j();
+    const float dy = (iyn - iys) / 12.0f;
+    for (int r = 1; r <= 13; ++r) {
+      const bool wide = (r - 1) % 3 == 0;
+      const int np = wide ? 37 : 12;
+      const float dx = (ixe - ixw) / static_cast<float>(wide ? 36 : 11);
+      for (int k = 0; k < np; ++k) {
+        float la, lo2;
+        mapnav::from_map(x0 + k * dx, y0 + (r - 1) * dy, la, lo2);
+        if (!std::isfinite(la)) continue;
+        hi = std::max(hi, la);
+        lo = std::min(lo, la);
+      }
+    }
+    if (hi > 70.0f) hi = 90.01f;
+    if (lo < -70.0f) lo = -90.01f;
+    const GraticuleParams gp = graticule_params(hi - lo);
+
+    // outlines
+    MAPSTA.IBGLYR = 1;
+    std::vector<MapListEntry> list;
+    bool listmode = MAPFLG.LSTDMAP && !MAPFLG.LHIRES;
+    bool single = MAPFLG.LHIRES;
+    if (listmode) {
+      int err = 0;
+      MAPFILEREAD(list, err);
+      if (err != 0) {
+        MAPFLG.LHIRES = true;
+        MAPFLG.LSTDMAP = false;
+        MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
+        listmode = false;
+        single = true;
+      }
+    }
+    const int nmaps = listmode ? static_cast<int>(list.size()) : (single ? 1 : 0);
+    for (int m = 0; m < nmaps; ++m) {
+      rgb_mode();
+      select_colour_number(COLTAB.ISTLCLR);
+      set_style(COLTAB.ISTPAT);
+      std::string path = std::string(MAPDEF.CMAPFIL.trimmed());
+      OutlineVariant v = kSingleMap;
+      if (listmode) {
+        const MapListEntry& e = list[static_cast<std::size_t>(m)];
+        path = e.path;
+        if (e.has_colour > 0 && kit::started()) {
+          kit::set_colour_model(8);
+          kit::set_colour_name(e.colour);
+          kit::set_line_style(e.style);
+          kit::set_line_width(std::max(1, e.width));
+        } else {
+          select_colour_number(COLTAB.ISTLCLR);
+          set_style(COLTAB.ISTPAT);
+          if (kit::started()) kit::set_line_width(1);
+        }
+        v = e.hires ? kHiResMap : kListMap;
+      }
+      draw_outline(path, v, gp.K, w);
+      if (kit::started()) kit::set_line_width(1);
+    }
+    rgb_mode();
+    PLOTMP(999, 999, 999);
+
+    // graticule
+    MAPSTA.IBGLYR = 2;
+    select_colour_number(COLTAB.ILLCLR);
+    set_style(COLTAB.ILLPAT);
+    bool first = true;
+    auto dot = [&first](float x, float y) {
+      PLOTMP(x, y, first ? 0 : 4);
+      first = false;
+    };
+    float plx = 9999, ply = 9999;  // previous longitude label
+    const int G = gp.G, S = gp.S, M = gp.M, Q = gp.Q;
+    for (int i = 0; i < (G + 360) / G; ++i) {
+      const int lam = -180 + i * G;
+      const float lamn = near_centre(static_cast<float>(lam));
+      float cx = 9999, cy = 9999;  // current dot position
+      for (int sgi = 0; sgi < (G + 160) / G; ++sgi) {
+        const int pa = -80 + sgi * G;
+        const float pb = std::min(pa + G, 90);
+        float xa, ya, xb, yb;
+        mapnav::to_map(static_cast<float>(pa), lamn, xa, ya);
+        mapnav::to_map(pb, lamn, xb, yb);
+        for (int d = 0; d < G / S; ++d) {
+          const int phi = pa + d * S;
+          if (phi <= 80) {
+            const float t = static_cast<float>(phi - pa) / G;
+            float x = xa + (xb - xa) * t + w.offx, y = ya + (yb - ya) * t + w.offy;
+            CTRANS(&x, &y, 1, w.nc, w.nr);
+            if (std::isfinite(x) && std::isfinite(y)) {
+              cx = x;
+              cy = y;
+              if (inside(x, y)) dot(x, y);
+            }
+          }
+          const int aphi = std::abs(phi), alam = std::abs(lam);
+          const int mult = (1 + (phi * phi) / 1600) * M;
+          if (((aphi % M == Q) && alam % mult == 0) || alam == 180) {
+            if (inside(cx, cy)) {
+              const float dd = (cx - plx) * (cx - plx) + (cy - ply) * (cy - ply);
+              if (dd > 0.08f) {
+                PLDGMP(cx, cy, static_cast<float>(lam), 0.007f, 2, 1);
+                plx = cx;
+                ply = cy;
+              }
+            }
+          }
+        }
+      }
+    }
+    float ptx = 9999, pty = 9999;  // previous latitude label
+    for (int j = 0; j < (G + 160) / G; ++j) {
+      const int phi = -80 + j * G;
+      for (int i = 0; i < (S + 360) / S; ++i) {
+        const int lam = -180 + i * S;
+        if (lam % G == 0) continue;
+        float x, y;
+        if (!to_plot(w, static_cast<float>(phi), near_centre(static_cast<float>(lam)), x, y))
+          continue;
+        if (!inside(x, y)) continue;
+        dot(x, y);
+        if (std::abs(lam) % M == Q && std::abs(phi) % M == 0) {
+          const float dd = (x - ptx) * (x - ptx) + (y - pty) * (y - pty);
+          if (dd > 0.08f) {
+            PLDGMP(x, y, static_cast<float>(phi), 0.007f, 1, 1);
+            ptx = x;
+            pty = y;
+          }
+        }
+      }
+    }
+    PLOTMP(999, 999, 999);
+
+    // section marks
+    MAPSTA.IBGLYR = 3;
+    if (MAPSTA.LXSMARK && SECTDEF.XLAT1 <= 90.0f) {
+      rgb_mode();
+      select_colour_number(COLTAB.IMPTCLR);
+      set_style(COLTAB.ISCPAT);
+      float x1, y1, x2, y2;
+      to_plot(w, SECTDEF.XLAT1, near_centre(SECTDEF.XLON1), x1, y1);
+      to_plot(w, SECTDEF.XLAT2, near_centre(SECTDEF.XLON2), x2, y2);
+      PLOTMP(x1, y1, -3);
+      PLOTMP(x2, y2, 2);
+      if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
+    }
+    if (MAPSTA.LTSMARK && SECTDEF.TLAT <= 90.0f) {
+      float xc, yc;
+      to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
+      PLOTMP(xc, yc - 0.012f, -3);
+      PLOTMP(xc, yc, 2);
+      PLOTMP(xc, yc + 0.012f, 3);
+      PLOTMP(xc, yc, 2);
+      PLOTMP(xc - 0.008f, yc, 3);
+      PLOTMP(xc, yc, 2);
+      PLOTMP(xc + 0.008f, yc, 3);
+      PLOTMP(xc, yc, 2);
+      PLOTMP(999, 999, 999);
+    }
+  }
+  // tail
+  if (MAPSTA.LAREA || MAPSTA.LXSIMG || MAPSTA.LTSIMG) {
+    CDSPKND = 'M';
+    XFERMAP(1);
+  }
+  MAPSTA.LTSIMG = false;
+  g_map_hooks.clrscrn();
+  rgb_mode();
+  select_colour_number(COLTAB.ISTLCLR);
+  set_style(COLTAB.ISTPAT);
+  if (g_trace) logline("qcnmp1 end");
+}
+
+}  // namespace zv

@@ -1,0 +1,553 @@
+// Map window set-up (SETQCN, STQCN1), sub-area and thinning (SUBSET) and the
+// contour-interval prompt (SETQCV).
+#include "plot/map/mapwin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/cmdstate.h"
+#include "common/cntset.h"
+#include "common/conint.h"
+#include "common/cstmap.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_map.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/navflags.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/sectdef.h"
+#include "plot/map/mapdraw.h"
+#include "plot/map/mapnav.h"
+#include "plot/projections/geodesy.h"
+
+namespace zv {
+
+namespace {
+
+using mapnav::g;
+
+float g_acc[3] = {0, 0, 0};  // accepted centre
+
+bool rounds_to(float v, int want) {
+  if (!(std::fabs(v) < 1.0e9f)) return false;
+  return std::round(static_cast<double>(v)) == want;
+}
+
+bool plan_view() { return SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1; }
+
+void adjlon(float& lon) {
+  float o = lon;
+  ADJLON(lon, o);
+  lon = o;
+}
+
+void grid_centre(float& lat, float& lon) {
+  if (CSTMAP.LCSTMAP) {
+    lat = CSTCTR[0] * 0.001f;
+    lon = -CSTCTR[1] * 0.001f;
+    return;
+  }
+  const auto& n = GRIDNAV;
+  mapnav::from_map((n.IDX1 + n.IDX2) * 0.5f - mapnav::pole_i(),
+                   (n.IDY1 + n.IDY2) * 0.5f - mapnav::pole_j(), lat, lon);
+}
+
+// Whole part toward zero, kept inside the 16-bit window fields.
+std::int16_t trunc16(double v) {
+  if (!(std::fabs(v) < 32767.0)) return v < 0 ? -32767 : 32767;
+  return static_cast<std::int16_t>(std::trunc(v));
+}
+
+void read_initmap(float c[3]) {
+  c[0] = c[1] = c[2] = 0;
+  std::ifstream f(resolve("INITMAP.CRD"));
+  if (!f) return;
+  std::string line;
+  std::getline(f, line);
+  float v[3] = {0, 0, 0};
+  if (!in2rl(line.c_str(), v, 3)) return;
+  float lat = v[0], lon = v[1], ext = v[2];
+  if (lon < -180.0f) lon += 360.0f;
+  float x, y;
+  mapnav::to_grid(lat, lon, x, y);
+  const auto& n = GRIDNAV;
+  if (!(x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2)) {
+    grid_centre(c[0], c[1]);
+    c[2] = 0;
+  } else {
+    c[0] = lat;
+    c[1] = lon;
+    c[2] = ext;
+  }
+}
+
+void write_initmap() {
+  std::ofstream f(resolve("INITMAP.CRD"), std::ios::trunc);
+  char b[96];
+  std::snprintf(b, sizeof b, " %g %g %g\n", MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP);
+  f << b;
+}
+
+// Degree text of the prompt: last k characters of RL2DEG's text and its letter.
+std::string prompt_deg(float v, std::int16_t kind, std::size_t k) {
+  std::string t;
+  char letter = ' ';
+  RL2DEG(v, kind, 1, t, letter);
+  if (t.size() > k) t = t.substr(t.size() - k);
+  return " " + t + letter;
+}
+
+// Step P; false: the answer could not be used (nothing more is done).
+bool prompt_centre(float c[3]) {
+  float glat = 0, glon = 0;
+  grid_centre(glat, glon);
+  std::string t = "MAP=" + prompt_deg(MAPCTR.FLAT, 5, 2) + prompt_deg(MAPCTR.FLON, 6, 3);
+  char e[16];
+  const double ex = std::trunc(static_cast<double>(MAPCTR.BLOWUP));
+  std::snprintf(e, sizeof e, "%4d", static_cast<int>(std::clamp(ex, -999.0, 9999.0)));
+  t += e;
+  t = std::string(rtrim(t)) + " (GRID CTR=" + prompt_deg(glat, 5, 2) + prompt_deg(glon, 6, 3) +
+      ")--CTR LT/LN/N-S DIST: ";
+  if (t.size() > 90) t.resize(90);
+  g_map_hooks.wtqdxln(0, t);
+  std::string answer;
+  int st = 0;
+  g_map_hooks.getcommand(answer, st);
+  if (st != 0) return false;
+  if (answer.size() > 80) answer.resize(80);
+  g_map_hooks.blqdxln(0);
+  float v[3] = {99999.0f, 99999.0f, 99999.0f};
+  const bool ok = in2rl(answer.c_str(), v, 3);
+  if (v[2] > 99998.0f || !ok) return false;
+  c[0] = v[0];
+  c[1] = v[1];
+  c[2] = v[2];
+  return true;
+}
+
+}  // namespace
+
+const float* accepted_centre() { return g_acc; }
+
+void reset_map_window() {
+  g_acc[0] = g_acc[1] = g_acc[2] = 0;
+  MAPCTR = {};
+  SUBAUX = {};
+  IPLTWIN = {};
+  DSPSETM = {};
+  MAPWINX = {};
+}
+
+bool in2rl(const char* text, float* v, int n) {
+  std::string s(text ? text : "");
+  for (char& ch : s)
+    if (ch == ',') ch = ' ';
+  std::istringstream in(s);
+  std::string w;
+  int k = 0;
+  while (k < n && in >> w) {
+    char* end = nullptr;
+    const double d = std::strtod(w.c_str(), &end);
+    if (end == w.c_str() || *end != '\0' || !std::isfinite(d)) return false;
+    v[k++] = static_cast<float>(d);
+  }
+  return true;
+}
+
+int point_budget(int w, int h, bool full_grid) {
+  long long r = static_cast<long long>(w / 2) * (h / 2);
+  if (!full_grid) r = std::min<long long>(r, 5000);
+  return static_cast<int>(std::clamp<long long>(r, 0, 2000000000));
+}
+
+void SETQCN(float flat, float flon, float blowup, int& /*status*/) {
+  if (g_trace) logline("setqcn start");
+  if (!LRUNSTA1) g_map_hooks.clrscrn();
+  STQCN1(flat, flon, blowup);
+  g_map_hooks.clrscrn();
+  SUBSET();
+  if (g_trace) logline("setqcn end");
+}
+
+void STQCN1(float flat, float flon, float blowup) {
+  auto& n = GRIDNAV;
+  if (g_trace)
+    logline("stqcn1 start " + g(flat) + g(flon) + g(blowup) + (CSTMAP.LCSTMAP ? " T" : " F"));
+  // A: preparation
+  CONINT.VMN = -9.0e31f;
+  CONINT.VMX = 9.0e31f;
+  float a = flat, b = flon, e = blowup;
+  if (CSTMAP.LCSTMAP) {
+    a = CSTCTR[0] * 0.001f;
+    b = -CSTCTR[1] * 0.001f;
+    e = CSTCTR[2] * 0.001f;
+    n.IDX1 = 1;
+    n.IDX2 = n.NXGRD = CSTMAP.NXCST;
+    n.IDY1 = 1;
+    n.IDY2 = n.NYGRD = CSTMAP.NYCST;
+  }
+  const bool keep = rounds_to(a, 990) && rounds_to(b, 990) && rounds_to(e, 990);
+  float c[3] = {a, b, e};
+  enum Step { kC, kD, kR } step;
+  if (keep) {
+    c[0] = g_acc[0];
+    c[1] = g_acc[1];
+    c[2] = g_acc[2];
+    step = kD;
+  } else if (rounds_to(a, 999)) {
+    step = kR;
+  } else {
+    step = kC;
+  }
+  for (int guard = 0; step != kD; ++guard) {
+    if (guard > 8) return;  // a file and a prompt that keep sending each other back
+    if (step == kR) {
+      read_initmap(c);
+      step = kC;
+      continue;
+    }
+    // C: check
+    if (std::fabs(c[2]) > 1.0e-20f) adjlon(c[1]);
+    DSPSET.IFRAME = 0;
+    logline("SETQCN - FLAT,FLON,BLOWUP" + g(c[0]) + g(c[1]) + g(c[2]));
+    g_map_hooks.blqdxln(0);
+    if (std::fabs(c[0]) <= 90.0001f || std::fabs(c[2]) < 0.001f) {
+      DSPSETM.INIT = 1;
+      std::copy(c, c + 3, g_acc);
+      step = kD;
+      continue;
+    }
+    // P: prompt
+    if (!prompt_centre(c)) return;
+    if (std::fabs(c[0]) > 90.001f) {
+      step = kR;
+      continue;
+    }
+    DSPSETM.INIT = 1;
+    std::copy(c, c + 3, g_acc);
+    step = kD;
+  }
+
+  // D: window
+  std::copy(g_acc, g_acc + 3, c);
+  if (keep) std::copy(g_acc, g_acc + 3, c);
+  float lat = c[0], lon = c[1], ext = c[2];
+  if (std::fabs(ext) > 1.0e-20f) adjlon(lon);
+  float x, y;
+  mapnav::to_grid(lat, lon, x, y);
+  if (std::fabs(x) < n.IDX1 || x > n.IDX2 || std::fabs(y) < n.IDY1 || y > n.IDY2 ||
+      CSTMAP.LCSTMAP) {
+    ext = 0;
+    g_acc[0] = g_acc[1] = g_acc[2] = 0;
+  }
+  if (std::fabs(ext) < 0.001f) grid_centre(lat, lon);
+  if (std::fabs(ext) > 1.0e-20f) adjlon(lon);
+  float xi, yj;
+  mapnav::to_grid(lat, lon, xi, yj);
+  logline("FLAT,FLON,BLOWUP,YJ,XI" + g(lat) + g(lon) + g(ext) + g(yj) + g(xi));
+  if (ext <= 0.01f) {
+    float x0, ydum;
+    mapnav::to_map(lat, mapnav::orient(), x0, ydum);
+    double sum = 0;
+    float prev = 0;
+    const int rows = n.IDY2 - n.IDY1 + 2;
+    for (int k = 0; k < rows; ++k) {
+      const float yy = n.IDY1 - 0.5f + k;
+      float la, lo;
+      mapnav::from_map(x0, yy - mapnav::pole_j(), la, lo);
+      if (k > 0) sum += std::fabs(la - prev);
+      prev = la;
+    }
+    if (n.IDY2 != n.IDY1) {
+      const double r = static_cast<double>(n.IDX2 - n.IDX1) / (n.IDY2 - n.IDY1);
+      if (r > 1.5666667) sum *= r / 1.5666667;
+    }
+    ext = static_cast<float>(sum);
+  }
+  const float latn = lat + ext * 0.5f * 1.35f, lats = lat - ext * 0.5f;
+  float xd, y0, yn, ys;
+  mapnav::to_map(lat, mapnav::orient(), xd, y0);
+  mapnav::to_map(latn, mapnav::orient(), xd, yn);
+  mapnav::to_map(lats, mapnav::orient(), xd, ys);
+  const float hw = (yn - ys) * 0.5f * 1.33f;
+  SUBWIN.XLLFT = xi - hw;
+  SUBWIN.XURHT = xi + hw;
+  SUBWIN.YLLFT = yj + ys - y0;
+  SUBWIN.YURHT = yj + yn - y0;
+  logline("STQCN1 - XLLFT,YLLFT,XURHT,YURHT " + g(SUBWIN.XLLFT) + g(SUBWIN.YLLFT) +
+          g(SUBWIN.XURHT) + g(SUBWIN.YURHT));
+  DSPSET.IXWST = trunc16(SUBWIN.XLLFT);
+  DSPSET.IXEST = trunc16(SUBWIN.XURHT + 0.99999);
+  DSPSET.IYSTH = trunc16(SUBWIN.YLLFT);
+  DSPSET.IYNTH = trunc16(SUBWIN.YURHT + 0.99999);
+  logline("IXWST,IXEST,IYSTH,IYNTH" + g(DSPSET.IXWST) + g(DSPSET.IXEST) + g(DSPSET.IYSTH) +
+          g(DSPSET.IYNTH));
+  MAPCTR = {lat, lon, ext};
+  SUBAUX.IXWST = DSPSET.IXWST;
+  SUBAUX.IXEST = DSPSET.IXEST;
+  SUBAUX.IYSTH = DSPSET.IYSTH;
+  SUBAUX.IYNTH = DSPSET.IYNTH;
+  QCNMP1();
+  if (plan_view()) {
+    if (!keep) {
+      logline(" MAP CENTER LAT/LON/N-S DIST=" + g(MAPCTR.FLAT) + g(MAPCTR.FLON) +
+              g(MAPCTR.BLOWUP));
+      if (std::fabs(MAPCTR.FLAT) < 90.01f && std::fabs(MAPCTR.FLON) < 988.01f &&
+          std::fabs(MAPCTR.BLOWUP) < 988.01f)
+        write_initmap();
+    }
+  } else {
+    SUBWIN = SubWinBlock{};
+  }
+  if (CSTMAP.LCSTMAP) {
+    DSPSET.IXWST = 1;
+    DSPSET.IXEST = static_cast<std::int16_t>(CSTMAP.NXCST);
+    DSPSET.IYSTH = 1;
+    DSPSET.IYNTH = static_cast<std::int16_t>(CSTMAP.NYCST);
+  } else {
+    DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
+    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, n.IDX2));
+    DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
+    DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
+  }
+  logline("IXS,IXE,IYS,IYE-2" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+  logline("IXWST,IXEST,IYSTH,IYNTH" + g(DSPSET.IXWST) + g(DSPSET.IXEST) + g(DSPSET.IYSTH) +
+          g(DSPSET.IYNTH));
+  logline("XLLFT,YLLFT,XURHT,YURHT" + g(SUBWIN.XLLFT) + g(SUBWIN.YLLFT) + g(SUBWIN.XURHT) +
+          g(SUBWIN.YURHT));
+  if (g_trace) logline("stqcn1 end");
+}
+
+void SUBSET() {
+  if (g_trace) logline("subset start");
+  auto& n = GRIDNAV;
+  auto& h = GRIDHDR;
+  const int rscrn = point_budget(SCRPRM.W, SCRPRM.H, LFULG);
+  // copy of the window
+  MAPWIN.XLLFT = SUBWIN.XLLFT;
+  MAPWIN.YLLFT = SUBWIN.YLLFT;
+  MAPWIN.XURHT = SUBWIN.XURHT;
+  MAPWIN.YURHT = SUBWIN.YURHT;
+  MAPWIN.IXWST = DSPSET.IXWST;
+  MAPWIN.IXEST = DSPSET.IXEST;
+  MAPWIN.IYSTH = DSPSET.IYSTH;
+  MAPWIN.IYNTH = DSPSET.IYNTH;
+  MAPWINX.INIT = DSPSETM.INIT;
+  MAPWINX.ITHIN = DSPSETM.ITHIN;
+
+  const bool cross = SECTDEF.ICRSST != 1 && SECTDEF.ITIMST == 1;
+  const bool timesec = SECTDEF.ITIMST != 1;
+  long long s = 0;
+  int limit = 0;
+  if (!cross) {
+    logline("SUBSET: BRANCH 1 - PLAN/TIME");
+    float lat = timesec ? SECTDEF.TLAT : MAPCTR.FLAT;
+    float lon = timesec ? SECTDEF.TLON : MAPCTR.FLON;
+    adjlon(lon);
+    float xi, yj;
+    mapnav::to_grid(lat, lon, xi, yj);
+    if (!timesec) {
+      const float d = MAPCTR.BLOWUP;
+      const float flatn = lat + d * 0.5f * 1.35f, flats = lat - d * 0.5f;
+      float xd, y0, yjn, yjs;
+      mapnav::to_map(lat, mapnav::orient(), xd, y0);
+      mapnav::to_map(flatn, mapnav::orient(), xd, yjn);
+      mapnav::to_map(flats, mapnav::orient(), xd, yjs);
+      const float dfj = (yjn - yjs) * 0.5f;
+      SUBWIN.XLLFT = xi - 1.33f * dfj;
+      SUBWIN.YLLFT = yj - y0 + yjs;
+      SUBWIN.XURHT = xi + 1.33f * dfj;
+      SUBWIN.YURHT = yj + yjn - y0;
+      const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
+      const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());
+      s = static_cast<long long>(std::trunc((top - bot) / 1.28 + 0.5));
+      MAPWIN.XLLFT = SUBWIN.XLLFT;
+      MAPWIN.YLLFT = SUBWIN.YLLFT;
+      MAPWIN.XURHT = SUBWIN.XURHT;
+      MAPWIN.YURHT = SUBWIN.YURHT;
+      DSPSET.IXWST = trunc16(SUBWIN.XLLFT);
+      DSPSET.IXEST = trunc16(SUBWIN.XURHT + 0.99999);
+      DSPSET.IYSTH = trunc16(SUBWIN.YLLFT);
+      DSPSET.IYNTH = trunc16(SUBWIN.YURHT + 0.99999);
+      MAPWIN.IXWST = DSPSET.IXWST;
+      MAPWIN.IXEST = DSPSET.IXEST;
+      MAPWIN.IYSTH = DSPSET.IYSTH;
+      MAPWIN.IYNTH = DSPSET.IYNTH;
+      logline("SUBSET: FLATN,FLATS,YJN,YJS" + g(flatn) + g(flats) + g(yjn) + g(yjs));
+      logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+      logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
+    } else {
+      const int ix = static_cast<int>(std::trunc(xi)), iy = static_cast<int>(std::trunc(yj));
+      DSPSET.IXWST = static_cast<std::int16_t>(ix - 3);
+      DSPSET.IXEST = static_cast<std::int16_t>(ix + 4);
+      DSPSET.IYSTH = static_cast<std::int16_t>(iy - 3);
+      DSPSET.IYNTH = static_cast<std::int16_t>(iy + 4);
+      s = 64;
+    }
+    logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH P/T = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+            g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
+  } else {
+    logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
+    limit = static_cast<int>(SECTDEF.ICRSST * 2.25 + 6);
+    logline(" SUBSET-RIGHT" + g(SECTDEF.XLAT1) + g(SECTDEF.XLON1) + g(MAPCTR.BLOWUP));
+    logline(" SUBSET-LEFT" + g(SECTDEF.XLAT2) + g(SECTDEF.XLON2) + g(MAPCTR.BLOWUP));
+    float l1 = SECTDEF.XLON1, l2 = SECTDEF.XLON2;
+    adjlon(l1);
+    adjlon(l2);
+    float x1, y1, x2, y2;
+    mapnav::to_grid(SECTDEF.XLAT1, l1, x1, y1);
+    mapnav::to_grid(SECTDEF.XLAT2, l2, x2, y2);
+    if (!CSTMAP.LCSTMAP) {
+      DSPSET.IXWST = trunc16(std::min(x1, x2));
+      DSPSET.IXEST = trunc16(std::max(x1, x2));
+      DSPSET.IYSTH = trunc16(std::min(y1, y2));
+      DSPSET.IYNTH = trunc16(std::max(y1, y2));
+    }
+    logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+            g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
+    const long long fx = DSPSET.IXEST - DSPSET.IXWST + 1, fy = DSPSET.IYNTH - DSPSET.IYSTH + 1;
+    s = fx * fy;
+    logline("SUBSET: RSCRN,FXDST,FYDST 1 = " + g(static_cast<double>(s)) + g(fx) + g(fy));
+  }
+  // clamp
+  if (!CSTMAP.LCSTMAP) {
+    DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
+    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, n.IDX2));
+    DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
+    DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
+  } else {
+    DSPSET.IXWST = static_cast<std::int16_t>(n.IDX1);
+    DSPSET.IXEST = static_cast<std::int16_t>(n.IDX2);
+    DSPSET.IYSTH = static_cast<std::int16_t>(n.IDY1);
+    DSPSET.IYNTH = static_cast<std::int16_t>(n.IDY2);
+  }
+  logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
+  logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+          g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
+  h.IXS = DSPSET.IXWST;
+  h.IXE = DSPSET.IXEST;
+  h.JYS = DSPSET.IYSTH;
+  h.JYE = DSPSET.IYNTH;
+
+  // starting factor: the largest power of two not above P, at most 64
+  long long p = DSPSETM.ITHIN;
+  if (p == 0) p = (rscrn > 0 ? s / rscrn : 64) + 1;
+  int f = 1;
+  while (f < 64 && f * 2 <= p) f *= 2;
+  if (p < 1) f = 1;  // a thinning word below 1 means automatic: start at 1
+
+  int ixsq = 0, ixeq = 0, jysq = 0, jyeq = 0;
+  for (;;) {
+    ixsq = ((DSPSET.IXWST - 1) / f) * f + 1;
+    jysq = ((DSPSET.IYSTH - 1) / f) * f + 1;
+    ixeq = ((f - 2 + DSPSET.IXEST) / f) * f + 1;
+    jyeq = ((f - 2 + DSPSET.IYNTH) / f) * f + 1;
+    if (ixeq > n.IDX2) ixeq = ((n.IDX2 - 1) / f) * f + 1;
+    if (jyeq > n.IDY2) jyeq = ((n.IDY2 - 1) / f) * f + 1;
+    if (ixsq < n.IDX1) ixsq = ((f - 2 + n.IDX1) / f) * f + 1;
+    if (jysq < n.IDY1) jysq = ((f - 2 + n.IDY1) / f) * f + 1;
+    const long long fx = (ixeq - ixsq) / f + 1, fy = (jyeq - jysq) / f + 1;
+    logline("SUBSET: RSCRN,FXDST,FYDST 2 = " + g(static_cast<double>(fx * fy)) + g(fx) + g(fy));
+    const bool fits = fx * fy <= rscrn || CSTMAP.LCSTMAP;
+    const bool dims = !cross || std::max(fx, fy) <= limit;
+    // 1 << 20 points apart is beyond any grid: stop doubling there
+    if ((fits && dims) || f >= (1 << 20)) break;
+    f *= 2;
+  }
+  n.IMAX = (n.NXGRD - 1) / f + 1;
+  n.JMAX = (n.NYGRD - 1) / f + 1;
+  n.GMESHL = n.DMESHL * f;
+  auto thin = [f](float v) { return v > 1.0e29f ? v : (v - 1.0f) / f + 1.0f; };
+  SUBWIN.XLLFT = thin(SUBWIN.XLLFT);
+  SUBWIN.YLLFT = thin(SUBWIN.YLLFT);
+  SUBWIN.XURHT = thin(SUBWIN.XURHT);
+  SUBWIN.YURHT = thin(SUBWIN.YURHT);
+  h.IXS = (ixsq - 1) / f + 1;
+  h.IXE = (ixeq - 1) / f + 1;
+  h.JYS = (jysq - 1) / f + 1;
+  h.JYE = (jyeq - 1) / f + 1;
+  logline("SUBSET: IXS,IXE,JYS,JYE = " + g(h.IXS) + g(h.IXE) + g(h.JYS) + g(h.JYE));
+  if (std::fabs(n.GPOLEI) > 0.001f && std::fabs(n.GPOLEJ) > 0.001f) {
+    n.GPOLEI = (mapnav::pole_i() - 1.0f) / f + 1.0f;
+    n.GPOLEJ = (mapnav::pole_j() - 1.0f) / f + 1.0f;
+  }
+  h.NX = h.IXE - h.IXS + 1;
+  h.NY = h.JYE - h.JYS + 1;
+  if (CSTMAP.LCSTMAP) {
+    SUBAUX.IXUR = static_cast<int>(SUBWIN.XURHT);
+    SUBAUX.IYUR = static_cast<int>(SUBWIN.YURHT);
+  } else {
+    SUBAUX.IXUR = SUBAUX.IYUR = 0;
+  }
+  if (ixsq < ixeq && jysq < jyeq) {
+    logline("SUBSET: VALID DATA POINTS...");
+    GRDSUB = {ixsq, ixeq, jysq, jyeq, f};
+    auto tw = [f](int w, int lo) { return std::max((w - 1) / f + 1, lo); };
+    DSPSET.IXWST = static_cast<std::int16_t>(tw(DSPSET.IXWST, h.IXS));
+    DSPSET.IXEST = static_cast<std::int16_t>(tw(DSPSET.IXEST, h.IXE));
+    DSPSET.IYSTH = static_cast<std::int16_t>(tw(DSPSET.IYSTH, h.JYS));
+    DSPSET.IYNTH = static_cast<std::int16_t>(tw(DSPSET.IYNTH, h.JYE));
+    SUBAUX.IXWST = DSPSET.IXWST;
+    SUBAUX.IXEST = DSPSET.IXEST;
+    SUBAUX.IYSTH = DSPSET.IYSTH;
+    SUBAUX.IYNTH = DSPSET.IYNTH;
+    logline(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN=" + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
+            g(DSPSET.IYSTH) + g(DSPSET.IYNTH) + g(f) + g(rscrn));
+    if (!plan_view()) SUBWIN = SubWinBlock{};
+    DSPSETM.ITHIN = 0;
+    if (f == 1) {
+      g_map_hooks.wtqdxmsg(" >>>>- Full resolution forecast data used", 3, 0);
+    } else {
+      char b[80];
+      std::snprintf(b, sizeof b, ">>>>- Forecast data will be THINNED by factor of %3d", f);
+      g_map_hooks.wtqdxmsg(b, 3, 0);
+    }
+  }
+  if (g_trace) logline("subset end");
+}
+
+void SETQCV(int& status) {
+  if (g_trace) logline("setqcv start " + g(DSPSETM.INIT));
+  if (DSPSETM.INIT == 0) {
+    CNTSET.NSMTH = 0;
+    DSPSETM.CBASE = -3.0e25f;
+    DSPSET.CINTRQ = 0;
+  }
+  for (int tries = 0; tries < 100; ++tries) {
+    g_map_hooks.blqdxln(0);
+    char b[100];
+    std::snprintf(b, sizeof b, " CONTOUR INTERVAL =%12.1E - INPUT NEW VALUE - ",
+                  static_cast<double>(DSPSET.CINTRQ));
+    g_map_hooks.wtqdxln(0, b);
+    std::string ans;
+    int st = 0;
+    g_map_hooks.getcommand(ans, st);
+    float v = 0;
+    std::istringstream in(ans);
+    std::string w;
+    if (in >> w) {
+      char* end = nullptr;
+      const double d = std::strtod(w.c_str(), &end);
+      if (end != w.c_str() && *end == '\0' && std::isfinite(d)) {
+        DSPSET.CINTRQ = static_cast<float>(d);
+        break;
+      }
+    } else {
+      // nobody can answer: keep the interval
+      (void)v;
+      break;
+    }
+  }
+  status = 0;
+  if (g_trace) logline("setqcv end");
+}
+
+}  // namespace zv

@@ -1,0 +1,115 @@
+#pragma once
+// The pen primitive and the four plotting layers:
+//   G application (caller's data) -> D device (real pixels, attributes,
+//   smoothing) -> I driver (integer pixels, clipping, dashing, widening,
+//   fills, stroke text) -> H hardware (plot units, toolkit, page records).
+// Every layer routine ends with a status that it sets to 0; only the curve
+// smoothing reports failures (-1, -29).
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// ---- pen primitive and plot window ------------------------------------
+void PLOT(float x, float y, int pen);
+void PENDRAW(float x, float y, int pen);
+void SETCOLR(std::int16_t icolor);
+void PLOTS();
+void UPDNXY(float& xext, float& xorg, float& yext, float& yorg);
+
+// ---- initialisation and attributes ------------------------------------
+void HINIT();
+void DINIT();
+void GINIT();
+void GSCOLR(int icolr, int& iret);
+void GSCLR2(int icolr, int icolr2, int& iret);
+void GSLINE(int iltyp, int ilthw, int iwidth, int iwhw, int& iret);
+void GSSPCL(float size, int iwidth, int& iret);
+void DSLINE(int iltyp, int ilthw, int iwidth, int iwhw, int& jltyp, int& jlthw, int& jwidth,
+            int& jwhw, int& iret);
+void DSSPCL(float size, int iwidth, float& rsize, int& jwidth, int& iret);
+void DSSPLN(int isltyp, int islstr, int isldir, float slsiz, int islwid, int& jsltyp,
+            int& jslstr, int& jsldir, float& rslsiz, int& jslwid, int& iret);
+void DSFILL(float size, int ifltyp, float& rsize, int& jfltyp, int& iret);
+void GQSYSZ(float& rmkx, float& rmky, float& txw, float& txh, float& brbx, float& brby,
+            int& iret);
+
+// ---- lines --------------------------------------------------------------
+// GLINE's table: 20 lines of up to 100 points, latitude then longitude,
+// stored as the program always did: element (k, i, p) at
+// (k-1) + 20 (i-1) + 2000 (p-1).
+inline constexpr int GLINE_NL = 20, GLINE_NP = 100;
+inline std::size_t gline_index(int k, int i, int p) {
+  return static_cast<std::size_t>((k - 1) + GLINE_NL * (i - 1) + GLINE_NL * GLINE_NP * (p - 1));
+}
+void GLINE(std::span<float> table, int kline, int npts, int& iret);
+void DLINE(int np, std::span<const float> x, std::span<const float> y, int& iret);
+void ILINE(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+void ICLIP(int x1, int y1, int x2, int y2, int& ox1, int& oy1, int& ox2, int& oy2,
+           bool& visible);
+void IDASH(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+void IDRAW(int np, std::span<const int> ix, std::span<const int> iy);
+void HLINE(int np, std::span<const float> x, std::span<const float> y, int mode);
+
+// ---- curve smoothing ----------------------------------------------------
+void CV_PRMT(int np, std::span<const float> x, std::span<const float> y, float dens,
+             int maxpts, float spacing, int istart, int iend, int& nout,
+             std::vector<float>& xout, std::vector<float>& yout, int& iret);
+void DSPLIN(int iendc, int np, std::span<const float> x, std::span<const float> y, float dens,
+            int& nout, std::vector<float>& xout, std::vector<float>& yout, int& iret);
+
+// ---- fills ----------------------------------------------------------------
+void IFILL(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+void HFILL(int np, std::span<const int> ix, std::span<const int> iy);
+
+// ---- circles, arcs and quadrants -----------------------------------------
+void IARC(int icx, int icy, float rx, float ry, int nseg, float a0, float a1, float endp[4],
+          bool fill, bool close, int& iret);
+void ICIRC(int icx, int icy, float r, int nseg, int& iret);
+void IQUAD(int icx, int icy, int ir, int ia0, int ia1, int istart, int minht, int& iret);
+
+// ---- special lines --------------------------------------------------------
+void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret);
+void ISPLN(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+
+// ---- stroke text -----------------------------------------------------------
+void GTEXT(int icolr, float x, float y, float unused1, float unused2, std::string_view text,
+           float rot, int ixoff, int iyoff, int& iret);
+void DTEXT(int icolr, float x, float y, std::string& text, int len, float rot, int ixoff,
+           int iyoff, int& iret);
+void ITEXT1(int ix, int iy, std::string_view line, int ixoff, int iyoff, float rot, float size,
+            int& iret);
+void ITEXT2(int ix, int iy, std::string_view line, int ixoff, int iyoff, float rot, float size,
+            int& iret);
+void ITXBOX(float x, float y, int ixoff, int iyoff, int maxlen, int nlines, int& iboxclr,
+            float rot, int& iret);
+void ITXSY(int itype, int ixoff, int iyoff, float rot, float x, float y, std::string_view text,
+           int nchar, int& iret);
+
+// Glyph rows of the stroke fonts: codes of character c (0 to 176) of font
+// 1 or 2; empty when the character has no glyph.
+std::span<const int> font_glyph(int font, int c);
+
+// Services of other parts of the plotting library that the layers reach
+// through hooks (the owners install them at start-up):
+//  - gline_position: latitude/longitude (west-positive longitude as the map
+//    window uses) of one point to a pixel position, through the map
+//    projection and the map window (false: not available);
+//  - ipatln / ikink: the pattern renderer and the kinked special lines.
+struct PlotLayerHooks {
+  std::function<bool(float lat, float lon, float& px, float& py)> gline_position;
+  std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ipatln;
+  std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ikink;
+};
+PlotLayerHooks& plot_layer_hooks();
+
+// Halves away from zero (the library's nearest-integer rule).
+inline int round_half_away(double v) {
+  return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
+}  // namespace zv

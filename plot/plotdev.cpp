@@ -1,0 +1,53 @@
+// The drawing surface of the pen primitive and the hardware layer.
+#include "plot/plotdev.h"
+
+#include "common/scrprm.h"
+
+namespace zv::plot {
+
+PlotSurface kit_surface();  // plotdev_kit.cpp
+
+namespace {
+int g_colour = 0;  // the colour in force (packed), as last selected
+
+// Every colour selection also notes the colour in force.
+PlotSurface tracked(PlotSurface s) {
+  auto inner = s.colour_rgb;
+  s.colour_rgb = [inner](int c) {
+    g_colour = c;
+    inner(c);
+  };
+  return s;
+}
+
+PlotSurface& current() {
+  static PlotSurface s = tracked(kit_surface());
+  return s;
+}
+}  // namespace
+
+int current_colour() { return g_colour; }
+
+PlotSurface& surface() { return current(); }
+
+void set_surface(const PlotSurface& s) {
+  PlotSurface k = kit_surface();
+  PlotSurface& c = current();
+  c.move_to = s.move_to ? s.move_to : k.move_to;
+  c.line_to = s.line_to ? s.line_to : k.line_to;
+  c.drawing_style = s.drawing_style ? s.drawing_style : k.drawing_style;
+  c.colour_rgb = s.colour_rgb ? s.colour_rgb : k.colour_rgb;
+  c = tracked(c);
+  c.fill_style = s.fill_style ? s.fill_style : k.fill_style;
+  c.polygon = s.polygon ? s.polygon : k.polygon;
+}
+
+void reset_surface() { current() = tracked(kit_surface()); }
+
+// Plot units run from 0 to 1 over the W by H pixels of the graphics area.
+float pixel_to_user_x(float px) { return px * SCRPRM.PXW; }
+float pixel_to_user_y(float py) { return py * SCRPRM.PXH; }
+float user_to_pixel_x(float ux) { return ux * static_cast<float>(SCRPRM.W); }
+float user_to_pixel_y(float uy) { return uy * static_cast<float>(SCRPRM.H); }
+
+}  // namespace zv::plot

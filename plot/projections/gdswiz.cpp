@@ -1,0 +1,679 @@
+// Grid navigation for latitude-longitude, Mercator, Lambert conformal,
+// Gaussian and polar stereographic grid descriptions.
+#include "plot/projections/gdswiz.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/cstmap.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "plot/projections/w3fb.h"
+
+namespace zv {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Bit b (power of two) of a description element.
+int bit(int v, int pow2) { return (v / pow2) % 2; }
+
+// Fill the outputs of a routine given a description of another type.
+void fill_wrong_type(int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+                     float* rlat) {
+  for (int n = 0; n < npts; ++n) {
+    if (iopt >= 0) {
+      rlon[n] = fill;
+      rlat[n] = fill;
+    }
+    if (iopt <= 0) {
+      xpts[n] = fill;
+      ypts[n] = fill;
+    }
+  }
+}
+
+void set_rot(int lrot, float* crot, float* srot, int n, float c, float s) {
+  if (lrot == 1 && crot && srot) {
+    crot[n] = c;
+    srot[n] = s;
+  }
+}
+
+std::string fmtg(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, " %g", v);
+  return b;
+}
+
+// First three characters of the model code.
+bool model_is_ecm() { return GRIDHDR.IMODEL.sub(1, 3) == "ECM"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- GDSWIZ
+void GDSWIZ(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+            float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (g_trace) logline("GDSWIZ start");
+  IPOLORG = 0;
+  int iopf = iopt;
+  if (iopt == 0) {
+    const int im = kgds[1], jm = kgds[2];
+    const int nscan = bit(kgds[10], 32);
+    const long long nm = static_cast<long long>(im) * jm;
+    for (int n = 1; n <= npts; ++n) {
+      if (n <= nm && im > 0 && jm > 0) {
+        if (nscan == 0) {
+          xpts[n - 1] = static_cast<float>((n - 1) % im + 1);
+          ypts[n - 1] = static_cast<float>((n - 1) / im + 1);
+        } else {
+          ypts[n - 1] = static_cast<float>((n - 1) % jm + 1);
+          xpts[n - 1] = static_cast<float>((n - 1) / jm + 1);
+        }
+      } else {
+        xpts[n - 1] = fill;
+        ypts[n - 1] = fill;
+      }
+    }
+    iopf = 1;
+  }
+  switch (kgds[0]) {
+    case 0: GDSWIZ00(kgds, iopf, npts, fill, xpts, ypts, rlon, rlat, nret, lrot, crot, srot); break;
+    case 1: GDSWIZ01(kgds, iopf, npts, fill, xpts, ypts, rlon, rlat, nret, lrot, crot, srot); break;
+    case 3: GDSWIZ03(kgds, iopf, npts, fill, xpts, ypts, rlon, rlat, nret, lrot, crot, srot); break;
+    case 4: GDSWIZ04(kgds, iopf, npts, fill, xpts, ypts, rlon, rlat, nret, lrot, crot, srot); break;
+    case 5: GDSWIZ05(kgds, iopf, npts, fill, xpts, ypts, rlon, rlat, nret, lrot, crot, srot); break;
+    default: fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat); break;
+  }
+  if (g_trace) logline("GDSWIZ end");
+}
+
+// ---------------------------------------------------------------- GDSWIZ00
+void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+              float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (kgds[0] != 0) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    return;
+  }
+  const bool dbg = LNAVDBG;
+  if (dbg) {
+    if (npts > 0) logline("GDSWIZ00: LAT/LON IN 1 = " + fmtg(rlat[0]) + fmtg(rlon[0]));
+    std::string s = "GDSWIZ00 KGDS = ";
+    for (int v : kgds) s += " " + std::to_string(v);
+    logline(s);
+  }
+  int wafs = (kgds[99] == 1 || kgds[99] == 2) ? kgds[99] : 0;
+  if (model_is_ecm() || (kgds[1] == 144 && kgds[4] == 0)) wafs = 0;
+  const int im = kgds[1], jm = kgds[2];
+  double base = kgds[6] / 1000.0;
+  double rlon1 = kgds[4] / 1000.0;
+  const double dlat = kgds[8] / 1000.0;
+  const double dlon = kgds[9] / 1000.0;
+  double swlon = 0;
+  if (wafs == 1) {
+    swlon = -kgds[7] / 1000.0;
+  } else if (wafs == 2) {
+    base = kgds[3] / 1000.0;
+    rlon1 = -kgds[4] / 1000.0;
+    swlon = rlon1;
+  }
+  kgds[10] = 0;
+  const int isb = GRDSUB.ISBSKP > 0 ? GRDSUB.ISBSKP : 1;
+  if (dbg) {
+    const int iproj = bit(kgds[9], 128), iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64),
+              nscan = bit(kgds[10], 32);
+    logline("GDSWIZ00: ***** WAFSFLG,CTCALC,CRSTIMPLT = " + fmtg(wafs) + fmtg(CTCALC ? 1 : 0));
+    logline("GDSWIZ00: ***** CRS/TIM ACTVFLG = " + fmtg(DSPSTA.LCROS ? 1 : 0) +
+            fmtg(DSPSTA.LTIME ? 1 : 0));
+    logline("GDSWIZ00: RGLATDIST,RGLONDIST = " + fmtg(dlat) + fmtg(dlon));
+    logline("GDSWIZ00: FILEVERSION,RGLATDIST = " + fmtg(0) + fmtg(dlat));
+    logline("IPROJ,ISCAN,JSCAN,NSCAN = " + fmtg(iproj) + fmtg(iscan) + fmtg(jscan) + fmtg(nscan));
+    logline("H,HI,HJ  = " + fmtg(iproj ? -1 : 1) + fmtg(iscan ? -1 : 1) + fmtg(jscan ? 1 : -1));
+    logline("GDSWIZ00: IM,JM      = " + fmtg(im) + fmtg(jm));
+    logline("GDSWIZ00: RLAT1/2,DLAT = " + fmtg(base) + fmtg(kgds[3] / 1000.0) + fmtg(dlat));
+    logline("GDSWIZ00: RLON1/2,DLON = " + fmtg(rlon1) + fmtg(kgds[7] / 1000.0) + fmtg(dlon));
+    logline("GDSWIZ00: ALONG,SWLON  = " + fmtg(rlon1) + fmtg(swlon));
+    logline("GDSWIZ00: FLAT/FLONADJ = " + fmtg(base) + fmtg(rlon1));
+    logline("GDSWIZ00: XMESH/XXMESH = " + fmtg(isb * GRIDNAV.GMESHL / 111.11111) +
+            fmtg(GRIDNAV.GMESHL));
+    logline("GDSWIZ00: ***** CTCALC,WAFSFLG,ISBSKP = " + fmtg(CTCALC ? 1 : 0) + fmtg(wafs) +
+            fmtg(isb));
+  }
+  // A description without spacing cannot be navigated.
+  if (dlat == 0.0 || dlon == 0.0) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    nret = 0;
+    return;
+  }
+  const double fxmax = std::fmod(rlon1 - 1 - rlon1 - dlon + 3600, 360.0) / dlon + 1;
+  if (dbg) logline("GDSWIZ00: FXMAX,FLONADJ = " + fmtg(fxmax));
+
+  if (iopt == 1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      double lon = wafs == 0 ? std::fmod(xpts[n] * dlon + rlon1 + 3600, 360.0)
+                             : std::fmod(rlon1 + 3600 - xpts[n] * dlon, 360.0);
+      if (lon > 180) lon -= 360;
+      if (lon < -180) lon += 360;
+      double lat = std::clamp(ypts[n] * dlat + base, -90.0, 90.0);
+      rlon[n] = static_cast<float>(lon);
+      rlat[n] = static_cast<float>(lat);
+      ++nret;
+      set_rot(lrot, crot, srot, n, 1, 0);
+    }
+  } else if (iopt == -1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      if (dbg) logline("GDSWIZ00: LAT/LON IN = " + fmtg(rlat[n]) + fmtg(rlon[n]));
+      double x;
+      if (wafs != 0) {
+        rlon[n] = -rlon[n];
+        if (swlon > 30 && swlon < 40 && rlon[n] > 30) rlon[n] -= 360;
+        x = (rlon[n] - rlon1) / (-dlon);
+      } else if (!CTCALC) {
+        x = std::fmod(rlon[n] - rlon1 - dlon + 3600, 360.0) / dlon + 1;
+      } else {
+        x = (std::fmod(rlon[n] - rlon1 + 3600, 360.0) / dlon + 1) / isb;
+      }
+      double y = !CTCALC ? (rlat[n] - base - dlat) / dlat + 1
+                         : ((rlat[n] - base) / dlat + 1) / isb;
+      if (wafs == 0 && !CTCALC && im < 100 && jm < 100 && x > fxmax / 1.5) {
+        if (dbg) logline("GDSWIZ00: FMAX TEST");
+        x -= fxmax;
+      }
+      xpts[n] = static_cast<float>(x);
+      ypts[n] = static_cast<float>(y);
+      if (dbg) logline("GDSWIZ00: Y/X OUT = " + fmtg(y) + fmtg(x));
+      ++nret;
+      set_rot(lrot, crot, srot, n, 1, 0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Mercator
+namespace {
+struct MercParams {
+  double rlat1, rlon1, dlon, dphi, ye, xmax, ymax;
+  int hi;
+};
+constexpr double kRerth = 6371200.0;
+constexpr double kDprMerc = 57.2957763671875;
+
+MercParams merc_params(const Gds& k) {
+  MercParams p{};
+  const int im = k[1], jm = k[2];
+  p.rlat1 = k[3] / 1000.0;
+  p.rlon1 = k[4] / 1000.0;
+  const double rlon2 = k[7] / 1000.0;
+  const double rlati = k[8] / 1000.0;
+  const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
+  p.hi = iscan ? -1 : 1;
+  const int hj = jscan ? 1 : -1;
+  const double dy = k[12];
+  p.dlon = p.hi * (std::fmod(p.hi * (rlon2 - p.rlon1) - 1 + 3600, 360.0) + 1) / (im - 1);
+  p.dphi = hj * dy / (kRerth * std::cos(rlati / kDprMerc));
+  p.ye = 1 - std::log(std::tan((p.rlat1 + 90) * 0.5 / kDprMerc)) / p.dphi;
+  p.xmax = im + 1;
+  if (p.dlon != 0 && im == std::lround(360.0 / std::fabs(p.dlon))) p.xmax = im + 2;
+  p.ymax = jm + 1;
+  return p;
+}
+}  // namespace
+
+void GDSWIZ01(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+              float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (g_trace) logline("GDSWIZ01 start");
+  if (kgds[0] != 1 || kgds[1] < 2) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    if (g_trace) logline("GDSWIZ01 end");
+    return;
+  }
+  const MercParams p = merc_params(kgds);
+  if (iopt == 0 || iopt == 1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      const double x = xpts[n], y = ypts[n];
+      if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
+        rlon[n] = static_cast<float>(std::fmod(p.rlon1 + p.dlon * (x - 1) + 3600, 360.0));
+        rlat[n] = static_cast<float>(2 * std::atan(std::exp(p.dphi * (y - p.ye))) * kDprMerc - 90);
+        ++nret;
+        set_rot(lrot, crot, srot, n, 1, 0);
+      } else {
+        rlon[n] = fill;
+        rlat[n] = fill;
+      }
+    }
+  } else if (iopt == -1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      if (std::fabs(rlon[n]) <= 360 && std::fabs(rlat[n]) < 90) {
+        const double x =
+            1 + p.hi * std::fmod(p.hi * (rlon[n] - p.rlon1) + 3600, 360.0) / p.dlon;
+        const double y = p.ye + std::log(std::tan((rlat[n] + 90) * 0.5 / kDprMerc)) / p.dphi;
+        if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
+          xpts[n] = static_cast<float>(x);
+          ypts[n] = static_cast<float>(y);
+          ++nret;
+          set_rot(lrot, crot, srot, n, 1, 0);
+          continue;
+        }
+      }
+      xpts[n] = fill;
+      ypts[n] = fill;
+    }
+  }
+  if (g_trace) logline("GDSWIZ01 end");
+}
+
+void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, float& rlon) {
+  if (kgds[0] != 1 || kgds[1] < 2) return;
+  const MercParams p = merc_params(kgds);
+  if (iopt == 0 || iopt == 1) {
+    double elon = std::fmod(p.rlon1 + 3600 + p.dlon * (x - 1), 360.0);
+    rlat = static_cast<float>(2 * std::atan(std::exp(p.dphi * (y - p.ye))) * kDprMerc - 90);
+    if (elon > 180) elon -= 360;
+    if (elon < -180) elon += 360;
+    rlon = static_cast<float>(-elon);
+  } else if (iopt == -1) {
+    const double elon = -rlon;
+    x = static_cast<float>(
+        p.hi * std::fmod(p.hi * (elon - MERC_SHIFT_LON - p.rlon1) + 3600, 360.0) / p.dlon + 1);
+    y = static_cast<float>(
+        p.ye + std::log(std::tan((rlat - MERC_SHIFT_LAT + 90) * 0.5 / kDprMerc)) / p.dphi);
+  }
+}
+
+// ---------------------------------------------------------------- Lambert
+void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+              float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (g_trace) logline("GDSWIZ03 start " + std::to_string(iopt));
+  if (kgds[0] != 3) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    if (g_trace) logline("GDSWIZ03 end " + std::to_string(nret));
+    return;
+  }
+  const int im = kgds[1], jm = kgds[2];
+  const int iproj = bit(kgds[9], 128);
+  const double h = iproj ? -1.0 : 1.0;
+  const bool grid_rel = bit(kgds[5], 8) != 0;
+  const double d2r = 1.0 / 57.295776;
+  const double p1 = kgds[11] / 1000.0, p2 = kgds[12] / 1000.0;
+  double an;
+  if (kgds[11] != kgds[12]) {
+    an = std::log(std::cos(p1 * d2r) / std::cos(p2 * d2r)) /
+         std::log(std::tan((h * 90 - p1) / 2 * d2r) / std::tan((h * 90 - p2) / 2 * d2r));
+  } else {
+    an = std::sin(h * p1 * d2r);
+  }
+  auto west = [](int v) { return -((v > 180000 ? v - 360000 : v) / 1000.0f); };
+  const float lat11 = kgds[3] / 1000.0f;
+  const float lon11 = west(kgds[4]);
+  const float orient = west(kgds[6]);
+  const float mesh = kgds[7] / 1000.0f;
+  const float tanlat = kgds[11] / 1000.0f;
+  const double orient_e = kgds[6] / 1000.0;
+  auto inside = [&](double x, double y) { return x >= 0 && x <= im + 1 && y >= 0 && y <= jm + 1; };
+  auto rot = [&](int n, double elon) {
+    if (lrot != 1) return;
+    if (grid_rel) {
+      const double ang = (std::fmod(elon + 3780 - orient_e, 360.0) - 180) * an * d2r;
+      set_rot(lrot, crot, srot, n, static_cast<float>(h * std::cos(ang)),
+              static_cast<float>(std::sin(ang)));
+    } else {
+      set_rot(lrot, crot, srot, n, 1, 0);
+    }
+  };
+  if (iopt == 0 || iopt == 1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      if (inside(xpts[n], ypts[n])) {
+        LNAVDBG = false;
+        LFRSTPT = n == 0 ? -1 : 0;
+        float la = 0, lo = 0;
+        int ist = 0;
+        W3FBC5(xpts[n], ypts[n], lat11, lon11, mesh, orient, tanlat, la, lo, ist);
+        rlat[n] = la;
+        rlon[n] = lo;  // west-positive, 0 < value <= 360
+        ++nret;
+        rot(n, 360.0 - lo);
+        // The interpolation switches flip the sign of converted longitudes.
+        if (LINTGRB) rlon[n] = -rlon[n];
+        if (LIPOLAT) rlon[n] = -rlon[n];
+      } else {
+        rlon[n] = fill;
+        rlat[n] = fill;
+      }
+    }
+  } else if (iopt == -1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      const double elon_in = rlon[n];
+      rlon[n] = -rlon[n];
+      if (LIPOLAT) rlon[n] = -rlon[n];
+      if (rlon[n] < 0) rlon[n] += 360;
+      if (std::fabs(rlon[n]) > 360 || std::fabs(rlat[n]) > 90 || rlat[n] * h == -90) {
+        xpts[n] = fill;
+        ypts[n] = fill;
+        continue;
+      }
+      float x = 0, y = 0;
+      W3FBC4(rlat[n], rlon[n], lat11, lon11, mesh, orient, tanlat, x, y);
+      if (inside(x, y)) {
+        xpts[n] = x;
+        ypts[n] = y;
+        ++nret;
+        rot(n, elon_in);
+      } else {
+        xpts[n] = fill;
+        ypts[n] = fill;
+      }
+    }
+  }
+  if (g_trace) logline("GDSWIZ03 end " + std::to_string(nret));
+}
+
+// ---------------------------------------------------------------- Gaussian
+void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+              float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (g_trace) logline("GDSWIZ04 start");
+  const int jg = kgds[9] * 2;
+  if (kgds[0] != 4 || jg > 2000 || jg < 2 || kgds[1] < 2) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    if (g_trace) logline("GDSWIZ04 end");
+    return;
+  }
+  const int im = kgds[1], jm = kgds[2];
+  const double rlat1 = kgds[3] / 1000.0, rlon1 = kgds[4] / 1000.0, rlon2 = kgds[7] / 1000.0;
+  const int iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64);
+  const int hi = iscan ? -1 : 1;
+  const int hj = jscan ? 1 : -1;
+  const double dlon = hi * (std::fmod(hi * (rlon2 - rlon1) - 1 + 3600, 360.0) + 1) / (im - 1);
+  // Latitudes with the poles as sentinels: alat[0] = 90, alat[jg+1] = -90.
+  static double slat[2000], wlat[2000];
+  static double alat[2002];
+  SPLAT(4, jg, slat, wlat);
+  const double dpr = 180.0 / kPi;
+  alat[0] = 90;
+  for (int j = 1; j <= jg; ++j) alat[j] = dpr * std::asin(slat[j - 1]);
+  alat[jg + 1] = -90;
+  int j1 = 1;
+  while (j1 < jg && rlat1 < (alat[j1] + alat[j1 + 1]) / 2) ++j1;
+  double xmax = im + 1;
+  if (dlon != 0 && im == std::lround(360.0 / std::fabs(dlon))) xmax = im + 2;
+  const double ymin = 0.5, ymax = jm + 0.5;
+  if (iopt == 0 || iopt == 1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      const double x = xpts[n], y = ypts[n];
+      const double kk = j1 - hj * (y - 1);  // fractional latitude index
+      if (x >= 0 && x <= xmax && y >= ymin && y <= ymax && kk >= 0 && kk <= jg + 1) {
+        int k = static_cast<int>(std::floor(kk));
+        if (k > jg) k = jg;
+        const double f = kk - k;
+        rlon[n] = static_cast<float>(std::fmod(rlon1 + dlon * (x - 1) + 3600, 360.0));
+        rlat[n] = static_cast<float>(alat[k] + f * (alat[k + 1] - alat[k]));
+        ++nret;
+        set_rot(lrot, crot, srot, n, 1, 0);
+      } else {
+        rlon[n] = fill;
+        rlat[n] = fill;
+      }
+    }
+  } else if (iopt == -1) {
+    nret = 0;
+    for (int n = 0; n < npts; ++n) {
+      if (std::fabs(rlon[n]) <= 360 && std::fabs(rlat[n]) <= 90) {
+        const double x = 1 + hi * std::fmod(hi * (rlon[n] - rlon1) + 3600, 360.0) / dlon;
+        int k = 0;
+        while (k < jg && rlat[n] < alat[k + 1]) ++k;
+        const double span = alat[k] - alat[k + 1];
+        const double kk = k + (span > 0 ? (alat[k] - rlat[n]) / span : 0.0);
+        const double y = 1 + hj * (j1 - kk);
+        if (x >= 0 && x <= xmax && y >= ymin && y <= ymax) {
+          xpts[n] = static_cast<float>(x);
+          ypts[n] = static_cast<float>(y);
+          ++nret;
+          set_rot(lrot, crot, srot, n, 1, 0);
+          continue;
+        }
+      }
+      xpts[n] = fill;
+      ypts[n] = fill;
+    }
+  }
+  if (g_trace) logline("GDSWIZ04 end");
+}
+
+// ---------------------------------------------------------------- polar stereographic
+namespace {
+constexpr double kDprPs = 57.295776;
+constexpr double kDeSphere = 11888821.0;  // (1 + sin 60) * 6371200 m
+constexpr double kEll_a = 6378137.0;
+constexpr double kEll_e = 0.08181919;
+constexpr double kEll_e2 = 0.040909596;  // e / 2
+constexpr double kEll_tc = 0.26950976;   // t at 60 degrees
+constexpr double kEll_mc = 0.5012599;    // m at 60 degrees
+// The ellipsoidal branch converts degrees with the full-precision factor:
+// a rounded factor alone moves points by half a metre at 5000 km.
+constexpr double kDprEll = 57.29577951308232;
+
+double ps_t(double phi) {  // phi in radians
+  const double es = kEll_e * std::sin(phi);
+  return std::tan(kPi / 4 - phi / 2) / std::pow((1 - es) / (1 + es), kEll_e2);
+}
+double ps_rho(double phi) { return kEll_a * kEll_mc * ps_t(phi) / kEll_tc; }
+
+struct PsParams {
+  int im, jm;
+  double h, dxs, dys, orient, xp, yp, de;
+  bool ellip, grid_rel;
+  double xpt, ypt;  // pole position of the grid itself (grid coordinates)
+};
+
+PsParams ps_params(const Gds& k) {
+  PsParams p{};
+  p.im = k[1];
+  p.jm = k[2];
+  const double rlat1 = k[3] / 1000.0, rlon1 = k[4] / 1000.0;
+  int iorient = k[6];
+  if (iorient < 0) iorient += 360000;
+  p.orient = iorient / 1000.0;
+  const int iproj = bit(k[9], 128);
+  p.h = iproj ? -1.0 : 1.0;
+  const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
+  const double hi = iscan ? -1.0 : 1.0, hj = jscan ? 1.0 : -1.0;
+  p.dxs = k[7] * hi;
+  p.dys = k[8] * hj;
+  p.grid_rel = bit(k[5], 8) != 0;
+  p.ellip = bit(k[5], 64) != 0;
+  p.de = p.h * kDeSphere;
+  if (p.ellip) {
+    const double rho1 = ps_rho(p.h * rlat1 / kDprEll);
+    const double dl = p.h * (rlon1 - p.orient) / kDprEll;
+    // In the southern case the map is turned by 180 degrees (x and y
+    // change sign), as in the spherical branch and in Snyder's south-polar
+    // form; without it the grid would be upside down.
+    p.xpt = 1 - p.h * rho1 * std::sin(dl) / p.dxs;
+    p.ypt = 1 + p.h * rho1 * std::cos(dl) / p.dys;
+  } else {
+    const double dr1 = p.de * std::cos(rlat1 / kDprPs) / (1 + p.h * std::sin(rlat1 / kDprPs));
+    const double dl = (rlon1 - p.orient) / kDprPs;
+    p.xpt = 1 - p.h * std::sin(dl) * dr1 / p.dxs;
+    p.ypt = 1 + std::cos(dl) * dr1 / p.dys;
+  }
+  p.xp = IPOLORG == 1 ? 0.0 : p.xpt;
+  p.yp = IPOLORG == 1 ? 0.0 : p.ypt;
+  return p;
+}
+}  // namespace
+
+void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts, float* rlon,
+              float* rlat, int& nret, int lrot, float* crot, float* srot) {
+  if (kgds[0] != 5 || kgds[7] == 0 || kgds[8] == 0) {
+    fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
+    nret = 0;
+    return;
+  }
+  const PsParams p = ps_params(kgds);
+  // Grid coordinates for the bounds test: with the pole at the origin the
+  // coordinates are pole-relative, so the grid's own pole is added back.
+  const double bx = p.xpt - p.xp, by = p.ypt - p.yp;
+  auto inside = [&](double x, double y) {
+    x += bx;
+    y += by;
+    return x >= 0 && x <= p.im + 1 && y >= 0 && y <= p.jm + 1;
+  };
+  auto rot = [&](int n, double lon) {
+    if (lrot != 1) return;
+    if (p.grid_rel) {
+      const double dl = (lon - p.orient) / kDprPs;
+      set_rot(lrot, crot, srot, n, static_cast<float>(p.h * std::cos(dl)),
+              static_cast<float>(std::sin(dl)));
+    } else {
+      set_rot(lrot, crot, srot, n, 1, 0);
+    }
+  };
+  nret = 0;
+  if (iopt != 0 && iopt != 1 && iopt != -1) return;
+  if (p.ellip) {
+    if (iopt == 0 || iopt == 1) {
+      for (int n = 0; n < npts; ++n) {
+        if (!inside(xpts[n], ypts[n])) {
+          rlon[n] = fill;
+          rlat[n] = fill;
+          continue;
+        }
+        // distances in the frame of the northern formulas
+        const double di = p.h * (xpts[n] - p.xp) * p.dxs, dj = p.h * (ypts[n] - p.yp) * p.dys;
+        const double t = std::sqrt(di * di + dj * dj) * kEll_tc / (kEll_mc * kEll_a);
+        double lon;
+        if (std::fabs(ypts[n] - p.yp) >= 0.01) {
+          lon = std::atan(di / (-dj)) * p.h * kDprEll + p.orient;
+          if (dj > 0) lon += 180;
+        } else {
+          lon = di > 0 ? p.orient + 90 * p.h : p.orient - 90 * p.h;
+        }
+        double phi = kPi / 2 - 2 * std::atan(t);
+        for (int it = 0; it < 10; ++it) {
+          const double es = kEll_e * std::sin(phi);
+          const double nphi = kPi / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), kEll_e2));
+          const bool done = std::fabs(nphi - phi) * kDprEll < 1e-6;
+          phi = nphi;
+          if (done) break;
+        }
+        if (lon < 0) lon += 360;
+        if (lon > 360) lon -= 360;
+        rlon[n] = static_cast<float>(lon);
+        rlat[n] = static_cast<float>(p.h * phi * kDprEll);
+        ++nret;
+        rot(n, lon);
+      }
+    } else {
+      for (int n = 0; n < npts; ++n) {
+        if (std::fabs(rlon[n]) > 360 || std::fabs(rlat[n]) > 90 || p.h * rlat[n] == -90) {
+          xpts[n] = fill;
+          ypts[n] = fill;
+          continue;
+        }
+        const double rho = ps_rho(p.h * rlat[n] / kDprEll);
+        const double dl = p.h * (rlon[n] - p.orient) / kDprEll;
+        const double x = p.xp + p.h * rho * std::sin(dl) / p.dxs;
+        const double y = p.yp - p.h * rho * std::cos(dl) / p.dys;
+        if (!inside(x, y)) {
+          xpts[n] = fill;
+          ypts[n] = fill;
+          continue;
+        }
+        xpts[n] = static_cast<float>(x);
+        ypts[n] = static_cast<float>(y);
+        ++nret;
+        rot(n, rlon[n]);
+      }
+    }
+    return;
+  }
+  // Spherical earth: every point converts.
+  const double de2 = p.de * p.de;
+  if (iopt == 0 || iopt == 1) {
+    for (int n = 0; n < npts; ++n) {
+      if (!CSTMAP.LCSTMAP) {
+        xpts[n] = static_cast<float>(xpts[n] + p.xp);
+        ypts[n] = static_cast<float>(ypts[n] + p.yp);
+      }
+      if (CTCALC) {
+        xpts[n] *= 2;
+        ypts[n] *= 2;
+      }
+      const double di = (xpts[n] - p.xp) * p.dxs, dj = (ypts[n] - p.yp) * p.dys;
+      const double dr2 = di * di + dj * dj;
+      double lon, lat;
+      if (dr2 >= de2 * 1e-6) {
+        lon = std::fmod(std::atan2(di, -dj) * p.h * kDprPs + p.orient + 3600, 360.0);
+        lat = p.h * kDprPs * std::asin((de2 - dr2) / (de2 + dr2));
+      } else {
+        lat = 90 * p.h;
+        lon = 0;
+      }
+      if (p.h < 0) {
+        lon += 180;
+        if (lon > 180) lon -= 360;
+      }
+      if (lon > 180) lon -= 360;
+      rlon[n] = static_cast<float>(lon);
+      rlat[n] = static_cast<float>(lat);
+      ++nret;
+      rot(n, lon);
+    }
+  } else {
+    for (int n = 0; n < npts; ++n) {
+      const double dr = p.de * std::tan((90 - p.h * rlat[n]) / 2 / kDprPs);
+      const double dl = (rlon[n] - p.orient) / kDprPs;
+      double x = p.xp + p.h * std::sin(dl) * dr / p.dxs;
+      double y = p.yp - std::cos(dl) * dr / p.dys;
+      if (!CSTMAP.LCSTMAP) {
+        x -= p.xp;
+        y -= p.yp;
+      }
+      xpts[n] = static_cast<float>(x);
+      ypts[n] = static_cast<float>(y);
+      ++nret;
+      rot(n, rlon[n]);
+    }
+  }
+}
+
+void GDSWIZ05QDX(const Gds& kgds, int iopt, int npts, float& xpole, float& ypole, int& nret,
+                 float* rlon, float* rlat) {
+  if (kgds[0] == 5 && kgds[7] != 0 && kgds[8] != 0) {
+    Gds k = kgds;
+    k[5] &= ~64;  // always the spherical pole
+    const int save = IPOLORG;
+    IPOLORG = 0;
+    const PsParams p = ps_params(k);
+    IPOLORG = save;
+    xpole = static_cast<float>(p.xpt);
+    ypole = static_cast<float>(p.ypt);
+    nret = 0;
+    return;
+  }
+  for (int n = 0; n < npts; ++n) {
+    if (iopt >= 0) {
+      rlon[n] = 9999;
+      rlat[n] = 9999;
+    }
+  }
+  if (iopt <= 0) {
+    xpole = 9999;
+    ypole = 9999;
+  }
+  xpole = 0;
+  ypole = 0;
+}
+
+}  // namespace zv

@@ -1,0 +1,92 @@
+// Special lines: DSPLN prepares the line in the device layer (smoothing,
+// rounding, line and fill attributes), ISPLN clips it and hands each visible
+// run to the pattern renderer; two kinked types go to IKINK instead.
+#include <algorithm>
+#include <vector>
+
+#include "common/devsta.h"
+#include "common/runlog.h"
+#include "plot/clipwalk.h"
+#include "plot/plot.h"
+
+namespace zv {
+
+namespace {
+constexpr int kMaxSpclPts = 10000;
+}
+
+void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret) {
+  iret = 0;
+  DevStaBlock& d = DEVSTA;
+  np = std::min({np, kMaxSpclPts, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  std::vector<float> wx(x.begin(), x.begin() + std::max(np, 0)),
+      wy(y.begin(), y.begin() + std::max(np, 0));
+  d.SMDENS = 1.0f;
+  if (d.ISLWID < 1 || np < 1) return;
+  if (np > 2 && (d.ISMTYP == 1 || d.ISMTYP == 2)) {
+    std::vector<float> sx, sy;
+    int nout = 0, ier = 0;
+    if (d.ISMTYP == 1)
+      DSPLIN(d.ISPLEND, np, wx, wy, d.SMDENS, nout, sx, sy, ier);
+    else
+      CV_PRMT(np, wx, wy, d.SMDENS, kMaxSpclPts, d.CVSPAC, 0, 0, nout, sx, sy, ier);
+    if (nout > 0 && ier == 0) {
+      wx.assign(sx.begin(), sx.begin() + nout);
+      wy.assign(sy.begin(), sy.begin() + nout);
+    }
+  }
+  std::vector<int> ix(wx.size()), iy(wy.size());
+  for (std::size_t i = 0; i < wx.size(); ++i) {
+    ix[i] = round_half_away(wx[i]);
+    iy[i] = round_half_away(wy[i]);
+  }
+  // remember the line and fill attributes (with the dash state) exactly
+  const DevStaBlock saved = d;
+  int a, b, c, e, ier = 0;
+  DSLINE(1, 0, d.ISLWID, 0, a, b, c, e, ier);
+  float fs;
+  int ft;
+  DSFILL(1.0f, 1, fs, ft, ier);
+
+  const int n = static_cast<int>(ix.size());
+  if (d.ISLTYP == 24 || d.ISLTYP == 25) {
+    auto& kink = plot_layer_hooks().ikink;
+    if (kink)
+      kink(n, ix, iy);
+    else
+      logline("IKINK - NOT AVAILABLE");
+  } else {
+    ISPLN(n, ix, iy, ier);
+  }
+
+  DSLINE(saved.LTYPE, saved.LTHW, saved.LWIDTH, saved.LWHW, a, b, c, e, ier);
+  DSFILL(saved.FILSIZ, saved.IFILTY, fs, ft, ier);
+  d.LTYPE = saved.LTYPE;
+  d.LTHW = saved.LTHW;
+  d.LWIDTH = saved.LWIDTH;
+  d.LWHW = saved.LWHW;
+  d.DSEG = saved.DSEG;
+  d.NSEG = saved.NSEG;
+  d.ISEG = saved.ISEG;
+  d.LPENDN = saved.LPENDN;
+  d.DREM = saved.DREM;
+  d.LDOT = saved.LDOT;
+  d.FILSIZ = saved.FILSIZ;
+  d.IFILTY = saved.IFILTY;
+}
+
+void ISPLN(int np, std::span<const int> ix, std::span<const int> iy, int& iret) {
+  iret = 0;
+  if (np < 2) return;
+  plot::clip_walk(np, ix, iy, [](int n, std::span<const int> x, std::span<const int> y) {
+    auto& pat = plot_layer_hooks().ipatln;
+    if (pat) {
+      pat(n, x, y);
+    } else {
+      // without the pattern renderer the line is drawn plain
+      IDRAW(n, x, y);
+    }
+  });
+}
+
+}  // namespace zv

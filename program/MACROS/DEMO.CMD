@@ -1,0 +1,2 @@
+# Demonstration macro: lists the history and waits a moment.
+CMDS

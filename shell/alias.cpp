@@ -1,0 +1,132 @@
+#include "shell/alias.h"
+
+#include <string>
+#include <vector>
+
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "shell/interp_services.h"
+#include "shell/tokenise.h"
+
+namespace zv {
+
+namespace {
+
+struct AliasDef {
+  Item name;
+  ItemArr items;
+  DlmArr dlm;
+};
+
+void read_file(const std::string& rel, std::vector<AliasDef>& table) {
+  TextFile f;
+  if (f.open(resolve(rel), OpenStatus::Old) != 0) return;
+  std::string line;
+  while (f.read_line(line)) {
+    if (line.size() > LEN_CMDLINE) line.resize(LEN_CMDLINE);
+    if (line.empty() || line[0] == '#' || line[0] == ' ') continue;
+    std::size_t eq = line.rfind('=');
+    if (eq == std::string::npos) continue;
+    AliasDef d;
+    d.name = std::string_view(line).substr(0, std::min<std::size_t>(eq, LEN_ITEM));
+    bool dup = false;
+    for (const auto& e : table) dup = dup || e.name.view() == d.name.view();
+    if (dup) continue;  // the first definition of a name is used
+    CONVSTRG2CMD(std::string_view(line).substr(eq + 1), d.items, d.dlm);
+    UPRCAS(d.items.data(), static_cast<int>(MAX_ITEMS));
+    table.push_back(d);
+  }
+}
+
+std::string slots_text(const Item* items, const char* dlm, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) {
+    s.append(items[k].view());
+    s.push_back(dlm[k]);
+  }
+  return std::string(rtrim(s));
+}
+
+}  // namespace
+
+void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
+  TraceScope trace("ALIAS");
+  std::vector<AliasDef> table;
+  if (file_exists(resolve("DATA\\ALIAS.DAT"))) {
+    read_file("DATA\\ALIAS.DAT", table);
+    read_file("USER\\ALIAS.USR", table);
+  }
+  count_out = count_in;
+  if (table.empty()) return;
+  bool replaced = false;
+  int p = count_out;
+  while (p >= 1) {
+    Item& it = items[p - 1];
+    if (it == "TPCI" || it == "CPCI" || it == "PWAI") {
+      --p;
+      continue;
+    }
+    const AliasDef* def = nullptr;
+    for (const auto& e : table)
+      if (e.name.view() == it.view()) {
+        def = &e;
+        break;
+      }
+    if (def == nullptr) {
+      --p;
+      continue;
+    }
+    int k = 0;
+    while (k < static_cast<int>(MAX_ITEMS) &&
+           !(def->items[static_cast<std::size_t>(k)].is_blank() &&
+             def->dlm[static_cast<std::size_t>(k)] == ' '))
+      ++k;
+    if (k == 0) {  // an empty definition removes nothing and adds nothing
+      --p;
+      continue;
+    }
+    if (count_out - 1 + k > capacity) {
+      interp_services().WTQDXMSG(
+          "Command line too long; no substitution                       made for alias command:" +
+              std::string(it.trimmed()),
+          2);
+      --p;
+      continue;
+    }
+    if (!replaced) logline(slots_text(items, dlm, count_out));
+    replaced = true;
+    logline(std::string(it.trimmed()) + "=" + slots_text(def->items.data(), def->dlm.data(), k));
+    char lastdlm = dlm[count_out - 1];
+    char olddlm = dlm[p - 1];
+    for (int q = count_out; q > p; --q) {  // move p+1..count_out up by k-1
+      items[q - 1 + k - 1] = items[q - 1].view();
+      dlm[q - 1 + k - 1] = dlm[q - 1];
+    }
+    for (int j = 0; j < k; ++j) {
+      items[p - 1 + j] = def->items[static_cast<std::size_t>(j)].view();
+      if (j < k - 1) dlm[p - 1 + j] = def->dlm[static_cast<std::size_t>(j)];
+    }
+    char kd = def->dlm[static_cast<std::size_t>(k - 1)];
+    dlm[p - 1 + k - 1] = kd != ' ' ? kd : olddlm;
+    count_out += k - 1;
+    dlm[count_out - 1] = lastdlm;
+    p = p + k - 1;
+  }
+  if (replaced) {
+    ItemArr it50;
+    DlmArr dl50;
+    for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
+      it50[k] = k < static_cast<std::size_t>(capacity) ? items[k].view() : std::string_view();
+      dl50[k] = k < static_cast<std::size_t>(capacity) ? dlm[k] : ' ';
+    }
+    int len = 0;
+    logline("");
+    logline(rtrim(COMPRESSSTRING(it50, dl50, len)));
+    logline("");
+    logline("TOTAL COMMANDS USED  = " + std::to_string(count_out));
+    logline("TOTAL COMMANDS AVAIL = " + std::to_string(capacity - count_out));
+  }
+}
+
+}  // namespace zv

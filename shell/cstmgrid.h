@@ -1,0 +1,26 @@
+#pragma once
+// Custom grid lines: "CSTMGRID NAME.GRD", "CSTMGRID lat lon extent [cone] PROJ"
+// and "CSTMGRID 9999" (back to the file's own grid).
+#include <string_view>
+
+#include "common/gdsblk.h"
+
+namespace zv {
+
+// Apply a custom-grid line.  from_macro: the line is a macro's first-line
+// pass line (100 x 100 columns and rows instead of 50 x 50).  status may be
+// set by the map window.  Returns false when the named grid file is missing
+// (the line, and a macro, end).
+bool CSTMGRID(std::string_view line, bool from_macro, int& status);
+
+// Navigation (GRIDNAV and the display copies) from GDSBLK.IGDS.
+void nav_from_igds();
+
+// Least user-grid builder: IGDSUS from the custom-map centre, extent, cone
+// and IGRIDSEL (or the start-up grid file while LCSTGRD and LCSTPND).
+void USERNAVSET_least();
+
+// Read a grid file (100 integers, centre lat, lon, extent in thousandths).
+bool read_grid_file(const std::string& path, Gds& igds, int ctr[3]);
+
+}  // namespace zv

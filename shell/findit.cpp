@@ -1,0 +1,124 @@
+#include "shell/findit.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/cfgset.h"
+#include "common/datafile.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runsta.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "shell/history.h"
+#include "shell/interp_services.h"
+
+namespace zv {
+
+namespace {
+
+bool automatic() { return LAUTOMODE; }
+
+std::string i3(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%3d", v);
+  std::string s(b);
+  return s.size() > 3 ? "***" : s;
+}
+
+// Map name from the newest history record: characters 5 to 20.
+std::string bsmp_name_from_history() {
+  TextFile f;
+  if (f.open(resolve("CMDS.LST"), OpenStatus::Old) != 0) return {};
+  std::string rec;
+  if (!f.read_line(rec)) return {};
+  rec = pad(rec, 20);
+  return std::string(trim(std::string_view(rec).substr(4, 16)));
+}
+
+void base_map(int& status) {
+  auto& sv = interp_services();
+  status = 0;
+  std::string name = bsmp_name_from_history();
+  std::string answer;  // last answer typed to the prompt
+  bool ask = name.empty();
+  for (int tries = 0; tries < 100; ++tries) {  // a person answers; a script ends blank
+    if (ask) {
+      sv.WTQDXLN(0, " INPUT MAP BASE FILE NAME-- ");
+      int st = 0;
+      GETCOMMAND(answer, st);
+      name = std::string(trim(std::string_view(answer).substr(0, 8)));
+      if (name.empty()) return;
+    }
+    name = upper(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+    std::string file = "MAPFIL\\" + std::string(rtrim(name)) + ".MAP";
+    sv.WTQDXLN(0, answer);
+    sv.TWAIT(-2);
+    bool plain = name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                 name.find("..") == std::string::npos && name.find(':') == std::string::npos;
+    if (plain && file_exists(resolve(file))) {
+      MAPDEF.CMAPFIL = file;
+      MAPDEF.CMAPNAM = name;
+      sv.SETQCN(999.0f, 999.0f, 999.0f, status);
+      status = 0;
+      return;
+    }
+    sv.WTQDXLN(0, "ERROR OPEN" + file);
+    ask = true;
+  }
+}
+
+}  // namespace
+
+void CMDOPEN(GridStack& stack, int& nx, int& ny, int& status) {
+  auto& sv = interp_services();
+  status = 0;
+  sv.GRDOPN(true, stack, nx, ny, status);
+  if (status == -99 || (status >= 1 && status <= 9998)) {
+    LNEWFIL = false;
+    return;
+  }
+  const auto& h = GRIDHDR;
+  logline(" LVL,BTM,TOP,IFHR,HR1,HR2,LYR?,TIM?=" + std::string(h.LEVEL.view()) +
+          std::string(h.LAYER[0].view()) + std::string(h.LAYER[1].view()) + i3(h.FHR) +
+          i3(h.FHRS[0]) + i3(h.FHRS[1]) + i3(h.LYROPT) + i3(h.TIMOPT));
+  if (status != 9999) {
+    status = 0;
+    sv.WTSPECLN();
+    if (!automatic()) sv.MGRDLST(status);
+    DSPSTA.LPLAN = true;
+  }
+  LNEWFIL = false;
+}
+
+void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& ny, int& status) {
+  TraceScope trace("FINDIT");
+  status = 0;
+  if (items[0] == "OPEN") {
+    CMDOPEN(stack, nx, ny, status);
+    if (status == 99) {
+      for (int k = 0; k < count; ++k) {
+        items[k].blank();
+        dlm[k] = ' ';
+      }
+      if (SECTDEF.ITIMST > 1) {
+        items[0] = "TIME";
+        status = -1;
+      } else if (SECTDEF.ICRSST > 1) {
+        items[0] = "CROS";
+        status = -1;
+      }
+    }
+  } else if (items[0] == "DELETE") {
+    interp_services().GRDDELETE(stack, nx, ny, status);
+  } else if (items[0] == "BSMP") {
+    base_map(status);
+    status = 0;
+  } else {
+    status = -1;
+  }
+}
+
+}  // namespace zv

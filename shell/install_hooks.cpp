@@ -1,0 +1,76 @@
+// The shell's services behind the lower layers' hooks.
+#include "shell/install_hooks.h"
+
+#include <string>
+
+#include "common/hooks_data.h"
+#include "common/hooks_exec.h"
+#include "common/hooks_map.h"
+#include "common/runlog.h"
+#include "kit/kit.h"
+#include "shell/history.h"
+#include "shell/messages.h"
+#include "shell/standins_display.h"
+#include "shell/standins_plot.h"
+#include "shell/winsvc.h"
+
+namespace zv {
+
+namespace {
+
+kit::MsgIcon icon_of(int icon) {
+  return icon == 1 ? kit::MsgIcon::Stop : icon == 2 ? kit::MsgIcon::Exclamation : kit::MsgIcon::None;
+}
+
+void message_line(std::string_view text, int row, int mode) {
+  std::string line;
+  WTQDXMSG(line, text, row, mode);
+}
+
+}  // namespace
+
+void install_lower_hooks() {
+  MapHooks& m = g_map_hooks;
+  m.clrscrn = [] { CLRSCRN(); };
+  m.blqdxln = [](int row) { BLQDXLN(row); };
+  m.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  m.wtqdxmsg = message_line;
+  m.getcommand = [](std::string& text, int& status) { GETCOMMAND(text, status); };
+  m.msgbox = [](std::string_view title, std::string_view text) {
+    kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+  };
+  m.twait = [](int n) { TWAIT(n); };
+  m.clrbar = [] { CLRBAR(); };
+
+  DataHooks& d = g_data_hooks;
+  d.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  d.wtqdxmsg = message_line;
+  d.msgbox = [](std::string_view title, std::string_view text, int buttons, int icon) {
+    int a = kit::message_box(title, text, buttons == 1 ? kit::MsgButtons::YesNo : kit::MsgButtons::Ok,
+                             icon_of(icon));
+    return a == kit::ANS_OK || a == kit::ANS_YES ? 1 : 2;
+  };
+  d.getmsg = [](int n) {
+    std::string t;
+    GETMSG(n, t);
+    return t;
+  };
+  d.twait = [](int n) { TWAIT(n); };
+  d.setqcn = [](float lat, float lon, float mag) {
+    int st = 0;
+    SETQCN(lat, lon, mag, st);
+  };
+  d.subset = [] { SUBSET(); };
+
+  ExecHooks& e = g_exec_hooks;
+  e.wtqdxmsg = [](std::string_view t) { message_line(t, 1, 0); };
+  e.twait = [](int n) { TWAIT(n); };
+  e.getcommand = [](std::string& text, int& status) { GETCOMMAND(text, status); };
+  e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  e.message_box = [](std::string_view text, std::string_view title) {
+    kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+  };
+  e.clrscrn = [] { CLRSCRN(); };
+}
+
+}  // namespace zv

@@ -1,0 +1,421 @@
+#include "shell/interp.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/cfgfil.h"
+#include "common/cmdstate.h"
+#include "common/hooks_plot.h"
+#include "common/cntset.h"
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/mapwin.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/runsta.h"
+#include "common/sectdef.h"
+#include "shell/alias.h"
+#include "shell/cstmgrid.h"
+#include "shell/findit.h"
+#include "shell/history.h"
+#include "shell/interp_services.h"
+#include "shell/macro.h"
+
+namespace zv {
+
+InterpState& interp_state() {
+  static InterpState s;
+  return s;
+}
+
+bool automatic_mode() { return LAUTOMODE; }
+
+bool is_quit_item(const Item& it) {
+  static const char* words[12] = {"QUIT", "STOP", "Q",    "S", "   Q", "   S",
+                                  "EXIT", "END",  "E",    "X", "   E", "   X"};
+  for (const char* w : words)
+    if (it.view() == Item(w).view()) return true;
+  return false;
+}
+
+bool is_exit_line(std::string_view line) {
+  std::string first = upper(line.substr(0, std::min<std::size_t>(line.size(), LEN_ITEM)));
+  return is_quit_item(Item(first));
+}
+
+namespace {
+
+bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.size()) == p; }
+
+// Group arrays, kept for the whole run.
+struct GroupArrays {
+  std::vector<Item> itm = std::vector<Item>(GROUP_CAPACITY);
+  std::vector<char> dlm = std::vector<char>(GROUP_CAPACITY, ' ');
+};
+GroupArrays& groups() {
+  static GroupArrays g;
+  return g;
+}
+
+void echo_cmds_out(const ItemArr& items, const DlmArr& dlm) {
+  if (auto* f = UnitTable::instance().get_as<TextFile>(24)) {
+    f->seek_end();
+    f->write_line(slot_form(items, dlm));
+  }
+}
+
+// How a line ends.
+enum class End { Prompt, Quiet, Done };
+
+struct Ens {
+  std::vector<float> g[4];
+  EnsAccum acc() {
+    return {std::span<float>(g[0]), std::span<float>(g[1]), std::span<float>(g[2]),
+            std::span<float>(g[3])};
+  }
+};
+
+void scan_ensemble_words(const ItemArr& items) {
+  for (const Item& it : items) {
+    if (it == "EAVG") ENSSTA.IENSOP = 1;
+    else if (it == "EVAR") ENSSTA.IENSOP = 2;
+    else if (it == "ESTD") ENSSTA.IENSOP = 3;
+  }
+}
+
+void open_member(GridStack& stack, int& nx, int& ny, int k, int remembered, int& status) {
+  auto& sv = interp_services();
+  FILINF.NUMFIL = k;
+  int st = 0;
+  sv.GRDOPN(false, stack, nx, ny, st);
+  if (st > 0 || st == -99) {
+    FILINF.NUMFIL = remembered;
+    return;
+  }
+  if (st == -1) status = 99;
+  sv.WTSPECLN();
+  int n = 0;
+  sv.MGRDLST(n);
+  if (n > 0) status = n;
+}
+
+// The group loop of one line.  Returns Done to go on, Prompt/Quiet to end.
+End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
+               std::vector<std::int32_t>& mask, int& status) {
+  auto& sv = interp_services();
+  auto& st = interp_state();
+  auto& g = groups();
+  CLRCMD(g.itm.data(), g.dlm.data(), GROUP_CAPACITY);
+  int last_item = 0, ndlm = 0;
+  for (int k = 1; k <= static_cast<int>(MAX_ITEMS); ++k) {
+    if (!st.LINITM[static_cast<std::size_t>(k - 1)].is_blank()) last_item = k;
+    if (st.LINDLM[static_cast<std::size_t>(k - 1)] != ' ') ++ndlm;
+  }
+  int N = std::max(last_item, ndlm);
+  // Groups: start at slot 1 and after every "&"; run last first.
+  std::vector<std::pair<int, int>> grp;
+  int s = 1;
+  for (int k = 1; k <= N; ++k) {
+    if (st.LINDLM[static_cast<std::size_t>(k - 1)] == '&' || k == N) {
+      grp.emplace_back(s, k);
+      s = k + 1;
+    }
+  }
+  ICTRMODE = 0;
+  for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
+    int m = it->second - it->first + 1;
+    if (m <= 0) continue;
+    for (int j = 0; j < m; ++j) {
+      g.itm[static_cast<std::size_t>(j)] = st.LINITM[static_cast<std::size_t>(it->first - 1 + j)].view();
+      g.dlm[static_cast<std::size_t>(j)] = st.LINDLM[static_cast<std::size_t>(it->first - 1 + j)];
+    }
+    int n = m;
+    ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n);
+    if (m == 0) continue;
+    status = 0;
+    if (is_quit_item(st.LINITM[0])) return End::Prompt;
+    if (!LFILOPN && !(st.LINITM[0] == "OPEN") && !(st.LINITM[0] == "DELETE")) {
+      sv.message_box("Data File Must be Opened First", "Error");
+      return End::Quiet;  // however the box was closed
+    }
+    FINDIT(g.itm.data(), g.dlm.data(), n, stack, nx, ny, status);
+    if (status == -98 || status == -99 || status == 9999 || status == 999) return End::Prompt;
+    if (status >= 0) return End::Done;  // a file command: no further group
+    status = macflag;
+    if (g.itm[0] == "PLOTGC") {
+      sv.PLOTGREATCIRCLE(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)), status);
+    } else {
+      sv.DOIT(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)),
+              std::span<char>(g.dlm.data(), static_cast<std::size_t>(n)), n,
+              std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx, ny,
+              ens.acc(), std::span<std::int32_t>(mask), status);
+      sv.WTSPECLN();
+    }
+    if (status != 0) break;
+    CLRCMD(g.itm.data(), g.dlm.data(), n);
+  }
+  return End::Done;
+}
+
+// Mask split.  Returns 1 when the command line was cut (restart), 0 when
+// nothing (more) to split.
+int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& items, DlmArr& dlm,
+               int& status) {
+  auto& m = macro_state();
+  auto& sv = interp_services();
+  while (true) {
+    std::string mac(m.flag ? std::string(m.MACLIN.view()) : std::string());
+    std::size_t cp = line.find("POSMASK"), cn = line.find("NEGMASK");
+    std::size_t mp = mac.find("POSMASK"), mn = mac.find("NEGMASK");
+    if (cp == std::string::npos && cn == std::string::npos && mp == std::string::npos &&
+        mn == std::string::npos)
+      return 0;
+    const int gx = std::max(GRIDHDR.NX, 1), gy = std::max(GRIDHDR.NY, 1);
+    mask.assign(static_cast<std::size_t>(4) * gx * gy, 0);
+    std::string text;
+    bool cmdcut = true;
+    if (cp != std::string::npos || cn != std::string::npos) {
+      std::size_t at = cp != std::string::npos ? cp : cn;
+      text = line.substr(at);
+      line = pad(std::string_view(line).substr(0, at), LEN_CMDLINE);
+    } else {
+      std::size_t at = mp != std::string::npos ? mp : mn;
+      text = mac.substr(at);
+      m.MACLIN = std::string_view(mac).substr(0, at);
+      cmdcut = false;
+    }
+    MSKSTAT.FLAG = text.find('/') != std::string::npos || text.find('&') != std::string::npos;
+    text = pad(text, LEN_CMDLINE);
+    int mx = GRIDHDR.NX, my = GRIDHDR.NY;
+    sv.MASKDOIT(text, std::span<std::int32_t>(mask), mx, my, status);
+    if (cmdcut) return 1;
+    macro_prepare(items, dlm);
+  }
+}
+
+}  // namespace
+
+void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& status) {
+  if (g_trace) logline("KELDMARA32 STARTING " + std::to_string(nx) + " " + std::to_string(ny));
+  auto& sv = interp_services();
+  auto& st = interp_state();
+  auto& mac = macro_state();
+  line = pad(line, LEN_CMDLINE);
+  CMODE = "CMND";
+  MSKSTAT.I1 = MSKSTAT.I2 = 0;
+  WNDFLT[0] = 0.0f;
+  WNDFLT[1] = 360.0f;
+  WNDFLT[2] = 0.0f;
+  WNDFLT[3] = 99999.0f;
+  int pass = 0;
+  int hour_shift = 0;
+  int anim = 0;
+  int nrep = 1;
+  Ens ens;
+  std::vector<std::int32_t> mask;
+  End end = End::Prompt;
+  int remembered_file = FILINF.NUMFIL;
+
+  auto run = [&]() -> End {
+  restart:
+    ICLMSEL = 0;
+    if (status != 0) sv.TWAIT(-1);
+    anim = 0;
+    status = 0;
+    CNTSET.LBLOPT = 0;
+    VTMP = false;
+    OPTION = 1;
+    ICMDPOS = 0;
+    ICTRMODE = 0;
+    CFGFIL.CCFGNAM = "NULL";
+    ENSSTA.LENSM = false;
+    ENSSTA.LENSLAST = true;
+    sv.SETGRAPHICSPARMS();
+    logline("** KELDMARA32 - BEGIN LOOP TO PROCESS COMMANDS  ");
+    {
+      static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
+                                    "Map Pan East", "Map Pan North", "Map Pan South"};
+      for (int k = 0; k < 6; ++k) sv.toolbar(40137 + k, !CSTMAP.LCSTMAP, tips[k]);
+    }
+    if (line.find("CSTMGRID") != std::string::npos)
+      return CSTMGRID(line, false, status) ? End::Prompt : End::Quiet;
+
+    CLRCMD(st.LINITM.data(), st.LINDLM.data(), static_cast<int>(MAX_ITEMS));
+    CMDSAV = line;
+    CONVSTRG2CMD(line, st.LINITM, st.LINDLM);
+    logline("");
+    logline(rtrim(line));
+    logline("");
+    CMDARG = line;
+    sv.BLQDXLN(0);
+    ++pass;
+    if (pass == 1) {
+      std::string_view lj = ltrim(line);
+      char c = lj.empty() ? ' ' : lj[0];
+      if (c == '.') {
+        st.LINITM[0] = "!!!!";
+        st.LINDLM[0] = '.';
+      } else if (c == '<' || c == '^' || c == '>') {
+        st.LINITM[0] = st.LASTMAC.view();
+        st.LINDLM[0] = '.';
+        if (SECTDEF.ITIMST <= 1) hour_shift = c == '<' ? 1 : (c == '^' ? 2 : 3);
+      }
+    }
+    UPRCAS(st.LINITM.data(), 1);
+    if (!begins(st.LINITM[0], "TXT") && !begins(st.LINITM[0], "LTX")) {
+      UPRCAS(st.LINITM.data(), static_cast<int>(MAX_ITEMS));
+      UPRCS1(st.LINDLM.data(), 49);
+    }
+    if (is_quit_item(st.LINITM[0])) return End::Prompt;
+    logline("KELDMARA: ELSE...");
+    echo_cmds_out(st.LINITM, st.LINDLM);
+    {
+      const Item& a = st.LINITM[0];
+      bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
+                  begins(a, "TXT") || begins(a, "LTX") || st.LINDLM[0] == '.' || st.LINDLM[0] == ':';
+      if (!keep)
+        CHSTRP(st.LINITM.data(), st.LINDLM.data(), st.LINITM.data(), st.LINDLM.data(),
+               static_cast<int>(MAX_ITEMS));
+    }
+    nrep = 1;
+    {
+      int hs = 0;
+      LSTCMD(st.LINITM, st.LINDLM, nrep, hs);
+      if (hs != 0) return End::Prompt;
+    }
+    if (st.LINDLM[0] == '.' || st.LINDLM[0] == ':' || st.LINITM[1] == "CMD") {
+      bool prompt = true;
+      if (!macro_open(st.LINITM, st.LINDLM, status, prompt)) return prompt ? End::Prompt : End::Quiet;
+      st.LASTMAC = st.LINITM[0].view();
+      if (hour_shift == 1) sv.SETFHR('-');
+      if (hour_shift == 3) sv.SETFHR('+');
+      IFHRCUR = GRIDHDR.FHR;
+      nrep = 9999;
+      anim = mac.anim_mode;
+    }
+    IWNDKND = 0;
+    ICLMSEL = 0;
+    for (const Item& it : st.LINITM) {
+      if (it == "ANIM") anim = 1;
+      else if (it == "WIND") IWNDKND = 1;
+      else if (it == "GEOS") IWNDKND = 2;
+      else if (it == "AGEO") IWNDKND = 3;
+    }
+    if (anim >= 1 && anim <= 3) {
+      sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
+      anim = 0;
+      return End::Quiet;
+    }
+
+    for (int r = 1; r <= nrep; ++r) {
+      IDUMP = 0;
+      ENSSTA.LENS5 = false;
+      IOPTDQ = 1;
+      if (mac.flag) {
+        MacroRead rd = macro_read(st.LINITM, st.LINDLM);
+        if (rd == MacroRead::End) return End::Prompt;
+        if (rd == MacroRead::Skip) continue;
+      }
+      if (begins(st.LINITM[0], "CLR")) LCLRMAC = true;
+      if (mask_split(line, mask, st.LINITM, st.LINDLM, status) == 1) goto restart;
+      if (st.LINITM[0] == "ANMA") anim = 2;
+      if (st.LINITM[0] == "ANFA") anim = 3;
+      if (anim > 1) {
+        DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+        sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
+        anim = 0;
+        return End::Quiet;
+      }
+      ENSSTA.LENSM = false;
+      ENSSTA.IENSOP = 0;
+      ENSSTA.NENS = 1;
+      scan_ensemble_words(st.LINITM);
+      if (ENSSTA.IENSOP > 0) {
+        const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
+        for (auto& g : ens.g) g.assign(np, 0.0f);
+        ENSSTA.LENSM = true;
+        ENSSTA.LENSLAST = false;
+        ENSSTA.NENS = std::max(FILINF.IFOPEN, 1);
+        remembered_file = FILINF.NUMFIL;
+      } else {
+        for (auto& g : ens.g) g.assign(4, 0.0f);
+      }
+      bool pause_after = true;
+      for (int k = 1; k <= ENSSTA.NENS; ++k) {
+        if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != k)
+          open_member(stack, nx, ny, k, remembered_file, status);
+        if (k == ENSSTA.NENS) ENSSTA.LENSLAST = true;
+        const Item& a = st.LINITM[0];
+        if (a == "PRNT") {
+          sv.PRINTSCREEN();
+          return End::Quiet;
+        }
+        if (a == "STOP" && (st.LINITM[1] == "COMM" || st.LINITM[2] == "MAND")) return End::Prompt;
+        MacroCtl ctl = macro_control(st.LINITM);
+        if (ctl == MacroCtl::EndMacro) return End::Prompt;
+        if (ctl == MacroCtl::NoRunNoPause) {
+          pause_after = false;
+          break;
+        }
+        if (ctl == MacroCtl::NoRunPause) break;
+        scan_ensemble_words(st.LINITM);
+        int len = 0;
+        CMDSAV = COMPRESSSTRING(st.LINITM, st.LINDLM, len);
+        logline("KELDMARA32: WRITE THE COMMANDS...");
+        logline("");
+        logline(CMDSAV.trimmed());
+        logline("");
+        CFILESTRING = std::string(rtrim(line));
+        line = pad(slot_form(st.LINITM, st.LINDLM), LEN_CMDLINE);
+        CMDARG = line;
+        nx = GRIDHDR.NX;
+        ny = GRIDHDR.NY;
+        if (repeat_time_word(st.LINITM)) break;
+        Item& i1 = st.LINITM[0];
+        if (i1 == "TUTR") i1 = "TEXT";
+        if (i1 == "HLP=" || i1 == "HLPC" || i1 == "????" || i1.view() == Item("   ?").view()) i1 = "HELP";
+        if (begins(i1, "TXT") || i1 == "TEXT" || i1 == "HELP" || i1 == "HLPX") {
+          status = mac.flag;
+          ItemArr gi = st.LINITM;
+          DlmArr gd = st.LINDLM;
+          sv.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS),
+                  std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx,
+                  ny, ens.acc(), std::span<std::int32_t>(mask), status);
+        } else {
+          End e = run_groups(stack, nx, ny, mac.flag, ens, mask, status);
+          if (e != End::Done) return e;
+        }
+      }
+      if (mac.flag && pause_after && r != nrep && mac.loop != 1)
+        if (!macro_pause(status)) return End::Prompt;
+      if (!mac.flag) break;
+    }
+    logline("KELDMARA32: END OF REGULAR PROCESSING LOOP");
+    if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered_file)
+      open_member(stack, nx, ny, remembered_file, remembered_file, status);
+    return End::Prompt;
+  };
+  end = run();
+
+  if (end == End::Prompt) {
+    mac.close();
+    anim = 0;
+    sv.BLQDXLN(0);
+    line = pad("INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ", LEN_CMDLINE);
+    sv.WTQDXLN(0, line);
+  }
+  mac.close();  // every way out closes a macro that is still open
+  line.assign(LEN_CMDLINE, ' ');
+  sv.WINSAVELOAD(1);
+  sv.WTSPECLN();
+  if (LOVRLY.LOVRLY) {
+    LOVRLY.LOVRLY = false;
+    st.LINDLM[0] = ' ';
+  }
+  IOPTDQ = 1;
+  if (g_trace) logline("keldmara32 end ");
+}
+
+}  // namespace zv

@@ -1,0 +1,249 @@
+#include "shell/macro.h"
+
+#include <cstdio>
+
+#include "common/cmdstate.h"
+#include "common/hooks_plot.h"
+#include "common/datafile.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/runsta.h"
+#include "shell/cstmgrid.h"
+#include "shell/history.h"
+#include "shell/interp.h"
+#include "shell/interp_services.h"
+
+namespace zv {
+
+MacroState& macro_state() {
+  static MacroState m;
+  return m;
+}
+
+void MacroState::close() {
+  if (file) file->close();
+  file.reset();
+  flag = 0;
+  loop = 0;
+}
+
+std::string CMDFNAM(std::string_view name) {
+  std::string f = "MACROS\\" + std::string(trim(name)) + ".CMD";
+  if (f.size() > 25) f.resize(25);
+  return f;
+}
+
+namespace {
+
+bool starts_hash(const Item& it) { return it.view()[0] == '#'; }
+
+std::string cut555(std::string s) {
+  if (s.size() > LEN_CMDLINE) s.resize(LEN_CMDLINE);
+  return s;
+}
+
+bool macro_name_ok(std::string_view name) {
+  std::string_view n = trim(name);
+  if (n.empty()) return false;
+  return n.find('/') == std::string_view::npos && n.find('\\') == std::string_view::npos &&
+         n.find("..") == std::string_view::npos && n.find(':') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prompt) {
+  auto& m = macro_state();
+  auto& sv = interp_services();
+  m.MACDLM = dlm[0] == ' ' ? '.' : dlm[0];
+  m.flag = 1;
+  m.loop = 0;
+  m.anim_mode = 0;
+  std::string fname = CMDFNAM(items[0].view());
+  m.MACFIL = fname;
+  logline(" OPENING COMMAND FILE " + fname);
+  status = 10;
+  auto f = std::make_unique<TextFile>();
+  bool opened = macro_name_ok(items[0].view()) && file_exists(resolve(fname)) &&
+                f->open(resolve(fname), OpenStatus::Old) == 0;
+  if (!opened) {
+    logline("***** NO COMMAND MACRO FILE TO OPEN!!!");
+    std::string msg = "ERROR - UNABLE TO FIND " + fname;
+    sv.BLQDXLN(0);
+    sv.WTQDXLN(0, std::string(80, ' '));
+    sv.WTQDXLN(0, msg);
+    logline(msg);
+    m.close();
+    prompt = false;
+    return false;
+  }
+  m.file = std::move(f);
+  status = 0;
+  // First-line pass.
+  std::string line;
+  while (true) {
+    m.MACLIN.blank();
+    m.MACCPY.blank();
+    if (!m.file->read_line(line)) {
+      m.close();
+      prompt = true;
+      return false;
+    }
+    line = cut555(line);
+    m.MACLIN = line;
+    m.MACCPY = line;
+    if (line.find("CSTMGRID") != std::string::npos) {
+      int st = 0;
+      if (!CSTMGRID(line, true, st)) {
+        m.close();
+        prompt = false;
+        return false;
+      }
+      continue;
+    }
+    CONVSTRG2CMD(line, m.first_items, m.first_dlm);
+    if (!starts_hash(m.first_items[0])) break;
+  }
+  m.file->rewind();
+  UPRCAS(m.first_items.data(), 1);
+  const Item& f1 = m.first_items[0];
+  if (f1.view().substr(0, 3) == "CLR") LCLRMAC = true;
+  if (f1 == "ANIM") m.anim_mode = 1;
+  else if (f1 == "ANMA") m.anim_mode = 2;
+  else if (f1 == "ANFA") m.anim_mode = 3;
+  return true;
+}
+
+MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
+  auto& m = macro_state();
+  CMDARG = m.MACLIN.view();
+  CONVSTRG2CMD(m.MACLIN.view(), items, dlm);
+  logline(slot_form(items, dlm));
+  if (starts_hash(items[0]) || m.MACLIN.is_blank()) return MacroRead::Skip;
+  UPRCAS(items.data(), 1);
+  if (items[0] == "CSTMGRID") return MacroRead::Skip;
+  if (items[0] == "OPEN") {
+    logline("MACRO ENDED BY OPEN LINE");
+    m.close();
+    return MacroRead::End;
+  }
+  std::string_view i1 = items[0].view();
+  if (i1.substr(0, 3) == "TXT" || i1.substr(0, 3) == "LTX") return MacroRead::Run;
+  UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
+  UPRCS1(dlm.data(), 49);
+  for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
+    if (items[0] == w) return MacroRead::Run;
+  CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
+  if (!(items[0] == "LOOP") && m.MACDLM != '.') {
+    if (!items[49].is_blank()) {
+      dlm[49] = '&';
+    } else {
+      for (int k = 48; k >= 0; --k)
+        if (!items[static_cast<std::size_t>(k)].is_blank()) {
+          dlm[static_cast<std::size_t>(k)] = '&';
+          break;
+        }
+    }
+  }
+  return MacroRead::Run;
+}
+
+MacroRead macro_read(ItemArr& items, DlmArr& dlm) {
+  auto& m = macro_state();
+  m.MACLIN.blank();
+  std::string line;
+  if (!m.file || !m.file->read_line(line)) {
+    m.close();
+    return MacroRead::End;
+  }
+  m.MACLIN = cut555(line);
+  return macro_prepare(items, dlm);
+}
+
+MacroCtl macro_control(const ItemArr& items) {
+  auto& m = macro_state();
+  const Item& a = items[0];
+  if (a == "STOP" && (items[1] == "COMM" || items[2] == "MAND")) return MacroCtl::EndMacro;
+  if (a == "LOOP") {
+    m.loop = 1;
+    return MacroCtl::NoRunNoPause;
+  }
+  if (a == "ENDL") m.loop = 0;
+  if (a == "EMAC") {
+    m.loop = 1;
+    return MacroCtl::NoRunNoPause;
+  }
+  if (a == "STOP" && items[1] == "LOOP") {
+    m.loop = 0;
+    if (items[2].is_blank()) return MacroCtl::NoRunPause;
+  }
+  if (a == "ENDL" && items[1].is_blank())
+    return automatic_mode() ? MacroCtl::NoRunNoPause : MacroCtl::NoRunPause;
+  return MacroCtl::Run;
+}
+
+bool repeat_time_word(const ItemArr& items) {
+  static const char* words[3] = {"BEGT", "ENDT", "DELT"};
+  static const char* names[3] = {"(BEGIN)", "(END)", "(DELTA)"};
+  int k = -1;
+  for (int i = 0; i < 3; ++i)
+    if (items[0] == words[i]) k = i;
+  if (k < 0) return false;
+  auto& sv = interp_services();
+  std::string value(items[1].view());
+  if (items[1].is_blank()) {
+    sv.WTQDXMSG(std::string("Input repeat time parameter ") + names[k] +
+                    "                       or [Q] to quit->",
+                0);
+    std::string typed;
+    int st = 0;
+    GETCOMMAND(typed, st);
+    value = pad(typed, 10);
+  }
+  std::string v = upper(trim(value));
+  if (!v.empty() && v[0] != 'Q') {
+    std::string digits;  // 4 columns, blanks ignored
+    for (char c : std::string_view(value).substr(0, 4))
+      if (c != ' ') digits.push_back(c);
+    char* end = nullptr;
+    long n = digits.empty() ? 0 : std::strtol(digits.c_str(), &end, 10);
+    if (!digits.empty() && end != nullptr && *end == '\0' && n >= -999 && n <= 9999)
+      REPTIM[k] = static_cast<std::int16_t>(n);
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d%3d%3d", REPTIM[0], REPTIM[1], REPTIM[2]);
+  sv.WTQDXMSG(std::string("Repeat times (begin, end, delta):") + buf, 0);
+  return true;
+}
+
+bool macro_pause(int& status) {
+  auto& m = macro_state();
+  auto& sv = interp_services();
+  std::string look;
+  if (!m.file || !m.file->read_line(look)) {
+    m.close();
+    return false;
+  }
+  m.file->backspace();
+  if (status != 0) {
+    sv.TWAIT(-3);
+    status = 0;
+  }
+  sv.WTQDXLN(0, std::string(80, ' '));
+  sv.WTQDXLN(0, "PRESS [Enter] OR CLICK [GO] TO CONTINUE -OR- CLICK [STOP] TO STOP SEQUENCE");
+  if (automatic_mode()) {
+    logline("MACRO PAUSE: AUTOMATIC MODE - CONTINUING");
+    return true;
+  }
+  ShellEvent ev;
+  do {
+    if (!sv.wait_event(ev)) {
+      logline("MACRO PAUSE: NO EVENTS TO COME - CONTINUING");
+      return true;
+    }
+  } while (ev.type == 6 || ev.type == 7);
+  if (ev.type != 3 || (ev.dialog == 101 && ev.control == 1)) return true;
+  m.close();
+  return false;
+}
+
+}  // namespace zv

@@ -1,0 +1,56 @@
+#pragma once
+// Macro files MACROS\<name>.CMD: opening and the first-line pass, reading
+// and preparing each line, the control words LOOP/ENDL/EMAC/STOP, the pause
+// between lines and the repeat-time words BEGT/ENDT/DELT.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/recfile.h"
+#include "shell/tokenise.h"
+
+namespace zv {
+
+// The interpreter's macro state, kept for the whole run.
+struct MacroState {
+  int flag = 0;                     // 1 while a macro file is open
+  std::unique_ptr<TextFile> file;   // unit 26
+  Chars<25> MACFIL;
+  char MACDLM = '.';
+  Chars<LEN_CMDLINE> MACLIN, MACCPY;
+  ItemArr first_items{};
+  DlmArr first_dlm{};
+  int loop = 0;                     // 1: no pause between lines
+  int anim_mode = 0;                // from the macro's first line
+  void close();                     // closes the file and clears the flag
+};
+MacroState& macro_state();
+
+// Repeat times (begin, end, delta), initially 0, 48, 12.
+inline std::int16_t REPTIM[3] = {0, 48, 12};
+
+// "MACROS\" + the trimmed name + ".CMD" (at most 25 characters).
+std::string CMDFNAM(std::string_view name);
+
+// Open the macro named by item 1 and make the first-line pass.
+// status 10: no such file (message shown); returns false when the line ends
+// (missing file, or a first-line pass that found no line: prompt is true).
+bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prompt);
+
+// Read and prepare the next macro line into items/dlm.
+enum class MacroRead { Run, Skip, End };
+MacroRead macro_read(ItemArr& items, DlmArr& dlm);
+// Prepare the current MACLIN again (after a mask split cut it).
+MacroRead macro_prepare(ItemArr& items, DlmArr& dlm);
+
+// Control words on the line being run.
+enum class MacroCtl { Run, NoRunNoPause, NoRunPause, EndMacro };
+MacroCtl macro_control(const ItemArr& items);
+
+// "BEGT", "ENDT", "DELT": true when item 1 was one of them (handled).
+bool repeat_time_word(const ItemArr& items);
+
+// The pause between lines; false when the macro ends (prompt path).
+bool macro_pause(int& status);
+
+}  // namespace zv

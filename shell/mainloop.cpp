@@ -1,0 +1,659 @@
+// Automatic mode, the main loop and the dispatch of menus, buttons and the
+// command bar.
+#include "shell/mainloop.h"
+
+#include <filesystem>
+
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/cntset.h"
+#include "common/coltab.h"
+#include "common/datafile.h"
+#include "common/dspsta.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/mapwin.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/runsta.h"
+#include "common/sectdef.h"
+#include "data/grdopn.h"
+#include "kit/kit.h"
+#include "shell/dialog_hooks.h"
+#include "shell/interp.h"
+#include "shell/interp_services.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "shell/standins_display.h"
+#include "shell/standins_plot.h"
+#include "shell/tokenise.h"
+#include "shell/winsvc.h"
+
+namespace zv {
+
+namespace {
+
+void set_enabled(int id, bool on) { kit::set_item_state(id, kit::ItemState::Enabled, on); }
+void set_checked(int id, bool on) { kit::set_item_state(id, kit::ItemState::Checked, on); }
+
+void run_line(MainState& ms) {
+  ms.cmdbuf = pad(ms.cmdbuf, LEN_CMDLINE);
+  KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
+}
+
+// "Command": one blank and the text, then the interpreter.
+void run_command(MainState& ms, std::string_view text, bool keep_iframe) {
+  ms.cmdbuf = pad(" " + std::string(text), LEN_CMDLINE);
+  auto saved = DSPSET.IFRAME;
+  run_line(ms);
+  if (keep_iframe) DSPSET.IFRAME = saved;
+}
+
+void append_overlay_slash(std::string& s) {
+  std::size_t n = rtrim(s).size();
+  s = pad(s, LEN_CMDLINE);
+  if (n < s.size()) s[n] = '/';
+}
+
+void status_boxes(int st) {
+  if (st == -99)
+    kit::message_box("Error", "USER ATTEMPTED TO OPEN A FILE THAT\rWAS MISSING INTERNAL LAT/LON VALUES ",
+                     kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+  else if (st == 9999)
+    kit::message_box("Error", "ERROR OPENING GRID DATA FILE", kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+}
+
+void obs_buttons() {
+  if (OBSFLG > 0) {
+    set_enabled(40143, true);
+    set_enabled(40124, FRNTMTCH.LFOUND);
+  } else {
+    set_enabled(40143, false);
+    set_enabled(40124, false);
+  }
+}
+
+void after_command(bool display_mode) {
+  for (int id : {40102, 40103, 40104, 40106, 40121, 40107, 40122, 40113, 40111, 40112}) set_enabled(id, true);
+  for (int id = 40137; id <= 40142; ++id) set_enabled(id, true);
+  if (display_mode) {
+    int id = DSPSTA.LPLAN ? 40108 : DSPSTA.LCROS ? 40109 : DSPSTA.LTIME ? 40110 : 0;
+    if (id) {
+      set_enabled(id, true);
+      set_checked(id, true);
+    }
+  }
+  obs_buttons();
+  set_checked(40011, true);
+  kit::select_window(PANELS.IWINCUR);
+  kit::clear_window(COLTAB.IBKGCLR);
+  BLQDXLN(0);
+  WTQDXLN(0, "INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ");
+}
+
+void save_panel_images_numbered() {
+  int n = PANELS.L4PNL ? 4 : 1;
+  for (int k = 1; k <= n; ++k)
+    if (kit::select_window(PANELS.IWINPNL[k - 1])) kit::save_picture(resolve("DA" + std::to_string(k) + ".BMP"));
+  kit::select_window(PANELS.IWINCUR);
+}
+
+void switch_to_four(MainState&) {
+  split_four_panels();
+  PANELS.IWINCUR = PANELS.IWINPNL[0];
+  kit::select_window(PANELS.IWINCUR);
+  SETGRAPHICSPARMS();
+  int st = 0;
+  const float* c = accepted_centre();
+  SETQCN(c[0], c[1], c[2], st);
+  CLRBAR();
+  save_panel_images_numbered();
+  set_checked(40144, PANELS.L4PNL);
+  set_checked(40145, true);
+  for (int id : {40146, 40147, 40148}) set_enabled(id, PANELS.L4PNL);
+  obs_buttons();
+}
+
+void switch_to_one(MainState&) {
+  kit::shutdown_windows();
+  build_main_window(1000);
+  kit::select_window(PANELS.IWINPNL[0]);
+  PANELS.IWINCUR = PANELS.IWINPNL[0];
+  PANELS.L4PNL = false;
+  SETGRAPHICSPARMS();
+  kit::set_colour_model(24);
+  kit::clear_window(COLTAB.IBKGCLR);
+  WRITESTATUSBAR();
+  int st = 0;
+  const float* c = accepted_centre();
+  SETQCN(c[0], c[1], c[2], st);
+  CLRBAR();
+  kit::save_picture(resolve("DA.BMP"));
+  dialog_hooks().CREATEPRODMENU(50000);
+  set_enabled(40144, true);
+  set_checked(40145, true);
+  for (int id : {40146, 40147, 40148}) set_enabled(id, false);
+  if (SECTDEF.ICRSST != 1) {
+    set_enabled(40109, true);
+    set_checked(40109, true);
+    set_checked(40012, true);
+    set_enabled(40110, DSPSTA.LTIME);
+  } else if (SECTDEF.ITIMST != 1) {
+    set_enabled(40110, true);
+    set_checked(40110, true);
+    set_checked(40013, true);
+    set_enabled(40109, DSPSTA.LCROS);
+  } else {
+    logline("ZORVANTIX: CHOOSE PLAN DISPLAY - Enabled 5");
+    set_checked(40108, true);
+    set_checked(40011, true);
+    set_enabled(40109, DSPSTA.LCROS);
+    set_enabled(40110, DSPSTA.LTIME);
+  }
+  obs_buttons();
+}
+
+// Recall buttons: show record ICMDPOS of CMDS.LST (or its last record).
+void recall(MainState& ms) {
+  TextFile f;
+  std::string line = std::string(LEN_CMDLINE, ' ');
+  if (f.open(resolve("CMDS.LST"), OpenStatus::Unknown) == IO_OK) {
+    std::string rec;
+    for (int k = 1; k <= ICMDPOS && f.read_line(rec); ++k) {
+      std::string r = pad(rec, 549);
+      ItemArr items{};
+      DlmArr dlm{};
+      for (int i = 0; i < 50; ++i) {
+        items[i] = std::string_view(r).substr(static_cast<std::size_t>(11 * i), 10);
+        dlm[i] = i < 49 ? r[static_cast<std::size_t>(11 * i + 10)] : ' ';
+      }
+      int len = 0;
+      line = COMPRESSSTRING(items, dlm, len);
+    }
+    f.close();
+  }
+  ms.cmdbuf = pad(line, LEN_CMDLINE);
+  kit::dialog_select(101);
+  kit::put_string(1001, rtrim(line));
+}
+
+// Open (or Delete) a data file through the file dialog.
+// Returns true when the program is to end.
+bool open_file(MainState& ms, const char* title, bool button, bool del) {
+  int st = PROPERTIESLOAD();
+  if (button && st != 0) return true;
+  std::string start(rtrim(CFGSET.PRCDIR.view()));
+  kit::last_error();
+  std::string path = kit::select_file_open(title, "All files|*.*|", start);
+  int ierr6 = kit::last_error();
+  if (ierr6 == kit::ERR_CANCELLED) ierr6 = 0;  // a plain cancel is no error of the dialog
+  const char* boxtitle = del ? "MENU - File Delete Error" : button ? "BUTTON - File Open Error" : "MENU - File Open Error";
+  if (ierr6 != 0) {
+    std::string txt = pad(kit::error_text(ierr6), 62);
+    logline(std::string(button ? "IERROR6 MSG1 = " : "IERROR6 MSG = ") + txt);
+    kit::message_box(boxtitle, rtrim(txt), kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+    return false;
+  }
+  if (!kit::last_dialog_ok() || path.empty()) {
+    std::string txt = pad(kit::error_text(ierr6), 62);
+    logline("ERROR..., IERROR6 = " + std::to_string(ierr6));
+    logline(std::string(button ? "IERROR6 MSG2 = " : "IERROR6 MSG = ") + txt);
+    kit::message_box(boxtitle, rtrim(txt), kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+    return false;
+  }
+  if (!button) logline(del ? "DELETE A DATA FILE" : "OPEN A DATA FILE");
+  logline(" FILE = " + path);
+  ms.cmdbuf = del ? "DELETE" : "OPEN";
+  LMENUMODE = true;
+  std::string p80 = std::string(rtrim(pad(path, 80)));
+  std::size_t cut = p80.find_last_of("\\/");
+  if (cut == std::string::npos) {
+    CFGSET.PRCDIR = "";
+    CDATDIR = p80;
+  } else {
+    CFGSET.PRCDIR = p80.substr(0, cut + 1);
+    CDATDIR = p80.substr(cut + 1);
+  }
+  run_line(ms);
+  if (!del) {
+    if (ms.status == 0) after_command(false);
+    else status_boxes(ms.status);
+  } else {
+    set_checked(40011, true);
+    kit::select_window(PANELS.IWINCUR);
+    kit::clear_window(COLTAB.IBKGCLR);
+  }
+  return false;
+}
+
+// Delete the files of a folder setting matching each pattern.
+void delete_folder(const Chars<LEN_PATH>& folder, std::initializer_list<const char*> patterns,
+                   std::initializer_list<const char*> failures, const char* success, const char* title,
+                   const char* logprefix) {
+  std::string dir(trim(folder.view()));
+  std::string rdir = dir.empty() ? std::string() : resolve(dir);
+  if (dir.empty() || rdir.empty() || !dir_exists(rdir)) {
+    kit::message_box("Error", "The folder setting is blank or is not a folder: " + dir);
+    return;
+  }
+  bool any_error = false;
+  auto f = failures.begin();
+  for (const char* pat : patterns) {
+    std::string path = dir + pat;
+    if (logprefix) logline(std::string(logprefix) + std::string(pat).substr(0, 7) + " = " + path);
+    std::string rp = resolve(path);
+    kit::last_error();  // clear what an earlier call left
+    // Only files inside the folder setting are touched.
+    bool inside = rp.size() > rdir.size() && rp.compare(0, rdir.size(), rdir) == 0;
+    int n = inside ? kit::os::delete_files(rp) : -1;
+    int err = kit::last_error();
+    if (n < 0 || err != 0) {
+      any_error = true;
+      kit::message_box("Error", f != failures.end() ? *f : "Failed to delete files");
+    }
+    if (f != failures.end()) ++f;
+  }
+  if (!any_error && success) kit::message_box(title, success);
+}
+
+void redisplay(MainState& ms) {
+  logline("ZORVANTIX: ***STRINGTMP = " + std::string(rtrim(ms.STRINGTMP)));
+  std::string s = pad(ms.STRINGTMP, LEN_CMDLINE);
+  std::size_t n = rtrim(s).size();
+  if (LOVRLY.LOVRLY) {
+    LOVRLY.LOVRLY = false;
+    if (n > 0 && s[n - 1] != '&') append_overlay_slash(s);
+  } else {
+    if (n > 0 && s[n - 1] == '&') s[n - 1] = ' ';
+    DSPSET.IFRAME = 0;
+  }
+  // The whole stored line runs again (not only its first 80 characters).
+  ms.cmdbuf = s;
+  run_line(ms);
+}
+
+void display_dialog(MainState& ms, const std::function<void(std::string&, int&)>& dlg) {
+  WINSAVELOAD(1);
+  int st = -1;
+  dlg(ms.cmdbuf, st);
+  if (st == 0) {
+    WINSAVELOAD(2);
+    run_line(ms);
+    WINSAVELOAD(2);
+  }
+}
+
+void zoom_pan(MainState& ms, int mode) {
+  PANFLG = false;
+  ADJMAP(ms.cmdbuf, mode);
+  run_line(ms);
+  PANFLG = true;
+}
+
+}  // namespace
+
+std::string fixed_command(int id) {
+  switch (id) {
+    case 40104: return "PRNT";
+    case 40106: return "FH-1";
+    case 40107: return "LV-1";
+    case 40108: return "PLAN";
+    case 40109: return GRIDHDR.LEVEL[0] == 'I' ? "CRSI" : GRIDHDR.LEVEL[0] == 'H' ? "CRSH" : "CROS";
+    case 40110: return GRIDHDR.LEVEL[0] == 'I' ? "TIMI" : GRIDHDR.LEVEL[0] == 'H' ? "TIMH" : "TIME";
+    case 40111: return "FI-1";
+    case 40112: return "FI+1";
+    case 40121: return "FH+1";
+    case 40122: return "LV+1";
+    case 40123: return "EMAP";
+    case 40124: return "FRNT";
+    case 40143: return "STWX";
+    case 40145: return "WIN1";
+    case 40146: return "WIN2";
+    case 40147: return "WIN3";
+    case 40148: return "WIN4";
+    default: return {};
+  }
+}
+
+void install_shell_services(MainState& ms) {
+  InterpServices& s = interp_services();
+  s.WTQDXLN = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  s.BLQDXLN = [](int row) { BLQDXLN(row); };
+  s.GRFTXT = [](int row, std::string_view t) { GRFTXT(row, 0, 0, t); };
+  s.WTQDXMSG = [](std::string_view t, int mode) {
+    std::string line;
+    WTQDXMSG(line, t, 1, mode);
+    logline(rtrim(line));
+  };
+  s.TWAIT = [](int n) { TWAIT(n); };
+  s.wait_event = [](ShellEvent& e) {
+    if (kit::backend_kind() == kit::BackendKind::Headless && kit::script::pending_events() == 0) return false;
+    kit::Event ev = kit::wait_event();
+    e.type = ev.type;
+    e.dialog = ev.v[0];
+    e.control = ev.v[1];
+    e.text.clear();
+    if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && kit::dialog_select(101)) e.text = kit::get_string(1001);
+    return true;
+  };
+  s.message_box = [](std::string_view msg, std::string_view title) {
+    return kit::message_box(title, msg, kit::MsgButtons::Ok, kit::MsgIcon::Stop) == kit::ANS_OK;
+  };
+  s.SETQCN = [](float a, float b, float c, int& st) { SETQCN(a, b, c, st); };
+  s.SETGRAPHICSPARMS = [] { SETGRAPHICSPARMS(); };
+  s.WINSAVELOAD = [](int m) { WINSAVELOAD(m); };
+  s.WTSPECLN = [] { WTSPECLN(); };
+  s.toolbar = [](int id, bool on, std::string_view tip) {
+    set_enabled(id, on);
+    if (!tip.empty()) kit::set_tooltip(id, tip);
+  };
+  s.PRINTSCREEN = [] { PRINTSCREEN(); };
+  s.GRDOPN = [&ms](bool newopen, GridStack& stack, int& nx, int& ny, int& status) {
+    (void)ms;
+    GRDOPN(newopen, nx, ny, stack.data.data(), status);
+  };
+}
+
+bool run_automatic_mode(MainState& ms, int& st) {
+  int n = ms.argc;
+  for (int i = 1; i <= n - 1; ++i) {
+    kit::select_window(PANELS.IWINCUR);
+    CAUTOARG = kit::os::arg(i);
+    ms.cmdbuf = "OPEN";
+    CFGSET.PRCDIR = CAUTOARG.view();
+    run_line(ms);
+    if (ms.status != 0) return false;
+  }
+  AUTORUN.AUTOMACRO = kit::os::arg(n);
+  logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO.str());
+  ms.cmdbuf = AUTORUN.AUTOMACRO.str();
+  DSPSET.IFRAME = -1;
+  run_line(ms);
+  logline("ZORVANTIX AUTOFILE = GOING TO 10...");
+  st = 0;
+  return true;
+}
+
+bool dispatch_event(MainState& ms, int type, int value, int& st) {
+  st = 0;
+  if (type == kit::EV_CLOSE) return true;
+  if (type == kit::EV_RESIZE || type == kit::EV_EXPOSE) {
+    int n = PANELS.L4PNL ? 4 : 1;
+    for (int k = 0; k < n; ++k) {
+      if (!kit::select_window(PANELS.IWINPNL[k])) continue;
+      kit::clear_window(COLTAB.IBKGCLR);
+      SETGRAPHICSPARMS_RESIZE();
+    }
+    kit::select_window(PANELS.IWINCUR);
+    return false;
+  }
+  if (type == kit::EV_BUTTON) {
+    if (value == 1) {  // GO on the command bar
+      kit::dialog_select(101);
+      kit::last_error();
+      ms.cmdbuf = pad(kit::get_string(1001), LEN_CMDLINE);
+      kit::put_string(1001, "");
+      ms.cmdbuf = upper(ms.cmdbuf);
+      if (is_exit_line(ms.cmdbuf)) return true;
+      std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);
+      if (kw_equal(first10, "4PNL")) {
+        logline("ZORVANTIX: SELECT 4PNL");
+        if (!PANELS.L4PNL) switch_to_four(ms);
+        return false;
+      }
+      if (kw_equal(first10, "1PNL")) {
+        logline("ZORVANTIX: SELECT 1PNL");
+        if (PANELS.L4PNL) switch_to_one(ms);
+        return false;
+      }
+      if (LOVRLY.LOVRLY) {
+        LOVRLY.LOVRLY = false;
+        append_overlay_slash(ms.cmdbuf);
+      }
+      ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
+      run_line(ms);
+      if (ms.status == 0) after_command(true);
+      else status_boxes(ms.status);
+      kit::set_area(0.0, 0.0, 1.0, 1.0);
+      set_enabled(40105, true);
+      set_enabled(40123, true);
+      return false;
+    }
+    if (value == 1102 || value == 1636) {
+      if (value == 1102) ++ICMDPOS;
+      else if (ICMDPOS > 1) --ICMDPOS;
+      recall(ms);
+    }
+    set_enabled(40105, true);
+    set_enabled(40123, true);
+    if (value == 1003) kit::dialog_unload();
+    return false;
+  }
+  if (type != kit::EV_MENU) return false;
+  int id = value;
+  DialogHooks& dh = dialog_hooks();
+  if (id >= 50001 && id <= 59998) {
+    WINSAVELOAD(2);
+    int cst = 0;
+    std::string name;
+    dh.CREATECOMMANDMENU(id, cst, name);
+    if (cst == -999) return false;
+    ms.cmdbuf = " " + std::string(trim(name)) + (LOVRLY.LOVRLY ? ":" : ".");
+    LOVRLY.LOVRLY = false;
+    ms.STRINGTMP = pad(pad(ms.cmdbuf, LEN_CMDLINE).substr(0, 80), LEN_CMDLINE);
+    run_line(ms);
+    set_enabled(40105, true);
+    set_enabled(40123, true);
+    return false;
+  }
+  switch (id) {
+    case 40006:
+      logline("MENU - Open data file");
+      return open_file(ms, "Select QDX Data File to Open", false, false);
+    case 40007:
+      logline("MENU - CHANGE FORECAST FILE");
+      dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
+      return false;
+    case 40008:
+    case 40103:
+      logline(id == 40008 ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
+      if (id == 40103) LSTFLG = true;
+      run_command(ms, "LIST", false);
+      if (kit::dialog_select(102)) kit::dialog_show(kit::ShowMode::Modal);
+      if (id == 40103) LSTFLG = false;
+      return false;
+    case 40009: {
+      logline("MENU - SPECS-FORECAST HOUR");
+      int s2 = 0;
+      dh.MENUSPECSFORECASTENTRY(s2);
+      return false;
+    }
+    case 40010: {
+      logline("MENU - SPECS-VERTICAL LEVEL");
+      int s2 = 0;
+      dh.MENUSPECSVERTICALENTRY(s2);
+      return false;
+    }
+    case 40011: logline("MENU - DISPLAY PLAN"); display_dialog(ms, dh.MENUDISPLAYPLANENTRY); return false;
+    case 40012: logline("MENU - DISPLAY CROSS"); display_dialog(ms, dh.MENUDISPLAYCROSSENTRY); return false;
+    case 40013: logline("MENU - DISPLAY TIME"); display_dialog(ms, dh.MENUDISPLAYTIMEENTRY); return false;
+    case 40037:
+      logline("MENU - SND/HODO/BUFKIT/TRAJ");
+      display_dialog(ms, dh.MENUDISPLAYSNDHDOBUFTRJENTRY);
+      return false;
+    case 40014: logline("MENU - Exit"); return true;
+    case 40015: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
+    case 40018: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
+    case 40019: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
+    case 40017: logline("MENU - Download WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case 40021: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case 40022: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case 40023: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case 40025: logline("MENU - Download Ensemble WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case 40039: logline("MENU - Download Frontal Position Files"); dh.CREATEDLMENU1(id); return false;
+    case 40041: logline("MENU - Download Text-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
+    case 40043: logline("MENU - Download BUFR-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
+    case 40026: logline("MENU - Macro Help Display"); MacroHelp(); return false;
+    case 40027:
+      logline("MENU - ZORVANTIX Doc PDF");
+      kit::os::open_document(resolve("DOC\\ZORVANTIX Users Guide.pdf"));
+      return false;
+    case 40028:
+      logline("MENU - GRIB1 Doc HTML");
+      kit::os::open_document(resolve("DOC\\GRIB1\\grib1_doc.html"));
+      return false;
+    case 40029:
+      logline("MENU - GRIB2 Doc HTML");
+      kit::os::open_document(resolve("DOC\\GRIB2\\grib2_doc.html"));
+      return false;
+    case 40030:
+      logline("MENU - ZORVANTIX \"About\" ");
+      if (kit::dialog_load(120)) {
+        kit::dialog_show(kit::ShowMode::Modal);
+        kit::dialog_unload(120);
+      }
+      return false;
+    case 40031:
+      logline("MENU - Delete WAFS GRIB Files");
+      delete_folder(CFGSET.WAFSDIR,
+                    {"OctantI\\*.*", "OctantJ\\*.*", "OctantK\\*.*", "OctantL\\*.*", "OctantM\\*.*", "OctantN\\*.*",
+                     "OctantO\\*.*", "OctantP\\*.*"},
+                    {"Failed to delete WAFS\\OctantI files", "Failed to delete WAFS\\OctantJ files",
+                     "Failed to delete WAFS\\OctantK files", "Failed to delete WAFS\\OctantL files",
+                     "Failed to delete WAFS\\OctantM files", "Failed to delete WAFS\\OctantN files",
+                     "Failed to delete WAFS\\OctantO files", "Failed to delete WAFS\\OctantP files"},
+                    "All WAFS GRIB files delete", "WAFS GRIB Files Deleted", "MENU: - Delete WAFS GRIB Files ");
+      return false;
+    case 40032:
+      logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");
+      delete_folder(CFGSET.GRIBDIR, {"*.*"}, {"Failed to delete NWS GRIB files"}, "All NWS GRIB files delete",
+                    "NWS GRIB Files Deleted", nullptr);
+      return false;
+    case 40033:
+      logline("MENU - Delete MOS GRIB Files");
+      delete_folder(CFGSET.MOSDIR, {"*.*"}, {"Failed to delete MOS GRIB files"}, "All MOS GRIB files delete",
+                    "MOS GRIB Files Deleted", nullptr);
+      return false;
+    case 40035:
+      logline("MENU - Convert OBSERVATION Data");
+      WINSAVELOAD(1);
+      dh.INGESTOBS();
+      return false;
+    case 40036:
+      logline("MENU - Delete OBS DATA Files");
+      delete_folder(CFGSET.OBSDIR,
+                    {"SURFACE\\Buoy\\*.*", "SURFACE\\Ship\\*.*", "SURFACE\\METAR\\*.*", "SURFACE\\Syn\\*.*",
+                     "UpperAir\\*.*"},
+                    {"Failed to delete SURFACE\\Buoy files", "Failed to delete SURFACE\\Ship files",
+                     "Failed to delete SURFACE\\METAR files", "Failed to delete SURFACE\\Syn files",
+                     "Failed to delete UpperAir files"},
+                    "All Observation files delete", "Observation Files Deleted", nullptr);
+      return false;
+    case 40038:
+      logline("MENU - PROPERTIES");
+      dh.PROPERTIESCONFIG();
+      kit::dialog_select(101);
+      return false;
+    case 40040:
+      logline("MENU - Delete Frontal Position Files");
+      delete_folder(CFGSET.OBSDIR, {"SURFACE\\Front\\*.*"}, {"Failed to delete SURFACE\\Front files"}, nullptr,
+                    nullptr, nullptr);
+      return false;
+    case 40042:
+      logline("MENU - Delete ZORVANTIX data file");
+      return open_file(ms, "Select QDX Data File to Delete", false, true);
+    case 40101:
+      logline("BUTTON - Open data file");
+      if (open_file(ms, "Select QDX Data File", true, false)) {
+        st = 1;
+        return true;
+      }
+      return false;
+    case 40102:
+      logline("BUTTON - CHANGE FORECAST FILE");
+      dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
+      return false;
+    case 40105: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
+    case 40113: logline("BUTTON - REDISPLAY PREVIOUS COMMAND"); redisplay(ms); return false;
+    case 40137: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
+    case 40138: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
+    case 40139: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
+    case 40140: logline("BUTTON - MAP PAN EAST"); zoom_pan(ms, 4); return false;
+    case 40141: logline("BUTTON - MAP PAN NORTH"); zoom_pan(ms, 5); return false;
+    case 40142: logline("BUTTON - MAP PAN SOUTH"); zoom_pan(ms, 6); return false;
+    case 40144:
+      logline("BUTTON - 1/4 PANNEL ENABLE");
+      if (PANELS.L4PNL) {
+        switch_to_one(ms);
+      } else {
+        logline("BUTTON - SWITCH TO 4PNL");
+        switch_to_four(ms);
+      }
+      return false;
+    default: break;
+  }
+  static const struct {
+    int id;
+    const char* log;
+    bool keep;
+  } kCommands[] = {
+      {40104, "BUTTON - PRINT SCREEN", true},
+      {40106, "BUTTON - DECRIMENT F/H", true},
+      {40107, "BUTTON - DECRIMENT LEVEL", true},
+      {40108, "BUTTON - CHOOSE PLAN DISPLAY", false},
+      {40109, "BUTTON - CHOOSE CROSS-SECTION", false},
+      {40110, "BUTTON - CHOOSE TIME-SECTION", false},
+      {40111, "BUTTON - DECRIMENT FORECAST FILE", true},
+      {40112, "BUTTON - INCRIMENT FORECAST FILE", true},
+      {40121, "BUTTON - INCRIMENT F/H", true},
+      {40122, "BUTTON - INCRIMENT LEVEL", true},
+      {40123, "BUTTON - ERASE MAP", false},
+      {40124, "BUTTON - PLOT FRONTAL DATA", false},
+      {40143, "BUTTON - PLOT STATION DATA", false},
+      {40145, "BUTTON - SELECT WINDOW 1", true},
+      {40146, "BUTTON - SELECT WINDOW 2", true},
+      {40147, "BUTTON - SELECT WINDOW 3", true},
+      {40148, "BUTTON - SELECT WINDOW 4", true},
+  };
+  for (const auto& c : kCommands) {
+    if (c.id != id) continue;
+    logline(c.log);
+    std::string cmd = fixed_command(id);
+    if ((id == 40124 || id == 40143) && LOVRLY.LOVRLY) {
+      LOVRLY.LOVRLY = false;
+      cmd += "/";
+    }
+    run_command(ms, cmd, c.keep);
+    return false;
+  }
+  return false;
+}
+
+int main_loop(MainState& ms) {
+  kit::select_window(PANELS.IWINCUR);
+  ICMDPOS = 0;
+  for (;;) {
+    ms.status = 0;
+    CNTSET.LBLFMT = 0;
+    VTMP = false;
+    logline("** ZORVANTIX - BEGIN LOOP TO PROCESS COMMANDS  ");
+    WINSAVELOAD(2);
+    ms.cmdbuf.assign(LEN_CMDLINE, ' ');
+    if (PROPERTIESLOAD() != 0) return 1;
+    LOADCOLOR();
+    DATDIR = std::string(rtrim(CFGSET.PRCDIR.view().substr(0, 55)));
+    CLRCMD(ms.items.data(), ms.dlm.data(), 50);
+    kit::select_window(PANELS.IWINCUR);
+    if (FILINF.IFOPEN == 0) {
+      ms.cmdbuf = pad(" PLEASE OPEN GRIDDATA FILE BEFORE ISSUING COMMANDS ", LEN_CMDLINE);
+      WTQDXLN(2, ms.cmdbuf);
+    }
+    kit::Event ev = kit::wait_event();
+    int st = 0;
+    if (dispatch_event(ms, ev.type, ev.value(), st)) return st;
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+// Automatic mode and the main loop: every event becomes a command line, a
+// dialog or a window operation.
+#include "shell/startup.h"
+
+namespace zv {
+
+// Installs the shell's own services (text line, waits, events, window
+// images, status line ...) into the interpreter's service table.
+void install_shell_services(MainState& ms);
+
+// Automatic mode: open each file argument, run the last argument.  true when
+// the program is to end (status in st); false when an OPEN failed and the
+// program goes on interactively.
+bool run_automatic_mode(MainState& ms, int& st);
+
+// Passes of the main loop until a way out; returns the exit status.
+int main_loop(MainState& ms);
+
+// One event of the main loop; returns true when the program is to end
+// (status in st).
+bool dispatch_event(MainState& ms, int type, int value, int& st);
+
+// The command-line text of a toolbar/menu command id (" FH+1" ...), empty for
+// ids that run no fixed command.
+std::string fixed_command(int id);
+
+}  // namespace zv

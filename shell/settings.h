@@ -1,0 +1,67 @@
+#pragma once
+// The settings file USER/ZORVCFG.DAT (104 lines, item N on line N) and its
+// load and save; the default fill colours USER/ZORVCONTFILLDEF.DAT; the
+// packed colour tables.
+#include <string>
+#include <string_view>
+
+#include "common/recfile.h"
+
+namespace zv {
+
+inline constexpr int NCFGLINES = 104;
+inline constexpr std::size_t CFGLINELEN = 90;
+
+// Find line n of a line-addressed text file: rewind and skip n-1 lines.
+// 0 = positioned, 1 = the file ends before line n (reported through RDERR).
+int POSFIL(std::string_view fname, TextFile& f, int n);
+
+// ---- read forms -----------------------------------------------------------
+// Free text (T): the first list item of the line.  Returns IO_OK when a value
+// was found (*got true) or the item was null/ended by a slash (*got false);
+// IO_EOF when the file ended while looking for an item.  A line without any
+// item makes the reader go on to the following lines.
+int read_free_text(TextFile& f, std::string& value, bool* got);
+// Parse one line for its first free-text item.  Returns 1 with a value, 0 for
+// a null item (leading comma or slash: field unchanged), -1 when the line
+// holds no item at all.
+int parse_free_item(std::string_view line, std::string& value);
+// Integer word: [+-]digits (1-10), |value| <= 2147483647; anything else 0.
+int int_word(std::string_view w);
+// The k-th blank-separated word (0-based) of the first 90 columns.
+std::string number_word(std::string_view line, int k);
+// N1 / N3 / R1 forms.
+int read_n1(std::string_view line);
+void read_n3(std::string_view line, int rgb[3]);
+float read_r1(std::string_view line);
+
+// ---- write forms (90-character lines) ---------------------------------------
+std::string wr_text_l(std::string_view s);  // leading blanks removed
+std::string wr_text(std::string_view s);    // as stored
+// A free-text value written so that it reads back whole: quoted (with inner
+// quotes doubled) when it holds a blank, comma, slash or quote.
+std::string wr_text_q(std::string_view s, bool ltrim_first);
+std::string wr_int(int v, int w);           // I1, I5, I6
+std::string wr_3i4(const int rgb[3]);
+std::string wr_f104(float v);
+
+// ---- load and save ----------------------------------------------------------
+// Status 0; 1 when ZORVCFG.DAT cannot be opened; 2 when ZORVCONTFILLDEF.DAT
+// cannot be opened.
+int PROPERTIESLOAD();
+void PROPERTIESLOAD(int& status);
+// Status 0; 1 when the file cannot be opened; 3 when a line cannot be written.
+// The file is written to a temporary name and renamed over the old one.
+int PROPERTIESSAVE();
+void PROPERTIESSAVE(int& status);
+
+// The 104 lines as PROPERTIESSAVE writes them (line n at index n-1).
+void settings_lines(std::string out[NCFGLINES]);
+
+// Default fill colours into CFGFIL; false when the file cannot be opened.
+bool read_fill_colours();
+
+// Packed colour tables from the colour settings.
+void LOADCOLOR();
+
+}  // namespace zv

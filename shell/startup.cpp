@@ -1,0 +1,499 @@
+// MAIN__: start-up in its fixed order, and the one shutdown path.
+#include "shell/startup.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "common/cfgfil.h"
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/coltab.h"
+#include "common/cstmap.h"
+#include "common/ctrflg.h"
+#include "common/datafile.h"
+#include "common/dspopts.h"
+#include "common/dspsta.h"
+#include "common/ffmt.h"
+#include "common/filinf.h"
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_plot.h"
+#include "common/lsectmod.h"
+#include "common/lvltim.h"
+#include "common/mapwin.h"
+#include "common/navflags.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/runsta.h"
+#include "common/scrprm.h"
+#include "data/dircache.h"
+#include "data/lists.h"
+#include "kit/kit.h"
+#include "shell/dialog_hooks.h"
+#include "shell/history.h"
+#include "shell/install_hooks.h"
+#include "shell/mainloop.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "shell/standins_display.h"
+#include "shell/standins_plot.h"
+#include "shell/winsvc.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kTitle = " ZORVANTIX  V6.29-T5 08/01/2026";
+
+// Crash report path, prepared before any signal can arrive.
+char g_crash_path[4096] = {0};
+
+extern "C" void crash_handler(int sig) {
+  if (g_crash_path[0]) {
+    int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      const char* msg = "ZORVANTIX ended on a fatal run-time error, signal ";
+      ssize_t r = ::write(fd, msg, std::strlen(msg));
+      char num[16];
+      int n = 0, s = sig;
+      char tmp[16];
+      do {
+        tmp[n++] = static_cast<char>('0' + s % 10);
+        s /= 10;
+      } while (s > 0 && n < 15);
+      for (int i = 0; i < n; ++i) num[i] = tmp[n - 1 - i];
+      num[n++] = '\n';
+      r = ::write(fd, num, static_cast<size_t>(n));
+      (void)r;
+      ::close(fd);
+    }
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void install_crash_log() {
+  std::string p = resolve("ZORVANTIXCRASH.TXT");
+  std::strncpy(g_crash_path, p.c_str(), sizeof g_crash_path - 1);
+  kit::os::set_env("ZORVANTIX_CRASHLOG", p);
+  for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(sig, crash_handler);
+}
+
+void delete_names(std::initializer_list<const char*> names) {
+  for (const char* n : names) remove_file(resolve(n));
+}
+
+// Stored grids of the run: STOS00-STOS99 and STOV00-STOV99 only.
+void delete_stored_grids() {
+  for (const char* stem : {"STOS", "STOV"})
+    for (int k = 0; k < 100; ++k) {
+      char nm[16];
+      std::snprintf(nm, sizeof nm, "%s%02d", stem, k);
+      remove_file(resolve(nm));
+    }
+}
+
+const char* windows_name(int v) {
+  switch (v) {
+    case 300: return "Windows 95";
+    case 400: return "Windows NT";
+    case 401: return "Windows 98";
+    case 409: return "Windows Me";
+    case 500: return "Windows 2000";
+    case 501: return "Windows XP x86";
+    case 502: return "Windows Server 2003 / Win XP x64";
+    case 600: return "Windows 2008 / Win Vista (x86 and x64)";
+    case 601: return "Windows 2008 R2 / Win7 (x86 and x64)";
+    case 602: return "Windows Server 2012 / Win8";
+    case 603: return "Windows 8.1 (x86 and x64)";
+    case 1000: return "Windows 10 (x86 and x64)";
+    default: return "";
+  }
+}
+
+// The toolbar buttons' tips and start-up states, in the order they are set.
+struct ButtonInit {
+  int id;
+  const char* tip;
+};
+constexpr ButtonInit kButtons[] = {
+    {40101, "Open QDX File"},
+    {40102, "Change Forecast File"},
+    {40103, "List Forecast File Contents"},
+    {40104, "Print Screen"},
+    {40105, "Overlay with Previous Display"},
+    {40113, "Redisplay Previous Command"},
+    {40123, "Erase Map"},
+    {40106, "Decriment Forecast Hour"},
+    {40121, "Incriment Forecast Hour"},
+    {40107, "Decriment Grid Level"},
+    {40122, "Incriment Grid Level"},
+    {40111, "Decriment Forecast File"},
+    {40112, "Incriment Forecast File"},
+    {40108, "Choose Plan Display"},
+    {40109, "Choose Cross Section Display"},
+    {40110, "Choose Time Section Display"},
+    {40114, "Stop Animation"},
+    {40115, "Start/Restart Animation"},
+    {40116, "Pause Animation"},
+    {40117, "Step Backward Animation Frames"},
+    {40118, "Step Foreward Animation Frames"},
+    {40119, "Decrease Animation Speed"},
+    {40120, "Increase Animation Speed"},
+    {40137, "Map Zoom Out"},
+    {40138, "Map Zoom In"},
+    {40139, "Map Pan West"},
+    {40140, "Map Pan East"},
+    {40141, "Map Pan North"},
+    {40142, "Map Pan South"},
+    {40143, "Station Observation Data Plot"},
+    {40144, "Switch between 1 Panel/4 Panel Display"},
+    {40145, "Select Window 1"},
+    {40146, "Select Window 2"},
+    {40147, "Select Window 3"},
+    {40148, "Select Window 4"},
+    {40124, ""},
+};
+
+void set_enabled(int id, bool on) { kit::set_item_state(id, kit::ItemState::Enabled, on); }
+void set_checked(int id, bool on) { kit::set_item_state(id, kit::ItemState::Checked, on); }
+
+void reset_navigation() {
+  const Gds& g = GDSBLK.IGDS;
+  GridNavBlock& n = GRIDNAV;
+  n.IMAX = g[1];
+  n.JMAX = g[2];
+  GRIDHDR.IXS = 1;
+  GRIDHDR.IXE = g[1];
+  GRIDHDR.JYS = 1;
+  GRIDHDR.JYE = g[2];
+  n.GLONVT = g[4] * 0.001f;
+  n.TRULAT = g[6] * 0.001f;
+  n.GMESHL = g[8] * 0.11111111f;
+  n.GPOLEI = n.GPOLEJ = 0.0f;
+  n.ALAT11 = n.ALON11 = 0.0f;
+  DSPSTA.LNEWMAP = true;
+  int st = 0;
+  SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, st);
+}
+
+// Record 1 of INITGRID.SPC: 3A4, 5I4.  false on a bad number.
+bool parse_initgrid(const std::string& rec) {
+  std::string r = pad(rec, 32);
+  long long v[5];
+  for (int k = 0; k < 5; ++k)
+    if (!ffmt::read_int(std::string_view(r).substr(12 + 4 * k, 4), v[k])) return false;
+  GRIDHDR.LEVEL = r.substr(0, 4);
+  GRIDHDR.LAYER[0] = r.substr(4, 4);
+  GRIDHDR.LAYER[1] = r.substr(8, 4);
+  GRIDHDR.FHR = static_cast<std::int16_t>(v[0]);
+  GRIDHDR.FHRS[0] = static_cast<std::int16_t>(v[1]);
+  GRIDHDR.FHRS[1] = static_cast<std::int16_t>(v[2]);
+  GRIDHDR.LYROPT = static_cast<int>(v[3]);
+  GRIDHDR.TIMOPT = static_cast<int>(v[4]);
+  return true;
+}
+
+// Step 22: the initial display state.  false: take the shutdown path.
+bool read_initgrid() {
+  TextFile f;
+  if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK) {
+    RDERR("ZORVANTIX", "INITGRID.SPC", 1);
+    return false;
+  }
+  std::string rec;
+  if (!f.read_line(rec)) {
+    f.close();
+    RDERR("ZORVANTIX", "INITGRID.SPC", -1);
+    return false;
+  }
+  if (!parse_initgrid(rec)) {
+    f.close();
+    RDERR("ZORVANTIX", "INITGRID.SPC", 1);
+    return false;
+  }
+  const GridHdrBlock& g = GRIDHDR;
+  logline(" LVL,BTM,TOP,IFHR,HR1,HR2,LYR?,TIM?=" + g.LEVEL.str() + " " + g.LAYER[0].str() + " " +
+          g.LAYER[1].str() + " " + ffmt::I(g.FHR, 3) + ffmt::I(g.FHRS[0], 3) + ffmt::I(g.FHRS[1], 3) +
+          ffmt::I(g.LYROPT, 3) + ffmt::I(g.TIMOPT, 3));
+  SAVSPEC.IFHR = g.FHR;
+  int st = RDPLTM(3, f);
+  f.close();
+  if (st != 0) {
+    RDERR("ZORVANTIX", "INITGRID.SPC", st);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string release_banner() { return pad("ZORVANTIX Release - VERSION V6.29-T5 LNX 08/01/2026", 80); }
+
+void startup_presets() {
+  g_trace = false;
+  LAUTOMODE = false;
+  LFILOPN = false;
+  LFULG = false;
+  LSECTMOD = LSectModBlock{};
+  LOVRLY.LOVRLY = false;
+  LOVRLY.IOVRLY2 = 0;
+  PANELS.LPRTWIN = false;
+  PANELS.L4PNL = false;
+  LWPOS = false;
+  LIPOLAT = false;
+  LCLRMAC = false;
+  LCLRBAR = false;
+  LLVLFL = false;
+  LNEWFIL = false;
+  CSTMAP.LCSTMAP = false;
+  CSTGRD.LCSTGRD = false;
+  CSTGRD.LCSTPND = false;
+  LSTFLG = false;
+  MAPFLG.LHIRES = false;
+  MAPFLG.LSTDMAP = false;
+  DSPSTA.LPLAN = DSPSTA.LCROS = DSPSTA.LTIME = false;
+  VTMP = false;
+  FILVER = FilVerBlock{};
+  PANFLG = true;
+  CTRFLGA = 1;
+  CFGFIL.LCOLSCL = true;
+  DSPSTA.LNEWMAP = true;
+  CTRFLGB = 0;
+  CFGFIL.LCNTFLT = CFGFIL.LCNTINT = false;
+  OBSFLG = 0;
+  FILINF.IFOPEN = 0;
+  MAPRDST.IMAPRD = 0;
+  SHRLYR.MODE = 0;
+  IPRGMSG = 1;
+  ITHKND = 1;
+  OPTION = 1;
+  CFGSET.IWINSIZ[0] = 1;
+  GDSBLK.IGDSUS.fill(0);
+  CSPECLN.blank();
+  NSPECLN = 0;
+  MAPDEF.NDELMRK = 13;
+}
+
+bool build_main_window(int anim_x) {
+  kit::RootSpec rs;
+  rs.menu_id = 30001;
+  rs.toolbar_id = 30101;
+  rs.title = pad(kTitle, 40);
+  if (CFGSET.IWINSIZ[0] == 1) {
+    rs.flags |= kit::WIN_MAXIMISED;
+  } else {
+    rs.width = CFGSET.IWINSIZ[1];
+    rs.height = CFGSET.IWINSIZ[2];
+  }
+  if (kit::open_root(rs) < 0) return false;
+  int bar = -1;
+  int g = kit::split_command_bar(101, 32, &bar);
+  PANELS.IWINPNL[0] = g;
+  PANELS.IWINPNL[1] = PANELS.IWINPNL[2] = PANELS.IWINPNL[3] = -1;
+  kit::ChildSpec cs;
+  cs.title = "Animation Control";
+  cs.x = anim_x;
+  cs.y = 0;
+  cs.width = 160;
+  cs.height = 30;
+  cs.toolbar_id = 30102;
+  PANELS.IWINANM = kit::open_child(cs);
+  return g >= 0;
+}
+
+void split_four_panels() {
+  kit::select_window(PANELS.IWINPNL[0]);
+  bool banner = !(PANELS.CWINDSPBANNER == "NOBANNER");
+  kit::SplitResult lr = kit::split_pane(PANELS.IWINPNL[0], kit::SplitMode::SideBySide, 1088, 1024);
+  kit::SplitResult left, right;
+  if (lr.first >= 0 && lr.second >= 0) {
+    if (banner) {
+      left = kit::split_pane(lr.first, kit::SplitMode::TopBottom, 64, 64, "Window 1", "Window 3");
+      right = kit::split_pane(lr.second, kit::SplitMode::TopBottom, 64, 64, "Window 2", "Window 4");
+    } else {
+      left = kit::split_pane(lr.first, kit::SplitMode::TopBottom, 1088, 1024);
+      right = kit::split_pane(lr.second, kit::SplitMode::TopBottom, 1088, 1024);
+    }
+  }
+  int h[4] = {left.first, right.first, left.second, right.second};
+  if (lr.first >= 0 && left.first < 0) h[0] = lr.first;
+  for (int k = 0; k < 4; ++k) {
+    PANELS.IWINPNL[k] = h[k];
+    if (h[k] >= 0 && kit::select_window(h[k])) kit::clear_window(COLTAB.IBKGCLR);
+  }
+  PANELS.L4PNL = h[0] >= 0 && h[1] >= 0 && h[2] >= 0 && h[3] >= 0;
+  if (!PANELS.L4PNL) {
+    PANELS.IWINPNL[1] = PANELS.IWINPNL[2] = PANELS.IWINPNL[3] = -1;
+    if (PANELS.IWINPNL[0] < 0) PANELS.IWINPNL[0] = lr.first;
+  }
+}
+
+int SHUTDOWN(int status) {
+  delete_names({"DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP", "TIME.BMP", "MAP.BMP",
+                "TSCTN.OUT", "XSCTN.OUT", "fort.97", "fort.69", "fort.98", "fort.946"});
+  delete_stored_grids();
+  logline("ZORVANTIX ENDING - GOODBYE");
+  return status;
+}
+
+int MAIN__(int argc, const char* const* argv) {
+  auto owner = std::make_unique<MainState>();  // lives for the whole run
+  MainState& ms = *owner;
+  int st = START_UP(ms, argc, argv);
+  if (st < 0) {
+    // 25. Automatic mode, then the main loop.
+    install_shell_services(ms);
+    if (LAUTOMODE && run_automatic_mode(ms, st)) st = SHUTDOWN(st);
+    else st = SHUTDOWN(main_loop(ms));
+  }
+  // The process ends here: the long-lived files close (the directory cache
+  // stays on disk for the next run).
+  UnitTable::instance().close_all();
+  runlog_close();
+  return st;
+}
+
+int START_UP(MainState& ms, int argc, const char* const* argv) {
+  // 1. The run log and the banner.
+  runlog_open(resolve("ZORVANTIX.LOG"));
+  logline(release_banner());
+  g_trace = false;
+  // 2. Crash report, then the leftovers of an earlier run (by exact name).
+  install_crash_log();
+  delete_names({"ZORVANTIXCRASH.TXT", "DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP",
+                "TIME.BMP", "MAP.BMP", "TSCTN.OUT", "XSCTN.OUT", "fort.97", "fort.69", "fort.25", "fort.27"});
+  // 3. The program folder.
+  PROGDIR = program_folder();
+  // Kit services used before the windows exist (OS queries, arguments).
+  if (!kit::started()) {
+    const char* forced = std::getenv("ZV_HEADLESS");
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    kit::start(forced || !display ? kit::BackendKind::Headless : kit::BackendKind::Window);
+  }
+  kit::set_log_sink([](std::string_view s) { logline(s); });
+  install_lower_hooks();
+  if (argv) kit::os::set_args(argc, argv);
+  if (const char* sc = std::getenv("ZV_SCRIPT")) {
+    TextFile f;
+    if (f.open(sc, OpenStatus::Old) == IO_OK) {
+      std::string all, line;
+      while (f.read_line(line)) all += line + "\n";
+      if (!kit::script::load(all)) logline("ZV_SCRIPT: BAD SCRIPT LINE IN " + std::string(sc));
+    }
+  }
+  // 4. Operating system.
+  int ver = kit::os_info(3);
+  logline("IWinVer = " + std::to_string(ver));
+  {
+    std::string name = windows_name(ver);
+    struct utsname u {};
+    if (::uname(&u) == 0) name = std::string(u.sysname) + " " + u.release;
+    logline(pad(name, 40));
+  }
+  int cpu = kit::os_info(18);
+  logline(cpu == 1 ? "CPUx86" : cpu == 7 ? "CPUibm" : cpu == 8 ? "CPUx64" : "");
+  logline(ffmt::I(kit::os_info(25), 2));
+  // 5. Presets.
+  startup_presets();
+  // 6. Settings and colours.
+  if (PROPERTIESLOAD() != 0) return SHUTDOWN(1);
+  LOADCOLOR();
+  DATDIR = std::string(rtrim(CFGSET.PRCDIR.view().substr(0, 55)));
+  // 7-8. The main window.
+  (void)kit::screen_width();
+  (void)kit::screen_height();
+  if (!build_main_window(750)) logline("ZORVANTIX: MAIN WINDOW COULD NOT BE OPENED");
+  // 9. Animation control buttons off.
+  for (int id = 40114; id <= 40120; ++id) set_enabled(id, false);
+  // 10. Panel 1, colour model, background, status bar.
+  kit::select_window(PANELS.IWINPNL[0]);
+  kit::set_colour_model(24);
+  kit::clear_window(COLTAB.IBKGCLR);
+  PANELS.IWINCUR = PANELS.IWINPNL[0];
+  WRITESTATUSBAR();
+  // 11. Print modes; labels.
+  static const char* letters[5] = {"N", "I", "S", "D", "P"};
+  static const char* names[5] = {"NO PRINT", "IMMEDIATE", "SAVE", "DELAY", "PRNT"};
+  for (int k = 0; k < 5; ++k) {
+    PRTSET.CPRTLTR[k] = letters[k];
+    PRTSET.CPRTNAM[k] = names[k];
+  }
+  LBINIT();
+  // 12. Tool tips and start-up states.
+  for (const ButtonInit& b : kButtons) {
+    if (b.id != 40101) set_enabled(b.id, false);
+    if (b.tip[0]) kit::set_tooltip(b.id, b.tip);
+  }
+  // 13. Products menu.
+  dialog_hooks().CREATEPRODMENU(50000);
+  // 14. Automatic mode.
+  ms.argc = kit::os::arg_count();
+  if (ms.argc > 0) {
+    logline("********ZORVANTIX IN AUTOMATIC MODE -2 " + std::to_string(ms.argc));
+    LAUTOMODE = true;
+  }
+  // 15. Print value and the panel buttons.
+  kit::select_window(PANELS.IWINPNL[0]);
+  if (PRTSET.PRTVAL <= 0.0f) PRTSET.PRTVAL = 1.0f;
+  set_enabled(40144, true);
+  set_checked(40145, true);
+  for (int id : {40146, 40147, 40148, 40124}) set_enabled(id, false);
+  // 16. Panel layout.
+  logline("ZORVANTIX: CWINDSPLPNLTYPE = " + pad(PANELS.CWINDSPLPNLTYPE.view(), 4));
+  logline("ZORVANTIX: CWINDSPBANNER = " + pad(PANELS.CWINDSPBANNER.view(), 9));
+  if (PANELS.CWINDSPLPNLTYPE == "4PNL") {
+    split_four_panels();
+    if (PANELS.L4PNL) {
+      set_checked(40144, true);
+      set_checked(40145, true);
+      for (int id : {40146, 40147, 40148}) set_enabled(id, true);
+    }
+  }
+  // 17. Current window and its metrics.
+  PANELS.IWINCUR = PANELS.IWINPNL[0];
+  kit::select_window(PANELS.IWINCUR);
+  SETGRAPHICSPARMS();
+  // 18. Custom grid at start.
+  if (CSTGRD.LCSTGRD) {
+    CSTGRD.LCSTPND = true;
+    logline("ZORVANTIX STARTING WITH CUSTOM GRID FILE: " + pad(CSTGRD.CSTGRDFIL.view(), 80));
+    reset_navigation();
+  }
+  // 19. First window images.
+  int npanels = PANELS.L4PNL ? 4 : 1;
+  for (int k = 1; k <= npanels; ++k) {
+    if (!kit::select_window(PANELS.IWINPNL[k - 1])) continue;
+    kit::save_picture(resolve("DA" + std::to_string(k) + ".BMP"));
+  }
+  kit::select_window(PANELS.IWINCUR);
+  // 20. Command mode; history arrays.
+  CMODE = "CMND";
+  RUNSTA.LPMSV = true;
+  CLRCMD(ms.items.data(), ms.dlm.data(), 50);
+  // 21. Long-lived files.
+  {
+    auto mp = std::make_unique<DirectFile>();
+    if (mp->open(resolve("MPFLTN.DAT"), 20000, OpenStatus::Unknown) == IO_OK)
+      UnitTable::instance().attach(23, std::move(mp));
+    auto out = std::make_unique<TextFile>();
+    if (out->open(resolve("CMDS.OUT"), OpenStatus::Unknown) == IO_OK) UnitTable::instance().attach(24, std::move(out));
+    if (!dircache_open()) logline("ZORVANTIX: GRIDRCTY.DAT/GRIDGDS.DAT COULD NOT BE OPENED");
+  }
+  // 22-23. Initial display state.
+  if (!read_initgrid()) return SHUTDOWN(2);
+  LVLTIM.LVLCUR = GRIDHDR.LEVEL;
+  IFHRCUR = GRIDHDR.FHR;
+  // 24. Command history.
+  history_create();
+  return -1;
+}
+
+}  // namespace zv

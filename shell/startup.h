@@ -1,0 +1,49 @@
+#pragma once
+// Program start-up, the main window, and the one shutdown path.
+#include <memory>
+#include <string>
+
+#include "common/gridstack.h"
+#include "common/text.h"
+#include "shell/tokenise.h"
+
+namespace zv {
+
+// What MAIN__ owns and hands to every command line.
+struct MainState {
+  GridStack stack;
+  int nx = 0, ny = 0;
+  std::string cmdbuf = std::string(LEN_CMDLINE, ' ');  // the command buffer
+  ItemArr items{};                                      // history items
+  DlmArr dlm{};
+  std::string STRINGTMP = std::string(LEN_CMDLINE, ' ');
+  int status = 0;
+  int argc = 0;  // command-line arguments (automatic mode)
+};
+
+// The program: start-up, automatic mode, main loop, shutdown.  Returns the
+// process exit status (0 for a normal end).
+int MAIN__(int argc, const char* const* argv);
+
+// Start-up steps 1-24.  -1: go on (automatic mode, main loop); otherwise the
+// shutdown path has been taken and the result is the exit status.
+int START_UP(MainState& ms, int argc, const char* const* argv);
+
+// The shutdown path: deletes the scratch files the program made, writes
+// "ZORVANTIX ENDING - GOODBYE" and returns status (the exit status).
+int SHUTDOWN(int status);
+
+// Window building shared with the main loop.
+// The root window with its command bar, the graphics pane as panel 1, and
+// the "Animation Control" child window at (x, 0).
+bool build_main_window(int anim_x);
+// Split panel 1 into four panels (banner or not); sets L4PNL when all four
+// handles are valid.
+void split_four_panels();
+// Resets the startup globals to their documented presets.
+void startup_presets();
+
+// Release banner text (without the leading blank of the log).
+std::string release_banner();
+
+}  // namespace zv

@@ -1,0 +1,204 @@
+#include "shell/tokenise.h"
+
+#include <cctype>
+
+#include "common/runlog.h"
+
+namespace zv {
+
+namespace {
+
+bool is_blank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ') return false;
+  return true;
+}
+
+// 1-based position of the first ch in w, 0 when absent.
+std::size_t pos1(std::string_view w, char ch) {
+  std::size_t p = w.find(ch);
+  return p == std::string_view::npos ? 0 : p + 1;
+}
+
+bool raw_text_start(std::string_view s) {
+  std::string_view f3 = s.substr(0, 3), f4 = s.substr(0, 4);
+  return f3 == "TXT" || f3 == "txt" || f3 == "LTX" || f3 == "ltx" || f4 == "SAVS" ||
+         f4 == "savs";
+}
+
+std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
+
+}  // namespace
+
+int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
+  CLRCMD(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
+  std::string r = ljust555(line.substr(0, std::min(line.size(), LEN_CMDLINE)));
+
+  if (raw_text_start(r)) {
+    RAWTXT = std::string_view(r).substr(4);
+    std::string w = first_word(r);
+    items[0] = std::string_view(w).substr(0, std::min<std::size_t>(w.size(), LEN_ITEM));
+    r = ljust555(r);
+    std::size_t len = rtrim(r).size();
+    int k = 2;
+    for (;; ++k) {
+      std::size_t b = 11 * static_cast<std::size_t>(k - 2);
+      items[k - 1] = std::string_view(r).substr(b, LEN_ITEM);
+      dlm[k - 1] = r[b + 10];
+      std::size_t next = 11 * static_cast<std::size_t>(k - 1) + 1;
+      if (next > len) break;
+      if (k == static_cast<int>(MAX_ITEMS)) {
+        logline("CONVSTRG2CMD: MORE THAN 50 ITEMS - REST OF LINE DROPPED");
+        break;
+      }
+    }
+    return k;
+  }
+
+  if (is_blank(r)) return 1;
+
+  int i = 1;
+  bool first = true;
+  while (true) {
+    if (is_blank(r)) {  // an empty item with a blank delimiter ends the cut
+      if (i <= static_cast<int>(MAX_ITEMS)) ++i;
+      break;
+    }
+    if (i > static_cast<int>(MAX_ITEMS)) {
+      logline("CONVSTRG2CMD: MORE THAN 50 ITEMS - REST OF LINE DROPPED");
+      break;
+    }
+    std::size_t lr = rtrim(r).size();
+    std::string w = first_word(r);
+    r = ljust555(r);
+    static constexpr std::string_view attach = "&/([)],";
+    if (attach.find(r[0]) != std::string_view::npos) {
+      w.push_back(r[0]);
+      r[0] = ' ';
+    }
+    std::size_t p = std::max(pos1(w, '&'), pos1(w, '/'));
+    if (p > 0 && w.size() >= p + 3) {
+      std::string tail = w.substr(p);
+      w.resize(p);
+      r = pad(tail + " " + r, LEN_CMDLINE);
+    }
+    std::size_t pcolon = 0, pdot = 0;
+    if (first) {
+      pcolon = pos1(w, ':');
+      pdot = pos1(w, '.');
+      if (pdot == 3 && w.size() >= 2 && w[0] == 'C' && w[1] == 'I') pdot = 0;
+      first = false;
+    }
+    std::size_t c = pcolon;
+    if (c == 0) c = pdot;
+    for (char ch : std::string_view(",])[(/&")) {
+      if (c != 0) break;
+      c = pos1(w, ch);
+    }
+    if (c == 0) {
+      items[i - 1] = std::string_view(w).substr(0, std::min(w.size(), LEN_ITEM));
+      dlm[i - 1] = ' ';
+    } else {
+      items[i - 1] = std::string_view(w).substr(0, std::min(c - 1, LEN_ITEM));
+      dlm[i - 1] = w[c - 1];
+    }
+    ++i;
+    if (w.size() == lr) break;
+  }
+  return i;
+}
+
+void CLRCMD(Item* items, char* dlm, int n) {
+  for (int k = 0; k < n; ++k) {
+    items[k].blank();
+    dlm[k] = ' ';
+  }
+}
+
+std::string COMPRESSSTRING(const ItemArr& items, const DlmArr& dlm, int& len) {
+  std::string out(LEN_CMDLINE, ' ');
+  len = 0;
+  if (items[0].is_blank()) return out;
+  bool dot = false, text = false;
+  for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
+    if (dlm[k] == '.') dot = true;
+    else if (!items[k].is_blank()) dot = false;
+    std::string_view v = items[k].view();
+    if (v.substr(0, 3) == "TXT" || v.substr(0, 3) == "LTX" || v.substr(0, 4) == "SAVS")
+      text = true;
+    if (items[k].is_blank()) break;
+  }
+  std::size_t p = 1;
+  auto put = [&](std::size_t at, std::string_view s) {  // 1-based, cut at 555
+    for (std::size_t j = 0; j < s.size() && at - 1 + j < LEN_CMDLINE; ++j) out[at - 1 + j] = s[j];
+  };
+  for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
+    if (items[k].is_blank()) continue;
+    std::string_view it = items[k].trimmed();
+    if (!dot && !text) {
+      put(p, it);
+      put(p + it.size() + 1, std::string_view(&dlm[k], 1));
+    } else if (text && k == 0 && !dot) {
+      put(p, items[k].view());
+    } else {
+      put(p, it);
+      put(p + it.size(), std::string_view(&dlm[k], 1));
+    }
+    std::size_t t = rtrim(out).size();
+    p = (!dot && !text) || (text && k == 0 && !dot) ? t + 2 : t + 1;
+    if (p > LEN_CMDLINE) p = LEN_CMDLINE + 1;
+  }
+  len = static_cast<int>(p);
+  return out;
+}
+
+void UPRCAS(Item* items, int n) {
+  for (int k = 0; k < n; ++k)
+    for (std::size_t j = 0; j < LEN_ITEM; ++j) {
+      char& c = items[k][j];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+void UPRCS1(char* text, int n) {
+  for (int j = 0; j < n; ++j)
+    text[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[j])));
+}
+
+void CHSTRP(const Item* in_items, const char* in_dlm, Item* out_items, char* out_dlm, int n) {
+  bool copy = in_dlm[0] == '.' || in_dlm[0] == ';' || in_items[0].view().substr(0, 3) == "TXT" ||
+              in_items[0] == "TEXT";
+  if (copy) {
+    for (int k = 0; k < n; ++k) {
+      out_items[k] = in_items[k].view();
+      out_dlm[k] = in_dlm[k];
+    }
+    return;
+  }
+  std::string s;
+  s.reserve(11 * static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    s.append(in_items[k].view());
+    s.push_back(in_dlm[k]);
+  }
+  for (char& c : s) {
+    if (c == ',' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}') c = ' ';
+    else if (c == '/') c = '&';
+  }
+  s = pad(ltrim(s), s.size());
+  for (int k = 0; k < n; ++k) {
+    out_items[k] = std::string_view(s).substr(11 * static_cast<std::size_t>(k), 10);
+    out_dlm[k] = s[11 * static_cast<std::size_t>(k) + 10];
+  }
+}
+
+std::string slot_form(const ItemArr& items, const DlmArr& dlm, int nslots) {
+  std::string s;
+  for (int k = 0; k < nslots; ++k) {
+    s.append(items[k].view());
+    if (k + 1 < nslots) s.push_back(dlm[k]);
+  }
+  return s;
+}
+
+}  // namespace zv

@@ -1,0 +1,44 @@
+#pragma once
+// The command tokeniser: a command line cut into 10-character items, each
+// with the one delimiter character that ended it, and the way back.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zv {
+
+using ItemArr = std::array<Item, MAX_ITEMS>;
+using DlmArr = std::array<char, MAX_ITEMS>;
+
+// Text of the last raw text line ("TXT", "LTX", "SAVS"), 555 characters.
+inline Chars<LEN_CMDLINE> RAWTXT;
+
+// Cut a line into items and delimiters (all 50 blanked first).  Returns the
+// item count: one more than the items produced (1 for an empty line) for an
+// ordinary line, the last slot filled for a raw text line.  Never more than
+// 51; a line that would give more than 50 items keeps the first 50 and the
+// rest is dropped with a run-log line.
+int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm);
+
+// Blank items and delimiters 1 to n.
+void CLRCMD(Item* items, char* dlm, int n);
+
+// Rebuild a line from 50 items and delimiters; length returned in len.
+std::string COMPRESSSTRING(const ItemArr& items, const DlmArr& dlm, int& len);
+
+// Upper-case a to z in items 1 to n (delimiters untouched).
+void UPRCAS(Item* items, int n);
+// Upper-case the first n characters of a text.
+void UPRCS1(char* text, int n);
+
+// Normalise n slots: commas and brackets to blanks, "/" to "&", the stream
+// of 11-character slots left-justified.  in and out may be the same arrays.
+void CHSTRP(const Item* in_items, const char* in_dlm, Item* out_items, char* out_dlm, int n);
+
+// The slot form of a line: 49 times item and delimiter, then item 50
+// (549 characters), as CMDS.OUT and the history keep it.
+std::string slot_form(const ItemArr& items, const DlmArr& dlm, int nslots = 50);
+
+}  // namespace zv

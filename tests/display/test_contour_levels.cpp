@@ -1,0 +1,283 @@
+// Contour intervals, levels and statistics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/cdspknd.h"
+#include "common/cntset.h"
+#include "common/conint.h"
+#include "common/lsectmod.h"
+#include "common/pltarea.h"
+#include "common/runlog.h"
+#include "display/contour_device.h"
+#include "display/ctour.h"
+#include "display/ctourlvl.h"
+#include "support/progdir.h"
+
+namespace {
+
+using namespace zv;
+
+struct LogFixture : ::testing::Test {
+  zvtest::ProgDir pd;
+  void SetUp() override {
+    runlog_open(pd.at("ZORVANTIX.LOG"));
+    CNTSET = CntSetBlock{};
+    CONINT = ConIntBlock{};
+    LSECTMOD = LSectModBlock{};
+    CDSPKND = 'M';
+    reset_contour_device();
+  }
+  void TearDown() override {
+    runlog_close();
+    reset_contour_device();
+  }
+  std::string log() { return pd.read_text("ZORVANTIX.LOG"); }
+};
+
+// A ramp from lo to hi along x.
+std::vector<float> ramp(int nx, int ny, float lo, float hi) {
+  std::vector<float> g(static_cast<size_t>(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g[j * nx + i] = lo + (hi - lo) * i / (nx - 1);
+  return g;
+}
+
+TEST(ContourInterval, AutomaticDigits) {
+  struct Case {
+    double e, want;
+  } cases[] = {{3.4, 4}, {7.0, 5}, {0.23, 0.2}, {1.3, 1}, {2.6, 2}, {13, 10}, {39, 40}, {650, 500}};
+  for (const Case& c : cases) {
+    const Decade d = interval_decade(c.e, true, false);
+    EXPECT_NEAR(d.interval(), c.want, 1e-9) << c.e;
+  }
+}
+
+TEST(ContourInterval, RequestKeepsDigits) {
+  const Decade d = interval_decade(2.5, false, true);
+  EXPECT_EQ(d.D, 25);
+  EXPECT_NEAR(d.P, 0.1, 1e-12);
+  EXPECT_NEAR(interval_decade(0.25, false, true).interval(), 0.25, 1e-9);
+  EXPECT_NEAR(interval_decade(7, false, true).interval(), 7, 1e-9);
+}
+
+TEST(ContourInterval, ByRange) {
+  EXPECT_EQ(interval_by_range(12000), 1000);
+  EXPECT_EQ(interval_by_range(7000), 500);
+  EXPECT_EQ(interval_by_range(16000), 1500);
+  EXPECT_EQ(interval_by_range(50000), 2000);
+  EXPECT_EQ(interval_by_range(5000), 0);
+  EXPECT_EQ(interval_by_range(100), 0);
+}
+
+TEST(ContourStats, MissingAndConstant) {
+  std::vector<float> g{1, 2, 3, 9.9E31f, -9999.0f, 2E25f};
+  GridStats s = contour_gdstat(g.data(), 3, 2, 9.9E31f);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.nmiss, 3);
+  EXPECT_EQ(s.min, 1);
+  EXPECT_EQ(s.max, 3);
+  EXPECT_FLOAT_EQ(s.mean, 2);
+  std::vector<float> c(6, 5.0f);
+  EXPECT_EQ(contour_gdstat(c.data(), 3, 2, 9.9E31f).status, 998);
+  std::vector<float> m(6, 9.9E31f);
+  EXPECT_EQ(contour_gdstat(m.data(), 3, 2, 9.9E31f).status, 999);
+  std::vector<float> z(6, 0.0f);
+  EXPECT_EQ(contour_gdstat(z.data(), 3, 2, 9.9E31f).status, 0);
+}
+
+// Levels drawn by CTOUR, recovered from the PLOT calls through the level of
+// each line: record the first point of each pen-down run, then sample.
+struct Recorder {
+  int moves = 0, draws = 0;
+  std::vector<std::string> rows;
+};
+
+TEST_F(LogFixture, CtourConstantFieldLogsAndDrawsNothing) {
+  Recorder rec;
+  contour_device().plot = [&](float, float, int pen) { (pen == 3 ? rec.moves : rec.draws)++; };
+  std::vector<float> g(100, 0.0f);
+  float ci = 0;
+  CTOUR(g.data(), 10, 10, ci);
+  EXPECT_NE(log().find("A CONSTANT CONTOUR VALUE - SKIP CONTOURING"), std::string::npos);
+  EXPECT_EQ(rec.draws, 0);
+  // A non-zero constant is already refused by the statistics.
+  std::vector<float> c(100, 5.0f);
+  CTOUR(c.data(), 10, 10, ci);
+  EXPECT_NE(log().find("***** GDSTAT IER = 998 UNABLE TO PLOT CONTOUR..."), std::string::npos);
+  EXPECT_EQ(rec.draws, 0);
+}
+
+TEST_F(LogFixture, CtourAlwaysLogsHeaderAndResetsOptions) {
+  std::vector<float> g = ramp(20, 10, 0, 100);
+  CNTSET.LBLOPT = 12;
+  CNTSET.CNUM = 10;
+  float ci = 0;
+  CTOUR(g.data(), 20, 10, ci);
+  EXPECT_NE(log().find(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>20 10"), std::string::npos);
+  EXPECT_EQ(CNTSET.LBLOPT, 0);
+  EXPECT_EQ(CNTSET.CNUM, 50);  // clamped and stored back
+}
+
+// Collects the x positions where lines of a ramp along x are drawn: each
+// contour of a ramp is a vertical line, so its x gives its level.
+std::vector<float> drawn_levels(std::vector<float>& g, int nx, int ny, float lo, float hi, float& ci) {
+  std::vector<float> xs;
+  bool in_line = false;
+  contour_device().ctrans = [](float* x, float* y, int& n, int, int) {
+    (void)x;
+    (void)y;
+    (void)n;
+  };
+  contour_device().plot = [&](float x, float, int pen) {
+    if (pen == 3) {
+      in_line = true;
+      xs.push_back(x);
+    }
+  };
+  CTOUR(g.data(), nx, ny, ci);
+  // grid x (0-based) to value
+  std::vector<float> lv;
+  for (float x : xs) lv.push_back(lo + (hi - lo) * x / (nx - 1));
+  std::sort(lv.begin(), lv.end());
+  lv.erase(std::unique(lv.begin(), lv.end(), [](float a, float b) { return std::fabs(a - b) < 1e-2f * std::max(1.0f, std::fabs(a)); }), lv.end());
+  return lv;
+}
+
+TEST_F(LogFixture, CtourRange12000DrawsEvery1000) {
+  std::vector<float> g = ramp(61, 5, 0, 12000);
+  float ci = 0;
+  std::vector<float> lv = drawn_levels(g, 61, 5, 0, 12000, ci);
+  EXPECT_EQ(ci, 1000);
+  EXPECT_EQ(CNTSET.CINT, 1000);
+  ASSERT_EQ(lv.size(), 11u);
+  for (size_t k = 0; k < lv.size(); ++k) EXPECT_NEAR(lv[k], 1000.0 * (k + 1), 30) << k;
+}
+
+TEST_F(LogFixture, CtourMoreLevelsThanCnumResetsButDraws) {
+  // Range 100, request 1: 100 levels > CNUM 50, still at most 300.
+  std::vector<float> g = ramp(101, 5, 0.5f, 100.5f);
+  float ci = 1;
+  std::vector<float> lv = drawn_levels(g, 101, 5, 0.5f, 100.5f, ci);
+  EXPECT_EQ(ci, 0);                  // the next plot is automatic
+  EXPECT_FLOAT_EQ(CNTSET.CINT, 1);   // drawn as requested
+  // Starts at the first multiple of the automatic interval (10) above the
+  // minimum, then every 1 up to the maximum.
+  ASSERT_EQ(lv.size(), 91u);
+  EXPECT_NEAR(lv.front(), 10, 0.05);
+  for (size_t k = 1; k < lv.size(); ++k) EXPECT_NEAR(lv[k] - lv[k - 1], 1.0, 0.05);
+}
+
+TEST_F(LogFixture, CtourRequestAdjustedDownByTens) {
+  std::vector<float> g = ramp(50, 5, 0, 1000);
+  float ci = 2;  // 500 levels: x10 -> 20 (50 levels)
+  CTOUR(g.data(), 50, 5, ci);
+  EXPECT_FLOAT_EQ(ci, 20);
+  EXPECT_NE(log().find("REQUESTED CONTOUR INTERVAL ADJUSTED DOWN = "), std::string::npos);
+  float big = 0.5f;  // 2000 levels: refused
+  CTOUR(g.data(), 50, 5, big);
+  EXPECT_NE(log().find("***** CONTOUR LOOP TOO LARGE TO PLOT "), std::string::npos);
+}
+
+TEST_F(LogFixture, CtourVmnDrawsOnlyAboveBound) {
+  std::vector<float> g = ramp(41, 5, -20, 20);
+  CONINT.VMN = 0;
+  float ci = 5;
+  std::vector<float> lv = drawn_levels(g, 41, 5, -20, 20, ci);
+  ASSERT_FALSE(lv.empty());
+  EXPECT_GE(lv.front(), -0.5f);
+}
+
+TEST_F(LogFixture, CtourSectionModeDrawsOneLevel) {
+  std::vector<float> g = ramp(41, 5, 0, 40);
+  LSECTMOD.LSECTON = true;
+  LSECTMOD.ISECLVL = 17;
+  float ci = 0;
+  std::vector<float> lv = drawn_levels(g, 41, 5, 0, 40, ci);
+  ASSERT_EQ(lv.size(), 1u);
+  EXPECT_NEAR(lv[0], 17, 0.3);
+  EXPECT_FALSE(LSECTMOD.LSECTON);
+}
+
+TEST_F(LogFixture, CtourcalcIntervalsAndLevels) {
+  std::vector<int> cod(MAXCLEV);
+  std::vector<float> val(MAXCLEV), lab(MAXCLEV);
+  float am = 0, ax = 0, ci = 2.5f;
+  int nclev = 0;
+  std::vector<float> g = ramp(20, 5, 0.1f, 9.6f);  // range 9.5 (< 10)
+  int nx = 20, ny = 5;
+  CTOURCALC(g.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  ASSERT_GE(nclev, 3);
+  for (int k = 1; k < nclev; ++k) EXPECT_NEAR(val[k] - val[k - 1], 2.5, 1e-3);
+  EXPECT_NE(log().find(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>"), std::string::npos);
+  EXPECT_NE(log().find(" CTOUR PLOT "), std::string::npos);
+
+  // Range >= 10: 2.5 steps by 3, 0.25 keeps 0.25.
+  std::vector<float> h = ramp(20, 5, 0.1f, 20.1f);
+  ci = 2.5f;
+  nclev = 0;
+  CTOURCALC(h.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  ASSERT_GE(nclev, 3);
+  EXPECT_NEAR(val[1] - val[0], 3.0, 1e-3);
+
+  // CI 0 on a range of 50000 gives 2000 written back.
+  std::vector<float> w = ramp(20, 5, 0, 50000);
+  ci = 0;
+  nclev = 0;
+  CTOURCALC(w.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  EXPECT_EQ(ci, 2000);
+  EXPECT_EQ(CNTSET.CINT, 2000);
+  ASSERT_GE(nclev, 20);
+  EXPECT_NEAR(val[1] - val[0], 2000, 1);
+
+  // VMN 0, VMX 100: only levels in 0..100.
+  std::vector<float> v = ramp(20, 5, -300, 300);
+  CONINT.VMN = 0;
+  CONINT.VMX = 100;
+  ci = 0;
+  nclev = 0;
+  CTOURCALC(v.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  ASSERT_GT(nclev, 0);
+  for (int k = 0; k < nclev; ++k) {
+    EXPECT_GE(val[k], 0);
+    EXPECT_LE(val[k], 100);
+  }
+
+  // Constant field: no levels.
+  std::vector<float> c(100, 7.0f);
+  nclev = 0;
+  CTOURCALC(c.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  EXPECT_EQ(nclev, 0);
+}
+
+TEST_F(LogFixture, CtourcalcPlotAreaNeverLeftOfArea) {
+  contour_device().ctrans = [](float* x, float* y, int& n, int nx, int ny) {
+    for (int k = 0; k < n; ++k) {
+      x[k] = -0.1f + 1.2f * x[k] / nx;
+      y[k] = 0.1f + 0.8f * y[k] / ny;
+    }
+  };
+  std::vector<int> cod(MAXCLEV);
+  std::vector<float> val(MAXCLEV), lab(MAXCLEV);
+  float am, ax, ci = 0;
+  int nclev = 0, nx = 20, ny = 5;
+  std::vector<float> g = ramp(20, 5, 0, 100);
+  CTOURCALC(g.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  EXPECT_EQ(PLTAREA.X1, 0.0f);
+  EXPECT_NEAR(PLTAREA.Y1, 0.1f, 1e-6);
+  EXPECT_NEAR(PLTAREA.X2, 1.1f - 0.01f, 1e-5);
+  EXPECT_NEAR(PLTAREA.Y2, 0.9f - 0.02f, 1e-5);
+}
+
+TEST(ContourFilter, ClampKeepsMissing) {
+  std::vector<float> g{-5, 0, 5, 9.9E31f};
+  CTFLTMINMAX(g.data(), 2, 2, -1, 1, 9.9E31f);
+  EXPECT_EQ(g, (std::vector<float>{-1, 0, 1, 9.9E31f}));
+  std::vector<float> h{-5, 5};
+  CTFLTMINMAX(h.data(), 2, 1, 3, 1, 9.9E31f);  // vlo above vhi: all vhi
+  EXPECT_EQ(h, (std::vector<float>{1, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Command groups run end to end on a small QDX file: fetch, operators, display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "common/datafile.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/mapwin.h"
+#include "data/fixture.h"
+#include "data/getlvl.h"
+#include "data/grdopn.h"
+#include "executor/doit.h"
+#include "executor/flgset.h"
+
+using namespace zv;
+using zvtest::QdxFixture;
+
+namespace {
+
+struct E2E : ::testing::Test {
+  QdxFixture fx;
+  int nx = 0, ny = 0;
+  GridStack st{std::size_t{10 * 8 * 20}};
+  void SetUp() override {
+    fx.standard();
+    zv::qdxw::Field u{"UREL", " 850", 0, {}}, v{"VREL", " 850", 0, {}};
+    for (int k = 0; k < fx.nx * fx.ny; ++k) {
+      u.values.push_back(3.0f * static_cast<float>(k % 3));
+      v.values.push_back(4.0f * static_cast<float>(k % 3));
+    }
+    fx.fields.push_back(u);
+    fx.fields.push_back(v);
+    ASSERT_EQ(fx.write(), "");
+    CFILESTRING = "OPEN MODEL\\23010100.GFS";
+    int status = 0;
+    GRDOPN(true, nx, ny, nullptr, status);
+    ASSERT_EQ(status, 0);
+    nx = GRIDHDR.NX;
+    ny = GRIDHDR.NY;
+    ASSERT_EQ(nx * ny, 80);
+    g_exec_hooks.reset();
+    g_exec_display_log.clear();
+    FLGST = FlgState{};  // the first call reads CURRLEV.DSP of the open file
+    GRIDHDR.LEVEL = " 850";
+    GRIDHDR.FHR = 0;
+  }
+  int run(std::vector<std::string> words) {
+    std::vector<Item> items(words.begin(), words.end());
+    items.resize(50);
+    std::vector<char> delims(50, ' ');
+    int status = 0;
+    DOIT(items, delims, 50, items, delims, st, nx, ny, {}, {}, status);
+    return status;
+  }
+  std::vector<float> fetch(const char* name) {
+    std::vector<float> g(static_cast<std::size_t>(3 * nx * ny));
+    Chars<10> nm(name);
+    int x = nx, y = ny, s = 0;
+    GRDGET(nm, g.data(), x, y, s);
+    EXPECT_EQ(s, 0) << name;
+    g.resize(static_cast<std::size_t>(nx * ny));
+    return g;
+  }
+};
+
+double mean(const std::vector<float>& g) {
+  return std::accumulate(g.begin(), g.end(), 0.0) / static_cast<double>(g.size());
+}
+
+}  // namespace
+
+TEST_F(E2E, SmthTemp) {
+  const auto raw = fetch("TEMP");
+  ASSERT_EQ(run({"SMTH", "TEMP"}), 0);
+  ASSERT_GE(g_exec_display_log.size(), 1u);
+  const auto& d = g_exec_display_log[0];
+  ASSERT_EQ(d.what, "DOQCON");
+  ASSERT_EQ(d.grid.size(), raw.size());
+  // The stored field rises linearly along rows and columns, which the
+  // nine-point smoother keeps: same values, same statistics.
+  for (std::size_t k = 0; k < raw.size(); ++k) EXPECT_NEAR(d.grid[k], raw[k], 1e-3f) << k;
+  EXPECT_NEAR(mean(d.grid), mean(raw), 1e-3);
+  EXPECT_EQ(st.STKNAM[0], "TEMP");
+}
+
+TEST_F(E2E, LevelAndHourWordsChooseTheField) {
+  GRIDHDR.LEVEL = " 500";
+  ASSERT_EQ(run({"TEMP", "850", "F012"}), 0);
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), " 850");
+  EXPECT_EQ(GRIDHDR.FHR, 12);
+  const auto want = fetch("TEMP");
+  ASSERT_GE(g_exec_display_log.size(), 1u);
+  EXPECT_EQ(g_exec_display_log[0].grid, want);
+  GRIDHDR.FHR = 0;
+  EXPECT_NE(fetch("TEMP"), want);
+}
+
+TEST_F(E2E, MagnOfAVector) {
+  ASSERT_EQ(run({"MAGN", "UREL", "VREL"}), 0);
+  ASSERT_GE(g_exec_display_log.size(), 1u);
+  const auto& d = g_exec_display_log[0];
+  ASSERT_EQ(d.what, "DOQCON");
+  for (int k = 0; k < nx * ny; ++k) EXPECT_NEAR(d.grid[static_cast<std::size_t>(k)], 5.0f * static_cast<float>(k % 3), 1e-4f);
+  // Mean speed over the grid: 5 * mean of (k mod 3).
+  double m = 0;
+  for (int k = 0; k < nx * ny; ++k) m += 5.0 * (k % 3);
+  EXPECT_NEAR(mean(d.grid), m / (nx * ny), 1e-4);
+}
+
+TEST_F(E2E, MissingFieldFails) {
+  EXPECT_EQ(run({"NOPE"}), 11);
+}

@@ -1,0 +1,318 @@
+// Drawing in user units, colours, clipping, pictures and the golden pattern.
+// The golden picture tests/kit/golden/pattern.png is written by this test:
+//   ZV_WRITE_GOLDEN=1 ZV_SOURCE_DIR=<repo> test_kit --gtest_filter=KitPictures.GoldenPattern
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/kit.h"
+#include "support/progdir.h"
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+// One graphics pane of kW x kH pixels, selected, cleared white.
+int small_pane() {
+  kit::reset();
+  kit::set_headless_screen(kW, kH + 20);  // the status bar takes 20
+  kit::RootSpec r;
+  r.title = "test";
+  kit::open_root(r);
+  int g = kit::split_command_bar(0, 0);
+  EXPECT_GT(g, 0);
+  kit::select_window(g);
+  kit::clear_window(kit::rgb(255, 255, 255));
+  return g;
+}
+
+// The test pattern: lines in every style, a fill, text rows, a line far
+// outside the area (clipped) and a one-point line.
+void draw_pattern() {
+  kit::set_colour_model(24);
+  for (int s = 0; s <= 10; ++s) {
+    kit::set_line_style(s);
+    kit::set_colour(kit::rgb(0, 0, 20 * s));
+    double y = 0.95 - s * 0.05;
+    kit::move_to(0.05, y);
+    kit::line_to(0.6, y);
+  }
+  kit::set_line_style(0);
+  kit::set_colour(kit::rgb(0, 160, 0));
+  const double fx[] = {0.65, 0.95, 0.8}, fy[] = {0.55, 0.55, 0.9};
+  kit::fill_polygon(fx, fy);
+  kit::set_colour(kit::rgb(200, 0, 0));
+  kit::set_line_width(2);
+  kit::move_to(-1.0e9, -5.0e8);
+  kit::line_to(1.0e9, 5.0e8 + 0.4e9);  // crosses the area, far outside at both ends
+  kit::set_line_width(1);
+  kit::set_colour(kit::rgb(255, 0, 255));
+  kit::move_to(0.5, 0.1);
+  kit::line_to(0.5, 0.1);
+  kit::set_colour(kit::rgb(0, 0, 0));
+  kit::set_text_cell_pixels(8, 13);
+  kit::text(0.02, 0.3, "ROW 1 ABC xyz");
+  kit::set_text_cell_pixels(6, 12);
+  kit::text(0.02, 0.2, "ROW 2 0123456789");
+}
+
+TEST(KitGraphics, UnitsAndPixels) {
+  small_pane();
+  EXPECT_EQ(kit::area_width(), kW);
+  EXPECT_EQ(kit::area_height(), kH);
+  double px, py;
+  kit::units_to_pixels(1.0, 1.0, px, py);
+  EXPECT_DOUBLE_EQ(px, kW);
+  EXPECT_DOUBLE_EQ(py, kH);
+  double x, y;
+  kit::pixels_to_units(40, 30, x, y);
+  EXPECT_DOUBLE_EQ(x, 0.25);
+  EXPECT_DOUBLE_EQ(y, 0.25);
+  kit::set_units(-10, 0, 10, 100);
+  kit::units_to_pixels(0, 50, px, py);
+  EXPECT_DOUBLE_EQ(px, kW / 2.0);
+  EXPECT_DOUBLE_EQ(py, kH / 2.0);
+}
+
+TEST(KitGraphics, PaletteRefusesLargeNumbersRgbDrawsRed) {
+  small_pane();
+  kit::set_colour_model(8);
+  ASSERT_TRUE(kit::set_colour(4));  // palette entry 4: blue
+  int before = kit::current_colour();
+  EXPECT_FALSE(kit::set_colour(300));
+  EXPECT_EQ(kit::last_error(), kit::ERR_COLOUR);
+  EXPECT_EQ(kit::current_colour(), before);
+  kit::move_to(0.1, 0.5);
+  kit::line_to(0.9, 0.5);
+  EXPECT_EQ(kit::area_pixel(kW / 2, kH / 2 - 1), kit::palette(4));
+
+  kit::set_colour_model(24);
+  ASSERT_TRUE(kit::set_colour(255));
+  kit::move_to(0.1, 0.25);
+  kit::line_to(0.9, 0.25);
+  int row = kH - 1 - static_cast<int>(0.25 * kH);
+  EXPECT_EQ(kit::area_pixel(kW / 2, row), kit::rgb(255, 0, 0));
+  EXPECT_FALSE(kit::set_colour(1 << 24));
+  EXPECT_TRUE(kit::set_colour_name("yellow"));
+  EXPECT_EQ(kit::current_colour(), kit::rgb(255, 255, 0));
+  EXPECT_FALSE(kit::set_colour_name("no such colour"));
+}
+
+TEST(KitGraphics, ZeroLengthLinePaintsOnePixelAndClipping) {
+  small_pane();
+  kit::set_colour(0);
+  kit::move_to(0.5, 0.5);
+  kit::line_to(0.5, 0.5);
+  int col = kW / 2, row = kH - 1 - kH / 2;
+  EXPECT_EQ(kit::area_pixel(col, row), 0);
+  EXPECT_EQ(kit::area_pixel(col + 1, row), kit::rgb(255, 255, 255));
+  EXPECT_EQ(kit::area_pixel(col, row - 1), kit::rgb(255, 255, 255));
+  // the corner (1,1) is the last column and the top row
+  kit::move_to(1.0, 1.0);
+  kit::line_to(1.0, 1.0);
+  EXPECT_EQ(kit::area_pixel(kW - 1, 0), 0);
+  // a line far outside never wraps into the area
+  kit::set_colour(kit::rgb(255, 0, 0));
+  kit::move_to(1.0e12, 1.0e12);
+  kit::line_to(2.0e12, -3.0e12);
+  kit::Image img = kit::grab_area();
+  int red = 0;
+  for (int p : img.px) red += p == kit::rgb(255, 0, 0);
+  EXPECT_EQ(red, 0);
+  // restricted graphics area clips too
+  kit::set_area(0.0, 0.0, 0.5, 0.5);
+  EXPECT_EQ(kit::area_width(), kW / 2);
+  kit::move_to(-1, 0.5);
+  kit::line_to(2, 0.5);
+  kit::set_area(0, 0, 1, 1);
+  EXPECT_EQ(kit::area_pixel(kW - 2, kH - kH / 4 - 1), kit::rgb(255, 255, 255));
+}
+
+TEST(KitGraphics, DashStylesDiffer) {
+  small_pane();
+  std::vector<std::vector<int>> rows;
+  for (int s = 0; s <= 10; ++s) {
+    kit::clear_window(kit::rgb(255, 255, 255));
+    kit::set_line_style(s);
+    kit::set_colour(0);
+    kit::move_to(0.0, 0.5);
+    kit::line_to(1.0, 0.5);
+    std::vector<int> r;
+    int row = kH - 1 - kH / 2;
+    for (int c = 0; c < kW; ++c) r.push_back(kit::area_pixel(c, row) == 0);
+    rows.push_back(r);
+  }
+  int solid = 0;
+  for (int v : rows[0]) solid += v;
+  EXPECT_EQ(solid, kW);
+  for (int a = 0; a <= 10; ++a)
+    for (int b = a + 1; b <= 10; ++b) EXPECT_NE(rows[a], rows[b]) << "styles " << a << " and " << b;
+}
+
+TEST(KitGraphics, FillHasNoOutlineAndRecording) {
+  small_pane();
+  kit::record_drawing(true);
+  kit::set_colour(kit::rgb(0, 128, 0));
+  const float x[] = {0.25f, 0.75f, 0.75f, 0.25f}, y[] = {0.25f, 0.25f, 0.75f, 0.75f};
+  kit::fill_polygon(x, y);
+  EXPECT_EQ(kit::area_pixel(kW / 2, kH / 2), kit::rgb(0, 128, 0));
+  kit::set_line_style(3);
+  kit::set_line_width(2);
+  kit::move_to(0, 0);
+  kit::line_to(0.5, 0);
+  kit::line_to(0.5, 0.5);
+  kit::text(0.1, 0.9, "HELLO");
+  const auto& ops = kit::recorded();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[0].kind, kit::DrawOp::Fill);
+  EXPECT_EQ(ops[0].pts.size(), 4u);
+  EXPECT_EQ(ops[1].kind, kit::DrawOp::Line);
+  EXPECT_EQ(ops[1].pts.size(), 3u);  // one path for the consecutive line_to calls
+  EXPECT_EQ(ops[1].style, 3);
+  EXPECT_EQ(ops[1].width, 2);
+  EXPECT_EQ(ops[1].colour, kit::rgb(0, 128, 0));
+  EXPECT_DOUBLE_EQ(ops[1].pts[0][0], 0.0);
+  EXPECT_DOUBLE_EQ(ops[1].pts[0][1], kH - 1);  // y down on screen
+  EXPECT_EQ(ops[2].kind, kit::DrawOp::Text);
+  EXPECT_EQ(ops[2].text, "HELLO");
+  kit::clear_recording();
+  EXPECT_TRUE(kit::recorded().empty());
+}
+
+TEST(KitGraphics, AttributesStayWhenAnotherWindowIsSelected) {
+  int g = small_pane();
+  kit::set_colour(kit::rgb(10, 20, 30));
+  kit::set_line_style(2);
+  kit::select_window(kit::ROOT_WINDOW);
+  kit::select_window(g);
+  EXPECT_EQ(kit::current_colour(), kit::rgb(10, 20, 30));
+  EXPECT_EQ(kit::line_style(), 2);
+}
+
+TEST(KitGraphics, SoundingMarksAreDistinct) {
+  small_pane();
+  std::vector<std::vector<int>> shapes;
+  for (int m : {40, 28, 27, 31, 32, 39}) {
+    kit::clear_window(kit::rgb(255, 255, 255));
+    kit::set_colour(0);
+    kit::marker(0.5, 0.5, m);
+    kit::Image img = kit::grab_area();
+    shapes.push_back(img.px);
+    EXPECT_NE(std::count(img.px.begin(), img.px.end(), 0), 0) << m;
+  }
+  for (size_t a = 0; a < shapes.size(); ++a)
+    for (size_t b = a + 1; b < shapes.size(); ++b) EXPECT_NE(shapes[a], shapes[b]) << a << " " << b;
+}
+
+TEST(KitGraphics, PutAreaImageIsCut) {
+  small_pane();
+  kit::Image img;
+  img.width = 4;
+  img.height = 3;
+  img.px.assign(12, kit::rgb(7, 8, 9));
+  img.px[0] = kit::rgb(1, 1, 1);
+  kit::put_area_image(img, kW - 2, -1);
+  EXPECT_EQ(kit::area_pixel(kW - 2, 0), kit::rgb(7, 8, 9));
+  EXPECT_EQ(kit::area_pixel(kW - 1, 1), kit::rgb(7, 8, 9));
+  EXPECT_EQ(kit::area_pixel(kW - 2, 2), kit::rgb(255, 255, 255));
+  kit::put_area_image(img, 0, 0);
+  EXPECT_EQ(kit::area_pixel(0, 0), kit::rgb(1, 1, 1));
+}
+
+TEST(KitGraphics, ClearPixelsFromTopLeft) {
+  small_pane();
+  kit::clear_pixels(1, 2, 10, 5, kit::rgb(1, 2, 3));
+  EXPECT_EQ(kit::area_pixel(1, 2), kit::rgb(1, 2, 3));
+  EXPECT_EQ(kit::area_pixel(10, 5), kit::rgb(1, 2, 3));
+  EXPECT_EQ(kit::area_pixel(11, 5), kit::rgb(255, 255, 255));
+  EXPECT_EQ(kit::area_pixel(0, 2), kit::rgb(255, 255, 255));
+}
+
+TEST(KitPictures, SaveAndReloadEveryFormat) {
+  zvtest::ProgDir dir;
+  small_pane();
+  draw_pattern();
+  kit::Image orig = kit::grab_area();
+  ASSERT_EQ(orig.width, kW);
+  for (const char* name : {"pattern.png", "pattern.bmp", "PATTERN.JPG"}) {
+    std::string p = dir.at(name);
+    ASSERT_EQ(kit::save_picture(p), 0) << name;
+    kit::clear_window(kit::rgb(9, 9, 9));
+    ASSERT_EQ(kit::load_picture(p), 0) << name;
+    kit::Image back = kit::grab_area();
+    if (std::string(name) != "PATTERN.JPG") {
+      EXPECT_EQ(back.px, orig.px) << name;
+    } else {
+      long long diff = 0;
+      for (size_t i = 0; i < orig.px.size(); ++i)
+        for (int sh : {0, 8, 16}) diff += std::abs(((orig.px[i] >> sh) & 255) - ((back.px[i] >> sh) & 255));
+      EXPECT_LT(double(diff) / (orig.px.size() * 3), 12.0);
+    }
+  }
+  // a missing file changes nothing
+  kit::Image before = kit::grab_area();
+  EXPECT_NE(kit::load_picture(dir.at("missing.png")), 0);
+  EXPECT_EQ(kit::grab_area().px, before.px);
+  EXPECT_EQ(kit::save_picture(dir.at("x.gif")), kit::ERR_FORMAT);
+  // a damaged file is refused too
+  dir.write_text("bad.bmp", "BMxxxx");
+  EXPECT_NE(kit::load_picture(dir.at("bad.bmp")), 0);
+  EXPECT_EQ(kit::grab_area().px, before.px);
+
+  // standard tools recognise the files when they are installed
+  if (std::system("command -v file >/dev/null 2>&1") == 0) {
+    std::string cmd = "file -b '" + dir.at("pattern.png") + "' | grep -q PNG";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    cmd = "file -b '" + dir.at("pattern.bmp") + "' | grep -qi bitmap";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    cmd = "file -b '" + dir.at("PATTERN.JPG") + "' | grep -q JPEG";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  if (std::system("command -v identify >/dev/null 2>&1") == 0) {
+    for (const char* name : {"pattern.png", "pattern.bmp", "PATTERN.JPG"}) {
+      std::string cmd = "identify -format '%wx%h' '" + dir.at(name) + "' 2>/dev/null | grep -q '^160x120$'";
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
+    }
+  }
+}
+
+TEST(KitPictures, GoldenPattern) {
+  small_pane();
+  draw_pattern();
+  kit::Image img = kit::grab_area();
+  std::string golden = zvtest::source_dir() + "/tests/kit/golden/pattern.png";
+  if (std::getenv("ZV_WRITE_GOLDEN")) {
+    ASSERT_EQ(kit::write_image(golden, img), 0);
+    GTEST_SKIP() << "golden written to " << golden;
+  }
+  kit::Image want;
+  ASSERT_EQ(kit::read_image(golden, want), 0) << "missing " << golden;
+  ASSERT_EQ(want.width, img.width);
+  ASSERT_EQ(want.height, img.height);
+  int differ = 0;
+  for (size_t i = 0; i < img.px.size(); ++i) {
+    int d = 0;
+    for (int sh : {0, 8, 16}) d = std::max(d, std::abs(((img.px[i] >> sh) & 255) - ((want.px[i] >> sh) & 255)));
+    differ += d > 16;
+  }
+  // small tolerance: a handful of pixels may move with the Cairo version
+  EXPECT_LE(differ, static_cast<int>(img.px.size() / 200)) << differ << " pixels differ";
+}
+
+TEST(KitPictures, RootPictureHoldsThePanes) {
+  zvtest::ProgDir dir;
+  int g = small_pane();
+  kit::select_window(g);
+  kit::clear_window(kit::rgb(0, 0, 255));
+  kit::select_window(kit::ROOT_WINDOW);
+  kit::Image all = kit::grab_area();
+  EXPECT_EQ(all.width, kW);
+  EXPECT_EQ(all.at(5, 5), kit::rgb(0, 0, 255));
+  EXPECT_EQ(kit::print_area(dir.at("print.png")) == 0 || kit::peek_error() == kit::ERR_NO_PRINTER, true);
+  EXPECT_TRUE(std::filesystem::exists(dir.at("print.png")));
+}
+
+}  // namespace

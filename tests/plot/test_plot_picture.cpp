@@ -1,0 +1,161 @@
+// The plotting layers drawing through the kit's headless backend: geometry
+// checked on the kit's recording, and a golden sheet of both stroke fonts,
+// every dash pattern and the fills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "kit/kit.h"
+#include "plot_rec.h"
+#include "support/progdir.h"
+
+using namespace zv;
+
+namespace {
+
+// One graphics pane of w x h pixels, selected, cleared white, units 0..1.
+void pane(int w, int h) {
+  kit::reset();
+  kit::set_headless_screen(w, h + 20);  // the status bar takes 20
+  kit::RootSpec r;
+  r.title = "plot";
+  kit::open_root(r);
+  const int g = kit::split_command_bar(0, 0);
+  ASSERT_GT(g, 0);
+  kit::select_window(g);
+  kit::set_colour_model(24);
+  kit::set_units(0, 0, 1, 1);
+  kit::clear_window(kit::rgb(255, 255, 255));
+  zvtest::fresh_plot_state(kit::area_width(), kit::area_height());
+  plot::reset_surface();
+}
+
+void colour(int r, int g, int b) { plot::surface().colour_rgb(kit::rgb(r, g, b)); }
+
+void draw_sheet() {
+  int ier = 0;
+  // both fonts, every printable character and the degree sign
+  for (int font = 1; font <= 2; ++font) {
+    colour(0, 0, font == 1 ? 0 : 160);
+    for (int row = 0; row < 3; ++row) {
+      std::string line;
+      for (int c = 33 + row * 32; c < 33 + (row + 1) * 32 && c <= 126; ++c)
+        line.push_back(static_cast<char>(c));
+      if (row == 2) line.push_back(static_cast<char>(176));
+      const int y = 460 - row * 22 - (font - 1) * 72;
+      if (font == 1)
+        ITEXT1(20, y, line, 0, 0, 0.0f, 2.0f, ier);
+      else
+        ITEXT2(20, y, line, 0, 0, 0.0f, 2.0f, ier);
+    }
+  }
+  // every dash pattern at three scales
+  colour(0, 0, 0);
+  const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 22, 32, 40};
+  int i = 0;
+  for (int t : types) {
+    int a, b, c, d;
+    DSLINE(t, 1, 1, 2, a, b, c, d, ier);
+    DEVSTA.LWHW = 2;  // thin lines on the sheet
+    const int y = 300 - 12 * i++;
+    std::vector<int> x{20, 400}, yy{y, y};
+    ILINE(2, x, yy, ier);
+  }
+  int a, b, c, d;
+  DSLINE(1, 1, 3, 1, a, b, c, d, ier);
+  colour(200, 0, 0);
+  std::vector<int> wx{20, 400, 400}, wy{120, 120, 20};
+  ILINE(3, wx, wy, ier);  // a 3-pixel line round a corner
+  // fills
+  colour(0, 160, 0);
+  std::vector<int> tx{430, 520, 470}, ty{180, 180, 280};
+  IFILL(3, tx, ty, ier);
+  colour(0, 120, 200);
+  std::vector<int> sx{600, 700, 700, 600}, sy{180, 180, 260, 260};
+  IFILL(4, sx, sy, ier);  // clipped at the right edge
+  colour(120, 60, 0);
+  float endp[4];
+  IARC(470, 110, 40, 40, 36, 0, 360, endp, true, false, ier);
+  colour(0, 0, 0);
+  ICIRC(570, 110, 40, 8, ier);
+  IQUAD(570, 110, 40, 0, 90, 0, 0, ier);
+  IQUAD(570, 110, 40, 180, 270, 0, 0, ier);
+  // a boxed label with a point (the background colour fills it)
+  COLTAB.IBKGCLR = kit::rgb(255, 255, 200);
+  DEVSTA.ITXSTY = 223;
+  DEVSTA.ITXJST = 1;
+  std::string t = "1020";
+  DTEXT(2, 500, 40, t, 4, 0, 0, 0, ier);
+  DEVSTA.ITXSTY = 0;
+}
+
+}  // namespace
+
+TEST(PlotPicture, LinesAndFillsReachTheKitInPixels) {
+  pane(400, 300);
+  kit::record_drawing(true);
+  kit::clear_recording();
+  colour(255, 0, 0);
+  std::vector<float> x{50, 350}, y{50, 50};
+  int ier = 0;
+  DLINE(2, x, y, ier);
+  std::vector<int> fx{100, 200, 150}, fy{100, 100, 200};
+  IFILL(3, fx, fy, ier);
+  std::vector<int> ox{-100, 500}, oy{150, 150};
+  ILINE(2, ox, oy, ier);  // clipped to the window
+  const auto& ops = kit::recorded();
+  std::vector<kit::DrawOp> lines, fills;
+  for (const auto& op : ops) {
+    if (op.kind == kit::DrawOp::Line) lines.push_back(op);
+    if (op.kind == kit::DrawOp::Fill) fills.push_back(op);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(fills.size(), 1u);
+  auto expect_px = [](const std::array<double, 2>& p, double devx, double devy) {
+    double px, py;
+    kit::units_to_pixels(devx / SCRPRM.W, devy / SCRPRM.H, px, py);
+    EXPECT_NEAR(p[0], px, 1.0);
+    // the conversion counts rows upward, the recording downward
+    EXPECT_NEAR(p[1], kit::area_height() - 1 - py, 1.0);
+  };
+  expect_px(lines[0].pts.front(), 50, 50);
+  expect_px(lines[0].pts.back(), 350, 50);
+  EXPECT_EQ(lines[0].colour, kit::rgb(255, 0, 0));
+  // y runs down on the screen: device row 50 lies near the bottom
+  EXPECT_GT(lines[0].pts.front()[1], 200);
+  ASSERT_EQ(fills[0].pts.size(), 3u);
+  expect_px(fills[0].pts[2], 150, 200);
+  expect_px(lines[1].pts.front(), 0, 150);
+  expect_px(lines[1].pts.back(), 400, 150);
+  kit::record_drawing(false);
+}
+
+TEST(PlotPicture, GoldenSheet) {
+  pane(640, 480);
+  draw_sheet();
+  zvtest::ProgDir pd;
+  const std::string out = pd.at("plot_sheet.png");
+  ASSERT_EQ(kit::save_picture(out), 0);
+  const std::string golden = zvtest::source_dir() + "/tests/plot/golden/plot_sheet.png";
+  if (std::getenv("ZV_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
+  }
+  kit::Image want, got;
+  ASSERT_EQ(kit::read_image(golden, want), 0) << "golden image missing: " << golden;
+  ASSERT_EQ(kit::read_image(out, got), 0);
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  int differ = 0;
+  for (std::size_t i = 0; i < got.px.size(); ++i) {
+    const int p = got.px[i], q = want.px[i];
+    const int dr = std::abs(kit::red_of(p) - kit::red_of(q));
+    const int dg = std::abs(kit::green_of(p) - kit::green_of(q));
+    const int db = std::abs(kit::blue_of(p) - kit::blue_of(q));
+    if (dr + dg + db > 48) ++differ;
+  }
+  // a small tolerance for anti-aliasing differences between builds
+  EXPECT_LE(differ, static_cast<int>(got.px.size() / 500)) << differ << " pixels differ";
+}

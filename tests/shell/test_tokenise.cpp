@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tokenise.h"
+
+using namespace zv;
+
+namespace {
+
+struct Slot {
+  std::string item;
+  char dlm;
+};
+
+struct CutCase {
+  std::string line;
+  std::vector<Slot> slots;  // the leading slots expected
+  int count;
+};
+
+class CutTable : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTable, Cuts) {
+  const CutCase& c = GetParam();
+  ItemArr it;
+  DlmArr dl;
+  int n = CONVSTRG2CMD(c.line, it, dl);
+  EXPECT_EQ(n, c.count) << c.line;
+  for (std::size_t k = 0; k < c.slots.size(); ++k) {
+    EXPECT_EQ(std::string(it[k].trimmed()), c.slots[k].item) << c.line << " slot " << k + 1;
+    EXPECT_EQ(dl[k], c.slots[k].dlm) << c.line << " slot " << k + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokeniser, CutTable,
+    ::testing::Values(
+        CutCase{"", {{"", ' '}}, 1}, CutCase{"TEMP", {{"TEMP", ' '}, {"", ' '}}, 2},
+        CutCase{"TEMP & HGHT", {{"TEMP", '&'}, {"HGHT", ' '}, {"", ' '}}, 4},
+        CutCase{"TEMP&HGHT", {{"TEMP", '&'}, {"HGHT", ' '}}, 3},
+        CutCase{"TEMP& HGHT", {{"TEMP", '&'}, {"HGHT", ' '}}, 3},
+        CutCase{"TEMP &HGHT", {{"TEMP", '&'}, {"HGHT", ' '}, {"", ' '}}, 4},
+        CutCase{"TEMP/SM", {{"TEMP", '/'}, {"", ' '}}, 2},
+        CutCase{"TEMP/SMT", {{"TEMP", '/'}, {"SMT", ' '}}, 3},
+        CutCase{"TEMP,HGHT", {{"TEMP", ','}, {"", ' '}}, 2},
+        CutCase{"TEMP , HGHT", {{"TEMP", ','}, {"HGHT", ' '}}, 4},
+        CutCase{"TEMP && HGHT", {{"TEMP", '&'}, {"", '&'}, {"HGHT", ' '}}, 4},
+        CutCase{"&TEMP", {{"", '&'}, {"TEMP", ' '}}, 3},
+        CutCase{"MYMAC.", {{"MYMAC", '.'}}, 2},
+        CutCase{"MYMAC: 500", {{"MYMAC", ':'}, {"500", ' '}}, 3},
+        CutCase{"AB. TEMPERATURE", {{"AB", '.'}, {"TEMPERATUR", ' '}}, 3},
+        CutCase{"CI.5 TEMP", {{"CI.5", ' '}, {"TEMP", ' '}}, 3},
+        CutCase{"LAT 35.5", {{"LAT", ' '}, {"35.5", ' '}}, 3},
+        CutCase{"TEMP(SM)", {{"TEMP(SM", ')'}}, 2},
+        CutCase{"Txt HELLO", {{"Txt", ' '}, {"HELLO", ' '}}, 3}));
+
+TEST(Tokeniser, RawTextKeepsText) {
+  ItemArr it;
+  DlmArr dl;
+  int n = CONVSTRG2CMD("TXT HELLO WORLD HOW ARE YOU", it, dl);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(it[0].view(), Item("TXT").view());
+  EXPECT_EQ(it[1].view(), "HELLO WORL");
+  EXPECT_EQ(dl[1], 'D');
+  EXPECT_EQ(it[2].view(), " HOW ARE Y");
+  EXPECT_EQ(dl[2], 'O');
+  EXPECT_EQ(it[3].trimmed(), "U");
+  EXPECT_EQ(dl[3], ' ');
+  EXPECT_EQ(RAWTXT.trimmed(), "HELLO WORLD HOW ARE YOU");
+}
+
+TEST(Tokeniser, MoreThanFiftyItemsDropped) {
+  std::string line;
+  for (int k = 1; k <= 60; ++k) line += "W" + std::to_string(k) + " ";
+  ItemArr it;
+  DlmArr dl;
+  int n = CONVSTRG2CMD(line, it, dl);
+  EXPECT_LE(n, 51);
+  EXPECT_EQ(it[49].trimmed(), "W50");
+  // raw text over the slots
+  std::string raw = "TXT " + std::string(600, 'A');
+  n = CONVSTRG2CMD(raw, it, dl);
+  EXPECT_EQ(n, 50);
+}
+
+TEST(Tokeniser, CompressRoundTrip) {
+  ItemArr it;
+  DlmArr dl;
+  CONVSTRG2CMD("TEMP&HGHT", it, dl);
+  int len = 0;
+  std::string s = COMPRESSSTRING(it, dl, len);
+  EXPECT_EQ(std::string(rtrim(s)), "TEMP & HGHT");
+  EXPECT_EQ(len, 13);
+  CONVSTRG2CMD("MYMAC.", it, dl);
+  s = COMPRESSSTRING(it, dl, len);
+  EXPECT_EQ(std::string(rtrim(s)), "MYMAC.");
+  CONVSTRG2CMD("", it, dl);
+  s = COMPRESSSTRING(it, dl, len);
+  EXPECT_EQ(len, 0);
+}
+
+TEST(Tokeniser, ChstrpNormalises) {
+  ItemArr it;
+  DlmArr dl;
+  CONVSTRG2CMD("TEMP/HGHT", it, dl);
+  CHSTRP(it.data(), dl.data(), it.data(), dl.data(), 50);
+  EXPECT_EQ(it[0].trimmed(), "TEMP");
+  EXPECT_EQ(dl[0], '&');
+  EXPECT_EQ(it[1].trimmed(), "HGHT");
+  CONVSTRG2CMD("(TEMP) HGHT", it, dl);
+  // "(TEMP" with ")": the brackets go and the stream moves one character
+  // left, so the slot boundaries move too
+  CHSTRP(it.data(), dl.data(), it.data(), dl.data(), 50);
+  EXPECT_EQ(it[0].trimmed(), "TEMP");
+  EXPECT_EQ(dl[0], 'H');
+  EXPECT_EQ(it[1].trimmed(), "GHT");
+}
+
+TEST(Tokeniser, UpperCasing) {
+  ItemArr it;
+  DlmArr dl;
+  CONVSTRG2CMD("temp & hght", it, dl);
+  UPRCAS(it.data(), 50);
+  EXPECT_EQ(it[0].trimmed(), "TEMP");
+  EXPECT_EQ(it[1].trimmed(), "HGHT");
+  char t[] = "abc1";
+  UPRCS1(t, 2);
+  EXPECT_STREQ(t, "ABc1");
+}
+
+}  // namespace

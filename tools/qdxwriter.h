@@ -1,0 +1,208 @@
+#pragma once
+// Writer of QDX version 3/4 files, their field inventories and grid-record
+// files, for tests, benchmarks and the sample data.  The program itself never
+// writes QDX files.
+//
+// Layout written:
+//  - data file: directory records of IFLNTH bytes at records 1, 1+NRECFL, ...;
+//    entries 2..NRECFL of each hold fields, entry NRECFL+1 is left empty (it
+//    stands for the next directory record); LSTREC = the last directory record;
+//  - inventory <ext>.INV in <invdir>: record 1 (N), header records 2..N (one per
+//    hour), then the field records of each hour;
+//  - one grid-record file per hour in <invdir>: records of n REAL values
+//    (version 3) or n + 100 words (version 4, compression flag 0).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/endian.h"
+#include "data/qdxfmt.h"
+
+namespace zv::qdxw {
+
+struct Field {
+  std::string name;   // up to 8 characters
+  std::string level;  // 4 characters; " SFC" is written "0000"
+  int hour = 0;
+  std::vector<float> values;  // stored area, x fastest
+};
+
+struct Spec {
+  std::string model = "SYNA";
+  int version = 3;
+  int ixs = 1, ixe = 0, jys = 1, jye = 0;  // stored window
+  int igdsiz = 0;                          // 0: as the record-length rule needs
+  int nrecfl = 0;                          // 0: one directory record for all
+  int yr = 2026, mo = 12, da = 12, hr = 0;
+  std::array<int, 100> gds{};
+  bool ens = false;
+  std::string data_path;  // full path of the data file
+  std::string inv_dir;    // folder of the inventory and grid files
+  std::string inv_name;   // e.g. "SYN.INV"
+  std::string grid_prefix = "G";  // grid-record files <prefix>F<hour>.GRD
+  bool sfc_as_0000 = true;
+};
+
+inline int points(const Spec& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
+
+inline int header_igdsiz(const Spec& s) {
+  if (s.igdsiz != 0) return s.igdsiz;
+  const int f = points(s);
+  return f < 5000 ? 7000 : f;
+}
+
+inline std::string level_code(const std::string& l, bool sfc0) {
+  std::string c = l;
+  c.resize(4, ' ');
+  if (sfc0 && c == " SFC") c = "0000";
+  return c;
+}
+
+inline std::string grid_file_name(const Spec& s, int hour) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%sF%03d.GRD", s.grid_prefix.c_str(), hour);
+  return b;
+}
+
+// Returns an empty string on success, else what went wrong.
+inline std::string write(const Spec& s, const std::vector<Field>& fields) {
+  namespace fs = std::filesystem;
+  const int n = points(s);
+  if (n <= 0) return "empty window";
+  const int igdsiz = header_igdsiz(s);
+  const auto rl = qdx::record_length(igdsiz, s.ixs, s.ixe, s.jys, s.jye, s.ens);
+  const int eb = s.ens ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
+  int nrecfl = s.nrecfl;
+  if (nrecfl == 0) nrecfl = std::max<int>(2, static_cast<int>(fields.size()) + 1);
+  if (nrecfl < 2) return "NRECFL below 2";
+  if (qdx::HDR_BYTES + eb * nrecfl > rl.iflnth) return "directory record does not fit IFLNTH";
+  const int per = nrecfl - 1;
+  const int ndir = std::max<int>(1, (static_cast<int>(fields.size()) + per - 1) / per);
+  const int lstrec = 1 + (ndir - 1) * nrecfl;
+  std::vector<unsigned char> file(static_cast<std::size_t>(lstrec) * rl.iflnth, 0);
+  for (int d = 0; d < ndir; ++d) {
+    unsigned char* p = file.data() + static_cast<std::size_t>(d) * nrecfl * rl.iflnth;
+    le::put_text(p, s.model, 4);
+    le::put_i32(p + 4, igdsiz);
+    le::put_i16(p + 8, s.ixs);
+    le::put_i16(p + 10, s.ixe);
+    le::put_i16(p + 12, s.jys);
+    le::put_i16(p + 14, s.jye);
+    le::put_i32(p + 16, nrecfl);
+    le::put_i32(p + 20, lstrec);
+    le::put_i16(p + 24, s.yr);
+    le::put_i16(p + 26, s.mo);
+    le::put_i16(p + 28, s.da);
+    le::put_i16(p + 30, s.hr);
+    for (int i = 0; i < 100; ++i) le::put_i32(p + 32 + 4 * i, s.gds[i]);
+    le::put_i32(p + 436, s.ens ? 1 : 0);
+    for (int e = 0; e < nrecfl; ++e) {
+      unsigned char* q = p + qdx::HDR_BYTES + static_cast<std::size_t>(e) * eb;
+      const std::size_t fi = static_cast<std::size_t>(d) * per + e;
+      if (e < per && fi < fields.size()) {
+        le::put_text(q, fields[fi].name, 8);
+        le::put_text(q + 8, level_code(fields[fi].level, s.sfc_as_0000), 4);
+        le::put_i16(q + 12, fields[fi].hour);
+      } else {
+        le::put_text(q, "", 8);  // empty: eight blanks
+      }
+    }
+  }
+  fs::create_directories(fs::path(s.data_path).parent_path());
+  {
+    std::ofstream o(s.data_path, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!o) return "cannot write " + s.data_path;
+  }
+  // Inventory and grid-record files.
+  fs::create_directories(s.inv_dir);
+  std::map<int, std::vector<std::size_t>> by_hour;
+  for (std::size_t i = 0; i < fields.size(); ++i) by_hour[fields[i].hour].push_back(i);
+  const int nh = static_cast<int>(by_hour.size());
+  std::vector<unsigned char> inv(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
+  le::put_text(inv.data(), "ZORVANTIX INVENTORY", 25);
+  le::put_i32(inv.data() + 25, 1 + nh);
+  int h = 0;
+  int next_field_rec = 2 + nh;
+  const std::size_t reclen = s.version == 3 ? static_cast<std::size_t>(n) * 4 : static_cast<std::size_t>(n + 100) * 4;
+  for (const auto& [hour, idx] : by_hour) {
+    ++h;
+    unsigned char* hp = inv.data() + static_cast<std::size_t>(h) * qdx::INV_RECLEN;
+    const std::string gname = grid_file_name(s, hour);
+    le::put_text(hp, gname, 25);
+    le::put_i32(hp + 25, hour);
+    le::put_i32(hp + 29, next_field_rec);
+    le::put_i32(hp + 33, next_field_rec + static_cast<int>(idx.size()) - 1);
+    std::vector<unsigned char> grid(reclen * idx.size(), 0);
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      const Field& f = fields[idx[k]];
+      std::vector<unsigned char> fr(qdx::INV_RECLEN, 0);
+      le::put_text(fr.data(), "", 25);
+      le::put_i32(fr.data() + 25, hour);
+      le::put_text(fr.data() + 29, level_code(f.level, true), 4);
+      le::put_text(fr.data() + 33, f.name, 8);
+      le::put_i32(fr.data() + 53, static_cast<int>(k) + 1);
+      le::put_i32(fr.data() + 61, 0);
+      inv.insert(inv.end(), fr.begin(), fr.end());
+      unsigned char* g = grid.data() + k * reclen;
+      for (int v = 0; v < n; ++v)
+        le::put_f32(g + 4 * v, v < static_cast<int>(f.values.size()) ? f.values[static_cast<std::size_t>(v)] : 0.0f);
+    }
+    next_field_rec += static_cast<int>(idx.size());
+    std::ofstream go(s.inv_dir + "/" + gname, std::ios::binary | std::ios::trunc);
+    go.write(reinterpret_cast<const char*>(grid.data()), static_cast<std::streamsize>(grid.size()));
+    if (!go) return "cannot write grid file " + gname;
+  }
+  std::ofstream io(s.inv_dir + "/" + s.inv_name, std::ios::binary | std::ios::trunc);
+  io.write(reinterpret_cast<const char*>(inv.data()), static_cast<std::streamsize>(inv.size()));
+  if (!io) return "cannot write inventory";
+  return {};
+}
+
+// Grid description of NCEP grid 211 (Lambert conformal 93 x 65, 81.2705 km),
+// marked as a version 3 (or 4) file: element 99 the version, element 100 3.
+inline std::array<int, 100> gds_211(int version) {
+  std::array<int, 100> g{};
+  g[0] = 3;
+  g[1] = 93;
+  g[2] = 65;
+  g[3] = 12190;
+  g[4] = 226541;
+  g[5] = 8;
+  g[6] = 265000;
+  g[7] = 81271;
+  g[8] = 81271;
+  g[9] = 0;
+  g[10] = 64;
+  g[11] = 25000;
+  g[12] = 25000;
+  g[98] = version;
+  g[99] = 3;
+  return g;
+}
+
+// A latitude-longitude grid description (for small fixtures).
+inline std::array<int, 100> gds_latlon(int nx, int ny, int lat1, int lon1, int dlat, int version) {
+  std::array<int, 100> g{};
+  g[0] = 0;
+  g[1] = nx;
+  g[2] = ny;
+  g[3] = lat1;
+  g[4] = lon1;
+  g[5] = 128;
+  g[6] = lat1 + (ny - 1) * dlat;
+  g[7] = lon1 + (nx - 1) * dlat;
+  g[8] = dlat;
+  g[9] = dlat;
+  g[98] = version;
+  g[99] = 3;
+  return g;
+}
+
+}  // namespace zv::qdxw
