@@ -37,7 +37,8 @@ struct SampleFolder {
     zv::qdxsample::make(dir, spec, fields);
     if (!zv::qdxw::write(spec, fields).empty()) return;
     zv::data_reset_run();
-    zv::CFILESTRING = "OPEN MODEL\\26121200.SYN";
+    zv::DATDIR = "MODEL\\";
+    zv::CFILESTRING = "OPEN 26121200.SYN";
     int nx = 0, ny = 0, st = 0;
     zv::GRDOPN(true, nx, ny, nullptr, st);
     ok = st == 0;

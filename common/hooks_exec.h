@@ -77,9 +77,11 @@ struct ExecHooks {
   std::function<void(float& cintrq, int& status)> setqcv;
   // Text of a group rebuilt from its items and delimiters (kept in CMDSAV).
   std::function<std::string(std::span<const Item> items, std::span<const char> delims)> compress;
-  // Pen reset at the end of a group (move to 0,0, colour 0, draw along the bottom).
+  // Replacement of the pen reset at the end of a group; empty: the executor
+  // moves to (0, 0), selects colour 0 and draws along the bottom itself.
   std::function<void()> pen_reset;
   // Latitude grid of the current map ("ALAT"); status 0 when delivered.
+  // Empty: the executor fetches the stored "ALAT" field.
   std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
 
   ExecHooks() { reset(); }
@@ -123,7 +125,7 @@ struct ExecHooks {
       status = 0;
       g_exec_display_log.push_back({"MGRDLST", frame(), 0, 0, {}, {}, {}});
     };
-    pen_reset = [] {};
+    pen_reset = nullptr;
     twait = [this](int n) {
       g_exec_display_log.push_back({"TWAIT", frame(), 0, 0, {}, {}, std::to_string(n)});
     };
@@ -153,10 +155,7 @@ struct ExecHooks {
       }
       return std::string(rtrim(t));
     };
-    latgrid = [](std::span<float> lat, int, int) {
-      for (float& v : lat) v = 45.0f;  // no navigation: northern hemisphere
-      return 1;
-    };
+    latgrid = nullptr;
   }
   // The frame counter the recording stand-ins note.
   std::function<int()> frame = [] { return static_cast<int>(DSPSET.IFRAME); };

@@ -22,6 +22,7 @@
 #include "common/runlog.h"
 #include "data/grddrx3.h"
 #include "data/lists.h"
+#include "data/packed.h"
 #include "data/qdxfmt.h"
 #include "data/reader_state.h"
 
@@ -133,9 +134,35 @@ void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level
   if (!(FILVER.LQDXFIL && (FILVER.FILEVERSION == 3 || FILVER.FILEVERSION == 4))) {
     if (FILVER.LQDXFIL) {
       logline("****READING OLD FILE FORMAT****");
-      logline("GETIT1 : VERSION " + std::to_string(FILVER.FILEVERSION) + " GRID RECORDS NOT AVAILABLE");
-      g_data_hooks.wtqdxln(1, " QDX VERSION " + std::to_string(FILVER.FILEVERSION) + " RECORDS NOT AVAILABLE");
-      status = 1;
+      PackedLayout pl;
+      pl.field_index = FILINF.IFLDIDX;
+      pl.igdsiz = GRIDHDR.IGDSIZ;
+      pl.n = static_cast<int>(n);
+      pl.nrecfl = GRIDHDR.NRECFL;
+      pl.iflnth = FILINF.IFLNTH;
+      long long k = 0, q = 0, m = 0;
+      const long long jgnm = packed_first_record(pl, k, q, m);
+      char l[120];
+      std::snprintf(l, sizeof l, " JGNM,IGRP,NGRP,NPST,NLFT,IFL,JGL=%7lld%7lld%7lld%7lld%7lld%7d%7d", jgnm, k, q, k * q,
+                    m, pl.iflnth, pl.iflnth / 2);
+      logline(l);
+      DirectFile df;
+      if (GRDFIL.NFILE.empty() || pl.iflnth < 14 ||
+          df.open(GRDFIL.NFILE, static_cast<std::size_t>(pl.iflnth), OpenStatus::Old, false) != IO_OK) {
+        grid_file_error(GRDFIL.NFILE);
+        status = 1;
+        return;
+      }
+      RecordReader rd = [&](long long rec, std::vector<unsigned char>& b) {
+        b.resize(static_cast<std::size_t>(pl.iflnth));
+        return rec >= 1 && df.read(rec, b.data(), b.size()) == IO_OK;
+      };
+      if (decode_packed(rd, jgnm, pl.iflnth, scols, srows, wx1 - sx1 + 1, wx2 - sx1 + 1, wy1 - sy1 + 1,
+                        wy2 - sy1 + 1, step, ENSPRBLTY, buf, nx, ny) != 0) {
+        logline(" ---- DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
+        g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
+        status = 1;
+      }
       return;
     }
     if (FILVER.LGEMFIL && FILVER.IGEMST[0] != 0) {

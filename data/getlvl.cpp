@@ -31,8 +31,6 @@ int read_number(std::string_view s) {
   return v;
 }
 
-void getit_status(const Name8& n, float* g, const Name4& lv, std::int16_t hr, int& st) { GETIT(n, g, lv, hr, st); }
-
 void poisson(float* g, int np, const Name4& level, std::int16_t hour, int& status) {
   float* t = g + np;
   GETIT(Name8("THTA"), g, level, hour, status);

@@ -48,12 +48,6 @@ bool entry_empty(const unsigned char* p) {
 
 int wrapped(int e) { return e > 180000 ? e - 360000 : e; }
 
-std::string two(int v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
-}
-
 std::string date_folder(int yr, int mo, int da, int hr) {
   char b[32];
   std::snprintf(b, sizeof b, "%04d-%02d-%02d-%02d", yr, mo, da, hr);
@@ -585,12 +579,6 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       err = 4;
       return finish();
     }
-    auto find_name = [&](const Name8& n) {
-      auto it = std::lower_bound(unames.begin(), unames.end(), n, [](const Name8& a, const Name8& b) {
-        return std::memcmp(a.data(), b.data(), 8) < 0;
-      });
-      return (it != unames.end() && it->view() == n.view()) ? static_cast<int>(it - unames.begin()) + 1 : 0;
-    };
     auto find_level = [&](const Name4& l) {
       for (int k = 0; k < nl; ++k)
         if (ulevels[k].view() == l.view()) return k + 1;
@@ -612,7 +600,6 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       return (it != skeys.end() && std::memcmp(it->data(), k.data(), 8) == 0) ? static_cast<int>(it - skeys.begin()) + 1
                                                                                : 0;
     };
-    (void)find_name;
     std::vector<std::int16_t> table(static_cast<std::size_t>(t));
     for (int k = 1; k <= nf; ++k) {
       std::fill(table.begin(), table.end(), 0);
@@ -766,7 +753,6 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     front_match();
     status = 0;
   }
-  (void)two;
   finish();
 }
 

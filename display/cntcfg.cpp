@@ -10,6 +10,7 @@
 #include "common/runlog.h"
 #include "common/text.h"
 #include "display/contour_device.h"
+#include "display/ctourlvl.h"
 
 namespace zv {
 
@@ -115,7 +116,7 @@ double cfg_real(const std::string& line, int mantissa_len) {
 }
 
 void GETFILLDATCFG(int& kind, int& count, int& ndata, float* values, int& endind, int& status) {
-  TraceScope trace("GetFillDatCFG");
+  ExactTrace trace("GetFillDatCFG start ", "GetFillDatCFG end ");
   status = 0;
   endind = 0;
   count = 0;
@@ -186,7 +187,7 @@ void GETFILLDATCFG(int& kind, int& count, int& ndata, float* values, int& endind
 }
 
 void GETPATDATCFG(float& vlo, float& vhi, int& status) {
-  TraceScope trace("GetPatDatCFG");
+  ExactTrace trace("GetPatDatCFG start ", "GetPatDatCFG end ");
   status = 0;
   CfgReader r;
   if (!r.open()) {
@@ -207,7 +208,7 @@ void GETPATDATCFG(float& vlo, float& vhi, int& status) {
 
 void GETGRADDATCFG(float& vlo, float& vhi, int& lr, int& lg, int& lb, int& hr, int& hg, int& hb,
                    int& status) {
-  TraceScope trace("GetGradDatCFG");
+  ExactTrace trace("GetGradDatCFG start ", "GetGradDatCFG end ");
   status = 0;
   CfgReader r;
   if (!r.open()) {

@@ -139,7 +139,7 @@ void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, 
 }
 
 void CTOUR(float* grid, int nx, int ny, float& ci) {
-  TraceScope trace("CTOUR");
+  ExactTrace trace("CTOUR start ", "CTOUR end");
   ++g_calls;
   ContourDevice& dev = contour_device();
   const bool section_mode = LSECTMOD.LSECTON;

@@ -16,6 +16,13 @@
 
 namespace zv {
 
+ExactTrace::ExactTrace(const char* begin, const char* end) : end_(end) {
+  if (g_trace) logline(begin);
+}
+ExactTrace::~ExactTrace() {
+  if (g_trace) logline(end_);
+}
+
 std::string logreal(double v) {
   char buf[40];
   const double a = std::fabs(v);
@@ -124,7 +131,7 @@ LevelStep level_step(double interval, double first, double range) {
 
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,
                float& am, float& ax, int& nclev, float& ci) {
-  TraceScope trace("CTOURCALC");
+  ExactTrace trace("CTOURCALC start ", "CTOURCALC end ");
   static int calls = 0;
   ++calls;
   CNTSET.CNUM = std::clamp(CNTSET.CNUM, 50, 200);

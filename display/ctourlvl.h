@@ -58,6 +58,19 @@ void BOGUS(const float* work, int nx, int ny);
 // min(vhi, max(vlo, value)).
 void CTFLTMINMAX(float* grid, int nx, int ny, float vlo, float vhi, float missing);
 
+// Trace lines with exact texts: logs begin on entry and end on exit while
+// the trace flag is set.
+class ExactTrace {
+ public:
+  ExactTrace(const char* begin, const char* end);
+  ~ExactTrace();
+  ExactTrace(const ExactTrace&) = delete;
+  ExactTrace& operator=(const ExactTrace&) = delete;
+
+ private:
+  const char* end_;
+};
+
 // Free-format real for run-log lines.
 std::string logreal(double v);
 

@@ -1,8 +1,6 @@
 // DOIT: one command group evaluated on the grid stack and handed to a display.
 #include "executor/doit.h"
 
-#include "data/getlvl.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,11 +16,14 @@
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/scrprm.h"
+#include "data/getlvl.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
 #include "executor/kernels/gridops.h"
 #include "executor/kernels/stackwrap.h"
 #include "executor/recognisers.h"
+#include "plot/plot.h"
 
 namespace zv {
 namespace {
@@ -70,7 +71,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
                         'M');
     sv.restore(top, 0);
   } else if (c.depth == 2) {
-    if (!stack_fits(c.stack, c.depth + 1, c.nx, c.ny)) {
+    if (!stack_fits(c.stack, c.depth + FETCH_PLANES, c.nx, c.ny)) {
       logline("DOIT: GRID STACK FULL, NO ROOM FOR THE LATITUDE GRID");
       return false;
     }
@@ -80,7 +81,10 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     SavedPlanes sv;
     sv.save(u, n);
     sv.save(v, n);
-    g_exec_hooks.latgrid({lat, n}, c.nx, c.ny);
+    int lst = g_exec_hooks.latgrid ? g_exec_hooks.latgrid({lat, n}, c.nx, c.ny)
+                                   : fetch_field(Item("ALAT"), lat, c.nx, c.ny);
+    // Without latitudes every point counts as northern hemisphere.
+    if (lst != 0) std::fill(lat, lat + n, 0.0f);
     HEMIFL(v, lat, c.nx, c.ny, 'P');
     c.status = g_exec_hooks.vector({u, n}, {v, n}, {lat, n}, cmask, c.nx, c.ny, 'M');
     sv.restore(u, 0);
@@ -186,7 +190,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (rc != Rc::NotMine) end = rc == Rc::Next ? End::Cleanup : map_end(rc);
   }
   if (end == End::None) {
-    c.depth = static_cast<std::int16_t>(std::clamp(ENSSTA.ISTUFC, 0, 32767));
+    // The carried depth can never name planes the stack does not have.
+    const int have = static_cast<int>(std::min<std::size_t>(
+        stack.planes(static_cast<std::size_t>(std::max(nx, 0)), static_cast<std::size_t>(std::max(ny, 0))),
+        32767));
+    c.depth = static_cast<std::int16_t>(std::clamp(ENSSTA.ISTUFC, 0, have));
     ENSSTA.ISTUFC = 0;
     reset_group();
     for (auto& nm : stack.STKNAM) nm.blank();
@@ -420,7 +428,13 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
       GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
       GRIDHDR.FHR = IFHRCUR;
     }
-    g_exec_hooks.pen_reset();
+    if (g_exec_hooks.pen_reset) {
+      g_exec_hooks.pen_reset();
+    } else {
+      PLOT(0.0f, 0.0f, 3);
+      SETCOLR(0);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+    }
   }
   ENSSTA.LENS5 = false;
   status = out_status;
@@ -431,19 +445,17 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
               int& status) {
   (void)nx;
   (void)ny;
-  // Mask kind and the mask grid; the terms are folded in by the mask builder.
+  if (g_trace) logline("*******MASKDOIT start " + std::to_string(nx) + " " + std::to_string(ny));
+  // Mask grid as the mask kind asks.  The mask terms are not evaluated yet,
+  // so no mask is put in force: the display shows every point rather than
+  // none.
   MSKSTAT.I1 = 0;
   MSKSTAT.I2 = 0;
-  if (find_nocase(mask_text, "POSMASK") != 0) {
-    MSKSTAT.I1 = 1;
-    std::fill(mask.begin(), mask.end(), 0);
-  } else if (find_nocase(mask_text, "NEGMASK") != 0) {
-    MSKSTAT.I2 = 1;
-    std::fill(mask.begin(), mask.end(), -1);
-  } else {
-    std::fill(mask.begin(), mask.end(), 0);
-  }
+  const bool neg = find_nocase(mask_text, "POSMASK") == 0 && find_nocase(mask_text, "NEGMASK") != 0;
+  std::fill(mask.begin(), mask.end(), neg ? -1 : 0);
+  logline("MASKDOIT: MASK TERMS NOT EVALUATED - NO MASK APPLIED");
   status = 0;
+  if (g_trace) logline("MASKDOIT end ");
 }
 
 }  // namespace zv

@@ -83,6 +83,11 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     if (g_trace) logline("gcmds end");
   };
 
+  // A depth beyond the stack array (a corrupt carried depth) applies nothing.
+  if (depth < 0 || !stack_fits(stack, depth, nx, ny)) {
+    logline("GCMDS: STACK DEPTH " + std::to_string(depth) + " OUTSIDE THE GRID STACK");
+    return done(1900);
+  }
   if (any({"LFIL", "FILS"})) {
     g_exec_hooks.lstfil();
     return done(998);

@@ -184,14 +184,11 @@ class LineTracer {
   bool walk(int i, int j, int s, std::size_t start_eid, std::vector<double>& px,
             std::vector<double>& py) {
     for (;;) {
-      std::vector<double> tx, ty;
-      const int out = piece(i, j, s, tx, ty);
+      const int out = piece(i, j, s, px, py);
       if (out < 0) return false;
       std::size_t eid;
       int a, b;
       cell_edge(i, j, out, eid, a, b);
-      px.insert(px.end(), tx.begin(), tx.end());
-      py.insert(py.end(), ty.begin(), ty.end());
       if (eid == start_eid) return true;
       if (stamp_[eid] == gen_) return false;
       stamp_[eid] = gen_;
@@ -292,7 +289,12 @@ Polylines contour_level(const ContourGrid& g, double level) {
 }
 
 template <class Add>
-void band_walk(const ContourGrid& g, const std::vector<double>& levels, Add&& add) {
+void band_walk(const ContourGrid& g, const std::vector<double>& levels_in, Add&& add) {
+  // Levels must ascend: a list that does not is cut before its first level
+  // that is not above the one before it.
+  std::size_t asc = levels_in.empty() ? 0 : 1;
+  while (asc < levels_in.size() && levels_in[asc] > levels_in[asc - 1]) ++asc;
+  const std::vector<double> levels(levels_in.begin(), levels_in.begin() + static_cast<std::ptrdiff_t>(asc));
   const int n = static_cast<int>(levels.size());
   if (g.nx < 2 || g.ny < 2 || g.v == nullptr || n == 0) return;
   const std::size_t npts = static_cast<std::size_t>(g.nx) * g.ny;

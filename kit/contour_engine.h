@@ -22,6 +22,7 @@
 // - Band i (1 <= i < n) holds v_i <= value < v_(i+1) and takes colour i;
 //   band n holds value >= v_n and takes colour n; values below v_1 are not
 //   filled.  So n levels with n colours fill exactly n bands.
+// - Levels must ascend; fills stop at the first level that does not.
 #include <cstdint>
 #include <string>
 #include <string_view>

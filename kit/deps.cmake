@@ -29,3 +29,17 @@ endwhile()
 string(APPEND ZV_ZRC_CPP "    nullptr};\n  static const std::string all = [] {\n    std::string s;\n    for (const char* const* p = parts; *p; ++p) s += *p;\n    return s;\n  }();\n  return all.c_str();\n}\n}  // namespace kit::detail\n")
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp CONTENT "${ZV_ZRC_CPP}")
 target_sources(zv_kit PRIVATE ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp)
+
+# The window backend (FLTK 1.3 on X11).  Without FLTK the kit is built
+# without it and runs headless only.
+find_path(ZV_FLTK_INCLUDE FL/Fl.H)
+find_library(ZV_FLTK_LIB fltk)
+find_package(X11 QUIET)
+if(ZV_FLTK_INCLUDE AND ZV_FLTK_LIB AND X11_FOUND)
+  target_include_directories(zv_kit SYSTEM PRIVATE ${ZV_FLTK_INCLUDE} ${X11_INCLUDE_DIR})
+  target_compile_definitions(zv_kit PRIVATE ZV_HAVE_FLTK=1)
+  target_link_libraries(zv_kit PRIVATE ${ZV_FLTK_LIB} ${X11_LIBRARIES})
+  message(STATUS "kit: window backend with FLTK (${ZV_FLTK_LIB})")
+else()
+  message(STATUS "kit: FLTK not found; the window backend is left out")
+endif()

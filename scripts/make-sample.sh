@@ -1,8 +1,9 @@
 #!/bin/sh
 # make-sample.sh BUILD DIR: writes the sample model run into the program
-# folder DIR with the qdxwrite tool built in BUILD (DIR/MODEL/26121200.SYN,
-# its inventory and grid files in DIR/MODEL/2026-12-12-00/, and DIR/DEMO.ARGS,
-# the arguments that open it: ./zorvantix $(cat DEMO.ARGS) MYMACRO).
+# folder DIR with the qdxwrite tool built in BUILD: DIR/MODEL/26121200.SYN
+# (MODEL\ is the processed-data folder of the default settings), its
+# inventory and grid files in DIR/MODEL/MODEL/2026-12-12-00/, and DIR/DEMO.ARGS,
+# the argument that opens it: ./zorvantix $(cat DEMO.ARGS) MYMACRO.
 set -e
 BUILD=$1
 DIR=$2

@@ -59,7 +59,7 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
   }
   count_out = count_in;
   if (table.empty()) return;
-  bool replaced = false;
+  bool replaced = false, too_long_shown = false;
   int p = count_out;
   while (p >= 1) {
     Item& it = items[p - 1];
@@ -87,10 +87,14 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
       continue;
     }
     if (count_out - 1 + k > capacity) {
-      interp_services().WTQDXMSG(
+      std::string msg =
           "Command line too long; no substitution                       made for alias command:" +
-              std::string(it.trimmed()),
-          2);
+          std::string(it.trimmed());
+      // one press-Enter message per group; a runaway definition would
+      // otherwise ask once for every copy of its name
+      if (!too_long_shown) interp_services().WTQDXMSG(msg, 2);
+      else logline(msg);
+      too_long_shown = true;
       --p;
       continue;
     }

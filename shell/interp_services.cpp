@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "plot/projections/gdswiz.h"
+#include "plot/projections/geodesy.h"
 
 namespace zv {
 
@@ -21,42 +26,28 @@ InterpServices& interp_services() {
 
 namespace {
 
-void note(std::string what) { interp_trace().calls.push_back(std::move(what)); }
-
-// Polar stereographic pole position, true latitude 60, Earth radius 6371.2 km.
-void pole_of(const Gds& g, float& x, float& y) {
-  x = 0.0f;
-  y = 0.0f;
-  if (g[0] != 5) return;
-  const double d2r = std::acos(-1.0) / 180.0;
-  const double re = 6371200.0;
-  const bool south = (g[9] & 128) != 0;
-  const double h = south ? -1.0 : 1.0;
-  const double lat1 = g[3] / 1000.0, lon1 = g[4] / 1000.0, lov = g[6] / 1000.0;
-  const double dx = g[7] != 0 ? g[7] : 1.0, dy = g[8] != 0 ? g[8] : dx;
-  const double sf = 1.0 + std::sin(60.0 * d2r);
-  const double r = re * sf * std::cos(lat1 * d2r) / (1.0 + h * std::sin(lat1 * d2r));
-  const double a = (lon1 - lov) * d2r;
-  const double x1 = r * std::sin(a);
-  const double y1 = -h * r * std::cos(a);
-  x = static_cast<float>(1.0 - x1 / dx);
-  y = static_cast<float>(1.0 - y1 / dy);
+// The trace keeps the newest entries only.
+void keep(std::vector<std::string>& v, std::string_view s) {
+  if (v.size() >= 4000) v.erase(v.begin(), v.begin() + 2000);
+  v.emplace_back(s);
 }
+
+void note(std::string what) { keep(interp_trace().calls, what); }
 
 }  // namespace
 
 void InterpServices::reset() {
-  WTQDXLN = [](int, std::string_view t) { interp_trace().textline.emplace_back(rtrim(t)); };
+  WTQDXLN = [](int, std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
   BLQDXLN = [](int) {};
   WTQDXMSG = [](std::string_view t, int) {
     logline(t);
-    interp_trace().messages.emplace_back(t);
+    keep(interp_trace().messages, t);
   };
   TWAIT = [](int n) { note("TWAIT " + std::to_string(n)); };
   wait_event = [](ShellEvent&) { return false; };
   message_box = [](std::string_view msg, std::string_view title) {
     logline(std::string(title) + ": " + std::string(msg));
-    interp_trace().messages.emplace_back(msg);
+    keep(interp_trace().messages, msg);
     return true;
   };
   SETQCN = [](float, float, float, int&) { note("SETQCN"); };
@@ -81,21 +72,29 @@ void InterpServices::reset() {
     status = 999;
   };
   MGRDLST = [](int& status) { status = 0; };
-  SETFHR = [](char d) { note(std::string("SETFHR ") + d); };
-  GTPLTTIM = [](int, int&, int&, int&, int&) { return false; };
+  SETFHR = [](char d) {
+    int st = 0;
+    zv::SETFHR(d, 1, GRIDHDR.FHR, st);
+  };
+  GTPLTTIM = [](int fhr, int& yr, int& mo, int& dy, int& hr) {
+    zv::GTPLTTIM(fhr, yr, mo, dy, hr);
+    return true;
+  };
   DEG2RL = [](int kind, std::string_view text, char letter, float& value, char& flag) {
-    std::string t(trim(text));
-    char* end = nullptr;
-    double v = t.empty() ? 0.0 : std::strtod(t.c_str(), &end);
-    if (t.empty() || end == nullptr || *end != '\0') {
-      flag = '1';
+    // convention 2: south and west are the negative letters, as plain numbers
+    // ("35.5 -97.2") are written
+    flag = '1';
+    zv::DEG2RL(static_cast<std::int16_t>(kind), text, letter, 2, value, flag);
+  };
+  GDSWIZ05QDX_pole = [](const Gds& g, float& x, float& y) {
+    if (g[0] != 5) {
+      x = y = 0.0f;
       return;
     }
-    if ((kind == 5 && letter == 'S') || (kind == 6 && letter == 'W')) v = -v;
-    value = static_cast<float>(v);
-    flag = '0';
+    int nret = 0;
+    float lon = 60.0f, lat = GDSBLK.IGDSUS[9] == 128 ? -90.0f : 90.0f;
+    zv::GDSWIZ05QDX(g, -1, 1, x, y, nret, &lon, &lat);
   };
-  GDSWIZ05QDX_pole = pole_of;
   USERNAVSET = USERNAVSET_least;
   DOIT = [](std::span<Item> a, std::span<char> b, int c, std::span<const Item> d,
             std::span<const char> e, GridStack& f, int g, int h, const EnsAccum& i,
@@ -103,7 +102,7 @@ void InterpServices::reset() {
   MASKDOIT = [](std::string& t, std::span<std::int32_t> m, int& nx, int& ny, int& st) {
     zv::MASKDOIT(t, m, nx, ny, st);
   };
-  GRFTXT = [](int, std::string_view t) { interp_trace().textline.emplace_back(rtrim(t)); };
+  GRFTXT = [](int, std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
   STMPLBL = [](int, std::string_view) {};
   GTMPLBL = [](std::string&, int& st) { st = -2; };
   SAVLBL = [](std::string_view, int& st) { st = 0; };

@@ -66,7 +66,7 @@ void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm
         if (st == 2) return;
         if (st == 1) break;
         LBLSTA.CLABEL = text;
-        LBLSTA.LBLLEN = static_cast<int>(rtrim(LBLSTA.CLABEL.view()).size());
+        LBLSTA.LBLLEN = static_cast<std::int16_t>(rtrim(LBLSTA.CLABEL.view()).size());
         row = std::min(row + 1, 30);
         if (LBLSTA.LBLLEN > 0) put_row(row, LBLSTA.CLABEL.view().substr(0, 80));
       }

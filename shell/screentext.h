@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lblsta.h"
 #include "common/text.h"
 
 namespace zv {
@@ -26,13 +27,5 @@ void WRTSTR(std::string_view text, int count, int row, int col);
 // Starts a new message line; the extremes it finds are not returned.
 void PRTMXN(const float* grid, int nx, int i1, int i2, int j1, int j2);
 void BLKWHT();
-
-// Label state: current label text and length, labels waiting flag.
-struct LblStaBlock {
-  Chars<132> CLABEL;
-  int LBLLEN = 0;
-  bool LLTXWAIT = false;
-};
-inline LblStaBlock LBLSTA;
 
 }  // namespace zv

@@ -79,12 +79,16 @@ extern "C" void crash_handler(int sig) {
   std::raise(sig);
 }
 
+}  // namespace
+
 void install_crash_log() {
   std::string p = resolve("ZORVANTIXCRASH.TXT");
   std::strncpy(g_crash_path, p.c_str(), sizeof g_crash_path - 1);
   kit::os::set_env("ZORVANTIX_CRASHLOG", p);
   for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(sig, crash_handler);
 }
+
+namespace {
 
 void delete_names(std::initializer_list<const char*> names) {
   for (const char* n : names) remove_file(resolve(n));

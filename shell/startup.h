@@ -43,6 +43,9 @@ void split_four_panels();
 // Resets the startup globals to their documented presets.
 void startup_presets();
 
+// Fatal signals write ZORVANTIXCRASH.TXT in the program folder.
+void install_crash_log();
+
 // Release banner text (without the leading blank of the log).
 std::string release_banner();
 

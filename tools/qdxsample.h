@@ -200,7 +200,9 @@ inline void make(const std::string& dir, zv::qdxw::Spec& spec, std::vector<zv::q
   spec.hr = 0;
   spec.gds = zv::qdxw::gds_211(3);
   spec.data_path = dir + "/MODEL/26121200.SYN";
-  spec.inv_dir = dir + "/MODEL/2026-12-12-00";
+  // The processed-data folder of the default settings is MODEL\: the data
+  // file lies there and its inventory in MODEL\MODEL\<run date>.
+  spec.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
   spec.inv_name = "SYN.INV";
   spec.grid_prefix = "SYN";
 }

@@ -1,8 +1,10 @@
 // qdxwrite: writes QDX version 3/4 files with their inventories.
 //
 //   qdxwrite sample DIR   the sample model run into the program folder DIR:
-//                         DIR/MODEL/26121200.SYN and its inventory and grid
-//                         files in DIR/MODEL/2026-12-12-00/, plus DIR/DEMO.ARGS.
+//                         DIR/MODEL/26121200.SYN (the processed-data folder of
+//                         the default settings is MODEL\), its inventory and
+//                         grid files in DIR/MODEL/MODEL/2026-12-12-00/, and
+//                         DIR/DEMO.ARGS with the argument that opens it.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream args(dir + "/DEMO.ARGS", std::ios::trunc);
-  args << "MODEL\\26121200.SYN\n";
+  args << "26121200.SYN\n";
   std::printf("qdxwrite: sample run %s (%zu fields)\n", spec.data_path.c_str(), fields.size());
   return 0;
 }

@@ -439,10 +439,9 @@ void SUBSET() {
 
   // starting factor: the largest power of two not above P, at most 64
   long long p = DSPSETM.ITHIN;
-  if (p == 0) p = (rscrn > 0 ? s / rscrn : 64) + 1;
+  if (p <= 0) p = (rscrn > 0 ? s / rscrn : 64) + 1;  // below 1: automatic
   int f = 1;
   while (f < 64 && f * 2 <= p) f *= 2;
-  if (p < 1) f = 1;  // a thinning word below 1 means automatic: start at 1
 
   int ixsq = 0, ixeq = 0, jysq = 0, jyeq = 0;
   for (;;) {

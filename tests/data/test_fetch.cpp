@@ -38,7 +38,8 @@ struct SampleRun {
   SampleRun() {
     qdxsample::make(fx.dir.path(), spec, fields);
     EXPECT_EQ(qdxw::write(spec, fields), "");
-    EXPECT_EQ(open_name("MODEL\\26121200.SYN"), 0);
+    DATDIR = "MODEL\\";
+    EXPECT_EQ(open_name("26121200.SYN"), 0);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "common/cdspknd.h"
 #include "common/cntset.h"
+#include "common/coltab.h"
 #include "common/conint.h"
 #include "common/lsectmod.h"
 #include "common/pltarea.h"
@@ -278,6 +279,33 @@ TEST(ContourFilter, ClampKeepsMissing) {
   std::vector<float> h{-5, 5};
   CTFLTMINMAX(h.data(), 2, 1, 3, 1, 9.9E31f);  // vlo above vhi: all vhi
   EXPECT_EQ(h, (std::vector<float>{1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogFixture, CtourDashedLinesAndIntegerLabels) {
+  std::vector<float> g = ramp(60, 30, 0, 100);
+  int dlines = 0, draws = 0;
+  std::vector<float> labels;
+  contour_device().dline = [&](int n, const float*, const float*) { dlines += n >= 2; };
+  contour_device().plot = [&](float, float, int pen) { draws += pen == 2; };
+  contour_device().pltdig = [&](float, float, float v, float) { labels.push_back(v); };
+  zv::COLTAB.ILINPAT = 2;
+  float ci = 20;
+  CTOUR(g.data(), 60, 30, ci);
+  zv::COLTAB.ILINPAT = 0;
+  EXPECT_GT(dlines, 4);
+  EXPECT_EQ(draws, 0);
+  ASSERT_FALSE(labels.empty());
+  for (float v : labels) EXPECT_EQ(std::fmod(v, 20.0f), 0.0f) << v;
+  // Trace lines with their exact texts.
+  zv::g_trace = true;
+  CTOUR(g.data(), 60, 30, ci);
+  zv::g_trace = false;
+  EXPECT_NE(log().find(" CTOUR start \n"), std::string::npos);
+  EXPECT_NE(log().find(" CTOUR end\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command-group executor: item order, pushes, displays, overlays, endings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ class DoitTest : public ::testing::Test {
       auto it = g_fields.find(nm);
       if (it == g_fields.end()) return 1;
       for (float& v : g) v = it->second;
+      return 0;
+    };
+    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+      for (float& v : lat) v = -10.0f;
       return 0;
     };
     DSPSET.IFRAME = 5;
@@ -115,6 +120,10 @@ TEST_F(DoitTest, ItemsRightToLeft) {
   // Two grids: a vector display with u = B below and v = A on top.
   ASSERT_EQ(calls(), (std::vector<std::string>{"VECTOR", "WRTLBL"}));
   EXPECT_EQ(g_exec_display_log[0].grid[0], 2.0f);
+  // The v component carries the southern-hemisphere mark for the display,
+  // and the stack gets its own values back.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(g_exec_display_log[0].grid2[0]) & 1u, 1u);
+  EXPECT_EQ(st.data[6], 1.0f);
 }
 
 TEST_F(DoitTest, SubGroupDisplaysRightHandFirst) {
@@ -248,4 +257,13 @@ TEST_F(DoitTest, BoundsAreResetAtTheEnd) {
   EXPECT_EQ(run(g, st), 0);
   EXPECT_EQ(CONINT.VMN, -9.0E31f);
   EXPECT_EQ(CONINT.VMX, 9.0E31f);
+}
+
+TEST_F(DoitTest, CarriedDepthIsLimitedToTheStack) {
+  GridStack small{std::size_t{3 * 2 * 4}};
+  ENSSTA.ISTUFC = 1000;
+  Group g({"MAGN"});
+  EXPECT_EQ(run(g, small), 0);  // four carried grids: MAGN leaves three, nothing drawn
+  EXPECT_EQ(calls(), (std::vector<std::string>{"WRTLBL"}));
+  EXPECT_EQ(ENSSTA.ISTUFC, 0);
 }

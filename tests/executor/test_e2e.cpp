@@ -113,3 +113,13 @@ TEST_F(E2E, MagnOfAVector) {
 TEST_F(E2E, MissingFieldFails) {
   EXPECT_EQ(run({"NOPE"}), 11);
 }
+
+TEST_F(E2E, VectorDisplayWithLatitudes) {
+  ASSERT_EQ(run({"UREL", "VREL"}), 0);
+  ASSERT_GE(g_exec_display_log.size(), 1u);
+  const auto& d = g_exec_display_log[0];
+  ASSERT_EQ(d.what, "VECTOR");
+  // u is the right-hand field (pushed first), v the left-hand one.
+  EXPECT_EQ(d.grid[1], 4.0f);
+  EXPECT_EQ(d.grid2[1], 3.0f);
+}

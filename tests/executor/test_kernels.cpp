@@ -236,3 +236,24 @@ TEST(Kernels, SmoothFivePoint) {
   EXPECT_FLOAT_EQ(a[4], 1.0f);
   EXPECT_FLOAT_EQ(a[1], (0.0f + 5.0f) / 5.0f);  // (2,1): own value replaces the missing neighbour
 }
+
+#include "common/runlog.h"
+#include "support/progdir.h"
+
+TEST(Kernels, TraceLines) {
+  zvtest::ProgDir pd;
+  ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
+  g_trace = true;
+  V a{1.0f}, b{2.0f}, c{0.0f};
+  GSUMDF(a.data(), b.data(), c.data(), -1, 1, 1, 1, 1, 1, 1);
+  GRPLAC(a.data(), 1, 1, 1, 1, 1, 1, 0.5f, 1);
+  SMOOTH1(a.data(), 1, 1, 0.25f);
+  g_trace = false;
+  runlog_close();
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find(" gsumdf start -1\n"), std::string::npos);
+  EXPECT_NE(log.find(" gsumdf end\n"), std::string::npos);
+  EXPECT_NE(log.find(" grplac start\n"), std::string::npos);
+  EXPECT_NE(log.find(" grplac end\n"), std::string::npos);
+  EXPECT_EQ(log.find("smooth1"), std::string::npos);
+}

@@ -192,3 +192,18 @@ TEST(ContourEngine, KeyAndGradient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContourEngine, LevelsThatDoNotAscendAreCut) {
+  Field f;
+  const std::vector<double> lv{-5, 0, -2, 5};
+  const std::vector<kit::BandPieces> b = kit::band_polygons(f.grid(), lv);
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_GT(b[0].pieces(), 0u);
+  EXPECT_GT(b[1].pieces(), 0u);
+  EXPECT_EQ(b[2].pieces(), 0u);
+  EXPECT_EQ(b[3].pieces(), 0u);
+}
+
+}  // namespace

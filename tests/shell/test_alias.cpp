@@ -51,9 +51,11 @@ TEST_F(InterpFixture, AliasNeedsDataFile) {
 
 TEST_F(InterpFixture, AliasSelfReferenceStops) {
   dir.write_text("DATA/ALIAS.DAT", "LOOPY = LOOPY LOOPY\n");
-  interp_services().WTQDXMSG = [](std::string_view, int) {};
+  int shown = 0;
+  interp_services().WTQDXMSG = [&](std::string_view, int) { ++shown; };
   auto r = expand("LOOPY");
   EXPECT_EQ(r.size(), 100u);  // grew to the capacity, then left alone
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(InterpFixture, AliasInInterpreterGroup) {

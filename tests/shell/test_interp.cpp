@@ -158,7 +158,7 @@ TEST_F(InterpFixture, EnsembleRunsEveryMemberFile) {
   };
   run("TEMP EAVG");
   EXPECT_EQ(groups.size(), 3u);
-  EXPECT_EQ(opened, (std::vector<int>{1, 3, 2}));  // members 1 and 3, then back to 2
+  EXPECT_EQ(opened, (std::vector<int>{1, 2, 3, 2}));  // each member in turn, then back to 2
   EXPECT_EQ(FILINF.NUMFIL, 2);
   EXPECT_EQ(ENSSTA.IENSOP, 1);
   EXPECT_TRUE(ENSSTA.LENSLAST);

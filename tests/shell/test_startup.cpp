@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -258,4 +259,68 @@ TEST(WindowServices, StatusBarAndSavedPicture) {
   WINSAVELOAD(3);
   EXPECT_EQ(kit::current_window(), PANELS.IWINCUR);
   SHUTDOWN(0);
+}
+
+TEST(MainLoop, ButtonsLogAndRunTheirCommand) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fresh_kit();
+  auto ms = std::make_unique<MainState>();
+  ASSERT_EQ(START_UP(*ms, 1, kArgv0), -1);
+  install_shell_services(*ms);
+  struct Case {
+    int id;
+    const char* log;
+    const char* cmd;
+  } cases[] = {
+      {40104, " BUTTON - PRINT SCREEN", " PRNT"},
+      {40106, " BUTTON - DECRIMENT F/H", " FH-1"},
+      {40107, " BUTTON - DECRIMENT LEVEL", " LV-1"},
+      {40108, " BUTTON - CHOOSE PLAN DISPLAY", " PLAN"},
+      {40109, " BUTTON - CHOOSE CROSS-SECTION", " CROS"},
+      {40110, " BUTTON - CHOOSE TIME-SECTION", " TIME"},
+      {40111, " BUTTON - DECRIMENT FORECAST FILE", " FI-1"},
+      {40112, " BUTTON - INCRIMENT FORECAST FILE", " FI+1"},
+      {40121, " BUTTON - INCRIMENT F/H", " FH+1"},
+      {40122, " BUTTON - INCRIMENT LEVEL", " LV+1"},
+      {40123, " BUTTON - ERASE MAP", " EMAP"},
+      {40124, " BUTTON - PLOT FRONTAL DATA", " FRNT"},
+      {40143, " BUTTON - PLOT STATION DATA", " STWX"},
+      {40145, " BUTTON - SELECT WINDOW 1", " WIN1"},
+      {40148, " BUTTON - SELECT WINDOW 4", " WIN4"},
+      {40007, " MENU - CHANGE FORECAST FILE", nullptr},
+      {40015, " MENU - Convert WAFS GRIB Data", nullptr},
+      {40030, " MENU - ZORVANTIX \"About\" ", nullptr},
+  };
+  for (const Case& c : cases) {
+    int st = 0;
+    EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, c.id, st)) << c.id;
+    auto l = log_lines(pd);
+    std::size_t at = l.size();
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i] == c.log) at = i;
+    ASSERT_LT(at, l.size()) << c.log;
+    if (c.cmd) {
+      bool ran = false;
+      for (std::size_t i = at; i < l.size(); ++i) ran = ran || l[i] == std::string(" ") + c.cmd;
+      EXPECT_TRUE(ran) << c.cmd;
+    }
+  }
+  int st = 0;
+  EXPECT_TRUE(dispatch_event(*ms, kit::EV_MENU, 40014, st));
+  EXPECT_TRUE(dispatch_event(*ms, kit::EV_CLOSE, 0, st));
+  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40016, st));  // no row: next pass
+  SHUTDOWN(0);
+}
+
+TEST(StartupDeathTest, FatalSignalWritesCrashLog) {
+  zvtest::ProgDir pd;
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must share this folder
+  EXPECT_DEATH(
+      {
+        install_crash_log();
+        std::raise(SIGFPE);
+      },
+      "");
+  EXPECT_NE(pd.read_text("ZORVANTIXCRASH.TXT").find("signal"), std::string::npos);
 }

@@ -1,0 +1,300 @@
+// The contour driver.
+#include "display/doqcon.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/cdspknd.h"
+#include "common/cfgfil.h"
+#include "common/cmdstate.h"
+#include "common/cntset.h"
+#include "common/coltab.h"
+#include "common/conint.h"
+#include "common/cstmap.h"
+#include "common/ctrflg.h"
+#include "common/gridhdr.h"
+#include "common/hooks_plot.h"
+#include "common/hooks_product.h"
+#include "common/lsectmod.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/runlog.h"
+#include "display/cntengine.h"
+#include "display/colorbar.h"
+#include "display/ctour.h"
+#include "display/ctourlvl.h"
+#include "display/lblfile.h"
+#include "kit/kit.h"
+#include "plot/map/mapcache.h"
+#include "plot/map/mapwin.h"
+#include "plot/plot.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISSING = 9.9e31f;
+
+// Level arrays of the toolkit modes (live for the whole run).
+struct LevelArrays {
+  int cod[MAXCLEV] = {};
+  float val[MAXCLEV] = {};
+  float lab[MAXCLEV] = {};
+};
+LevelArrays& levels() {
+  static LevelArrays a;
+  return a;
+}
+
+std::string word8(std::string_view w) { return pad(w.substr(0, std::min<std::size_t>(8, w.size())), 8); }
+
+bool starts(std::string_view w, std::string_view p) { return w.substr(0, p.size()) == p; }
+
+void lclrmac_rule() {
+  if (LCLRMAC) {
+    SETCOLR(static_cast<std::int16_t>(COLTAB.ICURCLR));
+    LCLRMAC = false;
+  }
+}
+
+}  // namespace
+
+int ichsub_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 9999;
+}
+
+bool value_plot_form(std::string_view dspword, float& offset, float& size) {
+  const std::string w = word8(dspword);
+  const std::string t(rtrim(w));
+  offset = -0.01f;
+  if (t == "DAT+") offset = 0.125f;
+  else if (t == "DAT-") offset = -0.15f;
+  else if (t == "DATT") offset = 0.2f;
+  else if (t == "DATB") offset = -0.24f;
+  else if (t == "DATO") offset = 0.4f;
+  else if (t == "DATU") offset = -0.48f;
+  size = 0.01f;
+  if (starts(w, "BOX")) {
+    const char c = w[3];
+    if (c < '0' || c > '9') return false;
+    size = -0.005f - 0.005f * static_cast<float>(c - '0');
+  }
+  return true;
+}
+
+void VFILL(float* grid, int nx, int ny) {
+  if (nx <= 0 || ny <= 0) return;
+  for (int i = 0; i < nx; ++i) {
+    int below = -1;  // last valid row seen
+    for (int j = 0; j < ny; ++j) {
+      const float v = grid[static_cast<std::size_t>(j) * nx + i];
+      if (v >= 1.0e25f) continue;
+      if (below >= 0 && j - below > 1) {
+        const float a = grid[static_cast<std::size_t>(below) * nx + i];
+        for (int m = below + 1; m < j; ++m) {
+          const float f = static_cast<float>(m - below) / static_cast<float>(j - below);
+          grid[static_cast<std::size_t>(m) * nx + i] = a + f * (v - a);
+        }
+      }
+      below = j;
+    }
+  }
+}
+
+void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
+            std::string_view dspword, std::string_view mrkword, char dspkind) {
+  if (g_trace) logline("******** doqcon start ");
+  // 1
+  CTRFLGB = 0;
+  LSECTMOD.LCTRPLT = true;
+  const int nx0 = nx, ny0 = ny;
+  const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  // 2
+  if (MSKSTAT.I1 != 0 || MSKSTAT.I2 != 0) {
+    if (mask.size() >= npts)
+      for (std::size_t k = 0; k < npts; ++k)
+        if ((mask[k] & 1) == 0) grid[k] = MISSING;
+    MSKSTAT.I1 = 0;
+    MSKSTAT.I2 = 0;
+  }
+  // 3
+  if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
+  // 4
+  CDSPKND = dspkind;
+  const std::string dw = word8(dspword), mw = word8(mrkword);
+  const int d4 = ichsub_value(dw[3]);
+  (void)d4;
+  const bool value_word = starts(dw, "DAT") || starts(dw, "BOX");
+  // 5
+  int i1 = 1, i2 = nx, j1 = 1, j2 = ny;
+  if (dspkind == 'M') {
+    if (DSPSET.NDSPCNT == 0) {
+      int st = 0;
+      SETQCN(999.0f, 999.0f, 999.0f, st);
+    }
+    i1 = DSPSET.IXWST - GRIDHDR.IXS + 1;
+    i2 = DSPSET.IXEST - GRIDHDR.IXS + 1;
+    j1 = DSPSET.IYSTH - GRIDHDR.JYS + 1;
+    j2 = DSPSET.IYNTH - GRIDHDR.JYS + 1;
+  } else if (!value_word) {
+    VFILL(grid, nx, ny);
+  }
+  int nxw = i2 - i1 + 1, nyw = j2 - j1 + 1;
+  if (ICTRMODE > 0 && CSTMAP.LCSTMAP) {
+    SUBAUX_USE = true;
+    nxw = nx = SUBAUX.IXUR;
+    nyw = ny = SUBAUX.IYUR;
+  } else {
+    SUBAUX_USE = false;
+  }
+  // 6: the window, clipped to the grid so that a stale window reads nothing
+  // outside the plane.
+  std::vector<float> work;
+  float vmax = -9.0e31f, vmin = 9.0e31f;
+  if (nxw > 0 && nyw > 0) {
+    work.assign(static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw), MISSING);
+    const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
+    for (int j = 0; j < nyw; ++j) {
+      const int gj = oj + j;
+      if (gj < 1 || gj > ny0) continue;
+      for (int i = 0; i < nxw; ++i) {
+        const int gi = oi + i;
+        if (gi < 1 || gi > nx0) continue;
+        const float v = grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)];
+        work[static_cast<std::size_t>(j) * nxw + i] = v;
+        if (v < 1.0e25f) {
+          vmax = std::max(vmax, v);
+          vmin = std::min(vmin, v);
+        }
+      }
+    }
+  } else {
+    nxw = std::max(nxw, 0);
+    nyw = std::max(nyw, 0);
+  }
+  auto recopy = [&] {
+    if (work.empty()) return;
+    const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
+    for (int j = 0; j < nyw; ++j)
+      for (int i = 0; i < nxw; ++i) {
+        const int gi = oi + i, gj = oj + j;
+        work[static_cast<std::size_t>(j) * nxw + i] =
+            (gi >= 1 && gi <= nx0 && gj >= 1 && gj <= ny0) ? grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)]
+                                                           : MISSING;
+      }
+  };
+  // 7
+  DspSetBlock& D = DSPSET;
+  if (LSECTMOD.LSECTON && D.NDSPCNT != 1) D.NDSPCNT -= 1;
+  if (LOVRLYW[0] == 1) D.IFRAME = LOVRLYW[1];
+  if (D.IFRAME != 0) {
+    D.NDSPCNT += 1;
+  } else {
+    PLOTS();
+    REWLBL();  // a new picture starts an empty label page
+    D.NDSPCNT = 1;
+    if (dspkind != 'M') {
+      PENDRAW(0, 0, 18);
+      CLRBAR();
+    }
+  }
+  if (D.NDSPCNT == 1) DUMPMP();
+  if (ANIMFRM[1] == 1 && D.NDSPCNT == 1) DUMPMP();
+  // 8
+  const std::int16_t frame_colour = static_cast<std::int16_t>(D.IFRAME + 1);
+  if (dspkind == 'X' && LSECCLR) {
+    if (kit::started()) kit::set_colour(ISECCLR);
+  } else {
+    SETCOLR(frame_colour);
+  }
+  const int lblopt_saved = CNTSET.LBLOPT;
+  float cintrq = D.CINTRQ;
+  bool plot_values = false;
+  bool skip_values = false;
+  // 9
+  if (value_word || mw[3] == 'D') {
+    plot_values = true;
+  } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
+    // 10
+    LevelArrays& L = levels();
+    int nclev = 0;
+    if (!work.empty()) {
+      CTOURCALC(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq);
+      BOGUS(work.data(), nxw, nyw);
+      switch (ICTRMODE) {
+        case 1: CTOURLINE(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+        case 2: CTOURLINEGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+        case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+        default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
+      }
+      const std::string m(rtrim(mw));
+      if (m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
+          starts(m, "LOW"))
+        g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, 0.01f, 0.0f, -0.01f, dw, mw);
+    }
+    skip_values = true;
+  } else {
+    // 11
+    CNTSET.LBLOPT = lblopt_saved;
+    const std::string w(rtrim(dw));
+    if (!work.empty() && (w == "DNEG" || w == "DPOS")) {
+      const int pat_saved = COLTAB.ILINPAT;
+      const float vmx_saved = CONINT.VMX;
+      if (w == "DNEG") {
+        CONINT.VMX = 0.0f;
+        COLTAB.ILINPAT = 2;
+      } else {
+        COLTAB.ILINPAT = 0;
+        CONINT.VMX = (vmax - vmin) * 0.001f;
+      }
+      CLRNUM(COLTAB.ICURCLR);
+      SETCOLR(frame_colour);
+      lclrmac_rule();
+      CTOUR(work.data(), nxw, nyw, cintrq);
+      CNTSET.LBLOPT = lblopt_saved;
+      CONINT.VMX = vmx_saved;
+      recopy();
+      const float vmn_saved = CONINT.VMN;
+      if (w == "DPOS") {
+        COLTAB.ILINPAT = 2;
+        CONINT.VMN = (vmax - vmin) * 0.001f;
+      } else {
+        CONINT.VMN = 0.0f;
+        COLTAB.ILINPAT = 0;
+      }
+      CLRNUM(COLTAB.ICURCLR);
+      SETCOLR(frame_colour);
+      lclrmac_rule();
+      CTOUR(work.data(), nxw, nyw, cintrq);
+      CONINT.VMN = vmn_saved;
+      COLTAB.ILINPAT = pat_saved;
+      CLRNUM(COLTAB.ICURCLR);
+      SETCOLR(frame_colour);
+    } else if (!work.empty()) {
+      lclrmac_rule();
+      CTOUR(work.data(), nxw, nyw, cintrq);
+    }
+    CNTSET.LBLOPT = lblopt_saved;
+    const std::string m(rtrim(mw));
+    plot_values = m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
+                  starts(m, "LOW");
+  }
+  D.CINTRQ = cintrq;
+  // 12
+  if (plot_values && !skip_values && !work.empty()) {
+    float offset = -0.01f, size = 0.01f;
+    if (value_plot_form(dw, offset, size))
+      g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, size, 0.0f, offset, dw, mw);
+  }
+  // 13
+  nx = nx0;
+  ny = ny0;
+  CNTSET.LBLOPT = 0;
+  LSECTMOD.LCTRPLT = false;
+  if (g_trace) logline("doqcon end ");
+}
+
+}  // namespace zv

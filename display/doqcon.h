@@ -1,0 +1,39 @@
+#pragma once
+// DOQCON: the display step of a scalar grid (plan view and sections).
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zv {
+
+// Overlay words of the recorded-page replay (first word 1: IFRAME takes the
+// second) and the animation frame words (second word 1: draw the map again).
+inline std::int16_t LOVRLYW[2] = {0, 0};
+inline std::int16_t ANIMFRM[3] = {0, 0, 0};
+// First SUBAUX word: the custom sub-area is in use for this display.
+inline bool SUBAUX_USE = false;
+// Cross sections draw in the fixed colour ISECCLR while LSECCLR is set.
+inline bool LSECCLR = false;
+inline int ISECCLR = 0;
+
+// grid: nx by ny, column index fastest (values >= 9.9E31 missing); mask: one
+// logical per point (bit 0 set = keep), used while a mask is pending.
+// dspword: display word ("MXN", "DAT", "DAT+", ..., "BOX", "BOX3", "DPOS",
+// "DNEG"); mrkword: marker word ("HILO", "MAXS", "MAXD", ...); dspkind 'M'
+// plan view, 'X' section.
+void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
+            std::string_view dspword, std::string_view mrkword, char dspkind);
+
+// Fills the missing values of each column (fixed i) of a section grid by
+// linear interpolation between the valid values of that column.
+void VFILL(float* grid, int nx, int ny);
+
+// Value of a character as ICHSUB gives it: "0"-"9" 0-9, "A"-"Z" 10-35,
+// anything else 9999.
+int ichsub_value(char c);
+
+// Vertical offset (grid steps) and size of the value plot for a display word;
+// false when the word plots nothing ("BOX" without a digit).
+bool value_plot_form(std::string_view dspword, float& offset, float& size);
+
+}  // namespace zv

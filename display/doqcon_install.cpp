@@ -1,0 +1,54 @@
+// The display layer's services behind the lower layers' hooks.
+#include "display/doqcon_install.h"
+
+#include <string>
+
+#include "common/hooks_data.h"
+#include "common/hooks_exec.h"
+#include "common/hooks_map.h"
+#include "common/hooks_product.h"
+#include "common/lblsta.h"
+#include "display/colorbar.h"
+#include "display/doqcon.h"
+#include "display/labels.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "plot/map/mapcache.h"
+
+namespace zv {
+
+void display_install_hooks() {
+  ExecHooks& e = g_exec_hooks;
+  e.doqcon = [](std::span<float> g, int nx, int ny, std::span<const std::int32_t> mask,
+                std::string_view option, std::string_view extremum, char kind) {
+    if (g.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return;
+    int x = nx, y = ny;
+    DOQCON(g.data(), x, y, mask, option, extremum, kind);
+  };
+  e.wrtlbl = [](int flag, std::span<const Item> items, std::span<const char> delims) {
+    WRTLBL(flag, items, delims, 13);
+  };
+  e.ctmplbl = [] { CTMPLBL(); };
+  e.dumpmp = [] { DUMPMP(); };
+  e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  e.clrnum = [](int n) { CLRNUM(n); };
+
+  DataHooks& d = g_data_hooks;
+  d.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  d.lblline = [](std::string_view line) {
+    lblgrid_append(line);
+    LBLSTA.LBLGRD = true;
+  };
+
+  MapHooks& m = g_map_hooks;
+  m.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  m.blqdxln = [](int row) { BLQDXLN(row); };
+  m.clrbar = [] { CLRBAR(); };
+
+  PageHooks& p = g_page_hooks;
+  p.clrbar = [] { CLRBAR(); };
+  p.writestatusbar = [] { WRITESTATUSBAR(); };
+}
+
+}  // namespace zv

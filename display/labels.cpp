@@ -1,0 +1,392 @@
+// Title labels.
+#include "display/labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/cdspknd.h"
+#include "common/cntset.h"
+#include "common/dspopts.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/hooks_plot.h"
+#include "common/hooks_product.h"
+#include "common/lblsta.h"
+#include "common/runlog.h"
+#include "common/datafile.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "plot/projections/geodesy.h"
+
+namespace zv {
+
+namespace {
+
+const char* const VERSION_TEXT = "V:ZRV-V6.29-T";
+
+struct LabelState {
+  bool first = true;
+  bool names_ok = false;
+  std::string names[11];  // VT FL LEVEL LAYER FILE LAT/LON From hPa FL LAYER HR FORECAST STNID
+  LabelValues saved;      // LBLSAV
+  bool pending = false;   // LBLPND
+  LabelValues current;    // the current label values
+};
+LabelState& st() {
+  static LabelState s;
+  return s;
+}
+
+std::string nm(int k) { return std::string(rtrim(st().names[k - 1])); }
+
+std::string iw(long v, int w) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%*ld", w, v);
+  std::string s(b);
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return s;
+}
+
+// A level code shown without one leading blank.
+std::string code_text(const Name4& c) {
+  std::string s(c.view());
+  if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+  return std::string(rtrim(s));
+}
+
+void split_names() {
+  LabelState& s = st();
+  std::string a[6], b[5];
+  char r1 = parse_items("VT,FL,LEVEL,LAYER,FILE,LAT/LON", 6, 15, a);
+  char r2 = parse_items("From,hPa,FL LAYER,HR FORECAST,STNID", 5, 15, b);
+  for (int k = 0; k < 6; ++k) s.names[k] = a[k];
+  for (int k = 0; k < 5; ++k) s.names[6 + k] = b[k];
+  s.names_ok = r1 == '0' && r2 == '0';
+}
+
+char file_char(int n) {
+  if (n >= 0 && n <= 9) return static_cast<char>('0' + n);
+  if (n >= 10 && n < 36) return static_cast<char>('A' + n - 10);
+  return '*';
+}
+
+bool in_time_section() { char k, c; GETDSRS(k, c); return k == 'T'; }
+bool in_cross_section() { char k, c; GETDSRS(k, c); return k == 'X'; }
+
+void save_line(int line, int row, std::string_view text, bool lapp) {
+  bool close = false;
+  int ierr = 0;
+  SAVLBL(line, row, text, lapp, close, ierr);
+}
+
+}  // namespace
+
+LabelValues& label_saved() { return st().saved; }
+bool& label_pending() { return st().pending; }
+
+std::string stat_value(float v) {
+  const double a = std::fabs(v);
+  char b[32];
+  if ((v >= 100000.0f || v <= -10000.0f || a < 0.1) && !(a <= 1e-20)) {
+    std::snprintf(b, sizeof b, "%9.2E", static_cast<double>(v));
+  } else {
+    std::snprintf(b, sizeof b, "%9.2f", static_cast<double>(v));
+  }
+  std::string s(b);
+  if (s.size() > 9) return std::string(9, '*');
+  return s;
+}
+
+std::string label_latlon(float lat, float lon) {
+  float l = lon;
+  float lo = 0;
+  LONGLIM(l, lo);
+  const int la = std::min(90, static_cast<int>(std::lround(std::fabs(lat))));
+  const int ln = std::min(180, static_cast<int>(std::lround(std::fabs(lo))));
+  const LblStaBlock& L = LBLSTA;
+  char lat_letter = L.CHEMI[(lat >= 0 ? L.IHEMI[0][0] : L.IHEMI[0][1]) - 1];
+  char lon_letter = L.CHEMI[(lo >= 0 ? L.IHEMI[0][2] : L.IHEMI[0][3]) - 1];
+  return iw(la, 2) + lat_letter + "/" + iw(ln, 3) + lon_letter;
+}
+
+bool parse_label_record(std::string_view rec, LabelValues& v) {
+  std::string r = pad(rec, 24);
+  auto num = [&](std::size_t a, int& out) {
+    std::string t(trim(r.substr(a, 4)));
+    if (t.empty()) return false;
+    char* end = nullptr;
+    long x = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0') return false;
+    out = static_cast<int>(x);
+    return true;
+  };
+  if (!num(0, v.ihr1) || !num(5, v.ihr2) || !num(20, v.nfil)) return false;
+  v.lvl1 = r.substr(10, 4);
+  v.lvl2 = r.substr(15, 4);
+  return true;
+}
+
+std::string compose_request(std::string_view code, float lat1, float lon1, float lat2, float lon2) {
+  const LabelValues& v = st().saved;
+  const LblStaBlock& L = LBLSTA;
+  std::string t;
+  if (code == "LTM") {
+    t = nm(1) + " " + std::string(rtrim(date_text(0, v.ihr1)));
+    if (v.ihr2 != -999) {
+      int h2 = v.ihr2;
+      if (in_time_section()) {
+        t = nm(1) + " " + std::string(rtrim(date_text(0, static_cast<int>(std::lround(lat2)))));
+        h2 = static_cast<int>(std::lround(lon2));
+      }
+      t += "-" + std::string(rtrim(date_text(0, h2)));
+    }
+  } else if (code == "LPL") {
+    if (v.lvl2 == "-999") t = nm(3) + "=" + code_text(v.lvl1);
+    else t = nm(4) + "=" + code_text(v.lvl1) + "/" + code_text(v.lvl2);
+  } else if (code == "LFL") {
+    int i = -1, j = -1;
+    for (int k = 0; k < L.NFLLST; ++k) {
+      if (L.FLPRES[k] == v.lvl1.view()) i = i < 0 ? k : i;
+      if (L.FLPRES[k] == v.lvl2.view()) j = j < 0 ? k : j;
+    }
+    if (i >= 0 && v.lvl2 == "-999") {
+      t = nm(2) + " " + std::string(L.FLLEVL[i].trimmed()) + " (" + code_text(L.FLPRES[i]) + " " + nm(8) + ")";
+    } else if (i >= 0 && j >= 0) {
+      t = nm(9) + " " + std::string(L.FLLEVL[i].trimmed()) + "-" + std::string(L.FLLEVL[j].trimmed());
+    } else {
+      t = "NO FLIGHT LEVEL AVAILABLE";
+    }
+  } else if (code == "LLL") {
+    if (in_cross_section()) t = nm(6) + ": " + label_latlon(lat1, lon1) + "=>" + label_latlon(lat2, lon2);
+    else if (in_time_section()) t = nm(6) + ": " + label_latlon(lat1, lon1);
+  } else if (code == "LMN") {
+    t = std::string(GRIDHDR.IMODEL.view());
+  } else if (code == "LFO") {
+    t = std::string(L.CTITLE.view().substr(0, std::clamp<std::size_t>(L.NLBTTL, 0, 80)));
+  } else if (code == "LDN") {
+    t = nm(5) + "=" + std::string(FILINF.CURFIL.view());
+  } else if (code == "LLN") {
+    if (v.ihr2 == -999 && !in_time_section() && !in_cross_section()) t = iw(v.ihr1, 3) + nm(10);
+  } else if (code == "LFD") {
+    t = nm(7) + " " + std::string(rtrim(date_text(2, 0)));
+  }
+  return pad(t, 90);
+}
+
+void GETFNAM(std::string_view name, int& ifirst, int& ilast) {
+  if (g_trace) logline("getfnam start");
+  ifirst = 1;
+  ilast = static_cast<int>(rtrim(name.substr(0, std::min<std::size_t>(40, name.size()))).size());
+  if (g_trace) logline("getfnam end");
+}
+
+std::string default_line1(float lat1, float lon1, float lat2, float lon2) {
+  const GridHdrBlock& g = GRIDHDR;
+  int f1 = 1, f2 = 0;
+  GETFNAM(FILINF.CURFIL.view(), f1, f2);
+  const std::string fname(FILINF.CURFIL.view().substr(0, static_cast<std::size_t>(std::max(f2, 0))));
+  const std::string model(g.IMODEL.view());
+  const std::string tail = "::FIL" + std::string(1, file_char(FILINF.NUMFIL)) + "=" + fname;
+  const std::string hours = " :FHR=" + iw(g.FHR, 4) + ":FHRS=" + iw(g.FHRS[0], 4) + "/" + iw(g.FHRS[1], 4);
+  if (in_time_section()) {
+    return model + ":Lat/Lon " + label_latlon(lat1, lon1) + "=>" + iw(std::lround(lat2), 3) + "/" +
+           iw(std::lround(lon2), 3) + hours + tail;
+  }
+  if (in_cross_section()) {
+    return model + ":Lat/Lon " + label_latlon(lat1, lon1) + "=> " + label_latlon(lat2, lon2) + hours + tail;
+  }
+  return model + ":LVL=" + std::string(g.LEVEL.view()) + ":LYR=" + std::string(g.LAYER[0].view()) + "/" +
+         std::string(g.LAYER[1].view()) + hours + tail;
+}
+
+std::string default_line2(std::span<const Item> items, std::span<const char> delims) {
+  const FilInfBlock& f = FILINF;
+  char b[32];
+  std::snprintf(b, sizeof b, "%4d/%2d/%2d/%2d", f.IRUNYR, f.IRUNMO, f.IRUNDY, f.IRUNHR);
+  std::string cmd = g_exec_hooks.compress ? g_exec_hooks.compress(items, delims) : std::string();
+  return std::string(b) + "--" + std::string(rtrim(cmd));
+}
+
+std::string statistics_line() {
+  const CntSetBlock& c = CNTSET;
+  return std::string(VERSION_TEXT) + "--N/X/MN/SD=" + stat_value(c.AM) + stat_value(c.AX) +
+         stat_value(c.AMEN) + stat_value(c.SDEV);
+}
+
+void WRTSTS(std::string& text, bool /*lapp*/, bool /*lnewpg*/, int imode) {
+  if (g_trace) logline("wrtsts start");
+  if (VERTXT.ISTATX != 0) {
+    text = statistics_line();
+    if (imode == 1) WTQDXLN(0, text.substr(0, 79));
+    else save_line(3, 0, text, false);
+  }
+  if (g_trace) logline("wrtsts end");
+}
+
+void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/, float lat1, float lon1,
+            float lat2, float lon2, int irow0) {
+  if (g_trace) logline("wrtdef start");
+  std::string t = pad(default_line1(lat1, lon1, lat2, lon2), 200);
+  save_line(1, irow0, t, false);
+  t = pad(default_line2(items, delims), 200);
+  save_line(2, irow0, t, false);
+  WRTSTS(t, false, false, 0);
+  if (g_trace) logline("wrtdef end");
+}
+
+void CLBLFLG() {
+  LBLSTA.LBLGRD = false;
+  LBLSTA.LBLMIX = false;
+  LBLSTA.LLTXWAIT = false;
+  LBLSTA.NLBLRQ = 0;
+  lblgrid_restart();
+}
+
+void transfer_screen_texts() {
+  std::int16_t imode = 1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    int iline = 0;
+    std::string text;
+    GTMPLBL(imode, iline, text);
+    if (imode == -2) break;
+    save_line(std::max(iline, 1), 0, text, true);
+    if (imode != 0) break;
+  }
+}
+
+void draw_label_pages() {
+  int imode = 1;
+  for (int pages = 0; pages < 10000; ++pages) {
+    int row0 = 0;
+    bool llast = false, lend = false, lgot = false;
+    std::int16_t ipage = 0;
+    std::string text;
+    GETLBL(imode, row0, llast, lend, lgot, ipage, text);
+    int line = 0;
+    while (lgot) {
+      ++line;
+      const int row = row0 + line;
+      if (row >= 1 && row <= 30) GRFTXT(row, 1, 2, rtrim(text).substr(0, std::min<std::size_t>(80, rtrim(text).size())));
+      if (lend) break;
+      GETLBL(imode, row0, llast, lend, lgot, ipage, text);
+    }
+    if (llast) break;
+    imode = 2;
+  }
+}
+
+void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims, int k, float lat1,
+            float lon1, float lat2, float lon2) {
+  LabelState& s = st();
+  LblStaBlock& L = LBLSTA;
+  if (g_trace)
+    logline(std::string("wrtlbl start ") + (s.first ? "T" : "F") + " " + (L.LLTXWAIT ? "T" : "F") + " " +
+            (s.pending ? "T" : "F"));
+  // 2
+  if (s.first) {
+    s.first = false;
+    split_names();
+  }
+  // 3
+  if (L.LLTXWAIT) {
+    if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("TRX", k);
+    else transfer_screen_texts();
+  }
+  // 4
+  const int nitems = static_cast<int>(std::min(items.size(), delims.size()));
+  int first = std::clamp(LBLSTAT.IITEM, 1, std::max(nitems, 1));
+  int last = std::clamp(LBLSTAT.NITEM, 1, std::max(nitems, 1));
+  if (nitems > 0 && delims[static_cast<std::size_t>(first - 1)] == '&' && first < last) ++first;
+  L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&';
+  const bool C = L.LBLNXT && !L.LBLVEW;
+  L.LBLVEW = false;
+  // 5
+  const bool pending_in = s.pending;
+  std::vector<std::string> recs = lblgrid_records();
+  std::size_t r = 0;
+  bool S = false, R = false;
+  if (s.pending) {
+    LabelValues v;
+    if (r < recs.size() && parse_label_record(recs[r++], v)) {
+      S = v == s.saved;
+      s.saved = v;
+      R = true;
+    }
+  } else {
+    LabelValues v;
+    if (r < recs.size() && parse_label_record(recs[r++], v)) {
+      s.saved = v;
+      R = true;
+    }
+  }
+  for (; r < recs.size(); ++r) {
+    LabelValues v;
+    if (parse_label_record(recs[r], v)) s.current = v;
+  }
+  // 6
+  int irow0 = 1;
+  if (idraw != 0) {
+    bool others = false;
+    for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+      const Chars<3>& code = L.LBLCOD[q];
+      if (code == "LWT") irow0 = L.LBLNUM[q] > 0 ? L.LBLNUM[q] : 1;
+      else if (code == "LND") L.LLABEL = true;
+      else if (code == "LDE") L.LLABEL = false;
+      else others = true;
+    }
+    if (others && s.names_ok) {
+      int mode = 2;
+      if (!L.LBLGRD) {
+        if (!C && L.LBLMIX) mode = pending_in ? 1 : 3;
+        else mode = 2;
+      } else if (!C) {
+        mode = (R && (!L.LBLMIX || S)) ? 1 : 3;
+      } else {
+        if (!R) mode = 3;
+        else if (S) mode = 2;
+        else mode = L.LBLMIX ? 3 : 1;
+      }
+      if (mode == 1) {
+        for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+          const Chars<3>& code = L.LBLCOD[q];
+          if (code == "LWT" || code == "LND" || code == "LDE") continue;
+          std::string t = compose_request(code.view(), lat1, lon1, lat2, lon2);
+          if (!rtrim(t).empty()) save_line(L.LBLNUM[q], irow0, t, true);
+        }
+      } else if (mode == 3) {
+        std::string t = "LABELS REQUESTED BUT NOT ALLOWED";
+        int line = 0;
+        for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+          const Chars<3>& code = L.LBLCOD[q];
+          if (code == "LWT" || code == "LND" || code == "LDE") continue;
+          if (line == 0) line = L.LBLNUM[q];
+          t += " " + std::string(code.trimmed());
+        }
+        t = pad(t, 90);
+        save_line(std::max(line, 1), irow0, t, true);
+        logline("wrtlbl: ************************************************");
+        logline("wrtlbl: CALL SAVLBL 2");
+        logline("wrtlbl: TXTVAL = " + t);
+      }
+    }
+    // 8
+    if (!L.LLABEL) WRTDEF(items, delims, k, lat1, lon1, lat2, lon2, irow0);
+    bool close = true;
+    int ierr = 0;
+    SAVLBL(0, 0, "", false, close, ierr);
+    if (PGSTA.IPGSTA == 1) SVGLBL();
+    if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("WRX", k);
+    else draw_label_pages();
+  }
+  // 9
+  if (!L.LBLGRD) s.pending = L.LBLMIX && pending_in;
+  else s.pending = L.LBLMIX ? (S && R) : R;
+  LBLSTAT.NITEM = std::max(first - 1, 1);
+  CLBLFLG();
+  if (g_trace) logline("####### wrtlbl end");
+}
+
+}  // namespace zv

@@ -1,0 +1,55 @@
+#pragma once
+// Title labels of a display: the label requests of the command line, the
+// three default label lines and the drawing of the label page.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zv {
+
+// idraw 0: bookkeeping only.  items/delims: the command line.  k: passed on
+// to the screen-text service (13 from all callers).  lat1..lon2: section end
+// points (time section: the point and the hour range).
+void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims, int k = 13,
+            float lat1 = 0, float lon1 = 0, float lat2 = 0, float lon2 = 0);
+void WRTDEF(std::span<const Item> items, std::span<const char> delims, int k, float lat1, float lon1,
+            float lat2, float lon2, int irow0);
+// imode 1: the line goes to text row 0; otherwise it is stored as label line 3.
+void WRTSTS(std::string& text, bool lapp, bool lnewpg, int imode);
+void GETFNAM(std::string_view name, int& ifirst, int& ilast);
+
+// The texts of the default lines, for the current state (also used by tests).
+std::string default_line1(float lat1, float lon1, float lat2, float lon2);
+std::string default_line2(std::span<const Item> items, std::span<const char> delims);
+std::string statistics_line();
+// F9.2, or the exponent form for large and small magnitudes.
+std::string stat_value(float v);
+// Latitude/longitude pair as the labels write it ("35N/ 97W").
+std::string label_latlon(float lat, float lon);
+
+// The label values the current labels describe and the carry-over switch.
+struct LabelValues {
+  int ihr1 = -999, ihr2 = -999;
+  Name4 lvl1{"-999"}, lvl2{"-999"};
+  int nfil = 0;
+  bool operator==(const LabelValues& o) const {
+    return ihr1 == o.ihr1 && ihr2 == o.ihr2 && lvl1 == o.lvl1 && lvl2 == o.lvl2 && nfil == o.nfil;
+  }
+};
+LabelValues& label_saved();   // LBLSAV
+bool& label_pending();        // LBLPND
+// One ZORVLBL1.TMP record (I4,1X,I4,1X,A4,1X,A4,1X,I4) read back.
+bool parse_label_record(std::string_view rec, LabelValues& v);
+// Composition of one request into its label text (blank when none).
+std::string compose_request(std::string_view code, float lat1, float lon1, float lat2, float lon2);
+
+// Clears the label requests and flags and restarts ZORVLBL1.TMP (CLBLFLG).
+void CLBLFLG();
+// The label page drawn into the text rows (screen-text service "WRX").
+void draw_label_pages();
+// The queued screen texts moved into the label store ("TRX").
+void transfer_screen_texts();
+
+}  // namespace zv

@@ -1,0 +1,122 @@
+// Text rows of the graphics window.
+#include "display/textline.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/cfgset.h"
+#include "common/coltab.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/text.h"
+#include "kit/kit.h"
+
+namespace zv {
+
+RowMetrics row_metrics() {
+  RowMetrics m;
+  const ScrPrmBlock& p = SCRPRM;
+  m.height = p.H > 0 ? p.H : (kit::started() ? kit::area_height() : 0);
+  int width = p.W > 0 ? p.W : (kit::started() ? kit::area_width() : 0);
+  m.rowpix = p.ICH2 > 0 ? p.ICH2 : (m.height < 700 ? 12 : 13);
+  m.txtsiz = m.height < 700 ? 6 : 8;
+  if (m.height > 0) {
+    m.rowhgt = static_cast<float>(m.rowpix) / static_cast<float>(m.height);
+    m.rowcnt = static_cast<float>(m.height / m.rowpix);
+  }
+  m.pixwid = width > 0 ? 1.0f / static_cast<float>(width) : 0.0f;
+  return m;
+}
+
+void row_band(int irow, const RowMetrics& m, int& top, int& bottom) {
+  const int d = irow == 0 ? 1 : irow;
+  const int ptop = d * m.rowpix, pbot = (d + 1) * m.rowpix;
+  if (irow == 0) {
+    if (m.rowpix == 13) {
+      top = 1;
+      bottom = pbot - 3;
+    } else {
+      top = ptop;
+      bottom = pbot - 5;
+    }
+  } else if (irow == 2) {
+    top = 1;
+    bottom = pbot + 2;
+  } else if (m.rowpix <= 13) {
+    top = ptop + 3;
+    bottom = pbot + 2;
+  } else {
+    top = ptop + 3;
+    bottom = pbot + 5;
+  }
+}
+
+std::string_view wtqdxln_text(std::string_view text) {
+  std::string_view t = rtrim(text);
+  const std::size_t lim = LNARRW ? 74 : 78;
+  if (t.size() > lim) t = t.substr(0, lim);
+  return t;
+}
+
+void WTQDXLN(int irow, std::string_view text) { GRFTXT(irow, 1, 2, wtqdxln_text(text)); }
+
+void GRFTXT(int irow, int /*icol*/, int /*iattr*/, std::string_view text) {
+  if (!kit::started() || kit::current_window() < 0) return;
+  const RowMetrics m = row_metrics();
+  if (m.height <= 0) return;
+  int top = 0, bottom = 0;
+  row_band(irow, m, top, bottom);
+  const int bg = pack_rgb(CFGSET.IMAPRGB[2][0], CFGSET.IMAPRGB[2][1], CFGSET.IMAPRGB[2][2]);
+  kit::clear_pixels(1, top, 90 * m.txtsiz, bottom, bg);
+  std::string_view t = rtrim(text);
+  if (t.empty()) return;
+  kit::set_colour_rgb(CFGSET.ISTSRGB[0], CFGSET.ISTSRGB[1], CFGSET.ISTSRGB[2]);
+  kit::set_draw_mode(0);
+  kit::set_text_align(0);
+  // The cell of the row: its text lies inside the cleared band (row 0 and
+  // row 2 write at the height of rows 1 and 2).
+  const int d = irow == 0 ? 1 : irow;
+  int ttop = d * m.rowpix + 3, tbot = (d + 1) * m.rowpix + 2;
+  if (irow == 0) {
+    ttop = std::max(top, bottom - m.rowpix + 1);
+    tbot = bottom;
+  }
+  const double mid_pix = 0.5 * (ttop + tbot);
+  const double cell_h = std::max(1, tbot - ttop - 1);
+  kit::set_text_font(103, (m.txtsiz) * static_cast<double>(m.pixwid), cell_h / m.height);
+  const double y = 1.0 - mid_pix / m.height;
+  kit::text(m.pixwid, y, t);
+}
+
+void BLQDXLN(int irow) { LSTROW = irow + 1; }
+
+void LOCATE(int, int) {
+  if (g_trace) logline("Locate Start");
+  if (g_trace) logline("Locate End");
+}
+
+void POSLIN(std::int16_t& irow, std::int16_t& icol) {
+  if (g_trace) logline("Poslin Start");
+  irow = 0;
+  icol = 0;
+  if (g_trace) logline("Poslin End");
+}
+
+void CLRMSG(std::int16_t irow) {
+  if (g_trace) logline("clrmsg start");
+  std::int16_t r = 0, c = 0;
+  POSLIN(r, c);
+  LOCATE(25 - irow, 0);
+  LOCATE(r, c);
+  if (g_trace) logline("clrmsg end");
+}
+
+void CHRWRT() {}
+
+void CWRITE(int, int, int& iret) {
+  if (g_trace) logline("CWRITE Start");
+  iret = 1;
+  if (g_trace) logline("CWRITE End");
+}
+
+}  // namespace zv

@@ -1,0 +1,41 @@
+#pragma once
+// The numbered text rows at the top of the graphics window (WTQDXLN, GRFTXT)
+// and the small console-era routines around them.
+#include <cstdint>
+#include <string_view>
+
+namespace zv {
+
+// Set while a grid listing writes its lines: rows are cut to 74 characters.
+inline bool LNARRW = false;
+// The listing row: the row BLQDXLN set last.
+inline int LSTROW = 0;
+
+// Writes text (trailing blanks removed, cut to 78 / 74 characters) into row irow.
+void WTQDXLN(int irow, std::string_view text);
+// Clears the band of row irow and draws text in it; icol and iattr are ignored.
+void GRFTXT(int irow, int icol, int iattr, std::string_view text);
+// Sets the listing row to irow + 1; draws nothing.
+void BLQDXLN(int irow);
+void LOCATE(int irow, int icol);
+void POSLIN(std::int16_t& irow, std::int16_t& icol);
+void CLRMSG(std::int16_t irow);
+void CHRWRT();
+void CWRITE(int a, int b, int& iret);
+
+// The row metrics the text rows use, taken from the graphics set-up.
+struct RowMetrics {
+  int rowpix = 13;     // height of a row in pixels
+  int txtsiz = 8;      // 6 below 700 pixels, otherwise 8
+  float pixwid = 0;    // width of one pixel in user units
+  float rowhgt = 0;    // height of one row in user units
+  float rowcnt = 0;    // whole rows in the graphics area
+  int height = 0;      // graphics area height in pixels
+};
+RowMetrics row_metrics();
+// Pixel rows (from the top) of the band GRFTXT clears for row irow.
+void row_band(int irow, const RowMetrics& m, int& top, int& bottom);
+// The text a row receives from WTQDXLN.
+std::string_view wtqdxln_text(std::string_view text);
+
+}  // namespace zv

@@ -1,0 +1,328 @@
+// Pages, pictures, panels and the map area.
+#include "executor/pages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/cdspknd.h"
+#include "common/coltab.h"
+#include "common/datafile.h"
+#include "common/gridnav.h"
+#include "common/hooks_exec.h"
+#include "common/hooks_product.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/navflags.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/runsta.h"
+#include "executor/flgset.h"
+#include "kit/kit.h"
+#include "plot/map/mapwin.h"
+#include "plot/plot.h"
+#include "plot/projections/geodesy.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int NOT_TAKEN = -1;
+
+const Item& item_at(std::span<Item> items, int k) {
+  static const Item blank;
+  return k >= 1 && static_cast<std::size_t>(k) <= items.size() ? items[static_cast<std::size_t>(k - 1)] : blank;
+}
+char delim_at(std::span<char> delims, int k) {
+  return k >= 1 && static_cast<std::size_t>(k) <= delims.size() ? delims[static_cast<std::size_t>(k - 1)] : ' ';
+}
+
+// Common end of the map-area words.
+int area_end(float lat, float lon, float dist, char status, int answer) {
+  if (status != '0') {
+    lat = lon = dist = 99.0f;
+  } else if (WAFSFLG <= 0 && (lon < 0.0f || lon > 360.0f)) {
+    const float a = GRIDNAV.GLONVT + 89.0f;
+    if (a - lon > 360.0f) lon += 360.0f;
+    if (a - lon < 0.0f) lon -= 360.0f;
+  }
+  MAPSTA.LAREA = true;
+  int st = 0;
+  SETQCN(lat, lon, dist, st);
+  MAPSTA.LAREA = false;
+  return answer;
+}
+
+std::string prompt_answer(std::string_view prompt) {
+  g_exec_hooks.wtqdxmsg(std::string("SAVE-->>") + std::string(prompt));
+  std::string ans;
+  int st = 0;
+  g_exec_hooks.getcommand(ans, st);
+  if (st != 0) ans.clear();
+  return pad(ans, 80);
+}
+
+void set_menu(int id, bool enabled, bool checked) {
+  if (!kit::started()) return;
+  kit::set_item_state(id, kit::ItemState::Enabled, enabled);
+  kit::set_item_state(id, kit::ItemState::Checked, checked);
+}
+
+int four_panels() {
+  PanelsBlock& P = PANELS;
+  if (P.L4PNL) return 1000;
+  if (!kit::started()) return 1000;
+  const bool banner = !(P.CWINDSPBANNER == "NOBANNER");
+  kit::select_window(P.IWINPNL[0]);
+  kit::SplitResult a = kit::split_pane(P.IWINPNL[0], kit::SplitMode::SideBySide, 1, 1);
+  P.IWINPNL[0] = a.first;
+  P.IWINPNL[1] = a.second;
+  for (int w : {a.first, a.second})
+    if (w >= 0 && kit::select_window(w)) kit::clear_window(COLTAB.IBKGCLR);
+  kit::SplitResult b{-1, -1}, c{-1, -1};
+  if (a.first >= 0)
+    b = kit::split_pane(a.first, kit::SplitMode::TopBottom, 1, 1, banner ? "Window 1" : "",
+                        banner ? "Window 3" : "");
+  if (a.second >= 0)
+    c = kit::split_pane(a.second, kit::SplitMode::TopBottom, 1, 1, banner ? "Window 2" : "",
+                        banner ? "Window 4" : "");
+  P.IWINPNL[0] = b.first;
+  P.IWINPNL[2] = b.second;
+  P.IWINPNL[1] = c.first;
+  P.IWINPNL[3] = c.second;
+  for (int w : {b.first, b.second, c.first, c.second})
+    if (w >= 0 && kit::select_window(w)) kit::clear_window(COLTAB.IBKGCLR);
+  P.L4PNL = std::none_of(std::begin(P.IWINPNL), std::end(P.IWINPNL), [](int h) { return h == -1; });
+  P.IWINCUR = P.IWINPNL[0];
+  kit::select_window(P.IWINCUR);
+  g_page_hooks.setgraphicsparms();
+  int st = 0;
+  SETQCN(MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP, st);
+  g_page_hooks.clrbar();
+  if (P.L4PNL) NPNLREM = 4;
+  for (int k = 1; k <= NPNLREM; ++k) {
+    if (!kit::select_window(P.IWINPNL[k - 1])) continue;
+    kit::save_picture(resolve("DA" + std::to_string(k) + ".BMP"));
+  }
+  kit::select_window(P.IWINCUR);
+  set_menu(40144, true, true);
+  set_menu(40145, true, true);
+  for (int id = 40146; id <= 40148; ++id) set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
+  return 1000;
+}
+
+int one_panel() {
+  PanelsBlock& P = PANELS;
+  if (!P.L4PNL) return 1000;
+  const int pane = g_page_hooks.rebuild_one_panel();
+  if (pane < 0) {
+    logline("1PNL: THE WINDOWS COULD NOT BE BUILT AGAIN");
+    return 1000;
+  }
+  P.IWINPNL[0] = pane;
+  P.IWINCUR = pane;
+  for (int k = 1; k < 4; ++k) P.IWINPNL[k] = -1;
+  P.L4PNL = false;
+  kit::select_window(pane);
+  g_page_hooks.setgraphicsparms();
+  kit::set_colour_model(24);
+  kit::clear_window(COLTAB.IBKGCLR);
+  g_page_hooks.writestatusbar();
+  int st = 0;
+  SETQCN(MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP, st);
+  g_page_hooks.clrbar();
+  kit::select_window(pane);
+  kit::save_picture(resolve("DA.BMP"));
+  g_page_hooks.createprodmenu(50000);
+  set_menu(40144, true, kit::item_state(40144, kit::ItemState::Checked));
+  set_menu(40145, true, true);
+  for (int id = 40146; id <= 40148; ++id) set_menu(id, false, false);
+  return 1000;
+}
+
+int current_panel(int n) {
+  PanelsBlock& P = PANELS;
+  if (P.L4PNL && P.IWINPNL[n - 1] != P.IWINCUR) {
+    P.IWINCUR = P.IWINPNL[n - 1];
+    if (kit::started()) {
+      kit::select_window(P.IWINCUR);
+      kit::set_item_state(40144, kit::ItemState::Enabled, true);
+      kit::set_item_state(40144 + n, kit::ItemState::Checked, true);
+      for (int id = 40145; id <= 40148; ++id) {
+        if (id == 40144 + n) continue;
+        if (kit::item_state(id, kit::ItemState::Checked)) {
+          kit::set_item_state(id, kit::ItemState::Checked, false);
+          kit::set_item_state(id, kit::ItemState::Enabled, true);
+        }
+      }
+    }
+  }
+  return 1000;
+}
+
+void show_page(std::string_view name) {
+  if (DSPSET.IFRAME == 0) PLOTS();
+  g_page_hooks.seepag(name.substr(0, std::min<std::size_t>(8, name.size())));
+}
+
+int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
+  const Item& it = item_at(items, i);
+  const Item& i1 = item_at(items, 1);
+  const std::string mode(PRTSET.CPRTOPT.view());
+  // 7, 8
+  if ((i1 == "SAVE" || i1 == "SAVM") && i <= 2) {
+    if (i1 == "SAVM" && CMODE == "CMND") return 1000;
+    std::string name;
+    const Item& i2 = item_at(items, 2);
+    if (mode == "D") {
+      int st = 0;
+      g_page_hooks.autonam(name, st);
+      if (st != 0) return 900;
+    } else if (mode == "S") {
+      if (!i2.is_blank()) name = i2.str();
+    } else if (mode == "P") {
+      if (!i2.is_blank()) name = i2.str();
+      else
+        name = prompt_answer(" --Input 4 character file name or [Enter]" + std::string(17, ' ') +
+                             "to quit after command:")
+                   .substr(0, 4);
+    } else {
+      name = i2.str();
+    }
+    name = pad(name, 8);
+    if (trim(name).empty()) return 900;
+    std::string up = upper(name.substr(0, 4)) + name.substr(4);
+    g_page_hooks.drwpag(rtrim(up));
+    if (i == 1) return 999;
+    if (depth == 0) return 999;
+    skip = 1;
+    return 1000;
+  }
+  if ((it == "SAVE" || it == "SAVM") && i > 1) return 900;
+  // 9
+  if (it == "ENDS" || it == "ENDM") {
+    g_page_hooks.drwstp();
+    if ((it == "ENDM" && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return 1000;
+    return 900;
+  }
+  // 10
+  if (delim_at(delims, i) == ';' && !it.is_blank()) {
+    show_page(it.view());
+    return 1000;
+  }
+  if (it == "REST") return 900;
+  if (i >= 2 && item_at(items, i - 1) == "REST") {
+    show_page(it.view());
+    skip = 1;
+    if (i - 1 == 1 && depth == 0) return 999;
+    return 1000;
+  }
+  return NOT_TAKEN;
+}
+
+}  // namespace
+
+std::string savs_name(std::span<const Item> items, std::span<const char> delims) {
+  std::string t(90, ' ');
+  for (int k = 1; k <= 9; ++k) {
+    const std::size_t pos = static_cast<std::size_t>(10 * (k - 1));
+    t[pos] = static_cast<std::size_t>(k) <= delims.size() ? delims[static_cast<std::size_t>(k - 1)] : ' ';
+    if (static_cast<std::size_t>(k) < items.size()) {
+      std::string_view v = items[static_cast<std::size_t>(k)].view().substr(0, 9);
+      for (std::size_t q = 0; q < 9; ++q) t[pos + 1 + q] = v[q];
+    }
+  }
+  return t;
+}
+
+bool safe_picture_name(std::string_view name) {
+  std::string_view t = trim(name);
+  if (t.empty()) return false;
+  if (t.find_first_of("/\\:") != std::string_view::npos) return false;
+  if (t.find("..") != std::string_view::npos) return false;
+  for (char c : t)
+    if (static_cast<unsigned char>(c) < 32) return false;
+  return true;
+}
+
+int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
+  skip = 0;
+  if (items.empty() || i < 1 || static_cast<std::size_t>(i) > items.size()) return NOT_TAKEN;
+  const Item& it = item_at(items, i);
+  const Item& i1 = item_at(items, 1);
+  switch (test) {
+    case 2: {
+      if (i1 == "AREA") {
+        std::string t;
+        for (int k = 2; k <= 5; ++k) t += item_at(items, k).str() + delim_at(delims, k);
+        float v[3] = {0, 0, 0};
+        const char st = in2rl(pad(t, 90).c_str(), v, 3) ? '0' : '1';
+        return area_end(v[0], v[1], v[2], st, 999);
+      }
+      if (i1 == "ASTN") {
+        char st = '1';
+        float lat = 0, lon = 0, dist = 0;
+        const Item& i2 = item_at(items, 2);
+        if (!i2.is_blank()) {
+          const Item& i3 = item_at(items, 3);
+          std::string dtext = i3.is_blank() ? std::string(FLGST.defdist.view()) : i3.str().substr(0, 6);
+          char letter = ' ', err = '1';
+          DEG2RL(-6, pad(dtext, 6), letter, 2, dist, err);
+          if (err == '0') {
+            st = g_page_hooks.stltln(i2.trimmed(), lat, lon) == 0 ? '0' : '1';
+          }
+        }
+        return area_end(lat, lon, dist, st, 999);
+      }
+      return NOT_TAKEN;
+    }
+    case 3:
+      if (it == "AREA") {
+        CDSPKND = 'M';
+        return area_end(0, 0, 0, '1', 900);
+      }
+      return NOT_TAKEN;
+    case 8: {
+      std::string_view v = i1.view();
+      if (v.substr(0, 2) == "NS" && v[2] >= '0' && v[2] <= '9' && v[3] >= '0' && v[3] <= '9' &&
+          rtrim(v).size() == 4) {
+        FLGST.defdist = std::string("  ") + std::string(v.substr(2, 2));
+        return 999;
+      }
+      return NOT_TAKEN;
+    }
+    case 19: {
+      if (!(i1 == "SAVS")) return NOT_TAKEN;
+      std::string name;
+      if (item_at(items, 2).is_blank()) {
+        name = prompt_answer(" --Input file name or [Enter]" + std::string(17, ' ') + "to quit after command:");
+      } else {
+        name = savs_name(items, delims);
+      }
+      if (safe_picture_name(name)) {
+        g_page_hooks.savebmp(trim(name));
+      } else if (!trim(name).empty()) {
+        logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + std::string(trim(name)));
+        g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + std::string(trim(name)));
+      }
+      const std::size_t nb = std::min<std::size_t>({15, items.size(), delims.size()});
+      for (std::size_t k = 0; k < nb; ++k) {
+        items[k].blank();
+        delims[k] = ' ';
+      }
+      return 999;
+    }
+    case 20:
+      return page_words(depth, items, delims, i, skip);
+    case 29:
+      if (it == "4PNL") return four_panels();
+      if (it == "1PNL") return one_panel();
+      for (int n = 1; n <= 4; ++n)
+        if (it == "WIN" + std::to_string(n)) return current_panel(n);
+      return NOT_TAKEN;
+    default:
+      return NOT_TAKEN;
+  }
+}
+
+}  // namespace zv

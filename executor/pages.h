@@ -1,0 +1,27 @@
+#pragma once
+// The page, picture, panel and map-area words of FLGSET: "AREA"/"ASTN" map
+// areas, "NS##" station distance, "SAVS" pictures, page recording and page
+// display, "4PNL"/"1PNL"/"WIN1".."WIN4".
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/text.h"
+
+namespace zv {
+
+// Offers item i to the words of one FLGSET test (2, 3, 8, 19, 20 or 29 of
+// its order).  Answers -1 when the item is not one of them, else the flag
+// status (1000, 999 or 900); skip receives the items consumed to the left.
+int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i,
+             int& skip);
+
+// The picture name composed from the items after "SAVS" (CTXT90).
+std::string savs_name(std::span<const Item> items, std::span<const char> delims);
+// A picture name is a plain file name: no folder separators, drive or "..".
+bool safe_picture_name(std::string_view name);
+
+// Panel count remembered after the first successful "4PNL".
+inline int NPNLREM = 0;
+
+}  // namespace zv

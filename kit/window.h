@@ -1,0 +1,60 @@
+#pragma once
+// The window backend of the kit (FLTK on X11).  No window-library header is
+// needed to use it: the program registers it and starts the kit through
+// start_for_program(); tests drive it through window_test.
+#include <string>
+#include <string_view>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+// True when this build carries the window backend (FLTK was found).
+bool window_backend_built();
+// Registers the window backend as the kit's window backend (no effect when
+// it is not built).  start(BackendKind::Window) then opens it when a display
+// can be opened and falls back to headless otherwise.
+void register_window_backend();
+// Takes the registration back (start(Window) then runs headless).
+void unregister_window_backend();
+// True when an X display can be opened now (DISPLAY set and reachable).
+bool display_available();
+
+// The program's start-up choice of backend:
+// - ZV_KIT_HEADLESS set (any value): headless;
+// - otherwise the window when a display can be opened;
+// - otherwise headless for automatic runs (interactive = false), while an
+//   interactive run prints a clear message to standard error and ends the
+//   process with exit status 2.
+BackendKind start_for_program(bool interactive);
+
+// Automation of the window backend for tests: each call acts like the user
+// (synthesised window-system events through the toolkit's own dispatch) and
+// returns false when the window backend is not running or the target is
+// missing.
+namespace window_test {
+bool running();
+// Lets the window system work for about ms milliseconds (draws, events),
+// without taking kit events.
+void pump(int ms);
+// Types text into the command bar's edit field (dialog 101, field 1001) key
+// by key, then (press_enter) presses Enter there.
+bool type_text(std::string_view text);
+bool press_enter();
+// Clicks a toolbar button with the mouse (press and release at its centre).
+bool click_button(int id);
+// Picks a menu item as the menu would (nothing happens when it is greyed).
+bool pick_menu(int id);
+// True when the toolbar button / menu item is shown greyed (inactive).
+bool button_greyed(int id);
+bool menu_greyed(int id);
+std::string tooltip_shown(int id);
+// Resizes the main window as a window manager would.
+bool resize_main(int width, int height);
+// The main window's contents as shown on the screen, and where the kit's
+// root window (panes, status bar) starts in it.
+bool screenshot(Image& img, int& client_x, int& client_y);
+std::string status_shown();
+}  // namespace window_test
+
+}  // namespace kit

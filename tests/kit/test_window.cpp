@@ -1,0 +1,354 @@
+// The window backend under a private Xvfb display: the command bar, the
+// graphics panel, the status bar, menus, toolbars and resizing, driven with
+// synthesised user input.  Skipped when the backend is not built, when Xvfb
+// is missing or when its display does not come up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "kit/kit.h"
+#include "kit/window.h"
+
+namespace {
+
+bool on_path(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string f = p.substr(start, end - start) + "/" + prog;
+    if (::access(f.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool exists(const std::string& f) {
+  struct stat sb {};
+  return ::stat(f.c_str(), &sb) == 0;
+}
+
+// A private X server for the tests of this file.
+class XServer {
+ public:
+  ~XServer() { stop(); }
+  // Empty text on success, else why the window tests are skipped.
+  std::string start() {
+    if (!kit::window_backend_built()) return "window backend not built (no FLTK)";
+    if (std::getenv("ZV_KIT_HEADLESS")) return "ZV_KIT_HEADLESS is set";
+    if (!on_path("Xvfb")) return "Xvfb not installed";
+    int n = 90 + static_cast<int>(::getpid() % 400);
+    for (int tries = 0; tries < 20 && exists("/tmp/.X" + std::to_string(n) + "-lock"); ++tries) ++n;
+    display_ = ":" + std::to_string(n);
+    pid_ = kit::os::start_program(
+        {"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    if (pid_ <= 0) return "Xvfb cannot be started";
+    const char* old = std::getenv("DISPLAY");
+    if (old) old_display_ = old;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      if (kit::display_available()) return {};
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return "Xvfb ended at start";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "the Xvfb display did not come up in time";
+  }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+        if (std::chrono::steady_clock::now() > until) {
+          ::kill(pid_, SIGKILL);
+          ::waitpid(pid_, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      pid_ = -1;
+    }
+    if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
+    else ::unsetenv("DISPLAY");
+  }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+  std::optional<std::string> old_display_;
+};
+
+// Takes the next kit event, letting the window system run for at most
+// `ms` milliseconds; nullopt when none came.
+std::optional<kit::Event> next_event(int ms = 3000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  kit::Event ev;
+  while (std::chrono::steady_clock::now() < until) {
+    if (kit::take_event(ev)) return ev;
+    kit::window_test::pump(20);
+  }
+  return std::nullopt;
+}
+
+// Draws a small contour-like picture into the current window, as a plot of
+// "HGHT 500" would.
+void draw_plot() {
+  kit::set_units(0, 0, 100, 100);
+  kit::set_colour_rgb(0, 0, 180);
+  kit::set_line_width(2);
+  for (int r = 10; r <= 45; r += 7) kit::circle(50, 50, r);
+  kit::set_colour_rgb(200, 0, 0);
+  kit::move_to(5, 5);
+  kit::line_to(95, 95);
+  kit::set_colour_rgb(0, 0, 0);
+  kit::set_text_cell_pixels(8, 13);
+  kit::text(5, 95, "500 MB HGHT (DM)");
+}
+
+int count_not(const kit::Image& img, int x0, int y0, int w, int h, int background) {
+  int n = 0;
+  for (int y = y0; y < y0 + h && y < img.height; ++y)
+    for (int x = x0; x < x0 + w && x < img.width; ++x)
+      if (img.at(x, y) != background) ++n;
+  return n;
+}
+
+class KitWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new XServer;
+    skip_ = server_->start();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    kit::reset();
+    kit::register_window_backend();
+    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
+      GTEST_SKIP() << "the window backend did not open the display";
+  }
+  void TearDown() override {
+    // back to the headless kit that the other tests expect
+    kit::unregister_window_backend();
+    kit::start(kit::BackendKind::Headless);
+    kit::reset();
+  }
+
+  // The main window as the program builds it: menu, toolbar, command bar,
+  // one graphics panel, status bar and the Animation Control window.
+  int build_main(int* child = nullptr) {
+    kit::RootSpec r;
+    r.menu_id = 30001;
+    r.toolbar_id = 30101;
+    r.title = " ZORVANTIX  V6.29-T5 08/01/2026";
+    r.flags = 39;
+    r.width = 900;
+    r.height = 620;
+    EXPECT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    int bar = -1;
+    int panel = kit::split_command_bar(101, 32, &bar);
+    EXPECT_GT(panel, 0);
+    kit::ChildSpec c;
+    c.title = "Animation Control";
+    c.x = 750;
+    c.y = 0;
+    c.width = 160;
+    c.height = 30;
+    c.flags = kit::WIN_OWNED;
+    int anm = kit::open_child(c);
+    EXPECT_GT(anm, 0);
+    kit::attach_toolbar(anm, 30102);
+    for (int id = 40114; id <= 40120; ++id) kit::set_item_state(id, kit::ItemState::Enabled, false);
+    kit::set_item_state(40102, kit::ItemState::Enabled, false);
+    kit::set_tooltip(40101, "Open QDX File");
+    kit::select_window(panel);
+    kit::clear_window(kit::rgb(255, 255, 255));
+    kit::set_status_text(1, "ZORVANTIX READY");
+    if (child) *child = anm;
+    kit::window_test::pump(200);
+    return panel;
+  }
+
+  static XServer* server_;
+  static std::string skip_;
+};
+XServer* KitWindow::server_ = nullptr;
+std::string KitWindow::skip_;
+
+TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
+  int panel = build_main();
+  ASSERT_TRUE(kit::window_test::type_text("HGHT 500"));
+  ASSERT_TRUE(kit::window_test::press_enter());
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_BUTTON);
+  EXPECT_EQ(ev->v[0], 101);
+  EXPECT_EQ(ev->v[1], 1);  // GO
+  kit::dialog_select(101);
+  EXPECT_EQ(kit::get_string(1001), "HGHT 500");
+  // the program's answer: the plot, the status line, an empty command field
+  kit::put_string(1001, "");
+  kit::select_window(panel);
+  draw_plot();
+  kit::set_status_text(1, "HGHT 500 MB  F000  GFS");
+  kit::window_test::pump(300);
+
+  kit::Image shot;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(kit::window_test::screenshot(shot, cx, cy));
+  EXPECT_EQ(kit::write_image("window_hght500.png", shot), 0);  // kept as the test's artefact
+  kit::WindowInfo pi = kit::window_info(panel);
+  int px = cx + pi.x, py = cy + pi.y;
+  EXPECT_GT(count_not(shot, px, py, pi.width, pi.height, kit::rgb(255, 255, 255)), 1000);
+  // the blue contours and the red line are on the screen
+  int blue = 0, red = 0;
+  for (int y = py; y < py + pi.height && y < shot.height; ++y)
+    for (int x = px; x < px + pi.width && x < shot.width; ++x) {
+      int c = shot.at(x, y);
+      if (kit::blue_of(c) > 150 && kit::red_of(c) < 80) ++blue;
+      if (kit::red_of(c) > 150 && kit::blue_of(c) < 80 && kit::green_of(c) < 80) ++red;
+    }
+  EXPECT_GT(blue, 200);
+  EXPECT_GT(red, 50);
+  EXPECT_NE(kit::window_test::status_shown().find("HGHT 500 MB  F000"), std::string::npos);
+  // the status bar shows dark text pixels
+  kit::WindowInfo ri = kit::window_info(kit::ROOT_WINDOW);
+  int dark = 0;
+  for (int y = cy + ri.height - 18; y < cy + ri.height - 2; ++y)
+    for (int x = 4; x < 200; ++x) {
+      int c = shot.at(x, y);
+      if (kit::red_of(c) + kit::green_of(c) + kit::blue_of(c) < 200) ++dark;
+    }
+  EXPECT_GT(dark, 20);
+  // the command field was emptied by the program
+  kit::Image after;
+  ASSERT_TRUE(kit::window_test::type_text("X"));
+  ASSERT_TRUE(kit::window_test::press_enter());
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  kit::dialog_select(101);
+  EXPECT_EQ(kit::get_string(1001), "X");
+}
+
+TEST_F(KitWindow, MenuAndToolbarGiveTheSameEventsAsHeadlessAndGreyedOnesAreInert) {
+  int anm = -1;
+  build_main(&anm);
+  ASSERT_TRUE(kit::window_test::pick_menu(40006));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->v[0], kit::ROOT_WINDOW);
+  EXPECT_EQ(ev->v[1], 40006);
+
+  ASSERT_TRUE(kit::window_test::click_button(40101));
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->v[1], 40101);
+  EXPECT_EQ(kit::window_test::tooltip_shown(40101), "Open QDX File");
+
+  // greyed: shown inactive, and nothing happens when used
+  EXPECT_TRUE(kit::window_test::button_greyed(40102));
+  EXPECT_FALSE(kit::window_test::button_greyed(40101));
+  ASSERT_TRUE(kit::window_test::click_button(40102));
+  kit::set_item_state(40008, kit::ItemState::Enabled, false);
+  EXPECT_TRUE(kit::window_test::menu_greyed(40008));
+  ASSERT_TRUE(kit::window_test::pick_menu(40008));
+  EXPECT_TRUE(kit::window_test::button_greyed(40115));  // Animation Control
+  ASSERT_TRUE(kit::window_test::click_button(40115));
+  EXPECT_FALSE(next_event(500));
+
+  // enabled again: it works
+  kit::set_item_state(40115, kit::ItemState::Enabled, true);
+  EXPECT_FALSE(kit::window_test::button_greyed(40115));
+  ASSERT_TRUE(kit::window_test::click_button(40115));
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->v[1], 40115);
+}
+
+TEST_F(KitWindow, ResizeLaysOutAgainAndThePanelIsRedrawnFromTheSavedImage) {
+  int panel = build_main();
+  draw_plot();
+  ASSERT_EQ(kit::save_picture("window_da1.png"), 0);  // the program's saved window image
+  int old_w = kit::window_info(panel).width;
+  ASSERT_TRUE(kit::window_test::resize_main(1100, 760));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_RESIZE);
+  EXPECT_EQ(ev->v[0], kit::ROOT_WINDOW);
+  EXPECT_EQ(ev->v[2], 1100);
+  kit::WindowInfo pi = kit::window_info(panel);
+  EXPECT_EQ(pi.width, 1100);
+  EXPECT_NE(pi.width, old_w);
+  // the program's answer to the resize: the saved picture back in the panel
+  kit::select_window(panel);
+  ASSERT_EQ(kit::load_picture("window_da1.png"), 0);
+  kit::window_test::pump(300);
+  kit::Image shot;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(kit::window_test::screenshot(shot, cx, cy));
+  EXPECT_EQ(shot.width, 1100);
+  kit::write_image("window_resized.png", shot);
+  EXPECT_GT(count_not(shot, cx + pi.x, cy + pi.y, pi.width, pi.height, kit::rgb(255, 255, 255)), 1000);
+}
+
+TEST_F(KitWindow, ModelessDialogButtonsAndFieldsReachTheProgram) {
+  build_main();
+  ASSERT_TRUE(kit::dialog_load(119));
+  kit::dialog_show(kit::ShowMode::Modeless);
+  kit::put_string(1095, "line one\r\nline two\r\n");
+  kit::window_test::pump(200);
+  // the window shows the dialog; pressing Enter in the command bar still works
+  ASSERT_TRUE(kit::window_test::type_text("HGHT 850"));
+  ASSERT_TRUE(kit::window_test::press_enter());
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->v[0], 101);
+  kit::dialog_unload(119);
+  kit::window_test::pump(100);
+  EXPECT_FALSE(kit::dialog_loaded(119));
+}
+
+TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
+  std::optional<std::string> old;
+  if (const char* d = std::getenv("DISPLAY")) old = d;
+  ::unsetenv("DISPLAY");
+  kit::reset();
+  EXPECT_FALSE(kit::display_available());
+  EXPECT_EQ(kit::start_for_program(false), kit::BackendKind::Headless);
+  kit::unregister_window_backend();
+  if (old) ::setenv("DISPLAY", old->c_str(), 1);
+}
+
+TEST(KitWindowChoiceDeathTest, InteractiveWithoutADisplayEndsWithAMessage) {
+  if (std::getenv("ZV_KIT_HEADLESS")) GTEST_SKIP() << "ZV_KIT_HEADLESS is set";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("DISPLAY");
+        kit::start_for_program(true);
+      },
+      ::testing::ExitedWithCode(2), "cannot open a window|no window support");
+}
+
+}  // namespace

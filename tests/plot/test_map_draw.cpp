@@ -1,0 +1,460 @@
+// Map outlines (three record variants), the polyline rules, the map list,
+// degree labels, the background cache and its replay, the background image
+// and the great-circle line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/endian.h"
+#include "common/hooks_map.h"
+#include "common/panels.h"
+#include "common/text.h"
+#include "kit/kit.h"
+#include "map_fixture.h"
+#include "common/gdsblk.h"
+#include "plot/map/ctrans.h"
+#include "plot/map/mapcache.h"
+#include "plot/map/mapnav.h"
+#include "plot/map/mapdraw.h"
+#include "plot/map/mapsave.h"
+#include "plot/map/mapwin.h"
+#include "plot/plotdev.h"
+#include "plot_rec.h"
+#include "support/progdir.h"
+
+using namespace zv;
+
+namespace {
+
+class MapDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zvtest::sample_grid_211();
+    plot::reset_surface();
+  }
+  void TearDown() override {
+    g_map_hooks.reset();
+    reset_map_cache();
+    plot::reset_surface();
+    MAPRDST = MapRdStBlock{};
+  }
+  zvtest::ProgDir pd;
+};
+
+// Bytes of an outline file: codes interleaved (lat, lon), records padded.
+std::vector<unsigned char> outline_bytes(const std::vector<long>& codes, int width) {
+  le::Bytes b;
+  for (long c : codes) {
+    if (width == 2) b.i16(static_cast<std::int32_t>(c));
+    else b.i32(static_cast<std::int32_t>(c));
+  }
+  std::vector<unsigned char> v = b.data();
+  const std::size_t rl = 500u * width;
+  while (v.size() % rl != 0) v.push_back(0);
+  return v;
+}
+
+void pane(int w, int h) {
+  kit::reset();
+  kit::set_headless_screen(w, h + 20);
+  kit::RootSpec r;
+  r.title = "map";
+  kit::open_root(r);
+  const int g = kit::split_command_bar(0, 0);
+  ASSERT_GT(g, 0);
+  kit::select_window(g);
+  kit::set_colour_model(24);
+  kit::set_units(0, 0, 1, 1);
+  kit::clear_window(kit::rgb(255, 255, 255));
+  zvtest::fresh_plot_state(kit::area_width(), kit::area_height());
+  PANELS.IWINCUR = g;
+  COLTAB.ISTLCLR = kit::rgb(0, 0, 0);
+  COLTAB.ILLCLR = kit::rgb(0, 120, 0);
+  COLTAB.IMPTCLR = kit::rgb(200, 0, 0);
+}
+
+}  // namespace
+
+TEST_F(MapDraw, SingleMapVariantDecodes) {
+  // line 1: (10.0N 100.0W) (20.0N 100.0W) (-30.0 ending) ; end marker
+  const std::vector<long> codes = {100, 1000, 200, 1000, -300 - 5000, 1100, 6666, 0};
+  pd.write_bytes("MAPFIL/T1.MAP", outline_bytes(codes, 2));
+  std::vector<std::vector<OutlinePoint>> r;
+  ASSERT_TRUE(read_outline_file(pd.at("MAPFIL/T1.MAP"), kSingleMap, r));
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_EQ(r[0].size(), 3u);
+  EXPECT_FLOAT_EQ(r[0][0].lat, 10);
+  EXPECT_FLOAT_EQ(r[0][0].lon, 100);
+  EXPECT_FALSE(r[0][1].eol);
+  EXPECT_TRUE(r[0][2].eol);
+  EXPECT_FLOAT_EQ(r[0][2].lat, -30);
+  EXPECT_FLOAT_EQ(r[0][2].lon, 110);
+  long v = 0;
+  bool eol = false;
+  decode_lat_code(5450, kSingleMap, v, eol);  // positive end-of-line code
+  EXPECT_TRUE(eol);
+  EXPECT_EQ(v, 450);
+  decode_lat_code(3100, kSingleMap, v, eol);  // positive code below O comes out unchanged
+  EXPECT_EQ(v, 3100);
+  EXPECT_FALSE(read_outline_file(pd.at("MAPFIL/NONE.MAP"), kSingleMap, r));
+}
+
+TEST_F(MapDraw, ListVariantContinuesAcrossRecordsAndStopsAtTheEndRecord) {
+  std::vector<long> codes;
+  for (int k = 0; k < 250; ++k) {  // a full record without a marker
+    codes.push_back(4000 + k);
+    codes.push_back(10000);
+  }
+  codes.push_back(4000 + 250 + 50000);  // the line ends in record 2
+  codes.push_back(10000);
+  codes.push_back(666666);
+  codes.push_back(0);
+  std::vector<unsigned char> b = outline_bytes(codes, 4);
+  std::vector<unsigned char> end = outline_bytes({666666, 0}, 4);
+  b.insert(b.end(), end.begin(), end.end());
+  std::vector<unsigned char> extra = outline_bytes({1000, 1000, 1100, 1000}, 4);
+  b.insert(b.end(), extra.begin(), extra.end());  // after the end record: never read
+  pd.write_bytes("MAPFIL/T2.MAP", b);
+  std::vector<std::vector<OutlinePoint>> r;
+  ASSERT_TRUE(read_outline_file(pd.at("MAPFIL/T2.MAP"), kListMap, r));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].size(), 250u);
+  EXPECT_EQ(r[1].size(), 1u);
+  EXPECT_TRUE(r[1][0].eol);
+  EXPECT_FLOAT_EQ(r[1][0].lat, 42.50f);
+  EXPECT_FLOAT_EQ(r[0][249].lon, 100.0f);
+}
+
+TEST_F(MapDraw, HighResolutionVariantStartsWithItsMark) {
+  const std::vector<long> codes = {9999999, 0, 400000, 1000000, 405000 + 5000000, 1000000,
+                                   666666, 0};
+  pd.write_bytes("MAPFIL/T3.HRS", outline_bytes(codes, 4));
+  std::vector<std::vector<OutlinePoint>> r;
+  ASSERT_TRUE(read_outline_file(pd.at("MAPFIL/T3.HRS"), kHiResMap, r));
+  ASSERT_EQ(r[0].size(), 3u);
+  EXPECT_TRUE(r[0][0].eol);  // the mark reads as a one-point line
+  EXPECT_FLOAT_EQ(r[0][1].lat, 40);
+  EXPECT_FLOAT_EQ(r[0][2].lat, 40.5f);
+  EXPECT_TRUE(r[0][2].eol);
+  // a truncated record ends the file
+  auto bytes = outline_bytes(codes, 4);
+  bytes.resize(1500);
+  pd.write_bytes("MAPFIL/T4.HRS", bytes);
+  ASSERT_TRUE(read_outline_file(pd.at("MAPFIL/T4.HRS"), kHiResMap, r));
+  EXPECT_TRUE(r.empty());
+}
+
+TEST_F(MapDraw, PolylineRules) {
+  std::vector<std::vector<std::pair<float, float>>> lines;
+  PolylineBuilder pb([&](float x, float y, int pen) {
+    if (pen == 3) lines.emplace_back();
+    lines.back().push_back({x, y});
+  });
+  // a line ending with its end-of-line point
+  pb.add(0.1f, 0.1f, false);
+  pb.add(0.2f, 0.1f, false);
+  EXPECT_TRUE(pb.add(0.3f, 0.1f, true));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 3u);
+  // a jump of more than 0.6 breaks the line
+  lines.clear();
+  pb.add(0.1f, 0.5f, false);
+  pb.add(0.15f, 0.5f, false);
+  EXPECT_TRUE(pb.add(0.9f, 0.5f, false));
+  pb.add(0.95f, 0.5f, true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].back().first, 0.15f);
+  EXPECT_EQ(lines[1].front().first, 0.9f);
+  // a segment wholly outside is not drawn
+  lines.clear();
+  pb.add(0.5f, 0.5f, false);
+  pb.add(0.5f, 1.2f, false);
+  pb.add(0.5f, 1.3f, false);
+  pb.add(0.5f, 0.9f, true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 2u);
+  EXPECT_EQ(lines[1].size(), 2u);
+  // at most 249 points; the segment to the next point is not drawn
+  lines.clear();
+  for (int k = 0; k < 300; ++k) pb.add(0.001f * k, 0.5f, k == 299);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 249u);
+  EXPECT_EQ(lines[1].size(), 51u);
+  // an open line at the end of a file is dropped
+  lines.clear();
+  pb.add(0.1f, 0.1f, false);
+  pb.add(0.2f, 0.2f, false);
+  pb.drop();
+  pb.add(0.3f, 0.3f, true);
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(MapDraw, MapList) {
+  pd.write_bytes("MAPFIL/HI.MAP", outline_bytes({9999999, 0, 666666, 0}, 4));
+  pd.write_bytes("MAPFIL/LO.MAP", outline_bytes({1000, 1000, 666666, 0}, 4));
+  pd.write_text("USER/MAPFILE.DAT",
+                "! comment\nLO.MAP Red 2 3\nHI.MAP\n!another\nMISSING.MAP Blue\n\nAFTER.MAP\n");
+  std::vector<MapListEntry> e;
+  int err = -1;
+  MAPFILEREAD(e, err);
+  EXPECT_EQ(err, 0);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].path, "MAPFIL\\LO.MAP");
+  EXPECT_EQ(e[0].colour, "Red");
+  EXPECT_EQ(e[0].width, 2);
+  EXPECT_EQ(e[0].style, 3);
+  EXPECT_EQ(e[0].has_colour, 1);
+  EXPECT_EQ(e[0].hires, 0);
+  EXPECT_EQ(e[1].has_colour, 0);
+  EXPECT_EQ(e[1].hires, 1);
+  EXPECT_EQ(e[2].has_colour, 3);
+  // more than 20 maps: the rest is ignored
+  std::string many;
+  for (int k = 0; k < 25; ++k) many += "LO.MAP\n";
+  pd.write_text("USER/MAPFILE.DAT", many);
+  MAPFILEREAD(e, err);
+  EXPECT_EQ(e.size(), 20u);
+  // the one-shot name, then a missing list
+  pd.write_text("USER/MAPX.DAT", "\nLO.MAP\n");
+  MAPRDST.LMAPLST = true;
+  MAPRDST.CMAPLST = "MAPX";
+  MAPFILEREAD(e, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_TRUE(e.empty());
+  EXPECT_FALSE(MAPRDST.LMAPLST);
+  std::filesystem::remove(pd.at("USER/MAPFILE.DAT"));
+  MAPFILEREAD(e, err);
+  EXPECT_EQ(err, 1);
+}
+
+TEST_F(MapDraw, DegreeLabels) {
+  EXPECT_EQ(degree_label_text(-45, 2), "      45E");
+  EXPECT_EQ(degree_label_text(45, 1), "      45N");
+  EXPECT_EQ(degree_label_text(-45, 1), "      45S");
+  EXPECT_EQ(degree_label_text(100, 2), "     100W");
+  EXPECT_EQ(degree_label_text(0, 2), "        0");
+  EXPECT_EQ(degree_label_text(180, 2), "      180");
+  EXPECT_EQ(degree_label_text(-180, 2), "      180");
+  std::vector<int> pens;
+  g_plotmapselect = [&](float, float, int p) { pens.push_back(p); };
+  PLDGMP(0.5f, 0.5f, 45, 0.007f, 1, 2);
+  // "4": 5 strokes, "5": 6, "N": 4
+  EXPECT_EQ(pens.size(), 15u);
+  EXPECT_EQ(pens[0], 3);
+  g_plotmapselect = [](float, float, int) {};
+  const GraticuleParams a = graticule_params(30);
+  EXPECT_EQ(a.G, 5);
+  EXPECT_EQ(a.S, 1);
+  EXPECT_EQ(a.K, 1);
+  EXPECT_EQ(a.M, 10);
+  EXPECT_EQ(a.Q, 3);
+  const GraticuleParams h = graticule_params(180.02);
+  EXPECT_EQ(h.G, 20);
+  EXPECT_EQ(h.S, 2);
+  EXPECT_EQ(h.K, 3);
+  EXPECT_EQ(h.M, 20);
+  EXPECT_EQ(h.Q, 10);
+}
+
+TEST_F(MapDraw, CacheStrokes) {
+  zvtest::PlotRec rec;
+  rec.install();
+  MAPSTA.IBGLYR = 3;
+  PLOTMP(0.25f, 0.5f, -3);
+  PLOTMP(0.75f, 0.5f, 2);
+  PLOTMP(999, 999, 999);
+  auto b = pd.read_bytes("QCONTEMP.XST");
+  ASSERT_EQ(b.size(), 24u);
+  EXPECT_FLOAT_EQ(le::get_f32(b.data()), 1000.25f);
+  EXPECT_FLOAT_EQ(le::get_f32(b.data() + 8), 0.75f);
+  EXPECT_FLOAT_EQ(le::get_f32(b.data() + 16), 9999);
+  MAPSTA.IBGLYR = 2;
+  PLOTMP(0.25f, 0.5f, 0);
+  PLOTMP(999, 999, 999);
+  b = pd.read_bytes("QCONLTLN.OUT");
+  EXPECT_FLOAT_EQ(le::get_f32(b.data()), 4000.25f);
+  // a stroke that does not open its layer's file is not cached
+  MAPSTA.IBGLYR = 1;
+  PLOTMP(0.1f, 0.1f, -3);
+  EXPECT_FALSE(std::filesystem::exists(pd.at("QCONTEMP.OUT")));
+  PLOTMP(0.1f, 0.1f, 3);
+  PLOTMP(0.2f, 0.2f, 2);
+  PLOTMP(999, 999, 999);
+  EXPECT_EQ(pd.read_bytes("QCONTEMP.OUT").size(), 24u);
+  // replay: stops at the end record; 5100 replays as a move outside
+  le::Bytes f;
+  f.f32(1000.1f).f32(0.1f).f32(0.3f).f32(0.3f).f32(5100).f32(0.5f).f32(9999).f32(9999);
+  f.f32(1000.5f).f32(0.5f).f32(0.6f).f32(0.6f);
+  pd.write_bytes("QCONTEMP.OUT", f.data());
+  rec.clear();
+  DMPMAP(1, 0x123456);
+  EXPECT_EQ(rec.moves, 2);
+  EXPECT_EQ(rec.draws, 1);
+  ASSERT_FALSE(rec.colours.empty());
+  EXPECT_EQ(rec.colours.back(), 0x123456);
+  rec.clear();
+  XFERMAP(3);
+  EXPECT_EQ(rec.moves + rec.draws, 0);
+}
+
+TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
+  pane(800, 600);
+  // the repo's outline files (list mode: coastlines, borders, US states)
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
+    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+  MAPFLG.LSTDMAP = true;
+  MAPSTA.LAREA = true;
+  MAPSTA.IVIEWKND = 1;
+  COLTAB.ISTLCLR = kit::rgb(0, 0, 0);
+  // record the strokes of the drawing
+  std::vector<std::array<float, 3>> drawn, replayed;
+  plot::PlotSurface s = plot::surface();
+  auto watch = [&](std::vector<std::array<float, 3>>& into) {
+    plot::PlotSurface w = s;
+    w.move_to = [&into, s](float x, float y) {
+      into.push_back({x, y, 3});
+      s.move_to(x, y);
+    };
+    w.line_to = [&into, s](float x, float y) {
+      into.push_back({x, y, 2});
+      s.line_to(x, y);
+    };
+    plot::set_surface(w);
+  };
+  watch(drawn);
+  int st = 0;
+  SETQCN(40, 100, 40, st);  // the sample grid around the central US
+  ASSERT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  kit::Image plan;
+  ASSERT_EQ(kit::read_image(pd.at("PLAN.BMP"), plan), 0);
+  const std::string out = pd.at("map_plan.png");
+  ASSERT_EQ(kit::write_image(out, plan), 0);
+  if (const char* keep = std::getenv("ZV_KEEP_MAP_PNG")) std::filesystem::copy_file(out, keep,
+      std::filesystem::copy_options::overwrite_existing);
+  const std::string golden = zvtest::source_dir() + "/tests/plot/golden/map_plan.png";
+  if (std::getenv("ZV_UPDATE_GOLDEN"))
+    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
+  kit::Image want;
+  ASSERT_EQ(kit::read_image(golden, want), 0) << "golden image missing: " << golden;
+  EXPECT_EQ(want.width, plan.width);
+  EXPECT_EQ(want.px, plan.px);
+
+  // the replay of the caches draws the same strokes
+  ASSERT_GT(drawn.size(), 1000u);
+  watch(replayed);
+  XFERMAP(2);
+  plot::set_surface(s);
+  // the replay draws outlines, then graticule and labels, in the drawing's
+  // order; the graticule file's end record replays as a move far outside
+  ASSERT_FALSE(replayed.empty());
+  EXPECT_GT(replayed.back()[0], 1000.0f);
+  replayed.pop_back();
+  ASSERT_EQ(replayed.size(), drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    ASSERT_FLOAT_EQ(replayed[i][0], drawn[i][0]) << i;
+    ASSERT_FLOAT_EQ(replayed[i][1], drawn[i][1]) << i;
+  }
+
+  // PLAN.BMP reloads pixel for pixel
+  kit::clear_window(kit::rgb(255, 255, 255));
+  DMPXYMAP();
+  const kit::Image back = kit::grab_area();
+  EXPECT_EQ(back.px, plan.px);
+
+  // the great circle from 40 N 100 W toward 90 degrees runs east, in red
+  kit::record_drawing(true);
+  kit::clear_recording();
+  Item it[5] = {Item("PLOTGC"), Item("40"), Item("100"), Item("90"), Item("1000")};
+  PLOTGREATCIRCLE(std::span<const Item>(it, 5));
+  double x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+  int red = 0;
+  for (const auto& op : kit::recorded()) {
+    if (op.kind != kit::DrawOp::Line || op.pts.empty()) continue;
+    if (op.colour != kit::rgb(255, 0, 0)) continue;
+    ++red;
+    if (x0 < 0) {
+      x0 = op.pts.front()[0];
+      y0 = op.pts.front()[1];
+    }
+    x1 = op.pts.back()[0];
+    y1 = op.pts.back()[1];
+  }
+  kit::record_drawing(false);
+  if (const char* keep = std::getenv("ZV_KEEP_MAP_GC")) kit::save_picture(keep);
+  ASSERT_GT(red, 0);
+  EXPECT_GT(x1 - x0, 50);               // well east, about 1000 km
+  EXPECT_LT(std::fabs(y1 - y0), x1 - x0);
+}
+
+// A Mercator grid over North America: the background draws through the
+// one-point Mercator routine with its earth-to-map shift.  Red crosses mark
+// coastal points placed with the exact Mercator formula (no shift) for a
+// look at the picture (ZV_KEEP_MAP_MERC=file.png).
+TEST_F(MapDraw, MercatorBackground) {
+  pane(800, 600);
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/WORLD.MAP")))
+    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+  const double re = 6371200.0, d2r = M_PI / 180.0;
+  const double latin = 20.0, lat1 = 15.0, lon1 = -130.0, dlon = 0.5;
+  const double dy = dlon * d2r * re * std::cos(latin * d2r);
+  auto& k = GDSBLK.IGDS;
+  k = {};
+  k[0] = 1;
+  k[1] = 141;
+  k[2] = 105;
+  k[3] = static_cast<int>(lat1 * 1000);
+  k[4] = static_cast<int>((lon1 + 360) * 1000);
+  k[7] = static_cast<int>((lon1 + 70 + 360) * 1000);
+  k[8] = static_cast<int>(latin * 1000);
+  k[10] = 64;
+  k[12] = static_cast<int>(dy);
+  auto& n = GRIDNAV;
+  n.IPJTYP = "MERC";
+  n.ALAT11 = n.ALON11 = 0;
+  n.DLONVT = n.GLONVT = 95;
+  n.DMESHL = n.GMESHL = static_cast<float>(dy / 1000);
+  n.DTRULAT = n.TRULAT = static_cast<float>(latin);
+  n.IMAX = n.NXGRD = 141;
+  n.JMAX = n.NYGRD = 105;
+  n.IDX2 = 141;
+  n.IDY2 = 105;
+  MAPFLG.LHIRES = true;  // the single map WORLD.MAP
+  MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
+  MAPSTA.LAREA = true;
+  int st = 0;
+  SETQCN(0, 0, 0, st);  // the whole grid
+  ASSERT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  DMPXYMAP();
+  // exact grid position of a point (no shift)
+  auto exact = [&](double lat, double lonw, float& x, float& y) {
+    const double dphi = dy / (re * std::cos(latin * d2r));
+    const double m = std::log(std::tan((45 + lat / 2) * d2r));
+    const double m1 = std::log(std::tan((45 + lat1 / 2) * d2r));
+    x = static_cast<float>((-lonw - lon1) / dlon + 1);
+    y = static_cast<float>((m - m1) / dphi + 1);
+  };
+  kit::set_colour_rgb(255, 0, 0);
+  const double pts[][2] = {{25.1, 81.1}, {35.25, 75.5}, {41.6, 70.0}, {22.9, 109.9},
+                           {37.8, 122.5}, {48.4, 124.7}, {21.3, 86.8}, {29.0, 89.2}};
+  for (const auto& p : pts) {
+    float x, y;
+    exact(p[0], p[1], x, y);
+    float xx = x - MAPWIN.IXWST, yy = y - MAPWIN.IYSTH;
+    CTRANSO(&xx, &yy, 1, 141, 105, 1);
+    kit::move_to(xx - 0.01, yy);
+    kit::line_to(xx + 0.01, yy);
+    kit::move_to(xx, yy - 0.013);
+    kit::line_to(xx, yy + 0.013);
+  }
+  // the outline point of the same place lands 1.7 degrees of longitude
+  // west of the exact column (the routine's shift)
+  float gx, gy, ex, ey;
+  mapnav::to_grid(35.25f, 75.5f, gx, gy);
+  exact(35.25, 75.5, ex, ey);
+  EXPECT_NEAR(gx - ex, -1.7 / dlon, 0.05);
+  if (const char* keep = std::getenv("ZV_KEEP_MAP_MERC")) kit::save_picture(keep);
+}
