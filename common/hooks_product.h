@@ -32,7 +32,6 @@ struct DisplayHooks {
   std::function<void(const float* work, int nx, int ny, float cintrq, float size, float xoff,
                      float yoff, std::string_view dspword, std::string_view mrkword)>
       prtval;
-  // Whether a page is being recorded (IPGSTA = 1).
   DisplayHooks() { reset(); }
   void reset() {
     statusbar = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 // Map window state beside the display blocks: the map centre (MAPCTR), the
 // grid window of the map background (SUBAUX, IPLTWIN), the requested thinning
-// (ITHIN), the one-shot map-list name (MAPRDST), the map-background state of
-// the display (background layer word, view kind, area flag, section marks and
-// image switches), the background-replay switch and the map window prompt's
-// display-settings switch.
+// (ITHIN), the map-background state of the display (background layer word,
+// view kind, area flag, section marks and image switches), the
+// background-replay switch and the first-clear switch of SETQCN.
+// The one-shot map-list name is MAPRDST of common/dspopts.h.
 #include <cstdint>
 
 #include "common/text.h"
@@ -51,13 +51,6 @@ struct MapWinAuxBlock {
   std::int16_t ITHIN = 0;
 };
 inline MapWinAuxBlock MAPWINX;
-
-// MAPRDST: one-shot map-list name (a four-character item beginning "MAP").
-struct MapRdStBlock {
-  bool LMAPLST = false;
-  Chars<4> CMAPLST;
-};
-inline MapRdStBlock MAPRDST;
 
 // Map-background state of the display.
 struct MapStaBlock {

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "data/grddrx2.h"
 #include "data/grddrx3.h"
 #include "data/reader_state.h"
 
@@ -259,10 +260,7 @@ void GRDDIR(std::string_view name, int nx, int ny, std::int16_t fileversion, int
     if (fileversion == 3 || fileversion == 4) {
       GRDDRX3(name, nx, ny, WORK_TABLE_CAPACITY, cs.istart, cs.nextrec, status);
     } else if (fileversion == 1 || fileversion == 2) {
-      // Versions 1 and 2 are recognised; their directory readers come later.
-      logline("GRDDIR: DIRECTORY OF VERSION " + std::to_string(fileversion) + " FILES NOT AVAILABLE");
-      g_data_hooks.wtqdxln(1, " QDX FILE VERSION " + std::to_string(fileversion) + " NOT SUPPORTED YET");
-      status = 999;
+      grddir_v12(name, nx, ny, fileversion, WORK_TABLE_CAPACITY, cs.istart, cs.nextrec, status);
     }
   } else if (FILVER.LGEMFIL) {
     status = g_data_hooks.grddrxgempak(name, cs.istart, cs.nextrec);

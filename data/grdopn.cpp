@@ -14,6 +14,7 @@
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
 #include "common/paths.h"
+#include "data/gridmatch.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -32,36 +33,6 @@ std::string& msgstrng() {
   return m;
 }
 
-const char* projection_of_type(int t) {
-  switch (t) {
-    case 0: return "LTLN";
-    case 1: return "MERC";
-    case 3: return "NLCC";
-    case 5: return "NPST";
-    default: return "";
-  }
-}
-
-// Grid match stand-in: 100 when the new grid's projection code differs from
-// the current display grid's, else 10.
-int grid_match(bool newopen, const Gds& probe) {
-  if (CSTMAP.LCSTMAP) return 10;
-  Name4 pj;
-  if (newopen) {
-    pj = projection_of_type(probe[0]);
-  } else {
-    RctySlot s;
-    if (!cache_read_slot(FILINF.NUMFIL, s)) return 0;
-    pj = s.ipjtyp;
-  }
-  if (pj.is_blank()) return 10;
-  if (!(pj.view() == GRIDNAV.IPJTYP.view())) {
-    logline("GRIDMATCH: GRID PROJECTION DIFFERENT ");
-    g_data_hooks.wtqdxln(0, "GRID PROJECTION DIFFERENT - RECALCULATING GRID ");
-    return 100;
-  }
-  return 10;
-}
 
 }  // namespace
 
@@ -300,7 +271,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
 
   DataRunState& rs = g_data_run;
   if (rs.nopened >= 1) {
-    const int gm = grid_match(newopen, probe);
+    int gm = 0;
+    GRIDMATCH(newopen, name, 0, path, gm);
     if (gm == 10) LGRDDIF = false;
     if (gm == 100) LGRDDIF = true;
     if (LGRDDIF) {

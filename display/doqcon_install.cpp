@@ -9,6 +9,7 @@
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
 #include "display/colorbar.h"
+#include "display/contour_services.h"
 #include "display/doqcon.h"
 #include "display/labels.h"
 #include "display/lblfile.h"
@@ -19,6 +20,8 @@
 namespace zv {
 
 void display_install_hooks() {
+  // The contour routines' drawing table and the kit's contour canvas.
+  install_contour_services();
   ExecHooks& e = g_exec_hooks;
   e.doqcon = [](std::span<float> g, int nx, int ny, std::span<const std::int32_t> mask,
                 std::string_view option, std::string_view extremum, char kind) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "common/cdspknd.h"
 #include "common/cntset.h"
@@ -14,12 +16,12 @@
 #include "common/hooks_plot.h"
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
+#include "common/paths.h"
 #include "common/runlog.h"
 #include "common/datafile.h"
 #include "display/lblfile.h"
 #include "display/status.h"
 #include "display/textline.h"
-#include "plot/projections/geodesy.h"
 
 namespace zv {
 
@@ -101,9 +103,13 @@ std::string stat_value(float v) {
 }
 
 std::string label_latlon(float lat, float lon) {
-  float l = lon;
-  float lo = 0;
-  LONGLIM(l, lo);
+  // longitude brought into -180..180 (at most two turns), as LONGLIM does
+  float lo = lon;
+  if (lo < 988.0f)
+    for (int k = 0; k < 2; ++k) {
+      if (lo > 180.0f) lo -= 360.0f;
+      else if (lo < -180.0f) lo += 360.0f;
+    }
   const int la = std::min(90, static_cast<int>(std::lround(std::fabs(lat))));
   const int ln = std::min(180, static_cast<int>(std::lround(std::fabs(lo))));
   const LblStaBlock& L = LBLSTA;
@@ -278,6 +284,43 @@ void draw_label_pages() {
   }
 }
 
+static void probability_text(std::string_view field) {
+  if (!ENSPRBLTY) return;
+  std::ifstream in(resolve("ENSPROB.DSP"));
+  if (!in) return;
+  char hb[16];
+  std::snprintf(hb, sizeof hb, "%4d", static_cast<int>(GRIDHDR.FHR));
+  const std::string hour(hb), name = pad(field.substr(0, std::min<std::size_t>(8, field.size())), 8);
+  bool at_hour = false;
+  for (std::string rec; std::getline(in, rec);) {
+    rec = pad(rec, 50);
+    if (!at_hour && rec.substr(0, 4) != hour) continue;
+    at_hour = true;
+    if (rec.substr(5, 8) != name) continue;
+    const char kind = rec[19];
+    const float upper = static_cast<float>(std::atof(rec.substr(21, 14).c_str()));
+    const float lower = static_cast<float>(std::atof(rec.substr(35, 14).c_str()));
+    char b[40];
+    std::string t;
+    if (kind == '1') {
+      std::snprintf(b, sizeof b, "%10.3f", lower);
+      t = std::string("Probability of event below lower limit  ") + b;
+    } else if (kind == '2') {
+      std::snprintf(b, sizeof b, "%10.3f", upper);
+      t = std::string("Probability of event above upper limit  ") + b;
+    } else if (kind == '3') {
+      std::snprintf(b, sizeof b, "%10.3f%10.3f", lower, upper);
+      t = std::string("Probability of event between lower and upper limits  ") + b;
+    }
+    if (!t.empty()) {
+      const RowMetrics m = row_metrics();
+      const int ntxrow = m.rowpix > 0 ? m.height / m.rowpix : 0;
+      WTQDXLN(ntxrow - 2, t);
+    }
+    return;
+  }
+}
+
 void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims, int k, float lat1,
             float lon1, float lat2, float lon2) {
   LabelState& s = st();
@@ -386,6 +429,8 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   else s.pending = L.LBLMIX ? (S && R) : R;
   LBLSTAT.NITEM = std::max(first - 1, 1);
   CLBLFLG();
+  // 10
+  if (!items.empty()) probability_text(items[0].view());
   if (g_trace) logline("####### wrtlbl end");
 }
 

@@ -25,6 +25,7 @@
 #include "data/levels.h"
 #include "data/lists.h"
 #include "executor/kernels/stackwrap.h"
+#include "executor/pages.h"
 #include "executor/recognisers.h"
 #include "plot/plot.h"
 
@@ -502,13 +503,17 @@ int colour_word(const Item& it) {
 }
 
 int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<Item> items,
-                 int i, int& skip) {
+                 std::span<char> delims, int i, int& skip) {
+  // Page, picture, panel and map-area words (their own family).
+  auto pages = [&](int test) { return FLGPAGES(test, depth, items, delims, i, skip); };
   const Item& it = items[static_cast<std::size_t>(i - 1)];
   const Item& i1 = items[0];
   const Item i2 = items.size() > 1 ? items[1] : Item();
   // 1
   if (is_word(it, {"EAVG", "EVAR", "ESTD"})) return 1000;
-  // 2, 3: map area words are not handled here yet.
+  // 2, 3
+  if (int r = pages(2); r != NOT_TAKEN) return r;
+  if (int r = pages(3); r != NOT_TAKEN) return r;
   // 4
   analyse(i1.view());
   FLGST.work = i1.sub(1, 8);
@@ -528,7 +533,9 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     }
     return 999;
   }
-  // 7, 8: thinning and station distance are not handled here yet.
+  // 7: thinning is not handled here yet.
+  // 8
+  if (int r = pages(8); r != NOT_TAKEN) return r;
   // 9
   if (it.sub(1, 3) == "LNW") {
     analyse(it.view());
@@ -584,7 +591,9 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     int r = display_option(items, i);
     if (r != NOT_TAKEN) return r;
   }
-  // 19, 20: picture and page words are not handled here yet.
+  // 19, 20
+  if (int r = pages(19); r != NOT_TAKEN) return r;
+  if (int r = pages(20); r != NOT_TAKEN) return r;
   // 21
   if (it == "ERAS") {
     g_exec_hooks.clrscrn();
@@ -645,7 +654,8 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
       if (it == m.w) return GRIDHDR.TIMOPT = m.v, 1000;
     if (it == "LEVL") return GRIDHDR.LYROPT = 0, 1000;
   }
-  // 29: panel words are not handled here yet.
+  // 29
+  if (int r = pages(29); r != NOT_TAKEN) return r;
   // 30
   {
     std::int16_t h = 0;
@@ -669,7 +679,6 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
 
 int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
            std::span<char> delims, int i, int& skip) {
-  (void)delims;
   if (g_trace)
     logline("*****flgset start " + std::to_string(CNTSET.LBLFMT) + " " + std::to_string(depth));
   skip = 0;
@@ -686,7 +695,7 @@ int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item
       status = 999;
     }
   }
-  if (status == 0) status = flgset_tests(stack, nx, ny, depth, items, i, skip);
+  if (status == 0) status = flgset_tests(stack, nx, ny, depth, items, delims, i, skip);
   if (status == 1000 || status == 999) {
     LVLTIM.LVLCUR = FLGST.wlevel.view();
     IFHRCUR = static_cast<std::int16_t>(FLGST.wfhr);

@@ -2,6 +2,7 @@
 // The window backend of the kit (FLTK on X11).  No window-library header is
 // needed to use it: the program registers it and starts the kit through
 // start_for_program(); tests drive it through window_test.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,16 @@ bool resize_main(int width, int height);
 // root window (panes, status bar) starts in it.
 bool screenshot(Image& img, int& client_x, int& client_y);
 std::string status_shown();
+// Runs fn once from the window system's loop after about ms milliseconds
+// (drivers that act as the user while the program waits for events).
+bool after(int ms, std::function<void()> fn);
+// The next file, folder or colour chooser (queue_file; empty = cancel) and
+// the next message box (queue_answer, a MsgAnswer) are answered with these
+// instead of being shown.
+bool queue_file(std::string_view path);
+bool queue_answer(int answer);
+// Clicks a button of a shown dialog (nothing happens when it is greyed).
+bool press_dialog_button(int dialog, int button);
 }  // namespace window_test
 
 }  // namespace kit

@@ -77,6 +77,10 @@ std::string tooltip_shown(int) { return {}; }
 bool resize_main(int, int) { return false; }
 bool screenshot(Image&, int&, int&) { return false; }
 std::string status_shown() { return {}; }
+bool after(int, std::function<void()>) { return false; }
+bool queue_file(std::string_view) { return false; }
+bool queue_answer(int) { return false; }
+bool press_dialog_button(int, int) { return false; }
 }  // namespace window_test
 
 #else  // ZV_HAVE_FLTK
@@ -384,12 +388,13 @@ struct DialogView {
   int id = 0;
   bool modal = false;
   int modal_result = 0;
+  // the text buffers outlive the widgets that show them (declared first)
+  std::vector<std::unique_ptr<Fl_Text_Buffer>> own_buffers;
+  std::map<int, Fl_Text_Buffer*> buffers;
   std::unique_ptr<PlainWindow> win;  // own window (null when hosted in the command bar)
   Fl_Group* host = nullptr;          // where the widgets live
   std::map<int, Fl_Widget*> widgets;
   std::map<int, FieldKind> kinds;
-  std::map<int, Fl_Text_Buffer*> buffers;
-  std::vector<std::unique_ptr<Fl_Text_Buffer>> own_buffers;
   std::vector<std::string> labels;  // kept alive for the widgets
 };
 
@@ -498,6 +503,8 @@ class FltkBackend final : public Backend {
   std::string status_label() const { return status_text_; }
   int client_y() const { return client_y_; }
   bool in_layout = false;
+  std::deque<std::string> queued_files;  // automation answers
+  std::deque<int> queued_answers;
 
  private:
   void ensure_main();
@@ -530,6 +537,7 @@ class FltkBackend final : public Backend {
   std::deque<Event> queue_;
   bool layout_dirty_ = true;
   bool items_dirty_ = true;
+  bool focus_command_ = false;
 };
 
 int SurfaceView::handle(int e) {
@@ -624,11 +632,17 @@ void FltkBackend::ensure_main() {
 }
 
 void FltkBackend::root_resized(int W, int H) {
-  int ch = H - kMenuH - kToolH;
+  int ch = H - client_y_;
   if (ch < 60 || W < 60) return;
   Window* r = win(ROOT_WINDOW);
   if (!r || (r->surf->w == W && r->surf->h == ch)) return;
   if (!resize_window(ROOT_WINDOW, W, ch)) return;
+  // FLTK has scaled the toolbar and the command bar with the window: both
+  // are built again at their own sizes
+  root_toolbar_id_ = -1;
+  for (auto& [d, dv] : dialogs_)
+    if (!dv->win) dv->widgets.clear();
+  focus_command_ = true;
   layout_dirty_ = true;
   relayout();
   Event e;
@@ -861,9 +875,18 @@ void FltkBackend::relayout() {
     cw->set_non_modal();  // stays above the main window
     children_[h] = std::move(cw);
   }
+  // the positions set here are the ones FLTK scales from on the next resize
+  main_->init_sizes();
+  client_->init_sizes();
+  toolrow_->init_sizes();
+  for (auto& [h, g] : bar_hosts_) g->init_sizes();
   in_layout = false;
   if (!main_->shown()) {
     main_->show();
+    focus_command_ = true;
+  }
+  if (focus_command_) {  // typing goes to the command field
+    focus_command_ = false;
     if (auto* dv = dialog_view(kCommandDialog))
       if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
   }
@@ -873,6 +896,7 @@ void FltkBackend::relayout() {
 }
 
 void FltkBackend::sync() {
+  flush_pending();  // the last line_to calls of the program are shown too
   if (layout_dirty_) relayout();
   if (items_dirty_ && main_) {
     items_dirty_ = false;
@@ -1242,10 +1266,8 @@ void FltkBackend::dialog_shown(int d, bool modal) {
   auto res = resources().dialogs.find(d);
   if (res == resources().dialogs.end()) return;
   auto& dv = dialogs_[d];
-  if (dv && dv->win) {
-    dv->win->hide();
-    Fl::delete_widget(dv->win.release());
-  }
+  if (dv && dv->win) dv->win->hide();
+  dv.reset();  // never called from a callback of its own widgets
   dv = std::make_unique<DialogView>();
   dv->id = d;
   dv->modal = modal;
@@ -1297,8 +1319,7 @@ void FltkBackend::dialog_hidden(int d) {
   if (it == dialogs_.end()) return;
   if (it->second->win) {
     it->second->win->hide();
-    Fl::delete_widget(it->second->win.release());
-    dialogs_.erase(it);
+    dialogs_.erase(it);  // the program calls this, never a callback of the dialog
   } else {
     layout_dirty_ = true;  // the command bar: its pane stays
   }
@@ -1344,6 +1365,15 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
   sync();
   std::string t = crlf_to_lf(text);
   std::string ti(title);
+  std::string flat = t;
+  for (char& c : flat)
+    if (c == '\n') c = '|';
+  if (!queued_answers.empty()) {
+    int a = queued_answers.front();
+    queued_answers.pop_front();
+    kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
+    return a;
+  }
   fl_message_title(ti.c_str());
   Fl_Widget* ic = fl_message_icon();
   if (ic) {
@@ -1372,9 +1402,6 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
       a = fl_choice("%s", "Cancel", "Retry", nullptr, t.c_str()) == 1 ? ANS_RETRY : ANS_CANCEL;
       break;
   }
-  std::string flat = t;
-  for (char& c : flat)
-    if (c == '\n') c = '|';
   kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
   return a;
 }
@@ -1424,6 +1451,13 @@ bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
                               std::string_view initial, bool save, std::string& path) {
   sync();
   std::string t(title), f = fltk_filter(filter), in(initial);
+  if (!queued_files.empty()) {
+    path = queued_files.front();
+    queued_files.pop_front();
+    kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> " +
+            (path.empty() ? "cancel" : path));
+    return !path.empty();
+  }
   Fl_File_Chooser fc(in.empty() ? "." : in.c_str(), f.c_str(),
                      save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE, t.c_str());
   fc.show();
@@ -1440,6 +1474,11 @@ bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
 bool FltkBackend::choose_folder(std::string_view title, std::string_view initial, std::string& path) {
   sync();
   std::string t(title), in(initial);
+  if (!queued_files.empty()) {
+    path = queued_files.front();
+    queued_files.pop_front();
+    return !path.empty();
+  }
   const char* r = fl_dir_chooser(t.c_str(), in.empty() ? nullptr : in.c_str(), 0);
   if (!r) return false;
   path = r;
@@ -1512,9 +1551,9 @@ Display*& x_display() {
 }
 
 bool open_x() {
-  if (x_display()) return true;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
+  if (x_display()) return true;  // FLTK keeps its one connection for the process
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   x_display() = d;
@@ -1526,6 +1565,9 @@ std::unique_ptr<Backend> make_window_backend() {
   if (!open_x()) return nullptr;
   Fl::scheme("gtk+");
   Fl::visual(FL_RGB | FL_DOUBLE);
+  // the kit's screen size is the real one now: what a maximised root can
+  // use below the menu and toolbar, with room for the window frame
+  set_headless_screen(Fl::w(), std::max(200, Fl::h() - 40 - kMenuH - kToolH));
   return std::make_unique<FltkBackend>();
 }
 
@@ -1537,9 +1579,9 @@ void register_window_backend() { set_window_backend_factory(make_window_backend)
 void unregister_window_backend() { set_window_backend_factory(nullptr); }
 
 bool display_available() {
-  if (x_display()) return true;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
+  if (x_display()) return true;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   XCloseDisplay(d);
@@ -1687,24 +1729,83 @@ bool resize_main(int width, int height) {
 bool screenshot(Image& img, int& client_x, int& client_y) {
   if (!be() || !be()->main() || !be()->main()->shown()) return false;
   flush();
+  // read the screen where the main window is, so that windows above it
+  // (Animation Control, dialogs) are in the picture as the user sees them
   MainWindow* w = be()->main();
-  w->make_current();
-  int W = w->w(), H = w->h();
-  std::vector<uchar> buf(static_cast<size_t>(W) * H * 3);
-  if (!fl_read_image(buf.data(), 0, 0, W, H)) return false;
+  Display* d = fl_display;
+  ::Window root = RootWindow(d, fl_screen), child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(d, fl_xid(w), root, 0, 0, &rx, &ry, &child);
+  int sw = DisplayWidth(d, fl_screen), sh = DisplayHeight(d, fl_screen);
+  int W = std::min(w->w(), sw - rx), H = std::min(w->h(), sh - ry);
+  if (W <= 0 || H <= 0 || rx < 0 || ry < 0) return false;
+  XImage* xi = XGetImage(d, root, rx, ry, static_cast<unsigned>(W), static_cast<unsigned>(H),
+                         AllPlanes, ZPixmap);
+  if (!xi) return false;
+  auto shift = [](unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++s;
+    return s;
+  };
+  int rs = shift(xi->red_mask), gs = shift(xi->green_mask), bs = shift(xi->blue_mask);
   img.width = W;
   img.height = H;
   img.px.resize(static_cast<size_t>(W) * H);
-  for (size_t i = 0; i < img.px.size(); ++i)
-    img.px[i] = rgb(buf[i * 3], buf[i * 3 + 1], buf[i * 3 + 2]);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      unsigned long p = XGetPixel(xi, x, y);
+      img.px[static_cast<size_t>(y) * W + x] =
+          rgb(static_cast<int>((p & xi->red_mask) >> rs), static_cast<int>((p & xi->green_mask) >> gs),
+              static_cast<int>((p & xi->blue_mask) >> bs));
+    }
+  XDestroyImage(xi);
   client_x = 0;
   client_y = be()->client_y();
   return true;
 }
 
 std::string status_shown() { return be() ? be()->status_label() : std::string(); }
+
+bool press_dialog_button(int dialog, int button) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(button);
+  if (it == dv->widgets.end()) return false;
+  if (it->second->active_r()) it->second->do_callback();
+  return true;
+}
+
+bool queue_file(std::string_view path) {
+  if (!be()) return false;
+  be()->queued_files.emplace_back(path);
+  return true;
+}
+bool queue_answer(int answer) {
+  if (!be()) return false;
+  be()->queued_answers.push_back(answer);
+  return true;
+}
+
+bool after(int ms, std::function<void()> fn) {
+  if (!be() || !fn) return false;
+  auto held = std::make_unique<std::function<void()>>(std::move(fn));
+  Fl::add_timeout(ms / 1000.0, [](void* d) {
+    // the timeout owns the function from here
+    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(d));
+    (*f)();
+  }, held.release());
+  return true;
+}
 }  // namespace window_test
 
 #endif  // ZV_HAVE_FLTK
 
 }  // namespace kit
+
+#ifdef ZV_HAVE_FLTK
+// Font look-ups of the window system keep caches for the whole process; the
+// leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

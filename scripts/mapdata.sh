@@ -1,24 +1,30 @@
 #!/bin/sh
-# Builds the map outline files of program/MAPFIL from the coastlines,
-# national borders and US state lines of Debian's GMT packages (gmt,
-# gmt-gshhg-low: GSHHG data, LGPL-3+).  Run at the repo root after a build:
+# Builds the map outline files of program/MAPFIL from the Natural Earth
+# coastlines, countries and states/provinces (naturalearthdata.com, public
+# domain) as shipped in Debian's r-cran-rnaturalearthdata package (0.1.0).
+# The package is only downloaded and unpacked into a temporary folder (not
+# installed, R is not needed); tools/naturalearth.py reads its R data base
+# and dumps the lines as text, tools/mapbuild writes the outline files.
+# Run at the repo root after a build:
 #   scripts/mapdata.sh [BUILD_DIR]      (default build)
 set -e
 B=${1:-build}
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-for p in gmt gmt-gshhg-low gmt-dcw; do
-  dpkg -s "$p" >/dev/null 2>&1 || MISSING="$MISSING $p"
-done
-if [ -n "$MISSING" ]; then
-  $SUDO apt-get update -q || true
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $MISSING
-fi
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-gmt coast -R-180/180/-90/90 -Dl -W -M > "$T/coast.txt"
-gmt coast -R-180/180/-90/90 -Dl -N1 -M > "$T/borders.txt"
-gmt coast -R-180/180/-90/90 -Dl -N2 -M > "$T/states.txt"
+(
+  cd "$T"
+  if ! apt-get download r-cran-rnaturalearthdata >/dev/null 2>"$T/apt.err"; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -q >/dev/null || true
+    apt-get download r-cran-rnaturalearthdata >/dev/null
+  fi
+)
+DEB=$(ls "$T"/r-cran-rnaturalearthdata_*.deb)
+echo "source: $(dpkg-deb -f "$DEB" Package) $(dpkg-deb -f "$DEB" Version)"
+dpkg -x "$DEB" "$T/pkg"
+DATA="$T/pkg/usr/lib/R/site-library/rnaturalearthdata/data"
+python3 tools/naturalearth.py "$DATA" "$T"
 ninja -C "$B" mapbuild >/dev/null
 M=program/MAPFIL
 "$B/tools/mapbuild" $M/WORLD.MAP single "$T/coast.txt" "$T/borders.txt"

@@ -71,6 +71,8 @@ void install_lower_hooks() {
     kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   };
   e.clrscrn = [] { CLRSCRN(); };
+
+  install_file_services();
 }
 
 }  // namespace zv

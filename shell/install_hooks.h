@@ -5,5 +5,7 @@
 namespace zv {
 
 void install_lower_hooks();
+// The data layer's file stepping, deletion and listing (install_files.cpp).
+void install_file_services();
 
 }  // namespace zv

@@ -1,6 +1,6 @@
-// Builds map outline files from line segments dumped as text by GMT
-// ("gmt coast -R-180/180/-90/90 -Dl -W -M": a line starting with ">" begins a
-// segment, every other line is "longitude latitude", longitudes east).
+// Builds map outline files from line segments in text form, as written by
+// tools/naturalearth.py: a line starting with ">" begins a segment, every
+// other line is "longitude latitude" in degrees, longitudes east.
 //
 //   mapbuild OUT VARIANT [W E S N] IN.txt [IN2.txt ...]
 //

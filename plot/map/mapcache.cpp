@@ -11,6 +11,7 @@
 #include "common/mapctr.h"
 #include "common/panels.h"
 #include "common/paths.h"
+#include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/scrprm.h"
 #include "kit/kit.h"
@@ -133,7 +134,9 @@ void PLOTMP(float x, float y, int pen) {
     g_count = -1;
     return;
   }
-  select_colour_number(COLTAB.ISTLCLR);
+  // A colour chosen by name for a listed map (palette mode) stays in force
+  // while that map is drawn, whatever the map colour's number is.
+  if (!(kit::started() && kit::colour_model() == 8)) select_colour_number(COLTAB.ISTLCLR);
   if (sx < -190.0f || sy < -190.0f) return;
   if (sx > 9.0e20f && sy > 9.0e20f) return;
   if (sx > 100.0f && sy > 1.0e20f) return;
@@ -176,13 +179,16 @@ void XFERMAP(int mode) {
     DMPMAP(2, COLTAB.IMPTCLR);
   }
   const std::string name = background_image_name(MAPSTA.IVIEWKND);
-  if (!kit::started()) return;
+  if (!kit::started()) {
+    logline("XFERMAP: NO GRAPHICS, " + name + " NOT SAVED");
+    return;
+  }
   kit::set_area(0, 0, 1, 1);
   double px = 0, py = 0;
   kit::units_to_pixels(1, 1, px, py);
   SCRPRM.W = static_cast<int>(px);
   SCRPRM.H = static_cast<int>(py);
-  kit::save_picture(resolve(name));
+  if (kit::save_picture(resolve(name)) != 0) logline("XFERMAP: CANNOT SAVE " + name);
   // a toolbar pan or zoom command is running: let the picture be seen
   if (!LAUTOMODE && !PANFLG) g_map_hooks.twait(-2);
 }

@@ -12,6 +12,7 @@
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/datafile.h"
+#include "common/dspopts.h"
 #include "common/endian.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
@@ -176,10 +177,10 @@ bool PolylineBuilder::add(float x, float y, bool eol) {
 void MAPFILEREAD(std::vector<MapListEntry>& entries, int& error) {
   entries.clear();
   std::string name = "USER\\MAPFILE.DAT";
-  if (MAPRDST.LMAPLST) {
-    name = "USER\\" + std::string(MAPRDST.CMAPLST.view()) + ".DAT";
-    MAPRDST.LMAPLST = false;
-    MAPRDST.CMAPLST = "";
+  if (MAPRDST.IMAPRD != 0) {
+    name = "USER\\" + std::string(MAPRDST.CMAPRD.view()) + ".DAT";
+    MAPRDST.IMAPRD = 0;
+    MAPRDST.CMAPRD = "";
   }
   std::ifstream in(resolve(name));
   if (!in) {

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFree = 9999.99f;
-constexpr float kMinExtent = 0.5f;  // zooming in stops here
 
 DirectFile* g_index = nullptr;  // open while LSDMAP runs
 
@@ -49,35 +48,6 @@ std::string slot_code(int slot) {
   char b[8];
   std::snprintf(b, sizeof b, "%03d", c);
   return b;
-}
-
-std::string area_line(float lat, float lon, float ext) {
-  return "AREA " + ffmt::F(lat, 6, 2) + " " + ffmt::F(lon, 7, 2) + " " + ffmt::F(ext, 6, 2);
-}
-
-void ADJMAP(std::string& cmdline, int button) {
-  cmdline.assign(LEN_CMDLINE, ' ');
-  float lat = MAPCTR.FLAT, lon = MAPCTR.FLON, ext = MAPCTR.BLOWUP;
-  float step = 1.5f;
-  if (ext >= 50) step = 25;
-  else if (ext >= 40) step = 20;
-  else if (ext >= 30) step = 15;
-  else if (ext >= 20) step = 10;
-  else if (ext >= 10) step = 5;
-  else if (ext >= 5) step = 2.5f;
-  switch (button) {
-    case 1: ext += step; break;
-    case 2: ext = std::max(ext - step, kMinExtent); break;
-    case 3: lon += step; break;
-    case 4: lon -= step; break;
-    case 5: lat += step; break;
-    case 6: lat -= step; break;
-    default: break;
-  }
-  lat = std::clamp(lat, -90.0f, 90.0f);
-  std::ofstream f(resolve("MACROS\\0000.CMD"), std::ios::binary | std::ios::trunc);
-  f << "LOOP\r\n" << area_line(lat, lon, ext) << "\r\nEMAP\r\nENDL\r\n";
-  cmdline.replace(0, 5, "0000.");
 }
 
 int SAVMAP(int option) {

@@ -66,6 +66,12 @@ std::int16_t trunc16(double v) {
   return static_cast<std::int16_t>(std::trunc(v));
 }
 
+// Whole part toward zero of a value that may be huge or not a number.
+long long trunc_ll(double v) {
+  if (!(std::fabs(v) < 1.0e15)) return 0;
+  return static_cast<long long>(std::trunc(v));
+}
+
 void read_initmap(float c[3]) {
   c[0] = c[1] = c[2] = 0;
   std::ifstream f(resolve("INITMAP.CRD"));
@@ -111,7 +117,7 @@ bool prompt_centre(float c[3]) {
   grid_centre(glat, glon);
   std::string t = "MAP=" + prompt_deg(MAPCTR.FLAT, 5, 2) + prompt_deg(MAPCTR.FLON, 6, 3);
   char e[16];
-  const double ex = std::trunc(static_cast<double>(MAPCTR.BLOWUP));
+  const double ex = std::isfinite(MAPCTR.BLOWUP) ? std::trunc(static_cast<double>(MAPCTR.BLOWUP)) : 0.0;
   std::snprintf(e, sizeof e, "%4d", static_cast<int>(std::clamp(ex, -999.0, 9999.0)));
   t += e;
   t = std::string(rtrim(t)) + " (GRID CTR=" + prompt_deg(glat, 5, 2) + prompt_deg(glon, 6, 3) +
@@ -368,7 +374,7 @@ void SUBSET() {
       SUBWIN.YURHT = yj + yjn - y0;
       const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
       const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());
-      s = static_cast<long long>(std::trunc((top - bot) / 1.28 + 0.5));
+      s = trunc_ll((top - bot) / 1.28 + 0.5);
       MAPWIN.XLLFT = SUBWIN.XLLFT;
       MAPWIN.YLLFT = SUBWIN.YLLFT;
       MAPWIN.XURHT = SUBWIN.XURHT;
@@ -385,7 +391,8 @@ void SUBSET() {
       logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
       logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
     } else {
-      const int ix = static_cast<int>(std::trunc(xi)), iy = static_cast<int>(std::trunc(yj));
+      const int ix = static_cast<int>(std::clamp<long long>(trunc_ll(xi), -30000, 30000));
+      const int iy = static_cast<int>(std::clamp<long long>(trunc_ll(yj), -30000, 30000));
       DSPSET.IXWST = static_cast<std::int16_t>(ix - 3);
       DSPSET.IXEST = static_cast<std::int16_t>(ix + 4);
       DSPSET.IYSTH = static_cast<std::int16_t>(iy - 3);
@@ -396,7 +403,7 @@ void SUBSET() {
             g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
   } else {
     logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
-    limit = static_cast<int>(SECTDEF.ICRSST * 2.25 + 6);
+    limit = static_cast<int>(std::clamp(SECTDEF.ICRSST * 2.25 + 6, 0.0, 1.0e6));
     logline(" SUBSET-RIGHT" + g(SECTDEF.XLAT1) + g(SECTDEF.XLON1) + g(MAPCTR.BLOWUP));
     logline(" SUBSET-LEFT" + g(SECTDEF.XLAT2) + g(SECTDEF.XLON2) + g(MAPCTR.BLOWUP));
     float l1 = SECTDEF.XLON1, l2 = SECTDEF.XLON2;
@@ -481,8 +488,8 @@ void SUBSET() {
   h.NX = h.IXE - h.IXS + 1;
   h.NY = h.JYE - h.JYS + 1;
   if (CSTMAP.LCSTMAP) {
-    SUBAUX.IXUR = static_cast<int>(SUBWIN.XURHT);
-    SUBAUX.IYUR = static_cast<int>(SUBWIN.YURHT);
+    SUBAUX.IXUR = static_cast<int>(trunc16(SUBWIN.XURHT));
+    SUBAUX.IYUR = static_cast<int>(trunc16(SUBWIN.YURHT));
   } else {
     SUBAUX.IXUR = SUBAUX.IYUR = 0;
   }

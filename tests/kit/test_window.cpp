@@ -3,7 +3,9 @@
 // synthesised user input.  Skipped when the backend is not built, when Xvfb
 // is missing or when its display does not come up.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +52,21 @@ class XServer {
     int n = 90 + static_cast<int>(::getpid() % 400);
     for (int tries = 0; tries < 20 && exists("/tmp/.X" + std::to_string(n) + "-lock"); ++tries) ++n;
     display_ = ":" + std::to_string(n);
-    pid_ = kit::os::start_program(
-        {"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    // the server ends with this process, even when a test aborts
+    pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) {
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+      }
+      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
     if (pid_ <= 0) return "Xvfb cannot be started";
     const char* old = std::getenv("DISPLAY");
     if (old) old_display_ = old;
@@ -111,6 +126,7 @@ void draw_plot() {
   kit::set_units(0, 0, 100, 100);
   kit::set_colour_rgb(0, 0, 180);
   kit::set_line_width(2);
+  kit::set_fill_style(0);
   for (int r = 10; r <= 45; r += 7) kit::circle(50, 50, r);
   kit::set_colour_rgb(200, 0, 0);
   kit::move_to(5, 5);
@@ -159,7 +175,7 @@ class KitWindow : public ::testing::Test {
     r.menu_id = 30001;
     r.toolbar_id = 30101;
     r.title = " ZORVANTIX  V6.29-T5 08/01/2026";
-    r.flags = 39;
+    r.flags = kit::WIN_CAPTION | kit::WIN_SIZABLE | kit::WIN_SYSMENU | kit::WIN_STATUSBAR;
     r.width = 900;
     r.height = 620;
     EXPECT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
@@ -312,6 +328,39 @@ TEST_F(KitWindow, ResizeLaysOutAgainAndThePanelIsRedrawnFromTheSavedImage) {
   EXPECT_GT(count_not(shot, cx + pi.x, cy + pi.y, pi.width, pi.height, kit::rgb(255, 255, 255)), 1000);
 }
 
+TEST_F(KitWindow, FourTitledPanelsEachShowTheirPicture) {
+  int g = build_main();
+  auto lr = kit::split_pane(g, kit::SplitMode::SideBySide, 1088, 1024);
+  auto p13 = kit::split_pane(lr.first, kit::SplitMode::TopBottom, 64, 64, "Window 1", "Window 3");
+  auto p24 = kit::split_pane(lr.second, kit::SplitMode::TopBottom, 64, 64, "Window 2", "Window 4");
+  int pnl[4] = {p13.first, p24.first, p13.second, p24.second};
+  for (int h : pnl) ASSERT_GT(h, 0);
+  // a different colour in each panel
+  const int colours[4] = {kit::rgb(200, 0, 0), kit::rgb(0, 160, 0), kit::rgb(0, 0, 200),
+                          kit::rgb(200, 160, 0)};
+  for (int k = 0; k < 4; ++k) {
+    kit::select_window(pnl[k]);
+    kit::clear_window(kit::rgb(255, 255, 255));
+    kit::set_colour(colours[k]);
+    kit::set_fill_style(4);
+    kit::rectangle(0.25, 0.25, 0.75, 0.75);
+  }
+  kit::window_test::pump(300);
+  kit::Image shot;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(kit::window_test::screenshot(shot, cx, cy));
+  kit::write_image("window_four_panels.png", shot);
+  for (int k = 0; k < 4; ++k) {
+    kit::WindowInfo pi = kit::window_info(pnl[k]);
+    // the centre of the panel's drawing surface (below its title strip)
+    int x = cx + pi.x + pi.width / 2;
+    int y = cy + pi.y + 16 + pi.height / 2;
+    ASSERT_LT(x, shot.width);
+    ASSERT_LT(y, shot.height);
+    EXPECT_EQ(shot.at(x, y), colours[k]) << "panel " << k + 1;
+  }
+}
+
 TEST_F(KitWindow, ModelessDialogButtonsAndFieldsReachTheProgram) {
   build_main();
   ASSERT_TRUE(kit::dialog_load(119));
@@ -327,6 +376,34 @@ TEST_F(KitWindow, ModelessDialogButtonsAndFieldsReachTheProgram) {
   kit::dialog_unload(119);
   kit::window_test::pump(100);
   EXPECT_FALSE(kit::dialog_loaded(119));
+}
+
+TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswers) {
+  build_main();
+  ASSERT_TRUE(kit::dialog_load(120));
+  kit::window_test::after(300, [] { kit::window_test::press_dialog_button(120, 1); });
+  EXPECT_EQ(kit::dialog_show(kit::ShowMode::Modal), 1);
+  EXPECT_EQ(kit::dialog_exit_button(), 1);
+  kit::dialog_unload(120);
+  // a greyed button does nothing; closing the window (here: the queued
+  // press of the enabled one after it) ends the dialog
+  ASSERT_TRUE(kit::dialog_load(102));
+  kit::put_string(1122, "GRID FILE CONTENTS\r\nLINE 2");
+  kit::window_test::after(300, [] { kit::window_test::press_dialog_button(102, 1003); });
+  EXPECT_EQ(kit::dialog_show(kit::ShowMode::Modal), 1003);
+  kit::dialog_unload(102);
+
+  ASSERT_TRUE(kit::window_test::queue_answer(kit::ANS_YES));
+  EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo,
+                             kit::MsgIcon::Question),
+            kit::ANS_YES);
+  ASSERT_TRUE(kit::window_test::queue_file("/tmp/some file.QDX"));
+  EXPECT_EQ(kit::select_file_open("Select QDX Data File to Open", "QDX files|*.QDX;*.qdx|All|*.*"),
+            "/tmp/some file.QDX");
+  EXPECT_TRUE(kit::last_dialog_ok());
+  ASSERT_TRUE(kit::window_test::queue_file(""));
+  EXPECT_EQ(kit::select_folder("Folder"), "");
+  EXPECT_FALSE(kit::last_dialog_ok());
 }
 
 TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {

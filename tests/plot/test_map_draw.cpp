@@ -9,6 +9,8 @@
 
 #include "common/endian.h"
 #include "common/hooks_map.h"
+#include "common/datafile.h"
+#include "common/dspopts.h"
 #include "common/panels.h"
 #include "common/text.h"
 #include "kit/kit.h"
@@ -70,6 +72,7 @@ void pane(int w, int h) {
   kit::clear_window(kit::rgb(255, 255, 255));
   zvtest::fresh_plot_state(kit::area_width(), kit::area_height());
   PANELS.IWINCUR = g;
+  g_map_hooks.clrscrn = [] { kit::clear_window(kit::rgb(255, 255, 255)); };
   COLTAB.ISTLCLR = kit::rgb(0, 0, 0);
   COLTAB.ILLCLR = kit::rgb(0, 120, 0);
   COLTAB.IMPTCLR = kit::rgb(200, 0, 0);
@@ -218,12 +221,12 @@ TEST_F(MapDraw, MapList) {
   EXPECT_EQ(e.size(), 20u);
   // the one-shot name, then a missing list
   pd.write_text("USER/MAPX.DAT", "\nLO.MAP\n");
-  MAPRDST.LMAPLST = true;
-  MAPRDST.CMAPLST = "MAPX";
+  MAPRDST.IMAPRD = -1;
+  MAPRDST.CMAPRD = "MAPX";
   MAPFILEREAD(e, err);
   EXPECT_EQ(err, 0);
   EXPECT_TRUE(e.empty());
-  EXPECT_FALSE(MAPRDST.LMAPLST);
+  EXPECT_EQ(MAPRDST.IMAPRD, 0);
   std::filesystem::remove(pd.at("USER/MAPFILE.DAT"));
   MAPFILEREAD(e, err);
   EXPECT_EQ(err, 1);
@@ -457,4 +460,136 @@ TEST_F(MapDraw, MercatorBackground) {
   exact(35.25, 75.5, ex, ey);
   EXPECT_NEAR(gx - ex, -1.7 / dlon, 0.05);
   if (const char* keep = std::getenv("ZV_KEEP_MAP_MERC")) kit::save_picture(keep);
+}
+
+TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {
+  zvtest::PlotRec rec;
+  rec.install();
+  int boxes = 0, clears = 0;
+  g_map_hooks.msgbox = [&](std::string_view, std::string_view) { ++boxes; };
+  g_map_hooks.clrscrn = [&] { ++clears; };
+  MAPFLG.LHIRES = true;
+  MAPDEF.CMAPFIL = "MAPFIL\\NOSUCH.MAP";
+  // automatic mode: logged, no box, the map drawn without it
+  LAUTOMODE = true;
+  MAPSTA.LXSMARK = true;
+  SECTDEF.XLAT1 = 35;
+  SECTDEF.XLON1 = 105;
+  SECTDEF.XLAT2 = 42;
+  SECTDEF.XLON2 = 85;
+  SECTDEF.TLAT = 99;
+  int st = 0;
+  SETQCN(40, 100, 20, st);
+  LAUTOMODE = false;
+  EXPECT_EQ(boxes, 0);
+  EXPECT_GE(clears, 3);
+  EXPECT_EQ(IPLTWIN.IXWST, MAPWIN.IXWST);
+  // the cross-section line is cached: a move (x + 1000), a draw, the end
+  const auto b = pd.read_bytes("QCONTEMP.XST");
+  ASSERT_EQ(b.size(), 24u);
+  EXPECT_GT(le::get_f32(b.data()), 1000.0f);
+  EXPECT_LT(le::get_f32(b.data() + 8), 1.0f);
+  EXPECT_FLOAT_EQ(le::get_f32(b.data() + 16), 9999);
+  // graticule cache ends with its end record; the outline cache holds only it
+  EXPECT_EQ(pd.read_bytes("QCONTEMP.OUT").size(), 8u);
+  EXPECT_GT(pd.read_bytes("QCONLTLN.OUT").size(), 800u);
+  // interactive: the box
+  SETQCN(40, 100, 20, st);
+  EXPECT_EQ(boxes, 1);
+  // an empty window draws nothing but still clears
+  SUBAUX = SubAuxBlock{};
+  rec.clear();
+  clears = 0;
+  QCNMP1();
+  EXPECT_EQ(rec.moves + rec.draws, 0);
+  EXPECT_EQ(clears, 1);
+  MAPSTA.LXSMARK = false;
+}
+
+TEST_F(MapDraw, ContourIntervalPrompt) {
+  std::string shown;
+  g_map_hooks.wtqdxln = [&](int, std::string_view t) { shown = std::string(t); };
+  g_map_hooks.getcommand = [](std::string& t, int& s) {
+    t = "2.5";
+    s = 0;
+  };
+  DSPSET.CINTRQ = 4;
+  DSPSETM.INIT = 1;
+  int st = -1;
+  SETQCV(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FLOAT_EQ(DSPSET.CINTRQ, 2.5f);
+  EXPECT_EQ(shown, " CONTOUR INTERVAL =     4.0E+00 - INPUT NEW VALUE - ");
+  // settings not initialised: the interval starts from 0
+  DSPSETM.INIT = 0;
+  g_map_hooks.getcommand = [](std::string& t, int& s) {
+    t.clear();
+    s = 0;
+  };
+  SETQCV(st);
+  EXPECT_FLOAT_EQ(DSPSET.CINTRQ, 0);
+  EXPECT_FLOAT_EQ(DSPSETM.CBASE, -3.0e25f);
+}
+
+// A hemispheric polar stereographic grid (65 x 65, 381 km, pole at (33, 33),
+// orientation 80 W) with a window over North America reaching the pole
+// (ZV_KEEP_MAP_NPST=file.png to look).
+TEST_F(MapDraw, PolarStereographicHemisphere) {
+  pane(800, 600);
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/WORLD.MAP")))
+    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+  const double d2r = M_PI / 180.0, re = 6371.2, dx = 381.0;
+  // (1, 1) lies 32 cells left and below the pole
+  const double r = std::hypot(32.0, 32.0) * dx;
+  const double k = re * (1 + std::sin(60 * d2r));
+  const double lat1 = 90 - 2 * std::atan(r / k) / d2r;
+  const double lon1 = -80 + std::atan2(-32.0, 32.0) / d2r;  // east positive
+  auto& g = GDSBLK.IGDS;
+  g = {};
+  g[0] = 5;
+  g[1] = 65;
+  g[2] = 65;
+  g[3] = static_cast<int>(std::lround(lat1 * 1000));
+  g[4] = static_cast<int>(std::lround((lon1 + 360) * 1000));
+  g[5] = 8;
+  g[6] = 280000;
+  g[7] = 381000;
+  g[8] = 381000;
+  g[9] = 0;
+  g[10] = 64;
+  auto& n = GRIDNAV;
+  n.IPJTYP = "NPST";
+  n.ALAT11 = n.ALON11 = 0;
+  n.DLONVT = n.GLONVT = 80;
+  n.DMESHL = n.GMESHL = 381;
+  n.DTRULAT = n.TRULAT = 60;
+  n.DPOLEI = n.GPOLEI = 33;
+  n.DPOLEJ = n.GPOLEJ = 33;
+  n.IMAX = n.NXGRD = 65;
+  n.JMAX = n.NYGRD = 65;
+  n.IDX2 = 65;
+  n.IDY2 = 65;
+  float x, y;
+  mapnav::to_grid(90, 0, x, y);
+  EXPECT_NEAR(x, 33, 0.01);
+  EXPECT_NEAR(y, 33, 0.01);
+  mapnav::to_grid(static_cast<float>(lat1), static_cast<float>(-lon1), x, y);
+  EXPECT_NEAR(x, 1, 0.02);
+  EXPECT_NEAR(y, 1, 0.02);
+  MAPFLG.LHIRES = true;
+  MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
+  MAPSTA.LAREA = true;
+  int st = 0;
+  // the whole grid of a grid centred on the pole reaches past the pole
+  // (north latitude = 90 + 0.675 x extent): the window is larger than the grid
+  SETQCN(0, 0, 0, st);
+  EXPECT_GT(MAPCTR.BLOWUP, 170);
+  SETQCN(50, 100, 50, st);
+  DMPXYMAP();
+  const kit::Image img = kit::grab_area();
+  int dark = 0;
+  for (int c : img.px) dark += c != kit::rgb(255, 255, 255);
+  EXPECT_GT(dark, 5000);
+  if (const char* keep = std::getenv("ZV_KEEP_MAP_NPST")) kit::save_picture(keep);
 }

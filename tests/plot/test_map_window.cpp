@@ -305,3 +305,15 @@ TEST_F(MapWindow, SavedMapWindows) {
   EXPECT_EQ(slot_code(1), "000");
   EXPECT_EQ(slot_code(12), "011");
 }
+
+TEST_F(MapWindow, NoGridYetDoesNotFail) {
+  // start-up sets up the map before any file is open
+  GRIDNAV = GridNavBlock{};
+  GRIDNAV.IPJTYP = "NPST";
+  int st = 0;
+  SETQCN(40, 100, 20, st);
+  SETQCN(999, 999, 999, st);
+  SETQCN(990, 990, 990, st);
+  SUBSET();
+  EXPECT_GE(GRDSUB.ISBSKP, 1);
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/endian.h"
+#include "common/hooks_data.h"
+#include "common/hooks_files.h"
+#include "data/filestep.h"
+#include "test_v12_fixture.h"
+
+using namespace zv;
+using zvtest::V12Fixture;
+
+namespace {
+
+// Five version 2 files on the same grid, all opened; file 5 is current.
+void open_five(V12Fixture& fx) {
+  fx.add12("ALAT", " SFC", 0);
+  fx.add12("TEMP", " 850", 0);
+  for (int k = 1; k <= 5; ++k) {
+    const std::string n = "2301010" + std::to_string(k) + ".V2G";
+    ASSERT_EQ(fx.write_v2(n), "");
+    ASSERT_EQ(V12Fixture::open12(n), 0) << fx.log();
+  }
+  ASSERT_EQ(FILINF.NFILOPN, 5);
+  ASSERT_EQ(FILINF.NUMFIL, 5);
+}
+
+int step(const char* item, int status_in = 0) {
+  int nx = 0, ny = 0, st = status_in;
+  REOPEN(pad(item, 10), nx, ny, nullptr, st);
+  return st;
+}
+
+}  // namespace
+
+TEST(FileStep, CountCharacters) {
+  EXPECT_EQ(count_value('0'), 0);
+  EXPECT_EQ(count_value('9'), 9);
+  EXPECT_EQ(count_value('A'), 10);
+  EXPECT_EQ(count_value('Z'), 35);
+  EXPECT_EQ(count_value('*'), 9999);
+  EXPECT_EQ(file_count_char(7), '7');
+  EXPECT_EQ(file_count_char(10), 'A');
+  EXPECT_EQ(file_count_char(12), 'C');
+}
+
+TEST(FileStep, StepsClampAndPrompt) {
+  V12Fixture fx;
+  open_five(fx);
+  EXPECT_EQ(step("FIL3"), 0);
+  EXPECT_EQ(FILINF.NUMFIL, 3);
+  EXPECT_EQ(std::string(FILINF.CURFIL.trimmed()), "23010103.V2G");
+  EXPECT_EQ(step("FI+1"), 0);
+  EXPECT_EQ(FILINF.NUMFIL, 4);
+  EXPECT_EQ(step("FIL3"), 0);
+  EXPECT_EQ(step("FI-5"), 0);  // clamped to 1
+  EXPECT_EQ(FILINF.NUMFIL, 1);
+  EXPECT_EQ(step("FI 2"), 0);
+  EXPECT_EQ(FILINF.NUMFIL, 2);
+  // The current file again: nothing opened, status as it was.
+  EXPECT_EQ(step("FIL2", 4321), 4321);
+  // SFIL takes the answer typed in the command bar.
+  std::vector<std::string> rows;
+  g_data_hooks.wtqdxln = [&](int, std::string_view t) { rows.emplace_back(t); };
+  g_file_hooks.getcommand = [] { return std::string("fil5"); };
+  EXPECT_EQ(step("SFIL"), 0);
+  EXPECT_EQ(FILINF.NUMFIL, 5);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), " INPUT DESIRED FILE NUMBER (e.g.,FIL1,FIL2,...):"), rows.end());
+  // Not a file item.
+  rows.clear();
+  EXPECT_EQ(step("XYZ"), 999);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), " ILLEGAL COMMAND TO CHANGE FORECAST FILE:  XYZ     ");
+  // A number beyond the run's files: refused, nothing offered for deletion.
+  int asked = 0;
+  g_data_hooks.msgbox = [&](std::string_view, std::string_view, int, int) {
+    ++asked;
+    return 1;
+  };
+  EXPECT_EQ(step("FIL9"), 999);
+  EXPECT_EQ(step("FILA"), 999);
+  EXPECT_EQ(FILINF.NUMFIL, 5);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL")));
+  g_data_hooks.reset();
+  g_file_hooks.reset();
+}
+
+TEST(FileStep, ListOfOpenedFiles) {
+  V12Fixture fx;
+  open_five(fx);
+  ASSERT_EQ(step("FIL2"), 0);
+  std::vector<std::pair<int, std::string>> rows;
+  g_data_hooks.wtqdxln = [&](int r, std::string_view t) { rows.emplace_back(r, std::string(t)); };
+  LSTFIL();
+  g_data_hooks.reset();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].second, "      -->> LISTING OF OPENED GRID DATA FILES <<--");
+  EXPECT_EQ(rows[2].first, 3);
+  EXPECT_EQ(rows[2].second.substr(0, 48), " ACTIVE => FILE #  2 (FIL2) IS ---> 23010102.V2G");
+  EXPECT_EQ(rows[1].second.substr(0, 48), "           FILE #  1 (FIL1) IS ---> 23010101.V2G");
+  EXPECT_EQ(rows[1].second.size(), 80u);
+}
+
+TEST(FileDelete, Version3RemovesFileInventoryAndRunFolderOnly) {
+  V12Fixture fx;  // the processed-data folder is MODEL
+  fx.standard();
+  fx.spec.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
+  fx.dir.write_text("MODEL/MODEL/OTHER.TXT", "keep\n");
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00")));
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/KEEP.TXT")));
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/OTHER.TXT")));
+  EXPECT_NE(fx.log().find(" DELETING: "), std::string::npos);
+}
+
+TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
+  V12Fixture fx;
+  fx.standard();
+  fx.spec.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
+  // Record 2 of the inventory names a file outside the run folder.
+  auto inv = fx.dir.read_bytes("MODEL/MODEL/2023-01-01-00/GFS.INV");
+  le::put_text(inv.data() + 100, "..\\..\\KEEP.TXT", 25);
+  fx.dir.write_bytes("MODEL/MODEL/2023-01-01-00/GFS.INV", inv);
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/KEEP.TXT")));
+  EXPECT_NE(fx.log().find("GRDDELETE: NAME SKIPPED: ..\\..\\KEEP.TXT"), std::string::npos);
+  // The skipped grid file keeps the run folder.
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+}
+
+TEST(FileDelete, RefusalsAndObservationFile) {
+  V12Fixture fx;
+  open_five(fx);
+  CFILESTRING = "DELETE 23010103.V2G";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 999);
+  EXPECT_EQ(grddelete_message(), "FILE ALREADY OPENED");
+  EXPECT_EQ(FILINF.NFILOPN, 5);
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/23010103.V2G")));
+  CFILESTRING = "DELETE x";
+  GRDDELETE(st);
+  EXPECT_EQ(st, 9999);
+  // A version 2 observation file (marks 1 and 0) takes its OBS file along.
+  fx.s12.version = 2;
+  fx.s12.gds = {};
+  fx.s12.gds[98] = 1;
+  fx.s12.data_path = fx.dir.at("MODEL/23010112.SFC");
+  ASSERT_EQ(zv::qdxw12::write(fx.s12, fx.f12), "");
+  fx.dir.write_text("MODEL/OBS/23010112.DAT", "obs\n");
+  CFILESTRING = "DELETE 23010112.SFC";
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010112.SFC")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/OBS/23010112.DAT")));
+  EXPECT_NE(fx.log().find("FILE IS VERSION 2 - OBS"), std::string::npos);
+}
+
+TEST(FileStep, ChangeToADifferentGridAnswers99) {
+  V12Fixture fx;
+  fx.add12("ALAT", " SFC", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  ASSERT_EQ(V12Fixture::open12("23010101.V2G"), 0);
+  // The second file on a Lambert conformal grid.
+  fx.s12.gds = zv::qdxw::gds_211(0);
+  fx.s12.gds[98] = fx.s12.gds[99] = 0;
+  fx.s12.data_path = fx.dir.at("MODEL/23010102.V2L");
+  ASSERT_EQ(zv::qdxw12::write(fx.s12, fx.f12), "");
+  ASSERT_EQ(V12Fixture::open12("23010102.V2L"), -1) << fx.log();
+  EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
+  EXPECT_EQ(step("FIL1"), 99);
+  EXPECT_EQ(FILINF.NUMFIL, 1);
+  EXPECT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
+}

@@ -1,0 +1,380 @@
+// Label files, title labels, the status line and the text rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/cfgset.h"
+#include "common/cntset.h"
+#include "common/scrprm.h"
+#include "kit/kit.h"
+#include "common/datafile.h"
+#include "common/hooks_product.h"
+#include "common/dspopts.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/lblsta.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "display/labels.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "support/progdir.h"
+
+namespace {
+
+using namespace zv;
+
+const char* const USR =
+    "\"MY TITLE, TOO\"\n2\n3\n4\n5\n6\n"
+    "850 700 500 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+    "50 100 180 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n";
+
+struct LabelFixture : ::testing::Test {
+  zvtest::ProgDir pd;
+  void SetUp() override {
+    runlog_open(pd.at("ZORVANTIX.LOG"));
+    LBLSTA = LblStaBlock{};
+    LBLSTAT = LblStatBlock{};
+    GRIDHDR = GridHdrBlock{};
+    FILINF = FilInfBlock{};
+    CNTSET = CntSetBlock{};
+    VERTXT = VerTxtBlock{};
+    SECTDEF = SectDefBlock{};
+    GRDSUB = GrdSubBlock{};
+    label_saved() = LabelValues{};
+    label_pending() = false;
+    pd.write_text("USER/ZORVLBL.USR", USR);
+    int ierr = -1;
+    LBINIT(ierr);
+    ASSERT_EQ(ierr, 0);
+  }
+  void TearDown() override {
+    close_label_files();
+    runlog_close();
+  }
+  // Texts of the lines of the page whose header is rec.
+  std::vector<std::string> page_lines(int rec) {
+    std::vector<std::string> out;
+    LabelPageHead h;
+    if (!label_page_head(rec, h)) return out;
+    for (int k = 1; k <= h.nlines; ++k) {
+      int len = 0;
+      std::string t;
+      label_line(rec + k, len, t);
+      out.push_back(len < 0 ? std::string("<placeholder>") : t.substr(0, static_cast<std::size_t>(len)));
+    }
+    return out;
+  }
+};
+
+TEST_F(LabelFixture, UserFileGivesTitleAndFlightLevels) {
+  EXPECT_EQ(LBLSTA.CTITLE.trimmed(), "MY TITLE, TOO");
+  EXPECT_EQ(LBLSTA.NLBTTL, 13);
+  ASSERT_EQ(LBLSTA.NFLLST, 3);
+  EXPECT_EQ(LBLSTA.FLPRES[0].view(), " 850");
+  EXPECT_EQ(LBLSTA.FLLEVL[0].trimmed(), "050");
+  EXPECT_EQ(LBLSTA.FLLEVL[2].trimmed(), "180");
+  LabelStoreHead h;
+  ASSERT_TRUE(label_store_head(h));
+  EXPECT_EQ(h.start, 2);
+  EXPECT_EQ(h.prev, 0);
+  EXPECT_EQ(h.npages, 1);
+}
+
+TEST_F(LabelFixture, MissingUserFileFails) {
+  close_label_files();
+  std::remove(pd.at("USER/ZORVLBL.USR").c_str());
+  int ierr = 0;
+  LBINIT(ierr);
+  EXPECT_EQ(ierr, 1);
+}
+
+TEST_F(LabelFixture, LineThreeOnEmptyPageWritesPlaceholders) {
+  bool close = false;
+  int ierr = 0;
+  SAVLBL(3, 1, "ABC", false, close, ierr);
+  EXPECT_EQ(ierr, 0);
+  auto l = page_lines(2);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], "<placeholder>");
+  EXPECT_EQ(l[1], "<placeholder>");
+  EXPECT_EQ(l[2], " ABC");
+  // appended after four blanks; without the append switch the line stays
+  SAVLBL(3, 1, "DEF", true, close, ierr);
+  SAVLBL(3, 1, "GHI", false, close, ierr);
+  l = page_lines(2);
+  EXPECT_EQ(l[2], " ABC    DEF");
+}
+
+TEST_F(LabelFixture, ClosingPagesAndCopyingOnce) {
+  bool close = true;
+  int ierr = 0;
+  SAVLBL(0, 0, "", false, close, ierr);  // no lines: the page stays open
+  LabelStoreHead h;
+  ASSERT_TRUE(label_store_head(h));
+  EXPECT_EQ(h.start, 2);
+  EXPECT_EQ(h.npages, 1);
+  close = false;
+  SAVLBL(1, 2, "ONE", false, close, ierr);
+  SAVLBL(2, 2, "TWO", false, close, ierr);
+  close = true;
+  SAVLBL(0, 0, "", false, close, ierr);
+  EXPECT_FALSE(close);
+  ASSERT_TRUE(label_store_head(h));
+  EXPECT_EQ(h.start, 5);
+  EXPECT_EQ(h.prev, 2);
+  EXPECT_EQ(h.npages, 2);
+  LabelPageHead p;
+  ASSERT_TRUE(label_page_head(2, p));
+  EXPECT_EQ(p.next, 5);
+  EXPECT_EQ(p.nlines, 2);
+  EXPECT_EQ(p.row0, 2);
+  // SVGLBL copies the closed page once
+  int copies = 0;
+  g_display_hooks.page_label_start = [&](int n, int row) {
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(row, 2);
+    ++copies;
+  };
+  SVGLBL();
+  SVGLBL();
+  g_display_hooks.reset();
+  EXPECT_EQ(copies, 1);
+  ASSERT_TRUE(label_store_head(h));
+  EXPECT_EQ(h.prev, -2);
+  // GETLBL walks the pages
+  int imode = 1, row0 = 0;
+  bool llast = false, lend = false, lgot = false;
+  std::int16_t ipage = 0;
+  std::string text;
+  GETLBL(imode, row0, llast, lend, lgot, ipage, text);
+  EXPECT_TRUE(lgot);
+  EXPECT_EQ(row0, 2);
+  EXPECT_EQ(std::string(rtrim(text)), " ONE");
+  GETLBL(imode, row0, llast, lend, lgot, ipage, text);
+  EXPECT_TRUE(lend);
+  EXPECT_EQ(std::string(rtrim(text)), " TWO");
+}
+
+TEST_F(LabelFixture, ScreenTextQueue) {
+  STMPLBL(2, "HELLO WORLD   ");
+  STMPLBL(4, "SECOND");
+  std::int16_t imode = 1;
+  int iline = 0;
+  std::string t;
+  GTMPLBL(imode, iline, t);
+  EXPECT_EQ(imode, 0);
+  EXPECT_EQ(iline, 2);
+  EXPECT_EQ(t, "HELLO WORLD");
+  GTMPLBL(imode, iline, t);
+  EXPECT_EQ(imode, -1);
+  EXPECT_EQ(iline, 4);
+  EXPECT_EQ(t, "SECOND");
+  imode = 1;
+  GTMPLBL(imode, iline, t);
+  EXPECT_EQ(imode, -2);  // the queue was emptied
+}
+
+TEST_F(LabelFixture, StatisticsValues) {
+  EXPECT_EQ(stat_value(5155.743f), "  5155.74");
+  EXPECT_EQ(stat_value(-14.04f), "   -14.04");
+  EXPECT_EQ(stat_value(123456.0f), " 1.23E+05");
+  EXPECT_EQ(stat_value(-12345.0f), "-1.23E+04");
+  EXPECT_EQ(stat_value(0.05f), " 5.00E-02");
+  EXPECT_EQ(stat_value(0.0f), "     0.00");
+  CNTSET.AM = 1;
+  CNTSET.AX = 2;
+  CNTSET.AMEN = 1.5f;
+  CNTSET.SDEV = 0.5f;
+  EXPECT_EQ(statistics_line(), "V:ZRV-V6.29-T--N/X/MN/SD=     1.00     2.00     1.50     0.50");
+}
+
+TEST_F(LabelFixture, LevelAndLayerRequests) {
+  LBLSTAT.IITEM = 1;
+  LBLSTAT.NITEM = 2;
+  std::vector<Item> items = {Item("TEMP"), Item("850")};
+  std::vector<char> dl = {' ', ' '};
+  auto run = [&](const char* rec, const char* code, int line) {
+    lblgrid_append(rec);
+    LBLSTA.LBLGRD = true;
+    LBLSTA.NLBLRQ = 1;
+    LBLSTA.LBLCOD[0] = code;
+    LBLSTA.LBLNUM[0] = static_cast<std::int16_t>(line);
+    LabelStoreHead h;
+    label_store_head(h);
+    const int page = h.start;
+    WRTLBL(1, items, dl);
+    return page_lines(page);
+  };
+  auto l = run("   0 -999  850 -999    1", "LPL", 1);
+  ASSERT_GE(l.size(), 1u);
+  EXPECT_EQ(l[0], " LEVEL=850");  // the default line 1 does not overwrite it
+  l = run("   0 -999  850  500    1", "LPL", 4);
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[3], " LAYER=850/500");
+  l = run("   0 -999  850 -999    1", "LFL", 4);
+  EXPECT_EQ(l[3], " FL 050 (850 hPa)");
+  l = run("   0 -999  925 -999    1", "LFL", 4);
+  EXPECT_EQ(l[3], " NO FLIGHT LEVEL AVAILABLE");
+}
+
+TEST_F(LabelFixture, DefaultLinesAndLnd) {
+  GRIDHDR.IMODEL = "SYNA";
+  GRIDHDR.LEVEL = " 500";
+  GRIDHDR.LAYER[0] = " 850";
+  GRIDHDR.LAYER[1] = " 500";
+  GRIDHDR.FHRS[1] = 12;
+  FILINF.NUMFIL = 1;
+  FILINF.CURFIL = "26121200.SYN";
+  FILINF.IRUNYR = 2026;
+  FILINF.IRUNMO = 12;
+  FILINF.IRUNDY = 12;
+  EXPECT_EQ(default_line1(0, 0, 0, 0), "SYNA:LVL= 500:LYR= 850/ 500 :FHR=   0:FHRS=   0/  12::FIL1=26121200.SYN");
+  std::vector<Item> items = {Item("HGHT"), Item("500")};
+  std::vector<char> dl = {' ', ' '};
+  EXPECT_EQ(default_line2(items, dl), "2026/12/12/ 0--HGHT 500");
+  WRTLBL(1, items, dl);
+  auto l = page_lines(2);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].substr(0, 26), " V:ZRV-V6.29-T--N/X/MN/SD=");
+  // "LND" stops the default lines for this and later displays
+  LBLSTA.NLBLRQ = 1;
+  LBLSTA.LBLCOD[0] = "LND";
+  WRTLBL(1, items, dl);
+  WRTLBL(1, items, dl);
+  LabelStoreHead h;
+  label_store_head(h);
+  EXPECT_EQ(h.npages, 2);  // the pages without lines stay open
+  LBLSTA.NLBLRQ = 1;
+  LBLSTA.LBLCOD[0] = "LDE";
+  WRTLBL(1, items, dl);
+  label_store_head(h);
+  EXPECT_EQ(h.npages, 3);
+  int f = 0, l2 = 0;
+  GETFNAM("ABCDEFGHIJKLMNOP    ", f, l2);
+  EXPECT_EQ(f, 1);
+  EXPECT_EQ(l2, 16);
+}
+
+TEST_F(LabelFixture, StatusLineExample) {
+  GRIDHDR.LEVEL = " 850";
+  GRIDHDR.FHR = 12;
+  GRIDHDR.FHRS[0] = 0;
+  GRIDHDR.FHRS[1] = 48;
+  GRIDHDR.IMODEL = "SYNA";
+  FILINF.NUMFIL = 1;
+  FILINF.CURFIL = "26121200.SYN";
+  FILINF.IRUNYR = 2026;
+  FILINF.IRUNMO = 12;
+  FILINF.IRUNDY = 12;
+  WTSPECLN();
+  EXPECT_EQ(std::string(rtrim(CSPECLN.view())),
+            "LEVEL= 850 LAYER=    /     FHR=  12 FHRS=   0/  48  FIL= 1 MODEL=SYNA  12 DEC 2026 P/1 26121200.SYN");
+  EXPECT_EQ(NSPECLN, static_cast<int>(rtrim(CSPECLN.view()).size()));
+  SECTDEF.ITIMST = 2;
+  WTSPECLN();
+  EXPECT_NE(CSPECLN.view().find(" T/1 "), std::string_view::npos);
+  SECTDEF.ITIMST = 1;
+  SECTDEF.ICRSST = 2;
+  WTSPECLN();
+  EXPECT_NE(CSPECLN.view().find(" X/1 "), std::string_view::npos);
+  FILINF.CURFIL = std::string(45, 'N');
+  GRIDHDR.FHR = 12345;
+  WTSPECLN();
+  EXPECT_LE(NSPECLN, 200);
+  EXPECT_NE(CSPECLN.view().find("FHR=****"), std::string_view::npos);
+}
+
+TEST(TextRows, CutAndBands) {
+  LNARRW = false;
+  std::string hundred(100, 'X');
+  EXPECT_EQ(wtqdxln_text(hundred).size(), 78u);
+  LNARRW = true;
+  EXPECT_EQ(wtqdxln_text(hundred).size(), 74u);
+  LNARRW = false;
+  EXPECT_EQ(wtqdxln_text("AB   ").size(), 2u);
+  RowMetrics m;
+  m.rowpix = 13;
+  int t = 0, b = 0;
+  row_band(0, m, t, b);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(b, 23);
+  row_band(1, m, t, b);
+  EXPECT_EQ(t, 16);
+  EXPECT_EQ(b, 28);
+  row_band(2, m, t, b);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(b, 41);
+  m.rowpix = 12;
+  row_band(0, m, t, b);
+  EXPECT_EQ(t, 12);
+  EXPECT_EQ(b, 19);
+  BLQDXLN(0);
+  EXPECT_EQ(LSTROW, 1);
+  std::int16_t r = 5, c = 5;
+  POSLIN(r, c);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(c, 0);
+  int iret = 0;
+  CWRITE(7, 8, iret);
+  EXPECT_EQ(iret, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zv;
+
+// A text row is drawn inside the band its row clears, in the status-line
+// text colour over the map background colour.
+TEST(TextRows, DrawnInsideTheirBand) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::set_headless_screen(800, 620);
+  kit::RootSpec r;
+  r.title = "rows";
+  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  const int g = kit::split_command_bar(0, 0);
+  ASSERT_GT(g, 0);
+  kit::select_window(g);
+  kit::set_colour_model(24);
+  kit::clear_window(kit::rgb(200, 200, 200));
+  const int W = kit::area_width(), H = kit::area_height();
+  SCRPRM = ScrPrmBlock{};
+  SCRPRM.W = W;
+  SCRPRM.H = H;
+  SCRPRM.ICH2 = 12;
+  CFGSET.IMAPRGB[2][0] = CFGSET.IMAPRGB[2][1] = CFGSET.IMAPRGB[2][2] = 255;
+  CFGSET.ISTSRGB[0] = CFGSET.ISTSRGB[1] = CFGSET.ISTSRGB[2] = 0;
+  WTQDXLN(3, "HELLO ROW THREE");
+  const RowMetrics m = row_metrics();
+  int top = 0, bottom = 0;
+  row_band(3, m, top, bottom);
+  int dark_in = 0, dark_out = 0, white = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const int p = kit::area_pixel(x, y) & 0xFFFFFF;
+      const bool dark = kit::red_of(p) < 100;
+      if (y >= top && y <= bottom) {
+        dark_in += dark;
+        white += p == 0xFFFFFF;
+      } else {
+        dark_out += dark;
+      }
+    }
+  EXPECT_GT(dark_in, 10);
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(dark_out, 0);
+  // the band is 540 pixels wide below 700 pixels of height
+  EXPECT_EQ(kit::area_pixel(530, top + 1) & 0xFFFFFF, 0xFFFFFF);
+  EXPECT_NE(kit::area_pixel(560, top + 1) & 0xFFFFFF, 0xFFFFFF);
+  runlog_close();
+}
+
+}  // namespace
