@@ -12,8 +12,12 @@ DIR=$(cd "$DIR" && pwd)
 cd "$DIR"
 echo "running the main job in $DIR"
 status=0
-./zorvantix $(cat "$ROOT/scripts/main-job.args") || status=$?
+# The main job is a batch run: no window, whatever the desktop has.
+start=$(date +%s)
+ZV_KIT_HEADLESS=1 ./zorvantix $(cat "$ROOT/scripts/main-job.args") || status=$?
+echo "main job took $(( $(date +%s) - start )) s"
 echo "main job ended with status $status"
 echo "run log: $DIR/ZORVANTIX.LOG"
 echo "pictures: $DIR/PRTFIL/"
+ls -1 "$DIR/PRTFIL" 2>/dev/null | grep -v '^\.keep$' | sed "s|^|  $DIR/PRTFIL/|"
 exit $status

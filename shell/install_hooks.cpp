@@ -7,10 +7,16 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_map.h"
 #include "common/runlog.h"
+#include "common/hooks_product.h"
+#include "display/doqcon_install.h"
+#include "shell/interp_services.h"
 #include "kit/kit.h"
 #include "shell/history.h"
 #include "shell/messages.h"
-#include "shell/standins_display.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "display/colorbar.h"
 #include "shell/standins_plot.h"
 #include "shell/winsvc.h"
 
@@ -73,6 +79,12 @@ void install_lower_hooks() {
   e.clrscrn = [] { CLRSCRN(); };
 
   install_file_services();
+
+  // The picture words of the executor and the plan-view product.
+  PageHooks& p = g_page_hooks;
+  p.savebmp = [](std::string_view n) { SAVEBMP(n); };
+  p.setgraphicsparms = [] { SETGRAPHICSPARMS(); };
+  display_install_hooks();
 }
 
 }  // namespace zv

@@ -26,7 +26,10 @@
 #include "shell/interp_services.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "shell/standins_display.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "display/colorbar.h"
 #include "shell/standins_plot.h"
 #include "shell/tokenise.h"
 #include "shell/winsvc.h"
@@ -322,6 +325,7 @@ void install_shell_services(MainState& ms) {
   s.WTQDXLN = [](int row, std::string_view t) { WTQDXLN(row, t); };
   s.BLQDXLN = [](int row) { BLQDXLN(row); };
   s.GRFTXT = [](int row, std::string_view t) { GRFTXT(row, 0, 0, t); };
+  s.STMPLBL = [](int line, std::string_view t) { STMPLBL(line, t); };
   s.WTQDXMSG = [](std::string_view t, int mode) {
     std::string line;
     WTQDXMSG(line, t, 1, mode);

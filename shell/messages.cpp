@@ -12,7 +12,10 @@
 #include "common/runsta.h"
 #include "common/text.h"
 #include "kit/kit.h"
-#include "shell/standins_display.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "display/colorbar.h"
 #include "shell/ui.h"
 
 namespace zv {

@@ -36,13 +36,17 @@
 #include "data/dircache.h"
 #include "data/lists.h"
 #include "kit/kit.h"
+#include "kit/window.h"
 #include "shell/dialog_hooks.h"
 #include "shell/history.h"
 #include "shell/install_hooks.h"
 #include "shell/mainloop.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "shell/standins_display.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "display/colorbar.h"
 #include "shell/standins_plot.h"
 #include "shell/winsvc.h"
 
@@ -377,10 +381,15 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 3. The program folder.
   PROGDIR = program_folder();
   // Kit services used before the windows exist (OS queries, arguments).
+  // The window when a display can be opened; headless when asked
+  // (ZV_KIT_HEADLESS), for a scripted run (ZV_SCRIPT) and for automatic mode
+  // without a display.  An interactive run without a display ends with a
+  // message.
   if (!kit::started()) {
-    const char* forced = std::getenv("ZV_HEADLESS");
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    kit::start(forced || !display ? kit::BackendKind::Headless : kit::BackendKind::Window);
+    if (std::getenv("ZV_KIT_HEADLESS") || std::getenv("ZV_SCRIPT"))
+      kit::start(kit::BackendKind::Headless);
+    else
+      kit::start_for_program(argc <= 1);
   }
   kit::set_log_sink([](std::string_view s) { logline(s); });
   install_lower_hooks();

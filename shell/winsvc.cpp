@@ -15,7 +15,10 @@
 #include "common/soundingframe.h"
 #include "common/text.h"
 #include "kit/kit.h"
-#include "shell/standins_display.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "display/colorbar.h"
 #include "shell/ui.h"
 
 namespace zv {
@@ -162,14 +165,6 @@ void SETGRAPHICSPARMS_RESIZE() {
   kit::set_text_font(103, p.TCW, p.TLH);
 }
 
-void WRITESTATUSBAR() {
-  if (g_trace) logline("WriteStatusBar start");
-  kit::select_window(kit::ROOT_WINDOW);
-  if (NSPECLN != 0) kit::set_status_text(1, rtrim(CSPECLN.view()));
-  else kit::set_status_text(1, pad(STATUS_TEMPLATE, 92));
-  kit::select_window(PANELS.IWINCUR);
-  if (g_trace) logline("WriteStatusBar end");
-}
 
 void CLRSCRN() { kit::clear_window(COLTAB.IBKGCLR); }
 

@@ -14,7 +14,6 @@ void SETGRAPHICSPARMS();
 void SETGRAPHICSPARMS_RESIZE();
 // The pure metric rule: character width and height for a W x H window.
 void text_cell_for(int w, int h, int& cw, int& ch);
-void WRITESTATUSBAR();
 void CLRSCRN();
 void PRINTSCREEN();
 void SAVEBMP(std::string_view name);

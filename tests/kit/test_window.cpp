@@ -385,8 +385,7 @@ TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswe
   EXPECT_EQ(kit::dialog_show(kit::ShowMode::Modal), 1);
   EXPECT_EQ(kit::dialog_exit_button(), 1);
   kit::dialog_unload(120);
-  // a greyed button does nothing; closing the window (here: the queued
-  // press of the enabled one after it) ends the dialog
+  // a dialog with a multi-line text field ends with its OK button
   ASSERT_TRUE(kit::dialog_load(102));
   kit::put_string(1122, "GRID FILE CONTENTS\r\nLINE 2");
   kit::window_test::after(300, [] { kit::window_test::press_dialog_button(102, 1003); });
