@@ -37,80 +37,81 @@ bool ensure_open() {
 
 }  // namespace
 
+namespace {
+
+// The slot record layout, walked alike by the writer and the reader.
+template <class Slot, class Io>
+void slot_layout(Slot& s, Io& io) {
+  io.text(0, s.name);
+  io.i32(60, s.nrecfl);
+  io.i32(64, s.istart);
+  io.text(68, s.imodel);
+  io.i16(72, s.yr);
+  io.i16(74, s.mo);
+  io.i16(76, s.da);
+  io.i16(78, s.hr);
+  io.i32(80, s.igdsiz);
+  io.i16(84, s.ixs);
+  io.i16(86, s.ixe);
+  io.i16(88, s.jys);
+  io.i16(90, s.jye);
+  io.i32(92, s.lstrec);
+  io.i16(96, s.iflnth);
+  io.i16(98, s.igdrec);
+  io.reserved16(100, s.reserved);
+  io.text(102, s.ipjtyp);
+  io.f32(106, s.glonvt);
+  io.f32(110, s.gpolei);
+  io.f32(114, s.gpolej);
+  io.f32(118, s.gmeshl);
+  io.f32(122, s.trulat);
+  io.f32(126, s.alat11);
+  io.f32(130, s.alon11);
+  io.i16(134, s.imax);
+  io.i16(136, s.jmax);
+  io.i32(138, s.nbrprm);
+  io.i32(142, s.nbrlvl);
+  io.i32(146, s.nbrfhr);
+  io.i32(150, s.wafsflg);
+  io.i32(154, s.obsflg);
+  io.flag32(158, s.ensprblty);
+}
+
+struct SlotWriter {
+  unsigned char* p;
+  template <std::size_t N>
+  void text(int off, const Chars<N>& v) { le::put_text(p + off, v.view(), N); }
+  void i32(int off, std::int32_t v) { le::put_i32(p + off, v); }
+  void i16(int off, std::int16_t v) { le::put_i16(p + off, v); }
+  void f32(int off, float v) { le::put_f32(p + off, v); }
+  void reserved16(int off, std::int16_t) { le::put_i16(p + off, 0); }  // always written as zero
+  void flag32(int off, bool v) { le::put_i32(p + off, v ? -1 : 0); }
+};
+
+struct SlotReader {
+  const unsigned char* p;
+  template <std::size_t N>
+  void text(int off, Chars<N>& v) { v = le::get_text(p + off, N); }
+  void i32(int off, std::int32_t& v) { v = le::get_i32(p + off); }
+  void i16(int off, std::int16_t& v) { v = le::get_i16(p + off); }
+  void f32(int off, float& v) { v = le::get_f32(p + off); }
+  void reserved16(int off, std::int16_t& v) { v = le::get_i16(p + off); }
+  void flag32(int off, bool& v) { v = (le::get_i32(p + off) & 1) != 0; }
+};
+
+}  // namespace
+
 std::vector<unsigned char> RctySlot::encode() const {
   std::vector<unsigned char> r(RCTY_RECLEN, 0);
-  unsigned char* p = r.data();
-  le::put_text(p, name.view(), 60);
-  le::put_i32(p + 60, nrecfl);
-  le::put_i32(p + 64, istart);
-  le::put_text(p + 68, imodel.view(), 4);
-  le::put_i16(p + 72, yr);
-  le::put_i16(p + 74, mo);
-  le::put_i16(p + 76, da);
-  le::put_i16(p + 78, hr);
-  le::put_i32(p + 80, igdsiz);
-  le::put_i16(p + 84, ixs);
-  le::put_i16(p + 86, ixe);
-  le::put_i16(p + 88, jys);
-  le::put_i16(p + 90, jye);
-  le::put_i32(p + 92, lstrec);
-  le::put_i16(p + 96, iflnth);
-  le::put_i16(p + 98, igdrec);
-  le::put_i16(p + 100, 0);
-  le::put_text(p + 102, ipjtyp.view(), 4);
-  le::put_f32(p + 106, glonvt);
-  le::put_f32(p + 110, gpolei);
-  le::put_f32(p + 114, gpolej);
-  le::put_f32(p + 118, gmeshl);
-  le::put_f32(p + 122, trulat);
-  le::put_f32(p + 126, alat11);
-  le::put_f32(p + 130, alon11);
-  le::put_i16(p + 134, imax);
-  le::put_i16(p + 136, jmax);
-  le::put_i32(p + 138, nbrprm);
-  le::put_i32(p + 142, nbrlvl);
-  le::put_i32(p + 146, nbrfhr);
-  le::put_i32(p + 150, wafsflg);
-  le::put_i32(p + 154, obsflg);
-  le::put_i32(p + 158, ensprblty ? -1 : 0);
+  SlotWriter w{r.data()};
+  slot_layout(*this, w);
   return r;
 }
 
 RctySlot RctySlot::decode(const unsigned char* p) {
   RctySlot s;
-  s.name = le::get_text(p, 60);
-  s.nrecfl = le::get_i32(p + 60);
-  s.istart = le::get_i32(p + 64);
-  s.imodel = le::get_text(p + 68, 4);
-  s.yr = le::get_i16(p + 72);
-  s.mo = le::get_i16(p + 74);
-  s.da = le::get_i16(p + 76);
-  s.hr = le::get_i16(p + 78);
-  s.igdsiz = le::get_i32(p + 80);
-  s.ixs = le::get_i16(p + 84);
-  s.ixe = le::get_i16(p + 86);
-  s.jys = le::get_i16(p + 88);
-  s.jye = le::get_i16(p + 90);
-  s.lstrec = le::get_i32(p + 92);
-  s.iflnth = le::get_i16(p + 96);
-  s.igdrec = le::get_i16(p + 98);
-  s.reserved = le::get_i16(p + 100);
-  s.ipjtyp = le::get_text(p + 102, 4);
-  s.glonvt = le::get_f32(p + 106);
-  s.gpolei = le::get_f32(p + 110);
-  s.gpolej = le::get_f32(p + 114);
-  s.gmeshl = le::get_f32(p + 118);
-  s.trulat = le::get_f32(p + 122);
-  s.alat11 = le::get_f32(p + 126);
-  s.alon11 = le::get_f32(p + 130);
-  s.imax = le::get_i16(p + 134);
-  s.jmax = le::get_i16(p + 136);
-  s.nbrprm = le::get_i32(p + 138);
-  s.nbrlvl = le::get_i32(p + 142);
-  s.nbrfhr = le::get_i32(p + 146);
-  s.wafsflg = le::get_i32(p + 150);
-  s.obsflg = le::get_i32(p + 154);
-  s.ensprblty = (le::get_i32(p + 158) & 1) != 0;
+  SlotReader rd{p};
+  slot_layout(s, rd);
   return s;
 }
 
@@ -216,25 +217,23 @@ void cache_write_hours(const std::vector<std::int16_t>& hours) {
   }
 }
 
-void cache_write_codes(const std::vector<Name4>& codes) {
-  const std::size_t n = codes.size();
+namespace {
+// A text list, 32 blank-padded codes of N characters to a record.
+template <std::size_t N>
+void write_text_list(const std::vector<Chars<N>>& v) {
+  const std::size_t n = v.size();
   for (std::size_t b = 0; b < (n + 31) / 32; ++b) {
-    unsigned char buf[128];
+    unsigned char buf[32 * N];
     std::memset(buf, ' ', sizeof buf);
-    for (std::size_t k = 0; k < 32 && b * 32 + k < n; ++k) le::put_text(buf + 4 * k, codes[b * 32 + k].view(), 4);
-    write_list_rec(buf, 128);
+    for (std::size_t k = 0; k < 32 && b * 32 + k < n; ++k) le::put_text(buf + N * k, v[b * 32 + k].view(), N);
+    write_list_rec(buf, static_cast<int>(sizeof buf));
   }
 }
+}  // namespace
 
-void cache_write_names(const std::vector<Chars<8>>& names) {
-  const std::size_t n = names.size();
-  for (std::size_t b = 0; b < (n + 31) / 32; ++b) {
-    unsigned char buf[256];
-    std::memset(buf, ' ', sizeof buf);
-    for (std::size_t k = 0; k < 32 && b * 32 + k < n; ++k) le::put_text(buf + 8 * k, names[b * 32 + k].view(), 8);
-    write_list_rec(buf, 256);
-  }
-}
+void cache_write_codes(const std::vector<Name4>& codes) { write_text_list(codes); }
+
+void cache_write_names(const std::vector<Chars<8>>& names) { write_text_list(names); }
 
 void cache_write_table(const std::vector<std::int16_t>& table) {
   for (std::size_t b = 0; b < table.size() / 64; ++b) {

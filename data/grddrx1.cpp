@@ -18,7 +18,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
-#include "data/grddrx2.h"
+#include "data/dirshared.h"
 #include "data/grddrx3.h"
 #include "data/gridmatch.h"
 #include "data/w3fi71.h"
@@ -27,13 +27,7 @@ namespace zv {
 
 namespace {
 
-using dir12::Entry;
-
-int pack4(const Name4& c) {
-  return static_cast<int>(static_cast<unsigned char>(c[0]) | (static_cast<unsigned char>(c[1]) << 8) |
-                          (static_cast<unsigned char>(c[2]) << 16) |
-                          (static_cast<unsigned>(static_cast<unsigned char>(c[3])) << 24));
-}
+using dirshared::Entry;
 
 // Navigation of a version 1 grid from the tables; 0 or 999.
 int navigation1() {
@@ -123,15 +117,9 @@ int complete_year(int yr) {
 
 void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& istart, int& nextrec, int& status) {
   if (g_trace) logline("grddrx1 (grddir) start");
-  GRDFIL.LGRDOPN = false;
-  WAFSFLG = 0;
-  GRIDHDR.LSTREC = 0;
-  status = 999;
+  dirshared::begin_read(name, status);
   int err = 0;
-  const Name4 prev_pj = GRIDNAV.IPJTYP;
-  const float prev_pi = GRIDNAV.GPOLEI, prev_pjj = GRIDNAV.GPOLEJ, prev_ms = GRIDNAV.GMESHL,
-              prev_tl = GRIDNAV.TRULAT, prev_lv = GRIDNAV.GLONVT;
-  FILINF.CURFIL = name.substr(0, std::min<std::size_t>(LEN_FILENAME, name.size()));
+  const dirshared::NavSnapshot prev = dirshared::NavSnapshot::take();
   const std::string sname(rtrim(name));
   auto finish = [&] {
     if (err > 0) {
@@ -146,18 +134,13 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
   };
 
-  RctySlot slot;
   int cached_lstrec = 0;
-  const int s = cache_find_slot(name, slot, cached_lstrec);
+  const int s = dirshared::take_slot(name, istart, cached_lstrec);
   if (s == 0) {
     err = 5;
     return finish();
   }
-  if (cached_lstrec != 0) {
-    dir12::load_slot(slot);
-    istart = slot.istart;
-    cache_read_gds(s, GDSBLK.IGDS);
-  }
+  if (cached_lstrec != 0) INVCNT.ISTART = istart;
   GRDFIL.NFILE = data_file_path(name);
   const std::int64_t fsize = GRDFIL.NFILE.empty() ? -1 : file_size(GRDFIL.NFILE);
   unsigned char r1[36];
@@ -168,12 +151,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       return finish();
     }
   }
-  GRIDHDR.IMODEL = le::get_text(r1, 4);
-  GRIDHDR.IGDSIZ = le::get_i32(r1 + 4);
-  GRIDHDR.IXS = le::get_i16(r1 + 8);
-  GRIDHDR.IXE = le::get_i16(r1 + 10);
-  GRIDHDR.JYS = le::get_i16(r1 + 12);
-  GRIDHDR.JYE = le::get_i16(r1 + 14);
+  dirshared::window_to_blocks(dirshared::decode_window(r1));
   const int nrecfl = le::get_i16(r1 + 16);
   const int lstrec1 = le::get_i16(r1 + 18);
   auto w16 = [](int v) { return static_cast<int>(static_cast<std::int16_t>(v)); };
@@ -208,7 +186,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     GRIDHDR.LSTREC = lstrec1;
     logline(" GSZ,XS/E,YS/E=" + std::to_string(GRIDHDR.IGDSIZ) + " " + std::to_string(GRIDHDR.IXS) + " " +
             std::to_string(GRIDHDR.IXE) + " " + std::to_string(GRIDHDR.JYS) + " " + std::to_string(GRIDHDR.JYE));
-    dir12::Build b;
+    dirshared::Build b;
     std::vector<unsigned char> rec(static_cast<std::size_t>(len));
     const long long nrecs = fsize / len;
     int slot_year = FILINF.IRUNYR;
@@ -240,7 +218,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
         const unsigned char* q = h + static_cast<std::size_t>(i - 1) * 20;
         last_lstrec = le::get_i16(q + 18);
         if (r == 1 && i == nrecfl) slot_year = complete_year(le::get_i16(q + 8));
-        if (dir12::name_empty(q, 4)) continue;
+        if (dirshared::name_empty(q, 4)) continue;
         Entry e;
         e.name = le::get_text(q, 4);
         e.level = le::get_text(q + 4, 4);
@@ -259,7 +237,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       logline("FIELD:  NAME,LEVEL,HOUR=  " + e.name.str().substr(0, 4) + " " + e.level.str() + hb);
     };
     int nav = 0;
-    const int rc = dir12::build_tables(
+    const int rc = dirshared::build_tables(
         b, capacity, nextrec,
         [&] {
           nav = navigation1();
@@ -267,13 +245,13 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
         },
         [&] {
           OBSFLG = 0;
-          GRIDNAV.IPJCODE = pack4(GRIDNAV.IPJTYP);
+          GRIDNAV.IPJCODE = dirshared::pack4(GRIDNAV.IPJTYP);
           std::string line = "grddrx1: GRID DESCRIPTION SECTION =";
           for (int v : GDSBLK.IGDS) line += " " + std::to_string(v);
           logline(line);
           istart = nextrec;
           INVCNT.ISTART = istart;
-          RctySlot ns = dir12::slot_from_blocks(name, istart, igdrec);
+          RctySlot ns = dirshared::slot_from_blocks(name, istart, igdrec);
           ns.yr = static_cast<std::int16_t>(slot_year);
           cache_write_slot(s, ns);
           cache_write_gds(s, GDSBLK.IGDS);
@@ -293,28 +271,12 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   }
 
   status = 0;
-  GRIDNAV.DLONVT = GRIDNAV.GLONVT;
-  GRIDNAV.DPOLEI = GRIDNAV.GPOLEI;
-  GRIDNAV.DPOLEJ = GRIDNAV.GPOLEJ;
-  GRIDNAV.DMESHL = GRIDNAV.GMESHL;
-  GRIDNAV.DTRULAT = GRIDNAV.TRULAT;
-  GRIDNAV.NXGRD = GRIDNAV.IMAX;
-  GRIDNAV.NYGRD = GRIDNAV.JMAX;
-  GRIDNAV.IDX1 = GRIDHDR.IXS;
-  GRIDNAV.IDX2 = GRIDHDR.IXE;
-  GRIDNAV.IDY1 = GRIDHDR.JYS;
-  GRIDNAV.IDY2 = GRIDHDR.JYE;
-  GRDSUB.IXSQ = GRIDHDR.IXS;
-  GRDSUB.IXEQ = GRIDHDR.IXE;
-  GRDSUB.JYSQ = GRIDHDR.JYS;
-  GRDSUB.JYEQ = GRIDHDR.JYE;
-  GRDSUB.ISBSKP = 1;
+  dirshared::file_window_display();
+  dirshared::display_nav_and_subset();
   INVCNT.ISTART = istart;
   GRIDHDR.NRECFL = nrecfl;
   GRIDHDR.LSTREC = lstrec1;
-  if (!(GRIDNAV.IPJTYP.view() == prev_pj.view()) || GRIDNAV.GPOLEI != prev_pi || GRIDNAV.GPOLEJ != prev_pjj ||
-      GRIDNAV.GMESHL != prev_ms || GRIDNAV.TRULAT != prev_tl || GRIDNAV.GLONVT != prev_lv)
-    status = -1;
+  if (prev.changed()) status = -1;
   finish();
 }
 

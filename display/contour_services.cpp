@@ -51,6 +51,21 @@ class KitContourCanvas : public kit::ContourCanvas {
   }
 };
 
+// While alive, the kit draws solid strokes.  Dashes cut by the plotting
+// library and the stroked label characters go to the kit as solid strokes in
+// the colour in force: the kit's own dash style, which the colour selection
+// set from the contour line pattern, would cut them again into scattered dots.
+class SolidStrokes {
+ public:
+  SolidStrokes() : old_(kit::line_style()) { plot::surface().drawing_style(0); }
+  ~SolidStrokes() { plot::surface().drawing_style(old_); }
+  SolidStrokes(const SolidStrokes&) = delete;
+  SolidStrokes& operator=(const SolidStrokes&) = delete;
+
+ private:
+  int old_;
+};
+
 KitContourCanvas& kit_canvas() {
   static KitContourCanvas c;
   return c;
@@ -78,7 +93,9 @@ void install_contour_services() {
     py = plot::user_to_pixel_y(y);
   };
   d.dline = [](int n, const float* px, const float* py) {
+    // The plotting library cuts the dashes itself (software dashing).
     int iret = 0;
+    const SolidStrokes solid;
     DLINE(n, std::span<const float>(px, static_cast<std::size_t>(n)),
           std::span<const float>(py, static_cast<std::size_t>(n)), iret);
   };
@@ -86,12 +103,14 @@ void install_contour_services() {
     // Whole-number label through the device text.
     std::string t = std::to_string(static_cast<long long>(value));
     int iret = 0;
+    const SolidStrokes solid;
     DTEXT(-1, plot::user_to_pixel_x(x), plot::user_to_pixel_y(y), t, static_cast<int>(t.size()), 0, 0, 0,
           iret);
   };
   d.dtext = [](float px, float py, std::string_view text) {
     std::string t(text);
     int iret = 0;
+    const SolidStrokes solid;
     DTEXT(-1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
   };
   d.wtqdxln = [](int row, std::string_view text) {

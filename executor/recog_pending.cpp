@@ -14,7 +14,6 @@ Rc rec_text_words(ExecCtx&) { return Rc::NotMine; }
 void rec_rewrite_levels(ExecCtx&) {}
 Rc rec_label_words(ExecCtx&) { return Rc::NotMine; }
 Rc rec_replace_words(ExecCtx&) { return Rc::NotMine; }
-Rc rec_display_words(ExecCtx&) { return Rc::NotMine; }
 Rc rec_constant_operands(ExecCtx&) { return Rc::NotMine; }
 Rc rec_diagnostics(ExecCtx&) { return Rc::NotMine; }
 Rc rec_geometry_words(ExecCtx&) { return Rc::NotMine; }

@@ -7,6 +7,7 @@
 #include "common/coltab.h"
 #include "common/devsta.h"
 #include "common/endian.h"
+#include "common/hooks_map.h"
 #include "common/hooks_plot.h"
 #include "common/lblsta.h"
 #include "common/mapwin.h"
@@ -111,10 +112,14 @@ void SETCOLR(std::int16_t icolor) {
   PENDRAW(0.0f, 0.0f, p < 0 ? 5 : p + 5);
 }
 
+// A new plot: the page being recorded starts again, the label flag is
+// cleared and the graphics window is wiped.  The displays draw the map
+// background (DUMPMP) after this, never before.
 void PLOTS() {
   TraceScope t("plots");
   g_plot_hooks.page_rewind();
   LBLSTA.LLABEL = false;
+  g_map_hooks.clrscrn();
 }
 
 void UPDNXY(float& xext, float& xorg, float& yext, float& yorg) {

@@ -3,17 +3,25 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "common/cfgset.h"
 #include "common/coltab.h"
+#include "common/cstmap.h"
 #include "common/datafile.h"
+#include "common/dspsta.h"
+#include "common/gridnav.h"
 #include "common/endian.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
+#include "common/mapwin.h"
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/scrprm.h"
+#include "common/sectdef.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
@@ -76,10 +84,47 @@ void set_style(int style) {
   if (plot::surface().drawing_style) plot::surface().drawing_style(style);
 }
 
+// What the plan background depends on: the window, the navigation of the
+// grid, the map selection, the section marks and the size of the picture.
+struct PlanKey {
+  std::vector<double> v;
+  std::string s;
+  bool operator==(const PlanKey&) const = default;
+};
+
+PlanKey plan_key() {
+  PlanKey k;
+  const auto& n = GRIDNAV;
+  k.v = {static_cast<double>(SUBAUX.IXWST), static_cast<double>(SUBAUX.IXEST),
+         static_cast<double>(SUBAUX.IYSTH), static_cast<double>(SUBAUX.IYNTH),
+         SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
+         MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP,
+         n.DLONVT, n.DPOLEI, n.DPOLEJ, n.DMESHL, n.DTRULAT,
+         static_cast<double>(n.IPJCODE), static_cast<double>(n.NXGRD), static_cast<double>(n.NYGRD),
+         CSTMAP.LCSTMAP ? 1.0 : 0.0, MAPFLG.LHIRES ? 1.0 : 0.0, MAPFLG.LSTDMAP ? 1.0 : 0.0,
+         MAPSTA.LXSMARK ? 1.0 : 0.0, MAPSTA.LTSMARK ? 1.0 : 0.0,
+         SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2, SECTDEF.TLAT, SECTDEF.TLON,
+         kit::started() ? static_cast<double>(kit::area_width()) : 0.0,
+         kit::started() ? static_cast<double>(kit::area_height()) : 0.0};
+  k.s = std::string(n.IPJTYP.view()) + "|" + std::string(MAPDEF.CMAPFIL.view());
+  return k;
+}
+
+bool g_plan_saved = false;  // PLAN.BMP was saved for g_plan_key
+PlanKey g_plan_key;
+
 }  // namespace
 
 std::string cache_file_name(int kind) {
   return kind >= 0 && kind <= 4 ? kFiles[kind] : std::string();
+}
+
+std::string background_image_name_for(int view_kind) {
+  switch (view_kind) {
+    case 2: return "CROS.BMP";
+    case 3: return "TIME.BMP";
+    default: return "PLAN.BMP";
+  }
 }
 
 std::string background_image_name(int view_kind) {
@@ -95,6 +140,18 @@ std::string background_image_name(int view_kind) {
 void reset_map_cache() {
   g_cache.reset();
   g_count = -1;
+  forget_plan_background();
+}
+
+bool plan_background_valid() {
+  if (!g_plan_saved || DSPSTA.LNEWMAP) return false;
+  if (!file_exists(resolve(background_image_name_for(1)))) return false;
+  return plan_key() == g_plan_key;
+}
+
+void forget_plan_background() {
+  g_plan_saved = false;
+  g_plan_key = PlanKey{};
 }
 
 void select_colour_number(int c) {
@@ -183,12 +240,22 @@ void XFERMAP(int mode) {
     logline("XFERMAP: NO GRAPHICS, " + name + " NOT SAVED");
     return;
   }
+  const bool plan = name == background_image_name_for(1);
+  if (plan) forget_plan_background();
+  const PlanKey key = plan ? plan_key() : PlanKey{};
   kit::set_area(0, 0, 1, 1);
   double px = 0, py = 0;
   kit::units_to_pixels(1, 1, px, py);
   SCRPRM.W = static_cast<int>(px);
   SCRPRM.H = static_cast<int>(py);
-  if (kit::save_picture(resolve(name)) != 0) logline("XFERMAP: CANNOT SAVE " + name);
+  if (kit::save_picture(resolve(name)) != 0) {
+    logline("XFERMAP: CANNOT SAVE " + name);
+  } else if (plan) {
+    // the plan background of this window is saved: the map is built
+    g_plan_key = key;
+    g_plan_saved = true;
+    DSPSTA.LNEWMAP = false;
+  }
   // a toolbar pan or zoom command is running: let the picture be seen
   if (!LAUTOMODE && !PANFLG) g_map_hooks.twait(-2);
 }

@@ -21,8 +21,18 @@ void DMPXYMAP();
 // File name of a replay kind (0..4) and of a background image (view kind 1..3).
 std::string cache_file_name(int kind);
 std::string background_image_name(int view_kind);
+// The image name of a view kind without changing the remembered name
+// (kinds outside 1 to 3 give PLAN.BMP).
+std::string background_image_name_for(int view_kind);
 // Closes an open cache file (tests and shutdown).
 void reset_map_cache();
+
+// True when PLAN.BMP holds the background of the current map window: it was
+// saved for this window, grid, map selection and picture size since the
+// last new-map request (LNEWMAP of DSPSTA) and the file is still there.
+bool plan_background_valid();
+// Forgets the saved plan background (the next plan drawing saves again).
+void forget_plan_background();
 
 // Colour by number as the toolkit takes it: packed RGB in RGB mode, a palette
 // index (refused above 255) in palette mode.

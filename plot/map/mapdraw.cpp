@@ -497,8 +497,13 @@ void QCNMP1() {
       PLOTMP(999, 999, 999);
     }
   }
-  // tail
-  if (MAPSTA.LAREA || MAPSTA.LXSIMG || MAPSTA.LTSIMG) {
+  // tail: the image is saved after an "AREA" word or for a section, and
+  // also whenever a plan view has no saved background for this window yet
+  // (first display after opening a file, new grid, other window), so that
+  // DUMPMP never lays a missing or stale map under the display.
+  const bool empty = ixw == 0 && ixe == 0 && iys == 0 && iyn == 0;
+  const bool plan_needed = MAPSTA.IVIEWKND == 1 && !empty && kit::started() && !plan_background_valid();
+  if (MAPSTA.LAREA || MAPSTA.LXSIMG || MAPSTA.LTSIMG || plan_needed) {
     CDSPKND = 'M';
     XFERMAP(1);
   }

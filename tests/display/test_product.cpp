@@ -14,6 +14,7 @@
 #include "common/conint.h"
 #include "common/cstmap.h"
 #include "common/gridhdr.h"
+#include "common/hooks_map.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
@@ -116,6 +117,29 @@ TEST_F(DoqconFixture, NewPictureCountsOne) {
   run("MXN");
   EXPECT_EQ(DSPSET.NDSPCNT, 1);
   EXPECT_EQ(COLTAB.ICLRSEL, 1);
+}
+
+// A new picture is wiped (PLOTS) before the map background is laid under it
+// (DUMPMP), and the contours come after both.
+TEST_F(DoqconFixture, NewPictureClearsBeforeTheMapIsLaid) {
+  std::vector<std::string> ev;
+  g_map_hooks.clrscrn = [&] { ev.push_back("clear"); };
+  g_map_hooks.clrbar = [&] { ev.push_back("map"); };
+  DSPSET.IFRAME = 0;
+  run("MXN");
+  g_map_hooks.reset();
+  ASSERT_GE(ev.size(), 2u);
+  EXPECT_EQ(ev[ev.size() - 2], "clear");
+  EXPECT_EQ(ev.back(), "map");
+  EXPECT_FALSE(draws.empty());
+  // an overlay neither clears nor lays the map again
+  ev.clear();
+  g_map_hooks.clrscrn = [&] { ev.push_back("clear"); };
+  g_map_hooks.clrbar = [&] { ev.push_back("map"); };
+  DSPSET.IFRAME = 1;
+  run("MXN");
+  g_map_hooks.reset();
+  EXPECT_TRUE(ev.empty());
 }
 
 TEST_F(DoqconFixture, DnegDashesNegativeContours) {

@@ -11,6 +11,7 @@
 #include "common/hooks_map.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
+#include "common/dspsta.h"
 #include "common/panels.h"
 #include "common/text.h"
 #include "kit/kit.h"
@@ -390,6 +391,54 @@ TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
   ASSERT_GT(red, 0);
   EXPECT_GT(x1 - x0, 50);               // well east, about 1000 km
   EXPECT_LT(std::fabs(y1 - y0), x1 - x0);
+}
+
+// Without an "AREA" word the first plan view still saves its background, and
+// later drawings save again only when the window, the grid or the new-map
+// request make the saved picture stale.
+TEST_F(MapDraw, PlanBackgroundSavedWhenNoneIsValid) {
+  pane(400, 300);
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
+    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+  MAPFLG.LSTDMAP = true;
+  MAPSTA.IVIEWKND = 1;
+  DSPSTA.LNEWMAP = true;
+  int st = 0;
+  SETQCN(40, 100, 40, st);  // no area flag
+  ASSERT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  EXPECT_FALSE(DSPSTA.LNEWMAP);
+  kit::Image plan;
+  ASSERT_EQ(kit::read_image(pd.at("PLAN.BMP"), plan), 0);
+  int ink = 0;
+  for (int p : plan.px) ink += p != kit::rgb(255, 255, 255);
+  EXPECT_GT(ink, 1000);  // outlines and graticule, not an empty picture
+
+  // the same window again: the saved picture is kept
+  const std::vector<unsigned char> marker = {'k', 'e', 'e', 'p'};
+  pd.write_bytes("PLAN.BMP", marker);
+  SETQCN(40, 100, 40, st);
+  EXPECT_EQ(pd.read_bytes("PLAN.BMP"), marker);
+  // another window: saved again
+  SETQCN(45, 90, 30, st);
+  EXPECT_NE(pd.read_bytes("PLAN.BMP"), marker);
+  // a new-map request (other file, custom grid): saved again
+  pd.write_bytes("PLAN.BMP", marker);
+  DSPSTA.LNEWMAP = true;
+  SETQCN(45, 90, 30, st);
+  EXPECT_NE(pd.read_bytes("PLAN.BMP"), marker);
+  EXPECT_FALSE(DSPSTA.LNEWMAP);
+  // the picture removed: saved again
+  std::filesystem::remove(pd.at("PLAN.BMP"));
+  EXPECT_FALSE(plan_background_valid());
+  SETQCN(45, 90, 30, st);
+  EXPECT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  // a section view keeps its own rules: no plan picture is written
+  std::filesystem::remove(pd.at("PLAN.BMP"));
+  MAPSTA.IVIEWKND = 2;
+  SETQCN(45, 90, 30, st);
+  EXPECT_FALSE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  MAPSTA.IVIEWKND = 1;
 }
 
 // A Mercator grid over North America: the background draws through the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/endian.h"
+#include "common/hooks_map.h"
 #include "common/lblsta.h"
 #include "plot_rec.h"
 
@@ -149,9 +150,13 @@ TEST_F(Pen, PlotsRestartsRecordingAndClearsLabelFlag) {
   PGSTA.IPGSTA = 1;
   PRTSET.IPAGCNT = -1;
   LBLSTA.LLABEL = true;
+  int clears = 0;
+  g_map_hooks.clrscrn = [&] { ++clears; };
   PLOTS();
+  g_map_hooks.reset();
   EXPECT_EQ(PRTSET.IPAGCNT, 0);
   EXPECT_FALSE(LBLSTA.LLABEL);
+  EXPECT_EQ(clears, 1);  // a new plot starts on a clean window
 }
 
 TEST_F(Pen, AttributeSetters) {

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"CI.5 TEMP", {{"CI.5", ' '}, {"TEMP", ' '}}, 3},
         CutCase{"LAT 35.5", {{"LAT", ' '}, {"35.5", ' '}}, 3},
         CutCase{"TEMP(SM)", {{"TEMP(SM", ')'}}, 2},
-        CutCase{"Txt HELLO", {{"Txt", ' '}, {"HELLO", ' '}}, 3}));
+        CutCase{"Txt HELLO", {{"Txt", ' '}, {"HELLO", ' '}}, 3}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Tokeniser, RawTextKeepsText) {
   ItemArr it;

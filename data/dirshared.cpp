@@ -1,0 +1,412 @@
+#include "data/dirshared.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/endian.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_data.h"
+#include "common/invcnt.h"
+#include "common/navflags.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+
+namespace zv::dirshared {
+
+int pack4(const Name4& c) {
+  return static_cast<int>(static_cast<unsigned char>(c[0]) | (static_cast<unsigned char>(c[1]) << 8) |
+                          (static_cast<unsigned char>(c[2]) << 16) |
+                          (static_cast<unsigned>(static_cast<unsigned char>(c[3])) << 24));
+}
+
+DirHeader decode_window(const unsigned char* p) {
+  DirHeader h;
+  h.imodel = le::get_text(p, 4);
+  h.igdsiz = le::get_i32(p + 4);
+  h.ixs = le::get_i16(p + 8);
+  h.ixe = le::get_i16(p + 10);
+  h.jys = le::get_i16(p + 12);
+  h.jye = le::get_i16(p + 14);
+  return h;
+}
+
+DirHeader decode_header(const unsigned char* p) {
+  DirHeader h = decode_window(p);
+  h.nrecfl = le::get_i32(p + 16);
+  h.lstrec = le::get_i32(p + 20);
+  h.date.yr = le::get_i16(p + 24);
+  h.date.mo = le::get_i16(p + 26);
+  h.date.da = le::get_i16(p + 28);
+  h.date.hr = le::get_i16(p + 30);
+  for (int i = 0; i < 100; ++i) h.gds[static_cast<std::size_t>(i)] = le::get_i32(p + 32 + 4 * i);
+  h.iensflg = le::get_i32(p + 436);
+  return h;
+}
+
+void set_run_date(const RunDate& d) {
+  FILINF.IRUNYR = d.yr;
+  FILINF.IRUNMO = d.mo;
+  FILINF.IRUNDY = d.da;
+  FILINF.IRUNHR = d.hr;
+}
+
+bool name_empty(const unsigned char* p, int n) {
+  bool blanks = true, zeros = true;
+  for (int i = 0; i < n; ++i) {
+    blanks = blanks && p[i] == ' ';
+    zeros = zeros && p[i] == 0;
+  }
+  return blanks || zeros || (n >= 4 && le::get_i32(p) == 9999);
+}
+
+void Build::add(Entry e, bool listed) {
+  if (e.level == "0000") e.level = " SFC";
+  if (listed) {
+    if (std::none_of(names.begin(), names.end(), [&](const Chars<8>& x) { return x.view() == e.name.view(); }))
+      names.push_back(e.name);
+    if (std::none_of(levels.begin(), levels.end(), [&](const Name4& x) { return x.view() == e.level.view(); }))
+      levels.push_back(e.level);
+    if (std::find(hours.begin(), hours.end(), e.hour) == hours.end()) hours.push_back(e.hour);
+  }
+  index.push_back(e);
+}
+
+namespace {
+long long table_size(const Build& b) {
+  return (static_cast<long long>(b.names.size()) * static_cast<long long>(b.levels.size()) + 63) / 64 * 64;
+}
+}  // namespace
+
+int sort_lists(Build& b, int capacity) {
+  const int np = static_cast<int>(b.names.size()), nl = static_cast<int>(b.levels.size()),
+            nf = static_cast<int>(b.hours.size());
+  INVCNT.NBRPRM = np;
+  INVCNT.NBRLVL = nl;
+  INVCNT.NBRFHR = nf;
+  ORDER8(b.names.data(), np, 'C');
+  ORDER4(b.levels.data(), nl, 'C');
+  ORDER2(b.hours.data(), nf);
+  return table_size(b) > capacity ? -2 : 0;
+}
+
+int write_tables(const Build& b, int& nextrec, const std::function<int()>& navigate,
+                 const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report) {
+  const int np = static_cast<int>(b.names.size()), nl = static_cast<int>(b.levels.size()),
+            nf = static_cast<int>(b.hours.size());
+  if (nf == 0) return 0;
+  // Blanks sort below everything: names are looked up as the sort compared them.
+  auto key8 = [](Chars<8> n) {
+    for (std::size_t c = 0; c < 8; ++c)
+      if (n[c] == ' ') n[c] = '\0';
+    return n;
+  };
+  std::vector<Chars<8>> keys(b.names.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = key8(b.names[i]);
+  auto find_name = [&](const Chars<8>& n) {
+    const Chars<8> k = key8(n);
+    auto it = std::lower_bound(keys.begin(), keys.end(), k, [](const Chars<8>& x, const Chars<8>& y) {
+      return std::memcmp(x.data(), y.data(), 8) < 0;
+    });
+    return (it != keys.end() && std::memcmp(it->data(), k.data(), 8) == 0) ? static_cast<int>(it - keys.begin()) + 1
+                                                                           : 0;
+  };
+  auto find_level = [&](const Name4& l) {
+    for (int k = 0; k < nl; ++k)
+      if (b.levels[static_cast<std::size_t>(k)].view() == l.view()) return k + 1;
+    return 0;
+  };
+  std::vector<std::int16_t> table(static_cast<std::size_t>(table_size(b)));
+  for (int k = 1; k <= nf; ++k) {
+    std::fill(table.begin(), table.end(), 0);
+    int counter = 0;
+    const std::int16_t hour = b.hours[static_cast<std::size_t>(k - 1)];
+    for (std::size_t ix = 0; ix < b.index.size(); ++ix) {
+      const Entry& e = b.index[ix];
+      if (e.level.is_blank()) continue;
+      ++counter;
+      if (ix == 0 || e.hour != hour) continue;
+      const int p = find_name(e.name), l = find_level(e.level);
+      if (p > 0 && l > 0)
+        table[static_cast<std::size_t>((l - 1) * np + p - 1)] = static_cast<std::int16_t>(counter);
+      else
+        report(e);
+    }
+    if (k == 1) {
+      const int err = navigate();
+      if (err != 0) return err;
+      write_slot();
+      cache_nextrec() = nextrec;
+      cache_write_hours(b.hours);
+      cache_write_codes(b.levels);
+      cache_write_names(b.names);
+      nextrec = cache_nextrec();
+    }
+    cache_nextrec() = nextrec;
+    cache_write_table(table);
+    nextrec = cache_nextrec();
+  }
+  return 0;
+}
+
+int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()>& navigate,
+                 const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report) {
+  const int rc = sort_lists(b, capacity);
+  if (rc != 0) return rc;
+  return write_tables(b, nextrec, navigate, write_slot, report);
+}
+
+RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
+  RctySlot ns;
+  ns.name = name;
+  ns.nrecfl = GRIDHDR.NRECFL;
+  ns.istart = istart;
+  ns.imodel = GRIDHDR.IMODEL;
+  ns.yr = static_cast<std::int16_t>(FILINF.IRUNYR);
+  ns.mo = static_cast<std::int16_t>(FILINF.IRUNMO);
+  ns.da = static_cast<std::int16_t>(FILINF.IRUNDY);
+  ns.hr = static_cast<std::int16_t>(FILINF.IRUNHR);
+  ns.igdsiz = GRIDHDR.IGDSIZ;
+  ns.ixs = static_cast<std::int16_t>(GRIDHDR.IXS);
+  ns.ixe = static_cast<std::int16_t>(GRIDHDR.IXE);
+  ns.jys = static_cast<std::int16_t>(GRIDHDR.JYS);
+  ns.jye = static_cast<std::int16_t>(GRIDHDR.JYE);
+  ns.lstrec = GRIDHDR.LSTREC;
+  ns.iflnth = static_cast<std::int16_t>(FILINF.IFLNTH);
+  ns.igdrec = static_cast<std::int16_t>(igdrec);
+  ns.ipjtyp = GRIDNAV.IPJTYP;
+  ns.glonvt = GRIDNAV.GLONVT;
+  ns.gpolei = GRIDNAV.GPOLEI;
+  ns.gpolej = GRIDNAV.GPOLEJ;
+  ns.gmeshl = GRIDNAV.GMESHL;
+  ns.trulat = GRIDNAV.TRULAT;
+  ns.alat11 = GRIDNAV.ALAT11;
+  ns.alon11 = GRIDNAV.ALON11;
+  ns.imax = static_cast<std::int16_t>(GRIDNAV.IMAX);
+  ns.jmax = static_cast<std::int16_t>(GRIDNAV.JMAX);
+  ns.nbrprm = INVCNT.NBRPRM;
+  ns.nbrlvl = INVCNT.NBRLVL;
+  ns.nbrfhr = INVCNT.NBRFHR;
+  ns.wafsflg = WAFSFLG;
+  ns.obsflg = OBSFLG;
+  ns.ensprblty = ENSPRBLTY;
+  return ns;
+}
+
+void load_slot(const RctySlot& s) {
+  header_to_blocks(s);
+  FILINF.IFLNTH = s.iflnth;
+  GRIDNAV.IPJTYP = s.ipjtyp;
+  GRIDNAV.IPJCODE = pack4(s.ipjtyp);
+  GRIDNAV.GLONVT = s.glonvt;
+  GRIDNAV.GPOLEI = s.gpolei;
+  GRIDNAV.GPOLEJ = s.gpolej;
+  GRIDNAV.GMESHL = s.gmeshl;
+  GRIDNAV.TRULAT = s.trulat;
+  GRIDNAV.ALAT11 = s.alat11;
+  GRIDNAV.ALON11 = s.alon11;
+  GRIDNAV.GMESHM = s.ipjtyp == "LTLN" ? s.gmeshl * 1000.0f : 0.0f;
+  GRIDNAV.IMAX = s.imax;
+  GRIDNAV.JMAX = s.jmax;
+  INVCNT.NBRPRM = s.nbrprm;
+  INVCNT.NBRLVL = s.nbrlvl;
+  INVCNT.NBRFHR = s.nbrfhr;
+  WAFSFLG = s.wafsflg;
+  OBSFLG = s.obsflg;
+  ENSPRBLTY = s.ensprblty;
+}
+
+int take_slot(std::string_view name, int& istart, int& cached_lstrec) {
+  RctySlot slot;
+  const int s = cache_find_slot(name, slot, cached_lstrec);
+  if (s != 0 && cached_lstrec != 0) {
+    load_slot(slot);
+    istart = slot.istart;
+    cache_read_gds(s, GDSBLK.IGDS);
+  }
+  return s;
+}
+
+bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
+  switch (g[0]) {
+    case 0:
+      GRIDNAV.IPJTYP = "LTLN";
+      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
+      GRIDNAV.GLONVT = static_cast<float>((wrap_ltln_lon ? wrapped(g[4]) : g[4]) * -0.001);
+      GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
+      GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+      GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
+      break;
+    case 1:
+      GRIDNAV.IPJTYP = "MERC";
+      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
+      GRIDNAV.GLONVT = static_cast<float>(g[4] * -0.001);
+      GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
+      GRIDNAV.GMESHL = static_cast<float>(g[12] * 0.001 * 111.11111);
+      break;
+    case 3:
+      GRIDNAV.IPJTYP = "NLCC";
+      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 0.0f;
+      GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
+      GRIDNAV.ALAT11 = static_cast<float>(g[3] * 0.001);
+      GRIDNAV.ALON11 = static_cast<float>(wrapped(g[4]) * -0.001);
+      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
+      GRIDNAV.TRULAT = static_cast<float>(g[11] * 0.001);
+      break;
+    case 5: {
+      GRIDNAV.IPJTYP = "NPST";
+      GRIDNAV.TRULAT = 60.0f;
+      GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
+      GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
+      float x = 0, y = 0;
+      g_data_hooks.gdswiz05_pole(g.data(), x, y);
+      GRIDNAV.GPOLEI = x;
+      GRIDNAV.GPOLEJ = y;
+      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+      break;
+    }
+    default:
+      return false;
+  }
+  GRIDNAV.IMAX = g[1];
+  GRIDNAV.JMAX = g[2];
+  return true;
+}
+
+void begin_read(std::string_view name, int& status) {
+  GRDFIL.LGRDOPN = false;
+  WAFSFLG = 0;
+  GRIDHDR.LSTREC = 0;
+  status = 999;
+  FILINF.CURFIL = name.substr(0, std::min<std::size_t>(LEN_FILENAME, name.size()));
+}
+
+NavSnapshot NavSnapshot::take() {
+  NavSnapshot n;
+  n.ipjtyp = GRIDNAV.IPJTYP;
+  n.gpolei = GRIDNAV.GPOLEI;
+  n.gpolej = GRIDNAV.GPOLEJ;
+  n.gmeshl = GRIDNAV.GMESHL;
+  n.trulat = GRIDNAV.TRULAT;
+  n.glonvt = GRIDNAV.GLONVT;
+  return n;
+}
+
+bool NavSnapshot::changed() const {
+  return !(GRIDNAV.IPJTYP.view() == ipjtyp.view()) || GRIDNAV.GPOLEI != gpolei || GRIDNAV.GPOLEJ != gpolej ||
+         GRIDNAV.GMESHL != gmeshl || GRIDNAV.TRULAT != trulat || GRIDNAV.GLONVT != glonvt;
+}
+
+namespace {
+void display_window(int x1, int x2, int y1, int y2) {
+  GRIDNAV.NXGRD = GRIDNAV.IMAX;
+  GRIDNAV.NYGRD = GRIDNAV.JMAX;
+  GRIDNAV.IDX1 = x1;
+  GRIDNAV.IDX2 = x2;
+  GRIDNAV.IDY1 = y1;
+  GRIDNAV.IDY2 = y2;
+}
+}  // namespace
+
+void file_window_display() { display_window(GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE); }
+
+void user_grid_navigation() {
+  const Gds& u = GDSBLK.IGDSUS;
+  std::string line = " GRID DESCRIPTION SECTION USER =    ";
+  for (int v : u) line += " " + std::to_string(v);
+  logline(line);
+  GRIDNAV.IPJTYP = std::string_view(CSTMAP.CPRJTYP, 4);
+  GRIDNAV.IMAX = u[1];
+  GRIDNAV.JMAX = u[2];
+  if (u[0] == 0) {
+    GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+    GRIDNAV.GLONVT = static_cast<float>(u[4] * 0.001);
+    GRIDNAV.TRULAT = static_cast<float>(u[6] * 0.001);
+    GRIDNAV.GMESHL = static_cast<float>(u[8] * 0.001 * 111.11111);
+    GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
+    GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
+  } else {
+    GRIDNAV.GMESHM = 0.0f;
+    GRIDNAV.ALAT11 = static_cast<float>(u[3] * 0.001);
+    GRIDNAV.GLONVT = static_cast<float>(wrapped(u[6]) * -0.001);
+    GRIDNAV.ALON11 = static_cast<float>(wrapped(u[4]) * -0.001);
+    GRIDNAV.GMESHL = static_cast<float>(u[7] * 0.001);
+    if (GRIDNAV.IPJTYP == "NPST") {
+      GRIDNAV.TRULAT = u[9] == 128 ? -60.0f : 60.0f;
+      float x = 0, y = 0;
+      g_data_hooks.gdswiz05_pole(u.data(), x, y);
+      GRIDNAV.GPOLEI = x;
+      GRIDNAV.GPOLEJ = y;
+      GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
+    } else {
+      GRIDNAV.TRULAT = static_cast<float>(u[11] * 0.001);
+      GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 0.0f;
+    }
+  }
+  display_window(1, GRIDNAV.IMAX, 1, GRIDNAV.JMAX);
+}
+
+void display_nav_and_subset() {
+  GRIDNAV.DLONVT = GRIDNAV.GLONVT;
+  GRIDNAV.DPOLEI = GRIDNAV.GPOLEI;
+  GRIDNAV.DPOLEJ = GRIDNAV.GPOLEJ;
+  GRIDNAV.DMESHL = GRIDNAV.GMESHL;
+  GRIDNAV.DTRULAT = GRIDNAV.TRULAT;
+  GRDSUB.IXSQ = GRIDNAV.IDX1;
+  GRDSUB.IXEQ = GRIDNAV.IDX2;
+  GRDSUB.JYSQ = GRIDNAV.IDY1;
+  GRDSUB.JYEQ = GRIDNAV.IDY2;
+  GRDSUB.ISBSKP = 1;
+}
+
+FrontBulletins front_bulletins() {
+  FrontBulletins fb;
+  TextFile cfg;
+  std::string obsdir;
+  const std::string cpath = resolve("USER\\ZORVCFG.DAT");
+  if (!cpath.empty() && file_exists(cpath) && cfg.open(cpath, OpenStatus::Old) == IO_OK) {
+    std::string l;
+    for (int i = 1; i <= 4 && cfg.read_line(l); ++i)
+      if (i == 4) obsdir = std::string(rtrim(l.substr(0, std::min<std::size_t>(50, l.size()))));
+    cfg.close();
+  }
+  fb.folder = resolve(obsdir + "\\Surface\\Front");
+  if (!fb.folder.empty() && dir_exists(fb.folder)) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(fb.folder, ec))
+      if (e.is_regular_file(ec)) fb.files.push_back(e.path().filename().string());
+    std::sort(fb.files.begin(), fb.files.end());
+    if (fb.files.size() > 100) fb.files.resize(100);
+  }
+  return fb;
+}
+
+int front_bulletin_at(const FrontBulletins& fb, int mo, int da, int hr) {
+  for (std::size_t i = 0; i < fb.files.size(); ++i) {
+    TextFile b;
+    if (b.open(fb.folder + "/" + fb.files[i], OpenStatus::Old) != IO_OK) continue;  // pass over an unreadable one
+    std::string l;
+    while (b.read_line(l)) {
+      if (l.rfind("VALID", 0) != 0) continue;
+      l = pad(l, 12);
+      auto num = [&](std::size_t p) {
+        if (!std::isdigit(static_cast<unsigned char>(l[p])) || !std::isdigit(static_cast<unsigned char>(l[p + 1])))
+          return -1;
+        return (l[p] - '0') * 10 + (l[p + 1] - '0');
+      };
+      if (num(6) == mo && num(8) == da && num(10) == hr) return static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zv::dirshared

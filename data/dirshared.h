@@ -1,0 +1,146 @@
+#pragma once
+// Pieces shared by the QDX directory readers (versions 1 to 4): the
+// directory record header of versions 2 to 4, field lists and availability
+// tables, cache slots to and from the blocks, the user-grid display
+// navigation and the surface-front bulletin search.  Internal to data/.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/text.h"
+#include "data/dircache.h"
+
+namespace zv::dirshared {
+
+// The projection code as an integer (the four characters, little-endian).
+int pack4(const Name4& c);
+
+// Longitude in thousandths of a degree east of 180 brought to -180..180.
+inline int wrapped(int e) { return e > 180000 ? e - 360000 : e; }
+
+struct RunDate {
+  int yr = 0, mo = 0, da = 0, hr = 0;
+};
+
+// Header of a version 2, 3 or 4 directory record (440 bytes are read).
+struct DirHeader {
+  Name4 imodel;
+  int igdsiz = 0;
+  int ixs = 0, ixe = 0, jys = 0, jye = 0;
+  int nrecfl = 0, lstrec = 0;
+  RunDate date;
+  Gds gds{};
+  int iensflg = 0;
+};
+DirHeader decode_header(const unsigned char* p);
+// The first 16 bytes, alike in every version: model, IGDSIZ and the window.
+DirHeader decode_window(const unsigned char* p);
+
+// GRIDHDR's model, size and window from a header or a cache slot.
+template <class H>
+void window_to_blocks(const H& h) {
+  GRIDHDR.IMODEL = h.imodel;
+  GRIDHDR.IGDSIZ = h.igdsiz;
+  GRIDHDR.IXS = h.ixs;
+  GRIDHDR.IXE = h.ixe;
+  GRIDHDR.JYS = h.jys;
+  GRIDHDR.JYE = h.jye;
+}
+// The same and NRECFL, LSTREC.
+template <class H>
+void header_to_blocks(const H& h) {
+  window_to_blocks(h);
+  GRIDHDR.NRECFL = h.nrecfl;
+  GRIDHDR.LSTREC = h.lstrec;
+}
+inline void set_header_blocks(const DirHeader& h) { header_to_blocks(h); }
+// FILINF's run date.
+void set_run_date(const RunDate& d);
+
+struct Entry {
+  Chars<8> name;
+  Name4 level;
+  std::int16_t hour = 0;
+};
+
+// Lists and the field index of one directory build.
+struct Build {
+  std::vector<Chars<8>> names;
+  std::vector<Name4> levels;
+  std::vector<std::int16_t> hours;
+  std::vector<Entry> index;
+  // Adds a field entry (listed == false for a directory record's own entry,
+  // which only enters the index).  A level "0000" becomes " SFC".
+  void add(Entry e, bool listed);
+};
+
+// Empty entry: a blank, zero or 9999 name of n bytes.
+bool name_empty(const unsigned char* p, int n);
+
+// Sets the INVCNT counts and sorts the lists; -2 when the availability table
+// exceeds the capacity, else 0.
+int sort_lists(Build& b, int capacity);
+// Builds one availability table per hour of the sorted lists; after hour 1's
+// table navigate() runs (0 or an error code that ends the build) and
+// write_slot() stores the slot, then the lists are written.  report(entry)
+// reports a field that is not in the lists.  Returns 0 or the navigation's
+// error.
+int write_tables(const Build& b, int& nextrec, const std::function<int()>& navigate,
+                 const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report);
+// sort_lists, then write_tables when the table fits.
+int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()>& navigate,
+                 const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report);
+
+// The slot fields from the current blocks.
+RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec);
+// Loads a cached slot into the blocks (all but INVCNT's start record).
+void load_slot(const RctySlot& s);
+// The cache slot for a directory read: 0 when none is free (the file is
+// refused, the message has been shown).  When the slot holds a current
+// directory of the file (cached_lstrec != 0, see cache_find_slot) it is
+// loaded into the blocks, istart receives its start record and IGDS its
+// grid description.
+int take_slot(std::string_view name, int& istart, int& cached_lstrec);
+
+// GRIDNAV's projection, its parameters and IMAX/JMAX from a grid description
+// of type 0, 1, 3 or 5; false (nothing set) for another type.  wrap_ltln_lon
+// brings the first longitude of a latitude-longitude grid to -180..180 (the
+// version 3/4 rule; version 2 takes it as stored).
+bool projection_from_gds(const Gds& g, bool wrap_ltln_lon);
+
+// The common start of a directory read: no file open, no WAFS grid, no last
+// record, status 999 until the read succeeds, CURFIL the file name.
+void begin_read(std::string_view name, int& status);
+
+// The display navigation before a directory read, to tell whether the new
+// file changes it.
+struct NavSnapshot {
+  Name4 ipjtyp;
+  float gpolei = 0, gpolej = 0, gmeshl = 0, trulat = 0, glonvt = 0;
+  static NavSnapshot take();
+  bool changed() const;  // against the current GRIDNAV
+};
+
+// Display window of the file's own grid (GRIDHDR window).
+void file_window_display();
+// The user grid (IGDSUS, CSTMAP) replaces the file grid for display.
+void user_grid_navigation();
+// Display navigation copies and the subset window from the display window.
+void display_nav_and_subset();
+
+// Surface-front bulletins: the folder named by USER\ZORVCFG.DAT line 4
+// followed by \Surface\Front and its first 100 files in name order.
+struct FrontBulletins {
+  std::string folder;
+  std::vector<std::string> files;
+};
+FrontBulletins front_bulletins();
+// The first bulletin whose first VALID line is for month, day and hour:
+// its 1-based number, or 0.
+int front_bulletin_at(const FrontBulletins& fb, int mo, int da, int hr);
+
+}  // namespace zv::dirshared
