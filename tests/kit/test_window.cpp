@@ -3,110 +3,19 @@
 // synthesised user input.  Skipped when the backend is not built, when Xvfb
 // is missing or when its display does not come up.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "support/xserver.h"
 
 namespace {
 
-bool on_path(const std::string& prog) {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string f = p.substr(start, end - start) + "/" + prog;
-    if (::access(f.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-bool exists(const std::string& f) {
-  struct stat sb {};
-  return ::stat(f.c_str(), &sb) == 0;
-}
-
-// A private X server for the tests of this file.
-class XServer {
- public:
-  ~XServer() { stop(); }
-  // Empty text on success, else why the window tests are skipped.
-  std::string start() {
-    if (!kit::window_backend_built()) return "window backend not built (no FLTK)";
-    if (std::getenv("ZV_KIT_HEADLESS")) return "ZV_KIT_HEADLESS is set";
-    if (!on_path("Xvfb")) return "Xvfb not installed";
-    int n = 90 + static_cast<int>(::getpid() % 400);
-    for (int tries = 0; tries < 20 && exists("/tmp/.X" + std::to_string(n) + "-lock"); ++tries) ++n;
-    display_ = ":" + std::to_string(n);
-    // the server ends with this process, even when a test aborts
-    pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != parent) ::_exit(1);
-      int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-      }
-      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    if (pid_ <= 0) return "Xvfb cannot be started";
-    const char* old = std::getenv("DISPLAY");
-    if (old) old_display_ = old;
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      if (kit::display_available()) return {};
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return "Xvfb ended at start";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "the Xvfb display did not come up in time";
-  }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-      while (::waitpid(pid_, &status, WNOHANG) != pid_) {
-        if (std::chrono::steady_clock::now() > until) {
-          ::kill(pid_, SIGKILL);
-          ::waitpid(pid_, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      pid_ = -1;
-    }
-    if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
-    else ::unsetenv("DISPLAY");
-  }
-
- private:
-  int pid_ = -1;
-  std::string display_;
-  std::optional<std::string> old_display_;
-};
+using zvtest::XServer;
 
 // Takes the next kit event, letting the window system run for at most
 // `ms` milliseconds; nullopt when none came.

@@ -1,0 +1,322 @@
+// The whole program in a window under a private Xvfb display, driven as a
+// user would: open the sample run with the toolbar's Open button, type
+// "HGHT 500" into the command bar, press Enter, look at the picture, resize
+// the window, and end with an exit word.  The program runs in a child
+// process (its entry MAIN__, no arguments, interactive), so a stuck run is
+// killed after a time limit instead of hanging the test.  Skipped when the
+// window backend is not built or Xvfb is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "common/coltab.h"
+#include "common/panels.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "shell/startup.h"
+#include "support/progdir.h"
+#include "support/xserver.h"
+#include "tools/qdxsample.h"
+#include "tools/qdxwriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels of the screenshot inside the rectangle that differ from background.
+int count_not(const kit::Image& img, int x0, int y0, int w, int h, int background) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < y0 + h && y < img.height; ++y)
+    for (int x = std::max(x0, 0); x < x0 + w && x < img.width; ++x)
+      if (img.at(x, y) != background) ++n;
+  return n;
+}
+
+// What the child saw, handed to the test as "key=value" lines.
+using Facts = std::map<std::string, std::string>;
+
+Facts read_facts(const std::string& path) {
+  Facts f;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t eq = line.find('=');
+    if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return f;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string last_log_line(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) last = line;
+  }
+  return last;
+}
+
+// The user of the child process.  Every step polls the screen every 100 ms
+// from the window system's loop (window_test::after) and gives up after its
+// time limit; a given-up step records why and asks the program to end.
+class Driver {
+ public:
+  Driver(std::string data_file, std::string facts_path, std::string shot1, std::string shot2)
+      : data_file_(std::move(data_file)), facts_(std::move(facts_path)), shot1_(std::move(shot1)),
+        shot2_(std::move(shot2)) {}
+
+  void start() { next(0, 20000); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void note(const std::string& key, const std::string& value) {
+    std::ofstream out(facts_, std::ios::app);
+    out << key << '=' << value << '\n';
+  }
+  void next(int step, int limit_ms) {
+    step_ = step;
+    deadline_ = Clock::now() + std::chrono::milliseconds(limit_ms);
+    schedule(100);
+  }
+  void schedule(int ms) {
+    kit::window_test::after(ms, [this] { poll(); });
+  }
+  // Non-background pixels of graphics panel 1 on the screen; -1 without a
+  // screenshot.
+  int panel_pixels(kit::Image* keep = nullptr) {
+    kit::Image shot;
+    int cx = 0, cy = 0;
+    if (!kit::window_test::screenshot(shot, cx, cy)) return -1;
+    kit::WindowInfo pi = kit::window_info(zv::PANELS.IWINPNL[0]);
+    if (pi.width <= 0 || pi.height <= 0) return -1;
+    int n = count_not(shot, cx + pi.x, cy + pi.y, pi.width, pi.height, zv::COLTAB.IBKGCLR);
+    if (keep) *keep = std::move(shot);
+    return n;
+  }
+  void give_up(const std::string& why) {
+    note("timeout", std::to_string(step_) + " " + why);
+    step_ = 99;
+    quit();
+  }
+  void quit() {
+    kit::window_test::type_text("QUIT");
+    kit::window_test::press_enter();
+  }
+  void poll() {
+    const bool late = Clock::now() > deadline_;
+    const std::string status = kit::window_test::status_shown();
+    switch (step_) {
+      case 0:  // the main window is up: open the sample run with the toolbar
+        if (!status.empty() && !kit::window_test::button_greyed(40101)) {
+          note("start_status", status);
+          kit::window_test::queue_file(data_file_);
+          kit::window_test::click_button(40101);
+          return next(1, 60000);
+        }
+        if (late) return give_up("main window");
+        break;
+      case 1:  // the run is open (its name in the status bar): type the command
+        if (status.find("26121200.SYN") != std::string::npos) {
+          note("opened_status", status);
+          baseline_ = panel_pixels();
+          note("opened_pixels", std::to_string(baseline_));
+          kit::window_test::type_text("HGHT 500");
+          kit::window_test::press_enter();
+          return next(2, 120000);
+        }
+        if (late) return give_up("file open");
+        break;
+      case 2: {  // the picture: many more coloured pixels, steady over 3 looks
+        kit::Image shot;
+        int n = panel_pixels(&shot);
+        if (n > baseline_ + 5000 && n == last_count_) {
+          if (++steady_ >= 2) {
+            note("plot_pixels", std::to_string(n));
+            note("plot_status", status);
+            note("plot_shot", std::to_string(kit::write_image(shot1_, shot)));
+            kit::window_test::resize_main(1100, 760);
+            last_count_ = -1;
+            steady_ = 0;
+            return next(3, 60000);
+          }
+        } else {
+          steady_ = 0;
+        }
+        last_count_ = n;
+        if (late) {
+          note("last_pixels", std::to_string(n));
+          note("last_status", status);
+          kit::write_image(shot1_, shot);
+          return give_up("picture");
+        }
+        schedule(300);
+        return;
+      }
+      case 3: {  // the resize: the panel shown again from the saved picture
+        kit::Image shot;
+        int n = panel_pixels(&shot);
+        if (shot.width == 1100 && n > baseline_ + 5000 && n == last_count_) {
+          if (++steady_ >= 2) {
+            note("resized_width", std::to_string(shot.width));
+            note("resized_pixels", std::to_string(n));
+            note("resized_status", status);
+            note("resized_shot", std::to_string(kit::write_image(shot2_, shot)));
+            step_ = 4;
+            return quit();
+          }
+        } else {
+          steady_ = 0;
+        }
+        last_count_ = n;
+        if (late) {
+          note("resized_width", std::to_string(shot.width));
+          note("last_pixels", std::to_string(n));
+          kit::write_image(shot2_, shot);
+          return give_up("resize redraw");
+        }
+        schedule(300);
+        return;
+      }
+      default:
+        return;
+    }
+    schedule(100);
+  }
+
+  std::string data_file_, facts_, shot1_, shot2_;
+  int step_ = 0;
+  Clock::time_point deadline_{};
+  int baseline_ = 0;
+  int last_count_ = -1;
+  int steady_ = 0;
+};
+
+// Runs the program in a child process; the exit status of MAIN__ or -1
+// when the child had to be killed (time limit) or died from a signal.
+int run_program_child(const std::function<int()>& body, int limit_s, std::string& why) {
+  std::fflush(nullptr);
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    why = "fork failed";
+    return -1;
+  }
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(120);
+    int st = 102;
+    try {
+      st = body();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    ::_exit(st & 0xff);
+  }
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      why = "the program did not end within " + std::to_string(limit_s) + " s and was killed";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (WIFSIGNALED(status)) {
+    why = "the program died from signal " + std::to_string(WTERMSIG(status));
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGoodbye) {
+  zvtest::XServer server;
+  std::string skip = server.start();
+  if (!skip.empty()) GTEST_SKIP() << skip;
+
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  {
+    zv::qdxw::Spec spec;
+    std::vector<zv::qdxw::Field> fields;
+    zv::qdxsample::make(pd.path(), spec, fields);
+    ASSERT_EQ(zv::qdxw::write(spec, fields), "");
+  }
+  const std::string data_file = pd.at("MODEL/26121200.SYN");
+  ASSERT_TRUE(fs::exists(data_file));
+  const std::string facts = pd.at("window_facts.txt");
+  // The screenshots stay in the test's working folder (the build tree).
+  const std::string shot1 = (fs::current_path() / "program_window_hght500.png").string();
+  const std::string shot2 = (fs::current_path() / "program_window_resized.png").string();
+  fs::remove(shot1);
+  fs::remove(shot2);
+
+  std::string why;
+  int st = run_program_child(
+      [&] {
+        // the program's own choice of backend, as at an interactive start
+        kit::reset();
+        if (!kit::display_available() || kit::start_for_program(true) != kit::BackendKind::Window) return 101;
+        auto driver = std::make_unique<Driver>(data_file, facts, shot1, shot2);
+        driver->start();
+        const char* argv[] = {"zorvantix"};
+        return zv::MAIN__(1, argv);
+      },
+      240, why);
+  server.stop();
+
+  Facts f = read_facts(facts);
+  std::ostringstream seen;
+  for (const auto& [k, v] : f) seen << "  " << k << " = " << v << '\n';
+  SCOPED_TRACE("what the driver saw:\n" + seen.str());
+  ASSERT_GE(st, 0) << why;
+  if (st == 101) GTEST_SKIP() << "the window backend did not open the private display";
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
+
+  // the run opened: its model and file name in the status bar
+  EXPECT_NE(f["opened_status"].find("MODEL=SYNA"), std::string::npos);
+  // the picture: many non-background pixels in the panel, the status bar
+  // with the level and the model, the screenshot kept
+  ASSERT_TRUE(f.count("plot_pixels"));
+  EXPECT_GT(std::stoi(f["plot_pixels"]), std::stoi(f["opened_pixels"]) + 5000);
+  EXPECT_NE(f["plot_status"].find("LEVEL= 500"), std::string::npos) << f["plot_status"];
+  EXPECT_NE(f["plot_status"].find("MODEL=SYNA"), std::string::npos) << f["plot_status"];
+  EXPECT_EQ(f["plot_shot"], "0");
+  EXPECT_TRUE(fs::exists(shot1));
+  // after the resize the panel shows the saved picture again
+  ASSERT_TRUE(f.count("resized_pixels"));
+  EXPECT_EQ(f["resized_width"], "1100");
+  EXPECT_GT(std::stoi(f["resized_pixels"]), std::stoi(f["opened_pixels"]) + 5000);
+  EXPECT_EQ(f["resized_shot"], "0");
+  EXPECT_TRUE(fs::exists(shot2));
+  // the picture came from the contouring of the 500 hPa heights
+  const std::string log = read_all(pd.at("ZORVANTIX.LOG"));
+  EXPECT_NE(log.find(" CTOUR PLOT 1 MN/MX/CINT="), std::string::npos);
+  // the exit word took the one shutdown path
+  EXPECT_EQ(last_log_line(pd.at("ZORVANTIX.LOG")), " ZORVANTIX ENDING - GOODBYE");
+}

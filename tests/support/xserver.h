@@ -1,0 +1,34 @@
+#pragma once
+// A private Xvfb display for the tests of the window backend.  start()
+// answers why the tests are to be skipped (empty when the display is up);
+// the server ends with stop(), with the object, and with the test process.
+#include <optional>
+#include <string>
+
+namespace zvtest {
+
+class XServer {
+ public:
+  XServer() = default;
+  ~XServer() { stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  // Empty text on success (DISPLAY then names the private server), else why
+  // the window tests are skipped: no window backend in this build,
+  // ZV_KIT_HEADLESS set, Xvfb not installed or not coming up in time.
+  std::string start();
+  // Ends the server (SIGTERM, then SIGKILL after 3 s) and gives DISPLAY its
+  // old value back.  Safe to call more than once.
+  void stop();
+  bool running() const { return pid_ > 0; }
+  int pid() const { return pid_; }
+  const std::string& display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+  std::optional<std::string> old_display_;
+  bool display_changed_ = false;
+};
+
+}  // namespace zvtest
