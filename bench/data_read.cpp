@@ -33,9 +33,9 @@ struct SampleFolder {
         std::fclose(f);
       }
     }
-    zv::qdxw::Spec spec;
-    zv::qdxsample::make(dir, spec, fields);
-    if (!zv::qdxw::write(spec, fields).empty()) return;
+    zv::qdxw::FileLayout layout;
+    zv::qdxsample::make(dir, layout, fields);
+    if (!zv::qdxw::write(layout, fields).empty()) return;
     zv::data_reset_run();
     zv::DATDIR = "MODEL\\";
     zv::CFILESTRING = "OPEN 26121200.SYN";

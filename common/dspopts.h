@@ -2,7 +2,7 @@
 // Settings the flag words of a command group write for the displays and the
 // sounding computations: statistics text switch (VERTXT), one-shot map list
 // (MAPRDST), shear layer (SHRLYR), section list headers (SECTHDR) and the
-// forecast hour of the saved display specification (SAVSPEC).
+// forecast hour of the saved display settings (SAVSPEC).
 #include <cstdint>
 
 #include "common/text.h"
@@ -29,7 +29,7 @@ inline ShrLyrBlock SHRLYR;
 inline Chars<13> SECTHDR[5];  // (4) user level list file, (5) user hour list file
 
 struct SavSpecBlock {
-  std::int16_t IFHR = 0;  // forecast hour of the saved display specification
+  std::int16_t IFHR = 0;  // forecast hour of the saved display settings
 };
 inline SavSpecBlock SAVSPEC;
 

@@ -190,7 +190,7 @@ std::string os_name() { return "Linux"; }
 
 // ---------------------------------------------------------------- windows
 
-int open_root(const RootSpec& spec) {
+int open_root(const RootOptions& opts) {
   ensure_started();
   flush_pending();
   State& s = st();
@@ -199,11 +199,11 @@ int open_root(const RootSpec& spec) {
     if (s.be) s.be->window_closed(it->first);
     it = s.windows.erase(it);
   }
-  int w = spec.width > 0 && !(spec.flags & WIN_MAXIMISED) ? spec.width : s.screen_w;
-  int h = spec.height > 0 && !(spec.flags & WIN_MAXIMISED) ? spec.height : s.screen_h;
+  int w = opts.width > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.width : s.screen_w;
+  int h = opts.height > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.height : s.screen_h;
   // a new root window has a fresh menu: run-time items and states go
-  if (spec.menu_id) {
-    if (MenuNode* m = find_menu_node_mut(spec.menu_id)) {
+  if (opts.menu_id) {
+    if (MenuNode* m = find_menu_node_mut(opts.menu_id)) {
       std::function<void(MenuNode&)> fresh = [&](MenuNode& n) {
         std::erase_if(n.children, [](const MenuNode& c) { return c.runtime; });
         for (auto& c : n.children) {
@@ -216,11 +216,11 @@ int open_root(const RootSpec& spec) {
     }
   }
   Window& r = make_window(ROOT_WINDOW, w, h);
-  r.title = spec.title;
-  r.menu = spec.menu_id;
-  r.toolbar = spec.toolbar_id;
-  r.status.assign(std::max(1, spec.status_panes), std::string());
-  if (spec.toolbar_id) fresh_toolbar(spec.toolbar_id);
+  r.title = opts.title;
+  r.menu = opts.menu_id;
+  r.toolbar = opts.toolbar_id;
+  r.status.assign(std::max(1, opts.status_panes), std::string());
+  if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(r.surf->cr, 1, 1, 1);
   cairo_paint(r.surf->cr);
   s.current = ROOT_WINDOW;
@@ -331,7 +331,7 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
   return res;
 }
 
-int open_child(const ChildSpec& spec) {
+int open_child(const ChildOptions& opts) {
   ensure_started();
   State& s = st();
   if (!win(ROOT_WINDOW)) {
@@ -339,14 +339,14 @@ int open_child(const ChildSpec& spec) {
     return -1;
   }
   int h = s.next_handle++;
-  Window& c = make_window(h, std::max(1, spec.width), std::max(1, spec.height));
+  Window& c = make_window(h, std::max(1, opts.width), std::max(1, opts.height));
   c.parent = ROOT_WINDOW;
   c.child = true;
-  c.title = spec.title;
-  c.x = spec.x;
-  c.y = spec.y;
-  c.toolbar = spec.toolbar_id;
-  if (spec.toolbar_id) fresh_toolbar(spec.toolbar_id);
+  c.title = opts.title;
+  c.x = opts.x;
+  c.y = opts.y;
+  c.toolbar = opts.toolbar_id;
+  if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(c.surf->cr, 1, 1, 1);
   cairo_paint(c.surf->cr);
   if (s.be) s.be->window_opened(h);

@@ -95,7 +95,7 @@ enum WindowFlags : int {
   WIN_OWNED = 256,  // child window owned by the root: stays above it
 };
 
-struct RootSpec {
+struct RootOptions {
   int menu_id = 0;     // 0: no menu
   int toolbar_id = 0;  // 0: no toolbar
   std::string title;
@@ -104,7 +104,7 @@ struct RootSpec {
   int status_panes = 1;
 };
 // Opens (or re-opens) the root window; returns ROOT_WINDOW or -1.
-int open_root(const RootSpec& spec);
+int open_root(const RootOptions& opts);
 
 // Splits the root window into a command-bar pane holding the modeless dialog
 // `dialog_id` (loaded and shown by this call, bar_height pixels high, above
@@ -124,13 +124,13 @@ struct SplitResult {
 SplitResult split_pane(int window, SplitMode mode, int size1, int size2,
                        std::string_view title1 = {}, std::string_view title2 = {});
 
-struct ChildSpec {
+struct ChildOptions {
   std::string title;
   int x = 0, y = 0, width = 160, height = 30;
   int flags = WIN_CAPTION | WIN_SIZABLE | WIN_OWNED;
   int toolbar_id = 0;
 };
-int open_child(const ChildSpec& spec);  // handle or -1
+int open_child(const ChildOptions& opts);  // handle or -1
 bool close_window(int handle);          // panes and children; 0 closes all
 
 bool window_exists(int handle);

@@ -291,7 +291,7 @@ void startup_presets() {
 }
 
 bool build_main_window(int anim_x) {
-  kit::RootSpec rs;
+  kit::RootOptions rs;
   rs.menu_id = 30001;
   rs.toolbar_id = 30101;
   rs.title = pad(kTitle, 40);
@@ -306,7 +306,7 @@ bool build_main_window(int anim_x) {
   int g = kit::split_command_bar(101, 32, &bar);
   PANELS.IWINPNL[0] = g;
   PANELS.IWINPNL[1] = PANELS.IWINPNL[2] = PANELS.IWINPNL[3] = -1;
-  kit::ChildSpec cs;
+  kit::ChildOptions cs;
   cs.title = "Animation Control";
   cs.x = anim_x;
   cs.y = 0;

@@ -72,8 +72,8 @@ inline double terrain(double lat, double lon) {
 }
 
 
-// Fields and spec of the sample run with its files under the program folder dir.
-inline void make(const std::string& dir, zv::qdxw::Spec& spec, std::vector<zv::qdxw::Field>& fields) {
+// Fields and layout of the sample run with its files under the program folder dir.
+inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vector<zv::qdxw::Field>& fields) {
   Sample s;
   lambert_211(s.lat, s.lon);
   const int nx = s.nx, ny = s.ny, np = nx * ny;
@@ -188,23 +188,23 @@ inline void make(const std::string& dir, zv::qdxw::Spec& spec, std::vector<zv::q
       add("VVEL", lv(p), t, fw);
     }
   }
-  spec.model = "SYNA";
-  spec.version = 3;
-  spec.ixs = 1;
-  spec.ixe = nx;
-  spec.jys = 1;
-  spec.jye = ny;
-  spec.yr = 2026;
-  spec.mo = 12;
-  spec.da = 12;
-  spec.hr = 0;
-  spec.gds = zv::qdxw::gds_211(3);
-  spec.data_path = dir + "/MODEL/26121200.SYN";
+  layout.model = "SYNA";
+  layout.version = 3;
+  layout.ixs = 1;
+  layout.ixe = nx;
+  layout.jys = 1;
+  layout.jye = ny;
+  layout.yr = 2026;
+  layout.mo = 12;
+  layout.da = 12;
+  layout.hr = 0;
+  layout.gds = zv::qdxw::gds_211(3);
+  layout.data_path = dir + "/MODEL/26121200.SYN";
   // The processed-data folder of the default settings is MODEL\: the data
   // file lies there and its inventory in MODEL\MODEL\<run date>.
-  spec.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
-  spec.inv_name = "SYN.INV";
-  spec.grid_prefix = "SYN";
+  layout.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
+  layout.inv_name = "SYN.INV";
+  layout.grid_prefix = "SYN";
 }
 
 }  // namespace zv::qdxsample

@@ -19,16 +19,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[2];
-  zv::qdxw::Spec spec;
+  zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
-  zv::qdxsample::make(dir, spec, fields);
-  const std::string err = zv::qdxw::write(spec, fields);
+  zv::qdxsample::make(dir, layout, fields);
+  const std::string err = zv::qdxw::write(layout, fields);
   if (!err.empty()) {
     std::fprintf(stderr, "qdxwrite: %s\n", err.c_str());
     return 1;
   }
   std::ofstream args(dir + "/DEMO.ARGS", std::ios::trunc);
   args << "26121200.SYN\n";
-  std::printf("qdxwrite: sample run %s (%zu fields)\n", spec.data_path.c_str(), fields.size());
+  std::printf("qdxwrite: sample run %s (%zu fields)\n", layout.data_path.c_str(), fields.size());
   return 0;
 }

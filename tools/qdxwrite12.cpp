@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string kind = argv[1];
-  zv::qdxw12::Spec s;
+  zv::qdxw12::FileLayout s;
   s.data_path = argv[2];
   s.version = kind == "v1" ? 1 : 2;
   s.ens = kind == "ens";

@@ -33,7 +33,7 @@ struct Field {
   std::vector<float> values;  // stored area, x fastest
 };
 
-struct Spec {
+struct FileLayout {
   std::string model = "SYNA";
   int version = 3;
   int ixs = 1, ixe = 0, jys = 1, jye = 0;  // stored window
@@ -49,9 +49,9 @@ struct Spec {
   bool sfc_as_0000 = true;
 };
 
-inline int points(const Spec& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
+inline int points(const FileLayout& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
 
-inline int header_igdsiz(const Spec& s) {
+inline int header_igdsiz(const FileLayout& s) {
   if (s.igdsiz != 0) return s.igdsiz;
   const int f = points(s);
   return f < 5000 ? 7000 : f;
@@ -64,14 +64,14 @@ inline std::string level_code(const std::string& l, bool sfc0) {
   return c;
 }
 
-inline std::string grid_file_name(const Spec& s, int hour) {
+inline std::string grid_file_name(const FileLayout& s, int hour) {
   char b[32];
   std::snprintf(b, sizeof b, "%sF%03d.GRD", s.grid_prefix.c_str(), hour);
   return b;
 }
 
 // Returns an empty string on success, else what went wrong.
-inline std::string write(const Spec& s, const std::vector<Field>& fields) {
+inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
   namespace fs = std::filesystem;
   const int n = points(s);
   if (n <= 0) return "empty window";

@@ -31,7 +31,7 @@ struct Field {
   float upper = 0.0f, lower = 0.0f;
 };
 
-struct Spec {
+struct FileLayout {
   int version = 2;  // 1 or 2
   std::string model = "SYNA";
   int ixs = 1, ixe = 0, jys = 1, jye = 0;
@@ -42,17 +42,17 @@ struct Spec {
   std::string data_path;
 };
 
-inline int points(const Spec& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
+inline int points(const FileLayout& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
 
 // Points of a stored field as the header gives them (version 2 raises small
 // windows to 2000).
-inline int stored_points(const Spec& s) {
+inline int stored_points(const FileLayout& s) {
   const int n = points(s);
   return s.version == 2 ? std::max(n, 2000) : n;
 }
 
 // Record length in bytes: 2 * ceil(n / 2) + 12 (times 4 for ensemble files).
-inline int record_length(const Spec& s) {
+inline int record_length(const FileLayout& s) {
   const int n = stored_points(s);
   const int k = static_cast<int>((n + 1.02) * 0.5);
   const int l = 2 * k + 12;
@@ -101,7 +101,7 @@ inline std::vector<unsigned char> pack(const std::vector<float>& v, int ncols, i
 }
 
 // Returns an empty string on success, else what went wrong.
-inline std::string write(const Spec& s, const std::vector<Field>& fields) {
+inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
   const int n = points(s);
   if (n <= 0) return "empty window";
   const int len = record_length(s);

@@ -27,7 +27,7 @@ inline float fixture_value(int f, int k) { return static_cast<float>(1000 * f + 
 
 struct QdxFixture {
   ProgDir dir;
-  zv::qdxw::Spec spec;
+  zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
   int nx = 10, ny = 8;
 
@@ -35,20 +35,20 @@ struct QdxFixture {
     dir.copy_default_tree();
     reset_state();
     zv::runlog_open(dir.at("ZORVANTIX.LOG"));
-    spec.model = "SYNA";
-    spec.ixs = 1;
-    spec.ixe = nx;
-    spec.jys = 1;
-    spec.jye = ny;
-    spec.yr = 2023;
-    spec.mo = 1;
-    spec.da = 1;
-    spec.hr = 0;
-    spec.gds = zv::qdxw::gds_latlon(nx, ny, 30000, 250000, 1000, 3);
-    spec.data_path = dir.at("MODEL/23010100.GFS");
-    spec.inv_dir = dir.at("MODEL/2023-01-01-00");
-    spec.inv_name = "GFS.INV";
-    spec.grid_prefix = "GFS";
+    layout.model = "SYNA";
+    layout.ixs = 1;
+    layout.ixe = nx;
+    layout.jys = 1;
+    layout.jye = ny;
+    layout.yr = 2023;
+    layout.mo = 1;
+    layout.da = 1;
+    layout.hr = 0;
+    layout.gds = zv::qdxw::gds_latlon(nx, ny, 30000, 250000, 1000, 3);
+    layout.data_path = dir.at("MODEL/23010100.GFS");
+    layout.inv_dir = dir.at("MODEL/2023-01-01-00");
+    layout.inv_name = "GFS.INV";
+    layout.grid_prefix = "GFS";
   }
   ~QdxFixture() { zv::runlog_close(); }
 
@@ -94,7 +94,7 @@ struct QdxFixture {
       if (fields[i].name == name && fields[i].level == level && fields[i].hour == hour) return static_cast<int>(i) + 1;
     return 0;
   }
-  std::string write() { return zv::qdxw::write(spec, fields); }
+  std::string write() { return zv::qdxw::write(layout, fields); }
   std::string log() const {
     std::ifstream f(dir.at("ZORVANTIX.LOG"));
     std::stringstream ss;

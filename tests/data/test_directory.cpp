@@ -39,15 +39,15 @@ TEST(Grddrx3, InventoryRecordsCappedAt2000) {
 TEST(Grddrx3, InventoryNameWithoutDotAndMissingInventory) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.data_path = fx.dir.at("MODEL/PLAINNAME");
-  fx.spec.inv_name = "PLAINNAME.INV";
+  fx.layout.data_path = fx.dir.at("MODEL/PLAINNAME");
+  fx.layout.inv_name = "PLAINNAME.INV";
   ASSERT_EQ(fx.write(), "");
   ASSERT_EQ(open_name("MODEL\\PLAINNAME"), 0);
   EXPECT_EQ(std::string(INVIDX.INVNAM.trimmed()), "PLAINNAME.INV");
   // A missing inventory is error 4 and the open fails.
   QdxFixture::reset_state();
-  fx.spec.data_path = fx.dir.at("MODEL/23010100.XYZ");
-  fx.spec.inv_name = "OTHER.INV";
+  fx.layout.data_path = fx.dir.at("MODEL/23010100.XYZ");
+  fx.layout.inv_name = "OTHER.INV";
   ASSERT_EQ(fx.write(), "");
   EXPECT_EQ(open_name("MODEL\\23010100.XYZ"), 999);
   EXPECT_NE(fx.log().find("grddrx3 : ERROR OPENING INVENTORY FILE:  XYZ.INV"), std::string::npos);
@@ -56,10 +56,10 @@ TEST(Grddrx3, InventoryNameWithoutDotAndMissingInventory) {
 TEST(Grddrx3, WafsVersion2LongitudeCached) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.gds[99] = 2;        // WAFS grid version 2
-  fx.spec.gds[98] = 3;        // still a version 3 file by the probe
-  fx.spec.gds[4] = 60000;
-  fx.spec.gds[8] = 1250;
+  fx.layout.gds[99] = 2;        // WAFS grid version 2
+  fx.layout.gds[98] = 3;        // still a version 3 file by the probe
+  fx.layout.gds[4] = 60000;
+  fx.layout.gds[8] = 1250;
   ASSERT_EQ(fx.write(), "");
   ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
   EXPECT_EQ(WAFSFLG, 1);
@@ -72,7 +72,7 @@ TEST(Grddrx3, WafsVersion2LongitudeCached) {
 TEST(Grddrx3, GridCodeMissingFromGridDat) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.model = "SYN#";
+  fx.layout.model = "SYN#";
   ASSERT_EQ(fx.write(), "");
   EXPECT_EQ(open_name("MODEL\\23010100.GFS"), 999);
   EXPECT_NE(fx.log().find("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: "), std::string::npos);
@@ -81,12 +81,12 @@ TEST(Grddrx3, GridCodeMissingFromGridDat) {
 TEST(Grddrx3, ObservationFileMatchesBulletinOnFourthPass) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.gds[98] = 3;
-  fx.spec.gds[99] = 0;  // OBSFLG 3: observation kind
-  fx.spec.mo = 10;
-  fx.spec.da = 6;
-  fx.spec.hr = 12;
-  fx.spec.inv_dir = fx.dir.at("MODEL/2023-10-06-12");
+  fx.layout.gds[98] = 3;
+  fx.layout.gds[99] = 0;  // OBSFLG 3: observation kind
+  fx.layout.mo = 10;
+  fx.layout.da = 6;
+  fx.layout.hr = 12;
+  fx.layout.inv_dir = fx.dir.at("MODEL/2023-10-06-12");
   ASSERT_EQ(fx.write(), "");
   fx.dir.write_text("USER/ZORVCFG.DAT", "A\nB\nC\nOBS\n");
   fx.dir.write_text("OBS/Surface/Front/A.TXT", "HEADER\nVALID 100608\n");
@@ -110,7 +110,7 @@ TEST(DirCache, LongNameMatchesItsOwnSlot) {
   QdxFixture fx;
   fx.standard();
   const std::string longname = "MODEL\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFG.GFS";  // 51 characters
-  fx.spec.data_path = fx.dir.at("MODEL/ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFG.GFS");
+  fx.layout.data_path = fx.dir.at("MODEL/ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFG.GFS");
   ASSERT_EQ(fx.write(), "");
   ASSERT_EQ(open_name(longname), 0);
   int nx = 0, ny = 0, st = 0;

@@ -33,11 +33,11 @@ const std::vector<float>& stored(const std::vector<qdxw::Field>& fs, const std::
 
 struct SampleRun {
   QdxFixture fx;
-  qdxw::Spec spec;
+  qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
   SampleRun() {
-    qdxsample::make(fx.dir.path(), spec, fields);
-    EXPECT_EQ(qdxw::write(spec, fields), "");
+    qdxsample::make(fx.dir.path(), layout, fields);
+    EXPECT_EQ(qdxw::write(layout, fields), "");
     DATDIR = "MODEL\\";
     EXPECT_EQ(open_name("26121200.SYN"), 0);
   }

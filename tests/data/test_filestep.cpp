@@ -106,7 +106,7 @@ TEST(FileStep, ListOfOpenedFiles) {
 TEST(FileDelete, Version3RemovesFileInventoryAndRunFolderOnly) {
   V12Fixture fx;  // the processed-data folder is MODEL
   fx.standard();
-  fx.spec.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
   ASSERT_EQ(fx.write(), "");
   fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
   fx.dir.write_text("MODEL/MODEL/OTHER.TXT", "keep\n");
@@ -124,7 +124,7 @@ TEST(FileDelete, Version3RemovesFileInventoryAndRunFolderOnly) {
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
   V12Fixture fx;
   fx.standard();
-  fx.spec.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
   ASSERT_EQ(fx.write(), "");
   fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
   // Record 2 of the inventory names a file outside the run folder.

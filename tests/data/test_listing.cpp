@@ -146,10 +146,10 @@ TEST(Listing, EnsembleDescriptions) {
 
 TEST(Listing, SampleRun) {
   V12Fixture fx;
-  qdxw::Spec spec;
+  qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
-  qdxsample::make(fx.dir.path(), spec, fields);
-  ASSERT_EQ(qdxw::write(spec, fields), "");
+  qdxsample::make(fx.dir.path(), layout, fields);
+  ASSERT_EQ(qdxw::write(layout, fields), "");
   ASSERT_EQ(V12Fixture::open12("26121200.SYN"), 0) << fx.log();
   for (int hour : {0, 24}) {
     set_state(40, hour);  // pages of 23 lines

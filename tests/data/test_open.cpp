@@ -137,7 +137,7 @@ TEST(GrdOpn, ReopenUsesCacheAndChangedFileRebuilds) {
   EXPECT_EQ(INVCNT.NBRPRM, 5);
   EXPECT_EQ(INVCNT.ISTART, 100);
   // A changed file (another LSTREC) is rebuilt into the same slot with new lists.
-  fx.spec.nrecfl = 4;
+  fx.layout.nrecfl = 4;
   ASSERT_EQ(fx.write(), "");
   GRDOPN(false, nx, ny, nullptr, st);
   EXPECT_EQ(st, 0);
@@ -152,7 +152,7 @@ TEST(GrdOpn, ReopenUsesCacheAndChangedFileRebuilds) {
 TEST(GrdOpn, ChainOfDirectoryRecords) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.nrecfl = 3;  // two fields per directory record
+  fx.layout.nrecfl = 3;  // two fields per directory record
   ASSERT_EQ(fx.write(), "");
   ASSERT_EQ(open_file("MODEL\\23010100.GFS"), 0);
   EXPECT_EQ(INVCNT.NBRPRM, 5);
@@ -220,7 +220,7 @@ TEST(GrdOpn, GarbageAndTruncatedFilesAreRefused) {
 TEST(GrdOpn, MutatedCorpusNeverCrashes) {
   QdxFixture fx;
   fx.standard();
-  fx.spec.nrecfl = 5;
+  fx.layout.nrecfl = 5;
   ASSERT_EQ(fx.write(), "");
   const auto good = fx.dir.read_bytes("MODEL/23010100.GFS");
   std::mt19937 rng(12345);

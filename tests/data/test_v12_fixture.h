@@ -15,7 +15,7 @@ namespace zvtest {
 inline float v12_value(int f, int i, int j) { return static_cast<float>(100 * f + i + 2 * j); }
 
 struct V12Fixture : QdxFixture {
-  zv::qdxw12::Spec s12;
+  zv::qdxw12::FileLayout s12;
   std::vector<zv::qdxw12::Field> f12;
 
   V12Fixture() {

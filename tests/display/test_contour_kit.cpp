@@ -25,7 +25,7 @@ TEST(ContourKit, ColourFillLandsInTheGraphicsArea) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::set_headless_screen(500, 400);
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "contour";
   r.width = 500;
   r.height = 400;

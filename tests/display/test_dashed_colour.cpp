@@ -40,7 +40,7 @@ struct DashedColour : ::testing::Test {
     kit::reset();
     kit::start(kit::BackendKind::Headless);
     kit::set_headless_screen(W, H);
-    kit::RootSpec r;
+    kit::RootOptions r;
     r.title = "dashed";
     r.width = W;
     r.height = H;

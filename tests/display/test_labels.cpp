@@ -337,7 +337,7 @@ TEST(TextRows, DrawnInsideTheirBand) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::set_headless_screen(800, 620);
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "rows";
   ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
   const int g = kit::split_command_bar(0, 0);

@@ -258,7 +258,7 @@ TEST(ProductPicture, GoldenOverlay) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::set_headless_screen(640, 500);
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "product";
   ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
   const int g = kit::split_command_bar(0, 0);

@@ -19,7 +19,7 @@ constexpr int kW = 160, kH = 120;
 int small_pane() {
   kit::reset();
   kit::set_headless_screen(kW, kH + 20);  // the status bar takes 20
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "test";
   kit::open_root(r);
   int g = kit::split_command_bar(0, 0);

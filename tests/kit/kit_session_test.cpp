@@ -14,7 +14,7 @@ class KitSession : public ::testing::Test {
 };
 
 int open_main() {
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.menu_id = 30001;
   r.toolbar_id = 30101;
   r.title = " ZORVANTIX  V6.29-T5 08/01/2026";

@@ -80,7 +80,7 @@ class KitWindow : public ::testing::Test {
   // The main window as the program builds it: menu, toolbar, command bar,
   // one graphics panel, status bar and the Animation Control window.
   int build_main(int* child = nullptr) {
-    kit::RootSpec r;
+    kit::RootOptions r;
     r.menu_id = 30001;
     r.toolbar_id = 30101;
     r.title = " ZORVANTIX  V6.29-T5 08/01/2026";
@@ -91,7 +91,7 @@ class KitWindow : public ::testing::Test {
     int bar = -1;
     int panel = kit::split_command_bar(101, 32, &bar);
     EXPECT_GT(panel, 0);
-    kit::ChildSpec c;
+    kit::ChildOptions c;
     c.title = "Animation Control";
     c.x = 750;
     c.y = 0;

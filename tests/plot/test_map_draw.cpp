@@ -62,7 +62,7 @@ std::vector<unsigned char> outline_bytes(const std::vector<long>& codes, int wid
 void pane(int w, int h) {
   kit::reset();
   kit::set_headless_screen(w, h + 20);
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "map";
   kit::open_root(r);
   const int g = kit::split_command_bar(0, 0);

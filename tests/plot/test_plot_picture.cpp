@@ -19,7 +19,7 @@ namespace {
 void pane(int w, int h) {
   kit::reset();
   kit::set_headless_screen(w, h + 20);  // the status bar takes 20
-  kit::RootSpec r;
+  kit::RootOptions r;
   r.title = "plot";
   kit::open_root(r);
   const int g = kit::split_command_bar(0, 0);

@@ -261,10 +261,10 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   {
-    zv::qdxw::Spec spec;
+    zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
-    zv::qdxsample::make(pd.path(), spec, fields);
-    ASSERT_EQ(zv::qdxw::write(spec, fields), "");
+    zv::qdxsample::make(pd.path(), layout, fields);
+    ASSERT_EQ(zv::qdxw::write(layout, fields), "");
   }
   const std::string data_file = pd.at("MODEL/26121200.SYN");
   ASSERT_TRUE(fs::exists(data_file));
