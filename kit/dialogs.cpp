@@ -98,17 +98,25 @@ void dialogs_reset() {
 
 using namespace detail;
 
-bool user_set_field(int dialog, int id, std::string_view text) {
-  FieldInst* f = field_of(dialog, id);
-  if (!f) return false;
+namespace {
+// A text put into a field: one-line fields keep the first line only, the
+// field's capacity cuts it, upper-case fields upper-case it.
+void set_text_value(FieldInst& f, std::string_view text) {
   std::string s(text);
-  if (f->r.kind != FieldKind::Text) {
+  if (f.r.kind != FieldKind::Text) {
     auto p = s.find_first_of("\r\n");
     if (p != std::string::npos) s.resize(p);
   }
-  if (f->r.capacity > 0 && s.size() > static_cast<size_t>(f->r.capacity)) s.resize(f->r.capacity);
-  if (f->r.upper) s = upper_s(s);
-  f->r.value = s;
+  if (f.r.capacity > 0 && s.size() > static_cast<size_t>(f.r.capacity)) s.resize(f.r.capacity);
+  if (f.r.upper) s = upper_s(s);
+  f.r.value = s;
+}
+}  // namespace
+
+bool user_set_field(int dialog, int id, std::string_view text) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f) return false;
+  set_text_value(*f, text);
   return true;
 }
 
@@ -249,15 +257,7 @@ FieldKind field_kind(int id) {
 bool put_string(int id, std::string_view text) {
   FieldInst* f = field(id);
   if (!f) return false;
-  std::string s(text);
-  if (f->r.kind != FieldKind::Text) {
-    // one line: the first line only
-    auto p = s.find_first_of("\r\n");
-    if (p != std::string::npos) s.resize(p);
-  }
-  if (f->r.capacity > 0 && s.size() > static_cast<size_t>(f->r.capacity)) s.resize(f->r.capacity);
-  if (f->r.upper) s = upper_s(s);
-  f->r.value = s;
+  set_text_value(*f, text);
   changed(id);
   return true;
 }

@@ -105,24 +105,10 @@ void DLINE(int np, std::span<const float> x, std::span<const float> y, int& iret
   if (np < 1) return;
   std::vector<float> wx(x.begin(), x.begin() + np), wy(y.begin(), y.begin() + np);
   const DevStaBlock& d = DEVSTA;
-  if (d.SMDENS > 0 && np >= 3 && (d.ISMTYP == 1 || d.ISMTYP == 2)) {
-    std::vector<float> sx, sy;
-    int nout = 0, ier = 0;
-    if (d.ISMTYP == 1)
-      DSPLIN(d.ISPLEND, np, wx, wy, d.SMDENS, nout, sx, sy, ier);
-    else
-      CV_PRMT(np, wx, wy, d.SMDENS, kMaxLinePts, d.CVSPAC, 0, 0, nout, sx, sy, ier);
-    // a failed spline leaves the points as they were
-    if (nout > 0 && ier == 0) {
-      wx.assign(sx.begin(), sx.begin() + nout);
-      wy.assign(sy.begin(), sy.begin() + nout);
-    }
-  }
-  std::vector<int> ix(wx.size()), iy(wy.size());
-  for (std::size_t i = 0; i < wx.size(); ++i) {
-    ix[i] = round_half_away(wx[i]);
-    iy[i] = round_half_away(wy[i]);
-  }
+  // a failed spline leaves the points as they were
+  if (d.SMDENS > 0) smooth_points(wx, wy, kMaxLinePts);
+  std::vector<int> ix, iy;
+  round_points(wx, wy, ix, iy);
   ILINE(static_cast<int>(ix.size()), ix, iy, iret);
 }
 

@@ -61,6 +61,13 @@ void CV_PRMT(int np, std::span<const float> x, std::span<const float> y, float d
              std::vector<float>& xout, std::vector<float>& yout, int& iret);
 void DSPLIN(int iendc, int np, std::span<const float> x, std::span<const float> y, float dens,
             int& nout, std::vector<float>& xout, std::vector<float>& yout, int& iret);
+// Smooths a line of device points in place with the curve smoothing in
+// force (ISMTYP 1 spline, 2 parametric; three points at least); a failed
+// smoothing leaves the points as they were.
+void smooth_points(std::vector<float>& wx, std::vector<float>& wy, int maxpts);
+// Device points rounded to whole pixels.
+void round_points(const std::vector<float>& wx, const std::vector<float>& wy, std::vector<int>& ix,
+                  std::vector<int>& iy);
 
 // ---- fills ----------------------------------------------------------------
 void IFILL(int np, std::span<const int> ix, std::span<const int> iy, int& iret);

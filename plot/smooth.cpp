@@ -236,4 +236,30 @@ void DSPLIN(int iendc, int np, std::span<const float> x, std::span<const float> 
   nout = static_cast<int>(xout.size());
 }
 
+void smooth_points(std::vector<float>& wx, std::vector<float>& wy, int maxpts) {
+  const DevStaBlock& d = DEVSTA;
+  const int np = static_cast<int>(wx.size());
+  if (np < 3 || (d.ISMTYP != 1 && d.ISMTYP != 2)) return;
+  std::vector<float> sx, sy;
+  int nout = 0, ier = 0;
+  if (d.ISMTYP == 1)
+    DSPLIN(d.ISPLEND, np, wx, wy, d.SMDENS, nout, sx, sy, ier);
+  else
+    CV_PRMT(np, wx, wy, d.SMDENS, maxpts, d.CVSPAC, 0, 0, nout, sx, sy, ier);
+  if (nout > 0 && ier == 0) {
+    wx.assign(sx.begin(), sx.begin() + nout);
+    wy.assign(sy.begin(), sy.begin() + nout);
+  }
+}
+
+void round_points(const std::vector<float>& wx, const std::vector<float>& wy, std::vector<int>& ix,
+                  std::vector<int>& iy) {
+  ix.resize(wx.size());
+  iy.resize(wy.size());
+  for (std::size_t i = 0; i < wx.size(); ++i) {
+    ix[i] = round_half_away(wx[i]);
+    iy[i] = round_half_away(wy[i]);
+  }
+}
+
 }  // namespace zv

@@ -23,23 +23,9 @@ void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret
       wy(y.begin(), y.begin() + std::max(np, 0));
   d.SMDENS = 1.0f;
   if (d.ISLWID < 1 || np < 1) return;
-  if (np > 2 && (d.ISMTYP == 1 || d.ISMTYP == 2)) {
-    std::vector<float> sx, sy;
-    int nout = 0, ier = 0;
-    if (d.ISMTYP == 1)
-      DSPLIN(d.ISPLEND, np, wx, wy, d.SMDENS, nout, sx, sy, ier);
-    else
-      CV_PRMT(np, wx, wy, d.SMDENS, kMaxSpclPts, d.CVSPAC, 0, 0, nout, sx, sy, ier);
-    if (nout > 0 && ier == 0) {
-      wx.assign(sx.begin(), sx.begin() + nout);
-      wy.assign(sy.begin(), sy.begin() + nout);
-    }
-  }
-  std::vector<int> ix(wx.size()), iy(wy.size());
-  for (std::size_t i = 0; i < wx.size(); ++i) {
-    ix[i] = round_half_away(wx[i]);
-    iy[i] = round_half_away(wy[i]);
-  }
+  smooth_points(wx, wy, kMaxSpclPts);
+  std::vector<int> ix, iy;
+  round_points(wx, wy, ix, iy);
   // remember the line and fill attributes (with the dash state) exactly
   const DevStaBlock saved = d;
   int a, b, c, e, ier = 0;

@@ -9,6 +9,7 @@
 #include "common/cmdstate.h"
 #include "common/hooks_exec.h"
 #include "executor/doit.h"
+#include "group.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
 
@@ -16,24 +17,6 @@ using namespace zv;
 
 namespace {
 
-struct Group {
-  std::vector<Item> items;
-  std::vector<char> delims;
-  explicit Group(std::vector<std::string> words, std::size_t slots = 50) {
-    for (auto& w : words) {
-      if (w == "&") {
-        delims.back() = '&';
-        continue;
-      }
-      items.emplace_back(w);
-      delims.push_back(' ');
-    }
-    while (items.size() < slots) {
-      items.emplace_back();
-      delims.push_back(' ');
-    }
-  }
-};
 
 struct Shown {
   std::string option, extremum;

@@ -12,6 +12,7 @@
 #include "common/hooks_exec.h"
 #include "common/mapwin.h"
 #include "executor/doit.h"
+#include "group.h"
 #include "executor/flgset.h"
 #include "executor/kernels/stackwrap.h"
 
@@ -19,25 +20,6 @@ using namespace zv;
 
 namespace {
 
-// A group built from words; "&" after a word sets its delimiter.
-struct Group {
-  std::vector<Item> items;
-  std::vector<char> delims;
-  explicit Group(std::vector<std::string> words, std::size_t slots = 50) {
-    for (auto& w : words) {
-      if (w == "&") {
-        delims.back() = '&';
-        continue;
-      }
-      items.emplace_back(w);
-      delims.push_back(' ');
-    }
-    while (items.size() < slots) {
-      items.emplace_back();
-      delims.push_back(' ');
-    }
-  }
-};
 
 // Fields the fake fetch knows: each a constant grid.
 std::map<std::string, float> g_fields;
