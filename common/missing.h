@@ -2,6 +2,9 @@
 // Missing-value conventions shared by every subsystem.  Values are compared
 // exactly, so the build never relaxes IEEE arithmetic.
 
+#include <cmath>
+#include <cstddef>
+
 namespace zv {
 
 // Value stored at a missing grid point by most routines.
@@ -17,6 +20,13 @@ inline constexpr float MISS_T30 = 1.0E30f;
 inline constexpr float SND_MISSING = -9999.0f;
 inline constexpr float SND_VALID_MIN = -998.0f;
 inline constexpr float SND_VALID_MAX = 200000.0f;
+
+// A value read from a file that is not a finite number (NaN, infinity) is a
+// missing value: grids take it as RMISSD where they enter the program.
+inline float finite_or_missing(float v) { return std::isfinite(v) ? v : RMISSD; }
+inline void finite_or_missing(float* p, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) p[k] = finite_or_missing(p[k]);
+}
 
 inline bool is_missing_eq(float v) { return v == RMISSD; }
 inline bool above(float v, float threshold) { return v > threshold; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/cfgline.h"
 #include "common/cstmap.h"
 #include "common/datafile.h"
 #include "common/endian.h"
@@ -369,15 +370,9 @@ void display_nav_and_subset() {
 
 FrontBulletins front_bulletins() {
   FrontBulletins fb;
-  TextFile cfg;
   std::string obsdir;
-  const std::string cpath = resolve("USER\\ZORVCFG.DAT");
-  if (!cpath.empty() && file_exists(cpath) && cfg.open(cpath, OpenStatus::Old) == IO_OK) {
-    std::string l;
-    for (int i = 1; i <= 4 && cfg.read_line(l); ++i)
-      if (i == 4) obsdir = std::string(rtrim(l.substr(0, std::min<std::size_t>(50, l.size()))));
-    cfg.close();
-  }
+  settings_text(4, obsdir);
+  obsdir = std::string(rtrim(obsdir));
   fb.folder = resolve(obsdir + "\\Surface\\Front");
   if (!fb.folder.empty() && dir_exists(fb.folder)) {
     std::error_code ec;
@@ -407,6 +402,40 @@ int front_bulletin_at(const FrontBulletins& fb, int mo, int da, int hr) {
     }
   }
   return 0;
+}
+
+void front_match(const char* found_line) {
+  FRNTMTCH = FrntMtchBlock{};
+  int yr = FILINF.IRUNYR, mo = FILINF.IRUNMO, da = FILINF.IRUNDY, hr = FILINF.IRUNHR;
+  const FrontBulletins fb = front_bulletins();
+  for (int retry = 0; retry <= 3; ++retry) {
+    FRNTMTCH.IYR = yr;
+    FRNTMTCH.IMO = mo;
+    FRNTMTCH.IDA = da;
+    FRNTMTCH.IHR = hr;
+    FRNTMTCH.NRETRY = retry;
+    if (const int i = front_bulletin_at(fb, mo, da, hr); i > 0) {
+      if (found_line != nullptr) logline(found_line);
+      FRNTMTCH.LFOUND = true;
+      FRNTMTCH.IFILE = i;
+      FRNTMTCH.CFILE = fb.folder + "/" + fb.files[static_cast<std::size_t>(i - 1)];
+      return;
+    }
+    // One hour earlier through the calendar: a run at 00 to 02 UTC looks at
+    // the bulletins of the evening before, never at a negative hour.
+    if (--hr < 0) {
+      hr = 23;
+      if (--da < 1) {
+        if (--mo < 1) {
+          mo = 12;
+          --yr;
+        }
+        static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        da = kDays[mo - 1];
+        if (mo == 2 && ((yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0)) da = 29;
+      }
+    }
+  }
 }
 
 }  // namespace zv::dirshared

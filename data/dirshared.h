@@ -132,8 +132,9 @@ void user_grid_navigation();
 // Display navigation copies and the subset window from the display window.
 void display_nav_and_subset();
 
-// Surface-front bulletins: the folder named by USER\ZORVCFG.DAT line 4
-// followed by \Surface\Front and its first 100 files in name order.
+// Surface-front bulletins: the folder named by USER\ZORVCFG.DAT line 4 (read
+// with the settings-line reader, so a quoted folder works) followed by
+// \Surface\Front and its first 100 files in name order.
 struct FrontBulletins {
   std::string folder;
   std::vector<std::string> files;
@@ -142,5 +143,9 @@ FrontBulletins front_bulletins();
 // The first bulletin whose first VALID line is for month, day and hour:
 // its 1-based number, or 0.
 int front_bulletin_at(const FrontBulletins& fb, int mo, int da, int hr);
+// FRNTMTCH for the file's run time (FILINF): the first bulletin valid at the
+// run hour or up to three hours before it, stepping back through the
+// calendar.  found_line (when not null) goes to the run log on a match.
+void front_match(const char* found_line);
 
 }  // namespace zv::dirshared

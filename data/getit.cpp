@@ -16,6 +16,7 @@
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
 #include "common/invcnt.h"
+#include "common/missing.h"
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -98,8 +99,10 @@ void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& in
   rs.getitg_numfil = FILINF.NUMFIL;
 }
 
-void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
-            int& status) {
+namespace {
+
+void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+                int& status) {
   status = 0;
   GRIDHDR.PRMNAM = name;
   LBLSTAT.LBLPRM = name.view();
@@ -298,14 +301,25 @@ void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level
       if (ens && v == 0.0f) v = -0.0001f;
       if (pres_msl && v > 2000.0f) v *= 0.01f;
       out[oc] = v;
-      vmin = std::min(vmin, v);
-      vmax = std::max(vmax, v);
+      vmin = std::min(vmin, finite_or_missing(v));
+      vmax = std::max(vmax, finite_or_missing(v));
     }
   }
   char l[200];
   std::snprintf(l, sizeof l, "GETIT1: %-8.8s %-4.4s %5d IDX=%d MIN=%g MAX=%g WIN=%d %d %d %d %d", name.data(),
                 level.data(), hour, FILINF.IFLDIDX, vmin, vmax, wx1, wx2, wy1, wy2, step);
   logline(l);
+}
+
+}  // namespace
+
+void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+            int& status) {
+  read_field(name, buf, nx, ny, level, hour, status);
+  // Every reader (packed codes, REAL records, GEMPAK) hands over finite
+  // values only.
+  if (status == 0 && IFLDCHK != 1 && nx > 0 && ny > 0)
+    finite_or_missing(buf, static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
 }
 
 void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {

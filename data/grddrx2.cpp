@@ -91,28 +91,6 @@ int navigation2(std::string_view name) {
   return 0;
 }
 
-// Surface-front bulletin valid at the file's run hour or up to three hours
-// before it.
-void front_match2() {
-  FRNTMTCH = FrntMtchBlock{};
-  const dirshared::FrontBulletins fb = dirshared::front_bulletins();
-  int h = FILINF.IRUNHR;
-  for (int retry = 0; retry <= 3; ++retry, --h) {
-    FRNTMTCH.IYR = FILINF.IRUNYR;
-    FRNTMTCH.IMO = FILINF.IRUNMO;
-    FRNTMTCH.IDA = FILINF.IRUNDY;
-    FRNTMTCH.IHR = h;
-    FRNTMTCH.NRETRY = retry;
-    if (const int i = dirshared::front_bulletin_at(fb, FILINF.IRUNMO, FILINF.IRUNDY, h); i > 0) {
-      logline("grddrx2 : FOUND A FRONT MATCH!!!");
-      FRNTMTCH.LFOUND = true;
-      FRNTMTCH.IFILE = i;
-      FRNTMTCH.CFILE = fb.folder + "/" + fb.files[static_cast<std::size_t>(i - 1)];
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& istart, int& nextrec, int& status) {
@@ -300,7 +278,7 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   if (prev.changed()) status = -1;
   FRNTMTCH.LFOUND = false;
   if (OBSFLG >= 1 && OBSFLG <= 3) {
-    front_match2();
+    dirshared::front_match("grddrx2 : FOUND A FRONT MATCH!!!");
     status = 0;
   }
   finish();

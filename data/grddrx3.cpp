@@ -152,37 +152,6 @@ int navigation(std::string_view name) {
   return 0;
 }
 
-void front_match() {
-  FRNTMTCH = FrntMtchBlock{};
-  int mo = FILINF.IRUNMO, da = FILINF.IRUNDY, hr = FILINF.IRUNHR, yr = FILINF.IRUNYR;
-  const dirshared::FrontBulletins fb = dirshared::front_bulletins();
-  for (int retry = 0; retry <= 3; ++retry) {
-    FRNTMTCH.IYR = yr;
-    FRNTMTCH.IMO = mo;
-    FRNTMTCH.IDA = da;
-    FRNTMTCH.IHR = hr;
-    FRNTMTCH.NRETRY = retry;
-    if (const int i = dirshared::front_bulletin_at(fb, mo, da, hr); i > 0) {
-      FRNTMTCH.LFOUND = true;
-      FRNTMTCH.IFILE = i;
-      FRNTMTCH.CFILE = fb.folder + "/" + fb.files[static_cast<std::size_t>(i - 1)];
-      return;
-    }
-    // One hour earlier, through the calendar.
-    if (--hr < 0) {
-      hr = 23;
-      if (--da < 1) {
-        if (--mo < 1) {
-          mo = 12;
-          --yr;
-        }
-        static const int ml[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        da = ml[mo - 1];
-        if (mo == 2 && ((yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0)) da = 29;
-      }
-    }
-  }
-}
 
 }  // namespace
 
@@ -418,7 +387,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   GRDFIL.LGRDOPN = false;
   FRNTMTCH.LFOUND = false;
   if (OBSFLG == 1 || OBSFLG == 3) {
-    front_match();
+    dirshared::front_match(nullptr);
     status = 0;
   }
   finish();

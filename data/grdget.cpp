@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/datafile.h"
+#include "common/dewpoint.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
@@ -55,9 +56,13 @@ struct Fetch {
   bool ret_now = false;    // return at once with the status
 
   int derive(const char* routine, float* plane, int planeno, int kind = 0, int kind2 = 0) {
+    return derive_named(routine, std::string(trim(name.view())), plane, planeno, kind, kind2);
+  }
+  int derive_named(const char* routine, const std::string& nm, float* plane, int planeno, int kind = 0,
+                   int kind2 = 0) {
     DeriveRequest r;
     r.routine = routine;
-    r.name = std::string(trim(name.view()));
+    r.name = nm;
     r.plane = plane;
     r.planeno = planeno;
     r.nx = nx;
@@ -224,13 +229,34 @@ struct Fetch {
       return s2;
     }
     if (c == 'I' || c == 'E' || c == 'W') {
-      const int s2 = derive("MAKTHT", plane, planeno);
-      if (s2 != 0) return isentropic_failure(s2);
-      return common_exit(plane, 0);
+      const std::string n(trim(name.view()));
+      if (in_list(n, {"TEMP", "PRES", "MIXR", "UGRD", "VGRD", "PSYM", "HGHT"})) {
+        const int s2 = derive("MAKTHT", plane, planeno);
+        if (s2 != 0) return isentropic_failure(s2);
+        return common_exit(plane, 0);
+      }
+      if (n == "DWPT" || n == "RELH") return isentropic_moisture(plane, planeno, st, n == "RELH");
     }
     if (notfound && (wlevel.sub(1, 2) == "PV" || wlevel.sub(1, 2) == "P+" || wlevel.sub(1, 2) == "P-"))
       return pv(plane, planeno, wlevel.sub(1, 2) == "PV" ? 1 : 2, st);
     return common_exit(plane, st);
+  }
+
+  // Dew point (Celsius) or relative humidity on an isentropic surface from
+  // the interpolated mixing ratio, pressure and temperature.  A failed
+  // interpolation ends with the status of the lookup that brought the fetch
+  // here; success goes straight to the layer step.
+  int isentropic_moisture(float* plane, int planeno, int st, bool relh) {
+    float* next = plane + np;
+    if (derive_named("MAKTHT", "MIXR", plane, planeno) != 0) return st;
+    if (derive_named("MAKTHT", "PRES", next, planeno + 1) != 0) return st;
+    DPTEMP(plane, next, nx, ny, plane);
+    if (relh) {
+      if (derive_named("MAKTHT", "TEMP", next, planeno + 1) != 0) return st;
+      for (int k = 0; k < np; ++k) plane[k] = relh_from_dewpoint(plane[k], next[k]);
+    }
+    stop_pass = false;
+    return 0;
   }
 
   int common_exit(float* plane, int st) {
@@ -273,8 +299,9 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       std::snprintf(b, sizeof b, " ---- %-10.10s %10.4s %4d NOT FOUND - TRY AGAIN  ----  ", name.data(), f.wlevel.data(),
                     f.whour);
       g_data_hooks.wtqdxln(1, b);
-      if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);
     }
+    // Whatever the failure, the progress and failure lines stay readable.
+    if (f.msgs && SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);
     h.LYROPT = h.TIMOPT = 0;
     nx = nx0;
     ny = ny0;

@@ -7,6 +7,7 @@
 #include "common/datafile.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/missing.h"
 #include "common/gridhdr.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -115,7 +116,7 @@ int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number)
     float* p = stack + (static_cast<std::size_t>(top) + q) * np;
     std::size_t o = 0;
     for (int i = 0; i < nx; ++i)
-      for (int j = 0; j < ny; ++j, o += 4) p[static_cast<std::size_t>(j) * nx + i] = le::get_f32(recs[q].data() + o);
+      for (int j = 0; j < ny; ++j, o += 4) p[static_cast<std::size_t>(j) * nx + i] = finite_or_missing(le::get_f32(recs[q].data() + o));
   }
   if (g_trace) logline("READSTORAGEFILE end");
   return 0;

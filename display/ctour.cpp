@@ -157,18 +157,18 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   if (CNTSET.CINT > 1.0E29f) S = 0;
   logline(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>" + std::to_string(nx) + " " + std::to_string(ny) +
           logreal(ci) + logreal(0.0) + logreal(CONINT.VMN) + logreal(CONINT.VMX));
-  const GridStats st = contour_gdstat(grid, nx, ny, 9.9E31f);
+  const GridStats st = GDSTAT(grid, nx, ny, 9.9E31f);
   if (st.status != 0) {
     logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
     dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
     finish();
     return;
   }
-  CNTSET.AM = st.min;
-  CNTSET.AX = st.max;
+  CNTSET.AM = st.vmin;
+  CNTSET.AX = st.vmax;
   CNTSET.AMEN = st.mean;
   CNTSET.SDEV = st.sdev;
-  const double am = st.min, ax = st.max;
+  const double am = st.vmin, ax = st.vmax;
   dev.ginit();
   const int ilinpat = COLTAB.ILINPAT;
   if (ilinpat >= 1) dev.gsline(line_type_of(ilinpat));

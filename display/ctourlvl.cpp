@@ -33,42 +33,6 @@ std::string logreal(double v) {
   return buf;
 }
 
-GridStats contour_gdstat(const float* grid, int nx, int ny, float missing) {
-  GridStats s;
-  const long long n = static_cast<long long>(std::max(nx, 0)) * std::max(ny, 0);
-  double sum = 0, sum2 = 0;
-  long long cnt = 0;
-  float mn = 1.0E30f, mx = -1.0E30f;
-  for (long long k = 0; k < n; ++k) {
-    const float v = grid[k];
-    if (v == missing || v == -9999.0f || std::fabs(v) > 1.0E24f) {
-      ++s.nmiss;
-      continue;
-    }
-    ++cnt;
-    sum += v;
-    sum2 += static_cast<double>(v) * v;
-    mn = std::min(mn, v);
-    mx = std::max(mx, v);
-  }
-  s.min = mn;
-  s.max = mx;
-  if (cnt == 0) {
-    s.status = 999;
-    return s;
-  }
-  const double mean = sum / cnt;
-  s.mean = static_cast<float>(mean);
-  const double var = std::max(0.0, sum2 / cnt - mean * mean);
-  s.sdev = static_cast<float>(std::sqrt(var));
-  const double den = std::max(std::fabs(static_cast<double>(mx)), std::fabs(static_cast<double>(mn)));
-  if (den > 0 && std::fabs(static_cast<double>(mx) - mn) / den < 0.0001) {
-    s.status = 998;
-    s.sdev = 0;
-  }
-  return s;
-}
-
 float interval_by_range(float range) {
   if (range > 5000 && range < 10000) return 500;
   if (range >= 10000 && range < 15000) return 1000;
@@ -137,13 +101,15 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
   CNTSET.CNUM = std::clamp(CNTSET.CNUM, 50, 200);
   logline(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>" + std::to_string(nx) + " " + std::to_string(ny) +
           logreal(ci) + logreal(0.0) + logreal(CONINT.VMN) + logreal(CONINT.VMX));
-  const GridStats st = contour_gdstat(work, nx, ny, 9.9E31f);
+  const GridStats st = GDSTAT(work, nx, ny, 9.9E31f);
   if (st.status != 0) return;
-  am = CNTSET.AM = st.min;
-  ax = CNTSET.AX = st.max;
+  am = CNTSET.AM = st.vmin;
+  ax = CNTSET.AX = st.vmax;
   CNTSET.AMEN = st.mean;
   CNTSET.SDEV = st.sdev;
   const double range = static_cast<double>(ax) - am;
+  // A field of one value has no levels to draw.
+  if (range == 0) return;
   if (ci == 0) ci = interval_by_range(static_cast<float>(range));
   double E = 0.13 * range;
   if (ci != 0) {

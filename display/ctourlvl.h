@@ -4,22 +4,13 @@
 // labels and the plot rectangle), BOGUS and CTFLTMINMAX.
 #include <string>
 
+#include "data/stogrid.h"
+
 namespace zv {
 
 inline constexpr int MAXCLEV = 1000;  // level arrays of the contour driver
 
-// Grid statistics over the valid values (missing: equal to the missing value
-// or to -9999, or of magnitude above 1.0E24).  status 0; 999 when no value is
-// valid (min 1.0E30, max -1.0E30); 998 when the relative range
-// |max - min| / max(|max|, |min|) is below 0.0001 (sdev 0).  A field that is
-// zero everywhere has no relative range: it gets status 0 and the contour
-// routines report it as a constant field.
-struct GridStats {
-  int status = 0;
-  int nmiss = 0;
-  float min = 0, max = 0, mean = 0, sdev = 0;
-};
-GridStats contour_gdstat(const float* grid, int nx, int ny, float missing);
+// Grid statistics: GDSTAT (data/stogrid.h), missing value 9.9E31.
 
 // The automatic interval by range (CI exactly 0): above 5000 and below
 // 10000: 500; 10000 to below 15000: 1000; 15000 to below 20000: 1500;

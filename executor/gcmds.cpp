@@ -8,44 +8,12 @@
 
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
+#include "data/stogrid.h"
 #include "executor/kernels/gridops.h"
 #include "executor/kernels/stackwrap.h"
 
 namespace zv {
 namespace {
-
-// Statistics over the valid values (below 1e29 and not the missing value).
-// Status 999 when fewer than 1.01 valid values, 998 when the extremes are
-// nearly equal (standard deviation 0), else 0.
-int grid_stats(const float* g, std::size_t n, float missing, float& vmin, float& vmax,
-               float& mean, float& sdev) {
-  double sum = 0.0, sum2 = 0.0;
-  double cnt = 0.0;
-  double lo = 0.0, hi = 0.0;
-  for (std::size_t k = 0; k < n; ++k) {
-    float v = g[k];
-    if (v == missing || !(v < 1.0E29f)) continue;
-    if (cnt == 0.0) lo = hi = v;
-    lo = std::min<double>(lo, v);
-    hi = std::max<double>(hi, v);
-    sum += v;
-    sum2 += static_cast<double>(v) * v;
-    cnt += 1.0;
-  }
-  if (cnt < 1.01) return 999;
-  vmin = static_cast<float>(lo);
-  vmax = static_cast<float>(hi);
-  double m = sum / cnt;
-  mean = static_cast<float>(m);
-  double var = std::max(0.0, sum2 / cnt - m * m);
-  sdev = static_cast<float>(std::sqrt(var));
-  double scale = std::max({1.0, std::fabs(hi), std::fabs(lo)});
-  if (hi - lo <= 1.0E-6 * scale) {
-    sdev = 0.0f;
-    return 998;
-  }
-  return 0;
-}
 
 bool eq8(std::string_view w8, std::string_view word) { return kw_equal(w8, word); }
 
@@ -108,12 +76,10 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
   if (any({"GMIN", "GMAX", "GMEN", "GSDV"})) {
     if (!need(1)) return done(1900);
     float* top = plane(depth);
-    float vmin = 0, vmax = 0, mean = 0, sdev = 0;
-    int st = grid_stats(top, static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny),
-                        9.9E31f, vmin, vmax, mean, sdev);
-    if (st == 999) return done(1900);
-    if (eq8(w8, "GSDV") && st == 998) return done(1900);
-    float v = eq8(w8, "GMIN") ? vmin : eq8(w8, "GMAX") ? vmax : eq8(w8, "GMEN") ? mean : sdev;
+    const GridStats s = GDSTAT(top, nx, ny, 9.9E31f);
+    if (s.status == 999) return done(1900);
+    if (eq8(w8, "GSDV") && s.status == 998) return done(1900);
+    const float v = eq8(w8, "GMIN") ? s.vmin : eq8(w8, "GMAX") ? s.vmax : eq8(w8, "GMEN") ? s.mean : s.sdev;
     ACONST(top, nx, ny, v);
     return done(1000);
   }

@@ -8,6 +8,7 @@
 #include "common/hooks_map.h"
 #include "common/runlog.h"
 #include "common/hooks_product.h"
+#include "data/derive_standin.h"
 #include "display/doqcon_install.h"
 #include "shell/interp_services.h"
 #include "kit/kit.h"
@@ -67,6 +68,7 @@ void install_lower_hooks() {
     SETQCN(lat, lon, mag, st);
   };
   d.subset = [] { SUBSET(); };
+  d.derive = derive_standin;
 
   ExecHooks& e = g_exec_hooks;
   e.wtqdxmsg = [](std::string_view t) { message_line(t, 1, 0); };

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/cfgline.h"
 #include "common/recfile.h"
 
 namespace zv {
@@ -17,15 +18,7 @@ inline constexpr std::size_t CFGLINELEN = 90;
 int POSFIL(std::string_view fname, TextFile& f, int n);
 
 // ---- read forms -----------------------------------------------------------
-// Free text (T): the first list item of the line.  Returns IO_OK when a value
-// was found (*got true) or the item was null/ended by a slash (*got false);
-// IO_EOF when the file ended while looking for an item.  A line without any
-// item makes the reader go on to the following lines.
-int read_free_text(TextFile& f, std::string& value, bool* got);
-// Parse one line for its first free-text item.  Returns 1 with a value, 0 for
-// a null item (leading comma or slash: field unchanged), -1 when the line
-// holds no item at all.
-int parse_free_item(std::string_view line, std::string& value);
+// Free text (T) items: read_free_text and parse_free_item (common/cfgline.h).
 // Integer word: [+-]digits (1-10), |value| <= 2147483647; anything else 0.
 int int_word(std::string_view w);
 // The k-th blank-separated word (0-based) of the first 90 columns.

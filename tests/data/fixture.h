@@ -67,6 +67,7 @@ struct QdxFixture {
     zv::ENSPRBLTY = false;
     zv::OBSFLG = 0;
     zv::IFLDCHK = 0;
+    zv::IPRGMSG = 0;
     zv::DATDIR.clear();
     zv::CFILESTRING.clear();
   }

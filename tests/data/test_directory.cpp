@@ -106,6 +106,33 @@ TEST(Grddrx3, ObservationFileMatchesBulletinOnFourthPass) {
   EXPECT_EQ(FRNTMTCH.IHR, 9);
 }
 
+// The shipped settings name the observation folder quoted ("OBS\"); a run at
+// 00 UTC on New Year's Day finds the bulletin of 23 UTC the evening before.
+TEST(Grddrx3, ShippedSettingsFindBulletinOfThePreviousEvening) {
+  QdxFixture fx;  // the shipped program tree, USER/ZORVCFG.DAT untouched
+  fx.standard();
+  fx.layout.gds[98] = 3;
+  fx.layout.gds[99] = 0;
+  ASSERT_EQ(fx.write(), "");
+  ASSERT_NE(fx.dir.read_text("USER/ZORVCFG.DAT").find("\"OBS\\\""), std::string::npos);
+  fx.dir.write_text("OBS/Surface/Front/B.TXT", "HEADER\nVALID 123123\nVALID 010100\n");
+  FILVER.LQDXFIL = true;
+  FILVER.FILEVERSION = 3;
+  FILINF.CURFIL = "MODEL\\23010100.GFS";
+  // A is valid two hours earlier; in B only the first VALID line counts.
+  fx.dir.write_text("OBS/Surface/Front/A.TXT", "VALID 123122\n");
+  int st = 0;
+  GRDDIR("MODEL\\23010100.GFS", 10, 8, 3, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(FRNTMTCH.LFOUND);
+  EXPECT_EQ(FRNTMTCH.IFILE, 2);
+  EXPECT_EQ(FRNTMTCH.NRETRY, 1);
+  EXPECT_EQ(FRNTMTCH.IYR, 2022);
+  EXPECT_EQ(FRNTMTCH.IMO, 12);
+  EXPECT_EQ(FRNTMTCH.IDA, 31);
+  EXPECT_EQ(FRNTMTCH.IHR, 23);
+}
+
 TEST(DirCache, LongNameMatchesItsOwnSlot) {
   QdxFixture fx;
   fx.standard();

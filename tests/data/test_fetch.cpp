@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "common/hooks_data.h"
+#include "common/missing.h"
+#include "data/derive_standin.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
 #include "data/grdopn.h"
@@ -298,4 +301,207 @@ TEST(Gdstat, Table) {
     EXPECT_EQ(s.nmiss, 2);
     EXPECT_EQ(s.mean, 0.0f);
   }
+}
+
+// NaN and infinities stored in a data file reach the program as missing
+// values, and the statistics of the field stay numbers.
+TEST(FetchFixture, NonFiniteStoredValuesBecomeMissing) {
+  QdxFixture fx;
+  fx.standard();
+  const int t = fx.index_of("TEMP", " 500", 6) - 1;
+  fx.fields[t].values[3] = std::numeric_limits<float>::quiet_NaN();
+  fx.fields[t].values[4] = std::numeric_limits<float>::infinity();
+  fx.fields[t].values[5] = -std::numeric_limits<float>::infinity();
+  ASSERT_EQ(fx.write(), "");
+  ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
+  std::vector<float> g(80);
+  int st = 0;
+  GETIT(Chars<8>("TEMP"), g.data(), Name4(" 500"), 6, st);
+  ASSERT_EQ(st, 0);
+  for (int k : {3, 4, 5}) EXPECT_EQ(g[k], RMISSD) << k;
+  EXPECT_EQ(g[6], zvtest::fixture_value(t + 1, 6));
+  const GridStats s = GDSTAT(g.data(), 10, 8, RMISSD);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_TRUE(std::isfinite(s.mean));
+  EXPECT_EQ(fx.log().find("nan"), std::string::npos);
+}
+
+namespace {
+
+// Interpolation to an isentropic surface as a test service: MIXR 0.01 kg/kg,
+// PRES 700 hPa, TEMP 290 K, and the failing ones.
+struct Isentropic {
+  std::vector<std::string> calls;
+  int fail_on = 0;  // number of the MAKTHT call that fails (0: none)
+};
+Isentropic g_ise;
+
+int isentropic_service(DeriveRequest& r) {
+  if (r.routine != "MAKTHT") return 301;
+  g_ise.calls.push_back(r.name + "@" + std::to_string(r.planeno));
+  if (static_cast<int>(g_ise.calls.size()) == g_ise.fail_on) return 2;
+  const float v = r.name == "MIXR" ? 0.01f : r.name == "PRES" ? 700.0f : r.name == "TEMP" ? 290.0f : 1.0f;
+  for (int k = 0; k < r.nx * r.ny; ++k) r.plane[k] = v;
+  r.plane[1] = 9.9E31f;  // one missing point
+  return 0;
+}
+
+}  // namespace
+
+// Dew point and relative humidity on an isentropic surface: mixing ratio and
+// pressure give the dew point, the temperature the humidity.
+TEST(FetchFixture, IsentropicDewPointAndHumidity) {
+  QdxFixture fx;
+  fx.standard();
+  ASSERT_EQ(fx.write(), "");
+  ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
+  g_data_hooks.derive = isentropic_service;
+  std::vector<float> stack(80 * 6, 0.0f);
+  int nx = 10, ny = 8;
+  GRIDHDR.LEVEL = "I300";
+  GRIDHDR.FHR = 0;
+  // e = 700 * 10 / (10 + 621.97) hPa; Magnus over water.
+  const double e = 700.0 * 1000.0 * 0.01 / (1000.0 * 0.01 + 621.97);
+  const double c = std::log(e / 6.1078);
+  const double td = 237.3 * c / (17.26939 - c);
+  auto L = [](double x) { return 26.66082 - 0.009137902 * x - 6106.396 / x; };
+  const double rh = 100.0 * std::exp(L(td + 273.16)) / std::exp(L(290.0));
+  struct Case {
+    const char* name;
+    double want;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"DWPT", td, {"MIXR@1", "PRES@2"}},
+      {"RELH", rh, {"MIXR@1", "PRES@2", "TEMP@2"}},
+  };
+  for (const Case& k : cases) {
+    g_ise = {};
+    Chars<10> name(k.name);
+    int st = 0;
+    GRDGET(name, stack.data(), nx, ny, st);
+    ASSERT_EQ(st, 0) << k.name;
+    EXPECT_EQ(g_ise.calls, k.calls) << k.name;
+    EXPECT_NEAR(stack[0], k.want, 1e-3) << k.name;
+    EXPECT_EQ(stack[1], 9.9E31f) << k.name;
+  }
+  EXPECT_NEAR(td, 8.49, 0.05);  // Bolton (1980) inverts e = 11.08 hPa to 8.49 C
+  // Saturated air: above 100 percent is stored as 100.1.
+  g_data_hooks.derive = [](DeriveRequest& r) {
+    const float v = r.name == "MIXR" ? 0.05f : r.name == "PRES" ? 1000.0f : 280.0f;
+    for (int k = 0; k < r.nx * r.ny; ++k) r.plane[k] = v;
+    return r.routine == "MAKTHT" ? 0 : 301;
+  };
+  Chars<10> name("RELH");
+  int st = 0;
+  GRDGET(name, stack.data(), nx, ny, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(stack[5], 100.1f);
+  // A failed interpolation ends with the lookup's status and its message.
+  g_data_hooks.derive = isentropic_service;
+  for (int fail : {1, 2, 3}) {
+    g_ise = {};
+    g_ise.fail_on = fail;
+    name = "RELH";
+    st = 0;
+    GRDGET(name, stack.data(), nx, ny, st);
+    EXPECT_EQ(st, 301) << fail;
+  }
+  EXPECT_NE(fx.log().find("RELH             I300    0 NOT FOUND - TRY AGAIN"), std::string::npos);
+  g_data_hooks.reset();
+}
+
+// The failure pause follows every failed fetch, not only a missing field.
+TEST(FetchFixture, FailurePauseForEveryStatus) {
+  QdxFixture fx;
+  fx.standard();
+  ASSERT_EQ(fx.write(), "");
+  ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
+  int pauses = 0;
+  g_data_hooks.twait = [&](int n) {
+    EXPECT_EQ(n, -1);
+    ++pauses;
+  };
+  IPRGMSG = 1;
+  std::vector<float> stack(80 * 6, 0.0f);
+  int nx = 10, ny = 8;
+  GRIDHDR.FHR = 0;
+  struct Case {
+    const char* name;
+    const char* level;
+    int quiet;
+    int status;
+    int pauses;
+  };
+  const Case cases[] = {
+      {"NONE", " 500", 0, 301, 1},   // not stored
+      {"PRES", " SFC", 0, 0, 0},     // found (statistics 0)
+      {"NONE", " 500", -999, 301, 0},  // quiet request
+  };
+  for (const Case& c : cases) {
+    pauses = 0;
+    Chars<10> name(c.name);
+    GRIDHDR.LEVEL = c.level;
+    int st = c.quiet;
+    GRDGET(name, stack.data(), nx, ny, st);
+    EXPECT_EQ(st, c.status) << c.name;
+    EXPECT_EQ(pauses, c.pauses) << c.name;
+  }
+  IPRGMSG = 0;
+  g_data_hooks.reset();
+}
+
+// A stored surface pressure of one value everywhere but one nearly equal
+// point: statistics status 998, a failure without the not-found line that
+// still pauses.
+TEST(FetchFixture, FailurePauseAfterStatisticsFailure) {
+  QdxFixture fx;
+  fx.add("ALAT", " SFC", 0);
+  fx.add("ALON", " SFC", 0);
+  fx.add("PRES", " SFC", 0);
+  fx.fields[2].values.assign(80, 1000.0f);
+  fx.fields[2].values[9] = 1000.001f;
+  ASSERT_EQ(fx.write(), "");
+  ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);
+  int pauses = 0;
+  g_data_hooks.twait = [&](int) { ++pauses; };
+  IPRGMSG = 1;
+  std::vector<float> stack(80 * 6, 0.0f);
+  int nx = 10, ny = 8;
+  Chars<10> name("PRES");
+  GRIDHDR.LEVEL = " SFC";
+  GRIDHDR.FHR = 0;
+  int st = 0;
+  GRDGET(name, stack.data(), nx, ny, st);
+  EXPECT_EQ(st, 998);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(fx.log().find("NOT FOUND - TRY AGAIN"), std::string::npos);
+  IPRGMSG = 0;
+  g_data_hooks.reset();
+}
+
+// A stored relative humidity comes back from the moisture family's own
+// lookup (the macros LOOPDEMO and RH700 plot it).
+TEST(SampleRun, StoredRelhThroughTheMoistureStandIn) {
+  SampleRun s;
+  g_data_hooks.derive = derive_standin;
+  std::vector<float> stack(93 * 65 * 6);
+  int nx = 93, ny = 65, st = 0;
+  GRIDHDR.LEVEL = " 700";
+  GRIDHDR.FHR = 12;
+  Chars<10> name("RELH");
+  GRDGET(name, stack.data(), nx, ny, st);
+  ASSERT_EQ(st, 0) << s.fx.log();
+  const auto& want = stored(s.fields, "RELH", " 700", 12);
+  ASSERT_EQ(want.size(), 93u * 65);
+  for (int k : {0, 100, 3000, 6044}) EXPECT_EQ(stack[k], std::max(want[k], 1.0e-5f)) << k;
+  EXPECT_EQ(s.fx.log().find("MIXR: RELH not available"), std::string::npos);
+  // Surface humidity not stored at " SFC" is taken from "  2M" or " 10M";
+  // a name the file lacks stays not available.
+  name = "DPDP";
+  st = -999;
+  GRDGET(name, stack.data(), nx, ny, st);
+  EXPECT_EQ(st, 301);
+  EXPECT_NE(s.fx.log().find("MIXR: DPDP not available"), std::string::npos);
+  g_data_hooks.reset();
 }

@@ -72,6 +72,34 @@ TEST(Version2, OpensAndReadsBackEncodedValues) {
   EXPECT_NE(fx.log().find("FILE IS VERSION 2 - GRIB"), std::string::npos);
 }
 
+// A version 2 observation file with the shipped settings: the quoted
+// observation folder is found and the search steps back through midnight
+// like version 3 (never a negative hour).
+TEST(Version2, ObservationFileFindsBulletinAcrossMidnight) {
+  V12Fixture fx;
+  standard12(fx);
+  fx.s12.hr = 1;
+  ASSERT_EQ(fx.write_v2("23010101.V2O"), "");
+  // Marks 3 and 0: an observation file of version 2.
+  {
+    zv::qdxw12::FileLayout& l = fx.s12;
+    l.gds = zv::qdxw::gds_latlon(l.ixe, l.jye, 30000, 250000, 1000, 0);
+    l.gds[98] = 3;
+    l.gds[99] = 0;
+    ASSERT_EQ(zv::qdxw12::write(l, fx.f12), "");
+  }
+  fx.dir.write_text("OBS/Surface/Front/ASUS.TXT", "VALID 123122\n");
+  ASSERT_EQ(V12Fixture::open12("23010101.V2O"), 0) << fx.log();
+  EXPECT_EQ(FILVER.FILEVERSION, 2);
+  EXPECT_EQ(OBSFLG, 3);
+  EXPECT_TRUE(FRNTMTCH.LFOUND);
+  EXPECT_EQ(FRNTMTCH.IFILE, 1);
+  EXPECT_EQ(FRNTMTCH.NRETRY, 3);
+  EXPECT_EQ(FRNTMTCH.IDA, 31);
+  EXPECT_EQ(FRNTMTCH.IHR, 22);
+  EXPECT_NE(fx.log().find("grddrx2 : FOUND A FRONT MATCH!!!"), std::string::npos);
+}
+
 TEST(Version2, ChainOfBlocksAndCachedReopen) {
   V12Fixture fx;
   standard12(fx);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,20 +74,40 @@ TEST(ContourInterval, ByRange) {
   EXPECT_EQ(interval_by_range(100), 0);
 }
 
-TEST(ContourStats, MissingAndConstant) {
-  std::vector<float> g{1, 2, 3, 9.9E31f, -9999.0f, 2E25f};
-  GridStats s = contour_gdstat(g.data(), 3, 2, 9.9E31f);
-  EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.nmiss, 3);
-  EXPECT_EQ(s.min, 1);
-  EXPECT_EQ(s.max, 3);
-  EXPECT_FLOAT_EQ(s.mean, 2);
-  std::vector<float> c(6, 5.0f);
-  EXPECT_EQ(contour_gdstat(c.data(), 3, 2, 9.9E31f).status, 998);
-  std::vector<float> m(6, 9.9E31f);
-  EXPECT_EQ(contour_gdstat(m.data(), 3, 2, 9.9E31f).status, 999);
-  std::vector<float> z(6, 0.0f);
-  EXPECT_EQ(contour_gdstat(z.data(), 3, 2, 9.9E31f).status, 0);
+// Contouring takes its statistics from GDSTAT: point (1,1), -9999, values
+// above 1E24 in magnitude and values that are not numbers are left out.
+TEST_F(LogFixture, ContourStatisticsComeFromGdstat) {
+  std::vector<float> g(30);
+  for (int k = 0; k < 30; ++k) g[k] = static_cast<float>(k);
+  g[0] = 1000.0f;  // point (1,1)
+  g[7] = -9999.0f;
+  g[8] = 2.0E25f;
+  g[9] = std::numeric_limits<float>::quiet_NaN();
+  g[10] = -std::numeric_limits<float>::infinity();
+  const GridStats want = GDSTAT(g.data(), 6, 5, 9.9E31f);
+  ASSERT_EQ(want.status, 0);
+  EXPECT_EQ(want.vmin, 1.0f);
+  EXPECT_EQ(want.vmax, 29.0f);
+  std::vector<int> cod(MAXCLEV);
+  std::vector<float> val(MAXCLEV), lab(MAXCLEV);
+  float am = 0, ax = 0, ci = 0;
+  int nclev = 0, nx = 6, ny = 5;
+  CTOURCALC(g.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  EXPECT_EQ(am, want.vmin);
+  EXPECT_EQ(ax, want.vmax);
+  EXPECT_EQ(CNTSET.AMEN, want.mean);
+  EXPECT_EQ(CNTSET.SDEV, want.sdev);
+  CNTSET = CntSetBlock{};
+  ci = 0;
+  CTOUR(g.data(), 6, 5, ci);
+  EXPECT_EQ(CNTSET.AM, want.vmin);
+  EXPECT_EQ(CNTSET.AX, want.vmax);
+  // A field of one value gives no levels.
+  std::vector<float> c(30, 5.0f);
+  nclev = 0;
+  ci = 0;
+  CTOURCALC(c.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+  EXPECT_EQ(nclev, 0);
 }
 
 // Levels drawn by CTOUR, recovered from the PLOT calls through the level of
@@ -104,10 +125,17 @@ TEST_F(LogFixture, CtourConstantFieldLogsAndDrawsNothing) {
   CTOUR(g.data(), 10, 10, ci);
   EXPECT_NE(log().find("A CONSTANT CONTOUR VALUE - SKIP CONTOURING"), std::string::npos);
   EXPECT_EQ(rec.draws, 0);
-  // A non-zero constant is already refused by the statistics.
+  // Nearly equal values are refused by the statistics.
   std::vector<float> c(100, 5.0f);
+  c[50] = 5.0001f;
   CTOUR(c.data(), 10, 10, ci);
   EXPECT_NE(log().find("***** GDSTAT IER = 998 UNABLE TO PLOT CONTOUR..."), std::string::npos);
+  EXPECT_EQ(rec.draws, 0);
+  // A non-zero constant is a constant field too.
+  const std::size_t seen = log().size();
+  std::vector<float> k(100, 5.0f);
+  CTOUR(k.data(), 10, 10, ci);
+  EXPECT_NE(log().find("A CONSTANT CONTOUR VALUE - SKIP CONTOURING", seen), std::string::npos);
   EXPECT_EQ(rec.draws, 0);
 }
 

@@ -1,9 +1,13 @@
 // Stack wrappers, the stack operators and the four-point row interpolation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "common/hooks_exec.h"
+#include "data/stogrid.h"
 #include "executor/gcmds.h"
 #include "executor/kernels/stackwrap.h"
 
@@ -171,15 +175,43 @@ TEST(Gcmds, Statistics) {
   s.fill(1, 9.9E31f);
   EXPECT_EQ(gc(s, depth, "GMAX"), 1900);
   EXPECT_EQ(s.p(1)[0], 9.9E31f);
-  s.fill(1, 7.0f);
+  // Nearly equal values have no standard deviation.
+  float near[] = {0.0f, 7.0f, 7.0001f, 7.0f};
+  for (int q = 0; q < 4; ++q) s.p(1)[q] = near[q];
   EXPECT_EQ(gc(s, depth, "GSDV"), 1900);
+  // Exactly equal values: the statistics hold, the deviation is the floor 1E-15.
+  s.fill(1, 7.0f);
+  EXPECT_EQ(gc(s, depth, "GSDV"), 1000);
+  EXPECT_EQ(s.p(1)[3], 1.0E-15f);
+  s.fill(1, 7.0f);
   EXPECT_EQ(gc(s, depth, "GMEN"), 1000);
   EXPECT_FLOAT_EQ(s.p(1)[0], 7.0f * 1.001f);
   EXPECT_EQ(s.p(1)[3], 7.0f);
-  float v[] = {1, 2, 3, 9.9E31f};
-  for (int q = 0; q < 4; ++q) s.p(1)[q] = v[q];
-  EXPECT_EQ(gc(s, depth, "GMAX"), 1000);
-  EXPECT_EQ(s.p(1)[2], 3.0f);
+}
+
+// The stack operators take their statistics from GDSTAT: point (1,1) is not
+// counted, nor are -9999, magnitudes above 1E24 and values that are not
+// numbers.
+TEST(Gcmds, StatisticsAgreeWithGdstat) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float g[] = {100.0f, 2.0f, -9999.0f, 3.0f, 2.0E24f, -5.0E24f, nan, 4.0f, 9.9E31f};
+  const GridStats want = GDSTAT(g, 3, 3, 9.9E31f);
+  ASSERT_EQ(want.status, 0);
+  struct Row {
+    const char* word;
+    float value;
+  };
+  const Row rows[] = {{"GMIN", want.vmin}, {"GMAX", want.vmax}, {"GMEN", want.mean}, {"GSDV", want.sdev}};
+  for (const Row& r : rows) {
+    Stk s(3, 3, 2);
+    std::copy(std::begin(g), std::end(g), s.p(1));
+    std::int16_t depth = 1;
+    EXPECT_EQ(gc(s, depth, r.word), 1000) << r.word;
+    EXPECT_EQ(s.p(1)[4], r.value) << r.word;
+  }
+  EXPECT_EQ(want.vmin, 2.0f);
+  EXPECT_EQ(want.vmax, 4.0f);
+  EXPECT_FLOAT_EQ(want.mean, 3.0f);
 }
 
 TEST(Gcmds, Inv1AndScaling) {

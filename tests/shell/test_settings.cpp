@@ -7,9 +7,12 @@
 #include "common/cfgfil.h"
 #include "common/cfgset.h"
 #include "common/coltab.h"
+#include "common/datafile.h"
 #include "common/panels.h"
+#include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runsta.h"
+#include "data/dirshared.h"
 #include "shell/settings.h"
 #include "support/progdir.h"
 
@@ -313,4 +316,35 @@ TEST(Colours, ShippedDefaultsLoad) {
   int n = 0;
   for (char ch : shipped) n += ch == '\n';
   EXPECT_EQ(n, 104);
+}
+
+// The shipped settings quote their folders ("OBS\"): every reader of the
+// file takes the same folder from a line, none keeps the quotes, and the
+// folders name the shipped program tree.
+TEST(Settings, ShippedFoldersReadAlikeEverywhere) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(PROPERTIESLOAD(), 0);
+  const struct {
+    int line;
+    std::string loaded;
+  } rows[] = {{1, std::string(CFGSET.WAFSDIR.trimmed())},  {2, std::string(CFGSET.GRIBDIR.trimmed())},
+              {3, std::string(CFGSET.MOSDIR.trimmed())},   {4, std::string(CFGSET.OBSDIR.trimmed())},
+              {5, std::string(CFGSET.PRCDIR.trimmed())},   {6, std::string(PRTCFG.PRTDIR.trimmed())}};
+  for (const auto& r : rows) {
+    std::string direct;
+    ASSERT_TRUE(settings_text(r.line, direct)) << r.line;
+    EXPECT_EQ(direct, r.loaded) << r.line;
+    EXPECT_EQ(direct.find('"'), std::string::npos) << r.line;
+    EXPECT_EQ(direct.back(), '\\') << r.line;
+  }
+  EXPECT_EQ(rows[3].loaded, "OBS\\");
+  EXPECT_EQ(DATDIR, "MODEL\\");
+  for (const char* folder : {"OBS", "MODEL", "GRIB", "PRTFIL"})
+    EXPECT_TRUE(std::filesystem::is_directory(resolve(std::string(folder)))) << folder;
+  // The data layer's bulletin folder is the loaded observation folder.
+  pd.write_text("OBS/Surface/Front/F1.TXT", "VALID 010100\n");
+  const dirshared::FrontBulletins fb = dirshared::front_bulletins();
+  EXPECT_EQ(fb.folder, resolve("OBS\\Surface\\Front"));
+  EXPECT_EQ(fb.files, std::vector<std::string>{"F1.TXT"});
 }
