@@ -30,7 +30,8 @@
 #include "display/status.h"
 #include "display/textline.h"
 #include "display/colorbar.h"
-#include "shell/standins_plot.h"
+#include "plot/map/mapsave.h"
+#include "plot/map/mapwin.h"
 #include "shell/tokenise.h"
 #include "shell/winsvc.h"
 

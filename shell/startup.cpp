@@ -47,7 +47,7 @@
 #include "display/status.h"
 #include "display/textline.h"
 #include "display/colorbar.h"
-#include "shell/standins_plot.h"
+#include "plot/map/mapwin.h"
 #include "shell/winsvc.h"
 
 namespace zv {
