@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/cdspknd.h"
 #include "common/coltab.h"
@@ -255,8 +256,9 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
       if (i1 == "AREA") {
         std::string t;
         for (int k = 2; k <= 5; ++k) t += item_at(items, k).str() + delim_at(delims, k);
-        float v[3] = {0, 0, 0};
-        const char st = in2rl(pad(t, 90).c_str(), v, 3) ? '0' : '1';
+        std::vector<float> v(3, 0.0f);
+        char st = '1';
+        IN2RL(pad(t, 90), 3, v, st);
         return area_end(v[0], v[1], v[2], st, 999);
       }
       if (i1 == "ASTN") {

@@ -80,12 +80,6 @@ void InterpServices::reset() {
     zv::GTPLTTIM(fhr, yr, mo, dy, hr);
     return true;
   };
-  DEG2RL = [](int kind, std::string_view text, char letter, float& value, char& flag) {
-    // convention 2: south and west are the negative letters, as plain numbers
-    // ("35.5 -97.2") are written
-    flag = '1';
-    zv::DEG2RL(static_cast<std::int16_t>(kind), text, letter, 2, value, flag);
-  };
   GDSWIZ05QDX_pole = [](const Gds& g, float& x, float& y) {
     if (g[0] != 5) {
       x = y = 0.0f;

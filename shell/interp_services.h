@@ -62,9 +62,6 @@ struct InterpServices {
   std::function<void(char dir)> SETFHR;
   // Valid time of a forecast hour of the open file; false without a run time.
   std::function<bool(int fhr, int& yr, int& mo, int& dy, int& hr)> GTPLTTIM;
-  // Degrees (and hemisphere letter) to a real; kind 5 lat, 6 lon, -6 plain.
-  std::function<void(int kind, std::string_view text, char letter, float& value, char& flag)>
-      DEG2RL;
   // Pole position of a polar stereographic description.
   std::function<void(const Gds& igds, float& x, float& y)> GDSWIZ05QDX_pole;
   // Builds IGDSUS from the custom-map centre.

@@ -1,7 +1,8 @@
 #pragma once
 // Small text and number routines of the command language: comma lists,
-// numbers and latitudes/longitudes with hemisphere letters, next word,
-// character splits and byte copies.
+// next word, character splits and byte copies.  Numbers and
+// latitudes/longitudes with hemisphere letters (IN2RL) are read by the
+// plotting layer's degree routines (plot/projections/geodesy.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +18,6 @@ void PARSE1(std::string_view text, int len, int count, int itemlen,
             std::vector<std::string>& items, char& flag);
 // The PARSE1 error message (80 characters, also returned).
 std::string PARSERR(char flag, std::string_view text, int len);
-
-// Read n values; with hemisphere letters latitudes go to 1 (and 3), longitudes
-// to 2 (and 4).  flag '0' read, '1' not.
-void IN2RL(std::string_view text, int n, std::vector<float>& vals, char& flag);
 
 // Next blank-delimited word from start (1-based): status 0 blank follows,
 // 1 runs to the end, 2 none left.  The text is upper-cased in place.

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/conint.h"
 #include "common/cstmap.h"
+#include "common/ffmt.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_map.h"
@@ -78,9 +80,12 @@ void read_initmap(float c[3]) {
   if (!f) return;
   std::string line;
   std::getline(f, line);
-  float v[3] = {0, 0, 0};
-  if (!in2rl(line.c_str(), v, 3)) return;
-  float lat = v[0], lon = v[1], ext = v[2];
+  // free format: three reals separated by blanks or commas (what follows
+  // them does not matter)
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<double> v;
+  if (ffmt::read_list(line, v) < 3) return;
+  float lat = static_cast<float>(v[0]), lon = static_cast<float>(v[1]), ext = static_cast<float>(v[2]);
   if (lon < -180.0f) lon += 360.0f;
   float x, y;
   mapnav::to_grid(lat, lon, x, y);
@@ -130,9 +135,10 @@ bool prompt_centre(float c[3]) {
   if (st != 0) return false;
   if (answer.size() > 80) answer.resize(80);
   g_map_hooks.blqdxln(0);
-  float v[3] = {99999.0f, 99999.0f, 99999.0f};
-  const bool ok = in2rl(answer.c_str(), v, 3);
-  if (v[2] > 99998.0f || !ok) return false;
+  std::vector<float> v(3, 99999.0f);
+  char flag = '1';
+  IN2RL(answer, 3, v, flag);
+  if (v[2] > 99998.0f || flag != '0') return false;
   c[0] = v[0];
   c[1] = v[1];
   c[2] = v[2];
@@ -150,22 +156,6 @@ void reset_map_window() {
   IPLTWIN = {};
   DSPSETM = {};
   MAPWINX = {};
-}
-
-bool in2rl(const char* text, float* v, int n) {
-  std::string s(text ? text : "");
-  for (char& ch : s)
-    if (ch == ',') ch = ' ';
-  std::istringstream in(s);
-  std::string w;
-  int k = 0;
-  while (k < n && in >> w) {
-    char* end = nullptr;
-    const double d = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(d)) return false;
-    v[k++] = static_cast<float>(d);
-  }
-  return true;
 }
 
 int point_budget(int w, int h, bool full_grid) {

@@ -22,8 +22,4 @@ void reset_map_window();
 // Point budget of SUBSET for a graphics area of w x h pixels.
 int point_budget(int w, int h, bool full_grid);
 
-// Parses up to three reals (blank or comma separated) as the prompt answers
-// are read; false when a word is not a number.
-bool in2rl(const char* text, float* v, int n);
-
 }  // namespace zv

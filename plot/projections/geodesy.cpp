@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/ffmt.h"
 #include "common/gridnav.h"
 #include "common/lblsta.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/text.h"
 
 namespace zv {
 
@@ -240,6 +242,82 @@ void DEG2RL(std::int16_t kind, std::string_view text, char& letter, int conv, fl
     err = '1';
   }
   if (g_trace) logline("deg2rl end ");
+}
+
+void IN2RL(std::string_view text, int n, std::vector<float>& vals, char& flag) {
+  vals.resize(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
+  flag = '1';
+  const std::string t = upper(rtrim(text));
+  std::vector<std::string> words;
+  {
+    std::string w;
+    for (char c : t) {
+      // blanks separate words; so do tabs and line ends of a line read raw
+      if (static_cast<unsigned char>(c) <= ' ') {
+        if (!w.empty()) words.push_back(w);
+        w.clear();
+      } else {
+        w.push_back(c);
+      }
+    }
+    if (!w.empty()) words.push_back(w);
+  }
+  if (n < 1 || static_cast<int>(words.size()) < n) return;  // too few: no log line
+  auto fail = [&] {
+    logline("ERROR:  INPUT DATA HAS INCORRECT FORMAT ");
+    flag = '1';
+  };
+  if (static_cast<int>(words.size()) != n) return fail();
+  if (t.find_first_of("NSEW") == std::string::npos) {
+    for (int k = 0; k < n; ++k) {
+      const std::string& w = words[static_cast<std::size_t>(k)];
+      char* end = nullptr;
+      const double v = std::strtod(w.c_str(), &end);
+      if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) return fail();
+      vals[static_cast<std::size_t>(k)] = static_cast<float>(v);
+    }
+    flag = '0';
+    return;
+  }
+  int nlat = 0, nlon = 0, nplain = 0;
+  for (const std::string& w : words) {
+    const char last = w.back();
+    std::int16_t kind = 0;
+    std::size_t slot = 0;
+    if (last == 'N' || last == 'S') {
+      if (nlat >= (n == 4 ? 2 : 1)) return fail();
+      kind = 5;
+      slot = nlat == 0 ? 0 : 2;
+      ++nlat;
+    } else if (last == 'E' || last == 'W') {
+      if (nlon >= (n == 4 ? 2 : 1)) return fail();
+      kind = 6;
+      slot = nlon == 0 ? 1 : 3;
+      ++nlon;
+    } else if ((last >= '0' && last <= '9') || last == '.') {
+      if (n != 3 || nplain >= 1) return fail();
+      kind = -6;
+      slot = 2;
+      ++nplain;
+    } else {
+      return fail();
+    }
+    std::string num = kind == -6 ? w : w.substr(0, w.size() - 1);
+    if (num.empty()) return fail();
+    if (num.size() > 6) num.resize(6);
+    char letter = kind == -6 ? ' ' : last, err = '1';
+    float v = 0.0f;
+    // Convention 1: south and east are the negative letters, so a lettered
+    // longitude reads west-positive like the map window's plain numbers.
+    DEG2RL(kind, num, letter, 1, v, err);
+    if (err != '0') return fail();
+    vals[slot] = v;
+  }
+  const bool ok = (n == 2 && nlat == 1 && nlon == 1) ||
+                  (n == 3 && nlat == 1 && nlon == 1 && nplain == 1) ||
+                  (n == 4 && nlat == 2 && nlon == 2);
+  if (!ok) return fail();
+  flag = '0';
 }
 
 // ---------------------------------------------------------------- without callers

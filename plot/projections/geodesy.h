@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -25,6 +26,15 @@ void LONGLIM(float lonin, float& lonout);
 void RL2DEG(float value, std::int16_t kind, int conv, std::string& text, char& letter);
 void DEG2RL(std::int16_t kind, std::string_view text, char& letter, int conv, float& value,
             char& err);
+// Reads n values (n = 2, 3 or 4) from blank-separated words.  Without any
+// hemisphere letter each word is a plain number.  With letters, a word
+// ending in N/S is a latitude (value 1, a second one value 3), one ending in
+// E/W a longitude (value 2, then 4), a plain number the third value (n = 3
+// only); longitudes are west-positive like the map's, so "100W" reads as
+// 100.  flag '0' read, '1' not ("ERROR:  INPUT DATA HAS INCORRECT FORMAT "
+// in the run log unless there were too few words).  vals gets n entries;
+// values not read keep what the caller put there.
+void IN2RL(std::string_view text, int n, std::vector<float>& vals, char& flag);
 
 // Family members without callers.
 void W3CALCGRTCIRCL(float lat1, float lon1, float lat2, float lon2, float& dist, float& course);

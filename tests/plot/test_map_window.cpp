@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
@@ -24,6 +25,7 @@
 #include "plot/map/mapnav.h"
 #include "plot/map/mapsave.h"
 #include "plot/map/mapwin.h"
+#include "plot/projections/geodesy.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -40,26 +42,6 @@ class MapWindow : public ::testing::Test {
   zvtest::ProgDir pd;
 };
 
-// Independent Lambert conformal rows and columns of grid 211 (spherical
-// earth 6371.2 km, tangent 25 N, orientation 95 W, first point 12.19 N
-// 133.459 W, 81.2705 km).
-void lambert(double lat, double lonw, double& x, double& y) {
-  const double d2r = M_PI / 180, re = 6371.2, dx = 81.2705, latin = 25, lov = -95;
-  const double n = std::sin(latin * d2r);
-  const double f = std::cos(latin * d2r) * std::pow(std::tan(M_PI / 4 + latin * d2r / 2), n) / n;
-  auto rho = [&](double p) { return re * f / std::pow(std::tan(M_PI / 4 + p * d2r / 2), n); };
-  auto xy = [&](double p, double l, double& xx, double& yy) {
-    const double th = n * (l - lov) * d2r;
-    xx = rho(p) * std::sin(th);
-    yy = -rho(p) * std::cos(th);
-  };
-  double x1, y1, xp, yp;
-  xy(12.19, -133.459, x1, y1);
-  xy(lat, -lonw, xp, yp);
-  x = 1 + (xp - x1) / dx;
-  y = 1 + (yp - y1) / dx;
-}
-
 }  // namespace
 
 TEST_F(MapWindow, SampleGridNavigation) {
@@ -68,7 +50,7 @@ TEST_F(MapWindow, SampleGridNavigation) {
   EXPECT_NEAR(x, 1, 0.01);
   EXPECT_NEAR(y, 1, 0.01);
   double ex, ey;
-  lambert(40, 100, ex, ey);
+  zvtest::lambert_211(40, 100, ex, ey);
   mapnav::to_grid(40, 100, x, y);
   EXPECT_NEAR(x, ex, 0.05);
   EXPECT_NEAR(y, ey, 0.05);
@@ -80,10 +62,10 @@ TEST_F(MapWindow, CentreAndExtentGiveTheWindow) {
   // 13.5 degrees north and 10 south of the centre along 95 W, 1.33 times the
   // row span wide
   double xi, yj, x0, y0, xn, yn, xs, ys;
-  lambert(40, 100, xi, yj);
-  lambert(40, 95, x0, y0);
-  lambert(53.5, 95, xn, yn);
-  lambert(30, 95, xs, ys);
+  zvtest::lambert_211(40, 100, xi, yj);
+  zvtest::lambert_211(40, 95, x0, y0);
+  zvtest::lambert_211(53.5, 95, xn, yn);
+  zvtest::lambert_211(30, 95, xs, ys);
   const double hw = (yn - ys) * 0.5 * 1.33;
   EXPECT_FLOAT_EQ(MAPCTR.FLAT, 40);
   EXPECT_FLOAT_EQ(MAPCTR.FLON, 100);
@@ -98,8 +80,10 @@ TEST_F(MapWindow, CentreAndExtentGiveTheWindow) {
   EXPECT_EQ(MAPWIN.IYNTH, static_cast<int>(MAPWIN.YURHT + 0.99999));
   EXPECT_EQ(accepted_centre()[0], 40);
   // INITMAP.CRD is rewritten with the centre
-  float v[3] = {0, 0, 0};
-  ASSERT_TRUE(in2rl(pd.read_text("INITMAP.CRD").c_str(), v, 3));
+  std::vector<float> v;
+  char flag = ' ';
+  IN2RL(pd.read_text("INITMAP.CRD"), 3, v, flag);
+  ASSERT_EQ(flag, '0');
   EXPECT_FLOAT_EQ(v[0], 40);
   EXPECT_FLOAT_EQ(v[1], 100);
   EXPECT_FLOAT_EQ(v[2], 20);

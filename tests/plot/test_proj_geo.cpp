@@ -196,6 +196,52 @@ TEST_F(ProjGeo, Deg2rl) {
   EXPECT_EQ(err, '?');
 }
 
+TEST_F(ProjGeo, In2rlWordsAndHemisphereLetters) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  struct Case {
+    const char* text;
+    int n;
+    char flag;
+    std::vector<float> want;  // checked when the flag is '0'
+  } cases[] = {
+      {"35.5 -97.2", 2, '0', {35.5f, -97.2f}},
+      {"-97.2 35.5 10", 2, '1', {}},          // more words than values
+      {"35.5", 2, '1', {}},                   // too few words
+      {"97.2W 35.5N", 2, '0', {35.5f, 97.2f}},  // either order; W is west-positive
+      {"35.5n 97.2e", 2, '0', {35.5f, -97.2f}},  // lower case; east is negative
+      {"12.5S 120W", 2, '0', {-12.5f, 120.0f}},
+      {"N 97W", 2, '1', {}},                  // a letter alone
+      {"40N 100W 20", 3, '0', {40.0f, 100.0f, 20.0f}},
+      {"20 100W 40N", 3, '0', {40.0f, 100.0f, 20.0f}},  // any order
+      {"40N 100W", 3, '1', {}},
+      {"40N 30N 20", 3, '1', {}},             // two latitudes need n = 4
+      {"40N 100W 30N 80W", 4, '0', {40.0f, 100.0f, 30.0f, 80.0f}},
+      {"40 100 20", 3, '0', {40.0f, 100.0f, 20.0f}},
+      {" 40 100 20\r\n", 3, '0', {40.0f, 100.0f, 20.0f}},  // a raw file line
+      {"40 1O0 20", 3, '1', {}},
+      {"40N 100X 20", 3, '1', {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> v;
+    char flag = ' ';
+    IN2RL(c.text, c.n, v, flag);
+    EXPECT_EQ(flag, c.flag) << c.text;
+    ASSERT_EQ(v.size(), static_cast<std::size_t>(c.n)) << c.text;
+    if (c.flag == '0')
+      for (int k = 0; k < c.n; ++k) EXPECT_FLOAT_EQ(v[k], c.want[k]) << c.text << " value " << k + 1;
+  }
+  // Values not read keep what the caller preset.
+  std::vector<float> v(3, 99999.0f);
+  char flag = ' ';
+  IN2RL("40 100", 3, v, flag);
+  EXPECT_EQ(flag, '1');
+  EXPECT_FLOAT_EQ(v[2], 99999.0f);
+  runlog_close();
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("ERROR:  INPUT DATA HAS INCORRECT FORMAT "), std::string::npos);
+}
+
 TEST_F(ProjGeo, UncalledFamilyMembers) {
   float d, c;
   W3CALCGRTCIRCL(33.95f, -118.4f, 40.0f + 38.0f / 60, -(73.0f + 47.0f / 60), d, c);

@@ -26,29 +26,6 @@ TEST(TextUtil, Parse1) {
   EXPECT_LT(m.find("Item too long"), m.find("MSG=X,Y"));
 }
 
-TEST(TextUtil, In2rl) {
-  interp_services().reset();
-  std::vector<float> v;
-  char f = ' ';
-  IN2RL("35.5 -97.2", 2, v, f);
-  EXPECT_EQ(f, '0');
-  EXPECT_FLOAT_EQ(v[0], 35.5f);
-  EXPECT_FLOAT_EQ(v[1], -97.2f);
-  IN2RL("-97.2 35.5 10", 2, v, f);
-  EXPECT_EQ(f, '1');
-  IN2RL("97.2W 35.5N", 2, v, f);
-  EXPECT_EQ(f, '0');
-  EXPECT_FLOAT_EQ(v[0], 35.5f);
-  EXPECT_FLOAT_EQ(v[1], -97.2f);
-  IN2RL("N 97W", 2, v, f);
-  EXPECT_EQ(f, '1');
-  IN2RL("35N 97W 500", 3, v, f);
-  EXPECT_EQ(f, '0');
-  EXPECT_FLOAT_EQ(v[2], 500.0f);
-  IN2RL("35.5", 2, v, f);
-  EXPECT_EQ(f, '1');
-}
-
 TEST(TextUtil, SplitsAndSubstr) {
   char ch[10];
   std::int16_t val[10];
