@@ -87,6 +87,21 @@ class LineDrawer {
 
 }  // namespace
 
+std::vector<TracedLine> join_pieces(const std::vector<TracedLine>& pieces) {
+  std::vector<TracedLine> out;
+  for (const TracedLine& p : pieces) {
+    if (p.continues && !out.empty() && !p.x.empty()) {
+      TracedLine& l = out.back();
+      l.x.insert(l.x.end(), p.x.begin() + 1, p.x.end());  // the first point is shared
+      l.y.insert(l.y.end(), p.y.begin() + 1, p.y.end());
+      l.returned = p.returned;
+      continue;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
 int ctour_calls() { return g_calls; }
 
 void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, int m,
@@ -334,7 +349,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       if (only) break;
       continue;
     }
-    for (const TracedLine& tl : tr.lines) {
+    for (const TracedLine& tl : join_pieces(tr.lines)) {
       int n = static_cast<int>(tl.x.size());
       lx.assign(tl.x.begin(), tl.x.end());
       ly.assign(tl.y.begin(), tl.y.end());

@@ -2,6 +2,8 @@
 // CTOUR: contour lines of one grid with the program's own tracer.
 #include <vector>
 
+#include "display/tracer.h"
+
 namespace zv {
 
 // GRID is NX by NY, column index fastest; values at or above 9.9E31 are
@@ -11,6 +13,10 @@ void CTOUR(float* grid, int nx, int ny, float& ci);
 
 // Number of CTOUR calls so far (the debug line's counter).
 int ctour_calls();
+
+// The tracer's pieces joined into whole lines: a piece that continues the
+// one before it is appended without its first (shared) point.
+std::vector<TracedLine> join_pieces(const std::vector<TracedLine>& pieces);
 
 // Smoothing of one traced line in plot units: every segment cut into
 // max(m, nint((|dx|+|dy|)/0.1)) steps, then a running mean over

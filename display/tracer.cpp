@@ -1,5 +1,6 @@
 #include "display/tracer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -153,7 +154,19 @@ class Tracer {
     line.y.push_back(y);
     if (!closed) clear(start);
     Edge cur = start;
-    while (static_cast<int>(line.x.size()) < maxpts_) {
+    const int cap = std::max(maxpts_, 2);
+    for (;;) {
+      if (static_cast<int>(line.x.size()) >= cap) {
+        // The piece is full: hand it out and go on from its last point, so
+        // the line stays one walk with shared end points.
+        TracedLine next;
+        next.closed_start = closed;
+        next.continues = true;
+        next.x.push_back(line.x.back());
+        next.y.push_back(line.y.back());
+        out_->push_back(std::move(line));
+        line = std::move(next);
+      }
       int ci, cj;
       if (!next_cell(cur, dir, ci, cj)) break;
       Edge cand[3];
@@ -190,6 +203,8 @@ class Tracer {
       if (cur.k == HE && (cur.j == 1 || cur.j == ny_)) break;
     }
     if (closed) clear(start);
+    // A continuation that got no further than the shared point adds nothing.
+    if (line.continues && line.x.size() < 2) return;
     out_->push_back(std::move(line));
   }
 

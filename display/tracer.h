@@ -18,6 +18,10 @@ struct TracedLine {
   std::vector<float> x, y;  // 1-based grid coordinates
   bool closed_start = false;  // started as a closed line
   bool returned = false;      // came back to its start (last point repeats the first)
+  // The piece goes on from the end of the line before it: that line reached
+  // the point limit, and this one starts at its last point (shared end
+  // point), walking on in the same direction.
+  bool continues = false;
 };
 
 struct TraceResult {
@@ -28,7 +32,9 @@ struct TraceResult {
 
 // Trace level L over GRID (NX by NY, column fastest; values >= missing are
 // missing).  eps: flat-edge tolerance (value differences at most eps give
-// f = 1).  maxpts: longest line (the rest is traced as further lines).
+// f = 1).  maxpts: most points of one piece; a longer line is handed out as
+// consecutive pieces, each one starting at the last point of the one before
+// (marked `continues`), so joining them gives the whole line.
 TraceResult trace_level(const float* grid, int nx, int ny, double level, double eps,
                         float missing = 9.9E31f, int maxpts = 500);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cdspknd.h"
@@ -16,6 +17,7 @@
 #include "display/contour_device.h"
 #include "display/ctour.h"
 #include "display/ctourlvl.h"
+#include "display/tracer.h"
 #include "support/progdir.h"
 
 namespace {
@@ -148,6 +150,44 @@ TEST_F(LogFixture, CtourAlwaysLogsHeaderAndResetsOptions) {
   EXPECT_NE(log().find(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>20 10"), std::string::npos);
   EXPECT_EQ(CNTSET.LBLOPT, 0);
   EXPECT_EQ(CNTSET.CNUM, 50);  // clamped and stored back
+}
+
+// A ring of about 640 crossings (radius 80 on 200 x 200) is longer than one
+// traced piece of 500 points: it must still be drawn as one closed line whose
+// drawn length is the traced length.
+TEST_F(LogFixture, CtourDrawsALongRingAsOneClosedLine) {
+  const int nx = 200, ny = 200;
+  std::vector<float> g(static_cast<std::size_t>(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g[j * nx + i] = static_cast<float>(std::hypot(i - 99.3, j - 100.1));
+  const double R = 80;
+  CNTSET.CINT = 1.0E30f;  // no labels: nothing interrupts the line
+  LSECTMOD.LSECTON = true;  // the one level R
+  LSECTMOD.ISECLVL = static_cast<float>(R);
+  contour_device().ctrans = [](float*, float*, int&, int, int) {};  // plot units = grid offsets
+  std::vector<std::vector<std::pair<float, float>>> runs;
+  contour_device().plot = [&](float x, float y, int pen) {
+    if (pen == 3 || runs.empty()) runs.emplace_back();
+    runs.back().push_back({x, y});
+  };
+  float ci = 0;
+  CTOUR(g.data(), nx, ny, ci);
+  ASSERT_EQ(runs.size(), 1u) << "the ring is drawn in pieces";
+  const auto& run = runs[0];
+  EXPECT_NEAR(run.front().first, run.back().first, 1e-4);
+  EXPECT_NEAR(run.front().second, run.back().second, 1e-4);
+  double drawn = 0;
+  for (std::size_t k = 1; k < run.size(); ++k)
+    drawn += std::hypot(run[k].first - run[k - 1].first, run[k].second - run[k - 1].second);
+  const TraceResult tr = trace_level(g.data(), nx, ny, R, 1e-6, 9.9E31f, 500);
+  ASSERT_GT(tr.crossed, 600);
+  double traced = 0;
+  for (const TracedLine& l : tr.lines)
+    for (std::size_t k = 1; k < l.x.size(); ++k) traced += std::hypot(l.x[k] - l.x[k - 1], l.y[k] - l.y[k - 1]);
+  // smoothing cuts the corners a little; nothing is lost or drawn twice
+  EXPECT_NEAR(drawn, traced, 0.005 * traced);
+  EXPECT_NEAR(drawn, 2 * 3.14159265 * R, 0.01 * 2 * 3.14159265 * R);
+  EXPECT_FALSE(LSECTMOD.LSECTON);
 }
 
 // Collects the x positions where lines of a ramp along x are drawn: each

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "display/ctour.h"
 #include "display/tracer.h"
 
 namespace {
@@ -76,26 +77,31 @@ void check_level(const std::vector<float>& g, int nx, int ny, double L, bool mis
     ASSERT_GE(n, 1u);
     if (ln.returned) {
       ASSERT_GE(n, 2u);
-      EXPECT_FLOAT_EQ(ln.x.front(), ln.x.back());
-      EXPECT_FLOAT_EQ(ln.y.front(), ln.y.back());
       --n;  // the closing point repeats the start
     }
-    for (size_t k = 0; k < n; ++k) {
+    // A continued piece starts on the last point of the piece before it.
+    for (size_t k = ln.continues ? 1 : 0; k < n; ++k) {
       const int idx = find(ln.x[k], ln.y[k]);
       ASSERT_GE(idx, 0) << "point " << ln.x[k] << "," << ln.y[k] << " is no crossing";
       ++used[idx];
     }
-    if (!ln.returned) {
-      // Open lines end at the border or next to missing data.
-      for (size_t k : {size_t(0), ln.x.size() - 1}) {
-        if (ln.closed_start && k == 0 && missing_allowed) continue;
-        const bool ok = on_border(ln.x[k], ln.y[k], nx, ny) ||
-                        (missing_allowed && near_missing(g, nx, ny, ln.x[k], ln.y[k]));
-        EXPECT_TRUE(ok) << "line end " << ln.x[k] << "," << ln.y[k];
-      }
-      if (!missing_allowed) {
-        EXPECT_FALSE(ln.closed_start);
-      }
+  }
+  // Whole lines (pieces joined): closed lines come back to their start, open
+  // lines end at the border or next to missing data.
+  for (const zv::TracedLine& ln : zv::join_pieces(r.lines)) {
+    if (ln.returned) {
+      EXPECT_FLOAT_EQ(ln.x.front(), ln.x.back());
+      EXPECT_FLOAT_EQ(ln.y.front(), ln.y.back());
+      continue;
+    }
+    for (size_t k : {size_t(0), ln.x.size() - 1}) {
+      if (ln.closed_start && k == 0 && missing_allowed) continue;
+      const bool ok = on_border(ln.x[k], ln.y[k], nx, ny) ||
+                      (missing_allowed && near_missing(g, nx, ny, ln.x[k], ln.y[k]));
+      EXPECT_TRUE(ok) << "line end " << ln.x[k] << "," << ln.y[k];
+    }
+    if (!missing_allowed) {
+      EXPECT_FALSE(ln.closed_start);
     }
   }
   // Every crossing used exactly once (with fewer than 3 left the tracer
@@ -166,13 +172,52 @@ TEST(ContourTracer, LongLineSplitAt500Points) {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) g[j * nx + i] = static_cast<float>(j) + ((i % 2) ? 0.3f : -0.3f);
   const TraceResult r = trace_level(g.data(), nx, ny, 1.0, 1e-9, MISS, 500);
-  size_t total = 0;
-  for (const auto& ln : r.lines) {
+  size_t total = 0, continued = 0;
+  for (std::size_t k = 0; k < r.lines.size(); ++k) {
+    const auto& ln = r.lines[k];
     EXPECT_LE(ln.x.size(), 500u);
     total += ln.x.size();
+    if (ln.continues) {
+      ++continued;
+      ASSERT_GT(k, 0u);
+      // shared end point: the piece starts where the one before ended
+      EXPECT_EQ(ln.x.front(), r.lines[k - 1].x.back());
+      EXPECT_EQ(ln.y.front(), r.lines[k - 1].y.back());
+    }
   }
   EXPECT_GT(r.lines.size(), 1u);
-  EXPECT_EQ(static_cast<int>(total), r.crossed);
+  EXPECT_GT(continued, 0u);
+  // every crossing once, plus one shared point per continued piece
+  EXPECT_EQ(static_cast<int>(total - continued), r.crossed);
+  check_level(g, nx, ny, 1.0, false);
+}
+
+// A ring of radius 80 on 200 x 200 has about 640 crossings: more than one
+// piece holds.  The pieces must be one walk around the ring: each continues
+// the one before from its last point, and the last comes back to the start.
+TEST(ContourTracer, RingLongerThanAPieceIsOneWalk) {
+  const int nx = 200, ny = 200;
+  std::vector<float> g(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g[j * nx + i] = static_cast<float>(std::hypot(i - 99.3, j - 100.1));
+  const double L = 80.0;
+  const TraceResult r = trace_level(g.data(), nx, ny, L, 1e-9, MISS, 500);
+  ASSERT_GT(r.crossed, 600);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_FALSE(r.lines[0].continues);
+  EXPECT_TRUE(r.lines[0].closed_start);
+  EXPECT_EQ(r.lines[0].x.size(), 500u);
+  EXPECT_TRUE(r.lines[1].continues);
+  EXPECT_TRUE(r.lines[1].returned);
+  EXPECT_EQ(r.lines[1].x.front(), r.lines[0].x.back());
+  EXPECT_EQ(r.lines[1].y.front(), r.lines[0].y.back());
+  EXPECT_EQ(r.lines[1].x.back(), r.lines[0].x.front());
+  EXPECT_EQ(r.lines[1].y.back(), r.lines[0].y.front());
+  // every point lies on the ring (linear interpolation error only)
+  for (const auto& ln : r.lines)
+    for (std::size_t k = 0; k < ln.x.size(); ++k)
+      EXPECT_NEAR(std::hypot(ln.x[k] - 100.3, ln.y[k] - 101.1), L, 0.02);
+  check_level(g, nx, ny, L, false);
 }
 
 TEST(ContourTracer, SaddleEnteredMovingWestLeavesNorth) {
