@@ -18,6 +18,7 @@
 #include "common/sectdef.h"
 #include "common/scrprm.h"
 #include "data/getlvl.h"
+#include "data/mpfltn.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
 #include "executor/kernels/gridops.h"
@@ -81,8 +82,11 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     SavedPlanes sv;
     sv.save(u, n);
     sv.save(v, n);
-    int lst = g_exec_hooks.latgrid ? g_exec_hooks.latgrid({lat, n}, c.nx, c.ny)
-                                   : fetch_field(Item("ALAT"), lat, c.nx, c.ny);
+    // The latitudes are a geometry field, stored at hour 0 only: MPFLTN
+    // fetches them there whatever hour the vector is of.
+    int lst = 0;
+    if (g_exec_hooks.latgrid) lst = g_exec_hooks.latgrid({lat, n}, c.nx, c.ny);
+    else MPFLTN(lat, "ALAT    ", lst);
     // Without latitudes every point counts as northern hemisphere.
     if (lst != 0) std::fill(lat, lat + n, 0.0f);
     HEMIFL(v, lat, c.nx, c.ny, 'P');

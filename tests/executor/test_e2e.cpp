@@ -1,7 +1,9 @@
 // Command groups run end to end on a small QDX file: fetch, operators, display.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct E2E : ::testing::Test {
     }
     fx.fields.push_back(u);
     fx.fields.push_back(v);
+    add_fields();
     ASSERT_EQ(fx.write(), "");
     CFILESTRING = "OPEN MODEL\\23010100.GFS";
     int status = 0;
@@ -47,6 +50,8 @@ struct E2E : ::testing::Test {
     GRIDHDR.LEVEL = " 850";
     GRIDHDR.FHR = 0;
   }
+  // More fields before the file is written.
+  virtual void add_fields() {}
   int run(std::vector<std::string> words) {
     std::vector<Item> items(words.begin(), words.end());
     items.resize(50);
@@ -122,4 +127,39 @@ TEST_F(E2E, VectorDisplayWithLatitudes) {
   // u is the right-hand field (pushed first), v the left-hand one.
   EXPECT_EQ(d.grid[1], 4.0f);
   EXPECT_EQ(d.grid2[1], 3.0f);
+}
+
+// The geometry fields are stored at hour 0 only: a vector of a later hour
+// still gets its latitudes, so southern-hemisphere points keep their mark.
+struct E2ELaterHour : E2E {
+  void add_fields() override {
+    auto& alat = fx.fields[static_cast<std::size_t>(fx.index_of("ALAT", " SFC", 0) - 1)];
+    for (int k = 0; k < fx.nx * fx.ny; ++k)  // the lower half of the rows lies south
+      alat.values[static_cast<std::size_t>(k)] = (k / fx.nx < fx.ny / 2) ? -20.0f - k % 7 : 20.0f + k % 7;
+    zv::qdxw::Field u{"UREL", " 850", 12, {}}, v{"VREL", " 850", 12, {}};
+    for (int k = 0; k < fx.nx * fx.ny; ++k) {
+      u.values.push_back(6.0f);
+      v.values.push_back(6.0f);
+    }
+    fx.fields.push_back(u);
+    fx.fields.push_back(v);
+  }
+};
+
+TEST_F(E2ELaterHour, VectorAtHour12KeepsItsHemisphere) {
+  ASSERT_EQ(run({"UREL", "VREL", "F012"}), 0);
+  EXPECT_EQ(GRIDHDR.FHR, 12);
+  ASSERT_GE(g_exec_display_log.size(), 1u);
+  const auto& d = g_exec_display_log[0];
+  ASSERT_EQ(d.what, "VECTOR");
+  ASSERT_EQ(d.grid2.size(), static_cast<std::size_t>(nx * ny));
+  int south = 0;
+  for (int k = 0; k < nx * ny; ++k) {
+    const float vk = d.grid2[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(vk, 6.0f, 1e-5f) << k;  // the mark is the lowest bit only
+    const bool marked = (std::bit_cast<std::uint32_t>(vk) & 1u) != 0;
+    EXPECT_EQ(marked, k / nx < ny / 2) << "point " << k;
+    south += marked;
+  }
+  EXPECT_EQ(south, nx * (ny / 2));
 }

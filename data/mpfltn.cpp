@@ -1,0 +1,109 @@
+// Map-geometry grids: fetched at hour 0, then adjusted where the name asks.
+#include "data/mpfltn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "common/cfgset.h"
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "common/text.h"
+#include "data/getit.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::int16_t kGeometryHour = 0;
+
+void fetch(std::string_view name, float* grid, int& status) {
+  GETIT(Chars<8>(name), grid, Name4(" SFC"), kGeometryHour, status);
+}
+
+// Longitudes of the global latitude-longitude grids, brought to the map's
+// convention (the file keeps them as its producer wrote them).
+void adjust_longitudes(float* g, std::size_t n) {
+  const auto& gds = GDSBLK.IGDS;
+  auto negate = [&] {
+    for (std::size_t k = 0; k < n; ++k) g[k] = -g[k];
+  };
+  auto offsets = [&] {
+    if (gds[0] != 0) return;
+    const float off = static_cast<float>(gds[8]) / 1000.0f;
+    const int nx = gds[1], ny = gds[2];
+    const int ver = FILVER.FILEVERSION;
+    float add = 0;
+    if (nx == 144 && ny == 73 && ver == 2) add = -off;
+    else if (nx == 360 && ny == 181 && ver == 3) add = off;
+    else if (nx == 720 && ny == 361 && ver == 3) add = 2 * off;
+    else if (nx == 1440 && ny == 721 && ver == 3) add = off + 0.75f;
+    else return;
+    for (std::size_t k = 0; k < n; ++k) g[k] += add;
+  };
+  if (LWPOS) {
+    if (WAFSFLG == 0) {
+      negate();
+      offsets();
+    }
+  } else if (WAFSFLG == 1) {
+    negate();
+  } else if (WAFSFLG == 0) {
+    offsets();
+  }
+}
+
+}  // namespace
+
+void MPFLTN(float* grid, std::string_view name8, int& status) {
+  if (g_trace) logline("mpfltn start");
+  status = 0;
+  const std::string_view name = rtrim(name8);
+  const int nx = std::max<int>(GRIDHDR.NX, 0), ny = std::max<int>(GRIDHDR.NY, 0);
+  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  if (grid == nullptr || name.size() != 4) {
+    if (g_trace) logline("mpfltn end");
+    return;
+  }
+  if (name == "ALAT" || name == "FFFF" || name == "EDIR") {
+    fetch(name, grid, status);
+  } else if (name == "ALON") {
+    fetch(name, grid, status);
+    if (status == 0) adjust_longitudes(grid, n);
+  } else if (name == "DMAP") {
+    fetch(name, grid, status);
+    const int f = GRDSUB.ISBSKP;
+    if (status == 0 && f != 1)
+      for (std::size_t k = 0; k < n; ++k) grid[k] *= static_cast<float>(f);
+  } else if (name == "MSG0") {
+    fetch(name, grid, status);
+    if (status != 0) std::fill(grid, grid + n, 1.0f);
+  } else if (name == "MSG1") {
+    fetch(name, grid, status);
+    if (status != 0)
+      for (std::size_t k = 0; k < n; ++k) grid[k] = grid[k] < 0.2f ? 1.0f : 0.0f;
+  } else if (name == "CSLT") {
+    // The cosine of the stored latitudes.
+    fetch("ALAT", grid, status);
+    if (status == 0)
+      for (std::size_t k = 0; k < n; ++k)
+        grid[k] = static_cast<float>(std::cos(static_cast<double>(grid[k]) * 0.017453292519943295));
+  } else if (name == "GRDX" || name == "GRDY") {
+    if (CSTMAP.LCSTMAP) {
+      const bool x = name == "GRDX";
+      for (int j = 1; j <= ny; ++j)
+        for (int i = 1; i <= nx; ++i)
+          grid[static_cast<std::size_t>(j - 1) * nx + (i - 1)] = static_cast<float>(x ? i : j);
+    } else {
+      fetch(name, grid, status);
+    }
+  }
+  if (g_trace) logline("mpfltn end");
+}
+
+}  // namespace zv
