@@ -11,6 +11,7 @@
 #include "common/hooks_plot.h"
 #include "common/runlog.h"
 #include "plot/clipwalk.h"
+#include "plot/map/ctrans.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 
@@ -77,11 +78,6 @@ void GLINE(std::span<float> table, int kline, int npts, int& iret) {
   if (npts < 2 || kline < 1 || kline > GLINE_NL) return;
   if (table.size() < static_cast<std::size_t>(GLINE_NL * GLINE_NP * 2)) return;
   npts = std::min(npts, GLINE_NP);
-  auto& pos = plot_layer_hooks().gline_position;
-  if (!pos) {
-    logline("GLINE - MAP POSITIONS NOT AVAILABLE");
-    return;
-  }
   std::vector<float> px, py;
   px.reserve(static_cast<std::size_t>(npts));
   py.reserve(static_cast<std::size_t>(npts));
@@ -90,9 +86,9 @@ void GLINE(std::span<float> table, int kline, int npts, int& iret) {
     if (lon > 180.0f) lon -= 360.0f;
     if (lon < -180.0f) lon += 360.0f;
     float x = 0, y = 0;
-    if (!pos(table[gline_index(kline, i, 1)], lon, x, y)) continue;
-    px.push_back(x);
-    py.push_back(y);
+    if (!earth_to_plot(table[gline_index(kline, i, 1)], lon, x, y)) continue;
+    px.push_back(plot::user_to_pixel_x(x));
+    py.push_back(plot::user_to_pixel_y(y));
   }
   int ier = 0;
   DLINE(static_cast<int>(px.size()), px, py, ier);

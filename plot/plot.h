@@ -103,12 +103,8 @@ std::span<const int> font_glyph(int font, int c);
 
 // Services of other parts of the plotting library that the layers reach
 // through hooks (the owners install them at start-up):
-//  - gline_position: latitude/longitude (west-positive longitude as the map
-//    window uses) of one point to a pixel position, through the map
-//    projection and the map window (false: not available);
 //  - ipatln / ikink: the pattern renderer and the kinked special lines.
 struct PlotLayerHooks {
-  std::function<bool(float lat, float lon, float& px, float& py)> gline_position;
   std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ipatln;
   std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ikink;
 };

@@ -1,12 +1,15 @@
 // Plot coordinate transforms.
 #include "plot/map/ctrans.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "plot/map/mapnav.h"
 
 namespace zv {
 
@@ -101,6 +104,16 @@ void CTRANSO(float* x, float* y, int n, int nc, int nr, int mode) {
   }
   if (LCTRDBG && n > 0) logline("CTRANSO: X,Y OUT = " + g(x[0]) + g(y[0]));
   LCTRDBG = false;
+}
+
+bool earth_to_plot(float lat, float lonw, float& x, float& y) {
+  mapnav::to_map(lat, lonw, x, y);
+  x += mapnav::pole_i() - IPLTWIN.IXWST;
+  y += mapnav::pole_j() - IPLTWIN.IYSTH;
+  const int nc = static_cast<int>((MAPWIN.IXEST - MAPWIN.IXWST + 1) * MAPWINX.ITHIN);
+  const int nr = static_cast<int>((MAPWIN.IYNTH - MAPWIN.IYSTH + 1) * MAPWINX.ITHIN);
+  CTRANSO(&x, &y, 1, nc, nr, 1);
+  return std::isfinite(x) && std::isfinite(y);
 }
 
 }  // namespace zv

@@ -27,13 +27,7 @@ float item_real(std::span<const Item> it, std::size_t k) {
 // (lat, lon west positive) -> pixel position of the graphics area.
 bool to_pixel(float lat, float lonw, double& px, double& py) {
   float x, y;
-  mapnav::to_map(lat, lonw, x, y);
-  x += mapnav::pole_i() - IPLTWIN.IXWST;
-  y += mapnav::pole_j() - IPLTWIN.IYSTH;
-  const int nc = static_cast<int>((MAPWIN.IXEST - MAPWIN.IXWST + 1) * MAPWINX.ITHIN);
-  const int nr = static_cast<int>((MAPWIN.IYNTH - MAPWIN.IYSTH + 1) * MAPWINX.ITHIN);
-  CTRANSO(&x, &y, 1, nc, nr, 1);
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  if (!earth_to_plot(lat, lonw, x, y)) return false;
   kit::units_to_pixels(x, y, px, py);
   return true;
 }

@@ -2,6 +2,8 @@
 // Shared set-up of the map tests: the sample grid (NCEP grid 211, Lambert
 // conformal 93 x 65) as the open file's navigation, plan view, fresh map
 // window state.
+#include <cmath>
+
 #include "common/cmdstate.h"
 #include "common/cfgset.h"
 #include "common/coltab.h"
@@ -17,6 +19,27 @@
 #include "plot/map/mapwin.h"
 
 namespace zvtest {
+
+// Independent Lambert conformal rows and columns of grid 211 (spherical
+// earth 6371.2 km, tangent 25 N, orientation 95 W, first point 12.19 N
+// 133.459 W, 81.2705 km); the longitude is west-positive.
+inline void lambert_211(double lat, double lonw, double& x, double& y) {
+  const double pi = 3.14159265358979323846;
+  const double d2r = pi / 180, re = 6371.2, dx = 81.2705, latin = 25, lov = -95;
+  const double n = std::sin(latin * d2r);
+  const double f = std::cos(latin * d2r) * std::pow(std::tan(pi / 4 + latin * d2r / 2), n) / n;
+  auto rho = [&](double p) { return re * f / std::pow(std::tan(pi / 4 + p * d2r / 2), n); };
+  auto xy = [&](double p, double l, double& xx, double& yy) {
+    const double th = n * (l - lov) * d2r;
+    xx = rho(p) * std::sin(th);
+    yy = -rho(p) * std::cos(th);
+  };
+  double x1, y1, xp, yp;
+  xy(12.19, -133.459, x1, y1);
+  xy(lat, -lonw, xp, yp);
+  x = 1 + (xp - x1) / dx;
+  y = 1 + (yp - y1) / dx;
+}
 
 inline void sample_grid_211() {
   using namespace zv;

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "common/endian.h"
+#include "map_fixture.h"
+#include "plot/map/mapwin.h"
 #include "plot_rec.h"
 #include "support/progdir.h"
 
@@ -22,6 +24,7 @@ class Lines : public ::testing::Test {
     plot::reset_surface();
     g_plot_hooks = PlotHooks{};
     plot_layer_hooks() = PlotLayerHooks{};
+    reset_map_window();
   }
   void iline(std::vector<int> x, std::vector<int> y) {
     int ier = -1;
@@ -209,28 +212,43 @@ TEST_F(Lines, HlinePageRecords) {
   PGSTA.IPGSTA = 0;
 }
 
-TEST_F(Lines, GlineThroughPositionHook) {
+TEST_F(Lines, GlineDrawsThroughTheMapWindow) {
+  zvtest::ProgDir pd;
+  zvtest::sample_grid_211();
+  int st = 0;
+  SETQCN(40, 100, 20, st);
+  ASSERT_LT(MAPWIN.XLLFT, 1.0e29f);
+  IPLTWIN = {MAPWIN.IYSTH, MAPWIN.IYNTH, MAPWIN.IXWST, MAPWIN.IXEST};  // as the map drawing sets it
+  zvtest::fresh_plot_state();
+  rec.clear();  // the map background drawn by the window set-up
   std::vector<float> table(GLINE_NL * GLINE_NP * 2, 0.0f);
-  table[gline_index(3, 1, 1)] = 10;
-  table[gline_index(3, 1, 2)] = 190;  // becomes -170
-  table[gline_index(3, 2, 1)] = 20;
-  table[gline_index(3, 2, 2)] = 30;
+  const float pts[3][2] = {{35, 105}, {45, 90}, {40, 460}};  // 460 folds to 100
+  for (int i = 0; i < 3; ++i) {
+    table[gline_index(3, i + 1, 1)] = pts[i][0];
+    table[gline_index(3, i + 1, 2)] = pts[i][1];
+  }
   int ier = -1;
-  GLINE(table, 3, 2, ier);  // no hook: nothing drawn
+  GLINE(table, 3, 1, ier);  // one point draws nothing
   EXPECT_EQ(ier, 0);
   EXPECT_TRUE(rec.lines.empty());
-  plot_layer_hooks().gline_position = [](float lat, float lon, float& px, float& py) {
-    px = lon + 200;
-    py = lat * 10;
-    return true;
-  };
-  GLINE(table, 3, 1, ier);  // one point draws nothing
-  EXPECT_TRUE(rec.lines.empty());
-  GLINE(table, 3, 2, ier);
+  GLINE(table, 3, 3, ier);
+  EXPECT_EQ(ier, 0);
+  EXPECT_FLOAT_EQ(table[gline_index(3, 3, 2)], 100.0f);
   ASSERT_EQ(rec.lines.size(), 1u);
-  EXPECT_EQ(rec.lines[0].front(), (Pix{30, 100}));
-  EXPECT_EQ(rec.lines[0].back(), (Pix{230, 200}));
-  EXPECT_FLOAT_EQ(table[gline_index(3, 1, 2)], -170.0f);
+  std::vector<Pix> drawn = rec.lines[0];  // the move repeats the first point
+  drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+  ASSERT_EQ(drawn.size(), 3u);
+  // Independent Lambert conformal positions on the map window.
+  for (int i = 0; i < 3; ++i) {
+    double gx, gy;
+    zvtest::lambert_211(pts[i][0], i == 2 ? 100.0 : pts[i][1], gx, gy);
+    const double px = (gx - MAPWIN.XLLFT) / (MAPWIN.XURHT - MAPWIN.XLLFT) * SCRPRM.W;
+    const double py = (gy - MAPWIN.YLLFT) / (MAPWIN.YURHT - MAPWIN.YLLFT) * SCRPRM.H;
+    EXPECT_NEAR(drawn[i].first, px, 1.5) << "point " << i;
+    EXPECT_NEAR(drawn[i].second, py, 1.5) << "point " << i;
+  }
+  // The map centre lies in the middle of the window's width.
+  EXPECT_NEAR(drawn[2].first, SCRPRM.W / 2, 1.5);
 }
 
 TEST_F(Lines, CvPrmtCollinearPoints) {
