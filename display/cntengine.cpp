@@ -164,6 +164,7 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
   const int nfil_entry = CFGFIL.NFILCOL;
   std::fill(std::begin(g_fillval), std::end(g_fillval), 9.9E31f);
   std::vector<int> colours;
+  std::vector<float> levels(lvlval, lvlval + std::max(nclev, 0));
   int nlev = 0;
   if (CFGFIL.ICNTMODE == 3) {
     // Pattern fill: the levels of the interval rules; pattern (P, Q) runs
@@ -196,7 +197,12 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
       if (g_fillval[1] == PRESET_HI) g_fillval[1] = ax;
     }
     if (kind == 1 || kind == 2) {
-      nlev = nclev;
+      // Computed levels start above the minimum; the fill starts at the
+      // minimum itself, so the lowest area is a band of its own instead of
+      // a hole that looks like missing data.
+      if (!levels.empty() && am < levels.front() && levels.size() < static_cast<std::size_t>(MAXFILVAL))
+        levels.insert(levels.begin(), am);
+      nlev = static_cast<int>(levels.size());
       int in_r[MAXFILVAL], in_g[MAXFILVAL], in_b[MAXFILVAL];
       std::copy(std::begin(CFGFIL.IFILR), std::end(CFGFIL.IFILR), in_r);
       std::copy(std::begin(CFGFIL.IFILG), std::end(CFGFIL.IFILG), in_g);
@@ -205,7 +211,7 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
         in_r[0] = CFGFIL.ILGRMIN[0]; in_g[0] = CFGFIL.ILGRMIN[1]; in_b[0] = CFGFIL.ILGRMIN[2];
         in_r[1] = CFGFIL.ILGRMAX[0]; in_g[1] = CFGFIL.ILGRMAX[1]; in_b[1] = CFGFIL.ILGRMAX[2];
       }
-      CTOURFILLCOLORINTP(nclev, CFGFIL.NFILCOL, in_r, in_g, in_b, g_outr, g_outg, g_outb);
+      CTOURFILLCOLORINTP(nlev, CFGFIL.NFILCOL, in_r, in_g, in_b, g_outr, g_outg, g_outb);
       CTFLTMINMAX(work, nx, ny, PRESET_LO, PRESET_HI, 9.9E31f);
       for (int i = 0; i < nlev && i < MAXFILVAL; ++i)
         colours.push_back(pack_rgb(g_outr[i], g_outg[i], g_outb[i]));
@@ -215,17 +221,19 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
         lvlval[i] = g_fillval[i];
         colours.push_back(pack_rgb(CFGFIL.IFILR[i], CFGFIL.IFILG[i], CFGFIL.IFILB[i]));
       }
+      levels.assign(lvlval, lvlval + nlev);
     } else {
       nlev = 0;  // unknown KIND: no levels
     }
   }
   // Common fill end.
   g_keylabels.clear();
+  nlev = std::min(nlev, static_cast<int>(levels.size()));
   for (int i = 0; i < nlev; ++i) {
-    const float v = lvlval[i];
+    const float v = levels[static_cast<std::size_t>(i)];
     g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
   }
-  kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(lvlval, nlev),
+  kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(levels.data(), nlev),
                          colours);
   contour_device().redrawbg();
   CLRBAR();

@@ -110,7 +110,7 @@ TEST_F(ModeFixture, NoscaleSuppressesTheKeyOnce) {
   EXPECT_TRUE(CFGFIL.LCOLSCL);
   EXPECT_GT(rec.pieces, 0u);
   CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 4, 0);
-  EXPECT_EQ(rec.texts.size(), 4u);
+  EXPECT_EQ(rec.texts.size(), 5u);  // the minimum 0 and the four levels
   EXPECT_LE(PLTAREA.X2, 0.9f);
   // The gradient modes obey it too.
   rec.texts.clear();
@@ -130,9 +130,67 @@ TEST_F(ModeFixture, NoFileSpreadsLineGradientColours) {
   std::vector<float> lv{10, 20, 30, 40, 50, 60, 65, 66, 67, 68};
   std::vector<int> cod(10);
   CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 10, 0);
-  ASSERT_EQ(rec.fill_colours.size(), 10u + 10u);  // 10 bands + 10 key boxes
+  // 11 bands (the minimum 0 starts the first) + 11 key boxes
+  ASSERT_EQ(rec.fill_colours.size(), 11u + 11u);
   EXPECT_EQ(rec.fill_colours.front(), kit::rgb(0, 0, 255));
-  EXPECT_EQ(rec.fill_colours[9], kit::rgb(255, 0, 0));
+  EXPECT_EQ(rec.fill_colours[10], kit::rgb(255, 0, 0));
+  ASSERT_EQ(fill_key_labels().size(), 11u);
+  EXPECT_EQ(fill_key_labels()[0], "  0.00000");
+  EXPECT_EQ(fill_key_labels()[1], " 10.00000");
+}
+
+// Computed levels (KIND 1 or 2, with or without a file) start above the
+// grid's minimum; the fill starts at the minimum, so no area of the grid is
+// left blank.  Explicit levels (KIND 3) keep the area below the first level
+// unfilled (the Kind3 test above).
+TEST_F(ModeFixture, ComputedLevelsFillFromTheMinimum) {
+  struct Case {
+    const char* file;  // nullptr: no configuration file
+    int low_colour;
+  } cases[] = {
+      {nullptr, kit::rgb(0, 0, 255)},
+      {"1\n2\n2\n-9.8E29\n9.8E29\n!\n0 128 0\n255 255 0\n*\n", kit::rgb(0, 128, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? "KIND 1 file" : "no file");
+    CFGFIL = CfgFilBlock{};
+    CFGFIL.ICNTMODE = 4;
+    CFGFIL.ILGRMIN[2] = 255;  // blue
+    CFGFIL.ILGRMAX[0] = 255;  // red
+    if (c.file) {
+      pd.write_text("USER/KIND1.DAT", c.file);
+      CFGFIL.CCFGNAM = Chars<80>("KIND1");
+    }
+    kit::RasterCanvas ras(700, 300, 0xFFFFFF);
+    kit::set_contour_canvas(&ras);
+    std::vector<float> g = ramp();
+    std::vector<float> lv(MAXCLEV, 0.0f);
+    for (int k = 0; k < 6; ++k) lv[k] = 10.0f * (k + 1);
+    std::vector<int> cod(MAXCLEV);
+    CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 6, 0);
+    const kit::NodeMap m = contour_node_map(NX, NY);
+    int checked = 0, low = 0;
+    for (int row = 20; row < 280; row += 7)
+      for (int col = 0; col < 700; col += 3) {
+        double x, y;
+        ras.pixel_centre(col, row, x, y);
+        const double gi = (x - m.x0) / m.dx, gj = (y - m.y0) / m.dy;
+        if (gi < 0.2 || gi > NX - 1.2 || gj < 0.2 || gj > NY - 1.2) continue;
+        if (x > 0.9) continue;  // the key
+        ++checked;
+        const int px = ras.pixel(col, row);
+        EXPECT_NE(px, 0xFFFFFF) << "blank at value " << gi;
+        if (gi < 9.8) {
+          EXPECT_EQ(px, c.low_colour) << gi;
+          ++low;
+        }
+      }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(low, 100);
+    ASSERT_EQ(fill_key_labels().size(), 7u);
+    EXPECT_EQ(fill_key_labels()[0], "  0.00000");
+    kit::set_contour_canvas(&rec);
+  }
 }
 
 TEST(ContourColours, SpreadTwoColoursOverTenLevels) {
