@@ -73,15 +73,13 @@ struct ExecHooks {
   std::function<void()> clrscrn;      // clear the graphics area
   // "ARRAY MIN/MAX =" of a grid on the message line.
   std::function<void(const float* grid, int nx, int ny)> prtmxn;
-  // Ask for the contour interval; status non-zero when not answered.
-  std::function<void(float& cintrq, int& status)> setqcv;
   // Text of a group rebuilt from its items and delimiters (kept in CMDSAV).
   std::function<std::string(std::span<const Item> items, std::span<const char> delims)> compress;
   // Replacement of the pen reset at the end of a group; empty: the executor
   // moves to (0, 0), selects colour 0 and draws along the bottom itself.
   std::function<void()> pen_reset;
   // Latitude grid of the current map ("ALAT"); status 0 when delivered.
-  // Empty: the executor fetches the stored "ALAT" field.
+  // Empty: the executor takes the stored "ALAT" field (MPFLTN, hour 0).
   std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
 
   ExecHooks() { reset(); }
@@ -145,7 +143,6 @@ struct ExecHooks {
     prtmxn = [this](const float*, int nx, int ny) {
       g_exec_display_log.push_back({"PRTMXN", frame(), nx, ny, {}, {}, {}});
     };
-    setqcv = [](float&, int& status) { status = 1; };
     compress = [](std::span<const Item> items, std::span<const char> delims) {
       std::string t;
       for (std::size_t k = 0; k < items.size() && k < delims.size(); ++k) {

@@ -27,6 +27,7 @@
 #include "executor/kernels/stackwrap.h"
 #include "executor/pages.h"
 #include "executor/recognisers.h"
+#include "plot/map/mapwin.h"
 #include "plot/plot.h"
 
 namespace zv {
@@ -282,7 +283,7 @@ int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
   }
   if (CNTSET.NSMTH == 0) {
     int st = 0;
-    g_exec_hooks.setqcv(DSPSET.CINTRQ, st);
+    SETQCV(st);  // reads the answer into CINTRQ
     if (st != 0) DSPSET.CINTRQ = 0.0f;
   }
   return 1000;

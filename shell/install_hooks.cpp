@@ -14,11 +14,12 @@
 #include "kit/kit.h"
 #include "shell/history.h"
 #include "shell/messages.h"
+#include "shell/screentext.h"
 #include "display/lblfile.h"
 #include "display/status.h"
 #include "display/textline.h"
 #include "display/colorbar.h"
-#include "shell/standins_plot.h"
+#include "plot/map/mapwin.h"
 #include "shell/winsvc.h"
 
 namespace zv {
@@ -79,6 +80,7 @@ void install_lower_hooks() {
     kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   };
   e.clrscrn = [] { CLRSCRN(); };
+  e.prtmxn = [](const float* grid, int nx, int ny) { PRTMXN(grid, nx, 1, nx, 1, ny); };
 
   install_file_services();
 
