@@ -16,6 +16,16 @@ struct GridStack {
   GridStack() : data(CAPACITY, 0.0f) {}
   // A stack of another size (values), e.g. the private stack of a masked line.
   explicit GridStack(std::size_t values) : data(values, 0.0f) {}
+  // Planes of the open file's grid the stack always has room for: an
+  // operator's operands, its result and the planes a fetch works in.
+  static constexpr std::size_t MIN_PLANES = 10;
+  // Grows the stack (it never shrinks) so that `depth` planes of nx*ny fit;
+  // the values held stay.  Plane pointers do not survive a growth, so it is
+  // called only between command lines (after a data file is opened).
+  void fit(std::size_t nx, std::size_t ny, std::size_t depth = MIN_PLANES) {
+    const std::size_t need = nx * ny * depth;
+    if (need > data.size()) data.resize(need, 0.0f);
+  }
   // Planes of nx*ny that fit.
   std::size_t planes(std::size_t nx, std::size_t ny) const {
     return nx * ny == 0 ? 0 : data.size() / (nx * ny);

@@ -18,6 +18,9 @@ inline constexpr int RCTY_UNIT = 29;
 inline constexpr int GDS_UNIT = 30;
 inline constexpr int MAX_SLOTS = 99;
 inline constexpr int WORK_TABLE_CAPACITY = 100000;
+// Stored in a slot's 16-bit IFLNTH or IGDREC field when the value is above
+// 32767 (never a valid value of either field).
+inline constexpr std::int16_t SLOT_LONG_MARKER = -1;
 
 // One slot of GRIDRCTY.DAT (records 1..99).
 struct RctySlot {
@@ -29,6 +32,9 @@ struct RctySlot {
   std::int32_t igdsiz = 0;
   std::int16_t ixs = 0, ixe = 0, jys = 0, jye = 0;
   std::int32_t lstrec = 0;
+  // IFLNTH and IGDREC are 16-bit fields of the slot.  A value that does not
+  // fit is stored as SLOT_LONG_MARKER and recomputed from the slot's window,
+  // grid size and ensemble flag when the slot is loaded.
   std::int16_t iflnth = 0;
   std::int16_t igdrec = 0;
   std::int16_t reserved = 0;

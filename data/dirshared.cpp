@@ -179,8 +179,8 @@ RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   ns.jys = static_cast<std::int16_t>(GRIDHDR.JYS);
   ns.jye = static_cast<std::int16_t>(GRIDHDR.JYE);
   ns.lstrec = GRIDHDR.LSTREC;
-  ns.iflnth = static_cast<std::int16_t>(FILINF.IFLNTH);
-  ns.igdrec = static_cast<std::int16_t>(igdrec);
+  ns.iflnth = slot_field16(FILINF.IFLNTH);
+  ns.igdrec = slot_field16(igdrec);
   ns.ipjtyp = GRIDNAV.IPJTYP;
   ns.glonvt = GRIDNAV.GLONVT;
   ns.gpolei = GRIDNAV.GPOLEI;
@@ -200,9 +200,18 @@ RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec) {
   return ns;
 }
 
-void load_slot(const RctySlot& s) {
+std::int16_t slot_field16(int v) { return v >= 1 && v <= 32767 ? static_cast<std::int16_t>(v) : SLOT_LONG_MARKER; }
+
+qdx::RecLen slot_record_length(const RctySlot& s, int version) {
+  qdx::RecLen r = qdx::record_length(version, s.igdsiz, s.ixs, s.ixe, s.jys, s.jye, s.ensprblty);
+  if (s.iflnth != SLOT_LONG_MARKER) r.iflnth = s.iflnth;
+  if (s.igdrec != SLOT_LONG_MARKER) r.igdrec = s.igdrec;
+  return r;
+}
+
+void load_slot(const RctySlot& s, int version) {
   header_to_blocks(s);
-  FILINF.IFLNTH = s.iflnth;
+  FILINF.IFLNTH = slot_record_length(s, version).iflnth;
   GRIDNAV.IPJTYP = s.ipjtyp;
   GRIDNAV.IPJCODE = pack4(s.ipjtyp);
   GRIDNAV.GLONVT = s.glonvt;
@@ -223,11 +232,11 @@ void load_slot(const RctySlot& s) {
   ENSPRBLTY = s.ensprblty;
 }
 
-int take_slot(std::string_view name, int& istart, int& cached_lstrec) {
+int take_slot(std::string_view name, int version, int& istart, int& cached_lstrec) {
   RctySlot slot;
   const int s = cache_find_slot(name, slot, cached_lstrec);
   if (s != 0 && cached_lstrec != 0) {
-    load_slot(slot);
+    load_slot(slot, version);
     istart = slot.istart;
     cache_read_gds(s, GDSBLK.IGDS);
   }

@@ -13,6 +13,7 @@
 #include "common/gridhdr.h"
 #include "common/text.h"
 #include "data/dircache.h"
+#include "data/qdxfmt.h"
 
 namespace zv::dirshared {
 
@@ -97,14 +98,21 @@ int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()
 
 // The slot fields from the current blocks.
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec);
+// A slot's 16-bit IFLNTH/IGDREC field: the value, or SLOT_LONG_MARKER when
+// it does not fit.
+std::int16_t slot_field16(int v);
+// IFLNTH and IGDREC of a slot of a file of the given version: as stored, or
+// recomputed from the slot's window, grid size and ensemble flag where the
+// slot holds the marker.
+qdx::RecLen slot_record_length(const RctySlot& s, int version);
 // Loads a cached slot into the blocks (all but INVCNT's start record).
-void load_slot(const RctySlot& s);
+void load_slot(const RctySlot& s, int version);
 // The cache slot for a directory read: 0 when none is free (the file is
 // refused, the message has been shown).  When the slot holds a current
 // directory of the file (cached_lstrec != 0, see cache_find_slot) it is
 // loaded into the blocks, istart receives its start record and IGDS its
-// grid description.
-int take_slot(std::string_view name, int& istart, int& cached_lstrec);
+// grid description.  version: the file's QDX version (1 to 4).
+int take_slot(std::string_view name, int version, int& istart, int& cached_lstrec);
 
 // GRIDNAV's projection, its parameters and IMAX/JMAX from a grid description
 // of type 0, 1, 3 or 5; false (nothing set) for another type.  wrap_ltln_lon

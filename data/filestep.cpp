@@ -18,6 +18,7 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/grddrx3.h"
+#include "data/qdxfmt.h"
 #include "data/grdopn.h"
 #include "data/listing.h"
 
@@ -329,7 +330,7 @@ void GRDDELETE(int& status) {
   }
   logline(" HEADER = " + std::to_string(igdsiz) + " " + std::to_string(ixs) + " " + std::to_string(ixe) + " " +
           std::to_string(jys) + " " + std::to_string(jye));
-  if (igdsiz > 999999 || !(ixs < ixe) || !(jys < jye)) return read_failure();
+  if (!qdx::header_limits(std::max(igdsiz, 1), ixs, ixe, jys, jye).empty()) return read_failure();
   status = 0;
   end();
 }

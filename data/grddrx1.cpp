@@ -19,6 +19,7 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
+#include "data/qdxfmt.h"
 #include "data/grddrx3.h"
 #include "data/gridmatch.h"
 #include "data/w3fi71.h"
@@ -135,7 +136,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   };
 
   int cached_lstrec = 0;
-  const int s = dirshared::take_slot(name, istart, cached_lstrec);
+  const int s = dirshared::take_slot(name, 1, istart, cached_lstrec);
   if (s == 0) {
     err = 5;
     return finish();
@@ -156,12 +157,18 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   const int lstrec1 = le::get_i16(r1 + 18);
   auto w16 = [](int v) { return static_cast<int>(static_cast<std::int16_t>(v)); };
   const int f = w16(w16(GRIDHDR.IXE - GRIDHDR.IXS) + 1) * w16(w16(GRIDHDR.JYE - GRIDHDR.JYS) + 1);
-  int igdrec = std::abs(static_cast<double>(GRIDHDR.IGDSIZ) - f) <= 0.1 ? 1 : GRIDHDR.IGDSIZ;
-  if (igdrec < 1) igdrec = 1;
-  const long long k = static_cast<long long>((f + 1.02) * 0.5);
-  const long long l = static_cast<long long>((11.0 + 2.0 * k + igdrec) / igdrec + 1.02);
-  const long long len = 2 * (l / 2);
-  if (f < 1 || len < 36 || len > 32767 || nrecfl < 2 || 20LL * nrecfl > len || lstrec1 < 1 ||
+  const qdx::RecLen rl =
+      qdx::record_length(1, GRIDHDR.IGDSIZ, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE, false);
+  const int igdrec = rl.igdrec;
+  const long long len = rl.iflnth;
+  if (!rl.fits()) {
+    const std::string limit = qdx::record_length_limit(rl.length);
+    logline("grddrx1 : " + limit + ": " + sname);
+    g_data_hooks.wtqdxln(1, " " + limit);
+    err = 1;
+    return finish();
+  }
+  if (f < 1 || len < 36 || nrecfl < 2 || 20LL * nrecfl > len || lstrec1 < 1 ||
       static_cast<long long>(lstrec1) * len > fsize) {
     logline("grddrx1 : DIRECTORY VALUES OUT OF RANGE: " + sname);
     open_err();

@@ -22,6 +22,7 @@
 #include "data/dirshared.h"
 #include "data/grddrx3.h"
 #include "data/gridmatch.h"
+#include "data/qdxfmt.h"
 
 namespace zv {
 
@@ -114,7 +115,7 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   };
 
   int cached_lstrec = 0;
-  const int s = dirshared::take_slot(name, istart, cached_lstrec);
+  const int s = dirshared::take_slot(name, 2, istart, cached_lstrec);
   if (s == 0) {
     err = 5;  // no slot for the directory: the open is refused
     return finish();
@@ -140,21 +141,21 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   GDSBLK.IGDS = h1.gds;
   const bool ens_file = h1.iensflg == 1;
   // Record length and records per field.
-  auto w16 = [](int v) { return static_cast<int>(static_cast<std::int16_t>(v)); };
-  int npt = w16(w16(GRIDHDR.IXE - GRIDHDR.IXS) + 1) * w16(w16(GRIDHDR.JYE - GRIDHDR.JYS) + 1);
-  if (npt < 2000) npt = 2000;
-  int igdrec = std::abs(static_cast<double>(GRIDHDR.IGDSIZ) - npt) <= 0.1 ? 1 : GRIDHDR.IGDSIZ;
-  if (igdrec < 1) igdrec = 1;
-  const long long nn = static_cast<long long>((npt + 1.02) * 0.5);
-  long long len = static_cast<long long>((11.0 + 2.0 * nn + igdrec) / igdrec + 1.02);
-  len -= len % 2;
-  if (ens_file) {
-    len *= 4;
-    ENSPRBLTY = true;
-  }
+  if (ens_file) ENSPRBLTY = true;
+  const qdx::RecLen rl =
+      qdx::record_length(2, GRIDHDR.IGDSIZ, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE, ens_file);
+  const int igdrec = rl.igdrec;
+  const long long len = rl.iflnth;
   const int eb = ENSPRBLTY ? 20 : 10;
   const int nrecfl1 = GRIDHDR.NRECFL;
-  if (len < 14 || len > 32767 || nrecfl1 < 1 || 442 + static_cast<long long>(eb) * (nrecfl1 - 1) > len ||
+  if (!rl.fits()) {
+    const std::string limit = qdx::record_length_limit(rl.length);
+    logline("grddrx2 : " + limit + ": " + sname);
+    g_data_hooks.wtqdxln(1, " " + limit);
+    err = 1;
+    return finish();
+  }
+  if (len < 14 || nrecfl1 < 1 || 442 + static_cast<long long>(eb) * (nrecfl1 - 1) > len ||
       GRIDHDR.LSTREC < 1 || static_cast<long long>(GRIDHDR.LSTREC) * len > fsize) {
     logline("grddrx2 : DIRECTORY VALUES OUT OF RANGE: " + sname);
     open_err();

@@ -188,7 +188,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   };
 
   int cached_lstrec = 0;
-  const int s = dirshared::take_slot(name, istart, cached_lstrec);
+  const int s = dirshared::take_slot(name, 3, istart, cached_lstrec);
   if (s == 0) {
     // No free or matching slot: the file is refused.
     err = 5;
@@ -234,9 +234,21 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   if (ens) ENSPRBLTY = true;
   const int ebytes = ens ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
   const int nrecfl = h1.nrecfl;
+  // A window or record length beyond what the format can describe is
+  // refused with its limit named; nothing is read with a wrong length.
+  std::string limit = qdx::header_limits(h1.igdsiz, h1.ixs, h1.ixe, h1.jys, h1.jye);
+  const bool corrupt = limit == "BAD";  // the checks below refuse it
+  if (corrupt) limit.clear();
+  if (limit.empty() && !corrupt && !rl.fits()) limit = qdx::record_length_limit(rl.length);
+  if (!limit.empty()) {
+    err = 1;
+    logline("grddrx3 : " + limit + ": " + sname);
+    g_data_hooks.wtqdxln(1, " " + limit);
+    return finish();
+  }
   // Checks of the values that steer the reads.
   std::string bad;
-  if (rl.iflnth <= 0 || rl.iflnth > 32767) bad = "RECORD LENGTH " + std::to_string(rl.iflnth) + " OUT OF RANGE";
+  if (corrupt) bad = "GRID SIZE OR WINDOW OUT OF RANGE";
   else if (nrecfl < 1) bad = "NRECFL " + std::to_string(nrecfl) + " BELOW 1";
   else if (static_cast<long long>(qdx::HDR_BYTES) + static_cast<long long>(ebytes) * nrecfl > rl.iflnth)
     bad = "DIRECTORY RECORD DOES NOT FIT ITS RECORD LENGTH";
@@ -247,6 +259,9 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     read_err(IO_ERROR);
     return finish();
   }
+  // Only the header and the entries of a directory record are read, not the
+  // whole record (which is as long as a packed field).
+  const std::size_t dirbytes = static_cast<std::size_t>(qdx::HDR_BYTES) + static_cast<std::size_t>(ebytes) * nrecfl;
   if (df.open(GRDFIL.NFILE, static_cast<std::size_t>(rl.iflnth), OpenStatus::Old, false) != IO_OK) {
     open_err(989);
     return finish();
@@ -273,7 +288,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     logline(" GSZ,XS/E,YS/E=" + std::to_string(h1.igdsiz) + " " + std::to_string(h1.ixs) + " " +
             std::to_string(h1.ixe) + " " + std::to_string(h1.jys) + " " + std::to_string(h1.jye));
     dirshared::Build b;
-    std::vector<unsigned char> rec(static_cast<std::size_t>(rl.iflnth));
+    std::vector<unsigned char> rec(dirbytes);
     int lstrec = h1.lstrec;
     const std::int64_t nrecs_file = fsize / rl.iflnth;
     for (long long r = 1; r <= lstrec;) {

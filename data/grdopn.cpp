@@ -15,6 +15,7 @@
 #include "common/hooks_data.h"
 #include "common/paths.h"
 #include "data/gridmatch.h"
+#include "data/qdxfmt.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -266,7 +267,13 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
             std::to_string(GRIDNAV.IDY1) + " " + std::to_string(GRIDNAV.IDY2));
     logline(" NEW HEADER = " + le::get_text(hdr, 4) + " " + std::to_string(igdsiz) + " " + std::to_string(ixs) + " " +
             std::to_string(ixe) + " " + std::to_string(jys) + " " + std::to_string(jye));
-    if (igdsiz > 999999 || igdsiz < 1 || !(ixs < ixe) || !(jys < jye)) return read_failure();
+    const std::string limit = qdx::header_limits(igdsiz, ixs, ixe, jys, jye);
+    if (limit == "BAD") return read_failure();
+    if (!limit.empty()) {
+      // A window the format cannot describe: refused, naming the limit.
+      msg = limit + ": ";
+      return display();
+    }
   }
 
   DataRunState& rs = g_data_run;

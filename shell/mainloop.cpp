@@ -357,7 +357,11 @@ void install_shell_services(MainState& ms) {
   s.PRINTSCREEN = [] { PRINTSCREEN(); };
   s.GRDOPN = [&ms](bool newopen, GridStack& stack, int& nx, int& ny, int& status) {
     (void)ms;
-    GRDOPN(newopen, nx, ny, stack.data.data(), status);
+    // The open checks the latitude field in a buffer of its own: the window
+    // of the new file may be larger than the stack.
+    GRDOPN(newopen, nx, ny, nullptr, status);
+    if (nx > 0 && ny > 0 && (status == 0 || status == -1 || status == -99))
+      stack.fit(static_cast<std::size_t>(nx), static_cast<std::size_t>(ny));
   };
 }
 

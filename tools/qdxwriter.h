@@ -187,16 +187,20 @@ inline std::array<int, 100> gds_211(int version) {
   return g;
 }
 
-// A latitude-longitude grid description (for small fixtures).
+// A latitude-longitude grid description whose rows are stored from lat1
+// northwards, dlat apart (thousandths of a degree).  The program's
+// navigation counts rows from element 7 (the southernmost latitude, as in a
+// north-first GRIB grid stored south-first) and takes element 9 as the row
+// spacing; element 4 holds the northernmost latitude.
 inline std::array<int, 100> gds_latlon(int nx, int ny, int lat1, int lon1, int dlat, int version) {
   std::array<int, 100> g{};
   g[0] = 0;
   g[1] = nx;
   g[2] = ny;
-  g[3] = lat1;
+  g[3] = lat1 + (ny - 1) * dlat;
   g[4] = lon1;
   g[5] = 128;
-  g[6] = lat1 + (ny - 1) * dlat;
+  g[6] = lat1;
   g[7] = lon1 + (nx - 1) * dlat;
   g[8] = dlat;
   g[9] = dlat;
