@@ -228,12 +228,13 @@ bool macro_pause(int& status) {
     sv.TWAIT(-3);
     status = 0;
   }
-  sv.WTQDXLN(0, std::string(80, ' '));
-  sv.WTQDXLN(0, "PRESS [Enter] OR CLICK [GO] TO CONTINUE -OR- CLICK [STOP] TO STOP SEQUENCE");
   if (automatic_mode()) {
+    // Nothing waits, so no prompt is drawn (it would end up in saved pictures).
     logline("MACRO PAUSE: AUTOMATIC MODE - CONTINUING");
     return true;
   }
+  sv.WTQDXLN(0, std::string(80, ' '));
+  sv.WTQDXLN(0, "PRESS [Enter] OR CLICK [GO] TO CONTINUE -OR- CLICK [STOP] TO STOP SEQUENCE");
   ShellEvent ev;
   do {
     if (!sv.wait_event(ev)) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/datafile.h"
 #include "common/ffmt.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -44,7 +45,23 @@ void sleep_until(std::chrono::steady_clock::time_point t) {
   }
 }
 
+PauseCounts& pauses() {
+  static PauseCounts c;
+  return c;
+}
+bool& skip_noted() {
+  static bool noted = false;
+  return noted;
+}
+
 }  // namespace
+
+PauseCounts pause_counts() { return pauses(); }
+
+void reset_pause_counts() {
+  pauses() = PauseCounts{};
+  skip_noted() = false;
+}
 
 void WTQDXMSG(std::string& line, std::string_view text, int row, int mode) {
   if (g_trace) logline("wtqdxmsg start ");
@@ -73,7 +90,7 @@ void WTQDXMSG(std::string& line, std::string_view text, int row, int mode) {
   if (mode == 1 || mode == 5) {
     TWAIT(-3);
   } else if (mode == 2) {
-    WTQDXLN(0, pcopy);
+    if (!LAUTOMODE) WTQDXLN(0, pcopy);
     wait_key();
   } else if (mode == 3 || mode == 4) {
     wait_key();
@@ -191,6 +208,15 @@ void TWAIT(int n) {
 }
 
 void TWAIT2(int n) {
+  if (LAUTOMODE) {
+    ++pauses().skipped;
+    if (!skip_noted()) {
+      skip_noted() = true;
+      logline("AUTOMATIC MODE: PAUSES FOR READING MESSAGES ARE SKIPPED");
+    }
+    return;
+  }
+  ++pauses().waited;
   int s = n < 0 ? -n : n;
   sleep_until(std::chrono::steady_clock::now() + std::chrono::seconds(s));
 }

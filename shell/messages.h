@@ -10,6 +10,8 @@ namespace zv {
 
 // Composes the message line into line (78 characters), draws it on text row
 // row+1 and waits according to mode (1/5 pause 3 s, 2 prompt + key, 3/4 key).
+// In automatic mode the press-Enter prompt of mode 2 is not drawn: nothing
+// waits for the key.
 void WTQDXMSG(std::string& line, std::string_view text, int row, int mode);
 // Message n of DATA/MESSAGES.TXT (columns 6-90), blank when missing;
 // n = 999 closes the file and leaves text unchanged.
@@ -24,8 +26,18 @@ void BEEP();
 // n >= 0: a visible pause of n seconds with a countdown line each second;
 // n < 0: TWAIT2(n).  Window events are taken while waiting.
 void TWAIT(int n);
-// A silent pause of |n| seconds.
+// A silent pause of |n| seconds.  Such pauses exist so that a person can read
+// the message line; in automatic mode nobody does, so they are skipped (the
+// run log says so once per run).
 void TWAIT2(int n);
+// Silent pauses of this run: slept, and skipped in automatic mode.
+struct PauseCounts {
+  int waited = 0;
+  int skipped = 0;
+};
+PauseCounts pause_counts();
+// A new run: counts to zero, the skip note to be written again.
+void reset_pause_counts();
 // Run an outside program without a shell: args[0] is the program, the rest
 // its arguments.  Returns when it has finished; status = its exit status
 // (-1 when it could not be started, 128+signal when killed).

@@ -248,6 +248,7 @@ std::string release_banner() { return pad("ZORVANTIX Release - VERSION V6.29-T5 
 void startup_presets() {
   g_trace = false;
   LAUTOMODE = false;
+  reset_pause_counts();
   LFILOPN = false;
   LFULG = false;
   LSECTMOD = LSectModBlock{};

@@ -77,7 +77,7 @@ TEST_F(InterpFixture, AutomaticModeNeverWaits) {
   dir.write_text("MACROS/AU.CMD", "TEMP\nHGHT\nRELH\n");
   run("AU.");
   EXPECT_EQ(groups.size(), 3u);
-  EXPECT_EQ(pauses(), 2);  // the prompt is shown, nothing waits
+  EXPECT_EQ(pauses(), 0);  // nothing waits, so no prompt is drawn
   EXPECT_EQ(next_event, 0u);
 }
 
