@@ -19,12 +19,16 @@ struct GridStack {
   // Planes of the open file's grid the stack always has room for: an
   // operator's operands, its result and the planes a fetch works in.
   static constexpr std::size_t MIN_PLANES = 10;
-  // Grows the stack (it never shrinks) so that `depth` planes of nx*ny fit;
-  // the values held stay.  Plane pointers do not survive a growth, so it is
-  // called only between command lines (after a data file is opened).
+  // Grows the stack (it never shrinks) so that `depth` planes of nx*ny fit.
+  // Called between command lines after a data file is opened: planes of
+  // another grid size mean nothing for the new grid, so a growth starts from
+  // zeros (and the old array is released first, which keeps the peak low).
+  // Plane pointers do not survive a growth.
   void fit(std::size_t nx, std::size_t ny, std::size_t depth = MIN_PLANES) {
     const std::size_t need = nx * ny * depth;
-    if (need > data.size()) data.resize(need, 0.0f);
+    if (need <= data.size()) return;
+    std::vector<float>().swap(data);
+    data.assign(need, 0.0f);
   }
   // Planes of nx*ny that fit.
   std::size_t planes(std::size_t nx, std::size_t ny) const {

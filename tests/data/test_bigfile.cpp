@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/endian.h"
+#include "common/hooks_files.h"
+#include "common/runsta.h"
+#include "common/scrprm.h"
 #include "data/dirshared.h"
 #include "data/getit.h"
 #include "data/grdopn.h"
+#include "data/listing.h"
 #include "data/qdxfmt.h"
 #include "fixture.h"
 #include "tools/qdxlatlon.h"
@@ -135,12 +140,30 @@ TEST_P(LargeGrid, OpensListsFetchesExactlyAndReusesTheSlot) {
   EXPECT_EQ(GRIDHDR.NY, ny);
   EXPECT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
   EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, static_cast<float>(-r.g.lon1));
+  // Rows count north from the latitude of the first row (the map is drawn
+  // from it): 10N for the regional grid, 90S for the global one.
+  EXPECT_FLOAT_EQ(GRIDNAV.TRULAT, static_cast<float>(r.g.lat1));
+  EXPECT_FLOAT_EQ(GRIDNAV.GMESHL, static_cast<float>(250 * 0.001 * 111.11111));
   // The lists: ALAT, ALON, HGHT, TEMP at " 500" and " SFC", hour 0.
   EXPECT_EQ(INVCNT.NBRPRM, 4);
   EXPECT_EQ(INVCNT.NBRLVL, 2);
   EXPECT_EQ(INVCNT.NBRFHR, 1);
   auto ct = r.fx.dir.read_bytes("CURRLEV.DSP");
   EXPECT_EQ(std::string(ct.begin(), ct.end()), " 500 SFC");
+  // The field listing of hour 0 names the 500 hPa fields.
+  SCRPRM.NROWS = 40;
+  GRIDHDR.FHR = IFHRCUR = 0;
+  LSTFLG = LAUTOMODE = LCHGFIL = LNEWFIL = false;
+  const auto saved_hooks = g_file_hooks;
+  g_file_hooks.clrscrn = [] {};
+  g_file_hooks.getcommand = [] { return std::string(); };
+  int lst = -1;
+  MGRDLST(lst);
+  g_file_hooks = saved_hooks;
+  std::string body;
+  for (const auto& l : listing_lines()) body += l + "\n";
+  EXPECT_NE(body.find(" HGHT      500"), std::string::npos) << body;
+  EXPECT_NE(body.find(" TEMP      500"), std::string::npos) << body;
   // The slot holds the marker; its window gives the length back.
   RctySlot s;
   ASSERT_TRUE(cache_read_slot(1, s));
