@@ -4,6 +4,7 @@
 
 #include "common/endian.h"
 #include "common/ffmt.h"
+#include "common/gridstack.h"
 #include "common/missing.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -200,4 +201,19 @@ TEST(UnitTable, LookUpByNumber) {
   EXPECT_EQ(UnitTable::instance().get_as<TextFile>(29), nullptr);
   UnitTable::instance().close(29);
   EXPECT_EQ(UnitTable::instance().get(29), nullptr);
+}
+
+// The grid stack holds several planes of the largest grids opened: a global
+// 0.25-degree grid gets MIN_PLANES planes; a smaller grid never shrinks it.
+TEST(GridStack, GrowsForLargeGridsAndNeverShrinks) {
+  zv::GridStack s(1000);
+  s.fit(1440, 721);
+  EXPECT_EQ(s.planes(1440, 721), zv::GridStack::MIN_PLANES);
+  const std::size_t size = s.data.size();
+  s.fit(361, 201);
+  EXPECT_EQ(s.data.size(), size);
+  EXPECT_GE(s.planes(361, 201), zv::GridStack::MIN_PLANES);
+  // The default stack already holds the planes of a 0.25-degree regional grid.
+  zv::GridStack d;
+  EXPECT_GE(d.planes(361, 201), zv::GridStack::MIN_PLANES);
 }
