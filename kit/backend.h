@@ -27,6 +27,14 @@ class Backend {
   virtual void dialog_shown(int /*dialog*/, bool /*modal*/) {}
   virtual void dialog_hidden(int /*dialog*/) {}
   virtual void field_changed(int /*dialog*/, int /*field*/) {}  // a value set by the program
+  // The root window's outer frame on the screen (menu, toolbar and title
+  // included) and the screen size; false: the kit's own sizes serve.
+  virtual bool root_frame(int& /*x*/, int& /*y*/, int& /*w*/, int& /*h*/, int& /*sw*/, int& /*sh*/) {
+    return false;
+  }
+  // Extra height a child window takes on the screen besides its drawing
+  // surface (title bar, toolbar).
+  virtual int child_chrome_height(int /*toolbar_id*/) { return 0; }
 
   // Next event; wait=false only takes a pending one.  Returns false when
   // there is none (wait=false), or when the backend cannot wait any more.

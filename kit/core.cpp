@@ -157,6 +157,8 @@ void reset() {
   s.transcript.clear();
   s.ops.clear();
   s.recording = false;
+  s.picture_hold = 0;
+  s.saved_drawings.clear();
   s.last_error = 0;
   s.exit_button = 0;
   s.last_dialog_ok = false;
@@ -331,6 +333,20 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
   return res;
 }
 
+void place_beside(int rx, int ry, int rw, int rh, int sw, int sh, int w, int h, int& x, int& y) {
+  constexpr int gap = 8;
+  if (rx + rw + gap + w <= sw) {  // right of the root, level with its top
+    x = rx + rw + gap;
+    y = std::max(0, ry);
+  } else if (ry + rh + gap + h <= sh) {  // below the root, at its left edge
+    x = std::max(0, rx);
+    y = ry + rh + gap;
+  } else {  // the root fills the screen: its lower right corner
+    x = std::max(0, sw - w - gap);
+    y = std::max(0, sh - h - gap);
+  }
+}
+
 int open_child(const ChildOptions& opts) {
   ensure_started();
   State& s = st();
@@ -345,6 +361,13 @@ int open_child(const ChildOptions& opts) {
   c.title = opts.title;
   c.x = opts.x;
   c.y = opts.y;
+  if (opts.flags & WIN_BESIDE_ROOT) {
+    const Window& r = *win(ROOT_WINDOW);
+    int rx = r.x, ry = r.y, rw = r.surf->w, rh = r.surf->h, sw = s.screen_w, sh = s.screen_h;
+    if (s.be) s.be->root_frame(rx, ry, rw, rh, sw, sh);
+    const int ch = s.be ? s.be->child_chrome_height(opts.toolbar_id) : 0;
+    place_beside(rx, ry, rw, rh, sw, sh, c.surf->w, c.surf->h + ch, c.x, c.y);
+  }
   c.toolbar = opts.toolbar_id;
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(c.surf->cr, 1, 1, 1);
@@ -627,7 +650,7 @@ void post_event(const Event& ev) { post_queue_push(ev); }
 // ---------------------------------------------------------------- message boxes, common dialogs
 
 int message_box(std::string_view title, std::string_view text, MsgButtons buttons, MsgIcon icon) {
-  int a = backend()->message_box(title, text, buttons, icon);
+  int a = backend()->message_box(str::printable(title), str::printable(text), buttons, icon);
   st().exit_button = (a == ANS_OK || a == ANS_YES) ? 1 : 2;
   return a;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "kit/internal.h"
 
@@ -203,6 +205,24 @@ void xor_paint(Window& w, const std::function<void(cairo_t*)>& path, bool fill) 
 
 void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts,
             std::string text = {}) {
+  if (st().picture_hold == 0) {
+    PictureOp op;
+    op.kind = k == DrawOp::Fill     ? PictureOp::Fill
+              : k == DrawOp::Text   ? PictureOp::Text
+              : k == DrawOp::Marker ? PictureOp::Marker
+                                    : PictureOp::Line;
+    op.a = attr();
+    op.ax1 = d.w->g.ax1;
+    op.ay1 = d.w->g.ay1;
+    op.ax2 = d.w->g.ax2;
+    op.ay2 = d.w->g.ay2;
+    op.sw = d.w->surf->w;
+    op.sh = d.w->surf->h;
+    op.pts.reserve(pts.size());
+    for (const auto& p : pts) op.pts.push_back({p[0] / op.sw, p[1] / op.sh});
+    op.text = text;
+    picture_add(std::move(op));
+  }
   if (!st().recording) return;
   DrawOp op;
   op.kind = k;
@@ -667,11 +687,21 @@ void set_marker_size(int pixels) {
   attr().marker_size = std::max(1, pixels);
 }
 
+namespace {
+void marker_at(const Dev& d, std::array<double, 2> c, int type);
+}  // namespace
+
 void marker(double x, double y, int type) {
   flush_pending();
   Dev d;
   if (!dev(d)) return;
   auto c = user_dev(d, x, y);
+  marker_at(d, c, type);
+  notify_updated(st().current);
+}
+
+namespace {
+void marker_at(const Dev& d, std::array<double, 2> c, int type) {
   double s = attr().marker_size;
   auto seg = [&](double x1, double y1, double x2, double y2) {
     stroke_pts(d, {{c[0] + x1, c[1] + y1}, {c[0] + x2, c[1] + y2}});
@@ -691,6 +721,7 @@ void marker(double x, double y, int type) {
   };
   bool rec = st().recording;
   st().recording = false;
+  ++st().picture_hold;
   switch (type) {
     case 1: stroke_pts(d, {c}); break;
     case 3: seg(-s, 0, s, 0); seg(0, -s, 0, s); seg(-s * .7, -s * .7, s * .7, s * .7); seg(-s * .7, s * .7, s * .7, -s * .7); break;
@@ -711,10 +742,11 @@ void marker(double x, double y, int type) {
     case 40: ring(true); break;                                                 // filled circle
     default: seg(-s, 0, s, 0); seg(0, -s, 0, s); break;
   }
+  --st().picture_hold;
   st().recording = rec;
   record(DrawOp::Marker, d, {c}, std::to_string(type));
-  notify_updated(st().current);
 }
+}  // namespace
 
 // ---------------------------------------------------------------- clearing
 
@@ -731,6 +763,14 @@ void clear_window(int packed) {
   set_source(cr, packed & 0xFFFFFF);
   cairo_paint(cr);
   cairo_restore(cr);
+  // a new picture begins
+  if (st().picture_hold == 0) {
+    w->drawing.clear();
+    PictureOp op;
+    op.kind = PictureOp::Clear;
+    op.colour = packed & 0xFFFFFF;
+    picture_add(std::move(op));
+  }
   if (st().recording) {
     DrawOp op;
     op.kind = DrawOp::Clear;
@@ -760,6 +800,16 @@ void clear_pixels(int col1, int row1, int col2, int row2, int packed) {
   cairo_rectangle(cr, d.x0 + col1, d.y0 + row1, col2 - col1 + 1, row2 - row1 + 1);
   cairo_fill(cr);
   cairo_restore(cr);
+  if (st().picture_hold == 0) {
+    PictureOp op;
+    op.kind = PictureOp::ClearRect;
+    op.colour = packed & 0xFFFFFF;
+    op.sw = d.w->surf->w;
+    op.sh = d.w->surf->h;
+    op.pts = {{double(d.x0 + col1) / op.sw, double(d.y0 + row1) / op.sh},
+              {double(d.x0 + col2 + 1) / op.sw, double(d.y0 + row2 + 1) / op.sh}};
+    picture_add(std::move(op));
+  }
   if (st().recording) {
     DrawOp op;
     op.kind = DrawOp::Clear;
@@ -800,12 +850,22 @@ void set_text_align(int align) {
 }
 int text_width_pixels(std::string_view s) { return static_cast<int>(s.size()) * text_cell_width(); }
 
+namespace {
+void text_at(const Dev& d, std::array<double, 2> c, std::string_view s);
+}  // namespace
+
 void text(double x, double y, std::string_view s) {
   flush_pending();
   Dev d;
   if (!dev(d)) return;
-  Window& w = *d.w;
   auto c = user_dev(d, x, y);
+  text_at(d, c, s);
+  notify_updated(st().current);
+}
+
+namespace {
+void text_at(const Dev& d, std::array<double, 2> c, std::string_view s) {
+  Window& w = *d.w;
   int cw = attr().cellw, ch = attr().cellh;
   int total = static_cast<int>(s.size()) * cw;
   double left = c[0] - 0.5 - (attr().align == 1 ? total / 2 : attr().align == 2 ? total : 0);
@@ -832,8 +892,96 @@ void text(double x, double y, std::string_view s) {
   }
   cairo_restore(cr);
   record(DrawOp::Text, d, {c}, std::string(s));
-  notify_updated(st().current);
 }
+}  // namespace
+
+// ---------------------------------------------------------------- picture drawings
+
+namespace detail {
+
+void picture_add(PictureOp op) {
+  Window* w = cur();
+  if (!w || st().picture_hold) return;
+  w->drawing.push_back(std::make_shared<const PictureOp>(std::move(op)));
+}
+
+void replay_drawing(Window& w) {
+  flush_pending();
+  State& S = st();
+  const int keep_current = S.current;
+  const Attr keep_attr = S.attr;
+  const GState keep_g = w.g;
+  const bool keep_rec = S.recording;
+  S.current = w.handle;
+  S.recording = false;
+  ++S.picture_hold;
+  const int W = w.surf->w, H = w.surf->h;
+  cairo_t* cr = w.surf->cr;
+  // a surface fraction to the centre of the pixel it falls in
+  auto at = [&](const std::array<double, 2>& f) {
+    return std::array<double, 2>{std::floor(f[0] * W) + 0.5, std::floor(f[1] * H) + 0.5};
+  };
+  for (const auto& p : w.drawing) {
+    const PictureOp& op = *p;
+    if (op.kind == PictureOp::Clear || op.kind == PictureOp::ClearRect) {
+      cairo_save(cr);
+      cairo_reset_clip(cr);
+      set_source(cr, op.colour);
+      if (op.kind == PictureOp::Clear) {
+        cairo_paint(cr);
+      } else if (op.pts.size() == 2) {
+        const double x1 = std::floor(op.pts[0][0] * W + 0.5), y1 = std::floor(op.pts[0][1] * H + 0.5);
+        const double x2 = std::floor(op.pts[1][0] * W + 0.5), y2 = std::floor(op.pts[1][1] * H + 0.5);
+        cairo_rectangle(cr, x1, y1, std::max(1.0, x2 - x1), std::max(1.0, y2 - y1));
+        cairo_fill(cr);
+      }
+      cairo_restore(cr);
+      continue;
+    }
+    w.g.ax1 = op.ax1;
+    w.g.ay1 = op.ay1;
+    w.g.ax2 = op.ax2;
+    w.g.ay2 = op.ay2;
+    Dev d;
+    if (!dev(d)) continue;
+    S.attr = op.a;
+    if (op.kind == PictureOp::Picture) {
+      if (op.image && !op.pts.empty()) {
+        const auto c = at(op.pts[0]);
+        const int px = static_cast<int>(c[0]), py = static_cast<int>(c[1]);
+        put_image(*w.surf, px, py, d.x0 + d.aw - px, d.y0 + d.ah - py, *op.image);
+      }
+      continue;
+    }
+    std::vector<std::array<double, 2>> pts;
+    pts.reserve(op.pts.size());
+    for (const auto& f : op.pts) pts.push_back(at(f));
+    switch (op.kind) {
+      case PictureOp::Line: stroke_pts(d, pts); break;
+      case PictureOp::Fill: fill_dev(d, std::move(pts)); break;
+      case PictureOp::Text: {
+        // the text cell follows the size change (whole pixels)
+        const double kx = double(W) / std::max(1, op.sw), ky = double(H) / std::max(1, op.sh);
+        S.attr.cellw = std::max(4, static_cast<int>(std::lround(op.a.cellw * kx)));
+        S.attr.cellh = std::max(6, static_cast<int>(std::lround(op.a.cellh * ky)));
+        if (!pts.empty()) text_at(d, pts[0], op.text);
+        break;
+      }
+      case PictureOp::Marker:
+        if (!pts.empty()) marker_at(d, pts[0], std::atoi(op.text.c_str()));
+        break;
+      default: break;
+    }
+  }
+  --S.picture_hold;
+  S.recording = keep_rec;
+  S.attr = keep_attr;
+  w.g = keep_g;
+  S.current = keep_current;
+  notify_updated(w.handle);
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------- recording
 

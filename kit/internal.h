@@ -103,6 +103,23 @@ struct Attr {
   int align = 0;
 };
 
+// One drawing operation of the picture a window shows, kept so that the
+// picture can be drawn again at another window size.  Positions are
+// fractions of the window's surface (x to the right, y down), so they follow
+// the window when it grows or shrinks; pens, dashes, markers and text cells
+// keep their pixel sizes (text cells follow the size change).
+struct PictureOp {
+  enum Kind { Clear, ClearRect, Line, Fill, Text, Marker, Picture } kind = Line;
+  Attr a;                                      // attributes in force
+  double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;  // graphics area (window fractions, y up)
+  int sw = 1, sh = 1;                          // surface size when drawn
+  std::vector<std::array<double, 2>> pts;      // surface fractions
+  std::string text;                            // Text: the string; Marker: the type
+  int colour = 0;                              // Clear, ClearRect
+  std::shared_ptr<const Image> image;          // Picture
+};
+using Drawing = std::vector<std::shared_ptr<const PictureOp>>;
+
 struct Window {
   int handle = -1;
   int parent = -1;  // root for panes and children
@@ -117,6 +134,16 @@ struct Window {
   std::unique_ptr<Surface> surf;
   GState g;
   std::vector<std::string> status;
+  Drawing drawing;  // the picture since the window was last cleared
+};
+
+// The drawing behind a picture file the kit saved, while the file is as the
+// kit wrote it.
+struct SavedDrawing {
+  Drawing drawing;
+  int aw = 0, ah = 0;  // graphics area size when saved
+  long long size = -1;
+  long long mtime_ns = 0;
 };
 
 struct State {
@@ -142,6 +169,10 @@ struct State {
   // recording
   bool recording = false;
   std::vector<DrawOp> ops;
+  // the windows' picture drawings (off while a marker builds its strokes and
+  // while a drawing is replayed)
+  int picture_hold = 0;
+  std::map<std::string, SavedDrawing> saved_drawings;
   Attr attr;
 };
 State& st();
@@ -161,6 +192,11 @@ void reset_palette();
 void dialogs_reset();
 // The cancel button of the current dialog when it is shown (0: none).
 int shown_dialog_cancel_button();
+
+// picture drawings: add an operation to the current window's drawing; draw
+// a window's drawing again on its (resized) surface
+void picture_add(PictureOp op);
+void replay_drawing(Window& w);
 
 // pictures: raw pixels of a surface region as packed colours
 Image surface_image(Surface& s, int x0, int y0, int w, int h);

@@ -93,7 +93,17 @@ enum WindowFlags : int {
   WIN_STATUSBAR = 16,
   WIN_MAXIMISED = 32,
   WIN_OWNED = 256,  // child window owned by the root: stays above it
+  // Child window placed by the kit beside the root window (right of it), or
+  // below it, or when the root fills the screen in the lower right corner of
+  // the screen: never over the root's menu, toolbar or command bar.  The x
+  // and y of the options are then ignored.
+  WIN_BESIDE_ROOT = 512,
 };
+
+// Where a WIN_BESIDE_ROOT child of the given outer size goes, for a root
+// whose outer frame (menu and toolbar included) is at (rx, ry) with size
+// rw x rh on a screen of sw x sh pixels.
+void place_beside(int rx, int ry, int rw, int rh, int sw, int sh, int w, int h, int& x, int& y);
 
 struct RootOptions {
   int menu_id = 0;     // 0: no menu
@@ -300,7 +310,9 @@ void post_event(const Event& ev);
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class MsgIcon { None, Info, Question, Exclamation, Stop };
 enum MsgAnswer : int { ANS_OK = 1, ANS_CANCEL = 2, ANS_YES = 6, ANS_NO = 7, ANS_RETRY = 4 };
-// Text lines are separated by "\n" (or "\r\n").  Headless: logged as
+// Text lines are separated by "\n" (or "\r\n").  Title and text are shown
+// as str::printable() makes them (bytes of a damaged file never reach the
+// screen raw).  Headless: logged as
 // "MESSAGE BOX [title] text" and answered from the script; without an
 // answer, OK for Ok/OkCancel... boxes with an OK button and No for Yes/No.
 int message_box(std::string_view title, std::string_view text, MsgButtons buttons = MsgButtons::Ok,
@@ -450,6 +462,13 @@ int save_picture(const std::string& path);
 // Load a picture into the graphics area at its top-left corner, pixel for
 // pixel (cut at the area's edges).  A missing or unreadable file changes
 // nothing and returns an error code.
+// Every window keeps the drawing of the picture it shows (the drawing calls
+// since it was last cleared).  A file that save_picture wrote from a window,
+// and that nobody changed since, brings that drawing along: loaded into an
+// area of another size (the window was resized meanwhile) the picture is
+// drawn again at the new size from its drawing (positions follow the size,
+// pens and markers keep their pixel sizes, text cells follow the size)
+// instead of being pasted, stretched or cut.
 int load_picture(const std::string& path);
 // Print: the picture goes to a print file (path given, or "kitprint.png" in
 // the temporary folder) and to the system print command when one exists.
@@ -584,6 +603,10 @@ std::string upper(std::string_view s);
 std::size_t trimmed_length(std::string_view s);
 // 1-based position of key in text, case ignored; a blank key never matches.
 std::size_t find_nocase(std::string_view text, std::string_view key);
+// The text as a person can read it: printable ASCII and well-formed UTF-8
+// letters stay, line ends ("\n", "\r") stay, a tab becomes a blank, every
+// other byte (control codes, stray or broken UTF-8) becomes '?'.
+std::string printable(std::string_view text);
 }  // namespace str
 
 }  // namespace kit

@@ -5,10 +5,12 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -403,29 +405,99 @@ int read_image(const std::string& path, Image& img) {
   return 0;
 }
 
+namespace {
+
+std::string drawing_key(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
+  std::error_code ec;
+  const auto sz = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  const auto t = std::filesystem::last_write_time(path, ec);
+  if (ec) return false;
+  size = static_cast<long long>(sz);
+  mtime_ns = static_cast<long long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  return true;
+}
+
+}  // namespace
+
 int save_picture(const std::string& path) {
   Image img = grab_area();
   if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
-  return write_image(path, img);
+  const int rc = write_image(path, img);
+  // Keep the drawing behind the file: loading it into a window of another
+  // size draws the picture again at that size.  (The root window's picture
+  // holds its panes' pictures: not kept.)
+  const std::string key = drawing_key(path);
+  st().saved_drawings.erase(key);
+  Window* w = cur();
+  if (rc == 0 && w && w->handle != ROOT_WINDOW) {
+    SavedDrawing sd;
+    sd.drawing = w->drawing;
+    sd.aw = img.width;
+    sd.ah = img.height;
+    if (file_stamp(path, sd.size, sd.mtime_ns)) st().saved_drawings[key] = std::move(sd);
+  }
+  return rc;
 }
 
 int load_picture(const std::string& path) {
   flush_pending();
   Window* w = cur();
   if (!w) return fail(ERR_NO_WINDOW, "no window selected");
-  Image img;
-  int rc = read_image(path, img);
-  if (rc) return rc;
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
-  put_image(*w->surf, x0, y0, aw, ah, img);
-  if (st().recording) {
+  auto note_loaded = [&] {
+    if (!st().recording) return;
     DrawOp op;
     op.kind = DrawOp::Picture;
     op.window = st().current;
     op.text = path;
     st().ops.push_back(op);
+  };
+  // A picture the kit saved from a drawing, unchanged since: the window
+  // takes that drawing over, and at another size it is drawn again (not
+  // stretched or cut).
+  if (auto it = st().saved_drawings.find(drawing_key(path)); it != st().saved_drawings.end()) {
+    long long size = -1, mtime = 0;
+    if (file_stamp(path, size, mtime) && size == it->second.size && mtime == it->second.mtime_ns) {
+      const SavedDrawing& sd = it->second;
+      if (sd.aw != aw || sd.ah != ah) {
+        w->drawing = sd.drawing;
+        replay_drawing(*w);
+        note_loaded();
+        return 0;
+      }
+      Image img;
+      if (int rc = read_image(path, img); rc) return rc;
+      put_image(*w->surf, x0, y0, aw, ah, img);
+      w->drawing = sd.drawing;
+      note_loaded();
+      notify_updated(st().current);
+      return 0;
+    }
+    st().saved_drawings.erase(it);
   }
+  Image img;
+  int rc = read_image(path, img);
+  if (rc) return rc;
+  put_image(*w->surf, x0, y0, aw, ah, img);
+  {
+    PictureOp op;
+    op.kind = PictureOp::Picture;
+    op.sw = w->surf->w;
+    op.sh = w->surf->h;
+    op.pts = {{double(x0) / op.sw, double(y0) / op.sh}};
+    op.image = std::make_shared<const Image>(std::move(img));
+    picture_add(std::move(op));
+  }
+  note_loaded();
   notify_updated(st().current);
   return 0;
 }
@@ -448,6 +520,15 @@ void put_area_image(const Image& img, int col, int row) {
   for (int y = 0; y < ch; ++y)
     for (int x = 0; x < cw; ++x) part.px[static_cast<size_t>(y) * cw + x] = img.at(sx + x, sy + y);
   put_image(*w->surf, x0 + dx, y0 + dy, cw, ch, part);
+  {
+    PictureOp op;
+    op.kind = PictureOp::Picture;
+    op.sw = w->surf->w;
+    op.sh = w->surf->h;
+    op.pts = {{double(x0 + dx) / op.sw, double(y0 + dy) / op.sh}};
+    op.image = std::make_shared<const Image>(std::move(part));
+    picture_add(std::move(op));
+  }
   if (st().recording) {
     DrawOp op;
     op.kind = DrawOp::Picture;

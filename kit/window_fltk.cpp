@@ -91,6 +91,7 @@ using namespace detail;
 constexpr int kMenuH = 25;
 constexpr int kToolH = 28;
 constexpr int kStatusH = 20;  // the kit keeps this strip at the bottom of the root
+constexpr int kTitleBarH = 30;  // what a window manager adds above a window (about)
 constexpr int kCommandDialog = 101;
 
 class FltkBackend;
@@ -419,6 +420,20 @@ class FltkBackend final : public Backend {
   BackendKind kind() const override { return BackendKind::Window; }
 
   void window_opened(int) override { layout_dirty_ = true; }
+  bool root_frame(int& x, int& y, int& w, int& h, int& sw, int& sh) override {
+    Window* r = win(ROOT_WINDOW);
+    if (!r) return false;
+    // The frame the main window will have: menu, toolbar and graphics, plus
+    // the window manager's title bar above.
+    x = main_ ? main_->x() : 0;
+    y = main_ ? main_->y() : 0;
+    w = r->surf->w;
+    h = kTitleBarH + kMenuH + kToolH + r->surf->h;
+    sw = Fl::w();
+    sh = Fl::h();
+    return true;
+  }
+  int child_chrome_height(int toolbar_id) override { return kTitleBarH + (toolbar_id ? kToolH : 0); }
   void window_closed(int h) override {
     layout_dirty_ = true;
     if (h == ROOT_WINDOW && main_) main_->hide();

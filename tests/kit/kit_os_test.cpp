@@ -138,6 +138,27 @@ TEST(KitStr, NumbersAndText) {
   EXPECT_EQ(kit::str::find_nocase("Hi", "longer key"), 0u);
 }
 
+// Text shown to a person: printable ASCII, line ends and whole UTF-8 letters
+// stay; control bytes and broken UTF-8 become '?'.
+TEST(KitStrings, PrintableText) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"INVENTORY ERROR AT FIELD", "INVENTORY ERROR AT FIELD"},
+      {"LINE 1\rLINE 2\nLINE 3", "LINE 1\rLINE 2\nLINE 3"},
+      {"A\tB", "A B"},
+      {std::string("NAME\0\x01\x7f", 7), "NAME???"},
+      {"\xff\xfe\x80Z", "???Z"},
+      {"Donn\xc3\xa9" "es", "Donn\xc3\xa9" "es"},       // é stays
+      {"\xc3", "?"},                                   // cut sequence
+      {"\xc0\xaf", "??"},                              // overlong '/'
+      {"\xed\xa0\x80", "???"},                         // surrogate
+      {"\xc2\x85", "??"},                              // C1 control
+      {"\xe2\x82\xac 5", "\xe2\x82\xac 5"},            // euro sign
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::str::printable(c.in), c.out) << c.in;
+}
+
 // Only kit/ may see Cairo, libpng, libjpeg or the window library.
 TEST(KitLayering, NoToolkitHeadersOutsideKit) {
   fs::path root = zvtest::source_dir();

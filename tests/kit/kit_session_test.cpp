@@ -68,6 +68,9 @@ TEST_F(KitSession, ScriptedSessionWithFourTitledPanels) {
                              kit::MsgIcon::Question),
             kit::ANS_YES);
   EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Question] Delete it?|Really? -> 6");
+  // bytes of a damaged file reach the box as printable text only
+  kit::message_box("Error", std::string("FIELD: NAME = \x01\xff\0Z", 18));
+  EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Error] FIELD: NAME = ???Z -> 1");
   // script used up: a close request, and pending queries never block
   ev = kit::wait_event();
   EXPECT_EQ(ev.type, kit::EV_CLOSE);

@@ -1,0 +1,163 @@
+// A window's picture drawn again at a new size from its recorded drawing
+// (the picture file the kit saved brings the drawing along), and where the
+// kit puts a child window that must stay clear of the main window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kit/kit.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWhite = kit::rgb(255, 255, 255);
+
+// A root of w x (h + 20) with one graphics pane of w x h, selected, white.
+int pane(int w, int h) {
+  kit::reset();
+  kit::set_headless_screen(w, h + 20);  // the status bar takes 20
+  kit::RootOptions r;
+  r.title = "redraw";
+  kit::open_root(r);
+  int g = kit::split_command_bar(0, 0);
+  EXPECT_GT(g, 0);
+  kit::select_window(g);
+  kit::clear_window(kWhite);
+  return g;
+}
+
+// A picture touching all four edges: a red frame, a blue diagonal, a green
+// box in the lower right corner and a text row at the top right.
+void draw_picture() {
+  kit::set_colour(kit::rgb(255, 0, 0));
+  const double fx[] = {0, 1, 1, 0, 0}, fy[] = {0, 0, 1, 1, 0};
+  kit::polyline(std::span<const double>(fx), std::span<const double>(fy));
+  kit::set_colour(kit::rgb(0, 0, 255));
+  kit::move_to(0, 0);
+  kit::line_to(1, 1);
+  kit::set_colour(kit::rgb(0, 160, 0));
+  const double bx[] = {0.8, 1.0, 1.0, 0.8}, by[] = {0.0, 0.0, 0.2, 0.2};
+  kit::fill_polygon(std::span<const double>(bx), std::span<const double>(by));
+  kit::set_colour(kit::rgb(0, 0, 0));
+  kit::set_text_cell_pixels(8, 13);
+  kit::set_text_align(2);
+  kit::text(1.0, 0.9, "KEY 5760");
+  kit::set_text_align(0);
+}
+
+int count(const kit::Image& img, int colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) n += img.at(x, y) == colour;
+  return n;
+}
+
+}  // namespace
+
+// Grown and shrunk: the reloaded picture is drawn again at the new size, so
+// the frame runs along the new edges, the diagonal joins the new corners, the
+// corner box fills the new corner and the right-aligned text stays whole.
+TEST(KitRedraw, SavedPictureIsDrawnAgainAtTheNewSize) {
+  zvtest::ProgDir pd;
+  struct Case {
+    int w, h;
+  } sizes[] = {{300, 200}, {120, 90}, {160, 120}};
+  for (const Case& c : sizes) {
+    int g = pane(160, 120);
+    draw_picture();
+    const std::string file = pd.at("DA.BMP");
+    ASSERT_EQ(kit::save_picture(file), 0);
+    ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, c.w, c.h + 20));
+    kit::select_window(g);
+    ASSERT_EQ(kit::area_width(), c.w);
+    ASSERT_EQ(kit::area_height(), c.h);
+    kit::clear_window(kWhite);
+    ASSERT_EQ(kit::load_picture(file), 0);
+    kit::Image img = kit::grab_area();
+    ASSERT_EQ(img.width, c.w);
+    ASSERT_EQ(img.height, c.h);
+    const int red = kit::rgb(255, 0, 0), blue = kit::rgb(0, 0, 255), green = kit::rgb(0, 160, 0);
+    // the frame on every edge of the new area (no white margin, nothing cut)
+    EXPECT_GT(count(img, red, 0, 0, c.w, 1), c.w / 2) << c.w;                // top row
+    EXPECT_GT(count(img, red, 0, 0, 1, c.h), c.h / 2) << c.w;                // left column
+    EXPECT_GT(count(img, red, c.w - 1, 0, c.w, c.h), c.h / 3) << c.w;        // right column
+    // the diagonal reaches both new corners
+    EXPECT_GT(count(img, blue, 0, c.h - 4, 4, c.h), 0) << c.w;
+    EXPECT_GT(count(img, blue, c.w - 4, 0, c.w, 4), 0) << c.w;
+    // the corner box fills the new lower right fifth
+    const int bw = c.w / 5, bh = c.h / 5;
+    EXPECT_GT(count(img, green, c.w - bw, c.h - bh, c.w, c.h), bw * bh / 2) << c.w;
+    EXPECT_EQ(count(img, green, 0, 0, c.w - bw - 2, c.h), 0) << c.w;
+    // the right-aligned text is inside the area, its last letter at the edge
+    EXPECT_GT(count(img, kit::rgb(0, 0, 0), c.w - 10, 0, c.w, c.h / 2), 0) << c.w;
+  }
+}
+
+// The same size: the file is pasted pixel for pixel, and the window takes
+// the drawing over, so a later resize still draws it again.  A file changed
+// by someone else is only pasted.
+TEST(KitRedraw, SameSizeIsPastedAndChangedFilesAreOnlyPasted) {
+  zvtest::ProgDir pd;
+  int g = pane(160, 120);
+  draw_picture();
+  const std::string file = pd.at("DA.BMP");
+  ASSERT_EQ(kit::save_picture(file), 0);
+  const kit::Image before = kit::grab_area();
+  kit::clear_window(kWhite);
+  ASSERT_EQ(kit::load_picture(file), 0);
+  EXPECT_EQ(kit::grab_area().px, before.px);
+  // save again from the loaded window: the drawing came along
+  const std::string again = pd.at("AGAIN.BMP");
+  ASSERT_EQ(kit::save_picture(again), 0);
+  ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 320, 260));
+  kit::select_window(g);
+  ASSERT_EQ(kit::load_picture(again), 0);
+  kit::Image big = kit::grab_area();
+  EXPECT_GT(count(big, kit::rgb(0, 0, 255), 316, 0, 320, 4), 0);  // diagonal at the new corner
+
+  // another writer replaced the file: pasted as it is, white beyond it
+  kit::Image small;
+  small.width = 50;
+  small.height = 40;
+  small.px.assign(50 * 40, kit::rgb(10, 20, 30));
+  ASSERT_EQ(kit::write_image(file, small), 0);
+  kit::clear_window(kWhite);
+  ASSERT_EQ(kit::load_picture(file), 0);
+  kit::Image pasted = kit::grab_area();
+  EXPECT_EQ(pasted.at(49, 39), kit::rgb(10, 20, 30));
+  EXPECT_EQ(pasted.at(60, 50), kWhite);
+}
+
+// Beside the main window when the screen has room on its right, else below
+// it, else (the main window fills the screen) in the screen's lower right
+// corner: never over the main window's menu, toolbar and command bar.
+TEST(KitRedraw, ChildPlacedBesideOrBelowTheMainWindow) {
+  struct Case {
+    int rx, ry, rw, rh, sw, sh;
+    int x, y;
+  } cases[] = {
+      {0, 0, 800, 600, 1366, 768, 808, 0},     // beside
+      {0, 0, 1300, 500, 1366, 768, 0, 508},    // below
+      {0, 0, 1366, 768, 1366, 768, 1198, 730}, // fills the screen: lower right corner
+  };
+  for (const Case& c : cases) {
+    int x = -1, y = -1;
+    kit::place_beside(c.rx, c.ry, c.rw, c.rh, c.sw, c.sh, 160, 30, x, y);
+    EXPECT_EQ(x, c.x) << c.rw << "x" << c.rh;
+    EXPECT_EQ(y, c.y) << c.rw << "x" << c.rh;
+  }
+  // through open_child: the maximised root of the headless screen
+  kit::reset();
+  kit::RootOptions r;
+  r.flags |= kit::WIN_MAXIMISED;
+  kit::open_root(r);
+  int anim = kit::open_child({"Animation Control", 750, 0, 160, 30, kit::WIN_OWNED | kit::WIN_BESIDE_ROOT, 0});
+  ASSERT_GT(anim, 0);
+  kit::WindowInfo i = kit::window_info(anim);
+  EXPECT_GE(i.y, 100);  // well below the menu, toolbar and command bar
+  EXPECT_LE(i.x + i.width, kit::screen_width());
+  EXPECT_LE(i.y + i.height, kit::screen_height());
+}
