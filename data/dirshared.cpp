@@ -156,6 +156,21 @@ int write_tables(const Build& b, int& nextrec, const std::function<int()>& navig
   return 0;
 }
 
+void InventoryErrors::add(std::string box_text) {
+  if (count_++ == 0) first_ = std::move(box_text);
+}
+
+void InventoryErrors::show() {
+  if (count_ == 0) return;
+  std::string text = first_;
+  if (count_ > 1)
+    text += "\r" + std::to_string(count_ - 1) + (count_ == 2 ? " MORE FIELD" : " MORE FIELDS") +
+            " WITH INVENTORY ERRORS, SEE ZORVANTIX.LOG";
+  count_ = 0;
+  first_.clear();
+  g_data_hooks.msgbox("Error", text, 0, 2);
+}
+
 int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()>& navigate,
                  const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report) {
   const int rc = sort_lists(b, capacity);

@@ -96,6 +96,21 @@ int write_tables(const Build& b, int& nextrec, const std::function<int()>& navig
 int build_tables(Build& b, int capacity, int& nextrec, const std::function<int()>& navigate,
                  const std::function<void()>& write_slot, const std::function<void(const Entry&)>& report);
 
+// The fields of one open that are not in its lists.  The reader logs each
+// one; the person sees one message box for the whole open: the first field
+// and how many more there are.
+class InventoryErrors {
+ public:
+  void add(std::string box_text);
+  int count() const { return count_; }
+  // Shows the box when there was an error (then forgets them).
+  void show();
+
+ private:
+  std::string first_;
+  int count_ = 0;
+};
+
 // The slot fields from the current blocks.
 RctySlot slot_from_blocks(std::string_view name, int istart, int igdrec);
 // A slot's 16-bit IFLNTH/IGDREC field: the value, or SLOT_LONG_MARKER when

@@ -236,9 +236,10 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     }
     df.close();
     GRDFIL.LGRDOPN = false;
+    dirshared::InventoryErrors errors;
     auto report = [&](const Entry& e) {
       logline("ERROR CREATING FIELD INVENTORY -- FILE= " + sname);
-      g_data_hooks.msgbox("Error", "ERROR CREATING FIELD INVENTORY", 0, 2);
+      errors.add("ERROR CREATING FIELD INVENTORY");
       char hb[8];
       std::snprintf(hb, sizeof hb, "%5d", e.hour);
       logline("FIELD:  NAME,LEVEL,HOUR=  " + e.name.str().substr(0, 4) + " " + e.level.str() + hb);
@@ -264,6 +265,7 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
           cache_write_gds(s, GDSBLK.IGDS);
         },
         report);
+    errors.show();
     if (rc == -2) {
       logline(" MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(capacity));
       g_data_hooks.msgbox("Error", "MAX DIRECTORY SIZE EXCEEDED >>" + ffmt::I(capacity, 4), 0, 2);

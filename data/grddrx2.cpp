@@ -232,14 +232,12 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     df.close();
     GRDFIL.LGRDOPN = false;
     GDSBLK.IGDS = gds1;  // the description of record 1
+    dirshared::InventoryErrors errors;
     auto report = [&](const Entry& e) {
       if (e.name.trimmed() == GRIDHDR.IMODEL.trimmed()) return;
       logline("ERROR CREATING FIELD INVENTORY -- FILE= " + sname);
       logline("FIELD:  NAME,LEVEL,HOUR= " + e.name.str() + e.level.str() + five(e.hour));
-      g_data_hooks.msgbox("Error",
-                          "INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR =  " + e.name.str() + " " + e.level.str() +
-                              five(e.hour),
-                          0, 2);
+      errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR =  " + e.name.str() + " " + e.level.str() + five(e.hour));
     };
     const int rc = dirshared::build_tables(
         b, capacity, nextrec, [&] { return navigation2(name); },
@@ -250,6 +248,7 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
           cache_write_gds(s, GDSBLK.IGDS);
         },
         report);
+    errors.show();
     if (rc == -2) {
       logline(" MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(capacity));
       g_data_hooks.wtqdxln(1, " MAX DIRECTORY SIZE EXCEEDED - FILE REFUSED");

@@ -360,6 +360,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       err = 4;
       return finish();
     }
+    dirshared::InventoryErrors errors;
     auto report = [&](const Entry& e) {
       // The directory records' own entries are not fields.
       if (std::memcmp(e.name.data(), b.index[0].name.data(), 8) == 0) return;
@@ -371,7 +372,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       std::string shown = nm;
       auto last = shown.find_last_not_of(' ');
       if (last != std::string::npos && shown[last] == '\0') shown[last] = '.';
-      g_data_hooks.msgbox("Error", "INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + shown + " " + e.level.str() + hb, 0, 2);
+      errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + shown + " " + e.level.str() + hb);
     };
     const int nerr = dirshared::write_tables(
         b, nextrec, [&] { return navigation(name); },
@@ -382,6 +383,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
           cache_write_gds(s, GDSBLK.IGDS);
         },
         report);
+    errors.show();
     if (nerr != 0) {
       err = nerr;
       return finish();

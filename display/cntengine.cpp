@@ -31,6 +31,37 @@ bool cfg_is_null() {
 }
 void cfg_set_null() { CFGFIL.CCFGNAM = Chars<80>("NULL"); }
 
+// The configuration name stays in force from one command line of a macro to
+// the next, so a display may find the file named for another contour mode (a
+// fill file under a gradient word).  The name's prefix says what kind of file
+// it is; a file of another kind is not read for this display: the default
+// colours are used and the run log says why.  The name itself is kept for
+// the lines after.
+class CarriedConfigCheck {
+ public:
+  explicit CarriedConfigCheck(int mode) {
+    if (cfg_is_null()) return;
+    const char* want = mode == 2 ? "CLN" : mode == 3 ? "CFP" : mode == 4 ? "CFC" : mode == 5 ? "CFG" : nullptr;
+    const std::string name(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10)));
+    const std::string prefix = name.substr(0, 3);
+    const bool known = prefix == "CLN" || prefix == "CFP" || prefix == "CFC" || prefix == "CFG";
+    if (!want || !known || prefix == want) return;
+    logline("CONTOUR CONFIGURATION FILE " + name + " IS NOT A " + want + " FILE - NOT USED, DEFAULT COLOURS");
+    saved_ = CFGFIL.CCFGNAM;
+    off_ = true;
+    cfg_set_null();
+  }
+  ~CarriedConfigCheck() {
+    if (off_ && cfg_is_null()) CFGFIL.CCFGNAM = saved_;
+  }
+  CarriedConfigCheck(const CarriedConfigCheck&) = delete;
+  CarriedConfigCheck& operator=(const CarriedConfigCheck&) = delete;
+
+ private:
+  Chars<80> saved_;
+  bool off_ = false;
+};
+
 kit::ContourGrid grid_of(const float* work, int nx, int ny) {
   kit::ContourGrid g;
   g.v = work;
@@ -142,6 +173,7 @@ void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, con
 void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval, const float*,
                    float am, float ax, int nclev, float) {
   if (g_trace) logline("CTOURLINEGRAD start ");
+  const CarriedConfigCheck carried(2);
   float vlo, vhi;
   int lo, hi;
   gradient_setup(am, ax, CFGFIL.ILGRMIN, CFGFIL.ILGRMAX, vlo, vhi, lo, hi);
@@ -161,6 +193,7 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
 void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const float*, float am,
                float ax, int nclev, float) {
   if (g_trace) logline("CTOURFILL start ");
+  const CarriedConfigCheck carried(CFGFIL.ICNTMODE == 3 ? 3 : 4);
   const int nfil_entry = CFGFIL.NFILCOL;
   std::fill(std::begin(g_fillval), std::end(g_fillval), 9.9E31f);
   std::vector<int> colours;
@@ -246,6 +279,7 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
 void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const float*, float am,
                    float ax, int, float) {
   if (g_trace) logline("CTOURFILLGRAD start ");
+  const CarriedConfigCheck carried(5);
   float vlo, vhi;
   int lo, hi;
   gradient_setup(am, ax, CFGFIL.IFGRMIN, CFGFIL.IFGRMAX, vlo, vhi, lo, hi);

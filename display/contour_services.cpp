@@ -66,6 +66,28 @@ class SolidStrokes {
   int old_;
 };
 
+// A contour label is drawn with a thin solid pen, and the line it sits on
+// goes on afterwards in its own colour and width: the label text selects the
+// frame colour and would otherwise leave the rest of the line (and every
+// later line) in that colour, and a wide contour pen ("LNW3") would blot the
+// label's stroked characters.
+class LabelPen {
+ public:
+  LabelPen() : colour_(plot::current_colour()), width_(kit::line_width()) {
+    if (width_ != 1) kit::set_line_width(1);
+  }
+  ~LabelPen() {
+    plot::surface().colour_rgb(colour_);
+    if (width_ != 1) kit::set_line_width(width_);
+  }
+  LabelPen(const LabelPen&) = delete;
+  LabelPen& operator=(const LabelPen&) = delete;
+
+ private:
+  SolidStrokes solid_;
+  int colour_, width_;
+};
+
 KitContourCanvas& kit_canvas() {
   static KitContourCanvas c;
   return c;
@@ -103,14 +125,14 @@ void install_contour_services() {
     // Whole-number label through the device text.
     std::string t = std::to_string(static_cast<long long>(value));
     int iret = 0;
-    const SolidStrokes solid;
+    const LabelPen pen;
     DTEXT(-1, plot::user_to_pixel_x(x), plot::user_to_pixel_y(y), t, static_cast<int>(t.size()), 0, 0, 0,
           iret);
   };
   d.dtext = [](float px, float py, std::string_view text) {
     std::string t(text);
     int iret = 0;
-    const SolidStrokes solid;
+    const LabelPen pen;
     DTEXT(-1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
   };
   d.wtqdxln = [](int row, std::string_view text) {

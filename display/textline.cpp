@@ -28,7 +28,21 @@ RowMetrics row_metrics() {
   return m;
 }
 
+namespace {
+// A message holds rows 0 and 1 (written since the last command began).
+bool g_message_held = false;
+}  // namespace
+
+void text_rows_new_command() { g_message_held = false; }
+bool text_rows_hold_message() { return g_message_held; }
+
 void row_band(int irow, const RowMetrics& m, int& top, int& bottom) {
+  if (irow == PROMPT_TOP_ROW) {
+    // Above the text of rows 0 and 1: the first row of pixels is the edge.
+    top = 1;
+    bottom = m.rowpix;
+    return;
+  }
   const int d = irow == 0 ? 1 : irow;
   const int ptop = d * m.rowpix, pbot = (d + 1) * m.rowpix;
   if (irow == 0) {
@@ -60,7 +74,23 @@ std::string_view wtqdxln_text(std::string_view text) {
 
 void WTQDXLN(int irow, std::string_view text) { GRFTXT(irow, 1, 2, wtqdxln_text(text)); }
 
+namespace {
+void draw_row(int irow, std::string_view text);
+}  // namespace
+
+void WTPROMPT(std::string_view text) {
+  const bool held = g_message_held;
+  draw_row(held ? PROMPT_TOP_ROW : 0, wtqdxln_text(text));
+  g_message_held = held;
+}
+
 void GRFTXT(int irow, int /*icol*/, int /*iattr*/, std::string_view text) {
+  if ((irow == 0 || irow == 1) && !rtrim(text).empty()) g_message_held = true;
+  draw_row(irow, text);
+}
+
+namespace {
+void draw_row(int irow, std::string_view text) {
   if (!kit::started() || kit::current_window() < 0) return;
   const RowMetrics m = row_metrics();
   if (m.height <= 0) return;
@@ -77,7 +107,7 @@ void GRFTXT(int irow, int /*icol*/, int /*iattr*/, std::string_view text) {
   // row 2 write at the height of rows 1 and 2).
   const int d = irow == 0 ? 1 : irow;
   int ttop = d * m.rowpix + 3, tbot = (d + 1) * m.rowpix + 2;
-  if (irow == 0) {
+  if (irow == 0 || irow == PROMPT_TOP_ROW) {
     ttop = std::max(top, bottom - m.rowpix + 1);
     tbot = bottom;
   }
@@ -87,6 +117,7 @@ void GRFTXT(int irow, int /*icol*/, int /*iattr*/, std::string_view text) {
   const double y = 1.0 - mid_pix / m.height;
   kit::text(m.pixwid, y, t);
 }
+}  // namespace
 
 void BLQDXLN(int irow) { LSTROW = irow + 1; }
 

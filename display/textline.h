@@ -11,6 +11,16 @@ inline bool LNARRW = false;
 // The listing row: the row BLQDXLN set last.
 inline int LSTROW = 0;
 
+// The prompt "INPUT 4 CHARACTER COMMANDS..." is written like row 0, whose
+// text position it shares with row 1.  A message written into row 0 or 1
+// since the last command began is never covered: the prompt then takes the
+// band above it, at the top edge of the graphics area.
+void WTPROMPT(std::string_view text);
+// A command line begins: the messages of the previous one may be covered.
+void text_rows_new_command();
+// True while a message written since the last command holds rows 0 and 1.
+bool text_rows_hold_message();
+
 // Writes text (trailing blanks removed, cut to 78 / 74 characters) into row irow.
 void WTQDXLN(int irow, std::string_view text);
 // Clears the band of row irow and draws text in it; icol and iattr are ignored.
@@ -33,7 +43,9 @@ struct RowMetrics {
   int height = 0;      // graphics area height in pixels
 };
 RowMetrics row_metrics();
-// Pixel rows (from the top) of the band GRFTXT clears for row irow.
+// Pixel rows (from the top) of the band GRFTXT clears for row irow; row
+// PROMPT_TOP_ROW is the band the prompt takes above a message.
+constexpr int PROMPT_TOP_ROW = -1;
 void row_band(int irow, const RowMetrics& m, int& top, int& bottom);
 // The text a row receives from WTQDXLN.
 std::string_view wtqdxln_text(std::string_view text);

@@ -337,7 +337,12 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           if (r == Rc::NotMine) r = rec_geometry_words(c);
           if (r == Rc::NotMine) {
             // Default push through the field fetch.
-            if (!stack_fits(stack, c.depth + FETCH_PLANES, nx, ny)) {
+            if (nx < 1 || ny < 1) {
+              // An empty grid window: the map area lies outside the data.
+              logline("DOIT: THE MAP AREA DOES NOT OVERLAP THE DATA, " + std::string(c.item(i).trimmed()) +
+                      " NOT FETCHED");
+              r = Rc::Fail;
+            } else if (!stack_fits(stack, c.depth + FETCH_PLANES, nx, ny)) {
               logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
                       std::string(c.item(i).trimmed()) + " NOT FETCHED");
               r = Rc::Fail;

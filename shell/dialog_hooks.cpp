@@ -2,6 +2,7 @@
 #include "shell/dialog_hooks.h"
 
 #include "common/runlog.h"
+#include "shell/ui.h"
 
 namespace zv {
 
@@ -11,23 +12,28 @@ DialogHooks& dialog_hooks() {
 }
 
 namespace {
-void na(const char* name) { logline(std::string(name) + " NOT AVAILABLE"); }
+// A menu item or button whose dialog is not built yet: the run log names the
+// routine, the person sees a box saying what is missing.
+void na(const char* name, const char* what) {
+  logline(std::string(name) + " NOT AVAILABLE");
+  ui_message(std::string(what) + " is not available in this version of ZORVANTIX.", "Not available", 1);
+}
 }  // namespace
 
 void DialogHooks::reset() {
-  MENUDISPLAYPLANENTRY = [](std::string&, int& st) { na("MENUDISPLAYPLANENTRY"), st = -999; };
-  MENUDISPLAYCROSSENTRY = [](std::string&, int& st) { na("MENUDISPLAYCROSSENTRY"), st = -999; };
-  MENUDISPLAYTIMEENTRY = [](std::string&, int& st) { na("MENUDISPLAYTIMEENTRY"), st = -999; };
-  MENUDISPLAYSNDHDOBUFTRJENTRY = [](std::string&, int& st) { na("MENUDISPLAYSNDHDOBUFTRJENTRY"), st = -999; };
-  MENUSPECSFORECASTENTRY = [](int& st) { na("MENUSPECSFORECASTENTRY"), st = -999; };
-  MENUSPECSVERTICALENTRY = [](int& st) { na("MENUSPECSVERTICALENTRY"), st = -999; };
-  CHANGEFORECASTFILE = [](GridStack&, int&, int&) { na("CHANGEFORECASTFILE"); };
-  PROPERTIESCONFIG = [] { na("PROPERTIESCONFIG"); };
-  INGESTGRIB = [](int) { na("INGESTGRIB"); };
-  INGESTOBS = [] { na("INGESTOBS"); };
-  CREATEDLMENU1 = [](int) { na("CREATEDLMENU1"); };
+  MENUDISPLAYPLANENTRY = [](std::string&, int& st) { na("MENUDISPLAYPLANENTRY", "The plan-view display dialog"), st = -999; };
+  MENUDISPLAYCROSSENTRY = [](std::string&, int& st) { na("MENUDISPLAYCROSSENTRY", "The cross-section display dialog"), st = -999; };
+  MENUDISPLAYTIMEENTRY = [](std::string&, int& st) { na("MENUDISPLAYTIMEENTRY", "The time-section display dialog"), st = -999; };
+  MENUDISPLAYSNDHDOBUFTRJENTRY = [](std::string&, int& st) { na("MENUDISPLAYSNDHDOBUFTRJENTRY", "The sounding, hodograph, Bufkit and trajectory dialog"), st = -999; };
+  MENUSPECSFORECASTENTRY = [](int& st) { na("MENUSPECSFORECASTENTRY", "The forecast specifications dialog"), st = -999; };
+  MENUSPECSVERTICALENTRY = [](int& st) { na("MENUSPECSVERTICALENTRY", "The vertical specifications dialog"), st = -999; };
+  CHANGEFORECASTFILE = [](GridStack&, int&, int&) { na("CHANGEFORECASTFILE", "The change forecast file dialog"); };
+  PROPERTIESCONFIG = [] { na("PROPERTIESCONFIG", "The properties dialog"); };
+  INGESTGRIB = [](int) { na("INGESTGRIB", "GRIB data conversion"); };
+  INGESTOBS = [] { na("INGESTOBS", "Observation data conversion"); };
+  CREATEDLMENU1 = [](int) { na("CREATEDLMENU1", "Data download"); };
   CREATECOMMANDMENU = [](int, int& st, std::string& name) {
-    na("CREATECOMMANDMENU");
+    na("CREATECOMMANDMENU", "The Products menu");
     name.clear();
     st = -999;
   };

@@ -21,6 +21,9 @@
 #include "display/colorbar.h"
 #include "plot/map/mapwin.h"
 #include "shell/winsvc.h"
+#include "shell/startup.h"
+#include "shell/dialog_hooks.h"
+#include "common/panels.h"
 
 namespace zv {
 
@@ -88,6 +91,14 @@ void install_lower_hooks() {
   PageHooks& p = g_page_hooks;
   p.savebmp = [](std::string_view n) { SAVEBMP(n); };
   p.setgraphicsparms = [] { SETGRAPHICSPARMS(); };
+  // "1PNL" from a command line or a macro: the windows are built again as at
+  // start-up (headless too), one graphics pane.
+  p.rebuild_one_panel = [] {
+    kit::shutdown_windows();
+    if (!build_main_window()) return -1;
+    return PANELS.IWINPNL[0];
+  };
+  p.createprodmenu = [](int menu) { dialog_hooks().CREATEPRODMENU(menu); };
   display_install_hooks();
 }
 

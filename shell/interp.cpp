@@ -404,7 +404,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     anim = 0;
     sv.BLQDXLN(0);
     line = pad("INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ", LEN_CMDLINE);
-    sv.WTQDXLN(0, line);
+    sv.WTPROMPT(line);
   }
   mac.close();  // every way out closes a macro that is still open
   line.assign(LEN_CMDLINE, ' ');

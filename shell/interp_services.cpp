@@ -39,6 +39,7 @@ void note(std::string what) { keep(interp_trace().calls, what); }
 void InterpServices::reset() {
   WTQDXLN = [](int, std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
   BLQDXLN = [](int) {};
+  WTPROMPT = [](std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
   WTQDXMSG = [](std::string_view t, int) {
     logline(t);
     keep(interp_trace().messages, t);

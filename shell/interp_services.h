@@ -33,6 +33,8 @@ struct InterpServices {
   // Text line of the graphics window.
   std::function<void(int row, std::string_view text)> WTQDXLN;
   std::function<void(int row)> BLQDXLN;
+  // The prompt line (row 0, or above a message written since the command began).
+  std::function<void(std::string_view text)> WTPROMPT;
   // Message with a mode (press-Enter prompt in modes 2 and 4).
   std::function<void(std::string_view text, int mode)> WTQDXMSG;
   // Timed pause: n seconds with countdown, or silently for negative n.

@@ -44,6 +44,7 @@ void set_checked(int id, bool on) { kit::set_item_state(id, kit::ItemState::Chec
 
 void run_line(MainState& ms) {
   ms.cmdbuf = pad(ms.cmdbuf, LEN_CMDLINE);
+  text_rows_new_command();
   KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
 }
 
@@ -94,7 +95,7 @@ void after_command(bool display_mode) {
   kit::select_window(PANELS.IWINCUR);
   kit::clear_window(COLTAB.IBKGCLR);
   BLQDXLN(0);
-  WTQDXLN(0, "INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ");
+  WTPROMPT("INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ");
 }
 
 void save_panel_images_numbered() {
@@ -122,7 +123,7 @@ void switch_to_four(MainState&) {
 
 void switch_to_one(MainState&) {
   kit::shutdown_windows();
-  build_main_window(1000);
+  build_main_window();
   kit::select_window(PANELS.IWINPNL[0]);
   PANELS.IWINCUR = PANELS.IWINPNL[0];
   PANELS.L4PNL = false;
@@ -201,10 +202,12 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     return false;
   }
   if (!kit::last_dialog_ok() || path.empty()) {
-    std::string txt = pad(kit::error_text(ierr6), 62);
+    // Cancelled (or nothing chosen): the dialog had no error to report, so
+    // the box says what happened instead of the kit's "No error".
+    const std::string txt = "No file chosen";
     logline("ERROR..., IERROR6 = " + std::to_string(ierr6));
     logline(std::string(button ? "IERROR6 MSG2 = " : "IERROR6 MSG = ") + txt);
-    kit::message_box(boxtitle, rtrim(txt), kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+    kit::message_box(boxtitle, txt, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
     return false;
   }
   if (!button) logline(del ? "DELETE A DATA FILE" : "OPEN A DATA FILE");
@@ -325,6 +328,7 @@ void install_shell_services(MainState& ms) {
   InterpServices& s = interp_services();
   s.WTQDXLN = [](int row, std::string_view t) { WTQDXLN(row, t); };
   s.BLQDXLN = [](int row) { BLQDXLN(row); };
+  s.WTPROMPT = [](std::string_view t) { WTPROMPT(t); };
   s.GRFTXT = [](int row, std::string_view t) { GRFTXT(row, 0, 0, t); };
   s.STMPLBL = [](int line, std::string_view t) { STMPLBL(line, t); };
   s.WTQDXMSG = [](std::string_view t, int mode) {

@@ -291,7 +291,7 @@ void startup_presets() {
   MAPDEF.NDELMRK = 13;
 }
 
-bool build_main_window(int anim_x) {
+bool build_main_window() {
   kit::RootOptions rs;
   rs.menu_id = 30001;
   rs.toolbar_id = 30101;
@@ -309,8 +309,8 @@ bool build_main_window(int anim_x) {
   PANELS.IWINPNL[1] = PANELS.IWINPNL[2] = PANELS.IWINPNL[3] = -1;
   kit::ChildOptions cs;
   cs.title = "Animation Control";
-  cs.x = anim_x;
-  cs.y = 0;
+  // Beside or below the main window, never over its menu and toolbar.
+  cs.flags |= kit::WIN_BESIDE_ROOT;
   cs.width = 160;
   cs.height = 30;
   cs.toolbar_id = 30102;
@@ -424,7 +424,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 7-8. The main window.
   (void)kit::screen_width();
   (void)kit::screen_height();
-  if (!build_main_window(750)) logline("ZORVANTIX: MAIN WINDOW COULD NOT BE OPENED");
+  if (!build_main_window()) logline("ZORVANTIX: MAIN WINDOW COULD NOT BE OPENED");
   // 9. Animation control buttons off.
   for (int id = 40114; id <= 40120; ++id) set_enabled(id, false);
   // 10. Panel 1, colour model, background, status bar.

@@ -35,8 +35,8 @@ int SHUTDOWN(int status);
 
 // Window building shared with the main loop.
 // The root window with its command bar, the graphics pane as panel 1, and
-// the "Animation Control" child window at (x, 0).
-bool build_main_window(int anim_x);
+// the "Animation Control" child window beside or below the root window.
+bool build_main_window();
 // Split panel 1 into four panels (banner or not); sets L4PNL when all four
 // handles are valid.
 void split_four_panels();

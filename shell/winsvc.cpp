@@ -174,8 +174,14 @@ void PRINTSCREEN() {
   kit::set_area(0.0, 0.0, 1.0, 1.0);
   std::string path = resolve("Screen.bmp");
   kit::save_picture(path);
-  kit::print_area(path);
+  const int rc = kit::print_area(path);
   if (PANELS.LPRTWIN) kit::select_window(PANELS.IWINCUR);
+  // What became of the print is said on the screen, not only in the log.
+  if (rc == 0) WTQDXLN(1, " PICTURE SENT TO THE PRINTER");
+  else if (rc == kit::ERR_NO_PRINTER)
+    ui_message("No printer could be used; the picture is kept in\n" + path, "Print", 1);
+  else
+    ui_message("The picture could not be printed: " + kit::error_text(rc) + "\n" + path, "Print", 3);
   if (g_trace) logline("Printscreen end");
 }
 

@@ -217,7 +217,11 @@ void DMPMAP(int kind, int colour) {
 
 void XFERMAP(int mode) {
   if (mode != 1 && mode != 2) return;
+  // The map's colour selection leaves a colour word of the command ("CLR2")
+  // for the display it was given to.
+  const int pending = COLTAB.ICURCLR;
   SETCOLR(0);
+  COLTAB.ICURCLR = pending;
   if (kit::started()) kit::select_window(PANELS.IWINCUR);
   if (mode == 2) {
     PENDRAW(0, 0, 18);

@@ -326,6 +326,9 @@ GraticuleParams graticule_params(double range) {
 // ---------------------------------------------------------------- background
 void QCNMP1() {
   if (g_trace) logline("qcnmp1 start");
+  // The map has its own pens; the display's pen ("LNW3") is back in force
+  // for the contours drawn over the map.
+  const int display_width = kit::started() ? kit::line_width() : 1;
   const int ixw = SUBAUX.IXWST, ixe = SUBAUX.IXEST, iys = SUBAUX.IYSTH, iyn = SUBAUX.IYNTH;
   if (!(ixw == 0 && ixe == 0 && iys == 0 && iyn == 0)) {
     IPLTWIN = {iys, iyn, ixw, ixe};
@@ -392,6 +395,8 @@ void QCNMP1() {
           if (kit::started()) kit::set_line_width(1);
         }
         v = e.hires ? kHiResMap : kListMap;
+      } else if (kit::started()) {
+        kit::set_line_width(1);
       }
       draw_outline(path, v, gp.K, w);
       if (kit::started()) kit::set_line_width(1);
@@ -512,6 +517,7 @@ void QCNMP1() {
   rgb_mode();
   select_colour_number(COLTAB.ISTLCLR);
   set_style(COLTAB.ISTPAT);
+  if (kit::started()) kit::set_line_width(display_width);
   if (g_trace) logline("qcnmp1 end");
 }
 

@@ -433,6 +433,12 @@ void SUBSET() {
   h.IXE = DSPSET.IXEST;
   h.JYS = DSPSET.IYSTH;
   h.JYE = DSPSET.IYNTH;
+  if (!cross && (DSPSET.IXWST > DSPSET.IXEST || DSPSET.IYSTH > DSPSET.IYNTH)) {
+    // No grid point lies in the map area: nothing can be drawn; say so
+    // instead of leaving a blank picture without a word.
+    logline("SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA");
+    g_map_hooks.wtqdxln(1, " THE MAP AREA DOES NOT OVERLAP THE DATA - CHOOSE ANOTHER AREA");
+  }
 
   // starting factor: the largest power of two not above P, at most 64
   long long p = DSPSETM.ITHIN;

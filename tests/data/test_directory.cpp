@@ -4,7 +4,9 @@
 #include "common/gdsblk.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/dirshared.h"
 #include "data/lists.h"
+#include "common/hooks_data.h"
 #include "fixture.h"
 
 using namespace zv;
@@ -189,4 +191,27 @@ TEST(Savlvtm, HourNotInListGivesUnknownLevels) {
   EXPECT_EQ(std::string(cl.begin(), cl.end()), "????");
   auto ct = fx.dir.read_bytes("CURRTIM.DSP");
   EXPECT_EQ(std::string(ct.begin(), ct.end()), "   0   6  12");
+}
+
+// A damaged inventory with many fields outside its lists: each is logged by
+// the reader, the person sees one box for the whole open.
+TEST(Directory, InventoryErrorsGiveOneBoxPerOpen) {
+  std::vector<std::string> boxes;
+  auto saved = g_data_hooks.msgbox;
+  g_data_hooks.msgbox = [&](std::string_view, std::string_view t, int, int) {
+    boxes.emplace_back(t);
+    return 1;
+  };
+  dirshared::InventoryErrors errors;
+  errors.show();  // nothing to say: no box
+  EXPECT_TRUE(boxes.empty());
+  for (int k = 0; k < 5; ++k)
+    errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + std::string(1, static_cast<char>(1 + k)) + " 500");
+  errors.show();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = \x01 500") +
+                          "\r4 MORE FIELDS WITH INVENTORY ERRORS, SEE ZORVANTIX.LOG");
+  errors.show();  // said once
+  EXPECT_EQ(boxes.size(), 1u);
+  g_data_hooks.msgbox = saved;
 }

@@ -1,7 +1,8 @@
 // The whole program in a window under a private Xvfb display, driven as a
 // user would: open the sample run with the toolbar's Open button, type
 // "HGHT 500" into the command bar, press Enter, look at the picture, resize
-// the window, and end with an exit word.  The program runs in a child
+// the window (the picture is drawn again at the new size), and end with an
+// exit word.  The program runs in a child
 // process (its entry MAIN__, no arguments, interactive), so a stuck run is
 // killed after a time limit instead of hanging the test.  Skipped when the
 // window backend is not built or Xvfb is missing.
@@ -130,6 +131,10 @@ class Driver {
       case 0:  // the main window is up: open the sample run with the toolbar
         if (!status.empty() && !kit::window_test::button_greyed(40101)) {
           note("start_status", status);
+          {
+            const kit::WindowInfo a = kit::window_info(zv::PANELS.IWINANM);
+            note("anim_xy", std::to_string(a.x) + " " + std::to_string(a.y));
+          }
           kit::window_test::queue_file(data_file_);
           kit::window_test::click_button(40101);
           return next(1, 60000);
@@ -298,6 +303,16 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   EXPECT_EQ(st, 0);
   EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
 
+  // the Animation Control window is clear of the menu, the toolbar and the
+  // command bar (beside or below the main window, or low in its corner)
+  ASSERT_TRUE(f.count("anim_xy"));
+  {
+    std::istringstream xy(f["anim_xy"]);
+    int ax = -1, ay = -1;
+    xy >> ax >> ay;
+    EXPECT_GE(ay, 100) << f["anim_xy"];
+    EXPECT_GE(ax, 0) << f["anim_xy"];
+  }
   // the run opened: its model and file name in the status bar
   EXPECT_NE(f["opened_status"].find("MODEL=SYNA"), std::string::npos);
   // the picture: many non-background pixels in the panel, the status bar

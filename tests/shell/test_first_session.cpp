@@ -1,0 +1,304 @@
+// What a new user meets in a first session with the sample run: the prompt
+// and the messages on the text line, message boxes for cancelled or missing
+// dialogs and for printing, the contour colour and pen words, a contour
+// configuration carried to a later line, one panel again after four, a map
+// area away from the data, and the picture drawn again when the window
+// changes size.  Headless, in automatic mode or driven event by event.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/coltab.h"
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/invcnt.h"
+#include "common/mapctr.h"
+#include "common/navflags.h"
+#include "common/sectdef.h"
+#include "data/dircache.h"
+#include "common/panels.h"
+#include "common/scrprm.h"
+#include "common/text.h"
+#include "kit/kit.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "shell/winsvc.h"
+#include "support/progdir.h"
+#include "tools/qdxsample.h"
+#include "tools/qdxwriter.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with the sample run MODEL/26121200.SYN and a macro.
+void sample_folder(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxsample::make(pd.path(), layout, fields);
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+}
+
+// The kit and the data-file state as a new process has them.
+void fresh_kit(std::string_view script = {}) {
+  data_reset_run();
+  FILINF = {};
+  GRIDHDR = {};
+  GRIDNAV = {};
+  INVCNT = {};
+  FILVER = {};
+  GRDFIL = {};
+  GRDSUB = {};
+  CSTMAP = {};
+  SECTDEF = {};
+  MAPCTR = {};
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::script::clear();
+  if (!script.empty()) ASSERT_TRUE(kit::script::load(script));
+}
+
+// Automatic mode: the sample run and one macro; the exit status.
+int run_macro(const zvtest::ProgDir& pd, const std::string& name, const std::string& text) {
+  pd.write_text("MACROS/" + name + ".CMD", text);
+  const std::string arg = name + ".";
+  const char* argv[] = {"zorvantix", "26121200.SYN", arg.c_str()};
+  return MAIN__(3, argv);
+}
+
+bool has(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
+
+int count_of(const std::string& hay, std::string_view needle) {
+  int n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+bool transcript_has(std::string_view needle) {
+  for (const auto& l : kit::transcript())
+    if (has(l, needle)) return true;
+  return false;
+}
+
+// The text drawn into a window, with the row of its middle.
+struct Shown {
+  std::string text;
+  double row;
+};
+std::vector<Shown> texts_in(int window) {
+  std::vector<Shown> out;
+  for (const auto& op : kit::recorded())
+    if (op.kind == kit::DrawOp::Text && op.window == window && !op.pts.empty())
+      out.push_back({op.text, op.pts[0][1]});
+  return out;
+}
+
+// An interactive session: start-up, the sample run opened through the
+// file dialog, ready for the main loop's events.
+struct Session {
+  zvtest::ProgDir pd;
+  std::unique_ptr<MainState> ms = std::make_unique<MainState>();
+  void start() {
+    sample_folder(pd);
+    fresh_kit();
+    const char* argv[] = {"zorvantix"};
+    ASSERT_EQ(START_UP(*ms, 1, argv), -1);
+    install_shell_services(*ms);
+    kit::script::push_file(pd.at("MODEL/26121200.SYN"));
+    int st = 0;
+    dispatch_event(*ms, kit::EV_MENU, 40006, st);
+    WINSAVELOAD(2);
+  }
+  // A command line from the command bar, then the start of the next pass.
+  void command(const std::string& line) {
+    kit::dialog_select(101);
+    kit::put_string(1001, line);
+    int st = 0;
+    dispatch_event(*ms, kit::EV_BUTTON, 1, st);
+    WINSAVELOAD(2);
+  }
+  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
+  ~Session() { SHUTDOWN(0); }
+};
+
+}  // namespace
+
+// The prompt never covers a message written since the last command: after
+// "NOT FOUND - TRY AGAIN" it takes the band above, whole inside the window.
+TEST(FirstSession, PromptLeavesTheMessageReadable) {
+  Session s;
+  s.start();
+  s.command("HGHT 500");
+  kit::record_drawing(true);
+  s.command("XXXX 500");
+  kit::record_drawing(false);
+  const auto shown = texts_in(PANELS.IWINCUR);
+  const Shown* msg = nullptr;
+  const Shown* prompt = nullptr;
+  for (const auto& t : shown) {
+    if (has(t.text, "NOT FOUND - TRY AGAIN")) msg = &t;
+    if (has(t.text, "INPUT 4 CHARACTER COMMANDS")) prompt = &t;
+  }
+  ASSERT_NE(msg, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  // whole letter heights apart, and the prompt's letters inside the window
+  EXPECT_GE(msg->row - prompt->row, 7.0) << "prompt row " << prompt->row << ", message row " << msg->row;
+  EXPECT_GE(prompt->row - 3.5, 0.0);
+
+  // a command without a message: the prompt is back in its own place
+  kit::record_drawing(true);
+  kit::clear_recording();
+  s.command("HGHT 500");
+  kit::record_drawing(false);
+  for (const auto& t : texts_in(PANELS.IWINCUR))
+    if (has(t.text, "INPUT 4 CHARACTER COMMANDS")) EXPECT_GT(t.row, prompt->row + 5);
+}
+
+// Automatic mode, one macro: the contour colour covers every contour line and
+// the labels keep a thin pen under "LNW3"; a contour configuration carried
+// from a fill line to a gradient line is not read as a gradient file; "1PNL"
+// after "4PNL" builds the windows again; a map area away from the data says
+// so.
+TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
+  zvtest::ProgDir pd;
+  sample_folder(pd);
+  pd.write_text("USER/CFCWARM.DAT", "! fill\n3\n3\n3\n-10\n0\n10\n! colours\n255 0 0\n0 255 0\n0 0 255\n*\n");
+  fresh_kit();
+  kit::record_drawing(true);
+  ASSERT_EQ(run_macro(pd, "FIRST",
+                      "EMAC\n"
+                      "HGHT 500 CLR2 LNW3\n"
+                      "SAVS CLRTWO\n"
+                      "TEMP 850 CTFC CFCWARM\n"
+                      "TEMP 850 CTFG\n"
+                      "4PNL\n"
+                      "1PNL\n"
+                      "HGHT 500\n"
+                      "SAVS ONEPANEL\n"
+                      "AREA 10 180 10\n"
+                      "HGHT 500\n"),
+            0);
+  kit::record_drawing(false);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  fs::copy_file(pd.at("PRTFIL/CLRTWO.PNG"), fs::current_path() / "first_session_clr2.png", fs::copy_options::overwrite_existing);
+
+  // CLR2 LNW3: every wide line over the map (the contours; the colour bar
+  // along the bottom edge has its own colours) is in contour colour 2, the
+  // label strokes are thin
+  const int colour2 = COLTAB.ICONCLR[1];
+  const double bottom = kit::screen_height() - 80.0;
+  int wide = 0, wide_other = 0;
+  for (const auto& op : kit::recorded()) {
+    if (op.kind != kit::DrawOp::Line || op.width != 3 || op.pts.empty()) continue;
+    if (op.pts[0][1] > bottom) continue;
+    ++wide;
+    if (op.colour != colour2) ++wide_other;
+  }
+  EXPECT_GT(wide, 15);
+  EXPECT_EQ(wide_other, 0);
+
+  // the fill file under the gradient word: not used, said in the log
+  EXPECT_TRUE(has(log, "CONTOUR CONFIGURATION FILE CFCWARM IS NOT A CFG FILE - NOT USED, DEFAULT COLOURS"));
+  EXPECT_EQ(count_of(log, "IS NOT A CFG FILE"), 1);
+  EXPECT_FALSE(has(log, "IS NOT A CFC FILE"));
+
+  // 1PNL: built again, the later picture has the full panel size
+  EXPECT_FALSE(has(log, "1PNL: THE WINDOWS COULD NOT BE BUILT AGAIN"));
+  kit::Image one;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/ONEPANEL.PNG"), one), 0);
+  EXPECT_EQ(one.width, kit::screen_width());
+  EXPECT_GT(one.height, kit::screen_height() / 2 + 100);
+
+  // the area away from the data
+  EXPECT_TRUE(has(log, "SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA"));
+  EXPECT_FALSE(has(log, "GRID STACK FULL"));
+  bool said = false;
+  for (const auto& op : kit::recorded())
+    if (op.kind == kit::DrawOp::Text && has(op.text, "THE MAP AREA DOES NOT OVERLAP THE DATA")) said = true;
+  EXPECT_TRUE(said);
+}
+
+// Boxes a person sees: a cancelled open dialog says "No file chosen"; a menu
+// item whose dialog is not built says so; the print button says where the
+// picture went; bytes of a damaged file are shown as printable text.
+TEST(FirstSession, BoxesSayWhatHappened) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fresh_kit("file-cancel\nmenu 40006\nmenu 40011\nmenu 40104\nclose\n");
+  // no print command on the path: the picture stays in the program folder
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", pd.path().c_str(), 1);
+  const char* argv[] = {"zorvantix"};
+  const int st = MAIN__(1, argv);
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [MENU - File Open Error] No file chosen"));
+  EXPECT_FALSE(transcript_has("No error"));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Not available] The plan-view display dialog is not available"));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Print] No printer could be used; the picture is kept in"));
+}
+
+// The window changes size: the last picture is drawn again at the new size
+// from its drawing (not stretched, not cut, no white margins), and no
+// command runs again.
+TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
+  Session s;
+  s.start();
+  s.command("TEMP 850 CTFC");
+  kit::select_window(PANELS.IWINCUR);
+  const kit::Image before = kit::grab_area();
+  kit::write_image((fs::current_path() / "first_session_before.png").string(), before);
+  const int runs = count_of(s.log(), "TEMP 850 CTFC");
+  const int bg = COLTAB.IBKGCLR & 0xFFFFFF;
+  auto ink = [&](const kit::Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += img.at(x, y) != bg;
+    return n;
+  };
+  struct Size {
+    int w, h;
+  } sizes[] = {{1800, 1000}, {900, 560}};
+  for (const Size& z : sizes) {
+    ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, z.w, z.h));
+    int st = 0;
+    dispatch_event(*s.ms, kit::EV_RESIZE, 0, st);
+    WINSAVELOAD(2);  // the next pass of the main loop
+    kit::select_window(PANELS.IWINCUR);
+    const kit::Image after = kit::grab_area();
+    EXPECT_EQ(after.width, kit::area_width());
+    EXPECT_GT(after.width, 0);
+    // the right tenth (the colour key and its labels) and the bottom tenth
+    // hold as much of the picture as before: no white margin, nothing cut
+    const int w = after.width, h = after.height;
+    auto share = [&](const kit::Image& img, double fx0, double fy0, double fx1, double fy1) {
+      const int x0 = static_cast<int>(fx0 * img.width), x1 = static_cast<int>(fx1 * img.width);
+      const int y0 = static_cast<int>(fy0 * img.height), y1 = static_cast<int>(fy1 * img.height);
+      return double(ink(img, x0, y0, x1, y1)) / std::max(1, (x1 - x0) * (y1 - y0));
+    };
+    for (auto [fx0, fy0, fx1, fy1] : {std::array<double, 4>{0.9, 0.25, 1.0, 0.75}, {0.25, 0.9, 0.75, 1.0}}) {
+      const double was = share(before, fx0, fy0, fx1, fy1), now = share(after, fx0, fy0, fx1, fy1);
+      EXPECT_GT(was, 0.2);
+      EXPECT_NEAR(now, was, 0.15 * was) << z.w << " at " << fx0 << "," << fy0;
+    }
+    // the key's top label ends inside the area: its last letter in the last
+    // few columns, left of the edge
+    EXPECT_GT(ink(after, w - 12, h / 2, w - 1, h * 3 / 5), 0) << z.w;
+    kit::write_image((fs::current_path() / ("first_session_resized" + std::to_string(z.w) + ".png")).string(), after);
+    if (z.w == 900) {
+      EXPECT_NE(after.px.size(), before.px.size());
+    }
+  }
+  EXPECT_EQ(count_of(s.log(), "TEMP 850 CTFC"), runs);  // nothing ran again
+}
