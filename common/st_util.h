@@ -1,7 +1,8 @@
 #pragma once
 // GEMPAK-style string utilities (ST_ family) that more than one layer uses:
-// significant length, blank removal, integer and real decoding, list
-// splitting and integer formatting.  Texts are fixed-length, blank-filled
+// significant length, blank removal, case, integer and real decoding, lists
+// and ranges, number formatting, packing four-character names into 32-bit
+// integers, substring removal and abbreviations.  Texts are fixed-length, blank-filled
 // fields; an output std::string's size is its declared length.  Every
 // routine ends with an integer status (0 success, -2 a number cannot be
 // converted, -3 a list item cannot be decoded, 1 a list held more items than
@@ -9,6 +10,7 @@
 //
 // Header-only so that both the plotting library and the GEMPAK layer (which
 // sit side by side above common/) can use the same code.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ffmt.h"
 #include "common/runlog.h"
 
 namespace zv {
@@ -114,8 +117,7 @@ inline void ST_NUMB(std::string_view text, int& ival, int& iret) {
   std::string w(12, ' ');
   int n = 0, ier = 0;
   ST_RMBL(text, w, n, ier);
-  if (n > 12) n = 12;
-  if (n <= 0) return;
+  if (n <= 0 || n > 12) return;  // a text longer than the work field is invalid
   if (w[static_cast<std::size_t>(n - 1)] == '.') --n;
   if (n <= 0) return;
   int start = 0;
@@ -144,7 +146,7 @@ inline void ST_CRND(std::string_view text, float& value, int& ndec, int& iret) {
   std::string w(24, ' ');
   int n = 0, ier = 0;
   ST_RMBL(text, w, n, ier);
-  if (n > 24) n = 24;
+  if (n > 24) n = 0;  // a text longer than the work field is invalid
   int pos = 0;
   bool neg = false;
   if (n > 0 && (w[0] == '+' || w[0] == '-')) {
@@ -311,6 +313,239 @@ inline void ST_INLN(int ival, std::string& text, int& length, int& iret) {
   ST_LDSP(f, out, n, ier);
   text = out;
   length = std::min<int>(n, static_cast<int>(out.size()));
+}
+
+
+// Upper-case copy: only the letters a to z change.
+inline void ST_LCUC(std::string_view text, std::string& out, int& iret) {
+  iret = 0;
+  std::string r(text);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  st_detail::put(out, r);
+}
+
+// Decode an integer from the text as it stands (no blank removal, no final
+// point; at most 12 characters, a longer significant text is invalid).
+// Failure: -9999, status -2.
+inline void ST_INTG(std::string_view text, int& ival, int& iret) {
+  ival = -9999;
+  iret = -2;
+  int sig = 0, ier = 0;
+  ST_LSTR(text, sig, ier);
+  if (sig > 12) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), 12);
+  if (n == 0) return;
+  std::size_t start = 0;
+  bool neg = false;
+  if (text[0] == '+' || text[0] == '-') {
+    neg = text[0] == '-';
+    start = 1;
+  }
+  if (start >= n) return;
+  std::int32_t v = 0;
+  for (std::size_t i = start; i < n; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return;
+    v = st_detail::acc10(v, c - '0');
+  }
+  ival = neg ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
+  iret = 0;
+}
+
+// Split a range "first-last" or "first-last-increment".  A "-" leading a
+// value is its sign.  Type 0: no range (the caller uses the text as one
+// value), 1: first and last, 2: with an increment.
+inline void ST_RANG(std::string_view text, std::string& first, std::string& last,
+                    std::string& inc, int& itype, int& iret) {
+  st_detail::put(first, "");
+  st_detail::put(last, "");
+  st_detail::put(inc, "");
+  itype = 0;
+  iret = 0;
+  int sig = 0, ier = 0;
+  ST_LSTR(text, sig, ier);
+  const std::string_view t = text.substr(0, static_cast<std::size_t>(sig));
+  if (t.find_first_not_of(" \t") == std::string_view::npos) return;
+  // the first "-" that is not the sign of a value starting at `from`
+  auto dash = [](std::string_view s) -> std::size_t {
+    if (s.empty()) return std::string_view::npos;
+    return s.find('-', s[0] == '-' ? 1 : 0);
+  };
+  const std::size_t d1 = dash(t);
+  if (d1 == std::string_view::npos) return;
+  st_detail::put(first, t.substr(0, d1));
+  const std::string_view rest = t.substr(d1 + 1);
+  const std::size_t d2 = dash(rest);
+  if (d2 == std::string_view::npos) {
+    if (rest.find_first_not_of(" \t") == std::string_view::npos)
+      st_detail::put(last, t.substr(0, d1));
+    else
+      st_detail::put(last, rest);
+    itype = 1;
+    return;
+  }
+  st_detail::put(last, rest.substr(0, d2));
+  const std::string_view incr = rest.substr(d2 + 1);
+  st_detail::put(inc, incr);
+  itype = incr.find_first_not_of(" \t") == std::string_view::npos ? 1 : 2;
+}
+
+// The integer as left-justified text from a width-6 integer edit
+// (asterisks when it does not fit).
+inline void ST_INCH(int ival, std::string& text, int& iret) {
+  iret = 0;
+  std::string out(text.empty() ? 10 : text.size(), ' ');
+  int n = 0, ier = 0;
+  ST_LDSP(ffmt::I(ival, 6), out, n, ier);
+  text = out;
+}
+
+// The real as text: decimals 0 to 9 a fixed-point edit of width 20;
+// decimals -1 automatic (F9.2 for ordinary magnitudes, else one digit before
+// the point and an exponent: 5.00E-02); any other count gives -9999.0.
+// Leading blanks and a final "." go; a three-character result is moved right
+// behind one blank so that a pressure compares with a level code (' 850').
+inline void ST_RLCH(float value, int ndec, std::string& text, int& iret) {
+  iret = 0;
+  const double v = static_cast<double>(value);
+  const double a = std::fabs(v);
+  std::string f;
+  if (ndec >= 0 && ndec <= 9) {
+    f = ffmt::F(v, 20, ndec);
+  } else if (ndec == -1) {
+    if ((v > -10000.0 && v < 100000.0 && a >= 0.1) || a <= 1.0e-20) {
+      f = ffmt::F(v, 9, 2);
+    } else {
+      char b[32];
+      std::snprintf(b, sizeof b, "%9.2E", v);
+      f = b;
+      if (f.size() > 9) f.assign(9, '*');
+    }
+  } else {
+    f = ffmt::F(-9999.0, 20, 1);
+  }
+  std::string out(20, ' ');
+  int n = 0, ier = 0;
+  ST_LDSP(f, out, n, ier);
+  std::string r = out.substr(0, static_cast<std::size_t>(n));
+  if (!r.empty() && r.back() == '.') r.pop_back();
+  if (r.size() == 3) r = " " + r;
+  if (text.empty())
+    text = r;
+  else
+    text = st_detail::field(r, std::max<std::size_t>(text.size(), 4));
+}
+
+namespace st_detail {
+// Four characters packed into one 32-bit integer, the first character in the
+// lowest-addressed byte (little-endian, as the grid files hold them).
+inline std::int32_t pack4(std::string_view s) {
+  std::uint32_t u = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const unsigned char c = k < s.size() ? static_cast<unsigned char>(s[k]) : ' ';
+    u |= static_cast<std::uint32_t>(c) << (8 * k);
+  }
+  return static_cast<std::int32_t>(u);
+}
+inline std::string unpack4(std::int32_t v) {
+  std::string s(4, ' ');
+  const auto u = static_cast<std::uint32_t>(v);
+  for (std::size_t k = 0; k < 4; ++k) s[k] = static_cast<char>((u >> (8 * k)) & 0xffu);
+  return s;
+}
+}  // namespace st_detail
+
+// Pack the first nchar characters of the text into integers, four each (the
+// last group blank-filled).  nval = (n - 1) / 4 + 1; nothing for n < 1.
+inline void ST_STOI(std::string_view text, int nchar, int& nval, std::span<std::int32_t> iarray,
+                    int& iret) {
+  iret = 0;
+  const int n = std::min<int>(nchar, static_cast<int>(text.size()));
+  if (n < 1) return;
+  int want = (n - 1) / 4 + 1;
+  if (want > static_cast<int>(iarray.size())) {  // no room: pack what fits
+    want = static_cast<int>(iarray.size());
+    iret = -2;
+  }
+  nval = want;
+  for (int k = 0; k < want; ++k) {
+    const std::size_t p = static_cast<std::size_t>(4 * k);
+    const std::size_t len = std::min<std::size_t>(4, static_cast<std::size_t>(n) - p);
+    iarray[static_cast<std::size_t>(k)] = st_detail::pack4(text.substr(p, len));
+  }
+}
+
+// Unpack nval integers into one text; nchar = min(4 * nval, declared length).
+inline void ST_ITOS(std::span<const std::int32_t> iarray, int nval, int& nchar, std::string& text,
+                    int& iret) {
+  iret = 0;
+  nval = std::clamp(nval, 0, static_cast<int>(iarray.size()));
+  if (text.empty()) text.assign(static_cast<std::size_t>(4 * nval), ' ');
+  std::fill(text.begin(), text.end(), ' ');
+  nchar = std::min<int>(4 * nval, static_cast<int>(text.size()));
+  for (int k = 0; k < nval; ++k) {
+    const std::string s = st_detail::unpack4(iarray[static_cast<std::size_t>(k)]);
+    for (std::size_t c = 0; c < 4; ++c) {
+      const std::size_t p = static_cast<std::size_t>(4 * k) + c;
+      if (p < static_cast<std::size_t>(nchar)) text[p] = s[c];
+    }
+  }
+}
+
+// Pack characters 1 to 4 of each element.
+inline void ST_CTOI(std::span<const std::string> carray, int ncval, std::span<std::int32_t> iarray,
+                    int& iret) {
+  iret = 0;
+  const int n = std::min({ncval, static_cast<int>(carray.size()), static_cast<int>(iarray.size())});
+  for (int k = 0; k < n; ++k)
+    iarray[static_cast<std::size_t>(k)] = st_detail::pack4(carray[static_cast<std::size_t>(k)]);
+}
+
+// Unpack each integer into the start of its element (blank-filled; an empty
+// element becomes four characters).
+inline void ST_ITOC(std::span<const std::int32_t> iarray, int nval, std::span<std::string> carray,
+                    int& iret) {
+  iret = 0;
+  const int n = std::min({nval, static_cast<int>(carray.size()), static_cast<int>(iarray.size())});
+  for (int k = 0; k < n; ++k)
+    st_detail::put(carray[static_cast<std::size_t>(k)],
+                   st_detail::unpack4(iarray[static_cast<std::size_t>(k)]));
+}
+
+// Remove the first occurrence of the substring (searched up to its
+// significant length; an all-blank substring is one blank).  ipos is its
+// 1-based position, 0 when absent (the text comes back unchanged).
+inline void ST_RMST(std::string_view text, std::string_view substr, int& ipos, std::string& out,
+                    int& iret) {
+  iret = 0;
+  ipos = 0;
+  const std::string w = st_detail::field(text, 160);
+  int lt = 0, ls = 0, ier = 0;
+  ST_LSTR(w, lt, ier);
+  ST_LSTR(substr, ls, ier);
+  const std::string_view key = ls == 0 ? std::string_view(" ") : substr.substr(0, static_cast<std::size_t>(ls));
+  const std::size_t p = std::string_view(w).substr(0, static_cast<std::size_t>(lt)).find(key);
+  if (p == std::string_view::npos) {
+    st_detail::put(out, std::string_view(w).substr(0, static_cast<std::size_t>(lt)));
+    return;
+  }
+  ipos = static_cast<int>(p) + 1;
+  const std::size_t after = p + key.size();
+  std::string r = w.substr(0, p);
+  if (after < static_cast<std::size_t>(lt)) r += w.substr(after, static_cast<std::size_t>(lt) - after);
+  st_detail::put(out, r);
+}
+
+// True when the abbreviation (up to its significant length) is a leading part
+// of the full name: 'PR' of 'PRES'; not 'PRESX' or ' PR'.
+inline void ST_ABBR(std::string_view full, std::string_view abbr, bool& flag, int& iret) {
+  iret = 0;
+  flag = false;
+  int m = 0, ier = 0;
+  ST_LSTR(abbr, m, ier);
+  if (m >= 1 && m <= static_cast<int>(full.size()))
+    flag = full.substr(0, static_cast<std::size_t>(m)) == abbr.substr(0, static_cast<std::size_t>(m));
 }
 
 }  // namespace zv

@@ -17,6 +17,7 @@
 #include "common/lsectmod.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/st_util.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
 #include "display/tracer.h"
@@ -40,18 +41,14 @@ int digits_of(long long n) {
   return d;
 }
 
-// ST_RLCH with automatic decimals: shortest plain form, no trailing ".".
-std::string real_label(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  if (s.size() > 10) s.resize(10);
-  return s;
+// A real-number contour label: automatic format into a 10-character field,
+// cut at its significant length ("5640.00", "5.00E-02").
+std::string real_label(float v) {
+  std::string f(10, ' ');
+  int n = 0, ier = 0;
+  ST_RLCH(v, -1, f, ier);
+  ST_LSTR(f, n, ier);
+  return f.substr(0, static_cast<std::size_t>(n));
 }
 
 // Draws one smoothed line with label gaps through the device.
@@ -401,7 +398,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
             } else {
               float px, py;
               dev.to_pixel(tx, ty, px, py);
-              dev.dtext(px, py, real_label(L));
+              dev.dtext(px, py, real_label(static_cast<float>(L)));
             }
           }
           pen_down = false;

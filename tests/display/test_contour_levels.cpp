@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/cdspknd.h"
+#include "common/cfgfil.h"
+#include "common/cfgset.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
 #include "common/conint.h"
@@ -377,3 +379,31 @@ TEST_F(LogFixture, CtourDashedLinesAndIntegerLabels) {
 }
 
 }  // namespace
+
+// Real-number labels are written in the automatic format of the string
+// utilities: two decimals for ordinary values ("5640.00").
+TEST_F(LogFixture, CtourRealLabelsUseTheAutomaticFormat) {
+  const CfgFilBlock saved_fil = CFGFIL;
+  const int saved_flag = CFGSET.IZORVCONTFLAG;
+  CFGSET.IZORVCONTFLAG = 0;
+  CFGFIL.LCNTFLT = true;
+  struct Case {
+    float lo, hi, cint;
+    std::size_t size;
+  } cases[] = {{5600, 5700, 20, 7}};
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    contour_device().dtext = [&](float, float, std::string_view t) { texts.emplace_back(t); };
+    std::vector<float> g = ramp(40, 30, c.lo, c.hi);
+    CNTSET.CINT = c.cint;
+    float ci = 0;
+    CTOUR(g.data(), 40, 30, ci);
+    ASSERT_FALSE(texts.empty()) << c.lo;
+    for (const auto& t : texts) {
+      EXPECT_EQ(t.size(), c.size) << t;
+      EXPECT_EQ(t.substr(t.size() - 3), ".00") << t;
+    }
+  }
+  CFGFIL = saved_fil;
+  CFGSET.IZORVCONTFLAG = saved_flag;
+}
