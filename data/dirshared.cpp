@@ -18,14 +18,11 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/st_util.h"
 
 namespace zv::dirshared {
 
-int pack4(const Name4& c) {
-  return static_cast<int>(static_cast<unsigned char>(c[0]) | (static_cast<unsigned char>(c[1]) << 8) |
-                          (static_cast<unsigned char>(c[2]) << 16) |
-                          (static_cast<unsigned>(static_cast<unsigned char>(c[3])) << 24));
-}
+int pack4(const Name4& c) { return st_detail::pack4(c.view()); }
 
 DirHeader decode_window(const unsigned char* p) {
   DirHeader h;
