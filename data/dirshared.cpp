@@ -8,6 +8,7 @@
 #include "common/cfgline.h"
 #include "common/cstmap.h"
 #include "common/datafile.h"
+#include "common/datetext.h"
 #include "common/endian.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
@@ -451,9 +452,7 @@ void front_match(const char* found_line) {
           mo = 12;
           --yr;
         }
-        static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        da = kDays[mo - 1];
-        if (mo == 2 && ((yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0)) da = 29;
+        IDAYMON(yr, mo, da);
       }
     }
   }

@@ -62,12 +62,6 @@ char file_count_char(int n) {
   return static_cast<char>('A' + (n - 10));
 }
 
-int count_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 9999;
-}
-
 const std::string& grddelete_message() { return delmsg(); }
 
 void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) {
@@ -103,11 +97,11 @@ void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) 
   int wanted = 0;
   const char c3 = it[2], c4 = it[3];
   if (c3 == 'L') {
-    wanted = count_value(c4);
+    wanted = ichsub_value(c4);
   } else if (c3 == '+') {
-    wanted = FILINF.NUMFIL + count_value(c4);
+    wanted = FILINF.NUMFIL + ichsub_value(c4);
   } else if (c3 == '-') {
-    wanted = FILINF.NUMFIL - count_value(c4);
+    wanted = FILINF.NUMFIL - ichsub_value(c4);
   } else {
     const bool d3 = std::isdigit(static_cast<unsigned char>(c3)) != 0, d4 = std::isdigit(static_cast<unsigned char>(c4)) != 0;
     if ((c3 != ' ' && !d3) || !d4) {

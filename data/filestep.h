@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/textutil.h"
+
 namespace zv {
 
 // REOPEN(file item, NX, NY, grid stack (may be null), status in/out).
@@ -23,8 +25,7 @@ void LSTFIL();
 
 // Count character of a file number: "1".."9", then "A" for 10, "B" for 11 ...
 char file_count_char(int n);
-// Value of a count character: 0..9, 10..35 for "A".."Z", 9999 otherwise.
-int count_value(char c);
+// The value of a count character is ichsub_value (common/textutil.h).
 
 // The message of the last GRDDELETE call.
 const std::string& grddelete_message();

@@ -9,6 +9,7 @@
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "data/lists.h"
+#include "common/textutil.h"
 
 namespace zv {
 
@@ -229,11 +230,7 @@ void ORDERLEVEL(const std::vector<Name4>& codes, int count, std::vector<Name4>& 
 
 void FLPLVL(const Name4& level, float& value) {
   value = RMISSD;
-  auto cv = [](char ch) -> int {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 11;
-    return 9999;
-  };
+  auto cv = [](char ch) -> int { return cchsub_value(ch); };
   float sum = 0;
   const char c0 = level[0];
   if (c0 == ' ') sum = 0;

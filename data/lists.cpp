@@ -264,31 +264,4 @@ int RDPLTM(int mode, TextFile& f) {
   return 0;
 }
 
-void GTPLTTIM(int fhr, int& yr, int& mo, int& da, int& hr) {
-  // A full calendar carry (the run time plus the hours, over any number of
-  // months and years).
-  yr = FILINF.IRUNYR;
-  mo = FILINF.IRUNMO;
-  da = FILINF.IRUNDY;
-  int c = fhr < 0 ? FILINF.IRUNHR : FILINF.IRUNHR + fhr;
-  auto mlen = [](int y, int m) {
-    static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-    return d[(m - 1 + 12) % 12];
-  };
-  if (mo < 1 || mo > 12) {
-    hr = c;
-    return;
-  }
-  hr = c % 24;
-  da += c / 24;
-  while (da > mlen(yr, mo)) {
-    da -= mlen(yr, mo);
-    if (++mo > 12) {
-      mo = 1;
-      ++yr;
-    }
-  }
-}
-
 }  // namespace zv

@@ -1,10 +1,12 @@
 #pragma once
 // Hour, level and parameter lists of the open file (from its directory-cache
 // slot), the current list files CURRTIM.DSP / CURRLEV.DSP, the user level and
-// hour list reader and the valid time of a forecast hour.
+// hour list reader (the valid time of a forecast hour, GTPLTTIM, is in
+// common/datetext.h).
 #include <cstdint>
 #include <vector>
 
+#include "common/datetext.h"
 #include "common/recfile.h"
 #include "common/text.h"
 
@@ -27,9 +29,6 @@ char SAVLVTM();
 
 // User level and hour list (two lines of the open text file).
 int RDPLTM(int mode, TextFile& f);
-
-// Valid time of a forecast hour from the open file's run time.
-void GTPLTTIM(int fhr, int& yr, int& mo, int& da, int& hr);
 
 // Read a list file of 4-byte records (CURRTIM.DSP / CURRLEV.DSP); at most max
 // records; false when the file cannot be opened.

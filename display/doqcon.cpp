@@ -60,12 +60,6 @@ void lclrmac_rule() {
 
 }  // namespace
 
-int ichsub_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 9999;
-}
-
 bool value_plot_form(std::string_view dspword, float& offset, float& size) {
   const std::string w = word8(dspword);
   const std::string t(rtrim(w));

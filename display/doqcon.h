@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/textutil.h"
+
 namespace zv {
 
 // Overlay words of the recorded-page replay (first word 1: IFRAME takes the
@@ -27,10 +29,6 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
 // Fills the missing values of each column (fixed i) of a section grid by
 // linear interpolation between the valid values of that column.
 void VFILL(float* grid, int nx, int ny);
-
-// Value of a character as ICHSUB gives it: "0"-"9" 0-9, "A"-"Z" 10-35,
-// anything else 9999.
-int ichsub_value(char c);
 
 // Vertical offset (grid steps) and size of the value plot for a display word;
 // false when the word plots nothing ("BOX" without a digit).

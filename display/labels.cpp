@@ -9,7 +9,9 @@
 
 #include "common/cdspknd.h"
 #include "common/cntset.h"
+#include "common/datetext.h"
 #include "common/dspopts.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
@@ -18,6 +20,7 @@
 #include "common/lblsta.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/textutil.h"
 #include "common/datafile.h"
 #include "display/lblfile.h"
 #include "display/status.h"
@@ -44,12 +47,13 @@ LabelState& st() {
 
 std::string nm(int k) { return std::string(rtrim(st().names[k - 1])); }
 
-std::string iw(long v, int w) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%*ld", w, v);
-  std::string s(b);
-  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return s;
+std::string iw(long v, int w) { return ffmt::I(v, w); }
+
+// The date formatter's text for hour fhr, without trailing blanks.
+std::string date_label(int style, int fhr) {
+  std::string t(90, ' ');
+  FMTDAT(style, fhr, t);
+  return std::string(rtrim(t));
 }
 
 // A level code shown without one leading blank.
@@ -61,9 +65,10 @@ std::string code_text(const Name4& c) {
 
 void split_names() {
   LabelState& s = st();
-  std::string a[6], b[5];
-  char r1 = parse_items("VT,FL,LEVEL,LAYER,FILE,LAT/LON", 6, 15, a);
-  char r2 = parse_items("From,hPa,FL LAYER,HR FORECAST,STNID", 5, 15, b);
+  std::vector<std::string> a, b;
+  char r1 = '0', r2 = '0';
+  PARSE1("VT,FL,LEVEL,LAYER,FILE,LAT/LON", 30, 6, 15, a, r1);
+  PARSE1("From,hPa,FL LAYER,HR FORECAST,STNID", 35, 5, 15, b, r2);
   for (int k = 0; k < 6; ++k) s.names[k] = a[k];
   for (int k = 0; k < 5; ++k) s.names[6 + k] = b[k];
   s.names_ok = r1 == '0' && r2 == '0';
@@ -140,14 +145,14 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
   const LblStaBlock& L = LBLSTA;
   std::string t;
   if (code == "LTM") {
-    t = nm(1) + " " + std::string(rtrim(date_text(0, v.ihr1)));
+    t = nm(1) + " " + date_label(0, v.ihr1);
     if (v.ihr2 != -999) {
       int h2 = v.ihr2;
       if (in_time_section()) {
-        t = nm(1) + " " + std::string(rtrim(date_text(0, static_cast<int>(std::lround(lat2)))));
+        t = nm(1) + " " + date_label(0, static_cast<int>(std::lround(lat2)));
         h2 = static_cast<int>(std::lround(lon2));
       }
-      t += "-" + std::string(rtrim(date_text(0, h2)));
+      t += "-" + date_label(0, h2);
     }
   } else if (code == "LPL") {
     if (v.lvl2 == "-999") t = nm(3) + "=" + code_text(v.lvl1);
@@ -177,7 +182,7 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
   } else if (code == "LLN") {
     if (v.ihr2 == -999 && !in_time_section() && !in_cross_section()) t = iw(v.ihr1, 3) + nm(10);
   } else if (code == "LFD") {
-    t = nm(7) + " " + std::string(rtrim(date_text(2, 0)));
+    t = nm(7) + " " + date_label(2, 0);
   }
   return pad(t, 90);
 }

@@ -2,7 +2,10 @@
 #include "display/status.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "common/datetext.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_product.h"
@@ -10,6 +13,7 @@
 #include "common/panels.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/textutil.h"
 #include "data/lists.h"
 #include "kit/kit.h"
 
@@ -17,25 +21,8 @@ namespace zv {
 
 namespace {
 
-const char* const MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const char* const DAYS[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
-
-// 0 Sunday .. 6 Saturday (Gregorian calendar).
-int weekday(int y, int m, int d) {
-  static const int t[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-}
-
 // Formatted integer of width w; asterisks when it does not fit.
-std::string iw(long v, int w) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%*ld", w, v);
-  std::string s(b);
-  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return s;
-}
+std::string iw(long v, int w) { return ffmt::I(v, w); }
 
 // Writes s after the last non-blank character of line plus gap blanks.
 void append_after(std::string& line, std::size_t gap, std::string_view s) {
@@ -47,47 +34,6 @@ void append_after(std::string& line, std::size_t gap, std::string_view s) {
 const char* const TEMPLATE = "LEVEL=, LAYER=, FHR=, FHRS=, FIL=, MODEL=";
 
 }  // namespace
-
-char parse_items(std::string_view text, int count, std::size_t ilen, std::string* out) {
-  std::string t(rtrim(text));
-  char res = '0';
-  int n = 0;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t c = t.find(',', start);
-    std::string part = t.substr(start, c == std::string::npos ? std::string::npos : c - start);
-    std::string item(ltrim(part));
-    if (n < count) {
-      if (item.size() > ilen) {
-        res = '1';
-        item.resize(ilen);
-      }
-      out[n] = pad(item, ilen);
-    }
-    ++n;
-    if (c == std::string::npos) break;
-    start = c + 1;
-  }
-  if (n != count) res = '2';
-  return res;
-}
-
-std::string date_text(int style, int fhr) {
-  if (FILINF.IRUNYR < 1 || FILINF.IRUNMO < 1 || FILINF.IRUNMO > 12) return {};
-  int yr = 0, mo = 0, da = 0, hr = 0;
-  GTPLTTIM(fhr, yr, mo, da, hr);
-  if (mo < 1 || mo > 12) return "DATE FORMAT ERROR";
-  char date[32];
-  std::snprintf(date, sizeof date, "%2d %s %4d", da % 100, MONTHS[mo - 1], yr);
-  char hh[8];
-  std::snprintf(hh, sizeof hh, "%02d", hr % 100);
-  if (style == 0) {
-    if (yr < 1901) return "DATE FORMAT ERROR";
-    return std::string(hh) + " UTC " + DAYS[weekday(yr, mo, da)] + " " + date;
-  }
-  if (style == 2) return std::string(hh) + " UTC " + date;
-  return date;
-}
 
 void GETDSRS(char& kind, char& code) {
   if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) kind = 'P';
@@ -106,8 +52,9 @@ void GETDSRS(char& kind, char& code) {
 void WTSPECLN() {
   if (g_trace) logline("wtspecln start");
   CSPECLN = TEMPLATE;
-  std::string names[6];
-  const char res = parse_items(TEMPLATE, 6, 8, names);
+  std::vector<std::string> names;
+  char res = '0';
+  PARSE1(TEMPLATE, static_cast<int>(std::string_view(TEMPLATE).size()), 6, 8, names, res);
   if (res != '0') {
     logline(std::string("MESSAGE 16: ") + res);
     NSPECLN = static_cast<int>(rtrim(CSPECLN.view()).size());
@@ -125,7 +72,9 @@ void WTSPECLN() {
                   "/" + std::string(g.LAYER[1].view()) + " " + nm(2) + iw(g.FHR, 4) + " " + nm(3) +
                   iw(g.FHRS[0], 4) + "/" + iw(g.FHRS[1], 4) + "  " + nm(4) + iw(FILINF.NUMFIL, 2) +
                   " " + nm(5) + std::string(g.IMODEL.view());
-  append_after(s, 2, pad(date_text(3, 0), 11));
+  std::string date(11, ' ');
+  FMTDAT(3, 0, date);
+  append_after(s, 2, date);
   append_after(s, 1, std::string{kind, '/', code});
   append_after(s, 1, FILINF.CURFIL.view().substr(0, 44));
   CSPECLN = s;  // cut at 200

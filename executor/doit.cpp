@@ -25,6 +25,7 @@
 #include "executor/kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "plot/plot.h"
+#include "common/textutil.h"
 
 namespace zv {
 namespace {
@@ -266,12 +267,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           }
           S.CITEM = c.item(i).view();
           S.CITEM8 = c.item(i).sub(1, 8);
-          for (int q = 0; q < 10; ++q) {
-            char ch = S.CITEM[static_cast<std::size_t>(q)];
-            S.ICH[q] = ch;
-            S.IVAL[q] = static_cast<std::int16_t>(
-                (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 11 : 9999);
-          }
+          CCHSUB10(S.CITEM.view(), S.ICH, S.IVAL);
           LBLSTAT.IITEM = i;
           c.status = 0;
           if (c.delim(i) == '&' && c.t == 1) {

@@ -11,6 +11,7 @@
 #include "data/stogrid.h"
 #include "executor/kernels/gridops.h"
 #include "executor/kernels/stackwrap.h"
+#include "common/textutil.h"
 
 namespace zv {
 namespace {
@@ -27,8 +28,7 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
   const std::string lj = ljust(w8, 8);           // left-justified copy
   // Value of the fourth character of the left-justified copy (digits 0..9).
   const char c4 = lj[3];
-  const int v4 = (c4 >= '0' && c4 <= '9') ? c4 - '0' : (c4 >= 'A' && c4 <= 'Z') ? c4 - 'A' + 10
-                                                                                   : 9999;
+  const int v4 = ichsub_value(c4);
   const std::int16_t NX16 = static_cast<std::int16_t>(std::clamp(nx, 0, 32767));
   const std::int16_t NY16 = static_cast<std::int16_t>(std::clamp(ny, 0, 32767));
   auto plane = [&](int k) { return stack_plane(stack, k, nx, ny); };

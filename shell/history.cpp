@@ -7,7 +7,7 @@
 #include "common/runlog.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
-#include "shell/textutil.h"
+#include "common/textutil.h"
 
 namespace zv {
 

@@ -77,10 +77,6 @@ void InterpServices::reset() {
     int st = 0;
     zv::SETFHR(d, 1, GRIDHDR.FHR, st);
   };
-  GTPLTTIM = [](int fhr, int& yr, int& mo, int& dy, int& hr) {
-    zv::GTPLTTIM(fhr, yr, mo, dy, hr);
-    return true;
-  };
   GDSWIZ05QDX_pole = [](const Gds& g, float& x, float& y) {
     if (g[0] != 5) {
       x = y = 0.0f;

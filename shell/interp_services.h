@@ -62,8 +62,6 @@ struct InterpServices {
   std::function<void(int& status)> MGRDLST;
   // Step the forecast hour one entry of the hour list ('+' or '-').
   std::function<void(char dir)> SETFHR;
-  // Valid time of a forecast hour of the open file; false without a run time.
-  std::function<bool(int fhr, int& yr, int& mo, int& dy, int& hr)> GTPLTTIM;
   // Pole position of a polar stereographic description.
   std::function<void(const Gds& igds, float& x, float& y)> GDSWIZ05QDX_pole;
   // Builds IGDSUS from the custom-map centre.

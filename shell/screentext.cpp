@@ -7,7 +7,7 @@
 
 #include "common/runlog.h"
 #include "shell/interp_services.h"
-#include "shell/textutil.h"
+#include "common/textutil.h"
 #include "shell/tokenise.h"
 
 namespace zv {
@@ -82,97 +82,6 @@ void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm
     sv.SAVLBL(text, s2);
     if (s2 != 0) break;
   }
-}
-
-void IDAYMON(int year, int month, int& days) {
-  static const int dm[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) {
-    days = 0;
-    return;
-  }
-  days = dm[month - 1];
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month == 2 && leap) days = 29;
-}
-
-void DAYNAMID(int year, int month, int day, int& dayno) {
-  if (year < 1901) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, " CANNOT FIND DAY NAME.  EARLIEST,CURRENT YEAR= %5d%5d", 1901, year);
-    interp_services().WTQDXLN(0, buf);
-    interp_services().TWAIT(-3);
-    dayno = 0;
-    return;
-  }
-  int d = 3;  // 1 January 1901 was a Tuesday
-  for (int y = 1901; y < year; ++y) {
-    int feb = 0;
-    IDAYMON(y, 2, feb);
-    d += feb == 29 ? 2 : 1;
-    if (d > 7) d -= 7;
-  }
-  int before = 0;
-  for (int m = 1; m < month && m <= 12; ++m) {
-    int n = 0;
-    IDAYMON(year, m, n);
-    before += n;
-  }
-  int r = d + (before + day) % 7 - 1;
-  if (r > 7) r -= 7;
-  if (r == 0) r = 7;
-  dayno = r;
-}
-
-void FMTDAT(int style, int fhr, std::string& text) {
-  static bool first = true;
-  static std::vector<std::string> words, months, days;
-  static bool bad = false;
-  const std::size_t len = text.empty() ? 80 : text.size();
-  if (first) {
-    first = false;
-    char f1 = '0', f2 = '0', f3 = '0';
-    PARSE1("ANALYSIS,H GUESS,UTC", 20, 3, 10, words, f1);
-    PARSE1("JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC", 47, 12, 8, months, f2);
-    PARSE1("SUN,MON,TUE,WED,THU,FRI,SAT", 27, 7, 8, days, f3);
-    bad = f1 != '0' || f2 != '0' || f3 != '0';
-  }
-  if (bad) {
-    text = pad("DATE FORMAT ERROR", len);
-    return;
-  }
-  int yr = 0, mo = 0, dy = 0, hr = 0;
-  if (!interp_services().GTPLTTIM(fhr, yr, mo, dy, hr) || yr < 1 || mo < 1 || mo > 12) {
-    text = std::string(len, ' ');
-    return;
-  }
-  char hh[8];
-  std::snprintf(hh, sizeof hh, "%02d", hr % 100);
-  std::string t;
-  if (style == 0) {
-    int dn = 0;
-    DAYNAMID(yr, mo, dy, dn);
-    if (dn < 1) {
-      text = pad("DATE FORMAT ERROR", len);
-      return;
-    }
-    if (fhr == -1) {
-      t = std::string(rtrim(words[0])) + " " + hh + " " + std::string(rtrim(words[2]));
-    } else if (fhr < -1) {
-      int a = -fhr;
-      std::string one = a >= 10 ? "*" : std::to_string(a);
-      t = one + std::string(rtrim(words[1])) + " " + hh + " " + std::string(rtrim(words[2]));
-    } else {
-      t = std::string(hh) + " " + std::string(rtrim(words[2])) + " " +
-          std::string(rtrim(days[static_cast<std::size_t>(dn - 1)])).substr(0, 3);
-    }
-  } else if (style == 2) {
-    t = std::string(hh) + " " + std::string(rtrim(words[2]));
-  }
-  char date[32];
-  std::snprintf(date, sizeof date, "%2d %s %4d", dy % 100,
-                std::string(rtrim(months[static_cast<std::size_t>(mo - 1)])).substr(0, 3).c_str(), yr);
-  std::string out = t.empty() ? std::string(date) : t + " " + date;
-  text = pad(out, len);
 }
 
 void INKEY32(char& key, char& key2) {

@@ -1,8 +1,10 @@
 #pragma once
-// Screen text rows, label lines, date texts and the keyboard routines.
+// Screen text rows, label lines and the keyboard routines (the date texts
+// are in common/datetext.h).
 #include <string>
 #include <string_view>
 
+#include "common/datetext.h"
 #include "common/lblsta.h"
 #include "common/text.h"
 
@@ -12,12 +14,6 @@ namespace zv {
 // temporary label file; "WRX": the label lines on the text lines; any other
 // kind: the temporary label lines copied into the label file.
 void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm, int count);
-
-// Date text of a forecast hour of the open file (style 0, 2 or other).
-void FMTDAT(int style, int fhr, std::string& text);
-// 1 Sunday .. 7 Saturday; 0 for a year before 1901.
-void DAYNAMID(int year, int month, int day, int& dayno);
-void IDAYMON(int year, int month, int& days);
 
 // Keyboard: one key as a 2-character code.
 void GETCHAR(int keep_case, std::string& code);

@@ -35,11 +35,11 @@ int step(const char* item, int status_in = 0) {
 }  // namespace
 
 TEST(FileStep, CountCharacters) {
-  EXPECT_EQ(count_value('0'), 0);
-  EXPECT_EQ(count_value('9'), 9);
-  EXPECT_EQ(count_value('A'), 10);
-  EXPECT_EQ(count_value('Z'), 35);
-  EXPECT_EQ(count_value('*'), 9999);
+  EXPECT_EQ(ichsub_value('0'), 0);
+  EXPECT_EQ(ichsub_value('9'), 9);
+  EXPECT_EQ(ichsub_value('A'), 10);
+  EXPECT_EQ(ichsub_value('Z'), 35);
+  EXPECT_EQ(ichsub_value('*'), 9999);
   EXPECT_EQ(file_count_char(7), '7');
   EXPECT_EQ(file_count_char(10), 'A');
   EXPECT_EQ(file_count_char(12), 'C');

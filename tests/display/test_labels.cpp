@@ -68,6 +68,24 @@ struct LabelFixture : ::testing::Test {
     }
     return out;
   }
+  // The page drawn for one label request (code on line) after a grid whose
+  // label record is rec.
+  std::vector<std::string> request_page(const char* rec, const char* code, int line) {
+    LBLSTAT.IITEM = 1;
+    LBLSTAT.NITEM = 2;
+    std::vector<Item> items = {Item("TEMP"), Item("850")};
+    std::vector<char> dl = {' ', ' '};
+    lblgrid_append(rec);
+    LBLSTA.LBLGRD = true;
+    LBLSTA.NLBLRQ = 1;
+    LBLSTA.LBLCOD[0] = code;
+    LBLSTA.LBLNUM[0] = static_cast<std::int16_t>(line);
+    LabelStoreHead h;
+    label_store_head(h);
+    const int page = h.start;
+    WRTLBL(1, items, dl);
+    return page_lines(page);
+  }
 };
 
 TEST_F(LabelFixture, UserFileGivesTitleAndFlightLevels) {
@@ -193,22 +211,7 @@ TEST_F(LabelFixture, StatisticsValues) {
 }
 
 TEST_F(LabelFixture, LevelAndLayerRequests) {
-  LBLSTAT.IITEM = 1;
-  LBLSTAT.NITEM = 2;
-  std::vector<Item> items = {Item("TEMP"), Item("850")};
-  std::vector<char> dl = {' ', ' '};
-  auto run = [&](const char* rec, const char* code, int line) {
-    lblgrid_append(rec);
-    LBLSTA.LBLGRD = true;
-    LBLSTA.NLBLRQ = 1;
-    LBLSTA.LBLCOD[0] = code;
-    LBLSTA.LBLNUM[0] = static_cast<std::int16_t>(line);
-    LabelStoreHead h;
-    label_store_head(h);
-    const int page = h.start;
-    WRTLBL(1, items, dl);
-    return page_lines(page);
-  };
+  auto run = [&](const char* rec, const char* code, int line) { return request_page(rec, code, line); };
   auto l = run("   0 -999  850 -999    1", "LPL", 1);
   ASSERT_GE(l.size(), 1u);
   EXPECT_EQ(l[0], " LEVEL=850");  // the default line 1 does not overwrite it
@@ -219,6 +222,37 @@ TEST_F(LabelFixture, LevelAndLayerRequests) {
   EXPECT_EQ(l[3], " FL 050 (850 hPa)");
   l = run("   0 -999  925 -999    1", "LFL", 4);
   EXPECT_EQ(l[3], " NO FLIGHT LEVEL AVAILABLE");
+}
+
+// Valid-time and run-time labels of a run of 12 UTC Thursday 10 December 2026:
+// an analysis (hour -1) and a first guess (negative hours) are named as such.
+TEST_F(LabelFixture, TimeRequestsNameAnalysisAndGuess) {
+  FILINF.IRUNYR = 2026;
+  FILINF.IRUNMO = 12;
+  FILINF.IRUNDY = 10;
+  FILINF.IRUNHR = 12;
+  struct Case {
+    const char* rec;
+    const char* code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"  -1 -999  850 -999    1", "LTM", " VT ANALYSIS 12 UTC 10 DEC 2026"},
+      {"  -6 -999  850 -999    1", "LTM", " VT 6H GUESS 12 UTC 10 DEC 2026"},
+      {"  -3 -999  850 -999    1", "LTM", " VT 3H GUESS 12 UTC 10 DEC 2026"},
+      {" -12 -999  850 -999    1", "LTM", " VT *H GUESS 12 UTC 10 DEC 2026"},
+      {"   0 -999  850 -999    1", "LTM", " VT 12 UTC THU 10 DEC 2026"},
+      {"  24 -999  850 -999    1", "LTM", " VT 12 UTC FRI 11 DEC 2026"},
+      {"  -1   24  850 -999    1", "LTM", " VT ANALYSIS 12 UTC 10 DEC 2026-12 UTC FRI 11 DEC 2026"},
+      {"  36 -999  850 -999    1", "LFD", " From 12 UTC 10 DEC 2026"},
+      {"  36 -999  850 -999    1", "LLN", "  36HR FORECAST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " after " + c.rec);
+    auto l = request_page(c.rec, c.code, 4);
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[3], c.text);
+  }
 }
 
 TEST_F(LabelFixture, DefaultLinesAndLnd) {

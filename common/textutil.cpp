@@ -1,12 +1,11 @@
-#include "shell/textutil.h"
+#include "common/textutil.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/runlog.h"
+#include "common/hooks_data.h"
 #include "common/text.h"
-#include "shell/interp_services.h"
 
 namespace zv {
 
@@ -60,7 +59,7 @@ std::string PARSERR(char flag, std::string_view text, int len) {
   if (flag == '3' || flag == '5') kind += "Too many items ";
   std::string_view t = text.substr(0, std::min<std::size_t>(text.size(), std::max(len, 0)));
   std::string msg = pad("Error in PARSE1: " + kind + "MSG=" + std::string(rtrim(t)), 80);
-  interp_services().WTQDXMSG(msg, 1);
+  g_data_hooks.wtqdxmsg(msg, 1, 1);
   return msg;
 }
 
@@ -88,25 +87,31 @@ std::int16_t char_value(char c, int letter_base) {
   return 9999;
 }
 
-void split(std::string_view text, std::size_t n, int base, char* chars, std::int16_t* vals) {
+void split(std::string_view text, std::size_t n, std::int16_t (*value)(char), char* chars,
+           std::int16_t* vals) {
   for (std::size_t i = 0; i < n; ++i) {
     chars[i] = i < text.size() ? text[i] : ' ';
-    vals[i] = char_value(chars[i], base);
+    vals[i] = value(chars[i]);
   }
 }
 
 }  // namespace
 
-void CCHSUB(std::string_view t, char chars[4], std::int16_t vals[4]) { split(t, 4, 11, chars, vals); }
+std::int16_t cchsub_value(char c) { return char_value(c, 11); }
+std::int16_t ichsub_value(char c) { return char_value(c, 10); }
+
+void CCHSUB(std::string_view t, char chars[4], std::int16_t vals[4]) {
+  split(t, 4, cchsub_value, chars, vals);
+}
 void CCHSUB8(std::string_view t, char chars[8], std::int16_t vals[8]) {
   std::string j = ljust(t.substr(0, std::min<std::size_t>(t.size(), 8)), 8);
-  split(j, 8, 10, chars, vals);
+  split(j, 8, ichsub_value, chars, vals);
 }
 void CCHSUB10(std::string_view t, char chars[10], std::int16_t vals[10]) {
-  split(t, 10, 11, chars, vals);
+  split(t, 10, cchsub_value, chars, vals);
 }
 void ICHSUB(std::int32_t word, char chars[4], std::int16_t vals[4]) {
-  split(INT2CHAR4(word), 4, 10, chars, vals);
+  split(INT2CHAR4(word), 4, ichsub_value, chars, vals);
 }
 
 std::string INT2CHAR4(std::int32_t v) {
