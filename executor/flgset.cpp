@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "common/cfgfil.h"
@@ -15,6 +16,7 @@
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/hooks_product.h"
 #include "common/lvltim.h"
 #include "common/mapwin.h"
 #include "common/panels.h"
@@ -29,6 +31,7 @@
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
+#include "common/textutil.h"
 
 namespace zv {
 namespace {
@@ -37,13 +40,7 @@ constexpr int NOT_TAKEN = -1;
 
 // Character analysis: digits 0..9, letters 11..36, anything else 9999.
 void analyse(std::string_view item) {
-  for (int q = 0; q < 10; ++q) {
-    char c = q < static_cast<int>(item.size()) ? item[static_cast<std::size_t>(q)] : ' ';
-    FLGST.ch[q] = c;
-    FLGST.val[q] = static_cast<std::int16_t>((c >= '0' && c <= '9')   ? c - '0'
-                                             : (c >= 'A' && c <= 'Z') ? c - 'A' + 11
-                                                                       : 9999);
-  }
+  CCHSUB10(item, FLGST.ch, FLGST.val);
 }
 bool dig(int q) { return FLGST.val[q] >= 0 && FLGST.val[q] <= 9; }
 char C(int q) { return FLGST.ch[q]; }
@@ -475,13 +472,23 @@ int user_lists(std::span<Item> items) {
   } else {
     st = f.open(resolve(file), OpenStatus::Old);
     if (st == IO_OK) {
+      // The reader blanks the level codes before it reads: a list file that
+      // opens but cannot be read must not wipe the lists in force.
+      const auto saved = std::make_unique<LvlTimBlock>(LVLTIM);
       st = RDPLTM(lv ? 1 : 2, f);
       f.close();
+      if (st != 0) {
+        std::copy(std::begin(saved->LVL), std::end(saved->LVL), std::begin(LVLTIM.LVL));
+        LVLTIM.NLVL = saved->NLVL;
+        std::copy(std::begin(saved->ITIMLST), std::end(saved->ITIMLST), std::begin(LVLTIM.ITIMLST));
+        LVLTIM.NTIM = saved->NTIM;
+        LVLTIM.TINC = saved->TINC;
+      }
     }
   }
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
-  if (st != 0) logline("FLGSET: ERROR READING FILE " + file + " STATUS " + std::to_string(st));
+  if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
   return 999;
 }
 

@@ -224,16 +224,15 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
 }  // namespace
 
 std::string savs_name(std::span<const Item> items, std::span<const char> delims) {
-  std::string t(90, ' ');
-  for (int k = 1; k <= 9; ++k) {
-    const std::size_t pos = static_cast<std::size_t>(10 * (k - 1));
-    t[pos] = static_cast<std::size_t>(k) <= delims.size() ? delims[static_cast<std::size_t>(k - 1)] : ' ';
-    if (static_cast<std::size_t>(k) < items.size()) {
-      std::string_view v = items[static_cast<std::size_t>(k)].view().substr(0, 9);
-      for (std::size_t q = 0; q < 9; ++q) t[pos + 1 + q] = v[q];
-    }
+  // The slots of a raw text line are 10 characters and a delimiter each,
+  // cut without looking at the text: put them back together whole, so that
+  // no character of a long name is lost.
+  std::string t;
+  for (std::size_t k = 1; k < items.size(); ++k) {
+    t += items[k].view();
+    t += k < delims.size() ? delims[k] : ' ';
   }
-  return t;
+  return std::string(trim(t));
 }
 
 bool safe_picture_name(std::string_view name) {
@@ -301,11 +300,16 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
       } else {
         name = savs_name(items, delims);
       }
-      if (safe_picture_name(name)) {
-        g_page_hooks.savebmp(trim(name));
-      } else if (!trim(name).empty()) {
-        logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + std::string(trim(name)));
-        g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + std::string(trim(name)));
+      const std::string nm(trim(name));
+      if (nm.size() > SAVS_NAME_MAX) {
+        logline("SAVS: PICTURE NAME REFUSED (LONGER THAN " + std::to_string(SAVS_NAME_MAX) +
+                " CHARACTERS): " + nm);
+        g_exec_hooks.wtqdxln(1, "PICTURE NAME TOO LONG: " + nm);
+      } else if (safe_picture_name(nm)) {
+        g_page_hooks.savebmp(nm);
+      } else if (!nm.empty()) {
+        logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + nm);
+        g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + nm);
       }
       const std::size_t nb = std::min<std::size_t>({15, items.size(), delims.size()});
       for (std::size_t k = 0; k < nb; ++k) {

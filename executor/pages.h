@@ -16,8 +16,11 @@ namespace zv {
 int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i,
              int& skip);
 
-// The picture name composed from the items after "SAVS" (CTXT90).
+// The picture name composed from the slots after "SAVS" (each item's ten
+// characters and its delimiter, in order), without outer blanks.
 std::string savs_name(std::span<const Item> items, std::span<const char> delims);
+// Longest picture name "SAVS" hands on; a longer one is refused, never cut.
+inline constexpr std::size_t SAVS_NAME_MAX = 80;
 // A picture name is a plain file name: no folder separators, drive or "..".
 bool safe_picture_name(std::string_view name);
 

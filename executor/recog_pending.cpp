@@ -12,7 +12,6 @@ void rec_rewrite_pres(ExecCtx&) {}
 Rc rec_mode_words(ExecCtx&) { return Rc::NotMine; }
 Rc rec_text_words(ExecCtx&) { return Rc::NotMine; }
 void rec_rewrite_levels(ExecCtx&) {}
-Rc rec_label_words(ExecCtx&) { return Rc::NotMine; }
 Rc rec_replace_words(ExecCtx&) { return Rc::NotMine; }
 Rc rec_constant_operands(ExecCtx&) { return Rc::NotMine; }
 Rc rec_diagnostics(ExecCtx&) { return Rc::NotMine; }

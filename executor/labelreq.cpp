@@ -1,0 +1,72 @@
+// Label request words and the request table.
+#include "executor/labelreq.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "common/hooks_exec.h"
+#include "common/lblsta.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "common/text.h"
+#include "executor/recognisers.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int MAX_REQUESTS = 12;
+
+bool is_label_word(const Item& it) {
+  static constexpr std::string_view prefixes[] = {"LTM", "LPL", "LFL", "LDN", "LFD", "LMN",
+                                                  "LFO", "LLN", "LLL", "LWT", "LSN"};
+  const std::string_view p = it.sub(1, 3);
+  if (std::find(std::begin(prefixes), std::end(prefixes), p) != std::end(prefixes)) return true;
+  return it == "LNDF" || it == "LDEF";
+}
+
+}  // namespace
+
+void LBLCMD(std::string_view prefix, int number) {
+  const std::string code = pad(prefix.substr(0, std::min<std::size_t>(prefix.size(), 3)), 3);
+  if (g_trace) logline("lblcmd start " + code + " " + std::to_string(number));
+  LblStaBlock& L = LBLSTA;
+  std::string refusal;
+  const bool section = SECTDEF.ICRSST > 1 || SECTDEF.ITIMST > 1;
+  if (L.NLBLRQ >= MAX_REQUESTS) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%2d", MAX_REQUESTS);
+    refusal = "TOO MANY LABEL REQUESTS. CMD,MAX=  " + code + n;
+  } else if (section && (code == "LPL" || code == "LFL")) {
+    refusal = "LPL#/LFL# NOT ALLOWED WITH TIME/CROSS SECTION";
+  } else if (!section && (code == "LLL" || code == "LSN")) {
+    refusal = "LLL#/LSN# NOT ALLOWED WITH PLAN VIEW";
+  }
+  if (!refusal.empty()) {
+    g_exec_hooks.wtqdxln(0, pad(refusal, 80));
+    g_exec_hooks.twait(-3);
+  } else {
+    L.LBLCOD[L.NLBLRQ] = code;
+    L.LBLNUM[L.NLBLRQ] = static_cast<std::int16_t>(number);
+    ++L.NLBLRQ;
+  }
+  if (g_trace) logline("lblcmd end");
+}
+
+// Row 2 of the recogniser table: label words.  The request is stored on the
+// first pass only (plan view, or the first hour and level of a section);
+// the number is the fourth character, 1 to 29.
+Rc rec_label_words(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  if (!is_label_word(it)) return Rc::NotMine;
+  if (c.t == 1 && c.l == 1) {
+    const char d = it[3];
+    const int n = d >= '0' && d <= '9' ? d - '0' : 0;
+    LBLCMD(it.sub(1, 3), std::clamp(n, 1, 29));
+  }
+  if (c.i == 1 && c.depth == 0) return Rc::EndPen;
+  return Rc::Next;
+}
+
+}  // namespace zv
