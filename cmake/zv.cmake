@@ -37,6 +37,14 @@ function(zv_test folder)
   get_property(lib GLOBAL PROPERTY ZV_PASS_${folder})
   add_executable(test_${folder} ${srcs})
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
-  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata")
+  set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata")
+  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  # The whole program once more in one process, its tests in a random order
+  # (the seed is printed): a test that leans on what another left behind
+  # fails here.  Its own working folder keeps the files it writes apart from
+  # the single-test runs beside it.
+  set(wd ${CMAKE_CURRENT_BINARY_DIR}/shuffled_${folder})
+  file(MAKE_DIRECTORY ${wd})
+  add_test(NAME test_${folder}.shuffled COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
+  set_tests_properties(test_${folder}.shuffled PROPERTIES ENVIRONMENT "${env}")
 endfunction()

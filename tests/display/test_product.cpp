@@ -13,24 +13,29 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_map.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/navflags.h"
 #include "common/runlog.h"
 #include "common/cfgset.h"
 #include "common/filinf.h"
 #include "common/lblsta.h"
 #include "common/panels.h"
 #include "common/scrprm.h"
+#include "common/sectdef.h"
 #include "display/contour_device.h"
 #include "display/contour_services.h"
 #include "display/labels.h"
 #include "display/lblfile.h"
 #include "kit/kit.h"
 #include "display/doqcon.h"
+#include "support/golden.h"
 #include "support/progdir.h"
 
 namespace {
@@ -292,7 +297,15 @@ TEST(ProductPicture, GoldenOverlay) {
   FILINF.IRUNYR = 2026;
   FILINF.IRUNMO = 12;
   FILINF.IRUNDY = 12;
+  // Everything the labels read, as at program start: other tests of this
+  // program may have left a section mode, label values or flags behind.
   LBLSTA = LblStaBlock{};
+  LBLSTAT = LblStatBlock{};
+  SECTDEF = SectDefBlock{};
+  GRDSUB = GrdSubBlock{};
+  VERTXT = VerTxtBlock{};
+  label_saved() = LabelValues{};
+  label_pending() = false;
   pd.write_text("USER/ZORVLBL.USR", "T\n\n\n\n\n\n-1\n-1\n");
   LBINIT();
   install_contour_services();
@@ -327,24 +340,7 @@ TEST(ProductPicture, GoldenOverlay) {
   WRTLBL(1, items, dl);
   const std::string out = pd.at("product_overlay.png");
   ASSERT_EQ(kit::save_picture(out), 0);
-  const std::string golden = zvtest::source_dir() + "/tests/display/golden/product_overlay.png";
-  if (std::getenv("ZV_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  kit::Image want, got;
-  ASSERT_EQ(kit::read_image(golden, want), 0) << "golden image missing: " << golden;
-  ASSERT_EQ(kit::read_image(out, got), 0);
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  int differ = 0;
-  for (std::size_t i = 0; i < got.px.size(); ++i) {
-    const int p = got.px[i], q = want.px[i];
-    const int d = std::abs(kit::red_of(p) - kit::red_of(q)) + std::abs(kit::green_of(p) - kit::green_of(q)) +
-                  std::abs(kit::blue_of(p) - kit::blue_of(q));
-    if (d > 48) ++differ;
-  }
-  EXPECT_LE(differ, static_cast<int>(got.px.size() / 500)) << differ << " pixels differ";
+  EXPECT_EQ(zvtest::match_golden(out, "tests/display/golden/product_overlay.png"), "");
   close_label_files();
   reset_contour_device();
   runlog_close();

@@ -9,6 +9,7 @@
 
 #include "kit/kit.h"
 #include "plot_rec.h"
+#include "support/golden.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -138,24 +139,6 @@ TEST(PlotPicture, GoldenSheet) {
   zvtest::ProgDir pd;
   const std::string out = pd.at("plot_sheet.png");
   ASSERT_EQ(kit::save_picture(out), 0);
-  const std::string golden = zvtest::source_dir() + "/tests/plot/golden/plot_sheet.png";
-  if (std::getenv("ZV_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  kit::Image want, got;
-  ASSERT_EQ(kit::read_image(golden, want), 0) << "golden image missing: " << golden;
-  ASSERT_EQ(kit::read_image(out, got), 0);
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  int differ = 0;
-  for (std::size_t i = 0; i < got.px.size(); ++i) {
-    const int p = got.px[i], q = want.px[i];
-    const int dr = std::abs(kit::red_of(p) - kit::red_of(q));
-    const int dg = std::abs(kit::green_of(p) - kit::green_of(q));
-    const int db = std::abs(kit::blue_of(p) - kit::blue_of(q));
-    if (dr + dg + db > 48) ++differ;
-  }
   // a small tolerance for anti-aliasing differences between builds
-  EXPECT_LE(differ, static_cast<int>(got.px.size() / 500)) << differ << " pixels differ";
+  EXPECT_EQ(zvtest::match_golden(out, "tests/plot/golden/plot_sheet.png"), "");
 }

@@ -141,6 +141,8 @@ TEST_F(InterpFixture, BaseMap) {
 }
 
 TEST_F(InterpFixture, BaseMapNameStaysInMapFolder) {
+  MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";  // the map in force, whatever ran before
+  MAPDEF.CMAPNAM = "WORLD";
   dir.write_text("MAPFIL/X.MAP", "x");
   dir.write_text("X.MAP", "x");
   run("BSMP ..\\X");
