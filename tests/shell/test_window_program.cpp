@@ -7,9 +7,6 @@
 // killed after a time limit instead of hanging the test.  Skipped when the
 // window backend is not built or Xvfb is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,10 +25,10 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "shell/startup.h"
+#include "support/child.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "support/xserver.h"
-#include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace fs = std::filesystem;
 
@@ -217,45 +214,6 @@ class Driver {
   int steady_ = 0;
 };
 
-// Runs the program in a child process; the exit status of MAIN__ or -1
-// when the child had to be killed (time limit) or died from a signal.
-int run_program_child(const std::function<int()>& body, int limit_s, std::string& why) {
-  std::fflush(nullptr);
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    why = "fork failed";
-    return -1;
-  }
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(120);
-    int st = 102;
-    try {
-      st = body();
-    } catch (...) {
-    }
-    std::fflush(nullptr);
-    ::_exit(st & 0xff);
-  }
-  int status = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      why = "the program did not end within " + std::to_string(limit_s) + " s and was killed";
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (WIFSIGNALED(status)) {
-    why = "the program died from signal " + std::to_string(WTERMSIG(status));
-    return -1;
-  }
-  return WEXITSTATUS(status);
-}
-
 }  // namespace
 
 TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGoodbye) {
@@ -265,12 +223,7 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
 
   zvtest::ProgDir pd;
   pd.copy_default_tree();
-  {
-    zv::qdxw::FileLayout layout;
-    std::vector<zv::qdxw::Field> fields;
-    zv::qdxsample::make(pd.path(), layout, fields);
-    ASSERT_EQ(zv::qdxw::write(layout, fields), "");
-  }
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
   const std::string data_file = pd.at("MODEL/26121200.SYN");
   ASSERT_TRUE(fs::exists(data_file));
   const std::string facts = pd.at("window_facts.txt");
@@ -281,7 +234,7 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   fs::remove(shot2);
 
   std::string why;
-  int st = run_program_child(
+  int st = zvtest::run_child(
       [&] {
         // the program's own choice of backend, as at an interactive start
         kit::reset();

@@ -1,0 +1,86 @@
+// A whole product made in automatic mode, as a batch user runs it: the
+// program started with the sample run and a macro, which sets the map area,
+// fills the 850 hPa temperature with its colour bar, overlays the 500 hPa
+// heights, asks for two title labels (valid time, run time) and saves the
+// picture.  The picture is
+// compared with a golden one (tests/shell/golden/auto_product.png).  The
+// program runs in a child process: its global state stays out of the other
+// tests, and a run that hangs is killed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "shell/startup.h"
+#include "support/child.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const MACRO =
+    "# automatic-mode product: filled 850 hPa temperature under the 500 hPa heights\n"
+    "EMAC\n"
+    "AREA 40 100 45\n"
+    "CTLN HGHT 500&LTM4 LFD5 TEMP 850 CTFC CFCT850\n"
+    "SAVS AUTOPRODUCT\n";
+
+// Fill levels of the 850 hPa temperature (Celsius), cold blue to warm red;
+// the first level lies below the coldest value, so the whole grid is filled.
+const char* const FILLS =
+    "! 850 hPa temperature (C)\n3\n12\n12\n! fill values\n"
+    "-30\n-25\n-20\n-15\n-10\n-5\n0\n5\n10\n15\n20\n25\n"
+    "! colours: red green blue\n"
+    "40 0 160\n0 40 230\n0 110 255\n0 180 255\n0 230 230\n120 240 160\n"
+    "200 250 100\n255 230 0\n255 170 0\n255 110 0\n235 40 0\n180 0 40\n*\n";
+
+std::vector<std::string> log_lines(const zvtest::ProgDir& pd) {
+  std::vector<std::string> out;
+  std::ifstream in(pd.at("ZORVANTIX.LOG"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AutomaticMode, ProductOverTheMapWithLabelsOverlayAndColourBar) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/AUTOPROD.CMD", MACRO);
+  pd.write_text("USER/CFCT850.DAT", FILLS);
+
+  std::string why;
+  const int st = zvtest::run_child(
+      [] {
+        // a batch run: no window, whatever the environment offers
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        kit::reset();
+        const char* argv[] = {"zorvantix", "26121200.SYN", "AUTOPROD."};
+        return zv::MAIN__(3, argv);
+      },
+      240, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const auto log = log_lines(pd);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), " ZORVANTIX ENDING - GOODBYE");
+
+  const std::string made = pd.at("PRTFIL/AUTOPRODUCT.PNG");
+  ASSERT_TRUE(fs::exists(made)) << "no picture saved";
+  // Kept beside the test program for a look when it does not match.
+  std::error_code ec;
+  fs::copy_file(made, fs::current_path() / "auto_product.png", fs::copy_options::overwrite_existing, ec);
+  EXPECT_EQ(zvtest::match_golden(made, "tests/shell/golden/auto_product.png"), "");
+}
