@@ -37,7 +37,9 @@ function(zv_test folder)
   get_property(lib GLOBAL PROPERTY ZV_PASS_${folder})
   add_executable(test_${folder} ${srcs})
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
-  set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata")
+  # ZV_PROGRAM: the built program, for tests that run it as a user does.
+  set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
+  add_dependencies(test_${folder} zorvantix)
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
   # The whole program once more in one process, its tests in a random order
   # (the seed is printed): a test that leans on what another left behind

@@ -247,6 +247,11 @@ std::string release_banner() { return pad("ZORVANTIX Release - VERSION V6.29-T5 
 
 void startup_presets() {
   g_trace = false;
+  // No data file has been opened in this run yet: the directory cache
+  // starts empty and the open-file block is cleared (as at process start;
+  // this matters when the program is started again in one process).
+  data_reset_run();
+  FILINF = FilInfBlock{};
   LAUTOMODE = false;
   reset_pause_counts();
   LFILOPN = false;

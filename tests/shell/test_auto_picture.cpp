@@ -2,11 +2,13 @@
 // program started with the sample run and a macro, which sets the map area,
 // fills the 850 hPa temperature with its colour bar, overlays the 500 hPa
 // heights, asks for two title labels (valid time, run time) and saves the
-// picture.  The picture is
-// compared with a golden one (tests/shell/golden/auto_product.png).  The
-// program runs in a child process: its global state stays out of the other
-// tests, and a run that hangs is killed.
+// picture.  The picture is compared with a golden one
+// (tests/shell/golden/auto_product.png).  The built program (ZV_PROGRAM, set
+// by the build for the test runs; else the one beside the tests folder)
+// runs in a fresh child process: nothing other tests left behind reaches
+// it, and a run that hangs is killed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit.h"
-#include "shell/startup.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
@@ -61,14 +61,20 @@ TEST(AutomaticMode, ProductOverTheMapWithLabelsOverlayAndColourBar) {
   pd.write_text("MACROS/AUTOPROD.CMD", MACRO);
   pd.write_text("USER/CFCT850.DAT", FILLS);
 
+  // The program itself, started fresh in the program folder: nothing that
+  // other tests of this process left behind reaches it.
+  std::string program;
+  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
+  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
   std::string why;
+  const std::string folder = pd.path();
   const int st = zvtest::run_child(
-      [] {
-        // a batch run: no window, whatever the environment offers
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        kit::reset();
-        const char* argv[] = {"zorvantix", "26121200.SYN", "AUTOPROD."};
-        return zv::MAIN__(3, argv);
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);  // a batch run: no window
+        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "AUTOPROD.", static_cast<char*>(nullptr));
+        return 104;  // not started
       },
       240, why);
   ASSERT_GE(st, 0) << why;

@@ -2,9 +2,10 @@
 // user would: open the sample run with the toolbar's Open button, type
 // "HGHT 500" into the command bar, press Enter, look at the picture, resize
 // the window (the picture is drawn again at the new size), and end with an
-// exit word.  The program runs in a child
-// process (its entry MAIN__, no arguments, interactive), so a stuck run is
-// killed after a time limit instead of hanging the test.  Skipped when the
+// exit word.  The program runs in a fresh child process (this test program
+// started again for it, entering MAIN__ with no arguments, interactive), so
+// a stuck run is killed after a time limit and nothing other tests left
+// behind reaches it.  Skipped when the
 // window backend is not built or Xvfb is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "common/coltab.h"
+#include "common/paths.h"
 #include "common/panels.h"
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -214,9 +216,31 @@ class Driver {
   int steady_ = 0;
 };
 
+// The program side of the test, in a fresh copy of this test program
+// started for it (ZV_WINDOW_CHILD names the program folder): the program
+// starts from a clean process, whatever the other tests of the parent left
+// behind in its global state.
+int program_side(const std::string& folder) {
+  zv::set_program_folder(folder);
+  const std::string shot1 = (fs::current_path() / "program_window_hght500.png").string();
+  const std::string shot2 = (fs::current_path() / "program_window_resized.png").string();
+  // the program's own choice of backend, as at an interactive start
+  kit::reset();
+  if (!kit::display_available() || kit::start_for_program(true) != kit::BackendKind::Window) return 101;
+  auto driver = std::make_unique<Driver>(folder + "/MODEL/26121200.SYN", folder + "/window_facts.txt", shot1, shot2);
+  driver->start();
+  const char* argv[] = {"zorvantix"};
+  return zv::MAIN__(1, argv);
+}
+
 }  // namespace
 
 TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGoodbye) {
+  if (const char* folder = std::getenv("ZV_WINDOW_CHILD")) {
+    const int st = program_side(folder);
+    std::fflush(nullptr);
+    ::_exit(st & 0xff);
+  }
   zvtest::XServer server;
   std::string skip = server.start();
   if (!skip.empty()) GTEST_SKIP() << skip;
@@ -234,15 +258,15 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   fs::remove(shot2);
 
   std::string why;
+  const std::string folder = pd.path();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
   int st = zvtest::run_child(
       [&] {
-        // the program's own choice of backend, as at an interactive start
-        kit::reset();
-        if (!kit::display_available() || kit::start_for_program(true) != kit::BackendKind::Window) return 101;
-        auto driver = std::make_unique<Driver>(data_file, facts, shot1, shot2);
-        driver->start();
-        const char* argv[] = {"zorvantix"};
-        return zv::MAIN__(1, argv);
+        ::setenv("ZV_WINDOW_CHILD", folder.c_str(), 1);
+        ::execl(self.c_str(), self.c_str(),
+                "--gtest_filter=ProgramWindow.SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGoodbye",
+                static_cast<char*>(nullptr));
+        return 104;  // not started
       },
       240, why);
   server.stop();
