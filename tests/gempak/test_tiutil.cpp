@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -263,5 +270,46 @@ TEST(TgGridTimes, StoredWordsRoundTrip) {
     TG_FTOI(w, out, ier);
     ASSERT_EQ(ier, 0);
     ASSERT_EQ(out, in) << in[0] << " " << in[1] << " " << in[2];
+  }
+}
+
+// Grid files written by another program store each grid's time as two words
+// in its column headers: the stored form of the grid time must be found there.
+TEST(TgGridTimes, StoredFormMatchesRealGridFiles) {
+  const char* root = std::getenv("ZV_EXTDATA");
+  if (root == nullptr || !std::filesystem::exists(std::string(root) + "/gempak")) GTEST_SKIP() << "no external data";
+  struct Case {
+    const char* file;
+    const char* gdattm;
+  } cases[] = {{"eta_740403_1200_f006.grd", "740403/1200F006"},
+               {"multi_time.grd", "910819/0000F000"},
+               {"multi_time.grd", "910819/0000F024"}};
+  for (const auto& c : cases) {
+    std::ifstream in(std::string(root) + "/gempak/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), {});
+    GridTime3 g{};
+    int ier = 0;
+    TG_CTOI(c.gdattm, g, ier);
+    ASSERT_EQ(ier, 0);
+    std::array<int, 2> w{};
+    TG_ITOF(g, w, ier);
+    int found = 0;
+    for (std::size_t i = 0; i + 8 <= d.size(); i += 4) {
+      auto word = [&](std::size_t p) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(d[p]) | (static_cast<std::uint32_t>(d[p + 1]) << 8) |
+                                         (static_cast<std::uint32_t>(d[p + 2]) << 16) |
+                                         (static_cast<std::uint32_t>(d[p + 3]) << 24));
+      };
+      if (word(i) == w[0] && word(i + 4) == w[1]) {
+        ++found;
+        GridTime3 back{};
+        TG_FTOI({word(i), word(i + 4)}, back, ier);
+        std::string t;
+        TG_ITOC(back, t, ier);
+        EXPECT_EQ(t, st_detail::field(c.gdattm, 20));
+      }
+    }
+    EXPECT_GT(found, 0) << c.file << " " << c.gdattm;
   }
 }
