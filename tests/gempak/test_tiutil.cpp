@@ -13,6 +13,7 @@
 
 #include "common/st_util.h"
 #include "gempak/tiutil.h"
+#include "support/progdir.h"
 
 using namespace zv;
 namespace chr = std::chrono;
@@ -276,8 +277,8 @@ TEST(TgGridTimes, StoredWordsRoundTrip) {
 // Grid files written by another program store each grid's time as two words
 // in its column headers: the stored form of the grid time must be found there.
 TEST(TgGridTimes, StoredFormMatchesRealGridFiles) {
-  const char* root = std::getenv("ZV_EXTDATA");
-  if (root == nullptr || !std::filesystem::exists(std::string(root) + "/gempak")) GTEST_SKIP() << "no external data";
+  const std::string root = zvtest::extdata_dir();
+  if (!std::filesystem::exists(root + "/gempak")) GTEST_SKIP() << "no external data";
   struct Case {
     const char* file;
     const char* gdattm;
@@ -285,7 +286,7 @@ TEST(TgGridTimes, StoredFormMatchesRealGridFiles) {
                {"multi_time.grd", "910819/0000F000"},
                {"multi_time.grd", "910819/0000F024"}};
   for (const auto& c : cases) {
-    std::ifstream in(std::string(root) + "/gempak/" + c.file, std::ios::binary);
+    std::ifstream in(root + "/gempak/" + c.file, std::ios::binary);
     ASSERT_TRUE(in) << c.file;
     const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), {});
     GridTime3 g{};

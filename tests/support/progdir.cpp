@@ -68,8 +68,10 @@ std::string source_dir() {
 }
 
 std::string extdata_dir() {
+  // ctest may pass only the first of the environment settings: fall back to
+  // the shared folder beside the source tree
   const char* s = std::getenv("ZV_EXTDATA");
-  return s ? s : "../shared/extdata";
+  return s ? s : source_dir() + "/../shared/extdata";
 }
 
 }  // namespace zvtest
