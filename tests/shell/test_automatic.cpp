@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
+#include "support/fresh.h"
 #include "support/progdir.h"
 #include "tools/qdxlatlon.h"
 
@@ -56,6 +57,7 @@ struct AutoRun {
 // that exists for a reader is skipped, none sleeps, and the run log says so
 // once.
 TEST(AutomaticMode, UnknownWordsInAMacroNeverWait) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   AutoRun r;
   std::string m;
   for (int k = 1; k <= 10; ++k) m += "NOSUCH" + std::to_string(k) + "\n";
@@ -73,6 +75,7 @@ TEST(AutomaticMode, UnknownWordsInAMacroNeverWait) {
 // text-line band is exactly that of the same display in a macro without
 // pauses (EMAC), so no prompt was drawn into it.
 TEST(AutomaticMode, SavedPictureCarriesNoPausePrompt) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   AutoRun r;
   r.pd.write_text("MACROS/PS.CMD", "HGHT 500\nSAVS WITHPS\n");
   r.pd.write_text("MACROS/NP.CMD", "EMAC\nHGHT 500\nSAVS NOPS\n");

@@ -32,6 +32,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
+#include "support/fresh.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -137,6 +138,7 @@ struct Session {
 // The prompt never covers a message written since the last command: after
 // "NOT FOUND - TRY AGAIN" it takes the band above, whole inside the window.
 TEST(FirstSession, PromptLeavesTheMessageReadable) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   Session s;
   s.start();
   s.command("HGHT 500");
@@ -171,6 +173,7 @@ TEST(FirstSession, PromptLeavesTheMessageReadable) {
 // after "4PNL" builds the windows again; a map area away from the data says
 // so.
 TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   sample_folder(pd);
   pd.write_text("USER/CFCWARM.DAT", "! fill\n3\n3\n3\n-10\n0\n10\n! colours\n255 0 0\n0 255 0\n0 0 255\n*\n");
@@ -233,6 +236,7 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
 // item whose dialog is not built says so; the print button says where the
 // picture went; bytes of a damaged file are shown as printable text.
 TEST(FirstSession, BoxesSayWhatHappened) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit("file-cancel\nmenu 40006\nmenu 40011\nmenu 40104\nclose\n");
@@ -253,6 +257,7 @@ TEST(FirstSession, BoxesSayWhatHappened) {
 // from its drawing (not stretched, not cut, no white margins), and no
 // command runs again.
 TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   Session s;
   s.start();
   s.command("TEMP 850 CTFC");

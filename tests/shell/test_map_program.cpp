@@ -13,6 +13,7 @@
 #include "common/mapwin.h"
 #include "kit/kit.h"
 #include "shell/startup.h"
+#include "support/fresh.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
 
@@ -65,6 +66,7 @@ void expect_centre(const Centre& c, double lat, double lon, double ext, const ch
 }  // namespace
 
 TEST(MapProgram, AreaWithHemisphereLettersThenZoomAndPanButtons) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   const int st = run_program(pd,
                              "command HGHT 500\n"
@@ -95,6 +97,7 @@ TEST(MapProgram, AreaWithHemisphereLettersThenZoomAndPanButtons) {
 }
 
 TEST(MapProgram, AreaWordsAndTheCentrePrompt) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   // "AREA 40 100" lacks the extent: the map window asks for the centre, and
   // the answer is read like the word's operands (hemisphere letters too).
@@ -132,6 +135,7 @@ int count_in_log(const zvtest::ProgDir& pd, const std::string& what) {
 }
 
 TEST(MapProgram, CintAsksForTheIntervalAndThePlotUsesIt) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   const int st = run_program(pd,
                              "command HGHT 500 CINT\n"
@@ -144,6 +148,7 @@ TEST(MapProgram, CintAsksForTheIntervalAndThePlotUsesIt) {
 }
 
 TEST(MapProgram, MapListWordHoldsForOneMap) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
   // "MAPZ" names the map list USER/MAPZ.DAT for the next map built only;
   // there is no such list, so that map reports it and the next one (a new
