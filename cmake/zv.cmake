@@ -48,5 +48,7 @@ function(zv_test folder)
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/shuffled_${folder})
   file(MAKE_DIRECTORY ${wd})
   add_test(NAME test_${folder}.shuffled COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
-  set_tests_properties(test_${folder}.shuffled PROPERTIES ENVIRONMENT "${env}")
+  # One process runs the whole program serially: it gets more time than a
+  # single test and starts first, beside the single tests.
+  set_tests_properties(test_${folder}.shuffled PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 100000)
 endfunction()
