@@ -21,6 +21,7 @@
 
 #include "common/ffmt.h"
 #include "common/runlog.h"
+#include "common/textutil.h"
 
 namespace zv {
 
@@ -448,12 +449,7 @@ inline std::int32_t pack4(std::string_view s) {
   }
   return static_cast<std::int32_t>(u);
 }
-inline std::string unpack4(std::int32_t v) {
-  std::string s(4, ' ');
-  const auto u = static_cast<std::uint32_t>(v);
-  for (std::size_t k = 0; k < 4; ++k) s[k] = static_cast<char>((u >> (8 * k)) & 0xffu);
-  return s;
-}
+inline std::string unpack4(std::int32_t v) { return INT2CHAR4(v); }
 }  // namespace st_detail
 
 // Pack the first nchar characters of the text into integers, four each (the

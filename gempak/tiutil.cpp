@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/datetext.h"
 #include "common/st_util.h"
 
 namespace zv {
@@ -10,8 +11,6 @@ namespace {
 
 using st_detail::field;
 using st_detail::put;
-
-bool leap(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 
 // Checks of month, day, hour (0-24) and minute (0-60); the later field wins.
 // The day is judged only against a valid month.
@@ -58,15 +57,8 @@ void TI_YY24(int iyy, int& iyyy, int& iret) {
 }
 
 void TI_DAYM(int iyear, int imon, int& iday, int& iret) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  iret = 0;
-  if (imon < 1 || imon > 12) {
-    iday = 0;
-    iret = -8;
-    return;
-  }
-  iday = days[imon - 1];
-  if (imon == 2 && leap(iyear)) iday = 29;
+  iret = imon < 1 || imon > 12 ? -8 : 0;
+  IDAYMON(iyear, imon, iday);
 }
 
 void TI_CTOI(std::string_view dattim, DateTime5& idtarr, int& iret) {
