@@ -16,7 +16,7 @@ struct CfgSetBlock {
   Chars<LEN_PATH> MOSDIR;     // line 3
   Chars<LEN_PATH> OBSDIR;     // line 4
   Chars<LEN_PATH> PRCDIR;     // line 5 (completed with a trailing backslash)
-  Chars<LEN_PATH> BUFDIRCFG;  // line 7 (first 55 characters of the line)
+  Chars<LEN_PATH> BUFDIRCFG;  // line 7 (the whole line)
   Chars<8> CHGTUNIT;          // line 8 "METER" / "FEET"
   Chars<8> CMAPBASE;          // line 9 "WORLD" / "USA" / "ALASKA" / "OTHER"
   int IGRDRGB[4][3] = {};     // lines 20,19,22,21 (columns 1..4)
@@ -42,7 +42,7 @@ inline CfgSetBlock CFGSET;
 struct PrtCfgBlock {
   Chars<60> PRTDIR;  // line 6
   Chars<4> PRTTYP;   // line 10 ".PNG" / ".BMP"
-  Chars<90> BUFDIR;  // first 90 characters of BUFDIRCFG
+  Chars<LEN_PATH> BUFDIR;  // copy of BUFDIRCFG
 };
 inline PrtCfgBlock PRTCFG;
 

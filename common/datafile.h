@@ -76,10 +76,10 @@ inline int IPRGMSG = 0;             // 1 once a progress line has been shown
 // Open request (written by the shell / file commands).
 inline bool LMENUMODE = false;   // the name comes from the open-file dialog
 inline bool LAUTOMODE = false;   // automatic mode
-inline Chars<60> CDATDIR;        // name left by the open-file dialog
-inline Chars<LEN_ARG> CAUTOARG;  // data-file argument of automatic mode
+inline std::string CDATDIR;      // name left by the open-file dialog (whole, case kept)
+inline std::string CAUTOARG;     // data-file argument of automatic mode (whole, case kept)
 inline std::string CFILESTRING;  // command line handed to the interpreter (words taken out)
 inline Chars<4> CMODE;           // "CMND" in automatic mode
-inline std::string DATDIR;       // processed-data folder (program's own path text)
+inline std::string DATDIR;       // processed-data folder (program's own path text, whole)
 
 }  // namespace zv

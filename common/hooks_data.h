@@ -33,8 +33,9 @@ struct DataHooks {
   std::function<void(int row, std::string_view text)> wtqdxln;
   // Message line with a wait mode (WTQDXMSG).
   std::function<void(std::string_view text, int row, int mode)> wtqdxmsg;
-  // Message box: buttons 0 OK, 1 Yes/No; icon 0 none, 1 stop/error, 2 exclamation.
-  // Answer 1 OK/Yes, 2 No.
+  // Message box: buttons 0 OK, 1 Yes/No, 2 Yes/No with No the default button
+  // (for questions whose Yes deletes something); icon 0 none, 1 stop/error,
+  // 2 exclamation.  Answer 1 OK/Yes, 2 No.
   std::function<int(std::string_view title, std::string_view text, int buttons, int icon)> msgbox;
   // Message n of the message file (blank when missing).
   std::function<std::string(int n)> getmsg;
@@ -87,7 +88,7 @@ inline void DataHooks::reset() {
   wtqdxmsg = [](std::string_view text, int, int) { logline(text); };
   msgbox = [](std::string_view title, std::string_view text, int buttons, int) {
     logline(std::string(title) + ": " + std::string(text));
-    return buttons == 1 ? 2 : 1;
+    return buttons == 1 || buttons == 2 ? 2 : 1;
   };
   getmsg = [](int n) {
     if (n == 61) return std::string("ENTER THE NAME OF THE DATA FILE TO OPEN");

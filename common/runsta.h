@@ -2,6 +2,8 @@
 // Run state of the shell shared with the interpreter and the data access:
 // RUNSTA, AUTORUN (automatic mode), PRTSET (print mode), the program folder,
 // the file-dialog name, the history recall position and the overlay flag.
+#include <string>
+
 #include "common/datafile.h"
 #include "common/text.h"
 
@@ -20,7 +22,7 @@ inline RunStaBlock RUNSTA;
 
 // AUTORUN: the last argument of automatic mode, run as a command line.
 struct AutoRunBlock {
-  Chars<LEN_ARG> AUTOMACRO;
+  std::string AUTOMACRO;  // whole, case kept
 };
 inline AutoRunBlock AUTORUN;
 

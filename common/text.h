@@ -12,7 +12,6 @@ namespace zv {
 inline constexpr std::size_t LEN_CMDLINE = 555;
 inline constexpr std::size_t LEN_ITEM = 10;
 inline constexpr std::size_t LEN_PATH = 512;
-inline constexpr std::size_t LEN_ARG = 44;
 inline constexpr std::size_t LEN_FILENAME = 45;
 inline constexpr std::size_t LEN_NAME4 = 4;
 inline constexpr std::size_t MAX_ITEMS = 50;

@@ -163,9 +163,9 @@ void GRDDELETE(int& status) {
 
   // The name, as the open takes it.
   if (LMENUMODE) {
-    name = std::string(CDATDIR.trimmed());
+    name = std::string(trim(CDATDIR));
   } else if (LAUTOMODE) {
-    name = std::string(CAUTOARG.trimmed());
+    name = std::string(trim(CAUTOARG));
   } else {
     logline("GRDDELETE: CFILESTRING = " + CFILESTRING);
     std::string w = first_word(CFILESTRING);
@@ -182,8 +182,10 @@ void GRDDELETE(int& status) {
     msg = "ERROR OPENING FORECAST FILE";
     return display();
   }
-  name = upper(std::string(trim(name)));
-  if (name == "EXIT" || name == "X") {
+  // The name keeps its case, as for the open: upper-casing could pick
+  // another file than the one named.
+  name = std::string(trim(name));
+  if (const std::string up = upper(name); up == "EXIT" || up == "X") {
     status = 9999;
     return end();
   }

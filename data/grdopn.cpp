@@ -81,7 +81,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto offer_delete = [&](const char* title, const char* question) {
     if (path.empty()) return display();
-    if (g_data_hooks.msgbox(title, question, 1, 2) == 1) {
+    // No is the default answer: Enter must not delete a damaged file.
+    if (g_data_hooks.msgbox(title, question, 2, 2) == 1) {
       msg = "DEL " + path;
       logline("grdopn: MSGSTRNG = " + msg);
       if (!remove_file(path)) {
@@ -103,7 +104,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   if (newopen) {
     if (LMENUMODE) {
       logline("ZORVANTIX IN -> MENU MODE");
-      name = std::string(CDATDIR.trimmed());
+      name = std::string(trim(CDATDIR));
       if (rtrim(name).empty()) {
         msg = "ERROR READING FILE NAME FROM ...CMDS.LST";
         name.clear();
@@ -114,7 +115,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     } else {
       if (LAUTOMODE) {
         logline("ZORVANTIX IN -> AUTOMODE MODE = T");
-        name = std::string(CAUTOARG.trimmed());
+        name = std::string(trim(CAUTOARG));
       } else {
         std::string w = first_word(CFILESTRING);
         w = first_word(CFILESTRING);
@@ -135,8 +136,10 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
         msg = "ERROR READING FILE NAME";
         return display();
       }
-      name = upper(name);
-      if (name == "EXIT" || name == "X") {
+      // The name keeps its case: the file is found as written (an exact
+      // match first), so upper-casing could pick another file.
+      name = std::string(trim(name));
+      if (const std::string up = upper(name); up == "EXIT" || up == "X") {
         status = 9999;
         return end();
       }

@@ -203,6 +203,8 @@ int open_root(const RootOptions& opts) {
   }
   int w = opts.width > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.width : s.screen_w;
   int h = opts.height > 0 && !(opts.flags & WIN_MAXIMISED) ? opts.height : s.screen_h;
+  w = std::min(w, MAX_WINDOW_SIDE);
+  h = std::min(h, MAX_WINDOW_SIDE);
   // a new root window has a fresh menu: run-time items and states go
   if (opts.menu_id) {
     if (MenuNode* m = find_menu_node_mut(opts.menu_id)) {

@@ -66,6 +66,12 @@ void reset();
 // default 1366 x 768, 16777216 colours).
 int screen_width();
 int screen_height();
+// Largest width or height of a window the kit shows, in pixels.  Every window
+// is backed by an image of its full size (4 bytes a pixel), so a side beyond
+// this is refused: open_root() clamps to it and callers that take a size from
+// the user (settings, properties dialog) check against it first.
+inline constexpr int MAX_WINDOW_SIDE = 8192;
+constexpr int max_window_side() { return MAX_WINDOW_SIDE; }
 int screen_colours();
 void set_headless_screen(int width, int height);
 
@@ -307,7 +313,9 @@ bool take_event(Event& ev);
 void post_event(const Event& ev);
 
 // ---------------------------------------------------------------- message boxes
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo: Yes and No with No the default button (Enter answers No),
+// for questions whose Yes destroys something.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class MsgIcon { None, Info, Question, Exclamation, Stop };
 enum MsgAnswer : int { ANS_OK = 1, ANS_CANCEL = 2, ANS_YES = 6, ANS_NO = 7, ANS_RETRY = 4 };
 // Text lines are separated by "\n" (or "\r\n").  Title and text are shown

@@ -1375,6 +1375,48 @@ bool FltkBackend::next_event(Event& ev, bool wait) {
 
 // ---------------------------------------------------------------- questions
 
+namespace {
+
+// A Yes/No question whose default button is No: Enter, Escape and closing
+// the window all answer No (fl_choice makes its second button the Return
+// button and its first the Escape one, so it cannot have both on No).
+int ask_default_no(const std::string& title, const std::string& text, const char* mark) {
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int tw = 360, th = 0;
+  fl_measure(text.c_str(), tw, th);
+  tw = std::max(tw, 200);
+  th = std::max(th, 40);
+  const int w = 70 + tw + 20, h = 20 + th + 55;
+  Fl_Double_Window win(w, h, title.c_str());
+  Fl_Box icon(10, 10, 50, 50, mark);
+  icon.box(FL_THIN_UP_BOX);
+  icon.labelfont(FL_TIMES_BOLD);
+  icon.labelsize(34);
+  icon.labelcolor(FL_BLUE);
+  Fl_Box msg(70, 10, tw, th, text.c_str());
+  msg.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  int answer = ANS_NO;
+  Fl_Button yes(w - 200, h - 35, 90, 25, "Yes");
+  Fl_Return_Button no(w - 100, h - 35, 90, 25, "No");
+  yes.callback([](Fl_Widget* b, void* d) {
+    *static_cast<int*>(d) = ANS_YES;
+    b->window()->hide();
+  }, &answer);
+  no.callback([](Fl_Widget* b, void* d) {
+    *static_cast<int*>(d) = ANS_NO;
+    b->window()->hide();
+  }, &answer);
+  win.callback([](Fl_Widget* wd, void*) { wd->hide(); });  // Escape or close: No
+  win.end();
+  win.set_modal();
+  win.show();
+  no.take_focus();
+  while (win.shown()) Fl::wait();
+  return answer;
+}
+
+}  // namespace
+
 int FltkBackend::message_box(std::string_view title, std::string_view text, MsgButtons buttons,
                              MsgIcon icon) {
   sync();
@@ -1416,6 +1458,7 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
     case MsgButtons::RetryCancel:
       a = fl_choice("%s", "Cancel", "Retry", nullptr, t.c_str()) == 1 ? ANS_RETRY : ANS_CANCEL;
       break;
+    case MsgButtons::YesNoDefaultNo: a = ask_default_no(ti, t, ic ? ic->label() : "!"); break;
   }
   kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
   return a;

@@ -28,20 +28,18 @@ std::string i3(int v) {
   return s.size() > 3 ? "***" : s;
 }
 
-// Map name from the newest history record: characters 5 to 20.
-std::string bsmp_name_from_history() {
-  TextFile f;
-  if (f.open(resolve("CMDS.LST"), OpenStatus::Old) != 0) return {};
-  std::string rec;
-  if (!f.read_line(rec)) return {};
-  rec = pad(rec, 20);
-  return std::string(trim(std::string_view(rec).substr(4, 16)));
+// Map name: the item after "BSMP" on the line being run.  A typed line and a
+// macro line are alike; the history file holds only typed lines (a macro's
+// lines are never recorded there), so the name is not looked up there.
+std::string bsmp_name(const Item* items, int count) {
+  if (count < 2) return {};
+  return std::string(trim(items[1].view()));
 }
 
-void base_map(int& status) {
+void base_map(const Item* items, int count, int& status) {
   auto& sv = interp_services();
   status = 0;
-  std::string name = bsmp_name_from_history();
+  std::string name = bsmp_name(items, count);
   std::string answer;  // last answer typed to the prompt
   bool ask = name.empty();
   for (int tries = 0; tries < 100; ++tries) {  // a person answers; a script ends blank
@@ -114,7 +112,7 @@ void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& n
   } else if (items[0] == "DELETE") {
     interp_services().GRDDELETE(stack, nx, ny, status);
   } else if (items[0] == "BSMP") {
-    base_map(status);
+    base_map(items, count, status);
     status = 0;
   } else {
     status = -1;

@@ -143,6 +143,9 @@ void GETCOMMAND(std::string& text, int& status) {
     if (ev.dialog == 101 && ev.control == 1) {
       text = pad(ev.text, 80);
       logline("String = " + text);
+      // The answer is taken: the field is emptied for the next command, as
+      // the main loop does after GO.
+      if (sv.clear_command_field) sv.clear_command_field();
       break;
     }
   }

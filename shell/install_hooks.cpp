@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/hooks_exec.h"
 #include "common/hooks_map.h"
@@ -57,8 +58,16 @@ void install_lower_hooks() {
   d.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   d.wtqdxmsg = message_line;
   d.msgbox = [](std::string_view title, std::string_view text, int buttons, int icon) {
-    int a = kit::message_box(title, text, buttons == 1 ? kit::MsgButtons::YesNo : kit::MsgButtons::Ok,
-                             icon_of(icon));
+    if (LAUTOMODE) {
+      // Automatic mode never waits for a person: the box is logged and gets
+      // its default answer (OK, or No to a question).
+      logline("MESSAGE BOX [" + std::string(title) + "] " + std::string(text));
+      return buttons == 0 ? 1 : 2;
+    }
+    const kit::MsgButtons b = buttons == 1   ? kit::MsgButtons::YesNo
+                              : buttons == 2 ? kit::MsgButtons::YesNoDefaultNo
+                                             : kit::MsgButtons::Ok;
+    int a = kit::message_box(title, text, b, icon_of(icon));
     return a == kit::ANS_OK || a == kit::ANS_YES ? 1 : 2;
   };
   d.getmsg = [](int n) {

@@ -46,6 +46,7 @@ void InterpServices::reset() {
   };
   TWAIT = [](int n) { note("TWAIT " + std::to_string(n)); };
   wait_event = [](ShellEvent&) { return false; };
+  clear_command_field = [] { note("CLEAR COMMAND FIELD"); };
   message_box = [](std::string_view msg, std::string_view title) {
     logline(std::string(title) + ": " + std::string(msg));
     keep(interp_trace().messages, msg);

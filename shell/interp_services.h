@@ -42,6 +42,8 @@ struct InterpServices {
   // Next toolkit event; false when there is none to come (headless script
   // empty): callers then take the answer that ends their wait.
   std::function<bool(ShellEvent&)> wait_event;
+  // Empties the command-bar field once its text was taken as an answer.
+  std::function<void()> clear_command_field;
   // Message box; returns true when closed with OK.
   std::function<bool(std::string_view msg, std::string_view title)> message_box;
   // Map window around a centre (999 for defaults).

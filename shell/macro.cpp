@@ -49,7 +49,19 @@ bool macro_name_ok(std::string_view name) {
          n.find("..") == std::string_view::npos && n.find(':') == std::string_view::npos;
 }
 
+struct MissingMacros {
+  int count = 0;
+  std::string last;
+};
+MissingMacros& missing_macros() {
+  static MissingMacros m;
+  return m;
+}
+
 }  // namespace
+
+int macro_missing_count() { return missing_macros().count; }
+const std::string& macro_missing_name() { return missing_macros().last; }
 
 bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prompt) {
   auto& m = macro_state();
@@ -67,6 +79,8 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
                 f->open(resolve(fname), OpenStatus::Old) == 0;
   if (!opened) {
     logline("***** NO COMMAND MACRO FILE TO OPEN!!!");
+    ++missing_macros().count;
+    missing_macros().last = fname;
     std::string msg = "ERROR - UNABLE TO FIND " + fname;
     sv.BLQDXLN(0);
     sv.WTQDXLN(0, std::string(80, ' '));

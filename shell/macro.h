@@ -36,6 +36,10 @@ std::string CMDFNAM(std::string_view name);
 // status 10: no such file (message shown); returns false when the line ends
 // (missing file, or a first-line pass that found no line: prompt is true).
 bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prompt);
+// Number of macro calls in this run whose file was not found, and the file
+// name of the last one (automatic mode reports a job whose macro is missing).
+int macro_missing_count();
+const std::string& macro_missing_name();
 
 // Read and prepare the next macro line into items/dlm.
 enum class MacroRead { Run, Skip, End };

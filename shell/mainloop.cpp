@@ -2,6 +2,7 @@
 // command bar.
 #include "shell/mainloop.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "common/cfgset.h"
@@ -24,6 +25,7 @@
 #include "shell/dialog_hooks.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
+#include "shell/macro.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "display/lblfile.h"
@@ -184,6 +186,21 @@ void recall(MainState& ms) {
   kit::put_string(1001, rtrim(line));
 }
 
+// The path chosen in the file dialog as its folder (up to and including the
+// last separator) and its file name, both whole.  false when the folder is not
+// the processed-data folder (DATDIR) or the name is empty.
+bool split_chosen_path(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t cut = path.find_last_of("\\/");
+  folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (trim(name).empty()) return false;
+  const std::string data = resolve(DATDIR);
+  const std::string chosen = resolve(folder.empty() ? std::string(".") : folder);
+  if (data.empty() || chosen.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(chosen, data, ec) && !ec;
+}
+
 // Open (or Delete) a data file through the file dialog.
 // Returns true when the program is to end.
 bool open_file(MainState& ms, const char* title, bool button, bool del) {
@@ -212,17 +229,21 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
   }
   if (!button) logline(del ? "DELETE A DATA FILE" : "OPEN A DATA FILE");
   logline(" FILE = " + path);
+  // The open and the delete name the file by the data folder and its name,
+  // and so does every later read of it: a file chosen in another folder is
+  // refused rather than having the same name acted on in the data folder.
+  std::string folder, name;
+  if (!split_chosen_path(path, folder, name)) {
+    const std::string txt = "THE FILE IS NOT IN THE PROCESSED DATA FOLDER " + DATDIR +
+                            "\rCHOOSE A FILE THERE, OR SET THAT FOLDER IN FILE > PROPERTIES:\r" + path;
+    logline("FILE OUTSIDE THE PROCESSED DATA FOLDER " + DATDIR + ": " + path);
+    kit::message_box(boxtitle, txt, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+    return false;
+  }
   ms.cmdbuf = del ? "DELETE" : "OPEN";
   LMENUMODE = true;
-  std::string p80 = std::string(rtrim(pad(path, 80)));
-  std::size_t cut = p80.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    CFGSET.PRCDIR = "";
-    CDATDIR = p80;
-  } else {
-    CFGSET.PRCDIR = p80.substr(0, cut + 1);
-    CDATDIR = p80.substr(cut + 1);
-  }
+  CFGSET.PRCDIR = folder;
+  CDATDIR = name;
   run_line(ms);
   if (!del) {
     if (ms.status == 0) after_command(false);
@@ -347,6 +368,9 @@ void install_shell_services(MainState& ms) {
     if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && kit::dialog_select(101)) e.text = kit::get_string(1001);
     return true;
   };
+  s.clear_command_field = [] {
+    if (kit::dialog_select(101)) kit::put_string(1001, "");
+  };
   s.message_box = [](std::string_view msg, std::string_view title) {
     return kit::message_box(title, msg, kit::MsgButtons::Ok, kit::MsgIcon::Stop) == kit::ANS_OK;
   };
@@ -370,21 +394,38 @@ void install_shell_services(MainState& ms) {
 }
 
 bool run_automatic_mode(MainState& ms, int& st) {
+  // A failed job ends the program with status 3 and says why in one line on
+  // standard error: nobody is there to read a message on the window.
+  auto fail = [&](const std::string& why) {
+    logline("ZORVANTIX AUTOMATIC MODE FAILED: " + why);
+    std::fprintf(stderr, "zorvantix: %s\n", why.c_str());
+    std::fflush(stderr);
+    st = 3;
+    return true;
+  };
   int n = ms.argc;
   for (int i = 1; i <= n - 1; ++i) {
     kit::select_window(PANELS.IWINCUR);
-    CAUTOARG = kit::os::arg(i);
+    CAUTOARG = kit::os::arg(i);  // whole and as typed
     ms.cmdbuf = "OPEN";
-    CFGSET.PRCDIR = CAUTOARG.view();
+    CFGSET.PRCDIR = CAUTOARG;
     run_line(ms);
-    if (ms.status != 0) return false;
+    if (ms.status != 0) {
+      std::string why = std::string(trim(grdopn_message()));
+      if (why.empty() || ms.status == 9999) why = "ERROR OPENING FORECAST FILE";
+      return fail("data file " + CAUTOARG + " not opened: " + why);
+    }
   }
   AUTORUN.AUTOMACRO = kit::os::arg(n);
-  logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO.str());
-  ms.cmdbuf = AUTORUN.AUTOMACRO.str();
+  logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
+  ms.cmdbuf = AUTORUN.AUTOMACRO;
   DSPSET.IFRAME = -1;
+  const int missing = macro_missing_count();
   run_line(ms);
   logline("ZORVANTIX AUTOFILE = GOING TO 10...");
+  if (macro_missing_count() != missing)
+    return fail("macro " + std::string(trim(macro_missing_name())) + " not found (command line \"" +
+                AUTORUN.AUTOMACRO + "\")");
   st = 0;
   return true;
 }
@@ -656,7 +697,7 @@ int main_loop(MainState& ms) {
     ms.cmdbuf.assign(LEN_CMDLINE, ' ');
     if (PROPERTIESLOAD() != 0) return 1;
     LOADCOLOR();
-    DATDIR = std::string(rtrim(CFGSET.PRCDIR.view().substr(0, 55)));
+    DATDIR = std::string(rtrim(CFGSET.PRCDIR.view()));
     CLRCMD(ms.items.data(), ms.dlm.data(), 50);
     kit::select_window(PANELS.IWINCUR);
     if (FILINF.IFOPEN == 0) {

@@ -9,9 +9,9 @@ namespace zv {
 // images, status line ...) into the interpreter's service table.
 void install_shell_services(MainState& ms);
 
-// Automatic mode: open each file argument, run the last argument.  true when
-// the program is to end (status in st); false when an OPEN failed and the
-// program goes on interactively.
+// Automatic mode: open each file argument, run the last argument.  Always
+// true: the program ends, with st 0, or 3 when a file argument was not opened
+// or the macro was not found (one line on standard error).
 bool run_automatic_mode(MainState& ms, int& st);
 
 // Passes of the main loop until a way out; returns the exit status.

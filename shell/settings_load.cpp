@@ -55,8 +55,10 @@ int read_setting(TextFile& f, int n, int& line98) {
   std::string line;
   if (!f.read_line(line)) return IO_EOF;
   if (n == 7) {
-    c.BUFDIRCFG = pad(line, 55);
-    PRTCFG.BUFDIR = c.BUFDIRCFG.view().substr(0, 90);
+    // The whole line: a folder is never cut (a leading blank stays part of it).
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    c.BUFDIRCFG = line;
+    PRTCFG.BUFDIR = c.BUFDIRCFG.view();
   } else if (n == 10) {
     PRTCFG.PRTTYP = pad(line, 4);
   } else if (n == 17) {
@@ -126,10 +128,29 @@ void derive_settings(int line98) {
   }
   // A folder that already fills the whole field has no room for the backslash.
   if (c.PRCDIR[n - 1] != '\\' && n < c.PRCDIR.size()) c.PRCDIR[n] = '\\';
-  DATDIR = std::string(rtrim(c.PRCDIR.view().substr(0, 55)));
+  DATDIR = std::string(rtrim(c.PRCDIR.view()));
   if (c.ILONPOL == 2) LWPOS = true;
   else if (c.ILONPOL == 1) LWPOS = false;
   CSTGRD.LCSTGRD = line98 == 1;
+}
+
+// A settings file is text: a file with no visible character, or with bytes
+// that no text holds (NUL and the other control characters except tab, CR,
+// LF and a DOS end-of-file mark), is no settings file at all.
+bool settings_text_ok(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bool visible = false;
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(buf[i]);
+      if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x1A) return false;
+      if (c == 0x7F) return false;
+      if (c > 0x20) visible = true;
+    }
+  }
+  return visible;
 }
 
 }  // namespace
@@ -142,9 +163,18 @@ int PROPERTIESLOAD() {
   MAPFLG.LHIRES = false;
   MAPFLG.LSTDMAP = false;
   TextFile f;
-  if (f.open(resolve("USER\\ZORVCFG.DAT"), OpenStatus::Old) != IO_OK) {
+  const std::string cfg = resolve("USER\\ZORVCFG.DAT");
+  if (f.open(cfg, OpenStatus::Old) != IO_OK) {
     ui_message("Unable to open ZORVCFG.DAT file", "Error", 3);
     logline("Unable to open ZORVCFG.DAT file");
+    return 1;
+  }
+  // An empty or damaged file is reported like a missing one: its bytes would
+  // otherwise become settings (folders, the panel layout, window sizes).
+  if (!settings_text_ok(cfg)) {
+    f.close();
+    ui_message("ZORVCFG.DAT file is empty or is not a settings file", "Error", 3);
+    logline("ZORVCFG.DAT file is empty or is not a settings file");
     return 1;
   }
   int line98 = 0;

@@ -1,6 +1,7 @@
 // MAIN__: start-up in its fixed order, and the one shutdown path.
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@
 #include "display/textline.h"
 #include "display/colorbar.h"
 #include "plot/map/mapwin.h"
+#include "shell/ui.h"
 #include "shell/winsvc.h"
 
 namespace zv {
@@ -290,10 +292,29 @@ void startup_presets() {
   ITHKND = 1;
   OPTION = 1;
   CFGSET.IWINSIZ[0] = 1;
+  // A new run starts with no data file: the run's file list and the data
+  // readers' per-run counts start from nothing (they would otherwise carry
+  // over when the program is started again in one process, as tests do).
+  data_reset_run();
+  FILINF = FilInfBlock{};
   GDSBLK.IGDSUS.fill(0);
   CSPECLN.blank();
   NSPECLN = 0;
   MAPDEF.NDELMRK = 13;
+}
+
+bool window_size_checked(int& width, int& height) {
+  const int limit = kit::max_window_side();
+  if (width <= limit && height <= limit) return true;
+  const std::string asked = std::to_string(width) + " x " + std::to_string(height);
+  width = std::min(width, limit);
+  height = std::min(height, limit);
+  const std::string text = "WINDOW SIZE " + asked + " (SETTINGS LINES 101 AND 102) IS LARGER THAN " +
+                           std::to_string(limit) + " x " + std::to_string(limit) + " - THE WINDOW OPENS AT " +
+                           std::to_string(width) + " x " + std::to_string(height);
+  logline(text);
+  ui_message(text, "Window Size", 3);
+  return false;
 }
 
 bool build_main_window() {
@@ -304,8 +325,10 @@ bool build_main_window() {
   if (CFGSET.IWINSIZ[0] == 1) {
     rs.flags |= kit::WIN_MAXIMISED;
   } else {
-    rs.width = CFGSET.IWINSIZ[1];
-    rs.height = CFGSET.IWINSIZ[2];
+    int w = CFGSET.IWINSIZ[1], h = CFGSET.IWINSIZ[2];
+    window_size_checked(w, h);
+    rs.width = w;
+    rs.height = h;
   }
   if (kit::open_root(rs) < 0) return false;
   int bar = -1;
@@ -425,7 +448,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 6. Settings and colours.
   if (PROPERTIESLOAD() != 0) return SHUTDOWN(1);
   LOADCOLOR();
-  DATDIR = std::string(rtrim(CFGSET.PRCDIR.view().substr(0, 55)));
+  DATDIR = std::string(rtrim(CFGSET.PRCDIR.view()));
   // 7-8. The main window.
   (void)kit::screen_width();
   (void)kit::screen_height();

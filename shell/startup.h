@@ -22,7 +22,9 @@ struct MainState {
 };
 
 // The program: start-up, automatic mode, main loop, shutdown.  Returns the
-// process exit status (0 for a normal end).
+// process exit status: 0 for a normal end, 1 settings not loaded, 2 initial
+// display state not read, 3 an automatic-mode job failed (a data file
+// argument not opened or a macro not found; one line on standard error).
 int MAIN__(int argc, const char* const* argv);
 
 // Start-up steps 1-24.  -1: go on (automatic mode, main loop); otherwise the
@@ -37,6 +39,10 @@ int SHUTDOWN(int status);
 // The root window with its command bar, the graphics pane as panel 1, and
 // the "Animation Control" child window beside or below the root window.
 bool build_main_window();
+// The fixed start-up window size of settings lines 101 and 102 against the
+// kit's largest window side: a side beyond it is clamped to it with a
+// message (box and run log).  false when the size had to be clamped.
+bool window_size_checked(int& width, int& height);
 // Split panel 1 into four panels (banner or not); sets L4PNL when all four
 // handles are valid.
 void split_four_panels();

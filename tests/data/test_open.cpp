@@ -217,6 +217,46 @@ TEST(GrdOpn, GarbageAndTruncatedFilesAreRefused) {
   }
 }
 
+// The delete offered after a failed read is asked with No as the default
+// button (Enter keeps the file); only a Yes deletes it.
+TEST(GrdOpn, DeleteQuestionDefaultsToNo) {
+  QdxFixture fx;
+  fx.standard();
+  ASSERT_EQ(fx.write(), "");
+  for (int answer : {2, 1}) {
+    fx.dir.write_bytes("MODEL/GARB.GFS", std::vector<unsigned char>(3000, 0x41));
+    int buttons = -1;
+    std::string question;
+    g_data_hooks.msgbox = [&](std::string_view, std::string_view t, int b, int) {
+      buttons = b;
+      question = t;
+      return answer;
+    };
+    EXPECT_EQ(open_file("MODEL\\GARB.GFS"), 999);
+    g_data_hooks.reset();
+    EXPECT_EQ(question, "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
+    EXPECT_EQ(buttons, 2);  // Yes/No with No the default
+    EXPECT_EQ(std::filesystem::exists(fx.dir.at("MODEL/GARB.GFS")), answer == 2);
+  }
+}
+
+// A name keeps its case: of two files differing only in case, the one named
+// is opened (the name is not upper-cased on the way).
+TEST(GrdOpn, NameKeepsItsCase) {
+  QdxFixture fx;
+  fx.standard();
+  fx.layout.data_path = fx.dir.at("MODEL/23010100.gfs");
+  ASSERT_EQ(fx.write(), "");
+  fx.dir.write_bytes("MODEL/23010100.GFS", std::vector<unsigned char>(3000, 0x41));
+  LAUTOMODE = true;
+  CAUTOARG = "MODEL\\23010100.gfs";
+  int nx = 0, ny = 0, st = 0;
+  GRDOPN(true, nx, ny, nullptr, st);
+  LAUTOMODE = false;
+  EXPECT_EQ(st, 0) << grdopn_message();
+  EXPECT_NE(fx.log().find(" FILE = " + fx.dir.at("MODEL/23010100.gfs")), std::string::npos);
+}
+
 TEST(GrdOpn, MutatedCorpusNeverCrashes) {
   QdxFixture fx;
   fx.standard();

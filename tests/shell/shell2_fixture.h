@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
@@ -42,6 +43,7 @@ class InterpFixture : public ::testing::Test {
     zv::LFILOPN = true;
     zv::LAUTOMODE = false;
     zv::LCLRMAC = false;
+    zv::MAPDEF = zv::MapDefBlock{};  // the base map as the program starts it (tests run in any order)
     zv::GRIDHDR.NX = 4;
     zv::GRIDHDR.NY = 3;
     zv::history_create();

@@ -11,6 +11,7 @@
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "common/runlog.h"
 #include "common/runsta.h"
 #include "data/dirshared.h"
 #include "shell/settings.h"
@@ -190,7 +191,57 @@ TEST(Settings, LoadEdgeCases) {
   pd.write_text("USER/ZORVCFG.DAT", cfg_text({{5, sixty}}));
   ASSERT_EQ(PROPERTIESLOAD(), 0);
   EXPECT_EQ(CFGSET.PRCDIR.trimmed(), sixty + "\\");
-  EXPECT_EQ(DATDIR, (sixty + "\\").substr(0, 55));
+  EXPECT_EQ(DATDIR, sixty + "\\");  // the whole folder: a path is never cut
+}
+
+// Folders of any length stay whole, case included: the processed-data folder
+// (DATDIR) and the Bufkit folder of line 7.
+TEST(Settings, LongFoldersStayWhole) {
+  zvtest::ProgDir pd;
+  write_default_fill(pd);
+  const std::string data = "/srv/Model Runs/" + std::string(70, 'd') + "/Processed";
+  const std::string bufkit = "/srv/Bufkit/" + std::string(60, 'b') + "/Profiles/";
+  pd.write_text("USER/ZORVCFG.DAT", cfg_text({{5, "\"" + data + "\""}, {7, bufkit}}));
+  ASSERT_EQ(PROPERTIESLOAD(), 0);
+  EXPECT_EQ(DATDIR, data + "\\");
+  EXPECT_EQ(CFGSET.BUFDIRCFG.trimmed(), bufkit);
+  EXPECT_EQ(PRTCFG.BUFDIR.trimmed(), bufkit);
+}
+
+// A settings file that is empty or holds no text is reported like a missing
+// one (status 1, a message), instead of loading its bytes as settings.
+TEST(Settings, EmptyOrDamagedFileIsRefused) {
+  zvtest::ProgDir pd;
+  write_default_fill(pd);
+  std::string random;
+  unsigned v = 12345;
+  for (int k = 0; k < 4000; ++k) {
+    v = v * 1103515245u + 12345u;
+    random += static_cast<char>((v >> 16) & 0xFF);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"blank lines", "   \r\n\r\n  \r\n"},
+      {"random bytes", random},
+      {"NUL inside", cfg_text().substr(0, 200) + std::string(1, '\0') + cfg_text().substr(200)},
+  };
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  for (const auto& c : cases) {
+    pd.write_text("USER/ZORVCFG.DAT", c.text);
+    PANELS.CWINDSPLPNLTYPE = "1PNL";
+    EXPECT_EQ(PROPERTIESLOAD(), 1) << c.name;
+    EXPECT_EQ(PANELS.CWINDSPLPNLTYPE.trimmed(), "1PNL") << c.name;
+    EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("ZORVCFG.DAT file is empty or is not a settings file"),
+              std::string::npos)
+        << c.name;
+  }
+  runlog_close();
+  // A good file (DOS end-of-file mark included) still loads.
+  pd.write_text("USER/ZORVCFG.DAT", cfg_text() + "\x1A");
+  EXPECT_EQ(PROPERTIESLOAD(), 0);
 }
 
 TEST(Settings, EmptyLineTakesNextItemAndShortFile) {

@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
 #include "common/panels.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "kit/kit.h"
+#include "shell/history.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
 #include "support/progdir.h"
+#include "tools/qdxwriter.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -54,8 +58,36 @@ void set_cfg_line(const zvtest::ProgDir& pd, int n, const std::string& v) {
   std::size_t p = 0;
   for (int k = 1; k < n; ++k) p = t.find('\n', p) + 1;
   std::size_t e = t.find('\n', p);
-  t.replace(p, e - p, pad(v, 90) + "\r");
+  t.replace(p, e - p, pad(v, std::max<std::size_t>(90, v.size())) + "\r");
   pd.write_text("USER/ZORVCFG.DAT", t);
+}
+
+// A small version 3 run: the data file at rel, its inventory and grids in
+// inv (by default the run folder below the shipped data folder MODEL\).
+void write_run(const zvtest::ProgDir& pd, const std::string& rel,
+               const std::string& inv = "MODEL/MODEL/2023-01-01-00") {
+  qdxw::FileLayout s;
+  s.model = "SYNA";
+  s.ixs = 1;
+  s.ixe = 10;
+  s.jys = 1;
+  s.jye = 8;
+  s.yr = 2023;
+  s.mo = 1;
+  s.da = 1;
+  s.hr = 0;
+  s.gds = qdxw::gds_latlon(10, 8, 30000, 250000, 1000, 3);
+  s.data_path = pd.at(rel);
+  s.inv_dir = pd.at(inv);
+  s.inv_name = "GFS.INV";
+  s.grid_prefix = "GFS";
+  std::vector<qdxw::Field> fields;
+  for (const char* n : {"ALAT", "ALON", "TEMP"}) {
+    qdxw::Field f{n, " SFC", 0, {}};
+    for (int k = 0; k < 80; ++k) f.values.push_back(static_cast<float>(k));
+    fields.push_back(f);
+  }
+  ASSERT_EQ(qdxw::write(s, fields), "");
 }
 
 }  // namespace
@@ -235,16 +267,143 @@ TEST(Startup, RecallButtonsWalkTheHistory) {
   SHUTDOWN(0);
 }
 
-TEST(Startup, FailedOpenStaysInteractive) {
+// A failed automatic-mode job ends the program with a non-zero status and
+// one line on standard error, whatever failed: a data-file argument that is
+// missing or unreadable, or the macro.  A job that works ends with 0.
+TEST(AutomaticMode, FailedJobExitsNonZeroWithOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> argv;
+    int status;
+    const char* says;  // expected in the standard-error line
+  } cases[] = {
+      {"missing data file", {"zorvantix", "NOSUCH1.QDX", "NOSUCH2.QDX", "DEMO."}, 3, "NOSUCH1.QDX"},
+      {"unreadable data file", {"zorvantix", "Damaged.GFS", "LFIL"}, 3, "ERROR READING FORECAST FILE"},
+      {"missing macro", {"zorvantix", "NOSUCHMAC."}, 3, "NOSUCHMAC"},
+      {"good file, command line", {"zorvantix", "23010100.GFS", "LFIL"}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    write_run(pd, "MODEL/23010100.GFS");
+    pd.write_text("MODEL/Damaged.GFS", std::string(600, 'x'));
+    fresh_kit();
+    testing::internal::CaptureStderr();
+    int st = MAIN__(static_cast<int>(c.argv.size()), c.argv.data());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(st, c.status) << c.name;
+    auto l = log_lines(pd);
+    EXPECT_EQ(l.back(), " ZORVANTIX ENDING - GOODBYE") << c.name;
+    EXPECT_FALSE(has_line(l, " ** ZORVANTIX - BEGIN LOOP TO PROCESS COMMANDS  ")) << c.name;  // never waits
+    if (!c.says) {
+      EXPECT_EQ(err, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
+  }
+}
+
+// Automatic-mode arguments are taken whole and as typed: a long mixed-case
+// file name opens that file (not an upper-cased or cut name).
+TEST(AutomaticMode, ArgumentsKeepLengthAndCase) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
+  const std::string name = "Run_of_2023010100_with_a_Long_Mixed_Case_Name.GFS";  // 50 characters
+  write_run(pd, "MODEL/" + name);
+  pd.write_text("MODEL/" + name.substr(0, 44), std::string(600, 'x'));  // the cut name: never touched
   fresh_kit();
-  const char* argv[] = {"zorvantix", "NOSUCH1.QDX", "NOSUCH2.QDX", "DEMO."};
-  EXPECT_EQ(MAIN__(4, argv), 0);
+  const char* argv[] = {"zorvantix", name.c_str(), "LFIL"};
+  EXPECT_EQ(MAIN__(3, argv), 0);
   auto l = log_lines(pd);
-  EXPECT_FALSE(has_line(l, " ZORVANTIX AUTOMACRO = "));
-  EXPECT_TRUE(has_line(l, " ** ZORVANTIX - BEGIN LOOP TO PROCESS COMMANDS  "));
-  EXPECT_EQ(l.back(), " ZORVANTIX ENDING - GOODBYE");
+  EXPECT_TRUE(has_line(l, " FILE = " + pd.at("MODEL/" + name)));
+  EXPECT_FALSE(has_line(l, " ERROR"));
+}
+
+// The File menu acts on exactly the file chosen in the dialog.  A file in
+// another folder than the processed-data folder is refused with a message
+// (its namesake in the data folder is not touched); names and paths are
+// never cut; a name too long for the directory cache is refused.
+TEST(FileMenu, OpenAndDeleteActOnTheChosenFileOnly) {
+  const std::string long_name = "A_processed_run_whose_file_name_is_much_longer_than_sixty_chars.GFS";
+  struct Case {
+    const char* name;
+    int menu;             // 40006 open, 40042 delete
+    std::string chosen;   // relative to the program folder
+    const char* log;      // expected in the run log
+    bool run_kept;        // MODEL/23010100.GFS and its inventory still there
+    bool chosen_kept;     // the chosen file still there
+  } cases[] = {
+      {"open elsewhere", 40006, "ELSEWHERE/23010100.GFS", " FILE OUTSIDE THE PROCESSED DATA FOLDER", true, true},
+      {"delete elsewhere", 40042, "ELSEWHERE/23010100.GFS", " FILE OUTSIDE THE PROCESSED DATA FOLDER", true,
+       true},
+      {"delete in the data folder", 40042, "MODEL/23010100.GFS", "  DELETING: ", false, false},
+      {"open a lower-case twin", 40006, "MODEL/23010100.gfs", " ERROR READING FORECAST FILE", true, true},
+      {"open a name over 60 characters", 40006, "MODEL/" + long_name,
+       " FILE NAME TOO LONG (MORE THAN 60 CHARACTERS): ", true, true},
+      {"delete a name over 60 characters", 40042, "MODEL/" + long_name, "  DELETING: ", true, false},
+  };
+  for (const Case& c : cases) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    write_run(pd, "MODEL/23010100.GFS");
+    pd.write_text("ELSEWHERE/23010100.GFS", std::string(600, 'x'));
+    pd.write_text("MODEL/23010100.gfs", std::string(600, 'x'));
+    pd.write_text("MODEL/" + long_name, "MSG0" + std::string(596, 'y'));  // a version 1 file
+    pd.write_text("MODEL/" + long_name.substr(0, 60), std::string(600, 'x'));  // the cut name
+    fresh_kit("menu " + std::to_string(c.menu) + "\nfile " + pd.at(c.chosen) + "\nclose\n");
+    EXPECT_EQ(MAIN__(1, kArgv0), 0) << c.name;
+    auto l = log_lines(pd);
+    EXPECT_TRUE(has_line(l, c.log)) << c.name;
+    EXPECT_EQ(fs::exists(pd.at("MODEL/23010100.GFS")), c.run_kept) << c.name;
+    EXPECT_EQ(fs::exists(pd.at("MODEL/MODEL/2023-01-01-00/GFS.INV")), c.run_kept) << c.name;
+    EXPECT_EQ(fs::exists(pd.at(c.chosen)), c.chosen_kept) << c.name;
+    EXPECT_TRUE(fs::exists(pd.at("ELSEWHERE/23010100.GFS"))) << c.name;
+    EXPECT_TRUE(fs::exists(pd.at("MODEL/" + long_name.substr(0, 60)))) << c.name;
+    // Nothing but the chosen file was ever opened or deleted.
+    for (const auto& line : l) {
+      if (line.rfind(" FILE = ", 0) == 0 || line.rfind("  DELETING: ", 0) == 0) {
+        if (line.find(".INV") != std::string::npos || line.find("GFSF") != std::string::npos ||
+            line.find("2023-01-01-00") != std::string::npos)
+          continue;
+        EXPECT_NE(line.find(pd.at(c.chosen)), std::string::npos) << c.name << ": " << line;
+      }
+    }
+  }
+}
+
+// A damaged file chosen in the data folder is offered for deletion with No
+// as the answer that a plain Enter gives: without a Yes it stays.
+TEST(FileMenu, DamagedFileIsKeptUnlessYes) {
+  for (const char* answer : {"", "answer yes\n"}) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    pd.write_text("MODEL/Broken.GFS", std::string(600, 'x'));
+    fresh_kit(std::string("menu 40006\nfile ") + pd.at("MODEL/Broken.GFS") + "\n" + answer + "close\n");
+    EXPECT_EQ(MAIN__(1, kArgv0), 0);
+    auto l = log_lines(pd);
+    EXPECT_TRUE(has_line(l, " MESSAGE BOX [File Read Error] ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?"));
+    EXPECT_EQ(fs::exists(pd.at("MODEL/Broken.GFS")), *answer == '\0') << answer;
+  }
+}
+
+// Folders are never cut: a processed-data folder of more than 80 characters
+// (the dialog path) and more than 55 (the old data-folder copy) works.
+TEST(FileMenu, LongDataFolderIsKeptWhole) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string deep = "DATA_FOLDER_WITH_A_LONG_NAME/" + std::string(40, 'p') + "/Processed Runs/";
+  ASSERT_GT(pd.at(deep).size(), 80u);
+  set_cfg_line(pd, 5, "\"" + pd.at(deep) + "\"");
+  write_run(pd, deep + "23010100.GFS", deep + "MODEL/2023-01-01-00");
+  pd.write_text("23010100.GFS", std::string(600, 'x'));
+  fresh_kit("menu 40042\nfile " + pd.at(deep + "23010100.GFS") + "\nclose\n");
+  EXPECT_EQ(MAIN__(1, kArgv0), 0);
+  auto l = log_lines(pd);
+  EXPECT_TRUE(has_line(l, "  DELETING: " + pd.at(deep + "23010100.GFS")));
+  EXPECT_FALSE(fs::exists(pd.at(deep + "23010100.GFS")));
+  EXPECT_FALSE(fs::exists(pd.at(deep + "MODEL/2023-01-01-00")));
+  EXPECT_TRUE(fs::exists(pd.at("23010100.GFS")));
 }
 
 TEST(WindowServices, StatusBarAndSavedPicture) {
@@ -323,4 +482,93 @@ TEST(StartupDeathTest, FatalSignalWritesCrashLog) {
       },
       "");
   EXPECT_NE(pd.read_text("ZORVANTIXCRASH.TXT").find("signal"), std::string::npos);
+}
+
+// "BSMP" on a macro line takes its map name from that line: no prompt, and
+// no command-bar line is taken as an answer (EXIT still ends the program).
+TEST(FileCommands, BaseMapNameFromTheMacroLine) {
+  struct Case {
+    const char* name;
+    int argc;
+    const char* script;
+    std::size_t left;  // scripted events not read
+  } cases[] = {
+      {"automatic mode", 3, "", 0},
+      {"typed macro call", 1, "command OPEN 23010100.GFS\ncommand MAPS.\ncommand EXIT\ncommand LFIL\n", 1},
+  };
+  for (const Case& c : cases) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    write_run(pd, "MODEL/23010100.GFS");
+    pd.write_text("MACROS/MAPS.CMD", "EMAC\r\nBSMP USA\r\n");
+    fresh_kit(c.script);
+    const char* argv[] = {"zorvantix", "23010100.GFS", "MAPS."};
+    EXPECT_EQ(MAIN__(c.argc, argv), 0) << c.name;
+    auto l = log_lines(pd);
+    EXPECT_TRUE(has_line(l, " BSMP USA")) << c.name;
+    EXPECT_FALSE(has_line(l, " ERROR OPEN")) << c.name;
+    EXPECT_FALSE(has_line(l, " String = ")) << c.name;  // no prompt answer was taken
+    EXPECT_EQ(kit::script::pending_events(), c.left) << c.name;
+    // Automatic mode ends without reloading the settings: the map stays.
+    if (c.argc == 3) {
+      EXPECT_EQ(MAPDEF.CMAPFIL.trimmed(), "MAPFIL\\USA.MAP") << c.name;
+      EXPECT_EQ(MAPDEF.CMAPNAM.trimmed(), "USA") << c.name;
+    }
+  }
+}
+
+// An answer typed to a prompt (GETCOMMAND) is taken out of the command
+// field, as the main loop does with a command: the field is empty after.
+TEST(FileCommands, PromptAnswerClearsTheCommandField) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fresh_kit("command EUROPE\n");
+  auto ms = std::make_unique<MainState>();
+  ASSERT_EQ(START_UP(*ms, 1, kArgv0), -1);
+  install_shell_services(*ms);
+  std::string answer;
+  int st = -1;
+  GETCOMMAND(answer, st);
+  EXPECT_EQ(rtrim(answer), "EUROPE");
+  EXPECT_EQ(st, 0);
+  ASSERT_TRUE(kit::dialog_select(101));
+  EXPECT_EQ(kit::get_string(1001), "");
+  SHUTDOWN(0);
+}
+
+// Window sizes from the settings beyond what the kit shows are clamped to
+// its limit with a message; sizes within it are kept.
+TEST(Startup, WindowSizeBeyondTheKitLimitIsClamped) {
+  const int limit = kit::max_window_side();
+  struct Case {
+    int w, h;
+    int ew, eh;
+    bool message;
+  } cases[] = {
+      {99999, 600, limit, 600, true},
+      {20000, 20000, limit, limit, true},
+      {1024, 768, 1024, 768, false},
+  };
+  for (const Case& c : cases) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    set_cfg_line(pd, 100, "0");
+    set_cfg_line(pd, 101, std::to_string(c.w));
+    set_cfg_line(pd, 102, std::to_string(c.h));
+    fresh_kit();
+    auto ms = std::make_unique<MainState>();
+    ASSERT_EQ(START_UP(*ms, 1, kArgv0), -1) << c.w;
+    EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, c.ew) << c.w;
+    EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).height, c.eh) << c.w;
+    EXPECT_EQ(has_line(log_lines(pd), " MESSAGE BOX [Window Size] WINDOW SIZE "), c.message) << c.w;
+    SHUTDOWN(0);
+  }
+  // The kit itself never opens a root window beyond its limit.
+  fresh_kit();
+  kit::RootOptions ro;
+  ro.width = 99999;
+  ro.height = 99999;
+  ASSERT_EQ(kit::open_root(ro), kit::ROOT_WINDOW);
+  EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, limit);
+  EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).height, limit);
 }
