@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/endian.h"
+#include "kit/kit.h"
 
 namespace zv {
 namespace {
@@ -126,8 +127,12 @@ int TextFile::open(const std::string& path, OpenStatus st) {
     bool any = false;
     char buf[65536];
     std::size_t n;
+    bool first = true;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-      for (std::size_t i = 0; i < n; ++i) {
+      // A leading byte-order mark is no part of the first line.
+      std::size_t i = first ? n - kit::str::without_bom(std::string_view(buf, n)).size() : 0;
+      first = false;
+      for (; i < n; ++i) {
         char ch = buf[i];
         any = true;
         if (ch == '\n') {

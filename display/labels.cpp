@@ -22,6 +22,7 @@
 #include "common/runlog.h"
 #include "common/textutil.h"
 #include "common/datafile.h"
+#include "kit/kit.h"
 #include "display/lblfile.h"
 #include "display/status.h"
 #include "display/textline.h"
@@ -293,6 +294,7 @@ static void probability_text(std::string_view field) {
   if (!ENSPRBLTY) return;
   std::ifstream in(resolve("ENSPROB.DSP"));
   if (!in) return;
+  kit::str::skip_bom(in);
   char hb[16];
   std::snprintf(hb, sizeof hb, "%4d", static_cast<int>(GRIDHDR.FHR));
   const std::string hour(hb), name = pad(field.substr(0, std::min<std::size_t>(8, field.size())), 8);

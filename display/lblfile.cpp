@@ -12,6 +12,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "kit/kit.h"
 
 namespace zv {
 
@@ -146,7 +147,7 @@ int tmp_count(DirectFile& f) {
   return static_cast<int>(n);
 }
 void tmp_put_count(DirectFile& f, int n) {
-  char b[8];
+  char b[16];  // room for any int
   std::snprintf(b, sizeof b, "%4d", n);
   std::string r = pad(b, RECLEN);
   f.write(1, r.data(), RECLEN);
@@ -208,6 +209,7 @@ void LBINIT(int& ierr) {
     if (g_trace) logline("lbinit end");
     return;
   }
+  kit::str::skip_bom(in);
   std::vector<std::string> lines;
   for (std::string s; std::getline(in, s);) lines.push_back(s);
   if (lines.size() < 8) {

@@ -128,7 +128,7 @@ BackendKind start(BackendKind kind) {
       std::ifstream in(f, std::ios::binary);
       std::ostringstream ss;
       ss << in.rdbuf();
-      if (!in || !script::load(ss.str())) kit_log(std::string("KIT: cannot use the script ") + f);
+      if (!in || !script::load(str::without_bom(ss.str()))) kit_log(std::string("KIT: cannot use the script ") + f);
     }
   }
   return s.kind;

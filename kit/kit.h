@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -615,6 +616,13 @@ std::size_t find_nocase(std::string_view text, std::string_view key);
 // letters stay, line ends ("\n", "\r") stay, a tab becomes a blank, every
 // other byte (control codes, stray or broken UTF-8) becomes '?'.
 std::string printable(std::string_view text);
+// Text files saved by some editors start with the UTF-8 byte-order mark
+// (EF BB BF); every reader of a text file skips it so that the first line
+// reads as written.  without_bom: the text without a leading mark;
+// skip_bom: moves a stream just opened past a leading mark (a stream without
+// one is left at its start).
+std::string_view without_bom(std::string_view s);
+void skip_bom(std::istream& in);
 }  // namespace str
 
 }  // namespace kit

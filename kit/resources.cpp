@@ -150,7 +150,7 @@ const MenuNode* find_in(const MenuNode& n, int id) {
 }  // namespace
 
 bool parse_resources(std::string_view text, Resources& into, std::string& err) {
-  std::istringstream in{std::string(text)};
+  std::istringstream in{std::string(str::without_bom(text))};
   std::string line;
   int lineno = 0;
   enum { Top, InMenu, InToolbar, InDialog } where = Top;

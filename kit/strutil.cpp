@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
 #include <string>
 
 #include "kit/kit.h"
@@ -270,6 +271,22 @@ std::string printable(std::string_view text) {
     }
   }
   return out;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view without_bom(std::string_view s) {
+  if (s.substr(0, kBom.size()) == kBom) s.remove_prefix(kBom.size());
+  return s;
+}
+
+void skip_bom(std::istream& in) {
+  char head[3] = {0, 0, 0};
+  in.read(head, 3);
+  const std::size_t got = static_cast<std::size_t>(in.gcount());
+  in.clear();
+  if (got == 3 && std::string_view(head, 3) == kBom) return;
+  in.seekg(0);
 }
 
 }  // namespace kit::str

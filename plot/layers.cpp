@@ -10,6 +10,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/st_util.h"
+#include "kit/kit.h"
 #include "plot/plot.h"
 
 namespace zv {
@@ -68,6 +69,7 @@ void DINIT() {
     logline("DINIT - UNABLE TO OPEN spclpatntbl.dat");
     return;
   }
+  kit::str::skip_bom(in);
   auto read_line = [&](std::string& line) -> bool {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();

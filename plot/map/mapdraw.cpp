@@ -190,6 +190,7 @@ void MAPFILEREAD(std::vector<MapListEntry>& entries, int& error) {
     return;
   }
   error = 0;
+  kit::str::skip_bom(in);
   std::string line;
   int count = 0;
   for (int ln = 0; ln < 200 && std::getline(in, line); ++ln) {

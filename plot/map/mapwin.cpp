@@ -26,6 +26,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/sectdef.h"
+#include "kit/kit.h"
 #include "plot/map/mapdraw.h"
 #include "plot/map/mapnav.h"
 #include "plot/projections/geodesy.h"
@@ -78,6 +79,7 @@ void read_initmap(float c[3]) {
   c[0] = c[1] = c[2] = 0;
   std::ifstream f(resolve("INITMAP.CRD"));
   if (!f) return;
+  kit::str::skip_bom(f);
   std::string line;
   std::getline(f, line);
   // free format: three reals separated by blanks or commas (what follows

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/endian.h"
 #include "common/ffmt.h"
@@ -108,6 +110,31 @@ TEST(TextFile, CrLfBackspaceRewindAndRewrite) {
   ASSERT_EQ(t.write_line("TWO"), IO_OK);  // ends the file after this record
   t.close();
   EXPECT_EQ(pd.read_text("T.TXT"), "one\nTWO\n");
+}
+
+// A leading UTF-8 byte-order mark is skipped; a mark elsewhere is text.
+TEST(TextFile, ByteOrderMarkSkipped) {
+  zvtest::ProgDir pd;
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"mark and CR LF", bom + "TEMP 850\r\nHGHT 500\r\n", {"TEMP 850", "HGHT 500"}},
+      {"mark, no line end", bom + "EMAC", {"EMAC"}},
+      {"mark only", bom, {}},
+      {"mark on line 2 stays", "A\n" + bom + "B\n", {"A", bom + "B"}},
+      {"part of a mark is text", "\xEF\xBBX\n", {"\xEF\xBBX"}},
+  };
+  for (const Case& c : cases) {
+    pd.write_text("B.TXT", c.text);
+    TextFile t;
+    ASSERT_EQ(t.open(pd.at("B.TXT"), OpenStatus::Old), IO_OK) << c.name;
+    std::vector<std::string> got;
+    for (std::string l; t.read_line(l);) got.push_back(l);
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
 }
 
 TEST(RecordFile, FramesBackspaceAndDamage) {

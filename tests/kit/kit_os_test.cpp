@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "kit/kit.h"
 #include "support/progdir.h"
@@ -84,6 +85,24 @@ TEST(KitOs, WildcardsAndArguments) {
   EXPECT_EQ(kit::os::arg(3), "");
   kit::os::set_args(0, nullptr);
   EXPECT_EQ(kit::os::arg_count(), 0);
+}
+
+TEST(KitStr, ByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(kit::str::without_bom(bom + "TEMP"), "TEMP");
+  EXPECT_EQ(kit::str::without_bom("TEMP"), "TEMP");
+  EXPECT_EQ(kit::str::without_bom("\xEF\xBB"), "\xEF\xBB");
+  EXPECT_EQ(kit::str::without_bom(bom + bom), bom);  // only one leading mark
+  struct Case {
+    std::string text, first;
+  } cases[] = {{bom + "line 1\nline 2\n", "line 1"}, {"line 1\nline 2\n", "line 1"}, {"li", "li"}, {"\xEF\xBBX", "\xEF\xBBX"}};
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    kit::str::skip_bom(in);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, c.first);
+  }
 }
 
 TEST(KitStr, NumbersAndText) {

@@ -41,6 +41,20 @@ TEST_F(InterpFixture, CommentsThenClr) {
   EXPECT_EQ(interp_state().LASTMAC.trimmed(), "M1");
 }
 
+// Some editors save a macro with a UTF-8 byte-order mark: its first line
+// still runs as written.
+TEST_F(InterpFixture, ByteOrderMarkDoesNotEatTheFirstLine) {
+  dir.write_text("MACROS/BOM.CMD", "\xEF\xBB\xBF" "EMAC\r\nTEMP 850\r\nHGHT 500\r\n");
+  run("BOM.");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0], "TEMP 850");
+  EXPECT_EQ(groups[1], "HGHT 500");
+  EXPECT_EQ(pauses(), 0);  // EMAC was read as EMAC
+  dir.write_text("MACROS/BOM2.CMD", "\xEF\xBB\xBF" "CLR1 TEMP\n");
+  run("BOM2.");
+  EXPECT_TRUE(LCLRMAC);  // the first-line pass sees CLR1
+}
+
 TEST_F(InterpFixture, ColonAddsOverlay) {
   dir.write_text("MACROS/OV.CMD", "LOOP\nTEMP\nHGHT 500\nENDL\n");
   run("OV:");
