@@ -114,9 +114,9 @@ class Headless final : public Backend {
     return b;  // 0: caller picks the cancel button
   }
 
-  bool choose_file(std::string_view title, std::string_view, std::string_view, bool save,
+  bool choose_file(std::string_view title, std::string_view, std::string_view initial, bool save,
                    std::string& path) override {
-    return take_path(save ? "SAVE FILE" : "OPEN FILE", title, path);
+    return take_path(save ? "SAVE FILE" : "OPEN FILE", title, path, initial);
   }
   bool choose_folder(std::string_view title, std::string_view, std::string& path) override {
     return take_path("FOLDER", title, path);
@@ -149,15 +149,19 @@ class Headless final : public Backend {
   }
 
  private:
-  static bool take_path(const char* what, std::string_view title, std::string& path) {
+  // The log line names the folder the dialog would start in, when given.
+  static bool take_path(const char* what, std::string_view title, std::string& path,
+                        std::string_view initial = {}) {
+    const std::string head = std::string(what) + " [" + std::string(title) + "]" +
+                             (initial.empty() ? std::string() : " in " + std::string(initial));
     if (sc().files.empty() || sc().files.front() == kCancel) {
       if (!sc().files.empty()) sc().files.pop_front();
-      kit_log(std::string(what) + " [" + std::string(title) + "] -> cancel");
+      kit_log(head + " -> cancel");
       return false;
     }
     path = sc().files.front();
     sc().files.pop_front();
-    kit_log(std::string(what) + " [" + std::string(title) + "] -> " + path);
+    kit_log(head + " -> " + path);
     return true;
   }
 };

@@ -1,12 +1,49 @@
 #!/bin/sh
-# prepare-folder.sh BUILD DIR: a fresh copy of the default program folder in
-# DIR with a link to the program built in BUILD.
+# prepare-folder.sh BUILD DIR: the default program folder in DIR with a link to
+# the program built in BUILD.
+#
+# A folder that already exists keeps every file it has: settings, aliases,
+# macros and colour files may have been edited by the user.  Only the shipped
+# files that are missing are copied (with their dates, so that a later update
+# of a shipped file can be told from the copy).  A shipped file that differs
+# from the folder's copy and is newer than it is named, and left alone.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$1
 DIR=$2
 mkdir -p "$DIR"
-cp -R "$ROOT/program/." "$DIR/"
+DIR=$(cd "$DIR" && pwd)
+copied=0
+kept=0
+newer=""
+cd "$ROOT/program"
+# Names with blanks are read whole (one name a line).
+list=$(mktemp)
+find . -type f ! -name .keep | sed 's|^\./||' | sort > "$list"
+while IFS= read -r f; do
+  dest="$DIR/$f"
+  if [ ! -e "$dest" ]; then
+    mkdir -p "$(dirname "$dest")"
+    cp -p "$f" "$dest"
+    copied=$((copied + 1))
+  else
+    kept=$((kept + 1))
+    if [ "$f" -nt "$dest" ] && ! cmp -s "$f" "$dest"; then
+      newer="$newer
+  $f"
+    fi
+  fi
+done < "$list"
+rm -f "$list"
+# Empty folders of the layout (PRTFIL, ANIMATE, ...).
+find . -type d | while IFS= read -r d; do mkdir -p "$DIR/$d"; done
+cd "$ROOT"
+if [ "$kept" -gt 0 ]; then
+  echo "program folder $DIR: $copied shipped file(s) copied, $kept existing file(s) kept as they are"
+fi
+if [ -n "$newer" ]; then
+  echo "shipped files newer than the folder's copies (yours kept; delete one and run again to take the shipped one):$newer"
+fi
 ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
 for t in "$BUILD"/tools/*; do
   [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$DIR/$(basename "$t")"

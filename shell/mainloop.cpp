@@ -201,12 +201,40 @@ bool split_chosen_path(const std::string& path, std::string& folder, std::string
   return std::filesystem::equivalent(chosen, data, ec) && !ec;
 }
 
+// Help > Documentation: the document opens in its viewer.  A document that is
+// not installed, or that no viewer opens, gets a box that says where it is
+// (or would be), instead of nothing on the screen.
+void open_help_document(const char* rel) {
+  const std::string path = resolve(rel);
+  if (!file_exists(path)) {
+    logline("DOCUMENT NOT INSTALLED: " + path);
+    kit::message_box("Documentation", "The document is not installed.\rIt would be at " + path,
+                     kit::MsgButtons::Ok, kit::MsgIcon::Info);
+    return;
+  }
+  if (!kit::os::open_document(path)) {
+    logline("NO VIEWER FOR THE DOCUMENT: " + path);
+    kit::message_box("Documentation", "No document viewer could open\r" + path, kit::MsgButtons::Ok,
+                     kit::MsgIcon::Info);
+  }
+}
+
+// The folder the file dialog starts in: the processed-data folder of the
+// settings as a full path without a trailing separator ("MODEL\" becomes
+// <program folder>/MODEL), or the program folder when that folder is missing.
+std::string data_folder_for_dialog() {
+  std::string dir = resolve(rtrim(CFGSET.PRCDIR.view()));
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir.empty() || !dir_exists(dir)) dir = program_folder();
+  return dir;
+}
+
 // Open (or Delete) a data file through the file dialog.
 // Returns true when the program is to end.
 bool open_file(MainState& ms, const char* title, bool button, bool del) {
   int st = PROPERTIESLOAD();
   if (button && st != 0) return true;
-  std::string start(rtrim(CFGSET.PRCDIR.view()));
+  std::string start = data_folder_for_dialog();
   kit::last_error();
   std::string path = kit::select_file_open(title, "All files|*.*|", start);
   int ierr6 = kit::last_error();
@@ -552,15 +580,15 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
     case 40026: logline("MENU - Macro Help Display"); MacroHelp(); return false;
     case 40027:
       logline("MENU - ZORVANTIX Doc PDF");
-      kit::os::open_document(resolve("DOC\\ZORVANTIX Users Guide.pdf"));
+      open_help_document("DOC\\ZORVANTIX Users Guide.pdf");
       return false;
     case 40028:
       logline("MENU - GRIB1 Doc HTML");
-      kit::os::open_document(resolve("DOC\\GRIB1\\grib1_doc.html"));
+      open_help_document("DOC\\GRIB1\\grib1_doc.html");
       return false;
     case 40029:
       logline("MENU - GRIB2 Doc HTML");
-      kit::os::open_document(resolve("DOC\\GRIB2\\grib2_doc.html"));
+      open_help_document("DOC\\GRIB2\\grib2_doc.html");
       return false;
     case 40030:
       logline("MENU - ZORVANTIX \"About\" ");

@@ -227,14 +227,19 @@ void CR_SYSTM(const std::vector<std::string>& args, int& status) {
   if (g_trace) logline("cr_systm end " + std::to_string(status));
 }
 
-std::string macro_help_text(std::string_view name4, bool* found) {
+std::string macro_help_text(std::string_view name, bool* found) {
   if (found) *found = false;
-  std::string fname = pad(name4, 4) + ".HLP";
+  // Up to 4 characters the name is blank-padded to 4 ("AB  .HLP"); a longer
+  // macro name (up to an item's 10 characters) is taken as written.
+  const std::string_view nm = rtrim(name.substr(0, std::min<std::size_t>(name.size(), MACRO_HELP_NAME)));
+  std::string fname = (nm.size() <= 4 ? pad(nm, 4) : std::string(nm)) + ".HLP";
   std::string folder = resolve("HELP");
   std::vector<std::string> names = kit::os::list_dir(folder, "*.hlp");
   if (names.size() > 10000) names.resize(10000);
   if (names.empty()) return {};
-  bool hit = std::any_of(names.begin(), names.end(), [&](const std::string& nm) { return pad(nm, 8) == fname; });
+  // Names are compared as 8 characters, the whole name when it is longer.
+  bool hit = std::any_of(names.begin(), names.end(),
+                         [&](const std::string& nm) { return fname.size() <= 8 ? pad(nm, 8) == fname : nm == fname; });
   if (!hit) return "No Macro Help file found";
   TextFile f;
   if (f.open(folder + "/" + std::string(rtrim(fname)), OpenStatus::Old) != IO_OK &&
@@ -269,7 +274,7 @@ void MacroHelp() {
     if (ev.type != kit::EV_BUTTON) continue;
     if (ev.value() != 1094) break;
     kit::dialog_select(119);
-    std::string name = pad(kit::get_string(1092), 4);
+    std::string name = kit::get_string(1092);
     bool found = false;
     std::string text = macro_help_text(name, &found);
     if (text.empty() && !found) {

@@ -47,10 +47,13 @@ void MacroHelp();
 
 // The countdown line of TWAIT for n seconds left at hh:mm:ss.
 std::string twait_line(int n, int hh, int mm, int ss);
-// The help viewer's text for a 4-character macro name: the lines of
-// HELP/<name>.HLP (first 72 characters of each, CR LF after each), or
-// "No Macro Help file found"; empty when the HELP folder holds no .hlp file
-// or the file cannot be opened.  At most 65534 characters.
-std::string macro_help_text(std::string_view name4, bool* found = nullptr);
+// The help viewer's text for a macro name: the lines of HELP/<name>.HLP
+// (first 72 characters of each, CR LF after each), or "No Macro Help file
+// found"; empty when the HELP folder holds no .hlp file or the file cannot be
+// opened.  At most 65534 characters.  A name of up to 4 characters is looked
+// up blank-padded to 4 ("AB  .HLP"), a longer one (up to MACRO_HELP_NAME
+// characters, the length of a command item) as written ("LOOPDEMO.HLP").
+inline constexpr std::size_t MACRO_HELP_NAME = 10;
+std::string macro_help_text(std::string_view name, bool* found = nullptr);
 
 }  // namespace zv

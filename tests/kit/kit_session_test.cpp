@@ -169,8 +169,8 @@ TEST_F(KitSession, DialogFieldsAreTyped) {
   EXPECT_EQ(kit::current_dialog(), 119);
   EXPECT_TRUE(kit::put_string(1092, "ab"));
   EXPECT_EQ(kit::get_string(1092), "AB");  // upper-case field
-  EXPECT_TRUE(kit::put_string(1092, "toolong"));
-  EXPECT_EQ(kit::get_string(1092), "TOOL");  // capacity 4
+  EXPECT_TRUE(kit::put_string(1092, "muchtoolong"));
+  EXPECT_EQ(kit::get_string(1092), "MUCHTOOLON");  // capacity 10 (a macro name)
   EXPECT_TRUE(kit::put_string(1095, "line 1\r\nline 2\r\n"));
   EXPECT_EQ(kit::get_string(1095), "line 1\r\nline 2\r\n");
   EXPECT_FALSE(kit::put_string(4242, "x"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "common/runlog.h"
@@ -80,6 +81,34 @@ TEST(Messages, MacroHelpText) {
   for (int i = 0; i < 1000; ++i) many += "line\n";
   pd.write_text("HELP/long.HLP", many);
   EXPECT_EQ(macro_help_text("long").size(), 65534u);
+  // Longer macro names are looked up as written.
+  pd.write_text("HELP/LOOPDEMO.HLP", "loop help\n");
+  EXPECT_EQ(macro_help_text("LOOPDEMO", &found).substr(0, 9), "loop help");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(macro_help_text("LOOPDEMO  "), macro_help_text("LOOPDEMO"));
+  EXPECT_EQ(macro_help_text("LOOP"), "No Macro Help file found");
+}
+
+// Every shipped macro has its help text, and every line of it fits the
+// viewer's 72 columns.
+TEST(Messages, ShippedMacrosHaveHelp) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  int macros = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("MACROS"))) {
+    if (e.path().extension() != ".CMD") continue;
+    ++macros;
+    const std::string name = e.path().stem().string();
+    bool found = false;
+    const std::string text = macro_help_text(name, &found);
+    EXPECT_TRUE(found) << name;
+    EXPECT_NE(text.find(name + " - "), std::string::npos) << name;  // the title line names it
+    const std::string raw = pd.read_text("HELP/" + name + ".HLP");
+    std::size_t p = 0;
+    for (std::size_t e2; (e2 = raw.find('\n', p)) != std::string::npos; p = e2 + 1)
+      EXPECT_LE(e2 - p, 72u) << name << ": " << raw.substr(p, e2 - p);
+  }
+  EXPECT_GE(macros, 4);
 }
 
 TEST(WindowServices, TextMetricTable) {

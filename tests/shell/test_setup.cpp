@@ -1,0 +1,121 @@
+// Setting up a program folder, and where the File and Help menus look.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kit/kit.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "support/progdir.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs scripts/prepare-folder.sh into dir (with an empty build folder: no
+// program to link, no sample to write); returns what it printed.
+std::string prepare(const zvtest::ProgDir& pd, const std::string& dir) {
+  const std::string build = pd.at("build");
+  fs::create_directories(build);
+  const std::string out = pd.at("prepare.out");
+  const std::string cmd = "sh '" + zvtest::source_dir() + "/scripts/prepare-folder.sh' '" + build + "' '" + dir +
+                          "' > '" + out + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return pd.read_text("prepare.out");
+}
+
+bool transcript_has(std::string_view text) {
+  for (const auto& l : kit::transcript())
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// Running the set-up again keeps what the user changed, brings back what is
+// missing and names the shipped files that are newer than the folder's copy.
+TEST(ProgramFolder, SetupAgainKeepsUserFiles) {
+  zvtest::ProgDir pd;
+  const std::string dir = pd.at("run");
+  const std::string first = prepare(pd, dir);
+  EXPECT_EQ(first.find("kept"), std::string::npos) << first;  // a new folder: everything copied
+  for (const char* f : {"USER/ZORVCFG.DAT", "USER/ALIAS.USR", "MACROS/DEMO.CMD", "HELP/DEMO.HLP", "DATA/MESSAGES.TXT"})
+    EXPECT_TRUE(fs::exists(dir + "/" + f)) << f;
+  EXPECT_TRUE(fs::is_directory(dir + "/PRTFIL"));
+
+  // The user's own edits: an alias, a changed setting saved long ago (so the
+  // shipped file is the newer one), a macro deleted, a macro of their own.
+  pd.write_text("run/USER/ALIAS.USR", "MINE = HGHT 500\n");
+  std::string cfg = pd.read_text("run/USER/ZORVCFG.DAT");
+  cfg.replace(0, 6, "\"MYGR\"");
+  pd.write_text("run/USER/ZORVCFG.DAT", cfg);
+  fs::last_write_time(dir + "/USER/ZORVCFG.DAT", fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+  fs::remove(dir + "/MACROS/UA500.CMD");
+  pd.write_text("run/MACROS/MYMAC.CMD", "HGHT 500\n");
+
+  const std::string again = prepare(pd, dir);
+  EXPECT_EQ(pd.read_text("run/USER/ALIAS.USR"), "MINE = HGHT 500\n");
+  EXPECT_EQ(pd.read_text("run/USER/ZORVCFG.DAT"), cfg);
+  EXPECT_EQ(pd.read_text("run/MACROS/MYMAC.CMD"), "HGHT 500\n");
+  EXPECT_TRUE(fs::exists(dir + "/MACROS/UA500.CMD"));  // missing: copied again
+  EXPECT_NE(again.find("1 shipped file(s) copied"), std::string::npos) << again;
+  EXPECT_NE(again.find("  USER/ZORVCFG.DAT"), std::string::npos) << again;  // named as newer
+  EXPECT_EQ(again.find("USER/ALIAS.USR"), std::string::npos) << again;       // the user's copy is newer
+  EXPECT_EQ(again.find("MACROS/DEMO.CMD"), std::string::npos) << again;      // unchanged
+}
+
+// File > Open starts in the processed-data folder, given as a full path.
+TEST(ProgramFolder, OpenDialogStartsInTheDataFolder) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::script::clear();
+  ASSERT_TRUE(kit::script::load("file-cancel\n"));
+  auto ms = std::make_unique<MainState>();
+  const char* argv[] = {"zorvantix"};
+  ASSERT_EQ(START_UP(*ms, 1, argv), -1);
+  install_shell_services(*ms);
+  int st = 0;
+  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40006, st));
+  const std::string want =
+      "OPEN FILE [Select QDX Data File to Open] in " + fs::canonical(pd.at("MODEL")).string() + " -> cancel";
+  EXPECT_TRUE(transcript_has(want)) << want;
+  SHUTDOWN(0);
+}
+
+// Help > Documentation without the document says where it would be.
+TEST(ProgramFolder, MissingDocumentSaysWhereItWouldBe) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::script::clear();
+  auto ms = std::make_unique<MainState>();
+  const char* argv[] = {"zorvantix"};
+  ASSERT_EQ(START_UP(*ms, 1, argv), -1);
+  install_shell_services(*ms);
+  struct Case {
+    int id;
+    const char* file;
+  } cases[] = {{40027, "ZORVANTIX Users Guide.pdf"}, {40028, "grib1_doc.html"}, {40029, "grib2_doc.html"}};
+  for (const Case& c : cases) {
+    int st = 0;
+    EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, c.id, st));
+    EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] The document is not installed. It would be at " +
+                               pd.path()))
+        << c.id;
+    EXPECT_TRUE(transcript_has(std::string(c.file) + " -> ")) << c.id;
+  }
+  // A document that is there goes to the viewer (none in headless mode: a box says so).
+  pd.write_text("DOC/ZORVANTIX Users Guide.pdf", "%PDF-1.4\n");
+  int st = 0;
+  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] No document viewer could open "));
+  SHUTDOWN(0);
+}
