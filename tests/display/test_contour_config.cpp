@@ -33,8 +33,8 @@ struct CfgFixture : ::testing::Test {
 };
 
 TEST(ContourCfg, FileNames) {
-  EXPECT_EQ(cfg_file_name("TEMPC"), "USER\\TEMPC.DAT");
-  EXPECT_EQ(cfg_file_name("  CAPE  "), "USER\\CAPE.DAT");
+  EXPECT_EQ(cfg_file_name("CFCTEMPC"), "USER\\CFCTEMPC.DAT");
+  EXPECT_EQ(cfg_file_name("  CFCCAPE  "), "USER\\CFCCAPE.DAT");
   EXPECT_EQ(cfg_file_name("..\\ZORVCFG"), "");
   EXPECT_EQ(cfg_file_name("A/B"), "");
   EXPECT_EQ(cfg_file_name("C:X"), "");
@@ -132,7 +132,7 @@ TEST_F(CfgFixture, GradientAndPatternFiles) {
 
 TEST_F(CfgFixture, ShippedFilesRead) {
   pd.copy_default_tree();
-  for (const char* n : {"TEMPC", "PRECIP", "RELH", "CAPE"}) {
+  for (const char* n : {"CFCTEMPC", "CFCPRECIP", "CFCRELH", "CFCCAPE"}) {
     name(n);
     int kind = 0, count = 0, ndata = 0, endind = 0, status = -1;
     float vals[MAXFILVAL];

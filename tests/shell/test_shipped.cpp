@@ -1,0 +1,235 @@
+// Every macro, alias and contour colour file shipped in program/, run in
+// automatic mode on the sample run the way a user would call it.
+//
+// A case that needs a command word not built yet is listed in
+// kExpectedFailures with the reason.  Such a case still runs: while it fails
+// the test passes, and once it works the test fails with "now works", so the
+// entry is removed and the case counts from then on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/text.h"
+#include "kit/kit.h"
+#include "shell/interp_services.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "support/progdir.h"
+#include "tools/qdxsample.h"
+#include "tools/qdxwriter.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Cases known to fail until the words they need land: case name -> reason.
+const char* const kWind = "WIND: vectors, barbs and streamlines are not built yet";
+const std::map<std::string, std::string> kExpectedFailures = {
+    {"macro UA500", kWind},
+    {"alias W250", kWind},
+    {"alias TW", kWind},
+    {"alias UA500", kWind},
+};
+
+// The contour colour files and the line that shows each one.  A shipped
+// configuration file needs a row here (the test says so when one is missing).
+struct ColourFile {
+  const char* name;
+  const char* line;
+};
+const ColourFile kColourFiles[] = {
+    {"CFCTEMPC", "TEMP 850 CTFC CFCTEMPC"},
+    {"CFCRELH", "RELH 700 CTFC CFCRELH"},
+    {"CFCCAPE", "CAPE SFC CTFC CFCCAPE"},
+    {"CFCPRECIP", "TPCP SFC CTFC CFCPRECIP"},
+};
+
+// Files in USER\ that are no contour colour files.
+const std::set<std::string> kOtherUserFiles = {"ZORVCFG.DAT", "ZORVCONTFILLDEF.DAT", "MAPFILE.DAT",
+                                               "ALIAS.USR",   "INITGRID.SPC",        "ZORVLBL.USR"};
+
+struct Case {
+  std::string name;  // "macro DEMO", "alias T850", "colour file CFCTEMPC"
+  std::string call;  // the last argument of the automatic run
+  std::string macro_text;  // written as MACROS\ZZSHIP.CMD when not empty
+  std::string config;      // colour file that must be read
+};
+
+struct Outcome {
+  bool ok = true;
+  std::string why;
+};
+
+std::string shipped(const std::string& rel) { return zvtest::source_dir() + "/program/" + rel; }
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::vector<std::string> out;
+  TextFile f;
+  if (f.open(path, OpenStatus::Old) != IO_OK) return out;
+  for (std::string l; f.read_line(l);) out.push_back(l);
+  return out;
+}
+
+// Alias names of an alias file (the definition format of DATA\ALIAS.DAT).
+std::vector<std::string> alias_names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const std::string& l : read_lines(path)) {
+    if (l.empty() || l[0] == '#' || l[0] == ' ') continue;
+    const std::size_t eq = l.rfind('=');
+    if (eq == std::string::npos) continue;
+    names.emplace_back(trim(std::string_view(l).substr(0, eq)));
+  }
+  return names;
+}
+
+std::vector<Case> all_cases() {
+  std::vector<Case> cases;
+  std::vector<std::string> macros;
+  for (const auto& e : fs::directory_iterator(shipped("MACROS")))
+    if (e.path().extension() == ".CMD") macros.push_back(e.path().stem().string());
+  std::sort(macros.begin(), macros.end());
+  for (const std::string& m : macros) cases.push_back({"macro " + m, m + ".", "", ""});
+  for (const char* file : {"DATA/ALIAS.DAT", "USER/ALIAS.USR"})
+    for (const std::string& a : alias_names(shipped(file)))
+      cases.push_back({"alias " + a, "ZZSHIP.", "EMAC\n" + a + "\n", ""});
+  for (const ColourFile& c : kColourFiles)
+    cases.push_back({std::string("colour file ") + c.name, "ZZSHIP.", std::string("EMAC\n") + c.line + "\n", c.name});
+  return cases;
+}
+
+// A copy of the sample run with the two surface fields the colour files of
+// CAPE and precipitation are made for (the sample itself has neither).
+void write_sample(const zvtest::ProgDir& pd) {
+  qdxw::FileLayout layout;
+  std::vector<qdxw::Field> fields;
+  qdxsample::make(pd.path(), layout, fields);
+  std::vector<qdxw::Field> extra;
+  for (const qdxw::Field& f : fields) {
+    if (f.name != "TEMP" || f.level != " SFC") continue;
+    std::vector<float> cape(f.values.size()), rain(f.values.size());
+    for (std::size_t k = 0; k < f.values.size(); ++k) {
+      const float warm = std::max(0.0f, f.values[k] - 285.0f);  // kelvin
+      cape[k] = 180.0f * warm;
+      rain[k] = f.hour == 0 ? 0.0f : 2.5f * warm;
+    }
+    extra.push_back({"CAPE", " SFC", f.hour, cape});
+    extra.push_back({"TPCP", " SFC", f.hour, rain});
+  }
+  fields.insert(fields.end(), extra.begin(), extra.end());
+  ASSERT_EQ(qdxw::write(layout, fields), "");
+}
+
+Outcome run_case(const Case& c) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  write_sample(pd);
+  if (!c.macro_text.empty()) pd.write_text("MACROS/ZZSHIP.CMD", c.macro_text);
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::script::clear();
+
+  Outcome out;
+  std::ostringstream why;
+  auto ms = std::make_unique<MainState>();
+  const std::string call = c.call;
+  const char* argv[] = {"zorvantix", "26121200.SYN", call.c_str()};
+  if (START_UP(*ms, 3, argv) != -1) return {false, "start-up failed"};
+  install_shell_services(*ms);
+  int groups = 0;
+  auto& sv = interp_services();
+  auto real = sv.DOIT;
+  sv.DOIT = [&](auto&&... a) {
+    real(a...);
+    auto args = std::forward_as_tuple(a...);
+    const int status = std::get<sizeof...(a) - 1>(args);
+    const std::span<Item> items = std::get<0>(args);
+    std::string text;
+    for (int k = 0; k < std::get<2>(args); ++k) text += std::string(items[static_cast<std::size_t>(k)].trimmed()) + " ";
+    ++groups;
+    if (status != 0) {
+      out.ok = false;
+      why << "[" << rtrim(text) << "] status " << status << "; ";
+    }
+  };
+  int st = 0;
+  const bool ended = run_automatic_mode(*ms, st);
+  sv.DOIT = real;
+  SHUTDOWN(st);
+  UnitTable::instance().close_all();
+  runlog_close();
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  if (!ended) {
+    out.ok = false;
+    why << "the data file did not open; ";
+  }
+  if (groups == 0) {
+    out.ok = false;
+    why << "no command group ran; ";
+  }
+  for (const char* bad : {"ERROR - UNABLE TO FIND", "CONFIGURATION FILE", "CONFIG FILE"}) {
+    const std::size_t p = log.find(bad);
+    if (p != std::string::npos) {
+      out.ok = false;
+      why << "log: " << log.substr(p, log.find('\n', p) - p) << "; ";
+    }
+  }
+  if (!c.config.empty() && log.find("GetFillDatCFG: NUMBER OF DATA ENTRIES") == std::string::npos) {
+    out.ok = false;
+    why << "the colour file was not read; ";
+  }
+  out.why = why.str();
+  return out;
+}
+
+}  // namespace
+
+// Colour files can be named on a command line: their names start with the
+// prefix of a contour mode, and each one has its line in this test.
+TEST(ShippedFiles, ColourFilesCanBeNamed) {
+  std::set<std::string> listed;
+  for (const ColourFile& c : kColourFiles) listed.insert(std::string(c.name) + ".DAT");
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator(shipped("USER"))) {
+    const std::string f = e.path().filename().string();
+    if (f == ".keep" || kOtherUserFiles.count(f)) continue;
+    ++seen;
+    const std::string p = f.substr(0, 3);
+    EXPECT_TRUE(p == "CFC" || p == "CFP" || p == "CFG" || p == "CLN") << f << " cannot be named as a configuration";
+    EXPECT_TRUE(listed.count(f)) << f << " has no line in kColourFiles";
+    EXPECT_LE(f.size() - 4, 10u) << f << ": a configuration name has at most 10 characters";
+  }
+  EXPECT_EQ(seen, static_cast<int>(std::size(kColourFiles)));
+}
+
+TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
+  const std::vector<Case> cases = all_cases();
+  ASSERT_GE(cases.size(), 10u);
+  std::set<std::string> names;
+  for (const Case& c : cases) {
+    names.insert(c.name);
+    SCOPED_TRACE(c.name);
+    const Outcome o = run_case(c);
+    const auto xf = kExpectedFailures.find(c.name);
+    if (xf == kExpectedFailures.end()) {
+      EXPECT_TRUE(o.ok) << c.name << " fails: " << o.why;
+    } else if (o.ok) {
+      ADD_FAILURE() << c.name << " now works: remove it from kExpectedFailures (" << xf->second << ")";
+    } else {
+      std::printf("expected failure: %s (%s): %s\n", c.name.c_str(), xf->second.c_str(), o.why.c_str());
+    }
+  }
+  for (const auto& [name, reason] : kExpectedFailures)
+    EXPECT_TRUE(names.count(name)) << "kExpectedFailures names " << name << ", which is no shipped case";
+}
