@@ -77,7 +77,9 @@ TEST(Setlvl, StepTable) {
     int st = -5;
     SETLVL(c.dir, c.n, l, st);
     EXPECT_EQ(l.str(), c.want) << c.from;
-    if (c.from[0] == ' ' || c.from[0] == '1') EXPECT_EQ(st, c.status) << c.from;
+    if (c.from[0] == ' ' || c.from[0] == '1') {
+      EXPECT_EQ(st, c.status) << c.from;
+    }
   }
   EXPECT_EQ(LVLTIM.LVL[0].str(), " SFC");
   EXPECT_EQ(LVLTIM.LVL[4].str(), " 500");

@@ -104,7 +104,9 @@ TEST(ReadForms, FreeTextItems) {
   for (const Case& c : cases) {
     std::string v;
     EXPECT_EQ(parse_free_item(c.line, v), c.result) << c.line;
-    if (c.result == 1) EXPECT_EQ(v, c.value) << c.line;
+    if (c.result == 1) {
+      EXPECT_EQ(v, c.value) << c.line;
+    }
   }
 }
 

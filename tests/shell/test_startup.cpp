@@ -49,7 +49,9 @@ void fresh_kit(std::string_view script = {}) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::script::clear();
-  if (!script.empty()) ASSERT_TRUE(kit::script::load(script));
+  if (!script.empty()) {
+    ASSERT_TRUE(kit::script::load(script));
+  }
 }
 
 // Replace line n (1-based) of the shipped settings file.
@@ -165,8 +167,9 @@ TEST(Startup, EveryWayOutEndsWithGoodbye) {
       EXPECT_FALSE(has_line(l, " TEMP"));  // the line after "q" was never read
       EXPECT_EQ(kit::script::pending_events(), 1u);
     }
-    if (std::string(c.name) == "settings missing")
+    if (std::string(c.name) == "settings missing") {
       EXPECT_TRUE(has_line(l, " Unable to open ZORVCFG.DAT file"));
+    }
     if (std::string(c.name) == "end of automatic mode") {
       EXPECT_TRUE(has_line(l, " ********ZORVANTIX IN AUTOMATIC MODE -2 1"));
       EXPECT_TRUE(has_line(l, " ZORVANTIX AUTOMACRO = DEMO."));
@@ -243,7 +246,7 @@ TEST(Startup, RecallButtonsWalkTheHistory) {
   ASSERT_EQ(START_UP(*ms, 1, kArgv0), -1);
   std::string lst;
   for (int k = 1; k <= 21; ++k) {
-    char nm[12];
+    char nm[16];
     std::snprintf(nm, sizeof nm, "C%02d", k);
     lst += pad(nm, 549) + "\n";
   }
@@ -256,9 +259,10 @@ TEST(Startup, RecallButtonsWalkTheHistory) {
   };
   for (int k = 1; k <= 25; ++k) {
     dispatch_event(*ms, kit::EV_BUTTON, 1102, st);
-    if (k == 1) EXPECT_EQ(shown(), "C01");
-    if (k == 3) EXPECT_EQ(shown(), "C03");
-    if (k >= 21) EXPECT_EQ(shown(), "C21") << k;
+    const std::string want = k == 1 ? "C01" : k == 3 ? "C03" : k >= 21 ? "C21" : "";
+    if (!want.empty()) {
+      EXPECT_EQ(shown(), want) << k;
+    }
   }
   for (int k = 1; k <= 5; ++k) {
     dispatch_event(*ms, kit::EV_BUTTON, 1636, st);
