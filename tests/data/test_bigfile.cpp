@@ -61,7 +61,9 @@ TEST(QdxFormat, RecordLengthsOfAllVersionsAndLargeWindows) {
     EXPECT_EQ(r.igdrec, c.igdrec) << c.version << " " << c.ixe;
     EXPECT_EQ(r.length, c.length) << c.version << " " << c.ixe;
     EXPECT_EQ(r.fits(), c.length <= qdx::MAX_RECORD_LENGTH) << c.ixe;
-    if (r.fits()) EXPECT_EQ(r.iflnth, c.length);
+    if (r.fits()) {
+      EXPECT_EQ(r.iflnth, c.length);
+    }
   }
 }
 

@@ -228,8 +228,9 @@ TEST_F(ProjGeo, In2rlWordsAndHemisphereLetters) {
     IN2RL(c.text, c.n, v, flag);
     EXPECT_EQ(flag, c.flag) << c.text;
     ASSERT_EQ(v.size(), static_cast<std::size_t>(c.n)) << c.text;
-    if (c.flag == '0')
+    if (c.flag == '0') {
       for (int k = 0; k < c.n; ++k) EXPECT_FLOAT_EQ(v[k], c.want[k]) << c.text << " value " << k + 1;
+    }
   }
   // Values not read keep what the caller preset.
   std::vector<float> v(3, 99999.0f);

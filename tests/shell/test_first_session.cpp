@@ -67,7 +67,9 @@ void fresh_kit(std::string_view script = {}) {
   kit::reset();
   kit::start(kit::BackendKind::Headless);
   kit::script::clear();
-  if (!script.empty()) ASSERT_TRUE(kit::script::load(script));
+  if (!script.empty()) {
+    ASSERT_TRUE(kit::script::load(script));
+  }
 }
 
 // Automatic mode: the sample run and one macro; the exit status.
@@ -163,8 +165,11 @@ TEST(FirstSession, PromptLeavesTheMessageReadable) {
   kit::clear_recording();
   s.command("HGHT 500");
   kit::record_drawing(false);
-  for (const auto& t : texts_in(PANELS.IWINCUR))
-    if (has(t.text, "INPUT 4 CHARACTER COMMANDS")) EXPECT_GT(t.row, prompt->row + 5);
+  for (const auto& t : texts_in(PANELS.IWINCUR)) {
+    if (has(t.text, "INPUT 4 CHARACTER COMMANDS")) {
+      EXPECT_GT(t.row, prompt->row + 5);
+    }
+  }
 }
 
 // Automatic mode, one macro: the contour colour covers every contour line and
