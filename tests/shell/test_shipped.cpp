@@ -214,6 +214,9 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 }
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
+  // The program runs in this process: it needs one that no other test has
+  // used (ctest runs it alone; the shuffled whole-program run skips it).
+  if (GTEST_FLAG_GET(shuffle)) GTEST_SKIP() << "runs only in a fresh process";
   const std::vector<Case> cases = all_cases();
   ASSERT_GE(cases.size(), 10u);
   std::set<std::string> names;
