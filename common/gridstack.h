@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/zeroed.h"
 
 namespace zv {
 
 struct GridStack {
   static constexpr std::size_t CAPACITY = 5'500'000;  // values
   static constexpr int MAXNAMES = 20;
-  std::vector<float> data;
+  ZeroedFloats data;  // zeroed page by page as planes are first used
   Name4 STKNAM[MAXNAMES];
   GridStack() : data(CAPACITY, 0.0f) {}
   // A stack of another size (values), e.g. the private stack of a masked line.
@@ -27,8 +28,7 @@ struct GridStack {
   void fit(std::size_t nx, std::size_t ny, std::size_t depth = MIN_PLANES) {
     const std::size_t need = nx * ny * depth;
     if (need <= data.size()) return;
-    std::vector<float>().swap(data);
-    data.assign(need, 0.0f);
+    data.assign(need, 0.0f);  // releases the old array first
   }
   // Planes of nx*ny that fit.
   std::size_t planes(std::size_t nx, std::size_t ny) const {

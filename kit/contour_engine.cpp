@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace kit {
 
@@ -21,66 +22,85 @@ struct EdgeIndex {
 
 inline bool valid(float v, float missing) { return v < missing; }
 
-// One level traced over the grid.  Reused across levels: edges are stamped
-// with a generation number instead of being cleared.
+// One level traced over the grid.  Reused across levels.  Visited edges are
+// one bit each (a quarter megabyte for a 1440 x 721 grid, so the walk along
+// a line stays in cache).  Cell tests are made from the four corners as they
+// are needed, so nothing per cell is stored.
 class LineTracer {
  public:
-  explicit LineTracer(const ContourGrid& g) : g_(g), e_(g.nx, g.ny) {
-    const int ncx = g.nx - 1, ncy = g.ny - 1;
-    cmin_.assign(static_cast<std::size_t>(std::max(ncx, 0)) * std::max(ncy, 0), 0.0f);
-    cmax_.assign(cmin_.size(), 0.0f);
-    stamp_.assign(g.nx >= 2 && g.ny >= 2 ? e_.count() : 0, 0);
-    for (int j = 0; j < ncy; ++j)
-      for (int i = 0; i < ncx; ++i) {
-        const float a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-        const std::size_t k = static_cast<std::size_t>(j) * ncx + i;
-        if (!valid(a, g.missing) || !valid(b, g.missing) || !valid(c, g.missing) ||
-            !valid(d, g.missing)) {
-          cmin_[k] = INFINITY;  // never crossed
-          cmax_[k] = -INFINITY;
-        } else {
-          cmin_[k] = std::min(std::min(a, b), std::min(c, d));
-          cmax_[k] = std::max(std::max(a, b), std::max(c, d));
-        }
-      }
+  explicit LineTracer(const ContourGrid& g)
+      : g_(g), e_(g.nx, g.ny), seen_(g.nx >= 2 && g.ny >= 2 ? (e_.count() + 63) / 64 : 0, 0) {}
+
+  // Traces one level over the cells listed (row by row, each cell by its
+  // index j*(nx-1)+i); every listed cell must be crossed by the level.
+  Polylines trace_cells(double level, const std::uint32_t* cells, std::size_t n) {
+    Polylines out;
+    const int ncx = g_.nx - 1;
+    if (ncx < 1 || g_.ny < 2) return out;
+    begin(level);
+    for (std::size_t q = 0; q < n; ++q) {
+      const int j = static_cast<int>(cells[q] / static_cast<std::uint32_t>(ncx));
+      const int i = static_cast<int>(cells[q] - static_cast<std::uint32_t>(j) * ncx);
+      starts(i, j, out);
+    }
+    return out;
   }
 
+  // Traces one level over the whole grid.
   Polylines trace(double level) {
     Polylines out;
     const int ncx = g_.nx - 1, ncy = g_.ny - 1;
     if (ncx < 1 || ncy < 1) return out;
-    ++gen_;
-    if (gen_ == 0) {  // wrapped: clear and start again
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      gen_ = 1;
-    }
-    L_ = level;
+    begin(level);
     for (int j = 0; j < ncy; ++j) {
-      const std::size_t row = static_cast<std::size_t>(j) * ncx;
+      const float* r0 = g_.v + static_cast<std::size_t>(j) * g_.nx;
+      const float* r1 = r0 + g_.nx;
       for (int i = 0; i < ncx; ++i) {
-        const std::size_t k = row + i;
+        float mn, mx;
+        if (!corners_range(r0 + i, r1 + i, mn, mx)) continue;
         // Crossed when some corner is below the level and some at or above.
-        if (!(static_cast<double>(cmin_[k]) < level && static_cast<double>(cmax_[k]) >= level)) continue;
-        // Start a line on every unvisited crossed edge of this cell.
-        for (int s = 0; s < 4; ++s) {
-          std::size_t eid;
-          int a, b;
-          cell_edge(i, j, s, eid, a, b);
-          (void)a;
-          (void)b;
-          if (stamp_[eid] == gen_ || !edge_crossed(i, j, s)) continue;
-          trace_from(i, j, s, out);
-        }
+        if (!(static_cast<double>(mn) < level && static_cast<double>(mx) >= level)) continue;
+        starts(i, j, out);
       }
     }
     return out;
   }
 
  private:
+  void begin(double level) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    L_ = level;
+  }
+  bool seen(std::size_t eid) const { return (seen_[eid >> 6] >> (eid & 63)) & 1u; }
+  void mark(std::size_t eid) { seen_[eid >> 6] |= std::uint64_t{1} << (eid & 63); }
+  // Starts a line on every unvisited crossed edge of cell (i,j).
+  void starts(int i, int j, Polylines& out) {
+    for (int s = 0; s < 4; ++s) {
+      std::size_t eid;
+      int a, b;
+      cell_edge(i, j, s, eid, a, b);
+      (void)a;
+      (void)b;
+      if (seen(eid) || !edge_crossed(i, j, s)) continue;
+      trace_from(i, j, s, out);
+    }
+  }
+  // Lowest and highest corner of the cell whose lower-left corner is *p0
+  // (*p1 the one above it); false when a corner is missing.
+  bool corners_range(const float* p0, const float* p1, float& mn, float& mx) const {
+    const float a = p0[0], b = p0[1], c = p1[1], d = p1[0];
+    const float miss = g_.missing;
+    if (!valid(a, miss) || !valid(b, miss) || !valid(c, miss) || !valid(d, miss)) return false;
+    mn = std::min(std::min(a, b), std::min(c, d));
+    mx = std::max(std::max(a, b), std::max(c, d));
+    return true;
+  }
   float at(int i, int j) const { return g_.v[static_cast<std::size_t>(j) * g_.nx + i]; }
   bool cell_ok(int i, int j) const {
     if (i < 0 || j < 0 || i >= g_.nx - 1 || j >= g_.ny - 1) return false;
-    return std::isfinite(cmin_[static_cast<std::size_t>(j) * (g_.nx - 1) + i]);
+    const float* p0 = g_.v + static_cast<std::size_t>(j) * g_.nx + i;
+    float mn, mx;
+    return corners_range(p0, p0 + g_.nx, mn, mx);
   }
   // Corner k of cell (i,j): 0 SW, 1 SE, 2 NE, 3 NW.
   void corner(int i, int j, int k, int& ci, int& cj) const {
@@ -190,8 +210,8 @@ class LineTracer {
       int a, b;
       cell_edge(i, j, out, eid, a, b);
       if (eid == start_eid) return true;
-      if (stamp_[eid] == gen_) return false;
-      stamp_[eid] = gen_;
+      if (seen(eid)) return false;
+      mark(eid);
       int ni, nj, ns;
       across(i, j, out, ni, nj, ns);
       if (!cell_ok(ni, nj)) return false;
@@ -204,7 +224,7 @@ class LineTracer {
     std::size_t eid;
     int a, b;
     cell_edge(i, j, s, eid, a, b);
-    stamp_[eid] = gen_;
+    mark(eid);
     double x0, y0;
     edge_point(i, j, s, x0, y0);
     std::vector<double> fx{x0}, fy{y0};
@@ -233,9 +253,7 @@ class LineTracer {
 
   const ContourGrid& g_;
   EdgeIndex e_;
-  std::vector<float> cmin_, cmax_;
-  std::vector<std::uint16_t> stamp_;
-  std::uint16_t gen_ = 0;
+  std::vector<std::uint64_t> seen_;
   double L_ = 0;
 };
 
@@ -249,7 +267,7 @@ void clip(const VPoly& in, double lim, bool keep_above, VPoly& out) {
   out.n = 0;
   if (in.n == 0) return;
   for (int k = 0; k < in.n; ++k) {
-    const int k2 = (k + 1) % in.n;
+    const int k2 = k + 1 == in.n ? 0 : k + 1;
     const bool ina = keep_above ? in.v[k] >= lim : in.v[k] < lim;
     const bool inb = keep_above ? in.v[k2] >= lim : in.v[k2] < lim;
     if (ina) {
@@ -271,9 +289,46 @@ void clip(const VPoly& in, double lim, bool keep_above, VPoly& out) {
 
 void add_piece(BandPieces& bp, const double* x, const double* y, int n) {
   if (n < 3) return;
-  bp.x.insert(bp.x.end(), x, x + n);
-  bp.y.insert(bp.y.end(), y, y + n);
+  for (int k = 0; k < n; ++k) {
+    bp.x.push_back(x[k]);
+    bp.y.push_back(y[k]);
+  }
   bp.counts.push_back(n);
+}
+
+// Band of every node of row j against ascending levels (see band_of), -1
+// for a missing node.  Neighbouring nodes mostly share a band, so the band
+// of the node before is tried before searching.
+void row_bands(const ContourGrid& g, const std::vector<double>& levels, int j, int* band) {
+  const float* v = g.v + static_cast<std::size_t>(j) * g.nx;
+  const int n = static_cast<int>(levels.size());
+  const double* lv = levels.data();
+  int b = 0;
+  for (int i = 0; i < g.nx; ++i) {
+    if (!valid(v[i], g.missing)) {
+      band[i] = -1;
+      continue;
+    }
+    const double d = v[i];
+    if (!((b == 0 || lv[b - 1] <= d) && (b == n || d < lv[b])))
+      b = static_cast<int>(std::upper_bound(lv, lv + n, d) - lv);
+    band[i] = b;
+  }
+}
+
+// Calls f(j, bands of row j, bands of row j+1) for every row of cells,
+// keeping only two rows of bands.
+template <class F>
+void each_cell_row(const ContourGrid& g, const std::vector<double>& levels, F&& f) {
+  std::vector<int> rows(2 * static_cast<std::size_t>(g.nx));
+  int* lo = rows.data();
+  int* hi = lo + g.nx;
+  row_bands(g, levels, 0, lo);
+  for (int j = 0; j < g.ny - 1; ++j) {
+    row_bands(g, levels, j + 1, hi);
+    f(j, static_cast<const int*>(lo), static_cast<const int*>(hi));
+    std::swap(lo, hi);
+  }
 }
 
 }  // namespace
@@ -297,14 +352,10 @@ void band_walk(const ContourGrid& g, const std::vector<double>& levels_in, Add&&
   const std::vector<double> levels(levels_in.begin(), levels_in.begin() + static_cast<std::ptrdiff_t>(asc));
   const int n = static_cast<int>(levels.size());
   if (g.nx < 2 || g.ny < 2 || g.v == nullptr || n == 0) return;
-  const std::size_t npts = static_cast<std::size_t>(g.nx) * g.ny;
-  std::vector<int> band(npts, -1);
-  for (std::size_t k = 0; k < npts; ++k)
-    if (valid(g.v[k], g.missing)) band[k] = band_of(g.v[k], levels);
   const NodeMap& mp = g.map;
   auto X = [&](double gi) { return mp.x0 + gi * mp.dx; };
   auto Y = [&](double gj) { return mp.y0 + gj * mp.dy; };
-  for (int j = 0; j < g.ny - 1; ++j) {
+  each_cell_row(g, levels, [&](int j, const int* band0, const int* band1) {
     const std::size_t r0 = static_cast<std::size_t>(j) * g.nx, r1 = r0 + g.nx;
     int run_start = -1, run_band = -1;
     auto flush = [&](int i_end) {
@@ -317,7 +368,7 @@ void band_walk(const ContourGrid& g, const std::vector<double>& levels_in, Add&&
       run_band = -1;
     };
     for (int i = 0; i < g.nx - 1; ++i) {
-      const int b0 = band[r0 + i], b1 = band[r0 + i + 1], b2 = band[r1 + i + 1], b3 = band[r1 + i];
+      const int b0 = band0[i], b1 = band0[i + 1], b2 = band1[i + 1], b3 = band1[i];
       if (b0 < 0 || b1 < 0 || b2 < 0 || b3 < 0) {
         flush(i);
         continue;
@@ -364,7 +415,7 @@ void band_walk(const ContourGrid& g, const std::vector<double>& levels_in, Add&&
       }
     }
     flush(g.nx - 1);
-  }
+  });
 }
 
 std::vector<BandPieces> band_polygons(const ContourGrid& g, const std::vector<double>& levels) {
@@ -388,9 +439,69 @@ void draw_contour_lines(ContourCanvas& c, const ContourGrid& g, const std::vecto
                         const std::vector<LineStyle>& styles) {
   if (g.nx < 2 || g.ny < 2 || g.v == nullptr) return;
   LineTracer t(g);
+  // The cells each level crosses, found for all levels in one pass over the
+  // grid: with the levels sorted, a cell whose corners lie in bands lo..hi
+  // is crossed by exactly the sorted levels lo..hi-1.  The lists keep the
+  // cells in row order, the order a full scan would meet them.
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < levels.size(); ++k)
+    if (!std::isnan(levels[k])) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+  std::vector<double> sorted(order.size());
+  std::vector<int> pos(levels.size(), -1);
+  for (std::size_t s = 0; s < order.size(); ++s) {
+    sorted[s] = levels[order[s]];
+    pos[order[s]] = static_cast<int>(s);
+  }
+  const int ncx = g.nx - 1, ncy = g.ny - 1;
+  const std::size_t ncells = static_cast<std::size_t>(ncx) * ncy;
+  // Lists longer than the grid (a field crossing many levels in most
+  // cells) are not built: each level then scans the grid.
+  const std::size_t cap = std::max<std::size_t>(ncells, 1u << 16);
+  std::vector<std::size_t> start(sorted.size() + 1, 0);
+  std::vector<std::uint32_t> cells;
+  // Crossed cells with their band ranges, in row order.
+  struct Crossed {
+    std::uint32_t cell;
+    int lo, hi;
+  };
+  std::vector<Crossed> crossed;
+  bool listed = ncells <= 0xFFFFFFFFu;
+  if (listed) {
+    crossed.reserve(ncells);  // address space only: pages are touched as used
+    std::size_t total = 0;
+    each_cell_row(g, sorted, [&](int j, const int* b0, const int* b1) {
+      if (!listed) return;
+      const std::uint32_t row = static_cast<std::uint32_t>(j) * static_cast<std::uint32_t>(ncx);
+      for (int i = 0; i < ncx; ++i) {
+        const int a = b0[i], b = b0[i + 1], cc = b1[i + 1], d = b1[i];
+        if (a == b && b == cc && cc == d) continue;  // one band (or all missing): not crossed
+        if (a < 0 || b < 0 || cc < 0 || d < 0) continue;
+        const int lo = std::min(std::min(a, b), std::min(cc, d));
+        const int hi = std::max(std::max(a, b), std::max(cc, d));
+        crossed.push_back({row + static_cast<std::uint32_t>(i), lo, hi});
+        total += static_cast<std::size_t>(hi - lo);
+      }
+      if (total > cap) listed = false;
+    });
+    if (listed) {
+      for (const Crossed& x : crossed)
+        for (int s = x.lo; s < x.hi; ++s) ++start[static_cast<std::size_t>(s) + 1];
+      for (std::size_t s = 0; s < sorted.size(); ++s) start[s + 1] += start[s];
+      cells.resize(total);
+      std::vector<std::size_t> fillp(start.begin(), start.end() - 1);
+      for (const Crossed& x : crossed)
+        for (int s = x.lo; s < x.hi; ++s) cells[fillp[static_cast<std::size_t>(s)]++] = x.cell;
+    }
+    crossed = {};
+  }
   for (std::size_t k = 0; k < levels.size(); ++k) {
+    if (pos[k] < 0) continue;  // not a number: crosses nothing
     const LineStyle st = styles.empty() ? LineStyle{} : styles[std::min(k, styles.size() - 1)];
-    const Polylines p = t.trace(levels[k]);
+    const std::size_t s = static_cast<std::size_t>(pos[k]);
+    const Polylines p = listed ? t.trace_cells(levels[k], cells.data() + start[s], start[s + 1] - start[s])
+                               : t.trace(levels[k]);
     for (std::size_t l = 0; l < p.x.size(); ++l)
       c.line(st.colour, st.style, p.x[l].data(), p.y[l].data(), static_cast<int>(p.x[l].size()));
   }
@@ -409,7 +520,8 @@ void draw_gradient_lines(ContourCanvas& c, const ContourGrid& g, const std::vect
 void draw_filled_bands(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
                        const std::vector<int>& colours) {
   // Pieces go out band by band in batches, so the buffers stay small and
-  // are reused.
+  // are reused: small enough that the buffers of all bands stay in cache.
+  constexpr std::size_t kBatch = 256;
   std::vector<BandPieces> bands(levels.size());
   auto colour_of = [&](std::size_t b) {
     return colours.empty() ? 0 : colours[std::min(b, colours.size() - 1)];
@@ -423,8 +535,13 @@ void draw_filled_bands(ContourCanvas& c, const ContourGrid& g, const std::vector
   };
   band_walk(g, levels, [&](int b, const double* x, const double* y, int n) {
     BandPieces& bp = bands[static_cast<std::size_t>(b)];
+    if (bp.counts.capacity() == 0) {  // a batch holds pieces of 3 to 5 points
+      bp.counts.reserve(kBatch);
+      bp.x.reserve(kBatch * 5);
+      bp.y.reserve(kBatch * 5);
+    }
     add_piece(bp, x, y, n);
-    if (bp.counts.size() >= 4096) flush(static_cast<std::size_t>(b));
+    if (bp.counts.size() >= kBatch) flush(static_cast<std::size_t>(b));
   });
   for (std::size_t b = 0; b < bands.size(); ++b) flush(b);
 }
@@ -509,34 +626,41 @@ void RasterCanvas::pixel_centre(int col, int row, double& x, double& y) const {
 void RasterCanvas::fill(int packed, const std::vector<double>& x, const std::vector<double>& y,
                         const std::vector<int>& counts) {
   std::vector<double> fx, fy, xs;
+  const double wx = x2_ - x1_, wy = y2_ - y1_;
   std::size_t off = 0;
   for (int n : counts) {
-    fx.resize(static_cast<std::size_t>(n));
+    const std::size_t at = off;
+    off += static_cast<std::size_t>(n);
     fy.resize(static_cast<std::size_t>(n));
     double ymin = INFINITY, ymax = -INFINITY;
     for (int k = 0; k < n; ++k) {
-      fx[k] = (x[off + k] - x1_) / (x2_ - x1_) * w_;
-      fy[k] = (y2_ - y[off + k]) / (y2_ - y1_) * h_;
+      fy[k] = (y2_ - y[at + k]) / wy * h_;
       ymin = std::min(ymin, fy[k]);
       ymax = std::max(ymax, fy[k]);
     }
-    off += static_cast<std::size_t>(n);
     const int r0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5)));
     const int r1 = std::min(h_ - 1, static_cast<int>(std::ceil(ymax - 0.5)) - 1);
+    if (r0 > r1) continue;  // no pixel centre inside (most pieces of a fine grid)
+    fx.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) fx[k] = (x[at + k] - x1_) / wx * w_;
     for (int r = r0; r <= r1; ++r) {
       const double cy = r + 0.5;
       xs.clear();
       for (int k = 0; k < n; ++k) {
-        const int k2 = (k + 1) % n;
+        const int k2 = k + 1 == n ? 0 : k + 1;
         const double ya = fy[k], yb = fy[k2];
         if ((ya <= cy && cy < yb) || (yb <= cy && cy < ya))
           xs.push_back(fx[k] + (cy - ya) / (yb - ya) * (fx[k2] - fx[k]));
       }
-      std::sort(xs.begin(), xs.end());
+      if (xs.size() == 2) {
+        if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
+      } else {
+        std::sort(xs.begin(), xs.end());
+      }
+      int* rowp = &px_[static_cast<std::size_t>(r) * w_];
       for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
         const int c0 = std::max(0, static_cast<int>(std::ceil(xs[k] - 0.5)));
         const int c1 = std::min(w_ - 1, static_cast<int>(std::ceil(xs[k + 1] - 0.5)) - 1);
-        int* rowp = &px_[static_cast<std::size_t>(r) * w_];
         for (int cc = c0; cc <= c1; ++cc) rowp[cc] = packed;
       }
     }

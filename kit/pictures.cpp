@@ -90,7 +90,7 @@ int write_bmp(const std::string& path, const Image& img) {
   int rowb = (img.width * 3 + 3) & ~3;
   uint32_t data = static_cast<uint32_t>(rowb) * img.height;
   std::vector<unsigned char> b;
-  b.reserve(54 + data);
+  b.reserve(54);
   b.push_back('B');
   b.push_back('M');
   put32(b, 54 + data);
@@ -107,15 +107,16 @@ int write_bmp(const std::string& path, const Image& img) {
   put32(b, 2835);
   put32(b, 0);
   put32(b, 0);
-  for (int y = img.height - 1; y >= 0; --y) {
-    size_t start = b.size();
-    for (int x = 0; x < img.width; ++x) {
-      int c = img.at(x, y);
-      b.push_back(blue_of(c));
-      b.push_back(green_of(c));
-      b.push_back(red_of(c));
+  b.resize(54 + static_cast<std::size_t>(data), 0);  // row padding stays 0
+  unsigned char* q = b.data() + 54;
+  for (int y = img.height - 1; y >= 0; --y, q += rowb) {
+    unsigned char* p = q;
+    for (int x = 0; x < img.width; ++x, p += 3) {
+      const int c = img.at(x, y);
+      p[0] = static_cast<unsigned char>(blue_of(c));
+      p[1] = static_cast<unsigned char>(green_of(c));
+      p[2] = static_cast<unsigned char>(red_of(c));
     }
-    while (b.size() - start < static_cast<size_t>(rowb)) b.push_back(0);
   }
   std::ofstream out(path, std::ios::binary);
   if (!out) return ERR_FILE_OPEN;
@@ -167,6 +168,9 @@ int write_png(const std::string& path, const Image& img) {
     return ERR_FILE_WRITE;
   }
   png_init_io(png, f.get());
+  // Fastest deflate level: pictures of flat colours and thin lines shrink
+  // nearly as well, at a fraction of the time of the default level.
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
