@@ -70,23 +70,4 @@ std::size_t find_nocase(std::string_view text, std::string_view key) {
   return 0;
 }
 
-std::string INT2CHAR4(std::int32_t v) {
-  std::string s(4, ' ');
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  return s;
-}
-
-int STRNCMP(std::int32_t word, std::string_view text, int n) {
-  std::string w = INT2CHAR4(word);
-  for (int i = 0; i < n; ++i) {
-    auto ui = static_cast<std::size_t>(i);
-    unsigned char a = ui < 4 ? static_cast<unsigned char>(w[ui]) : ' ';
-    unsigned char b = ui < text.size() ? static_cast<unsigned char>(text[ui]) : ' ';
-    if (a < b) return -1;
-    if (a > b) return 1;
-  }
-  return 0;
-}
-
 }  // namespace zv

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,11 +35,6 @@ std::string first_word(std::string& src);
 // Case-ignoring substring search; a blank key never matches.  Returns the
 // 1-based position or 0.
 std::size_t find_nocase(std::string_view text, std::string_view key);
-// The four bytes of a word (memory order, little-endian) as four characters.
-std::string INT2CHAR4(std::int32_t v);
-// Compare the first n characters of the word's bytes (blank beyond the
-// fourth) with text (blank beyond its end): -1, 0, 1.
-int STRNCMP(std::int32_t word, std::string_view text, int n);
 
 // A fixed field of N characters, always blank-padded.
 template <std::size_t N>

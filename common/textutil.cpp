@@ -114,6 +114,12 @@ void ICHSUB(std::int32_t word, char chars[4], std::int16_t vals[4]) {
   split(INT2CHAR4(word), 4, ichsub_value, chars, vals);
 }
 
+std::string INT2CHAR4(std::int32_t v) {
+  std::string s(4, ' ');
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  return s;
+}
 
 namespace {
 std::string bytes_text(const unsigned char* b, std::size_t n) {
@@ -132,5 +138,16 @@ void CHAR2INT8(std::string_view t, unsigned char bytes[8]) {
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(i < t.size() ? t[i] : ' ');
 }
 
+int STRNCMP(std::int32_t word, std::string_view text, int n) {
+  std::string w = INT2CHAR4(word);
+  for (int i = 0; i < n; ++i) {
+    auto ui = static_cast<std::size_t>(i);
+    unsigned char a = ui < 4 ? static_cast<unsigned char>(w[ui]) : ' ';
+    unsigned char b = ui < text.size() ? static_cast<unsigned char>(text[ui]) : ' ';
+    if (a < b) return -1;
+    if (a > b) return 1;
+  }
+  return 0;
+}
 
 }  // namespace zv

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"  // INT2CHAR4, STRNCMP
-
 namespace zv {
 
 // Split text (first len characters) at commas into count items of itemlen
@@ -38,9 +36,12 @@ void CCHSUB10(std::string_view text10, char chars[10], std::int16_t vals[10]);
 void ICHSUB(std::int32_t word, char chars[4], std::int16_t vals[4]);
 
 // Byte copies between numbers and text (memory order, little-endian).
+std::string INT2CHAR4(std::int32_t v);
 std::string INT2CHAR8(const unsigned char bytes[8]);
 std::string INT2CHAR10(const unsigned char bytes[10]);
 void CHAR2INT8(std::string_view text8, unsigned char bytes[8]);
 
+// Compare the first n characters of the word's bytes with text: -1, 0, 1.
+int STRNCMP(std::int32_t word, std::string_view text, int n);
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #include "common/datafile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "common/textutil.h"
 
 namespace zv {
 
