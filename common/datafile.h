@@ -18,6 +18,9 @@ struct FilVerBlock {
   std::int16_t FILEVERSION = 0;  // 1..4 for QDX files
   bool LQDXFIL = false;          // the open file is a QDX file
   bool LGEMFIL = false;          // the open file is a GEMPAK grid file
+  // The GEMPAK grid's description is cylindrical equidistant: its navigation
+  // counts rows and columns from 0, the geometry grids correct by one step.
+  bool LGEMLL = false;
   int IGEMST[3] = {0, 0, 0};     // GEMPAK reader state; [0] non-zero: its directory is ready
 };
 inline FilVerBlock FILVER;

@@ -52,6 +52,10 @@ struct DataHooks {
   std::function<int(std::string_view name, float* buf, int nx, int ny, const Name4& level,
                     std::int16_t hour)>
       getitgempk;
+  // Map-geometry grid computed from the grid description (MKLTLNGMPK), for
+  // GEMPAK files, which store none: name (8 characters), result grid, its
+  // columns and rows, points of the full grid; answers the status.
+  std::function<int(std::string_view name, float* grid, int nx, int ny, int npts)> geometry_grid;
   // Derived fields (thermodynamics, diagnostics); status 0 on success.
   std::function<int(DeriveRequest& req)> derive;
   // One line appended to the label field list ZORVLBL1.TMP.
@@ -104,6 +108,10 @@ inline void DataHooks::reset() {
   };
   getitgempk = [](std::string_view, float*, int, int, const Name4&, std::int16_t) {
     logline("GETITGEMPK: not a GEMPAK file");
+    return 1;
+  };
+  geometry_grid = [](std::string_view name, float*, int, int, int) {
+    logline("MKLTLNGMPK: " + std::string(name) + " not available");
     return 1;
   };
   derive = [](DeriveRequest& r) {

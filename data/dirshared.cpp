@@ -234,9 +234,9 @@ void load_slot(const RctySlot& s, int version) {
   GRIDNAV.TRULAT = s.trulat;
   GRIDNAV.ALAT11 = s.alat11;
   GRIDNAV.ALON11 = s.alon11;
-  GRIDNAV.GMESHM = s.ipjtyp == "LTLN" ? s.gmeshl * 1000.0f : 0.0f;
   GRIDNAV.IMAX = s.imax;
   GRIDNAV.JMAX = s.jmax;
+  set_row_spacing();
   INVCNT.NBRPRM = s.nbrprm;
   INVCNT.NBRLVL = s.nbrlvl;
   INVCNT.NBRFHR = s.nbrfhr;
@@ -265,7 +265,6 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
       GRIDNAV.GLONVT = static_cast<float>((wrap_ltln_lon ? wrapped(g[4]) : g[4]) * -0.001);
       GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
       GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
-      GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
       break;
     case 1:
       GRIDNAV.IPJTYP = "MERC";
@@ -354,10 +353,8 @@ void user_grid_navigation() {
     GRIDNAV.GLONVT = static_cast<float>(u[4] * 0.001);
     GRIDNAV.TRULAT = static_cast<float>(u[6] * 0.001);
     GRIDNAV.GMESHL = static_cast<float>(u[8] * 0.001 * 111.11111);
-    GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
   } else {
-    GRIDNAV.GMESHM = 0.0f;
     GRIDNAV.ALAT11 = static_cast<float>(u[3] * 0.001);
     GRIDNAV.GLONVT = static_cast<float>(wrapped(u[6]) * -0.001);
     GRIDNAV.ALON11 = static_cast<float>(wrapped(u[4]) * -0.001);
@@ -383,6 +380,7 @@ void display_nav_and_subset() {
   GRIDNAV.DPOLEJ = GRIDNAV.GPOLEJ;
   GRIDNAV.DMESHL = GRIDNAV.GMESHL;
   GRIDNAV.DTRULAT = GRIDNAV.TRULAT;
+  set_row_spacing();
   GRDSUB.IXSQ = GRIDNAV.IDX1;
   GRDSUB.IXEQ = GRIDNAV.IDX2;
   GRDSUB.JYSQ = GRIDNAV.IDY1;

@@ -50,7 +50,6 @@ int navigation1() {
     GDSBLK.IGDS[8] = static_cast<int>(m.gmeshl * 1000.0f);
     if (m.proj == "LTLN") {
       GRIDNAV.GMESHL = static_cast<float>(GRIDNAV.GMESHL * 111.11111);
-      GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
     }
     WAFSFLG = 1;
     return 0;
@@ -72,7 +71,6 @@ int navigation1() {
       GRIDNAV.GLONVT = static_cast<float>(g[4] * 0.001 - 88.0);
       GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
       GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
-      GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
       GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
       GRIDNAV.IMAX = g[1];
       GRIDNAV.JMAX = g[2];
@@ -188,7 +186,6 @@ void GRDDRX1(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       return finish();
     }
     GRDFIL.LGRDOPN = true;
-    GRIDNAV.GMESHM = 0.0f;
     GRIDHDR.NRECFL = nrecfl;
     GRIDHDR.LSTREC = lstrec1;
     logline(" GSZ,XS/E,YS/E=" + std::to_string(GRIDHDR.IGDSIZ) + " " + std::to_string(GRIDHDR.IXS) + " " +

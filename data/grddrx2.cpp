@@ -53,7 +53,6 @@ int navigation2(std::string_view name) {
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
     GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
     GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-    GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
     WAFSFLG = 1;
     ordinary = false;
   } else if ((g[99] == 2 || r == "ECW") && !(g[1] == 144 && g[4] == 0)) {
@@ -178,7 +177,6 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       return finish();
     }
     GRDFIL.LGRDOPN = true;
-    GRIDNAV.GMESHM = 0.0f;
     logline(" GSZ,XS/E,YS/E=" + std::to_string(GRIDHDR.IGDSIZ) + " " + std::to_string(GRIDHDR.IXS) + " " +
             std::to_string(GRIDHDR.IXE) + " " + std::to_string(GRIDHDR.JYS) + " " + std::to_string(GRIDHDR.JYE));
     dirshared::Build b;

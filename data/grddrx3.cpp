@@ -111,7 +111,6 @@ int navigation(std::string_view name) {
     GRIDNAV.GLONVT = static_cast<float>(g[4]);
     GRIDNAV.TRULAT = static_cast<float>(g[6]);
     GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
-    GRIDNAV.GMESHM = GRIDNAV.GMESHL * 1000.0f;
   } else if (g[99] == 2 && g[8] != 2500 && !ecm) {
     logline("WAFS GRID VERSION 2");
     GRIDNAV.IMAX = g[1];
@@ -284,7 +283,6 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
       ensf.open(ep, OpenStatus::New);
     }
     istart = 1;
-    GRIDNAV.GMESHM = 0.0f;
     logline(" GSZ,XS/E,YS/E=" + std::to_string(h1.igdsiz) + " " + std::to_string(h1.ixs) + " " +
             std::to_string(h1.ixe) + " " + std::to_string(h1.jys) + " " + std::to_string(h1.jye));
     dirshared::Build b;

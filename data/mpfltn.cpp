@@ -1,4 +1,5 @@
-// Map-geometry grids: fetched at hour 0, then adjusted where the name asks.
+// Map-geometry grids: fetched at hour 0, then adjusted where the name asks;
+// computed from the grid description for GEMPAK files.
 #include "data/mpfltn.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "common/datafile.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_data.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "common/text.h"
@@ -64,6 +67,22 @@ void MPFLTN(float* grid, std::string_view name8, int& status) {
   if (g_trace) logline("mpfltn start");
   status = 0;
   const std::string_view name = rtrim(name8);
+  if (FILVER.LGEMFIL) {
+    // GEMPAK files store no geometry grids: they are computed from the grid
+    // description over the thinned sub-area.
+    const int f = std::max(1, GRDSUB.ISBSKP);
+    const int cols = (GRDSUB.IXEQ - GRDSUB.IXSQ) / f + 1, rows = (GRDSUB.JYEQ - GRDSUB.JYSQ) / f + 1;
+    const int npts = GDSBLK.IGDS[1] * GDSBLK.IGDS[2];
+    if (grid != nullptr && name.size() == 4)
+      status = g_data_hooks.geometry_grid(pad(name, 8), grid, cols, rows, npts);
+    if (g_trace) logline("mpfltn end");
+    return;
+  }
+  GridNavBlock& nav = GRIDNAV;
+  nav.GDYMAP = (nav.IPJTYP == "MERC" || nav.IPJTYP == "LTLN")
+                   ? static_cast<float>(GRDSUB.ISBSKP) * nav.DMESHL * 1000.0f
+                   : 0.0f;
+  // The whole working grid is adjusted.
   const int nx = std::max<int>(GRIDHDR.NX, 0), ny = std::max<int>(GRIDHDR.NY, 0);
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   if (grid == nullptr || name.size() != 4) {
@@ -84,9 +103,10 @@ void MPFLTN(float* grid, std::string_view name8, int& status) {
     fetch(name, grid, status);
     if (status != 0) std::fill(grid, grid + n, 1.0f);
   } else if (name == "MSG1") {
+    // Without a stored "MSG1" the mask is the complement of "MSG0", which
+    // is then 1 everywhere: 0 everywhere.
     fetch(name, grid, status);
-    if (status != 0)
-      for (std::size_t k = 0; k < n; ++k) grid[k] = grid[k] < 0.2f ? 1.0f : 0.0f;
+    if (status != 0) std::fill(grid, grid + n, 0.0f);
   } else if (name == "CSLT") {
     // The cosine of the stored latitudes.
     fetch("ALAT", grid, status);

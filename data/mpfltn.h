@@ -9,8 +9,11 @@ namespace zv {
 
 // The grid has the working size NX by NY of GRIDHDR.  The geometry fields are
 // stored once per file, at hour 0 and level " SFC": they are fetched there
-// whatever hour is displayed.  status: 0, else the fetch's status; a name
-// that is not a geometry name leaves the grid alone with status 0.
+// whatever hour is displayed, and the whole grid is adjusted.  A GEMPAK file
+// stores none: they are computed from its grid description (the map layer's
+// MKLTLNGMPK through g_data_hooks.geometry_grid).  Sets GDYMAP of GRIDNAV.
+// status: 0, else the fetch's status; a name that is not a geometry name
+// leaves the grid alone with status 0.
 void MPFLTN(float* grid, std::string_view name, int& status);
 
 }  // namespace zv

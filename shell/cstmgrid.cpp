@@ -105,6 +105,7 @@ void nav_from_igds() {
     n.GLONVT = n.DLONVT;
     n.GMESHL = n.DMESHL;
     n.TRULAT = n.DTRULAT;
+    set_row_spacing();
     return;
   }
   if (g[0] == 3) {
@@ -133,6 +134,7 @@ void nav_from_igds() {
     n.DPOLEI = n.DPOLEJ = 0.0f;
     n.TRULAT = n.DTRULAT;
   }
+  set_row_spacing();
 }
 
 void USERNAVSET_least() {

@@ -21,6 +21,7 @@
 #include "display/textline.h"
 #include "display/colorbar.h"
 #include "plot/map/mapwin.h"
+#include "plot/projections/geomgrid.h"
 #include "shell/winsvc.h"
 #include "shell/startup.h"
 #include "shell/dialog_hooks.h"
@@ -81,6 +82,11 @@ void install_lower_hooks() {
     SETQCN(lat, lon, mag, st);
   };
   d.subset = [] { SUBSET(); };
+  d.geometry_grid = [](std::string_view name, float* grid, int nx, int ny, int npts) {
+    int st = 0;
+    MKLTLNGMPK(name, grid, nx, ny, npts, st);
+    return st;
+  };
   d.derive = derive_standin;
 
   ExecHooks& e = g_exec_hooks;

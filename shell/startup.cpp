@@ -189,6 +189,7 @@ void reset_navigation() {
   n.GMESHL = g[8] * 0.11111111f;
   n.GPOLEI = n.GPOLEJ = 0.0f;
   n.ALAT11 = n.ALON11 = 0.0f;
+  set_row_spacing();
   DSPSTA.LNEWMAP = true;
   int st = 0;
   SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, st);

@@ -469,6 +469,7 @@ void SUBSET() {
   n.IMAX = (n.NXGRD - 1) / f + 1;
   n.JMAX = (n.NYGRD - 1) / f + 1;
   n.GMESHL = n.DMESHL * f;
+  set_row_spacing();
   auto thin = [f](float v) { return v > 1.0e29f ? v : (v - 1.0f) / f + 1.0f; };
   SUBWIN.XLLFT = thin(SUBWIN.XLLFT);
   SUBWIN.YLLFT = thin(SUBWIN.YLLFT);

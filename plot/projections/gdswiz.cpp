@@ -283,9 +283,9 @@ void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, flo
   } else if (iopt == -1) {
     const double elon = -rlon;
     x = static_cast<float>(
-        p.hi * std::fmod(p.hi * (elon - MERC_SHIFT_LON - p.rlon1) + 3600, 360.0) / p.dlon + 1);
+        p.hi * std::fmod(p.hi * (elon - p.rlon1) + 3600, 360.0) / p.dlon + 1);
     y = static_cast<float>(
-        p.ye + std::log(std::tan((rlat - MERC_SHIFT_LAT + 90) * 0.5 / kDprMerc)) / p.dphi);
+        p.ye + std::log(std::tan((rlat + 90) * 0.5 / kDprMerc)) / p.dphi);
   }
 }
 

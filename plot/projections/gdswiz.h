@@ -30,12 +30,9 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypts,
               float* rlon, float* rlat, int& nret, int lrot, float* crot, float* srot);
 
-// One-point Mercator for the map entries; longitudes west-positive.  The
-// earth-to-map direction shifts the point by MERC_SHIFT_LON degrees of
-// longitude and MERC_SHIFT_LAT of latitude (the map-to-earth direction
-// does not), so the outlines land where the program has always drawn them.
-inline constexpr float MERC_SHIFT_LON = 1.7f;
-inline constexpr float MERC_SHIFT_LAT = 1.5f;
+// One-point Mercator for the map entries; longitudes west-positive.  The two
+// directions are exact inverses, so outlines, stations and fronts land on
+// the fields, which are placed by grid position.
 void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, float& rlon);
 
 // Pole position of a polar stereographic description (spherical earth).

@@ -52,7 +52,7 @@ TEST(SampleRun, OpensWithHeaderLines) {
   SampleRun s;
   const std::string log = s.fx.log();
   EXPECT_NE(log.find(" GSZ,XS/E,YS/E=6045 1 93 1 65"), std::string::npos);
-  EXPECT_NE(log.find("GRDDRX3: NPM,NLV,NFH = 10 10 5"), std::string::npos);
+  EXPECT_NE(log.find("GRDDRX3: NPM,NLV,NFH = 13 10 5"), std::string::npos);
   EXPECT_EQ(FILINF.IFLNTH, 12116);
   EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
   EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, 95.0f);

@@ -442,38 +442,63 @@ TEST_F(MapDraw, PlanBackgroundSavedWhenNoneIsValid) {
 }
 
 // A Mercator grid over North America: the background draws through the
-// one-point Mercator routine with its earth-to-map shift.  Red crosses mark
+// one-point Mercator routine.  Red crosses mark
 // coastal points placed with the exact Mercator formula (no shift) for a
 // look at the picture (ZV_KEEP_MAP_MERC=file.png).
+// A Mercator grid true at 20 N with 0.5-degree columns from 130 W (or
+// lon1), rows as long as the columns at 20 N, described and navigated as a
+// data file leaves it.
+struct MercGrid {
+  double re = 6371200.0, d2r = M_PI / 180.0;
+  double latin = 20.0, lat1 = 15.0, lon1 = -130.0, dlon = 0.5, dy = 0;
+  int nx = 141, ny = 105;
+  void install() {
+    dy = dlon * d2r * re * std::cos(latin * d2r);
+    auto& k = GDSBLK.IGDS;
+    k = {};
+    k[0] = 1;
+    k[1] = nx;
+    k[2] = ny;
+    k[3] = static_cast<int>(std::lround(lat1 * 1000));
+    k[4] = static_cast<int>(std::lround((lon1 + 360) * 1000));
+    k[7] = static_cast<int>(std::lround((lon1 + (nx - 1) * dlon + 360) * 1000));
+    k[8] = static_cast<int>(latin * 1000);
+    k[10] = 64;
+    k[12] = static_cast<int>(dy);
+    auto& n = GRIDNAV;
+    n.IPJTYP = "MERC";
+    n.ALAT11 = n.ALON11 = 0;
+    n.DLONVT = n.GLONVT = 95;
+    n.DMESHL = n.GMESHL = static_cast<float>(dy / 1000);
+    n.DTRULAT = n.TRULAT = static_cast<float>(latin);
+    n.IMAX = n.NXGRD = nx;
+    n.JMAX = n.NYGRD = ny;
+    n.IDX2 = nx;
+    n.IDY2 = ny;
+  }
+  // Mercator ordinate of a latitude, in rows (Snyder 7-2 over the row spacing).
+  double merc_rows(double lat) const {
+    return std::log(std::tan((45 + lat / 2) * d2r)) * re * std::cos(latin * d2r) / dy;
+  }
+  // Exact grid position of a point (longitude west positive).
+  void exact(double lat, double lonw, float& x, float& y) const {
+    x = static_cast<float>((-lonw - lon1) / dlon + 1);
+    y = static_cast<float>(merc_rows(lat) - merc_rows(lat1) + 1);
+  }
+  // Latitude of row j (a stored "ALAT" field holds it).
+  double row_lat(double j) const {
+    const double m = (merc_rows(lat1) + (j - 1)) * dy / (re * std::cos(latin * d2r));
+    return 2 * std::atan(std::exp(m)) / d2r - 90;
+  }
+};
+
 TEST_F(MapDraw, MercatorBackground) {
   pane(800, 600);
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/WORLD.MAP")))
     GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
-  const double re = 6371200.0, d2r = M_PI / 180.0;
-  const double latin = 20.0, lat1 = 15.0, lon1 = -130.0, dlon = 0.5;
-  const double dy = dlon * d2r * re * std::cos(latin * d2r);
-  auto& k = GDSBLK.IGDS;
-  k = {};
-  k[0] = 1;
-  k[1] = 141;
-  k[2] = 105;
-  k[3] = static_cast<int>(lat1 * 1000);
-  k[4] = static_cast<int>((lon1 + 360) * 1000);
-  k[7] = static_cast<int>((lon1 + 70 + 360) * 1000);
-  k[8] = static_cast<int>(latin * 1000);
-  k[10] = 64;
-  k[12] = static_cast<int>(dy);
-  auto& n = GRIDNAV;
-  n.IPJTYP = "MERC";
-  n.ALAT11 = n.ALON11 = 0;
-  n.DLONVT = n.GLONVT = 95;
-  n.DMESHL = n.GMESHL = static_cast<float>(dy / 1000);
-  n.DTRULAT = n.TRULAT = static_cast<float>(latin);
-  n.IMAX = n.NXGRD = 141;
-  n.JMAX = n.NYGRD = 105;
-  n.IDX2 = 141;
-  n.IDY2 = 105;
+  MercGrid mg;
+  mg.install();
   MAPFLG.LHIRES = true;  // the single map WORLD.MAP
   MAPDEF.CMAPFIL = "MAPFIL\\WORLD.MAP";
   MAPSTA.LAREA = true;
@@ -481,14 +506,7 @@ TEST_F(MapDraw, MercatorBackground) {
   SETQCN(0, 0, 0, st);  // the whole grid
   ASSERT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
   DMPXYMAP();
-  // exact grid position of a point (no shift)
-  auto exact = [&](double lat, double lonw, float& x, float& y) {
-    const double dphi = dy / (re * std::cos(latin * d2r));
-    const double m = std::log(std::tan((45 + lat / 2) * d2r));
-    const double m1 = std::log(std::tan((45 + lat1 / 2) * d2r));
-    x = static_cast<float>((-lonw - lon1) / dlon + 1);
-    y = static_cast<float>((m - m1) / dphi + 1);
-  };
+  auto exact = [&](double lat, double lonw, float& x, float& y) { mg.exact(lat, lonw, x, y); };
   kit::set_colour_rgb(255, 0, 0);
   const double pts[][2] = {{25.1, 81.1}, {35.25, 75.5}, {41.6, 70.0}, {22.9, 109.9},
                            {37.8, 122.5}, {48.4, 124.7}, {21.3, 86.8}, {29.0, 89.2}};
@@ -502,13 +520,86 @@ TEST_F(MapDraw, MercatorBackground) {
     kit::move_to(xx, yy - 0.013);
     kit::line_to(xx, yy + 0.013);
   }
-  // the outline point of the same place lands 1.7 degrees of longitude
-  // west of the exact column (the routine's shift)
+  // the outline point of the same place lands on the exact grid position
   float gx, gy, ex, ey;
   mapnav::to_grid(35.25f, 75.5f, gx, gy);
   exact(35.25, 75.5, ex, ey);
-  EXPECT_NEAR(gx - ex, -1.7 / dlon, 0.05);
+  EXPECT_NEAR(gx - ex, 0, 1e-3);
+  EXPECT_NEAR(gy - ey, 0, 1e-3);
   if (const char* keep = std::getenv("ZV_KEEP_MAP_MERC")) kit::save_picture(keep);
+}
+
+// Fields are placed by grid position, the graticule by the earth-to-map
+// conversion: the lines 20 and 25 of a Mercator grid's stored latitudes
+// (traced between rows as the contouring does) lie on the map's 20 N and
+// 25 N graticule rows.  ZV_KEEP_MAP_MERC_ALAT=file.png keeps the picture.
+TEST_F(MapDraw, MercatorLatitudeLinesMeetTheGraticule) {
+  pane(800, 600);
+  pd.copy_default_tree();
+  MercGrid mg;
+  mg.lat1 = 12.0;
+  mg.lon1 = -110.0;
+  mg.nx = 81;
+  mg.ny = 61;
+  mg.install();
+  // no outlines: only the graticule is drawn
+  MAPFLG.LHIRES = true;
+  MAPDEF.CMAPFIL = "MAPFIL\\NOSUCH.MAP";
+  LAUTOMODE = true;
+  MAPSTA.LAREA = true;
+  int st = 0;
+  SETQCN(0, 0, 0, st);
+  DMPXYMAP();
+  LAUTOMODE = false;
+  const kit::Image a = kit::grab_area();
+  ASSERT_GT(a.width, 100);
+  const int bg = a.at(2, 2);
+  // graticule dots per row: lone pixels (the labels' strokes touch others)
+  auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < a.width && y < a.height && a.at(x, y) != bg; };
+  std::vector<int> dots(static_cast<std::size_t>(a.height), 0);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      dots[static_cast<std::size_t>(y)] +=
+          ink(x, y) && !ink(x - 1, y) && !ink(x + 1, y) && !ink(x, y - 1) && !ink(x, y + 1);
+
+  // the latitude field of the grid at every row; a line of value v crosses
+  // a column between the rows whose values bracket it
+  std::vector<double> alat(static_cast<std::size_t>(mg.ny));
+  for (int j = 1; j <= mg.ny; ++j) alat[static_cast<std::size_t>(j - 1)] = mg.row_lat(j);
+  const int green = kit::rgb(0, 200, 0);
+  kit::set_colour_rgb(0, 200, 0);
+  for (double v : {20.0, 25.0}) {
+    double jc = 0;
+    for (int j = 1; j < mg.ny; ++j) {
+      const double lo = alat[static_cast<std::size_t>(j - 1)], hi = alat[static_cast<std::size_t>(j)];
+      if (lo <= v && v < hi) jc = j + (v - lo) / (hi - lo);
+    }
+    ASSERT_GT(jc, 0) << v;
+    for (int i = 1; i <= mg.nx; ++i) {
+      float xx = static_cast<float>(i) - MAPWIN.IXWST, yy = static_cast<float>(jc) - MAPWIN.IYSTH;
+      CTRANSO(&xx, &yy, 1, mg.nx, mg.ny, 1);
+      if (i == 1) kit::move_to(xx, yy);
+      else kit::line_to(xx, yy);
+    }
+  }
+  const kit::Image b = kit::grab_area();
+  if (const char* keep = std::getenv("ZV_KEEP_MAP_MERC_ALAT")) kit::save_picture(keep);
+  // rows of the two traced lines
+  std::vector<int> rows;
+  for (int y = 0; y < b.height; ++y) {
+    int n = 0;
+    for (int x = 0; x < b.width; ++x) n += b.at(x, y) == green;
+    if (n > b.width / 3 && (rows.empty() || y > rows.back() + 3)) rows.push_back(y);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  for (int r : rows) {
+    // the graticule row nearest the line: the densest row within 30 pixels
+    int best = r;
+    for (int y = std::max(0, r - 30); y < std::min(a.height, r + 31); ++y)
+      if (dots[static_cast<std::size_t>(y)] > dots[static_cast<std::size_t>(best)]) best = y;
+    EXPECT_GE(dots[static_cast<std::size_t>(best)], 30) << r;
+    EXPECT_LE(std::abs(best - r), 1) << "line row " << r << ", graticule row " << best;
+  }
 }
 
 TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cstmap.h"
@@ -380,19 +384,63 @@ TEST_F(ProjNav, MercatorAgreesWithCs2cs) {
     GDSWIZ(k, 1, 1, NAV_FILL, &x, &y, &lo, &la, nret, 0, &c, &s);
     EXPECT_NEAR(la, r.lat, 1e-4);
     EXPECT_NEAR(std::remainder(lo - r.lon, 360.0), 0, 1e-4);
+    // the map entry (longitudes west positive) gives the same position
+    float lonw = -r.lon, mx = 0, my = 0;
+    GDSBLK.IGDS = k;
+    W3FB04(r.lat, lonw, 0, 0, 0, 0, 0, "MERC", mx, my);
+    EXPECT_NEAR(e1 + (mx - 1) * m_per_deg, r.e, 1.0);
+    EXPECT_NEAR(n1 + (my - 1) * 20000.0, r.n, 1.0);
   }
 }
 
-TEST_F(ProjNav, MercatorMapEntryShiftsOneWayAndIgnoresCustomMap) {
+// The map entry over a lattice against PROJ run now (skipped without cs2cs).
+TEST_F(ProjNav, MercatorMapEntryAgreesWithCs2csOnALattice) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  zvtest::ProgDir pd;
+  std::vector<std::pair<float, float>> pts;  // lon east, lat
+  std::string in;
+  // Within 52 degrees of the equator: further poleward the navigation's
+  // single-precision degree factor moves points by a metre or more.
+  for (float lat = -8; lat <= 52; lat += 6.5f)
+    for (float lon = -128; lon <= -12; lon += 11.5f) {
+      pts.emplace_back(lon, lat);
+      in += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+    }
+  pd.write_text("pts.txt", in);
+  const std::string cmd = "cs2cs +proj=longlat +R=6371200 +to +proj=merc +R=6371200 +lat_ts=20 +lon_0=0 -f %.4f < " +
+                          pd.at("pts.txt");
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  GDSBLK.IGDS = gds({1, 121, 500, -10000, 230000, 0, 0, 350000, 20000, 0, 64, 0, 20000});
+  const double e1 = -13584003.1838, n1 = -1050269.1137;  // first point (-10, 130 W)
+  const double dx = 6371200.0 * std::cos(20 * M_PI / 180) * M_PI / 180;
+  std::size_t k = 0;
+  double e = 0, n = 0, z = 0;
+  while (k < pts.size() && std::fscanf(f, "%lf %lf %lf", &e, &n, &z) == 3) {
+    float lonw = -pts[k].first, x = 0, y = 0;
+    W3FB04(pts[k].second, lonw, 0, 0, 0, 0, 0, "MERC", x, y);
+    EXPECT_NEAR(e1 + (x - 1) * dx, e, 1.0) << pts[k].first << " " << pts[k].second;
+    EXPECT_NEAR(n1 + (y - 1) * 20000.0, n, 1.0) << pts[k].first << " " << pts[k].second;
+    ++k;
+  }
+  pclose(f);
+  EXPECT_EQ(k, pts.size());
+}
+
+TEST_F(ProjNav, MercatorMapEntryRoundTripsAndIgnoresCustomMap) {
+  // W3FB05(W3FB04(p)) = p over a lattice: outlines, stations and fronts land
+  // where the fields are.
   GDSBLK.IGDS = gds({1, 121, 500, -10000, 230000, 0, 0, 350000, 20000, 0, 64, 0, 20000});
   CSTMAP.LCSTMAP = true;  // IGDSUS is all zero: would convert nothing
-  float lon = 100, x = 0, y = 0;
-  W3FB04(30, lon, 0, 0, 0, 0, 0, "MERC", x, y);
-  EXPECT_NE(x, 0);
-  float la, lo;
-  W3FB05(x, y, 0, 0, 0, 0, 0, "MERC", la, lo);
-  EXPECT_NEAR(la, 30 - MERC_SHIFT_LAT, 1e-3);
-  EXPECT_NEAR(lo, 100 + MERC_SHIFT_LON, 1e-3);  // west-positive: 1.7 degrees further west
+  for (float lat = -8; lat <= 70; lat += 6.5f)
+    for (float lonw = 10; lonw <= 128; lonw += 9.25f) {  // west-positive, 130 W .. 10 W
+      float lon = lonw, x = 0, y = 0;
+      W3FB04(lat, lon, 0, 0, 0, 0, 0, "MERC", x, y);
+      float la = 0, lo = 0;
+      W3FB05(x, y, 0, 0, 0, 0, 0, "MERC", la, lo);
+      EXPECT_NEAR(la, lat, 1e-4) << lat << " " << lonw;
+      EXPECT_NEAR(std::remainder(lo - lonw, 360.0), 0, 1e-4) << lat << " " << lonw;
+    }
 }
 
 // ---------------------------------------------------------------- dispatch

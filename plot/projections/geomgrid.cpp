@@ -1,0 +1,183 @@
+// Map-geometry grids of a grid known only by its description.
+#include "plot/projections/geomgrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/datafile.h"
+#include "common/gdsblk.h"
+#include "common/gridnav.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "common/text.h"
+#include "plot/projections/gdswiz.h"
+
+namespace zv {
+
+namespace {
+
+constexpr double kDtr = 0.017453292519943295;
+constexpr float kF10 = 2.5256088e-05f;  // Coriolis parameter at 10 degrees
+
+double lon_diff(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+bool south(const int* k) { return (k[9] / 128) % 2 == 1; }
+
+// Coriolis parameter, blended toward the 10-degree value near the equator
+// so that it never vanishes.
+float coriolis(double lat) {
+  float f = static_cast<float>(0.000145444 * std::sin(lat * kDtr));
+  if (std::fabs(f) < kF10) f = f >= 0 ? (f + kF10) / 2 : (f - kF10) / 2;
+  return f;
+}
+
+// Navigation latitude and longitude (east) of every point of the window,
+// in window order (columns fastest).
+void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::vector<float>& lon) {
+  const std::size_t n = static_cast<std::size_t>(nxg) * static_cast<std::size_t>(nyg);
+  std::vector<float> x(n), y(n), c(n), s(n);
+  lat.assign(n, NAV_FILL);
+  lon.assign(n, NAV_FILL);
+  // A cylindrical equidistant GEMPAK grid is navigated from 0: its grid
+  // coordinates are one below the point numbers.
+  const float shift = FILVER.LGEMLL ? 1.0f : 0.0f;
+  for (int j = 0; j < nyg; ++j)
+    for (int i = 0; i < nxg; ++i) {
+      const std::size_t p = static_cast<std::size_t>(j) * nxg + i;
+      x[p] = static_cast<float>(GRIDNAV.IDX1 + i) - shift;
+      y[p] = static_cast<float>(GRIDNAV.IDY1 + j) - shift;
+    }
+  int nret = 0;
+  GDSWIZ(k, 1, static_cast<int>(n), NAV_FILL, x.data(), y.data(), lon.data(), lat.data(), nret, 0,
+         c.data(), s.data());
+}
+
+}  // namespace
+
+float grid_rotation(const int* k, float lon_east) {
+  if (k[0] != 3 && k[0] != 5) return 0.0f;
+  const double sgn = south(k) ? -1.0 : 1.0;
+  double an = 1.0;
+  if (k[0] == 3) {
+    const double p1 = std::fabs(k[11] / 1000.0) * kDtr, p2 = std::fabs(k[12] / 1000.0) * kDtr;
+    if (k[11] == k[12] || std::fabs(p1 - p2) < 1e-9)
+      an = std::sin(p1);
+    else
+      an = std::log(std::cos(p1) / std::cos(p2)) /
+           std::log(std::tan(0.7853981633974483 - p1 / 2) / std::tan(0.7853981633974483 - p2 / 2));
+  }
+  return static_cast<float>(sgn * an * lon_diff(lon_east, k[6] / 1000.0));
+}
+
+void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts, int& status) {
+  if (g_trace)
+    logline("MKLTLNGMPK start " + std::to_string(nx) + " " + std::to_string(ny) + " " + std::to_string(npts));
+  status = 0;
+  auto done = [] {
+    if (g_trace) logline("MKLTLNGMPK end");
+  };
+  const std::string_view name = rtrim(name8);
+  const GridNavBlock& g = GRIDNAV;
+  const int nxg = g.IDX2 - g.IDX1 + 1, nyg = g.IDY2 - g.IDY1 + 1;
+  const bool known = name == "ALAT" || name == "ALON" || name == "FFFF" || name == "DMAP" ||
+                     name == "EDIR" || name == "MSG0" || name == "MSG1" || name == "GRDX" || name == "GRDY";
+  if (!known || result == nullptr || nx <= 0 || ny <= 0 || nxg <= 0 || nyg <= 0) {
+    status = 1;
+    return done();
+  }
+  Gds k = GDSBLK.IGDS;
+  const std::size_t nw = static_cast<std::size_t>(nxg) * static_cast<std::size_t>(nyg);
+  std::vector<float> lat, lon;
+  window_navigation(k, nxg, nyg, lat, lon);
+  std::vector<float> w(nw, 0.0f);
+  const std::string_view proj = g.IPJTYP.view();
+
+  if (name == "ALAT" || name == "ALON") {
+    logline(" CALCULATING GRID POINT LATS/LONS ");
+    for (std::size_t p = 0; p < nw; ++p) {
+      if (name == "ALAT") w[p] = lat[p];
+      // The cylindrical equidistant GEMPAK grids take west-positive longitudes.
+      else w[p] = FILVER.LGEMLL && lon[p] != NAV_FILL ? -lon[p] : lon[p];
+    }
+  } else if (name == "FFFF" || name == "DMAP") {
+    logline(" CALCULATING GRID POINT DMAP/FFFF");
+    const double dxm = static_cast<double>(g.GMESHL) * 1000.0;
+    const double h = south(k.data()) ? -1.0 : 1.0;
+    const double sinltn = std::sin(std::fabs(g.TRULAT) * kDtr);
+    const bool lcc = proj == "NLCC", pst = proj == "NPST", cyl = proj == "MERC" || proj == "LTLN";
+    if (name == "DMAP" && !lcc && !pst && !cyl) {
+      logline(" NO GRID DISTANCE FOR PROJECTION " + std::string(proj));
+      status = 2;
+      return done();
+    }
+    for (int j = 0; j < nyg; ++j)
+      for (int i = 0; i < nxg; ++i) {
+        const std::size_t p = static_cast<std::size_t>(j) * nxg + i;
+        const double phi = lat[p];
+        if (name == "FFFF") {
+          w[p] = coriolis(phi);
+          continue;
+        }
+        double d = dxm;
+        if (pst) {
+          d = dxm * (1 + h * std::sin(phi * kDtr)) / (1 + sinltn);
+        } else if (cyl) {
+          d = dxm * std::cos(phi * kDtr);
+        } else if (nxg > 1) {
+          // Along the row: centred inside, one-sided at the window's ends.
+          const std::size_t a = i == 0 ? p : p - 1, b = i == nxg - 1 ? p : p + 1;
+          const double fac = (a == p || b == p) ? 111111.11 : 55555.555;
+          const double dlat = lat[b] - lat[a];
+          const double cm = std::cos(0.5 * (lat[a] + lat[b]) * kDtr);
+          const double dlon = lon_diff(lon[b], lon[a]) * cm;
+          d = fac * std::sqrt(dlat * dlat + 1e-20 + dlon * dlon);
+        }
+        w[p] = static_cast<float>(d);
+      }
+    if (name == "FFFF") logline(" WRITE FFFF");
+  } else if (name == "EDIR") {
+    logline(" CALCULATING GRID POINT NORTH DIRECTION OFFSET");
+    // The Lambert navigation answers west-positive longitudes.
+    const float sgn = k[0] == 3 ? -1.0f : 1.0f;
+    for (std::size_t p = 0; p < nw; ++p)
+      w[p] = lon[p] == NAV_FILL ? 0.0f : grid_rotation(k.data(), sgn * lon[p]);
+  } else if (name == "MSG0") {
+    std::fill(w.begin(), w.end(), 1.0f);
+  } else if (name == "MSG1") {
+    // The complement of "MSG0", which is 1 everywhere.
+    std::fill(w.begin(), w.end(), 0.0f);
+  } else {
+    const bool x = name == "GRDX";
+    logline(x ? " CALCULATING GRID POINT X DIRECTION" : " CALCULATING GRID POINT Y DIRECTION");
+    for (int j = 0; j < nyg; ++j)
+      for (int i = 0; i < nxg; ++i)
+        w[static_cast<std::size_t>(j) * nxg + i] = static_cast<float>(x ? i + 1 : j + 1);
+  }
+
+  // The thinned sub-area, packed rows nx apart.
+  const int step = std::max(1, GRDSUB.ISBSKP);
+  const int i1 = GRDSUB.IXSQ - g.IDX1 + 1, i2 = GRDSUB.IXEQ - g.IDX1 + 1;
+  const int j1 = GRDSUB.JYSQ - g.IDY1 + 1, j2 = GRDSUB.JYEQ - g.IDY1 + 1;
+  int row = 0;
+  for (int j = 1; j <= nyg && row < ny; j += step) {
+    if (j < j1 || j > j2) continue;
+    int col = 0;
+    for (int i = 1; i <= nxg && col < nx; i += step) {
+      if (i < i1 || i > i2) continue;
+      result[static_cast<std::size_t>(row) * nx + col] = w[static_cast<std::size_t>(j - 1) * nxg + (i - 1)];
+      ++col;
+    }
+    ++row;
+  }
+  done();
+}
+
+}  // namespace zv
