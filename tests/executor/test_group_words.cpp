@@ -87,16 +87,9 @@ class Words : public ::testing::Test {
     GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
   }
   int run(Group& g) {
-    int status = 0;
-    DOIT(g.items, g.delims, static_cast<int>(g.items.size()), g.items, g.delims, st, 3, 2, {},
-         {}, status);
-    return status;
+    return run_group(g, st, 3, 2);
   }
-  std::vector<std::string> calls() const {
-    std::vector<std::string> v;
-    for (auto& r : g_exec_display_log) v.push_back(r.what);
-    return v;
-  }
+  std::vector<std::string> calls() const { return logged_calls(); }
   bool called(std::string_view what) const {
     for (auto& r : g_exec_display_log)
       if (r.what == what) return true;
