@@ -14,7 +14,7 @@
 #include "common/lsectmod.h"
 #include "common/runlog.h"
 #include "common/st_util.h"
-#include "data/getlvl.h"
+#include "data/mpfltn.h"
 #include "executor/execstate.h"
 #include "executor/kernels/gridops.h"
 #include "executor/kernels/stackwrap.h"
@@ -75,12 +75,12 @@ bool read_coordinate(std::string_view text, float& v) {
   return true;
 }
 
-int fetch_into(const char* name, float* plane, int nx, int ny) {
+// Map-geometry grid ("ALAT", "ALON") into a plane.
+int geometry_grid(const char* name, float* plane, int nx, int ny) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
-  Chars<10> nm(name);
-  int x = nx, y = ny, st = 0;
-  GRDGET(nm, plane, x, y, st);
+  int st = 0;
+  MPFLTN(plane, Chars<8>(name).view(), st);
   return st;
 }
 
@@ -91,7 +91,7 @@ Rc distance_grid(ExecCtx& c, float plat, float plon) {
   float* lat = stack_plane(c.stack, d + 1, c.nx, c.ny);
   float* lon = stack_plane(c.stack, d + 2, c.nx, c.ny);
   float* dist = stack_plane(c.stack, d + 3, c.nx, c.ny);
-  if (fetch_into("ALAT", lat, c.nx, c.ny) != 0 || fetch_into("ALON", lon, c.nx, c.ny) != 0)
+  if (geometry_grid("ALAT", lat, c.nx, c.ny) != 0 || geometry_grid("ALON", lon, c.nx, c.ny) != 0)
     return refuse("DIST - NO LATITUDE/LONGITUDE GRIDS");
   // The point itself keeps the value it had: start from zero there.
   std::fill(dist, dist + npts(c), 0.0f);
