@@ -55,6 +55,21 @@ struct StnCfgBlock {
 };
 inline StnCfgBlock STNCFG;
 
+// Custom station-file name of "STIDU NAME" (USER/NAME.DAT), blank when the
+// word came without a usable name.
+inline Chars<10> CSTNFIL;
+
+// A custom station-file name is a plain name: 1 to 10 characters, no folder
+// separator, drive, "..", blank or control character.
+inline bool plain_station_name(std::string_view name) {
+  if (name.empty() || name.size() > 10) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == ' ' || static_cast<unsigned char>(c) < 32)
+      return false;
+  return true;
+}
+
 // CSTGRD: custom grid at start-up (lines 98, 99).
 struct CstGrdBlock {
   bool LCSTGRD = false;  // line 98 == 1

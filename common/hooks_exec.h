@@ -81,6 +81,32 @@ struct ExecHooks {
   // Latitude grid of the current map ("ALAT"); status 0 when delivered.
   // Empty: the executor takes the stored "ALAT" field (MPFLTN, hour 0).
   std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
+  // Replacement of the file change (REOPEN) and of the map window set-up
+  // (SETQCN); empty: the executor calls the data and plotting layers.
+  std::function<void(std::string_view item, int& nx, int& ny, float* plane, int& status)> reopen;
+  std::function<void(float lat, float lon, float extent, int& status)> setqcn;
+  // Section set-ups: status 0 or 1 set up, 2 refused or cancelled, 3 or more
+  // set up and the group evaluated in the new mode.  counters: the six
+  // section counters; n: the last item of the group (restored by the caller).
+  using SectionSetup = std::function<int(
+      std::span<Item> items, std::span<char> delims, int item_count,
+      std::span<const Item> line_items, std::span<const char> line_delims,
+      std::span<float> stack, int nx, int ny, std::span<int> counters, int& n)>;
+  SectionSetup crssctnsetup;
+  SectionSetup timsctnsetup;
+  // Point displays; each returns its status.  cmdarg: the command line in
+  // upper case; answer: the executor's answer line.
+  std::function<int(std::span<float> stack, int nx, int ny, std::string_view cmdarg, int kind)>
+      skewt;  // kind 1 skew-T, 2 Stuve
+  std::function<int(std::span<float> stack, int nx, int ny, std::string_view cmdarg)> tephigram;
+  std::function<int(std::span<float> stack, int nx, int ny, std::string_view cmdarg)> hodograph;
+  std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> bufkit;
+  std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plottrajectory;
+  // Screen texts and help pages ("TEXT", "TXTn", "LTXn"): kind is the first
+  // three characters of the word, page its number.
+  std::function<void(std::string_view kind, int page, std::span<const Item> items,
+                     std::span<const char> delims, int n)>
+      scrntxt;
 
   ExecHooks() { reset(); }
   void reset() {
@@ -153,6 +179,39 @@ struct ExecHooks {
       return std::string(rtrim(t));
     };
     latgrid = nullptr;
+    reopen = nullptr;
+    setqcn = nullptr;
+    crssctnsetup = [this](std::span<Item>, std::span<char>, int, std::span<const Item>,
+                          std::span<const char>, std::span<float>, int, int, std::span<int>,
+                          int&) { return not_available("CRSSCTNSETUP", 2); };
+    timsctnsetup = [this](std::span<Item>, std::span<char>, int, std::span<const Item>,
+                          std::span<const char>, std::span<float>, int, int, std::span<int>,
+                          int&) { return not_available("TIMSCTNSETUP", 2); };
+    skewt = [this](std::span<float>, int, int, std::string_view, int kind) {
+      return not_available(kind == 2 ? "SKEWT (STUVE)" : "SKEWT", 1);
+    };
+    tephigram = [this](std::span<float>, int, int, std::string_view) {
+      return not_available("TEPHIGRAM", 1);
+    };
+    hodograph = [this](std::span<float>, int, int, std::string_view) {
+      return not_available("HODOGRAPH", 1);
+    };
+    bufkit = [this](std::span<float>, int, int, std::string&) { return not_available("BUFKIT", 1); };
+    plottrajectory = [this](std::span<float>, int, int, std::string&) {
+      return not_available("PLOTTRAJECTORY", 1);
+    };
+    scrntxt = [this](std::string_view kind, int page, std::span<const Item>, std::span<const char>,
+                     int) {
+      g_exec_display_log.push_back(
+          {"SCRNTXT", frame(), 0, 0, {}, {}, std::string(kind) + std::to_string(page)});
+    };
+  }
+  // Default of a service that is not built yet: a run-log line, the call
+  // recorded, and the answer the caller treats as "not available".
+  int not_available(std::string_view routine, int answer) {
+    logline(std::string(routine) + " NOT AVAILABLE");
+    g_exec_display_log.push_back({std::string(routine), frame(), 0, 0, {}, {}, "NOT AVAILABLE"});
+    return answer;
   }
   // The frame counter the recording stand-ins note.
   std::function<int()> frame = [] { return static_cast<int>(DSPSET.IFRAME); };

@@ -65,6 +65,10 @@ struct PageHooks {
   // "1PNL": shut the toolkit's windows down and build them again as the
   // start-up does, one graphics pane; answers the new pane (or -1).
   std::function<int()> rebuild_one_panel;
+  // "POPT": the display option page of the word after it (mode 1); "LSVG":
+  // the list of saved pages.
+  std::function<void(std::string_view word, int mode)> setpopt;
+  std::function<void()> lstsvg;
 
   PageHooks() { reset(); }
   void reset() {
@@ -84,6 +88,10 @@ struct PageHooks {
     clrbar = [] {};
     stltln = [](std::string_view, float&, float&) { return 1; };
     rebuild_one_panel = [] { return -1; };
+    setpopt = [](std::string_view w, int) {
+      logline("SETPOPT NOT AVAILABLE: " + std::string(w));
+    };
+    lstsvg = [] { logline("LSTSVG NOT AVAILABLE"); };
   }
 };
 inline PageHooks g_page_hooks;

@@ -145,6 +145,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   const int slots = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(std::max(item_count, 0)), items.size(), delims.size()}));
   const std::int16_t frame_entry = DSPSET.IFRAME;
+  c.slots = slots;
+  c.frame_entry = frame_entry;
   int n = 0;
   enum class End { None, NoData, Abandon, Reset, Pen, Cleanup } end = End::None;
 
@@ -244,8 +246,14 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           end = rc == Rc::Next ? End::Cleanup : map_end(rc);
           break;
         }
+        c.level_start = GRIDHDR.LEVEL;
         S.ICLIMFLG = 0;
-        rec_rewrite_levels(c);
+        // The list is expanded once; later section passes find it expanded.
+        rc = rec_rewrite_levels(c, c.t == 1 && c.l == 1);
+        if (rc != Rc::NotMine) {
+          end = map_end(rc);
+          break;
+        }
         n = c.n;
         LBLSTAT.NITEM = n;
         if (c.t == 1 && c.l == 1) {

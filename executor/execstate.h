@@ -29,6 +29,7 @@ struct ExecState {
   int ISHRMODE = 0;                // shear mode (first word of SHRLYR)
   int ICLIMO = 0;                  // climatology request of the current item
   int ICLIMFLG = 0;                // climatology flag
+  Chars<10> CSYSPRM;               // parameter text of the system-motion words
 };
 
 inline ExecState EXECST;
@@ -67,6 +68,10 @@ struct ExecCtx {
   int status = 0;            // status a handler leaves for the caller
   int macro = 0;             // macro flag at entry
   int t = 1, l = 1;          // time and level index
+  int slots = 0;             // item slots of the group (the rewrites' limit)
+  std::int16_t frame_entry = 0;  // IFRAME at entry
+  Name4 level_start{std::string_view("\0\0\0\0", 4)};  // LEVEL at group start
+  bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };

@@ -1,12 +1,14 @@
 // Row 4 of the dispatch: display-option and stack-control words.  Built so
 // far: the display option word ("DAT...", "BOX...", "DPOS", "DNEG") and the
 // extremum word ("HILO", "MXMN", "MAXS", ...), both handed to the contour
-// display at the end of the group.  The other words of the row answer
-// "not mine" for now.
+// display at the end of the group, and the map words "MAP " and "EMAP".  The
+// other words of the row answer "not mine" for now.
 #include <string_view>
 
+#include "common/hooks_exec.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
+#include "plot/plot.h"
 
 namespace zv {
 
@@ -33,6 +35,12 @@ Rc rec_display_words(ExecCtx& c) {
   if (is_extremum_word(it)) {
     c.extremum = it.sub(1, 4);
     return Rc::Next;
+  }
+  if (it == "MAP " || it == "EMAP") {
+    if (it == "EMAP") PLOTS();
+    g_exec_hooks.dumpmp();
+    // Alone the word ends the group; after other items the group goes on.
+    return c.i == 1 ? Rc::EndReset : Rc::Next;
   }
   return Rc::NotMine;
 }

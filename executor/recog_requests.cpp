@@ -1,5 +1,6 @@
 // Display requests: station identification, station weather, fronts and the
 // trajectory placeholder.
+#include "common/cfgset.h"
 #include "executor/recognisers.h"
 
 namespace zv {
@@ -8,6 +9,8 @@ Rc rec_display_requests(ExecCtx& c) {
   Item& it = c.item(c.i);
   if (it == "STID" || it == "STIDU") {
     c.req_stid = it == "STID" ? 1 : 2;
+    // Without an operand "STIDU" names no custom station file.
+    if (c.req_stid == 2 && !c.stidu_named) CSTNFIL.blank();
     c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
     c.activity = 205;
     return Rc::Display;

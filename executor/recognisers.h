@@ -16,10 +16,14 @@ Rc rec_first_item(ExecCtx& c);
 void rec_rewrite_pres(ExecCtx& c);
 // Mode words, point displays and first-item stepping words (item 1).
 Rc rec_mode_words(ExecCtx& c);
+// Stepping words as item 1 (part of the mode words).
+Rc rec_first_item_stepping(ExecCtx& c);
 // Text and help-screen words (item 1).
 Rc rec_text_words(ExecCtx& c);
-// Level/time operator and anomaly rewrites; may change c.n.
-void rec_rewrite_levels(ExecCtx& c);
+// Level/time operator and anomaly rewrites; may change c.n.  expand: false
+// after the first section level and time, when only the climatology flag is
+// set again.  Answers Rc::EndAbandon when the list would not fit its slots.
+Rc rec_rewrite_levels(ExecCtx& c, bool expand);
 // Row 2: label words.
 Rc rec_label_words(ExecCtx& c);
 // Row 3: words replaced by a two-grid operator (processing continues).
@@ -34,8 +38,16 @@ Rc rec_stepping_words(ExecCtx& c);
 Rc rec_display_requests(ExecCtx& c);
 // Row 10: diagnostic keywords.
 Rc rec_diagnostics(ExecCtx& c);
+// The words of row 10 that prompt for their constant ("SADC" ... "VPOW").
+Rc rec_prompted_constants(ExecCtx& c);
+// Mode words again after a file change that answered 99 in a section: item 1
+// becomes "TIME" or "CROS"; with no section set up the call ends.
+Rc rerun_section_words(ExecCtx& c);
 // Row 11: section rotation, map-geometry, storage words, "VECR", "WAIT".
 Rc rec_geometry_words(ExecCtx& c);
+
+// Plane k (1-based) of the grid stack, or null when it does not fit.
+float* stack_plane_or_null(ExecCtx& c, int k);
 
 // FLGSET answers 0 (not a flag word), 1000 (taken), 999 (taken, end of the
 // group) or 900 (abandon the group).

@@ -1,6 +1,7 @@
 // The shell's services behind the lower layers' hooks.
 #include "shell/install_hooks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/datafile.h"
@@ -99,6 +100,12 @@ void install_lower_hooks() {
   };
   e.clrscrn = [] { CLRSCRN(); };
   e.prtmxn = [](const float* grid, int nx, int ny) { PRTMXN(grid, nx, 1, nx, 1, ny); };
+  e.scrntxt = [](std::string_view kind, int page, std::span<const Item> items,
+                 std::span<const char> delims, int n) {
+    const int have = static_cast<int>(std::min(items.size(), delims.size()));
+    if (have < 1) return;
+    SCRNTXT(kind, page, items.data(), delims.data(), std::min(n, have));
+  };
 
   install_file_services();
 

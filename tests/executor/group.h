@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/hooks_exec.h"
 #include "common/text.h"
+#include "executor/doit.h"
 
 struct Group {
   std::vector<zv::Item> items;
@@ -24,3 +26,18 @@ struct Group {
     }
   }
 };
+
+// Runs the group as the whole line; answers the status.
+inline int run_group(Group& g, zv::GridStack& st, int nx, int ny) {
+  int status = 0;
+  zv::DOIT(g.items, g.delims, static_cast<int>(g.items.size()), g.items, g.delims, st, nx, ny, {},
+           {}, status);
+  return status;
+}
+
+// The services the executor reached, in order.
+inline std::vector<std::string> logged_calls() {
+  std::vector<std::string> v;
+  for (auto& r : zv::g_exec_display_log) v.push_back(r.what);
+  return v;
+}

@@ -51,16 +51,9 @@ class DoitTest : public ::testing::Test {
     MSKSTAT = {};
   }
   int run(Group& g, GridStack& st, int nx = 3, int ny = 2) {
-    int status = 0;
-    DOIT(g.items, g.delims, static_cast<int>(g.items.size()), g.items, g.delims, st, nx, ny, {},
-         {}, status);
-    return status;
+    return run_group(g, st, nx, ny);
   }
-  std::vector<std::string> calls() const {
-    std::vector<std::string> v;
-    for (auto& r : g_exec_display_log) v.push_back(r.what);
-    return v;
-  }
+  std::vector<std::string> calls() const { return logged_calls(); }
   GridStack st{std::size_t{3 * 2 * 40}};
 };
 

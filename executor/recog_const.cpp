@@ -1,0 +1,365 @@
+// Operators with a constant operand.  The operand stands right of its word,
+// so it is met first (items run from right to left) and recognised by
+// looking left; the word itself is then passed over.  Without an operand the
+// arithmetic words prompt for their constant (row 10 of the dispatch).
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/conint.h"
+#include "common/gridhdr.h"
+#include "common/hooks_diag.h"
+#include "common/hooks_exec.h"
+#include "common/lsectmod.h"
+#include "common/runlog.h"
+#include "common/st_util.h"
+#include "data/mpfltn.h"
+#include "executor/execstate.h"
+#include "executor/kernels/gridops.h"
+#include "executor/kernels/stackwrap.h"
+#include "executor/recognisers.h"
+#include "plot/projections/geodesy.h"
+
+namespace zv {
+
+namespace {
+
+// Divisors at or below these magnitudes are refused (operand, prompt).
+constexpr float TINY_OPERAND = 1.0E-20f;
+constexpr float TINY_PROMPT = 1.0E-25f;
+
+const std::string PROMPT_ADD = "S/VADC - INPUT CONSTANT TO ADD ->";
+const std::string PROMPT_SUB = "S/VSBC - INPUT CONSTANT TO SUBTRACT ->";
+const std::string PROMPT_MUL = "S/VMLC - INPUT CONSTANT TO" + std::string(26, ' ') + "MULTIPLY BY ->";
+const std::string PROMPT_DIV = "S/VDVC - INPUT CONSTANT TO" + std::string(26, ' ') + "DIVIDE BY ->";
+const std::string PROMPT_POW =
+    "S/VPOW - INPUT CONSTANT FOR" + std::string(27, ' ') + "POWER TO RAISE BY ->";
+
+std::size_t npts(const ExecCtx& c) {
+  return static_cast<std::size_t>(std::max(c.nx, 0)) * static_cast<std::size_t>(std::max(c.ny, 0));
+}
+
+// Refusal the user sees on the text line (and in the run log).
+Rc refuse(std::string_view text) {
+  EXECST.CPROMPT = text;
+  g_exec_hooks.wtqdxmsg(text);
+  return Rc::Fail;
+}
+
+bool read_real(std::string_view text, float& v) {
+  int nd = 0, ier = 0;
+  ST_CRND(text, v, nd, ier);
+  return ier == 0;
+}
+
+bool read_int(std::string_view text, int& v) {
+  text = rtrim(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+// A whole real number ("-105.25"), for the point of "DIST".
+bool read_coordinate(std::string_view text, float& v) {
+  text = rtrim(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  double d = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(d)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+// Map-geometry grid ("ALAT", "ALON") into a plane.
+int geometry_grid(const char* name, float* plane, int nx, int ny) {
+  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
+  int st = 0;
+  MPFLTN(plane, Chars<8>(name).view(), st);
+  return st;
+}
+
+// "DIST lat lon": distances (m) of every grid point from the point.
+Rc distance_grid(ExecCtx& c, float plat, float plon) {
+  const int d = c.depth;
+  if (!stack_fits(c.stack, d + 3, c.nx, c.ny)) return refuse("DIST - GRID STACK FULL");
+  float* lat = stack_plane(c.stack, d + 1, c.nx, c.ny);
+  float* lon = stack_plane(c.stack, d + 2, c.nx, c.ny);
+  float* dist = stack_plane(c.stack, d + 3, c.nx, c.ny);
+  if (geometry_grid("ALAT", lat, c.nx, c.ny) != 0 || geometry_grid("ALON", lon, c.nx, c.ny) != 0)
+    return refuse("DIST - NO LATITUDE/LONGITUDE GRIDS");
+  // The point itself keeps the value it had: start from zero there.
+  std::fill(dist, dist + npts(c), 0.0f);
+  HDIST(lat, lon, c.nx, c.ny, plat, plon, dist);
+  std::copy(dist, dist + npts(c), lat);
+  c.depth = static_cast<std::int16_t>(d + 1);
+  set_stknam(c.stack, c.depth, "DIST");
+  c.skip = 2;
+  return Rc::Next;
+}
+
+bool vector_word(std::string_view w) { return !w.empty() && w[0] == 'V'; }
+
+// Add, multiply or raise the top grid (and for a vector both components).
+void apply_constant(ExecCtx& c, std::string_view word, float k) {
+  const int planes = vector_word(word) ? 2 : 1;
+  const std::string_view op = word.substr(1, 3);
+  const auto nx16 = static_cast<std::int16_t>(c.nx), ny16 = static_cast<std::int16_t>(c.ny);
+  for (int p = 0; p < planes; ++p) {
+    float* g = stack_plane(c.stack, c.depth - p, c.nx, c.ny);
+    if (op == "ADC" || op == "SBC") {
+      GADDC(g, g, k, c.nx, c.ny, 1, nx16, 1, ny16);
+    } else if (op == "POW") {
+      GPOWER(g, g, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    } else {
+      GMULTC(g, g, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    }
+  }
+}
+
+bool arithmetic_word(std::string_view w) {
+  static constexpr std::string_view words[] = {"SADC", "SSBC", "SMLC", "SDVC", "SPOW",
+                                               "VADC", "VSBC", "VMLC", "VDVC", "VPOW"};
+  for (std::string_view a : words)
+    if (w == a) return true;
+  return false;
+}
+
+// Constant c of the arithmetic words: negated for subtraction, inverted for
+// division (a divisor of magnitude at most `tiny` is refused).
+bool prepare_constant(std::string_view op, float& k, float tiny) {
+  if (op == "SSBC" || op == "VSBC") k = -k;
+  if (op == "SDVC" || op == "VDVC") {
+    if (std::fabs(k) <= tiny) return false;
+    k = 1.0f / k;
+  }
+  return true;
+}
+
+std::string not_a_number(std::string_view op, std::string_view item) {
+  return std::string(rtrim(op)) + " - CONSTANT " + std::string(rtrim(item)) + " IS NOT A NUMBER";
+}
+
+// The operator words that work on the stack need their grids there.  An
+// operand that is no number while the grids are missing is not an operand at
+// all: it is the field the word works on, and the word will prompt later.
+enum class Operand { Take, NotMine, Fail };
+Operand check_operand(ExecCtx& c, std::string_view op, int need, float& k, Rc& fail) {
+  const bool number = read_real(c.item(c.i).view(), k);
+  if (c.depth < need) {
+    if (!number) return Operand::NotMine;
+    logline("DOIT: " + std::string(rtrim(op)) + " - TOO FEW GRIDS ON THE STACK");
+    fail = Rc::Fail;
+    return Operand::Fail;
+  }
+  if (!number) {
+    fail = refuse(not_a_number(op, c.item(c.i).view()));
+    return Operand::Fail;
+  }
+  return Operand::Take;
+}
+
+Rc two_item_words(ExecCtx& c, int k) {
+  ExecState& S = EXECST;
+  const Item& word = c.item(k);
+  S.CLEFTOP = word.sub(1, 8);
+  const std::string_view op = rtrim(S.CLEFTOP.view());
+  const Item& it = c.item(c.i);
+  float v = 0;
+  Rc fail = Rc::Fail;
+  if (k == c.i - 2) {
+    if (!(word == "GTLT")) return Rc::NotMine;
+    float lo = 0, hi = 0;
+    if (!read_real(c.item(c.i - 1).view(), lo)) return refuse(not_a_number(op, c.item(c.i - 1).view()));
+    if (!read_real(it.view(), hi)) return refuse(not_a_number(op, it.view()));
+    CONINT.VMN = lo;
+    CONINT.VMX = hi;
+    c.skip = 2;
+    return Rc::Next;
+  }
+  if (op == "SLIN") {
+    int lv = 0;
+    if (!read_int(it.view(), lv)) return refuse(not_a_number(op, it.view()));
+    LSECTMOD.LSECTON = true;
+    LSECTMOD.ISECLVL = static_cast<float>(lv);
+    c.skip = 1;
+    return Rc::Next;
+  }
+  if (op == "GRTN" || op == "LSTN" || op == "GTNE" || op == "LTNE") {
+    if (!read_real(it.view(), v)) return refuse(not_a_number(op, it.view()));
+    if (op == "GRTN") CONINT.VMN = v + 0.00001f;
+    if (op == "LSTN") CONINT.VMX = v - 0.00001f;
+    if (op == "GTNE") CONINT.VMN = v;
+    if (op == "LTNE") CONINT.VMX = v;
+    c.skip = 1;
+    return Rc::Next;
+  }
+  if (arithmetic_word(op)) {
+    switch (check_operand(c, op, vector_word(op) ? 2 : 1, v, fail)) {
+      case Operand::NotMine: return Rc::NotMine;
+      case Operand::Fail: return fail;
+      case Operand::Take: break;
+    }
+    c.skip = 1;
+    if (!prepare_constant(op, v, TINY_OPERAND)) return refuse("S/VDVC - DIVISION BY ZERO");
+    apply_constant(c, op, v);
+    return Rc::Next;
+  }
+  if (op == "RGTN" || op == "RLTN" || op == "MGTN" || op == "MLTN") {
+    switch (check_operand(c, op, 1, v, fail)) {
+      case Operand::NotMine: return Rc::NotMine;
+      case Operand::Fail: return fail;
+      case Operand::Take: break;
+    }
+    int mode = (op == "RLTN" || op == "MLTN") ? -1 : 1;
+    if (op[0] == 'M') mode *= 10;
+    GRPLAC(stack_plane(c.stack, c.depth, c.nx, c.ny), c.nx, c.ny, 1,
+           static_cast<std::int16_t>(c.nx), 1, static_cast<std::int16_t>(c.ny), v,
+           static_cast<std::int16_t>(mode));
+    c.skip = 1;
+    return Rc::Next;
+  }
+  const std::size_t n = npts(c);
+  if (word.sub(1, 9) == "CALCSYSMO") {
+    S.CSYSPRM = it.view();
+    c.skip = 1;
+    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, c.depth, 1,
+                                                   c.stack.data, c.stack.data, S.CSYSPRM.view());
+    return st == 0 ? Rc::Next : Rc::Fail;
+  }
+  if (op == "SYSRWIND") {
+    if (c.depth < 2) return Rc::Fail;
+    S.CSYSPRM = it.view();
+    std::vector<float> u(stack_plane(c.stack, c.depth - 1, c.nx, c.ny),
+                         stack_plane(c.stack, c.depth - 1, c.nx, c.ny) + n);
+    std::vector<float> w(stack_plane(c.stack, c.depth, c.nx, c.ny),
+                         stack_plane(c.stack, c.depth, c.nx, c.ny) + n);
+    c.skip = 2;
+    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, c.depth, 2, u, w,
+                                                   S.CSYSPRM.view());
+    return st == 0 ? Rc::Next : Rc::Fail;
+  }
+  if (op == "GWFS" || op == "GWFV") {
+    int waves = 0;
+    const bool number = read_int(it.sub(1, 2), waves);
+    const int need = op == "GWFV" ? 2 : 1;
+    if (c.depth < need) return number ? Rc::Fail : Rc::NotMine;
+    if (!number) return refuse(not_a_number(op, it.view()));
+    c.skip = 1;
+    for (int p = need - 1; p >= 0; --p) {
+      float* g = stack_plane(c.stack, c.depth - p, c.nx, c.ny);
+      if (g_diag_hooks.gwfs({g, n}, waves, c.nx, c.ny) != 0) return Rc::Fail;
+    }
+    return Rc::Next;
+  }
+  if (op.substr(0, 4) == "LAPS" || op.substr(0, 4) == "MWND") {
+    c.skip = 1;
+    float* p = stack_plane_or_null(c, c.depth + 1);
+    if (!p) return refuse(std::string(op) + " - GRID STACK FULL");
+    auto& routine = op[0] == 'L' ? g_diag_hooks.calclapse : g_diag_hooks.calcmnwnd;
+    const int st = routine({p, n}, c.depth + 1, c.nx, c.ny, op, it.view());
+    if (st != 0) return Rc::Fail;
+    c.depth = static_cast<std::int16_t>(c.depth + 1);
+    return Rc::Next;
+  }
+  return Rc::NotMine;
+}
+
+// "VDIF", "VTND", "SDIF", "STND": the upper grid or vector minus the one
+// below it; the tendencies per second of the hour pair.
+Rc difference_words(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  const bool vec = it == "VDIF" || it == "VTND";
+  if (!vec && !(it == "SDIF" || it == "STND")) return Rc::NotMine;
+  int st = 0;
+  if (vec) {
+    VSUMDF(c.stack, c.nx, c.ny, c.depth, -1, 1, c.nx, 1, c.ny, st);
+  } else {
+    SSUMDF(c.stack, c.nx, c.ny, c.depth, -1, 1, c.nx, 1, c.ny, st);
+  }
+  if (st != 0) return Rc::Fail;
+  if (it == "VTND" || it == "STND") {
+    const float h = static_cast<float>(GRIDHDR.FHRS[1] - GRIDHDR.FHRS[0]) * 3600.0f;
+    const float k = std::fabs(h) > 0.001f ? 1.0f / h : 1.0f;
+    for (int p = 0; p < (vec ? 2 : 1); ++p) {
+      float* g = stack_plane(c.stack, c.depth - p, c.nx, c.ny);
+      GMULTC(g, g, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    }
+  }
+  c.activity = 205;
+  return Rc::Next;
+}
+
+}  // namespace
+
+Rc rec_constant_operands(ExecCtx& c) {
+  const int i = c.i;
+  if (i >= 3) {
+    int k = i - 2;
+    if (c.item(k) == "GTLT") k = i - 3;
+    float plat = 0, plon = 0;
+    if (k >= 1 && c.item(k) == "DIST" && read_coordinate(c.item(i - 1).view(), plat) &&
+        read_coordinate(c.item(i).view(), plon)) {
+      EXECST.CLEFTOP = "DIST";
+      return distance_grid(c, plat, plon);
+    }
+  }
+  if (i < 2) return Rc::NotMine;
+  const int k = (i >= 3 && c.item(i - 2) == "GTLT") ? i - 2 : i - 1;
+  return two_item_words(c, k);
+}
+
+Rc rec_prompted_constants(ExecCtx& c) {
+  ExecState& S = EXECST;
+  const Item& it = c.item(c.i);
+  const std::string_view op = it.sub(1, 4);
+  if (!arithmetic_word(it.trimmed())) return Rc::NotMine;
+  if (c.depth < (vector_word(op) ? 2 : 1)) {
+    logline("DOIT: " + std::string(op) + " - TOO FEW GRIDS ON THE STACK");
+    return Rc::Fail;
+  }
+  const std::string_view kind = op.substr(1, 3);
+  const std::string* prompt = &PROMPT_POW;
+  if (kind == "ADC") {
+    c.activity = 220;
+    prompt = &PROMPT_ADD;
+  } else if (kind == "SBC") {
+    c.activity = 221;
+    prompt = &PROMPT_SUB;
+  } else if (kind == "MLC") {
+    c.activity = 222;
+    prompt = &PROMPT_MUL;
+  } else if (kind == "DVC") {
+    c.activity = 223;
+    prompt = &PROMPT_DIV;
+  } else {
+    c.activity = 222;
+  }
+  S.CLEFTOP = op;
+  S.CPROMPT = *prompt;
+  g_exec_hooks.wtqdxmsg(*prompt);
+  std::string answer;
+  int st = 0;
+  g_exec_hooks.getcommand(answer, st);
+  if (st != 0) answer.clear();  // nobody can answer: an empty answer
+  S.CANSWR = answer;
+  float v = 0;
+  if (!read_real(S.CANSWR.view(), v)) return refuse(not_a_number(op, answer));
+  if (!prepare_constant(op, v, TINY_PROMPT)) return refuse("S/VDVC - DIVISION BY ZERO");
+  apply_constant(c, op, v);
+  return Rc::Next;
+}
+
+Rc rec_diagnostics(ExecCtx& c) {
+  // The rest of the diagnostic chain comes with the diagnostic dispatch.
+  Rc r = difference_words(c);
+  if (r == Rc::NotMine) r = rec_prompted_constants(c);
+  return r;
+}
+
+}  // namespace zv

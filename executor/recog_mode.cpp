@@ -1,0 +1,308 @@
+// Words that act on the command group as a whole: first-item words, the
+// pressure rewrite, the mode words with their menu and toolbar states, the
+// point displays, the first-item stepping words and the text words.
+#include <algorithm>
+#include <cctype>
+#include <span>
+#include <string>
+
+#include "common/cdspknd.h"
+#include "common/cmdstate.h"
+#include "common/coltab.h"
+#include "common/dspopts.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/hooks_product.h"
+#include "common/lvltim.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/runsta.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "executor/execstate.h"
+#include "executor/recognisers.h"
+#include "kit/kit.h"
+#include "plot/map/mapsave.h"
+#include "plot/map/mapwin.h"
+
+namespace zv {
+
+namespace {
+
+// Menu items and toolbar buttons the mode words keep in step.
+constexpr int MENU_PLAN = 40011, MENU_CROS = 40012, MENU_TIME = 40013;
+constexpr int BTN_PLAN = 40108, BTN_CROS = 40109, BTN_TIME = 40110;
+constexpr int BTN_ZOOM_FIRST = 40137, BTN_ZOOM_LAST = 40142;
+constexpr int BTN_STEPS[] = {40106, 40121, 40107, 40122};
+
+void set_state(int id, kit::ItemState which, bool on) {
+  if (kit::started()) kit::set_item_state(id, which, on);
+}
+bool get_state(int id, kit::ItemState which) {
+  return kit::started() && kit::item_state(id, which);
+}
+void enable(int id, bool on) { set_state(id, kit::ItemState::Enabled, on); }
+void check(int id, bool on) { set_state(id, kit::ItemState::Checked, on); }
+bool checked(int id) { return get_state(id, kit::ItemState::Checked); }
+bool enabled(int id) { return get_state(id, kit::ItemState::Enabled); }
+void zoom_pan_buttons(bool on) {
+  for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) enable(id, on);
+}
+
+bool one_of(const Item& it, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (it == w) return true;
+  return false;
+}
+
+int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
+
+// Menus once a section is set up: the chosen section's button and menu
+// item checked, zoom and pan off, the other views unchecked.
+void section_menus(int btn, int menu, int other_btn, int other_menu) {
+  enable(btn, true);
+  check(btn, true);
+  check(menu, true);
+  zoom_pan_buttons(false);
+  if (checked(BTN_PLAN)) {
+    check(BTN_PLAN, false);
+    check(MENU_PLAN, false);
+  }
+  enable(BTN_PLAN, true);
+  if (enabled(other_btn) && checked(other_btn)) {
+    check(other_btn, false);
+    check(other_menu, false);
+  }
+}
+
+// After a refused section set-up: its button unchecked and disabled, then
+// the short switch back to plan view (the section state is left alone).
+void refused_section(ExecCtx& c, int btn, int menu) {
+  if (checked(btn)) {
+    check(btn, false);
+    check(menu, false);
+  }
+  if (enabled(btn)) enable(btn, false);
+  check(BTN_PLAN, true);
+  check(MENU_PLAN, true);
+  zoom_pan_buttons(true);
+  DSPSTA.LCROS = false;
+  DSPSTA.LTIME = false;
+  c.status = 0;
+  DSPSTA.LPLAN = true;
+}
+
+void drop_placeholder(ExecCtx& c) {
+  if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
+}
+
+Rc section_words(ExecCtx& c, bool cross) {
+  ExecState& S = EXECST;
+  int n = c.n;
+  const int saved_n = c.n;
+  auto& setup = cross ? g_exec_hooks.crssctnsetup : g_exec_hooks.timsctnsetup;
+  const std::span<int> counters(S.ISECT, 6);
+  const int st = setup(c.items.first(static_cast<std::size_t>(c.slots)),
+                       c.delims.first(static_cast<std::size_t>(c.slots)), c.slots, c.line_items,
+                       c.line_delims, c.stack.data, c.nx, c.ny, counters, n);
+  c.n = saved_n;
+  const int btn = cross ? BTN_CROS : BTN_TIME, menu = cross ? MENU_CROS : MENU_TIME;
+  if (st == 0 || st == 1) {
+    section_menus(btn, menu, cross ? BTN_TIME : BTN_CROS, cross ? MENU_TIME : MENU_CROS);
+    DSPSTA.LCROS = cross;
+    DSPSTA.LTIME = !cross;
+    DSPSTA.LPLAN = false;
+    c.status = 0;
+    return Rc::EndPen;
+  }
+  if (st == 2) {
+    refused_section(c, btn, menu);
+    return Rc::EndPen;
+  }
+  if (c.item(1) == (cross ? "CROS" : "TIME")) {
+    drop_placeholder(c);
+    return Rc::EndPen;
+  }
+  return Rc::Next;  // evaluate the group in the new mode
+}
+
+// "AREA" and "PLAN": back to plan view.
+Rc plan_words(ExecCtx& c, bool area) {
+  const bool was_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+  if (was_section) {
+    GRIDHDR.LYROPT = 0;
+    VERTXT.ISTATX = 0;
+    GRIDHDR.LEVEL = LVLTIM.LVLCUR;
+    if (SECTDEF.ITIMST != 1) {
+      GRIDHDR.FHR = IFHRCUR;
+      GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
+    }
+  } else {
+    DSPSET.IFRAME = c.frame_entry;  // no new picture
+  }
+  SECTDEF.ICRSST = 1;
+  SECTDEF.ITIMST = 1;
+  LVLTIM.NTIM = 1;
+  MAPSTA.LAREA = area;
+  CDSPKND = 'M';
+  DSPSTA.LPLAN = true;
+  DSPSTA.ISCTKND = 1;
+  if (was_section) {
+    int st = 0;
+    if (g_exec_hooks.setqcn) {
+      g_exec_hooks.setqcn(990.0f, 990.0f, 990.0f, st);
+    } else {
+      SETQCN(990.0f, 990.0f, 990.0f, st);
+    }
+  }
+  MAPSTA.LAREA = false;
+  check(BTN_PLAN, true);
+  check(MENU_PLAN, true);
+  zoom_pan_buttons(true);
+  for (auto [btn, menu] : {std::pair{BTN_CROS, MENU_CROS}, std::pair{BTN_TIME, MENU_TIME}}) {
+    if (enabled(btn) && checked(btn)) {
+      check(btn, false);
+      check(menu, false);
+    }
+  }
+  DSPSTA.LCROS = false;
+  DSPSTA.LTIME = false;
+  DSPSTA.LPLAN = true;
+  for (int id : BTN_STEPS) enable(id, true);
+  if (area) return Rc::Next;  // "AREA" and its corners go on to FLGSET
+  drop_placeholder(c);
+  return Rc::EndPen;
+}
+
+Rc point_displays(ExecCtx& c) {
+  ExecState& S = EXECST;
+  const Item& it = c.item(1);
+  if (!one_of(it, {"SKEW", "STUV", "TEPH", "HODO", "BUFK", "TRAJ"})) return Rc::NotMine;
+  std::string arg = CMDARG.str();
+  for (char& ch : arg) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  CMDARG = arg;
+  const std::span<float> stack(c.stack.data);
+  std::string answer(S.CANSWR.trimmed());
+  int st = 0;
+  if (it == "SKEW" || it == "STUV" || it == "TEPH" || it == "HODO") {
+    g_exec_hooks.clrscrn();
+    if (it == "SKEW" || it == "STUV") {
+      st = g_exec_hooks.skewt(stack, c.nx, c.ny, arg, it == "SKEW" ? 1 : 2);
+    } else if (it == "TEPH") {
+      st = g_exec_hooks.tephigram(stack, c.nx, c.ny, arg);
+    } else {
+      st = g_exec_hooks.hodograph(stack, c.nx, c.ny, arg);
+    }
+  } else if (it == "BUFK") {
+    st = g_exec_hooks.bufkit(stack, c.nx, c.ny, answer);
+  } else {
+    drop_placeholder(c);
+    if (LOVRLY.LOVRLY) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    DSPSET.NDSPCNT = DSPSET.IFRAME == 0 ? 1 : DSPSET.NDSPCNT + 1;
+    if (!LOVRLY.LOVRLY) g_exec_hooks.dumpmp();
+    LOVRLY.LOVRLY = false;
+    st = g_exec_hooks.plottrajectory(stack, c.nx, c.ny, answer);
+  }
+  S.CANSWR = answer;
+  c.status = st;
+  return Rc::EndReset;
+}
+
+}  // namespace
+
+Rc rec_first_item(ExecCtx& c) {
+  const Item& it = c.item(1);
+  if (one_of(it, {"ANIM", "ANMA", "ANFA"})) {
+    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+    return Rc::EndCleanup;
+  }
+  if (it == "FULG" || it == "NRMG") {
+    LFULG = it == "FULG";
+    SUBSET();
+    return Rc::EndCleanup;
+  }
+  if (it == "POPT") {
+    g_page_hooks.setpopt(c.n >= 2 ? c.item(2).view() : std::string_view(), 1);
+    return Rc::EndPen;
+  }
+  if (it == "LSVG") {
+    g_page_hooks.lstsvg();
+    return Rc::EndPen;
+  }
+  if (it == "SVMP") {
+    LSDMAP(0);
+    return Rc::EndPen;
+  }
+  return Rc::NotMine;
+}
+
+void rec_rewrite_pres(ExecCtx& c) {
+  if (c.n < 1) return;
+  Item& i1 = c.item(1);
+  if (i1 == "PRES" && c.n >= 2 && (c.item(2) == "MMSL" || c.item(2) == "NMSL")) {
+    i1 = "PMSL";
+    for (int k = 3; k <= c.n; ++k) {
+      c.item(k - 1) = c.item(k);
+      c.delim(k - 1) = c.delim(k);
+    }
+    // The freed last slot is blanked so the group keeps no stale copy.
+    c.item(c.n).blank();
+    c.delim(c.n) = ' ';
+    c.n -= 1;
+  } else if (i1 == "MMSL" || i1 == "NMSL") {
+    i1 = "PMSL";
+  }
+}
+
+Rc rec_mode_words(ExecCtx& c) {
+  const Item& it = c.item(1);
+  Rc r = Rc::NotMine;
+  if (one_of(it, {"XSCT", "XSCI", "XSTN", "XSTI", "XSCH", "XSTH", "CROS", "CRSI", "CRSH"})) {
+    r = section_words(c, true);
+  } else if (one_of(it, {"TSCT", "TSCI", "TSTN", "TSTI", "TSCH", "TSTH", "TIME", "TIMI", "TIMH"})) {
+    r = section_words(c, false);
+  } else if (it == "AREA" || it == "PLAN") {
+    r = plan_words(c, it == "AREA");
+  }
+  if (r != Rc::NotMine && r != Rc::Next) return r;
+  const Rc p = point_displays(c);
+  if (p != Rc::NotMine) return p;
+  const Rc s = rec_first_item_stepping(c);
+  if (s != Rc::NotMine) return s;
+  return r;
+}
+
+Rc rerun_section_words(ExecCtx& c) {
+  if (SECTDEF.ITIMST >= 2) {
+    c.item(1) = "TIME";
+  } else if (SECTDEF.ICRSST >= 2) {
+    c.item(1) = "CROS";
+  } else {
+    return Rc::EndReset;
+  }
+  const Rc r = rec_mode_words(c);
+  // "TIME" and "CROS" always end the call; keep that even for a set-up that
+  // answers otherwise.
+  return r == Rc::NotMine || r == Rc::Next ? Rc::EndPen : r;
+}
+
+Rc rec_text_words(ExecCtx& c) {
+  Item& it = c.item(1);
+  int page = 0;
+  if (it == "TEXT") {
+    EXECST.CITEM = "TXT";
+    page = 1;
+  } else if (it.sub(1, 3) == "TXT" || it.sub(1, 3) == "LTX") {
+    EXECST.CITEM = it.view();
+    page = count_digit(it[3]);
+  } else {
+    return Rc::NotMine;
+  }
+  const std::size_t n = static_cast<std::size_t>(std::max(c.n, 0));
+  g_exec_hooks.scrntxt(EXECST.CITEM.sub(1, 3), page, {c.items.data(), n}, {c.delims.data(), n},
+                       c.n);
+  return Rc::EndPen;
+}
+
+}  // namespace zv

@@ -1,0 +1,235 @@
+// Stepping words (file, level, layer, forecast hour, "LVL0", "HOUR"), as item
+// 1 and inside the group; the item-list rewriting of the level and time
+// operators and the anomaly words, and their replacement by the two-grid
+// operators.
+#include <algorithm>
+#include <string>
+
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/datafile.h"
+#include "common/lvltim.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/filestep.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "executor/execstate.h"
+#include "executor/kernels/gridops.h"
+#include "executor/kernels/stackwrap.h"
+#include "executor/recognisers.h"
+
+namespace zv {
+
+namespace {
+
+int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
+
+// Hour value of "HOUR": FHR, nudged at the ends of a time section so that
+// the first and last hours can be told apart (exactly FHR in plan view).
+float hour_value(int t) {
+  float v = static_cast<float>(GRIDHDR.FHR);
+  if (t == 1) v += 0.002f;
+  if (t == SECTDEF.ITIMST) v -= 0.002f;
+  return v;
+}
+
+// LAYER(1) n levels below and LAYER(2) n levels above the current level.
+void set_layer(int n) {
+  int res = 0;
+  GRIDHDR.LAYER[0] = GRIDHDR.LEVEL;
+  SETLVL('-', n, GRIDHDR.LAYER[0], res);
+  GRIDHDR.LAYER[1] = GRIDHDR.LEVEL;
+  SETLVL('+', n, GRIDHDR.LAYER[1], res);
+}
+
+void step_level(char dir, int n) {
+  int res = 0;
+  SETLVL(dir, n, GRIDHDR.LEVEL, res);
+  LVLTIM.LVLCUR = GRIDHDR.LEVEL;
+}
+
+void step_hour(char dir, int n) {
+  int res = 0;
+  SETFHR(dir, n, GRIDHDR.FHR, res);
+  IFHRCUR = GRIDHDR.FHR;
+  SAVLVTM();
+}
+
+int change_file(ExecCtx& c, const Item& it) {
+  float* plane = stack_plane_or_null(c, c.depth + 1);
+  int st = 0;
+  if (g_exec_hooks.reopen) {
+    g_exec_hooks.reopen(it.view(), c.nx, c.ny, plane, st);
+  } else {
+    REOPEN(it.view(), c.nx, c.ny, plane, st);
+  }
+  c.status = st;
+  return st;
+}
+
+bool is_file_word(const Item& it) {
+  const std::string_view w3 = it.sub(1, 3);
+  return it == "SFIL" || w3 == "FIL" || w3 == "FI+" || w3 == "FI-";
+}
+
+// "STIDU NAME": the operand names the custom station file and then triggers
+// the station display itself.
+void take_stidu_operand(ExecCtx& c) {
+  if (c.i < 2 || c.item(c.i - 1).sub(1, 5) != "STIDU") return;
+  const std::string_view name = c.item(c.i).trimmed();
+  if (plain_station_name(name)) {
+    CSTNFIL = name;
+  } else {
+    CSTNFIL.blank();
+  }
+  c.stidu_named = true;
+  c.item(c.i) = "STIDU";
+}
+
+struct Replacement {
+  std::string_view word, scalar, vector;
+};
+constexpr Replacement REPLACEMENTS[] = {
+    {"LYDF", "SDIF", "VDIF"},     {"TMDF", "SDIF", "VDIF"}, {"ANOMLY30", "SDIF", "VDIF"},
+    {"ANOMLY60", "SDIF", "VDIF"}, {"LYSM", "SSUM", "VSUM"}, {"TMSM", "SSUM", "VSUM"},
+    {"LYAV", "SAVR", "VAVR"},     {"TMAV", "SAVR", "VAVR"}, {"TMTN", "STND", "VTND"},
+};
+
+}  // namespace
+
+float* stack_plane_or_null(ExecCtx& c, int k) {
+  if (k < 1 || !stack_fits(c.stack, k, c.nx, c.ny)) return nullptr;
+  return stack_plane(c.stack, k, c.nx, c.ny);
+}
+
+Rc rec_first_item_stepping(ExecCtx& c) {
+  const Item& it = c.item(1);
+  const std::string_view w3 = it.sub(1, 3);
+  const char dir = it[2];
+  const int nstep = count_digit(it[3]);
+  if (it == "SFIL" || it.sub(1, 2) == "FI") {
+    const int st = change_file(c, it);
+    if (st == 0) return Rc::EndCleanup;
+    if (st == 99) return rerun_section_words(c);
+    return Rc::EndReset;
+  }
+  if (w3 == "LV+" || w3 == "LV-" || w3 == "LS+" || w3 == "LS-") {
+    // "LS" counts from the start of the level list: the level at group start
+    // is not taken yet at this point.
+    if (it[1] == 'S') GRIDHDR.LEVEL = std::string_view("\0\0\0\0", 4);
+    step_level(dir, nstep);
+    return Rc::EndCleanup;
+  }
+  if (w3 == "LY+" || w3 == "LY-") {
+    set_layer(nstep);
+    return Rc::EndCleanup;
+  }
+  if (w3 == "FH+" || w3 == "FH-") {
+    step_hour(dir, nstep);
+    return Rc::EndCleanup;
+  }
+  if (it == "HOUR") {
+    if (float* p = stack_plane_or_null(c, c.depth + 1)) ACONST(p, c.nx, c.ny, hour_value(1));
+    return Rc::EndCleanup;
+  }
+  return Rc::NotMine;
+}
+
+Rc rec_stepping_words(ExecCtx& c) {
+  take_stidu_operand(c);
+  const Item& it = c.item(c.i);
+  const std::string_view w3 = it.sub(1, 3);
+  const char dir = it[2];
+  const int nstep = count_digit(it[3]);
+  if (is_file_word(it)) {
+    c.activity = 205;
+    if (c.n >= 2) EXECST.ICLIMO = 1;
+    const int st = change_file(c, it);
+    if (st == 0) return c.n < 2 ? Rc::EndCleanup : Rc::Next;
+    if (st == 99) return rerun_section_words(c);
+    return Rc::EndReset;
+  }
+  if (w3 == "LV+" || w3 == "LV-" || w3 == "LS+" || w3 == "LS-") {
+    if (it[1] == 'S') GRIDHDR.LEVEL = c.level_start;
+    step_level(dir, nstep);
+  } else if (w3 == "LY+" || w3 == "LY-") {
+    set_layer(nstep);
+  } else if (it == "LVL0") {
+    GRIDHDR.LEVEL = c.level_start;
+    LVLTIM.LVLCUR = GRIDHDR.LEVEL;
+  } else if (w3 == "FH+" || w3 == "FH-") {
+    step_hour(dir, nstep);
+  } else if (it == "HOUR") {
+    float* p = stack_plane_or_null(c, c.depth + 1);
+    if (!p) {
+      logline("DOIT: GRID STACK FULL, HOUR NOT PUSHED");
+      return Rc::Fail;
+    }
+    ACONST(p, c.nx, c.ny, hour_value(c.t));
+    c.depth = static_cast<std::int16_t>(c.depth + 1);
+    set_stknam(c.stack, c.depth, "HOUR");
+  } else {
+    return Rc::NotMine;
+  }
+  c.activity = 205;
+  return Rc::Next;
+}
+
+Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
+  const int n = c.n;
+  int m = n;
+  const int cap = std::min<int>(c.slots, static_cast<int>(std::min(c.items.size(), c.delims.size())));
+  for (int i = n; i >= 1; --i) {
+    const Item w = c.item(i);
+    if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = 1;
+    if (w == "CLIMO60" || w == "ANOMLY60") EXECST.ICLIMFLG = 2;
+    if (!expand) continue;
+    const bool ly = w == "LYDF" || w == "LYSM" || w == "LYAV";
+    const bool tm = w == "TMDF" || w == "TMSM" || w == "TMAV" || w == "TMTN";
+    const bool anomaly = w == "ANOMLY30" || w == "ANOMLY60";
+    if (!ly && !tm && !anomaly) continue;
+    // Operand i+1..m evaluated twice: markers around a copy of it.
+    const int last = anomaly ? 2 * m - i + 1 : 2 * m - i + 2;
+    if (last > cap) {
+      logline("DOIT: " + std::string(w.trimmed()) + " NEEDS " + std::to_string(last) +
+              " ITEMS, THE GROUP HAS " + std::to_string(cap) + " - GROUP REFUSED");
+      return Rc::EndAbandon;
+    }
+    if (anomaly) {
+      c.item(m + 1) = w == "ANOMLY30" ? "CLIMO30" : "CLIMO60";
+    } else {
+      c.item(m + 1) = ly ? "LVL2" : "FHR2";
+      c.item(last) = ly ? "LVL1" : "FHR1";
+    }
+    c.delim(m + 1) = ' ';
+    for (int k = i + 1; k <= m; ++k) {
+      c.item(m + 1 + k - i) = c.item(k);
+      c.delim(m + 1 + k - i) = ' ';
+    }
+    c.delim(last) = c.delim(m);
+    c.delim(m) = ' ';
+    m = last;
+  }
+  c.n = m;
+  LBLSTAT.NITEM = m;
+  return Rc::NotMine;
+}
+
+Rc rec_replace_words(ExecCtx& c) {
+  Item& it = c.item(c.i);
+  for (const Replacement& r : REPLACEMENTS) {
+    if (!(it == r.word)) continue;
+    if (c.depth == 2 || c.depth == 4) {
+      it = c.depth == 2 ? r.scalar : r.vector;
+      EXECST.CITEM = it.view();
+      EXECST.CITEM8 = it.sub(1, 8);
+    }
+    break;
+  }
+  return Rc::NotMine;  // processing goes on with the (replaced) item
+}
+
+}  // namespace zv
