@@ -666,7 +666,7 @@ TEST_F(Words, RewriteMustFitTheItemSlots) {
     ASSERT_EQ(g.items.size(), 50u);
     g_fetched.clear();
     EXPECT_EQ(run(g), c.status);
-    if (c.status == 11) EXPECT_TRUE(g_fetched.empty());
+    if (c.status == 11) { EXPECT_TRUE(g_fetched.empty()); }
   }
 }
 
