@@ -1,0 +1,106 @@
+// gemwrite: writes a GEMPAK grid file (a data-management file) from GRIB
+// edition 2 messages, one grid of packing type 5 per field, for test
+// fixtures, fuzzing seeds and benchmarks.
+//
+//   gemwrite [options] OUT.grd MESSAGES.grib2...
+//     --big            integers and reals in big-endian byte order
+//     --mtype N        machine type written in word 26 (default 11)
+//     --imiss N        integer missing value of the file (default -9999)
+//     --rmiss X        real missing value of the file (default -9999.0)
+//     --power N        power-of-ten scaling of every grid record (default 0)
+//     --missing X      missing value of every grid record (default -9999.0)
+//     --parm NAME      parameter name prefix (default "G"; grids are NAME001, ...)
+//
+// Grid identity: time 1 from section 1 (YYMMDD, HHMM), level 0, coordinate
+// 0 (NONE), parameter prefix plus the field number.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/gemwriter.h"
+
+using namespace zv::gemw;
+
+int main(int argc, char** argv) {
+  Spec opt;
+  int power = 0;
+  float missing = -9999.0f;
+  std::string prefix = "G";
+  std::vector<std::string> args;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto value = [&]() -> std::string {
+      if (k + 1 >= argc) {
+        std::fprintf(stderr, "gemwrite: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++k];
+    };
+    if (a == "--big") opt.big_endian = true;
+    else if (a == "--mtype") opt.mtype = std::atoi(value().c_str());
+    else if (a == "--imiss") opt.imiss = std::atoi(value().c_str());
+    else if (a == "--rmiss") opt.rmiss = std::strtof(value().c_str(), nullptr);
+    else if (a == "--power") power = std::atoi(value().c_str());
+    else if (a == "--missing") missing = std::strtof(value().c_str(), nullptr);
+    else if (a == "--parm") prefix = value();
+    else args.push_back(a);
+  }
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: gemwrite [--big] [--mtype N] [--imiss N] [--rmiss X] [--power N] "
+                         "[--missing X] [--parm NAME] OUT.grd MESSAGES.grib2...\n");
+    return 2;
+  }
+  std::vector<Grib2Field> fields;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    std::ifstream in(args[k], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "gemwrite: cannot read %s\n", args[k].c_str());
+      return 1;
+    }
+    const std::vector<unsigned char> m((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!cut_grib2(m, fields)) {
+      std::fprintf(stderr, "gemwrite: %s is not a well-formed GRIB2 file\n", args[k].c_str());
+      return 1;
+    }
+  }
+  if (fields.empty()) {
+    std::fprintf(stderr, "gemwrite: no GRIB2 fields found\n");
+    return 1;
+  }
+  std::vector<Grid> grids;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const Grib2Field& f = fields[k];
+    Grid g;
+    const auto& s1 = f.sec[1];
+    if (s1.size() >= 19) {
+      const int yy = ((s1[12] << 8) | s1[13]) % 100;
+      g.time1 = {yy * 10000 + s1[14] * 100 + s1[15], s1[16] * 100 + s1[17]};
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d", prefix.substr(0, 8).c_str(), static_cast<int>(k + 1) % 1000);
+    g.parm = name;
+    g.nx = f.nx;
+    g.ny = f.ny;
+    g.data = pack_grib2(f, power, missing);
+    grids.push_back(std::move(g));
+  }
+  const int nx = fields[0].nx, ny = fields[0].ny;
+  std::vector<float> navb(256, 0.0f), anlb(128, 0.0f);
+  navb[0] = 1.0f;
+  navb[4] = static_cast<float>(nx);
+  navb[5] = static_cast<float>(ny);
+  Spec s = grid_file(grids, navb, anlb, "CED");
+  s.big_endian = opt.big_endian;
+  s.mtype = opt.mtype;
+  s.imiss = opt.imiss;
+  s.rmiss = opt.rmiss;
+  if (!write_file(args[0], build(s))) {
+    std::fprintf(stderr, "gemwrite: cannot write %s\n", args[0].c_str());
+    return 1;
+  }
+  std::printf("gemwrite: %zu grids written to %s\n", grids.size(), args[0].c_str());
+  return 0;
+}
