@@ -1,0 +1,244 @@
+// Real data-management files (read in place) and damaged files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/endian.h"
+#include "common/runlog.h"
+#include "common/st_util.h"
+#include "gempak/dmfile.h"
+#include "gempak/dmsearch.h"
+#include "support/progdir.h"
+#include "tests/gempak/dmfixture.h"
+#include "tests/gempak/dmwalk.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+namespace gw = zv::gemw;
+
+namespace {
+
+std::string gempak_dir() {
+  const std::string d = zvtest::extdata_dir();
+  return d.empty() ? d : d + "/gempak";
+}
+
+std::vector<unsigned char> slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> dm_samples() {
+  std::vector<std::string> out;
+  const std::string d = gempak_dir();
+  if (d.empty() || !fs::exists(d)) return out;
+  for (const auto& e : fs::directory_iterator(d)) {
+    const auto ext = e.path().extension().string();
+    if (ext == ".grd" || ext == ".sfc" || ext == ".snd" || ext == ".gem") out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(DmReal, EverySampleOpensWithItsDirectory) {
+  const auto files = dm_samples();
+  if (files.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  for (const auto& p : files) {
+    SCOPED_TRACE(p);
+    int ifl = 0, ft = 0, fs = 0, nr = 0, nc = 0, np = 0, nf = 0, iret = 0;
+    DM_OPEN(p, false, false, ifl, ft, fs, nr, nc, np, nf, iret);
+    ASSERT_EQ(iret, 0);
+    const auto ext = fs::path(p).extension().string();
+    const int want = ext == ".grd" ? 3 : ext == ".snd" ? 2 : 1;
+    EXPECT_EQ(ft, want);
+    const DmFile& f = *dm_file(ifl);
+    EXPECT_EQ(static_cast<int>(f.keyrow.size()), f.nrkeys());
+    EXPECT_GT(f.lstrow, 0);
+    EXPECT_GT(f.lstcol, 0);
+    EXPECT_GE(np, 1);
+    if (want == 3) {
+      EXPECT_EQ(f.keyrow, (std::vector<std::string>{"GRID"}));
+      EXPECT_EQ(f.keycol, (std::vector<std::string>{"GDT1", "GTM1", "GDT2", "GTM2", "GLV1", "GLV2", "GVCD",
+                                                    "GPM1", "GPM2", "GPM3"}));
+      EXPECT_EQ(f.parts[0].name, "GRID");
+      std::vector<float> nav(256);
+      int nw = 0;
+      DM_RFHR(ifl, "NAVB", 256, nav, nw, iret);
+      EXPECT_EQ(iret, 0);
+      std::uint32_t u = 0;
+      std::memcpy(&u, &nav[1], 4);
+      const std::string proj = st_detail::unpack4(static_cast<std::int32_t>(u));
+      EXPECT_TRUE(proj == "CED " || proj == "MER " || proj == "STR " || proj == "LCC ") << proj;
+      // Every grid in use names its parameter in readable characters.
+      int r = 0, c = 0;
+      DM_BEGS(ifl, iret);
+      int n = 0;
+      while (DM_NEXT(ifl, r, c, iret), iret == 0) {
+        std::vector<std::int32_t> h(10);
+        DM_RCLH(ifl, c, h, iret);
+        ASSERT_EQ(iret, 0);
+        const std::string parm = st_detail::unpack4(h[7]);
+        for (char ch : parm) EXPECT_TRUE(ch == ' ' || std::isalnum(static_cast<unsigned char>(ch))) << parm;
+        ++n;
+      }
+      EXPECT_GT(n, 0);
+    }
+    DM_CLOS(ifl, iret);
+  }
+}
+
+TEST(DmReal, BigAndLittleEndianSamplesAgree) {
+  const std::string d = gempak_dir();
+  if (d.empty() || !fs::exists(d + "/big_endian.grd")) GTEST_SKIP() << "no GEMPAK samples";
+  struct Dir {
+    DmFile f;
+    std::vector<float> nav, anl;
+  };
+  auto load = [](const std::string& p) {
+    Dir out;
+    int ifl = 0, ft = 0, fs = 0, nr = 0, nc = 0, np = 0, nf = 0, iret = 0;
+    DM_OPEN(p, false, false, ifl, ft, fs, nr, nc, np, nf, iret);
+    EXPECT_EQ(iret, 0);
+    out.f = *dm_file(ifl);
+    out.nav.assign(256, 0.0f);
+    out.anl.assign(128, 0.0f);
+    int nw = 0;
+    DM_RFHR(ifl, "NAVB", 256, out.nav, nw, iret);
+    EXPECT_EQ(iret, 0);
+    DM_RFHR(ifl, "ANLB", 128, out.anl, nw, iret);
+    EXPECT_EQ(iret, 0);
+    return out;
+  };
+  const Dir b = load(d + "/big_endian.grd");
+  const Dir l = load(d + "/little_endian.grd");
+  EXPECT_EQ(b.f.mtype, 11);
+  EXPECT_TRUE(b.f.swap_ints);
+  EXPECT_FALSE(l.f.swap_ints);
+  EXPECT_EQ(b.f.lw, l.f.lw);
+  EXPECT_EQ(b.f.keyrow, l.f.keyrow);
+  EXPECT_EQ(b.f.keycol, l.f.keycol);
+  EXPECT_EQ(b.f.rowhdr, l.f.rowhdr);
+  EXPECT_EQ(b.f.colhdr, l.f.colhdr);
+  EXPECT_EQ(b.f.dmg, l.f.dmg);
+  ASSERT_EQ(b.f.parts.size(), l.f.parts.size());
+  for (std::size_t p = 0; p < b.f.parts.size(); ++p) {
+    EXPECT_EQ(b.f.parts[p].name, l.f.parts[p].name);
+    EXPECT_EQ(b.f.parts[p].lenhdr, l.f.parts[p].lenhdr);
+    EXPECT_EQ(b.f.parts[p].nbits, l.f.parts[p].nbits);
+  }
+  EXPECT_EQ(0, std::memcmp(b.nav.data(), l.nav.data(), 256 * 4));
+  EXPECT_EQ(0, std::memcmp(b.anl.data(), l.anl.data(), 128 * 4));
+}
+
+// Mutations of a file: truncated at every record boundary (and inside the
+// label), label counts and pointers set huge, negative or past the end, the
+// directory words inside the file set the same way.
+std::vector<std::vector<unsigned char>> mutations(const std::vector<unsigned char>& good, bool big) {
+  std::vector<std::vector<unsigned char>> out;
+  for (std::size_t n = 0; n < good.size(); n += 512) {
+    out.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n + 300 < good.size()) out.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n + 300));
+  }
+  const std::int32_t nwords = static_cast<std::int32_t>(good.size() / 4);
+  const std::int32_t vals[] = {INT_MAX, INT_MIN, -1, 0, nwords, nwords + 1, 1 << 20, 13, 45, 129};
+  auto put = [&](std::vector<unsigned char>& b, std::size_t word, std::int32_t v) {
+    unsigned char* p = b.data() + 4 * (word - 1);
+    for (int j = 0; j < 4; ++j)
+      p[j] = static_cast<unsigned char>((static_cast<std::uint32_t>(v) >> (big ? 8 * (3 - j) : 8 * j)) & 0xff);
+  };
+  auto get = [&](std::size_t word) {
+    const unsigned char* p = good.data() + 4 * (word - 1);
+    std::uint32_t u = 0;
+    for (int j = 0; j < 4; ++j) u |= static_cast<std::uint32_t>(p[j]) << (big ? 8 * (3 - j) : 8 * j);
+    return static_cast<std::int32_t>(u);
+  };
+  for (std::size_t w = 8; w <= 31; ++w) {
+    for (auto v : vals) {
+      out.push_back(good);
+      put(out.back(), w, v);
+    }
+  }
+  // Words at the start of each directory area (counts, lengths, flags).
+  for (std::size_t lw : {10, 13, 14, 17, 20, 21, 23}) {
+    const std::int32_t first = get(lw);
+    if (first < 1 || first > nwords) continue;
+    for (std::int32_t k = 0; k < 12 && first + k <= nwords; ++k) {
+      for (auto v : {INT_MAX, -1, nwords + 5, 63}) {
+        out.push_back(good);
+        put(out.back(), static_cast<std::size_t>(first + k), v);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(DmDamaged, MutatedFilesGiveAStatus) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  std::vector<std::pair<std::vector<unsigned char>, bool>> seeds;
+  for (bool big : {false, true})
+    seeds.push_back({gw::build(zvtest::rich_spec({big, big ? 3 : 11, big ? -8888 : -9999, 1.0E31f})), big});
+  const std::string d = gempak_dir();
+  if (!d.empty() && fs::exists(d + "/big_endian.grd")) {
+    seeds.push_back({slurp(d + "/big_endian.grd"), true});
+    seeds.push_back({slurp(d + "/oun_sfc.gem"), false});
+    seeds.push_back({slurp(d + "/merged_nopack.snd"), false});
+  }
+  int refused = 0, total = 0;
+  for (const auto& [good, big] : seeds) {
+    ASSERT_EQ(zvtest::dm_walk([&] {
+                pd.write_bytes("g.dm", good);
+                return pd.at("g.dm");
+              }()),
+              0);
+    for (const auto& m : mutations(good, big)) {
+      pd.write_bytes("m.dm", m);
+      const int st = zvtest::dm_walk(pd.at("m.dm"));
+      ++total;
+      if (st != 0) ++refused;
+    }
+  }
+  runlog_close();
+  EXPECT_GT(refused, 300);
+  EXPECT_GT(total, refused);
+  // Damaged directories are named in the run log.
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("DAMAGED FILE"), std::string::npos);
+  EXPECT_NE(log.find("(label word 11)"), std::string::npos);
+  EXPECT_NE(log.find("pointer area (label word 23)"), std::string::npos);
+}
+
+TEST(DmDamaged, HugeCountsAreRefusedWithTheirField) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  struct Case {
+    int word;
+    std::int32_t value;
+    int iret;
+    const char* field;
+  } cases[] = {{9, 11, DM_DAMAGED, "file headers (label word 9)"},
+               {11, 1 << 28, DM_DAMAGED, "row and column headers (label word 14)"},
+               {12, 13, DM_DAMAGED, "row keys (label word 12)"},
+               {16, -1, DM_DAMAGED, "column keys (label word 16)"},
+               {19, 21, DM_DAMAGED, "parts (label word 19)"},
+               {20, 1 << 30, DM_DAMAGED, "part directory (label word 20)"},
+               {23, -5, DM_DAMAGED, "pointer area (label word 23)"},
+               {21, 1 << 30, 0, "free-space block (label word 21)"}};
+  for (const auto& c : cases) {
+    auto w = gw::build_words(zvtest::rich_spec({false, 11, -9999, -9999.0f}));
+    w[static_cast<std::size_t>(c.word - 1)] = gw::I(c.value);
+    pd.write_bytes("h.dm", gw::to_bytes(gw::Spec{}, w));
+    int ifl, ft, fs, nr, nc, np, nf, iret;
+    DM_OPEN(pd.at("h.dm"), false, false, ifl, ft, fs, nr, nc, np, nf, iret);
+    EXPECT_EQ(iret, c.iret) << c.word;
+    EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find(c.field), std::string::npos) << c.field;
+  }
+  runlog_close();
+  int ier = 0;
+  DM_CLOS(1, ier);
+}
