@@ -242,3 +242,142 @@ TEST(DmDamaged, HugeCountsAreRefusedWithTheirField) {
   int ier = 0;
   DM_CLOS(1, ier);
 }
+
+// Inputs the fuzz target found (fuzz/dm_open.cpp): each gives a status.
+TEST(DmDamaged, FuzzFindingsGiveAStatus) {
+  zvtest::ProgDir pd;
+  const std::string dir = zvtest::source_dir() + "/tests/gempak/fuzzfound";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no findings folder";
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() == ".md") continue;
+    auto b = slurp(e.path().string());
+    const std::string lab = DM_LABEL;
+    if (b.size() < lab.size() || std::memcmp(b.data(), lab.data(), lab.size()) != 0)
+      b.insert(b.begin(), lab.begin(), lab.end());
+    pd.write_bytes("f.dm", b);
+    zvtest::dm_walk(pd.at("f.dm"));
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+}
+
+// The GRIB2 cutter: every field of a multi-field message becomes one grid
+// record whose section blocks hold the message's sections unchanged.
+TEST(GemWrite, Grib2CutterRecordsHoldTheSections) {
+  const std::string p = zvtest::extdata_dir() + "/grib2/ds.maxt.bin";
+  if (!fs::exists(p)) GTEST_SKIP() << "no GRIB2 samples";
+  const auto msg = slurp(p);
+  std::vector<gw::Grib2Field> fields;
+  ASSERT_TRUE(gw::cut_grib2(msg, fields));
+  ASSERT_GE(fields.size(), 2u);
+  for (const auto& f : fields) {
+    EXPECT_GT(f.nx, 0);
+    EXPECT_GT(f.ny, 0);
+    for (int k : {1, 3, 4, 5, 6, 7}) {
+      ASSERT_GE(f.sec[static_cast<std::size_t>(k)].size(), 5u) << k;
+      EXPECT_EQ(f.sec[static_cast<std::size_t>(k)][4], k);
+    }
+  }
+  zvtest::ProgDir pd;
+  for (bool big : {false, true}) {
+    std::vector<gw::Grid> grids;
+    for (const auto& f : fields) {
+      gw::Grid g;
+      g.nx = f.nx;
+      g.ny = f.ny;
+      g.data = gw::pack_grib2(f, 2, 1.0E20f);
+      grids.push_back(g);
+    }
+    auto s = gw::grid_file(grids, std::vector<float>(256, 1.0f), {});
+    s.big_endian = big;
+    s.mtype = big ? 5 : 11;
+    s.imiss = -7777;
+    gw::Layout lay;
+    pd.write_bytes("g2.grd", gw::to_bytes(s, gw::build_words(s, &lay)));
+    int ifl, ft, fs, nr, nc, np, nf, iret;
+    DM_OPEN(pd.at("g2.grd"), false, false, ifl, ft, fs, nr, nc, np, nf, iret);
+    ASSERT_EQ(iret, 0);
+    for (std::size_t g = 0; g < fields.size(); ++g) {
+      const std::int64_t pw = dm_file(1)->pointer_word(1, static_cast<int>(g) + 1, 1);
+      std::int32_t first = 0, len = 0;
+      DM_RINT(1, static_cast<int>(pw), 1, std::span<std::int32_t>(&first, 1), iret);
+      DM_RINT(1, first, 1, std::span<std::int32_t>(&len, 1), iret);
+      std::vector<std::int32_t> hdr(7);
+      DM_RINT(1, first + 1, 7, hdr, iret);
+      EXPECT_EQ(hdr[0], fields[g].nx);
+      EXPECT_EQ(hdr[2], 5);  // packing type
+      EXPECT_EQ(hdr[3], 2);  // scaling power
+      float miss = 0;
+      DM_RFLT(1, first + 8, 1, std::span<float>(&miss, 1), iret);
+      EXPECT_EQ(miss, 1.0E20f);
+      const int nbytes_words = len - 2 - 6;
+      std::vector<unsigned char> b(static_cast<std::size_t>(nbytes_words) * 4);
+      dm_read_bytes(1, first + 9, nbytes_words, b, iret);
+      ASSERT_EQ(iret, 0);
+      std::size_t at = 0;
+      for (int k = 1; k <= 7; ++k) {
+        const auto& sec = fields[g].sec[static_cast<std::size_t>(k)];
+        const std::uint32_t n = gw::be32(&b[at]);
+        ASSERT_EQ(n, sec.size()) << k;
+        EXPECT_TRUE(std::equal(sec.begin(), sec.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 4))) << k;
+        at += 4 + n;
+      }
+    }
+  }
+}
+
+// The grid packings of the writer decoded by the rules of each packing.
+TEST(GemWrite, GridPackingsFollowTheirRules) {
+  auto bits = [](const std::vector<gw::Word>& w, std::size_t from, int nb, std::size_t i) {
+    std::uint64_t v = 0;
+    for (int k = 0; k < nb; ++k) {
+      const std::size_t bit = i * static_cast<std::size_t>(nb) + static_cast<std::size_t>(k);
+      const std::uint32_t word = w[from + bit / 32].bits;
+      v = (v << 1) | ((word >> (31 - bit % 32)) & 1u);
+    }
+    return static_cast<std::uint32_t>(v);
+  };
+  auto real = [](const gw::Word& w) {
+    float f;
+    std::memcpy(&f, &w.bits, 4);
+    return f;
+  };
+  const std::vector<float> v{250.0f, 255.0f, -9999.0f, 300.5f};
+  const auto g = gw::pack_grib(v, 8, 250.0f, 0.5f, true);
+  ASSERT_EQ(g[0].bits, 1u);
+  EXPECT_EQ(bits(g, 6, 8, 0), 0u);
+  EXPECT_EQ(bits(g, 6, 8, 1), 10u);
+  EXPECT_EQ(bits(g, 6, 8, 2), 255u);
+  EXPECT_EQ(bits(g, 6, 8, 3), 101u);
+  const auto n = gw::pack_nmc({1.0f, -2.0f, 3.0f}, 0.0f, 1.0f);
+  EXPECT_EQ(n[6].bits, (1u | (0xfffeu << 16)));
+  EXPECT_EQ(n[7].bits, 3u);
+  // Difference packing: rebuild the values as a reader walks them.
+  const int kx = 3;
+  const std::vector<float> d{-9999.0f, 10.0f, 12.0f, 11.0f, -9999.0f, 9.0f, -9999.0f, -9999.0f, 13.0f};
+  const auto p = gw::pack_dif(d, kx, 6, 1.0f, true);
+  const float first = real(p[5]), scale = real(p[6]), difmin = real(p[7]);
+  std::vector<float> out(d.size(), -9999.0f);
+  bool have = false;
+  float row_start = 0;
+  for (int r = 0; r < 3; ++r) {
+    bool started = false;
+    float prev = 0;
+    for (int i = 0; i < kx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(r * kx + i);
+      const std::uint32_t q = bits(p, 8, 6, k);
+      if (q == 63u) continue;
+      if (!have) {
+        out[k] = prev = row_start = first;
+        have = started = true;
+        continue;
+      }
+      out[k] = (started ? prev : row_start) + difmin + scale * static_cast<float>(q);
+      if (!started) row_start = out[k];
+      started = true;
+      prev = out[k];
+    }
+  }
+  EXPECT_EQ(out, d);
+}
