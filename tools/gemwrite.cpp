@@ -11,7 +11,8 @@
 //     --missing X      missing value of every grid record (default -9999.0)
 //     --parm NAME      parameter name prefix (default "G"; grids are NAME001, ...)
 //
-// Grid identity: time 1 from section 1 (YYMMDD, HHMM), level 0, coordinate
+// Grid identity: time 1 from section 1 (its reference time, forecast hour
+// 0), level 0, coordinate
 // 0 (NONE), parameter prefix plus the field number.
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "gempak/tiutil.h"
 #include "tools/gemwriter.h"
 
 using namespace zv::gemw;
@@ -77,7 +79,15 @@ int main(int argc, char** argv) {
     const auto& s1 = f.sec[1];
     if (s1.size() >= 19) {
       const int yy = ((s1[12] << 8) | s1[13]) % 100;
-      g.time1 = {yy * 10000 + s1[14] * 100 + s1[15], s1[16] * 100 + s1[17]};
+      char text[32];
+      std::snprintf(text, sizeof text, "%02d%02d%02d/%02d%02dF000", yy, s1[14] % 100, s1[15] % 100,
+                    s1[16] % 100, s1[17] % 100);
+      zv::GridTime3 it{};
+      std::array<int, 2> stored{};
+      int ier = 0;
+      zv::TG_CTOI(text, it, ier);
+      if (ier == 0) zv::TG_ITOF(it, stored, ier);
+      if (ier == 0) g.time1 = {stored[0], stored[1]};
     }
     char name[16];
     std::snprintf(name, sizeof name, "%s%03d", prefix.substr(0, 8).c_str(), static_cast<int>(k + 1) % 1000);
