@@ -17,6 +17,12 @@
 
 namespace zv {
 
+bool in_clip_window(int x, int y) {
+  const DevStaBlock& d = DEVSTA;
+  return d.ISX * (x - d.ICLPL) >= 0 && d.ISX * (d.ICLPR - x) >= 0 &&
+         d.ISY * (y - d.ICLPB) >= 0 && d.ISY * (d.ICLPT - y) >= 0;
+}
+
 PlotLayerHooks& plot_layer_hooks() {
   static PlotLayerHooks h;
   return h;
@@ -25,12 +31,6 @@ PlotLayerHooks& plot_layer_hooks() {
 namespace {
 
 constexpr int kMaxLinePts = 10000;
-
-bool inside(int x, int y) {
-  const DevStaBlock& d = DEVSTA;
-  return d.ISX * (x - d.ICLPL) >= 0 && d.ISX * (d.ICLPR - x) >= 0 &&
-         d.ISY * (y - d.ICLPB) >= 0 && d.ISY * (d.ICLPT - y) >= 0;
-}
 
 enum : int { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
 
@@ -57,7 +57,7 @@ void draw_dot(int x, int y) {
 }
 
 void draw_clipped_dot(int x, int y) {
-  if (inside(x, y)) draw_dot(x, y);
+  if (in_clip_window(x, y)) draw_dot(x, y);
 }
 
 void page_record_hline(float x, float y, int pen) {
@@ -132,7 +132,7 @@ void clip_walk(int np, std::span<const int> ix, std::span<const int> iy, const R
   bool prev_out = false;
   for (int i = 0; i < np; ++i) {
     const int x = ix[static_cast<std::size_t>(i)], y = iy[static_cast<std::size_t>(i)];
-    const bool in = inside(x, y);
+    const bool in = in_clip_window(x, y);
     if (in) {
       if (i == 0 || !prev_out) {
         rx.push_back(x);

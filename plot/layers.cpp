@@ -198,6 +198,20 @@ void DSLINE(int iltyp, int ilthw, int iwidth, int iwhw, int& jltyp, int& jlthw, 
   jwhw = d.LWHW;
 }
 
+void put_back_line_state(const DevStaBlock& saved) {
+  DevStaBlock& d = DEVSTA;
+  d.LTYPE = saved.LTYPE;
+  d.LTHW = saved.LTHW;
+  d.LWIDTH = saved.LWIDTH;
+  d.LWHW = saved.LWHW;
+  d.DSEG = saved.DSEG;
+  d.NSEG = saved.NSEG;
+  d.ISEG = saved.ISEG;
+  d.LPENDN = saved.LPENDN;
+  d.DREM = saved.DREM;
+  d.LDOT = saved.LDOT;
+}
+
 void DSSPCL(float size, int iwidth, float& rsize, int& jwidth, int& iret) {
   iret = 0;
   if (size > 0) DEVSTA.SPSIZE = size;

@@ -5,6 +5,7 @@
 //   fills, stroke text) -> H hardware (plot units, toolkit, page records).
 // Every layer routine ends with a status that it sets to 0; only the curve
 // smoothing reports failures (-1, -29).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace zv {
+
+struct DevStaBlock;
 
 // ---- pen primitive and plot window ------------------------------------
 void PLOT(float x, float y, int pen);
@@ -32,6 +35,9 @@ void GSSPCL(float size, int iwidth, int& iret);
 void DSLINE(int iltyp, int ilthw, int iwidth, int iwhw, int& jltyp, int& jlthw, int& jwidth,
             int& jwhw, int& iret);
 void DSSPCL(float size, int iwidth, float& rsize, int& jwidth, int& iret);
+// Puts the line type, width, widening and the dash position back as they
+// were in a copy of the device state taken earlier.
+void put_back_line_state(const DevStaBlock& saved);
 void DSSPLN(int isltyp, int islstr, int isldir, float slsiz, int islwid, int& jsltyp,
             int& jslstr, int& jsldir, float& rslsiz, int& jslwid, int& iret);
 void DSFILL(float size, int ifltyp, float& rsize, int& jfltyp, int& iret);
@@ -114,5 +120,87 @@ PlotLayerHooks& plot_layer_hooks();
 inline int round_half_away(double v) {
   return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
 }
+
+// Half-cell offset n of the stroke fonts as a shift in device units: whole
+// cells of w units, an odd offset adding the half cell h (7 and 4 across,
+// 9 and 5 up: 1 -> 4, -1 -> -3 across; 1 -> 5, -1 -> -4 up).
+inline int half_cell_shift(int n, int w, int h) {
+  if (n % 2 == 0) return (n / 2) * w;
+  return ((n - 1) / 2) * w + h;
+}
+
+// The station (x, y) lies inside the clip window (with the axis signs).
+bool in_clip_window(int x, int y);
+
+// ---- wind barbs and arrows ------------------------------------------------
+// Speeds and directions within 0.1 of -9999 are missing; directions are
+// meteorological (degrees clockwise from the top, where the wind comes from).
+inline bool sym_missing(float v) { return v >= -9999.1f && v <= -9998.9f; }
+
+void GBARB(int np, std::span<const float> x, std::span<const float> y,
+           std::span<const float> lat, std::span<const float> lon, std::span<const float> spd,
+           std::span<const float> dir, int& iret);
+void DBARB(int np, std::span<const float> x, std::span<const float> y,
+           std::span<const float> spd, std::span<const float> dir, int& iret);
+// angle: plot angle (degrees counter-clockwise from +x) from the station to
+// the tip of the staff; side +1 northern, -1 southern hemisphere.
+void IBARB(int ix, int iy, float spd, float angle, int side, float size, int& iret);
+void GARRW(int np, std::span<const float> x, std::span<const float> y,
+           std::span<const float> lat, std::span<const float> lon, std::span<const float> spd,
+           std::span<const float> dir, int& iret);
+void DARRW(int np, std::span<const float> x, std::span<const float> y,
+           std::span<const float> spd, std::span<const float> dir, int& iret);
+// Arrow style: head (1 open, 2 filled), start flag (the arrow starts at the
+// point either way), calm rule (1: a speed below 0.5 draws the head alone).
+// size: device units per two speed units; hdsiz: length of a head stroke.
+void IARRW(int ix, int iy, float spd, float angle, const std::array<int, 3>& style, float size,
+           float hdsiz, int& iret);
+
+// ---- weather, past-weather and special symbols ----------------------------
+// record: the symbol's stroke record (count, then the stroke codes).
+void ISYMB(int ix, int iy, int ixoff, int iyoff, float size, int width,
+           std::span<const int> record, int colour, int& iret);
+void IWTHR(int icode, int ix, int iy, int ixoff, int iyoff, float size, int& iret);
+void IPWTH(int icode, int ix, int iy, int ixoff, int iyoff, float size, int& iret);
+void ISPCL(int icode, int ix, int iy, int ixoff, int iyoff, float size, int& iret);
+void DWTHR(int np, std::span<const float> wcod, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void DPWTH(int np, std::span<const float> wcod, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void DSPCL(int np, std::span<const float> code, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void GWTHR(int np, std::span<const float> wcod, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void GPWTH(int np, std::span<const float> wcod, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+// One symbol code for every point; the value is written beside the last.
+void GSPCL(std::span<const float> lat, std::span<const float> lon, int index, float value, int np,
+           float code, int& iret);
+
+// Stroke records of the three symbol tables; empty for a code without one.
+std::span<const int> wthr_record(int code);
+std::span<const int> pwth_record(int code);
+std::span<const int> spcl_record(int code);
+
+// ---- sky cover and pressure tendency --------------------------------------
+void GSKY(int np, std::span<const float> code, std::span<const float> x,
+          std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+          int& iret);
+void DSKY(int np, std::span<const float> code, std::span<const float> x,
+          std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+          int& iret);
+void ISKY(int icode, int ix, int iy, int ixoff, int iyoff, float size, int& iret);
+void GPTND(int np, std::span<const float> ptnd, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void DPTND(int np, std::span<const float> ptnd, std::span<const float> x,
+           std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
+           int& iret);
+void IPTND(int itend, int ix, int iy, int ixoff, int iyoff, float size, int& iret);
 
 }  // namespace zv

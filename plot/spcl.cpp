@@ -47,16 +47,7 @@ void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret
 
   DSLINE(saved.LTYPE, saved.LTHW, saved.LWIDTH, saved.LWHW, a, b, c, e, ier);
   DSFILL(saved.FILSIZ, saved.IFILTY, fs, ft, ier);
-  d.LTYPE = saved.LTYPE;
-  d.LTHW = saved.LTHW;
-  d.LWIDTH = saved.LWIDTH;
-  d.LWHW = saved.LWHW;
-  d.DSEG = saved.DSEG;
-  d.NSEG = saved.NSEG;
-  d.ISEG = saved.ISEG;
-  d.LPENDN = saved.LPENDN;
-  d.DREM = saved.DREM;
-  d.LDOT = saved.LDOT;
+  put_back_line_state(saved);
   d.FILSIZ = saved.FILSIZ;
   d.IFILTY = saved.IFILTY;
 }

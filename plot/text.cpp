@@ -22,13 +22,6 @@ namespace {
 
 constexpr char kDegree = static_cast<char>(176);
 
-// Half-cell offset n as a shift in cell units (cell w wide; odd offsets
-// add the half cell h).
-int half_cell_shift(int n, int w, int h) {
-  if (n % 2 == 0) return (n / 2) * w;
-  return ((n - 1) / 2) * w + h;
-}
-
 void stroke_text(int font, int ix, int iy, std::string_view line, int ixoff, int iyoff,
                  float rot, float size, bool aspect) {
   const DevStaBlock& d = DEVSTA;
