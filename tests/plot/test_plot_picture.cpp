@@ -1,12 +1,13 @@
 // The plotting layers drawing through the kit's headless backend: geometry
-// checked on the kit's recording, and a golden sheet of both stroke fonts,
-// every dash pattern and the fills.
+// checked on the kit's recording, a golden sheet of both stroke fonts, every
+// dash pattern and the fills, and a golden sheet of the station symbols.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/coltab.h"
 #include "kit/kit.h"
 #include "plot_rec.h"
 #include "support/golden.h"
@@ -92,6 +93,81 @@ void draw_sheet() {
   DEVSTA.ITXSTY = 0;
 }
 
+void label(int x, int y, int code) {
+  int ier = 0;
+  colour(150, 150, 150);
+  ITEXT1(x, y, std::to_string(code), 0, 0, 0.0f, 1.0f, ier);
+}
+
+// Every station symbol: present weather 0-99 and the extra codes, past
+// weather, sky cover 0-9, tendency 0-8, special symbols 0-50 and barbs of 0
+// to 150 by 5 in both hemispheres.  The table symbols are drawn large (2.5
+// times the usual size, heavy dots in proportion) so that they can be read.
+void draw_symbol_sheet() {
+  SYMSET.ISTNCLR[0] = kit::rgb(0, 0, 0);        // sky cover
+  SYMSET.ISTNCLR[2] = kit::rgb(0, 0, 170);      // present weather, special
+  SYMSET.ISTNCLR[4] = kit::rgb(140, 0, 140);    // tendency
+  SYMSET.ISTNCLR[6] = kit::rgb(0, 120, 0);      // past weather
+  SYMSET.ISTNCLR[7] = kit::rgb(200, 0, 0);      // wind
+  COLTAB.IBKGCLR = kit::rgb(255, 255, 255);
+  int ier = 0;
+  GSCOLR(kit::rgb(220, 110, 0), ier);  // the letters H and L
+  DEVSTA.SYMBAS = 5.0f;
+  DEVSTA.SYMFAC = 3.5f;
+  DEVSTA.LWHW = 1;  // widen in software so that the heavy dots show
+  DEVSTA.LWIDTH = 1;
+  auto wx = [&](int code, float x, float y) {
+    float c = static_cast<float>(code);
+    int o = 0;
+    GWTHR(1, {&c, 1}, {&x, 1}, {&y, 1}, {&o, 1}, {&o, 1}, ier);
+  };
+  std::vector<int> codes;
+  for (int c = 0; c <= 99; ++c) codes.push_back(c);
+  for (int c : {103, 104, 105, 107, 201, 202, 203}) codes.push_back(c);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int x = 40 + 56 * static_cast<int>(i % 10), y = 1050 - 56 * static_cast<int>(i / 10);
+    label(x - 22, y + 22, codes[i]);
+    wx(codes[i], static_cast<float>(x), static_cast<float>(y));
+  }
+  for (int c = 3; c <= 9; ++c) {
+    const int y = 1050 - 56 * (c - 3);
+    label(640, y + 22, c);
+    float code = static_cast<float>(c), x = 660, yy = static_cast<float>(y);
+    int o = 0;
+    GPWTH(1, {&code, 1}, {&x, 1}, {&yy, 1}, {&o, 1}, {&o, 1}, ier);
+  }
+  for (int c = 0; c <= 10; ++c) {  // 10: missing
+    const int y = 1050 - 56 * c;
+    label(722, y + 22, c);
+    plot::surface().colour_rgb(SYMSET.ISTNCLR[0]);
+    ISKY(c, 745, y, 0, 0, 4.4f, ier);
+  }
+  for (int t = 0; t <= 8; ++t) {
+    const int y = 1050 - 56 * t;
+    label(800, y + 22, t);
+    plot::surface().colour_rgb(SYMSET.ISTNCLR[4]);
+    IPTND(t, 830, y, 0, 0, 26.4f, ier);
+  }
+  float rs;
+  int rw;
+  DSSPCL(0.8f, 1, rs, rw, ier);
+  for (int c = 0; c <= 50; ++c) {
+    const int x = 40 + 64 * (c % 13), y = 430 - 64 * (c / 13);
+    label(x - 22, y + 26, c);
+    float code = static_cast<float>(c), fx = static_cast<float>(x), fy = static_cast<float>(y);
+    int o = 0;
+    DSPCL(1, {&code, 1}, {&fx, 1}, {&fy, 1}, {&o, 1}, {&o, 1}, ier);
+  }
+  DEVSTA.LWIDTH = 1;
+  for (int i = 0; i <= 30; ++i) {  // barbs from the north, northern then southern side
+    const float x = static_cast<float>(25 + 28 * i), d = 0;
+    for (int side : {1, -1}) {
+      const float y = side > 0 ? 110.0f : 20.0f, s = static_cast<float>(5 * i * side);
+      DBARB(1, {&x, 1}, {&y, 1}, {&s, 1}, {&d, 1}, ier);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(PlotPicture, LinesAndFillsReachTheKitInPixels) {
@@ -141,4 +217,15 @@ TEST(PlotPicture, GoldenSheet) {
   ASSERT_EQ(kit::save_picture(out), 0);
   // a small tolerance for anti-aliasing differences between builds
   EXPECT_EQ(zvtest::match_golden(out, "tests/plot/golden/plot_sheet.png"), "");
+}
+
+TEST(PlotPicture, GoldenSymbolSheet) {
+  pane(900, 1100);
+  draw_symbol_sheet();
+  zvtest::ProgDir pd;
+  const std::string out = pd.at("symbol_sheet.png");
+  ASSERT_EQ(kit::save_picture(out), 0);
+  EXPECT_EQ(zvtest::match_golden(out, "tests/plot/golden/symbol_sheet.png"), "");
+  SYMSET = SymSetBlock{};
+  COLTAB = ColTabBlock{};
 }

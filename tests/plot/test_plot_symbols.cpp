@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "common/coltab.h"
+#include "map_fixture.h"
+#include "plot/map/ctrans.h"
 #include "plot_rec.h"
+#include "support/progdir.h"
 #include "sym_rec.h"
 
 using namespace zv;
@@ -322,4 +325,55 @@ TEST_F(Symbols, TendencySymbolBesideTheAmount) {
   rec.clear();
   tend(2015, 0, 1300);  // outside the clip window: nothing
   EXPECT_TRUE(rec.empty());
+}
+
+TEST_F(Symbols, PressureCentreOnTheMap) {
+  zvtest::ProgDir pd;
+  zvtest::sample_grid_211();
+  int st = 0;
+  SETQCN(40, 100, 20, st);
+  ASSERT_LT(MAPWIN.XLLFT, 1.0e29f);
+  zvtest::fresh_plot_state();
+  IPLTWIN = PltWinBlock{};
+  rec.install();
+  rec.clear();  // the map background drawn by the window set-up
+  float rs;
+  int rw, ier = -1;
+  DSSPCL(1.0f, 2, rs, rw, ier);
+  GSCLR2(-1, 0x00ff00, ier);
+  const float lat = 40, lon = 460;  // folds to 100 W
+  GSPCL({&lat, 1}, {&lon, 1}, 0, 1012.7f, 1, 13.0f, ier);
+  EXPECT_EQ(ier, 0);
+  EXPECT_EQ(IPLTWIN.IYSTH, MAPWIN.IYSTH);
+  EXPECT_EQ(IPLTWIN.IXWST, MAPWIN.IXWST);
+  // the filled L at the independent Lambert position of the centre
+  ASSERT_EQ(rec.fills.size(), 1u);
+  EXPECT_EQ(rec.fills[0].colour, 0x00ff00);
+  double gx, gy;
+  zvtest::lambert_211(40, 100, gx, gy);
+  const double px = (gx - MAPWIN.XLLFT) / (MAPWIN.XURHT - MAPWIN.XLLFT) * SCRPRM.W;
+  const double py = (gy - MAPWIN.YLLFT) / (MAPWIN.YURHT - MAPWIN.YLLFT) * SCRPRM.H;
+  int minx = 1 << 30, maxx = -minx, miny = minx, maxy = -minx;
+  for (const auto& p : rec.fills[0].pts) {
+    minx = std::min(minx, p.first);
+    maxx = std::max(maxx, p.first);
+    miny = std::min(miny, p.second);
+    maxy = std::max(maxy, p.second);
+  }
+  // grid columns 2..10 and rows 1..10 of the L around the centre (6, 6)
+  EXPECT_NEAR(minx, px - 8, 2.0);
+  EXPECT_NEAR(maxx, px + 8, 2.0);
+  EXPECT_NEAR(miny, py - 10, 2.0);
+  EXPECT_NEAR(maxy, py + 8, 2.0);
+  // the value, truncated, written once beside it: the same strokes as the
+  // labelled text symbol itself draws
+  const auto drawn = rec.lines;
+  ASSERT_FALSE(drawn.empty());
+  rec.clear();
+  float ux = 0, uy = 0;
+  ASSERT_TRUE(earth_to_plot(40, 100, ux, uy));
+  ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(ux), plot::user_to_pixel_y(uy), "1012", 4, ier);
+  ASSERT_FALSE(rec.lines.empty());
+  ASSERT_EQ(drawn.size(), rec.lines.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i].pts, rec.lines[i].pts);
 }
