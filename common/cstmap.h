@@ -13,6 +13,10 @@ struct CstMapBlock {
 // CSTCTR: centre latitude, centre longitude and extent, in thousandths.
 inline int CSTCTR[3] = {0, 0, 0};
 
+// Western longitude of the latitude-longitude user grid plus one degree, in
+// thousandths (set with the grid).
+inline int ICSTLON = 0;
+
 inline CstMapBlock CSTMAP;
 
 }  // namespace zv

@@ -14,15 +14,13 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "plot/projections/usergrid.h"
 #include "shell/interp_services.h"
 
 namespace zv {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kD2R = kPi / 180.0;
-constexpr double kRe = 6371200.0;  // metres
 
 // A grid-file name must be a plain name inside USER.
 bool plain_name(std::string_view n) {
@@ -52,12 +50,6 @@ bool next_real(std::string& s, float& v) {
   }
   v = static_cast<float>(d);
   return true;
-}
-
-int east_k(double lon) {  // longitude (east positive) to thousandths 0..360000
-  double l = std::fmod(lon, 360.0);
-  if (l < 0) l += 360.0;
-  return static_cast<int>(std::lround(l * 1000.0));
 }
 
 int west_pos(int v) {  // the sign rule of the navigation: west-positive degrees * 1000
@@ -152,70 +144,58 @@ void USERNAVSET_least() {
     CSTGRD.LCSTPND = false;
     return;
   }
-  const int nx = std::max(CSTMAP.NXCST, 2), ny = std::max(CSTMAP.NYCST, 2);
-  const double latc = CSTMAP.FLATCNT, lonc = CSTMAP.FLONCNT;
-  const double ext = std::fabs(CSTMAP.FLATDST) > 0 ? std::fabs(CSTMAP.FLATDST) : 20.0;
+  // A user map without an extent takes 20 degrees.
+  if (CSTMAP.FLATDST == 0.0f) CSTMAP.FLATDST = 20.0f;
+  CSTMAP.FLATDST = std::fabs(CSTMAP.FLATDST);
   us.fill(0);
-  us[1] = nx;
-  us[2] = ny;
-  if (CSTMAP.IGRIDSEL == 0) {  // latitude-longitude: extent in degrees of latitude
-    double dlat = ext / (ny - 1);
-    double c = std::cos(std::min(std::fabs(latc), 80.0) * kD2R);
-    double dlon = dlat / c;
-    double lat1 = std::max(-90.0, latc - ext / 2), lat2 = std::min(90.0, latc + ext / 2);
-    double lon1 = lonc - dlon * (nx - 1) / 2, lon2 = lonc + dlon * (nx - 1) / 2;
+  us[1] = us[2] = USERGRID_SIZE;
+  if (CSTMAP.IGRIDSEL == 0) {
+    int nlat = 0, wlon = 0, slat = 0, elon = 0, dlat = 0, dlon = 0;
+    USERGRIDLTLNCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nlat, wlon, slat, elon, dlat,
+                     dlon);
     us[0] = 0;
-    us[3] = static_cast<int>(std::lround(lat1 * 1000));
-    us[4] = east_k(lon1);
+    us[3] = nlat;
+    us[4] = wlon;
     us[5] = 128;
-    us[6] = static_cast<int>(std::lround(lat2 * 1000));
-    us[7] = east_k(lon2);
-    us[8] = static_cast<int>(std::lround(dlon * 1000));
-    us[9] = static_cast<int>(std::lround(dlat * 1000));
-    us[10] = 64;
-    return;
-  }
-  // Conformal grids: extent in degrees of latitude across the rows.
-  const double dm = ext * 111200.0 / (ny - 1);  // mesh in metres
-  const double ci = (nx - 1) / 2.0, cj = (ny - 1) / 2.0;
-  double lat1 = latc, lon1 = lonc;
-  if (CSTMAP.IGRIDSEL == 5) {  // polar stereographic, true latitude 60
-    const double h = latc < 0 ? -1.0 : 1.0;
-    const double sf = 1.0 + std::sin(60.0 * kD2R);
-    double rc = kRe * sf * std::cos(latc * kD2R) / (1.0 + h * std::sin(latc * kD2R));
-    double xc = 0.0, yc = -h * rc;  // the centre lies on the orientation meridian
-    double x1 = xc - ci * dm, y1 = yc - cj * dm;
-    double r1 = std::hypot(x1, y1);
-    double a = std::atan2(x1, -h * y1);
-    lat1 = h * (90.0 - 2.0 * std::atan(r1 / (kRe * sf)) / kD2R);
-    lon1 = lonc + a / kD2R;
+    us[6] = slat;
+    us[7] = elon;
+    us[8] = dlat;
+    us[9] = dlon;
+    us[10] = 0;
+  } else if (CSTMAP.IGRIDSEL == 5) {
+    int nx = 0, ny = 0, lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
+    USERGRIDNPSTCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nx, ny, lat1, lon1, dx,
+                     iproj);
     us[0] = 5;
-    us[9] = h < 0 ? 128 : 0;
-    us[11] = static_cast<int>(std::lround(h * 60000));
-  } else {  // Lambert conformal, tangent at FLATTANCONE
-    double t0 = CSTMAP.FLATTANCONE != 0 ? CSTMAP.FLATTANCONE : 40.0;
-    double p0 = t0 * kD2R;
-    double n = std::sin(p0);
-    double F = std::cos(p0) * std::pow(std::tan(kPi / 4 + p0 / 2), n) / n;
-    auto rho = [&](double lat) { return kRe * F / std::pow(std::tan(kPi / 4 + lat * kD2R / 2), n); };
-    double rc = rho(latc);
-    double x1 = -ci * dm, y1 = -rc - cj * dm;  // y measured from the cone's apex
-    double r1 = std::copysign(std::hypot(x1, y1), n);
-    double th = std::atan2(x1, -y1);
-    lat1 = (2.0 * std::atan(std::pow(kRe * F / r1, 1.0 / n)) - kPi / 2) / kD2R;
-    lon1 = lonc + th / n / kD2R;
+    us[1] = nx;
+    us[2] = ny;
+    us[3] = lat1;
+    us[4] = lon1;
+    us[5] = 8;
+    us[6] = static_cast<int>(CSTMAP.FLONCNT * 1000.0f);  // orientation: the centre meridian
+    us[7] = us[8] = dx;
+    us[9] = iproj;
+    us[10] = 64;
+    us[11] = iproj == 128 ? -60000 : 60000;
+  } else {
+    // A cone tangent at the equator has no apex: such a map takes 40 degrees.
+    if (CSTMAP.FLATTANCONE == 0.0f) {
+      logline("USERNAVSET: TANGENT LATITUDE 0 REPLACED BY 40");
+      CSTMAP.FLATTANCONE = 40.0f;
+    }
+    int lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
+    USERGRIDNLCCCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, CSTMAP.FLATTANCONE, lat1,
+                     lon1, dx, iproj);
     us[0] = 3;
-    us[9] = 0;
-    us[11] = static_cast<int>(std::lround(t0 * 1000));
-    us[12] = us[11];
+    us[3] = lat1;
+    us[4] = lon1;
+    us[5] = 8;
+    us[6] = static_cast<int>(CSTMAP.FLONCNT * 1000.0f);  // orientation: the centre meridian
+    us[7] = us[8] = dx;
+    us[9] = iproj;
+    us[10] = 64;
+    us[11] = us[12] = static_cast<int>(CSTMAP.FLATTANCONE * 1000.0f);
   }
-  us[3] = static_cast<int>(std::lround(lat1 * 1000));
-  us[4] = east_k(lon1);
-  us[5] = 8;
-  us[6] = east_k(lonc);
-  us[7] = static_cast<int>(std::lround(dm));
-  us[8] = us[7];
-  us[10] = 64;
 }
 
 bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {

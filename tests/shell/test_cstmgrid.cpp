@@ -6,6 +6,7 @@
 #include "common/cstmap.h"
 #include "common/gdsblk.h"
 #include "common/gridnav.h"
+#include "plot/projections/usergrid.h"
 #include "shell/cstmgrid.h"
 
 using namespace zv;
@@ -70,13 +71,31 @@ TEST_F(InterpFixture, CstmgridMissingFile) {
 TEST_F(InterpFixture, CstmgridCentreNpstSouth) {
   run("CSTMGRID -70.0 -110.0 30.0 NPST");
   EXPECT_EQ(CSTMAP.IGRIDSEL, 5);
-  EXPECT_EQ(GDSBLK.IGDSUS[9], 128);
-  EXPECT_EQ(GDSBLK.IGDS[6], 250000);
+  // the description holds what the user-grid routine answers
+  float lon = -110;
+  int nx = 0, ny = 0, lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
+  USERGRIDNPSTCALC(-70, lon, 30, nx, ny, lat1, lon1, dx, iproj);
+  const Gds& us = GDSBLK.IGDSUS;
+  EXPECT_EQ(us[0], 5);
+  EXPECT_EQ(us[1], 50);
+  EXPECT_EQ(us[2], 50);
+  EXPECT_EQ(us[3], lat1);
+  EXPECT_EQ(us[4], lon1);
+  EXPECT_EQ(us[5], 8);
+  EXPECT_EQ(us[6], -110000);  // orientation: the centre meridian
+  EXPECT_EQ(us[7], dx);
+  EXPECT_EQ(us[8], dx);
+  EXPECT_EQ(us[9], 128);
+  EXPECT_EQ(us[10], 64);
+  EXPECT_EQ(GDSBLK.IGDS, us);
   EXPECT_FLOAT_EQ(GRIDNAV.TRULAT, -60.0f);
   EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, 110.0f);
   EXPECT_EQ(CMAPTYPE.view(), "NPST");
-  // the centre sits half-way across the grid: pole column at the middle
-  EXPECT_NEAR(GRIDNAV.GPOLEI, 25.5f, 0.01f);
+  // 20 degrees from the pole with an extent of 30: the pole is on the map
+  EXPECT_GT(GRIDNAV.GPOLEI, 1.0f);
+  EXPECT_LT(GRIDNAV.GPOLEI, 50.0f);
+  EXPECT_GT(GRIDNAV.GPOLEJ, 1.0f);
+  EXPECT_LT(GRIDNAV.GPOLEJ, 50.0f);
 }
 
 TEST_F(InterpFixture, CstmgridCentreNorthAndLambert) {
@@ -91,11 +110,34 @@ TEST_F(InterpFixture, CstmgridCentreNorthAndLambert) {
   EXPECT_FLOAT_EQ(GRIDNAV.TRULAT, 35.0f);
   EXPECT_LT(GRIDNAV.ALAT11, 40.0f);
   EXPECT_GT(GRIDNAV.ALON11, 100.0f);  // the first point is west of the centre
+  EXPECT_EQ(GDSBLK.IGDS[5], 8);
+  EXPECT_EQ(GDSBLK.IGDS[6], 260000);  // the centre longitude, brought into 0..360
+  EXPECT_EQ(GDSBLK.IGDS[10], 64);
+  EXPECT_EQ(GDSBLK.IGDS[11], 35000);
+  EXPECT_EQ(GDSBLK.IGDS[12], 35000);
   run("CSTMGRID 40.0 -100.0 25.0 LTLN");
   EXPECT_EQ(GDSBLK.IGDS[0], 0);
   EXPECT_EQ(GRIDNAV.IPJTYP.view(), "LTLN");
-  EXPECT_NEAR(GDSBLK.IGDS[3], 27500, 1);
-  EXPECT_NEAR(GDSBLK.IGDS[6], 52500, 1);
+  // 1.5 times the extent north and east of the centre, half that south and
+  // west, a fiftieth of it between points
+  const int want[11] = {0, 50, 50, 77500, 241250, 128, 21250, 297500, 750, 750, 0};
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(GDSBLK.IGDS[k], want[k]) << k;
+  EXPECT_EQ(ICSTLON, 242250);
+}
+
+TEST_F(InterpFixture, CstmgridLambertTangentZeroAndPoleCentre) {
+  run("CSTMGRID 40.0 -100.0 25.0 0.0 NLCC");
+  EXPECT_FLOAT_EQ(CSTMAP.FLATTANCONE, 40.0f);  // a flat cone cannot be navigated
+  EXPECT_EQ(GDSBLK.IGDS[11], 40000);
+  run("CSTMGRID -40.0 -100.0 25.0 30.0 NLCC");
+  EXPECT_FLOAT_EQ(CSTMAP.FLATTANCONE, -30.0f);  // the tangent takes the centre's side
+  EXPECT_EQ(GDSBLK.IGDS[9], 128);
+  EXPECT_EQ(GDSBLK.IGDS[11], -30000);
+  run("CSTMGRID 90.0 -100.0 20.0 NPST");
+  EXPECT_EQ(GDSBLK.IGDS[0], 5);
+  EXPECT_GT(GDSBLK.IGDS[7], 10000);  // a real mesh
+  EXPECT_GT(GRIDNAV.GPOLEI, 1.0f);
+  EXPECT_LT(GRIDNAV.GPOLEI, 50.0f);
 }
 
 TEST_F(InterpFixture, CstmgridRestore) {
