@@ -68,12 +68,17 @@ class NavSwitches {
   bool lintgrb_, lcstmap_, ctcalc_;
 };
 
-// Four neighbours and weights of every output point.
+// Four neighbours and weights of every output point, with the work arrays
+// of the navigation.  One set is kept between calls: fresh arrays of this
+// size cost more in page faults than the interpolation itself.
 struct Stencil {
   std::vector<int> idx;    // 4 per point, 1-based input index, 0 outside
   std::vector<double> w;   // 4 per point
   double threshold = 0.5;  // minimum weight sum
+  std::vector<float> xo, yo, xi, yi, la, lo;
+  std::vector<double> ct, st, clt, slt;  // trigonometry of the output points (vectors)
 };
+Stencil g_stencil;
 
 // Steps shared by both kernels: option check, output points, their
 // positions in the input grid and the four neighbours of each.
@@ -89,8 +94,10 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
   if (kgo[0] >= 0) {
     no = 0;
     if (mo > 0) {
-      std::vector<float> xo(static_cast<std::size_t>(mo)), yo(static_cast<std::size_t>(mo));
-      GDSWIZ(kgo, 0, mo, REGRID_FILL, xo.data(), yo.data(), rlon, rlat, no, lrot, crot, srot);
+      st.xo.resize(static_cast<std::size_t>(mo));
+      st.yo.resize(static_cast<std::size_t>(mo));
+      GDSWIZ(kgo, 0, mo, REGRID_FILL, st.xo.data(), st.yo.data(), rlon, rlat, no, lrot, crot,
+             srot);
     }
     no = std::clamp(no, 0, std::max(mo, 0));
     if (no == 0) iret = 3;
@@ -103,16 +110,19 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
 
   // The input navigation may rewrite the longitudes it is given: it works
   // on a copy, and the caller keeps the output positions.
-  std::vector<float> xi(n), yi(n), la(rlat, rlat + n), lo(rlon, rlon + n);
+  st.xi.resize(n);
+  st.yi.resize(n);
+  st.la.assign(rlat, rlat + n);
+  st.lo.assign(rlon, rlon + n);
   int nv = 0;
-  GDSWIZ(kgi, -1, no, REGRID_FILL, xi.data(), yi.data(), lo.data(), la.data(), nv, 0, nullptr,
-         nullptr);
+  GDSWIZ(kgi, -1, no, REGRID_FILL, st.xi.data(), st.yi.data(), st.lo.data(), st.la.data(), nv, 0,
+         nullptr, nullptr);
   IjkParams ijk;
   IJKGDS0(kgi, ijk);
   const long long nin = static_cast<long long>(std::max(ijk.im, 0)) * std::max(ijk.jm, 0);
   long inside = 0;
   for (std::size_t p = 0; p < n; ++p) {
-    const float x = xi[p], y = yi[p];
+    const float x = st.xi[p], y = st.yi[p];
     if (x == REGRID_FILL || y == REGRID_FILL || !(std::fabs(x) < 1e6f) || !(std::fabs(y) < 1e6f))
       continue;
     const double fx = std::floor(x), fy = std::floor(y);
@@ -256,7 +266,7 @@ void POLATES0(const int* ipopt, Gds& kgdsi, Gds& kgdso, int mi, int mo, int km, 
               const bool* li, const float* gi, int& no, float* rlat, float* rlon, int* ibo,
               bool* lo, float* go, int& iret) {
   trace("POLATES0", " start ");
-  Stencil st;
+  Stencil& st = g_stencil;
   prepare(ipopt, kgdsi, kgdso, mi, mo, no, rlat, rlon, 0, nullptr, nullptr, st, iret);
   const std::size_t smi = static_cast<std::size_t>(std::max(mi, 0));
   const std::size_t smo = static_cast<std::size_t>(std::max(mo, 0));
@@ -297,7 +307,7 @@ void POLATEV0(const int* ipopt, Gds& kgdsi, Gds& kgdso, int mi, int mo, int km, 
               const bool* li, const float* ui, const float* vi, int& no, float* rlat, float* rlon,
               float* crot, float* srot, int* ibo, bool* lo, float* uo, float* vo, int& iret) {
   trace("POLATEV0", " start ");
-  Stencil st;
+  Stencil& st = g_stencil;
   prepare(ipopt, kgdsi, kgdso, mi, mo, no, rlat, rlon, 1, crot, srot, st, iret);
   if (!g_cache.valid || g_cache.kgds != kgdsi) {
     NavSwitches sw(kgdsi, kgdso);
@@ -308,7 +318,14 @@ void POLATEV0(const int* ipopt, Gds& kgdsi, Gds& kgdso, int mi, int mo, int km, 
   // west-positive answers from the navigation.
   const bool west = kgdso[0] == 3 && kgdsi[0] == 3;
   const std::size_t n = static_cast<std::size_t>(no);
-  std::vector<double> ct(n), stt(n), clt(n), slt(n);
+  st.ct.resize(n);
+  st.st.resize(n);
+  st.clt.resize(n);
+  st.slt.resize(n);
+  std::vector<double>& ct = st.ct;
+  std::vector<double>& stt = st.st;
+  std::vector<double>& clt = st.clt;
+  std::vector<double>& slt = st.slt;
   for (std::size_t p = 0; p < n; ++p) {
     const double la = rlat[p] / kDprSingle, lo_ = (west ? -rlon[p] : rlon[p]) / kDprSingle;
     ct[p] = std::cos(la);
