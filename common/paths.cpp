@@ -77,6 +77,13 @@ std::string map_path(std::string_view path) {
 std::string resolve(std::string_view path) {
   std::string p = map_path(path);
   if (p.empty()) return p;
+  // A path that exists exactly as written (and has no "." or empty
+  // components to drop) is its own answer: one stat instead of one per
+  // component.
+  if (p.find("//") == std::string::npos && p.find("/.") == std::string::npos && p.back() != '/') {
+    struct stat st {};
+    if (stat(p.c_str(), &st) == 0) return p;
+  }
   std::string out = "/";
   std::size_t i = 1;
   bool exists = true;
@@ -116,6 +123,28 @@ std::string resolve(std::string_view path) {
     out += comp;
   }
   return out;
+}
+
+void remove_program_files(const std::vector<std::string>& names) {
+  const std::string dir = resolve("");
+  if (dir.empty()) return;
+  std::vector<std::string> entries;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) entries.emplace_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& n : names) {
+    const std::string* hit = nullptr;
+    for (const std::string& e : entries) {
+      if (e == n) {
+        hit = &e;
+        break;
+      }
+      if (!hit && same_nocase(e, n)) hit = &e;  // sorted: the first such wins
+    }
+    if (hit) ::unlink((dir + "/" + *hit).c_str());
+  }
 }
 
 std::string resolve_in(std::string_view folder, std::string_view name) {

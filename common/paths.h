@@ -5,6 +5,7 @@
 // upper-case names).  map_path() turns them into forward-slash paths under the
 // program folder; resolve() then finds each component case-insensitively.
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace zv {
@@ -30,6 +31,11 @@ std::string resolve(std::string_view path);
 
 // Convenience: resolve(folder + "/" + name).
 std::string resolve_in(std::string_view folder, std::string_view name);
+
+// Removes each named file of the program folder, the name found as resolve()
+// finds it (the exact name, else the first differently-cased one in sorted
+// order), reading the folder once for all of them.  Missing names are skipped.
+void remove_program_files(const std::vector<std::string>& names);
 
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);

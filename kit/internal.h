@@ -200,6 +200,7 @@ void replay_drawing(Window& w);
 
 // pictures: raw pixels of a surface region as packed colours
 Image surface_image(Surface& s, int x0, int y0, int w, int h);
+void surface_image_into(Surface& s, int x0, int y0, int w, int h, Image& img);
 void put_image(Surface& s, int x0, int y0, int maxw, int maxh, const Image& img);
 
 // script (headless)

@@ -19,8 +19,10 @@
 namespace kit {
 namespace detail {
 
-Image surface_image(Surface& s, int x0, int y0, int w, int h) {
-  Image img;
+// Copy of a surface rectangle into img, reusing img's storage: pictures are
+// saved several times a run at one size, and fresh megabyte buffers cost a
+// page fault per 4 KB on every save.
+void surface_image_into(Surface& s, int x0, int y0, int w, int h, Image& img) {
   cairo_surface_flush(s.s);
   x0 = std::clamp(x0, 0, s.w);
   y0 = std::clamp(y0, 0, s.h);
@@ -31,12 +33,17 @@ Image surface_image(Surface& s, int x0, int y0, int w, int h) {
   img.px.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     const uint32_t* r = s.row(y0 + y) + x0;
+    int* out = img.px.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       uint32_t p = r[x];
-      img.px[static_cast<size_t>(y) * w + x] =
-          rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
+      out[x] = rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
     }
   }
+}
+
+Image surface_image(Surface& s, int x0, int y0, int w, int h) {
+  Image img;
+  surface_image_into(s, x0, y0, w, h, img);
   return img;
 }
 
@@ -87,8 +94,8 @@ uint32_t get32(const unsigned char* p) {
 int get16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 int write_bmp(const std::string& path, const Image& img) {
-  int rowb = (img.width * 3 + 3) & ~3;
-  uint32_t data = static_cast<uint32_t>(rowb) * img.height;
+  const int rowb = (img.width * 3 + 3) & ~3;
+  const uint32_t data = static_cast<uint32_t>(rowb) * img.height;
   std::vector<unsigned char> b;
   b.reserve(54);
   b.push_back('B');
@@ -107,49 +114,60 @@ int write_bmp(const std::string& path, const Image& img) {
   put32(b, 2835);
   put32(b, 0);
   put32(b, 0);
-  b.resize(54 + static_cast<std::size_t>(data), 0);  // row padding stays 0
-  unsigned char* q = b.data() + 54;
-  for (int y = img.height - 1; y >= 0; --y, q += rowb) {
-    unsigned char* p = q;
+  FilePtr f(std::fopen(path.c_str(), "wb"));
+  if (!f) return ERR_FILE_OPEN;
+  if (std::fwrite(b.data(), 1, b.size(), f.get()) != b.size()) return ERR_FILE_WRITE;
+  // One row at a time, bottom row first; the row padding stays 0.
+  std::vector<unsigned char> row(static_cast<std::size_t>(rowb), 0);
+  for (int y = img.height - 1; y >= 0; --y) {
+    unsigned char* p = row.data();
+    const int* src = img.px.data() + static_cast<size_t>(y) * img.width;
     for (int x = 0; x < img.width; ++x, p += 3) {
-      const int c = img.at(x, y);
+      const int c = src[x];
       p[0] = static_cast<unsigned char>(blue_of(c));
       p[1] = static_cast<unsigned char>(green_of(c));
       p[2] = static_cast<unsigned char>(red_of(c));
     }
+    if (std::fwrite(row.data(), 1, row.size(), f.get()) != row.size()) return ERR_FILE_WRITE;
   }
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return ERR_FILE_OPEN;
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  return out ? 0 : ERR_FILE_WRITE;
+  return std::fclose(f.release()) == 0 ? 0 : ERR_FILE_WRITE;
 }
 
 int read_bmp(const std::string& path, Image& img) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ERR_FILE_OPEN;
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return ERR_FORMAT;
-  uint32_t off = get32(&b[10]);
-  uint32_t hs = get32(&b[14]);
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) return ERR_FILE_OPEN;
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return ERR_FILE_READ;
+  const long fsize = std::ftell(f.get());
+  if (fsize < 54 || std::fseek(f.get(), 0, SEEK_SET) != 0) return ERR_FORMAT;
+  unsigned char hd[54];
+  if (std::fread(hd, 1, 54, f.get()) != 54 || hd[0] != 'B' || hd[1] != 'M') return ERR_FORMAT;
+  uint32_t off = get32(&hd[10]);
+  uint32_t hs = get32(&hd[14]);
   if (hs < 40) return ERR_FORMAT;
-  int32_t w = static_cast<int32_t>(get32(&b[18]));
-  int32_t h = static_cast<int32_t>(get32(&b[22]));
-  int bpp = get16(&b[28]);
-  uint32_t comp = get32(&b[30]);
+  int32_t w = static_cast<int32_t>(get32(&hd[18]));
+  int32_t h = static_cast<int32_t>(get32(&hd[22]));
+  int bpp = get16(&hd[28]);
+  uint32_t comp = get32(&hd[30]);
   if ((bpp != 24 && bpp != 32) || comp != 0) return ERR_FORMAT;
   bool top_down = h < 0;
   if (top_down) h = -h;
   if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return ERR_FORMAT;
+  const size_t size = static_cast<size_t>(fsize);
   size_t rowb = (static_cast<size_t>(w) * (bpp / 8) + 3) & ~size_t(3);
-  if (off > b.size() || rowb * h > b.size() - off) return ERR_FILE_READ;
+  if (off > size || rowb * h > size - off) return ERR_FILE_READ;
+  if (std::fseek(f.get(), static_cast<long>(off), SEEK_SET) != 0) return ERR_FILE_READ;
   img.width = w;
   img.height = h;
-  img.px.assign(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* r = &b[off + rowb * (top_down ? y : h - 1 - y)];
+  img.px.resize(static_cast<size_t>(w) * h);
+  std::vector<unsigned char> row(rowb);
+  // rows are stored in file order: bottom-up unless the height was negative
+  for (int k = 0; k < h; ++k) {
+    if (std::fread(row.data(), 1, rowb, f.get()) != rowb) return ERR_FILE_READ;
+    const int y = top_down ? k : h - 1 - k;
+    int* out = img.px.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
-      const unsigned char* p = r + x * (bpp / 8);
-      img.px[static_cast<size_t>(y) * w + x] = rgb(p[2], p[1], p[0]);
+      const unsigned char* p = row.data() + static_cast<size_t>(x) * (bpp / 8);
+      out[x] = rgb(p[2], p[1], p[0]);
     }
   }
   return 0;
@@ -171,6 +189,8 @@ int write_png(const std::string& path, const Image& img) {
   // Fastest deflate level: pictures of flat colours and thin lines shrink
   // nearly as well, at a fraction of the time of the default level.
   png_set_compression_level(png, 1);
+  // No row filters: they cost more time than they save on such pictures.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -347,6 +367,26 @@ int fail(int code, const std::string& detail) {
 
 using namespace detail;
 
+namespace {
+// The selected window's area into img; false when no window is selected.
+bool grab_area_into(Image& img) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) {
+    set_error(ERR_NO_WINDOW, "no window selected");
+    return false;
+  }
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (st().current == ROOT_WINDOW) {
+    img = grab_area();
+    return true;
+  }
+  surface_image_into(*w->surf, x0, y0, aw, ah, img);
+  return true;
+}
+}  // namespace
+
 Image grab_area() {
   flush_pending();
   Window* w = cur();
@@ -396,15 +436,22 @@ int write_image(const std::string& path, const Image& img, int jpeg_quality) {
   return 0;
 }
 
-int read_image(const std::string& path, Image& img) {
+namespace {
+// Reads into img directly (its storage reused); img is unspecified on failure.
+int read_image_into(const std::string& path, Image& img) {
   std::string e = lower_ext(path);
   int rc;
-  Image tmp;
-  if (e == "bmp") rc = read_bmp(path, tmp);
-  else if (e == "png") rc = read_png(path, tmp);
-  else if (e == "jpg" || e == "jpeg") rc = read_jpeg(path, tmp);
+  if (e == "bmp") rc = read_bmp(path, img);
+  else if (e == "png") rc = read_png(path, img);
+  else if (e == "jpg" || e == "jpeg") rc = read_jpeg(path, img);
   else return fail(ERR_FORMAT, path);
-  if (rc) return fail(rc, path);
+  return rc ? fail(rc, path) : 0;
+}
+}  // namespace
+
+int read_image(const std::string& path, Image& img) {
+  Image tmp;
+  if (int rc = read_image_into(path, tmp); rc) return rc;
   img = std::move(tmp);
   return 0;
 }
@@ -432,7 +479,10 @@ bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
 }  // namespace
 
 int save_picture(const std::string& path) {
-  Image img = grab_area();
+  // The program saves its window pictures several times a run, always at
+  // the same size: one buffer serves them all.
+  static Image img;
+  if (!grab_area_into(img)) img.width = img.height = 0;
   if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
   const int rc = write_image(path, img);
   // Keep the drawing behind the file: loading it into a window of another
@@ -478,8 +528,8 @@ int load_picture(const std::string& path) {
         note_loaded();
         return 0;
       }
-      Image img;
-      if (int rc = read_image(path, img); rc) return rc;
+      static Image img;  // reused: the window keeps the drawing, not the picture
+      if (int rc = read_image_into(path, img); rc) return rc;
       put_image(*w->surf, x0, y0, aw, ah, img);
       w->drawing = sd.drawing;
       note_loaded();

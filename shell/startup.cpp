@@ -97,17 +97,19 @@ void install_crash_log() {
 namespace {
 
 void delete_names(std::initializer_list<const char*> names) {
-  for (const char* n : names) remove_file(resolve(n));
+  remove_program_files(std::vector<std::string>(names.begin(), names.end()));
 }
 
 // Stored grids of the run: STOS00-STOS99 and STOV00-STOV99 only.
 void delete_stored_grids() {
+  std::vector<std::string> names;
   for (const char* stem : {"STOS", "STOV"})
     for (int k = 0; k < 100; ++k) {
       char nm[16];
       std::snprintf(nm, sizeof nm, "%s%02d", stem, k);
-      remove_file(resolve(nm));
+      names.emplace_back(nm);
     }
+  remove_program_files(names);
 }
 
 const char* windows_name(int v) {

@@ -8,12 +8,15 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "common/cdspknd.h"
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
 #include "common/endian.h"
+#include "common/gridnav.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
@@ -69,17 +72,74 @@ void rgb_mode() {
   if (kit::started()) kit::set_colour_model(24);
 }
 
+// The pen calls one outline file made for one projection and window.  A
+// run draws the same background more than once (the file is opened, then
+// every display draws the map again): the outline is read and projected the
+// first time and its pen calls replayed after, while nothing they depend on
+// has changed (the file, the navigation, the window and the stride).
+struct OutlineDrawing {
+  std::string path;
+  long long size = -1, mtime_ns = 0;
+  std::vector<double> key;
+  std::vector<float> xs, ys;
+  std::vector<signed char> pens;
+};
+
+std::vector<double> outline_key(const OutlineVariant& v, int stride, const DrawWin& w) {
+  const auto& n = GRIDNAV;
+  std::vector<double> k = {static_cast<double>(v.width), v.scale, static_cast<double>(v.T),
+                           static_cast<double>(v.O), static_cast<double>(v.endmark),
+                           static_cast<double>(stride), w.offx, w.offy,
+                           static_cast<double>(w.nc), static_cast<double>(w.nr),
+                           n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, MAPCTR.FLON,
+                           SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
+                           static_cast<double>(DSPSET.IXWST), static_cast<double>(DSPSET.IYSTH)};
+  for (char c : n.IPJTYP.view()) k.push_back(static_cast<unsigned char>(c));
+  return k;
+}
+
+bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  size = static_cast<long long>(st.st_size);
+  mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+std::vector<OutlineDrawing>& outline_cache() {
+  static std::vector<OutlineDrawing> c;
+  return c;
+}
+
 // Outline drawing of one file.
 void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w) {
   logline(path);
+  const std::string file = resolve(path);
+  OutlineDrawing d;
+  d.path = file;
+  const bool stamped = file_stamp(file, d.size, d.mtime_ns);
+  if (stamped) {
+    d.key = outline_key(v, stride, w);
+    for (const OutlineDrawing& c : outline_cache()) {
+      if (c.path == d.path && c.size == d.size && c.mtime_ns == d.mtime_ns && c.key == d.key) {
+        for (std::size_t i = 0; i < c.pens.size(); ++i) PLOTMP(c.xs[i], c.ys[i], c.pens[i]);
+        return;
+      }
+    }
+  }
   std::vector<std::vector<OutlinePoint>> recs;
-  if (!read_outline_file(resolve(path), v, recs)) {
+  if (!stamped || !read_outline_file(file, v, recs)) {
     logline("ERROR - MAPFILE " + path + " NOT FOUND");
     // nobody can answer a box in automatic mode: the map goes on without it
     if (!LAUTOMODE) g_map_hooks.msgbox("Error", "ERROR - MAPFILE NOT FOUND");
     return;
   }
-  PolylineBuilder pb([](float x, float y, int pen) { PLOTMP(x, y, pen); });
+  PolylineBuilder pb([&d](float x, float y, int pen) {
+    d.xs.push_back(x);
+    d.ys.push_back(y);
+    d.pens.push_back(static_cast<signed char>(pen));
+    PLOTMP(x, y, pen);
+  });
   bool brk = false;
   for (const auto& r : recs) {
     const int n = static_cast<int>(r.size());
@@ -94,6 +154,10 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     }
   }
   pb.drop();
+  // a few outline files per map: keep the latest drawings of each
+  auto& cache = outline_cache();
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  cache.push_back(std::move(d));
 }
 
 }  // namespace
