@@ -27,8 +27,16 @@ struct EnsStaBlock {
   int NENS = 1;
   bool LENSM = false;     // a statistic is in progress
   bool LENSLAST = true;   // the member being run is the last
-  bool LENS5 = false;     // fifth field: cleared before each repeat pass
+  bool LENS5 = false;     // fifth field, the skip flag: "CONT" keeps this member out of the
+                          // sums; cleared before each repeat pass and after every group
   int ISTUFC = 0;        // sixth field: stack depth carried to the next group ("CONT")
+  // Members added to the sums so far, the grid size of the first one and
+  // its kind (1 one grid, 2 a vector; 0 before any); the interpreter clears
+  // them for every ensemble command and the executor once the statistic is
+  // finished.
+  int NENSOK = 0;
+  int NENSNX = 0, NENSNY = 0;
+  int NENSKD = 0;
 };
 inline EnsStaBlock ENSSTA;
 

@@ -68,6 +68,8 @@ struct ExecHooks {
   // no answer can come (automatic mode, empty headless script).
   std::function<void(std::string& text, int& status)> getcommand;
   std::function<void(int line, std::string_view text)> wtqdxln;  // graphics text line
+  // Graphics text in row irow (GRFTXT; column and mode as the caller gives).
+  std::function<void(int irow, int icol, int mode, std::string_view text)> grftxt;
   std::function<void(std::string_view text, std::string_view title)> message_box;
   std::function<void(int n)> clrnum;  // pending plotting colour n (1..35)
   std::function<void()> clrscrn;      // clear the graphics area
@@ -159,6 +161,9 @@ struct ExecHooks {
     };
     wtqdxln = [this](int, std::string_view text) {
       g_exec_display_log.push_back({"WTQDXLN", frame(), 0, 0, {}, {}, std::string(text)});
+    };
+    grftxt = [this](int row, int, int, std::string_view text) {
+      g_exec_display_log.push_back({"GRFTXT", frame(), row, 0, {}, {}, std::string(text)});
     };
     message_box = [this](std::string_view text, std::string_view title) {
       logline(std::string(title) + ": " + std::string(text));

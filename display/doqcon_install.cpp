@@ -35,6 +35,7 @@ void display_install_hooks() {
   e.ctmplbl = [] { CTMPLBL(); };
   e.dumpmp = [] { DUMPMP(); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
 
   DataHooks& d = g_data_hooks;

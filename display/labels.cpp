@@ -10,6 +10,7 @@
 #include "common/cdspknd.h"
 #include "common/cntset.h"
 #include "common/datetext.h"
+#include "common/dsrs.h"
 #include "common/dspopts.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
@@ -81,8 +82,18 @@ char file_char(int n) {
   return '*';
 }
 
-bool in_time_section() { char k, c; GETDSRS(k, c); return k == 'T'; }
-bool in_cross_section() { char k, c; GETDSRS(k, c); return k == 'X'; }
+bool in_time_section() {
+  std::int16_t mode = 1;
+  char k = 'P', c = ' ';
+  GETDSRS(mode, k, c);
+  return mode == 3;
+}
+bool in_cross_section() {
+  std::int16_t mode = 1;
+  char k = 'P', c = ' ';
+  GETDSRS(mode, k, c);
+  return mode == 2;
+}
 
 void save_line(int line, int row, std::string_view text, bool lapp) {
   bool close = false;
@@ -250,11 +261,13 @@ void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/
 }
 
 void CLBLFLG() {
+  if (g_trace) logline("clblflg start");
   LBLSTA.LBLGRD = false;
   LBLSTA.LBLMIX = false;
   LBLSTA.LLTXWAIT = false;
   LBLSTA.NLBLRQ = 0;
   lblgrid_restart();
+  if (g_trace) logline("clblflg end");
 }
 
 void transfer_screen_texts() {

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "common/datetext.h"
+#include "common/dsrs.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_product.h"
-#include "common/navflags.h"
 #include "common/panels.h"
 #include "common/runlog.h"
-#include "common/sectdef.h"
 #include "common/textutil.h"
 #include "data/lists.h"
 #include "kit/kit.h"
@@ -35,20 +34,6 @@ const char* const TEMPLATE = "LEVEL=, LAYER=, FHR=, FHRS=, FIL=, MODEL=";
 
 }  // namespace
 
-void GETDSRS(char& kind, char& code) {
-  if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) kind = 'P';
-  else if (SECTDEF.ITIMST == 1) kind = 'X';
-  else kind = 'T';
-  const int v = GRDSUB.ISBSKP;
-  if (v >= 0 && v <= 9) code = static_cast<char>('0' + v);
-  else if (v >= 10 && v <= 15) code = '*';
-  else if (v == 16) code = 'A';
-  else if (v == 32) code = 'B';
-  else if (v == 64) code = 'C';
-  else if (v == 128) code = 'D';
-  else if (v == 256) code = 'E';
-}
-
 void WTSPECLN() {
   if (g_trace) logline("wtspecln start");
   CSPECLN = TEMPLATE;
@@ -66,8 +51,9 @@ void WTSPECLN() {
     return std::string(t.empty() ? std::string_view(" ") : t);
   };
   const GridHdrBlock& g = GRIDHDR;
+  std::int16_t mode = 1;
   char kind = 'P', code = ' ';
-  GETDSRS(kind, code);
+  GETDSRS(mode, kind, code);
   std::string s = nm(0) + std::string(g.LEVEL.view()) + " " + nm(1) + std::string(g.LAYER[0].view()) +
                   "/" + std::string(g.LAYER[1].view()) + " " + nm(2) + iw(g.FHR, 4) + " " + nm(3) +
                   iw(g.FHRS[0], 4) + "/" + iw(g.FHRS[1], 4) + "  " + nm(4) + iw(FILINF.NUMFIL, 2) +

@@ -16,8 +16,4 @@ inline std::int16_t ICLIMO = 0;
 void WTSPECLN();
 void WRITESTATUSBAR();
 
-// GETDSRS: display kind ('P' plan, 'X' cross, 'T' time section) and the
-// thinning code character.
-void GETDSRS(char& kind, char& code);
-
 }  // namespace zv

@@ -19,6 +19,7 @@
 #include "common/scrprm.h"
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
+#include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
 #include "executor/kernels/gridops.h"
@@ -129,7 +130,6 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           std::span<const Item> line_items, std::span<const char> line_delims,
           GridStack& stack, int nx, int ny, const EnsAccum& acc,
           std::span<std::int32_t> mask, int& status) {
-  (void)acc;
   ExecState& S = EXECST;
   if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
   S.ISHRMODE = 0;
@@ -368,6 +368,12 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
             to_display = true;
             break;
           }
+          if (r == Rc::DropLevel) {
+            // Nothing counts as processed: no activity, no no-data text.
+            if (!in_section) end = End::Abandon;
+            else failed = true;
+            continue;
+          }
           if (r == Rc::Fail) {
             c.activity = 205;
             if (!in_section) {
@@ -383,9 +389,18 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     }
   }
 
+  // "CONT" ended every section level: nothing was sampled.
+  if (end == End::None && c.cont) end = End::Abandon;
+
+  // Ensemble sums, and the statistic on the last member (before the display).
+  const bool display_request = c.req_stid != 0 || c.req_stwx || c.req_frnt;
+  if (end == End::None && ENSSTA.LENSM && !display_request && c.depth > 0 && !to_display) {
+    if (ensemble_step(c, acc) == EnsOutcome::Abandon) end = End::Abandon;
+  }
+
   // Display hand-off (steps 18.1 to 18.6).
   if (end == End::None) {
-    if (c.req_stid != 0 || c.req_stwx || c.req_frnt) {
+    if (display_request) {
       if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
       count_display();
       if (c.req_stid != 0) {

@@ -39,6 +39,8 @@ enum class Rc {
   NotMine,    // offer the item to the next recogniser
   Next,       // taken: go on with the next item
   Fail,       // the handler failed (plan view: abandon the group)
+  DropLevel,  // plan view: abandon the group silently; a section: this level
+              // ends unsampled and the loop goes on with the next level
   Display,    // go to the display hand-off at once (e.g. "STID")
   EndNoData,  // ending 19
   EndAbandon, // ending 20
@@ -72,6 +74,8 @@ struct ExecCtx {
   std::int16_t frame_entry = 0;  // IFRAME at entry
   Name4 level_start{std::string_view("\0\0\0\0", 4)};  // LEVEL at group start
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
+  int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
+  bool cont = false;         // "CONT" ended a section level
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };

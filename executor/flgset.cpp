@@ -29,6 +29,7 @@
 #include "executor/kernels/stackwrap.h"
 #include "executor/pages.h"
 #include "executor/recognisers.h"
+#include "executor/thinning.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "common/textutil.h"
@@ -541,7 +542,8 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     }
     return 999;
   }
-  // 7: thinning is not handled here yet.
+  // 7
+  if (i1.sub(1, 3) == "THN") return thinning_word(i1);
   // 8
   if (int r = pages(8); r != NOT_TAKEN) return r;
   // 9

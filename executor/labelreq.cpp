@@ -44,7 +44,11 @@ void LBLCMD(std::string_view prefix, int number) {
     refusal = "LLL#/LSN# NOT ALLOWED WITH PLAN VIEW";
   }
   if (!refusal.empty()) {
-    g_exec_hooks.wtqdxln(0, pad(refusal, 80));
+    // The message text (90 characters, blank after the text) is drawn at the
+    // top of the graphics area, its first 80 characters, and left there for
+    // a moment to be read.
+    const std::string ctxt90 = pad(refusal, 90);
+    g_exec_hooks.grftxt(0, 0, 1, std::string_view(ctxt90).substr(0, 80));
     g_exec_hooks.twait(-3);
   } else {
     L.LBLCOD[L.NLBLRQ] = code;

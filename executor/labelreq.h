@@ -8,7 +8,7 @@ namespace zv {
 
 // LBLCMD: adds the request prefix (3 characters) with its number to the
 // request table; a thirteenth request, "LPL"/"LFL" in a section and
-// "LLL"/"LSN" in plan view are refused on the text line (with a pause) and
+// "LLL"/"LSN" in plan view are refused as graphics text (with a pause) and
 // leave the table as it was.
 void LBLCMD(std::string_view prefix, int number);
 

@@ -1,11 +1,18 @@
-// Row 4 of the dispatch: display-option and stack-control words.  Built so
-// far: the display option word ("DAT...", "BOX...", "DPOS", "DNEG") and the
-// extremum word ("HILO", "MXMN", "MAXS", ...), both handed to the contour
-// display at the end of the group, and the map words "MAP " and "EMAP".  The
-// other words of the row answer "not mine" for now.
+// Row 4 of the dispatch: display-option and stack-control words.  They set
+// options for the display that ends the group ("DAT...", "HILO", "DUMP",
+// "NLBL", ...), save and restore the frame counter, and carry grids from one
+// group to the next ("CONT", "LAST", "LST1" to "LST9").  None of them counts
+// as processed data: a group of such words alone ends without the no-data
+// text.
+#include <algorithm>
 #include <string_view>
 
+#include "common/cmdstate.h"
+#include "common/cntset.h"
 #include "common/hooks_exec.h"
+#include "common/lblsta.h"
+#include "common/mapwin.h"
+#include "common/sectdef.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
 #include "plot/plot.h"
@@ -22,20 +29,117 @@ bool is_extremum_word(const Item& it) {
   return false;
 }
 
+bool plan_view() { return SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1; }
+
+// A depth taken up from earlier groups never names planes the stack does
+// not have (the grid may have changed size since they were filled).
+std::int16_t fitting_depth(const ExecCtx& c, int d) {
+  const std::size_t have = c.stack.planes(static_cast<std::size_t>(std::max(c.nx, 0)),
+                                          static_cast<std::size_t>(std::max(c.ny, 0)));
+  const int cap = static_cast<int>(std::min<std::size_t>(have, 32767));
+  return static_cast<std::int16_t>(std::clamp(d, 0, cap));
+}
+
+// The grids are taken up again: the labels of the display are not those of
+// a fresh fetch.
+void mark_label_mix() {
+  if (!LBLSTA.LBLGRD) LBLSTA.LBLMIX = true;
+}
+
+// "CONT" as item 1: the grids evaluated so far go to the next group.
+Rc continuation(ExecCtx& c) {
+  ENSSTA.ISTUFC = c.depth;
+  // This member's result stays out of the ensemble sums.
+  if (ENSSTA.LENSM) ENSSTA.LENS5 = true;
+  if (plan_view()) return Rc::EndAbandon;
+  // In a section the level ends unsampled; with every level ending here the
+  // group is abandoned after the loops.
+  c.cont = true;
+  return Rc::DropLevel;
+}
+
+// "LAST": the grids of the previous display are taken up again.
+Rc last_grids(ExecCtx& c) {
+  mark_label_mix();
+  const int d = c.depth;
+  const int k = EXECST.ISTUFK;
+  c.last_depth = d;
+  if (d == 0 || !plan_view()) {
+    c.depth = fitting_depth(c, k);
+    c.last_depth = c.depth;
+    if (k < 1) return Rc::DropLevel;
+  }
+  return Rc::Next;
+}
+
+// "LST" and a digit d: in a macro the first d planes left by its earlier
+// lines become the stack.
+Rc last_planes(ExecCtx& c, int d) {
+  if (c.macro == 1) {
+    c.depth = fitting_depth(c, d);
+    c.last_depth = c.depth;
+  } else {
+    c.last_depth = c.depth;
+  }
+  mark_label_mix();
+  return Rc::Next;
+}
+
 }  // namespace
+
+bool is_last_word(const Item& it) {
+  return it == "LAST" || (it.sub(1, 3) == "LST" && it[3] >= '1' && it[3] <= '9');
+}
 
 Rc rec_display_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
+  if (it == "CISV") {
+    EXECST.ICISV = 1;
+    return Rc::Next;
+  }
+  if (it == "CINX") {
+    EXECST.ICISV = 0;
+    DSPSET.CINTRQ = 0.0f;
+    return Rc::Next;
+  }
+  if (it == "RCLR") {
+    DSPSET.IFRAME = static_cast<std::int16_t>(EXECST.IFRSAV);
+    return Rc::Next;
+  }
+  if (it == "XWID" || it == "XNRO") {
+    if (!plan_view()) return Rc::EndPen;
+    SECTDEF.IPT50 = it == "XWID" ? 1 : 0;
+    return Rc::Next;
+  }
+  if (it == "SCLR") {
+    EXECST.IFRSAV = c.frame_entry;
+    return Rc::Next;
+  }
   const std::string_view first3 = it.sub(1, 3);
   if (first3 == "DAT" || first3 == "BOX" || it == "DPOS" || it == "DNEG") {
     // Holds for the display that ends this (sub-)group only.
     EXECST.COPTDQ = it.sub(1, 8);
     return Rc::Next;
   }
+  if (it == "DUMP") {
+    IDUMP = 1;
+    return Rc::Next;
+  }
   if (is_extremum_word(it)) {
     c.extremum = it.sub(1, 4);
     return Rc::Next;
   }
+  if (it == "NCLB") {
+    CNTSET.CINT = 9.9E31f;
+    return Rc::Next;
+  }
+  if (it == "NLBL") {
+    c.label_flag = 0;
+    return Rc::Next;
+  }
+  if (it == "CONT" && c.i == 1) return continuation(c);
+  if (it == "LAST") return last_grids(c);
+  if (is_last_word(it)) return last_planes(c, it[3] - '0');
   if (it == "MAP " || it == "EMAP") {
     if (it == "EMAP") PLOTS();
     g_exec_hooks.dumpmp();

@@ -30,6 +30,10 @@ Rc rec_label_words(ExecCtx& c);
 Rc rec_replace_words(ExecCtx& c);
 // Row 4: display and stack-control words.
 Rc rec_display_words(ExecCtx& c);
+// "LAST" or "LST" followed by a digit 1 to 9.  A section group whose last
+// item is "LAST" (or "LSTn" outside a macro) keeps the section values of
+// the previous group instead of clearing them at its first level.
+bool is_last_word(const Item& it);
 // Row 5: constant operands.
 Rc rec_constant_operands(ExecCtx& c);
 // Row 8: stepping words.

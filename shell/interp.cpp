@@ -331,6 +331,10 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
       ENSSTA.LENSM = false;
       ENSSTA.IENSOP = 0;
       ENSSTA.NENS = 1;
+      // Every ensemble command starts from empty sums, also after one that
+      // ended early.
+      ENSSTA.NENSOK = 0;
+      ENSSTA.NENSNX = ENSSTA.NENSNY = ENSSTA.NENSKD = 0;
       scan_ensemble_words(st.LINITM);
       if (ENSSTA.IENSOP > 0) {
         const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
@@ -372,6 +376,13 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         CMDARG = line;
         nx = GRIDHDR.NX;
         ny = GRIDHDR.NY;
+        // Until a member has been added the sums take the size of the
+        // member file's grid (the file current before the command may have
+        // another).
+        if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0) {
+          const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
+          for (auto& g : ens.g) g.assign(np, 0.0f);
+        }
         if (repeat_time_word(st.LINITM)) break;
         Item& i1 = st.LINITM[0];
         if (i1 == "TUTR") i1 = "TEXT";
