@@ -11,6 +11,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
 #include "common/mapwin.h"
+#include "common/sectdef.h"
 #include "executor/doit.h"
 #include "group.h"
 #include "executor/flgset.h"
@@ -49,6 +50,7 @@ class DoitTest : public ::testing::Test {
     ENSSTA.ISTUFC = 0;
     FLGST.LFIRST = false;
     MSKSTAT = {};
+    SECTDEF = SectDefBlock{};  // plan view, whatever a test before left set up
   }
   int run(Group& g, GridStack& st, int nx = 3, int ny = 2) {
     return run_group(g, st, nx, ny);

@@ -86,6 +86,13 @@ class Words : public ::testing::Test {
     GRIDHDR.FHR = 0;
     GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
   }
+  void TearDown() override {
+    // The section words leave a section set up: plan view again for the
+    // tests that follow.
+    SECTDEF = {};
+    DSPSTA = {};
+    LSECTMOD = {};
+  }
   int run(Group& g) {
     return run_group(g, st, 3, 2);
   }

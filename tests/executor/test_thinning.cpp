@@ -61,6 +61,11 @@ struct Thinning : ::testing::Test {
     // The whole grid in one panel: the point budget thins it by 2.
     reset_map_window();
     SETQCN(0, 0, 0, status);
+    // Saving the background may take the screen size from a graphics area
+    // left behind by another test: the panel is 640 x 480 again.
+    SCRPRM.W = 640;
+    SCRPRM.H = 480;
+    SUBSET();
     ASSERT_EQ(GRDSUB.ISBSKP, 2);
     nx = GRIDHDR.NX;
     ny = GRIDHDR.NY;
