@@ -368,6 +368,14 @@ int fail(int code, const std::string& detail) {
 using namespace detail;
 
 namespace {
+// The program saves and loads its window pictures several times a run,
+// always at the same size: one buffer serves them all (fresh megabyte
+// buffers cost a page fault per 4 KB each time).
+Image& scratch_image() {
+  static Image img;
+  return img;
+}
+
 // The selected window's area into img; false when no window is selected.
 bool grab_area_into(Image& img) {
   flush_pending();
@@ -479,9 +487,7 @@ bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
 }  // namespace
 
 int save_picture(const std::string& path) {
-  // The program saves its window pictures several times a run, always at
-  // the same size: one buffer serves them all.
-  static Image img;
+  Image& img = scratch_image();
   if (!grab_area_into(img)) img.width = img.height = 0;
   if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
   const int rc = write_image(path, img);
@@ -528,7 +534,7 @@ int load_picture(const std::string& path) {
         note_loaded();
         return 0;
       }
-      static Image img;  // reused: the window keeps the drawing, not the picture
+      Image& img = scratch_image();  // the window keeps the drawing, not the picture
       if (int rc = read_image_into(path, img); rc) return rc;
       put_image(*w->surf, x0, y0, aw, ah, img);
       w->drawing = sd.drawing;
