@@ -274,6 +274,11 @@ int RecordFile::rewind() {
   return std::fseek(f_, 0, SEEK_SET) == 0 ? IO_OK : IO_ERROR;
 }
 
+int RecordFile::seek_end() {
+  if (!f_) return IO_ERROR;
+  return std::fseek(f_, 0, SEEK_END) == 0 ? IO_OK : IO_ERROR;
+}
+
 int RecordFile::backspace() {
   if (!f_) return IO_ERROR;
   long pos = std::ftell(f_);

@@ -119,6 +119,8 @@ class RecordFile : public FileBase {
   int write(const void* data, std::size_t n);
   int rewind();
   int backspace();
+  // Position after the last record (writing goes on at the end).
+  int seek_end();
 
  private:
   std::FILE* f_ = nullptr;

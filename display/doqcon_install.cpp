@@ -13,6 +13,7 @@
 #include "display/doqcon.h"
 #include "display/labels.h"
 #include "display/lblfile.h"
+#include "display/pagelist.h"
 #include "display/status.h"
 #include "display/textline.h"
 #include "plot/map/mapcache.h"
@@ -53,6 +54,7 @@ void display_install_hooks() {
   PageHooks& p = g_page_hooks;
   p.clrbar = [] { CLRBAR(); };
   p.writestatusbar = [] { WRITESTATUSBAR(); };
+  p.lstsvg = [] { LSTSVG(); };
 }
 
 }  // namespace zv

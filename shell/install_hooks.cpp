@@ -26,6 +26,7 @@
 #include "shell/winsvc.h"
 #include "shell/startup.h"
 #include "shell/dialog_hooks.h"
+#include "shell/pages.h"
 #include "common/panels.h"
 
 namespace zv {
@@ -122,6 +123,9 @@ void install_lower_hooks() {
   };
   p.createprodmenu = [](int menu) { dialog_hooks().CREATEPRODMENU(menu); };
   display_install_hooks();
+  // The recorded pages: the page writer of the plotting library, the label
+  // blocks and the page words.
+  install_page_services();
 }
 
 }  // namespace zv

@@ -69,19 +69,36 @@ void echo_cmds_out(const ItemArr& items, const DlmArr& dlm) {
 // How a line ends.
 enum class End { Prompt, Quiet, Done };
 
-struct Ens {
-  std::vector<float> g[4];
-  EnsAccum acc() {
-    return {std::span<float>(g[0]), std::span<float>(g[1]), std::span<float>(g[2]),
-            std::span<float>(g[3])};
-  }
-};
+using Ens = EnsGrids;
+
+}  // namespace
 
 void scan_ensemble_words(const ItemArr& items) {
   for (const Item& it : items) {
     if (it == "EAVG") ENSSTA.IENSOP = 1;
     else if (it == "EVAR") ENSSTA.IENSOP = 2;
     else if (it == "ESTD") ENSSTA.IENSOP = 3;
+  }
+}
+
+void ensemble_begin(const ItemArr& items, EnsGrids& ens, int nx, int ny, int& remembered) {
+  ENSSTA.LENSM = false;
+  ENSSTA.IENSOP = 0;
+  ENSSTA.NENS = 1;
+  // Every ensemble command starts from empty sums, also after one that
+  // ended early.
+  ENSSTA.NENSOK = 0;
+  ENSSTA.NENSNX = ENSSTA.NENSNY = ENSSTA.NENSKD = 0;
+  scan_ensemble_words(items);
+  if (ENSSTA.IENSOP > 0) {
+    const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
+    for (auto& g : ens.g) g.assign(np, 0.0f);
+    ENSSTA.LENSM = true;
+    ENSSTA.LENSLAST = false;
+    ENSSTA.NENS = std::max(FILINF.IFOPEN, 1);
+    remembered = FILINF.NUMFIL;
+  } else {
+    for (auto& g : ens.g) g.assign(4, 0.0f);
   }
 }
 
@@ -101,9 +118,8 @@ void open_member(GridStack& stack, int& nx, int& ny, int k, int remembered, int&
   if (n > 0) status = n;
 }
 
-// The group loop of one line.  Returns Done to go on, Prompt/Quiet to end.
-End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
-               std::vector<std::int32_t>& mask, int& status) {
+GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
+                          std::vector<std::int32_t>& mask, int& status, GroupCounts* counts) {
   auto& sv = interp_services();
   auto& st = interp_state();
   auto& g = groups();
@@ -135,14 +151,14 @@ End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
     ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n);
     if (m == 0) continue;
     status = 0;
-    if (is_quit_item(st.LINITM[0])) return End::Prompt;
+    if (is_quit_item(st.LINITM[0])) return GroupsEnd::Quit;
     if (!LFILOPN && !(st.LINITM[0] == "OPEN") && !(st.LINITM[0] == "DELETE")) {
       sv.message_box("Data File Must be Opened First", "Error");
-      return End::Quiet;  // however the box was closed
+      return GroupsEnd::NoFile;  // however the box was closed
     }
     FINDIT(g.itm.data(), g.dlm.data(), n, stack, nx, ny, status);
-    if (status == -98 || status == -99 || status == 9999 || status == 999) return End::Prompt;
-    if (status >= 0) return End::Done;  // a file command: no further group
+    if (status == -98 || status == -99 || status == 9999 || status == 999) return GroupsEnd::FileFailed;
+    if (status >= 0) return GroupsEnd::FileCommand;  // a file command: no further group
     status = macflag;
     if (g.itm[0] == "PLOTGC") {
       sv.PLOTGREATCIRCLE(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)), status);
@@ -153,14 +169,16 @@ End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
               ens.acc(), std::span<std::int32_t>(mask), status);
       sv.WTSPECLN();
     }
+    if (counts) {
+      if (status == 0) ++counts->ok;
+      else ++counts->failed;
+    }
     if (status != 0) break;
     CLRCMD(g.itm.data(), g.dlm.data(), n);
   }
-  return End::Done;
+  return GroupsEnd::Done;
 }
 
-// Mask split.  Returns 1 when the command line was cut (restart), 0 when
-// nothing (more) to split.
 int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& items, DlmArr& dlm,
                int& status) {
   auto& m = macro_state();
@@ -192,6 +210,19 @@ int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& item
     sv.MASKDOIT(text, std::span<std::int32_t>(mask), mx, my, status);
     if (cmdcut) return 1;
     macro_prepare(items, dlm);
+  }
+}
+
+namespace {
+
+// The group loop of one line.  Returns Done to go on, Prompt/Quiet to end.
+End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
+               std::vector<std::int32_t>& mask, int& status) {
+  switch (run_line_groups(stack, nx, ny, macflag, ens, mask, status, nullptr)) {
+    case GroupsEnd::Quit:
+    case GroupsEnd::FileFailed: return End::Prompt;
+    case GroupsEnd::NoFile: return End::Quiet;
+    default: return End::Done;
   }
 }
 
@@ -328,24 +359,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         anim = 0;
         return End::Quiet;
       }
-      ENSSTA.LENSM = false;
-      ENSSTA.IENSOP = 0;
-      ENSSTA.NENS = 1;
-      // Every ensemble command starts from empty sums, also after one that
-      // ended early.
-      ENSSTA.NENSOK = 0;
-      ENSSTA.NENSNX = ENSSTA.NENSNY = ENSSTA.NENSKD = 0;
-      scan_ensemble_words(st.LINITM);
-      if (ENSSTA.IENSOP > 0) {
-        const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
-        for (auto& g : ens.g) g.assign(np, 0.0f);
-        ENSSTA.LENSM = true;
-        ENSSTA.LENSLAST = false;
-        ENSSTA.NENS = std::max(FILINF.IFOPEN, 1);
-        remembered_file = FILINF.NUMFIL;
-      } else {
-        for (auto& g : ens.g) g.assign(4, 0.0f);
-      }
+      ensemble_begin(st.LINITM, ens, nx, ny, remembered_file);
       bool pause_after = true;
       for (int k = 1; k <= ENSSTA.NENS; ++k) {
         if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != k)

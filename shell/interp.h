@@ -2,10 +2,14 @@
 // KELDMARA32: the command interpreter.  Runs one command line: its own
 // words, history, macros, aliases, file commands, masked parts, ensemble
 // members, and one DOIT call per command group (last group first).
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/gridstack.h"
+#include "executor/doit.h"
 #include "shell/tokenise.h"
 
 namespace zv {
@@ -33,5 +37,48 @@ struct InterpState {
 InterpState& interp_state();
 
 inline constexpr int GROUP_CAPACITY = 10000;
+
+// Pieces of the line machinery that the animation runs for each frame line.
+
+// The four accumulation grids of an ensemble statistic.
+struct EnsGrids {
+  std::vector<float> g[4];
+  EnsAccum acc() {
+    return {std::span<float>(g[0]), std::span<float>(g[1]), std::span<float>(g[2]),
+            std::span<float>(g[3])};
+  }
+};
+
+// IENSOP from the last of "EAVG", "EVAR", "ESTD" among the items.
+void scan_ensemble_words(const ItemArr& items);
+// Sets up the ensemble statistic of a line (IENSOP, NENS, LENSM, LENSLAST)
+// and its accumulation grids; remembered: the current file, when a statistic
+// is in force.
+void ensemble_begin(const ItemArr& items, EnsGrids& ens, int nx, int ny, int& remembered);
+// Makes open file k the current one for an ensemble member (remembered:
+// the file to fall back to when it cannot be opened).
+void open_member(GridStack& stack, int& nx, int& ny, int k, int remembered, int& status);
+
+// How the group loop of a line ended.
+enum class GroupsEnd {
+  Done,         // every group ran, or one failed (status non-zero)
+  FileCommand,  // a file command ran: the rest of the line is skipped
+  Quit,         // item 1 is an exit word
+  FileFailed,   // a file command answered -98, -99, 9999 or 999 (in status)
+  NoFile        // no data file is open (the user was told)
+};
+// Groups that ran with status 0 and that failed (the loop stops at a failure).
+struct GroupCounts {
+  int ok = 0, failed = 0;
+};
+// Runs the groups of the interpreter's current line (interp_state().LINITM),
+// last group first: aliases, file commands, DOIT.
+GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
+                          std::vector<std::int32_t>& mask, int& status, GroupCounts* counts);
+// Runs the masked part of a line ("POSMASK", "NEGMASK" in the command line
+// or the macro line) through MASKDOIT.  Returns 1 when the command line was
+// cut (run it again), 0 when nothing (more) was split.
+int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& items, DlmArr& dlm,
+               int& status);
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/cfgset.h"
+#include "shell/animation.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
@@ -411,6 +412,8 @@ void install_shell_services(MainState& ms) {
     if (!tip.empty()) kit::set_tooltip(id, tip);
   };
   s.PRINTSCREEN = [] { PRINTSCREEN(); };
+  s.ANIMATION = [](GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
+                   int nrep) { ANIMATION(stack, items, dlm, nx, ny, macflag, mode, nrep); };
   s.GRDOPN = [&ms](bool newopen, GridStack& stack, int& nx, int& ny, int& status) {
     (void)ms;
     // The open checks the latitude field in a buffer of its own: the window

@@ -34,6 +34,7 @@
 #include "shell/winsvc.h"
 #include "support/fresh.h"
 #include "support/progdir.h"
+#include "support/session.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
 
@@ -42,35 +43,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program folder with the sample run MODEL/26121200.SYN and a macro.
-void sample_folder(const zvtest::ProgDir& pd) {
-  pd.copy_default_tree();
-  zv::qdxw::FileLayout layout;
-  std::vector<zv::qdxw::Field> fields;
-  zv::qdxsample::make(pd.path(), layout, fields);
-  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
-}
-
-// The kit and the data-file state as a new process has them.
-void fresh_kit(std::string_view script = {}) {
-  data_reset_run();
-  FILINF = {};
-  GRIDHDR = {};
-  GRIDNAV = {};
-  INVCNT = {};
-  FILVER = {};
-  GRDFIL = {};
-  GRDSUB = {};
-  CSTMAP = {};
-  SECTDEF = {};
-  MAPCTR = {};
-  kit::reset();
-  kit::start(kit::BackendKind::Headless);
-  kit::script::clear();
-  if (!script.empty()) {
-    ASSERT_TRUE(kit::script::load(script));
-  }
-}
+using zvtest::fresh_kit;
+using zvtest::sample_folder;
 
 // Automatic mode: the sample run and one macro; the exit status.
 int run_macro(const zvtest::ProgDir& pd, const std::string& name, const std::string& text) {

@@ -1,0 +1,500 @@
+#include "shell/animation.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/cfgfil.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/mapwin.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/lists.h"
+#include "display/doqcon.h"
+#include "display/lblfile.h"
+#include "display/status.h"
+#include "display/textline.h"
+#include "kit/kit.h"
+#include "shell/cstmgrid.h"
+#include "shell/interp.h"
+#include "shell/interp_services.h"
+#include "shell/macro.h"
+#include "shell/winsvc.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* BUILDING = "BUILDING ANIMATION...PLEASE WAIT.   TO STOP, PRESS (S)";
+constexpr const char* SORRY = "SORRY -  NO FRAME SAVED...TOO MUCH MISSING DATA";
+constexpr int FIRST_BUTTON = ANIM_STOP;
+constexpr int LAST_BUTTON = ANIM_SLOWER;
+constexpr int MAX_HOURS = 2000;
+constexpr int MACRO_PASSES = 1000;
+
+bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.size()) == p; }
+
+void buttons(bool on) {
+  if (!kit::started()) return;
+  if (PANELS.IWINANM > 0) kit::select_window(PANELS.IWINANM);
+  for (int id = FIRST_BUTTON; id <= LAST_BUTTON; ++id) kit::set_item_state(id, kit::ItemState::Enabled, on);
+  if (PANELS.IWINPNL[0] > 0) kit::select_window(PANELS.IWINPNL[0]);
+}
+
+bool headless_script_empty() {
+  return kit::started() && kit::backend_kind() == kit::BackendKind::Headless && kit::script::pending_events() == 0;
+}
+
+// Four-window frames: "ALWN" with the four panels up.
+bool four_windows() { return PANELS.LPRTWIN && PANELS.L4PNL; }
+
+// Deletes the frame files of an earlier animation (nothing else in the
+// folder); false when one could not be deleted.
+bool delete_frames(const std::string& dir) {
+  bool ok = true;
+  for (const std::string& n : kit::os::list_dir(dir, "*.BMP"))
+    if (is_frame_file(n) && kit::os::delete_files(dir + "/" + n) < 0) ok = false;
+  return ok;
+}
+
+// The whole window area of the selected window.
+void store_window(const std::string& path) {
+  kit::set_area(0.0, 0.0, 1.0, 1.0);
+  kit::save_picture(resolve(path));
+}
+
+void load_window(const std::string& path) {
+  kit::set_area(0.0, 0.0, 1.0, 1.0);
+  kit::load_picture(resolve(path));
+}
+
+void store_frame(int n, AnimationReport& rep) {
+  if (!kit::started()) return;
+  if (four_windows()) {
+    for (int k = 0; k < 4; ++k) {
+      kit::select_window(PANELS.IWINPNL[k]);
+      const std::string f = frame_file(n, static_cast<char>('a' + k));
+      store_window(f);
+      rep.files.push_back(f);
+    }
+    kit::select_window(PANELS.IWINCUR);
+  } else {
+    const std::string f = frame_file(n, ' ');
+    store_window(f);
+    rep.files.push_back(f);
+  }
+}
+
+void show_frame(int n) {
+  if (!kit::started()) return;
+  if (four_windows()) {
+    for (int k = 0; k < 4; ++k) {
+      kit::select_window(PANELS.IWINPNL[k]);
+      load_window(frame_file(n, static_cast<char>('a' + k)));
+    }
+    kit::select_window(PANELS.IWINCUR);
+  } else {
+    load_window(frame_file(n, ' '));
+  }
+}
+
+// How a macro line read for a frame came out.
+enum class Read { Run, Skip, EndBuild };
+
+// Reads the next macro line into the items (the frame's own skip rules).
+Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
+  auto& m = macro_state();
+  std::string line;
+  if (!m.file || !m.file->read_line(line)) return Read::EndBuild;
+  if (line.size() > LEN_CMDLINE) line.resize(LEN_CMDLINE);
+  m.MACLIN = line;
+  CONVSTRG2CMD(line, items, dlm);
+  if (m.MACLIN.is_blank() || begins(items[0], "#")) return Read::Skip;
+  const std::string head = upper(std::string_view(line).substr(0, std::min<std::size_t>(4, line.size())));
+  for (const char* w : {"AREA", "PLAN", "XSCT", "XSTN", "XSCI", "XSTI", "XSCH", "XSTH"})
+    if (head == w) return Read::Skip;
+  if (upper(line).find("CSTMGRID") != std::string::npos) {
+    // the interpreter's custom-grid line (a missing grid file only skips it)
+    CSTMGRID(line, true, status);
+    return Read::Skip;
+  }
+  UPRCAS(items.data(), 1);
+  if (items[0] == "OPEN") return Read::EndBuild;
+  if (!begins(items[0], "TXT") && !begins(items[0], "LTX")) {
+    UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
+    UPRCS1(dlm.data(), 49);
+    bool keep = false;
+    for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI"})
+      if (items[0] == w) keep = true;
+    if (!keep) CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
+  }
+  CMDARG = m.MACLIN.view();
+  return Read::Run;
+}
+
+// A single animated line cut again after its masked part was taken off.
+void recut_line(const std::string& line, ItemArr& items, DlmArr& dlm) {
+  CONVSTRG2CMD(line, items, dlm);
+  UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
+  UPRCS1(dlm.data(), 49);
+  CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
+}
+
+// Drops item 1 (an animation word that was obeyed) and moves the rest up.
+void drop_first(ItemArr& items, DlmArr& dlm) {
+  for (std::size_t k = 0; k + 1 < MAX_ITEMS; ++k) {
+    items[k] = items[k + 1];
+    dlm[k] = dlm[k + 1];
+  }
+  items[MAX_ITEMS - 1].blank();
+  dlm[MAX_ITEMS - 1] = ' ';
+}
+
+}  // namespace
+
+std::string frame_file(int n, char window) {
+  char b[32];
+  if (window == ' ') std::snprintf(b, sizeof b, "ANIMATE/%04d.BMP", n);
+  else std::snprintf(b, sizeof b, "ANIMATE/%04d%c.BMP", n, window);
+  return b;
+}
+
+bool is_frame_file(const std::string& name) {
+  const std::string u = upper(name);
+  if (u.size() != 8 && u.size() != 9) return false;
+  for (int k = 0; k < 4; ++k)
+    if (u[static_cast<std::size_t>(k)] < '0' || u[static_cast<std::size_t>(k)] > '9') return false;
+  if (u.size() == 9 && (u[4] < 'A' || u[4] > 'D')) return false;
+  return u.substr(u.size() - 4) == ".BMP";
+}
+
+void AnimationIo::reset() {
+  peek = [] {
+    kit::Event ev;
+    if (!kit::started() || !kit::take_event(ev)) return 0;
+    return ev.type == kit::EV_MENU ? ev.v[1] : 0;
+  };
+  wait = [] {
+    if (!kit::started() || headless_script_empty()) return -1;
+    kit::Event ev = kit::wait_event();
+    return ev.type == kit::EV_MENU ? ev.v[1] : 0;
+  };
+  sleep = [](int ms) {
+    // nobody watches a headless run: its waits would only slow it down
+    if (kit::started() && kit::backend_kind() != kit::BackendKind::Headless) kit::os::sleep_ms(ms);
+  };
+  more_to_come = [] { return !LAUTOMODE && !headless_script_empty(); };
+}
+
+AnimationIo& animation_io() {
+  static AnimationIo io;
+  return io;
+}
+
+AnimationReport& animation_report() {
+  static AnimationReport r;
+  return r;
+}
+
+void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
+               int nrep) {
+  if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
+  auto& sv = interp_services();
+  auto& io = animation_io();
+  auto& st = interp_state();
+  AnimationReport& rep = animation_report();
+  rep = AnimationReport{};
+  const std::int16_t kept_fhr = GRIDHDR.FHR;
+  std::vector<std::int32_t> mask;
+  EnsGrids ens;
+
+  // Every way out: the state the animation changed goes back, the macro file
+  // is closed and the buttons are disabled.
+  auto finish = [&] {
+    ANIMFRM[1] = 0;
+    GRIDHDR.FHR = kept_fhr;
+    buttons(false);
+    macro_state().close();
+    if (g_trace) logline("animation end");
+  };
+  auto abandon = [&] {
+    rep.abandoned = true;
+    finish();
+  };
+
+  // 1. start
+  if (items[0] == "TRAJ" || items[0] == "BUFK") {
+    WTQDXLN(0, "NO ANIMATION BUILT");
+    return abandon();
+  }
+  const std::string dir = resolve("ANIMATE");
+  if ((!kit::os::dir_exists(dir) && !kit::os::make_dir(dir)) || !delete_frames(dir))
+    sv.message_box("Failed to delete ANIMATION files", "Error");
+  buttons(true);
+  if (SECTDEF.ITIMST > 1) {
+    sv.message_box("TIME SECTION MODE...UNABLE TO ANIMATE", "Error");
+    return abandon();
+  }
+  IANMODE = mode;
+  if (mode == 1 || mode == 2) ANIMFRM[1] = 1;
+
+  // 2. hours
+  std::vector<int> hours;
+  int loopcnt = MACRO_PASSES;
+  if (mode == 1 || mode == 2) {
+    std::vector<Name4> recs;
+    if (!read_list_file("CURRTIM.DSP", recs, MAX_HOURS)) return abandon();
+    logline("FORECAST HOURS TO ANIMATE = ");
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      int h = 0;
+      if (!kit::str::to_int(recs[k].view(), h)) {
+        const std::string msg = " ****ERROR READING PARMETERS FROM LVTM";
+        logline(msg);
+        WTQDXLN(0, msg);
+        return abandon();
+      }
+      hours.push_back(h);
+      logline(std::to_string(k + 1) + " " + std::string(recs[k].view()));
+    }
+    loopcnt = static_cast<int>(hours.size());
+  } else {
+    logline("USING SPECIFIC FORECAST HOURS TO ANIMATE");
+  }
+  logline("ANIMATION: ILOOPCNT = " + std::to_string(loopcnt));
+
+  // the line as given (a single line is run afresh in every frame pass)
+  const ItemArr given_items = items;
+  const DlmArr given_dlm = dlm;
+  int frame = 0;
+  int stored = 0;
+  std::int16_t next_hour = kept_fhr;
+  bool in_loop = false;
+  bool end_build = false;
+
+  // 3. frame passes
+  for (int p = 1; p <= loopcnt && !end_build; ++p) {
+    for (int k = 0; k < 4; ++k) logline(std::string(50, '*'));
+    logline("ANIMATION: DO THE ANIM LOOP " + std::to_string(frame) + " " + std::to_string(mode) + " " +
+            std::to_string(hours.size()));
+    ++frame;
+    GRIDHDR.FHR = (mode == 1 || mode == 2) && p <= static_cast<int>(hours.size())
+                      ? static_cast<std::int16_t>(hours[static_cast<std::size_t>(p - 1)])
+                      : next_hour;
+    DSPSET.IFRAME = 0;
+    if (kit::started()) CLRSCRN();
+    BLQDXLN(0);
+    WTQDXLN(0, BUILDING);
+
+    GroupCounts counts;
+    bool store = true;   // the pass ends with the frame decision
+    bool decide = true;  // false: stored nothing, no message (mode 0)
+    std::string line = slot_form(given_items, given_dlm);
+    ItemArr li = given_items;
+    DlmArr ld = given_dlm;
+    bool pass_ended = false;
+    int remembered = FILINF.NUMFIL;
+    for (int L = 1; L <= nrep && !pass_ended && !end_build; ++L) {
+      ICLMSEL = 0;
+      int status = 0;
+      if (macflag == 1) {
+        const Read r = read_macro_line(li, ld, status);
+        if (r == Read::EndBuild) {
+          end_build = true;
+          store = false;
+          decide = false;
+          break;
+        }
+        if (r == Read::Skip) continue;
+      }
+      // masks: the masked part runs first
+      st.LINITM = li;
+      st.LINDLM = ld;
+      if (mask_split(line, mask, li, ld, status) == 1) {
+        recut_line(line, li, ld);
+        counts = GroupCounts{};
+        L = 0;
+        continue;
+      }
+      // animation words
+      if (li[0] == "ANIM") {
+        mode = 1;
+        continue;
+      }
+      if (li[0] == "ANMA" || li[0] == "ANFA") {
+        mode = li[0] == "ANMA" ? 2 : 3;
+        counts = GroupCounts{};
+        if (macflag == 1) {
+          L = 0;
+          continue;
+        }
+        drop_first(li, ld);  // a single line goes on with the rest of its items
+      }
+      // ensemble members
+      ensemble_begin(li, ens, nx, ny, remembered);
+      for (int m = 1; m <= ENSSTA.NENS && !pass_ended && !end_build; ++m) {
+        if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != m) open_member(stack, nx, ny, m, remembered, status);
+        if (m == ENSSTA.NENS) ENSSTA.LENSLAST = true;
+        // 6. control words and the line
+        const Item& a = li[0];
+        if (a == "STOP" && (li[1] == "COMM" || li[2] == "MAND")) {
+          end_build = true;
+          store = false;
+          decide = false;
+          break;
+        }
+        if (a == "LOOP") {
+          in_loop = true;
+          continue;
+        }
+        if (begins(a, "#")) continue;
+        if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
+          if (mode != 3 && macro_state().file) macro_state().file->rewind();
+          in_loop = false;
+          pass_ended = true;
+          break;
+        }
+        if ((a == "STOP" && li[1] == "ANIM") || a == "ENDA") mode = 0;
+        if (mode == 0) {
+          pass_ended = true;
+          decide = false;
+          break;
+        }
+        const std::string slots = " " + slot_form(li, ld);
+        logline(slots);
+        CMDARG = slots;
+        if (!in_loop && macflag == 1) {
+          pass_ended = true;
+          break;
+        }
+        nx = GRIDHDR.NX;
+        ny = GRIDHDR.NY;
+        if (li[0] == "TUTR") li[0] = "TEXT";
+        if (begins(li[0], "TXT") || li[0] == "TEXT" || li[0] == "HELP" || li[0] == "HLPX") {
+          status = macflag;
+          ItemArr gi = li;
+          DlmArr gd = ld;
+          sv.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS),
+                  std::span<const Item>(li), std::span<const char>(ld), stack, nx, ny, ens.acc(),
+                  std::span<std::int32_t>(mask), status);
+          continue;
+        }
+        // until a member has been added the sums take the member file's grid size
+        if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0)
+          for (auto& g : ens.g) g.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1), 0.0f);
+        st.LINITM = li;
+        st.LINDLM = ld;
+        const GroupsEnd e = run_line_groups(stack, nx, ny, macflag, ens, mask, status, &counts);
+        if (e == GroupsEnd::Quit || e == GroupsEnd::NoFile ||
+            (e == GroupsEnd::FileFailed && (status == -99 || status == 9999))) {
+          WTQDXLN(0, "NO ANIMATION BUILT");
+          return abandon();
+        }
+      }
+      for (auto& g : ens.g) g.clear();
+      if (!pass_ended && !end_build && L == nrep && ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered) {
+        int s2 = 0;
+        open_member(stack, nx, ny, remembered, remembered, s2);
+      }
+    }
+    if (end_build && !store) break;
+
+    // 7. frame decision
+    if (decide) {
+      if (counts.failed > counts.ok / 2) {
+        --frame;
+        for (int k = 0; k < 4; ++k) logline(SORRY);
+        BLQDXLN(3);
+        WTQDXLN(3, SORRY);
+      } else {
+        logline("ANIMATION: STORE THE IMAGE");
+        store_frame(stored + 1, rep);  // files numbered by stored frame: no gaps
+        next_hour = GRIDHDR.FHR;
+        rep.frame_hours.push_back(GRIDHDR.FHR);
+        WTQDXLN(0, BUILDING);
+        REWLBL();
+        ++stored;
+      }
+    }
+    if (io.peek() == ANIM_STOP) {
+      logline("ANIMATION: STOPPED WHILE BUILDING");
+      return abandon();
+    }
+  }
+
+  // 8. playback
+  macro_state().close();
+  logline("ANIMATION: EXECUTE THE ANIMATION LOOP");
+  logline("ANIMATION: IANMLOOP = " + std::to_string(stored));
+  rep.frames = stored;
+  if (stored == 0) {
+    WTQDXLN(0, "NO ANIMATION BUILT");
+    return finish();
+  }
+  buttons(true);
+  rep.played = true;
+  int delay = 250;
+  auto show = [&](int f) {
+    GRIDHDR.FHR = static_cast<std::int16_t>(rep.frame_hours[static_cast<std::size_t>(f - 1)]);
+    WTSPECLN();
+    show_frame(f);
+    rep.shown.push_back(f);
+  };
+  // What an event during the cycle asks for.
+  enum class Ask { Go, Stop, Pause };
+  auto cycle_event = [&](int id) {
+    if (id == ANIM_STOP) return Ask::Stop;
+    if (id == ANIM_PAUSE || id == ANIM_BACK || id == ANIM_FORWARD) return Ask::Pause;
+    if (id == ANIM_FASTER) delay = std::max(0, delay - 10);
+    if (id == ANIM_SLOWER) delay += 10;
+    return Ask::Go;
+  };
+  int f = 1;
+  bool paused = false;
+  for (;;) {
+    if (!paused) {
+      for (; f <= stored && !paused; ++f) {
+        show(f);
+        io.sleep(delay);
+        const Ask a = cycle_event(io.peek());
+        if (a == Ask::Stop) {
+          rep.delay = delay;
+          return finish();
+        }
+        if (a == Ask::Pause) paused = true;
+      }
+      if (paused) {
+        --f;  // the loop stepped past the frame it paused on
+      } else {
+        io.sleep(1000);
+        const Ask a = cycle_event(io.peek());
+        if (a == Ask::Stop) break;
+        f = 1;
+        if (a == Ask::Pause) {
+          f = stored;  // a pause at the end of the cycle stays on the last frame
+          paused = true;
+        } else if (!io.more_to_come()) {
+          break;
+        }
+        continue;
+      }
+    }
+    // paused on frame f
+    show(f);
+    const int id = io.wait();
+    if (id == ANIM_RUN) {
+      paused = false;
+      continue;
+    }
+    if (id == ANIM_BACK) f = f == 1 ? stored : f - 1;
+    else if (id == ANIM_FORWARD) f = f == stored ? 1 : f + 1;
+    else break;  // Stop, any other event, or none to come
+  }
+  rep.delay = delay;
+  finish();
+}
+
+}  // namespace zv
