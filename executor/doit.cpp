@@ -22,6 +22,7 @@
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
+#include "executor/kernels/fetch.h"
 #include "executor/kernels/gridops.h"
 #include "executor/kernels/stackwrap.h"
 #include "executor/recognisers.h"
@@ -52,11 +53,7 @@ class SavedPlanes {
 constexpr int FETCH_PLANES = 3;
 
 int fetch_field(const Item& name, float* plane, int nx, int ny) {
-  if (g_exec_hooks.grdget) return g_exec_hooks.grdget(name, {plane, npts(nx, ny)}, nx, ny);
-  Chars<10> nm = name.view();
-  int x = nx, y = ny, st = 0;
-  GRDGET(nm, plane, x, y, st);
-  return st;
+  return fetch_grid(name, plane, nx, ny);
 }
 
 // Display of one grid (steps 18.3) or one vector (18.4); nothing for more.

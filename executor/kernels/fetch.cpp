@@ -1,0 +1,23 @@
+// Field fetch of the grid operators.
+#include "executor/kernels/fetch.h"
+
+#include <cstddef>
+
+#include "common/hooks_exec.h"
+#include "data/getlvl.h"
+
+namespace zv {
+
+int fetch_grid(const Item& name, float* plane, int nx, int ny) {
+  if (nx < 1 || ny < 1) return 1;
+  if (g_exec_hooks.grdget) {
+    const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    return g_exec_hooks.grdget(name, {plane, n}, nx, ny);
+  }
+  Chars<10> nm = name.view();
+  int x = nx, y = ny, st = 0;
+  GRDGET(nm, plane, x, y, st);
+  return st;
+}
+
+}  // namespace zv

@@ -1,0 +1,55 @@
+// The thermodynamic functions the wind and stream-function grids use,
+// against published saturation values and hand-worked virtual temperatures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "thermo/qdxfunctions.h"
+
+using namespace zv;
+
+TEST(Thermo, TmkcIsKelvinMinus27315) {
+  EXPECT_FLOAT_EQ(TMKC(273.15f), 0.0f);
+  EXPECT_FLOAT_EQ(TMKC(300.0f), 26.85f);
+}
+
+// Saturation vapour pressure over water and ice (hPa), published values of
+// the WMO formulations (Sonntag 1990).
+TEST(Thermo, VpSonntagOverWaterAndIce) {
+  struct Case {
+    float t;
+    int isw;
+    float hpa, tol;
+  } cases[] = {
+      {0.0f, 1, 6.1166f, 0.0005f},   // 273.16 K, the triple point (611.657 Pa)
+      {20.0f, 1, 23.39f, 0.02f},     // Celsius below 120
+      {293.16f, 1, 23.39f, 0.02f},   // the same point in kelvin
+      {30.0f, 1, 42.46f, 0.04f},
+      {-20.0f, -1, 1.032f, 0.002f},  // over ice
+      {-20.0f, 1, 1.254f, 0.003f},   // supercooled water
+  };
+  for (const auto& c : cases) EXPECT_NEAR(VP(c.t, c.isw), c.hpa, c.tol) << c.t << " " << c.isw;
+}
+
+TEST(Thermo, AmixrChoosesIceBelowZeroAndTakesKelvin) {
+  // 621.97 e / (p - e) with the enhancement factor (1 + 5E-7 p).
+  const float e = VP(10.0f, 1) * (1.0f + 5.0E-7f * 1000.0f);
+  EXPECT_FLOAT_EQ(AMIXR(10.0f, 1000.0f), 621.97f * e / (1000.0f - e));
+  EXPECT_NEAR(AMIXR(10.0f, 1000.0f), 7.74f, 0.01f);
+  EXPECT_NEAR(AMIXR(283.16f, 1000.0f), AMIXR(10.0f, 1000.0f), 1.0E-4f);
+  // -0.01 C over ice, 0 C over water.
+  const float wi = AMIXR(-0.01f, 850.0f), ww = AMIXR(0.0f, 850.0f);
+  const float ei = VP(-0.01f, -1) * (1.0f + 5.0E-7f * 850.0f);
+  EXPECT_FLOAT_EQ(wi, 621.97f * ei / (850.0f - ei));
+  const float ew = VP(0.0f, 1) * (1.0f + 5.0E-7f * 850.0f);
+  EXPECT_FLOAT_EQ(ww, 621.97f * ew / (850.0f - ew));
+}
+
+TEST(Thermo, TvrkFromDewPoint) {
+  EXPECT_NEAR(TVRK(20.0f, 10.0f, 1000.0f), 294.52f, 0.05f);
+  // Dry air: no correction.
+  EXPECT_NEAR(TVRK(0.0f, -90.0f, 1000.0f), 273.15f, 0.01f);
+  // Tv - T grows with the moisture: about 0.61 w T.
+  const float w = AMIXR(25.0f, 1000.0f) * 0.001f;
+  EXPECT_NEAR(TVRK(30.0f, 25.0f, 1000.0f) - 303.15f, 0.608f * w / (1 + w) * 303.15f, 0.05f);
+}
