@@ -40,8 +40,9 @@ void CALSTRM(GridStack& stack, std::int16_t& depth, int nx, int ny, int& status)
 // function is computed then).
 void CALCPSYM(GridStack& stack, int nx, int ny, std::int16_t& depth, int& status);
 
-// The point formula of CALCPSYM: temperature t (kelvin, or Celsius below
-// 120), height z (m), dew point td, pressure p (hPa).
+// The point formula of CALCPSYM: temperature t (Celsius, as the fetch
+// delivers it; a value of 120 or more is taken as kelvin), height z (m), dew
+// point td, pressure p (hPa).
 float psym_point(float t, float z, float td, float p);
 
 }  // namespace zv
