@@ -48,6 +48,7 @@ struct SampleRun : ::testing::Test {
     GRIDHDR.LEVEL = " 500";
     GRIDHDR.FHR = 12;
   }
+  void TearDown() override { g_exec_hooks.reset(); }
   std::size_t n() const { return static_cast<std::size_t>(nx * ny); }
   std::vector<float> fetch(const char* name) {
     std::vector<float> g(3 * n());
