@@ -10,6 +10,7 @@
 #include "common/conint.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/lsectmod.h"
 #include "common/mapwin.h"
 #include "common/sectdef.h"
 #include "executor/doit.h"
@@ -51,6 +52,7 @@ class DoitTest : public ::testing::Test {
     FLGST.LFIRST = false;
     MSKSTAT = {};
     SECTDEF = SectDefBlock{};  // plan view, whatever a test before left set up
+    LSECTMOD = LSectModBlock{};
   }
   int run(Group& g, GridStack& st, int nx = 3, int ny = 2) {
     return run_group(g, st, nx, ny);
