@@ -55,6 +55,13 @@ class Backend {
                       std::string& answer) = 0;
   virtual void view_text(std::string_view title, std::string_view text) = 0;
   virtual bool open_document(const std::string& path) = 0;
+  // A modal text editor over `text`; `save` writes the edited text and
+  // answers whether it worked (a failure is reported by it).  Returns true
+  // when a save worked.  Default: nothing shown, nothing saved.
+  virtual bool edit_text(std::string_view /*title*/, const std::string& /*text*/,
+                         const std::function<bool(const std::string&)>& /*save*/) {
+    return false;
+  }
 };
 
 // The window backend's maker; returns nullptr when no display can be opened.
@@ -71,6 +78,18 @@ std::unique_ptr<Backend> make_headless_backend();
 // field.
 bool user_set_field(int dialog, int field, std::string_view text);
 bool user_set_field_state(int dialog, int field, int value);
+// What the user did in a field, with the event the program gets for it:
+// - typed text (text, integer and real fields): false when refused (an
+//   integer or real field takes only a number within its range; the old
+//   value stays); `ev` is filled and `deliver` set when the field is live;
+// - a spin step (integer and real spin fields, trackbars), direction +1 or
+//   -1, large = page step: true (and ev) when the value moved or the field
+//   is a spin field;
+// - a choice (list, option, check box, radio button, trackbar, tab): true
+//   with the event (EV_FIELD_CHANGED, EV_TAB_CHANGED with v[2] the page id).
+bool user_type_field(int dialog, int field, std::string_view text, Event& ev, bool& deliver);
+bool user_step_field(int dialog, int field, int direction, bool large, Event& ev);
+bool user_choose_field(int dialog, int field, int value, Event& ev);
 
 // Helpers the backends use.
 void kit_log(std::string_view line);

@@ -52,6 +52,8 @@ void load_builtin() {
   st().resources_loaded = true;
 }
 
+}  // namespace
+
 Window& make_window(int handle, int w, int h) {
   flush_pending();
   auto& ws = st().windows;
@@ -61,6 +63,10 @@ Window& make_window(int handle, int w, int h) {
   nw.surf = std::make_unique<Surface>(std::max(1, w), std::max(1, h));
   return nw;
 }
+
+bool root_pane(const Window& w) { return w.pane && w.parent == ROOT_WINDOW; }
+
+namespace {
 
 void fresh_toolbar(int toolbar_id) {
   auto it = resources().toolbars.find(toolbar_id);
@@ -386,9 +392,16 @@ bool close_window(int handle) {
   }
   if (!win(handle)) return false;
   flush_pending();
-  if (s.be) s.be->window_closed(handle);
-  s.windows.erase(handle);
-  if (s.current == handle) s.current = -1;
+  // the panes of a child window go with it
+  std::vector<int> gone;
+  for (auto& [h, w] : s.windows)
+    if (h != handle && w.parent == handle && w.pane) gone.push_back(h);
+  gone.push_back(handle);
+  for (int h : gone) {
+    if (s.be) s.be->window_closed(h);
+    s.windows.erase(h);
+    if (s.current == h) s.current = -1;
+  }
   return true;
 }
 
@@ -446,13 +459,13 @@ bool resize_window(int handle, int width, int height) {
   int status_h = w->status.empty() ? 0 : 20;
   int bar = 0;
   for (auto& [h, p] : st().windows)
-    if (p.pane && p.bar_dialog) bar = std::max(bar, p.surf->h);
+    if (root_pane(p) && p.bar_dialog) bar = std::max(bar, p.surf->h);
   double sx = double(width) / ow;
   double sy = double(height - bar - status_h) / std::max(1, oh - bar - status_h);
   if (height - bar - status_h < 8) return false;
   new_surface(*w, width, height);
   for (auto& [h, p] : st().windows) {
-    if (!p.pane) continue;
+    if (!root_pane(p)) continue;
     if (p.bar_dialog) {
       new_surface(p, width, p.surf->h);
       continue;
@@ -591,6 +604,28 @@ void clear_menu_items(int parent_id) {
   if (st().be) st().be->items_changed();
 }
 
+bool insert_menu_separator(int parent_id) {
+  MenuNode* p = find_menu_node_mut(parent_id);
+  if (!p || !p->popup) {
+    set_error(ERR_NO_RESOURCE, "menu " + std::to_string(parent_id));
+    return false;
+  }
+  MenuNode n;
+  n.separator = true;
+  n.runtime = true;
+  p->children.push_back(std::move(n));
+  if (st().be) st().be->items_changed();
+  return true;
+}
+
+std::vector<std::string> menu_listing(int parent_id) {
+  std::vector<std::string> v;
+  if (const MenuNode* p = find_menu_node(parent_id))
+    for (auto& c : p->children)
+      v.push_back(c.separator ? std::string("----") : std::to_string(c.id) + " " + c.label);
+  return v;
+}
+
 std::vector<int> menu_children(int parent_id) {
   std::vector<int> v;
   if (const MenuNode* p = find_menu_node(parent_id))
@@ -614,7 +649,9 @@ void apply_resize(const Event& ev) {
 Event wait_event() {
   static long synthesized = 0;
   Event ev;
-  if (post_queue_take(ev) || backend()->next_event(ev, true)) {
+  reap_started_children();
+  while (post_queue_take(ev) || backend()->next_event(ev, true)) {
+    if (!mouse_event_wanted(ev)) continue;
     synthesized = 0;
     apply_resize(ev);
     return ev;
@@ -640,7 +677,9 @@ Event wait_event() {
 }
 
 bool take_event(Event& ev) {
-  if (post_queue_take(ev) || backend()->next_event(ev, false)) {
+  reap_started_children();
+  while (post_queue_take(ev) || backend()->next_event(ev, false)) {
+    if (!mouse_event_wanted(ev)) continue;
     apply_resize(ev);
     return true;
   }
@@ -735,6 +774,7 @@ std::string error_text(int err) {
     case ERR_FILE_DELETE: return "Cannot delete file";
     case ERR_COLOUR: return "Invalid colour number";
     case ERR_SYNTAX: return "Syntax error";
+    case ERR_NOT_FOUND: return "Program not found";
     default: return "Unknown error " + std::to_string(err);
   }
 }

@@ -18,6 +18,7 @@ struct FieldInst {
 
 struct DialogInst {
   int id = 0;
+  int frame = -1;  // the frame dialog of a tab page
   std::string title;
   std::vector<FieldInst> fields;
   bool visible = false;
@@ -72,6 +73,13 @@ int clampi(int v, const FieldRes& r) {
   if (!r.has_range) return v;
   return std::clamp(v, std::min(r.lo, r.hi), std::max(r.lo, r.hi));
 }
+double clampd(double v, const FieldRes& r) {
+  if (!r.has_range) return v;
+  return std::clamp(v, std::min(r.rlo, r.rhi), std::max(r.rlo, r.rhi));
+}
+bool in_range(double v, const FieldRes& r) {
+  return !r.has_range || (v >= std::min(r.rlo, r.rhi) && v <= std::max(r.rlo, r.rhi));
+}
 }  // namespace
 
 FieldInst* field_of(int dialog, int id) {
@@ -80,6 +88,13 @@ FieldInst* field_of(int dialog, int id) {
   for (auto& f : it->second.fields)
     if (f.r.id == id) return &f;
   return nullptr;
+}
+
+bool field_res(int dialog, int id, FieldRes& out) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f) return false;
+  out = f->r;
+  return true;
 }
 
 int shown_dialog_cancel_button() {
@@ -169,7 +184,23 @@ bool dialog_load(int dialog_id) {
     if (r.kind == FieldKind::Tab && f.ival == 0) f.ival = 1;
     d.fields.push_back(std::move(f));
   }
+  std::vector<int> pages;
+  for (const FieldRes& r : it->second.fields)
+    if (r.kind == FieldKind::Tab)
+      for (int p : r.pages)
+        if (p != dialog_id) pages.push_back(p);
   dl().loaded[dialog_id] = std::move(d);
+  // the pages of the tabs come with their frame (one level: a page's own
+  // tabs are no pages of this frame)
+  static int depth = 0;
+  if (depth == 0) {
+    ++depth;
+    for (int p : pages) {
+      if (!dialog_load(p)) continue;
+      dl().loaded[p].frame = dialog_id;
+    }
+    --depth;
+  }
   dl().current = dialog_id;
   return true;
 }
@@ -230,6 +261,11 @@ void dialog_unload() { dialog_unload(dl().current); }
 void dialog_unload(int dialog_id) {
   auto it = dl().loaded.find(dialog_id);
   if (it == dl().loaded.end()) return;
+  std::vector<int> pages;
+  for (auto& [id, d] : dl().loaded)
+    if (d.frame == dialog_id) pages.push_back(id);
+  for (int p : pages) dl().loaded.erase(p);
+  it = dl().loaded.find(dialog_id);
   if (it->second.visible && st().be) st().be->dialog_hidden(dialog_id);
   dl().loaded.erase(it);
   if (dl().current == dialog_id) dl().current = dl().loaded.empty() ? -1 : dl().loaded.begin()->first;
@@ -266,7 +302,8 @@ std::string get_string(int id) {
   FieldInst* f = field(id);
   if (!f) return {};
   switch (f->r.kind) {
-    case FieldKind::Option: {
+    case FieldKind::Option:
+    case FieldKind::List: {
       int i = f->ival;
       if (i >= 1 && static_cast<size_t>(i) <= f->r.entries.size()) return f->r.entries[i - 1];
       return {};
@@ -303,6 +340,8 @@ void set_integer_range(int id, int lo, int hi) {
   if (FieldInst* f = field(id)) {
     f->r.lo = lo;
     f->r.hi = hi;
+    f->r.rlo = lo;
+    f->r.rhi = hi;
     f->r.has_range = true;
   }
 }
@@ -310,6 +349,7 @@ void set_integer_range(int id, int lo, int hi) {
 bool put_real(int id, double value, std::string_view format) {
   FieldInst* f = field(id);
   if (!f) return false;
+  value = clampd(value, f->r);
   std::string fmt(format.empty() ? std::string_view(f->r.format) : format);
   std::string s = str::from_real(value, fmt);
   // a field shows the number without the padding of the edit descriptor
@@ -366,7 +406,8 @@ bool put_options(int id, const std::vector<std::string>& entries) {
   FieldInst* f = field(id);
   if (!f) return false;
   f->r.entries = entries;
-  if (f->ival > static_cast<int>(entries.size())) f->ival = entries.empty() ? 0 : 1;
+  if (f->ival > static_cast<int>(entries.size()))
+    f->ival = entries.empty() || f->r.kind == FieldKind::List ? 0 : 1;
   changed(id);
   return true;
 }
@@ -395,6 +436,8 @@ bool set_range(int id, int lo, int hi) {
   if (!f) return false;
   f->r.lo = lo;
   f->r.hi = hi;
+  f->r.rlo = lo;
+  f->r.rhi = hi;
   f->r.has_range = true;
   f->ival = clampi(f->ival, f->r);
   changed(id);
@@ -417,6 +460,8 @@ int get_progress(int id) { return get_trackbar(id); }
 bool put_tab(int id, int page) {
   FieldInst* f = field(id);
   if (!f) return false;
+  auto p = std::find(f->r.pages.begin(), f->r.pages.end(), page);
+  if (p != f->r.pages.end()) page = static_cast<int>(p - f->r.pages.begin()) + 1;
   f->ival = page;
   changed(id);
   return true;
@@ -464,6 +509,234 @@ bool put_picture(int id, const Image& img) {
 Image get_picture(int id) {
   FieldInst* f = field(id);
   return f ? f->picture : Image{};
+}
+
+// ---------------------------------------------------------------- pages, lists, spins, trackbars
+
+std::vector<int> tab_pages(int id) {
+  FieldInst* f = field(id);
+  return f ? f->r.pages : std::vector<int>{};
+}
+
+int tab_page(int id) {
+  FieldInst* f = field(id);
+  if (!f || f->ival < 1 || static_cast<size_t>(f->ival) > f->r.pages.size()) return 0;
+  return f->r.pages[f->ival - 1];
+}
+
+int page_frame(int page) {
+  auto it = dl().loaded.find(page);
+  return it == dl().loaded.end() ? -1 : it->second.frame;
+}
+
+bool list_fixed_pitch(int id) {
+  FieldInst* f = field(id);
+  return f && f->r.fixed;
+}
+
+void set_real_range(int id, double lo, double hi) {
+  if (FieldInst* f = field(id)) {
+    f->r.rlo = lo;
+    f->r.rhi = hi;
+    f->r.lo = static_cast<int>(lo);
+    f->r.hi = static_cast<int>(hi);
+    f->r.has_range = true;
+    changed(id);
+  }
+}
+
+bool field_range(int id, double& lo, double& hi) {
+  FieldInst* f = field(id);
+  if (!f || !f->r.has_range) return false;
+  lo = std::min(f->r.rlo, f->r.rhi);
+  hi = std::max(f->r.rlo, f->r.rhi);
+  return true;
+}
+
+void set_spin_steps(int id, double small_step, double large_step) {
+  FieldInst* f = field(id);
+  if (!f) return;
+  if (!(small_step > 0) || !(large_step > 0)) {
+    set_error(ERR_BAD_ARGUMENT, "spin steps");
+    return;
+  }
+  f->r.spin = true;
+  f->r.small_step = small_step;
+  f->r.large_step = large_step;
+  changed(id);
+}
+
+bool field_is_spin(int id) {
+  FieldInst* f = field(id);
+  return f && f->r.spin;
+}
+
+void set_field_live(int id, bool on) {
+  if (FieldInst* f = field(id)) f->r.live = on;
+}
+bool field_live(int id) {
+  FieldInst* f = field(id);
+  return f && f->r.live;
+}
+
+void set_trackbar_steps(int id, int tick, int line_step, int page_step) {
+  FieldInst* f = field(id);
+  if (!f) return;
+  f->r.tick = std::max(0, tick);
+  f->r.line_step = std::max(1, line_step);
+  f->r.page_step = std::max(1, page_step);
+  changed(id);
+}
+bool trackbar_vertical(int id) {
+  FieldInst* f = field(id);
+  return f && f->r.vertical;
+}
+
+namespace {
+Event field_event(int type, int dialog, int id) {
+  Event e;
+  e.type = type;
+  e.v[0] = dialog;
+  e.v[1] = id;
+  return e;
+}
+
+// Decimals that show a step exactly (0.01 -> 2), at most 6.
+int step_decimals(double step) {
+  for (int d = 0; d < 6; ++d) {
+    double s = step * std::pow(10.0, d);
+    if (std::fabs(s - std::round(s)) < 1e-9 * std::max(1.0, s)) return d;
+  }
+  return 6;
+}
+}  // namespace
+
+bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool& deliver) {
+  deliver = false;
+  FieldInst* f = field_of(dialog, id);
+  if (!f || !f->r.enabled) return false;
+  switch (f->r.kind) {
+    case FieldKind::Integer: {
+      int v = 0;
+      if (!str::to_int(text, v) || !in_range(v, f->r)) return false;
+      f->r.value = std::to_string(v);
+      break;
+    }
+    case FieldKind::Real: {
+      double v = 0;
+      if (!str::to_real(text, v) || !in_range(v, f->r)) return false;
+      std::string t(text);
+      auto b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+      f->r.value = t.substr(b, e - b + 1);
+      break;
+    }
+    case FieldKind::String:
+    case FieldKind::Text:
+      set_text_value(*f, text);
+      break;
+    default:
+      return false;
+  }
+  if (f->r.live) {
+    ev = field_event(EV_FIELD_CHANGED, dialog, id);
+    deliver = true;
+  }
+  return true;
+}
+
+bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f || !f->r.enabled || direction == 0) return false;
+  const int dir = direction > 0 ? 1 : -1;
+  switch (f->r.kind) {
+    case FieldKind::Integer: {
+      if (!f->r.spin) return false;
+      int step = static_cast<int>(std::lround(large ? (f->r.large_step > 0 ? f->r.large_step : 10)
+                                                    : (f->r.small_step > 0 ? f->r.small_step : 1)));
+      int v = 0;
+      str::to_int(f->r.value, v);
+      f->r.value = std::to_string(clampi(v + dir * std::max(1, step), f->r));
+      break;
+    }
+    case FieldKind::Real: {
+      if (!f->r.spin) return false;
+      double small = f->r.small_step > 0 ? f->r.small_step : 0.01;
+      double step = large ? (f->r.large_step > 0 ? f->r.large_step : 1.0) : small;
+      double v = 0;
+      str::to_real(f->r.value, v);
+      double nv = clampd(v + dir * step, f->r);
+      if (!f->r.format.empty()) {
+        std::string s = str::from_real(nv, f->r.format);
+        auto b = s.find_first_not_of(' ');
+        f->r.value = b == std::string::npos ? std::string() : s.substr(b);
+      } else {
+        f->r.value = str::from_real(nv, "F20." + std::to_string(step_decimals(small)));
+        auto b = f->r.value.find_first_not_of(' ');
+        f->r.value = b == std::string::npos ? std::string() : f->r.value.substr(b);
+      }
+      break;
+    }
+    case FieldKind::Trackbar: {
+      int lo = f->r.has_range ? std::min(f->r.lo, f->r.hi) : 0;
+      int hi = f->r.has_range ? std::max(f->r.lo, f->r.hi) : 100;
+      int nv = std::clamp(f->ival + dir * (large ? f->r.page_step : f->r.line_step), lo, hi);
+      if (nv == f->ival) return false;
+      f->ival = nv;
+      break;
+    }
+    default:
+      return false;
+  }
+  ev = field_event(EV_FIELD_CHANGED, dialog, id);
+  return true;
+}
+
+bool user_choose_field(int dialog, int id, int value, Event& ev) {
+  FieldInst* f = field_of(dialog, id);
+  if (!f || !f->r.enabled) return false;
+  switch (f->r.kind) {
+    case FieldKind::List:
+    case FieldKind::Option:
+      if (value < 0 || static_cast<size_t>(value) > f->r.entries.size()) return false;
+      f->ival = value;
+      break;
+    case FieldKind::Check:
+      f->ival = value ? 1 : 0;
+      break;
+    case FieldKind::Radio:
+      if (!value) return false;  // the user sets an option button, never clears it
+      user_set_field_state(dialog, id, 1);
+      break;
+    case FieldKind::Trackbar: {
+      int lo = f->r.has_range ? std::min(f->r.lo, f->r.hi) : 0;
+      int hi = f->r.has_range ? std::max(f->r.lo, f->r.hi) : 100;
+      f->ival = std::clamp(value, lo, hi);
+      break;
+    }
+    case FieldKind::Tab: {
+      int n = static_cast<int>(f->r.pages.size());
+      if (n == 0) n = static_cast<int>(f->r.entries.size());
+      auto p = std::find(f->r.pages.begin(), f->r.pages.end(), value);
+      int pos = p != f->r.pages.end() ? static_cast<int>(p - f->r.pages.begin()) + 1 : value;
+      if (pos < 1 || (n > 0 && pos > n)) return false;
+      f->ival = pos;
+      ev = field_event(EV_TAB_CHANGED, dialog, id);
+      ev.v[2] = f->r.pages.empty() ? pos : f->r.pages[pos - 1];
+      return true;
+    }
+    default:
+      return false;
+  }
+  ev = field_event(EV_FIELD_CHANGED, dialog, id);
+  return true;
+}
+
+bool put_bitmap(int id, int handle) {
+  if (!is_bitmap(handle)) {
+    set_error(ERR_NO_WINDOW, "bitmap " + std::to_string(handle));
+    return false;
+  }
+  return put_picture(id, bitmap_image(handle));
 }
 
 }  // namespace kit

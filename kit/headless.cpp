@@ -18,6 +18,7 @@ struct Script {
   std::deque<int> colours;        // -1 = cancel
   std::deque<std::string> prompts;
   std::deque<int> modals;
+  std::deque<std::string> edits;
   std::deque<Event> posted;
 };
 Script& sc() {
@@ -38,6 +39,21 @@ bool front_event(Event& ev, bool remove) {
       else user_set_field(it.dialog, it.field, it.text);
       q.pop_front();
       continue;
+    }
+    if (it.kind == ScriptItem::Act) {
+      // the user's action happens when reached; what stays is its event
+      Event e;
+      bool has = it.act && it.act(e);
+      if (!has) {
+        q.pop_front();
+        continue;
+      }
+      it.kind = ScriptItem::Ev;
+      it.act = nullptr;
+      it.ev = e;
+      ev = e;
+      if (remove) q.pop_front();
+      return true;
     }
     if (it.kind == ScriptItem::Command) {
       if (!remove) {
@@ -96,10 +112,23 @@ class Headless final : public Backend {
   int run_modal(int dialog) override {
     // field values scripted for this dialog come first
     auto& q = sc().events;
-    while (!q.empty() && q.front().kind == ScriptItem::Field && q.front().dialog == dialog) {
-      if (q.front().ev.type == 1) user_set_field_state(dialog, q.front().field, q.front().ev.v[0]);
-      else user_set_field(dialog, q.front().field, q.front().text);
+    // (and the user's actions in its fields or pages: a modal dialog sends
+    // no field events)
+    auto ours = [&](const ScriptItem& it) {
+      return it.dialog == dialog || (it.dialog > 0 && page_frame(it.dialog) == dialog);
+    };
+    while (!q.empty() && (q.front().kind == ScriptItem::Field || q.front().kind == ScriptItem::Act) &&
+           ours(q.front())) {
+      ScriptItem it = std::move(q.front());
       q.pop_front();
+      if (it.kind == ScriptItem::Act) {
+        Event e;
+        if (it.act) it.act(e);
+      } else if (it.ev.type == 1) {
+        user_set_field_state(it.dialog, it.field, it.ev.v[0]);
+      } else {
+        user_set_field(it.dialog, it.field, it.text);
+      }
     }
     int b = 0;
     if (!sc().modals.empty()) {
@@ -140,6 +169,18 @@ class Headless final : public Backend {
     kit_log("PROMPT [" + std::string(title) + "] -> " + answer);
     return true;
   }
+  bool edit_text(std::string_view title, const std::string&,
+                 const std::function<bool(const std::string&)>& save) override {
+    std::string contents;
+    if (!script_edit(contents)) {
+      kit_log("EDITOR [" + std::string(title) + "] closed without saving");
+      return false;
+    }
+    bool ok = save(contents);
+    kit_log("EDITOR [" + std::string(title) + "] " + (ok ? "saved " : "save failed, ") +
+            std::to_string(contents.size()) + " characters");
+    return ok;
+  }
   void view_text(std::string_view title, std::string_view text) override {
     kit_log("TEXT VIEWER [" + std::string(title) + "] " + std::to_string(text.size()) + " characters");
   }
@@ -169,6 +210,12 @@ class Headless final : public Backend {
 }  // namespace
 
 void script_reset() { sc() = Script{}; }
+bool script_edit(std::string& contents) {
+  if (sc().edits.empty()) return false;
+  contents = std::move(sc().edits.front());
+  sc().edits.pop_front();
+  return true;
+}
 bool script_next_event(Event& ev, bool remove) { return front_event(ev, remove); }
 void post_queue_push(const Event& ev) { sc().posted.push_back(ev); }
 bool post_queue_take(Event& ev) {
@@ -247,6 +294,45 @@ void push_file(std::string_view path) {
 void push_colour(int packed) { sc().colours.push_back(packed); }
 void push_prompt(std::string_view text) { sc().prompts.emplace_back(text); }
 void push_modal_exit(int button) { sc().modals.push_back(button); }
+
+namespace {
+void push_act(int dialog, int field, std::function<bool(Event&)> act) {
+  ScriptItem it;
+  it.kind = ScriptItem::Act;
+  it.dialog = dialog;
+  it.field = field;
+  it.act = std::move(act);
+  sc().events.push_back(std::move(it));
+}
+}  // namespace
+
+void push_type(int dialog, int field, std::string_view text) {
+  push_act(dialog, field, [dialog, field, t = std::string(text)](Event& ev) {
+    bool deliver = false;
+    if (!user_type_field(dialog, field, t, ev, deliver)) {
+      kit_log("KIT: typed text refused in field " + std::to_string(field) + " of dialog " +
+              std::to_string(dialog) + ": " + t);
+      return false;
+    }
+    return deliver;
+  });
+}
+void push_spin(int dialog, int field, int direction, bool large) {
+  push_act(dialog, field, [=](Event& ev) { return user_step_field(dialog, field, direction, large, ev); });
+}
+void push_choose(int dialog, int field, int value) {
+  push_act(dialog, field, [=](Event& ev) { return user_choose_field(dialog, field, value, ev); });
+}
+void push_mouse(int type, int window, int x, int y, int button) {
+  Event e;
+  e.type = type;
+  e.v[0] = window;
+  e.v[1] = button;
+  e.v[2] = x;
+  e.v[3] = y;
+  push_event(e);
+}
+void push_edit(std::string_view contents) { sc().edits.emplace_back(contents); }
 std::size_t pending_events() {
   std::size_t n = 0;
   for (auto& it : sc().events)
@@ -345,6 +431,40 @@ bool load(std::string_view text) {
       push_colour(-1);
     } else if (kw == "prompt") {
       push_prompt(rest_after(line, 1));
+    } else if (kw == "type") {
+      int d, f;
+      ok = bool(w >> d >> f);
+      if (ok) push_type(d, f, rest_after(line, 3));
+    } else if (kw == "spin") {
+      int d, f;
+      std::string how;
+      ok = bool(w >> d >> f >> how) &&
+           (how == "up" || how == "down" || how == "pageup" || how == "pagedown");
+      if (ok)
+        push_spin(d, f, how == "up" || how == "pageup" ? 1 : -1, how == "pageup" || how == "pagedown");
+    } else if (kw == "choose") {
+      int d, f, v;
+      ok = bool(w >> d >> f >> v);
+      if (ok) push_choose(d, f, v);
+    } else if (kw == "mouse") {
+      std::string what;
+      int h, x, y, b = 1;
+      ok = bool(w >> what >> h >> x >> y) && (what == "down" || what == "up" || what == "move");
+      if (ok && !(w >> b)) b = 1;
+      if (ok)
+        push_mouse(what == "down" ? EV_MOUSE_DOWN : what == "up" ? EV_MOUSE_UP : EV_MOUSE_MOVE, h, x,
+                   y, b);
+    } else if (kw == "edit") {
+      std::string t = rest_after(line, 1), out;
+      for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == 'n') {
+          out += '\n';
+          ++i;
+        } else {
+          out += t[i];
+        }
+      }
+      push_edit(out);
     } else if (kw == "modal") {
       int b;
       ok = bool(w >> b);

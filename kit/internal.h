@@ -2,6 +2,7 @@
 // Kit internals shared by the kit's own sources (never included outside kit/).
 #include <cairo.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,14 @@ struct FieldRes {
   int group = 0;       // radio group (id of the group's first button)
   int lo = 0, hi = 0;
   bool has_range = false;
+  double rlo = 0, rhi = 0;  // the range as given (real fields keep decimals)
+  bool fixed = false;       // list: fixed-pitch font
+  bool spin = false;        // integer / real: spin field
+  bool live = false;        // text, integer, real: every typed change is reported
+  bool vertical = false;    // trackbar
+  double small_step = 0, large_step = 0;  // spin steps (0: the defaults)
+  int tick = 0, line_step = 1, page_step = 10;  // trackbar
+  std::vector<int> pages;   // tab: page dialogs
   std::string value;  // initial value text
   std::vector<std::string> entries;
   std::string format;
@@ -135,6 +144,9 @@ struct Window {
   GState g;
   std::vector<std::string> status;
   Drawing drawing;  // the picture since the window was last cleared
+  bool bitmap = false;          // memory bitmap: drawn on, shown nowhere
+  bool report_moves = false;    // mouse moves and releases delivered
+  bool report_releases = false;
 };
 
 // The drawing behind a picture file the kit saved, while the file is as the
@@ -179,6 +191,8 @@ State& st();
 inline Attr& attr() { return st().attr; }
 
 void set_error(int code, std::string detail = {});
+// A new window (replacing one with the handle) with a surface of w x h.
+Window& make_window(int handle, int w, int h);
 Window* win(int handle);
 Window* cur();
 void notify_updated(int handle);
@@ -190,6 +204,8 @@ void reset_palette();
 
 // dialogs
 void dialogs_reset();
+// A copy of a loaded dialog's field as it stands now (ranges, steps, ...).
+bool field_res(int dialog, int field, FieldRes& out);
 // The cancel button of the current dialog when it is shown (0: none).
 int shown_dialog_cancel_button();
 
@@ -205,7 +221,10 @@ void put_image(Surface& s, int x0, int y0, int maxw, int maxh, const Image& img)
 
 // script (headless)
 struct ScriptItem {
-  enum Kind { Ev, Field, Command } kind = Ev;
+  enum Kind { Ev, Field, Command, Act } kind = Ev;
+  // Act: a user's action on a dialog field, done when reached; true when
+  // it gives an event (filled in)
+  std::function<bool(Event&)> act;
   Event ev;
   int dialog = 0, field = 0;
   std::string text;
@@ -223,4 +242,13 @@ void post_queue_clear();
 
 // font
 const uint8_t* glyph5x7(unsigned char c);
+
+// windows of a child (its dialog and graphics panes)
+bool root_pane(const Window& w);  // a pane of the root window
+// mouse events of a window whose reporting is off are dropped
+bool mouse_event_wanted(const Event& ev);
+// headless edit_file answers
+bool script_edit(std::string& contents);
+// finished children started by start_program (kit event calls)
+void reap_started_children();
 }  // namespace kit::detail

@@ -36,6 +36,8 @@
 
 namespace kit {
 
+struct Image;
+
 // ---------------------------------------------------------------- colours
 constexpr int rgb(int r, int g, int b) { return (r & 255) + 256 * (g & 255) + 65536 * (b & 255); }
 constexpr int red_of(int c) { return c & 255; }
@@ -196,6 +198,12 @@ std::string item_label(int id);
 // id is parent_id (a submenu in the resources carrying that id).  Adding an
 // existing id changes its label.
 bool insert_menu_item(int parent_id, int id, std::string_view label);
+// A separator line appended to the submenu parent_id at run time (removed
+// by clear_menu_items with the other run-time items).
+bool insert_menu_separator(int parent_id);
+// The entries of a submenu as text, one per entry: "ID label", or "----"
+// for a separator.
+std::vector<std::string> menu_listing(int parent_id);
 bool remove_menu_item(int id);
 // Removes every run-time item below parent_id.
 void clear_menu_items(int parent_id);
@@ -209,8 +217,9 @@ bool load_resources_file(const std::string& path);
 
 // ---------------------------------------------------------------- dialogs
 enum class FieldKind {
-  Label, String, Text /*multi-line*/, Integer, Real, Check, Radio, Option /*option or list box*/,
-  Trackbar, Progress, Button, PictureButton, Tab, Picture, Colour /*static swatch*/, Group
+  Label, String, Text /*multi-line*/, Integer, Real, Check, Radio, Option /*drop-down option list*/,
+  Trackbar, Progress, Button, PictureButton, Tab, Picture, Colour /*static swatch*/, Group,
+  List /*multi-line list box*/
 };
 
 enum class ShowMode { Modal, Modeless };
@@ -280,6 +289,91 @@ bool field_enabled(int field);
 bool set_field_colours(int field, int foreground, int background);
 int field_foreground(int field);
 int field_background(int field);
+
+// ---------------------------------------------------------------- pages, lists, spins, trackbars
+// Tab controls with pages.  A tab field that names page dialogs in the
+// resource (pages=103|131|132) loads them with its frame dialog (and unloads
+// them with it); dialog_select(page) gives field access on a page.  Tab
+// labels come from the field's entries, else from the page titles.
+// put_tab takes the 1-based position or a page id; get_tab gives the
+// position.  A user's tab change sends EV_TAB_CHANGED with v[2] = the page
+// id now shown (the position when the tab has no pages).
+std::vector<int> tab_pages(int field);
+int tab_page(int field);  // page id shown (0: the tab has no pages)
+// The frame dialog a page belongs to (-1: not a page).
+int page_frame(int page_dialog);
+
+// List boxes (FieldKind::List, resource kind "list"; attribute "fixed" for
+// the fixed-pitch font): put_options / get_options fill and read the
+// entries, put_option / get_option the 1-based selection with 0 = none
+// selected, get_string the chosen entry ("" when none).  A user's choice
+// sends EV_FIELD_CHANGED; a double click presses the default button.
+bool list_fixed_pitch(int field);
+
+// Integer and real fields.  A range refuses a typed value outside it (and
+// any text that is no number): the old value stays.  Values the program
+// puts are clamped.  Spin fields (resource attribute "spin", or any field
+// given steps here) step by the small step (arrows, Up/Down) and by the
+// large one (Page Up/Down); defaults 1 and 10 for integers, 0.01 and 1.0
+// for reals.  Every spin step sends EV_FIELD_CHANGED.
+void set_real_range(int field, double lo, double hi);
+bool field_range(int field, double& lo, double& hi);  // false: no range
+void set_spin_steps(int field, double small_step, double large_step);
+bool field_is_spin(int field);
+// Fields (text, integer, real) that report every typed change with
+// EV_FIELD_CHANGED (resource attribute "live"); others report nothing while
+// typed and are read by the program when it needs them.
+void set_field_live(int field, bool on);
+bool field_live(int field);
+
+// Trackbars: horizontal, or vertical (resource attribute "vertical"; the
+// low end of the range at the top); range with set_range; tick frequency,
+// line step (arrow keys) and page step (Page Up/Down).  Every move sends
+// EV_FIELD_CHANGED.
+void set_trackbar_steps(int field, int tick, int line_step, int page_step);
+bool trackbar_vertical(int field);
+
+// Stand-alone option buttons: a radio button alone in its group.  The user
+// sets it and cannot clear it (the program can, with put_radio(id, 0)).
+
+// ---------------------------------------------------------------- child windows split, mouse
+// Splits a child window into a dialog pane across its top (the modeless
+// dialog `dialog_id`, loaded and shown by this call, `height` pixels high)
+// and a graphics pane below it.  Returns the graphics pane's handle (-1 on
+// failure); *dialog_pane receives the dialog pane's handle.  Closing the
+// child closes its panes.
+int split_child_dialog(int child, int dialog_id, int height, int* dialog_pane = nullptr);
+// Mouse events of a graphics pane or window: presses (EV_MOUSE_DOWN) are
+// always reported; moves (EV_MOUSE_MOVE) and releases (EV_MOUSE_UP) only
+// while switched on for that window (off when it opens).  v[0] window, v[1]
+// button (1 left, 2 middle, 3 right), v[2], v[3] pixel column and row from
+// the top-left corner of the window's drawing surface.
+void set_mouse_reporting(int window, bool moves, bool releases);
+bool mouse_moves_reported(int window);
+bool mouse_releases_reported(int window);
+
+// ---------------------------------------------------------------- memory bitmaps
+// Off-screen drawing surfaces: select_window(handle) makes one the drawing
+// target (graphics area the whole bitmap, user units 0 to 1); all drawing
+// calls work on it.  It is shown nowhere; put_bitmap copies it into a
+// picture field of the current dialog.
+int create_bitmap(int width, int height);  // handle, or -1
+bool destroy_bitmap(int handle);
+bool is_bitmap(int handle);
+Image bitmap_image(int handle);  // empty for an unknown handle
+bool put_bitmap(int field, int handle);
+
+// ---------------------------------------------------------------- text editor
+// Shows a text file in a modal editor window titled `title` with the
+// buttons Save and Close; returns true when the user saved it.  Saving
+// writes a temporary file beside it and renames it over the old one, so the
+// file is either the old or the new text, never a mixture; a failed save is
+// reported (message box "File Error", ERR_FILE_WRITE) and the old file stays.
+// A file that cannot be read is reported the same way (ERR_FILE_OPEN) and
+// nothing is shown.  Headless: a script line "edit TEXT..." supplies the new
+// contents (the two characters \n make a line end); without one the file is
+// left unchanged.
+bool edit_file(std::string_view title, const std::string& path);
 
 // ---------------------------------------------------------------- events
 enum EventType : int {
@@ -368,6 +462,7 @@ enum ErrorCode : int {
   ERR_FILE_DELETE = 14,
   ERR_COLOUR = 15,
   ERR_SYNTAX = 16,
+  ERR_NOT_FOUND = 17,  // a program to start was not found
 };
 
 // ---------------------------------------------------------------- graphics
@@ -526,6 +621,19 @@ void clear_recording();
 //   colour R G B | colour-cancel next colour dialog answer
 //   prompt TEXT...               next prompt answer
 //   modal ID                     next modal dialog ends with button ID
+// Lines that act as the user in a dialog field and deliver the event the
+// window would (applied when reached):
+//   type DIALOG FIELD TEXT...    typed text replacing the field's contents;
+//                                refused out of range; EV_FIELD_CHANGED when
+//                                the field is live
+//   spin DIALOG FIELD up|down|pageup|pagedown   one spin or trackbar step;
+//                                EV_FIELD_CHANGED
+//   choose DIALOG FIELD N        list / option entry, check box, radio
+//                                button (1), trackbar position:
+//                                EV_FIELD_CHANGED; tab (position or page
+//                                id): EV_TAB_CHANGED with the page id
+//   mouse down|up|move WINDOW X Y [BUTTON]   mouse event (button 1 default)
+//   edit TEXT...                 next edit_file contents (\n: line end)
 namespace script {
 void clear();
 bool load(std::string_view text);  // false on a bad line (ERR_SYNTAX)
@@ -541,6 +649,11 @@ void push_file(std::string_view path);        // empty = cancel
 void push_colour(int packed);                 // -1 = cancel
 void push_prompt(std::string_view text);
 void push_modal_exit(int button);
+void push_type(int dialog, int field, std::string_view text);
+void push_spin(int dialog, int field, int direction, bool large);  // direction +1 / -1
+void push_choose(int dialog, int field, int value);
+void push_mouse(int type, int window, int x, int y, int button = 1);  // EV_MOUSE_*
+void push_edit(std::string_view contents);
 std::size_t pending_events();
 }  // namespace script
 
@@ -579,8 +692,31 @@ bool set_env(const std::string& name, const std::string& value);
 // status (128+signal when killed), or -1 when it could not be started
 // (ERR_RUN_FAILED).  cwd: working folder of the child (empty: ours).
 int run_program(const std::vector<std::string>& argv, const std::string& cwd = {});
-// Starts without waiting; returns the process id or -1.
+// Starts a program without waiting; returns its process id, or -1.  The
+// argument vector reaches the program unchanged (no shell).  argv[0]
+// without a slash is looked up in the program folder (case ignored), then
+// on PATH; with a slash it is taken as given.  A program found nowhere
+// gives -1 at once with ERR_NOT_FOUND; one that cannot be started
+// ERR_RUN_FAILED.  Finished programs are reaped by reap_children(), which
+// the kit's event calls run, and their exit status (128+signal when killed)
+// goes to the child-exit callback (default: a kit log line
+// "PROGRAM name (pid N) ENDED, STATUS S").
 int start_program(const std::vector<std::string>& argv, const std::string& cwd = {});
+// The folder searched first for programs (default: the working folder).
+void set_program_folder(const std::string& folder);
+std::string program_folder();
+// The full path start_program would run for a name ("" when not found).
+std::string find_program(const std::string& name);
+using ChildExitFn = std::function<void(int pid, const std::string& program, int status)>;
+void set_child_exit_callback(ChildExitFn fn);
+// Reaps the finished children started by start_program (never waits);
+// returns how many were reaped.
+int reap_children();
+int running_children();
+// Replaces a file's contents: a temporary file in the same folder, then a
+// rename over the old one.  false (ERR_FILE_WRITE, the reason in the error
+// detail) when any step fails; the old file is then unchanged.
+bool replace_file(const std::string& path, std::string_view contents);
 // Opens a document with the desktop's viewer (xdg-open) when there is one;
 // false (reported) otherwise.  Headless: logged only, returns false.
 bool open_document(const std::string& path);

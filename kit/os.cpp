@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -239,14 +241,118 @@ int run_program(const std::vector<std::string>& argv, const std::string& cwd) {
   return -1;
 }
 
+namespace {
+struct Started {
+  pid_t pid;
+  std::string program;
+};
+struct Programs {
+  std::string folder;  // empty: the working folder
+  std::vector<Started> running;
+  ChildExitFn on_exit;
+};
+Programs& programs() {
+  static Programs p;
+  return p;
+}
+
+bool executable_file(const std::string& path) {
+  struct stat sb {};
+  return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+}  // namespace
+
+void set_program_folder(const std::string& folder) { programs().folder = folder; }
+std::string program_folder() {
+  return programs().folder.empty() ? current_dir() : programs().folder;
+}
+
+std::string find_program(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return executable_file(name) ? name : std::string();
+  // the program folder first, the name's case ignored (the program's own
+  // converters are named in upper case, the files may not be)
+  const std::string dir = program_folder();
+  if (executable_file(dir + "/" + name)) return dir + "/" + name;
+  std::string pattern;
+  for (char c : name) {
+    if (c == '*' || c == '?') pattern += '?';  // a wildcard character matches itself only
+    else pattern += c;
+  }
+  for (const std::string& f : list_dir(dir, pattern))
+    if (f.size() == name.size() && executable_file(dir + "/" + f)) {
+      bool same = true;
+      for (size_t i = 0; i < f.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(f[i])) ==
+               std::tolower(static_cast<unsigned char>(name[i]));
+      if (same) return dir + "/" + f;
+    }
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    auto colon = rest.find(':');
+    std::string d(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (d.empty()) d = ".";
+    if (executable_file(d + "/" + name)) return d + "/" + name;
+  }
+  return {};
+}
+
 int start_program(const std::vector<std::string>& argv, const std::string& cwd) {
-  pid_t pid = 0;
-  if (spawn(argv, cwd, pid) != 0) {
-    set_error(ERR_RUN_FAILED, argv.empty() ? std::string() : argv[0]);
+  reap_children();
+  if (argv.empty() || argv[0].empty()) {
+    set_error(ERR_BAD_ARGUMENT, "no program named");
     return -1;
   }
+  const std::string prog = find_program(argv[0]);
+  if (prog.empty()) {
+    set_error(ERR_NOT_FOUND, argv[0]);
+    kit_log("PROGRAM " + argv[0] + " NOT FOUND");
+    return -1;
+  }
+  std::vector<std::string> av = argv;
+  av[0] = prog;  // posix_spawnp takes a name with a slash as it is
+  pid_t pid = 0;
+  if (int rc = spawn(av, cwd, pid); rc != 0) {
+    set_error(ERR_RUN_FAILED, argv[0] + ": " + std::strerror(rc));
+    kit_log("PROGRAM " + argv[0] + " CANNOT BE STARTED: " + std::strerror(rc));
+    return -1;
+  }
+  programs().running.push_back({pid, argv[0]});
   return static_cast<int>(pid);
 }
+
+void set_child_exit_callback(ChildExitFn fn) { programs().on_exit = std::move(fn); }
+
+int reap_children() {
+  int n = 0;
+  auto& run = programs().running;
+  for (size_t i = 0; i < run.size();) {
+    int status = 0;
+    pid_t r = ::waitpid(run[i].pid, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) {
+      ++i;
+      continue;
+    }
+    Started done = run[i];
+    run.erase(run.begin() + static_cast<std::ptrdiff_t>(i));
+    int code = r < 0                 ? -1  // reaped elsewhere: status unknown
+               : WIFEXITED(status)   ? WEXITSTATUS(status)
+               : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                     : -1;
+    ++n;
+    if (programs().on_exit) {
+      programs().on_exit(static_cast<int>(done.pid), done.program, code);
+    } else {
+      kit_log("PROGRAM " + done.program + " (pid " + std::to_string(done.pid) + ") ENDED, STATUS " +
+              std::to_string(code));
+    }
+  }
+  return n;
+}
+
+int running_children() { return static_cast<int>(programs().running.size()); }
 
 bool open_document(const std::string& path) {
   if (!file_exists(path)) {
@@ -268,3 +374,9 @@ std::string arg(int i) {
 }
 
 }  // namespace kit::os
+
+namespace kit::detail {
+void reap_started_children() {
+  if (os::running_children() > 0) os::reap_children();
+}
+}  // namespace kit::detail

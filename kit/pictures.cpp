@@ -345,7 +345,7 @@ int read_jpeg(const std::string& path, Image& img) {
 Image composed_root(Window& r) {
   Image img = surface_image(*r.surf, 0, 0, r.surf->w, r.surf->h);
   for (auto& [h, w] : st().windows) {
-    if (h == ROOT_WINDOW || !w.pane) continue;
+    if (h == ROOT_WINDOW || !root_pane(w)) continue;
     Image p = surface_image(*w.surf, 0, 0, w.surf->w, w.surf->h);
     int ox = w.x, oy = w.y + w.title_h;
     for (int y = 0; y < p.height; ++y)

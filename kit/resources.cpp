@@ -19,7 +19,12 @@
 // Field kinds: label string text integer real check radio option list
 // trackbar progress button picbutton tab picture colour group.
 // Attributes: len=N upper default cancel exit disabled group=ID range=LO:HI
-// value=TEXT entries=A|B|C fmt=F8.2 at=X,Y,W,H (quotes allowed around values).
+// value=TEXT entries=A|B|C fmt=F8.2 at=X,Y,W,H (quotes allowed around values);
+// fixed (list in the fixed-pitch font), spin and steps=SMALL:LARGE (spin
+// fields), live (typed changes reported), vertical and track=TICK:LINE:PAGE
+// (trackbars), pages=ID|ID|... (the page dialogs of a tab).
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,13 +88,22 @@ bool to_i(const std::string& s, int& v) {
   return true;
 }
 
+bool to_d(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* e = nullptr;
+  double x = std::strtod(s.c_str(), &e);
+  if (*e || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
 bool field_kind_of(const std::string& k, FieldKind& kind) {
   static const std::pair<const char*, FieldKind> tab[] = {
       {"label", FieldKind::Label},       {"string", FieldKind::String},
       {"text", FieldKind::Text},         {"integer", FieldKind::Integer},
       {"real", FieldKind::Real},         {"check", FieldKind::Check},
       {"radio", FieldKind::Radio},       {"option", FieldKind::Option},
-      {"list", FieldKind::Option},       {"trackbar", FieldKind::Trackbar},
+      {"list", FieldKind::List},       {"trackbar", FieldKind::Trackbar},
       {"progress", FieldKind::Progress}, {"button", FieldKind::Button},
       {"picbutton", FieldKind::PictureButton}, {"tab", FieldKind::Tab},
       {"picture", FieldKind::Picture},   {"colour", FieldKind::Colour},
@@ -110,6 +124,36 @@ bool field_attr(FieldRes& f, const std::string& a) {
   else if (key == "cancel") f.is_cancel = f.exits = true;
   else if (key == "exit") f.exits = true;
   else if (key == "disabled") f.enabled = false;
+  else if (key == "fixed") f.fixed = true;
+  else if (key == "spin") f.spin = true;
+  else if (key == "live") f.live = true;
+  else if (key == "vertical") f.vertical = true;
+  else if (key == "pages") {
+    f.pages.clear();
+    std::string e;
+    std::istringstream in(val);
+    while (std::getline(in, e, '|')) {
+      int id = 0;
+      if (!to_i(e, id) || id <= 0) return false;
+      f.pages.push_back(id);
+    }
+    return !f.pages.empty();
+  } else if (key == "steps") {
+    auto c = val.find(':');
+    if (c == std::string::npos) return false;
+    f.spin = true;
+    return to_d(val.substr(0, c), f.small_step) && to_d(val.substr(c + 1), f.large_step) &&
+           f.small_step > 0 && f.large_step > 0;
+  } else if (key == "track") {
+    int v[3] = {0, 1, 10};
+    std::istringstream in(val);
+    std::string part;
+    for (int i = 0; i < 3; ++i)
+      if (!std::getline(in, part, ':') || !to_i(part, v[i])) return false;
+    f.tick = v[0];
+    f.line_step = v[1];
+    f.page_step = v[2];
+  }
   else if (key == "len") return to_i(val, f.capacity);
   else if (key == "group") return to_i(val, f.group);
   else if (key == "value") f.value = val;
@@ -118,7 +162,10 @@ bool field_attr(FieldRes& f, const std::string& a) {
     auto c = val.find(':');
     if (c == std::string::npos) return false;
     f.has_range = true;
-    return to_i(val.substr(0, c), f.lo) && to_i(val.substr(c + 1), f.hi);
+    if (!to_d(val.substr(0, c), f.rlo) || !to_d(val.substr(c + 1), f.rhi)) return false;
+    f.lo = static_cast<int>(f.rlo);
+    f.hi = static_cast<int>(f.rhi);
+    return true;
   } else if (key == "entries") {
     f.entries.clear();
     std::string e;
@@ -250,7 +297,8 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
       if (t.size() < 2 || !to_i(t[1], f.id)) return fail("field id");
       size_t a = 2;
       if (t.size() > 2 && t[2].find('=') == std::string::npos && t[2] != "upper" &&
-          t[2] != "default" && t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled") {
+          t[2] != "default" && t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled" &&
+          t[2] != "fixed" && t[2] != "spin" && t[2] != "live" && t[2] != "vertical") {
         f.label = t[2];
         a = 3;
       }

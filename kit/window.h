@@ -66,6 +66,17 @@ bool queue_file(std::string_view path);
 bool queue_answer(int answer);
 // Clicks a button of a shown dialog (nothing happens when it is greyed).
 bool press_dialog_button(int dialog, int button);
+// A shown dialog window / child window as it is on the screen.
+bool dialog_screenshot(int dialog, Image& img);
+bool child_screenshot(int child, Image& img);
+// A mouse press, drag or release (EV_MOUSE_DOWN / MOVE / UP) at a pixel of
+// a graphics pane or child window, as the window system delivers it.
+bool mouse_in(int window, int type, int x, int y, int button = 1);
+// The user's hand in a dialog field: a tab (position), list entry, trackbar
+// position or check box; a spin step; typed text (the whole contents).
+bool choose_in_dialog(int dialog, int field, int value);
+bool step_in_dialog(int dialog, int field, int direction, bool large);
+bool type_in_dialog(int dialog, int field, std::string_view text);
 }  // namespace window_test
 
 }  // namespace kit

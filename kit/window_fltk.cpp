@@ -20,6 +20,10 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Repeat_Button.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -81,6 +85,12 @@ bool after(int, std::function<void()>) { return false; }
 bool queue_file(std::string_view) { return false; }
 bool queue_answer(int) { return false; }
 bool press_dialog_button(int, int) { return false; }
+bool dialog_screenshot(int, Image&) { return false; }
+bool child_screenshot(int, Image&) { return false; }
+bool mouse_in(int, int, int, int, int) { return false; }
+bool choose_in_dialog(int, int, int) { return false; }
+bool step_in_dialog(int, int, int, bool) { return false; }
+bool type_in_dialog(int, int, std::string_view) { return false; }
 }  // namespace window_test
 
 #else  // ZV_HAVE_FLTK
@@ -93,10 +103,14 @@ constexpr int kToolH = 28;
 constexpr int kStatusH = 20;  // the kit keeps this strip at the bottom of the root
 constexpr int kTitleBarH = 30;  // what a window manager adds above a window (about)
 constexpr int kCommandDialog = 101;
+constexpr int kTabH = 24;  // the tab strip above a tab control's pages
 
 class FltkBackend;
 FltkBackend* g_be = nullptr;
 bool field_enabled_in(int dialog, int field);
+// What the user did in a field of a shown dialog (defined with the dialogs).
+void user_typed(int dialog, int field, const char* text);
+void user_stepped(int dialog, int field, int direction, bool large);
 
 // ---------------------------------------------------------------- icons
 // 16 x 16 pictures of our own: arrows, play/stop/pause, plus/minus, a
@@ -338,14 +352,91 @@ class FieldInput : public Fl_Input {
  public:
   FieldInput(int X, int Y, int W, int H) : Fl_Input(X, Y, W, H) {}
   std::function<void()> on_enter;
+  std::function<void()> on_leave;  // shows the field's value again (a refused text goes)
+  std::function<void(int, bool)> on_step;  // spin fields: direction, large
   int handle(int e) override {
     if (e == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
         on_enter) {
       on_enter();
       return 1;
     }
-    return Fl_Input::handle(e);
+    if (e == FL_KEYBOARD && on_step) {
+      int k = Fl::event_key();
+      if (k == FL_Up || k == FL_Down || k == FL_Page_Up || k == FL_Page_Down) {
+        on_step(k == FL_Up || k == FL_Page_Up ? 1 : -1, k == FL_Page_Up || k == FL_Page_Down);
+        return 1;
+      }
+    }
+    int r = Fl_Input::handle(e);
+    if (e == FL_UNFOCUS && on_leave) on_leave();
+    return r;
   }
+};
+
+// A trackbar: a slider with tick marks beside it; arrow keys move it by the
+// line step, Page Up/Down by the page step.
+class TrackBar : public Fl_Slider {
+ public:
+  TrackBar(int X, int Y, int W, int H, bool vertical) : Fl_Slider(X, Y, W, H), vertical_(vertical) {
+    type(vertical ? FL_VERT_NICE_SLIDER : FL_HOR_NICE_SLIDER);
+    step(1);
+  }
+  int tick = 0;
+  std::function<void(int, bool)> on_step;
+  void draw() override {
+    int sx, sy, sw, sh;
+    track(sx, sy, sw, sh);
+    fl_push_clip(x(), y(), w(), h());
+    fl_color(parent() ? parent()->color() : FL_BACKGROUND_COLOR);
+    fl_rectf(x(), y(), w(), h());
+    draw_box(box(), sx, sy, sw, sh, color());
+    Fl_Slider::draw(sx + Fl::box_dx(box()), sy + Fl::box_dy(box()), sw - Fl::box_dw(box()),
+                    sh - Fl::box_dh(box()));
+    double lo = std::min(minimum(), maximum()), hi = std::max(minimum(), maximum());
+    if (tick > 0 && hi > lo && (hi - lo) / tick <= 400) {
+      fl_color(FL_DARK3);
+      const double knob = 10;  // about half the nice slider's knob
+      for (double v = lo; v <= hi + 1e-9; v += tick) {
+        double f = (v - minimum()) / (maximum() - minimum());
+        if (vertical_) {
+          int yy = static_cast<int>(sy + knob + f * (sh - 2 * knob));
+          fl_line(sx + sw + 1, yy, sx + sw + 4, yy);
+        } else {
+          int xx = static_cast<int>(sx + knob + f * (sw - 2 * knob));
+          fl_line(xx, sy + sh + 1, xx, sy + sh + 4);
+        }
+      }
+    }
+    fl_pop_clip();
+  }
+  int handle(int e) override {
+    if (e == FL_KEYBOARD && on_step) {
+      int k = Fl::event_key();
+      bool up = vertical_ ? (k == FL_Down || k == FL_Page_Down) : (k == FL_Right || k == FL_Page_Down);
+      bool down = vertical_ ? (k == FL_Up || k == FL_Page_Up) : (k == FL_Left || k == FL_Page_Up);
+      if (up || down) {
+        on_step(up ? 1 : -1, k == FL_Page_Up || k == FL_Page_Down);
+        return 1;
+      }
+    }
+    int sx, sy, sw, sh;
+    track(sx, sy, sw, sh);
+    if (e == FL_PUSH || e == FL_DRAG || e == FL_RELEASE)
+      return Fl_Slider::handle(e, sx + Fl::box_dx(box()), sy + Fl::box_dy(box()),
+                               sw - Fl::box_dw(box()), sh - Fl::box_dh(box()));
+    return Fl_Slider::handle(e);
+  }
+
+ private:
+  // the slider's own part of the widget (the rest holds the ticks)
+  void track(int& sx, int& sy, int& sw, int& sh) const {
+    const int tw = tick > 0 ? 6 : 0;
+    sx = x();
+    sy = y();
+    sw = vertical_ ? w() - tw : w();
+    sh = vertical_ ? h() : h() - tw;
+  }
+  bool vertical_;
 };
 
 // A picture field: the kit's memory bitmap.
@@ -397,6 +488,8 @@ struct DialogView {
   std::map<int, Fl_Widget*> widgets;
   std::map<int, FieldKind> kinds;
   std::vector<std::string> labels;  // kept alive for the widgets
+  std::vector<int> pages;           // page dialogs shown in this dialog's tabs
+  std::map<int, std::vector<std::string>> list_shown;  // list box entries shown
 };
 
 struct ToolbarView {
@@ -408,9 +501,11 @@ class FltkBackend final : public Backend {
  public:
   FltkBackend() { g_be = this; }
   ~FltkBackend() override {
-    dialogs_.clear();
-    viewers_.clear();
     children_.clear();
+    Fl::do_widget_deletion();
+    dialogs_.clear();
+    graveyard_.clear();
+    viewers_.clear();
     if (main_) main_->hide();
     main_.reset();
     Fl::flush();
@@ -437,11 +532,7 @@ class FltkBackend final : public Backend {
   void window_closed(int h) override {
     layout_dirty_ = true;
     if (h == ROOT_WINDOW && main_) main_->hide();
-    if (auto it = children_.find(h); it != children_.end()) {
-      it->second->hide();
-      Fl::delete_widget(it->second.release());
-      children_.erase(it);
-    }
+    if (auto it = children_.find(h); it != children_.end()) drop_child(it);
     child_views_.erase(h);
     child_toolbars_.erase(h);
   }
@@ -477,8 +568,20 @@ class FltkBackend final : public Backend {
   void view_text(std::string_view title, std::string_view text) override;
   bool open_document(const std::string& path) override;
 
+  bool edit_text(std::string_view title, const std::string& text,
+                 const std::function<bool(const std::string&)>& save) override;
+
   // -- used by the widgets
   void push(const Event& ev) { queue_.push_back(ev); }
+  // an event of a field of dialog d (none while it runs modal)
+  void push_field_event(int d, const Event& ev) {
+    DialogView* v = dialog_view(d);
+    int f = page_frame(d);
+    last_error();
+    DialogView* fv = f > 0 ? dialog_view(f) : nullptr;
+    if ((v && v->modal) || (fv && fv->modal)) return;
+    push(ev);
+  }
   void sync();
   void root_resized(int W, int H);
   void close_requested(int handle) {
@@ -511,6 +614,15 @@ class FltkBackend final : public Backend {
     }
     return nullptr;
   }
+  Fl_Window* child_window(int h) {
+    auto it = children_.find(h);
+    return it == children_.end() ? nullptr : it->second.get();
+  }
+  SurfaceView* surface_view(int h) {
+    if (auto it = views_.find(h); it != views_.end()) return it->second;
+    if (auto it = child_views_.find(h); it != child_views_.end()) return it->second;
+    return nullptr;
+  }
   DialogView* dialog_view(int d) {
     auto it = dialogs_.find(d);
     return it == dialogs_.end() ? nullptr : it->second.get();
@@ -529,6 +641,22 @@ class FltkBackend final : public Backend {
   void update_toolbar(ToolbarView& tv);
   void build_dialog(DialogView& dv, const DialogRes& res, int X, int Y);
   void refresh_dialog(DialogView& dv);
+  // a child window goes, with the dialogs shown in its panes
+  void drop_child(std::map<int, std::unique_ptr<PlainWindow>>::iterator it) {
+    int h = it->first;
+    it->second->hide();
+    Fl::delete_widget(it->second.release());
+    children_.erase(it);
+    // the widgets go later (delete_widget): their dialog views, which own
+    // the text buffers, wait until the backend ends
+    for (int d : child_dialogs_[h])
+      if (auto v = dialogs_.find(d); v != dialogs_.end()) {
+        graveyard_.push_back(std::move(v->second));
+        dialogs_.erase(v);
+      }
+    child_dialogs_.erase(h);
+    child_sig_.erase(h);
+  }
 
   std::unique_ptr<MainWindow> main_;
   Fl_Menu_Bar* menubar_ = nullptr;
@@ -546,6 +674,9 @@ class FltkBackend final : public Backend {
   std::map<int, std::unique_ptr<PlainWindow>> children_;
   std::map<int, SurfaceView*> child_views_;
   std::map<int, ToolbarView> child_toolbars_;
+  std::map<int, std::vector<int>> child_dialogs_;  // dialogs shown in a child's panes
+  std::map<int, std::string> child_sig_;           // toolbar and panes a child was built with
+  std::vector<std::unique_ptr<DialogView>> graveyard_;
   std::map<int, std::unique_ptr<DialogView>> dialogs_;
   std::vector<std::unique_ptr<PlainWindow>> viewers_;
   std::vector<std::unique_ptr<Fl_Text_Buffer>> viewer_buffers_;
@@ -559,17 +690,24 @@ int SurfaceView::handle(int e) {
   if (!g_be) return Fl_Widget::handle(e);
   switch (e) {
     case FL_PUSH:
-    case FL_RELEASE: {
+    case FL_RELEASE:
+    case FL_MOVE:
+    case FL_DRAG: {
       Event ev;
-      ev.type = e == FL_PUSH ? EV_MOUSE_DOWN : EV_MOUSE_UP;
+      ev.type = e == FL_PUSH ? EV_MOUSE_DOWN : e == FL_RELEASE ? EV_MOUSE_UP : EV_MOUSE_MOVE;
       ev.v[0] = handle_;
-      ev.v[1] = Fl::event_button();
+      ev.v[1] = e == FL_MOVE ? 0 : Fl::event_button();
       ev.v[2] = Fl::event_x() - x();
       ev.v[3] = Fl::event_y() - y() - title_h;
-      g_be->push(ev);
+      // moves and releases only while the program wants them
+      if ((ev.type == EV_MOUSE_MOVE && mouse_moves_reported(handle_)) ||
+          (ev.type == EV_MOUSE_UP && mouse_releases_reported(handle_)) || ev.type == EV_MOUSE_DOWN)
+        g_be->push(ev);
       if (e == FL_PUSH) take_focus();
       return 1;
     }
+    case FL_ENTER:
+    case FL_LEAVE: return 1;  // moves are wanted
     case FL_FOCUS:
     case FL_UNFOCUS: return 1;
     case FL_KEYBOARD: {
@@ -793,7 +931,7 @@ void FltkBackend::relayout() {
   // panes: drop views of windows that went, place the others
   for (auto it = views_.begin(); it != views_.end();) {
     Window* p = win(it->first);
-    if (!p || !p->pane || p->bar_dialog) {
+    if (!p || !root_pane(*p) || p->bar_dialog) {
       client_->remove(it->second);
       Fl::delete_widget(it->second);
       it = views_.erase(it);
@@ -815,7 +953,7 @@ void FltkBackend::relayout() {
   }
   client_->begin();
   for (auto& [h, p] : st().windows) {
-    if (!p.pane) continue;
+    if (!root_pane(p)) continue;
     int X = p.x, Y = client_y_ + p.y, PW = p.surf->w, PH = p.surf->h + p.title_h;
     if (p.bar_dialog) {
       auto it = bar_hosts_.find(h);
@@ -856,16 +994,27 @@ void FltkBackend::relayout() {
   client_->add(status_);
   status_changed();
 
-  // child windows (Animation Control)
+  // child windows (Animation Control, the selection windows with a dialog
+  // pane and a graphics pane)
   for (auto& [h, p] : st().windows) {
     if (!p.child) continue;
+    std::vector<const Window*> panes;
+    std::string sig = std::to_string(p.toolbar);
+    for (auto& [ph, pw] : st().windows)
+      if (pw.pane && pw.parent == h) {
+        panes.push_back(&pw);
+        sig += " " + std::to_string(ph) + ":" + std::to_string(pw.bar_dialog) + ":" +
+               std::to_string(pw.bar_dialog && dialog_visible(pw.bar_dialog));
+      }
     if (auto c = children_.find(h); c != children_.end()) {
-      if (child_toolbars_[h].toolbar_id == p.toolbar) continue;
-      c->second->hide();  // its toolbar changed: build it again
-      Fl::delete_widget(c->second.release());
-      children_.erase(c);
-      child_views_.erase(h);
+      if (child_sig_[h] == sig) {
+        for (int d : child_dialogs_[h])
+          if (auto* dv = dialog_view(d)) refresh_dialog(*dv);
+        continue;
+      }
+      drop_child(c);  // its toolbar or panes changed: build it again
     }
+    child_views_.erase(h);
     child_toolbars_.erase(h);
     int tbw = 0;
     if (auto t = resources().toolbars.find(p.toolbar); t != resources().toolbars.end())
@@ -883,12 +1032,38 @@ void FltkBackend::relayout() {
         },
         reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
     cw->begin();
-    auto* sv = new SurfaceView(h, 0, th, p.surf->w, p.surf->h);
-    child_views_[h] = sv;
+    if (panes.empty()) {
+      child_views_[h] = new SurfaceView(h, 0, th, p.surf->w, p.surf->h);
+    } else {
+      for (const Window* pw : panes) {
+        if (!pw->bar_dialog) {
+          child_views_[pw->handle] = new SurfaceView(pw->handle, pw->x, th + pw->y, pw->surf->w, pw->surf->h);
+          continue;
+        }
+        auto* g = new Fl_Group(pw->x, th + pw->y, pw->surf->w, pw->surf->h);
+        g->box(FL_FLAT_BOX);
+        g->end();
+        const int d = pw->bar_dialog;
+        auto res = resources().dialogs.find(d);
+        if (!dialog_visible(d) || res == resources().dialogs.end()) continue;
+        auto& dv = dialogs_[d];
+        if (dv && dv->win) dv->win->hide();
+        dv = std::make_unique<DialogView>();
+        dv->id = d;
+        dv->host = g;
+        build_dialog(*dv, res->second, pw->x, th + pw->y);
+        child_dialogs_[h].push_back(d);
+        for (int pg : dv->pages) child_dialogs_[h].push_back(pg);
+        cw->begin();
+      }
+    }
     cw->end();
     if (p.toolbar) build_toolbar(cw.get(), child_toolbars_[h], p.toolbar, 0, 0);
     cw->set_non_modal();  // stays above the main window
     children_[h] = std::move(cw);
+    child_sig_[h] = sig;
+    for (int d : child_dialogs_[h])
+      if (auto* dv = dialog_view(d)) refresh_dialog(*dv);
   }
   // the positions set here are the ones FLTK scales from on the next resize
   main_->init_sizes();
@@ -949,34 +1124,40 @@ void field_cb(Fl_Widget* w, void* data) {
   auto k = dv->kinds.find(fc->field);
   if (k == dv->kinds.end()) return;
   Event e;
-  e.type = EV_FIELD_CHANGED;
-  e.v[0] = fc->dialog;
-  e.v[1] = fc->field;
+  int value = 0;
   switch (k->second) {
     case FieldKind::String:
     case FieldKind::Integer:
     case FieldKind::Real:
-      user_set_field(fc->dialog, fc->field, static_cast<Fl_Input*>(w)->value());
-      return;  // typing is no event; the program reads the field on a button
-    case FieldKind::Check:
-      user_set_field_state(fc->dialog, fc->field, static_cast<Fl_Check_Button*>(w)->value());
+      user_typed(fc->dialog, fc->field, static_cast<Fl_Input*>(w)->value());
+      return;
+    case FieldKind::Check: value = static_cast<Fl_Check_Button*>(w)->value(); break;
+    case FieldKind::Radio: value = 1; break;
+    case FieldKind::Option: value = static_cast<Fl_Choice*>(w)->value() + 1; break;
+    case FieldKind::List: {
+      auto* b = static_cast<Fl_Hold_Browser*>(w);
+      value = b->value();
+      if (value > 0 && Fl::event_clicks() > 0 && Fl::event() == FL_PUSH) {
+        // a double click chooses the entry and presses the default button
+        Fl::event_clicks(0);
+        if (user_choose_field(fc->dialog, fc->field, value, e)) g_be->push_field_event(fc->dialog, e);
+        auto r = resources().dialogs.find(fc->dialog);
+        if (r != resources().dialogs.end())
+          for (const FieldRes& f : r->second.fields)
+            if (f.is_default && f.kind == FieldKind::Button) {
+              g_be->button_pressed(*dv, f.id);
+              break;
+            }
+        return;
+      }
       break;
-    case FieldKind::Radio:
-      user_set_field_state(fc->dialog, fc->field, 1);
-      g_be->field_changed(fc->dialog, fc->field);  // the others of the group go off
+    }
+    case FieldKind::Trackbar: value = static_cast<int>(static_cast<Fl_Valuator*>(w)->value()); break;
+    case FieldKind::Tab: {
+      auto* t = static_cast<Fl_Tabs*>(w);
+      value = t->value() ? t->find(t->value()) + 1 : 0;
       break;
-    case FieldKind::Option:
-      user_set_field_state(fc->dialog, fc->field, static_cast<Fl_Choice*>(w)->value() + 1);
-      break;
-    case FieldKind::Trackbar:
-      user_set_field_state(fc->dialog, fc->field,
-                           static_cast<int>(static_cast<Fl_Valuator*>(w)->value()));
-      break;
-    case FieldKind::Tab:
-      user_set_field_state(fc->dialog, fc->field, static_cast<Fl_Choice*>(w)->value() + 1);
-      e.type = EV_TAB_CHANGED;
-      e.v[2] = static_cast<Fl_Choice*>(w)->value() + 1;
-      break;
+    }
     case FieldKind::Button:
     case FieldKind::PictureButton:
       g_be->button_pressed(*dv, fc->field);
@@ -984,7 +1165,24 @@ void field_cb(Fl_Widget* w, void* data) {
     default:
       return;
   }
-  if (!dv->modal) g_be->push(e);
+  bool send = user_choose_field(fc->dialog, fc->field, value, e);
+  g_be->field_changed(fc->dialog, fc->field);  // shows what the kit took (radio groups, refusals)
+  if (send) g_be->push_field_event(fc->dialog, e);
+}
+
+void user_typed(int dialog, int field, const char* text) {
+  if (!g_be) return;
+  Event e;
+  bool deliver = false;
+  if (user_type_field(dialog, field, text, e, deliver) && deliver) g_be->push_field_event(dialog, e);
+}
+
+void user_stepped(int dialog, int field, int direction, bool large) {
+  if (!g_be) return;
+  Event e;
+  bool moved = user_step_field(dialog, field, direction, large, e);
+  g_be->field_changed(dialog, field);
+  if (moved) g_be->push_field_event(dialog, e);
 }
 
 void text_modified_cb(int, int, int, int, const char*, void* data) {
@@ -1045,12 +1243,33 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       case FieldKind::String:
       case FieldKind::Integer:
       case FieldKind::Real: {
-        auto* in = new FieldInput(fx, fy, fw, fh);
+        const bool spin = f.spin && f.kind != FieldKind::String;
+        const int aw = spin ? 16 : 0;  // the spin arrows at the right
+        auto* in = new FieldInput(fx, fy, fw - aw, fh);
         in->textsize(12);
         if (f.capacity > 0) in->maximum_size(f.capacity);
         in->when(FL_WHEN_CHANGED);
         in->callback(field_cb, cb);
-        int did = dv.id;
+        int did = dv.id, fid = f.id;
+        in->on_leave = [did, fid]() {
+          if (g_be) g_be->field_changed(did, fid);
+        };
+        if (spin) {
+          in->on_step = [did, fid](int dir, bool large) { user_stepped(did, fid, dir, large); };
+          for (int k = 0; k < 2; ++k) {
+            auto* b = new Fl_Repeat_Button(fx + fw - aw, fy + k * (fh / 2), aw, k ? fh - fh / 2 : fh / 2,
+                                           k ? "@-22>" : "@-28>");
+            b->labelsize(8);
+            b->clear_visible_focus();
+            b->callback(
+                [](Fl_Widget*, void* d) {
+                  auto* c = static_cast<FieldCb*>(d);
+                  // the field id is kept negative for the down arrow
+                  user_stepped(c->dialog, std::abs(c->field), c->field > 0 ? 1 : -1, false);
+                },
+                k ? make_cb(dv.id, -f.id) : cb);
+          }
+        }
         in->on_enter = [did]() {
           if (!g_be) return;
           DialogView* v = g_be->dialog_view(did);
@@ -1090,17 +1309,63 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
         w = c;
         break;
       }
-      case FieldKind::Option:
-      case FieldKind::Tab: {
+      case FieldKind::Option: {
         auto* c = new Fl_Choice(fx, fy, fw, fh);
         c->callback(field_cb, cb);
         w = c;
         break;
       }
+      case FieldKind::List: {
+        auto* b = new Fl_Hold_Browser(fx, fy, fw, fh);
+        b->format_char(0);  // entries are shown as they are
+        b->textfont(f.fixed ? FL_COURIER : FL_HELVETICA);
+        b->textsize(12);
+        b->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
+        b->callback(field_cb, cb);
+        w = b;
+        break;
+      }
+      case FieldKind::Tab: {
+        auto* t = new Fl_Tabs(fx, fy, fw, fh);
+        t->callback(field_cb, cb);
+        std::vector<std::string> names = f.entries;
+        for (size_t k = 0; k < f.pages.size(); ++k)
+          if (k >= names.size()) {
+            auto pr = resources().dialogs.find(f.pages[k]);
+            names.push_back(pr != resources().dialogs.end() ? pr->second.title : std::to_string(f.pages[k]));
+          }
+        const size_t n = f.pages.empty() ? names.size() : f.pages.size();
+        for (size_t k = 0; k < n; ++k) {
+          dv.labels.push_back(names[k]);
+          auto* g = new Fl_Group(fx, fy + kTabH, fw, fh - kTabH);
+          g->copy_label(names[k].c_str());
+          g->labelsize(12);
+          g->box(FL_THIN_UP_BOX);
+          g->end();
+          if (k < f.pages.size()) {
+            const int page = f.pages[k];
+            auto pr = resources().dialogs.find(page);
+            if (pr != resources().dialogs.end() && dialog_loaded(page)) {
+              auto& pv = dialogs_[page];
+              if (pv && pv->win) pv->win->hide();
+              pv = std::make_unique<DialogView>();
+              pv->id = page;
+              pv->host = g;
+              build_dialog(*pv, pr->second, fx + 2, fy + kTabH + 2);
+              dv.pages.push_back(page);
+            }
+          }
+        }
+        t->end();
+        dv.host->begin();
+        w = t;
+        break;
+      }
       case FieldKind::Trackbar: {
-        auto* s = new Fl_Value_Slider(fx, fy, fw, fh);
-        s->type(FL_HOR_NICE_SLIDER);
-        s->step(1);
+        auto* s = new TrackBar(fx, fy, fw, fh, f.vertical);
+        s->tick = f.tick;
+        int did = dv.id, fid = f.id;
+        s->on_step = [did, fid](int dir, bool large) { user_stepped(did, fid, dir, large); };
         s->callback(field_cb, cb);
         w = s;
         break;
@@ -1212,13 +1477,34 @@ void FltkBackend::refresh_dialog(DialogView& dv) {
         case FieldKind::Radio:
           static_cast<Fl_Round_Button*>(w)->value(get_radio(id) == radio_pos[id] ? 1 : 0);
           break;
-        case FieldKind::Option:
         case FieldKind::Tab: {
+          auto* t = static_cast<Fl_Tabs*>(w);
+          int v = get_tab(id);
+          if (v >= 1 && v <= t->children() && t->value() != t->child(v - 1)) t->value(t->child(v - 1));
+          break;
+        }
+        case FieldKind::List: {
+          auto* b = static_cast<Fl_Hold_Browser*>(w);
+          std::vector<std::string> entries = get_options(id);
+          auto& shown = dv.list_shown[id];
+          if (shown != entries || b->size() != static_cast<int>(entries.size())) {
+            b->clear();
+            for (const std::string& e : entries) b->add(e.c_str());
+            shown = entries;
+          }
+          int v = get_option(id);
+          if (b->value() != v) {
+            b->deselect();
+            if (v >= 1 && v <= b->size()) {
+              b->select(v);
+              b->middleline(v);
+            }
+          }
+          break;
+        }
+        case FieldKind::Option: {
           auto* c = static_cast<Fl_Choice*>(w);
           std::vector<std::string> entries = get_options(id);
-          if (k == FieldKind::Tab && entries.empty())
-            for (const FieldRes& f : res->second.fields)
-              if (f.id == id) entries = f.entries;
           c->clear();
           for (const std::string& e : entries) {
             std::string esc;
@@ -1228,14 +1514,17 @@ void FltkBackend::refresh_dialog(DialogView& dv) {
             }
             c->add(esc.c_str());
           }
-          int v = k == FieldKind::Tab ? get_tab(id) : get_option(id);
+          int v = get_option(id);
           if (v >= 1 && v <= c->size()) c->value(v - 1);
           break;
         }
         case FieldKind::Trackbar: {
-          auto* s = static_cast<Fl_Value_Slider*>(w);
-          for (const FieldRes& f : res->second.fields)
-            if (f.id == id) s->bounds(f.has_range ? f.lo : 0, f.has_range ? f.hi : 100);
+          auto* s = static_cast<TrackBar*>(w);
+          double lo = 0, hi = 100;
+          if (!field_range(id, lo, hi)) lo = 0, hi = 100;
+          s->bounds(lo, hi);
+          FieldRes fr;
+          if (field_res(dv.id, id, fr)) s->tick = fr.tick;
           s->value(get_trackbar(id));
           break;
         }
@@ -1266,6 +1555,8 @@ void FltkBackend::refresh_dialog(DialogView& dv) {
     }
   });
   last_error();  // reading a field of another kind is no error of the program's
+  for (int pg : dv.pages)
+    if (auto* pv = dialog_view(pg); pv && pv != &dv) refresh_dialog(*pv);
 }
 
 void FltkBackend::dialog_shown(int d, bool modal) {
@@ -1334,7 +1625,9 @@ void FltkBackend::dialog_hidden(int d) {
   if (it == dialogs_.end()) return;
   if (it->second->win) {
     it->second->win->hide();
+    std::vector<int> pages = it->second->pages;
     dialogs_.erase(it);  // the program calls this, never a callback of the dialog
+    for (int pg : pages) dialogs_.erase(pg);  // after the window that held their widgets
   } else {
     layout_dirty_ = true;  // the command bar: its pane stays
   }
@@ -1592,6 +1885,51 @@ void FltkBackend::view_text(std::string_view title, std::string_view text) {
   viewer_buffers_.push_back(std::move(buf));
 }
 
+bool FltkBackend::edit_text(std::string_view title, const std::string& text,
+                            const std::function<bool(const std::string&)>& save) {
+  sync();
+  struct State {
+    bool saved = false;
+    bool closed = false;
+    const std::function<bool(const std::string&)>* save = nullptr;
+    Fl_Text_Buffer* buf = nullptr;
+  } state;
+  state.save = &save;
+  // the buffer outlives the window that shows it
+  auto buf = std::make_unique<Fl_Text_Buffer>();
+  buf->text(crlf_to_lf(text).c_str());
+  state.buf = buf.get();
+  {
+    auto w = std::make_unique<PlainWindow>(700, 520);
+    w->copy_label(std::string(title).c_str());
+    auto* ed = new Fl_Text_Editor(4, 4, 692, 478);
+    ed->buffer(buf.get());
+    ed->textfont(FL_COURIER);
+    ed->textsize(12);
+    auto* sv = new Fl_Button(250, 488, 90, 26, "Save");
+    sv->callback(
+        [](Fl_Widget*, void* d) {
+          auto* st = static_cast<State*>(d);
+          char* t = st->buf->text();
+          std::string contents(t);
+          std::free(t);
+          if ((*st->save)(contents)) st->saved = true;
+        },
+        &state);
+    auto* cl = new Fl_Button(360, 488, 90, 26, "Close");
+    cl->callback([](Fl_Widget*, void* d) { static_cast<State*>(d)->closed = true; }, &state);
+    w->callback([](Fl_Widget*, void* d) { static_cast<State*>(d)->closed = true; }, &state);
+    w->end();
+    w->resizable(ed);
+    w->set_modal();
+    w->show();
+    ed->take_focus();
+    while (!state.closed && w->shown()) Fl::wait(0.5);
+    w->hide();
+  }
+  return state.saved;
+}
+
 bool FltkBackend::open_document(const std::string& path) {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
     std::string prog = std::string(dir) + "xdg-open";
@@ -1784,12 +2122,12 @@ bool resize_main(int width, int height) {
   return true;
 }
 
-bool screenshot(Image& img, int& client_x, int& client_y) {
-  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+namespace {
+// A shown window as it is on the screen (read from the screen, so that
+// windows above it are in the picture as the user sees them).
+bool grab_window(Fl_Window* w, Image& img) {
+  if (!w || !w->shown()) return false;
   flush();
-  // read the screen where the main window is, so that windows above it
-  // (Animation Control, dialogs) are in the picture as the user sees them
-  MainWindow* w = be()->main();
   Display* d = fl_display;
   ::Window root = RootWindow(d, fl_screen), child = 0;
   int rx = 0, ry = 0;
@@ -1817,12 +2155,95 @@ bool screenshot(Image& img, int& client_x, int& client_y) {
               static_cast<int>((p & xi->blue_mask) >> bs));
     }
   XDestroyImage(xi);
+  return true;
+}
+}  // namespace
+
+bool screenshot(Image& img, int& client_x, int& client_y) {
+  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+  if (!grab_window(be()->main(), img)) return false;
   client_x = 0;
   client_y = be()->client_y();
   return true;
 }
 
 std::string status_shown() { return be() ? be()->status_label() : std::string(); }
+
+
+bool dialog_screenshot(int dialog, Image& img) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  return dv && dv->win && grab_window(dv->win.get(), img);
+}
+
+bool child_screenshot(int child, Image& img) {
+  if (!be()) return false;
+  be()->sync();
+  return grab_window(be()->child_window(child), img);
+}
+
+bool mouse_in(int window, int type, int x, int y, int button) {
+  if (!be()) return false;
+  be()->sync();
+  SurfaceView* v = be()->surface_view(window);
+  if (!v || !v->window()) return false;
+  Fl_Window* w = v->window();
+  Fl::e_x = v->x() + x;
+  Fl::e_y = v->y() + v->title_h + y;
+  Fl::e_x_root = w->x() + Fl::e_x;
+  Fl::e_y_root = w->y() + Fl::e_y;
+  Fl::e_keysym = FL_Button + button;
+  Fl::e_state = type == EV_MOUSE_UP ? 0 : (type == EV_MOUSE_MOVE ? FL_BUTTON1 : FL_BUTTON1);
+  int e = type == EV_MOUSE_DOWN ? FL_PUSH : type == EV_MOUSE_UP ? FL_RELEASE : FL_DRAG;
+  return v->handle(e) != 0;
+}
+
+bool choose_in_dialog(int dialog, int field, int value) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  Fl_Widget* w = it->second;
+  switch (dv->kinds[field]) {
+    case FieldKind::Tab: {
+      auto* t = static_cast<Fl_Tabs*>(w);
+      if (value < 1 || value > t->children()) return false;
+      t->value(t->child(value - 1));
+      break;
+    }
+    case FieldKind::List: static_cast<Fl_Hold_Browser*>(w)->select(value); break;
+    case FieldKind::Trackbar: static_cast<Fl_Valuator*>(w)->value(value); break;
+    case FieldKind::Check: static_cast<Fl_Button*>(w)->value(value ? 1 : 0); break;
+    default: return false;
+  }
+  w->do_callback();
+  return true;
+}
+
+bool step_in_dialog(int dialog, int field, int direction, bool large) {
+  if (!be()) return false;
+  be()->sync();
+  if (!be()->dialog_view(dialog)) return false;
+  user_stepped(dialog, field, direction, large);
+  return true;
+}
+
+bool type_in_dialog(int dialog, int field, std::string_view text) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  auto* in = dynamic_cast<Fl_Input*>(it->second);
+  if (!in) return false;
+  in->value(std::string(text).c_str());
+  in->do_callback();
+  return true;
+}
 
 bool press_dialog_button(int dialog, int button) {
   if (!be()) return false;

@@ -1,7 +1,9 @@
 // The window backend under a private Xvfb display: the command bar, the
 // graphics panel, the status bar, menus, toolbars and resizing, driven with
-// synthesised user input.  Skipped when the backend is not built, when Xvfb
-// is missing or when its display does not come up.
+// synthesised user input; the dialogs' tab pages, lists, trackbars and
+// spins, and a child window split into a dialog and a graphics pane.
+// Skipped when the backend is not built, when Xvfb is missing or when its
+// display does not come up.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/xserver.h"
+#include "tests/kit/dialog_test_resources.h"
 
 namespace {
 
@@ -312,6 +315,155 @@ TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswe
   ASSERT_TRUE(kit::window_test::queue_file(""));
   EXPECT_EQ(kit::select_folder("Folder"), "");
   EXPECT_FALSE(kit::last_dialog_ok());
+}
+
+// The test dialog (tab pages, fixed-pitch list, trackbars, spins, swatch)
+// and a selection-style child window (dialog pane over a graphics pane);
+// their screenshots stay in the build tree (window_test_dialog_*.png,
+// window_test_child.png) for a person to look at.
+void open_plain_root() {
+  ASSERT_TRUE(kit::load_resources_text(kTestDialogs));
+  kit::RootOptions r;
+  r.title = "ZORVANTIX";
+  r.width = 900;
+  r.height = 600;
+  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  kit::window_test::pump(100);
+}
+
+int count_colour(const kit::Image& img, int colour) {
+  int n = 0;
+  for (int c : img.px) n += c == colour;
+  return n;
+}
+
+TEST_F(KitWindow, TabPagesListTrackbarsAndSpinsAreShownAndReport) {
+  open_plain_root();
+  ASSERT_TRUE(kit::dialog_load(990));
+  kit::dialog_select(991);
+  kit::put_options(9101, {"AREA1  CONUS           35.0N  97.0W", "AREA2  GREAT PLAINS    40.0N 100.0W",
+                          "AREA3  NORTHEAST       42.0N  74.0W"});
+  kit::put_option(9101, 2);
+  kit::put_trackbar(9102, -35);
+  kit::put_trackbar(9103, 263);
+  kit::dialog_select(993);
+  kit::set_field_colours(9301, -1, kit::rgb(255, 0, 0));
+  kit::dialog_select(990);
+  kit::dialog_show(kit::ShowMode::Modeless);
+  kit::window_test::pump(300);
+
+  kit::Image shot;
+  ASSERT_TRUE(kit::window_test::dialog_screenshot(990, shot));
+  kit::write_image("window_test_dialog_page1.png", shot);
+  EXPECT_GT(shot.width, 400);
+  // the chosen list row is highlighted (the selection colour fills a row)
+  EXPECT_GT(count_colour(shot, kit::rgb(255, 255, 255)), 5000);
+
+  // a tab change by the user reports the page id now shown
+  ASSERT_TRUE(kit::window_test::choose_in_dialog(990, 9001, 3));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_TAB_CHANGED);
+  EXPECT_EQ(ev->v[2], 993);
+  kit::window_test::pump(200);
+  ASSERT_TRUE(kit::window_test::dialog_screenshot(990, shot));
+  kit::write_image("window_test_dialog_page3.png", shot);
+  EXPECT_GT(count_colour(shot, kit::rgb(255, 0, 0)), 150);  // the 20 x 13 swatch
+
+  // page 2: a spin step and a typed digit each send type 10; a value out of
+  // range is refused
+  ASSERT_TRUE(kit::window_test::choose_in_dialog(990, 9001, 2));
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->v[2], 992);
+  ASSERT_TRUE(kit::window_test::step_in_dialog(992, 9202, 1, false));
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_FIELD_CHANGED);
+  EXPECT_EQ(ev->v[1], 9202);
+  ASSERT_TRUE(kit::window_test::type_in_dialog(992, 9202, "7"));
+  ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_FIELD_CHANGED);
+  ASSERT_TRUE(kit::window_test::type_in_dialog(992, 9202, "95"));
+  EXPECT_FALSE(next_event(300));
+  kit::dialog_select(992);
+  double v = 0;
+  ASSERT_TRUE(kit::get_real(9202, v));
+  EXPECT_EQ(v, 7.0);
+  kit::window_test::pump(200);
+  ASSERT_TRUE(kit::window_test::dialog_screenshot(990, shot));
+  kit::write_image("window_test_dialog_page2.png", shot);
+  kit::dialog_unload(990);
+  kit::window_test::pump(100);
+}
+
+TEST_F(KitWindow, SelectionChildWindowShowsItsDialogPaneAndReportsTheMouse) {
+  open_plain_root();
+  int child = kit::open_child({"Map Plan Area Select", 150, 0, 711, 551, kit::WIN_OWNED | kit::WIN_CAPTION});
+  ASSERT_GT(child, 0);
+  int pane = kit::split_child_dialog(child, 995, 40);
+  ASSERT_GT(pane, 0);
+  kit::select_window(pane);
+  kit::clear_window(kit::rgb(255, 255, 255));
+  kit::set_colour_rgb(0, 0, 0);
+  for (int i = 1; i < 12; ++i) {
+    kit::move_to(i / 12.0, 0);
+    kit::line_to(i / 12.0, 1);
+    kit::move_to(0, i / 12.0);
+    kit::line_to(1, i / 12.0);
+  }
+  kit::set_colour_rgb(0, 120, 0);
+  kit::set_line_width(2);
+  kit::move_to(0.1, 0.3);
+  kit::line_to(0.3, 0.6);
+  kit::line_to(0.6, 0.5);
+  kit::line_to(0.9, 0.8);
+  kit::set_line_width(1);
+  kit::set_draw_mode(3);
+  kit::set_colour_rgb(255, 255, 0);
+  kit::set_fill_style(0);
+  kit::rectangle(0.25, 0.25, 0.7, 0.65);  // the rubber band
+  kit::set_draw_mode(0);
+  kit::set_mouse_reporting(pane, true, true);
+  kit::window_test::pump(300);
+
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, 100, 120));
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, 180, 200));
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, 180, 200));
+  const int want[3][3] = {{kit::EV_MOUSE_DOWN, 100, 120}, {kit::EV_MOUSE_MOVE, 180, 200}, {kit::EV_MOUSE_UP, 180, 200}};
+  for (auto& w : want) {
+    auto ev = next_event();
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->type, w[0]);
+    EXPECT_EQ(ev->v[0], pane);
+    EXPECT_EQ(ev->v[2], w[1]);
+    EXPECT_EQ(ev->v[3], w[2]);
+  }
+  kit::set_mouse_reporting(pane, false, false);
+  ASSERT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, 20, 20));
+  EXPECT_FALSE(next_event(300));
+
+  ASSERT_TRUE(kit::window_test::press_dialog_button(995, 9506));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_BUTTON);
+  EXPECT_EQ(ev->v[0], 995);
+  EXPECT_EQ(ev->v[1], 9506);
+
+  kit::Image shot;
+  ASSERT_TRUE(kit::window_test::child_screenshot(child, shot));
+  kit::write_image("window_test_child.png", shot);
+  EXPECT_EQ(shot.width, 711);
+  EXPECT_EQ(shot.height, 551);
+  // the graphics pane below the 40-pixel dialog pane shows the drawing
+  int drawn = 0;
+  for (int y = 45; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) drawn += shot.at(x, y) != kit::rgb(255, 255, 255);
+  EXPECT_GT(drawn, 5000);
+  kit::close_window(child);
+  kit::dialog_unload(995);
+  kit::window_test::pump(100);
 }
 
 TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
