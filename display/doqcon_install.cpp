@@ -11,6 +11,7 @@
 #include "display/colorbar.h"
 #include "display/contour_services.h"
 #include "display/doqcon.h"
+#include "display/fronts.h"
 #include "display/labels.h"
 #include "display/lblfile.h"
 #include "display/pagelist.h"
@@ -34,6 +35,9 @@ void display_install_hooks() {
     WRTLBL(flag, items, delims, 13);
   };
   e.ctmplbl = [] { CTMPLBL(); };
+  e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {
+    return PLOTFRONT(g, nx, ny, answer);
+  };
   e.dumpmp = [] { DUMPMP(); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };

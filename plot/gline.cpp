@@ -73,12 +73,13 @@ void page_record_hline(float x, float y, int pen) {
 
 }  // namespace
 
-void GLINE(std::span<float> table, int kline, int npts, int& iret) {
-  iret = 0;
-  if (npts < 2 || kline < 1 || kline > GLINE_NL) return;
-  if (table.size() < static_cast<std::size_t>(GLINE_NL * GLINE_NP * 2)) return;
+bool table_line_to_device(std::span<float> table, int kline, int npts, std::vector<float>& px,
+                          std::vector<float>& py) {
+  px.clear();
+  py.clear();
+  if (npts < 2 || kline < 1 || kline > GLINE_NL) return false;
+  if (table.size() < static_cast<std::size_t>(GLINE_NL) * GLINE_NP * 2) return false;
   npts = std::min(npts, GLINE_NP);
-  std::vector<float> px, py;
   px.reserve(static_cast<std::size_t>(npts));
   py.reserve(static_cast<std::size_t>(npts));
   for (int i = 1; i <= npts; ++i) {
@@ -90,6 +91,13 @@ void GLINE(std::span<float> table, int kline, int npts, int& iret) {
     px.push_back(plot::user_to_pixel_x(x));
     py.push_back(plot::user_to_pixel_y(y));
   }
+  return true;
+}
+
+void GLINE(std::span<float> table, int kline, int npts, int& iret) {
+  iret = 0;
+  std::vector<float> px, py;
+  if (!table_line_to_device(table, kline, npts, px, py)) return;
   int ier = 0;
   DLINE(static_cast<int>(px.size()), px, py, ier);
 }

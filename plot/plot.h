@@ -45,14 +45,20 @@ void GQSYSZ(float& rmkx, float& rmky, float& txw, float& txh, float& brbx, float
             int& iret);
 
 // ---- lines --------------------------------------------------------------
-// GLINE's table: 20 lines of up to 100 points, latitude then longitude,
-// stored as the program always did: element (k, i, p) at
-// (k-1) + 20 (i-1) + 2000 (p-1).
-inline constexpr int GLINE_NL = 20, GLINE_NP = 100;
+// The line table of GLINE and GFRNT (the front store's shape): up to 50
+// lines of up to 200 points, latitude plane then longitude plane, the line
+// number varying fastest: element (k, i, p) at
+// (k-1) + 50 (i-1) + 10000 (p-1).
+inline constexpr int GLINE_NL = 50, GLINE_NP = 200;
 inline std::size_t gline_index(int k, int i, int p) {
   return static_cast<std::size_t>((k - 1) + GLINE_NL * (i - 1) + GLINE_NL * GLINE_NP * (p - 1));
 }
 void GLINE(std::span<float> table, int kline, int npts, int& iret);
+// The points of line k of a line table as real device positions (points
+// without a place on the map left out); the longitudes are folded into
+// -180..180 in the table.  False for a line number or count out of range.
+bool table_line_to_device(std::span<float> table, int kline, int npts, std::vector<float>& px,
+                          std::vector<float>& py);
 void DLINE(int np, std::span<const float> x, std::span<const float> y, int& iret);
 void ILINE(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
 void ICLIP(int x1, int y1, int x2, int y2, int& ox1, int& oy1, int& ox2, int& oy2,
@@ -89,6 +95,19 @@ void IQUAD(int icx, int icy, int ir, int ia0, int ia1, int istart, int minht, in
 void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret);
 void ISPLN(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
 
+// ---- fronts and patterned special lines -----------------------------------
+// GFRNT: front k of a line table (GLINE's shape) in latitude and west-positive
+// longitude, drawn as the special line of the front code in DEVSTA.
+void GFRNT(std::span<float> table, int kline, int npts, int& iret);
+void DFRNT(int np, std::span<const float> x, std::span<const float> y, int& iret);
+// One visible run of a special line with the pattern of its type.
+void IPATLN(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+// The kinked arrows (special-line types 24 and 25).
+void IKINK(int np, std::span<const int> ix, std::span<const int> iy, int& iret);
+// Special-line type and width of a front code (hundreds: front type, tens:
+// width class, units: character).
+void front_line_type(int icode, int& itype, int& iwidth);
+
 // ---- stroke text -----------------------------------------------------------
 void GTEXT(int icolr, float x, float y, float unused1, float unused2, std::string_view text,
            float rot, int ixoff, int iyoff, int& iret);
@@ -107,9 +126,9 @@ void ITXSY(int itype, int ixoff, int iyoff, float rot, float x, float y, std::st
 // 1 or 2; empty when the character has no glyph.
 std::span<const int> font_glyph(int font, int c);
 
-// Services of other parts of the plotting library that the layers reach
-// through hooks (the owners install them at start-up):
-//  - ipatln / ikink: the pattern renderer and the kinked special lines.
+// Replacements for the pattern renderer and the kinked special lines (tests
+// watch the special-line dispatch through them); when empty, the special
+// lines go to IPATLN and IKINK.
 struct PlotLayerHooks {
   std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ipatln;
   std::function<void(int np, std::span<const int> ix, std::span<const int> iy)> ikink;
@@ -178,7 +197,8 @@ void GWTHR(int np, std::span<const float> wcod, std::span<const float> x,
 void GPWTH(int np, std::span<const float> wcod, std::span<const float> x,
            std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
            int& iret);
-// One symbol code for every point; the value is written beside the last.
+// One symbol code for every point; the value is written beside the last
+// (no label when the value is missing, within 0.1 of -9999).
 void GSPCL(std::span<const float> lat, std::span<const float> lon, int index, float value, int np,
            float code, int& iret);
 

@@ -1,11 +1,10 @@
 // Special lines: DSPLN prepares the line in the device layer (smoothing,
 // rounding, line and fill attributes), ISPLN clips it and hands each visible
-// run to the pattern renderer; two kinked types go to IKINK instead.
+// run to the pattern renderer IPATLN; two kinked types go to IKINK instead.
 #include <algorithm>
 #include <vector>
 
 #include "common/devsta.h"
-#include "common/runlog.h"
 #include "plot/clipwalk.h"
 #include "plot/plot.h"
 
@@ -40,7 +39,7 @@ void DSPLN(int np, std::span<const float> x, std::span<const float> y, int& iret
     if (kink)
       kink(n, ix, iy);
     else
-      logline("IKINK - NOT AVAILABLE");
+      IKINK(n, ix, iy, ier);
   } else {
     ISPLN(n, ix, iy, ier);
   }
@@ -60,8 +59,8 @@ void ISPLN(int np, std::span<const int> ix, std::span<const int> iy, int& iret) 
     if (pat) {
       pat(n, x, y);
     } else {
-      // without the pattern renderer the line is drawn plain
-      IDRAW(n, x, y);
+      int ier = 0;
+      IPATLN(n, x, y, ier);
     }
   });
 }

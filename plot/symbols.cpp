@@ -224,10 +224,14 @@ void GSPCL(std::span<const float> lat, std::span<const float> lon, int /*index*/
   // the map's first row and column as the symbols' window
   IPLTWIN.IYSTH = MAPWIN.IYSTH;
   IPLTWIN.IXWST = MAPWIN.IXWST;
-  // the value, truncated, as a left-justified whole number
+  // the value, truncated, as a left-justified whole number; a missing value
+  // (within 0.1 of -9999) leaves the symbol without a label
   std::string label = "*****";
-  if (std::fabs(value) < 1.0e9f) label = ffmt::I(static_cast<long long>(value), 5);
-  label.erase(0, label.find_first_not_of(' '));
+  if (sym_missing(value))
+    label.clear();
+  else if (std::fabs(value) < 1.0e9f)
+    label = ffmt::I(static_cast<long long>(value), 5);
+  if (!label.empty()) label.erase(0, label.find_first_not_of(' '));
   std::vector<float> px, py, codes;
   for (std::size_t i = 0; i < n; ++i) {
     float lo = lon[i];
@@ -243,7 +247,8 @@ void GSPCL(std::span<const float> lat, std::span<const float> lon, int /*index*/
   const std::vector<int> zero(px.size(), 0);
   int ier = 0;
   DSPCL(static_cast<int>(px.size()), codes, px, py, zero, zero, ier);
-  ITXSY(3, -3, -10, 0.0f, px.back(), py.back(), label, static_cast<int>(label.size()), ier);
+  if (!label.empty())
+    ITXSY(3, -3, -10, 0.0f, px.back(), py.back(), label, static_cast<int>(label.size()), ier);
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #include "kit/kit.h"
 #include "plot_rec.h"
 #include "support/golden.h"
+#include "support/pane.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -18,21 +19,7 @@ using namespace zv;
 namespace {
 
 // One graphics pane of w x h pixels, selected, cleared white, units 0..1.
-void pane(int w, int h) {
-  kit::reset();
-  kit::set_headless_screen(w, h + 20);  // the status bar takes 20
-  kit::RootOptions r;
-  r.title = "plot";
-  kit::open_root(r);
-  const int g = kit::split_command_bar(0, 0);
-  ASSERT_GT(g, 0);
-  kit::select_window(g);
-  kit::set_colour_model(24);
-  kit::set_units(0, 0, 1, 1);
-  kit::clear_window(kit::rgb(255, 255, 255));
-  zvtest::fresh_plot_state(kit::area_width(), kit::area_height());
-  plot::reset_surface();
-}
+void pane(int w, int h) { zvtest::white_pane(w, h); }
 
 void colour(int r, int g, int b) { plot::surface().colour_rgb(kit::rgb(r, g, b)); }
 

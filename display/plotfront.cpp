@@ -1,0 +1,162 @@
+// The surface fronts display: the bulletin that the data-file open matched
+// (FRNTMTCH) is read for its section and drawn over the current map: cold,
+// warm, stationary and occluded fronts as patterned special lines, troughs
+// as dashed brown lines, highs and lows as filled H and L with their
+// pressures.
+#include <string>
+
+#include "common/cfgline.h"
+#include "common/coltab.h"
+#include "common/datafile.h"
+#include "common/devsta.h"
+#include "common/frntclr.h"
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "common/text.h"
+#include "data/dirshared.h"
+#include "display/fronts.h"
+#include "plot/plot.h"
+#include "plot/plotdev.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int kBlue = rgb(0, 0, 255), kRed = rgb(255, 0, 0), kPurple = rgb(145, 44, 238),
+              kBrown = rgb(139, 71, 38);
+
+void not_found() { logline("***** ASUS FRONT DATA NOT FOUND!!! "); }
+
+void draw_fronts(FrontKind kind, int code) {
+  FrontTable& t = FRNTSTO.kind[static_cast<std::size_t>(kind)];
+  DEVSTA.IFCODE = code;
+  for (int k = 1; k <= t.count; ++k) {
+    int ier = 0;
+    GFRNT(t.pos, k, t.npts[static_cast<std::size_t>(k - 1)], ier);
+  }
+}
+
+void draw_centres(bool highs) {
+  const int n = highs ? FRNTSTO.nhigh : FRNTSTO.nlow;
+  const auto& tab = highs ? FRNTSTO.high : FRNTSTO.low;
+  const int colour = highs ? kBlue : kRed;
+  int ier = 0;
+  GSSPCL(1.5f * DEVSTA.TXSIZE, 2, ier);
+  GSCOLR(colour, ier);
+  plot::surface().colour_rgb(colour);  // the labels' colour
+  for (int i = 0; i < n; ++i) {
+    const auto& c = tab[static_cast<std::size_t>(i)];
+    const float lat = c[1];
+    const float lon = c[2];
+    GSPCL({&lat, 1}, {&lon, 1}, i + 1, c[0], 1, highs ? 12.0f : 13.0f, ier);
+    plot::surface().colour_rgb(colour);
+  }
+}
+
+}  // namespace
+
+int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*answer*/) {
+  if (g_trace) logline("PLOTFRONT start ");
+  const int saved_colour = plot::current_colour();
+  const int saved_slot = COLTAB.ICURCLR;
+  clear_front_store();
+  FRNTCLR.ICOLD = kBlue;
+  FRNTCLR.IWARM = kRed;
+  FRNTCLR.IOCLD = kPurple;
+  DINIT();
+  GINIT();
+  HINIT();
+
+  auto finish = [&] {
+    close_bulletin();
+    COLTAB.ICURCLR = saved_slot;
+    plot::surface().colour_rgb(saved_colour);
+    if (g_trace) logline("PLOTFRONT end ");
+  };
+
+  std::string obsdir;
+  if (!settings_text(4, obsdir)) {
+    not_found();
+    finish();
+    return 0;
+  }
+  // the same listing, in name order, as the data-file match used
+  const dirshared::FrontBulletins fb = dirshared::front_bulletins();
+  const std::string folder = std::string(rtrim(obsdir)) + "\\Surface\\Front";
+  if (fb.folder.empty() || !dir_exists(fb.folder))
+    logline("PLOTFRONT: CANT FIND FRONT DIR - " + folder);
+  // The bulletin the match recorded when the data file was opened: the
+  // listing position alone could name another file once the folder has
+  // changed since (a bulletin deleted before it shifts the rest).
+  std::string path = FRNTMTCH.CFILE;
+  if (path.empty() && FRNTMTCH.IFILE >= 1 && FRNTMTCH.IFILE <= static_cast<int>(fb.files.size()))
+    path = fb.folder + "/" + fb.files[static_cast<std::size_t>(FRNTMTCH.IFILE - 1)];
+  if (!FRNTMTCH.LFOUND || path.empty()) {
+    not_found();
+    finish();
+    return 0;
+  }
+  if (const int st = open_bulletin(path); st != 0) {
+    logline("ERROR: Unable to open " + path);
+    logline("ISTAT = " + std::to_string(st));
+    finish();
+    return 0;
+  }
+
+  int kind = 0;
+  CHECKFRNTFILE(kind);
+  bool found = false;
+  if (kind == -1) {
+    logline("HIGH-RES ASUS FILE");
+    found = READFNTHR(FRNTMTCH.IMO, FRNTMTCH.IDA, FRNTMTCH.IHR);
+    DEVSTA.ISMTYP = 0;
+  } else {
+    logline("REGULAR ASUS FILE");
+    found = READFNT(FRNTMTCH.IMO, FRNTMTCH.IDA, FRNTMTCH.IHR);
+    DEVSTA.ISMTYP = 2;
+  }
+  if (!found) {
+    not_found();
+    finish();
+    return 0;
+  }
+
+  const auto& k = FRNTSTO.kind;
+  logline("TOTAL FRONTAL FINDINGS");
+  logline("WARM = " + std::to_string(k[kWarm].count));
+  logline("COLD = " + std::to_string(k[kCold].count));
+  logline("OCLD = " + std::to_string(k[kOcld].count));
+  logline("STNR = " + std::to_string(k[kStnr].count));
+  logline("TROF = " + std::to_string(k[kTrof].count));
+  logline("HIGH = " + std::to_string(FRNTSTO.nhigh));
+  logline("LOWS = " + std::to_string(FRNTSTO.nlow));
+
+  int ier = 0;
+  GSCOLR(kBlue, ier);
+  draw_fronts(kCold, 400);
+  GSCOLR(kRed, ier);
+  draw_fronts(kWarm, 200);
+  GSCLR2(kBlue, kRed, ier);
+  draw_fronts(kStnr, 6);
+  GSCOLR(kPurple, ier);
+  draw_fronts(kOcld, 600);
+
+  // troughs: dashed brown lines
+  plot::surface().colour_rgb(kBrown);
+  DEVSTA.IFCODE = 6;
+  FrontTable& tr = FRNTSTO.kind[kTrof];
+  for (int t = 1; t <= tr.count; ++t) {
+    GSLINE(25, 0, 2, 0, ier);
+    plot::surface().colour_rgb(kBrown);
+    GLINE(tr.pos, t, tr.npts[static_cast<std::size_t>(t - 1)], ier);
+  }
+  GSLINE(1, 0, 2, 0, ier);
+
+  draw_centres(true);
+  draw_centres(false);
+  finish();
+  return 0;
+}
+
+}  // namespace zv
