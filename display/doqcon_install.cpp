@@ -8,6 +8,7 @@
 #include "common/hooks_map.h"
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
+#include "data/stations.h"
 #include "display/colorbar.h"
 #include "display/contour_services.h"
 #include "display/doqcon.h"
@@ -15,6 +16,7 @@
 #include "display/labels.h"
 #include "display/lblfile.h"
 #include "display/pagelist.h"
+#include "display/stationid.h"
 #include "display/status.h"
 #include "display/textline.h"
 #include "plot/map/mapcache.h"
@@ -42,6 +44,7 @@ void display_install_hooks() {
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
+  e.stationid = [](int nx, int ny, int kind) { STATIONID(nx, ny, kind); };
 
   DataHooks& d = g_data_hooks;
   d.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
@@ -59,6 +62,10 @@ void display_install_hooks() {
   p.clrbar = [] { CLRBAR(); };
   p.writestatusbar = [] { WRITESTATUSBAR(); };
   p.lstsvg = [] { LSTSVG(); };
+  p.stltln = [](std::string_view id, float& lat, float& lon) {
+    std::string key(id);
+    return STLTLN(key, lat, lon);
+  };
 }
 
 }  // namespace zv

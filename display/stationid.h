@@ -1,0 +1,23 @@
+#pragma once
+// Station identifier overlay ("STID", "STIDU"): white identifiers at the
+// stations' positions on the current map, leaving out labels whose boxes
+// would overlap labels already written.
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// Half-size of a label's overlap box in pixels, on each side.
+inline constexpr float STATIONID_BOX = 15.0f;
+
+// mode 1: the priority table DATA/STNID-PRIME.DAT, then DATA/STNID.DAT;
+// mode 2: the custom station file USER/<CSTNFIL>.DAT.  With an observation
+// file open (OBSFLG not 0) either mode labels the stations of that file's
+// station list instead.  nx, ny are not read.
+void STATIONID(int nx, int ny, int mode);
+
+// The observation station list of the open file: DATDIR/OBS/ + the file
+// name before its first "." (at most 25 characters) + ".DAT".
+std::string obs_station_list_path();
+
+}  // namespace zv
