@@ -60,7 +60,8 @@ struct PageHooks {
   std::function<void()> writestatusbar;
   std::function<void(int menu)> createprodmenu;
   std::function<void()> clrbar;
-  // Station lookup (STLTLN): status 0 when found.
+  // Station lookup (STLTLN) for a map area: status 0 when found; the
+  // longitude west positive, as the map window takes it.
   std::function<int(std::string_view id, float& lat, float& lon)> stltln;
   // "1PNL": shut the toolkit's windows down and build them again as the
   // start-up does, one graphics pane; answers the new pane (or -1).

@@ -22,20 +22,20 @@ std::string_view cols(std::string_view line, std::size_t first, std::size_t last
   return line.substr(first - 1, n);
 }
 
-bool upper_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+bool blank(std::string_view s) { return trim(s).empty(); }
+
+const char* const TABLE = "DATA\\STNID.DAT";
+
+}  // namespace
+
+bool station_key_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size() || blank(a)) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) !=
         std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
-
-bool blank(std::string_view s) { return trim(s).empty(); }
-
-const char* const TABLE = "DATA\\STNID.DAT";
-
-}  // namespace
 
 bool read_fixed_real(std::string_view field, int decimals, double& v) {
   const std::string_view t = trim(field);
@@ -174,7 +174,7 @@ int STLTLN(std::string& id, float& lat, float& lon) {
           stop = true;
           break;
         }
-        if (upper_equal(s.id.view(), key)) {
+        if (station_key_equal(key, s.id.view())) {
           lat = s.lat;
           lon = -s.lon;
           status = 0;

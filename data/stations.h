@@ -46,6 +46,9 @@ struct StationLine {
 // on keep what they held.
 int read_station_line(std::string_view line, StationLine& out, int last = STN_COUNTRY);
 
+// Keys of the lookups: equal ignoring case, and a blank key equals nothing.
+bool station_key_equal(std::string_view key, std::string_view column);
+
 // One number of a fixed column as a formatted read takes it: blank reads 0,
 // a field without a decimal point has `decimals` implied decimals; letters,
 // non-finite values and stray characters are refused.

@@ -62,9 +62,13 @@ void display_install_hooks() {
   p.clrbar = [] { CLRBAR(); };
   p.writestatusbar = [] { WRITESTATUSBAR(); };
   p.lstsvg = [] { LSTSVG(); };
+  // The map area of "ASTN" takes the longitude west positive, as every
+  // map-window centre is given; the lookup answers it east positive.
   p.stltln = [](std::string_view id, float& lat, float& lon) {
     std::string key(id);
-    return STLTLN(key, lat, lon);
+    const int status = STLTLN(key, lat, lon);
+    if (status == 0) lon = -lon;
+    return status;
   };
 }
 

@@ -1,7 +1,6 @@
 // Station lookup dialogs over DATA/STNID.DAT.
 #include "shell/stnidlkup.h"
 
-#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -25,15 +24,6 @@ struct Dialog {
 };
 constexpr Dialog ONE = {110, 1041, 0, 1042, 1043};
 constexpr Dialog TWO = {111, 1045, 1044, 1046, 1047};
-
-bool upper_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // Waits for OK or Cancel of the dialog.  true: OK.  No answer to come
 // counts as Cancel.
@@ -70,8 +60,8 @@ bool look_up(StationFile& f, std::vector<Entry>& e) {
       bool all = true;
       for (Entry& en : e) {
         if (!en.found) {
-          const bool by_id = !trim(id).empty() && upper_equal(en.text.substr(1, 5), id);
-          const bool by_num = !trim(num).empty() && upper_equal(en.text, num);
+          const bool by_id = station_key_equal(id, en.text.substr(1, 5));
+          const bool by_num = station_key_equal(num, en.text);
           if (by_id || by_num) {
             en.found = true;
             en.lat = s.lat;
@@ -102,13 +92,15 @@ bool look_up(StationFile& f, std::vector<Entry>& e) {
   return false;
 }
 
+// The longitude is handed on as stored (west positive), so its letter is
+// chosen under the west-positive convention (1): Denver is "W".
 void put_position(std::array<std::string, 8>& text, int first, const Entry& en) {
   std::string t;
   char letter = ' ';
-  RL2DEG(en.lat, 5, 2, t, letter);
+  RL2DEG(en.lat, 5, 1, t, letter);
   text[first] = pad(t, 72);
   text[first + 1] = pad(std::string(1, letter), 72);
-  RL2DEG(en.lon, 6, 2, t, letter);
+  RL2DEG(en.lon, 6, 1, t, letter);
   text[first + 2] = pad(t, 72);
   text[first + 3] = pad(std::string(1, letter), 72);
 }
