@@ -7,9 +7,10 @@ find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 
-# The resource texts (resources/*.zrc) are built into the kit, so the program
-# needs no resource files at run time.
-file(GLOB ZV_ZRC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.zrc)
+# The resource texts (resources/*.zrc, and the dialogs layer's own
+# dialogs/*.zrc) are built into the kit, so the program needs no resource
+# files at run time.
+file(GLOB ZV_ZRC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.zrc ${CMAKE_SOURCE_DIR}/dialogs/*.zrc)
 list(SORT ZV_ZRC_FILES)
 set(ZV_ZRC_TEXT "")
 foreach(f ${ZV_ZRC_FILES})

@@ -18,6 +18,10 @@ void na(const char* name, const char* what) {
   logline(std::string(name) + " NOT AVAILABLE");
   ui_message(std::string(what) + " is not available in this version of ZORVANTIX.", "Not available", 1);
 }
+// A dialog the program has (dialogs/install_dialogs.h) but that was not
+// installed in this process (a test of the shell alone): one run-log line,
+// then cancel.
+void uninstalled(const char* name) { logline(std::string(name) + " NOT INSTALLED"); }
 }  // namespace
 
 void DialogHooks::reset() {
@@ -25,21 +29,19 @@ void DialogHooks::reset() {
   MENUDISPLAYCROSSENTRY = [](std::string&, int& st) { na("MENUDISPLAYCROSSENTRY", "The cross-section display dialog"), st = -999; };
   MENUDISPLAYTIMEENTRY = [](std::string&, int& st) { na("MENUDISPLAYTIMEENTRY", "The time-section display dialog"), st = -999; };
   MENUDISPLAYSNDHDOBUFTRJENTRY = [](std::string&, int& st) { na("MENUDISPLAYSNDHDOBUFTRJENTRY", "The sounding, hodograph, Bufkit and trajectory dialog"), st = -999; };
-  MENUSPECSFORECASTENTRY = [](int& st) { na("MENUSPECSFORECASTENTRY", "The forecast specifications dialog"), st = -999; };
-  MENUSPECSVERTICALENTRY = [](int& st) { na("MENUSPECSVERTICALENTRY", "The vertical specifications dialog"), st = -999; };
-  CHANGEFORECASTFILE = [](GridStack&, int&, int&) { na("CHANGEFORECASTFILE", "The change forecast file dialog"); };
+  MENUSPECSFORECASTENTRY = [](int& st) { uninstalled("MENUSPECSFORECASTENTRY"), st = -999; };
+  MENUSPECSVERTICALENTRY = [](int& st) { uninstalled("MENUSPECSVERTICALENTRY"), st = -999; };
+  CHANGEFORECASTFILE = [](GridStack&, int&, int&) { uninstalled("CHANGEFORECASTFILE"); };
   PROPERTIESCONFIG = [] { na("PROPERTIESCONFIG", "The properties dialog"); };
   INGESTGRIB = [](int) { na("INGESTGRIB", "GRIB data conversion"); };
   INGESTOBS = [] { na("INGESTOBS", "Observation data conversion"); };
   CREATEDLMENU1 = [](int) { na("CREATEDLMENU1", "Data download"); };
   CREATECOMMANDMENU = [](int, int& st, std::string& name) {
-    na("CREATECOMMANDMENU", "The Products menu");
+    uninstalled("CREATECOMMANDMENU");
     name.clear();
     st = -999;
   };
-  CREATEPRODMENU = [](int) {
-    if (g_trace) logline("CREATEPRODMENU NOT AVAILABLE");
-  };
+  CREATEPRODMENU = [](int) { uninstalled("CREATEPRODMENU"); };
 }
 
 }  // namespace zv

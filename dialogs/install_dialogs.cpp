@@ -1,0 +1,19 @@
+// The dialogs layer's entries in the shell's dialog hooks.
+#include "dialogs/install_dialogs.h"
+
+#include "dialogs/products_menu.h"
+#include "dialogs/specs_dialogs.h"
+#include "shell/dialog_hooks.h"
+
+namespace zv {
+
+void install_dialogs() {
+  DialogHooks& h = dialog_hooks();
+  h.MENUSPECSFORECASTENTRY = [](int& st) { MENUSPECSFORECASTENTRY(st); };
+  h.MENUSPECSVERTICALENTRY = [](int& st) { MENUSPECSVERTICALENTRY(st); };
+  h.CHANGEFORECASTFILE = [](GridStack& stack, int& nx, int& ny) { CHANGEFORECASTFILE(stack, nx, ny); };
+  h.CREATEPRODMENU = [](int base) { CREATEPRODMENU(base); };
+  h.CREATECOMMANDMENU = [](int id, int& choice, std::string& name) { CREATECOMMANDMENU(id, choice, name); };
+}
+
+}  // namespace zv
