@@ -6,6 +6,8 @@
 namespace zv {
 
 float TMKC(float k) { return k - 273.15f; }
+float TMCK(float c) { return c + 273.15f; }
+float TMCF(float c) { return c * 1.8f + 32.0f; }
 
 float VP(float t, int isw) {
   const double tk = t < 120.0f ? static_cast<double>(t) + 273.16 : static_cast<double>(t);

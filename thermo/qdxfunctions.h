@@ -9,6 +9,12 @@ namespace zv {
 // Kelvin to degrees Celsius: K - 273.15 (always kelvin).
 float TMKC(float k);
 
+// Degrees Celsius to kelvin: C + 273.15 (always Celsius).
+float TMCK(float c);
+
+// Degrees Celsius to Fahrenheit: C * 1.8 + 32 (always Celsius).
+float TMCF(float c);
+
 // Saturation vapour pressure (hPa) by Sonntag's formulas, computed in double
 // precision: over ice when isw < 0, over water otherwise.  t below 120 is
 // Celsius (kelvin = t + 273.16), otherwise kelvin.

@@ -13,6 +13,19 @@ TEST(Thermo, TmkcIsKelvinMinus27315) {
   EXPECT_FLOAT_EQ(TMKC(300.0f), 26.85f);
 }
 
+// Celsius to kelvin and Fahrenheit: fixed points of both scales.
+TEST(Thermo, TmckAndTmcfFromCelsius) {
+  struct Case {
+    float c, k, f;
+  } cases[] = {{0.0f, 273.15f, 32.0f}, {100.0f, 373.15f, 212.0f}, {-40.0f, 233.15f, -40.0f},
+               {22.0f, 295.15f, 71.6f}, {15.0f, 288.15f, 59.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(TMCK(c.c), c.k) << c.c;
+    EXPECT_FLOAT_EQ(TMCF(c.c), c.f) << c.c;
+    EXPECT_NEAR(TMKC(TMCK(c.c)), c.c, 1e-4f);
+  }
+}
+
 // Saturation vapour pressure over water and ice (hPa), published values of
 // the WMO formulations (Sonntag 1990).
 TEST(Thermo, VpSonntagOverWaterAndIce) {
