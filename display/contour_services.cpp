@@ -7,6 +7,7 @@
 #include "common/hooks_data.h"
 #include "common/scrprm.h"
 #include "display/contour_device.h"
+#include "display/prtval.h"
 #include "kit/contour_engine.h"
 #include "kit/kit.h"
 #include "plot/map/ctrans.h"
@@ -121,13 +122,9 @@ void install_contour_services() {
     DLINE(n, std::span<const float>(px, static_cast<std::size_t>(n)),
           std::span<const float>(py, static_cast<std::size_t>(n)), iret);
   };
-  d.pltdig = [](float x, float y, float value, float) {
-    // Whole-number label through the device text.
-    std::string t = std::to_string(static_cast<long long>(value));
-    int iret = 0;
+  d.pltdig = [](float x, float y, float value, float size) {
     const LabelPen pen;
-    DTEXT(-1, plot::user_to_pixel_x(x), plot::user_to_pixel_y(y), t, static_cast<int>(t.size()), 0, 0, 0,
-          iret);
+    PLTDIG(x, y, value, size, 0.0f);
   };
   d.dtext = [](float px, float py, std::string_view text) {
     std::string t(text);

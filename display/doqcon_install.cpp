@@ -16,6 +16,7 @@
 #include "display/labels.h"
 #include "display/lblfile.h"
 #include "display/pagelist.h"
+#include "display/prtval.h"
 #include "display/stationid.h"
 #include "display/status.h"
 #include "display/textline.h"
@@ -45,6 +46,10 @@ void display_install_hooks() {
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
   e.stationid = [](int nx, int ny, int kind) { STATIONID(nx, ny, kind); };
+  g_display_hooks.prtval = [](const float* w, int nx, int ny, float c, float size, float xoff,
+                              float yoff, std::string_view dw, std::string_view mw) {
+    PRTVAL(w, nx, ny, c, size, xoff, yoff, dw, mw);
+  };
 
   DataHooks& d = g_data_hooks;
   d.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };

@@ -1,0 +1,333 @@
+#include "display/prtval.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "common/cntset.h"
+#include "common/coltab.h"
+#include "common/conint.h"
+#include "common/dspsta.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/text.h"
+#include "data/stogrid.h"
+#include "display/contour_device.h"
+#include "display/ctourlvl.h"
+#include "display/stationplot.h"
+
+namespace zv {
+
+namespace {
+
+// Stroke codes: c = 10 x + y on the character's grid; negative moves the
+// pen, positive (and 0) draws.  Digits on a 4 by 8 grid, letters on 8 by 8.
+constexpr std::array<int, 2> kMinus{-4, 44};
+constexpr std::array<int, 4> kPlus{-4, 44, -22, 26};
+constexpr std::array<int, 5> kD0{-8, 48, 40, 0, 8};
+constexpr std::array<int, 2> kD1{-20, 28};
+constexpr std::array<int, 6> kD2{-8, 48, 44, 4, 0, 40};
+constexpr std::array<int, 7> kD3{-8, 48, 44, 4, 44, 40, 0};
+constexpr std::array<int, 5> kD4{-8, 4, 44, 48, 40};
+constexpr std::array<int, 6> kD5{-48, 8, 4, 44, 40, 0};
+constexpr std::array<int, 5> kD6{-8, 0, 40, 44, 4};
+constexpr std::array<int, 3> kD7{-8, 48, 40};
+constexpr std::array<int, 8> kD8{-8, 48, 44, 4, 44, 40, 0, 8};
+constexpr std::array<int, 5> kD9{-40, 48, 8, 4, 44};
+constexpr std::array<int, 3> kL{-8, 0, 80};
+constexpr std::array<int, 6> kH{-88, 80, 84, 4, 8, 0};
+constexpr std::array<int, 4> kX{-88, 0, -8, 80};
+constexpr std::array<int, 4> kN{-88, 80, 8, 0};
+
+std::span<const int> digit_strokes(char c) {
+  switch (c) {
+    case '-': return kMinus;
+    case '+': return kPlus;
+    case '0': return kD0;
+    case '1': return kD1;
+    case '2': return kD2;
+    case '3': return kD3;
+    case '4': return kD4;
+    case '5': return kD5;
+    case '6': return kD6;
+    case '7': return kD7;
+    case '8': return kD8;
+    case '9': return kD9;
+    default: return {};
+  }
+}
+
+std::span<const int> letter_strokes(char c) {
+  switch (c) {
+    case 'L': return kL;
+    case 'H': return kH;
+    case 'X': return kX;
+    case 'N': return kN;
+    default: return {};
+  }
+}
+
+int window_width() {
+  ContourDevice& dev = contour_device();
+  if (SCRPRM.W > 0) return SCRPRM.W;
+  return dev.window_height ? dev.window_height() : 0;
+}
+int window_height() {
+  ContourDevice& dev = contour_device();
+  const int h = dev.window_height ? dev.window_height() : 0;
+  return h > 0 ? h : SCRPRM.H;
+}
+
+// One stroke point in pixels; on section displays also a copy in plot units
+// for the section cache.
+void stroke_point(float px, float py, int pen) {
+  ContourDevice& dev = contour_device();
+  dev.pendraw(px, py, pen);
+  if (DSPSTA.IDSPTYP > 3) dev.plotmp(px * SCRPRM.PXW, py * SCRPRM.PXH, pen);
+}
+
+// Draws the characters of text from (ox, oy) pixels, advancing by step;
+// unit: pixels per grid unit across and up.
+void stroke_text(std::string_view text, float ox, float oy, float step, float ux, float uy,
+                 bool letters) {
+  ContourDevice& dev = contour_device();
+  dev.pendraw(0, 0, 19);
+  for (char c : text) {
+    const std::span<const int> s = letters ? letter_strokes(c) : digit_strokes(c);
+    for (int code : s) {
+      const int a = code < 0 ? -code : code;
+      stroke_point(ox + static_cast<float>(a / 10) * ux, oy + static_cast<float>(a % 10) * uy,
+                   code < 0 ? 3 : 2);
+    }
+    ox += step;
+  }
+  dev.pendraw(0, 1, 19);
+}
+
+// The colour rule of the stroked labels: a patterned or high colour is
+// re-selected solid for the strokes and put back afterwards.
+class SolidLabelColour {
+ public:
+  SolidLabelColour() {
+    if (COLTAB.ICLRSEL > 16 || COLTAB.ILINPAT != 0) {
+      active_ = true;
+      pat_ = COLTAB.ILINPAT;
+      COLTAB.ILINPAT = -1;
+      contour_device().setcolr(COLTAB.ICLRSEL);
+    }
+  }
+  ~SolidLabelColour() {
+    if (!active_) return;
+    COLTAB.ILINPAT = pat_;
+    contour_device().setcolr(COLTAB.ICLRSEL);
+  }
+  SolidLabelColour(const SolidLabelColour&) = delete;
+  SolidLabelColour& operator=(const SolidLabelColour&) = delete;
+
+ private:
+  bool active_ = false;
+  int pat_ = 0;
+};
+
+// Missing for the value display: what the statistics leave out.
+bool value_missing(float z) {
+  return !(z < 9.8E25f) || std::fabs(z) > 1.0E24f || z == -9999.0f;
+}
+
+struct Marks {
+  char max = ' ', min = ' ';
+  bool any = false;
+};
+
+Marks marks_of(std::string_view m) {
+  Marks k;
+  auto starts = [&](std::string_view p) { return m.substr(0, p.size()) == p; };
+  if (m == "MXMN") k = {'X', 'N', true};
+  else if (starts("MAX")) k = {'X', ' ', true};
+  else if (starts("MIN")) k = {' ', 'N', true};
+  else if (m == "HILO") k = {'H', 'L', true};
+  else if (starts("HII")) k = {'H', ' ', true};
+  else if (starts("LOW")) k = {' ', 'L', true};
+  return k;
+}
+
+}  // namespace
+
+StrokeGeometry stroke_geometry(float size, int w, int h) {
+  const float s = std::max(size, 0.002f);
+  StrokeGeometry g;
+  g.advance = static_cast<int>(std::lround(s * static_cast<float>(w)));
+  g.cw = static_cast<int>(std::lround(0.6f * s * static_cast<float>(w)));
+  g.ch = static_cast<int>(std::lround(1.1f * s * static_cast<float>(h)));
+  if (g.advance > 10) {
+    g.cw = 6;
+    g.ch = 5;
+  }
+  return g;
+}
+
+void PLOTDG(float x, float y, float value, float size, int signmode) {
+  const double a = std::fabs(static_cast<double>(value)) + 0.5;
+  // Nine character places: a number that does not fit draws nothing.
+  if (!(a < 1.0E9)) return;
+  const long long n = static_cast<long long>(a);
+  std::string text = std::to_string(n);
+  if (n != 0) {
+    if (value < 0) text.insert(0, "-");
+    else if (signmode == 1) text.insert(0, "+");
+  }
+  const int w = window_width(), h = window_height();
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  stroke_text(text, x * static_cast<float>(w), y * static_cast<float>(h),
+              static_cast<float>(g.advance), static_cast<float>(g.cw) / 4.0f,
+              static_cast<float>(g.ch) / 4.0f, false);
+}
+
+void PLTDIG(float x, float y, float value, float size, float) {
+  const SolidLabelColour colour;
+  PLOTDG(x, y, value, size, COLTAB.ISGNSW);
+}
+
+void PLOTXN(float x, float y, float size, char letter, int) {
+  const ExactTrace trace("plotxn start", "plotxn end");
+  const int w = window_width(), h = window_height();
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  const char text[2] = {letter, '\0'};
+  stroke_text(text, x * static_cast<float>(w), y * static_cast<float>(h),
+              static_cast<float>(g.advance), static_cast<float>(g.cw) / 2.0f,
+              static_cast<float>(g.ch) / 2.0f, true);
+}
+
+void PLTMXN(float x, float y, float size, char letter, int) {
+  const ExactTrace trace("pltmxn start", "pltmxn end");
+  const SolidLabelColour colour;
+  PLOTXN(x, y, size, letter, 1);
+}
+
+void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, float yoff,
+            std::string_view dspword, std::string_view mrkword) {
+  if (g_trace) logline("prtval start***** " + std::to_string(ny) + " " + logreal(yoff));
+  ContourDevice& dev = contour_device();
+  auto finish = [] {
+    CNTSET.LBLOPT = 0;
+    if (g_trace) logline("prtval end******");
+  };
+  if (grid == nullptr || nx < 1 || ny < 1) {
+    finish();
+    return;
+  }
+  // 1: scaling of the label option.
+  const int lblopt = CNTSET.LBLOPT;
+  double F = 1, SCL = 0;
+  if (lblopt != 0) {
+    const int e = lblopt / 100;
+    F = std::abs(e) > 20 ? 1.0 : std::pow(10.0, e);
+    const int r = (std::abs(lblopt) / 10) % 10;
+    SCL = (r >= 1 && r <= 9) ? std::pow(10.0, r) : 0.0;
+  }
+  // 2, 3: text size and box scale.
+  float D = size < 0 ? 0.01f : size;
+  const float B = std::fabs(size) / 0.01f;
+  float gx[3] = {0, 1, 0}, gy[3] = {0, 0, 1};
+  int n3 = 3;
+  dev.ctrans(gx, gy, n3, nx, ny);
+  const float DX = n3 >= 2 ? std::fabs(gx[1] - gx[0]) : 0.0f;
+  const float DY = n3 >= 3 ? std::fabs(gy[2] - gy[0]) : 0.0f;
+  D = std::max(std::min(D, 0.2f * DX), 0.004f);
+  const float L = D / 2;
+  const float box = D + B * D;
+  // 4: statistics and the display divisor.
+  const GridStats st = GDSTAT(grid, nx, ny, 9.8E25f);
+  if (st.status == 999) {
+    finish();
+    return;
+  }
+  CNTSET.AM = st.vmin;
+  CNTSET.AX = st.vmax;
+  CNTSET.AMEN = st.mean;
+  CNTSET.SDEV = st.sdev;
+  double DIV = 1;
+  {
+    const double big = std::max(std::fabs(static_cast<double>(st.vmax)), std::fabs(static_cast<double>(st.vmin)));
+    if (big > 0) {
+      int E = static_cast<int>(std::log10(big)) - 3;
+      if (big < 1) E -= 1;
+      if (E != 0) DIV = std::pow(10.0, E);
+    }
+  }
+  const std::string dw(rtrim(dspword));
+  const std::string mw(rtrim(mrkword));
+  const bool dat = dw.substr(0, 3) == "DAT";
+  const bool boxes = dw.substr(0, 3) == "BOX";
+  const Marks mk = marks_of(mw);
+  auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j) * nx + i]; };
+
+  // 5: every point, last row first.
+  for (int j = ny - 1; j >= 0; --j) {
+    for (int i = 0; i < nx; ++i) {
+      const float z = at(i, j);
+      if (value_missing(z) || z < CONINT.VMN || z > CONINT.VMX) continue;
+      float px[1] = {static_cast<float>(i)}, py[1] = {static_cast<float>(j)};
+      int n1 = 1;
+      dev.ctrans(px, py, n1, nx, ny);
+      if (n1 < 1) continue;
+      // 6: boxes at the point itself.
+      if (boxes) {
+        PLTBOX(px[0], py[0], box);
+        continue;
+      }
+      // 7, 8: letter or value.
+      char letter = ' ';
+      bool value = false;
+      if (mk.any) {
+        bool usable = true, is_max = true, is_min = true;
+        for (int jj = std::max(j - 1, 0); jj <= std::min(j + 1, ny - 1) && usable; ++jj)
+          for (int ii = std::max(i - 1, 0); ii <= std::min(i + 1, nx - 1); ++ii) {
+            if (ii == i && jj == j) continue;
+            const float v = at(ii, jj);
+            if (value_missing(v)) {
+              usable = false;
+              break;
+            }
+            if (v > z) is_max = false;
+            if (v < z) is_min = false;
+          }
+        bool flat = (i > 0 && at(i - 1, j) == z) || (j + 1 < ny && at(i, j + 1) == z);
+        if (usable && (is_max || is_min)) {
+          // One mark per flat top: only its first point (highest row,
+          // first column) is marked; the others are plain points.
+          letter = flat ? ' ' : (is_min ? mk.min : mk.max);
+          if (letter == ' ') value = dat;
+        } else {
+          value = dat;
+        }
+      } else {
+        value = dat;
+      }
+      if (letter == ' ' && !value) continue;
+      // 9: the value shown.
+      double V;
+      if (lblopt != 0) {
+        V = F * z;
+        if (SCL > 0.001) V = std::copysign(std::fmod(std::fabs(V), SCL), V);
+      } else {
+        V = z / DIV;
+      }
+      // 10: position and half width.
+      const float x = px[0] + xoff * DX, y = py[0] + yoff * DY;
+      float W = V < 0 ? L : 0.0f;
+      const double av = std::fabs(V);
+      if (av > 9) W += D;
+      for (double t : {99.0, 999.0, 9999.0, 99999.0})
+        if (av > t) W += L;
+      // 11
+      if (letter != ' ') PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
+      else PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+    }
+  }
+  finish();
+}
+
+}  // namespace zv

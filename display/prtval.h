@@ -1,0 +1,35 @@
+#pragma once
+// Grid values and extremum marks (PRTVAL) and the stroked digits and
+// letters they are drawn with (PLTDIG/PLOTDG, PLTMXN/PLOTXN).  All strokes go
+// through the contour device's pen (PENDRAW in pixels, and PLOTMP for the
+// section cache on section displays), so they reach the screen, printouts
+// and recorded pages alike.
+#include <string_view>
+
+namespace zv {
+
+// Values at the grid points ("DAT" words), boxes ("BOX" words) and H/L/X/N
+// marks of maxima and minima (marker words).  size: text size in plot units
+// (negative: box words, see the box scale); xoff, yoff: offset of the text
+// from its point in grid steps.  The fourth argument is not used.
+void PRTVAL(const float* grid, int nx, int ny, float unused, float size, float xoff, float yoff,
+            std::string_view dspword, std::string_view mrkword);
+
+// Signed integer (nearest whole number of value) with its lower left corner
+// at (x, y) in plot units; the sign mode is the grid-value sign switch.
+void PLTDIG(float x, float y, float value, float size, float unused);
+// The strokes behind PLTDIG; signmode 0: "-" before negatives, 1: "+"
+// before positives (and "-" before negatives).
+void PLOTDG(float x, float y, float value, float size, int signmode);
+// One of the letters H, L, X, N at (x, y) in plot units.
+void PLTMXN(float x, float y, float size, char letter, int count);
+void PLOTXN(float x, float y, float size, char letter, int count);
+
+// Pixel geometry of the stroked characters for a size in plot units and a
+// window of w by h pixels: advance, glyph width and glyph half height.
+struct StrokeGeometry {
+  int advance = 0, cw = 0, ch = 0;
+};
+StrokeGeometry stroke_geometry(float size, int w, int h);
+
+}  // namespace zv
