@@ -60,6 +60,13 @@ struct DataHooks {
   std::function<int(DeriveRequest& req)> derive;
   // One line appended to the label field list ZORVLBL1.TMP.
   std::function<void(std::string_view line)> lblline;
+  // Interpolation between two grids (the regridding library): iv 0 one
+  // scalar field (gi), 1 a vector pair (gi, vi); bitmaps of mi input and mo
+  // output points; answers the library status (0 success) and the number
+  // of points produced in no.
+  std::function<int(int iv, const int* gdsi, const int* gdso, int mi, int mo, const bool* li,
+                    const float* gi, const float* vi, bool* lo, float* go, float* vo, int& no)>
+      regrid;
 
   DataHooks() { reset(); }
   void reset();
@@ -112,6 +119,12 @@ inline void DataHooks::reset() {
   };
   geometry_grid = [](std::string_view name, float*, int, int, int) {
     logline("MKLTLNGMPK: " + std::string(name) + " not available");
+    return 1;
+  };
+  regrid = [](int, const int*, const int*, int, int, const bool*, const float*, const float*, bool*,
+              float*, float*, int& no) {
+    logline("IPOLATES: interpolation not available");
+    no = 0;
     return 1;
   };
   derive = [](DeriveRequest& r) {

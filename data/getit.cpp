@@ -21,7 +21,9 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "data/climo.h"
 #include "data/grddrx3.h"
+#include "data/intgrib.h"
 #include "data/lists.h"
 #include "data/packed.h"
 #include "data/qdxfmt.h"
@@ -322,37 +324,119 @@ void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level
     finite_or_missing(buf, static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
 }
 
-void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
-  int nx = 0, ny = 0;
-  if (CSTMAP.LCSTMAP) {
-    // The user grid needs the regridding of the field; until it is installed
-    // the request is not available.
-    logline("GETIT: INTERPOLATION TO THE USER GRID NOT AVAILABLE: " + name.str());
-    status = 1;
-    return;
-  }
-  getit_window(nx, ny);
-  logline("");
-  logline("GET SCALAR DATA: " + name.str() + " " + std::to_string(nx * ny));
+namespace {
+
+// One field on the file grid from its source: the data file, the hybrid
+// levels or the climatology.
+void read_source(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+                 int& status) {
   if (LLVLFL) {
     static const char* direct[] = {"  2M", "  5U", " 10M", " MSL", " SFC", "B128", "TROP"};
     bool ok = level[0] == 'Y';
     for (const char* d : direct) ok = ok || level.view() == d;
-    if (!ok) {
-      logline("GETIT: HYBRID LEVEL CONVERSION NOT AVAILABLE");
-      status = 1;
-      return;
+    if (ok) {
+      GETIT1(name, buf, nx, ny, level, hour, status);
+    } else {
+      // Levels that are not pressures are not computed: not available.
+      status = 301;
+      Name4 lv = level;
+      HYBRIDB2PRES(name, buf, nx, ny, lv, hour, status);
     }
   } else if (ICLMSEL > 0) {
-    logline("GETIT: CLIMATOLOGY NOT AVAILABLE");
-    status = 1;
-    return;
+    GETIT1CLIMO(name, buf, nx, ny, level, 1, status);
+  } else {
+    GETIT1(name, buf, nx, ny, level, hour, status);
   }
+}
+
+}  // namespace
+
+void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
+  int nx = 0, ny = 0;
+  const bool user = CSTMAP.LCSTMAP;
+  const int saved_step = GRDSUB.ISBSKP;
+  if (user) {
+    nx = GDSBLK.IGDSSV[1];
+    ny = GDSBLK.IGDSSV[2];
+    GRDSUB.ISBSKP = 1;
+  } else {
+    getit_window(nx, ny);
+  }
+  struct StepBack {
+    int s;
+    bool on;
+    ~StepBack() {
+      if (on) GRDSUB.ISBSKP = s;
+    }
+  } step_back{saved_step, user};
   if (nx < 1 || ny < 1) {
     status = 1;
     return;
   }
-  GETIT1(name, grid, nx, ny, level, hour, status);
+  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const Gds& gu = GDSBLK.IGDSUS;
+  const long long mo = user ? static_cast<long long>(gu[1]) * gu[2] : 0;
+  if (user && mo < 1) {
+    logline("GETIT: USER GRID WITHOUT POINTS");
+    status = 101;
+    return;
+  }
+  const int opts[20] = {};
+  const bool wind = name.view() == "UGRD    " || name.view() == "VGRD    ";
+  if (user && wind) {
+    logline("");
+    logline("GET VECTOR DATA: " + name.str());
+    std::vector<float> u(n), v(n);
+    if (!LLVLFL && ICLMSEL <= 0) logline("GETIT: GET VECTOR DATA HERE...");
+    int su = 0, sv = 0;
+    read_source(Chars<8>("UGRD"), u.data(), nx, ny, level, hour, su);
+    read_source(Chars<8>("VGRD"), v.data(), nx, ny, level, hour, sv);
+    // A pair needs both components.
+    if (su != 0 || sv != 0) {
+      status = su != 0 ? su : sv;
+      return;
+    }
+    logline("INTERPOLATE VECTOR DATA " + name.str());
+    logline("ATTEMPTING INTERPOLATION...");
+    std::vector<char> li(n), lo(static_cast<std::size_t>(mo));
+    for (std::size_t k = 0; k < n; ++k) li[k] = u[k] > -9999.0f;
+    std::vector<float> uo(static_cast<std::size_t>(mo), RMISSD), vo(static_cast<std::size_t>(mo), RMISSD);
+    int ibo = 0, ist = 0;
+    INTGRIB(1, 0, opts, GDSBLK.IGDSSV, static_cast<int>(n), 1, reinterpret_cast<const bool*>(li.data()), u.data(),
+            v.data(), gu, static_cast<int>(mo), ibo, reinterpret_cast<bool*>(lo.data()), uo.data(), vo.data(), ist);
+    if (ist != 0 && ist != -1) {
+      logline("GETIT: INTERPOLATION FAILED, STATUS " + std::to_string(ist));
+      status = 1;
+      return;
+    }
+    const std::vector<float>& src = name.view() == "UGRD    " ? uo : vo;
+    std::copy(src.begin(), src.end(), grid);
+    status = 0;
+    return;
+  }
+  logline("");
+  logline("GET SCALAR DATA: " + name.str() + " " + std::to_string(nx * ny));
+  if (user && !LLVLFL && ICLMSEL <= 0 && name.view() == "DMAP    ") {
+    GETDMAPINTGRIB(grid, nx, ny, level, hour, status);
+    return;
+  }
+  if (!user) {
+    read_source(name, grid, nx, ny, level, hour, status);
+    return;
+  }
+  std::vector<float> in(n);
+  read_source(name, in.data(), nx, ny, level, hour, status);
+  if (status != 0) return;
+  logline("ATTEMPTING INTERPOLATION...");
+  std::vector<char> li(n), lo(static_cast<std::size_t>(mo));
+  for (std::size_t k = 0; k < n; ++k) li[k] = in[k] > -9999.0f;
+  int ibo = 0, ist = 0;
+  INTGRIB(0, 0, opts, GDSBLK.IGDSSV, static_cast<int>(n), 1, reinterpret_cast<const bool*>(li.data()), in.data(),
+          nullptr, gu, static_cast<int>(mo), ibo, reinterpret_cast<bool*>(lo.data()), grid, nullptr, ist);
+  if (ist != 0 && ist != -1) {
+    logline("GETIT: INTERPOLATION FAILED, STATUS " + std::to_string(ist));
+    status = 1;
+  }
 }
 
 }  // namespace zv
