@@ -74,6 +74,19 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
   const int nx = g[1], ny = g[2];
   if (nx < 1 || ny < 1) return false;
   const int n = nx * ny;
+  // Points without a position (outside the file grid) get no distance.
+  struct MissingOut {
+    int n;
+    const float* lat;
+    const float* lon;
+    float* d;
+    ~MissingOut() {
+      for (int k = 0; k < n; ++k)
+        if (lat[k] == RMISSD || lon[k] == RMISSD) d[k] = RMISSD;
+    }
+  };
+  const bool known = g[0] == 0 || g[0] == 1 || g[0] == 3 || g[0] == 5;
+  MissingOut mark{known ? n : 0, rlat, rlon, dist};
   switch (g[0]) {
     case 0:
       for (int k = 0; k < n; ++k)
