@@ -57,6 +57,14 @@ inline int header_igdsiz(const FileLayout& s) {
   return f < 5000 ? 7000 : f;
 }
 
+// Code of model hybrid level k (1..999): "Y" and the number right-justified
+// in characters 2 to 4 ("Y  3", " Y12" would not be found once trimmed).
+inline std::string hybrid_level(int k) {
+  char b[8];
+  std::snprintf(b, sizeof b, "Y%3d", k);
+  return b;
+}
+
 inline std::string level_code(const std::string& l, bool sfc0) {
   std::string c = l;
   c.resize(4, ' ');
