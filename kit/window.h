@@ -69,6 +69,9 @@ bool press_dialog_button(int dialog, int button);
 // A shown dialog window / child window as it is on the screen.
 bool dialog_screenshot(int dialog, Image& img);
 bool child_screenshot(int child, Image& img);
+// The main window with one of its menus opened (the title as in the
+// resources, "&Products"), as it is on the screen; the menu is closed again.
+bool menu_screenshot(std::string_view title, Image& img);
 // A mouse press, drag or release (EV_MOUSE_DOWN / MOVE / UP) at a pixel of
 // a graphics pane or child window, as the window system delivers it.
 bool mouse_in(int window, int type, int x, int y, int button = 1);

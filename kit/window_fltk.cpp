@@ -87,6 +87,7 @@ bool queue_answer(int) { return false; }
 bool press_dialog_button(int, int) { return false; }
 bool dialog_screenshot(int, Image&) { return false; }
 bool child_screenshot(int, Image&) { return false; }
+bool menu_screenshot(std::string_view, Image&) { return false; }
 bool mouse_in(int, int, int, int, int) { return false; }
 bool choose_in_dialog(int, int, int) { return false; }
 bool step_in_dialog(int, int, int, bool) { return false; }
@@ -2181,6 +2182,36 @@ bool child_screenshot(int child, Image& img) {
   if (!be()) return false;
   be()->sync();
   return grab_window(be()->child_window(child), img);
+}
+
+namespace {
+struct MenuShot {
+  Image* img = nullptr;
+  bool took = false;
+};
+// Runs while the menu is open: its picture, then Escape closes it.
+void menu_shot_cb(void* d) {
+  auto* s = static_cast<MenuShot*>(d);
+  s->took = grab_window(be()->main(), *s->img);
+  Fl::e_keysym = FL_Escape;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  if (Fl_Window* g = Fl::grab()) Fl::handle(FL_KEYBOARD, g);
+}
+}  // namespace
+
+bool menu_screenshot(std::string_view title, Image& img) {
+  if (!be() || !be()->menubar() || !be()->main() || !be()->main()->shown()) return false;
+  be()->sync();
+  Fl_Menu_Bar* mb = be()->menubar();
+  const Fl_Menu_Item* t = mb->find_item(std::string(title).c_str());
+  if (!t || !t->submenu()) return false;
+  MenuShot shot{&img, false};
+  Fl::add_timeout(0.5, menu_shot_cb, &shot);
+  // as the menu bar opens a title picked by its shortcut
+  mb->menu()->pulldown(mb->x(), mb->y(), mb->w(), mb->h(), t, mb, nullptr, 1);
+  Fl::remove_timeout(menu_shot_cb, &shot);
+  return shot.took;
 }
 
 bool mouse_in(int window, int type, int x, int y, int button) {

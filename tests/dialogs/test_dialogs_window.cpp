@@ -11,6 +11,7 @@
 
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "dialogs/products_menu.h"
 #include "dialogs/specs_dialogs.h"
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -101,6 +102,28 @@ TEST_F(DialogsWindow, VerticalLevelDialogShowsItsLevelsAndTakesOk) {
   kit::write_image("dialogs_window_106.png", shot);
   EXPECT_GT(count_not(shot, shot.at(shot.width / 2, 2)), 1000);
   EXPECT_EQ(GRIDHDR.LEVEL.str(), " 500");
+}
+
+}  // namespace
+
+namespace {
+
+// The Products menu of the shipped list, opened: its two items are in the
+// picture below the menu bar.
+TEST_F(DialogsWindow, ProductsMenuOpensWithTheShippedItems) {
+  pd.copy_default_tree();
+  CREATEPRODMENU(50000);
+  ASSERT_EQ(kit::menu_children(50000).size(), 2u);
+  kit::window_test::pump(200);
+  kit::Image closed, open;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(kit::window_test::screenshot(closed, cx, cy));
+  ASSERT_TRUE(kit::window_test::menu_screenshot("&Products", open));
+  kit::write_image("dialogs_window_products.png", open);
+  ASSERT_EQ(open.width, closed.width);
+  int changed = 0;
+  for (std::size_t i = 0; i < open.px.size() && i < closed.px.size(); ++i) changed += open.px[i] != closed.px[i];
+  EXPECT_GT(changed, 2000);
 }
 
 }  // namespace
