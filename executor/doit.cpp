@@ -244,7 +244,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           break;
         }
         c.level_start = GRIDHDR.LEVEL;
-        S.ICLIMFLG = 0;
+        S.ICLIMFLG = ICLMSEL = 0;
         // The list is expanded once; later section passes find it expanded.
         rc = rec_rewrite_levels(c, c.t == 1 && c.l == 1);
         if (rc != Rc::NotMine) {
@@ -267,7 +267,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           c.i = i;
           S.ICLIMO = 0;
           if (c.item(i).sub(1, 7) == "CLIMO30" || c.item(i).sub(1, 7) == "CLIMO60") {
-            S.ICLIMFLG = 0;
+            // Items to the left of the marker read the data file again.
+            S.ICLIMFLG = ICLMSEL = 0;
             continue;
           }
           S.CITEM = c.item(i).view();

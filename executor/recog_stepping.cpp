@@ -184,8 +184,8 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
   const int cap = std::min<int>(c.slots, static_cast<int>(std::min(c.items.size(), c.delims.size())));
   for (int i = n; i >= 1; --i) {
     const Item w = c.item(i);
-    if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = 1;
-    if (w == "CLIMO60" || w == "ANOMLY60") EXECST.ICLIMFLG = 2;
+    if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = ICLMSEL = 1;
+    if (w == "CLIMO60" || w == "ANOMLY60") EXECST.ICLIMFLG = ICLMSEL = 2;
     if (!expand) continue;
     const bool ly = w == "LYDF" || w == "LYSM" || w == "LYAV";
     const bool tm = w == "TMDF" || w == "TMSM" || w == "TMAV" || w == "TMTN";

@@ -46,26 +46,6 @@ void message_line(std::string_view text, int row, int mode) {
 
 }  // namespace
 
-int regrid_service(int iv, const int* gdsi, const int* gdso, int mi, int mo, const bool* li, const float* gi,
-                   const float* vi, bool* lo, float* go, float* vo, int& no) {
-  Gds in{}, out{};
-  std::copy(gdsi, gdsi + 100, in.begin());
-  std::copy(gdso, gdso + 100, out.begin());
-  const int opts[20] = {};
-  const int ibi = 1;
-  int ibo = 0, iret = 0;
-  const std::size_t n = static_cast<std::size_t>(std::max(mo, 0));
-  std::vector<float> rlat(n), rlon(n);
-  if (iv == 1) {
-    std::vector<float> crot(n), srot(n);
-    IPOLATEV(0, opts, in, out, mi, mo, 1, &ibi, li, gi, vi, no, rlat.data(), rlon.data(), crot.data(), srot.data(),
-             &ibo, lo, go, vo, iret);
-  } else {
-    IPOLATES(0, opts, in, out, mi, mo, 1, &ibi, li, gi, no, rlat.data(), rlon.data(), &ibo, lo, go, iret);
-  }
-  return iret;
-}
-
 void install_lower_hooks() {
   MapHooks& m = g_map_hooks;
   m.clrscrn = [] { CLRSCRN(); };
@@ -112,7 +92,7 @@ void install_lower_hooks() {
     return st;
   };
   d.derive = derive_standin;
-  d.regrid = regrid_service;
+  d.regrid = regrid_request;
 
   ExecHooks& e = g_exec_hooks;
   e.wtqdxmsg = [](std::string_view t) { message_line(t, 1, 0); };

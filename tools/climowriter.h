@@ -168,7 +168,10 @@ inline std::vector<float> analytic(double (*fn)(double lat, double lon)) {
   return v;
 }
 inline double temp_climo(double lat, double) { return 300.0 - 0.4 * std::fabs(lat); }
-inline double hght_climo(double lat, double lon) { return 5600.0 - 2.0 * std::fabs(lat) + 10.0 * std::sin(lon * 3.14159265358979 / 180.0); }
+// Heights differ between the hemispheres (a north-south flip shows).
+inline double hght_climo(double lat, double lon) {
+  return 5600.0 - 2.0 * std::fabs(lat) + 1.5 * lat + 10.0 * std::sin(lon * 3.14159265358979 / 180.0);
+}
 inline double ugrd_climo(double lat, double) { return 20.0 * std::cos(lat * 3.14159265358979 / 180.0); }
 inline double vgrd_climo(double, double) { return 0.0; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/cstmap.h"
 #include "common/navflags.h"
@@ -529,6 +530,26 @@ void MOVECT(float flat, float flon, float tlat, float tlon, float& crot, float& 
             sm);
   crot = static_cast<float>(cm);
   srot = static_cast<float>(sm);
+}
+
+int regrid_request(int iv, const int* gdsi, const int* gdso, int mi, int mo, const bool* li, const float* gi,
+                   const float* vi, bool* lo, float* go, float* vo, int& no) {
+  Gds in{}, out{};
+  std::copy(gdsi, gdsi + 100, in.begin());
+  std::copy(gdso, gdso + 100, out.begin());
+  const int opts[20] = {};
+  const int ibi = 1;
+  int ibo = 0, iret = 0;
+  const std::size_t n = static_cast<std::size_t>(std::max(mo, 0));
+  std::vector<float> rlat(n), rlon(n);
+  if (iv == 1) {
+    std::vector<float> crot(n), srot(n);
+    IPOLATEV(0, opts, in, out, mi, mo, 1, &ibi, li, gi, vi, no, rlat.data(), rlon.data(), crot.data(), srot.data(),
+             &ibo, lo, go, vo, iret);
+  } else {
+    IPOLATES(0, opts, in, out, mi, mo, 1, &ibi, li, gi, no, rlat.data(), rlon.data(), &ibo, lo, go, iret);
+  }
+  return iret;
 }
 
 }  // namespace zv

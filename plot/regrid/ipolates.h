@@ -44,6 +44,12 @@ void POLATEV0(const int* ipopt, Gds& kgdsi, Gds& kgdso, int mi, int mo, int km, 
               const bool* li, const float* ui, const float* vi, int& no, float* rlat, float* rlon,
               float* crot, float* srot, int* ibo, bool* lo, float* uo, float* vo, int& iret);
 
+// One request of the field reader's interpolation hook (bilinear, all
+// options 0, one field): iv 0 a scalar field gi, 1 a vector pair gi, vi
+// turned to the output grid; answers the status and the count produced.
+int regrid_request(int iv, const int* gdsi, const int* gdso, int mi, int mo, const bool* li, const float* gi,
+                   const float* vi, bool* lo, float* go, float* vo, int& no);
+
 // Pole fixes of a latitude-longitude output grid: every output point at a
 // pole gets the mean of the valid values there.
 void POLFIXS(int no, int mo, int km, const float* rlat, const float* rlon, const int* ibo,

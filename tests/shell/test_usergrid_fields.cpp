@@ -21,7 +21,7 @@
 #include "data/getit.h"
 #include "data/grdopn.h"
 #include "plot/projections/gdswiz.h"
-#include "shell/install_hooks.h"
+#include "plot/regrid/ipolates.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -56,7 +56,7 @@ struct UserGridRun {
     int nx = 0, ny = 0, st = 0;
     GRDOPN(true, nx, ny, nullptr, st);
     EXPECT_EQ(st, 0);
-    g_data_hooks.regrid = regrid_service;
+    g_data_hooks.regrid = regrid_request;
   }
   ~UserGridRun() {
     CSTMAP = {};
