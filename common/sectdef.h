@@ -5,8 +5,10 @@
 namespace zv {
 
 struct SectDefBlock {
-  float XLAT1 = 0, XLON1 = 0, XLAT2 = 0, XLON2 = 0;  // cross-section ends
-  float TLAT = 0, TLON = 0;                          // time-section point
+  // cross-section ends (left, right) and the time-section point; longitudes
+  // as the map window takes them (west positive)
+  float XLAT1 = 99.9f, XLON1 = 99.9f, XLAT2 = 0, XLON2 = 0;
+  float TLAT = 99.9f, TLON = 0;
   bool LXSET = false, LTSET = false;
   int ICRSST = 1;   // cross-section state: 1 none set up, above 1 set up
   int ITIMST = 1;   // time-section state, likewise

@@ -17,6 +17,7 @@
 #include "display/lblfile.h"
 #include "display/pagelist.h"
 #include "display/prtval.h"
+#include "display/sectsetup.h"
 #include "display/stationid.h"
 #include "display/status.h"
 #include "display/textline.h"
@@ -27,6 +28,7 @@ namespace zv {
 void display_install_hooks() {
   // The contour routines' drawing table and the kit's contour canvas.
   install_contour_services();
+  install_section_setups();
   ExecHooks& e = g_exec_hooks;
   e.doqcon = [](std::span<float> g, int nx, int ny, std::span<const std::int32_t> mask,
                 std::string_view option, std::string_view extremum, char kind) {

@@ -1,0 +1,1073 @@
+// Cross-section and time-section set-up.
+//
+// Positions of section points are grid positions of the working grid (the
+// sub-area read, 1 at its first column and row), the same for both kinds of
+// section, so that sampling with BILIN takes the value at the true place.
+#include "display/sectsetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/cdspknd.h"
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/cstmap.h"
+#include "common/dspopts.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/mapctr.h"
+#include "common/mapwin.h"
+#include "common/paths.h"
+#include "common/recfile.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "common/sectpts.h"
+#include "common/textutil.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "data/stations.h"
+#include "kit/kit.h"
+#include "plot/map/mapcache.h"
+#include "plot/map/mapnav.h"
+#include "plot/map/mapwin.h"
+#include "plot/projections/geodesy.h"
+#include "plot/projections/w3fb.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int BTN_CROS = 40109, BTN_TIME = 40110;
+constexpr int BTN_FHR_DOWN = 40106, BTN_FHR_UP = 40121, BTN_LVL_DOWN = 40107, BTN_LVL_UP = 40122;
+constexpr float CANCEL_LAT = 99.99f;
+constexpr int MAX_LEVELS = 19;
+constexpr int MAX_ASKS = 20;  // new prompts after off-grid answers
+
+void set_enabled(int id, bool on) {
+  if (kit::started()) kit::set_item_state(id, kit::ItemState::Enabled, on);
+}
+void switch_off(int id) {
+  if (kit::started()) kit::set_item_state(id, kit::ItemState::Checked, false);
+}
+
+bool one_of(const Item& it, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (it == w) return true;
+  return false;
+}
+
+std::string num(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, " %.7g", v);
+  return b;
+}
+
+void text_line(int row, const std::string& msg) {
+  logline(msg);
+  g_exec_hooks.wtqdxln(row, msg);
+}
+
+void plan_area() {
+  int st = 0;
+  if (g_exec_hooks.setqcn) {
+    g_exec_hooks.setqcn(990.0f, 990.0f, 990.0f, st);
+  } else {
+    SETQCN(990.0f, 990.0f, 990.0f, st);
+  }
+}
+
+// Prompt on the text line and a typed answer; false when none can come
+// (automatic mode, an empty script): the set-up is then cancelled.
+bool ask(std::string_view prompt, std::string_view tag, std::string& answer) {
+  g_exec_hooks.wtqdxmsg(prompt);
+  int st = 0;
+  answer.clear();
+  g_exec_hooks.getcommand(answer, st);
+  if (st != 0) {
+    logline(std::string(tag) + " KEYBD READ ERROR  ISTAT=" + std::to_string(st));
+    return false;
+  }
+  if (answer.size() > 190) answer.resize(190);
+  return true;
+}
+
+// Items 2 to 10 with their delimiters as one text (a "." joins the digits of
+// a number, other delimiters separate words).
+std::string items_text(std::span<const Item> items, std::span<const char> delims) {
+  std::string t;
+  for (std::size_t k = 1; k < 10 && k < items.size(); ++k) {
+    t += std::string(items[k].trimmed());
+    t += k < delims.size() && delims[k] == '.' ? '.' : ' ';
+  }
+  return t.substr(0, 190);
+}
+
+bool read_numbers(const std::string& text, int count, std::vector<float>& v) {
+  v.assign(static_cast<std::size_t>(count), 0.0f);
+  char flag = '1';
+  IN2RL(text, count, v, flag);
+  if (flag != '0') return false;
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+std::string first_word(const std::string& answer, std::string* second = nullptr) {
+  std::string t = answer;
+  int s = 1, e = 0, st = 0;
+  SUBSTR(t, s, e, st);
+  if (st == 2 || e < s) return {};
+  std::string w = t.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s + 1));
+  if (second) {
+    int s2 = e + 1, e2 = 0, st2 = 0;
+    second->clear();
+    if (st == 0) {
+      SUBSTR(t, s2, e2, st2);
+      if (st2 != 2 && e2 >= s2)
+        *second = t.substr(static_cast<std::size_t>(s2 - 1), static_cast<std::size_t>(e2 - s2 + 1));
+    }
+  }
+  return w;
+}
+
+// Station position with the longitude west positive, as the map takes it.
+bool station(std::string_view id, float& lat, float& lon) {
+  std::string key(trim(id));
+  if (key.empty() || key.size() > 8) return false;
+  if (STLTLN(key, lat, lon) != 0) return false;
+  lon = -lon;
+  return true;
+}
+
+void near_centre(float& lon) {
+  if (lon - MAPCTR.FLON > 180.0f) lon -= 360.0f;
+  if (lon < -180.0f) lon += 360.0f;
+}
+
+bool valid_point(float lat, float lon) { return std::fabs(lat) <= 90.0f && std::fabs(lon) <= 720.0f; }
+
+// On the display grid: inside the display window.
+bool on_display_grid(float lat, float lon) {
+  float x = 0, y = 0;
+  mapnav::to_grid(lat, lon, x, y);
+  const auto& n = GRIDNAV;
+  return x >= n.IDX1 && x <= n.IDX2 && y >= n.IDY1 && y <= n.IDY2;
+}
+
+// Grid position on the working grid's projection (the whole grid).
+void grid_position(float lat, float lon, float& x, float& y) {
+  const auto& n = GRIDNAV;
+  float l = lon;
+  x = y = 0;
+  W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
+  x += n.GPOLEI;
+  y += n.GPOLEJ;
+}
+
+// ---------------------------------------------------------------- saved files
+
+// Free-format record: numbers and apostrophe-quoted texts, separated by
+// blanks or commas.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size() && out.size() < 16) {
+    const char c = line[i];
+    if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '\'') {
+      const std::size_t e = line.find('\'', i + 1);
+      if (e == std::string::npos) break;
+      out.push_back("'" + line.substr(i + 1, e - i - 1));
+      i = e + 1;
+    } else {
+      std::size_t e = i;
+      while (e < line.size() && line[e] != ' ' && line[e] != ',' && line[e] != '\t' &&
+             line[e] != '\r')
+        ++e;
+      out.push_back(line.substr(i, e - i));
+      i = e;
+    }
+  }
+  return out;
+}
+
+bool as_real(const std::string& f, float& v) {
+  if (f.empty() || f[0] == '\'') return false;
+  char* end = nullptr;
+  const double d = std::strtod(f.c_str(), &end);
+  if (end != f.c_str() + f.size() || !std::isfinite(d) || std::fabs(d) > 1.0e6) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+bool as_int(const std::string& f, int& v) {
+  float r = 0;
+  if (!as_real(f, r) || r != std::trunc(r) || std::fabs(r) > 32767) return false;
+  v = static_cast<int>(r);
+  return true;
+}
+std::string as_text4(const std::string& f) {
+  std::string t = f.size() > 1 && f[0] == '\'' ? f.substr(1) : std::string();
+  t.resize(4, ' ');
+  return t;
+}
+
+// The first three records of a saved section file (at most 4 KB read).
+std::vector<std::vector<std::string>> read_saved(const char* name) {
+  std::vector<std::vector<std::string>> recs;
+  std::ifstream in(resolve(name), std::ios::binary);
+  if (!in) return recs;
+  std::string line;
+  std::size_t total = 0;
+  while (recs.size() < 3 && std::getline(in, line)) {
+    total += line.size();
+    if (total > 4096) break;
+    recs.push_back(fields(line));
+  }
+  return recs;
+}
+
+bool write_saved(const char* name, const std::string& text) {
+  std::ofstream out(resolve(name), std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+std::string quoted(std::string_view t4) {
+  std::string t(t4.substr(0, 4));
+  t.resize(4, ' ');
+  return "'" + t + "'";
+}
+
+// ---------------------------------------------------------------- level lists
+
+// Count in the first two columns of a list record; -1 when unreadable.
+int list_count(const std::string& line) {
+  int n = 0;
+  std::string c(trim(line.substr(0, std::min<std::size_t>(2, line.size()))));
+  if (c.empty()) return 0;
+  return as_int(c, n) ? n : -1;
+}
+
+void standard_levels() {
+  LVLTIM.NLVL = MAX_LEVELS;
+  for (int k = 0; k < MAX_LEVELS; ++k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%4d", 1000 - 50 * k);
+    LVLTIM.LVL[k] = std::string_view(b, 4);
+  }
+}
+
+// Reads the level record at the file's current line; more than 19 levels
+// give the standard list.  false when it cannot be read.
+bool level_record(TextFile& f) {
+  std::string line;
+  if (!f.read_columns(line, 80)) return false;
+  const int count = list_count(line);
+  if (count > MAX_LEVELS) {
+    standard_levels();
+    return true;
+  }
+  f.backspace();
+  return RDPLTM(1, f) == 0;
+}
+
+void fixed_levels(const char* prefix, std::initializer_list<int> codes, float scale) {
+  int k = 0;
+  for (int c : codes) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%s%03d", prefix, c);
+    LVLTIM.LVL[k] = std::string_view(b, 4);
+    XSLVLVAL[k] = static_cast<float>(c) * scale;
+    ++k;
+  }
+  LVLTIM.NLVL = k;
+}
+
+// Level list of the section by kind; status 0, or 2 with the message given.
+int section_levels(int kind, int user_slot) {
+  std::fill(std::begin(XSLVLVAL), std::end(XSLVLVAL), 0.0f);
+  switch (kind) {
+    case 2: {
+      std::vector<Name4> recs;
+      if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
+        text_line(1, " ****ERROR OPENING CURRLEV.DSP");
+        return 2;
+      }
+      if (recs.empty()) {
+        text_line(1, " ****ERROR READING PARMETERS FROM CURRLEV.DSP");
+        return 2;
+      }
+      std::vector<Name4> ordered;
+      std::vector<int> values;
+      int nout = 0, second = 0;
+      ORDERLEVELNONBL(recs, static_cast<int>(recs.size()), ordered, values, nout, second);
+      int k = 0;
+      const int take = std::min({nout, 100, static_cast<int>(ordered.size())});
+      for (int i = 0; i < take; ++i) {
+        int v = 0;
+        if (!as_int(std::string(ordered[static_cast<std::size_t>(i)].trimmed()), v) || v < 100)
+          continue;
+        if (k < 1000) LVLTIM.LVL[k++] = ordered[static_cast<std::size_t>(i)];
+      }
+      LVLTIM.NLVL = k;
+      break;
+    }
+    case 3: {
+      int k = 0;
+      for (int t = 270; t <= 430; t += 10, ++k) {
+        char b[16];
+        std::snprintf(b, sizeof b, "I%03d", t);
+        LVLTIM.LVL[k] = std::string_view(b, 4);
+        XSLVLVAL[k] = static_cast<float>(t);
+      }
+      LVLTIM.NLVL = k;
+      break;
+    }
+    case 4:
+      if (LFEET) {
+        fixed_levels("H", {5, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650}, 0.1f);
+      } else {
+        fixed_levels("H", {20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240}, 0.1f);
+      }
+      break;
+    case 10: {
+      if (DSPSTA.LSECCLR) SECTHDR[user_slot] = SECTHDR[3];
+      const std::string name(SECTHDR[user_slot].trimmed());
+      TextFile f;
+      if (name.empty() || f.open(resolve(name), OpenStatus::Old) != IO_OK) break;  // list kept
+      if (!level_record(f)) {
+        text_line(1, " ****ERROR READING LEVEL FILE " + name);
+        return 2;
+      }
+      break;
+    }
+    default: {
+      TextFile f;
+      std::string skip;
+      if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK || !f.read_line(skip) ||
+          !level_record(f)) {
+        text_line(1, " ****ERROR READING LEVELS FROM INITGRID.SPC");
+        return 2;
+      }
+      break;
+    }
+  }
+  if (LVLTIM.NLVL > MAX_LEVELS) standard_levels();
+  if (LVLTIM.NLVL < 2) {
+    text_line(1, " SECTION NEEDS AT LEAST TWO LEVELS");
+    return 2;
+  }
+  return 0;
+}
+
+int level_kind_for(const Item& w, bool isentropic, bool height) {
+  (void)w;
+  if (LVLTIM.IULVL == 10) return 10;
+  if (isentropic || height) {
+    DSPSTA.LALLLV = false;
+    return isentropic ? 3 : 4;
+  }
+  return DSPSTA.LALLLV ? 2 : 1;
+}
+
+// ---------------------------------------------------------------- common exit
+
+struct Entry {
+  float polei = 0, polej = 0;
+  std::int16_t fhr = 0, fhrs[2] = {0, 0};
+  Name4 level;
+};
+
+Entry enter() {
+  Entry e;
+  e.polei = GRIDNAV.GPOLEI;
+  e.polej = GRIDNAV.GPOLEJ;
+  e.fhr = GRIDHDR.FHR;
+  e.fhrs[0] = GRIDHDR.FHRS[0];
+  e.fhrs[1] = GRIDHDR.FHRS[1];
+  e.level = GRIDHDR.LEVEL;
+  LVLTIM.LVLCUR = GRIDHDR.LEVEL;
+  IFHRCUR = GRIDHDR.FHR;
+  DSPSTA.CTCALC = false;
+  return e;
+}
+
+void leave(const Entry& e, bool time) {
+  GRIDHDR.FHR = e.fhr;
+  GRIDHDR.LEVEL = e.level;
+  if (time) {
+    GRIDHDR.FHRS[0] = e.fhrs[0];
+    GRIDHDR.FHRS[1] = e.fhrs[1];
+    DSPSTA.LALLTM = false;
+  }
+  SECTDEF.IPT50 = 0;
+  DSPSTA.LSECCLR = false;
+  DSPSTA.LALLLV = false;
+  DSPSTA.IDSPTYP = 1;
+  GRIDNAV.GPOLEI = e.polei;
+  GRIDNAV.GPOLEJ = e.polej;
+}
+
+int run_defaults(char kind) {
+  int st = 0;
+  for (int pass = 1; pass <= 2; ++pass) {
+    const int s = section_default_commands(kind, pass);
+    if (s != 0) st = s;
+  }
+  return st;
+}
+
+// ---------------------------------------------------------------- cross section
+
+struct Ends {
+  float v[4] = {0, 0, 0, 0};  // left lat, left lon, right lat, right lon
+};
+
+int cross_reset() {
+  DSPSTA.XSGEOM[4] = -9999.0f;
+  SECTDEF.XLAT1 = SECTDEF.XLON1 = CANCEL_LAT;
+  SECTLBL[0].blank();
+  SECTLBL[1].blank();
+  SECTDEF.ICRSST = 1;
+  DSPSTA.ISECPH = 1;
+  DSPSTA.LPLANRQ = true;
+  DSPSTA.LXSRESET = true;
+  switch_off(BTN_CROS);
+  plan_area();
+  DSPSTA.LXSDEF = false;
+  DSPSTA.LCROS = false;
+  return 2;
+}
+
+int cross_refused() {
+  DSPSTA.LCROS = false;
+  return 2;
+}
+
+int cross_not_defined() {
+  g_exec_hooks.message_box("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED", "Error");
+  switch_off(BTN_CROS);
+  DSPSTA.LCROS = false;
+  return 2;
+}
+
+// Ends, level kind, user level name and stations from XSCT.INF.
+bool read_cross_file(Ends& e, bool take_levels) {
+  const auto recs = read_saved("XSCT.INF");
+  if (recs.empty() || recs[0].size() < 4) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!as_real(recs[0][static_cast<std::size_t>(k)], e.v[k])) return false;
+  if (recs.size() > 1) {
+    const auto& r = recs[1];
+    int kind = 0, nlvl = 0;
+    if (take_levels && !r.empty() && as_int(r[0], kind) &&
+        (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 10)) {
+      LVLTIM.IULVL = static_cast<std::int16_t>(kind);
+      if (r.size() > 1 && as_int(r[1], nlvl) && r.size() > 2) {
+        const std::string nm = as_text4(r[2]);
+        std::copy(nm.begin(), nm.end(), DSPSTA.CULVNM);
+      }
+    }
+  }
+  if (recs.size() > 2) {
+    const auto& r = recs[2];
+    if (!r.empty()) SECTLBL[0] = as_text4(r[0]);
+    if (r.size() > 1) SECTLBL[1] = as_text4(r[1]);
+  }
+  return true;
+}
+
+// The ends from the stations named in a text or items; false when a station
+// is missing or unknown.
+bool station_ends(const std::string& a, const std::string& b, Ends& e) {
+  if (trim(a).empty() || trim(b).empty()) return false;
+  if (!station(a, e.v[0], e.v[1]) || !station(b, e.v[2], e.v[3])) return false;
+  SECTLBL[0] = std::string(trim(a)).substr(0, 4);
+  SECTLBL[1] = std::string(trim(b)).substr(0, 4);
+  return true;
+}
+
+// Section points between the stored ends; fills the counters.
+void cross_points(std::span<int> counters) {
+  const auto& nav = GRIDNAV;
+  const int nlvl = LVLTIM.NLVL;
+  float x1, y1, x2, y2;
+  DSPSTA.CTCALC = true;
+  grid_position(SECTDEF.XLAT1, SECTDEF.XLON1, x1, y1);
+  grid_position(SECTDEF.XLAT2, SECTDEF.XLON2, x2, y2);
+  DSPSTA.CTCALC = false;
+  if (!CSTMAP.LCSTMAP) {
+    x1 -= static_cast<float>(GRIDHDR.IXS - 1);
+    x2 -= static_cast<float>(GRIDHDR.IXS - 1);
+    y1 -= static_cast<float>(GRIDHDR.JYS - 1);
+    y2 -= static_cast<float>(GRIDHDR.JYS - 1);
+  }
+  DSPSTA.XSGEOM[0] = x1;
+  DSPSTA.XSGEOM[1] = y1;
+  const float dx = x2 - x1, dy = y2 - y1;
+  const float far = std::max(std::fabs(dx), std::fabs(dy)) + 0.5f;
+  const int np = far < 1.0e6f ? static_cast<int>(far) : 1000000;
+  int count = SECTDEF.IPT50 == 1 ? 50 : std::max(np, 3);
+  count = std::min({count, 1000 / (nlvl + 1) - 2, SECT_MAXPTS - 1});
+  const float sx = dx / static_cast<float>(count), sy = dy / static_cast<float>(count);
+  const float steplen = std::sqrt(dx * dx + 1.0e-5f + dy * dy) / static_cast<float>(count);
+  const int npts = np == 0 ? count : count + 1;
+  for (int k = 0; k < npts; ++k) {
+    const float f = np == 0 ? 0.0f : static_cast<float>(k);
+    SECTPTS.XSLAT[k] = x1 + f * sx;
+    SECTPTS.XSLON[k] = y1 + f * sy;
+  }
+  DSPSTA.XSGEOM[2] = SECTPTS.XSLAT[npts - 1];
+  DSPSTA.XSGEOM[3] = SECTPTS.XSLON[npts - 1];
+  DSPSTA.XSGEOM[4] = static_cast<float>(npts) * steplen * nav.DMESHL;
+  const int n = std::max(static_cast<int>(1.7f * static_cast<float>(nlvl)), npts) + 1;
+  counters[0] = nlvl + 1;  // NL
+  counters[1] = npts;      // M
+  counters[2] = n;         // N
+  counters[3] = npts;      // last point
+  counters[4] = 1;         // first point
+  counters[5] = npts;      // NPTS
+  logline("CSS: NPTS,N,NL =" + num(npts) + num(n) + num(nlvl + 1));
+}
+
+int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
+  const Item w = items.empty() ? Item() : items[0];
+  const Item i2 = items.size() > 1 ? items[1] : Item();
+  const Item i3 = items.size() > 2 ? items[2] : Item();
+  const bool numbers = one_of(w, {"XSCT", "XSCI", "XSCH"});
+  const bool stations = one_of(w, {"XSTN", "XSTI", "XSTH"});
+  const bool reshow = one_of(w, {"CROS", "CRSI", "CRSH"});
+  const bool asks = numbers || stations;
+  const bool isen = one_of(w, {"XSCI", "XSTI", "CRSI"});
+  const bool hght = one_of(w, {"XSCH", "XSTH", "CRSH"});
+
+  DSPSTA.LSECCLR = w != "CROS";
+  DSPSTA.LCROS = false;
+  DSPSTA.IDSPTYP = 4;
+  DSPSET.IFRAME = 0;
+  for (auto& c : XSLVLLBL) c.blank();
+  SECTLBL[0].blank();
+  SECTLBL[1].blank();
+
+  if (i2 == "9999") return cross_reset();
+  int kind = level_kind_for(w, isen, hght);
+
+  Ends e;
+  bool need_ask = false;
+  if (numbers) {
+    std::vector<float> v;
+    const std::string t = items_text(items, delims);
+    if (read_numbers(t, 4, v)) {
+      std::copy(v.begin(), v.end(), e.v);
+      logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
+    } else {
+      need_ask = true;
+    }
+  } else if (stations) {
+    if (i2.is_blank()) {
+      need_ask = true;
+    } else if (!station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e)) {
+      text_line(1, " STATION NOT FOUND: " + std::string(i2.trimmed()) + " " +
+                       std::string(i3.trimmed()));
+      return cross_refused();
+    }
+  } else {
+    // "CROS", and "CRSI"/"CRSH" without stations: the saved section.
+    const bool by_stations = w != "CROS" && !i2.is_blank() &&
+                             station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e);
+    if (!by_stations) {
+      if (!DSPSTA.LXSDEF || !read_cross_file(e, w == "CROS")) return cross_not_defined();
+      if (w == "CROS") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+    }
+  }
+
+  bool off_grid_reported = false;
+  for (int round = 0;; ++round) {
+    if (need_ask) {
+      if (round > MAX_ASKS) return off_grid_reported ? cross_reset() : cross_refused();
+      std::string answer;
+      if (numbers) {
+        if (!ask("Input XSCT left, right lat/lon                pairs or [CR] to quit->",
+                 "XSCT 31", answer))
+          return off_grid_reported ? cross_reset() : cross_refused();
+        if (first_word(answer) == "9999") return cross_reset();
+        std::vector<float> v;
+        if (trim(answer).empty() || !read_numbers(answer, 4, v))
+          return off_grid_reported ? cross_reset() : cross_refused();
+        std::copy(v.begin(), v.end(), e.v);
+        logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
+      } else {
+        if (!ask("Input LEFT/RIGHT 4 letter station id's                 or [CR] to quit ->",
+                 "XSTN 31", answer))
+          return off_grid_reported ? cross_reset() : cross_refused();
+        std::string second;
+        const std::string first = first_word(answer, &second);
+        if (first == "9999") return cross_reset();
+        if (first.empty() || !station_ends(first, second, e)) {
+          if (!first.empty()) text_line(1, " STATION NOT FOUND: " + first + " " + second);
+          return off_grid_reported ? cross_reset() : cross_refused();
+        }
+      }
+      need_ask = false;
+    }
+    near_centre(e.v[1]);
+    near_centre(e.v[3]);
+    if (e.v[0] == CANCEL_LAT) return cross_reset();
+    const bool same = e.v[0] == e.v[2] && e.v[1] == e.v[3];
+    if (!valid_point(e.v[0], e.v[1]) || !valid_point(e.v[2], e.v[3]) || same) {
+      text_line(1, " CROSS SECTION END POINTS REFUSED");
+      return off_grid_reported ? cross_reset() : cross_refused();
+    }
+    if (on_display_grid(e.v[0], e.v[1])) break;
+    logline("CSS: 1 POINT IS OFF THE GRID");
+    if (on_display_grid(e.v[2], e.v[3])) break;
+    logline("CSS: 2 POINTS ARE OFF THE GRID");
+    off_grid_reported = true;
+    if (!asks) {
+      // A saved section wholly off the present grid cannot be asked again.
+      text_line(1, " CROSS SECTION IS OFF THE GRID");
+      return cross_refused();
+    }
+    need_ask = true;
+  }
+
+  // The ends as typed or looked up, for the saved file.
+  const Ends typed = e;
+  float la1 = e.v[0] + 0.01f, lo1 = e.v[1] + 0.01f, la2 = e.v[2] - 0.01f, lo2 = e.v[3] - 0.01f;
+  if (la2 > la1) {
+    la1 -= 0.02f;
+    la2 += 0.02f;
+  }
+  if (lo2 > lo1) {
+    lo1 -= 0.02f;
+    lo2 += 0.02f;
+  }
+  LVLTIM.IULVL = static_cast<std::int16_t>(kind);
+  const int ls = section_levels(kind, 0);
+  if (ls != 0) return cross_refused();
+  SECTDEF.XLAT1 = la1;
+  SECTDEF.XLON1 = lo1;
+  SECTDEF.XLAT2 = la2;
+  SECTDEF.XLON2 = lo2;
+  for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) XSLVLLBL[k] = LVLTIM.LVL[k];
+  SECTDEF.ICRSST = LVLTIM.NLVL;
+  SECTDEF.ITIMST = 1;  // a cross section is no time section
+  DSPSTA.ISECPH = 1;
+  plan_area();
+
+  std::ostringstream inf;
+  inf << num(typed.v[0]) << num(typed.v[1]) << num(typed.v[2]) << num(typed.v[3]) << "\n"
+      << LVLTIM.IULVL << " " << LVLTIM.NLVL << " " << quoted({DSPSTA.CULVNM, 4}) << "\n"
+      << quoted(SECTLBL[0].view()) << " " << quoted(SECTLBL[1].view()) << "\n";
+  if (!write_saved("XSCT.INF", inf.str())) logline("CSS: XSCT.INF NOT WRITTEN");
+
+  cross_points(counters);
+  VERTXT.ISTATX = 0;
+  DSPSTA.LXSRESET = false;
+  DSPSTA.LXSDEF = true;
+  if (IBGRPLY != 1) g_exec_hooks.clrscrn();
+  DSPSTA.ISECPH = 2;
+
+  int status = 1;
+  if (!reshow) {
+    const int st = run_defaults('X');
+    if (st != 0) status = st;
+  }
+  CDSPKND = 'X';
+  DSPSTA.ISECPH = 2;
+  if (reshow) {
+    set_enabled(BTN_FHR_DOWN, true);
+    set_enabled(BTN_FHR_UP, true);
+  }
+  set_enabled(BTN_LVL_DOWN, false);
+  set_enabled(BTN_LVL_UP, false);
+  DSPSTA.LCROS = true;
+  DSPSTA.LTIME = false;
+  DSPSTA.LPLAN = false;
+  return status;
+}
+
+// ---------------------------------------------------------------- time section
+
+int time_reset() {
+  SECTDEF.TLAT = SECTDEF.TLON = CANCEL_LAT;
+  SECTLBL[0].blank();
+  SECTDEF.ITIMST = 1;
+  SECTDEF.ICRSST = 1;
+  DSPSTA.ISECPH = 1;
+  DSPSTA.LPLANRQ = true;
+  DSPSTA.LXSRESET = true;
+  plan_area();
+  DSPSTA.LTSDEF = false;
+  DSPSTA.LTIME = false;
+  return 2;
+}
+
+int time_refused() {
+  DSPSTA.LTIME = false;
+  return 2;
+}
+
+int time_not_defined() {
+  g_exec_hooks.message_box("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED", "Error");
+  switch_off(BTN_TIME);
+  DSPSTA.LTSDEF = false;
+  DSPSTA.LTIME = false;
+  return 2;
+}
+
+bool read_time_file(float& lat, float& lon, bool take_kinds) {
+  const auto recs = read_saved("TSCT.INF");
+  if (recs.empty() || recs[0].size() < 2) return false;
+  if (!as_real(recs[0][0], lat) || !as_real(recs[0][1], lon)) return false;
+  if (recs.size() > 1 && take_kinds) {
+    const auto& r = recs[1];
+    int lk = 0, hk = 0;
+    if (!r.empty() && as_int(r[0], lk) && (lk == 1 || lk == 2 || lk == 3 || lk == 4 || lk == 10)) {
+      LVLTIM.IULVL = static_cast<std::int16_t>(lk);
+      if (r.size() > 1 && as_int(r[1], hk) && (hk == 1 || hk == 2 || hk == 10)) {
+        LVLTIM.IUTIM = static_cast<std::int16_t>(hk);
+        if (r.size() > 4) {
+          const std::string a = as_text4(r[3]), b = as_text4(r[4]);
+          std::copy(a.begin(), a.end(), DSPSTA.CULVNM);
+          std::copy(b.begin(), b.end(), DSPSTA.CUTMNM);
+        }
+      }
+    }
+  }
+  if (recs.size() > 2 && !recs[2].empty()) SECTLBL[0] = as_text4(recs[2][0]);
+  return true;
+}
+
+// The preset hours of INITGRID.SPC (third record): false when unreadable.
+bool preset_hours(std::vector<int>& hours, int& step) {
+  TextFile f;
+  std::string skip;
+  if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK || !f.read_line(skip) ||
+      !f.read_line(skip))
+    return false;
+  if (RDPLTM(2, f) != 0) return false;
+  const int n = std::clamp(LVLTIM.NTIM, 0, 19);
+  hours.assign(LVLTIM.ITIMLST, LVLTIM.ITIMLST + n);
+  step = std::max<int>(LVLTIM.TINC, 1);
+  return true;
+}
+
+// Hours of the section as an even axis (first column first); status 0, or
+// 2 / 11 with the message given.
+int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
+  std::vector<int> preset;
+  int pstep = 1;
+  const bool have_preset = preset_hours(preset, pstep);
+  const bool rises = !have_preset || preset.size() < 2 || preset[0] < preset[1];
+  std::vector<int> chosen, work;
+  if (kind == 10) {
+    if (DSPSTA.LSECCLR) SECTHDR[2] = SECTHDR[4];
+    const std::string name(SECTHDR[2].trimmed());
+    TextFile f;
+    if (name.empty() || f.open(resolve(name), OpenStatus::Old) != IO_OK || RDPLTM(2, f) != 0) {
+      text_line(1, " ****ERROR READING HOUR FILE " + name);
+      return 2;
+    }
+    chosen.assign(LVLTIM.ITIMLST, LVLTIM.ITIMLST + std::clamp(LVLTIM.NTIM, 0, 19));
+    work.assign(chosen.rbegin(), chosen.rend());
+  } else if (kind == 2) {
+    std::vector<Name4> recs;
+    if (!read_list_file("CURRTIM.DSP", recs, 1000)) {
+      text_line(1, " ****ERROR OPENING CURRTIM.DSP");
+      return 11;
+    }
+    for (const Name4& r : recs) {
+      int h = 0;
+      if (!as_int(std::string(r.trimmed()), h)) {
+        text_line(1, " ****ERROR READING PARMETERS FROM CURRTIM.DSP");
+        break;
+      }
+      work.push_back(h);
+    }
+    if (rises) std::reverse(work.begin(), work.end());
+  } else {
+    if (!have_preset) {
+      text_line(1, " ****ERROR READING HOURS FROM INITGRID.SPC");
+      return 2;
+    }
+    std::string msg;
+    for (std::size_t k = 0; k < preset.size(); k += static_cast<std::size_t>(pstep)) {
+      if (k > 0 && preset[k] == 0) break;
+      chosen.push_back(preset[k]);
+      msg += " " + std::to_string(preset[k]);
+    }
+    logline(" NTIM,TINC,TIM =" + num(static_cast<double>(chosen.size())) + num(pstep) + msg);
+    work.assign(chosen.rbegin(), chosen.rend());
+  }
+  if (work.size() < 2) {
+    text_line(1, " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
+    return 2;
+  }
+  const int first = work[0], second = work[1], last = work.back();
+  int step = std::abs(first - second);
+  if (kind == 2) step = last > 85 ? 6 : (nlvl < 11 ? 3 : 2);
+  axis.clear();
+  if (step > 0) {
+    if (second > first) {
+      for (int h = 0; h <= last && axis.size() < 1000; h += step) axis.push_back(h);
+    } else {
+      for (int h = first; h > last && axis.size() < 999; h -= step) axis.push_back(h);
+      axis.push_back(last);
+    }
+  }
+  if (axis.size() < 2 || axis.front() == axis.back()) {
+    text_line(1, " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
+    return 2;
+  }
+  // The section arrays hold at most 49 columns and N x NL <= 1000 values:
+  // a longer axis keeps every k-th hour, the first and the last.
+  const std::size_t most =
+      static_cast<std::size_t>(std::min(SECT_MAXPTS - 1, 1000 / (nlvl + 1) - 1));
+  if (axis.size() > most) {
+    std::size_t k = 2;
+    auto thinned = [&](std::size_t kk) {
+      std::vector<int> t;
+      for (std::size_t i = 0; i < axis.size(); i += kk) t.push_back(axis[i]);
+      if (t.back() != axis.back()) t.push_back(axis.back());
+      return t;
+    };
+    std::vector<int> t = thinned(k);
+    while (t.size() > most) t = thinned(++k);
+    text_line(1, " TIME SECTION: " + std::to_string(axis.size()) + " HOURS THINNED TO EVERY " +
+                     std::to_string(k) + "TH (" + std::to_string(t.size()) + ")");
+    axis = std::move(t);
+  }
+  step_out = kind == 2 ? step : 0;
+  return 0;
+}
+
+int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> counters) {
+  const Item w = items.empty() ? Item() : items[0];
+  const Item i2 = items.size() > 1 ? items[1] : Item();
+  const bool numbers = one_of(w, {"TSCT", "TSCI", "TSCH"});
+  const bool stations = one_of(w, {"TSTN", "TSTI", "TSTH"});
+  const bool reshow = one_of(w, {"TIME", "TIMI", "TIMH"});
+  const bool asks = numbers || stations;
+  const bool isen = one_of(w, {"TSCI", "TSTI", "TIMI"});
+  const bool hght = one_of(w, {"TSCH", "TSTH", "TIMH"});
+
+  DSPSTA.LSECCLR = w != "TIME";
+  DSPSTA.LTIME = false;
+  DSPSTA.IDSPTYP = 5;
+  for (auto& c : TSLVLLBL) c.blank();
+  SECTLBL[0].blank();
+  SECTLBL[1].blank();
+
+  if (i2 == "9999") return time_reset();
+  int kind = level_kind_for(w, isen, hght);
+  if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
+
+  float lat = 0, lon = 0;
+  bool need_ask = false;
+  if (numbers) {
+    std::vector<float> v;
+    if (read_numbers(items_text(items, delims), 2, v)) {
+      lat = v[0];
+      lon = v[1];
+    } else {
+      need_ask = true;
+    }
+  } else if (stations) {
+    if (i2.is_blank()) {
+      need_ask = true;
+    } else if (!station(i2.trimmed(), lat, lon)) {
+      text_line(1, " STATION NOT FOUND: " + std::string(i2.trimmed()));
+      return time_refused();
+    } else {
+      SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
+    }
+  } else {
+    const bool by_station = w != "TIME" && !i2.is_blank() && station(i2.trimmed(), lat, lon);
+    if (by_station) {
+      SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
+    } else {
+      if (!DSPSTA.LTSDEF || !read_time_file(lat, lon, w == "TIME")) return time_not_defined();
+      if (w == "TIME") kind = LVLTIM.IULVL >= 1 ? LVLTIM.IULVL : kind;
+    }
+  }
+  if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
+  const int hour_kind = LVLTIM.IUTIM == 2 || LVLTIM.IUTIM == 10 ? LVLTIM.IUTIM : 1;
+
+  for (int round = 0;; ++round) {
+    if (need_ask) {
+      if (round > MAX_ASKS) return time_refused();
+      std::string answer;
+      if (numbers) {
+        if (!ask("Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
+                 answer))
+          return time_refused();
+        if (first_word(answer) == "9999") return time_reset();
+        std::vector<float> v;
+        if (trim(answer).empty() || !read_numbers(answer, 2, v)) return time_refused();
+        lat = v[0];
+        lon = v[1];
+      } else {
+        if (!ask("Input TIME SECTION 4 letter location station                 id or [CR] to "
+                 "quit ->",
+                 "TSTN 41", answer))
+          return time_refused();
+        const std::string id = first_word(answer);
+        if (id == "9999") return time_reset();
+        if (id.empty() || !station(id, lat, lon)) {
+          if (!id.empty()) text_line(1, " STATION NOT FOUND: " + id);
+          return time_refused();
+        }
+        SECTLBL[0] = id.substr(0, 4);
+      }
+      need_ask = false;
+    }
+    near_centre(lon);
+    if (lat == CANCEL_LAT) return time_reset();
+    if (!valid_point(lat, lon)) {
+      text_line(1, " TIME SECTION POINT REFUSED");
+      return time_refused();
+    }
+    if (!on_display_grid(lat, lon)) {
+      if (!asks) {
+        text_line(1, " TIME SECTION POINT IS OFF THE GRID");
+        return time_refused();
+      }
+      need_ask = true;
+      continue;
+    }
+
+    LVLTIM.IULVL = static_cast<std::int16_t>(kind);
+    const int ls = section_levels(kind, 1);
+    if (ls != 0) return time_refused();
+    if (w == "TIME" || w == "TIMI" || w == "TIMH") DSPSTA.ISECPH = 3;
+    for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) TSLVLLBL[k] = LVLTIM.LVL[k];
+    std::vector<int> axis;
+    int step = 0;
+    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step);
+    if (hs != 0) return hs == 11 ? 11 : time_refused();
+    LVLTIM.NTIM = static_cast<int>(axis.size());
+    for (std::size_t k = 0; k < axis.size(); ++k)
+      LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);
+    LVLTIM.TINC = static_cast<std::int16_t>(step);
+    LVLTIM.IUTIM = static_cast<std::int16_t>(hour_kind);
+
+    std::ostringstream inf;
+    inf << num(lat) << num(lon) << "\n"
+        << LVLTIM.IULVL << " " << LVLTIM.IUTIM << " " << LVLTIM.NLVL << " "
+        << quoted({DSPSTA.CULVNM, 4}) << " " << quoted({DSPSTA.CUTMNM, 4}) << "\n"
+        << quoted(SECTLBL[0].view()) << "\n";
+    if (!write_saved("TSCT.INF", inf.str())) logline("TSS: TSCT.INF NOT WRITTEN");
+    SECTDEF.TLAT = lat;
+    SECTDEF.TLON = lon;
+    SECTDEF.ICRSST = LVLTIM.NLVL;
+    SECTDEF.ITIMST = LVLTIM.NTIM;
+    DSPSTA.ISECPH = 1;
+    plan_area();
+
+    // The point in the sub-area read.
+    float col = 0, row = 0;
+    DSPSTA.CTCALC = true;
+    grid_position(lat, lon, col, row);
+    logline("XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + num(std::fabs(col)) + num(std::fabs(row)) +
+            num(GRIDHDR.IXS) + num(GRIDHDR.IXE) + num(GRIDHDR.JYS) + num(GRIDHDR.JYE));
+    if (!(col >= GRIDHDR.IXS && col <= GRIDHDR.IXE && row >= GRIDHDR.JYS && row <= GRIDHDR.JYE)) {
+      DSPSTA.CTCALC = false;
+      logline("TSS: .. POINT IS OFF THE GRID");
+      if (!asks) {
+        text_line(1, " TIME SECTION POINT IS OFF THE GRID");
+        return time_refused();
+      }
+      need_ask = true;
+      continue;
+    }
+    grid_position(lat, lon + 2.0f, DSPSTA.XSGEOM[5], DSPSTA.XSGEOM[6]);
+    grid_position(lat, lon - 2.0f, DSPSTA.XSGEOM[7], DSPSTA.XSGEOM[8]);
+    const float xp = col - static_cast<float>(GRIDHDR.IXS) + 1.0f;
+    const float yp = row - static_cast<float>(GRIDHDR.JYS) + 1.0f;
+    DSPSTA.CTCALC = false;
+    logline("TSS: X/YTSPNT = " + num(xp) + num(yp));
+    for (int k = 0; k < std::max(LVLTIM.NTIM, 1) && k < SECT_MAXPTS; ++k) {
+      SECTPTS.XSLAT[k] = xp;
+      SECTPTS.XSLON[k] = yp;
+    }
+    const int nlvl = LVLTIM.NLVL;
+    counters[0] = nlvl + 1;
+    counters[1] = LVLTIM.NTIM;
+    counters[2] = std::max(static_cast<int>(1.7f * static_cast<float>(nlvl)), LVLTIM.NTIM) + 1;
+    VERTXT.ISTATX = 0;
+    DSPSTA.LXSRESET = false;
+    DSPSTA.LTSDEF = true;
+    if (IBGRPLY != 1) g_exec_hooks.clrscrn();
+    break;
+  }
+
+  int status = 1;
+  if (!reshow) {
+    DSPSTA.IDSPTYP = 5;
+    const int st = run_defaults('T');
+    if (st != 0) status = st;
+  }
+  CDSPKND = 'T';
+  DSPSTA.ISECPH = 3;
+  for (int id : {BTN_FHR_DOWN, BTN_FHR_UP, BTN_LVL_DOWN, BTN_LVL_UP}) set_enabled(id, false);
+  DSPSTA.LTIME = true;
+  DSPSTA.LCROS = false;
+  DSPSTA.LPLAN = false;
+  return status;
+}
+
+}  // namespace
+
+int section_default_commands(char kind, int pass) {
+  if (g_section_defaults) return g_section_defaults(kind, pass);
+  logline(std::string(kind == 'T' ? "TIME" : "CROSS") +
+          " SECTION FRAME NOT DRAWN - NO SECTION DISPLAY (PASS " + std::to_string(pass) + ")");
+  return 0;
+}
+
+int CRSSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count*/,
+                 std::span<const Item> /*line_items*/, std::span<const char> /*line_delims*/,
+                 std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
+                 int& /*n*/) {
+  if (g_trace) logline("CrossSectionSetup START");
+  const Entry e = enter();
+  int fill[6] = {0, 0, 0, 0, 0, 0};
+  const std::span<int> c = counters.size() >= 6 ? counters : std::span<int>(fill);
+  const int status = cross_setup(items, delims, c);
+  leave(e, false);
+  if (g_trace) logline("CrossSectionSetup END " + std::to_string(status));
+  return status;
+}
+
+int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count*/,
+                 std::span<const Item> /*line_items*/, std::span<const char> /*line_delims*/,
+                 std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
+                 int& /*n*/) {
+  if (g_trace) logline("TimeSectionSetup START");
+  const Entry e = enter();
+  int fill[6] = {0, 0, 0, 0, 0, 0};
+  const std::span<int> c = counters.size() >= 3 ? counters : std::span<int>(fill);
+  const int status = time_setup(items, delims, c);
+  leave(e, true);
+  if (g_trace) logline("TimeSectionSetup END " + std::to_string(status));
+  return status;
+}
+
+void install_section_setups() {
+  g_exec_hooks.crssctnsetup = CRSSCTNSETUP;
+  g_exec_hooks.timsctnsetup = TIMSCTNSETUP;
+}
+
+}  // namespace zv

@@ -1,0 +1,35 @@
+#pragma once
+// Cross-section and time-section set-up: the section words of the executor
+// ("XSCT" ... "CRSH", "TSCT" ... "TIMH").  Each defines the section (ends or
+// point, levels, hours), writes XSCT.INF or TSCT.INF, computes the section
+// points and counters and switches the display state into the section mode.
+#include <functional>
+#include <span>
+
+#include "common/text.h"
+
+namespace zv {
+
+// Status: 0 or 1 set up, 2 refused, cancelled or reset, 11 a line of the
+// default command set failed.
+// counters (six, 0-based here): [0] NL rows, [1] M points, [2] N columns,
+// [3] last point, [4] first point, [5] NPTS (the time section fills the
+// first three).
+int CRSSCTNSETUP(std::span<Item> items, std::span<char> delims, int item_count,
+                 std::span<const Item> line_items, std::span<const char> line_delims,
+                 std::span<float> stack, int nx, int ny, std::span<int> counters, int& n);
+int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int item_count,
+                 std::span<const Item> line_items, std::span<const char> line_delims,
+                 std::span<float> stack, int nx, int ny, std::span<int> counters, int& n);
+
+// The section's default command set, run for a newly defined section (kind
+// 'X' cross, 'T' time; pass 1 and 2); it draws the frame of the section
+// picture.  Answers 0, or 11 when one of its lines failed.  The section
+// display installs it; until then nothing is drawn and the run log says so.
+inline std::function<int(char kind, int pass)> g_section_defaults;
+int section_default_commands(char kind, int pass);
+
+// Installs the two set-ups behind the executor's hooks.
+void install_section_setups();
+
+}  // namespace zv

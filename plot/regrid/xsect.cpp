@@ -1,0 +1,112 @@
+// Section sampling (XSCOUT) and the label column and row (XLFTCL, XBTMRW).
+#include "plot/regrid/xsect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "common/cstmap.h"
+#include "common/runlog.h"
+#include "plot/regrid/bilin.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISSING = 9.9e31f;
+constexpr float MISSING_ABOVE = 1.0e25f;
+
+// Index of element (i, j) of an n-column plane, or -1 outside the span.
+long long at(std::span<const float> x, int n, int i, int j) {
+  if (i < 1 || j < 1 || n < 1) return -1;
+  const long long k = static_cast<long long>(j - 1) * n + (i - 1);
+  return k < static_cast<long long>(x.size()) ? k : -1;
+}
+
+int trunc_pos(float v) {
+  if (!(v > -1.0e9f && v < 1.0e9f)) return 0;
+  return static_cast<int>(std::trunc(v));
+}
+
+}  // namespace
+
+void XSCOUT(std::span<const float> g, int nx, int ny, std::span<const float> xi,
+            std::span<const float> yj, int n, int m, int k1, int k2, int l,
+            std::span<float> out) {
+  if (g_trace) logline("xscout start");
+  const int ioff = std::max((n - m) / 2, 0);
+  const bool grid_ok = nx > 0 && ny > 0 &&
+                       static_cast<long long>(nx) * ny <= static_cast<long long>(g.size());
+  for (int k = std::max(k1, 1); k <= k2; ++k) {
+    const auto kk = static_cast<std::size_t>(k - 1);
+    if (kk >= xi.size() || kk >= yj.size()) break;
+    const int c = k + ioff + 1;
+    if (c > n) continue;
+    const long long o = at(out, n, c, l + 1);
+    if (o < 0) continue;
+    float v = MISSING;
+    if (grid_ok) {
+      if (CSTMAP.LCSTMAP) {
+        const int i = trunc_pos(xi[kk]), j = trunc_pos(yj[kk]);
+        if (i >= 1 && i <= nx && j >= 1 && j <= ny)
+          v = g[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) +
+                static_cast<std::size_t>(i - 1)];
+      } else {
+        BILIN(g.data(), nx, ny, xi[kk], yj[kk], v);
+      }
+    }
+    out[static_cast<std::size_t>(o)] = v;
+  }
+  if (g_trace) logline("xscout end");
+}
+
+void XLFTCL(std::span<float> x, int n, int m, int nl) {
+  if (g_trace) logline("xlftcl start ");
+  int lpt = (n - m) / 2 + 1;
+  logline("xlftcl: LPT = " + std::to_string(lpt));
+  lpt = std::max(lpt, 1);
+  for (int j = 2; j <= nl; ++j) {
+    if (n < lpt + 1) break;
+    for (int c = lpt + 1; c <= n; ++c) {
+      const long long k = at(x, n, c, j);
+      if (k < 0) break;
+      if (x[static_cast<std::size_t>(k)] > MISSING_ABOVE) continue;
+      const long long t = at(x, n, lpt, j);
+      x[static_cast<std::size_t>(t)] = x[static_cast<std::size_t>(k)];
+      for (int r = c; r <= n; ++r) {
+        const long long q = at(x, n, r, j);
+        if (q >= 0) x[static_cast<std::size_t>(q)] = MISSING;
+      }
+      break;
+    }
+  }
+  if (g_trace) logline("xlftcl end ");
+}
+
+void XBTMRW(std::span<float> x, int n, int /*m*/, int nl) {
+  if (g_trace) logline("xbtmrw start  " + std::to_string(n) + " " + std::to_string(nl));
+  if (!x.empty() && n >= 1) x[0] = MISSING;
+  if (nl >= 2) {
+    for (int i = 2; i <= n; ++i) {
+      const long long b = at(x, n, i, 1);
+      if (b < 0) break;
+      for (int j = 2; j <= nl; ++j) {
+        const long long k = at(x, n, i, j);
+        if (k < 0) break;
+        if (x[static_cast<std::size_t>(k)] <= MISSING_ABOVE) {
+          x[static_cast<std::size_t>(b)] = x[static_cast<std::size_t>(k)];
+          break;
+        }
+      }
+    }
+    for (int j = 2; j <= nl; ++j)
+      for (int i = 1; i <= n; ++i) {
+        const long long k = at(x, n, i, j);
+        if (k >= 0) x[static_cast<std::size_t>(k)] = MISSING;
+      }
+  }
+  if (g_trace) logline("xbtmrw end");
+}
+
+}  // namespace zv
