@@ -13,6 +13,7 @@
 #include "display/colorbar.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
+#include "display/linelabels.h"
 #include "kit/contour_engine.h"
 
 namespace zv {
@@ -165,8 +166,8 @@ void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, con
             std::to_string(ny));
   const int colour = contour_device().current_packed_colour();
   const int style = std::clamp(COLTAB.ILINPAT, 0, 10);
-  kit::draw_contour_lines(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(lvlval, nclev),
-                          {{colour, style}});
+  draw_labelled_lines(grid_of(work, nx, ny), levels_of(lvlval, nclev), {{colour, style}},
+                      kit_line_labels(), 0.01f);
   if (g_trace) logline("CTOURLINE end");
 }
 
@@ -184,7 +185,10 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
   for (int k = 0; k < nclev; ++k)
     if (lvlval[k] >= vlo && lvlval[k] <= vhi) lv.push_back(lvlval[k]);
   const double lmin = lv.empty() ? vlo : lv.front(), lmax = lv.empty() ? vhi : lv.back();
-  kit::draw_gradient_lines(kit::contour_canvas(), grid_of(work, nx, ny), lv, lmin, lmax, lo, hi, 0);
+  std::vector<kit::LineStyle> styles;
+  for (double v : lv)
+    styles.push_back({kit::mix_colour(lo, hi, lmax > lmin ? (v - lmin) / (lmax - lmin) : 0.0), 0});
+  draw_labelled_lines(grid_of(work, nx, ny), lv, styles, kit_line_labels(), 0.01f);
   key('B', {"Min", "Max"}, {lo, hi});
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURLINEGRAD end");

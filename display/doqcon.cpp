@@ -25,6 +25,7 @@
 #include "display/ctour.h"
 #include "display/ctourlvl.h"
 #include "display/lblfile.h"
+#include "display/linelabels.h"
 #include "kit/kit.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapwin.h"
@@ -216,6 +217,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     LevelArrays& L = levels();
     int nclev = 0;
     if (!work.empty()) {
+      set_kit_line_labels(CNTSET.CINT <= 1.0E29f);  // "NCLB" turns the line labels off
       CTOURCALC(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq);
       BOGUS(work.data(), nxw, nyw);
       switch (ICTRMODE) {

@@ -2,6 +2,8 @@
 // "NOSCALE", colour spreading, gradient fill clipping, the colour bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <set>
 #include <vector>
@@ -237,12 +239,16 @@ TEST_F(ModeFixture, GradientLinesFromLowToHighColour) {
   std::vector<float> lv{10, 30, 60};
   std::vector<int> cod(3);
   CTOURLINEGRAD(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 3, 0);
-  ASSERT_EQ(rec.line_colours.size(), 3u);
+  // Each line may come in pieces (the gaps of its labels): one colour per
+  // level, in level order.
+  std::vector<int> colours = rec.line_colours;
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  ASSERT_EQ(colours.size(), 3u);
   // Without a file: the lowest contour in the low colour, the highest in
   // the high colour, the others by value between them.
-  EXPECT_EQ(rec.line_colours[0], kit::rgb(0, 0, 255));
-  EXPECT_EQ(rec.line_colours[1], kit::mix_colour(kit::rgb(0, 0, 255), kit::rgb(255, 0, 0), 20 / 50.0));
-  EXPECT_EQ(rec.line_colours[2], kit::rgb(255, 0, 0));
+  EXPECT_EQ(colours[0], kit::rgb(0, 0, 255));
+  EXPECT_EQ(colours[1], kit::mix_colour(kit::rgb(0, 0, 255), kit::rgb(255, 0, 0), 20 / 50.0));
+  EXPECT_EQ(colours[2], kit::rgb(255, 0, 0));
   EXPECT_EQ(rec.texts, (std::vector<std::string>{"Min", "Max"}));
 }
 
@@ -252,7 +258,8 @@ TEST_F(ModeFixture, LinesInCurrentColour) {
   std::vector<float> lv{10, 30};
   std::vector<int> cod(2);
   CTOURLINE(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 2, 0);
-  EXPECT_EQ(rec.line_colours, (std::vector<int>{0x00AA00, 0x00AA00}));
+  ASSERT_GE(rec.line_colours.size(), 2u);
+  for (int c : rec.line_colours) EXPECT_EQ(c, 0x00AA00);
 }
 
 TEST(ColourBar, RowsByWindowHeight) {

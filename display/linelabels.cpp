@@ -1,0 +1,202 @@
+#include "display/linelabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "common/scrprm.h"
+#include "display/contour_device.h"
+#include "display/prtval.h"
+
+namespace zv {
+
+namespace {
+
+bool g_labels_on = true;
+LineLabelRecord g_last;
+
+struct Box {
+  float x1, y1, x2, y2;
+  bool overlaps(const Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+
+// Characters of the label text as PLTDIG writes it (nearest whole number,
+// minus sign for negatives).
+int label_chars(double v) {
+  const double a = std::fabs(v) + 0.5;
+  if (!(a < 1.0E9)) return 1;
+  const long long n = static_cast<long long>(a);
+  int c = static_cast<int>(std::to_string(n).size());
+  if (n != 0 && v < 0) ++c;
+  return c;
+}
+
+// Parameter range [t0, t1] of the segment p + t (q - p), 0 <= t <= 1, inside
+// the box; false when the segment misses it.
+bool clip_segment(float px, float py, float qx, float qy, const Box& b, float& t0, float& t1) {
+  t0 = 0;
+  t1 = 1;
+  const float dx = qx - px, dy = qy - py;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {px - b.x1, b.x2 - px, py - b.y1, b.y2 - py};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const float r = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The line with the parts inside the boxes left out, as pieces.
+void draw_with_gaps(kit::ContourCanvas& c, const kit::LineStyle& st, const std::vector<double>& x,
+                    const std::vector<double>& y, const std::vector<Box>& gaps) {
+  std::vector<double> px, py;
+  auto flush = [&] {
+    if (px.size() >= 2) c.line(st.colour, st.style, px.data(), py.data(), static_cast<int>(px.size()));
+    px.clear();
+    py.clear();
+  };
+  const std::size_t n = x.size();
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const float ax = static_cast<float>(x[k]), ay = static_cast<float>(y[k]);
+    const float bx = static_cast<float>(x[k + 1]), by = static_cast<float>(y[k + 1]);
+    // Visible parts of this segment: [0, 1] minus the box ranges.
+    std::vector<std::pair<float, float>> cut;
+    for (const Box& b : gaps) {
+      float t0, t1;
+      if (clip_segment(ax, ay, bx, by, b, t0, t1)) cut.emplace_back(t0, t1);
+    }
+    std::sort(cut.begin(), cut.end());
+    float t = 0;
+    auto at = [&](float s, double& ox, double& oy) {
+      ox = ax + s * (bx - ax);
+      oy = ay + s * (by - ay);
+    };
+    for (const auto& [c0, c1] : cut) {
+      if (c0 > t) {
+        double ox, oy;
+        if (px.empty()) {
+          at(t, ox, oy);
+          px.push_back(ox);
+          py.push_back(oy);
+        }
+        at(c0, ox, oy);
+        px.push_back(ox);
+        py.push_back(oy);
+      }
+      flush();
+      t = std::max(t, c1);
+    }
+    if (t < 1) {
+      double ox, oy;
+      if (px.empty()) {
+        at(t, ox, oy);
+        px.push_back(ox);
+        py.push_back(oy);
+      }
+      px.push_back(bx);
+      py.push_back(by);
+    }
+  }
+  flush();
+}
+
+}  // namespace
+
+void set_kit_line_labels(bool on) { g_labels_on = on; }
+bool kit_line_labels() { return g_labels_on; }
+const LineLabelRecord& last_line_labels() { return g_last; }
+
+std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
+                                           const std::vector<double>& levels,
+                                           const std::vector<kit::LineStyle>& styles, bool labels,
+                                           float size) {
+  std::vector<LineLabel> placed;
+  g_last = LineLabelRecord{};
+  if (styles.empty() || g.v == nullptr || g.nx < 1 || g.ny < 1) return placed;
+  g_last.grid.assign(g.v, g.v + static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));
+  g_last.nx = g.nx;
+  g_last.ny = g.ny;
+  g_last.map = g.map;
+  g_last.levels = levels;
+  kit::ContourCanvas& canvas = kit::contour_canvas();
+  if (!labels) {
+    kit::draw_contour_lines(canvas, g, levels, styles);
+    return placed;
+  }
+  ContourDevice& dev = contour_device();
+  const int w = SCRPRM.W > 0 ? SCRPRM.W : (dev.window_height ? dev.window_height() : 600);
+  const int h = dev.window_height ? dev.window_height() : (SCRPRM.H > 0 ? SCRPRM.H : 600);
+  const StrokeGeometry sg = stroke_geometry(size, w, h);
+  const float pad_x = 2.0f / static_cast<float>(std::max(w, 1));
+  const float pad_y = 2.0f / static_cast<float>(std::max(h, 1));
+  std::vector<Box> boxes;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const kit::LineStyle& st = styles[std::min(k, styles.size() - 1)];
+    const double level = levels[k];
+    const kit::Polylines lines = kit::contour_level(g, level);
+    const int nch = label_chars(level);
+    const float tw = static_cast<float>((nch - 1) * sg.advance + sg.cw) / static_cast<float>(w);
+    const float th = static_cast<float>(2 * sg.ch) / static_cast<float>(h);
+    for (std::size_t l = 0; l < lines.x.size(); ++l) {
+      const std::vector<double>& x = lines.x[l];
+      const std::vector<double>& y = lines.y[l];
+      const int n = static_cast<int>(x.size());
+      std::vector<Box> gaps;
+      std::vector<LineLabel> mine;
+      // Long enough: at least three points and an extent of two labels.
+      double ext = 0;
+      if (n >= 3) {
+        const auto [xmin, xmax] = std::minmax_element(x.begin(), x.end());
+        const auto [ymin, ymax] = std::minmax_element(y.begin(), y.end());
+        ext = std::max((*xmax - *xmin) / std::max(tw, 1e-6f), (*ymax - *ymin) / std::max(th, 1e-6f));
+      }
+      if (n >= 3 && ext >= 2) {
+        // The tracer's spacing: a third of the way along (the middle of a
+        // short line), and twice as far when that is clearly apart.
+        const int k0 = n < 5 ? n - 1 : (n < 20 ? (n + 1) / 2 : n / 3);
+        float cx[2], cy[2];
+        int nc = 0;
+        if (k0 >= 1) {
+          cx[0] = static_cast<float>(0.5 * (x[k0 - 1] + x[k0]));
+          cy[0] = static_cast<float>(0.5 * (y[k0 - 1] + y[k0]));
+          nc = 1;
+          if (2 * k0 < n) {
+            const float x2 = static_cast<float>(0.5 * (x[2 * k0 - 1] + x[2 * k0]));
+            const float y2 = static_cast<float>(0.5 * (y[2 * k0 - 1] + y[2 * k0]));
+            if (std::fabs(x2 - cx[0]) + std::fabs(y2 - cy[0]) > 0.1f) {
+              cx[1] = x2;
+              cy[1] = y2;
+              nc = 2;
+            }
+          }
+        }
+        for (int c = 0; c < nc; ++c) {
+          const Box b{cx[c] - tw / 2 - pad_x, cy[c] - th / 2 - pad_y, cx[c] + tw / 2 + pad_x,
+                      cy[c] + th / 2 + pad_y};
+          if (b.x1 < 0 || b.y1 < 0 || b.x2 > 1 || b.y2 > 1) continue;
+          if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.overlaps(b); }))
+            continue;
+          boxes.push_back(b);
+          gaps.push_back(b);
+          mine.push_back({level, cx[c] - tw / 2, cy[c] - th / 2, b.x1, b.y1, b.x2, b.y2});
+        }
+      }
+      draw_with_gaps(canvas, st, x, y, gaps);
+      for (const LineLabel& m : mine) {
+        dev.pltdig(m.x, m.y, static_cast<float>(m.value), size);
+        placed.push_back(m);
+      }
+    }
+  }
+  g_last.labels = placed;
+  return placed;
+}
+
+}  // namespace zv

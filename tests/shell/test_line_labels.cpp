@@ -1,0 +1,90 @@
+// Labels on the lines of the toolkit's contour line mode: the 500 hPa
+// heights of the sample run drawn with "CTLN" in automatic mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "display/linelabels.h"
+#include "kit/contour_engine.h"
+#include "kit/kit.h"
+#include "shell/startup.h"
+#include "support/fresh.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "support/session.h"
+
+using namespace zv;
+
+namespace {
+
+int run_macro(const zvtest::ProgDir& pd, const std::string& name, const std::string& text) {
+  pd.write_text("MACROS/" + name + ".CMD", text);
+  const std::string arg = name + ".";
+  const char* argv[] = {"zorvantix", "26121200.SYN", arg.c_str()};
+  return MAIN__(3, argv);
+}
+
+// Distance from (x, y) to the nearest segment of the level's lines.
+double distance_to_level(const LineLabelRecord& r, double level, double x, double y) {
+  kit::ContourGrid g;
+  g.v = r.grid.data();
+  g.nx = r.nx;
+  g.ny = r.ny;
+  g.map = r.map;
+  const kit::Polylines p = kit::contour_level(g, level);
+  double best = 1e9;
+  for (std::size_t l = 0; l < p.x.size(); ++l)
+    for (std::size_t k = 0; k + 1 < p.x[l].size(); ++k) {
+      const double ax = p.x[l][k], ay = p.y[l][k], bx = p.x[l][k + 1], by = p.y[l][k + 1];
+      const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+      double t = len > 0 ? ((x - ax) * dx + (y - ay) * dy) / len : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+  return best;
+}
+
+}  // namespace
+
+TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  zvtest::fresh_kit();
+  ASSERT_EQ(run_macro(pd, "LABELS", "HGHT 500 CTLN\nSAVS LBLLINES\n"), 0);
+  const LineLabelRecord& r = last_line_labels();
+  ASSERT_GT(r.nx, 1);
+  ASSERT_GE(r.labels.size(), 4u);
+  for (std::size_t a = 0; a < r.labels.size(); ++a) {
+    const LineLabel& l = r.labels[a];
+    // A level of the plot.
+    EXPECT_NE(std::find(r.levels.begin(), r.levels.end(), l.value), r.levels.end()) << l.value;
+    // On its line: the box centre within one text height of the level's line.
+    const double cx = 0.5 * (l.x1 + l.x2), cy = 0.5 * (l.y1 + l.y2);
+    EXPECT_LT(distance_to_level(r, l.value, cx, cy), l.y2 - l.y1) << l.value;
+    // No two labels overlap.
+    for (std::size_t b = a + 1; b < r.labels.size(); ++b) {
+      const LineLabel& m = r.labels[b];
+      const bool overlap = l.x1 < m.x2 && m.x1 < l.x2 && l.y1 < m.y2 && m.y1 < l.y2;
+      EXPECT_FALSE(overlap) << l.value << " " << m.value;
+    }
+  }
+  const std::string out = pd.at("PRTFIL/LBLLINES.PNG");
+  ASSERT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(zvtest::match_golden(out, "tests/shell/golden/line_labels_500.png"), "");
+}
+
+TEST(LineLabels, NclbTurnsThemOff) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  zvtest::fresh_kit();
+  ASSERT_EQ(run_macro(pd, "NOLABELS", "HGHT 500 CTLN NCLB\n"), 0);
+  const LineLabelRecord& r = last_line_labels();
+  EXPECT_GT(r.nx, 1);
+  EXPECT_FALSE(r.levels.empty());
+  EXPECT_TRUE(r.labels.empty());
+}
