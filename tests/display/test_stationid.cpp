@@ -25,6 +25,7 @@
 #include "common/runlog.h"
 #include "display/doqcon_install.h"
 #include "display/sfmovr.h"
+#include "display/stationplot.h"
 #include "display/stationid.h"
 #include "kit/kit.h"
 #include "plot/map/ctrans.h"
@@ -346,6 +347,56 @@ TEST_F(StationOverlay, GoldenShippedTablesOnTheSampleMap) {
   const std::string out = pd.at("station_overlay.png");
   ASSERT_EQ(kit::save_picture(out), 0);
   EXPECT_EQ(zvtest::match_golden(out, "tests/display/golden/station_overlay.png"), "");
+}
+
+}  // namespace
+
+// ---- STATIONPLOT ---------------------------------------------------------------
+
+namespace {
+
+TEST_F(StationOverlay, StationModelsLeftOutOffTheMapOrWhereBoxesOverlap) {
+  STNCFG.CTMPUNIT = "F";
+  STNCFG.CWSPDUNIT = "KTS";
+  STNCFG.CWNDDSP = "BARB";
+  std::array<float, 15> den, apa, far;
+  den.fill(-9999.0f);
+  den[0] = 39.87f;
+  den[1] = 104.67f;
+  den[3] = 20;
+  den[8] = 270;
+  den[9] = 10;
+  apa = den;
+  apa[0] = 39.57f;
+  apa[1] = 104.85f;
+  apa[3] = 25;  // other values: still left out
+  far = den;
+  far[0] = -40;
+  far[1] = 0;
+  std::array<float, 4> ext{};
+  int st = 0;
+  SFMCOF(12, false, 1.0f, ext, st);
+  std::vector<float> xs, ys;
+  bool over = true;
+  ASSERT_TRUE(STATIONPLOT(den, xs, ys, ext, 1.0f, "    ", over));
+  EXPECT_FALSE(over);
+  ASSERT_EQ(xs.size(), 1u);
+  double px = 0, py = 0;
+  pixel(39.87f, 104.67f, px, py);
+  EXPECT_NEAR(xs[0], px, 1.0);
+  EXPECT_NEAR(ys[0], py, 1.0);
+  EXPECT_FALSE(kit::recorded().empty());
+  EXPECT_FALSE(STATIONPLOT(apa, xs, ys, ext, 1.0f, "    ", over));
+  EXPECT_TRUE(over);
+  EXPECT_EQ(xs.size(), 1u);
+  // Spacing factor 0: no overlap test, the list is not kept.
+  EXPECT_TRUE(STATIONPLOT(apa, xs, ys, ext, 0.0f, "SATW", over));
+  EXPECT_FALSE(over);
+  EXPECT_EQ(xs.size(), 1u);
+  // Off the screen.
+  EXPECT_FALSE(STATIONPLOT(far, xs, ys, ext, 1.0f, "    ", over));
+  EXPECT_FALSE(over);
+  STNCFG = StnCfgBlock{};
 }
 
 }  // namespace
