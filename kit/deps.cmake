@@ -1,11 +1,13 @@
-# Cairo (drawing surfaces), libpng + zlib and libjpeg (pictures).  Only kit/
-# sees these headers.
+# Cairo (drawing surfaces), libpng + zlib and libjpeg (pictures), OpenJPEG
+# (JPEG 2000 code streams of packed grids; libpng decodes the PNG ones).
+# Only kit/ sees these headers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZV_CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(ZV_OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 
 # The resource texts (resources/*.zrc, and the dialogs layer's own
 # dialogs/*.zrc) are built into the kit, so the program needs no resource
