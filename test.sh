@@ -6,6 +6,19 @@
 set -e
 ROOT=$(cd "$(dirname "$0")" && pwd)
 "$ROOT/scripts/setup.sh"
+# eccodes: reference values for the GRIB2 tests (grib_get_data, grib_set) and
+# the reference decoder of the GRIB2 benchmark.  The program never links it;
+# without it those tests skip and the benchmark is left out.
+ECC=""
+for p in libeccodes-tools libeccodes-dev; do
+  dpkg -s "$p" >/dev/null 2>&1 || ECC="$ECC $p"
+done
+if [ -n "$ECC" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $ECC || \
+    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $ECC || true; }
+fi
 JOBS=$(nproc 2>/dev/null || echo 2)
 cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=ON -DZV_WERROR=ON >/dev/null
 cmake --build "$ROOT/build/asan" -j "$JOBS"

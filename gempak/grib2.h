@@ -40,17 +40,16 @@ inline constexpr int G2_DAMAGED = 8;        // unpacker code: section damaged
 inline constexpr int GB2_FAILED = -31;      // status of gb2_ugem
 inline constexpr std::int64_t G2_MAXPTS = std::int64_t{1} << 27;  // largest grid taken
 
-// The debug log of one decode: printf-style lines to an open file, or
-// nowhere.
+// The debug log of one decode: printf-style lines collected in a text, or
+// dropped.
 class G2Log {
  public:
   G2Log() = default;
-  explicit G2Log(std::FILE* f) : f_(f) {}
+  explicit G2Log(std::string* text) : text_(text) {}
   void line(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
-  std::FILE* file() const { return f_; }
 
  private:
-  std::FILE* f_ = nullptr;
+  std::string* text_ = nullptr;
 };
 
 // Bits, IEEE words, integer powers.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -166,8 +168,12 @@ int comunpack(const G2Log& log, std::span<const unsigned char> cpack, int idrsnu
   if (pos > static_cast<std::uint64_t>(size) * 8 || databits > static_cast<std::uint64_t>(size) * 8 - pos)
     return fail("group data run past the end of the section");
   // The integers, with the missing points marked (1 primary, 2 secondary).
-  std::vector<std::int64_t> ifld(n);
-  std::vector<unsigned char> miss(mgmt ? n : 0);
+  // Work arrays of this thread, kept between calls: large fields cost no
+  // fresh pages each time.
+  thread_local std::vector<std::int64_t> ifld;
+  thread_local std::vector<unsigned char> miss;
+  ifld.resize(n);
+  miss.resize(mgmt ? n : 0);
   const std::uint64_t refmiss1 = (std::uint64_t{1} << nbitsgref) - 1;
   const std::uint64_t refmiss2 = refmiss1 - 1;
   std::size_t at = 0;
@@ -293,7 +299,7 @@ int jpcunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
     std::fill(fld, fld + n, s.ref);
     return 0;
   }
-  std::vector<std::int32_t> v;
+  thread_local std::vector<std::int32_t> v;
   std::string why;
   if (!kit::decode_jpeg2000(cpack, n, v, why)) {
     log.line("jpcunpack: %s", why.c_str());
@@ -312,7 +318,7 @@ int pngunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
     std::fill(fld, fld + n, s.ref);
     return 0;
   }
-  std::vector<std::uint32_t> v;
+  thread_local std::vector<std::uint32_t> v;
   std::string why;
   int bits = 0;
   if (!kit::decode_png(cpack, n, v, bits, why)) {
@@ -343,7 +349,8 @@ int g2_unpack7(const G2Log& log, std::span<const unsigned char> sec, std::uint64
     log.line("g2_unpack7: %lld data points are more than a grid can hold.", static_cast<long long>(ndpts));
     return G2_DAMAGED;
   }
-  fld.assign(static_cast<std::size_t>(std::max<std::int64_t>(ndpts, 1)), 0.0f);
+  // Every decoder fills every value or fails: the storage is not cleared.
+  fld.resize(static_cast<std::size_t>(std::max<std::int64_t>(ndpts, 1)));
   log.line("g2_unpack7 start: idrsnum =  %d", idrsnum);
   const std::size_t start = static_cast<std::size_t>(iofst / 8) + 5;
   const std::span<const unsigned char> cpack = start <= sec.size() ? sec.subspan(start) : sec.subspan(sec.size());
@@ -486,15 +493,28 @@ std::uint32_t be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+// The debug log: the lines of one decode, written when it ends.  The file
+// is rewritten in place and cut to the new length rather than emptied
+// first: emptying a file and writing it again makes some file systems
+// flush it to disk on close, which costs far more than the decode of a
+// small grid.
 struct LogFile {
-  std::FILE* f = nullptr;
-  LogFile() {
-    const std::string p = gb2_debug_log_path();
-    if (!p.empty()) f = std::fopen(p.c_str(), "w");
-  }
+  std::string text;
   ~LogFile() {
-    if (f) std::fclose(f);
+    const std::string p = gb2_debug_log_path();
+    if (p.empty()) return;
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;  // the decode does not depend on its log
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t w = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(done)) != 0) done = 0;
+    ::close(fd);
   }
+  LogFile() = default;
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 };
@@ -506,7 +526,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
   nval = 0;
   iret = 0;
   LogFile lf;
-  const G2Log log(lf.f);
+  const G2Log log(&lf.text);
   log.line("gb2_ugem start 1: %d", 0);
   // A damaged record: the reason in the debug log and the run log.
   auto damaged = [&](const std::string& why) {
@@ -553,6 +573,15 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
     }
   log.line("gb2_ugem: calling unpack routines...");
   G2Field gf;
+  // The field's storage is this thread's, kept between calls (large grids
+  // cost no fresh pages each time); it goes back at every return.
+  thread_local std::vector<float> keep_fld, keep_work;
+  gf.fld.swap(keep_fld);
+  struct GiveBack {
+    std::vector<float>& from;
+    std::vector<float>& to;
+    ~GiveBack() { from.swap(to); }
+  } give_back{gf.fld, keep_fld};
   int jerr = 0;
   std::uint64_t iofst = 0;
   log.line("gb2_ugem: call g2_unpack1 ");
@@ -625,7 +654,8 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
               std::to_string(gf.ndpts));
       return;
     }
-    std::vector<float> spread(gf.bmap.size());
+    std::vector<float>& spread = keep_work;
+    spread.resize(gf.bmap.size());
     std::size_t n = 0;
     for (std::size_t k = 0; k < gf.bmap.size(); ++k) spread[k] = gf.bmap[k] ? fld[n++] : rmsval;
     fld.swap(spread);
@@ -639,7 +669,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
               std::to_string(count));
       return;
     }
-    std::vector<float> full;
+    std::vector<float>& full = keep_work;
     if (!g2_rowexpand(gf.list_opt, fld, nx, ny, full)) {
       damaged("quasi-regular rows cannot be expanded to " + std::to_string(nx) + " x " + std::to_string(ny));
       return;

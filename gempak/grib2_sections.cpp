@@ -1,5 +1,6 @@
 // GRIB2 bits, IEEE words, template tables and the unpackers of sections 1
 // to 6.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -9,12 +10,14 @@
 namespace zv {
 
 void G2Log::line(const char* fmt, ...) const {
-  if (!f_) return;
+  if (!text_) return;
+  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(f_, fmt, ap);
+  const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  std::fputc('\n', f_);
+  if (n > 0) text_->append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+  text_->push_back('\n');
 }
 
 // ------------------------------------------------------------ numbers

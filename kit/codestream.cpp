@@ -75,7 +75,6 @@ struct ImageDel {
 
 bool decode_jpeg2000(std::span<const unsigned char> bytes, std::size_t expected,
                      std::vector<std::int32_t>& samples, std::string& why) {
-  samples.clear();
   why.clear();
   if (bytes.size() < 12) {
     why = "JPEG 2000 code stream too short";
@@ -145,7 +144,8 @@ bool decode_jpeg2000(std::span<const unsigned char> bytes, std::size_t expected,
     why = "JPEG 2000 image holds " + std::to_string(n) + " samples, expected " + std::to_string(expected);
     return false;
   }
-  samples.assign(c0.data, c0.data + n);
+  samples.resize(static_cast<std::size_t>(n));
+  std::copy(c0.data, c0.data + n, samples.begin());
   return true;
 }
 
@@ -269,7 +269,6 @@ bool png_run(PngSource& src, std::size_t expected, std::vector<std::uint32_t>& v
 
 bool decode_png(std::span<const unsigned char> bytes, std::size_t expected, std::vector<std::uint32_t>& values,
                 int& bits, std::string& why) {
-  values.clear();
   why.clear();
   bits = 0;
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {

@@ -7,7 +7,9 @@
 // Both decoders take the number of samples the caller expects and refuse a
 // stream whose image holds another number of samples before decoding its
 // pixels, so damaged input costs no large allocation.  No routine throws;
-// failure is a false result with a reason.
+// failure is a false result with a reason (the output then holds nothing
+// of use).  The output vectors may be reused between calls: storage that
+// is large enough is kept.
 #include <cstddef>
 #include <cstdint>
 #include <span>
