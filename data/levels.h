@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/flplvl.h"
 #include "common/text.h"
 
 namespace zv {
@@ -21,8 +22,6 @@ void ORDERLEVELNONBL(const std::vector<Name4>& codes, int count, std::vector<Nam
 void ORDERLEVEL(const std::vector<Name4>& codes, int count, std::vector<Name4>& out, int& nout,
                 int& front);
 
-// Pressure number of a level code, 9.9E31 when it is not a number.
-void FLPLVL(const Name4& level, float& value);
 // Forecast hour from an item ("F012", "24", "ANAL", ...).
 void INTFHR(std::string_view item, std::int16_t& hour, int& status);
 

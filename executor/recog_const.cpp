@@ -75,34 +75,6 @@ bool read_coordinate(std::string_view text, float& v) {
   return true;
 }
 
-// Map-geometry grid ("ALAT", "ALON") into a plane.
-int geometry_grid(const char* name, float* plane, int nx, int ny) {
-  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
-  int st = 0;
-  MPFLTN(plane, Chars<8>(name).view(), st);
-  return st;
-}
-
-// "DIST lat lon": distances (m) of every grid point from the point.
-Rc distance_grid(ExecCtx& c, float plat, float plon) {
-  const int d = c.depth;
-  if (!stack_fits(c.stack, d + 3, c.nx, c.ny)) return refuse("DIST - GRID STACK FULL");
-  float* lat = stack_plane(c.stack, d + 1, c.nx, c.ny);
-  float* lon = stack_plane(c.stack, d + 2, c.nx, c.ny);
-  float* dist = stack_plane(c.stack, d + 3, c.nx, c.ny);
-  if (geometry_grid("ALAT", lat, c.nx, c.ny) != 0 || geometry_grid("ALON", lon, c.nx, c.ny) != 0)
-    return refuse("DIST - NO LATITUDE/LONGITUDE GRIDS");
-  // The point itself keeps the value it had: start from zero there.
-  std::fill(dist, dist + npts(c), 0.0f);
-  HDIST(lat, lon, c.nx, c.ny, plat, plon, dist);
-  std::copy(dist, dist + npts(c), lat);
-  c.depth = static_cast<std::int16_t>(d + 1);
-  set_stknam(c.stack, c.depth, "DIST");
-  c.skip = 2;
-  return Rc::Next;
-}
-
 bool vector_word(std::string_view w) { return !w.empty() && w[0] == 'V'; }
 
 // Add, multiply or raise the top grid (and for a vector both components).
@@ -297,6 +269,33 @@ Rc difference_words(ExecCtx& c) {
 
 }  // namespace
 
+int geometry_grid(std::string_view name, float* plane, int nx, int ny) {
+  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
+  int st = 0;
+  MPFLTN(plane, Chars<8>(name).view(), st);
+  return st;
+}
+
+Rc distance_grid(ExecCtx& c, float plat, float plon, int operands) {
+  const int d = c.depth;
+  if (!stack_fits(c.stack, d + 3, c.nx, c.ny)) return refuse("DIST - GRID STACK FULL");
+  float* lat = stack_plane(c.stack, d + 1, c.nx, c.ny);
+  float* lon = stack_plane(c.stack, d + 2, c.nx, c.ny);
+  float* dist = stack_plane(c.stack, d + 3, c.nx, c.ny);
+  if (geometry_grid("ALAT", lat, c.nx, c.ny) != 0 || geometry_grid("ALON", lon, c.nx, c.ny) != 0)
+    return refuse("DIST - NO LATITUDE/LONGITUDE GRIDS");
+  // The point itself keeps the value it had: start from zero there.
+  std::fill(dist, dist + npts(c), 0.0f);
+  HDIST(lat, lon, c.nx, c.ny, plat, plon, dist);
+  std::copy(dist, dist + npts(c), lat);
+  c.depth = static_cast<std::int16_t>(d + 1);
+  set_stknam(c.stack, c.depth, "DIST");
+  c.skip = operands;
+  return Rc::Next;
+}
+
+
 Rc rec_constant_operands(ExecCtx& c) {
   const int i = c.i;
   if (i >= 3) {
@@ -306,7 +305,7 @@ Rc rec_constant_operands(ExecCtx& c) {
     if (k >= 1 && c.item(k) == "DIST" && read_coordinate(c.item(i - 1).view(), plat) &&
         read_coordinate(c.item(i).view(), plon)) {
       EXECST.CLEFTOP = "DIST";
-      return distance_grid(c, plat, plon);
+      return distance_grid(c, plat, plon, 2);
     }
   }
   if (i < 2) return Rc::NotMine;
@@ -355,11 +354,6 @@ Rc rec_prompted_constants(ExecCtx& c) {
   return Rc::Next;
 }
 
-Rc rec_diagnostics(ExecCtx& c) {
-  // The rest of the diagnostic chain comes with the diagnostic dispatch.
-  Rc r = difference_words(c);
-  if (r == Rc::NotMine) r = rec_prompted_constants(c);
-  return r;
-}
+Rc rec_difference_words(ExecCtx& c) { return difference_words(c); }
 
 }  // namespace zv

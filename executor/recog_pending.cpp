@@ -1,12 +1,170 @@
-// Row 11 of the dispatch: only "WAIT" is built so far; the section rotation,
-// map-geometry and storage words answer "not mine".
+// Row 11 of the dispatch: the section rotation words, the map-geometry words,
+// "DIST" without operands, the storage words, "VECR" and "WAIT".
+#include <cstdint>
+#include <string>
+
+#include "common/dspsta.h"
+#include "common/hooks_exec.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/stogrid.h"
+#include "executor/kernels/fetch.h"
+#include "executor/kernels/gridops.h"
+#include "executor/kernels/kinematics.h"
+#include "executor/kernels/stackwrap.h"
 #include "executor/recognisers.h"
+#include "thermo/qdxfunctions.h"
 
 namespace zv {
 
+namespace {
+
+std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+
+float* P(ExecCtx& c, int k) { return stack_plane(c.stack, k, c.nx, c.ny); }
+
+// Too few grids for a rotation word or "VECR": a run-log line, an error box,
+// and the word fails.
+Rc too_few(ExecCtx& c, const std::string& log, const std::string& box) {
+  logline(log);
+  g_exec_hooks.message_box(box, "Error");
+  c.activity = 205;
+  return Rc::Fail;
+}
+
+constexpr auto taken = word_taken;
+constexpr auto failed = word_failed;
+
+void rotate_on_section(ExecCtx& c, int first_word) {
+  const float* g = DSPSTA.XSGEOM + first_word;
+  ROTATE(P(c, c.depth - 1), P(c, c.depth), c.nx, c.ny, g[0], g[1], g[2], g[3]);
+}
+
+Rc rotation_words(ExecCtx& c, const Item& it) {
+  const int d0 = c.depth;
+  if (it == "XREL" || it == "EREL") {
+    if (d0 < 2)
+      return too_few(c, "  ----------  TOO FEW ARRAY FOR XREL ----------",
+                     "---  TOO FEW ARRAY FOR XREL ---");
+    if (it == "XREL") rotate_on_section(c, 0);
+    else if (SECTDEF.ITIMST != 1) rotate_on_section(c, 5);
+    return taken(c);
+  }
+  const bool vcr = it.sub(1, 3) == "VCR";
+  const bool ocr = it.sub(1, 3) == "OCR";
+  if (it == "TANG" || it == "VTNG" || vcr || ocr) {
+    if (d0 < 2)
+      return too_few(c, "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ",
+                     "---  TOO FEW ARRAY FOR TANG/VTNG  ---");
+    rotate_on_section(c, 0);
+    if (it == "VTNG") {
+      ACONST(P(c, d0), c.nx, c.ny, 0.0f);
+    } else if (it == "TANG") {
+      c.depth = s16(d0 - 1);
+    } else {
+      float* w = P(c, d0);
+      if (fetch_grid(Item(vcr ? "VVEL" : "OMEG"), w, c.nx, c.ny) != 0) {
+        std::fill(w, w + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny), 9.9E31f);
+        return taken(c);
+      }
+      if (ocr) GMULTC(w, w, -1.0f, c.nx, c.ny, 1, c.nx, 1, c.ny);
+      const char ch = it[3];
+      const float f = ch >= '1' && ch <= '9' ? static_cast<float>(ch - '0') : 1.0f;
+      if (DSPSTA.XSGEOM[4] == -9999.0f) DSPSTA.XSGEOM[4] = 9999.0f;
+      const float k = VV2CMS(c.l) * (-DSPSTA.XSGEOM[4] / 1300.0f) * f;
+      GMULTC(w, w, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    }
+    return taken(c);
+  }
+  if (it == "NORM" || it == "VNRM") {
+    if (d0 < 2)
+      return too_few(c, "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ ",
+                     "---  TOO FEW ARRAY FOR NORM/VNRM  ---");
+    rotate_on_section(c, 0);
+    if (it == "VNRM") {
+      ACONST(P(c, d0 - 1), c.nx, c.ny, 0.0f);
+    } else {
+      c.depth = s16(d0 - 1);
+      SGRCPY(P(c, d0), P(c, d0 - 1), c.nx, c.ny);
+    }
+    return taken(c);
+  }
+  return Rc::NotMine;
+}
+
+bool geometry_word(const Item& it) {
+  for (const char* w : {"EDIR", "ALAT", "ALON", "MSG0", "MSG1", "FFFF", "DMAP", "GRDX", "GRDY"})
+    if (it == w) return true;
+  return false;
+}
+
+// Stored-grid number from characters 6 and 7 of the item.
+bool storage_number(const Item& it, int& n) {
+  const char a = it[5], b = it[6];
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (digit(a) && digit(b)) n = (a - '0') * 10 + (b - '0');
+  else if (digit(a) && b == ' ') n = a - '0';
+  else if (a == ' ' && digit(b)) n = b - '0';
+  else return false;
+  return true;
+}
+
+Rc storage_words(ExecCtx& c, const Item& it) {
+  const std::string_view w = it.sub(1, 5);
+  const bool write = w == "WSTOS" || w == "WSTOV";
+  const bool read = w == "RSTOS" || w == "RSTOV";
+  if (!write && !read) return Rc::NotMine;
+  const int kind = w[4] == 'V' ? 2 : 1;
+  int n = 0;
+  if (!storage_number(it, n)) {
+    logline("DOIT: NO STORAGE NUMBER IN " + std::string(it.trimmed()));
+    return failed(c);
+  }
+  const int d0 = c.depth;
+  if (write) {
+    if (d0 < kind) return failed(c);
+    if (WRITESTORAGEFILE(c.stack.data.data(), c.nx, c.ny, d0, kind, n) != 0) return failed(c);
+    c.depth = s16(d0 - kind);
+    return taken(c);
+  }
+  if (!stack_fits(c.stack, d0 + kind, c.nx, c.ny)) return failed(c);
+  if (READSTORAGEFILE(c.stack.data.data(), c.nx, c.ny, d0, kind, n) != 0) return failed(c);
+  c.depth = s16(d0 + kind);
+  return taken(c);
+}
+
+}  // namespace
+
 Rc rec_geometry_words(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  if (DSPSTA.LTIME || DSPSTA.XSGEOM[4] >= 1.0E-25f) {
+    if (Rc r = rotation_words(c, it); r != Rc::NotMine) return r;
+  }
+  const int d0 = c.depth;
+  if (geometry_word(it)) {
+    if (!stack_fits(c.stack, d0 + 1, c.nx, c.ny)) return failed(c);
+    if (geometry_grid(it.sub(1, 4), P(c, d0 + 1), c.nx, c.ny) != 0) {
+      logline("DOIT: NO " + std::string(it.sub(1, 4)) + " GRID");
+      return failed(c);
+    }
+    c.depth = s16(d0 + 1);
+    set_stknam(c.stack, c.depth, it.sub(1, 4));
+    return taken(c);
+  }
+  if (it == "DIST") {
+    const Rc r = distance_grid(c, SECTDEF.XLAT1, SECTDEF.XLON1, 0);
+    if (r == Rc::Next) c.activity = 205;
+    return r;
+  }
+  if (Rc r = storage_words(c, it); r != Rc::NotMine) return r;
+  if (it == "VECR") {
+    if (d0 < 2)
+      return too_few(c, "  ----------  TOO FEW ARRAY FOR VECR ----------",
+                     "---  TOO FEW ARRAY FOR VECR ---");
+    return taken(c);
+  }
   // "WAIT": the call ends at once, nothing displayed and nothing reset.
-  if (c.item(c.i) == "WAIT") return Rc::EndCleanup;
+  if (it == "WAIT") return Rc::EndCleanup;
   return Rc::NotMine;
 }
 

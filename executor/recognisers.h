@@ -3,6 +3,7 @@
 // answers Rc::NotMine for an item that is not one of its words.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "common/gridstack.h"
 #include "common/text.h"
@@ -44,11 +45,30 @@ Rc rec_display_requests(ExecCtx& c);
 Rc rec_diagnostics(ExecCtx& c);
 // The words of row 10 that prompt for their constant ("SADC" ... "VPOW").
 Rc rec_prompted_constants(ExecCtx& c);
+// "VDIF", "VTND", "SDIF", "STND" of row 10.
+Rc rec_difference_words(ExecCtx& c);
+// Map-geometry grid by name ("ALAT", "DMAP", ...) into a plane: through the
+// executor's replacement fetch when one is installed, else MPFLTN.
+int geometry_grid(std::string_view name, float* plane, int nx, int ny);
+// Distances (m) of every grid point from (plat, plon) pushed as "DIST";
+// operands: the items to the left the word consumed.
+Rc distance_grid(ExecCtx& c, float plat, float plon, int operands);
 // Mode words again after a file change that answered 99 in a section: item 1
 // becomes "TIME" or "CROS"; with no section set up the call ends.
 Rc rerun_section_words(ExecCtx& c);
 // Row 11: section rotation, map-geometry, storage words, "VECR", "WAIT".
 Rc rec_geometry_words(ExecCtx& c);
+
+// Endings of a word of rows 10 and 11: taken (go on with the next item) or
+// failed; both count as activity.
+inline Rc word_taken(ExecCtx& c) {
+  c.activity = 205;
+  return Rc::Next;
+}
+inline Rc word_failed(ExecCtx& c) {
+  c.activity = 205;
+  return Rc::Fail;
+}
 
 // Plane k (1-based) of the grid stack, or null when it does not fit.
 float* stack_plane_or_null(ExecCtx& c, int k);

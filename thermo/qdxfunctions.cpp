@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "common/flplvl.h"
+#include "common/lvltim.h"
+
 namespace zv {
 
 float TMKC(float k) { return k - 273.15f; }
@@ -31,6 +34,21 @@ float AMIXR(float td, float p) {
 float TVRK(float t, float td, float p) {
   const float w = AMIXR(td, p);
   return (t + 273.15f) * (1.0f + 0.001f * w / 0.62197f) / (1.0f + 0.001f * w);
+}
+
+float VV2CMS(int k) {
+  const int n = LVLTIM.NLVL;
+  if (k < 1 || n < 1 || k > n || n > 1000) return 1000.0f;
+  float p1 = 0, pn = 0, pk = 0;
+  FLPLVL(LVLTIM.LVL[0], p1);
+  FLPLVL(LVLTIM.LVL[n - 1], pn);
+  FLPLVL(LVLTIM.LVL[k - 1], pk);
+  if (p1 > 1.0E29f || pn > 1.0E29f || pk > 1.0E29f) return 1000.0f;
+  // Levels at or below zero have no logarithm, and one level (or equal ends)
+  // gives no span to scale by.
+  if (p1 <= 0 || pn <= 0 || pk <= 0 || p1 == pn) return 1000.0f;
+  const float r = std::log(p1 / pk) / std::log(p1 / pn);
+  return 900.0f + 5200.0f * r * r;
 }
 
 }  // namespace zv

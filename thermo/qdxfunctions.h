@@ -30,4 +30,12 @@ float AMIXR(float td, float p);
 // (t + 273.15) (1 + 0.001 w / 0.62197) / (1 + 0.001 w), w = AMIXR(td, p).
 float TVRK(float t, float td, float p);
 
+// Scale factor of vertical motion at entry k (1-based) of the current level
+// list LVL of LVLTIM, for the vertical-motion section words: with p1, pN and
+// pk the first, last and k-th levels as numbers (FLPLVL),
+// 900 + 5200 (ln(p1/pk) / ln(p1/pN))^2, rising from 900 at the first level to
+// 6100 at the last.  1000 when a level is not a number (or k is outside the
+// list, or the first and last levels coincide).
+float VV2CMS(int k);
+
 }  // namespace zv

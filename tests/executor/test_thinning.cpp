@@ -22,6 +22,7 @@
 #include "executor/flgset.h"
 #include "group.h"
 #include "plot/map/mapwin.h"
+#include "sample_run.h"
 #include "tools/qdxsample.h"
 
 using namespace zv;
@@ -35,16 +36,7 @@ struct Thinning : ::testing::Test {
   GridStack st{std::size_t{93 * 65 * 12}};
   std::vector<std::string> lines;
   void SetUp() override {
-    qdxw::FileLayout layout;
-    std::vector<qdxw::Field> fields;
-    qdxsample::make(fx.dir.path(), layout, fields);
-    ASSERT_EQ(qdxw::write(layout, fields), "");
-    DATDIR = "MODEL\\";
-    CFILESTRING = "OPEN 26121200.SYN";
-    int status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(GRIDHDR.NX * GRIDHDR.NY, 93 * 65);
+    ASSERT_EQ(zvtest::open_sample_run(fx, nx, ny), "");
     g_exec_hooks.reset();
     g_map_hooks.reset();
     g_exec_display_log.clear();
@@ -60,6 +52,7 @@ struct Thinning : ::testing::Test {
     SCRPRM.H = 480;
     // The whole grid in one panel: the point budget thins it by 2.
     reset_map_window();
+    int status = 0;
     SETQCN(0, 0, 0, status);
     // Saving the background may take the screen size from a graphics area
     // left behind by another test: the panel is 640 x 480 again.

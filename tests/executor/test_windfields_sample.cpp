@@ -18,6 +18,7 @@
 #include "executor/kernels/kinematics.h"
 #include "executor/kernels/stackwrap.h"
 #include "executor/kernels/windfields.h"
+#include "sample_run.h"
 #include "tools/qdxsample.h"
 
 using namespace zv;
@@ -32,18 +33,7 @@ struct SampleRun : ::testing::Test {
   int nx = 0, ny = 0;
   GridStack st{std::size_t{93 * 65 * 16}};
   void SetUp() override {
-    qdxw::FileLayout layout;
-    std::vector<qdxw::Field> fields;
-    qdxsample::make(fx.dir.path(), layout, fields);
-    ASSERT_EQ(qdxw::write(layout, fields), "");
-    DATDIR = "MODEL\\";
-    CFILESTRING = "OPEN 26121200.SYN";
-    int status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    ASSERT_EQ(status, 0);
-    nx = GRIDHDR.NX;
-    ny = GRIDHDR.NY;
-    ASSERT_EQ(nx * ny, 93 * 65);
+    ASSERT_EQ(zvtest::open_sample_run(fx, nx, ny), "");
     g_exec_hooks.reset();
     GRIDHDR.LEVEL = " 500";
     GRIDHDR.FHR = 12;
@@ -51,19 +41,13 @@ struct SampleRun : ::testing::Test {
   void TearDown() override { g_exec_hooks.reset(); }
   std::size_t n() const { return static_cast<std::size_t>(nx * ny); }
   std::vector<float> fetch(const char* name) {
-    std::vector<float> g(3 * n());
-    Chars<10> nm(name);
-    int x = nx, y = ny, s = 0;
-    GRDGET(nm, g.data(), x, y, s);
-    EXPECT_EQ(s, 0) << name;
-    g.resize(n());
+    auto g = zvtest::fetch_field(name, nx, ny);
+    EXPECT_EQ(g.size(), n()) << name;
     return g;
   }
   std::vector<float> geometry(const char* name) {
-    std::vector<float> g(n());
-    int s = 0;
-    MPFLTN(g.data(), name, s);
-    EXPECT_EQ(s, 0) << name;
+    auto g = zvtest::geometry_field(name, nx, ny);
+    EXPECT_EQ(g.size(), n()) << name;
     return g;
   }
   float* plane(int k) { return stack_plane(st, k, nx, ny); }

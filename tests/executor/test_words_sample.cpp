@@ -20,6 +20,7 @@
 #include "data/levels.h"
 #include "executor/doit.h"
 #include "executor/flgset.h"
+#include "sample_run.h"
 #include "tools/qdxsample.h"
 
 using namespace zv;
@@ -33,18 +34,7 @@ struct SampleWords : ::testing::Test {
   GridStack st{std::size_t{93 * 65 * 12}};
   std::vector<float> lo_hi;  // CONINT at the contour display
   void SetUp() override {
-    qdxw::FileLayout layout;
-    std::vector<qdxw::Field> fields;
-    qdxsample::make(fx.dir.path(), layout, fields);
-    ASSERT_EQ(qdxw::write(layout, fields), "");
-    DATDIR = "MODEL\\";
-    CFILESTRING = "OPEN 26121200.SYN";
-    int status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    ASSERT_EQ(status, 0);
-    nx = GRIDHDR.NX;
-    ny = GRIDHDR.NY;
-    ASSERT_EQ(nx * ny, 93 * 65);
+    ASSERT_EQ(zvtest::open_sample_run(fx, nx, ny), "");
     g_exec_hooks.reset();
     g_exec_display_log.clear();
     auto record = g_exec_hooks.doqcon;
@@ -58,14 +48,7 @@ struct SampleWords : ::testing::Test {
     GRIDHDR.LEVEL = " 850";
     GRIDHDR.FHR = 0;
   }
-  int run(std::vector<std::string> words) {
-    std::vector<Item> items(words.begin(), words.end());
-    items.resize(50);
-    std::vector<char> delims(50, ' ');
-    int status = 0;
-    DOIT(items, delims, 50, items, delims, st, nx, ny, {}, {}, status);
-    return status;
-  }
+  int run(const std::vector<std::string>& words) { return zvtest::run_words(st, nx, ny, words); }
   std::vector<float> fetch(const char* name, const char* level, int hour) {
     const Name4 keep_level = GRIDHDR.LEVEL;
     const std::int16_t keep_hour = GRIDHDR.FHR;

@@ -66,3 +66,31 @@ TEST(Thermo, TvrkFromDewPoint) {
   const float w = AMIXR(25.0f, 1000.0f) * 0.001f;
   EXPECT_NEAR(TVRK(30.0f, 25.0f, 1000.0f) - 303.15f, 0.608f * w / (1 + w) * 303.15f, 0.05f);
 }
+
+#include "common/lvltim.h"
+
+// Vertical-motion factor over the level list: 900 at the first level, 6100
+// at the last, by the square of the log-pressure fraction between them.
+TEST(Vv2cms, FactorOverTheLevelList) {
+  const zv::LvlTimBlock keep = zv::LVLTIM;
+  zv::LVLTIM.NLVL = 3;
+  zv::LVLTIM.LVL[0] = "1000";
+  zv::LVLTIM.LVL[1] = " 500";
+  zv::LVLTIM.LVL[2] = " 250";
+  EXPECT_FLOAT_EQ(zv::VV2CMS(1), 900.0f);
+  EXPECT_FLOAT_EQ(zv::VV2CMS(2), 900.0f + 5200.0f * 0.25f);  // ln 2 / ln 4 = 1/2
+  EXPECT_FLOAT_EQ(zv::VV2CMS(3), 6100.0f);
+  // A level that is not a number, an entry outside the list, one level only.
+  struct Case {
+    int nlvl;
+    const char* level2;
+    int k;
+  };
+  for (const Case& c : {Case{3, "H005", 2}, Case{3, " 500", 4}, Case{3, " 500", 0},
+                        Case{1, " 500", 1}}) {
+    zv::LVLTIM.NLVL = c.nlvl;
+    zv::LVLTIM.LVL[1] = c.level2;
+    EXPECT_EQ(zv::VV2CMS(c.k), 1000.0f) << c.level2 << " " << c.k;
+  }
+  zv::LVLTIM = keep;
+}

@@ -1,0 +1,682 @@
+// Row 10 of the dispatch: the diagnostic keywords.  Each word computes a
+// meteorological quantity from grids on the stack, grids fetched for it, or
+// both.  The thermodynamic and dynamic diagnostics are reached through the
+// hook table g_diag_hooks; the grid kernels are called directly.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/dspopts.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_diag.h"
+#include "common/hooks_exec.h"
+#include "common/runlog.h"
+#include "executor/diagwords.h"
+#include "executor/kernels/deform.h"
+#include "executor/kernels/fetch.h"
+#include "executor/kernels/gridops.h"
+#include "executor/kernels/kinematics.h"
+#include "executor/kernels/stackwrap.h"
+#include "executor/kernels/windfields.h"
+#include "executor/recognisers.h"
+#include "plot/projections/geodesy.h"
+#include "plot/projections/wind_rot.h"
+
+namespace zv {
+
+namespace {
+
+using i16 = std::int16_t;
+
+i16 s16(int v) { return static_cast<i16>(v); }
+
+// Planes a keyword may touch: its operands, its result and five scratch
+// planes above the top.
+constexpr int SCRATCH = 6;
+
+float* P(ExecCtx& c, int k) { return stack_plane(c.stack, k, c.nx, c.ny); }
+
+bool room(ExecCtx& c, int top) {
+  if (stack_fits(c.stack, top, c.nx, c.ny)) return true;
+  logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
+          std::string(c.item(c.i).trimmed()) + " NOT COMPUTED");
+  return false;
+}
+
+constexpr auto taken = word_taken;
+constexpr auto failed = word_failed;
+
+// A refusal the user sees: one run-log line and an error box whose lines are
+// joined by carriage returns; nothing is pushed and the group goes on.
+Rc refused(ExecCtx& c, const std::string& log, std::initializer_list<std::string_view> box) {
+  logline(log);
+  std::string text;
+  for (auto line : box) {
+    if (!text.empty()) text += '\r';
+    text += line;
+  }
+  g_exec_hooks.message_box(text, "Error");
+  return taken(c);
+}
+
+// A geometry grid a computation needs; without it the word fails (a stale
+// plane is never taken for distances, Coriolis or directions).
+bool geometry(ExecCtx& c, std::string_view name, int k) {
+  if (geometry_grid(name, P(c, k), c.nx, c.ny) == 0) return true;
+  logline("DOIT: NO " + std::string(name) + " GRID FOR " + std::string(c.item(c.i).trimmed()));
+  return false;
+}
+
+bool fetch(ExecCtx& c, std::string_view name, int k) {
+  return fetch_grid(Item(name), P(c, k), c.nx, c.ny) == 0;
+}
+
+// A call of a routine of the hook table with the executor's fields set.
+DiagCall call_for(ExecCtx& c, int depth) {
+  DiagCall d;
+  d.stack = {c.stack.data.data(), c.stack.data.size()};
+  d.nx = c.nx;
+  d.ny = c.ny;
+  d.depth = depth;
+  d.level = c.level_start;
+  d.hour = GRIDHDR.FHR;
+  return d;
+}
+
+std::string word8(ExecCtx& c) { return std::string(c.item(c.i).sub(1, 8)); }
+std::string item_text(ExecCtx& c) { return std::string(c.item(c.i).view()); }
+
+// Runs a routine; a stand-in, or a routine whose status counts and is not
+// 0, fails the word with the depth put back to what it was.
+Rc run(ExecCtx& c, const DiagRoutine& r, DiagCall& d, bool tested, int depth_before) {
+  r(d);
+  if (d.unavailable || (tested && d.status != 0)) {
+    c.depth = s16(depth_before);
+    return failed(c);
+  }
+  return taken(c);
+}
+
+// Lookup in a keyword-to-kind table.
+template <std::size_t N>
+int kind_of(const std::array<KindEntry, N>& table, const Item& it) {
+  for (const auto& e : table)
+    if (it == e.word) return e.kind;
+  return 0;
+}
+
+template <std::size_t N>
+bool one_of(const Item& it, const std::array<std::string_view, N>& words) {
+  return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return it == w; });
+}
+
+bool begins(const Name4& level, std::string_view letters) {
+  return letters.find(level[0]) != std::string_view::npos;
+}
+
+// --- Potential vorticity ---------------------------------------------------
+
+Rc potential_vorticity(ExecCtx& c, const Item& it) {
+  const Name4& l1 = GRIDHDR.LAYER[0];
+  const Name4& l2 = GRIDHDR.LAYER[1];
+  const Name4& lv = GRIDHDR.LEVEL;
+  const int d0 = c.depth;
+  if (it == "IPVO" || it == "IPVA" || it == "IPVU") {
+    if (!(begins(l1, "I") && begins(l2, "I") && begins(lv, "I")))
+      return refused(c,
+                     "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS",
+                     {"UNABLE TO CALCULATE ISENTROPIC ", "POTENTIAL VORTICITY ON ",
+                      "NON-ISENTROPIC LAYERS"});
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    DiagCall d = call_for(c, d0 + 1);
+    d.level = l1;
+    d.level2 = l2;
+    d.word = word8(c);
+    c.depth = s16(d0 + 1);
+    Rc r = run(c, g_diag_hooks.CALCIPV, d, false, d0);
+    return r;
+  }
+  if (one_of(it, PV_ISOBARIC_WORDS)) {
+    if (begins(l1, "IH") || begins(l2, "IH") || begins(lv, "IH"))
+      return refused(c, "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS",
+                     {"UNABLE TO CALCULATE ISOBARIC ", "POTENTIAL VORTICITY ON ",
+                      "NON-PRESSURE LAYERS"});
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    DiagCall d = call_for(c, d0 + 1);
+    d.word = word8(c);
+    c.depth = s16(d0 + 1);
+    return run(c, g_diag_hooks.CALCPV, d, false, d0);
+  }
+  return Rc::NotMine;
+}
+
+// --- Diagnostics of the first table -----------------------------------------
+
+// A routine that fills the new top plane (depth + 1); `vector`: the result
+// takes the plane above it too.
+Rc new_top(ExecCtx& c, const DiagRoutine& r, int kind, const std::string& word, bool tested,
+           bool vector) {
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0 + 1);
+  d.plane[0] = P(c, d0 + 1);
+  d.kind = kind;
+  d.word = word;
+  d.level2 = GRIDHDR.LAYER[1];
+  Rc rc = run(c, r, d, tested, d0);
+  if (rc != Rc::Next) return rc;
+  c.depth = s16(d.depth + (vector ? 1 : 0));
+  return rc;
+}
+
+// A routine given the whole stack with the depth already raised by 1.
+Rc stack_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested) {
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0 + 1);
+  d.kind = kind;
+  Rc rc = run(c, r, d, tested, d0);
+  if (rc == Rc::Next) c.depth = s16(d.depth);
+  return rc;
+}
+
+// CALCFRTG, CALCVFORCE (tested), CALCVTCYTROUGH (kind): the wind (D-1, D)
+// in, the result in plane D-1, which becomes the top.
+Rc wind_pair_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested) {
+  const int d0 = c.depth;
+  if (d0 < 2) return failed(c);
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0);
+  d.plane[0] = P(c, d0 - 1);
+  d.plane[1] = P(c, d0);
+  d.plane[2] = P(c, d0 - 1);
+  d.plane[3] = P(c, d0);
+  d.kind = kind;
+  Rc rc = run(c, r, d, tested, d0);
+  if (rc == Rc::Next) c.depth = s16(tested ? d.depth - 1 : d0 - 1);
+  return rc;
+}
+
+// CALCROTFRNTG, CALCESCALARFRNTG, CALCTURB: called with the depth raised by 1;
+// the result in plane D-1, which becomes the top.
+Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind) {
+  const int d0 = c.depth;
+  if (d0 < 2) return failed(c);
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0 + 1);
+  d.plane[0] = P(c, d0);
+  d.plane[1] = P(c, d0 + 1);
+  d.plane[2] = P(c, d0 - 1);
+  d.plane[3] = P(c, d0 + 1);
+  d.kind = kind;
+  Rc rc = run(c, r, d, true, d0);
+  if (rc == Rc::Next) c.depth = s16(d.depth - 2);
+  return rc;
+}
+
+Rc qf_vector(ExecCtx& c, const Item& it) {
+  if (it.sub(2, 4) != "VCT") return Rc::NotMine;
+  const int kind = kind_of(QF_KINDS, it);
+  if (kind == 0) return Rc::NotMine;  // not one of ours: a field name
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0 + 1);
+  d.plane[0] = P(c, d0 + 1);
+  d.kind = kind;
+  g_diag_hooks.QFVECTOR(d);
+  if (d.unavailable) {
+    c.depth = s16(d0);
+    return failed(c);
+  }
+  if (d.kind >= 20) {  // not handled: the raised plane is taken back
+    c.depth = s16(d0);
+    return Rc::NotMine;
+  }
+  if (d.status != 0) {
+    c.depth = s16(d0);
+    return failed(c);
+  }
+  c.depth = s16(d.depth);
+  return taken(c);
+}
+
+Rc stream_functions(ExecCtx& c, const Item& it) {
+  const int d0 = c.depth;
+  if (it == "WINDINVS") return Rc::NotMine;  // recognised, but no kind: a field
+  if (const int kind = kind_of(STRM_KINDS, it); kind != 0) {
+    // The routine reads the wind in planes D-1 and D.
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    DiagCall d = call_for(c, d0);
+    d.plane[0] = P(c, d0 - 1);
+    d.plane[1] = P(c, d0);
+    d.kind = kind;
+    g_diag_hooks.CALCSTRMFUNC_VELPOT(d);
+    if (d.unavailable) {
+      c.depth = s16(d0);
+      return failed(c);
+    }
+    if (d.kind >= 37) {
+      c.depth = s16(d0);
+      return Rc::NotMine;
+    }
+    c.depth = s16(d.depth);
+    return taken(c);
+  }
+  if (const int kind = kind_of(STRMV_KINDS, it); kind != 0) {
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    DiagCall d = call_for(c, d0 + 1);
+    d.plane[0] = P(c, d0 + 1);
+    d.plane[1] = P(c, d0 + 2);
+    d.kind = kind;
+    Rc rc = run(c, g_diag_hooks.CALCSTRMFUNCVECTOR, d, false, d0);
+    if (rc == Rc::Next) c.depth = s16(d.depth);
+    return rc;
+  }
+  return Rc::NotMine;
+}
+
+Rc first_table(ExecCtx& c, const Item& it) {
+  auto& H = g_diag_hooks;
+  const int d0 = c.depth;
+  if (it == "ISAL") return stack_routine(c, H.CALCISAL, 0, true);
+  if (it == "INAD") return stack_routine(c, H.CALCINAD, 0, true);
+  if (it == "JCBN") {
+    if (d0 < 2) return failed(c);
+    i16 depth = c.depth;
+    CALCJCBN(c.stack, c.nx, c.ny, depth);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (it == "FNADVTA") return new_top(c, H.FRNTADVCT, 1, {}, true, false);
+  if (it == "FNADVTW") return new_top(c, H.FRNTADVCT, 2, {}, true, false);
+  if (it == "FNTW") return new_top(c, H.FRNTWAVE, 0, {}, true, false);
+  if (it == "FNSP") return new_top(c, H.FRNTSPEED, 0, {}, true, true);
+  if (it == "FNZN") return new_top(c, H.FRNTZONE, 0, {}, true, false);
+  if (it == "CFDV") return new_top(c, H.CALCCORFIDI, 1, {}, true, true);
+  if (it == "CFDVU") return new_top(c, H.CALCCORFIDI, 2, {}, true, false);
+  if (it == "CFDVV") return new_top(c, H.CALCCORFIDI, 3, {}, true, false);
+  if (it == "FRTG") return wind_pair_routine(c, H.CALCFRTG, 0, true);
+  if (it.sub(2, 4) == "VCT") return qf_vector(c, it);  // unknown ones are field names
+  if (it == "VFORCE") return wind_pair_routine(c, H.CALCVFORCE, 0, true);
+  if (Rc r = stream_functions(c, it); r != Rc::NotMine) return r;
+  if (it == "WINDINVS") return Rc::NotMine;
+  if (it == "GSTRM") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    i16 depth = s16(d0 + 1);
+    int st = 0;
+    CALSTRM(c.stack, depth, c.nx, c.ny, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (it.sub(1, 3) == "RFG") {
+    const int k = kind_of(RFG_KINDS, it);
+    if (k == 0) return Rc::NotMine;
+    return frontogenesis(c, H.CALCROTFRNTG, k);
+  }
+  if (it.sub(1, 3) == "EFG") {
+    const int k = kind_of(EFG_KINDS, it);
+    if (k == 0) return Rc::NotMine;
+    return frontogenesis(c, H.CALCESCALARFRNTG, k);
+  }
+  if (it.sub(1, 4) == "TURB") {
+    const int k = kind_of(TURB_KINDS, it);
+    if (k == 0) return Rc::NotMine;
+    return frontogenesis(c, H.CALCTURB, k);
+  }
+  if (it == "ERPV") {
+    const Name4& l1 = GRIDHDR.LAYER[0];
+    const Name4& l2 = GRIDHDR.LAYER[1];
+    if (begins(l1, "I") || begins(l2, "I") || begins(GRIDHDR.LEVEL, "I"))
+      return refused(c, "UNABLE TO CALCULATE ERTEL POTENTIAL VORTICITY ON  ISENTROPIC LAYERS",
+                     {"UNABLE TO CALCULATE ERTEL ", "POTENTIAL VORTICITY ON ",
+                      "ISENTROPIC LAYERS"});
+    return stack_routine(c, H.CALCERPV, 0, false);
+  }
+  if (const int k = kind_of(BVF_KINDS, it); k != 0) return stack_routine(c, H.CALCBVF, k, false);
+  if (it == "PSYM") {
+    if (begins(GRIDHDR.LEVEL, "IEW")) return Rc::NotMine;  // a stored field there
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    i16 depth = s16(d0 + 1);
+    int st = 0;
+    CALCPSYM(c.stack, c.nx, c.ny, depth, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  return Rc::NotMine;
+}
+
+// --- Wind, kinematic and thermodynamic words --------------------------------
+
+// Puts the layer mode back when it goes out of scope, on every path.
+struct KeepLayerMode {
+  int saved = GRIDHDR.LYROPT;
+  ~KeepLayerMode() { GRIDHDR.LYROPT = saved; }
+};
+
+// Height (or, failing that, "PSYM") into plane D+1, then its geostrophic wind.
+Rc geostrophic(ExecCtx& c, bool fetch_height) {
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  if (fetch_height) {
+    const int mode = GRIDHDR.LYROPT;
+    if (!fetch(c, "HGHT", d0 + 1)) {
+      GRIDHDR.LYROPT = mode;
+      if (!fetch(c, "PSYM", d0 + 1)) return failed(c);
+    }
+  } else if (d0 < 1) {
+    return failed(c);
+  }
+  const int base = d0;
+  if (!geometry(c, "DMAP", base + 4) || !geometry(c, "FFFF", base + 5)) return failed(c);
+  i16 depth = s16(fetch_height ? d0 + 1 : d0);
+  int st = 0;
+  WGEOSX(c.stack, c.nx, c.ny, depth, P(c, base + 4), P(c, base + 5), 1, s16(c.nx), 1, s16(c.ny),
+         st);
+  if (st != 0) return failed(c);
+  c.depth = depth;
+  return taken(c);
+}
+
+Rc direction_words(ExecCtx& c, const Item& it) {
+  const int d0 = c.depth;
+  if (it == "DDFF") {
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    float* u = P(c, d0 - 1);
+    float* v = P(c, d0);
+    GMGNTD(u, v, P(c, d0 + 1), c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
+    if (!geometry(c, "EDIR", d0 + 2)) return failed(c);
+    GDRCTN(u, v, P(c, d0 + 2), u, c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
+    F2DDFF(P(c, d0 + 1), u, u, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    c.depth = s16(d0 - 1);
+    EXECST.COPTDQ = "DATB    ";
+    return taken(c);
+  }
+  if (it == "DRCT" || it == "DDDD") {
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    float* u = P(c, d0 - 1);
+    if (!geometry(c, "EDIR", d0 + 1)) return failed(c);
+    GDRCTN(u, P(c, d0), P(c, d0 + 1), u, c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
+    c.depth = s16(d0 - 1);
+    set_stknam(c.stack, c.depth, it.sub(1, 4));
+    if (it == "DDDD") EXECST.COPTDQ = "DATB    ";
+    return taken(c);
+  }
+  return Rc::NotMine;
+}
+
+Rc shear_words(ExecCtx& c, const Item& it) {
+  bool vector = one_of(it, SHEAR_VECTOR_WORDS);
+  if (!vector && !one_of(it, SHEAR_SCALAR_WORDS)) {
+    if (!(it == "DBRSH" || it == "BRSH")) return Rc::NotMine;
+    SHRLYR.IBOT = 0;
+    SHRLYR.ITOP = it == "DBRSH" ? 9000 : 6000;
+    SHRLYR.MODE = 1;
+    EXECST.ISHRMODE = 1;
+  }
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  DiagCall d = call_for(c, d0 + 1);
+  d.plane[0] = P(c, d0 + 1);
+  d.word = item_text(c);
+  d.level = GRIDHDR.LAYER[0];
+  d.level2 = GRIDHDR.LAYER[1];
+  c.depth = s16(d0 + 1);
+  Rc rc = run(c, g_diag_hooks.GETSHEAR, d, false, d0);
+  if (rc == Rc::Next) c.depth = s16(d.depth + (vector ? 1 : 0));
+  return rc;
+}
+
+// Spacing planes of the deformation operators: twice the distance between
+// points in x, and in y twice the row spacing where the grid has a constant
+// one (latitude-longitude grids), else twice the distance.
+void spacing_planes(ExecCtx& c, int dmap, int dy) {
+  CALGRIDINT(P(c, dmap), P(c, dmap), P(c, dy), c.nx, c.ny);
+  if (GRIDNAV.GRIDDY >= 1.0E-20f) {
+    float* g = P(c, dy);
+    std::fill(g, g + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
+              2.0f * GRIDNAV.GRIDDY);
+  }
+}
+
+Rc kinematic_words(ExecCtx& c, const Item& it) {
+  const int d0 = c.depth;
+  const i16 nx = s16(c.nx), ny = s16(c.ny);
+  if (it == "WIND") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    i16 depth = c.depth;
+    int st = 0;
+    WIND(c.stack, c.nx, c.ny, depth, 1, c.nx, 1, c.ny, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (Rc r = rec_difference_words(c); r != Rc::NotMine) return r;
+  if (it == "FLUX") {
+    if (d0 < 3) return failed(c);
+    i16 depth = c.depth;
+    int st = 0;
+    SVMLDV(c.stack, c.nx, c.ny, depth, 1, c.nx, 1, c.ny, st);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (it == "ADVT") {
+    if (d0 < 3) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
+    i16 depth = c.depth;
+    int st = 0;
+    ADVECT(c.stack, c.nx, c.ny, P(c, d0 + 2), depth, 1, nx, 1, ny, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (one_of(it, KINEMATIC_WORDS)) {
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
+    i16 depth = c.depth;
+    int st = 0;
+    KNMTCS(c.stack, c.nx, c.ny, P(c, d0 + 2), depth, 1, c.nx, 1, c.ny, it.sub(1, 4), st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  if (it == "DFCP" || it == "DFRM") {
+    if (d0 < 2) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
+    spacing_planes(c, d0 + 2, d0 + 3);
+    const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
+    if (it == "DFRM") {
+      G2G9(P(c, d0 - 1), P(c, d0), P(c, d0 + 4), P(c, d0 + 2), P(c, d0 + 3), c.nx, c.ny,
+           P(c, d0 - 1));
+      c.depth = s16(d0 - 1);
+      return taken(c);
+    }
+    // The deformation vector replaces the wind on top; the border points,
+    // which the operator does not write, are missing.
+    float* first = P(c, d0 + 1);
+    float* second = P(c, d0 + 4);
+    std::fill(first, first + n, 1.0E37f);
+    std::fill(second, second + n, 1.0E37f);
+    G2G10(P(c, d0 - 1), P(c, d0), second, P(c, d0 + 2), P(c, d0 + 3), c.nx, c.ny, first);
+    SGRCPY(first, P(c, d0 - 1), c.nx, c.ny);
+    SGRCPY(second, P(c, d0), c.nx, c.ny);
+    return taken(c);
+  }
+  if (const int k = kind_of(VORT_KINDS, it); k != 0)
+    return wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, false);
+  if (it == "MCSPROB" || it == "MAXSHR")
+    return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
+  if (it == "TRVC") {
+    if (d0 < 2) return failed(c);
+    if (!room(c, 5 + 3)) return failed(c);
+    if (!fetch(c, "HGHT", 5)) return failed(c);
+    if (!geometry(c, "DMAP", 3)) return failed(c);
+    spacing_planes(c, 3, 4);
+    DiagCall d = call_for(c, 2);
+    for (int k = 0; k < 5; ++k) d.plane[k] = P(c, k + 1);
+    Rc rc = run(c, g_diag_hooks.TROFRIDGEVECTOR, d, false, d0);
+    if (rc == Rc::Next) c.depth = 2;
+    return rc;
+  }
+  if (it == "GRAD") {
+    if (d0 < 1) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 3)) return failed(c);
+    i16 depth = c.depth;
+    int st = 0;
+    GRAD(P(c, d0), c.nx, c.ny, depth, P(c, d0 + 3), 1, nx, 1, ny, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    return taken(c);
+  }
+  const bool sx = it == "DSDX" || it == "DSDY";
+  const bool vx = it == "DVDX" || it == "DVDY";
+  if (sx || vx) {
+    if (d0 < (vx ? 2 : 1)) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
+    const bool in_x = it[3] == 'X';
+    auto derive = [&] {
+      if (in_x) DDX(P(c, d0), P(c, d0 + 1), P(c, d0 + 2), c.nx, c.ny, 1, nx, 1, ny);
+      else DDY(P(c, d0), P(c, d0 + 1), P(c, d0 + 2), c.nx, c.ny, 1, nx, 1, ny);
+      SGRCPY(P(c, d0 + 1), P(c, d0), c.nx, c.ny);
+    };
+    derive();
+    if (vx) {
+      SGRSWP(P(c, d0 - 1), P(c, d0), c.nx, c.ny);
+      derive();
+      SGRSWP(P(c, d0 - 1), P(c, d0), c.nx, c.ny);
+    }
+    return taken(c);
+  }
+  return Rc::NotMine;
+}
+
+Rc thermo_words(ExecCtx& c, const Item& it) {
+  auto& H = g_diag_hooks;
+  const int d0 = c.depth;
+  const i16 nx = s16(c.nx), ny = s16(c.ny);
+  if (const int k = kind_of(THETAE_KINDS, it); k != 0) return stack_routine(c, H.THETAE, k, true);
+  if (it == "STAB" || it == "IMAS") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    KeepLayerMode keep;
+    GRIDHDR.LYROPT = 4;
+    if (!fetch(c, "PRES", d0 + 1)) return failed(c);
+    GMULTC(P(c, d0 + 1), P(c, d0 + 1), -1.0f, c.nx, c.ny, 1, c.nx, 1, c.ny);
+    if (!fetch(c, "THTA", d0 + 2)) return failed(c);
+    i16 depth = s16(d0 + 2);
+    int st = 0;
+    SMLTDV(c.stack, c.nx, c.ny, depth, -1, 1, c.nx, 1, c.ny, st);
+    if (st != 0) return failed(c);
+    c.depth = depth;
+    if (it == "STAB") {
+      float* g = P(c, c.depth);
+      GADDC(g, g, -0.01f, c.nx, c.ny, 1, nx, 1, ny);
+      ZEROPM(g, c.nx, c.ny, 1, nx, 1, ny, -1);
+      GADDC(g, g, 0.01f, c.nx, c.ny, 1, nx, 1, ny);
+      GMATH(g, g, "INVS    ", c.nx, c.ny, 1, nx, 1, ny);
+    }
+    return taken(c);
+  }
+  if (it == "VTMK") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3)) return failed(c);
+    DiagCall d = call_for(c, d0 + 1);
+    d.plane[0] = P(c, d0 + 1);
+    d.plane[1] = P(c, d0 + 2);
+    d.plane[2] = P(c, d0 + 3);
+    Rc rc = run(c, H.CALCVTEMP, d, false, d0);
+    if (rc == Rc::Next) c.depth = s16(d0 + 1);
+    return rc;
+  }
+  if (it == "TTHE") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    KeepLayerMode keep;
+    GRIDHDR.LYROPT = 2;
+    if (!fetch(c, "PRES", d0 + 1)) return failed(c);
+    GRIDHDR.LYROPT = 1;
+    DiagCall d = call_for(c, d0 + 2);
+    d.kind = 1;
+    if (run(c, H.THETAE, d, true, d0) != Rc::Next) return failed(c);
+    DiagCall t = call_for(c, d0 + 1);
+    t.plane[0] = P(c, d0 + 2);
+    t.plane[1] = P(c, d0 + 1);
+    t.plane[2] = P(c, d0 + 1);
+    if (run(c, H.TMPTHE, t, false, d0) != Rc::Next) return failed(c);
+    c.depth = s16(d0 + 1);
+    return taken(c);
+  }
+  const bool surface = one_of(it, SURFACE_WORDS) || it.sub(1, 3) == "TPC" ||
+                       it.sub(1, 3) == "CPC" || it.sub(1, 3) == "LPC";
+  if (surface) {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    const Item name = it == "PSFC" ? Item("PRES") : it;
+    const int mode = GRIDHDR.LYROPT;
+    const Name4 level = GRIDHDR.LEVEL;
+    const Item current = EXECST.CITEM;
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.LEVEL = " SFC";
+    const bool ok = fetch_grid(name, P(c, d0 + 1), c.nx, c.ny) == 0;
+    GRIDHDR.LYROPT = mode;
+    GRIDHDR.LEVEL = level;
+    EXECST.CITEM = current;
+    if (!ok) return Rc::NotMine;  // a plain field at the current level
+    c.depth = s16(d0 + 1);
+    if (it == "LFTB") {
+      float* g = P(c, c.depth);
+      for (std::size_t k = 0; k < static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
+           ++k)
+        if (g[k] > 100.0f && g[k] < 1.0E25f) g[k] -= 273.16f;
+    }
+    return taken(c);
+  }
+  if (it == "THCK") {
+    if (!room(c, d0 + SCRATCH)) return failed(c);
+    bool ok = false;
+    {
+      KeepLayerMode keep;
+      GRIDHDR.LYROPT = 4;
+      ok = fetch(c, "HGHT", d0 + 1);
+    }
+    if (!ok) return Rc::NotMine;
+    c.depth = s16(d0 + 1);
+    return taken(c);
+  }
+  if (it == "TWND") {
+    KeepLayerMode keep;
+    GRIDHDR.LYROPT = 4;
+    return geostrophic(c, true);
+  }
+  if (it == "CFA" || it == "WFA")
+    return new_top(c, H.CALCCOLDFNTSALOFT, 0, word8(c), false, false);
+  if (one_of(it, SCAPE_WORDS)) return new_top(c, H.CALCSLANTWISECAPE, 0, item_text(c), false, false);
+  if (it == "CSI" || it == "PSI") return new_top(c, H.CALCCSI, 0, word8(c), false, false);
+  if (it == "MAUL" || it == "WKMAUL") return new_top(c, H.CALCMAUL, 0, item_text(c), false, false);
+  if (one_of(it, LIDS_WORDS)) return new_top(c, H.CALCLIDS, 0, item_text(c), false, false);
+  return Rc::NotMine;
+}
+
+}  // namespace
+
+Rc rec_diagnostics(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  if (it.is_blank()) return Rc::NotMine;
+  Rc r = potential_vorticity(c, it);
+  if (r == Rc::NotMine) r = first_table(c, it);
+  if (r == Rc::NotMine && (it == "GEOS")) r = geostrophic(c, true);
+  if (r == Rc::NotMine && (it == "WGEO")) r = geostrophic(c, false);
+  if (r == Rc::NotMine) r = direction_words(c, it);
+  if (r == Rc::NotMine) r = shear_words(c, it);
+  if (r == Rc::NotMine) r = kinematic_words(c, it);
+  if (r == Rc::NotMine) r = rec_prompted_constants(c);
+  if (r == Rc::NotMine) r = thermo_words(c, it);
+  return r;
+}
+
+}  // namespace zv
