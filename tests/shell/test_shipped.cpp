@@ -35,13 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Cases known to fail until the words they need land: case name -> reason.
-const char* const kWind = "WIND: vectors, barbs and streamlines are not built yet";
-const std::map<std::string, std::string> kExpectedFailures = {
-    {"macro UA500", kWind},
-    {"alias W250", kWind},
-    {"alias TW", kWind},
-    {"alias UA500", kWind},
-};
+const std::map<std::string, std::string> kExpectedFailures = {};
 
 // The contour colour files and the line that shows each one.  A shipped
 // configuration file needs a row here (the test says so when one is missing).
