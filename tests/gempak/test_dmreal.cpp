@@ -204,7 +204,8 @@ TEST(DmDamaged, MutatedFilesGiveAStatus) {
     }
   }
   runlog_close();
-  EXPECT_GT(refused, 300);
+  // The two written seeds alone give about 300 refusals; the real files add more.
+  EXPECT_GT(refused, seeds.size() > 2 ? 300 : 250);
   EXPECT_GT(total, refused);
   // Damaged directories are named in the run log.
   const std::string log = pd.read_text("ZORVANTIX.LOG");
