@@ -2,7 +2,7 @@
 #include "dialogs/install_dialogs.h"
 
 #include "dialogs/products_menu.h"
-#include "dialogs/specs_dialogs.h"
+#include "dialogs/menu_dialogs.h"
 #include "shell/dialog_hooks.h"
 
 namespace zv {

@@ -27,7 +27,7 @@
 using namespace zv::gemw;
 
 int main(int argc, char** argv) {
-  Spec opt;
+  FileLayout opt;
   int power = 0;
   float missing = -9999.0f;
   std::string prefix = "G";
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   navb[0] = 1.0f;
   navb[4] = static_cast<float>(nx);
   navb[5] = static_cast<float>(ny);
-  Spec s = grid_file(grids, navb, anlb, "CED");
+  FileLayout s = grid_file(grids, navb, anlb, "CED");
   s.big_endian = opt.big_endian;
   s.mtype = opt.mtype;
   s.imiss = opt.imiss;

@@ -86,7 +86,7 @@ struct Record {
   std::vector<Word> data;
 };
 
-struct Spec {
+struct FileLayout {
   bool big_endian = false;  // byte order of the integer and real words
   int mtype = 11;           // machine type written in word 26
   std::int32_t imiss = -9999;
@@ -112,7 +112,7 @@ struct Spec {
 // Where the areas went (word numbers), for tests that damage a file.
 struct Layout {
   int fhdir = 0, rkeys = 0, ckeys = 0, prt = 0, dmg = 0, hdrs = 0, ptrs = 0;
-  std::vector<int> record_first;  // first word of each record, in Spec order
+  std::vector<int> record_first;  // first word of each record, in FileLayout order
   int nwords = 0;
 };
 
@@ -131,7 +131,7 @@ class Builder {
   std::vector<Word> w_;
 };
 
-inline std::vector<Word> build_words(const Spec& s, Layout* lay = nullptr) {
+inline std::vector<Word> build_words(const FileLayout& s, Layout* lay = nullptr) {
   Builder b;
   Layout L;
   for (int k = 0; k < 31; ++k) b.put(I(0));
@@ -233,7 +233,7 @@ inline std::vector<Word> build_words(const Spec& s, Layout* lay = nullptr) {
 
 // The bytes of a file: integers and reals in the spec's byte order (missing
 // values replaced by the file's own), characters as they stand.
-inline std::vector<unsigned char> to_bytes(const Spec& s, const std::vector<Word>& w) {
+inline std::vector<unsigned char> to_bytes(const FileLayout& s, const std::vector<Word>& w) {
   std::vector<unsigned char> out(w.size() * 4);
   std::uint32_t imiss = static_cast<std::uint32_t>(s.imiss), rmiss = 0;
   std::memcpy(&rmiss, &s.rmiss, 4);
@@ -259,7 +259,7 @@ inline std::vector<unsigned char> to_bytes(const Spec& s, const std::vector<Word
   return out;
 }
 
-inline std::vector<unsigned char> build(const Spec& s, Layout* lay = nullptr) {
+inline std::vector<unsigned char> build(const FileLayout& s, Layout* lay = nullptr) {
   return to_bytes(s, build_words(s, lay));
 }
 
@@ -535,9 +535,9 @@ struct Grid {
 
 // A grid file: one row, the ten grid keys, the part "GRID" (type 5, header
 // length 2 + grid header words), the navigation and analysis blocks.
-inline Spec grid_file(const std::vector<Grid>& grids, const std::vector<float>& navb,
+inline FileLayout grid_file(const std::vector<Grid>& grids, const std::vector<float>& navb,
                       const std::vector<float>& anlb, std::string_view proj = "CED", int extra_cols = 0) {
-  Spec s;
+  FileLayout s;
   s.ftype = 3;
   s.nrow = 1;
   s.ncol = static_cast<int>(grids.size()) + extra_cols;

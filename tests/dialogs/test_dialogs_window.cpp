@@ -12,7 +12,7 @@
 #include "common/gridhdr.h"
 #include "common/runlog.h"
 #include "dialogs/products_menu.h"
-#include "dialogs/specs_dialogs.h"
+#include "dialogs/menu_dialogs.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/progdir.h"

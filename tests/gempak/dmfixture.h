@@ -18,8 +18,8 @@ struct Order {
 
 // Keys, headers in and out of use, three parts (grid, real, real-packed),
 // four file headers and a free-space block.
-inline Spec rich_spec(const Order& o) {
-  Spec s;
+inline FileLayout rich_layout(const Order& o) {
+  FileLayout s;
   s.big_endian = o.big;
   s.mtype = o.mtype;
   s.imiss = o.imiss;
@@ -54,8 +54,8 @@ inline Spec rich_spec(const Order& o) {
 
 // Label with empty directory, then word k holding the integer k from word 32
 // to nwords (the free-space block and all areas empty).
-inline std::vector<Word> numbered_words(const Order& o, int nwords, Spec* out = nullptr) {
-  Spec s;
+inline std::vector<Word> numbered_words(const Order& o, int nwords, FileLayout* out = nullptr) {
+  FileLayout s;
   s.big_endian = o.big;
   s.mtype = o.mtype;
   s.imiss = o.imiss;

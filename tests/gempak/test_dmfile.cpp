@@ -44,7 +44,7 @@ TEST(DmFile, WriterRoundTripInBothByteOrders) {
   zvtest::ProgDir pd;
   for (const auto& o : kOrders) {
     SCOPED_TRACE(std::string(o.big ? "big" : "little") + " type " + std::to_string(o.mtype));
-    const auto s = zvtest::rich_spec(o);
+    const auto s = zvtest::rich_layout(o);
     pd.write_bytes("r.dm", gw::build(s));
     const Opened op = open_file(pd.at("r.dm"));
     ASSERT_EQ(op.iret, 0);
@@ -143,13 +143,13 @@ TEST(DmFile, LabelTextMustMatchInEveryCharacter) {
   zvtest::ProgDir pd;
   const std::string good = DM_LABEL;
   for (std::size_t k = 0; k < good.size(); ++k) {
-    auto s = zvtest::rich_spec(kOrders[0]);
+    auto s = zvtest::rich_layout(kOrders[0]);
     s.label = good;
     s.label[k] = good[k] == 'X' ? 'Y' : (good[k] == ' ' ? '_' : 'X');
     pd.write_bytes("l.dm", gw::build(s));
     EXPECT_EQ(open_file(pd.at("l.dm")).iret, -20) << k;
   }
-  auto s = zvtest::rich_spec(kOrders[0]);
+  auto s = zvtest::rich_layout(kOrders[0]);
   s.label = "GEMPAK DATA MANAGEMENT FILE";  // the trailing blank written as a blank
   pd.write_bytes("l.dm", gw::build(s));
   EXPECT_EQ(open_file(pd.at("l.dm")).iret, 0);
@@ -159,7 +159,7 @@ TEST(DmFile, LabelTextMustMatchInEveryCharacter) {
 TEST(DmFile, MachineTypesOutsideTheClasses) {
   zvtest::ProgDir pd;
   // Type 1 in the other byte order: integers reversed, reals refused.
-  auto s = zvtest::rich_spec({true, 1, -9999, -9999.0f});
+  auto s = zvtest::rich_layout({true, 1, -9999, -9999.0f});
   pd.write_bytes("t1.dm", gw::build(s));
   ASSERT_EQ(open_file(pd.at("t1.dm")).iret, 0);
   EXPECT_EQ(dm_file(1)->mtype, 1);
@@ -171,13 +171,13 @@ TEST(DmFile, MachineTypesOutsideTheClasses) {
   EXPECT_EQ(open_file(pd.at("t1.dm"), true).iret, -32);
   // Type 12 in the reader's order: the class rule reverses its integers, so
   // its directory does not hold together.
-  pd.write_bytes("t12.dm", gw::build(zvtest::rich_spec({false, 12, -9999, -9999.0f})));
+  pd.write_bytes("t12.dm", gw::build(zvtest::rich_layout({false, 12, -9999, -9999.0f})));
   EXPECT_NE(open_file(pd.at("t12.dm")).iret, 0);
 }
 
 TEST(DmFile, PackingSetUpFailureRefusesTheOpen) {
   zvtest::ProgDir pd;
-  auto s = zvtest::rich_spec(kOrders[0]);
+  auto s = zvtest::rich_layout(kOrders[0]);
   s.parts[2].bits = {31, 32, 5};
   pd.write_bytes("p.dm", gw::build(s));
   EXPECT_EQ(open_file(pd.at("p.dm")).iret, -16);
@@ -191,7 +191,7 @@ TEST(DmFile, PackingSetUpFailureRefusesTheOpen) {
 TEST(DmFile, WordReadsAcrossRecords) {
   zvtest::ProgDir pd;
   for (const auto& o : kOrders) {
-    gw::Spec s;
+    gw::FileLayout s;
     pd.write_bytes("n.dm", gw::to_bytes(s, zvtest::numbered_words(o, 4096, &s)));
     ASSERT_EQ(open_file(pd.at("n.dm")).iret, 0);
     std::vector<std::int32_t> v(300);
@@ -240,7 +240,7 @@ TEST(DmFile, MissingValueReplacement) {
   for (const auto& c : cases) {
     auto w = zvtest::numbered_words(c.o, 512);
     w[99] = c.word;
-    gw::Spec s;
+    gw::FileLayout s;
     s.big_endian = c.o.big;
     s.imiss = -1;  // write the words as they are
     s.rmiss = -1.0f;
@@ -267,7 +267,7 @@ TEST(DmFile, MissingValueReplacement) {
 
 TEST(DmFile, FailedRecordReadIsNotKept) {
   zvtest::ProgDir pd;
-  pd.write_bytes("n.dm", gw::to_bytes(gw::Spec{}, zvtest::numbered_words(kOrders[0], 256)));
+  pd.write_bytes("n.dm", gw::to_bytes(gw::FileLayout{}, zvtest::numbered_words(kOrders[0], 256)));
   ASSERT_EQ(open_file(pd.at("n.dm")).iret, 0);
   for (int pass = 0; pass < 2; ++pass) {
     int ibuf = 0, ios = 0, ier = 0;
@@ -298,8 +298,8 @@ TEST(DmFile, FileBAfterFileAServesNothingOfA) {
   auto b = a;
   for (auto& w : b)
     if (w.kind == gw::Kind::integer && w.bits > 31 && w.bits < 5000) w.bits += 100000;
-  pd.write_bytes("a.dm", gw::to_bytes(gw::Spec{}, a));
-  pd.write_bytes("b.dm", gw::to_bytes(gw::Spec{}, b));
+  pd.write_bytes("a.dm", gw::to_bytes(gw::FileLayout{}, a));
+  pd.write_bytes("b.dm", gw::to_bytes(gw::FileLayout{}, b));
   std::vector<std::int32_t> v(700);
   int ier = 0;
   ASSERT_EQ(open_file(pd.at("a.dm")).iret, 0);
@@ -316,7 +316,7 @@ TEST(DmFile, FileBAfterFileAServesNothingOfA) {
 
 TEST(DmFile, ManyOpensInOneRun) {
   zvtest::ProgDir pd;
-  pd.write_bytes("r.dm", gw::build(zvtest::rich_spec(kOrders[1])));
+  pd.write_bytes("r.dm", gw::build(zvtest::rich_layout(kOrders[1])));
   for (int k = 0; k < 25; ++k) ASSERT_EQ(open_file(pd.at("r.dm")).iret, 0) << k;
   int ier = 0;
   DM_CLOS(1, ier);
@@ -325,7 +325,7 @@ TEST(DmFile, ManyOpensInOneRun) {
 
 TEST(DmFile, MoreThan32000Headers) {
   zvtest::ProgDir pd;
-  gw::Spec s;
+  gw::FileLayout s;
   s.nrow = 1;
   s.ncol = 40000;
   s.rowkeys = {"GRID"};

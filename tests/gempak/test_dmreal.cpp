@@ -182,7 +182,7 @@ TEST(DmDamaged, MutatedFilesGiveAStatus) {
   runlog_open(pd.at("ZORVANTIX.LOG"));
   std::vector<std::pair<std::vector<unsigned char>, bool>> seeds;
   for (bool big : {false, true})
-    seeds.push_back({gw::build(zvtest::rich_spec({big, big ? 3 : 11, big ? -8888 : -9999, 1.0E31f})), big});
+    seeds.push_back({gw::build(zvtest::rich_layout({big, big ? 3 : 11, big ? -8888 : -9999, 1.0E31f})), big});
   const std::string d = gempak_dir();
   if (!d.empty() && fs::exists(d + "/big_endian.grd")) {
     seeds.push_back({slurp(d + "/big_endian.grd"), true});
@@ -231,9 +231,9 @@ TEST(DmDamaged, HugeCountsAreRefusedWithTheirField) {
                {23, -5, DM_DAMAGED, "pointer area (label word 23)"},
                {21, 1 << 30, 0, "free-space block (label word 21)"}};
   for (const auto& c : cases) {
-    auto w = gw::build_words(zvtest::rich_spec({false, 11, -9999, -9999.0f}));
+    auto w = gw::build_words(zvtest::rich_layout({false, 11, -9999, -9999.0f}));
     w[static_cast<std::size_t>(c.word - 1)] = gw::I(c.value);
-    pd.write_bytes("h.dm", gw::to_bytes(gw::Spec{}, w));
+    pd.write_bytes("h.dm", gw::to_bytes(gw::FileLayout{}, w));
     int ifl, ft, fs, nr, nc, np, nf, iret;
     DM_OPEN(pd.at("h.dm"), false, false, ifl, ft, fs, nr, nc, np, nf, iret);
     EXPECT_EQ(iret, c.iret) << c.word;

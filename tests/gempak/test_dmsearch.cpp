@@ -14,7 +14,7 @@ namespace {
 // One row in use; columns 1, 2, 4 in use, 3 flagged off (its keys set), 5
 // not in use.  GDT1 of the columns: 10, 20, 10 (column 3), 10.
 void write_search_file(const zvtest::ProgDir& pd) {
-  gw::Spec s;
+  gw::FileLayout s;
   s.nrow = 2;
   s.ncol = 5;
   s.rowkeys = {"DATE", "TIME"};

@@ -1,5 +1,5 @@
 // Forecast-hour, vertical-level and file-change dialogs.
-#include "dialogs/specs_dialogs.h"
+#include "dialogs/menu_dialogs.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "common/gridstack.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
-#include "dialogs/specs_dialogs.h"
+#include "dialogs/menu_dialogs.h"
 #include "display/status.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
@@ -22,7 +22,7 @@ using namespace zv;
 
 namespace {
 
-struct SpecsDialogs : ::testing::Test {
+struct MenuDialogs : ::testing::Test {
   zvtest::ProgDir pd;
   void SetUp() override {
     zvtest::fresh_kit();
@@ -59,7 +59,7 @@ struct SpecsDialogs : ::testing::Test {
   }
 };
 
-TEST_F(SpecsDialogs, TypedLevelsAreUpperCasedAndRightJustified) {
+TEST_F(MenuDialogs, TypedLevelsAreUpperCasedAndRightJustified) {
   const struct {
     const char* typed;
     const char* stored;
@@ -80,7 +80,7 @@ TEST_F(SpecsDialogs, TypedLevelsAreUpperCasedAndRightJustified) {
   EXPECT_NE(log().find("MSVE: TIME 1 =  850"), std::string::npos);
 }
 
-TEST_F(SpecsDialogs, CancelledLevelDialogChangesNothing) {
+TEST_F(MenuDialogs, CancelledLevelDialogChangesNothing) {
   list_file("CURRLEV.DSP", {" 850"});
   ASSERT_TRUE(kit::script::load("type 106 1018 i310\nbutton 106 1028\n"));
   int st = 0;
@@ -89,7 +89,7 @@ TEST_F(SpecsDialogs, CancelledLevelDialogChangesNothing) {
   EXPECT_EQ(GRIDHDR.LAYER[0].str(), "1000");
 }
 
-TEST_F(SpecsDialogs, LevelListHoldsAtMostAThousandEntries) {
+TEST_F(MenuDialogs, LevelListHoldsAtMostAThousandEntries) {
   std::vector<std::string> recs;
   for (int i = 0; i < 1200; ++i) recs.push_back(std::to_string(1000 + i));
   list_file("CURRLEV.DSP", recs);
@@ -104,7 +104,7 @@ TEST_F(SpecsDialogs, LevelListHoldsAtMostAThousandEntries) {
   EXPECT_EQ(log().find("MSVE: TIME 1 = 2000"), std::string::npos);
 }
 
-TEST_F(SpecsDialogs, HoursTypedAreStoredEvenWhenTheFileLacksThem) {
+TEST_F(MenuDialogs, HoursTypedAreStoredEvenWhenTheFileLacksThem) {
   list_file("CURRTIM.DSP", {"   0", "  12", "  24"});
   ASSERT_TRUE(kit::script::load("type 105 1008 36\ntype 105 1010 12\ntype 105 1012 24\nbutton 105 1016\n"));
   int st = -1;
@@ -116,7 +116,7 @@ TEST_F(SpecsDialogs, HoursTypedAreStoredEvenWhenTheFileLacksThem) {
   EXPECT_NE(std::string(CSPECLN.view()).find("  36"), std::string::npos) << CSPECLN.view();
 }
 
-TEST_F(SpecsDialogs, CancelledOrUnreadableHourKeepsTheOldValues) {
+TEST_F(MenuDialogs, CancelledOrUnreadableHourKeepsTheOldValues) {
   list_file("CURRTIM.DSP", {"   0", "  12"});
   const char* scripts[] = {"type 105 1008 36\nbutton 105 1015\n", "type 105 1008 abc\nbutton 105 1016\n"};
   for (const char* s : scripts) {
@@ -130,7 +130,7 @@ TEST_F(SpecsDialogs, CancelledOrUnreadableHourKeepsTheOldValues) {
 
 // A missing or empty list file: no dialog (the scripted answer is left
 // unread), the values stay, one run-log line names the file.
-TEST_F(SpecsDialogs, MissingOrEmptyListFileShowsNoDialog) {
+TEST_F(MenuDialogs, MissingOrEmptyListFileShowsNoDialog) {
   for (bool present : {false, true}) {
     if (present) {
       list_file("CURRTIM.DSP", {});
@@ -154,7 +154,7 @@ TEST_F(SpecsDialogs, MissingOrEmptyListFileShowsNoDialog) {
   EXPECT_FALSE(kit::os::file_exists(pd.at("CURRTIM.DSP")) && kit::os::file_size(pd.at("CURRTIM.DSP")) > 0);
 }
 
-TEST_F(SpecsDialogs, FileItemsHaveTwoDigits) {
+TEST_F(MenuDialogs, FileItemsHaveTwoDigits) {
   EXPECT_EQ(file_item(7), "FI07");
   EXPECT_EQ(file_item(12), "FI12");
   EXPECT_EQ(file_item(1), "FI01");
@@ -163,7 +163,7 @@ TEST_F(SpecsDialogs, FileItemsHaveTwoDigits) {
 
 // Twelve slots in the directory cache, the first one current: choosing an
 // entry hands REOPEN the slot's item and logs which form it took.
-TEST_F(SpecsDialogs, ChosenSlotGoesToReopenWithItsItem) {
+TEST_F(MenuDialogs, ChosenSlotGoesToReopenWithItsItem) {
   ASSERT_TRUE(dircache_open());
   for (int s = 1; s <= 12; ++s) {
     RctySlot sl;
@@ -191,7 +191,7 @@ TEST_F(SpecsDialogs, ChosenSlotGoesToReopenWithItsItem) {
   }
 }
 
-TEST_F(SpecsDialogs, CurrentFileOrCancelIsANoOp) {
+TEST_F(MenuDialogs, CurrentFileOrCancelIsANoOp) {
   ASSERT_TRUE(dircache_open());
   for (int s = 1; s <= 3; ++s) {
     RctySlot sl;
@@ -218,7 +218,7 @@ TEST_F(SpecsDialogs, CurrentFileOrCancelIsANoOp) {
   EXPECT_EQ(log().find("reopen:"), std::string::npos);
 }
 
-TEST_F(SpecsDialogs, UnreadableDirectoryCacheShowsNoDialog) {
+TEST_F(MenuDialogs, UnreadableDirectoryCacheShowsNoDialog) {
   IFILSLT = 2;  // claims two slots, but the cache files are not open
   ASSERT_TRUE(kit::script::load("choose 104 1004 2\nbutton 104 1006\n"));
   GridStack stack(1000);
