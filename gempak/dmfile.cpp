@@ -322,6 +322,14 @@ void DM_RFLT(int ifile, int isword, int nword, std::span<float> rarray, int& ire
   }
 }
 
+void dm_read_words(int ifile, int isword, int nword, std::span<std::uint32_t> words, int& iret) {
+  if (bad_request(ifile, nword, words.size(), iret)) return;
+  if (nword <= 0) return;
+  read_raw(ifile, isword, nword, words.data(), iret);
+  if (iret != 0 || !slot(ifile).swap_ints) return;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(nword); ++k) words[k] = bswap(words[k]);
+}
+
 void dm_read_bytes(int ifile, int isword, int nword, std::span<unsigned char> bytes, int& iret) {
   if (bad_request(ifile, nword, bytes.size() / 4, iret)) return;
   if (nword <= 0) return;

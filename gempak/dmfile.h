@@ -157,6 +157,10 @@ void DM_RINT(int ifile, int isword, int nword, std::span<std::int32_t> iarray, i
 void DM_RFLT(int ifile, int isword, int nword, std::span<float> rarray, int& iret);
 void DM_RCH4(int ifile, int isword, int nchar, std::span<std::string> carray, int& iret);
 void DM_RSTR(int ifile, int isword, int nchar, std::string& str, int& iret);
+// nword integer words in the writer's byte order converted, with no
+// missing-value replacement: for packed words, where every bit pattern is
+// data.
+void dm_read_words(int ifile, int isword, int nword, std::span<std::uint32_t> words, int& iret);
 // nword words as bytes in file order (4 x nword bytes).
 void dm_read_bytes(int ifile, int isword, int nword, std::span<unsigned char> bytes, int& iret);
 void MV_SWP4(int n, std::span<const std::int32_t> in, std::span<std::int32_t> out);
