@@ -3,6 +3,7 @@
 
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
+#include "dialogs/properties.h"
 #include "shell/dialog_hooks.h"
 
 namespace zv {
@@ -14,6 +15,7 @@ void install_dialogs() {
   h.CHANGEFORECASTFILE = [](GridStack& stack, int& nx, int& ny) { CHANGEFORECASTFILE(stack, nx, ny); };
   h.CREATEPRODMENU = [](int base) { CREATEPRODMENU(base); };
   h.CREATECOMMANDMENU = [](int id, int& choice, std::string& name) { CREATECOMMANDMENU(id, choice, name); };
+  h.PROPERTIESCONFIG = [] { PROPERTIESCONFIG(); };
 }
 
 }  // namespace zv

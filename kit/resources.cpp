@@ -20,7 +20,7 @@
 // trackbar progress button picbutton tab picture colour group.
 // Attributes: len=N upper default cancel exit disabled group=ID range=LO:HI
 // value=TEXT entries=A|B|C fmt=F8.2 at=X,Y,W,H (quotes allowed around values);
-// fixed (list in the fixed-pitch font), spin and steps=SMALL:LARGE (spin
+// fixed (list or label in the fixed-pitch font), spin and steps=SMALL:LARGE (spin
 // fields), live (typed changes reported), vertical and track=TICK:LINE:PAGE
 // (trackbars), pages=ID|ID|... (the page dialogs of a tab).
 #include <cmath>
@@ -41,14 +41,17 @@ Resources& resources() {
 
 namespace {
 
-std::vector<std::string> tokens(const std::string& line, bool& ok) {
+// quoted[i]: token i began with a quote (a label, never an attribute).
+std::vector<std::string> tokens(const std::string& line, bool& ok, std::vector<bool>* quoted = nullptr) {
   std::vector<std::string> t;
   ok = true;
+  if (quoted) quoted->clear();
   size_t i = 0, n = line.size();
   while (i < n) {
     while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= n || line[i] == '#') break;
     std::string tok;
+    if (quoted) quoted->push_back(line[i] == '"');
     while (i < n && line[i] != ' ' && line[i] != '\t') {
       if (line[i] == '"') {
         ++i;
@@ -212,7 +215,8 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool ok = true;
-    auto t = tokens(line, ok);
+    std::vector<bool> quoted;
+    auto t = tokens(line, ok, &quoted);
     if (!ok) return fail("unclosed quote");
     if (t.empty()) continue;
     const std::string& kw = t[0];
@@ -296,9 +300,10 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
       if (!field_kind_of(kw, f.kind)) return fail("unknown field kind " + kw);
       if (t.size() < 2 || !to_i(t[1], f.id)) return fail("field id");
       size_t a = 2;
-      if (t.size() > 2 && t[2].find('=') == std::string::npos && t[2] != "upper" &&
-          t[2] != "default" && t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled" &&
-          t[2] != "fixed" && t[2] != "spin" && t[2] != "live" && t[2] != "vertical") {
+      if (t.size() > 2 &&
+          (quoted[2] || (t[2].find('=') == std::string::npos && t[2] != "upper" && t[2] != "default" &&
+                         t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled" && t[2] != "fixed" &&
+                         t[2] != "spin" && t[2] != "live" && t[2] != "vertical"))) {
         f.label = t[2];
         a = 3;
       }

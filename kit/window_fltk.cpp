@@ -1238,6 +1238,7 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
         auto* b = new Fl_Box(fx, fy, fw, fh, lab);
         b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         b->labelsize(12);
+        if (f.fixed) b->labelfont(FL_COURIER);  // texts laid out in columns
         w = b;
         break;
       }

@@ -32,7 +32,7 @@ void DialogHooks::reset() {
   MENUSPECSFORECASTENTRY = [](int& st) { uninstalled("MENUSPECSFORECASTENTRY"), st = -999; };
   MENUSPECSVERTICALENTRY = [](int& st) { uninstalled("MENUSPECSVERTICALENTRY"), st = -999; };
   CHANGEFORECASTFILE = [](GridStack&, int&, int&) { uninstalled("CHANGEFORECASTFILE"); };
-  PROPERTIESCONFIG = [] { na("PROPERTIESCONFIG", "The properties dialog"); };
+  PROPERTIESCONFIG = [] { uninstalled("PROPERTIESCONFIG"); };
   INGESTGRIB = [](int) { na("INGESTGRIB", "GRIB data conversion"); };
   INGESTOBS = [] { na("INGESTOBS", "Observation data conversion"); };
   CREATEDLMENU1 = [](int) { na("CREATEDLMENU1", "Data download"); };

@@ -29,16 +29,28 @@ void read_n3(std::string_view line, int rgb[3]);
 float read_r1(std::string_view line);
 
 // ---- write forms (90-character lines) ---------------------------------------
-std::string wr_text_l(std::string_view s);  // leading blanks removed
+std::string wr_text_l(std::string_view s);  // leading blanks removed; never cut
 std::string wr_text(std::string_view s);    // as stored
 // A free-text value written so that it reads back whole: quoted (with inner
-// quotes doubled) when it holds a blank, comma, slash or quote.
+// quotes doubled) when it holds a blank, comma, slash or quote, and an empty
+// value as "" (a blank line would make the reader take the next line's item).
 std::string wr_text_q(std::string_view s, bool ltrim_first);
 std::string wr_int(int v, int w);           // I1, I5, I6
 std::string wr_3i4(const int rgb[3]);
 std::string wr_f104(float v);
 
 // ---- load and save ----------------------------------------------------------
+// Who reads or writes the lines: the main loop's load and PROPERTIESSAVE, or
+// the properties dialog, which reads line 10 as a free-text item and writes
+// line 98 from its check box state and line 99 left-justified.
+enum class SettingsForm { Shell, Dialog };
+// Reads the open settings file, line n found with POSFIL, into CFGSET and its
+// neighbours (line 98 into line98); stops at the first line that cannot be
+// read, so the items after it keep their values.  Returns the number of
+// lines read (NCFGLINES: all of them).
+int read_settings_lines(TextFile& f, SettingsForm form, int& line98);
+// A settings file is text with at least one visible character.
+bool settings_file_is_text(const std::string& path);
 // Status 0; 1 when ZORVCFG.DAT cannot be opened; 2 when ZORVCONTFILLDEF.DAT
 // cannot be opened.
 int PROPERTIESLOAD();
@@ -48,8 +60,15 @@ void PROPERTIESLOAD(int& status);
 int PROPERTIESSAVE();
 void PROPERTIESSAVE(int& status);
 
-// The 104 lines as PROPERTIESSAVE writes them (line n at index n-1).
-void settings_lines(std::string out[NCFGLINES]);
+// The 104 lines as PROPERTIESSAVE (or, in the dialog form, the properties
+// dialog with its line-98 state) writes them (line n at index n-1).
+void settings_lines(std::string out[NCFGLINES], SettingsForm form = SettingsForm::Shell, int line98 = 0);
+// Writes the lines over USER/ZORVCFG.DAT through a temporary file renamed
+// over the old one, so a failed write leaves the old file whole.  Status 0;
+// 1 when the file does not exist or the temporary file cannot be made; 3
+// when a line cannot be written.  Failures show a message box titled
+// "Error" naming the file and go to the run log.
+int write_settings_file(const std::string lines[NCFGLINES]);
 
 // Default fill colours into CFGFIL; false when the file cannot be opened.
 bool read_fill_colours();

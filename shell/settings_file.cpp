@@ -85,13 +85,16 @@ float read_r1(std::string_view line) {
   return static_cast<float>(v);
 }
 
-std::string wr_text_l(std::string_view s) { return pad(ltrim(rtrim(s)), CFGLINELEN); }
+std::string wr_text_l(std::string_view s) {
+  std::string_view v = ltrim(rtrim(s));
+  return pad(v, std::max(CFGLINELEN, v.size()));
+}
 std::string wr_text(std::string_view s) { return pad(rtrim(s), CFGLINELEN); }
 
 std::string wr_text_q(std::string_view s, bool ltrim_first) {
   std::string_view v = rtrim(s);
   if (ltrim_first) v = ltrim(v);
-  bool need = false;
+  bool need = ltrim(v).empty();
   for (char c : v)
     if (c == ' ' || c == ',' || c == '/' || c == '\'' || c == '"') need = true;
   // A value that starts with blanks (Text form) keeps them only when quoted;

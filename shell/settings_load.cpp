@@ -32,8 +32,9 @@ int rd_t(TextFile& f, Chars<N>& field) {
 }
 
 // Read line n of the file in its read form.  IO_OK or IO_EOF / IO_ERROR.
-int read_setting(TextFile& f, int n, int& line98) {
+int read_setting(TextFile& f, int n, SettingsForm form, int& line98) {
   CfgSetBlock& c = CFGSET;
+  if (n == 10 && form == SettingsForm::Dialog) return rd_t(f, PRTCFG.PRTTYP);
   switch (n) {
     case 1: return rd_t(f, c.WAFSDIR);
     case 2: return rd_t(f, c.GRIBDIR);
@@ -134,10 +135,12 @@ void derive_settings(int line98) {
   CSTGRD.LCSTGRD = line98 == 1;
 }
 
+}  // namespace
+
 // A settings file is text: a file with no visible character, or with bytes
 // that no text holds (NUL and the other control characters except tab, CR,
 // LF and a DOS end-of-file mark), is no settings file at all.
-bool settings_text_ok(const std::string& path) {
+bool settings_file_is_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bool visible = false;
@@ -153,7 +156,14 @@ bool settings_text_ok(const std::string& path) {
   return visible;
 }
 
-}  // namespace
+int read_settings_lines(TextFile& f, SettingsForm form, int& line98) {
+  int n = 1;
+  for (; n <= NCFGLINES; ++n) {
+    if (POSFIL(kCfgName, f, n) != 0) break;
+    if (read_setting(f, n, form, line98) != IO_OK) break;
+  }
+  return n - 1;
+}
 
 void PROPERTIESLOAD(int& status) { status = PROPERTIESLOAD(); }
 
@@ -171,17 +181,14 @@ int PROPERTIESLOAD() {
   }
   // An empty or damaged file is reported like a missing one: its bytes would
   // otherwise become settings (folders, the panel layout, window sizes).
-  if (!settings_text_ok(cfg)) {
+  if (!settings_file_is_text(cfg)) {
     f.close();
     ui_message("ZORVCFG.DAT file is empty or is not a settings file", "Error", 3);
     logline("ZORVCFG.DAT file is empty or is not a settings file");
     return 1;
   }
   int line98 = 0;
-  for (int n = 1; n <= NCFGLINES; ++n) {
-    if (POSFIL(kCfgName, f, n) != 0) break;
-    if (read_setting(f, n, line98) != IO_OK) break;
-  }
+  read_settings_lines(f, SettingsForm::Shell, line98);
   f.close();
   if (!read_fill_colours()) {
     ui_message("Unable to open ZORVCONTFILLDEF.DAT file", "Error", 3);
@@ -194,7 +201,8 @@ int PROPERTIESLOAD() {
   return status;
 }
 
-void settings_lines(std::string out[NCFGLINES]) {
+void settings_lines(std::string out[NCFGLINES], SettingsForm form, int line98) {
+  const bool dialog = form == SettingsForm::Dialog;
   const CfgSetBlock& c = CFGSET;
   for (int n = 1; n <= NCFGLINES; ++n) {
     std::string& s = out[n - 1];
@@ -217,8 +225,8 @@ void settings_lines(std::string out[NCFGLINES]) {
       case 16: s = wr_text_q(PANELS.CWINDSPBANNER.view(), false); continue;
       case 17: s = wr_int(CFGFIL.IFILPAT, 5); continue;
       case 18: s = wr_int(IOBSGRD, 5); continue;
-      case 98: s = wr_int(0, 5); continue;
-      case 99: s = wr_text_q(CSTGRD.CSTGRDFIL.view(), false); continue;
+      case 98: s = wr_int(dialog ? line98 : 0, 5); continue;
+      case 99: s = wr_text_q(CSTGRD.CSTGRDFIL.view(), dialog); continue;
       default: break;
     }
     if (n >= 19 && n <= 22) {
@@ -265,37 +273,38 @@ void settings_lines(std::string out[NCFGLINES]) {
 
 void PROPERTIESSAVE(int& status) { status = PROPERTIESSAVE(); }
 
-int PROPERTIESSAVE() {
-  if (g_trace) logline("PROPERTIESSAVE Start");
-  int status = 0;
-  std::string path = resolve("USER\\ZORVCFG.DAT");
-  std::string tmp = path + ".tmp";
+int write_settings_file(const std::string lines[NCFGLINES]) {
+  const std::string path = resolve("USER\\ZORVCFG.DAT");
+  const std::string tmp = path + ".tmp";
   std::FILE* fp = file_exists(path) ? std::fopen(tmp.c_str(), "wb") : nullptr;
   if (!fp) {
     ui_message("Unable to open ZORVCFG.DAT file", "Error", 3);
     logline("Unable to open ZORVCFG.DAT file");
-    status = 1;
-  } else {
-    std::string lines[NCFGLINES];
-    settings_lines(lines);
-    bool ok = true;
-    for (const std::string& l : lines) {
-      if (std::fwrite(l.data(), 1, l.size(), fp) != l.size() || std::fputs("\r\n", fp) == EOF) {
-        ok = false;
-        break;
-      }
-    }
-    if (std::fflush(fp) != 0) ok = false;
-    if (std::fclose(fp) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-      std::filesystem::remove(tmp, ec);
-      ui_message("Unable to write to ZORVCFG.DAT file", "Error", 3);
-      logline("Unable to write to ZORVCFG.DAT file");
-      status = 3;
-    }
+    return 1;
   }
+  bool ok = true;
+  for (int n = 0; n < NCFGLINES && ok; ++n) {
+    const std::string& l = lines[n];
+    if (std::fwrite(l.data(), 1, l.size(), fp) != l.size() || std::fputs("\r\n", fp) == EOF) ok = false;
+  }
+  if (std::fflush(fp) != 0) ok = false;
+  if (std::fclose(fp) != 0) ok = false;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(tmp, path, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(tmp, ec);
+    ui_message("Unable to write to ZORVCFG.DAT file", "Error", 3);
+    logline("Unable to write to ZORVCFG.DAT file");
+    return 3;
+  }
+  return 0;
+}
+
+int PROPERTIESSAVE() {
+  if (g_trace) logline("PROPERTIESSAVE Start");
+  std::string lines[NCFGLINES];
+  settings_lines(lines);
+  const int status = write_settings_file(lines);
   if (g_trace) logline("PROPERTIESSAVE End");
   return status;
 }
