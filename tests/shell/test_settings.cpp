@@ -150,6 +150,8 @@ TEST(WriteForms, WidthsAndOverflow) {
   EXPECT_EQ(wr_text_l("  ABC").substr(0, 4), "ABC ");
   EXPECT_EQ(wr_text_q("D:\\MY DATA\\", true).substr(0, 13), "\"D:\\MY DATA\\\"");
   EXPECT_EQ(wr_text_q("MODEL\\", true).substr(0, 7), "MODEL\\ ");
+  EXPECT_EQ(wr_text_q("", true).substr(0, 3), "\"\" ");  // an empty value reads back empty
+  EXPECT_EQ(wr_text_l(std::string(100, 'B')), std::string(100, 'B'));  // never cut
 }
 
 TEST(Settings, LoadEdgeCases) {
