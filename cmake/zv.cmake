@@ -47,14 +47,7 @@ function(zv_test folder)
   # the single-test runs beside it.
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/shuffled_${folder})
   file(MAKE_DIRECTORY ${wd})
-  # The ensemble-file and user-grid program tests still pick up map-window
-  # state that some earlier tests leave: they run in their own processes
-  # (above) until they reset it themselves.
-  set(order_filter "")
-  if(folder STREQUAL "shell")
-    set(order_filter "--gtest_filter=-EnsembleFiles.*:UserGridFields.*")
-  endif()
-  add_test(NAME test_${folder}.shuffled COMMAND test_${folder} --gtest_shuffle ${order_filter} WORKING_DIRECTORY ${wd})
+  add_test(NAME test_${folder}.shuffled COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
   # One process runs the whole program serially: it gets more time than a
   # single test and starts first, beside the single tests.
   set_tests_properties(test_${folder}.shuffled PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 100000)

@@ -11,12 +11,14 @@
 #include "common/datafile.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
+#include "common/hooks_data.h"
 #include "common/hooks_exec.h"
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
 #include "executor/flgset.h"
+#include "plot/map/mapwin.h"
 #include "shell2_fixture.h"
 #include "tools/qdxwriter.h"
 
@@ -45,6 +47,10 @@ class EnsembleFiles : public shell2test::InterpFixture {
     InterpFixture::SetUp();
     dir.copy_default_tree();
     zvtest::QdxFixture::reset_state();
+    // Neither the map window nor the data hooks of an earlier run: their
+    // map window would crop (thin) the members' grids.
+    reset_map_window();
+    g_data_hooks.reset();
     runlog_open(dir.at("ZORVANTIX.LOG"));
     LFILOPN = true;
     g_exec_hooks.reset();
@@ -70,6 +76,7 @@ class EnsembleFiles : public shell2test::InterpFixture {
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_data_hooks.reset();
     ENSSTA = EnsStaBlock{};
     zvtest::QdxFixture::reset_state();
     runlog_close();
