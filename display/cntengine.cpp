@@ -194,16 +194,14 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
   if (g_trace) logline("CTOURLINEGRAD end");
 }
 
-void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const float*, float am,
-               float ax, int nclev, float) {
-  if (g_trace) logline("CTOURFILL start ");
-  const CarriedConfigCheck carried(CFGFIL.ICNTMODE == 3 ? 3 : 4);
-  const int nfil_entry = CFGFIL.NFILCOL;
+std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int nclev, float am,
+                            float ax, bool pattern, std::vector<float>& levels_out) {
+  const CarriedConfigCheck carried(pattern ? 3 : 4);
   std::fill(std::begin(g_fillval), std::end(g_fillval), 9.9E31f);
   std::vector<int> colours;
   std::vector<float> levels(lvlval, lvlval + std::max(nclev, 0));
   int nlev = 0;
-  if (CFGFIL.ICNTMODE == 3) {
+  if (pattern) {
     // Pattern fill: the levels of the interval rules; pattern (P, Q) runs
     // 1..5 by 1..4, drawn as the frame colour lightened by pattern number.
     if (!cfg_is_null()) {
@@ -263,21 +261,40 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
       nlev = 0;  // unknown KIND: no levels
     }
   }
-  // Common fill end.
-  g_keylabels.clear();
   nlev = std::min(nlev, static_cast<int>(levels.size()));
-  for (int i = 0; i < nlev; ++i) {
-    const float v = levels[static_cast<std::size_t>(i)];
-    g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
-  }
+  levels.resize(static_cast<std::size_t>(nlev));
+  if (colours.size() > levels.size()) colours.resize(levels.size());
   kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(levels.data(), nlev),
                          colours);
+  levels_out = std::move(levels);
+  return colours;
+}
+
+void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const float*, float am,
+               float ax, int nclev, float) {
+  if (g_trace) logline("CTOURFILL start ");
+  const int nfil_entry = CFGFIL.NFILCOL;
+  std::vector<float> levels;
+  const std::vector<int> colours =
+      fill_bands(work, nx, ny, lvlval, nclev, am, ax, CFGFIL.ICNTMODE == 3, levels);
+  // Common fill end.
+  g_keylabels.clear();
+  for (const float v : levels)
+    g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
   contour_device().redrawbg();
   CLRBAR();
   key('U', g_keylabels, colours);
   CFGFIL.NFILCOL = nfil_entry;
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURFILL end");
+}
+
+void fill_gradient(float* work, int nx, int ny, float am, float ax, int& lo, int& hi) {
+  const CarriedConfigCheck carried(5);
+  float vlo, vhi;
+  gradient_setup(am, ax, CFGFIL.IFGRMIN, CFGFIL.IFGRMAX, vlo, vhi, lo, hi);
+  CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
+  kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
 }
 
 void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const float*, float am,

@@ -24,6 +24,16 @@ void CTOURFILL(float* work, int nx, int ny, const int* lvlcod, float* lvlval, co
 void CTOURFILLGRAD(float* work, int nx, int ny, const int* lvlcod, const float* lvlval,
                    const float* lvllab, float am, float ax, int nclev, float cintrq);
 
+// The bands of a colour fill (pattern fill when `pattern`) without the key:
+// the configuration file, the colours spread over the levels lvlval (nclev)
+// and the bands drawn; gives the packed colours and the levels of the bands.
+// Leaves NFILCOL as the file gave it (callers restore it).
+std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int nclev, float am,
+                            float ax, bool pattern, std::vector<float>& levels_out);
+// The shading of a gradient fill from am to ax without the key; lo and hi
+// receive the packed end colours.
+void fill_gradient(float* work, int nx, int ny, float am, float ax, int& lo, int& hi);
+
 // Spreads ncol configured colours (ir, ig, ib) over nclev levels into the
 // output tables r, g, b (500 entries each; the first 100 cleared first).
 void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const int* ib, int* r,

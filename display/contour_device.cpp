@@ -39,6 +39,7 @@ ContourDevice make_default() {
   d.window_height = [] { return 600; };
   d.redrawbg = [] {};
   d.current_packed_colour = [] { return 0; };
+  d.set_packed_colour = [](int) {};
   d.message_box = [](std::string_view text, std::string_view title) {
     logline(std::string("MESSAGE BOX ") + std::string(title) + ": " + std::string(text));
   };

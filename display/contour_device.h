@@ -51,6 +51,8 @@ struct ContourDevice {
   std::function<void()> redrawbg;
   // Packed colour (r + 256 g + 65536 b) of the current colour slot.
   std::function<int()> current_packed_colour;
+  // Selects a packed colour (r + 256 g + 65536 b) for the following lines.
+  std::function<void(int packed)> set_packed_colour;
   // Message box (text, title).
   std::function<void(std::string_view text, std::string_view title)> message_box;
 };

@@ -143,6 +143,7 @@ void install_contour_services() {
   d.window_height = [] { return SCRPRM.H > 0 ? SCRPRM.H : kit::area_height(); };
   d.redrawbg = [] { REDRAWBG(); };
   d.current_packed_colour = [] { return plot::current_colour(); };
+  d.set_packed_colour = [](int packed) { plot::surface().colour_rgb(packed); };
   d.message_box = [](std::string_view text, std::string_view title) {
     kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   };

@@ -21,6 +21,7 @@
 #include "display/stationid.h"
 #include "display/status.h"
 #include "display/textline.h"
+#include "display/vector.h"
 #include "plot/map/mapcache.h"
 
 namespace zv {
@@ -35,6 +36,12 @@ void display_install_hooks() {
     if (g.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return;
     int x = nx, y = ny;
     DOQCON(g.data(), x, y, mask, option, extremum, kind);
+  };
+  e.vector = [](std::span<float> u, std::span<float> v, std::span<float>,
+                std::span<const std::int32_t> mask, int nx, int ny, char kind) {
+    const std::size_t n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+    if (u.size() < n || v.size() < n) return 0;
+    return VECTOR(u.data(), v.data(), mask, nx, ny, kind);
   };
   e.wrtlbl = [](int flag, std::span<const Item> items, std::span<const char> delims) {
     WRTLBL(flag, items, delims, 13);
