@@ -33,6 +33,7 @@
 #include "shell/startup.h"
 #include "shell/winsvc.h"
 #include "support/fresh.h"
+#include "support/automatic.h"
 #include "support/progdir.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
@@ -45,14 +46,6 @@ namespace {
 
 using zvtest::fresh_kit;
 using zvtest::sample_folder;
-
-// Automatic mode: the sample run and one macro; the exit status.
-int run_macro(const zvtest::ProgDir& pd, const std::string& name, const std::string& text) {
-  pd.write_text("MACROS/" + name + ".CMD", text);
-  const std::string arg = name + ".";
-  const char* argv[] = {"zorvantix", "26121200.SYN", arg.c_str()};
-  return MAIN__(3, argv);
-}
 
 bool has(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
 
@@ -158,7 +151,7 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   pd.write_text("USER/CFCWARM.DAT", "! fill\n3\n3\n3\n-10\n0\n10\n! colours\n255 0 0\n0 255 0\n0 0 255\n*\n");
   fresh_kit();
   kit::record_drawing(true);
-  ASSERT_EQ(run_macro(pd, "FIRST",
+  ASSERT_EQ(zvtest::run_sample_macro(pd, "FIRST",
                       "EMAC\n"
                       "HGHT 500 CLR2 LNW3\n"
                       "SAVS CLRTWO\n"

@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "shell/startup.h"
 #include "support/fresh.h"
+#include "support/automatic.h"
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "support/session.h"
@@ -19,13 +20,6 @@
 using namespace zv;
 
 namespace {
-
-int run_macro(const zvtest::ProgDir& pd, const std::string& name, const std::string& text) {
-  pd.write_text("MACROS/" + name + ".CMD", text);
-  const std::string arg = name + ".";
-  const char* argv[] = {"zorvantix", "26121200.SYN", arg.c_str()};
-  return MAIN__(3, argv);
-}
 
 // Distance from (x, y) to the nearest segment of the level's lines.
 double distance_to_level(const LineLabelRecord& r, double level, double x, double y) {
@@ -54,7 +48,7 @@ TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
   zvtest::ProgDir pd;
   zvtest::sample_folder(pd);
   zvtest::fresh_kit();
-  ASSERT_EQ(run_macro(pd, "LABELS", "HGHT 500 CTLN\nSAVS LBLLINES\n"), 0);
+  ASSERT_EQ(zvtest::run_sample_macro(pd, "LABELS", "HGHT 500 CTLN\nSAVS LBLLINES\n"), 0);
   const LineLabelRecord& r = last_line_labels();
   ASSERT_GT(r.nx, 1);
   ASSERT_GE(r.labels.size(), 4u);
@@ -82,7 +76,7 @@ TEST(LineLabels, NclbTurnsThemOff) {
   zvtest::ProgDir pd;
   zvtest::sample_folder(pd);
   zvtest::fresh_kit();
-  ASSERT_EQ(run_macro(pd, "NOLABELS", "HGHT 500 CTLN NCLB\n"), 0);
+  ASSERT_EQ(zvtest::run_sample_macro(pd, "NOLABELS", "HGHT 500 CTLN NCLB\n"), 0);
   const LineLabelRecord& r = last_line_labels();
   EXPECT_GT(r.nx, 1);
   EXPECT_FALSE(r.levels.empty());
