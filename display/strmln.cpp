@@ -360,8 +360,8 @@ void Tracer::run() {
     smin = std::min(smin, sp);
     smax = std::max(smax, sp);
   }
+  PLTAREA = {0.0f, 0.0f, 1.0f, 1.0f};
   if (ICTRMODE == 4 || ICTRMODE == 5) {
-    PLTAREA = {0.0f, 0.0f, 1.0f, 1.0f};
     std::vector<float> background = speed_;
     classes_ = speed_background(background.data(), nx_, ny_, smin, smax, DSPSET.CINTRQ);
   }

@@ -45,8 +45,13 @@ void trace(const char* t) {
   if (g_trace) logline(t);
 }
 
+// Display kind of the call in progress ('M', 'X' or 'T').
+char g_kind = 'M';
+
+// A time section lies at one point: its latitude decides.  Every other
+// display reads the mark the executor put into bit 0 of v.
 bool southern(float v) {
-  if (SECTDEF.ITIMST > 1) return SECTDEF.TLAT < 0.0f;
+  if (g_kind == 'T' && SECTDEF.ITIMST > 1) return SECTDEF.TLAT < 0.0f;
   return (std::bit_cast<std::uint32_t>(v) & 1u) != 0;
 }
 
@@ -296,6 +301,7 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
 
 int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int ny, char kind) {
   trace("vector start ");
+  g_kind = kind;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   // 1: the window.
   int i1 = 1, j1 = 1, nxw = nx, nyw = ny;
@@ -362,6 +368,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
     if (D.IVSTYL != 2) D.CINTRQ = cintrq;
   }
   trace("arrow end");
+  g_kind = 'M';
   trace("vector end");
   return 0;
 }

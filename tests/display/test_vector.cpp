@@ -270,6 +270,28 @@ TEST_F(VectorFixture, SouthernMarkMirrorsBarbs) {
   }
 }
 
+// A time section takes its point's latitude; a plan view keeps the marks
+// of v even while a time section is set up.
+TEST_F(VectorFixture, TimeSectionHemisphereFromItsPoint) {
+  struct Case {
+    char kind;
+    float tlat;
+    bool mark, south;
+  } cases[] = {{'T', -30, false, true}, {'T', 30, true, false}, {'M', -30, false, false}, {'M', 30, true, true}};
+  for (const Case& c : cases) {
+    lines.clear();
+    SECTDEF.ITIMST = 2;
+    SECTDEF.TLAT = c.tlat;
+    window(1, 1);
+    DSPSET.IVSTYL = 1;
+    std::vector<float> u = {0}, v = {c.mark ? south(-20.0f) : -20.0f};
+    VECTOR(u.data(), v.data(), {}, 1, 1, c.kind);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front()[2].x < 0, c.south) << c.kind << " " << c.tlat;
+  }
+  SECTDEF = SectDefBlock{};
+}
+
 // A window inside the grid: only its points, as offsets from its corner.
 TEST_F(VectorFixture, WindowInsideTheGrid) {
   const int nx = 6, ny = 5;
