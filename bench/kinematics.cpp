@@ -10,8 +10,8 @@
 
 #include "common/gridnav.h"
 #include "common/gridstack.h"
-#include "executor/kernels/kinematics.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/kinematics.h"
+#include "kernels/stackwrap.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "common/cmdstate.h"
 #include "common/missing.h"
 #include "common/runlog.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 
 namespace zv {
 

@@ -26,7 +26,7 @@
 #include "common/sectdef.h"
 #include "data/levels.h"
 #include "data/lists.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 #include "executor/pages.h"
 #include "executor/recognisers.h"
 #include "executor/thinning.h"

@@ -9,8 +9,8 @@
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
 #include "data/stogrid.h"
-#include "executor/kernels/gridops.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/gridops.h"
+#include "kernels/stackwrap.h"
 #include "common/textutil.h"
 
 namespace zv {

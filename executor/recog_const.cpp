@@ -16,8 +16,8 @@
 #include "common/st_util.h"
 #include "data/mpfltn.h"
 #include "executor/execstate.h"
-#include "executor/kernels/gridops.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/gridops.h"
+#include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "plot/projections/geodesy.h"
 

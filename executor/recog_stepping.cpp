@@ -17,8 +17,8 @@
 #include "data/levels.h"
 #include "data/lists.h"
 #include "executor/execstate.h"
-#include "executor/kernels/gridops.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/gridops.h"
+#include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 
 namespace zv {

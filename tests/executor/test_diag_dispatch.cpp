@@ -22,7 +22,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "executor/execstate.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "group.h"
 #include "support/progdir.h"

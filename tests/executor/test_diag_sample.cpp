@@ -20,9 +20,9 @@
 #include "data/mpfltn.h"
 #include "executor/doit.h"
 #include "executor/flgset.h"
-#include "executor/kernels/kinematics.h"
-#include "executor/kernels/stackwrap.h"
-#include "executor/kernels/windfields.h"
+#include "kernels/kinematics.h"
+#include "kernels/stackwrap.h"
+#include "kernels/windfields.h"
 #include "plot/projections/wind_rot.h"
 #include "sample_run.h"
 

@@ -16,7 +16,7 @@
 #include "executor/doit.h"
 #include "group.h"
 #include "executor/flgset.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 
 using namespace zv;
 

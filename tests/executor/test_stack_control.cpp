@@ -16,7 +16,7 @@
 #include "executor/doit.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 #include "group.h"
 
 using namespace zv;

@@ -9,7 +9,7 @@
 #include "common/hooks_exec.h"
 #include "data/stogrid.h"
 #include "executor/gcmds.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 
 using namespace zv;
 

@@ -15,9 +15,9 @@
 #include "data/getlvl.h"
 #include "data/grdopn.h"
 #include "data/mpfltn.h"
-#include "executor/kernels/kinematics.h"
-#include "executor/kernels/stackwrap.h"
-#include "executor/kernels/windfields.h"
+#include "kernels/kinematics.h"
+#include "kernels/stackwrap.h"
+#include "kernels/windfields.h"
 #include "sample_run.h"
 #include "tools/qdxsample.h"
 

@@ -1,5 +1,5 @@
 // Finite differences and kinematic fields.
-#include "executor/kernels/kinematics.h"
+#include "kernels/kinematics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "common/gridnav.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
-#include "executor/kernels/gridops.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/gridops.h"
+#include "kernels/stackwrap.h"
 
 namespace zv {
 namespace {

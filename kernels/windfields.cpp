@@ -1,5 +1,5 @@
 // Wind, geostrophic wind and stream-function grids.
-#include "executor/kernels/windfields.h"
+#include "kernels/windfields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "common/datafile.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
-#include "executor/kernels/fetch.h"
-#include "executor/kernels/kinematics.h"
-#include "executor/kernels/stackwrap.h"
+#include "kernels/fetch.h"
+#include "kernels/kinematics.h"
+#include "kernels/stackwrap.h"
 #include "thermo/qdxfunctions.h"
 
 namespace zv {

@@ -11,10 +11,10 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_exec.h"
-#include "executor/kernels/deform.h"
-#include "executor/kernels/kinematics.h"
-#include "executor/kernels/stackwrap.h"
-#include "executor/kernels/windfields.h"
+#include "kernels/deform.h"
+#include "kernels/kinematics.h"
+#include "kernels/stackwrap.h"
+#include "kernels/windfields.h"
 
 using namespace zv;
 

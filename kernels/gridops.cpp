@@ -1,5 +1,5 @@
 // Element-wise grid kernels.
-#include "executor/kernels/gridops.h"
+#include "kernels/gridops.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 // Scalar and vector stack wrappers.
-#include "executor/kernels/stackwrap.h"
+#include "kernels/stackwrap.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/runlog.h"
-#include "executor/kernels/gridops.h"
+#include "kernels/gridops.h"
 
 namespace zv {
 namespace {

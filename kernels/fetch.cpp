@@ -1,5 +1,5 @@
 // Field fetch of the grid operators.
-#include "executor/kernels/fetch.h"
+#include "kernels/fetch.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "executor/kernels/gridops.h"
+#include "kernels/gridops.h"
 
 using namespace zv;
 

@@ -1,5 +1,5 @@
 // Deformation and other grid-to-grid operators.
-#include "executor/kernels/deform.h"
+#include "kernels/deform.h"
 
 #include <cmath>
 #include <cstddef>
