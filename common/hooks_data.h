@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,10 @@ struct DeriveRequest {
   int kind = 0;          // ITHKND / mode / surface kind as the routine takes it
   int kind2 = 0;         // field kind of MAKEPV
 };
+
+// One derivation routine of the field fetch: status 0 with the field in
+// req.plane, non-zero when it cannot deliver it.
+using DeriveRoutine = std::function<int(DeriveRequest& req)>;
 
 struct DataHooks {
   // Text line of the graphics window (WTQDXLN).
@@ -56,8 +62,12 @@ struct DataHooks {
   // GEMPAK files, which store none: name (8 characters), result grid, its
   // columns and rows, points of the full grid; answers the status.
   std::function<int(std::string_view name, float* grid, int nx, int ny, int npts)> geometry_grid;
-  // Derived fields (thermodynamics, diagnostics); status 0 on success.
-  std::function<int(DeriveRequest& req)> derive;
+  // Derived fields (thermodynamics, diagnostics); status 0 on success.  The
+  // default looks the request's routine up in derive_routines, so each layer
+  // installs its own routines by name in any order; a routine nobody has
+  // installed is logged and answers 301 ("not available").
+  DeriveRoutine derive;
+  std::map<std::string, DeriveRoutine, std::less<>> derive_routines;
   // One line appended to the label field list ZORVLBL1.TMP.
   std::function<void(std::string_view line)> lblline;
   // Interpolation between two grids (the regridding library): iv 0 one
@@ -73,6 +83,20 @@ struct DataHooks {
 };
 
 inline DataHooks g_data_hooks;
+
+// The derivation service of the field fetch: the routine installed under the
+// request's name, else "not available" (301).
+inline int derive_by_routine(DeriveRequest& r) {
+  const auto it = g_data_hooks.derive_routines.find(r.routine);
+  if (it != g_data_hooks.derive_routines.end() && it->second) return it->second(r);
+  logline(r.routine + ": " + r.name + " not available");
+  return 301;
+}
+
+// Installs (or replaces) the derivation routine of one name.
+inline void install_derive(std::string routine, DeriveRoutine f) {
+  g_data_hooks.derive_routines[std::move(routine)] = std::move(f);
+}
 
 // The local pole formula used by the default gdswiz05_pole hook: true latitude
 // 60 degrees, Earth radius 6371.2 km; element 10 = 128 is the south pole.
@@ -127,10 +151,8 @@ inline void DataHooks::reset() {
     no = 0;
     return 1;
   };
-  derive = [](DeriveRequest& r) {
-    logline(r.routine + ": " + r.name + " not available");
-    return 301;
-  };
+  derive = derive_by_routine;
+  derive_routines.clear();
   lblline = [](std::string_view line) { logline("LABEL: " + std::string(line)); };
 }
 

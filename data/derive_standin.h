@@ -1,8 +1,8 @@
 #pragma once
-// The derivation service of the field fetch while the thermodynamic and
-// diagnostic layers do not provide one: what the data layer can answer by
-// itself.  "MIXR" takes the stored field when the file has it (the moisture
-// family is looked up before anything is derived); every other request is
+// What the data layer can answer by itself for the fetch's derivations,
+// installed under "MIXR" in the derivation table until the grid moisture
+// routine replaces it: the stored field when the file has it (the moisture
+// family is looked up before anything is derived); any other request is
 // logged as not available.
 #include "common/hooks_data.h"
 

@@ -12,6 +12,7 @@
 #include "common/runlog.h"
 #include "common/hooks_product.h"
 #include "data/derive_standin.h"
+#include "diagnostics/install.h"
 #include "display/doqcon_install.h"
 #include "shell/interp_services.h"
 #include "kit/kit.h"
@@ -29,6 +30,7 @@
 #include "shell/startup.h"
 #include "shell/dialog_hooks.h"
 #include "shell/pages.h"
+#include "shell/progress.h"
 #include "common/panels.h"
 
 namespace zv {
@@ -91,7 +93,12 @@ void install_lower_hooks() {
     MKLTLNGMPK(name, grid, nx, ny, npts, st);
     return st;
   };
-  d.derive = derive_standin;
+  // The field fetch's derivations, one table by routine name: each layer
+  // installs its own routines; a name not installed answers "not available".
+  d.derive = derive_by_routine;
+  install_derive("MIXR", derive_standin);
+  diagnostics_install_hooks();
+  install_progress_service();
   d.regrid = regrid_request;
 
   ExecHooks& e = g_exec_hooks;

@@ -1,0 +1,68 @@
+// Progress of long grid computations: a modeless dialog in the window (the
+// pending events are served at each step so the window repaints), the text
+// line otherwise.  Nothing here waits for a person.
+#include "shell/progress.h"
+
+#include <string>
+
+#include "common/datafile.h"
+#include "common/progress.h"
+#include "common/runlog.h"
+#include "display/textline.h"
+#include "kit/kit.h"
+#include "shell/ui.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int DLG_PROGRESS = 118, FLD_TEXT = 1090, FLD_BAR = 1091;
+constexpr int TEXT_ROW = 5;
+
+bool g_dialog_up = false;
+
+bool window_shown() {
+  return !LAUTOMODE && kit::started() && kit::backend_kind() == kit::BackendKind::Window;
+}
+
+}  // namespace
+
+void install_progress_service() {
+  ProgressHooks& p = g_progress_hooks;
+  p.begin = [](std::string_view what) {
+    const std::string text = progress_text(what);
+    logline(text);
+    WTQDXLN(TEXT_ROW, text);
+    g_dialog_up = false;
+    if (!window_shown()) return;
+    const int keep = kit::current_dialog();
+    if (kit::dialog_load(DLG_PROGRESS)) {
+      kit::put_string(FLD_TEXT, text);
+      kit::set_range(FLD_BAR, 1, 100);
+      kit::put_progress(FLD_BAR, 1);
+      kit::dialog_show(kit::ShowMode::Modeless);
+      g_dialog_up = true;
+    } else {
+      logline("PROGRESS DIALOG NOT AVAILABLE: " + kit::error_text(kit::last_error()));
+    }
+    if (keep >= 0 && keep != DLG_PROGRESS) kit::dialog_select(keep);
+    ui_poll_events();
+  };
+  p.advance = [](int percent) {
+    if (!g_dialog_up) return;
+    const int keep = kit::current_dialog();
+    if (kit::dialog_select(DLG_PROGRESS)) kit::put_progress(FLD_BAR, percent < 1 ? 1 : percent);
+    if (keep >= 0 && keep != DLG_PROGRESS) kit::dialog_select(keep);
+    ui_poll_events();
+  };
+  p.end = [] {
+    if (!g_dialog_up) return;
+    g_dialog_up = false;
+    const int keep = kit::current_dialog();
+    kit::dialog_unload(DLG_PROGRESS);
+    if (keep >= 0 && keep != DLG_PROGRESS && kit::dialog_loaded(keep)) kit::dialog_select(keep);
+    ui_poll_events();
+  };
+}
+
+}  // namespace zv
