@@ -359,6 +359,9 @@ void fill(State& s) {
   // page 137
   put_number_group(WINDOW_SIZE);
   kit::dialog_select(137);
+  // no start-up size the next start would refuse
+  kit::set_integer_range(F_WIDTH, 1, kit::max_window_side());
+  kit::set_integer_range(F_HEIGHT, 1, kit::max_window_side());
   put_int(F_WIDTH, c.IWINSIZ[1]);
   put_int(F_HEIGHT, c.IWINSIZ[2]);
   kit::put_check(F_OLD_FORMAT, false);

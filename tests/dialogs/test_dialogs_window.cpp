@@ -6,13 +6,18 @@
 // window backend or Xvfb.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
+#include "dialogs/properties.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/progdir.h"
@@ -124,6 +129,61 @@ TEST_F(DialogsWindow, ProductsMenuOpensWithTheShippedItems) {
   int changed = 0;
   for (std::size_t i = 0; i < open.px.size() && i < closed.px.size(); ++i) changed += open.px[i] != closed.px[i];
   EXPECT_GT(changed, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder of the test program (the build tree).
+std::string build_folder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+int count_colour(const kit::Image& img, int colour) {
+  int n = 0;
+  for (int c : img.px) n += c == colour;
+  return n;
+}
+
+// The properties dialog over the shipped settings file: each of the nine
+// pages is brought up by a click on its tab and captured, then Cancel is
+// pressed.  The pictures stay in the build tree beside the test program
+// (properties_page_<page>.png) for a person to look at.
+TEST_F(DialogsWindow, PropertiesDialogShowsEveryPageWithItsColours) {
+  pd.copy_default_tree();
+  constexpr std::array<int, 9> pages = {103, 131, 132, 130, 137, 126, 127, 128, 129};
+  std::array<kit::Image, 9> shots;
+  std::array<bool, 9> took{};
+  std::size_t k = 0;
+  std::function<void()> step = [&] {
+    took[k] = kit::window_test::dialog_screenshot(125, shots[k]);
+    if (++k < pages.size()) {
+      kit::window_test::choose_in_dialog(125, 1149, static_cast<int>(k) + 1);
+      kit::window_test::after(400, step);
+    } else {
+      kit::window_test::press_dialog_button(125, 1467);
+    }
+  };
+  kit::window_test::after(800, step);
+  PROPERTIESCONFIG();
+  ASSERT_EQ(k, pages.size());
+  const std::string dir = build_folder();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_TRUE(took[i]) << pages[i];
+    EXPECT_GT(shots[i].width, 900) << pages[i];
+    kit::write_image(dir + "/properties_page_" + std::to_string(pages[i]) + ".png", shots[i]);
+  }
+  // the swatches show the shipped colours: contour colour 1 on the first
+  // page, the first station colour on the second
+  const std::string cfg = pd.read_text("USER/ZORVCFG.DAT");
+  EXPECT_GT(count_colour(shots[0], kit::rgb(CFGSET.ICONRGB[0][0], CFGSET.ICONRGB[1][0], CFGSET.ICONRGB[2][0])), 300);
+  EXPECT_GT(count_colour(shots[1], kit::rgb(CFGSET.ISTNRGB[0][0], CFGSET.ISTNRGB[0][1], CFGSET.ISTNRGB[0][2])), 300);
+  // Cancel: the file is as shipped
+  EXPECT_EQ(cfg, pd.read_text("USER/ZORVCFG.DAT"));
+  CFGSET = {};  // the dialog read the file into the settings blocks
 }
 
 }  // namespace

@@ -340,6 +340,18 @@ TEST_F(Properties, FoldersSelectedAndTyped) {
   EXPECT_EQ(out[6], pad(upper(bufkit), 90));
 }
 
+TEST_F(Properties, TypedFoldersInCapitalsButTheProcessedDataFolder) {
+  write_cfg(canonical());
+  // a command-bar button and a close request of the main window meanwhile
+  // change nothing
+  run("type 127 1221 a\\\ntype 127 1222 b\\\ntype 127 1223 c\\\ntype 127 1224 d\\\n"
+      "type 127 1225 e\\\ntype 127 1226 f\\\ntype 127 1228 g\\\n"
+      "button 101 1\nclose\nbutton 125 1466\n");
+  const std::vector<std::string> out = cfg_lines();
+  const char* want[] = {"A\\", "B\\", "C\\", "D\\", "e\\", "F\\", "G\\"};
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(out[n - 1], pad(want[n - 1], 90)) << "line " << n;
+}
+
 TEST_F(Properties, EmptyFoldersAndBlankLinesReadAsTheShellReadsThem) {
   // an empty folder is written so that it reads back empty
   write_cfg(canonical());
