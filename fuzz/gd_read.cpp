@@ -1,0 +1,25 @@
+// Fuzz target: a GEMPAK grid file of arbitrary bytes behind the label is
+// opened through the grid-file layer and every grid it lists is read by its
+// identity and unpacked, every record of every part read (see
+// tests/gempak/gdwalk.h).  Inputs that already begin with the label are taken
+// whole, so sample grid files and writer output seed it.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "gempak/dmfile.h"
+#include "tests/gempak/gdwalk.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/zv_fuzz_gd_" + std::to_string(getpid()) + ".grd";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  const std::size_t nl = std::strlen(zv::DM_LABEL);
+  if (size < nl || std::memcmp(data, zv::DM_LABEL, nl) != 0) std::fwrite(zv::DM_LABEL, 1, nl, f);
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  zvtest::gd_walk(path);
+  return 0;
+}
