@@ -168,4 +168,133 @@ double FDEG2DDD(double& x);
 // Packed DDDMMMSS.s to degrees.
 float FDDD2DEG(double x);
 
+// ---------------------------------------------------------------------------
+// Dry adiabats and potential temperature.
+
+// Celsius: TK (1000 / p)^0.286 - 273.16; t below 120 Celsius (+273.16).
+float O(float t, float p);
+// Celsius temperature at p on the dry adiabat o: OK (0.001 p)^0.286 - 273.16.
+// o below 140 is Celsius; the kelvin value is left in the caller's variable.
+float TDA(float& o, float p);
+// Kelvin: (t + 273.15) (1000 / p)^0.2857143, t always Celsius.
+float THTA(float t, float p);
+// Kelvin: TK (1000 / p)^0.2857143, t below 120 Celsius (+273.16).  The
+// pressure factor is kept for a repeated p.
+float THETAK(float t, float p);
+// Kelvin: THK (p / 1000)^0.2857143 (th below 120 Celsius, +273.16); 0 at p 0.
+float TEMPK(float th, float p);
+// Pressure at which t lies on the dry adiabat th: 1000 (TK / THK)^3.5, both
+// below 120 Celsius (+273.16).
+float TH2PRS(float th, float t);
+// t (1000 / p)^((1 - 0.00028 w) 0.2854), w = DMIXR(td, p, isw), t as passed.
+float POTTEMP(float t, float td, float p, int isw);
+// Temperature carried from p to p0 along a dry adiabat, Celsius; t below 120
+// Celsius (+273.15).
+float THETAFNC(float p, float t, float p0);
+// p (THK / TK)^3.5037 with th = THETAFNC(p, t, 1000).
+float PCON(float p, float t);
+
+// ---------------------------------------------------------------------------
+// Condensation level.
+
+// Bolton's condensation temperature (Celsius) of t and td (Celsius).
+float TLCL(float t, float td);
+// The same with t and td below 180 Celsius (+273.15).
+float TCON(float t, float td);
+// The same in kelvin, t and td Celsius; 9.9E31 when an input is 9.9E31.
+float SA_TLCL(float t, float td);
+// Condensation pressure p (tl / (t + 273.15))^3.4999998, tl kelvin.
+float PRLCL(float t, float p, float tl);
+// Whole-degree condensation temperature (Celsius) of t and td (Celsius).
+int LCLTEMP(float t, float td);
+
+// ---------------------------------------------------------------------------
+// Equivalent potential temperature.
+
+// Bolton's theta-e (Celsius) with w = AMIXR(td, p), t and td Celsius.
+float THTAE(float p, float t, float td);
+// Bolton's theta-e (Celsius) with w = APXMIXR(p, td); t and td by the 120
+// rule (+273.16).
+float EPT(float t, float td, float p);
+// Bolton's theta-e (kelvin) with w = SA_MIXR(td, p); 9.9E31 when missing.
+float SA_THTE(float p, float t, float td);
+// Potential temperature (K) of the saturated parcel of theta-e thte (K) at
+// p, first guess th when above 0.1; at most thte; 0 when it does not settle.
+float THOTHE(float p, float thte, float th, float tol);
+// Celsius temperature at p on the saturated adiabat of EPT value thte
+// (Celsius); -9999 when the search does not settle in 100 steps.
+float TMLAPS(float thte, float p);
+
+// ---------------------------------------------------------------------------
+// Saturated adiabats.
+
+// Saturated potential temperature (Celsius) of t (below 120 Celsius,
+// +273.16) at p.
+float OS(float t, float p);
+// Celsius temperature at p on the saturated adiabat os (os below 220 is
+// Celsius, +273.16), by twelve halvings.
+float TSA(float os, float p);
+// OS in kelvin with Tetens' mixing ratio, t kelvin.
+float OS1(float t, float p);
+// TSA in kelvin with Tetens' mixing ratio, os kelvin.
+float TSA1(float os, float p);
+// Celsius temperature at p on the mixing-ratio line w (g/kg).
+float TMR(float w, float p);
+// TMR in kelvin.
+float TMR1(float w, float p);
+// Always 0.
+float TMR2();
+// Wet-bulb temperature (Celsius); t and td above 200 are kelvin and turned
+// into Celsius (- 273.16) in the caller's variables.
+float TW(float& t, float& td, float p);
+// Wet-bulb potential temperature (Celsius); t and td as TW takes them, the
+// caller's values untouched.
+float OW(float t, float td, float p);
+// Convective temperature (Celsius) at ps of mixing ratio w condensing at pc.
+float CT(float w, float pc, float ps);
+// Celsius temperature of a saturated parcel at t (Celsius) moved from p to p2.
+float WETLIFT(float p, float t, float p2);
+
+// ---------------------------------------------------------------------------
+// Wobus family.
+
+// The Wobus function of t (Celsius, never converted).
+float WOBUS(float t);
+// WOBUS of t; t above 120 is kelvin and turned into Celsius (- 273.15) in place.
+float WOBF(float& t);
+// Celsius temperature at p on the moist adiabat of wet-bulb potential
+// temperature thw (Celsius); -9999 when it does not settle in 100 steps.
+float SATLFT(float p, float thw);
+// Wet-bulb potential temperature (Celsius) of t and td (below 200 Celsius,
+// +273.16) at p.
+float THW(float t, float p, float td);
+
+// ---------------------------------------------------------------------------
+// Saturated-parcel temperature by Newton steps.
+
+// Kelvin temperature at p of the saturated parcel whose OS + 273.15 is thte;
+// first guess tguess (K) or 0; -9999 after 100 steps.
+float TMST(float thte, float p, float tguess);
+// TMST(OS(t, p) + 273.15, 1000, 0).
+float THWC(float p, float t);
+// As TMST on the SA_THTE scale; 0 for a missing or non-positive input, 9.9E31
+// when theta-e is missing or 100 steps do not settle.
+float SA_TMST(float thte, float p, float tguess);
+
+// ---------------------------------------------------------------------------
+// Other.
+
+// dT/dp (K/Pa) of the pseudo-adiabat at p (Pa) and t (K), with the latent
+// heat L = (2.501 - 0.00237 (t - 273.15)) 1E6 J/kg and es over water in Pa.
+float PMALRRHS(float p, float t);
+// Convective condensation pressure of the sounding p, t, td (n levels, level
+// 1 at the surface) for the mean mixing ratio w (g/kg, out) of the layer from
+// the surface to px; 0 when there is none (or px lies outside the sounding).
+float PRESCCL(float px, const float* p, const float* t, const float* td, float& w, int n);
+// Height of the maximum parcel level of a saturated parcel (saturated
+// potential temperature ths) starting at p0, t0, z0 with energy e0 (J/kg) in
+// the sounding p, z (m), t (Celsius) of n levels; 9.9E31 when none.
+float EMPL(const float* p, const float* z, const float* t, int n, float ths, float p0, float t0, float z0,
+           float e0);
+
 }  // namespace zv
