@@ -107,12 +107,17 @@ void SNDTWB(float p, float t, float td, float /*x*/, float& twb, float& plcl) {
 void HTCALC(const float* p, float* z, const float* t, const float* td, int n) {
   TraceScope tr("HTCALC");
   if (n < 1) return;
+  // A level without a height is left alone and the layer above it is taken
+  // from the last level that has one, so one missing level does not make
+  // every height above it missing.
   float tvlo = TVRK(t[0], td[0], p[0]);
+  int lo = 0;
   for (int i = 1; i < n; ++i) {
     if (z[i] == RMISSD) continue;
     const float tv = TVRK(t[i], td[i], p[i]);
-    z[i] = z[i - 1] + 29.27f * ((tvlo + tv) / 2.0f) * std::log(p[i - 1] / p[i]);
+    z[i] = z[lo] + 29.27f * ((tvlo + tv) / 2.0f) * std::log(p[lo] / p[i]);
     tvlo = tv;
+    lo = i;
   }
 }
 
@@ -141,29 +146,30 @@ void MEAN(const float* p, float* t, float* td, int n, float& pm, float& tm, floa
   TraceScope tr("MEAN");
   pm = tm = tdm = thm = SND_MISSING;
   if (n < 2) return;
+  // Celsius by HUM's rule, whether or not HUM has converted the level yet.
+  auto cel = [](float v) { return v > 200.0f ? v - 273.16f : v; };
   const float p0 = p[0] - 100.0f;
   int i = 0;
   while (i < n && !(p[i] < p0)) ++i;
   if (i == 0 || i >= n) return;  // no level above the layer's top
-  float t0 = lnp_interp(p0, p[i - 1], t[i - 1], p[i], t[i]);
-  float td0 = lnp_interp(p0, p[i - 1], td[i - 1], p[i], td[i]);
+  float t0 = lnp_interp(p0, p[i - 1], cel(t[i - 1]), p[i], cel(t[i]));
+  float td0 = lnp_interp(p0, p[i - 1], cel(td[i - 1]), p[i], cel(td[i]));
   float thsum = 0.0f, rhsum = 0.0f;
   for (int k = 0; k <= i; ++k) {
-    thsum += O(t[k], p[k]);
     rhsum += HUM(t[k], td[k]);
+    thsum += O(t[k], p[k]);
   }
-  // The values at the layer's top were interpolated before HUM converted the
-  // arrays; convert them the same way.
   thsum += O(t0, p0);
   rhsum += HUM(t0, td0);
   const float thbar = thsum / static_cast<float>(i + 2);
   const float rhbar = rhsum / static_cast<float>(i + 2);
   for (int j = 0; j + 1 < n; ++j) {
-    const float oj = O(t[j], p[j]), oj1 = O(t[j + 1], p[j + 1]);
+    const float tj = cel(t[j]), tj1 = cel(t[j + 1]);
+    const float oj = O(tj, p[j]), oj1 = O(tj1, p[j + 1]);
     if (!(oj <= thbar && thbar < oj1)) continue;
-    float pp = p[j], tt = t[j], oo = oj;
+    float pp = p[j], tt = tj, oo = oj;
     for (int s = 0; s < 100; ++s) {
-      tt = lnp_interp(pp, p[j], t[j], p[j + 1], t[j + 1]);
+      tt = lnp_interp(pp, p[j], tj, p[j + 1], tj1);
       oo = O(tt, pp);
       if (oo >= thbar) break;
       pp -= 1.0f;
