@@ -48,22 +48,47 @@ GwfsWeights gwfs_weights(int n) {
 
 namespace {
 
-// One axis pass: out(i) = sum over d of h(|d|) in(i + d) along rows (step 1,
-// count nx, lines ny) or columns (step nx, count ny, lines nx).
-void axis_pass(const std::vector<double>& in, std::vector<double>& out, const GwfsWeights& w,
-               std::size_t count, std::size_t lines, std::size_t step, std::size_t line_step) {
-  const std::ptrdiff_t kh = w.kh, cnt = static_cast<std::ptrdiff_t>(count);
-  for (std::size_t l = 0; l < lines; ++l) {
-    const double* src = in.data() + l * line_step;
-    double* dst = out.data() + l * line_step;
-    for (std::ptrdiff_t i = 0; i < cnt; ++i) {
-      const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(-kh, -i);
-      const std::ptrdiff_t hi = std::min<std::ptrdiff_t>(kh, cnt - 1 - i);
-      double s = 0.0;
-      for (std::ptrdiff_t d = lo; d <= hi; ++d)
-        s += w.h[static_cast<std::size_t>(d < 0 ? -d : d)] *
-             src[static_cast<std::size_t>(i + d) * step];
-      dst[static_cast<std::size_t>(i) * step] = s;
+// Along x: out(i, j) = sum over d of h(|d|) in(i + d, j), the window cut
+// at the ends of the row.
+void pass_x(const std::vector<double>& in, std::vector<double>& out, const GwfsWeights& w, int nx,
+            int ny) {
+  const int kh = w.kh;
+  const double* h = w.h.data();
+  for (int j = 0; j < ny; ++j) {
+    const double* src = in.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nx);
+    double* dst = out.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nx);
+    // Ends of the row, where the window is cut.
+    auto cut = [&](int i) {
+      const int lo = std::max(-kh, -i), hi = std::min(kh, nx - 1 - i);
+      double sum = 0.0;
+      for (int d = lo; d <= hi; ++d) sum += h[std::abs(d)] * src[i + d];
+      dst[i] = sum;
+    };
+    const int first = std::min(kh, nx), last = std::max(first, nx - kh);  // whole windows: first..last-1
+    for (int i = 0; i < first; ++i) cut(i);
+    for (int i = last; i < nx; ++i) cut(i);
+    for (int i = first; i < last; ++i) dst[i] = h[0] * src[i];
+    for (int d = 1; d <= kh; ++d) {
+      const double f = h[d];
+      for (int i = first; i < last; ++i) dst[i] += f * (src[i + d] + src[i - d]);
+    }
+  }
+}
+
+// Along y, a whole row at a time: out(., j) = sum over d of h(|d|) in(., j + d).
+void pass_y(const std::vector<double>& in, std::vector<double>& out, const GwfsWeights& w, int nx,
+            int ny) {
+  const std::size_t cols = static_cast<std::size_t>(nx);
+  for (int j = 0; j < ny; ++j) {
+    double* dst = out.data() + static_cast<std::size_t>(j) * cols;
+    const double* row = in.data() + static_cast<std::size_t>(j) * cols;
+    for (std::size_t i = 0; i < cols; ++i) dst[i] = w.h[0] * row[i];
+    const int lo = std::max(-w.kh, -j), hi = std::min(w.kh, ny - 1 - j);
+    for (int d = lo; d <= hi; ++d) {
+      if (d == 0) continue;
+      const double f = w.h[static_cast<std::size_t>(std::abs(d))];
+      const double* src = in.data() + static_cast<std::size_t>(j + d) * cols;
+      for (std::size_t i = 0; i < cols; ++i) dst[i] += f * src[i];
     }
   }
 }
@@ -92,24 +117,27 @@ int GWFS(std::span<float> g, int n, int nx, int ny) {
   // Centre correction: the full centre weight less its separable part.
   const double corr = w.centre - w.h[0] * w.h[0];
 
-  std::vector<double> v(np), a(np);
+  // Work planes kept between calls: a large grid smoothed level after level
+  // does not allocate and clear them each time.  Every value is written
+  // before it is read.
+  thread_local std::vector<double> v, a, num, den, m, b;
+  for (auto* p : {&v, &a, &num}) p->resize(np);
   bool gaps = false;
   for (std::size_t k = 0; k < np; ++k) {
     const bool miss = is_missing(g[k]);
     gaps = gaps || miss;
     v[k] = miss ? 0.0 : static_cast<double>(g[k]);
   }
-  axis_pass(v, a, w, cols, rows, 1, cols);   // along x
-  std::vector<double> num(np);
-  axis_pass(a, num, w, rows, cols, cols, 1);  // then along y
+  pass_x(v, a, w, nx, ny);
+  pass_y(a, num, w, nx, ny);
 
-  std::vector<double> den;
   if (gaps) {
-    std::vector<double> m(np), b(np);
+    m.resize(np);
+    b.resize(np);
     for (std::size_t k = 0; k < np; ++k) m[k] = is_missing(g[k]) ? 0.0 : 1.0;
-    axis_pass(m, b, w, cols, rows, 1, cols);
+    pass_x(m, b, w, nx, ny);
     den.resize(np);
-    axis_pass(b, den, w, rows, cols, cols, 1);
+    pass_y(b, den, w, nx, ny);
   }
   std::vector<double> sx(cols), sy(rows);
   for (int i = 0; i < nx; ++i) sx[static_cast<std::size_t>(i)] = axis_sum(w, i, nx);

@@ -4,9 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/conint.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/lsectmod.h"
+#include "common/runsta.h"
+#include "common/sectdef.h"
 #include "common/text.h"
 #include "executor/doit.h"
+#include "executor/execstate.h"
+#include "executor/flgset.h"
 
 struct Group {
   std::vector<zv::Item> items;
@@ -26,6 +36,24 @@ struct Group {
     }
   }
 };
+
+// The executor state a group starts from in the tests: plan view, no mask,
+// not the first group of a loop, level " 850" at hour 0.
+inline void reset_group_state() {
+  zv::DSPSET.IFRAME = 5;
+  zv::ENSSTA.ISTUFC = 0;
+  zv::FLGST.LFIRST = false;
+  zv::MSKSTAT = {};
+  zv::SECTDEF = {};
+  zv::DSPSTA = {};
+  zv::LSECTMOD = {};
+  zv::LOVRLY = {};
+  zv::CONINT = {};
+  zv::CSTNFIL.blank();
+  zv::GRIDHDR.LEVEL = " 850";
+  zv::GRIDHDR.FHR = 0;
+  zv::GRIDHDR.FHRS[0] = zv::GRIDHDR.FHRS[1] = 0;
+}
 
 // Runs the group as the whole line; answers the status.
 inline int run_group(Group& g, zv::GridStack& st, int nx, int ny) {

@@ -72,19 +72,7 @@ class Words : public ::testing::Test {
       g_bounds.push_back({CONINT.VMN, CONINT.VMX});
       record(g, nx, ny, m, o, e, k);
     };
-    DSPSET.IFRAME = 5;
-    ENSSTA.ISTUFC = 0;
-    FLGST.LFIRST = false;
-    MSKSTAT = {};
-    SECTDEF = {};
-    DSPSTA = {};
-    LSECTMOD = {};
-    LOVRLY = {};
-    CONINT = {};
-    CSTNFIL.blank();
-    GRIDHDR.LEVEL = " 850";
-    GRIDHDR.FHR = 0;
-    GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
+    reset_group_state();
   }
   void TearDown() override {
     // The section words leave a section set up: plan view again for the

@@ -257,3 +257,43 @@ TEST(Kernels, TraceLines) {
   EXPECT_NE(log.find(" grplac end\n"), std::string::npos);
   EXPECT_EQ(log.find("smooth1"), std::string::npos);
 }
+
+namespace {
+
+// The threshold replacement's modes: which values are replaced and by what.
+// 1.0E25 itself is a valid value; 9.9E31 and 1.0E30 are never touched.
+TEST(Grplac, ModeTable) {
+  const std::vector<float> in = {-3.0f, 0.0f, 2.0f, 5.0f, 1.0E25f, 9.9E31f, 1.0E30f};
+  struct Case {
+    const char* what;
+    float c;
+    int mode;
+    std::vector<float> want;
+  };
+  const float M = 1.0E30f;
+  const Case cases[] = {
+      {"RGTN 0: >= 0 becomes 0", 0.0f, 1, {-3, 0, 0, 0, 0, 9.9E31f, M}},
+      {"RLTN 0: < 0 becomes 0, exact zero kept", 0.0f, -1, {0, 0, 2, 5, 1.0E25f, 9.9E31f, M}},
+      {"mode 9 replaces by C", 2.0f, 9, {-3, 0, 2, 2, 2, 9.9E31f, M}},
+      {"mode 0 is a lower bound", 2.0f, 0, {2, 2, 2, 5, 1.0E25f, 9.9E31f, M}},
+      {"mode -9 is a lower bound", 2.0f, -9, {2, 2, 2, 5, 1.0E25f, 9.9E31f, M}},
+      {"MGTN: >= C becomes missing", 2.0f, 10, {-3, 0, M, M, M, 9.9E31f, M}},
+      {"mode 25 likewise", 5.0f, 25, {-3, 0, 2, M, M, 9.9E31f, M}},
+      {"MLTN: < C becomes missing", 2.0f, -10, {M, M, 2, 5, 1.0E25f, 9.9E31f, M}},
+  };
+  const auto n = static_cast<std::int16_t>(in.size());
+  for (const auto& c : cases) {
+    auto g = in;
+    GRPLAC(g.data(), n, 1, 1, n, 1, 1, c.c, static_cast<std::int16_t>(c.mode));
+    EXPECT_EQ(g, c.want) << c.what;
+  }
+  // An empty window changes nothing; a window replaces only inside.
+  auto g = in;
+  GRPLAC(g.data(), n, 1, 4, 3, 1, 1, 0.0f, 1);
+  EXPECT_EQ(g, in);
+  std::vector<float> two = {5, 5, 5, 5, 5, 5};  // 3 x 2
+  GRPLAC(two.data(), 3, 2, 2, 3, 2, 2, 1.0f, 1);
+  EXPECT_EQ(two, (std::vector<float>{5, 5, 5, 5, 1, 1}));
+}
+
+}  // namespace
