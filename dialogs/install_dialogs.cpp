@@ -4,6 +4,8 @@
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
 #include "dialogs/properties.h"
+#include "dialogs/selmap_draw.h"
+#include "plot/map/mapdraw.h"
 #include "shell/dialog_hooks.h"
 
 namespace zv {
@@ -14,6 +16,8 @@ void install_dialogs() {
   h.MENUSPECSVERTICALENTRY = [](int& st) { MENUSPECSVERTICALENTRY(st); };
   h.CHANGEFORECASTFILE = [](GridStack& stack, int& nx, int& ny) { CHANGEFORECASTFILE(stack, nx, ny); };
   h.CREATEPRODMENU = [](int base) { CREATEPRODMENU(base); };
+  // the selection windows draw degree labels through the device-2 pen
+  g_plotmapselect = [](float x, float y, int pen) { PLOTMAPSELECT(x, y, pen); };
   h.CREATECOMMANDMENU = [](int id, int& choice, std::string& name) { CREATECOMMANDMENU(id, choice, name); };
   h.PROPERTIESCONFIG = [] { PROPERTIESCONFIG(); };
 }

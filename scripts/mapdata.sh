@@ -28,6 +28,7 @@ python3 tools/naturalearth.py "$DATA" "$T"
 ninja -C "$B" mapbuild >/dev/null
 M=program/MAPFIL
 "$B/tools/mapbuild" $M/WORLD.MAP single "$T/coast.txt" "$T/borders.txt"
+"$B/tools/mapbuild" $M/WRLD1.MAP single "$T/coast110.txt"
 "$B/tools/mapbuild" $M/USA.MAP single -175 -50 10 75 "$T/coast.txt" "$T/borders.txt" "$T/states.txt"
 "$B/tools/mapbuild" $M/ALASKA.MAP single -180 -120 45 75 "$T/coast.txt" "$T/borders.txt" "$T/states.txt"
 "$B/tools/mapbuild" $M/COAST.MAP list "$T/coast.txt"

@@ -19,6 +19,8 @@ Usage:
 writes into OUT_DIR (one segment per "> " line, then "longitude latitude"
 lines, longitudes east):
   coast.txt     coastline50 lines
+  coast110.txt  coastline110 lines (the small world map of the selection
+                windows)
   borders.txt   land borders: the edges two countries50 polygons share
   states.txt    state / province lines: the edges two states50 polygons of
                 the same country share (the data set covers the United
@@ -471,6 +473,8 @@ def main(argv):
 
         coast = sp_lines(db.get("coastline50"))
         write_lines(os.path.join(outdir, "coast.txt"), coast)
+        coast110 = sp_lines(db.get("coastline110"))
+        write_lines(os.path.join(outdir, "coast110.txt"), coast110)
 
         countries = db.get("countries50")
         polys = sp_polygons(countries)
@@ -487,7 +491,7 @@ def main(argv):
     except (RError, OSError, zlib.error, lzma.LZMAError, KeyError, IndexError, AttributeError) as e:
         sys.stderr.write("naturalearth.py: %s\n" % e)
         return 1
-    for name, lines in (("coast", coast), ("borders", borders), ("states", slines)):
+    for name, lines in (("coast", coast), ("coast110", coast110), ("borders", borders), ("states", slines)):
         print("%s: %d lines, %d points" % (name, len(lines), sum(len(l) for l in lines)))
     return 0
 
