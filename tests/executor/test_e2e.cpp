@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
@@ -47,6 +48,7 @@ struct E2E : ::testing::Test {
     g_exec_hooks.reset();
     g_exec_display_log.clear();
     FLGST = FlgState{};  // the first call reads CURRLEV.DSP of the open file
+    IDUMP = 0;           // a "DUMP" of another test would turn the display into a dump
     GRIDHDR.LEVEL = " 850";
     GRIDHDR.FHR = 0;
   }

@@ -81,6 +81,7 @@ class StackControl : public ::testing::Test {
     LBLSTA = LblStaBlock{};
     CNTSET = CntSetBlock{};
     DSPSET = DspSetBlock{};
+    IDUMP = 0;
   }
   // Runs one group; macro: the macro flag handed in.
   int run(std::vector<std::string> words, int macro = 0) {
