@@ -19,6 +19,7 @@
 #include "display/prtval.h"
 #include "display/sectsetup.h"
 #include "display/stationid.h"
+#include "display/stationwx.h"
 #include "display/status.h"
 #include "display/textline.h"
 #include "display/vector.h"
@@ -55,6 +56,7 @@ void display_install_hooks() {
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
   e.stationid = [](int nx, int ny, int kind) { STATIONID(nx, ny, kind); };
+  e.stationwx = [](int, int) { STATIONWX(); };
   g_display_hooks.prtval = [](const float* w, int nx, int ny, float c, float size, float xoff,
                               float yoff, std::string_view dw, std::string_view mw) {
     PRTVAL(w, nx, ny, c, size, xoff, yoff, dw, mw);

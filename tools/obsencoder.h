@@ -1,0 +1,647 @@
+#pragma once
+// Encoder of observation files from coded reports, for tests, benchmarks
+// and sample data (the program itself only reads observation files).
+//
+// Input: METAR/SPECI collections as WMO bulletins (FM 15 as the ICAO and
+// US practice write it) and upper-air TEMP reports (FM 35, parts TTAA, TTBB,
+// PPBB).  Output: the observation file read by the station weather display
+// and the sounding displays.
+//
+// Values of a surface report (positions 1 to 15, -9999 when absent):
+//   1 latitude, 2 longitude (west positive), both from DATA/STNID.DAT with
+//     its two-decimal text;
+//   3 station elevation (not in the station table: -9999);
+//   4, 5 temperature and dew point in C (the whole degrees of the body group);
+//   6, 7 not used;
+//   8 sea-level pressure as the usual three tenth-digits (SLP134: 134);
+//   9, 10 wind direction (degrees) and speed in m/s (calm: 0 and 0);
+//   11 not used;
+//   12 pressure tendency: characteristic x 1000 + amount in tenths of hPa
+//      (the 5appp remark);
+//   13 sky cover, the largest of the layers: CLR/SKC/NSC/NCD/CAVOK 0, FEW 2,
+//      SCT 4, BKN 6, OVC 8, VV 9;
+//   14 past weather (not in a METAR: -9999);
+//   15 present weather: the highest WMO code table 4677 number of the
+//      weather groups (HZ 5, BR 10, FG 45, -DZ 51, DZ 53, -RA 61, RA 63,
+//      +RA 65, -SN 71, -SHRA 80, TSRA 95, ...).
+// Upper-air levels: type (64 surface, 32 mandatory level, 16 tropopause,
+// 4 significant temperature level, 2 wind level by height), pressure (hPa),
+// height (m), temperature and dew point (C), direction (degrees) and speed
+// (m/s); -9999 when absent.
+//
+// File layout (fixed columns, every number with its decimal point):
+//   surface reports, two lines each: (1X,A4,1X,A5,7F9.2) and (2X,8F9.2):
+//     identifier, the first five characters of the station number, values;
+//   the end of the surface reports: " **** 99999" and seven -9999.00;
+//   one group per upper-air station: " FOUND ..." , exactly one line holding
+//     "MESSAGE", the station line (1X,A4,1X,A5), the place (2X,3F10.2:
+//     latitude, longitude west positive, elevation), then for each part a
+//     name line (1X,A10), a count (1X,I11) and the levels (1X,F3.0,3X,6F9.2).
+// Each station appears once, with its latest report.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/stations.h"
+
+namespace zv::obsenc {
+
+inline constexpr float kMiss = -9999.0f;
+inline constexpr double kKnot = 0.514444;  // m/s
+
+// ---- station table ----------------------------------------------------------
+
+struct Station {
+  std::string id;      // four characters
+  std::string number;  // five characters or blank
+  float lat = 0, lon = 0;  // lon west positive, as the table holds it
+};
+
+struct StationTable {
+  std::map<std::string, Station> by_id, by_number;
+  bool empty() const { return by_id.empty(); }
+};
+
+inline StationTable load_stations(const std::string& path) {
+  StationTable t;
+  StationFile f;
+  if (!f.open(path)) return t;
+  std::string line;
+  StationLine s;
+  while (f.next(line)) {
+    if (read_station_line(line, s, STN_NUMBER) != 0) continue;
+    Station st;
+    st.id = std::string(trim(s.id.view()));
+    if (st.id.size() != 4) continue;
+    st.lat = s.lat;
+    st.lon = s.lon;
+    const std::string num(trim(s.number.view()));
+    st.number = num.size() >= 5 ? num.substr(0, 5) : "";
+    t.by_id.emplace(st.id, st);
+    if (!st.number.empty()) t.by_number.emplace(st.number, st);
+  }
+  return t;
+}
+
+// ---- text helpers -------------------------------------------------------------
+
+inline std::vector<std::string> tokens(std::string_view s) {
+  std::vector<std::string> v;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!cur.empty()) v.push_back(cur), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) v.push_back(cur);
+  return v;
+}
+
+inline bool digits(std::string_view s, std::size_t n = 0) {
+  if (n != 0 && s.size() != n) return false;
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+inline int num(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// ---- METAR --------------------------------------------------------------------
+
+struct Metar {
+  std::string id;
+  int day = 0, hour = 0, minute = 0;
+  std::array<float, 15> v{};
+};
+
+// Wind group: dddff(Gfmfm)KT, MPS or KMH; VRB directions give 0 (the barb
+// needs one); ///// gives nothing.
+inline bool wind_group(const std::string& t, float& dir, float& spd) {
+  std::size_t u = t.size();
+  double f = 0;
+  if (t.size() > 2 && t.ends_with("KT")) u -= 2, f = kKnot;
+  else if (t.size() > 3 && t.ends_with("MPS")) u -= 3, f = 1.0;
+  else if (t.size() > 3 && t.ends_with("KMH")) u -= 3, f = 1.0 / 3.6;
+  else return false;
+  const std::string b = t.substr(0, u);
+  if (b.size() < 5) return false;
+  const std::string d = b.substr(0, 3);
+  std::string rest = b.substr(3);
+  const std::size_t g = rest.find('G');
+  if (g != std::string::npos) rest.resize(g);
+  if ((d != "VRB" && !digits(d)) || !digits(rest) || rest.size() > 3) return false;
+  dir = d == "VRB" ? 0.0f : static_cast<float>(num(d));
+  spd = static_cast<float>(num(rest) * f);
+  return true;
+}
+
+inline float temp_of(std::string_view s) {
+  const bool neg = !s.empty() && s[0] == 'M';
+  if (neg) s.remove_prefix(1);
+  if (!digits(s)) return kMiss;
+  return static_cast<float>(neg ? -num(s) : num(s));
+}
+
+// WMO code table 4677 for one METAR weather group; -1 when none.
+inline int present_weather(std::string w) {
+  int inten = 0;  // -1 light, 0 moderate, 1 heavy
+  if (w.starts_with("VC")) {
+    w = w.substr(2);
+    if (w == "SH") return 16;
+    if (w == "TS") return 17;
+    if (w == "FG") return 40;
+    return -1;
+  }
+  if (w.starts_with("-")) inten = -1, w = w.substr(1);
+  else if (w.starts_with("+")) inten = 1, w = w.substr(1);
+  auto has = [&](std::string_view p) { return w.find(p) != std::string::npos; };
+  auto by = [&](int light, int mod, int heavy) { return inten < 0 ? light : (inten > 0 ? heavy : mod); };
+  if (w.starts_with("TS")) {
+    if (has("GR") || has("GS")) return inten > 0 ? 99 : 96;
+    if (w == "TS") return 17;
+    return inten > 0 ? 97 : 95;
+  }
+  if (w.starts_with("SH")) {
+    const bool ra = has("RA"), sn = has("SN");
+    if (has("GR") || has("GS")) return inten < 0 ? 89 : 90;
+    if (ra && sn) return inten < 0 ? 83 : 84;
+    if (sn) return inten < 0 ? 85 : 86;
+    if (ra) return by(80, 81, 82);
+    return 16;
+  }
+  if (w.starts_with("FZ")) {
+    if (has("RA")) return inten < 0 ? 66 : 67;
+    if (has("DZ")) return inten < 0 ? 56 : 57;
+    if (has("FG")) return 49;
+    return -1;
+  }
+  if (has("RA") && (has("SN") || has("PL"))) return inten < 0 ? 68 : 69;
+  if (has("RA")) return by(61, 63, 65);
+  if (has("DZ")) return by(51, 53, 55);
+  if (has("SN")) return by(71, 73, 75);
+  if (has("PL")) return 79;
+  if (has("GR") || has("GS")) return 90;
+  if (has("SG")) return 77;
+  if (has("IC")) return 78;
+  if (has("UP")) return inten < 0 ? 61 : 63;
+  if (has("FC")) return 19;
+  if (has("SQ")) return 18;
+  if (has("SS") || has("DS")) return inten > 0 ? 34 : 31;
+  if (w == "MIFG" || w == "BCFG" || w == "PRFG") return 11;
+  if (has("FG")) return 45;
+  if (has("BR")) return 10;
+  if (has("HZ")) return 5;
+  if (has("FU") || has("VA")) return 4;
+  if (has("DU") || has("SA") || has("PO") || has("PY")) return 6;
+  return -1;
+}
+
+inline bool weather_group(const std::string& t) {
+  static const char* kinds[] = {"DZ", "RA", "SN", "SG", "IC", "PL", "GR", "GS", "UP", "BR", "FG",
+                                "FU", "VA", "DU", "SA", "HZ", "PY", "PO", "SQ", "FC", "SS", "DS"};
+  std::string w = t;
+  if (w.starts_with("-") || w.starts_with("+")) w = w.substr(1);
+  else if (w.starts_with("VC")) w = w.substr(2);
+  for (const char* d : {"MI", "PR", "BC", "DR", "BL", "SH", "TS", "FZ"})
+    if (w.starts_with(d)) {
+      w = w.substr(2);
+      break;
+    }
+  if (w.empty()) return t == "TS" || t == "VCTS" || t == "VCSH";
+  if (w.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const std::string p = w.substr(i, 2);
+    if (std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return p == k; })) return false;
+  }
+  return true;
+}
+
+// Decodes one report (its groups, the ending "=" allowed).
+inline bool decode_metar(const std::string& text, Metar& m) {
+  std::vector<std::string> t = tokens(text);
+  for (auto& s : t)
+    while (!s.empty() && s.back() == '=') s.pop_back();
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI" || t[i] == "COR")) ++i;
+  if (i + 1 >= t.size() || t[i].size() != 4) return false;
+  m = Metar{};
+  m.v.fill(kMiss);
+  m.id = t[i++];
+  const std::string& tm = t[i];
+  if (tm.size() != 7 || tm[6] != 'Z' || !digits(tm.substr(0, 6))) return false;
+  m.day = num(tm.substr(0, 2));
+  m.hour = num(tm.substr(2, 2));
+  m.minute = num(tm.substr(4, 2));
+  ++i;
+  float sky = kMiss;
+  int wx = -1;
+  bool rmk = false;
+  for (; i < t.size(); ++i) {
+    const std::string& g = t[i];
+    if (g.empty()) continue;
+    if (g == "RMK") {
+      rmk = true;
+      continue;
+    }
+    if (rmk) {
+      if (g.size() == 6 && g.starts_with("SLP") && digits(g.substr(3))) m.v[7] = static_cast<float>(num(g.substr(3)));
+      else if (g.size() == 5 && g[0] == '5' && digits(g) && g[1] <= '8')
+        m.v[11] = static_cast<float>((g[1] - '0') * 1000 + num(g.substr(2)));
+      continue;
+    }
+    float dir = 0, spd = 0;
+    if (m.v[8] == kMiss && wind_group(g, dir, spd)) {
+      m.v[8] = dir;
+      m.v[9] = spd;
+      continue;
+    }
+    const std::size_t slash = g.find('/');
+    if (slash != std::string::npos && slash >= 2 && slash <= 3 && !g.ends_with("SM") &&
+        digits(g.substr(slash - 2, 2)) && (slash == 2 || g[0] == 'M')) {
+      m.v[3] = temp_of(g.substr(0, slash));
+      m.v[4] = temp_of(g.substr(slash + 1));
+      continue;
+    }
+    float cover = kMiss;
+    if (g == "CLR" || g == "SKC" || g == "NSC" || g == "NCD" || g == "CAVOK") cover = 0;
+    else if (g.starts_with("FEW")) cover = 2;
+    else if (g.starts_with("SCT")) cover = 4;
+    else if (g.starts_with("BKN")) cover = 6;
+    else if (g.starts_with("OVC")) cover = 8;
+    else if (g.starts_with("VV")) cover = 9;
+    if (cover != kMiss) {
+      if (sky == kMiss || cover > sky) sky = cover;
+      continue;
+    }
+    if (weather_group(g)) wx = std::max(wx, present_weather(g));
+  }
+  m.v[12] = sky;
+  m.v[14] = wx >= 0 ? static_cast<float>(wx) : kMiss;
+  return true;
+}
+
+// The reports of a bulletin collection: a report begins at a line whose
+// first groups are an identifier and a ddhhmmZ time (after an optional
+// METAR/SPECI), goes on over indented lines and ends at "=", at a line that
+// begins otherwise, or at the end of its bulletin.
+inline std::vector<std::string> split_reports(std::string_view text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool open = false;
+  auto close = [&] {
+    if (open && !cur.empty()) out.push_back(cur);
+    cur.clear();
+    open = false;
+  };
+  std::size_t p = 0;
+  while (p <= text.size()) {
+    std::size_t e = text.find('\n', p);
+    if (e == std::string_view::npos) e = text.size();
+    std::string line(text.substr(p, e - p));
+    p = e + 1;
+    for (char& c : line)
+      if (c == '\r') c = ' ';
+    if (line.find('\x01') != std::string::npos || line.find('\x03') != std::string::npos) {
+      close();
+      continue;
+    }
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (line[0] != ' ') {
+      close();
+      const std::vector<std::string> t = tokens(line);
+      std::size_t i = 0;
+      while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI")) ++i;
+      if (i + 1 < t.size() && t[i].size() == 4 && std::isalpha(static_cast<unsigned char>(t[i][0])) &&
+          t[i + 1].size() == 7 && t[i + 1][6] == 'Z' && digits(t[i + 1].substr(0, 6)))
+        open = true;
+    }
+    if (!open) continue;
+    cur += line + " ";
+    if (line.find('=') != std::string::npos) close();
+  }
+  close();
+  return out;
+}
+
+// ---- TEMP ---------------------------------------------------------------------
+
+struct Level {
+  int type = 0;
+  float p = kMiss, z = kMiss, t = kMiss, td = kMiss, dir = kMiss, spd = kMiss;
+};
+
+struct Part {
+  std::string name;
+  std::vector<Level> levels;
+};
+
+struct Temp {
+  std::string number;  // IIiii
+  int day = 0, hour = 0;
+  std::vector<Part> parts;
+};
+
+// TTTaDD: temperature (tenths digit even: above zero) and dew point from
+// the depression.
+inline void temp_group(const std::string& g, float& t, float& td) {
+  t = td = kMiss;
+  if (g.size() != 5 || !digits(g.substr(0, 3))) return;
+  const int v = num(g.substr(0, 3));
+  t = static_cast<float>((v % 2 == 0 ? v : -v) / 10.0);
+  if (!digits(g.substr(3, 2))) return;
+  const int dd = num(g.substr(3, 2));
+  if (dd <= 50) td = static_cast<float>(std::round((t - dd / 10.0) * 10.0) / 10.0);
+  else if (dd >= 56) td = t - static_cast<float>(dd - 50);
+}
+
+// dddff: direction to 5 degrees, its units digit carrying the hundreds of
+// the speed.
+inline void wind_temp(const std::string& g, bool knots, float& dir, float& spd) {
+  dir = spd = kMiss;
+  if (g.size() != 5 || !digits(g)) return;
+  const int d = num(g.substr(0, 3)), f = num(g.substr(3, 2));
+  const int extra = d % 5;
+  dir = static_cast<float>(d - extra);
+  spd = static_cast<float>((f + 100 * extra) * (knots ? kKnot : 1.0));
+}
+
+// Height of a standard level from its three figures.
+inline float std_height(int p, int h) {
+  switch (p) {
+    case 1000: return static_cast<float>(h >= 500 ? -(h - 500) : h);
+    case 925: return static_cast<float>(h);
+    case 850: return static_cast<float>(1000 + h);
+    case 700: return static_cast<float>(h < 500 ? 3000 + h : 2000 + h);
+    case 500:
+    case 400: return static_cast<float>(10 * h);
+    case 300:
+    case 250: return static_cast<float>(10 * (h < 500 ? h + 1000 : h));
+    default: return static_cast<float>(10 * (h + 1000));
+  }
+}
+
+inline int std_pressure(std::string_view pp) {
+  static const std::pair<const char*, int> t[] = {{"00", 1000}, {"92", 925}, {"85", 850}, {"70", 700},
+                                                  {"50", 500},  {"40", 400}, {"30", 300}, {"25", 250},
+                                                  {"20", 200},  {"15", 150}, {"10", 100}};
+  for (const auto& e : t)
+    if (pp == e.first) return e.second;
+  return 0;
+}
+
+inline bool section_end(const std::string& g) {
+  return g == "21212" || g == "31313" || g == "41414" || g == "51515" || g == "61616";
+}
+
+inline Part decode_ttaa(const std::vector<std::string>& g, bool knots, int id_level) {
+  Part part{"TTAA", {}};
+  std::vector<Level> trop;
+  std::size_t i = 0;
+  auto group = [&](std::size_t k) { return k < g.size() ? g[k] : std::string("/////"); };
+  while (i < g.size()) {
+    const std::string h = g[i];
+    if (section_end(h) || h.size() != 5) break;
+    const std::string pp = h.substr(0, 2);
+    Level l;
+    if (pp == "99" && i == 0) {
+      l.type = 64;
+      if (digits(h.substr(2))) {
+        const int p = num(h.substr(2));
+        l.p = static_cast<float>(p < 100 ? p + 1000 : p);
+      }
+      temp_group(group(i + 1), l.t, l.td);
+      wind_temp(group(i + 2), knots, l.dir, l.spd);
+      part.levels.push_back(l);
+      i += 3;
+    } else if (pp == "88") {
+      if (h == "88999") {
+        ++i;
+        continue;
+      }
+      l.type = 16;
+      if (digits(h.substr(2))) l.p = static_cast<float>(num(h.substr(2)));
+      temp_group(group(i + 1), l.t, l.td);
+      wind_temp(group(i + 2), knots, l.dir, l.spd);
+      trop.push_back(l);
+      i += 3;
+    } else if (pp == "77" || pp == "66") {
+      if (h.substr(2) == "999") {
+        ++i;
+        continue;
+      }
+      i += 2;  // the largest wind is not kept
+      if (i < g.size() && g[i].size() == 5 && g[i][0] == '4') ++i;
+    } else if (const int p = std_pressure(pp); p != 0) {
+      l.type = 32;
+      l.p = static_cast<float>(p);
+      if (digits(h.substr(2))) l.z = std_height(p, num(h.substr(2)));
+      temp_group(group(i + 1), l.t, l.td);
+      i += 2;
+      if (id_level != 0 && p >= id_level) {
+        wind_temp(group(i), knots, l.dir, l.spd);
+        ++i;
+      }
+      part.levels.push_back(l);
+    } else {
+      break;
+    }
+  }
+  part.levels.insert(part.levels.end(), trop.begin(), trop.end());
+  return part;
+}
+
+inline Part decode_ttbb(const std::vector<std::string>& g) {
+  Part part{"TTBB", {}};
+  for (std::size_t i = 0; i + 1 < g.size(); i += 2) {
+    const std::string& h = g[i];
+    if (section_end(h) || h.size() != 5 || !digits(h.substr(0, 2)) || h[0] != h[1]) break;
+    Level l;
+    l.type = h.substr(0, 2) == "00" ? 64 : 4;
+    if (digits(h.substr(2))) {
+      const int p = num(h.substr(2));
+      l.p = static_cast<float>(p < 100 ? p + 1000 : p);
+    }
+    temp_group(g[i + 1], l.t, l.td);
+    part.levels.push_back(l);
+  }
+  return part;
+}
+
+// Heights of 9tuuu blocks in units of 1000 ft in North America (WMO
+// blocks 70 to 79), elsewhere of 300 m.
+inline Part decode_ppbb(const std::vector<std::string>& g, bool knots, bool feet) {
+  Part part{"PPBB", {}};
+  const double unit = feet ? 304.8 : 300.0;
+  std::size_t i = 0;
+  while (i < g.size()) {
+    const std::string& h = g[i];
+    if (section_end(h) || h.size() != 5 || h[0] != '9' || !digits(h.substr(1, 1))) break;
+    const int tens = h[1] - '0';
+    std::vector<int> hs;
+    for (int k = 2; k < 5; ++k)
+      if (h[static_cast<std::size_t>(k)] != '/') hs.push_back(10 * tens + (h[static_cast<std::size_t>(k)] - '0'));
+    ++i;
+    for (int hh : hs) {
+      if (i >= g.size()) break;
+      Level l;
+      l.type = hh == 0 ? 64 : 2;
+      l.z = hh == 0 ? kMiss : static_cast<float>(std::round(hh * unit));
+      wind_temp(g[i], knots, l.dir, l.spd);
+      part.levels.push_back(l);
+      ++i;
+    }
+  }
+  return part;
+}
+
+// The parts of the TEMP reports of a text, grouped by station.
+inline std::vector<Temp> decode_temps(std::string_view text) {
+  std::vector<std::string> t = tokens(text);
+  for (auto& s : t)
+    while (!s.empty() && s.back() == '=') s.pop_back();
+  std::vector<Temp> out;
+  auto is_part = [](const std::string& s) {
+    return s == "TTAA" || s == "TTBB" || s == "PPBB" || s == "TTCC" || s == "TTDD" || s == "PPDD" ||
+           s == "PPAA" || s == "PPCC";
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!is_part(t[i]) || i + 2 >= t.size()) continue;
+    const std::string name = t[i], yyggi = t[i + 1], station = t[i + 2];
+    if (yyggi.size() != 5 || !digits(yyggi.substr(0, 4)) || !digits(station, 5)) continue;
+    std::size_t e = i + 3;
+    while (e < t.size() && !is_part(t[e])) ++e;
+    const std::vector<std::string> body(t.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                                        t.begin() + static_cast<std::ptrdiff_t>(e));
+    int yy = num(yyggi.substr(0, 2));
+    const bool knots = yy > 50;
+    if (knots) yy -= 50;
+    auto it = std::find_if(out.begin(), out.end(), [&](const Temp& x) { return x.number == station; });
+    if (it == out.end()) {
+      out.push_back(Temp{station, yy, num(yyggi.substr(2, 2)), {}});
+      it = out.end() - 1;
+    }
+    const char idc = yyggi[4];
+    const int id_level = idc == '/' ? 0 : (idc == '0' ? 1000 : (idc == '8' ? 850 : (idc == '9' ? 925 : (idc - '0') * 100)));
+    if (name == "TTAA") it->parts.push_back(decode_ttaa(body, knots, id_level));
+    else if (name == "TTBB") it->parts.push_back(decode_ttbb(body));
+    else if (name == "PPBB") it->parts.push_back(decode_ppbb(body, knots, station[0] == '7'));
+    i = e - 1;
+  }
+  return out;
+}
+
+// ---- the observation file -----------------------------------------------------
+
+struct Encoded {
+  std::vector<std::pair<Station, Metar>> surface;
+  std::vector<std::pair<Station, Temp>> upper;
+  int obsflg() const { return upper.empty() ? 1 : (surface.empty() ? 2 : 3); }
+};
+
+// Adds the reports of a METAR collection: stations of the table only, each
+// once with its latest report (the later one in the text on equal times).
+inline int add_metars(Encoded& e, const StationTable& st, std::string_view text) {
+  int used = 0;
+  for (const std::string& r : split_reports(text)) {
+    Metar m;
+    if (!decode_metar(r, m)) continue;
+    const auto s = st.by_id.find(m.id);
+    if (s == st.by_id.end()) continue;
+    auto it = std::find_if(e.surface.begin(), e.surface.end(), [&](const auto& x) { return x.first.id == m.id; });
+    const auto when = [](const Metar& x) { return (x.day * 24 + x.hour) * 60 + x.minute; };
+    if (it == e.surface.end()) {
+      e.surface.emplace_back(s->second, m);
+      ++used;
+    } else if (when(m) >= when(it->second)) {
+      it->second = m;
+    }
+  }
+  return used;
+}
+
+inline int add_temps(Encoded& e, const StationTable& st, std::string_view text) {
+  int used = 0;
+  for (const Temp& t : decode_temps(text)) {
+    const auto s = st.by_number.find(t.number);
+    if (s == st.by_number.end()) continue;
+    auto it = std::find_if(e.upper.begin(), e.upper.end(), [&](const auto& x) { return x.second.number == t.number; });
+    if (it == e.upper.end()) {
+      e.upper.emplace_back(s->second, t);
+      ++used;
+    } else {
+      it->second = t;
+    }
+  }
+  return used;
+}
+
+inline std::string f92(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%9.2f", static_cast<double>(v));
+  return std::string(b).size() > 9 ? std::string(9, '*') : std::string(b);
+}
+
+inline std::string surface_lines(const std::string& id, const std::string& number, const std::array<float, 15>& v) {
+  char b[32];
+  std::snprintf(b, sizeof b, " %-4.4s %-5.5s", id.c_str(), number.c_str());
+  std::string a = b;
+  for (int k = 0; k < 7; ++k) a += f92(v[static_cast<std::size_t>(k)]);
+  std::string c = "  ";
+  for (int k = 7; k < 15; ++k) c += f92(v[static_cast<std::size_t>(k)]);
+  return a + "\n" + c + "\n";
+}
+
+inline std::string level_line(const Level& l) {
+  char b[16];
+  std::snprintf(b, sizeof b, " %2d.   ", l.type);
+  std::string s = b;
+  for (float x : {l.p, l.z, l.t, l.td, l.dir, l.spd}) s += f92(x);
+  return s + "\n";
+}
+
+inline std::string file_text(const Encoded& e) {
+  std::string out;
+  for (const auto& [s, m] : e.surface) {
+    std::array<float, 15> v = m.v;
+    v[0] = s.lat;
+    v[1] = s.lon;
+    out += surface_lines(s.id, s.number, v);
+  }
+  std::array<float, 15> end;
+  end.fill(kMiss);
+  out += surface_lines("****", "99999", end).substr(0, 11 + 7 * 9) + "\n";
+  for (const auto& [s, t] : e.upper) {
+    char b[96];
+    std::snprintf(b, sizeof b, " FOUND %s\n MESSAGE TEMP %s %02d%02d00Z\n", t.number.c_str(), t.number.c_str(),
+                  t.day, t.hour);
+    out += b;
+    std::snprintf(b, sizeof b, " %-4.4s %-5.5s\n", s.id.c_str(), t.number.c_str());
+    out += b;
+    std::snprintf(b, sizeof b, "  %10.2f%10.2f%10.2f\n", static_cast<double>(s.lat), static_cast<double>(s.lon),
+                  static_cast<double>(kMiss));
+    out += b;
+    std::vector<Part> parts = t.parts;  // TTAA first: the plan view reads only a leading TTAA
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part& x, const Part& y) { return (x.name == "TTAA") > (y.name == "TTAA"); });
+    for (const Part& p : parts) {
+      std::snprintf(b, sizeof b, " %-10.10s\n %11zu\n", p.name.c_str(), p.levels.size());
+      out += b;
+      for (const Level& l : p.levels) out += level_line(l);
+    }
+  }
+  return out;
+}
+
+}  // namespace zv::obsenc
