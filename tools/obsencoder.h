@@ -51,6 +51,8 @@
 #include <vector>
 
 #include "data/stations.h"
+#include "tools/qdxwriter.h"
+#include "tools/qdxwriter12.h"
 
 namespace zv::obsenc {
 
@@ -642,6 +644,41 @@ inline std::string file_text(const Encoded& e) {
     }
   }
   return out;
+}
+
+// The observation-kind data file that goes with an observation file: QDX
+// version 2, kind obsflg (1 surface, 2 upper air, 3 both), dated yr-mo-da
+// hr, on a 1-degree latitude-longitude grid over North America (rows from
+// 20N northwards to 55N, columns from 130W eastwards to 60W) holding the grid's ALAT and
+// ALON (east positive) and a placeholder TEMP at the surface and the
+// mandatory levels, so that those levels can be chosen.  Answers "" or what
+// went wrong.
+inline std::string write_data_file(const std::string& path, int obsflg, int yr, int mo, int da, int hr) {
+  qdxw12::FileLayout s;
+  s.version = 2;
+  s.ixe = 71;
+  s.jye = 36;
+  s.yr = yr;
+  s.mo = mo;
+  s.da = da;
+  s.hr = hr;
+  s.data_path = path;
+  s.gds = qdxw::gds_latlon(s.ixe, s.jye, 20000, -130000, 1000, 0);  // first point 20N 130W
+  s.gds[98] = obsflg;
+  s.gds[99] = 0;
+  const std::size_t n = static_cast<std::size_t>(s.ixe * s.jye);
+  std::vector<qdxw12::Field> fields;
+  std::vector<float> lat(n), lon(n);
+  for (int j = 0; j < s.jye; ++j)
+    for (int i = 0; i < s.ixe; ++i) {
+      lat[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(20 + j);
+      lon[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(-130 + i);
+    }
+  fields.push_back({"ALAT", " SFC", 0, lat});
+  fields.push_back({"ALON", " SFC", 0, lon});
+  for (const char* l : {" SFC", "1000", " 925", " 850", " 700", " 500", " 300", " 250"})
+    fields.push_back({"TEMP", l, 0, std::vector<float>(n, 0.0f)});
+  return qdxw12::write(s, fields);
 }
 
 }  // namespace zv::obsenc

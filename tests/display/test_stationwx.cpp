@@ -488,6 +488,7 @@ TEST_F(StationWeather, DataFileNameGivesTheObservationFile) {
   OBSFLG = 1;
   STATIONWX();
   EXPECT_GT(strokes_near(35.18f, 97.44f), 5);
+  EXPECT_EQ(obs_station_list_path(), pd.at("WX/OBS/ABC.DAT"));
   // Another name: nothing, and nothing created.
   kit::clear_recording();
   FILINF.CURFIL = "ABD.QDX";
