@@ -1,0 +1,189 @@
+// The selection map windows as the window backend shows them under a
+// private Xvfb display over the sample run: the pointer presses, drags and
+// releases as the window system delivers them, and the results agree with
+// the projection under the pointer as in the headless runs.  Screenshots
+// stay in the build tree (selmap_window_134.png, _135, _136) for a person
+// to look at.  Skipped without the window backend or Xvfb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/datafile.h"
+#include "common/gridnav.h"
+#include "common/mapwin.h"
+#include "common/runlog.h"
+#include "data/grdopn.h"
+#include "dialogs/install_dialogs.h"
+#include "dialogs/selmap.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "plot/projections/w3fb.h"
+#include "support/progdir.h"
+#include "support/session.h"
+#include "support/xserver.h"
+
+using namespace zv;
+
+namespace {
+
+class SelMapXWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new zvtest::XServer;
+    skip_ = server_->start();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    zvtest::sample_folder(pd);
+    zvtest::fresh_kit();
+    kit::register_window_backend();
+    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
+      GTEST_SKIP() << "the window backend did not open the display";
+    kit::RootOptions r;
+    r.title = "ZORVANTIX";
+    r.width = 900;
+    r.height = 600;
+    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+    kit::window_test::pump(100);
+    ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
+    DATDIR = "MODEL\\";
+    CFILESTRING = "OPEN 26121200.SYN";
+    int nx = 0, ny = 0, status = 0;
+    GRDOPN(true, nx, ny, nullptr, status);
+    ASSERT_EQ(status, 0);
+    install_dialogs();
+  }
+  void TearDown() override {
+    g_selmap_waiting = nullptr;
+    if (!skip_.empty()) return;
+    runlog_close();
+    data_reset_run();
+    GRIDNAV = {};
+    MAPSEL = {};
+    MAPWIN = {};
+    kit::unregister_window_backend();
+    kit::start(kit::BackendKind::Headless);
+    kit::reset();
+  }
+  static void pixel(int pane, float lat, float lone, int& px, int& py) {
+    kit::select_window(pane);
+    float wx = 0, wy = 0;
+    ASSERT_TRUE(selection_to_window(lat, -lone, wx, wy));
+    double x = 0, y = 0;
+    kit::units_to_pixels(wx, wy, x, y);
+    px = static_cast<int>(std::lround(x));
+    py = static_cast<int>(std::lround(y));
+  }
+  // Latitude and east-positive longitude under a pixel, from the window's
+  // edges in grid units and the projection.
+  static void under(int pane, int px, int py, float& lat, float& lone) {
+    kit::select_window(pane);
+    double wx = 0, wy = 0;
+    kit::pixels_to_units(px, py, wx, wy);
+    const float gx = MAPSEL.RWIN[0] + static_cast<float>(wx) * (MAPSEL.RWIN[2] - MAPSEL.RWIN[0]);
+    const float gy = MAPSEL.RWIN[1] + static_cast<float>(wy) * (MAPSEL.RWIN[3] - MAPSEL.RWIN[1]);
+    const auto& n = GRIDNAV;
+    float lonw = 0;
+    W3FB05(gx - n.DPOLEI, gy - n.DPOLEJ, n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, n.IPJTYP.view(), lat,
+           lonw);
+    lone = -lonw;
+  }
+  // When the window first waits: the pointer goes down at a, is dragged to
+  // b and released there; later the screenshot is taken and OK pressed.
+  void drive(int dialog, int ok, float alat, float alon, float blat, float blon) {
+    g_selmap_waiting = [=, this](int pane, const SelView&, bool drawn) {
+      if (!drawn || started_) return;
+      started_ = true;
+      int ax = 0, ay = 0, bx = 0, by = 0;
+      pixel(pane, alat, alon, ax, ay);
+      pixel(pane, blat, blon, bx, by);
+      under(pane, ax, ay, a_lat, a_lon);
+      under(pane, bx, by, b_lat, b_lon);
+      const int child = kit::window_info(pane).parent;
+      kit::window_test::after(300, [=] {
+        EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, ax, ay));
+        if (dialog != 136) {
+          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, (ax + bx) / 2, (ay + by) / 2));
+          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, bx, by));
+          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, bx, by));
+        } else {
+          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, ax, ay));
+        }
+      });
+      kit::window_test::after(900, [=] {
+        kit::Image shot;
+        EXPECT_TRUE(kit::window_test::child_screenshot(child, shot));
+        kit::write_image("selmap_window_" + std::to_string(dialog) + ".png", shot);
+        EXPECT_EQ(shot.width, 711);
+        EXPECT_EQ(shot.height, 551);
+        // the map pane shows white coastlines and graticule and the yellow shape
+        int white = 0, yellow = 0;
+        for (int p : shot.px) {
+          white += p == kit::rgb(255, 255, 255);
+          yellow += p == kit::rgb(255, 255, 0);
+        }
+        EXPECT_GT(white, 2000);
+        EXPECT_GT(yellow, dialog == 136 ? 10 : 100);
+        EXPECT_TRUE(kit::window_test::press_dialog_button(dialog, ok));
+      });
+    };
+  }
+
+  zvtest::ProgDir pd;
+  bool started_ = false;
+  float a_lat = 0, a_lon = 0, b_lat = 0, b_lon = 0;
+  static zvtest::XServer* server_;
+  static std::string skip_;
+};
+
+zvtest::XServer* SelMapXWindow::server_ = nullptr;
+std::string SelMapXWindow::skip_;
+
+TEST_F(SelMapXWindow, PlanAreaDraggedWithThePointer) {
+  drive(134, 1530, 30, -105, 42, -88);
+  float flat = 0, flon = 0, fdist = 0;
+  char ns = ' ', ew = ' ';
+  int st = -1;
+  MAPSELECTPLAN(flat, ns, flon, ew, fdist, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(flat, 0.5f * (a_lat + b_lat), 0.01f);
+  EXPECT_NEAR(flon, -0.5f * (a_lon + b_lon), 0.01f);
+  EXPECT_NEAR(fdist, b_lat - a_lat, 0.01f);
+  EXPECT_EQ(ns, 'N');
+  EXPECT_EQ(ew, 'W');
+}
+
+TEST_F(SelMapXWindow, CrossSectionDraggedWithThePointer) {
+  drive(135, 1546, 45, -120, 35, -80);
+  float sl = 0, so = 0, el = 0, eo = 0;
+  char sn = ' ', se = ' ', en = ' ', ee = ' ';
+  int st = -1;
+  MAPSELECTCROS(sl, sn, so, se, el, en, eo, ee, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(sl, a_lat, 0.01f);
+  EXPECT_NEAR(so, -a_lon, 0.01f);
+  EXPECT_NEAR(el, b_lat, 0.01f);
+  EXPECT_NEAR(eo, -b_lon, 0.01f);
+  EXPECT_EQ(se, 'W');
+  EXPECT_EQ(ee, 'W');
+}
+
+TEST_F(SelMapXWindow, DataPointClickedWithThePointer) {
+  drive(136, 1558, 39.1f, -94.6f, 0, 0);
+  float flat = 0, flon = 0;
+  char ns = ' ', ew = ' ';
+  int st = -1;
+  MAPSELECTTSHBT(flat, ns, flon, ew, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(flat, a_lat, 0.01f);
+  EXPECT_NEAR(flon, -a_lon, 0.01f);
+  EXPECT_EQ(ns, 'N');
+  EXPECT_EQ(ew, 'W');
+}
+
+}  // namespace
