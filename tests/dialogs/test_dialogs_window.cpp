@@ -29,14 +29,7 @@ namespace {
 
 class DialogsWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new zvtest::XServer;
-    skip_ = server_->start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
     kit::reset();
@@ -79,7 +72,6 @@ class DialogsWindow : public ::testing::Test {
     return shot;
   }
   zvtest::ProgDir pd;
-  static inline zvtest::XServer* server_ = nullptr;
   static inline std::string skip_;
 };
 

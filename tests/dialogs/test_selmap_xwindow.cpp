@@ -29,14 +29,7 @@ namespace {
 
 class SelMapXWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new zvtest::XServer;
-    skip_ = server_->start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
     zvtest::sample_folder(pd);
@@ -137,12 +130,8 @@ class SelMapXWindow : public ::testing::Test {
   zvtest::ProgDir pd;
   bool started_ = false;
   float a_lat = 0, a_lon = 0, b_lat = 0, b_lon = 0;
-  static zvtest::XServer* server_;
-  static std::string skip_;
+  static inline std::string skip_;
 };
-
-zvtest::XServer* SelMapXWindow::server_ = nullptr;
-std::string SelMapXWindow::skip_;
 
 TEST_F(SelMapXWindow, PlanAreaDraggedWithThePointer) {
   drive(134, 1530, 30, -105, 42, -88);

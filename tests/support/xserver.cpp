@@ -105,4 +105,10 @@ void XServer::stop() {
   }
 }
 
+std::string shared_xserver() {
+  static XServer server;
+  static const std::string why = server.start();
+  return why;
+}
+
 }  // namespace zvtest

@@ -31,4 +31,10 @@ class XServer {
   bool display_changed_ = false;
 };
 
+// One private display for the whole test program, started by the first call
+// and ended with the program: the window system keeps the connection it made
+// first, so every window suite of one test program uses this one.  Answers
+// as XServer::start() does.
+std::string shared_xserver();
+
 }  // namespace zvtest
