@@ -46,9 +46,10 @@ struct DiagHooks {
   ZV_DIAG_ROUTINES(ZV_DIAG_MEMBER)
 #undef ZV_DIAG_MEMBER
 
-  // System motion: kind 1 from the stack ("CALCSYSMO"), 2 from the wind
-  // copies u and v ("SYSRWIND"); param: the parameter text of the word.
-  std::function<int(std::span<float> stack, int nx, int ny, int depth, int kind,
+  // System motion: kind 1 from the stack ("CALCSYSMO", which raises depth
+  // by the two planes it pushes), 2 from the wind copies u and v
+  // ("SYSRWIND"); param: the parameter text of the word.
+  std::function<int(std::span<float> stack, int nx, int ny, int& depth, int kind,
                     std::span<float> u, std::span<float> v, std::string_view param)>
       calc_system_motion;
   // Smoothing of one grid by the wave-number filter ("GWFS", "GWFV").
@@ -66,7 +67,7 @@ struct DiagHooks {
 #define ZV_DIAG_STANDIN(name) name = standin(#name);
     ZV_DIAG_ROUTINES(ZV_DIAG_STANDIN)
 #undef ZV_DIAG_STANDIN
-    calc_system_motion = [](std::span<float>, int, int, int, int, std::span<float>,
+    calc_system_motion = [](std::span<float>, int, int, int&, int, std::span<float>,
                             std::span<float>, std::string_view) {
       return not_available("CALC_SYSTEM_MOTION");
     };

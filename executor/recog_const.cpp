@@ -200,8 +200,10 @@ Rc two_item_words(ExecCtx& c, int k) {
   if (word.sub(1, 9) == "CALCSYSMO") {
     S.CSYSPRM = it.view();
     c.skip = 1;
-    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, c.depth, 1,
+    int depth = c.depth;
+    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 1,
                                                    c.stack.data, c.stack.data, S.CSYSPRM.view());
+    c.depth = static_cast<std::int16_t>(depth);
     return st == 0 ? Rc::Next : Rc::Fail;
   }
   if (op == "SYSRWIND") {
@@ -212,7 +214,8 @@ Rc two_item_words(ExecCtx& c, int k) {
     std::vector<float> w(stack_plane(c.stack, c.depth, c.nx, c.ny),
                          stack_plane(c.stack, c.depth, c.nx, c.ny) + n);
     c.skip = 2;
-    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, c.depth, 2, u, w,
+    int depth = c.depth;
+    const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 2, u, w,
                                                    S.CSYSPRM.view());
     return st == 0 ? Rc::Next : Rc::Fail;
   }

@@ -1,0 +1,46 @@
+#pragma once
+// Barnes objective analysis of scattered values onto the current grid.
+//
+// Each observation at grid position (row y, column x) contributes to the
+// grid points of a square window of half-width RSQ = sqrt(20 KMAP) around
+// it with the Gaussian weight exp(-r^2 / (4 gamma KMAP)), r in grid
+// lengths, KMAP = 15000 km^2 / DXKM^2, gamma = 0.35.  A point reached by at
+// least one observation becomes the weighted mean of their values; every
+// other point is filled afterwards, in row order, from the analysed points
+// within a search radius that doubles until one is found (weights
+// exp(-d^2 / 4)).  -9999.0 marks a skipped observation and a point left
+// without a value.
+//
+// The analysis runs two passes (gamma 1.0, then 0.35) of which the second
+// replaces every value of the first, so the result is one Gaussian mean with
+// gamma 0.35 (not Barnes' correction pass); only that pass is computed, and
+// both are logged.
+#include <span>
+
+namespace zv {
+
+inline constexpr float BARNES_MISSING = -9999.0f;
+
+struct BarnesPoint {
+  float row = 0;  // grid row coordinate (1 = bottom row), fractional
+  float col = 0;  // grid column coordinate (1 = left column), fractional
+};
+
+// Parameters of the analysis for a grid spacing of dx km (the grid
+// description decides on latitude-longitude grids).
+struct BarnesParams {
+  float dxkm = 0;    // spacing used (km)
+  float kmap = 0;    // 15000 / dxkm^2 (grid lengths squared)
+  float rsq = 0;     // window half-width sqrt(20 kmap) (grid lengths)
+  float radinf = 0;  // dxkm * rsq (km)
+};
+BarnesParams barnes_params(float dx);
+
+// BARNES(observation positions, values, NX, NY, output grid, spacing in km):
+// g (nx by ny, x fastest) receives the analysis.  Status 0; 1 when the
+// inputs do not fit (fewer values than positions, a grid smaller than
+// nx * ny) or no usable spacing is known (g is then -9999.0 where it fits).
+int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
+           std::span<float> g, float dx);
+
+}  // namespace zv
