@@ -115,6 +115,7 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
   std::vector<double> w(npts, 0.0), wv(npts, 0.0);
   std::vector<int> cnt(npts, 0);
   long long skipped = 0;
+  std::vector<double> ex;
   for (long long n = 0; n < nobs; ++n) {
     const float v = values[static_cast<std::size_t>(n)];
     if (v == BARNES_MISSING) {
@@ -130,11 +131,18 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
     const long long i2 = std::min(static_cast<long long>(nx), trunc_bound(x + rsq + 0.99));
     const long long j1 = std::max(1LL, trunc_bound(y - rsq));
     const long long j2 = std::min(static_cast<long long>(ny), trunc_bound(y + rsq + 0.99));
+    if (i1 > i2 || j1 > j2) continue;
+    // The weight is the product of a column and a row factor.
+    ex.resize(static_cast<std::size_t>(i2 - i1 + 1));
+    for (long long i = i1; i <= i2; ++i) {
+      const double dxp = x - static_cast<double>(i);
+      ex[static_cast<std::size_t>(i - i1)] = std::exp(dxp * dxp / denom);
+    }
     for (long long j = j1; j <= j2; ++j) {
-      const double dy2 = (y - static_cast<double>(j)) * (y - static_cast<double>(j));
+      const double dyp = y - static_cast<double>(j);
+      const double ey = std::exp(dyp * dyp / denom);
       for (long long i = i1; i <= i2; ++i) {
-        const double dxp = x - static_cast<double>(i);
-        const double wt = std::exp((dxp * dxp + dy2) / denom);
+        const double wt = ex[static_cast<std::size_t>(i - i1)] * ey;
         const std::size_t k = at(i, j);
         ++cnt[k];
         w[k] += wt;

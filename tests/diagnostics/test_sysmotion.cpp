@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "data/grdopn.h"
 #include "diagnostics/install.h"
 #include "diagnostics/sysmotion.h"
+#include "tools/qdxsample.h"
+#include "tools/qdxwriter.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
@@ -320,6 +324,64 @@ TEST_F(SystemMotion, ThroughTheHookTable) {
   EXPECT_EQ(g_diag_hooks.calc_system_motion(stack_, NX, NY, depth, 1, {}, {}, "HGHT      "), 0);
   EXPECT_EQ(depth, 3);
   g_diag_hooks.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The sample run's pressure waves move east by 0.35 degrees of longitude an
+// hour: 7.6 m/s at 45N.  Their isolines lean (the motion across them is
+// 0.83 of that), and the grid's mesh is true at 25N only (1.07 at 45N).
+// Not met yet: isolines of the two hours paired by the order the search
+// finds them are often different isolines, so the flanks of the lows show
+// speeds of 10 to 20 m/s, some of them westward.  Run with
+// --gtest_also_run_disabled_tests (ZV_SYSMO_DUMP=1 prints the row at 45N).
+TEST(SystemMotionSample, DISABLED_PressureLowsMoveEast) {
+  QdxFixture fx;
+  qdxw::FileLayout layout;
+  std::vector<qdxw::Field> fields;
+  qdxsample::make(fx.dir.path(), layout, fields);
+  ASSERT_EQ(qdxw::write(layout, fields), "");
+  DATDIR = "MODEL\\";
+  CFILESTRING = "OPEN 26121200.SYN";
+  int nx = 0, ny = 0, st = 0;
+  GRDOPN(true, nx, ny, nullptr, st);
+  ASSERT_EQ(st, 0) << fx.log();
+  GRIDHDR.LEVEL = Name4(" MSL");
+  GRIDHDR.FHR = 0;
+  const std::size_t n = static_cast<std::size_t>(nx * ny);
+  std::vector<float> stack(4 * n);
+  int depth = 0;
+  ASSERT_EQ(CALC_SYSTEM_MOTION(stack, nx, ny, depth, 1, {}, {}, "PMSL"), 0) << fx.log();
+  ASSERT_EQ(depth, 2);
+  qdxsample::Sample s;
+  qdxsample::lambert_211(s.lat, s.lon);
+  double su = 0, sv = 0, speed = 0;
+  int count = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (s.lat[k] < 40.0 || s.lat[k] > 50.0) continue;
+    // The flanks of the lows, where the wave's gradient outweighs the
+    // north-south one of its envelope: there the isolines run across the
+    // motion (at the centres they run along it, and show little of it).
+    if (std::fabs(std::cos(qdxsample::phase(s.lat[k], s.lon[k], 0))) < 0.8) continue;
+    su += stack[k];
+    sv += stack[n + k];
+    speed += std::hypot(stack[k], stack[n + k]);
+    ++count;
+  }
+  if (std::getenv("ZV_SYSMO_DUMP"))
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::fabs(s.lat[k] - 45.0) < 0.45)
+        std::printf("%6.1f %6.2f %7.2f %7.2f %5.2f\n", s.lon[k], std::sin(qdxsample::phase(s.lat[k], s.lon[k], 0)), stack[k], stack[n + k], std::hypot(stack[k], stack[n+k]));
+  ASSERT_GT(count, 20);
+  su /= count;
+  sv /= count;
+  speed /= count;
+  const double expected = 0.35 * 111.195 * std::cos(45.0 * 3.14159265358979 / 180.0) / 3.6;
+  EXPECT_NEAR(expected, 7.6, 0.05);
+  EXPECT_NEAR(speed / expected, 1.0, 0.3) << su << " " << sv;
+  EXPECT_GT(su, std::fabs(sv));  // eastward
 }
 
 }  // namespace
