@@ -11,7 +11,9 @@
 #include <utility>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/gdsblk.h"
 #include "common/runlog.h"
 #include "common/text.h"
 
@@ -34,6 +36,24 @@ struct DeriveRequest {
 // req.plane, non-zero when it cannot deliver it.
 using DeriveRoutine = std::function<int(DeriveRequest& req)>;
 
+// One grid of a GEMPAK grid file as the directory lists it.
+struct GemField {
+  Chars<8> name;
+  Name4 level;
+  std::int16_t hour = 0;
+};
+
+// What the GEMPAK grid-file layer tells the directory builder about a file:
+// its grid description, the grids the fetch can request, the run time (year
+// as stored in the grid times, two digits) and, when the file is refused,
+// the reason in words.
+struct GemInventory {
+  Gds gds{};
+  std::vector<GemField> fields;
+  int yr = 0, mo = 0, da = 0, hr = 0;
+  std::string reason;
+};
+
 struct DataHooks {
   // Text line of the graphics window (WTQDXLN).
   std::function<void(int row, std::string_view text)> wtqdxln;
@@ -53,8 +73,10 @@ struct DataHooks {
   // Grid column and row of the pole of a polar stereographic description
   // (GDSWIZ05QDX); the default computes it locally.
   std::function<void(const int* gds, float& x, float& y)> gdswiz05_pole;
-  // GEMPAK grid file directory (GRDDRXGEMPAK) and field read (GETITGEMPK).
-  std::function<int(std::string_view name, int& istart, int& nextrec)> grddrxgempak;
+  // GEMPAK grid files: the listing of a file for its directory (GDINFO:
+  // full path in, status 0 or a negative code with inv.reason) and the field
+  // read (GETITGEMPK: the grid of nx x ny values, missing points 9.9E31).
+  std::function<int(std::string_view path, GemInventory& inv)> gdinfo;
   std::function<int(std::string_view name, float* buf, int nx, int ny, const Name4& level,
                     std::int16_t hour)>
       getitgempk;
@@ -133,9 +155,10 @@ inline void DataHooks::reset() {
   setqcn = [](float, float, float) {};
   subset = [] {};
   gdswiz05_pole = [](const int* gds, float& x, float& y) { gdswiz05_pole_local(gds, x, y); };
-  grddrxgempak = [](std::string_view name, int&, int&) {
-    logline("GRDDRXGEMPAK: not a GEMPAK file: " + std::string(name));
-    return 999;
+  gdinfo = [](std::string_view path, GemInventory& inv) {
+    logline("GDINFO: GEMPAK grid files not available: " + std::string(path));
+    inv.reason = "GEMPAK GRID FILES NOT AVAILABLE";
+    return -1;
   };
   getitgempk = [](std::string_view, float*, int, int, const Name4&, std::int16_t) {
     logline("GETITGEMPK: not a GEMPAK file");

@@ -1,4 +1,5 @@
 #include "data/dircache.h"
+#include "data/grddrxgem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -262,7 +263,7 @@ void GRDDIR(std::string_view name, int nx, int ny, std::int16_t fileversion, int
       grddir_v12(name, nx, ny, fileversion, WORK_TABLE_CAPACITY, cs.istart, cs.nextrec, status);
     }
   } else if (FILVER.LGEMFIL) {
-    status = g_data_hooks.grddrxgempak(name, cs.istart, cs.nextrec);
+    GRDDRXGEMPAK(name, cs.istart, cs.nextrec, status);
   }
   if (g_trace) logline("grddir end " + std::to_string(status));
 }

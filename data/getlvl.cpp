@@ -243,6 +243,28 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
         return post();
       }
     }
+    // The precipitation names of GEMPAK grid files.
+    const bool gem_ready = FILVER.LGEMFIL && FILVER.IGEMST[0] != 0;
+    auto try_names = [&](std::initializer_list<const char*> names) {
+      for (const char* t : names) {
+        status = 0;
+        GETIT(Name8(t), g, Name4(" SFC"), hour, status);
+        if (status == 0) {
+          IPRCSUB = 1;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (gem_ready && p3 == "CPC") {
+      logline("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME");
+      if (try_names({"C03M", "C06M", "C12M"})) return post();
+    } else if (gem_ready && copy.view().substr(0, 3) == "TPC") {
+      logline("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME");
+      if (try_names({"P03M", "P06M", "P12M"})) return post();
+      logline("getlvl: DO THIS TRY FOR GEMPAK LONG  PARAMETER PRECIP NAME");
+      if (try_names({"APCP03", "APCP06", "APCP12"})) return post();
+    }
   }
   if (n4 == "CINH" || name.view() == "CIN     " || n4 == "CINS") {
     for (const char* c : {"CINH", "CIN", "CINS"}) {

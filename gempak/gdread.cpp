@@ -173,10 +173,20 @@ void DP_UDIF(std::span<const std::uint32_t> idata, int kxky, int nbits, float fi
 
 // --------------------------------------------------------- record reads
 
+namespace {
+float& last_missing() {
+  static float m = -9999.0f;
+  return m;
+}
+}  // namespace
+
+float dm_record_missing() { return last_missing(); }
+
 void DM_RPKG(int ifile, int isword, int nword, std::vector<float>& rdata, int& nval, int& iret) {
   nval = 0;
   iret = 0;
   rdata.clear();
+  last_missing() = -9999.0f;
   DM_CHKF(ifile, iret);
   if (iret != 0) return;
   const DmFile& f = *dm_file(ifile);
@@ -228,6 +238,7 @@ void DM_RPKG(int ifile, int isword, int nword, std::vector<float>& rdata, int& n
   const int nrest = nword - nhdr;
   if (ipktyp == 5) {
     DM_RPKG2(ifile, isword + nhdr, nrest, ih[0], ih[1], ih[2], ih[3], rh[0], nval, rdata, iret);
+    if (iret == 0) last_missing() = rh[0];
     if (iret != 0) {
       nval = 0;
       rdata.clear();

@@ -58,6 +58,9 @@ void DM_RDTR(int ifile, int irow, int icol, std::string_view prtnam, std::vector
 // The grid record of nword words from word isword on.
 void DM_RPKG(int ifile, int isword, int nword, std::vector<float>& rdata, int& nval, int& iret);
 
+// The missing value of the last record DM_RPKG unpacked: -9999.0 for the
+// GEMPAK packings, the record's own for a GRIB2-packed record.
+float dm_record_missing();
 // The unpackers write kxky values into grid (which must hold them); idata
 // are the packed words in the reader's byte order.
 void DP_UGRB(std::span<const std::uint32_t> idata, int kxky, int nbits, float qmin, float scale,

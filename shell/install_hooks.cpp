@@ -14,6 +14,7 @@
 #include "data/derive_standin.h"
 #include "diagnostics/install.h"
 #include "display/doqcon_install.h"
+#include "gempak/gdinfo.h"
 #include "shell/interp_services.h"
 #include "kit/kit.h"
 #include "shell/history.h"
@@ -99,6 +100,7 @@ void install_lower_hooks() {
   install_derive("MIXR", derive_standin);
   diagnostics_install_hooks();
   install_progress_service();
+  gempak_install_hooks();
   d.regrid = regrid_request;
 
   ExecHooks& e = g_exec_hooks;

@@ -1,0 +1,192 @@
+// Directory of a GEMPAK grid file: the listing of the GEMPAK layer (reached
+// through g_data_hooks.gdinfo) written into a directory-cache slot with the
+// lists and availability tables every QDX reader writes.
+#include "data/grddrxgem.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/cstmap.h"
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_data.h"
+#include "common/invcnt.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "data/dircache.h"
+#include "data/dirshared.h"
+#include "data/grddrx3.h"
+
+namespace zv {
+
+namespace {
+
+std::string nums(std::initializer_list<double> v) {
+  std::string s;
+  for (double x : v) {
+    char b[32];
+    std::snprintf(b, sizeof b, " %g", x);
+    s += b;
+  }
+  return s;
+}
+
+}  // namespace
+
+int gem_run_year(int yy) {
+  if (yy >= 51 && yy <= 199) return yy + 1900;
+  if (yy >= 0 && yy <= 50) return yy + 2000;
+  return yy;
+}
+
+void GRDDRXGEMPAK(std::string_view name, int& istart, int& nextrec, int& status) {
+  if (g_trace) logline("GRDDRXGEMPAK (grddir) start ");
+  dirshared::begin_read(name, status);
+  const dirshared::NavSnapshot prev = dirshared::NavSnapshot::take();
+  const std::string sname(rtrim(name));
+  auto refuse = [&](const std::string& why) {
+    logline("GRDDRXGEMPAK: FILE REFUSED: " + why + ": " + sname);
+    g_data_hooks.msgbox("Error", why + ": " + sname, 0, 1);
+    status = 999;
+    FILVER.IGEMST[0] = 0;
+    if (g_trace) logline("GRDDRXGEMPAK (grddir) end ");
+  };
+
+  RctySlot cached;
+  int cached_lstrec = 0;
+  const int s = cache_find_slot(name, cached, cached_lstrec);
+  if (s == 0) {
+    // No free or matching slot among the 99: refused (the message is shown).
+    status = 999;
+    return;
+  }
+  GRDFIL.NFILE = data_file_path(name);
+  logline("GRDDRXGEMPAK: NFILE = " + GRDFIL.NFILE);
+
+  GemInventory inv;
+  const int st = g_data_hooks.gdinfo(GRDFIL.NFILE, inv);
+  if (st != 0) return refuse(inv.reason.empty() ? "NOT A GEMPAK GRID FILE" : inv.reason);
+  FILVER.LGEMFIL = true;
+
+  GDSBLK.IGDS = inv.gds;
+  const int cols = inv.gds[1], rows = inv.gds[2];
+  GRIDHDR.IXS = 1;
+  GRIDHDR.IXE = cols;
+  GRIDHDR.JYS = 1;
+  GRIDHDR.JYE = rows;
+  logline(" GSZ,XS/E,YS/E=" + std::to_string(GRIDHDR.IGDSIZ) + " 1 " + std::to_string(cols) + " 1 " +
+          std::to_string(rows));
+
+  // Run time and model code (characters 12 to 14 of the name).
+  dirshared::RunDate date;
+  date.yr = gem_run_year(inv.yr);
+  date.mo = inv.mo;
+  date.da = inv.da;
+  date.hr = inv.hr;
+  dirshared::set_run_date(date);
+  logline("GRDDRXGEMPAK: YR,MO,DA,HR = " + std::to_string(date.yr) + " " + std::to_string(date.mo) + " " +
+          std::to_string(date.da) + " " + std::to_string(date.hr));
+  std::string model = sname.size() > 11 ? sname.substr(11, 3) : std::string();
+  model.resize(3, ' ');
+  GRIDHDR.IMODEL = model + " ";
+
+  // Entry 1 stands for the file: model code, points, rows.
+  dirshared::Build b;
+  dirshared::Entry e1;
+  e1.name = GRIDHDR.IMODEL.str() + "    ";
+  const int npts = cols * rows;
+  std::string lw(4, ' ');
+  for (int k = 0; k < 4; ++k) lw[static_cast<std::size_t>(k)] = static_cast<char>((npts >> (8 * k)) & 0xff);
+  e1.level = lw;
+  e1.hour = static_cast<std::int16_t>(rows);
+  b.index.push_back(e1);
+  for (std::size_t i = 1; i < inv.fields.size(); ++i) {
+    const GemField& f = inv.fields[i];
+    if (f.name.is_blank()) continue;
+    b.add(dirshared::Entry{f.name, f.level, f.hour}, true);
+  }
+  logline("GRDDRXGEMPAK: NPM,NLV,NFH = " + std::to_string(b.names.size()) + " " + std::to_string(b.levels.size()) +
+          " " + std::to_string(b.hours.size()));
+  if (dirshared::sort_lists(b, WORK_TABLE_CAPACITY) != 0) {
+    logline(" MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(WORK_TABLE_CAPACITY));
+    return refuse("MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(WORK_TABLE_CAPACITY));
+  }
+
+  auto navigate = [&] {
+    const Gds& g = GDSBLK.IGDS;
+    if (dirshared::projection_from_gds(g, true))
+      logline("GRDDRXGEMPAK: IPJTYP = " + GRIDNAV.IPJTYP.str());
+    set_row_spacing();
+    GRIDNAV.IPJCODE = dirshared::pack4(GRIDNAV.IPJTYP);
+    OBSFLG = 0;
+    WAFSFLG = 0;
+    std::string line = "GRDDRXGEMPAK: GRID DESCRIPTION SECTION =";
+    for (int v : g) line += " " + std::to_string(v);
+    logline(line);
+    return 0;
+  };
+  auto write_slot = [&] {
+    istart = nextrec;
+    INVCNT.ISTART = istart;
+    const RctySlot ns = dirshared::slot_from_blocks(name, istart, 1);
+    logline("GRDDRXGEMPAK: NFILE  = " + sname);
+    logline("GRDDRXGEMPAK: NRECFL = " + std::to_string(ns.nrecfl));
+    logline("GRDDRXGEMPAK: ISTART = " + std::to_string(ns.istart));
+    logline("GRDDRXGEMPAK: IMODEL = " + ns.imodel.str());
+    logline("GRDDRXGEMPAK: LYT = " + std::to_string(ns.yr));
+    logline("GRDDRXGEMPAK: LMT = " + std::to_string(ns.mo));
+    logline("GRDDRXGEMPAK: LDT = " + std::to_string(ns.da));
+    logline("GRDDRXGEMPAK: IGDSIZ = " + std::to_string(ns.igdsiz));
+    logline("GRDDRXGEMPAK: IXS,IXE = " + std::to_string(ns.ixs) + " " + std::to_string(ns.ixe));
+    logline("GRDDRXGEMPAK: JYS,JYE = " + std::to_string(ns.jys) + " " + std::to_string(ns.jye));
+    logline("GRDDRXGEMPAK: LSTREC = " + std::to_string(ns.lstrec));
+    logline("GRDDRXGEMPAK: IFLNTH = " + std::to_string(ns.iflnth));
+    logline("GRDDRXGEMPAK: IGDREC = " + std::to_string(ns.igdrec));
+    logline("GRDDRXGEMPAK: IPJTYP = " + ns.ipjtyp.str());
+    logline("GRDDRXGEMPAK: GLONVT = " + nums({ns.glonvt}));
+    logline("GRDDRXGEMPAK: GPOLEI,GPOLEJ = " + nums({ns.gpolei, ns.gpolej}));
+    logline("GRDDRXGEMPAK: GMESHL = " + nums({ns.gmeshl}));
+    logline("GRDDRXGEMPAK: TRULAT = " + nums({ns.trulat}));
+    logline("GRDDRXGEMPAK: ALAT11,ALON11 = " + nums({ns.alat11, ns.alon11}));
+    logline("GRDDRXGEMPAK: IMAX,JMAX = " + std::to_string(ns.imax) + " " + std::to_string(ns.jmax));
+    logline("GRDDRXGEMPAK: NBRPRM = " + std::to_string(ns.nbrprm));
+    logline("GRDDRXGEMPAK: NBRLVL = " + std::to_string(ns.nbrlvl));
+    logline("GRDDRXGEMPAK: NBRFHR = " + std::to_string(ns.nbrfhr));
+    logline("GRDDRXGEMPAK: WAFSFLG = " + std::to_string(ns.wafsflg));
+    logline("GRDDRXGEMPAK: OBSFLG = " + std::to_string(ns.obsflg));
+    logline("GRDDRXGEMPAK: ENSPRBLTY = " + std::string(ns.ensprblty ? "T" : "F"));
+    cache_write_slot(s, ns);
+    cache_write_gds(s, GDSBLK.IGDS);
+  };
+  dirshared::InventoryErrors errors;
+  auto report = [&](const dirshared::Entry& e) {
+    char hb[8];
+    std::snprintf(hb, sizeof hb, "%5d", e.hour);
+    logline("");
+    logline("ERROR CREATING FIELD INVENTORY -- ");
+    logline("FILE= " + sname);
+    logline("FIELD:  NAME,LEVEL,HOUR= " + e.name.str() + " " + e.level.str() + hb);
+    errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + e.name.str() + " " + e.level.str() + hb);
+  };
+  dirshared::write_tables(b, nextrec, navigate, write_slot, report);
+  errors.show();
+
+  status = 0;
+  INVCNT.ISTART = istart;
+  GDSBLK.IGDSSV = GDSBLK.IGDS;
+  if (!CSTMAP.LCSTMAP)
+    dirshared::file_window_display();
+  else
+    dirshared::user_grid_navigation();
+  dirshared::display_nav_and_subset();
+  GRIDNAV.IPJCODE = dirshared::pack4(GRIDNAV.IPJTYP);
+  if (prev.changed()) status = -1;
+  GRDFIL.LGRDOPN = false;
+  FILVER.IGEMST[0] = 1;
+  if (g_trace) logline("GRDDRXGEMPAK (grddir) end ");
+}
+
+}  // namespace zv
