@@ -6,6 +6,7 @@
 
 #include "common/runlog.h"
 #include "gempak/dgget.h"
+#include "gempak/dmfile.h"
 #include "gempak/gdfile.h"
 #include "gempak/gdsnav.h"
 #include "gempak/lvutil.h"
@@ -306,6 +307,15 @@ int GDINFO(std::string_view path, GemInventory& inv) {
   std::string vcord;
   GDU_GLEV("ALL", 500, "ALL", nlev, rlevel, levtyp, vcord, ivcord, ier);
   const std::string file(rtrim(path));
+  // A file of this name opened before may have been rewritten since: the
+  // listing always reads it afresh.
+  for (int k = 1; k <= DM_MAXFIL; ++k) {
+    const GdFile* g = gd_file(k);
+    if (g != nullptr && g->iacss > 0 && rtrim(g->name) == rtrim(std::string_view(file).substr(0, std::min<std::size_t>(file.size(), 100)))) {
+      int cer = 0;
+      GD_CLOS(g->iacss, cer);
+    }
+  }
   DG_NFIL(file, "", ier);
   if (ier != 0) {
     inv.reason = "NOT A GEMPAK GRID FILE";

@@ -1,0 +1,390 @@
+// GEMPAK grid files through the program's open: the directory-cache slot and
+// lists of every sample file, each listed field fetched by GETIT1 equal to
+// the grid the GEMPAK layer reads (missing points 9.9E31), the navigation
+// against the file's corners, refusals without a slot, the navigation-change
+// status, the GEMPAK precipitation names of GETLVL, and writer fixtures with
+// missing points (GRIB-style and GRIB2-packed).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/datafile.h"
+#include "common/filinf.h"
+#include "common/gdsblk.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_data.h"
+#include "common/invcnt.h"
+#include "common/missing.h"
+#include "common/navflags.h"
+#include "common/runlog.h"
+#include "data/dircache.h"
+#include "data/getit.h"
+#include "data/getlvl.h"
+#include "data/grddrxgem.h"
+#include "data/grdopn.h"
+#include "data/lists.h"
+#include "gempak/dgget.h"
+#include "gempak/gdfile.h"
+#include "gempak/gdinfo.h"
+#include "plot/projections/w3fb.h"
+#include "support/progdir.h"
+#include "tests/gempak/grib2build.h"
+#include "tools/gemwriter.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+namespace gw = zv::gemw;
+
+namespace {
+
+std::string gempak_dir() {
+  const std::string d = zvtest::extdata_dir();
+  return d.empty() || !fs::exists(d + "/gempak/lcc.grd") ? std::string() : d + "/gempak";
+}
+
+// A fresh data layer in a program folder, the GEMPAK layer behind its hooks.
+struct GemOpen {
+  zvtest::ProgDir pd;
+  GemOpen() {
+    pd.copy_default_tree();
+    data_reset_run();
+    gd_reset();
+    dg_reset();
+    FILINF = {};
+    GRIDHDR = {};
+    GRIDNAV = {};
+    INVCNT = {};
+    FILVER = {};
+    GRDFIL = {};
+    GRDSUB = {};
+    LMENUMODE = LAUTOMODE = false;
+    ENSPRBLTY = false;
+    OBSFLG = 0;
+    IFLDCHK = 0;
+    g_data_hooks.reset();
+    gempak_install_hooks();
+    runlog_open(pd.at("ZORVANTIX.LOG"));
+  }
+  ~GemOpen() {
+    runlog_close();
+    g_data_hooks.reset();
+    DATDIR.clear();
+  }
+  int open(const std::string& folder, const std::string& name) {
+    DATDIR = folder + "/";
+    CFILESTRING = "OPEN " + name;
+    int nx = 0, ny = 0, st = 0;
+    GRDOPN(true, nx, ny, nullptr, st);
+    // -1: opened, on another grid than the file before.
+    return st == -1 ? 0 : st;
+  }
+  std::string log() const {
+    std::ifstream f(pd.at("ZORVANTIX.LOG"));
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+};
+
+// The field of the open file through the program's fetch, whole grid.
+std::vector<float> fetch(const Chars<8>& name, const Name4& level, int hour, int& st) {
+  const int nx = GDSBLK.IGDS[1], ny = GDSBLK.IGDS[2];
+  std::vector<float> g(static_cast<std::size_t>(nx) * ny, -1.0f);
+  GETIT1(name, g.data(), nx, ny, level, static_cast<std::int16_t>(hour), st);
+  return g;
+}
+
+std::array<std::int32_t, 2> time_words(const char* text) {
+  GridTime3 t{};
+  int ier = 0;
+  TG_CTOI(text, t, ier);
+  std::array<int, 2> w{};
+  TG_ITOF(t, w, ier);
+  return {w[0], w[1]};
+}
+
+constexpr int NX = 7, NY = 5;
+
+std::vector<float> navb_ced() {
+  std::vector<float> n(256, 0.0f);
+  n[0] = 1.0f;
+  n[4] = NX;
+  n[5] = NY;
+  n[6] = 10.0f;
+  n[7] = -120.0f;
+  n[8] = 14.0f;
+  n[9] = -114.0f;
+  return n;
+}
+
+gw::Grid grid_of(const char* parm, std::vector<gw::Word> data, int lev, int vc, const char* time) {
+  gw::Grid g;
+  g.time1 = time_words(time);
+  g.time2 = {0, 0};
+  g.lev1 = lev;
+  g.lev2 = -1;
+  g.vcord = gw::I(vc);
+  g.parm = parm;
+  g.nx = NX;
+  g.ny = NY;
+  g.data = std::move(data);
+  return g;
+}
+
+std::vector<float> ramp(float base) {
+  std::vector<float> v(NX * NY);
+  for (int k = 0; k < NX * NY; ++k) v[static_cast<std::size_t>(k)] = base + 0.25f * static_cast<float>(k);
+  return v;
+}
+
+}  // namespace
+
+// Every sample grid file opens in turn through the program's open: its slot
+// holds the listing, and every field of the lists reads through GETIT1 as
+// the GEMPAK layer reads it.
+TEST(GempakOpen, EverySampleOpensListsAndFetches) {
+  const std::string d = gempak_dir();
+  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  GemOpen o;
+  int opened = 0;
+  for (const char* f : {"big_endian.grd", "ced.grd", "dec.grd", "diff.grd", "eta_740403_1200_f006.grd", "grib.grd",
+                        "lcc.grd", "little_endian.grd", "mercator.grd", "multi_date.grd", "none.grd",
+                        "stereographic.grd"}) {
+    SCOPED_TRACE(f);
+    const int st = o.open(d, f);
+    ASSERT_EQ(st, 0);
+    ++opened;
+    EXPECT_TRUE(FILVER.LGEMFIL);
+    EXPECT_NE(FILVER.IGEMST[0], 0);
+    GemInventory inv;
+    ASSERT_EQ(GDINFO(d + "/" + f, inv), 0);
+    std::vector<std::int16_t> hours;
+    std::vector<Name4> levels;
+    std::vector<Chars<8>> names;
+    GDFHRS(hours, 2000);
+    GDLVLS(levels, 2000);
+    GDPRMS(names, 2000);
+    EXPECT_EQ(static_cast<int>(names.size()), INVCNT.NBRPRM);
+    int fetched = 0;
+    for (std::size_t k = 1; k < inv.fields.size(); ++k) {
+      const GemField& e = inv.fields[k];
+      const Name4 lv = e.level == "0000" ? Name4(" SFC") : e.level;
+      int st1 = 0, st2 = 0;
+      const auto got = fetch(e.name, lv, e.hour, st1);
+      ASSERT_EQ(st1, 0) << e.name.str() << lv.str();
+      std::vector<float> want(got.size());
+      GETITGEMPK(e.name.view(), want.data(), GDSBLK.IGDS[1], GDSBLK.IGDS[2], lv, e.hour, st2);
+      ASSERT_EQ(st2, 0);
+      EXPECT_EQ(got, want) << e.name.str();
+      ++fetched;
+    }
+    EXPECT_EQ(fetched + 1, static_cast<int>(inv.fields.size()));
+    // TMPK is listed as TEMP; NONE as " SFC".
+    if (std::string(f) == "eta_740403_1200_f006.grd") {
+      ASSERT_EQ(levels.size(), 2u);
+      EXPECT_EQ(levels[0].str(), " 10M");
+      EXPECT_EQ(levels[1].str(), " SFC");
+    }
+    if (std::string(f) == "lcc.grd") {
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_EQ(names[0].str(), "TEMP    ");
+    }
+  }
+  EXPECT_EQ(opened, 12);
+  EXPECT_NE(o.log().find("GRDDRXGEMPAK: NPM,NLV,NFH = 6 2 1"), std::string::npos);
+  EXPECT_NE(o.log().find("GRDDRXGEMPAK: NPM,NLV,NFH = 1 1 1"), std::string::npos);
+}
+
+// The window corners after the open, converted with the new navigation,
+// are the corners the file's navigation block holds.
+TEST(GempakOpen, NavigationCornersMatchTheFile) {
+  const std::string d = gempak_dir();
+  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  GemOpen o;
+  struct Case {
+    const char* file;
+    const char* proj;
+    double lat_tol, lon_tol;
+  } cases[] = {
+      {"lcc.grd", "NLCC", 0.01, 0.01},
+      {"mercator.grd", "MERC", 0.01, 0.01},
+      {"stereographic.grd", "NPST", 0.01, 0.01},
+      {"ced.grd", "LTLN", 0.31, 0.06},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(o.open(d, c.file), 0);
+    EXPECT_EQ(GRIDNAV.IPJTYP.str(), c.proj);
+    int iacss = 0, maxgrd = 0, ier = 0;
+    std::array<float, GD_MXNAV> nav{};
+    GD_OPEN(d + "/" + c.file, false, 0, GD_MXNAV, iacss, {}, nav, maxgrd, ier);
+    ASSERT_EQ(ier, 0);
+    const float xs[2] = {1.0f, static_cast<float>(GRIDHDR.IXE)};
+    const float ys[2] = {1.0f, static_cast<float>(GRIDHDR.JYE)};
+    for (int k = 0; k < 2; ++k) {
+      float lat = 0, lon = 0;
+      // The polar stereographic and latitude-longitude entries count from the
+      // pole position (1 on a latitude-longitude grid); the others take grid
+      // columns and rows.
+      const bool pole_origin = GRIDNAV.IPJTYP == "NPST" || GRIDNAV.IPJTYP == "LTLN";
+      const float x0 = pole_origin ? GRIDNAV.GPOLEI : 0.0f, y0 = pole_origin ? GRIDNAV.GPOLEJ : 0.0f;
+      W3FB05(xs[k] - x0, ys[k] - y0, GRIDNAV.GMESHL, GRIDNAV.GLONVT, GRIDNAV.ALAT11, GRIDNAV.ALON11, GRIDNAV.TRULAT,
+             GRIDNAV.IPJTYP.view(), lat, lon);
+      const double want_lat = nav[static_cast<std::size_t>(6 + 2 * k)];
+      const double want_lon_east = nav[static_cast<std::size_t>(7 + 2 * k)];
+      double dlon = std::fmod(-lon - want_lon_east + 540.0, 360.0) - 180.0;
+      EXPECT_NEAR(lat, want_lat, c.lat_tol) << "corner " << k;
+      EXPECT_NEAR(dlon, 0.0, c.lon_tol) << "corner " << k << " lon " << -lon << " want " << want_lon_east;
+    }
+  }
+}
+
+// Interior points against PROJ: cs2cs/proj on the navigation block's
+// projection (sphere), the grid spaced evenly between the block's corners
+// in projected coordinates; generated once with
+//   proj +proj=lcc +lat_1=25 +lat_2=25 +lon_0=-95, +proj=merc,
+//   +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105.
+TEST(GempakOpen, InteriorPointsAgreeWithProj) {
+  const std::string d = gempak_dir();
+  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  GemOpen o;
+  struct Ref {
+    const char* file;
+    int i, j;
+    double lat, lon_east;
+  } refs[] = {
+      {"lcc.grd", 153, 142, 30.9937, -119.8965},
+      {"lcc.grd", 307, 214, 40.5685, -100.6439},
+      {"lcc.grd", 460, 285, 47.2708, -78.2570},
+      {"mercator.grd", 37, 37, 33.3391, -111.6000},
+      {"mercator.grd", 75, 56, 37.9111, -96.4000},
+      {"mercator.grd", 113, 75, 42.2157, -81.2000},
+      {"stereographic.grd", 13, 15, 28.9890, -127.3802},
+      {"stereographic.grd", 26, 22, 43.1817, -107.1211},
+      {"stereographic.grd", 39, 30, 50.3940, -72.7242},
+  };
+  std::string open_file;
+  for (const auto& r : refs) {
+    SCOPED_TRACE(std::string(r.file) + " " + std::to_string(r.i) + "," + std::to_string(r.j));
+    if (open_file != r.file) {
+      ASSERT_EQ(o.open(d, r.file), 0);
+      open_file = r.file;
+    }
+    const bool pole_origin = GRIDNAV.IPJTYP == "NPST" || GRIDNAV.IPJTYP == "LTLN";
+    const float x0 = pole_origin ? GRIDNAV.GPOLEI : 0.0f, y0 = pole_origin ? GRIDNAV.GPOLEJ : 0.0f;
+    float lat = 0, lon = 0;
+    W3FB05(static_cast<float>(r.i) - x0, static_cast<float>(r.j) - y0, GRIDNAV.GMESHL, GRIDNAV.GLONVT,
+           GRIDNAV.ALAT11, GRIDNAV.ALON11, GRIDNAV.TRULAT, GRIDNAV.IPJTYP.view(), lat, lon);
+    EXPECT_NEAR(lat, r.lat, 0.01);
+    EXPECT_NEAR(std::fmod(-lon - r.lon_east + 540.0, 360.0) - 180.0, 0.0, 0.01);
+  }
+}
+
+// Files the GEMPAK layer cannot list are refused with their reason, and no
+// slot is written for them; reopening a file keeps the navigation (0), a
+// file of another mesh changes it (-1).
+TEST(GempakOpen, RefusalsWriteNoSlotAndNavigationChangeIsReported) {
+  const std::string d = gempak_dir();
+  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  GemOpen o;
+  for (const char* f : {"oun_sfc.gem", "msn_hrrr_mrg.snd", "multi_time.grd", "multilevel_multidate.grd"}) {
+    SCOPED_TRACE(f);
+    EXPECT_NE(o.open(d, f), 0);
+    RctySlot s;
+    if (cache_read_slot(1, s)) {
+      EXPECT_TRUE(s.name.is_blank());
+    }
+  }
+  const std::string log = o.log();
+  EXPECT_NE(log.find("NOT A GEMPAK GRID FILE: oun_sfc.gem"), std::string::npos);
+  EXPECT_NE(log.find("NO GRIDS THE PROGRAM CAN READ: multi_time.grd"), std::string::npos);
+
+  int istart = 0, nextrec = 100, st = 0;
+  DATDIR = d + "/";
+  GRDDRXGEMPAK("lcc.grd", istart, nextrec, st);
+  EXPECT_TRUE(st == 0 || st == -1);
+  GRDDRXGEMPAK("lcc.grd", istart, nextrec, st);
+  EXPECT_EQ(st, 0);
+  GRDDRXGEMPAK("dec.grd", istart, nextrec, st);
+  EXPECT_EQ(st, -1);
+}
+
+TEST(GempakOpen, RunYearOfTwoDigits) {
+  EXPECT_EQ(gem_run_year(99), 1999);
+  EXPECT_EQ(gem_run_year(7), 2007);
+  EXPECT_EQ(gem_run_year(50), 2050);
+  EXPECT_EQ(gem_run_year(74), 1974);
+  EXPECT_EQ(gem_run_year(2024), 2024);
+}
+
+// Writer fixtures: GRIB-style and GRIB2-packed grids with missing points
+// reach GETIT1 with 9.9E31 there; the GEMPAK precipitation names are found
+// by GETLVL.
+TEST(GempakOpen, MissingPointsAndPrecipitationNames) {
+  GemOpen o;
+  namespace b = zvtest::g2b;
+  auto holes = ramp(250.0f);
+  holes[3] = -9999.0f;
+  holes[2 * NX] = -9999.0f;
+  // GRIB2 field with a bit map: points 5 and 11 missing.
+  std::vector<int> bits(NX * NY, 1);
+  bits[5] = bits[11] = 0;
+  std::vector<std::uint32_t> ints;
+  for (int k = 0; k < NX * NY; ++k)
+    if (bits[static_cast<std::size_t>(k)]) ints.push_back(static_cast<std::uint32_t>(k % 50));
+  gw::Grib2Field f;
+  f.sec[1] = b::sec1();
+  f.sec[3] = b::sec3_latlon(NX, NY, 64);
+  f.sec[4] = b::sec4_0();
+  f.sec[5] = b::sec5(static_cast<std::int64_t>(ints.size()), 0, 270.0f, 0, 0, 8, {{0, 1}});
+  f.sec[6] = b::sec6(0, bits);
+  f.sec[7] = b::sec7(b::pack_ints(ints, 8));
+  f.nx = NX;
+  f.ny = NY;
+  f.scan = 64;
+  const char* t6 = "260312/0000F006";
+  std::vector<gw::Grid> grids;
+  grids.push_back(grid_of("TMPK", gw::pack_grib(holes, 16, 200.0f, 0.25f, true), 850, 1, t6));
+  grids.push_back(grid_of("HGHT", gw::pack_grib2(f, 0, -9999.0f), 500, 1, t6));
+  grids.push_back(grid_of("P06M", gw::pack_none(ramp(1.0f)), 0, 0, t6));
+  grids.push_back(grid_of("C06M", gw::pack_none(ramp(2.0f)), 0, 0, t6));
+  fs::create_directories(o.pd.at("MODEL"));
+  const std::string file = o.pd.at("MODEL") + "/2026031200_FIX.gem";
+  ASSERT_TRUE(gw::write_file(file, gw::build(gw::grid_file(grids, navb_ced(), {}))));
+  ASSERT_EQ(o.open(o.pd.at("MODEL"), "2026031200_FIX.gem"), 0) << o.log();
+  EXPECT_EQ(FILINF.IRUNYR, 2026);
+  EXPECT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
+
+  int st = 0;
+  auto t = fetch(Chars<8>("TEMP"), Name4(" 850"), 6, st);
+  ASSERT_EQ(st, 0);
+  for (int k = 0; k < NX * NY; ++k) {
+    if (holes[static_cast<std::size_t>(k)] == -9999.0f)
+      EXPECT_EQ(t[static_cast<std::size_t>(k)], RMISSD) << k;
+    else
+      EXPECT_NEAR(t[static_cast<std::size_t>(k)], holes[static_cast<std::size_t>(k)], 0.125f) << k;
+  }
+  auto h = fetch(Chars<8>("HGHT"), Name4(" 500"), 6, st);
+  ASSERT_EQ(st, 0);
+  int missing = 0;
+  for (float v : h) missing += v == RMISSD ? 1 : 0;
+  EXPECT_EQ(missing, 2);
+  for (float v : h) EXPECT_TRUE(v == RMISSD || (v >= 270.0f && v < 320.0f)) << v;
+
+  // GETLVL: TPCP finds P06M, CPCP finds C06M.
+  std::vector<float> g(static_cast<std::size_t>(2 * NX * NY));
+  Chars<8> name("TPCP");
+  Name4 lv(" SFC");
+  GETLVL(name, g.data(), NX, NY, lv, 6, st);
+  EXPECT_EQ(st, 0);
+  Chars<8> cname("CPCP");
+  Name4 lv2(" SFC");
+  GETLVL(cname, g.data(), NX, NY, lv2, 6, st);
+  EXPECT_EQ(st, 0);
+  const std::string log = o.log();
+  EXPECT_NE(log.find("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME"), std::string::npos);
+}
