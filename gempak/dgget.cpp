@@ -17,12 +17,6 @@ namespace zv {
 
 namespace {
 
-std::string padded(std::string_view s, std::size_t n) {
-  std::string out(s.substr(0, std::min(s.size(), n)));
-  out.resize(n, ' ');
-  return out;
-}
-
 // One entry of the request file table.
 struct DgEntry {
   std::string name;
@@ -139,16 +133,16 @@ bool translate_level(const Name4& code, GemRequest& rq) {
 
 GemRequest gem_request(std::string_view name, const Name4& level, int hour, int yr, int mo, int da, int hr) {
   GemRequest rq;
-  std::string p = padded(name, 8);
+  std::string p = pad(name, 8);
   const std::string head = p.substr(0, 4);
   static const struct {
     const char* from;
     const char* to;
   } renames[] = {{"UGRD", "UREL"}, {"VGRD", "VREL"}, {"TEMP", "TMPK"}, {"DWPT", "DWPK"}, {"DPDP", "DPDK"}};
   for (const auto& r : renames)
-    if (head == r.from) p = padded(r.to, 8);
+    if (head == r.from) p = pad(r.to, 8);
   if (head == "TPCP") p.replace(0, 4, "APCP");
-  rq.parm = padded(p, 12);
+  rq.parm = pad(p, 12);
 
   const int y2 = yr >= 0 ? yr % 100 : -1;
   if (hour < 0 || hour > 999 || y2 < 0 || mo < 1 || mo > 12 || da < 1 || da > 31 || hr < 0 || hr > 23) {
@@ -177,7 +171,7 @@ int gem_request_id(const GemRequest& rq, std::string_view firstm, std::string_vi
   std::string vparm;
   LV_CORD(rq.vcoord, vparm, id.ivcord, ier);
   if (ier != 0) return -24;
-  id.parm = padded(rq.parm, 12);
+  id.parm = pad(rq.parm, 12);
   return 0;
 }
 
@@ -361,7 +355,7 @@ void GETITGEMPK(std::string_view name, float* grid, int nx, int ny, const Name4&
   }
   s.level1 = rq.level1;
   s.level2 = rq.level2;
-  s.e[0].gdtime = padded(rq.gdtime, 48);
+  s.e[0].gdtime = pad(rq.gdtime, 48);
   if (rq.nlev == 0) s.e[0].levtext = rq.levtext;
   s.e[0].vcoord = rq.vcoord;
   std::vector<float> g;

@@ -16,12 +16,6 @@ namespace zv {
 
 namespace {
 
-std::string padded(std::string_view s, std::size_t n) {
-  std::string out(s.substr(0, std::min(s.size(), n)));
-  out.resize(n, ' ');
-  return out;
-}
-
 std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
   char buf[160];
   std::snprintf(buf, sizeof buf, f, a, b, c, d);
@@ -69,19 +63,19 @@ struct GridId {
 }  // namespace
 
 std::string gem_list_name(std::string_view parm) {
-  const std::string p = padded(parm, 12);
+  const std::string p = pad(parm, 12);
   static const struct {
     const char* from;
     const char* to;
   } renames[] = {{"UREL", "UGRD"}, {"VREL", "VGRD"}, {"TMPK", "TEMP"}, {"DWPK", "DWPT"}, {"DPDK", "DPDP"}};
   for (const auto& r : renames)
-    if (p == padded(r.from, 12)) return padded(r.to, 12);
-  if (p.compare(0, 4, "ACPC") == 0) return padded("TPCP", 12);
+    if (p == pad(r.from, 12)) return pad(r.to, 12);
+  if (p.compare(0, 4, "ACPC") == 0) return pad("TPCP", 12);
   return p;
 }
 
 bool gem_level_code(std::string_view vcoord, int l1, int l2, Name4& code) {
-  const std::string vc = padded(vcoord, 4);
+  const std::string vc = pad(vcoord, 4);
   auto put = [&](const std::string& c) {
     if (c.size() != 4) return false;
     code = c;
@@ -243,7 +237,7 @@ void GR_LIST(int iacss, int& ignum, std::vector<GemField>& fields, int& iyr, int
     else if (!blank(g.t2)) why = "IT HAS A SECOND GRID TIME";
     else if (!same_time(id.time1, g.t1)) why = "ITS TIME IS NOT OF THE FILE'S RUN";
     else if (id.level1 != g.l1 || id.level2 != g.l2 || id.ivcord != g.ivc) why = "ITS LEVELS CANNOT BE REQUESTED";
-    else if (padded(id.parm, 12) != padded(g.parm, 12)) why = "ITS NAME CANNOT BE REQUESTED";
+    else if (pad(id.parm, 12) != pad(g.parm, 12)) why = "ITS NAME CANNOT BE REQUESTED";
     if (!why.empty()) {
       left_out(why);
       continue;

@@ -270,3 +270,38 @@ TEST(GemListing, EtaSampleNamesLevelsAndHour) {
   EXPECT_NE(text.find("-23 = LEVEL is invalid"), std::string::npos);
   EXPECT_NE(text.find("-8 = grid is the wrong size"), std::string::npos);
 }
+
+// The same grids written in both byte orders list alike at hour 0 (stored
+// without an "F" forecast) and fetch alike.
+TEST(GemListing, BothByteOrdersListAndFetchAlike) {
+  const std::string d = gempak_dir();
+  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  zvtest::ProgDir pd;
+  LogFile log(pd);
+  std::vector<std::vector<float>> grids[2];
+  std::vector<std::string> listed[2];
+  int k = 0;
+  for (const char* f : {"big_endian.grd", "little_endian.grd"}) {
+    GemInventory inv;
+    ASSERT_EQ(GDINFO(d + "/" + f, inv), 0) << f;
+    FILINF.IRUNYR = inv.yr;
+    FILINF.IRUNMO = inv.mo;
+    FILINF.IRUNDY = inv.da;
+    FILINF.IRUNHR = inv.hr;
+    for (std::size_t n = 1; n < inv.fields.size(); ++n) {
+      const GemField& e = inv.fields[n];
+      EXPECT_EQ(e.hour, 0);
+      listed[k].push_back(e.name.str() + e.level.str());
+      std::vector<float> g(static_cast<std::size_t>(inv.gds[1]) * inv.gds[2]);
+      int st = 0;
+      GETITGEMPK(e.name.view(), g.data(), inv.gds[1], inv.gds[2], e.level == "0000" ? Name4(" SFC") : e.level,
+                 e.hour, st);
+      ASSERT_EQ(st, 0) << f;
+      grids[k].push_back(std::move(g));
+    }
+    ++k;
+  }
+  ASSERT_FALSE(listed[0].empty());
+  EXPECT_EQ(listed[0], listed[1]);
+  EXPECT_EQ(grids[0], grids[1]);
+}
