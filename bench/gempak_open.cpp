@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/filinf.h"
 #include "common/hooks_data.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -75,6 +76,7 @@ struct Folder {
   int open(const std::string& name) {
     zv::set_program_folder(dir);
     zv::data_reset_run();
+    zv::FILINF = {};  // a new run: no file open yet
     zv::DATDIR = "MODEL\\";
     zv::CFILESTRING = "OPEN " + name;
     int nx = 0, ny = 0, st = 0;
