@@ -6,7 +6,10 @@
 // missing points (GRIB-style and GRIB2-packed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +37,8 @@
 #include "support/progdir.h"
 #include "tests/gempak/grib2build.h"
 #include "tools/gemwriter.h"
+#include "tools/qdxsample.h"
+#include "tools/qdxwriter.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -98,7 +103,7 @@ std::vector<float> fetch(const Chars<8>& name, const Name4& level, int hour, int
   return g;
 }
 
-std::array<std::int32_t, 2> time_words(const char* text) {
+std::array<std::int32_t, 2> time_words(const std::string& text) {
   GridTime3 t{};
   int ier = 0;
   TG_CTOI(text, t, ier);
@@ -387,4 +392,76 @@ TEST(GempakOpen, MissingPointsAndPrecipitationNames) {
   EXPECT_EQ(st, 0);
   const std::string log = o.log();
   EXPECT_NE(log.find("getlvl: DO THIS TRY FOR GEMPAK SHORT  PARAMETER PRECIP NAME"), std::string::npos);
+}
+
+// The sample model run written again as a GEMPAK grid file (GRIB-style
+// packing of 16 bits, the run's names and levels as GEMPAK stores them):
+// the program reads the same fields from both within the packing step.
+TEST(GempakOpen, SampleRunAsGempakFileReadsAsTheQdxFile) {
+  GemOpen o;
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxsample::make(o.pd.path(), layout, fields);
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  std::vector<double> lat, lon;
+  zv::qdxsample::lambert_211(lat, lon);
+  std::vector<float> navb(256, 0.0f);
+  navb[0] = 2.0f;
+  navb[4] = 93.0f;
+  navb[5] = 65.0f;
+  navb[6] = static_cast<float>(lat.front());
+  navb[7] = static_cast<float>(lon.front());
+  navb[8] = static_cast<float>(lat.back());
+  navb[9] = static_cast<float>(lon.back());
+  navb[10] = 25.0f;
+  navb[11] = -95.0f;
+  navb[12] = 25.0f;
+  std::vector<gw::Grid> grids;
+  std::vector<const zv::qdxw::Field*> kept;
+  for (const auto& f : fields) {
+    if (f.name != "TEMP" && f.name != "HGHT") continue;
+    gw::Grid g;
+    char t[32];
+    std::snprintf(t, sizeof t, "261212/0000F%03d", f.hour);
+    g.time1 = time_words(t);
+    g.time2 = {0, 0};
+    const bool sfc = f.level == " SFC";
+    g.lev1 = sfc ? 0 : std::atoi(f.level.c_str());
+    g.vcord = gw::I(sfc ? 0 : 1);
+    g.parm = f.name == "TEMP" ? "TMPK" : f.name;
+    g.nx = 93;
+    g.ny = 65;
+    const auto [mn, mx] = std::minmax_element(f.values.begin(), f.values.end());
+    g.data = gw::pack_grib(f.values, 16, *mn, (*mx - *mn) / 65000.0f + 1e-6f, false);
+    grids.push_back(g);
+    kept.push_back(&f);
+  }
+  ASSERT_FALSE(grids.empty());
+  const std::string gem = o.pd.at("MODEL") + "/2026121200_SYN211.gem";
+  ASSERT_TRUE(gw::write_file(gem, gw::build(gw::grid_file(grids, navb, {}, "LCC"))));
+
+  // The QDX run first, then the GEMPAK file, each as a new run.
+  std::vector<std::vector<float>> qdx, gempak;
+  for (int pass = 0; pass < 2; ++pass) {
+    data_reset_run();
+    FILINF = {};
+    ASSERT_EQ(o.open(o.pd.at("MODEL"), pass == 0 ? "26121200.SYN" : "2026121200_SYN211.gem"), 0) << pass;
+    for (const auto* f : kept) {
+      int st = 0;
+      auto g = fetch(Chars<8>(f->name), Name4(f->level), f->hour, st);
+      ASSERT_EQ(st, 0) << pass << " " << f->name << f->level << f->hour;
+      (pass == 0 ? qdx : gempak).push_back(std::move(g));
+    }
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const auto [mn, mx] = std::minmax_element(kept[k]->values.begin(), kept[k]->values.end());
+    const float step = (*mx - *mn) / 65000.0f + 1e-6f;
+    ASSERT_EQ(qdx[k].size(), gempak[k].size());
+    float worst = 0;
+    for (std::size_t p = 0; p < qdx[k].size(); ++p) worst = std::max(worst, std::fabs(qdx[k][p] - gempak[k][p]));
+    EXPECT_LE(worst, step) << kept[k]->name << kept[k]->level << kept[k]->hour;
+  }
+  // The navigation of the GEMPAK file is the run's own grid.
+  EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
+  EXPECT_NEAR(GRIDNAV.GMESHL, 81.271f, 0.05f);
 }
