@@ -465,3 +465,25 @@ TEST(GempakOpen, SampleRunAsGempakFileReadsAsTheQdxFile) {
   EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
   EXPECT_NEAR(GRIDNAV.GMESHL, 81.271f, 0.05f);
 }
+
+// A file whose availability table would pass 100,000 entries (317 names by
+// 317 levels) is refused with the message; no slot is written.
+TEST(GempakOpen, TableAboveItsLimitIsRefused) {
+  GemOpen o;
+  std::vector<gw::Grid> grids;
+  for (int k = 1; k <= 317; ++k) {
+    char nm[16];
+    std::snprintf(nm, sizeof nm, "P%03d", k);
+    grids.push_back(grid_of(nm, gw::pack_none(ramp(1.0f)), k, 1, "260312/0000F000"));
+  }
+  fs::create_directories(o.pd.at("MODEL"));
+  ASSERT_TRUE(gw::write_file(o.pd.at("MODEL") + "/2026031200_TBL.gem",
+                             gw::build(gw::grid_file(grids, navb_ced(), {}))));
+  EXPECT_NE(o.open(o.pd.at("MODEL"), "2026031200_TBL.gem"), 0);
+  const std::string log = o.log();
+  EXPECT_NE(log.find("MAX DIRECTORY SIZE EXCEEDED >>100000"), std::string::npos);
+  RctySlot s;
+  if (cache_read_slot(1, s)) {
+    EXPECT_TRUE(s.name.is_blank());
+  }
+}
