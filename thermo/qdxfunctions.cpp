@@ -110,14 +110,16 @@ float W1(float t, float p) {
 
 float APXMIXR(float p, float t) {
   const float tc = t > 120.0f ? t - 273.16f : t;
-  const float x = 0.02f * (7500.0f / p + tc - 12.5f);
-  const float e = ESUBS(tc) * (1.0f + 4.5E-6f * p + 0.0014f * x * x);
-  return 0.62197f * e / (p - e) * 1000.0f;
+  return ENHMIXR(p, tc, ESUBS(tc));
 }
 
 float WMR(float p, float t) {
+  return ENHMIXR(p, t, ESAT(t));
+}
+
+float ENHMIXR(float p, float t, float es) {
   const float x = 0.02f * (7500.0f / p + t - 12.5f);
-  const float e = ESAT(t) * (1.0f + 4.5E-6f * p + 0.0014f * x * x);
+  const float e = es * (1.0f + 4.5E-6f * p + 0.0014f * x * x);
   return 0.62197f * e / (p - e) * 1000.0f;
 }
 

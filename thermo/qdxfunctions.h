@@ -69,6 +69,10 @@ float W1(float t, float p);
 float APXMIXR(float p, float t);
 // As APXMIXR with e = ESAT(t), x formed from t as passed.
 float WMR(float p, float t);
+// The mixing ratio (g/kg) of APXMIXR and WMR for a saturation vapour
+// pressure es (hPa) at t Celsius: 621.97 e / (p - e), e = es (1 + 4.5E-6 p +
+// 0.0014 x^2), x = 0.02 (7500 / p + t - 12.5).
+float ENHMIXR(float p, float t, float es);
 // kg/kg from Bolton's e with the factor 1.001 + 0.0034 (p - 100) / 900.  t
 // above 120 is kelvin and is turned into Celsius (t - 273.16) in place.
 float DPMIXR(float& t, float p);

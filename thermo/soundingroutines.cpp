@@ -39,12 +39,16 @@ inline float lnp_interp(float px, float p1, float v1, float p2, float v2) {
 
 void DRYLIFT(float p, float t, float td, float /*x*/, float& plcl, float& tlcl, float& dz) {
   Trace tr("drylift STARTING ", "drylift ENDING ");
+  DRYLCL(p, t, td, plcl, tlcl);
+  dz = (t - tlcl) * 1005.7f / 9.80665f;
+}
+
+void DRYLCL(float p, float t, float td, float& plcl, float& tlcl) {
   const float c = 1.0f / ((t + 273.16f) * 0.28541f);
   const float e = 4098.026f / ((td + 237.3f) * (td + 237.3f));
   plcl = p * std::exp((t - td) * e * c / (c - e));
   tlcl = t + e * (t - td) / (c - e);
   if (tlcl > 120.0f) tlcl -= 273.16f;
-  dz = (t - tlcl) * 1005.7f / 9.80665f;
 }
 
 void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, float tdp, float pp, int& isw,

@@ -18,6 +18,8 @@ inline constexpr int kIntposMax = 500;
 // plcl (hPa), tlcl (Celsius), dz the height rise to it (m).  Traced
 // ("drylift STARTING " / "drylift ENDING ").
 void DRYLIFT(float p, float t, float td, float x, float& plcl, float& tlcl, float& dz);
+// Its condensation pressure and temperature alone, without trace lines.
+void DRYLCL(float p, float t, float td, float& plcl, float& tlcl);
 
 // The parcel (tp, tdp, pp) lifted to its condensation level inside the
 // sounding: isw (-1 when tde is below 0 C, else 1), plcl, dz, tlcl, the

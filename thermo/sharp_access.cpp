@@ -1,0 +1,229 @@
+// Sounding table access of the sounding-analysis module.
+#include "thermo/sharp_access.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/runlog.h"
+#include "common/sharp95.h"
+#include "common/text.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/sharp_functions.h"
+#include "thermo/sharp_table.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::int16_t P_PRES = 0, P_HGHT = 1, P_TEMP = 2, P_DWPT = 3, P_DRCT = 4, P_SPED = 5;
+
+// Detailed lines of the access routines: only with the trace flag and the
+// module's debug switch.
+bool detailed() { return g_trace && LNSDBG; }
+void dbg(const char* text, float a, float b = SND_MISSING) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s%g %g", text, static_cast<double>(a), static_cast<double>(b));
+  logline(buf);
+}
+
+// Coordinate column of a code; -1 for an unknown code.
+std::int16_t coord_column(std::int16_t code) {
+  if (code == COORD_PRES) return P_PRES;
+  if (code == COORD_HGHT) return P_HGHT;
+  return -1;
+}
+
+// The scalar of column parm at the coordinate (0.0 outside its valid range).
+float scalar_at(std::int16_t parm, float coord, std::int16_t code) {
+  const std::int16_t cc = coord_column(code);
+  if (cc < 0 || parm < 0) return SND_MISSING;
+  const int above = GETLEVELINDEX(parm, coord, 1, code);
+  const int below = GETLEVELINDEX(parm, coord, -1, code);
+  if (above < 0 || below < 0) return 0.0f;
+  if (above == below) return snd_value(above, parm);
+  return INTERP_GEN(snd_value(above, parm), snd_value(below, parm), coord, snd_value(above, cc),
+                    snd_value(below, cc), code);
+}
+
+// Interpolated wind components (knots) at the coordinate; false when the
+// wind cannot be bracketed.
+bool wind_at(float coord, std::int16_t code, float& u, float& v) {
+  const std::int16_t cc = coord_column(code);
+  if (cc < 0) return false;
+  const int above = GETLEVELINDEX(P_DRCT, coord, 1, code);
+  const int below = GETLEVELINDEX(P_DRCT, coord, -1, code);
+  if (above < 0 || below < 0) return false;
+  float da = snd_value(above, P_DRCT), db = snd_value(below, P_DRCT);
+  const float sa = snd_value(above, P_SPED), sb = snd_value(below, P_SPED);
+  const float ua = UCOMP(da, sa), va = VCOMP(da, sa);
+  if (above == below) {
+    u = ua;
+    v = va;
+    return true;
+  }
+  const float ub = UCOMP(db, sb), vb = VCOMP(db, sb);
+  const float ca = snd_value(above, cc), cb = snd_value(below, cc);
+  u = INTERP_GEN(ua, ub, coord, ca, cb, code);
+  v = INTERP_GEN(va, vb, coord, ca, cb, code);
+  return true;
+}
+
+float var_at(std::int16_t parm, float coord, std::int16_t code) {
+  if ((parm == P_PRES && code == COORD_PRES) || (parm == P_HGHT && code == COORD_HGHT)) return coord;
+  if (coord_column(code) < 0 || snd_count() == 0) return SND_MISSING;
+  if (parm == P_DRCT || parm == P_SPED) {
+    float u = 0, v = 0;
+    if (!wind_at(coord, code, u, v)) return SND_MISSING;
+    return parm == P_DRCT ? ANGLE(u, v) : std::sqrt(u * u + v * v);
+  }
+  if (parm == P_PRES) return I_PRES(coord);
+  return scalar_at(parm, coord, code);
+}
+
+float traced_var(const char* start, const char* end, std::int16_t parm, float coord, std::int16_t code) {
+  if (!detailed()) return var_at(parm, coord, code);
+  dbg(start, coord, code);
+  const float r = var_at(parm, coord, code);
+  dbg(end, r);
+  return r;
+}
+
+}  // namespace
+
+std::int16_t GETPARMINDEX(std::string_view name) {
+  static constexpr std::string_view names[] = {"PRES", "HGHT", "TEMP", "DWPT", "DRCT", "SPED"};
+  for (std::int16_t k = 0; k < 6; ++k)
+    if (kw_equal(name, names[k])) return k;
+  return -1;
+}
+
+std::int16_t SFC() {
+  const int n = snd_count();
+  for (int r = 0; r < n; ++r)
+    if (QC(snd_value(r, P_TEMP))) return static_cast<std::int16_t>(r);
+  return 0;
+}
+
+std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t direction, std::int16_t code) {
+  const std::int16_t cc = coord_column(code);
+  if (cc < 0 || parm < 0 || parm > 5) return -1;
+  const int n = snd_count();
+  const bool pres = code == COORD_PRES;
+  if (direction == 1) {
+    for (int r = 0; r < n; ++r) {
+      const float c = snd_value(r, cc);
+      if (!QC(c) || !QC(snd_value(r, parm))) continue;
+      if (pres ? c <= coord : c >= coord) return static_cast<std::int16_t>(r);
+    }
+  } else {
+    for (int r = n - 1; r >= 0; --r) {
+      const float c = snd_value(r, cc);
+      if (!QC(c) || !QC(snd_value(r, parm))) continue;
+      if (pres ? c >= coord : c <= coord) return static_cast<std::int16_t>(r);
+    }
+  }
+  return -1;
+}
+
+float INTERP_GEN(float v_above, float v_below, float target, float c_above, float c_below, std::int16_t code) {
+  if (!QC(v_above) || !QC(v_below) || !QC(c_above) || !QC(c_below)) return SND_MISSING;
+  if (code == COORD_HGHT) return v_below + (target - c_below) / (c_above - c_below) * (v_above - v_below);
+  if (code == COORD_PRES)
+    return v_below + std::log(c_below / target) / std::log(c_below / c_above) * (v_above - v_below);
+  return SND_MISSING;
+}
+
+float I_VAR(std::string_view name, float coord, std::int16_t code) {
+  const std::int16_t parm = GETPARMINDEX(name);
+  if (!detailed()) return parm < 0 ? SND_MISSING : var_at(parm, coord, code);
+  logline("NC-i_var start " + std::string(name) + " " + std::to_string(coord) + " " + std::to_string(code));
+  const float r = parm < 0 ? SND_MISSING : var_at(parm, coord, code);
+  dbg("NC-i_var end ", r);
+  return r;
+}
+
+float I_HGHT(float coord, std::int16_t code) {
+  return traced_var("NC-i_hght start ", "NC-i_hght end ", P_HGHT, coord, code);
+}
+float I_TEMP(float coord, std::int16_t code) { return var_at(P_TEMP, coord, code); }
+float I_DWPT(float coord, std::int16_t code) { return var_at(P_DWPT, coord, code); }
+float I_WSPD(float coord, std::int16_t code) {
+  return traced_var("NC-i_wspd start ", "NC-i_wspd end ", P_SPED, coord, code);
+}
+float I_WDIR(float coord, std::int16_t code) { return var_at(P_DRCT, coord, code); }
+float I_OMEG(float coord, std::int16_t code) { return I_VAR("OMEG", coord, code); }
+
+float I_PRES(float hght) {
+  if (detailed()) dbg("NC-i_pres start ", hght);
+  float result = SND_MISSING;
+  const int n = snd_count();
+  int above = -1, below = -1;
+  for (int r = 0; r < n && above < 0; ++r) {
+    const float h = snd_value(r, P_HGHT);
+    if (QC(h) && h >= hght && QC(snd_value(r, P_PRES))) above = r;
+  }
+  for (int r = n - 1; r >= 0 && below < 0; --r) {
+    const float h = snd_value(r, P_HGHT);
+    if (QC(h) && h <= hght && QC(snd_value(r, P_PRES))) below = r;
+  }
+  if (above >= 0 && below >= 0) {
+    const float pa = snd_value(above, P_PRES), pb = snd_value(below, P_PRES);
+    if (above == below) {
+      result = pa;
+    } else {
+      const float ha = snd_value(above, P_HGHT), hb = snd_value(below, P_HGHT);
+      result = pb * std::exp(std::log(pa / pb) * (hght - hb) / (ha - hb));
+    }
+  }
+  if (detailed()) dbg("NC-i_pres end ", result);
+  return result;
+}
+
+float I_VTMP(float coord, std::int16_t code) {
+  const float t = I_TEMP(coord, code);
+  const float td = I_DWPT(coord, code);
+  if (QC(td)) return QC(coord) ? VIRTEMP(coord, t, td) : SND_MISSING;
+  return QC(t) ? t : SND_MISSING;
+}
+
+// A missing direction or speed gives a missing component (not a component
+// made of -9999 values).
+float I_WNDU(float pres, std::int16_t /*code*/) {
+  float d = I_WDIR(pres, COORD_PRES);
+  const float s = I_WSPD(pres, COORD_PRES);
+  if (detailed()) dbg("NC-i_wndu start i_wndu: fs,d = ", s, d);
+  const float u = QC(d) && QC(s) ? UCOMP(d, s) : SND_MISSING;
+  if (detailed()) dbg("NC-i_wndu end ", u);
+  return u;
+}
+
+float I_WNDV(float pres, std::int16_t /*code*/) {
+  float d = I_WDIR(pres, COORD_PRES);
+  const float s = I_WSPD(pres, COORD_PRES);
+  return QC(d) && QC(s) ? VCOMP(d, s) : SND_MISSING;
+}
+
+float AGL(float hght) {
+  if (detailed()) dbg("NC-agl start ", hght);
+  float r = 0.0f;
+  if (hght > 0.0f) {
+    const float hs = snd_count() > 0 ? snd_value(SFC(), P_HGHT) : SND_MISSING;
+    r = QC(hs) ? hght - hs : SND_MISSING;
+  }
+  if (detailed()) dbg("NC-agl end ", r);
+  return r;
+}
+
+float MSL(float hght) {
+  if (detailed()) dbg("NC-msl start ", hght);
+  float r = SND_MISSING;
+  if (QC(hght)) {
+    const float hs = snd_count() > 0 ? snd_value(SFC(), P_HGHT) : SND_MISSING;
+    if (QC(hs)) r = hght + hs;
+  }
+  if (detailed()) dbg("NC-msl END ", r);
+  return r;
+}
+
+}  // namespace zv

@@ -1,0 +1,59 @@
+#pragma once
+// Access to the sounding table of SHARP95_STRUCT (common/sharp95.h): the
+// validity test, column and level lookups and the interpolators every routine
+// of the sounding-analysis module reads the table through.
+//
+// Coordinate codes: 950 means pressure (hPa), 1 height (m above mean sea
+// level).  Level indices count from 0 for the lowest row.  Missing results
+// are -9999.0; a scalar asked for outside the valid range of its column reads
+// 0.0 (callers rely on it), a wind there -9999.0.  Nothing allocates.
+#include <cstdint>
+#include <string_view>
+
+namespace zv {
+
+inline constexpr std::int16_t COORD_PRES = 950;
+inline constexpr std::int16_t COORD_HGHT = 1;
+
+// True when -998.0 <= v <= 200000.0.
+inline bool QC(float v) { return v >= -998.0f && v <= 200000.0f; }
+
+// Column of a name (blank-padded compare): 0 "PRES", 1 "HGHT", 2 "TEMP",
+// 3 "DWPT", 4 "DRCT", 5 "SPED"; -1 for anything else ("OMEG" included).
+std::int16_t GETPARMINDEX(std::string_view name);
+// Lowest row whose temperature is valid; 0 when none (or the table is empty).
+std::int16_t SFC();
+// Nearest row at or above (direction 1) or at or below (any other direction)
+// the coordinate value whose coordinate and parameter column are valid; -1
+// when none, for an unknown code or column, or an empty table.
+std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t direction, std::int16_t code);
+// Interpolation between two levels: linear in height (code 1), linear in
+// ln p (code 950); -9999.0 when a value or level coordinate is invalid or the
+// code is unknown.
+float INTERP_GEN(float v_above, float v_below, float target, float c_above, float c_below, std::int16_t code);
+
+// The named quantity at a coordinate (see the header comment).
+float I_VAR(std::string_view name, float coord, std::int16_t code);
+float I_HGHT(float coord, std::int16_t code);
+float I_TEMP(float coord, std::int16_t code);
+float I_DWPT(float coord, std::int16_t code);
+float I_WSPD(float coord, std::int16_t code);
+float I_WDIR(float coord, std::int16_t code);
+float I_OMEG(float coord, std::int16_t code);
+// Pressure (hPa) at a height (m above mean sea level), log-linear in height.
+float I_PRES(float hght);
+// Virtual temperature (Celsius); with code 950 only (the coordinate is used
+// as a pressure).
+float I_VTMP(float coord, std::int16_t code);
+// Wind components (knots) at a pressure, pointing to where the wind comes
+// from: u = speed sin(direction), v = speed cos(direction).  The code is
+// ignored (always pressure); -9999.0 when the wind there is missing.
+float I_WNDU(float pres, std::int16_t code);
+float I_WNDV(float pres, std::int16_t code);
+// Height above the surface level of a height above mean sea level; 0.0 for a
+// height <= 0.
+float AGL(float hght);
+// Height above mean sea level of a height above the surface level.
+float MSL(float hght);
+
+}  // namespace zv
