@@ -1,0 +1,401 @@
+// Parcel definition and lifting of the sounding-analysis module.
+#include "thermo/sharp_parcel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "thermo/qdxfunctions.h"
+#include "thermo/sharp_access.h"
+#include "thermo/sharp_functions.h"
+#include "thermo/sharp_table.h"
+#include "thermo/sharp_trace.h"
+#include "thermo/sharp_winds.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int C_PRES = 0, C_HGHT = 1, C_TEMP = 2, C_DWPT = 3;
+constexpr float kGrav = 9.8f;
+
+// True when the column can be interpolated at p: valid levels lie at or
+// below and at or above it.
+bool bracketed(std::int16_t parm, float p) {
+  return GETLEVELINDEX(parm, p, 1, COORD_PRES) >= 0 && GETLEVELINDEX(parm, p, -1, COORD_PRES) >= 0;
+}
+
+float sfc_pres() { return snd_value(SFC(), C_PRES); }
+
+// Rows strictly inside the layer (bottom, top): the first row at or above the
+// bottom with a valid temperature (one further when it lies on the bottom)
+// to the highest row at or below the top (one lower when it lies on the top).
+void inner_rows(float bottom, float top, int& first, int& last) {
+  const int n = snd_count();
+  first = n;
+  for (int r = 0; r < n; ++r)
+    if (snd_value(r, C_PRES) <= bottom && QC(snd_value(r, C_TEMP))) {
+      first = snd_value(r, C_PRES) == bottom ? r + 1 : r;
+      break;
+    }
+  last = -1;
+  for (int r = n - 1; r >= 0; --r)
+    if (QC(snd_value(r, C_PRES)) && snd_value(r, C_PRES) >= top) {
+      last = snd_value(r, C_PRES) == top ? r - 1 : r;
+      break;
+    }
+}
+
+// Wet-bulb potential temperature: the moist adiabat through the parcel's
+// condensation level at 1000 hPa.
+float theta_w(float p, float t, float td) {
+  float pl = 0, tl = 0;
+  FDRYLIFT(p, t, td, pl, tl);
+  if (!QC(pl)) return SND_MISSING;
+  return WETLIFT(pl, tl, 1000.0f);
+}
+
+// Buoyant energy (J/kg) of a layer from the virtual temperatures of the
+// parcel and the sounding at its two ends.
+float layer_energy(float h1, float h2, float par1, float env1, float par2, float env2) {
+  return (h2 - h1) * kGrav * 0.5f * ((par1 - env1) / (env1 + 273.15f) + (par2 - env2) / (env2 + 273.15f));
+}
+
+// Virtual temperature of the saturated parcel moved from (pe, tp) to p.
+float saturated_vt(float pe, float tp, float p) {
+  const float t = WETLIFT(pe, tp, p);
+  return VIRTEMP(p, t, t);
+}
+
+// Energy of the saturated parcel (pe, tp) over the layer from p1 up to p2.
+float partial_energy(float pe, float tp, float p1, float p2) {
+  return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1),
+                      I_VTMP(p1, COORD_PRES), saturated_vt(pe, tp, p2), I_VTMP(p2, COORD_PRES));
+}
+
+// First pressure from p upward (5 hPa steps, not beyond p_end) at which the
+// parcel is warmer (want_warm) or not warmer than the sounding.
+float crossing(float pe, float tp, float p, float p_end, bool want_warm) {
+  for (; p > p_end; p -= 5.0f) {
+    const float par = saturated_vt(pe, tp, p), env = I_VTMP(p, COORD_PRES);
+    if (want_warm ? par >= env : par <= env) return p;
+  }
+  return p_end;
+}
+
+}  // namespace
+
+void DEFINE_PARCEL(std::int16_t kind, float& request) {
+  auto& lp = SHARP95_STRUCT.lplvals;
+  lp.flag = -9999;
+  lp.pres = lp.temp = lp.dwpt = SND_MISSING;
+  if (snd_count() == 0) return;
+  SHARP95_STRUCT.parcel_start[0] = 950.0f;
+  const float psfc = sfc_pres();
+  switch (kind) {
+    case PARCEL_MOST_UNSTABLE: {
+      float res = 0, bot = -1.0f, top = psfc - request;
+      UNSTBL_LVL(res, bot, top);
+      lp.pres = res;
+      if (QC(res)) {
+        lp.temp = I_TEMP(res, COORD_PRES);
+        lp.dwpt = I_DWPT(res, COORD_PRES);
+      }
+      break;
+    }
+    case PARCEL_SURFACE: {
+      const int s = SFC();
+      lp.desc = "SFC PARCEL";
+      lp.pres = snd_value(s, C_PRES);
+      lp.temp = snd_value(s, C_TEMP);
+      lp.dwpt = snd_value(s, C_DWPT);
+      break;
+    }
+    case PARCEL_MIXED_LAYER: {
+      float theta = 0, w = 0, bot = -1.0f, top = psfc - request;
+      MEAN_THETA(theta, bot, top);
+      bot = -1.0f;
+      top = psfc - request;
+      MEAN_MIXRATIO(w, bot, top);
+      lp.temp = FTHETA(1000.0f, theta, psfc);
+      lp.dwpt = TEMP_AT_MIXRAT(w, psfc);
+      lp.pres = psfc;
+      if (!QC(lp.temp) || !QC(lp.dwpt)) lp.pres = lp.temp = lp.dwpt = SND_MISSING;
+      break;
+    }
+    case PARCEL_950:
+      request = 950.0f;
+      lp.pres = 950.0f;
+      lp.temp = I_TEMP(950.0f, COORD_PRES);
+      lp.dwpt = I_DWPT(950.0f, COORD_PRES);
+      break;
+    case PARCEL_EFFECTIVE: {
+      float pb, pt, hb, ht, dp, dh;
+      EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dp, dh);
+      break;
+    }
+    default:
+      break;
+  }
+  lp.flag = kind;
+  lp.request = request;
+  nc_trace("define_parcel: lplvals%pres = ", {lp.pres});
+  nc_trace("define_parcel: lplvals%temp = ", {lp.temp});
+  nc_trace("define_parcel: lplvals%dwpt = ", {lp.dwpt});
+  nc_trace("define_parcel: lplvals%flag = ", {static_cast<float>(lp.flag)});
+  nc_trace("NC-define_parcel end ");
+}
+
+void restore_parcel(std::int16_t kind, float request, const float depths[3]) {
+  float req = 0.0f;
+  if (kind == PARCEL_MIXED_LAYER) req = request;
+  else if (kind == 5) req = depths[0];
+  else if (kind == PARCEL_EFFECTIVE) req = depths[1];
+  else if (kind == PARCEL_950 || kind == 6) req = depths[2];
+  DEFINE_PARCEL(kind, req);
+}
+
+float UNSTBL_LVL(float& result, float& bottom, float& top) {
+  nc_trace("NC-unstbl_lvl start");
+  result = SND_MISSING;
+  top = -1.0f;
+  if (snd_count() > 0) {
+    const float psfc = sfc_pres();
+    if (bottom == -1.0f) bottom = psfc;
+    top = psfc - 300.0f;
+    if (bracketed(C_DWPT, top) && bracketed(C_TEMP, top) && QC(I_DWPT(top, COORD_PRES))) {
+      float best = theta_w(bottom, I_TEMP(bottom, COORD_PRES), I_DWPT(bottom, COORD_PRES));
+      result = bottom;
+      int first = 0, last = 0;
+      inner_rows(bottom, top, first, last);
+      for (int r = first; r <= last; ++r) {
+        const float t = snd_value(r, C_TEMP), td = snd_value(r, C_DWPT);
+        if (!QC(t) || !QC(td)) continue;
+        const float th = theta_w(snd_value(r, C_PRES), t, td);
+        if (QC(th) && th > best) {
+          best = th;
+          result = snd_value(r, C_PRES);
+        }
+      }
+      const float th = theta_w(top, I_TEMP(top, COORD_PRES), I_DWPT(top, COORD_PRES));
+      if (QC(th) && th > best) result = last + 1 < snd_count() ? snd_value(last + 1, C_PRES) : top;
+    }
+  }
+  nc_trace("NC-unstbl_lvl end ", {result});
+  return result;
+}
+
+namespace {
+
+// The shared layer rules of the two layer means: defaults written back,
+// false when the layer top cannot be interpolated.
+bool mean_layer(float& bottom, float& top, std::int16_t parm) {
+  if (snd_count() == 0) return false;
+  const float psfc = sfc_pres();
+  if (bottom == -1.0f) bottom = psfc;
+  if (top == -1.0f) top = psfc - 100.0f;
+  return bracketed(C_TEMP, top) && bracketed(parm, top) && bracketed(parm, bottom);
+}
+
+}  // namespace
+
+float MEAN_THETA(float& result, float& bottom, float& top) {
+  nc_trace("NC-mean_theta START ", {result, bottom, top});
+  result = SND_MISSING;
+  if (mean_layer(bottom, top, C_TEMP)) {
+    float a = FTHETA(bottom, I_TEMP(bottom, COORD_PRES), 1000.0f), sum = 0.0f;
+    int n = 1, first = 0, last = 0;
+    inner_rows(bottom, top, first, last);
+    for (int r = first; r <= last; ++r) {
+      const float t = snd_value(r, C_TEMP);
+      if (!QC(t)) continue;
+      const float b = FTHETA(snd_value(r, C_PRES), t, 1000.0f);
+      sum += (a + b) / 2.0f;
+      a = b;
+      ++n;
+    }
+    result = (sum + (FTHETA(top, I_TEMP(top, COORD_PRES), 1000.0f) + a) / 2.0f) / static_cast<float>(n);
+  }
+  nc_trace("NC-mean_theta END ", {result});
+  return result;
+}
+
+float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
+  nc_trace("NC-mean_mixratio start ", {bottom, top});
+  result = SND_MISSING;
+  if (mean_layer(bottom, top, C_DWPT)) {
+    float ap = bottom, ad = I_DWPT(bottom, COORD_PRES), sp = 0.0f, sd = 0.0f;
+    int n = 1, first = 0, last = 0;
+    inner_rows(bottom, top, first, last);
+    for (int r = first; r <= last; ++r) {
+      const float td = snd_value(r, C_DWPT), p = snd_value(r, C_PRES);
+      if (!QC(td)) continue;
+      sp += (ap + p) / 2.0f;
+      sd += (ad + td) / 2.0f;
+      ap = p;
+      ad = td;
+      ++n;
+    }
+    const float fn = static_cast<float>(n);
+    const float pm = (sp + (top + ap) / 2.0f) / fn;
+    const float dm = (sd + (I_DWPT(top, COORD_PRES) + ad) / 2.0f) / fn;
+    result = MIXRATIO(pm, dm);
+  }
+  nc_trace("NC-mean_mixratio end ", {result});
+  return result;
+}
+
+float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
+  static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
+  static_assert(sizeof kDollars == 55);
+  nc_trace("NC-parcel start ", {bottom_arg, top_arg});
+  for (int k = 0; k < 4; ++k) nc_trace(kDollars);
+  // Preset every computed slot; the reserved ones and dcape keep theirs.
+  {
+    const ParcelResults keep = r;
+    r = ParcelResults{};
+    r.reserved5 = keep.reserved5;
+    r.reserved11 = keep.reserved11;
+    r.dcape = keep.dcape;
+    r.reserved15 = keep.reserved15;
+    std::copy(std::begin(keep.reserved26), std::end(keep.reserved26), std::begin(r.reserved26));
+  }
+  r.start_pres = p0;
+  r.start_temp = t0;
+  r.start_dwpt = td0;
+  const int n = snd_count();
+  if (n == 0 || !QC(p0) || !QC(t0) || !QC(td0)) {
+    nc_trace("NC-parcel end ", {r.cape, r.cin});
+    return r.cape;
+  }
+
+  // Bounds: the surface (or the start, when higher) to the top of the table.
+  float bottom = sfc_pres();
+  const float top = snd_value(n - 1, C_PRES);
+  if (p0 < bottom) bottom = p0;
+  r.layer_bottom = bottom;
+  r.layer_top = top;
+  if (!QC(I_VTMP(bottom, COORD_PRES)) || !QC(I_VTMP(top, COORD_PRES)) || !QC(top)) {
+    nc_trace("NC-parcel end ", {r.cape, r.cin});
+    return r.cape;
+  }
+
+  // Condensation level and the parcel's conserved values.
+  float p_lcl = 0, t_lcl = 0;
+  FDRYLIFT(p0, t0, td0, p_lcl, t_lcl);
+  r.lcl_pres = p_lcl;
+  r.lcl_env_vtmp = I_VTMP(p_lcl, COORD_PRES);
+  r.lcl_hght = I_HGHT(p_lcl, COORD_PRES);
+  const float theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
+  const float w = MIXRATIO(p0, td0);
+
+  // Levels of the sounding's 0, -10, -20 and -30 C.
+  float* pf[4] = {&r.p_0c, &r.p_m10c, &r.p_m20c, &r.p_m30c};
+  float* hf[4] = {&r.h_0c, &r.h_m10c, &r.h_m20c, &r.h_m30c};
+  for (int k = 0; k < 4; ++k) {
+    float p = 0;
+    *pf[k] = TEMP_LVL(-10.0f * static_cast<float>(k), p);
+    *hf[k] = QC(*pf[k]) ? I_HGHT(*pf[k], COORD_PRES) : SND_MISSING;
+  }
+
+  // Below the condensation level: virtual potential temperatures in 10 hPa
+  // layers; only negative energy counts (the inhibition).
+  float neg = 0.0f;
+  auto env_vth = [](float p) {
+    return VIRTEMP(p, FTHETA(p, I_TEMP(p, COORD_PRES), 1000.0f), I_DWPT(p, COORD_PRES));
+  };
+  auto par_vth = [&](float p) { return VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)); };
+  for (float pe = bottom; pe > p_lcl;) {
+    const float pe1 = pe, pe2 = std::max(pe - 10.0f, p_lcl);
+    const float e = layer_energy(I_HGHT(pe1, COORD_PRES), I_HGHT(pe2, COORD_PRES), par_vth(pe1), env_vth(pe1),
+                                 par_vth(pe2), env_vth(pe2));
+    if (e < 0.0f) neg += e;
+    pe = pe2;
+  }
+  if (bottom > p_lcl) bottom = p_lcl;
+  r.layer_bottom = bottom;
+
+  // Rows of the moist ascent: from the first level above the condensation
+  // level (with a valid dew point) to the top.
+  int first = 0;
+  while (first < n - 1 && snd_value(first, C_PRES) > bottom) ++first;
+  while (first < n - 1 && !QC(snd_value(first, C_DWPT))) ++first;
+  if (first < n - 1 && snd_value(first, C_PRES) == bottom) ++first;
+  int top_index = n - 1;
+  while (top_index > 0 && snd_value(top_index, C_PRES) < top) --top_index;
+  if (top_index > 0 && snd_value(top_index, C_PRES) == top) --top_index;
+
+  const float agl_lcl = AGL(I_HGHT(p_lcl, COORD_PRES));
+  const float h3 = MSL(3000.0f), h6 = MSL(6000.0f);
+  float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = I_VTMP(pe1, COORD_PRES);
+  float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
+  float pos = 0.0f, prev_e = 0.0f, prev_p = pe1;
+  bool finished = false;
+  for (int row = first; row < n; ++row) {
+    if (!QC(snd_value(row, C_TEMP))) continue;
+    const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
+    const float env2 = I_VTMP(pe2, COORD_PRES);
+    const float tp2 = WETLIFT(pe1, tp1, pe2);
+    const float e = layer_energy(h1, h2, VIRTEMP(pe1, tp1, tp1), env1, VIRTEMP(pe2, tp2, tp2), env2);
+    if (e > 0.0f)
+      pos += e;
+    else if (pe2 > 500.0f)
+      neg += e;
+    prev_p = pe1;
+    pe1 = pe2;
+    h1 = h2;
+    env1 = env2;
+    tp1 = tp2;
+
+    // The layer reaching the top: the running sums hold every layer so far;
+    // the partial layer up to the top pressure is added.
+    if (!finished && row >= top_index) {
+      finished = true;
+      r.cape = pos;
+      r.cin = neg;
+      if (pe2 > top) {
+        const float ep = partial_energy(pe2, tp2, pe2, top);
+        if (ep > 0.0f)
+          r.cape += ep;
+        else if (top > 600.0f)
+          r.cin += ep;
+      }
+      if (r.cape == 0.0f) r.cin = 0.0f;
+    }
+
+    // Energy below 3 and 6 km above the surface.
+    const float hrow = snd_value(row, C_HGHT);
+    float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
+    const float lim_msl[2] = {h3, h6};
+    for (int k = 0; k < 2; ++k) {
+      const float lim = k == 0 ? 3000.0f : 6000.0f;
+      if (agl_lcl >= lim) {
+        *layer_cape[k] = 0.0f;
+      } else if (!QC(*layer_cape[k]) && QC(hrow) && AGL(hrow) >= lim) {
+        float c = pos - (e > 0.0f ? e : 0.0f);
+        const float p_lim = I_PRES(lim_msl[k]);
+        if (QC(p_lim) && prev_p > p_lim) {
+          const float ep = partial_energy(pe1, tp1, prev_p, p_lim);
+          if (ep > 0.0f) c += ep;
+        }
+        *layer_cape[k] = c;
+      }
+    }
+
+    // Level of free convection and equilibrium level, where the layer
+    // energy changes sign.
+    if (e >= 0.0f && prev_e <= 0.0f) {
+      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true);
+      r.el_pres = SND_MISSING;
+    }
+    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false);
+    prev_e = e;
+  }
+  if (!finished) {
+    r.cape = pos;
+    r.cin = pos == 0.0f ? 0.0f : neg;
+  }
+  nc_trace("NC-parcel end ", {r.cape, r.cin});
+  return r.cape;
+}
+
+}  // namespace zv

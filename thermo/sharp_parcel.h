@@ -1,0 +1,47 @@
+#pragma once
+// Parcel definition and lifting of the sounding-analysis module, on the
+// sounding table of SHARP95_STRUCT.  DEFINE_PARCEL chooses the parcel
+// (lplvals); PARCEL lifts it dry-adiabatically to its condensation level and
+// pseudo-adiabatically above, comparing virtual temperatures with the
+// sounding's, into a results record.  Energies are physical J/kg.  Nothing
+// allocates.
+#include <cstdint>
+
+#include "common/sharp95.h"
+
+namespace zv {
+
+// Parcel kinds of DEFINE_PARCEL.
+inline constexpr std::int16_t PARCEL_MOST_UNSTABLE = 0;  // highest theta-w of the lowest 300 hPa
+inline constexpr std::int16_t PARCEL_SURFACE = 1;        // level SFC
+inline constexpr std::int16_t PARCEL_MIXED_LAYER = 2;    // mean of the lowest `request` hPa
+inline constexpr std::int16_t PARCEL_950 = 3;            // the 950 hPa level (request set to 950)
+inline constexpr std::int16_t PARCEL_EFFECTIVE = 4;      // runs the effective inflow layer; left undefined
+
+// Fills lplvals for the kind (any other kind leaves the parcel undefined)
+// and sets the parcel_start pressure to 950.  An empty table leaves it
+// undefined with flag -9999.
+void DEFINE_PARCEL(std::int16_t kind, float& request);
+
+// Lifts the parcel (p0, t0, td0) from the surface level to the top of the
+// table (bottom and top are not used) into r; returns CAPE (J/kg), -9999.0
+// when the parcel or the table cannot be lifted.
+float PARCEL(float bottom, float top, float p0, float t0, float td0, ParcelResults& r);
+
+// Pressure of the highest wet-bulb potential temperature in the lowest
+// 300 hPa (bottom -1.0 = the surface; top is always set to bottom - 300);
+// -9999.0 without a dew point at the top.
+float UNSTBL_LVL(float& result, float& bottom, float& top);
+// Mean potential temperature (Celsius) of a layer (bottom -1.0 = the
+// surface, top -1.0 = 100 hPa above it; both written back).
+float MEAN_THETA(float& result, float& bottom, float& top);
+// Mixing ratio (g/kg) of the layer-mean pressure and dew point.
+float MEAN_MIXRATIO(float& result, float& bottom, float& top);
+
+// Defines the kind a routine remembered before it used a parcel of its own:
+// a mixed-layer parcel with the remembered request, kinds 3 to 6 with their
+// depths (depths[0] for kind 5, [1] for kind 4, [2] for kinds 3 and 6), the
+// surface parcel and any other kind with 0.0.
+void restore_parcel(std::int16_t kind, float request, const float depths[3]);
+
+}  // namespace zv

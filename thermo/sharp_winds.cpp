@@ -1,0 +1,285 @@
+// Wind profile, effective inflow layer and storm motion of the
+// sounding-analysis module.
+#include "thermo/sharp_winds.h"
+
+#include <cstdint>
+
+#include "common/runlog.h"
+#include "common/sharp95.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/sharp_access.h"
+#include "thermo/sharp_functions.h"
+#include "thermo/sharp_parcel.h"
+#include "thermo/sharp_table.h"
+#include "thermo/sharp_trace.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int C_PRES = 0, C_TEMP = 2, C_DWPT = 3, C_DRCT = 4, C_SPED = 5;
+
+// The defaults of the mean winds; false while no parcel is defined.
+bool mean_wind_layer(float& bottom, float& top) {
+  const auto& lp = SHARP95_STRUCT.lplvals;
+  if (lp.flag == -9999) return false;
+  if (bottom == -1.0f || top == -1.0f) {
+    auto& pr = SHARP95_STRUCT.parcel_results;
+    PARCEL(-1.0f, -1.0f, lp.pres, lp.temp, lp.dwpt, pr);
+    if (bottom == -1.0f) bottom = QC(pr.lfc_pres) ? pr.lfc_pres : 850.0f;
+    if (top == -1.0f) top = QC(pr.el_pres) ? pr.el_pres : 200.0f;
+  }
+  return true;
+}
+
+// Mean of the components over the layer in 20 equal steps (the two ends
+// alone when a step is under 1 hPa), weighted by pressure or not; samples
+// without a wind are left out.
+void layer_mean(float bottom, float top, bool weighted, float& u, float& v, float& dir, float& spd) {
+  const float dp = (bottom - top) / 20.0f;
+  double su = 0, sv = 0, sw = 0;
+  auto add = [&](float p) {
+    const float a = I_WNDU(p, COORD_PRES), b = I_WNDV(p, COORD_PRES);
+    if (!QC(a) || !QC(b)) return;
+    const double wt = weighted ? p : 1.0;
+    su += a * wt;
+    sv += b * wt;
+    sw += wt;
+  };
+  if (dp >= 1.0f) {
+    for (int k = 0; k <= 20; ++k) add(bottom - dp * static_cast<float>(k));
+  } else {
+    add(bottom);
+    add(top);
+  }
+  if (sw <= 0) return;
+  u = static_cast<float>(su / sw);
+  v = static_cast<float>(sv / sw);
+  if (QC(u) && QC(v)) {
+    dir = ANGLE(u, v);
+    spd = SPEED(u, v);
+  }
+}
+
+// Storm-relative wind (m/s) of a wind in knots.
+void storm_relative(float wu, float wv, float cu, float cv, float& su, float& sv) {
+  su = KT_TO_MPS(wu - cu);
+  sv = KT_TO_MPS(wv - cv);
+}
+
+// Re-defines the parcel kind remembered by the effective-inflow search.
+void restore_after_inflow(std::int16_t kind, float request) {
+  static constexpr float depths[3] = {850.0f, 100.0f, 400.0f};
+  restore_parcel(kind, request, depths);
+}
+
+// Shared part of the two storm motions; sign +1 right mover, -1 left.
+void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
+  u = v = dir = spd = SND_MISSING;
+  auto& s = SHARP95_STRUCT;
+  const std::int16_t kind = s.lplvals.flag;
+  const float request = s.lplvals.request;
+  float req = 400.0f;
+  DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
+  auto& pr = s.parcel_results;
+  const float mucape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+  const float mucin = pr.cin;
+  const float elh = QC(pr.el_pres) ? AGL(I_HGHT(pr.el_pres, COORD_PRES)) : SND_MISSING;
+  float mu = SND_MISSING, mv = SND_MISSING, su = SND_MISSING, sv = SND_MISSING, d = 0, m = 0;
+  if (snd_count() > 0 && mucape >= 100.0f && mucin > -250.0f && QC(elh) && elh > 0.0f) {
+    float pb, pt, hb, ht, dpp, dph;
+    EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
+    const float base = QC(pb) ? AGL(I_HGHT(pb, COORD_PRES)) : SND_MISSING;
+    if (QC(base) && base >= 750.0f) {
+      float p_t = I_PRES(MSL(base + (elh - base) * 0.5f));
+      MEAN_WIND_NPW(pb, p_t, mu, mv, d, m);
+      WIND_SHEAR(pb, p_t, su, sv, d, m);
+    }
+  }
+  if (snd_count() > 0 && (!QC(su) || !QC(sv))) {
+    float pb = snd_value(SFC(), C_PRES), pt = I_PRES(MSL(6000.0f));
+    MEAN_WIND_NPW(pb, pt, mu, mv, d, m);
+    WIND_SHEAR(pb, pt, su, sv, d, m);
+  }
+  if (QC(su) && QC(sv) && QC(mu) && QC(mv)) {
+    const float shear = POW(su * su + sv * sv, 0.5f);
+    // Without shear the motion has no side to deviate to.
+    if (shear > 0.0f) {
+      constexpr float D = 14.569048f;  // 7.5 m/s in knots
+      u = mu + sign * D * sv / shear;
+      v = mv - sign * D * su / shear;
+      dir = ANGLE(u, v);
+      spd = SPEED(u, v);
+    }
+  }
+  restore_parcel(kind, request, s.restore_depths);
+}
+
+}  // namespace
+
+void MEAN_WIND(float& bottom, float& top, float& u, float& v, float& dir, float& spd) {
+  nc_trace("NC-mean_wind start ");
+  u = v = dir = spd = SND_MISSING;
+  if (mean_wind_layer(bottom, top)) layer_mean(bottom, top, true, u, v, dir, spd);
+  nc_trace("NC-mean_wind end ", {dir, spd});
+}
+
+void MEAN_WIND_NPW(float& bottom, float& top, float& u, float& v, float& dir, float& spd) {
+  nc_trace("NC-mean_wind_npw start ");
+  u = v = dir = spd = SND_MISSING;
+  if (mean_wind_layer(bottom, top)) layer_mean(bottom, top, false, u, v, dir, spd);
+  nc_trace("NC-mean_wind_npw end ", {dir, spd});
+}
+
+void WIND_SHEAR(float bottom, float top, float& du, float& dv, float& dir, float& mag) {
+  nc_trace("NC-wind_shear start ", {bottom, top});
+  du = dv = dir = mag = SND_MISSING;
+  const float ub = I_WNDU(bottom, COORD_PRES), ut = I_WNDU(top, COORD_PRES);
+  const float vb = I_WNDV(bottom, COORD_PRES), vt = I_WNDV(top, COORD_PRES);
+  if (snd_count() > 0 && QC(ub) && QC(ut) && QC(vb) && QC(vt)) {
+    du = ut - ub;
+    dv = vt - vb;
+    if (QC(du) && QC(dv)) {
+      dir = ANGLE(du, dv);
+      mag = SPEED(du, dv);
+    }
+  }
+  nc_trace("NC-wind_shear end ", {mag});
+}
+
+float ESFC(float cape_min) {
+  nc_trace("NC-esfc start ", {cape_min});
+  float result = SND_MISSING;
+  const int n = snd_count();
+  ParcelResults own;
+  for (int r = n > 0 ? SFC() : 0; r < n; ++r) {
+    const float p = snd_value(r, C_PRES);
+    if (!QC(p) || p < 500.0f) break;
+    if (PARCEL(-1.0f, -1.0f, p, snd_value(r, C_TEMP), snd_value(r, C_DWPT), own) >= cape_min) {
+      result = p;
+      break;
+    }
+  }
+  nc_trace("NC-esfc end ", {result});
+  return result;
+}
+
+float HELICITY(float& bottom, float& top, float sdir, float sspd, float& pos, float& neg) {
+  nc_trace("NC-helicity start ", {bottom, top, sdir, sspd});
+  pos = neg = SND_MISSING;
+  float total = SND_MISSING;
+  auto done = [&] {
+    nc_trace("NC-helicity end ", {total});
+    return total;
+  };
+  const int n = snd_count();
+  if (n == 0 || !QC(sdir) || !QC(sspd)) return done();
+  if (bottom == -1.0f || top == -1.0f) {
+    auto& s = SHARP95_STRUCT;
+    PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, s.parcel_results);
+    const float pe = ESFC(50.0f);
+    const float he = QC(pe) ? I_HGHT(pe, COORD_PRES) : SND_MISSING;
+    if (!QC(he)) {
+      logline("helicity: effective surface not found in sounding.");
+      return done();
+    }
+    if (top == -1.0f) top = AGL(he + 3000.0f);
+    if (bottom == -1.0f) bottom = AGL(he);
+    if (!QC(top)) top = 3000.0f;
+  }
+  const float pb = I_PRES(MSL(bottom)), pt = I_PRES(MSL(top));
+  const float ub = I_WNDU(pb, COORD_PRES), ut = I_WNDU(pt, COORD_PRES);
+  if (!QC(pb) || !QC(pt) || !QC(ub) || !QC(ut)) return done();
+  const float cu = UCOMP(sdir, sspd), cv = VCOMP(sdir, sspd);
+  float sru1 = 0, srv1 = 0, sru2 = 0, srv2 = 0;
+  storm_relative(ub, I_WNDV(pb, COORD_PRES), cu, cv, sru1, srv1);
+  float p = 0.0f, q = 0.0f;
+  auto add = [&] {
+    const float e = sru2 * srv1 - sru1 * srv2;
+    (e > 0.0f ? p : q) += e;
+    sru1 = sru2;
+    srv1 = srv2;
+  };
+  // Rows strictly inside the layer.
+  for (int r = 0; r < n; ++r) {
+    const float h = snd_value(r, 1);
+    if (!QC(h)) continue;
+    const float ha = AGL(h);
+    if (ha <= bottom) continue;
+    if (ha >= top) break;
+    float d = snd_value(r, C_DRCT);
+    const float sp = snd_value(r, C_SPED);
+    if (!QC(d) || !QC(sp)) continue;
+    storm_relative(UCOMP(d, sp), VCOMP(d, sp), cu, cv, sru2, srv2);
+    add();
+  }
+  storm_relative(ut, I_WNDV(pt, COORD_PRES), cu, cv, sru2, srv2);
+  add();
+  pos = p;
+  neg = q;
+  total = p + q;
+  return done();
+}
+
+void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
+                            float& h_top, float& depth_p, float& depth_h) {
+  nc_trace("&&&&&&&&&&& NC-effective_inflow_layer start ", {cape_min, cin_min});
+  auto& s = SHARP95_STRUCT;
+  auto& pr = s.parcel_results;
+  const std::int16_t kind = s.lplvals.flag;
+  const float request = s.lplvals.request;
+  float req = 300.0f;
+  DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
+  const float mucape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+  const float mucin = pr.cin;
+  restore_after_inflow(kind, request);
+
+  p_bottom = p_top = h_bottom = h_top = depth_p = depth_h = SND_MISSING;
+  const int n = snd_count();
+  bool outputs = n > 0;
+  if (outputs && QC(mucape) && mucape >= 100.0f && mucin > -250.0f) {
+    const int sfc = SFC();
+    int base = -1;
+    for (int r = sfc; r < n && base < 0; ++r) {
+      PARCEL(-1.0f, -1.0f, snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+      if (QC(pr.cape) && pr.cape >= cape_min && pr.cin >= cin_min) base = r;
+    }
+    if (base < 0) {
+      outputs = false;
+    } else {
+      p_bottom = snd_value(base, C_PRES);
+      for (int r = sfc; r < n; ++r) {
+        const float p = snd_value(r, C_PRES);
+        if (p > p_bottom) continue;
+        PARCEL(-1.0f, -1.0f, p, snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+        if (!QC(pr.cape) || pr.cape <= cape_min || pr.cin <= cin_min) {
+          if (r > 0) p_top = snd_value(r - 1, C_PRES);
+          break;
+        }
+      }
+    }
+  }
+  if (outputs) {
+    // A missing pressure reads as height 0.0; depths need both ends.
+    h_bottom = QC(p_bottom) ? AGL(I_HGHT(p_bottom, COORD_PRES)) : 0.0f;
+    h_top = QC(p_top) ? AGL(I_HGHT(p_top, COORD_PRES)) : 0.0f;
+    const bool both = QC(p_bottom) && QC(p_top);
+    depth_p = both ? p_bottom - p_top : 0.0f;
+    depth_h = both ? h_top - h_bottom : 0.0f;
+  }
+  nc_trace("&&&&&&&&&&& NC-effective_inflow_layer end ", {p_bottom, p_top, h_bottom, h_top, depth_p, depth_h});
+}
+
+void BUNKERS_STORM_MOTION(float& u, float& v, float& dir, float& spd) {
+  nc_trace("NC-bunkers_storm_motion start ");
+  bunkers(1.0f, u, v, dir, spd);
+  nc_trace("NC-bunkers_storm_motion end", {dir, spd});
+}
+
+void BUNKERS_LEFT_MOTION(float& u, float& v, float& dir, float& spd) {
+  nc_trace("NC-bunkers_left_motion start ");
+  bunkers(-1.0f, u, v, dir, spd);
+  nc_trace("NC-bunkers_left_motion end ", {dir, spd});
+}
+
+}  // namespace zv
