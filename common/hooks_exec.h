@@ -46,9 +46,11 @@ struct ExecHooks {
   std::function<int(std::span<float> u, std::span<float> v, std::span<float> lat,
                     std::span<const std::int32_t> mask, int nx, int ny, char kind)>
       vector;
-  // Title labels of the display just drawn.
+  // Title labels of the display just drawn; section: the four values a
+  // section's labels show (cross: the end points; time: the point and the
+  // first and last hour), empty in plan view.
   std::function<void(int label_flag, std::span<const Item> line_items,
-                     std::span<const char> line_delims)>
+                     std::span<const char> line_delims, std::span<const float> section)>
       wrtlbl;
   std::function<void()> ctmplbl;  // re-create the temporary label file
   std::function<void()> dumpmp;   // draw the map background
@@ -124,7 +126,7 @@ struct ExecHooks {
                                     {v.begin(), v.end()}, std::string(1, kind)});
       return 0;
     };
-    wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>) {
+    wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>, std::span<const float>) {
       g_exec_display_log.push_back({"WRTLBL", frame(), 0, 0, {}, {}, std::to_string(flag)});
     };
     ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };

@@ -44,8 +44,10 @@ void display_install_hooks() {
     if (u.size() < n || v.size() < n) return 0;
     return VECTOR(u.data(), v.data(), mask, nx, ny, kind);
   };
-  e.wrtlbl = [](int flag, std::span<const Item> items, std::span<const char> delims) {
-    WRTLBL(flag, items, delims, 13);
+  e.wrtlbl = [](int flag, std::span<const Item> items, std::span<const char> delims,
+                std::span<const float> section) {
+    if (section.size() >= 4) WRTLBL(flag, items, delims, 13, section[0], section[1], section[2], section[3]);
+    else WRTLBL(flag, items, delims, 13);
   };
   e.ctmplbl = [] { CTMPLBL(); };
   e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {

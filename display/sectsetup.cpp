@@ -419,12 +419,17 @@ void leave(const Entry& e, bool time) {
   GRIDNAV.GPOLEJ = e.polej;
 }
 
+// The default command set draws the frame of the section on the cleared
+// graphics area, which counts as the picture's background (no earlier
+// background image is laid under it); the frame is then saved as the
+// background image of the section's pictures (view kind 2 cross, 3 time).
+// The set-up has re-established the plan area: the working grid is the one
+// GRIDHDR describes now, not the one the command line started with.
 int run_defaults(char kind) {
-  int st = 0;
-  for (int pass = 1; pass <= 2; ++pass) {
-    const int s = section_default_commands(kind, pass);
-    if (s != 0) st = s;
-  }
+  DSPSET.NDSPCNT = 1;
+  const int st = section_default_commands(kind, GRIDHDR.NX, GRIDHDR.NY);
+  MAPSTA.IVIEWKND = kind == 'T' ? 3 : 2;
+  XFERMAP(1);
   return st;
 }
 
@@ -679,13 +684,14 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   if (IBGRPLY != 1) g_exec_hooks.clrscrn();
   DSPSTA.ISECPH = 2;
 
-  int status = 1;
-  if (!reshow) {
-    const int st = run_defaults('X');
-    if (st != 0) status = st;
-  }
+  // A frame line that fails is written to the run log; the section is set
+  // up all the same (an answer of 3 or more would make the executor
+  // evaluate the section word itself as a field).
+  const int status = 1;
+  if (!reshow) run_defaults('X');
   CDSPKND = 'X';
   DSPSTA.ISECPH = 2;
+  MAPSTA.IVIEWKND = 2;
   if (reshow) {
     set_enabled(BTN_FHR_DOWN, true);
     set_enabled(BTN_FHR_UP, true);
@@ -1013,14 +1019,14 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     break;
   }
 
-  int status = 1;
+  const int status = 1;
   if (!reshow) {
     DSPSTA.IDSPTYP = 5;
-    const int st = run_defaults('T');
-    if (st != 0) status = st;
+    run_defaults('T');  // a failed frame line leaves the section set up
   }
   CDSPKND = 'T';
   DSPSTA.ISECPH = 3;
+  MAPSTA.IVIEWKND = 3;
   for (int id : {BTN_FHR_DOWN, BTN_FHR_UP, BTN_LVL_DOWN, BTN_LVL_UP}) set_enabled(id, false);
   DSPSTA.LTIME = true;
   DSPSTA.LCROS = false;
@@ -1030,10 +1036,10 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
 
 }  // namespace
 
-int section_default_commands(char kind, int pass) {
-  if (g_section_defaults) return g_section_defaults(kind, pass);
+int section_default_commands(char kind, int nx, int ny) {
+  if (g_section_defaults) return g_section_defaults(kind, nx, ny);
   logline(std::string(kind == 'T' ? "TIME" : "CROSS") +
-          " SECTION FRAME NOT DRAWN - NO SECTION DISPLAY (PASS " + std::to_string(pass) + ")");
+          " SECTION FRAME NOT DRAWN - NO DEFAULT COMMAND SET RUNNER");
   return 0;
 }
 

@@ -10,8 +10,8 @@
 
 namespace zv {
 
-// Status: 0 or 1 set up, 2 refused, cancelled or reset, 11 a line of the
-// default command set failed.
+// Status: 0 or 1 set up, 2 refused, cancelled or reset, 11 the hour list
+// could not be read.
 // counters (six, 0-based here): [0] NL rows, [1] M points, [2] N columns,
 // [3] last point, [4] first point, [5] NPTS (the time section fills the
 // first three).
@@ -23,11 +23,13 @@ int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int item_count,
                  std::span<float> stack, int nx, int ny, std::span<int> counters, int& n);
 
 // The section's default command set, run for a newly defined section (kind
-// 'X' cross, 'T' time; pass 1 and 2); it draws the frame of the section
-// picture.  Answers 0, or 11 when one of its lines failed.  The section
-// display installs it; until then nothing is drawn and the run log says so.
-inline std::function<int(char kind, int pass)> g_section_defaults;
-int section_default_commands(char kind, int pass);
+// 'X' cross, 'T' time, over the working grid nx by ny): twice over its lines,
+// it draws the frame of the section picture.  Answers 0, or 11 when one of
+// its lines failed.  The shell installs the runner (it evaluates the lines
+// through the executor); without one nothing is drawn and the run log says
+// so.
+inline std::function<int(char kind, int nx, int ny)> g_section_defaults;
+int section_default_commands(char kind, int nx, int ny);
 
 // Installs the two set-ups behind the executor's hooks.
 void install_section_setups();

@@ -22,6 +22,7 @@
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
+#include "executor/section.h"
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
@@ -97,7 +98,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
 }
 
 void write_labels(ExecCtx& c) {
-  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims);
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
 }
 
 // Display count and background for the station and front displays.
@@ -127,6 +128,15 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           std::span<const Item> line_items, std::span<const char> line_delims,
           GridStack& stack, int nx, int ny, const EnsAccum& acc,
           std::span<std::int32_t> mask, int& status) {
+  DoitOptions options;
+  DOIT(items, delims, item_count, line_items, line_delims, stack, nx, ny, acc, mask, status, options);
+}
+
+void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
+          std::span<const Item> line_items, std::span<const char> line_delims,
+          GridStack& stack, int nx, int ny, const EnsAccum& acc,
+          std::span<std::int32_t> mask, int& status, DoitOptions& options) {
+  options.end_set = false;
   ExecState& S = EXECST;
   if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
   S.ISHRMODE = 0;
@@ -215,23 +225,29 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (c.item(1) == "OLAY") c.delim(n) = '&';
     if (c.delim(n) == ' ') c.delim(n) = S.CENDDL;
     if (c.delim(n) != '&' && !MSKSTAT.FLAG) DSPSET.IFRAME = 0;
-    // Step 8.
-    c.i = 1;
-    Rc rc = rec_mode_words(c);
-    if (rc != Rc::NotMine && rc != Rc::Next) end = map_end(rc);
-    n = c.n;
+    // Step 8 (a section's default command set sets up no section).
+    if (!options.command_set) {
+      c.i = 1;
+      Rc rc = rec_mode_words(c);
+      if (rc != Rc::NotMine && rc != Rc::Next) end = map_end(rc);
+      n = c.n;
+    }
   }
 
   // Evaluation loops (steps 9 to 18).
   const bool in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+  SectionRun sect;
+  if (end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
   if (end == End::None) {
-    const int nlev = std::max(SECTDEF.ICRSST, 1);
-    for (c.t = 1; c.t <= 1 && end == End::None && !to_display; ++c.t) {
+    const int nlev = sect.nlev;
+    for (c.t = 1; c.t <= sect.ntim && end == End::None && !to_display; ++c.t) {
       LBLSTAT.ILOOP1 = static_cast<std::int16_t>(c.t);
+      section_time(sect, c.t);
       c.req_stid = 0;
       c.req_stwx = c.req_frnt = false;
       for (c.l = 1; c.l <= nlev && end == End::None && !to_display; ++c.l) {
         LBLSTAT.ILOOP2 = static_cast<std::int16_t>(c.l);
+        if (!section_level(sect, c.t, c.l)) continue;
         GRIDHDR.LYROPT = 0;
         // The stack starts empty at every section level; in plan view the
         // depth carried by "CONT" stays.
@@ -383,9 +399,18 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           }
           end = map_end(r);
         }
+        // The level's result goes into the section values.
+        if (sect.any() && end == End::None && !to_display) {
+          section_sample(sect, c, c.l, failed);
+          if (!failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
+          section_progress();
+        }
       }
+      // "XLBL": only the first hour is evaluated.
+      if (sect.any() && c.item(1) == "XLBL") break;
     }
   }
+  section_end(sect);
 
   // "CONT" ended every section level: nothing was sampled.
   if (end == End::None && c.cont) end = End::Abandon;
@@ -411,6 +436,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         S.CANSWR = answer;
       }
       end = End::Reset;
+    } else if (sect.any()) {
+      const SectionShow shown = section_display(sect, c);
+      end = shown == SectionShow::Shown ? End::Reset
+            : shown == SectionShow::NoData ? End::NoData
+                                           : End::Abandon;
     } else if (c.depth == 0) {
       end = End::NoData;
     } else {
@@ -432,6 +462,13 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     S.CPROMPT = "NO DATA FOR CNTR/VCTR";
     if (c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
   }
+  if (options.command_set && (end == End::NoData || end == End::Abandon)) {
+    // A line of a section's default set always says why it drew nothing.
+    S.CPROMPT = "NO DATA FOR CNTR/VCTR";
+    if (end == End::Abandon && c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
+    if (!sect.time) logline("CROSS SECTION ERROR - NO DATA FOR CNTR/VCTR");
+  }
+  if (options.command_set && end == End::Pen) options.end_set = true;
   if (end == End::NoData || end == End::Abandon) {
     S.ISTUFK = 0;
     out_status = 11;

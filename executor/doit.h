@@ -15,6 +15,19 @@ struct EnsAccum {
   std::span<float> a1, a2, a3, a4;
 };
 
+// How one evaluation runs.  The executor's own command lines use the
+// defaults; the section set-ups run the lines of a section's default command
+// set through the same loop with command_set on.
+struct DoitOptions {
+  // A line of a section's default command set: no mode words (a set-up
+  // never sets up a section again), and a failed line is written to the run
+  // log ("CROSS SECTION ERROR - NO DATA FOR CNTR/VCTR" in a cross section).
+  bool command_set = false;
+  // Out: the set ends after this line (a flag word or a label word alone,
+  // or a flag word that ends the evaluation).
+  bool end_set = false;
+};
+
 // items/delims: the group, item 1 first (DOIT rewrites entries).
 // item_count: item slots filled by the interpreter.
 // line_items/line_delims: the whole line (handed to the labels and sections).
@@ -26,6 +39,10 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           std::span<const Item> line_items, std::span<const char> line_delims,
           GridStack& stack, int nx, int ny, const EnsAccum& acc,
           std::span<std::int32_t> mask, int& status);
+void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
+          std::span<const Item> line_items, std::span<const char> line_delims,
+          GridStack& stack, int nx, int ny, const EnsAccum& acc,
+          std::span<std::int32_t> mask, int& status, DoitOptions& options);
 
 // mask_text: the text from "POSMASK"/"NEGMASK" to the end of the line.
 // mask: nx*ny logicals, set up here.  nx, ny: restored on return.

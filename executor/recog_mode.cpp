@@ -145,6 +145,7 @@ Rc plan_words(ExecCtx& c, bool area) {
   SECTDEF.ITIMST = 1;
   LVLTIM.NTIM = 1;
   MAPSTA.LAREA = area;
+  MAPSTA.IVIEWKND = 1;  // plan-view background image again
   CDSPKND = 'M';
   DSPSTA.LPLAN = true;
   DSPSTA.ISCTKND = 1;

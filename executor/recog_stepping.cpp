@@ -20,6 +20,7 @@
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
+#include "executor/section.h"
 
 namespace zv {
 
@@ -220,6 +221,13 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
 
 Rc rec_replace_words(ExecCtx& c) {
   Item& it = c.item(c.i);
+  if (it == "XLTN" || it == "XLNT") {
+    // The position grid that runs along (or across) the cross section.
+    it = section_axis_word(it == "XLTN");
+    EXECST.CITEM = it.view();
+    EXECST.CITEM8 = it.sub(1, 8);
+    return Rc::NotMine;
+  }
   for (const Replacement& r : REPLACEMENTS) {
     if (!(it == r.word)) continue;
     if (c.depth == 2 || c.depth == 4) {

@@ -31,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/dialog_hooks.h"
 #include "shell/pages.h"
+#include "shell/sectcmds.h"
 #include "shell/progress.h"
 #include "common/panels.h"
 
@@ -135,6 +136,8 @@ void install_lower_hooks() {
   };
   p.createprodmenu = [](int menu) { dialog_hooks().CREATEPRODMENU(menu); };
   display_install_hooks();
+  // The section set-ups' default command sets, evaluated by the executor.
+  install_section_command_sets();
   // The recorded pages: the page writer of the plotting library, the label
   // blocks and the page words.
   install_page_services();

@@ -60,7 +60,8 @@ class StackControl : public ::testing::Test {
       return 0;
     };
     g_exec_hooks.wtqdxmsg = [this](std::string_view m) { messages.emplace_back(m); };
-    g_exec_hooks.wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>) {
+    g_exec_hooks.wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>,
+                                 std::span<const float>) {
       labels.push_back(std::to_string(flag));
     };
     DSPSET = DspSetBlock{};

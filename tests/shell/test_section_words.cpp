@@ -52,6 +52,7 @@ class SectionWords : public ::testing::Test {
     g_exec_display_log.clear();
     g_exec_hooks.setqcn = [](float, float, float, int& s) { s = 0; };
     install_section_setups();
+    g_section_defaults = nullptr;  // no frame: the menus are what is tested
     pd.write_text("USER/INITGRID.SPC",
                   " 500 850 500   0   0  12   0   0\n"
                   " 51000 850 700 500 300\n"

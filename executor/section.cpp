@@ -1,0 +1,209 @@
+// Section evaluation: loops, sampling, progress line and section display.
+#include "executor/section.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/cmdstate.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "common/sectpts.h"
+#include "executor/recognisers.h"
+#include "kernels/gridops.h"
+#include "kernels/stackwrap.h"
+#include "plot/regrid/xsect.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISSING = 9.9E31f;
+
+// Layer words whose section levels show the layer from each level to the
+// next one.
+bool pv_layer_word(const Item& it) {
+  for (std::string_view w : {"IPVO", "IPVA", "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"})
+    if (it == w) return true;
+  return false;
+}
+
+std::span<float> xs_plane(int k) {
+  return {SECTPTS.XSVAL + static_cast<std::size_t>(k) * SECT_PLANE, SECT_PLANE};
+}
+
+// The six section counters as the set-ups left them (0-based here): rows,
+// points, columns, last point, first point, point count.
+int counter(int k) { return EXECST.ISECT[k]; }
+
+// Columns and rows of the section planes, kept inside one plane.
+bool section_size(int& ncol, int& nrow) {
+  ncol = counter(2);
+  nrow = counter(0);
+  if (ncol < 1 || nrow < 1) return false;
+  if (static_cast<long long>(ncol) * nrow > SECT_PLANE) nrow = SECT_PLANE / ncol;
+  return nrow >= 1;
+}
+
+void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
+  const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
+  const float* g = stack_plane(c.stack, k, c.nx, c.ny);
+  XSCOUT({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
+         counter(1), counter(4), counter(3), l, out);
+}
+
+// Latitudes for the hemisphere marks of a cross-section vector: the latitude
+// grid sampled along the section into row 2 of a work plane.  Without a
+// latitude grid every point counts as northern hemisphere.
+std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
+  std::vector<float> lat(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(std::max(nrow, 2)), 0.0f);
+  const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
+  if (n == 0 || !stack_fits(c.stack, 3, c.nx, c.ny)) return lat;
+  float* p3 = stack_plane(c.stack, 3, c.nx, c.ny);
+  int st = 0;
+  if (g_exec_hooks.latgrid) st = g_exec_hooks.latgrid({p3, n}, c.nx, c.ny);
+  else st = geometry_grid("ALAT", p3, c.nx, c.ny);
+  if (st != 0) return lat;
+  XSCOUT({p3, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, ncol,
+         counter(1), 1, counter(5), 1, lat);
+  // Points outside the section keep 0 (northern) rather than the missing mark.
+  for (float& v : lat)
+    if (!(v < 1.0E25f)) v = 0.0f;
+  return lat;
+}
+
+}  // namespace
+
+SectionRun section_begin(const Item& item1, const Item& last, int macro) {
+  SectionRun s;
+  s.time = SECTDEF.ITIMST != 1;
+  s.levels = SECTDEF.ICRSST != 1;
+  s.ntim = s.time ? std::clamp(LVLTIM.NTIM, 1, 1000) : 1;
+  s.nlev = std::clamp(SECTDEF.ICRSST, 1, 1000);
+  s.keep = s.any() && (last == "LAST" || (is_last_word(last) && macro != 1));
+  s.pv_layers = s.levels && pv_layer_word(item1);
+  s.layer_saved[0] = GRIDHDR.LAYER[0];
+  s.layer_saved[1] = GRIDHDR.LAYER[1];
+  return s;
+}
+
+void section_time(const SectionRun& s, int t) {
+  if (!s.time) return;
+  GRIDHDR.FHR = LVLTIM.ITIMLST[std::clamp(t, 1, 1000) - 1];
+  EXECST.ISECT[3] = EXECST.ISECT[4] = t;  // the one column of this hour
+  GRIDHDR.TIMOPT = 0;
+}
+
+bool section_level(SectionRun& s, int t, int l) {
+  if (s.levels) {
+    const int k = std::clamp(l, 1, 1000) - 1;
+    GRIDHDR.LEVEL = LVLTIM.LVL[k];
+    if (s.pv_layers) {
+      if (l >= s.nlev) return false;
+      GRIDHDR.LAYER[0] = LVLTIM.LVL[k];
+      GRIDHDR.LAYER[1] = LVLTIM.LVL[k + 1];
+    }
+  }
+  if (s.any() && t == 1 && l == 1 && !s.keep) std::fill(std::begin(SECTPTS.XSVAL), std::end(SECTPTS.XSVAL), MISSING);
+  return true;
+}
+
+void section_sample(SectionRun& s, ExecCtx& c, int l, bool failed) {
+  if (!s.any() || failed || s.keep || c.depth < 1) return;
+  if (c.nx < 1 || c.ny < 1) return;
+  sample_plane(c, 1, l, xs_plane(0));
+  s.sampled_depth = c.depth;
+  if (c.depth >= 2) sample_plane(c, 2, l, xs_plane(1));
+  ++s.sampled;
+}
+
+void section_progress() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "  PROCESSING LEVEL %.4s -- FOR TIME%4d           ",
+                std::string(GRIDHDR.LEVEL.view()).c_str(), static_cast<int>(GRIDHDR.FHR));
+  g_exec_hooks.wtqdxln(0, buf);
+}
+
+SectionShow section_display(SectionRun& s, ExecCtx& c) {
+  ExecState& S = EXECST;
+  int depth = 0;
+  if (c.last_depth != 0) {
+    depth = c.depth;
+  } else {
+    if (s.sampled == 0) return SectionShow::Abandon;
+    depth = s.sampled_depth;
+    c.depth = static_cast<std::int16_t>(depth);
+    c.status = 0;
+  }
+  int ncol = 0, nrow = 0;
+  if (depth < 1 || !section_size(ncol, nrow)) return SectionShow::NoData;
+  const std::size_t npl = static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow);
+  const Item& first = c.item(1);
+  std::span<float> u = xs_plane(0).first(npl), v = xs_plane(1).first(npl);
+  if (depth == 1) {
+    if (first == "XLBL") {
+      XLFTCL(xs_plane(0), ncol, counter(1), nrow);
+      if (S.COPTDQ == "MXN") S.COPTDQ = "DATA";
+    } else if (first == "XLBB") {
+      XBTMRW(xs_plane(0), ncol, counter(1), nrow);
+      if (S.COPTDQ == "MXN") S.COPTDQ = "DATO";
+    }
+  }
+  // The values are kept aside and put back: the displays may change what
+  // they are given (missing fills, hemisphere marks), and "LAST" shows them
+  // again.
+  const std::vector<float> saved(std::begin(SECTPTS.XSVAL), std::end(SECTPTS.XSVAL));
+  if (depth == 1) {
+    if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, 1);
+    IDUMP = 0;
+    g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
+  } else {
+    const char kind = s.time ? 'T' : 'X';
+    std::vector<float> lat;
+    if (s.time) {
+      lat.assign(1, SECTDEF.TLAT);
+    } else {
+      lat = section_latitudes(c, ncol, nrow);
+    }
+    HEMIFL(v.data(), lat.data(), ncol, nrow, kind);
+    c.status = g_exec_hooks.vector(u, v, {lat.data(), lat.size()}, {}, ncol, nrow, kind);
+  }
+  std::copy(saved.begin(), saved.end(), SECTPTS.XSVAL);
+  GRIDHDR.LEVEL = LVLTIM.LVLCUR;
+  GRIDHDR.FHR = IFHRCUR;
+  std::array<float, 4> values{};
+  if (s.time) {
+    const int last = std::clamp(SECTDEF.ITIMST, 1, 1000) - 1;
+    values = {SECTDEF.TLAT, SECTDEF.TLON, static_cast<float>(LVLTIM.ITIMLST[0]),
+              static_cast<float>(LVLTIM.ITIMLST[last])};
+  } else {
+    values = {SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2};
+  }
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, values);
+  S.CENDDL = ' ';
+  c.label_flag = 1;
+  S.ISTUFK = c.depth;
+  return SectionShow::Shown;
+}
+
+void section_end(const SectionRun& s) {
+  if (!s.pv_layers) return;
+  GRIDHDR.LAYER[0] = s.layer_saved[0];
+  GRIDHDR.LAYER[1] = s.layer_saved[1];
+}
+
+const char* section_axis_word(bool xltn) {
+  const float la1 = SECTDEF.XLAT1, lo1 = SECTDEF.XLON1, la2 = SECTDEF.XLAT2, lo2 = SECTDEF.XLON2;
+  const bool north_south =
+      std::fabs(la1 - la2) >= std::cos((la1 + la2) / 114.5916f) * std::fabs(lo1 - lo2);
+  return (north_south == xltn) ? "ALAT" : "ALON";
+}
+
+}  // namespace zv
