@@ -19,4 +19,8 @@ inline int ICSTLON = 0;
 
 inline CstMapBlock CSTMAP;
 
+// Set when a latitude-longitude user grid has just been set up; the map
+// driver applies its longitude shift for that grid once and clears it.
+inline bool LCSTLTLN = false;
+
 }  // namespace zv

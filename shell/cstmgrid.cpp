@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "plot/projections/usergrid.h"
 #include "shell/interp_services.h"
+#include "shell/usernavset.h"
 
 namespace zv {
 
@@ -58,23 +59,6 @@ int west_pos(int v) {  // the sign rule of the navigation: west-positive degrees
 }
 
 }  // namespace
-
-bool read_grid_file(const std::string& path, Gds& igds, int ctr[3]) {
-  TextFile f;
-  if (f.open(path, OpenStatus::Old) != 0) return false;
-  std::string line;
-  for (int k = 0; k < 103; ++k) {
-    if (!f.read_line(line)) {
-      logline("CSTMGRID: SHORT GRID FILE " + path);
-      return false;
-    }
-    char* end = nullptr;
-    long v = std::strtol(line.c_str(), &end, 10);
-    if (k < 100) igds[static_cast<std::size_t>(k)] = static_cast<int>(v);
-    else ctr[k - 100] = static_cast<int>(v);
-  }
-  return true;
-}
 
 void nav_from_igds() {
   auto& g = GDSBLK.IGDS;
@@ -129,75 +113,6 @@ void nav_from_igds() {
   set_row_spacing();
 }
 
-void USERNAVSET_least() {
-  auto& us = GDSBLK.IGDSUS;
-  if (CSTGRD.LCSTGRD && CSTGRD.LCSTPND) {
-    int ctr[3] = {0, 0, 0};
-    std::string name(trim(CSTGRD.CSTGRDFIL.view()));
-    if (plain_name(name) && read_grid_file(resolve("USER\\" + name), us, ctr)) {
-      CSTMAP.FLATCNT = ctr[0] / 1000.0f;
-      CSTMAP.FLONCNT = ctr[1] / 1000.0f;
-      CSTMAP.FLATDST = ctr[2] / 1000.0f;
-    } else {
-      logline("USERNAVSET: UNABLE TO READ " + name);
-    }
-    CSTGRD.LCSTPND = false;
-    return;
-  }
-  // A user map without an extent takes 20 degrees.
-  if (CSTMAP.FLATDST == 0.0f) CSTMAP.FLATDST = 20.0f;
-  CSTMAP.FLATDST = std::fabs(CSTMAP.FLATDST);
-  us.fill(0);
-  us[1] = us[2] = USERGRID_SIZE;
-  if (CSTMAP.IGRIDSEL == 0) {
-    int nlat = 0, wlon = 0, slat = 0, elon = 0, dlat = 0, dlon = 0;
-    USERGRIDLTLNCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nlat, wlon, slat, elon, dlat,
-                     dlon);
-    us[0] = 0;
-    us[3] = nlat;
-    us[4] = wlon;
-    us[5] = 128;
-    us[6] = slat;
-    us[7] = elon;
-    us[8] = dlat;
-    us[9] = dlon;
-    us[10] = 0;
-  } else if (CSTMAP.IGRIDSEL == 5) {
-    int nx = 0, ny = 0, lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
-    USERGRIDNPSTCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nx, ny, lat1, lon1, dx,
-                     iproj);
-    us[0] = 5;
-    us[1] = nx;
-    us[2] = ny;
-    us[3] = lat1;
-    us[4] = lon1;
-    us[5] = 8;
-    us[6] = static_cast<int>(CSTMAP.FLONCNT * 1000.0f);  // orientation: the centre meridian
-    us[7] = us[8] = dx;
-    us[9] = iproj;
-    us[10] = 64;
-    us[11] = iproj == 128 ? -60000 : 60000;
-  } else {
-    // A cone tangent at the equator has no apex: such a map takes 40 degrees.
-    if (CSTMAP.FLATTANCONE == 0.0f) {
-      logline("USERNAVSET: TANGENT LATITUDE 0 REPLACED BY 40");
-      CSTMAP.FLATTANCONE = 40.0f;
-    }
-    int lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
-    USERGRIDNLCCCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, CSTMAP.FLATTANCONE, lat1,
-                     lon1, dx, iproj);
-    us[0] = 3;
-    us[3] = lat1;
-    us[4] = lon1;
-    us[5] = 8;
-    us[6] = static_cast<int>(CSTMAP.FLONCNT * 1000.0f);  // orientation: the centre meridian
-    us[7] = us[8] = dx;
-    us[9] = iproj;
-    us[10] = 64;
-    us[11] = us[12] = static_cast<int>(CSTMAP.FLATTANCONE * 1000.0f);
-  }
-}
-
 bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
   TraceScope trace("CSTMGRID");
   auto& sv = interp_services();
@@ -214,9 +129,9 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
     if (name.size() > 260) name.resize(260);
     Gds igds{};
     int ctr[3] = {0, 0, 0};
-    bool ok = plain_name(name) && file_exists(resolve("USER\\" + name)) &&
-              read_grid_file(resolve("USER\\" + name), igds, ctr);
-    if (!ok) {
+    std::string fault = plain_name(name) ? read_grd(grd_path(name), igds, ctr) : "BAD NAME";
+    if (!fault.empty()) {
+      if (fault != "BAD NAME") logline(fault);
       std::string msg = "ERROR - UNABLE TO FIND " + name;
       sv.BLQDXLN(0);
       sv.WTQDXLN(0, std::string(80, ' '));
@@ -281,9 +196,7 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
   if (common) {
     CSTMAP.LCSTMAP = true;
     GDSBLK.IGDS = GDSBLK.IGDSUS;
-    std::string s = " NEW GRID DESCRIPTION SECTION =     ";
-    for (int k : GDSBLK.IGDS) s += " " + std::to_string(k);
-    logline(s);
+    logline(gds_logtext(" NEW GRID DESCRIPTION SECTION =     ", GDSBLK.IGDS));
     nav_from_igds();
     DSPSTA.LNEWMAP = true;
     logline("KELDMARA32:****** FLATCNT,FLONCNT,FLATDST = " +

@@ -16,12 +16,4 @@ bool CSTMGRID(std::string_view line, bool from_macro, int& status);
 // Navigation (GRIDNAV and the display copies) from GDSBLK.IGDS.
 void nav_from_igds();
 
-// Least user-grid builder: a 50 x 50 IGDSUS from the custom-map centre,
-// extent and cone through the user-grid routines, by IGRIDSEL (or the
-// start-up grid file while LCSTGRD and LCSTPND).
-void USERNAVSET_least();
-
-// Read a grid file (100 integers, centre lat, lon, extent in thousandths).
-bool read_grid_file(const std::string& path, Gds& igds, int ctr[3]);
-
 }  // namespace zv

@@ -9,10 +9,10 @@
 #include "data/lists.h"
 #include "plot/projections/gdswiz.h"
 #include "plot/projections/geodesy.h"
+#include "shell/usernavset.h"
 
 namespace zv {
 
-void USERNAVSET_least();  // cstmgrid.cpp
 
 InterpTrace& interp_trace() {
   static InterpTrace t;
@@ -87,7 +87,7 @@ void InterpServices::reset() {
     float lon = 60.0f, lat = GDSBLK.IGDSUS[9] == 128 ? -90.0f : 90.0f;
     zv::GDSWIZ05QDX(g, -1, 1, x, y, nret, &lon, &lat);
   };
-  USERNAVSET = USERNAVSET_least;
+  USERNAVSET = [] { zv::USERNAVSET(); };
   DOIT = [](std::span<Item> a, std::span<char> b, int c, std::span<const Item> d,
             std::span<const char> e, GridStack& f, int g, int h, const EnsAccum& i,
             std::span<std::int32_t> j, int& k) { zv::DOIT(a, b, c, d, e, f, g, h, i, j, k); };
