@@ -10,9 +10,11 @@
 
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
+#include "common/gridhdr.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "display/contour_device.h"
+#include "display/doqcon.h"
 #include "display/strmln.h"
 #include "display/vector.h"
 #include "support/progdir.h"
@@ -26,6 +28,11 @@ struct StrmlnFixture : ::testing::Test {
   int plots = 0;
   void SetUp() override {
     runlog_open(pd.at("ZORVANTIX.LOG"));
+    // No window or overlay of a file another test opened: the vector
+    // display places its window by them.
+    GRIDHDR = GridHdrBlock{};
+    MSKSTAT = {};
+    LOVRLYW[0] = LOVRLYW[1] = 0;
     ICTRMODE = 0;
     reset_contour_device();
     contour_device().plot = [this](float, float, int) { ++plots; };
