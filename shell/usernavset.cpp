@@ -40,6 +40,13 @@ bool parse_record(std::string_view line, int& v) {
 
 void set_cprjtyp(const char* code) { std::copy_n(code, 4, CSTMAP.CPRJTYP); }
 
+// A zero distance gives a grid of zero increments: such a map takes 20
+// degrees.  The distance is a size, so its sign goes.
+void sane_distance() {
+  if (CSTMAP.FLATDST == 0.0f) CSTMAP.FLATDST = 20.0f;
+  CSTMAP.FLATDST = std::fabs(CSTMAP.FLATDST);
+}
+
 void set_centre() {
   CSTCTR[0] = grd_milli(CSTMAP.FLATCNT);
   CSTCTR[1] = grd_milli(CSTMAP.FLONCNT);
@@ -75,74 +82,6 @@ bool load_startup() {
   GDSBLK.IGDS = us;
   logline(gds_logtext(" START-UP NEW GRID DESCRIPTION SECTION =     ", GDSBLK.IGDS));
   return true;
-}
-
-void build_from_cstmap() {
-  auto& us = GDSBLK.IGDSUS;
-  // A zero distance gives a grid of zero increments: such a map takes 20
-  // degrees.  The distance is a size, so its sign goes.
-  if (CSTMAP.FLATDST == 0.0f) CSTMAP.FLATDST = 20.0f;
-  CSTMAP.FLATDST = std::fabs(CSTMAP.FLATDST);
-  us[5] = 8;
-  us[9] = 0;
-  us[10] = 64;
-  us[19] = 255;
-  us[1] = us[2] = USERGRID_SIZE;
-  const int kind = CSTMAP.IGRIDSEL;
-  if (kind == 5) {
-    set_cprjtyp("NPST");
-    us[0] = 5;
-  } else if (kind == 3) {
-    set_cprjtyp("NLCC");
-    us[0] = 3;
-  } else if (kind == 0) {
-    set_cprjtyp("LTLN");
-    us[0] = 0;
-  }
-  CSTMAP.LCSTMAP = true;
-  set_centre();
-  if (kind == 5) {
-    int nx = 0, ny = 0, lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
-    USERGRIDNPSTCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nx, ny, lat1, lon1, dx,
-                     iproj);
-    CSTMAP.NXCST = nx;
-    CSTMAP.NYCST = ny;
-    us[1] = nx;
-    us[2] = ny;
-    us[6] = grd_milli(CSTMAP.FLONCNT);  // orientation: the centre meridian
-    us[3] = lat1;
-    us[4] = lon1;
-    us[7] = us[8] = dx;
-    us[9] = iproj;
-  } else if (kind == 3) {
-    // A cone tangent at the equator has no apex: such a map takes 40 degrees.
-    if (CSTMAP.FLATTANCONE == 0.0f) {
-      logline("USERNAVSET: TANGENT LATITUDE 0 REPLACED BY 40");
-      CSTMAP.FLATTANCONE = 40.0f;
-    }
-    int lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
-    USERGRIDNLCCCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, CSTMAP.FLATTANCONE, lat1,
-                     lon1, dx, iproj);
-    us[6] = grd_milli(CSTMAP.FLONCNT);  // brought into 0..360 by the call
-    us[11] = us[12] = grd_milli(CSTMAP.FLATTANCONE);
-    us[3] = lat1;
-    us[4] = lon1;
-    us[7] = us[8] = dx;
-    us[9] = iproj;
-  } else if (kind == 0) {
-    int nlat = 0, wlon = 0, slat = 0, elon = 0, dlat = 0, dlon = 0;
-    USERGRIDLTLNCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nlat, wlon, slat, elon, dlat,
-                     dlon);
-    us[3] = nlat;
-    us[4] = wlon;
-    us[5] = 128;
-    us[6] = slat;
-    us[7] = elon;
-    us[8] = dlat;
-    us[9] = dlon;
-    us[10] = 0;
-    LCSTLTLN = true;
-  }
 }
 
 }  // namespace
@@ -214,6 +153,64 @@ std::string write_grd(const std::string& path, const Gds& igds, const int ctr[3]
   return {};
 }
 
+void build_user_grid(int kind) {
+  auto& us = GDSBLK.IGDSUS;
+  us.fill(0);
+  sane_distance();
+  us[5] = 8;
+  us[9] = 0;
+  us[10] = 64;
+  us[19] = 255;
+  us[1] = us[2] = USERGRID_SIZE;
+  if (kind == 5) {
+    set_cprjtyp("NPST");
+    us[0] = 5;
+    int nx = 0, ny = 0, lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
+    USERGRIDNPSTCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nx, ny, lat1, lon1, dx,
+                     iproj);
+    CSTMAP.NXCST = nx;
+    CSTMAP.NYCST = ny;
+    us[1] = nx;
+    us[2] = ny;
+    us[6] = grd_milli(CSTMAP.FLONCNT);  // orientation: the centre meridian
+    us[3] = lat1;
+    us[4] = lon1;
+    us[7] = us[8] = dx;
+    us[9] = iproj;
+  } else if (kind == 3) {
+    set_cprjtyp("NLCC");
+    us[0] = 3;
+    // A cone tangent at the equator has no apex: such a map takes 40 degrees.
+    if (CSTMAP.FLATTANCONE == 0.0f) {
+      logline("USERNAVSET: TANGENT LATITUDE 0 REPLACED BY 40");
+      CSTMAP.FLATTANCONE = 40.0f;
+    }
+    int lat1 = 0, lon1 = 0, dx = 0, iproj = 0;
+    USERGRIDNLCCCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, CSTMAP.FLATTANCONE, lat1,
+                     lon1, dx, iproj);
+    us[6] = grd_milli(CSTMAP.FLONCNT);  // brought into 0..360 by the call
+    us[11] = us[12] = grd_milli(CSTMAP.FLATTANCONE);
+    us[3] = lat1;
+    us[4] = lon1;
+    us[7] = us[8] = dx;
+    us[9] = iproj;
+  } else if (kind == 0) {
+    set_cprjtyp("LTLN");
+    us[0] = 0;
+    int nlat = 0, wlon = 0, slat = 0, elon = 0, dlat = 0, dlon = 0;
+    USERGRIDLTLNCALC(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, nlat, wlon, slat, elon, dlat,
+                     dlon);
+    us[3] = nlat;
+    us[4] = wlon;
+    us[5] = 128;
+    us[6] = slat;
+    us[7] = elon;
+    us[8] = dlat;
+    us[9] = dlon;
+    us[10] = 0;
+  }
+}
+
 std::string gds_logtext(std::string_view prefix, const Gds& g) {
   std::string s(prefix);
   for (int k : g) s += " " + std::to_string(k);
@@ -230,7 +227,13 @@ void USERNAVSET() {
     loaded = load_startup();
     CSTGRD.LCSTPND = false;
   }
-  if (!loaded) build_from_cstmap();
+  if (!loaded) {
+    sane_distance();
+    CSTMAP.LCSTMAP = true;
+    set_centre();
+    build_user_grid(CSTMAP.IGRIDSEL);
+    LCSTLTLN = CSTMAP.IGRIDSEL == 0;
+  }
   if (g_trace) logline(std::string("USERNAVSET end ") + (CSTMAP.LCSTMAP ? "T" : "F"));
 }
 

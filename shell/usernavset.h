@@ -37,6 +37,12 @@ std::string write_grd(const std::string& path, const Gds& igds, const int ctr[3]
 // The run-log line of a grid description: the prefix and the 100 integers.
 std::string gds_logtext(std::string_view prefix, const Gds& g);
 
+// The user grid IGDSUS of a kind (0 latitude-longitude, 3 Lambert, 5 polar
+// stereographic) from the custom-map centre, distance and tangent latitude
+// of CSTMAP, which the user-grid routines normalise in place; CPRJTYP takes
+// the kind's code.  Another kind sets only the elements all kinds share.
+void build_user_grid(int kind);
+
 // Sets up the user grid IGDSUS (see the file comment).  The start-up load
 // (LCSTGRD and LCSTPND both set) also copies it into IGDS; a start-up file
 // that cannot be used is reported in the run log and the grid is built
