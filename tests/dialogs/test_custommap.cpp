@@ -18,6 +18,7 @@
 #include "dialogs/custommap.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
+#include "plot/projections/w3fb.h"
 #include "shell/usernavset.h"
 #include "support/progdir.h"
 #include "support/session.h"
@@ -288,4 +289,75 @@ TEST_F(CustomMapDialog, PreviewPictures) {
     EXPECT_GT(white, 500) << name;  // coastlines and graticule drawn
     EXPECT_EQ(kit::write_image(name, img), 0);
   }
+}
+
+namespace {
+
+// One point through cs2cs (PROJ, Debian proj-bin) as a reference; false
+// when it did not answer.
+bool cs2cs(const std::string& args, double a, double b, double& x, double& y) {
+  char cmd[512];
+  std::snprintf(cmd, sizeof cmd, "echo %.8f %.8f | cs2cs %s -f %%.6f", a, b, args.c_str());
+  FILE* f = popen(cmd, "r");
+  if (!f) return false;
+  double z = 0;
+  const bool ok = std::fscanf(f, "%lf %lf %lf", &x, &y, &z) >= 2;
+  pclose(f);
+  return ok;
+}
+
+bool have_cs2cs() { return std::system("command -v cs2cs >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+// The navigation set at close for a Lambert grid: W3FB05 at grid points
+// (1,1) and (50,50) against PROJ with the navigation's own sphere.
+TEST_F(CustomMapDialog, LambertNavigationAgreesWithProj) {
+  if (!have_cs2cs()) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  kit::script::push_choose(140, 1617, 143);
+  kit::script::push_choose(143, 1610, 30);
+  kit::script::push_button(140, 1615);
+  Args a;
+  a.run();
+  ASSERT_EQ(a.st, 0);
+  const auto& n = GRIDNAV;
+  ASSERT_EQ(n.IPJTYP.view(), "NLCC");
+  const double lon0 = -n.GLONVT, tan = n.TRULAT, mesh = n.GMESHL * 1000.0;
+  const std::string lcc = "+proj=longlat +R=6371200 +to +proj=lcc +R=6371200 +lat_1=" + std::to_string(tan) +
+                          " +lat_2=" + std::to_string(tan) + " +lat_0=" + std::to_string(tan) +
+                          " +lon_0=" + std::to_string(lon0);
+  double x1 = 0, y1 = 0;
+  ASSERT_TRUE(cs2cs(lcc, -n.ALON11, n.ALAT11, x1, y1));
+  for (int p : {1, 50}) {
+    float lat = 0, lonw = 0;
+    W3FB05(static_cast<float>(p), static_cast<float>(p), n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT,
+           "NLCC", lat, lonw);
+    double rlon = 0, rlat = 0;
+    const std::string inv = "-I " + lcc;
+    ASSERT_TRUE(cs2cs(inv, x1 + (p - 1) * mesh, y1 + (p - 1) * mesh, rlon, rlat));
+    EXPECT_NEAR(lat, rlat, 0.01) << p;
+    double dl = std::fmod(-lonw - rlon + 540.0, 360.0) - 180.0;
+    EXPECT_NEAR(dl, 0.0, 0.01) << p;
+  }
+}
+
+// The pole position of a polar stereographic grid set at close against
+// PROJ (true latitude 60) with the navigation's own sphere.
+TEST_F(CustomMapDialog, PolarStereographicPoleAgreesWithProj) {
+  if (!have_cs2cs()) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  kit::script::push_choose(140, 1617, 142);
+  kit::script::push_button(140, 1615);
+  Args a;
+  a.run();
+  ASSERT_EQ(a.st, 0);
+  const Gds& g = GDSBLK.IGDS;
+  ASSERT_EQ(g[0], 5);
+  const double orient = g[6] / 1000.0, mesh = g[7];
+  const std::string ps = "+proj=longlat +R=6371200 +to +proj=stere +R=6371200 +lat_0=90 +lat_ts=60 +lon_0=" +
+                         std::to_string(orient);
+  double x1 = 0, y1 = 0;
+  ASSERT_TRUE(cs2cs(ps, g[4] / 1000.0, g[3] / 1000.0, x1, y1));
+  const double tol = 1111.95 / mesh;  // 0.01 degree of arc in grid units
+  EXPECT_NEAR(GRIDNAV.GPOLEI, 1.0 - x1 / mesh, tol);
+  EXPECT_NEAR(GRIDNAV.GPOLEJ, 1.0 - y1 / mesh, tol);
 }
