@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "common/runlog.h"
 #include "common/sharp95.h"
 #include "support/sounding_table.h"
 #include "thermo/sharp_access.h"
@@ -157,7 +160,6 @@ TEST(SharpFunctions, PublishedValues) {
 TEST(SharpFunctions, MixingRatioLineInvertsTheMixingRatio) {
   for (float p = 1000; p >= 300; p -= 100)
     for (float td = -40; td <= 30; td += 5) {
-      if (td > 20 && p < 500) continue;  // beyond saturation at that pressure
       EXPECT_NEAR(TEMP_AT_MIXRAT(MIXRATIO(p, td), p), td, 0.2f) << p << " " << td;
     }
 }
@@ -172,6 +174,31 @@ TEST(SharpFunctions, PressureOfATemperature) {
   // 0 C between 700 (5 C) and 500 (-10 C), log-linear.
   EXPECT_NEAR(TEMP_LVL(0, p), 700 * std::exp(std::log(500.0 / 700) / 3), 1e-2);
   EXPECT_NEAR(p, 700 * std::exp(std::log(500.0 / 700) / 3), 1e-2);
+}
+
+TEST(SharpAccess, DetailedLinesOnlyWithTheDebugSwitch) {
+  fill_small();
+  const std::string path = testing::TempDir() + "sharp_access_trace.log";
+  auto lines_of = [&](bool dbg) {
+    runlog_open(path);
+    g_trace = true;
+    LNSDBG = dbg;
+    I_HGHT(850, COORD_PRES);
+    I_WNDU(850, COORD_PRES);
+    AGL(1000);
+    LNSDBG = false;
+    g_trace = false;
+    runlog_close();
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all;
+  };
+  EXPECT_EQ(lines_of(false), "");
+  const std::string all = lines_of(true);
+  EXPECT_NE(all.find(" NC-i_hght start "), std::string::npos);
+  EXPECT_NE(all.find(" NC-i_hght end "), std::string::npos);
+  EXPECT_NE(all.find(" NC-i_wndu start "), std::string::npos);
+  EXPECT_NE(all.find(" NC-agl end "), std::string::npos);
 }
 
 }  // namespace

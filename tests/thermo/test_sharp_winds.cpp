@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,14 @@ TEST(SharpWinds, SupercellMotionsOnAStraightHodograph) {
   EXPECT_NEAR(lv, -14.569048, 1e-3);
   EXPECT_FLOAT_EQ(rs, std::hypot(ru, rv));
   EXPECT_FLOAT_EQ(rd, ANGLE(ru, rv));
+  // Helicity with the default layer: the effective surface is the ground,
+  // the layer its lowest 3 km; the bounds are written back.
+  float hb = -1, ht = -1, hp = 0, hn = 0;
+  const float h = HELICITY(hb, ht, rd, rs, hp, hn);
+  EXPECT_EQ(hb, 0.0f);
+  EXPECT_EQ(ht, 3000.0f);
+  float b3 = 0, t3 = 3000;
+  EXPECT_FLOAT_EQ(h, HELICITY(b3, t3, rd, rs, hp, hn));
   // The mixed-layer parcel is defined again as it was.
   const auto& after = SHARP95_STRUCT.lplvals;
   EXPECT_EQ(after.flag, 2);
@@ -219,8 +228,6 @@ TEST(SharpWinds, ElevatedInflowLayerSwitchesToTheEffectiveMethod) {
   EXPECT_LT(pb, 925.0f);
   float ru, rv, rd, rs;
   BUNKERS_STORM_MOTION(ru, rv, rd, rs);
-  const auto& pr = SHARP95_STRUCT.parcel_results;  // the most-unstable parcel, as lifted last by the motion
-  (void)pr;
   // Half of the storm depth above the base, by the module's own parcel.
   float req = 400;
   DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
