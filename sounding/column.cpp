@@ -1,0 +1,257 @@
+// The model sounding column.
+#include "sounding/column.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/cmdstate.h"
+#include "common/cstmap.h"
+#include "common/ffmt.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/prclset.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "data/getit.h"
+#include "data/getlvl.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "plot/regrid/bilin.h"
+#include "sounding/point.h"
+#include "sounding/pointwindow.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/soundingroutines.h"
+
+namespace zv {
+
+void SoundingColumn::clear() {
+  n = 0;
+  for (Levels* a : {&pres, &hght, &temp, &dwpt, &drct, &sped, &vtmp, &dwp2}) a->fill(SND_MISSING);
+  for (Name4& c : code) c.blank();
+}
+
+void order_by_whole_pressure(SoundingColumn& col) {
+  // A pressure is a whole number of hPa between 1 and 2000 or it is missing.
+  auto whole = [](float p) { return p >= 1.0f && p < 2000.0f ? static_cast<int>(p) : 0; };
+  std::vector<int> from;
+  int first = -1;
+  for (int k = 0; k < col.n && first < 0; ++k)
+    if (whole(col.pres[k]) > 0) first = k;
+  if (first >= 0) {
+    from.push_back(first);
+    for (int p = whole(col.pres[first]) - 1; p >= 1; --p)
+      for (int k = first + 1; k < col.n; ++k)
+        if (whole(col.pres[k]) == p) {
+          from.push_back(k);
+          break;
+        }
+  }
+  SoundingColumn out;
+  for (std::size_t m = 0; m < from.size(); ++m) {
+    const int k = from[m];
+    out.pres[m] = col.pres[k];
+    out.hght[m] = col.hght[k];
+    out.temp[m] = col.temp[k];
+    out.dwpt[m] = col.dwpt[k];
+    out.drct[m] = col.drct[k];
+    out.sped[m] = col.sped[k];
+    out.vtmp[m] = col.vtmp[k];
+    out.dwp2[m] = col.dwp2[k];
+    out.code[m] = col.code[k];
+  }
+  out.n = static_cast<int>(from.size());
+  col = out;
+}
+
+namespace {
+
+// Reads CURRLEV.DSP, orders it and keeps the pressure levels from the
+// highest pressure on.  false when the command ends (message given).
+bool level_list(const PointVariant& v, std::vector<Name4>& kept, std::string& message) {
+  std::vector<Name4> recs;
+  if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
+    point_message(message, " ****ERROR OPENING CURRLEV.DSP", false);
+    return false;
+  }
+  if (recs.size() < 6) {
+    point_message(message, "NOT ENOUGH LEVELS TO PLOT DISPLAY", true);
+    return false;
+  }
+  std::vector<Name4> ordered;
+  std::vector<int> values;
+  int nout = 0, second = 0;
+  ORDERLEVELNONBL(recs, static_cast<int>(recs.size()), ordered, values, nout, second);
+  kept.clear();
+  for (int k = 0; k < nout && k < 1000; ++k) {
+    long long p = 0;
+    if (!ffmt::read_int(ordered[k].view(), p) || p < 100) break;
+    kept.push_back(ordered[k]);
+  }
+  const std::size_t limit = static_cast<std::size_t>(std::min(v.max_levels, COLUMN_LEVELS));
+  if (kept.size() > limit) {
+    logline(std::string(v.routine) + ": " + std::to_string(kept.size()) + " PRESSURE LEVELS, THE FIRST " +
+            std::to_string(limit) + " USED");
+    kept.resize(limit);
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) LVLTIM.LVL[k] = kept[k];
+  SECTDEF.ICRSST = static_cast<int>(kept.size());
+  return true;
+}
+
+// The fetch of one field in the window and its value at the point.
+struct Fetcher {
+  const PointVariant& v;
+  std::vector<float> work;  // 40 grids of the window
+  int nx, ny;
+  float x, y;
+
+  Fetcher(const PointVariant& var, float px, float py)
+      : v(var), nx(GRIDHDR.NX), ny(GRIDHDR.NY), x(px), y(py) {
+    work.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1) * 40, RMISSD);
+  }
+  std::size_t points() const { return static_cast<std::size_t>(nx) * ny; }
+  // Status of GRDGET; the first grid holds the field.
+  int fetch(const char* name) {
+    Chars<10> n(name);
+    int wx = nx, wy = ny, st = 0;
+    GRDGET(n, work.data(), wx, wy, st);
+    return st;
+  }
+  void fill(float value) { std::fill_n(work.begin(), points(), value); }
+  float at_point() const {
+    float r = RMISSD;
+    BILIN(work.data(), nx, ny, x, y, r);
+    return r;
+  }
+};
+
+bool present(float v) { return v != SND_MISSING; }
+
+}  // namespace
+
+bool model_column(const PointVariant& v, SoundingColumn& col, std::string& message, int& status) {
+  col.clear();
+  std::vector<Name4> kept;
+  if (!level_list(v, kept, message)) return false;
+  const Name4 level_before = GRIDHDR.LEVEL;
+  {
+    PointWindow win;
+    const int w = win.form(v, SoundingPoint.PTLAT, SoundingPoint.PTLON);
+    if (w != 0) {
+      point_off_grid(message, status);
+      return false;
+    }
+    Fetcher f(v, win.x(), win.y());
+    if (v.surface_height) {
+      std::vector<float> sfc(f.points());
+      int nx = 0, ny = 0;
+      getit_window(nx, ny);
+      sfc.resize(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
+      int st = 0;
+      GETIT(Chars<8>("HGHT"), sfc.data(), Name4(" SFC"), GRIDHDR.FHR, st);
+      if (st == 0) {
+        SFCHFLG = 1;
+      } else {
+        SFCHFLG = 0;
+        ESTFLG = 1;
+      }
+    }
+    const float rad = 0.017453292f;
+    const GridNavBlock& nav = GRIDNAV;
+    // Grid-relative winds turned to earth-relative at the point, by the
+    // longitude east of the orientation (polar stereographic) or the cone
+    // constant times it (Lambert conformal); longitudes here are west
+    // positive, so east of the orientation is GLONVT - PTLON.
+    float turn = 0.0f;  // radians
+    if (nav.IPJTYP == "NPST") turn = (nav.GLONVT - SoundingPoint.PTLON) * rad;
+    if (nav.IPJTYP == "NLCC")
+      turn = std::sin(nav.TRULAT * rad) * (nav.GLONVT - SoundingPoint.PTLON) * rad;
+    const int n = static_cast<int>(kept.size());
+    for (int k = 0; k < n; ++k) {
+      const Name4 c = kept[k];
+      col.code[k] = c;
+      if (v.fetch_rules) g_exec_hooks.wtqdxln(1, "COLLECTING DATA FOR PRESSURE LEVEL " + c.str());
+      GRIDHDR.LEVEL = c;
+      // Pressure.
+      if (v.pressure == PressureSource::Field) {
+        if (f.fetch("PRES") != 0) {
+          logline("GETPARCEL: ******ERROR GETTING PRESSURE " + free_item(0));
+          f.fill(RMISSD);
+        }
+        const float p = f.at_point();
+        if (p > 0.0f && p < MISS_T25) col.pres[k] = p;
+      } else {
+        long long p = 0;
+        if (ffmt::read_int(c.view(), p) && p > 0) col.pres[k] = static_cast<float>(p);
+      }
+      // Height.
+      if (f.fetch("HGHT") == 0) {
+        if (v.fetch_rules)
+          for (std::size_t q = 0; q < f.points(); ++q)
+            if (std::fabs(f.work[q]) > 20000.0f) f.work[q] = 0.0f;
+        const float z = f.at_point();
+        if (z < MISS_T25) col.hght[k] = z;
+      } else if (v.fetch_rules) {
+        col.hght[k] = 0.0f;
+      }
+      // Temperature and dew point, degrees Celsius.
+      auto celsius = [&](const char* name, float& out, bool& ok) {
+        ok = f.fetch(name) == 0;
+        if (ok) {
+          const float t = f.at_point();
+          if (std::fabs(t) < 150.0f) out = t;
+        }
+      };
+      bool ok = false;
+      celsius("TEMP", col.temp[k], ok);
+      if (!ok && v.fetch_rules) {
+        logline("GETPARCEL: ******ERROR GETTING TEMP " + c.str());
+        logline("GETPARCEL: TEMP MISS NX,NY = " + free_item(f.nx) + free_item(f.ny));
+      }
+      celsius("DWPT", col.dwpt[k], ok);
+      if (!ok && v.fetch_rules) logline("SKEWT: ******ERROR GETTING DWPT " + free_item(0));
+      // Wind.
+      float u = RMISSD, vv = RMISSD;
+      const bool uok = f.fetch("UGRD") == 0;
+      if (uok) u = f.at_point();
+      else if (v.fetch_rules) logline("GETPARCEL: ******ERROR GETTING UGRD " + free_item(0));
+      const bool vok = f.fetch("VGRD") == 0;
+      if (vok) vv = f.at_point();
+      else if (v.fetch_rules) logline("GETPARCEL: ******ERROR GETTING VGRD " + free_item(0));
+      const float ue = u * std::cos(turn) + vv * std::sin(turn);
+      const float ve = vv * std::cos(turn) - u * std::sin(turn);
+      float dir = 0.0f, spd = 0.0f;
+      DDFF(ue, ve, dir, spd);
+      if (std::fabs(u) < 100.0f && std::fabs(vv) < 100.0f && (v.fetch_rules || vok)) {
+        col.sped[k] = std::sqrt(u * u + vv * vv) * KNOTS_PER_MS;
+      }
+      if (std::isfinite(dir)) col.drct[k] = dir;
+      // Virtual temperature: without a dew point the temperature itself.
+      if (present(col.temp[k]) && present(col.pres[k]))
+        col.vtmp[k] = present(col.dwpt[k]) ? TMKC(TVRK(col.temp[k], col.dwpt[k], col.pres[k])) : col.temp[k];
+      col.dwp2[k] = col.dwpt[k];
+    }
+    col.n = n;
+    GRIDHDR.LEVEL = level_before;
+    order_by_whole_pressure(col);
+    SECTDEF.ICRSST = col.n;
+    for (int k = 0; k < col.n; ++k)
+      logline(col.code[k].str() + ffmt::F(col.pres[k], 11, 2) + ffmt::F(col.hght[k], 11, 2) +
+              ffmt::F(col.temp[k], 11, 2) + ffmt::F(col.dwpt[k], 11, 2) + ffmt::F(col.drct[k], 11, 2) +
+              ffmt::F(col.sped[k], 11, 2));
+  }
+  return true;
+}
+
+bool point_sounding(const PointVariant& v, std::string_view cmdarg, SoundingColumn& col,
+                    std::string& message, int& status, PointSource& source) {
+  col.clear();
+  if (!point_front_end(v, cmdarg, message, status, source)) return false;
+  if (source != PointSource::Model) return true;
+  return model_column(v, col, message, status);
+}
+
+}  // namespace zv

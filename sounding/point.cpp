@@ -1,0 +1,374 @@
+// Operands and location of a point command.
+#include "sounding/point.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "common/cdspknd.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/ffmt.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/runlog.h"
+#include "data/stations.h"
+#include "plot/map/mapnav.h"
+
+namespace zv {
+
+std::string free_item(int v) { return " " + std::to_string(v); }
+
+std::string free_item(long long v) { return " " + std::to_string(v); }
+
+std::string free_item(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, " %.7g", v);
+  return b;
+}
+
+void point_message(std::string& message, std::string_view text, bool pause) {
+  message = ljust(ltrim(text), POINT_MESSAGE_LEN);
+  logline(rtrim(text));
+  g_exec_hooks.wtqdxln(2, rtrim(message));
+  if (pause) g_exec_hooks.twait(-1);
+}
+
+std::string station_not_found_line(std::string_view word) {
+  return " ---- " + ljust(word, 7) + " NOT FOUND - TRY AGAIN  ----  ";
+}
+
+void point_off_grid(std::string& message, int& status) {
+  message = ljust(ltrim(" ---- " + ljust("GRID POINT NOT FOUND - GRID LOCATION OFF GRID", 45) + " ----  "),
+                  POINT_MESSAGE_LEN);
+  logline(station_not_found_line("RAOB STATION"));
+  g_exec_hooks.wtqdxln(2, rtrim(message));
+  status = POINT_OFF_GRID;
+}
+
+void point_no_station(std::string& message, int& status) {
+  const std::string line = station_not_found_line("STATION");
+  message = ljust(ltrim(line), POINT_MESSAGE_LEN);
+  logline(line);
+  g_exec_hooks.wtqdxln(2, rtrim(message));
+  status = POINT_NO_STATION;
+}
+
+namespace {
+
+// The line in fixed columns, 1-based.
+struct Line {
+  std::string s;
+  char at(int c) const { return c >= 1 && c <= static_cast<int>(s.size()) ? s[c - 1] : ' '; }
+  // Columns a..b (empty when b < a), cut to the line.
+  std::string cols(int a, int b) const {
+    a = std::max(a, 1);
+    b = std::min(b, static_cast<int>(s.size()));
+    return b < a ? std::string() : s.substr(a - 1, b - a + 1);
+  }
+  // First occurrence of w at or after column from, counted from there
+  // (1 when found at `from`); 0 when absent.
+  int find(std::string_view w, int from = 1) const {
+    if (from < 1 || from > static_cast<int>(s.size())) return 0;
+    const std::size_t p = s.find(w, static_cast<std::size_t>(from - 1));
+    return p == std::string::npos ? 0 : static_cast<int>(p) - from + 2;
+  }
+};
+
+// A fixed text field of n characters read as a number; blanks, texts that
+// are no number and non-finite values read 0.
+float real_of(std::string_view text, std::size_t n) {
+  double v = 0.0;
+  if (!ffmt::read_real(text.substr(0, std::min(n, text.size())), v) || !std::isfinite(v)) return 0.0f;
+  if (std::fabs(v) > 1.0e30) return 0.0f;
+  return static_cast<float>(v);
+}
+
+int int_of(std::string_view text, std::size_t n) {
+  long long v = 0;
+  if (!ffmt::read_int(text.substr(0, std::min(n, text.size())), v)) return 0;
+  if (v > 1000000 || v < -1000000) return 0;
+  return static_cast<int>(v);
+}
+
+std::string i5(int v) { return ffmt::I(v, 5); }
+
+void log_flag(std::string& s, bool b) { s += b ? " T" : " F"; }
+
+// Latitude and longitude of the point.  The latitude text lies between
+// "LAT" and the hemisphere letter before "LON"; the longitude is the number
+// after "LON" up to its first letter, which is the hemisphere.
+void parse_latlon(const Line& ln, int ilen, int lat_at, int lon_at, int ns) {
+  SoundingPointBlock& pt = SoundingPoint;
+  std::string lat_text;
+  char lat_hemi = ' ';
+  if (ns > 0) {
+    lat_text = ln.cols(lat_at + 3, lon_at - 2);
+    lat_hemi = ln.at(lon_at - 1);
+  } else {
+    lat_text = ln.cols(lat_at + 3, lon_at - 4);
+    lat_hemi = ln.at(lon_at - 3);
+  }
+  std::string lon_text;
+  char lon_hemi = ' ';
+  for (int c = lon_at + 3; c <= ilen; ++c) {
+    const char ch = ln.at(c);
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      lon_hemi = ch;
+      break;
+    }
+    lon_text += ch;
+  }
+  pt.PTLAT = real_of(lat_text, 5);
+  pt.PTLON = real_of(lon_text, 6);
+  if (lat_hemi == 'S') pt.PTLAT = -pt.PTLAT;
+  if (lon_hemi == 'E') pt.PTLON = -pt.PTLON;
+  pt.LOCMODE = 1;
+  pt.LGRDPT = false;
+}
+
+// The station operand.  false when the command ends with its message.
+bool parse_station(const PointVariant& v, const Line& ln, int ilen, int stid_at, std::string& message) {
+  SoundingPointBlock& pt = SoundingPoint;
+  const std::string text = ljust(ln.cols(stid_at + 4, ilen), 6);
+  const std::string_view t = rtrim(text);
+  pt.LGRDPT = false;
+  if (t.size() == 3) {
+    if (v.station3 == Station3::Refuse) {
+      point_message(message, "UNABLE TO LOCATE 3-LETTER STATION ID ", true);
+      return false;
+    }
+    pt.STNID4 = "K" + std::string(t);
+    pt.LOCMODE = 2;
+  } else if (t.size() == 4) {
+    pt.STNID4 = t;
+    pt.LOCMODE = 2;
+  } else if (t.size() == 5) {
+    pt.STNNUM = t;
+    pt.LOCMODE = 3;
+    if (t == "99999") {
+      point_message(message, "UNABLE TO LOCATE STATION ID 99999", true);
+      return false;
+    }
+  } else {
+    pt.LOCMODE = 0;
+  }
+  return true;
+}
+
+// The grid point operand, counted on the displayed grid.
+void parse_grid_point(const Line& ln, int ilen, int x_at, int y_at) {
+  SoundingPointBlock& pt = SoundingPoint;
+  pt.IXPT = int_of(ln.cols(x_at + 1, y_at - 1), 5);
+  pt.IYPT = int_of(ln.cols(y_at + 1, ilen), 5);
+  pt.CXPT = i5(pt.IXPT);
+  pt.CYPT = i5(pt.IYPT);
+  float lat = 0.0f, lon = 0.0f;
+  mapnav::from_map(static_cast<float>(pt.IXPT) - mapnav::pole_i(),
+                   static_cast<float>(pt.IYPT) - mapnav::pole_j(), lat, lon);
+  pt.PTLAT = lat;
+  pt.PTLON = lon;
+  pt.LOCMODE = 1;
+  pt.LGRDPT = true;
+}
+
+// Station look-up: mode 1 by the point's position, 2 by identifier, 3 by
+// number.  Fills LKPID, LKPNUM, STNNAM and, when found, STNID4, STNNUM and
+// (modes 2 and 3) the point's position.  Answers STNIDINFO's status.
+int look_up(int mode) {
+  SoundingPointBlock& pt = SoundingPoint;
+  Chars<4> id = pt.STNID4;
+  Chars<2> state, country;
+  // The table holds six-character numbers, the five digits and a sixth;
+  // a five-digit request asks for the number written as after a look-up.
+  Chars<6> number = pt.STNNUM;
+  if (mode == 3 && number[5] == ' ' && number.view().substr(0, 5).find(' ') == std::string_view::npos)
+    number[5] = '0';
+  float lat = pt.PTLAT, lon = -pt.PTLON;
+  int st = 999;
+  if (mode >= 1 && mode <= 3)
+    STNIDINFO(mode, id, pt.LKPID, number, pt.LKPNUM, pt.STNNAM, state, country, lat, lon, st);
+  if (st == 0) {
+    if (pt.LKPID[3] == '.') pt.LKPID[3] = ' ';
+    pt.STNNUM = pt.LKPNUM.view().substr(0, 5);
+    pt.STNNUM[5] = '0';
+    pt.STNID4 = pt.LKPID;
+    if (mode != 1) {
+      pt.PTLAT = lat;
+      pt.PTLON = -lon;
+    }
+  } else {
+    pt.LKPID = "N/A ";
+    pt.LKPNUM = "N/A   ";
+    pt.STNNAM = "STATION NOT FOUND";
+  }
+  return st;
+}
+
+// The point on the displayed grid; false when it lies outside the display window.
+bool on_display(float& gx, float& gy) {
+  mapnav::to_grid(SoundingPoint.PTLAT, SoundingPoint.PTLON, gx, gy);
+  const GridNavBlock& n = GRIDNAV;
+  return gx >= static_cast<float>(n.IDX1) && gx <= static_cast<float>(n.IDX2) &&
+         gy >= static_cast<float>(n.IDY1) && gy <= static_cast<float>(n.IDY2);
+}
+
+void set_grid_texts(float gx, float gy) {
+  SoundingPointBlock& pt = SoundingPoint;
+  pt.IXPT = static_cast<int>(gx);
+  pt.IYPT = static_cast<int>(gy);
+  pt.CXPT = i5(pt.IXPT);
+  pt.CYPT = i5(pt.IYPT);
+}
+
+}  // namespace
+
+bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string& message, int& status,
+                     PointSource& source) {
+  SoundingPointBlock& pt = SoundingPoint;
+  source = PointSource::None;
+  pt.STNID4.blank();
+  pt.LOCMODE = 0;
+
+  // Preparation: left-justified, upper case, cut at the first "&".
+  Line ln{upper(ltrim(cmdarg))};
+  const std::size_t amp = ln.s.find('&');
+  if (amp != std::string::npos) ln.s = ln.s.substr(0, std::min<std::size_t>(amp, POINT_MESSAGE_LEN));
+  ln.s = pad(ln.s, LEN_CMDLINE);
+  const int ilen = static_cast<int>(rtrim(ln.s).size());
+
+  // Word search.
+  const bool lat12 = ln.cols(12, 14) == "LAT";
+  const bool stid12 = ln.cols(12, 15) == "STID";
+  const bool x12 = ln.at(12) == 'X';
+  const int ilat = ln.find("LAT"), ilon = ln.find("LON");
+  int ins = ln.find("NL", 5);
+  if (ins == 0) ins = ln.find("SL", 5);
+  const int iw = ln.find("W", 5), ie = ln.find("E", 5);
+  const int istid = ln.find("STID");
+  const int ix = ln.find("X"), iy = ln.find("Y");
+  const int imu = v.parcel_words ? ln.find("MUSI") : 0;
+  const int isb = v.parcel_words ? ln.find("SBSI") : 0;
+  const int iml = v.parcel_words ? ln.find("MLSI") : 0;
+  const int ius = v.parcel_words ? ln.find("USSI") : 0;
+
+  if (v.operand_trail) {
+    const std::string r(v.routine);
+    logline(r + ": ILEN = " + free_item(ilen));
+    logline(r + ": INDXLAT/LON = " + free_item(ilat) + free_item(ilon));
+    logline(r + ": INDXW/E = " + free_item(iw) + free_item(ie));
+    logline(r + ": INDXNS/STD  = " + free_item(ins) + free_item(istid));
+    logline(r + ": INDXX/Y = " + free_item(ix) + free_item(iy));
+    std::string f = r + ": LAT/STD/XX = ";
+    log_flag(f, lat12);
+    log_flag(f, stid12);
+    log_flag(f, x12);
+    logline(f);
+    logline(r + ": MU/SB/ML/US = " + free_item(imu) + free_item(isb) + free_item(iml) + free_item(ius));
+  }
+
+  // Choice of the location form.  A first operand that names its form is
+  // taken when the words that form needs are all there; otherwise the line
+  // goes through the tests below, so a lone "LAT" or "X" gets its message.
+  const bool latlon = ilat > 0 && ilon > 0;
+  enum class Form { LatLon, Station, Grid } form = Form::Station;
+  bool chosen = false;
+  if (lat12 || stid12 || x12) {
+    if (latlon) {
+      form = Form::LatLon;
+      chosen = true;
+    } else if (istid > 0) {
+      form = Form::Station;
+      chosen = true;
+    } else if (ix > 0 && iy > 0) {
+      form = Form::Grid;
+      chosen = true;
+    }
+  }
+  if (!chosen) {
+    std::string_view text;
+    if (trim(ln.cols(12, ilen)).empty()) text = v.no_location;
+    else if (ilat > 0 && ilon == 0) text = "MISSING PROPER LONGITUDE";
+    else if (ilon > 0 && ilat == 0) text = "MISSING PROPER LATITUDE";
+    else if (istid == 0) text = "MISSING PROPER STATION COMMAND";
+    else if (ix > 0 && iy == 0) text = "MISSING PROPER Y GRID POINT";
+    else if (iy > 0 && ix == 0) text = "MISSING PROPER X GRID POINT";
+    if (!text.empty()) {
+      point_message(message, text, true);
+      return false;
+    }
+    form = latlon ? Form::LatLon : Form::Station;
+  }
+  switch (form) {
+    case Form::LatLon:
+      parse_latlon(ln, ilen, ilat, ilon, ins);
+      break;
+    case Form::Station:
+      if (!parse_station(v, ln, ilen, istid, message)) return false;
+      break;
+    case Form::Grid:
+      parse_grid_point(ln, ilen, ix, iy);
+      break;
+  }
+
+  // Parcel choice.
+  if (v.parcel_words) {
+    if (imu > 0) {
+      OPTION = 0;
+    } else if (isb > 0) {
+      OPTION = 1;
+    } else if (iml > 0) {
+      OPTION = 2;
+    } else if (ius > 0) {
+      OPTION = 3;
+      if (v.usersel_level) {
+        // The item after "USSI", right-justified in four characters.
+        const std::string next(trim(ln.cols(ius + 10, ius + 20)));
+        pt.CGL = next.size() >= 4 ? next.substr(0, 4) : rjust(next, 4);
+        logline(std::string(v.cgl_label) + pt.CGL.str());
+      }
+    } else {
+      OPTION = 0;
+    }
+  }
+
+  // Source and position.
+  if (CDSPKND != 'M') return true;
+  LVLTIM.LVLCUR = GRIDHDR.LEVEL;
+  IFHRCUR = GRIDHDR.FHR;
+  if (OBSFLG >= 2 && !pt.LGRDPT) {
+    source = PointSource::Observed;
+    return true;
+  }
+  if (OBSFLG >= 2) {
+    look_up(1);
+    source = PointSource::Model;
+    return true;
+  }
+  float gx = 0.0f, gy = 0.0f;
+  if (form == Form::LatLon) {
+    if (!on_display(gx, gy)) {
+      point_off_grid(message, status);
+      return false;
+    }
+    set_grid_texts(gx, gy);
+    look_up(1);
+  } else if (form == Form::Station) {
+    // Not in the table, or the table unreadable: the previous point is never reused.
+    if (look_up(pt.LOCMODE) != 0) {
+      point_no_station(message, status);
+      return false;
+    }
+    if (!on_display(gx, gy)) {
+      point_off_grid(message, status);
+      return false;
+    }
+    set_grid_texts(gx, gy);
+  }
+  source = PointSource::Model;
+  return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,117 @@
+// The window around a point.
+#include "sounding/pointwindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/cstmap.h"
+#include "common/ffmt.h"
+#include "common/runlog.h"
+#include "common/sectdef.h"
+#include "plot/map/mapnav.h"
+#include "plot/projections/geodesy.h"
+#include "plot/projections/w3fb.h"
+#include "sounding/point.h"
+
+namespace zv {
+
+PointWindow::PointWindow()
+    : subwin_(SUBWIN),
+      dspset_(DSPSET),
+      ixs_(GRIDHDR.IXS),
+      ixe_(GRIDHDR.IXE),
+      jys_(GRIDHDR.JYS),
+      jye_(GRIDHDR.JYE),
+      nx_(GRIDHDR.NX),
+      ny_(GRIDHDR.NY),
+      level_(GRIDHDR.LEVEL),
+      grdsub_(GRDSUB),
+      gmeshl_(GRIDNAV.GMESHL),
+      gpolei_(GRIDNAV.GPOLEI),
+      gpolej_(GRIDNAV.GPOLEJ),
+      dmeshl_(GRIDNAV.DMESHL),
+      imax_(GRIDNAV.IMAX),
+      jmax_(GRIDNAV.JMAX) {}
+
+PointWindow::~PointWindow() {
+  SUBWIN = subwin_;
+  DSPSET = dspset_;
+  GRIDHDR.IXS = ixs_;
+  GRIDHDR.IXE = ixe_;
+  GRIDHDR.JYS = jys_;
+  GRIDHDR.JYE = jye_;
+  GRIDHDR.NX = nx_;
+  GRIDHDR.NY = ny_;
+  GRIDHDR.LEVEL = level_;
+  GRDSUB = grdsub_;
+  GRIDNAV.GMESHL = gmeshl_;
+  GRIDNAV.GPOLEI = gpolei_;
+  GRIDNAV.GPOLEJ = gpolej_;
+  GRIDNAV.DMESHL = dmeshl_;
+  GRIDNAV.IMAX = imax_;
+  GRIDNAV.JMAX = jmax_;
+  SECTDEF.ICRSST = 1;
+  SECTDEF.ITIMST = 1;
+}
+
+int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
+  const std::string r(v.routine);
+  GridHdrBlock& h = GRIDHDR;
+  GridNavBlock& n = GRIDNAV;
+  float lon = lon_in;
+  ADJLON(lon_in, lon);
+  if (!CSTMAP.LCSTMAP) {
+    float gx = 0.0f, gy = 0.0f;
+    mapnav::to_grid(lat, lon, gx, gy);
+    // Far outside the grid the block is empty anyway; keep the integers sane.
+    gx = std::clamp(gx, -1.0e6f, 1.0e6f);
+    gy = std::clamp(gy, -1.0e6f, 1.0e6f);
+    const int i = static_cast<int>(gx), j = static_cast<int>(gy);
+    const int c1 = std::max(i - 3, n.IDX1), c2 = std::min(i + 4, n.IDX2);
+    const int r1 = std::max(j - 3, n.IDY1), r2 = std::min(j + 4, n.IDY2);
+    if (c1 >= c2 || r1 >= r2) {
+      logline(r + ": (SUBSET) .. POINT IS OFF THE GRID");
+      return POINT_NO_WINDOW;
+    }
+    h.IXS = c1;
+    h.IXE = c2;
+    h.JYS = r1;
+    h.JYE = r2;
+    DSPSET.IXWST = static_cast<std::int16_t>(c1);
+    DSPSET.IXEST = static_cast<std::int16_t>(c2);
+    DSPSET.IYSTH = static_cast<std::int16_t>(r1);
+    DSPSET.IYNTH = static_cast<std::int16_t>(r2);
+    h.NX = c2 - c1 + 1;
+    h.NY = r2 - r1 + 1;
+    n.IMAX = n.NXGRD;
+    n.JMAX = n.NYGRD;
+    n.GMESHL = n.DMESHL;
+    if (std::fabs(n.GPOLEI) > 0.001f && std::fabs(n.GPOLEJ) > 0.001f) {
+      n.GPOLEI = mapnav::pole_i();
+      n.GPOLEJ = mapnav::pole_j();
+    }
+    logline(r + ": VALID DATA POINTS...");
+    GRDSUB = {c1, c2, r1, r2, 1};
+    logline(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN=" + ffmt::I(c1, 5) + ffmt::I(c2, 5) + ffmt::I(r1, 5) +
+            ffmt::I(r2, 5) + ffmt::I(1, 5) + ffmt::F(static_cast<double>(h.NX) * h.NY, 7, 1));
+    logline(std::string(v.subset_label) + free_item(c1) + free_item(c2) + free_item(r1) + free_item(r2));
+    SUBWIN = SubWinBlock{};
+  }
+  float x = 0.0f, y = 0.0f, l = lon;
+  W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
+  const float xg = x + n.GPOLEI, yg = y + n.GPOLEJ;
+  if (v.point_line)
+    logline(r + " - XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + free_item(std::fabs(xg)) + free_item(std::fabs(yg)) +
+            free_item(h.IXS) + free_item(h.IXE) + free_item(h.JYS) + free_item(h.JYE));
+  if (!(xg >= static_cast<float>(h.IXS) && std::fabs(xg) <= static_cast<float>(h.IXE) &&
+        yg >= static_cast<float>(h.JYS) && std::fabs(yg) <= static_cast<float>(h.JYE))) {
+    logline(r + ": .. POINT IS OFF THE GRID");
+    return POINT_OFF_GRID;
+  }
+  x_ = 1.0f - static_cast<float>(h.IXS) + xg;
+  y_ = 1.0f - static_cast<float>(h.JYS) + yg;
+  return 0;
+}
+
+}  // namespace zv
