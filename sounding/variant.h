@@ -7,7 +7,18 @@
 //
 // Adding a command: give it a row in point_variants() (variant.cpp) and a
 // test of the fields that differ from "SKEW".  The rows are constant data;
-// nothing writes them at run time.
+// nothing writes them at run time.  What the other commands are known to
+// change, for the rows still to come:
+//   "TEPH"  routine "TEPHIGRAM", no trail, cgl_label "TEPH: CGL = ",
+//           100 levels, pressure from the level code, no surface height,
+//           no fetch rules, subset_label "TEPHIGRAM: IXWST,IXEST,IYSTH,IYNTH",
+//           no point line;
+//   "HODO"  routine "HODOGRAPH", no trail, station3 Refuse, no user level,
+//           100 levels, level-code pressure, no surface height, no fetch rules;
+//   "BUFK"  routine "BUFKIT", no trail, station3 Refuse, no parcel words,
+//           100 levels (its own word "ENSMBL" is read by its handler);
+//   "TRAJ"  routine "PLOTTRAJECTORY"; it uses the operands and the window,
+//           not the column.
 #include <string_view>
 
 namespace zv {

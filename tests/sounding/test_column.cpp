@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/cstmap.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -379,6 +380,38 @@ TEST(PointWindow, WindowThatCannotBeFormed) {
   }
   EXPECT_NE(f.log().find("SKEWT: .. POINT IS OFF THE GRID"), std::string::npos);
   Saved::take().expect_same(before, "off the window");
+}
+
+}  // namespace
+
+namespace {
+
+// With a custom map the grid is not narrowed: the point is placed on the
+// grid as it stands and interpolated there like on any map.
+TEST(PointWindow, CustomMapKeepsTheGridAndPlacesThePoint) {
+  SoundingFile f;
+  ASSERT_EQ(f.open(), 0);
+  const Saved before = Saved::take();
+  // A custom grid that is the file's own grid.
+  GDSBLK.IGDSUS = GDSBLK.IGDS;
+  CSTMAP.LCSTMAP = true;
+  {
+    PointWindow w;
+    ASSERT_EQ(w.form(skew(), 40.3f, 104.6f), 0) << f.log();
+    EXPECT_EQ(GRIDHDR.NX, before.nx);
+    EXPECT_EQ(GRIDHDR.IXS, before.ixs);
+    EXPECT_NEAR(w.x(), 6.4f, 1e-4);
+    EXPECT_NEAR(w.y(), 11.3f, 1e-4);
+  }
+  SoundingColumn col;
+  std::string msg;
+  int st = 0;
+  ASSERT_TRUE(column_for("SKEW LAT40.30N LON104.60W", col, msg, st)) << msg;
+  ASSERT_EQ(col.n, 8);
+  EXPECT_NEAR(col.hght[2], sndtest::value("HGHT", 5.4, 10.3, 850), 1e-2);
+  CSTMAP.LCSTMAP = false;
+  GDSBLK.IGDSUS = {};
+  Saved::take().expect_same(before, "custom map");
 }
 
 }  // namespace
