@@ -128,10 +128,10 @@ void SETGRAPHICSPARMS() {
   p.NCOLORS = kit::screen_colours();
   set_device(w, h, cw, ch, s);
   DEVSTA.ASPECT = a;
-  SoundingFrame.left = 100;
-  SoundingFrame.bottom = 100;
-  SoundingFrame.side = w - 100;
-  SoundingFrame.top = h - 100;
+  SoundingFrame.IXLEFT = 100;
+  SoundingFrame.IYBOT = 100;
+  SoundingFrame.IXRIGHT = w - 100;
+  SoundingFrame.IYTOP = h - 100;
   p.ICW = cw;
   p.ICH = ch;
   p.NCOLS = w / cw;

@@ -406,7 +406,7 @@ float VV2CMS(int k) {
 }
 
 float VERT_COORDS(float p) {
-  return std::trunc(static_cast<float>(SoundingFrame.bottom) + 150.0f - 0.009375f * p);
+  return std::trunc(static_cast<float>(SoundingFrame.IYBOT) + 150.0f - 0.009375f * p);
 }
 
 double FDEG2DDD(double& x) {

@@ -1,11 +1,12 @@
 // Potential temperatures, adiabats, condensation levels and equivalent
 // potential temperatures against Bolton (1980), Stull (2011) and a
-// pseudo-adiabat integrated here by fourth-order Runge-Kutta steps.
+// pseudo-adiabat integrated by fourth-order Runge-Kutta steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "support/moist_reference.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
 
@@ -13,34 +14,9 @@ using namespace zv;
 
 namespace {
 
-// Bolton's eq. 10 (Pa), T in kelvin.
-double bolton_es(double tk) {
-  const double t = tk - 273.15;
-  return 611.2 * std::exp(17.67 * t / (t + 243.5));
-}
-
-// dT/dp of the pseudo-adiabat with a temperature-dependent latent heat.
-double pseudo_dtdp(double p, double tk) {
-  const double l = 2.501e6 - 2370.0 * (tk - 273.15);
-  const double e = bolton_es(tk), rs = 0.622 * e / (p - e);
-  const double rd = 287.04, cp = 1004.0;
-  return (rd * tk + l * rs) / (p * (cp + l * l * rs * 0.622 / (rd * tk * tk)));
-}
-
-// Temperature (Celsius) at p hPa of the pseudo-adiabat through t0 Celsius at
-// 1000 hPa, in 10-Pa RK4 steps.
-double pseudo_adiabat(double t0, double p_hpa) {
-  double t = t0 + 273.15, p = 100000.0;
-  const double h = -10.0;
-  const int n = static_cast<int>(std::lround((100000.0 - p_hpa * 100.0) / -h));
-  for (int i = 0; i < n; ++i) {
-    const double k1 = pseudo_dtdp(p, t), k2 = pseudo_dtdp(p + h / 2, t + h / 2 * k1),
-                 k3 = pseudo_dtdp(p + h / 2, t + h / 2 * k2), k4 = pseudo_dtdp(p + h, t + h * k3);
-    t += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
-    p += h;
-  }
-  return t - 273.15;
-}
+using zvtest::bolton_es;
+using zvtest::pseudo_adiabat;
+using zvtest::pseudo_dtdp;
 
 // Bolton's eq. 15 (condensation temperature, K) and eq. 43 (theta-e, K).
 double bolton_tl(double tk, double tdk) { return 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0; }

@@ -258,7 +258,7 @@ TEST(ThermoUtilities, PackedDegreesAndFrameRow) {
   EXPECT_NEAR(FDDD2DEG(45030045.0), 45.5125f, 1e-5f);
   EXPECT_NEAR(FDDD2DEG(-45030045.0), -45.5125f, 1e-5f);
   const auto keep = SoundingFrame;
-  SoundingFrame.bottom = 600;
+  SoundingFrame.IYBOT = 600;
   EXPECT_EQ(VERT_COORDS(1000.0f), 740.0f);  // 600 + 150 - 9.375, whole part
   SoundingFrame = keep;
 }
