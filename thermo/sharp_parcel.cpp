@@ -219,6 +219,31 @@ float MEAN_THETA(float& result, float& bottom, float& top) {
   return result;
 }
 
+// The same running trapezoid as MEAN_THETA, on theta-e: rows strictly inside
+// the layer count when their dew point is valid.
+float MEAN_THETAE(float bottom, float top) {
+  nc_trace("NC-mean_thetae START ", {bottom, top});
+  float result = SND_MISSING;
+  if (snd_count() > 0 && bracketed(C_TEMP, top) && bracketed(C_DWPT, top) && bracketed(C_TEMP, bottom) &&
+      bracketed(C_DWPT, bottom)) {
+    float a = FTHETAE(bottom, I_TEMP(bottom, COORD_PRES), I_DWPT(bottom, COORD_PRES)), sum = 0.0f;
+    int n = 1, first = 0, last = -1;
+    if (QC(a)) inner_rows(bottom, top, first, last);
+    for (int r = first; r <= last; ++r) {
+      const float td = snd_value(r, C_DWPT);
+      if (!QC(td) || !QC(snd_value(r, C_TEMP))) continue;
+      const float b = FTHETAE(snd_value(r, C_PRES), snd_value(r, C_TEMP), td);
+      sum += (a + b) / 2.0f;
+      a = b;
+      ++n;
+    }
+    const float b = FTHETAE(top, I_TEMP(top, COORD_PRES), I_DWPT(top, COORD_PRES));
+    if (QC(a) && QC(b)) result = (sum + (b + a) / 2.0f) / static_cast<float>(n);
+  }
+  nc_trace("NC-mean_thetae end ", {result});
+  return result;
+}
+
 float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
   nc_trace("NC-mean_mixratio start ", {bottom, top});
   result = SND_MISSING;

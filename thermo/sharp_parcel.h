@@ -35,6 +35,11 @@ float UNSTBL_LVL(float& result, float& bottom, float& top);
 // Mean potential temperature (Celsius) of a layer (bottom -1.0 = the
 // surface, top -1.0 = 100 hPa above it; both written back).
 float MEAN_THETA(float& result, float& bottom, float& top);
+// Mean equivalent potential temperature (Celsius) of the layer bottom..top
+// (pressures), trapezoids over the rows with a dew point; -9999.0 when the
+// table is empty or temperature or dew point cannot be interpolated at
+// either bound.
+float MEAN_THETAE(float bottom, float top);
 // Mixing ratio (g/kg) of the layer-mean pressure and dew point.
 float MEAN_MIXRATIO(float& result, float& bottom, float& top);
 

@@ -83,6 +83,8 @@ double pseudo_dtdp(double p, double tk) {
 
 }  // namespace
 
+double pseudo_adiabat_dtdp(double p, double tk) { return pseudo_dtdp(p, tk); }
+
 WkState wk_state(const WkParams& w, double z) {
   const auto lp = lnp_grid(w, z + kStep);
   WkState s{p_from_grid(lp, z), 0, 0};
@@ -112,7 +114,8 @@ SoundingColumns weisman_klemp(const WkParams& w) {
 
 void fill_weisman_klemp(const WkParams& w) { fill_sounding(weisman_klemp(w)); }
 
-WkParcel wk_reference_parcel(const WkParams& w) {
+WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
+  auto tv_of = [&](double tk, double q) { return virtual_buoyancy ? zvtest::tv_of(tk, q) : tk; };
   const double z_max = 20000.0;
   const auto lp = lnp_grid(w, z_max);
   double t0 = 0, q0 = 0;

@@ -48,6 +48,12 @@ struct WkParcel {
   double cape, cin;     // J/kg, virtual-temperature buoyancy
   double cape_3km, cape_6km;
 };
-WkParcel wk_reference_parcel(const WkParams& w = {});
+// Parcel analysis of the surface parcel (z = 0); with virtual_buoyancy
+// false the buoyancy compares plain temperatures.
+WkParcel wk_reference_parcel(const WkParams& w = {}, bool virtual_buoyancy = true);
+
+// dT/dp (K/hPa) of the pseudo-adiabat at p (hPa) and tk (K), the same
+// constants as the reference parcel.
+double pseudo_adiabat_dtdp(double p, double tk);
 
 }  // namespace zvtest

@@ -1,0 +1,549 @@
+// Parcel analysis of one sounding column and the wet-bulb-zero level.
+#include "thermo/convect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+
+#include "common/cmdstate.h"
+#include "common/missing.h"
+#include "common/prclset.h"
+#include "common/runlog.h"
+#include "common/sharp95.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/sharp_access.h"
+#include "thermo/sharp_composites.h"
+#include "thermo/sharp_dcape.h"
+#include "thermo/sharp_parcel.h"
+#include "thermo/sharp_trace.h"
+#include "thermo/soundingroutines.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kMiss = 9.9e31f;
+constexpr float kNoCcl = -9.9e31f;
+constexpr int kWork = kIntposMax;
+using Work = std::array<float, kWork>;
+
+bool is_value(float v) { return v != kMiss && v != SND_MISSING && std::fabs(v) < 1.0e30f; }
+
+// Linear interpolation in ln p between (p1, v1) and (p2, v2).
+float lnp(float px, float p1, float v1, float p2, float v2) {
+  return v1 + (std::log(px) - std::log(p1)) * (v2 - v1) / (std::log(p2) - std::log(p1));
+}
+
+// Environment temperature of level i for the LFC search.
+float env_temp(const float* p, const float* t, const float* td, int i) {
+  return VTMP ? TMKC(TVRK(t[i], td[i], p[i])) : t[i];
+}
+
+// Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
+// over the layers of a refined profile; positive layers or negative ones.
+float area(const Work& the, const Work& thp, const Work& z, int m, bool positive) {
+  float sum = 0.0f;
+  for (int k = 1; k < m; ++k) {
+    const float e = 0.5f * (the[k - 1] + the[k]), q = 0.5f * (thp[k - 1] + thp[k]);
+    if (positive ? q > e : q < e) sum += (q - e) / (e + 273.15f) * (z[k] - z[k - 1]);
+  }
+  return 9.8f * sum;
+}
+
+// Mean mixing ratio (g/kg) from level 1 up to plpl, weighted by ln p.
+float mean_mixing_ratio(float plpl, const float* p, const float* td, int n) {
+  auto w_at = [](float d, float pp) { return W(d, pp); };
+  float sum = 0.0f, depth = 0.0f;
+  for (int i = 0; i + 1 < n && p[i] > plpl; ++i) {
+    const float top = std::max(p[i + 1], plpl);
+    const float dtop = top == p[i + 1] ? td[i + 1] : lnp(top, p[i], td[i], p[i + 1], td[i + 1]);
+    const float dl = std::log(p[i] / top);
+    sum += 0.5f * (w_at(td[i], p[i]) + w_at(dtop, top)) * dl;
+    depth += dl;
+  }
+  return depth > 0.0f ? sum / depth : w_at(td[0], p[0]);
+}
+
+}  // namespace
+
+void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
+            float& owp) {
+  if (g_trace) nc_trace("LIFTST start ", {static_cast<float>(idx), static_cast<float>(SFCHFLG)});
+  pp = tp = tdp = owp = SND_MISSING;
+  if (n >= 1) {
+    switch (OPTION) {
+      case 0:
+        PMAX(p, t, td, static_cast<std::int16_t>(std::min(n, 32767)), pp, tp, tdp, owp);
+        break;
+      case 2: {
+        Work tw{}, dw{};
+        const int m = std::min(n, kWork);
+        std::copy(t, t + m, tw.begin());
+        std::copy(td, td + m, dw.begin());
+        MEAN(p, tw.data(), dw.data(), m, pp, tp, tdp, owp);
+        break;
+      }
+      case 3:
+        if (idx >= 1 && idx <= n) {
+          pp = p[idx - 1];
+          tp = t[idx - 1];
+          tdp = td[idx - 1];
+          owp = OW(tp, tdp, pp);
+        }
+        break;
+      default:
+        pp = p[0];
+        tp = t[0];
+        tdp = td[0];
+        owp = OW(tp, tdp, pp);
+        break;
+    }
+  }
+  SHARP95_STRUCT.parcel_start[0] = pp;
+  SHARP95_STRUCT.parcel_start[1] = tp;
+  SHARP95_STRUCT.parcel_start[2] = tdp;
+  if (g_trace) logline("LIFTST end");
+}
+
+void FREECL(const float* p, const float* t, const float* td, int n, float plcl, float tlcl, float x, float& plfc,
+            float& tlfc, float& tdlfc) {
+  nc_trace("FREECL start ", {plcl, tlcl, x, static_cast<float>(n)});
+  plfc = tlfc = tdlfc = kMiss;
+  int i = -1;
+  for (int k = 0; k + 1 < n; ++k)
+    if (p[k] >= plcl && plcl > p[k + 1]) {
+      i = k;
+      break;
+    }
+  bool done = i < 0 || !is_value(plcl) || !is_value(tlcl);
+  for (; !done && i + 1 < n; ++i) {
+    if (i + 1 == n - 1) break;  // the top layer: no LFC
+    const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
+    for (int s = 0; s <= 1050 && !done; ++s) {
+      const float pc = p[i] - static_cast<float>(s);
+      if (pc >= plcl) continue;
+      if (pc - p[n - 1] < 5.0f) {
+        done = true;
+        break;
+      }
+      const float te = lnp(pc, p[i], t0, p[i + 1], t1);
+      if (WETLIFT(plcl, tlcl, pc) >= te) {
+        plfc = pc;
+        tlfc = te;
+        tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
+        done = true;
+      }
+      if (pc <= p[i + 1]) break;
+    }
+  }
+  if (g_trace) logline("FREECL end");
+}
+
+void CCLPAR(float plpl, const float* p, const float* z, const float* t, const float* td, int n, float& pccl,
+            float& tccl, float& hccl) {
+  if (g_trace) logline("CCLPAR start ");
+  pccl = tccl = hccl = kNoCcl;
+  if (n >= 2 && is_value(plpl)) {
+    float w = 0.0f;
+    bool surface = false;
+    if (plpl == p[0]) {
+      float d = td[0];
+      w = W(d, p[0]);
+      if (std::fabs(t[0] - td[0]) < 0.05f) {
+        pccl = plpl;
+        tccl = t[0];
+        hccl = 0.0f;
+        surface = true;
+      }
+    } else {
+      w = mean_mixing_ratio(plpl, p, td, n);
+    }
+    // From the top down (levels below 300 hPa) to the first layer where the
+    // mixing-ratio line passes from warmer than the sounding above to at
+    // most as warm below; the crossing is bisected to 0.05 C.
+    auto excess = [&](float s, int i) { return TMR(w, s) - lnp(s, p[i], t[i], p[i + 1], t[i + 1]); };
+    for (int i = n - 2; !surface && i >= 0; --i) {
+      if (p[i] < 300.0f) continue;
+      if (!(TMR(w, p[i]) <= t[i]) || !(TMR(w, p[i + 1]) > t[i + 1])) continue;
+      float lo = p[i + 1], hi = p[i], s = 0.5f * (lo + hi);
+      for (int k = 0; k < 100; ++k) {
+        s = 0.5f * (lo + hi);
+        const float d = excess(s, i);
+        if (std::fabs(d) < 0.05f) break;
+        if (d > 0.0f) lo = s;  // the line is warmer: the crossing lies lower
+        else hi = s;
+      }
+      pccl = s;
+      tccl = lnp(s, p[i], t[i], p[i + 1], t[i + 1]);
+      hccl = lnp(s, p[i], z[i], p[i + 1], z[i + 1]);
+      break;
+    }
+    if (tccl > 120.0f && tccl != kNoCcl) tccl -= 273.16f;
+  }
+  if (g_trace) logline("CCLPAR end ");
+}
+
+float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n) {
+  if (g_trace) logline("POSAREA start");
+  Work wz{}, wp{}, wt{}, the{}, thp{};
+  float cape = -1.0f;
+  int m = 0;
+  wp[0] = plfc;
+  wz[0] = hlfc;
+  wt[0] = tlfc;
+  m = 1;
+  for (int i = 0; i < n && m < kWork; ++i)
+    if (p[i] < plfc) {
+      wp[m] = p[i];
+      wz[m] = z[i];
+      wt[m] = t[i];
+      ++m;
+    }
+  const float dz = (z[n - 1] - hlfc) / 25.0f;
+  int iret = 0;
+  if (m >= 2 && dz > 0.0f) INTPOS(dz, wz.data(), wp.data(), wt.data(), m, iret);
+  if (iret != 99 && m >= 2) {
+    for (int k = 0; k < m; ++k) {
+      the[k] = O(wt[k], wp[k]);
+      thp[k] = O(TSA(osp, wp[k]), wp[k]);
+    }
+    cape = area(the, thp, wz, m, true);
+    if (cape < 1.0f) cape = -1.0f;
+  }
+  if (g_trace) logline("POSAREA end");
+  return cape;
+}
+
+float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np) {
+  if (g_trace) logline("NEGAREA start");
+  Work wz{}, wp{}, wt{}, the{}, thp{};
+  float cin = -1.0f;
+  int m = std::min(np, kWork);
+  std::copy(pp, pp + m, wp.begin());
+  std::copy(zp, zp + m, wz.begin());
+  std::copy(tp, tp + m, wt.begin());
+  int iret = 0;
+  const float dz = m >= 2 ? (wz[static_cast<std::size_t>(m - 1)] - wz[0]) / 25.0f : 0.0f;
+  if (m >= 2 && dz > 0.0f) INTPOS(dz, wz.data(), wp.data(), wt.data(), m, iret);
+  if (iret != 99 && m >= 2) {
+    // Below the refined level at the LCL the parcel is dry; with no level
+    // there the whole profile counts as saturated.
+    int split = -1;
+    for (int k = 0; k < m; ++k)
+      if (std::fabs(wp[k] - plcl) <= 0.1f) {
+        split = k;
+        break;
+      }
+    for (int k = 0; k < m; ++k) {
+      the[k] = O(wt[k], wp[k]);
+      thp[k] = (split >= 0 && k <= split) ? th : O(TSA(osp, wp[k]), wp[k]);
+    }
+    cin = area(the, thp, wz, m, false);
+    if (cin > -1.0f) cin = -1.0f;
+  }
+  if (g_trace) logline("NEGAREA end");
+  return cin;
+}
+
+void ENERGY(float plpl, float tlpl, float hlpl, float plcl, float tlcl, float plfc, float peql, float tlfc,
+            float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n, float& cape,
+            float& cin, float& mpl, bool want_cin, bool want_mpl) {
+  nc_trace("ENERGY start ", {plfc, static_cast<float>(n)});
+  (void)tlcl;
+  (void)hlpl;
+  mpl = kMiss;
+  if (!(plfc > 0.0f) || !is_value(plfc) || n < 2) {
+    cape = -1.0f;
+    cin = 1.0f;
+    if (g_trace) logline("ENERGY end");
+    return;
+  }
+  const float osp = OS(tlfc, plfc);
+  cape = POSAREA(plfc, hlfc, tlfc, osp, p, z, t, n);
+
+  if (want_cin) {
+    if (std::fabs(plpl - plfc) > 2.0f) {
+      // The start, the levels up to the LFC with the LCL among them, and the
+      // LFC; heights and temperatures are the sounding's at those pressures.
+      Work wp{}, wz{}, wt{};
+      int m = 0;
+      auto put = [&](float pp, float zz, float tt) {
+        if (m < kWork) {
+          wp[static_cast<std::size_t>(m)] = pp;
+          wz[static_cast<std::size_t>(m)] = zz;
+          wt[static_cast<std::size_t>(m)] = tt;
+          ++m;
+        }
+      };
+      auto at = [&](const float* v, float px) { return px >= p[0] ? v[0] : HCOUNT(p, v, n, px); };
+      put(plpl, at(z, plpl), at(t, plpl));
+      bool lcl_in = std::fabs(plcl - plpl) <= 0.1f;
+      for (int i = 0; i < n; ++i) {
+        if (!(p[i] < plpl) || !(p[i] > plfc)) continue;
+        if (!lcl_in && p[i] <= plcl) {
+          if (std::fabs(p[i] - plcl) > 0.1f) put(plcl, at(z, plcl), at(t, plcl));
+          lcl_in = true;
+        }
+        put(p[i], z[i], t[i]);
+      }
+      if (!lcl_in && plcl > plfc) put(plcl, at(z, plcl), at(t, plcl));
+      put(plfc, hlfc, tlfc);
+      cin = NEGAREA(plcl, O(tlpl, plpl), osp, wp.data(), wz.data(), wt.data(), m);
+    } else {
+      cin = 1.0f;
+    }
+  }
+  if (want_mpl) mpl = EMPL(p, z, t, n, osp, peql, teql, heql, cape);
+  if (!is_value(mpl)) mpl = kMiss;
+  if (g_trace) logline("ENERGY end");
+}
+
+void WBZERO(float zs, const float* p, const float* z, const float* t, const float* td, int n, float& pwbz,
+            float& hwbz, float& twbz) {
+  if (g_trace) logline("WBZERO start");
+  pwbz = n >= 1 ? p[0] : kMiss;
+  hwbz = zs;
+  twbz = n >= 1 ? t[0] : kMiss;
+  auto cel = [](float v) { return v > 220.0f ? v - 273.16f : v; };
+  auto wetbulb_k = [&](int i) {
+    float tt = cel(t[i]), dd = cel(td[i]);
+    return TMCK(TW(tt, dd, p[i]));
+  };
+  if (n >= 1) {
+    twbz = cel(t[0]);
+    float prev = wetbulb_k(0);
+    if (prev > 273.15f) {
+      for (int i = 1; i < n; ++i) {
+        const float cur = wetbulb_k(i);
+        if (cur <= 273.15f) {
+          // Linear in height from the level below, where the wet bulb is
+          // above 0 C, to this one.
+          const float f0 = (273.15f - prev) / (cur - prev);
+          hwbz = z[i - 1] + f0 * (z[i] - z[i - 1]);
+          const float f = (hwbz - z[i]) / (z[i - 1] - z[i]);
+          pwbz = p[i] + f * (p[i - 1] - p[i]);
+          twbz = cel(t[i]) + f * (cel(t[i - 1]) - cel(t[i]));
+          break;
+        }
+        prev = cur;
+      }
+    }
+  }
+  if (g_trace) logline("WBZERO end");
+}
+
+namespace {
+
+enum class Stop { parcel, lcl, ccl, lfc, el, all };
+
+Stop stop_of(int code) {
+  if (code >= 2 && code <= 7) return Stop::parcel;
+  if (code >= 8 && code <= 14) return Stop::lcl;
+  if (code >= 15 && code <= 19) return Stop::ccl;
+  if (code >= 20 && code <= 25) return Stop::lfc;
+  if (code >= 26 && code <= 29) return Stop::el;
+  return Stop::all;
+}
+
+// Codes whose reader is known, so that the lean run may leave out what
+// they do not read.
+bool known_code(int code) { return code == 1 || code == -1 || (code >= 2 && code <= 77); }
+
+// Kind and request of the module's parcel for a parcel option.
+void define_for_option(int option) {
+  float request = 0.0f;
+  switch (option) {
+    case 0:
+      request = 300.0f;
+      DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, request);
+      break;
+    case 2:
+      request = 100.0f;
+      DEFINE_PARCEL(PARCEL_MIXED_LAYER, request);
+      break;
+    default:
+      DEFINE_PARCEL(PARCEL_SURFACE, request);
+      break;
+  }
+}
+
+// Defines the module's parcel for the option and lifts the parcel the
+// analysis chose; returns its CAPE.
+float lift_module(float plpl, float tlpl, float dlpl) {
+  define_for_option(OPTION);
+  return PARCEL(-1.0f, -1.0f, plpl, tlpl, dlpl, SHARP95_STRUCT.parcel_results);
+}
+
+void convect(std::int16_t code16, const float* p, const float* t, const float* td, const float* z, int n, int idx,
+             ConvectResults& r, ConvectRun run) {
+  using R = ConvectResults;
+  const int code = code16;
+  const bool full = run == ConvectRun::full;
+  const bool lean = run == ConvectRun::lean && known_code(code);
+  const Stop stop = full ? Stop::all : stop_of(code);
+  r = ConvectResults{};
+  r.ierr = 0;
+  auto& pr = SHARP95_STRUCT.parcel_results;
+  bool no_lfc = false;
+
+  // The parcel.
+  LIFTST(p, t, td, n, idx, r[R::PLPL], r[R::TLPL], r[R::DLPL], r[R::OWLP]);
+  const float plpl = r[R::PLPL], tlpl = r[R::TLPL], dlpl = r[R::DLPL];
+  const bool parcel_ok = QC(plpl) && QC(tlpl) && QC(dlpl) && plpl > 0.0f;
+  if (parcel_ok) {
+    r[R::HLPL] = std::max(0.0f, HCOUNT(p, z, n, plpl));
+    r[R::THLP] = THTA(tlpl, plpl);
+    r[R::TELP] = OS(tlpl, plpl) + 273.15f;
+    r[R::MLPL] = AMIXR(dlpl, plpl);
+  }
+  if (stop == Stop::parcel) return;
+
+  // Lifting condensation level.
+  int isw = tlpl > 0.0f ? 1 : -1;
+  float plcl = SND_MISSING, rise = SND_MISSING, tlcl = SND_MISSING, dlcl = SND_MISSING, mlcl = SND_MISSING;
+  if (parcel_ok) TPZLCL(p, t, td, n, tlpl, dlpl, plpl, isw, plcl, rise, tlcl, dlcl, mlcl);
+  r[R::PLCL] = plcl;
+  r[R::TLCL] = tlcl;
+  r[R::DLCL] = dlcl;
+  r[R::MLCL] = mlcl;
+  r[R::HLCL] = rise;
+  if (!(plcl > 0.0f)) {
+    no_lfc = true;
+  } else {
+    r[R::THLC] = THTA(tlcl, plcl);
+    r[R::TELC] = OS(tlcl, plcl) + 273.15f;
+    if (stop == Stop::lcl) return;
+
+    // Convective condensation level.
+    if (!lean || stop == Stop::ccl || code == 77) {
+      CCLPAR(plpl, p, z, t, td, n, r[R::PCCL], r[R::TCCL], r[R::HCCL]);
+      if (is_value(r[R::TCCL])) {
+        r[R::THCC] = THTA(r[R::TCCL], r[R::PCCL]);
+        r[R::TECC] = OS(r[R::TCCL], r[R::PCCL]) + 273.15f;
+      }
+    }
+    if (stop == Stop::ccl) return;
+
+    // Level of free convection.
+    float plfc = kMiss, tlfc = kMiss, dlfc = kMiss;
+    FREECL(p, t, td, n, plcl, tlcl, dlcl, plfc, tlfc, dlfc);
+    r[R::PLFC] = plfc;
+    r[R::TLFC] = tlfc;
+    r[R::DLFC] = dlfc;
+    no_lfc = !is_value(plfc);
+    // Convective temperature: the bottom temperature raised by whole
+    // degrees until the LFC comes down to the LCL (whole hPa), on a copy.
+    if (!no_lfc && std::trunc(plfc) < std::trunc(plcl) && (!lean || code == 31)) {
+      float pp2 = 0, tp2 = 0, dp2 = 0, ow2 = 0;
+      LIFTST(p, t, td, n, idx, pp2, tp2, dp2, ow2);
+      Work tw{};
+      const int m = std::min(n, kWork);
+      std::copy(t, t + m, tw.begin());
+      const float t1 = tw[0];
+      do {
+        tw[0] += 1.0f;
+        int isw2 = 1;
+        float pl2 = 0, dz2 = 0, tl2 = 0, dl2 = 0, ml2 = 0, pf2 = 0, tf2 = 0, df2 = 0;
+        TPZLCL(p, tw.data(), td, m, tw[0], dp2, pp2, isw2, pl2, dz2, tl2, dl2, ml2);
+        FREECL(p, tw.data(), td, m, pl2, tl2, dl2, pf2, tf2, df2);
+        if (std::trunc(pl2) == std::trunc(pf2)) break;
+      } while (tw[0] < t1 + 30.0f);
+      r[R::TCNV] = tw[0];
+    }
+    if (!no_lfc) {
+      if (is_value(tlfc)) {
+        r[R::TDIFLCLF] = tlcl - tlfc;
+        if (is_value(r[R::TCCL])) r[R::TDIFCCLF] = r[R::TCCL] - tlfc;
+      }
+      r[R::HLFC] = HCOUNT(p, z, n, plfc);
+      r[R::THLF] = THTA(tlfc, plfc);
+      r[R::TELF] = OS(tlfc, plfc) + 273.15f;
+      if (stop == Stop::lfc || (lean && (code == 76 || code == 77))) return;
+
+      // Equilibrium level from the module's lift of the same parcel.
+      const float mcape = lift_module(plpl, tlpl, dlpl);
+      r[R::CAPE] = mcape;
+      const float peql = pr.el_pres;
+      r[R::PEQL] = peql;
+      if (QC(peql)) {
+        r[R::TEQL] = I_TEMP(peql, COORD_PRES);
+        r[R::DEQL] = I_DWPT(peql, COORD_PRES);
+        r[R::HEQL] = HCOUNT(p, z, n, peql);
+      }
+      if (stop == Stop::el) return;
+
+      const bool relift = full || (code >= 31 && code <= 75);
+      if (!lean || !(relift || code == 76 || code == 77)) {
+        const bool want_cin = !lean || code == -1;
+        const bool want_mpl = !lean || code == 30;
+        ENERGY(plpl, tlpl, r[R::HLPL], plcl, tlcl, plfc, peql, tlfc, r[R::TEQL], r[R::HLFC], r[R::HEQL], p, t, z,
+               n, r[R::CAPE], r[R::CIN], r[R::MPL], want_cin, want_mpl);
+      }
+      if (relift) {
+        r[R::CAPE] = lean ? mcape : lift_module(plpl, tlpl, dlpl);
+        r[R::CIN] = pr.cin;
+        const float vals[10] = {pr.cape_3km, pr.cape_6km, pr.p_0c,  pr.p_m10c, pr.p_m20c,
+                                pr.p_m30c,   pr.h_0c,     pr.h_m10c, pr.h_m20c, pr.h_m30c};
+        for (int k = 0; k < 10; ++k) r[R::CAPE3 + k] = vals[k];
+        if (code == 32 || full) {
+          CB_SIGTOR();
+          r[R::DCAPE] = pr.dcape;
+        }
+      }
+    }
+  }
+  if (no_lfc) {
+    for (int pos : {R::PLFC, R::TLFC, R::DLFC, R::HLFC, R::THLF, R::TELF, R::PEQL, R::TEQL, R::DEQL, R::HEQL,
+                    R::MPL, R::TCNV, R::TDIFLCLF, R::TDIFCCLF, R::CAPE3, R::CAPE6})
+      r[pos] = kMiss;
+    r[R::CIN] = 1.0f;
+    r[R::DCAPE] = 1.0f;
+    r[R::CAPE] = -1.0f;
+    r.ierr = 1;
+    if (full) {
+      // The point displays show the downdraft CAPE and lift the module's
+      // parcel whether or not this one is free to rise.
+      if (parcel_ok) lift_module(plpl, tlpl, dlpl);
+      float src = 0, tdown = 0;
+      r[R::DCAPE] = DCAPE(src, tdown);
+      pr.dcape = r[R::DCAPE];
+    }
+  }
+}
+
+}  // namespace
+
+int convect_position(int code) {
+  using R = ConvectResults;
+  static constexpr int kByCode[] = {
+      0,       0,       R::PLPL, R::TLPL, R::DLPL, R::HLPL, R::THLP, R::TELP,  // 0-7
+      R::PLCL, R::HLCL, R::TLCL, R::DLCL, R::MLCL, R::THLC, R::TELC,           // 8-14
+      R::PCCL, R::TCCL, R::HCCL, R::THCC, R::TECC,                             // 15-19
+      R::PLFC, R::TLFC, R::DLFC, R::HLFC, R::THLF, R::TELF,                    // 20-25
+      R::PEQL, R::TEQL, R::DEQL, R::HEQL, R::MPL,  R::TCNV, R::DCAPE,          // 26-32
+      R::CAPE3, R::CAPE6, R::P0C, R::PM10C, R::PM20C, R::PM30C,                // 33-38
+      R::H0C,  R::HM10C, R::HM20C, R::HM30C};                                  // 39-42
+  if (code == 1) return R::CAPE;
+  if (code == -1) return R::CIN;
+  if (code == 76) return R::TDIFLCLF;
+  if (code == 77) return R::TDIFCCLF;
+  if (code >= 0 && code < static_cast<int>(std::size(kByCode))) return kByCode[code];
+  return 0;
+}
+
+void CALCCONVECT(std::int16_t code, int /*sfchflg*/, const float* p, const float* t, const float* td,
+                 const float* z, int n, int idx, ConvectResults& r, ConvectRun run) {
+  nc_trace("CALCCONVECT start ", {static_cast<float>(idx), static_cast<float>(code)});
+  convect(code, p, t, td, z, n, idx, r, run);
+  SHARP95_STRUCT.convect_pair[0] = r[ConvectResults::CAPE];
+  SHARP95_STRUCT.convect_pair[1] = r[ConvectResults::CIN];
+  if (g_trace) logline("CALCCONVECT end ");
+}
+
+void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
+                     ConvectResults& r) {
+  CALCCONVECT(31, sfchflg, p, t, td, z, n, idx, r, ConvectRun::full);
+}
+
+}  // namespace zv
