@@ -1,6 +1,8 @@
 // The dialogs layer's entries in the shell's dialog hooks.
 #include "dialogs/install_dialogs.h"
 
+#include "dialogs/download_menus.h"
+#include "dialogs/ingest.h"
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
 #include "dialogs/properties.h"
@@ -20,6 +22,9 @@ void install_dialogs() {
   g_plotmapselect = [](float x, float y, int pen) { PLOTMAPSELECT(x, y, pen); };
   h.CREATECOMMANDMENU = [](int id, int& choice, std::string& name) { CREATECOMMANDMENU(id, choice, name); };
   h.PROPERTIESCONFIG = [] { PROPERTIESCONFIG(); };
+  h.CREATEDLMENU1 = [](int id) { CREATEDLMENU1(id); };
+  h.INGESTGRIB = [](int kind) { INGESTGRIB(kind); };
+  h.INGESTOBS = [] { INGESTOBS(); };
 }
 
 }  // namespace zv

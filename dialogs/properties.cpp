@@ -421,22 +421,8 @@ void select_button(const FolderRow& f) {
 void load_button() {
   kit::dialog_select(126);
   const std::string name(CSTGRD.CSTGRDFIL.trimmed());
-  const std::string start = resolve(name.empty() ? std::string("USER") : "USER\\" + name);
-  const std::string chosen =
-      kit::select_file_open("Select Custom Grid Description", "Data Files (*.grd)|*.grd;*.GRD|", start);
-  const int ierror6 = kit::last_error();
-  if (!kit::last_dialog_ok() || chosen.empty()) {
-    logline("ERROR..., IERROR6 = " + std::to_string(ierror6));
-    logline("IERROR6 MSG = " + kit::error_text(ierror6).substr(0, 90));
-    return;
-  }
-  const std::string bare = grid_file_name(chosen);
-  if (bare.empty()) {
-    kit::message_box("Select Custom Grid Description",
-                     "The file name is longer than 80 characters and cannot be kept in the settings:\n" + chosen,
-                     kit::MsgButtons::Ok, kit::MsgIcon::Exclamation);
-    return;
-  }
+  const std::string bare = choose_grid_file(name.empty() ? std::string("USER") : "USER\\" + name);
+  if (bare.empty()) return;
   CSTGRD.CSTGRDFIL = bare;
   kit::dialog_select(126);
   kit::put_string(F_GRID_FILE, bare);
@@ -525,6 +511,23 @@ bool handle_event(State& s, const kit::Event& ev) {
 }  // namespace
 
 std::string selected_folder(std::string_view chosen) { return std::string(rtrim(chosen)) + "\\"; }
+
+std::string choose_grid_file(std::string_view start) {
+  const std::string chosen =
+      kit::select_file_open("Select Custom Grid Description", "Data Files (*.grd)|*.grd;*.GRD|", resolve(start));
+  const int ierror6 = kit::last_error();
+  if (!kit::last_dialog_ok() || chosen.empty()) {
+    logline("ERROR..., IERROR6 = " + std::to_string(ierror6));
+    logline("IERROR6 MSG = " + kit::error_text(ierror6).substr(0, 90));
+    return {};
+  }
+  const std::string bare = grid_file_name(chosen);
+  if (bare.empty())
+    kit::message_box("Select Custom Grid Description",
+                     "The file name is longer than 80 characters and cannot be kept in the settings:\n" + chosen,
+                     kit::MsgButtons::Ok, kit::MsgIcon::Exclamation);
+  return bare;
+}
 
 std::string grid_file_name(std::string_view chosen) {
   std::string_view v = rtrim(chosen);

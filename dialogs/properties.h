@@ -45,5 +45,11 @@ std::string selected_folder(std::string_view chosen);
 // removed, either separator); empty when the name is longer than the
 // 80 characters line 99 holds.
 std::string grid_file_name(std::string_view chosen);
+// The chooser of a grid description file ("Select Custom Grid Description",
+// *.grd), starting at `start` (a program path text such as "USER"): the
+// bare name of the chosen file, or "" when nothing usable was chosen (a
+// cancel is logged with the kit's error, a name too long for the settings
+// is reported).
+std::string choose_grid_file(std::string_view start);
 
 }  // namespace zv
