@@ -33,6 +33,7 @@
 #include "shell/pages.h"
 #include "shell/sectcmds.h"
 #include "shell/progress.h"
+#include "sounding/trajectory.h"
 #include "common/panels.h"
 
 namespace zv {
@@ -119,6 +120,9 @@ void install_lower_hooks() {
     const int have = static_cast<int>(std::min(items.size(), delims.size()));
     if (have < 1) return;
     SCRNTXT(kind, page, items.data(), delims.data(), std::min(n, have));
+  };
+  e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
+    return PLOTTRAJECTORY(g, nx, ny, answer);
   };
 
   install_file_services();

@@ -159,16 +159,7 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
         ESTFLG = 1;
       }
     }
-    const float rad = 0.017453292f;
-    const GridNavBlock& nav = GRIDNAV;
-    // Grid-relative winds turned to earth-relative at the point, by the
-    // longitude east of the orientation (polar stereographic) or the cone
-    // constant times it (Lambert conformal); longitudes here are west
-    // positive, so east of the orientation is GLONVT - PTLON.
-    float turn = 0.0f;  // radians
-    if (nav.IPJTYP == "NPST") turn = (nav.GLONVT - SoundingPoint.PTLON) * rad;
-    if (nav.IPJTYP == "NLCC")
-      turn = std::sin(nav.TRULAT * rad) * (nav.GLONVT - SoundingPoint.PTLON) * rad;
+    const float turn = earth_wind_turn(SoundingPoint.PTLON);
     const int n = static_cast<int>(kept.size());
     for (int k = 0; k < n; ++k) {
       const Name4 c = kept[k];

@@ -29,9 +29,9 @@ std::string free_item(double v) {
   return b;
 }
 
-void point_message(std::string& message, std::string_view text, bool pause) {
+void point_message(std::string& message, std::string_view text, bool pause, std::string_view log_text) {
   message = ljust(ltrim(text), POINT_MESSAGE_LEN);
-  logline(rtrim(text));
+  logline(rtrim(log_text.empty() ? text : log_text));
   g_exec_hooks.wtqdxln(2, rtrim(message));
   if (pause) g_exec_hooks.twait(-1);
 }
@@ -296,7 +296,7 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
     else if (ix > 0 && iy == 0) text = "MISSING PROPER Y GRID POINT";
     else if (iy > 0 && ix == 0) text = "MISSING PROPER X GRID POINT";
     if (!text.empty()) {
-      point_message(message, text, true);
+      point_message(message, text, true, text == v.no_location ? v.no_location_log : std::string_view{});
       return false;
     }
     form = latlon ? Form::LatLon : Form::Station;
@@ -348,11 +348,13 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
     return true;
   }
   float gx = 0.0f, gy = 0.0f;
+  auto off_display = [&] {
+    if (v.off_display_message) point_off_grid(message, status);
+    else status = POINT_OFF_GRID;
+    return false;
+  };
   if (form == Form::LatLon) {
-    if (!on_display(gx, gy)) {
-      point_off_grid(message, status);
-      return false;
-    }
+    if (!on_display(gx, gy)) return off_display();
     set_grid_texts(gx, gy);
     look_up(1);
   } else if (form == Form::Station) {
@@ -361,10 +363,7 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
       point_no_station(message, status);
       return false;
     }
-    if (!on_display(gx, gy)) {
-      point_off_grid(message, status);
-      return false;
-    }
+    if (!on_display(gx, gy)) return off_display();
     set_grid_texts(gx, gy);
   }
   source = PointSource::Model;

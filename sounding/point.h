@@ -59,8 +59,9 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
 
 // Message helpers shared by the front end, the window and the column:
 // the text into the message buffer (left-justified, 90 characters), the run
-// log and text line 2, then TWAIT(-1) when pause is set.
-void point_message(std::string& message, std::string_view text, bool pause);
+// log and text line 2, then TWAIT(-1) when pause is set.  log_text, when
+// given, is the run-log line in place of the text.
+void point_message(std::string& message, std::string_view text, bool pause, std::string_view log_text = {});
 // " ---- <word in 7> NOT FOUND - TRY AGAIN  ----  "
 std::string station_not_found_line(std::string_view word);
 // The off-grid line in the message buffer and on the text line, the

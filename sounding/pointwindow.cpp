@@ -16,6 +16,15 @@
 
 namespace zv {
 
+float earth_wind_turn(float lonw) {
+  constexpr float rad = 0.017453292f;
+  const GridNavBlock& nav = GRIDNAV;
+  // West-positive longitudes: east of the orientation is GLONVT - lonw.
+  if (nav.IPJTYP == "NPST") return (nav.GLONVT - lonw) * rad;
+  if (nav.IPJTYP == "NLCC") return std::sin(nav.TRULAT * rad) * (nav.GLONVT - lonw) * rad;
+  return 0.0f;
+}
+
 PointWindow::PointWindow()
     : subwin_(SUBWIN),
       dspset_(DSPSET),
@@ -91,11 +100,12 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
       n.GPOLEI = mapnav::pole_i();
       n.GPOLEJ = mapnav::pole_j();
     }
-    logline(r + ": VALID DATA POINTS...");
+    if (v.window_trail) logline(r + ": VALID DATA POINTS...");
     GRDSUB = {c1, c2, r1, r2, 1};
     logline(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN=" + ffmt::I(c1, 5) + ffmt::I(c2, 5) + ffmt::I(r1, 5) +
             ffmt::I(r2, 5) + ffmt::I(1, 5) + ffmt::F(static_cast<double>(h.NX) * h.NY, 7, 1));
-    logline(std::string(v.subset_label) + free_item(c1) + free_item(c2) + free_item(r1) + free_item(r2));
+    if (v.window_trail)
+      logline(std::string(v.subset_label) + free_item(c1) + free_item(c2) + free_item(r1) + free_item(r2));
     SUBWIN = SubWinBlock{};
   }
   float x = 0.0f, y = 0.0f, l = lon;

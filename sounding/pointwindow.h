@@ -14,6 +14,13 @@
 
 namespace zv {
 
+// The angle (radians) by which grid-relative wind components are turned to
+// earth-relative ones at a point of west-positive longitude lonw: the
+// longitude east of the orientation (polar stereographic) or the cone
+// constant times it (Lambert conformal); 0 on other grids.  Earth-relative
+// u = u cos a + v sin a, v = v cos a - u sin a.
+float earth_wind_turn(float lonw);
+
 class PointWindow {
  public:
   // Saves SUBWIN, DSPSET, the window and size of GRIDHDR (IXS, IXE, JYS,

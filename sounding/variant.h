@@ -17,8 +17,6 @@
 //           100 levels, level-code pressure, no surface height, no fetch rules;
 //   "BUFK"  routine "BUFKIT", no trail, station3 Refuse, no parcel words,
 //           100 levels (its own word "ENSMBL" is read by its handler);
-//   "TRAJ"  routine "PLOTTRAJECTORY"; it uses the operands and the window,
-//           not the column.
 #include <string_view>
 
 namespace zv {
@@ -46,6 +44,8 @@ struct PointVariant {
   std::string_view routine;  // prefix of the run-log lines ("SKEWT")
   // Message of a line with nothing after the command word.
   std::string_view no_location = "SKEW - NO LOCATION INFORMATION ENTERED";
+  // Its run-log line when it differs from the message (empty: the same).
+  std::string_view no_location_log = {};
   // The seven-line run-log trail of the word search ("SKEWT: ILEN = ", ...).
   bool operand_trail = true;
   Station3 station3 = Station3::PrefixK;
@@ -73,9 +73,15 @@ struct PointVariant {
   // line ("<routine> - XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = ") is written.
   std::string_view subset_label = "SUBSET: IXWST,IXEST,IYSTH,IYNTH";
   bool point_line = true;
+  // The window's own lines beside the window line: "<routine>: VALID DATA
+  // POINTS..." and the subset_label line.
+  bool window_trail = true;
+  // A point outside the display window ends the command with the off-grid
+  // message; without it the command ends silently (status 1).
+  bool off_display_message = true;
 };
 
-enum class PointCommand { Skew, Stuv };
+enum class PointCommand { Skew, Stuv, Traj };
 
 // The row of a command.
 const PointVariant& point_variant(PointCommand c);
