@@ -14,6 +14,12 @@
 // Grid identity: time 1 from section 1 (its reference time, forecast hour
 // 0), level 0, coordinate
 // 0 (NONE), parameter prefix plus the field number.
+//
+//   gemwrite --from-qdx [--grib2] RUN OUT.gem
+// copies a QDX run (its data file RUN, opened as the program opens it, from
+// the program folder the tool runs in) into a GEMPAK grid file: every field
+// under the identity the GEMPAK fetch asks for, GRIB-style packing of 16
+// bits, or with --grib2 each grid a GRIB2 field of 16-bit simple packing.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,9 +28,41 @@
 #include <vector>
 
 #include "gempak/tiutil.h"
+#include "common/datafile.h"
+#include "data/grdopn.h"
+#include "tools/gemcopy.h"
 #include "tools/gemwriter.h"
 
 using namespace zv::gemw;
+
+namespace {
+
+int copy_qdx_run(const std::vector<std::string>& args, bool grib2) {
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: gemwrite --from-qdx [--grib2] RUN OUT.gem\n");
+    return 2;
+  }
+  const std::string& run = args[0];
+  const auto slash = run.find_last_of('/');
+  zv::DATDIR = slash == std::string::npos ? std::string() : run.substr(0, slash + 1);
+  zv::CFILESTRING = "OPEN " + run.substr(slash == std::string::npos ? 0 : slash + 1);
+  int nx = 0, ny = 0, st = 0;
+  zv::GRDOPN(true, nx, ny, nullptr, st);
+  if (st != 0 && st != -1) {
+    std::fprintf(stderr, "gemwrite: %s not opened (status %d)\n", run.c_str(), st);
+    return 1;
+  }
+  const CopyResult r = copy_open_run(args[1], grib2 ? CopyPacking::grib2 : CopyPacking::grib);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "gemwrite: %s\n", r.error.c_str());
+    return 1;
+  }
+  std::printf("gemwrite: %d grids of %s written to %s (%s packing), %d left out\n", r.written, run.c_str(),
+              args[1].c_str(), grib2 ? "GRIB2" : "GRIB-style", r.left_out);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   FileLayout opt;
@@ -32,6 +70,7 @@ int main(int argc, char** argv) {
   float missing = -9999.0f;
   std::string prefix = "G";
   std::vector<std::string> args;
+  bool from_qdx = false, grib2 = false;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     auto value = [&]() -> std::string {
@@ -48,8 +87,11 @@ int main(int argc, char** argv) {
     else if (a == "--power") power = std::atoi(value().c_str());
     else if (a == "--missing") missing = std::strtof(value().c_str(), nullptr);
     else if (a == "--parm") prefix = value();
+    else if (a == "--from-qdx") from_qdx = true;
+    else if (a == "--grib2") grib2 = true;
     else args.push_back(a);
   }
+  if (from_qdx) return copy_qdx_run(args, grib2);
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: gemwrite [--big] [--mtype N] [--imiss N] [--rmiss X] [--power N] "
                          "[--missing X] [--parm NAME] OUT.grd MESSAGES.grib2...\n");

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "common/datafile.h"
 #include "common/filinf.h"
@@ -36,6 +38,7 @@
 #include "plot/projections/w3fb.h"
 #include "support/progdir.h"
 #include "tests/gempak/grib2build.h"
+#include "tools/gemcopy.h"
 #include "tools/gemwriter.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -464,6 +467,93 @@ TEST(GempakOpen, SampleRunAsGempakFileReadsAsTheQdxFile) {
   // The navigation of the GEMPAK file is the run's own grid.
   EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
   EXPECT_NEAR(GRIDNAV.GMESHL, 81.271f, 0.05f);
+}
+
+// The sample run copied by the writer tool's copy routine into GEMPAK grid
+// files, once GRIB-style packed and once as GRIB2 fields: every field of
+// the run reads back through the GEMPAK fetch as the QDX read within the
+// packing step (TEMP at 500 hPa hour 12 among them), the lists hold the
+// same names, levels and hours, and the navigation is the run's grid.
+TEST(GempakOpen, SampleRunCopiedInBothPackingsReadsAsTheQdxRun) {
+  GemOpen o;
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxsample::make(o.pd.path(), layout, fields);
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  ASSERT_EQ(o.open(o.pd.at("MODEL"), "26121200.SYN"), 0);
+  const GridNavBlock qnav = GRIDNAV;
+  // The lists of the open file: hours in order, names and levels as sets.
+  auto lists = [] {
+    std::vector<std::int16_t> hours;
+    std::vector<Name4> levels;
+    std::vector<Chars<8>> names;
+    GDFHRS(hours, 2000);
+    GDLVLS(levels, 2000);
+    GDPRMS(names, 2000);
+    std::set<std::string> n, l;
+    for (const auto& x : names) n.insert(std::string(x.trimmed()));
+    for (const auto& x : levels) l.insert(x.str());
+    return std::make_tuple(hours, n, l);
+  };
+  auto [qhours, qnames, qlevels] = lists();
+  ASSERT_TRUE(qlevels.count(" MSL"));
+  qlevels.erase(" MSL");
+  std::vector<std::vector<float>> qdx;
+  for (const auto& f : fields) {
+    int st = 0;
+    qdx.push_back(fetch(Chars<8>(f.name), Name4(f.level), f.hour, st));
+    ASSERT_EQ(st, 0) << f.name << f.level << f.hour;
+  }
+  const std::string dirs[2] = {o.pd.at("MODEL/GRIB"), o.pd.at("MODEL/GRIB2")};
+  const gw::CopyPacking packings[2] = {gw::CopyPacking::grib, gw::CopyPacking::grib2};
+  for (int k = 0; k < 2; ++k) {
+    fs::create_directories(dirs[k]);
+    const gw::CopyResult r = gw::copy_open_run(dirs[k] + "/2026121200_SYN211.gem", packings[k]);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.written, static_cast<int>(fields.size()));
+    EXPECT_EQ(r.left_out, 0);
+  }
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "GRIB-style" : "GRIB2");
+    data_reset_run();
+    FILINF = {};
+    ASSERT_EQ(o.open(dirs[k], "2026121200_SYN211.gem"), 0);
+    EXPECT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
+    EXPECT_NEAR(GRIDNAV.GMESHL, qnav.GMESHL, 0.01f);
+    EXPECT_NEAR(GRIDNAV.ALAT11, qnav.ALAT11, 0.01f);
+    EXPECT_NEAR(GRIDNAV.ALON11, qnav.ALON11, 0.01f);
+    EXPECT_NEAR(GRIDNAV.GLONVT, qnav.GLONVT, 0.01f);
+    EXPECT_NEAR(GRIDNAV.TRULAT, qnav.TRULAT, 0.01f);
+    const auto [hours, names, levels] = lists();
+    EXPECT_EQ(hours, qhours);
+    EXPECT_EQ(names, qnames);
+    EXPECT_EQ(levels, qlevels);
+    bool temp500_12 = false;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const auto& fd = fields[f];
+      // The mean-sea-level pressure is stored at the surface.
+      const std::string level = fd.level == " MSL" ? " SFC" : fd.level;
+      int st = 0;
+      const auto g = fetch(Chars<8>(fd.name), Name4(level), fd.hour, st);
+      ASSERT_EQ(st, 0) << fd.name << fd.level << fd.hour;
+      const auto [mn, mx] = std::minmax_element(qdx[f].begin(), qdx[f].end());
+      const double range = static_cast<double>(*mx) - *mn;
+      // GRIB-style: one step of range / 65534; GRIB2: half a step of a power
+      // of two at most twice range / 65535; a float's rounding on top.
+      const double step = k == 0 ? range / 65534.0 : range / 65535.0;
+      const double tol = step + 1e-6 * std::max(std::fabs(*mn), std::fabs(*mx)) + 1e-30;
+      double worst = 0;
+      for (std::size_t p = 0; p < g.size(); ++p)
+        worst = std::max(worst, std::fabs(static_cast<double>(g[p]) - qdx[f][p]));
+      EXPECT_LE(worst, tol) << fd.name << fd.level << fd.hour;
+      if (fd.name == "TEMP" && fd.level == " 500" && fd.hour == 12) {
+        temp500_12 = true;
+        EXPECT_GT(range, 10.0);
+        EXPECT_LE(worst, range / 65534.0 + 1e-3);
+      }
+    }
+    EXPECT_TRUE(temp500_12);
+  }
 }
 
 // A file whose availability table would pass 100,000 entries (317 names by

@@ -3,9 +3,13 @@
 // test's program folder) opened in automatic mode, its sea-level pressure
 // contoured over the map and the picture saved.  The picture is compared with
 // tests/shell/golden/gempak_pmsl.png.  Skipped when the sample is absent.
+// And the sample model run copied into GEMPAK grid files by the writer tool
+// (GRIB-style and GRIB2 packing): the same plan view drawn from the run and
+// from each copy looks alike, pixel by pixel.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +45,23 @@ bool has_line(const std::vector<std::string>& log, const std::string& part) {
 std::string program_path() {
   if (const char* p = std::getenv("ZV_PROGRAM")) return p;
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+}
+
+// Runs a program of the build in the folder with its arguments; its exit status.
+int run_in(const zvtest::ProgDir& pd, const std::string& program, const std::vector<std::string>& args,
+           std::string& why) {
+  const std::string folder = pd.path();
+  return zvtest::run_child(
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        return 104;
+      },
+      240, why);
 }
 
 // Runs the program in the folder with a data file and a macro; its exit status.
@@ -80,6 +102,13 @@ TEST(GempakProgram, OpensTheEtaSampleAndContoursSeaLevelPressure) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), " ZORVANTIX ENDING - GOODBYE");
   EXPECT_TRUE(has_line(log, "GRDDRXGEMPAK: NPM,NLV,NFH = 6 2 1"));
+  // The open names the file's label on a line of its own, before the listing.
+  const auto label = std::find(log.begin(), log.end(), " GEMPAK DATA MANAGEMENT FILE");
+  EXPECT_NE(label, log.end());
+  const auto listing = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("GRDDRXGEMPAK: NPM,NLV,NFH") != std::string::npos;
+  });
+  EXPECT_LT(label, listing);
   EXPECT_TRUE(has_line(log, "GRDDRXGEMPAK: IPJTYP = NLCC"));
   EXPECT_FALSE(has_line(log, "-7 = grid cannot be found"));
 
@@ -107,4 +136,45 @@ TEST(GempakProgram, SurfaceFileIsRefusedWithItsReason) {
   const auto log = log_lines(pd);
   EXPECT_TRUE(has_line(log, "NOT A GEMPAK GRID FILE: oun_sfc.gem"));
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/GEMPMSL.PNG")));
+}
+
+// The sample run and its GEMPAK copies made by the writer tool draw the same
+// plan view (500 hPa temperature filled, heights over it, at hour 12): the
+// pictures agree pixel by pixel within the comparison's small tolerance.
+TEST(GempakProgram, SampleRunAndItsGempakCopiesDrawTheSamePlanView) {
+  const fs::path tool = fs::path(program_path()).parent_path() / "tools" / "gemwrite";
+  ASSERT_TRUE(fs::exists(program_path()));
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  std::string why;
+  ASSERT_EQ(run_in(pd, tool.string(), {"--from-qdx", "MODEL/26121200.SYN", "MODEL/2026121200_SYN211.gem"}, why), 0)
+      << why;
+  ASSERT_EQ(run_in(pd, tool.string(),
+                   {"--from-qdx", "--grib2", "MODEL/26121200.SYN", "MODEL/2026121200_SYN211_G2.gem"}, why),
+            0)
+      << why;
+  pd.write_text("MACROS/PLAN500.CMD", "EMAC\nFH+2\nCTLN HGHT 500&TEMP 500 CTFC\nSAVS PLAN500\n");
+  struct Run {
+    const char* file;
+    const char* picture;
+  } runs[] = {{"26121200.SYN", "plan_qdx.png"},
+              {"2026121200_SYN211.gem", "plan_gempak.png"},
+              {"2026121200_SYN211_G2.gem", "plan_gempak_grib2.png"}};
+  std::vector<std::string> pictures;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.file);
+    fs::remove(pd.at("PRTFIL/PLAN500.PNG"));
+    ASSERT_EQ(run_program(pd, r.file, "PLAN500.", why), 0) << why;
+    const auto log = log_lines(pd);
+    EXPECT_FALSE(has_line(log, "-7 = grid cannot be found"));
+    ASSERT_TRUE(fs::exists(pd.at("PRTFIL/PLAN500.PNG")));
+    pictures.push_back(pd.at(std::string("PRTFIL/") + r.picture));
+    fs::rename(pd.at("PRTFIL/PLAN500.PNG"), pictures.back());
+    std::error_code ec;
+    fs::copy_file(pictures.back(), fs::current_path() / r.picture, fs::copy_options::overwrite_existing, ec);
+  }
+  EXPECT_EQ(zvtest::match_pictures(pictures[1], pictures[0]), "");
+  EXPECT_EQ(zvtest::match_pictures(pictures[2], pictures[0]), "");
 }

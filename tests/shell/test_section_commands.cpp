@@ -32,6 +32,52 @@ TEST(SectionCommandSet, BuiltInLinesWithoutAFile) {
   EXPECT_EQ(section_command_lines('T'), (std::vector<std::string>{"HOUR&", "NLBL PRES&"}));
 }
 
+// Without a file the built-in cross set runs its five lines twice: the
+// position line (XLTN, here latitude), the pressure lines, the level values
+// at the left edge (LAST: the pressure array again, no fetch), latitudes
+// and longitudes along the bottom (first level only); every line draws one
+// section.
+TEST(SectionCommandSet, BuiltInCrossSetRunsTwoPassesOfFiveLines) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  g_exec_hooks.reset();
+  g_exec_display_log.clear();
+  std::vector<std::string> fetched;
+  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
+    fetched.emplace_back(name.trimmed());
+    std::fill(g.begin(), g.begin() + nx * ny, name == "PRES" ? 500.0f : 45.0f);
+    return 0;
+  };
+  const bool first_saved = FLGST.LFIRST;
+  FLGST.LFIRST = false;
+  SECTDEF = SectDefBlock{};
+  SECTDEF.ICRSST = 2;
+  LVLTIM.LVL[0] = " 850";
+  LVLTIM.LVL[1] = " 700";
+  // Ends apart in latitude only: XLTN becomes ALAT.
+  for (int k = 0; k < 4; ++k) {
+    SECTPTS.XSLAT[k] = 2.0f + static_cast<float>(k);
+    SECTPTS.XSLON[k] = 2.0f;
+  }
+  const int c[6] = {3, 4, 5, 4, 1, 4};
+  for (int k = 0; k < 6; ++k) EXECST.ISECT[k] = c[k];
+  EXPECT_EQ(SECTION_COMMAND_SET('X', 8, 6), 0);
+  int shown = 0;
+  for (auto& r : g_exec_display_log) shown += r.what == "DOQCON" && r.text.back() == 'X';
+  EXPECT_EQ(shown, 10);
+  ASSERT_EQ(fetched.size() % 2, 0u);
+  const std::vector<std::string> first(fetched.begin(), fetched.begin() + static_cast<long>(fetched.size() / 2));
+  const std::vector<std::string> second(fetched.begin() + static_cast<long>(fetched.size() / 2), fetched.end());
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, (std::vector<std::string>{"ALAT", "ALAT", "PRES", "PRES", "ALAT", "ALON"}));
+  runlog_close();
+  g_exec_hooks.reset();
+  SECTDEF = SectDefBlock{};
+  SECTPTS = SectPtsBlock{};
+  for (int& k : EXECST.ISECT) k = 0;
+  FLGST.LFIRST = first_saved;
+}
+
 TEST(SectionCommandSet, FailedLineIsLoggedAndTheNextRuns) {
   zvtest::ProgDir pd;
   runlog_open(pd.at("ZORVANTIX.LOG"));

@@ -15,4 +15,9 @@ namespace zvtest {
 std::string match_golden(const std::string& made, const std::string& golden_rel, int colour_tol = 48,
                          double max_differ_fraction = 1.0 / 500.0);
 
+// The same comparison between two pictures made by the test (made and
+// reference, both files); "" when they match.
+std::string match_pictures(const std::string& made, const std::string& reference, int colour_tol = 48,
+                           double max_differ_fraction = 1.0 / 500.0);
+
 }  // namespace zvtest
