@@ -6,7 +6,8 @@
 //
 // Grids: a latitude-longitude grid (1 degree, rows from 20N northwards,
 // columns from 120W eastwards) or a Lambert conformal grid (the projection
-// and spacing of NCEP grid 211, nx by ny points from its first point).
+// and spacing of NCEP grid 211, nx by ny points from its first point; a
+// finer mesh, such as the 12.191 km of NCEP grid 218, on request).
 // Levels: 1000, 925, 850, 700, 600, 500, 400, 300, 250 and 200 hPa and the
 // surface; hours 0, 6 and 12 unless the caller chooses others.
 //
@@ -39,6 +40,7 @@ enum class Projection { LatLon, Lambert };
 struct Spec {
   Projection proj = Projection::LatLon;
   int nx = 31, ny = 21;
+  double mesh_km = 81.271;  // Lambert grid spacing
   std::vector<int> levels = {1000, 925, 850, 700, 600, 500, 400, 300, 250, 200};
   std::vector<int> hours = {0, 6, 12};
   std::vector<std::string> names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH", "OMEG"};
@@ -69,14 +71,15 @@ inline double value(const std::string& name, double x, double y, double p, doubl
 // Latitude and longitude (degrees, east positive) of grid point (i, j),
 // 0-based: the 1-degree grid directly, the Lambert grid by the spherical
 // tangent-cone formulas (true latitude 25N, orientation 95W, first point
-// 12.19N 133.459W, 81.271 km, Earth radius 6371.2 km).
+// 12.19N 133.459W, mesh_km apart, Earth radius 6371.2 km).
 inline void latlon(const Spec& s, int i, int j, double& lat, double& lon) {
   if (s.proj == Projection::LatLon) {
     lat = 20.0 + j;
     lon = -120.0 + i;
     return;
   }
-  constexpr double rad = PI / 180.0, re = 6371.2, dx = 81.271;
+  constexpr double rad = PI / 180.0, re = 6371.2;
+  const double dx = s.mesh_km;
   const double n = std::sin(25.0 * rad);
   const double f = std::cos(25.0 * rad) * std::pow(std::tan(PI / 4 + 12.5 * rad), n) / n;
   auto rho = [&](double la) { return re * f / std::pow(std::tan(PI / 4 + la * rad / 2), n); };
@@ -145,6 +148,7 @@ inline void make(const Spec& s, const std::string& datdir, const std::string& na
     layout.gds = zv::qdxw::gds_211(3);
     layout.gds[1] = s.nx;
     layout.gds[2] = s.ny;
+    layout.gds[7] = layout.gds[8] = static_cast<int>(std::lround(s.mesh_km * 1000.0));
   }
   layout.data_path = datdir + "/" + name;
   layout.inv_dir = datdir + "/MODEL/2026-12-12-00";

@@ -1,0 +1,149 @@
+// A cross section from command to picture: the analytic atmosphere of
+// tools/qdxatmos.h on a 614 x 428 Lambert conformal grid (the 12.191 km mesh
+// of NCEP grid 218) with 19 pressure levels (1000 to 100 hPa every 50),
+// opened by the program in automatic mode with the headless kit, a cross
+// section set up by "XSCT 50 120 30 80", then the command line "TEMP"
+// timed: 19 fetches and samplings, the section contoured and labelled into
+// the picture.  A second figure adds saving the picture as a PNG ("SAVS").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "common/paths.h"
+#include "common/text.h"
+#include "display/textline.h"
+#include "shell/interp.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "tools/qdxatmos.h"
+#include "tools/qdxwriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Session {
+  std::unique_ptr<zv::MainState> ms;
+  std::string error;
+  fs::path dir;
+  int levels_processed = 0;
+};
+
+void write_text(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+int run(zv::MainState& ms, const std::string& line) {
+  ms.cmdbuf = zv::pad(" " + line, zv::LEN_CMDLINE);
+  zv::text_rows_new_command();
+  zv::KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
+  return ms.status;
+}
+
+// One program session for all benchmarks of the process.
+Session& session() {
+  static Session s = [] {
+    Session r;
+    r.dir = fs::temp_directory_path() / ("zv_bench_section_" + std::to_string(::getpid()));
+    fs::remove_all(r.dir);
+    static std::string made;
+    made = r.dir.string();
+    if (!std::getenv("ZV_BENCH_KEEP")) std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(made, ec);
+    });
+    fs::copy(fs::path(ZV_SOURCE_DIR) / "program", r.dir, fs::copy_options::recursive);
+    zv::qdxatmos::Spec spec;
+    spec.proj = zv::qdxatmos::Projection::Lambert;
+    spec.nx = 614;
+    spec.ny = 428;
+    spec.mesh_km = 12.191;
+    spec.levels.clear();
+    for (int p = 1000; p >= 100; p -= 50) spec.levels.push_back(p);
+    spec.hours = {0};
+    spec.names = {"TEMP"};
+    zv::qdxw::FileLayout layout;
+    std::vector<zv::qdxw::Field> fields;
+    zv::qdxatmos::make(spec, (r.dir / "MODEL").string(), "26121200.ATM", layout, fields);
+    if (const std::string e = zv::qdxw::write(layout, fields); !e.empty()) {
+      r.error = "writing the run: " + e;
+      return r;
+    }
+    // The preset level list: the 19 levels, so that the section takes them all.
+    std::string lv = "19";
+    for (int p : spec.levels) {
+      char b[8];
+      std::snprintf(b, sizeof b, "%4d", p);
+      lv += b;
+    }
+    write_text(r.dir / "USER" / "INITGRID.SPC",
+               " 500 850 500   0   0  12   0   0\n" + lv +
+                   "\n 1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
+    write_text(r.dir / "MACROS" / "XSETUP.CMD", "EMAC\nXSCT 50 120 30 80\n");
+    zv::set_program_folder(r.dir.string());
+    ::setenv("ZV_KIT_HEADLESS", "1", 1);
+    r.ms = std::make_unique<zv::MainState>();
+    const char* argv[] = {"zorvantix", "26121200.ATM", "XSETUP."};
+    if (zv::START_UP(*r.ms, 3, argv) >= 0) {
+      r.error = "start-up ended the program";
+      return r;
+    }
+    zv::install_shell_services(*r.ms);
+    int st = 0;
+    if (!zv::run_automatic_mode(*r.ms, st) || st != 0) r.error = "the run or the section set-up failed";
+    return r;
+  }();
+  return s;
+}
+
+// Fetches of TEMP written to the run log so far (one line per level).
+int temp_fetches(const Session& s) {
+  std::ifstream in(s.dir / "ZORVANTIX.LOG");
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line))
+    if (line.find("GETIT1: TEMP") != std::string::npos) ++n;
+  return n;
+}
+
+void BM_CrossSectionTemp(benchmark::State& st) {
+  Session& s = session();
+  if (!s.error.empty()) {
+    st.SkipWithError(s.error.c_str());
+    return;
+  }
+  const int before = temp_fetches(s);
+  for (auto _ : st) {
+    if (run(*s.ms, "TEMP") != 0) {
+      st.SkipWithError("TEMP failed");
+      return;
+    }
+  }
+  st.counters["levels"] = static_cast<double>(temp_fetches(s) - before) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_CrossSectionTemp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CrossSectionTempSaved(benchmark::State& st) {
+  Session& s = session();
+  if (!s.error.empty()) {
+    st.SkipWithError(s.error.c_str());
+    return;
+  }
+  for (auto _ : st) {
+    if (run(*s.ms, "TEMP") != 0 || run(*s.ms, "SAVS XSECBENCH") != 0) {
+      st.SkipWithError("TEMP or SAVS failed");
+      return;
+    }
+  }
+  if (!fs::exists(s.dir / "PRTFIL" / "XSECBENCH.PNG")) st.SkipWithError("no picture saved");
+}
+BENCHMARK(BM_CrossSectionTempSaved)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
