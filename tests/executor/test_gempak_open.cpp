@@ -40,6 +40,7 @@
 #include "tests/gempak/grib2build.h"
 #include "tools/gemcopy.h"
 #include "tools/gemwriter.h"
+#include "tools/qdxatmos.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
 
@@ -554,6 +555,41 @@ TEST(GempakOpen, SampleRunCopiedInBothPackingsReadsAsTheQdxRun) {
     }
     EXPECT_TRUE(temp500_12);
   }
+}
+
+// A latitude-longitude run (the analytic atmosphere, 1 degree) copied with
+// GRIB2 packing: the copy opens as a CED grid on the same corners and its
+// temperature at 500 hPa hour 6 is the run's within the packing step.
+TEST(GempakOpen, LatitudeLongitudeRunCopiedAsGrib2KeepsItsGrid) {
+  GemOpen o;
+  zv::qdxatmos::Spec spec;
+  spec.nx = 25;
+  spec.ny = 18;
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxatmos::make(spec, o.pd.at("MODEL"), "26121200.ATM", layout, fields);
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  ASSERT_EQ(o.open(o.pd.at("MODEL"), "26121200.ATM"), 0);
+  ASSERT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
+  const GridNavBlock qnav = GRIDNAV;
+  int st = 0;
+  const auto want = fetch(Chars<8>("TEMP"), Name4(" 500"), 6, st);
+  ASSERT_EQ(st, 0);
+  const gw::CopyResult r = gw::copy_open_run(o.pd.at("MODEL") + "/2026121200_ATM001.gem", gw::CopyPacking::grib2);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.written, static_cast<int>(fields.size()));
+  data_reset_run();
+  FILINF = {};
+  ASSERT_EQ(o.open(o.pd.at("MODEL"), "2026121200_ATM001.gem"), 0);
+  EXPECT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
+  EXPECT_NEAR(GRIDNAV.GMESHL, qnav.GMESHL, 0.01f);
+  EXPECT_NEAR(GRIDNAV.ALAT11, qnav.ALAT11, 0.01f);
+  EXPECT_NEAR(GRIDNAV.ALON11, qnav.ALON11, 0.01f);
+  const auto got = fetch(Chars<8>("TEMP"), Name4(" 500"), 6, st);
+  ASSERT_EQ(st, 0);
+  const auto [mn, mx] = std::minmax_element(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t p = 0; p < got.size(); ++p) EXPECT_NEAR(got[p], want[p], (*mx - *mn) / 65535.0f + 1e-4f) << p;
 }
 
 // A file whose availability table would pass 100,000 entries (317 names by
