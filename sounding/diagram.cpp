@@ -37,6 +37,17 @@ int row_of(float p) { return static_cast<int>(PRES_TO_PIX(p)); }
 // the mappings sits this fraction of IYTOP above the bottom reference.
 constexpr float kTopFraction = 0.020060180f;
 
+// Columns per row of an isotherm in TEMP_TO_PIX (0 but for the skew-T).
+double isotherm_slope() {
+  const SoundingFrameBlock& f = SoundingFrame;
+  if (f.IDGKIND != kDiagramSkewT || f.ITSPAN == 0) return 0.0;
+  const double b = f.IYBOT, u = f.IYTOP;
+  const double den = (0.3 * b + (b - u)) + kTopFraction * u;
+  if (den == 0) return 0.0;
+  return -static_cast<double>(f.ITSKEW) * std::trunc(static_cast<double>(f.IXRIGHT - f.IXLEFT)) /
+         (den * f.ITSPAN);
+}
+
 }  // namespace
 
 void RESET_SOUNDING_FRAME(int kind) {
@@ -93,7 +104,10 @@ float PRES_TO_PIX(float p) {
   return std::trunc(y);
 }
 
-float TEMP_TO_PIX(float t, float p) {
+namespace {
+
+// The column of t at p before its truncation.
+float temp_column(float t, float p) {
   const SoundingFrameBlock& f = SoundingFrame;
   const float yp = PRES_TO_PIX(p);
   const float l = static_cast<float>(f.IXLEFT);
@@ -106,9 +120,12 @@ float TEMP_TO_PIX(float t, float p) {
     tr = static_cast<float>(f.ITREF) - static_cast<float>(f.ITSKEW) * num / den;
   }
   const float width = std::trunc(static_cast<float>(f.IXRIGHT) - l);
-  const float x = (l + u - kTopFraction * u) - ((tr - t) / static_cast<float>(f.ITSPAN)) * width;
-  return std::trunc(x);
+  return (l + u - kTopFraction * u) - ((tr - t) / static_cast<float>(f.ITSPAN)) * width;
 }
+
+}  // namespace
+
+float TEMP_TO_PIX(float t, float p) { return std::trunc(temp_column(t, p)); }
 
 void DRAW_SKEWT() {
   if (g_trace) logline("draw_skewt STARTING  " + std::to_string(SoundingFrame.IXRIGHT));
@@ -165,8 +182,18 @@ void ISOTHERM() {
       sounding_colour(6);
     const float tf = static_cast<float>(t);
     const int x1 = col_of(tf, 1050.0f), y1 = row_of(1050.0f);
-    const int x2 = col_of(tf, 80.0f);
-    frame_segment(x1, y1, x2, f.IYTOP);
+    // The upper end lies on the top row where the isotherm of the mapping
+    // meets it: TEMP_TO_PIX moves a temperature by the same number of
+    // columns for every row (isotherm_slope), so every isotherm is parallel
+    // and passes where the mapping puts its temperature.  (The column of t
+    // at 80 hPa, a pressure above the top row, would tilt the line less than
+    // the mapping does and leave it 23 pixels, 5 C, off the mapped 100 hPa
+    // point of a 799 x 599 area.)
+    // (Left of column 0 the truncation toward zero of TEMP_TO_PIX moves a
+    // point right; the line starts at the column below the exact value.)
+    const int xl = static_cast<int>(std::floor(temp_column(tf, 1050.0f)));
+    const int x2 = xl + static_cast<int>(std::lround(isotherm_slope() * (f.IYTOP - y1)));
+    frame_segment(xl, y1, x2, f.IYTOP);
     if (t >= lowest_label) {
       sounding_colour(3);
       kit::set_text_align(0);

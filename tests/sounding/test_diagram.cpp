@@ -276,6 +276,21 @@ TEST_F(Diagram, IsobarsLinearInLnPAndIsothermsStraightAndParallel) {
         EXPECT_EQ(dx, 0.0);
       }
     }
+    // every isotherm passes the columns where the mapping puts its
+    // temperature, at each isobar
+    for (const auto& o : iso) {
+      const int t = static_cast<int>(std::lround(std::round((ref_col(0, o.pts[0].y) - o.pts[0].x) * -SoundingFrame.ITSPAN /
+                                                            (SoundingFrame.IXRIGHT - SoundingFrame.IXLEFT) / 10.0) * 10.0));
+      for (float p : ps) {
+        const double row = PRES_TO_PIX(p);
+        const double x = o.pts[0].x + (o.pts[1].x - o.pts[0].x) * (row - o.pts[0].y) / (o.pts[1].y - o.pts[0].y);
+        // inside the frame (the mapping truncates its row and its column,
+        // toward zero, which moves negative columns the other way)
+        const float mapped = TEMP_TO_PIX(static_cast<float>(t), p);
+        if (mapped < SoundingFrame.IXLEFT || mapped > SoundingFrame.IXRIGHT) continue;
+        EXPECT_NEAR(x, mapped, 1.5) << t << " C at " << p;
+      }
+    }
     if (kind == kDiagramSkewT) {
       // the angle between isotherms and isobars at this window size
       const double dy = iso[0].pts[1].y - iso[0].pts[0].y;
@@ -548,5 +563,22 @@ TEST_F(Diagram, GoldenPictures) {
     ASSERT_EQ(sndtest::diagram_png(made, c.kind, c.with ? &snd : nullptr), "");
     EXPECT_EQ(zvtest::match_golden(made, std::string("tests/sounding/golden/") + c.name), "") << c.name;
     std::filesystem::remove(made);
+  }
+}
+
+TEST_F(Diagram, IsothermAngleByWindowSize) {
+  // The isotherms of the skew-T run 50 to 53 degrees from the isobars,
+  // by the frame's size: the angle of the drawn 0 C line.
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{400, 300}}) {
+    frame(kDiagramSkewT, w, h);
+    sndtest::start_recording();
+    DRAW_SKEWT();
+    auto zero = of_colour(sndtest::frame_ops(), kit::rgb(0, 100, 100), kit::DrawOp::Line);
+    ASSERT_EQ(zero.size(), 1u);
+    const auto& v = zero[0].pts;
+    const double deg = std::atan2(v[1].y - v[0].y, v[1].x - v[0].x) * 180.0 / M_PI;
+    EXPECT_GT(deg, 50.0) << w;
+    EXPECT_LT(deg, 54.0) << w;
+    RecordProperty("isotherm_angle_" + std::to_string(w), std::to_string(deg));
   }
 }
