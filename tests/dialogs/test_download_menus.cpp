@@ -4,7 +4,11 @@
 // stand-in programs in the program folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -337,6 +341,36 @@ TEST_F(Downloads, MenuHooksReachTheDialogsOnceInstalled) {
   EXPECT_TRUE(r.arrived);
   EXPECT_TRUE(message_shown("File Error", "GRIB/USER/MOSGDL.LST"));
   EXPECT_FALSE(logged("NOT AVAILABLE"));
+}
+
+}  // namespace
+
+namespace {
+
+// A converter found on PATH rather than in the program folder is started
+// the same way; its non-zero exit status reaches the run log.  A file of
+// the name that cannot be run counts as missing.
+TEST_F(Downloads, ProgramOnThePathAndItsExitStatusInTheLog) {
+  const std::string bin = pd.at("bin");
+  std::filesystem::create_directories(bin);
+  // records its working folder and the path it was started by
+  pd.write_text("bin/NGRB2QDX32", "#!/bin/sh\n{ pwd -P; echo \"$0\"; } > NGRB2QDX32.args.tmp\n"
+                                  "mv NGRB2QDX32.args.tmp NGRB2QDX32.args\nexit 3\n");
+  ::chmod(pd.at("bin/NGRB2QDX32").c_str(), 0755);
+  pd.write_text("NMOSGRB2QDX32", "not a program\n");  // no execute permission
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  INGESTGRIB(2);
+  INGESTGRIB(3);
+  ::setenv("PATH", saved.c_str(), 1);
+  const zvtest::Record r = zvtest::wait_record(pd, "NGRB2QDX32");
+  ASSERT_TRUE(r.arrived);
+  EXPECT_EQ(r.cwd, zvtest::real_folder(pd));
+  EXPECT_EQ(r.args, (std::vector<std::string>{pd.at("bin/NGRB2QDX32")}));
+  EXPECT_TRUE(logged("PROGRAM NGRB2QDX32 (pid "));
+  EXPECT_TRUE(logged("ENDED, STATUS 3"));
+  EXPECT_TRUE(message_shown("Error", "NMOSGRB2QDX32 was not found"));
 }
 
 }  // namespace
