@@ -61,7 +61,8 @@ bool octants_ok(std::string_view s) {
 
 class ObsDialog {
  public:
-  void open();
+  // false when the dialog cannot be shown.
+  bool open();
   // false when the dialog has ended.
   bool handle(const kit::Event& ev);
   void close() {
@@ -79,7 +80,7 @@ class ObsDialog {
   std::string obs_file_;
 };
 
-void ObsDialog::open() {
+bool ObsDialog::open() {
   const int offset = observation_offset(resolve("FTPCMD.DAT"));
   const ObsTime t = observation_time(g_obs_clock ? g_obs_clock() : kit::os::now(), offset);
   obs_file_.clear();
@@ -87,7 +88,10 @@ void ObsDialog::open() {
     obs_file_ = obs_station_list_path();
     logline("STATIONWX: = " + obs_file_);
   }
-  kit::dialog_load(DLG);
+  if (!kit::dialog_load(DLG)) {
+    logline("INGESTOBS: DIALOG 121 NOT AVAILABLE");
+    return false;
+  }
   kit::put_integer(F_DAY, t.day);
   kit::put_integer(F_SFC_HOUR, t.hour);
   kit::put_integer(F_UA_HOUR, t.hour > 11 ? 12 : 0);
@@ -96,6 +100,7 @@ void ObsDialog::open() {
   kit::put_string(F_OBS_FILE, obs_file_.empty() ? std::string(NO_FILE) : obs_file_);
   for (int f : {F_SFC, F_UA, F_NWS, F_REANALYSE}) kit::put_radio(f, 0);
   kit::dialog_show(kit::ShowMode::Modeless);
+  return true;
 }
 
 bool ObsDialog::handle(const kit::Event& ev) {
@@ -106,8 +111,7 @@ bool ObsDialog::handle(const kit::Event& ev) {
     case B_CANCEL: return false;
     case B_CLEAR:
       close();
-      open();
-      return true;
+      return open();
     case B_EDIT: edit(); return true;
     case B_LOAD: load(); return true;
     default: return true;
@@ -228,9 +232,9 @@ void INGESTOBS() {
   TraceScope trace("INGESTOBS");
   const int window_before = kit::current_window();
   ObsDialog d;
-  d.open();
-  while (d.handle(kit::wait_event())) {
-  }
+  if (d.open())
+    while (d.handle(kit::wait_event())) {
+    }
   d.close();
   if (window_before >= 0 && kit::window_exists(window_before)) kit::select_window(window_before);
 }
