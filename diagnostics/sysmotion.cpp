@@ -32,6 +32,9 @@ constexpr double THRESHOLD = 0.001;
 constexpr float RAY_LENGTH = 9.8E10f;
 constexpr float NO_HIT = 9.8E30f;
 constexpr int MIN_CROSSINGS = 3;
+// A sample further than this many times the median distance of its
+// isoline is left out.
+constexpr double OUTLIER_FACTOR = 4.0;
 constexpr double DEG = 57.29578;
 
 // An angle brought into 0..360 (once, as the angles here are never further out).
@@ -66,14 +69,10 @@ struct Ray {
 // start.  A ray steeper than 45 degrees is handed over with rows and
 // columns exchanged, so that the crossing is found on a line of slope at
 // most one and keeps its precision.
-Ray cast(float x0, float y0, double phi, const Isoline& q) {
-  double s = 0, c = 0;
-  sincos_deg(phi, s, c);
-  const float xe = static_cast<float>(x0 + RAY_LENGTH * s);
-  const float ye = static_cast<float>(y0 + RAY_LENGTH * c);
+Ray cast_one(float x0, float y0, float xe, float ye, bool steep, const Isoline& q) {
   float xc = 0, yc = 0;
   int iret = 0;
-  if (std::fabs(c) > std::fabs(s))
+  if (steep)
     LNSGI1(y0, x0, ye, xe, q.size(), q.y, q.x, yc, xc, iret);
   else
     LNSGI1(x0, y0, xe, ye, q.size(), q.x, q.y, xc, yc, iret);
@@ -81,6 +80,28 @@ Ray cast(float x0, float y0, double phi, const Isoline& q) {
   r.hit = xc < NO_HIT && yc < NO_HIT;
   r.dist = std::hypot(static_cast<double>(xc) - x0, static_cast<double>(yc) - y0);
   return r;
+}
+
+// The nearest crossing of the ray with any of the next hour's isolines of
+// the level.  Without one the distance is that of the no-crossing answer of
+// the last isoline tried (huge), so a side without any crossing loses the
+// comparison of the two sides.
+Ray cast(float x0, float y0, double phi, std::span<const Isoline> qs) {
+  double s = 0, c = 0;
+  sincos_deg(phi, s, c);
+  const float xe = static_cast<float>(x0 + RAY_LENGTH * s);
+  const float ye = static_cast<float>(y0 + RAY_LENGTH * c);
+  const bool steep = std::fabs(c) > std::fabs(s);
+  Ray best;
+  bool any = false;
+  for (const Isoline& q : qs) {
+    if (q.size() < 2) continue;
+    const Ray r = cast_one(x0, y0, xe, ye, steep, q);
+    if (!any || (r.hit && (!best.hit || r.dist < best.dist))) best = r;
+    any = true;
+  }
+  if (!any) best = cast_one(x0, y0, xe, ye, steep, Isoline{});
+  return best;
 }
 
 bool parse_hour(std::string_view text, int& v) {
@@ -331,76 +352,65 @@ bool IsolineField::next(Isoline& out) {
 
 // ---------------------------------------------------------------- sampling
 
-void sample_isoline_pair(const Isoline& p, const Isoline& q, double metres_per_unit, double seconds,
-                         MotionSamples& out) {
-  bool probe = true;
-  int side = 0;  // +1: theta + 90, -1: theta - 90
-  double d1 = 0, d2 = 0, d3 = 0;
-  auto push = [&](int i, float u, float v) {
-    out.pos.push_back({p.y[static_cast<std::size_t>(i)], p.x[static_cast<std::size_t>(i)]});
-    out.u.push_back(u);
-    out.v.push_back(v);
+void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_per_unit, double seconds,
+                    MotionSamples& out) {
+  struct Hit {
+    int i;
+    double dist, phi;
   };
+  std::vector<Hit> hits;
+  std::vector<int> none;
   for (int i = 1; i < p.size(); ++i) {
     const float x0 = p.x[static_cast<std::size_t>(i - 1)], y0 = p.y[static_cast<std::size_t>(i - 1)];
     const double theta =
         wrap(std::atan2(static_cast<double>(p.x[static_cast<std::size_t>(i)]) - x0,
                         static_cast<double>(p.y[static_cast<std::size_t>(i)]) - y0) * DEG + 180.0);
-    auto angle = [&](int s) { return wrap(theta + 90.0 * s); };
-    if (probe) {
-      const double da = cast(x0, y0, angle(1), q).dist;
-      const double db = cast(x0, y0, angle(-1), q).dist;
-      if (db > da) {
-        side = 1;
-        d3 = da;
-      } else if (da > db) {
-        side = -1;
-        d3 = db;
-      } else {
-        continue;
-      }
-      probe = false;
+    // Both normals at every point: which side the isoline has moved to
+    // changes along it (around a moving low it is outwards on the front
+    // half and inwards on the back half), and a side kept from the first
+    // point, where the ray towards the moved isoline often leaves the grid
+    // first, locks onto a distant isoline for the whole trace.
+    const double phi_a = wrap(theta + 90.0), phi_b = wrap(theta - 90.0);
+    const Ray ra = cast(x0, y0, phi_a, q), rb = cast(x0, y0, phi_b, q);
+    if (!ra.hit && !rb.hit) {
+      none.push_back(i);
+      continue;
     }
-    double phi = angle(side);
-    Ray r = cast(x0, y0, phi, q);
-    if (!r.hit) {
-      const Ray o = cast(x0, y0, angle(-side), q);
-      if (!o.hit) {
-        push(i, BARNES_MISSING, BARNES_MISSING);
-        continue;
-      }
-      r = o;
-      phi = angle(-side);
-      side = -side;
+    const bool use_a = ra.hit && (!rb.hit || ra.dist <= rb.dist);
+    hits.push_back({i, use_a ? ra.dist : rb.dist, use_a ? phi_a : phi_b});
+  }
+  // A distance far beyond the isoline's typical one is a crossing of some
+  // other part of the isolines (where the edge of the grid has cut off the
+  // moved one, for instance) and is left out.
+  double limit = 0;
+  if (!hits.empty()) {
+    std::vector<double> d;
+    d.reserve(hits.size());
+    for (const Hit& h : hits) d.push_back(h.dist);
+    const auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
+    std::nth_element(d.begin(), mid, d.end());
+    limit = OUTLIER_FACTOR * *mid;
+  }
+  auto push = [&](int i, float u, float v) {
+    out.pos.push_back({p.y[static_cast<std::size_t>(i)], p.x[static_cast<std::size_t>(i)]});
+    out.u.push_back(u);
+    out.v.push_back(v);
+  };
+  std::size_t h = 0, m = 0;
+  // in the order of the points
+  while (h < hits.size() || m < none.size()) {
+    if (m < none.size() && (h == hits.size() || none[m] < hits[h].i)) {
+      push(none[m++], BARNES_MISSING, BARNES_MISSING);
+      continue;
     }
-    double dist = r.dist;
-    // A distance far beyond the recent ones is checked on the other side.
-    const double old1 = d1, old2 = d2, old3 = d3;
-    d1 = old2;
-    d2 = old3;
-    const double limit = 4.0 * (old1 + old2 + 2.0 * old3) / 4.0;
-    if (dist <= limit) {
-      d3 = dist;
-    } else {
-      const Ray o = cast(x0, y0, angle(-side), q);
-      if (!o.hit) {
-        d1 = old1;
-        d2 = old2;
-        continue;
-      }
-      dist = o.dist;
-      phi = angle(-side);
-      if (o.dist <= limit) {
-        d3 = o.dist;
-        side = -side;
-      }
-    }
-    float dir = static_cast<float>(wrap(phi + 180.0));
-    const float speed = static_cast<float>(-(dist * metres_per_unit / seconds));
+    const Hit& x = hits[h++];
+    if (x.dist > limit) continue;
+    float dir = static_cast<float>(wrap(x.phi + 180.0));
+    const float speed = static_cast<float>(-(x.dist * metres_per_unit / seconds));
     float dir2 = dir;
     const float u = UCOMP(dir, speed);
     const float v = VCOMP(dir2, speed);
-    push(i, u, v);
+    push(x.i, u, v);
   }
 }
 
@@ -418,21 +428,25 @@ bool system_motion_samples(std::span<const float> f1, std::span<const float> f2,
   const float e = static_cast<float>(THRESHOLD * std::fabs(step));
   const int levels = static_cast<int>(std::floor((hi - lo) / step + 1.0e-9));
   IsolineField a(f1, nx, ny, true), b(f2, nx, ny, false);
-  Isoline p, q;
+  Isoline p;
+  std::vector<Isoline> qs;
   ProgressRun run("SYSTEM MOTION", levels);
   for (int k = 1; k <= levels; ++k) {
     const float c = static_cast<float>(lo + k * step);
     const int n1 = a.mark(c, e);
-    b.mark(c, e);
-    if (n1 >= MIN_CROSSINGS) {
+    const int n2 = b.mark(c, e);
+    if (n1 >= MIN_CROSSINGS && n2 >= MIN_CROSSINGS) {
+      // Every isoline of the next hour at this level: each point of a
+      // current-hour isoline is matched with the nearest of them along its
+      // normal.
+      qs.clear();
+      bool long_q = false;
+      for (Isoline q; b.next(q);) {
+        long_q = long_q || q.size() >= 6;
+        qs.push_back(q);
+      }
       while (a.next(p)) {
-        if (b.left() < MIN_CROSSINGS) break;
-        if (!b.next(q)) {
-          q.x.clear();
-          q.y.clear();
-        }
-        if ((p.size() >= 6 || q.size() >= 6) && p.size() >= 2)
-          sample_isoline_pair(p, q, metres_per_unit, seconds, out);
+        if ((p.size() >= 6 || long_q) && p.size() >= 2) sample_isoline(p, qs, metres_per_unit, seconds, out);
         if (a.left() < MIN_CROSSINGS) break;
       }
     }

@@ -3,12 +3,16 @@
 // between the current and the next forecast hour.
 //
 // Both fields are smoothed; for each of about 333 levels between the common
-// minimum and maximum the isolines of both hours are traced, each isoline
-// of the current hour paired with the isoline of the next hour found in the
-// same position of the search order.  From every point of a current-hour
-// isoline a ray perpendicular to it is cast to the next-hour isoline; the
-// distance over the time between the hours is a motion sample.  The samples
-// are analysed onto the grid with BARNES (diagnostics/barnes.h).
+// minimum and maximum the isolines of both hours are traced.  From every
+// point of a current-hour isoline rays along both normals are cast to the
+// next hour's isolines of the same level, and the nearer crossing is the
+// displacement: the distance over the time between the hours is a motion
+// sample.  Pairing the isolines one to one in the order the two searches
+// find them matches different isolines wherever one has entered or left the
+// grid between the hours, and keeping the side of the first point along
+// the whole isoline measures the distance to some other isoline wherever
+// the motion turns from one side of it to the other; neither is done.  The
+// samples are analysed onto the grid with BARNES (diagnostics/barnes.h).
 #include <span>
 #include <string_view>
 #include <vector>
@@ -75,10 +79,14 @@ struct MotionSamples {
   std::vector<float> u, v;
 };
 
-// Sampling of one isoline pair: ray distances in grid lengths times
-// metres_per_unit over seconds give m/s.
-void sample_isoline_pair(const Isoline& p, const Isoline& q, double metres_per_unit, double seconds,
-                         MotionSamples& out);
+// Sampling of one current-hour isoline p against the next hour's isolines q
+// of the same level: ray distances in grid lengths times metres_per_unit
+// over seconds give m/s.  At each point the nearer crossing of the two
+// normals counts; a point whose normals cross nothing gives a -9999.0
+// sample, and a distance beyond d1 + d2 + 2 d3 of the last three taken
+// (once there are three) gives none.
+void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_per_unit, double seconds,
+                    MotionSamples& out);
 
 // The samples of the two fields (nx by ny, smoothed, missing 9.9E31): the
 // level loop, tracing and sampling.  progress: the levels are counted

@@ -3,6 +3,7 @@
 // on QDX files written for the purpose (hour list, stack, relative wind).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,45 @@ TEST(MotionSamples, FieldShiftedOneGridLengthEast) {
     ASSERT_NEAR(u[k], EAST_SPEED, 1e-3);
     ASSERT_NEAR(v[k], 0.0, 1e-3);
   }
+}
+
+// A bowl moved one grid length east: its closed isolines have moved
+// outwards on their east half and inwards on their west half, so the side
+// on which the moved isoline lies changes twice along each of them.  Every
+// sample is the displacement across the isoline: eastward, never longer
+// than the move, and no sample reaches across the bowl to its far side.
+double bowl_at(int i, int j, double shift) {
+  return (i - 15.3 - shift) * (i - 15.3 - shift) + (j - 14.7) * (j - 14.7);
+}
+
+TEST(MotionSamples, MovedBowlGivesTheDisplacementAcrossEveryIsoline) {
+  const int nx = 31, ny = 29;
+  const std::vector<float> f1 = grid(nx, ny, bowl_at, 0), f2 = grid(nx, ny, bowl_at, 1);
+  MotionSamples s;
+  ASSERT_TRUE(system_motion_samples(f1, f2, nx, ny, 40000.0, 21600.0, s));
+  ASSERT_GT(s.pos.size(), 1000u);
+  int across = 0;
+  double mean = 0;
+  for (std::size_t k = 0; k < s.u.size(); ++k) {
+    if (s.u[k] == BARNES_MISSING) continue;
+    // Isolines of a radius of a few grid lengths or more (the smaller ones
+    // are coarse polygons of their crossings of the grid lines): the motion
+    // across them is a cosine of the full move.
+    const double dx = s.pos[k].col - 15.3, dy = s.pos[k].row - 14.7;
+    if (std::hypot(dx, dy) < 3) continue;
+    // Near the edges the moved isoline may lie beyond the grid.
+    if (s.pos[k].col < 4 || s.pos[k].row < 4 || s.pos[k].col > nx - 3 || s.pos[k].row > ny - 3) continue;
+    ASSERT_LE(std::hypot(s.u[k], s.v[k]), 1.1 * EAST_SPEED) << s.pos[k].col << " " << s.pos[k].row;
+    ASSERT_GE(s.u[k], -0.05 * EAST_SPEED) << s.pos[k].col << " " << s.pos[k].row;
+    // where the isoline runs north-south the whole move shows
+    if (std::fabs(dy) < 0.2 * std::fabs(dx) && std::fabs(dx) > 3) {
+      EXPECT_NEAR(s.u[k], EAST_SPEED, 0.15 * EAST_SPEED) << s.pos[k].col << " " << s.pos[k].row;
+      mean += s.u[k];
+      ++across;
+    }
+  }
+  ASSERT_GT(across, 20);
+  EXPECT_NEAR(mean / across, EAST_SPEED, 0.05 * EAST_SPEED);
 }
 
 TEST(MotionSamples, WideGridOfFourteenHundredFortyColumns) {
@@ -333,11 +373,8 @@ namespace {
 // The sample run's pressure waves move east by 0.35 degrees of longitude an
 // hour: 7.6 m/s at 45N.  Their isolines lean (the motion across them is
 // 0.83 of that), and the grid's mesh is true at 25N only (1.07 at 45N).
-// Not met yet: isolines of the two hours paired by the order the search
-// finds them are often different isolines, so the flanks of the lows show
-// speeds of 10 to 20 m/s, some of them westward.  Run with
-// --gtest_also_run_disabled_tests (ZV_SYSMO_DUMP=1 prints the row at 45N).
-TEST(SystemMotionSample, DISABLED_PressureLowsMoveEast) {
+// ZV_SYSMO_DUMP=1 prints the row at 45N.
+TEST(SystemMotionSample, PressureLowsMoveEast) {
   QdxFixture fx;
   qdxw::FileLayout layout;
   std::vector<qdxw::Field> fields;
@@ -357,7 +394,7 @@ TEST(SystemMotionSample, DISABLED_PressureLowsMoveEast) {
   ASSERT_EQ(depth, 2);
   qdxsample::Sample s;
   qdxsample::lambert_211(s.lat, s.lon);
-  double su = 0, sv = 0, speed = 0;
+  double su = 0, sv = 0, speed = 0, worst = 0;
   int count = 0;
   for (std::size_t k = 0; k < n; ++k) {
     if (s.lat[k] < 40.0 || s.lat[k] > 50.0) continue;
@@ -368,6 +405,10 @@ TEST(SystemMotionSample, DISABLED_PressureLowsMoveEast) {
     su += stack[k];
     sv += stack[n + k];
     speed += std::hypot(stack[k], stack[n + k]);
+    // the isolines that the grid's edges cut show less of their motion
+    const std::size_t i = k % static_cast<std::size_t>(nx), j = k / static_cast<std::size_t>(nx);
+    if (i >= 3 && j >= 3 && i + 3 < static_cast<std::size_t>(nx) && j + 3 < static_cast<std::size_t>(ny))
+      worst = std::max(worst, static_cast<double>(std::hypot(stack[k], stack[n + k])));
     ++count;
   }
   if (std::getenv("ZV_SYSMO_DUMP"))
@@ -380,7 +421,9 @@ TEST(SystemMotionSample, DISABLED_PressureLowsMoveEast) {
   speed /= count;
   const double expected = 0.35 * 111.195 * std::cos(45.0 * 3.14159265358979 / 180.0) / 3.6;
   EXPECT_NEAR(expected, 7.6, 0.05);
-  EXPECT_NEAR(speed / expected, 1.0, 0.3) << su << " " << sv;
+  EXPECT_NEAR(speed / expected, 1.0, 0.3) << su << " " << sv << " " << speed;
+  // no runaway speeds left on the flanks away from the edges
+  EXPECT_LT(worst, 2.0 * expected);
   EXPECT_GT(su, std::fabs(sv));  // eastward
 }
 
