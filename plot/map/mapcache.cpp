@@ -252,6 +252,11 @@ void XFERMAP(int mode) {
   kit::units_to_pixels(1, 1, px, py);
   SCRPRM.W = static_cast<int>(px);
   SCRPRM.H = static_cast<int>(py);
+  // The pixel sizes go with the new width and height: the device layer
+  // turns plot units into pixels by W and H and back by PXW and PXH, and
+  // lines drawn after this would otherwise move by their ratio.
+  if (SCRPRM.W > 0) SCRPRM.PXW = 1.0f / static_cast<float>(SCRPRM.W);
+  if (SCRPRM.H > 0) SCRPRM.PXH = 1.0f / static_cast<float>(SCRPRM.H);
   if (kit::save_picture(resolve(name)) != 0) {
     logline("XFERMAP: CANNOT SAVE " + name);
   } else if (plan) {

@@ -303,6 +303,22 @@ TEST_F(MapDraw, CacheStrokes) {
   EXPECT_EQ(rec.moves + rec.draws, 0);
 }
 
+// Saving the background measures the window of the current panel: the
+// graphics size and the pixel sizes change together, so that a point taken
+// to pixels and back (as every line of the device layer is) stays put.
+TEST_F(MapDraw, SavedBackgroundKeepsPixelSizesWithTheWindowSize) {
+  pane(800, 600);
+  PANELS.IWINCUR = 0;  // the whole window, command bar included
+  MAPSTA.IVIEWKND = 1;
+  XFERMAP(1);
+  EXPECT_EQ(SCRPRM.W, 800);
+  EXPECT_EQ(SCRPRM.H, 620);
+  for (float u : {0.1f, 0.5f, 0.93f}) {
+    EXPECT_NEAR(plot::pixel_to_user_x(plot::user_to_pixel_x(u)), u, 1e-6f);
+    EXPECT_NEAR(plot::pixel_to_user_y(plot::user_to_pixel_y(u)), u, 1e-6f);
+  }
+}
+
 TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
   pane(800, 600);
   // the repo's outline files (list mode: coastlines, borders, US states)

@@ -1,9 +1,12 @@
 // An observation run end to end: the fixture encoder's observation file and
 // its observation-kind data file opened as the program opens files, the
 // station weather ("STWX") and fronts ("FRNT") drawn through the executor
-// over the file's own map.
+// over the file's own map, the fronts checked against the positions that
+// the bulletin gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_map.h"
 #include "common/hooks_product.h"
+#include "common/panels.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
 #include "display/doqcon_install.h"
@@ -26,6 +30,7 @@
 #include "executor/doit.h"
 #include "executor/flgset.h"
 #include "kit/kit.h"
+#include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapwin.h"
 #include "support/pane.h"
@@ -50,6 +55,61 @@ const char* kMetar = "metar_20190701_1200.txt";
 const char* kTemp = "SLE_20180620_00Z_TextRaw.dat";
 const char* kFronts = "WPC_sfc_fronts_lowres_20210628_1800.txt";
 
+// Colours of the fronts: cold blue, warm red, stationary both, occluded
+// purple.
+bool is_blue(int c) { return kit::blue_of(c) > 180 && kit::red_of(c) < 90 && kit::green_of(c) < 90; }
+bool is_red(int c) { return kit::red_of(c) > 180 && kit::blue_of(c) < 90 && kit::green_of(c) < 90; }
+bool is_purple(int c) {
+  return kit::red_of(c) > 100 && kit::blue_of(c) > 180 && kit::green_of(c) < 90;
+}
+bool is_blue_or_red(int c) { return is_blue(c) || is_red(c); }
+
+struct BulletinLine {
+  std::string kind;
+  bool (*colour)(int) = nullptr;
+  std::vector<std::pair<float, float>> points;  // latitude, longitude west
+};
+
+// The fronts of a coded bulletin of the low-resolution kind: one line per
+// front (its kind word, an optional strength word, then points "LLOO" or
+// "LLOOO": whole degrees of latitude north and longitude west), with
+// continuation lines that start with a digit.  The highs and lows come last
+// as one line of kind "CENTRES": the position groups of the HIGHS and LOWS
+// lines (pressures, four digits from 10, left out; those below 1000 have
+// three digits).
+std::vector<BulletinLine> bulletin_fronts(const std::string& text) {
+  std::vector<BulletinLine> out;
+  BulletinLine centres{"CENTRES", is_blue_or_red, {}};
+  BulletinLine* cur = nullptr;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ws(line);
+    std::vector<std::string> words;
+    for (std::string w; ws >> w;) words.push_back(w);
+    if (words.empty()) continue;
+    if (!std::isdigit(static_cast<unsigned char>(words[0][0]))) {
+      const std::string& k = words[0];
+      cur = nullptr;
+      if (k == "HIGHS" || k == "LOWS") cur = &centres;
+      bool (*colour)(int) = k == "COLD" ? is_blue : k == "WARM" ? is_red : k == "STNRY" ? is_blue_or_red
+                                                  : k == "OCFNT" ? is_purple : nullptr;
+      if (colour) {
+        out.push_back({k, colour, {}});
+        cur = &out.back();
+      }
+    }
+    if (!cur) continue;
+    for (const std::string& w : words) {
+      if (w.size() < 4 || w.size() > 5 || w.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (cur == &centres && w.size() == 4 && w.compare(0, 2, "10") == 0) continue;  // a pressure
+      cur->points.emplace_back(std::stof(w.substr(0, 2)), std::stof(w.substr(2)));
+    }
+  }
+  out.push_back(centres);
+  return out;
+}
+
 // The reports of the real collection, filed as if taken at the time of the
 // front bulletin.
 TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
@@ -69,6 +129,7 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
   std::filesystem::copy_file(sample_dir("fronts") + "/" + kFronts, fx.dir.at(std::string("OBS/Surface/Front/") + kFronts));
 
   zvtest::white_pane(800, 600, "observations");
+  PANELS.IWINCUR = kit::current_window();  // the graphics pane, as start-up sets it
   // The map window follows the file opened, as start-up installs it.
   g_data_hooks.setqcn = [](float lat, float lon, float mag) {
     int st = 0;
@@ -109,6 +170,59 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
   run({"FRNT"});
   EXPECT_NE(fx.log().find("TOTAL FRONTAL FINDINGS"), std::string::npos);
   EXPECT_FALSE(kit::recorded().empty());
+  if (const char* keep = std::getenv("ZV_KEEP_FRNT")) kit::save_picture(keep);
+  // Each front of the bulletin lies where its coded points put it on the
+  // map: pixels of its colour close to every point inside the picture.
+  {
+    const kit::Image a = kit::grab_area();
+    ASSERT_EQ(a.width, 800);
+    ASSERT_EQ(a.height, 600);
+    // within r pixels: 3 for a line, 8 for a letter (an L has no ink at its
+    // centre)
+    auto near_colour = [&](int px, int py, bool (*want)(int), int r) {
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const int x = px + dx, y = py + dy;
+          if (x >= 0 && y >= 0 && x < a.width && y < a.height && want(a.at(x, y))) return true;
+        }
+      return false;
+    };
+    int inside = 0, found = 0;
+    std::vector<std::string> missed;
+    const std::vector<BulletinLine> lines = bulletin_fronts(slurp(sample_dir("fronts") + "/" + kFronts));
+    ASSERT_GT(lines.size(), 10u);
+    auto pixel = [&](float lat, float lonw, int& px, int& py) {
+      float x = 0, y = 0;
+      if (!earth_to_plot(lat, lonw, x, y)) return false;
+      px = static_cast<int>(std::lround(x * a.width));
+      py = a.height - static_cast<int>(std::lround(y * a.height));  // rows from the top
+      return px >= 5 && py >= 5 && px <= a.width - 5 && py <= a.height - 5;
+    };
+    const BulletinLine& centres = lines.back();
+    ASSERT_EQ(centres.kind, "CENTRES");
+    auto under_a_centre = [&](int px, int py) {
+      for (const auto& [clat, clonw] : centres.points) {
+        int cx = 0, cy = 0;
+        if (pixel(clat, clonw, cx, cy) && std::abs(cx - px) <= 25 && std::abs(cy - py) <= 25) return true;
+      }
+      return false;
+    };
+    for (const BulletinLine& f : lines) {
+      for (const auto& [lat, lonw] : f.points) {
+        int px = 0, py = 0;
+        if (!pixel(lat, lonw, px, py)) continue;
+        // a front point that a letter covers; the letters themselves count
+        if (&f != &centres && under_a_centre(px, py)) continue;
+        ++inside;
+        if (near_colour(px, py, f.colour, &f == &centres ? 8 : 3))
+          ++found;
+        else
+          missed.push_back(f.kind + " " + std::to_string(lat) + "N " + std::to_string(lonw) + "W");
+      }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(found, inside) << testing::PrintToString(missed);
+  }
   // Upper air at 850 hPa: the Salem sounding alone.
   kit::clear_recording();
   GRIDHDR.LEVEL = " 850";
