@@ -1,6 +1,7 @@
 // The dialogs layer's entries in the shell's dialog hooks.
 #include "dialogs/install_dialogs.h"
 
+#include "dialogs/display_dialogs.h"
 #include "dialogs/download_menus.h"
 #include "dialogs/ingest.h"
 #include "dialogs/products_menu.h"
@@ -25,6 +26,10 @@ void install_dialogs() {
   h.CREATEDLMENU1 = [](int id) { CREATEDLMENU1(id); };
   h.INGESTGRIB = [](int kind) { INGESTGRIB(kind); };
   h.INGESTOBS = [] { INGESTOBS(); };
+  h.MENUDISPLAYPLANENTRY = [](std::string& cmd, int& st) { MENUDISPLAYPLANENTRY(cmd, st); };
+  h.MENUDISPLAYCROSSENTRY = [](std::string& cmd, int& st) { MENUDISPLAYCROSSENTRY(cmd, st); };
+  h.MENUDISPLAYTIMEENTRY = [](std::string& cmd, int& st) { MENUDISPLAYTIMEENTRY(cmd, st); };
+  h.MENUDISPLAYSNDHDOBUFTRJENTRY = [](std::string& cmd, int& st) { MENUDISPLAYSNDHDOBUFTRJENTRY(cmd, st); };
 }
 
 }  // namespace zv

@@ -174,11 +174,13 @@ void grid_position(float lat, float lon, float& x, float& y) {
   y += n.GPOLEJ;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- saved files
 
 // Free-format record: numbers and apostrophe-quoted texts, separated by
 // blanks or commas.
-std::vector<std::string> fields(const std::string& line) {
+std::vector<std::string> saved_fields(const std::string& line) {
   std::vector<std::string> out;
   std::size_t i = 0;
   while (i < line.size() && out.size() < 16) {
@@ -202,7 +204,7 @@ std::vector<std::string> fields(const std::string& line) {
   return out;
 }
 
-bool as_real(const std::string& f, float& v) {
+bool saved_real(const std::string& f, float& v) {
   if (f.empty() || f[0] == '\'') return false;
   char* end = nullptr;
   const double d = std::strtod(f.c_str(), &end);
@@ -210,13 +212,13 @@ bool as_real(const std::string& f, float& v) {
   v = static_cast<float>(d);
   return true;
 }
-bool as_int(const std::string& f, int& v) {
+bool saved_int(const std::string& f, int& v) {
   float r = 0;
-  if (!as_real(f, r) || r != std::trunc(r) || std::fabs(r) > 32767) return false;
+  if (!saved_real(f, r) || r != std::trunc(r) || std::fabs(r) > 32767) return false;
   v = static_cast<int>(r);
   return true;
 }
-std::string as_text4(const std::string& f) {
+std::string saved_text4(const std::string& f) {
   std::string t = f.size() > 1 && f[0] == '\'' ? f.substr(1) : std::string();
   t.resize(4, ' ');
   return t;
@@ -232,10 +234,12 @@ std::vector<std::vector<std::string>> read_saved(const char* name) {
   while (recs.size() < 3 && std::getline(in, line)) {
     total += line.size();
     if (total > 4096) break;
-    recs.push_back(fields(line));
+    recs.push_back(saved_fields(line));
   }
   return recs;
 }
+
+namespace {
 
 bool write_saved(const char* name, const std::string& text) {
   std::ofstream out(resolve(name), std::ios::binary | std::ios::trunc);
@@ -256,7 +260,7 @@ int list_count(const std::string& line) {
   int n = 0;
   std::string c(trim(line.substr(0, std::min<std::size_t>(2, line.size()))));
   if (c.empty()) return 0;
-  return as_int(c, n) ? n : -1;
+  return saved_int(c, n) ? n : -1;
 }
 
 void standard_levels() {
@@ -316,7 +320,7 @@ int section_levels(int kind, int user_slot) {
       const int take = std::min({nout, 100, static_cast<int>(ordered.size())});
       for (int i = 0; i < take; ++i) {
         int v = 0;
-        if (!as_int(std::string(ordered[static_cast<std::size_t>(i)].trimmed()), v) || v < 100)
+        if (!saved_int(std::string(ordered[static_cast<std::size_t>(i)].trimmed()), v) || v < 100)
           continue;
         if (k < 1000) LVLTIM.LVL[k++] = ordered[static_cast<std::size_t>(i)];
       }
@@ -472,23 +476,23 @@ bool read_cross_file(Ends& e, bool take_levels) {
   const auto recs = read_saved("XSCT.INF");
   if (recs.empty() || recs[0].size() < 4) return false;
   for (int k = 0; k < 4; ++k)
-    if (!as_real(recs[0][static_cast<std::size_t>(k)], e.v[k])) return false;
+    if (!saved_real(recs[0][static_cast<std::size_t>(k)], e.v[k])) return false;
   if (recs.size() > 1) {
     const auto& r = recs[1];
     int kind = 0, nlvl = 0;
-    if (take_levels && !r.empty() && as_int(r[0], kind) &&
+    if (take_levels && !r.empty() && saved_int(r[0], kind) &&
         (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 10)) {
       LVLTIM.IULVL = static_cast<std::int16_t>(kind);
-      if (r.size() > 1 && as_int(r[1], nlvl) && r.size() > 2) {
-        const std::string nm = as_text4(r[2]);
+      if (r.size() > 1 && saved_int(r[1], nlvl) && r.size() > 2) {
+        const std::string nm = saved_text4(r[2]);
         std::copy(nm.begin(), nm.end(), DSPSTA.CULVNM);
       }
     }
   }
   if (recs.size() > 2) {
     const auto& r = recs[2];
-    if (!r.empty()) SECTLBL[0] = as_text4(r[0]);
-    if (r.size() > 1) SECTLBL[1] = as_text4(r[1]);
+    if (!r.empty()) SECTLBL[0] = saved_text4(r[0]);
+    if (r.size() > 1) SECTLBL[1] = saved_text4(r[1]);
   }
   return true;
 }
@@ -736,23 +740,23 @@ int time_not_defined() {
 bool read_time_file(float& lat, float& lon, bool take_kinds) {
   const auto recs = read_saved("TSCT.INF");
   if (recs.empty() || recs[0].size() < 2) return false;
-  if (!as_real(recs[0][0], lat) || !as_real(recs[0][1], lon)) return false;
+  if (!saved_real(recs[0][0], lat) || !saved_real(recs[0][1], lon)) return false;
   if (recs.size() > 1 && take_kinds) {
     const auto& r = recs[1];
     int lk = 0, hk = 0;
-    if (!r.empty() && as_int(r[0], lk) && (lk == 1 || lk == 2 || lk == 3 || lk == 4 || lk == 10)) {
+    if (!r.empty() && saved_int(r[0], lk) && (lk == 1 || lk == 2 || lk == 3 || lk == 4 || lk == 10)) {
       LVLTIM.IULVL = static_cast<std::int16_t>(lk);
-      if (r.size() > 1 && as_int(r[1], hk) && (hk == 1 || hk == 2 || hk == 10)) {
+      if (r.size() > 1 && saved_int(r[1], hk) && (hk == 1 || hk == 2 || hk == 10)) {
         LVLTIM.IUTIM = static_cast<std::int16_t>(hk);
         if (r.size() > 4) {
-          const std::string a = as_text4(r[3]), b = as_text4(r[4]);
+          const std::string a = saved_text4(r[3]), b = saved_text4(r[4]);
           std::copy(a.begin(), a.end(), DSPSTA.CULVNM);
           std::copy(b.begin(), b.end(), DSPSTA.CUTMNM);
         }
       }
     }
   }
-  if (recs.size() > 2 && !recs[2].empty()) SECTLBL[0] = as_text4(recs[2][0]);
+  if (recs.size() > 2 && !recs[2].empty()) SECTLBL[0] = saved_text4(recs[2][0]);
   return true;
 }
 
@@ -796,7 +800,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
     }
     for (const Name4& r : recs) {
       int h = 0;
-      if (!as_int(std::string(r.trimmed()), h)) {
+      if (!saved_int(std::string(r.trimmed()), h)) {
         text_line(1, " ****ERROR READING PARMETERS FROM CURRTIM.DSP");
         break;
       }

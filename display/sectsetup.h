@@ -5,6 +5,8 @@
 // points and counters and switches the display state into the section mode.
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/text.h"
 
@@ -30,6 +32,18 @@ int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int item_count,
 // so.
 inline std::function<int(char kind, int nx, int ny)> g_section_defaults;
 int section_default_commands(char kind, int nx, int ny);
+
+// The saved section files (XSCT.INF, TSCT.INF) and the point file of the
+// point dialog are free-format text: numbers and apostrophe-quoted texts
+// separated by blanks or commas.  The items of one record (a text keeps its
+// leading apostrophe), the first three records of a file (at most 4 KB
+// read; none when it is missing), and an item read as a number or as a
+// 4-character text (a number item gives blanks).
+std::vector<std::string> saved_fields(const std::string& line);
+std::vector<std::vector<std::string>> read_saved(const char* name);
+bool saved_real(const std::string& f, float& v);
+bool saved_int(const std::string& f, int& v);
+std::string saved_text4(const std::string& f);
 
 // Installs the two set-ups behind the executor's hooks.
 void install_section_setups();
