@@ -489,6 +489,9 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
         if (code == 32 || full) {
           CB_SIGTOR();
           r[R::DCAPE] = pr.dcape;
+          // The composite leaves its mixed-layer parcel in the results; the
+          // displays' later indices read the parcel chosen here.
+          if (full) lift_module(plpl, tlpl, dlpl);
         }
       }
     }

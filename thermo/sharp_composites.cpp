@@ -56,11 +56,9 @@ float helicity(float hbot, float htop, float sdir, float sspd) {
   return HELICITY(hbot, htop, sdir, sspd, pos, neg);
 }
 
-// Largest bulk shear from the current parcel's start to 40, 50 and 60 % of
+// Largest bulk shear from the lifted parcel's start to 40, 50 and 60 % of
 // the way up to its equilibrium level (the first of equal ones).
-float effective_bulk_shear() {
-  lift_current();
-  const ParcelResults& r = results();
+float effective_bulk_shear(const ParcelResults& r) {
   const float hb = agl_of_pres(r.start_pres), hel = agl_of_pres(r.el_pres);
   float best = SND_MISSING;
   if (!QC(hb) || !QC(hel)) return best;
@@ -91,11 +89,30 @@ class KeepKind {
   float request_;
 };
 
+// The current parcel (lplvals) lifted: the effective-layer composites take
+// its energy, inhibition and LCL.  The effective-inflow-layer search lifts
+// parcels of its own into parcel_results, so the lift is kept here and put
+// back afterwards (with the downdraft CAPE the search left).
+struct CurrentLift {
+  ParcelResults r;
+  CurrentLift() {
+    lift_current();
+    r = results();
+  }
+  void put_back() const {
+    const float dcape = results().dcape;
+    results() = r;
+    results().dcape = dcape;
+  }
+};
+
 // SIGTORN and SIGTORN_CIN share everything but the CIN term.
 float sigtorn_effective(float sdir, float sspd, bool with_cin) {
-  const float ebs = effective_bulk_shear();
+  const CurrentLift cur;
+  const float ebs = effective_bulk_shear(cur.r);
   float esrh = effective_helicity(sdir, sspd);
-  const ParcelResults& r = results();
+  cur.put_back();
+  const ParcelResults& r = cur.r;
   if (!QC(r.cape)) return SND_MISSING;
   if (esrh < -9998.0f) esrh = 0.0f;
   float v = stp_lcl_term(agl_of_pres(r.lcl_pres)) * stp_shear_term(ebs) * (esrh / 150.0f) * (r.cape / 1500.0f);
@@ -158,10 +175,12 @@ float CB_SIGTOR() {
 
 float FSCP(float sdir, float sspd, float& esrh) {
   nc_trace("NC-scp start");
-  float ebs = effective_bulk_shear();
+  const CurrentLift cur;
+  float ebs = effective_bulk_shear(cur.r);
   if (!QC(ebs) || ebs < 0.0f) ebs = shear_mag(I_PRES(MSL(0.0f)), I_PRES(MSL(6000.0f)));
   esrh = effective_helicity(sdir, sspd);
-  const float cape = results().cape;
+  cur.put_back();
+  const float cape = cur.r.cape;
   if (esrh < -998.0f) esrh = 0.0f;
   const float v = QC(cape) ? (esrh / 50.0f) * scp_shear_term(ebs) * (cape / 1000.0f) : 0.0f;
   nc_trace("NC-scp end", {v});

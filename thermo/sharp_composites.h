@@ -4,8 +4,10 @@
 // wind difference, storm-relative helicity and cloud-base height combined
 // into one number.  Storm motion direction (degrees, from) and speed
 // (knots) come from the caller (normally BUNKERS_STORM_MOTION).  Shears are
-// in knots except in CB_SIGTOR (m/s); helicity m2/s2; CAPE J/kg.  Each
-// composite leaves parcel_results holding the last parcel it lifted.
+// in knots except in CB_SIGTOR (m/s); helicity m2/s2; CAPE J/kg.  FSCP,
+// SIGTORN and SIGTORN_CIN take CAPE, CIN and LCL from the current parcel
+// (lplvals, as the caller defined it) and leave its lift in parcel_results;
+// the others leave the last parcel they lifted there.
 namespace zv {
 
 // Terms of the significant-tornado family.

@@ -81,9 +81,9 @@ Col stable() {
 
 // A cool nocturnal inversion under a warm moist unstable layer.
 Col nocturnal() {
-  return build({1000, 975, 950, 925, 900, 850, 800, 700, 600, 500, 400, 300, 250, 200, 150},
-               {16, 19, 23, 24, 22.5f, 19, 15, 7, -2, -12, -23, -38, -47, -56, -62},
-               {13, 15, 20, 21.5f, 20, 16, 10, 0, -12, -25, -35, -48, -55, -62, -70});
+  return build({1000, 975, 950, 925, 900, 850, 800, 700, 600, 500, 400, 300, 250, 200, 150, 125, 100},
+               {16, 19, 23, 24, 22.5f, 19, 15, 7, -2, -12, -23, -38, -47, -56, -62, -58, -52},
+               {13, 15, 20, 21.5f, 20, 16, 10, 0, -12, -25, -35, -48, -55, -62, -70, -75, -80});
 }
 
 }  // namespace
@@ -290,5 +290,46 @@ TEST_F(Convect, FullAnalysisLeavesDowndraftCapeDefined) {
     EXPECT_GE(r[R::DCAPE], 0.0f);
     EXPECT_LT(r[R::DCAPE], 5000.0f);
     EXPECT_NE(r[R::PLCL], kMiss);
+  }
+}
+
+TEST_F(Convect, VirtualTemperatureSwitchRaisesTheLfc) {
+  // The environment's virtual temperature is warmer than its temperature:
+  // the parcel needs to rise further to match it.
+  const Col c = from(zvtest::weisman_klemp());
+  const float plain = run(c, 20)[R::PLFC];
+  VTMP = true;
+  const float virt = run(c, 20)[R::PLFC];
+  EXPECT_LT(virt, plain);
+  EXPECT_GT(virt, plain - 100.0f);
+}
+
+TEST_F(Convect, SaturatedSurfaceIsTheConvectiveCondensationLevel) {
+  Col c = unstable_at_lcl();
+  c.td[0] = c.t[0];
+  float pc = 0, tc = 0, hc = 0;
+  CCLPAR(c.p[0], c.p.data(), c.z.data(), c.t.data(), c.td.data(), c.n(), pc, tc, hc);
+  EXPECT_EQ(pc, c.p[0]);
+  EXPECT_EQ(tc, c.t[0]);
+  EXPECT_EQ(hc, 0.0f);
+}
+
+TEST_F(Convect, FullAnalysisKeepsTheChosenParcel) {
+  OPTION = 0;
+  const Col c = nocturnal();
+  zvtest::fill_sounding(c.p, c.z, c.t, c.td);
+  R r;
+  CALCCONVECT_ALL(1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 1, r);
+  const ParcelResults& pr = SHARP95_STRUCT.parcel_results;
+  EXPECT_EQ(pr.start_pres, r[R::PLPL]);
+  EXPECT_EQ(pr.el_pres, r[R::PEQL]);
+  EXPECT_EQ(pr.dcape, r[R::DCAPE]);
+  EXPECT_EQ(SHARP95_STRUCT.convect_pair[0], r[R::CAPE]);
+  // Every position of a column with free convection is filled, but the
+  // convective temperature (the parcel is free at its LCL) and the maximum
+  // parcel level (the energy outlasts the sounding's top).
+  for (int pos = R::FIRST; pos <= R::LAST; ++pos) {
+    if (pos == R::TCNV || pos == R::MPL) continue;
+    EXPECT_LT(std::fabs(r[pos]), 1.0e30f) << pos;
   }
 }

@@ -14,6 +14,7 @@
 #include "thermo/sharp_dcape.h"
 #include "thermo/sharp_functions.h"
 #include "thermo/sharp_parcel.h"
+#include "thermo/sharp_winds.h"
 
 using namespace zv;
 
@@ -173,10 +174,16 @@ TEST_F(Composites, SupercellCompositeWithoutEffectiveLayer) {
     r.td[i] = r.t[i] - 25.0f;
   }
   fill(r);
+  float req = 0.0f;
+  DEFINE_PARCEL(PARCEL_SURFACE, req);
   float esrh = 123.0f;
   EXPECT_EQ(FSCP(270.0f, 20.0f, esrh), 0.0f);
   EXPECT_EQ(esrh, 0.0f);
   EXPECT_EQ(SIGTORN(270.0f, 20.0f), 0.0f);
+  // Without a parcel the energy is missing.
+  zvtest::fill_sounding(r.p, r.z, r.t, r.td, r.dir, r.spd);
+  SHARP95_STRUCT.lplvals = LiftedParcel{};
+  EXPECT_EQ(SIGTORN(270.0f, 20.0f), SND_MISSING);
 }
 
 TEST_F(Composites, SigtornTestZeroAboveTheSurface) {
@@ -254,4 +261,29 @@ TEST_F(Composites, CbSigtorInRange) {
   const float v = CB_SIGTOR();
   EXPECT_GT(v, 0.0f);
   EXPECT_LE(v, 5.0f);
+}
+
+TEST_F(Composites, EffectiveLayerFamilyOnAShearedSounding) {
+  zvtest::WkParams w;
+  w.u_top = 25.0;
+  w.z_shear = 6000.0;
+  zvtest::fill_weisman_klemp(w);
+  float u = 0, v = 0, dir = 0, spd = 0;
+  BUNKERS_STORM_MOTION(u, v, dir, spd);
+  float req = 0.0f;
+  DEFINE_PARCEL(PARCEL_SURFACE, req);
+  float esrh = 0.0f;
+  const float scp = FSCP(dir, spd, esrh);
+  // The composite took the surface parcel's energy and left its lift.
+  const float cape = SHARP95_STRUCT.parcel_results.cape;
+  EXPECT_GT(cape, 1000.0f);
+  EXPECT_EQ(SHARP95_STRUCT.parcel_results.start_pres, SHARP95_STRUCT.lplvals.pres);
+  EXPECT_EQ(SHARP95_STRUCT.lplvals.flag, PARCEL_SURFACE);
+  EXPECT_GT(esrh, 0.0f);
+  EXPECT_GT(scp, 0.0f);
+  const float stp = SIGTORN(dir, spd);
+  const float cin = SHARP95_STRUCT.parcel_results.cin;
+  const float stp_cin = SIGTORN_CIN(dir, spd);
+  EXPECT_GE(stp, 0.0f);
+  EXPECT_NEAR(stp_cin, stp * stp_cin_term(cin), 1e-5f + 1e-5f * stp);
 }
