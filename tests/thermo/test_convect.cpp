@@ -4,10 +4,14 @@
 // level, the edge columns, and the lean run against the full stage list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/runlog.h"
 #include "common/sharp95.h"
 #include "support/sounding_table.h"
 #include "support/weisman_klemp.h"
@@ -332,4 +336,30 @@ TEST_F(Convect, FullAnalysisKeepsTheChosenParcel) {
     if (pos == R::TCNV || pos == R::MPL) continue;
     EXPECT_LT(std::fabs(r[pos]), 1.0e30f) << pos;
   }
+}
+
+TEST_F(Convect, TraceLines) {
+  const Col c = from(zvtest::weisman_klemp());
+  zvtest::fill_sounding(c.p, c.z, c.t, c.td);
+  const std::string path = testing::TempDir() + "convect_trace.log";
+  runlog_open(path);
+  g_trace = true;
+  R r;
+  CALCCONVECT_ALL(1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 1, r);
+  float pw = 0, hw = 0, tw = 0;
+  WBZERO(0.0f, c.p.data(), c.z.data(), c.t.data(), c.td.data(), c.n(), pw, hw, tw);
+  g_trace = false;
+  runlog_close();
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(" " + text, 0) == 0; });
+  };
+  for (const char* text : {"CALCCONVECT start ", "CALCCONVECT end", "LIFTST start ", "LIFTST end", "FREECL start ",
+                           "FREECL end", "CCLPAR start", "CCLPAR end", "ENERGY start ", "ENERGY end", "POSAREA start",
+                           "POSAREA end", "NEGAREA start", "NEGAREA end", "WBZERO start", "WBZERO end",
+                           "NC-CB_sigtor start********************************", "NC-CB_sigtor end ",
+                           "NC-dcape start", "NC-dcape end ", "NC-mean_thetae START ", "NC-mean_thetae end "})
+    EXPECT_TRUE(has(text)) << text;
 }

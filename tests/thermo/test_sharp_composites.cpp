@@ -287,3 +287,17 @@ TEST_F(Composites, EffectiveLayerFamilyOnAShearedSounding) {
   EXPECT_GE(stp, 0.0f);
   EXPECT_NEAR(stp_cin, stp * stp_cin_term(cin), 1e-5f + 1e-5f * stp);
 }
+
+TEST_F(Composites, DowndraftFromTheLowestLayer) {
+  // The driest air in the lowest 100 hPa: the source is the middle of that
+  // layer and the descent covers the 50 hPa down to the surface.
+  Rows r = dry_mid_levels();
+  for (std::size_t i = 0; i < r.td.size(); ++i) r.td[i] = r.t[i] - (i <= 2 ? 35.0f : 2.0f);
+  fill(r);
+  float ps = 0, tdown = 0;
+  const float dc = DCAPE(ps, tdown);
+  EXPECT_EQ(ps, r.p[0] - 50.0f);
+  EXPECT_GT(dc, 0.0f);
+  EXPECT_LT(tdown, r.t[0]);
+  EXPECT_GT(tdown, -40.0f);
+}
