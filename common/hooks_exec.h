@@ -4,6 +4,7 @@
 // geometry.  The defaults record each call in g_exec_display_log and answer
 // "not available"; the display, data, plot and shell layers install the real
 // ones at start-up.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -53,6 +54,11 @@ struct ExecHooks {
                      std::span<const char> line_delims, std::span<const float> section)>
       wrtlbl;
   std::function<void()> ctmplbl;  // re-create the temporary label file
+  std::function<void()> clblflg;  // clear the label requests and flags
+  // A mask term's text cut into items and delimiters (aliases expanded);
+  // answers the items in use.  Default: items cut at blanks and commas.
+  std::function<int(std::string_view text, std::span<Item> items, std::span<char> delims)>
+      split_term;
   std::function<void()> dumpmp;   // draw the map background
   std::function<void(int nx, int ny, int kind)> stationid;
   std::function<void(int nx, int ny)> stationwx;
@@ -130,6 +136,26 @@ struct ExecHooks {
       g_exec_display_log.push_back({"WRTLBL", frame(), 0, 0, {}, {}, std::to_string(flag)});
     };
     ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
+    clblflg = [this] { g_exec_display_log.push_back({"CLBLFLG", frame(), 0, 0, {}, {}, {}}); };
+    split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
+      std::size_t n = 0;
+      std::string word;
+      auto flush = [&](char d) {
+        if (!word.empty() && n < items.size() && n < delims.size()) {
+          items[n] = std::string_view(word).substr(0, std::min<std::size_t>(word.size(), 10));
+          delims[n++] = ' ';
+        }
+        word.clear();
+        if (d == '&' && n > 0) delims[n - 1] = '&';
+      };
+      for (char ch : text) {
+        if (ch == ' ' || ch == ',') flush(' ');
+        else if (ch == '&' || ch == '/') flush('&');
+        else word += ch;
+      }
+      flush(' ');
+      return static_cast<int>(n);
+    };
     dumpmp = [this] { g_exec_display_log.push_back({"DUMPMP", frame(), 0, 0, {}, {}, {}}); };
     stationid = [this](int nx, int ny, int kind) {
       g_exec_display_log.push_back({"STATIONID", frame(), nx, ny, {}, {}, std::to_string(kind)});

@@ -2,6 +2,7 @@
 #include "executor/doit.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,14 @@
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/sectpts.h"
 #include "common/scrprm.h"
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
+#include "executor/makemask.h"
 #include "executor/section.h"
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
@@ -97,6 +100,23 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
   return true;
 }
 
+// A mask term's result folded into the mask grid (in place of the display
+// of one grid); the plane itself is left as it was.  A vector, or more than
+// two grids, changes nothing in the mask.
+void fold_stack(ExecCtx& c, MaskFold& f) {
+  if (c.depth != 1) return;
+  const std::size_t n = npts(c.nx, c.ny);
+  if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, c.depth);
+  IDUMP = 0;
+  if (f.scratch.size() < n) {
+    logline("MASKDOIT: NO ROOM TO FOLD THE TERM - MASK UNCHANGED");
+    return;
+  }
+  const float* top = stack_plane(c.stack, c.depth, c.nx, c.ny);
+  std::copy(top, top + n, f.scratch.begin());
+  MAKEMASK(f.scratch.first(n), f.mask, f.op, f.positive, f.negative, c.nx, c.ny);
+}
+
 void write_labels(ExecCtx& c) {
   g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
 }
@@ -137,6 +157,9 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           GridStack& stack, int nx, int ny, const EnsAccum& acc,
           std::span<std::int32_t> mask, int& status, DoitOptions& options) {
   options.end_set = false;
+  MaskFold* const fold = options.fold;
+  const bool masked = fold != nullptr;
+  if (masked) fold->go_on = false;
   ExecState& S = EXECST;
   if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
   S.ISHRMODE = 0;
@@ -147,6 +170,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   }
   ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
   c.macro = status;
+  c.masked = masked;
   status = 0;
   // Item slots that really exist.
   const int slots = static_cast<int>(std::min<std::size_t>(
@@ -155,7 +179,9 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   c.slots = slots;
   c.frame_entry = frame_entry;
   int n = 0;
-  enum class End { None, NoData, Abandon, Reset, Pen, Cleanup } end = End::None;
+  // Term: a mask term was folded in plan view; the next term follows
+  // without any ending.
+  enum class End { None, NoData, Abandon, Reset, Pen, Cleanup, Term } end = End::None;
 
   auto reset_group = [&] {
     GRIDHDR.LYROPT = 0;
@@ -166,6 +192,17 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   // Sub-group display (step 16); false when the group is to be abandoned.
   auto subgroup_display = [&]() -> bool {
     if (c.depth == 0) return false;
+    if (masked) {
+      fold_stack(c, *fold);
+      write_labels(c);
+      c.label_flag = 1;
+      S.ISTUFK = c.depth;
+      c.depth = 0;
+      if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+      GRIDHDR.LYROPT = 0;
+      GRIDHDR.TIMOPT = 0;
+      return true;
+    }
     logline("DOIT: ISTUF = " + std::to_string(c.depth));
     if (!display_stack(c, mask)) return false;
     write_labels(c);
@@ -196,14 +233,23 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
 
   bool to_display = false;  // a display request asked for the hand-off now
 
-  // Steps 4 and 5.
-  if (slots >= 1) {
+  // Steps 4 and 5 (a mask term has no first-item words).
+  if (slots >= 1 && !masked) {
     c.n = slots;
     c.i = 1;
     Rc rc = rec_first_item(c);
     if (rc != Rc::NotMine) end = rc == Rc::Next ? End::Cleanup : map_end(rc);
   }
-  if (end == End::None) {
+  if (end == End::None && masked) {
+    // A mask term starts on an empty stack; the carried depth stays for the
+    // display command of the line.
+    c.depth = 0;
+    reset_group();
+    for (auto& nm : stack.STKNAM) nm.blank();
+    for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
+    }
+    if (n == 0) end = End::Cleanup;
+  } else if (end == End::None) {
     // The carried depth can never name planes the stack does not have.
     const int have = static_cast<int>(std::min<std::size_t>(
         stack.planes(static_cast<std::size_t>(std::max(nx, 0)), static_cast<std::size_t>(std::max(ny, 0))),
@@ -221,6 +267,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     c.n = n;
     rec_rewrite_pres(c);
     n = c.n;
+  }
+  if (end == End::None && !masked) {
     // Step 7: new picture or overlay.
     if (c.item(1) == "OLAY") c.delim(n) = '&';
     if (c.delim(n) == ' ') c.delim(n) = S.CENDDL;
@@ -269,7 +317,16 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         }
         n = c.n;
         LBLSTAT.NITEM = n;
-        if (c.t == 1 && c.l == 1) {
+        if (masked && c.l == 1) {
+          // Every time of a mask term writes the term as it was rebuilt.
+          CMDSAV.blank();
+          CMDSAV = g_exec_hooks.compress({items.data(), static_cast<std::size_t>(n)},
+                                         {delims.data(), static_cast<std::size_t>(n)});
+          logline("WRITE COMMAND SET");
+          logline("");
+          logline(std::string(rtrim(CMDSAV.view())));
+          logline("");
+        } else if (!masked && c.t == 1 && c.l == 1) {
           logline("WRITE COMMAND SET");
           logline(command_set_line({items.data(), static_cast<std::size_t>(slots)},
                                    {delims.data(), static_cast<std::size_t>(slots)}));
@@ -293,14 +350,16 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           LBLSTAT.IITEM = i;
           c.status = 0;
           if (c.delim(i) == '&' && c.t == 1) {
-            MSKSTAT.I1 = 0;
-            MSKSTAT.I2 = 0;
+            if (!masked) {
+              MSKSTAT.I1 = 0;
+              MSKSTAT.I2 = 0;
+            }
             if (i != n) {
               if (!subgroup_display()) {
                 end = c.depth == 0 ? End::NoData : End::Abandon;
                 break;
               }
-            } else if (c.l == 1 && !LSECTMOD.LSECTON) {
+            } else if (!masked && c.l == 1 && !LSECTMOD.LSECTON) {
               DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
             }
           }
@@ -325,7 +384,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
               continue;
             }
             if (fl == 999) {
-              DSPSET.IFRAME = frame_entry;
+              if (!masked) DSPSET.IFRAME = frame_entry;
               end = End::Pen;
               continue;
             }
@@ -372,7 +431,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
               } else {
                 c.depth = static_cast<std::int16_t>(c.depth + 1);
                 c.activity = 205;
-                set_stknam(stack, c.depth, c.item(i).sub(1, 4));
+                if (!masked) set_stknam(stack, c.depth, c.item(i).sub(1, 4));
                 r = Rc::Next;
               }
             }
@@ -418,7 +477,39 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   // Ensemble sums, and the statistic on the last member (before the display).
   const bool display_request = c.req_stid != 0 || c.req_stwx || c.req_frnt;
   if (end == End::None && ENSSTA.LENSM && !display_request && c.depth > 0 && !to_display) {
-    if (ensemble_step(c, acc) == EnsOutcome::Abandon) end = End::Abandon;
+    const bool adding = !ENSSTA.LENS5;
+    if (masked && adding) logline("MASKDOIT: COLLECTING ENSEMBLE STATISTICS");
+    const EnsOutcome eo = ensemble_step(c, acc);
+    if (eo == EnsOutcome::Abandon) end = End::Abandon;
+    else if (masked && adding && ENSSTA.LENSLAST)
+      logline("MASKDOIT: PROCESSING ENSEMBLE DATA " + std::to_string(ENSSTA.IENSOP));
+  }
+
+  // A mask term: the result is folded instead of displayed.  A cross
+  // section folds its section values, and only its first term is evaluated
+  // (a time section folds the grid its last time left).
+  if (end == End::None && masked) {
+    if (SECTDEF.ICRSST > 1 && SECTDEF.ITIMST == 1) {
+      int ncol = 0, nrow = 0;
+      const std::span<float> values = section_values(sect, c, ncol, nrow);
+      if (values.empty()) {
+        end = End::Abandon;
+      } else if (fold->scratch.size() < values.size()) {
+        logline("MASKDOIT: NO ROOM TO FOLD THE SECTION - MASK UNCHANGED");
+        end = End::Reset;
+      } else {
+        std::copy(values.begin(), values.end(), fold->scratch.begin());
+        MAKEMASK(fold->scratch.first(values.size()), fold->mask, fold->op, fold->positive,
+                 fold->negative, ncol, nrow);
+        end = End::Reset;
+      }
+    } else if (c.depth == 0) {
+      end = End::NoData;
+    } else {
+      fold_stack(c, *fold);
+      fold->go_on = true;
+      end = End::Term;
+    }
   }
 
   // Display hand-off (steps 18.1 to 18.6).
@@ -469,14 +560,24 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (!sect.time) logline("CROSS SECTION ERROR - NO DATA FOR CNTR/VCTR");
   }
   if (options.command_set && end == End::Pen) options.end_set = true;
-  if (end == End::NoData || end == End::Abandon) {
+  if (masked && (end == End::NoData || end == End::Abandon)) {
+    // The kept depth and the frame counter belong to the display command.
+    out_status = 11;
+    g_exec_hooks.clblflg();
+    g_exec_hooks.ctmplbl();
+  } else if (end == End::NoData || end == End::Abandon) {
     S.ISTUFK = 0;
     out_status = 11;
     g_exec_hooks.ctmplbl();
     if (n >= 1 && c.delim(n) == '&') DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
     if (IANMODE >= 1 && ENSSTA.LENSM) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
   }
-  if (end == End::NoData || end == End::Abandon || end == End::Reset) {
+  if (masked && (end == End::NoData || end == End::Abandon || end == End::Reset)) {
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+    preset_maskval();
+  } else if (end == End::NoData || end == End::Abandon || end == End::Reset) {
     GRIDHDR.LYROPT = 0;
     GRIDHDR.TIMOPT = 0;
     if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
@@ -491,6 +592,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
       GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
       GRIDHDR.FHR = IFHRCUR;
     }
+  }
+  if (end != End::Cleanup && end != End::Term) {
     if (g_exec_hooks.pen_reset) {
       g_exec_hooks.pen_reset();
     } else {
@@ -504,20 +607,173 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   if (g_trace) logline("*******DOIT end ");
 }
 
+namespace {
+
+constexpr int MAX_TERMS = 50;
+constexpr int MASK_PLANES = 40;
+constexpr std::size_t TERM_ITEMS = 50;
+
+// The term list of the last masked line: texts and operators.
+struct MaskTerms {
+  std::string text[MAX_TERMS];
+  std::string op[MAX_TERMS + 1];
+  int count = 0;
+};
+MaskTerms g_terms;
+
+// The executor's own state while it evaluates mask terms, kept between
+// masked lines apart from the display command's.
+ExecState g_mask_exec;
+
+// The ensemble sums of the mask terms and their member counters, kept
+// between the members of one ensemble command apart from the display
+// command's.
+struct MaskEnsemble {
+  std::vector<float> a[4];
+  int nok = 0, nx = 0, ny = 0, kind = 0;
+};
+MaskEnsemble g_mask_ens;
+
+void swap_ensemble_counters() {
+  std::swap(ENSSTA.NENSOK, g_mask_ens.nok);
+  std::swap(ENSSTA.NENSNX, g_mask_ens.nx);
+  std::swap(ENSSTA.NENSNY, g_mask_ens.ny);
+  std::swap(ENSSTA.NENSKD, g_mask_ens.kind);
+}
+
+bool blank_text(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos; }
+
+// Cuts the text after the mask word into parenthesised terms and the
+// operator written after each.  Answers an empty text or the refusal.
+std::string parse_terms(std::string_view rest) {
+  g_terms.count = 0;
+  g_terms.op[0] = "AND ";
+  while (!blank_text(rest)) {
+    const std::size_t r = rest.find(')');
+    if (r == std::string_view::npos) return "MASK TEXT: MISSING )";
+    if (g_terms.count == MAX_TERMS) return "MASK TEXT: MORE THAN 50 TERMS";
+    const int k = g_terms.count++;
+    g_terms.text[k].clear();
+    const std::size_t l = rest.find('(');
+    if (l != std::string_view::npos && r > l) g_terms.text[k] = std::string(rest.substr(l + 1, r - l - 1));
+    rest.remove_prefix(r + 1);
+    // The operator of the next term: the four characters after the ")".
+    const std::size_t b = rest.find_first_not_of(' ');
+    std::string w(b == std::string_view::npos ? std::string_view() : rest.substr(b, 4));
+    w.resize(4, ' ');
+    if (w == "OR (") w = "OR  ";
+    g_terms.op[k + 1] = w;
+  }
+  return {};
+}
+
+}  // namespace
+
 void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int& ny,
               int& status) {
-  (void)nx;
-  (void)ny;
+  const int nx0 = nx, ny0 = ny;
+  const int gnx0 = GRIDHDR.NX, gny0 = GRIDHDR.NY;
   if (g_trace) logline("*******MASKDOIT start " + std::to_string(nx) + " " + std::to_string(ny));
-  // Mask grid as the mask kind asks.  The mask terms are not evaluated yet,
-  // so no mask is put in force: the display shows every point rather than
-  // none.
+
+  // Mask kind and the mask grid it starts from.
   MSKSTAT.I1 = 0;
   MSKSTAT.I2 = 0;
-  const bool neg = find_nocase(mask_text, "POSMASK") == 0 && find_nocase(mask_text, "NEGMASK") != 0;
+  const bool pos = mask_text.find("POSMASK") != std::string::npos;
+  const bool neg = !pos && mask_text.find("NEGMASK") != std::string::npos;
+  if (pos) MSKSTAT.I1 = -1;
+  if (neg) MSKSTAT.I2 = -1;
   std::fill(mask.begin(), mask.end(), neg ? -1 : 0);
-  logline("MASKDOIT: MASK TERMS NOT EVALUATED - NO MASK APPLIED");
-  status = 0;
+
+  const std::string refusal =
+      parse_terms(std::string_view(mask_text).substr(std::min<std::size_t>(7, mask_text.size())));
+  mask_text.assign(mask_text.size(), ' ');
+  if (!refusal.empty()) {
+    // Nothing is folded: the line is shown without a mask.
+    g_exec_hooks.wtqdxmsg(refusal);
+    logline(refusal);
+    MSKSTAT.I1 = 0;
+    MSKSTAT.I2 = 0;
+    status = 11;
+    if (g_trace) logline("MASKDOIT end ");
+    return;
+  }
+
+  // The private stack, the plane MAKEMASK clips and the ensemble sums.
+  const std::size_t n = npts(nx, ny);
+  GridStack stack(n * MASK_PLANES);
+  std::vector<float> scratch(std::max<std::size_t>(n, SECT_PLANE));
+  // A new ensemble command starts from empty sums (the display command's
+  // counter is 0 until its first member has been added).
+  const bool new_ensemble = ENSSTA.NENSOK == 0;
+  if (new_ensemble) g_mask_ens.nok = g_mask_ens.nx = g_mask_ens.ny = g_mask_ens.kind = 0;
+  for (auto& a : g_mask_ens.a)
+    if (ENSSTA.LENSM && (a.size() != n || new_ensemble)) a.assign(n, 0.0f);
+  const EnsAccum acc{g_mask_ens.a[0], g_mask_ens.a[1], g_mask_ens.a[2], g_mask_ens.a[3]};
+
+  std::swap(EXECST, g_mask_exec);
+  swap_ensemble_counters();
+  // The section set-ups leave their counters in the display command's state.
+  std::copy(std::begin(g_mask_exec.ISECT), std::end(g_mask_exec.ISECT), std::begin(EXECST.ISECT));
+  EXECST.NSECPT = g_mask_exec.NSECPT;
+  EXECST.ICISV = 0;   // call-local
+  EXECST.ISTUFK = 0;  // the kept depth of "LAST" starts afresh
+  const std::int16_t iframe = DSPSET.IFRAME;
+  const ConIntBlock conint = CONINT;
+
+  MaskFold fold;
+  fold.mask = mask;
+  fold.positive = pos;
+  fold.negative = neg;
+  fold.scratch = scratch;
+  std::array<Item, TERM_ITEMS> items;
+  std::array<char, TERM_ITEMS> delims;
+  int macro = status;
+  bool folded_last = false;
+  for (int k = 0; k < g_terms.count; ++k) {
+    preset_maskval();
+    for (auto& it : items) it.blank();
+    delims.fill(' ');
+    CMDSAV = g_terms.text[k];
+    const int used = g_exec_hooks.split_term(g_terms.text[k], items, delims);
+    fold.op = g_terms.op[k];
+    status = macro;
+    macro = 0;
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+    DoitOptions options;
+    options.fold = &fold;
+    const std::size_t m = static_cast<std::size_t>(std::clamp(used, 0, static_cast<int>(TERM_ITEMS)));
+    DOIT(std::span<Item>(items.data(), m), std::span<char>(delims.data(), m), static_cast<int>(m),
+         std::span<const Item>(items.data(), m), std::span<const char>(delims.data(), m), stack, nx,
+         ny, acc, mask, status, options);
+    folded_last = fold.go_on;
+    if (!fold.go_on) break;
+  }
+  if (folded_last) {
+    // After the last term: the reset and the pen reset.
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+    if (EXECST.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+    preset_maskval();
+    if (g_exec_hooks.pen_reset) {
+      g_exec_hooks.pen_reset();
+    } else {
+      PLOT(0.0f, 0.0f, 3);
+      SETCOLR(0);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+    }
+  }
+  if (g_terms.count == 0) preset_maskval();
+
+  // What belongs to the display command is as it was.
+  DSPSET.IFRAME = iframe;
+  CONINT = conint;
+  swap_ensemble_counters();
+  std::swap(EXECST, g_mask_exec);
+  nx = nx0;
+  ny = ny0;
+  GRIDHDR.NX = gnx0;
+  GRIDHDR.NY = gny0;
   if (g_trace) logline("MASKDOIT end ");
 }
 

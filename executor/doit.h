@@ -15,6 +15,17 @@ struct EnsAccum {
   std::span<float> a1, a2, a3, a4;
 };
 
+// A mask term evaluated by the item loop (MASKDOIT): where a group would be
+// displayed, its grid is folded into the mask grid instead.
+struct MaskFold {
+  std::span<std::int32_t> mask;  // the line's mask grid
+  std::string op = "AND ";       // the term's operator, four characters
+  bool positive = false;         // the two mask flags of the line
+  bool negative = false;
+  std::span<float> scratch;      // room for the plane MAKEMASK clips
+  bool go_on = false;            // out: folded in plan view, the next term follows
+};
+
 // How one evaluation runs.  The executor's own command lines use the
 // defaults; the section set-ups run the lines of a section's default command
 // set through the same loop with command_set on.
@@ -26,6 +37,9 @@ struct DoitOptions {
   // Out: the set ends after this line (a flag word or a label word alone,
   // or a flag word that ends the evaluation).
   bool end_set = false;
+  // A mask term: no first-item, mode or display-request words, no frame
+  // changes, and the result folded into the mask grid (see MaskFold).
+  MaskFold* fold = nullptr;
 };
 
 // items/delims: the group, item 1 first (DOIT rewrites entries).

@@ -76,6 +76,9 @@ struct ExecCtx {
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
   int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
   bool cont = false;         // "CONT" ended a section level
+  // A mask term (MASKDOIT): no display words or requests, the bound words
+  // set the term's bounds (MASKVAL), pushed grids get no names.
+  bool masked = false;
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };

@@ -16,6 +16,7 @@
 #include "common/st_util.h"
 #include "data/mpfltn.h"
 #include "executor/execstate.h"
+#include "executor/makemask.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
@@ -149,8 +150,13 @@ Rc two_item_words(ExecCtx& c, int k) {
     float lo = 0, hi = 0;
     if (!read_real(c.item(c.i - 1).view(), lo)) return refuse(not_a_number(op, c.item(c.i - 1).view()));
     if (!read_real(it.view(), hi)) return refuse(not_a_number(op, it.view()));
-    CONINT.VMN = lo;
-    CONINT.VMX = hi;
+    if (c.masked) {
+      MASKVAL.VMN = lo;
+      MASKVAL.VMX = hi;
+    } else {
+      CONINT.VMN = lo;
+      CONINT.VMX = hi;
+    }
     c.skip = 2;
     return Rc::Next;
   }
@@ -164,6 +170,15 @@ Rc two_item_words(ExecCtx& c, int k) {
   }
   if (op == "GRTN" || op == "LSTN" || op == "GTNE" || op == "LTNE") {
     if (!read_real(it.view(), v)) return refuse(not_a_number(op, it.view()));
+    if (c.masked) {
+      // A term's strict bounds at 0 stay 0: the point 0 counts as inside.
+      if (op == "GRTN") MASKVAL.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
+      if (op == "LSTN") MASKVAL.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
+      if (op == "GTNE") MASKVAL.VMN = v;
+      if (op == "LTNE") MASKVAL.VMX = v;
+      c.skip = 1;
+      return Rc::Next;
+    }
     if (op == "GRTN") CONINT.VMN = v + 0.00001f;
     if (op == "LSTN") CONINT.VMX = v - 0.00001f;
     if (op == "GTNE") CONINT.VMN = v;

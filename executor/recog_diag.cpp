@@ -219,7 +219,9 @@ Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind) {
 
 Rc qf_vector(ExecCtx& c, const Item& it) {
   if (it.sub(2, 4) != "VCT") return Rc::NotMine;
-  const int kind = kind_of(QF_KINDS, it);
+  int kind = kind_of(QF_KINDS, it);
+  // In a mask term "PVCT" is one more word of the family.
+  if (kind == 0 && c.masked && it == "PVCT") kind = 19;
   if (kind == 0) return Rc::NotMine;  // not one of ours: a field name
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
@@ -292,6 +294,8 @@ Rc first_table(ExecCtx& c, const Item& it) {
     c.depth = depth;
     return taken(c);
   }
+  // A mask term knows no frontal advection words: they are field names there.
+  if (c.masked && (it == "FNADVTA" || it == "FNADVTW")) return Rc::NotMine;
   if (it == "FNADVTA") return new_top(c, H.FRNTADVCT, 1, {}, true, false);
   if (it == "FNADVTW") return new_top(c, H.FRNTADVCT, 2, {}, true, false);
   if (it == "FNTW") return new_top(c, H.FRNTWAVE, 0, {}, true, false);
@@ -407,7 +411,7 @@ Rc direction_words(ExecCtx& c, const Item& it) {
     GDRCTN(u, P(c, d0), P(c, d0 + 1), u, c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
     c.depth = s16(d0 - 1);
     set_stknam(c.stack, c.depth, it.sub(1, 4));
-    if (it == "DDDD") EXECST.COPTDQ = "DATB    ";
+    if (it == "DDDD" && !c.masked) EXECST.COPTDQ = "DATB    ";
     return taken(c);
   }
   return Rc::NotMine;

@@ -85,6 +85,19 @@ Rc last_planes(ExecCtx& c, int d) {
   return Rc::Next;
 }
 
+// The words of a mask term that set up a display: "RCLR" is not one of
+// them, the frame, sign and high/low words are passed over, "CINX" only
+// clears the call's flag.
+Rc masked_display_words(const Item& it) {
+  if (it == "RCLR") return Rc::NotMine;
+  if (it == "SCLR" || it == "DPOS" || it == "DNEG" || is_extremum_word(it)) return Rc::Next;
+  if (it == "CINX") {
+    EXECST.ICISV = 0;
+    return Rc::Next;
+  }
+  return Rc::NotMine;
+}
+
 }  // namespace
 
 bool is_last_word(const Item& it) {
@@ -93,6 +106,10 @@ bool is_last_word(const Item& it) {
 
 Rc rec_display_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
+  if (c.masked) {
+    const Rc r = masked_display_words(it);
+    if (r != Rc::NotMine || it == "RCLR") return r;
+  }
   if (it == "CISV") {
     EXECST.ICISV = 1;
     return Rc::Next;

@@ -6,6 +6,8 @@
 namespace zv {
 
 Rc rec_display_requests(ExecCtx& c) {
+  // A mask term draws nothing: its requests are field names.
+  if (c.masked) return Rc::NotMine;
   Item& it = c.item(c.i);
   if (it == "STID" || it == "STIDU") {
     c.req_stid = it == "STID" ? 1 : 2;

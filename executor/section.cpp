@@ -131,6 +131,16 @@ void section_progress() {
   g_exec_hooks.wtqdxln(0, buf);
 }
 
+std::span<float> section_values(const SectionRun& s, const ExecCtx& c, int& ncol, int& nrow) {
+  ncol = nrow = 0;
+  if (c.last_depth == 0 && s.sampled == 0) return {};
+  if (!section_size(ncol, nrow)) {
+    ncol = nrow = 0;
+    return {};
+  }
+  return xs_plane(0).first(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow));
+}
+
 SectionShow section_display(SectionRun& s, ExecCtx& c) {
   ExecState& S = EXECST;
   int depth = 0;

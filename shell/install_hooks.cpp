@@ -17,7 +17,9 @@
 #include "gempak/gdinfo.h"
 #include "shell/interp_services.h"
 #include "kit/kit.h"
+#include "shell/alias.h"
 #include "shell/history.h"
+#include "shell/tokenise.h"
 #include "shell/messages.h"
 #include "shell/screentext.h"
 #include "display/lblfile.h"
@@ -123,6 +125,25 @@ void install_lower_hooks() {
   };
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);
+  };
+  // A mask term becomes items as a typed line does, aliases expanded.
+  e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
+    ItemArr itm;
+    DlmArr dlm;
+    CONVSTRG2CMD(text, itm, dlm);
+    int used = 0;
+    for (int k = 0; k < static_cast<int>(MAX_ITEMS); ++k)
+      if (!itm[static_cast<std::size_t>(k)].is_blank() || dlm[static_cast<std::size_t>(k)] != ' ')
+        used = k + 1;
+    int out = used;
+    ALIAS(itm.data(), dlm.data(), static_cast<int>(MAX_ITEMS), used, out);
+    const std::size_t m = std::min({items.size(), delims.size(), static_cast<std::size_t>(std::max(out, 0)),
+                                    static_cast<std::size_t>(MAX_ITEMS)});
+    for (std::size_t k = 0; k < m; ++k) {
+      items[k] = itm[k].view();
+      delims[k] = dlm[k];
+    }
+    return static_cast<int>(m);
   };
 
   install_file_services();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/sectpts.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
 #include "common/hooks_plot.h"
@@ -191,7 +192,8 @@ int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& item
         mn == std::string::npos)
       return 0;
     const int gx = std::max(GRIDHDR.NX, 1), gy = std::max(GRIDHDR.NY, 1);
-    mask.assign(static_cast<std::size_t>(4) * gx * gy, 0);
+    // Large enough for the section values a mask term folds in a section.
+    mask.assign(std::max<std::size_t>(static_cast<std::size_t>(4) * gx * gy, SECT_PLANE), 0);
     std::string text;
     bool cmdcut = true;
     if (cp != std::string::npos || cn != std::string::npos) {
