@@ -6,7 +6,10 @@
 // and a backward path over the sample map as a golden picture.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,13 +41,16 @@
 #include "kit/kit.h"
 #include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
+#include "plot/map/mapnav.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot_rec.h"
 #include "plot/plotdev.h"
 #include "sounding/point.h"
 #include "sounding/trajectory.h"
 #include "sndfixture.h"
+#include "support/child.h"
 #include "support/golden.h"
+#include "support/progdir.h"
 #include "support/sample.h"
 
 using namespace zv;
@@ -572,6 +578,40 @@ TEST_F(Trajectory, OperandsAndTheirMessages) {
   EXPECT_FLOAT_EQ(SoundingPoint.PTLAT, -10.0f);
 }
 
+// ---- grid-relative winds ----------------------------------------------------------
+
+// On a Lambert conformal grid the stored components follow the grid; the
+// parcel moves with them turned to the earth at its longitude.
+TEST_F(Trajectory, LambertWindsAreTurnedToTheEarthBeforeTheStep) {
+  sndtest::Options o;
+  o.grid = sndtest::Grid::Lambert;
+  sndtest::SoundingFile f(o);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  pane();
+  MAPSTA.IVIEWKND = 1;
+  int st = 0;
+  SETQCN(990.0f, 990.0f, 990.0f, st);
+  GRIDHDR.LEVEL = " 500";
+  GRIDHDR.FHR = 0;
+  hour_list({0, 0, 0, 6});  // only hour 0 is stored: one interval of 6 hours, then the fetch fails
+  TrajectoryRecord rec;
+  std::string msg;
+  run("TRAJ LAT40.00N LON105.00W", rec, msg);
+  ASSERT_GE(rec.path.size(), 2u) << f.log();
+  EXPECT_TRUE(rec.stopped);
+  // The stored wind at the start, from the grid position of the point.
+  float gx = 0, gy = 0;
+  mapnav::to_grid(40.0f, 105.0f, gx, gy);
+  const double i = gx - 1.0, j = gy - 1.0;
+  const double u = sndtest::value("UGRD", i, j, 500), v = sndtest::value("VGRD", i, j, 500);
+  const double a = std::sin(25.0 * kRad) * (95.0 - 105.0) * kRad;
+  const double ue = u * std::cos(a) + v * std::sin(a), ve = v * std::cos(a) - u * std::sin(a);
+  EXPECT_NEAR(rec.path[1].lat - 40.0, ve * 600.0 / 111111.0, 2e-5);
+  EXPECT_NEAR(rec.path[1].lon - 105.0, -ue * 600.0 / (111111.0 * std::cos(40.0 * kRad)), 2e-5);
+  // Without the turn the latitude step would differ by this much.
+  EXPECT_GT(std::fabs((ve - v) * 600.0 / 111111.0), 1e-4);
+}
+
 // ---- the sample run over the map -------------------------------------------------
 
 TEST_F(Trajectory, GoldenForwardAndBackwardOverTheSampleMap) {
@@ -610,6 +650,42 @@ TEST_F(Trajectory, GoldenForwardAndBackwardOverTheSampleMap) {
   std::filesystem::copy_file(out, std::filesystem::current_path() / "trajectory.png",
                              std::filesystem::copy_options::overwrite_existing, ec);
   EXPECT_EQ(zvtest::match_golden(out, "tests/sounding/golden/trajectory.png"), "");
+}
+
+}  // namespace
+
+// ---- the command as a user runs it --------------------------------------------------
+
+namespace {
+
+// The built program in automatic mode with the sample run and a macro that
+// asks for the 500 hPa heights and a trajectory: the executor reaches the
+// command through its hook, and the path is flown through every hour.
+TEST(TrajectoryProgram, MacroDrawsTheTrajectoryThroughTheExecutor) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/TRAJ1.CMD", "EMAC\nAREA 40 100 45\nCTLN HGHT 500\nTRAJ LAT40.00N LON100.00W\n");
+  std::string program;
+  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
+  else program = (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "the built program is not at " << program;
+  std::string why;
+  const std::string folder = pd.path();
+  const int st = zvtest::run_child(
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "TRAJ1.", static_cast<char*>(nullptr));
+        return 104;
+      },
+      240, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("PLOTTRAJECTORY: FHR =  24"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PLOTTRAJECTORY NOT AVAILABLE"), std::string::npos);
+  EXPECT_NE(log.find(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN="), std::string::npos);
 }
 
 }  // namespace
