@@ -128,6 +128,11 @@ class Flight {
       kit::marker(x0, y0, 40);
     }
     const TrajPoint next = trajectory_step(p_, ue, ve, 60.0f * minutes, dir_);
+    // Over a pole the longitude step has no meaning: the path ends there.
+    if (!std::isfinite(next.lat) || !std::isfinite(next.lon) || std::fabs(next.lat) >= 90.0f) {
+      logline("PLOTTRAJECTORY: PARCEL REACHES THE POLE - TRAJECTORY ENDS");
+      return false;
+    }
     float x1 = 0.0f, y1 = 0.0f;
     plot_point(next, x1, y1);
     plot::surface().move_to(x0, y0);

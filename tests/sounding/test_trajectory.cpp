@@ -182,7 +182,7 @@ class Trajectory : public ::testing::Test {
   // Writes and opens the file with these hours and levels, sets up the map
   // over the whole grid and the hour list.
   void open(const WindFn& wind, std::vector<int> hours = {0, 6, 12}, std::vector<std::string> levels = {" 500"},
-            std::vector<int> list = {}) {
+            std::vector<int> list = {}, double lat1 = LAT1) {
     fx.reset();
     fx = std::make_unique<zvtest::QdxFixture>();
     fx->nx = NX;
@@ -193,7 +193,7 @@ class Trajectory : public ::testing::Test {
         for (int i = 0; i < NX; ++i) v[static_cast<std::size_t>(j * NX + i)] = static_cast<float>(f(i, j));
       return v;
     };
-    fx->fields.push_back({"ALAT", " SFC", 0, plane([](int, int j) { return LAT1 + j; })});
+    fx->fields.push_back({"ALAT", " SFC", 0, plane([lat1](int, int j) { return lat1 + j; })});
     fx->fields.push_back({"ALON", " SFC", 0, plane([](int i, int) { return LON1 + i; })});
     for (int h : hours)
       for (const std::string& l : levels)
@@ -206,7 +206,7 @@ class Trajectory : public ::testing::Test {
     L.ixe = NX;
     L.jys = 1;
     L.jye = NY;
-    L.gds = qdxw::gds_latlon(NX, NY, 25000, 230000, 1000, 3);
+    L.gds = qdxw::gds_latlon(NX, NY, static_cast<int>(lat1 * 1000), 230000, 1000, 3);
     L.data_path = fx->dir.path() + "/26121200.TRJ";
     L.inv_dir = fx->dir.path() + "/MODEL/2026-12-12-00";
     L.inv_name = "TRJ.INV";
@@ -478,6 +478,20 @@ TEST_F(Trajectory, MissingWindStopsThePathAndEverySavedValueComesBack) {
   EXPECT_EQ(GRDSUB.JYEQ, g0.JYEQ);
   EXPECT_EQ(GRDSUB.ISBSKP, g0.ISBSKP);
   for (int k = 0; k < 9; ++k) EXPECT_EQ(DSPSTA.XSGEOM[k], t0.XSGEOM[k]) << "section geometry " << k;
+}
+
+// A grid up to the pole: the parcel that would cross it stops short of it.
+TEST_F(Trajectory, ParcelReachingThePoleStopsThere) {
+  open(uniform(0.0, 60.0), {0, 6, 12}, {" 500"}, {}, 61.0);
+  TrajectoryRecord rec;
+  std::string msg;
+  EXPECT_EQ(run("TRAJ LAT85.00N LON105.00W", rec, msg), 0);
+  EXPECT_TRUE(rec.stopped);
+  ASSERT_GT(rec.path.size(), 1u);
+  EXPECT_LT(rec.path.back().lat, 90.0f);
+  EXPECT_GT(rec.path.back().lat, 89.0f);
+  for (const TrajPoint& p : rec.path) EXPECT_TRUE(std::isfinite(p.lon));
+  EXPECT_NE(log().find("PARCEL REACHES THE POLE"), std::string::npos) << log();
 }
 
 TEST_F(Trajectory, PathDrawnInTheFrameColourWithAStartMark) {
