@@ -8,6 +8,7 @@
 
 #include "common/cmdstate.h"
 #include "common/coltab.h"
+#include "common/cstmap.h"
 #include "common/devsta.h"
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
@@ -98,18 +99,21 @@ class Flight {
     isentropic_ = GRIDHDR.LEVEL[0] == 'I';
   }
 
-  // One step of dt seconds; false when the path ends here.
+  // One step of the given minutes; false when the path ends here.
   bool step(float minutes, bool start_mark, bool mark, int hour_label) {
     PointWindow& w = window_;
     if (w.form(v_, p_.lat, p_.lon) != 0) return false;
     float u = 0.0f, vv = 0.0f, pres = kNoValue;
     const bool ok = wind(w, u, vv, pres);
     // Between steps the window is let go; the next step narrows it again.
-    SUBWIN = SubWinBlock{};
-    DSPSET.IXWST = DSPSET.IXEST = DSPSET.IYSTH = DSPSET.IYNTH = 0;
-    GRIDHDR.IXS = GRIDHDR.IXE = GRIDHDR.JYS = GRIDHDR.JYE = 0;
-    GRIDNAV.IMAX = imax_;
-    GRIDNAV.JMAX = jmax_;
+    // A custom map keeps its own grid whole (the window never narrows it).
+    if (!CSTMAP.LCSTMAP) {
+      SUBWIN = SubWinBlock{};
+      DSPSET.IXWST = DSPSET.IXEST = DSPSET.IYSTH = DSPSET.IYNTH = 0;
+      GRIDHDR.IXS = GRIDHDR.IXE = GRIDHDR.JYS = GRIDHDR.JYE = 0;
+      GRIDNAV.IMAX = imax_;
+      GRIDNAV.JMAX = jmax_;
+    }
     if (!ok) {
       logline("PLOTTRAJECTORY: NO WIND AT LAT/LON" + free_item(static_cast<double>(p_.lat)) +
               free_item(static_cast<double>(p_.lon)) + " FHR =" + free_item(static_cast<int>(GRIDHDR.FHR)) +

@@ -22,7 +22,9 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/coltab.h"
+#include "common/cstmap.h"
 #include "common/datafile.h"
+#include "common/gdsblk.h"
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -478,6 +480,27 @@ TEST_F(Trajectory, MissingWindStopsThePathAndEverySavedValueComesBack) {
   EXPECT_EQ(GRDSUB.JYEQ, g0.JYEQ);
   EXPECT_EQ(GRDSUB.ISBSKP, g0.ISBSKP);
   for (int k = 0; k < 9; ++k) EXPECT_EQ(DSPSTA.XSGEOM[k], t0.XSGEOM[k]) << "section geometry " << k;
+}
+
+// On a custom map that is the file's own grid the window keeps the whole
+// grid at every step; the path is the same as on the map.
+TEST_F(Trajectory, CustomMapKeepsTheGridAtEveryStep) {
+  open(uniform(10.0, 0.0));
+  TrajectoryRecord plain, custom;
+  std::string msg;
+  run("TRAJ LAT40.00N LON105.00W", plain, msg);
+  const int nx = GRIDHDR.NX, ixs = GRIDHDR.IXS, ixe = GRIDHDR.IXE;
+  GDSBLK.IGDSUS = GDSBLK.IGDS;
+  CSTMAP.LCSTMAP = true;
+  run("TRAJ LAT40.00N LON105.00W", custom, msg);
+  CSTMAP.LCSTMAP = false;
+  GDSBLK.IGDSUS = {};
+  EXPECT_FALSE(custom.stopped) << log();
+  ASSERT_EQ(custom.path.size(), plain.path.size());
+  EXPECT_NEAR(custom.path.back().lon, plain.path.back().lon, 1e-4);
+  EXPECT_EQ(GRIDHDR.NX, nx);
+  EXPECT_EQ(GRIDHDR.IXS, ixs);
+  EXPECT_EQ(GRIDHDR.IXE, ixe);
 }
 
 // A grid up to the pole: the parcel that would cross it stops short of it.
