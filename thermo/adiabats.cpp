@@ -229,12 +229,22 @@ float TMR(float w, float p) { return TMR1(w, p) - 273.15f; }
 
 float TMR2() { return 0.0f; }
 
+// TDA and TSA tell Celsius from kelvin by size (below 140 and below 220 are
+// Celsius).  Aloft a potential temperature in Celsius passes those limits
+// (146 C at -56 C and 100 hPa), so the hand-overs below use the form each
+// routine cannot misread: kelvin for TDA (no potential temperature is below
+// 140 K), Celsius for TSA unless it is 220 or more.
+namespace {
+inline float theta_for_tda(float theta_c) { return theta_c + 273.16f; }
+inline float theta_for_tsa(float theta_c) { return theta_c >= 220.0f ? theta_c + 273.16f : theta_c; }
+}  // namespace
+
 float TW(float& t, float& td, float p) {
   if (t > 200.0f) t -= 273.16f;
   if (td > 200.0f) td -= 273.16f;
   float tdc = td;
   const float aw = W(tdc, p);
-  float ao = O(t, p);
+  float ao = theta_for_tda(O(t, p));
   float pi = p;
   for (int k = 0; k < 10; ++k) {
     const float x = 0.02f * (TMR(aw, pi) - TDA(ao, pi));
@@ -242,17 +252,17 @@ float TW(float& t, float& td, float p) {
     pi *= std::pow(2.0f, x);
   }
   const float ti = TDA(ao, pi);
-  return TSA(OS(ti, pi), p);
+  return TSA(theta_for_tsa(OS(ti, pi)), p);
 }
 
-float OW(float t, float td, float p) { return TSA(OS(TW(t, td, p), p), 1000.0f); }
+float OW(float t, float td, float p) { return TSA(theta_for_tsa(OS(TW(t, td, p), p)), 1000.0f); }
 
 float CT(float w, float pc, float ps) {
-  float o = O(TMR(w, pc), pc);
+  float o = theta_for_tda(O(TMR(w, pc), pc));
   return TDA(o, ps);
 }
 
-float WETLIFT(float p, float t, float p2) { return TSA(OS(t + 273.16f, p), p2); }
+float WETLIFT(float p, float t, float p2) { return TSA(theta_for_tsa(OS(t + 273.16f, p)), p2); }
 
 // ---------------------------------------------------------------------------
 // Wobus family.

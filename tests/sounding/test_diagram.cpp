@@ -418,12 +418,13 @@ TEST_F(Diagram, TracesBridgeMissingLevels) {
   // the wet bulb between dew point and temperature
   EXPECT_GE(wet[0].pts[0].x, dew[0].pts[0].x);
   EXPECT_LE(wet[0].pts[0].x, temp[0].pts[0].x);
-  // a wet bulb that TW cannot find (very dry air at 100 hPa) is left out
+  // the wet bulb of very dry air at 100 hPa lies just below the temperature
   float w = 0;
   EXPECT_TRUE(trace_wet_bulb(20, 10, 850, w));
   EXPECT_GT(w, 10.0f);
   EXPECT_LT(w, 20.0f);
-  EXPECT_FALSE(trace_wet_bulb(-56, -81.5f, 100, w));
+  EXPECT_TRUE(trace_wet_bulb(-56, -81.5f, 100, w));
+  EXPECT_NEAR(w, -56.0f, 0.5f);
   EXPECT_FALSE(trace_wet_bulb(kMissing, 10, 850, w));
   EXPECT_FALSE(trace_wet_bulb(20, kMissing, 850, w));
   // nothing for no levels

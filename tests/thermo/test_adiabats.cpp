@@ -83,6 +83,40 @@ TEST(ThermoAdiabats, DryAdiabatsAndWriteBack) {
   EXPECT_NEAR(CT(10.0f, 800.0f, 1000.0f), (tc + 273.16f) * std::pow(1000.0f / 800.0f, 0.286f) - 273.16f, 0.01f);
 }
 
+// Aloft the potential temperature in Celsius passes the size limits by which
+// TDA and TSA tell Celsius from kelvin (146 C at -56 C, 100 hPa).  The wet
+// bulb must still lie between the dew point and the temperature, and agree
+// with the isobaric wet bulb cp (T - Tw) = L (ws(Tw) - w) from Bolton's vapour
+// pressure, which Normand's construction follows within a few tenths.
+TEST(ThermoAdiabats, WetBulbAloft) {
+  struct Case { float t, td, p; };
+  const Case cases[] = {{-56.0f, -81.5f, 100.0f}, {-56.0f, -70.0f, 100.0f}, {-70.0f, -95.0f, 50.0f},
+                        {-60.0f, -90.0f, 100.0f}, {-40.0f, -60.0f, 200.0f}, {-45.0f, -50.0f, 150.0f},
+                        {20.0f, 10.0f, 1000.0f}, {-20.0f, -30.0f, 500.0f}};
+  auto ws = [](double tc, double p) {
+    const double e = 6.112 * std::exp(17.67 * tc / (tc + 243.5));
+    return 0.622 * e / (p - e);
+  };
+  for (const Case& c : cases) {
+    float t = c.t, td = c.td;
+    const float tw = TW(t, td, c.p);
+    EXPECT_GE(tw, c.td - 0.05f) << c.t << " " << c.td << " " << c.p;
+    EXPECT_LE(tw, c.t + 0.05f) << c.t << " " << c.td << " " << c.p;
+    // isobaric wet bulb by bisection
+    const double w = ws(c.td, c.p);
+    double lo = c.td, hi = c.t;
+    for (int k = 0; k < 60; ++k) {
+      const double m = 0.5 * (lo + hi);
+      (1004.0 * (c.t - m) - 2.501e6 * (ws(m, c.p) - w) > 0.0 ? lo : hi) = m;
+    }
+    EXPECT_NEAR(tw, 0.5 * (lo + hi), 0.4) << c.t << " " << c.td << " " << c.p;
+  }
+  // The convective temperature from a mixing-ratio line high up, and a moist
+  // lift starting aloft, stay on the right side of absolute zero.
+  EXPECT_NEAR(CT(0.01f, 100.0f, 150.0f), (TMR(0.01f, 100.0f) + 273.16f) * std::pow(1.5f, 0.286f) - 273.16f, 0.05f);
+  EXPECT_NEAR(WETLIFT(50.0f, -60.0f, 40.0f), (213.16f) * std::pow(0.8f, 0.286f) - 273.16f, 0.5f);
+}
+
 // TSA inverts OS wherever the saturated potential temperature is below
 // 220 (every real state); 215 is read as Celsius.
 TEST(ThermoAdiabats, TsaInvertsOs) {
