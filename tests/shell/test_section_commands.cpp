@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
+#include "common/gridhdr.h"
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
@@ -65,6 +67,12 @@ TEST(SectionCommandSet, BuiltInCrossSetRunsTwoPassesOfFiveLines) {
   int shown = 0;
   for (auto& r : g_exec_display_log) shown += r.what == "DOQCON" && r.text.back() == 'X';
   EXPECT_EQ(shown, 10);
+  // Contours, then the values: XLBL "DATA", XLBB "DATO", with DATT "DATT".
+  std::vector<std::string> options;
+  for (auto& r : g_exec_display_log)
+    if (r.what == "DOQCON") options.emplace_back(r.text.substr(0, 4));
+  EXPECT_EQ(options, (std::vector<std::string>{"MXN ", "MXN ", "DATA", "DATO", "DATT", "MXN ", "MXN ", "DATA",
+                                               "DATO", "DATT"}));
   ASSERT_EQ(fetched.size() % 2, 0u);
   const std::vector<std::string> first(fetched.begin(), fetched.begin() + static_cast<long>(fetched.size() / 2));
   const std::vector<std::string> second(fetched.begin() + static_cast<long>(fetched.size() / 2), fetched.end());
@@ -74,6 +82,70 @@ TEST(SectionCommandSet, BuiltInCrossSetRunsTwoPassesOfFiveLines) {
   g_exec_hooks.reset();
   SECTDEF = SectDefBlock{};
   SECTPTS = SectPtsBlock{};
+  for (int& k : EXECST.ISECT) k = 0;
+  FLGST.LFIRST = first_saved;
+}
+
+// The built-in time set likewise: its four lines twice (pressure lines,
+// level values by LAST, hours along the bottom and the hour line), each
+// drawn; the pressure is fetched at every level of every hour.
+TEST(SectionCommandSet, BuiltInTimeSetRunsTwoPassesOfFourLines) {
+  zvtest::ProgDir pd;
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  g_exec_hooks.reset();
+  g_exec_display_log.clear();
+  std::vector<std::string> fetched;
+  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
+    fetched.push_back(std::string(name.trimmed()) + std::string(GRIDHDR.LEVEL.view()) + " " +
+                      std::to_string(GRIDHDR.FHR));
+    std::fill(g.begin(), g.begin() + nx * ny, 500.0f);
+    return 0;
+  };
+  const bool first_saved = FLGST.LFIRST;
+  FLGST.LFIRST = false;
+  SECTDEF = SectDefBlock{};
+  const auto lvltim_saved = LVLTIM;
+  const auto ifhrcur_saved = IFHRCUR;
+  LVLTIM.LVL[0] = " 850";
+  LVLTIM.LVL[1] = " 700";
+  LVLTIM.NLVL = 2;
+  const std::int16_t hours[3] = {0, 6, 12};
+  for (int k = 0; k < 3; ++k) LVLTIM.ITIMLST[k] = hours[k];
+  LVLTIM.NTIM = 3;
+  IFHRCUR = 0;
+  SECTDEF.ICRSST = 2;
+  SECTDEF.ITIMST = 3;
+  SECTDEF.TLAT = 40.0f;
+  SECTDEF.TLON = 100.0f;
+  for (int k = 0; k < 3; ++k) {
+    SECTPTS.XSLAT[k] = 3.0f;
+    SECTPTS.XSLON[k] = 4.0f;
+  }
+  EXECST.ISECT[0] = 3;
+  EXECST.ISECT[1] = 3;
+  EXECST.ISECT[2] = 4;
+  EXPECT_EQ(SECTION_COMMAND_SET('T', 8, 6), 0);
+  int shown = 0;
+  for (auto& r : g_exec_display_log) shown += r.what == "DOQCON" && r.text.back() == 'X';
+  EXPECT_EQ(shown, 8);
+  // The plain lines contour, XLBL writes the values ("DATA"), XLBB the
+  // values of the first level along the bottom ("DATO").
+  std::vector<std::string> options;
+  for (auto& r : g_exec_display_log)
+    if (r.what == "DOQCON") options.emplace_back(r.text.substr(0, 4));
+  EXPECT_EQ(options, (std::vector<std::string>{"MXN ", "DATA", "DATO", "MXN ", "MXN ", "DATA", "DATO", "MXN "}));
+  std::vector<std::string> one_pass;
+  for (int h : {0, 6, 12})
+    for (const char* l : {" 850", " 700"}) one_pass.push_back(std::string("PRES") + l + " " + std::to_string(h));
+  std::vector<std::string> both = one_pass;
+  both.insert(both.end(), one_pass.begin(), one_pass.end());
+  EXPECT_EQ(fetched, both);
+  runlog_close();
+  g_exec_hooks.reset();
+  SECTDEF = SectDefBlock{};
+  SECTPTS = SectPtsBlock{};
+  LVLTIM = lvltim_saved;
+  IFHRCUR = ifhrcur_saved;
   for (int& k : EXECST.ISECT) k = 0;
   FLGST.LFIRST = first_saved;
 }
