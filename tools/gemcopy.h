@@ -50,21 +50,6 @@ struct CopyResult {
 
 namespace g2 {
 
-inline void put(std::vector<unsigned char>& b, std::uint64_t v, int octets) {
-  for (int k = octets - 1; k >= 0; --k) b.push_back(static_cast<unsigned char>((v >> (8 * k)) & 0xff));
-}
-// Sign and magnitude, as GRIB2 writes negative numbers.
-inline void put_signed(std::vector<unsigned char>& b, std::int64_t v, int octets) {
-  const std::uint64_t mag = static_cast<std::uint64_t>(v < 0 ? -v : v);
-  put(b, mag | (v < 0 ? std::uint64_t{1} << (8 * octets - 1) : 0), octets);
-}
-inline std::vector<unsigned char> section(int num, const std::vector<unsigned char>& body) {
-  std::vector<unsigned char> s;
-  put(s, body.size() + 5, 4);
-  s.push_back(static_cast<unsigned char>(num));
-  s.insert(s.end(), body.begin(), body.end());
-  return s;
-}
 inline std::int64_t micro(double deg) { return static_cast<std::int64_t>(std::llround(deg * 1e6)); }
 inline std::uint64_t micro_east(double lon_east) {
   double l = std::fmod(lon_east, 360.0);
@@ -90,79 +75,79 @@ inline Grib2Field field(const GridDef& g, const std::vector<float>& v, int yr, i
   const std::size_t np = v.size();
   {
     std::vector<unsigned char> b;
-    put(b, 7, 2);
-    put(b, 0, 2);
+    put_octets(b, 7, 2);
+    put_octets(b, 0, 2);
     b.push_back(2);
     b.push_back(1);
     b.push_back(1);
-    put(b, static_cast<std::uint64_t>(yr), 2);
+    put_octets(b, static_cast<std::uint64_t>(yr), 2);
     for (int x : {mo, da, hr, 0, 0}) b.push_back(static_cast<unsigned char>(x));
     b.push_back(0);
     b.push_back(1);
-    f.sec[1] = section(1, b);
+    f.sec[1] = grib2_section(1, b);
   }
   {
     std::vector<unsigned char> b;
     b.push_back(0);
-    put(b, np, 4);
+    put_octets(b, np, 4);
     b.push_back(0);
     b.push_back(0);
-    put(b, g.lambert ? 30 : 0, 2);
+    put_octets(b, g.lambert ? 30 : 0, 2);
     b.push_back(6);  // spherical earth of 6371.229 km
     b.push_back(0);
-    put(b, 0, 4);
+    put_octets(b, 0, 4);
     b.push_back(0);
-    put(b, 0, 4);
+    put_octets(b, 0, 4);
     b.push_back(0);
-    put(b, 0, 4);
-    put(b, static_cast<std::uint64_t>(g.nx), 4);
-    put(b, static_cast<std::uint64_t>(g.ny), 4);
+    put_octets(b, 0, 4);
+    put_octets(b, static_cast<std::uint64_t>(g.nx), 4);
+    put_octets(b, static_cast<std::uint64_t>(g.ny), 4);
     if (g.lambert) {
-      put_signed(b, micro(g.lat1), 4);
-      put(b, micro_east(g.lon1), 4);
+      put_signed_octets(b, micro(g.lat1), 4);
+      put_octets(b, micro_east(g.lon1), 4);
       b.push_back(8);  // winds relative to the grid
-      put_signed(b, micro(g.latin), 4);
-      put(b, micro_east(g.lov), 4);
-      put(b, static_cast<std::uint64_t>(std::llround(g.dx_m * 1000.0)), 4);
-      put(b, static_cast<std::uint64_t>(std::llround(g.dx_m * 1000.0)), 4);
+      put_signed_octets(b, micro(g.latin), 4);
+      put_octets(b, micro_east(g.lov), 4);
+      put_octets(b, static_cast<std::uint64_t>(std::llround(g.dx_m * 1000.0)), 4);
+      put_octets(b, static_cast<std::uint64_t>(std::llround(g.dx_m * 1000.0)), 4);
       b.push_back(0);     // north pole in the projection plane
       b.push_back(0x40);  // rows west to east, from south to north
-      put_signed(b, micro(g.latin), 4);
-      put_signed(b, micro(g.latin), 4);
-      put_signed(b, micro(-90.0), 4);
-      put(b, 0, 4);
+      put_signed_octets(b, micro(g.latin), 4);
+      put_signed_octets(b, micro(g.latin), 4);
+      put_signed_octets(b, micro(-90.0), 4);
+      put_octets(b, 0, 4);
     } else {
-      put(b, 0, 4);
-      put(b, 0xffffffffu, 4);
-      put_signed(b, micro(g.lat1), 4);
-      put(b, micro_east(g.lon1), 4);
+      put_octets(b, 0, 4);
+      put_octets(b, 0xffffffffu, 4);
+      put_signed_octets(b, micro(g.lat1), 4);
+      put_octets(b, micro_east(g.lon1), 4);
       b.push_back(48);
-      put_signed(b, micro(g.lat2), 4);
-      put(b, micro_east(g.lon2), 4);
-      put(b, static_cast<std::uint64_t>(std::llround(g.dlat * 1e6)), 4);
-      put(b, static_cast<std::uint64_t>(std::llround(g.dlat * 1e6)), 4);
+      put_signed_octets(b, micro(g.lat2), 4);
+      put_octets(b, micro_east(g.lon2), 4);
+      put_octets(b, static_cast<std::uint64_t>(std::llround(g.dlat * 1e6)), 4);
+      put_octets(b, static_cast<std::uint64_t>(std::llround(g.dlat * 1e6)), 4);
       b.push_back(0x40);
     }
-    f.sec[3] = section(3, b);
+    f.sec[3] = grib2_section(3, b);
   }
   {
     // Template 4.0; the parameter octets are not what the GEMPAK identity
     // reads, so a generic "analysis" temperature stands for every field.
     std::vector<unsigned char> b;
-    put(b, 0, 2);
-    put(b, 0, 2);
+    put_octets(b, 0, 2);
+    put_octets(b, 0, 2);
     for (int x : {0, 0, 2, 0, 96}) b.push_back(static_cast<unsigned char>(x));
-    put(b, 0, 2);
+    put_octets(b, 0, 2);
     b.push_back(0);
     b.push_back(1);
-    put(b, static_cast<std::uint64_t>(hour), 4);
+    put_octets(b, static_cast<std::uint64_t>(hour), 4);
     b.push_back(1);
-    put_signed(b, 0, 1);
-    put_signed(b, 0, 4);
+    put_signed_octets(b, 0, 1);
+    put_signed_octets(b, 0, 4);
     b.push_back(255);
-    put_signed(b, 0, 1);
-    put_signed(b, 0, 4);
-    f.sec[4] = section(4, b);
+    put_signed_octets(b, 0, 1);
+    put_signed_octets(b, 0, 4);
+    f.sec[4] = grib2_section(4, b);
   }
   std::vector<float> present;
   std::vector<unsigned char> bitmap((np + 7) / 8, 0);
@@ -182,21 +167,21 @@ inline Grib2Field field(const GridDef& g, const std::vector<float>& v, int yr, i
   while (e < 60 && static_cast<double>(hi - lo) / std::ldexp(1.0, e) > 65535.0) ++e;
   {
     std::vector<unsigned char> b;
-    put(b, present.size(), 4);
-    put(b, 0, 2);
+    put_octets(b, present.size(), 4);
+    put_octets(b, 0, 2);
     std::uint32_t rbits = 0;
     std::memcpy(&rbits, &lo, 4);
-    put(b, rbits, 4);
-    put_signed(b, e, 2);
-    put_signed(b, 0, 2);
+    put_octets(b, rbits, 4);
+    put_signed_octets(b, e, 2);
+    put_signed_octets(b, 0, 2);
     b.push_back(16);
     b.push_back(0);
-    f.sec[5] = section(5, b);
+    f.sec[5] = grib2_section(5, b);
   }
   {
     std::vector<unsigned char> b{static_cast<unsigned char>(present.size() == np ? 255 : 0)};
     if (present.size() != np) b.insert(b.end(), bitmap.begin(), bitmap.end());
-    f.sec[6] = section(6, b);
+    f.sec[6] = grib2_section(6, b);
   }
   {
     std::vector<unsigned char> b;
@@ -208,13 +193,13 @@ inline Grib2Field field(const GridDef& g, const std::vector<float>& v, int yr, i
       acc = (acc << 16) | static_cast<std::uint32_t>(q);
       nacc += 16;
       if (nacc == 32) {
-        put(b, acc, 4);
+        put_octets(b, acc, 4);
         acc = 0;
         nacc = 0;
       }
     }
-    if (nacc == 16) put(b, acc, 2);
-    f.sec[7] = section(7, b);
+    if (nacc == 16) put_octets(b, acc, 2);
+    f.sec[7] = grib2_section(7, b);
   }
   f.nx = g.nx;
   f.ny = g.ny;

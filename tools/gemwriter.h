@@ -436,6 +436,24 @@ struct Grib2Field {
   int nx = 0, ny = 0, scan = 0;                   // from the grid definition
 };
 
+// Octets of a GRIB2 section: unsigned big-endian, signed as sign and
+// magnitude (as GRIB2 writes negative numbers); a section is its length,
+// its number and its body.
+inline void put_octets(std::vector<unsigned char>& b, std::uint64_t v, int octets) {
+  for (int k = octets - 1; k >= 0; --k) b.push_back(static_cast<unsigned char>((v >> (8 * k)) & 0xff));
+}
+inline void put_signed_octets(std::vector<unsigned char>& b, std::int64_t v, int octets) {
+  const std::uint64_t mag = static_cast<std::uint64_t>(v < 0 ? -v : v);
+  put_octets(b, mag | (v < 0 ? std::uint64_t{1} << (8 * octets - 1) : 0), octets);
+}
+inline std::vector<unsigned char> grib2_section(int num, const std::vector<unsigned char>& body) {
+  std::vector<unsigned char> s;
+  put_octets(s, body.size() + 5, 4);
+  s.push_back(static_cast<unsigned char>(num));
+  s.insert(s.end(), body.begin(), body.end());
+  return s;
+}
+
 inline std::uint32_t be32(const unsigned char* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
          (static_cast<std::uint32_t>(p[2]) << 8) | p[3];

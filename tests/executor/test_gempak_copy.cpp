@@ -33,7 +33,7 @@ Bytes message(const gw::Grib2Field& f) {
   Bytes body;
   for (int k = 1; k <= 7; ++k) body.insert(body.end(), f.sec[static_cast<std::size_t>(k)].begin(), f.sec[static_cast<std::size_t>(k)].end());
   Bytes m{'G', 'R', 'I', 'B', 0, 0, 0, 2};
-  gw::g2::put(m, body.size() + 16 + 4, 8);
+  gw::put_octets(m, body.size() + 16 + 4, 8);
   m.insert(m.end(), body.begin(), body.end());
   for (char c : {'7', '7', '7', '7'}) m.push_back(static_cast<unsigned char>(c));
   return m;
@@ -43,7 +43,7 @@ Bytes message(const gw::Grib2Field& f) {
 Bytes record(const gw::Grib2Field& f) {
   Bytes r;
   for (int k = 1; k <= 7; ++k) {
-    gw::g2::put(r, f.sec[static_cast<std::size_t>(k)].size(), 4);
+    gw::put_octets(r, f.sec[static_cast<std::size_t>(k)].size(), 4);
     r.insert(r.end(), f.sec[static_cast<std::size_t>(k)].begin(), f.sec[static_cast<std::size_t>(k)].end());
   }
   return r;

@@ -72,6 +72,10 @@ class SectionEval : public ::testing::Test {
     g_exec_display_log.clear();
     EXECST.ISTUFK = 0;
     EXECST.COPTDQ = "MXN";
+    // The hour a section line starts at and the one its display restores:
+    // both 0, whatever an earlier test left.
+    GRIDHDR.FHR = 0;
+    IFHRCUR = 0;
     DSPSET.IFRAME = 0;
     g_exec_hooks.grdget = [this](const Item& name, std::span<float> g, int nx, int ny) {
       const std::string nm(name.trimmed());

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tools/gemwriter.h"
+
 namespace zvtest::g2b {
 
 using Bytes = std::vector<unsigned char>;
@@ -26,27 +28,16 @@ struct BitOut {
   void align() { nbit = 0; }
 };
 
-inline void put(Bytes& b, std::uint64_t v, int octets) {
-  for (int k = octets - 1; k >= 0; --k) b.push_back(static_cast<unsigned char>((v >> (8 * k)) & 0xff));
-}
+inline void put(Bytes& b, std::uint64_t v, int octets) { zv::gemw::put_octets(b, v, octets); }
 // Sign and magnitude.
-inline void puts(Bytes& b, std::int64_t v, int octets) {
-  const std::uint64_t mag = static_cast<std::uint64_t>(v < 0 ? -v : v);
-  put(b, mag | (v < 0 ? std::uint64_t{1} << (8 * octets - 1) : 0), octets);
-}
+inline void puts(Bytes& b, std::int64_t v, int octets) { zv::gemw::put_signed_octets(b, v, octets); }
 inline void putf(Bytes& b, float f) {
   std::uint32_t u;
   std::memcpy(&u, &f, 4);
   put(b, u, 4);
 }
 // Section: length and number in front of the body.
-inline Bytes section(int num, const Bytes& body) {
-  Bytes s;
-  put(s, body.size() + 5, 4);
-  s.push_back(static_cast<unsigned char>(num));
-  s.insert(s.end(), body.begin(), body.end());
-  return s;
-}
+inline Bytes section(int num, const Bytes& body) { return zv::gemw::grib2_section(num, body); }
 
 inline Bytes sec1() {
   Bytes b;
