@@ -11,6 +11,8 @@
 // Labels: the kit draws a text vertically centred on its anchor; the
 // diagrams anchor every label at the left end of its text (alignment 0), so
 // a label is centred on its line's row and begins at the anchor's column.
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 
 namespace zv {
@@ -68,6 +70,13 @@ void PLOT_SKEWTPARCEL(float& p0, float& t0, float& td0);
 // right edge at each level's row, coloured by the level's height band.
 void PLOT_SKEWTWIND(std::span<const float> p, std::span<const float> hght,
                     std::span<const float> drct, std::span<const float> sped, int n);
+
+// Shared by the diagrams' traces: ISNDRGB entry k (1-based) as the current
+// colour; whether ISNDSW switch k is exactly 1; the level count n cut to
+// the shortest of the arrays (0 for a negative n).
+void diagram_colour(int k);
+bool diagram_switch(int k);
+int diagram_level_count(int n, std::initializer_list<std::size_t> sizes);
 
 // The wet bulb (C) of a trace level from t and td (C, -9999 missing) at p:
 // false when either is missing or TW gives no value between the dew point

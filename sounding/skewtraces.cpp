@@ -23,14 +23,6 @@ namespace {
 
 constexpr float kMissing = -9999.0f;
 
-void colour(int packed_rgb) {
-  kit::set_colour_rgb(kit::red_of(packed_rgb), kit::green_of(packed_rgb), kit::blue_of(packed_rgb));
-}
-void sounding_colour(int k) {
-  const int* c = CFGSET.ISNDRGB[k - 1];
-  colour(kit::rgb(c[0], c[1], c[2]));
-}
-bool switched_on(int k) { return CFGSET.ISNDSW[k - 1] == 1; }
 
 struct Trace {
   std::vector<int> x, y;
@@ -41,50 +33,57 @@ struct Trace {
   void draw() const { frame_polyline(x, y); }
 };
 
-int count_of(int n, std::initializer_list<std::size_t> sizes) {
+}  // namespace
+
+void diagram_colour(int k) {
+  const int* c = CFGSET.ISNDRGB[k - 1];
+  kit::set_colour_rgb(c[0], c[1], c[2]);
+}
+
+bool diagram_switch(int k) { return CFGSET.ISNDSW[k - 1] == 1; }
+
+int diagram_level_count(int n, std::initializer_list<std::size_t> sizes) {
   std::size_t m = static_cast<std::size_t>(std::max(n, 0));
   for (std::size_t s : sizes) m = std::min(m, s);
   return static_cast<int>(m);
 }
 
-}  // namespace
-
 void PLOT_SKEWTTEMP(std::span<const float> p, std::span<const float> t, std::span<const float> td,
                     int n) {
   if (g_trace) logline("PLOT_SkewtTemp STARTING ");
-  n = count_of(n, {p.size(), t.size(), td.size()});
+  n = diagram_level_count(n, {p.size(), t.size(), td.size()});
   if (n > 0) {
     const auto levels = static_cast<std::size_t>(n);
-    if (switched_on(6)) {
-      sounding_colour(10);
+    if (diagram_switch(6)) {
+      diagram_colour(10);
       Trace tr;
       for (std::size_t i = 0; i < levels; ++i)
         if (t[i] != kMissing) tr.add(t[i], p[i]);
       tr.draw();
     }
-    if (switched_on(8)) {
+    if (diagram_switch(8)) {
       // The virtual temperature needs the dew point: a level without one is
       // bridged like a missing temperature (its mixing ratio would come from
       // -9999 C and put the point near absolute zero).
-      sounding_colour(12);
+      diagram_colour(12);
       kit::set_line_style(1);
       Trace tr;
       for (std::size_t i = 0; i < levels; ++i)
         if (t[i] != kMissing && td[i] != kMissing) tr.add(TMKC(TVRK(t[i], td[i], p[i])), p[i]);
       tr.draw();
     }
-    if (switched_on(7)) {
-      sounding_colour(11);
+    if (diagram_switch(7)) {
+      diagram_colour(11);
       kit::set_line_style(0);
       Trace tr;
       for (std::size_t i = 0; i < levels; ++i)
         if (td[i] != kMissing) tr.add(td[i], p[i]);
       tr.draw();
     }
-    if (switched_on(9)) {
+    if (diagram_switch(9)) {
       // Needs both values too; a level whose wet bulb cannot be found is
       // bridged.
-      sounding_colour(13);
+      diagram_colour(13);
       kit::set_line_style(1);
       Trace tr;
       for (std::size_t i = 0; i < levels; ++i) {
@@ -99,8 +98,8 @@ void PLOT_SKEWTTEMP(std::span<const float> p, std::span<const float> t, std::spa
 
 void PLOT_SKEWTPARCEL(float& p0, float& t0, float& td0) {
   if (g_trace) logline("Plot_SkewtParcel STARTING ");
-  if (switched_on(10)) {
-    sounding_colour(14);
+  if (diagram_switch(10)) {
+    diagram_colour(14);
     kit::set_line_style(1);
     if (t0 > 120.0f) t0 -= 273.16f;
     Trace tr;
@@ -164,7 +163,7 @@ void PLOT_SKEWTWIND(std::span<const float> p, std::span<const float> hght,
   if (g_trace) logline("PLOT_SkewtWind STARTING ");
   wind_column_barb_size();
   const int keep = SYMSET.ISTNCLR[7];
-  n = count_of(n, {p.size(), hght.size(), drct.size(), sped.size()});
+  n = diagram_level_count(n, {p.size(), hght.size(), drct.size(), sped.size()});
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
     SYMSET.ISTNCLR[7] = wind_band_colour(hght[i]);
     if (p[i] == kMissing || drct[i] == kMissing || sped[i] == kMissing) continue;

@@ -65,4 +65,46 @@ void TRIM(std::span<float> x, std::span<float> y, int n, int& nout, float xlo, f
 // and top from the 1000 and 200 hPa isobars across them.
 void TEPH_EXTENT();
 
+// ---------------------------------------------------------------------------
+// Drawing on the chart (sounding/tephigram_draw.cpp).  Every chart point
+// goes to frame pixels with XYCM2PIX and is drawn through frame_pen.h, so
+// the frame's clip cuts it.
+
+// The background: TEPH_EXTENT, then isobars (200 to 1000 hPa, labelled at
+// their left end), isotherms every 10 C (labelled at their lower end), dry
+// adiabats every 10 K (the first of the range left out), the saturation
+// mixing-ratio lines of the drawn table entries left of the right edge and
+// the saturated adiabats every 5 C of wet-bulb potential temperature from
+// -5 C up, each family when its switch of CFGSET.ISNDSW is 1 (1 isobars,
+// 2 isotherms, 3 dry adiabats, 4 saturated adiabats, 5 mixing ratios), in
+// its ISNDRGB colour.  Restores the colour in force at entry and leaves line
+// style 0.
+void DRAW_TEPHI();
+
+// The mixing ratios (g/kg) of the chart's table and whether each is drawn.
+inline constexpr int kTephiRatios = 27;
+inline constexpr float kTephiRatio[kTephiRatios] = {0.15f, 0.2f, 0.3f, 0.4f, 0.6f, 0.8f, 1,  1.5f, 2,
+                                                    3,     4,    5,    6,    7,    8,    9,  10,   12,
+                                                    14,    16,   18,   20,   25,   30,   35, 40,   50};
+inline constexpr bool kTephiRatioDrawn[kTephiRatios] = {
+    true, true, true,  true, true,  false, true,  true,  true, true, true, false, true, false,
+    true, false, true, false, true, false, true, false, true, true, true, true,  true};
+
+// The sounding on the tephigram, levels bottom up, -9999 for a missing
+// value.  PLOT_TEPHITEMP clears TEPHRNG.MODE, then draws the temperature,
+// virtual temperature, dew point and wet bulb (switches 6 to 9) through the
+// levels whose temperature is below 100 C; the last three only through
+// levels with a dew point below 100 C.
+void PLOT_TEPHITEMP(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+                    int n);
+// The lifted parcel from (p0, t0, td0) (switch 10): from the virtual
+// temperature of the start level to the condensation level, up the moist
+// adiabat every 50 hPa into the 100 to 150 hPa range, ending at 200 hPa.
+// A t0 above 120 is kelvin and turned into Celsius in the caller's variable.
+void PLOT_TEPHIPARCEL(float& p0, float& t0, float& td0);
+// Wind symbols on the frame's right edge, each at the row where its level's
+// isobar meets the chart's right edge, coloured by height band.
+void PLOT_TEPHIWIND(std::span<const float> p, std::span<const float> hght,
+                    std::span<const float> drct, std::span<const float> sped, int n);
+
 }  // namespace zv

@@ -2,15 +2,19 @@
 #include "diagram_picture.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/devsta.h"
+#include "common/runlog.h"
 #include "common/soundingframe.h"
 #include "support/pane.h"
 #include "plot/plotdev.h"
 #include "sounding/diagram.h"
 #include "sounding/frame_pen.h"
+#include "sounding/tephigram.h"
 
 namespace sndtest {
 
@@ -73,16 +77,31 @@ void draw_diagram(int kind, const DiagramSounding* snd) {
   kit::set_colour_rgb(fr[0], fr[1], fr[2]);
   kit::set_line_style(0);
   zv::FRAME_BORDER_AND_CLIP();
-  zv::DRAW_SKEWT();
+  const bool teph = kind == zv::kDiagramTephigram;
+  if (teph) {
+    zv::TEPHRNG = zv::TephRngBlock{};
+    zv::TEPHRNG.MODE = 1;
+    zv::DRAW_TEPHI();
+  } else {
+    zv::DRAW_SKEWT();
+  }
   if (snd) {
     DiagramSounding s = *snd;
     const int n = static_cast<int>(s.p.size());
     kit::set_line_width(3);
-    zv::PLOT_SKEWTTEMP(s.p, s.t, s.td, n);
-    zv::PLOT_SKEWTPARCEL(s.p0, s.t0, s.td0);
+    if (teph) {
+      zv::PLOT_TEPHITEMP(s.p, s.t, s.td, n);
+      zv::PLOT_TEPHIPARCEL(s.p0, s.t0, s.td0);
+    } else {
+      zv::PLOT_SKEWTTEMP(s.p, s.t, s.td, n);
+      zv::PLOT_SKEWTPARCEL(s.p0, s.t0, s.td0);
+    }
     kit::set_line_width(1);
     zv::frame_clip_off();
-    zv::PLOT_SKEWTWIND(s.p, s.h, s.dir, s.spd, n);
+    if (teph)
+      zv::PLOT_TEPHIWIND(s.p, s.h, s.dir, s.spd, n);
+    else
+      zv::PLOT_SKEWTWIND(s.p, s.h, s.dir, s.spd, n);
   }
   zv::frame_clip_off();
 }
@@ -120,6 +139,47 @@ std::vector<FrameOp> frame_ops() {
     out.push_back(std::move(f));
   }
   return out;
+}
+
+std::vector<FrameOp> of_colour(const std::vector<FrameOp>& ops, int colour, kit::DrawOp::Kind kind) {
+  std::vector<FrameOp> r;
+  for (const auto& o : ops)
+    if (o.colour == colour && o.kind == kind) r.push_back(o);
+  return r;
+}
+
+int packed(const int c[3]) { return kit::rgb(c[0], c[1], c[2]); }
+
+void distinct_sounding_colours() {
+  for (int k = 0; k < 14; ++k) set_rgb(zv::CFGSET.ISNDRGB[k], 10 * k + 5, 200 - 7 * k, 3 * k);
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+DiagramGlobals::DiagramGlobals()
+    : cfg_(zv::CFGSET),
+      stn_(zv::STNCFG),
+      sym_(zv::SYMSET),
+      frame_(zv::SoundingFrame),
+      ext_(zv::TEPHEXT),
+      rng_(zv::TEPHRNG) {}
+
+DiagramGlobals::~DiagramGlobals() {
+  kit::record_drawing(false);
+  kit::clear_recording();
+  zv::frame_clip_off();
+  zv::g_trace = false;
+  zv::CFGSET = cfg_;
+  zv::STNCFG = stn_;
+  zv::SYMSET = sym_;
+  zv::SoundingFrame = frame_;
+  zv::TEPHEXT = ext_;
+  zv::TEPHRNG = rng_;
 }
 
 }  // namespace sndtest

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
+#include "common/coltab.h"
+#include "common/soundingframe.h"
 #include "kit/kit.h"
+#include "sounding/tephigram.h"
 
 namespace sndtest {
 
@@ -34,8 +38,9 @@ void shipped_sounding_settings();
 // settings as above.
 void diagram_pane(int w, int h);
 
-// Draws a skew-T (kind 1) or Stuve (kind 2) diagram into the pane, empty
-// when snd is null.
+// Draws a tephigram (kind 0: chart edges of the TEPH command, TEPHRNG mode
+// 1), skew-T (kind 1) or Stuve (kind 2) diagram into the pane, empty when
+// snd is null.
 void draw_diagram(int kind, const DiagramSounding* snd);
 
 // diagram_pane + draw_diagram + save as PNG at path; "" or what failed.
@@ -58,5 +63,33 @@ struct FrameOp {
 // into frame pixels of the selected pane.
 void start_recording();
 std::vector<FrameOp> frame_ops();
+
+// The recorded drawing of one colour and kind.
+std::vector<FrameOp> of_colour(const std::vector<FrameOp>& ops, int colour, kit::DrawOp::Kind kind);
+// A settings colour triple packed.
+int packed(const int c[3]);
+// Every ISNDRGB entry a colour of its own, so the recorded drawing tells the
+// families and traces apart.
+void distinct_sounding_colours();
+
+// The whole text of a file ("" when it cannot be read).
+std::string file_text(const std::string& path);
+
+// Keeps the globals the diagrams read and write and gives them back (with
+// recording and clip off and the trace flag cleared) when it goes.
+struct DiagramGlobals {
+  DiagramGlobals();
+  ~DiagramGlobals();
+  DiagramGlobals(const DiagramGlobals&) = delete;
+  DiagramGlobals& operator=(const DiagramGlobals&) = delete;
+
+ private:
+  zv::CfgSetBlock cfg_;
+  zv::StnCfgBlock stn_;
+  zv::SymSetBlock sym_;
+  zv::SoundingFrameBlock frame_;
+  zv::TephExtBlock ext_;
+  zv::TephRngBlock rng_;
+};
 
 }  // namespace sndtest

@@ -32,49 +32,21 @@ namespace {
 
 constexpr float kMissing = -9999.0f;
 
+using sndtest::of_colour;
+using sndtest::packed;
+
 struct Diagram : ::testing::Test {
-  void SetUp() override {
-    keep_cfg = CFGSET;
-    keep_stn = STNCFG;
-    keep_sym = SYMSET;
-    keep_frame = SoundingFrame;
-  }
-  void TearDown() override {
-    kit::record_drawing(false);
-    kit::clear_recording();
-    frame_clip_off();
-    CFGSET = keep_cfg;
-    STNCFG = keep_stn;
-    SYMSET = keep_sym;
-    SoundingFrame = keep_frame;
-  }
   // A pane of w x h pixels and the frame of a diagram of the kind; every
   // sounding colour distinct, so the recorded drawing tells the families
   // apart.
   void frame(int kind, int w = 800, int h = 600) {
     sndtest::diagram_pane(w, h);
-    for (int k = 0; k < 14; ++k) {
-      CFGSET.ISNDRGB[k][0] = 10 * k + 5;
-      CFGSET.ISNDRGB[k][1] = 200 - 7 * k;
-      CFGSET.ISNDRGB[k][2] = 3 * k;
-    }
+    sndtest::distinct_sounding_colours();
     RESET_SOUNDING_FRAME(kind);
     SET_SKEWT_AXES();
   }
-  CfgSetBlock keep_cfg;
-  StnCfgBlock keep_stn;
-  SymSetBlock keep_sym;
-  SoundingFrameBlock keep_frame;
+  sndtest::DiagramGlobals keep;
 };
-
-int packed(const int c[3]) { return kit::rgb(c[0], c[1], c[2]); }
-
-std::vector<FrameOp> of_colour(const std::vector<FrameOp>& ops, int colour, kit::DrawOp::Kind kind) {
-  std::vector<FrameOp> r;
-  for (const auto& o : ops)
-    if (o.colour == colour && o.kind == kind) r.push_back(o);
-  return r;
-}
 
 // The geometry of the diagram in double precision, from the frame alone:
 // the row of ln p and the column of T at a row.  Independent of the
@@ -532,14 +504,8 @@ TEST_F(Diagram, TraceLinesInTheRunLog) {
   PLOT_SKEWTPARCEL(p0, t0, td0);
   g_trace = false;
   runlog_close();
-  std::string text;
-  {
-    std::FILE* fp = std::fopen(log.c_str(), "r");
-    ASSERT_NE(fp, nullptr);
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, fp)) text += buf;
-    std::fclose(fp);
-  }
+  const std::string text = sndtest::file_text(log);
+  ASSERT_FALSE(text.empty());
   for (const char* l : {" draw_skewt STARTING  499\n", " isobar STARTING \n", " isotherm ENDING \n",
                         " dry_adiabat STARTING \n", " sat_adiabat ENDING \n", " draw mix_ratio STARTING \n",
                         " draw_skewt ENDING \n", " Plot_SkewtParcel STARTING \n", " Plot_SkewtParcel ENDING \n"})
