@@ -165,8 +165,12 @@ void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, floa
   } else if (code_is(code, "NLCC")) {
     W3FBC4(alat, alon, lat11, lon11, mesh, orient, tanlat, x, y);
   } else if (code_is(code, "MERC")) {
+    // Zero-based like the latitude-longitude map: the grid readers give a
+    // Mercator grid the pole position 1, and every caller adds it.
     float lat = alat;
     GDSWIZ01QDX(GDSBLK.IGDS, -1, x, y, lat, alon);
+    x -= 1.0f;
+    y -= 1.0f;
   }
 }
 
@@ -180,7 +184,7 @@ void W3FB05(float x, float y, float mesh, float orient, float lat11, float lon11
     int ierr = 0;
     W3FBC5(x, y, lat11, lon11, mesh, orient, tanlat, alat, alon, ierr);
   } else if (code_is(code, "MERC")) {
-    float xx = x, yy = y;
+    float xx = x + 1.0f, yy = y + 1.0f;
     GDSWIZ01QDX(GDSBLK.IGDS, 1, xx, yy, alat, alon);
   }
 }

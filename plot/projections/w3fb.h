@@ -1,7 +1,11 @@
 #pragma once
 // Single-point conversions between the earth and the map of the current
 // display, chosen by the four-character projection code.  Longitudes are
-// west-positive at this interface (100 W = +100).
+// west-positive at this interface (100 W = +100).  Map coordinates plus the
+// grid's pole position (GPOLEI, GPOLEJ) are grid columns and rows: counted
+// from the pole on a polar stereographic grid, zero-based on a
+// latitude-longitude and a Mercator grid (pole position 1), one-based on a
+// Lambert grid (pole position 0).
 #include <string_view>
 
 namespace zv {

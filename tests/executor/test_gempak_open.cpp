@@ -35,6 +35,7 @@
 #include "gempak/dgget.h"
 #include "gempak/gdfile.h"
 #include "gempak/gdinfo.h"
+#include "plot/map/mapnav.h"
 #include "plot/projections/w3fb.h"
 #include "support/progdir.h"
 #include "tests/gempak/grib2build.h"
@@ -236,11 +237,9 @@ TEST(GempakOpen, NavigationCornersMatchTheFile) {
     const float ys[2] = {1.0f, static_cast<float>(GRIDHDR.JYE)};
     for (int k = 0; k < 2; ++k) {
       float lat = 0, lon = 0;
-      // The polar stereographic and latitude-longitude entries count from the
-      // pole position (1 on a latitude-longitude grid); the others take grid
-      // columns and rows.
-      const bool pole_origin = GRIDNAV.IPJTYP == "NPST" || GRIDNAV.IPJTYP == "LTLN";
-      const float x0 = pole_origin ? GRIDNAV.GPOLEI : 0.0f, y0 = pole_origin ? GRIDNAV.GPOLEJ : 0.0f;
+      // Map coordinates are grid columns and rows less the pole position
+      // (1 on a latitude-longitude and a Mercator grid, 0 on a Lambert grid).
+      const float x0 = GRIDNAV.GPOLEI, y0 = GRIDNAV.GPOLEJ;
       W3FB05(xs[k] - x0, ys[k] - y0, GRIDNAV.GMESHL, GRIDNAV.GLONVT, GRIDNAV.ALAT11, GRIDNAV.ALON11, GRIDNAV.TRULAT,
              GRIDNAV.IPJTYP.view(), lat, lon);
       const double want_lat = nav[static_cast<std::size_t>(6 + 2 * k)];
@@ -283,13 +282,18 @@ TEST(GempakOpen, InteriorPointsAgreeWithProj) {
       ASSERT_EQ(o.open(d, r.file), 0);
       open_file = r.file;
     }
-    const bool pole_origin = GRIDNAV.IPJTYP == "NPST" || GRIDNAV.IPJTYP == "LTLN";
-    const float x0 = pole_origin ? GRIDNAV.GPOLEI : 0.0f, y0 = pole_origin ? GRIDNAV.GPOLEJ : 0.0f;
+    const float x0 = GRIDNAV.GPOLEI, y0 = GRIDNAV.GPOLEJ;
     float lat = 0, lon = 0;
     W3FB05(static_cast<float>(r.i) - x0, static_cast<float>(r.j) - y0, GRIDNAV.GMESHL, GRIDNAV.GLONVT,
            GRIDNAV.ALAT11, GRIDNAV.ALON11, GRIDNAV.TRULAT, GRIDNAV.IPJTYP.view(), lat, lon);
     EXPECT_NEAR(lat, r.lat, 0.01);
     EXPECT_NEAR(std::fmod(-lon - r.lon_east + 540.0, 360.0) - 180.0, 0.0, 0.01);
+    // and the map window's earth-to-grid conversion lands on the same
+    // grid point (a Mercator grid once came out a column and a row off)
+    float gx = 0, gy = 0;
+    mapnav::to_grid(static_cast<float>(r.lat), static_cast<float>(-r.lon_east), gx, gy);
+    EXPECT_NEAR(gx, r.i, 0.01);
+    EXPECT_NEAR(gy, r.j, 0.01);
   }
 }
 

@@ -491,6 +491,7 @@ struct MercGrid {
     n.JMAX = n.NYGRD = ny;
     n.IDX2 = nx;
     n.IDY2 = ny;
+    n.GPOLEI = n.GPOLEJ = n.DPOLEI = n.DPOLEJ = 1.0f;  // as the grid readers set it
   }
   // Mercator ordinate of a latitude, in rows (Snyder 7-2 over the row spacing).
   double merc_rows(double lat) const {

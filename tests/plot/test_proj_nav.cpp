@@ -384,12 +384,13 @@ TEST_F(ProjNav, MercatorAgreesWithCs2cs) {
     GDSWIZ(k, 1, 1, NAV_FILL, &x, &y, &lo, &la, nret, 0, &c, &s);
     EXPECT_NEAR(la, r.lat, 1e-4);
     EXPECT_NEAR(std::remainder(lo - r.lon, 360.0), 0, 1e-4);
-    // the map entry (longitudes west positive) gives the same position
+    // the map entry (longitudes west positive) gives the same position,
+    // zero-based: plus the pole position 1 it is the grid column and row
     float lonw = -r.lon, mx = 0, my = 0;
     GDSBLK.IGDS = k;
     W3FB04(r.lat, lonw, 0, 0, 0, 0, 0, "MERC", mx, my);
-    EXPECT_NEAR(e1 + (mx - 1) * m_per_deg, r.e, 1.0);
-    EXPECT_NEAR(n1 + (my - 1) * 20000.0, r.n, 1.0);
+    EXPECT_NEAR(e1 + mx * m_per_deg, r.e, 1.0);
+    EXPECT_NEAR(n1 + my * 20000.0, r.n, 1.0);
   }
 }
 
@@ -419,8 +420,8 @@ TEST_F(ProjNav, MercatorMapEntryAgreesWithCs2csOnALattice) {
   while (k < pts.size() && std::fscanf(f, "%lf %lf %lf", &e, &n, &z) == 3) {
     float lonw = -pts[k].first, x = 0, y = 0;
     W3FB04(pts[k].second, lonw, 0, 0, 0, 0, 0, "MERC", x, y);
-    EXPECT_NEAR(e1 + (x - 1) * dx, e, 1.0) << pts[k].first << " " << pts[k].second;
-    EXPECT_NEAR(n1 + (y - 1) * 20000.0, n, 1.0) << pts[k].first << " " << pts[k].second;
+    EXPECT_NEAR(e1 + x * dx, e, 1.0) << pts[k].first << " " << pts[k].second;
+    EXPECT_NEAR(n1 + y * 20000.0, n, 1.0) << pts[k].first << " " << pts[k].second;
     ++k;
   }
   pclose(f);
