@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "common/gridhdr.h"
@@ -82,25 +83,64 @@ Ray cast_one(float x0, float y0, float xe, float ye, bool steep, const Isoline& 
   return r;
 }
 
+// The extent of an isoline, to pass over the isolines a ray cannot meet.
+struct Box {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+Box box_of(const Isoline& q) {
+  Box b{q.x[0], q.x[0], q.y[0], q.y[0]};
+  for (int k = 1; k < q.size(); ++k) {
+    b.x0 = std::min<double>(b.x0, q.x[static_cast<std::size_t>(k)]);
+    b.x1 = std::max<double>(b.x1, q.x[static_cast<std::size_t>(k)]);
+    b.y0 = std::min<double>(b.y0, q.y[static_cast<std::size_t>(k)]);
+    b.y1 = std::max<double>(b.y1, q.y[static_cast<std::size_t>(k)]);
+  }
+  // a crossing is computed in single precision: a little room
+  constexpr double pad = 1.0e-3;
+  b.x0 -= pad;
+  b.y0 -= pad;
+  b.x1 += pad;
+  b.y1 += pad;
+  return b;
+}
+
+// Whether the ray from (x0, y0) along (s, c) meets the box, and the
+// distance from the start to the box.
+bool ray_meets(const Box& b, double x0, double y0, double s, double c) {
+  double lo = 0, hi = std::numeric_limits<double>::infinity();
+  auto slab = [&](double p, double d, double a0, double a1) {
+    if (d == 0) return p >= a0 && p <= a1;
+    double t0 = (a0 - p) / d, t1 = (a1 - p) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    return lo <= hi;
+  };
+  return slab(x0, s, b.x0, b.x1) && slab(y0, c, b.y0, b.y1);
+}
+
+double distance_to(const Box& b, double x, double y) {
+  const double dx = std::max({b.x0 - x, 0.0, x - b.x1}), dy = std::max({b.y0 - y, 0.0, y - b.y1});
+  return std::hypot(dx, dy);
+}
+
 // The nearest crossing of the ray with any of the next hour's isolines of
-// the level.  Without one the distance is that of the no-crossing answer of
-// the last isoline tried (huge), so a side without any crossing loses the
-// comparison of the two sides.
-Ray cast(float x0, float y0, double phi, std::span<const Isoline> qs) {
+// the level (q with their boxes); no hit when none crosses it.
+Ray cast(float x0, float y0, double phi, std::span<const Isoline> qs, std::span<const Box> boxes) {
   double s = 0, c = 0;
   sincos_deg(phi, s, c);
   const float xe = static_cast<float>(x0 + RAY_LENGTH * s);
   const float ye = static_cast<float>(y0 + RAY_LENGTH * c);
   const bool steep = std::fabs(c) > std::fabs(s);
   Ray best;
-  bool any = false;
-  for (const Isoline& q : qs) {
-    if (q.size() < 2) continue;
+  for (std::size_t k = 0; k < qs.size(); ++k) {
+    const Isoline& q = qs[k];
+    if (q.size() < 2 || !ray_meets(boxes[k], x0, y0, s, c)) continue;
+    if (best.hit && distance_to(boxes[k], x0, y0) > best.dist) continue;
     const Ray r = cast_one(x0, y0, xe, ye, steep, q);
-    if (!any || (r.hit && (!best.hit || r.dist < best.dist))) best = r;
-    any = true;
+    if (r.hit && (!best.hit || r.dist < best.dist)) best = r;
   }
-  if (!any) best = cast_one(x0, y0, xe, ye, steep, Isoline{});
   return best;
 }
 
@@ -360,6 +400,9 @@ void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_
   };
   std::vector<Hit> hits;
   std::vector<int> none;
+  std::vector<Box> boxes;
+  boxes.reserve(q.size());
+  for (const Isoline& one : q) boxes.push_back(one.size() > 0 ? box_of(one) : Box{});
   for (int i = 1; i < p.size(); ++i) {
     const float x0 = p.x[static_cast<std::size_t>(i - 1)], y0 = p.y[static_cast<std::size_t>(i - 1)];
     const double theta =
@@ -371,7 +414,7 @@ void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_
     // point, where the ray towards the moved isoline often leaves the grid
     // first, locks onto a distant isoline for the whole trace.
     const double phi_a = wrap(theta + 90.0), phi_b = wrap(theta - 90.0);
-    const Ray ra = cast(x0, y0, phi_a, q), rb = cast(x0, y0, phi_b, q);
+    const Ray ra = cast(x0, y0, phi_a, q, boxes), rb = cast(x0, y0, phi_b, q, boxes);
     if (!ra.hit && !rb.hit) {
       none.push_back(i);
       continue;
