@@ -35,6 +35,7 @@
 #include "shell/pages.h"
 #include "shell/sectcmds.h"
 #include "shell/progress.h"
+#include "sounding/skewt.h"
 #include "sounding/trajectory.h"
 #include "common/panels.h"
 
@@ -122,6 +123,12 @@ void install_lower_hooks() {
     const int have = static_cast<int>(std::min(items.size(), delims.size()));
     if (have < 1) return;
     SCRNTXT(kind, page, items.data(), delims.data(), std::min(n, have));
+  };
+  // A drawn skew-T or Stuve diagram is kept as the window image.
+  e.skewt = [](std::span<float> g, int nx, int ny, std::string_view cmdarg, int kind) {
+    const int st = SKEWT(g, nx, ny, cmdarg, kind);
+    if (st == 0) WINSAVELOAD(1);
+    return st;
   };
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);

@@ -1,0 +1,391 @@
+// The skew-T and Stuve point displays: analysis hand-over, level marks,
+// index box and the command.
+#include "sounding/skewt.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/datetext.h"
+#include "common/datafile.h"
+#include "common/ffmt.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/panels.h"
+#include "common/prclset.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/sharp95.h"
+#include "common/soundingframe.h"
+#include "common/text.h"
+#include "kit/kit.h"
+#include "plot/plot.h"
+#include "sounding/diagram.h"
+#include "sounding/frame_pen.h"
+#include "sounding/planview.h"
+#include "sounding/point.h"
+#include "thermo/preciptype.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kMiss = -9999.0f;
+
+bool present(float v) { return v != kMiss && std::fabs(v) < 1.0e25f; }
+
+float shown(float v) { return std::fabs(v) < 1.0e25f ? v : kMiss; }
+
+void colour_of(int k) {
+  const int* c = CFGSET.ISNDRGB[k - 1];
+  kit::set_colour_rgb(c[0], c[1], c[2]);
+}
+
+// The parcel labels, kept between drawings.
+std::array<std::string, 5> g_labels = {"--MULPL ", "--MULCL ", "--MULFC ", "--MUEQL ", "--MUCTOP"};
+
+void set_labels(int option) {
+  static constexpr const char* kPrefix[4] = {"MU", "SL", "ML", "UL"};
+  if (option < 0 || option > 3) return;
+  const std::string m = kPrefix[option];
+  g_labels = {"--" + m + "LPL ", "--" + m + "LCL ", "--" + m + "LFC ", "--" + m + "EQL ", "--" + m + "CTOP"};
+}
+
+// A value in F10.2 copied from its column up to its last non-blank plus one blank.
+std::string value_field(float v) { return ffmt::F(shown(v), 10, 2) + " "; }
+
+std::string at_col(std::string s, std::size_t col) {
+  if (s.size() < col - 1) s.resize(col - 1, ' ');
+  return s;
+}
+
+std::string trimmed_value(float v) { return std::string(trim(ffmt::F(shown(v), 10, 2))); }
+
+}  // namespace
+
+float SoundingAnalysis::convect(int pos) const { return shown(conv[pos]); }
+
+int parcel_start_level(const SoundingColumn& col, bool observed) {
+  if (OPTION != 3) return 1;
+  const SoundingPointBlock& pt = SoundingPoint;
+  if (observed) {
+    const std::string c(trim(pt.CGL.view()));
+    char* end = nullptr;
+    const long want = std::strtol(c.c_str(), &end, 10);
+    if (c.empty() || end == c.c_str()) return 1;
+    for (int k = 0; k < col.n; ++k)
+      if (present(col.pres[static_cast<std::size_t>(k)]) &&
+          static_cast<long>(col.pres[static_cast<std::size_t>(k)]) == want)
+        return k + 1;
+    return 1;
+  }
+  for (int k = 0; k < col.n; ++k)
+    if (col.code[static_cast<std::size_t>(k)] == pt.CGL) return k + 1;
+  return 1;
+}
+
+AnalysisColumn fill_sounding_table(const SoundingColumn& col, bool observed) {
+  logline("SKEWT: OPTION = " + free_item(OPTION));
+  AnalysisColumn a;
+  a.start = parcel_start_level(col, observed);
+  // The air temperature and dew point, gaps filled.
+  std::vector<float> t(col.temp.begin(), col.temp.begin() + col.n);
+  std::vector<float> td(col.dwp2.begin(), col.dwp2.begin() + col.n);
+  fill_gaps_lnp(col.pres.data(), t.data(), col.n);
+  fill_gaps_lnp(col.pres.data(), td.data(), col.n);
+  Sharp95Block& s = SHARP95_STRUCT;
+  const int rows = std::min(col.n - a.start + 1, Sharp95Block::MAXLEV);
+  a.n = std::max(rows, 0);
+  for (int r = 0; r < a.n; ++r) {
+    const auto k = static_cast<std::size_t>(a.start - 1 + r);
+    a.p.push_back(col.pres[k]);
+    a.z.push_back(col.hght[k]);
+    a.t.push_back(t[k]);
+    a.td.push_back(td[k]);
+    a.dir.push_back(col.drct[k]);
+    a.spd.push_back(col.sped[k]);
+    a.code.push_back(col.code[k]);
+    float* row = s.sounding_table[r];
+    row[Sharp95Block::PRES] = col.pres[k];
+    row[Sharp95Block::HGHT] = col.hght[k];
+    row[Sharp95Block::TEMP] = t[k];
+    row[Sharp95Block::DWPT] = td[k];
+    row[Sharp95Block::DRCT] = col.drct[k];
+    row[Sharp95Block::SPED] = col.sped[k];
+    logline(col.code[k].str() + ffmt::F(col.pres[k], 11, 2) + ffmt::F(col.hght[k], 11, 2) +
+            ffmt::F(t[k], 11, 2) + ffmt::F(td[k], 11, 2) + ffmt::F(col.drct[k], 11, 2) +
+            ffmt::F(col.sped[k], 11, 2));
+  }
+  s.sounding_level_count = a.n;
+  if (a.n > 0) {
+    s.parcel_start[0] = a.p[0];
+    s.parcel_start[1] = a.t[0];
+    s.parcel_start[2] = a.td[0];
+  }
+  return a;
+}
+
+std::array<float, 6> layer_thicknesses(const SoundingColumn& col) {
+  float z1000 = kMiss, z850 = kMiss, z700 = kMiss, z500 = kMiss;
+  for (int k = 0; k < col.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const float p = col.pres[i], z = col.hght[i];
+    if (p == 1000.0f) z1000 = z;
+    if (p == 850.0f) z850 = z;
+    if (p == 700.0f) z700 = z;
+    if (p == 500.0f) z500 = z;
+  }
+  auto d = [](float top, float bot) { return present(top) && present(bot) ? top - bot : kMiss; };
+  return {d(z500, z1000), d(z700, z1000), d(z850, z1000), d(z500, z700), d(z500, z850), d(z700, z850)};
+}
+
+float pressure_at_height(const SoundingColumn& col, float h) {
+  if (!present(h)) return kMiss;
+  for (int k = 0; k + 1 < col.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    const float z0 = col.hght[i], z1 = col.hght[i + 1], p0 = col.pres[i], p1 = col.pres[i + 1];
+    if (!present(z0) || !present(z1) || !(p0 > 0.0f) || !(p1 > 0.0f) || z1 == z0) continue;
+    if ((h - z0) * (h - z1) <= 0.0f) {
+      const float f = (h - z0) / (z1 - z0);
+      return std::exp(std::log(p0) + f * (std::log(p1) - std::log(p0)));
+    }
+  }
+  return kMiss;
+}
+
+SoundingAnalysis analyse_sounding(const AnalysisColumn& a, const SoundingColumn& col) {
+  SoundingAnalysis an;
+  an.thick = layer_thicknesses(col);
+  if (a.n <= 0) return an;
+  CALCCONVECT_ALL(SFCHFLG, a.p.data(), a.t.data(), a.td.data(), a.z.data(), a.n, 1, an.conv);
+  WBZERO(a.z[0], a.p.data(), a.z.data(), a.t.data(), a.td.data(), a.n, an.pwbz, an.hwbz, an.twbz);
+  an.pwbz = shown(an.pwbz);
+  PRECIPTYPE(a.n, a.p.data(), a.z.data(), a.t.data(), a.td.data(), an.precip);
+  // The index routine (precipitable water, totals, winds, composites,
+  // freezing level) is not built yet: its positions stay -9999.
+  logline("SKEWT: SOUNDING INDICES NOT AVAILABLE");
+  an.cloud_top_pres = pressure_at_height(col, an.convect(ConvectResults::MPL));
+  return an;
+}
+
+std::vector<LevelMark> level_marks(const SoundingAnalysis& an) {
+  set_labels(OPTION);
+  return {{g_labels[0], an.convect(ConvectResults::PLPL)},
+          {g_labels[1], an.convect(ConvectResults::PLCL)},
+          {g_labels[2], an.convect(ConvectResults::PLFC)},
+          {g_labels[3], an.convect(ConvectResults::PEQL)},
+          {g_labels[4], an.cloud_top_pres},
+          {"--TROP", an.trop},
+          {"--WBZ", an.pwbz},
+          {"--FRZLVL", an.parms[91]}};
+}
+
+void box_offsets(int iytop, int& d1, int& d2) {
+  if (iytop > 900) {
+    d1 = 100;
+    d2 = 308;
+  } else if (iytop > 500) {
+    d1 = 75;
+    d2 = 257;
+  } else {
+    d1 = 50;
+    d2 = 206;
+  }
+}
+
+std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysis& an) {
+  const SoundingPointBlock& pt = SoundingPoint;
+  std::vector<BoxLine> out;
+  auto add = [&](std::string l, std::string r = {}) { out.push_back({std::move(l), std::move(r)}); };
+  auto val = [&](std::string_view label, float v, std::size_t col = 12) {
+    return at_col(std::string(label), col) + value_field(v);
+  };
+  const std::string hyphens(58, '-');
+  // 1: source.
+  if (src.observed) {
+    std::string base = src.file;
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.resize(dot);
+    const std::string part = base.size() > 7 ? pad(std::string_view(base).substr(7, 6), 6) : std::string(6, ' ');
+    add(at_col(at_col("OBS DATA ", 12) + part, 19) + (src.date.size() > 2 ? src.date.substr(2) : std::string()));
+  } else {
+    add("MODEL DATA " + ljust(src.model, 4) + " " + src.date.substr(0, std::min<std::size_t>(src.date.size(), 74)));
+  }
+  add(hyphens);
+  // 3: station.
+  add("STATION ID :  " + pt.LKPID.str() + " /" + pt.LKPNUM.str() + " - " + std::string(trim(pt.STNNAM.view())) +
+      "  ");
+  // 4: position.
+  {
+    std::string l = "LAT/LON: " + ffmt::F(pt.PTLAT, 10, 2) + " /";
+    if (src.observed) {
+      l += ffmt::F(pt.PTLON, 10, 2);
+    } else {
+      if (src.skew) l += " ";
+      l += ljust(trim(ffmt::F(pt.PTLON, 10, 2)), 10);
+    }
+    add(l);
+  }
+  // 5: grid point.
+  if (src.observed) add("GRDX/GRDY: ");
+  else add("GRDX/GRDY" + ffmt::I(pt.IXPT, 5) + " /" + ffmt::I(pt.IYPT, 5));
+  add(hyphens);
+  const auto& P = an.parms;
+  const std::string ptype = precip_type_name(an.precip);
+  add(val("FRZLVL:", P[92]), "PRECIP TYPE: " + ptype);
+  add(val("PWATER:", P[42]), val("1000-500 THKNS: ", an.thick[0], 17));
+  add(val("CONVT:", P[43]), val("1000-700 THKNS: ", an.thick[1], 17));
+  add(val("HSIZE:", P[45]), val("1000-850 THKNS: ", an.thick[2], 17));
+  add(val("DENBUOY:", P[46]), val(" 700-500  THKNS: ", an.thick[3], 18));
+  add("-- PARCEL --", val(" 850-500  THKNS: ", an.thick[4], 18));
+  add(val("CAPE:", an.convect(ConvectResults::CAPE)), val(" 850-700  THKNS: ", an.thick[5], 18));
+  add(val("CIN:", an.convect(ConvectResults::CIN)));
+  add(val("DCAPE:", an.convect(ConvectResults::DCAPE)));
+  add(val("CAPE3Km:", an.convect(ConvectResults::CAPE3)));
+  add(val("CAPE6Km:", an.convect(ConvectResults::CAPE6)));
+  add(val("LIFTED:", P[54]));
+  add(val("KINDEX:", P[53]));
+  add(val("TOTAL:", P[49]));
+  add(val("CRSTOT:", P[50]));
+  add(val("VERTOT:", P[51]));
+  add(val("SHWLTR:", P[48]));
+  add(val("SWEATX:", P[52]));
+  add(val("VVMAX:", P[47]));
+  add("-- WIND --");
+  add(val("AVG DIR:", P[55]));
+  add(val("AVG SPD:", P[56]));
+  add(val("BRSHEAR:", P[64]));
+  add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(P[66]));
+  add(val("STORM REL HELICITY:", P[85], 24));
+  add(val("STORM REL HOLICITY:", P[87], 24));
+  add("-- OTHER --");
+  add(val("BRN:", P[69]));
+  add(val("EHI:", P[71]));
+  add(val("VGP:", P[72]));
+  add(val("SCP:", P[73]));
+  add(val("STP:", P[75]));
+  return out;
+}
+
+namespace {
+
+void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* drawn) {
+  colour_of(4);
+  kit::set_text_align(2);
+  const int x = SoundingFrame.IXRIGHT - 30;
+  for (const LevelMark& m : marks) {
+    if (!present(m.pres) || !(m.pres > 0.0f)) continue;  // no place for a missing level
+    const int y = static_cast<int>(PRES_TO_PIX(m.pres));
+    frame_text(x, y, m.label);
+    if (drawn) drawn->push_back(m);
+  }
+  kit::set_text_align(0);
+}
+
+void draw_box(const std::vector<BoxLine>& lines) {
+  const ScrPrmBlock& s = SCRPRM;
+  const double h = s.TLH > 0 ? s.TLH : static_cast<double>(kit::text_cell_height()) / std::max(1, kit::area_height());
+  const double w = s.CWW > 0 ? s.CWW : static_cast<double>(kit::text_cell_width()) / std::max(1, kit::area_width());
+  const double top = s.NRH > 0 ? s.NRH : 1.0;
+  kit::set_text_font(103, w, h);
+  kit::set_text_align(0);
+  colour_of(3);
+  int d1 = 0, d2 = 0;
+  box_offsets(SoundingFrame.IYTOP, d1, d2);
+  double x1 = 0, x2 = 0, uy = 0;
+  frame_to_units(SoundingFrame.IXRIGHT - 30 + d1, 0, x1, uy);
+  frame_to_units(SoundingFrame.IXRIGHT - 30 + d2, 0, x2, uy);
+  double y = top - 2.0 * h;
+  for (const BoxLine& l : lines) {
+    kit::text(x1, y, rtrim(l.left));
+    if (!l.right.empty()) kit::text(x2, y, rtrim(l.right));
+    y -= h;
+  }
+}
+
+}  // namespace
+
+int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec) {
+  if (g_trace) logline("SKEWT STARTING ");
+  int status = 0;
+  point_plan_view(status);
+  HINIT();
+  SoundingColumn col;
+  PointSource source = PointSource::None;
+  const PointVariant& v = point_variant(kind == 2 ? PointCommand::Stuv : PointCommand::Skew);
+  SoundingFrame.IDGKIND = kind;
+  status = 0;
+  ObservedReport rep;
+  bool ok = point_sounding(v, cmdarg, col, message, status, source);
+  if (ok && source == PointSource::Observed) ok = observed_column(col, rep, message, status);
+  if (!ok) {
+    if (g_trace) logline("SKEWT ENDING ");
+    return status != 0 ? status : POINT_NO_STATION;
+  }
+  const bool observed = source == PointSource::Observed;
+
+  // Frame.
+  std::string date;
+  FMTDAT(0, GRIDHDR.FHR, date);
+  const int* bg = CFGSET.ISNDRGB[0];
+  kit::clear_window(kit::rgb(bg[0], bg[1], bg[2]));
+  RESET_SOUNDING_FRAME(kind);
+  colour_of(2);
+  kit::set_line_style(0);
+  FRAME_BORDER_AND_CLIP();
+
+  // Background, traces, analysis.
+  DRAW_SKEWT();
+  kit::set_line_width(3);
+  const std::span<const float> p(col.pres.data(), static_cast<std::size_t>(col.n));
+  PLOT_SKEWTTEMP(p, std::span<const float>(col.temp.data(), p.size()), std::span<const float>(col.dwpt.data(), p.size()),
+                 col.n);
+  const AnalysisColumn a = fill_sounding_table(col, observed);
+  SoundingAnalysis an = analyse_sounding(a, col);
+  an.trop = rep.trop;
+  float p0 = an.convect(ConvectResults::PLPL), t0 = an.convect(ConvectResults::TLPL),
+        td0 = an.convect(ConvectResults::DLPL);
+  if (present(p0) && present(t0) && present(td0)) PLOT_SKEWTPARCEL(p0, t0, td0);
+  kit::set_line_width(1);
+
+  // Marks.
+  std::vector<LevelMark> drawn;
+  const std::vector<LevelMark> marks = level_marks(an);
+  draw_marks(marks, rec ? &drawn : nullptr);
+
+  // Winds outside the frame's clip.
+  frame_clip_off();
+  if (PANELS.L4PNL) kit::set_line_width(1);
+  PLOT_SKEWTWIND(p, std::span<const float>(col.hght.data(), p.size()), std::span<const float>(col.drct.data(), p.size()),
+                 std::span<const float>(col.sped.data(), p.size()), col.n);
+  kit::set_line_width(1);
+
+  // Index box.
+  BoxSource src;
+  src.observed = observed;
+  src.skew = true;
+  src.model = GRIDHDR.IMODEL.str();
+  src.file = std::string(trim(FILINF.CURFIL.view()));
+  src.date = date;
+  const std::vector<BoxLine> box = index_box_lines(src, an);
+  draw_box(box);
+
+  if (rec) {
+    rec->source = source;
+    rec->col = col;
+    rec->acol = a;
+    rec->an = an;
+    rec->marks = drawn;
+    rec->box = box;
+  }
+  if (g_trace) logline("SKEWT ENDING ");
+  return POINT_DRAWN;
+}
+
+int SKEWT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string_view cmdarg, int kind) {
+  std::string message;
+  return skewt(cmdarg, kind, message);
+}
+
+}  // namespace zv

@@ -1,0 +1,582 @@
+// The skew-T and Stuve displays: the observed sounding (reader, merge,
+// gaps, kind-3 surface), the analysis hand-over, the level marks and the
+// index box, and the whole command at a model point and at a real station.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/dspsta.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/sharp95.h"
+#include "common/soundingframe.h"
+#include "diagram_picture.h"
+#include "kit/kit.h"
+#include "sndfixture.h"
+#include "sounding/observed.h"
+#include "sounding/skewt.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "thermo/qdxfunctions.h"
+#include "tools/obsencoder.h"
+
+using namespace zv;
+using sndtest::slots;
+using sndtest::SoundingFile;
+
+namespace {
+
+constexpr float M = -9999.0f;
+
+// ---- observation-file text -------------------------------------------------
+
+struct Lvl {
+  int code;
+  float p, z, t, td, dir, spd;
+};
+
+std::string part(const std::string& name, const std::vector<Lvl>& lv) {
+  char b[64];
+  std::snprintf(b, sizeof b, " %-10.10s\n %11zu\n", name.c_str(), lv.size());
+  std::string s = b;
+  for (const Lvl& l : lv) {
+    obsenc::Level x;
+    x.type = l.code;
+    x.p = l.p;
+    x.z = l.z;
+    x.t = l.t;
+    x.td = l.td;
+    x.dir = l.dir;
+    x.spd = l.spd;
+    s += obsenc::level_line(x);
+  }
+  return s;
+}
+
+std::string station(const std::string& id, const std::string& num, float lat, float lonw) {
+  char b[160];
+  std::snprintf(b, sizeof b, " FOUND %s\n MESSAGE TEMP %s 2000Z\n %-4.4s %-5.5s\n  %10.2f%10.2f%10.2f\n", num.c_str(),
+                num.c_str(), id.c_str(), num.c_str(), static_cast<double>(lat), static_cast<double>(lonw), -9999.0);
+  return b;
+}
+
+std::string surface_end() {
+  std::array<float, 15> v;
+  v.fill(M);
+  return obsenc::surface_lines("****", "99999", v).substr(0, 11 + 7 * 9) + "\n";
+}
+
+const std::vector<Lvl> kTtaa = {
+    {64, 1007, 61, 30.6f, 8.6f, 345, 3.6f},
+    {32, 1000, 129, 29.2f, 9.2f, 350, 4.1f},
+    {32, 1010, -10, M, M, M, M},  // below the ground: left out
+    {32, 925, 814, 22.6f, 6.6f, 350, 3.1f},
+    {32, 850, 1542, 17.4f, 6.6f, 35, 5.7f},
+    {32, 700, 3163, 4.8f, -9.0f, 90, 4.1f},
+    {16, 188, M, -54.5f, M, M, M},
+};
+const std::vector<Lvl> kTtbb = {
+    {64, 1007, M, 30.6f, 8.6f, M, M},
+    {4, 1002, M, 29.4f, 9.4f, M, M},
+    {4, 908, M, 21.2f, 5.2f, M, M},
+    {4, 600, M, -3.0f, -20.0f, M, M},  // above the top: appended
+};
+const std::vector<Lvl> kPpbb = {
+    {64, M, 61, M, M, 345, 3.6f},
+    {2, M, 305, M, M, 355, 4.6f},
+    {2, M, 3000, M, M, 80, 6.0f},
+};
+
+std::string salem_like(const std::string& id = " SLE") {
+  return surface_end() + station(" OTH", "11111", 10.0f, 20.0f) + part("TTAA", {{64, 1000, 0, 10, 5, 0, 0}}) +
+         station(id, "72694", 44.91f, 123.0f) + part("TTAA", kTtaa) + part("TTBB", kTtbb) + part("PPBB", kPpbb);
+}
+
+SoundingColumn read_text(const std::string& text, int locmode, ObservedReport* rep = nullptr, int obsflg = 2) {
+  SoundingPoint = {};
+  SoundingPoint.LOCMODE = locmode;
+  SoundingPoint.STNID4 = "KSLE";
+  SoundingPoint.STNNUM = "72694";
+  SoundingPoint.PTLAT = 44.91f;
+  SoundingPoint.PTLON = 123.0f;
+  std::istringstream in(text);
+  SoundingColumn col;
+  const ObservedReport r = read_observed(in, obsflg, col);
+  if (rep) *rep = r;
+  return col;
+}
+
+// ---- the observed sounding ---------------------------------------------------
+
+TEST(ObservedSounding, MergesThePartsByPressure) {
+  ObservedReport rep;
+  const SoundingColumn col = read_text(salem_like(), 2, &rep);
+  ASSERT_TRUE(rep.found);
+  EXPECT_EQ(rep.trop, 188.0f);
+  EXPECT_EQ(SoundingPoint.STNNUM.str(), "72694 ");
+  // Surface, 1002 (TTBB), 1000, 977.x (PPBB 305 m), 925, 908 (TTBB), 850,
+  // 701.x (PPBB 3000 m), 700, 600 (TTBB, appended).
+  const std::vector<float> want = {1007, 1002, 1000, ZTOPSA(305), 925, 908, 850, ZTOPSA(3000), 700, 600};
+  ASSERT_EQ(col.n, static_cast<int>(want.size()));
+  for (int k = 0; k < col.n; ++k) EXPECT_FLOAT_EQ(col.pres[k], want[static_cast<std::size_t>(k)]) << k;
+  for (int k = 1; k < col.n; ++k) EXPECT_LT(col.pres[k], col.pres[k - 1]);
+  EXPECT_NEAR(col.pres[3], 977.0f, 1.0f);
+  EXPECT_NEAR(col.pres[7], 701.2f, 1.0f);
+  // TTBB levels carry temperatures and standard heights, no wind.
+  EXPECT_EQ(col.temp[1], 29.4f);
+  EXPECT_EQ(col.dwpt[1], 9.4f);
+  EXPECT_FLOAT_EQ(col.hght[1], PSATOZ(1002));
+  EXPECT_EQ(col.drct[1], M);
+  EXPECT_EQ(col.sped[1], M);
+  // PPBB winds: knots, no temperature (the analysis copies filled in ln p).
+  EXPECT_EQ(col.hght[3], 305.0f);
+  EXPECT_FLOAT_EQ(col.sped[3], 4.6f * KNOTS_PER_MS);
+  EXPECT_EQ(col.temp[3], M);
+  const float lp = std::log(col.pres[3]), l0 = std::log(1000.0f), l1 = std::log(925.0f);
+  EXPECT_NEAR(col.dwp2[3], 6.6f + (9.2f - 6.6f) * (lp - l1) / (l0 - l1), 1e-4);
+  EXPECT_NE(col.vtmp[3], M);
+  // TTAA winds in knots; missing speeds stay missing.
+  EXPECT_FLOAT_EQ(col.sped[0], 3.6f * KNOTS_PER_MS);
+  EXPECT_FLOAT_EQ(col.vtmp[0], TMKC(TVRK(30.6f, 8.6f, 1007.0f)));
+}
+
+TEST(ObservedSounding, GapsAboveTheLastValueStayMissing) {
+  const float p[6] = {1000, 900, 800, 700, 600, 500};
+  float x[6] = {10, M, M, 4, M, M};
+  fill_gaps_lnp(p, x, 6);
+  EXPECT_NEAR(x[1], 4 + 6 * (std::log(900.0f) - std::log(700.0f)) / (std::log(1000.0f) - std::log(700.0f)), 1e-4);
+  EXPECT_NEAR(x[2], 4 + 6 * (std::log(800.0f) - std::log(700.0f)) / (std::log(1000.0f) - std::log(700.0f)), 1e-4);
+  EXPECT_EQ(x[4], M);
+  EXPECT_EQ(x[5], M);
+}
+
+TEST(ObservedSounding, StationMatches) {
+  struct Case {
+    const char* what;
+    int locmode;
+    float lat, lon;
+    bool found;
+  };
+  const Case cases[] = {
+      {"identifier with a leading blank as K", 2, 0, 0, true},
+      {"number", 3, 0, 0, true},
+      {"exact position", 1, 44.91f, 123.0f, true},
+      {"position one hundredth off", 1, 44.92f, 123.0f, false},
+      {"east-positive longitude does not match", 1, 44.91f, -123.0f, false},
+  };
+  for (const Case& c : cases) {
+    SoundingPoint = {};
+    SoundingPoint.LOCMODE = c.locmode;
+    SoundingPoint.STNID4 = "KSLE";
+    SoundingPoint.STNNUM = "72694";
+    SoundingPoint.PTLAT = c.lat;
+    SoundingPoint.PTLON = c.lon;
+    std::istringstream in(salem_like());
+    SoundingColumn col;
+    const ObservedReport r = read_observed(in, 2, col);
+    EXPECT_EQ(r.found, c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(col.n, 10) << c.what;
+      EXPECT_EQ(SoundingPoint.STNID4.str(), "KSLE") << c.what;
+    }
+  }
+  // No end of the surface section: not found.
+  SoundingPoint.LOCMODE = 2;
+  std::istringstream in(station(" SLE", "72694", 1, 2) + part("TTAA", kTtaa));
+  SoundingColumn col;
+  EXPECT_FALSE(read_observed(in, 2, col).found);
+}
+
+TEST(ObservedSounding, KindThreeSurfaceReportReplacesTheLowestLevel) {
+  std::array<float, 15> v;
+  v.fill(M);
+  v[2] = 70;    // height
+  v[3] = 31.5f; // temperature
+  v[8] = 10;    // direction
+  v[9] = 5;     // speed m/s
+  v[10] = 1006; // pressure
+  const std::string sfc = obsenc::surface_lines("KSLE", "72694", v);
+  const std::string text = sfc + salem_like();
+  const SoundingColumn col = read_text(text, 2, nullptr, 3);
+  ASSERT_EQ(col.n, 10);
+  EXPECT_EQ(col.pres[0], 1006.0f);
+  EXPECT_EQ(col.hght[0], 70.0f);
+  EXPECT_EQ(col.temp[0], 31.5f);
+  EXPECT_EQ(col.dwpt[0], 8.6f);
+  EXPECT_EQ(col.drct[0], 10.0f);
+  EXPECT_FLOAT_EQ(col.sped[0], 5 * KNOTS_PER_MS);
+  EXPECT_FLOAT_EQ(col.vtmp[0], TMKC(TVRK(31.5f, 8.6f, 1006.0f)));
+  // A surface report without pressure keeps the upper-air surface pressure.
+  v[10] = M;
+  const SoundingColumn c2 = read_text(obsenc::surface_lines("KSLE", "72694", v) + salem_like(), 2, nullptr, 3);
+  EXPECT_EQ(c2.pres[0], 1007.0f);
+  EXPECT_EQ(c2.temp[0], 31.5f);
+}
+
+TEST(ObservedSounding, OversizedPartsAreCutAtTwoHundred) {
+  std::vector<Lvl> many = {{64, 1010, 0, 20, 10, 0, 0}};
+  for (int k = 0; k < 260; ++k) many.push_back({32, 1000.0f - 3.5f * k, M, 10, 5, M, M});
+  const std::string text = surface_end() + station(" SLE", "72694", 1, 2) + part("TTAA", many) + part("TTBB", kTtbb);
+  const SoundingColumn col = read_text(text, 2);
+  // The TTAA table keeps 200 entries (the surface and 199 levels); the
+  // merged column is then full and the TTBB levels are left out.
+  ASSERT_EQ(col.n, 200);
+  EXPECT_EQ(col.pres[199], 1000.0f - 3.5f * 198);
+  for (int k = 1; k < col.n; ++k) EXPECT_LT(col.pres[k], col.pres[k - 1]);
+}
+
+// ---- the analysis hand-over, marks and box ----------------------------------
+
+TEST(SoundingTable, UserLevelStartsTheTable) {
+  SoundingFile f;
+  ASSERT_EQ(f.open(), 0) << f.log();
+  SoundingColumn col;
+  std::string msg;
+  int st = 0;
+  PointSource src;
+  ASSERT_TRUE(point_sounding(point_variant(PointCommand::Skew), slots("SKEW LAT40.30N LON104.60W USSI 700"), col, msg,
+                             st, src))
+      << msg;
+  EXPECT_EQ(OPTION, 3);
+  ASSERT_EQ(col.n, 8);
+  const AnalysisColumn a = fill_sounding_table(col, false);
+  EXPECT_EQ(a.start, 4);
+  EXPECT_EQ(a.n, 5);
+  EXPECT_EQ(SHARP95_STRUCT.sounding_level_count, 5);
+  EXPECT_EQ(SHARP95_STRUCT.sounding_table[0][Sharp95Block::PRES], col.pres[3]);
+  EXPECT_EQ(SHARP95_STRUCT.sounding_table[0][Sharp95Block::TEMP], col.temp[3]);  // air temperature
+  EXPECT_EQ(SHARP95_STRUCT.parcel_start[0], col.pres[3]);
+  EXPECT_NE(f.log().find("SKEWT: OPTION =  3"), std::string::npos) << f.log();
+  // A code not in the column starts at level 1.
+  SoundingPoint.CGL = " 600";
+  EXPECT_EQ(fill_sounding_table(col, false).start, 1);
+  // An observed level by its whole hPa.
+  SoundingColumn obs;
+  obs.n = 3;
+  obs.pres[0] = 1007;
+  obs.pres[1] = 700.4f;
+  obs.pres[2] = 500;
+  SoundingPoint.CGL = " 700";
+  EXPECT_EQ(parcel_start_level(obs, true), 2);
+  OPTION = 1;
+}
+
+TEST(SoundingTable, ThicknessesNeedTheirLevels) {
+  SoundingColumn col;
+  const float p[] = {925, 850, 700, 500};
+  const float z[] = {800, 1500, 3100, 5700};
+  col.n = 4;
+  for (int k = 0; k < 4; ++k) col.pres[k] = p[k], col.hght[k] = z[k];
+  const auto t = layer_thicknesses(col);
+  EXPECT_EQ(t[0], M);  // 1000-500 without 1000
+  EXPECT_EQ(t[1], M);
+  EXPECT_EQ(t[2], M);
+  EXPECT_EQ(t[3], 2600.0f);
+  EXPECT_EQ(t[4], 4200.0f);
+  EXPECT_EQ(t[5], 1600.0f);
+}
+
+TEST(LevelMarks, LabelsFollowTheParcelOption) {
+  SoundingAnalysis an;
+  const char* want[4][5] = {{"--MULPL ", "--MULCL ", "--MULFC ", "--MUEQL ", "--MUCTOP"},
+                            {"--SLLPL ", "--SLLCL ", "--SLLFC ", "--SLEQL ", "--SLCTOP"},
+                            {"--MLLPL ", "--MLLCL ", "--MLLFC ", "--MLEQL ", "--MLCTOP"},
+                            {"--ULLPL ", "--ULLCL ", "--ULLFC ", "--ULEQL ", "--ULCTOP"}};
+  for (int o = 0; o < 4; ++o) {
+    OPTION = o;
+    const auto m = level_marks(an);
+    ASSERT_EQ(m.size(), 8u);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(m[static_cast<std::size_t>(k)].label, want[o][k]) << o;
+    EXPECT_EQ(m[5].label, "--TROP");
+    EXPECT_EQ(m[6].label, "--WBZ");
+    EXPECT_EQ(m[7].label, "--FRZLVL");
+  }
+  OPTION = 7;  // another option keeps the last labels
+  EXPECT_EQ(level_marks(an)[0].label, "--ULLPL ");
+  OPTION = 1;
+}
+
+TEST(IndexBox, OffsetsByFrameTop) {
+  const int cases[][3] = {{901, 100, 308}, {900, 75, 257}, {501, 75, 257}, {500, 50, 206}};
+  for (const auto& c : cases) {
+    int d1 = 0, d2 = 0;
+    box_offsets(c[0], d1, d2);
+    EXPECT_EQ(d1, c[1]) << c[0];
+    EXPECT_EQ(d2, c[2]) << c[0];
+  }
+}
+
+TEST(IndexBox, LinesCharacterExact) {
+  SoundingPoint = {};
+  SoundingPoint.LKPID = "KDEN";
+  SoundingPoint.LKPNUM = "724690";
+  SoundingPoint.STNNAM = "DENVER";
+  SoundingPoint.PTLAT = 40.0f;
+  SoundingPoint.PTLON = 105.0f;
+  SoundingPoint.IXPT = 6;
+  SoundingPoint.IYPT = 11;
+  SoundingAnalysis an;
+  an.conv[ConvectResults::CAPE] = 1234.5f;
+  an.conv[ConvectResults::CIN] = -12.25f;
+  an.precip = 3;
+  an.thick = {5500.0f, 2900.0f, 1400.0f, 2600.0f, 4100.0f, 1500.0f};
+  an.parms[92] = 3500.0f;
+  an.parms[65] = 240.0f;
+  an.parms[66] = 25.5f;
+  an.parms[87] = -15.0f;
+  BoxSource src;
+  src.model = "SNDA";
+  src.date = "00 UTC 12 DEC 2026";
+  const auto lines = index_box_lines(src, an);
+  ASSERT_EQ(lines.size(), 38u);
+  const std::string hy(58, '-');
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"MODEL DATA SNDA 00 UTC 12 DEC 2026", ""},
+      {hy, ""},
+      {"STATION ID :  KDEN /724690 - DENVER  ", ""},
+      {"LAT/LON:      40.00 / 105.00    ", ""},
+      {"GRDX/GRDY    6 /   11", ""},
+      {hy, ""},
+      {"FRZLVL:       3500.00 ", "PRECIP TYPE: FRZNG RAIN"},
+      {"PWATER:      -9999.00 ", "1000-500 THKNS:    5500.00 "},
+      {"CONVT:       -9999.00 ", "1000-700 THKNS:    2900.00 "},
+      {"HSIZE:       -9999.00 ", "1000-850 THKNS:    1400.00 "},
+      {"DENBUOY:     -9999.00 ", " 700-500  THKNS:    2600.00 "},
+      {"-- PARCEL --", " 850-500  THKNS:    4100.00 "},
+      {"CAPE:         1234.50 ", " 850-700  THKNS:    1500.00 "},
+      {"CIN:           -12.25 ", ""},
+      {"DCAPE:       -9999.00 ", ""},
+      {"CAPE3Km:     -9999.00 ", ""},
+      {"CAPE6Km:     -9999.00 ", ""},
+      {"LIFTED:      -9999.00 ", ""},
+      {"KINDEX:      -9999.00 ", ""},
+      {"TOTAL:       -9999.00 ", ""},
+      {"CRSTOT:      -9999.00 ", ""},
+      {"VERTOT:      -9999.00 ", ""},
+      {"SHWLTR:      -9999.00 ", ""},
+      {"SWEATX:      -9999.00 ", ""},
+      {"VVMAX:       -9999.00 ", ""},
+      {"-- WIND --", ""},
+      {"AVG DIR:     -9999.00 ", ""},
+      {"AVG SPD:     -9999.00 ", ""},
+      {"BRSHEAR:     -9999.00 ", ""},
+      {"STORM MOTION (DIR/SPD):    240.00 /25.50", ""},
+      {"STORM REL HELICITY:      -9999.00 ", ""},
+      {"STORM REL HOLICITY:        -15.00 ", ""},
+      {"-- OTHER --", ""},
+      {"BRN:         -9999.00 ", ""},
+      {"EHI:         -9999.00 ", ""},
+      {"VGP:         -9999.00 ", ""},
+      {"SCP:         -9999.00 ", ""},
+      {"STP:         -9999.00 ", ""},
+  };
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(lines[k].left, want[k].first) << "line " << k + 1;
+    EXPECT_EQ(lines[k].right, want[k].second) << "line " << k + 1;
+  }
+  // The tephigram placement: the longitude from column 22.
+  src.skew = false;
+  EXPECT_EQ(index_box_lines(src, an)[3].left, "LAT/LON:      40.00 /105.00    ");
+  // An observed sounding: the file's station-number part and no grid point.
+  src.observed = true;
+  src.file = "RAOB18062000.OBS";
+  EXPECT_EQ(index_box_lines(src, an)[0].left, "OBS DATA   62000   UTC 12 DEC 2026");
+  EXPECT_EQ(index_box_lines(src, an)[3].left, "LAT/LON:      40.00 /    105.00");
+  EXPECT_EQ(index_box_lines(src, an)[4].left, "GRDX/GRDY: ");
+  an.precip = 0;
+  EXPECT_EQ(index_box_lines(src, an)[6].right, "PRECIP TYPE: ");
+}
+
+// ---- the command -------------------------------------------------------------
+
+void metrics(int w, int h) {
+  SCRPRM.W = w;
+  SCRPRM.H = h;
+  SCRPRM.TLH = 13.0f / static_cast<float>(h);
+  SCRPRM.TCW = 10.0f / static_cast<float>(w);
+  SCRPRM.CWW = 8.0f / static_cast<float>(w);
+  SCRPRM.NRH = static_cast<float>(h / 13) * 13.0f / static_cast<float>(h);
+}
+
+std::string made_dir() {
+  const std::string d = std::filesystem::temp_directory_path().string() + "/zv_skewt_" + std::to_string(::getpid());
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+struct CommandCase {
+  const char* name;
+  int kind;
+};
+
+TEST(SkewCommand, ModelPointDrawsTheDiagramAndTheBox) {
+  SoundingFile f;
+  sndtest::diagram_pane(1100, 640);
+  metrics(1100, 640);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  for (const CommandCase& c : {CommandCase{"skew_model.png", 1}, CommandCase{"stuv_model.png", 2}}) {
+    SkewRecord rec;
+    std::string msg;
+    const bool trace = g_trace;
+    g_trace = true;
+    const int st = skewt(slots("SKEW LAT40.30N LON104.60W SBSI"), c.kind, msg, &rec);
+    g_trace = trace;
+    ASSERT_EQ(st, 0) << msg;
+    EXPECT_EQ(rec.source, PointSource::Model);
+    EXPECT_EQ(SoundingFrame.IDGKIND, c.kind);
+    EXPECT_EQ(rec.col.n, 8);
+    EXPECT_EQ(rec.acol.n, 8);
+    ASSERT_EQ(rec.box.size(), 38u);
+    EXPECT_EQ(rec.box[0].left.substr(0, 16), "MODEL DATA SNDA ");
+    EXPECT_EQ(rec.box[3].left.substr(0, 23), "LAT/LON:      40.30 / 1");
+    // Marks: the parcel levels that exist; no tropopause for a model column.
+    ASSERT_FALSE(rec.marks.empty());
+    EXPECT_EQ(rec.marks[0].label, "--SLLPL ");
+    for (const LevelMark& m : rec.marks) EXPECT_NE(m.label, "--TROP");
+    // The analysis in its order.
+    const std::string log = f.log();
+    const auto a = log.rfind("CALCCONVECT start"), b = log.rfind("WBZERO"), p = log.rfind("PRECIPTYPE start");
+    ASSERT_NE(a, std::string::npos) << log;
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, p);
+    EXPECT_NE(log.rfind("SKEWT ENDING"), std::string::npos);
+    const std::string made = made_dir() + "/" + c.name;
+    ASSERT_EQ(kit::save_picture(made), 0);
+    EXPECT_EQ(zvtest::match_golden(made, std::string("tests/sounding/golden/") + c.name), "") << c.name;
+  }
+}
+
+// A SKEW typed while a cross section is shown goes back to plan view first:
+// plan buttons checked, section buttons unchecked, zoom, pan and step
+// buttons enabled.
+TEST(SkewCommand, CrossSectionOnDisplayGoesBackToPlanView) {
+  SoundingFile f;
+  sndtest::diagram_pane(800, 600);
+  metrics(800, 600);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  for (int id : {40109, 40012}) kit::set_item_state(id, kit::ItemState::Checked, true);
+  for (int id : {40108, 40011}) kit::set_item_state(id, kit::ItemState::Checked, false);
+  for (int id : {40137, 40142, 40106, 40122}) kit::set_item_state(id, kit::ItemState::Enabled, false);
+  DSPSTA.LCROS = true;
+  DSPSTA.ISCTKND = 2;
+  CDSPKND = 'X';
+  SkewRecord rec;
+  std::string msg;
+  EXPECT_EQ(skewt(slots("SKEW LAT40.30N LON104.60W"), 1, msg, &rec), 0) << msg;
+  EXPECT_EQ(CDSPKND, 'M');
+  EXPECT_EQ(rec.col.n, 8);
+  for (int id : {40108, 40011}) EXPECT_TRUE(kit::item_state(id, kit::ItemState::Checked)) << id;
+  for (int id : {40109, 40012}) EXPECT_FALSE(kit::item_state(id, kit::ItemState::Checked)) << id;
+  for (int id : {40137, 40142, 40106, 40122}) EXPECT_TRUE(kit::item_state(id, kit::ItemState::Enabled)) << id;
+  DSPSTA = {};
+}
+
+TEST(SkewCommand, MissingObservationFileIsStationNotFound) {
+  SoundingFile f;
+  sndtest::diagram_pane(800, 600);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  OBSFLG = 2;
+  DATDIR = "WX";
+  FILINF.CURFIL = "NONE.OBS";
+  std::string msg;
+  EXPECT_EQ(skewt(slots("SKEW STIDKSLE"), 1, msg), 2);
+  EXPECT_NE(msg.find("STATION NOT FOUND - TRY AGAIN"), std::string::npos) << msg;
+  EXPECT_NE(f.log().find("OBSERVATION FILE NOT FOUND"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(f.fx.dir.at("WX/OBS/NONE.DAT")));
+  OBSFLG = 0;
+}
+
+// ---- the real report ---------------------------------------------------------
+
+std::string obs_dir() {
+  const char* e = std::getenv("ZV_EXTDATA");
+  const std::string d = (e && *e) ? std::string(e) : zvtest::extdata_dir();
+  return d + "/obs";
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(SkewCommand, SalemReportFromItsCodedTemp) {
+  const std::string raw = obs_dir() + "/SLE_20180620_00Z_TextRaw.dat";
+  if (!std::filesystem::exists(raw)) GTEST_SKIP() << "no observation sample in " << obs_dir();
+  SoundingFile f;
+  sndtest::diagram_pane(1100, 640);
+  metrics(1100, 640);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  const obsenc::StationTable stn = obsenc::load_stations(f.fx.dir.at("DATA/STNID.DAT"));
+  obsenc::Encoded e;
+  ASSERT_EQ(obsenc::add_temps(e, stn, slurp(raw)), 1);
+  f.fx.dir.write_text("WX/OBS/RAOB18062000.DAT", obsenc::file_text(e));
+  DATDIR = "WX";
+  FILINF.CURFIL = "RAOB18062000.OBS";
+  OBSFLG = 2;
+  SkewRecord rec;
+  std::string msg;
+  const int st = skewt(slots("SKEW STID72694"), 1, msg, &rec);
+  OBSFLG = 0;
+  ASSERT_EQ(st, 0) << msg << f.log();
+  EXPECT_EQ(rec.source, PointSource::Observed);
+  const SoundingColumn& c = rec.col;
+  ASSERT_GT(c.n, 20);
+  struct Want {
+    int k;
+    float p, t, td;
+  };
+  for (const Want& w : {Want{0, 1007.0f, 30.6f, 8.6f}, Want{1, 1002.0f, 29.4f, 9.4f}, Want{2, 1000.0f, 29.2f, 9.2f}}) {
+    EXPECT_NEAR(c.pres[w.k], w.p, 0.05f) << w.k;
+    EXPECT_NEAR(c.temp[w.k], w.t, 0.05f) << w.k;
+    EXPECT_NEAR(c.dwpt[w.k], w.td, 0.05f) << w.k;
+  }
+  EXPECT_NEAR(c.hght[2], 129.0f, 0.5f);
+  auto level_at = [&](float p) {
+    for (int k = 0; k < c.n; ++k)
+      if (std::fabs(c.pres[k] - p) < 0.05f) return k;
+    return -1;
+  };
+  const int k925 = level_at(925), k908 = level_at(908);
+  ASSERT_GE(k925, 0);
+  ASSERT_GT(k908, k925);
+  EXPECT_NEAR(c.temp[k925], 22.6f, 0.05f);
+  EXPECT_NEAR(c.dwpt[k925], 6.6f, 0.05f);
+  EXPECT_NEAR(c.temp[k908], 21.2f, 0.05f);
+  EXPECT_NEAR(c.dwpt[k908], 5.2f, 0.05f);
+  for (int k = 1; k < c.n; ++k) EXPECT_LT(c.pres[k], c.pres[k - 1]) << k;
+  // The 305 m wind at its standard-atmosphere pressure (the list has 980.2).
+  int k305 = -1;
+  for (int k = 0; k < c.n; ++k)
+    if (c.hght[k] == 305.0f) k305 = k;
+  ASSERT_GE(k305, 0);
+  EXPECT_NEAR(c.pres[k305], 977.0f, 1.0f);
+  EXPECT_NEAR(c.drct[k305], 355.0f, 0.5f);
+  // Box and marks.
+  EXPECT_EQ(rec.an.trop, 188.0f);
+  bool trop = false;
+  for (const LevelMark& m : rec.marks) trop = trop || (m.label == "--TROP" && m.pres == 188.0f);
+  EXPECT_TRUE(trop);
+  EXPECT_EQ(rec.box[0].left.substr(0, 9), "OBS DATA ");
+  EXPECT_EQ(rec.box[4].left, "GRDX/GRDY: ");
+  EXPECT_EQ(SoundingPoint.STNID4.str(), "KSLE");
+  const std::string made = made_dir() + "/skew_salem.png";
+  ASSERT_EQ(kit::save_picture(made), 0);
+  EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/skew_salem.png"), "");
+}
+
+}  // namespace
