@@ -1,0 +1,630 @@
+#include "thermo/soundingparms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/runlog.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/sharp_composites.h"
+#include "thermo/sharp_winds.h"
+#include "thermo/soundingroutines.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kMiss = -9999.0f;
+constexpr float kMissSpeed = -19423.06f;
+constexpr float kKnotToMs = 0.5144f;
+
+void trace(const char* text) {
+  if (g_trace) logline(text);
+}
+
+template <typename... A>
+void trace_values(const char* text, A... values) {
+  if (!g_trace) return;
+  std::string line = text;
+  char buf[32];
+  ((std::snprintf(buf, sizeof buf, " %g", static_cast<double>(values)), line += buf), ...);
+  logline(line);
+}
+
+bool valid(float x) { return x != kMiss && std::abs(x) < 1.0e30f; }
+
+// u and v of the table interpolated linearly in height at zz; false outside.
+bool wind_at_height(const WindTable& w, float zz, float& u, float& v) {
+  if (w.n < 1 || zz < w.z[0] || zz > w.z[static_cast<std::size_t>(w.n - 1)]) return false;
+  for (int i = 0; i < w.n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (w.z[k] == zz) {
+      u = w.u[k];
+      v = w.v[k];
+      return true;
+    }
+    if (i > 0 && w.z[k - 1] < zz && zz < w.z[k]) {
+      const float f = (zz - w.z[k - 1]) / (w.z[k] - w.z[k - 1]);
+      u = w.u[k - 1] + f * (w.u[k] - w.u[k - 1]);
+      v = w.v[k - 1] + f * (w.v[k] - w.v[k - 1]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// u and v of the table interpolated linearly in ln p at px; false when no
+// pair of table levels brackets it.
+bool wind_at_pressure(const WindTable& w, float px, float& u, float& v) {
+  for (int i = 0; i < w.n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (w.p[k] == px) {
+      u = w.u[k];
+      v = w.v[k];
+      return true;
+    }
+    if (i > 0 && w.p[k - 1] > px && px > w.p[k]) {
+      const float f = std::log(w.p[k - 1] / px) / std::log(w.p[k - 1] / w.p[k]);
+      u = w.u[k - 1] + f * (w.u[k] - w.u[k - 1]);
+      v = w.v[k - 1] + f * (w.v[k] - w.v[k - 1]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lower level of the classic indices: 850 hPa, 800 hPa for a surface
+// above 900 hPa, 0 for a surface above 800 hPa; 0 as well when the sounding
+// does not reach 500 hPa.
+float lower_level(const float* p, int n) {
+  if (n < 2 || p[0] < 800.0f || p[n - 1] > 500.0f) return 0.0f;
+  return p[0] < 900.0f ? 800.0f : 850.0f;
+}
+
+}  // namespace
+
+SoundingParms::SoundingParms(const ConvectResults& c) : SoundingParms() {
+  for (int pos = FIRST; pos <= 40; ++pos) (*this)[pos] = c[pos];
+  (*this)[MPL] = c[ConvectResults::MPL];
+}
+
+int soundingparms_position(int code) {
+  switch (code) {
+    case 100: return SoundingParms::PWAT;
+    case 101: return SoundingParms::CONVT;
+    case 102: return SoundingParms::DEFICIT;
+    case 103: return SoundingParms::HAIL;
+    case 104: return SoundingParms::DENBUOY;
+    case 105: return SoundingParms::VVMAX;
+    case 106: return SoundingParms::LIFT;
+    case 107: return SoundingParms::EHI;
+    case 108: return SoundingParms::VGP;
+    case 109: return SoundingParms::SCP;
+    case 110: return SoundingParms::STP;
+    case 111: return SoundingParms::CONVT_LFC;
+    case 112: return SoundingParms::FSCP;
+    default: break;
+  }
+  if (code >= 113 && code <= 118) return SoundingParms::STP1 + (code - 113);
+  if (code >= 119 && code <= 126) return SoundingParms::EIL_HBOT + (code - 119);
+  return 0;
+}
+
+float value_at_pressure(const float* p, const float* v, int n, float px) {
+  for (int i = 0; i < n; ++i) {
+    if (p[i] == px) return v[i] == kMiss ? kMiss : v[i];
+    if (i > 0 && p[i - 1] > px && px > p[i]) {
+      if (v[i - 1] == kMiss || v[i] == kMiss) return kMiss;
+      const float f = std::log(p[i - 1] / px) / std::log(p[i - 1] / p[i]);
+      return v[i - 1] + f * (v[i] - v[i - 1]);
+    }
+  }
+  return kMiss;
+}
+
+void build_wind_table(const float* p, const float* dir, const float* spd, const float* z, int n, WindTable& w) {
+  w.n = 0;
+  for (int i = 0; i < n && w.n < WindTable::MAX; ++i) {
+    if (dir[i] == kMiss || spd[i] == kMissSpeed) continue;
+    const float ms = spd[i] * kKnotToMs;
+    // A wind outside its range would put -9999 components into every mean.
+    if (!(dir[i] >= 0.0f && dir[i] <= 360.0f && ms >= 0.0f && ms <= 250.0f)) continue;
+    if (!valid(p[i]) || !valid(z[i])) continue;
+    const auto k = static_cast<std::size_t>(w.n++);
+    w.p[k] = p[i];
+    w.z[k] = z[i];
+    w.dir[k] = dir[i];
+    w.spd[k] = ms;
+    w.u[k] = -ms * std::sin(dir[i] * 0.0174533f);
+    w.v[k] = -ms * std::cos(dir[i] * 0.0174533f);
+  }
+}
+
+void SOUNDINGAVWIND(float zs, float ztop, float zbot, const WindTable& w, float& dir, float& spd) {
+  trace("SOUNDINGAVWIND start");
+  const float bot = zs + 1000.0f * zbot, top = zs + 1000.0f * ztop;
+  float ub = 0, vb = 0, ut = 0, vt = 0;
+  if (top > bot && wind_at_height(w, bot, ub, vb) && wind_at_height(w, top, ut, vt)) {
+    double su = 0, sv = 0;
+    float zl = bot, ul = ub, vl = vb;
+    for (int i = 0; i < w.n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (w.z[k] <= bot || w.z[k] >= top) continue;
+      su += 0.5 * (ul + w.u[k]) * (w.z[k] - zl);
+      sv += 0.5 * (vl + w.v[k]) * (w.z[k] - zl);
+      zl = w.z[k];
+      ul = w.u[k];
+      vl = w.v[k];
+    }
+    su += 0.5 * (ul + ut) * (top - zl);
+    sv += 0.5 * (vl + vt) * (top - zl);
+    DDFF(static_cast<float>(su / (top - bot)), static_cast<float>(sv / (top - bot)), dir, spd);
+  }
+  trace("SOUNDINGAVWIND end");
+}
+
+void SOUNDINGTHWIND(float zs, float ztop, float zbot, const WindTable& w, float& dir, float& spd) {
+  trace("SOUNDINGTHWIND start ");
+  const float bot = zs + 1000.0f * zbot, top = zs + 1000.0f * ztop;
+  float ub = 0, vb = 0, ut = 0, vt = 0;
+  if (top > bot && wind_at_height(w, bot, ub, vb) && wind_at_height(w, top, ut, vt)) {
+    DDFF(ut - ub, vt - vb, dir, spd);
+  } else {
+    dir = spd = 99999.0f;
+  }
+  trace("SOUNDINGTHWIND end");
+}
+
+void SOUNDINGSHEAR(float zs, float ztop, float zbot, const WindTable& w, float& shr) {
+  trace("SOUNDINGSHEAR start");
+  const float bot = zs + 1000.0f * zbot, top = zs + 1000.0f * ztop;
+  if (top > bot && w.n >= 2 && w.z[0] <= bot && w.z[static_cast<std::size_t>(w.n - 1)] >= top) {
+    double sum = 0;
+    for (int i = 1; i < w.n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (w.z[k - 1] < bot || w.z[k] > top) continue;
+      sum += std::hypot(w.u[k] - w.u[k - 1], w.v[k] - w.v[k - 1]);
+    }
+    shr = static_cast<float>(sum / (top - bot));
+  }
+  trace("SOUNDINGSHEAR end ");
+}
+
+void SOUNDINGCORFIDI(const WindTable& w, float& dir, float& spd) {
+  trace("SOUNDINGCORFIDI start");
+  const float levels[4] = {850.0f, 700.0f, 500.0f, 300.0f};
+  float u[4], v[4];
+  bool found[4] = {false, false, false, false};
+  for (int i = 0; i < w.n; ++i)
+    for (int l = 0; l < 4; ++l)
+      if (w.p[static_cast<std::size_t>(i)] == levels[l]) {
+        u[l] = w.u[static_cast<std::size_t>(i)];
+        v[l] = w.v[static_cast<std::size_t>(i)];
+        found[l] = true;
+      }
+  if (found[0] && found[1] && found[2] && found[3]) {
+    const float um = 0.25f * (u[0] + u[1] + u[2] + u[3]);
+    const float vm = 0.25f * (v[0] + v[1] + v[2] + v[3]);
+    DDFF(um - u[0], vm - v[0], dir, spd);
+  }
+  trace("SOUNDINGCORFIDI end");
+}
+
+void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingParms& r) {
+  trace_values("SOUNDINGHLCYBRS start ", IHLCYDEP);
+  using S = SoundingParms;
+  const int nw = w.n;
+  if (nw >= 2) {
+    // Pressure-weighted mean wind of the whole table.
+    double su = 0, sv = 0, sp = 0;
+    for (int i = 1; i < nw; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const double dp = w.p[k - 1] - w.p[k];
+      su += dp * 0.5 * (w.u[k - 1] + w.u[k]);
+      sv += dp * 0.5 * (w.v[k - 1] + w.v[k]);
+      sp += dp;
+    }
+    if (sp != 0.0) DDFF(static_cast<float>(su / sp), static_cast<float>(sv / sp), r[S::MEANDIR], r[S::MEANSPD]);
+    // Top minus bottom of the table.
+    const auto top = static_cast<std::size_t>(nw - 1);
+    const float du = w.u[top] - w.u[0], dv = w.v[top] - w.v[0];
+    DDFF(du, dv, r[S::BULKDIR], r[S::BULKSPD]);
+    r[S::BULKSHR] = std::hypot(du, dv);
+    // The layer that first reaches 12 km above the surface.
+    for (int i = 2; i < nw; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (w.z[k] - zs >= 12000.0f) {
+        r[S::SHR12KM] = std::hypot(w.u[k] - w.u[k - 1], w.v[k] - w.v[k - 1]);
+        break;
+      }
+    }
+  }
+  // 0-6 km shear speed.
+  float s6dir = kMiss, s6 = kMiss;
+  SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
+  if (s6 == 99999.0f) s6 = kMiss;
+
+  // The winds every 500 m from 500 to 16500 m above the surface.
+  constexpr int kHeights = 33;
+  float hu[kHeights + 1], hv[kHeights + 1];
+  bool have[kHeights + 1];
+  int k = 0;
+  for (int j = 1; j <= kHeights; ++j) {
+    have[j] = wind_at_height(w, zs + 500.0f * static_cast<float>(j), hu[j], hv[j]);
+    if (have[j]) ++k;
+  }
+  r[S::RMDIR] = r[S::RMSPD] = r[S::LMDIR] = r[S::LMSPD] = 0.0f;
+  bool motions = false;
+  float cur = 0, cvr = 0, cul = 0, cvl = 0;
+  // The motions need the first two heights and one above them.
+  if (have[1] && have[2] && have[3]) {
+    double mu = 0, mv = 0;
+    int m = 0;
+    for (int j = 1; j <= 12; ++j)
+      if (have[j]) {
+        mu += hu[j];
+        mv += hv[j];
+        ++m;
+      }
+    mu /= m;
+    mv /= m;
+    double tu = 0, tv = 0;
+    int nt = 0;
+    for (int j = 3; j <= kHeights; ++j)
+      if (have[j]) {
+        tu += hu[j];
+        tv += hv[j];
+        ++nt;
+      }
+    const double du = tu / nt - 0.5 * (hu[1] + hu[2]);
+    const double dv = tv / nt - 0.5 * (hv[1] + hv[2]);
+    const double mag = std::hypot(du, dv);
+    if (mag > 0.0) {
+      cur = static_cast<float>(mu + 7.5 * dv / mag);
+      cvr = static_cast<float>(mv - 7.5 * du / mag);
+      cul = static_cast<float>(mu - 7.5 * dv / mag);
+      cvl = static_cast<float>(mv + 7.5 * du / mag);
+      DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
+      DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
+      motions = true;
+    }
+  }
+  // The module's supercell motions (knots); its left mover replaces ours.
+  float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
+  BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
+  {
+    float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
+    BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
+    if (ldir != kMiss && lspd != kMiss) {
+      r[S::LMDIR] = ldir;
+      r[S::LMSPD] = lspd * kKnotToMs;
+    }
+  }
+
+  // Storm-relative helicity over the 16 steps up to 8 km, the lowest wind of
+  // the table standing for the wind below 500 m.
+  float h = kMiss;
+  if (motions && nw >= 1) {
+    double hr = 0, hl = 0, gr = 0, gl = 0;
+    float up = w.u[0], vp = w.v[0];
+    int steps = 0;
+    for (int j = 1; j <= 16; ++j) {
+      if (!have[j]) {
+        if (steps == 0) continue;  // the table starts above this height
+        break;
+      }
+      const float uk = hu[j], vk = hv[j];
+      hr += (uk - cur) * (vp - cvr) - (up - cur) * (vk - cvr);
+      hl += (uk - cul) * (vp - cvl) - (up - cul) * (vk - cvl);
+      gr += (up - cur) * (uk - cur) - vp * (vk - cvr) + cvr;
+      gl += (up - cul) * (uk - cul) - vp * (vk - cvl) + cvl;
+      up = uk;
+      vp = vk;
+      ++steps;
+    }
+    if (steps > 0) {
+      r[S::SRH_RM] = static_cast<float>(hr);
+      r[S::SRH_LM] = static_cast<float>(hl);
+      r[S::HOL_RM] = static_cast<float>(gr * 0.0625);
+      r[S::HOL_LM] = static_cast<float>(gl * 0.0625);
+      h = r[S::SRH_RM];
+    }
+  }
+
+  // Composites.
+  const float cape = r[ConvectResults::CAPE];
+  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
+  if (composites && valid(cape)) {
+    const float bulk = r[S::BULKSHR];
+    if (valid(bulk) && bulk != 0.0f) r[S::BRN] = cape / bulk;
+    if (valid(h)) {
+      r[S::EHI] = cape * h / 160000.0f;
+      if (valid(bulk)) r[S::SCP] = bulk / 40.0f * (cape / 1000.0f) * (h / 100.0f);
+      const float hlcl = r[ConvectResults::HLCL], cin = r[ConvectResults::CIN];
+      if (valid(hlcl) && valid(cin) && valid(s6))
+        r[S::STP] = ((2000.0f - hlcl) / 1000.0f) * (cape / 1500.0f) * (h / 150.0f) * (s6 / 20.0f) *
+                    ((cin + 200.0f) / 150.0f);
+    }
+  }
+  if (code >= 112 && code <= 118) {
+    float esrh = 0;
+    switch (code) {
+      case 112: r[S::FSCP] = FSCP(bdir, bspd, esrh); break;
+      case 113: r[S::STP1] = SIGTORN(bdir, bspd); break;
+      case 114: r[S::STP2] = SIGTORN_CIN(bdir, bspd); break;
+      case 115: r[S::STP3] = SIGTORN_FIXED(bdir, bspd); break;
+      case 116: r[S::STP4] = SIGTORN_TC(bdir, bspd); break;
+      case 117: r[S::STP5] = SIGTORN_TEST(bdir, bspd); break;
+      default: r[S::STP6] = CB_SIGTOR(); break;
+    }
+  }
+  // Effective inflow layer.
+  if (code >= 119 && code <= 126) {
+    float pb = kMiss, pt = kMiss, hb = kMiss, ht = kMiss, dp = kMiss, dh = kMiss;
+    EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dp, dh);
+    const float values[8] = {hb, ht, dh, pb, pt, dp, pt, pb};
+    r[soundingparms_position(code)] = values[code - 119];
+  }
+  trace("SOUNDINGHLCYBRS end");
+}
+
+float SOUNDINGDEFICIT(const float* p, const float* z, const float* t, float tc, int n) {
+  trace("SOUNDINGDEFICIT start");
+  float def = 1.0f;
+  const float thc = O(tc, p[0]);
+  int top = -1;
+  for (int i = 0; i < n; ++i)
+    if (O(t[i], p[i]) >= thc) {
+      top = i;
+      break;
+    }
+  if (top < 0) {
+    logline(" Intersection of THETA and ENV not found");
+  } else if (top > 0) {
+    float zz[kIntposMax + 1], pp[kIntposMax + 1], tt[kIntposMax + 1];
+    int m = top + 1;
+    if (m <= kIntposMax) {
+      for (int i = 0; i < m; ++i) {
+        zz[i] = z[i];
+        pp[i] = p[i];
+        tt[i] = t[i];
+      }
+      int iret = 0;
+      INTPOS((z[top] - z[0]) / 25.0f, zz, pp, tt, m, iret);
+      if (iret == 0) {
+        double sum = 0;
+        for (int i = 1; i < m; ++i) {
+          const double thm = 0.5 * (O(tt[i - 1], pp[i - 1]) + O(tt[i], pp[i]));
+          if (thc > thm) sum += (thc - thm) / (thm + 273.15) * (zz[i] - zz[i - 1]);
+        }
+        def = static_cast<float>(9.8 * sum);
+        if (def < 1.0f) def = 1.0f;
+      }
+    }
+  }
+  trace("SOUNDINGDEFICIT end");
+  return def;
+}
+
+void SOUNDINGVVEL(float peql, const float* p, const float* z, const float* t, float wp, int n, float* wout,
+                  float& wmax) {
+  trace("SOUNDINGVVEL start");
+  wmax = kMiss;
+  if (n >= 1) {
+    auto cond = [&](int i) {
+      float ti = t[i];
+      return wp - W(ti, p[i]);
+    };
+    wout[0] = 0.0f;
+    if (p[0] >= peql) wmax = 0.0f;
+    for (int i = 1; i < n; ++i) {
+      const float th = 0.5f * (THTA(t[i - 1], p[i - 1]) + THTA(t[i], p[i]));
+      const float ths = 0.5f * (OS(t[i - 1], p[i - 1]) + OS(t[i], p[i])) + 273.15f;
+      const float w2 = wout[i - 1] * wout[i - 1] +
+                       19.6f * (z[i] - z[i - 1]) * (0.67f * (ths - th) / th - 0.0005f * (cond(i) + cond(i - 1)));
+      wout[i] = w2 > 0.0f ? std::sqrt(w2) : 0.0f;
+      if (p[i] >= peql && wout[i] > wmax) wmax = wout[i];
+    }
+  }
+  trace("SOUNDINGVVEL end");
+}
+
+float SOUNDINGHAILSIZ(float w) {
+  trace("SOUNDINGHAILSIZ start ");
+  const float hail = w * w * 1.655445f / 70560.0f * 2.0f * 100.0f;
+  trace("SOUNDINGHAILSIZ end ");
+  return hail;
+}
+
+void SOUNDINGDVALUE(float zs, const float* z, const float* t, const float* td, int n,
+                    std::array<float, SoundingParms::MAX_DVALUE + 1>& out) {
+  trace("SOUNDINGDVALUE start");
+  out.fill(kMiss);
+  int m = 0;
+  auto d = [&](int i) { return std::max(-8.0f * (t[i] - td[i]) - t[i], -14.9f); };
+  auto put = [&](float h) {
+    if (m < SoundingParms::MAX_DVALUE) out[static_cast<std::size_t>(m++)] = h;
+  };
+  if (n >= 1 && d(0) >= 0.0f) put(z[0] - zs);
+  for (int i = 1; i < n; ++i) {
+    const float d0 = d(i - 1), d1 = d(i);
+    if ((d0 < 0.0f) != (d1 < 0.0f)) put(z[i - 1] + (0.0f - d0) / (d1 - d0) * (z[i] - z[i - 1]) - zs);
+  }
+  trace("SOUNDINGDVALUE end");
+}
+
+void SOUNDINGFRZLEV(float zs, const float* p, const float* z, const float* t, int n, float& pfrz, float& hfrz) {
+  trace("SOUNDINGFRZLEV start ");
+  if (n >= 1 && t[0] <= 0.0f) {
+    pfrz = p[0];
+    hfrz = 0.0f;
+  } else {
+    for (int i = 1; i < n; ++i) {
+      if (t[i] > 0.0f) continue;
+      const float f = (0.0f - t[i - 1]) / (t[i] - t[i - 1]);
+      const float h = z[i - 1] + f * (z[i] - z[i - 1]);
+      pfrz = p[i - 1] + (h - z[i - 1]) / (z[i] - z[i - 1]) * (p[i] - p[i - 1]);
+      hfrz = h - zs;
+      break;
+    }
+  }
+  trace("SOUNDINGFRZLEV end ");
+}
+
+void SOUNDINGTOTALS(const float* p, const float* t, const float* td, int n, float& tt, float& ct, float& vt) {
+  trace("SOUNDINGTOTALS start");
+  tt = ct = vt = kMiss;
+  const float l = lower_level(p, n);
+  if (l > 0.0f) {
+    const float tl = value_at_pressure(p, t, n, l), tdl = value_at_pressure(p, td, n, l);
+    const float t5 = value_at_pressure(p, t, n, 500.0f);
+    if (tl != kMiss && tdl != kMiss && t5 != kMiss) {
+      vt = tl - t5;
+      ct = tdl - t5;
+      tt = vt + ct;
+    }
+  }
+  trace("SOUNDINGTOTALS end");
+}
+
+float sweat_formula(float td_low, float tt, float d_low, float f_low, float d500, float f500) {
+  float shear = 0.0f;
+  if (d_low >= 130.0f && d_low <= 250.0f && d500 >= 210.0f && d500 <= 310.0f && d500 >= d_low && f_low >= 15.0f &&
+      f500 >= 15.0f)
+    shear = 125.0f * (std::sin((d500 - d_low) * 0.017f) + 0.2f);
+  const float totals = tt >= 49.0f ? 20.0f * (tt - 49.0f) : 0.0f;
+  return shear + f500 + 2.0f * f_low + totals + 12.0f * std::max(td_low, 0.0f);
+}
+
+void SOUNDINGSWEAT(const float* p, const float* t, const float* td, int n, const WindTable& w, float& sweat) {
+  trace("SOUNDINGSWEAT start");
+  sweat = kMiss;
+  const float l = lower_level(p, n);
+  if (l > 0.0f && w.n >= 2 && w.p[0] >= 800.0f && w.p[static_cast<std::size_t>(w.n - 1)] <= 500.0f) {
+    float tt = kMiss, ct = kMiss, vt = kMiss;
+    SOUNDINGTOTALS(p, t, td, n, tt, ct, vt);
+    const float tdl = value_at_pressure(p, td, n, l);
+    float ul = 0, vl = 0, u5 = 0, v5 = 0;
+    if (tt != kMiss && tdl != kMiss && wind_at_pressure(w, l, ul, vl) && wind_at_pressure(w, 500.0f, u5, v5)) {
+      float dl = 0, fl = 0, d5 = 0, f5 = 0;
+      DDFF(ul, vl, dl, fl);
+      DDFF(u5, v5, d5, f5);
+      sweat = sweat_formula(tdl, tt, dl, fl / kKnotToMs, d5, f5 / kKnotToMs);
+    }
+  }
+  trace("SOUNDINGSWEAT end");
+}
+
+void SOUNDINGSHOWAL(const float* p, const float* t, const float* td, int n, float& show) {
+  trace("SOUNDINGSHOWAL start");
+  show = kMiss;
+  const float l = lower_level(p, n);
+  if (l > 0.0f) {
+    const float tl = value_at_pressure(p, t, n, l), tdl = value_at_pressure(p, td, n, l);
+    const float t5 = value_at_pressure(p, t, n, 500.0f);
+    if (tl != kMiss && tdl != kMiss && t5 != kMiss) show = t5 - TSA(EPT(tl, tdl, l), 500.0f);
+  }
+  trace("SOUNDINGSHOWAL end");
+}
+
+void SOUNDINGK(const float* p, const float* t, const float* td, int n, float& k) {
+  trace("SOUNDINGK start");
+  k = kMiss;
+  const float l = lower_level(p, n);
+  if (l > 0.0f) {
+    const float tl = value_at_pressure(p, t, n, l), tdl = value_at_pressure(p, td, n, l);
+    const float t7 = value_at_pressure(p, t, n, 700.0f), td7 = value_at_pressure(p, td, n, 700.0f);
+    const float t5 = value_at_pressure(p, t, n, 500.0f);
+    if (tl != kMiss && tdl != kMiss && t7 != kMiss && td7 != kMiss && t5 != kMiss)
+      k = (tl - t5) + tdl - (t7 - td7);
+  }
+  trace("SOUNDINGK end");
+}
+
+void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const float* td, const float* dir,
+                   const float* spd, const float* z, int n, SoundingParms& r) {
+  using S = SoundingParms;
+  using C = ConvectResults;
+  trace_values("SOUNDINGPARMS start ", n, static_cast<int>(code));
+  for (int pos = S::FIRST_RESULT; pos <= S::LAST; ++pos) r[pos] = kMiss;
+  r.dvalue.fill(kMiss);
+  if (n < 5) {
+    logline("Not enough pressure levels for analysis.");
+    trace("SOUNDINGPARMS ends ");
+    return;
+  }
+  const float zs = z[0];
+  WindTable w;
+  build_wind_table(p, dir, spd, z, n, w);
+
+  SOUNDINGAVWIND(zs, 10.0f, 3.0f, w, r[S::MEANDIR], r[S::MEANSPD]);
+  SOUNDINGCORFIDI(w, r[S::CORFDIR], r[S::CORFSPD]);
+  SOUNDINGHLCYBRS(code, zs, w, r);
+  SOUNDINGTHWIND(zs, 3.0f, 0.0f, w, r[S::SHR03DIR], r[S::SHR03SPD]);
+  SOUNDINGTHWIND(zs, 6.0f, 3.0f, w, r[S::SHR36DIR], r[S::SHR36SPD]);
+  SOUNDINGTHWIND(zs, 12.0f, 6.0f, w, r[S::SHR612DIR], r[S::SHR612SPD]);
+  float s4 = kMiss;
+  SOUNDINGSHEAR(zs, 4.0f, 0.0f, w, s4);
+
+  r[S::PWAT] = PRECPW(td, p, n);
+
+  // Convective temperatures: from the convective condensation level, and
+  // from the level of free convection when the parcel has positive area.
+  const float cape = r[C::CAPE];
+  float wm = 0.0f;
+  const float pccl = PRESCCL(r[C::PLPL], p, t, td, wm, n);
+  if (pccl > 0.0f) r[S::CONVT] = CT(wm, pccl, p[0]);
+  const float plfc = r[C::PLFC];
+  if (cape > -1.0f && valid(cape) && valid(plfc) && plfc > 0.0f) {
+    const float tc = CT(wm, plfc, p[0]);
+    r[S::CONVT_LFC] = tc > 0.0f ? tc : 9.9e31f;
+  }
+  if (r[S::CONVT] != kMiss) r[S::DEFICIT] = SOUNDINGDEFICIT(p, z, t, r[S::CONVT], n);
+
+  // Lifted index to the LFTDXP level (500 hPa when it holds no number).
+  {
+    const std::string text(LFTDXP.trimmed());
+    char* end = nullptr;
+    float plev = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || !(plev > 0.0f) || plev > 1100.0f) plev = 500.0f;
+    const float te = value_at_pressure(p, t, n, plev);
+    const float tl = r[C::TLPL], dl = r[C::DLPL], pl = r[C::PLPL];
+    if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
+  }
+
+  // Updraft speed and hail size.
+  if (valid(r[C::MLCL])) {
+    float wv[kIntposMax];
+    const int m = std::min(n, kIntposMax);
+    float peql = r[C::PEQL];
+    if (!valid(peql)) peql = 1.0e30f;  // no equilibrium level: no level counts
+    SOUNDINGVVEL(peql, p, z, t, r[C::MLCL], m, wv, r[S::VVMAX]);
+    if (r[S::VVMAX] != kMiss) r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
+  }
+
+  if (cape < 1.0f) {
+    r[S::DENBUOY] = 0.0f;
+    r[S::VGP] = 0.0f;
+  } else if (valid(cape)) {
+    if (valid(plfc) && plfc > 0.0f) r[S::DENBUOY] = cape / plfc;
+    if (s4 != kMiss) r[S::VGP] = std::sqrt(cape) * s4;
+  }
+
+  SOUNDINGDVALUE(zs, z, t, td, n, r.dvalue);
+  r[S::DVALUE] = r.dvalue[0];
+  SOUNDINGFRZLEV(zs, p, z, t, n, r[S::PFRZ], r[S::HFRZ]);
+  SOUNDINGTOTALS(p, t, td, n, r[S::TOTALS], r[S::CROSSTOT], r[S::VERTTOT]);
+  SOUNDINGSWEAT(p, t, td, n, w, r[S::SWEAT]);
+  SOUNDINGSHOWAL(p, t, td, n, r[S::SHOW]);
+  SOUNDINGK(p, t, td, n, r[S::KINDEX]);
+
+  if (r[S::MEANSPD] == kMiss) {
+    r[S::MEANSPD] = 99.0f;
+    r[S::MEANDIR] = 999.0f;
+  }
+  trace("SOUNDINGPARMS ends ");
+}
+
+}  // namespace zv
