@@ -195,7 +195,7 @@ void SOUNDINGSHEAR(float zs, float ztop, float zbot, const WindTable& w, float& 
 void SOUNDINGCORFIDI(const WindTable& w, float& dir, float& spd) {
   trace("SOUNDINGCORFIDI start");
   const float levels[4] = {850.0f, 700.0f, 500.0f, 300.0f};
-  float u[4], v[4];
+  float u[4] = {}, v[4] = {};
   bool found[4] = {false, false, false, false};
   for (int i = 0; i < w.n; ++i)
     for (int l = 0; l < 4; ++l)
@@ -248,8 +248,8 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
 
   // The winds every 500 m from 500 to 16500 m above the surface.
   constexpr int kHeights = 33;
-  float hu[kHeights + 1], hv[kHeights + 1];
-  bool have[kHeights + 1];
+  float hu[kHeights + 1] = {}, hv[kHeights + 1] = {};
+  bool have[kHeights + 1] = {};
   int k = 0;
   for (int j = 1; j <= kHeights; ++j) {
     have[j] = wind_at_height(w, zs + 500.0f * static_cast<float>(j), hu[j], hv[j]);
