@@ -1,19 +1,25 @@
 // The Display menu's setup dialogs and the lookup list as the window
 // backend shows them under a private Xvfb display; the person's OK (or
-// Cancel) is given while the dialog waits.  The screenshots stay in the
-// build tree beside the test program (display_dialog_<id>.png) for a person
-// to look at.  Skipped without the window backend or Xvfb.
+// Cancel) is given while the dialog waits.  The screenshots are written to
+// the build tree beside the test program (display_dialog_<id>.png) and
+// compared with the kept ones in tests/dialogs/golden.  Skipped without the
+// window backend or Xvfb.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/gdsblk.h"
+#include "common/gridnav.h"
+#include "common/lvltim.h"
 #include "common/mapctr.h"
+#include "common/sectdef.h"
 #include "dialogs/display_dialogs.h"
 #include "dialogs/looktable.h"
 #include "kit/kit.h"
 #include "kit/window.h"
+#include "support/golden.h"
 #include "support/progdir.h"
 #include "support/xserver.h"
 
@@ -51,6 +57,10 @@ class DisplayWindow : public ::testing::Test {
     kit::window_test::pump(100);
     pd.copy_default_tree();
     MAPCTR = {40.5f, 95.25f, 20};
+    SECTDEF = {};
+    LVLTIM.IULVL = LVLTIM.IUTIM = 0;
+    GRIDNAV = {};
+    GDSBLK = {};
   }
   void TearDown() override {
     MAPCTR = {};
@@ -71,8 +81,15 @@ class DisplayWindow : public ::testing::Test {
     status = -1;
     routine(cmd, status);
     EXPECT_TRUE(took) << dialog;
-    if (took) kit::write_image(build_folder() + "/display_dialog_" + std::to_string(dialog) + ".png", shot);
+    if (took) keep(dialog, shot);
     return shot;
+  }
+  // Writes the picture and compares it with the kept one.
+  static void keep(int dialog, const kit::Image& shot) {
+    const std::string name = "display_dialog_" + std::to_string(dialog) + ".png";
+    const std::string made = build_folder() + "/" + name;
+    ASSERT_EQ(kit::write_image(made, shot), 0);
+    EXPECT_EQ(zvtest::match_golden(made, "tests/dialogs/golden/" + name, 48, 1.0 / 100.0), "");
   }
   zvtest::ProgDir pd;
   static inline std::string skip_;
@@ -108,7 +125,7 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
   MENUDISPLAYLOOKTABLE(1, 5, slots, choice);
   EXPECT_EQ(choice, -999);
   ASSERT_TRUE(took);
-  kit::write_image(build_folder() + "/display_dialog_108.png", shot);
+  keep(108, shot);
   EXPECT_GT(count_not(shot, shot.at(shot.width / 2, 2)), 1000);
 }
 
