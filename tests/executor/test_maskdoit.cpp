@@ -298,6 +298,29 @@ TEST_F(MaskTest, CrossSectionFoldsItsValuesFromTheFirstTermOnly) {
   EXPECT_TRUE(std::all_of(mask.begin() + 12, mask.end(), [](std::int32_t m) { return m == F; }));
 }
 
+TEST_F(MaskTest, EnsembleTermFoldsTheMeanWithTheLastMember) {
+  // Two members of "EAVG": the first is collected (the term ends with 11),
+  // the mean of both is folded with the second.
+  ENSSTA.IENSOP = 1;
+  ENSSTA.NENS = 2;
+  ENSSTA.LENSM = true;
+  ENSSTA.LENSLAST = false;
+  ENSSTA.NENSOK = 0;
+  g_fields["M"] = {0, 10, 20, 30, 40, 50};
+  EXPECT_EQ(mask_line("POSMASK (M GTLT 20 35)"), 11);
+  EXPECT_EQ(first(), Mask(6, F));
+  // The display command's own member count is not touched.
+  EXPECT_EQ(ENSSTA.NENSOK, 0);
+  ENSSTA.NENSOK = 1;  // the display command added its first member
+  ENSSTA.LENSLAST = true;
+  g_fields["M"] = {10, 20, 30, 40, 50, 60};
+  EXPECT_EQ(mask_line("POSMASK (M GTLT 20 35)"), 0);
+  // Means 5, 15, 25, 35, 45, 55.
+  EXPECT_EQ(first(), (Mask{F, F, T, T, F, F}));
+  EXPECT_EQ(ENSSTA.NENSOK, 1);
+  ENSSTA = EnsStaBlock{};
+}
+
 TEST_F(MaskTest, RunLogShowsEachTerm) {
   const std::string path = testing::TempDir() + "maskdoit_runlog.txt";
   runlog_open(path);
