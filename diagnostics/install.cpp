@@ -4,8 +4,11 @@
 // status, so no made-up grid reaches the stack.
 #include "diagnostics/install.h"
 
+#include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "diagnostics/gwfs.h"
+#include "diagnostics/moisture.h"
+#include "diagnostics/potential.h"
 #include "diagnostics/sysmotion.h"
 
 namespace zv {
@@ -17,6 +20,31 @@ void diagnostics_install_hooks() {
                             std::span<float> u, std::span<float> v, std::string_view param) {
     return CALC_SYSTEM_MOTION(stack, nx, ny, depth, mode, u, v, param);
   };
+  // Thermodynamic keywords: THETAE fills plane `depth`; TMPTHE and CALCVTEMP
+  // take their planes in argument order (input, input, output / output,
+  // input, input).
+  h.THETAE = [](DiagCall& c) { c.status = THETAE(c.stack, c.nx, c.ny, c.depth, c.kind); };
+  h.TMPTHE = [](DiagCall& c) {
+    TMPTHE(c.plane[0], c.plane[1], c.nx, c.ny, c.plane[2]);
+    c.status = 0;
+  };
+  h.CALCVTEMP = [](DiagCall& c) {
+    CALCVTEMP(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny);
+    c.status = 0;
+  };
+  // The field fetch's thermodynamic derivations.
+  install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
+  install_derive("THETA",
+                 [](DeriveRequest& r) { return THETA(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
+  install_derive("CALCVTEMP", [](DeriveRequest& r) { return vtemp_field(r.plane, r.nx, r.ny, r.level, r.hour); });
+  install_derive("CALCDENSITY",
+                 [](DeriveRequest& r) { return CALCDENSITY(r.plane, r.nx, r.ny, r.level, r.hour); });
+  install_derive("CONDPR",
+                 [](DeriveRequest& r) { return CONDPR(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
+  install_derive("CALCWBT",
+                 [](DeriveRequest& r) { return CALCWBT(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
+  install_derive("CALCWBZ",
+                 [](DeriveRequest& r) { return CALCWBZ(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
 }
 
 }  // namespace zv

@@ -1,0 +1,104 @@
+#include "diagnostics/fieldfetch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/datafile.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "data/getlvl.h"
+#include "data/reader_state.h"
+#include "kernels/fetch.h"
+
+namespace zv {
+
+namespace {
+
+// Saves what a nested fetch changes and puts it back on every return.
+class SelectionGuard {
+ public:
+  SelectionGuard()
+      : hdr_(GRIDHDR), lbl_(LBLSTAT), ithknd_(ITHKND), fetch_name_(g_data_run.fetch_name) {}
+  ~SelectionGuard() {
+    GRIDHDR.LEVEL = hdr_.LEVEL;
+    GRIDHDR.FHR = hdr_.FHR;
+    GRIDHDR.LYROPT = hdr_.LYROPT;
+    GRIDHDR.TIMOPT = hdr_.TIMOPT;
+    GRIDHDR.LAYER[0] = hdr_.LAYER[0];
+    GRIDHDR.LAYER[1] = hdr_.LAYER[1];
+    GRIDHDR.FHRS[0] = hdr_.FHRS[0];
+    GRIDHDR.FHRS[1] = hdr_.FHRS[1];
+    GRIDHDR.PRMNAM = hdr_.PRMNAM;
+    LBLSTAT = lbl_;
+    ITHKND = ithknd_;
+    g_data_run.fetch_name = fetch_name_;
+  }
+  SelectionGuard(const SelectionGuard&) = delete;
+  SelectionGuard& operator=(const SelectionGuard&) = delete;
+
+ private:
+  GridHdrBlock hdr_;
+  LblStatBlock lbl_;
+  int ithknd_;
+  Chars<8> fetch_name_;
+};
+
+void copy_out(const FetchBuffers& b, float* out) {
+  std::copy(b.work.begin(), b.work.begin() + static_cast<std::ptrdiff_t>(b.points()), out);
+}
+
+}  // namespace
+
+FetchBuffers::FetchBuffers(int nx_, int ny_) : nx(nx_), ny(ny_) {
+  work.assign(points() * 3, 0.0f);
+}
+
+int level_fetch(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour, float* out) {
+  if (b.nx < 1 || b.ny < 1) return 1;
+  SelectionGuard keep;
+  Chars<8> n(name);
+  Name4 lv = level;
+  int st = 0;
+  GETLVL(n, b.work.data(), b.nx, b.ny, lv, hour, st);
+  if (st == 0) copy_out(b, out);
+  return st;
+}
+
+int level_fetch_near_ground(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour,
+                            float* out) {
+  int st = level_fetch(b, name, level, hour, out);
+  if (st != 0) st = level_fetch(b, name, Name4("  2M"), hour, out);
+  if (st != 0) st = level_fetch(b, name, Name4(" 10M"), hour, out);
+  return st;
+}
+
+int grid_fetch(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour, float* out) {
+  if (b.nx < 1 || b.ny < 1) return 1;
+  SelectionGuard keep;
+  GRIDHDR.LEVEL = level;
+  GRIDHDR.FHR = hour;
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.TIMOPT = 0;
+  Chars<10> n(name);
+  int x = b.nx, y = b.ny, st = -999;
+  GRDGET(n, b.work.data(), x, y, st);
+  if (st == 0) copy_out(b, out);
+  return st;
+}
+
+int keyword_fetch(FetchBuffers& b, std::string_view name, float* out, bool quiet) {
+  if (b.nx < 1 || b.ny < 1) return 1;
+  int st = 0;
+  if (quiet && !g_exec_hooks.grdget) {
+    Chars<10> n(name);
+    int x = b.nx, y = b.ny;
+    st = -999;
+    GRDGET(n, b.work.data(), x, y, st);
+  } else {
+    st = fetch_grid(Item(name), b.work.data(), b.nx, b.ny);
+  }
+  if (st == 0) copy_out(b, out);
+  return st;
+}
+
+}  // namespace zv
