@@ -291,6 +291,44 @@ int level_number(const Name4& code) {
 
 }  // namespace
 
+WbzColumns::WbzColumns(const float* slots, int nslot, std::size_t n, const float* zsfc)
+    : slots_(slots), nslot_(nslot), n_(n), zsfc_(zsfc) {
+  const std::size_t m = static_cast<std::size_t>(std::clamp(nslot, 0, 500)) + 1;
+  p_.resize(m);
+  z_.resize(m);
+  t_.resize(m);
+  td_.resize(m);
+}
+
+void WbzColumns::run(int kind, std::size_t k0, std::size_t k1, float* out) {
+  const int maxcol = static_cast<int>(p_.size()) - 1;
+  for (std::size_t k = k0; k < k1 && k < n_; ++k) {
+    const bool zs_known = zsfc_ != nullptr && !is_missing(zsfc_[k]);
+    const float zs = zs_known ? zsfc_[k] : 0.0f;
+    int m = 0;
+    for (int s = 0; s < nslot_ && m < maxcol; ++s) {
+      const float* sl = slots_ + static_cast<std::size_t>(s) * 4 * n_;
+      const float pv = sl[k], tv = sl[n_ + k], dv = sl[2 * n_ + k], zv = sl[3 * n_ + k];
+      if (any_missing({pv, tv, dv, zv})) continue;
+      if (zs_known && zs > zv) continue;
+      const auto i = static_cast<std::size_t>(m++);
+      p_[i] = pv;
+      t_[i] = tv;
+      td_[i] = dv;
+      z_[i] = zv;
+    }
+    if (m == 0) {
+      out[k] = DIAG_MISSING;
+      continue;
+    }
+    float pw = 0, hw = 0, tw = 0;
+    WBZERO(zs, p_.data(), z_.data(), t_.data(), td_.data(), m, pw, hw, tw);
+    float v = kind == 1 ? pw : kind == 2 ? tw : (zs_known ? hw - zs : hw);
+    if (is_missing(pw) || is_missing(hw) || is_missing(tw)) v = DIAG_MISSING;
+    out[k] = v;
+  }
+}
+
 int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t hour, int kind) {
   if (g_trace) logline("CALCWBZ start");
   const std::size_t n = points(nx, ny);
@@ -336,42 +374,19 @@ int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t ho
     }
     ++nslot;
   }
-  const int maxcol = std::min(nslot, 500);
-  std::vector<float> cp(static_cast<std::size_t>(maxcol) + 1), cz(cp.size()), ct(cp.size()), cd(cp.size());
-  ProgressRun progress("WBZ PARAMETERS", static_cast<int>(std::min<std::size_t>(n, 2000000000)));
-  int shown = -1;
-  for (std::size_t k = 0; k < n; ++k) {
-    const int pct = static_cast<int>(static_cast<double>(k + 1) * 100.0 / static_cast<double>(n) + 0.1);
-    if (pct != shown) {
-      shown = pct;
-      char line[96];
-      std::snprintf(line, sizeof line, "%s%4d%% COMPLETED", head, pct);
-      g_data_hooks.wtqdxln(0, line);
-      progress.step(static_cast<int>(k + 1));
-    }
-    const float zs = have_zsfc ? zsfc[k] : 0.0f;
-    const bool zs_known = have_zsfc && !is_missing(zs);
-    int m = 0;
-    for (int s = 0; s < nslot && m < maxcol; ++s) {
-      const float* sl = slots.data() + static_cast<std::size_t>(s) * 4 * n;
-      const float pv = sl[k], tv = sl[n + k], dv = sl[2 * n + k], zv = sl[3 * n + k];
-      if (any_missing({pv, tv, dv, zv})) continue;
-      if (zs_known && zs > zv) continue;
-      cp[static_cast<std::size_t>(m)] = pv;
-      ct[static_cast<std::size_t>(m)] = tv;
-      cd[static_cast<std::size_t>(m)] = dv;
-      cz[static_cast<std::size_t>(m)] = zv;
-      ++m;
-    }
-    if (m == 0) {
-      grid[k] = DIAG_MISSING;
-      continue;
-    }
-    float pw = 0, hw = 0, tw = 0;
-    WBZERO(zs_known ? zs : 0.0f, cp.data(), cz.data(), ct.data(), cd.data(), m, pw, hw, tw);
-    float v = kind == 1 ? pw : kind == 2 ? tw : (zs_known ? hw - zs : hw);
-    if (is_missing(pw) || is_missing(hw) || is_missing(tw)) v = DIAG_MISSING;
-    grid[k] = v;
+  ProgressRun progress("WBZ PARAMETERS", 100);
+  WbzColumns cols(slots.data(), nslot, n, have_zsfc ? zsfc.data() : nullptr);
+  // The percentage line is rewritten only when the whole percentage changes.
+  std::size_t k = 0;
+  for (int pct = 1; pct <= 100; ++pct) {
+    const std::size_t next = std::min(n, static_cast<std::size_t>(static_cast<double>(n) * pct / 100.0 + 0.5));
+    if (next <= k && pct < 100) continue;
+    cols.run(kind, k, next, grid);
+    k = next;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%4d%% COMPLETED", head, pct);
+    g_data_hooks.wtqdxln(0, line);
+    progress.step(pct);
   }
   return done(0);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -62,6 +63,25 @@ void humidity_grid(const float* t, const float* td, std::size_t n, float* rh);
 // false for a name outside the family (nothing written).
 bool moisture_grid(std::string_view name, const float* t, const float* p, const float* rh, const float* td,
                    std::size_t n, float* out);
+// The column walk of CALCWBZ over levels already gathered: slots holds, per
+// level from the bottom up, four planes of n points (pressure, temperature
+// and dew point in kelvin, height); zsfc the surface height or null.  A
+// level below the ground or with a missing value is left out of a column.
+class WbzColumns {
+ public:
+  WbzColumns(const float* slots, int nslot, std::size_t n, const float* zsfc);
+  // Points k0 .. k1-1 of the result of kind (1 pressure, 2 temperature in
+  // Celsius, 3 height above ground) into out.
+  void run(int kind, std::size_t k0, std::size_t k1, float* out);
+
+ private:
+  const float* slots_;
+  int nslot_;
+  std::size_t n_;
+  const float* zsfc_;
+  std::vector<float> p_, z_, t_, td_;
+};
+
 // The point loop of CONDPR: p hPa, t Celsius, rh percent.
 void condensation_grid(int kind, const float* p, const float* t, const float* rh, std::size_t n, float* out);
 
