@@ -1,0 +1,308 @@
+// The hodograph frame, rings, trace and marks.
+#include "sounding/hodograph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/cfgset.h"
+#include "common/hooks_plot.h"
+#include "common/runlog.h"
+#include "kit/kit.h"
+#include "plot/plot.h"
+#include "plot/plotdev.h"
+#include "sounding/frame_pen.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/soundingroutines.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kMissing = -9999.0f;
+constexpr float kDegToRad = 0.0174533f;
+
+int packed(const int (&c)[3]) { return kit::rgb(c[0], c[1], c[2]); }
+
+// The trace flag off for the life of the guard, given back on every exit.
+class TraceOff {
+ public:
+  TraceOff() : saved_(g_trace) { g_trace = false; }
+  ~TraceOff() { g_trace = saved_; }
+  TraceOff(const TraceOff&) = delete;
+  TraceOff& operator=(const TraceOff&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// A level takes part in the means and the trace only with a direction in
+// 0..360 and a speed in 0..250 knots.
+bool has_components(float dir, float spd) { return dir >= 0 && dir <= 360 && spd >= 0 && spd <= 250; }
+
+void mark_at(float dir, float spd, int type) {
+  if (dir == kMissing || spd == kMissing || spd == kHodoMissingSpeed) return;
+  if (dir > 360.0f) dir -= 360.0f;
+  int ix = 0, iy = 0;
+  HODO_TO_PIX(dir, spd, ix, iy);
+  double ux = 0, uy = 0;
+  frame_to_units(ix, iy, ux, uy);
+  kit::marker(ux, uy, type);
+}
+
+std::string i3(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%3d", v);
+  std::string s(b);
+  return s.size() > 3 ? std::string("***") : s;
+}
+
+}  // namespace
+
+void hodo_span_step(float scale_speed, int& span, int& step) {
+  span = static_cast<int>(2.0f * scale_speed);
+  step = scale_speed > 50.0f ? 10 : 5;
+}
+
+int hodo_band(float height) {
+  if (height <= 3000.0f) return 1;
+  if (height <= 6000.0f) return 2;
+  if (height <= 9000.0f) return 3;
+  if (height <= 12000.0f) return 4;
+  return 5;
+}
+
+const char* hodo_band_label(int band) {
+  static const char* const labels[5] = {"SFC", "3KM", "6KM", "9KM", "12KM"};
+  return labels[std::clamp(band, 1, 5) - 1];
+}
+
+float hodo_scale_speed(int mode, int manual, std::span<const float> speeds) {
+  if (mode != 1) return static_cast<float>(manual);
+  float s = 0.0f;
+  for (float v : speeds) s = std::max(s, v);
+  return s;
+}
+
+HodoMeans hodo_means(std::span<const float> heights, std::span<const float> dirs,
+                     std::span<const float> speeds) {
+  HodoMeans m;
+  const std::size_t n = std::min({heights.size(), dirs.size(), speeds.size()});
+  std::vector<float> u(n, kMissing), v(n, kMissing);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!has_components(dirs[i], speeds[i])) continue;
+    u[i] = -speeds[i] * std::sin(dirs[i] * kDegToRad);
+    v[i] = -speeds[i] * std::cos(dirs[i] * kDegToRad);
+  }
+  auto mean = [&](std::size_t count, float& dir, float& spd) {
+    float su = 0, sv = 0, sw = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (u[i] == kMissing) continue;
+      const float w = static_cast<float>(i + 1);
+      su += w * u[i];
+      sv += w * v[i];
+      sw += w;
+    }
+    if (sw == 0.0f) return;  // no wind: stays missing
+    DDFF(su / sw, sv / sw, dir, spd);
+  };
+  mean(n, m.dir, m.spd);
+  std::size_t low = 0;
+  while (low < n && heights[low] <= 6000.0f) ++low;
+  mean(low, m.dir6, m.spd6);
+  return m;
+}
+
+void HODO_TO_PIX(float dir, float spd, int& ix, int& iy) {
+  const HodographFrameBlock& f = HodographFrame;
+  if (g_trace) logline("hodo_to_pix STARTING  " + std::to_string(dir) + " " + std::to_string(spd));
+  const float width = static_cast<float>(f.IXRIGHT - f.IXLEFT);
+  const float scale = f.ISPAN != 0 ? width / static_cast<float>(f.ISPAN) : 0.0f;
+  const float xc = static_cast<float>(f.IXLEFT) + 0.5f * width + static_cast<float>(f.IOFFU) * scale;
+  const float yc = static_cast<float>(f.IYBOT) + 0.5f * static_cast<float>(f.IYTOP - f.IYBOT) -
+                   static_cast<float>(f.IOFFV) * scale;
+  float d = -dir;
+  const float u = UCOMP(d, spd);
+  d = -dir;
+  const float v = VCOMP(d, spd);
+  ix = static_cast<int>(xc + u * scale);
+  iy = static_cast<int>(yc - v * scale);
+  if (g_trace) {
+    logline("hodo_to_pix: scle =  " + std::to_string(scale));
+    logline("hodo_to_pix: UWIND =  " + std::to_string(u));
+    logline("hodo_to_pix: VWIND =  " + std::to_string(v));
+    logline("hodo_to_pix: FTEMP =  " + std::to_string(u * scale));
+    logline("hodo_to_pix ENDING  " + std::to_string(ix) + " " + std::to_string(iy));
+  }
+}
+
+void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std::span<const float> speeds,
+                int n) {
+  if (g_trace) logline("trace_hodo STARTING ");
+  n = std::clamp(n, 0, static_cast<int>(std::min({heights.size(), dirs.size(), speeds.size()})));
+  const HodographFrameBlock& f = HodographFrame;
+  HODTXT.IHODFLG = 1;
+  const int saved_colour = kit::current_colour();
+  const int saved_width = kit::line_width();
+  kit::set_line_width(3);
+  const int sx = f.IXRIGHT >= f.IXLEFT ? 1 : -1;
+  const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
+  int band_count[5] = {};
+  std::string pending;
+  bool have_prev = false;
+  int px = 0, py = 0;
+  for (int i = 0; i < n; ++i) {
+    const int band = hodo_band(heights[i]);
+    const int colour = packed(CFGSET.IWLYRGB[band - 1]);
+    kit::set_colour(colour);
+    HODTXT.IHODCLR = colour;
+    if (band_count[band - 1]++ == 0) pending = hodo_band_label(band);
+    if (dirs[i] == kMissing || speeds[i] == kMissing || !has_components(dirs[i], speeds[i])) continue;
+    int ix = 0, iy = 0;
+    HODO_TO_PIX(dirs[i], speeds[i], ix, iy);
+    if (!pending.empty()) {
+      float a = dirs[i] - 90.0f;
+      if (a > 360.0f) a -= 360.0f;
+      const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
+      const int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
+      const int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
+      CFGSET.STRMSET[5] = 1.0f;
+      int ier = 0;
+      GSSPCL(3.0f, 2, ier);
+      kit::set_line_width(1);
+      double ux = 0, uy = 0;
+      frame_to_units(ax, ay, ux, uy);
+      ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
+            plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
+      kit::set_line_width(3);
+      kit::set_colour(colour);
+      pending.clear();
+    }
+    if (have_prev) frame_segment(px, py, ix, iy);
+    have_prev = true;
+    px = ix;
+    py = iy;
+  }
+  kit::set_line_width(saved_width);
+  kit::set_colour(saved_colour);
+  HODTXT.IHODFLG = 0;
+  if (g_trace) logline("trace_hodo ENDING ");
+}
+
+void DRAW_HODO(std::span<const float> heights, std::span<const float> dirs, std::span<const float> speeds,
+               int n, float rm_dir, float rm_spd, float lm_dir, float lm_spd, float cv_dir, float cv_spd,
+               float scale_speed) {
+  const bool traced = g_trace;
+  if (traced) logline("draw_hodo STARTING ");
+  {
+    TraceOff quiet;
+    HodographFrameBlock& f = HodographFrame;
+    n = std::clamp(n, 0, std::min(200, static_cast<int>(std::min({heights.size(), dirs.size(), speeds.size()}))));
+    hodo_span_step(scale_speed, f.ISPAN, f.ISTEP);
+    const int rings = f.ISTEP > 0 && f.ISPAN > 0 ? f.ISPAN / f.ISTEP : 0;
+
+    // Axes through the centre, in the ring colour.
+    kit::set_colour(packed(CFGSET.IHODRGB[3]));
+    int ix = 0, iy = 0;
+    HODO_TO_PIX(180.0f, 60.0f, ix, iy);
+    frame_segment(ix, f.IYTOP, ix, f.IYBOT);
+    HODO_TO_PIX(270.0f, 60.0f, ix, iy);
+    frame_segment(f.IXRIGHT, iy, f.IXLEFT, iy);
+    HODO_TO_PIX(0.0f, 0.0f, f.ICENTX, f.ICENTY);
+
+    // Rings, closed at 360 degrees.
+    std::vector<int> rx(361), ry(361);
+    for (int k = 1; k <= rings; ++k) {
+      const float r = static_cast<float>(k * f.ISTEP);
+      for (int d = 0; d <= 360; ++d) HODO_TO_PIX(static_cast<float>(d), r, rx[d], ry[d]);
+      frame_polyline(rx, ry);
+    }
+
+    // Ring ticks and labels on the four axes.
+    kit::set_text_font(103, 0.013333, 0.04);
+    for (int k = 1; k <= rings; ++k) {
+      const int r = k * f.ISTEP;
+      const std::string label = i3(r);
+      for (float d : {180.0f, 360.0f}) {
+        HODO_TO_PIX(d, static_cast<float>(r), ix, iy);
+        frame_segment(ix - 6, iy, ix + 6, iy);
+        frame_text(ix + 10, iy, label);
+      }
+      for (float d : {90.0f, 270.0f}) {
+        HODO_TO_PIX(d, static_cast<float>(r), ix, iy);
+        frame_segment(ix, iy - 6, ix, iy + 6);
+        frame_text(ix, iy - 20, label);
+      }
+    }
+
+    // The kept levels: direction and speed both given.
+    std::vector<float> kh, kd, ks;
+    for (int j = 0; j < n; ++j) {
+      if (dirs[j] == kMissing || speeds[j] == kHodoMissingSpeed) continue;
+      kh.push_back(heights[j]);
+      kd.push_back(dirs[j]);
+      ks.push_back(speeds[j]);
+    }
+    if (n > 0) TRACE_HODO(kh, kd, ks, static_cast<int>(kh.size()));
+
+    const HodoMeans m = hodo_means(kh, kd, ks);
+    HODSTRM.MEANDIR = m.dir;
+    HODSTRM.MEANSPD = m.spd;
+    if (m.dir6 != kMissing) {
+      HODSTRM.DIR3075 = m.dir6 + 30.0f;
+      HODSTRM.SPD3075 = 0.75f * m.spd6;
+      HODSTRM.DIR1585 = m.dir6 + 15.0f;
+      HODSTRM.SPD1585 = 0.85f * m.spd6;
+    } else {
+      HODSTRM.DIR3075 = HODSTRM.SPD3075 = HODSTRM.DIR1585 = HODSTRM.SPD1585 = kMissing;
+    }
+    kit::set_text_font(103, 0.023333, 0.05);
+    mark_at(HODSTRM.MEANDIR, HODSTRM.MEANSPD, kMarkMeanWind);
+    mark_at(HODSTRM.DIR3075, HODSTRM.SPD3075, kMark3075);
+    mark_at(HODSTRM.DIR1585, HODSTRM.SPD1585, kMark1585);
+    mark_at(rm_dir, rm_spd, kMarkRightMover);
+    mark_at(lm_dir, lm_spd, kMarkLeftMover);
+    mark_at(cv_dir, cv_spd, kMarkCorfidi);
+  }
+  if (traced) logline("draw_hodo ENDING ");
+}
+
+int hodo_margin(int top) { return top > 530 ? 50 : 10; }
+
+int hodo_box_offset(int top) { return top > 900 ? 70 : top > 500 ? 45 : 20; }
+
+void HODO_FRAME() {
+  HodographFrameBlock& f = HodographFrame;
+  double l = 0, b = 0, r = 0, t = 0;
+  kit::units_to_pixels(0, 0, l, b);
+  kit::units_to_pixels(1, 1, r, t);
+  f.IXLEFT = static_cast<int>(l);
+  f.IYBOT = static_cast<int>(b);
+  f.IXRIGHT = static_cast<int>(r);
+  f.IYTOP = static_cast<int>(t);
+  const int m = hodo_margin(f.IYTOP);
+  f.IXLEFT += m;
+  f.IYBOT += m;
+  f.IYTOP -= m;
+  f.IXRIGHT = f.IYTOP - f.IYBOT;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  kit::pixels_to_units(f.IXLEFT, f.IYBOT, x1, y1);
+  kit::pixels_to_units(f.IXRIGHT, f.IYTOP, x2, y2);
+  kit::clear_window(packed(CFGSET.IHODRGB[0]));
+  kit::set_colour(packed(CFGSET.IHODRGB[1]));
+  kit::set_line_style(0);
+  kit::set_fill_style(0);
+  kit::rectangle(x1, y1, x2, y2);
+  kit::set_area(x1, y1, x2, y2);
+  kit::set_units(0, 0, 1, 1);
+  kit::units_to_pixels(0, 0, l, b);
+  kit::units_to_pixels(1, 1, r, t);
+  f.IXLEFT = static_cast<int>(l);
+  f.IYBOT = static_cast<int>(b);
+  f.IXRIGHT = static_cast<int>(r);
+  f.IYTOP = static_cast<int>(t);
+}
+
+}  // namespace zv
