@@ -295,6 +295,8 @@ void HODO_FRAME() {
   kit::set_line_style(0);
   kit::set_fill_style(0);
   kit::rectangle(x1, y1, x2, y2);
+  HodographOrigin.x = f.IXLEFT;
+  HodographOrigin.y = f.IYBOT;
   kit::set_area(x1, y1, x2, y2);
   kit::set_units(0, 0, 1, 1);
   kit::units_to_pixels(0, 0, l, b);

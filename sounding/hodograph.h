@@ -26,6 +26,14 @@ struct HodographFrameBlock {
 };
 inline HodographFrameBlock HodographFrame;
 
+// The pixel of the whole window at the frame area's lower-left corner, set
+// by HODO_FRAME: the text box beside the frame is placed in pixels of the
+// whole window.
+struct HodoFrameOrigin {
+  int x = 0, y = 0;
+};
+inline HodoFrameOrigin HodographOrigin;
+
 // HODSTRM: the mean wind and the two storm motions of the last hodograph,
 // -9999 when there was no wind to average.  The storm-motion directions are
 // kept before they are brought back into 0..360 (up to 390).
