@@ -292,9 +292,11 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     }
   }
   // The module's supercell motions (knots); its left mover replaces ours.
+  // Each lifts a parcel from every row, so they run only where an output
+  // reads them: the full analysis (67, 68) and the module's composites.
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
-  BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
-  {
+  if (code == SOUNDINGPARMS_FULL || (code >= 112 && code <= 118)) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
+  if (code == SOUNDINGPARMS_FULL) {
     float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
     BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
     if (ldir != kMiss && lspd != kMiss) {

@@ -83,7 +83,9 @@ int soundingparms_position(int code);
 // levels: "Not enough pressure levels for analysis." to the run log, the
 // presets stay.  The composites 69, 71, 73, 75 need code 107-118 or the
 // full-analysis code; 74 and 76-81 only the code that asks for one; the
-// effective inflow layer (94-101) only the code that asks for it.
+// effective inflow layer (94-101) only the code that asks for it.  The
+// module's supercell motions run for the full analysis (its left mover is
+// 67, 68; other codes keep our own left mover there) and codes 112-118.
 void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const float* td, const float* dir,
                    const float* spd, const float* z, int n, SoundingParms& r);
 
