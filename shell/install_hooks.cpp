@@ -36,6 +36,7 @@
 #include "shell/sectcmds.h"
 #include "shell/progress.h"
 #include "sounding/skewt.h"
+#include "sounding/tephigram_cmd.h"
 #include "sounding/trajectory.h"
 #include "common/panels.h"
 
@@ -129,6 +130,10 @@ void install_lower_hooks() {
     const int st = SKEWT(g, nx, ny, cmdarg, kind);
     if (st == 0) WINSAVELOAD(1);
     return st;
+  };
+  // The tephigram is not saved as the window image.
+  e.tephigram = [](std::span<float> g, int nx, int ny, std::string_view cmdarg) {
+    return TEPHIGRAM(g, nx, ny, cmdarg);
   };
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);

@@ -23,6 +23,20 @@ constexpr PointVariant kTraj{.word = "TRAJ",
                              .window_trail = false,
                              .off_display_message = false};
 
+// "TEPH" keeps 100 levels with the pressure of the level code and no range
+// rules; it fetches the surface height as "SKEW" does, so the parcel's
+// surface-height flags are never those of another command.
+constexpr PointVariant kTeph{.word = "TEPH",
+                             .routine = "TEPHIGRAM",
+                             .no_location = "TEPH - NO LOCATION INFORMATION ENTERED",
+                             .operand_trail = false,
+                             .cgl_label = "TEPH: CGL = ",
+                             .max_levels = 100,
+                             .pressure = PressureSource::LevelCode,
+                             .fetch_rules = false,
+                             .subset_label = "TEPHIGRAM: IXWST,IXEST,IYSTH,IYNTH",
+                             .point_line = false};
+
 }  // namespace
 
 const PointVariant& point_variant(PointCommand c) {
@@ -31,6 +45,8 @@ const PointVariant& point_variant(PointCommand c) {
       return kStuv;
     case PointCommand::Traj:
       return kTraj;
+    case PointCommand::Teph:
+      return kTeph;
     case PointCommand::Skew:
       break;
   }
@@ -38,7 +54,7 @@ const PointVariant& point_variant(PointCommand c) {
 }
 
 const PointVariant* point_variant_of(std::string_view word) {
-  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj})
+  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph})
     if (v->word == word) return v;
   return nullptr;
 }

@@ -9,10 +9,6 @@
 // test of the fields that differ from "SKEW".  The rows are constant data;
 // nothing writes them at run time.  What the other commands are known to
 // change, for the rows still to come:
-//   "TEPH"  routine "TEPHIGRAM", no trail, cgl_label "TEPH: CGL = ",
-//           100 levels, pressure from the level code, no surface height,
-//           no fetch rules, subset_label "TEPHIGRAM: IXWST,IXEST,IYSTH,IYNTH",
-//           no point line;
 //   "HODO"  routine "HODOGRAPH", no trail, station3 Refuse, no user level,
 //           100 levels, level-code pressure, no surface height, no fetch rules;
 //   "BUFK"  routine "BUFKIT", no trail, station3 Refuse, no parcel words,
@@ -81,7 +77,7 @@ struct PointVariant {
   bool off_display_message = true;
 };
 
-enum class PointCommand { Skew, Stuv, Traj };
+enum class PointCommand { Skew, Stuv, Traj, Teph };
 
 // The row of a command.
 const PointVariant& point_variant(PointCommand c);
