@@ -26,6 +26,7 @@
 #include "sounding/planview.h"
 #include "sounding/point.h"
 #include "thermo/preciptype.h"
+#include "thermo/soundingparms.h"
 
 namespace zv {
 
@@ -158,13 +159,18 @@ SoundingAnalysis analyse_sounding(const AnalysisColumn& a, const SoundingColumn&
   SoundingAnalysis an;
   an.thick = layer_thicknesses(col);
   if (a.n <= 0) return an;
+  IHLCYDEP = 1000;
   CALCCONVECT_ALL(SFCHFLG, a.p.data(), a.t.data(), a.td.data(), a.z.data(), a.n, 1, an.conv);
   WBZERO(a.z[0], a.p.data(), a.z.data(), a.t.data(), a.td.data(), a.n, an.pwbz, an.hwbz, an.twbz);
   an.pwbz = shown(an.pwbz);
   PRECIPTYPE(a.n, a.p.data(), a.z.data(), a.t.data(), a.td.data(), an.precip);
-  // The index routine (precipitable water, totals, winds, composites,
-  // freezing level) is not built yet: its positions stay -9999.
-  logline("SKEWT: SOUNDING INDICES NOT AVAILABLE");
+  // The indices: positions 9-41 from the parcel analysis, the rest filled.
+  SoundingParms sp(an.conv);
+  SOUNDINGPARMS(SOUNDINGPARMS_FULL, a.p.data(), a.t.data(), a.td.data(), a.dir.data(), a.spd.data(), a.z.data(), a.n,
+                sp);
+  for (int pos = SoundingParms::FIRST; pos <= SoundingParms::LAST; ++pos)
+    an.parms[static_cast<std::size_t>(pos)] = shown(sp[pos]);
+  an.parms_done = true;
   an.cloud_top_pres = pressure_at_height(col, an.convect(ConvectResults::MPL));
   return an;
 }

@@ -36,7 +36,7 @@ struct SoundingAnalysis {
   ConvectResults conv;            // CALCCONVECT positions 9-55 (missing 9.9E31 as computed)
   float pwbz = -9999.0f, hwbz = -9999.0f, twbz = -9999.0f;  // WBZERO
   int precip = 0;                 // PRECIPTYPE code
-  // Index positions 9-101 of the index routine; -9999 until it runs.
+  // SOUNDINGPARMS positions 9-101 (missing -9999).
   std::array<float, 102> parms{};
   bool parms_done = false;
   float trop = -9999.0f;          // tropopause of an observed report

@@ -15,6 +15,7 @@
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/dspsta.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
@@ -452,6 +453,10 @@ TEST(SkewCommand, ModelPointDrawsTheDiagramAndTheBox) {
     ASSERT_NE(p, std::string::npos);
     EXPECT_LT(a, b);
     EXPECT_LT(b, p);
+    // The indices after the precipitation type, in the box.
+    EXPECT_TRUE(rec.an.parms_done);
+    EXPECT_NE(rec.an.parms[49], -9999.0f);  // total totals
+    EXPECT_EQ(rec.box[19].left, "TOTAL:     " + ffmt::F(rec.an.parms[49], 10, 2) + " ");
     EXPECT_NE(log.rfind("SKEWT ENDING"), std::string::npos);
     const std::string made = made_dir() + "/" + c.name;
     ASSERT_EQ(kit::save_picture(made), 0);
