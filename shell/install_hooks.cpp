@@ -35,6 +35,7 @@
 #include "shell/pages.h"
 #include "shell/sectcmds.h"
 #include "shell/progress.h"
+#include "sounding/hodocmd.h"
 #include "sounding/skewt.h"
 #include "sounding/tephigram_cmd.h"
 #include "sounding/trajectory.h"
@@ -134,6 +135,9 @@ void install_lower_hooks() {
   // The tephigram is not saved as the window image.
   e.tephigram = [](std::span<float> g, int nx, int ny, std::string_view cmdarg) {
     return TEPHIGRAM(g, nx, ny, cmdarg);
+  };
+  e.hodograph = [](std::span<float> g, int nx, int ny, std::string_view cmdarg) {
+    return HODOGRAPH(g, nx, ny, cmdarg);
   };
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);

@@ -37,6 +37,20 @@ constexpr PointVariant kTeph{.word = "TEPH",
                              .subset_label = "TEPHIGRAM: IXWST,IXEST,IYSTH,IYNTH",
                              .point_line = false};
 
+// "HODO" keeps at most 100 levels with the pressure of the level code and
+// no surface height; a three-letter station is refused.
+constexpr PointVariant kHodo{.word = "HODO",
+                             .routine = "HODOGRAPH",
+                             .no_location = "HODO - NO LOCATION INFORMATION ENTERED",
+                             .operand_trail = false,
+                             .station3 = Station3::Refuse,
+                             .cgl_label = "HODOGRAPH: CGL = ",
+                             .max_levels = 100,
+                             .pressure = PressureSource::LevelCode,
+                             .surface_height = false,
+                             .fetch_rules = false,
+                             .subset_label = "HODOGRAPH: IXWST,IXEST,IYSTH,IYNTH"};
+
 }  // namespace
 
 const PointVariant& point_variant(PointCommand c) {
@@ -47,6 +61,8 @@ const PointVariant& point_variant(PointCommand c) {
       return kTraj;
     case PointCommand::Teph:
       return kTeph;
+    case PointCommand::Hodo:
+      return kHodo;
     case PointCommand::Skew:
       break;
   }
@@ -54,7 +70,7 @@ const PointVariant& point_variant(PointCommand c) {
 }
 
 const PointVariant* point_variant_of(std::string_view word) {
-  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph})
+  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph, &kHodo})
     if (v->word == word) return v;
   return nullptr;
 }

@@ -9,8 +9,6 @@
 // test of the fields that differ from "SKEW".  The rows are constant data;
 // nothing writes them at run time.  What the other commands are known to
 // change, for the rows still to come:
-//   "HODO"  routine "HODOGRAPH", no trail, station3 Refuse, no user level,
-//           100 levels, level-code pressure, no surface height, no fetch rules;
 //   "BUFK"  routine "BUFKIT", no trail, station3 Refuse, no parcel words,
 //           100 levels (its own word "ENSMBL" is read by its handler);
 #include <string_view>
@@ -77,7 +75,7 @@ struct PointVariant {
   bool off_display_message = true;
 };
 
-enum class PointCommand { Skew, Stuv, Traj, Teph };
+enum class PointCommand { Skew, Stuv, Traj, Teph, Hodo };
 
 // The row of a command.
 const PointVariant& point_variant(PointCommand c);

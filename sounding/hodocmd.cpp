@@ -1,0 +1,91 @@
+// The HODO command.
+#include "sounding/hodocmd.h"
+
+#include <array>
+
+#include "common/datetext.h"
+#include "common/filinf.h"
+#include "common/gridhdr.h"
+#include "common/runlog.h"
+#include "common/text.h"
+#include "plot/plot.h"
+#include "sounding/observed.h"
+#include "sounding/planview.h"
+#include "sounding/point.h"
+#include "sounding/skewt.h"
+#include "sounding/variant.h"
+#include "thermo/soundingparms.h"
+
+namespace zv {
+
+int hodograph(std::string_view cmdarg, std::string& message, HodoRecord* rec) {
+  if (g_trace) logline("HODOGRAPH STARTING ");
+  int status = 0;
+  point_plan_view(status);
+  HINIT();
+  SoundingColumn col;
+  PointSource source = PointSource::None;
+  const PointVariant& v = point_variant(PointCommand::Hodo);
+  status = 0;
+  ObservedReport rep;
+  bool ok = point_sounding(v, cmdarg, col, message, status, source);
+  if (ok && source == PointSource::Observed) ok = observed_column(col, rep, message, status);
+  if (!ok) {
+    if (g_trace) logline("HODOGRAPH ENDING ");
+    return status != 0 ? status : POINT_NO_STATION;
+  }
+  const bool observed = source == PointSource::Observed;
+  std::string date;
+  FMTDAT(0, GRIDHDR.FHR, date);
+
+  // The analysis of this sounding: table filled, then the indices.
+  std::array<float, 102> parms;
+  parms.fill(-9999.0f);
+  if (col.n > 0) {
+    const AnalysisColumn a = fill_sounding_table(col, observed);
+    const SoundingAnalysis an = analyse_sounding(a, col);
+    if (an.parms_done) {
+      parms = an.parms;
+    } else if (a.n > 0) {
+      SoundingParms r(an.conv);
+      SOUNDINGPARMS(SOUNDINGPARMS_FULL, a.p.data(), a.t.data(), a.td.data(), a.dir.data(), a.spd.data(),
+                    a.z.data(), a.n, r);
+      for (int pos = SoundingParms::FIRST; pos <= SoundingParms::LAST; ++pos)
+        parms[static_cast<std::size_t>(pos)] = r[pos];
+    }
+    // The parcel values as the box shows them (9.9E31 read as missing).
+    for (int pos = ConvectResults::PLPL; pos <= 40; ++pos) parms[static_cast<std::size_t>(pos)] = an.convect(pos);
+  }
+
+  HodoBoxSource src;
+  src.observed = observed;
+  src.model = GRIDHDR.IMODEL.str();
+  src.file = std::string(trim(FILINF.CURFIL.view()));
+  src.date = date;
+  src.stnid = SoundingPoint.STNID4.str();
+  src.stnnum = SoundingPoint.STNNUM.str();
+  src.stnnam = SoundingPoint.STNNAM.str();
+  src.lat = SoundingPoint.PTLAT;
+  src.lon = SoundingPoint.PTLON;
+  src.ixpt = SoundingPoint.IXPT;
+  src.iypt = SoundingPoint.IYPT;
+  const std::size_t n = static_cast<std::size_t>(col.n);
+  std::vector<HodoBoxLine> box =
+      hodo_display(std::span<const float>(col.hght.data(), n), std::span<const float>(col.drct.data(), n),
+                   std::span<const float>(col.sped.data(), n), col.n, parms, src);
+  if (!box.empty()) message = box.back().text;
+  if (rec) {
+    rec->source = source;
+    rec->col = col;
+    rec->box = std::move(box);
+  }
+  if (g_trace) logline("HODOGRAPH ENDING ");
+  return POINT_DRAWN;
+}
+
+int HODOGRAPH(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string_view cmdarg) {
+  std::string message;
+  return hodograph(cmdarg, message);
+}
+
+}  // namespace zv

@@ -1,0 +1,105 @@
+// The HODO command end to end on the linear test file: the model column of
+// the "HODO" row (pressure from the level code, at most 100 levels), the
+// analysis of this sounding, the hodograph and its box, the refused
+// three-letter station and the trace flag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "common/cfgset.h"
+#include "common/runlog.h"
+#include "common/scrprm.h"
+#include "common/sharp95.h"
+#include "diagram_picture.h"
+#include "kit/kit.h"
+#include "sndfixture.h"
+#include "sounding/hodocmd.h"
+#include "sounding/hodograph.h"
+#include "support/golden.h"
+
+using namespace zv;
+using sndtest::slots;
+using sndtest::SoundingFile;
+
+namespace {
+
+// The window's text metrics as the shell measures them (cells 8 x 13).
+void window_metrics(int w, int h) {
+  ScrPrmBlock& s = SCRPRM;
+  s.W = w;
+  s.H = h;
+  s.CWW = 8.0f / static_cast<float>(w);
+  s.TCW = 10.0f / static_cast<float>(w);
+  s.TLH = 13.0f / static_cast<float>(h);
+  s.NRH = static_cast<float>(h / 13) * 13.0f / static_cast<float>(h);
+}
+
+}  // namespace
+
+TEST(HodoCommand, ModelPointDrawsTheHodographAndTheBox) {
+  SoundingFile f;
+  sndtest::diagram_pane(1100, 640);
+  window_metrics(1100, 640);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  const CfgSetBlock cfg = CFGSET;
+  const int hod[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {150, 150, 150}, {200, 0, 0}};
+  for (int k = 0; k < 5; ++k)
+    for (int c = 0; c < 3; ++c) CFGSET.IHODRGB[k][c] = hod[k][c];
+  CFGSET.IHODSCL[0] = 1;  // automatic rings
+  CFGSET.IHODSCL[1] = 40;
+  SHARP95_STRUCT.sounding_level_count = 0;
+  HodoRecord rec;
+  std::string msg;
+  const bool trace = g_trace;
+  g_trace = true;
+  const int st = hodograph(slots("HODO LAT40.30N LON104.60W"), msg, &rec);
+  EXPECT_TRUE(g_trace);  // given back by the drawing
+  g_trace = trace;
+  ASSERT_EQ(st, 0) << msg << f.log();
+  EXPECT_EQ(rec.source, PointSource::Model);
+  ASSERT_EQ(rec.col.n, 8);
+  // Pressures of the level codes; winds in knots of the linear file.
+  EXPECT_FLOAT_EQ(rec.col.pres[0], 1000.0f);
+  EXPECT_FLOAT_EQ(rec.col.pres[7], 250.0f);
+  // This sounding went into the analysis table.
+  EXPECT_EQ(SHARP95_STRUCT.sounding_level_count, 8);
+  ASSERT_EQ(rec.box.size(), 37u);
+  EXPECT_EQ(rec.box[0].text.substr(0, 16), "MODEL DATA SNDA ");
+  EXPECT_EQ(rec.box[3].text.substr(0, 21), "LAT/LON:      40.30 /");
+  EXPECT_EQ(msg, rec.box.back().text);
+  // Automatic rings: the strongest wind of the column.
+  float strongest = 0;
+  for (int k = 0; k < rec.col.n; ++k) strongest = std::max(strongest, rec.col.sped[k]);
+  EXPECT_EQ(HodographFrame.ISPAN, static_cast<int>(2.0f * strongest));
+  const std::string log = f.log();
+  EXPECT_NE(log.find("HODOGRAPH STARTING"), std::string::npos);
+  EXPECT_NE(log.find("draw_hodo STARTING"), std::string::npos);
+  EXPECT_EQ(log.find("hodo_to_pix"), std::string::npos);  // quiet while drawing
+  EXPECT_NE(log.find("HODOGRAPH ENDING"), std::string::npos);
+  const std::string made = ::testing::TempDir() + "made_hodo_model.png";
+  ASSERT_EQ(kit::save_picture(made), 0);
+  EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodo_model.png"), "");
+  std::filesystem::remove(made);
+  // Manual rings: 40 knots whatever the winds.
+  CFGSET.IHODSCL[0] = 0;
+  ASSERT_EQ(hodograph(slots("HODO LAT40.30N LON104.60W"), msg, &rec), 0);
+  EXPECT_EQ(HodographFrame.ISPAN, 80);
+  CFGSET = cfg;
+}
+
+TEST(HodoCommand, ThreeLetterStationRefused) {
+  SoundingFile f;
+  sndtest::diagram_pane(800, 600);
+  window_metrics(800, 600);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  std::string msg;
+  HodoRecord rec;
+  hodograph(slots("HODO STIDDEN"), msg, &rec);
+  EXPECT_EQ(msg.substr(0, 37), "UNABLE TO LOCATE 3-LETTER STATION ID ");
+  EXPECT_TRUE(rec.box.empty());
+  msg.clear();
+  hodograph(slots("HODO"), msg, &rec);
+  EXPECT_EQ(msg.substr(0, 38), "HODO - NO LOCATION INFORMATION ENTERED");
+}
