@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/filinf.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/sharp95.h"
@@ -18,6 +24,8 @@
 #include "sounding/hodocmd.h"
 #include "sounding/hodograph.h"
 #include "support/golden.h"
+#include "support/progdir.h"
+#include "tools/obsencoder.h"
 
 using namespace zv;
 using sndtest::slots;
@@ -102,4 +110,45 @@ TEST(HodoCommand, ThreeLetterStationRefused) {
   msg.clear();
   hodograph(slots("HODO"), msg, &rec);
   EXPECT_EQ(msg.substr(0, 38), "HODO - NO LOCATION INFORMATION ENTERED");
+}
+
+// The Salem TEMP of 20 June 2018 00 UTC read from an observation file: the
+// hodograph of the observed winds with its box (blanks for the grid point).
+TEST(HodoCommand, SalemObservedSounding) {
+  const char* e = std::getenv("ZV_EXTDATA");
+  const std::string raw = ((e && *e) ? std::string(e) : zvtest::extdata_dir()) + "/obs/SLE_20180620_00Z_TextRaw.dat";
+  if (!std::filesystem::exists(raw)) GTEST_SKIP() << "no observation sample " << raw;
+  SoundingFile f;
+  sndtest::diagram_pane(1100, 640);
+  window_metrics(1100, 640);
+  ASSERT_EQ(f.open(), 0) << f.log();
+  const CfgSetBlock cfg = CFGSET;
+  const int hod[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {150, 150, 150}, {200, 0, 0}};
+  for (int k = 0; k < 5; ++k)
+    for (int c = 0; c < 3; ++c) CFGSET.IHODRGB[k][c] = hod[k][c];
+  CFGSET.IHODSCL[0] = 1;
+  const obsenc::StationTable stn = obsenc::load_stations(f.fx.dir.at("DATA/STNID.DAT"));
+  obsenc::Encoded enc;
+  std::ifstream in(raw, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_EQ(obsenc::add_temps(enc, stn, ss.str()), 1);
+  f.fx.dir.write_text("WX/OBS/RAOB18062000.DAT", obsenc::file_text(enc));
+  DATDIR = "WX";
+  FILINF.CURFIL = "RAOB18062000.OBS";
+  OBSFLG = 2;
+  HodoRecord rec;
+  std::string msg;
+  const int st = hodograph(slots("HODO STID72694"), msg, &rec);
+  OBSFLG = 0;
+  CFGSET = cfg;
+  ASSERT_EQ(st, 0) << msg << f.log();
+  EXPECT_EQ(rec.source, PointSource::Observed);
+  ASSERT_EQ(rec.box.size(), 37u);
+  EXPECT_EQ(rec.box[0].text.substr(0, 17), "OBS DATA   62000 ");
+  EXPECT_EQ(rec.box[4].text, "GRDX/GRDY      /");
+  const std::string made = ::testing::TempDir() + "made_hodo_salem.png";
+  ASSERT_EQ(kit::save_picture(made), 0);
+  EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodo_salem.png"), "");
+  std::filesystem::remove(made);
 }
