@@ -60,25 +60,25 @@ Session& session() {
       fs::remove_all(made, ec);
     });
     fs::copy(fs::path(ZV_SOURCE_DIR) / "program", r.dir, fs::copy_options::recursive);
-    zv::qdxatmos::Spec spec;
-    spec.proj = zv::qdxatmos::Projection::Lambert;
-    spec.nx = 614;
-    spec.ny = 428;
-    spec.mesh_km = 12.191;
-    spec.levels.clear();
-    for (int p = 1000; p >= 100; p -= 50) spec.levels.push_back(p);
-    spec.hours = {0};
-    spec.names = {"TEMP"};
+    zv::qdxatmos::Setup setup;
+    setup.proj = zv::qdxatmos::Projection::Lambert;
+    setup.nx = 614;
+    setup.ny = 428;
+    setup.mesh_km = 12.191;
+    setup.levels.clear();
+    for (int p = 1000; p >= 100; p -= 50) setup.levels.push_back(p);
+    setup.hours = {0};
+    setup.names = {"TEMP"};
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
-    zv::qdxatmos::make(spec, (r.dir / "MODEL").string(), "26121200.ATM", layout, fields);
+    zv::qdxatmos::make(setup, (r.dir / "MODEL").string(), "26121200.ATM", layout, fields);
     if (const std::string e = zv::qdxw::write(layout, fields); !e.empty()) {
       r.error = "writing the run: " + e;
       return r;
     }
     // The preset level list: the 19 levels, so that the section takes them all.
     std::string lv = "19";
-    for (int p : spec.levels) {
+    for (int p : setup.levels) {
       char b[8];
       std::snprintf(b, sizeof b, "%4d", p);
       lv += b;

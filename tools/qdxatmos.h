@@ -37,7 +37,7 @@ namespace zv::qdxatmos {
 
 enum class Projection { LatLon, Lambert };
 
-struct Spec {
+struct Setup {
   Projection proj = Projection::LatLon;
   int nx = 31, ny = 21;
   double mesh_km = 81.271;  // Lambert grid spacing
@@ -72,7 +72,7 @@ inline double value(const std::string& name, double x, double y, double p, doubl
 // 0-based: the 1-degree grid directly, the Lambert grid by the spherical
 // tangent-cone formulas (true latitude 25N, orientation 95W, first point
 // 12.19N 133.459W, mesh_km apart, Earth radius 6371.2 km).
-inline void latlon(const Spec& s, int i, int j, double& lat, double& lon) {
+inline void latlon(const Setup& s, int i, int j, double& lat, double& lon) {
   if (s.proj == Projection::LatLon) {
     lat = 20.0 + j;
     lon = -120.0 + i;
@@ -90,8 +90,8 @@ inline void latlon(const Spec& s, int i, int j, double& lat, double& lon) {
   lat = (2.0 * std::atan(std::pow(re * f / r, 1.0 / n)) - PI / 2) / rad;
 }
 
-inline double fx(const Spec& s, int i) { return s.nx > 1 ? static_cast<double>(i) / (s.nx - 1) : 0.0; }
-inline double fy(const Spec& s, int j) { return s.ny > 1 ? static_cast<double>(j) / (s.ny - 1) : 0.0; }
+inline double fx(const Setup& s, int i) { return s.nx > 1 ? static_cast<double>(i) / (s.nx - 1) : 0.0; }
+inline double fy(const Setup& s, int j) { return s.ny > 1 ? static_cast<double>(j) / (s.ny - 1) : 0.0; }
 
 // The level code of a pressure: " 500", "1000".
 inline std::string level_code(int p) {
@@ -102,7 +102,7 @@ inline std::string level_code(int p) {
 
 // Fills layout and fields; the data file is <datdir>/<name>, the inventory
 // and grid files go to <datdir>/MODEL/2026-12-12-00.
-inline void make(const Spec& s, const std::string& datdir, const std::string& name,
+inline void make(const Setup& s, const std::string& datdir, const std::string& name,
                  zv::qdxw::FileLayout& layout, std::vector<zv::qdxw::Field>& fields) {
   const std::size_t np = static_cast<std::size_t>(s.nx) * static_cast<std::size_t>(s.ny);
   auto plane = [&](auto f) {

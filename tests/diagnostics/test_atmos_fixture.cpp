@@ -20,7 +20,7 @@ using zvtest::QdxFixture;
 namespace {
 
 TEST(AtmosFixture, LambertCornersOfGrid211) {
-  qdxatmos::Spec s;
+  qdxatmos::Setup s;
   s.proj = qdxatmos::Projection::Lambert;
   s.nx = 93;
   s.ny = 65;
@@ -59,7 +59,7 @@ class AtmosFile : public ::testing::TestWithParam<qdxatmos::Projection> {};
 
 TEST_P(AtmosFile, FieldsReadBackAtEveryLevelAndHour) {
   QdxFixture fx;
-  qdxatmos::Spec s;
+  qdxatmos::Setup s;
   s.proj = GetParam();
   s.nx = 25;
   s.ny = 18;

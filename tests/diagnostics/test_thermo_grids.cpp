@@ -162,23 +162,23 @@ int open_name(const std::string& name) {
   return st;
 }
 
-double grid_x(const qdxatmos::Spec& s, int i) { return qdxatmos::fx(s, i); }
-double grid_y(const qdxatmos::Spec& s, int j) { return qdxatmos::fy(s, j); }
+double grid_x(const qdxatmos::Setup& s, int i) { return qdxatmos::fx(s, i); }
+double grid_y(const qdxatmos::Setup& s, int j) { return qdxatmos::fy(s, j); }
 
 // The analytic atmosphere with the moisture fields a case asks for.
 struct Atmos {
   QdxFixture fx;
-  qdxatmos::Spec spec;
+  qdxatmos::Setup setup;
   explicit Atmos(std::vector<std::string> names, bool saturated = false,
                  std::vector<qdxw::Field> extra = {}) {
-    spec.names = std::move(names);
-    spec.hours = {0};
+    setup.names = std::move(names);
+    setup.hours = {0};
     fx.fields.clear();
-    qdxatmos::make(spec, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
+    qdxatmos::make(setup, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
     if (saturated)
-      for (int p : spec.levels)
+      for (int p : setup.levels)
         fx.fields.push_back({"RELH", qdxatmos::level_code(p), 0,
-                             std::vector<float>(static_cast<std::size_t>(spec.nx * spec.ny), 100.0f)});
+                             std::vector<float>(static_cast<std::size_t>(setup.nx * setup.ny), 100.0f)});
     for (auto& f : extra) fx.fields.push_back(std::move(f));
     EXPECT_EQ(fx.write(), "");
     EXPECT_EQ(open_name("26121200.ATM"), 0) << fx.log();
@@ -190,7 +190,7 @@ struct Atmos {
     g_data_hooks.reset();
     g_diag_hooks.reset();
   }
-  std::size_t np() const { return static_cast<std::size_t>(spec.nx * spec.ny); }
+  std::size_t np() const { return static_cast<std::size_t>(setup.nx * setup.ny); }
   // The field fetch of name at level, hour 0; the status.
   int get(const char* name, const char* level, std::vector<float>& out) {
     out.assign(np() * 4, -1.0f);
@@ -198,12 +198,12 @@ struct Atmos {
     GRIDHDR.FHR = 0;
     GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
     Chars<10> n(name);
-    int x = spec.nx, y = spec.ny, st = 0;
+    int x = setup.nx, y = setup.ny, st = 0;
     GRDGET(n, out.data(), x, y, st);
     return st;
   }
   double value(const char* name, int i, int j, double p) const {
-    return qdxatmos::value(name, grid_x(spec, i), grid_y(spec, j), p, 0.0);
+    return qdxatmos::value(name, grid_x(setup, i), grid_y(setup, j), p, 0.0);
   }
 };
 
@@ -215,7 +215,7 @@ const Pt kPoints[] = {{0, 0}, {5, 3}, {17, 10}, {30, 20}, {11, 19}};
 TEST(ThermoGridFields, ValuesAtGridPointsEqualThePointFormulas) {
   Atmos a({"TEMP", "HGHT", "RELH"});
   std::vector<float> g;
-  const int nx = a.spec.nx;
+  const int nx = a.setup.nx;
   auto at = [&](const Pt& q) { return static_cast<std::size_t>(q.j * nx + q.i); };
   struct Case {
     const char* name;
@@ -318,8 +318,8 @@ TEST(ThermoGridFields, EquivalentPotentialTemperatureKeywords) {
   auto run = [&](int mode, int plane) {
     DiagCall c;
     c.stack = {stack.data(), stack.size()};
-    c.nx = a.spec.nx;
-    c.ny = a.spec.ny;
+    c.nx = a.setup.nx;
+    c.ny = a.setup.ny;
     c.depth = plane;
     c.kind = mode;
     g_diag_hooks.THETAE(c);
@@ -329,7 +329,7 @@ TEST(ThermoGridFields, EquivalentPotentialTemperatureKeywords) {
   EXPECT_EQ(stack[0], 0.0f);       // the plane below is untouched
   EXPECT_EQ(stack[2 * np], 0.0f);  // and so are those above
   for (const Pt& q : kPoints) {
-    const std::size_t k = static_cast<std::size_t>(q.j * a.spec.nx + q.i);
+    const std::size_t k = static_cast<std::size_t>(q.j * a.setup.nx + q.i);
     const float t = static_cast<float>(a.value("TEMP", q.i, q.j, 850));
     const float rh = static_cast<float>(a.value("RELH", q.i, q.j, 850));
     const float td = dewpoint_from_rh(t, rh) - 273.16f, p = 850;
@@ -359,7 +359,7 @@ TEST(ThermoGridFields, WetBulbZeroOfASaturatedColumn) {
   ASSERT_EQ(a.get("PWBZ", " 850", p), 0);
   ASSERT_EQ(a.get("TWBZ", " 850", t), 0);
   for (const Pt& q : kPoints) {
-    const std::size_t k = static_cast<std::size_t>(q.j * a.spec.nx + q.i);
+    const std::size_t k = static_cast<std::size_t>(q.j * a.setup.nx + q.i);
     // The pressure where the analytic temperature is 0 C, by bisection.
     double lo = 200, hi = 1000;
     for (int it = 0; it < 60; ++it) {
@@ -367,7 +367,7 @@ TEST(ThermoGridFields, WetBulbZeroOfASaturatedColumn) {
       (a.value("TEMP", q.i, q.j, mid) > 273.15 ? hi : lo) = mid;
     }
     const double pz = 0.5 * (lo + hi);
-    const double zs = qdxatmos::surface_height(grid_x(a.spec, q.i), grid_y(a.spec, q.j));
+    const double zs = qdxatmos::surface_height(grid_x(a.setup, q.i), grid_y(a.setup, q.j));
     const double want = a.value("HGHT", q.i, q.j, pz) - zs;
     EXPECT_NEAR(h[k], want, 20.0) << q.i << "," << q.j;
     EXPECT_NEAR(p[k], pz, 5.0);  // linear in height between the levels

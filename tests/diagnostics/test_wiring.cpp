@@ -64,11 +64,11 @@ TEST(DeriveTable, ByRoutineNameInAnyOrder) {
 
 struct AtmosFile {
   QdxFixture fx;
-  qdxatmos::Spec spec;
+  qdxatmos::Setup setup;
   AtmosFile() {
-    spec.names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH"};  // no vertical motion stored
+    setup.names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH"};  // no vertical motion stored
     fx.fields.clear();
-    qdxatmos::make(spec, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
+    qdxatmos::make(setup, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
     EXPECT_EQ(fx.write(), "");
     EXPECT_EQ(open_name("26121200.ATM"), 0) << fx.log();
   }
@@ -90,7 +90,7 @@ TEST(DeriveTable, LevelCodesReachTheirRoutines) {
       {"TEMP", "I300", "MAKTHT"},        {"PRES", "I310", "MAKTHT"},
       {"HGHT", "PV20", "MAKEPV"},        {"OMGA", " 500", "GETOMEGAVVEL"},
   };
-  const int nx = a.spec.nx, ny = a.spec.ny;
+  const int nx = a.setup.nx, ny = a.setup.ny;
   std::vector<float> stack(static_cast<std::size_t>(nx * ny * 6));
   for (const auto& c : cases) {
     // Not installed: a failure, nothing made up, the reason in the log.

@@ -566,12 +566,12 @@ TEST(GempakOpen, SampleRunCopiedInBothPackingsReadsAsTheQdxRun) {
 // temperature at 500 hPa hour 6 is the run's within the packing step.
 TEST(GempakOpen, LatitudeLongitudeRunCopiedAsGrib2KeepsItsGrid) {
   GemOpen o;
-  zv::qdxatmos::Spec spec;
-  spec.nx = 25;
-  spec.ny = 18;
+  zv::qdxatmos::Setup setup;
+  setup.nx = 25;
+  setup.ny = 18;
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
-  zv::qdxatmos::make(spec, o.pd.at("MODEL"), "26121200.ATM", layout, fields);
+  zv::qdxatmos::make(setup, o.pd.at("MODEL"), "26121200.ATM", layout, fields);
   ASSERT_EQ(zv::qdxw::write(layout, fields), "");
   ASSERT_EQ(o.open(o.pd.at("MODEL"), "26121200.ATM"), 0);
   ASSERT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");

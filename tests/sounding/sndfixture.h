@@ -83,7 +83,7 @@ inline void latlon(Grid g, int i, int j, double& lat, double& lon) {
     lat = 30.0 + j;
     lon = -110.0 + i;
   } else if (g == Grid::Lambert) {
-    zv::qdxatmos::Spec s;
+    zv::qdxatmos::Setup s;
     s.proj = zv::qdxatmos::Projection::Lambert;
     s.nx = 93;
     s.ny = 65;
