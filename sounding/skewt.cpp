@@ -38,11 +38,6 @@ bool present(float v) { return v != kMiss && std::fabs(v) < 1.0e25f; }
 
 float shown(float v) { return std::fabs(v) < 1.0e25f ? v : kMiss; }
 
-void colour_of(int k) {
-  const int* c = CFGSET.ISNDRGB[k - 1];
-  kit::set_colour_rgb(c[0], c[1], c[2]);
-}
-
 // The parcel labels, kept between drawings.
 std::array<std::string, 5> g_labels = {"--MULPL ", "--MULCL ", "--MULFC ", "--MUEQL ", "--MUCTOP"};
 
@@ -277,7 +272,7 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
 namespace {
 
 void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* drawn) {
-  colour_of(4);
+  diagram_colour(4);
   kit::set_text_align(2);
   const int x = SoundingFrame.IXRIGHT - 30;
   for (const LevelMark& m : marks) {
@@ -289,28 +284,28 @@ void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* dra
   kit::set_text_align(0);
 }
 
-void draw_box(const std::vector<BoxLine>& lines) {
+}  // namespace
+
+void draw_index_box(const std::vector<BoxLine>& lines, int first_line) {
   const ScrPrmBlock& s = SCRPRM;
   const double h = s.TLH > 0 ? s.TLH : static_cast<double>(kit::text_cell_height()) / std::max(1, kit::area_height());
   const double w = s.CWW > 0 ? s.CWW : static_cast<double>(kit::text_cell_width()) / std::max(1, kit::area_width());
   const double top = s.NRH > 0 ? s.NRH : 1.0;
   kit::set_text_font(103, w, h);
   kit::set_text_align(0);
-  colour_of(3);
+  diagram_colour(3);
   int d1 = 0, d2 = 0;
   box_offsets(SoundingFrame.IYTOP, d1, d2);
   double x1 = 0, x2 = 0, uy = 0;
   frame_to_units(SoundingFrame.IXRIGHT - 30 + d1, 0, x1, uy);
   frame_to_units(SoundingFrame.IXRIGHT - 30 + d2, 0, x2, uy);
-  double y = top - 2.0 * h;
+  double y = top - first_line * h;
   for (const BoxLine& l : lines) {
     kit::text(x1, y, rtrim(l.left));
     if (!l.right.empty()) kit::text(x2, y, rtrim(l.right));
     y -= h;
   }
 }
-
-}  // namespace
 
 int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec) {
   if (g_trace) logline("SKEWT STARTING ");
@@ -337,7 +332,7 @@ int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* r
   const int* bg = CFGSET.ISNDRGB[0];
   kit::clear_window(kit::rgb(bg[0], bg[1], bg[2]));
   RESET_SOUNDING_FRAME(kind);
-  colour_of(2);
+  diagram_colour(2);
   kit::set_line_style(0);
   FRAME_BORDER_AND_CLIP();
 
@@ -375,7 +370,7 @@ int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* r
   src.file = std::string(trim(FILINF.CURFIL.view()));
   src.date = date;
   const std::vector<BoxLine> box = index_box_lines(src, an);
-  draw_box(box);
+  draw_index_box(box, 2);
 
   if (rec) {
     rec->source = source;

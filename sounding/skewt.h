@@ -96,6 +96,9 @@ struct BoxSource {
 };
 // The 38 lines of the box.
 std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysis& an);
+// Draws the index box beside the diagram's right edge in the sounding text
+// colour, its first line `first_line` text lines below the top of the window.
+void draw_index_box(const std::vector<BoxLine>& lines, int first_line);
 
 // Column offsets (pixels) of the box from the frame's top row.
 void box_offsets(int iytop, int& d1, int& d2);

@@ -44,28 +44,6 @@ void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* dra
   kit::set_text_align(0);
 }
 
-// The box beside the chart: its first line three text lines below the top.
-void draw_box(const std::vector<BoxLine>& lines) {
-  const ScrPrmBlock& s = SCRPRM;
-  const double h = s.TLH > 0 ? s.TLH : static_cast<double>(kit::text_cell_height()) / std::max(1, kit::area_height());
-  const double w = s.CWW > 0 ? s.CWW : static_cast<double>(kit::text_cell_width()) / std::max(1, kit::area_width());
-  const double top = s.NRH > 0 ? s.NRH : 1.0;
-  kit::set_text_font(103, w, h);
-  kit::set_text_align(0);
-  diagram_colour(3);
-  int d1 = 0, d2 = 0;
-  box_offsets(SoundingFrame.IYTOP, d1, d2);
-  double x1 = 0, x2 = 0, uy = 0;
-  frame_to_units(SoundingFrame.IXRIGHT - 30 + d1, 0, x1, uy);
-  frame_to_units(SoundingFrame.IXRIGHT - 30 + d2, 0, x2, uy);
-  double y = top - 3.0 * h;
-  for (const BoxLine& l : lines) {
-    kit::text(x1, y, rtrim(l.left));
-    if (!l.right.empty()) kit::text(x2, y, rtrim(l.right));
-    y -= h;
-  }
-}
-
 }  // namespace
 
 int teph_edge_row(float p) {
@@ -146,7 +124,7 @@ int tephigram(std::string_view cmdarg, std::string& message, SkewRecord* rec) {
   src.file = std::string(trim(FILINF.CURFIL.view()));
   src.date = date;
   const std::vector<BoxLine> box = index_box_lines(src, an);
-  draw_box(box);
+  draw_index_box(box, 3);  // three text lines below the top
 
   if (rec) {
     rec->source = source;
