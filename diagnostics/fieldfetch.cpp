@@ -8,40 +8,12 @@
 #include "common/hooks_exec.h"
 #include "data/getlvl.h"
 #include "data/reader_state.h"
+#include "diagnostics/levellist.h"
 #include "kernels/fetch.h"
 
 namespace zv {
 
 namespace {
-
-// Saves what a nested fetch changes and puts it back on every return.
-class SelectionGuard {
- public:
-  SelectionGuard()
-      : hdr_(GRIDHDR), lbl_(LBLSTAT), ithknd_(ITHKND), fetch_name_(g_data_run.fetch_name) {}
-  ~SelectionGuard() {
-    GRIDHDR.LEVEL = hdr_.LEVEL;
-    GRIDHDR.FHR = hdr_.FHR;
-    GRIDHDR.LYROPT = hdr_.LYROPT;
-    GRIDHDR.TIMOPT = hdr_.TIMOPT;
-    GRIDHDR.LAYER[0] = hdr_.LAYER[0];
-    GRIDHDR.LAYER[1] = hdr_.LAYER[1];
-    GRIDHDR.FHRS[0] = hdr_.FHRS[0];
-    GRIDHDR.FHRS[1] = hdr_.FHRS[1];
-    GRIDHDR.PRMNAM = hdr_.PRMNAM;
-    LBLSTAT = lbl_;
-    ITHKND = ithknd_;
-    g_data_run.fetch_name = fetch_name_;
-  }
-  SelectionGuard(const SelectionGuard&) = delete;
-  SelectionGuard& operator=(const SelectionGuard&) = delete;
-
- private:
-  GridHdrBlock hdr_;
-  LblStatBlock lbl_;
-  int ithknd_;
-  Chars<8> fetch_name_;
-};
 
 void copy_out(const FetchBuffers& b, float* out) {
   std::copy(b.work.begin(), b.work.begin() + static_cast<std::ptrdiff_t>(b.points()), out);

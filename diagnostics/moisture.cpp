@@ -13,6 +13,7 @@
 #include "data/levels.h"
 #include "data/lists.h"
 #include "diagnostics/fieldfetch.h"
+#include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
 #include "thermo/convect.h"
 #include "thermo/qdxfunctions.h"
@@ -271,26 +272,6 @@ int CALCWBT(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, 
   return st;
 }
 
-namespace {
-
-// Level code as a whole number; -1 when it is not one.
-int level_number(const Name4& code) {
-  int v = 0;
-  bool digit = false;
-  for (char ch : code.view()) {
-    if (ch == ' ') {
-      if (digit) return -1;
-      continue;
-    }
-    if (ch < '0' || ch > '9') return -1;
-    v = v * 10 + (ch - '0');
-    digit = true;
-  }
-  return digit ? v : -1;
-}
-
-}  // namespace
-
 WbzColumns::WbzColumns(const float* slots, int nslot, std::size_t n, const float* zsfc)
     : slots_(slots), nslot_(nslot), n_(n), zsfc_(zsfc) {
   const std::size_t m = static_cast<std::size_t>(std::clamp(nslot, 0, 500)) + 1;
@@ -339,17 +320,10 @@ int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t ho
   };
   const char* head = " CALCULATING WBZ PARAMETERS - PLEASE WAIT --";
   g_data_hooks.wtqdxln(0, head);
-  SAVLVTM();
-  std::vector<Name4> codes;
-  if (!read_list_file("CURRLEV.DSP", codes, 1000)) {
-    logline(" ****ERROR OPENING CURRLEV.DSP");
-    g_data_hooks.wtqdxln(0, " ****ERROR OPENING CURRLEV.DSP");
-    return done(1);
-  }
-  std::vector<Name4> ordered;
-  int nout = 0, second = 0;
-  ORDERLEVELSFC(codes, static_cast<int>(codes.size()), ordered, nout, second);
-  nout = std::clamp(nout, 0, static_cast<int>(ordered.size()));
+  LevelList list;
+  if (read_level_list(LevelOrder::Surface, list, true, true) != 0) return done(1);
+  const std::vector<Name4>& ordered = list.codes;
+  const int nout = static_cast<int>(ordered.size());
   for (int i = 0; i < nout; ++i) logline("CALCWBZ: LEVEL = " + ordered[static_cast<std::size_t>(i)].str());
   FetchBuffers b(nx, ny);
   std::vector<float> zsfc(n);
@@ -360,7 +334,7 @@ int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t ho
   int nslot = 0;
   for (int i = 0; i < nout; ++i) {
     const Name4& code = ordered[static_cast<std::size_t>(i)];
-    if (level_number(code) <= 99) continue;
+    if (level_code_number(code) <= 99) continue;
     slots.resize((static_cast<std::size_t>(nslot) + 1) * 4 * n);
     float* s = slots.data() + static_cast<std::size_t>(nslot) * 4 * n;
     if (grid_fetch(b, "PRES", code, hour, s) != 0 || grid_fetch(b, "TEMP", code, hour, s + n) != 0 ||

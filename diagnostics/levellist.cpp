@@ -1,0 +1,102 @@
+#include "diagnostics/levellist.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/hooks_data.h"
+#include "common/runlog.h"
+#include "data/levels.h"
+#include "data/lists.h"
+#include "data/reader_state.h"
+
+namespace zv {
+
+namespace {
+
+int fail(const char* text, bool to_text, LevelList& list) {
+  list = LevelList{};
+  logline(text);
+  if (to_text && g_data_hooks.wtqdxln) g_data_hooks.wtqdxln(0, text);
+  return 1;
+}
+
+}  // namespace
+
+int level_code_number(const Name4& code) {
+  int v = 0;
+  bool digit = false;
+  for (char ch : code.view()) {
+    if (ch == ' ') {
+      if (digit) return -1;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return -1;
+    v = v * 10 + (ch - '0');
+    digit = true;
+  }
+  return digit ? v : -1;
+}
+
+int read_level_list(LevelOrder order, LevelList& list, bool rewrite, bool to_text, int max) {
+  if (rewrite) SAVLVTM();
+  std::vector<Name4> raw;
+  if (!read_list_file("CURRLEV.DSP", raw, std::max(max, 0))) {
+    return fail(" ****ERROR OPENING CURRLEV.DSP", to_text, list);
+  }
+  // An empty list is written as one "????" record, so a file without any
+  // whole record is a damaged one.
+  if (raw.empty()) return fail(" ****ERROR READING PARMETERS FROM CURRLEV.DSP", to_text, list);
+  list = LevelList{};
+  const int count = static_cast<int>(raw.size());
+  int nout = 0;
+  switch (order) {
+    case LevelOrder::Surface:
+      ORDERLEVELSFC(raw, count, list.codes, nout, list.second);
+      break;
+    case LevelOrder::NonBoundary: {
+      std::vector<int> vals;
+      ORDERLEVELNONBL(raw, count, list.codes, vals, nout, list.second);
+      break;
+    }
+    case LevelOrder::Full:
+      ORDERLEVEL(raw, count, list.codes, nout, list.second);
+      break;
+    case LevelOrder::Raw:
+      list.codes = raw;
+      nout = count;
+      break;
+  }
+  nout = std::clamp(nout, 0, static_cast<int>(list.codes.size()));
+  list.codes.resize(static_cast<std::size_t>(nout));
+  list.values.reserve(list.codes.size());
+  for (const Name4& c : list.codes) list.values.push_back(std::max(level_code_number(c), 0));
+  return 0;
+}
+
+std::vector<Name4> pressure_codes(const LevelList& list, int min_value) {
+  std::vector<Name4> out;
+  for (std::size_t i = 0; i < list.codes.size(); ++i) {
+    if (level_code_number(list.codes[i]) >= min_value) out.push_back(list.codes[i]);
+  }
+  return out;
+}
+
+SelectionGuard::SelectionGuard()
+    : hdr_(GRIDHDR), lbl_(LBLSTAT), ithknd_(ITHKND), fetch_name_(g_data_run.fetch_name) {}
+
+SelectionGuard::~SelectionGuard() {
+  GRIDHDR.LEVEL = hdr_.LEVEL;
+  GRIDHDR.FHR = hdr_.FHR;
+  GRIDHDR.LYROPT = hdr_.LYROPT;
+  GRIDHDR.TIMOPT = hdr_.TIMOPT;
+  GRIDHDR.LAYER[0] = hdr_.LAYER[0];
+  GRIDHDR.LAYER[1] = hdr_.LAYER[1];
+  GRIDHDR.FHRS[0] = hdr_.FHRS[0];
+  GRIDHDR.FHRS[1] = hdr_.FHRS[1];
+  GRIDHDR.PRMNAM = hdr_.PRMNAM;
+  LBLSTAT = lbl_;
+  ITHKND = ithknd_;
+  g_data_run.fetch_name = fetch_name_;
+}
+
+}  // namespace zv
