@@ -4,12 +4,16 @@
 // status, so no made-up grid reaches the stack.
 #include "diagnostics/install.h"
 
+#include <cstdint>
+
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
+#include "diagnostics/fronts.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/potential.h"
 #include "diagnostics/sysmotion.h"
+#include "diagnostics/vortaxes.h"
 
 namespace zv {
 
@@ -32,6 +36,23 @@ void diagnostics_install_hooks() {
     CALCVTEMP(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny);
     c.status = 0;
   };
+  // Vorticity parts and axes: the wind (D-1, D) in and out, the result in
+  // plane D-1.  Trough and ridge vectors: planes 1 and 2 out, the spacing
+  // grids in planes 3 and 4, the heights in plane 5.
+  h.CALCVTCYTROUGH = [](DiagCall& c) {
+    c.status = CALCVTCYTROUGH(c.plane[0], c.plane[1], c.plane[2], c.plane[3], c.nx, c.ny,
+                              static_cast<std::int16_t>(c.kind));
+  };
+  h.TROFRIDGEVECTOR = [](DiagCall& c) {
+    TROFRIDGEVECTOR(c.plane[0], c.plane[1], c.plane[2], c.plane[3], c.nx, c.ny, c.plane[4]);
+    c.status = 0;
+  };
+  // Front locators and frontal advection: the new top plane (and, for the
+  // front speed, the one above it).
+  h.FRNTZONE = [](DiagCall& c) { c.status = FRNTZONE(c.plane[0], c.nx, c.ny); };
+  h.FRNTSPEED = [](DiagCall& c) { c.status = FRNTSPEED(c.plane[0], c.nx, c.ny); };
+  h.FRNTWAVE = [](DiagCall& c) { c.status = FRNTWAVE(c.plane[0], c.nx, c.ny); };
+  h.FRNTADVCT = [](DiagCall& c) { c.status = FRNTADVCT(c.plane[0], c.nx, c.ny, c.kind); };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",
