@@ -9,6 +9,8 @@
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "diagnostics/fronts.h"
+#include "common/datafile.h"
+#include "diagnostics/gridcape.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/potential.h"
@@ -66,6 +68,17 @@ void diagnostics_install_hooks() {
                  [](DeriveRequest& r) { return CALCWBT(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
   install_derive("CALCWBZ",
                  [](DeriveRequest& r) { return CALCWBZ(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
+  // Stability and convective parameters by name; the mode code goes to the
+  // shared selector.  A name the dispatcher does not compute answers "not
+  // available" so the fetch says so.
+  install_derive("GETSTAB", [](DeriveRequest& r) {
+    Chars<10> name(r.name);
+    int iflg = r.kind;
+    const int st = GETSTAB(name, r.plane, r.nx, r.ny, r.level, r.hour, iflg);
+    ITHKND = iflg;
+    const bool named = stability_code(r.name) || classic_index_name(r.name) || r.name == "BRCH" || r.name == "DBRCH";
+    return st == 1 && !named ? 301 : st;
+  });
 }
 
 }  // namespace zv

@@ -6,6 +6,11 @@
 //                         grid files in DIR/MODEL/MODEL/2026-12-12-00/, and
 //                         DIR/DEMO.ARGS with the argument that opens it.
 //
+//   qdxwrite convective DIR
+//                         the convective sample run (tools/qdxconvect.h)
+//                         beside it: DIR/MODEL/26121200.CNV, its inventory
+//                         and grid file in DIR/MODEL/MODEL/2026-12-12-00/.
+//
 //   qdxwrite latlon DIR NX NY STEP
 //                         a latitude-longitude file of NX x NY points STEP
 //                         degrees apart (global when it spans 360 degrees,
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/qdxconvect.h"
 #include "tools/qdxlatlon.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -29,6 +35,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: qdxwrite sample PROGRAM-FOLDER\n"
+               "       qdxwrite convective PROGRAM-FOLDER\n"
                "       qdxwrite latlon DATA-FOLDER NX NY STEP-DEGREES\n");
   return 2;
 }
@@ -62,6 +69,12 @@ int main(int argc, char** argv) {
     zv::qdxlatlon::make(g, dir, layout, fields);
     if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
     std::printf("%s\n", zv::qdxlatlon::file_name(g).c_str());
+    return 0;
+  }
+  if (what == "convective") {
+    zv::qdxconvect::make(dir, layout, fields);
+    if (const int rc = write_or_fail(layout, fields); rc != 0) return rc;
+    std::printf("qdxwrite: convective run %s (%zu fields)\n", layout.data_path.c_str(), fields.size());
     return 0;
   }
   if (what != "sample") return usage();

@@ -1,0 +1,547 @@
+#include "diagnostics/gridcape.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "common/cdspknd.h"
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/gridhdr.h"
+#include "common/hooks_data.h"
+#include "common/prclset.h"
+#include "common/progress.h"
+#include "common/runlog.h"
+#include "common/sharp95.h"
+#include "diagnostics/fieldfetch.h"
+#include "diagnostics/levellist.h"
+#include "diagnostics/missing_rules.h"
+#include "diagnostics/stability.h"
+#include "thermo/convect.h"
+#include "thermo/lids.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/soundingparms.h"
+#include "thermo/soundingroutines.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISS = DIAG_MISSING;
+constexpr float KNOTS = 1.9425f;  // knots per m/s: the index driver reads speeds in knots
+// The largest column store a request may make (bytes).
+constexpr double MAX_STORE_BYTES = 6.0e9;
+
+// --- Names and codes ----------------------------------------------------------
+
+struct NamedCode {
+  const char* name;
+  int code;
+};
+
+// The column-analysis names in code order.
+constexpr NamedCode kCodes[] = {
+    {"CPOS", 1},       {"CNEG", -1},      {"PLPL", 2},       {"TLPL", 3},       {"DLPL", 4},
+    {"HLPL", 5},       {"THLP", 6},       {"TELP", 7},       {"PLCL", 8},       {"HLCL", 9},
+    {"TLCL", 10},      {"DLCL", 11},      {"MLCL", 12},      {"THLC", 13},      {"TELC", 14},
+    {"PCCL", 15},      {"TCCL", 16},      {"HCCL", 17},      {"THCC", 18},      {"TECC", 19},
+    {"PLFC", 20},      {"TLFC", 21},      {"DLFC", 22},      {"HLFC", 23},      {"THLF", 24},
+    {"TELF", 25},      {"PEQL", 26},      {"TEQL", 27},      {"DEQL", 28},      {"HEQL", 29},
+    {"MPCL", 30},      {"TEMPFCNV", 31},  {"DCAPE", 32},     {"CAPE3KM", 33},   {"CAPE6KM", 34},
+    {"P0C", 35},       {"PM10C", 36},     {"PM20C", 37},     {"PM30C", 38},     {"HGT0C", 39},
+    {"HGTM10C", 40},   {"HGTM20C", 41},   {"HGTM30C", 42},   {"TDIFLCLF", 76},  {"TDIFCCLF", 77},
+    {"PWATER", 100},   {"CONVT", 101},    {"ENERGY", 102},   {"HAILSZ", 103},   {"DENBUOY", 104},
+    {"VVMAX", 105},    {"LFTDX", 106},    {"EHINDX", 107},   {"VGP", 108},      {"SCP", 109},
+    {"STP", 110},      {"DCONVT", 111},   {"SCP1", 112},     {"STP1", 113},     {"STP2", 114},
+    {"STP3", 115},     {"STP4", 116},     {"STP5", 117},     {"STP6", 118},     {"EILBH", 119},
+    {"EILTH", 120},    {"EILTHKH", 121},  {"EILBP", 122},    {"EILTP", 123},    {"EILTHKP", 124},
+    {"EILT", 125},     {"EILB", 126},     {"PRHB", 200},     {"HRHB", 201},     {"PBINV", 202},
+    {"HBINV", 203},    {"EMLFLG", 204},   {"HEML", 205},     {"THKEML", 206},   {"AVGTHTEEML", 207},
+    {"INVLSI", 208},   {"LSILT", 209},    {"LSIBT", 210},    {"PTINV", 211},    {"HTINV", 212},
+    {"TBINV", 213},    {"TTINV", 214},    {"RHBINV", 215},   {"RHTINV", 216},   {"THTATINV", 217},
+    {"THTABINV", 218}, {"THKINV", 219},   {"TDIFINV", 220},  {"RHDIFINV", 221},
+};
+
+using ClassicRoutine = int (*)(float*, int, int, const Name4&, std::int16_t);
+struct Classic {
+  const char* name;
+  ClassicRoutine routine;
+};
+constexpr Classic kClassic[] = {
+    {"LIFT", CALCLIFT},   {"LNDX", CALCLIFT}, {"LFTX", CALCLIFT},   {"LFT4", CALCLIFT},  {"LFTS", CALCLIFT},
+    {"LIFTLY", CALCLIFT}, {"LNDXLY", CALCLIFT}, {"SHOW", CALCSHOW}, {"SWET", CALCSWET}, {"KINX", CALCKINDX},
+    {"TOTL", CALCTOTL},   {"CTOT", CALCCTOTAL}, {"VTOT", CALCVTOTL},
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+// The result of the lid analysis (6..28) a code 200-221 selects.  The
+// inversion's potential temperatures are results 16 (base) and 17 (top):
+// "THTATINV" (217) is the top and "THTABINV" (218) the base.
+int lid_result(int code) {
+  static constexpr std::array<int, 22> kByCode = {6,  7,  8,  9,  21, 22, 23, 24, 25, 26, 27,
+                                                  10, 11, 12, 13, 14, 15, 17, 16, 18, 19, 20};
+  return code >= 200 && code <= 221 ? kByCode[static_cast<std::size_t>(code - 200)] : 0;
+}
+
+// Height results given in feet when the feet setting is on.
+bool height_code(int code) {
+  switch (code) {
+    case 5: case 9: case 17: case 23: case 29: case 39: case 40: case 41: case 42:
+    case 201: case 203: case 212: case 219:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A value the analysis reports as missing becomes the grids' 9.9E31.
+float shown(float v) {
+  if (!std::isfinite(v) || v == -9999.0f || std::fabs(v) >= DIAG_MISSING_INPUT) return MISS;
+  return v;
+}
+
+std::string int_text(long v) { return std::to_string(v); }
+
+// --- Collection ----------------------------------------------------------------
+
+void fill(float* p, std::size_t n, float v) { std::fill(p, p + n, v); }
+
+// Repairs level k of a slot from the levels around it where the value at
+// the first grid point is missing; answers whether it could.
+bool refill(ColumnStore& s, int k, ColumnStore::Slot slot) {
+  int step = 0;
+  if (k + 1 < s.nlev && !is_missing(s.plane(k + 1, slot)[0])) step = 2;
+  else if (k + 2 < s.nlev && !is_missing(s.plane(k + 2, slot)[0])) step = 3;
+  if (step == 0) return false;
+  const std::size_t n = s.points();
+  const float* lo = s.plane(k - 1, slot);
+  const float* hi = s.plane(k - 1 + step, slot);
+  for (int m = 1; m < step; ++m) {
+    float* out = s.plane(k - 1 + m, slot);
+    const float f = static_cast<float>(m) / static_cast<float>(step);
+    for (std::size_t q = 0; q < n; ++q)
+      out[q] = any_missing({lo[q], hi[q]}) ? MISS : lo[q] + f * (hi[q] - lo[q]);
+  }
+  return true;
+}
+
+// Writes the store-size message and answers 1.
+int too_large(double bytes) {
+  char b[120];
+  std::snprintf(b, sizeof b, "GETPARCEL: COLUMN STORE OF %.0f MB DOES NOT FIT IN MEMORY", bytes / 1.0e6);
+  logline(b);
+  g_data_hooks.wtqdxln(0, b);
+  return 1;
+}
+
+}  // namespace
+
+std::optional<int> stability_code(std::string_view name) {
+  const std::string_view n = trimmed(name);
+  if (n.substr(0, 5) == "LFTDX") return 106;
+  for (const NamedCode& c : kCodes)
+    if (n == c.name) return c.code;
+  return std::nullopt;
+}
+
+bool classic_index_name(std::string_view name) {
+  const std::string_view n = trimmed(name);
+  for (const Classic& c : kClassic)
+    if (n == c.name) return true;
+  return false;
+}
+
+int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
+  if (g_trace) logline("GETPARCEL start");
+  auto done = [](int st) {
+    if (g_trace) logline("GETPARCEL end " + int_text(st));
+    return st;
+  };
+  s = ColumnStore{};
+  if (nx < 1 || ny < 1) return done(1);
+  s.nx = nx;
+  s.ny = ny;
+  LevelList list;
+  if (read_level_list(iflg == 1 ? LevelOrder::Full : LevelOrder::NonBoundary, list) != 0) return done(1);
+  const int listed = static_cast<int>(list.codes.size());
+  logline("GETPARCEL: LEVEL COUNT = " + int_text(listed));
+  if (listed < 5) return done(2);
+  for (const Name4& c : list.codes) logline("GETPARCEL: LEVEL = " + c.str());
+  int nlev = listed;
+  if (nlev > ColumnStore::MAX_LEVELS) {
+    logline("GETPARCEL: " + int_text(nlev) + " LEVELS - THE FIRST " + int_text(ColumnStore::MAX_LEVELS) +
+            " ARE COLLECTED");
+    nlev = ColumnStore::MAX_LEVELS;
+  }
+  const std::size_t n = s.points();
+  const double bytes = static_cast<double>(n) * (static_cast<double>(nlev) * static_cast<double>(ColumnStore::NSLOT) + 2.0) * 4.0;
+  if (bytes > MAX_STORE_BYTES) return done(too_large(bytes));
+  try {
+    s.values.assign(n * static_cast<std::size_t>(nlev) * ColumnStore::NSLOT, MISS);
+    s.zsfc.assign(n, 0.0f);
+  } catch (const std::bad_alloc&) {
+    s = ColumnStore{};
+    return done(too_large(bytes));
+  }
+  s.nlev = nlev;
+  s.codes.assign(list.codes.begin(), list.codes.begin() + nlev);
+  s.origin.assign(static_cast<std::size_t>(nlev), 0.0f);
+
+  const SelectionGuard keep;
+  const std::int16_t hour = GRIDHDR.FHR;
+  FetchBuffers b(nx, ny);
+  ESTFLG = 0;
+  if (level_fetch(b, "HGHT", Name4(" SFC"), 0, s.zsfc.data()) != 0) {
+    std::fill(s.zsfc.begin(), s.zsfc.end(), 0.0f);
+    ESTFLG = 1;
+    SFCHFLG = 0;
+  } else {
+    SFCHFLG = 1;
+  }
+  for (int i = 0; i < PRCLLEV_MAX; ++i) PRCLLEV[i] = Chars<4>();
+  for (int i = 0; i < listed && i < PRCLLEV_MAX; ++i) PRCLLEV[i] = list.codes[static_cast<std::size_t>(i)];
+  g_data_hooks.wtqdxln(0, "COLLECTING DATA - PLEASE WAIT...");
+
+  bool values_missing = false, dew_missing = false, heights_missing = false;
+  std::vector<float> near(n);
+  auto get = [&](const char* name, const Name4& level, float* out) {
+    return grid_fetch(b, name, level, hour, out);
+  };
+  auto error = [](const char* what, int k) { logline(std::string("GETPARCEL: ******ERROR GETTING ") + what + int_text(k)); };
+  for (int k = 0; k < nlev; ++k) {
+    const Name4& code = s.codes[static_cast<std::size_t>(k)];
+    const bool sfc = code.view() == " SFC";
+    const int kk = k + 1;
+    GRIDHDR.LEVEL = code;
+    float* P = s.plane(k, ColumnStore::P);
+    float* Z = s.plane(k, ColumnStore::Z);
+    float* T = s.plane(k, ColumnStore::T);
+    float* TD = s.plane(k, ColumnStore::TD);
+    if (get("PRES", code, P) != 0) {
+      error("PRESSURE ", kk);
+      fill(P, n, MISS);
+    }
+    if (get("HGHT", code, Z) == 0) {
+      s.origin[static_cast<std::size_t>(k)] = 1.0f;
+      if (sfc) std::copy(Z, Z + n, s.zsfc.begin());
+    } else if (code[0] == 'B') {
+      const int depth = std::atoi(std::string(code.view().substr(1, 3)).c_str());
+      for (std::size_t q = 0; q < n; ++q) Z[q] = s.zsfc[q] + 10.0f * static_cast<float>(depth);
+      s.origin[static_cast<std::size_t>(k)] = 10.0f;
+    } else {
+      fill(Z, n, 0.0f);
+      heights_missing = true;
+    }
+    for (std::size_t q = 0; q < n; ++q)
+      if (!(std::fabs(Z[q]) <= 200000.0f)) Z[q] = 0.0f;
+    if (get("TEMP", code, T) != 0) {
+      error("TEMP ", kk);
+      if (!sfc || get("TEMP", Name4("B015"), T) != 0) {
+        fill(T, n, MISS);
+        values_missing = true;
+      }
+    }
+    if (get("DWPT", code, TD) == 0) {
+      if (sfc && (get("DWPT", Name4("  2M"), near.data()) == 0 || get("DWPT", Name4(" 10M"), near.data()) == 0))
+        for (std::size_t q = 0; q < n; ++q)
+          if (!is_missing(near[q]) && !is_missing(TD[q]) && near[q] > TD[q] + 5.0f) TD[q] = near[q];
+    } else if (sfc) {
+      if (get("DWPT", Name4("B015"), TD) != 0) {
+        fill(TD, n, MISS);
+        dew_missing = true;
+      }
+    } else {
+      error("DWPT ", kk);
+      fill(TD, n, MISS);
+      dew_missing = true;
+    }
+    const char* wind[2] = {"UGRD", "VGRD"};
+    for (int w = 0; w < 2; ++w) {
+      float* out = s.plane(k, w == 0 ? ColumnStore::U : ColumnStore::V);
+      if (get(wind[w], code, out) == 0) continue;
+      error(w == 0 ? "UGRD " : "VGRD ", kk);
+      if (!sfc || get(wind[w], Name4(" 10M"), out) != 0) {
+        fill(out, n, MISS);
+        values_missing = true;
+      }
+    }
+  }
+  logline("GETPARCEL: # LEVELs = " + int_text(nlev));
+
+  if ((values_missing || dew_missing) && nlev >= 2) {
+    ESTFLG = 1;
+    for (int k = 1; k < nlev; ++k) {
+      for (ColumnStore::Slot slot : {ColumnStore::T, ColumnStore::TD, ColumnStore::U, ColumnStore::V}) {
+        if (!is_missing(s.plane(k, slot)[0])) continue;
+        if (refill(s, k, slot) || slot != ColumnStore::TD) continue;
+        // No dew point in the two levels above: 30 degrees below the temperature.
+        const float* T = s.plane(k, ColumnStore::T);
+        float* TD = s.plane(k, ColumnStore::TD);
+        for (std::size_t q = 0; q < n; ++q) TD[q] = is_missing(T[q]) ? MISS : T[q] - 30.0f;
+      }
+    }
+  }
+  if (heights_missing) {
+    ESTFLG = 1;
+    for (int k = 1; k < nlev; ++k) {
+      const float *P0 = s.plane(k - 1, ColumnStore::P), *P1 = s.plane(k, ColumnStore::P);
+      const float *T0 = s.plane(k - 1, ColumnStore::T), *T1 = s.plane(k, ColumnStore::T);
+      const float *D0 = s.plane(k - 1, ColumnStore::TD), *D1 = s.plane(k, ColumnStore::TD);
+      const float* Z0 = s.plane(k - 1, ColumnStore::Z);
+      float* Z1 = s.plane(k, ColumnStore::Z);
+      for (std::size_t q = 0; q < n; ++q) {
+        if (!(is_missing(Z1[q]) || Z1[q] == 0.0f)) continue;
+        if (any_missing({P0[q], P1[q], T0[q], T1[q], D0[q], D1[q], Z0[q]}) || !(P0[q] > 0.0f) || !(P1[q] > 0.0f))
+          continue;
+        const float tv = 0.5f * (TV(T0[q], D0[q], P0[q]) + TV(T1[q], D1[q], P1[q]));
+        Z1[q] = Z0[q] + 29.27f * (tv + 273.15f) * std::log(P0[q] / P1[q]);
+      }
+    }
+  }
+  return done(0);
+}
+
+// --- Grid CAPE -------------------------------------------------------------------
+
+namespace {
+
+// The per-column work of CALCCAPE, made once per request.
+class ColumnAnalysis {
+ public:
+  ColumnAnalysis(const ColumnStore& s, int code)
+      : s_(s), code_(code), current_(GRIDHDR.LEVEL) {
+    const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
+    order_.resize(m);
+    whole_.resize(m);
+    for (auto* a : {&p_, &z_, &t_, &td_, &dir_, &spd_}) a->resize(m);
+  }
+
+  // The selected quantity at point q (9.9E31 when missing); nullopt for a
+  // code without a result.
+  std::optional<float> at(std::size_t q) {
+    const int n = build(q);
+    if (n < 1) return MISS;
+    float v = MISS;
+    if (code_ < 200) {
+      CALCCONVECT(static_cast<std::int16_t>(code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
+                  conv_);
+      if (code_ < 100) {
+        const int pos = convect_position(code_);
+        if (pos == 0) return std::nullopt;
+        v = conv_[pos];
+        // CAPE and CIN keep their "no positive area" presets when the
+        // analysis leaves them.
+        if (code_ == 1 && v == MISS) v = -1.0f;
+        if (code_ == -1 && v == MISS) v = 1.0f;
+      } else {
+        const int pos = soundingparms_position(code_);
+        if (pos == 0) return std::nullopt;
+        SoundingParms sp(conv_);
+        SOUNDINGPARMS(static_cast<std::int16_t>(code_), p_.data(), t_.data(), td_.data(), dir_.data(), spd_.data(),
+                      z_.data(), n, sp);
+        v = sp[pos];
+      }
+    } else {
+      const int k = lid_result(code_);
+      if (k == 0) return std::nullopt;
+      LidResults lr;
+      CALCLIDEML(p_.data(), t_.data(), td_.data(), z_.data(), n, lr);
+      if (code_ == 204) v = static_cast<float>(lr.eml_flag);
+      // The mixed-layer values stand where the last mixed-layer search found
+      // a layer (its flag 0 or 1).
+      else if (code_ >= 205 && code_ <= 207) v = lr.last_flag == 0 || lr.last_flag == 1 ? lr.value(k) : MISS;
+      else v = lr.value(k);
+    }
+    v = shown(v);
+    if (LFEET && height_code(code_) && v != MISS) v *= 3.28f;
+    return v;
+  }
+
+ private:
+  // Builds the sounding of point q into the arrays and the sounding table;
+  // answers its level count.
+  int build(std::size_t q) {
+    const int nlev = s_.nlev;
+    const float p1 = s_.at(0, ColumnStore::P, q);
+    if (is_missing(p1) || !(p1 >= 1.0f)) return 0;
+    const float top = std::trunc(p1);
+    // Level 1, then the other levels by falling whole-hPa pressure, none
+    // below level 1 and each whole hPa once (the first in collection order).
+    int rows = 0;
+    order_[static_cast<std::size_t>(rows++)] = 0;
+    for (int k = 1; k < nlev; ++k) {
+      const float pk = s_.at(k, ColumnStore::P, q);
+      if (is_missing(pk)) continue;
+      const float w = std::trunc(pk);
+      if (!(w >= 1.0f) || w > top) continue;
+      // Insertion by falling whole pressure; an equal one already there wins.
+      int at = rows;
+      bool repeated = false;
+      while (at > 1) {
+        const float prev = whole_[static_cast<std::size_t>(at - 1)];
+        if (prev == w) {
+          repeated = true;
+          break;
+        }
+        if (prev > w) break;
+        --at;
+      }
+      if (repeated) continue;
+      for (int r = rows; r > at; --r) {
+        order_[static_cast<std::size_t>(r)] = order_[static_cast<std::size_t>(r - 1)];
+        whole_[static_cast<std::size_t>(r)] = whole_[static_cast<std::size_t>(r - 1)];
+      }
+      order_[static_cast<std::size_t>(at)] = k;
+      whole_[static_cast<std::size_t>(at)] = w;
+      ++rows;
+    }
+    // The sounding: rows under the terrain left out (heights read from the
+    // file, terrain known, parcel not at the current level), and rows
+    // without a temperature or dew point.
+    Sharp95Block& sh = SHARP95_STRUCT;
+    const float zs = s_.zsfc[q];
+    const bool terrain = SFCHFLG == 1 && OPTION != 3 && !is_missing(zs);
+    int n = 0;
+    idx_ = 0;
+    for (int r = 0; r < rows && n < Sharp95Block::MAXLEV; ++r) {
+      const int k = order_[static_cast<std::size_t>(r)];
+      const float z = s_.at(k, ColumnStore::Z, q);
+      if (terrain && s_.origin[static_cast<std::size_t>(k)] == 1.0f && zs > z) continue;
+      float t = s_.at(k, ColumnStore::T, q), td = s_.at(k, ColumnStore::TD, q);
+      if (any_missing({t, td})) continue;
+      if (t > 180.0f) t -= 273.16f;
+      if (td > 180.0f) td -= 273.16f;
+      const float u = s_.at(k, ColumnStore::U, q), v = s_.at(k, ColumnStore::V, q);
+      float dir = -9999.0f, spd = -9999.0f;
+      if (!any_missing({u, v})) {
+        DDFF(u, v, dir, spd);
+        spd *= KNOTS;
+      }
+      const auto i = static_cast<std::size_t>(n);
+      p_[i] = s_.at(k, ColumnStore::P, q);
+      z_[i] = z;
+      t_[i] = t;
+      td_[i] = td;
+      dir_[i] = dir;
+      spd_[i] = spd;
+      float* row = sh.sounding_table[n];
+      row[Sharp95Block::PRES] = p_[i];
+      row[Sharp95Block::HGHT] = z;
+      row[Sharp95Block::TEMP] = t;
+      row[Sharp95Block::DWPT] = td;
+      row[Sharp95Block::DRCT] = dir;
+      row[Sharp95Block::SPED] = spd;
+      ++n;
+      if (s_.codes[static_cast<std::size_t>(k)] == current_) idx_ = n;
+    }
+    sh.sounding_level_count = n;
+    return n;
+  }
+
+  const ColumnStore& s_;
+  int code_;
+  Name4 current_;
+  int idx_ = 0;
+  std::vector<int> order_;
+  std::vector<float> whole_;
+  std::vector<float> p_, z_, t_, td_, dir_, spd_;
+  ConvectResults conv_;
+};
+
+}  // namespace
+
+void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, ProgressRun* progress,
+              std::string_view what) {
+  if (g_trace) logline("CALCCAPE start");
+  LNSDBG = false;
+  if (CDSPKND == 'X' || CDSPKND == 'T') OPTION = 3;
+  const std::size_t n = store.points();
+  std::optional<ProgressRun> own;
+  if (progress == nullptr) {
+    own.emplace(what, 100);
+    progress = &*own;
+  }
+  if (grid != nullptr && store.nlev > 0) {
+    ColumnAnalysis col(store, iflg);
+    // Points in the order i outer, j inner.
+    std::size_t done = 0;
+    const double scale = n > 0 ? 100.0 / static_cast<double>(n) : 0.0;
+    int shown_pct = -1;
+    for (int i = 0; i < store.nx; ++i)
+      for (int j = 0; j < store.ny; ++j) {
+        const std::size_t q = static_cast<std::size_t>(j) * static_cast<std::size_t>(store.nx) + static_cast<std::size_t>(i);
+        if (const std::optional<float> v = col.at(q)) grid[q] = *v;
+        ++done;
+        const int pct = static_cast<int>(static_cast<double>(done) * scale + 0.1);
+        if (pct != shown_pct) {
+          shown_pct = pct;
+          progress->step(pct);
+        }
+      }
+  }
+  if (g_trace) logline("CALCCAPE end ");
+}
+
+int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int& iflg) {
+  const std::string nm(trimmed(name.view()));
+  if (g_trace) logline("GETSTAB start " + name.str());
+  IPRGMSG = 0;
+  IHLCYDEP = 0;
+  const Chars<10> saved = name;
+  auto finish = [&](int st) {
+    name = saved;
+    IPRGMSG = 1;
+    if (g_trace) logline("GETSTAB end");
+    return st;
+  };
+  for (const Classic& c : kClassic)
+    if (nm == c.name) {
+      logline(progress_text(nm));
+      return finish(c.routine(grid, nx, ny, level, hour));
+    }
+  const std::optional<int> code = stability_code(nm);
+  if (nm == "BRCH" || nm == "DBRCH") {
+    logline(progress_text(nm));
+    iflg = nm == "BRCH" ? 1 : 2;
+    logline("CALCBRCH NOT AVAILABLE");
+    return finish(1);
+  }
+  if (!code) {
+    logline(progress_text(nm));
+    logline("GETSTAB: " + nm + " IS NOT A STABILITY PARAMETER - NOTHING CALCULATED");
+    return finish(1);
+  }
+  if (nm.substr(0, 5) == "LFTDX") {
+    const std::string_view full = name.view();
+    LFTDXP = Chars<3>(full.size() > 5 ? full.substr(5, 3) : std::string_view());
+  }
+  ProgressRun progress(nm, 100);
+  ColumnStore store;
+  const int st = GETPARCEL(store, nx, ny, static_cast<std::int16_t>(iflg));
+  if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
+  if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
+  if (st != 0) return finish(st);
+  name = saved;
+  iflg = *code;
+  if (g_trace) {
+    const std::string stars(43, '*');
+    logline(stars);
+    logline("*******GETSTAB: CNAME,IFLG = " + name.str() + " " + int_text(iflg));
+    logline(stars);
+  }
+  CALCCAPE(grid, store, static_cast<std::int16_t>(iflg), &progress, nm);
+  return finish(0);
+}
+
+}  // namespace zv

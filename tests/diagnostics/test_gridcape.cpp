@@ -1,0 +1,653 @@
+// Stability and convective parameters on grids: the column collection on the
+// convective sample run, the sounding built per column (levels below the
+// first one and repeated whole-hPa levels left out), the values against the
+// one-column analysis of the same columns, the dispatcher's names, statuses
+// and flags, and the classic indices against their formulas and an
+// independent moist-adiabat integration.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/cdspknd.h"
+#include "common/cfgset.h"
+#include "common/cmdstate.h"
+#include "common/datafile.h"
+#include "common/gridhdr.h"
+#include "common/hooks_data.h"
+#include "common/hooks_diag.h"
+#include "common/prclset.h"
+#include "common/sharp95.h"
+#include "data/fixture.h"
+#include "data/getlvl.h"
+#include "data/grdopn.h"
+#include "diagnostics/gridcape.h"
+#include "diagnostics/install.h"
+#include "diagnostics/stability.h"
+#include "support/weisman_klemp.h"
+#include "thermo/convect.h"
+#include "thermo/lids.h"
+#include "thermo/qdxfunctions.h"
+#include "thermo/soundingparms.h"
+#include "thermo/soundingroutines.h"
+#include "tools/qdxconvect.h"
+
+using namespace zv;
+using zvtest::QdxFixture;
+
+namespace {
+
+constexpr float MISS = 9.9E31f;
+
+// Parcel option, feet setting, display kind and the virtual-temperature
+// switch of a test, put back afterwards.
+class Settings {
+ public:
+  Settings() : option_(OPTION), feet_(LFEET), kind_(CDSPKND), vtmp_(VTMP) {
+    OPTION = 1;
+    LFEET = false;
+    CDSPKND = 'M';
+    VTMP = false;
+  }
+  ~Settings() {
+    OPTION = option_;
+    LFEET = feet_;
+    CDSPKND = kind_;
+    VTMP = vtmp_;
+  }
+
+ private:
+  int option_;
+  bool feet_;
+  char kind_;
+  bool vtmp_;
+};
+
+// The convective sample run written into a fixture folder and opened, with
+// the diagnostics installed; fields may be dropped or changed first.
+struct Convective {
+  QdxFixture fx;
+  Settings settings;
+  int nx = qdxconvect::NX, ny = qdxconvect::NY;
+
+  explicit Convective(const std::vector<std::pair<std::string, std::string>>& drop = {}) {
+    fx.fields.clear();
+    qdxconvect::make(fx.dir.path(), fx.layout, fx.fields);
+    for (const auto& d : drop)
+      fx.fields.erase(std::remove_if(fx.fields.begin(), fx.fields.end(),
+                                     [&](const qdxw::Field& f) {
+                                       return f.name == d.first && qdxw::level_code(f.level, false) == d.second;
+                                     }),
+                      fx.fields.end());
+    EXPECT_EQ(fx.write(), "");
+    DATDIR = "MODEL";
+    CFILESTRING = "OPEN 26121200.CNV";
+    int x = 0, y = 0, st = 0;
+    GRDOPN(true, x, y, nullptr, st);
+    EXPECT_EQ(st, 0) << fx.log();
+    g_data_hooks.reset();
+    g_diag_hooks.reset();
+    diagnostics_install_hooks();
+    GRIDHDR.LEVEL = Name4(" 500");
+    GRIDHDR.FHR = 0;
+  }
+  ~Convective() {
+    g_data_hooks.reset();
+    g_diag_hooks.reset();
+  }
+  std::size_t np() const { return static_cast<std::size_t>(nx * ny); }
+  // The field fetch of a name, as a command item asks for it.
+  int get(const char* name, std::vector<float>& out) {
+    out.assign(np() * 4, -1.0f);
+    GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
+    Chars<10> n(name);
+    int x = nx, y = ny, st = 0;
+    GRDGET(n, out.data(), x, y, st);
+    return st;
+  }
+  // Stored field at a level (kelvin temperatures).
+  std::vector<float> stored(const char* name, const char* level) {
+    std::vector<float> g(np() * 2);
+    Chars<8> n(name);
+    Name4 lv(level);
+    int st = 0;
+    GETLVL(n, g.data(), nx, ny, lv, 0, st);
+    EXPECT_EQ(st, 0) << name << " " << level;
+    return g;
+  }
+};
+
+// The sounding of column q of a store built independently of the grid
+// loop: the first level, then every level with a lower whole-hPa pressure
+// in falling order (the first of equal ones), winds in knots.
+struct RefColumn {
+  std::vector<float> p, z, t, td, dir, spd;
+  int n() const { return static_cast<int>(p.size()); }
+  void fill_table() const {
+    Sharp95Block& s = SHARP95_STRUCT;
+    for (int r = 0; r < n(); ++r) {
+      const auto k = static_cast<std::size_t>(r);
+      float* row = s.sounding_table[r];
+      row[Sharp95Block::PRES] = p[k];
+      row[Sharp95Block::HGHT] = z[k];
+      row[Sharp95Block::TEMP] = t[k];
+      row[Sharp95Block::DWPT] = td[k];
+      row[Sharp95Block::DRCT] = dir[k];
+      row[Sharp95Block::SPED] = spd[k];
+    }
+    s.sounding_level_count = n();
+  }
+};
+
+RefColumn reference_column(const ColumnStore& s, std::size_t q) {
+  std::vector<int> levels;
+  const float top = std::trunc(s.at(0, ColumnStore::P, q));
+  for (int k = 1; k < s.nlev; ++k) {
+    const float w = std::trunc(s.at(k, ColumnStore::P, q));
+    if (w > top || w < 1.0f) continue;
+    bool seen = false;
+    for (int m : levels) seen = seen || std::trunc(s.at(m, ColumnStore::P, q)) == w;
+    if (!seen) levels.push_back(k);
+  }
+  std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) {
+    return std::trunc(s.at(a, ColumnStore::P, q)) > std::trunc(s.at(b, ColumnStore::P, q));
+  });
+  levels.insert(levels.begin(), 0);
+  RefColumn c;
+  for (int k : levels) {
+    // Under the ground (heights read from the file).
+    if (s.origin[static_cast<std::size_t>(k)] == 1.0f && s.zsfc[q] > s.at(k, ColumnStore::Z, q)) continue;
+    c.p.push_back(s.at(k, ColumnStore::P, q));
+    c.z.push_back(s.at(k, ColumnStore::Z, q));
+    c.t.push_back(s.at(k, ColumnStore::T, q));
+    c.td.push_back(s.at(k, ColumnStore::TD, q));
+    float d = 0, f = 0;
+    DDFF(s.at(k, ColumnStore::U, q), s.at(k, ColumnStore::V, q), d, f);
+    c.dir.push_back(d);
+    c.spd.push_back(f * 1.9425f);
+  }
+  return c;
+}
+
+// The store of a few columns of a bigger one (one row of points).
+ColumnStore pick(const ColumnStore& s, const std::vector<std::size_t>& pts) {
+  ColumnStore o;
+  o.nx = static_cast<int>(pts.size());
+  o.ny = 1;
+  o.nlev = s.nlev;
+  o.codes = s.codes;
+  o.origin = s.origin;
+  o.values.resize(pts.size() * static_cast<std::size_t>(s.nlev) * ColumnStore::NSLOT);
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    o.zsfc.push_back(s.zsfc[pts[i]]);
+    for (int k = 0; k < s.nlev; ++k)
+      for (int sl = 0; sl < ColumnStore::NSLOT; ++sl)
+        o.plane(k, static_cast<ColumnStore::Slot>(sl))[i] = s.at(k, static_cast<ColumnStore::Slot>(sl), pts[i]);
+  }
+  return o;
+}
+
+float shown(float v) { return v == -9999.0f || std::fabs(v) >= 1.0e25f ? MISS : v; }
+
+// One column analysis as the point displays run it, for code.
+float direct(const RefColumn& c, int code) {
+  c.fill_table();
+  ConvectResults r;
+  if (code >= 200) {
+    std::vector<float> t = c.t, td = c.td;
+    LidResults lr;
+    CALCLIDEML(c.p.data(), t.data(), td.data(), c.z.data(), c.n(), lr);
+    return shown(lr.value(code == 208 ? 25 : 6));
+  }
+  CALCCONVECT(static_cast<std::int16_t>(code), 1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 0, r,
+              ConvectRun::every_stage);
+  if (code < 100) return shown(r[convect_position(code)]);
+  SoundingParms sp(r);
+  SOUNDINGPARMS(static_cast<std::int16_t>(code), c.p.data(), c.t.data(), c.td.data(), c.dir.data(), c.spd.data(),
+                c.z.data(), c.n(), sp);
+  return shown(sp[soundingparms_position(code)]);
+}
+
+// --- Names ----------------------------------------------------------------------
+
+TEST(GridCapeNames, CodesOfTheDispatcher) {
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {{"CPOS", 1},     {"CNEG", -1},       {"PLPL", 2},        {"TELP", 7},      {"PLCL", 8},
+                        {"HLCL", 9},     {"TECC", 19},       {"PLFC", 20},       {"HEQL", 29},     {"MPCL", 30},
+                        {"CAPE6KM", 34}, {"HGTM30C", 42},    {"TDIFLCLF", 76},   {"TDIFCCLF", 77}, {"PWATER", 100},
+                        {"LFTDX", 106},  {"LFTDX850", 106},  {"STP", 110},       {"DCONVT", 111},  {"STP6", 118},
+                        {"EILBH", 119},  {"EILB", 126},      {"PRHB", 200},      {"EMLFLG", 204},  {"AVGTHTEEML", 207},
+                        {"INVLSI", 208}, {"RHDIFINV", 221}};
+  for (const Case& c : cases) {
+    const auto code = stability_code(c.name);
+    ASSERT_TRUE(code.has_value()) << c.name;
+    EXPECT_EQ(*code, c.code) << c.name;
+  }
+  for (const char* n : {"SWTS", "CPOS1", "CNEG1", "SMV3075", "BRCH", "LIFT", "KINX", "TEMP"})
+    EXPECT_FALSE(stability_code(n).has_value()) << n;
+  for (const char* n : {"LIFT", "LNDX", "LFTX", "LFT4", "LFTS", "LIFTLY", "LNDXLY", "SHOW", "SWET", "KINX", "TOTL",
+                        "CTOT", "VTOT"})
+    EXPECT_TRUE(classic_index_name(n)) << n;
+  EXPECT_FALSE(classic_index_name("CPOS"));
+}
+
+// --- The sounding of a column ---------------------------------------------------
+
+// A store of one point from rows (pressure, height, temperature, dew point).
+struct Row {
+  const char* code;
+  float p, z, t, td;
+};
+ColumnStore one_point(const std::vector<Row>& rows) {
+  ColumnStore s;
+  s.nx = s.ny = 1;
+  s.nlev = static_cast<int>(rows.size());
+  s.values.assign(rows.size() * ColumnStore::NSLOT, 0.0f);
+  s.zsfc = {rows[0].z};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    s.codes.push_back(Name4(rows[k].code));
+    s.origin.push_back(1.0f);
+    const int kk = static_cast<int>(k);
+    s.plane(kk, ColumnStore::P)[0] = rows[k].p;
+    s.plane(kk, ColumnStore::Z)[0] = rows[k].z;
+    s.plane(kk, ColumnStore::T)[0] = rows[k].t;
+    s.plane(kk, ColumnStore::TD)[0] = rows[k].td;
+    s.plane(kk, ColumnStore::U)[0] = 5.0f;
+    s.plane(kk, ColumnStore::V)[0] = 5.0f;
+  }
+  return s;
+}
+
+std::vector<float> table_pressures() {
+  std::vector<float> v;
+  for (int r = 0; r < SHARP95_STRUCT.sounding_level_count; ++r)
+    v.push_back(SHARP95_STRUCT.sounding_table[r][Sharp95Block::PRES]);
+  return v;
+}
+
+TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
+  Settings keep;
+  const int sfch = SFCHFLG;
+  SFCHFLG = 1;
+  const ColumnStore s = one_point({{" SFC", 950.4f, 540, 24, 19},
+                                   {"1000", 1000, 110, 28, 20},
+                                   {" 975", 975, 330, 26, 19},
+                                   {" 950", 950, 545, 23.5f, 18},
+                                   {" 900", 900, 990, 20, 15},
+                                   {"B900", 900.7f, 985, 20, 15},
+                                   {" 850", 850, 1460, 16, 11},
+                                   {" 700", 700, 3010, 5, -5},
+                                   {" 500", 500, 5700, -12, -25},
+                                   {" 300", 300, 9300, -38, -50}});
+  float g = -5.0f;
+  CALCCAPE(&g, s, 8);
+  EXPECT_EQ(table_pressures(), (std::vector<float>{950.4f, 950, 900, 850, 700, 500, 300}));
+  EXPECT_NE(g, -5.0f);
+  SFCHFLG = sfch;
+}
+
+TEST(GridCapeColumn, FeetForHeightsButNotForTheMixedLayerTop) {
+  Settings keep;
+  const ColumnStore s = pick(one_point({{" SFC", 1000, 100, 30, 22},
+                                        {" 950", 950, 540, 26, 20},
+                                        {" 900", 900, 990, 22, 17},
+                                        {" 850", 850, 1460, 18, 8},
+                                        {" 800", 800, 1950, 20, -5},
+                                        {" 700", 700, 3010, 12, -12},
+                                        {" 600", 600, 4200, 3, -20},
+                                        {" 500", 500, 5700, -8, -30},
+                                        {" 400", 400, 7200, -20, -40},
+                                        {" 300", 300, 9300, -36, -52}}),
+                             {0});
+  float m = 0, f = 0;
+  CALCCAPE(&m, s, 9);
+  LFEET = true;
+  CALCCAPE(&f, s, 9);
+  EXPECT_FLOAT_EQ(f, m * 3.28f);
+  float heml_m = 0, heml_f = 0;
+  LFEET = false;
+  CALCCAPE(&heml_m, s, 205);
+  LFEET = true;
+  CALCCAPE(&heml_f, s, 205);
+  EXPECT_EQ(heml_m, heml_f);
+}
+
+TEST(GridCapeColumn, MixedLayerValuesFollowTheLastSearch) {
+  Settings keep;
+  // Columns with and without an elevated mixed layer above a moist layer.
+  const std::vector<std::vector<Row>> columns = {
+      {{" SFC", 1000, 100, 28, 22},   {" 950", 950, 540, 25, 21},   {" 900", 900, 990, 22, 19},
+       {" 850", 850, 1460, 24, 2},    {" 800", 800, 1950, 21, -2},  {" 750", 750, 2470, 17, -6},
+       {" 700", 700, 3010, 12.5f, -10}, {" 600", 600, 4200, 3, -18}, {" 500", 500, 5700, -9, -28},
+       {" 400", 400, 7200, -21, -40}, {" 300", 300, 9300, -37, -52}},
+      {{" SFC", 1000, 100, 20, 12},   {" 950", 950, 540, 17, 10},   {" 900", 900, 990, 14, 8},
+       {" 850", 850, 1460, 11, 5},    {" 800", 800, 1950, 8, 2},    {" 750", 750, 2470, 5, -1},
+       {" 700", 700, 3010, 2, -4},    {" 600", 600, 4200, -5, -10}, {" 500", 500, 5700, -14, -20},
+       {" 400", 400, 7200, -26, -32}, {" 300", 300, 9300, -41, -47}}};
+  for (const auto& rows : columns) {
+    const ColumnStore s = one_point(rows);
+    const RefColumn c = reference_column(s, 0);
+    c.fill_table();
+    std::vector<float> t = c.t, td = c.td;
+    LidResults lr;
+    CALCLIDEML(c.p.data(), t.data(), td.data(), c.z.data(), c.n(), lr);
+    for (int code : {205, 206, 207}) {
+      float g = -5.0f;
+      CALCCAPE(&g, s, static_cast<std::int16_t>(code));
+      const float want = lr.last_flag == 0 || lr.last_flag == 1 ? shown(lr.value(code - 183)) : MISS;
+      EXPECT_EQ(g, want) << code << " flag " << lr.last_flag << " " << lr.eml_flag;
+    }
+    float flag = 0;
+    CALCCAPE(&flag, s, 204);
+    EXPECT_EQ(flag, static_cast<float>(lr.eml_flag));
+  }
+}
+
+// --- The convective run ---------------------------------------------------------
+
+TEST(GridCapeRun, CollectionHoldsTheStoredColumns) {
+  Convective cv;
+  ColumnStore s;
+  // The pressure levels only, lowest first.
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  EXPECT_EQ(s.nlev, 19);
+  EXPECT_EQ(s.codes[0].view(), "1000");
+  EXPECT_EQ(SFCHFLG, 1);
+  EXPECT_EQ(ESTFLG, 0);
+  EXPECT_EQ(PRCLLEV[1].view(), " 950");
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
+  const auto t700 = cv.stored("TEMP", " 700"), z700 = cv.stored("HGHT", " 700"), psfc = cv.stored("PRES", " SFC");
+  const auto zsfc = cv.stored("HGHT", " SFC"), u10 = cv.stored("UGRD", " 10M");
+  GRIDHDR.LEVEL = Name4(" 500");
+  const int k700 = 6;
+  ASSERT_EQ(s.codes[k700].view(), " 700");
+  for (std::size_t q : {std::size_t{0}, std::size_t{700}, cv.np() - 1}) {
+    EXPECT_NEAR(s.at(k700, ColumnStore::T, q), t700[q] - 273.15f, 0.02f) << q;
+    EXPECT_EQ(s.at(k700, ColumnStore::Z, q), z700[q]) << q;
+    EXPECT_NEAR(s.at(k700, ColumnStore::P, q), 700.0f, 1e-3f);
+    EXPECT_EQ(s.zsfc[q], zsfc[q]);
+  }
+  // With the surface asked for: the ground first, its wind from 10 m.
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 1), 0) << cv.fx.log();
+  EXPECT_EQ(s.nlev, 20);
+  EXPECT_EQ(s.codes[0].view(), " SFC");
+  for (std::size_t q : {std::size_t{0}, std::size_t{700}, cv.np() - 1}) {
+    EXPECT_NEAR(s.at(0, ColumnStore::P, q), psfc[q], 0.01f) << q;
+    EXPECT_EQ(s.at(0, ColumnStore::U, q), u10[q]) << q;
+  }
+}
+
+TEST(GridCapeRun, MissingLevelsAreRefilled) {
+  Convective cv({{"TEMP", " 700"}, {"DWPT", " 600"}, {"DWPT", " 550"}, {"DWPT", " 100"}});
+  ColumnStore s;
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  EXPECT_EQ(ESTFLG, 1);
+  auto level = [&](const char* c) {
+    for (int k = 0; k < s.nlev; ++k)
+      if (s.codes[static_cast<std::size_t>(k)].view() == c) return k;
+    return -1;
+  };
+  const int k700 = level(" 700"), k600 = level(" 600"), k550 = level(" 550"), k100 = level(" 100");
+  for (std::size_t q : {std::size_t{0}, std::size_t{1234}, cv.np() - 1}) {
+    const float t750 = s.at(k700 - 1, ColumnStore::T, q), t650 = s.at(k700 + 1, ColumnStore::T, q);
+    EXPECT_FLOAT_EQ(s.at(k700, ColumnStore::T, q), t750 + 0.5f * (t650 - t750)) << q;
+    const float d650 = s.at(k600 - 1, ColumnStore::TD, q), d500 = s.at(k550 + 1, ColumnStore::TD, q);
+    EXPECT_NEAR(s.at(k600, ColumnStore::TD, q), d650 + (d500 - d650) / 3.0f, 1e-4f) << q;
+    EXPECT_NEAR(s.at(k550, ColumnStore::TD, q), d650 + 2.0f * (d500 - d650) / 3.0f, 1e-4f) << q;
+    EXPECT_FLOAT_EQ(s.at(k100, ColumnStore::TD, q), s.at(k100, ColumnStore::T, q) - 30.0f) << q;
+  }
+}
+
+TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
+  Convective cv;
+  OPTION = 1;
+  ColumnStore s;
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  std::mt19937 rng(53);
+  std::vector<std::size_t> pts;
+  for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
+  const ColumnStore some = pick(s, pts);
+  for (int code : {1, -1, 8, 26, 100, 110, 119, 208}) {
+    std::vector<float> g(pts.size(), -5.0f);
+    CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const RefColumn c = reference_column(s, pts[i]);
+      float want = direct(c, code);
+      if (code == 1 && want == MISS) want = -1.0f;
+      if (code == -1 && want == MISS) want = 1.0f;
+      EXPECT_EQ(g[i], want) << "code " << code << " point " << pts[i];
+    }
+  }
+}
+
+TEST(GridCapeRun, WarmSectorCapeMeetsTheReferenceParcel) {
+  Convective cv;
+  std::vector<float> g;
+  ASSERT_EQ(cv.get("CPOS", g), 0) << cv.fx.log();
+  EXPECT_EQ(IPRGMSG, 1);
+  EXPECT_EQ(ITHKND, 1);
+  // The centre of the warm sector holds the Weisman-Klemp column.
+  const std::size_t q = static_cast<std::size_t>(14 * cv.nx + 42);
+  const auto ref = zvtest::wk_reference_parcel({}, false);
+  EXPECT_NEAR(g[q], ref.cape, 0.10 * ref.cape);
+  // Cool dry air has none.
+  EXPECT_EQ(g[static_cast<std::size_t>(cv.nx * (cv.ny - 1))], -1.0f);
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
+  const std::string log = cv.fx.log();
+  EXPECT_NE(log.find("CALCULATING CPOS - PLEASE WAIT..."), std::string::npos);
+  EXPECT_NE(log.find("COLLECTING DATA - PLEASE WAIT..."), std::string::npos);
+}
+
+TEST(GridCapeRun, LiftedIndexLevelFromTheName) {
+  Convective cv;
+  std::vector<float> a, b;
+  ASSERT_EQ(cv.get("LFTDX850", a), 0);
+  EXPECT_EQ(LFTDXP.view(), "850");
+  ASSERT_EQ(cv.get("LFTDX", b), 0);
+  EXPECT_EQ(LFTDXP.view(), "   ");
+  EXPECT_NE(a[0], b[0]);
+}
+
+TEST(GridCapeRun, NamesWithoutARoutineFailAndSaySo) {
+  Convective cv;
+  for (const char* n : {"SWTS", "CPOS1", "SMV3075"}) {
+    std::vector<float> g;
+    IPRGMSG = 0;
+    Chars<10> name(n);
+    int iflg = 0;
+    std::vector<float> plane(cv.np(), 7.0f);
+    EXPECT_EQ(GETSTAB(name, plane.data(), cv.nx, cv.ny, Name4(" 500"), 0, iflg), 1) << n;
+    EXPECT_EQ(plane[0], 7.0f);
+    EXPECT_EQ(IPRGMSG, 1);
+    EXPECT_EQ(name.view().substr(0, std::string(n).size()), n);
+    EXPECT_NE(cv.get(n, g), 0) << n;
+  }
+  for (const char* n : {"BRCH", "DBRCH"}) {
+    std::vector<float> g;
+    EXPECT_EQ(cv.get(n, g), 1) << n;
+  }
+  const std::string log = cv.fx.log();
+  EXPECT_NE(log.find("SWTS IS NOT A STABILITY PARAMETER"), std::string::npos);
+  EXPECT_NE(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);
+}
+
+TEST(GridCapeRun, ClassicIndicesSkipTheCollection) {
+  Convective cv;
+  std::vector<float> g;
+  ASSERT_EQ(cv.get("SHOW", g), 0);
+  EXPECT_EQ(IPRGMSG, 1);
+  EXPECT_EQ(cv.fx.log().find("COLLECTING DATA"), std::string::npos);
+  ASSERT_EQ(cv.get("TOTL", g), 0);
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
+}
+
+TEST(GridCapeRun, WithoutALevelListStatusOne) {
+  Convective cv;
+  // A folder where the level list should be: it can neither be written nor read.
+  std::filesystem::remove(cv.fx.dir.at("CURRLEV.DSP"));
+  std::filesystem::create_directories(cv.fx.dir.at("CURRLEV.DSP"));
+  std::vector<float> plane(cv.np(), 7.0f);
+  Chars<10> name("CPOS");
+  int iflg = 0;
+  EXPECT_EQ(GETSTAB(name, plane.data(), cv.nx, cv.ny, Name4(" 500"), 0, iflg), 1);
+  EXPECT_EQ(plane[0], 7.0f);
+  EXPECT_EQ(IPRGMSG, 1);
+  const std::string log = cv.fx.log();
+  EXPECT_NE(log.find("****ERROR OPENING CURRLEV.DSP"), std::string::npos);
+  EXPECT_NE(log.find("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE"), std::string::npos);
+}
+
+// A file of three pressure levels: too few for columns, enough for the
+// fixed-level indices.
+struct ThreeLevels {
+  QdxFixture fx;
+  Settings settings;
+  std::size_t np = 0;
+  ThreeLevels() {
+    fx.fields.clear();
+    np = static_cast<std::size_t>(fx.nx * fx.ny);
+    auto add = [&](const char* n, const char* lv, float v) { fx.fields.push_back({n, lv, 0, std::vector<float>(np, v)}); };
+    struct L {
+      const char* code;
+      float t, td, z;
+    };
+    add("ALAT", " SFC", 40.0f);
+    add("ALON", " SFC", -100.0f);
+    for (const L& l : {L{" 850", 293.15f, 288.15f, 1500}, L{" 700", 281.15f, 275.15f, 3000},
+                       L{" 500", 263.15f, 243.15f, 5600}}) {
+      add("TEMP", l.code, l.t);
+      add("DWPT", l.code, l.td);
+      add("HGHT", l.code, l.z);
+      add("UGRD", l.code, 10.0f);
+      add("VGRD", l.code, 0.0f);
+    }
+    EXPECT_EQ(fx.write(), "");
+    CFILESTRING = "OPEN MODEL\\23010100.GFS";
+    int x = 0, y = 0, st = 0;
+    GRDOPN(true, x, y, nullptr, st);
+    EXPECT_EQ(st, 0) << fx.log();
+    g_data_hooks.reset();
+    diagnostics_install_hooks();
+    GRIDHDR.LEVEL = Name4(" 850");
+    GRIDHDR.LAYER[0] = Name4(" 850");
+    GRIDHDR.LAYER[1] = Name4(" 500");
+    GRIDHDR.FHR = 0;
+  }
+  ~ThreeLevels() { g_data_hooks.reset(); }
+  int get(const char* name, std::vector<float>& out) {
+    out.assign(np * 4, -1.0f);
+    GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
+    Chars<10> n(name);
+    int x = fx.nx, y = fx.ny, st = 0;
+    GRDGET(n, out.data(), x, y, st);
+    return st;
+  }
+};
+
+TEST(GridCapeRun, FewerThanFiveLevels) {
+  ThreeLevels f;
+  std::vector<float> g;
+  EXPECT_EQ(f.get("CPOS", g), 2);
+  EXPECT_NE(f.fx.log().find("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS"), std::string::npos);
+  ASSERT_EQ(f.get("KINX", g), 0) << f.fx.log();
+  // T850 20, Td850 15, T700 8, Td700 2, T500 -10.
+  EXPECT_NEAR(g[0], 39.0f, 0.03f);  // dew points come as kelvin - 273.16
+  ASSERT_EQ(f.get("LIFT", g), 0) << f.fx.log();
+  EXPECT_NEAR(g[0], lifted_index(850, 20, 15, 500, -10), 0.03f);
+}
+
+// --- Classic indices --------------------------------------------------------------
+
+TEST(ClassicIndices, Formulas) {
+  EXPECT_FLOAT_EQ(k_index(20, 15, 8, 2, -10), 39.0f);
+  // SWEAT: TT 48 has no totals term, TT 55 gives 120; a negative dew point adds nothing.
+  EXPECT_FLOAT_EQ(sweat_no_shear(10, 48, 20, 40), 12 * 10 + 2 * 20 + 40.0f);
+  EXPECT_FLOAT_EQ(sweat_no_shear(10, 55, 20, 40), 12 * 10 + 120 + 2 * 20 + 40.0f);
+  EXPECT_FLOAT_EQ(sweat_no_shear(-4, 48, 20, 40), 2 * 20 + 40.0f);
+  EXPECT_FLOAT_EQ(total_totals(20, 15, -10), 55.0f);
+}
+
+// Temperature (K) at ptop of the parcel (p, t, td in Celsius) lifted dry to
+// its condensation level (Bolton) and then along the pseudo-adiabat by
+// fourth-order steps.
+double rk4_parcel(double p, double t, double td, double ptop) {
+  const double tk = t + 273.15, tdk = td + 273.15;
+  const double tl = 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0;
+  double pl = p * std::pow(tl / tk, 1.0 / 0.2854);
+  double x = tl;
+  const int steps = 2000;
+  const double h = (ptop - pl) / steps;
+  for (int i = 0; i < steps; ++i) {
+    const double k1 = zvtest::pseudo_adiabat_dtdp(pl, x);
+    const double k2 = zvtest::pseudo_adiabat_dtdp(pl + h / 2, x + h / 2 * k1);
+    const double k3 = zvtest::pseudo_adiabat_dtdp(pl + h / 2, x + h / 2 * k2);
+    const double k4 = zvtest::pseudo_adiabat_dtdp(pl + h, x + h * k3);
+    x += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    pl += h;
+  }
+  return x;
+}
+
+TEST(ClassicIndices, ShowalterAndLiftedAgainstTheMoistAdiabat) {
+  struct Case {
+    float p, t, td, t500;
+  };
+  for (const Case& c : {Case{850, 20, 15, -10}, Case{850, 14, 6, -18}, Case{1000, 30, 22, -8}, Case{950, 25, 18, -12}}) {
+    const double parcel = rk4_parcel(c.p, c.t, c.td, 500.0);
+    EXPECT_NEAR(lifted_index(c.p, c.t, c.td, 500, c.t500), c.t500 + 273.15 - parcel, 0.5) << c.p << " " << c.t;
+    if (c.p == 850) {
+      EXPECT_NEAR(showalter_index(c.t, c.td, c.t500), c.t500 + 273.15 - parcel, 0.5) << c.t;
+    }
+  }
+}
+
+TEST(ClassicIndices, GridsOfTheConvectiveRun) {
+  Convective cv;
+  std::vector<float> kinx, totl, show, lift, swet, ctot, vtot;
+  ASSERT_EQ(cv.get("KINX", kinx), 0);
+  ASSERT_EQ(cv.get("TOTL", totl), 0);
+  ASSERT_EQ(cv.get("CTOT", ctot), 0);
+  ASSERT_EQ(cv.get("VTOT", vtot), 0);
+  ASSERT_EQ(cv.get("SHOW", show), 0);
+  ASSERT_EQ(cv.get("SWET", swet), 0);
+  GRIDHDR.LAYER[0] = Name4(" SFC");
+  GRIDHDR.LAYER[1] = Name4(" 500");
+  ASSERT_EQ(cv.get("LIFT", lift), 0) << cv.fx.log();
+  const auto t850 = cv.stored("TEMP", " 850"), d850 = cv.stored("DWPT", " 850");
+  const auto t700 = cv.stored("TEMP", " 700"), d700 = cv.stored("DWPT", " 700");
+  const auto t500 = cv.stored("TEMP", " 500"), u850 = cv.stored("UGRD", " 850"), v850 = cv.stored("VGRD", " 850");
+  const auto u500 = cv.stored("UGRD", " 500"), v500 = cv.stored("VGRD", " 500");
+  const auto ps = cv.stored("PRES", " SFC"), ts = cv.stored("TEMP", " SFC"), ds = cv.stored("DWPT", " SFC");
+  for (std::size_t q : {std::size_t{0}, std::size_t{14 * 61 + 42}, cv.np() - 1}) {
+    const float a = t850[q] - 273.15f, b = d850[q] - 273.16f, c = t700[q] - 273.15f, d = d700[q] - 273.16f,
+                e = t500[q] - 273.15f;
+    EXPECT_NEAR(kinx[q], k_index(a, b, c, d, e), 0.02f) << q;
+    EXPECT_NEAR(totl[q], total_totals(a, b, e), 0.02f) << q;
+    EXPECT_NEAR(ctot[q], b - e, 0.02f) << q;
+    EXPECT_NEAR(vtot[q], a - e, 0.02f) << q;
+    EXPECT_NEAR(show[q], e + 273.15 - rk4_parcel(850, a, b, 500), 0.5) << q;
+    const float f850 = std::hypot(u850[q], v850[q]) * 1.9425f, f500 = std::hypot(u500[q], v500[q]) * 1.9425f;
+    EXPECT_NEAR(swet[q], sweat_no_shear(b, total_totals(a, b, e), f850, f500), 0.05f) << q;
+    EXPECT_NEAR(lift[q], e + 273.15 - rk4_parcel(ps[q], ts[q] - 273.15f, ds[q] - 273.16f, 500.0), 0.5) << q;
+  }
+  // With virtual temperatures the parcel and the top are taken saturated-virtual.
+  std::vector<float> liftv;
+  GRIDHDR.LEVEL = Name4(" 500");
+  VTMP = true;
+  ASSERT_EQ(cv.get("LIFT", liftv), 0);
+  VTMP = false;
+  const std::size_t q = 14 * 61 + 42;
+  const float p = ps[q], t = ts[q] - 273.15f, td = ds[q] - 273.16f, e = t500[q] - 273.15f;
+  EXPECT_NEAR(liftv[q], lifted_index(p, TMKC(TVRK(t, t, p)), td, 500, TMKC(TVRK(e, e, 500))), 0.02f);
+  EXPECT_NE(liftv[q], lift[q]);
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
+}
+
+}  // namespace
