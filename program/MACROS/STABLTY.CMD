@@ -1,0 +1,27 @@
+# Stability and convective parameters of the convective sample run, each
+# saved as a picture in PRTFIL\.  Open 26121200.CNV and run as "STABLTY.".
+EMAC
+# Positive buoyant energy (CAPE) of the parcel, filled with the CAPE colours.
+CPOS CTFC CFCCAPE
+SAVS STABCPOS
+# Negative buoyant energy (convective inhibition).
+CNEG
+SAVS STABCNEG
+# Lifted index of the surface parcel at 500 hPa.
+SLYR SFC 500 LIFT
+SAVS STABLIFT
+# K index.
+KINX
+SAVS STABKINX
+# Pressure of the lifting condensation level.
+PLCL
+SAVS STABPLCL
+# Precipitable water (mm).
+PWATT
+SAVS STABPWATT
+# Significant-tornado parameter.
+STP
+SAVS STABSTP
+# Lid strength index.
+INVLSI
+SAVS STABINVLSI
