@@ -23,6 +23,9 @@ inline RunStaBlock RUNSTA;
 // AUTORUN: the last argument of automatic mode, run as a command line.
 struct AutoRunBlock {
   std::string AUTOMACRO;  // whole, case kept
+  // Why a command that writes a product failed (empty: none did); automatic
+  // mode then ends with a non-zero status and this reason.
+  std::string FAILURE;
 };
 inline AutoRunBlock AUTORUN;
 

@@ -57,22 +57,6 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
-float sat_vapour_pressure(float tk) {
-  return std::exp(26.66082f - 0.009137902f * tk - 6106.396f / tk);
-}
-
-float dewpoint_from_rh(float tk, float rh) {
-  const float r = std::clamp(rh, 1.0f, 100.0f);
-  const float x = 0.009137902f * tk + 6106.396f / tk - std::log(r * 0.01f);
-  return (x - std::sqrt(x * x - 223.1986f)) / 0.018275805f;
-}
-
-float rh_from_dewpoint(float tk, float tdk) {
-  // es(Td) / es(T) in one exponential.
-  const float rh = 100.0f * std::exp(0.009137902f * (tk - tdk) + 6106.396f * (1.0f / tk - 1.0f / tdk));
-  return std::min(rh, 100.0f);
-}
-
 void dewpoint_grid(const float* t, const float* rh, std::size_t n, float* td) {
   for (std::size_t k = 0; k < n; ++k)
     td[k] = is_missing(t[k]) || is_missing(rh[k]) ? DIAG_MISSING : dewpoint_from_rh(t[k], rh[k]);
@@ -247,9 +231,7 @@ void CWBT(const float* pres, const float* temp, const float* relh, int nx, int n
       tw[k] = DIAG_MISSING;
       continue;
     }
-    const float tk = TMCK(temp[k]);
-    const float td = dewpoint_from_rh(tk, relh[k]);
-    const float w = MYTW(tk, td, pres[k]);
+    const float w = wet_bulb_k(pres[k], temp[k], relh[k]);
     tw[k] = unit == 2 ? TMKC(w) : unit == 3 ? TMKF(w) : w;
   }
   if (g_trace) logline("CWBT end");

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "thermo/humidity.h"
 
 namespace zv {
-
-// Saturation vapour pressure over water (hPa) at t kelvin:
-// exp(26.66082 - 0.009137902 t - 6106.396 / t).
-float sat_vapour_pressure(float tk);
-// Dew point (kelvin) of t kelvin at rh percent (rh clamped to 1..100): the
-// root of es(Td) = es(T) rh / 100.
-float dewpoint_from_rh(float tk, float rh);
-// Relative humidity (percent, at most 100) of t and td, both kelvin.
-float rh_from_dewpoint(float tk, float tdk);
 
 // MIXR(grid, nx, ny, level, hour, name): the field name ("RELH", "DWPT",
 // "VAPR", "SVPR", "MIXR", "SMIX", "SDEF", "SPFH", "SSFH", "LVAP", "DPDP",

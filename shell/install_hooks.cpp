@@ -27,6 +27,7 @@
 #include "display/textline.h"
 #include "display/colorbar.h"
 #include "plot/map/mapwin.h"
+#include "display/doqcon.h"
 #include "plot/projections/geomgrid.h"
 #include "plot/regrid/ipolates.h"
 #include "shell/winsvc.h"
@@ -35,6 +36,7 @@
 #include "shell/pages.h"
 #include "shell/sectcmds.h"
 #include "shell/progress.h"
+#include "sounding/bufkit.h"
 #include "sounding/hodocmd.h"
 #include "sounding/skewt.h"
 #include "sounding/tephigram_cmd.h"
@@ -142,6 +144,9 @@ void install_lower_hooks() {
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);
   };
+  // The Bufkit file; its profiles are filled by the display layer's vertical fill.
+  e.bufkit = [](std::span<float> g, int nx, int ny, std::string& answer) { return BUFKIT(g, nx, ny, answer); };
+  g_bufkit_services.vfill = [](float* profile, int n) { VFILL(profile, 1, n); };
   // A mask term becomes items as a typed line does, aliases expanded.
   e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
     ItemArr itm;

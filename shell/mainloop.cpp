@@ -452,11 +452,13 @@ bool run_automatic_mode(MainState& ms, int& st) {
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   DSPSET.IFRAME = -1;
   const int missing = macro_missing_count();
+  AUTORUN.FAILURE.clear();
   run_line(ms);
   logline("ZORVANTIX AUTOFILE = GOING TO 10...");
   if (macro_missing_count() != missing)
     return fail("macro " + std::string(trim(macro_missing_name())) + " not found (command line \"" +
                 AUTORUN.AUTOMACRO + "\")");
+  if (!AUTORUN.FAILURE.empty()) return fail(AUTORUN.FAILURE);
   st = 0;
   return true;
 }

@@ -66,11 +66,7 @@ void order_by_whole_pressure(SoundingColumn& col) {
   col = out;
 }
 
-namespace {
-
-// Reads CURRLEV.DSP, orders it and keeps the pressure levels from the
-// highest pressure on.  false when the command ends (message given).
-bool level_list(const PointVariant& v, std::vector<Name4>& kept, std::string& message) {
+bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message) {
   std::vector<Name4> recs;
   if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
     point_message(message, " ****ERROR OPENING CURRLEV.DSP", false);
@@ -87,7 +83,7 @@ bool level_list(const PointVariant& v, std::vector<Name4>& kept, std::string& me
   kept.clear();
   for (int k = 0; k < nout && k < 1000; ++k) {
     long long p = 0;
-    if (!ffmt::read_int(ordered[k].view(), p) || p < 100) break;
+    if (!ffmt::read_int(ordered[k].view(), p) || p < v.min_level_code) break;
     kept.push_back(ordered[k]);
   }
   const std::size_t limit = static_cast<std::size_t>(std::min(v.max_levels, COLUMN_LEVELS));
@@ -101,32 +97,24 @@ bool level_list(const PointVariant& v, std::vector<Name4>& kept, std::string& me
   return true;
 }
 
-// The fetch of one field in the window and its value at the point.
-struct Fetcher {
-  const PointVariant& v;
-  std::vector<float> work;  // 40 grids of the window
-  int nx, ny;
-  float x, y;
+PointFetcher::PointFetcher(float px, float py) : nx(GRIDHDR.NX), ny(GRIDHDR.NY), x(px), y(py) {
+  work.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1) * 40, RMISSD);
+}
 
-  Fetcher(const PointVariant& var, float px, float py)
-      : v(var), nx(GRIDHDR.NX), ny(GRIDHDR.NY), x(px), y(py) {
-    work.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1) * 40, RMISSD);
-  }
-  std::size_t points() const { return static_cast<std::size_t>(nx) * ny; }
-  // Status of GRDGET; the first grid holds the field.
-  int fetch(const char* name) {
-    Chars<10> n(name);
-    int wx = nx, wy = ny, st = 0;
-    GRDGET(n, work.data(), wx, wy, st);
-    return st;
-  }
-  void fill(float value) { std::fill_n(work.begin(), points(), value); }
-  float at_point() const {
-    float r = RMISSD;
-    BILIN(work.data(), nx, ny, x, y, r);
-    return r;
-  }
-};
+int PointFetcher::fetch(const char* name) {
+  Chars<10> n(name);
+  int wx = nx, wy = ny, st = 0;
+  GRDGET(n, work.data(), wx, wy, st);
+  return st;
+}
+
+float PointFetcher::at_point() const {
+  float r = RMISSD;
+  BILIN(work.data(), nx, ny, x, y, r);
+  return r;
+}
+
+namespace {
 
 bool present(float v) { return v != SND_MISSING; }
 
@@ -135,7 +123,7 @@ bool present(float v) { return v != SND_MISSING; }
 bool model_column(const PointVariant& v, SoundingColumn& col, std::string& message, int& status) {
   col.clear();
   std::vector<Name4> kept;
-  if (!level_list(v, kept, message)) return false;
+  if (!read_level_codes(v, kept, message)) return false;
   const Name4 level_before = GRIDHDR.LEVEL;
   {
     PointWindow win;
@@ -144,7 +132,7 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       point_off_grid(message, status);
       return false;
     }
-    Fetcher f(v, win.x(), win.y());
+    PointFetcher f(win.x(), win.y());
     if (v.surface_height) {
       std::vector<float> sfc(f.points());
       int nx = 0, ny = 0;

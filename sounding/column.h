@@ -2,9 +2,11 @@
 // The model sounding column: for each pressure level of the open file, the
 // fields at the current forecast hour fetched in the window around the point
 // and interpolated to it (BILIN), bottom up, one whole hPa per level.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/missing.h"
 #include "common/text.h"
@@ -34,6 +36,27 @@ struct SoundingColumn {
   SoundingColumn() { clear(); }
   // Every level missing (-9999.0), no level codes, n = 0.
   void clear();
+};
+
+// Reads CURRLEV.DSP, orders it (ORDERLEVELNONBL) and keeps the pressure
+// levels from the highest pressure on, at most the variant's count, into
+// kept, LVL and SECTDEF's ICRSST.  false when the command ends: the list
+// unreadable, or 5 records or fewer (message given, with a pause).
+bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message);
+
+// The fetch of one field in the point window (GRDGET at GRIDHDR's LEVEL
+// and FHR) and its value at the point's fractional position (BILIN).
+struct PointFetcher {
+  std::vector<float> work;  // 40 grids of the window
+  int nx, ny;
+  float x, y;
+
+  PointFetcher(float px, float py);
+  std::size_t points() const { return static_cast<std::size_t>(nx) * ny; }
+  // Status of GRDGET; the first grid holds the field.
+  int fetch(const char* name);
+  void fill(float value) { std::fill_n(work.begin(), points(), value); }
+  float at_point() const;
 };
 
 // Collects the column at the point of SoundingPoint (the front end has run

@@ -51,6 +51,25 @@ constexpr PointVariant kHodo{.word = "HODO",
                              .fetch_rules = false,
                              .subset_label = "HODOGRAPH: IXWST,IXEST,IYSTH,IYNTH"};
 
+// "BUFK" writes a file rather than drawing: no trail, no parcel words (the
+// analysis of every hour runs with parcel option 0), a three-letter
+// station refused, at most 100 levels of at least 10 hPa with the pressure
+// of the level code; its own word "ENSMBL" is read by its handler.
+constexpr PointVariant kBufk{.word = "BUFK",
+                             .routine = "BUFKIT",
+                             .no_location = "BUFKIT - NO LOCATION INFORMATION ENTERED",
+                             .operand_trail = false,
+                             .station3 = Station3::Refuse,
+                             .parcel_words = false,
+                             .usersel_level = false,
+                             .max_levels = 100,
+                             .min_level_code = 10,
+                             .pressure = PressureSource::LevelCode,
+                             .surface_height = false,
+                             .fetch_rules = false,
+                             .subset_label = "BUFKIT: IXWST,IXEST,IYSTH,IYNTH",
+                             .point_line = false};
+
 }  // namespace
 
 const PointVariant& point_variant(PointCommand c) {
@@ -63,6 +82,8 @@ const PointVariant& point_variant(PointCommand c) {
       return kTeph;
     case PointCommand::Hodo:
       return kHodo;
+    case PointCommand::Bufk:
+      return kBufk;
     case PointCommand::Skew:
       break;
   }
@@ -70,7 +91,7 @@ const PointVariant& point_variant(PointCommand c) {
 }
 
 const PointVariant* point_variant_of(std::string_view word) {
-  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph, &kHodo})
+  for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph, &kHodo, &kBufk})
     if (v->word == word) return v;
   return nullptr;
 }

@@ -9,8 +9,6 @@
 // test of the fields that differ from "SKEW".  The rows are constant data;
 // nothing writes them at run time.  What the other commands are known to
 // change, for the rows still to come:
-//   "BUFK"  routine "BUFKIT", no trail, station3 Refuse, no parcel words,
-//           100 levels (its own word "ENSMBL" is read by its handler);
 #include <string_view>
 
 namespace zv {
@@ -51,6 +49,9 @@ struct PointVariant {
   std::string_view cgl_label = "SKEWT: CGL = ";
   // Pressure levels kept for the column (the level arrays hold 200).
   int max_levels = 200;
+  // The ordered level codes are kept from the first while they read as a
+  // whole number of at least this.
+  int min_level_code = 100;
   PressureSource pressure = PressureSource::Field;
   // "HGHT" at " SFC" fetched before the column; sets the surface-height
   // flags of PRCLSET (SFCHFLG, and ESTFLG when missing).
@@ -75,7 +76,7 @@ struct PointVariant {
   bool off_display_message = true;
 };
 
-enum class PointCommand { Skew, Stuv, Traj, Teph, Hodo };
+enum class PointCommand { Skew, Stuv, Traj, Teph, Hodo, Bufk };
 
 // The row of a command.
 const PointVariant& point_variant(PointCommand c);
