@@ -11,8 +11,10 @@
 #include "diagnostics/fronts.h"
 #include "common/datafile.h"
 #include "diagnostics/gridcape.h"
+#include "diagnostics/frontogenesis.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/moisture.h"
+#include "diagnostics/omega.h"
 #include "diagnostics/potential.h"
 #include "diagnostics/sysmotion.h"
 #include "diagnostics/vortaxes.h"
@@ -55,6 +57,22 @@ void diagnostics_install_hooks() {
   h.FRNTSPEED = [](DiagCall& c) { c.status = FRNTSPEED(c.plane[0], c.nx, c.ny); };
   h.FRNTWAVE = [](DiagCall& c) { c.status = FRNTWAVE(c.plane[0], c.nx, c.ny); };
   h.FRNTADVCT = [](DiagCall& c) { c.status = FRNTADVCT(c.plane[0], c.nx, c.ny, c.kind); };
+  // Frontogenesis and vertical-motion forcing.  "FRTG" and "VFORCE" are
+  // handed (u, v, result); the level-based frontogenesis words are handed
+  // (top, the plane above it, second from the top): their wind is u second
+  // from the top and v on top, and the result replaces u.
+  h.CALCFRTG = [](DiagCall& c) { c.status = CALCFRTG(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny); };
+  h.CALCVFORCE = [](DiagCall& c) { c.status = CALCVFORCE(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny); };
+  h.CALCESCALARFRNTG = [](DiagCall& c) {
+    c.status = CALCESCALARFRNTG(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind);
+  };
+  h.CALCROTFRNTG = [](DiagCall& c) {
+    c.status = CALCROTFRNTG(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind);
+  };
+  // Vertical motion the file does not store.
+  install_derive("GETOMEGAVVEL", [](DeriveRequest& r) {
+    return GETOMEGAVVEL(r.plane, r.nx, r.ny, r.level, r.hour, r.kind);
+  });
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",
