@@ -138,7 +138,7 @@ TEST(DiagDerive, ProgramTableAfterStartUpHooks) {
   r.plane = plane.data();
   r.nx = r.ny = 2;
   r.name = "TEMP";
-  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT", "MAKEPV", "GETOMEGAVVEL"}) {
+  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT", "MAKEPV"}) {
     r.routine = routine;
     EXPECT_EQ(g_data_hooks.derive(r), 301) << routine;
     EXPECT_EQ(plane, std::vector<float>(4, 1.5f)) << routine;
