@@ -60,11 +60,8 @@ int read_column(Column& col, bool log_count, bool log_levels) {
   for (std::size_t m = 0; m < codes.size(); ++m) {
     if (log_levels) logline(" GETPARCEL: LEVEL = " + codes[m].str());
     if (codes[m] == current) col.k = static_cast<int>(m);
-    int p = 0;
-    for (char ch : codes[m].view())
-      if (ch >= '0' && ch <= '9') p = p * 10 + (ch - '0');
     col.codes.push_back(codes[m]);
-    col.pres.push_back(static_cast<float>(p));
+    col.pres.push_back(static_cast<float>(level_code_number(codes[m])));
   }
   if (col.k < 0) {
     logline(" CURRENT LEVEL " + current.str() + " IS NOT AN ORDERED PRESSURE LEVEL");

@@ -38,10 +38,7 @@ void ddy(const float* a, float* b, const float* dmap, int nx, int ny) {
 }
 
 // Level code as a whole number (a pressure in hPa); 0 when it is not one.
-int code_value(const Name4& code) {
-  long long v = 0;
-  return ffmt::read_int(code.view(), v) && v > 0 && v < 100000 ? static_cast<int>(v) : 0;
-}
+int code_value(const Name4& code) { return std::max(level_code_number(code), 0); }
 
 // The divergence of the Q-vector of the wind (a, b) with the gradient
 // (tx, ty) of theta, times 1.0E9:  Q1 = -(a_x tx + b_x ty),
