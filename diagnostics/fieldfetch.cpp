@@ -73,4 +73,14 @@ int keyword_fetch(FetchBuffers& b, std::string_view name, float* out, bool quiet
   return st;
 }
 
+int fetch_at(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour, float* out) {
+  if (b.nx < 1 || b.ny < 1) return 1;
+  SelectionGuard keep;
+  GRIDHDR.LEVEL = level;
+  GRIDHDR.FHR = hour;
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.TIMOPT = 0;
+  return keyword_fetch(b, name, out, true);
+}
+
 }  // namespace zv

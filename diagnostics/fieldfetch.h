@@ -40,4 +40,8 @@ int grid_fetch(FetchBuffers& b, std::string_view name, const Name4& level, std::
 // quiet: no "not found" message line.
 int keyword_fetch(FetchBuffers& b, std::string_view name, float* out, bool quiet = false);
 
+// The executor's fetch (as keyword_fetch, quiet) of name at level and hour,
+// without layer or hour-pair operations; the selection is restored.
+int fetch_at(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour, float* out);
+
 }  // namespace zv

@@ -12,10 +12,18 @@
 #include "common/datafile.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/frontogenesis.h"
+#include <algorithm>
+#include <cstddef>
+
+#include "common/hooks_data.h"
+#include "common/hooks_diag.h"
+#include "diagnostics/agewinds.h"
+#include "diagnostics/corfidi.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/omega.h"
 #include "diagnostics/potential.h"
+#include "diagnostics/qvector.h"
 #include "diagnostics/sysmotion.h"
 #include "diagnostics/vortaxes.h"
 
@@ -73,6 +81,22 @@ void diagnostics_install_hooks() {
   install_derive("GETOMEGAVVEL", [](DeriveRequest& r) {
     return GETOMEGAVVEL(r.plane, r.nx, r.ny, r.level, r.hour, r.kind);
   });
+  // Vectors into the new top plane and the one after it.
+  h.QFVECTOR = [](DiagCall& c) { c.status = QFVECTOR(c.plane[0], c.nx, c.ny, c.kind, c.depth); };
+  h.CALCCORFIDI = [](DiagCall& c) { c.status = CALCCORFIDI(c.plane[0], c.nx, c.ny, c.kind); };
+  // INAD and ISAL take plane `depth` (already counted) and the one above.
+  auto two_winds = [](int (*routine)(float*, int, int, int&)) {
+    return [routine](DiagCall& c) {
+      const std::size_t n = static_cast<std::size_t>(std::max(c.nx, 0)) * static_cast<std::size_t>(std::max(c.ny, 0));
+      if (n == 0 || c.depth < 1 || c.stack.size() / n < static_cast<std::size_t>(c.depth) + 1) {
+        c.status = 1;
+        return;
+      }
+      c.status = routine(c.stack.data() + static_cast<std::size_t>(c.depth - 1) * n, c.nx, c.ny, c.depth);
+    };
+  };
+  h.CALCINAD = two_winds(CALCINAD);
+  h.CALCISAL = two_winds(CALCISAL);
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",

@@ -14,7 +14,6 @@
 #include "common/lsectmod.h"
 #include "common/runlog.h"
 #include "common/st_util.h"
-#include "data/mpfltn.h"
 #include "executor/execstate.h"
 #include "executor/makemask.h"
 #include "kernels/gridops.h"
@@ -286,14 +285,6 @@ Rc difference_words(ExecCtx& c) {
 }
 
 }  // namespace
-
-int geometry_grid(std::string_view name, float* plane, int nx, int ny) {
-  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
-  int st = 0;
-  MPFLTN(plane, Chars<8>(name).view(), st);
-  return st;
-}
 
 Rc distance_grid(ExecCtx& c, float plat, float plon, int operands) {
   const int d = c.depth;

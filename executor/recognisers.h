@@ -8,6 +8,7 @@
 #include "common/gridstack.h"
 #include "common/text.h"
 #include "executor/execstate.h"
+#include "kernels/fetch.h"
 
 namespace zv {
 
@@ -47,9 +48,6 @@ Rc rec_diagnostics(ExecCtx& c);
 Rc rec_prompted_constants(ExecCtx& c);
 // "VDIF", "VTND", "SDIF", "STND" of row 10.
 Rc rec_difference_words(ExecCtx& c);
-// Map-geometry grid by name ("ALAT", "DMAP", ...) into a plane: through the
-// executor's replacement fetch when one is installed, else MPFLTN.
-int geometry_grid(std::string_view name, float* plane, int nx, int ny);
 // Distances (m) of every grid point from (plat, plon) pushed as "DIST";
 // operands: the items to the left the word consumed.
 Rc distance_grid(ExecCtx& c, float plat, float plon, int operands);

@@ -12,4 +12,9 @@ namespace zv {
 // it).  Returns 0 when the grid was delivered, else the fetch's status.
 int fetch_grid(const Item& name, float* plane, int nx, int ny);
 
+// Map-geometry grid by name ("ALAT", "DMAP", "FFFF", ...) into a plane:
+// through the executor's replacement fetch when one is installed, else
+// MPFLTN.  Returns 0 when the grid was delivered.
+int geometry_grid(std::string_view name, float* plane, int nx, int ny);
+
 }  // namespace zv
