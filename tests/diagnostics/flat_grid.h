@@ -32,12 +32,16 @@ struct FlatGrid : ::testing::Test {
   std::vector<std::pair<int, std::string>> screen;  // text lines shown
   std::function<void(int, std::string_view)> saved_text;
 
-  void SetUp() override { install(); }
+  void SetUp() override {
+    saved_text = zv::g_data_hooks.wtqdxln;
+    install();
+  }
   void TearDown() override {
     zv::g_exec_hooks.reset();
     zv::g_data_hooks.wtqdxln = saved_text;
     zv::GRIDNAV = zv::GridNavBlock{};
   }
+  // (Again after a file is opened, which sets the grid's navigation.)
   void install() {
     zv::g_exec_hooks.reset();
     zv::GRIDNAV = zv::GridNavBlock{};
@@ -61,7 +65,6 @@ struct FlatGrid : ::testing::Test {
         }
       return 0;
     };
-    saved_text = zv::g_data_hooks.wtqdxln;
     zv::g_data_hooks.wtqdxln = [this](int row, std::string_view text) { screen.emplace_back(row, std::string(text)); };
   }
   std::size_t n() const { return static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny); }
