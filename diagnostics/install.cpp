@@ -22,6 +22,7 @@
 #include "diagnostics/gwfs.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/omega.h"
+#include "diagnostics/partition.h"
 #include "diagnostics/potential.h"
 #include "diagnostics/qvector.h"
 #include "diagnostics/sysmotion.h"
@@ -97,6 +98,9 @@ void diagnostics_install_hooks() {
   };
   h.CALCINAD = two_winds(CALCINAD);
   h.CALCISAL = two_winds(CALCISAL);
+  // Wind partition and the potential of omega.
+  h.CALCSTRMFUNC_VELPOT = [](DiagCall& c) { CALCSTRMFUNC_VELPOT(c); };
+  h.CALCSTRMFUNCVECTOR = [](DiagCall& c) { CALCSTRMFUNCVECTOR(c); };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",

@@ -1,0 +1,67 @@
+// Wind partition ("VELPOT": all four solves) on 361 x 181 and 614 x 428
+// grids, one core.  Goal: under 0.5 s and under 2 s.  The wind is a
+// rotational plus divergent plus uniform field of several wavelengths on a
+// grid of constant spacing (the conformal case) and on a global
+// latitude-longitude grid (zonal spacing with the cosine of latitude, pole
+// rows on the frame).  Counters: the sweeps of the four solves.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "diagnostics/partition.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+struct Case {
+  int nx, ny;
+  bool latlon;
+  std::vector<float> u, v;
+  std::vector<double> hx, hy;
+  Case(int nx_, int ny_, bool ll) : nx(nx_), ny(ny_), latlon(ll) {
+    const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    u.resize(n);
+    v.resize(n);
+    hx.resize(n);
+    hy.resize(n);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i);
+        const double x = static_cast<double>(i) / (nx - 1), y = static_cast<double>(j) / (ny - 1);
+        u[k] = static_cast<float>(10.0 + 25.0 * std::sin(3 * PI * y) * std::cos(4 * PI * x) + 3.0 * std::cos(5 * PI * x));
+        v[k] = static_cast<float>(-4.0 + 18.0 * std::sin(6 * PI * x) * std::sin(2 * PI * y) + 2.0 * std::sin(7 * PI * y));
+        if (ll) {
+          const double lat = -90.0 + 180.0 * y;
+          hy[k] = 111195.0;
+          hx[k] = std::max(0.0, 111195.0 * std::cos(lat * PI / 180.0));
+        } else {
+          hx[k] = hy[k] = 12191.0;
+        }
+      }
+  }
+};
+
+void BM_Velpot(benchmark::State& state) {
+  const Case c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+  zv::WindParts w;
+  std::vector<float> r1(c.u.size()), r2(c.u.size());
+  for (auto _ : state) {
+    zv::partition_wind(c.u.data(), c.v.data(), c.hx.data(), c.hy.data(), c.nx, c.ny, w);
+    zv::partition_result(w, c.u.data(), c.v.data(), 1, r1.data(), r2.data());
+    benchmark::DoNotOptimize(r1.data());
+  }
+  state.counters["sweeps_psi"] = w.solves[0].sweeps;
+  state.counters["sweeps_chi"] = w.solves[1].sweeps;
+  state.counters["sweeps_chih"] = w.solves[2].sweeps;
+  state.counters["sweeps_psih"] = w.solves[3].sweeps;
+}
+
+BENCHMARK(BM_Velpot)
+    ->Args({361, 181, 0})
+    ->Args({614, 428, 0})
+    ->Args({361, 181, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,529 @@
+// Wind partition into stream function, velocity potential and harmonic
+// remainder; the potential of omega and its derivatives.
+#include "diagnostics/partition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/hooks_exec.h"
+#include "common/progress.h"
+#include "common/runlog.h"
+#include "data/mpfltn.h"
+#include "diagnostics/fieldfetch.h"
+#include "diagnostics/missing_rules.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISS = DIAG_MISSING;
+
+std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+std::size_t pts(int nx, int ny) { return sz(nx) * sz(ny); }
+
+// Element (i, j), 1-based, of an array with `w` columns.
+inline std::size_t ix(int w, int i, int j) { return sz(j - 1) * sz(w) + sz(i - 1); }
+
+// Staggered wind pair: u at the u-points, v at the v-points.
+struct Stag {
+  std::vector<double> u, v;
+};
+
+Stag stagger_input(const float* u, const float* v, int nx, int ny) {
+  Stag s;
+  s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
+  s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 2; ++i)
+      s.u[ix(nx - 2, i, j)] = 0.5 * (static_cast<double>(u[ix(nx, i + 1, j)]) + u[ix(nx, i + 1, j + 1)]);
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 1; ++i)
+      s.v[ix(nx - 1, i, j)] = 0.5 * (static_cast<double>(v[ix(nx, i, j + 1)]) + v[ix(nx, i + 1, j + 1)]);
+  return s;
+}
+
+// The wind k x grad(psi) of a data-point field.
+Stag rotational(const std::vector<double>& psi, const StaggeredGeometry& g) {
+  const int nx = g.nx, ny = g.ny;
+  Stag s;
+  s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
+  s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 2; ++i) {
+      const std::size_t k = ix(nx - 2, i, j);
+      s.u[k] = -(psi[ix(nx, i + 1, j + 1)] - psi[ix(nx, i + 1, j)]) / g.hyU[k];
+    }
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
+      const std::size_t k = ix(nx - 1, i, j);
+      s.v[k] = (psi[ix(nx, i + 1, j + 1)] - psi[ix(nx, i, j + 1)]) / g.hxV[k];
+    }
+  return s;
+}
+
+// The wind grad(chi) of a cell field.
+Stag divergent(const std::vector<double>& chi, const StaggeredGeometry& g) {
+  const int nx = g.nx, ny = g.ny, nc = nx - 1;
+  Stag s;
+  s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
+  s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 2; ++i) {
+      const std::size_t k = ix(nx - 2, i, j);
+      s.u[k] = (chi[ix(nc, i + 1, j)] - chi[ix(nc, i, j)]) / g.hxU[k];
+    }
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
+      const std::size_t k = ix(nx - 1, i, j);
+      s.v[k] = (chi[ix(nc, i, j + 1)] - chi[ix(nc, i, j)]) / g.hyV[k];
+    }
+  return s;
+}
+
+void to_points(const Stag& s, std::vector<float>& u, std::vector<float>& v, int nx, int ny) {
+  u.assign(pts(nx, ny), 0.0f);
+  v.assign(pts(nx, ny), 0.0f);
+  WWINT(s.u.data(), s.v.data(), u.data(), v.data(), nx, ny);
+}
+
+void trace(const std::string& text) {
+  if (g_trace) logline(text);
+}
+
+}  // namespace
+
+int grid_spacings(int nx, int ny, std::vector<double>& hx, std::vector<double>& hy, const char* who) {
+  const std::size_t n = pts(nx, ny);
+  // The geometry fetch fills the grid of the open file and may work in two
+  // planes after it.
+  std::vector<float> dmap(3 * std::max(n, pts(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
+  int st = 0;
+  MPFLTN(dmap.data(), "DMAP    ", st);
+  if (st != 0) {
+    logline(std::string(who) + ": NO GRID DISTANCES (DMAP), STATUS " + std::to_string(st));
+    return 1;
+  }
+  const double rows = GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0;
+  hx.assign(n, 0.0);
+  hy.assign(n, 0.0);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const std::size_t k = ix(nx, i, j);
+      const double d = dmap[k];
+      const bool frame = i == 1 || j == 1 || i == nx || j == ny;
+      // A frame point may sit on a pole (distance 0); the staggered spacings
+      // next to it are means with an inner point.  Inside, a distance must
+      // be a real one.
+      const bool usable = frame ? (d >= 0.0 && d < 1.0E8) : (d >= 1.0 && d < 1.0E8);
+      if (!usable) {
+        logline(std::string(who) + ": GRID DISTANCE " + std::to_string(d) + " AT " + std::to_string(i) + "," +
+                std::to_string(j) + " NOT USABLE");
+        return 1;
+      }
+      hx[k] = d;
+      hy[k] = rows > 0.0 ? rows : d;
+    }
+  return 0;
+}
+
+Stencil point_stencil(const StaggeredGeometry& g) {
+  const int nx = g.nx, ny = g.ny;
+  Stencil s(nx, ny);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const std::size_t k = ix(nx, i, j);
+      s.area[k] = g.hxP[k] * g.hyP[k];
+      // x face (i, j)-(i+1, j) at v-point (i, j-1); y face (i, j)-(i, j+1)
+      // at u-point (i-1, j).  Faces on the frame rows or columns are not
+      // part of any interior equation.
+      if (i < nx && j >= 2 && j <= ny - 1) {
+        const std::size_t v = ix(nx - 1, i, j - 1);
+        s.cx[k] = g.hyV[v] / g.hxV[v];
+      }
+      if (j < ny && i >= 2 && i <= nx - 1) {
+        const std::size_t u = ix(nx - 2, i - 1, j);
+        s.cy[k] = g.hxU[u] / g.hyU[u];
+      }
+    }
+  return s;
+}
+
+Stencil cell_stencil(const StaggeredGeometry& g) {
+  const int nc = g.nx - 1, mc = g.ny - 1;
+  Stencil s(nc, mc);
+  for (int j = 1; j <= mc; ++j)
+    for (int i = 1; i <= nc; ++i) {
+      const std::size_t k = ix(nc, i, j);
+      s.area[k] = g.hxC[k] * g.hyC[k];
+      // x face (i, j)-(i+1, j) at u-point (i, j); y face at v-point (i, j).
+      if (i < nc) {
+        const std::size_t u = ix(g.nx - 2, i, j);
+        s.cx[k] = g.hyU[u] / g.hxU[u];
+      }
+      if (j < mc) {
+        const std::size_t v = ix(g.nx - 1, i, j);
+        s.cy[k] = g.hxV[v] / g.hyV[v];
+      }
+    }
+  return s;
+}
+
+int partition_wind(const float* u, const float* v, const double* hx, const double* hy, int nx, int ny,
+                   WindParts& out, int cap, const SolveProgress& progress) {
+  if (nx < 4 || ny < 4) return 1;
+  out = WindParts{};
+  out.nx = nx;
+  out.ny = ny;
+  const StaggeredGeometry g = staggered_geometry(hx, hy, nx, ny);
+  const Stag in = stagger_input(u, v, nx, ny);
+  auto part = [&](int s) {
+    return [&progress, s](double f) {
+      if (progress) progress((s + f) / 4.0);
+    };
+  };
+
+  // Forcing: vorticity at the interior data points, divergence at the
+  // interior cells.
+  std::vector<double> z(sz(nx - 2) * sz(ny - 2)), d(sz(nx - 3) * sz(ny - 3));
+  VORTI(in.u.data(), in.v.data(), z.data(), g);
+  DIVERG(in.u.data(), in.v.data(), d.data(), g);
+
+  const Stencil ps = point_stencil(g), cs = cell_stencil(g);
+  std::vector<double> f(pts(nx, ny), 0.0);
+  for (int j = 2; j <= ny - 1; ++j)
+    for (int i = 2; i <= nx - 1; ++i) f[ix(nx, i, j)] = z[ix(nx - 2, i - 1, j - 1)];
+  out.psi.assign(pts(nx, ny), 0.0);
+  out.solves[0] = solve_elliptic(ps, out.psi, f, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(0));
+
+  const int nc = nx - 1, mc = ny - 1;
+  std::vector<double> fc(pts(nc, mc), 0.0);
+  for (int j = 2; j <= mc - 1; ++j)
+    for (int i = 2; i <= nc - 1; ++i) fc[ix(nc, i, j)] = d[ix(nx - 3, i - 1, j - 1)];
+  out.chi.assign(pts(nc, mc), 0.0);
+  out.solves[1] = solve_elliptic(cs, out.chi, fc, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(1));
+
+  // The harmonic remainder on the staggered points.
+  const Stag nd = rotational(out.psi, g), ir = divergent(out.chi, g);
+  Stag w = in;
+  for (std::size_t k = 0; k < w.u.size(); ++k) w.u[k] -= nd.u[k] + ir.u[k];
+  for (std::size_t k = 0; k < w.v.size(); ++k) w.v[k] -= nd.v[k] + ir.v[k];
+
+  // Its tangential component (counter-clockwise) along the loop through the
+  // frame cells: left v-points going down, bottom u-points, right v-points,
+  // top u-points.  The mean is taken out so the loop closes.
+  double circ = 0.0, length = 0.0;
+  for (int j = 1; j <= ny - 2; ++j) {
+    const std::size_t l = ix(nx - 1, 1, j), r = ix(nx - 1, nx - 1, j);
+    circ += -w.v[l] * g.hyV[l] + w.v[r] * g.hyV[r];
+    length += g.hyV[l] + g.hyV[r];
+  }
+  for (int i = 1; i <= nx - 2; ++i) {
+    const std::size_t b = ix(nx - 2, i, 1), t = ix(nx - 2, i, ny - 1);
+    circ += w.u[b] * g.hxU[b] - w.u[t] * g.hxU[t];
+    length += g.hxU[b] + g.hxU[t];
+  }
+  const double fm = length > 0.0 ? circ / length : 0.0;
+  out.boundary_mean = fm;
+
+  // Harmonic velocity potential: its frame integrated from the tangential
+  // component, starting at the top-left frame cell.
+  out.chih.assign(pts(nc, mc), 0.0);
+  std::vector<double>& ch = out.chih;
+  for (int j = mc - 1; j >= 1; --j) {
+    const std::size_t l = ix(nx - 1, 1, j);
+    ch[ix(nc, 1, j)] = ch[ix(nc, 1, j + 1)] + g.hyV[l] * (-w.v[l] - fm);
+  }
+  for (int i = 2; i <= nc; ++i) {
+    const std::size_t b = ix(nx - 2, i - 1, 1);
+    ch[ix(nc, i, 1)] = ch[ix(nc, i - 1, 1)] + g.hxU[b] * (w.u[b] - fm);
+  }
+  for (int j = 2; j <= mc; ++j) {
+    const std::size_t r = ix(nx - 1, nc, j - 1);
+    ch[ix(nc, nc, j)] = ch[ix(nc, nc, j - 1)] + g.hyV[r] * (w.v[r] - fm);
+  }
+  for (int i = nc - 1; i >= 1; --i) {
+    const std::size_t t = ix(nx - 2, i, mc);
+    ch[ix(nc, i, mc)] = ch[ix(nc, i + 1, mc)] + g.hxU[t] * (-w.u[t] - fm);
+  }
+  std::fill(fc.begin(), fc.end(), 0.0);
+  out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(2));
+
+  // Harmonic stream function: its outward normal derivative on the frame is
+  // the same tangential component; one point held at 105.
+  std::vector<double> gy(pts(nx, ny), 0.0);
+  for (int j = 1; j <= ny - 2; ++j) {
+    const std::size_t l = ix(nx - 1, 1, j), r = ix(nx - 1, nx - 1, j);
+    gy[ix(nx, 1, j + 1)] = g.hxV[l] * (-w.v[l] - fm);
+    gy[ix(nx, nx, j + 1)] = g.hxV[r] * (w.v[r] - fm);
+  }
+  for (int i = 2; i <= nx - 1; ++i) {
+    const std::size_t b = ix(nx - 2, i - 1, 1), t = ix(nx - 2, i - 1, ny - 1);
+    gy[ix(nx, i, 1)] = g.hyU[b] * (w.u[b] - fm);
+    gy[ix(nx, i, ny)] = g.hyU[t] * (-w.u[t] - fm);
+  }
+  out.psih.assign(pts(nx, ny), 0.0);
+  const std::size_t held = ix(nx, nx / 2, ny / 2);
+  out.psih[held] = 105.0;
+  std::fill(f.begin(), f.end(), 0.0);
+  out.solves[3] = solve_elliptic(ps, out.psih, f, &gy, static_cast<std::ptrdiff_t>(held), cap,
+                                 "CALCSTRMFUNC_VELPOT", part(3));
+
+  to_points(nd, out.nd_u, out.nd_v, nx, ny);
+  to_points(ir, out.ir_u, out.ir_v, nx, ny);
+  to_points(rotational(out.psih, g), out.hs_u, out.hs_v, nx, ny);
+  to_points(divergent(out.chih, g), out.hp_u, out.hp_v, nx, ny);
+  return 0;
+}
+
+bool partition_result(const WindParts& w, const float* u, const float* v, int code, float* r1, float* r2) {
+  const int nx = w.nx, ny = w.ny;
+  const std::size_t n = pts(nx, ny);
+  std::fill(r1, r1 + n, MISS);
+  if (r2) std::fill(r2, r2 + n, MISS);
+  if (code < 1 || code > 36) return false;
+
+  // Data-point means of the four cells (or points towards the lower left)
+  // around each interior point.
+  auto cell_mean = [&](const std::vector<double>& c) {
+    for (int j = 2; j <= ny - 1; ++j)
+      for (int i = 2; i <= nx - 1; ++i)
+        r1[ix(nx, i, j)] = static_cast<float>(
+            0.25 * (c[ix(nx - 1, i - 1, j - 1)] + c[ix(nx - 1, i, j - 1)] + c[ix(nx - 1, i - 1, j)] + c[ix(nx - 1, i, j)]));
+  };
+  auto point_mean = [&](const std::vector<double>& p) {
+    for (int j = 2; j <= ny - 1; ++j)
+      for (int i = 2; i <= nx - 1; ++i)
+        r1[ix(nx, i, j)] = static_cast<float>(
+            0.25 * (p[ix(nx, i - 1, j - 1)] + p[ix(nx, i, j - 1)] + p[ix(nx, i - 1, j)] + p[ix(nx, i, j)]));
+  };
+  // out = sum of the listed parts (sign +1/-1), input added with sign `in`.
+  using Parts = std::initializer_list<std::pair<const std::vector<float>*, float>>;
+  auto combine = [&](float* out, Parts parts, const float* input, float in) {
+    for (int j = 2; j <= ny - 1; ++j)
+      for (int i = 2; i <= nx - 1; ++i) {
+        const std::size_t k = ix(nx, i, j);
+        float s = in != 0.0f ? in * input[k] : 0.0f;
+        for (const auto& p : parts) s += p.second * (*p.first)[k];
+        out[k] = s;
+      }
+  };
+  // A u and a v of one combination: code pairs (odd u, even v).
+  auto pair = [&](int c, float* out) {
+    const bool is_u = c % 2 == 1;
+    const auto& ND = is_u ? w.nd_u : w.nd_v;
+    const auto& IR = is_u ? w.ir_u : w.ir_v;
+    const auto& HS = is_u ? w.hs_u : w.hs_v;
+    const auto& HP = is_u ? w.hp_u : w.hp_v;
+    const float* IN = is_u ? u : v;
+    switch ((c + 1) / 2) {
+      case 3: combine(out, {{&ND, 1.0f}}, IN, 0.0f); break;                                       // 5, 6
+      case 4: combine(out, {{&IR, 1.0f}}, IN, 0.0f); break;                                       // 7, 8
+      case 5: combine(out, {{&HS, 1.0f}}, IN, 0.0f); break;                                       // 9, 10
+      case 6: combine(out, {{&HP, 1.0f}}, IN, 0.0f); break;                                       // 11, 12
+      case 7: combine(out, {{&ND, 1.0f}, {&IR, 1.0f}, {&HP, 1.0f}}, IN, 0.0f); break;             // 13, 14
+      case 8: combine(out, {{&ND, 1.0f}, {&IR, 1.0f}, {&HS, 1.0f}}, IN, 0.0f); break;             // 15, 16
+      case 9: combine(out, {{&ND, -1.0f}, {&IR, -1.0f}}, IN, 1.0f); break;                        // 17, 18
+      case 10: combine(out, {{&ND, 1.0f}, {&IR, 1.0f}, {&HP, 1.0f}}, IN, -1.0f); break;           // 19, 20
+      case 11: combine(out, {{&ND, 1.0f}, {&IR, 1.0f}, {&HS, 1.0f}}, IN, -1.0f); break;           // 21, 22
+      case 12: combine(out, {{&IR, 1.0f}}, IN, -1.0f); break;                                     // 23, 24
+      case 13: combine(out, {{&ND, 1.0f}, {&HP, 1.0f}}, IN, 0.0f); break;                         // 25, 26
+      default: break;
+    }
+  };
+  bool vector = false;
+  switch (code) {
+    case 1: cell_mean(w.chi); break;
+    case 2: point_mean(w.psi); break;
+    case 3: cell_mean(w.chih); break;
+    case 4: point_mean(w.psih); break;
+    default:
+      if (code <= 26) {
+        pair(code, r1);
+      } else {
+        // Vector codes: 27..29 the parts, 30..36 the combinations of codes
+        // 13/14 .. 25/26.
+        static constexpr int first[] = {5, 7, 9, 13, 15, 17, 19, 21, 23, 25};
+        const int c = first[code - 27];
+        pair(c, r1);
+        if (r2) pair(c + 1, r2);
+        vector = true;
+      }
+  }
+  SPCVAL(r1, nx, ny);
+  if (r2) SPCVAL(r2, nx, ny);
+  return vector;
+}
+
+void CALCSTRMFUNC_VELPOT(DiagCall& c) {
+  trace("CALCSTRMFUNC-VELPOT START - IFLAG,ISTUF =  " + std::to_string(c.kind) + " " + std::to_string(c.depth));
+  const int code = c.kind, nx = c.nx, ny = c.ny;
+  c.status = 0;
+  if (code < 1 || code > 36) {
+    c.status = 1;
+    return;
+  }
+  if (c.depth < 2 || !c.plane[0] || !c.plane[1]) {
+    logline("CALCSTRMFUNC_VELPOT: FEWER THAN TWO GRIDS ON THE STACK");
+    c.status = 1;
+    c.unavailable = true;  // the word fails; nothing was read or written
+    return;
+  }
+  if (nx < 4 || ny < 4) {
+    logline("CALCSTRMFUNC_VELPOT: GRID TOO SMALL");
+    c.status = 1;
+    c.unavailable = true;
+    return;
+  }
+  std::vector<double> hx, hy;
+  if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNC_VELPOT") != 0) {
+    c.status = 1;
+    c.unavailable = true;
+    return;
+  }
+  const std::size_t n = pts(nx, ny);
+  const std::vector<float> u(c.plane[0], c.plane[0] + n), v(c.plane[1], c.plane[1] + n);
+  const bool vector = code >= 27;
+  const bool missing = std::any_of(u.begin(), u.end(), is_missing) || std::any_of(v.begin(), v.end(), is_missing);
+  if (missing) {
+    // Every part depends on every input point.
+    logline("CALCSTRMFUNC_VELPOT: MISSING WIND VALUES, RESULT MISSING");
+    std::fill(c.plane[0], c.plane[0] + n, MISS);
+    std::fill(c.plane[1], c.plane[1] + n, MISS);
+  } else {
+    WindParts w;
+    {
+      ProgressRun run("STREAM FUNCTION AND VELOCITY POTENTIAL", 100);
+      partition_wind(u.data(), v.data(), hx.data(), hy.data(), nx, ny, w, SOLVE_SWEEP_CAP,
+                     [&run](double f) { run.step(static_cast<int>(f * 100.0)); });
+    }
+    if (g_trace)
+      for (const SolveReport& r : w.solves)
+        logline(" SWEEPS " + std::to_string(r.sweeps) + " RESIDUAL " + std::to_string(r.residual));
+    partition_result(w, u.data(), v.data(), code, c.plane[0], c.plane[1]);
+  }
+  if (!vector) c.depth -= 1;
+  trace("CALCSTRMFUNC-VELPOT END");
+}
+
+int omega_potential(const float* omega, const double* hx, const double* hy, int nx, int ny, OmegaPotential& out,
+                    int cap, const SolveProgress& progress) {
+  if (nx < 3 || ny < 3) return 1;
+  const std::size_t n = pts(nx, ny);
+  const StaggeredGeometry g = staggered_geometry(hx, hy, nx, ny);
+  std::vector<double> f(n), x(n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) f[k] = -static_cast<double>(omega[k]);
+  out.solve = solve_elliptic(point_stencil(g), x, f, nullptr, -1, cap, "CALCSTRMFUNCVECTOR", progress);
+
+  constexpr double SCALE = 1.0E-6;
+  std::vector<double> xs(n);
+  out.x.assign(n, MISS);
+  for (std::size_t k = 0; k < n; ++k) {
+    xs[k] = x[k] * SCALE;
+    const float r = static_cast<float>(xs[k]);
+    if (r != 0.0f) out.x[k] = r;
+  }
+  // First derivatives on 2..NX-1 by 2..NY-1 (the frame value of the solve,
+  // 0, at the edge), second derivatives on 3..NX-2 by 3..NY-2.
+  std::vector<double> px(n, 0.0), py(n, 0.0);
+  out.px.assign(n, MISS);
+  out.py.assign(n, MISS);
+  for (int j = 2; j <= ny - 1; ++j)
+    for (int i = 2; i <= nx - 1; ++i) {
+      const std::size_t k = ix(nx, i, j);
+      px[k] = -0.5 * (xs[k + 1] - xs[k - 1]) / hx[k];
+      py[k] = -0.5 * (xs[k + sz(nx)] - xs[k - sz(nx)]) / hy[k];
+      out.px[k] = static_cast<float>(px[k]);
+      out.py[k] = static_cast<float>(py[k]);
+    }
+  out.pxx.assign(n, MISS);
+  out.pxy.assign(n, MISS);
+  out.pyx.assign(n, MISS);
+  out.pyy.assign(n, MISS);
+  for (int j = 3; j <= ny - 2; ++j)
+    for (int i = 3; i <= nx - 2; ++i) {
+      const std::size_t k = ix(nx, i, j), e = k + 1, w = k - 1, no = k + sz(nx), so = k - sz(nx);
+      const double a = hx[k] * hy[k];
+      out.pxx[k] = static_cast<float>(0.5 * (hy[e] * px[e] - hy[w] * px[w]) / a);
+      out.pxy[k] = static_cast<float>(0.5 * (hx[no] * px[no] - hx[so] * px[so]) / a);
+      out.pyx[k] = static_cast<float>(0.5 * (hy[e] * py[e] - hy[w] * py[w]) / a);
+      out.pyy[k] = static_cast<float>(0.5 * (hx[no] * py[no] - hx[so] * py[so]) / a);
+    }
+  return 0;
+}
+
+bool omega_result(const OmegaPotential& o, int nx, int ny, int code, float* r1, float* r2) {
+  const std::size_t n = pts(nx, ny);
+  std::fill(r1, r1 + n, MISS);
+  if (r2) std::fill(r2, r2 + n, MISS);
+  // PX and PY are given on the area of the second derivatives.
+  auto inner = [&](const std::vector<float>& src, float* dst) {
+    if (!dst) return;
+    for (int j = 3; j <= ny - 2; ++j)
+      for (int i = 3; i <= nx - 2; ++i) dst[ix(nx, i, j)] = src[ix(nx, i, j)];
+  };
+  switch (code) {
+    case 1: std::copy(o.x.begin(), o.x.end(), r1); return false;
+    case 2: inner(o.px, r1); inner(o.py, r2); return true;
+    case 3: inner(o.px, r1); return false;
+    case 4: inner(o.py, r1); return false;
+    case 5: inner(o.pxx, r1); inner(o.pxy, r2); return true;
+    case 6: inner(o.pyx, r1); inner(o.pyy, r2); return true;
+    case 7: inner(o.pxx, r1); return false;
+    case 8: inner(o.pxy, r1); return false;
+    case 9: inner(o.pyx, r1); return false;
+    case 10: inner(o.pyy, r1); return false;
+    default: return false;
+  }
+}
+
+void CALCSTRMFUNCVECTOR(DiagCall& c) {
+  trace("CALCSTRMFUNCVECTOR START - IFLAG,ISTUF =  " + std::to_string(c.kind) + " " + std::to_string(c.depth));
+  const int code = c.kind, nx = c.nx, ny = c.ny;
+  c.status = 0;
+  auto fail = [&c] {
+    c.status = 1;
+    c.unavailable = true;  // the word fails and pushes nothing
+  };
+  if (code < 1 || code > 10 || !c.plane[0] || !c.plane[1] || nx < 3 || ny < 3) {
+    fail();
+    return;
+  }
+  std::vector<double> hx, hy;
+  if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNCVECTOR") != 0) {
+    fail();
+    return;
+  }
+  const std::size_t n = pts(nx, ny);
+  std::vector<float> omega(n);
+  FetchBuffers b(nx, ny);
+  if (keyword_fetch(b, "OMEG", omega.data(), true) != 0) {
+    const char* msg = "UNABLE TO CALCULATE OMEGA/VVEL ON REQUESTED LEVEL";
+    logline(msg);
+    g_exec_hooks.message_box(msg, "Error");
+    fail();
+    return;
+  }
+  float* r1 = c.plane[0];
+  float* r2 = c.plane[1];
+  bool vector = code == 2 || code == 5 || code == 6;
+  if (std::any_of(omega.begin(), omega.end(), is_missing)) {
+    logline("CALCSTRMFUNCVECTOR: MISSING OMEGA VALUES, RESULT MISSING");
+    std::fill(r1, r1 + n, MISS);
+    std::fill(r2, r2 + n, MISS);
+  } else {
+    OmegaPotential o;
+    {
+      ProgressRun run("OMEGA POTENTIAL", 100);
+      omega_potential(omega.data(), hx.data(), hy.data(), nx, ny, o, SOLVE_SWEEP_CAP,
+                      [&run](double f) { run.step(static_cast<int>(f * 100.0)); });
+    }
+    vector = omega_result(o, nx, ny, code, r1, r2);
+  }
+  if (vector) c.depth += 1;
+  trace("CALCSTRMFUNCVECTOR END  " + std::to_string(c.depth));
+}
+
+}  // namespace zv

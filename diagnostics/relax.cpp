@@ -1,0 +1,456 @@
+// Elliptic solves (conjugate gradients with a modified incomplete Cholesky
+// preconditioner, double precision) and the staggered-grid kernels.
+#include "diagnostics/relax.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/runlog.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISS = 9.9E31f;
+constexpr double TOLERANCE = 1.0E-6;  // largest residual over largest rhs term
+constexpr double HELD_VALUE = 105.0;
+
+void trace(const char* text) {
+  if (g_trace) logline(text);
+}
+
+std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// The assembled system A x = b over the interior unknowns.  Arrays span the
+// whole grid; everything outside the unknowns is zero.
+struct System {
+  int nx = 0, ny = 0;
+  std::vector<unsigned char> unknown;
+  std::vector<double> diag, offE, offN, b;
+
+  double apply(const std::vector<double>& p, std::size_t k) const {
+    const std::size_t nxs = sz(nx);
+    return diag[k] * p[k] + offE[k] * p[k + 1] + offE[k - 1] * p[k - 1] + offN[k] * p[k + nxs] +
+           offN[k - nxs] * p[k - nxs];
+  }
+};
+
+// Modified incomplete Cholesky factor of the five-point matrix (one value
+// per point, the inverse square root of the pivot).
+std::vector<double> mic0(const System& a) {
+  constexpr double tau = 0.97, sigma = 0.25;
+  const std::size_t nxs = sz(a.nx);
+  std::vector<double> prec(a.diag.size(), 0.0);
+  for (int j = 2; j < a.ny; ++j)
+    for (int i = 2; i < a.nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1);
+      if (!a.unknown[k]) continue;
+      double e = a.diag[k];
+      const double w = a.offE[k - 1] * prec[k - 1];
+      const double s = a.offN[k - nxs] * prec[k - nxs];
+      e -= w * w + s * s;
+      e -= tau * (a.offE[k - 1] * a.offN[k - 1] * prec[k - 1] * prec[k - 1] +
+                  a.offN[k - nxs] * a.offE[k - nxs] * prec[k - nxs] * prec[k - nxs]);
+      if (e < sigma * a.diag[k]) e = a.diag[k];
+      prec[k] = 1.0 / std::sqrt(e);
+    }
+  return prec;
+}
+
+// The preconditioner as the loops use it: the pivots and the off-diagonal
+// entries already scaled by them (zero off the unknowns).
+struct Factor {
+  std::vector<double> prec, le, ln;
+};
+
+Factor factor(const System& a) {
+  Factor f;
+  f.prec = mic0(a);
+  f.le.assign(f.prec.size(), 0.0);
+  f.ln.assign(f.prec.size(), 0.0);
+  for (std::size_t k = 0; k < f.prec.size(); ++k) {
+    f.le[k] = a.offE[k] * f.prec[k];
+    f.ln[k] = a.offN[k] * f.prec[k];
+  }
+  return f;
+}
+
+// z = (L L^T)^-1 r over the rows 2..ny-1 (everything off the unknowns has
+// a zero pivot and stays zero); returns r . z.
+double precondition(const Factor& f, std::size_t nx, std::size_t n, const std::vector<double>& r,
+                    std::vector<double>& q, std::vector<double>& z) {
+  const double* pr = f.prec.data();
+  const double* le = f.le.data();
+  const double* ln = f.ln.data();
+  double* qq = q.data();
+  double* zz = z.data();
+  const double* rr = r.data();
+  for (std::size_t k = nx; k < n - nx; ++k) qq[k] = (rr[k] - le[k - 1] * qq[k - 1] - ln[k - nx] * qq[k - nx]) * pr[k];
+  double rz = 0.0;
+  for (std::size_t k = n - nx - 1; k >= nx; --k) {
+    zz[k] = (qq[k] - le[k] * zz[k + 1] - ln[k] * zz[k + nx]) * pr[k];
+    rz += rr[k] * zz[k];
+  }
+  return rz;
+}
+
+}  // namespace
+
+Stencil::Stencil(int nx_, int ny_)
+    : nx(nx_), ny(ny_), cx(sz(nx_) * sz(ny_), 1.0), cy(sz(nx_) * sz(ny_), 1.0), area(sz(nx_) * sz(ny_), 1.0) {}
+
+SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::vector<double>& f,
+                           const std::vector<double>* neumann, std::ptrdiff_t held, int cap, const char* who,
+                           const SolveProgress& progress) {
+  SolveReport rep;
+  const int nx = s.nx, ny = s.ny;
+  if (nx < 3 || ny < 3) return rep;
+  const std::size_t nxs = sz(nx), n = sz(nx) * sz(ny);
+  auto frame = [&](int i, int j) { return i == 1 || j == 1 || i == nx || j == ny; };
+  auto index = [&](int i, int j) { return static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1); };
+
+  System a;
+  a.nx = nx;
+  a.ny = ny;
+  a.unknown.assign(n, 0);
+  a.diag.assign(n, 0.0);
+  a.offE.assign(n, 0.0);
+  a.offN.assign(n, 0.0);
+  a.b.assign(n, 0.0);
+  for (int j = 2; j < ny; ++j)
+    for (int i = 2; i < nx; ++i) a.unknown[index(i, j)] = 1;
+  if (held >= 0 && static_cast<std::size_t>(held) < n) a.unknown[static_cast<std::size_t>(held)] = 0;
+
+  for (int j = 2; j < ny; ++j)
+    for (int i = 2; i < nx; ++i) {
+      const std::size_t k = index(i, j);
+      if (!a.unknown[k]) continue;
+      const std::size_t nb[4] = {k + 1, k - 1, k + nxs, k - nxs};
+      const double c[4] = {s.cx[k], s.cx[k - 1], s.cy[k], s.cy[k - nxs]};
+      const bool on_frame[4] = {frame(i + 1, j), frame(i - 1, j), frame(i, j + 1), frame(i, j - 1)};
+      double rhs = -s.area[k] * f[k];
+      double d = 0.0;
+      for (int q = 0; q < 4; ++q) {
+        if (on_frame[q] && neumann) {
+          rhs += c[q] * (*neumann)[nb[q]];  // X(frame) - X(p) = g
+          continue;
+        }
+        d += c[q];
+        if (!a.unknown[nb[q]]) rhs += c[q] * x[nb[q]];
+      }
+      a.diag[k] = d;
+      a.b[k] = rhs;
+      if (i + 1 < nx && a.unknown[k + 1]) a.offE[k] = -c[0];
+      if (j + 1 < ny && a.unknown[k + nxs]) a.offN[k] = -c[2];
+    }
+
+  double bmax = 0.0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (a.unknown[k]) bmax = std::max(bmax, std::fabs(a.b[k]));
+  rep.rhs = bmax;
+  const double limit = TOLERANCE * bmax;
+
+  std::vector<double> r(n, 0.0), z(n, 0.0), p(n, 0.0), q(n, 0.0), w(n, 0.0);
+  // Residual r = b - A x over the unknowns; its largest magnitude.
+  auto residual = [&] {
+    double m = 0.0;
+    for (int j = 2; j < ny; ++j)
+      for (int i = 2; i < nx; ++i) {
+        const std::size_t k = index(i, j);
+        if (!a.unknown[k]) continue;
+        r[k] = a.b[k] - a.apply(x, k);
+        m = std::max(m, std::fabs(r[k]));
+      }
+    return m;
+  };
+  // Unknowns off the solve are zero in the work vectors; x holds them for
+  // the matrix product, so the product uses x only at unknowns.
+  std::vector<double> xu(n, 0.0);
+  for (std::size_t k = 0; k < n; ++k)
+    if (a.unknown[k]) xu[k] = x[k];
+  x.swap(xu);  // x: unknowns only (known values kept in xu)
+
+  auto finish = [&] {
+    for (std::size_t k = 0; k < n; ++k)
+      if (!a.unknown[k]) x[k] = xu[k];
+    if (neumann) {
+      for (int j = 2; j < ny; ++j) {
+        x[index(1, j)] = x[index(2, j)] + (*neumann)[index(1, j)];
+        x[index(nx, j)] = x[index(nx - 1, j)] + (*neumann)[index(nx, j)];
+      }
+      for (int i = 2; i < nx; ++i) {
+        x[index(i, 1)] = x[index(i, 2)] + (*neumann)[index(i, 1)];
+        x[index(i, ny)] = x[index(i, ny - 1)] + (*neumann)[index(i, ny)];
+      }
+    }
+  };
+
+  if (bmax == 0.0) {
+    // A x = 0 has the solution 0 (the matrix is definite).
+    std::fill(x.begin(), x.end(), 0.0);
+    rep.sweeps = 1;
+    rep.converged = true;
+    finish();
+    return rep;
+  }
+
+  const Factor fac = factor(a);
+  double rmax = residual();
+  const double r0 = std::max(rmax, limit);
+  rep.sweeps = 1;
+  auto report_progress = [&](double rm) {
+    if (!progress) return;
+    const double span = std::log(r0 / limit);
+    const double done = rm > 0 ? std::log(r0 / rm) : span;
+    progress(span > 0 ? std::clamp(done / span, 0.0, 1.0) : 1.0);
+  };
+  double rz = 0.0;
+  auto restart = [&] {
+    rz = precondition(fac, nxs, n, r, w, z);
+    p = z;
+  };
+  if (rmax > limit) restart();
+  const double* dg = a.diag.data();
+  const double* oe = a.offE.data();
+  const double* on = a.offN.data();
+  while (rmax > limit && rep.sweeps < cap) {
+    // q = A p over the rows 2..ny-1: every coefficient off the unknowns is
+    // zero, so the frame columns give zero.
+    double pq = 0.0;
+    {
+      const double* pp = p.data();
+      double* qq = q.data();
+      for (std::size_t k = nxs; k < n - nxs; ++k) {
+        qq[k] = dg[k] * pp[k] + oe[k] * pp[k + 1] + oe[k - 1] * pp[k - 1] + on[k] * pp[k + nxs] +
+                on[k - nxs] * pp[k - nxs];
+        pq += pp[k] * qq[k];
+      }
+    }
+    if (!(pq > 0.0)) break;  // nothing left to gain (exhausted precision)
+    const double alpha = rz / pq;
+    double m = 0.0;
+    for (std::size_t k = nxs; k < n - nxs; ++k) {
+      x[k] += alpha * p[k];
+      r[k] -= alpha * q[k];
+      m = std::max(m, std::fabs(r[k]));
+    }
+    ++rep.sweeps;
+    rmax = m;
+    if (rmax <= limit) {
+      // The recurrence says done: confirm on the true residual.
+      rmax = residual();
+      if (rmax <= limit) break;
+      restart();
+      continue;
+    }
+    const double rz1 = precondition(fac, nxs, n, r, w, z);
+    const double beta = rz1 / rz;
+    rz = rz1;
+    for (std::size_t k = nxs; k < n - nxs; ++k) p[k] = z[k] + beta * p[k];
+    if (rep.sweeps % 16 == 0) report_progress(rmax);
+  }
+  rmax = residual();
+  rep.residual = rmax;
+  rep.converged = rmax <= limit;
+  if (!rep.converged)
+    logline(std::string(who) + ": SOLVE STOPPED AFTER " + std::to_string(rep.sweeps) +
+            " SWEEPS, RESIDUAL " + std::to_string(rmax) + " OF " + std::to_string(bmax));
+  report_progress(rmax);
+  finish();
+  return rep;
+}
+
+namespace {
+
+// A conformal problem: couplings 1, area (DX / B)^2.
+Stencil conformal(float DX, const float* B, int nx, int ny) {
+  Stencil s(nx, ny);
+  const double dx = DX;
+  for (std::size_t k = 0; k < s.area.size(); ++k) {
+    const double m = B[k];
+    s.area[k] = dx * dx / (m * m);
+  }
+  return s;
+}
+
+}  // namespace
+
+SolveReport RELAX(float* X, const float* F, float DX, int N1, int M1, const float* B, int MAXIT) {
+  trace("relax START ");
+  SolveReport rep;
+  if (N1 >= 3 && M1 >= 3) {
+    const std::size_t n = sz(N1) * sz(M1);
+    std::vector<double> x(X, X + n), f(F, F + n);
+    rep = solve_elliptic(conformal(DX, B, N1, M1), x, f, nullptr, -1, MAXIT, "RELAX");
+    for (std::size_t k = 0; k < n; ++k) X[k] = static_cast<float>(x[k]);
+  }
+  const std::size_t n = sz(N1) * sz(M1);
+  for (std::size_t k = 0; k < n; ++k)
+    if (X[k] == 0.0f) X[k] = MISS;
+  trace("relax END ");
+  return rep;
+}
+
+SolveReport RELAX1(float* X, const float* F, float DX, float DY, int N1, int M1, int IFLAG,
+                   const float* BY, const float* B, int MAXIT) {
+  if (g_trace)
+    logline("Relax1 START  " + std::to_string(N1) + " " + std::to_string(M1) + " " + std::to_string(MAXIT));
+  SolveReport rep;
+  if (N1 >= 3 && M1 >= 3) {
+    const std::size_t nxs = sz(N1), n = sz(N1) * sz(M1);
+    auto at = [&](int i, int j) { return static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1); };
+    std::vector<double> x(X, X + n), f(n, 0.0);
+    for (int j = 2; j < M1; ++j)
+      for (int i = 2; i < N1; ++i) f[at(i, j)] = F[static_cast<std::size_t>(j - 2) * sz(N1 - 2) + sz(i - 2)];
+    const Stencil s = conformal(DX, B, N1, M1);
+    if (IFLAG == 1) {
+      std::vector<double> g(n, 0.0);
+      for (int j = 2; j < M1; ++j) {
+        g[at(1, j)] = static_cast<double>(DX) * BY[at(1, j)];
+        g[at(N1, j)] = static_cast<double>(DX) * BY[at(N1, j)];
+      }
+      for (int i = 2; i < N1; ++i) {
+        g[at(i, 1)] = static_cast<double>(DY) * BY[at(i, 1)];
+        g[at(i, M1)] = static_cast<double>(DY) * BY[at(i, M1)];
+      }
+      const std::size_t held = at(N1 / 2, M1 / 2);
+      x[held] = HELD_VALUE;
+      rep = solve_elliptic(s, x, f, &g, static_cast<std::ptrdiff_t>(held), MAXIT, "RELAX1");
+    } else {
+      rep = solve_elliptic(s, x, f, nullptr, -1, MAXIT, "RELAX1");
+    }
+    for (std::size_t k = 0; k < n; ++k) X[k] = static_cast<float>(x[k]);
+    if (IFLAG == 1) {
+      // The frame as the stored values give it, to the last bit.
+      for (int j = 2; j < M1; ++j) {
+        X[at(1, j)] = X[at(2, j)] + DX * BY[at(1, j)];
+        X[at(N1, j)] = X[at(N1 - 1, j)] + DX * BY[at(N1, j)];
+      }
+      for (int i = 2; i < N1; ++i) {
+        X[at(i, 1)] = X[at(i, 2)] + DY * BY[at(i, 1)];
+        X[at(i, M1)] = X[at(i, M1 - 1)] + DY * BY[at(i, M1)];
+      }
+    }
+  }
+  trace("Relax1 END ");
+  return rep;
+}
+
+SolveReport RELAX2(float* X, const float* F, float DX, int N1, int M1, int IFLAG, const float* B, int MAXIT) {
+  trace("Relax2 START  0");
+  SolveReport rep;
+  const int cx = N1 - 1, cy = M1 - 1;
+  if (cx >= 3 && cy >= 3) {
+    const std::size_t nxs = sz(cx), n = sz(cx) * sz(cy);
+    auto at = [&](int i, int j) { return static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1); };
+    std::vector<double> x(X, X + n), f(n, 0.0);
+    for (int j = 2; j < cy; ++j)
+      for (int i = 2; i < cx; ++i) f[at(i, j)] = F[static_cast<std::size_t>(j - 2) * sz(N1 - 3) + sz(i - 2)];
+    std::ptrdiff_t held = -1;
+    if (IFLAG == 1 && N1 / 2 >= 2 && N1 / 2 < cx && M1 / 2 >= 2 && M1 / 2 < cy) {
+      held = static_cast<std::ptrdiff_t>(at(N1 / 2, M1 / 2));
+      x[static_cast<std::size_t>(held)] = HELD_VALUE;
+    }
+    rep = solve_elliptic(conformal(DX, B, cx, cy), x, f, nullptr, held, MAXIT, "RELAX2");
+    for (std::size_t k = 0; k < n; ++k) X[k] = static_cast<float>(x[k]);
+  }
+  trace("Relax2 END ");
+  return rep;
+}
+
+StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx, int ny) {
+  StaggeredGeometry g;
+  g.nx = nx;
+  g.ny = ny;
+  const std::size_t n = sz(nx) * sz(ny);
+  g.hxP.assign(hx, hx + n);
+  g.hyP.assign(hy, hy + n);
+  auto P = [&](const double* h, int i, int j) { return h[static_cast<std::size_t>(j - 1) * sz(nx) + sz(i - 1)]; };
+  g.hxU.assign(sz(nx - 2) * sz(ny - 1), 0.0);
+  g.hyU.assign(g.hxU.size(), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 2; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 2) + sz(i - 1);
+      g.hxU[k] = 0.5 * (P(hx, i + 1, j) + P(hx, i + 1, j + 1));
+      g.hyU[k] = 0.5 * (P(hy, i + 1, j) + P(hy, i + 1, j + 1));
+    }
+  g.hxV.assign(sz(nx - 1) * sz(ny - 2), 0.0);
+  g.hyV.assign(g.hxV.size(), 0.0);
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
+      g.hxV[k] = 0.5 * (P(hx, i, j + 1) + P(hx, i + 1, j + 1));
+      g.hyV[k] = 0.5 * (P(hy, i, j + 1) + P(hy, i + 1, j + 1));
+    }
+  g.hxC.assign(sz(nx - 1) * sz(ny - 1), 0.0);
+  g.hyC.assign(g.hxC.size(), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
+      g.hxC[k] = 0.25 * (P(hx, i, j) + P(hx, i + 1, j) + P(hx, i, j + 1) + P(hx, i + 1, j + 1));
+      g.hyC[k] = 0.25 * (P(hy, i, j) + P(hy, i + 1, j) + P(hy, i, j + 1) + P(hy, i + 1, j + 1));
+    }
+  return g;
+}
+
+void DIVERG(const double* U, const double* V, double* D, const StaggeredGeometry& g) {
+  trace("diverg START ");
+  const int nx = g.nx, ny = g.ny;
+  const std::size_t nu = sz(nx - 2), nv = sz(nx - 1), nc = sz(nx - 1), nd = sz(nx - 3);
+  for (int j = 1; j <= ny - 3; ++j)
+    for (int i = 1; i <= nx - 3; ++i) {
+      // Cell (i+1, j+1): east face u-point (i+1, j+1), west (i, j+1); north
+      // face v-point (i+1, j+1), south (i+1, j).
+      const std::size_t ue = sz(j) * nu + sz(i), uw = ue - 1;
+      const std::size_t vn = sz(j) * nv + sz(i), vs = vn - nv;
+      const std::size_t c = sz(j) * nc + sz(i);
+      const double flux = g.hyU[ue] * U[ue] - g.hyU[uw] * U[uw] + g.hxV[vn] * V[vn] - g.hxV[vs] * V[vs];
+      D[sz(j - 1) * nd + sz(i - 1)] = flux / (g.hxC[c] * g.hyC[c]);
+    }
+  trace("diverg END ");
+}
+
+void VORTI(const double* U, const double* V, double* Z, const StaggeredGeometry& g) {
+  trace("vorti START ");
+  const int nx = g.nx, ny = g.ny;
+  const std::size_t nu = sz(nx - 2), nv = sz(nx - 1), nz = sz(nx - 2), np = sz(nx);
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 2; ++i) {
+      // Data point (i+1, j+1): v-points (i+1, j) east and (i, j) west;
+      // u-points (i, j+1) north and (i, j) south.
+      const std::size_t ve = sz(j - 1) * nv + sz(i), vw = ve - 1;
+      const std::size_t us = sz(j - 1) * nu + sz(i - 1), un = us + nu;
+      const std::size_t p = sz(j) * np + sz(i);
+      const double circ = g.hyV[ve] * V[ve] - g.hyV[vw] * V[vw] - (g.hxU[un] * U[un] - g.hxU[us] * U[us]);
+      Z[sz(j - 1) * nz + sz(i - 1)] = circ / (g.hxP[p] * g.hyP[p]);
+    }
+  trace("vorti END ");
+}
+
+void WWINT(const double* U, const double* V, float* UG, float* VG, int NX, int NY) {
+  const std::size_t nu = sz(NX - 2), nv = sz(NX - 1), np = sz(NX);
+  for (int j = 1; j <= NY - 2; ++j)
+    for (int i = 1; i <= NX - 2; ++i) {
+      const std::size_t p = sz(j) * np + sz(i);
+      const std::size_t us = sz(j - 1) * nu + sz(i - 1);
+      const std::size_t vw = sz(j - 1) * nv + sz(i - 1);
+      UG[p] = static_cast<float>(0.5 * (U[us + nu] + U[us]));
+      VG[p] = static_cast<float>(0.5 * (V[vw + 1] + V[vw]));
+    }
+}
+
+void SPCVAL(float* G, int NX, int NY) {
+  if (NX < 1 || NY < 1) return;
+  const std::size_t np = sz(NX);
+  for (int i = 0; i < NX; ++i) {
+    G[sz(i)] = MISS;
+    G[sz(NY - 1) * np + sz(i)] = MISS;
+  }
+  for (int j = 0; j < NY; ++j) {
+    G[sz(j) * np] = MISS;
+    G[sz(j) * np + np - 1] = MISS;
+  }
+}
+
+}  // namespace zv
