@@ -39,7 +39,7 @@ struct System {
 // Modified incomplete Cholesky factor of the five-point matrix (one value
 // per point, the inverse square root of the pivot).
 std::vector<double> mic0(const System& a) {
-  constexpr double tau = 0.97, sigma = 0.25;
+  constexpr double tau = 0.99, sigma = 0.25;
   const std::size_t nxs = sz(a.nx);
   std::vector<double> prec(a.diag.size(), 0.0);
   for (int j = 2; j < a.ny; ++j)
@@ -59,40 +59,24 @@ std::vector<double> mic0(const System& a) {
 }
 
 // The preconditioner as the loops use it: the pivots and the off-diagonal
-// entries already scaled by them (zero off the unknowns).
+// entries already scaled by them (zero off the unknowns), in single
+// precision (it only steers the iteration; the residual is in double).
 struct Factor {
-  std::vector<double> prec, le, ln;
+  std::vector<float> prec, le, ln;
 };
 
 Factor factor(const System& a) {
+  const std::vector<double> p = mic0(a);
   Factor f;
-  f.prec = mic0(a);
-  f.le.assign(f.prec.size(), 0.0);
-  f.ln.assign(f.prec.size(), 0.0);
-  for (std::size_t k = 0; k < f.prec.size(); ++k) {
-    f.le[k] = a.offE[k] * f.prec[k];
-    f.ln[k] = a.offN[k] * f.prec[k];
+  f.prec.assign(p.size(), 0.0f);
+  f.le.assign(p.size(), 0.0f);
+  f.ln.assign(p.size(), 0.0f);
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    f.prec[k] = static_cast<float>(p[k]);
+    f.le[k] = static_cast<float>(a.offE[k] * p[k]);
+    f.ln[k] = static_cast<float>(a.offN[k] * p[k]);
   }
   return f;
-}
-
-// z = (L L^T)^-1 r over the rows 2..ny-1 (everything off the unknowns has
-// a zero pivot and stays zero); returns r . z.
-double precondition(const Factor& f, std::size_t nx, std::size_t n, const std::vector<double>& r,
-                    std::vector<double>& q, std::vector<double>& z) {
-  const double* pr = f.prec.data();
-  const double* le = f.le.data();
-  const double* ln = f.ln.data();
-  double* qq = q.data();
-  double* zz = z.data();
-  const double* rr = r.data();
-  for (std::size_t k = nx; k < n - nx; ++k) qq[k] = (rr[k] - le[k - 1] * qq[k - 1] - ln[k - nx] * qq[k - nx]) * pr[k];
-  double rz = 0.0;
-  for (std::size_t k = n - nx - 1; k >= nx; --k) {
-    zz[k] = (qq[k] - le[k] * zz[k + 1] - ln[k] * zz[k + nx]) * pr[k];
-    rz += rr[k] * zz[k];
-  }
-  return rz;
 }
 
 }  // namespace
@@ -205,36 +189,124 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
     const double done = rm > 0 ? std::log(r0 / rm) : span;
     progress(span > 0 ? std::clamp(done / span, 0.0, 1.0) : 1.0);
   };
-  double rz = 0.0;
-  auto restart = [&] {
-    rz = precondition(fac, nxs, n, r, w, z);
-    p = z;
-  };
-  if (rmax > limit) restart();
+  // Every loop runs over rows 2..ny-1 as one stretch: all coefficients off
+  // the unknowns are zero, so the frame columns stay zero.
+  const std::size_t lo = nxs, hi = n - nxs;
+  const float* pr = fac.prec.data();
+  const float* le = fac.le.data();
+  const float* ln = fac.ln.data();
   const double* dg = a.diag.data();
   const double* oe = a.offE.data();
   const double* on = a.offN.data();
-  while (rmax > limit && rep.sweeps < cap) {
-    // q = A p over the rows 2..ny-1: every coefficient off the unknowns is
-    // zero, so the frame columns give zero.
-    double pq = 0.0;
-    {
-      const double* pp = p.data();
-      double* qq = q.data();
-      for (std::size_t k = nxs; k < n - nxs; ++k) {
-        qq[k] = dg[k] * pp[k] + oe[k] * pp[k + 1] + oe[k - 1] * pp[k - 1] + on[k] * pp[k + nxs] +
-                on[k - nxs] * pp[k - nxs];
-        pq += pp[k] * qq[k];
+  double* X = x.data();
+  double* R = r.data();
+  double* Z = z.data();
+  double* P = p.data();
+  double* Q = q.data();
+  double* W = w.data();
+  // z = (L L^T)^-1 r: the forward half into w, the backward half into z
+  // with the product r . z.  Both are recurrences along the rows; four rows
+  // go together on a wavefront (row b a column behind row b-1), which gives
+  // the same values with four independent chains.
+  const std::size_t rows = hi > lo ? (hi - lo) / nxs : 0;
+  auto fw = [&](std::size_t k) { W[k] = (R[k] - le[k - 1] * W[k - 1] - ln[k - nxs] * W[k - nxs]) * pr[k]; };
+  auto bw = [&](std::size_t k) {
+    Z[k] = (W[k] - le[k] * Z[k + 1] - ln[k] * Z[k + nxs]) * pr[k];
+    return R[k] * Z[k];
+  };
+  auto forward = [&] {
+    std::size_t r0 = 0;
+    for (; r0 + 4 <= rows; r0 += 4) {
+      const std::size_t b0 = lo + r0 * nxs, b1 = b0 + nxs, b2 = b1 + nxs, b3 = b2 + nxs;
+      for (std::size_t t = 0; t < 3; ++t) {
+        fw(b0 + t);
+        if (t >= 1) fw(b1 + t - 1);
+        if (t >= 2) fw(b2 + t - 2);
+      }
+      for (std::size_t t = 3; t < nxs; ++t) {
+        fw(b0 + t);
+        fw(b1 + t - 1);
+        fw(b2 + t - 2);
+        fw(b3 + t - 3);
+      }
+      for (std::size_t t = nxs; t < nxs + 3; ++t) {
+        if (t - 1 < nxs) fw(b1 + t - 1);
+        if (t - 2 < nxs) fw(b2 + t - 2);
+        fw(b3 + t - 3);
       }
     }
+    for (std::size_t k = lo + r0 * nxs; k < hi; ++k) fw(k);
+  };
+  auto backward = [&] {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    std::size_t r0 = 0;  // rows taken from the top
+    for (; r0 + 4 <= rows; r0 += 4) {
+      // Last index of the top row of the block and of the three below it.
+      const std::size_t e0 = hi - 1 - r0 * nxs, e1 = e0 - nxs, e2 = e1 - nxs, e3 = e2 - nxs;
+      for (std::size_t t = 0; t < 3; ++t) {
+        s0 += bw(e0 - t);
+        if (t >= 1) s1 += bw(e1 - (t - 1));
+        if (t >= 2) s2 += bw(e2 - (t - 2));
+      }
+      for (std::size_t t = 3; t < nxs; ++t) {
+        s0 += bw(e0 - t);
+        s1 += bw(e1 - (t - 1));
+        s2 += bw(e2 - (t - 2));
+        s3 += bw(e3 - (t - 3));
+      }
+      for (std::size_t t = nxs; t < nxs + 3; ++t) {
+        if (t - 1 < nxs) s1 += bw(e1 - (t - 1));
+        if (t - 2 < nxs) s2 += bw(e2 - (t - 2));
+        s3 += bw(e3 - (t - 3));
+      }
+    }
+    const std::size_t left = hi - r0 * nxs;  // one past the last row left
+    for (std::size_t k = left; k-- > lo;) s0 += bw(k);
+    return (s0 + s1) + (s2 + s3);
+  };
+  double rz = 0.0, beta = 0.0;
+  auto restart = [&] {
+    forward();
+    rz = backward();
+    beta = 0.0;  // the next direction is z itself
+  };
+  if (rmax > limit) restart();
+  while (rmax > limit && rep.sweeps < cap) {
+    // p = z + beta p; q = A p and p . q; x += alpha p, r -= alpha q and the
+    // largest |r|.  The sums and the maximum run on four partial results so
+    // the loops are not held up by one chain of additions.
+    for (std::size_t k = lo; k < hi; ++k) P[k] = Z[k] + beta * P[k];
+    auto aq = [&](std::size_t k) {
+      Q[k] = dg[k] * P[k] + oe[k] * P[k + 1] + oe[k - 1] * P[k - 1] + on[k] * P[k + nxs] + on[k - nxs] * P[k - nxs];
+      return P[k] * Q[k];
+    };
+    double q0 = 0.0, q1 = 0.0, q2 = 0.0, q3 = 0.0;
+    std::size_t k = lo;
+    for (; k + 4 <= hi; k += 4) {
+      q0 += aq(k);
+      q1 += aq(k + 1);
+      q2 += aq(k + 2);
+      q3 += aq(k + 3);
+    }
+    for (; k < hi; ++k) q0 += aq(k);
+    const double pq = (q0 + q1) + (q2 + q3);
     if (!(pq > 0.0)) break;  // nothing left to gain (exhausted precision)
     const double alpha = rz / pq;
-    double m = 0.0;
-    for (std::size_t k = nxs; k < n - nxs; ++k) {
-      x[k] += alpha * p[k];
-      r[k] -= alpha * q[k];
-      m = std::max(m, std::fabs(r[k]));
+    auto upd = [&](std::size_t j) {
+      X[j] += alpha * P[j];
+      R[j] -= alpha * Q[j];
+      return std::fabs(R[j]);
+    };
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    k = lo;
+    for (; k + 4 <= hi; k += 4) {
+      m0 = std::max(m0, upd(k));
+      m1 = std::max(m1, upd(k + 1));
+      m2 = std::max(m2, upd(k + 2));
+      m3 = std::max(m3, upd(k + 3));
     }
+    for (; k < hi; ++k) m0 = std::max(m0, upd(k));
+    const double m = std::max(std::max(m0, m1), std::max(m2, m3));
     ++rep.sweeps;
     rmax = m;
     if (rmax <= limit) {
@@ -244,10 +316,10 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
       restart();
       continue;
     }
-    const double rz1 = precondition(fac, nxs, n, r, w, z);
-    const double beta = rz1 / rz;
+    forward();
+    const double rz1 = backward();
+    beta = rz1 / rz;
     rz = rz1;
-    for (std::size_t k = nxs; k < n - nxs; ++k) p[k] = z[k] + beta * p[k];
     if (rep.sweeps % 16 == 0) report_progress(rmax);
   }
   rmax = residual();

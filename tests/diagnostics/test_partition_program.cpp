@@ -1,0 +1,68 @@
+// The wind partition end to end: the program in automatic mode on the sample
+// run draws the stream function, the velocity potential and the irrotational
+// wind of the 250 hPa wind and saves each picture (kept as golden pictures).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/child.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  {
+    std::ofstream m(pd.at("MACROS/WINDPART.CMD"));
+    m << "EMAC\n"
+         "AREA 40 100 45\n"
+
+         "STRMFNC WIND 250\n"
+         "SAVS PARTSTRM\n"
+         "VELPOT WIND 250\n"
+         "SAVS PARTVELP\n"
+         "WINDIRR WIND 250\n"
+         "SAVS PARTWIRR\n";
+  }
+  std::string program;
+  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
+  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
+  std::string why;
+  const std::string folder = pd.path();
+  const int st = zvtest::run_child(
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "WINDPART.", static_cast<char*>(nullptr));
+        return 104;
+      },
+      300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  if (std::getenv("ZV_SHOW_LOG")) std::fputs(log.c_str(), stderr);
+  EXPECT_EQ(log.find("NOT AVAILABLE"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SOLVE STOPPED"), std::string::npos) << log;
+  for (const char* n : {"STRM", "VELP", "WIRR"}) {
+    const std::string made = pd.at(std::string("PRTFIL/PART") + n + ".PNG");
+    ASSERT_TRUE(fs::exists(made)) << n << ": no picture\n" << log;
+    std::error_code ec;
+    fs::copy_file(made, fs::current_path() / (std::string("partition_") + n + ".png"),
+                  fs::copy_options::overwrite_existing, ec);
+    EXPECT_EQ(zvtest::match_golden(made, std::string("tests/diagnostics/golden/partition_") + n + ".png"), "") << n;
+  }
+}
+
+}  // namespace
