@@ -2,12 +2,14 @@
 #include "sounding/hodobox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/cfgset.h"
 #include "common/ffmt.h"
 #include "common/scrprm.h"
 #include "common/text.h"
 #include "kit/kit.h"
+#include "sounding/column.h"
 #include "sounding/hodograph.h"
 
 namespace zv {
@@ -40,6 +42,15 @@ std::string pair(const char* label, float a, float b) {
 }
 
 }  // namespace
+
+void hodo_speeds_in_knots(std::span<float> parms) {
+  for (std::size_t pos : {std::size_t{56}, std::size_t{66}, std::size_t{68}, std::size_t{90}}) {
+    if (pos >= parms.size()) continue;
+    float& v = parms[pos];
+    if (v == -9999.0f || std::fabs(v) >= 1.0e25f || (pos == 56 && v == 99.0f)) continue;
+    v *= KNOTS_PER_MS;
+  }
+}
 
 std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<const float> parms) {
   auto at = [&](std::size_t pos) { return pos < parms.size() ? parms[pos] : -9999.0f; };

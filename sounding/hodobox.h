@@ -28,8 +28,15 @@ struct HodoBoxLine {
 };
 
 // The 37 lines.  parms holds the analysis results by argument position
-// (9 to 101; CAPE and CIN at 39 and 40), -9999 where missing; the mean wind
-// and storm motions are those of HODSTRM.
+// (9 to 101; CAPE and CIN at 39 and 40), -9999 where missing, with the
+// speeds in knots (hodo_speeds_in_knots); the mean wind and storm motions
+// are those of HODSTRM.
+// The analysis gives its speeds (the mean wind 56, the storm motions 66 and
+// 68, the Corfidi vector 90) in m/s; the hodograph's rings, marks and box
+// are in knots.  Converts those four in place; a missing value and the
+// mean wind's "none" mark 99 stay.
+void hodo_speeds_in_knots(std::span<float> parms);
+
 std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<const float> parms);
 
 // Draws the lines in the information-text colour over the whole window,

@@ -55,6 +55,7 @@ int hodograph(std::string_view cmdarg, std::string& message, HodoRecord* rec) {
     }
     // The parcel values as the box shows them (9.9E31 read as missing).
     for (int pos = ConvectResults::PLPL; pos <= 40; ++pos) parms[static_cast<std::size_t>(pos)] = an.convect(pos);
+    hodo_speeds_in_knots(parms);
   }
 
   HodoBoxSource src;

@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "data/stations.h"
 #include "sounding/point.h"
+#include "thermo/soundingparms.h"
 #include "thermo/qdxfunctions.h"
 
 namespace zv {
@@ -294,6 +295,16 @@ ObservedReport read_observed(std::istream& in, int obsflg, SoundingColumn& col) 
         col.drct[k] = e.dir;
         col.sped[k] = knots(e.spd);
       }
+  }
+  // The surface line carries no height: taken down from the first
+  // mandatory level by the hypsometric equation, so that heights above the
+  // ground (storm motions, helicity, freezing level) have their base.
+  if (col.n >= 2 && !present(col.hght[0])) {
+    const float z0 = surface_height(col.pres.data(), col.temp.data(), col.dwpt.data(), col.hght.data(), col.n);
+    if (present(z0)) {
+      col.hght[0] = z0;
+      logline("SKEWT: SURFACE HEIGHT FROM THE LEVELS ABOVE" + ffmt::F(z0, 9, 2));
+    }
   }
   // TTBB: significant temperature levels; other codes but the surface are
   // winds by pressure.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/runlog.h"
 #include "thermo/qdxfunctions.h"
@@ -120,6 +121,18 @@ float value_at_pressure(const float* p, const float* v, int n, float px) {
       const float f = std::log(p[i - 1] / px) / std::log(p[i - 1] / p[i]);
       return v[i - 1] + f * (v[i] - v[i - 1]);
     }
+  }
+  return kMiss;
+}
+
+float surface_height(const float* p, const float* t, const float* td, const float* z, int n) {
+  if (n < 1) return kMiss;
+  if (valid(z[0])) return z[0];
+  auto tv = [&](int i) { return valid(td[i]) ? TVRK(t[i], td[i], p[i]) : t[i] + 273.15f; };
+  if (!(p[0] > 0.0f) || !valid(p[0]) || !valid(t[0])) return kMiss;
+  for (int i = 1; i < n; ++i) {
+    if (!valid(z[i]) || !valid(t[i]) || !valid(p[i]) || !(p[i] > 0.0f) || !(p[i] < p[0])) continue;
+    return z[i] - 29.27f * 0.5f * (tv(0) + tv(i)) * std::log(p[0] / p[i]);
   }
   return kMiss;
 }
@@ -252,7 +265,15 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   bool have[kHeights + 1] = {};
   int k = 0;
   for (int j = 1; j <= kHeights; ++j) {
-    have[j] = wind_at_height(w, zs + 500.0f * static_cast<float>(j), hu[j], hv[j]);
+    const float zz = zs + 500.0f * static_cast<float>(j);
+    have[j] = wind_at_height(w, zz, hu[j], hv[j]);
+    // Below the lowest wind of the table (a surface without a wind report)
+    // the lowest wind stands for the layer, as it does in the helicity sum.
+    if (!have[j] && w.n >= 2 && zz < w.z[0] && zz >= zs) {
+      hu[j] = w.u[0];
+      hv[j] = w.v[0];
+      have[j] = true;
+    }
     if (have[j]) ++k;
   }
   r[S::RMDIR] = r[S::RMSPD] = r[S::LMDIR] = r[S::LMSPD] = 0.0f;
@@ -280,29 +301,40 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
       }
     const double du = tu / nt - 0.5 * (hu[1] + hu[2]);
     const double dv = tv / nt - 0.5 * (hv[1] + hv[2]);
+    // Without shear no side is preferred: both storms move with the mean
+    // wind.
     const double mag = std::hypot(du, dv);
-    if (mag > 0.0) {
-      cur = static_cast<float>(mu + 7.5 * dv / mag);
-      cvr = static_cast<float>(mv - 7.5 * du / mag);
-      cul = static_cast<float>(mu - 7.5 * dv / mag);
-      cvl = static_cast<float>(mv + 7.5 * du / mag);
-      DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
-      DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
-      motions = true;
-    }
+    const double ex = mag > 0.0 ? 7.5 * dv / mag : 0.0, ey = mag > 0.0 ? 7.5 * du / mag : 0.0;
+    cur = static_cast<float>(mu + ex);
+    cvr = static_cast<float>(mv - ey);
+    cul = static_cast<float>(mu - ex);
+    cvl = static_cast<float>(mv + ey);
+    DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
+    DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
+    motions = true;
   }
-  // The module's supercell motions (knots); its left mover replaces ours.
+  // The module's supercell motions (Bunkers et al. 2000: 0-6 km, or the
+  // effective layer of an elevated storm; knots) replace ours, both movers
+  // alike, and the helicity is taken relative to the motions reported.
   // Each lifts a parcel from every row, so they run only where an output
-  // reads them: the full analysis (67, 68) and the module's composites.
+  // reads them: the full analysis (65-68) and the module's composites.
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
   if (code == SOUNDINGPARMS_FULL || (code >= 112 && code <= 118)) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
   if (code == SOUNDINGPARMS_FULL) {
     float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
     BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
-    if (ldir != kMiss && lspd != kMiss) {
-      r[S::LMDIR] = ldir;
-      r[S::LMSPD] = lspd * kKnotToMs;
-    }
+    auto take = [&](float d, float sp, int dpos, int spos, float& cu, float& cv) {
+      if (!valid(d) || !valid(sp)) return false;
+      const float ms = sp * kKnotToMs;
+      r[dpos] = d;
+      r[spos] = ms;
+      cu = -ms * std::sin(d * 0.0174533f);
+      cv = -ms * std::cos(d * 0.0174533f);
+      return true;
+    };
+    const bool right = take(bdir, bspd, S::RMDIR, S::RMSPD, cur, cvr);
+    const bool left = take(ldir, lspd, S::LMDIR, S::LMSPD, cul, cvl);
+    motions = motions || (right && left);
   }
 
   // Storm-relative helicity over the 16 steps up to 8 km, the lowest wind of
@@ -557,7 +589,16 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
     trace("SOUNDINGPARMS ends ");
     return;
   }
-  const float zs = z[0];
+  // A sounding whose lowest level has no height (an observed surface line)
+  // gets one from the level above it, so every height above the surface
+  // and the surface wind count.
+  std::vector<float> zfilled;
+  const float zs = surface_height(p, t, td, z, n);
+  if (zs != z[0] && zs != kMiss) {
+    zfilled.assign(z, z + n);
+    zfilled[0] = zs;
+    z = zfilled.data();
+  }
   WindTable w;
   build_wind_table(p, dir, spd, z, n, w);
 

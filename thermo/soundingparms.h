@@ -151,4 +151,11 @@ float sweat_formula(float td_low, float tt, float d_low, float f_low, float d500
 // that bracket it; -9999 when none does (or a bracketing value is -9999).
 float value_at_pressure(const float* p, const float* v, int n, float px);
 
+// The height (m) of the lowest level: z[0] when it is given, else taken
+// down from the lowest level above with a height and a temperature by the
+// hypsometric equation (virtual temperatures; a missing dew point counts as
+// dry air); -9999 when no level above has both.  An observed sounding's
+// surface line carries no height.
+float surface_height(const float* p, const float* t, const float* td, const float* z, int n);
+
 }  // namespace zv

@@ -176,3 +176,25 @@ TEST_F(HodoBox, DisplayPicture) {
   EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodo_display.png"), "");
   std::filesystem::remove(made);
 }
+
+// The analysis gives m/s; the hodograph's box and marks are in knots.  The
+// mean wind's "none" mark 99 and missing values stay.
+TEST(HodoSpeeds, AnalysisSpeedsInKnots) {
+  std::array<float, 102> p{};
+  p.fill(kMissing);
+  p[55] = 250.0f;
+  p[56] = 10.0f;
+  p[65] = 300.0f;
+  p[66] = 5.0f;
+  p[68] = 2.0f;
+  hodo_speeds_in_knots(p);
+  EXPECT_FLOAT_EQ(p[56], 19.425f);
+  EXPECT_FLOAT_EQ(p[66], 9.7125f);
+  EXPECT_FLOAT_EQ(p[68], 3.885f);
+  EXPECT_EQ(p[90], kMissing);
+  EXPECT_EQ(p[55], 250.0f);
+  EXPECT_EQ(p[65], 300.0f);
+  p[56] = 99.0f;
+  hodo_speeds_in_knots(p);
+  EXPECT_EQ(p[56], 99.0f);
+}

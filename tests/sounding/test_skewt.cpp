@@ -23,6 +23,7 @@
 #include "common/sharp95.h"
 #include "common/soundingframe.h"
 #include "diagram_picture.h"
+#include "salem_winds.h"
 #include "kit/kit.h"
 #include "sndfixture.h"
 #include "sounding/observed.h"
@@ -571,6 +572,28 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
   ASSERT_GE(k305, 0);
   EXPECT_NEAR(c.pres[k305], 977.0f, 1.0f);
   EXPECT_NEAR(c.drct[k305], 355.0f, 0.5f);
+  // The surface line carries no height: taken down from 1000 hPa (129 m),
+  // near the station's 61 m.
+  EXPECT_NEAR(c.hght[0], sndtest::kSalemElevation, 10.0f);
+  // The storm motions against the hand computation from the decoded winds
+  // (m/s; the analysis samples its layers differently, hence 2 m/s).
+  const auto& P = rec.an.parms;
+  for (const bool right : {true, false}) {
+    const sndtest::Motion want = sndtest::salem_bunkers(right);
+    const float d = P[right ? 65 : 67], sp = P[right ? 66 : 68];
+    ASSERT_GT(sp, 0.0f) << right;
+    const double u = -sp * std::sin(d * M_PI / 180.0), v = -sp * std::cos(d * M_PI / 180.0);
+    EXPECT_LT(std::hypot(u - want.u, v - want.v), 2.0) << (right ? "right " : "left ") << d << " " << sp
+                                                        << " want " << want.dir() << " " << want.spd();
+    // Helicity relative to the motion reported, summed by hand.
+    const double h = sndtest::salem_helicity({u, v});
+    EXPECT_NEAR(P[right ? 85 : 86], h, 0.05 * std::fabs(h) + 5.0) << right;
+  }
+  EXPECT_NE(P[57], 99999.0f);                     // 0-3 km shear found
+  EXPECT_GT(P[92], 3000.0f);                      // freezing level above the ground
+  EXPECT_LT(P[92], 4000.0f);
+  EXPECT_EQ(rec.box[29].left.substr(0, 23), "STORM MOTION (DIR/SPD):");
+  EXPECT_EQ(rec.box[29].left.find("0.00 /0.00"), std::string::npos) << rec.box[29].left;
   // Box and marks.
   EXPECT_EQ(rec.an.trop, 188.0f);
   bool trop = false;

@@ -18,6 +18,7 @@
 #include "support/sounding_table.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
+#include "thermo/qdxfunctions.h"
 #include "thermo/soundingparms.h"
 #include "thermo/soundingroutines.h"
 
@@ -317,6 +318,69 @@ TEST_F(Parms, StraightHodographMotionsAndHelicity) {
   EXPECT_NE(r[S::HOL_LM], kMiss);
 }
 
+// The lowest level's height taken down from the level above by the
+// hypsometric equation: 1000 to 1007 hPa at 30 C is 29.27 * Tv * ln(1.007).
+TEST(SoundingSurfaceHeight, HypsometricFromTheLevelAbove) {
+  const float p[] = {1007, 1000, 925}, t[] = {30, 30, 24}, td[] = {kMiss, kMiss, 5}, z[] = {kMiss, 129, 814};
+  const float want = 129.0f - 29.27f * 303.15f * std::log(1007.0f / 1000.0f);
+  EXPECT_NEAR(surface_height(p, t, td, z, 3), want, 0.05f);
+  const float z_given[] = {61, 129, 814};
+  EXPECT_EQ(surface_height(p, t, td, z_given, 3), 61.0f);
+  // The next level without a height: the one above it serves.
+  const float z_gap[] = {kMiss, kMiss, 814};
+  EXPECT_NEAR(surface_height(p, t, td, z_gap, 3), 814.0f - 29.27f * 0.5f * (303.15f + TVRK(24, 5, 925)) *
+                                                             std::log(1007.0f / 925.0f),
+              0.05f);
+  const float none[] = {kMiss, kMiss, kMiss};
+  EXPECT_EQ(surface_height(p, t, td, none, 3), kMiss);
+}
+
+// Real soundings with winds always get storm motions and helicity: a
+// lowest level without a height (an observed surface line), a surface
+// without a wind whose first wind lies 800 m up, and a wind without shear
+// (both storms move with the mean wind, helicity 0).
+TEST_F(Parms, MotionsWithoutSurfaceHeightOrSurfaceWind) {
+  zvtest::WkParams wk;
+  wk.u_top = 40.0;
+  wk.z_shear = 8000.0;
+  const Snd base = from(zvtest::weisman_klemp(wk));
+  // The driver's own motions (code 110): the module reads the surface
+  // height from its table, which the caller fills.
+  S want;
+  run(base, want, 110);
+  ASSERT_NE(want[S::SRH_RM], kMiss);
+
+  Snd no_height = base;
+  no_height.z[0] = kMiss;
+  S a;
+  run(no_height, a, 110);
+  EXPECT_NEAR(a[S::RMSPD], want[S::RMSPD], 0.5f);
+  EXPECT_NEAR(a[S::SRH_RM], want[S::SRH_RM], 0.05f * want[S::SRH_RM]);
+  EXPECT_NEAR(a[S::HFRZ], want[S::HFRZ], 50.0f);
+
+  Snd no_wind = base;
+  for (int i = 0; i < no_wind.n() && no_wind.z[static_cast<std::size_t>(i)] - base.z[0] < 800.0f; ++i) {
+    no_wind.dir[static_cast<std::size_t>(i)] = kMiss;
+    no_wind.spd[static_cast<std::size_t>(i)] = -19423.06f;
+  }
+  ASSERT_EQ(no_wind.dir[0], kMiss);
+  S r;
+  run(no_wind, r, 110);  // the driver's own motions
+  EXPECT_NE(r[S::RMSPD], 0.0f);
+  EXPECT_NE(r[S::SRH_RM], kMiss);
+  EXPECT_GT(r[S::SRH_RM], 100.0f);
+
+  Snd calm = base;
+  std::fill(calm.dir.begin(), calm.dir.end(), 250.0f);
+  std::fill(calm.spd.begin(), calm.spd.end(), 20.0f);
+  S u;
+  run(calm, u, 110);
+  EXPECT_NEAR(u[S::RMDIR], 250.0f, 0.01f);
+  EXPECT_NEAR(u[S::RMSPD], 20.0f * 0.5144f, 0.01f);
+  EXPECT_NEAR(u[S::LMSPD], 20.0f * 0.5144f, 0.01f);
+  EXPECT_NEAR(u[S::SRH_RM], 0.0f, 1e-3f);
+}
+
 TEST_F(Parms, CompositesFollowTheirFormulas) {
   zvtest::WkParams wk;
   wk.u_top = 30.0;
@@ -341,9 +405,17 @@ TEST_F(Parms, CompositesFollowTheirFormulas) {
   const S g = analysed(s, 100);
   for (int pos : {S::BRN, S::EHI, S::SCP, S::STP}) EXPECT_EQ(g[pos], kMiss) << pos;
   EXPECT_NEAR(g[S::PWAT], r[S::PWAT], 1e-6f);
-  // Code 110 computes them.
+  // Code 110 computes them by the same formula; its helicity is taken
+  // relative to the driver's own storm motions (the full analysis reports
+  // the module's), which lie within 1 % here.
   const S c = analysed(s, 110);
-  EXPECT_NEAR(c[S::STP], r[S::STP], 1e-4f);
+  const float hc = c[S::SRH_RM];
+  EXPECT_NEAR(hc, h, 0.01f * std::abs(h));
+  EXPECT_NEAR(c[S::STP],
+              (2000.0f - c[C::HLCL]) / 1000.0f * c[C::CAPE] / 1500.0f * hc / 150.0f * s6 / 20.0f *
+                  (c[C::CIN] + 200.0f) / 150.0f,
+              0.01f * std::abs(stp) + 1e-3f);
+  EXPECT_NEAR(c[S::STP], r[S::STP], 0.01f * std::abs(r[S::STP]));
   // Code 112 the module's supercell composite.
   const S f = analysed(s, 112);
   EXPECT_NE(f[S::FSCP], kMiss);
