@@ -26,6 +26,7 @@
 #include "diagnostics/potential.h"
 #include "diagnostics/qvector.h"
 #include "diagnostics/sysmotion.h"
+#include "diagnostics/turbulence.h"
 #include "diagnostics/vortaxes.h"
 
 namespace zv {
@@ -101,6 +102,10 @@ void diagnostics_install_hooks() {
   // Wind partition and the potential of omega.
   h.CALCSTRMFUNC_VELPOT = [](DiagCall& c) { CALCSTRMFUNC_VELPOT(c); };
   h.CALCSTRMFUNCVECTOR = [](DiagCall& c) { CALCSTRMFUNCVECTOR(c); };
+  // Turbulence indices: called with the depth raised by one and the planes
+  // (D, D+1, D-1, D+1) of the depth D before; the wind is u in plane D-1,
+  // which takes the result, and v in plane D.
+  h.CALCTURB = [](DiagCall& c) { c.status = CALCTURB(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind); };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",

@@ -15,14 +15,10 @@
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
-#include "data/fixture.h"
-#include "data/grdopn.h"
 #include "diagnostics/fronts.h"
-#include "diagnostics/install.h"
-#include "tools/qdxatmos.h"
+#include "diagnostics/atmos_file.h"
 
 using namespace zv;
-using zvtest::QdxFixture;
 
 namespace {
 
@@ -181,47 +177,8 @@ TEST_F(FrontKernels, FrontalAdvectionCases) {
 
 // --- Keyword routines on the analytic atmosphere ------------------------------
 
-int open_name(const std::string& name) {
-  CFILESTRING = "OPEN " + name;
-  int nx = 0, ny = 0, st = 0;
-  GRDOPN(true, nx, ny, nullptr, st);
-  return st;
-}
-
-struct Atmos {
-  QdxFixture fx;
-  qdxatmos::Setup setup;
-  explicit Atmos(std::vector<std::string> names) {
-    setup.names = std::move(names);
-    setup.hours = {0};
-    fx.fields.clear();
-    qdxatmos::make(setup, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
-    // The geometry grids the diagnostics take from the file: the distance
-    // between neighbouring points of the 1-degree grid along the rows and
-    // the Coriolis parameter of each row.
-    std::vector<float> dmap(np()), f(np());
-    for (int j = 0; j < setup.ny; ++j)
-      for (int i = 0; i < setup.nx; ++i) {
-        const double lat = (20.0 + j) * 3.14159265358979 / 180.0;
-        dmap[static_cast<std::size_t>(j * setup.nx + i)] = static_cast<float>(111195.0 * std::cos(lat));
-        f[static_cast<std::size_t>(j * setup.nx + i)] = static_cast<float>(2.0 * 7.292E-5 * std::sin(lat));
-      }
-    fx.fields.push_back({"DMAP", " SFC", 0, dmap});
-    fx.fields.push_back({"FFFF", " SFC", 0, f});
-    EXPECT_EQ(fx.write(), "");
-    EXPECT_EQ(open_name("26121200.ATM"), 0) << fx.log();
-    g_data_hooks.reset();
-    g_diag_hooks.reset();
-    diagnostics_install_hooks();
-    GRIDHDR.LEVEL = Name4(" 850");
-    GRIDHDR.FHR = 0;
-    GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
-  }
-  ~Atmos() {
-    g_data_hooks.reset();
-    g_diag_hooks.reset();
-  }
-  std::size_t np() const { return static_cast<std::size_t>(setup.nx * setup.ny); }
+struct Atmos : zvtest::AtmosFile {
+  explicit Atmos(std::vector<std::string> names) : AtmosFile(std::move(names)) { GRIDHDR.LEVEL = Name4(" 850"); }
   // A keyword routine through the hook table into plane 1 of a three-plane
   // buffer (-7 elsewhere); the status.
   int call(const DiagRoutine& r, int kind, std::vector<float>& planes) {

@@ -3,7 +3,6 @@
 // two of them kept as golden pictures), and the fields of the sample run at
 // five grid points against the point formulas on its stored fields.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,20 +33,8 @@ TEST(ThermoProgram, ThermoMacroSavesEveryPicture) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
   std::string why;
-  const std::string folder = pd.path();
-  const int st = zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "THERMO.", static_cast<char*>(nullptr));
-        return 104;
-      },
-      300, why);
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "THERMO."}, 300, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
   for (const char* n : {"THTE", "DWPT", "MIXR", "THTA", "WBTC", "HWBZ", "DENS", "CNPR"}) {

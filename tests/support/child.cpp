@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace zvtest {
@@ -46,6 +48,38 @@ int run_child(const std::function<int()>& body, int limit_s, std::string& why) {
     return -1;
   }
   return WEXITSTATUS(status);
+}
+
+std::string built_program() {
+  namespace fs = std::filesystem;
+  std::string program;
+  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
+  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+  std::error_code ec;
+  return fs::exists(program, ec) ? program : std::string();
+}
+
+int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
+                         std::string& why) {
+  const std::string program = built_program();
+  if (program.empty()) {
+    why = "the built program is not there";
+    return -1;
+  }
+  return run_child(
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        std::vector<char*> argv;
+        std::string name = "zorvantix";
+        argv.push_back(name.data());
+        std::vector<std::string> copies(args);
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        return 104;
+      },
+      limit_s, why);
 }
 
 }  // namespace zvtest

@@ -4,11 +4,22 @@
 // program's global state never reaches the other tests of the process.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zvtest {
 
 // The exit status of body (0-255), or -1 when the child had to be killed
 // (time limit) or died from a signal; why then says which.
 int run_child(const std::function<int()>& body, int limit_s, std::string& why);
+
+// The built program: ZV_PROGRAM when set, else zorvantix in the build folder
+// above the test program's own folder; "" when there is no such file.
+std::string built_program();
+
+// Runs the built program without windows (ZV_KIT_HEADLESS) in folder with
+// the arguments args (data files, then a command line: automatic mode), in
+// a child process; the exit status, or -1 with why set.
+int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
+                         std::string& why);
 
 }  // namespace zvtest
