@@ -130,6 +130,14 @@ struct Folder {
   Folder(int nx, int ny) {
     dir = std::filesystem::temp_directory_path() / ("zv-gridcape-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "MODEL");
+    std::filesystem::create_directories(dir / "GRIB");
+    {
+      std::FILE* g = std::fopen((dir / "GRIB/GRID.DAT").string().c_str(), "w");
+      if (g != nullptr) {
+        std::fputs("211 A\n", g);
+        std::fclose(g);
+      }
+    }
     zv::qdxw::FileLayout l;
     l.model = "BNCA";
     l.ixe = nx;
@@ -156,7 +164,7 @@ struct Folder {
       f.push_back({"UGRD", b, 0, std::vector<float>(n, 5.0f)});
       f.push_back({"VGRD", b, 0, std::vector<float>(n, 5.0f)});
     }
-    zv::qdxw::write(l, f);
+    why = zv::qdxw::write(l, f);
     zv::set_program_folder(dir.string());
     zv::runlog_open((dir / "ZORVANTIX.LOG").string());
     zv::data_reset_run();
@@ -164,10 +172,12 @@ struct Folder {
     zv::CFILESTRING = "OPEN 26121200.BNC";
     int x = 0, y = 0, st = 0;
     zv::GRDOPN(true, x, y, nullptr, st);
-    ok = st == 0;
+    ok = why.empty() && st == 0;
+    if (why.empty() && st != 0) why = "status " + std::to_string(st);
     zv::diagnostics_install_hooks();
   }
   bool ok = false;
+  std::string why;
   ~Folder() {
     zv::runlog_close();
     std::error_code ec;
@@ -185,7 +195,7 @@ void BM_GridCape_Collection(benchmark::State& state) {
   const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
   Folder f(nx, ny);
   if (!f.ok) {
-    state.SkipWithError("the file did not open");
+    state.SkipWithError(("the file did not open: " + f.why).c_str());
     return;
   }
   ColumnStore s;

@@ -11,6 +11,7 @@
 #include "display/textline.h"
 #include "kit/kit.h"
 #include "shell/ui.h"
+#include "shell/winsvc.h"
 
 namespace zv {
 
@@ -35,6 +36,9 @@ void install_progress_service() {
     WTQDXLN(TEXT_ROW, text);
     g_dialog_up = false;
     if (!window_shown()) return;
+    // The panel images are kept while the dialog covers them and put back
+    // when it goes.
+    WINSAVELOAD(1);
     const int keep = kit::current_dialog();
     if (kit::dialog_load(DLG_PROGRESS)) {
       kit::put_string(FLD_TEXT, text);
@@ -44,6 +48,7 @@ void install_progress_service() {
       g_dialog_up = true;
     } else {
       logline("PROGRESS DIALOG NOT AVAILABLE: " + kit::error_text(kit::last_error()));
+      WINSAVELOAD(2);
     }
     if (keep >= 0 && keep != DLG_PROGRESS) kit::dialog_select(keep);
     ui_poll_events();
@@ -61,6 +66,7 @@ void install_progress_service() {
     const int keep = kit::current_dialog();
     kit::dialog_unload(DLG_PROGRESS);
     if (keep >= 0 && keep != DLG_PROGRESS && kit::dialog_loaded(keep)) kit::dialog_select(keep);
+    WINSAVELOAD(2);
     ui_poll_events();
   };
 }

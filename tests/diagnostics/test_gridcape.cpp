@@ -293,6 +293,28 @@ TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
   SFCHFLG = sfch;
 }
 
+TEST(GridCapeColumn, SectionsLiftTheParcelOfTheCurrentLevel) {
+  Settings keep;
+  const ColumnStore s = one_point({{" SFC", 1000, 100, 28, 20},
+                                   {" 950", 950, 540, 25, 19},
+                                   {" 900", 900, 990, 21, 17},
+                                   {" 850", 850, 1460, 17, 14},
+                                   {" 700", 700, 3010, 6, -2},
+                                   {" 500", 500, 5700, -11, -22},
+                                   {" 300", 300, 9300, -38, -50}});
+  GRIDHDR.LEVEL = Name4(" 850");
+  CDSPKND = 'X';
+  float g = 0;
+  CALCCAPE(&g, s, 2);
+  EXPECT_EQ(g, 850.0f);
+  // The option stays for the later soundings of the line.
+  EXPECT_EQ(OPTION, 3);
+  CDSPKND = 'M';
+  OPTION = 1;
+  CALCCAPE(&g, s, 2);
+  EXPECT_EQ(g, 1000.0f);
+}
+
 TEST(GridCapeColumn, FeetForHeightsButNotForTheMixedLayerTop) {
   Settings keep;
   const ColumnStore s = pick(one_point({{" SFC", 1000, 100, 30, 22},
