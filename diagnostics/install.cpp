@@ -19,7 +19,9 @@
 #include "common/hooks_diag.h"
 #include "diagnostics/agewinds.h"
 #include "diagnostics/corfidi.h"
+#include "diagnostics/constlevels.h"
 #include "diagnostics/gwfs.h"
+#include "diagnostics/isentropic.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/omega.h"
 #include "diagnostics/partition.h"
@@ -130,6 +132,14 @@ void diagnostics_install_hooks() {
     const bool named = stability_code(r.name) || classic_index_name(r.name) || r.name == "BRCH" || r.name == "DBRCH";
     return st == 1 && !named ? 301 : st;
   });
+  // Fields on isentropic, constant-height and sigma levels.
+  install_derive("MAKTHT", [](DeriveRequest& r) {
+    return MAKTHT(r.name, r.plane, 1, r.level.view().substr(1, 3), r.hour, r.nx, r.ny);
+  });
+  install_derive("GETCONSTHGHT",
+                 [](DeriveRequest& r) { return GETCONSTHGHT(r.name, r.plane, r.nx, r.ny, r.level, r.hour); });
+  install_derive("GETCONSTSIGMA",
+                 [](DeriveRequest& r) { return GETCONSTSIGMA(r.name, r.plane, r.nx, r.ny, r.level, r.hour); });
 }
 
 }  // namespace zv

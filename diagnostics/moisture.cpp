@@ -119,6 +119,21 @@ int MIXR(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, std
   FetchBuffers b(nx, ny);
   // 1. The field itself when the file stores it.
   if (level_fetch(b, nm, level, hour, grid) == 0) return done(0);
+  // At constant-height and sigma levels the field itself is interpolated
+  // from the pressure levels (where its ingredients are fetched).
+  const char c = level[0];
+  if (c == 'H' || c == 'S') {
+    DeriveRequest r;
+    r.routine = c == 'H' ? "GETCONSTHGHT" : "GETCONSTSIGMA";
+    r.name = nm;
+    r.plane = grid;
+    r.planeno = 1;
+    r.nx = nx;
+    r.ny = ny;
+    r.level = level;
+    r.hour = hour;
+    return done(g_data_hooks.derive(r));
+  }
   // 2. The ingredients.
   std::vector<float> buf(n * 6);
   float* t = buf.data();
@@ -127,25 +142,8 @@ int MIXR(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, std
   float* td = rh + n;
   float* q = td + n;
   float* w = q + n;
-  const char c = level[0];
-  const bool interpolated = c == 'H' || c == 'S';
   const bool surface = level.view() == " SFC";
   auto ingredient = [&](int no, const char* what, float* out) {
-    if (interpolated) {
-      DeriveRequest r;
-      r.routine = c == 'H' ? "GETCONSTHGHT" : "GETCONSTSIGMA";
-      r.name = nm == "TMPK" ? "TEMP" : nm;
-      r.plane = b.work.data();
-      r.planeno = 1;
-      r.nx = nx;
-      r.ny = ny;
-      r.level = level;
-      r.hour = hour;
-      r.kind = no;
-      const int st = g_data_hooks.derive(r);
-      if (st == 0) std::copy(b.work.begin(), b.work.begin() + static_cast<std::ptrdiff_t>(n), out);
-      return st;
-    }
     if (no == 1 || (surface && no >= 3)) return level_fetch_near_ground(b, what, level, hour, out);
     return level_fetch(b, what, level, hour, out);
   };

@@ -8,6 +8,7 @@
 #include "common/gridhdr.h"
 #include "common/runlog.h"
 #include "diagnostics/fieldfetch.h"
+#include "diagnostics/isentropic.h"
 #include "diagnostics/missing_rules.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
@@ -110,6 +111,12 @@ int THETAE(std::span<float> stack, int nx, int ny, int iplane, int mode) {
   if (keyword_fetch(b, names[mode - 1], t, true) == 0) {
     std::copy(t, t + n, out);
     return done(0);
+  }
+  // While the isentropic builder gathers its levels nothing is computed
+  // here (and that is said, rather than a plane left as it was).
+  if (IMKTHT == 1) {
+    logline("THETAE: NOT COMPUTED WHILE ISENTROPIC DATA ARE GATHERED");
+    return done(1);
   }
   const Name4 keep = GRIDHDR.LEVEL;
   auto near_ground = [&](const char* what, float* into) {

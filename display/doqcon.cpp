@@ -80,25 +80,6 @@ bool value_plot_form(std::string_view dspword, float& offset, float& size) {
   return true;
 }
 
-void VFILL(float* grid, int nx, int ny) {
-  if (nx <= 0 || ny <= 0) return;
-  for (int i = 0; i < nx; ++i) {
-    int below = -1;  // last valid row seen
-    for (int j = 0; j < ny; ++j) {
-      const float v = grid[static_cast<std::size_t>(j) * nx + i];
-      if (v >= 1.0e25f) continue;
-      if (below >= 0 && j - below > 1) {
-        const float a = grid[static_cast<std::size_t>(below) * nx + i];
-        for (int m = below + 1; m < j; ++m) {
-          const float f = static_cast<float>(m - below) / static_cast<float>(j - below);
-          grid[static_cast<std::size_t>(m) * nx + i] = a + f * (v - a);
-        }
-      }
-      below = j;
-    }
-  }
-}
-
 void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
             std::string_view dspword, std::string_view mrkword, char dspkind) {
   if (g_trace) logline("******** doqcon start ");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/textutil.h"
+#include "common/vfill.h"
 
 namespace zv {
 
@@ -26,9 +27,7 @@ inline int ISECCLR = 0;
 void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
             std::string_view dspword, std::string_view mrkword, char dspkind);
 
-// Fills the missing values of each column (fixed i) of a section grid by
-// linear interpolation between the valid values of that column.
-void VFILL(float* grid, int nx, int ny);
+// Section grids are gap-filled by VFILL (common/vfill.h) before contouring.
 
 // Vertical offset (grid steps) and size of the value plot for a display word;
 // false when the word plots nothing ("BOX" without a digit).

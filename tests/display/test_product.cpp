@@ -19,6 +19,7 @@
 #include "common/hooks_map.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
+#include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
@@ -226,17 +227,26 @@ TEST_F(DoqconFixture, CustomSubAreaKeepsGridSize) {
   EXPECT_FALSE(SUBAUX_USE);
 }
 
-TEST(Vfill, FillsColumnGapsLinearly) {
+TEST(Vfill, FillsColumnGapsInLogPressure) {
   const float M = 9.9e31f;
+  const LvlTimBlock keep = LVLTIM;
+  const char* codes[] = {"1000", " 850", " 700", " 500", " 300"};
+  LVLTIM.NLVL = 5;
+  for (int k = 0; k < 5; ++k) LVLTIM.LVL[k] = Name4(codes[k]);
   // 2 columns by 5 rows, column index fastest
   std::vector<float> g = {1, M, M, 5, 3, M, M, 8, 7, M};
   VFILL(g.data(), 2, 5);
-  EXPECT_FLOAT_EQ(g[2], 2.0f);   // column 0 row 1: between 1 and 3
-  EXPECT_FLOAT_EQ(g[6], 5.0f);   // column 0 row 3: between 3 and 7
-  EXPECT_EQ(g[1], M);            // column 1 row 0: no value below
+  auto on_line = [](double a, double pa, double b, double pb, double p) {
+    return a + (b - a) * (std::log(pa) - std::log(p)) / (std::log(pa) - std::log(pb));
+  };
+  EXPECT_NEAR(g[2], on_line(1, 1000, 3, 700, 850), 1e-5);  // column 0 row 1: between 1 and 3
+  EXPECT_NEAR(g[6], on_line(3, 700, 7, 300, 500), 1e-5);   // column 0 row 3: between 3 and 7
+  EXPECT_EQ(g[1], M);                                       // column 1 row 0: no value below
   EXPECT_FLOAT_EQ(g[3], 5.0f);
-  EXPECT_FLOAT_EQ(g[5], 6.5f);   // between 5 (row 1) and 8 (row 3)
-  EXPECT_EQ(g[9], M);            // nothing above
+  EXPECT_NEAR(g[5], on_line(5, 850, 8, 500, 700), 1e-5);   // between 5 (row 1) and 8 (row 3)
+  EXPECT_EQ(g[9], M);                                       // nothing above
+  LVLTIM = keep;
+  vfill_forget_table();
 }
 
 TEST(ValueForm, Table) {
