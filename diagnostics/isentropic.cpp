@@ -172,21 +172,34 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
       return 2;
     }
   }
+  // Only the fields the result needs are read; the heights decide whether
+  // the Montgomery stream function is carried (and with it how points are
+  // passed over), so without "PSYM" they are only looked up.
+  const bool need_wind = name == "UGRD" || name == "VGRD";
+  const bool need_q = name == "MIXR";
+  const bool need_m = name == "PSYM";
   auto read_rest = [&](Slot& s, std::size_t d, const Slot* below) {
     auto or_below = [&](int st, std::vector<float>& into, const std::vector<float>* from) {
       if (st == 0) return;
       if (from != nullptr) into = *from;
       else std::fill(into.begin(), into.end(), DIAG_MISSING);
     };
-    or_below(level_fetch(b, "UGRD", D[d], hour, s.u.data()), s.u, below ? &below->u : nullptr);
-    or_below(level_fetch(b, "VGRD", D[d], hour, s.v.data()), s.v, below ? &below->v : nullptr);
-    or_below(MIXR(s.q.data(), nx, ny, D[d], hour, "MIXR"), s.q, below ? &below->q : nullptr);
+    if (need_wind) {
+      or_below(level_fetch(b, "UGRD", D[d], hour, s.u.data()), s.u, below ? &below->u : nullptr);
+      or_below(level_fetch(b, "VGRD", D[d], hour, s.v.data()), s.v, below ? &below->v : nullptr);
+    }
+    if (need_q) or_below(MIXR(s.q.data(), nx, ny, D[d], hour, "MIXR"), s.q, below ? &below->q : nullptr);
     s.pi = std::pow(static_cast<float>(Dv[d]), KAPPA);
     s.code = D[d];
   };
   bool lpsym = true;
   auto read_montgomery = [&](Slot& s, std::size_t d) {
     if (!lpsym) return;
+    if (!need_m) {
+      SwitchGuard check(IFLDCHK, 1);
+      lpsym = level_fetch(b, "HGHT", D[d], hour, scratch.data()) == 0;
+      return;
+    }
     if (level_fetch(b, "HGHT", D[d], hour, scratch.data()) != 0) {
       lpsym = false;
       return;
@@ -268,10 +281,12 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
       pit[i] = bot < p ? PI_BOTTOM : std::pow(p, KAPPA);
     }
     const int ni = static_cast<int>(n);
-    VINTRP(lower->u.data(), upper->u.data(), pil.data(), piu.data(), pit.data(), ru.data(), ni);
-    VINTRP(lower->v.data(), upper->v.data(), pil.data(), piu.data(), pit.data(), rv.data(), ni);
-    VINTRP(lower->q.data(), upper->q.data(), pil.data(), piu.data(), pit.data(), rq.data(), ni);
-    if (lpsym)
+    if (need_wind) {
+      VINTRP(lower->u.data(), upper->u.data(), pil.data(), piu.data(), pit.data(), ru.data(), ni);
+      VINTRP(lower->v.data(), upper->v.data(), pil.data(), piu.data(), pit.data(), rv.data(), ni);
+    }
+    if (need_q) VINTRP(lower->q.data(), upper->q.data(), pil.data(), piu.data(), pit.data(), rq.data(), ni);
+    if (lpsym && need_m)
       VINTSY(lower->m.data(), upper->m.data(), lower->p.data(), upper->p.data(), rp.data(), lower->th.data(),
              upper->th.data(), th, rm.data(), ni);
     progress.step(k);

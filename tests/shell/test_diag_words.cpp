@@ -138,9 +138,16 @@ TEST(DiagDerive, ProgramTableAfterStartUpHooks) {
   r.plane = plane.data();
   r.nx = r.ny = 2;
   r.name = "TEMP";
-  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT", "MAKEPV"}) {
+  for (const char* routine : {"MAKEPV"}) {
     r.routine = routine;
     EXPECT_EQ(g_data_hooks.derive(r), 301) << routine;
+    EXPECT_EQ(plane, std::vector<float>(4, 1.5f)) << routine;
+  }
+  // The routines built answer a failure of their own for a level that is
+  // not theirs, and write nothing either.
+  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT"}) {
+    r.routine = routine;
+    EXPECT_NE(g_data_hooks.derive(r), 0) << routine;
     EXPECT_EQ(plane, std::vector<float>(4, 1.5f)) << routine;
   }
   g_data_hooks.reset();

@@ -1,0 +1,57 @@
+// Fields on isentropic and constant-height levels end to end: the program in
+// automatic mode on the sample run draws "TEMP I300" and "RELH H100" as plan
+// views like any stored field; both kept as golden pictures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/child.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(VerticalLevelsProgram, IsentropicAndHeightLevelsDrawAsPlanViews) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/VLEVELS.CMD",
+                "EMAC\n"
+                "AREA 40 100 45\n"
+                "TEMP I300\n"
+                "SAVS VLEVTI300\n"
+                "RELH H100\n"
+                "SAVS VLEVRH100\n");
+  std::string program;
+  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
+  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
+  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
+  std::string why;
+  const std::string folder = pd.path();
+  const int st = zvtest::run_child(
+      [&] {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "VLEVELS.", static_cast<char*>(nullptr));
+        return 104;
+      },
+      300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);
+  EXPECT_EQ(log.find("NO ISENTROPIC DATA CALCULATED"), std::string::npos);
+  for (const char* n : {"VLEVTI300", "VLEVRH100"}) {
+    const std::string made = pd.at(std::string("PRTFIL/") + n + ".PNG");
+    ASSERT_TRUE(fs::exists(made)) << n << ": no picture";
+    EXPECT_EQ(zvtest::match_golden(made, std::string("tests/diagnostics/golden/") + n + ".png"), "") << n;
+  }
+}
+
+}  // namespace
