@@ -215,6 +215,10 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
   bool have_older = false;  // the upper slot holds the level below the lower one
   bool first_layer = true;
   ProgressRun progress("ISENTROPIC DATA", m);
+  // The potential temperature the look-ahead fetched, kept for the read of
+  // that level.
+  std::vector<float> ahead(n);
+  int ahead_level = -1;
   for (int k = first_k; k < m; ++k) {
     const auto kd = static_cast<std::size_t>(k);
     const bool last = k == m - 1;
@@ -222,10 +226,11 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     // level above this one, the layer up to this level is not needed.  The
     // last layer is always read, so the remaining points are extrapolated
     // from two neighbouring levels.
-    if (k < m - 2 && THETA(scratch.data(), nx, ny, D[kd + 1], hour, 1) == 0) {
+    if (k < m - 2 && THETA(ahead.data(), nx, ny, D[kd + 1], hour, 1) == 0) {
+      ahead_level = k + 1;
       bool needed = false;
       for (std::size_t i = 0; i < n && !needed; ++i)
-        needed = !is_missing(scratch[i]) && scratch[i] > th && rp[i] < LOOK_AHEAD;
+        needed = !is_missing(ahead[i]) && ahead[i] > th && rp[i] < LOOK_AHEAD;
       if (!needed) {
         char line[120];
         std::snprintf(line, sizeof line, " LAYER BETWEEN %-4.4s AND %-4.4s NOT USED---LOCATED BELOW LEVEL%4d",
@@ -235,8 +240,10 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
       }
     }
     // Read the level into the other slot.
-    bool failed = THETA(scratch.data(), nx, ny, D[kd], hour, 1) != 0 ||
+    if (ahead_level == k) scratch.swap(ahead);
+    bool failed = (ahead_level != k && THETA(scratch.data(), nx, ny, D[kd], hour, 1) != 0) ||
                   level_fetch(b, "PRES", D[kd], hour, scratch2.data()) != 0;
+    ahead_level = -1;
     if (!failed) {
       upper->th = scratch;
       upper->p = scratch2;
