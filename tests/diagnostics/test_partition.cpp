@@ -288,6 +288,48 @@ TEST(WindPartition, UniformWindHasNoRotationalOrDivergentPart) {
     for (int i = 2; i < a.nx; ++i) EXPECT_NEAR(udiff[at(a.nx, i, j)], a.U0, 1e-4);
 }
 
+// On a latitude-longitude grid the zonal spacing shrinks with the cosine of
+// latitude while the row spacing stays: a stream function vanishing on the
+// frame, with its wind from the spherical derivatives, comes back.
+TEST(WindPartition, LatitudeLongitudeGrid) {
+  const int nx = 61, ny = 41;
+  const double R = 6371000.0, d = 1.0 * PI / 180.0, lat0 = 20.0 * PI / 180.0, A = 3.0e7;
+  auto lat = [&](double j) { return lat0 + (j - 1) * d; };
+  auto psi = [&](double i, double j) { return A * std::sin(PI * (i - 1) / (nx - 1)) * std::sin(PI * (j - 1) / (ny - 1)); };
+  const std::size_t n = static_cast<std::size_t>(nx) * ny;
+  std::vector<double> hx(n), hy(n, R * d);
+  std::vector<float> u(n), v(n);
+  double umax = 0;
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const std::size_t k = at(nx, i, j);
+      const double c = std::cos(lat(j));
+      hx[k] = R * c * d;
+      // u = -dpsi/dy, v = dpsi/dx with dy = R dphi, dx = R cos(phi) dlambda.
+      const double dpsi_dj = A * std::sin(PI * (i - 1) / (nx - 1)) * (PI / (ny - 1)) * std::cos(PI * (j - 1) / (ny - 1));
+      const double dpsi_di = A * (PI / (nx - 1)) * std::cos(PI * (i - 1) / (nx - 1)) * std::sin(PI * (j - 1) / (ny - 1));
+      u[k] = static_cast<float>(-dpsi_dj / (R * d));
+      v[k] = static_cast<float>(dpsi_di / (R * c * d));
+      umax = std::max({umax, std::fabs(double(u[k])), std::fabs(double(v[k]))});
+    }
+  WindParts w;
+  ASSERT_EQ(partition_wind(u.data(), v.data(), hx.data(), hy.data(), nx, ny, w), 0);
+  for (const SolveReport& r : w.solves) EXPECT_TRUE(r.converged);
+  std::vector<float> sf(n), vp(n), undi(n), vndi(n), r2(n);
+  partition_result(w, u.data(), v.data(), 2, sf.data(), r2.data());
+  partition_result(w, u.data(), v.data(), 1, vp.data(), r2.data());
+  partition_result(w, u.data(), v.data(), 5, undi.data(), r2.data());
+  partition_result(w, u.data(), v.data(), 6, vndi.data(), r2.data());
+  for (int j = 2; j < ny; ++j)
+    for (int i = 2; i < nx; ++i) {
+      const std::size_t k = at(nx, i, j);
+      ASSERT_NEAR(sf[k], psi(i - 0.5, j - 0.5), 0.01 * A) << i << "," << j;
+      ASSERT_NEAR(vp[k], 0.0, 0.01 * A) << i << "," << j;
+      ASSERT_NEAR(undi[k], u[k], 0.02 * umax) << i << "," << j;
+      ASSERT_NEAR(vndi[k], v[k], 0.02 * umax) << i << "," << j;
+    }
+}
+
 // --- Potential of omega ------------------------------------------------------------
 
 TEST(OmegaPotential, LaplacianOfThePotentialIsMinusOmega) {
