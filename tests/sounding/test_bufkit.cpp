@@ -26,6 +26,7 @@
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "tools/qdxsample.h"
 #include "thermo/qdxfunctions.h"
 
 using namespace zv;
@@ -695,6 +696,48 @@ TEST(BufkitCommand, GapsGoThroughTheVerticalFill) {
   EXPECT_GE(seen[8][3], 1.0e29f);
 }
 
+TEST(BufkitCommand, EnsembleWritesEveryOpenedFileInTurn) {
+  BufkitRun run;
+  ASSERT_EQ(run.open(), 0) << run.f.log();
+  // A second run six hours later, opened after the first: it is current.
+  qdxw::FileLayout second = run.f.fx.layout;
+  second.data_path = run.f.fx.dir.path() + "/26121206.SND";
+  second.inv_dir = run.f.fx.dir.path() + "/MODEL/2026-12-12-06";
+  second.hr = 6;
+  ASSERT_EQ(qdxw::write(second, run.f.fx.fields), "");
+  CFILESTRING = "OPEN 26121206.SND";
+  int x = 0, y = 0, st = 0;
+  GRDOPN(true, x, y, nullptr, st);
+  ASSERT_TRUE(st == 0 || st == -1) << st << run.f.log();  // -1: the grid was set up anew
+  run.f.level_list({"1000", " 925", " 850", " 700", " 500", " 400", " 300", " 250"});
+  run.hour_list({0, 3, 6});
+  ASSERT_EQ(FILINF.NFILOPN, 2);
+  const int current = FILINF.NUMFIL;
+  std::string msg;
+  BufkitRecord rec;
+  ASSERT_EQ(bufkit(slots("BUFK STIDKDEN ENSMBL"), msg, &rec), 0) << msg << run.f.log();
+  EXPECT_EQ(rec.name, "eGFW_KDEN.buf");
+  EXPECT_EQ(FILINF.NUMFIL, current);  // the file current before is current again
+  ASSERT_EQ(rec.parts.size(), 2u);
+  EXPECT_EQ(rtrim(rec.parts[0].member), "26121200.SND");
+  EXPECT_EQ(rtrim(rec.parts[1].member), "26121206.SND");
+  EXPECT_EQ(rec.hours_written, 6);
+  const std::string text = read_file(run.at(rec.name));
+  // Two header-blocks-table sequences, each after its 60-character name.
+  const std::size_t second_part = text.find("26121206.SND");
+  ASSERT_NE(second_part, std::string::npos);
+  EXPECT_EQ(text.substr(0, 60), pad("26121200.SND", 60));
+  EXPECT_EQ(text.substr(second_part - 4, 4), "\r\n\r\n");
+  const BufkitRead first = read_bufkit(text.substr(60, second_part - 60));
+  const BufkitRead later = read_bufkit(text.substr(second_part + 60));
+  ASSERT_EQ(first.error, "");
+  ASSERT_EQ(later.error, "");
+  ASSERT_EQ(first.soundings.size(), 3u);
+  ASSERT_EQ(later.soundings.size(), 3u);
+  EXPECT_EQ(first.soundings[0].time, "261212/0000");
+  EXPECT_EQ(later.soundings[0].time, "261212/0600");
+}
+
 // The sample run: every file it gives reads back whole, and the values at a
 // grid point match the stored fields and independent references.
 TEST(BufkitCommand, SampleRunReadsBackWithItsStoredValues) {
@@ -754,6 +797,59 @@ TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
   const BufkitRead r = read_bufkit(read_file(pd.at("PRTFIL/SYN_40X 30Y.buf")));
   EXPECT_EQ(r.error, "");
   EXPECT_GE(r.soundings.size(), 3u);
+  // The values at the grid point against the stored fields of the run and
+  // independent references (Bolton's equivalent potential temperature, a
+  // wet bulb from the dry and saturated adiabats).
+  {
+    ASSERT_FALSE(r.soundings.empty());
+    zv::qdxw::FileLayout layout;
+    std::vector<zv::qdxw::Field> fields;
+    zv::qdxsample::make(pd.path(), layout, fields);
+    std::vector<double> lat, lon;
+    zv::qdxsample::lambert_211(lat, lon);
+    const int nx = 93;
+    const std::size_t at = static_cast<std::size_t>(29 * nx + 39);  // X40Y30, 1-based
+    auto stored = [&](const char* name, int p, int hour) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%4d", p);
+      for (const auto& f : fields)
+        if (f.name == name && f.level == code && f.hour == hour) return static_cast<double>(f.values[at]);
+      return 9.9e31;
+    };
+    const double n = std::sin(25.0 * zv::qdxsample::RAD);
+    const double turn = n * (lon[at] + 95.0) * zv::qdxsample::RAD;
+    int checked_te = 0;
+    for (const Sounding& s : r.soundings) {
+      const int hour = s.stim;
+      EXPECT_NEAR(s.slat, lat[at], 0.01);
+      EXPECT_NEAR(s.slon, lon[at], 0.01);
+      for (const auto& lv : s.levels) {
+        const int p = static_cast<int>(lv[0]);
+        const double tk = stored("TEMP", p, hour);
+        if (tk > 1e30) continue;
+        EXPECT_NEAR(lv[1], tk - 273.16, 0.011) << "TMPC " << p << " hour " << hour;
+        EXPECT_NEAR(lv[9], stored("HGHT", p, hour), 0.011) << "HGHT " << p;
+        const double u = stored("UGRD", p, hour), v = stored("VGRD", p, hour);
+        EXPECT_NEAR(lv[6], std::hypot(u, v) * 1.9425, 0.011) << "SKNT " << p;
+        const double ue = u * std::cos(turn) + v * std::sin(turn), ve = v * std::cos(turn) - u * std::sin(turn);
+        double dir = std::atan2(ue, ve) * 57.29578 + 180.0;
+        double diff = std::fabs(lv[5] - dir);
+        diff = std::min(diff, 360.0 - diff);
+        EXPECT_LT(diff, 0.05) << "DRCT " << p;
+        if (lv[3] > -9000.0 && lv[1] - lv[3] < 15.0 && p >= 300) {
+          EXPECT_NEAR(lv[4], bolton_theta_e(p, lv[1], lv[3]), 1.5) << "THTE " << p << " hour " << hour;
+          ++checked_te;
+        }
+        if (lv[3] > -9000.0 && lv[2] > -9000.0) {
+          EXPECT_NEAR(lv[2], wet_bulb_reference(p, lv[1], lv[3]), 0.3) << "TMWC " << p << " hour " << hour;
+        }
+      }
+      EXPECT_GT(s.index.at("LCLT"), 200.0);
+      EXPECT_GT(s.index.at("PWAT"), 0.5);
+      EXPECT_LT(s.index.at("PWAT"), 80.0);
+    }
+    EXPECT_GT(checked_te, 0);
+  }
   EXPECT_NE(run("BUFKBAD."), 0);
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/SYN_KXYZ.buf")));
 }
