@@ -21,6 +21,7 @@
 #include "data/qdxfmt.h"
 #include "data/grdopn.h"
 #include "data/listing.h"
+#include "data/obsfile.h"
 
 namespace zv {
 
@@ -266,11 +267,8 @@ void GRDDELETE(int& status) {
     if (ver == 2) {
       delete_path(path, "Failed to delete QDX file");
       if (obs) {
-        std::string part = name.substr(0, name.find('.'));
-        if (part.size() > 25) part = part.substr(0, 25);
-        std::string dir(rtrim(DATDIR));
-        if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-        const std::string op = resolve(dir + "OBS/" + part + ".DAT");
+        const std::string part = observation_file_stem(name);
+        const std::string op = observation_file_path(name);
         if (plain_name(part) && !op.empty()) {
           if (!remove_file(op))
             g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);

@@ -14,6 +14,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/text.h"
+#include "data/obsfile.h"
 #include "data/stations.h"
 #include "display/sfmovr.h"
 #include "kit/kit.h"
@@ -162,15 +163,7 @@ void label_upper_air_list(Placer& p, StationFile& f) {
 
 }  // namespace
 
-std::string obs_station_list_path() {
-  std::string base(trim(FILINF.CURFIL.view()));
-  const std::size_t dot = base.find('.');
-  if (dot != std::string::npos) base.resize(dot);
-  if (base.size() > 25) base.resize(25);
-  std::string dir(rtrim(DATDIR));
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-  return resolve(dir + "OBS/" + base + ".DAT");
-}
+std::string obs_station_list_path() { return observation_file_path(); }
 
 void STATIONID(int /*nx*/, int /*ny*/, int mode) {
   if (g_trace) logline("STATIONID start ");

@@ -16,8 +16,8 @@ inline constexpr float STATIONID_BOX = 15.0f;
 // station list instead.  nx, ny are not read.
 void STATIONID(int nx, int ny, int mode);
 
-// The observation station list of the open file: DATDIR/OBS/ + the file
-// name before its first "." (at most 25 characters) + ".DAT".
+// The observation station list of the open file: its observation file
+// (data/obsfile.h).
 std::string obs_station_list_path();
 
 }  // namespace zv

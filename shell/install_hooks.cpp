@@ -58,6 +58,12 @@ void message_line(std::string_view text, int row, int mode) {
 
 }  // namespace
 
+int skewt_keeping_image(std::span<float> grid, int nx, int ny, std::string_view cmdarg, int kind) {
+  const int st = SKEWT(grid, nx, ny, cmdarg, kind);
+  if (st == 0) WINSAVELOAD(1);
+  return st;
+}
+
 void install_lower_hooks() {
   MapHooks& m = g_map_hooks;
   m.clrscrn = [] { CLRSCRN(); };
@@ -128,12 +134,7 @@ void install_lower_hooks() {
     if (have < 1) return;
     SCRNTXT(kind, page, items.data(), delims.data(), std::min(n, have));
   };
-  // A drawn skew-T or Stuve diagram is kept as the window image.
-  e.skewt = [](std::span<float> g, int nx, int ny, std::string_view cmdarg, int kind) {
-    const int st = SKEWT(g, nx, ny, cmdarg, kind);
-    if (st == 0) WINSAVELOAD(1);
-    return st;
-  };
+  e.skewt = skewt_keeping_image;
   // The tephigram is not saved as the window image.
   e.tephigram = [](std::span<float> g, int nx, int ny, std::string_view cmdarg) {
     return TEPHIGRAM(g, nx, ny, cmdarg);

@@ -2,8 +2,10 @@
 #include "sounding/hodocmd.h"
 
 #include <array>
+#include <cmath>
 
 #include "common/datetext.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
@@ -18,23 +20,42 @@
 
 namespace zv {
 
+namespace {
+
+// The levels as the hodograph writes them to the run log, every value an
+// integer in nine columns: pressure, height, temperature, dew point,
+// direction and speed; for an observed sounding then pressure, height,
+// virtual temperature and the dew point copy.
+void log_levels(const SoundingColumn& col, bool observed) {
+  auto i9 = [](float v) { return ffmt::I(std::lround(v), 9); };
+  for (int k = 0; k < col.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    logline(i9(col.pres[i]) + i9(col.hght[i]) + i9(col.temp[i]) + i9(col.dwpt[i]) + i9(col.drct[i]) +
+            i9(col.sped[i]));
+  }
+  if (!observed) return;
+  for (int k = 0; k < col.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    logline(i9(col.pres[i]) + i9(col.hght[i]) + i9(col.vtmp[i]) + i9(col.dwp2[i]));
+  }
+}
+
+}  // namespace
+
 int hodograph(std::string_view cmdarg, std::string& message, HodoRecord* rec) {
   if (g_trace) logline("HODOGRAPH STARTING ");
+  // No "LOOKING FOR UPPER AIR DATA" line here.
+  constexpr ObservedLog kLog{.looking = {}, .surface_update = "HODOGRAPH: GOT SURFACE STATION UPDATE!!"};
+  DisplaySounding ds;
   int status = 0;
-  point_plan_view(status);
-  HINIT();
-  SoundingColumn col;
-  PointSource source = PointSource::None;
-  const PointVariant& v = point_variant(PointCommand::Hodo);
-  status = 0;
-  ObservedReport rep;
-  bool ok = point_sounding(v, cmdarg, col, message, status, source);
-  if (ok && source == PointSource::Observed) ok = observed_column(col, rep, message, status);
-  if (!ok) {
+  if (!point_display_sounding(point_variant(PointCommand::Hodo), cmdarg, kLog, ds, message, status)) {
     if (g_trace) logline("HODOGRAPH ENDING ");
-    return status != 0 ? status : POINT_NO_STATION;
+    return status;
   }
-  const bool observed = source == PointSource::Observed;
+  const SoundingColumn& col = ds.col;
+  const PointSource source = ds.source;
+  const bool observed = ds.observed();
+  log_levels(col, observed);
   std::string date;
   FMTDAT(0, GRIDHDR.FHR, date);
 

@@ -14,6 +14,7 @@
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 #include "sounding/frame_pen.h"
+#include "sounding/point.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
 
@@ -117,7 +118,7 @@ HodoMeans hodo_means(std::span<const float> heights, std::span<const float> dirs
 
 void HODO_TO_PIX(float dir, float spd, int& ix, int& iy) {
   const HodographFrameBlock& f = HodographFrame;
-  if (g_trace) logline("hodo_to_pix STARTING  " + std::to_string(dir) + " " + std::to_string(spd));
+  if (g_trace) logline("hodo_to_pix STARTING " + free_item(dir) + free_item(spd));
   const float width = static_cast<float>(f.IXRIGHT - f.IXLEFT);
   const float scale = f.ISPAN != 0 ? width / static_cast<float>(f.ISPAN) : 0.0f;
   const float xc = static_cast<float>(f.IXLEFT) + 0.5f * width + static_cast<float>(f.IOFFU) * scale;
@@ -130,11 +131,11 @@ void HODO_TO_PIX(float dir, float spd, int& ix, int& iy) {
   ix = static_cast<int>(xc + u * scale);
   iy = static_cast<int>(yc - v * scale);
   if (g_trace) {
-    logline("hodo_to_pix: scle =  " + std::to_string(scale));
-    logline("hodo_to_pix: UWIND =  " + std::to_string(u));
-    logline("hodo_to_pix: VWIND =  " + std::to_string(v));
-    logline("hodo_to_pix: FTEMP =  " + std::to_string(u * scale));
-    logline("hodo_to_pix ENDING  " + std::to_string(ix) + " " + std::to_string(iy));
+    logline("hodo_to_pix: scle = " + free_item(scale));
+    logline("hodo_to_pix: UWIND = " + free_item(u));
+    logline("hodo_to_pix: VWIND = " + free_item(v));
+    logline("hodo_to_pix: FTEMP = " + free_item(u * scale));
+    logline("hodo_to_pix ENDING " + free_item(ix) + free_item(iy));
   }
 }
 

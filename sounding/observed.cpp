@@ -13,7 +13,10 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "data/obsfile.h"
 #include "data/stations.h"
+#include "plot/plot.h"
+#include "sounding/planview.h"
 #include "sounding/point.h"
 #include "thermo/soundingparms.h"
 #include "thermo/qdxfunctions.h"
@@ -154,13 +157,13 @@ void virtual_level(SoundingColumn& col, std::size_t k) {
 
 // Kind 3: the station's surface report in place of the lowest level.
 // Values the report lacks keep the upper-air report's.
-void surface_replacement(Reader& r, SoundingColumn& col, std::string_view id) {
-  if (col.n <= 0) return;
+bool surface_replacement(Reader& r, SoundingColumn& col, std::string_view id) {
+  if (col.n <= 0) return false;
   std::string a, b;
   while (r.next(a)) {
     const std::string rid = pad(field(a, 2, 4), 4);
-    if (rid == "****" && trim(field(a, 7, 5)) == "99999") return;
-    if (!r.next(b)) return;
+    if (rid == "****" && trim(field(a, 7, 5)) == "99999") return false;
+    if (!r.next(b)) return false;
     if (rid != id) continue;
     const float z = number(a, 12 + 2 * 9, 9), t = number(a, 12 + 3 * 9, 9);
     const float dir = number(b, 3 + 1 * 9, 9), spd = number(b, 3 + 2 * 9, 9), p = number(b, 3 + 3 * 9, 9);
@@ -170,20 +173,12 @@ void surface_replacement(Reader& r, SoundingColumn& col, std::string_view id) {
     if (present(dir)) col.drct[0] = dir;
     if (present(spd)) col.sped[0] = knots(spd);
     virtual_level(col, 0);
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
-
-std::string observed_file_path() {
-  std::string base(trim(FILINF.CURFIL.view()));
-  const std::size_t dot = base.find('.');
-  if (dot != std::string::npos) base.resize(dot);
-  std::string dir(rtrim(DATDIR));
-  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-  return resolve(dir + "OBS/" + base + ".DAT");
-}
 
 void fill_gaps_lnp(const float* p, float* x, int n) {
   int below = -1;
@@ -207,13 +202,19 @@ ObservedReport read_observed(std::istream& in, int obsflg, SoundingColumn& col) 
   Reader r{in};
   std::string s;
   // The surface section ends at the "****" line.
-  bool end_mark = false;
-  while (r.next(s))
+  bool end_mark = false, any_line = false;
+  while (r.next(s)) {
+    any_line = true;
     if (holds(s, 2, 4, "****")) {
       end_mark = true;
       break;
     }
-  if (!end_mark) return rep;
+  }
+  if (!end_mark) {
+    // An empty file: an empty column, the diagram drawn without a sounding.
+    rep.found = !any_line;
+    return rep;
+  }
 
   std::vector<LevelLine> ttaa, ttbb, ppbb;
   bool matched = false;
@@ -324,15 +325,16 @@ ObservedReport read_observed(std::istream& in, int obsflg, SoundingColumn& col) 
   if (obsflg == 3) {
     in.clear();
     in.seekg(0);
-    surface_replacement(r, col, pt.STNID4.view());
+    rep.surface_update = surface_replacement(r, col, pt.STNID4.view());
   }
   return rep;
 }
 
-bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& message, int& status) {
+bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& message, int& status,
+                     const ObservedLog& log) {
   SoundingPointBlock& pt = SoundingPoint;
-  const std::string path = observed_file_path();
-  logline("SKEWT: LOOKING FOR UPPER AIR DATA " + pt.STNID4.str());
+  const std::string path = observation_file_path();
+  if (!log.looking.empty()) logline(std::string(log.looking) + pt.STNID4.str());
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     logline("SKEWT: OBSERVATION FILE NOT FOUND " + path);
@@ -345,6 +347,7 @@ bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& mess
     point_no_station(message, status);
     return false;
   }
+  if (rep.surface_update && !log.surface_update.empty()) logline(log.surface_update);
   // The station's name and numbers.
   Chars<4> id = pt.STNID4;
   Chars<6> number = pt.STNNUM;
@@ -365,6 +368,20 @@ bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& mess
     pt.STNNAM = "STATION NOT FOUND";
   }
   return true;
+}
+
+bool point_display_sounding(const PointVariant& v, std::string_view cmdarg, const ObservedLog& log,
+                            DisplaySounding& out, std::string& message, int& status) {
+  status = 0;
+  point_plan_view(status);
+  HINIT();
+  status = 0;
+  out.source = PointSource::None;
+  out.rep = {};
+  bool ok = point_sounding(v, cmdarg, out.col, message, status, out.source);
+  if (ok && out.source == PointSource::Observed) ok = observed_column(out.col, out.rep, message, status, log);
+  if (!ok && status == 0) status = POINT_NO_STATION;
+  return ok;
 }
 
 }  // namespace zv

@@ -309,22 +309,18 @@ void draw_index_box(const std::vector<BoxLine>& lines, int first_line) {
 
 int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec) {
   if (g_trace) logline("SKEWT STARTING ");
-  int status = 0;
-  point_plan_view(status);
-  HINIT();
-  SoundingColumn col;
-  PointSource source = PointSource::None;
   const PointVariant& v = point_variant(kind == 2 ? PointCommand::Stuv : PointCommand::Skew);
   SoundingFrame.IDGKIND = kind;
-  status = 0;
-  ObservedReport rep;
-  bool ok = point_sounding(v, cmdarg, col, message, status, source);
-  if (ok && source == PointSource::Observed) ok = observed_column(col, rep, message, status);
-  if (!ok) {
+  DisplaySounding ds;
+  int status = 0;
+  if (!point_display_sounding(v, cmdarg, ObservedLog{}, ds, message, status)) {
     if (g_trace) logline("SKEWT ENDING ");
-    return status != 0 ? status : POINT_NO_STATION;
+    return status;
   }
-  const bool observed = source == PointSource::Observed;
+  const SoundingColumn& col = ds.col;
+  const ObservedReport& rep = ds.rep;
+  const PointSource source = ds.source;
+  const bool observed = ds.observed();
 
   // Frame.
   std::string date;

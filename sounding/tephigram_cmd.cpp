@@ -18,6 +18,7 @@
 #include "plot/plot.h"
 #include "sounding/diagram.h"
 #include "sounding/frame_pen.h"
+#include "sounding/observed.h"
 #include "sounding/planview.h"
 #include "sounding/point.h"
 #include "sounding/tephigram.h"
@@ -55,24 +56,22 @@ int teph_edge_row(float p) {
 
 int tephigram(std::string_view cmdarg, std::string& message, SkewRecord* rec) {
   if (g_trace) logline("TEPHIGRAM STARTING " + std::string(cmdarg.substr(0, std::min<std::size_t>(cmdarg.size(), 90))));
-  int status = 0;
-  point_plan_view(status);
-  HINIT();
   SoundingFrame.IDGKIND = kDiagramTephigram;
   TEPHRNG.MODE = 1;
   TEPHRNG.T1 = 233.16f;
   TEPHRNG.T2 = 318.16f;
-  SoundingColumn col;
-  PointSource source = PointSource::None;
-  status = 0;
-  ObservedReport rep;
-  bool ok = point_sounding(point_variant(PointCommand::Teph), cmdarg, col, message, status, source);
-  if (ok && source == PointSource::Observed) ok = observed_column(col, rep, message, status);
-  if (!ok) {
+  constexpr ObservedLog kLog{.looking = "TEPHIGRAM: LOOKING FOR UPPER AIR DATA ",
+                             .surface_update = "TEPHIGRAM: GOT SURFACE STATION UPDATE!!"};
+  DisplaySounding ds;
+  int status = 0;
+  if (!point_display_sounding(point_variant(PointCommand::Teph), cmdarg, kLog, ds, message, status)) {
     if (g_trace) logline("TEPHIGRAM ENDING ");
-    return status != 0 ? status : POINT_NO_STATION;
+    return status;
   }
-  const bool observed = source == PointSource::Observed;
+  const SoundingColumn& col = ds.col;
+  const ObservedReport& rep = ds.rep;
+  const PointSource source = ds.source;
+  const bool observed = ds.observed();
 
   // Frame: the tephigram's margin of 50, the frame as the clip.
   std::string date;

@@ -9,8 +9,17 @@
 // 0-0.5 km mean to the 5.5-6 km mean, and 7.5 m/s at right angles to it.
 // Also the storm-relative helicity of Davies-Jones et al. (1990) summed
 // over the 500 m steps from the surface to 8 km.
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "support/progdir.h"
+#include "tools/obsencoder.h"
 
 namespace sndtest {
 
@@ -88,6 +97,39 @@ inline double salem_helicity(const Motion& c) {
     lo = up;
   }
   return sum;
+}
+
+// The coded report in the shared sample folder (ZV_EXTDATA, else the
+// default); empty when it is absent.
+inline std::string salem_raw_path() {
+  const char* e = std::getenv("ZV_EXTDATA");
+  const std::string p = ((e && *e) ? std::string(e) : zvtest::extdata_dir()) + "/obs/SLE_20180620_00Z_TextRaw.dat";
+  return std::filesystem::exists(p) ? p : std::string();
+}
+
+// The observation-file text of the report, encoded with the station table
+// stnid_dat; empty when the encoder does not take it.
+inline std::string salem_observation_text(const std::string& raw, const std::string& stnid_dat) {
+  const zv::obsenc::StationTable stn = zv::obsenc::load_stations(stnid_dat);
+  zv::obsenc::Encoded enc;
+  std::ifstream in(raw, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (zv::obsenc::add_temps(enc, stn, ss.str()) != 1) return {};
+  return zv::obsenc::file_text(enc);
+}
+
+// A surface report of the station for a file of kind 3: 1006 hPa, 31 C,
+// 61 m, wind from 340 at 4 m/s.
+inline std::string salem_surface_report() {
+  std::array<float, 15> v;
+  v.fill(-9999.0f);
+  v[2] = 61;
+  v[3] = 31.0f;
+  v[8] = 340;
+  v[9] = 4;
+  v[10] = 1006;
+  return zv::obsenc::surface_lines("KSLE", "72694", v);
 }
 
 }  // namespace sndtest

@@ -4,6 +4,7 @@
 // three-letter station and the trace flag.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/datafile.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
@@ -87,6 +89,11 @@ TEST(HodoCommand, ModelPointDrawsTheHodographAndTheBox) {
   EXPECT_NE(log.find("draw_hodo STARTING"), std::string::npos);
   EXPECT_EQ(log.find("hodo_to_pix"), std::string::npos);  // quiet while drawing
   EXPECT_NE(log.find("HODOGRAPH ENDING"), std::string::npos);
+  // Each level once more as six integers of nine columns.
+  auto i9 = [](float v) { return ffmt::I(std::lround(v), 9); };
+  const std::string level0 = i9(rec.col.pres[0]) + i9(rec.col.hght[0]) + i9(rec.col.temp[0]) +
+                             i9(rec.col.dwpt[0]) + i9(rec.col.drct[0]) + i9(rec.col.sped[0]) + "\n";
+  EXPECT_NE(log.find(level0), std::string::npos) << level0;
   const std::string made = ::testing::TempDir() + "made_hodo_model.png";
   ASSERT_EQ(kit::save_picture(made), 0);
   EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodo_model.png"), "");
@@ -116,9 +123,8 @@ TEST(HodoCommand, ThreeLetterStationRefused) {
 // The Salem TEMP of 20 June 2018 00 UTC read from an observation file: the
 // hodograph of the observed winds with its box (blanks for the grid point).
 TEST(HodoCommand, SalemObservedSounding) {
-  const char* e = std::getenv("ZV_EXTDATA");
-  const std::string raw = ((e && *e) ? std::string(e) : zvtest::extdata_dir()) + "/obs/SLE_20180620_00Z_TextRaw.dat";
-  if (!std::filesystem::exists(raw)) GTEST_SKIP() << "no observation sample " << raw;
+  const std::string raw = sndtest::salem_raw_path();
+  if (raw.empty()) GTEST_SKIP() << "no observation sample";
   SoundingFile f;
   sndtest::diagram_pane(1100, 640);
   window_metrics(1100, 640);
@@ -128,13 +134,9 @@ TEST(HodoCommand, SalemObservedSounding) {
   for (int k = 0; k < 5; ++k)
     for (int c = 0; c < 3; ++c) CFGSET.IHODRGB[k][c] = hod[k][c];
   CFGSET.IHODSCL[0] = 1;
-  const obsenc::StationTable stn = obsenc::load_stations(f.fx.dir.at("DATA/STNID.DAT"));
-  obsenc::Encoded enc;
-  std::ifstream in(raw, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  ASSERT_EQ(obsenc::add_temps(enc, stn, ss.str()), 1);
-  f.fx.dir.write_text("WX/OBS/RAOB18062000.DAT", obsenc::file_text(enc));
+  const std::string text = sndtest::salem_observation_text(raw, f.fx.dir.at("DATA/STNID.DAT"));
+  ASSERT_FALSE(text.empty());
+  f.fx.dir.write_text("WX/OBS/RAOB18062000.DAT", text);
   DATDIR = "WX";
   FILINF.CURFIL = "RAOB18062000.OBS";
   OBSFLG = 2;
@@ -163,4 +165,22 @@ TEST(HodoCommand, SalemObservedSounding) {
   ASSERT_EQ(kit::save_picture(made), 0);
   EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodo_salem.png"), "");
   std::filesystem::remove(made);
+  // The run log: no "LOOKING FOR UPPER AIR DATA" line; the levels as
+  // integers, then pressure, height, virtual temperature and dew point.
+  std::string log = f.log();
+  EXPECT_EQ(log.find("LOOKING FOR UPPER AIR DATA"), std::string::npos);
+  auto i9 = [](float v) { return ffmt::I(std::lround(v), 9); };
+  const SoundingColumn& c = rec.col;
+  EXPECT_NE(log.find(i9(1007) + i9(c.hght[0]) + i9(31) + i9(9) + i9(345) + i9(7) + "\n"), std::string::npos);
+  EXPECT_NE(log.find(i9(1007) + i9(c.hght[0]) + i9(c.vtmp[0]) + i9(c.dwp2[0]) + "\n"), std::string::npos);
+  EXPECT_EQ(log.find("GOT SURFACE STATION UPDATE!!"), std::string::npos);
+  // Kind 3: the station's surface report replaces the lowest level.
+  f.fx.dir.write_text("WX/OBS/RAOB18062000.DAT", sndtest::salem_surface_report() + text);
+  OBSFLG = 3;
+  const int st3 = hodograph(slots("HODO STID72694"), msg, &rec);
+  OBSFLG = 0;
+  ASSERT_EQ(st3, 0) << msg;
+  EXPECT_EQ(rec.col.pres[0], 1006.0f);
+  log = f.log();
+  EXPECT_NE(log.find("HODOGRAPH: GOT SURFACE STATION UPDATE!!"), std::string::npos);
 }

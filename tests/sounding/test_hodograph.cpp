@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,41 @@ TEST_F(Hodograph, MappingIsTheTipOfTheWindVector) {
     HODO_TO_PIX(c.dir, c.spd, ix, iy);
     EXPECT_EQ(ix, c.ix) << c.dir << " " << c.spd;
     EXPECT_EQ(iy, c.iy) << c.dir << " " << c.spd;
+  }
+}
+
+// The mapping's trace lines carry their values in free format: integers
+// as they are, reals with up to seven significant digits.
+TEST_F(Hodograph, MappingTraceLinesInFreeFormat) {
+  HodographFrame.IXLEFT = 0;
+  HodographFrame.IYBOT = 0;
+  HodographFrame.IXRIGHT = 400;
+  HodographFrame.IYTOP = 440;
+  HodographFrame.ISPAN = 100;
+  const std::string path = ::testing::TempDir() + "hodo_to_pix_trace.log";
+  ASSERT_TRUE(runlog_open(path));
+  g_trace = true;
+  int ix = 0, iy = 0;
+  HODO_TO_PIX(270.0f, 20.0f, ix, iy);
+  g_trace = false;
+  runlog_close();
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  std::filesystem::remove(path);
+  EXPECT_NE(text.find("hodo_to_pix STARTING  270 20\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("hodo_to_pix: scle =  4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("hodo_to_pix ENDING  280 220\n"), std::string::npos) << text;
+  // u = 20 and u x scale = 80, to float precision.
+  for (const auto& [label, want] : {std::pair{"hodo_to_pix: UWIND =  ", 20.0}, std::pair{"hodo_to_pix: FTEMP =  ", 80.0},
+                                    std::pair{"hodo_to_pix: VWIND =  ", 0.0}}) {
+    const std::size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    const std::string value = text.substr(at + std::string(label).size(), text.find('\n', at) - at - std::string(label).size());
+    EXPECT_EQ(value.find(' '), std::string::npos) << value;
+    EXPECT_LE(value.size(), 14u) << value;
+    EXPECT_NEAR(std::stod(value), want, 1e-4) << value;
   }
 }
 

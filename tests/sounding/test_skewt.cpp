@@ -505,6 +505,36 @@ TEST(SkewCommand, MissingObservationFileIsStationNotFound) {
   OBSFLG = 0;
 }
 
+// An empty column draws the empty diagram with a box of missing values:
+// an empty observation file, and a station whose block ends before its
+// parts.
+TEST(SkewCommand, EmptyColumnDrawsTheEmptyDiagram) {
+  for (const std::string& text : {std::string(), surface_end() + station(" SLE", "72694", 44.91f, 123.0f)}) {
+    SoundingFile f;
+    sndtest::diagram_pane(800, 600);
+    metrics(800, 600);
+    ASSERT_EQ(f.open(), 0) << f.log();
+    f.fx.dir.write_text("WX/OBS/EMPTY.DAT", text);
+    OBSFLG = 2;
+    DATDIR = "WX";
+    FILINF.CURFIL = "EMPTY.OBS";
+    SkewRecord rec;
+    std::string msg;
+    const int st = skewt(slots("SKEW STIDKSLE"), 1, msg, &rec);
+    OBSFLG = 0;
+    ASSERT_EQ(st, 0) << msg << f.log();
+    EXPECT_EQ(rec.source, PointSource::Observed);
+    EXPECT_EQ(rec.col.n, 0) << text.size();
+    EXPECT_EQ(rec.acol.n, 0);
+    EXPECT_FALSE(rec.an.parms_done);
+    ASSERT_EQ(rec.box.size(), 38u);
+    EXPECT_EQ(rec.box[12].left, "CAPE:        -9999.00 ");
+    EXPECT_EQ(rec.box[26].left, "AVG DIR:     -9999.00 ");
+    EXPECT_TRUE(rec.marks.empty());
+    EXPECT_NE(f.log().find("SKEWT: LOOKING FOR UPPER AIR DATA KSLE"), std::string::npos);
+  }
+}
+
 // ---- the real report ---------------------------------------------------------
 
 std::string obs_dir() {
