@@ -22,6 +22,7 @@
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
 #include "thermo/convect.h"
 #include "thermo/lids.h"
@@ -513,9 +514,16 @@ int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, st
   const std::optional<int> code = stability_code(nm);
   if (nm == "BRCH" || nm == "DBRCH") {
     logline(progress_text(nm));
+    ColumnStore store;
+    const int st = GETPARCEL(store, nx, ny, static_cast<std::int16_t>(iflg));
     iflg = nm == "BRCH" ? 1 : 2;
-    logline("CALCBRCH NOT AVAILABLE");
-    return finish(1);
+    if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
+    if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
+    if (st != 0) {
+      std::fill(grid, grid + store.points(), MISS);
+      return finish(st);
+    }
+    return finish(CALCBRCH(grid, store, nx, ny, iflg));
   }
   if (!code) {
     logline(progress_text(nm));

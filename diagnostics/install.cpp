@@ -27,6 +27,7 @@
 #include "diagnostics/partition.h"
 #include "diagnostics/potential.h"
 #include "diagnostics/qvector.h"
+#include "diagnostics/shear.h"
 #include "diagnostics/sysmotion.h"
 #include "diagnostics/turbulence.h"
 #include "diagnostics/vortaxes.h"
@@ -39,6 +40,11 @@ void diagnostics_install_hooks() {
   h.calc_system_motion = [](std::span<float> stack, int nx, int ny, int& depth, int mode,
                             std::span<float> u, std::span<float> v, std::string_view param) {
     return CALC_SYSTEM_MOTION(stack, nx, ny, depth, mode, u, v, param);
+  };
+  // Wind-profile words: one or two planes from plane[0] up.
+  h.GETSHEAR = [](DiagCall& c) {
+    Chars<10> name(c.word);
+    c.status = GETSHEAR(name, c.plane[0], c.level, c.level2, c.nx, c.ny);
   };
   // Thermodynamic keywords: THETAE fills plane `depth`; TMPTHE and CALCVTEMP
   // take their planes in argument order (input, input, output / output,

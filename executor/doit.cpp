@@ -10,6 +10,7 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/datafile.h"
+#include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
@@ -162,7 +163,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   if (masked) fold->go_on = false;
   ExecState& S = EXECST;
   if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
-  S.ISHRMODE = 0;
+  SHRLYR.MODE = 0;  // a "##KM" layer holds for one group
   if (S.LFIRST) {
     S.LFIRST = false;
     LBLSTAT.IITEM = 1;

@@ -26,7 +26,6 @@ struct ExecState {
   int NSECPT = 1000;               // section point count
   Chars<78> CPROMPT;               // last prompt line
   Chars<80> CANSWR;                // answer line
-  int ISHRMODE = 0;                // shear mode (first word of SHRLYR)
   int ICLIMO = 0;                  // climatology request of the current item
   int ICLIMFLG = 0;                // climatology flag
   Chars<10> CSYSPRM;               // parameter text of the system-motion words

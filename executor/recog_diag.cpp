@@ -424,7 +424,6 @@ Rc shear_words(ExecCtx& c, const Item& it) {
     SHRLYR.IBOT = 0;
     SHRLYR.ITOP = it == "DBRSH" ? 9000 : 6000;
     SHRLYR.MODE = 1;
-    EXECST.ISHRMODE = 1;
   }
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);

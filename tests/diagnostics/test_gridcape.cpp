@@ -17,6 +17,7 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/datafile.h"
+#include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
@@ -27,6 +28,7 @@
 #include "data/grdopn.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
+#include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
@@ -491,10 +493,6 @@ TEST(GridCapeRun, NamesWithoutARoutineFailAndSaySo) {
     EXPECT_EQ(name.view().substr(0, std::string(n).size()), n);
     EXPECT_NE(cv.get(n, g), 0) << n;
   }
-  for (const char* n : {"BRCH", "DBRCH"}) {
-    std::vector<float> g;
-    EXPECT_EQ(cv.get(n, g), 1) << n;
-  }
   const std::string log = cv.fx.log();
   EXPECT_NE(log.find("SWTS IS NOT A STABILITY PARAMETER"), std::string::npos);
   EXPECT_NE(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);
@@ -673,3 +671,44 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
 }
 
 }  // namespace
+
+// Bulk Richardson number and wind-profile words on the convective run.
+TEST(GridShearRun, BulkRichardsonNumberOnTheConvectiveRun) {
+  Convective cv;
+  const ShrLyrBlock saved = SHRLYR;
+  std::vector<float> brch, dbrch;
+  ASSERT_EQ(cv.get("BRCH", brch), 0) << cv.fx.log();    // shear layer 0-6000 m
+  ASSERT_EQ(cv.get("DBRCH", dbrch), 0) << cv.fx.log();  // shear layer 0-9000 m
+  int differ = 0;
+  for (std::size_t k = 0; k < cv.np(); ++k) {
+    if (brch[k] != MISS) {
+      EXPECT_GE(brch[k], 0.0f);
+      EXPECT_LE(brch[k], 200.1f);
+    }
+    differ += brch[k] != dbrch[k];
+  }
+  EXPECT_GT(differ, 0);
+  SHRLYR = saved;
+}
+
+TEST(GridShearRun, RefusedStormMotionsAndCollectedShear) {
+  Convective cv;
+  const ShrLyrBlock saved = SHRLYR;
+  SHRLYR = ShrLyrBlock{};
+  for (const char* n : {"SMV3075", "SMV1585U"}) {
+    std::vector<float> planes(cv.np() * 2, 7.0f);
+    Chars<10> name(n);
+    EXPECT_EQ(GETSHEAR(name, planes.data(), Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 1) << n;
+    const std::size_t used = std::string(n).size() == 7 ? 2 : 1;
+    for (std::size_t k = 0; k < cv.np() * used; ++k) ASSERT_EQ(planes[k], MISS) << n;
+    EXPECT_NE(cv.fx.log().find(std::string("GETSHEAR: ") + n + " IS NOT AVAILABLE"), std::string::npos);
+  }
+  // BLKS (layer 0-6000 m) over the collected columns: values everywhere.
+  std::vector<float> blks(cv.np(), 7.0f);
+  Chars<10> name("BLKS");
+  ASSERT_EQ(GETSHEAR(name, blks.data(), Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 0) << cv.fx.log();
+  int present = 0;
+  for (float b : blks) present += b != MISS && b >= 0.0f && b < 200.0f;
+  EXPECT_GT(present, static_cast<int>(cv.np()) / 2);
+  SHRLYR = saved;
+}

@@ -9,6 +9,7 @@
 
 #include "common/cmdstate.h"
 #include "common/cntset.h"
+#include "common/dspopts.h"
 #include "common/hooks_exec.h"
 #include "common/lblsta.h"
 #include "common/mapwin.h"
@@ -289,4 +290,15 @@ TEST_F(StackControl, WordsAloneLeaveNoActivity) {
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(fetched.empty());
   }
+}
+
+// A "##KM" shear layer holds for its own group only: the next group starts
+// from the current layer again.
+TEST_F(StackControl, ShearLayerHoldsForOneGroup) {
+  const ShrLyrBlock saved = SHRLYR;
+  SHRLYR.MODE = 1;  // as "03KM" left it in the group before
+  SHRLYR.ITOP = 3000;
+  run({"NLBL"});
+  EXPECT_EQ(SHRLYR.MODE, 0);
+  SHRLYR = saved;
 }

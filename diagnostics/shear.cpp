@@ -1,0 +1,466 @@
+#include "diagnostics/shear.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/cfgset.h"
+#include "common/datafile.h"
+#include "common/dspopts.h"
+#include "common/hooks_data.h"
+#include "common/runlog.h"
+#include "diagnostics/missing_rules.h"
+#include "plot/projections/wind_rot.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float MISS = DIAG_MISSING;
+constexpr float KNOT_MS = 0.5148f;      // m/s per knot
+constexpr float FEET_PER_M = 3.28f;
+constexpr float DEVIATION = 7.5f;       // storm motion off the mean wind (m/s)
+constexpr int NTAB = 33;                // table heights 500 .. 16500 m
+constexpr int NMEAN = 12;               // 500 .. 6000 m
+
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Digits of text as a whole number; false when it holds anything else.
+bool whole_number(std::string_view text, int& v) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 6) return false;
+  v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The vector names and their one-component forms.
+bool shrvct(std::string_view nm) { return starts(nm, "SHRVCT"); }
+
+struct Column {
+  std::vector<float> p, z, u, v;
+  void clear() { p.clear(); z.clear(); u.clear(); v.clear(); }
+  std::size_t size() const { return p.size(); }
+};
+
+// The levels of point k inside the layer, lowest first; levels with a
+// missing pressure, height or wind stay out.
+void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c) {
+  c.clear();
+  bool started = false;
+  for (int l = 0; l < s.nlev; ++l) {
+    const float p = s.at(l, ColumnStore::P, k), z = s.at(l, ColumnStore::Z, k);
+    const float u = s.at(l, ColumnStore::U, k), v = s.at(l, ColumnStore::V, k);
+    if (any_missing({p, z, u, v})) continue;
+    bool take = false;
+    switch (L.kind) {
+      case ShearLayer::Pressure:
+        if (!started) started = L.bot_is_first || p == L.bot;
+        take = started && p >= L.top;
+        if (started && p < L.top) l = s.nlev;
+        break;
+      case ShearLayer::Height:
+        if (!started) started = z >= L.bot;
+        take = started && z <= L.top;
+        if (started && z > L.top) l = s.nlev;
+        break;
+      case ShearLayer::Isentropic:
+        take = true;
+        break;
+    }
+    if (!take) continue;
+    c.p.push_back(p);
+    c.z.push_back(z);
+    c.u.push_back(u);
+    c.v.push_back(v);
+  }
+}
+
+// Pressure-weighted mean wind of levels 0 .. last; missing with fewer than
+// two levels or no pressure depth.
+void pmean(const Column& c, std::size_t last, float& um, float& vm) {
+  um = vm = MISS;
+  if (c.size() < 2 || last < 1) return;
+  double su = 0.0, sv = 0.0, sp = 0.0;
+  for (std::size_t k = 1; k <= last && k < c.size(); ++k) {
+    const double dp = static_cast<double>(c.p[k - 1]) - c.p[k];
+    su += 0.5 * (static_cast<double>(c.u[k - 1]) + c.u[k]) * dp;
+    sv += 0.5 * (static_cast<double>(c.v[k - 1]) + c.v[k]) * dp;
+    sp += dp;
+  }
+  if (sp == 0.0) return;
+  um = static_cast<float>(su / sp);
+  vm = static_cast<float>(sv / sp);
+}
+
+struct Table {
+  std::array<float, NTAB> u{}, v{};
+  int highest = 0;  // number of the highest bracketed entry (1-based), 0 none
+};
+
+float table_height(int i) { return 500.0f * static_cast<float>(i + 1); }
+
+void build_table(const Column& c, Table& t) {
+  t.u.fill(MISS);
+  t.v.fill(MISS);
+  t.highest = 0;
+  for (int i = 0; i < NTAB; ++i) {
+    const float h = table_height(i);
+    for (std::size_t k = 0; k + 1 < c.size(); ++k) {
+      if (!(c.z[k] <= h && h <= c.z[k + 1])) continue;
+      const float dz = c.z[k + 1] - c.z[k];
+      const float f = dz > 0.0f ? (h - c.z[k]) / dz : 0.0f;
+      t.u[static_cast<std::size_t>(i)] = c.u[k] + f * (c.u[k + 1] - c.u[k]);
+      t.v[static_cast<std::size_t>(i)] = c.v[k] + f * (c.v[k + 1] - c.v[k]);
+      t.highest = i + 1;
+    }
+  }
+}
+
+// Mean of the present table entries first .. last (0-based, inclusive).
+void table_mean(const Table& t, int first, int last, float& um, float& vm) {
+  double su = 0.0, sv = 0.0;
+  int n = 0;
+  for (int i = std::max(first, 0); i <= last && i < NTAB; ++i) {
+    const auto j = static_cast<std::size_t>(i);
+    if (is_missing(t.u[j]) || is_missing(t.v[j])) continue;
+    su += t.u[j];
+    sv += t.v[j];
+    ++n;
+  }
+  um = n ? static_cast<float>(su / n) : MISS;
+  vm = n ? static_cast<float>(sv / n) : MISS;
+}
+
+// Right (sign +1) or left (-1) storm motion.
+void storm(const Table& t, int sign, float& cx, float& cy) {
+  cx = cy = MISS;
+  float mu = 0, mv = 0, lu = 0, lv = 0, hu = 0, hv = 0;
+  table_mean(t, 0, NMEAN - 1, mu, mv);
+  table_mean(t, 0, 1, lu, lv);
+  table_mean(t, 2, t.highest - 1, hu, hv);
+  if (any_missing({mu, mv, lu, lv, hu, hv})) return;
+  const float su = hu - lu, sv = hv - lv;
+  const float m = std::sqrt(su * su + sv * sv);
+  if (!(m > 0.0f)) return;
+  cx = mu + static_cast<float>(sign) * DEVIATION * sv / m;
+  cy = mv - static_cast<float>(sign) * DEVIATION * su / m;
+}
+
+int helicity_depth_km() {
+  const int top = SHRLYR.ITOP;
+  if (top == 0 || top == 99999) return 8;
+  return std::max(0, top / 1000);
+}
+
+// Storm-relative sums from the lowest selected level (height zero) through
+// the table; a segment with a missing end adds nothing.  shor: the second
+// sum.
+float helicity(const Column& c, const Table& t, float cx, float cy, bool shor) {
+  if (c.size() == 0 || any_missing({cx, cy})) return MISS;
+  const int nseg = std::min(2 * helicity_depth_km(), NTAB);
+  double sum = 0.0;
+  float pu = c.u[0], pv = c.v[0];
+  for (int i = 0; i < nseg; ++i) {
+    const float u = t.u[static_cast<std::size_t>(i)], v = t.v[static_cast<std::size_t>(i)];
+    if (!any_missing({u, v, pu, pv})) {
+      if (shor)
+        sum += static_cast<double>(u - cx) * (pu - cx) + cy - static_cast<double>(v - cy) * pv;
+      else
+        sum += static_cast<double>(u - cx) * (pv - cy) - static_cast<double>(pu - cx) * (v - cy);
+    }
+    pu = u;
+    pv = v;
+  }
+  return static_cast<float>(sum);
+}
+
+float speed_knots(float u, float v) {
+  if (any_missing({u, v})) return MISS;
+  return std::sqrt(u * u + v * v) / KNOT_MS;
+}
+
+float direction(float u, float v) {
+  if (any_missing({u, v})) return MISS;
+  const float ang = 0.0f;  // no grid rotation: the barbs use none either
+  float dir = MISS;
+  GDRCTN(&u, &v, &ang, &dir, 1, 1, 1, 1, 1, 1);
+  return dir >= DRCT_MISSING ? MISS : dir;
+}
+
+float diff(float a, float b) { return any_missing({a, b}) ? MISS : a - b; }
+float absval(float a) { return is_missing(a) ? MISS : std::fabs(a); }
+
+// Height bound of an "Hnnn" code: 100 nnn in the display height unit, in m.
+bool height_code(const Name4& code, float& m) {
+  int v = 0;
+  if (code[0] != 'H' || !whole_number(code.view().substr(1, 3), v)) return false;
+  m = 100.0f * static_cast<float>(v);
+  if (LFEET) m /= FEET_PER_M;
+  return true;
+}
+
+}  // namespace
+
+int shear_planes(std::string_view nm) {
+  static constexpr std::string_view one[] = {"UAVG", "VAVG", "USHR", "VSHR", "BLKS", "TCSH", "RMSU", "RMSV",
+                                             "LMSU", "LMSV", "RMSP", "LMSP", "RMDR", "LMDR", "SHER", "SHEL",
+                                             "SHOR", "SHOL", "BRSH", "DBRSH"};
+  static constexpr std::string_view two[] = {"WAVG", "TSHR", "RMSS", "LMSS", "SRWR", "SRWL"};
+  for (auto n : one)
+    if (nm == n) return 1;
+  for (auto n : two)
+    if (nm == n) return 2;
+  for (auto n : {"SHRVCT03", "SHRVCT36", "SHRVCT612"}) {
+    const std::string_view b(n);
+    if (nm == b) return 2;
+    if (nm.size() == b.size() + 1 && starts(nm, b) && (nm.back() == 'U' || nm.back() == 'V')) return 1;
+  }
+  return 0;
+}
+
+ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) {
+  ShearLayer L;
+  const auto mode_layer = [&] {
+    L.kind = ShearLayer::Height;
+    L.bot = static_cast<float>(SHRLYR.IBOT);
+    L.top = static_cast<float>(SHRLYR.ITOP);
+  };
+  if (starts(nm, "RM") || starts(nm, "LM") || starts(nm, "SR") || starts(nm, "BL")) {
+    if (SHRLYR.MODE != 0) {
+      mode_layer();
+    } else {
+      L.kind = ShearLayer::Height;
+      L.bot = 0.0f;
+      L.top = 6000.0f;
+    }
+    return L;
+  }
+  if (shrvct(nm)) {
+    const std::string_view b = nm.substr(6);
+    SHRLYR.IBOT = b[0] == '3' ? 3000 : b[0] == '6' ? 6000 : 0;
+    SHRLYR.ITOP = starts(b.substr(1), "12") ? 12000 : b.size() > 1 && b[1] == '6' ? 6000 : 3000;
+    SHRLYR.MODE = 3;
+    mode_layer();
+    return L;
+  }
+  if (SHRLYR.MODE != 0) {
+    mode_layer();
+    return L;
+  }
+  float hb = 0, ht = 0;
+  if (bot[0] == 'I' && top[0] == 'I') {
+    L.kind = ShearLayer::Isentropic;
+    int b = 0, t = 0;
+    whole_number(bot.view().substr(1, 3), b);
+    whole_number(top.view().substr(1, 3), t);
+    L.bot = static_cast<float>(b);
+    L.top = static_cast<float>(t);
+  } else if (height_code(bot, hb) && height_code(top, ht)) {
+    L.kind = ShearLayer::Height;
+    L.bot = hb;
+    L.top = ht;
+  } else {
+    L.kind = ShearLayer::Pressure;
+    int b = 0, t = 0;
+    L.bot_is_first = !whole_number(bot.view(), b);
+    whole_number(top.view(), t);
+    L.bot = static_cast<float>(b);
+    L.top = static_cast<float>(t);
+  }
+  SHRLYR.IBOT = static_cast<int>(L.bot);
+  SHRLYR.ITOP = static_cast<int>(L.top);
+  return L;
+}
+
+int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore& s, float* out) {
+  const int planes = shear_planes(nm);
+  const std::size_t np = s.points();
+  if (planes == 0 || nm == "BRSH" || nm == "DBRSH") {
+    std::fill(out, out + np * static_cast<std::size_t>(std::max(planes, 1)), MISS);
+    return 1;
+  }
+  const bool right = nm[0] == 'R' || nm == "SHER" || nm == "SHOR" || nm == "SRWR";
+  Column c;
+  Table t;
+  float* o1 = out;
+  float* o2 = out + np;
+  for (std::size_t k = 0; k < np; ++k) {
+    select(s, k, L, c);
+    const std::size_t n = c.size();
+    const float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
+    float r1 = MISS, r2 = MISS;
+    if (nm == "UAVG" || nm == "VAVG" || nm == "WAVG") {
+      float um = MISS, vm = MISS;
+      pmean(c, n ? n - 1 : 0, um, vm);
+      r1 = nm == "VAVG" ? vm : um;
+      r2 = vm;
+    } else if (nm == "USHR" || nm == "VSHR" || nm == "TSHR") {
+      r1 = nm == "VSHR" ? sv : su;
+      r2 = sv;
+    } else if (nm == "BLKS") {
+      r1 = n ? std::sqrt(su * su + sv * sv) : MISS;
+    } else if (nm == "TCSH") {
+      if (n) {
+        double sum = 0.0;
+        const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
+        for (std::size_t l = 1; l < n; ++l) {
+          sum += std::hypot(c.u[l] - c.u[l - 1], c.v[l] - c.v[l - 1]);
+          if (c.z[l] - zs >= static_cast<float>(SHRLYR.ITOP)) break;
+        }
+        r1 = static_cast<float>(sum);
+      }
+    } else if (shrvct(nm)) {
+      r1 = nm.back() == 'V' ? absval(sv) : absval(su);
+      r2 = absval(sv);
+    } else {
+      build_table(c, t);
+      float cx = MISS, cy = MISS;
+      storm(t, right ? 1 : -1, cx, cy);
+      const std::string_view tail = nm.substr(2);
+      if (tail == "SU" || tail == "SS") {
+        r1 = cx;
+        r2 = cy;
+      } else if (tail == "SV") {
+        r1 = cy;
+      } else if (tail == "SP") {
+        r1 = speed_knots(cx, cy);
+      } else if (tail == "DR") {
+        r1 = direction(cx, cy);
+      } else if (nm == "SHER" || nm == "SHEL" || nm == "SHOR" || nm == "SHOL") {
+        r1 = helicity(c, t, cx, cy, nm[2] == 'O');
+      } else if (starts(nm, "SRW")) {
+        // Mean of the table winds inside the layer bounds.
+        int first = NTAB, last = -1;
+        for (int i = 0; i < NTAB; ++i)
+          if (table_height(i) >= L.bot && table_height(i) <= L.top) {
+            first = std::min(first, i);
+            last = i;
+          }
+        float mu = MISS, mv = MISS;
+        if (last >= 0) table_mean(t, first, last, mu, mv);
+        r1 = diff(mu, cx);
+        r2 = diff(mv, cy);
+      }
+    }
+    o1[k] = is_missing(r1) ? MISS : r1;
+    if (planes == 2) o2[k] = is_missing(r2) ? MISS : r2;
+  }
+  return 0;
+}
+
+void CALCBRSH(float* out, const ColumnStore& s, int mode) {
+  if (g_trace) logline("CALCBRSH start ");
+  if (mode != 1 && mode != 2) return;
+  ShearLayer L;
+  L.kind = ShearLayer::Height;
+  L.bot = static_cast<float>(SHRLYR.IBOT);
+  L.top = static_cast<float>(SHRLYR.ITOP);
+  Column c;
+  for (std::size_t k = 0; k < s.points(); ++k) {
+    select(s, k, L, c);
+    const std::size_t n = c.size();
+    out[k] = MISS;
+    if (n < 2) continue;
+    const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
+    std::size_t low = n - 1;
+    for (std::size_t l = 0; l < n; ++l)
+      if (c.z[l] - zs >= 500.0f) {
+        low = l;
+        break;
+      }
+    float lu = MISS, lv = MISS, mu = MISS, mv = MISS;
+    pmean(c, low, lu, lv);
+    pmean(c, n - 1, mu, mv);
+    if (any_missing({lu, lv, mu, mv})) continue;
+    const float du = mu - lu, dv = mv - lv;
+    out[k] = 0.5f * (du * du + dv * dv);
+  }
+  if (g_trace) logline("CALCBRSH end");
+}
+
+float brn_ratio(float cape, float shear) {
+  if (any_missing({cape, shear})) return MISS;
+  if (cape <= 0.0f) return 0.0f;
+  if (!(shear > 0.0f)) return 200.1f;
+  const float r = cape / shear;
+  return r > 200.0f ? 200.1f : r;
+}
+
+int CALCBRCH(float* out, const ColumnStore& store, int nx, int ny, int mode) {
+  if (g_trace) logline("CALCBRCH start");
+  const std::size_t np = store.points();
+  CALCCAPE(out, store, 1, nullptr, mode == 2 ? "DBRCH" : "BRCH");
+  SHRLYR.IBOT = 0;
+  SHRLYR.ITOP = mode == 2 ? 9000 : 6000;
+  SHRLYR.MODE = 1;
+  ColumnStore second;
+  const int st = GETPARCEL(second, nx, ny, 2);
+  if (st != 0) {
+    std::fill(out, out + np, MISS);
+    if (g_trace) logline("CALCBRCH end");
+    return st;
+  }
+  std::vector<float> term(np, MISS);
+  CALCBRSH(term.data(), second, mode);
+  for (std::size_t k = 0; k < np; ++k) out[k] = brn_ratio(out[k], term[k]);
+  if (g_trace) logline("CALCBRCH end");
+  return 0;
+}
+
+int GETSHEAR(Chars<10>& name, float* out, const Name4& bot, const Name4& top, int nx, int ny) {
+  IPRGMSG = 0;
+  const Chars<10> saved = name;
+  const std::string nm(trim(name.view()));
+  if (g_trace) logline("GETSHEAR start " + std::to_string(SHRLYR.MODE));
+  // The 30R75 and 15R85 storm motions are not built here: refused.
+  const bool smv = nm == "SMV3075" || nm == "SMV1585" || nm == "SMV3075U" || nm == "SMV3075V" ||
+                   nm == "SMV1585U" || nm == "SMV1585V";
+  const int planes = smv ? (nm.size() == 7 ? 2 : 1) : std::max(shear_planes(nm), 1);
+  const std::size_t np = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+  const auto finish = [&](int st) {
+    if (st != 0) std::fill(out, out + np * static_cast<std::size_t>(planes), MISS);
+    name = saved;
+    if (g_trace) logline("GETSHEAR end");
+    return st;
+  };
+  if (smv) {
+    logline("GETSHEAR: " + nm + " IS NOT AVAILABLE - NOTHING CALCULATED");
+    return finish(1);
+  }
+  if (shear_planes(nm) == 0) {
+    logline("GETSHEAR: " + nm + " IS NOT A WIND PROFILE PARAMETER - NOTHING CALCULATED");
+    return finish(1);
+  }
+  const ShearLayer L = shear_layer(nm, bot, top);
+  if (L.kind == ShearLayer::Isentropic) {
+    const std::string text = "UNABLE TO CALCULATE SHEAR PARAMETER ON ISENTROPIC LEVELS";
+    if (g_data_hooks.msgbox) g_data_hooks.msgbox("Error", text, 0, 0);
+    logline(text);
+    return finish(1);
+  }
+  if (nm == "BRSH" || nm == "DBRSH") {
+    SHRLYR.IBOT = 0;
+    SHRLYR.ITOP = nm == "DBRSH" ? 9000 : 6000;
+    SHRLYR.MODE = 1;
+  }
+  ColumnStore store;
+  const int st = GETPARCEL(store, nx, ny, 2);
+  if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
+  if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
+  if (st != 0) return finish(st);
+  if (nm == "BRSH" || nm == "DBRSH") {
+    CALCBRSH(out, store, nm == "DBRSH" ? 2 : 1);
+    return finish(0);
+  }
+  return finish(shear_from_store(nm, L, store, out));
+}
+
+}  // namespace zv

@@ -1,0 +1,265 @@
+// Wind-profile grids on hand-built columns with analytic winds and known
+// heights: layer means, shears, storm motions, helicity, storm-relative
+// wind, the fixed shear-vector layers, layer codes and the bulk Richardson
+// number.  Every check names its layer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/cfgset.h"
+#include "common/dspopts.h"
+#include "diagnostics/gridcape.h"
+#include "diagnostics/shear.h"
+
+using namespace zv;
+
+namespace {
+
+constexpr float MISS = 9.9E31f;
+using Wind = std::function<void(double z, double& u, double& v)>;
+
+double pres(double z) { return 1000.0 * std::exp(-z / 8000.0); }
+
+// One column (1 by 1 grid) with levels every 250 m from zbot to 17000 m.
+ColumnStore column(const Wind& w, double zbot = 0.0, float zsfc = 0.0f) {
+  ColumnStore s;
+  s.nx = s.ny = 1;
+  std::vector<double> zs;
+  for (double z = zbot; z <= 17000.0; z += 250.0) zs.push_back(z);
+  s.nlev = static_cast<int>(zs.size());
+  s.values.assign(static_cast<std::size_t>(s.nlev) * ColumnStore::NSLOT, 0.0f);
+  s.zsfc.assign(1, zsfc);
+  for (int l = 0; l < s.nlev; ++l) {
+    double u = 0, v = 0;
+    w(zs[static_cast<std::size_t>(l)], u, v);
+    s.plane(l, ColumnStore::P)[0] = static_cast<float>(pres(zs[static_cast<std::size_t>(l)]));
+    s.plane(l, ColumnStore::Z)[0] = static_cast<float>(zs[static_cast<std::size_t>(l)]);
+    s.plane(l, ColumnStore::U)[0] = static_cast<float>(u);
+    s.plane(l, ColumnStore::V)[0] = static_cast<float>(v);
+  }
+  return s;
+}
+
+// SHRLYR and the feet setting of a test, put back afterwards.
+class ShearState {
+ public:
+  ShearState() : saved_(SHRLYR), feet_(LFEET) { SHRLYR = ShrLyrBlock{}; LFEET = false; }
+  ~ShearState() { SHRLYR = saved_; LFEET = feet_; }
+  static void height(int bot, int top) { SHRLYR.MODE = 1; SHRLYR.IBOT = bot; SHRLYR.ITOP = top; }
+
+ private:
+  ShrLyrBlock saved_;
+  bool feet_;
+};
+
+std::vector<float> run(const char* name, const ColumnStore& s, const Name4& bot = Name4("1000"),
+                       const Name4& top = Name4(" 500")) {
+  std::vector<float> out(2, -1.0f);
+  const ShearLayer L = shear_layer(name, bot, top);
+  EXPECT_EQ(shear_from_store(name, L, s, out.data()), 0) << name;
+  return out;
+}
+
+const Wind linear = [](double z, double& u, double& v) { u = 2.0 + 0.004 * z; v = -1.0 + 0.002 * z; };
+
+// Pressure-weighted mean of the analytic wind at the 250 m levels bot..top.
+void weighted(const Wind& w, double bot, double top, double& um, double& vm) {
+  double su = 0, sv = 0, sp = 0;
+  for (double z = bot + 250.0; z <= top + 1e-6; z += 250.0) {
+    double u0, v0, u1, v1;
+    w(z - 250.0, u0, v0);
+    w(z, u1, v1);
+    const double dp = pres(z - 250.0) - pres(z);
+    su += 0.5 * (u0 + u1) * dp;
+    sv += 0.5 * (v0 + v1) * dp;
+    sp += dp;
+  }
+  um = su / sp;
+  vm = sv / sp;
+}
+
+}  // namespace
+
+TEST(ShearNames, PlanesOfEachName) {
+  for (const char* n : {"UAVG", "BLKS", "TCSH", "RMSP", "SHER", "SHOL", "SHRVCT03V", "SHRVCT612U", "BRSH"})
+    EXPECT_EQ(shear_planes(n), 1) << n;
+  for (const char* n : {"WAVG", "TSHR", "RMSS", "LMSS", "SRWR", "SRWL", "SHRVCT03", "SHRVCT36", "SHRVCT612"})
+    EXPECT_EQ(shear_planes(n), 2) << n;
+  for (const char* n : {"SMV3075", "SMV1585U", "SHRVCT09", "CAPE"}) EXPECT_EQ(shear_planes(n), 0) << n;
+}
+
+TEST(ShearLinear, MeansShearsAndCumulativeShearOverZeroToSixKm) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  ShearState::height(0, 6000);  // layer 0-6000 m
+  double um, vm;
+  weighted(linear, 0.0, 6000.0, um, vm);
+  const auto w = run("WAVG", s);
+  EXPECT_NEAR(w[0], um, 1e-4);
+  EXPECT_NEAR(w[1], vm, 1e-4);
+  EXPECT_NEAR(run("UAVG", s)[0], um, 1e-4);
+  EXPECT_NEAR(run("VAVG", s)[0], vm, 1e-4);
+  const auto t = run("TSHR", s);
+  EXPECT_NEAR(t[0], 24.0, 1e-4);
+  EXPECT_NEAR(t[1], 12.0, 1e-4);
+  EXPECT_NEAR(run("BLKS", s)[0], std::hypot(24.0, 12.0), 1e-4);
+  EXPECT_NEAR(run("TCSH", s)[0], std::hypot(24.0, 12.0), 1e-3);
+}
+
+TEST(ShearLinear, BulkShearWithoutALayerIsZeroToSixKm) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  // Mode 0 with a pressure layer as the current layer: BLKS still 0-6000 m.
+  EXPECT_NEAR(run("BLKS", s, Name4(" 850"), Name4(" 700"))[0], std::hypot(24.0, 12.0), 1e-4);
+}
+
+TEST(ShearStorm, MotionsAreTheMeanPlusMinusSevenAndAHalfAcrossTheShear) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  // Layer 0-6000 m (mode 0).  Table mean 500..6000 m: the wind at 3250 m;
+  // low 500/1000 m at 750 m, upper 1500..6000 m at 3750 m.
+  const double mu = 2.0 + 0.004 * 3250, mv = -1.0 + 0.002 * 3250;
+  const double su = 0.004 * 3000, sv = 0.002 * 3000, m = std::hypot(su, sv);
+  const auto r = run("RMSS", s);
+  const auto l = run("LMSS", s);
+  EXPECT_NEAR(r[0], mu + 7.5 * sv / m, 1e-4);
+  EXPECT_NEAR(r[1], mv - 7.5 * su / m, 1e-4);
+  EXPECT_NEAR(l[0], mu - 7.5 * sv / m, 1e-4);
+  EXPECT_NEAR(l[1], mv + 7.5 * su / m, 1e-4);
+  EXPECT_NEAR(run("RMSU", s)[0], r[0], 1e-6);
+  EXPECT_NEAR(run("LMSV", s)[0], l[1], 1e-6);
+  EXPECT_NEAR(run("RMSP", s)[0], std::hypot(r[0], r[1]) / 0.5148, 1e-3);
+  // Direction the motion comes from (no grid rotation).
+  const double dir = std::fmod(std::atan2(-r[0], -r[1]) * 180.0 / M_PI + 360.0, 360.0);
+  EXPECT_NEAR(run("RMDR", s)[0], dir, 0.01);
+  // Storm-relative mean wind over 0-6000 m: the layer mean minus the motion.
+  const auto sr = run("SRWR", s);
+  EXPECT_NEAR(sr[0], mu - r[0], 1e-4);
+  EXPECT_NEAR(sr[1], mv - r[1], 1e-4);
+  const auto sl = run("SRWL", s);
+  EXPECT_NEAR(std::hypot(sl[0], sl[1]), 7.5, 1e-4);
+}
+
+TEST(ShearStorm, TenMetresPerSecondIsNineteenPointFourKnots) {
+  ShearState st;
+  // Constant 10 m/s west wind below a turning top: check the knots factor
+  // on the speed of the right-moving motion against its components.
+  const ColumnStore s = column(linear);
+  const auto r = run("RMSS", s);
+  EXPECT_NEAR(10.0 / 0.5148, 19.425, 0.001);
+  EXPECT_NEAR(run("RMSP", s)[0] * 0.5148, std::hypot(r[0], r[1]), 1e-4);
+}
+
+TEST(ShearHelicity, StraightHodographOverZeroToThreeKm) {
+  ShearState st;
+  const Wind straight = [](double z, double& u, double& v) { u = 0.005 * z; v = 0.0025 * z; };
+  const ColumnStore s = column(straight);
+  ShearState::height(0, 3000);  // "03KM": layer 0-3000 m
+  const double dv = std::hypot(15.0, 7.5);
+  EXPECT_NEAR(run("SHER", s)[0], 7.5 * dv, 1e-2);
+  EXPECT_NEAR(run("SHEL", s)[0], -7.5 * dv, 1e-2);
+}
+
+TEST(ShearHelicity, VeeringHodographEqualsTheDiscreteSum) {
+  ShearState st;
+  const Wind veer = [](double z, double& u, double& v) {
+    const double a = z / 3000.0 * M_PI / 2.0;
+    u = 5.0 - 10.0 * std::cos(a);
+    v = 10.0 * std::sin(a);
+  };
+  const ColumnStore s = column(veer);
+  ShearState::height(0, 3000);  // layer 0-3000 m
+  for (const bool right : {true, false}) {
+    const double cx = run(right ? "RMSU" : "LMSU", s)[0], cy = run(right ? "RMSV" : "LMSV", s)[0];
+    double sum = 0.0;
+    for (int i = 1; i <= 6; ++i) {
+      double u0, v0, u1, v1;
+      veer(500.0 * (i - 1), u0, v0);
+      veer(500.0 * i, u1, v1);
+      sum += (u1 - cx) * (v0 - cy) - (u0 - cx) * (v1 - cy);
+    }
+    const float got = run(right ? "SHER" : "SHEL", s)[0];
+    EXPECT_NEAR(got, sum, 0.005 * std::fabs(sum) + 1e-3) << (right ? "SHER" : "SHEL");
+  }
+}
+
+TEST(ShearHelicity, PressureLayerUpToFiveHundredIsZero) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  EXPECT_EQ(run("SHER", s, Name4("1000"), Name4(" 500"))[0], 0.0f);  // layer 1000-500 hPa
+}
+
+TEST(ShearLayers, PressureBottomNotALevelSelectsNothing) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  EXPECT_EQ(run("USHR", s, Name4(" 990"), Name4(" 500"))[0], MISS);  // layer 990-500 hPa
+  // " SFC" bottom: the first level of the column.
+  const float sfc = run("USHR", s, Name4(" SFC"), Name4(" 500"))[0];
+  EXPECT_NE(sfc, MISS);
+  EXPECT_NEAR(sfc, run("USHR", s, Name4("1000"), Name4(" 500"))[0], 1e-6);
+}
+
+TEST(ShearLayers, FixedShearVectorLayers) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  const auto a = run("SHRVCT612", s);  // layer 6000-12000 m
+  EXPECT_EQ(SHRLYR.MODE, 3);
+  EXPECT_EQ(SHRLYR.IBOT, 6000);
+  EXPECT_EQ(SHRLYR.ITOP, 12000);
+  EXPECT_NEAR(a[0], 24.0, 1e-4);
+  EXPECT_NEAR(a[1], 12.0, 1e-4);
+  std::vector<float> one(2, -1.0f);
+  const ShearLayer L = shear_layer("SHRVCT03V", Name4("1000"), Name4(" 500"));  // layer 0-3000 m
+  ASSERT_EQ(shear_from_store("SHRVCT03V", L, s, one.data()), 0);
+  EXPECT_NEAR(one[0], 6.0, 1e-4);
+  EXPECT_EQ(one[1], -1.0f);  // one plane only
+  const auto b = run("SHRVCT36", s);  // layer 3000-6000 m
+  EXPECT_NEAR(b[0], 12.0, 1e-4);
+}
+
+TEST(ShearLayers, HeightCodesInTheDisplayUnit) {
+  ShearState st;
+  ShearLayer L = shear_layer("USHR", Name4("H000"), Name4("H030"));
+  EXPECT_EQ(L.kind, ShearLayer::Height);
+  EXPECT_FLOAT_EQ(L.top, 3000.0f);  // H030: 3000 m
+  LFEET = true;
+  L = shear_layer("USHR", Name4("H000"), Name4("H030"));
+  EXPECT_NEAR(L.top, 3000.0 / 3.28, 1e-3);  // H030: 3000 ft
+  L = shear_layer("USHR", Name4("I300"), Name4("I320"));
+  EXPECT_EQ(L.kind, ShearLayer::Isentropic);
+}
+
+TEST(ShearTerrain, HighGroundLeavesTheStormMotionMissing) {
+  ShearState st;
+  const ColumnStore s = column(linear, 1250.0, 1250.0f);  // ground at 1250 m; layer 0-6000 m
+  const auto r = run("RMSS", s);
+  EXPECT_EQ(r[0], MISS);
+  EXPECT_EQ(r[1], MISS);
+  EXPECT_EQ(run("SHER", s, Name4("H000"), Name4("H030"))[0], MISS);
+  EXPECT_NE(run("BLKS", s)[0], MISS);  // the bulk shear of what is there
+}
+
+TEST(ShearBrn, RatioRules) {
+  struct Case { float cape, shear, want; };
+  for (const Case& c : {Case{2000, 40, 50}, Case{2000, 5, 200.1f}, Case{-20, 10, 0}, Case{0, 0, 0},
+                        Case{100, 0, 200.1f}, Case{MISS, 10, MISS}, Case{100, MISS, MISS}})
+    EXPECT_FLOAT_EQ(brn_ratio(c.cape, c.shear), c.want) << c.cape << " / " << c.shear;
+}
+
+TEST(ShearBrn, ShearTermOfALinearProfile) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  for (int top : {6000, 9000}) {
+    ShearState::height(0, top);  // layer 0-top m
+    std::vector<float> out(1, -1.0f);
+    CALCBRSH(out.data(), s, top == 6000 ? 1 : 2);
+    double lu, lv, mu, mv;
+    weighted(linear, 0.0, 500.0, lu, lv);
+    weighted(linear, 0.0, top, mu, mv);
+    const double want = 0.5 * ((mu - lu) * (mu - lu) + (mv - lv) * (mv - lv));
+    EXPECT_NEAR(out[0], want, 1e-3 * want) << "layer 0-" << top << " m";
+  }
+}
