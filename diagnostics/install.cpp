@@ -4,22 +4,19 @@
 // status, so no made-up grid reaches the stack.
 #include "diagnostics/install.h"
 
-#include <cstdint>
-
-#include "common/hooks_data.h"
-#include "common/hooks_diag.h"
-#include "diagnostics/fronts.h"
-#include "common/datafile.h"
-#include "diagnostics/gridcape.h"
-#include "diagnostics/frontogenesis.h"
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
+#include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "diagnostics/agewinds.h"
-#include "diagnostics/corfidi.h"
 #include "diagnostics/constlevels.h"
+#include "diagnostics/corfidi.h"
+#include "diagnostics/frontogenesis.h"
+#include "diagnostics/fronts.h"
+#include "diagnostics/gridcape.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/isentropic.h"
 #include "diagnostics/moisture.h"
