@@ -7,6 +7,8 @@
 // alone (the window and every GRDGET and BILIN the command makes), so the
 // share of the fetches in the whole is the ratio of the two.
 #include <benchmark/benchmark.h>
+
+#include "bench/session.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,25 +42,12 @@ struct Session {
   fs::path dir;
 };
 
-int run(zv::MainState& ms, const std::string& line) {
-  ms.cmdbuf = zv::pad(" " + line, zv::LEN_CMDLINE);
-  zv::text_rows_new_command();
-  zv::KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
-  return ms.status;
-}
+using zvbench::run;
 
 Session& session() {
   static Session s = [] {
     Session r;
-    r.dir = fs::temp_directory_path() / ("zv_bench_bufkit_" + std::to_string(::getpid()));
-    fs::remove_all(r.dir);
-    static std::string made;
-    made = r.dir.string();
-    if (!std::getenv("ZV_BENCH_KEEP")) std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(made, ec);
-    });
-    fs::copy(fs::path(ZV_SOURCE_DIR) / "program", r.dir, fs::copy_options::recursive);
+    r.dir = zvbench::program_folder("bufkit");
     zv::qdxatmos::Setup setup;
     setup.nx = 185;
     setup.ny = 129;
@@ -80,17 +69,7 @@ Session& session() {
     fields.clear();
     fs::create_directories(r.dir / "BUFKIT");
     std::ofstream(r.dir / "MACROS" / "BKSETUP.CMD", std::ios::binary) << "EMAC\n";
-    zv::set_program_folder(r.dir.string());
-    ::setenv("ZV_KIT_HEADLESS", "1", 1);
-    r.ms = std::make_unique<zv::MainState>();
-    const char* argv[] = {"zorvantix", "26121200.ATM", "BKSETUP."};
-    if (zv::START_UP(*r.ms, 3, argv) >= 0) {
-      r.error = "start-up ended the program";
-      return r;
-    }
-    zv::install_shell_services(*r.ms);
-    int st = 0;
-    if (!zv::run_automatic_mode(*r.ms, st) || st != 0) r.error = "the run failed to open";
+    r.error = zvbench::start_program(r.ms, r.dir, "26121200.ATM", "BKSETUP.", "the run failed to open");
     zv::PRTCFG.BUFDIR = "BUFKIT\\";
     return r;
   }();

@@ -6,6 +6,8 @@
 // timed: 19 fetches and samplings, the section contoured and labelled into
 // the picture.  A second figure adds saving the picture as a PNG ("SAVS").
 #include <benchmark/benchmark.h>
+
+#include "bench/session.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,26 +42,13 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-int run(zv::MainState& ms, const std::string& line) {
-  ms.cmdbuf = zv::pad(" " + line, zv::LEN_CMDLINE);
-  zv::text_rows_new_command();
-  zv::KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
-  return ms.status;
-}
+using zvbench::run;
 
 // One program session for all benchmarks of the process.
 Session& session() {
   static Session s = [] {
     Session r;
-    r.dir = fs::temp_directory_path() / ("zv_bench_section_" + std::to_string(::getpid()));
-    fs::remove_all(r.dir);
-    static std::string made;
-    made = r.dir.string();
-    if (!std::getenv("ZV_BENCH_KEEP")) std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(made, ec);
-    });
-    fs::copy(fs::path(ZV_SOURCE_DIR) / "program", r.dir, fs::copy_options::recursive);
+    r.dir = zvbench::program_folder("section");
     zv::qdxatmos::Setup setup;
     setup.proj = zv::qdxatmos::Projection::Lambert;
     setup.nx = 614;
@@ -87,17 +76,7 @@ Session& session() {
                " 500 850 500   0   0  12   0   0\n" + lv +
                    "\n 1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
     write_text(r.dir / "MACROS" / "XSETUP.CMD", "EMAC\nXSCT 50 120 30 80\n");
-    zv::set_program_folder(r.dir.string());
-    ::setenv("ZV_KIT_HEADLESS", "1", 1);
-    r.ms = std::make_unique<zv::MainState>();
-    const char* argv[] = {"zorvantix", "26121200.ATM", "XSETUP."};
-    if (zv::START_UP(*r.ms, 3, argv) >= 0) {
-      r.error = "start-up ended the program";
-      return r;
-    }
-    zv::install_shell_services(*r.ms);
-    int st = 0;
-    if (!zv::run_automatic_mode(*r.ms, st) || st != 0) r.error = "the run or the section set-up failed";
+    r.error = zvbench::start_program(r.ms, r.dir, "26121200.ATM", "XSETUP.", "the run or the section set-up failed");
     return r;
   }();
   return s;

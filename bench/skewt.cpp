@@ -4,6 +4,8 @@
 // window, the column of every level, the analysis, the diagram with its
 // traces, marks, winds and index box, and the window image saved.
 #include <benchmark/benchmark.h>
+
+#include "bench/session.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,26 +33,13 @@ struct Session {
   fs::path dir;
 };
 
-int run(zv::MainState& ms, const std::string& line) {
-  ms.cmdbuf = zv::pad(" " + line, zv::LEN_CMDLINE);
-  zv::text_rows_new_command();
-  zv::KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
-  return ms.status;
-}
+using zvbench::run;
 
 // One program session for the process.
 Session& session() {
   static Session s = [] {
     Session r;
-    r.dir = fs::temp_directory_path() / ("zv_bench_skewt_" + std::to_string(::getpid()));
-    fs::remove_all(r.dir);
-    static std::string made;
-    made = r.dir.string();
-    if (!std::getenv("ZV_BENCH_KEEP")) std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(made, ec);
-    });
-    fs::copy(fs::path(ZV_SOURCE_DIR) / "program", r.dir, fs::copy_options::recursive);
+    r.dir = zvbench::program_folder("skewt");
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
     zv::qdxsample::make(r.dir.string(), layout, fields);
@@ -59,17 +48,7 @@ Session& session() {
       return r;
     }
     std::ofstream(r.dir / "MACROS" / "SKSETUP.CMD", std::ios::binary) << "EMAC\n";
-    zv::set_program_folder(r.dir.string());
-    ::setenv("ZV_KIT_HEADLESS", "1", 1);
-    r.ms = std::make_unique<zv::MainState>();
-    const char* argv[] = {"zorvantix", "26121200.SYN", "SKSETUP."};
-    if (zv::START_UP(*r.ms, 3, argv) >= 0) {
-      r.error = "start-up ended the program";
-      return r;
-    }
-    zv::install_shell_services(*r.ms);
-    int st = 0;
-    if (!zv::run_automatic_mode(*r.ms, st) || st != 0) r.error = "the run failed to open";
+    r.error = zvbench::start_program(r.ms, r.dir, "26121200.SYN", "SKSETUP.", "the run failed to open");
     return r;
   }();
   return s;
