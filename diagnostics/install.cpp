@@ -23,6 +23,7 @@
 #include "diagnostics/omega.h"
 #include "diagnostics/partition.h"
 #include "diagnostics/potential.h"
+#include "diagnostics/pvsurface.h"
 #include "diagnostics/qvector.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/sysmotion.h"
@@ -122,6 +123,9 @@ void diagnostics_install_hooks() {
                  [](DeriveRequest& r) { return CONDPR(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
   install_derive("CALCWBT",
                  [](DeriveRequest& r) { return CALCWBT(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
+  install_derive("MAKEPV", [](DeriveRequest& r) {
+    return MAKEPV(r.name, r.plane, r.nx, r.ny, r.level, r.hour, r.kind, r.kind2);
+  });
   install_derive("CALCWBZ",
                  [](DeriveRequest& r) { return CALCWBZ(r.plane, r.nx, r.ny, r.level, r.hour, r.kind); });
   // Stability and convective parameters by name; the mode code goes to the

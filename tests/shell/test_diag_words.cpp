@@ -129,8 +129,8 @@ TEST(DiagProgress, HeadlessShowsOneTextLineAndNoDialog) {
 }
 
 TEST(DiagDerive, ProgramTableAfterStartUpHooks) {
-  // The fetch's table answers by name; a routine of the diagnostics not yet
-  // built answers "not available" and writes nothing.
+  // The fetch's table answers by name; a routine it does not hold answers
+  // "not available" and writes nothing.
   g_data_hooks.reset();
   diagnostics_install_hooks();
   std::vector<float> plane(4, 1.5f);
@@ -138,14 +138,12 @@ TEST(DiagDerive, ProgramTableAfterStartUpHooks) {
   r.plane = plane.data();
   r.nx = r.ny = 2;
   r.name = "TEMP";
-  for (const char* routine : {"MAKEPV"}) {
-    r.routine = routine;
-    EXPECT_EQ(g_data_hooks.derive(r), 301) << routine;
-    EXPECT_EQ(plane, std::vector<float>(4, 1.5f)) << routine;
-  }
+  r.routine = "NOSUCHROUTINE";
+  EXPECT_EQ(g_data_hooks.derive(r), 301);
+  EXPECT_EQ(plane, std::vector<float>(4, 1.5f));
   // The routines built answer a failure of their own for a level that is
   // not theirs, and write nothing either.
-  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT"}) {
+  for (const char* routine : {"GETCONSTHGHT", "GETCONSTSIGMA", "MAKTHT", "MAKEPV"}) {
     r.routine = routine;
     EXPECT_NE(g_data_hooks.derive(r), 0) << routine;
     EXPECT_EQ(plane, std::vector<float>(4, 1.5f)) << routine;
