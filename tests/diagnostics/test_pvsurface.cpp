@@ -16,6 +16,7 @@
 #include "data/grdopn.h"
 #include "diagnostics/install.h"
 #include "diagnostics/pvsurface.h"
+#include "support/sample.h"
 #include "tools/qdxpvatmos.h"
 
 using namespace zv;
@@ -281,6 +282,37 @@ TEST(PvSurfaceFields, MissingInputsGiveAStatusAndKeepTheLevel) {
   EXPECT_NE(a.fx.log().find("MAKEPV: NO VGRD AT LEVEL"), std::string::npos);
   EXPECT_NE(a.get("PRES", "PV20", g), 0);
   EXPECT_EQ(GRIDHDR.LEVEL.view(), "PV20");
+}
+
+// The sample run: the 2-PVU surface is found over most of the grid, at
+// pressures of a tropopause, and the level is kept.
+TEST(PvSurfaceFields, SampleRunTropopause) {
+  QdxFixture fx;
+  ASSERT_EQ(zvtest::write_sample_run(fx.dir), "");
+  DATDIR = "MODEL";
+  ASSERT_EQ(open_name("26121200.SYN"), 0) << fx.log();
+  g_data_hooks.reset();
+  g_diag_hooks.reset();
+  diagnostics_install_hooks();
+  const int nx = GRIDHDR.NX, ny = GRIDHDR.NY;
+  std::vector<float> g(static_cast<std::size_t>(nx * ny) * 4, -1.0f);
+  GRIDHDR.LEVEL = Name4("PV20");
+  GRIDHDR.FHR = 0;
+  Chars<10> name("PRES");
+  int x = nx, y = ny, st = 0;
+  GRDGET(name, g.data(), x, y, st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_EQ(GRIDHDR.LEVEL.view(), "PV20");
+  std::size_t found = 0;
+  for (std::size_t n = 0; n < static_cast<std::size_t>(nx * ny); ++n) {
+    if (g[n] == MISS) continue;
+    ++found;
+    EXPECT_GT(g[n], 50.0f) << n;
+    EXPECT_LT(g[n], 800.0f) << n;
+  }
+  EXPECT_GT(found, static_cast<std::size_t>(nx * ny) / 2);
+  g_data_hooks.reset();
+  g_diag_hooks.reset();
 }
 
 }  // namespace
