@@ -1,6 +1,7 @@
-// Fields on isentropic and constant-height levels end to end: the program in
-// automatic mode on the sample run draws "TEMP I300" and "RELH H100" as plan
-// views like any stored field; both kept as golden pictures.
+// Fields on isentropic, constant-height and potential-vorticity levels end to
+// end: the program in automatic mode on the sample run draws "TEMP I300",
+// "RELH H100" and the dynamic tropopause "PRES PV20" as plan views like any
+// stored field; all kept as golden pictures.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(VerticalLevelsProgram, IsentropicAndHeightLevelsDrawAsPlanViews) {
+TEST(VerticalLevelsProgram, IsentropicHeightAndPvLevelsDrawAsPlanViews) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
@@ -27,7 +28,9 @@ TEST(VerticalLevelsProgram, IsentropicAndHeightLevelsDrawAsPlanViews) {
                 "TEMP I300\n"
                 "SAVS VLEVTI300\n"
                 "RELH H100\n"
-                "SAVS VLEVRH100\n");
+                "SAVS VLEVRH100\n"
+                "PRES PV20\n"
+                "SAVS VLEVPPV20\n");
   std::string program;
   if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
   else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
@@ -47,7 +50,7 @@ TEST(VerticalLevelsProgram, IsentropicAndHeightLevelsDrawAsPlanViews) {
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_EQ(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);
   EXPECT_EQ(log.find("NO ISENTROPIC DATA CALCULATED"), std::string::npos);
-  for (const char* n : {"VLEVTI300", "VLEVRH100"}) {
+  for (const char* n : {"VLEVTI300", "VLEVRH100", "VLEVPPV20"}) {
     const std::string made = pd.at(std::string("PRTFIL/") + n + ".PNG");
     ASSERT_TRUE(fs::exists(made)) << n << ": no picture";
     EXPECT_EQ(zvtest::match_golden(made, std::string("tests/diagnostics/golden/") + n + ".png"), "") << n;
