@@ -24,6 +24,7 @@
 #include "diagnostics/partition.h"
 #include "diagnostics/potential.h"
 #include "diagnostics/pvsurface.h"
+#include "diagnostics/pv.h"
 #include "diagnostics/qvector.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/sysmotion.h"
@@ -112,6 +113,9 @@ void diagnostics_install_hooks() {
   // (D, D+1, D-1, D+1) of the depth D before; the wind is u in plane D-1,
   // which takes the result, and v in plane D.
   h.CALCTURB = [](DiagCall& c) { c.status = CALCTURB(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind); };
+  // Potential vorticity of the current pressure layer: plane `depth` (the
+  // executor raised the depth by one) takes the result.
+  h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nx, c.ny, c.word); };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",

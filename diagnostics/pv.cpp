@@ -1,0 +1,198 @@
+#include "diagnostics/pv.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/datafile.h"
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/runlog.h"
+#include "diagnostics/diaggrid.h"
+#include "diagnostics/fieldfetch.h"
+#include "diagnostics/levellist.h"
+#include "diagnostics/missing_rules.h"
+#include "diagnostics/potential.h"
+#include "kernels/fetch.h"
+#include "kernels/kinematics.h"
+
+namespace zv {
+
+namespace {
+
+constexpr double GRAV = 9.80616;
+
+std::size_t at(int nx, int i, int j) {
+  return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
+}
+
+std::int16_t b16(int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 32767)); }
+
+// The y spacing of the grid: the constant row spacing of a latitude-
+// longitude grid, else 0 (the grid distances serve).
+double row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? static_cast<double>(GRIDNAV.GRIDDY) : 0.0; }
+
+// A map-geometry grid ("DMAP", "FFFF") of the current grid into out (nx*ny
+// values).  The fetch fills the grid of the open file and may work in two
+// planes after it, so it goes through a buffer of that size.
+int geometry(const char* name, float* out, int nx, int ny) {
+  const std::size_t n = cells(nx, ny);
+  std::vector<float> buf(3 * std::max(n, cells(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
+  const int st = geometry_grid(name, buf.data(), nx, ny);
+  if (st == 0) std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), out);
+  return st;
+}
+
+// The equivalent potential temperature of THETAE kind `kind` at level,
+// without layer or hour-pair operations, into out; the selection is kept.
+int theta_e_at(const Name4& level, int kind, int nx, int ny, float* out) {
+  SelectionGuard keep;
+  GRIDHDR.LEVEL = level;
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.TIMOPT = 0;
+  return THETAE(std::span<float>(out, cells(nx, ny)), nx, ny, 1, kind);
+}
+
+struct PvWord {
+  const char* word;
+  int theta;  // 0 potential temperature, else the THETAE kind
+  bool advection;
+};
+constexpr PvWord PV_WORDS[] = {{"PVTA", 0, false}, {"PVTE", 1, false}, {"PVTS", 2, false},
+                               {"PVAA", 0, true},  {"PVEA", 1, true},  {"PVSA", 2, true}};
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+void isobaric_pv(const float* th1, const float* th2, const float* u1, const float* v1, const float* u2,
+                 const float* v2, const float* f, const float* dmap, int nx, int ny, double p1, double p2,
+                 float* out) {
+  const std::size_t n = cells(nx, ny);
+  if (n == 0) return;
+  const double dp = p1 - p2;
+  if (dp == 0.0) {
+    std::fill(out, out + n, DIAG_MISSING);
+    return;
+  }
+  std::vector<float> um(n), vm(n), thm(n), rv(n, 0.0f), thx(n, 0.0f), thy(n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    um[k] = static_cast<float>(0.5 * (static_cast<double>(u1[k]) + u2[k]));
+    vm[k] = static_cast<float>(0.5 * (static_cast<double>(v1[k]) + v2[k]));
+    thm[k] = static_cast<float>(0.5 * (static_cast<double>(th1[k]) + th2[k]));
+  }
+  KNMTC(nullptr, um.data(), vm.data(), rv.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny), 0, "RVRT");
+  DDX(thm.data(), thx.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  DDY(thm.data(), thy.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
+  const std::vector<bool> bad = missing_near({th1, th2, u1, v1, u2, v2, f, dmap}, nx, ny, 1);
+  const double scale = GRAV * 1.0E6 / (100.0 * dp);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (bad[k] || is_missing(rv[k])) {
+      out[k] = DIAG_MISSING;
+      continue;
+    }
+    const double za = static_cast<double>(rv[k]) + f[k];
+    const double dth = static_cast<double>(th2[k]) - th1[k];
+    const double du = static_cast<double>(u2[k]) - u1[k];
+    const double dv = static_cast<double>(v2[k]) - v1[k];
+    out[k] = static_cast<float>(scale * (za * dth + du * thy[k] - dv * thx[k]));
+  }
+}
+
+void pv_advection(const float* q, const float* um, const float* vm, const float* dmap, int nx, int ny,
+                  float* out) {
+  const std::size_t n = cells(nx, ny);
+  if (n == 0) return;
+  std::copy(q, q + n, out);
+  if (nx < 3 || ny < 3) return;
+  const double rows = row_spacing();
+  const std::size_t w = static_cast<std::size_t>(nx);
+  for (int j = 2; j <= ny - 1; ++j)
+    for (int i = 2; i <= nx - 1; ++i) {
+      const std::size_t k = at(nx, i, j);
+      const double dx = dmap[k];
+      const double dy = rows > 0.0 ? rows : dx;
+      if (any_missing({q[k - 1], q[k + 1], q[k - w], q[k + w], um[k], vm[k], dmap[k]}) || !(dx > 0.0) ||
+          !(dy > 0.0)) {
+        out[k] = DIAG_MISSING;
+        continue;
+      }
+      const double ax = 0.5 * um[k] * (static_cast<double>(q[k - 1]) - q[k + 1]) / dx;
+      const double ay = 0.5 * vm[k] * (static_cast<double>(q[k - w]) - q[k + w]) / dy;
+      out[k] = static_cast<float>(ax + ay);
+    }
+}
+
+int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view keyword) {
+  const std::string word = trimmed(keyword.substr(0, std::min<std::size_t>(keyword.size(), 8)));
+  if (g_trace) logline("calcpv start " + word + " " + std::to_string(npl));
+  auto done = [](int st) {
+    if (g_trace) logline("calcpv end");
+    return st;
+  };
+  const std::size_t n = cells(nx, ny);
+  if (n == 0 || npl < 1 || grids.size() / n < static_cast<std::size_t>(npl)) {
+    logline("CALCPV: NO PLANE " + std::to_string(npl) + " FOR THE RESULT");
+    return done(1);
+  }
+  float* out = grids.data() + static_cast<std::size_t>(npl - 1) * n;
+  auto fail = [&](int st, const std::string& why) {
+    std::fill(out, out + n, DIAG_MISSING);
+    logline("CALCPV: " + why + ", " + word + " NOT COMPUTED");
+    IPRGMSG = 1;
+    return done(st);
+  };
+  const PvWord* pw = nullptr;
+  for (const PvWord& w : PV_WORDS)
+    if (word == w.word) pw = &w;
+  if (pw == nullptr) return fail(1, "UNKNOWN KEYWORD");
+  IPRGMSG = 0;
+  SelectionGuard keep;
+  const Name4 l1 = GRIDHDR.LAYER[0], l2 = GRIDHDR.LAYER[1];
+  const std::int16_t hour = GRIDHDR.FHR;
+  // A blank code reads as 0 hPa; a layer without depth has no value.
+  const int p1 = std::max(level_code_number(l1), 0), p2 = std::max(level_code_number(l2), 0);
+  if (p1 == p2) return fail(2, "LAYER " + l1.str() + " " + l2.str() + " HAS NO DEPTH");
+  FetchBuffers b(nx, ny);
+  std::vector<float> th1(n), th2(n), u1(n), v1(n), u2(n), v2(n), f(n), dmap(n);
+  for (const auto& [level, th] : {std::pair{l2, th2.data()}, std::pair{l1, th1.data()}}) {
+    const int st = pw->theta == 0 ? fetch_at(b, "THTA", level, hour, th) : theta_e_at(level, pw->theta, nx, ny, th);
+    if (st != 0) return fail(st, "NO TEMPERATURE AT " + level.str());
+  }
+  struct Want {
+    const char* name;
+    const Name4& level;
+    float* into;
+  };
+  for (const Want& w : {Want{"UGRD", l2, u2.data()}, Want{"VGRD", l2, v2.data()}, Want{"UGRD", l1, u1.data()},
+                        Want{"VGRD", l1, v1.data()}}) {
+    if (const int st = fetch_at(b, w.name, w.level, hour, w.into); st != 0)
+      return fail(st, "NO " + std::string(w.name) + " AT " + w.level.str());
+  }
+  for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
+    if (const int st = geometry(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
+  }
+  if (!pw->advection) {
+    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
+                p1, p2, out);
+  } else {
+    std::vector<float> q(n), um(n), vm(n);
+    isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
+                p1, p2, q.data());
+    for (std::size_t k = 0; k < n; ++k) {
+      um[k] = is_missing(u1[k]) || is_missing(u2[k]) ? DIAG_MISSING : 0.5f * (u1[k] + u2[k]);
+      vm[k] = is_missing(v1[k]) || is_missing(v2[k]) ? DIAG_MISSING : 0.5f * (v1[k] + v2[k]);
+    }
+    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nx, ny, out);
+  }
+  IPRGMSG = 1;
+  return done(0);
+}
+
+}  // namespace zv
