@@ -269,7 +269,8 @@ Rc stream_functions(ExecCtx& c, const Item& it) {
     return taken(c);
   }
   if (const int kind = kind_of(STRMV_KINDS, it); kind != 0) {
-    if (d0 < 2) return failed(c);
+    // The routine fetches omega itself: no grid on the stack is needed, the
+    // result goes on top (two planes for the vector words).
     if (!room(c, d0 + SCRATCH)) return failed(c);
     DiagCall d = call_for(c, d0 + 1);
     d.plane[0] = P(c, d0 + 1);

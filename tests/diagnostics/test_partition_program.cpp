@@ -1,6 +1,7 @@
 // The wind partition end to end: the program in automatic mode on the sample
 // run draws the stream function, the velocity potential and the irrotational
-// wind of the 250 hPa wind and saves each picture (kept as golden pictures).
+// wind of the 250 hPa wind, and the velocity potential of the 700 hPa omega
+// typed as a first word, and saves each picture (kept as golden pictures).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
          "VELPOT WIND 250\n"
          "SAVS PARTVELP\n"
          "WINDIRR WIND 250\n"
-         "SAVS PARTWIRR\n";
+         "SAVS PARTWIRR\n"
+         "VCHI 700\n"
+         "SAVS PARTVCHI\n";
   }
   std::string program;
   if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
@@ -55,7 +58,7 @@ TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
   if (std::getenv("ZV_SHOW_LOG")) std::fputs(log.c_str(), stderr);
   EXPECT_EQ(log.find("NOT AVAILABLE"), std::string::npos) << log;
   EXPECT_EQ(log.find("SOLVE STOPPED"), std::string::npos) << log;
-  for (const char* n : {"STRM", "VELP", "WIRR"}) {
+  for (const char* n : {"STRM", "VELP", "WIRR", "VCHI"}) {
     const std::string made = pd.at(std::string("PRTFIL/PART") + n + ".PNG");
     ASSERT_TRUE(fs::exists(made)) << n << ": no picture\n" << log;
     std::error_code ec;

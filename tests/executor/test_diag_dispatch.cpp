@@ -193,6 +193,7 @@ TEST_F(Dispatch, RoutineWordsReachTheirRoutine) {
       {"VFORCE", 2, "CALCVFORCE", "1,2,1,2", 0, "", 2, 1},
       {"WINDROT", 2, "CALCSTRMFUNC_VELPOT", "1,2", 36, "", 2, 2},
       {"PSIYDY", 2, "CALCSTRMFUNCVECTOR", "3,4", 10, "", 3, 3},
+      {"VCHI", 0, "CALCSTRMFUNCVECTOR", "1,2", 1, "", 1, 1},  // omega is fetched: an empty stack will do
       {"RFGV", 2, "CALCROTFRNTG", "2,3,1,3", 4, "", 3, 1},
       {"EFGG", 2, "CALCESCALARFRNTG", "2,3,1,3", 4, "", 3, 1},
       {"TURBT", 2, "CALCTURB", "2,3,1,3", 3, "", 3, 1},
@@ -248,7 +249,7 @@ TEST_F(Dispatch, KindTables) {
        "VDIFFVP 20 UDIFFSF 21 VDIFFSF 22 UDD 23 VDD 24 UROT 25 VROT 26 WINDNDI 27 WINDIRR 28 "
        "WINDHAR 29 WINDINV 30 WINDINS 31 WINDDIFF 32 WINDDIFFV 33 WINDDIFFS 34 WINDDD 35 "
        "WINDROT 36"},
-      {"CALCSTRMFUNCVECTOR", 2,
+      {"CALCSTRMFUNCVECTOR", 0,
        "VCHI 1 PSIVCT 2 PSIU 3 PSIV 4 PSIXD 5 PSIYD 6 PSIXDX 7 PSIXDY 8 PSIYDX 9 PSIYDY 10"},
       {"CALCVTCYTROUGH", 2,
        "SHRRVRT 1 SHRAVRT 2 CRVRVRT 3 CRVAVRT 4 TROFAXIS 5 JETAXIS 6 JETANGLE 7"},
@@ -379,7 +380,7 @@ TEST_F(Dispatch, PotentialVorticityRefusals) {
 TEST_F(Dispatch, TooFewGridsFail) {
   const std::pair<const char*, int> cases[] = {
       {"JCBN", 1},   {"FRTG", 1}, {"VFORCE", 1}, {"VELPOT", 1}, {"WINDROT", 1},
-      {"VCHI", 1},   {"RFGN", 1}, {"EFGN", 1},   {"TURBH", 1},  {"DDFF", 1},
+      {"RFGN", 1}, {"EFGN", 1},   {"TURBH", 1},  {"DDFF", 1},
       {"DRCT", 1},   {"DDDD", 1}, {"VDIF", 3},   {"VTND", 3},   {"SDIF", 1},
       {"STND", 1},   {"FLUX", 2}, {"ADVT", 2},   {"DVRG", 1},   {"CNVG", 1},
       {"DFCP", 1},   {"DFRM", 1}, {"SHRRVRT", 1}, {"TRVC", 1},  {"GRAD", 0},
