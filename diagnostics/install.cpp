@@ -40,10 +40,16 @@ void diagnostics_install_hooks() {
                             std::span<float> u, std::span<float> v, std::string_view param) {
     return CALC_SYSTEM_MOTION(stack, nx, ny, depth, mode, u, v, param);
   };
-  // Wind-profile words: one or two planes from plane[0] up.
+  // Wind-profile words: one or two planes from plane `depth` of the stack
+  // up (the executor keeps room above the top).
   h.GETSHEAR = [](DiagCall& c) {
     Chars<10> name(c.word);
-    c.status = GETSHEAR(name, c.plane[0], c.level, c.level2, c.nx, c.ny);
+    const std::size_t np = static_cast<std::size_t>(std::max(c.nx, 0)) * static_cast<std::size_t>(std::max(c.ny, 0));
+    if (c.depth < 1 || c.depth > 32766 || np == 0 || c.stack.size() / np < static_cast<std::size_t>(c.depth) + 1) {
+      c.status = 1;
+      return;
+    }
+    c.status = GETSHEAR(name, c.stack.data(), static_cast<std::int16_t>(c.depth), c.level, c.level2, c.nx, c.ny);
   };
   // Thermodynamic keywords: THETAE fills plane `depth`; TMPTHE and CALCVTEMP
   // take their planes in argument order (input, input, output / output,

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "common/cfgset.h"
+#include "common/gridhdr.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
 #include "common/hooks_data.h"
 #include "common/runlog.h"
+#include "diagnostics/isentropic.h"
 #include "diagnostics/missing_rules.h"
 #include "plot/projections/wind_rot.h"
 
@@ -51,14 +55,15 @@ struct Column {
 };
 
 // The levels of point k inside the layer, lowest first; levels with a
-// missing pressure, height or wind stay out.
+// missing pressure, height (except on isentropic surfaces) or wind stay out.
 void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c) {
   c.clear();
   bool started = false;
   for (int l = 0; l < s.nlev; ++l) {
     const float p = s.at(l, ColumnStore::P, k), z = s.at(l, ColumnStore::Z, k);
     const float u = s.at(l, ColumnStore::U, k), v = s.at(l, ColumnStore::V, k);
-    if (any_missing({p, z, u, v})) continue;
+    // An isentropic surface needs no height: its top layer may have none.
+    if (any_missing({p, u, v}) || (L.kind != ShearLayer::Isentropic && is_missing(z))) continue;
     bool take = false;
     switch (L.kind) {
       case ShearLayer::Pressure:
@@ -313,7 +318,10 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
         const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
         for (std::size_t l = 1; l < n; ++l) {
           sum += std::hypot(c.u[l] - c.u[l - 1], c.v[l] - c.v[l - 1]);
-          if (c.z[l] - zs >= static_cast<float>(SHRLYR.ITOP)) break;
+          // The layer top caps the sum by height above the ground; a
+          // pressure or isentropic top is no height, and its layer is
+          // already cut by the selection.
+          if (L.kind == ShearLayer::Height && c.z[l] - zs >= static_cast<float>(SHRLYR.ITOP)) break;
         }
         r1 = static_cast<float>(sum);
       }
@@ -398,39 +406,86 @@ int CALCBRCH(float* out, const ColumnStore& store, int nx, int ny, int mode) {
   if (g_trace) logline("CALCBRCH start");
   const std::size_t np = store.points();
   CALCCAPE(out, store, 1, nullptr, mode == 2 ? "DBRCH" : "BRCH");
-  SHRLYR.IBOT = 0;
-  SHRLYR.ITOP = mode == 2 ? 9000 : 6000;
-  SHRLYR.MODE = 1;
-  ColumnStore second;
-  const int st = GETPARCEL(second, nx, ny, 2);
+  // The shear term through the wind-profile request, which collects the
+  // columns again over its own layer, into a buffer of this routine.
+  std::vector<float> term(np, MISS);
+  Chars<10> name(mode == 2 ? "DBRSH" : "BRSH");
+  const int st = GETSHEAR(name, term.data(), 1, Name4("0000"), Name4("0000"), nx, ny);
   if (st != 0) {
     std::fill(out, out + np, MISS);
     if (g_trace) logline("CALCBRCH end");
     return st;
   }
-  std::vector<float> term(np, MISS);
-  CALCBRSH(term.data(), second, mode);
   for (std::size_t k = 0; k < np; ++k) out[k] = brn_ratio(out[k], term[k]);
   if (g_trace) logline("CALCBRCH end");
   return 0;
 }
 
-int GETSHEAR(Chars<10>& name, float* out, const Name4& bot, const Name4& top, int nx, int ny) {
+std::vector<int> isentropic_surfaces(const ShearLayer& L) {
+  // The bottom goes to a multiple of 10 K: down from a last digit of 0 to
+  // 5, up otherwise.
+  const int given = static_cast<int>(std::min(L.bot, L.top));
+  const int top = static_cast<int>(std::max(L.bot, L.top));
+  const int bot = given % 10 <= 5 ? given - given % 10 : given - given % 10 + 10;
+  std::vector<int> v;
+  for (int th = bot; th <= top; th += 5) v.push_back(th);
+  return v;
+}
+
+int isentropic_store(ColumnStore& s, const ShearLayer& L, int nx, int ny) {
+  const std::vector<int> surfaces = isentropic_surfaces(L);
+  s.nx = nx;
+  s.ny = ny;
+  s.nlev = 0;
+  s.codes.clear();
+  s.origin.clear();
+  s.zsfc.clear();
+  const std::size_t np = s.points();
+  s.values.assign(surfaces.size() * ColumnStore::NSLOT * np, MISS);
+  static constexpr std::pair<const char*, ColumnStore::Slot> fields[] = {
+      {"PRES", ColumnStore::P}, {"HGHT", ColumnStore::Z}, {"UGRD", ColumnStore::U}, {"VGRD", ColumnStore::V}};
+  for (const int th : surfaces) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%03d", th);
+    for (const auto& [field, slot] : fields) {
+      const int st = MAKTHT(field, s.plane(s.nlev, slot), 1, digits, GRIDHDR.FHR, nx, ny);
+      if (st != 0) {
+        logline(std::string("UNABLE TO CALCULATE PARAMETER - NO ") + field + " ON THE " + digits +
+                " K SURFACE");
+        return st == 2 ? 2 : 1;
+      }
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "I%03d", th % 1000);
+    s.codes.emplace_back(code);
+    s.origin.push_back(0.0f);
+    ++s.nlev;
+  }
+  return 0;
+}
+
+int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot, const Name4& top, int nx,
+             int ny) {
   IPRGMSG = 0;
   const Chars<10> saved = name;
   const std::string nm(trim(name.view()));
-  if (g_trace) logline("GETSHEAR start " + std::to_string(SHRLYR.MODE));
+  if (g_trace) logline("GETSHEAR start " + std::to_string(SHRLYR.MODE) + " " + std::to_string(idepth));
   // The 30R75 and 15R85 storm motions are not built here: refused.
   const bool smv = nm == "SMV3075" || nm == "SMV1585" || nm == "SMV3075U" || nm == "SMV3075V" ||
                    nm == "SMV1585U" || nm == "SMV1585V";
   const int planes = smv ? (nm.size() == 7 ? 2 : 1) : std::max(shear_planes(nm), 1);
   const std::size_t np = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+  float* out = idepth >= 1 ? grid + static_cast<std::size_t>(idepth - 1) * np : nullptr;
   const auto finish = [&](int st) {
-    if (st != 0) std::fill(out, out + np * static_cast<std::size_t>(planes), MISS);
+    if (st != 0 && out != nullptr) std::fill(out, out + np * static_cast<std::size_t>(planes), MISS);
     name = saved;
     if (g_trace) logline("GETSHEAR end");
     return st;
   };
+  if (out == nullptr || np == 0) {
+    logline("GETSHEAR: NO PLANE TO WRITE - NOTHING CALCULATED");
+    return finish(1);
+  }
   if (smv) {
     logline("GETSHEAR: " + nm + " IS NOT AVAILABLE - NOTHING CALCULATED");
     return finish(1);
@@ -440,7 +495,9 @@ int GETSHEAR(Chars<10>& name, float* out, const Name4& bot, const Name4& top, in
     return finish(1);
   }
   const ShearLayer L = shear_layer(nm, bot, top);
-  if (L.kind == ShearLayer::Isentropic) {
+  // Storm motions and what is built on them need heights: refused once on
+  // an isentropic layer, and the request ends.
+  if (L.kind == ShearLayer::Isentropic && starts(nm, "SH")) {
     const std::string text = "UNABLE TO CALCULATE SHEAR PARAMETER ON ISENTROPIC LEVELS";
     if (g_data_hooks.msgbox) g_data_hooks.msgbox("Error", text, 0, 0);
     logline(text);
@@ -452,6 +509,11 @@ int GETSHEAR(Chars<10>& name, float* out, const Name4& bot, const Name4& top, in
     SHRLYR.MODE = 1;
   }
   ColumnStore store;
+  if (L.kind == ShearLayer::Isentropic) {
+    const int st = isentropic_store(store, L, nx, ny);
+    if (st != 0) return finish(st);
+    return finish(shear_from_store(nm, L, store, out));
+  }
   const int st = GETPARCEL(store, nx, ny, 2);
   if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
   if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");

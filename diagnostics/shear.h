@@ -9,6 +9,7 @@
 // holds 9.9E31.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "diagnostics/gridcape.h"
@@ -49,10 +50,23 @@ int CALCBRCH(float* out, const ColumnStore& store, int nx, int ny, int mode);
 // (and for a zero shear term), 9.9E31 when either input is missing.
 float brn_ratio(float cape, float shear);
 
-// The whole request: collects the columns (GETPARCEL) and writes the name's
-// planes into out.  Status 0; 1 or 2 from the collection, with a run-log
-// line; 1 for a refused name or layer.  Every failure fills the planes with
+// The layers of an isentropic request, in kelvin from the bottom: the lower
+// bound brought to a multiple of 10 K (down from a last digit of 0 to 5, up
+// otherwise), then every 5 K up to the upper bound.
+std::vector<int> isentropic_surfaces(const ShearLayer& layer);
+
+// Fills store with one level per surface of the layer (pressure, height and
+// wind on it, through MAKTHT); temperatures stay 9.9E31.  Status 0; 1 or 2
+// as MAKTHT gives it (2 with too few pressure levels), with a run-log line.
+int isentropic_store(ColumnStore& store, const ShearLayer& layer, int nx, int ny);
+
+// The whole request: collects the columns (GETPARCEL, or MAKTHT surfaces for
+// an isentropic layer) and writes the name's planes into plane idepth
+// (1-based, counted from grid) and, for a vector, idepth + 1.  Status 0; 1
+// or 2 from the collection, with a run-log line; 1 for a refused name or
+// layer and for idepth below 1.  Every failure fills the planes with
 // 9.9E31.  The name is restored on return.
-int GETSHEAR(Chars<10>& name, float* out, const Name4& bot, const Name4& top, int nx, int ny);
+int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot, const Name4& top, int nx,
+             int ny);
 
 }  // namespace zv

@@ -698,7 +698,7 @@ TEST(GridShearRun, RefusedStormMotionsAndCollectedShear) {
   for (const char* n : {"SMV3075", "SMV1585U"}) {
     std::vector<float> planes(cv.np() * 2, 7.0f);
     Chars<10> name(n);
-    EXPECT_EQ(GETSHEAR(name, planes.data(), Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 1) << n;
+    EXPECT_EQ(GETSHEAR(name, planes.data(), 1, Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 1) << n;
     const std::size_t used = std::string(n).size() == 7 ? 2 : 1;
     for (std::size_t k = 0; k < cv.np() * used; ++k) ASSERT_EQ(planes[k], MISS) << n;
     EXPECT_NE(cv.fx.log().find(std::string("GETSHEAR: ") + n + " IS NOT AVAILABLE"), std::string::npos);
@@ -706,7 +706,7 @@ TEST(GridShearRun, RefusedStormMotionsAndCollectedShear) {
   // BLKS (layer 0-6000 m) over the collected columns: values everywhere.
   std::vector<float> blks(cv.np(), 7.0f);
   Chars<10> name("BLKS");
-  ASSERT_EQ(GETSHEAR(name, blks.data(), Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 0) << cv.fx.log();
+  ASSERT_EQ(GETSHEAR(name, blks.data(), 1, Name4("1000"), Name4(" 500"), cv.nx, cv.ny), 0) << cv.fx.log();
   int present = 0;
   for (float b : blks) present += b != MISS && b >= 0.0f && b < 200.0f;
   EXPECT_GT(present, static_cast<int>(cv.np()) / 2);

@@ -4,6 +4,7 @@
 // number.  Every check names its layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,8 +12,10 @@
 
 #include "common/cfgset.h"
 #include "common/dspopts.h"
+#include "common/hooks_data.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/shear.h"
+#include "vcoord_fixture.h"
 
 using namespace zv;
 
@@ -262,4 +265,112 @@ TEST(ShearBrn, ShearTermOfALinearProfile) {
     const double want = 0.5 * ((mu - lu) * (mu - lu) + (mv - lv) * (mv - lv));
     EXPECT_NEAR(out[0], want, 1e-3 * want) << "layer 0-" << top << " m";
   }
+}
+
+TEST(ShearLayers, CumulativeShearOfAPressureLayerRunsToItsTop) {
+  ShearState st;
+  const ColumnStore s = column(linear);
+  // Layer 1000-500 hPa: the top is a pressure, not a height above the
+  // ground, so the sum runs over the whole selected column.
+  const double top = -8000.0 * std::log(0.5);
+  double zlast = 0.0;
+  for (double z = 0.0; z <= top; z += 250.0) zlast = z;
+  EXPECT_NEAR(run("TCSH", s)[0], std::hypot(0.004 * zlast, 0.002 * zlast), 1e-3);
+}
+
+TEST(ShearIsentropic, SurfacesFromTheRoundedBottomInFiveKelvinSteps) {
+  struct Case { float bot, top; int first, count; };
+  for (const Case& c : {Case{296, 330, 300, 7}, Case{305, 320, 300, 5}, Case{306, 320, 310, 3},
+                        Case{330, 300, 300, 7}, Case{300, 300, 300, 1}}) {
+    ShearLayer L;
+    L.kind = ShearLayer::Isentropic;
+    L.bot = c.bot;
+    L.top = c.top;
+    const auto v = isentropic_surfaces(L);
+    ASSERT_EQ(static_cast<int>(v.size()), c.count) << "layer " << c.bot << "-" << c.top << " K";
+    EXPECT_EQ(v.front(), c.first) << "layer " << c.bot << "-" << c.top << " K";
+    for (std::size_t k = 1; k < v.size(); ++k) EXPECT_EQ(v[k] - v[k - 1], 5);
+  }
+}
+
+namespace {
+
+// The pressure of the theta surface of the analytic atmosphere at (i, j).
+double theta_pressure(const zvtest::AtmosFile& a, int i, int j, double theta) {
+  double lo = 150.0, hi = 1050.0;
+  for (int it = 0; it < 60; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (a.theta(i, j, mid) > theta ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+// Layer I300-I330 of the analytic atmosphere (fine pressure levels): the
+// columns are built on the seven surfaces 300, 305, ..., 330 K and the
+// results written to plane 2 of the grid handed.
+TEST(ShearIsentropic, MeansAndShearsOnTheSurfacesOfTheLayer) {
+  ShearState st;
+  std::vector<int> levels;
+  for (int p = 1000; p >= 150; p -= 50) levels.push_back(p);
+  zvtest::AtmosFile a(levels);
+  a.open("26121200.ATM");
+  const std::size_t np = a.np();
+  auto get = [&](const char* n, int planes) {
+    std::vector<float> g(np * static_cast<std::size_t>(planes + 2), -1.0f);
+    Chars<10> name(n);
+    EXPECT_EQ(GETSHEAR(name, g.data(), 2, Name4("I300"), Name4("I330"), a.nx, a.ny), 0) << n << a.fx.log();
+    EXPECT_EQ(trim(name.view()), n);
+    EXPECT_TRUE(std::all_of(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(np), [](float x) { return x == -1.0f; }))
+        << n << ": plane 1 untouched";
+    EXPECT_EQ(g[np * static_cast<std::size_t>(planes + 1)], -1.0f) << n << ": nothing above its planes";
+    return std::vector<float>(g.begin() + static_cast<std::ptrdiff_t>(np), g.begin() + static_cast<std::ptrdiff_t>(np * (planes + 1)));
+  };
+  const auto ushr = get("USHR", 1), vshr = get("VSHR", 1), wavg = get("WAVG", 2), tcsh = get("TCSH", 1);
+  int checked = 0;
+  for (int j = 0; j < a.ny; j += 4)
+    for (int i = 0; i < a.nx; i += 3) {
+      std::vector<double> p, u;
+      for (int th = 300; th <= 330; th += 5) {
+        p.push_back(theta_pressure(a, i, j, th));
+        u.push_back(a.value("UGRD", i, j, p.back()));
+      }
+      if (p.front() > 950.0) continue;  // the layer reaches the ground here
+      ++checked;
+      const std::size_t k = static_cast<std::size_t>(j * a.nx + i);
+      double su = 0, sp = 0;
+      for (std::size_t l = 1; l < p.size(); ++l) {
+        su += 0.5 * (u[l - 1] + u[l]) * (p[l - 1] - p[l]);
+        sp += p[l - 1] - p[l];
+      }
+      const double v = a.value("VGRD", i, j, 500.0);
+      EXPECT_NEAR(ushr[k], u.back() - u.front(), 0.05) << "layer I300-I330 at " << i << "," << j;
+      EXPECT_NEAR(vshr[k], 0.0, 0.01) << "layer I300-I330 at " << i << "," << j;
+      EXPECT_NEAR(wavg[k], su / sp, 0.05) << "layer I300-I330 at " << i << "," << j;
+      EXPECT_NEAR(wavg[np + k], v, 0.01) << "layer I300-I330 at " << i << "," << j;
+      EXPECT_NEAR(tcsh[k], std::fabs(u.back() - u.front()), 0.05) << "layer I300-I330 at " << i << "," << j;
+    }
+  EXPECT_GT(checked, 10);
+}
+
+TEST(ShearIsentropic, HelicityIsRefusedWithOneBox) {
+  ShearState st;
+  zvtest::AtmosFile a;
+  a.open("26121200.ATM");
+  std::vector<std::string> boxes;
+  g_data_hooks.msgbox = [&](std::string_view title, std::string_view text, int, int) {
+    boxes.push_back(std::string(title) + "|" + std::string(text));
+    return 0;
+  };
+  std::vector<float> g(a.np() * 2, -1.0f);
+  Chars<10> name("SHER");
+  EXPECT_EQ(GETSHEAR(name, g.data(), 1, Name4("I300"), Name4("I330"), a.nx, a.ny), 1);  // layer I300-I330
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Error|UNABLE TO CALCULATE SHEAR PARAMETER ON ISENTROPIC LEVELS");
+  for (std::size_t k = 0; k < a.np(); ++k) ASSERT_EQ(g[k], MISS);
+  EXPECT_EQ(g[a.np()], -1.0f);
+  // No plane to write: nothing done.
+  EXPECT_EQ(GETSHEAR(name, g.data(), 0, Name4("I300"), Name4("I330"), a.nx, a.ny), 1);
+  EXPECT_EQ(boxes.size(), 1u);
 }
