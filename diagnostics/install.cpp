@@ -27,6 +27,7 @@
 #include "diagnostics/pv.h"
 #include "diagnostics/qvector.h"
 #include "diagnostics/shear.h"
+#include "diagnostics/slantcape.h"
 #include "diagnostics/sysmotion.h"
 #include "diagnostics/turbulence.h"
 #include "diagnostics/vortaxes.h"
@@ -122,6 +123,10 @@ void diagnostics_install_hooks() {
   // Potential vorticity of the current pressure layer: plane `depth` (the
   // executor raised the depth by one) takes the result.
   h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nx, c.ny, c.word); };
+  // Slantwise CAPE words: the word's grid into the new top plane.
+  h.CALCSLANTWISECAPE = [](DiagCall& c) {
+    CALCSLANTWISECAPE(c.plane[0], c.depth, c.nx, c.ny, c.word, c.hour, c.status);
+  };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });
   install_derive("THETA",
