@@ -47,22 +47,7 @@ int run_sample(zvtest::ProgDir& pd, bool with_vvel, std::string& why) {
     return -1;
   }
   pd.write_text("MACROS/FRONTS.CMD", kMacro);
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  if (!fs::exists(program)) {
-    why = "the built program is not at " + program;
-    return -1;
-  }
-  const std::string folder = pd.path();
-  return zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "FRONTS.", static_cast<char*>(nullptr));
-        return 104;
-      },
-      300, why);
+  return zvtest::run_program_headless(pd.path(), {"26121200.SYN", "FRONTS."}, 300, why);
 }
 
 TEST(FrontogenesisProgram, SampleRunPictures) {

@@ -38,20 +38,8 @@ TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
          "VCHI 700\n"
          "SAVS PARTVCHI\n";
   }
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
   std::string why;
-  const std::string folder = pd.path();
-  const int st = zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "WINDPART.", static_cast<char*>(nullptr));
-        return 104;
-      },
-      300, why);
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "WINDPART."}, 300, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");

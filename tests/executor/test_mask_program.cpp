@@ -53,20 +53,8 @@ TEST(MaskProgram, PositiveAndNegativeMasksSplitTheFilledMap) {
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   pd.write_text("MACROS/MASKPICT.CMD", MACRO);
   pd.write_text("USER/CFCT850.DAT", FILLS);
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
   std::string why;
-  const std::string folder = pd.path();
-  const int st = zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "MASKPICT.", static_cast<char*>(nullptr));
-        return 104;
-      },
-      240, why);
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "MASKPICT."}, 240, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
 

@@ -42,11 +42,6 @@ bool has_line(const std::vector<std::string>& log, const std::string& part) {
   return false;
 }
 
-std::string program_path() {
-  if (const char* p = std::getenv("ZV_PROGRAM")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-}
-
 // Runs a program of the build in the folder with its arguments; its exit status.
 int run_in(const zvtest::ProgDir& pd, const std::string& program, const std::vector<std::string>& args,
            std::string& why) {
@@ -66,16 +61,7 @@ int run_in(const zvtest::ProgDir& pd, const std::string& program, const std::vec
 
 // Runs the program in the folder with a data file and a macro; its exit status.
 int run_program(const zvtest::ProgDir& pd, const std::string& file, const std::string& macro, std::string& why) {
-  const std::string program = program_path();
-  const std::string folder = pd.path();
-  return zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", file.c_str(), macro.c_str(), static_cast<char*>(nullptr));
-        return 104;
-      },
-      240, why);
+  return zvtest::run_program_headless(pd.path(), {file, macro}, 240, why);
 }
 
 }  // namespace
@@ -84,7 +70,7 @@ TEST(GempakProgram, OpensTheEtaSampleAndContoursSeaLevelPressure) {
   const std::string ext = zvtest::extdata_dir();
   const std::string src = ext + "/gempak/eta_740403_1200_f006.grd";
   if (ext.empty() || !fs::exists(src)) GTEST_SKIP() << "no GEMPAK sample";
-  ASSERT_TRUE(fs::exists(program_path()));
+  ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fs::create_directories(pd.at("MODEL"));
@@ -142,8 +128,8 @@ TEST(GempakProgram, SurfaceFileIsRefusedWithItsReason) {
 // plan view (500 hPa temperature filled, heights over it, at hour 12): the
 // pictures agree pixel by pixel within the comparison's small tolerance.
 TEST(GempakProgram, SampleRunAndItsGempakCopiesDrawTheSamePlanView) {
-  const fs::path tool = fs::path(program_path()).parent_path() / "tools" / "gemwrite";
-  ASSERT_TRUE(fs::exists(program_path()));
+  const fs::path tool = fs::path(zvtest::built_program()).parent_path() / "tools" / "gemwrite";
+  ASSERT_FALSE(zvtest::built_program().empty());
   ASSERT_TRUE(fs::exists(tool)) << tool;
   zvtest::ProgDir pd;
   pd.copy_default_tree();

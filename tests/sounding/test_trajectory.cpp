@@ -703,20 +703,8 @@ TEST(TrajectoryProgram, MacroDrawsTheTrajectoryThroughTheExecutor) {
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   pd.write_text("MACROS/TRAJ1.CMD", "EMAC\nAREA 40 100 45\nCTLN HGHT 500\nTRAJ LAT40.00N LON100.00W\n");
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "the built program is not at " << program;
   std::string why;
-  const std::string folder = pd.path();
-  const int st = zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        ::execl(program.c_str(), "zorvantix", "26121200.SYN", "TRAJ1.", static_cast<char*>(nullptr));
-        return 104;
-      },
-      240, why);
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "TRAJ1."}, 240, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
