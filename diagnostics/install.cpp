@@ -64,6 +64,20 @@ void diagnostics_install_hooks() {
     CALCVTEMP(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny);
     c.status = 0;
   };
+  // Point transforms of the time-section words: inputs first, then the
+  // outputs (TPLCL: T, TD, P, then TL, PL; THTMPP: T, P, TH; TMPTHP: TH, P, T).
+  h.TPLCL = [](DiagCall& c) {
+    TPLCL(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny, c.plane[3], c.plane[4]);
+    c.status = 0;
+  };
+  h.THTMPP = [](DiagCall& c) {
+    THTMPP(c.plane[0], c.plane[1], c.nx, c.ny, c.plane[2]);
+    c.status = 0;
+  };
+  h.TMPTHP = [](DiagCall& c) {
+    TMPTHP(c.plane[0], c.plane[1], c.nx, c.ny, c.plane[2]);
+    c.status = 0;
+  };
   // Vorticity parts and axes: the wind (D-1, D) in and out, the result in
   // plane D-1.  Trough and ridge vectors: planes 1 and 2 out, the spacing
   // grids in planes 3 and 4, the heights in plane 5.

@@ -23,9 +23,6 @@ std::size_t points(int nx, int ny) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// Above 1.0E30: missing for the point transforms.
-bool over30(float v) { return !(v <= 1.0E30f); }
-
 }  // namespace
 
 int THETA(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int kind) {
@@ -295,14 +292,14 @@ void THTAHGHT(float* hgt, const std::vector<Name4>& levels, int theta, int nx, i
 void THTMPP(const float* t, const float* p, int nx, int ny, float* th) {
   if (g_trace) logline("thtmpp start");
   const std::size_t n = points(nx, ny);
-  for (std::size_t k = 0; k < n; ++k) th[k] = over30(t[k]) || over30(p[k]) ? DIAG_MISSING : THETAK(t[k], p[k]);
+  for (std::size_t k = 0; k < n; ++k) th[k] = is_missing(t[k]) || is_missing(p[k]) ? DIAG_MISSING : THETAK(t[k], p[k]);
   if (g_trace) logline("thtmpp end");
 }
 
 void TMPTHP(const float* th, const float* p, int nx, int ny, float* t) {
   if (g_trace) logline("tmpthp start");
   const std::size_t n = points(nx, ny);
-  for (std::size_t k = 0; k < n; ++k) t[k] = over30(th[k]) || over30(p[k]) ? DIAG_MISSING : TEMPK(th[k], p[k]);
+  for (std::size_t k = 0; k < n; ++k) t[k] = is_missing(th[k]) || is_missing(p[k]) ? DIAG_MISSING : TEMPK(th[k], p[k]);
   if (g_trace) logline("tmpthp end");
 }
 
@@ -310,7 +307,7 @@ void TMPTHE(const float* the, const float* p, int nx, int ny, float* t) {
   if (g_trace) logline("tmpthe start");
   const std::size_t n = points(nx, ny);
   for (std::size_t k = 0; k < n; ++k)
-    t[k] = over30(the[k]) || over30(p[k]) ? DIAG_MISSING : TEMPK(THOTHE(p[k], the[k], 0.0f, 0.0f), p[k]);
+    t[k] = is_missing(the[k]) || is_missing(p[k]) ? DIAG_MISSING : TEMPK(THOTHE(p[k], the[k], 0.0f, 0.0f), p[k]);
   if (g_trace) logline("tmpthe end");
 }
 
@@ -318,7 +315,7 @@ void TPLCL(const float* t, const float* td, const float* p, int nx, int ny, floa
   if (g_trace) logline("tplcl start");
   const std::size_t n = points(nx, ny);
   for (std::size_t k = 0; k < n; ++k) {
-    if (over30(t[k]) || over30(td[k]) || over30(p[k])) {
+    if (is_missing(t[k]) || is_missing(td[k]) || is_missing(p[k])) {
       tl[k] = pl[k] = DIAG_MISSING;
       continue;
     }

@@ -49,7 +49,8 @@ void density_grid(const float* t, const float* q, const float* p, std::size_t n,
 // The current level and hour are restored.  nout = nx * ny.
 void THTAHGHT(float* hgt, const std::vector<Name4>& levels, int theta, int nx, int ny, int& nout);
 
-// Point transforms: 9.9E31 where an input exceeds 1.0E30.
+// Point transforms: 9.9E31 where an input is 1.0E25 or more (the field
+// fetch marks a missing temperature or dew point with 1.0E30).
 void THTMPP(const float* t, const float* p, int nx, int ny, float* th);
 void TMPTHP(const float* th, const float* p, int nx, int ny, float* t);
 void TMPTHE(const float* the, const float* p, int nx, int ny, float* t);

@@ -4,16 +4,20 @@
 // hook table g_diag_hooks; the grid kernels are called directly.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "common/dewpoint.h"
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
+#include "common/sectdef.h"
 #include "executor/diagwords.h"
 #include "kernels/deform.h"
 #include "kernels/fetch.h"
@@ -562,6 +566,79 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
   return Rc::NotMine;
 }
 
+// Field `name` at the surface (no layer, no level change left behind) into
+// plane k.
+bool fetch_surface(ExecCtx& c, const Item& name, int k) {
+  const int mode = GRIDHDR.LYROPT;
+  const Name4 level = GRIDHDR.LEVEL;
+  const Item current = EXECST.CITEM;
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.LEVEL = " SFC";
+  const bool ok = fetch_grid(name, P(c, k), c.nx, c.ny) == 0;
+  GRIDHDR.LYROPT = mode;
+  GRIDHDR.LEVEL = level;
+  EXECST.CITEM = current;
+  return ok;
+}
+
+// --- Parcel words of a time section ------------------------------------------
+
+// Dew point (Celsius) of the current level into plane k: the field "DWPT",
+// else from "MIXR" and "PRES" (planes k + 1 and k + 2).
+bool level_dewpoint(ExecCtx& c, int k) {
+  if (fetch(c, "DWPT", k)) return true;
+  if (!fetch(c, "MIXR", k + 1) || !fetch(c, "PRES", k + 2)) return false;
+  DPTEMP(P(c, k + 1), P(c, k + 2), c.nx, c.ny, P(c, k));
+  return true;
+}
+
+// A point transform on whole planes, handed in argument order.
+bool transform(ExecCtx& c, const DiagRoutine& r, std::initializer_list<int> planes) {
+  DiagCall d = call_for(c, c.depth + 1);
+  int j = 0;
+  for (int k : planes) d.plane[j++] = P(c, k);
+  r(d);
+  return !d.unavailable && d.status == 0;
+}
+
+// In a time section each level's own parcel: "TLCL" and "PLCL" the
+// temperature (Celsius) and pressure (hPa) of its lifting condensation
+// level, "DWPT" its dew point (Celsius), "CNVT" the temperature (Celsius)
+// at the surface pressure on its dry adiabat (the surface temperature a
+// mixed layer needs to reach the level; at the convective condensation
+// level, the convective temperature).  A missing input makes that point
+// missing.  "LNDX" is the field fetch's lifted index, whose parcel in a
+// section is the current level.  Elsewhere these words are fields.
+Rc parcel_words(ExecCtx& c, const Item& it) {
+  if (SECTDEF.ITIMST == 1) return Rc::NotMine;
+  const bool lcl = it == "TLCL" || it == "PLCL";
+  if (!lcl && it != "DWPT" && it != "CNVT") return Rc::NotMine;
+  const int d0 = c.depth;
+  if (!room(c, d0 + SCRATCH)) return failed(c);
+  const auto& H = g_diag_hooks;
+  if (it == "DWPT") {
+    if (!level_dewpoint(c, d0 + 1)) return failed(c);
+  } else if (lcl) {
+    // T, P and TD in planes 2, 3, 4 above the depth; the result in plane 1,
+    // the other output in plane 5.
+    if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3) || !level_dewpoint(c, d0 + 4))
+      return failed(c);
+    const int tl = it == "TLCL" ? d0 + 1 : d0 + 5, pl = it == "TLCL" ? d0 + 5 : d0 + 1;
+    if (!transform(c, H.TPLCL, {d0 + 2, d0 + 4, d0 + 3, tl, pl})) return failed(c);
+  } else {
+    if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3) || !fetch_surface(c, Item("PRES"), d0 + 4))
+      return failed(c);
+    if (!transform(c, H.THTMPP, {d0 + 2, d0 + 3, d0 + 5}) || !transform(c, H.TMPTHP, {d0 + 5, d0 + 4, d0 + 1}))
+      return failed(c);
+    float* g = P(c, d0 + 1);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny); ++k)
+      if (g[k] < 1.0E25f) g[k] -= 273.16f;  // kelvin to Celsius, as "TEMP" comes
+  }
+  c.depth = s16(d0 + 1);
+  set_stknam(c.stack, c.depth, it.sub(1, 4));
+  return taken(c);
+}
+
 Rc thermo_words(ExecCtx& c, const Item& it) {
   auto& H = g_diag_hooks;
   const int d0 = c.depth;
@@ -621,16 +698,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
   if (surface) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     const Item name = it == "PSFC" ? Item("PRES") : it;
-    const int mode = GRIDHDR.LYROPT;
-    const Name4 level = GRIDHDR.LEVEL;
-    const Item current = EXECST.CITEM;
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.LEVEL = " SFC";
-    const bool ok = fetch_grid(name, P(c, d0 + 1), c.nx, c.ny) == 0;
-    GRIDHDR.LYROPT = mode;
-    GRIDHDR.LEVEL = level;
-    EXECST.CITEM = current;
-    if (!ok) return Rc::NotMine;  // a plain field at the current level
+    if (!fetch_surface(c, name, d0 + 1)) return Rc::NotMine;  // a plain field at the current level
     c.depth = s16(d0 + 1);
     if (it == "LFTB") {
       float* g = P(c, c.depth);
@@ -679,6 +747,7 @@ Rc rec_diagnostics(ExecCtx& c) {
   if (r == Rc::NotMine) r = shear_words(c, it);
   if (r == Rc::NotMine) r = kinematic_words(c, it);
   if (r == Rc::NotMine) r = rec_prompted_constants(c);
+  if (r == Rc::NotMine) r = parcel_words(c, it);
   if (r == Rc::NotMine) r = thermo_words(c, it);
   return r;
 }

@@ -2,10 +2,12 @@
 // The analytic atmosphere (tools/qdxatmos.h) written as a file and opened,
 // with the geometry grids "DMAP" and "FFFF" the keyword diagnostics take from
 // the file, and the diagnostics installed in the hook tables (taken out again
-// at the end).  Hour 0 only.
+// at the end).  Hour 0 unless the caller lists hours; `more` may add fields
+// of its own before the file is written.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,14 @@ struct AtmosFile {
   zv::qdxatmos::Setup setup;
   // names: the fields stored on the pressure levels; levels: those levels
   // (empty: the writer's ten).
-  explicit AtmosFile(std::vector<std::string> names, std::vector<int> levels = {}) {
+  explicit AtmosFile(std::vector<std::string> names, std::vector<int> levels = {}, std::vector<int> hours = {0},
+                     const std::function<void(const zv::qdxatmos::Setup&, std::vector<zv::qdxw::Field>&)>& more = {}) {
     setup.names = std::move(names);
     if (!levels.empty()) setup.levels = std::move(levels);
-    setup.hours = {0};
+    setup.hours = std::move(hours);
     fx.fields.clear();
     zv::qdxatmos::make(setup, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
+    if (more) more(setup, fx.fields);
     // The distance between neighbouring points of the 1-degree grid along
     // the rows and the Coriolis parameter of each row.
     std::vector<float> dmap(np()), f(np());

@@ -130,6 +130,22 @@ TEST(ThermoGridValues, EdgeCasesOfThePointLoops) {
     EXPECT_GT(pl[0], 800.0f);
     EXPECT_LT(pl[0], 1000.0f);
   }
+  // The fetch marks a missing temperature or dew point with 1.0E30: the
+  // point transforms take it (and anything from 1.0E25 up) as missing.
+  {
+    const float t[3] = {20.0f, 1.0E30f, 20.0f}, td[3] = {10.0f, 10.0f, 1.0E25f}, p[3] = {1000, 1000, 1000};
+    float th[3] = {}, back[3] = {}, tl[3] = {}, pl[3] = {};
+    THTMPP(t, p, 3, 1, th);
+    TMPTHP(th, p, 3, 1, back);
+    TPLCL(t, td, p, 3, 1, tl, pl);
+    EXPECT_EQ(th[1], MISS);
+    EXPECT_EQ(back[1], MISS);
+    EXPECT_NEAR(back[0], 293.16f, 1e-3f);
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(tl[k], MISS) << k;
+      EXPECT_EQ(pl[k], MISS) << k;
+    }
+  }
   // Any missing input makes the point missing.
   {
     const float t[2] = {303.15f, 1.0E25f}, td[2] = {20, 20}, p[2] = {1000, 1000};

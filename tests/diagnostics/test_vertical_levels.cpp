@@ -203,6 +203,47 @@ TEST(IsentropicLevels, EdgeCasesOfTheBuilder) {
   }
 }
 
+// THTAHGHT on its own: the height of the 300 K surface over " SFC" and the
+// pressure levels is linear in theta between the bracketing levels' heights
+// (recomputed here from the formulas) and near the exact surface; a surface
+// warmer than every level is missing; the level and hour are given back.
+TEST(IsentropicLevels, HeightOfAThetaSurfaceBetweenItsLevels) {
+  AtmosFile a;
+  a.open("26121200.ATM");
+  std::vector<Name4> levels{Name4(" SFC")};
+  for (int p : a.setup.levels) levels.emplace_back(qdxatmos::level_code(p));
+  GRIDHDR.LEVEL = " 700";
+  GRIDHDR.FHR = 0;
+  std::vector<float> z(a.np(), -1.0f), hot(a.np(), -1.0f);
+  int nout = 0;
+  THTAHGHT(z.data(), levels, 300, a.nx, a.ny, nout);
+  EXPECT_EQ(nout, a.nx * a.ny);
+  THTAHGHT(hot.data(), levels, 400, a.nx, a.ny, nout);
+  EXPECT_EQ(GRIDHDR.LEVEL, Name4(" 700"));
+  EXPECT_EQ(GRIDHDR.FHR, 0);
+  const auto& lv = a.setup.levels;
+  for (const Pt& q : kPoints) {
+    const std::size_t k = static_cast<std::size_t>(q.j * a.nx + q.i);
+    // The pressure-level pair whose thetas bracket 300 K (the surface is
+    // colder than 300 K everywhere on this atmosphere).
+    std::size_t hi = 1;
+    while (hi + 1 < lv.size() && a.theta(q.i, q.j, lv[hi]) <= 300.0) ++hi;
+    const double t0 = a.theta(q.i, q.j, lv[hi - 1]), t1 = a.theta(q.i, q.j, lv[hi]);
+    ASSERT_LE(t0, 300.0);
+    ASSERT_GT(t1, 300.0);
+    const double z0 = a.value("HGHT", q.i, q.j, lv[hi - 1]), z1 = a.value("HGHT", q.i, q.j, lv[hi]);
+    EXPECT_NEAR(z[k], z0 + (z1 - z0) * (300.0 - t0) / (t1 - t0), 0.5) << q.i << "," << q.j;
+    // The exact surface of the formulas, by bisection in pressure.
+    double plo = 200, phi = 1000;
+    for (int it = 0; it < 60; ++it) {
+      const double mid = 0.5 * (plo + phi);
+      (a.theta(q.i, q.j, mid) > 300.0 ? plo : phi) = mid;
+    }
+    EXPECT_NEAR(z[k], a.value("HGHT", q.i, q.j, 0.5 * (plo + phi)), 30.0);
+    EXPECT_EQ(hot[k], MISS) << q.i << "," << q.j;
+  }
+}
+
 TEST(IsentropicLevels, TwoLevelsAreNotEnough) {
   AtmosFile a({1000, 500});
   a.open("26121200.ATM");

@@ -8,10 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/dewpoint.h"
 #include "common/gridhdr.h"
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
@@ -36,7 +38,12 @@ constexpr float MISSING = 9.9E31f;
 // Field value at grid point (i, j) (1-based) of a level and hour: smooth but
 // not linear, so that the interpolation is really exercised.
 float field(const std::string& name, int p, int h, int i, int j) {
-  const float base = name == "HGHT" ? 10.0f : name == "UGRD" ? 3.0f : name == "VGRD" ? -2.0f : 0.0f;
+  const float base = name == "HGHT"   ? 10.0f
+                     : name == "UGRD" ? 3.0f
+                     : name == "VGRD" ? -2.0f
+                     : name == "DWPT" ? -7.0f
+                     : name == "MIXR" ? -90.0f
+                                      : 0.0f;
   return base + static_cast<float>(p) / 10.0f + 0.3f * static_cast<float>(h) +
          std::sin(0.4f * static_cast<float>(i)) * 2.0f + 0.05f * static_cast<float>(i * j);
 }
@@ -84,7 +91,7 @@ class SectionEval : public ::testing::Test {
       for (const std::string& m : missing_at)
         if (m == nm + " " + lv) return 1;
       if (nm == "ALAT" || nm == "ALON" || nm == "TEMP" || nm == "HGHT" || nm == "PRES" ||
-          nm == "UGRD" || nm == "VGRD") {
+          nm == "UGRD" || nm == "VGRD" || nm == "DWPT" || nm == "MIXR") {
         const auto v = grid_of(nm, GRIDHDR.LEVEL, GRIDHDR.FHR);
         for (int k = 0; k < nx * ny && k < static_cast<int>(v.size()); ++k) g[k] = v[k];
         if (nm == "ALAT") std::fill(g.begin(), g.begin() + nx * ny, -10.0f);  // southern
@@ -326,6 +333,106 @@ TEST_F(SectionEval, TimeSectionVectorTakesKindT) {
   EXPECT_EQ(run({"UGRD", "VGRD"}), 0);
   ASSERT_EQ(count("VECTOR"), 1);
   EXPECT_EQ(last("VECTOR")->text, "T");
+}
+
+// The parcel words of a time section reach the point transforms with the
+// level's own temperature, dew point and pressure (and, for "CNVT", the
+// surface pressure), in argument order.  The stand-in transforms here are
+// plain sums, so each section value shows which planes went where.
+TEST_F(SectionEval, ParcelWordsOfATimeSectionTakeEachLevelsOwnFields) {
+  auto each = [](DiagCall& d, auto f) {
+    for (int k = 0; k < d.nx * d.ny; ++k) f(k);
+    d.status = 0;
+  };
+  g_diag_hooks.TPLCL = [each](DiagCall& d) {
+    each(d, [&](int k) {
+      d.plane[3][k] = d.plane[0][k] - d.plane[1][k];         // T - TD
+      d.plane[4][k] = d.plane[2][k] + 2.0f * d.plane[1][k];  // P + 2 TD
+    });
+  };
+  g_diag_hooks.THTMPP = [each](DiagCall& d) { each(d, [&](int k) { d.plane[2][k] = d.plane[0][k] + d.plane[1][k]; }); };
+  g_diag_hooks.TMPTHP = [each](DiagCall& d) {
+    each(d, [&](int k) { d.plane[2][k] = 3.0f * d.plane[0][k] - d.plane[1][k]; });
+  };
+  const std::vector<int> hours = {0, 6, 12};
+  const std::vector<std::string> levels = {" 850", " 700", " 500"};
+  time(hours, levels);
+  auto at = [&](const std::string& name, const std::string& level, int hour) {
+    const auto g = grid_of(name, Name4(level), hour);
+    float v = 0;
+    BILIN(g.data(), NX, NY, 7.4f, 5.6f, v);
+    return v;
+  };
+  struct Case {
+    const char* word;
+    std::function<float(const std::string&, int)> want;
+  };
+  const Case cases[] = {
+      {"TLCL", [&](const std::string& l, int h) { return at("TEMP", l, h) - at("DWPT", l, h); }},
+      {"PLCL", [&](const std::string& l, int h) { return at("PRES", l, h) + 2.0f * at("DWPT", l, h); }},
+      {"DWPT", [&](const std::string& l, int h) { return at("DWPT", l, h); }},
+      {"CNVT",
+       [&](const std::string& l, int h) {
+         return 3.0f * (at("TEMP", l, h) + at("PRES", l, h)) - at("PRES", " SFC", h) - 273.16f;
+       }},
+  };
+  for (const Case& c : cases) {
+    fetched.clear();
+    ASSERT_EQ(run({c.word}), 0) << c.word;
+    const ExecDisplayRecord& d = *last("DOQCON");
+    const int n = EXECST.ISECT[2];
+    for (int l = 1; l <= 3; ++l)
+      for (int t = 1; t <= 3; ++t)
+        EXPECT_NEAR(d.grid[static_cast<std::size_t>(l * n + column(t, n, 3) - 1)],
+                    c.want(levels[l - 1], hours[t - 1]), 2e-3f)
+            << c.word << " level " << levels[l - 1] << " hour " << hours[t - 1];
+    if (std::string(c.word) != "DWPT") {
+      for (const std::string& f : fetched) EXPECT_NE(f.substr(0, 4), c.word) << "fetched as a field";
+    }
+  }
+  // "CNVT" takes the surface pressure and leaves the level as it was.
+  fetched.clear();
+  ASSERT_EQ(run({"CNVT"}), 0);
+  EXPECT_EQ(fetched[0], "TEMP  850 0");
+  EXPECT_EQ(fetched[1], "PRES  850 0");
+  EXPECT_EQ(fetched[2], "PRES  SFC 0");
+  EXPECT_EQ(fetched[3], "TEMP  700 0");
+}
+
+// Without a dew point the level's mixing ratio and pressure give it; a level
+// with neither stays missing in the section, and "LNDX" is left to the field
+// fetch (the lifted index of the level's parcel).
+TEST_F(SectionEval, ParcelDewPointFromMixingRatioAndMissingLevels) {
+  time({0, 6}, {" 850", " 700"});
+  missing_at = {"DWPT  850", "DWPT  700", "MIXR  700"};
+  ASSERT_EQ(run({"DWPT"}), 0);
+  const ExecDisplayRecord& d = *last("DOQCON");
+  const int n = EXECST.ISECT[2];
+  for (int t = 1; t <= 2; ++t) {
+    const int h = t == 1 ? 0 : 6;
+    const auto w = grid_of("MIXR", Name4(" 850"), h), p = grid_of("PRES", Name4(" 850"), h);
+    std::vector<float> td(w.size());
+    DPTEMP(w.data(), p.data(), NX, NY, td.data());
+    float want = 0;
+    BILIN(td.data(), NX, NY, 7.4f, 5.6f, want);
+    EXPECT_NEAR(d.grid[static_cast<std::size_t>(n + column(t, n, 2) - 1)], want, 1e-4f) << t;
+    EXPECT_EQ(d.grid[static_cast<std::size_t>(2 * n + column(t, n, 2) - 1)], MISSING) << t;
+  }
+  fetched.clear();
+  EXPECT_EQ(run({"LNDX"}), 11);
+  ASSERT_FALSE(fetched.empty());
+  EXPECT_EQ(fetched[0], "LNDX  850 0");
+}
+
+// Outside a time section the words are fields like any other.
+TEST_F(SectionEval, ParcelWordsOfACrossSectionAreFields) {
+  cross({" 850", " 700"});
+  for (const char* w : {"TLCL", "PLCL", "CNVT"}) {
+    fetched.clear();
+    EXPECT_EQ(run({w}), 11) << w;
+    ASSERT_EQ(fetched.size(), 2u) << w;
+    EXPECT_EQ(fetched[0], std::string(w) + "  850 0");
+  }
 }
 
 }  // namespace

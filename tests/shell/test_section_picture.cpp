@@ -1,6 +1,7 @@
 // Sections of the sample run drawn in automatic mode: a cross section of
 // temperature, heights and wind over the frame of the default command set,
-// and a time section of temperature.
+// and time sections of temperature and of each level's condensation
+// temperature.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"XSECTEMP", "XSCT 50 120 30 80\nTEMP\n"},
                       Case{"XSECHGHT", "XSCT 50 120 30 80\nHGHT\n"},
                       Case{"XSECWIND", "XSCT 50 120 30 80\nWIND\n"},
-                      Case{"TSECTEMP", "TSCT 40 100\nTEMP\n"}),
+                      Case{"TSECTEMP", "TSCT 40 100\nTEMP\n"},
+                      Case{"TSECTLCL", "TSCT 40 100\nTLCL\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

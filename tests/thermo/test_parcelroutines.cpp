@@ -87,6 +87,20 @@ TEST(ParcelRoutines, DrylIftAgainstBolton) {
   LCLTP(303.16f, 293.16f, 1000.0f, tl3, pl3);
   EXPECT_NEAR(tl3, tl2, 1e-3f);
   EXPECT_NEAR(pl3, pl2, 0.01f);
+  // Dew points below 0 C: the step stays on the condensation level (Bolton).
+  {
+    struct Case {
+      float t, td, p;
+    };
+    for (const Case c : {Case{-5.0f, -13.0f, 700.0f}, Case{-18.0f, -30.0f, 500.0f}, Case{5.0f, -15.0f, 850.0f},
+                         Case{-40.0f, -55.0f, 300.0f}}) {
+      float tl4 = 0, pl5 = 0;
+      LCLTP(c.t, c.td, c.p, tl4, pl5);
+      const double tk = c.t + 273.15, want = bolton_tl(tk, c.td + 273.15);
+      EXPECT_NEAR(tl4, want - 273.15, 0.3) << c.t << " " << c.td;
+      EXPECT_NEAR(pl5, c.p * std::pow(want / tk, 1.0 / 0.2857), 3.0) << c.t << " " << c.td;
+    }
+  }
   // Saturated: T and (up to the constants' rounding) P.
   LCLTP(10.0f, 10.0f, 900.0f, tl2, pl2);
   EXPECT_EQ(tl2, 10.0f);
