@@ -92,11 +92,12 @@ void LCLTP(float t, float td, float p, float& tlcl, float& plcl) {
   } else {
     const float tl1 = td - d * (0.212f + 0.001571f * td - 0.000436f * t);
     const float p1 = TH2PRS(theta, tl1);
-    // The parcel's vapour taken over water, the phase DEWPNT inverts, so
-    // that u is its own dew point at p1 (over ice below 0 C the step landed
-    // up to several degrees below the condensation level).
-    const float e = VP(td, 1) * (1.0f + 5.0E-7f * p);
-    const float u = DEWPNT(0.001f * (621.97f * e / (p - e)), p1);
+    // The parcel's vapour by the same Magnus form over water that DEWPNT
+    // inverts, so that u is its own dew point at p1 (with the vapour over
+    // ice below 0 C the step landed up to several degrees below the
+    // condensation level).
+    const float e = 6.1078f * std::exp(17.26939f * td / (td + 237.3f));
+    const float u = DEWPNT(0.62197f * e / (p - e), p1);
     tlcl = t - (t - tl1) * d / (d - (tl1 - u));
   }
   plcl = TH2PRS(theta, tlcl);
