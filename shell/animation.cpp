@@ -297,9 +297,14 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
     DlmArr ld = given_dlm;
     bool pass_ended = false;
     int remembered = FILINF.NUMFIL;
+    MaskTexts masks;
+    bool keep_masks = false;
     for (int L = 1; L <= nrep && !pass_ended && !end_build; ++L) {
       ICLMSEL = 0;
       int status = 0;
+      // Masks cut from a line belong to that line only.
+      if (!keep_masks) masks = MaskTexts{};
+      keep_masks = false;
       if (macflag == 1) {
         const Read r = read_macro_line(li, ld, status);
         if (r == Read::EndBuild) {
@@ -310,10 +315,11 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         }
         if (r == Read::Skip) continue;
       }
-      // masks: the masked part runs first
+      // masks: the masked part is cut off first and runs in the member loop
       st.LINITM = li;
       st.LINDLM = ld;
-      if (mask_split(line, mask, li, ld, status) == 1) {
+      if (mask_split(line, masks, li, ld) == 1) {
+        keep_masks = true;
         recut_line(line, li, ld);
         counts = GroupCounts{};
         L = 0;
@@ -370,6 +376,8 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
           pass_ended = true;
           break;
         }
+        // each member's mask terms run on that member's file
+        if (!masks.texts.empty()) run_masks(masks, mask, macflag, status);
         nx = GRIDHDR.NX;
         ny = GRIDHDR.NY;
         if (li[0] == "TUTR") li[0] = "TEXT";

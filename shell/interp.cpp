@@ -180,10 +180,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   return GroupsEnd::Done;
 }
 
-int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& items, DlmArr& dlm,
-               int& status) {
+int mask_split(std::string& line, MaskTexts& pending, ItemArr& items, DlmArr& dlm) {
   auto& m = macro_state();
-  auto& sv = interp_services();
   while (true) {
     std::string mac(m.flag ? std::string(m.MACLIN.view()) : std::string());
     std::size_t cp = line.find("POSMASK"), cn = line.find("NEGMASK");
@@ -191,27 +189,31 @@ int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& item
     if (cp == std::string::npos && cn == std::string::npos && mp == std::string::npos &&
         mn == std::string::npos)
       return 0;
+    if (cp != std::string::npos || cn != std::string::npos) {
+      std::size_t at = cp != std::string::npos ? cp : cn;
+      pending.texts.push_back(line.substr(at));
+      pending.typed = true;
+      line = pad(std::string_view(line).substr(0, at), LEN_CMDLINE);
+      return 1;
+    }
+    std::size_t at = mp != std::string::npos ? mp : mn;
+    pending.texts.push_back(mac.substr(at));
+    m.MACLIN = std::string_view(mac).substr(0, at);
+    macro_prepare(items, dlm);
+  }
+}
+
+void run_masks(const MaskTexts& pending, std::vector<std::int32_t>& mask, int macflag, int& status) {
+  auto& sv = interp_services();
+  for (const std::string& t : pending.texts) {
     const int gx = std::max(GRIDHDR.NX, 1), gy = std::max(GRIDHDR.NY, 1);
     // Large enough for the section values a mask term folds in a section.
     mask.assign(std::max<std::size_t>(static_cast<std::size_t>(4) * gx * gy, SECT_PLANE), 0);
-    std::string text;
-    bool cmdcut = true;
-    if (cp != std::string::npos || cn != std::string::npos) {
-      std::size_t at = cp != std::string::npos ? cp : cn;
-      text = line.substr(at);
-      line = pad(std::string_view(line).substr(0, at), LEN_CMDLINE);
-    } else {
-      std::size_t at = mp != std::string::npos ? mp : mn;
-      text = mac.substr(at);
-      m.MACLIN = std::string_view(mac).substr(0, at);
-      cmdcut = false;
-    }
-    MSKSTAT.FLAG = text.find('/') != std::string::npos || text.find('&') != std::string::npos;
-    text = pad(text, LEN_CMDLINE);
+    MSKSTAT.FLAG = t.find('/') != std::string::npos || t.find('&') != std::string::npos;
+    std::string text = pad(t, LEN_CMDLINE);
     int mx = GRIDHDR.NX, my = GRIDHDR.NY;
+    status = macflag;
     sv.MASKDOIT(text, std::span<std::int32_t>(mask), mx, my, status);
-    if (cmdcut) return 1;
-    macro_prepare(items, dlm);
   }
 }
 
@@ -248,6 +250,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
   int nrep = 1;
   Ens ens;
   std::vector<std::int32_t> mask;
+  MaskTexts masks;
   End end = End::Prompt;
   int remembered_file = FILINF.NUMFIL;
 
@@ -352,10 +355,11 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         if (rd == MacroRead::Skip) continue;
       }
       if (begins(st.LINITM[0], "CLR")) LCLRMAC = true;
-      if (mask_split(line, mask, st.LINITM, st.LINDLM, status) == 1) goto restart;
+      if (mask_split(line, masks, st.LINITM, st.LINDLM) == 1) goto restart;
       if (st.LINITM[0] == "ANMA") anim = 2;
       if (st.LINITM[0] == "ANFA") anim = 3;
       if (anim > 1) {
+        if (!masks.texts.empty()) run_masks(masks, mask, mac.flag, status);
         DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
         sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
         anim = 0;
@@ -380,6 +384,14 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
           break;
         }
         if (ctl == MacroCtl::NoRunPause) break;
+        if (!masks.texts.empty()) {
+          // Each member's mask terms run on that member's file; a member
+          // before the last only adds its terms to the sums (status 11).
+          run_masks(masks, mask, mac.flag, status);
+          const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
+          if (status != 0 && masks.typed && !collecting) sv.TWAIT(-1);
+          status = 0;
+        }
         scan_ensemble_words(st.LINITM);
         int len = 0;
         CMDSAV = COMPRESSSTRING(st.LINITM, st.LINDLM, len);
@@ -415,6 +427,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
           if (e != End::Done) return e;
         }
       }
+      masks = MaskTexts{};  // the next line has its own
       if (mac.flag && pause_after && r != nrep && mac.loop != 1)
         if (!macro_pause(status)) return End::Prompt;
       if (!mac.flag) break;

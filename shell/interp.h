@@ -75,10 +75,21 @@ struct GroupCounts {
 // last group first: aliases, file commands, DOIT.
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
                           std::vector<std::int32_t>& mask, int& status, GroupCounts* counts);
-// Runs the masked part of a line ("POSMASK", "NEGMASK" in the command line
-// or the macro line) through MASKDOIT.  Returns 1 when the command line was
-// cut (run it again), 0 when nothing (more) was split.
-int mask_split(std::string& line, std::vector<std::int32_t>& mask, ItemArr& items, DlmArr& dlm,
-               int& status);
+// The masked parts cut from a line, in the order they were cut, kept until
+// the line's member loop evaluates them.
+struct MaskTexts {
+  std::vector<std::string> texts;
+  bool typed = false;  // one was cut from the typed line (not a macro line)
+};
+// Cuts the masked part off a line ("POSMASK", "NEGMASK" in the command line
+// or the macro line) and keeps it in pending.  Returns 1 when the command
+// line was cut (run it again), 0 when nothing (more) was split.
+int mask_split(std::string& line, MaskTexts& pending, ItemArr& items, DlmArr& dlm);
+// Evaluates the pending mask texts through MASKDOIT on the current file into
+// the mask grid (sized for the current grid and a section's values).  The
+// member loop calls it once for every ensemble member, before the member's
+// display command, so each member's terms read that member's file; status:
+// in the macro flag, out the last MASKDOIT status.
+void run_masks(const MaskTexts& pending, std::vector<std::int32_t>& mask, int macflag, int& status);
 
 }  // namespace zv

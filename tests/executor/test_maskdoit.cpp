@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/cntset.h"
 #include "common/conint.h"
 #include "common/gridhdr.h"
 #include "common/hooks_diag.h"
@@ -268,6 +269,21 @@ TEST_F(MaskTest, GridSizeIsGivenBackAsItWas) {
   EXPECT_EQ(GRIDHDR.NY, NY);
 }
 
+TEST_F(MaskTest, LabelFormatOfATermDoesNotReachTheDisplayCommand) {
+  // The reset after the last term, and after a failing one, clears the
+  // contour label format code.
+  const struct {
+    const char* text;
+    int status;
+  } cases[] = {{"POSMASK (A GTLT 70 100)", 0}, {"POSMASK (A 3DGT GTLT 70 100)", 0}, {"POSMASK (NOSUCH 3DGT)", 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CNTSET.LBLFMT = 7;
+    EXPECT_EQ(mask_line(c.text), c.status);
+    EXPECT_EQ(CNTSET.LBLFMT, 0);
+  }
+}
+
 TEST_F(MaskTest, CrossSectionFoldsItsValuesFromTheFirstTermOnly) {
   // Two levels, two section points on the first row.
   LVLTIM.LVL[0] = " 850";
@@ -406,6 +422,111 @@ TEST(MakeMask, PresetsAreTheDocumentedBitPatterns) {
   EXPECT_EQ(std::bit_cast<std::uint32_t>(MASKVAL.VMN), 0xF48DFEB6u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(MASKVAL.VMX), 0x748DFEB6u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(MISS), 0x749C31C8u);
+}
+
+}  // namespace
+
+// Odd mask texts and every executor word at every depth of the 40-plane
+// masked stack: each ends with status 0 or 11, gives the grid size back and
+// leaves a mask of TRUE and FALSE values only (the sanitizers watch the
+// memory).
+namespace {
+
+bool mask_is_logical(const Mask& m) {
+  return std::all_of(m.begin(), m.end(), [](std::int32_t v) { return v == T || v == F; });
+}
+
+// Runs a mask text as it stands (any length) and checks that it ended
+// cleanly; answers its status.
+int run_odd(const std::string& t, Mask& mask) {
+  std::string text = t;
+  mask.assign(1000, 7);
+  int x = NX, y = NY, status = 0;
+  MASKDOIT(text, mask, x, y, status);
+  EXPECT_TRUE(status == 0 || status == 11) << status;
+  EXPECT_EQ(x, NX);
+  EXPECT_EQ(y, NY);
+  EXPECT_TRUE(mask_is_logical(mask));
+  return status;
+}
+
+TEST_F(MaskTest, OddTextsEndCleanly) {
+  std::vector<std::string> texts = {
+      "POSMASK ((A))",
+      "POSMASK (A (B))",
+      "POSMASK )(A)",
+      "POSMASK ((((",
+      "POSMASK (A) AND ((B) NOT (C))",
+      "POSMASK ))))",
+      "POSMASK ()()",
+      "POSMASK (&)",
+      "POSMASK (A&)",
+      "POSMASK (&A)",
+      "POSMASK (A / B)",
+      "POSMASK (A) OR(B)",
+      "POSMASK",
+      "POS",
+      "",
+      "NEGMASK (A) NOT",
+      "POSMASK (LONGERTHANTENCHARACTERS GTLT 1 2)",
+      "POSMASK (A GTLT)",
+      "POSMASK (GTLT 70 100)",
+      "POSMASK (A GTNE)",
+      "POSMASK (A LSTN X)",
+      "POSMASK (A) AND (X) NOT (A GRTN 0)",
+  };
+  // Long texts: one term of many items, many items longer than an item,
+  // and a text far longer than a command line.
+  std::string many = "POSMASK (";
+  for (int k = 0; k < 80; ++k) many += "A ";
+  texts.push_back(many + ")");
+  texts.push_back("POSMASK (" + std::string(600, 'A') + ")");
+  std::string terms = "POSMASK";
+  for (int k = 0; k < 300; ++k) terms += " (A) AND";
+  texts.push_back(terms);
+  texts.push_back("NEGMASK (" + std::string(2000, '(') + std::string(2000, ')'));
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 60));
+    run_odd(t, mask);
+  }
+}
+
+TEST_F(MaskTest, EveryWordAtEveryDepthEndsCleanly) {
+  static const char* const words[] = {
+      "ABSV",   "ACOS",   "ADC",    "ADVT",  "ALOG",   "ASIN",   "ATAN",    "BOX",     "BRSH",   "CFA",
+      "CFDV",   "CFDVU",  "CFDVV",  "CINX",  "CISV",   "CONT",   "COSN",    "CPC",     "CRSP",   "CSI",
+      "DALY",   "DBRSH",  "DDDD",   "DDFF",  "DFCP",   "DFRM",   "DIST",    "DNEG",    "DOTP",   "DPOS",
+      "DRCT",   "DSDX",   "DSDY",   "DVC",   "DVDX",   "DVDY",   "EDIR",    "EFGN",    "EREL",   "ERPV",
+      "EX10",   "EXPP",   "FFFF",   "FLUX",  "FNSP",   "FNTW",   "FNZN",    "FRTG",    "GEOS",   "GMAX",
+      "GMEN",   "GMIN",   "GRAD",   "GRDX",  "GRDY",   "GSDV",   "GSTRM",   "GWFS",    "GWFV",   "HILO",
+      "HRLY",   "INAD",   "INV1",   "INVS",  "IPVA",   "ISAL",   "JCBN",    "LAST",    "LG10",   "LYAV",
+      "LYDF",   "LYSM",   "MAGN",   "MAUL",  "MWND",   "NORM",   "OMEG",    "POW",     "PRDY",   "PRHR",
+      "PSI",    "PVCT",   "PVTA",   "QUAD",  "QVCT",   "RFGN",   "SADC",    "SAVR",    "SBC",    "SCLR",
+      "SCPY",   "SDIF",   "SDVC",   "SDVD",  "SINE",   "SMAX",   "SMIN",    "SMLC",    "SMLT",   "SMOO",
+      "SMT9",   "SMTH",   "SPOW",   "SQRT",  "SSBC",   "SSUM",   "SSWP",    "STAB",    "STRMFNC", "TANG",
+      "THCK",   "THTA",   "TMAV",   "TMDF",  "TMSM",   "TNGT",   "TRVC",    "TTHE",    "TURBH",  "TWND",
+      "UCMP",   "VADC",   "VAVR",   "VCHI",  "VCMP",   "VCPY",   "VCR",     "VDIF",    "VDVC",   "VDVD",
+      "VECR",   "VELPOT", "VFORCE", "VMLC",  "VMLT",   "VNRM",   "VORT",    "VPOW",    "VSBC",   "VSMT",
+      "VSUM",   "VSWP",   "VTMK",   "VTND",  "VTNG",   "VVEL",   "WGEO",    "WIND",    "XCMP",   "XNRO",
+      "XREL",   "YCMP",   "ZERO",   "ZNEG",  "ZPOS",   "SHRRVRT", "BVFS",   "MGTN",    "RGTN",   "LAPS",
+  };
+  // Depths: none, one grid, a vector, and the deepest fetches the masked
+  // stack takes (its scratch planes then lie at the stack's end).
+  const int depths[] = {0, 1, 2, 36, 37, 38};
+  int folded = 0;
+  for (const char* w : words) {
+    for (int d : depths) {
+      for (const char* operand : {"", " 5"}) {
+        std::string text = std::string("POSMASK (") + w + operand;
+        for (int k = 0; k < d; ++k) text += (k % 2 == 0) ? " UREL" : " VREL";
+        text += ")";
+        SCOPED_TRACE(text.substr(0, 40) + " depth " + std::to_string(d));
+        folded += run_odd(text, mask) == 0;
+      }
+    }
+  }
+  // Many of the words make a grid the term folds.
+  EXPECT_GT(folded, 100);
 }
 
 }  // namespace

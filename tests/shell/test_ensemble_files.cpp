@@ -7,20 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/cmdstate.h"
-#include "common/datafile.h"
 #include "common/filinf.h"
-#include "common/gridhdr.h"
-#include "common/hooks_data.h"
-#include "common/hooks_exec.h"
 #include "common/missing.h"
-#include "common/runlog.h"
-#include "data/fixture.h"
-#include "data/grdopn.h"
-#include "executor/flgset.h"
-#include "plot/map/mapwin.h"
-#include "shell2_fixture.h"
-#include "tools/qdxwriter.h"
+#include "member_files.h"
 
 using namespace zv;
 
@@ -39,96 +28,33 @@ float member_value(int m, int k) {
 float wind_u(int m, int k) { return static_cast<float>(3 * m + (k % 5)) - 4.0f; }
 float wind_v(int m, int k) { return static_cast<float>((m * k) % 9) - 2.0f * static_cast<float>(m); }
 
-class EnsembleFiles : public shell2test::InterpFixture {
+class EnsembleFiles : public shell2test::MemberFilesFixture {
  protected:
-  std::vector<int> statuses;       // status of every DOIT call
-  std::vector<std::vector<float>> shown;
+  std::vector<int> statuses;  // status of every DOIT call
+  EnsembleFiles() : MemberFilesFixture(NX, NY) {}
   void SetUp() override {
-    InterpFixture::SetUp();
-    dir.copy_default_tree();
-    zvtest::QdxFixture::reset_state();
-    // Neither the map window nor the data hooks of an earlier run: their
-    // map window would crop (thin) the members' grids.
-    reset_map_window();
-    g_data_hooks.reset();
-    runlog_open(dir.at("ZORVANTIX.LOG"));
-    LFILOPN = true;
-    g_exec_hooks.reset();
-    g_exec_display_log.clear();
-    g_exec_hooks.doqcon = [this](std::span<float> g, int, int, std::span<const std::int32_t>,
-                                 std::string_view, std::string_view, char) {
-      shown.emplace_back(g.begin(), g.end());
-    };
-    FLGST = FlgState{};
-    FLGST.LFIRST = false;
-    ENSSTA = EnsStaBlock{};
-    auto& sv = interp_services();
-    sv.GRDOPN = [](bool newopen, GridStack& st, int& nx, int& ny, int& status) {
-      GRDOPN(newopen, nx, ny, nullptr, status);
-      if (status == 0) st.fit(static_cast<std::size_t>(nx), static_cast<std::size_t>(ny));
-    };
-    sv.DOIT = [this](std::span<Item> a, std::span<char> b, int c, std::span<const Item> d,
-                     std::span<const char> e, GridStack& f, int g, int h, const EnsAccum& i,
-                     std::span<std::int32_t> j, int& k) {
+    MemberFilesFixture::SetUp();
+    interp_services().DOIT = [this](std::span<Item> a, std::span<char> b, int c, std::span<const Item> d,
+                                    std::span<const char> e, GridStack& f, int g, int h, const EnsAccum& i,
+                                    std::span<std::int32_t> j, int& k) {
       zv::DOIT(a, b, c, d, e, f, g, h, i, j, k);
       statuses.push_back(k);
     };
   }
-  void TearDown() override {
-    g_exec_hooks.reset();
-    g_data_hooks.reset();
-    ENSSTA = EnsStaBlock{};
-    zvtest::QdxFixture::reset_state();
-    runlog_close();
-    InterpFixture::TearDown();
-  }
   // Writes and opens member file m (1-based); without_field: the file lacks
   // the field "ENSF".
   void member(int m, bool without_field = false) {
-    qdxw::FileLayout layout;
-    layout.model = "SYNA";
-    layout.ixs = 1;
-    layout.ixe = NX;
-    layout.jys = 1;
-    layout.jye = NY;
-    layout.yr = 2023;
-    layout.mo = 1;
-    layout.da = 1;
-    layout.hr = m;  // each member its own run hour (and inventory folder)
-    layout.gds = qdxw::gds_latlon(NX, NY, 30000, 250000, 1000, 3);
-    const std::string name = "2301010" + std::to_string(m) + ".GFS";
-    layout.data_path = dir.at("MODEL/" + name);
-    layout.inv_dir = dir.at("MODEL/2023-01-01-0" + std::to_string(m));
-    layout.inv_name = "GFS.INV";
-    layout.grid_prefix = "GFS";
-    std::vector<qdxw::Field> fields;
-    qdxw::Field lat{"ALAT", " SFC", 0, {}}, lon{"ALON", " SFC", 0, {}}, field{"ENSF", " 850", 0, {}},
-        hght{"HGHT", " 850", 0, {}}, u{"UREL", " 850", 0, {}}, v{"VREL", " 850", 0, {}};
+    qdxw::Field field{"ENSF", " 850", 0, {}}, hght{"HGHT", " 850", 0, {}}, u{"UREL", " 850", 0, {}},
+        v{"VREL", " 850", 0, {}};
     for (int k = 0; k < NP; ++k) {
-      lat.values.push_back(30.0f + static_cast<float>(k / NX));
-      lon.values.push_back(250.0f + static_cast<float>(k % NX));
       field.values.push_back(member_value(m - 1, k));
       hght.values.push_back(1500.0f);
       u.values.push_back(wind_u(m - 1, k));
       v.values.push_back(wind_v(m - 1, k));
     }
-    fields = {lat, lon, hght, u, v};
+    std::vector<qdxw::Field> fields = {hght, u, v};
     if (!without_field) fields.push_back(field);
-    ASSERT_EQ(qdxw::write(layout, fields), "");
-    CFILESTRING = "OPEN MODEL\\" + name;
-    int nx = 0, ny = 0, status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    // -1: opened, and the map window is set up again for its grid.
-    ASSERT_TRUE(status == 0 || status == -1) << name << " " << status;
-  }
-  int run_line(const std::string& line) {
-    GRIDHDR.LEVEL = " 850";
-    GRIDHDR.FHR = 0;
-    std::string l = line;
-    int nx = GRIDHDR.NX, ny = GRIDHDR.NY, st = 0;
-    shell2test::stack().fit(NX, NY);
-    KELDMARA32(shell2test::stack(), nx, ny, l, st);
-    return st;
+    member_file(m, fields);
   }
 };
 
