@@ -485,6 +485,12 @@ TEST_F(MaskTest, OddTextsEndCleanly) {
   for (int k = 0; k < 300; ++k) terms += " (A) AND";
   texts.push_back(terms);
   texts.push_back("NEGMASK (" + std::string(2000, '(') + std::string(2000, ')'));
+  // Words that push without a fetch, repeated past the stack's 40 planes.
+  for (const char* w : {"ZERO ", "SCPY ", "VCPY ", "HOUR ", "LAST ", "ALAT ", "5 SADC "}) {
+    std::string t = "POSMASK (";
+    for (int k = 0; k < 48; ++k) t += w;
+    texts.push_back(t + "UREL VREL)");
+  }
   for (const std::string& t : texts) {
     SCOPED_TRACE(t.substr(0, 60));
     run_odd(t, mask);
