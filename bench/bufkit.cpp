@@ -8,23 +8,15 @@
 // share of the fetches in the whole is the ratio of the two.
 #include <benchmark/benchmark.h>
 
-#include "bench/session.h"
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/session.h"
 #include "common/cfgset.h"
 #include "common/gridhdr.h"
-#include "common/paths.h"
 #include "common/text.h"
-#include "display/textline.h"
-#include "shell/interp.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "sounding/column.h"
 #include "sounding/point.h"
 #include "sounding/pointwindow.h"
@@ -36,13 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Session {
-  std::unique_ptr<zv::MainState> ms;
-  std::string error;
-  fs::path dir;
-};
-
 using zvbench::run;
+using zvbench::Session;
 
 Session& session() {
   static Session s = [] {
@@ -59,6 +46,9 @@ Session& session() {
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
     zv::qdxatmos::make(setup, (r.dir / "MODEL").string(), "26121200.ATM", layout, fields);
+    // About 12,000 fields: directory records of 1000 entries each (one
+    // record for all does not fit the record length).
+    layout.nrecfl = 1000;
     // The sea-level pressure every hour needs.
     const std::size_t np = static_cast<std::size_t>(setup.nx) * setup.ny;
     for (int h : setup.hours) fields.push_back({"PMSL", " SFC", h, std::vector<float>(np, 1012.0f)});

@@ -19,6 +19,14 @@
 
 namespace zvbench {
 
+// A started program: its state, the folder it runs in, and what went wrong
+// setting it up ("" when it is ready).
+struct Session {
+  std::unique_ptr<zv::MainState> ms;
+  std::string error;
+  std::filesystem::path dir;
+};
+
 // A fresh folder named after tag with the shipped program tree in it.
 inline std::filesystem::path program_folder(const std::string& tag) {
   namespace fs = std::filesystem;

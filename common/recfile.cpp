@@ -70,13 +70,22 @@ std::int64_t DirectFile::record_count() const {
 
 int DirectFile::read(std::int64_t rec, void* buf, std::size_t n) {
   if (!f_ || rec < 1 || n > reclen_) return IO_ERROR;
-  std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
+  const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
+  // Writes still in the stream's buffer reach the file first; the record is
+  // then read at its offset in one call, the stream's position untouched
+  // (the readers of the directory cache and the lists read a record per
+  // field fetched).  A record that does not lie wholly in the file is the end.
   std::fflush(f_);
-  std::int64_t sz = file_size(path_);
-  if (sz < 0) return IO_ERROR;
-  if (off + static_cast<std::int64_t>(n) > sz) return IO_EOF;
-  if (std::fseek(f_, off, SEEK_SET) != 0) return IO_ERROR;
-  if (std::fread(buf, 1, n, f_) != n) return IO_EOF;
+  auto* out = static_cast<unsigned char*>(buf);
+  std::size_t got = 0;
+  while (got < n) {
+    const auto at = static_cast<off_t>(off + static_cast<std::int64_t>(got));
+    const ssize_t r = ::pread(::fileno(f_), out + got, n - got, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return IO_ERROR;
+    if (r == 0) return IO_EOF;
+    got += static_cast<std::size_t>(r);
+  }
   return IO_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "data/lists.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "common/datafile.h"
@@ -180,14 +182,16 @@ char SAVLVTM() {
 
 bool read_list_file(const char* name, std::vector<Name4>& recs, int max) {
   recs.clear();
-  DirectFile f;
   const std::string path = resolve(name);
-  if (!file_exists(path) || f.open(path, 4, OpenStatus::Old, false) != IO_OK) return false;
-  char buf[4];
-  for (int r = 1; r <= max; ++r) {
-    if (f.read(r, buf, 4) != IO_OK) break;
-    recs.emplace_back(std::string_view(buf, 4));
-  }
+  if (!file_exists(path)) return false;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  // The whole list in one read (the point commands and the diagnostics read
+  // it on every fetch): the whole 4-byte records, at most max of them.
+  std::string bytes(static_cast<std::size_t>(std::max(max, 0)) * 4, '\0');
+  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::size_t got = static_cast<std::size_t>(std::max<std::streamsize>(f.gcount(), 0)) / 4;
+  for (std::size_t r = 0; r < got; ++r) recs.emplace_back(std::string_view(bytes).substr(4 * r, 4));
   return true;
 }
 
