@@ -145,9 +145,13 @@ void install_lower_hooks() {
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);
   };
-  // The Bufkit file; its profiles are filled by the display layer's vertical fill.
-  e.bufkit = [](std::span<float> g, int nx, int ny, std::string& answer) { return BUFKIT(g, nx, ny, answer); };
-  g_bufkit_services.vfill = [](float* profile, int n) { VFILL(profile, 1, n); };
+  // The Bufkit file; it draws nothing, so the window image saved before
+  // comes back over its progress lines on every way out.
+  e.bufkit = [](std::span<float> g, int nx, int ny, std::string& answer) {
+    const int st = BUFKIT(g, nx, ny, answer);
+    WINSAVELOAD(2);
+    return st;
+  };
   // A mask term becomes items as a typed line does, aliases expanded.
   e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
     ItemArr itm;

@@ -25,11 +25,14 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/scrprm.h"
 #include "common/sectdef.h"
 #include "common/text.h"
+#include "common/vfill.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
 #include "data/lists.h"
+#include "kit/kit.h"
 #include "sounding/column.h"
 #include "sounding/planview.h"
 #include "sounding/point.h"
@@ -267,10 +270,6 @@ float celsius_at(PointFetcher& f, const char* name, bool first, float surface, b
   return RMISSD;
 }
 
-void fill_profile(std::vector<float>& prof, int n) {
-  if (g_bufkit_services.vfill) g_bufkit_services.vfill(prof.data(), n);
-}
-
 class BufkitRun {
  public:
   BufkitRun(const Location& loc, std::vector<Name4> levels, std::vector<std::int16_t> hours, std::string& message)
@@ -352,7 +351,7 @@ class BufkitRun {
       profiles(f, row, pr);
     }
     // The window is back; the fill, the run log and the analysis.
-    for (std::vector<float>* p : pr.all()) fill_profile(*p, n);
+    for (std::vector<float>* p : pr.all()) VFILL(p->data(), 1, n);
     for (std::vector<float>* p : pr.all())
       if (gap((*p)[0])) (*p)[0] = kMiss;
     for (int k = 0; k < n; ++k) {
@@ -395,11 +394,14 @@ class BufkitRun {
         return false;
       }
     }
+    // The surface wind as the profiles have it: earth-relative.
+    float& u = row.v[SF_UWND];
+    float& v = row.v[SF_VWND];
+    if (u != kMiss && v != kMiss) wind_to_earth(loc_.lon, u, v);
     return true;
   }
 
   void profiles(PointFetcher& f, const BufkitSurfaceRow& row, Profiles& pr) {
-    const float turn = earth_wind_turn(loc_.lon);
     for (int k = 0; k < pr.n; ++k) {
       const auto i = static_cast<std::size_t>(k);
       const Name4 code = levels_[i];
@@ -443,8 +445,8 @@ class BufkitRun {
       if (!fetch_at(f, "UGRD", u)) u = RMISSD;
       if (!fetch_at(f, "VGRD", v)) v = RMISSD;
       if (u <= 500.0f && v <= 500.0f) {
-        const float ue = u * std::cos(turn) + v * std::sin(turn);
-        const float ve = v * std::cos(turn) - u * std::sin(turn);
+        float ue = u, ve = v;
+        wind_to_earth(loc_.lon, ue, ve);
         pr.sped[i] = number_or_missing(std::sqrt(u * u + v * v) * KNOTS_PER_MS);
         pr.drct[i] = number_or_missing(57.29578f * std::atan2(ue, ve) + 180.0f);
       } else {
@@ -594,6 +596,18 @@ std::string name_middle(const Location& loc, const std::string& line) {
   return lat + ns + " " + lon + ew;
 }
 
+// What the command's end puts back for the text lines and dialogs: the
+// text font and alignment the window's text lines use, and no dialog left
+// current (a set-up dialog the command came from, the file listing).
+void restore_window_text() {
+  if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
+  kit::set_text_align(0);
+  if (kit::current_dialog() >= 0) {
+    kit::dialog_hide();
+    kit::dialog_unload();
+  }
+}
+
 bool safe_name(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
          name.find("..") == std::string_view::npos;
@@ -639,6 +653,7 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   auto ending = [&](int st) {
     // A batch run that asked for a file and got none fails.
     if (st != 0) AUTORUN.FAILURE = "BUFK wrote no file: " + std::string(trim(message));
+    restore_window_text();
     if (g_trace) logline("BUFKIT ENDING ");
     return st;
   };
@@ -729,6 +744,8 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   std::string text;
   BufkitRun run(loc, levels, hours, message);
   bool ended = false;
+  // The grid size every member must share: the first member's.
+  int imax = 0, jmax = 0;
   for (int f : members) {
     BufkitPart part;
     part.ensemble = ensemble;
@@ -739,6 +756,19 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
       }
       RctySlot slot;
       if (cache_read_slot(f, slot)) part.member = slot.name.str();
+      if (imax == 0) {
+        imax = GRIDNAV.IMAX;
+        jmax = GRIDNAV.JMAX;
+      } else if (GRIDNAV.IMAX != imax || GRIDNAV.JMAX != jmax) {
+        // One file holds one point's soundings: members on grids of other
+        // sizes would place a grid point elsewhere, so none is written.
+        logline("BUFKIT: DATA FILE " + std::string(rtrim(part.member)) + " HAS " + std::to_string(GRIDNAV.IMAX) +
+                " X " + std::to_string(GRIDNAV.JMAX) + " POINTS, THE FIRST MEMBER " + std::to_string(imax) + " X " +
+                std::to_string(jmax));
+        say(message, free_text({"UNABLE TO PROCESS DATA FILES WITH ", "DIFFERENT GRID SIZES AT THIS TIME"}), true);
+        ended = true;
+        break;
+      }
     }
     if (!run.part(part)) {
       ended = true;

@@ -9,11 +9,12 @@
 // the variant table); each hour then places the point window, fetches the
 // surface fields and the level profiles there, fills the profiles' gaps,
 // fills the sounding-analysis table and runs the analysis as the skew-T
-// does, and adds its block.  The file is built in memory and written under
-// a temporary name in the Bufkit folder, then renamed over the target: a
-// file is complete or not there, and a good file of the same name is never
-// lost to a failed command.
-#include <functional>
+// does, and adds its block.  The gaps of each profile are filled by the
+// vertical fill of the section contours (common/vfill.h), linear in the
+// logarithm of pressure between the present levels.  The file is built in
+// memory and written under a temporary name in the Bufkit folder, then
+// renamed over the target: a file is complete or not there, and a good
+// file of the same name is never lost to a failed command.
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,14 +23,6 @@
 #include "sounding/bufkit_file.h"
 
 namespace zv {
-
-// The vertical fill of one profile of n levels (values of 1.0E29 and above
-// interpolated between present ones), which lives beside this layer;
-// start-up installs it.  Until then a profile keeps its gaps.
-struct BufkitServices {
-  std::function<void(float* profile, int n)> vfill;
-};
-inline BufkitServices g_bufkit_services;
 
 // The file name of a request before the ensemble prefix: model code (the
 // first three characters of IMODEL, "GFS" written "GFW"), "_", then the
@@ -47,7 +40,12 @@ struct BufkitRecord {
 
 // The command: operands from cmdarg (slot form), messages into message.
 // Answers 0 when the file was written, non-zero when the command ended
-// without writing it (the reason in message and the run log).
+// without writing it (the reason in message and the run log).  In ensemble
+// mode every member must have the grid size of the first: a member that
+// differs ends the command with a message and no file.  On every way out
+// the text font and alignment of the window's text lines are set again and
+// a dialog left current (the file listing, a set-up dialog) is hidden and
+// unloaded; start-up's hook then puts the saved window image back.
 int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec = nullptr);
 int BUFKIT(std::span<float> grid, int nx, int ny, std::string& answer);
 

@@ -147,7 +147,6 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
         ESTFLG = 1;
       }
     }
-    const float turn = earth_wind_turn(SoundingPoint.PTLON);
     const int n = static_cast<int>(kept.size());
     for (int k = 0; k < n; ++k) {
       const Name4 c = kept[k];
@@ -200,8 +199,8 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       const bool vok = f.fetch("VGRD") == 0;
       if (vok) vv = f.at_point();
       else if (v.fetch_rules) logline("GETPARCEL: ******ERROR GETTING VGRD " + free_item(0));
-      const float ue = u * std::cos(turn) + vv * std::sin(turn);
-      const float ve = vv * std::cos(turn) - u * std::sin(turn);
+      float ue = u, ve = vv;
+      wind_to_earth(SoundingPoint.PTLON, ue, ve);
       float dir = 0.0f, spd = 0.0f;
       DDFF(ue, ve, dir, spd);
       if (std::fabs(u) < 100.0f && std::fabs(vv) < 100.0f && (v.fetch_rules || vok)) {

@@ -25,6 +25,14 @@ float earth_wind_turn(float lonw) {
   return 0.0f;
 }
 
+void wind_to_earth(float lonw, float& u, float& v) {
+  const float a = earth_wind_turn(lonw);
+  const float c = std::cos(a), s = std::sin(a);
+  const float ue = u * c + v * s;
+  v = v * c - u * s;
+  u = ue;
+}
+
 PointWindow::PointWindow()
     : subwin_(SUBWIN),
       dspset_(DSPSET),

@@ -21,6 +21,10 @@ namespace zv {
 // u = u cos a + v sin a, v = v cos a - u sin a.
 float earth_wind_turn(float lonw);
 
+// Grid-relative components (u, v) at west-positive longitude lonw turned,
+// in place, to earth-relative ones by that angle.
+void wind_to_earth(float lonw, float& u, float& v);
+
 class PointWindow {
  public:
   // Saves SUBWIN, DSPSET, the window and size of GRIDHDR (IXS, IXE, JYS,

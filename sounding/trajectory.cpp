@@ -121,9 +121,8 @@ class Flight {
       return false;
     }
     // Grid-relative winds turned to the earth at the parcel.
-    const float a = earth_wind_turn(p_.lon);
-    const float ue = u * std::cos(a) + vv * std::sin(a);
-    const float ve = vv * std::cos(a) - u * std::sin(a);
+    float ue = u, ve = vv;
+    wind_to_earth(p_.lon, ue, ve);
 
     float x0 = 0.0f, y0 = 0.0f;
     plot_point(p_, x0, y0);

@@ -17,9 +17,16 @@
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/filinf.h"
+#include "common/gdsblk.h"
 #include "common/gridhdr.h"
+#include "common/gridnav.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
+#include "common/scrprm.h"
 #include "data/grdopn.h"
+#include "diagram_picture.h"
+#include "kit/kit.h"
+#include "plot/projections/geomgrid.h"
 #include "sndfixture.h"
 #include "sounding/bufkit.h"
 #include "sounding/bufkit_file.h"
@@ -360,8 +367,8 @@ struct BufkitRun {
   SoundingFile f;
   std::string folder;
   explicit BufkitRun(const std::string& model = "GFSA", const std::vector<int>& hours = {0, 3, 6},
-                     bool pres_at_3 = true)
-      : f(sndtest::Options{}) {
+                     bool pres_at_3 = true, const sndtest::Options& o = {})
+      : f(o) {
     auto& fields = f.fx.fields;
     std::vector<qdxw::Field> base = fields;
     fields.clear();
@@ -670,30 +677,148 @@ TEST(BufkitCommand, GapsGoThroughTheVerticalFill) {
   auto& fields = run.f.fx.fields;
   std::erase_if(fields, [](const qdxw::Field& f) { return f.name == "TEMP" && f.level == " 700"; });
   ASSERT_EQ(run.open(), 0);
-  std::vector<std::vector<float>> seen;
-  const auto before = g_bufkit_services.vfill;
-  g_bufkit_services.vfill = [&](float* p, int n) {
-    seen.emplace_back(p, p + n);
-    // Linear between the neighbours, enough for this test.
-    for (int k = 1; k + 1 < n; ++k)
-      if (p[k] >= 1.0e29f && p[k - 1] < 1.0e29f && p[k + 1] < 1.0e29f) p[k] = 0.5f * (p[k - 1] + p[k + 1]);
-  };
   std::string msg;
   BufkitRecord rec;
-  const int st = bufkit(slots("BUFK LAT40.00N LON105.00W"), msg, &rec);
-  g_bufkit_services.vfill = before;
-  ASSERT_EQ(st, 0) << msg;
-  // Ten profiles an hour; the temperature (second) has its gap at level 4.
-  ASSERT_EQ(seen.size(), 30u);
-  EXPECT_GE(seen[1][3], 1.0e29f);
-  EXPECT_LT(seen[1][2], 1.0e29f);
-  const BufkitLevel& l700 = rec.parts.at(0).blocks.at(0).levels.at(3);
-  const BufkitLevel& l850 = rec.parts.at(0).blocks.at(0).levels.at(2);
-  const BufkitLevel& l500 = rec.parts.at(0).blocks.at(0).levels.at(4);
-  EXPECT_FLOAT_EQ(l700.tmpc, 0.5f * (l850.tmpc + l500.tmpc));
-  // Its wet bulb and equivalent potential temperature were left to the fill too.
-  EXPECT_GE(seen[9][3], 1.0e29f);
-  EXPECT_GE(seen[8][3], 1.0e29f);
+  ASSERT_EQ(bufkit(slots("BUFK LAT40.00N LON105.00W"), msg, &rec), 0) << msg;
+  ASSERT_EQ(rec.parts.size(), 1u);
+  ASSERT_EQ(rec.parts[0].blocks.size(), 3u);
+  // The gap lies between 850 and 500 hPa, filled linearly in ln p.
+  const double w = std::log(700.0 / 850.0) / std::log(500.0 / 850.0);
+  auto between = [&](float lo, float hi) { return lo + w * (hi - lo); };
+  const BufkitRead r = read_bufkit(read_file(run.at(rec.name)));
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.soundings.size(), 3u);
+  for (std::size_t h = 0; h < 3; ++h) {
+    const auto& lv = rec.parts[0].blocks[h].levels;
+    const BufkitLevel &l850 = lv.at(2), &l700 = lv.at(3), &l500 = lv.at(4);
+    ASSERT_EQ(l700.pres, 700.0f);
+    EXPECT_NEAR(l700.tmpc, between(l850.tmpc, l500.tmpc), 1e-3) << h;
+    // Its wet bulb and equivalent potential temperature were left to the
+    // fill as well; the dew point at the level is the stored one.
+    EXPECT_NEAR(l700.tmwc, between(l850.tmwc, l500.tmwc), 1e-3) << h;
+    EXPECT_NEAR(l700.thte, between(l850.thte, l500.thte), 1e-3) << h;
+    EXPECT_NEAR(l700.dwpc, sndtest::value("DWPT", kI, kJ, 700), 0.006) << h;
+    // Not the mean of the neighbours: the fill works in ln p.
+    EXPECT_GT(std::fabs(l700.tmpc - 0.5f * (l850.tmpc + l500.tmpc)), 0.05f) << h;
+    // The file holds the filled values.
+    EXPECT_NEAR(r.soundings[h].levels.at(3)[1], l700.tmpc, 0.006) << h;
+  }
+}
+
+// The surface wind of the table is earth-relative, as the profiles' winds
+// are: turned by the longitude from the orientation on a polar
+// stereographic grid, as stored on a latitude-longitude grid.
+TEST(BufkitCommand, SurfaceWindIsEarthRelative) {
+  struct Case {
+    sndtest::Grid grid;
+    const char* line;
+    float lon_west;
+  };
+  for (const Case& c : {Case{sndtest::Grid::Polar, "BUFK LAT45.00N LON95.00W", 95.0f},
+                        Case{sndtest::Grid::LatLon, "BUFK LAT40.00N LON105.00W", 105.0f}}) {
+    sndtest::Options o;
+    o.grid = c.grid;
+    BufkitRun run("GFSA", {0, 3, 6}, true, o);
+    const std::size_t np = static_cast<std::size_t>(run.f.nx * run.f.ny);
+    for (int h : {0, 3, 6}) {
+      run.f.fx.fields.push_back({"UGRD", " 10M", h, std::vector<float>(np, 8.0f)});
+      run.f.fx.fields.push_back({"VGRD", " 10M", h, std::vector<float>(np, -3.0f)});
+    }
+    ASSERT_EQ(run.open(), 0) << run.f.log();
+    std::string msg;
+    BufkitRecord rec;
+    ASSERT_EQ(bufkit(slots(c.line), msg, &rec), 0) << msg << run.f.log();
+    // The map's own turn of a grid-relative direction at the point.
+    const double a = grid_rotation(GDSBLK.IGDS.data(), -c.lon_west) * 3.14159265358979 / 180.0;
+    if (c.grid == sndtest::Grid::Polar) {
+      EXPECT_NEAR(a * 180.0 / 3.14159265358979, 10.0, 1e-3);
+    }
+    const BufkitRead r = read_bufkit(read_file(run.at(rec.name)));
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.rows.size(), 3u);
+    for (const SurfaceRow& row : r.rows) {
+      EXPECT_NEAR(row.v[SF_UWND], 8.0 * std::cos(a) - 3.0 * std::sin(a), 0.006) << c.line;
+      EXPECT_NEAR(row.v[SF_VWND], -3.0 * std::cos(a) - 8.0 * std::sin(a), 0.006) << c.line;
+    }
+  }
+}
+
+// On every way out the command sets the text lines' font and alignment
+// again and hides and unloads the dialog left current (here the file
+// listing), written file or not.
+TEST(BufkitCommand, EndResetsTheTextFontAndUnloadsTheCurrentDialog) {
+  BufkitRun run;
+  ASSERT_EQ(run.open(), 0) << run.f.log();
+  sndtest::DiagramGlobals keep;
+  const ScrPrmBlock scr = SCRPRM;
+  sndtest::diagram_pane(1100, 640);
+  SCRPRM.TLH = 13.0f / 640.0f;
+  SCRPRM.TCW = 10.0f / 1100.0f;
+  for (const char* line : {"BUFK LAT40.00N LON105.00W", "BUFK"}) {
+    ASSERT_TRUE(kit::dialog_load(102));
+    kit::dialog_show(kit::ShowMode::Modeless);
+    kit::set_text_cell_pixels(20, 30);
+    std::string msg;
+    const int st = bufkit(slots(line), msg, nullptr);
+    EXPECT_EQ(st == 0, std::string(line).size() > 4) << line << " " << msg;
+    EXPECT_FALSE(kit::dialog_loaded(102)) << line;
+    EXPECT_EQ(kit::text_cell_width(), 10) << line;
+    EXPECT_EQ(kit::text_cell_height(), 13) << line;
+  }
+  AUTORUN.FAILURE.clear();
+  SCRPRM = scr;
+}
+
+// Ensemble members must share one grid size: a member of another size ends
+// the command with a message, no file (a good one of the same name stays),
+// and a failed batch run; the file current before is current again.
+TEST(BufkitCommand, EnsembleMembersOfDifferentGridSizesWriteNothing) {
+  BufkitRun run;
+  ASSERT_EQ(run.open(), 0) << run.f.log();
+  // A second run six hours later on a grid four columns narrower.
+  const int nx2 = run.f.nx - 4;
+  qdxw::FileLayout second = run.f.fx.layout;
+  second.data_path = run.f.fx.dir.path() + "/26121206.SND";
+  second.inv_dir = run.f.fx.dir.path() + "/MODEL/2026-12-12-06";
+  second.hr = 6;
+  second.ixe = nx2;
+  second.gds[1] = nx2;
+  std::vector<qdxw::Field> narrow;
+  for (qdxw::Field fl : run.f.fx.fields) {
+    std::vector<float> v;
+    for (int j = 0; j < run.f.ny; ++j)
+      for (int i = 0; i < nx2; ++i) v.push_back(fl.values[static_cast<std::size_t>(j * run.f.nx + i)]);
+    fl.values = std::move(v);
+    narrow.push_back(std::move(fl));
+  }
+  ASSERT_EQ(qdxw::write(second, narrow), "");
+  CFILESTRING = "OPEN 26121206.SND";
+  int x = 0, y = 0, st = 0;
+  GRDOPN(true, x, y, nullptr, st);
+  ASSERT_TRUE(st == 0 || st == -1) << st << run.f.log();
+  ASSERT_EQ(GRIDNAV.IMAX, nx2);
+  run.f.level_list({"1000", " 925", " 850", " 700", " 500", " 400", " 300", " 250"});
+  run.hour_list({0, 3, 6});
+  const int current = FILINF.NUMFIL;
+  // A good file of the same name from before.
+  { std::ofstream(run.at("eGFW_KDEN.buf"), std::ios::binary) << "kept"; }
+  AUTORUN.FAILURE.clear();
+  g_exec_display_log.clear();
+  std::string msg;
+  BufkitRecord rec;
+  EXPECT_NE(bufkit(slots("BUFK STIDKDEN ENSMBL"), msg, &rec), 0);
+  EXPECT_EQ(trim(msg), "UNABLE TO PROCESS DATA FILES WITH DIFFERENT GRID SIZES AT THIS TIME");
+  EXPECT_NE(run.f.log().find("UNABLE TO PROCESS DATA FILES WITH DIFFERENT GRID SIZES AT THIS TIME"), std::string::npos);
+  EXPECT_FALSE(AUTORUN.FAILURE.empty());
+  AUTORUN.FAILURE.clear();
+  EXPECT_EQ(FILINF.NUMFIL, current);
+  EXPECT_EQ(read_file(run.at("eGFW_KDEN.buf")), "kept");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(run.folder)) ++files;
+  EXPECT_EQ(files, 1);
+  bool paused = false;
+  for (const auto& r : g_exec_display_log) paused = paused || r.what == "TWAIT";
+  EXPECT_TRUE(paused);
 }
 
 TEST(BufkitCommand, EnsembleWritesEveryOpenedFileInTurn) {
