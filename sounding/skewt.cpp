@@ -156,6 +156,12 @@ SoundingAnalysis analyse_sounding(const AnalysisColumn& a, const SoundingColumn&
   if (a.n <= 0) return an;
   IHLCYDEP = 1000;
   CALCCONVECT_ALL(SFCHFLG, a.p.data(), a.t.data(), a.td.data(), a.z.data(), a.n, 1, an.conv);
+  // A column without a temperature to lift has no parcel: its energies are
+  // unknown, not "no positive area" (CAPE -1, CIN and DCAPE 1), and the
+  // composites built on them stay missing too.
+  if (!present(an.conv[ConvectResults::PLPL]) || !present(an.conv[ConvectResults::TLPL]))
+    for (int pos : {ConvectResults::CAPE, ConvectResults::CIN, ConvectResults::DCAPE})
+      an.conv[pos] = kMiss;
   WBZERO(a.z[0], a.p.data(), a.z.data(), a.t.data(), a.td.data(), a.n, an.pwbz, an.hwbz, an.twbz);
   an.pwbz = shown(an.pwbz);
   PRECIPTYPE(a.n, a.p.data(), a.z.data(), a.t.data(), a.td.data(), an.precip);

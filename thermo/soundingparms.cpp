@@ -647,7 +647,8 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
     if (r[S::VVMAX] != kMiss) r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
   }
 
-  if (cape < 1.0f) {
+  // A missing CAPE (no parcel) leaves both missing; no positive area gives 0.
+  if (valid(cape) && cape < 1.0f) {
     r[S::DENBUOY] = 0.0f;
     r[S::VGP] = 0.0f;
   } else if (valid(cape)) {

@@ -173,6 +173,19 @@ TEST(TephCommand, KelvinTemperatureGridLeavesTemperaturesMissing) {
   for (int k = 0; k < rec.col.n; ++k) EXPECT_EQ(rec.col.temp[static_cast<std::size_t>(k)], -9999.0f) << k;
   EXPECT_LE(rec.an.convect(ConvectResults::CAPE), 0.0f);
   EXPECT_EQ(rec.box[19].left, "TOTAL:       -9999.00 ");
+  // Without a temperature no parcel rises: its energies and every
+  // composite built on them are missing, not "no CAPE" (-1) or "-0.00".
+  for (int pos : {ConvectResults::CAPE, ConvectResults::CIN, ConvectResults::DCAPE})
+    EXPECT_EQ(rec.an.convect(pos), -9999.0f) << pos;
+  for (const char* label : {"DENBUOY:", "CAPE:", "CIN:", "DCAPE:", "CAPE3Km:", "CAPE6Km:", "BRN:", "EHI:", "VGP:", "SCP:", "STP:"}) {
+    bool seen = false;
+    for (const auto& l : rec.box)
+      if (l.left.rfind(label, 0) == 0) {
+        seen = true;
+        EXPECT_EQ(l.left, ljust(label, 11) + "  -9999.00 ") << label;
+      }
+    EXPECT_TRUE(seen) << label;
+  }
 }
 
 // A TEPH typed while a cross section is shown goes back to plan view first.
