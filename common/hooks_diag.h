@@ -58,7 +58,10 @@ struct DiagHooks {
   std::function<int(std::span<float> plane, int depth, int nx, int ny, std::string_view word,
                     std::string_view operand)>
       calclapse;
-  std::function<int(std::span<float> plane, int depth, int nx, int ny, std::string_view word,
+  // The mean winds get the planes from the new top plane to the end of the
+  // stack and the depth (already counting that plane) in and out: a vector
+  // fills the next plane too and raises it by one more.
+  std::function<int(std::span<float> planes, int& depth, int nx, int ny, std::string_view word,
                     std::string_view operand)>
       calcmnwnd;
 
@@ -75,7 +78,7 @@ struct DiagHooks {
     calclapse = [](std::span<float>, int, int, int, std::string_view, std::string_view) {
       return not_available("CALCLAPSE");
     };
-    calcmnwnd = [](std::span<float>, int, int, int, std::string_view, std::string_view) {
+    calcmnwnd = [](std::span<float>, int&, int, int, std::string_view, std::string_view) {
       return not_available("CALCMNWND");
     };
   }

@@ -19,6 +19,9 @@
 #include "diagnostics/gridcape.h"
 #include "diagnostics/gwfs.h"
 #include "diagnostics/isentropic.h"
+#include "diagnostics/frontsaloft.h"
+#include "diagnostics/gwfs.h"
+#include "diagnostics/meanwind.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/omega.h"
 #include "diagnostics/partition.h"
@@ -127,6 +130,9 @@ void diagnostics_install_hooks() {
   };
   h.CALCINAD = two_winds(CALCINAD);
   h.CALCISAL = two_winds(CALCISAL);
+  h.CALCCOLDFNTSALOFT = [](DiagCall& c) { c.status = CALCCOLDFNTSALOFT(c.plane[0], c.nx, c.ny, c.word); };
+  h.calcmnwnd = [](std::span<float> planes, int& depth, int nx, int ny, std::string_view word,
+                   std::string_view layer) { return CALCMNWND(planes, depth, nx, ny, word, layer); };
   // Wind partition and the potential of omega.
   h.CALCSTRMFUNC_VELPOT = [](DiagCall& c) { CALCSTRMFUNC_VELPOT(c); };
   h.CALCSTRMFUNCVECTOR = [](DiagCall& c) { CALCSTRMFUNCVECTOR(c); };

@@ -298,7 +298,8 @@ bool level_word(const Item& it) {
     auto dig_or_blank = [](int q) { return dig(q) || C(q) == ' '; };
     if ((c4 == 'M' || c4 == 'Z' || c4 == 'U') && dig(2) && dig_or_blank(1) && dig_or_blank(0))
       lvl = true;
-    else if (c1 == 'P' && c3 != 'T' && c3 != 'A' && c3 != 'E' && c3 != 'S' &&
+    // ("PVTA" ... "PVSA" and the mask-term word "PVCT" are diagnostics.)
+    else if (c1 == 'P' && c3 != 'T' && c3 != 'A' && c3 != 'E' && c3 != 'S' && c3 != 'C' &&
              (c2 == 'V' || c2 == '+' || c2 == '-'))
       lvl = true;
   }

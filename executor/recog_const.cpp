@@ -250,10 +250,17 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 1;
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) return refuse(std::string(op) + " - GRID STACK FULL");
-    auto& routine = op[0] == 'L' ? g_diag_hooks.calclapse : g_diag_hooks.calcmnwnd;
-    const int st = routine({p, n}, c.depth + 1, c.nx, c.ny, op, it.view());
+    int depth = c.depth + 1;
+    int st = 0;
+    if (op[0] == 'L') {
+      st = g_diag_hooks.calclapse({p, n}, depth, c.nx, c.ny, op, it.view());
+    } else {
+      // A mean-wind vector takes the plane above the new top as well.
+      const std::size_t rest = c.stack.data.size() - static_cast<std::size_t>(p - c.stack.data.data());
+      st = g_diag_hooks.calcmnwnd({p, rest}, depth, c.nx, c.ny, op, it.view());
+    }
     if (st != 0) return Rc::Fail;
-    c.depth = static_cast<std::int16_t>(c.depth + 1);
+    c.depth = static_cast<std::int16_t>(depth);
     return Rc::Next;
   }
   return Rc::NotMine;

@@ -163,7 +163,7 @@ TEST_F(Flg, LevelWords) {
     EXPECT_EQ(offer({"TEMP", w}), 1000) << w;
     EXPECT_EQ(GRIDHDR.LEVEL.view(), w == std::string("0000") ? " SFC" : rjust(w, 4)) << w;
   }
-  for (const char* w : {"EX10", "LG10", "F012", "10M", "TEMP", "HGHT", "UREL"}) {
+  for (const char* w : {"EX10", "LG10", "F012", "10M", "TEMP", "HGHT", "UREL", "PVCT"}) {
     GRIDHDR.LEVEL = " 500";
     int r = offer({"TEMP", w});
     EXPECT_TRUE(r == 0 || GRIDHDR.LEVEL == " 500") << w;

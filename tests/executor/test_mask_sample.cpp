@@ -1,8 +1,7 @@
 // Masked lines on the sample model run: the 850 hPa temperature shown only
-// where the relative humidity at 850 hPa is at least 70 %, or only where the
-// air at 500 hPa is -20 C or colder, both recomputed from the sample writer's formulas.
-// The humidity comes through the moisture derivation; while that is not
-// built the humidity cases are skipped.
+// where the air at 500 hPa is -20 C or colder, or only where it is not,
+// recomputed from the sample writer's formulas.  The humidity masks need the
+// moisture derivation of the diagnostics layer: tests/shell/test_mask_diagnostics.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,21 +27,13 @@ namespace {
 
 constexpr float MISS = 9.9E31f;
 
-// Relative humidity (%) of the sample run at 850 hPa and its temperature
-// (Celsius) at pressure p, hour 0, as the sample writer computes them.
-std::vector<double> sample_field(bool humidity, double p) {
+// Temperature (Celsius) of the sample run at pressure p, hour 0, as the
+// sample writer computes it.
+std::vector<double> sample_temperature(double p) {
   qdxsample::Sample s;
   qdxsample::lambert_211(s.lat, s.lon);
   std::vector<double> out(s.lat.size());
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    if (humidity) {
-      const double ph = qdxsample::phase(s.lat[k], s.lon[k], 0);
-      const double warm = qdxsample::envelope(s.lat[k]) * std::cos(ph - 0.6);
-      out[k] = std::clamp(45.0 + 45.0 * warm + 5.0, 5.0, 100.0);
-    } else {
-      out[k] = qdxsample::temperature(p, s.lat[k], s.lon[k], 0) - 273.15;
-    }
-  }
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = qdxsample::temperature(p, s.lat[k], s.lon[k], 0) - 273.15;
   return out;
 }
 
@@ -88,46 +79,9 @@ struct MaskSample : ::testing::Test {
   }
 };
 
-TEST_F(MaskSample, PositiveMaskShowsTheMoistAreaOnly) {
-  GRIDHDR.LEVEL = " 850";
-  if (zvtest::fetch_field("RELH    ", nx, ny).empty()) GTEST_SKIP() << "no humidity derivation";
-  line("POSMASK (RELH 850 GTNE 70)");
-  const std::vector<double> rh = sample_field(true, 850);
-  GRIDHDR.LEVEL = " 850";
-  const std::vector<float> temp = zvtest::fetch_field("TEMP    ", nx, ny);
-  ASSERT_EQ(drawn.size(), rh.size());
-  int inside = 0, checked = 0;
-  for (std::size_t k = 0; k < rh.size(); ++k) {
-    if (std::fabs(rh[k] - 70.0) < 0.01) continue;  // stored values round at the edge
-    ++checked;
-    if (rh[k] >= 70.0) {
-      ++inside;
-      EXPECT_EQ(drawn[k], temp[k]) << k;
-    } else {
-      EXPECT_EQ(drawn[k], MISS) << k;
-    }
-  }
-  EXPECT_GT(inside, 200);
-  EXPECT_LT(inside, checked - 200);
-}
-
-TEST_F(MaskSample, NegativeMaskShowsTheDryArea) {
-  GRIDHDR.LEVEL = " 850";
-  if (zvtest::fetch_field("RELH    ", nx, ny).empty()) GTEST_SKIP() << "no humidity derivation";
-  line("NEGMASK (RELH 850 GTNE 70)");
-  const std::vector<double> rh = sample_field(true, 850);
-  GRIDHDR.LEVEL = " 850";
-  const std::vector<float> temp = zvtest::fetch_field("TEMP    ", nx, ny);
-  ASSERT_EQ(drawn.size(), rh.size());
-  for (std::size_t k = 0; k < rh.size(); ++k) {
-    if (std::fabs(rh[k] - 70.0) < 0.01) continue;
-    EXPECT_EQ(drawn[k], rh[k] >= 70.0 ? MISS : temp[k]) << k;
-  }
-}
-
 // Cold air at 500 hPa (-20 C or colder), and its complement.
 TEST_F(MaskSample, MasksOfTheColdAreaAloftAndItsComplement) {
-  const std::vector<double> t500 = sample_field(false, 500);
+  const std::vector<double> t500 = sample_temperature(500);
   GRIDHDR.LEVEL = " 850";
   const std::vector<float> temp = zvtest::fetch_field("TEMP    ", nx, ny);
   for (const bool positive : {true, false}) {
