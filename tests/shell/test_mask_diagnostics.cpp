@@ -24,6 +24,7 @@
 #include "executor/group.h"
 #include "executor/makemask.h"
 #include "executor/sample_run.h"
+#include "support/hook_tables.h"
 #include "tools/qdxsample.h"
 
 using namespace zv;
@@ -48,17 +49,18 @@ std::vector<double> sample_humidity() {
 }
 
 struct MaskDiagnostics : ::testing::Test {
+  zvtest::HookTablesGuard hooks;  // given back after the test
   QdxFixture fx;
   int nx = 0, ny = 0;
   GridStack st{std::size_t{93 * 65 * 12}};
   std::vector<std::int32_t> mask;
   std::vector<float> drawn;
-  DataHooks saved_data;
   void SetUp() override {
+    // The hook tables as a new process has them: with the shell's map
+    // window installed, the open would fit the run to the window and thin
+    // it to every second point.
+    zvtest::HookTablesGuard::reset_all();
     ASSERT_EQ(zvtest::open_sample_run(fx, nx, ny), "");
-    saved_data = g_data_hooks;
-    g_exec_hooks.reset();
-    g_diag_hooks.reset();
     diagnostics_install_hooks();
     g_exec_display_log.clear();
     reset_group_state();
@@ -74,12 +76,7 @@ struct MaskDiagnostics : ::testing::Test {
       }
     };
   }
-  void TearDown() override {
-    g_exec_hooks.reset();
-    g_diag_hooks.reset();
-    g_data_hooks = saved_data;
-    reset_group_state();
-  }
+  void TearDown() override { reset_group_state(); }
   // The line "TEMP 850 <mask text>": the mask text first, then the display.
   void line(const std::string& mask_text) {
     std::string t = mask_text;

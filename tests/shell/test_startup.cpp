@@ -16,6 +16,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
+#include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "tools/qdxwriter.h"
 
@@ -43,6 +44,9 @@ bool has_line(const std::vector<std::string>& l, std::string_view start) {
   return false;
 }
 
+// Every test here starts the program in this process, which installs the
+// shell's services in the hook tables; each test keeps a HookTablesGuard so
+// that they do not stay installed for the tests that run after it.
 const char* kArgv0[] = {"zorvantix"};
 
 void fresh_kit(std::string_view script = {}) {
@@ -95,6 +99,7 @@ void write_run(const zvtest::ProgDir& pd, const std::string& rel,
 }  // namespace
 
 TEST(Startup, HeadlessFreshFolder) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit();
@@ -139,6 +144,7 @@ TEST(Startup, HeadlessFreshFolder) {
 }
 
 TEST(Startup, EveryWayOutEndsWithGoodbye) {
+  zvtest::HookTablesGuard hooks;
   struct Case {
     const char* name;
     std::vector<const char*> argv;
@@ -179,6 +185,7 @@ TEST(Startup, EveryWayOutEndsWithGoodbye) {
 }
 
 TEST(Startup, QuitNowDoesNotEnd) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit("command QUIT NOW\ncommand EXIT\n");
@@ -190,6 +197,7 @@ TEST(Startup, QuitNowDoesNotEnd) {
 }
 
 TEST(Startup, FourPanelsWithAndWithoutBanner) {
+  zvtest::HookTablesGuard hooks;
   for (const char* banner : {"BANNER", "NOBANNER"}) {
     zvtest::ProgDir pd;
     pd.copy_default_tree();
@@ -213,6 +221,7 @@ TEST(Startup, FourPanelsWithAndWithoutBanner) {
 }
 
 TEST(Startup, SwitchPanelsFromTheCommandBar) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit("command 4pnl\ncommand 1PNL\ncommand X\n");
@@ -226,6 +235,7 @@ TEST(Startup, SwitchPanelsFromTheCommandBar) {
 }
 
 TEST(Startup, MenuAndButtonLogLines) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit("menu 40105\nmenu 40121\nmenu 40011\nmenu 40016\nclose\n");
@@ -239,6 +249,7 @@ TEST(Startup, MenuAndButtonLogLines) {
 }
 
 TEST(Startup, RecallButtonsWalkTheHistory) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit();
@@ -275,6 +286,7 @@ TEST(Startup, RecallButtonsWalkTheHistory) {
 // one line on standard error, whatever failed: a data-file argument that is
 // missing or unreadable, or the macro.  A job that works ends with 0.
 TEST(AutomaticMode, FailedJobExitsNonZeroWithOneLine) {
+  zvtest::HookTablesGuard hooks;
   struct Case {
     const char* name;
     std::vector<const char*> argv;
@@ -311,6 +323,7 @@ TEST(AutomaticMode, FailedJobExitsNonZeroWithOneLine) {
 // Automatic-mode arguments are taken whole and as typed: a long mixed-case
 // file name opens that file (not an upper-cased or cut name).
 TEST(AutomaticMode, ArgumentsKeepLengthAndCase) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const std::string name = "Run_of_2023010100_with_a_Long_Mixed_Case_Name.GFS";  // 50 characters
@@ -329,6 +342,7 @@ TEST(AutomaticMode, ArgumentsKeepLengthAndCase) {
 // (its namesake in the data folder is not touched); names and paths are
 // never cut; a name too long for the directory cache is refused.
 TEST(FileMenu, OpenAndDeleteActOnTheChosenFileOnly) {
+  zvtest::HookTablesGuard hooks;
   const std::string long_name = "A_processed_run_whose_file_name_is_much_longer_than_sixty_chars.GFS";
   struct Case {
     const char* name;
@@ -379,6 +393,7 @@ TEST(FileMenu, OpenAndDeleteActOnTheChosenFileOnly) {
 // A damaged file chosen in the data folder is offered for deletion with No
 // as the answer that a plain Enter gives: without a Yes it stays.
 TEST(FileMenu, DamagedFileIsKeptUnlessYes) {
+  zvtest::HookTablesGuard hooks;
   for (const char* answer : {"", "answer yes\n"}) {
     zvtest::ProgDir pd;
     pd.copy_default_tree();
@@ -394,6 +409,7 @@ TEST(FileMenu, DamagedFileIsKeptUnlessYes) {
 // Folders are never cut: a processed-data folder of more than 80 characters
 // (the dialog path) and more than 55 (the old data-folder copy) works.
 TEST(FileMenu, LongDataFolderIsKeptWhole) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const std::string deep = "DATA_FOLDER_WITH_A_LONG_NAME/" + std::string(40, 'p') + "/Processed Runs/";
@@ -411,6 +427,7 @@ TEST(FileMenu, LongDataFolderIsKeptWhole) {
 }
 
 TEST(WindowServices, StatusBarAndSavedPicture) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit();
@@ -425,6 +442,7 @@ TEST(WindowServices, StatusBarAndSavedPicture) {
 }
 
 TEST(MainLoop, ButtonsLogAndRunTheirCommand) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit();
@@ -491,6 +509,7 @@ TEST(StartupDeathTest, FatalSignalWritesCrashLog) {
 // "BSMP" on a macro line takes its map name from that line: no prompt, and
 // no command-bar line is taken as an answer (EXIT still ends the program).
 TEST(FileCommands, BaseMapNameFromTheMacroLine) {
+  zvtest::HookTablesGuard hooks;
   struct Case {
     const char* name;
     int argc;
@@ -524,6 +543,7 @@ TEST(FileCommands, BaseMapNameFromTheMacroLine) {
 // An answer typed to a prompt (GETCOMMAND) is taken out of the command
 // field, as the main loop does with a command: the field is empty after.
 TEST(FileCommands, PromptAnswerClearsTheCommandField) {
+  zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fresh_kit("command EUROPE\n");
@@ -543,6 +563,7 @@ TEST(FileCommands, PromptAnswerClearsTheCommandField) {
 // Window sizes from the settings beyond what the kit shows are clamped to
 // its limit with a message; sizes within it are kept.
 TEST(Startup, WindowSizeBeyondTheKitLimitIsClamped) {
+  zvtest::HookTablesGuard hooks;
   const int limit = kit::max_window_side();
   struct Case {
     int w, h;
