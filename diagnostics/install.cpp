@@ -12,6 +12,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "diagnostics/agewinds.h"
+#include "diagnostics/columndiag.h"
 #include "diagnostics/constlevels.h"
 #include "diagnostics/corfidi.h"
 #include "diagnostics/frontogenesis.h"
@@ -146,6 +147,16 @@ void diagnostics_install_hooks() {
   // Slantwise CAPE words: the word's grid into the new top plane.
   h.CALCSLANTWISECAPE = [](DiagCall& c) {
     CALCSLANTWISECAPE(c.plane[0], c.depth, c.nx, c.ny, c.word, c.hour, c.status);
+  // Column diagnostics into the new top plane; the Brunt-Vaisala frequency
+  // into plane `depth` of the whole stack; lapse rates from the "LAPS" item
+  // and the bounds before it.
+  h.CALCLIDS = [](DiagCall& c) { c.status = CALCLIDS(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCMAUL = [](DiagCall& c) { c.status = CALCMAUL(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCMCSMATPROB = [](DiagCall& c) { c.status = CALCMCSMATPROB(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCBVF = [](DiagCall& c) { c.status = CALCBVF(c.stack, c.nx, c.ny, c.kind, c.depth); };
+  h.calclapse = [](std::span<float> plane, int, int nx, int ny, std::string_view word, std::string_view operand) {
+    if (plane.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return 1;
+    return CALCLAPSE(plane.data(), nx, ny, word, operand);
   };
   // The field fetch's thermodynamic derivations.
   install_derive("MIXR", [](DeriveRequest& r) { return MIXR(r.plane, r.nx, r.ny, r.level, r.hour, r.name); });

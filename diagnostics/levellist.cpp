@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/cfgset.h"
 #include "common/hooks_data.h"
 #include "common/runlog.h"
 #include "data/levels.h"
@@ -35,6 +36,15 @@ int level_code_number(const Name4& code) {
     digit = true;
   }
   return digit ? v : -1;
+}
+
+bool height_code_metres(const Name4& code, float& metres) {
+  if (code[0] != 'H') return false;
+  const int v = level_code_number(Name4(" " + std::string(code.view().substr(1, 3))));
+  if (v < 0) return false;
+  metres = 100.0f * static_cast<float>(v);
+  if (LFEET) metres /= 3.28f;
+  return true;
 }
 
 int read_level_list(LevelOrder order, LevelList& list, bool rewrite, bool to_text, int max) {

@@ -38,6 +38,11 @@ std::vector<Name4> pressure_codes(const LevelList& list, int min_value = 100);
 // one (" SFC", "I300", "  2M", a blank inside the digits).
 int level_code_number(const Name4& code);
 
+// Metres of a height code "Hnnn": 100 nnn in the display height unit (feet
+// when heights are shown in feet, turned into metres with 3.28 feet to the
+// metre).  False for another code.
+bool height_code_metres(const Name4& code, float& metres);
+
 // Keeps what a per-level loop changes in GRIDHDR (level, hour, layer and
 // hour-pair selectors, field name), the label state, the derivation selector
 // and the fetch name, and puts them back when it goes out of scope, so every

@@ -16,6 +16,7 @@
 #include "common/hooks_data.h"
 #include "common/runlog.h"
 #include "diagnostics/isentropic.h"
+#include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
 #include "plot/projections/wind_rot.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr float MISS = DIAG_MISSING;
 constexpr float KNOT_MS = 0.5148f;      // m/s per knot
-constexpr float FEET_PER_M = 3.28f;
 constexpr float DEVIATION = 7.5f;       // storm motion off the mean wind (m/s)
 constexpr int NTAB = 33;                // table heights 500 .. 16500 m
 constexpr int NMEAN = 12;               // 500 .. 6000 m
@@ -203,15 +203,6 @@ float direction(float u, float v) {
 float diff(float a, float b) { return any_missing({a, b}) ? MISS : a - b; }
 float absval(float a) { return is_missing(a) ? MISS : std::fabs(a); }
 
-// Height bound of an "Hnnn" code: 100 nnn in the display height unit, in m.
-bool height_code(const Name4& code, float& m) {
-  int v = 0;
-  if (code[0] != 'H' || !whole_number(code.view().substr(1, 3), v)) return false;
-  m = 100.0f * static_cast<float>(v);
-  if (LFEET) m /= FEET_PER_M;
-  return true;
-}
-
 }  // namespace
 
 int shear_planes(std::string_view nm) {
@@ -268,7 +259,7 @@ ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) 
     whole_number(top.view().substr(1, 3), t);
     L.bot = static_cast<float>(b);
     L.top = static_cast<float>(t);
-  } else if (height_code(bot, hb) && height_code(top, ht)) {
+  } else if (height_code_metres(bot, hb) && height_code_metres(top, ht)) {
     L.kind = ShearLayer::Height;
     L.bot = hb;
     L.top = ht;

@@ -25,3 +25,20 @@ SAVS STABSTP
 # Lid strength index.
 INVLSI
 SAVS STABINVLSI
+# Pressure of the lid: the level of highest wet-bulb potential temperature
+# among the levels where it rises with height.
+LIDS
+SAVS STABLIDS
+# Base of the lowest moist layer where theta-e falls with height (weak
+# moist absolutely unstable layer).
+WKMAUL
+SAVS STABWKMAUL
+# Temperature lapse rate from 850 to 500 hPa (K/km).
+LAPSP 850-500
+SAVS STABLAPSP
+# Probability that a mesoscale convective system is maintained (%).
+MCSPROB
+SAVS STABMCSPROB
+# Squared Brunt-Vaisala frequency of the 700-500 hPa layer.
+SLYR 700 500 BVFS
+SAVS STABBVFS
