@@ -12,7 +12,6 @@
 #include "common/datafile.h"
 #include "common/ffmt.h"
 #include "common/gridhdr.h"
-#include "common/hooks_diag.h"
 #include "common/lvltim.h"
 #include "common/progress.h"
 #include "common/runlog.h"
@@ -22,6 +21,7 @@
 #include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/pv.h"
 #include "diagnostics/potential.h"
 #include "thermo/soundingroutines.h"
 
@@ -725,10 +725,7 @@ int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
   for (int k = 0; k < nl; ++k) p[static_cast<std::size_t>(k)] = static_cast<float>(list.values[static_cast<std::size_t>(k)]);
   const std::size_t all = static_cast<std::size_t>(nl) * n;
   std::vector<float> pv(all, DIAG_MISSING), rh(all, DIAG_MISSING), r1(n), r2(n);
-  // The potential-vorticity routine gets a stack of its own: the result in
-  // the first plane, scratch above it.
-  constexpr int PV_PLANES = 8;
-  std::vector<float> pvstack(static_cast<std::size_t>(PV_PLANES) * n);
+  std::vector<float> layer_pv(n);
   {
     ProgressRun progress(head, std::max(nl - 2, 1));
     for (int k = 1; k <= nl - 2; ++k) {
@@ -736,24 +733,10 @@ int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
       if (p[ku] < 100.0f || p[ku + 1] < 100.0f) continue;
       GRIDHDR.LAYER[0] = list.codes[ku];
       GRIDHDR.LAYER[1] = list.codes[ku + 1];
-      DiagCall call;
-      call.stack = std::span<float>(pvstack);
-      call.nx = nx;
-      call.ny = ny;
-      call.plane[0] = pvstack.data();
-      call.depth = 1;
-      call.word = kind;
-      call.level = GRIDHDR.LEVEL;
-      call.level2 = GRIDHDR.LAYER[1];
-      call.hour = hour;
-      g_diag_hooks.CALCPV(call);
-      if (call.unavailable) {
-        logline("CALCCSI: NO POTENTIAL VORTICITY");
-        return 1;
-      }
+      const int pst = CALCPV(std::span<float>(layer_pv), 1, nx, ny, kind);
       float* pvk = pv.data() + ku * n;
       float* rhk = rh.data() + ku * n;
-      if (call.status == 0) std::copy(pvstack.begin(), pvstack.begin() + static_cast<std::ptrdiff_t>(n), pvk);
+      if (pst == 0) std::copy(layer_pv.begin(), layer_pv.end(), pvk);
       if (fetch_or_missing(b, "RELH", list.codes[ku], hour, r1.data()) == 0 &&
           fetch_or_missing(b, "RELH", list.codes[ku + 1], hour, r2.data()) == 0) {
         for (std::size_t i = 0; i < n; ++i) rhk[i] = any_missing({r1[i], r2[i]}) ? DIAG_MISSING : (r1[i] + r2[i]) * 0.5f;

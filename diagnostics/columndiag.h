@@ -126,9 +126,8 @@ int CALCBVF(std::span<float> stack, int nx, int ny, int mode, int depth);
 // gives a missing plane).
 int CALCLAPSE(float* result, int nx, int ny, std::string_view laps_item, std::string_view bounds);
 
-// "CSI" or "PSI" into result, the layer potential vorticity from the
-// routine behind the potential-vorticity keywords.  Status 0; 1 when that
-// routine is not available.
+// "CSI" or "PSI" into result, the potential vorticity of each layer (PVU)
+// from CALCPV ("PVTE" or "PVTS").  Status 0.
 int CALCCSI(float* result, int nx, int ny, std::string_view keyword);
 
 // "MCSPROB" (per cent) or "MAXSHR" (m/s) into result.  Status 0.

@@ -147,12 +147,14 @@ void diagnostics_install_hooks() {
   // Slantwise CAPE words: the word's grid into the new top plane.
   h.CALCSLANTWISECAPE = [](DiagCall& c) {
     CALCSLANTWISECAPE(c.plane[0], c.depth, c.nx, c.ny, c.word, c.hour, c.status);
+  };
   // Column diagnostics into the new top plane; the Brunt-Vaisala frequency
   // into plane `depth` of the whole stack; lapse rates from the "LAPS" item
   // and the bounds before it.
   h.CALCLIDS = [](DiagCall& c) { c.status = CALCLIDS(c.plane[0], c.nx, c.ny, c.word); };
   h.CALCMAUL = [](DiagCall& c) { c.status = CALCMAUL(c.plane[0], c.nx, c.ny, c.word); };
   h.CALCMCSMATPROB = [](DiagCall& c) { c.status = CALCMCSMATPROB(c.plane[0], c.nx, c.ny, c.word); };
+  h.CALCCSI = [](DiagCall& c) { c.status = CALCCSI(c.plane[0], c.nx, c.ny, c.word); };
   h.CALCBVF = [](DiagCall& c) { c.status = CALCBVF(c.stack, c.nx, c.ny, c.kind, c.depth); };
   h.calclapse = [](std::span<float> plane, int, int nx, int ny, std::string_view word, std::string_view operand) {
     if (plane.size() < static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0))) return 1;

@@ -24,6 +24,7 @@
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/install.h"
 #include "diagnostics/levellist.h"
+#include "diagnostics/pv.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
@@ -271,6 +272,10 @@ struct Columns {
     add("UGRD", " SFC", 0.0f);
     add("VGRD", " SFC", 0.0f);
     add("CAPE", " SFC", 2000.0f);
+    // The geometry the potential vorticity takes: 100 km between points and
+    // a Coriolis parameter of 1.0E-4 /s.
+    add("DMAP", " SFC", 100000.0f);
+    add("FFFF", " SFC", 1.0E-4f);
     for (int p = 1000; p >= 100; p -= 50) {
       const std::string code = rjust(std::to_string(p), 4);
       const double z = height(p);
@@ -453,44 +458,54 @@ TEST(ColumnRoutines, LidsAndMaulRunOnTheColumns) {
   EXPECT_EQ(g[0], 950.0f);
 }
 
-// A potential-vorticity routine of known layers: 0.01 PVU for 700-650,
-// 0.03 for 800-750, 0.5 elsewhere ("PSI": 0.5 everywhere).
-void known_pv(DiagCall& c) {
-  const std::size_t n = static_cast<std::size_t>(c.nx * c.ny);
-  const std::string a = GRIDHDR.LAYER[0].str(), b = GRIDHDR.LAYER[1].str();
-  float v = 0.5f;
-  if (c.word == "PVTE" && a == " 700" && b == " 650") v = 0.01f;
-  if (c.word == "PVTE" && a == " 800" && b == " 750") v = 0.03f;
-  std::fill(c.plane[0], c.plane[0] + n, v);
-  c.status = 0;
+// theta rising 6 K/km except for a neutral band from 700 to 650 hPa; with
+// air this dry theta-e follows theta, so the layer potential vorticity of
+// uniform fields, g 1.0E6 f dtheta / (100 dp), is about 0.2 PVU per kelvin
+// over the 50-hPa layers: some 0.7 PVU outside the band and slightly below
+// zero inside it (the little moisture there still falls with height).
+double banded(double z, double p) {
+  const double z7 = 44330.77 * (1.0 - std::pow(700.0 / 1013.25, 0.190263));
+  const double z65 = 44330.77 * (1.0 - std::pow(650.0 / 1013.25, 0.190263));
+  const double th = 290.0 + 0.006 * std::min(z, z7) + 0.006 * std::max(0.0, z - z65);
+  return th * std::pow(p / 1000.0, KAPPA);
 }
 
-TEST(ColumnRoutines, SymmetricInstabilityWithAKnownPotentialVorticity) {
-  Columns c(stable, 90.0f);
-  g_diag_hooks.CALCPV = known_pv;
+TEST(ColumnRoutines, SymmetricInstabilityWithThePotentialVorticityOfTheLayers) {
+  Columns c(banded, 90.0f, 40.0);
+  // The layer potential vorticity as CSI takes it: below 0.05 PVU in the
+  // band, above 0.5 PVU in the layer under it.
+  std::vector<float> pv(c.np);
+  GRIDHDR.LAYER[0] = Name4(" 700");
+  GRIDHDR.LAYER[1] = Name4(" 650");
+  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, c.fx.nx, c.fx.ny, "PVTE"), 0) << c.fx.log();
+  EXPECT_LT(pv[0], 0.05f);
+  GRIDHDR.LAYER[0] = Name4(" 750");
+  GRIDHDR.LAYER[1] = Name4(" 700");
+  ASSERT_EQ(CALCPV(std::span<float>(pv), 1, c.fx.nx, c.fx.ny, "PVTE"), 0);
+  EXPECT_GT(pv[0], 0.5f);
+  GRIDHDR.LAYER[0] = Name4(" 700");
+  GRIDHDR.LAYER[1] = Name4(" 500");
   std::vector<float> g(c.np, 7.0f);
-  EXPECT_EQ(CALCCSI(g.data(), c.fx.nx, c.fx.ny, "CSI"), 0);
-  EXPECT_EQ(g[0], 675.0f);
-  EXPECT_EQ(CALCCSI(g.data(), c.fx.nx, c.fx.ny, "PSI"), 0);
-  EXPECT_EQ(g[0], MISS);
+  for (const char* word : {"CSI", "PSI"}) {
+    EXPECT_EQ(CALCCSI(g.data(), c.fx.nx, c.fx.ny, word), 0);
+    EXPECT_TRUE(std::all_of(g.begin(), g.end(), [](float v) { return v == 675.0f; })) << word << " " << g[0];
+  }
   EXPECT_EQ(GRIDHDR.LAYER[0].view(), " 700");
   EXPECT_EQ(GRIDHDR.LAYER[1].view(), " 500");
-  // Too dry: nothing qualifies.
-  Columns d(stable, 80.0f);
-  g_diag_hooks.CALCPV = known_pv;
+  EXPECT_NE(c.fx.log().find("CALCCSI: LEVEL =  650"), std::string::npos);
+  // The same column too dry for the search (80 %): nothing qualifies.
+  Columns d(banded, 80.0f, 40.0);
   EXPECT_EQ(CALCCSI(g.data(), d.fx.nx, d.fx.ny, "CSI"), 0);
   EXPECT_EQ(g[0], MISS);
-  // Without the routine: status 1 and a missing plane.
-  g_diag_hooks.CALCPV = DiagHooks::standin("CALCPV");
-  std::fill(g.begin(), g.end(), 7.0f);
-  EXPECT_EQ(CALCCSI(g.data(), d.fx.nx, d.fx.ny, "CSI"), 1);
+  // Uniformly stable: no layer below 0.05 PVU.
+  Columns e(stable, 90.0f, 40.0);
+  EXPECT_EQ(CALCCSI(g.data(), e.fx.nx, e.fx.ny, "CSI"), 0);
   EXPECT_EQ(g[0], MISS);
 }
 
 TEST(ColumnRoutines, WithoutALevelListTheMessageAndAMissingPlane) {
   Columns c(lapse65, 60.0f);
   c.break_level_list();
-  g_diag_hooks.CALCPV = known_pv;
   const std::function<int(float*)> routines[] = {
       [&](float* g) { return CALCLIDS(g, c.fx.nx, c.fx.ny, "LIDS"); },
       [&](float* g) { return CALCLAPSE(g, c.fx.nx, c.fx.ny, "LAPSP", "850-500"); },
