@@ -523,7 +523,8 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
   if (it == "MCSPROB" || it == "MAXSHR")
     return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
   if (it == "TRVC") {
-    if (d0 < 2) return failed(c);
+    // The heights are fetched into plane 5 and the vector written over the
+    // two bottom planes: whatever the stack held, the result is two planes.
     if (!room(c, 5 + 3)) return failed(c);
     if (!fetch(c, "HGHT", 5)) return failed(c);
     if (!geometry(c, "DMAP", 3)) return failed(c);

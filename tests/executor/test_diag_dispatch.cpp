@@ -383,7 +383,7 @@ TEST_F(Dispatch, TooFewGridsFail) {
       {"RFGN", 1}, {"EFGN", 1},   {"TURBH", 1},  {"DDFF", 1},
       {"DRCT", 1},   {"DDDD", 1}, {"VDIF", 3},   {"VTND", 3},   {"SDIF", 1},
       {"STND", 1},   {"FLUX", 2}, {"ADVT", 2},   {"DVRG", 1},   {"CNVG", 1},
-      {"DFCP", 1},   {"DFRM", 1}, {"SHRRVRT", 1}, {"TRVC", 1},  {"GRAD", 0},
+      {"DFCP", 1},   {"DFRM", 1}, {"SHRRVRT", 1}, {"GRAD", 0},
       {"DSDX", 0},   {"DSDY", 0}, {"DVDX", 1},   {"DVDY", 1},   {"WGEO", 0},
   };
   for (const auto& [w, d] : cases) {
@@ -588,6 +588,10 @@ TEST_F(Dispatch, GeostrophicWindFallsBackToPsym) {
 
 TEST_F(Dispatch, TroughRidgeVectorWorksOnTheBottomPlanes) {
   int depth = 5;
+  ASSERT_EQ(word("TRVC", depth), Rc::Next);
+  EXPECT_EQ(depth, 2);
+  // It fetches its own heights: typed as the first word it draws too.
+  depth = 0;
   ASSERT_EQ(word("TRVC", depth), Rc::Next);
   EXPECT_EQ(depth, 2);
   g_fields.erase("HGHT");
