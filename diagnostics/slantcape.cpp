@@ -67,6 +67,32 @@ double level_pressure(const std::vector<float>& plev, int valid, double z) {
   return p1 + fz * (p2 - p1);
 }
 
+// The map geometry of the scan: grid distance, Coriolis parameter and
+// latitude.  A file that stores the latitudes but not the other two gets
+// them from the latitudes: f = 2 Omega sin(lat), and the distance along the
+// rows (the row spacing times cos(lat) on a latitude-longitude grid, else
+// the mesh length).  The grid distance serves only the direction of the
+// height gradient, which the map factor of a conformal grid does not turn.
+bool slant_geometry(std::vector<float>& dmap, std::vector<float>& coriolis, std::vector<float>& lat, int nx, int ny) {
+  if (geometry_grid("ALAT", lat.data(), nx, ny) != 0) return false;
+  const bool have_d = geometry_grid("DMAP", dmap.data(), nx, ny) == 0;
+  const bool have_f = geometry_grid("FFFF", coriolis.data(), nx, ny) == 0;
+  if (have_d && have_f) return true;
+  const bool ltln = GRIDNAV.IPJTYP == "LTLN";
+  const double mesh = GRIDNAV.GMESHKM > 0.0f ? GRIDNAV.GMESHKM * 1000.0 : GRIDNAV.GMESHL * 1000.0;
+  const double row = ltln && GRIDNAV.GRIDDY > 0.0f ? GRIDNAV.GRIDDY : mesh;
+  if (!have_d && !(row > 0.0)) return false;
+  for (std::size_t q = 0; q < lat.size(); ++q) {
+    const bool miss = bad(lat[q]);
+    const double phi = miss ? 0.0 : lat[q] * kRad;
+    if (!have_f) coriolis[q] = miss ? DIAG_MISSING : static_cast<float>(kTwoOmega * std::sin(phi));
+    if (!have_d) dmap[q] = miss ? DIAG_MISSING : static_cast<float>(ltln ? row * std::cos(phi) : row);
+  }
+  logline(std::string("CALCSLANTWISECAPE: ") + (have_d ? "" : "DMAP ") + (have_f ? "" : "FFFF ") +
+          "FROM THE LATITUDES");
+  return true;
+}
+
 }  // namespace
 
 float TRIPINT(float v000, float v100, float v010, float v110, float v001, float v101, float v011, float v111,
@@ -258,7 +284,7 @@ void slantwise_scan(const SlantFields& f, const float* psfc, const float* capesf
   out.scin.assign(n, 0.0f);
   out.scapep.assign(n, DIAG_MISSING);
   out.scptp.assign(n, DIAG_MISSING);
-  out.paths = out.steps = 0;
+  out.paths = out.steps = out.complete = out.positive = 0;
   if (n == 0) return;
   // Columns whose own surface inputs are missing show missing unless a
   // path from elsewhere credits them.
@@ -284,7 +310,9 @@ void slantwise_scan(const SlantFields& f, const float* psfc, const float* capesf
         NRTRAJ(f, i, j, k, w, om, angle, 1800.0f, t, td, p, path);
         ++out.paths;
         out.steps += path.steps;
+        if (path.scape != kPathMissing || path.scin != kPathMissing) ++out.complete;
         if (!(path.scape > 0.0f)) continue;
+        ++out.positive;
         for (int m = 0; m < path.npts; ++m) {
           const int xi = path.xpath[static_cast<std::size_t>(m)], yj = path.ypath[static_cast<std::size_t>(m)];
           if (xi < 1 || yj < 1 || xi > f.nx || yj > f.ny) continue;
@@ -342,8 +370,7 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
     return;
   }
   std::vector<float> dmap(n), coriolis(n), lat(n);
-  if (geometry_grid("DMAP", dmap.data(), nx, ny) != 0 || geometry_grid("FFFF", coriolis.data(), nx, ny) != 0 ||
-      geometry_grid("ALAT", lat.data(), nx, ny) != 0) {
+  if (!slant_geometry(dmap, coriolis, lat, nx, ny)) {
     logline("CALCSLANTWISECAPE: NO MAP GEOMETRY (DMAP, FFFF, ALAT)");
     return;
   }
@@ -419,7 +446,8 @@ void CALCSLANTWISECAPE(float* plane, int depth, int nx, int ny, std::string_view
   ProgressRun progress("SLANTWISE CAPE", 100);
   SlantResults res;
   slantwise_scan(f, psfc.data(), capesfc.data(), res, &progress);
-  logline("CALCSLANTWISECAPE: " + std::to_string(res.paths) + " PATHS, " + std::to_string(res.steps) +
+  logline("CALCSLANTWISECAPE: " + std::to_string(res.paths) + " PATHS (" + std::to_string(res.complete) +
+          " COMPLETE, " + std::to_string(res.positive) + " WITH CAPE), " + std::to_string(res.steps) +
           " STEPS, GRID LENGTH " + std::to_string(static_cast<long>(f.dx)) + " M");
   const std::vector<float>& g = mode == 1 ? res.scape : mode == 2 ? res.scin : mode == 3 ? res.scapep : res.scptp;
   std::copy(g.begin(), g.end(), plane);

@@ -69,8 +69,10 @@ void NRTRAJ(const SlantFields& f, int i, int j, int k, float w, float omega, flo
 // Result grids of the column scan (nx*ny each).
 struct SlantResults {
   std::vector<float> scape, scin, scapep, scptp;
-  long paths = 0;  // paths run
-  long steps = 0;  // path steps tried
+  long paths = 0;     // paths run
+  long steps = 0;     // path steps tried
+  long complete = 0;  // paths that ran their three hours and rose more than 50 hPa
+  long positive = 0;  // paths of those with positive CAPE
 };
 
 // The scan over all columns: start levels, paths and crediting.  psfc and

@@ -318,11 +318,11 @@ TEST(SlantScan, ProgressAdvancesByWholePercentOfColumns) {
 
 // A latitude-longitude file from 5S (the equator on row 6) with the fields
 // of the baroclinic flow (temperatures in kelvin), a level at 70 hPa holding heights only, and the
-// map geometry.  u is 0 on the rows 3 and 4.
+// map geometry (or without "DMAP" and "FFFF").  u is 0 on the rows 3 and 4.
 struct SlantFile {
   zvtest::QdxFixture fx;
   qdxatmos::Setup setup;
-  explicit SlantFile(bool with_equator) {
+  explicit SlantFile(bool with_equator, bool geometry = true) {
     setup.nx = 12;
     setup.ny = 16;
     setup.hours = {0};
@@ -369,8 +369,10 @@ struct SlantFile {
         dmap[static_cast<std::size_t>(j * setup.nx + i)] = static_cast<float>(111195.0 * std::cos(lat));
         f[static_cast<std::size_t>(j * setup.nx + i)] = static_cast<float>(2.0 * 7.292E-5 * std::sin(lat));
       }
-    out.push_back({"DMAP", " SFC", 0, dmap});
-    out.push_back({"FFFF", " SFC", 0, f});
+    if (geometry) {
+      out.push_back({"DMAP", " SFC", 0, dmap});
+      out.push_back({"FFFF", " SFC", 0, f});
+    }
     fx.fields = out;
     EXPECT_EQ(fx.write(), "");
     CFILESTRING = "OPEN 26121200.ATM";
@@ -456,6 +458,19 @@ TEST(SlantKeyword, UnknownWordOrNoLevelListGivesAMissingPlane) {
   EXPECT_EQ(a.call("SCAPE", s), 0);
   for (float x : s) EXPECT_EQ(x, MISS);
   EXPECT_NE(a.fx.log().find(" ****ERROR OPENING CURRLEV.DSP"), std::string::npos);
+}
+
+TEST(SlantKeyword, GeometryFromTheLatitudesWhenTheFileHasNone) {
+  std::vector<float> stored, computed;
+  {
+    SlantFile a(false);
+    a.call("SCAPE", stored);
+  }
+  SlantFile b(false, false);
+  b.call("SCAPE", computed);
+  EXPECT_NE(b.fx.log().find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
+  EXPECT_GT(*std::max_element(computed.begin(), computed.end()), 10.0f);
+  EXPECT_EQ(stored, computed);
 }
 
 }  // namespace

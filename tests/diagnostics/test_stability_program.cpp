@@ -12,8 +12,7 @@
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
-#include "tools/qdxconvect.h"
-#include "tools/qdxwriter.h"
+#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +21,7 @@ namespace {
 TEST(StabilityProgram, StabltyMacroSavesEveryPicture) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
-  {
-    zv::qdxw::FileLayout layout;
-    std::vector<zv::qdxw::Field> fields;
-    zv::qdxconvect::make(pd.path(), layout, fields);
-    ASSERT_EQ(zv::qdxw::write(layout, fields), "");
-  }
+  ASSERT_EQ(zvtest::write_convective_run(pd), "");
   std::string program;
   if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
   else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();

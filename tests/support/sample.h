@@ -1,10 +1,12 @@
 #pragma once
 // The sample model run (tools/qdxsample.h) written into a test's program
-// folder: MODEL/26121200.SYN with its inventory and grid files.
+// folder: MODEL/26121200.SYN with its inventory and grid files; the
+// convective sample run (tools/qdxconvect.h) as MODEL/26121200.CNV.
 #include <string>
 #include <vector>
 
 #include "support/progdir.h"
+#include "tools/qdxconvect.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
 
@@ -15,6 +17,14 @@ inline std::string write_sample_run(const ProgDir& pd) {
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> fields;
   zv::qdxsample::make(pd.path(), layout, fields);
+  return zv::qdxw::write(layout, fields);
+}
+
+// Writes the convective sample run into the folder; "" or what went wrong.
+inline std::string write_convective_run(const ProgDir& pd) {
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  zv::qdxconvect::make(pd.path(), layout, fields);
   return zv::qdxw::write(layout, fields);
 }
 

@@ -1,0 +1,47 @@
+// Slantwise CAPE end to end: "SCAPE" typed in a macro, run by the program in
+// automatic mode on the convective sample run, saves a picture kept as a
+// golden picture.  The sample's ascent is weak outside its warm sector
+// (whose upright CAPE starts no path), so every path rises less than 50 hPa
+// in three hours and the grid is 0: the picture shows the map and the
+// field's line with 0.00.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/golden.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SlantwiseProgram, ScapeOfTheConvectiveRunDrawsAPicture) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  {
+    std::ofstream m(pd.at("MACROS/SLANTCAP.CMD"));
+    m << "EMAC\nSCAPE\nSAVS SLANTSCAPE\n";
+  }
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.CNV", "SLANTCAP."}, 600, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::string made = pd.at("PRTFIL/SLANTSCAPE.PNG");
+  ASSERT_TRUE(fs::exists(made));
+  std::error_code ec;
+  fs::copy_file(made, fs::current_path() / "slant_SCAPE.png", fs::copy_options::overwrite_existing, ec);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(log.find("NOT AVAILABLE"), std::string::npos);
+  EXPECT_NE(log.find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
+  EXPECT_NE(log.find("CALCULATING SLANTWISE CAPE - PLEASE WAIT..."), std::string::npos);
+  EXPECT_NE(log.find(" PATHS (0 COMPLETE, 0 WITH CAPE)"), std::string::npos);
+  EXPECT_EQ(zvtest::match_golden(made, "tests/diagnostics/golden/slant_SCAPE.png"), "");
+}
+
+}  // namespace
