@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "atmos_folder.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
 #include "common/lvltim.h"
@@ -26,45 +27,20 @@ namespace {
 
 constexpr int NX = 185, NY = 129;
 
-struct AtmosFolder {
-  std::string dir;
-  bool ok = false;
-  AtmosFolder() {
-    dir = (std::filesystem::temp_directory_path() / "zv-bench-vlevels").string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/GRIB");
-    zv::set_program_folder(dir);
-    if (std::FILE* f = std::fopen((dir + "/GRIB/GRID.DAT").c_str(), "w")) {
-      std::fputs("211 A\n", f);
-      std::fclose(f);
-    }
-    zv::qdxatmos::Setup s;
-    s.proj = zv::qdxatmos::Projection::Lambert;
-    s.nx = NX;
-    s.ny = NY;
-    s.levels.clear();
-    for (int p = 1000; p >= 100; p -= 50) s.levels.push_back(p);
-    s.hours = {0};
-    s.names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH"};
-    zv::qdxw::FileLayout layout;
-    std::vector<zv::qdxw::Field> fields;
-    zv::qdxatmos::make(s, dir, "26121200.ATM", layout, fields);
-    if (!zv::qdxw::write(layout, fields).empty()) return;
-    zv::data_reset_run();
-    zv::CFILESTRING = "OPEN 26121200.ATM";
-    int nx = 0, ny = 0, st = 0;
-    zv::GRDOPN(true, nx, ny, nullptr, st);
-    zv::diagnostics_install_hooks();
-    ok = st == 0 && nx == NX && ny == NY;
-  }
-  ~AtmosFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
+zv::qdxatmos::Setup vlevels_setup() {
+  zv::qdxatmos::Setup s;
+  s.proj = zv::qdxatmos::Projection::Lambert;
+  s.nx = NX;
+  s.ny = NY;
+  s.levels.clear();
+  for (int p = 1000; p >= 100; p -= 50) s.levels.push_back(p);
+  s.hours = {0};
+  s.names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH"};
+  return s;
+}
 
 void fetch(benchmark::State& state, const char* name, const char* level) {
-  static AtmosFolder a;
+  static zvbench::AtmosFolder a("vlevels", vlevels_setup());
   if (!a.ok) {
     state.SkipWithError("analytic atmosphere did not open");
     return;

@@ -1,8 +1,13 @@
 #include "diagnostics/diaggrid.h"
 
 #include <algorithm>
+#include <string>
 
+#include "common/gridhdr.h"
+#include "common/gridnav.h"
+#include "common/runlog.h"
 #include "diagnostics/missing_rules.h"
+#include "kernels/fetch.h"
 
 namespace zv {
 
@@ -43,6 +48,37 @@ void extrapolate_edges(float* r, int nx, int ny) {
   at(nx, ny) = line(at(nx - 1, ny - 1), at(nx - 2, ny - 2));
   at(1, ny) = line(at(2, ny - 1), at(3, ny - 2));
   at(nx, 1) = line(at(nx - 1, 2), at(nx - 2, 3));
+}
+
+int geometry_field(std::string_view name, float* out, int nx, int ny) {
+  const std::size_t n = cells(nx, ny);
+  std::vector<float> buf(3 * std::max(n, cells(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
+  const int st = geometry_grid(name, buf.data(), nx, ny);
+  if (st == 0) std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), out);
+  return st;
+}
+
+int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
+                            const char* who) {
+  const std::size_t n = cells(nx, ny);
+  const double rows = GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0;
+  hx.assign(n, 0.0);
+  hy.assign(n, 0.0);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
+      const double d = dmap[k];
+      const bool frame = i == 1 || j == 1 || i == nx || j == ny;
+      const bool usable = frame ? (d >= 0.0 && d < 1.0E8) : (d >= 1.0 && d < 1.0E8);
+      if (!usable) {
+        logline(std::string(who) + ": GRID DISTANCE " + std::to_string(d) + " AT " + std::to_string(i) + "," +
+                std::to_string(j) + " NOT USABLE");
+        return 1;
+      }
+      hx[k] = d;
+      hy[k] = rows > 0.0 ? rows : d;
+    }
+  return 0;
 }
 
 }  // namespace zv

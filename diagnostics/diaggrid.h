@@ -1,9 +1,10 @@
 #pragma once
 // Small grid helpers of the diagnostics: point counts, the points whose
-// differences reach a missing input, and the linear extrapolation of a
-// grid's edges from its interior.  Grids are nx*ny, column index fastest.
+// differences reach a missing input, the linear extrapolation of a grid's
+// edges from its interior, the map-geometry grids and the grid spacings.  Grids are nx*ny, column index fastest.
 #include <cstddef>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace zv {
@@ -25,5 +26,20 @@ std::vector<bool> missing_near(std::initializer_list<const float*> grids, int nx
 // among the two points used gives 9.9E31.  Nothing for a grid smaller than
 // 3 by 3.
 void extrapolate_edges(float* r, int nx, int ny);
+
+// A map-geometry grid ("DMAP", "FFFF", ...) of the current nx by ny grid
+// into out (nx*ny values): through the executor's replacement fetch when one
+// is installed, else the geometry fetch of the open file (which fills the
+// file's grid and may work in two planes after it, so it goes through a
+// buffer of that size).  Status 0 or the fetch's status.
+int geometry_field(std::string_view name, float* out, int nx, int ny);
+
+// Spacings (m) at the points of an nx by ny grid from its grid distances
+// dmap: hx = dmap, hy the constant row spacing of a latitude-longitude grid,
+// else dmap.  Status 0; 1 when a distance is not usable (negative, 1.0E8 or
+// more, or inside the frame below 1 m: a frame point may sit on a pole); a
+// line to the run log names `who`.
+int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<double>& hx, std::vector<double>& hy,
+                            const char* who);
 
 }  // namespace zv

@@ -15,6 +15,7 @@
 #include "diagnostics/columndiag.h"
 #include "diagnostics/constlevels.h"
 #include "diagnostics/corfidi.h"
+#include "diagnostics/ertel.h"
 #include "diagnostics/frontogenesis.h"
 #include "diagnostics/fronts.h"
 #include "diagnostics/gridcape.h"
@@ -144,6 +145,14 @@ void diagnostics_install_hooks() {
   // Potential vorticity of the current pressure layer: plane `depth` (the
   // executor raised the depth by one) takes the result.
   h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nx, c.ny, c.word); };
+  // The same for the isentropic layer of the two levels handed, and Ertel
+  // potential vorticity at the current level.
+  h.CALCIPV = [](DiagCall& c) { c.status = CALCIPV(c.stack, c.nx, c.ny, c.depth, c.level, c.level2, c.word); };
+  h.CALCERPV = [](DiagCall& c) {
+    int iret = 0;
+    CALCERPV(c.stack, c.nx, c.ny, c.depth, iret);
+    c.status = iret;
+  };
   // Slantwise CAPE words: the word's grid into the new top plane.
   h.CALCSLANTWISECAPE = [](DiagCall& c) {
     CALCSLANTWISECAPE(c.plane[0], c.depth, c.nx, c.ny, c.word, c.hour, c.status);

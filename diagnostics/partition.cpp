@@ -12,6 +12,7 @@
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
+#include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
 
@@ -106,27 +107,7 @@ int grid_spacings(int nx, int ny, std::vector<double>& hx, std::vector<double>& 
     logline(std::string(who) + ": NO GRID DISTANCES (DMAP), STATUS " + std::to_string(st));
     return 1;
   }
-  const double rows = GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0;
-  hx.assign(n, 0.0);
-  hy.assign(n, 0.0);
-  for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i) {
-      const std::size_t k = ix(nx, i, j);
-      const double d = dmap[k];
-      const bool frame = i == 1 || j == 1 || i == nx || j == ny;
-      // A frame point may sit on a pole (distance 0); the staggered spacings
-      // next to it are means with an inner point.  Inside, a distance must
-      // be a real one.
-      const bool usable = frame ? (d >= 0.0 && d < 1.0E8) : (d >= 1.0 && d < 1.0E8);
-      if (!usable) {
-        logline(std::string(who) + ": GRID DISTANCE " + std::to_string(d) + " AT " + std::to_string(i) + "," +
-                std::to_string(j) + " NOT USABLE");
-        return 1;
-      }
-      hx[k] = d;
-      hy[k] = rows > 0.0 ? rows : d;
-    }
-  return 0;
+  return spacings_from_distances(dmap.data(), nx, ny, hx, hy, who);
 }
 
 Stencil point_stencil(const StaggeredGeometry& g) {

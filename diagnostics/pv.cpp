@@ -12,10 +12,10 @@
 #include "common/runlog.h"
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
+#include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
 #include "diagnostics/potential.h"
-#include "kernels/fetch.h"
 #include "kernels/kinematics.h"
 
 namespace zv {
@@ -33,17 +33,6 @@ std::int16_t b16(int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 3276
 // The y spacing of the grid: the constant row spacing of a latitude-
 // longitude grid, else 0 (the grid distances serve).
 double row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? static_cast<double>(GRIDNAV.GRIDDY) : 0.0; }
-
-// A map-geometry grid ("DMAP", "FFFF") of the current grid into out (nx*ny
-// values).  The fetch fills the grid of the open file and may work in two
-// planes after it, so it goes through a buffer of that size.
-int geometry(const char* name, float* out, int nx, int ny) {
-  const std::size_t n = cells(nx, ny);
-  std::vector<float> buf(3 * std::max(n, cells(GRIDHDR.NX, GRIDHDR.NY)), 0.0f);
-  const int st = geometry_grid(name, buf.data(), nx, ny);
-  if (st == 0) std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), out);
-  return st;
-}
 
 // The equivalent potential temperature of THETAE kind `kind` at level,
 // without layer or hour-pair operations, into out; the selection is kept.
@@ -71,6 +60,28 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The absolute vorticity za of the layer-mean wind of (u1, v1) and (u2, v2):
+// the kernels' relative vorticity plus f; 9.9E31 where a difference reaches
+// a missing input.
+void layer_vorticity(const float* u1, const float* v1, const float* u2, const float* v2, const float* f,
+                     const float* dmap, int nx, int ny, float* za) {
+  const std::size_t n = cells(nx, ny);
+  if (n == 0) return;
+  std::vector<float> um(n), vm(n), rv(n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    um[k] = static_cast<float>(0.5 * (static_cast<double>(u1[k]) + u2[k]));
+    vm[k] = static_cast<float>(0.5 * (static_cast<double>(v1[k]) + v2[k]));
+  }
+  KNMTC(nullptr, um.data(), vm.data(), rv.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny), 0, "RVRT");
+  const std::vector<bool> bad = missing_near({u1, v1, u2, v2, f, dmap}, nx, ny, 1);
+  for (std::size_t k = 0; k < n; ++k)
+    za[k] = bad[k] || is_missing(rv[k]) ? DIAG_MISSING : static_cast<float>(static_cast<double>(rv[k]) + f[k]);
+}
+
+}  // namespace
+
 void isobaric_pv(const float* th1, const float* th2, const float* u1, const float* v1, const float* u2,
                  const float* v2, const float* f, const float* dmap, int nx, int ny, double p1, double p2,
                  float* out) {
@@ -81,27 +92,22 @@ void isobaric_pv(const float* th1, const float* th2, const float* u1, const floa
     std::fill(out, out + n, DIAG_MISSING);
     return;
   }
-  std::vector<float> um(n), vm(n), thm(n), rv(n, 0.0f), thx(n, 0.0f), thy(n, 0.0f);
-  for (std::size_t k = 0; k < n; ++k) {
-    um[k] = static_cast<float>(0.5 * (static_cast<double>(u1[k]) + u2[k]));
-    vm[k] = static_cast<float>(0.5 * (static_cast<double>(v1[k]) + v2[k]));
-    thm[k] = static_cast<float>(0.5 * (static_cast<double>(th1[k]) + th2[k]));
-  }
-  KNMTC(nullptr, um.data(), vm.data(), rv.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny), 0, "RVRT");
+  std::vector<float> thm(n), za(n), thx(n, 0.0f), thy(n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) thm[k] = static_cast<float>(0.5 * (static_cast<double>(th1[k]) + th2[k]));
+  layer_vorticity(u1, v1, u2, v2, f, dmap, nx, ny, za.data());
   DDX(thm.data(), thx.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
   DDY(thm.data(), thy.data(), dmap, nx, ny, 1, b16(nx), 1, b16(ny));
   const std::vector<bool> bad = missing_near({th1, th2, u1, v1, u2, v2, f, dmap}, nx, ny, 1);
   const double scale = GRAV * 1.0E6 / (100.0 * dp);
   for (std::size_t k = 0; k < n; ++k) {
-    if (bad[k] || is_missing(rv[k])) {
+    if (bad[k] || is_missing(za[k])) {
       out[k] = DIAG_MISSING;
       continue;
     }
-    const double za = static_cast<double>(rv[k]) + f[k];
     const double dth = static_cast<double>(th2[k]) - th1[k];
     const double du = static_cast<double>(u2[k]) - u1[k];
     const double dv = static_cast<double>(v2[k]) - v1[k];
-    out[k] = static_cast<float>(scale * (za * dth + du * thy[k] - dv * thx[k]));
+    out[k] = static_cast<float>(scale * (za[k] * dth + du * thy[k] - dv * thx[k]));
   }
 }
 
@@ -128,6 +134,21 @@ void pv_advection(const float* q, const float* um, const float* vm, const float*
       out[k] = static_cast<float>(ax + ay);
     }
 }
+
+namespace {
+
+// The layer-mean wind of the advection words.
+void mean_wind(const float* u1, const float* v1, const float* u2, const float* v2, std::size_t n,
+               std::vector<float>& um, std::vector<float>& vm) {
+  um.resize(n);
+  vm.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    um[k] = is_missing(u1[k]) || is_missing(u2[k]) ? DIAG_MISSING : 0.5f * (u1[k] + u2[k]);
+    vm[k] = is_missing(v1[k]) || is_missing(v2[k]) ? DIAG_MISSING : 0.5f * (v1[k] + v2[k]);
+  }
+}
+
+}  // namespace
 
 int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view keyword) {
   const std::string word = trimmed(keyword.substr(0, std::min<std::size_t>(keyword.size(), 8)));
@@ -176,23 +197,93 @@ int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view key
       return fail(st, "NO " + std::string(w.name) + " AT " + w.level.str());
   }
   for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
-    if (const int st = geometry(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
+    if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
   }
   if (!pw->advection) {
     isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
                 p1, p2, out);
   } else {
-    std::vector<float> q(n), um(n), vm(n);
+    std::vector<float> q(n), um, vm;
     isobaric_pv(th1.data(), th2.data(), u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny,
                 p1, p2, q.data());
-    for (std::size_t k = 0; k < n; ++k) {
-      um[k] = is_missing(u1[k]) || is_missing(u2[k]) ? DIAG_MISSING : 0.5f * (u1[k] + u2[k]);
-      vm[k] = is_missing(v1[k]) || is_missing(v2[k]) ? DIAG_MISSING : 0.5f * (v1[k] + v2[k]);
-    }
+    mean_wind(u1.data(), v1.data(), u2.data(), v2.data(), n, um, vm);
     pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nx, ny, out);
   }
   IPRGMSG = 1;
   return done(0);
+}
+
+namespace {
+
+// The digits of an isentropic level code "Innn", or an empty text.
+std::string_view isentropic_digits(const Name4& code) {
+  const std::string_view v = code.view();
+  if (v.size() != 4 || v[0] != 'I') return {};
+  for (std::size_t k = 1; k < 4; ++k)
+    if (v[k] < '0' || v[k] > '9') return {};
+  return v.substr(1, 3);
+}
+
+}  // namespace
+
+int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1, const Name4& layer2,
+            std::string_view keyword) {
+  TraceScope trace_lines("calcipv");
+  const std::string word = trimmed(keyword.substr(0, std::min<std::size_t>(keyword.size(), 8)));
+  const std::size_t n = cells(nx, ny);
+  if (n == 0 || npl < 1 || grids.size() / n < static_cast<std::size_t>(npl)) {
+    logline("CALCIPV: NO PLANE " + std::to_string(npl) + " FOR THE RESULT");
+    return 1;
+  }
+  float* out = grids.data() + static_cast<std::size_t>(npl - 1) * n;
+  auto fail = [&](int st, const std::string& why) {
+    std::fill(out, out + n, DIAG_MISSING);
+    logline("CALCIPV: " + why + ", " + word + " NOT COMPUTED");
+    return st;
+  };
+  const int kind = word == "IPVO" ? 1 : word == "IPVU" ? 2 : word == "IPVA" ? 3 : 0;
+  if (kind == 0) return fail(1, "UNKNOWN KEYWORD");
+  const std::string_view d1 = isentropic_digits(layer1), d2 = isentropic_digits(layer2);
+  if (d1.empty() || d2.empty())
+    return fail(2, "LAYER " + layer1.str() + " " + layer2.str() + " IS NOT ISENTROPIC");
+  const double th1 = std::stoi(std::string(d1)), th2 = std::stoi(std::string(d2));
+  SelectionGuard keep;
+  const std::int16_t hour = GRIDHDR.FHR;
+  std::vector<float> p1(n), p2(n), u1(n), v1(n), u2(n), v2(n), f(n), dmap(n);
+  struct Want {
+    const char* name;
+    std::string_view theta;
+    const Name4& code;
+    float* into;
+  };
+  for (const Want& w : {Want{"PRES", d2, layer2, p2.data()}, Want{"PRES", d1, layer1, p1.data()},
+                        Want{"UGRD", d2, layer2, u2.data()}, Want{"VGRD", d2, layer2, v2.data()},
+                        Want{"UGRD", d1, layer1, u1.data()}, Want{"VGRD", d1, layer1, v1.data()}}) {
+    // A surface found nowhere is a field that cannot be had.
+    int st = MAKTHT(w.name, w.into, 1, w.theta, hour, nx, ny);
+    if (st == 0 && std::all_of(w.into, w.into + n, [](float v) { return is_missing(v); })) st = 4;
+    if (st != 0) return fail(st, "NO " + std::string(w.name) + " ON " + w.code.str());
+  }
+  for (const auto& [name, into] : {std::pair{"FFFF", f.data()}, std::pair{"DMAP", dmap.data()}}) {
+    if (const int st = geometry_field(name, into, nx, ny); st != 0) return fail(st, "NO " + std::string(name) + " GRID");
+  }
+  std::vector<float> za(n), q(n);
+  layer_vorticity(u1.data(), v1.data(), u2.data(), v2.data(), f.data(), dmap.data(), nx, ny, za.data());
+  const double units = kind == 2 ? 1.0E6 : 1.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double dp = static_cast<double>(p1[k]) - p2[k];
+    q[k] = any_missing({za[k], p1[k], p2[k]}) || dp == 0.0
+               ? DIAG_MISSING
+               : static_cast<float>(units * GRAV / 100.0 * za[k] * (th2 - th1) / dp);
+  }
+  if (kind != 3) {
+    std::copy(q.begin(), q.end(), out);
+  } else {
+    std::vector<float> um, vm;
+    mean_wind(u1.data(), v1.data(), u2.data(), v2.data(), n, um, vm);
+    pv_advection(q.data(), um.data(), vm.data(), dmap.data(), nx, ny, out);
+  }
+  return 0;
 }
 
 }  // namespace zv

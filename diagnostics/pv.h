@@ -1,6 +1,7 @@
 #pragma once
-// Potential vorticity of a pressure layer and its advection by the
-// layer-mean wind.
+// Potential vorticity of a pressure layer or of an isentropic layer, and its
+// advection by the layer-mean wind.  (Ertel potential vorticity at a level
+// from the whole column: ertel.h.)
 //
 // Grids are nx by ny, column index fastest; 9.9E31 marks a missing point.
 // Results are in potential-vorticity units (PVU, 1.0E-6 K m2 kg-1 s-1);
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "common/text.h"
 
 namespace zv {
 
@@ -43,5 +46,20 @@ void pv_advection(const float* q, const float* um, const float* vm, const float*
 // (blank or equal level codes), else the status of a failed fetch.  The
 // selection (level, layer, hour) is the caller's again on return.
 int CALCPV(std::span<float> grids, int npl, int nx, int ny, std::string_view keyword);
+
+// The keyword routine of "IPVO" (potential vorticity of the isentropic
+// layer between the surfaces layer1 and layer2, "Innn", in K m2 kg-1 s-1),
+// "IPVU" (the same in PVU) and "IPVA" (the advection of the "IPVO" field by
+// the layer-mean wind, per second), into plane npl (1-based) of grids:
+//   PV = (g / 100) za (th2 - th1) / (p1 - p2)
+// with the pressures p (hPa), winds and the absolute vorticity za of the
+// layer-mean wind on the surfaces from the isentropic builder (MAKTHT).
+// 9.9E31 where the surfaces have the same pressure or are not found.
+// Status 0; otherwise the plane is 9.9E31 everywhere and a line goes to the
+// run log: 1 an unknown keyword or no such plane, 2 a layer code that is not
+// isentropic, 4 a surface found nowhere, else the builder's or the
+// geometry fetch's status.
+int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1, const Name4& layer2,
+            std::string_view keyword);
 
 }  // namespace zv

@@ -14,13 +14,10 @@
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "data/fixture.h"
-#include "data/grdopn.h"
 #include "diagnostics/frontogenesis.h"
-#include "diagnostics/install.h"
-#include "tools/qdxatmos.h"
+#include "diagnostics/function_file.h"
 
 using namespace zv;
-using zvtest::QdxFixture;
 
 namespace {
 
@@ -31,59 +28,14 @@ constexpr double DX = 50000.0;  // grid distance (m) stored as "DMAP"
 double xm(int i) { return (i - 4) * DX; }
 double ym(int j) { return (j - 3) * DX; }
 
-int open_name(const std::string& name) {
-  CFILESTRING = "OPEN " + name;
-  int nx = 0, ny = 0, st = 0;
-  GRDOPN(true, nx, ny, nullptr, st);
-  return st;
-}
+using zvtest::FieldFn;
 
-// Field value by name, pressure (0 at the surface) and grid point (0-based);
-// a field that is NaN at the first point is not stored.
-using FieldFn = std::function<double(const std::string& name, int p, int i, int j)>;
-
-// A small Lambert-grid file whose fields are given by a function.
-struct Frame {
-  QdxFixture fx;
-  qdxatmos::Setup setup;
+// A small Lambert-grid file of this test's size whose fields are given by a
+// function, at hours 0 and 6.
+struct Frame : zvtest::FunctionFile {
   Frame(const std::vector<int>& levels, const std::vector<std::string>& names, const FieldFn& fn,
-        const std::vector<std::string>& sfc_names = {"PRES"}) {
-    setup.proj = qdxatmos::Projection::Lambert;
-    setup.nx = NX;
-    setup.ny = NY;
-    setup.mesh_km = DX / 1000.0;
-    setup.levels = levels;
-    setup.names = {};
-    setup.hours = {0, 6};
-    fx.fields.clear();
-    qdxatmos::make(setup, fx.dir.path(), "26121200.ATM", fx.layout, fx.fields);
-    fx.fields.resize(2);  // the latitudes and longitudes
-    auto plane = [&](const std::string& n, int p) {
-      std::vector<float> v(static_cast<std::size_t>(NX * NY));
-      for (int j = 0; j < NY; ++j)
-        for (int i = 0; i < NX; ++i) v[static_cast<std::size_t>(j * NX + i)] = static_cast<float>(fn(n, p, i, j));
-      return v;
-    };
-    fx.fields.push_back({"DMAP", " SFC", 0, plane("DMAP", 0)});
-    fx.fields.push_back({"FFFF", " SFC", 0, plane("FFFF", 0)});
-    for (int h : setup.hours) {
-      for (int p : levels)
-        for (const std::string& n : names)
-          if (!std::isnan(fn(n, p, 0, 0))) fx.fields.push_back({n, qdxatmos::level_code(p), h, plane(n, p)});
-      for (const std::string& n : sfc_names) fx.fields.push_back({n, " SFC", h, plane(n, 0)});
-    }
-    EXPECT_EQ(fx.write(), "");
-    EXPECT_EQ(open_name("26121200.ATM"), 0) << fx.log();
-    g_data_hooks.reset();
-    g_diag_hooks.reset();
-    diagnostics_install_hooks();
-    GRIDHDR.FHR = 0;
-    GRIDHDR.LYROPT = GRIDHDR.TIMOPT = 0;
-  }
-  ~Frame() {
-    g_data_hooks.reset();
-    g_diag_hooks.reset();
-  }
+        const std::vector<std::string>& sfc_names = {"PRES"})
+      : FunctionFile(NX, NY, DX, {0, 6}, levels, names, fn, sfc_names) {}
 };
 
 std::size_t at(int i, int j) { return static_cast<std::size_t>(j * NX + i); }

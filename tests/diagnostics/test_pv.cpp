@@ -1,10 +1,11 @@
-// Isobaric potential vorticity and its advection on closed-form flat-grid
-// atmospheres: an f-plane with uniform stratification (exact layer values),
+// Potential vorticity of pressure and isentropic layers and its advection.
+// Pressure layers on closed-form flat-grid atmospheres: an f-plane with uniform stratification (exact layer values),
 // a layer of uniform potential temperature (0, not a division by zero), a
 // baroclinic atmosphere in thermal-wind balance against the textbook form
 // -g [(zeta + f) dth/dp - dv/dp dth/dx + du/dp dth/dy] (Bluestein 1993;
 // Hoskins, McIntyre and Robertson 1985), the advection words, and the
-// failures.
+// failures.  Isentropic layers on written files of closed-form fields: the
+// layer of 10 K over 75 hPa, the baroclinic atmosphere again, the failures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,23 +15,20 @@
 #include "common/datafile.h"
 #include "common/gridhdr.h"
 #include "diagnostics/flat_grid.h"
+#include "diagnostics/function_file.h"
 #include "diagnostics/pv.h"
+#include "diagnostics/pv_atmos.h"
 
 using namespace zv;
 
 namespace {
 
 constexpr float MISS = 9.9E31f;
-constexpr double G = 9.80616, KAPPA = 0.2857143, CP = 1004.5;
-
-// Potential temperature of uniform stratification: an isothermal 250 K
-// atmosphere, th = 250 (1000 / p)^kappa.
-double theta0(double p) { return 250.0 * std::pow(1000.0 / p, KAPPA); }
-
-// The pressure of a level code; NaN (not stored) for any other code.
-double pressure(const std::string& level) {
-  return level.find_first_not_of(' ') == std::string::npos ? std::nan("") : std::stod(level);
-}
+constexpr double G = 9.80616;
+using zvtest::pvatmos::Baroclinic;
+using zvtest::pvatmos::KAPPA;
+using zvtest::pvatmos::pressure;
+using zvtest::pvatmos::theta0;
 
 struct Pv : zvtest::FlatGrid {
   std::vector<float> grids;
@@ -98,30 +96,17 @@ TEST_F(Pv, LayerOfUniformPotentialTemperatureGivesZero) {
     for (int i = 1; i <= nx; ++i) ASSERT_EQ(r(i, j), 0.0f);
 }
 
-// Sloping isentropes: th = th0(p) - B y, and the westerly wind of thermal-
-// wind balance on the f-plane, u = U0 - (cp B / f) (p / 1000)^kappa, plus a
-// barotropic shear of vorticity c.  The exact potential vorticity at p:
-// -g [(f + c) dth0/dp + du/dp (-B)].
+// The baroclinic atmosphere of pv_atmos.h: "PVTA" of the 500-400 hPa layer
+// against the textbook value at 450 hPa within 2 % (the layer differences
+// stand for the mid-layer derivatives to under 1 %).
 TEST_F(Pv, BaroclinicLayerAgreesWithTheTextbookFormAtMidLayer) {
-  const double B = 3.0E-5, U0 = 300.0, c = 2.0E-5;
-  const double f = f0;
-  fields["THTA"] = [B](float, float y, const std::string& l, int) {
-    return static_cast<float>(theta0(pressure(l)) - B * y);
-  };
-  fields["UGRD"] = [=](float, float y, const std::string& l, int) {
-    return static_cast<float>(U0 - CP * B / f * std::pow(pressure(l) / 1000.0, KAPPA) - c * y);
-  };
+  const Baroclinic a;
+  f0 = static_cast<float>(a.f);
+  fields["THTA"] = [a](float, float y, const std::string& l, int) { return static_cast<float>(a.theta(pressure(l), y)); };
+  fields["UGRD"] = [a](float, float y, const std::string& l, int) { return static_cast<float>(a.u(pressure(l), y)); };
   set("VGRD", [](float, float) { return 0.0f; });
-  auto exact = [&](double p_hpa) {
-    const double p = 100.0 * p_hpa;
-    const double dth_dp = -KAPPA * theta0(p_hpa) / p;
-    const double du_dp = -CP * B / f * KAPPA / p * std::pow(p_hpa / 1000.0, KAPPA);
-    return -G * ((f + c) * dth_dp + du_dp * -B) * 1.0E6;
-  };
-  // The baroclinic term is a tenth of the whole here, so a wrong sign or
-  // a missing term shows.
-  const double q = exact(450.0);
-  EXPECT_GT(std::fabs(-G * (-B) * (-CP * B / f * KAPPA / 45000.0 * std::pow(0.45, KAPPA)) * 1.0E6), 0.05 * q);
+  const double q = a.pv(450.0, G);
+  EXPECT_GT(std::fabs(a.shear_term(450.0, G)), 0.1 * q);  // a wrong sign or a missing term shows
   for (const auto& [l1, l2] : {std::pair{" 500", " 400"}, std::pair{" 400", " 500"}}) {
     layer(l1, l2);
     ASSERT_EQ(run("PVTA"), 0);
@@ -247,6 +232,121 @@ TEST_F(Pv, AMissingInputReachesOnlyItsNeighbours) {
       const bool near = std::abs(i - 6) <= 1 && std::abs(j - 5) <= 1;
       if (near) EXPECT_EQ(r(i, j), MISS) << i << "," << j;
       else EXPECT_LT(r(i, j), 1.0E3f) << i << "," << j;
+    }
+}
+
+// --- Isentropic layers ---------------------------------------------------
+
+constexpr int INX = 21, INY = 17;
+constexpr double IDX = 20000.0;
+double iym(int j) { return (j - INY / 2) * IDX; }
+
+struct Ipv {
+  std::vector<float> grids;
+  int run(const char* l1, const char* l2, const char* word) {
+    const std::size_t n = static_cast<std::size_t>(INX * INY);
+    grids.assign(3 * n, 7.0f);
+    GRIDHDR.LEVEL = l1;
+    const int st = CALCIPV(grids, INX, INY, 2, Name4(l1), Name4(l2), word);
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(grids[k], 7.0f);
+      EXPECT_EQ(grids[2 * n + k], 7.0f);
+    }
+    return st;
+  }
+  float r(int i, int j) const { return grids[static_cast<std::size_t>(INX * INY + j * INX + i)]; }
+};
+
+// Potential temperature rising 10 K from 700 to 625 hPa, at rest, f = 1.0E-4:
+// the surfaces I300 and I310 lie on those levels.
+double example(const std::string& n, int p, int, int) {
+  if (n == "DMAP") return IDX;
+  if (n == "FFFF") return 1.0E-4;
+  if (n == "THTA") return 300.0 + 10.0 * (700.0 - p) / 75.0;
+  if (n == "UGRD") return 10.0;
+  if (n == "VGRD") return -5.0;
+  if (n == "PRES") return 1010.0;
+  return std::nan("");
+}
+
+TEST(Ipv, ExampleLayerGivesItsValueInBothUnitsAndBothOrders) {
+  zvtest::FunctionFile file(INX, INY, IDX, {0}, {1000, 900, 800, 700, 625, 550, 500, 400, 300, 200},
+                            {"THTA", "UGRD", "VGRD"}, example);
+  const double ipvo = 0.0980616 * 1.0E-4 * 10.0 / 75.0;
+  struct Case {
+    const char* l1;
+    const char* l2;
+    const char* word;
+    double expect;
+  } cases[] = {{"I300", "I310", "IPVO", ipvo}, {"I310", "I300", "IPVO", ipvo}, {"I300", "I310", "IPVU", ipvo * 1.0E6}};
+  Ipv t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.l1) + c.l2 + c.word);
+    ASSERT_EQ(t.run(c.l1, c.l2, c.word), 0) << file.fx.log();
+    for (int j = 0; j < INY; ++j)
+      for (int i = 0; i < INX; ++i) ASSERT_NEAR(t.r(i, j), c.expect, 1.0E-4 * c.expect) << i << "," << j;
+    EXPECT_EQ(GRIDHDR.LEVEL.str(), c.l1);
+  }
+  EXPECT_NEAR(ipvo * 1.0E6, 1.31, 0.005);
+  // Uniform potential vorticity: no advection inside, the frame keeps it.
+  ASSERT_EQ(t.run("I300", "I310", "IPVA"), 0);
+  for (int j = 0; j < INY; ++j)
+    for (int i = 0; i < INX; ++i) {
+      const bool frame = i == 0 || j == 0 || i == INX - 1 || j == INY - 1;
+      ASSERT_NEAR(t.r(i, j), frame ? ipvo : 0.0, frame ? 1.0E-4 * ipvo : 1.0E-20) << i << "," << j;
+    }
+}
+
+TEST(Ipv, FailuresLeaveAMissingPlane) {
+  zvtest::FunctionFile file(INX, INY, IDX, {0}, {1000, 900, 800, 700, 625, 550, 500, 400, 300, 200},
+                            {"THTA", "UGRD"}, example);  // no VGRD
+  Ipv t;
+  struct Case {
+    const char* l1;
+    const char* l2;
+    const char* word;
+    const char* line;
+  } cases[] = {{"I300", "I310", "IPVO", "CALCIPV: NO VGRD ON I310, IPVO NOT COMPUTED"},
+               {"I300", " 500", "IPVU", "CALCIPV: LAYER I300  500 IS NOT ISENTROPIC, IPVU NOT COMPUTED"},
+               {"I300", "I310", "IPVX", "CALCIPV: UNKNOWN KEYWORD, IPVX NOT COMPUTED"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_NE(t.run(c.l1, c.l2, c.word), 0);
+    for (int j = 0; j < INY; ++j)
+      for (int i = 0; i < INX; ++i) ASSERT_EQ(t.r(i, j), MISS);
+    EXPECT_NE(file.fx.log().find(c.line), std::string::npos) << file.fx.log();
+  }
+}
+
+// The baroclinic atmosphere of pv_atmos.h on 50-hPa levels: "IPVU" of the
+// layer between I310 and I320 (about 470 to 420 hPa) against the textbook
+// value at the mid-layer pressure of each point.
+TEST(Ipv, BaroclinicLayerAgreesWithTheTextbookForm) {
+  const Baroclinic a;
+  std::vector<int> levels;
+  for (int p = 1000; p >= 200; p -= 50) levels.push_back(p);
+  zvtest::FunctionFile file(INX, INY, IDX, {0}, levels, {"THTA", "UGRD", "VGRD"},
+                            [&](const std::string& n, int p, int, int j) {
+                              if (n == "DMAP") return IDX;
+                              if (n == "FFFF") return a.f;
+                              if (n == "THTA") return a.theta(p, iym(j));
+                              if (n == "UGRD") return a.u(p, iym(j));
+                              if (n == "VGRD") return 0.0;
+                              if (n == "PRES") return 1010.0;
+                              return std::nan("");
+                            });
+  Ipv t;
+  ASSERT_EQ(t.run("I310", "I320", "IPVU"), 0) << file.fx.log();
+  // The pressure of a surface at a row.
+  auto surface = [&](double th, int j) { return 1000.0 * std::pow(250.0 / (th + a.B * iym(j)), 1.0 / KAPPA); };
+  // Tolerance 2 %: the surfaces are placed by linear interpolation in
+  // p^kappa between levels 50 hPa apart (under 0.5 hPa off), and the layer
+  // difference stands for the mid-layer derivative (under 0.5 %).
+  for (int j = 1; j < INY - 1; ++j)
+    for (int i = 1; i < INX - 1; ++i) {
+      const double pm = 0.5 * (surface(310.0, j) + surface(320.0, j));
+      const double q = a.pv(pm, G);
+      ASSERT_NEAR(t.r(i, j), q, 0.02 * q) << i << "," << j << " at " << pm << " hPa";
     }
 }
 
