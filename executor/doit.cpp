@@ -482,7 +482,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     const bool adding = !ENSSTA.LENS5;
     if (masked && adding) logline("MASKDOIT: COLLECTING ENSEMBLE STATISTICS");
     const EnsOutcome eo = ensemble_step(c, acc);
-    if (eo == EnsOutcome::Abandon) end = End::Abandon;
+    if (eo == EnsOutcome::Abandon) {
+      end = End::Abandon;
+      // A member before the last was added to the term's sums.
+      if (masked && !ENSSTA.LENSLAST) fold->collected = true;
+    }
     else if (masked && adding && ENSSTA.LENSLAST)
       logline("MASKDOIT: PROCESSING ENSEMBLE DATA " + std::to_string(ENSSTA.IENSOP));
   }
@@ -630,20 +634,20 @@ MaskTerms g_terms;
 // masked lines apart from the display command's.
 ExecState g_mask_exec;
 
-// The ensemble sums of the mask terms and their member counters, kept
+// The ensemble sums of each mask term and their member counters, kept
 // between the members of one ensemble command apart from the display
-// command's.
+// command's: every term collects its own members.
 struct MaskEnsemble {
   std::vector<float> a[4];
   int nok = 0, nx = 0, ny = 0, kind = 0;
 };
-MaskEnsemble g_mask_ens;
+std::array<MaskEnsemble, MAX_TERMS> g_mask_ens;
 
-void swap_ensemble_counters() {
-  std::swap(ENSSTA.NENSOK, g_mask_ens.nok);
-  std::swap(ENSSTA.NENSNX, g_mask_ens.nx);
-  std::swap(ENSSTA.NENSNY, g_mask_ens.ny);
-  std::swap(ENSSTA.NENSKD, g_mask_ens.kind);
+void swap_ensemble_counters(MaskEnsemble& e) {
+  std::swap(ENSSTA.NENSOK, e.nok);
+  std::swap(ENSSTA.NENSNX, e.nx);
+  std::swap(ENSSTA.NENSNY, e.ny);
+  std::swap(ENSSTA.NENSKD, e.kind);
 }
 
 bool blank_text(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos; }
@@ -710,13 +714,14 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
   // A new ensemble command starts from empty sums (the display command's
   // counter is 0 until its first member has been added).
   const bool new_ensemble = ENSSTA.NENSOK == 0;
-  if (new_ensemble) g_mask_ens.nok = g_mask_ens.nx = g_mask_ens.ny = g_mask_ens.kind = 0;
-  for (auto& a : g_mask_ens.a)
-    if (ENSSTA.LENSM && (a.size() != n || new_ensemble)) a.assign(n, 0.0f);
-  const EnsAccum acc{g_mask_ens.a[0], g_mask_ens.a[1], g_mask_ens.a[2], g_mask_ens.a[3]};
+  for (int k = 0; k < g_terms.count; ++k) {
+    MaskEnsemble& e = g_mask_ens[static_cast<std::size_t>(k)];
+    if (new_ensemble) e.nok = e.nx = e.ny = e.kind = 0;
+    for (auto& a : e.a)
+      if (ENSSTA.LENSM && (a.size() != n || new_ensemble)) a.assign(n, 0.0f);
+  }
 
   std::swap(EXECST, g_mask_exec);
-  swap_ensemble_counters();
   // The section set-ups leave their counters in the display command's state.
   std::copy(std::begin(g_mask_exec.ISECT), std::end(g_mask_exec.ISECT), std::begin(EXECST.ISECT));
   EXECST.NSECPT = g_mask_exec.NSECPT;
@@ -734,6 +739,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
   std::array<char, TERM_ITEMS> delims;
   int macro = status;
   bool folded_last = false;
+  bool collected = false;  // a member before the last: its terms were added, nothing folded
   for (int k = 0; k < g_terms.count; ++k) {
     preset_maskval();
     for (auto& it : items) it.blank();
@@ -747,13 +753,22 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     GRIDHDR.TIMOPT = 0;
     DoitOptions options;
     options.fold = &fold;
+    fold.collected = false;
     const std::size_t m = static_cast<std::size_t>(std::clamp(used, 0, static_cast<int>(TERM_ITEMS)));
+    MaskEnsemble& e = g_mask_ens[static_cast<std::size_t>(k)];
+    const EnsAccum acc{e.a[0], e.a[1], e.a[2], e.a[3]};
+    swap_ensemble_counters(e);
     DOIT(std::span<Item>(items.data(), m), std::span<char>(delims.data(), m), static_cast<int>(m),
          std::span<const Item>(items.data(), m), std::span<const char>(delims.data(), m), stack, nx,
          ny, acc, mask, status, options);
+    swap_ensemble_counters(e);
     folded_last = fold.go_on;
-    if (!fold.go_on) break;
+    // A term that collected a member goes on to the next term, which
+    // collects its own.
+    collected = collected || fold.collected;
+    if (!fold.go_on && !fold.collected) break;
   }
+  if (collected && status == 0) status = 11;
   if (folded_last) {
     // After the last term: the reset and the pen reset.
     GRIDHDR.LYROPT = 0;
@@ -774,7 +789,6 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
   // What belongs to the display command is as it was.
   DSPSET.IFRAME = iframe;
   CONINT = conint;
-  swap_ensemble_counters();
   std::swap(EXECST, g_mask_exec);
   nx = nx0;
   ny = ny0;

@@ -24,6 +24,7 @@ struct MaskFold {
   bool negative = false;
   std::span<float> scratch;      // room for the plane MAKEMASK clips
   bool go_on = false;            // out: folded in plan view, the next term follows
+  bool collected = false;        // out: an ensemble member before the last was added
 };
 
 // How one evaluation runs.  The executor's own command lines use the

@@ -314,26 +314,48 @@ TEST_F(MaskTest, CrossSectionFoldsItsValuesFromTheFirstTermOnly) {
   EXPECT_TRUE(std::all_of(mask.begin() + 12, mask.end(), [](std::int32_t m) { return m == F; }));
 }
 
-TEST_F(MaskTest, EnsembleTermFoldsTheMeanWithTheLastMember) {
-  // Two members of "EAVG": the first is collected (the term ends with 11),
-  // the mean of both is folded with the second.
-  ENSSTA.IENSOP = 1;
-  ENSSTA.NENS = 2;
-  ENSSTA.LENSM = true;
-  ENSSTA.LENSLAST = false;
-  ENSSTA.NENSOK = 0;
-  g_fields["M"] = {0, 10, 20, 30, 40, 50};
-  EXPECT_EQ(mask_line("POSMASK (M GTLT 20 35)"), 11);
-  EXPECT_EQ(first(), Mask(6, F));
-  // The display command's own member count is not touched.
-  EXPECT_EQ(ENSSTA.NENSOK, 0);
-  ENSSTA.NENSOK = 1;  // the display command added its first member
-  ENSSTA.LENSLAST = true;
-  g_fields["M"] = {10, 20, 30, 40, 50, 60};
-  EXPECT_EQ(mask_line("POSMASK (M GTLT 20 35)"), 0);
-  // Means 5, 15, 25, 35, 45, 55.
-  EXPECT_EQ(first(), (Mask{F, F, T, T, F, F}));
-  EXPECT_EQ(ENSSTA.NENSOK, 1);
+TEST_F(MaskTest, EnsembleTermsFoldTheirMeansWithTheLastMember) {
+  // Two members of "EAVG": with the first every term adds its grid to its
+  // own sums (the text ends with 11, nothing folded); with the second every
+  // term folds the mean of its own members.
+  const struct {
+    const char* text;
+    int terms;
+    std::map<std::string, std::vector<float>> first, second;
+    Mask want;
+  } cases[] = {
+      // means 5, 15, 25, 35, 45, 55
+      {"POSMASK (M GTLT 20 35)", 1, {{"M", {0, 10, 20, 30, 40, 50}}}, {{"M", {10, 20, 30, 40, 50, 60}}},
+       {F, F, T, T, F, F}},
+      // N's mean is 50 everywhere
+      {"POSMASK (M GTLT 20 35) AND (N GTLT 40 60)", 2,
+       {{"M", {0, 10, 20, 30, 40, 50}}, {"N", {100, 100, 100, 100, 0, 0}}},
+       {{"M", {10, 20, 30, 40, 50, 60}}, {"N", {0, 0, 0, 0, 100, 100}}}, Mask(6, T)},
+      {"POSMASK (N GTLT 40 60) NOT (M GTLT 20 35)", 2,
+       {{"M", {0, 10, 20, 30, 40, 50}}, {"N", {100, 100, 100, 100, 0, 0}}},
+       {{"M", {10, 20, 30, 40, 50, 60}}, {"N", {0, 0, 0, 0, 100, 100}}}, {T, T, F, F, T, T}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ENSSTA = EnsStaBlock{};
+    ENSSTA.IENSOP = 1;
+    ENSSTA.NENS = 2;
+    ENSSTA.LENSM = true;
+    ENSSTA.LENSLAST = false;
+    for (const auto& [name, v] : c.first) g_fields[name] = v;
+    g_fetched.clear();
+    EXPECT_EQ(mask_line(c.text), 11);
+    EXPECT_EQ(first(), Mask(6, F));
+    EXPECT_EQ(static_cast<int>(g_fetched.size()), c.terms);
+    // The display command's own member count is not touched.
+    EXPECT_EQ(ENSSTA.NENSOK, 0);
+    ENSSTA.NENSOK = 1;  // the display command added its first member
+    ENSSTA.LENSLAST = true;
+    for (const auto& [name, v] : c.second) g_fields[name] = v;
+    EXPECT_EQ(mask_line(c.text), 0);
+    EXPECT_EQ(first(), c.want);
+    EXPECT_EQ(ENSSTA.NENSOK, 1);
+  }
   ENSSTA = EnsStaBlock{};
 }
 

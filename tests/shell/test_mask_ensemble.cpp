@@ -86,6 +86,9 @@ TEST_F(MaskEnsemble, EveryMemberEvaluatesItsOwnTerms) {
       // the mask of the members' mean temperature
       {"ENST 850 EAVG POSMASK (ENST 850 GTNE 280)", [&](int k) { return mean(k) >= 280.0f; }},
       {"ENST 850 EAVG NEGMASK (ENST 850 GTNE 280)", [&](int k) { return mean(k) < 280.0f; }},
+      // two terms, each folding the mean of its own members
+      {"ENST 850 EAVG POSMASK (ENST 850 GTNE 276) NOT (ENST 850 GTNE 284)",
+       [&](int k) { return mean(k) >= 276.0f && mean(k) < 284.0f; }},
       // the variance is 8 or more where the members differ, 0 where not
       {"ENST 850 EVAR POSMASK (ENST 850 GRTN 1)",
        [](int k) { return member_temp(1, k) != member_temp(2, k); }},
