@@ -26,6 +26,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
+#include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
@@ -60,6 +61,7 @@ struct Buttons {
 };
 
 struct Session {
+  zvtest::HookTablesGuard hooks;  // the shell's services leave with the session
   zvtest::ProgDir pd;
   std::unique_ptr<MainState> ms = std::make_unique<MainState>();
   Buttons buttons;

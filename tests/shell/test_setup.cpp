@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "support/hook_tables.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -71,6 +72,7 @@ TEST(ProgramFolder, SetupAgainKeepsUserFiles) {
 
 // File > Open starts in the processed-data folder, given as a full path.
 TEST(ProgramFolder, OpenDialogStartsInTheDataFolder) {
+  zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   kit::reset();
@@ -91,6 +93,7 @@ TEST(ProgramFolder, OpenDialogStartsInTheDataFolder) {
 
 // Help > Documentation without the document says where it would be.
 TEST(ProgramFolder, MissingDocumentSaysWhereItWouldBe) {
+  zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   kit::reset();

@@ -25,6 +25,7 @@
 #include "shell/interp_services.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -127,6 +128,7 @@ void write_sample(const zvtest::ProgDir& pd) {
 }
 
 Outcome run_case(const Case& c) {
+  zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   write_sample(pd);
