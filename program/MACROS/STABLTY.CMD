@@ -42,3 +42,19 @@ SAVS STABMCSPROB
 # Squared Brunt-Vaisala frequency of the 700-500 hPa layer.
 SLYR 700 500 BVFS
 SAVS STABBVFS
+# Storm-relative helicity of the right-moving storm (m2/s2), layer 0-3 km
+# (the layer flag after the word: items are taken from the right).
+SHER 03KM
+SAVS STABSHER03
+# Right-moving storm motion (arrows, m/s), layer 0-6 km.
+RMSS
+SAVS STABRMSS
+# Bulk shear (m/s), layer 0-6 km.
+BLKS
+SAVS STABBLKS
+# Absolute shear components (arrows, m/s), layer 0-3 km.
+SHRVCT03
+SAVS STABSHRVCT03
+# Bulk Richardson number of the surface parcel, shear layer 0-6 km.
+BRCH
+SAVS STABBRCH

@@ -1,6 +1,6 @@
 // The stability parameters end to end: the shipped STABLTY macro run by the
 // program in automatic mode on the convective sample run; every word gives a
-// picture, two of them kept as golden pictures.
+// picture, the CAPE, STP and wind-profile ones kept as golden pictures.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,7 +38,8 @@ TEST(StabilityProgram, StabltyMacroSavesEveryPicture) {
       600, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
-  for (const char* n : {"CPOS", "CNEG", "LIFT", "KINX", "PLCL", "PWATT", "STP", "INVLSI"}) {
+  for (const char* n : {"CPOS", "CNEG", "LIFT", "KINX", "PLCL", "PWATT", "STP", "INVLSI", "SHER03", "RMSS", "BLKS",
+                        "SHRVCT03", "BRCH"}) {
     const std::string made = pd.at(std::string("PRTFIL/STAB") + n + ".PNG");
     EXPECT_TRUE(fs::exists(made)) << n << ": no picture";
     std::error_code ec;
@@ -49,7 +50,7 @@ TEST(StabilityProgram, StabltyMacroSavesEveryPicture) {
   EXPECT_EQ(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);
   EXPECT_EQ(log.find("not available"), std::string::npos);
   EXPECT_NE(log.find("CALCULATING CPOS - PLEASE WAIT..."), std::string::npos);
-  for (const char* n : {"CPOS", "STP"}) {
+  for (const char* n : {"CPOS", "STP", "SHER03", "RMSS", "BLKS", "SHRVCT03", "BRCH"}) {
     const std::string made = pd.at(std::string("PRTFIL/STAB") + n + ".PNG");
     EXPECT_EQ(zvtest::match_golden(made, std::string("tests/diagnostics/golden/stab_") + n + ".png"), "") << n;
   }
