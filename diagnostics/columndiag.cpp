@@ -150,7 +150,7 @@ float even_spacing(const std::vector<float>& z, const float* zsfc, int nlev, int
 
 // Column k-th values of level planes (level l of point i at l * n + i),
 // missing ones as `miss`.
-void gather(const std::vector<float>& planes, std::size_t n, std::size_t i, int nlev, float miss, float* out) {
+void gather(const float* planes, std::size_t n, std::size_t i, int nlev, float miss, float* out) {
   for (int l = 0; l < nlev; ++l) {
     const float v = planes[static_cast<std::size_t>(l) * n + i];
     out[l] = is_missing(v) ? miss : v;
@@ -208,6 +208,34 @@ LidResult lid_column(const float* p, const float* w, int n, float w_sfc, LidLaye
   return r;
 }
 
+void lids_grid(const float* pres, const float* table, int nl, const float* psfc, const float* wsfc, std::size_t n,
+               int mode, float* result) {
+  const LidLayer layer = (mode == 3 || mode == 4 || mode == 8 || mode == 11)   ? LidLayer::Low
+                         : (mode == 5 || mode == 6 || mode == 9 || mode == 12) ? LidLayer::High
+                                                                               : LidLayer::Whole;
+  const bool pressure_word = mode == 1 || mode == 3 || mode == 5;
+  std::vector<float> cp(static_cast<std::size_t>(std::max(nl, 0))), cw(cp.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (is_missing(psfc[i])) continue;
+    int m = 0;
+    for (int f = 0; f < nl; ++f) {
+      if (psfc[i] > 1000.0f || pres[static_cast<std::size_t>(f)] < psfc[i]) {
+        cp[static_cast<std::size_t>(m)] = pres[static_cast<std::size_t>(f)];
+        cw[static_cast<std::size_t>(m)] = table[static_cast<std::size_t>(f) * n + i];
+        ++m;
+      }
+    }
+    if (m < 3) continue;
+    const LidResult r = lid_column(cp.data(), cw.data(), m, wsfc[i], layer);
+    float v = pressure_word                               ? r.pressure
+              : (mode == 2 || mode == 4 || mode == 6)     ? r.strength
+              : (mode == 7 || mode == 8 || mode == 9)     ? r.theta_w
+                                                          : r.value;
+    if (v == COLUMN_NONE || (!pressure_word && v > 100.0f)) v = DIAG_MISSING;
+    result[i] = v;
+  }
+}
+
 int CALCLIDS(float* result, int nx, int ny, std::string_view keyword) {
   const std::string word(trim(keyword));
   Trace trace("CALCLIDS", word);
@@ -250,30 +278,7 @@ int CALCLIDS(float* result, int nx, int ny, std::string_view keyword) {
       progress.step(f + 1);
     }
   }
-  const LidLayer layer = (mode == 3 || mode == 4 || mode == 8 || mode == 11)   ? LidLayer::Low
-                         : (mode == 5 || mode == 6 || mode == 9 || mode == 12) ? LidLayer::High
-                                                                               : LidLayer::Whole;
-  const bool pressure_word = mode == 1 || mode == 3 || mode == 5;
-  std::vector<float> cp(static_cast<std::size_t>(nl)), cw(static_cast<std::size_t>(nl));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (is_missing(psfc[i])) continue;
-    int m = 0;
-    for (int f = 0; f < nl; ++f) {
-      if (psfc[i] > 1000.0f || pres[static_cast<std::size_t>(f)] < psfc[i]) {
-        cp[static_cast<std::size_t>(m)] = pres[static_cast<std::size_t>(f)];
-        cw[static_cast<std::size_t>(m)] = table[static_cast<std::size_t>(f) * n + i];
-        ++m;
-      }
-    }
-    if (m < 3) continue;
-    const LidResult r = lid_column(cp.data(), cw.data(), m, wsfc[i], layer);
-    float v = pressure_word                               ? r.pressure
-              : (mode == 2 || mode == 4 || mode == 6)     ? r.strength
-              : (mode == 7 || mode == 8 || mode == 9)     ? r.theta_w
-                                                          : r.value;
-    if (v == COLUMN_NONE || (!pressure_word && v > 100.0f)) v = DIAG_MISSING;
-    result[i] = v;
-  }
+  lids_grid(pres.data(), table.data(), nl, psfc.data(), wsfc.data(), n, mode, result);
   return status;
 }
 
@@ -454,8 +459,8 @@ int CALCLAPSE(float* result, int nx, int ny, std::string_view laps_item, std::st
       pout(h.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (is_missing(zsfc[i])) continue;
-    gather(t, n, i, nl, DIAG_MISSING, tc.data());
-    gather(z, n, i, nl, DIAG_MISSING, zc.data());
+    gather(t.data(), n, i, nl, DIAG_MISSING, tc.data());
+    gather(z.data(), n, i, nl, DIAG_MISSING, zc.data());
     float zs = zsfc[i];
     ZINTERP1(DIAG_MISSING, nl, zs, psfc[i], is_missing(tsfc[i]) ? DIAG_MISSING : tsfc[i], tc.data(), pl.data(),
              zc.data(), nl, h.data(), tout.data(), pout.data());
@@ -639,6 +644,20 @@ void maul_column(const float* p, const float* z, const float* the, const float* 
   }
 }
 
+void maul_grid(const float* p, const float* z, const float* the, const float* rh, int nl, const float* psfc,
+               std::size_t n, int mode, float* result) {
+  std::vector<float> zc(static_cast<std::size_t>(std::max(nl, 0))), tc(zc.size()), rc(zc.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    gather(z, n, i, nl, DIAG_MISSING, zc.data());
+    gather(the, n, i, nl, DIAG_MISSING, tc.data());
+    gather(rh, n, i, nl, DIAG_MISSING, rc.data());
+    float strong = COLUMN_NONE, weak = COLUMN_NONE;
+    maul_column(p, zc.data(), tc.data(), rc.data(), nl, psfc[i], strong, weak);
+    const float v = mode == 1 ? strong : weak;
+    result[i] = v == COLUMN_NONE ? DIAG_MISSING : v;
+  }
+}
+
 int CALCMAUL(float* result, int nx, int ny, std::string_view keyword) {
   const std::string word(trim(keyword));
   Trace trace("CALCMAUL", word);
@@ -675,16 +694,7 @@ int CALCMAUL(float* result, int nx, int ny, std::string_view keyword) {
     }
   }
   if (mode == 0) return 0;
-  std::vector<float> zc(static_cast<std::size_t>(nl)), tc(zc.size()), rc(zc.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    gather(z, n, i, nl, DIAG_MISSING, zc.data());
-    gather(the, n, i, nl, DIAG_MISSING, tc.data());
-    gather(rh, n, i, nl, DIAG_MISSING, rc.data());
-    float strong = COLUMN_NONE, weak = COLUMN_NONE;
-    maul_column(p.data(), zc.data(), tc.data(), rc.data(), nl, psfc[i], strong, weak);
-    const float v = mode == 1 ? strong : weak;
-    result[i] = v == COLUMN_NONE ? DIAG_MISSING : v;
-  }
+  maul_grid(p.data(), z.data(), the.data(), rh.data(), nl, psfc.data(), n, mode, result);
   return 0;
 }
 
@@ -748,8 +758,8 @@ int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
   }
   std::vector<float> pc(static_cast<std::size_t>(nl)), rc(pc.size());
   for (std::size_t i = 0; i < n; ++i) {
-    gather(pv, n, i, nl, DIAG_MISSING, pc.data());
-    gather(rh, n, i, nl, DIAG_MISSING, rc.data());
+    gather(pv.data(), n, i, nl, DIAG_MISSING, pc.data());
+    gather(rh.data(), n, i, nl, DIAG_MISSING, rc.data());
     result[i] = csi_point(p.data(), pc.data(), rc.data(), nl);
   }
   return 0;

@@ -12,6 +12,7 @@
 // and the current level, layer and hour are the caller's again on return.
 // Work space is the routine's own.  The column kernels below are pure and
 // work on one point.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -44,6 +45,16 @@ struct LidResult {
 // qualify.  A level whose neighbours or itself are missing is passed over.
 // w_sfc missing gives no lid value.
 LidResult lid_column(const float* p, const float* w, int n, float w_sfc, LidLayer layer);
+
+// The lid keyword of `mode` over n points: pres (hPa) of the nl levels of
+// 400 hPa or more from the highest pressure upwards, table their wet-bulb
+// potential temperatures (level f of point i at f * n + i), psfc and wsfc
+// the surface pressure and wet-bulb potential temperature.  A point uses
+// the levels above its ground (all of them where the surface pressure
+// exceeds 1000 hPa); 9.9E31 where it has fewer than three, no lid, or a
+// strength, temperature or value above 100.
+void lids_grid(const float* pres, const float* table, int nl, const float* psfc, const float* wsfc, std::size_t n,
+               int mode, float* result);
 
 // Mode 1..12 of a lid keyword ("LIDS" ... "LIDVALUEHI"); 0 for another word.
 int lids_mode(std::string_view keyword);
@@ -101,6 +112,13 @@ void CONIGLIO(const float* zsfc, const float* psfc, const float* cape, const flo
 // when none.  A level with a missing input breaks the layer.
 void maul_column(const float* p, const float* z, const float* the, const float* rh, int n, float psfc,
                  float& strong, float& weak);
+
+// The strong (mode 1) or weak (mode 2) layer base over n points: p (hPa)
+// of the nl levels from the highest pressure upwards, z, the (theta-e) and
+// rh per level (level k of point i at k * n + i), psfc the surface pressure.
+// 9.9E31 where there is no layer.
+void maul_grid(const float* p, const float* z, const float* the, const float* rh, int nl, const float* psfc,
+               std::size_t n, int mode, float* result);
 
 // --- Symmetric instability -------------------------------------------------------
 
