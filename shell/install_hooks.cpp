@@ -64,6 +64,12 @@ int skewt_keeping_image(std::span<float> grid, int nx, int ny, std::string_view 
   return st;
 }
 
+int bufkit_restoring_image(std::span<float> grid, int nx, int ny, std::string& answer) {
+  const int st = BUFKIT(grid, nx, ny, answer);
+  WINSAVELOAD(2);
+  return st;
+}
+
 void install_lower_hooks() {
   MapHooks& m = g_map_hooks;
   m.clrscrn = [] { CLRSCRN(); };
@@ -145,13 +151,7 @@ void install_lower_hooks() {
   e.plottrajectory = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTTRAJECTORY(g, nx, ny, answer);
   };
-  // The Bufkit file; it draws nothing, so the window image saved before
-  // comes back over its progress lines on every way out.
-  e.bufkit = [](std::span<float> g, int nx, int ny, std::string& answer) {
-    const int st = BUFKIT(g, nx, ny, answer);
-    WINSAVELOAD(2);
-    return st;
-  };
+  e.bufkit = bufkit_restoring_image;
   // A mask term becomes items as a typed line does, aliases expanded.
   e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
     ItemArr itm;
