@@ -313,19 +313,15 @@ void draw_index_box(const std::vector<BoxLine>& lines, int first_line) {
   }
 }
 
-int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec) {
-  if (g_trace) logline("SKEWT STARTING ");
-  const PointVariant& v = point_variant(kind == 2 ? PointCommand::Stuv : PointCommand::Skew);
-  SoundingFrame.IDGKIND = kind;
+int draw_point_diagram(const PointDiagram& d, std::string_view cmdarg, std::string& message, SkewRecord* rec) {
   DisplaySounding ds;
   int status = 0;
-  if (!point_display_sounding(v, cmdarg, ObservedLog{}, ds, message, status)) {
-    if (g_trace) logline("SKEWT ENDING ");
+  if (!point_display_sounding(*d.variant, cmdarg, d.log, ds, message, status)) {
+    if (g_trace) logline(d.ending);
     return status;
   }
   const SoundingColumn& col = ds.col;
   const ObservedReport& rep = ds.rep;
-  const PointSource source = ds.source;
   const bool observed = ds.observed();
 
   // Frame.
@@ -333,57 +329,79 @@ int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* r
   FMTDAT(0, GRIDHDR.FHR, date);
   const int* bg = CFGSET.ISNDRGB[0];
   kit::clear_window(kit::rgb(bg[0], bg[1], bg[2]));
-  RESET_SOUNDING_FRAME(kind);
+  RESET_SOUNDING_FRAME(d.frame_kind);
   diagram_colour(2);
   kit::set_line_style(0);
   FRAME_BORDER_AND_CLIP();
 
-  // Background, traces, analysis.
-  DRAW_SKEWT();
+  // Background, traces, analysis, parcel.
+  d.chart();
   kit::set_line_width(3);
-  const std::span<const float> p(col.pres.data(), static_cast<std::size_t>(col.n));
-  PLOT_SKEWTTEMP(p, std::span<const float>(col.temp.data(), p.size()), std::span<const float>(col.dwpt.data(), p.size()),
-                 col.n);
+  const std::size_t n = static_cast<std::size_t>(col.n);
+  const std::span<const float> p(col.pres.data(), n);
+  d.temps(p, std::span<const float>(col.temp.data(), n), std::span<const float>(col.dwpt.data(), n), col.n);
+  if (d.box_helicity_depth) IHLCYDEP = 1000;
   const AnalysisColumn a = fill_sounding_table(col, observed);
   SoundingAnalysis an = analyse_sounding(a, col);
   an.trop = rep.trop;
   float p0 = an.convect(ConvectResults::PLPL), t0 = an.convect(ConvectResults::TLPL),
         td0 = an.convect(ConvectResults::DLPL);
-  if (present(p0) && present(t0) && present(td0)) PLOT_SKEWTPARCEL(p0, t0, td0);
+  if (present(p0) && present(t0) && present(td0)) d.parcel(p0, t0, td0);
   kit::set_line_width(1);
 
   // Marks.
   std::vector<LevelMark> drawn;
-  const std::vector<LevelMark> marks = level_marks(an);
-  draw_marks(marks, rec ? &drawn : nullptr);
+  d.marks(level_marks(an), rec ? &drawn : nullptr);
+
+  if (d.frame_as_screen) {
+    SCRPRM.W = SoundingFrame.IXRIGHT;
+    SCRPRM.H = SoundingFrame.IYTOP;
+  }
 
   // Winds outside the frame's clip.
   frame_clip_off();
   if (PANELS.L4PNL) kit::set_line_width(1);
-  PLOT_SKEWTWIND(p, std::span<const float>(col.hght.data(), p.size()), std::span<const float>(col.drct.data(), p.size()),
-                 std::span<const float>(col.sped.data(), p.size()), col.n);
+  d.winds(p, std::span<const float>(col.hght.data(), n), std::span<const float>(col.drct.data(), n),
+          std::span<const float>(col.sped.data(), n), col.n);
   kit::set_line_width(1);
 
   // Index box.
   BoxSource src;
   src.observed = observed;
-  src.skew = true;
+  src.skew = d.skew_box;
   src.model = GRIDHDR.IMODEL.str();
   src.file = std::string(trim(FILINF.CURFIL.view()));
   src.date = date;
   const std::vector<BoxLine> box = index_box_lines(src, an);
-  draw_index_box(box, 2);
+  draw_index_box(box, d.box_first_line);
 
   if (rec) {
-    rec->source = source;
+    rec->source = ds.source;
     rec->col = col;
     rec->acol = a;
     rec->an = an;
     rec->marks = drawn;
     rec->box = box;
   }
-  if (g_trace) logline("SKEWT ENDING ");
+  if (g_trace) logline(d.ending);
   return POINT_DRAWN;
+}
+
+int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec) {
+  if (g_trace) logline("SKEWT STARTING ");
+  SoundingFrame.IDGKIND = kind;
+  PointDiagram d;
+  d.variant = &point_variant(kind == 2 ? PointCommand::Stuv : PointCommand::Skew);
+  d.ending = "SKEWT ENDING ";
+  d.frame_kind = kind;
+  d.chart = DRAW_SKEWT;
+  d.temps = PLOT_SKEWTTEMP;
+  d.parcel = PLOT_SKEWTPARCEL;
+  d.marks = draw_marks;
+  d.winds = PLOT_SKEWTWIND;
+  d.skew_box = true;
+  d.box_first_line = 2;
+  return draw_point_diagram(d, cmdarg, message, rec);
 }
 
 int SKEWT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string_view cmdarg, int kind) {

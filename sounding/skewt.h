@@ -113,6 +113,28 @@ struct SkewRecord {
   std::vector<BoxLine> box;
 };
 
+// What the point diagrams (skew-T, Stuve, tephigram) differ in; the
+// opening, analysis, marks, wind column, index box and record are shared.
+struct PointDiagram {
+  const PointVariant* variant = nullptr;
+  ObservedLog log{};
+  const char* ending = "";  // trace line on every return
+  int frame_kind = 1;       // RESET_SOUNDING_FRAME's kind
+  void (*chart)() = nullptr;
+  void (*temps)(std::span<const float>, std::span<const float>, std::span<const float>, int) = nullptr;
+  void (*parcel)(float&, float&, float&) = nullptr;
+  void (*marks)(const std::vector<LevelMark>&, std::vector<LevelMark>*) = nullptr;
+  void (*winds)(std::span<const float>, std::span<const float>, std::span<const float>, std::span<const float>,
+                int) = nullptr;
+  bool box_helicity_depth = false;  // IHLCYDEP = 1000 before the analysis
+  bool frame_as_screen = false;     // SCRPRM.W, H from the frame after the marks
+  bool skew_box = true;             // BoxSource::skew
+  int box_first_line = 2;
+};
+// Draws one point diagram after the command's own set-up; answers the
+// point status (0 drawn).
+int draw_point_diagram(const PointDiagram& d, std::string_view cmdarg, std::string& message, SkewRecord* rec);
+
 // The command: operands from cmdarg (slot form), messages into message;
 // kind 1 skew-T, 2 Stuve.  Answers the point status (0 drawn).
 int skewt(std::string_view cmdarg, int kind, std::string& message, SkewRecord* rec = nullptr);
