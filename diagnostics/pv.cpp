@@ -115,8 +115,13 @@ void pv_advection(const float* q, const float* um, const float* vm, const float*
                   float* out) {
   const std::size_t n = cells(nx, ny);
   if (n == 0) return;
-  std::copy(q, q + n, out);
-  if (nx < 3 || ny < 3) return;
+  if (nx < 3 || ny < 3) {
+    std::copy(q, q + n, out);
+    return;
+  }
+  // No centred difference reaches the frame: it is missing rather than the
+  // potential vorticity itself, which is not an advection.
+  std::fill(out, out + n, DIAG_MISSING);
   const double rows = row_spacing();
   const std::size_t w = static_cast<std::size_t>(nx);
   for (int j = 2; j <= ny - 1; ++j)

@@ -29,8 +29,8 @@ void isobaric_pv(const float* th1, const float* th2, const float* u1, const floa
                  float* out);
 
 // Advection -(um dq/dx + vm dq/dy) of q by the wind (um, vm) with centred
-// differences at the interior points; the frame (and a grid of fewer than
-// three rows or columns) keeps q.  The x spacing is dmap, the y spacing the
+// differences at the interior points; the frame is 9.9E31 (a grid of fewer
+// than three rows or columns keeps q).  The x spacing is dmap, the y spacing the
 // grid's constant row spacing when it has one, else dmap.  9.9E31 where a
 // neighbour of q or the wind is missing or a spacing is not positive.
 // out must not be q.

@@ -135,18 +135,17 @@ TEST_F(Pv, EquivalentPotentialTemperatureWordsUseTheirOwnTemperature) {
   EXPECT_EQ(r(4, 5), MISS);
 }
 
-TEST_F(Pv, AdvectionOfUniformPvIsZeroAndTheFrameKeepsThePv) {
+TEST_F(Pv, AdvectionOfUniformPvIsZeroAndTheFrameIsMissing) {
   stratified();
   set("UGRD", [](float, float) { return 12.0f; });
   set("VGRD", [](float, float) { return -7.0f; });
   layer(" 500", " 400");
-  ASSERT_EQ(run("PVTA"), 0);
-  const float pv = r(1, 1);
   ASSERT_EQ(run("PVAA"), 0);
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
       const bool frame = i == 1 || j == 1 || i == nx || j == ny;
-      ASSERT_NEAR(r(i, j), frame ? pv : 0.0f, frame ? 1.0E-5f * pv : 1.0E-12f) << i << "," << j;
+      if (frame) ASSERT_EQ(r(i, j), MISS) << i << "," << j;
+      else ASSERT_NEAR(r(i, j), 0.0f, 1.0E-12f) << i << "," << j;
     }
 }
 
@@ -288,12 +287,13 @@ TEST(Ipv, ExampleLayerGivesItsValueInBothUnitsAndBothOrders) {
     EXPECT_EQ(GRIDHDR.LEVEL.str(), c.l1);
   }
   EXPECT_NEAR(ipvo * 1.0E6, 1.31, 0.005);
-  // Uniform potential vorticity: no advection inside, the frame keeps it.
+  // Uniform potential vorticity: no advection inside, the frame missing.
   ASSERT_EQ(t.run("I300", "I310", "IPVA"), 0);
   for (int j = 0; j < INY; ++j)
     for (int i = 0; i < INX; ++i) {
       const bool frame = i == 0 || j == 0 || i == INX - 1 || j == INY - 1;
-      ASSERT_NEAR(t.r(i, j), frame ? ipvo : 0.0, frame ? 1.0E-4 * ipvo : 1.0E-20) << i << "," << j;
+      if (frame) ASSERT_EQ(t.r(i, j), MISS) << i << "," << j;
+      else ASSERT_NEAR(t.r(i, j), 0.0, 1.0E-20) << i << "," << j;
     }
 }
 
