@@ -71,19 +71,50 @@ bool stack_fits(const GridStack& stack, int k, int nx, int ny) {
                                                      static_cast<std::size_t>(std::max(ny, 0)));
 }
 
-void SSUMDF(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int, int,
-            int, int, int& status) {
-  trace("ssumdf start " + std::to_string(depth));
+namespace {
+
+// The stack wrapper of a binary scalar operator: the top plane with the one
+// below it into the one below, named `result`; status 11 with fewer than two
+// planes.  The start is traced with the depth; answers whether it ran.
+template <class K>
+bool scalar_wrapper(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int& status,
+                    K kernel, const char* name, std::string_view result) {
+  trace(std::string(name) + " start " + std::to_string(depth));
   if (depth < 2) {
     status = 11;
-    return;
+    return false;
   }
   status = 0;
   float* top = stack_plane(stack, depth, nx, ny);
   float* sec = stack_plane(stack, depth - 1, nx, ny);
-  GSUMDF(top, sec, sec, flag, nx, ny, 1, b16(nx), 1, b16(ny));
+  kernel(top, sec, sec, flag, nx, ny, 1, b16(nx), 1, b16(ny));
   depth = static_cast<std::int16_t>(depth - 1);
-  set_stknam(stack, depth, "SSUM");
+  set_stknam(stack, depth, result);
+  return true;
+}
+
+// The stack wrapper of a binary vector operator (vec_pair), the two result
+// planes named u and v; status 11 with fewer than four planes.
+template <class K>
+void vector_wrapper(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int& status,
+                    K kernel, const char* name, std::string_view u, std::string_view v) {
+  trace(std::string(name) + " start");
+  if (depth < 4) {
+    status = 11;
+    return;
+  }
+  status = 0;
+  vec_pair(stack, nx, ny, depth, flag, kernel);
+  set_stknam(stack, depth - 1, u);
+  set_stknam(stack, depth, v);
+  trace(std::string(name) + " end");
+}
+
+}  // namespace
+
+void SSUMDF(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int, int,
+            int, int, int& status) {
+  if (!scalar_wrapper(stack, nx, ny, depth, flag, status, GSUMDF, "ssumdf", "SSUM")) return;
   char buf[8];
   std::snprintf(buf, sizeof buf, "%4d", static_cast<int>(depth));
   std::string line = buf;
@@ -94,46 +125,17 @@ void SSUMDF(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t 
 
 void SMLTDV(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int, int,
             int, int, int& status) {
-  trace("smltdv start " + std::to_string(depth));
-  if (depth < 2) {
-    status = 11;
-    return;
-  }
-  status = 0;
-  float* top = stack_plane(stack, depth, nx, ny);
-  float* sec = stack_plane(stack, depth - 1, nx, ny);
-  GMLTDV(top, sec, sec, flag, nx, ny, 1, b16(nx), 1, b16(ny));
-  depth = static_cast<std::int16_t>(depth - 1);
-  set_stknam(stack, depth, "SPDT");
-  trace("smltdv end");
+  if (scalar_wrapper(stack, nx, ny, depth, flag, status, GMLTDV, "smltdv", "SPDT")) trace("smltdv end");
 }
 
 void VSUMDF(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int, int,
             int, int, int& status) {
-  trace("vsumdf start");
-  if (depth < 4) {
-    status = 11;
-    return;
-  }
-  status = 0;
-  vec_pair(stack, nx, ny, depth, flag, GSUMDF);
-  set_stknam(stack, depth - 1, "USUM");
-  set_stknam(stack, depth, "VSUM");
-  trace("vsumdf end");
+  vector_wrapper(stack, nx, ny, depth, flag, status, GSUMDF, "vsumdf", "USUM", "VSUM");
 }
 
 void VMLTDV(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t flag, int, int,
             int, int, int& status) {
-  trace("vmltdv start");
-  if (depth < 4) {
-    status = 11;
-    return;
-  }
-  status = 0;
-  vec_pair(stack, nx, ny, depth, flag, GMLTDV);
-  set_stknam(stack, depth - 1, "UPDT");
-  set_stknam(stack, depth, "VPDT");
-  trace("vmltdv end");
+  vector_wrapper(stack, nx, ny, depth, flag, status, GMLTDV, "vmltdv", "UPDT", "VPDT");
 }
 
 void SVMLDV(GridStack& stack, int nx, int ny, std::int16_t& depth, int, int, int, int,
