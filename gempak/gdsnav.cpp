@@ -60,7 +60,11 @@ double lon_diff(double a, double b) {
   return d;
 }
 
-void common_tail(Gds& k) {
+// Elements zero_from to 18 cleared, the elements every projection shares,
+// and whether the file's grid is the GEMPAK latitude-longitude one.
+void common_tail(Gds& k, int zero_from, bool lat_lon) {
+  for (int e = zero_from; e <= 18; ++e) k[static_cast<std::size_t>(e)] = 0;
+  FILVER.LGEMLL = lat_lon;
   k[10] = 64;
   k[19] = 255;
   k[20] = 0;
@@ -113,9 +117,7 @@ void GDS_LTLN(std::span<const float> b, Gds& k, int& status) {
   // 9 and the longitude step from element 10.
   k[8] = gds_angle(dlat);
   k[9] = gds_angle(dlon);
-  for (int e = 11; e <= 18; ++e) k[static_cast<std::size_t>(e)] = 0;
-  common_tail(k);
-  FILVER.LGEMLL = true;
+  common_tail(k, 11, true);
 }
 
 void GDS_MERC(std::span<const float> b, Gds& k, int& status) {
@@ -140,9 +142,7 @@ void GDS_MERC(std::span<const float> b, Gds& k, int& status) {
   k[9] = 0;
   k[11] = gds_length(dx);
   k[12] = gds_length(dy);
-  for (int e = 13; e <= 18; ++e) k[static_cast<std::size_t>(e)] = 0;
-  common_tail(k);
-  FILVER.LGEMLL = false;
+  common_tail(k, 13, false);
 }
 
 void GDS_PSTR(std::span<const float> b, Gds& k, int& status) {
@@ -166,9 +166,7 @@ void GDS_PSTR(std::span<const float> b, Gds& k, int& status) {
   k[7] = gds_length(dx);
   k[8] = gds_length(dy);
   k[9] = pole < 0 ? 128 : 0;
-  for (int e = 11; e <= 18; ++e) k[static_cast<std::size_t>(e)] = 0;
-  common_tail(k);
-  FILVER.LGEMLL = false;
+  common_tail(k, 11, false);
 }
 
 void GDS_LAMB(std::span<const float> b, Gds& k, int& status) {
@@ -214,9 +212,7 @@ void GDS_LAMB(std::span<const float> b, Gds& k, int& status) {
   k[11] = gds_angle(first);
   k[12] = gds_angle(second);
   k[13] = -90000;
-  for (int e = 14; e <= 18; ++e) k[static_cast<std::size_t>(e)] = 0;
-  common_tail(k);
-  FILVER.LGEMLL = false;
+  common_tail(k, 14, false);
 }
 
 }  // namespace zv
