@@ -33,19 +33,7 @@ struct CustomMapDialog : ::testing::Test {
   int waits = 0;
 
   void SetUp() override {
-    zvtest::sample_folder(pd);
-    zvtest::fresh_kit();
-    ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
-    kit::RootOptions r;
-    r.title = "ZORVANTIX";
-    r.width = 900;
-    r.height = 600;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    DATDIR = "MODEL\\";
-    CFILESTRING = "OPEN 26121200.SYN";
-    int nx = 0, ny = 0, status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(zvtest::open_sample_session(pd));
     install_dialogs();
     CSTMAP = CstMapBlock{};
     g_custommap_waiting = [this](int page) {

@@ -44,11 +44,7 @@ class SelMapXWindow : public ::testing::Test {
     ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
     kit::window_test::pump(100);
     ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
-    DATDIR = "MODEL\\";
-    CFILESTRING = "OPEN 26121200.SYN";
-    int nx = 0, ny = 0, status = 0;
-    GRDOPN(true, nx, ny, nullptr, status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(zvtest::open_sample_run());
     install_dialogs();
   }
   void TearDown() override {

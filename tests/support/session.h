@@ -15,8 +15,10 @@
 #include "common/invcnt.h"
 #include "common/mapctr.h"
 #include "common/navflags.h"
+#include "common/runlog.h"
 #include "common/sectdef.h"
 #include "data/dircache.h"
+#include "data/grdopn.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
@@ -53,6 +55,30 @@ inline void fresh_kit(std::string_view script = {}) {
   if (!script.empty()) {
     ASSERT_TRUE(kit::script::load(script));
   }
+}
+
+// The sample run of the program folder opened as the data file.
+inline void open_sample_run() {
+  zv::DATDIR = "MODEL\\";
+  zv::CFILESTRING = "OPEN 26121200.SYN";
+  int nx = 0, ny = 0, status = 0;
+  zv::GRDOPN(true, nx, ny, nullptr, status);
+  ASSERT_EQ(status, 0);
+}
+
+// The headless session of the dialog tests: the sample folder, a fresh kit,
+// the run log in the folder, a 900 by 600 root window and the sample run
+// opened.  Call through ASSERT_NO_FATAL_FAILURE.
+inline void open_sample_session(const ProgDir& pd) {
+  ASSERT_NO_FATAL_FAILURE(sample_folder(pd));
+  ASSERT_NO_FATAL_FAILURE(fresh_kit());
+  ASSERT_TRUE(zv::runlog_open(pd.at("ZORVANTIX.LOG")));
+  kit::RootOptions r;
+  r.title = "ZORVANTIX";
+  r.width = 900;
+  r.height = 600;
+  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  ASSERT_NO_FATAL_FAILURE(open_sample_run());
 }
 
 }  // namespace zvtest
