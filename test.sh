@@ -20,10 +20,27 @@ if [ -n "$ECC" ]; then
     { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $ECC || true; }
 fi
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=ON -DZV_WERROR=ON >/dev/null
-cmake --build "$ROOT/build/asan" -j "$JOBS"
-cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_WERROR=ON >/dev/null
-cmake --build "$ROOT/build/release-werror" -j "$JOBS"
+# The compiler cache sees paths relative to this clone and no working
+# folder in what it hashes, so a clone in another folder (CI's) is served
+# from what an earlier build of the same sources left in the cache.
+CCACHE_BASEDIR="$ROOT"
+CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR CCACHE_NOHASHDIR
+# Build times of each step, so that a slow step is seen in CI's log.
+step() {
+  t0=$(date +%s)
+  "$@"
+  echo "test.sh: '$*' took $(( $(date +%s) - t0 )) s"
+}
+# The program and every test under the sanitizers (the benchmarks are built
+# in the optimised build below, where their figures mean something).
+cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_WERROR=ON >/dev/null
+step cmake --build "$ROOT/build/asan" -j "$JOBS"
+# The optimised build finds warnings of its own; the benchmarks compile there.
+cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=ON -DZV_WERROR=ON >/dev/null
+step cmake --build "$ROOT/build/release-werror" -j "$JOBS"
 cd "$ROOT/build/asan"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j "$JOBS" --timeout 300
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS UBSAN_OPTIONS
+step ctest --output-on-failure -j "$JOBS" --timeout 300

@@ -4,6 +4,8 @@
 // Samples from the shared sample folder (ZV_EXTDATA, else ../shared/extdata
 // beside the source tree); a sample that is missing is skipped.
 #include <benchmark/benchmark.h>
+
+#include "bench/source_dir.h"
 #include <algorithm>
 #include <eccodes.h>
 
@@ -49,7 +51,7 @@ const Sample& sample(const std::string& name) {
   if (it != cache.end()) return it->second;
   Sample& s = cache[name];
   const char* env = std::getenv("ZV_EXTDATA");
-  const std::string dir = std::string(env ? env : ZV_SOURCE_DIR "/../shared/extdata") + "/grib2/";
+  const std::string dir = std::string(env ? env : zv_bench_source_dir() + "/../shared/extdata") + "/grib2/";
   std::string path = dir + name;
   if (!std::filesystem::exists(path)) return s;
   const std::string ext = std::filesystem::path(path).extension().string();

@@ -5,6 +5,8 @@
 // copied from the source tree's program folder): 19 levels of five
 // fields read, the potential vorticity of every level and the surface search.
 #include <benchmark/benchmark.h>
+
+#include "bench/source_dir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,7 +34,7 @@ struct Folder {
     std::filesystem::create_directories(dir / "MODEL");
     std::filesystem::create_directories(dir / "GRIB");
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(ZV_SOURCE_DIR) / "program/GRIB/GRID.DAT", dir / "GRIB/GRID.DAT",
+    std::filesystem::copy_file(std::filesystem::path(zv_bench_source_dir()) / "program/GRIB/GRID.DAT", dir / "GRIB/GRID.DAT",
                                std::filesystem::copy_options::overwrite_existing, ec);
     setup.nx = nx;
     setup.ny = ny;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/source_dir.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "display/textline.h"
@@ -38,7 +39,7 @@ inline std::filesystem::path program_folder(const std::string& tag) {
     std::error_code ec;
     fs::remove_all(made, ec);
   });
-  fs::copy(fs::path(ZV_SOURCE_DIR) / "program", dir, fs::copy_options::recursive);
+  fs::copy(fs::path(zv_bench_source_dir()) / "program", dir, fs::copy_options::recursive);
   return dir;
 }
 

@@ -5,6 +5,8 @@
 // (ZV_EXTDATA, else ../shared/extdata beside the source tree).
 #include <benchmark/benchmark.h>
 
+#include "bench/source_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +28,13 @@ namespace {
 
 std::string metar_file() {
   const char* e = std::getenv("ZV_EXTDATA");
-  std::string d = (e && *e) ? std::string(e) : std::string(ZV_SOURCE_DIR) + "/../shared/extdata";
+  std::string d = (e && *e) ? std::string(e) : zv_bench_source_dir() + "/../shared/extdata";
   return d + "/obs/metar_20190701_1200.txt";
 }
 
 void BM_StationWxCollection(benchmark::State& st) {
   const std::string metar = metar_file();
-  const std::filesystem::path src = std::filesystem::path(ZV_SOURCE_DIR) / "program" / "DATA" / "STNID.DAT";
+  const std::filesystem::path src = std::filesystem::path(zv_bench_source_dir()) / "program" / "DATA" / "STNID.DAT";
   if (!std::filesystem::exists(metar) || !std::filesystem::exists(src)) {
     st.SkipWithError("no METAR collection or station table");
     return;

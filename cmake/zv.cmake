@@ -36,6 +36,13 @@ function(zv_test folder)
   endif()
   get_property(lib GLOBAL PROPERTY ZV_PASS_${folder})
   add_executable(test_${folder} ${srcs})
+  if(ZV_SANITIZE)
+    # Test code unoptimised under the sanitizers: optimising the large test
+    # bodies (assertion macros inlined many times over) triples the compile
+    # time of the test programs, which is most of the build, while the time
+    # the tests spend is spent in the libraries, which stay optimised.
+    target_compile_options(test_${folder} PRIVATE -O0)
+  endif()
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
