@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/dircache.h"
 #include "data/grddrx3.h"
 #include "data/qdxfmt.h"
@@ -49,6 +50,7 @@ bool plain_name(std::string_view n) {
 
 bool delete_path(const std::string& path, const char* failure) {
   if (!remove_file(path)) {
+    record_failure(std::string("DELETE: ") + failure + ": " + path);
     g_data_hooks.msgbox("Error", failure, 0, 0);
     return false;
   }
@@ -157,6 +159,7 @@ void GRDDELETE(int& status) {
     if (g_trace) logline("GRDDELETE end " + std::to_string(status));
   };
   auto display = [&] {
+    note_failure_reason(msg + " " + name);
     logline(msg);
     g_data_hooks.wtqdxmsg(msg + name, 1, 1);
     end();

@@ -652,7 +652,7 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   IPRGMSG = 0;
   auto ending = [&](int st) {
     // A batch run that asked for a file and got none fails.
-    if (st != 0) AUTORUN.FAILURE = "BUFK wrote no file: " + std::string(trim(message));
+    if (st != 0) record_failure("BUFK wrote no file: " + std::string(trim(message)));
     restore_window_text();
     if (g_trace) logline("BUFKIT ENDING ");
     return st;
