@@ -76,7 +76,8 @@ bool load_startup() {
   CSTMAP.FLONCNT = ctr[1] * 0.001f;
   CSTMAP.FLATDST = ctr[2] * 0.001f;
   for (int k = 0; k < 3; ++k) CSTCTR[k] = ctr[k];
-  CSTMAP.NXCST = CSTMAP.NYCST = USERGRID_SIZE;
+  CSTMAP.NXCST = us[1];
+  CSTMAP.NYCST = us[2];
   CSTMAP.IGRIDSEL = us[0];
   CSTMAP.LCSTMAP = true;
   GDSBLK.IGDS = us;
@@ -113,6 +114,10 @@ std::string read_grd(const std::string& path, Gds& igds, int ctr[3]) {
   }
   if (v[0] != 0 && v[0] != 3 && v[0] != 5)
     return "GRID FILE " + path + " HAS GRID TYPE " + std::to_string(v[0]) + " (NOT 0, 3 OR 5)";
+  // The columns and rows size every plane of the grid stack.
+  if (v[1] < 2 || v[1] > GRD_MAX_SIDE || v[2] < 2 || v[2] > GRD_MAX_SIDE)
+    return "GRID FILE " + path + " HAS " + std::to_string(v[1]) + " X " + std::to_string(v[2]) +
+           " POINTS (2 TO " + std::to_string(GRD_MAX_SIDE) + " EACH)";
   for (int k = 0; k < 100; ++k) igds[static_cast<std::size_t>(k)] = v[k];
   for (int k = 0; k < 3; ++k) ctr[k] = v[100 + k];
   return {};
