@@ -269,7 +269,10 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("AVG DIR:", P[55]));
   add(val("AVG SPD:", P[56]));
   add(val("BRSHEAR:", P[64]));
-  add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(P[66]));
+  // The storm speed in knots, the unit of the barbs and of the hodograph's
+  // box (output 66 itself stays in m/s).
+  const float storm_kt = present(P[66]) ? P[66] * KNOTS_PER_MS : P[66];
+  add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(storm_kt));
   add(val("STORM REL HELICITY:", P[85], 24));
   add(val("STORM REL HOLICITY:", P[87], 24));
   add("-- OTHER --");
