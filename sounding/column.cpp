@@ -42,9 +42,12 @@ void order_by_whole_pressure(SoundingColumn& col) {
     if (whole(col.pres[k]) > 0) first = k;
   if (first >= 0) {
     from.push_back(first);
-    for (int p = whole(col.pres[first]) - 1; p >= 1; --p)
+    // From the first level's whole pressure down: a level in the same whole
+    // hPa follows when it lies above the first (a pressure level just above
+    // the surface row).
+    for (int p = whole(col.pres[first]); p >= 1; --p)
       for (int k = first + 1; k < col.n; ++k)
-        if (whole(col.pres[k]) == p) {
+        if (whole(col.pres[k]) == p && col.pres[k] < col.pres[first]) {
           from.push_back(k);
           break;
         }
@@ -81,6 +84,9 @@ bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::stri
   int nout = 0, second = 0;
   ORDERLEVELNONBL(recs, static_cast<int>(recs.size()), ordered, values, nout, second);
   kept.clear();
+  // The surface first where the file holds it.
+  if (std::any_of(recs.begin(), recs.end(), [](const Name4& c) { return c.view() == " SFC"; }))
+    kept.emplace_back(" SFC");
   for (int k = 0; k < nout && k < 1000; ++k) {
     long long p = 0;
     if (!ffmt::read_int(ordered[k].view(), p) || p < v.min_level_code) break;
@@ -153,8 +159,9 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       col.code[k] = c;
       if (v.fetch_rules) g_exec_hooks.wtqdxln(1, "COLLECTING DATA FOR PRESSURE LEVEL " + c.str());
       GRIDHDR.LEVEL = c;
-      // Pressure.
-      if (v.pressure == PressureSource::Field) {
+      // Pressure; the surface row's is the field's whatever the variant.
+      const bool sfc = c.view() == " SFC";
+      if (v.pressure == PressureSource::Field || sfc) {
         if (f.fetch("PRES") != 0) {
           logline("GETPARCEL: ******ERROR GETTING PRESSURE " + free_item(0));
           f.fill(RMISSD);
@@ -211,6 +218,9 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (present(col.temp[k]) && present(col.pres[k]))
         col.vtmp[k] = present(col.dwpt[k]) ? TMKC(TVRK(col.temp[k], col.dwpt[k], col.pres[k])) : col.temp[k];
       col.dwp2[k] = col.dwpt[k];
+      // A surface row without its temperature is no surface: the ordering
+      // below passes over a level without pressure.
+      if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
     GRIDHDR.LEVEL = level_before;
