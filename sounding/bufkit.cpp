@@ -410,7 +410,7 @@ class BufkitRun {
     codes_ = levels_;
     if (pr.n < 1 || levels_[0].view() != " SFC") return;
     const float ps = pr.pres[0];
-    const bool at_ground = !gap(ps) && ps > 0.0f;
+    const bool at_ground = !gap(ps) && ps > 0.0f && !absent(pr.temp[0]);
     std::vector<std::size_t> keep;
     if (at_ground) keep.push_back(0);
     for (int k = 1; k < pr.n; ++k) {
@@ -727,7 +727,11 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
 
   // The level and hour lists, before anything is created.
   std::vector<Name4> levels;
-  if (!read_level_codes(v, levels, message)) return ending(POINT_NO_STATION);
+  bool surface_listed = false;
+  if (!read_level_codes(v, levels, message, &surface_listed)) return ending(POINT_NO_STATION);
+  // The surface as the first level where the file lists it (an hour whose
+  // surface row has no temperature leaves the row out).
+  if (surface_listed) levels.insert(levels.begin(), Name4(" SFC"));
   std::vector<std::int16_t> hours;
   if (!hour_list(hours, message)) return ending(POINT_NO_STATION);
 

@@ -69,7 +69,7 @@ void order_by_whole_pressure(SoundingColumn& col) {
   col = out;
 }
 
-bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message) {
+bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message, bool* surface) {
   std::vector<Name4> recs;
   if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
     point_message(message, " ****ERROR OPENING CURRLEV.DSP", false);
@@ -84,9 +84,7 @@ bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::stri
   int nout = 0, second = 0;
   ORDERLEVELNONBL(recs, static_cast<int>(recs.size()), ordered, values, nout, second);
   kept.clear();
-  // The surface first where the file holds it.
-  if (std::any_of(recs.begin(), recs.end(), [](const Name4& c) { return c.view() == " SFC"; }))
-    kept.emplace_back(" SFC");
+  if (surface) *surface = std::any_of(recs.begin(), recs.end(), [](const Name4& c) { return c.view() == " SFC"; });
   for (int k = 0; k < nout && k < 1000; ++k) {
     long long p = 0;
     if (!ffmt::read_int(ordered[k].view(), p) || p < v.min_level_code) break;
@@ -129,7 +127,8 @@ bool present(float v) { return v != SND_MISSING; }
 bool model_column(const PointVariant& v, SoundingColumn& col, std::string& message, int& status) {
   col.clear();
   std::vector<Name4> kept;
-  if (!read_level_codes(v, kept, message)) return false;
+  bool surface_listed = false;
+  if (!read_level_codes(v, kept, message, &surface_listed)) return false;
   const Name4 level_before = GRIDHDR.LEVEL;
   {
     PointWindow win;
@@ -151,6 +150,17 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       } else {
         SFCHFLG = 0;
         ESTFLG = 1;
+      }
+    }
+    // The surface row first where the file holds the surface's pressure and
+    // temperature.
+    if (surface_listed) {
+      GRIDHDR.LEVEL = Name4(" SFC");
+      if (f.fetch("PRES") == 0 && f.fetch("TEMP") == 0) {
+        kept.insert(kept.begin(), Name4(" SFC"));
+        if (kept.size() > static_cast<std::size_t>(COLUMN_LEVELS)) kept.pop_back();
+        for (std::size_t k = 0; k < kept.size(); ++k) LVLTIM.LVL[k] = kept[k];
+        SECTDEF.ICRSST = static_cast<int>(kept.size());
       }
     }
     const int n = static_cast<int>(kept.size());

@@ -106,6 +106,26 @@ bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, 
   return true;
 }
 
+// The most unstable parcel: the level of the highest wet-bulb (so
+// equivalent) potential temperature among the levels within 300 hPa of
+// level 1; owp that wet-bulb potential temperature.
+bool most_unstable_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
+                          float& owp) {
+  bool found = false;
+  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - 300.0f; ++i) {
+    if (!is_value(t[i]) || !is_value(td[i])) continue;
+    const float ow = OW(t[i], td[i], p[i]);
+    if (!found || ow > owp) {
+      found = true;
+      owp = ow;
+      pp = p[i];
+      tp = t[i];
+      tdp = td[i];
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
@@ -115,7 +135,7 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
   if (n >= 1) {
     switch (OPTION) {
       case 0:
-        PMAX(p, t, td, static_cast<std::int16_t>(std::min(n, 32767)), pp, tp, tdp, owp);
+        if (!most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp)) pp = tp = tdp = owp = SND_MISSING;
         break;
       case 2:
         if (!mixed_layer_parcel(p, t, td, n, pp, tp, tdp, owp)) pp = tp = tdp = owp = SND_MISSING;

@@ -77,8 +77,8 @@ void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* t
                      ConvectResults& r);
 
 // The parcel chosen by OPTION: 0 most unstable of the lowest 300 hPa (the
-// highest wet-bulb, so equivalent, potential temperature; owp that wet-bulb
-// potential temperature), 1 level 1 (owp = OW there), 2 the mixed layer of
+// level of the highest wet-bulb, so equivalent, potential temperature; owp
+// that wet-bulb potential temperature), 1 level 1 (owp = OW there), 2 the mixed layer of
 // the lowest 100 hPa: the pressure-weighted mean potential temperature and
 // mixing ratio brought to the pressure of level 1 (owp the mean potential
 // temperature, Celsius), 3

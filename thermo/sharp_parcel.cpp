@@ -77,24 +77,45 @@ float partial_energy(float pe, float tp, float p1, float p2) {
                       env_at(p1), saturated_vt(pe, tp, p2), env_at(p2));
 }
 
-// First pressure from p upward (5 hPa steps, not beyond p_end) at which the
-// parcel is warmer (want_warm) or not warmer than the sounding.
-float crossing(float pe, float tp, float p, float p_end, bool want_warm) {
+// Pressure from p upward (5 hPa steps, not beyond p_end, then narrowed to
+// 0.1 hPa) at which the parcel becomes warmer (want_warm) or not warmer than
+// the sounding; when it already is at p, the crossing below p, back to
+// p_back (the bottom of the layer below).
+float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p_back) {
   auto found = [&](float px) {
     const float par = saturated_vt(pe, tp, px), env = env_at(px);
     return want_warm ? par >= env : par <= env;
   };
-  const float start = p;
-  for (; p > p_end; p -= 5.0f) {
-    if (!found(p)) continue;
-    if (p == start) return p;
-    // Narrowed to 0.1 hPa inside the 5 hPa step where the parcel crosses.
-    float lo = p, hi = p + 5.0f;
+  // Already there at the layer's bottom: the crossing lies in the layer
+  // below (its energy kept the sign), back to p_back.
+  if (found(p)) {
+    float q = p;
+    while (q < p_back && found(std::min(q + 5.0f, p_back))) q = std::min(q + 5.0f, p_back);
+    if (q >= p_back) return p;
+    float lo = q, hi = std::min(q + 5.0f, p_back);
     while (hi - lo > 0.1f) {
       const float mid = 0.5f * (lo + hi);
       (found(mid) ? lo : hi) = mid;
     }
     return lo;
+  }
+  // 5 hPa steps up to the layer's top, the top itself the last one; the
+  // crossing is then narrowed to 0.1 hPa inside the step where it lies.
+  float prev = p;
+  for (bool first = true;; first = false) {
+    const float at = std::max(p, p_end);
+    if (found(at)) {
+      if (first) return at;
+      float lo = at, hi = prev;
+      while (hi - lo > 0.1f) {
+        const float mid = 0.5f * (lo + hi);
+        (found(mid) ? lo : hi) = mid;
+      }
+      return lo;
+    }
+    if (at <= p_end) break;
+    prev = at;
+    p -= 5.0f;
   }
   return p_end;
 }
@@ -374,7 +395,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   const float h3 = MSL(3000.0f), h6 = MSL(6000.0f);
   float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = env_at(pe1);
   float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
-  float pos = 0.0f, prev_e = 0.0f, prev_p = pe1;
+  float pos = 0.0f, prev_e = 0.0f, prev_p = pe1, below_p = pe1;
   bool finished = false;
   for (int row = first; row < n; ++row) {
     if (!QC(snd_value(row, C_TEMP))) continue;
@@ -386,6 +407,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
       pos += e;
     else if (pe2 > 500.0f)
       neg += e;
+    below_p = prev_p;
     prev_p = pe1;
     pe1 = pe2;
     h1 = h2;
@@ -430,10 +452,10 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
     // Level of free convection and equilibrium level, where the layer
     // energy changes sign.
     if (e >= 0.0f && prev_e <= 0.0f) {
-      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true);
+      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true, below_p);
       r.el_pres = SND_MISSING;
     }
-    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false);
+    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false, below_p);
     prev_e = e;
   }
   if (!finished) {
