@@ -30,6 +30,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
+#include "support/storm_reference.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
 #include "thermo/lids.h"
@@ -696,6 +697,56 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
 }
 
 }  // namespace
+
+// The wind composites of the warm sector's Weisman-Klemp column under the
+// quarter-circle hodograph against the published definitions worked on the
+// analytic profile (the storm motion of Bunkers et al. 2000, helicity on
+// 10 m steps, the bulk Richardson number shear from density-weighted
+// means), with the grid's own CAPE for the two indices that take the
+// parcel analysis's CAPE (BRN and EHI).
+TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
+  Convective cv;
+  const ShrLyrBlock saved = SHRLYR;
+  std::vector<float> cpos, ehi, scp, stp, brch;
+  ASSERT_EQ(cv.get("CPOS", cpos), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("EHINDX", ehi), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("SCP", scp), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("STP", stp), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("BRCH", brch), 0) << cv.fx.log();
+  SHRLYR = saved;
+  const std::size_t q = static_cast<std::size_t>(14 * cv.nx + 42);
+  ASSERT_NEAR(qdxconvect::warm_weight(42, 14), 1.0, 1e-9);
+  const zvtest::WindProfile wind = [](double h) {
+    zvtest::Vec2 w;
+    qdxconvect::wind(h, 1.0, w.u, w.v);
+    return w;
+  };
+  const zvtest::WkParams wk;
+  std::vector<double> rho;
+  for (double h = 0; h <= 6010; h += 10) {
+    const zvtest::WkState st = zvtest::wk_state(wk, h);
+    rho.push_back(st.p / (st.t * (1 + 0.61 * st.w)));
+  }
+  const zvtest::DensityProfile density = [&](double h) {
+    return rho[std::min(rho.size() - 1, static_cast<std::size_t>(h / 10.0))];
+  };
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
+  const double h3 = zvtest::helicity(wind, 3000, rm), h1 = zvtest::helicity(wind, 1000, rm);
+  const double shear = zvtest::brn_shear(wind, density);
+  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, true);
+  double lo = 0, hi = 6000;
+  for (int k = 0; k < 40; ++k) (zvtest::wk_state(wk, 0.5 * (lo + hi)).p > sb.p_lcl ? lo : hi) = 0.5 * (lo + hi);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  const double want_stp = zvtest::stp_fixed(sb.cape, 0.5 * (lo + hi), h1, shear6);
+  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  const double want_scp = zvtest::scp(mu.cape, h3, shear);
+  const double want_ehi = zvtest::ehi(cpos[q], h3), want_brn = zvtest::brn(cpos[q], shear);
+  ASSERT_GT(cpos[q], 1000.0f);
+  EXPECT_NEAR(ehi[q], want_ehi, 0.05 * want_ehi);
+  EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
+  EXPECT_NEAR(scp[q], want_scp, 0.05 * want_scp);
+  EXPECT_NEAR(stp[q], want_stp, 0.05 * want_stp);
+}
 
 // Bulk Richardson number and wind-profile words on the convective run.
 TEST(GridShearRun, BulkRichardsonNumberOnTheConvectiveRun) {

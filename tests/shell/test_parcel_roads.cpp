@@ -334,7 +334,9 @@ double field(const char* name) {
   return g[static_cast<std::size_t>(2 * kNx + 3)];
 }
 
-Answer grid_road() {
+// The fields typed on a line with the parcel word.
+Answer grid_road(const std::string& word) {
+  CMDARG = Chars<LEN_CMDLINE>(sndtest::slots("CPOS " + word));
   Answer a;
   a.cape = energy(field("CPOS"));
   a.cin = inhibition(field("CNEG"));
@@ -416,8 +418,8 @@ void three_roads(const std::string& name, const RefColumn& c, const std::vector<
       const std::string what = name + " " + ch.word + (virt ? " VTMP" : "");
       const zvtest::RefResult ref = zvtest::ref_parcel(c, ch.start, virt);
       const Answer point = point_road(ch.word);
-      OPTION = ch.option;  // what the parcel word sets for the typed fields
-      const Answer grid = grid_road();
+      const Answer grid = grid_road(ch.word);
+      EXPECT_EQ(OPTION, ch.option) << what;
       const Answer buf = bufkit_road(ch.word);
       EXPECT_EQ(OPTION, ch.option) << what;
       EXPECT_NEAR(point.t0, ch.start.t, 0.2) << what;
