@@ -14,6 +14,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "kit/kit.h"
 #include "plot/projections/usergrid.h"
 
 namespace zv {
@@ -136,25 +137,8 @@ std::string write_grd(const std::string& path, const Gds& igds, const int ctr[3]
   for (int v : igds) fits = put(v) && fits;
   for (int k = 0; k < 3; ++k) fits = put(ctr[k]) && fits;
   if (!fits) return "GRID DESCRIPTION VALUE TOO LONG FOR " + path;
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return "UNABLE TO WRITE " + path;
-    o << text;
-    o.flush();
-    if (!o) {
-      o.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return "UNABLE TO WRITE " + path;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "UNABLE TO WRITE " + path;
-  }
+  // Written beside the old file, flushed to the disk and renamed over it.
+  if (!kit::os::replace_file(path, text)) return "UNABLE TO WRITE " + path;
   return {};
 }
 
