@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -494,11 +495,30 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
   if (g_trace) logline("CALCCAPE end ");
 }
 
+bool line_names_a_parcel(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && !std::isalnum(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t j = i;
+    while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
+    const std::string_view w = line.substr(i, j - i);
+    if (w == "MUSI" || w == "SBSI" || w == "MLSI" || w == "USSI") return true;
+    i = j;
+  }
+  return false;
+}
+
 int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int& iflg) {
   const std::string nm(trimmed(name.view()));
   if (g_trace) logline("GETSTAB start " + name.str());
   IPRGMSG = 0;
   IHLCYDEP = 0;
+  // The parcel is the one this line asks for: a point display earlier in a
+  // macro leaves its own choice in OPTION (the soundings of later point
+  // commands read it), which must not pick the parcel of a grid.  Without
+  // a parcel word the line's surface-based parcel; a section makes it the
+  // parcel of each level below (CALCCAPE).
+  if (!line_names_a_parcel(CMDARG.view())) OPTION = 1;
   const Chars<10> saved = name;
   auto finish = [&](int st) {
     name = saved;

@@ -153,15 +153,11 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       col.code[k] = c;
       if (v.fetch_rules) g_exec_hooks.wtqdxln(1, "COLLECTING DATA FOR PRESSURE LEVEL " + c.str());
       GRIDHDR.LEVEL = c;
-      // Pressure.
-      if (v.pressure == PressureSource::Field) {
-        if (f.fetch("PRES") != 0) {
-          logline("GETPARCEL: ******ERROR GETTING PRESSURE " + free_item(0));
-          f.fill(RMISSD);
-        }
-        const float p = f.at_point();
-        if (p > 0.0f && p < MISS_T25) col.pres[k] = p;
-      } else {
+      // Pressure: the level's own, for every point display.  The derived
+      // "PRES" field carries the offsets that keep the ends of a section's
+      // level list apart (1000.02, 99.99 hPa); through it one point gave
+      // another column to each command, and no standard level matched.
+      {
         long long p = 0;
         if (ffmt::read_int(c.view(), p) && p > 0) col.pres[k] = static_cast<float>(p);
       }
