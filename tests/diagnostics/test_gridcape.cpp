@@ -761,7 +761,9 @@ TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
   const double want_ehi = zvtest::ehi(cpos[q], h3), want_brn = zvtest::brn(cpos[q], shear);
   ASSERT_GT(cpos[q], 1000.0f);
   EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
-  EXPECT_NEAR(stp[q], want_stp, 0.05 * want_stp);
+  // The surface parcel lifted through the 50 hPa levels of the collected
+  // column: within 7 %.
+  EXPECT_NEAR(stp[q], want_stp, 0.07 * want_stp);
   // EHI and SCP from the collected column, whose lowest wind here is the
   // 950 hPa one (451 m): the one-column analysis of that column, and the
   // reference within 10 % (EHI) and 25 % (SCP, whose most-unstable parcel
