@@ -1,6 +1,7 @@
 // The BUFK command.
 #include "sounding/bufkit.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -161,6 +162,15 @@ class StagedFile {
       why = "close failed";
       return false;
     }
+    // On the disk before the rename: a power cut leaves the old file or the
+    // new one, never an empty one.
+    const int fd = ::open(temp_.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+      why = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    ::close(fd);
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
       why = std::strerror(errno);
       return false;
@@ -683,7 +693,7 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   IPRGMSG = 0;
   auto ending = [&](int st) {
     // A batch run that asked for a file and got none fails.
-    if (st != 0) AUTORUN.FAILURE = "BUFK wrote no file: " + std::string(trim(message));
+    if (st != 0) record_failure("BUFK wrote no file: " + std::string(trim(message)));
     restore_window_text();
     if (g_trace) logline("BUFKIT ENDING ");
     return st;

@@ -217,6 +217,24 @@ float direct(const RefColumn& c, int code) {
 
 // --- Names ----------------------------------------------------------------------
 
+// The parcel words of a command line, in the slot form the interpreter
+// hands on and as typed; a word that only contains one is none.
+TEST(GridCapeNames, ParcelWordsOfTheLine) {
+  struct Case {
+    const char* line;
+    bool names;
+  };
+  const Case cases[] = {{"CPOS      ", false},
+                        {"CPOS      MUSI      ", true},
+                        {"CPOS SBSI", true},
+                        {"PLCL&MLSI", true},
+                        {"CPOS USSI 850", true},
+                        {"CPOSMUSI", false},
+                        {"SKEW LAT35.00N LON97.00W", false},
+                        {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(line_names_a_parcel(c.line), c.names) << c.line;
+}
+
 TEST(GridCapeNames, CodesOfTheDispatcher) {
   struct Case {
     const char* name;
