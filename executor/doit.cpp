@@ -606,9 +606,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (g_exec_hooks.pen_reset) {
       g_exec_hooks.pen_reset();
     } else {
+      // The pen ends at the bottom right corner.  A move, not a stroke:
+      // a stroke along the bottom edge would paint over the colour strip.
       PLOT(0.0f, 0.0f, 3);
       SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
     }
   }
   ENSSTA.LENS5 = false;
@@ -779,9 +781,11 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     if (g_exec_hooks.pen_reset) {
       g_exec_hooks.pen_reset();
     } else {
+      // The pen ends at the bottom right corner.  A move, not a stroke:
+      // a stroke along the bottom edge would paint over the colour strip.
       PLOT(0.0f, 0.0f, 3);
       SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
     }
   }
   if (g_terms.count == 0) preset_maskval();

@@ -7,8 +7,8 @@
 # BUILD is a build folder holding the program (default build/release, as
 # ./run.sh leaves it); DIR (default build/gallery) gets a fresh program
 # folder of its own in DIR/folder, so the main job's folder is not touched.
-# A macro that saves no picture itself is run from a two-line macro of the
-# gallery's own that calls it and then saves the picture ("SAVS").
+# A macro that saves no picture itself is run from a copy of its lines that
+# ends with "SAVS" (called with ":" when the macro asks to be called so).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/release}
@@ -39,6 +39,7 @@ SHEET="$DIR/gallery.html"
 BODY=$(mktemp)
 failed=0
 count=0
+own=0
 
 # The picture file SAVS wrote for NAME (PNG or BMP by the settings).
 picture_of() {
@@ -77,15 +78,22 @@ for macro in MACROS/*.CMD; do
     *) data=26121200.SYN ;;
   esac
   echo "<h2>$m on $data</h2>" >> "$BODY"
-  call_macro="$m."
   if grep -q '^SAVS ' "$macro"; then
     run_line="$m."
   else
-    # A macro of the gallery's own calls the shipped one and saves its picture.
-    printf 'EMAC\n%s\nSAVS GAL%s\n' "$call_macro" "$m" > "MACROS/GAL$m.CMD"
-    run_line="GAL$m."
+    # A copy of the macro's lines with SAVS at the end (a macro cannot call
+    # another one), called the way the macro's own comment says ("NAME:"
+    # draws every line over the previous one).  Names are short: GAL1, ...
+    own=$((own + 1))
+    { grep -v '^#' "$macro" | tr -d '\r' | grep -v '^$'; printf 'SAVS GAL%s\n' "$own"; } > "MACROS/GAL$own.CMD"
+    if grep -q "Call as \"$m:\"" "$macro"; then
+      run_line="GAL$own:"
+    else
+      run_line="GAL$own."
+    fi
   fi
   call="./zorvantix $data $run_line"
+  [ "$run_line" = "$m." ] || call="$call  (the lines of $m, then SAVS GAL$own)"
   status=0
   ZV_KIT_HEADLESS=1 ./zorvantix "$data" "$run_line" > "$DIR/$m.out" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
@@ -111,7 +119,7 @@ for macro in MACROS/*.CMD; do
     done < "$macro"
   else
     grep -v '^#' "$macro" | tr -d '\r' | grep -v '^EMAC$' | grep -v '^$' > "$lines" || true
-    add_picture "GAL$m" "$lines" "$call"
+    add_picture "GAL$own" "$lines" "$call"
   fi
   rm -f "$lines"
 done
