@@ -8,7 +8,8 @@
 # ./run.sh leaves it); DIR (default build/gallery) gets a fresh program
 # folder of its own in DIR/folder, so the main job's folder is not touched.
 # A macro that saves no picture itself is run from a copy of its lines that
-# ends with "SAVS" (called with ":" when the macro asks to be called so).
+# ends with "SAVS" (the lines of a macro meant to be called with ":", every
+# line over the previous one, joined into one line of overlaid groups).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/release}
@@ -82,15 +83,17 @@ for macro in MACROS/*.CMD; do
     run_line="$m."
   else
     # A copy of the macro's lines with SAVS at the end (a macro cannot call
-    # another one), called the way the macro's own comment says ("NAME:"
-    # draws every line over the previous one).  Names are short: GAL1, ...
+    # another one).  Names are short: GAL1, ...
     own=$((own + 1))
-    { grep -v '^#' "$macro" | tr -d '\r' | grep -v '^$'; printf 'SAVS GAL%s\n' "$own"; } > "MACROS/GAL$own.CMD"
     if grep -q "Call as \"$m:\"" "$macro"; then
-      run_line="GAL$own:"
+      # Every line over the previous one: one line of groups, the last
+      # group first ("&" overlays, and the groups run from the last).
+      { grep -v '^#' "$macro" | tr -d '\r' | grep -v '^$' | sed '1!G;h;$!d' | paste -sd'&' -
+        printf 'SAVS GAL%s\n' "$own"; } > "MACROS/GAL$own.CMD"
     else
-      run_line="GAL$own."
+      { grep -v '^#' "$macro" | tr -d '\r' | grep -v '^$'; printf 'SAVS GAL%s\n' "$own"; } > "MACROS/GAL$own.CMD"
     fi
+    run_line="GAL$own."
   fi
   call="./zorvantix $data $run_line"
   [ "$run_line" = "$m." ] || call="$call  (the lines of $m, then SAVS GAL$own)"
