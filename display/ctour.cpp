@@ -56,8 +56,8 @@ std::string real_label(float v) {
 // trailing zeros ("38.63", "0.005", "-2.5").
 std::string level_text(double level, double interval) {
   int dec = 0;
-  for (double f = std::fabs(interval); dec < 6; ++dec, f *= 10)
-    if (std::fabs(f - std::round(f)) <= 1e-3 * std::max(f, 1.0)) break;
+  for (double f = std::fabs(interval); dec < 9; ++dec, f *= 10)
+    if (f >= 0.5 && std::fabs(f - std::round(f)) <= 1e-3 * f) break;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", dec, level);
   std::string t(buf);

@@ -507,7 +507,7 @@ TEST_F(LogFixture, CtourLabelGapIsTheLabelCentredOnTheLine) {
 TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
   struct Case {
     float lo, hi;
-  } cases[] = {{38.57f, 38.63f}, {0.0f, 0.4f}, {1.0f, 4.0f}};
+  } cases[] = {{38.57f, 38.63f}, {0.0f, 0.4f}, {1.0f, 4.0f}, {0.002f, 0.009f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lo);
     CNTSET = CntSetBlock{};
@@ -521,6 +521,7 @@ TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
     EXPECT_TRUE(ints.empty());
     ASSERT_FALSE(texts.empty());
     for (const std::string& t : texts) {
+      EXPECT_NE(t, "0");  // a small level is not rounded away
       const double v = std::stod(t);
       EXPECT_GE(v, c.lo) << t;
       EXPECT_LE(v, c.hi) << t;
