@@ -1,6 +1,7 @@
 #pragma once
 // State of the command executor kept between calls of DOIT, and the context
 // of one call that the recognisers of the word families work on.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -81,5 +82,13 @@ struct ExecCtx {
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };
+
+// The items and delimiters of the group (its first n slots).
+inline std::span<const Item> group_items(const ExecCtx& c) {
+  return c.items.first(std::min(c.items.size(), static_cast<std::size_t>(c.n > 0 ? c.n : 0)));
+}
+inline std::span<const char> group_delims(const ExecCtx& c) {
+  return c.delims.first(std::min(c.delims.size(), static_cast<std::size_t>(c.n > 0 ? c.n : 0)));
+}
 
 }  // namespace zv

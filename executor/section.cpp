@@ -171,7 +171,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   // again.
   const std::vector<float> saved(std::begin(SECTPTS.XSVAL), std::end(SECTPTS.XSVAL));
   if (depth == 1) {
-    if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, 1);
+    if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, 1, group_items(c), group_delims(c));
     IDUMP = 0;
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
