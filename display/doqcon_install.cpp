@@ -1,9 +1,7 @@
 // The display layer's services behind the lower layers' hooks.
 #include "display/doqcon_install.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "common/hooks_data.h"
 #include "common/hooks_exec.h"
@@ -11,7 +9,6 @@
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
 #include "data/stations.h"
-#include "data/stogrid.h"
 #include "display/colorbar.h"
 #include "display/contour_services.h"
 #include "display/doqcon.h"
@@ -58,15 +55,6 @@ void display_install_hooks() {
     return PLOTFRONT(g, nx, ny, answer);
   };
   e.dumpmp = [] { DUMPMP(); };
-  // The grid on top of the stack appended to GRIDS.OUT with the group's items.
-  e.fildmp = [](std::span<const float> stack, int nx, int ny, int depth, std::span<const Item> items,
-                std::span<const char> delims) {
-    const std::size_t n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
-    if (n == 0 || depth < 1 || stack.size() < static_cast<std::size_t>(depth) * n) return;
-    const std::vector<Item> list(items.begin(), items.end());
-    FILDMP(stack.data() + static_cast<std::size_t>(depth - 1) * n, nx, ny, list, std::string(delims.begin(), delims.end()),
-           static_cast<int>(list.size()), 0);
-  };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };

@@ -1,7 +1,6 @@
 #pragma once
 // State of the command executor kept between calls of DOIT, and the context
 // of one call that the recognisers of the word families work on.
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -70,7 +69,7 @@ struct ExecCtx {
   int status = 0;            // status a handler leaves for the caller
   int macro = 0;             // macro flag at entry
   int t = 1, l = 1;          // time and level index
-  int slots = 0;             // item slots of the group (the rewrites' limit)
+  int slots = 0;             // item slots the caller filled (the group's item count)
   std::int16_t frame_entry = 0;  // IFRAME at entry
   Name4 level_start{std::string_view("\0\0\0\0", 4)};  // LEVEL at group start
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
@@ -82,13 +81,5 @@ struct ExecCtx {
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };
-
-// The items and delimiters of the group (its first n slots).
-inline std::span<const Item> group_items(const ExecCtx& c) {
-  return c.items.first(std::min(c.items.size(), static_cast<std::size_t>(c.n > 0 ? c.n : 0)));
-}
-inline std::span<const char> group_delims(const ExecCtx& c) {
-  return c.delims.first(std::min(c.delims.size(), static_cast<std::size_t>(c.n > 0 ? c.n : 0)));
-}
 
 }  // namespace zv
