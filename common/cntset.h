@@ -7,8 +7,10 @@ struct CntSetBlock {
   float AX = 0, AM = 0, AMEN = 0, SDEV = 0;
   int NSMTH = 0;    // smoothing half-width of traced contours (0 means 2)
   int CNUM = 50;    // largest number of contour levels (clamped to 50..200)
-  int LBLOPT = 0;   // one-plot label option, reset after each contour plot
-  int LBLFMT = 0;   // contour label format code (hundreds: SC/DM, tens: MOD, 1-9: #DGT)
+  // Label format code, set by the label-format words of a command line
+  // (hundreds: SC/DM, tens: MOD, 1-9: #DGT) and consumed by the contour and
+  // value plots, which reset it to 0 after use.
+  int LBLOPT = 0;
 };
 
 inline CntSetBlock CNTSET;

@@ -11,6 +11,7 @@
 #include "common/datetext.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
@@ -264,7 +265,12 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
       GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
       GRIDNAV.GLONVT = static_cast<float>((wrap_ltln_lon ? wrapped(g[4]) : g[4]) * -0.001);
       GRIDNAV.TRULAT = static_cast<float>(g[6] * 0.001);
-      GRIDNAV.GMESHL = static_cast<float>(g[8] * 0.001 * 111.11111);
+      {
+        // The mesh of a latitude-longitude grid is its row spacing.
+        double dlat = 0, dlon = 0;
+        latlon_steps(g, dlat, dlon);
+        GRIDNAV.GMESHL = static_cast<float>(dlat * 111.11111);
+      }
       break;
     case 1:
       GRIDNAV.IPJTYP = "MERC";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/datafile.h"
+#include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/runlog.h"
@@ -62,6 +64,7 @@ int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<doubl
                             const char* who) {
   const std::size_t n = cells(nx, ny);
   const double rows = GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0;
+  const double ratio = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL);
   hx.assign(n, 0.0);
   hy.assign(n, 0.0);
   for (int j = 1; j <= ny; ++j)
@@ -76,7 +79,7 @@ int spacings_from_distances(const float* dmap, int nx, int ny, std::vector<doubl
         return 1;
       }
       hx[k] = d;
-      hy[k] = rows > 0.0 ? rows : d;
+      hy[k] = rows > 0.0 ? rows : d * ratio;
     }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "data/getlvl.h"
 #include "data/lists.h"
 #include "data/stogrid.h"
+#include "diagnostics/diaggrid.h"
 #include "diagnostics/missing_rules.h"
 #include "gempak/gridgeom.h"
 #include "kernels/gridops.h"
@@ -392,8 +393,22 @@ bool IsolineField::next(Isoline& out) {
 
 // ---------------------------------------------------------------- sampling
 
-void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_per_unit, double seconds,
-                    MotionSamples& out) {
+void GridLengths::at(double col, double row, double& mx, double& my) const {
+  mx = my = uniform;
+  if (nx_ < 1 || ny_ < 1) return;
+  const std::size_t n = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+  if (hx.size() < n || hy.size() < n) return;
+  const auto nearest = [](double v, int hi) {
+    return std::isfinite(v) ? static_cast<int>(std::clamp(std::lround(v), 1L, static_cast<long>(hi))) : 1;
+  };
+  const std::size_t k = static_cast<std::size_t>(nearest(row, ny_) - 1) * static_cast<std::size_t>(nx_) +
+                        static_cast<std::size_t>(nearest(col, nx_) - 1);
+  mx = hx[k];
+  my = hy[k];
+}
+
+void sample_isoline(const Isoline& p, std::span<const Isoline> q, const GridLengths& metres_per_unit,
+                    double seconds, MotionSamples& out) {
   struct Hit {
     int i;
     double dist, phi;
@@ -449,16 +464,20 @@ void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_
     const Hit& x = hits[h++];
     if (x.dist > limit) continue;
     float dir = static_cast<float>(wrap(x.phi + 180.0));
-    const float speed = static_cast<float>(-(x.dist * metres_per_unit / seconds));
+    // The displacement in grid lengths per second, then each component in
+    // metres with the spacing of its own axis at the point.
+    const float speed = static_cast<float>(-(x.dist / seconds));
     float dir2 = dir;
-    const float u = UCOMP(dir, speed);
-    const float v = VCOMP(dir2, speed);
-    push(x.i, u, v);
+    const float gu = UCOMP(dir, speed);
+    const float gv = VCOMP(dir2, speed);
+    double mx = 0, my = 0;
+    metres_per_unit.at(p.x[static_cast<std::size_t>(x.i)], p.y[static_cast<std::size_t>(x.i)], mx, my);
+    push(x.i, static_cast<float>(gu * mx), static_cast<float>(gv * my));
   }
 }
 
 bool system_motion_samples(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
-                           double metres_per_unit, double seconds, MotionSamples& out) {
+                           const GridLengths& metres_per_unit, double seconds, MotionSamples& out) {
   const std::size_t n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
   if (n == 0 || f1.size() < n || f2.size() < n) return false;
   const GridStats s1 = GDSTAT(f1.data(), nx, ny, DIAG_MISSING);
@@ -541,7 +560,7 @@ void smooth_motion_field(std::span<float> g, int nx, int ny) {
 }
 
 bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
-                         double metres_per_unit, double seconds, float mesh_km, std::span<float> u,
+                         const GridLengths& metres_per_unit, double seconds, float mesh_km, std::span<float> u,
                          std::span<float> v) {
   MotionSamples s;
   if (!system_motion_samples(f1, f2, nx, ny, metres_per_unit, seconds, s) || s.pos.empty()) return false;
@@ -625,11 +644,20 @@ int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int m
   smooth_motion_field(f1, nx, ny);
   smooth_motion_field(f2, nx, ny);
   const double seconds = static_cast<double>(h2 - h1) * 3600.0;
-  const double metres = static_cast<double>(GRIDNAV.GMESHL) * 1000.0;
   if (!(seconds > 0.0)) {
     report(" CALC_SYSTEM_MOTION - THE NEXT HOUR IS NOT LATER");
     return 1;
   }
+  // The local grid spacings (the column spacing of a latitude-longitude grid
+  // shrinks with cos(latitude), a conformal grid's with the map factor);
+  // without distances, the mesh length.
+  std::vector<float> dmap(n);
+  std::vector<double> hx, hy;
+  const bool local = geometry_field("DMAP", dmap.data(), nx, ny) == 0 &&
+                     spacings_from_distances(dmap.data(), nx, ny, hx, hy, "CALC_SYSTEM_MOTION") == 0;
+  if (!local) logline("CALC_SYSTEM_MOTION: NO GRID DISTANCES, THE MESH LENGTH IS USED");
+  const GridLengths metres = local ? GridLengths(hx, hy, nx, ny)
+                                   : GridLengths(static_cast<double>(GRIDNAV.GMESHL) * 1000.0);
   std::vector<float> mu(n), mv(n);
   if (!system_motion_grids(f1, f2, nx, ny, metres, seconds, GRIDNAV.GMESHL, mu, mv)) return 0;
 

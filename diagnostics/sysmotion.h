@@ -79,20 +79,38 @@ struct MotionSamples {
   std::vector<float> u, v;
 };
 
+// Metres per grid length: one constant for the whole grid, or the local
+// spacings in x and in y at every point (nx by ny, rows of nx), read at the
+// grid point nearest to a sample.  On a latitude-longitude grid a column is
+// cos(latitude) times the mesh long, so a constant is right only on grids
+// of uniform spacing.
+struct GridLengths {
+  GridLengths(double metres) : uniform(metres) {}  // NOLINT: a constant converts
+  GridLengths(std::span<const double> x, std::span<const double> y, int nx, int ny)
+      : hx(x), hy(y), nx_(nx), ny_(ny) {}
+  // Metres per grid length in x and in y at column col, row row (from 1).
+  void at(double col, double row, double& mx, double& my) const;
+  double uniform = 0;
+  std::span<const double> hx, hy;
+
+ private:
+  int nx_ = 0, ny_ = 0;
+};
+
 // Sampling of one current-hour isoline p against the next hour's isolines q
-// of the same level: ray distances in grid lengths times metres_per_unit
-// over seconds give m/s.  At each point the nearer crossing of the two
+// of the same level: ray displacements in grid lengths, times the metres
+// per grid length in x and in y at the point, over seconds give m/s.  At each point the nearer crossing of the two
 // normals counts; a point whose normals cross nothing gives a -9999.0
 // sample, and a distance beyond d1 + d2 + 2 d3 of the last three taken
 // (once there are three) gives none.
-void sample_isoline(const Isoline& p, std::span<const Isoline> q, double metres_per_unit, double seconds,
-                    MotionSamples& out);
+void sample_isoline(const Isoline& p, std::span<const Isoline> q, const GridLengths& metres_per_unit,
+                    double seconds, MotionSamples& out);
 
 // The samples of the two fields (nx by ny, smoothed, missing 9.9E31): the
 // level loop, tracing and sampling.  progress: the levels are counted
 // through a ProgressRun.  False when the fields' statistics fail (no samples).
 bool system_motion_samples(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
-                           double metres_per_unit, double seconds, MotionSamples& out);
+                           const GridLengths& metres_per_unit, double seconds, MotionSamples& out);
 
 // Nine passes of the nine-point smoother of weight 0.25; missing values
 // (1.0E25 or more, and -9999.0) become 9.9E31 and stay so, and a point next
@@ -102,7 +120,7 @@ void smooth_motion_field(std::span<float> g, int nx, int ny);
 // The motion grids (u, v in m/s, 9.9E31 where the analysis reaches nothing)
 // of the two smoothed fields; false when nothing was measured.
 bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, int nx, int ny,
-                         double metres_per_unit, double seconds, float mesh_km,
+                         const GridLengths& metres_per_unit, double seconds, float mesh_km,
                          std::span<float> u, std::span<float> v);
 
 // CALC_SYSTEM_MOTION(stack, NX, NY, depth, mode, u wind, v wind, field name).

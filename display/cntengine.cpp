@@ -278,9 +278,16 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
   const std::vector<int> colours =
       fill_bands(work, nx, ny, lvlval, nclev, am, ax, CFGFIL.ICNTMODE == 3, levels);
   // Common fill end.
+  // The key labels levels only: the band a computed fill adds below its
+  // first level starts at the grid's minimum, which is no level, so its box
+  // carries a blank label.
+  const bool minimum_band = !levels.empty() && nclev > 0 && lvlval != nullptr && levels.front() != lvlval[0];
   g_keylabels.clear();
-  for (const float v : levels)
-    g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const float v = levels[i];
+    if (i == 0 && minimum_band) g_keylabels.push_back(std::string(9, ' '));
+    else g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
+  }
   contour_device().redrawbg();
   CLRBAR();
   key('U', g_keylabels, colours);

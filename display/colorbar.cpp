@@ -27,7 +27,10 @@ void CLRBAR() {
   const float dy = h > 0 ? 1.0f / static_cast<float>(h) : 0.0f;
   float x = 0;
   for (int r = 1; r <= n; ++r) {
-    const float y = static_cast<float>(r - 1) * dy;
+    // Row r is pixel row r - 1 from the bottom: its centre, so that the
+    // rounding of the pixel conversion cannot put two rows on one pixel
+    // row (or the first one below the picture).
+    const float y = (static_cast<float>(r) - 0.5f) * dy;
     COLTAB.ICURCLR = 0;
     COLTAB.ILINPAT = 0;
     dev.plot(0, y, 3);

@@ -31,6 +31,7 @@ ContourDevice make_default() {
   d.dline = [](int, const float*, const float*) {};
   d.pltdig = [](float, float, float, float) {};
   d.dtext = [](float, float, std::string_view) {};
+  d.text_width = [](std::string_view t) { return 6 * static_cast<int>(t.size()); };
   d.wtqdxln = [](int, std::string_view) {};
   d.blqdxln = [](int) {};
   d.twait = [] {};

@@ -36,6 +36,8 @@ struct ContourDevice {
   std::function<void(float x, float y, float value, float size)> pltdig;
   // DTEXT: text at a pixel position (rotation 0).
   std::function<void(float px, float py, std::string_view text)> dtext;
+  // Width in pixels of a text written by dtext.
+  std::function<int(std::string_view text)> text_width;
   // WTQDXLN / BLQDXLN: write or blank a numbered text row.
   std::function<void(int row, std::string_view text)> wtqdxln;
   std::function<void(int row)> blqdxln;

@@ -1,5 +1,6 @@
 #include "display/contour_services.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ class KitContourCanvas : public kit::ContourCanvas {
   void text(int packed, double x, double y, std::string_view s) override {
     colour(packed);
     kit::text(x, y, s);
+  }
+  double text_width(std::string_view s) const override {
+    double x0, y0, x1, y1;
+    kit::pixels_to_units(0, 0, x0, y0);
+    kit::pixels_to_units(kit::text_width_pixels(s), 0, x1, y1);
+    return std::fabs(x1 - x0);
   }
 
  private:
@@ -132,6 +139,7 @@ void install_contour_services() {
     const LabelPen pen;
     DTEXT(-1, px, py, t, static_cast<int>(t.size()), 0, 0, 0, iret);
   };
+  d.text_width = [](std::string_view text) { return kit::text_width_pixels(text); };
   d.wtqdxln = [](int row, std::string_view text) {
     if (g_data_hooks.wtqdxln) g_data_hooks.wtqdxln(row, text);
   };

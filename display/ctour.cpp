@@ -20,6 +20,7 @@
 #include "common/st_util.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
+#include "display/prtval.h"
 #include "display/tracer.h"
 
 namespace zv {
@@ -49,6 +50,52 @@ std::string real_label(float v) {
   ST_RLCH(v, -1, f, ier);
   ST_LSTR(f, n, ier);
   return f.substr(0, static_cast<std::size_t>(n));
+}
+
+// A level value as a label: as many decimals as the interval needs, no
+// trailing zeros ("38.63", "0.005", "-2.5").
+std::string level_text(double level, double interval) {
+  int dec = 0;
+  for (double f = std::fabs(interval); dec < 9; ++dec, f *= 10)
+    if (f >= 0.5 && std::fabs(f - std::round(f)) <= 1e-3 * f) break;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", dec, level);
+  std::string t(buf);
+  if (t.find('.') != std::string::npos) {
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+  }
+  if (t == "-0") t = "0";
+  return t;
+}
+
+// Number of characters the stroked integer label of value takes (the sign
+// included, by the sign mode of the value display).
+int stroked_length(double value, int signmode) {
+  const long long n = static_cast<long long>(std::fabs(value) + 0.5);
+  int len = digits_of(n);
+  if (n != 0 && ((signmode == 0 && value < 0) || (signmode == 1 && value > 0))) ++len;
+  return len;
+}
+
+// The part [t0, t1] of the segment from (ax, ay) along (dx, dy), t in 0..1,
+// that lies inside the box (x1, y1)-(x2, y2); false when none does.
+bool clip_to_box(float ax, float ay, float dx, float dy, float x1, float y1, float x2, float y2,
+                 float& t0, float& t1) {
+  t0 = 0;
+  t1 = 1;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {ax - x1, x2 - ax, ay - y1, y2 - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] <= 0) return false;
+      continue;
+    }
+    const float r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  return t0 < t1;
 }
 
 // Draws one smoothed line with label gaps through the device.
@@ -282,6 +329,17 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   const bool cache = DSPSTA.IDSPTYP > 3;
   const long long npts = static_cast<long long>(nx) * ny;
 
+  // Pixels per plot unit across and up, and the stroked digits' geometry.
+  float ppu_x = 1000, ppu_y = 1000;
+  {
+    float x0, y0, x1, y1;
+    dev.to_pixel(0, 0, x0, y0);
+    dev.to_pixel(1, 1, x1, y1);
+    if (std::fabs(x1 - x0) > 1) ppu_x = std::fabs(x1 - x0);
+    if (std::fabs(y1 - y0) > 1) ppu_y = std::fabs(y1 - y0);
+  }
+  const StrokeGeometry geo = stroke_geometry(S, static_cast<int>(std::lround(ppu_x)), static_cast<int>(std::lround(ppu_y)));
+
   // Levels.
   double L = ls.start;
   long long N = 0, nprev = 0;
@@ -331,10 +389,6 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
       }
     }
-    double hw = lab < 0 ? 0.005 : 0.0;
-    static const double thr[11] = {9, 99, 999, 9999, 99999, 999999, 1.0E7, 1.0E8, 1.0E9, 1.0E10, 1.0E11};
-    for (double t : thr)
-      if (std::fabs(lab) > t) hw += 0.005;
     if (CONINT.VMN > lab) {
       if (only) break;
       continue;
@@ -345,6 +399,19 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     if (tr.skipped) {
       if (only) break;
       continue;
+    }
+    // The label and its extent.  A level code scaled up for a small range
+    // (or a fallback field) is no value: such levels are labelled with the
+    // level value itself, as the real-number labels are.
+    const bool coded = lblopt == 0 && (range < 1 || ds != 1 || (range < 5 && LFALLBK == 0));
+    const bool stroked = int_labels && !coded;
+    const std::string text = stroked ? std::string() : (coded ? level_text(L, interval) : real_label(static_cast<float>(L)));
+    float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;
+    if (stroked) {
+      const int nch = stroked_length(lab, COLTAB.ISGNSW);
+      tw = static_cast<float>((nch - 1) * geo.advance + geo.cw) / ppu_x;
+    } else {
+      tw = static_cast<float>(dev.text_width(text)) / ppu_x;
     }
     for (const TracedLine& tl : join_pieces(tr.lines)) {
       int n = static_cast<int>(tl.x.size());
@@ -380,32 +447,76 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       }
       const int M = n >= 6 ? 2 : nsmth;
       smooth_line(lx.data(), ly.data(), n, closed, nsmth, M, sx, sy);
+      // Each label sits centred on the drawn line at the point nearest its
+      // centre, and the line is blank where it passes under the label.
+      float ux[2] = {0, 0}, uy[2] = {0, 0};
+      for (int c = 0; c < ncent; ++c) {
+        std::size_t best = 0;
+        float bd = 1e30f;
+        for (std::size_t k = 0; k < sx.size(); ++k) {
+          const float d = std::fabs(sx[k] - cx[c]) + std::fabs(sy[k] - cy[c]);
+          if (d < bd) {
+            bd = d;
+            best = k;
+          }
+        }
+        ux[c] = sx.empty() ? cx[c] : sx[best];
+        uy[c] = sy.empty() ? cy[c] : sy[best];
+      }
       LineDrawer drw(dev, ilinpat, cache);
       bool pen_down = false;
       bool done[2] = {false, false};
-      const float bw = static_cast<float>((hw + S) * 0.75), bh = 3 * S;
+      const float pad = 0.25f * S;
+      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
+      auto draw_label = [&](int c) {
+        if (done[c]) return;
+        done[c] = true;
+        drw.lift();
+        const float tx = ux[c] - 0.5f * tw;
+        if (stroked) {
+          dev.pltdig(tx, uy[c] - 0.5f * th, static_cast<float>(lab), S);
+        } else {
+          float px, py;
+          dev.to_pixel(tx, uy[c], px, py);
+          dev.dtext(px, py, text);
+        }
+      };
+      auto inside = [&](float x, float y, int c) {
+        return std::fabs(x - ux[c]) < bw && std::fabs(y - uy[c]) < bh;
+      };
       for (std::size_t k = 0; k < sx.size(); ++k) {
-        int in_box = -1;
-        for (int c = 0; c < ncent; ++c)
-          if (std::fabs(sx[k] - cx[c]) < bw && std::fabs(sy[k] - cy[c]) < bh) in_box = c;
-        if (in_box >= 0) {
-          if (!done[in_box]) {
-            done[in_box] = true;
-            drw.lift();
-            const float tx = sx[k] - static_cast<float>(hw), ty = sy[k] - 0.005f;
-            if (int_labels) {
-              dev.pltdig(tx, ty, static_cast<float>(lab), S);
-            } else {
-              float px, py;
-              dev.to_pixel(tx, ty, px, py);
-              dev.dtext(px, py, real_label(static_cast<float>(L)));
-            }
+        if (k == 0) {
+          int c0 = -1;
+          for (int c = 0; c < ncent; ++c)
+            if (inside(sx[0], sy[0], c)) c0 = c;
+          if (c0 >= 0) {
+            draw_label(c0);
+          } else {
+            drw.pen(sx[0], sy[0], false);
+            pen_down = true;
           }
-          pen_down = false;
           continue;
         }
-        drw.pen(sx[k], sy[k], pen_down);
-        pen_down = true;
+        // The part of the segment that passes under a label is left out:
+        // the line stops at the label's box and goes on where it leaves it.
+        const float ax = sx[k - 1], ay = sy[k - 1], dx = sx[k] - ax, dy = sy[k] - ay;
+        int hit = -1;
+        float t0 = 0, t1 = 1;
+        for (int c = 0; c < ncent && hit < 0; ++c)
+          if (clip_to_box(ax, ay, dx, dy, ux[c] - bw, uy[c] - bh, ux[c] + bw, uy[c] + bh, t0, t1)) hit = c;
+        if (hit < 0) {
+          drw.pen(sx[k], sy[k], pen_down);
+          pen_down = true;
+          continue;
+        }
+        if (t0 > 0 && pen_down) drw.pen(ax + t0 * dx, ay + t0 * dy, true);
+        draw_label(hit);
+        pen_down = false;
+        if (t1 < 1) {
+          drw.pen(ax + t1 * dx, ay + t1 * dy, false);
+          drw.pen(sx[k], sy[k], true);
+          pen_down = true;
+        }
       }
       drw.lift();
     }

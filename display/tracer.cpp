@@ -98,9 +98,11 @@ class Tracer {
  private:
   float val(int i, int j) const { return g_[static_cast<std::size_t>(j - 1) * nx_ + (i - 1)]; }
   std::uint8_t& flags(int i, int j) { return f_[static_cast<std::size_t>(j - 1) * nx_ + (i - 1)]; }
-  bool in(double a, double b) const {
-    return (a <= b) ? (a <= L_ && L_ <= b) : (b <= L_ && L_ <= a);
-  }
+  // An edge is crossed when one end is at or above the level and the other
+  // below it.  Half-open, so a grid value equal to the level belongs to one
+  // side only: closing both ends would mark all four edges around such a
+  // point and break closed contours into arcs at every tie.
+  bool in(double a, double b) const { return (a >= L_) != (b >= L_); }
   bool is_set(const Edge& e) {
     if (e.i < 1 || e.i > nx_ || e.j < 1 || e.j > ny_) return false;
     return (flags(e.i, e.j) & (e.k == HE ? 1 : 2)) != 0;

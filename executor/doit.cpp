@@ -584,7 +584,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
     preset_maskval();
     // A label format word of a term does not reach the display command.
-    CNTSET.LBLFMT = 0;
+    CNTSET.LBLOPT = 0;
   } else if (end == End::NoData || end == End::Abandon || end == End::Reset) {
     GRIDHDR.LYROPT = 0;
     GRIDHDR.TIMOPT = 0;
@@ -594,7 +594,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     S.CENDDL = ' ';
     CONINT.VMN = -9.0E31f;
     CONINT.VMX = 9.0E31f;
-    CNTSET.LBLFMT = 0;
+    CNTSET.LBLOPT = 0;
   }
   if (end != End::Cleanup) {
     if (in_section) {
@@ -606,9 +606,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     if (g_exec_hooks.pen_reset) {
       g_exec_hooks.pen_reset();
     } else {
+      // The pen ends at the bottom right corner.  A move, not a stroke:
+      // a stroke along the bottom edge would paint over the colour strip.
       PLOT(0.0f, 0.0f, 3);
       SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
     }
   }
   ENSSTA.LENS5 = false;
@@ -775,13 +777,15 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     GRIDHDR.TIMOPT = 0;
     if (EXECST.ICISV != 1) DSPSET.CINTRQ = 0.0f;
     preset_maskval();
-    CNTSET.LBLFMT = 0;
+    CNTSET.LBLOPT = 0;
     if (g_exec_hooks.pen_reset) {
       g_exec_hooks.pen_reset();
     } else {
+      // The pen ends at the bottom right corner.  A move, not a stroke:
+      // a stroke along the bottom edge would paint over the colour strip.
       PLOT(0.0f, 0.0f, 3);
       SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 2);
+      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
     }
   }
   if (g_terms.count == 0) preset_maskval();

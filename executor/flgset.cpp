@@ -163,22 +163,22 @@ int wait_label_form() {
     return 1000;
   }
   if (C(1) == 'D' && C(2) == 'G' && C(3) == 'T' && dig(0)) {
-    if (CNTSET.LBLFMT == 0) CNTSET.LBLFMT = D(0);
+    if (CNTSET.LBLOPT == 0) CNTSET.LBLOPT = D(0);
     return 1000;
   }
-  const int o0 = CNTSET.LBLFMT;
+  const int o0 = CNTSET.LBLOPT;
   const int o = (o0 >= 1 && o0 <= 9) ? 0 : o0;
   const int m = std::abs(o) % 100;
   const bool sc = C(0) == 'S' && C(1) == 'C', dm = C(0) == 'D' && C(1) == 'M';
   if ((sc || dm) && (C(2) == 'L' || C(2) == '+' || C(2) == '-' || C(2) == '0') && dig(3)) {
     int n = D(3) == 0 ? 9900 + m : 100 * D(3) + m;
     bool negative = dm ? C(2) == '-' : C(2) != '-';
-    CNTSET.LBLFMT = negative ? -n : n;
+    CNTSET.LBLOPT = negative ? -n : n;
     return 1000;
   }
   if (C(0) == 'M' && C(1) == 'O' && C(2) == 'D' && D(3) >= 1 && D(3) <= 9) {
     int n = (std::abs(o) / 100) * 100 + 10 * D(3);
-    CNTSET.LBLFMT = o < 0 ? -n : n;
+    CNTSET.LBLOPT = o < 0 ? -n : n;
     return 1000;
   }
   return NOT_TAKEN;
@@ -691,7 +691,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
 int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
            std::span<char> delims, int i, int& skip) {
   if (g_trace)
-    logline("*****flgset start " + std::to_string(CNTSET.LBLFMT) + " " + std::to_string(depth));
+    logline("*****flgset start " + std::to_string(CNTSET.LBLOPT) + " " + std::to_string(depth));
   skip = 0;
   DSPSTA.LALLLV = false;
   DSPSTA.LALLTM = false;

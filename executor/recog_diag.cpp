@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/datafile.h"
 #include "common/dewpoint.h"
+#include "common/gdssteps.h"
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -448,10 +450,12 @@ Rc shear_words(ExecCtx& c, const Item& it) {
 // one (latitude-longitude grids), else twice the distance.
 void spacing_planes(ExecCtx& c, int dmap, int dy) {
   CALGRIDINT(P(c, dmap), P(c, dmap), P(c, dy), c.nx, c.ny);
+  float* g = P(c, dy);
+  const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   if (GRIDNAV.GRIDDY >= 1.0E-20f) {
-    float* g = P(c, dy);
-    std::fill(g, g + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
-              2.0f * GRIDNAV.GRIDDY);
+    std::fill(g, g + n, 2.0f * GRIDNAV.GRIDDY);
+  } else if (const double r = row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL); r != 1.0) {
+    for (std::size_t k = 0; k < n; ++k) g[k] = static_cast<float>(g[k] * r);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/datafile.h"
+#include "common/gdssteps.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "common/textutil.h"
@@ -81,6 +82,11 @@ struct Trace {
   }
 };
 
+int full_step(double degrees) {
+  const double v = std::round(degrees * kGdsFullStepScale);
+  return std::isfinite(v) && v > 0 && v < 2147483647.0 ? static_cast<int>(v) : 0;
+}
+
 }  // namespace
 
 int gds_angle(double degrees) { return scaled(degrees, 1.0e6f); }
@@ -113,11 +119,14 @@ void GDS_LTLN(std::span<const float> b, Gds& k, int& status) {
   k[5] = 128;
   k[6] = gds_angle(south);
   k[7] = gds_angle(last);
-  // The latitude-longitude navigation reads the latitude step from element
-  // 9 and the longitude step from element 10.
-  k[8] = gds_angle(dlat);
-  k[9] = gds_angle(dlon);
+  k[8] = gds_angle(dlon);
+  k[9] = gds_angle(dlat);
   common_tail(k, 11, true);
+  // The steps in thousandths lose up to a step's truncation per point (a
+  // third of a degree across a 428-row grid): the full-precision steps go
+  // beside them, which the navigation and the grid distances read.
+  k[kGdsFullLatStep] = full_step(dlat);
+  k[kGdsFullLonStep] = full_step(dlon);
 }
 
 void GDS_MERC(std::span<const float> b, Gds& k, int& status) {

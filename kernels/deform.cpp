@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/runlog.h"
+#include "kernels/kinematics.h"
 
 namespace zv {
 namespace {
@@ -19,17 +20,26 @@ void trace(const char* text) {
 
 // Stretching and shearing terms at interior point k; false when the point is
 // missing (a neighbour above 1.0E36 or a spacing that is not positive).
-bool terms(const float* u, const float* v, const float* dxg, const float* dyg, std::size_t k,
-           std::size_t nx, float& e, float& h) {
+bool terms(const float* u, const float* v, const float* dxg, const float* dyg, std::size_t k, std::size_t nx,
+           int ny, float& e, float& h) {
   const float ul = u[k - 1], ur = u[k + 1], ud = u[k - nx], uu = u[k + nx];
   const float vl = v[k - 1], vr = v[k + 1], vd = v[k - nx], vu = v[k + nx];
   if (ul > BIG || ur > BIG || ud > BIG || uu > BIG || vl > BIG || vr > BIG || vd > BIG ||
       vu > BIG)
     return false;
   if (!(dxg[k] > 0.0f) || !(dyg[k] > 0.0f)) return false;
+  // Each difference over the spacing of its own direction: a y difference
+  // over DYG, an x difference over DXG.
   const float jx = 0.5f / dxg[k], ky = 0.5f / dyg[k];
   e = (ur - ul) * jx + (vd - vu) * ky;
-  h = (uu - ud) * jx + (vr - vl) * ky;
+  h = (uu - ud) * ky + (vr - vl) * jx;
+  // The spacing grids are twice the grid distances.
+  double ax = 0, ay = 0;
+  if (u[k] <= BIG && v[k] <= BIG && grid_metric(dxg, dyg, 0.0f, 0.5, static_cast<int>(nx), ny,
+                                                  static_cast<int>(k % nx) + 1, static_cast<int>(k / nx) + 1, ax, ay)) {
+    e = static_cast<float>(e + 0.5 * (-u[k] * ax + v[k] * ay));
+    h = static_cast<float>(h + 0.5 * (-u[k] * ay - v[k] * ax));
+  }
   return true;
 }
 
@@ -56,7 +66,7 @@ void G2G9(const float* u, const float* v, float* scratch, const float* dxg, cons
   const auto snx = static_cast<std::size_t>(nx > 0 ? nx : 0);
   interior(nx, ny, [&](std::size_t k) {
     float e, h;
-    if (terms(u, v, dxg, dyg, k, snx, e, h)) {
+    if (terms(u, v, dxg, dyg, k, snx, ny, e, h)) {
       r[k] = 100000.0f * std::sqrt(e * e + h * h);
     } else {
       scratch[k] = MARK;
@@ -72,7 +82,7 @@ void G2G10(const float* u, const float* v, float* second, const float* dxg, cons
   const auto snx = static_cast<std::size_t>(nx > 0 ? nx : 0);
   interior(nx, ny, [&](std::size_t k) {
     float e, h;
-    if (!terms(u, v, dxg, dyg, k, snx, e, h)) {
+    if (!terms(u, v, dxg, dyg, k, snx, ny, e, h)) {
       first[k] = second[k] = MARK;
       return;
     }

@@ -6,6 +6,11 @@
 // and H the shearing term of the stencil, M = sqrt(E^2 + H^2): with spacing
 // grids of 2 x DMAP, E, H and M are half the textbook stretching, shearing
 // and total deformation.
+//
+// H takes the y difference of U over DYG and the x difference of V over DXG.
+// Where the spacing grids vary, E and H take half the metric terms of the
+// stretching and shearing deformation (see grid_metric in kinematics.h): on
+// a latitude-longitude grid -v tan(lat) / 2a and +u tan(lat) / 2a.
 namespace zv {
 
 // Total deformation M into `result`; the scratch grid gets 1.0E37 at missing

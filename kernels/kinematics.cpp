@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/datafile.h"
+#include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/runlog.h"
@@ -45,6 +47,8 @@ std::size_t at(int nx, int i, int j) {
 
 // The constant row spacing of the grid, or 0 when the rows follow DMAP.
 float row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0f; }
+// Rows that follow DMAP lie this many column spacings apart.
+float row_ratio() { return static_cast<float>(row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL)); }
 
 // One derivative value from its two neighbours, the spacing and the divisor
 // factor (1 one-sided, 2 centred); `prev` is the value to the left (used when
@@ -64,7 +68,57 @@ std::string code8(std::string_view code) {
   return c;
 }
 
+// Adds the metric terms of KNMTC's code at the window points.
+void metric_terms(const std::string& code, const float* u, const float* v, float* out, const float* dmap, int nx,
+                  int ny, std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2) {
+  Win w;
+  if (!clip(nx, ny, i1, i2, j1, j2, w)) return;
+  const float rows = row_spacing();
+  for (int j = w.j1; j <= w.j2; ++j)
+    for (int i = w.i1; i <= w.i2; ++i) {
+      const std::size_t k = at(nx, i, j);
+      double ax = 0, ay = 0;
+      if (out[k] > 1.0E25f || u[k] > 1.0E29f || v[k] > 1.0E29f ||
+          !grid_metric(dmap, rows > 0.0f ? nullptr : dmap, rows, 1.0, nx, ny, i, j, ax, ay, row_ratio()))
+        continue;
+      const double uu = u[k], vv = v[k];
+      double t = 0;
+      if (code == "RVRT    ") t = vv * ax - uu * ay;
+      else if (code == "DVRG    " || code == "CNVG    ") t = uu * ax + vv * ay;
+      else if (code == "STDF    ") t = -uu * ax + vv * ay;
+      else if (code == "SHDF    ") t = -uu * ay - vv * ax;
+      out[k] = static_cast<float>(out[k] + t);
+    }
+}
+
 }  // namespace
+
+bool grid_metric(const float* hx, const float* hy, float hy_const, double per, int nx, int ny, int i, int j,
+                 double& ax, double& ay, double yratio) {
+  ax = ay = 0.0;
+  if (nx < 1 || ny < 1 || i < 1 || i > nx || j < 1 || j > ny) return false;
+  auto x_at = [&](int ii, int jj) { return static_cast<double>(hx[at(nx, ii, jj)]) * per; };
+  auto y_at = [&](int ii, int jj) {
+    return hy ? static_cast<double>(hy[at(nx, ii, jj)]) * per * yratio : static_cast<double>(hy_const);
+  };
+  const double sx = x_at(i, j), sy = y_at(i, j);
+  if (!(sx >= 1.0) || !(sy >= 1.0) || sx > 1.0E29 || sy > 1.0E29) return false;
+  // d(ln hy)/dx along the row, d(ln hx)/dy along the column: centred inside
+  // the grid, one-sided on its edges.
+  if (hy != nullptr && nx > 1) {
+    const int a = i > 1 ? i - 1 : i, b = i < nx ? i + 1 : i;
+    const double ya = y_at(a, j), yb = y_at(b, j);
+    if (!(ya >= 1.0) || !(yb >= 1.0) || ya > 1.0E29 || yb > 1.0E29) return false;
+    ax = std::log(yb / ya) / ((b - a) * sx);
+  }
+  if (ny > 1) {
+    const int a = j > 1 ? j - 1 : j, b = j < ny ? j + 1 : j;
+    const double xa = x_at(i, a), xb = x_at(i, b);
+    if (!(xa >= 1.0) || !(xb >= 1.0) || xa > 1.0E29 || xb > 1.0E29) return false;
+    ay = std::log(xb / xa) / ((b - a) * sy);
+  }
+  return true;
+}
 
 void DDX(const float* a, float* b, const float* dmap, int nx, int ny, std::int16_t i1,
          std::int16_t i2, std::int16_t j1, std::int16_t j2) {
@@ -93,7 +147,7 @@ void DDY(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
   trace("ddy start");
   Win w;
   if (clip(nx, ny, i1, i2, j1, j2, w)) {
-    const float dy = row_spacing();
+    const float dy = row_spacing(), ratio = row_ratio();
     for (int j = w.j1; j <= w.j2; ++j) {
       const std::size_t row = at(nx, 1, j);
       const float* lo_r = a + (j == w.j1 ? row : row - static_cast<std::size_t>(nx));
@@ -103,7 +157,7 @@ void DDY(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
       float* br = b + row;
       for (int i = w.i1; i <= w.i2; ++i) {
         const int k = i - 1;
-        const float s = dy > 0.0f ? dy : dr[k];
+        const float s = dy > 0.0f ? dy : dr[k] * ratio;
         br[k] = diff(lo_r[k], hi_r[k], s, factor, i != 1 ? br + k - 1 : nullptr);
       }
     }
@@ -139,7 +193,7 @@ void VDDELS(const float* s, const float* u, const float* v, float* out, const fl
   Win w;
   if (clip(nx, ny, i1, i2, j1, j2, w)) {
     const bool const_rows = GRIDNAV.GRIDDY >= 1.0E-20f;
-    const float dyc = GRIDNAV.GMESHKM * 1000.0f;
+    const float dyc = GRIDNAV.GMESHKM * 1000.0f, ratio = row_ratio();
     // Neighbour pair of index q on an axis of m points: one-sided at the
     // grid's edges (a single point has no difference at all).
     auto pair = [](int q, int m, int& lo, int& hi, float& f) {
@@ -169,7 +223,7 @@ void VDDELS(const float* s, const float* u, const float* v, float* out, const fl
         pair(i, nx, il, ih, fx);
         const float xl = sr[il - 1], xh = sr[ih - 1], yl = sl[k], yh = sh[k];
         const float xs = dmap[row + k];
-        const float ys = const_rows ? dyc : xs;
+        const float ys = const_rows ? dyc : xs * ratio;
         float r = MISS;
         if (xl != MISS && xh != MISS && yl != MISS && yh != MISS && xs >= 1.0f && ys >= 1.0f)
           r = u[row + k] * (xh - xl) / (fx * xs) + v[row + k] * (yh - yl) / (fy * ys);
@@ -233,6 +287,7 @@ void KNMTC(const float* f, float* u, const float* v, float* out, const float* dm
   DDX(gx, w1.data(), dmap, nx, ny, i1, i2, j1, j2);
   DDY(gy, w2.data(), dmap, nx, ny, i1, i2, j1, j2);
   GSUMDF(w1.data(), w2.data(), out, flag, nx, ny, i1, i2, j1, j2);
+  metric_terms(c, u, v, out, dmap, nx, ny, i1, i2, j1, j2);
   Win w;
   if (c == "CNVG    " && clip(nx, ny, i1, i2, j1, j2, w))
     for (int j = w.j1; j <= w.j2; ++j)

@@ -53,6 +53,26 @@ void ADVECT(GridStack& stack, int nx, int ny, const float* dmap, std::int16_t& d
 void KNMTC(const float* f, float* u, const float* v, float* out, const float* dmap, int nx, int ny,
            std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2,
            std::int16_t mapflag, std::string_view code);
+// The spacing of a grid varies over it (the columns of a latitude-longitude
+// grid shrink with cos(latitude), a conformal grid's spacing goes with the
+// map factor), so differences along the grid lines miss how the lines turn.
+// KNMTC adds the terms of the derivatives in orthogonal coordinates of
+// spacings hx (DMAP) and hy (GRIDDY, else DMAP times the rows' ratio of
+// a GEMPAK Mercator grid, see common/gdssteps.h), with ax = d(ln hy)/dx and
+// ay = d(ln hx)/dy: vorticity + v ax - u ay, divergence (and convergence
+// before its sign) + u ax + v ay, stretching deformation - u ax + v ay,
+// shearing deformation - u ay - v ax.  On a latitude-longitude or Mercator
+// grid these are the spherical terms (vorticity + u tan(lat) / a, ...); on
+// a grid of constant spacing they vanish.
+//
+// grid_metric: ax and ay at point (i, j) (from 1) of the spacing grids hx
+// and hy (hy nullptr: the constant hy_const), whose values are per metres;
+// centred differences inside the grid, one-sided on its edges; yratio
+// scales the hy grid (rows of a GEMPAK Mercator grid).  False where a
+// spacing needed is below 1 m or missing.
+bool grid_metric(const float* hx, const float* hy, float hy_const, double per, int nx, int ny, int i, int j,
+                 double& ax, double& ay, double yratio = 1.0);
+
 // Replaces the vector on top of the stack by its kinematic field; the depth
 // falls by 1.  Status 0; 11 with fewer than 2 grids or a code KNMTC does not
 // know (stack unchanged).  The window bounds are ignored (whole grid).

@@ -568,7 +568,17 @@ void draw_gradient(ContourCanvas& c, const ContourGrid& g, double vlo, double vh
 void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, char position,
               const std::vector<std::string>& labels, const std::vector<int>& colours,
               int text_colour) {
-  const double kx1 = x2 + 0.01, kx2 = x2 + 0.03, tx = x2 + 0.035;
+  double kx1 = x2 + 0.01, kx2 = x2 + 0.03, tx = x2 + 0.035;
+  // The labels end inside the area: a key whose longest label would pass
+  // the right edge moves left, boxes and labels together.
+  double widest = 0;
+  for (const std::string& s : labels) widest = std::max(widest, c.text_width(s));
+  const double over = tx + widest - 0.995;
+  if (over > 0) {
+    kx1 -= over;
+    kx2 -= over;
+    tx -= over;
+  }
   auto box = [&](double ya, double yb, int col) {
     const std::vector<double> xs{kx1, kx2, kx2, kx1}, ys{ya, ya, yb, yb};
     c.fill(col, xs, ys, {4});

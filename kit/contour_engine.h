@@ -53,6 +53,8 @@ class ContourCanvas {
   virtual void line(int packed, int style, const double* x, const double* y, int n) = 0;
   // A text whose left end (vertically its middle) is at (x, y).
   virtual void text(int packed, double x, double y, std::string_view s) = 0;
+  // The width of a text in user units (0 when the canvas does not know).
+  virtual double text_width(std::string_view) const { return 0; }
 };
 
 // ---- geometry (no drawing) ----

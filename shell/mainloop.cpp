@@ -723,7 +723,7 @@ int main_loop(MainState& ms) {
   ICMDPOS = 0;
   for (;;) {
     ms.status = 0;
-    CNTSET.LBLFMT = 0;
+    CNTSET.LBLOPT = 0;
     VTMP = false;
     logline("** ZORVANTIX - BEGIN LOOP TO PROCESS COMMANDS  ");
     WINSAVELOAD(2);

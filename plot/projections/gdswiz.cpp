@@ -9,6 +9,7 @@
 
 #include "common/cstmap.h"
 #include "common/dspsta.h"
+#include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
@@ -113,8 +114,8 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const int im = kgds[1], jm = kgds[2];
   double base = kgds[6] / 1000.0;
   double rlon1 = kgds[4] / 1000.0;
-  const double dlat = kgds[8] / 1000.0;
-  const double dlon = kgds[9] / 1000.0;
+  double dlat = 0, dlon = 0;
+  latlon_steps(kgds, dlat, dlon);
   double swlon = 0;
   if (wafs == 1) {
     swlon = -kgds[7] / 1000.0;

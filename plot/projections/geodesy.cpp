@@ -141,9 +141,12 @@ void GETPOLE(int igrid, float& polei, float& polej) {
 void CALGRIDINT(const float* dist, float* dx2, float* dy2, int nc, int nr) {
   if (g_trace) logline("clagridint start");
   const long long n = static_cast<long long>(nc) * nr;
+  // Each distance is read before either output is written: the callers
+  // hand the distance grid in as the first output too.
   for (long long i = 0; i < n; ++i) {
-    dx2[i] = 2 * dist[i];
-    dy2[i] = 2 * dist[i];
+    const float d2 = 2 * dist[i];
+    dx2[i] = d2;
+    dy2[i] = d2;
   }
   if (g_trace) logline("clagridint end");
 }

@@ -9,6 +9,7 @@
 
 #include "common/datafile.h"
 #include "common/gdsblk.h"
+#include "common/gdssteps.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
@@ -109,7 +110,14 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
     }
   } else if (name == "FFFF" || name == "DMAP") {
     logline(" CALCULATING GRID POINT DMAP/FFFF");
+    // GMESHL is the thinned mesh; the Lambert distances are measured between
+    // the neighbours of the full grid and the latitude-longitude ones from
+    // the description's longitude step: both are scaled by the thinning.
+    const double thin = std::max(1, GRDSUB.ISBSKP);
     const double dxm = static_cast<double>(g.GMESHL) * 1000.0;
+    double lat_step = 0, lon_step = 0;
+    latlon_steps(k, lat_step, lon_step);
+    const double dxl = lon_step * 111111.11 * thin;
     const double h = south(k.data()) ? -1.0 : 1.0;
     const double sinltn = std::sin(std::fabs(g.TRULAT) * kDtr);
     const bool lcc = proj == "NLCC", pst = proj == "NPST", cyl = proj == "MERC" || proj == "LTLN";
@@ -129,6 +137,11 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
         double d = dxm;
         if (pst) {
           d = dxm * (1 + h * std::sin(phi * kDtr)) / (1 + sinltn);
+        } else if (proj == "LTLN") {
+          d = dxl * std::cos(phi * kDtr);
+        } else if (proj == "MERC" && k[0] == 1 && k[11] > 0) {
+          // The column spacing the description holds (true at the equator).
+          d = thin * k[11] * std::cos(phi * kDtr);
         } else if (cyl) {
           d = dxm * std::cos(phi * kDtr);
         } else if (nxg > 1) {
@@ -138,7 +151,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
           const double dlat = lat[b] - lat[a];
           const double cm = std::cos(0.5 * (lat[a] + lat[b]) * kDtr);
           const double dlon = lon_diff(lon[b], lon[a]) * cm;
-          d = fac * std::sqrt(dlat * dlat + 1e-20 + dlon * dlon);
+          d = thin * fac * std::sqrt(dlat * dlat + 1e-20 + dlon * dlon);
         }
         w[p] = static_cast<float>(d);
       }

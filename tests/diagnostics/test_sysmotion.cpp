@@ -236,10 +236,14 @@ TEST(MotionSamples, MissingValuesStayMissingThroughTheSmoothing) {
 
 // A QDX file whose 500 hPa heights are ramp_x shifted east by shift(h) grid
 // lengths, and whose temperatures at 6 hours lie wholly above those at 0.
+// The grid is one of uniform spacing: its stored grid distance is the
+// 40 km mesh everywhere (the test of the latitude-longitude grid below
+// stores the distances of 1-degree columns instead).
 class SystemMotion : public ::testing::Test {
  protected:
   static constexpr int NX = 24, NY = 16;
-  void SetUp() override {
+  void SetUp() override { open_file(false); }
+  void open_file(bool latlon_distances) {
     fx_.nx = NX;
     fx_.ny = NY;
     fx_.layout.ixe = NX;
@@ -248,6 +252,12 @@ class SystemMotion : public ::testing::Test {
     fx_.fields.clear();
     fx_.add("ALAT", " SFC", 0);
     fx_.add("ALON", " SFC", 0);
+    qdxw::Field dmap{"DMAP", " SFC", 0, {}};
+    for (int j = 1; j <= NY; ++j)
+      for (int i = 1; i <= NX; ++i)
+        dmap.values.push_back(latlon_distances ? static_cast<float>(111111.11 * std::cos((29 + j) * 0.017453292519943295))
+                                               : 40000.0f);
+    fx_.fields.push_back(dmap);
     const double shift[] = {0.0, 1.0, 4.0};
     const int hours[] = {0, 6, 12};
     for (int h = 0; h < 3; ++h) {
@@ -261,7 +271,7 @@ class SystemMotion : public ::testing::Test {
     ASSERT_EQ(st, 0) << fx_.log();
     GRIDHDR.LEVEL = Name4(" 500");
     GRIDHDR.FHR = 0;
-    GRIDNAV.GMESHL = 40.0f;
+    if (!latlon_distances) GRIDNAV.GMESHL = 40.0f;
     stack_.assign(static_cast<std::size_t>(NX * NY * 6), 0.0f);
     for (int k = 0; k < NX * NY; ++k) stack_[k] = 1234.5f;  // the user's bottom plane
   }
@@ -295,6 +305,29 @@ TEST_F(SystemMotion, PushesTheMotionPairAndKeepsTheBottomPlane) {
       ASSERT_NEAR(at(3, i, j), 0.0, 2e-3);
     }
   EXPECT_EQ(GRIDHDR.FHR, 0);
+}
+
+// A field moving one 1-degree column in 6 hours on a latitude-longitude
+// grid moves cos(latitude) x 111.1 km: 3.94 m/s at 40 N, 2.95 m/s at 55 N,
+// not the 5.144 m/s of the mesh length.
+class SystemMotionLatLon : public SystemMotion {
+ protected:
+  void SetUp() override { open_file(true); }
+};
+
+TEST_F(SystemMotionLatLon, ColumnsShrinkWithLatitude) {
+  hours({"   0", "   6", "  12"});
+  int depth = 1;
+  ASSERT_EQ(run(depth, 1, "HGHT"), 0) << fx_.log();
+  EXPECT_EQ(depth, 3);
+  for (int j = 4; j <= NY - 3; ++j) {
+    const double want = 111111.11 * std::cos((29 + j) * 0.017453292519943295) / 21600.0;
+    for (int i = 3; i <= NX - 2; ++i) {
+      ASSERT_NEAR(at(2, i, j), want, 0.01 * want) << i << " " << j;
+      ASSERT_NEAR(at(3, i, j), 0.0, 2e-3);
+    }
+  }
+  EXPECT_NEAR(111111.11 * std::cos(40 * 0.017453292519943295) / 21600.0, 3.94, 0.005);
 }
 
 TEST_F(SystemMotion, CurrentHourListedTwiceUsesTheLaterEntry) {

@@ -407,3 +407,124 @@ TEST_F(LogFixture, CtourRealLabelsUseTheAutomaticFormat) {
   CFGFIL = saved_fil;
   CFGSET.IZORVCONTFLAG = saved_flag;
 }
+
+namespace {
+
+// Pen runs (a pen-3 move starts a run) of the lines CTOUR draws, in plot
+// units; with the default device plot units are grid offsets scaled by CTRANS.
+struct Runs {
+  std::vector<std::vector<std::pair<float, float>>> runs;
+  void install() {
+    contour_device().plot = [this](float x, float y, int pen) {
+      if (pen == 3 || runs.empty()) runs.emplace_back();
+      runs.back().push_back({x, y});
+    };
+  }
+};
+
+}  // namespace
+
+// A cone 10 x r contoured every 10 (levels equal to grid values on the axes
+// and at the (3,4) points): every ring is drawn as one closed run.
+TEST_F(LogFixture, CtourRingsThroughGridValuesAreWhole) {
+  const int nx = 41, ny = 41;
+  std::vector<float> g(static_cast<std::size_t>(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      g[j * nx + i] = static_cast<float>(std::round(10 * std::hypot(i - 20.0, j - 20.0) * 1000) / 1000);
+  CNTSET.CINT = 1.0E30f;  // no labels
+  contour_device().ctrans = [](float*, float*, int&, int, int) {};
+  Runs r;
+  r.install();
+  float ci = 10;
+  CTOUR(g.data(), nx, ny, ci);
+  // Rings of radius 1..19 lie inside the grid; 20 and above reach the border.
+  int closed = 0;
+  for (const auto& run : r.runs) {
+    ASSERT_GE(run.size(), 2u);
+    const double r0 = std::hypot(run.front().first - 20, run.front().second - 20);
+    if (r0 > 19.5) continue;
+    EXPECT_NEAR(run.front().first, run.back().first, 1e-4) << "ring " << r0 << " is open";
+    EXPECT_NEAR(run.front().second, run.back().second, 1e-4) << "ring " << r0 << " is open";
+    ++closed;
+  }
+  EXPECT_EQ(closed, 19);
+}
+
+// Labels sit centred on their lines, and each line is blank for the length
+// of its label only: on a horizontal line the gap is the label's width, on
+// a vertical one its height (plus a quarter character on each side).
+TEST_F(LogFixture, CtourLabelGapIsTheLabelCentredOnTheLine) {
+  struct Case {
+    bool along_x;  // values rise along x: vertical lines
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.along_x ? "vertical lines" : "horizontal lines");
+    const int nx = 200, ny = 200;
+    std::vector<float> g(static_cast<std::size_t>(nx) * ny);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) g[j * nx + i] = 2.0f * static_cast<float>(c.along_x ? i : j);
+    CNTSET = CntSetBlock{};
+    Runs r;
+    r.install();
+    struct Label {
+      float x, y, v;
+    };
+    std::vector<Label> labels;
+    contour_device().pltdig = [&](float x, float y, float v, float) { labels.push_back({x, y, v}); };
+    float ci = 40;
+    CTOUR(g.data(), nx, ny, ci);
+    ASSERT_FALSE(labels.empty());
+    // The default device: 1000 pixels per plot unit; stroked digits of size
+    // 0.01 advance 10 pixels, are 6 wide and 22 high.
+    for (const Label& l : labels) {
+      const int nch = l.v >= 100 ? 3 : (l.v >= 10 ? 2 : 1);
+      const float tw = ((nch - 1) * 10 + 6) / 1000.0f, th = 22 / 1000.0f, pad = 0.0025f;
+      const float cx = l.x + tw / 2, cy = l.y + th / 2;
+      // The line of this label (the default CTRANS puts grid offsets 0..n-1
+      // onto 0.05..0.95).
+      const float line = 0.05f + 0.9f * (l.v / 2) / (nx - 1);
+      EXPECT_NEAR(c.along_x ? cx : cy, line, 0.002f) << "label " << l.v << " is off its line";
+      // The gap: the run ending next to the label and the one starting next to it.
+      const float want = c.along_x ? th + 2 * pad : tw + 2 * pad;
+      bool found = false;
+      for (std::size_t k = 0; k + 1 < r.runs.size(); ++k) {
+        const auto a = r.runs[k].back(), b = r.runs[k + 1].front();
+        const float gap = std::hypot(b.first - a.first, b.second - a.second);
+        const float mx = 0.5f * (a.first + b.first), my = 0.5f * (a.second + b.second);
+        if (std::fabs(mx - cx) < 0.01f && std::fabs(my - cy) < 0.01f) {
+          found = true;
+          EXPECT_NEAR(gap, want, 0.0005f) << "label " << l.v;
+        }
+      }
+      EXPECT_TRUE(found) << "no gap at label " << l.v;
+    }
+  }
+}
+
+// A field of a small range labels its lines with their level values, not
+// with the scaled level codes ("38.63", not "38630").
+TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
+  struct Case {
+    float lo, hi;
+  } cases[] = {{38.57f, 38.63f}, {0.0f, 0.4f}, {1.0f, 4.0f}, {0.002f, 0.009f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lo);
+    CNTSET = CntSetBlock{};
+    std::vector<std::string> texts;
+    std::vector<float> ints;
+    contour_device().dtext = [&](float, float, std::string_view t) { texts.emplace_back(t); };
+    contour_device().pltdig = [&](float, float, float v, float) { ints.push_back(v); };
+    std::vector<float> g = ramp(50, 30, c.lo, c.hi);
+    float ci = 0;
+    CTOUR(g.data(), 50, 30, ci);
+    EXPECT_TRUE(ints.empty());
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& t : texts) {
+      EXPECT_NE(t, "0");  // a small level is not rounded away
+      const double v = std::stod(t);
+      EXPECT_GE(v, c.lo) << t;
+      EXPECT_LE(v, c.hi) << t;
+    }
+  }
+}

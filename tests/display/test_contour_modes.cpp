@@ -112,7 +112,7 @@ TEST_F(ModeFixture, NoscaleSuppressesTheKeyOnce) {
   EXPECT_TRUE(CFGFIL.LCOLSCL);
   EXPECT_GT(rec.pieces, 0u);
   CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 4, 0);
-  EXPECT_EQ(rec.texts.size(), 5u);  // the minimum 0 and the four levels
+  EXPECT_EQ(rec.texts.size(), 5u);  // a blank for the minimum 0 and the four levels
   EXPECT_LE(PLTAREA.X2, 0.9f);
   // The gradient modes obey it too.
   rec.texts.clear();
@@ -137,7 +137,7 @@ TEST_F(ModeFixture, NoFileSpreadsLineGradientColours) {
   EXPECT_EQ(rec.fill_colours.front(), kit::rgb(0, 0, 255));
   EXPECT_EQ(rec.fill_colours[10], kit::rgb(255, 0, 0));
   ASSERT_EQ(fill_key_labels().size(), 11u);
-  EXPECT_EQ(fill_key_labels()[0], "  0.00000");
+  EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
   EXPECT_EQ(fill_key_labels()[1], " 10.00000");
 }
 
@@ -190,7 +190,8 @@ TEST_F(ModeFixture, ComputedLevelsFillFromTheMinimum) {
     EXPECT_GT(checked, 1000);
     EXPECT_GT(low, 100);
     ASSERT_EQ(fill_key_labels().size(), 7u);
-    EXPECT_EQ(fill_key_labels()[0], "  0.00000");
+    EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
+    EXPECT_EQ(fill_key_labels()[1], " 10.00000");
     kit::set_contour_canvas(&rec);
   }
 }

@@ -19,8 +19,9 @@ using zv::TraceResult;
 
 constexpr float MISS = 9.9E31f;
 
-// Reference: every edge whose two ends are valid and bracket L (inclusive),
-// with the crossing point by linear interpolation, keyed by its position.
+// Reference: every edge whose two ends are valid and lie on either side of L
+// (one at or above it, the other below), with the crossing point by linear
+// interpolation, keyed by its position.
 struct RefPoint {
   double x, y;
 };
@@ -33,11 +34,11 @@ std::vector<RefPoint> reference_crossings(const std::vector<float>& g, int nx, i
       if (!ok(i, j)) continue;
       if (i < nx && ok(i + 1, j)) {
         const double a = v(i, j), b = v(i + 1, j);
-        if (std::min(a, b) <= L && L <= std::max(a, b)) out.push_back({i + (L - a) / (b - a), double(j)});
+        if ((a >= L) != (b >= L)) out.push_back({i + (L - a) / (b - a), double(j)});
       }
       if (j < ny && ok(i, j + 1)) {
         const double a = v(i, j), b = v(i, j + 1);
-        if (std::min(a, b) <= L && L <= std::max(a, b)) out.push_back({double(i), j + (L - a) / (b - a)});
+        if ((a >= L) != (b >= L)) out.push_back({double(i), j + (L - a) / (b - a)});
       }
     }
   return out;
@@ -163,6 +164,27 @@ TEST(ContourTracer, ClosedRingReturnsToStart) {
   EXPECT_TRUE(r.lines[0].closed_start);
   EXPECT_TRUE(r.lines[0].returned);
   check_level(g, nx, ny, 3.3, false);
+}
+
+// A cone 10 x r contoured at whole multiples of 10: the levels equal grid
+// values on the axes and at (3,4)-type points.  Each ring is one closed line
+// through all its crossings, with no gaps at the ties.
+TEST(ContourTracer, RingThroughGridValuesIsOneClosedLine) {
+  const int nx = 21, ny = 21;
+  std::vector<float> g(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g[j * nx + i] = 10.0f * std::round(std::hypot(i - 10.0, j - 10.0) * 1e4f) / 1e4f;
+  for (double L : {20.0, 30.0, 50.0, 70.0}) {
+    SCOPED_TRACE(L);
+    const TraceResult r = trace_level(g.data(), nx, ny, L, 1e-9, MISS, 500);
+    const auto lines = zv::join_pieces(r.lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].returned);
+    // Every point lies on the circle of radius L/10 (linear interpolation
+    // cuts chords: within a cell the error stays below a tenth of a step).
+    for (size_t k = 0; k < lines[0].x.size(); ++k)
+      EXPECT_NEAR(std::hypot(lines[0].x[k] - 11.0, lines[0].y[k] - 11.0), L / 10, 0.1);
+  }
 }
 
 TEST(ContourTracer, LongLineSplitAt500Points) {

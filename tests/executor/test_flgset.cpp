@@ -107,9 +107,9 @@ TEST_F(Flg, LabelFormatSequences) {
               {3, "SC-2", 200},   {3, "DM-2", -200},   {3, "DM+0", 9900}, {3, "DM02", 200},
               {-9912, "MOD5", -9950}, {200, "MOD5", 250}, {250, "SCL3", -350}};
   for (const auto& r : rows) {
-    CNTSET.LBLFMT = r.from;
+    CNTSET.LBLOPT = r.from;
     EXPECT_EQ(offer({"TEMP", r.w}), 1000) << r.w;
-    EXPECT_EQ(CNTSET.LBLFMT, r.to) << r.w << " from " << r.from;
+    EXPECT_EQ(CNTSET.LBLOPT, r.to) << r.w << " from " << r.from;
   }
 }
 

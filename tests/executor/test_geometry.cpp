@@ -63,24 +63,28 @@ class Geometry : public ::testing::Test {
 
 }  // namespace
 
-// ced.grd's block: 614 x 428, steps truncated to 0.105 and 0.137 degrees.
-// The navigation puts the far corner where those steps do.
+// ced.grd's block: 614 x 428, steps of 0.10571 degree in latitude and
+// 0.13710 in longitude (0.105 and 0.137 in thousandths).  The navigation
+// puts the far corner where the file's corner is, and the grid distance
+// along a row is the longitude step at the point's latitude.
 TEST_F(Geometry, CedGrdFarCorner) {
   Gds k{};
   int st = 1;
   GDS_LTLN(navb("CED", {614, 428, 12.19f, 226.541f, 57.328f, 310.58f}), k, st);
   ASSERT_EQ(st, 0);
-  open_grid(k, "LTLN", 0.105f * 111.111f, 0);
+  open_grid(k, "LTLN", 0.10571f * 111.111f, 0);
   int s2 = 1;
   const auto lat = grid("ALAT    ", 614, 428, s2);
   const auto lon = grid("ALON    ", 614, 428, s2);
+  const auto dmap = grid("DMAP    ", 614, 428, s2);
   EXPECT_EQ(s2, 0);
   EXPECT_NEAR(lat.front(), 12.19, 1e-4);
   EXPECT_NEAR(lon.front(), 360 - 226.541, 1e-3);  // west positive
-  EXPECT_NEAR(lat.back(), 12.19 + 427 * 0.105, 1e-3);
-  EXPECT_NEAR(lat.back(), 57.328, 0.31);
-  EXPECT_NEAR(std::remainder(-lon.back() - 310.58, 360.0), 0, 0.07);
-  EXPECT_NEAR(std::remainder(-lon.back() - (226.541 + 613 * 0.137), 360.0), 0, 1e-3);
+  EXPECT_NEAR(lat.back(), 57.328, 1e-3);
+  EXPECT_NEAR(std::remainder(-lon.back() - 310.58, 360.0), 0, 1e-3);
+  const double dlon = (310.58 - 226.541) / 613;
+  for (std::size_t p : {std::size_t{0}, std::size_t{614 * 200 + 300}, lat.size() - 1})
+    EXPECT_NEAR(dmap[p], dlon * 111111.11 * std::cos(lat[p] * kRad), 0.5) << p;
 }
 
 TEST_F(Geometry, LambertFarCornerAndNorthOffset) {
@@ -170,4 +174,26 @@ TEST_F(Geometry, ThinnedSubAreaAndMasks) {
   GRIDNAV.IPJTYP = "GAUS";
   EXPECT_EQ(grid("DMAP    ", 4, 3, st), std::vector<float>(12, -7.0f));
   EXPECT_EQ(st, 2);
+}
+
+// A Lambert grid thinned by 4 for display: the distance between the points
+// kept is four grid lengths over the map factor (Snyder 15-4).
+TEST_F(Geometry, ThinnedLambertDistanceSpansTheThinning) {
+  Gds k{};
+  int st = 1;
+  GDS_LAMB(navb("LCC", {185, 129, 12.19f, -133.459f, 57.29f, -49.385f, 25, -95, 25}), k, st);
+  ASSERT_EQ(st, 0);
+  open_grid(k, "NLCC", k[7] / 1000.0f, 25);
+  GRDSUB = {1, 185, 1, 129, 4};
+  const auto la = grid("ALAT    ", 47, 33, st);
+  const auto dm = grid("DMAP    ", 47, 33, st);
+  EXPECT_EQ(st, 0);
+  for (int j = 1; j < 32; j += 5)
+    for (int i = 1; i < 46; i += 6) {
+      const std::size_t p = static_cast<std::size_t>(j) * 47 + i;
+      const double ph = la[p] * kRad, p0 = 25 * kRad;
+      const double m = std::cos(p0) / std::cos(ph) *
+                       std::pow(std::tan(M_PI / 4 + p0 / 2) / std::tan(M_PI / 4 + ph / 2), std::sin(p0));
+      EXPECT_NEAR(dm[p], 4 * k[7] / m, 0.005 * 4 * k[7] / m) << i << "," << j;
+    }
 }

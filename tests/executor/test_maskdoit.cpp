@@ -278,9 +278,9 @@ TEST_F(MaskTest, LabelFormatOfATermDoesNotReachTheDisplayCommand) {
   } cases[] = {{"POSMASK (A GTLT 70 100)", 0}, {"POSMASK (A 3DGT GTLT 70 100)", 0}, {"POSMASK (NOSUCH 3DGT)", 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    CNTSET.LBLFMT = 7;
+    CNTSET.LBLOPT = 7;
     EXPECT_EQ(mask_line(c.text), c.status);
-    EXPECT_EQ(CNTSET.LBLFMT, 0);
+    EXPECT_EQ(CNTSET.LBLOPT, 0);
   }
 }
 

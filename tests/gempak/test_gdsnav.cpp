@@ -106,22 +106,24 @@ TEST_F(GdsNav, CylindricalCornersAndSteps) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a[3], 90000);
   EXPECT_EQ(a[6], -90000);
-  EXPECT_EQ(a[8], 5000);   // latitude step
-  EXPECT_EQ(a[9], 4965);   // longitude step 357.5 / 72, truncated
+  EXPECT_EQ(a[8], 4965);   // longitude step 357.5 / 72, truncated
+  EXPECT_EQ(a[9], 5000);   // latitude step
   EXPECT_TRUE(FILVER.LGEMLL);
   // 0 to 360 with 361 columns: the last longitude is 359.
   GDS_LTLN(navb("CED", {361, 181, -90, 0, 90, 360}), a, st);
   EXPECT_EQ(a[7], 359000);
-  EXPECT_EQ(a[9], 1000);
+  EXPECT_EQ(a[8], 1000);
   // 0 columns take the rows.
   GDS_LTLN(navb("CED", {0, 181, -90, 0, 90, 180}), a, st);
   EXPECT_EQ(a[1], 181);
   EXPECT_EQ(a[2], 181);
-  EXPECT_EQ(a[9], 1000);
+  EXPECT_EQ(a[8], 1000);
 }
 
 // The block of ced.grd: 614 x 428, unequal steps (the far corner is checked
-// with the navigation in the executor's geometry tests).
+// with the navigation in the executor's geometry tests): longitude step in
+// element 9, latitude step in element 10, and beside them the steps to
+// 1.0E-7 degree.
 TEST_F(GdsNav, CylindricalCedGrdSteps) {
   Gds k{};
   int st = 1;
@@ -131,8 +133,10 @@ TEST_F(GdsNav, CylindricalCedGrdSteps) {
   EXPECT_EQ(k[4], 226541);
   EXPECT_EQ(k[6], 12190);
   EXPECT_EQ(k[7], 310580);
-  EXPECT_EQ(k[8], 105);  // latitude step, truncated
-  EXPECT_EQ(k[9], 137);  // longitude step, truncated
+  EXPECT_EQ(k[8], 137);  // longitude step, truncated
+  EXPECT_EQ(k[9], 105);  // latitude step, truncated
+  EXPECT_NEAR(k[22], (57.328 - 12.19) / 427 * 1e7, 2.0);
+  EXPECT_NEAR(k[23], (310.58 - 226.541) / 613 * 1e7, 2.0);
 }
 
 TEST_F(GdsNav, MercatorAcrossTheDateLine) {

@@ -49,7 +49,7 @@ const ColourFile kColourFiles[] = {
     {"CFCRELH", "RELH 700 CTFC CFCRELH"},
     {"CFCCAPE", "CAPE SFC CTFC CFCCAPE"},
     {"CFCPRECIP", "TPCP SFC CTFC CFCPRECIP"},
-    {"CFCWSPD", "WIND 850 CTFC CFCWSPD"},
+    {"CFCWSPD", "WIND 850&MAGN WIND 850 CTFC CFCWSPD"},
 };
 
 // Files in USER\ that are no contour colour files.
