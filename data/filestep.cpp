@@ -161,7 +161,8 @@ void GRDDELETE(int& status) {
   // A refused delete: said on the message line and, in automatic mode,
   // the job fails with the reason.
   auto refuse = [&] {
-    if (LAUTOMODE && AUTORUN.FAILURE.empty()) AUTORUN.FAILURE = "DELETE: " + msg + name;
+    note_failure_reason(msg + name);
+    if (LAUTOMODE) record_failure("DELETE: " + msg + name);
     display();
   };
 

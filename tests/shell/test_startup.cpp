@@ -710,7 +710,11 @@ TEST(AutomaticMode, SecondRunInAFolderInUseIsRefused) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(pd.at("ZORVANTIX.LOG")));
   }
+  // The folder free again: the run starts (its job's own outcome aside).
   fresh_kit();
-  EXPECT_EQ(MAIN__(3, argv), 0);
+  testing::internal::CaptureStderr();
+  MAIN__(3, argv);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("in use by another run"), std::string::npos) << err;
   EXPECT_TRUE(fs::exists(pd.at("ZORVANTIX.LOG")));
 }
