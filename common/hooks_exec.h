@@ -63,8 +63,11 @@ struct ExecHooks {
   std::function<void(int nx, int ny, int kind)> stationid;
   std::function<void(int nx, int ny)> stationwx;
   std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plotfront;
-  // Dump of the stacked grids ("DUMP").
-  std::function<void(std::span<const float> stack, int nx, int ny, int depth)> fildmp;
+  // Dump of the grid about to be displayed ("DUMP"): its values, the
+  // group's items and delimiters and the position of the current item.
+  std::function<void(std::span<const float> grid, int nx, int ny, int depth,
+                     std::span<const Item> items, std::span<const char> delims, int current)>
+      fildmp;
   // Message on the text line (WTQDXMSG mode 0).
   std::function<void(std::string_view msg)> wtqdxmsg;
   // Listings of the opened files ("LFIL") and of the open file ("LIST").
@@ -167,7 +170,8 @@ struct ExecHooks {
       g_exec_display_log.push_back({"PLOTFRONT", frame(), nx, ny, {}, {}, {}});
       return 0;
     };
-    fildmp = [this](std::span<const float>, int nx, int ny, int depth) {
+    fildmp = [this](std::span<const float>, int nx, int ny, int depth, std::span<const Item>,
+                    std::span<const char>, int) {
       g_exec_display_log.push_back({"FILDMP", frame(), nx, ny, {}, {}, std::to_string(depth)});
     };
     wtqdxmsg = [this](std::string_view msg) {

@@ -3,6 +3,7 @@
 // RUNSTA, AUTORUN (automatic mode), PRTSET (print mode), the program folder,
 // the file-dialog name, the history recall position and the overlay flag.
 #include <string>
+#include <string_view>
 
 #include "common/datafile.h"
 #include "common/text.h"
@@ -20,14 +21,37 @@ struct RunStaBlock {
 };
 inline RunStaBlock RUNSTA;
 
-// AUTORUN: the last argument of automatic mode, run as a command line.
+// AUTORUN: the last argument of automatic mode, run as a command line, and
+// what went wrong in the job.
 struct AutoRunBlock {
   std::string AUTOMACRO;  // whole, case kept
-  // Why a command that writes a product failed (empty: none did); automatic
-  // mode then ends with a non-zero status and this reason.
+  // The first command of the job that did not do its work (empty: every
+  // one did); automatic mode then ends with status 3 and this text on
+  // standard error.
   std::string FAILURE;
+  // Why the command being run failed, said by the layer that knows it (the
+  // last one said counts); the interpreter names the command with it.
+  std::string REASON;
+  // The display of the last command line failed: a picture saved now would
+  // show an older display under the new name.
+  bool LDSPFAIL = false;
 };
 inline AutoRunBlock AUTORUN;
+
+// Records a failure of the job; the first one recorded is the one reported.
+inline void record_failure(std::string_view what) {
+  if (AUTORUN.FAILURE.empty()) AUTORUN.FAILURE = std::string(what);
+}
+
+// Notes why the command being run fails, for the interpreter's record.
+inline void note_failure_reason(std::string_view why) { AUTORUN.REASON = std::string(why); }
+
+// A new job: nothing has failed yet.
+inline void clear_failures() {
+  AUTORUN.FAILURE.clear();
+  AUTORUN.REASON.clear();
+  AUTORUN.LDSPFAIL = false;
+}
 
 // PRTSET: print value, print option letter and the five print modes.
 struct PrtSetBlock {

@@ -204,16 +204,24 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
         GETIT(Name8(s), g, Name4(" MSL"), hour, status);
         if (status == 0) return post();
       }
-    if (n4 == "PMSL" && !(GRIDHDR.LEVEL.view() == " MSL")) {
-      GETIT(Name8("PRES"), g, Name4(" MSL"), hour, status);
-      if (status == 0) {
-        name = "PRES";
-        return post();
+    if (n4 == "PMSL") {
+      // Sea-level pressure asked at another level (the surface words fetch
+      // it at " SFC"): the stored record at " MSL" first, then the other
+      // names of the same quantity there.  Nothing else stands in for it:
+      // a pressure computed at the level asked for is another quantity.
+      if (!(GRIDHDR.LEVEL.view() == " MSL")) {
+        for (const char* s : {"PMSL", "PRES", "PRSR", "PRSE", "PRSS"}) {
+          status = 0;
+          GETIT(Name8(s), g, Name4(" MSL"), hour, status);
+          if (status == 0) {
+            if (std::string_view(s) == "PRES") name = "PRES";
+            return post();
+          }
+        }
       }
-      for (const char* s : subs) {
-        GETIT(Name8(s), g, Name4(" MSL"), hour, status);
-        if (status == 0) return post();
-      }
+      logline("getlvl: NO SEA-LEVEL PRESSURE STORED AT  MSL");
+      status = 301;
+      return finish();
     }
     const int flg = n4 == "ALTI" ? 10 : n4 == "ALTM" ? 11 : 0;
     Name4 l2 = lvl;

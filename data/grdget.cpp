@@ -11,6 +11,7 @@
 #include "common/hooks_data.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/getlvl.h"
 #include "data/reader_state.h"
@@ -299,6 +300,12 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       std::snprintf(b, sizeof b, " ---- %-10.10s %10.4s %4d NOT FOUND - TRY AGAIN  ----  ", name.data(), f.wlevel.data(),
                     f.whour);
       g_data_hooks.wtqdxln(1, b);
+      note_failure_reason(trim(b));
+    } else if (f.msgs) {
+      char b[120];
+      std::snprintf(b, sizeof b, "%s %s %d NOT DELIVERED (STATUS %d)", std::string(trim(name.view())).c_str(),
+                    std::string(trim(f.wlevel.view())).c_str(), f.whour, st);
+      note_failure_reason(b);
     }
     // Whatever the failure, the progress and failure lines stay readable.
     if (f.msgs && SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);

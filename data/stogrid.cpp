@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "common/datafile.h"
@@ -122,6 +124,22 @@ int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number)
   return 0;
 }
 
+std::string dump_value(float v) {
+  char b[64];
+  const double a = std::fabs(static_cast<double>(v));
+  std::snprintf(b, sizeof b, "%11.5f", static_cast<double>(v));
+  if (!std::isfinite(v) || v == 0.0f || (a >= 0.01 && std::string_view(b).size() <= 11)) return b;
+  // d.dddd x 10^x is written 0.ddddd x 10^(x+1), the rounding left to the
+  // formatter (9.999996 becomes 1.0000E+01, so 0.10000E+02).
+  std::snprintf(b, sizeof b, "%.4E", a);
+  const std::string t = b;
+  const std::size_t epos = t.find('E');
+  const int x = std::atoi(t.c_str() + epos + 1) + 1;
+  const std::string digits = t.substr(0, 1) + t.substr(2, 4);
+  std::snprintf(b, sizeof b, "%s.%sE%c%02d", v < 0 ? "-" : "0", digits.c_str(), x < 0 ? '-' : '+', x < 0 ? -x : x);
+  return b;
+}
+
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
             int current) {
   if (g_trace) logline("fildmp start");
@@ -178,13 +196,8 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
   std::string line;
   const long long total = static_cast<long long>(nx) * ny;
   for (long long k = 0; k < total; ++k) {
-    std::snprintf(b, sizeof b, " %11.5f", static_cast<double>(grid[k]));
-    std::string f = b;
-    if (f.size() > 12) {  // does not fit the field: exponent form
-      std::snprintf(b, sizeof b, " %11.5E", static_cast<double>(grid[k]));
-      f = b;
-    }
-    line += f;
+    line += ' ';
+    line += dump_value(grid[k]);
     if ((k + 1) % 7 == 0 || k + 1 == total) {
       out.write_line(line);
       line.clear();

@@ -25,6 +25,10 @@ int WRITESTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number
 // was never written or is damaged (the stack is left unchanged, no file made).
 int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number);
 
+// One value of GRIDS.OUT in its 11-character field with 5 decimals: fixed
+// notation, or, where that would show fewer than four significant digits or
+// does not fit, exponent notation 0.ddddd E+ee (-.ddddd E+ee when negative).
+std::string dump_value(float v);
 // FILDMP(grid, NX, NY, items, delimiters, item count, current item index (1-based)).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, int current);

@@ -774,6 +774,24 @@ bool preset_hours(std::vector<int>& hours, int& step) {
   return true;
 }
 
+// Hours of the axis that the open file does not hold stay empty columns of
+// the section: the run log and the text line say which.
+void note_hours_not_in_file(const std::vector<int>& axis) {
+  std::vector<std::int16_t> have;
+  if (GDFHRS(have, 1000) != 0 || have.empty()) return;
+  std::string missing;
+  int count = 0;
+  for (int h : axis)
+    if (std::find(have.begin(), have.end(), h) == have.end()) {
+      missing += " " + std::to_string(h);
+      ++count;
+    }
+  if (count == 0) return;
+  const std::string msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
+                          (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
+  text_line(1, msg);
+}
+
 // Hours of the section as an even axis (first column first); status 0, or
 // 2 / 11 with the message given.
 int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
@@ -967,6 +985,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     int step = 0;
     const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step);
     if (hs != 0) return hs == 11 ? 11 : time_refused();
+    note_hours_not_in_file(axis);
     LVLTIM.NTIM = static_cast<int>(axis.size());
     for (std::size_t k = 0; k < axis.size(); ++k)
       LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);

@@ -68,7 +68,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
   const std::size_t n = npts(c.nx, c.ny);
   const std::span<const std::int32_t> cmask(mask.data(), mask.size());
   if (c.depth == 1) {
-    if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, c.depth);
+    if (IDUMP == 1) dump_grid(c, stack_plane(c.stack, c.depth, c.nx, c.ny), c.nx, c.ny);
     IDUMP = 0;
     float* top = stack_plane(c.stack, c.depth, c.nx, c.ny);
     SavedPlanes sv;
@@ -108,7 +108,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
 void fold_stack(ExecCtx& c, MaskFold& f) {
   if (c.depth != 1) return;
   const std::size_t n = npts(c.nx, c.ny);
-  if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, c.depth);
+  if (IDUMP == 1) dump_grid(c, stack_plane(c.stack, c.depth, c.nx, c.ny), c.nx, c.ny);
   IDUMP = 0;
   if (f.scratch.size() < n) {
     logline("MASKDOIT: NO ROOM TO FOLD THE TERM - MASK UNCHANGED");

@@ -305,11 +305,20 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         logline("SAVS: PICTURE NAME REFUSED (LONGER THAN " + std::to_string(SAVS_NAME_MAX) +
                 " CHARACTERS): " + nm);
         g_exec_hooks.wtqdxln(1, "PICTURE NAME TOO LONG: " + nm);
+        record_failure("SAVS: picture name refused (longer than " + std::to_string(SAVS_NAME_MAX) +
+                       " characters): " + nm);
+      } else if (!nm.empty() && AUTORUN.LDSPFAIL) {
+        // The window still shows an older display: saving it under this
+        // name would pass it off as the one that failed.
+        logline("SAVS: NO PICTURE " + nm + " - THE DISPLAY BEFORE IT FAILED");
+        g_exec_hooks.wtqdxln(1, "NO PICTURE " + nm + ": THE DISPLAY BEFORE IT FAILED");
+        record_failure("SAVS: picture " + nm + " not saved: the display before it failed");
       } else if (safe_picture_name(nm)) {
         g_page_hooks.savebmp(nm);
       } else if (!nm.empty()) {
         logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + nm);
         g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + nm);
+        record_failure("SAVS: picture name refused (not a plain file name): " + nm);
       }
       const std::size_t nb = std::min<std::size_t>({15, items.size(), delims.size()});
       for (std::size_t k = 0; k < nb; ++k) {

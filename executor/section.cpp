@@ -141,6 +141,12 @@ std::span<float> section_values(const SectionRun& s, const ExecCtx& c, int& ncol
   return xs_plane(0).first(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow));
 }
 
+void dump_grid(ExecCtx& c, const float* grid, int nx, int ny) {
+  const std::size_t np = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  const std::size_t n = std::min({c.items.size(), c.delims.size(), static_cast<std::size_t>(std::max(c.n, 0))});
+  g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), c.i);
+}
+
 SectionShow section_display(SectionRun& s, ExecCtx& c) {
   ExecState& S = EXECST;
   int depth = 0;
@@ -171,7 +177,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   // again.
   const std::vector<float> saved(std::begin(SECTPTS.XSVAL), std::end(SECTPTS.XSVAL));
   if (depth == 1) {
-    if (IDUMP == 1) g_exec_hooks.fildmp(c.stack.data, c.nx, c.ny, 1);
+    if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {

@@ -53,6 +53,10 @@ enum class SectionShow { Shown, NoData, Abandon };
 // grid points, not section points.
 SectionShow section_display(SectionRun& s, ExecCtx& c);
 
+// The grid about to be displayed (nx x ny values), with the group's items
+// and the current item, to the grid dump ("DUMP").
+void dump_grid(ExecCtx& c, const float* grid, int nx, int ny);
+
 // The collected values of a scalar section (the first plane of XSVAL,
 // ncol by nrow) for a mask term to fold; empty when nothing was sampled.
 std::span<float> section_values(const SectionRun& s, const ExecCtx& c, int& ncol, int& nrow);

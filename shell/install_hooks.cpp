@@ -12,6 +12,7 @@
 #include "common/runlog.h"
 #include "common/hooks_product.h"
 #include "data/derive_standin.h"
+#include "data/stogrid.h"
 #include "diagnostics/install.h"
 #include "display/doqcon_install.h"
 #include "gempak/gdinfo.h"
@@ -152,6 +153,14 @@ void install_lower_hooks() {
     return PLOTTRAJECTORY(g, nx, ny, answer);
   };
   e.bufkit = bufkit_restoring_image;
+  // "DUMP": the grid about to be displayed is appended to GRIDS.OUT.
+  e.fildmp = [](std::span<const float> grid, int nx, int ny, int, std::span<const Item> items,
+                std::span<const char> delims, int current) {
+    if (nx < 1 || ny < 1 || grid.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return;
+    const std::vector<Item> it(items.begin(), items.end());
+    const std::string dl(delims.begin(), delims.end());
+    FILDMP(grid.data(), nx, ny, it, dl, static_cast<int>(it.size()), current);
+  };
   // A mask term becomes items as a typed line does, aliases expanded.
   e.split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
     ItemArr itm;

@@ -70,6 +70,22 @@ void echo_cmds_out(const ItemArr& items, const DlmArr& dlm) {
 // How a line ends.
 enum class End { Prompt, Quiet, Done };
 
+// A macro is named by its name in MACROS: a call whose name holds a folder
+// ("/some/where/job.") is refused as typed, not cut into field words.
+bool refused_macro_path(std::string_view line) {
+  const std::string_view lj = ltrim(line);
+  const std::string_view word = lj.substr(0, lj.find(' '));
+  if (word.size() < 2 || (word.back() != '.' && word.back() != ':')) return false;
+  if (word.find_first_of("/\\") == std::string_view::npos) return false;
+  const std::string msg = "ERROR - MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): " + std::string(word);
+  logline(msg);
+  auto& sv = interp_services();
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg);
+  record_failure("macro name " + std::string(word) + " refused: a macro is named by its name in MACROS, without a folder");
+  return true;
+}
+
 using Ens = EnsGrids;
 
 }  // namespace
@@ -119,6 +135,19 @@ void open_member(GridStack& stack, int& nx, int& ny, int k, int remembered, int&
   if (n > 0) status = n;
 }
 
+void record_group_failure(const Item* items, const char* delims, int n, int status) {
+  std::string text;
+  for (int k = 0; k < n; ++k) {
+    if (items[k].is_blank()) continue;
+    if (!text.empty()) text += ' ';
+    text += std::string(items[k].trimmed());
+    if (delims[k] != ' ') text += delims[k];
+  }
+  std::string why(trim(AUTORUN.REASON));
+  if (why.empty()) why = "nothing was done (status " + std::to_string(status) + ")";
+  record_failure("command \"" + text + "\" failed: " + why);
+}
+
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
                           std::vector<std::int32_t>& mask, int& status, GroupCounts* counts) {
   auto& sv = interp_services();
@@ -157,8 +186,12 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       sv.message_box("Data File Must be Opened First", "Error");
       return GroupsEnd::NoFile;  // however the box was closed
     }
+    AUTORUN.REASON.clear();
     FINDIT(g.itm.data(), g.dlm.data(), n, stack, nx, ny, status);
-    if (status == -98 || status == -99 || status == 9999 || status == 999) return GroupsEnd::FileFailed;
+    if (status == -98 || status == -99 || status == 9999 || status == 999) {
+      record_group_failure(g.itm.data(), g.dlm.data(), n, status);
+      return GroupsEnd::FileFailed;
+    }
     if (status >= 0) return GroupsEnd::FileCommand;  // a file command: no further group
     status = macflag;
     if (g.itm[0] == "PLOTGC") {
@@ -174,6 +207,12 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     if (counts) {
       if (status == 0) ++counts->ok;
       else ++counts->failed;
+    }
+    // A member before the last of an ensemble only adds to the sums; a
+    // picture line leaves the state of the display before it.
+    if (!(ENSSTA.LENSM && !ENSSTA.LENSLAST) && !(g.itm[0] == "SAVS")) {
+      AUTORUN.LDSPFAIL = status != 0;
+      if (status != 0) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
     }
     if (status != 0) break;
     // Every slot a group used, its extension included.
@@ -289,6 +328,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     CMDARG = line;
     sv.BLQDXLN(0);
     ++pass;
+    if (pass == 1 && refused_macro_path(line)) return End::Prompt;
     if (pass == 1) {
       std::string_view lj = ltrim(line);
       char c = lj.empty() ? ' ' : lj[0];
@@ -446,7 +486,9 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     anim = 0;
     sv.BLQDXLN(0);
     line = pad("INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ", LEN_CMDLINE);
-    sv.WTPROMPT(line);
+    // Nobody types in automatic mode: the prompt would only end up in the
+    // job's pictures, over the text lines of the next display.
+    if (!LAUTOMODE) sv.WTPROMPT(line);
   }
   mac.close();  // every way out closes a macro that is still open
   line.assign(LEN_CMDLINE, ' ');

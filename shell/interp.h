@@ -71,6 +71,9 @@ enum class GroupsEnd {
 struct GroupCounts {
   int ok = 0, failed = 0;
 };
+// Records a failed group (its items and delimiters) as a failure of the
+// job, with the reason the layer below noted (AUTORUN.REASON) or the status.
+void record_group_failure(const Item* items, const char* delims, int n, int status);
 // Runs the groups of the interpreter's current line (interp_state().LINITM),
 // last group first: aliases, file commands, DOIT.
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,

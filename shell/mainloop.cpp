@@ -452,7 +452,7 @@ bool run_automatic_mode(MainState& ms, int& st) {
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   DSPSET.IFRAME = -1;
   const int missing = macro_missing_count();
-  AUTORUN.FAILURE.clear();
+  clear_failures();
   run_line(ms);
   logline("ZORVANTIX AUTOFILE = GOING TO 10...");
   if (macro_missing_count() != missing)

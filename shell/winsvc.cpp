@@ -192,13 +192,19 @@ void SAVEBMP(std::string_view name) {
   PRTSET.IPAGCNT = 0;
   std::string dir(trim(PRTCFG.PRTDIR.view()));
   std::string folder = resolve(dir);
+  std::string nm(trim(name.substr(0, std::min<std::size_t>(80, name.size()))));
   if (dir.empty() || folder.empty() || !dir_exists(folder)) {
+    logline("SAVEBMP: PICTURE " + nm + " NOT SAVED - PRINT DIRECTORY NOT FOUND: " + dir);
+    record_failure("picture " + nm + " not saved: picture folder \"" + dir + "\" not found");
     ui_message("ERROR - PRINT DIRTECTORY NOT FOUND ", "Error", 3);
   } else {
-    std::string nm(trim(name.substr(0, std::min<std::size_t>(80, name.size()))));
     std::string path = pad(dir + nm + std::string(trim(PRTCFG.PRTTYP.view())), 80);
     kit::set_area(0.0, 0.0, 1.0, 1.0);
-    kit::save_picture(resolve(rtrim(path)));
+    const std::string file = resolve(rtrim(path));
+    if (const int rc = kit::save_picture(file); rc != 0) {
+      logline("SAVEBMP: PICTURE NOT SAVED: " + file + " - " + kit::error_text(rc));
+      record_failure("picture " + file + " not saved: " + kit::error_text(rc));
+    }
   }
   if (PANELS.LPRTWIN) kit::select_window(PANELS.IWINCUR);
   if (g_trace) logline("SAVEBMP end");

@@ -49,16 +49,16 @@ constexpr PointVariant kHodo{.word = "HODO",
                              .fetch_rules = false,
                              .subset_label = "HODOGRAPH: IXWST,IXEST,IYSTH,IYNTH"};
 
-// "BUFK" writes a file rather than drawing: no trail, no parcel words (the
-// analysis of every hour runs with parcel option 0), a three-letter
-// station refused, at most 100 levels of at least 10 hPa; its own word
-// "ENSMBL" is read by its handler.
+// "BUFK" writes a file rather than drawing: no trail; the parcel words as
+// "SKEW" reads them (most unstable when none is given), so the file's
+// indices are those of the parcel the user names; a three-letter station
+// refused, at most 100 levels of at least 10 hPa; its own word "ENSMBL" is
+// read by its handler.
 constexpr PointVariant kBufk{.word = "BUFK",
                              .routine = "BUFKIT",
                              .no_location = "BUFKIT - NO LOCATION INFORMATION ENTERED",
                              .operand_trail = false,
                              .station3 = Station3::Refuse,
-                             .parcel_words = false,
                              .usersel_level = false,
                              .max_levels = 100,
                              .min_level_code = 10,

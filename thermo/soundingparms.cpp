@@ -488,6 +488,12 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
       r[S::STP] = std::max(sbcape, 0.0f) / 1500.0f * lterm * std::max(h1, 0.0f) / 150.0f * sterm;
     }
   }
+  // A parcel without positive area (CAPE below 1, the "no positive area"
+  // marker -1 among them) gives its composites 0, not a value made of the
+  // marker.
+  if (composites && valid(cape) && cape < 1.0f)
+    for (int pos : {S::BRN, S::EHI})
+      if (valid(r[pos])) r[pos] = 0.0f;
   if (code >= 112 && code <= 118) {
     float esrh = 0;
     switch (code) {
@@ -743,14 +749,11 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
     if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
   }
 
-  // Updraft speed and hail size.
-  if (valid(r[C::MLCL])) {
-    float wv[kIntposMax];
-    const int m = std::min(n, kIntposMax);
-    float peql = r[C::PEQL];
-    if (!valid(peql)) peql = 1.0e30f;  // no equilibrium level: no level counts
-    SOUNDINGVVEL(peql, p, z, t, r[C::MLCL], m, wv, r[S::VVMAX]);
-    if (r[S::VVMAX] != kMiss) r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
+  // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel
+  // (0 without positive area); the hail size from it.
+  if (valid(cape)) {
+    r[S::VVMAX] = cape > 0.0f ? std::sqrt(2.0f * cape) : 0.0f;
+    r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
   }
 
   // A missing CAPE (no parcel) leaves both missing; no positive area gives 0.

@@ -314,6 +314,28 @@ TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
   SFCHFLG = sfch;
 }
 
+// A level at the height of the terrain (to 1 m below it) is at the ground
+// and stays after the surface row; one further below stays out.
+TEST(GridCapeColumn, LevelAtTheGroundStays) {
+  Settings keep;
+  const int sfch = SFCHFLG;
+  SFCHFLG = 1;
+  for (const auto& [z, kept] : std::vector<std::pair<float, bool>>{{0.0f, true}, {-0.9f, true}, {-2.0f, false}}) {
+    const ColumnStore s = one_point({{" SFC", 1015.2f, 1.3e-20f, 24, 19},
+                                     {"1000", 1000, z, 23, 18},
+                                     {" 850", 850, 1460, 16, 11},
+                                     {" 700", 700, 3010, 5, -5},
+                                     {" 500", 500, 5700, -12, -25},
+                                     {" 300", 300, 9300, -38, -50}});
+    float g = -5.0f;
+    CALCCAPE(&g, s, 8);
+    std::vector<float> want{1015.2f, 1000, 850, 700, 500, 300};
+    if (!kept) want.erase(want.begin() + 1);
+    EXPECT_EQ(table_pressures(), want) << z;
+  }
+  SFCHFLG = sfch;
+}
+
 TEST(GridCapeColumn, SectionsLiftTheParcelOfTheCurrentLevel) {
   Settings keep;
   const ColumnStore s = one_point({{" SFC", 1000, 100, 28, 20},
@@ -398,18 +420,20 @@ TEST(GridCapeColumn, MixedLayerValuesFollowTheLastSearch) {
 TEST(GridCapeRun, CollectionHoldsTheStoredColumns) {
   Convective cv;
   ColumnStore s;
-  // The pressure levels only, lowest first.
+  // The stability columns: the ground first, then the pressure levels,
+  // lowest first.
   ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
-  EXPECT_EQ(s.nlev, 19);
-  EXPECT_EQ(s.codes[0].view(), "1000");
+  EXPECT_EQ(s.nlev, 20);
+  EXPECT_EQ(s.codes[0].view(), " SFC");
+  EXPECT_EQ(s.codes[1].view(), "1000");
   EXPECT_EQ(SFCHFLG, 1);
   EXPECT_EQ(ESTFLG, 0);
-  EXPECT_EQ(PRCLLEV[1].view(), " 950");
+  EXPECT_EQ(PRCLLEV[2].view(), " 950");
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
   const auto t700 = cv.stored("TEMP", " 700"), z700 = cv.stored("HGHT", " 700"), psfc = cv.stored("PRES", " SFC");
   const auto zsfc = cv.stored("HGHT", " SFC"), u10 = cv.stored("UGRD", " 10M");
   GRIDHDR.LEVEL = Name4(" 500");
-  const int k700 = 6;
+  const int k700 = 7;
   ASSERT_EQ(s.codes[k700].view(), " 700");
   for (std::size_t q : {std::size_t{0}, std::size_t{700}, cv.np() - 1}) {
     EXPECT_NEAR(s.at(k700, ColumnStore::T, q), t700[q] - 273.15f, 0.02f) << q;
@@ -417,7 +441,8 @@ TEST(GridCapeRun, CollectionHoldsTheStoredColumns) {
     EXPECT_NEAR(s.at(k700, ColumnStore::P, q), 700.0f, 1e-3f);
     EXPECT_EQ(s.zsfc[q], zsfc[q]);
   }
-  // With the surface asked for: the ground first, its wind from 10 m.
+  // The ground's wind from 10 m; the same order when every level is asked
+  // for.
   ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 1), 0) << cv.fx.log();
   EXPECT_EQ(s.nlev, 20);
   EXPECT_EQ(s.codes[0].view(), " SFC");

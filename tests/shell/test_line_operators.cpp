@@ -118,7 +118,8 @@ TEST(LineOperators, EachOperatorTypedAndInAMacroGivesItsAnalyticField) {
       {"ANOMLY60 TEMP 500", [](double a, double o) { return t(500, a, o, 0) - climow::temp_climo(a, o); }},
   };
   std::string macro = "EMAC\n";
-  std::string script = "menu 40006\nfile " + pd.at("MODEL/26121200.SYN") + "\n";
+  // Every second point of the file grid is shown (47 x 33).
+  std::string script = "menu 40006\nfile " + pd.at("MODEL/26121200.SYN") + "\ncommand THN2\n";
   for (const Case& c : cases) {
     script += std::string("command ") + c.line + "\n";
     macro += std::string(c.line) + "\n";
@@ -141,9 +142,15 @@ TEST(LineOperators, EachOperatorTypedAndInAMacroGivesItsAnalyticField) {
     // The display's command is the line with its operand evaluated twice.
     EXPECT_EQ(shown[k].first.rfind(c.line, 0), 0u) << shown[k].first;
     std::vector<double> want;
-    for (std::size_t p = 0; p < lat.size(); ++p) want.push_back(c.value(lat[p], lon[p]));
+    // The statistics of a display leave out its first point.
+    for (std::size_t j = 0; j < 65; j += 2)
+      for (std::size_t i = 0; i < 93; i += 2)
+        if (i + j > 0) want.push_back(c.value(lat[j * 93 + i], lon[j * 93 + i]));
     const Stats w = stats_of(want), g = shown[k].second;
-    const double tol = std::max(1e-4 * (std::fabs(w.hi) + std::fabs(w.lo)), 0.02 * (w.hi - w.lo));
+    // Single precision on the way; the climatology comes through a bilinear
+    // interpolation from its 2.5 degree grid.
+    const bool climate = std::string(c.line).find("ANOMLY") != std::string::npos;
+    const double tol = climate ? 0.3 : 2e-5 * std::max(std::fabs(w.hi), std::fabs(w.lo)) + 1e-3 * (w.hi - w.lo);
     EXPECT_NEAR(g.lo, w.lo, tol);
     EXPECT_NEAR(g.hi, w.hi, tol);
     EXPECT_NEAR(g.mean, w.mean, tol);

@@ -543,6 +543,27 @@ TEST_F(Parms, FullAnalysisLeavesCompositesDefined) {
   EXPECT_NE(r[S::CONVT], kMiss);
 }
 
+// The maximum updraft is the parcel-theory bound sqrt(2 CAPE) of the
+// analysed parcel, the hail size the diameter of a stone that updraft holds
+// (W^2 1.655445 / 70560 x 200); without positive area both are 0, and so
+// are the composites.
+TEST_F(Parms, UpdraftFromCapeAndNoCompositesWithoutIt) {
+  zvtest::WkParams wk;
+  wk.u_top = 25.0;
+  const S r = analysed(from(zvtest::weisman_klemp(wk)));
+  const double cape = r[C::CAPE];
+  ASSERT_GT(cape, 1000.0);
+  EXPECT_NEAR(r[S::VVMAX], std::sqrt(2.0 * cape), 1e-3 * std::sqrt(2.0 * cape));
+  EXPECT_NEAR(r[S::HAIL], 2.0 * cape * 1.655445 / 70560.0 * 200.0, 1e-3 * r[S::HAIL]);
+  zvtest::WkParams dry = wk;
+  dry.qv_max = 2.0;
+  const S n = analysed(from(zvtest::weisman_klemp(dry)));
+  ASSERT_EQ(n[C::CAPE], -1.0f);
+  EXPECT_EQ(n[S::VVMAX], 0.0f);
+  EXPECT_EQ(n[S::HAIL], 0.0f);
+  for (int pos : {S::BRN, S::EHI, S::SCP, S::STP}) EXPECT_EQ(n[pos], 0.0f) << pos;  // none below 0 either
+}
+
 TEST_F(Parms, TooFewLevelsAndMissingMeanWind) {
   const std::string path = testing::TempDir() + "soundingparms.log";
   runlog_open(path);
