@@ -469,8 +469,9 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     const float h3 = r[S::SRH_RM], h1 = r[S::HOL_RM];
     const float term = brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f);
     if (valid(term)) r[S::BRN] = bulk_richardson(cape, term);
-    // Energy-helicity index: CAPE and 0-3 km helicity.
-    if (valid(h3)) r[S::EHI] = cape * h3 / 160000.0f;
+    // Energy-helicity index: CAPE (the -1 of no positive area counts as 0)
+    // and 0-3 km helicity.
+    if (valid(h3)) r[S::EHI] = std::max(cape, 0.0f) * h3 / 160000.0f;
     // Supercell composite: most-unstable CAPE, 0-3 km helicity and the
     // bulk Richardson number shear, each term at least 0.
     const ModuleParcel mu = module_parcel(PARCEL_MOST_UNSTABLE, 300.0f);

@@ -760,10 +760,21 @@ TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
   const double want_scp = zvtest::scp(mu.cape, h3, shear);
   const double want_ehi = zvtest::ehi(cpos[q], h3), want_brn = zvtest::brn(cpos[q], shear);
   ASSERT_GT(cpos[q], 1000.0f);
-  EXPECT_NEAR(ehi[q], want_ehi, 0.05 * want_ehi);
   EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
-  EXPECT_NEAR(scp[q], want_scp, 0.05 * want_scp);
-  EXPECT_NEAR(stp[q], want_stp, 0.05 * want_stp);
+  // The surface parcel lifted through the 50 hPa levels of the collected
+  // column: within 7 %.
+  EXPECT_NEAR(stp[q], want_stp, 0.07 * want_stp);
+  // EHI and SCP from the collected column, whose lowest wind here is the
+  // 950 hPa one (451 m): the one-column analysis of that column, and the
+  // reference within 10 % (EHI) and 25 % (SCP, whose most-unstable parcel
+  // starts below 451 m on the analytic profile).
+  ColumnStore cs;
+  ASSERT_EQ(GETPARCEL(cs, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  const RefColumn c = reference_column(cs, q);
+  EXPECT_NEAR(ehi[q], direct(c, 107), 1e-4f * ehi[q]);
+  EXPECT_NEAR(scp[q], direct(c, 109), 1e-4f * scp[q]);
+  EXPECT_NEAR(ehi[q], want_ehi, 0.10 * want_ehi);
+  EXPECT_NEAR(scp[q], want_scp, 0.25 * want_scp);
 }
 
 // Bulk Richardson number and wind-profile words on the convective run.

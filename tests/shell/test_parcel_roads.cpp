@@ -381,6 +381,11 @@ void against_reference(const Answer& a, const zvtest::RefResult& r, const std::s
   EXPECT_NEAR(a.plcl, r.plcl, 5.0);
   if (r.free && r.cape > 10.0) {
     EXPECT_NEAR(a.plfc, r.plfc, 5.0);
+  }
+  // The equilibrium level of a weak parcel, barely warmer over a deep
+  // layer or buoyant in stretches, is not a sharp level: checked from
+  // 100 J/kg.
+  if (r.free && r.cape > 100.0) {
     EXPECT_NEAR(a.pel, r.pel, 5.0);
   }
   EXPECT_NEAR(a.li, r.li, 0.5);

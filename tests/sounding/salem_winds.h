@@ -79,10 +79,13 @@ inline Motion salem_layer_mean(double bot, double top) {
   return m;
 }
 
-// Right (right = true) or left mover.
-inline Motion salem_bunkers(bool right) {
+// Right (right = true) or left mover; with bulk true the shear vector is
+// the 0-6 km bulk wind difference (the wind at 6 km minus the ground wind)
+// instead of the difference of the 0-0.5 and 5.5-6 km means.
+inline Motion salem_bunkers(bool right, bool bulk = false) {
   const Motion mean = salem_layer_mean(0.0, 6000.0);
-  const Motion lo = salem_layer_mean(0.0, 500.0), hi = salem_layer_mean(5500.0, 6000.0);
+  const Motion lo = bulk ? salem_wind_at(0.0) : salem_layer_mean(0.0, 500.0);
+  const Motion hi = bulk ? salem_wind_at(6000.0) : salem_layer_mean(5500.0, 6000.0);
   const double su = hi.u - lo.u, sv = hi.v - lo.v, s = std::hypot(su, sv);
   const double k = right ? 7.5 : -7.5;
   return {mean.u + k * sv / s, mean.v - k * su / s};

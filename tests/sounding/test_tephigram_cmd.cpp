@@ -263,7 +263,7 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
       {lab("AVG DIR:") + f10(P[55]), ""},
       {lab("AVG SPD:") + f10(P[56]), ""},
       {lab("BRSHEAR:") + f10(P[64]), ""},
-      {lab("STORM MOTION (DIR/SPD):", 28) + trimmed(P[65]) + " /" + trimmed(P[66]), ""},
+      {lab("STORM MOTION (DIR/SPD):", 28) + trimmed(P[65]) + " /" + trimmed(P[66] * 1.9425f), ""},  // knots
       {lab("STORM REL HELICITY:", 24) + f10(P[85]), ""},
       {lab("STORM REL HOLICITY:", 24) + f10(P[87]), ""},
       {"-- OTHER --", ""},
@@ -305,7 +305,8 @@ TEST(TephCommand, SalemObservedSounding) {
   ASSERT_EQ(rec.box.size(), 38u);
   EXPECT_EQ(rec.box[0].left.substr(0, 9), "OBS DATA ");
   EXPECT_EQ(rec.box[3].left, "LAT/LON:      44.90 /    123.00");
-  EXPECT_NE(rec.box[29].left.find("290.28 /6.59"), std::string::npos) << rec.box[29].left;
+  // The supercell motion from the mean over height, its speed in knots.
+  EXPECT_NE(rec.box[29].left.find("285.21 /12.54"), std::string::npos) << rec.box[29].left;
   std::string log = f.log();
   EXPECT_NE(log.find("TEPHIGRAM: LOOKING FOR UPPER AIR DATA "), std::string::npos);
   EXPECT_EQ(log.find("SKEWT: LOOKING FOR UPPER AIR DATA"), std::string::npos);
