@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -146,6 +147,54 @@ bool read_all(int fd, void* p, std::size_t n) {
   return true;
 }
 
+// The files directly in the program folder as start-up left them: every
+// job starts from them, as a new run of the program does (start-up deletes
+// the window images and section files an earlier run left).  The files the
+// started program holds open are left alone.
+struct FolderFiles {
+  std::string dir;
+  std::vector<std::pair<std::string, std::string>> files;  // name, contents
+
+  static bool held_open(const std::string& name) {
+    for (const char* n : {"ZORVANTIX.LOG", "MPFLTN.DAT", "CMDS.OUT", "GRIDRCTY.DAT", "GRIDGDS.DAT"})
+      if (name == n) return true;
+    return false;
+  }
+  void take(const std::string& folder) {
+    dir = folder;
+    files.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = e.path().filename().string();
+      if (held_open(name)) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      files.emplace_back(name, ss.str());
+    }
+  }
+  void put_back() const {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = e.path().filename().string();
+      if (held_open(name)) continue;
+      bool kept = false;
+      for (const auto& f : files) kept = kept || f.first == name;
+      if (!kept) std::filesystem::remove(e.path(), ec);
+    }
+    for (const auto& [name, text] : files) {
+      std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+  }
+};
+
+FolderFiles& start_files() {
+  static FolderFiles f;
+  return f;
+}
+
 // Runs the macro `call` in a forked copy of the started program, through
 // the interpreter's entry for a command line as automatic mode runs its
 // last argument; the copy sends back the status, the statistics and the
@@ -166,6 +215,7 @@ Outcome run_job(MainState& ms, const std::string& call, bool statistics, std::st
   if (pid == 0) {
     ::close(fds[0]);
     ::alarm(60);
+    start_files().put_back();
     AUTORUN.AUTOMACRO = call;
     ms.cmdbuf = pad(call, LEN_CMDLINE);
     DSPSET.IFRAME = -1;
@@ -183,8 +233,11 @@ Outcome run_job(MainState& ms, const std::string& call, bool statistics, std::st
       std::snprintf(b, sizeof b, "%.6g %.6g %.6g %.6g", CNTSET.AM, CNTSET.AX, CNTSET.AMEN, CNTSET.SDEV);
       stats = b;
     }
+    // The saved picture, loaded into a clean pane of its own size.
     kit::select_window(PANELS.IWINPNL[0]);
     kit::set_area(0.0, 0.0, 1.0, 1.0);
+    kit::clear_window(0);
+    kit::load_picture(start_files().dir + "/PRTFIL/JOBPIC.PNG");
     const kit::Image im = kit::grab_area();
     const std::int32_t head[4] = {st, static_cast<std::int32_t>(stats.size()), im.width, im.height};
     bool ok = write_all(fds[1], head, sizeof head) && write_all(fds[1], stats.data(), stats.size()) &&
@@ -240,14 +293,17 @@ std::string difference(const Outcome& a, const Outcome& b) {
   return s.str();
 }
 
-std::string macro_text(const std::string& lines) { return "EMAC\n" + lines; }
+// The job's picture is saved by its last line, before the interpreter's
+// prompt at the end of the macro writes on the text row.
+std::string macro_text(const std::string& lines) { return "EMAC\n" + lines + "SAVS JOBPIC\n"; }
 
 }  // namespace
 
-// Not yet in the default run: its short table still finds traces (the
-// title row after a skew-T, 22 to 61 pixels of a display after a fill or a
-// masked fill, a status 1 of one pair) that depend on the order in which
-// the jobs run, so on files the jobs leave in the program folder.
+// Not yet in the default run (GTEST_ALSO_RUN_DISABLED_TESTS=1 runs it): the
+// short table still finds traces: 102 pixels of the barbs after a fill, a
+// masked fill or a trajectory; 22 pixels of the title's third line of grid
+// CAPE and LCL after a fill or a masked fill; the right edge of a fill
+// (its colour bar) after a trajectory.
 TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
   if (zvtest::ran_in_fresh_process(900)) return;
   zvtest::HookTablesGuard hooks;
@@ -283,6 +339,7 @@ TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
     run_automatic_mode(*ms, st);
     ASSERT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG");
   }
+  start_files().take(pd.path());
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<Outcome> alone(kN);
