@@ -18,6 +18,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "data/dircache.h"
+#include "data/deletecheck.h"
 #include "data/grddrx3.h"
 #include "data/qdxfmt.h"
 #include "data/grdopn.h"
@@ -39,14 +40,7 @@ std::string two(int v) {
   return b;
 }
 
-// A plain file name: no folder separator, no "..", not blank.
-bool plain_name(std::string_view n) {
-  if (trim(n).empty()) return false;
-  if (n.find('/') != std::string_view::npos || n.find('\\') != std::string_view::npos) return false;
-  if (n.find("..") != std::string_view::npos) return false;
-  if (n.find(':') != std::string_view::npos) return false;
-  return true;
-}
+bool plain_name(std::string_view n) { return plain_data_name(n); }
 
 bool delete_path(const std::string& path, const char* failure) {
   if (!remove_file(path)) {
@@ -164,6 +158,12 @@ void GRDDELETE(int& status) {
     g_data_hooks.wtqdxmsg(msg + name, 1, 1);
     end();
   };
+  // A refused delete: said on the message line and, in automatic mode,
+  // the job fails with the reason.
+  auto refuse = [&] {
+    if (LAUTOMODE && AUTORUN.FAILURE.empty()) AUTORUN.FAILURE = "DELETE: " + msg + name;
+    display();
+  };
 
   // The name, as the open takes it.
   if (LMENUMODE) {
@@ -193,6 +193,13 @@ void GRDDELETE(int& status) {
     status = 9999;
     return end();
   }
+  // Only a file of the processed-data folder, named without a folder part,
+  // is ever deleted.
+  if (!plain_name(name)) {
+    logline("GRDDELETE: NOT DELETED: NAME WITH A FOLDER PART: " + name);
+    msg = "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER, WITHOUT A FOLDER PART: ";
+    return refuse();
+  }
   if (FILINF.NFILOPN >= 99) {
     logline("GRDDELETE: @915");
     msg = "UNABLE TO OPEN DATA INVENTORY FILE";
@@ -209,125 +216,73 @@ void GRDDELETE(int& status) {
   path = data_file_path(name);
   logline(path);
   ENSPRBLTY = false;
-  const std::int64_t size = path.empty() ? -1 : file_size(path);
-  if (size < 0) {
+  if (path.empty() || file_size(path) < 0) {
     msg = "ERROR OPENING FORECAST FILE";
     return display();
   }
-  auto read_failure = [&] {
-    msg = "ERROR READING FORECAST FILE";
-    display();
-  };
-  std::vector<unsigned char> head(500, 0);
-  {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-      msg = "ERROR OPENING FORECAST FILE";
-      return display();
-    }
-    f.read(reinterpret_cast<char*>(head.data()), 500);
-    if (f.gcount() < 80) return read_failure();
-    head.resize(static_cast<std::size_t>(f.gcount()));
+  // Everything is checked before the first file is removed: a file that is
+  // not a processed data file, or whose header or inventory does not read,
+  // is kept and the reason shown.
+  const DeleteTarget t = examine_for_delete(name, path);
+  if (!t.label.empty()) logline(t.label);
+  if (t.kind == DeleteKind::None) {
+    logline("GRDDELETE: NOT DELETED: " + t.refusal + ": " + path);
+    msg = "NOT DELETED - " + t.refusal + ": ";
+    return refuse();
   }
-  const std::string label(reinterpret_cast<const char*>(head.data()), 80);
-  int igdsiz = 0, ixs = 0, ixe = 0, jys = 0, jye = 0;
-  auto take_header = [&] {
-    igdsiz = le::get_i32(head.data() + 4);
-    ixs = le::get_i16(head.data() + 8);
-    ixe = le::get_i16(head.data() + 10);
-    jys = le::get_i16(head.data() + 12);
-    jye = le::get_i16(head.data() + 14);
-  };
-  if (label.rfind("GEMPAK DATA MANAGEMENT FILE", 0) == 0) {
-    logline("GEMPAK DATA MANAGEMENT FILE - DELETE!!");
-    delete_path(path, "Failed to delete files");
-    status = 0;
-    return end();
-  }
-  if (label.find("MSG0") != std::string::npos || label.find("ALAT") != std::string::npos) {
-    take_header();
-    logline("FILE IS VERSION 1 - DELETE!!");
-    delete_path(path, "Failed to delete files");
-  } else {
-    if (head.size() < 438) return read_failure();
-    const int h = le::get_i32(head.data() + 32 + 4 * 98), k = le::get_i32(head.data() + 32 + 4 * 99);
-    const bool obs_path = path.find("OBS") != std::string::npos;
-    int ver = 0;
-    bool obs = false;
-    if (h == 0 || (h == 1 && k != 0)) {
-      ver = 2;
-      logline("FILE IS VERSION 2 - GRIB");
-    } else if (((h == 1 || h == 2 || h == 3) && k == 0) || obs_path) {
-      ver = 2;
-      obs = true;
-      logline("FILE IS VERSION 2 - OBS");
-    } else if ((h == 3 || h == 4) && k != 0) {
-      ver = h;
-      logline(h == 3 ? "FILE IS VERSION 3 - GRIB" : "FILE IS VERSION 4 - GRIB");
+  logline(" HEADER = " + std::to_string(t.igdsiz) + " " + std::to_string(t.ixs) + " " + std::to_string(t.ixe) +
+          " " + std::to_string(t.jys) + " " + std::to_string(t.jye));
+  if (t.ens) ENSPRBLTY = true;
+  switch (t.kind) {
+    case DeleteKind::Gempak:
+    case DeleteKind::Version1:
+      delete_path(path, "Failed to delete files");
+      break;
+    case DeleteKind::Version2Grid:
+      delete_path(path, "Failed to delete QDX file");
+      break;
+    case DeleteKind::Version2Obs: {
+      delete_path(path, "Failed to delete QDX file");
+      const std::string op = observation_file_path(name);
+      if (plain_name(observation_file_stem(name)) && !op.empty() && file_size(op) >= 0) {
+        if (!remove_file(op))
+          g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);
+        else
+          logline(" DELETING: " + op);
+      }
+      break;
     }
-    take_header();
-    if (!obs && ver != 0 && le::get_i16(head.data() + 436) == 1) ENSPRBLTY = true;
-    if (ver == 2) {
+    case DeleteKind::Version34: {
       delete_path(path, "Failed to delete QDX file");
-      if (obs) {
-        const std::string part = observation_file_stem(name);
-        const std::string op = observation_file_path(name);
-        if (plain_name(part) && !op.empty()) {
-          if (!remove_file(op))
-            g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);
-          else
-            logline(" DELETING: " + op);
-        }
+      if (!t.shared_with.empty()) {
+        // Another data file of the folder reads the same inventory.
+        logline("GRDDELETE: INVENTORY KEPT, ALSO USED BY: " + t.shared_with);
+        g_data_hooks.wtqdxln(1, " INVENTORY KEPT, ALSO USED BY:  " + t.shared_with);
+        break;
       }
-    } else if (ver == 3 || ver == 4) {
-      const int yr = le::get_i16(head.data() + 24), mo = le::get_i16(head.data() + 26),
-                da = le::get_i16(head.data() + 28), hr = le::get_i16(head.data() + 30);
-      delete_path(path, "Failed to delete QDX file");
-      const std::string folder = inventory_folder(yr, mo, da, hr);
-      const auto dot = name.rfind('.');
-      const std::string invnam = (dot == std::string::npos ? name : name.substr(dot + 1)) + ".INV";
-      const std::string invpath = plain_name(invnam) && !folder.empty() ? resolve_in(folder, invnam) : std::string();
-      std::vector<unsigned char> inv;
-      {
-        std::ifstream f(invpath, std::ios::binary);
-        if (invpath.empty() || !f) {
-          logline("GRDDELETE: @915");
-          msg = "UNABLE TO OPEN DATA INVENTORY FILE";
-          return display();
-        }
-        inv.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      for (const std::string& fn : t.skipped_names) {
+        // Only plain names inside the run folder are ever deleted.
+        logline("GRDDELETE: NAME SKIPPED: " + fn);
+        g_data_hooks.wtqdxln(1, " INVENTORY NAME SKIPPED:  " + fn);
       }
-      const std::size_t nrec = inv.size() / 100;
-      int n = nrec >= 1 ? le::get_i32(inv.data() + 25) : 0;
-      if (n > static_cast<int>(nrec)) n = static_cast<int>(nrec);
-      for (int r = 2; r <= n; ++r) {
-        const unsigned char* p = inv.data() + static_cast<std::size_t>(r - 1) * 100;
-        std::string fn(reinterpret_cast<const char*>(p), 25);
-        fn = fn.substr(0, fn.find('\0'));
-        fn = std::string(trim(fn));
-        logline("GRDDELETE: I = " + std::to_string(r) + " " + fn + " " + std::to_string(fn.size()));
-        if (!plain_name(fn)) {
-          // Only plain names inside the run folder are ever deleted.
-          logline("GRDDELETE: NAME SKIPPED: " + fn);
-          g_data_hooks.wtqdxln(1, " INVENTORY NAME SKIPPED:  " + fn);
-          continue;
-        }
-        delete_path(resolve_in(folder, fn), "Failed to delete data file");
+      for (const std::string& rf : t.record_files) {
+        logline("GRDDELETE: " + rf);
+        if (file_size(rf) >= 0) delete_path(rf, "Failed to delete data file");
       }
-      delete_path(invpath, "Failed to delete data file");
+      delete_path(t.invpath, "Failed to delete data file");
       std::error_code ec;
-      if (dir_exists(folder) && std::filesystem::is_empty(folder, ec) && !ec) {
-        if (!std::filesystem::remove(folder, ec) || ec)
+      if (dir_exists(t.folder) && std::filesystem::is_empty(t.folder, ec) && !ec) {
+        if (!std::filesystem::remove(t.folder, ec) || ec)
           g_data_hooks.msgbox("Error", "Failed to delete directory", 0, 0);
         else
-          logline(" DELETING: " + folder);
+          logline(" DELETING: " + t.folder);
       }
       logline(" CURRENT DIRECTORY = " + program_folder());
+      break;
     }
+    case DeleteKind::None:
+      break;
   }
-  logline(" HEADER = " + std::to_string(igdsiz) + " " + std::to_string(ixs) + " " + std::to_string(ixe) + " " +
-          std::to_string(jys) + " " + std::to_string(jye));
-  if (!qdx::header_limits(std::max(igdsiz, 1), ixs, ixe, jys, jye).empty()) return read_failure();
   status = 0;
   end();
 }

@@ -349,6 +349,11 @@ void read_source(const Chars<8>& name, float* buf, int nx, int ny, const Name4& 
   }
 }
 
+void interpolation_failed(int ist) {
+  logline("GETIT: INTERPOLATION FAILED, STATUS " + std::to_string(ist));
+  if (ist == 2) logline("GETIT: THE CUSTOM GRID COVERS NONE OF THE DATA FILE'S GRID");
+}
+
 }  // namespace
 
 void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
@@ -405,7 +410,7 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
     INTGRIB(1, 0, opts, GDSBLK.IGDSSV, static_cast<int>(n), 1, reinterpret_cast<const bool*>(li.data()), u.data(),
             v.data(), gu, static_cast<int>(mo), ibo, reinterpret_cast<bool*>(lo.data()), uo.data(), vo.data(), ist);
     if (ist != 0 && ist != -1) {
-      logline("GETIT: INTERPOLATION FAILED, STATUS " + std::to_string(ist));
+      interpolation_failed(ist);
       status = 1;
       return;
     }
@@ -434,7 +439,7 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
   INTGRIB(0, 0, opts, GDSBLK.IGDSSV, static_cast<int>(n), 1, reinterpret_cast<const bool*>(li.data()), in.data(),
           nullptr, gu, static_cast<int>(mo), ibo, reinterpret_cast<bool*>(lo.data()), grid, nullptr, ist);
   if (ist != 0 && ist != -1) {
-    logline("GETIT: INTERPOLATION FAILED, STATUS " + std::to_string(ist));
+    interpolation_failed(ist);
     status = 1;
   }
 }

@@ -19,6 +19,7 @@
 #include "data/dircache.h"
 #include "data/dirshared.h"
 #include "data/grddrx3.h"
+#include "data/reader_state.h"
 
 namespace zv {
 
@@ -68,7 +69,13 @@ void GRDDRXGEMPAK(std::string_view name, int& istart, int& nextrec, int& status)
 
   GemInventory inv;
   const int st = g_data_hooks.gdinfo(GRDFIL.NFILE, inv);
-  if (st != 0) return refuse(inv.reason.empty() ? "NOT A GEMPAK GRID FILE" : inv.reason);
+  if (st != 0) {
+    const std::string why = inv.reason.empty() ? "NOT A GEMPAK GRID FILE" : inv.reason;
+    // A projection, grid list or size the program does not take: the file
+    // itself is sound.
+    if (st == -35 || st == -12 || st == -36) g_unsupported_reason = why;
+    return refuse(why);
+  }
   FILVER.LGEMFIL = true;
 
   GDSBLK.IGDS = inv.gds;

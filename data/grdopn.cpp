@@ -23,6 +23,7 @@
 #include "data/getit.h"
 #include "data/grddrx3.h"
 #include "data/lists.h"
+#include "data/openstate.h"
 #include "data/reader_state.h"
 
 namespace zv {
@@ -55,8 +56,8 @@ void CHEKIT(const Chars<8>& name, float* grid, int nx, int ny, const Name4& leve
 void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   if (g_trace) logline(std::string("grdopn start ") + (newopen ? "T" : "F") + " " + (LMENUMODE ? "T" : "F"));
   std::string& msg = msgstrng();
-  const FilVerBlock saved_ver = FILVER;
-  const bool saved_ens = ENSPRBLTY;
+  // A refused file leaves the file open before current and readable.
+  const OpenFileState before = OpenFileState::take();
   FILVER.LQDXFIL = FILVER.LGEMFIL = false;
   FILVER.IGEMST[0] = FILVER.IGEMST[1] = FILVER.IGEMST[2] = 0;
   int ixs = 0, ixe = 0, jys = 0, jye = 0;
@@ -67,11 +68,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   status = 999;
 
   auto end = [&] {
-    if (status != 0 && status != -1 && status != -99) {
-      // A refused file leaves the kind flags of the file open before.
-      FILVER = saved_ver;
-      ENSPRBLTY = saved_ens;
-    }
+    if (status != 0 && status != -1 && status != -99) before.restore();
     if (g_trace) logline("grdopn end " + std::to_string(status));
   };
   auto display = [&] {
@@ -325,7 +322,18 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   status = 0;
   // Readers' caches belong to the file opened before.
   rs.getitg_numfil = -99;
+  g_unsupported_reason.clear();
   GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
+  if (status > 0 && !g_unsupported_reason.empty()) {
+    // Not damaged, only not read by this program: said so, no deletion
+    // offered.
+    const int st = status;
+    msg = "FILE NOT SUPPORTED - " + g_unsupported_reason + ": ";
+    g_unsupported_reason.clear();
+    display();
+    status = st;
+    return;
+  }
   if (status > 0) {
     if (newopen) {
       // No slot is added to the file list by a failed open.

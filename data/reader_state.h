@@ -1,5 +1,7 @@
 #pragma once
 // Run state kept by the data readers between calls (reset for a new run).
+#include <string>
+
 #include "common/text.h"
 
 namespace zv {
@@ -13,6 +15,11 @@ struct DataRunState {
   bool grids_out_open = false;
 };
 inline DataRunState g_data_run;
+
+// Set by a directory reader that refuses an undamaged file it does not read
+// (a projection, a grid list or a grid size the program does not take): the
+// open then says what is not supported and offers no deletion.
+inline std::string g_unsupported_reason;
 
 inline void reader_state_reset() { g_data_run = DataRunState{}; }
 

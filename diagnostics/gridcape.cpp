@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +175,11 @@ int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
   s.nx = nx;
   s.ny = ny;
   LevelList list;
-  if (read_level_list(iflg == 1 ? LevelOrder::Full : LevelOrder::NonBoundary, list) != 0) return done(1);
+  // The stability columns begin with the surface where the file holds it
+  // (" SFC" first, then the pressure levels); the wind profiles take the
+  // pressure levels.
+  const LevelOrder order = iflg == 1 ? LevelOrder::Full : iflg == 2 ? LevelOrder::NonBoundary : LevelOrder::Surface;
+  if (read_level_list(order, list) != 0) return done(1);
   const int listed = static_cast<int>(list.codes.size());
   logline("GETPARCEL: LEVEL COUNT = " + int_text(listed));
   if (listed < 5) return done(2);
@@ -374,18 +379,21 @@ class ColumnAnalysis {
   // answers its level count.
   int build(std::size_t q) {
     const int nlev = s_.nlev;
-    const float p1 = s_.at(0, ColumnStore::P, q);
-    if (is_missing(p1) || !(p1 >= 1.0f)) return 0;
-    const float top = std::trunc(p1);
-    // Level 1, then the other levels by falling whole-hPa pressure, none
-    // below level 1 and each whole hPa once (the first in collection order).
+    // The first level with a pressure (the surface when the file holds its
+    // pressure here), then the other levels by falling whole-hPa pressure,
+    // none below it and each whole hPa once (the first in collection order).
+    int first = 0;
+    while (first < nlev && (is_missing(s_.at(first, ColumnStore::P, q)) || !(s_.at(first, ColumnStore::P, q) >= 1.0f)))
+      ++first;
+    if (first >= nlev) return 0;
+    const float top = std::trunc(s_.at(first, ColumnStore::P, q));
     int rows = 0;
-    order_[static_cast<std::size_t>(rows++)] = 0;
-    for (int k = 1; k < nlev; ++k) {
+    order_[static_cast<std::size_t>(rows++)] = first;
+    for (int k = first + 1; k < nlev; ++k) {
       const float pk = s_.at(k, ColumnStore::P, q);
       if (is_missing(pk)) continue;
       const float w = std::trunc(pk);
-      if (!(w >= 1.0f) || w > top) continue;
+      if (!(w >= 1.0f) || w > top || !(pk < s_.at(first, ColumnStore::P, q))) continue;
       // Insertion by falling whole pressure; an equal one already there wins.
       int at = rows;
       bool repeated = false;
@@ -408,8 +416,9 @@ class ColumnAnalysis {
       ++rows;
     }
     // The sounding: rows under the terrain left out (heights read from the
-    // file, terrain known, parcel not at the current level), and rows
-    // without a temperature or dew point.
+    // file, terrain known, parcel not at the current level; a row at most
+    // 1 m below the terrain is at the ground and stays), and rows without a
+    // temperature or dew point.
     Sharp95Block& sh = SHARP95_STRUCT;
     const float zs = s_.zsfc[q];
     const bool terrain = SFCHFLG == 1 && OPTION != 3 && !is_missing(zs);
@@ -418,7 +427,7 @@ class ColumnAnalysis {
     for (int r = 0; r < rows && n < Sharp95Block::MAXLEV; ++r) {
       const int k = order_[static_cast<std::size_t>(r)];
       const float z = s_.at(k, ColumnStore::Z, q);
-      if (terrain && s_.origin[static_cast<std::size_t>(k)] == 1.0f && zs > z) continue;
+      if (terrain && s_.origin[static_cast<std::size_t>(k)] == 1.0f && zs - z > 1.0f) continue;
       float t = s_.at(k, ColumnStore::T, q), td = s_.at(k, ColumnStore::TD, q);
       if (any_missing({t, td})) continue;
       if (t > 180.0f) t -= 273.16f;
@@ -494,11 +503,30 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
   if (g_trace) logline("CALCCAPE end ");
 }
 
+bool line_names_a_parcel(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && !std::isalnum(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t j = i;
+    while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
+    const std::string_view w = line.substr(i, j - i);
+    if (w == "MUSI" || w == "SBSI" || w == "MLSI" || w == "USSI") return true;
+    i = j;
+  }
+  return false;
+}
+
 int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int& iflg) {
   const std::string nm(trimmed(name.view()));
   if (g_trace) logline("GETSTAB start " + name.str());
   IPRGMSG = 0;
   IHLCYDEP = 0;
+  // The parcel is the one this line asks for: a point display earlier in a
+  // macro leaves its own choice in OPTION (the soundings of later point
+  // commands read it), which must not pick the parcel of a grid.  Without
+  // a parcel word the line's surface-based parcel; a section makes it the
+  // parcel of each level below (CALCCAPE).
+  if (!line_names_a_parcel(CMDARG.view())) OPTION = 1;
   const Chars<10> saved = name;
   auto finish = [&](int st) {
     name = saved;

@@ -69,12 +69,17 @@ std::optional<int> stability_code(std::string_view name);
 // index's other names).
 bool classic_index_name(std::string_view name);
 
+// True when the command line names a parcel ("MUSI", "SBSI", "MLSI" or
+// "USSI" as a word of its own).
+bool line_names_a_parcel(std::string_view line);
+
 // The grid of the parameter name (blank-padded or trimmed) into grid.
 // iflg receives the mode code.  Status 0; 1 when the level list fails, the
 // name names nothing the dispatcher computes (with a run-log line), or the
 // wind-profile names whose routine is not built; 2 with fewer than 5
 // levels; a classic index passes its routine's status.  IPRGMSG is 1 after
-// every request.
+// every request.  The parcel option is the surface-based one unless the
+// command line names a parcel.
 int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int& iflg);
 
 }  // namespace zv

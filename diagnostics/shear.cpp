@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <cstddef>
 #include <string>
@@ -19,6 +20,7 @@
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
 #include "plot/projections/wind_rot.h"
+#include "thermo/soundingparms.h"
 
 namespace zv {
 
@@ -358,29 +360,29 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
 void CALCBRSH(float* out, const ColumnStore& s, int mode) {
   if (g_trace) logline("CALCBRSH start ");
   if (mode != 1 && mode != 2) return;
+  // Every level from the bottom up: the layer means interpolate the wind at
+  // 500 m and at the layer top above the ground of the point.
   ShearLayer L;
   L.kind = ShearLayer::Height;
   L.bot = static_cast<float>(SHRLYR.IBOT);
-  L.top = static_cast<float>(SHRLYR.ITOP);
-  Column c;
+  L.top = std::numeric_limits<float>::max();
+  const float top = static_cast<float>(SHRLYR.ITOP);
+  Column c, above;
   for (std::size_t k = 0; k < s.points(); ++k) {
     select(s, k, L, c);
-    const std::size_t n = c.size();
     out[k] = MISS;
-    if (n < 2) continue;
     const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
-    std::size_t low = n - 1;
-    for (std::size_t l = 0; l < n; ++l)
-      if (c.z[l] - zs >= 500.0f) {
-        low = l;
-        break;
-      }
-    float lu = MISS, lv = MISS, mu = MISS, mv = MISS;
-    pmean(c, low, lu, lv);
-    pmean(c, n - 1, mu, mv);
-    if (any_missing({lu, lv, mu, mv})) continue;
-    const float du = mu - lu, dv = mv - lv;
-    out[k] = 0.5f * (du * du + dv * dv);
+    above.clear();
+    for (std::size_t l = 0; l < c.size(); ++l) {
+      if (c.z[l] < zs) continue;  // below the ground of the point
+      above.p.push_back(c.p[l]);
+      above.z.push_back(c.z[l]);
+      above.u.push_back(c.u[l]);
+      above.v.push_back(c.v[l]);
+    }
+    const float term = brn_shear_term(above.p.data(), above.z.data(), above.u.data(), above.v.data(),
+                                      static_cast<int>(above.size()), zs, top);
+    if (term != -9999.0f) out[k] = term;
   }
   if (g_trace) logline("CALCBRSH end");
 }

@@ -284,7 +284,10 @@ void CustomMap::finish(End how, float& FLAT, char& CNS, float& FLON, char& CEW, 
     CSTMAP.LCSTMAP = true;
     if (PROPERTIESSAVE() != 0) logline("MAPSELECTCUSTOM: THE SETTINGS FILE WAS NOT WRITTEN");
     GDSBLK.IGDS = GDSBLK.IGDSUS;
-    CSTMAP.NXCST = CSTMAP.NYCST = USERGRID_SIZE;
+    // The planes take the size of the description (an opened file may
+    // describe more than 50 by 50 points).
+    CSTMAP.NXCST = GDSBLK.IGDSUS[1];
+    CSTMAP.NYCST = GDSBLK.IGDSUS[2];
   } else if (how == End::Clear) {
     CSTMAP.LCSTMAP = false;
     GDSBLK.IGDS = GDSBLK.IGDSSV;

@@ -270,28 +270,9 @@ std::vector<std::string> point_lines(const PointChoice& c) {
 }
 
 namespace {
-// Writes text over path through a temporary file renamed over it.
-bool replace_file(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  std::error_code ec;
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return false;
-    o << text;
-    o.flush();
-    if (!o) {
-      o.close();
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
+// Writes text over path through a temporary file flushed to the disk and
+// renamed over it.
+bool replace_file(const std::string& path, const std::string& text) { return kit::os::replace_file(path, text); }
 }  // namespace
 
 int write_scratch_macro(const std::vector<std::string>& lines) {

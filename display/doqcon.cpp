@@ -19,6 +19,7 @@
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/navflags.h"
 #include "common/runlog.h"
 #include "display/cntengine.h"
 #include "display/colorbar.h"
@@ -108,8 +109,20 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   int i1 = 1, i2 = nx, j1 = 1, j2 = ny;
   if (dspkind == 'M') {
     if (DSPSET.NDSPCNT == 0) {
+      // The first display sets up the map window.  Its automatic thinning
+      // may differ from the one the grid was fetched at (a thinning word
+      // before the first display): the window then takes the grid's, so
+      // that the grid is contoured at the size it was fetched.
+      const int fetched = GRDSUB.ISBSKP;
       int st = 0;
       SETQCN(999.0f, 999.0f, 999.0f, st);
+      if ((GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0) && GRDSUB.ISBSKP != fetched) {
+        DSPSETM.ITHIN = static_cast<std::int16_t>(fetched);
+        SUBSET();
+      }
+      if (GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0)
+        logline("DOQCON: GRID " + std::to_string(nx0) + " X " + std::to_string(ny0) + ", MAP WINDOW " +
+                std::to_string(GRIDHDR.NX) + " X " + std::to_string(GRIDHDR.NY));
     }
     i1 = DSPSET.IXWST - GRIDHDR.IXS + 1;
     i2 = DSPSET.IXEST - GRIDHDR.IXS + 1;

@@ -209,17 +209,6 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
     logline(std::string(LCLRMAC ? " T" : " F") + " " + std::to_string(COLTAB.ICLRIDX));
   }
   if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
-  if (DSPSET.IVSTYL == 2) {
-    STRMLN(u, v, nxw, nyw);
-    trace("arrowx end");
-    return;
-  }
-  // Speed bounds, compared as squares (a bound of magnitude 1.0E15 or more
-  // is compared as it is).
-  float L = CONINT.VMN, H = CONINT.VMX;
-  if (std::fabs(L) < 1.0E15f) L = L * L;
-  if (std::fabs(H) < 1.0E15f) H = H * H;
-
   const std::size_t npts = nxw > 0 && nyw > 0 ? static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw) : 0;
   std::vector<float> speed(npts, MISSING);
   double n = 0, su = 0, sv = 0, suu = 0, svv = 0;
@@ -246,6 +235,18 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
     CNTSET.AMEN = static_cast<float>(std::sqrt(su * su + sv * sv) / n);
     CNTSET.SDEV = static_cast<float>(std::sqrt((suu + svv) / n));
   }
+  if (DSPSET.IVSTYL == 2) {
+    // Streamlines: the statistics above are those of this vector, so the
+    // title never shows the ones of the display before.
+    STRMLN(u, v, nxw, nyw);
+    trace("arrowx end");
+    return;
+  }
+  // Speed bounds, compared as squares (a bound of magnitude 1.0E15 or more
+  // is compared as it is).
+  float L = CONINT.VMN, H = CONINT.VMX;
+  if (std::fabs(L) < 1.0E15f) L = L * L;
+  if (std::fabs(H) < 1.0E15f) H = H * H;
   const float requested = DSPSET.CINTRQ;
   maxspeed = M;
   if (M < 1.0E-25f) {

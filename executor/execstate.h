@@ -69,7 +69,7 @@ struct ExecCtx {
   int status = 0;            // status a handler leaves for the caller
   int macro = 0;             // macro flag at entry
   int t = 1, l = 1;          // time and level index
-  int slots = 0;             // item slots of the group (the rewrites' limit)
+  int slots = 0;             // item slots the caller filled (the group's item count)
   std::int16_t frame_entry = 0;  // IFRAME at entry
   Name4 level_start{std::string_view("\0\0\0\0", 4)};  // LEVEL at group start
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)

@@ -696,7 +696,12 @@ int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item
   DSPSTA.LALLLV = false;
   DSPSTA.LALLTM = false;
   FLGST.wlevel = GRIDHDR.LEVEL.view();
-  FLGST.wfhr = GRIDHDR.FHR;
+  // In a time section FHR is the hour the section loop is at; the user's
+  // hour is IFHRCUR, which a taken call stores the working hour into.  From
+  // the loop's hour the section's last hour became the user's, and the
+  // lines after the section (a "PLAN" puts FHR back to IFHRCUR) asked for
+  // fields at that hour.
+  FLGST.wfhr = SECTDEF.ITIMST != 1 ? IFHRCUR : GRIDHDR.FHR;
   int status = 0;
   if (i < 1 || static_cast<std::size_t>(i) > items.size()) return 0;
   if (FLGST.LFIRST) {

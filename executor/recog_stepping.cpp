@@ -182,7 +182,9 @@ Rc rec_stepping_words(ExecCtx& c) {
 Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
   const int n = c.n;
   int m = n;
-  const int cap = std::min<int>(c.slots, static_cast<int>(std::min(c.items.size(), c.delims.size())));
+  // The operand copies go into the free slots of the caller's group buffer
+  // (past the group's own items).
+  const int cap = static_cast<int>(std::min<std::size_t>({c.items.size(), c.delims.size(), 32767}));
   for (int i = n; i >= 1; --i) {
     const Item w = c.item(i);
     if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = ICLMSEL = 1;
@@ -196,7 +198,7 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
     const int last = anomaly ? 2 * m - i + 1 : 2 * m - i + 2;
     if (last > cap) {
       logline("DOIT: " + std::string(w.trimmed()) + " NEEDS " + std::to_string(last) +
-              " ITEMS, THE GROUP HAS " + std::to_string(cap) + " - GROUP REFUSED");
+              " ITEMS, THE GROUP BUFFER HAS " + std::to_string(cap) + " - GROUP REFUSED");
       return Rc::EndAbandon;
     }
     if (anomaly) {

@@ -367,4 +367,14 @@ void GETITGEMPK(std::string_view name, float* grid, int nx, int ny, const Name4&
 
 void dg_reset() { dg() = DgState{}; }
 
+std::string dg_file_list() {
+  const DgState& s = dg();
+  std::string list;
+  for (int k = 0; k < s.nfiles && k < DG_MAXFIL; ++k) {
+    if (k > 0) list += '+';
+    list += s.e[static_cast<std::size_t>(k)].name;
+  }
+  return list;
+}
+
 }  // namespace zv

@@ -53,6 +53,9 @@ std::string dg_status_text(int code);
 
 // DG_NFIL(file list separated by "+", output file name, status).
 void DG_NFIL(std::string_view gdfile, std::string_view gdoutf, int& iret);
+// The files of the request table as DG_NFIL takes them ("a+b"; empty when
+// none is set).
+std::string dg_file_list();
 // DG_GETS(parameter, level count, grid, columns, rows expected, status):
 // the request set by GETITGEMPK on file entry 1.
 void DG_GETS(std::string_view parm, int nlev, std::vector<float>& grid, int nx, int ny, int& iret);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/recfile.h"
 #include "common/runlog.h"
 #include "gempak/dgget.h"
 #include "gempak/dmfile.h"
@@ -294,7 +295,27 @@ void GDIGEN(std::string_view filnam, std::span<const float> anlblk, std::span<co
   logline(" Maximum number of grids in file: " + std::to_string(maxgrd));
 }
 
+namespace {
+
+int gdinfo_listing(std::string_view path, GemInventory& inv);
+
+}  // namespace
+
 int GDINFO(std::string_view path, GemInventory& inv) {
+  // The fetch reads the file of the request table: a file refused here
+  // leaves the table on the file open before, which stays readable.
+  const std::string before = dg_file_list();
+  const int st = gdinfo_listing(path, inv);
+  if (st != 0 && !before.empty()) {
+    int ier = 0;
+    DG_NFIL(before, "", ier);
+  }
+  return st;
+}
+
+namespace {
+
+int gdinfo_listing(std::string_view path, GemInventory& inv) {
   inv = GemInventory{};
   int nlev = 0, levtyp = 0, ivcord = 0, ier = 0;
   std::vector<std::array<int, 2>> rlevel;
@@ -330,6 +351,21 @@ int GDINFO(std::string_view path, GemInventory& inv) {
     inv.reason = "GRID NAVIGATION CANNOT BE READ";
     return -6;
   }
+  // Every grid the program takes from the file is allocated from kx and ky:
+  // they must stay within the stated limit and within what the file can
+  // hold (a packed grid record stores at least one bit per point).
+  const std::int64_t points = static_cast<std::int64_t>(kx) * ky;
+  const std::int64_t bytes = file_size(file);
+  if (points > GEM_MAX_POINTS) {
+    inv.reason = "GRID OF " + std::to_string(kx) + " X " + std::to_string(ky) + " POINTS EXCEEDS THE LIMIT OF " +
+                 std::to_string(GEM_MAX_POINTS) + " POINTS";
+    return -36;
+  }
+  if (bytes < 0 || points > bytes * 8) {
+    inv.reason = "GRID OF " + std::to_string(kx) + " X " + std::to_string(ky) + " POINTS DOES NOT FIT A FILE OF " +
+                 std::to_string(bytes) + " BYTES";
+    return -6;
+  }
   const std::string p3 = proj.substr(0, 3);
   int gst = 0;
   if (p3 == "CED") GDS_LTLN(nav, inv.gds, gst);
@@ -360,6 +396,8 @@ int GDINFO(std::string_view path, GemInventory& inv) {
   }
   return 0;
 }
+
+}  // namespace
 
 void gempak_install_hooks() {
   g_data_hooks.gdinfo = [](std::string_view path, GemInventory& inv) { return GDINFO(path, inv); };

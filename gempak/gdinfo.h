@@ -11,9 +11,11 @@
 // level matching no code, a parameter longer than eight characters).
 //
 // GDINFO statuses: 0, -2 not a readable grid file, -6 unreadable
-// navigation, -35 a projection other than CED, MER, STR, LCC, -12 no grid
-// the fetch can request.
+// navigation (also a grid larger than the file can hold), -35 a projection
+// other than CED, MER, STR, LCC, -12 no grid the fetch can request, -36 a
+// grid of more than GEM_MAX_POINTS points.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,8 +23,13 @@
 
 #include "common/hooks_data.h"
 #include "common/text.h"
+#include "gempak/grib2.h"
 
 namespace zv {
+
+// The most points of a GEMPAK grid the program takes: the limit of every
+// grid record (G2_MAXPTS, 4096 x 4096).
+inline constexpr std::int64_t GEM_MAX_POINTS = G2_MAXPTS;
 
 // The program's name of a GEMPAK parameter (12 characters): UREL UGRD, VREL
 // VGRD, TMPK TEMP, DWPK DWPT, DPDK DPDP; ACPC... TPCP.

@@ -38,7 +38,10 @@ namespace zv {
 
 inline constexpr int G2_DAMAGED = 8;        // unpacker code: section damaged
 inline constexpr int GB2_FAILED = -31;      // status of gb2_ugem
-inline constexpr std::int64_t G2_MAXPTS = std::int64_t{1} << 27;  // largest grid taken
+// The largest grid taken (4096 x 4096 points, 64 MB of values): the program
+// allocates its working grids and grid-stack planes at the grid's size, so a
+// record may not ask for more whatever its packing.
+inline constexpr std::int64_t G2_MAXPTS = std::int64_t{1} << 24;
 
 // The debug log of one decode: printf-style lines collected in a text, or
 // dropped.

@@ -165,6 +165,7 @@ void reset() {
   s.recording = false;
   s.picture_hold = 0;
   s.saved_drawings.clear();
+  s.saved_drawings_bytes = 0;
   s.last_error = 0;
   s.exit_button = 0;
   s.last_dialog_ok = false;

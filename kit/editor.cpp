@@ -33,9 +33,16 @@ bool replace_file(const std::string& path, std::string_view contents) {
   int fd = ::mkstemp(name.data());
   if (fd < 0) return fail(std::strerror(errno));
   const std::string tmp(name.data());
-  // the new file keeps the old one's permissions
+  // the new file keeps the old one's permissions; a new file gets those a
+  // plain create would give (mkstemp makes it private)
   struct stat sb {};
-  if (::stat(path.c_str(), &sb) == 0) ::fchmod(fd, sb.st_mode & 07777);
+  if (::stat(path.c_str(), &sb) == 0) {
+    ::fchmod(fd, sb.st_mode & 07777);
+  } else {
+    const mode_t um = ::umask(0);
+    ::umask(um);
+    ::fchmod(fd, 0666 & ~um);
+  }
   const char* p = contents.data();
   size_t left = contents.size();
   while (left > 0) {
@@ -59,6 +66,12 @@ bool replace_file(const std::string& path, std::string_view contents) {
     std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
     return fail(why);
+  }
+  // The folder's entry too, so that the rename itself survives a power cut.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
   return true;
 }

@@ -2,6 +2,8 @@
 // Kit internals shared by the kit's own sources (never included outside kit/).
 #include <cairo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,7 +158,14 @@ struct SavedDrawing {
   int aw = 0, ah = 0;  // graphics area size when saved
   long long size = -1;
   long long mtime_ns = 0;
+  std::size_t bytes = 0;     // memory the drawing holds (estimate)
+  std::uint64_t stamp = 0;   // when it was kept or last used
 };
+// The drawings kept behind saved pictures hold at most this much memory: a
+// batch run saves thousands of pictures, and only the recent ones (the
+// window pictures, an animation's frames) are loaded again.  The oldest go
+// first; a picture whose drawing is gone loads from its file.
+inline constexpr std::size_t SAVED_DRAWINGS_BUDGET = 32u << 20;
 
 struct State {
   bool started = false;
@@ -185,6 +194,8 @@ struct State {
   // while a drawing is replayed)
   int picture_hold = 0;
   std::map<std::string, SavedDrawing> saved_drawings;
+  std::size_t saved_drawings_bytes = 0;
+  std::uint64_t saved_drawings_clock = 0;
   Attr attr;
 };
 State& st();

@@ -713,9 +713,11 @@ void set_child_exit_callback(ChildExitFn fn);
 // returns how many were reaped.
 int reap_children();
 int running_children();
-// Replaces a file's contents: a temporary file in the same folder, then a
-// rename over the old one.  false (ERR_FILE_WRITE, the reason in the error
-// detail) when any step fails; the old file is then unchanged.
+// Replaces a file's contents: a temporary file in the same folder, flushed
+// to the disk, then a rename over the old one (and the folder flushed), so a
+// power cut leaves the old or the new contents, never an empty file.  false
+// (ERR_FILE_WRITE, the reason in the error detail) when any step fails; the
+// old file is then unchanged.
 bool replace_file(const std::string& path, std::string_view contents);
 // Opens a document with the desktop's viewer (xdg-open) when there is one;
 // false (reported) otherwise.  Headless: logged only, returns false.

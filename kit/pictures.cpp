@@ -484,6 +484,43 @@ bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
   return true;
 }
 
+// Memory a drawing holds (the operations, their points and texts, loaded
+// images), counted whole although a window may share its operations.
+std::size_t drawing_bytes(const Drawing& d) {
+  std::size_t n = d.capacity() * sizeof(Drawing::value_type);
+  for (const auto& p : d) {
+    n += sizeof(PictureOp) + p->pts.capacity() * sizeof(p->pts[0]) + p->text.capacity();
+    if (p->image) n += p->image->px.capacity() * sizeof(int);
+  }
+  return n;
+}
+
+void forget_drawing(const std::string& key) {
+  auto& all = st().saved_drawings;
+  if (auto it = all.find(key); it != all.end()) {
+    st().saved_drawings_bytes -= std::min(st().saved_drawings_bytes, it->second.bytes);
+    all.erase(it);
+  }
+}
+
+// Keeps sd behind key, then drops the least recently used drawings until
+// the kept ones fit SAVED_DRAWINGS_BUDGET (the newest always stays).
+void keep_drawing(const std::string& key, SavedDrawing sd) {
+  State& S = st();
+  sd.bytes = drawing_bytes(sd.drawing);
+  sd.stamp = ++S.saved_drawings_clock;
+  S.saved_drawings_bytes += sd.bytes;
+  S.saved_drawings[key] = std::move(sd);
+  while (S.saved_drawings_bytes > SAVED_DRAWINGS_BUDGET && S.saved_drawings.size() > 1) {
+    auto oldest = S.saved_drawings.end();
+    for (auto it = S.saved_drawings.begin(); it != S.saved_drawings.end(); ++it)
+      if (it->first != key && (oldest == S.saved_drawings.end() || it->second.stamp < oldest->second.stamp))
+        oldest = it;
+    if (oldest == S.saved_drawings.end()) break;
+    forget_drawing(oldest->first);
+  }
+}
+
 }  // namespace
 
 int save_picture(const std::string& path) {
@@ -495,14 +532,14 @@ int save_picture(const std::string& path) {
   // size draws the picture again at that size.  (The root window's picture
   // holds its panes' pictures: not kept.)
   const std::string key = drawing_key(path);
-  st().saved_drawings.erase(key);
+  forget_drawing(key);
   Window* w = cur();
   if (rc == 0 && w && w->handle != ROOT_WINDOW) {
     SavedDrawing sd;
     sd.drawing = w->drawing;
     sd.aw = img.width;
     sd.ah = img.height;
-    if (file_stamp(path, sd.size, sd.mtime_ns)) st().saved_drawings[key] = std::move(sd);
+    if (file_stamp(path, sd.size, sd.mtime_ns)) keep_drawing(key, std::move(sd));
   }
   return rc;
 }
@@ -527,6 +564,7 @@ int load_picture(const std::string& path) {
   if (auto it = st().saved_drawings.find(drawing_key(path)); it != st().saved_drawings.end()) {
     long long size = -1, mtime = 0;
     if (file_stamp(path, size, mtime) && size == it->second.size && mtime == it->second.mtime_ns) {
+      it->second.stamp = ++st().saved_drawings_clock;  // used: kept longest
       const SavedDrawing& sd = it->second;
       if (sd.aw != aw || sd.ah != ah) {
         w->drawing = sd.drawing;
@@ -542,7 +580,7 @@ int load_picture(const std::string& path) {
       notify_updated(st().current);
       return 0;
     }
-    st().saved_drawings.erase(it);
+    forget_drawing(it->first);
   }
   Image img;
   int rc = read_image(path, img);

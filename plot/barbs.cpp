@@ -10,6 +10,7 @@
 #include "common/coltab.h"
 #include "common/devsta.h"
 #include "plot/plot.h"
+#include "plot/solidpen.h"
 #include "plot/projections/wind_rot.h"
 #include "plot/symdraw.h"
 
@@ -80,6 +81,7 @@ void DBARB(int np, std::span<const float> x, std::span<const float> y,
 void IBARB(int ix, int iy, float spd, float angle, int side, float size, int& iret) {
   iret = 0;
   if (!(spd < kMaxSpeed)) return;
+  const SolidPen pen;
   const DevStaBlock& d = DEVSTA;
   const int sx = d.ISX, sy = d.ISY;
   const float s0 = size;

@@ -12,6 +12,8 @@
 #include "common/st_util.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
+#include "plot/solidpen.h"
+#include "plot/plotdev.h"
 
 namespace zv {
 
@@ -210,6 +212,36 @@ void put_back_line_state(const DevStaBlock& saved) {
   d.LPENDN = saved.LPENDN;
   d.DREM = saved.DREM;
   d.LDOT = saved.LDOT;
+}
+
+SolidPen::SolidPen()
+    : ltype_(DEVSTA.LTYPE),
+      lthw_(DEVSTA.LTHW),
+      nseg_(DEVSTA.NSEG),
+      iseg_(DEVSTA.ISEG),
+      dseg_(DEVSTA.DSEG),
+      lpendn_(DEVSTA.LPENDN),
+      ldot_(DEVSTA.LDOT),
+      drem_(DEVSTA.DREM),
+      kit_style_(plot::drawing_style_in_force()) {
+  if (DEVSTA.LTYPE != 1 || DEVSTA.LTHW == 2) {
+    int a, b, c, e, ier;
+    DSLINE(1, 1, 0, 0, a, b, c, e, ier);
+  }
+  if (kit_style_ != 0) plot::surface().drawing_style(0);
+}
+
+SolidPen::~SolidPen() {
+  DevStaBlock& d = DEVSTA;
+  d.LTYPE = ltype_;
+  d.LTHW = lthw_;
+  d.DSEG = dseg_;
+  d.NSEG = nseg_;
+  d.ISEG = iseg_;
+  d.LPENDN = lpendn_;
+  d.DREM = drem_;
+  d.LDOT = ldot_;
+  if (kit_style_ != 0) plot::surface().drawing_style(kit_style_);
 }
 
 void DSSPCL(float size, int iwidth, float& rsize, int& jwidth, int& iret) {

@@ -25,6 +25,8 @@ void set_surface(const PlotSurface& s);
 void reset_surface();
 // The packed colour in force (the last one selected through the surface).
 int current_colour();
+// The toolkit's line pattern in force (0 solid).
+int drawing_style_in_force();
 
 // Pixel position <-> plot units ("kit pixel to user", "kit user to pixel").
 float pixel_to_user_x(float px);

@@ -19,4 +19,6 @@ PlotSurface kit_surface() {
   return s;
 }
 
+int drawing_style_in_force() { return kit::started() ? kit::line_style() : 0; }
+
 }  // namespace zv::plot

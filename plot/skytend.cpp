@@ -9,6 +9,7 @@
 #include "common/devsta.h"
 #include "common/st_util.h"
 #include "plot/plot.h"
+#include "plot/solidpen.h"
 #include "plot/symdraw.h"
 
 namespace zv {
@@ -74,6 +75,7 @@ void DSKY(int np, std::span<const float> code, std::span<const float> x,
 
 void ISKY(int icode, int ix, int iy, int ixoff, int iyoff, float size, int& iret) {
   iret = 0;
+  const SolidPen pen;
   const DevStaBlock& d = DEVSTA;
   const int sx = d.ISX, sy = d.ISY;
   int x0 = 0, y0 = 0;
@@ -202,6 +204,7 @@ void DPTND(int np, std::span<const float> ptnd, std::span<const float> x,
 void IPTND(int itend, int ix, int iy, int ixoff, int iyoff, float size, int& iret) {
   iret = 0;
   if (itend < 0 || itend > 8) return;
+  const SolidPen pen;
   const DevStaBlock& d = DEVSTA;
   const int sx = d.ISX, sy = d.ISY;
   int x0 = 0, y0 = 0;

@@ -13,6 +13,7 @@
 #include "common/mapwin.h"
 #include "plot/map/ctrans.h"
 #include "plot/plot.h"
+#include "plot/solidpen.h"
 #include "plot/symdraw.h"
 
 namespace zv {
@@ -91,6 +92,7 @@ void ISYMB(int ix, int iy, int ixoff, int iyoff, float size, int width,
   if (record.empty()) return;
   const int n = std::min(record[0], static_cast<int>(record.size()) - 1);
   if (n <= 0) return;
+  const SolidPen pen;
   const DevStaBlock& d = DEVSTA;
   int x0 = 0, y0 = 0;
   plot::symbol_origin(ix, iy, ixoff, iyoff, x0, y0);

@@ -14,6 +14,7 @@
 #include "common/mapwin.h"
 #include "common/st_util.h"
 #include "plot/plot.h"
+#include "plot/solidpen.h"
 #include "plot/plotdev.h"
 
 namespace zv {
@@ -24,6 +25,7 @@ constexpr char kDegree = static_cast<char>(176);
 
 void stroke_text(int font, int ix, int iy, std::string_view line, int ixoff, int iyoff,
                  float rot, float size, bool aspect) {
+  const SolidPen pen;
   const DevStaBlock& d = DEVSTA;
   const double t = static_cast<double>(rot) * std::numbers::pi / 180.0;
   const double ct = std::cos(t), st = std::sin(t);

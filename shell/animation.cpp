@@ -154,6 +154,35 @@ void drop_first(ItemArr& items, DlmArr& dlm) {
   dlm[MAX_ITEMS - 1] = ' ';
 }
 
+// Takes every "ANIM" item out of the line, wherever it stands, and moves the
+// items after it up; a delimiter it carried ("&", a group end) goes to the
+// item before it.  Answers whether there was one.
+bool drop_anim_items(ItemArr& items, DlmArr& dlm) {
+  bool found = false;
+  std::size_t k = 0;
+  while (k < MAX_ITEMS) {
+    if (!(items[k] == "ANIM")) {
+      ++k;
+      continue;
+    }
+    found = true;
+    if (k > 0 && dlm[k] != ' ' && dlm[k - 1] == ' ') dlm[k - 1] = dlm[k];
+    for (std::size_t j = k; j + 1 < MAX_ITEMS; ++j) {
+      items[j] = items[j + 1];
+      dlm[j] = dlm[j + 1];
+    }
+    items[MAX_ITEMS - 1].blank();
+    dlm[MAX_ITEMS - 1] = ' ';
+  }
+  return found;
+}
+
+bool all_blank(const ItemArr& items) {
+  for (const Item& it : items)
+    if (!it.is_blank()) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string frame_file(int n, char window) {
@@ -325,10 +354,10 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         L = 0;
         continue;
       }
-      // animation words
-      if (li[0] == "ANIM") {
+      // animation words: the frame runs the line without its "ANIM"
+      if (drop_anim_items(li, ld)) {
         mode = 1;
-        continue;
+        if (all_blank(li)) continue;
       }
       if (li[0] == "ANMA" || li[0] == "ANFA") {
         mode = li[0] == "ANMA" ? 2 : 3;

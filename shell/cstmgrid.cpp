@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
+#include "common/datafile.h"
 #include "common/dspsta.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
@@ -14,6 +16,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "data/intgrib.h"
 #include "plot/projections/usergrid.h"
 #include "shell/interp_services.h"
 #include "shell/usernavset.h"
@@ -56,6 +59,41 @@ bool next_real(std::string& s, float& v) {
 int west_pos(int v) {  // the sign rule of the navigation: west-positive degrees * 1000
   if (v >= 180001) v -= 360000;
   return -v;
+}
+
+// Points of the user grid that lie inside the open file's grid: a field of
+// ones carried over; -1 when there is no file grid to compare with.
+long covered_points() {
+  const Gds& in = GDSBLK.IGDSSV;
+  const Gds& out = GDSBLK.IGDSUS;
+  if (!LFILOPN || in[1] < 1 || in[2] < 1 || out[1] < 1 || out[2] < 1) return -1;
+  const long long mi = static_cast<long long>(in[1]) * in[2], mo = static_cast<long long>(out[1]) * out[2];
+  const std::size_t ni = static_cast<std::size_t>(mi), no = static_cast<std::size_t>(mo);
+  std::vector<char> li(ni, 1), lo(no, 0);
+  std::vector<float> gi(ni, 1.0f), go(no, 0.0f);
+  const int opts[20] = {};
+  int ibo = 0, st = 0;
+  INTGRIB(0, 0, opts, in, static_cast<int>(mi), 1, reinterpret_cast<const bool*>(li.data()), gi.data(), nullptr,
+          out, static_cast<int>(mo), ibo, reinterpret_cast<bool*>(lo.data()), go.data(), nullptr, st);
+  if (st == -1) return static_cast<long>(mo);  // the file's own grid
+  if (st != 0 && st != 2) return -1;
+  long n = 0;
+  for (float v : go) n += v < 1.0e29f ? 1 : 0;
+  return n;
+}
+
+// Says so when the custom grid lies wholly outside the open file's grid
+// (every fetch would fail): the centre form reads longitudes east positive.
+void report_coverage(InterpServices& sv) {
+  const long n = covered_points();
+  if (n < 0) return;
+  logline("CSTMGRID: " + std::to_string(n) + " OF " + std::to_string(static_cast<long>(GDSBLK.IGDSUS[1]) * GDSBLK.IGDSUS[2]) +
+          " CUSTOM GRID POINTS LIE IN THE DATA FILE'S GRID");
+  if (n > 0) return;
+  const std::string msg = "CUSTOM GRID COVERS NONE OF THE DATA FILE - LONGITUDES ARE EAST POSITIVE (100W IS -100)";
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg);
+  logline("CSTMGRID: " + msg);
 }
 
 }  // namespace
@@ -113,7 +151,7 @@ void nav_from_igds() {
   set_row_spacing();
 }
 
-bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
+bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   TraceScope trace("CSTMGRID");
   auto& sv = interp_services();
   logline("KELDMARA32: CSTMGRID = " + std::string(rtrim(line_in)));
@@ -144,7 +182,6 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
     CSTMAP.FLONCNT = ctr[1] / 1000.0f;
     CSTMAP.FLATDST = ctr[2] / 1000.0f;
     for (int k = 0; k < 3; ++k) CSTCTR[k] = ctr[k];
-    CSTMAP.NXCST = CSTMAP.NYCST = from_macro ? 100 : 50;
     switch (igds[0]) {
       case 0: CMAPTYPE = "LTLN"; CSTMAP.IGRIDSEL = 0; break;
       case 3: CMAPTYPE = "NLCC"; CSTMAP.IGRIDSEL = 3; break;
@@ -180,7 +217,6 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
       else if (w == "LTLN") CSTMAP.IGRIDSEL = 0;
       else if (w == "NPST") CSTMAP.IGRIDSEL = 5;
     }
-    CSTMAP.NXCST = CSTMAP.NYCST = from_macro ? 100 : 50;
     sv.USERNAVSET();
     common = true;
   } else {
@@ -194,6 +230,9 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
     sv.SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, status);
   }
   if (common) {
+    // The planes take the size of the grid description, whatever form set it.
+    CSTMAP.NXCST = GDSBLK.IGDSUS[1];
+    CSTMAP.NYCST = GDSBLK.IGDSUS[2];
     CSTMAP.LCSTMAP = true;
     GDSBLK.IGDS = GDSBLK.IGDSUS;
     logline(gds_logtext(" NEW GRID DESCRIPTION SECTION =     ", GDSBLK.IGDS));
@@ -203,6 +242,7 @@ bool CSTMGRID(std::string_view line_in, bool from_macro, int& status) {
             fmt3(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST));
     sv.SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, status);
     DSPSTA.LNEWMAP = false;
+    report_coverage(sv);
   }
   DSPSTA.LNEWMAP = true;
   static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",

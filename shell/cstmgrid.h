@@ -8,9 +8,10 @@
 namespace zv {
 
 // Apply a custom-grid line.  from_macro: the line is a macro's first-line
-// pass line (100 x 100 columns and rows instead of 50 x 50).  status may be
-// set by the map window.  Returns false when the named grid file is missing
-// (the line, and a macro, end).
+// pass line (the grid is the same: its columns and rows are those of its
+// description).  status may be set by the map window.  Returns false when
+// the named grid file is missing (the line, and a macro, end).  A grid that
+// covers none of the open file's grid is said on the text line.
 bool CSTMGRID(std::string_view line, bool from_macro, int& status);
 
 // Navigation (GRIDNAV and the display copies) from GDSBLK.IGDS.

@@ -197,8 +197,9 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     if (g.itm[0] == "PLOTGC") {
       sv.PLOTGREATCIRCLE(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)), status);
     } else {
-      sv.DOIT(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)),
-              std::span<char>(g.dlm.data(), static_cast<std::size_t>(n)), n,
+      // The whole group buffer: the level and time operators extend the
+      // group's items into its free slots; the count stays the group's.
+      sv.DOIT(std::span<Item>(g.itm.data(), g.itm.size()), std::span<char>(g.dlm.data(), g.dlm.size()), n,
               std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx, ny,
               ens.acc(), std::span<std::int32_t>(mask), status);
       sv.WTSPECLN();
@@ -216,7 +217,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       if (failed) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
     }
     if (status != 0) break;
-    CLRCMD(g.itm.data(), g.dlm.data(), n);
+    // Every slot a group used, its extension included.
+    CLRCMD(g.itm.data(), g.dlm.data(), GROUP_CAPACITY);
   }
   return GroupsEnd::Done;
 }

@@ -26,6 +26,10 @@ std::string number_word(std::string_view line, int k);
 // N1 / N3 / R1 forms.
 int read_n1(std::string_view line);
 void read_n3(std::string_view line, int rgb[3]);
+// A colour (N3) line: each component brought into 0..255, since a value
+// outside would overflow the packed colour; the run log names every value
+// changed and where (`where`, e.g. the file and line).
+void read_rgb(std::string_view line, const std::string& where, int rgb[3]);
 float read_r1(std::string_view line);
 
 // ---- write forms (90-character lines) ---------------------------------------

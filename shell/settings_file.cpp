@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/ffmt.h"
+#include "common/runlog.h"
 #include "common/text.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
@@ -65,6 +66,16 @@ int read_n1(std::string_view line) { return int_word(number_word(line, 0)); }
 
 void read_n3(std::string_view line, int rgb[3]) {
   for (int k = 0; k < 3; ++k) rgb[k] = int_word(number_word(line, k));
+}
+
+void read_rgb(std::string_view line, const std::string& where, int rgb[3]) {
+  read_n3(line, rgb);
+  for (int k = 0; k < 3; ++k) {
+    if (rgb[k] >= 0 && rgb[k] <= 255) continue;
+    const int taken = rgb[k] < 0 ? 0 : 255;
+    logline(where + ": COLOUR VALUE " + std::to_string(rgb[k]) + " OUTSIDE 0-255, TAKEN AS " + std::to_string(taken));
+    rgb[k] = taken;
+  }
 }
 
 float read_r1(std::string_view line) {

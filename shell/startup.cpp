@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -406,6 +407,22 @@ int MAIN__(int argc, const char* const* argv) {
 }
 
 int START_UP(MainState& ms, int argc, const char* const* argv) {
+  // One run per program folder: its scratch files have fixed names.  A
+  // second run ends before it writes anything there.
+  {
+    long holder = 0;
+    std::string why;
+    const std::string lock = resolve("ZORVANTIX.LCK");
+    if (!ms.folder_lock.take(lock, holder, why)) {
+      std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";
+      if (holder > 0) says += " (process " + std::to_string(holder) + ")";
+      if (!why.empty()) says = "zorvantix: the lock file " + lock + " cannot be taken: " + why;
+      says += "; run each batch job in a program folder of its own (./run.sh DIR prepares one)";
+      std::fprintf(stderr, "%s\n", says.c_str());
+      std::fflush(stderr);
+      return 3;
+    }
+  }
   // 1. The run log and the banner.
   runlog_open(resolve("ZORVANTIX.LOG"));
   logline(release_banner());

@@ -5,6 +5,7 @@
 
 #include "common/gridstack.h"
 #include "common/text.h"
+#include "shell/folderlock.h"
 #include "shell/tokenise.h"
 
 namespace zv {
@@ -19,12 +20,15 @@ struct MainState {
   std::string STRINGTMP = std::string(LEN_CMDLINE, ' ');
   int status = 0;
   int argc = 0;  // command-line arguments (automatic mode)
+  FolderLock folder_lock;  // held for the whole run
 };
 
 // The program: start-up, automatic mode, main loop, shutdown.  Returns the
 // process exit status: 0 for a normal end, 1 settings not loaded, 2 initial
 // display state not read, 3 an automatic-mode job failed (a data file
-// argument not opened or a macro not found; one line on standard error).
+// argument not opened or a macro not found; one line on standard error) or
+// another run holds the program folder (one line on standard error, nothing
+// in the folder touched).
 int MAIN__(int argc, const char* const* argv);
 
 // Start-up steps 1-24.  -1: go on (automatic mode, main loop); otherwise the

@@ -14,6 +14,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "kit/kit.h"
 #include "plot/projections/usergrid.h"
 
 namespace zv {
@@ -76,7 +77,8 @@ bool load_startup() {
   CSTMAP.FLONCNT = ctr[1] * 0.001f;
   CSTMAP.FLATDST = ctr[2] * 0.001f;
   for (int k = 0; k < 3; ++k) CSTCTR[k] = ctr[k];
-  CSTMAP.NXCST = CSTMAP.NYCST = USERGRID_SIZE;
+  CSTMAP.NXCST = us[1];
+  CSTMAP.NYCST = us[2];
   CSTMAP.IGRIDSEL = us[0];
   CSTMAP.LCSTMAP = true;
   GDSBLK.IGDS = us;
@@ -113,6 +115,10 @@ std::string read_grd(const std::string& path, Gds& igds, int ctr[3]) {
   }
   if (v[0] != 0 && v[0] != 3 && v[0] != 5)
     return "GRID FILE " + path + " HAS GRID TYPE " + std::to_string(v[0]) + " (NOT 0, 3 OR 5)";
+  // The columns and rows size every plane of the grid stack.
+  if (v[1] < 2 || v[1] > GRD_MAX_SIDE || v[2] < 2 || v[2] > GRD_MAX_SIDE)
+    return "GRID FILE " + path + " HAS " + std::to_string(v[1]) + " X " + std::to_string(v[2]) +
+           " POINTS (2 TO " + std::to_string(GRD_MAX_SIDE) + " EACH)";
   for (int k = 0; k < 100; ++k) igds[static_cast<std::size_t>(k)] = v[k];
   for (int k = 0; k < 3; ++k) ctr[k] = v[100 + k];
   return {};
@@ -131,25 +137,8 @@ std::string write_grd(const std::string& path, const Gds& igds, const int ctr[3]
   for (int v : igds) fits = put(v) && fits;
   for (int k = 0; k < 3; ++k) fits = put(ctr[k]) && fits;
   if (!fits) return "GRID DESCRIPTION VALUE TOO LONG FOR " + path;
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return "UNABLE TO WRITE " + path;
-    o << text;
-    o.flush();
-    if (!o) {
-      o.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return "UNABLE TO WRITE " + path;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "UNABLE TO WRITE " + path;
-  }
+  // Written beside the old file, flushed to the disk and renamed over it.
+  if (!kit::os::replace_file(path, text)) return "UNABLE TO WRITE " + path;
   return {};
 }
 

@@ -15,6 +15,8 @@
 namespace zv {
 
 inline constexpr int GRD_RECORDS = 103;
+// Largest number of columns (and of rows) a grid file may describe.
+inline constexpr int GRD_MAX_SIDE = 1000;
 
 // A degree value in thousandths, truncated toward zero.
 int grd_milli(float v);

@@ -1,6 +1,7 @@
 // The BUFK command.
 #include "sounding/bufkit.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -161,6 +162,15 @@ class StagedFile {
       why = "close failed";
       return false;
     }
+    // On the disk before the rename: a power cut leaves the old file or the
+    // new one, never an empty one.
+    const int fd = ::open(temp_.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+      why = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    ::close(fd);
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
       why = std::strerror(errno);
       return false;
@@ -302,6 +312,7 @@ class BufkitRun {
  private:
   const Location& loc_;
   std::vector<Name4> levels_;
+  std::vector<Name4> codes_;  // the levels of the hour's profiles
   std::vector<std::int16_t> hours_;
   std::string& message_;
   RunState st_;
@@ -350,11 +361,13 @@ class BufkitRun {
       if (!surface(f, row)) return HourResult::Skipped;
       profiles(f, row, pr);
     }
+    above_surface(pr);
+    const int n_kept = pr.n;
     // The window is back; the fill, the run log and the analysis.
-    for (std::vector<float>* p : pr.all()) VFILL(p->data(), 1, n);
+    for (std::vector<float>* p : pr.all()) VFILL(p->data(), 1, n_kept);
     for (std::vector<float>* p : pr.all())
       if (gap((*p)[0])) (*p)[0] = kMiss;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n_kept; ++k) {
       const auto i = static_cast<std::size_t>(k);
       logline(ffmt::F(pr.pres[i], 9, 2) + ffmt::F(pr.hght[i], 9, 2) + ffmt::F(pr.temp[i], 9, 2) +
               ffmt::F(pr.dwpt[i], 9, 2) + ffmt::F(pr.drct[i], 9, 2) + ffmt::F(pr.sped[i], 9, 2));
@@ -401,6 +414,29 @@ class BufkitRun {
     return true;
   }
 
+  // With the surface as the first level, the pressure levels at or below
+  // the surface pressure leave the hour's profiles (and its level codes).
+  void above_surface(Profiles& pr) {
+    codes_ = levels_;
+    if (pr.n < 1 || levels_[0].view() != " SFC") return;
+    const float ps = pr.pres[0];
+    const bool at_ground = !gap(ps) && ps > 0.0f && !absent(pr.temp[0]);
+    std::vector<std::size_t> keep;
+    if (at_ground) keep.push_back(0);
+    for (int k = 1; k < pr.n; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (!at_ground || pr.pres[i] < ps) keep.push_back(i);
+    }
+    std::vector<std::vector<float>*> arrays{&pr.pres};
+    for (std::vector<float>* a : pr.all()) arrays.push_back(a);
+    for (std::vector<float>* a : arrays)
+      for (std::size_t m = 0; m < keep.size(); ++m) (*a)[m] = (*a)[keep[m]];
+    std::vector<Name4> codes;
+    for (std::size_t i : keep) codes.push_back(levels_[i]);
+    codes_ = codes;
+    pr.n = static_cast<int>(keep.size());
+  }
+
   void profiles(PointFetcher& f, const BufkitSurfaceRow& row, Profiles& pr) {
     for (int k = 0; k < pr.n; ++k) {
       const auto i = static_cast<std::size_t>(k);
@@ -408,7 +444,9 @@ class BufkitRun {
       GRIDHDR.LEVEL = code;
       long long pcode = 0;
       ffmt::read_int(code.view(), pcode);
-      const float p = static_cast<float>(pcode);
+      // The surface row has the hour's surface pressure.
+      const bool sfc = code.view() == " SFC";
+      const float p = sfc ? row.v[SF_PRES] : static_cast<float>(pcode);
       pr.pres[i] = p;
       // Height, with the 1000 and 500 hPa stand-ins.
       float z = RMISSD;
@@ -487,7 +525,7 @@ class BufkitRun {
       col.sped[i] = sv(pr.sped[i]);
       col.vtmp[i] = sv(pr.vtmp[i]);
       col.dwp2[i] = sv(pr.dwp2[i]);
-      col.code[i] = levels_[i];
+      col.code[i] = codes_[i];
     }
     col.n = n;
     const AnalysisColumn a = fill_sounding_table(col, false);
@@ -508,10 +546,13 @@ class BufkitRun {
     const float pw = parm(SoundingParms::PWAT);
     b.index[BK_PWAT] = pw == kMiss ? kMiss : pw * 10.0f;  // centimetres to millimetres
     b.index[BK_TOTL] = parm(SoundingParms::TOTALS);
-    b.index[BK_CAPE] = an.convect(39);
+    // A parcel without positive area carries the markers CAPE -1 and CIN 1:
+    // the file says 0 and 0.
+    const float cape = an.convect(39), cin = an.convect(40);
+    b.index[BK_CAPE] = cape == -1.0f ? 0.0f : cape;
     const float tl = an.convect(19);
     b.index[BK_LCLT] = tl == kMiss ? kMiss : tl + 273.15f;
-    b.index[BK_CINS] = an.convect(40);
+    b.index[BK_CINS] = cape == -1.0f || cin == 1.0f ? 0.0f : cin;
     b.index[BK_EQLV] = an.convect(35);
     b.index[BK_LFCT] = an.convect(29);
     b.index[BK_BRCH] = parm(SoundingParms::BRN);
@@ -693,12 +734,14 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
     loc.stid = pt.STNID4.str();
     loc.stnm = pt.LKPNUM.str();
   }
-  // Every hour runs the analysis with parcel option 0.
-  OPTION = 0;
 
   // The level and hour lists, before anything is created.
   std::vector<Name4> levels;
-  if (!read_level_codes(v, levels, message)) return ending(POINT_NO_STATION);
+  bool surface_listed = false;
+  if (!read_level_codes(v, levels, message, &surface_listed)) return ending(POINT_NO_STATION);
+  // The surface as the first level where the file lists it (an hour whose
+  // surface row has no temperature leaves the row out).
+  if (surface_listed) levels.insert(levels.begin(), Name4(" SFC"));
   std::vector<std::int16_t> hours;
   if (!hour_list(hours, message)) return ending(POINT_NO_STATION);
 

@@ -42,9 +42,12 @@ void order_by_whole_pressure(SoundingColumn& col) {
     if (whole(col.pres[k]) > 0) first = k;
   if (first >= 0) {
     from.push_back(first);
-    for (int p = whole(col.pres[first]) - 1; p >= 1; --p)
+    // From the first level's whole pressure down: a level in the same whole
+    // hPa follows when it lies above the first (a pressure level just above
+    // the surface row).
+    for (int p = whole(col.pres[first]); p >= 1; --p)
       for (int k = first + 1; k < col.n; ++k)
-        if (whole(col.pres[k]) == p) {
+        if (whole(col.pres[k]) == p && col.pres[k] < col.pres[first]) {
           from.push_back(k);
           break;
         }
@@ -66,7 +69,7 @@ void order_by_whole_pressure(SoundingColumn& col) {
   col = out;
 }
 
-bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message) {
+bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message, bool* surface) {
   std::vector<Name4> recs;
   if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
     point_message(message, " ****ERROR OPENING CURRLEV.DSP", false);
@@ -81,6 +84,7 @@ bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::stri
   int nout = 0, second = 0;
   ORDERLEVELNONBL(recs, static_cast<int>(recs.size()), ordered, values, nout, second);
   kept.clear();
+  if (surface) *surface = std::any_of(recs.begin(), recs.end(), [](const Name4& c) { return c.view() == " SFC"; });
   for (int k = 0; k < nout && k < 1000; ++k) {
     long long p = 0;
     if (!ffmt::read_int(ordered[k].view(), p) || p < v.min_level_code) break;
@@ -123,7 +127,8 @@ bool present(float v) { return v != SND_MISSING; }
 bool model_column(const PointVariant& v, SoundingColumn& col, std::string& message, int& status) {
   col.clear();
   std::vector<Name4> kept;
-  if (!read_level_codes(v, kept, message)) return false;
+  bool surface_listed = false;
+  if (!read_level_codes(v, kept, message, &surface_listed)) return false;
   const Name4 level_before = GRIDHDR.LEVEL;
   {
     PointWindow win;
@@ -147,20 +152,34 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
         ESTFLG = 1;
       }
     }
+    // The surface row first where the file holds the surface's pressure and
+    // temperature.
+    if (surface_listed) {
+      GRIDHDR.LEVEL = Name4(" SFC");
+      if (f.fetch("PRES") == 0 && f.fetch("TEMP") == 0) {
+        kept.insert(kept.begin(), Name4(" SFC"));
+        if (kept.size() > static_cast<std::size_t>(COLUMN_LEVELS)) kept.pop_back();
+        for (std::size_t k = 0; k < kept.size(); ++k) LVLTIM.LVL[k] = kept[k];
+        SECTDEF.ICRSST = static_cast<int>(kept.size());
+      }
+    }
     const int n = static_cast<int>(kept.size());
     for (int k = 0; k < n; ++k) {
       const Name4 c = kept[k];
       col.code[k] = c;
       if (v.fetch_rules) g_exec_hooks.wtqdxln(1, "COLLECTING DATA FOR PRESSURE LEVEL " + c.str());
       GRIDHDR.LEVEL = c;
-      // Pressure.
-      if (v.pressure == PressureSource::Field) {
-        if (f.fetch("PRES") != 0) {
-          logline("GETPARCEL: ******ERROR GETTING PRESSURE " + free_item(0));
-          f.fill(RMISSD);
+      // Pressure: the level's own, for every point display.  The derived
+      // "PRES" field carries the offsets that keep the ends of a section's
+      // level list apart (1000.02, 99.99 hPa); through it one point gave
+      // another column to each command, and no standard level matched.
+      // The surface row's is the surface pressure field.
+      const bool sfc = c.view() == " SFC";
+      if (sfc) {
+        if (f.fetch("PRES") == 0) {
+          const float p = f.at_point();
+          if (p > 0.0f && p < MISS_T25) col.pres[k] = p;
         }
-        const float p = f.at_point();
-        if (p > 0.0f && p < MISS_T25) col.pres[k] = p;
       } else {
         long long p = 0;
         if (ffmt::read_int(c.view(), p) && p > 0) col.pres[k] = static_cast<float>(p);
@@ -211,6 +230,9 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (present(col.temp[k]) && present(col.pres[k]))
         col.vtmp[k] = present(col.dwpt[k]) ? TMKC(TVRK(col.temp[k], col.dwpt[k], col.pres[k])) : col.temp[k];
       col.dwp2[k] = col.dwpt[k];
+      // A surface row without its temperature is no surface: the ordering
+      // below passes over a level without pressure.
+      if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
     GRIDHDR.LEVEL = level_before;

@@ -41,8 +41,12 @@ struct SoundingColumn {
 // Reads CURRLEV.DSP, orders it (ORDERLEVELNONBL) and keeps the pressure
 // levels from the highest pressure on, at most the variant's count, into
 // kept, LVL and SECTDEF's ICRSST.  false when the command ends: the list
-// unreadable, or 5 records or fewer (message given, with a pause).
-bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message);
+// unreadable, or 5 records or fewer (message given, with a pause).  With
+// surface, answers there whether the list holds " SFC" (the model column
+// puts the surface row first when the file holds its pressure and
+// temperature).
+bool read_level_codes(const PointVariant& v, std::vector<Name4>& kept, std::string& message,
+                      bool* surface = nullptr);
 
 // The fetch of one field in the point window (GRDGET at GRIDHDR's LEVEL
 // and FHR) and its value at the point's fractional position (BILIN).

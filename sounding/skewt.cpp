@@ -16,6 +16,7 @@
 #include "common/prclset.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "common/scrprm_guard.h"
 #include "common/sharp95.h"
 #include "common/soundingframe.h"
 #include "common/text.h"
@@ -123,14 +124,19 @@ AnalysisColumn fill_sounding_table(const SoundingColumn& col, bool observed) {
 }
 
 std::array<float, 6> layer_thicknesses(const SoundingColumn& col) {
+  // A standard level by its level code, or, in a column without codes (an
+  // observed report), by its pressure to the whole hPa; the first one wins.
   float z1000 = kMiss, z850 = kMiss, z700 = kMiss, z500 = kMiss;
   for (int k = 0; k < col.n; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    const float p = col.pres[i], z = col.hght[i];
-    if (p == 1000.0f) z1000 = z;
-    if (p == 850.0f) z850 = z;
-    if (p == 700.0f) z700 = z;
-    if (p == 500.0f) z500 = z;
+    long long level = 0;
+    if (!ffmt::read_int(col.code[i].view(), level) || level <= 0) {
+      if (!present(col.pres[i]) || !(col.pres[i] > 0.0f)) continue;
+      level = std::llround(col.pres[i]);
+    }
+    const float z = col.hght[i];
+    float* at = level == 1000 ? &z1000 : level == 850 ? &z850 : level == 700 ? &z700 : level == 500 ? &z500 : nullptr;
+    if (at && *at == kMiss) *at = z;
   }
   auto d = [](float top, float bot) { return present(top) && present(bot) ? top - bot : kMiss; };
   return {d(z500, z1000), d(z700, z1000), d(z850, z1000), d(z500, z700), d(z500, z850), d(z700, z850)};
@@ -263,7 +269,10 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("AVG DIR:", P[55]));
   add(val("AVG SPD:", P[56]));
   add(val("BRSHEAR:", P[64]));
-  add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(P[66]));
+  // The storm speed in knots, the unit of the barbs and of the hodograph's
+  // box (output 66 itself stays in m/s).
+  const float storm_kt = present(P[66]) ? P[66] * KNOTS_PER_MS : P[66];
+  add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(storm_kt));
   add(val("STORM REL HELICITY:", P[85], 24));
   add(val("STORM REL HOLICITY:", P[87], 24));
   add("-- OTHER --");
@@ -314,6 +323,9 @@ void draw_index_box(const std::vector<BoxLine>& lines, int first_line) {
 }
 
 int draw_point_diagram(const PointDiagram& d, std::string_view cmdarg, std::string& message, SkewRecord* rec) {
+  // The frame may stand in for the screen size while the winds are drawn;
+  // the next drawing gets the window's own scale back.
+  const ScreenScaleGuard scale;
   DisplaySounding ds;
   int status = 0;
   if (!point_display_sounding(*d.variant, cmdarg, d.log, ds, message, status)) {

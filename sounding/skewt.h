@@ -127,7 +127,7 @@ struct PointDiagram {
   void (*winds)(std::span<const float>, std::span<const float>, std::span<const float>, std::span<const float>,
                 int) = nullptr;
   bool box_helicity_depth = false;  // IHLCYDEP = 1000 before the analysis
-  bool frame_as_screen = false;     // SCRPRM.W, H from the frame after the marks
+  bool frame_as_screen = false;     // SCRPRM.W, H from the frame after the marks, until the display ends
   bool skew_box = true;             // BoxSource::skew
   int box_first_line = 2;
 };

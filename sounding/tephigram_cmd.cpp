@@ -76,7 +76,8 @@ int tephigram(std::string_view cmdarg, std::string& message, SkewRecord* rec) {
   // The helicity of the box over the skew-T's depth, never one left by
   // another command.
   d.box_helicity_depth = true;
-  // The frame's upper corner becomes the screen size until the next line.
+  // The frame's upper corner stands in for the screen size while the winds
+  // are drawn.
   d.frame_as_screen = true;
   d.winds = PLOT_TEPHIWIND;
   // Index box with the tephigram's placement of the longitude, three text

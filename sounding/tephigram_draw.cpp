@@ -9,6 +9,7 @@
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/runlog.h"
+#include "common/scrprm.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
 #include "sounding/diagram.h"
@@ -213,7 +214,11 @@ void tephi_saturated_adiabats() {
 void DRAW_TEPHI() {
   if (g_trace) logline("DRAW_TEPHI STARTING ");
   const int keep = kit::current_colour();
-  kit::set_text_font(103, 0.013333, 0.04);
+  // The labels take the window's text cell, as the skew-T's do: 0.013333 by
+  // 0.04 of the area made characters of about 18 by 29 pixels in a
+  // full-screen window, and the isobar and isotherm labels ran into each
+  // other ("700" over "-50").
+  if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
   TEPH_EXTENT();
   if (diagram_switch(1)) tephi_isobars();
   if (diagram_switch(2)) tephi_isotherms();

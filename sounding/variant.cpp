@@ -23,22 +23,21 @@ constexpr PointVariant kTraj{.word = "TRAJ",
                              .window_trail = false,
                              .off_display_message = false};
 
-// "TEPH" keeps 100 levels with the pressure of the level code and no range
-// rules; it fetches the surface height as "SKEW" does, so the parcel's
-// surface-height flags are never those of another command.
+// "TEPH" keeps 100 levels and no range rules; it fetches the surface
+// height as "SKEW" does, so the parcel's surface-height flags are never
+// those of another command.
 constexpr PointVariant kTeph{.word = "TEPH",
                              .routine = "TEPHIGRAM",
                              .no_location = "TEPH - NO LOCATION INFORMATION ENTERED",
                              .operand_trail = false,
                              .cgl_label = "TEPH: CGL = ",
                              .max_levels = 100,
-                             .pressure = PressureSource::LevelCode,
                              .fetch_rules = false,
                              .subset_label = "TEPHIGRAM: IXWST,IXEST,IYSTH,IYNTH",
                              .point_line = false};
 
-// "HODO" keeps at most 100 levels with the pressure of the level code and
-// no surface height; a three-letter station is refused.
+// "HODO" keeps at most 100 levels and no surface height; a three-letter
+// station is refused.
 constexpr PointVariant kHodo{.word = "HODO",
                              .routine = "HODOGRAPH",
                              .no_location = "HODO - NO LOCATION INFORMATION ENTERED",
@@ -46,25 +45,23 @@ constexpr PointVariant kHodo{.word = "HODO",
                              .station3 = Station3::Refuse,
                              .cgl_label = "HODOGRAPH: CGL = ",
                              .max_levels = 100,
-                             .pressure = PressureSource::LevelCode,
                              .surface_height = false,
                              .fetch_rules = false,
                              .subset_label = "HODOGRAPH: IXWST,IXEST,IYSTH,IYNTH"};
 
-// "BUFK" writes a file rather than drawing: no trail, no parcel words (the
-// analysis of every hour runs with parcel option 0), a three-letter
-// station refused, at most 100 levels of at least 10 hPa with the pressure
-// of the level code; its own word "ENSMBL" is read by its handler.
+// "BUFK" writes a file rather than drawing: no trail; the parcel words as
+// "SKEW" reads them (most unstable when none is given), so the file's
+// indices are those of the parcel the user names; a three-letter station
+// refused, at most 100 levels of at least 10 hPa; its own word "ENSMBL" is
+// read by its handler.
 constexpr PointVariant kBufk{.word = "BUFK",
                              .routine = "BUFKIT",
                              .no_location = "BUFKIT - NO LOCATION INFORMATION ENTERED",
                              .operand_trail = false,
                              .station3 = Station3::Refuse,
-                             .parcel_words = false,
                              .usersel_level = false,
                              .max_levels = 100,
                              .min_level_code = 10,
-                             .pressure = PressureSource::LevelCode,
                              .surface_height = false,
                              .fetch_rules = false,
                              .subset_label = "BUFKIT: IXWST,IXEST,IYSTH,IYNTH",

@@ -25,12 +25,6 @@ enum class Station3 {
   Refuse,   // "UNABLE TO LOCATE 3-LETTER STATION ID " ends the command
 };
 
-// Where the pressure of a model level comes from.
-enum class PressureSource {
-  Field,      // the "PRES" field at the level, interpolated to the point
-  LevelCode,  // the level code read as a number
-};
-
 struct PointVariant {
   std::string_view word;     // command word
   std::string_view routine;  // prefix of the run-log lines ("SKEWT")
@@ -52,7 +46,6 @@ struct PointVariant {
   // The ordered level codes are kept from the first while they read as a
   // whole number of at least this.
   int min_level_code = 100;
-  PressureSource pressure = PressureSource::Field;
   // "HGHT" at " SFC" fetched before the column; sets the surface-height
   // flags of PRCLSET (SFCHFLG, and ESTFLG when missing).
   bool surface_height = true;

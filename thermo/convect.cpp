@@ -35,10 +35,16 @@ float lnp(float px, float p1, float v1, float p2, float v2) {
   return v1 + (std::log(px) - std::log(p1)) * (v2 - v1) / (std::log(p2) - std::log(p1));
 }
 
-// Environment temperature of level i for the LFC search.
+// Environment temperature of level i for the LFC search and the areas: the
+// virtual temperature with the virtual-temperature switch set.
 float env_temp(const float* p, const float* t, const float* td, int i) {
   return VTMP ? TMKC(TVRK(t[i], td[i], p[i])) : t[i];
 }
+
+// The saturated parcel at temperature ts (Celsius) and p, compared with the
+// environment: its virtual temperature with the switch set (its dew point is
+// its temperature), so parcel and environment are measured alike.
+float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) : ts; }
 
 // Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
 // over the layers of a refined profile; positive layers or negative ones.
@@ -65,6 +71,61 @@ float mean_mixing_ratio(float plpl, const float* p, const float* td, int n) {
   return depth > 0.0f ? sum / depth : w_at(td[0], p[0]);
 }
 
+// The mixed-layer parcel: potential temperature and mixing ratio averaged
+// over the lowest 100 hPa (trapezoids in pressure, the top interpolated in
+// ln p), brought to the pressure of level 1.  thm is the mean potential
+// temperature (Celsius).  False when the column does not reach the top.
+bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
+                        float& thm) {
+  if (n < 2 || !is_value(p[0]) || !is_value(t[0]) || !is_value(td[0])) return false;
+  const float ptop = p[0] - 100.0f;
+  double sth = 0.0, sw = 0.0, depth = 0.0;
+  auto theta = [](float tt, float pr) { return static_cast<double>(THTA(tt, pr)); };
+  auto mixr = [](float d, float pr) { return static_cast<double>(W(d, pr)); };
+  bool reached = false;
+  for (int i = 0; i + 1 < n && !reached; ++i) {
+    if (!is_value(p[i + 1]) || !is_value(t[i + 1]) || !is_value(td[i + 1])) return false;
+    float p2 = p[i + 1], t2 = t[i + 1], d2 = td[i + 1];
+    if (p2 <= ptop) {
+      t2 = lnp(ptop, p[i], t[i], p[i + 1], t[i + 1]);
+      d2 = lnp(ptop, p[i], td[i], p[i + 1], td[i + 1]);
+      p2 = ptop;
+      reached = true;
+    }
+    const double dp = static_cast<double>(p[i]) - p2;
+    sth += 0.5 * (theta(t[i], p[i]) + theta(t2, p2)) * dp;
+    sw += 0.5 * (mixr(td[i], p[i]) + mixr(d2, p2)) * dp;
+    depth += dp;
+  }
+  if (!reached || !(depth > 0.0)) return false;
+  const float thbar = static_cast<float>(sth / depth), wbar = static_cast<float>(sw / depth);
+  pp = p[0];
+  tp = thbar * std::pow(p[0] / 1000.0f, 0.2857143f) - 273.15f;
+  tdp = std::min(TMR(wbar, p[0]), tp);
+  thm = thbar - 273.15f;
+  return true;
+}
+
+// The most unstable parcel: the level of the highest wet-bulb (so
+// equivalent) potential temperature among the levels within 300 hPa of
+// level 1; owp that wet-bulb potential temperature.
+bool most_unstable_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
+                          float& owp) {
+  bool found = false;
+  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - 300.0f; ++i) {
+    if (!is_value(t[i]) || !is_value(td[i])) continue;
+    const float ow = OW(t[i], td[i], p[i]);
+    if (!found || ow > owp) {
+      found = true;
+      owp = ow;
+      pp = p[i];
+      tp = t[i];
+      tdp = td[i];
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
@@ -74,16 +135,11 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
   if (n >= 1) {
     switch (OPTION) {
       case 0:
-        PMAX(p, t, td, static_cast<std::int16_t>(std::min(n, 32767)), pp, tp, tdp, owp);
+        if (!most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp)) pp = tp = tdp = owp = SND_MISSING;
         break;
-      case 2: {
-        Work tw{}, dw{};
-        const int m = std::min(n, kWork);
-        std::copy(t, t + m, tw.begin());
-        std::copy(td, td + m, dw.begin());
-        MEAN(p, tw.data(), dw.data(), m, pp, tp, tdp, owp);
+      case 2:
+        if (!mixed_layer_parcel(p, t, td, n, pp, tp, tdp, owp)) pp = tp = tdp = owp = SND_MISSING;
         break;
-      }
       case 3:
         if (idx >= 1 && idx <= n) {
           pp = p[idx - 1];
@@ -128,7 +184,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         break;
       }
       const float te = lnp(pc, p[i], t0, p[i + 1], t1);
-      if (WETLIFT(plcl, tlcl, pc) >= te) {
+      if (saturated_parcel(WETLIFT(plcl, tlcl, pc), pc) >= te) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -206,7 +262,7 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
   if (iret != 99 && m >= 2) {
     for (int k = 0; k < m; ++k) {
       the[k] = O(wt[k], wp[k]);
-      thp[k] = O(TSA(osp, wp[k]), wp[k]);
+      thp[k] = O(saturated_parcel(TSA(osp, wp[k]), wp[k]), wp[k]);
     }
     cape = area(the, thp, wz, m, true);
     if (cape < 1.0f) cape = -1.0f;
@@ -237,7 +293,7 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
       }
     for (int k = 0; k < m; ++k) {
       the[k] = O(wt[k], wp[k]);
-      thp[k] = (split >= 0 && k <= split) ? th : O(TSA(osp, wp[k]), wp[k]);
+      thp[k] = (split >= 0 && k <= split) ? th : O(saturated_parcel(TSA(osp, wp[k]), wp[k]), wp[k]);
     }
     cin = area(the, thp, wz, m, false);
     if (cin > -1.0f) cin = -1.0f;
@@ -246,11 +302,10 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
   return cin;
 }
 
-void ENERGY(float plpl, float tlpl, float hlpl, float plcl, float tlcl, float plfc, float peql, float tlfc,
-            float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n, float& cape,
-            float& cin, float& mpl, bool want_cin, bool want_mpl) {
+void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tlcl, float plfc, float peql,
+            float tlfc, float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n,
+            float& cape, float& cin, float& mpl, bool want_cin, bool want_mpl) {
   nc_trace("ENERGY start ", {plfc, static_cast<float>(n)});
-  (void)tlcl;
   (void)hlpl;
   mpl = kMiss;
   if (!(plfc > 0.0f) || !is_value(plfc) || n < 2) {
@@ -259,7 +314,10 @@ void ENERGY(float plpl, float tlpl, float hlpl, float plcl, float tlcl, float pl
     if (g_trace) logline("ENERGY end");
     return;
   }
-  const float osp = OS(tlfc, plfc);
+  // The parcel's own saturated potential temperature, fixed at its
+  // condensation level: above it the parcel follows that pseudo-adiabat
+  // whatever the environment's temperature at the LFC.
+  const float osp = OS(tlcl, plcl);
   cape = POSAREA(plfc, hlfc, tlfc, osp, p, z, t, n);
 
   if (want_cin) {
@@ -289,7 +347,11 @@ void ENERGY(float plpl, float tlpl, float hlpl, float plcl, float tlcl, float pl
       }
       if (!lcl_in && plcl > plfc) put(plcl, at(z, plcl), at(t, plcl));
       put(plfc, hlfc, tlfc);
-      cin = NEGAREA(plcl, O(tlpl, plpl), osp, wp.data(), wz.data(), wt.data(), m);
+      // Below the condensation level the parcel keeps its potential
+      // temperature (its virtual one with the switch set: its mixing ratio
+      // is conserved too).
+      const float tstart = VTMP ? TMKC(TVRK(tlpl, dlpl, plpl)) : tlpl;
+      cin = NEGAREA(plcl, O(tstart, plpl), osp, wp.data(), wz.data(), wt.data(), m);
     } else {
       cin = 1.0f;
     }
@@ -369,9 +431,11 @@ void define_for_option(int option) {
 }
 
 // Defines the module's parcel for the option and lifts the parcel the
-// analysis chose; returns its CAPE.
+// analysis chose, measured as the areas measure it (plain temperatures
+// unless the virtual-temperature switch is set); returns its CAPE.
 float lift_module(float plpl, float tlpl, float dlpl) {
   define_for_option(OPTION);
+  const ParcelBuoyancyScope buoyancy(VTMP ? ParcelBuoyancy::Virtual : ParcelBuoyancy::Plain);
   return PARCEL(-1.0f, -1.0f, plpl, tlpl, dlpl, SHARP95_STRUCT.parcel_results);
 }
 
@@ -474,15 +538,26 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (stop == Stop::el) return;
 
       const bool relift = full || (code >= 31 && code <= 75);
-      if (!lean || !(relift || code == 76 || code == 77)) {
+      // CAPE and CIN on every road come from the one integration of the
+      // areas, so a grid of a column and the point analysis of the same
+      // column agree; the module's lift gives the layer energies and levels.
+      const bool areas = !lean || !(relift || code == 76 || code == 77);
+      if (areas) {
         const bool want_cin = !lean || code == -1;
         const bool want_mpl = !lean || code == 30;
-        ENERGY(plpl, tlpl, r[R::HLPL], plcl, tlcl, plfc, peql, tlfc, r[R::TEQL], r[R::HLFC], r[R::HEQL], p, t, z,
-               n, r[R::CAPE], r[R::CIN], r[R::MPL], want_cin, want_mpl);
+        Work tenv{};
+        const int m = std::min(n, kWork);
+        for (int i = 0; i < m; ++i) tenv[static_cast<std::size_t>(i)] = VTMP ? env_temp(p, t, td, i) : t[i];
+        const float teql = VTMP && QC(r[R::DEQL]) ? TMKC(TVRK(r[R::TEQL], r[R::DEQL], peql)) : r[R::TEQL];
+        ENERGY(plpl, tlpl, dlpl, r[R::HLPL], plcl, tlcl, plfc, peql, tlfc, teql, r[R::HLFC], r[R::HEQL], p,
+               tenv.data(), z, m, r[R::CAPE], r[R::CIN], r[R::MPL], want_cin, want_mpl);
       }
       if (relift) {
-        r[R::CAPE] = lean ? mcape : lift_module(plpl, tlpl, dlpl);
-        r[R::CIN] = pr.cin;
+        const float again = lean ? mcape : lift_module(plpl, tlpl, dlpl);
+        if (!areas) {
+          r[R::CAPE] = again;
+          r[R::CIN] = pr.cin;
+        }
         const float vals[10] = {pr.cape_3km, pr.cape_6km, pr.p_0c,  pr.p_m10c, pr.p_m20c,
                                 pr.p_m30c,   pr.h_0c,     pr.h_m10c, pr.h_m20c, pr.h_m30c};
         for (int k = 0; k < 10; ++k) r[R::CAPE3 + k] = vals[k];

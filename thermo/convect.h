@@ -76,9 +76,12 @@ void CALCCONVECT(std::int16_t code, int sfchflg, const float* p, const float* t,
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r);
 
-// The parcel chosen by OPTION: 0 most unstable of the lowest 300 hPa (owp
-// its wet-bulb potential temperature), 1 level 1 (owp = OW there), 2 the
-// mixed layer of the lowest 100 hPa (owp its mean potential temperature), 3
+// The parcel chosen by OPTION: 0 most unstable of the lowest 300 hPa (the
+// level of the highest wet-bulb, so equivalent, potential temperature; owp
+// that wet-bulb potential temperature), 1 level 1 (owp = OW there), 2 the mixed layer of
+// the lowest 100 hPa: the pressure-weighted mean potential temperature and
+// mixing ratio brought to the pressure of level 1 (owp the mean potential
+// temperature, Celsius), 3
 // level idx (1-based; owp = OW there); any other option takes level 1.
 // Copies pp, tp, tdp into parcel_start.  Traced.
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
@@ -86,7 +89,7 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
 
 // Level of free convection above the LCL (plcl, tlcl): the first whole-hPa
 // step below the LCL where the pseudo-adiabat is at least as warm as the
-// sounding (its virtual temperature with VTMP set); the sounding's
+// sounding (with VTMP set both virtual temperatures); the sounding's
 // temperature and dew point there.  9.9E31 when none (the search stops 5
 // hPa below the top and never enters the top layer).  x is only traced.
 void FREECL(const float* p, const float* t, const float* td, int n, float plcl, float tlcl, float x, float& plfc,
@@ -102,7 +105,8 @@ void CCLPAR(float plpl, const float* p, const float* z, const float* t, const fl
 
 // Positive area above the LFC (J/kg): the profile (plfc, hlfc, tlfc) and the
 // levels above it, refined every (top - hlfc) / 25 m, the parcel on the
-// saturated adiabat osp; only buoyant layers count; -1 below 1 J/kg or when
+// saturated adiabat osp (its virtual temperature with VTMP set, t then the
+// environment's virtual temperature); only buoyant layers count; -1 below 1 J/kg or when
 // the refinement would pass 500 levels.  Traced.
 float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n);
 
@@ -114,12 +118,15 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
 // would pass 500 levels.  Traced.
 float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np);
 
-// CAPE and CIN of the parcel from its start through the LCL to the LFC and
-// EL, and the maximum parcel level height (9.9E31 when none).  plfc <= 0:
-// CAPE -1, CIN 1.  Traced.
-void ENERGY(float plpl, float tlpl, float hlpl, float plcl, float tlcl, float plfc, float peql, float tlfc,
-            float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n, float& cape,
-            float& cin, float& mpl, bool want_cin = true, bool want_mpl = true);
+// CAPE and CIN of the parcel from its start (plpl, tlpl, dlpl) through the
+// LCL (plcl, tlcl) to the LFC and EL, and the maximum parcel level height
+// (9.9E31 when none).  Above the LCL the parcel follows the pseudo-adiabat
+// through its own LCL; t is the environment as the areas compare it (its
+// virtual temperature with VTMP set, when the parcel's is taken too).
+// plfc <= 0: CAPE -1, CIN 1.  Traced.
+void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tlcl, float plfc, float peql,
+            float tlfc, float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n,
+            float& cape, float& cin, float& mpl, bool want_cin = true, bool want_mpl = true);
 
 // Where the wet-bulb temperature falls through 0 C going up: pressure,
 // height (m) and temperature, interpolated linearly in height between the

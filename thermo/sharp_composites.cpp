@@ -175,6 +175,11 @@ float CB_SIGTOR() {
 
 float FSCP(float sdir, float sspd, float& esrh) {
   nc_trace("NC-scp start");
+  // The supercell composite is made with the most-unstable parcel whatever
+  // parcel the caller chose; that parcel is defined again on return.
+  const KeepKind keep;
+  float req = 300.0f;
+  DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
   const CurrentLift cur;
   float ebs = effective_bulk_shear(cur.r);
   if (!QC(ebs) || ebs < 0.0f) ebs = shear_mag(I_PRES(MSL(0.0f)), I_PRES(MSL(6000.0f)));
@@ -183,6 +188,7 @@ float FSCP(float sdir, float sspd, float& esrh) {
   const float cape = cur.r.cape;
   if (esrh < -998.0f) esrh = 0.0f;
   const float v = QC(cape) ? (esrh / 50.0f) * scp_shear_term(ebs) * (cape / 1000.0f) : 0.0f;
+  keep.restore();
   nc_trace("NC-scp end", {v});
   return v;
 }

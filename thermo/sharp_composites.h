@@ -4,10 +4,11 @@
 // wind difference, storm-relative helicity and cloud-base height combined
 // into one number.  Storm motion direction (degrees, from) and speed
 // (knots) come from the caller (normally BUNKERS_STORM_MOTION).  Shears are
-// in knots except in CB_SIGTOR (m/s); helicity m2/s2; CAPE J/kg.  FSCP,
-// SIGTORN and SIGTORN_CIN take CAPE, CIN and LCL from the current parcel
-// (lplvals, as the caller defined it) and leave its lift in parcel_results;
-// the others leave the last parcel they lifted there.
+// in knots except in CB_SIGTOR (m/s); helicity m2/s2; CAPE J/kg.  SIGTORN
+// and SIGTORN_CIN take CAPE, CIN and LCL from the current parcel (lplvals,
+// as the caller defined it) and leave its lift in parcel_results; FSCP does
+// the same with the most-unstable parcel and then defines the caller's kind
+// again; the others leave the last parcel they lifted there.
 namespace zv {
 
 // Terms of the significant-tornado family.
@@ -26,7 +27,8 @@ float scp_shear_term(float shear);
 // downdraft CAPE in parcel_results.dcape; lplvals is left as it was.
 float CB_SIGTOR();
 // Supercell composite (esrh / 50) x shear term x (CAPE / 1000) from the
-// effective bulk shear and effective-layer helicity; esrh receives the
+// most-unstable parcel's CAPE and effective bulk shear and the
+// effective-layer helicity; esrh receives the
 // helicity used (0 when there is no effective layer).  Not clamped.
 float FSCP(float sdir, float sspd, float& esrh);
 // Effective-layer significant-tornado parameter, >= 0; -9999.0 when the

@@ -18,6 +18,12 @@ namespace {
 constexpr int C_PRES = 0, C_HGHT = 1, C_TEMP = 2, C_DWPT = 3;
 constexpr float kGrav = 9.8f;
 
+ParcelBuoyancy g_buoyancy = ParcelBuoyancy::Virtual;
+bool virtual_buoyancy() { return g_buoyancy == ParcelBuoyancy::Virtual; }
+
+// The sounding at p as the lift compares it.
+float env_at(float p) { return virtual_buoyancy() ? I_VTMP(p, COORD_PRES) : I_TEMP(p, COORD_PRES); }
+
 // True when the column can be interpolated at p: valid levels lie at or
 // below and at or above it.
 bool bracketed(std::int16_t parm, float p) {
@@ -60,29 +66,64 @@ float layer_energy(float h1, float h2, float par1, float env1, float par2, float
   return (h2 - h1) * kGrav * 0.5f * ((par1 - env1) / (env1 + 273.15f) + (par2 - env2) / (env2 + 273.15f));
 }
 
-// Virtual temperature of the saturated parcel moved from (pe, tp) to p.
-float saturated_vt(float pe, float tp, float p) {
-  const float t = WETLIFT(pe, tp, p);
-  return VIRTEMP(p, t, t);
-}
+// Temperature of the saturated parcel moved from (pe, tp) to p, virtual
+// unless plain temperatures are compared.
+float saturated_t(float p, float t) { return virtual_buoyancy() ? VIRTEMP(p, t, t) : t; }
+float saturated_vt(float pe, float tp, float p) { return saturated_t(p, WETLIFT(pe, tp, p)); }
 
 // Energy of the saturated parcel (pe, tp) over the layer from p1 up to p2.
 float partial_energy(float pe, float tp, float p1, float p2) {
   return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1),
-                      I_VTMP(p1, COORD_PRES), saturated_vt(pe, tp, p2), I_VTMP(p2, COORD_PRES));
+                      env_at(p1), saturated_vt(pe, tp, p2), env_at(p2));
 }
 
-// First pressure from p upward (5 hPa steps, not beyond p_end) at which the
-// parcel is warmer (want_warm) or not warmer than the sounding.
-float crossing(float pe, float tp, float p, float p_end, bool want_warm) {
-  for (; p > p_end; p -= 5.0f) {
-    const float par = saturated_vt(pe, tp, p), env = I_VTMP(p, COORD_PRES);
-    if (want_warm ? par >= env : par <= env) return p;
+// Pressure from p upward (5 hPa steps, not beyond p_end, then narrowed to
+// 0.1 hPa) at which the parcel becomes warmer (want_warm) or not warmer than
+// the sounding; when it already is at p, the crossing below p, back to
+// p_back (the bottom of the layer below).
+float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p_back) {
+  auto found = [&](float px) {
+    const float par = saturated_vt(pe, tp, px), env = env_at(px);
+    return want_warm ? par >= env : par <= env;
+  };
+  // Already there at the layer's bottom: the crossing lies in the layer
+  // below (its energy kept the sign), back to p_back.
+  if (found(p)) {
+    float q = p;
+    while (q < p_back && found(std::min(q + 5.0f, p_back))) q = std::min(q + 5.0f, p_back);
+    if (q >= p_back) return p;
+    float lo = q, hi = std::min(q + 5.0f, p_back);
+    while (hi - lo > 0.1f) {
+      const float mid = 0.5f * (lo + hi);
+      (found(mid) ? lo : hi) = mid;
+    }
+    return lo;
+  }
+  // 5 hPa steps up to the layer's top, the top itself the last one; the
+  // crossing is then narrowed to 0.1 hPa inside the step where it lies.
+  float prev = p;
+  for (bool first = true;; first = false) {
+    const float at = std::max(p, p_end);
+    if (found(at)) {
+      if (first) return at;
+      float lo = at, hi = prev;
+      while (hi - lo > 0.1f) {
+        const float mid = 0.5f * (lo + hi);
+        (found(mid) ? lo : hi) = mid;
+      }
+      return lo;
+    }
+    if (at <= p_end) break;
+    prev = at;
+    p -= 5.0f;
   }
   return p_end;
 }
 
 }  // namespace
+
+ParcelBuoyancyScope::ParcelBuoyancyScope(ParcelBuoyancy b) : saved_(g_buoyancy) { g_buoyancy = b; }
+ParcelBuoyancyScope::~ParcelBuoyancyScope() { g_buoyancy = saved_; }
 
 void DEFINE_PARCEL(std::int16_t kind, float& request) {
   auto& lp = SHARP95_STRUCT.lplvals;
@@ -326,9 +367,10 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   // layers; only negative energy counts (the inhibition).
   float neg = 0.0f;
   auto env_vth = [](float p) {
-    return VIRTEMP(p, FTHETA(p, I_TEMP(p, COORD_PRES), 1000.0f), I_DWPT(p, COORD_PRES));
+    const float th = FTHETA(p, I_TEMP(p, COORD_PRES), 1000.0f);
+    return virtual_buoyancy() ? VIRTEMP(p, th, I_DWPT(p, COORD_PRES)) : th;
   };
-  auto par_vth = [&](float p) { return VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)); };
+  auto par_vth = [&](float p) { return virtual_buoyancy() ? VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)) : theta_p; };
   for (float pe = bottom; pe > p_lcl;) {
     const float pe1 = pe, pe2 = std::max(pe - 10.0f, p_lcl);
     const float e = layer_energy(I_HGHT(pe1, COORD_PRES), I_HGHT(pe2, COORD_PRES), par_vth(pe1), env_vth(pe1),
@@ -351,20 +393,21 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
 
   const float agl_lcl = AGL(I_HGHT(p_lcl, COORD_PRES));
   const float h3 = MSL(3000.0f), h6 = MSL(6000.0f);
-  float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = I_VTMP(pe1, COORD_PRES);
+  float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = env_at(pe1);
   float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
-  float pos = 0.0f, prev_e = 0.0f, prev_p = pe1;
+  float pos = 0.0f, prev_e = 0.0f, prev_p = pe1, below_p = pe1;
   bool finished = false;
   for (int row = first; row < n; ++row) {
     if (!QC(snd_value(row, C_TEMP))) continue;
     const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
-    const float env2 = I_VTMP(pe2, COORD_PRES);
+    const float env2 = env_at(pe2);
     const float tp2 = WETLIFT(pe1, tp1, pe2);
-    const float e = layer_energy(h1, h2, VIRTEMP(pe1, tp1, tp1), env1, VIRTEMP(pe2, tp2, tp2), env2);
+    const float e = layer_energy(h1, h2, saturated_t(pe1, tp1), env1, saturated_t(pe2, tp2), env2);
     if (e > 0.0f)
       pos += e;
     else if (pe2 > 500.0f)
       neg += e;
+    below_p = prev_p;
     prev_p = pe1;
     pe1 = pe2;
     h1 = h2;
@@ -409,10 +452,10 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
     // Level of free convection and equilibrium level, where the layer
     // energy changes sign.
     if (e >= 0.0f && prev_e <= 0.0f) {
-      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true);
+      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true, below_p);
       r.el_pres = SND_MISSING;
     }
-    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false);
+    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false, below_p);
     prev_e = e;
   }
   if (!finished) {

@@ -23,6 +23,24 @@ inline constexpr std::int16_t PARCEL_EFFECTIVE = 4;      // runs the effective i
 // undefined with flag -9999.
 void DEFINE_PARCEL(std::int16_t kind, float& request);
 
+// How PARCEL measures buoyancy: virtual temperatures of parcel and sounding
+// (the module's own way), or their plain temperatures (the parcel analysis
+// of a column without the virtual-temperature switch).
+enum class ParcelBuoyancy { Virtual, Plain };
+
+// Sets the buoyancy measure of PARCEL for its lifetime and gives the
+// previous one back at its end.
+class ParcelBuoyancyScope {
+ public:
+  explicit ParcelBuoyancyScope(ParcelBuoyancy b);
+  ~ParcelBuoyancyScope();
+  ParcelBuoyancyScope(const ParcelBuoyancyScope&) = delete;
+  ParcelBuoyancyScope& operator=(const ParcelBuoyancyScope&) = delete;
+
+ private:
+  ParcelBuoyancy saved_;
+};
+
 // Lifts the parcel (p0, t0, td0) from the surface level to the top of the
 // table (bottom and top are not used) into r; returns CAPE (J/kg), -9999.0
 // when the parcel or the table cannot be lifted.

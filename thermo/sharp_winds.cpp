@@ -61,6 +61,41 @@ void layer_mean(float bottom, float top, bool weighted, float& u, float& v, floa
   }
 }
 
+// Mean of the components over the layer bottom..top (pressures) in 20
+// equal height steps, unweighted: the mean over height of Bunkers et al.
+// (2000), not over mass.  The ends alone when the layer has no depth;
+// samples without a wind are left out.
+void height_mean(float bottom, float top, float& u, float& v) {
+  u = v = SND_MISSING;
+  if (!QC(bottom) || !QC(top)) return;
+  const float hb = I_HGHT(bottom, COORD_PRES), ht = I_HGHT(top, COORD_PRES);
+  if (!QC(hb) || !QC(ht)) return;
+  const float dh = (ht - hb) / 20.0f;
+  double su = 0, sv = 0;
+  int count = 0;
+  auto add = [&](float p) {
+    const float a = I_WNDU(p, COORD_PRES), b = I_WNDV(p, COORD_PRES);
+    if (!QC(a) || !QC(b)) return;
+    su += a;
+    sv += b;
+    ++count;
+  };
+  if (dh > 0.0f) {
+    add(bottom);
+    for (int k = 1; k < 20; ++k) {
+      const float p = I_PRES(hb + dh * static_cast<float>(k));
+      if (QC(p)) add(p);
+    }
+    add(top);
+  } else {
+    add(bottom);
+    add(top);
+  }
+  if (count == 0) return;
+  u = static_cast<float>(su / count);
+  v = static_cast<float>(sv / count);
+}
+
 // Storm-relative wind (m/s) of a wind in knots.
 void storm_relative(float wu, float wv, float cu, float cv, float& su, float& sv) {
   su = KT_TO_MPS(wu - cu);
@@ -92,13 +127,13 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
     const float base = QC(pb) ? AGL(I_HGHT(pb, COORD_PRES)) : SND_MISSING;
     if (QC(base) && base >= 750.0f) {
       float p_t = I_PRES(MSL(base + (elh - base) * 0.5f));
-      MEAN_WIND_NPW(pb, p_t, mu, mv, d, m);
+      height_mean(pb, p_t, mu, mv);
       WIND_SHEAR(pb, p_t, su, sv, d, m);
     }
   }
   if (snd_count() > 0 && (!QC(su) || !QC(sv))) {
     float pb = snd_value(SFC(), C_PRES), pt = I_PRES(MSL(6000.0f));
-    MEAN_WIND_NPW(pb, pt, mu, mv, d, m);
+    height_mean(pb, pt, mu, mv);
     WIND_SHEAR(pb, pt, su, sv, d, m);
   }
   if (QC(su) && QC(sv) && QC(mu) && QC(mv)) {

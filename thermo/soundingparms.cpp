@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "common/runlog.h"
+#include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
+#include "thermo/sharp_access.h"
 #include "thermo/sharp_composites.h"
+#include "thermo/sharp_parcel.h"
+#include "thermo/sharp_table.h"
 #include "thermo/sharp_winds.h"
 #include "thermo/soundingroutines.h"
 
@@ -76,6 +80,110 @@ bool wind_at_pressure(const WindTable& w, float px, float& u, float& v) {
   return false;
 }
 
+// Storm-relative helicity (m2/s2) from the surface zs to depth metres above
+// it for a storm moving with (cu, cv) m/s: the sum over the table levels
+// inside the layer of (u(k) - cu)(v(k-1) - cv) - (u(k-1) - cu)(v(k) - cv),
+// closed by the wind interpolated linearly in height at the top, which is
+// the integral of the profile between the levels.  The lowest wind of the
+// table stands for the wind below it.  -9999 when the table does not reach
+// the top.
+float layer_helicity(const WindTable& w, float zs, float depth, float cu, float cv) {
+  const float top = zs + depth;
+  float ut = 0, vt = 0;
+  if (w.n < 1 || !wind_at_height(w, top, ut, vt)) return kMiss;
+  float up = w.u[0], vp = w.v[0];
+  double sum = 0;
+  auto step = [&](float uk, float vk) {
+    sum += static_cast<double>(uk - cu) * (vp - cv) - static_cast<double>(up - cu) * (vk - cv);
+    up = uk;
+    vp = vk;
+  };
+  for (int i = 1; i < w.n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (w.z[k] >= top) break;
+    if (w.z[k] <= zs) {
+      up = w.u[k];
+      vp = w.v[k];
+    } else {
+      step(w.u[k], w.v[k]);
+    }
+  }
+  step(ut, vt);
+  return static_cast<float>(sum);
+}
+
+// Pressure-weighted (mass-weighted) trapezoid mean of the winds from the
+// lowest level up to the height top (m above sea level), the wind and the
+// pressure (ln p linear in height) interpolated at the top; false when the
+// levels do not reach it.  The lowest wind stands for the layer below it.
+bool pressure_mean_to(const float* p, const float* z, const float* u, const float* v, int n, float top, double& um,
+                      double& vm) {
+  if (n < 2 || top > z[n - 1]) return false;
+  if (top <= z[0]) {
+    um = u[0];
+    vm = v[0];
+    return true;
+  }
+  double su = 0, sv = 0, sp = 0;
+  for (int k = 1; k < n; ++k) {
+    float pk = p[k], uk = u[k], vk = v[k];
+    const bool last = z[k] >= top;
+    if (last && z[k] > top) {
+      const float f = (top - z[k - 1]) / (z[k] - z[k - 1]);
+      pk = std::exp(std::log(p[k - 1]) + f * (std::log(p[k]) - std::log(p[k - 1])));
+      uk = u[k - 1] + f * (u[k] - u[k - 1]);
+      vk = v[k - 1] + f * (v[k] - v[k - 1]);
+    }
+    const double dp = static_cast<double>(p[k - 1]) - pk;
+    su += dp * 0.5 * (u[k - 1] + uk);
+    sv += dp * 0.5 * (v[k - 1] + vk);
+    sp += dp;
+    if (last) break;
+  }
+  if (!(sp > 0.0)) return false;
+  um = su / sp;
+  vm = sv / sp;
+  return true;
+}
+
+// Bulk Richardson number: CAPE over the shear term, 200.1 above 200 (and
+// for no shear), 0 without positive CAPE.
+float bulk_richardson(float cape, float term) {
+  if (!(cape > 0.0f)) return 0.0f;
+  if (!(term > 0.0f)) return 200.1f;
+  const float brn = cape / term;
+  return brn > 200.0f ? 200.1f : brn;
+}
+
+// CAPE and LCL height above the surface of a parcel of the module's kind,
+// lifted from the sounding table; the caller's parcel definition and lift
+// stay as they were.  Both -9999 when the table is empty or the parcel
+// cannot be lifted.
+struct ModuleParcel {
+  float cape = kMiss, lcl_agl = kMiss;
+};
+ModuleParcel module_parcel(std::int16_t kind, float request) {
+  ModuleParcel out;
+  if (snd_count() < 2) return out;
+  auto& s = SHARP95_STRUCT;
+  const std::int16_t kept_kind = s.lplvals.flag;
+  const float kept_request = s.lplvals.request;
+  float start[3] = {s.parcel_start[0], s.parcel_start[1], s.parcel_start[2]};
+  DEFINE_PARCEL(kind, request);
+  if (s.lplvals.flag != -9999) {
+    ParcelResults pr;
+    const float cape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+    if (QC(cape)) {
+      out.cape = cape;
+      const float h = QC(pr.lcl_pres) ? I_HGHT(pr.lcl_pres, COORD_PRES) : kMiss;
+      if (QC(h)) out.lcl_agl = AGL(h);
+    }
+  }
+  restore_parcel(kept_kind, kept_request, s.restore_depths);
+  for (int i = 0; i < 3; ++i) s.parcel_start[i] = start[i];
+  return out;
+}
+
 // The lower level of the classic indices: 850 hPa, 800 hPa for a surface
 // above 900 hPa, 0 for a surface above 800 hPa; 0 as well when the sounding
 // does not reach 500 hPa.
@@ -89,6 +197,13 @@ float lower_level(const float* p, int n) {
 SoundingParms::SoundingParms(const ConvectResults& c) : SoundingParms() {
   for (int pos = FIRST; pos <= 40; ++pos) (*this)[pos] = c[pos];
   (*this)[MPL] = c[ConvectResults::MPL];
+}
+
+float brn_shear_term(const float* p, const float* z, const float* u, const float* v, int n, float zs, float top) {
+  double lu = 0, lv = 0, mu = 0, mv = 0;
+  if (!pressure_mean_to(p, z, u, v, n, zs + 500.0f, lu, lv) || !pressure_mean_to(p, z, u, v, n, zs + top, mu, mv))
+    return kMiss;
+  return static_cast<float>(0.5 * ((mu - lu) * (mu - lu) + (mv - lv) * (mv - lv)));
 }
 
 int soundingparms_position(int code) {
@@ -277,7 +392,7 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     if (have[j]) ++k;
   }
   r[S::RMDIR] = r[S::RMSPD] = r[S::LMDIR] = r[S::LMSPD] = 0.0f;
-  bool motions = false;
+  bool right_motion = false, left_motion = false;
   float cur = 0, cvr = 0, cul = 0, cvl = 0;
   // The motions need the first two heights and one above them.
   if (have[1] && have[2] && have[3]) {
@@ -311,18 +426,19 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     cvl = static_cast<float>(mv + ey);
     DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
     DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
-    motions = true;
+    right_motion = left_motion = true;
   }
   // The module's supercell motions (Bunkers et al. 2000: 0-6 km, or the
-  // effective layer of an elevated storm; knots) replace ours, both movers
-  // alike, and the helicity is taken relative to the motions reported.
+  // effective layer of an elevated storm; knots) replace ours, and the
+  // helicity and the composites are taken relative to the motion reported.
   // Each lifts a parcel from every row, so they run only where an output
-  // reads them: the full analysis (65-68) and the module's composites.
+  // reads them: the full analysis (65-68) and the composites.
+  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
-  if (code == SOUNDINGPARMS_FULL || (code >= 112 && code <= 118)) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
-  if (code == SOUNDINGPARMS_FULL) {
+  if (composites) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
+  {
     float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
-    BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
+    if (code == SOUNDINGPARMS_FULL) BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
     auto take = [&](float d, float sp, int dpos, int spos, float& cu, float& cv) {
       if (!valid(d) || !valid(sp)) return false;
       const float ms = sp * kKnotToMs;
@@ -332,56 +448,52 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
       cv = -ms * std::cos(d * 0.0174533f);
       return true;
     };
-    const bool right = take(bdir, bspd, S::RMDIR, S::RMSPD, cur, cvr);
-    const bool left = take(ldir, lspd, S::LMDIR, S::LMSPD, cul, cvl);
-    motions = motions || (right && left);
+    right_motion = take(bdir, bspd, S::RMDIR, S::RMSPD, cur, cvr) || right_motion;
+    left_motion = take(ldir, lspd, S::LMDIR, S::LMSPD, cul, cvl) || left_motion;
   }
 
-  // Storm-relative helicity over the 16 steps up to 8 km, the lowest wind of
-  // the table standing for the wind below 500 m.
-  float h = kMiss;
-  if (motions && nw >= 1) {
-    double hr = 0, hl = 0, gr = 0, gl = 0;
-    float up = w.u[0], vp = w.v[0];
-    int steps = 0;
-    for (int j = 1; j <= 16; ++j) {
-      if (!have[j]) {
-        if (steps == 0) continue;  // the table starts above this height
-        break;
-      }
-      const float uk = hu[j], vk = hv[j];
-      hr += (uk - cur) * (vp - cvr) - (up - cur) * (vk - cvr);
-      hl += (uk - cul) * (vp - cvl) - (up - cul) * (vk - cvl);
-      gr += (up - cur) * (uk - cur) - vp * (vk - cvr) + cvr;
-      gl += (up - cul) * (uk - cul) - vp * (vk - cvl) + cvl;
-      up = uk;
-      vp = vk;
-      ++steps;
-    }
-    if (steps > 0) {
-      r[S::SRH_RM] = static_cast<float>(hr);
-      r[S::SRH_LM] = static_cast<float>(hl);
-      r[S::HOL_RM] = static_cast<float>(gr * 0.0625);
-      r[S::HOL_LM] = static_cast<float>(gl * 0.0625);
-      h = r[S::SRH_RM];
-    }
+  // Storm-relative helicity of the right and left movers: 0-3 km (85, 86)
+  // and 0-1 km (87, 88).
+  if (right_motion) {
+    r[S::SRH_RM] = layer_helicity(w, zs, 3000.0f, cur, cvr);
+    r[S::HOL_RM] = layer_helicity(w, zs, 1000.0f, cur, cvr);
+  }
+  if (left_motion) {
+    r[S::SRH_LM] = layer_helicity(w, zs, 3000.0f, cul, cvl);
+    r[S::HOL_LM] = layer_helicity(w, zs, 1000.0f, cul, cvl);
   }
 
-  // Composites.
+  // Composites (Thompson et al. 2003).
   const float cape = r[ConvectResults::CAPE];
-  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
   if (composites && valid(cape)) {
-    const float bulk = r[S::BULKSHR];
-    if (valid(bulk) && bulk != 0.0f) r[S::BRN] = cape / bulk;
-    if (valid(h)) {
-      r[S::EHI] = cape * h / 160000.0f;
-      if (valid(bulk)) r[S::SCP] = bulk / 40.0f * (cape / 1000.0f) * (h / 100.0f);
-      const float hlcl = r[ConvectResults::HLCL], cin = r[ConvectResults::CIN];
-      if (valid(hlcl) && valid(cin) && valid(s6))
-        r[S::STP] = ((2000.0f - hlcl) / 1000.0f) * (cape / 1500.0f) * (h / 150.0f) * (s6 / 20.0f) *
-                    ((cin + 200.0f) / 150.0f);
+    const float h3 = r[S::SRH_RM], h1 = r[S::HOL_RM];
+    const float term = brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f);
+    if (valid(term)) r[S::BRN] = bulk_richardson(cape, term);
+    // Energy-helicity index: CAPE and 0-3 km helicity.
+    if (valid(h3)) r[S::EHI] = cape * h3 / 160000.0f;
+    // Supercell composite: most-unstable CAPE, 0-3 km helicity and the
+    // bulk Richardson number shear, each term at least 0.
+    const ModuleParcel mu = module_parcel(PARCEL_MOST_UNSTABLE, 300.0f);
+    const float mucape = valid(mu.cape) ? mu.cape : cape;
+    if (valid(h3) && valid(term))
+      r[S::SCP] = std::max(mucape, 0.0f) / 1000.0f * std::max(h3, 0.0f) / 100.0f * std::max(term, 0.0f) / 40.0f;
+    // Fixed-layer significant-tornado parameter: surface-based CAPE, its LCL
+    // height, 0-1 km helicity and 0-6 km bulk shear (m/s).
+    const ModuleParcel sb = module_parcel(PARCEL_SURFACE, 0.0f);
+    const float sbcape = valid(sb.cape) ? sb.cape : cape;
+    const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL] - zs;
+    if (valid(h1) && valid(s6) && valid(lcl)) {
+      const float lterm = lcl <= 1000.0f ? 1.0f : lcl > 2000.0f ? 0.0f : (2000.0f - lcl) / 1000.0f;
+      const float sterm = s6 < 12.5f ? 0.0f : s6 > 30.0f ? 1.5f : s6 / 20.0f;
+      r[S::STP] = std::max(sbcape, 0.0f) / 1500.0f * lterm * std::max(h1, 0.0f) / 150.0f * sterm;
     }
   }
+  // A parcel without positive area (CAPE below 1, the "no positive area"
+  // marker -1 among them) gives its composites 0, not a value made of the
+  // marker.
+  if (composites && valid(cape) && cape < 1.0f)
+    for (int pos : {S::BRN, S::EHI})
+      if (valid(r[pos])) r[pos] = 0.0f;
   if (code >= 112 && code <= 118) {
     float esrh = 0;
     switch (code) {
@@ -637,14 +749,11 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
     if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
   }
 
-  // Updraft speed and hail size.
-  if (valid(r[C::MLCL])) {
-    float wv[kIntposMax];
-    const int m = std::min(n, kIntposMax);
-    float peql = r[C::PEQL];
-    if (!valid(peql)) peql = 1.0e30f;  // no equilibrium level: no level counts
-    SOUNDINGVVEL(peql, p, z, t, r[C::MLCL], m, wv, r[S::VVMAX]);
-    if (r[S::VVMAX] != kMiss) r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
+  // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel
+  // (0 without positive area); the hail size from it.
+  if (valid(cape)) {
+    r[S::VVMAX] = cape > 0.0f ? std::sqrt(2.0f * cape) : 0.0f;
+    r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
   }
 
   // A missing CAPE (no parcel) leaves both missing; no positive area gives 0.

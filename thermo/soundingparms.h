@@ -48,7 +48,7 @@ struct SoundingParms {
     STP1, STP2, STP3, STP4, STP5, STP6,                    // 76-81 (module composites)
     DVALUE,                                                // 82
     BULKDIR, BULKSPD,                                      // 83-84
-    SRH_RM, SRH_LM, HOL_RM, HOL_LM,                        // 85-88
+    SRH_RM, SRH_LM, HOL_RM, HOL_LM,                        // 85-88 helicity 0-3 km, 0-1 km (m2/s2)
     CORFDIR, CORFSPD,                                      // 89-90
     PFRZ, HFRZ,                                            // 91-92
     CONVT_LFC,                                             // 93
@@ -81,11 +81,18 @@ int soundingparms_position(int code);
 // The indices of one sounding.  r holds the parcel values (positions 9-41)
 // on entry; positions 42-101 are preset to -9999 and filled.  Fewer than 5
 // levels: "Not enough pressure levels for analysis." to the run log, the
-// presets stay.  The composites 69, 71, 73, 75 need code 107-118 or the
-// full-analysis code; 74 and 76-81 only the code that asks for one; the
-// effective inflow layer (94-101) only the code that asks for it.  The
-// module's supercell motions run for the full analysis (its left mover is
-// 67, 68; other codes keep our own left mover there) and codes 112-118.
+// presets stay.  The composites need code 107-118 or the full-analysis
+// code: 69 the bulk Richardson number (CAPE over the shear term of
+// brn_shear_term, at most 200, 200.1 above), 71 EHI (CAPE x 0-3 km
+// helicity / 160000), 73 the supercell composite (most-unstable CAPE /
+// 1000 x 0-3 km helicity / 100 x the bulk Richardson shear / 40, each term
+// at least 0), 75 the fixed-layer significant-tornado parameter
+// (surface-based CAPE / 1500 x LCL term x 0-1 km helicity / 150 x 0-6 km
+// shear term, Thompson et al. 2003); 74 and 76-81 only the code that asks
+// for one; the effective inflow layer (94-101) only the code that asks for
+// it.  The helicity (85-88) is taken relative to the module's supercell
+// motions, which run for the full analysis (its left mover is 67, 68;
+// other codes keep our own left mover there) and codes 107-118.
 void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const float* td, const float* dir,
                    const float* spd, const float* z, int n, SoundingParms& r);
 
@@ -114,6 +121,14 @@ void SOUNDINGSHEAR(float zs, float ztop, float zbot, const WindTable& w, float& 
 // Mean of the 850, 700, 500 and 300 hPa winds minus the 850 hPa wind;
 // unchanged when one of them is not in the table.
 void SOUNDINGCORFIDI(const WindTable& w, float& dir, float& spd);
+
+// The shear term of the bulk Richardson number (m2/s2): half the square of
+// the difference between the pressure-weighted (mass-weighted) mean winds
+// of the layers from the surface zs to top and to 500 m above it, the wind
+// and the pressure interpolated at both heights; the levels (pressure hPa,
+// height m above sea level, wind components) from the lowest up, the lowest
+// wind standing for the layer below it.  -9999 when they do not reach top.
+float brn_shear_term(const float* p, const float* z, const float* u, const float* v, int n, float zs, float top);
 
 // Outputs of the helicity routine (positions of SoundingParms).
 void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingParms& r);

@@ -58,6 +58,24 @@ void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, fl
   isw = 1;
   plcl = dz = tlcl = tde = we = SND_MISSING;
   DRYLIFT(pp, tp, tdp, 0.0f, plcl, tlcl, dz);
+  // The estimate narrowed to where the parcel's dry adiabat meets its
+  // mixing-ratio line (to 0.01 hPa), so a cold parcel far from saturation
+  // has its level right too.
+  if (plcl > 0.0f && tp > -150.0f && tp < 100.0f && tdp > -150.0f && tdp <= tp) {
+    float d = tdp;
+    const float w0 = W(d, pp), tk0 = tp + 273.15f;
+    auto excess = [&](float px) { return tk0 * std::pow(px / pp, 0.2857143f) - 273.15f - TMR(w0, px); };
+    float lo = std::max(plcl - 50.0f, 1.0f), hi = std::min(plcl + 50.0f, pp);
+    if (excess(hi) > 0.0f && excess(lo) < 0.0f) {
+      while (hi - lo > 0.01f) {
+        const float mid = 0.5f * (lo + hi);
+        (excess(mid) > 0.0f ? hi : lo) = mid;
+      }
+      plcl = 0.5f * (lo + hi);
+      tlcl = tk0 * std::pow(plcl / pp, 0.2857143f) - 273.15f;
+      dz = (tp - tlcl) * 1005.7f / 9.80665f;
+    }
+  }
   if (n < 1) return;
   if (n == 1) {
     tde = td[0];

@@ -186,3 +186,84 @@ TEST(FileStep, ChangeToADifferentGridAnswers99) {
   EXPECT_EQ(FILINF.NUMFIL, 1);
   EXPECT_EQ(GRIDNAV.IPJTYP.str(), "LTLN");
 }
+
+// DELETE removes only a processed data file of the data folder named without
+// a folder part, and only after its header (and inventory) read as written;
+// every refusal says why and removes nothing.
+TEST(FileDelete, RefusesAnythingButACheckedDataFileOfTheDataFolder) {
+  struct Case {
+    const char* name;
+    const char* typed;  // the name after DELETE
+    const char* says;   // the start of the refusal message
+  } cases[] = {
+      {"parent folder", "..\\OUTSIDE\\victim.SYN", "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER"},
+      {"parent folder, slashes", "../OUTSIDE/victim.SYN", "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER"},
+      {"sub-folder", "SUB/23010101.V2G", "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER"},
+      {"absolute path", "@ABS", "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER"},
+      {"drive form", "C:\\OUTSIDE\\victim.SYN", "NOT DELETED - GIVE A FILE NAME OF THE DATA FOLDER"},
+      {"text file", "notes.txt", "NOT DELETED - NOT A PROCESSED DATA FILE"},
+      {"zero bytes of 600", "zeros.SYN", "NOT DELETED - GRID SIZE OR WINDOW OUT OF RANGE"},
+      {"picture", "photo.png", "NOT DELETED - NOT A PROCESSED DATA FILE"},
+      {"folder", "SUB", "NOT DELETED - NOT A FILE"},
+      {"cut version 2 file", "23010109.V2G", "NOT DELETED - FILE SHORTER THAN ITS DIRECTORY"},
+      {"version 3 without inventory", "23010100.NOI", "NOT DELETED - UNABLE TO OPEN DATA INVENTORY FILE"},
+  };
+  V12Fixture fx;
+  fx.add12("ALAT", " SFC", 0);
+  fx.add12("TEMP", " 850", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  ASSERT_EQ(fx.write_v2("23010109.V2G"), "");
+  auto cut = fx.dir.read_bytes("MODEL/23010109.V2G");
+  cut.resize(cut.size() / 2);
+  fx.dir.write_bytes("MODEL/23010109.V2G", cut);
+  std::filesystem::create_directories(fx.dir.at("MODEL/SUB"));
+  ASSERT_EQ(fx.write_v2("SUB/23010101.V2G"), "");
+  fx.dir.write_text("OUTSIDE/victim.SYN", std::string(600, '\0'));
+  fx.dir.write_text("MODEL/notes.txt", "a note of 500 characters\n" + std::string(600, 'n'));
+  fx.dir.write_text("MODEL/zeros.SYN", std::string(600, '\0'));
+  fx.dir.write_bytes("MODEL/photo.png", std::vector<unsigned char>(900, 0x89));
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");  // MODEL/23010100.GFS with its run folder
+  std::filesystem::copy_file(fx.dir.at("MODEL/23010100.GFS"), fx.dir.at("MODEL/23010100.NOI"));
+  const std::vector<std::string> kept = {"OUTSIDE/victim.SYN", "MODEL/notes.txt",    "MODEL/zeros.SYN",
+                                         "MODEL/photo.png",    "MODEL/SUB/23010101.V2G", "MODEL/23010109.V2G",
+                                         "MODEL/23010100.NOI", "MODEL/23010101.V2G", "MODEL/23010100.GFS"};
+  for (const Case& c : cases) {
+    std::string typed = c.typed;
+    if (typed == "@ABS") typed = fx.dir.at("OUTSIDE/victim.SYN");
+    CFILESTRING = "DELETE " + typed;
+    int st = -1;
+    GRDDELETE(st);
+    EXPECT_EQ(st, 999) << c.name;
+    EXPECT_EQ(grddelete_message().rfind(c.says, 0), 0u) << c.name << ": " << grddelete_message();
+    for (const std::string& k : kept) EXPECT_TRUE(std::filesystem::exists(fx.dir.at(k))) << c.name << ": " << k;
+  }
+  EXPECT_EQ(fx.log().find(" DELETING: "), std::string::npos);
+  // The checked files themselves go.
+  for (const char* n : {"23010101.V2G", "23010100.GFS"}) {
+    CFILESTRING = std::string("DELETE ") + n;
+    int st = -1;
+    GRDDELETE(st);
+    EXPECT_EQ(st, 0) << n << fx.log();
+    EXPECT_FALSE(std::filesystem::exists(fx.dir.at(std::string("MODEL/") + n))) << n;
+  }
+}
+
+// Two data files of the folder with one suffix and one run time read the same
+// inventory: deleting one keeps the inventory and grids of the other.
+TEST(FileDelete, SharedInventoryIsKept) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  std::filesystem::copy_file(fx.dir.at("MODEL/23010100.GFS"), fx.dir.at("MODEL/copy.GFS"));
+  CFILESTRING = "DELETE copy.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/copy.GFS")));
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  EXPECT_NE(fx.log().find("GRDDELETE: INVENTORY KEPT, ALSO USED BY: 23010100.GFS"), std::string::npos);
+  EXPECT_EQ(V12Fixture::open12("23010100.GFS"), 0) << fx.log();
+}

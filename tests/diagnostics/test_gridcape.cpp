@@ -30,6 +30,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
+#include "support/storm_reference.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
 #include "thermo/lids.h"
@@ -216,6 +217,24 @@ float direct(const RefColumn& c, int code) {
 
 // --- Names ----------------------------------------------------------------------
 
+// The parcel words of a command line, in the slot form the interpreter
+// hands on and as typed; a word that only contains one is none.
+TEST(GridCapeNames, ParcelWordsOfTheLine) {
+  struct Case {
+    const char* line;
+    bool names;
+  };
+  const Case cases[] = {{"CPOS      ", false},
+                        {"CPOS      MUSI      ", true},
+                        {"CPOS SBSI", true},
+                        {"PLCL&MLSI", true},
+                        {"CPOS USSI 850", true},
+                        {"CPOSMUSI", false},
+                        {"SKEW LAT35.00N LON97.00W", false},
+                        {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(line_names_a_parcel(c.line), c.names) << c.line;
+}
+
 TEST(GridCapeNames, CodesOfTheDispatcher) {
   struct Case {
     const char* name;
@@ -292,6 +311,28 @@ TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
   CALCCAPE(&g, s, 8);
   EXPECT_EQ(table_pressures(), (std::vector<float>{950.4f, 950, 900, 850, 700, 500, 300}));
   EXPECT_NE(g, -5.0f);
+  SFCHFLG = sfch;
+}
+
+// A level at the height of the terrain (to 1 m below it) is at the ground
+// and stays after the surface row; one further below stays out.
+TEST(GridCapeColumn, LevelAtTheGroundStays) {
+  Settings keep;
+  const int sfch = SFCHFLG;
+  SFCHFLG = 1;
+  for (const auto& [z, kept] : std::vector<std::pair<float, bool>>{{0.0f, true}, {-0.9f, true}, {-2.0f, false}}) {
+    const ColumnStore s = one_point({{" SFC", 1015.2f, 1.3e-20f, 24, 19},
+                                     {"1000", 1000, z, 23, 18},
+                                     {" 850", 850, 1460, 16, 11},
+                                     {" 700", 700, 3010, 5, -5},
+                                     {" 500", 500, 5700, -12, -25},
+                                     {" 300", 300, 9300, -38, -50}});
+    float g = -5.0f;
+    CALCCAPE(&g, s, 8);
+    std::vector<float> want{1015.2f, 1000, 850, 700, 500, 300};
+    if (!kept) want.erase(want.begin() + 1);
+    EXPECT_EQ(table_pressures(), want) << z;
+  }
   SFCHFLG = sfch;
 }
 
@@ -379,18 +420,20 @@ TEST(GridCapeColumn, MixedLayerValuesFollowTheLastSearch) {
 TEST(GridCapeRun, CollectionHoldsTheStoredColumns) {
   Convective cv;
   ColumnStore s;
-  // The pressure levels only, lowest first.
+  // The stability columns: the ground first, then the pressure levels,
+  // lowest first.
   ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
-  EXPECT_EQ(s.nlev, 19);
-  EXPECT_EQ(s.codes[0].view(), "1000");
+  EXPECT_EQ(s.nlev, 20);
+  EXPECT_EQ(s.codes[0].view(), " SFC");
+  EXPECT_EQ(s.codes[1].view(), "1000");
   EXPECT_EQ(SFCHFLG, 1);
   EXPECT_EQ(ESTFLG, 0);
-  EXPECT_EQ(PRCLLEV[1].view(), " 950");
+  EXPECT_EQ(PRCLLEV[2].view(), " 950");
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
   const auto t700 = cv.stored("TEMP", " 700"), z700 = cv.stored("HGHT", " 700"), psfc = cv.stored("PRES", " SFC");
   const auto zsfc = cv.stored("HGHT", " SFC"), u10 = cv.stored("UGRD", " 10M");
   GRIDHDR.LEVEL = Name4(" 500");
-  const int k700 = 6;
+  const int k700 = 7;
   ASSERT_EQ(s.codes[k700].view(), " 700");
   for (std::size_t q : {std::size_t{0}, std::size_t{700}, cv.np() - 1}) {
     EXPECT_NEAR(s.at(k700, ColumnStore::T, q), t700[q] - 273.15f, 0.02f) << q;
@@ -398,7 +441,8 @@ TEST(GridCapeRun, CollectionHoldsTheStoredColumns) {
     EXPECT_NEAR(s.at(k700, ColumnStore::P, q), 700.0f, 1e-3f);
     EXPECT_EQ(s.zsfc[q], zsfc[q]);
   }
-  // With the surface asked for: the ground first, its wind from 10 m.
+  // The ground's wind from 10 m; the same order when every level is asked
+  // for.
   ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 1), 0) << cv.fx.log();
   EXPECT_EQ(s.nlev, 20);
   EXPECT_EQ(s.codes[0].view(), " SFC");
@@ -671,6 +715,56 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
 }
 
 }  // namespace
+
+// The wind composites of the warm sector's Weisman-Klemp column under the
+// quarter-circle hodograph against the published definitions worked on the
+// analytic profile (the storm motion of Bunkers et al. 2000, helicity on
+// 10 m steps, the bulk Richardson number shear from density-weighted
+// means), with the grid's own CAPE for the two indices that take the
+// parcel analysis's CAPE (BRN and EHI).
+TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
+  Convective cv;
+  const ShrLyrBlock saved = SHRLYR;
+  std::vector<float> cpos, ehi, scp, stp, brch;
+  ASSERT_EQ(cv.get("CPOS", cpos), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("EHINDX", ehi), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("SCP", scp), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("STP", stp), 0) << cv.fx.log();
+  ASSERT_EQ(cv.get("BRCH", brch), 0) << cv.fx.log();
+  SHRLYR = saved;
+  const std::size_t q = static_cast<std::size_t>(14 * cv.nx + 42);
+  ASSERT_NEAR(qdxconvect::warm_weight(42, 14), 1.0, 1e-9);
+  const zvtest::WindProfile wind = [](double h) {
+    zvtest::Vec2 w;
+    qdxconvect::wind(h, 1.0, w.u, w.v);
+    return w;
+  };
+  const zvtest::WkParams wk;
+  std::vector<double> rho;
+  for (double h = 0; h <= 6010; h += 10) {
+    const zvtest::WkState st = zvtest::wk_state(wk, h);
+    rho.push_back(st.p / (st.t * (1 + 0.61 * st.w)));
+  }
+  const zvtest::DensityProfile density = [&](double h) {
+    return rho[std::min(rho.size() - 1, static_cast<std::size_t>(h / 10.0))];
+  };
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
+  const double h3 = zvtest::helicity(wind, 3000, rm), h1 = zvtest::helicity(wind, 1000, rm);
+  const double shear = zvtest::brn_shear(wind, density);
+  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, true);
+  double lo = 0, hi = 6000;
+  for (int k = 0; k < 40; ++k) (zvtest::wk_state(wk, 0.5 * (lo + hi)).p > sb.p_lcl ? lo : hi) = 0.5 * (lo + hi);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  const double want_stp = zvtest::stp_fixed(sb.cape, 0.5 * (lo + hi), h1, shear6);
+  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  const double want_scp = zvtest::scp(mu.cape, h3, shear);
+  const double want_ehi = zvtest::ehi(cpos[q], h3), want_brn = zvtest::brn(cpos[q], shear);
+  ASSERT_GT(cpos[q], 1000.0f);
+  EXPECT_NEAR(ehi[q], want_ehi, 0.05 * want_ehi);
+  EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
+  EXPECT_NEAR(scp[q], want_scp, 0.05 * want_scp);
+  EXPECT_NEAR(stp[q], want_stp, 0.05 * want_stp);
+}
 
 // Bulk Richardson number and wind-profile words on the convective run.
 TEST(GridShearRun, BulkRichardsonNumberOnTheConvectiveRun) {

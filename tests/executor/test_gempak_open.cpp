@@ -617,3 +617,70 @@ TEST(GempakOpen, TableAboveItsLimitIsRefused) {
     EXPECT_TRUE(s.name.is_blank());
   }
 }
+
+// The grid size a file's navigation claims is checked before any grid is
+// allocated: beyond the stated limit the file is refused as not supported
+// (no offer to delete it); beyond what the file's length can hold it is
+// refused as damaged.  Either way the file open before stays open and reads
+// as before.
+TEST(GempakOpen, ClaimedGridSizesAreCheckedAndARefusalKeepsThePreviousFile) {
+  GemOpen o;
+  std::vector<std::string> boxes;
+  g_data_hooks.msgbox = [&](std::string_view title, std::string_view text, int, int) {
+    boxes.push_back(std::string(title) + ": " + std::string(text));
+    return 2;  // No
+  };
+  const char* t6 = "260312/0000F006";
+  fs::create_directories(o.pd.at("MODEL"));
+  const std::vector<gw::Grid> grids = {grid_of("TMPK", gw::pack_grib(ramp(250.0f), 16, 200.0f, 0.25f, false), 850,
+                                               1, t6)};
+  ASSERT_TRUE(gw::write_file(o.pd.at("MODEL") + "/2026031200_GOOD.gem",
+                             gw::build(gw::grid_file(grids, navb_ced(), {}))));
+  struct Case {
+    const char* file;
+    float nx, ny;
+    const char* says;
+    bool offered;  // deletion offered (a damaged file)
+  } cases[] = {
+      {"2026031200_HUGE.gem", 100000.0f, 100000.0f,
+       "FILE NOT SUPPORTED - GRID OF 100000 X 100000 POINTS EXCEEDS THE LIMIT OF 16777216 POINTS", false},
+      {"2026031200_LONG.gem", 5000.0f, 600.0f, "GRID OF 5000 X 600 POINTS DOES NOT FIT A FILE OF", true},
+  };
+  for (const Case& c : cases) {
+    auto nav = navb_ced();
+    nav[4] = c.nx;
+    nav[5] = c.ny;
+    ASSERT_TRUE(gw::write_file(o.pd.at("MODEL") + "/" + c.file, gw::build(gw::grid_file(grids, nav, {}))));
+  }
+  ASSERT_EQ(o.open(o.pd.at("MODEL"), "2026031200_GOOD.gem"), 0) << o.log();
+  int st = 0;
+  const auto before = fetch(Chars<8>("TEMP"), Name4(" 850"), 6, st);
+  ASSERT_EQ(st, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    boxes.clear();
+    EXPECT_GT(o.open(o.pd.at("MODEL"), c.file), 0);
+    EXPECT_NE(o.log().find(c.says), std::string::npos) << o.log();
+    const bool asked = std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+      return b.find("WOULD YOU LIKE TO DELETE?") != std::string::npos;
+    });
+    EXPECT_EQ(asked, c.offered);
+    EXPECT_TRUE(fs::exists(o.pd.at("MODEL") + "/" + c.file));
+    // The file open before is still the open file and reads the same.
+    EXPECT_EQ(std::string(FILINF.CURFIL.trimmed()), "2026031200_GOOD.gem");
+    EXPECT_EQ(FILINF.NFILOPN, 1);
+    EXPECT_EQ(GDSBLK.IGDS[1], NX);
+    EXPECT_EQ(fetch(Chars<8>("TEMP"), Name4(" 850"), 6, st), before);
+    EXPECT_EQ(st, 0);
+  }
+  // A file with two grid times: not read by the program, not damaged.
+  const std::string d = gempak_dir();
+  if (d.empty()) return;
+  fs::copy_file(d + "/multi_time.grd", o.pd.at("MODEL") + "/multi_time.grd");
+  boxes.clear();
+  EXPECT_GT(o.open(o.pd.at("MODEL"), "multi_time.grd"), 0);
+  EXPECT_NE(o.log().find("FILE NOT SUPPORTED - NO GRIDS THE PROGRAM CAN READ: multi_time.grd"), std::string::npos);
+  for (const std::string& b : boxes) EXPECT_EQ(b.find("WOULD YOU LIKE TO DELETE?"), std::string::npos) << b;
+  EXPECT_EQ(fetch(Chars<8>("TEMP"), Name4(" 850"), 6, st), before);
+  EXPECT_EQ(st, 0);
+}

@@ -194,7 +194,7 @@ TEST(Animation, MacroBlocksMakeFramesAndOneFrameStepsToItself) {
 TEST(Animation, FailedGroupsDecideWhetherAFrameIsStored) {
   Session s;
   s.start();
-  // groups run last first: ANIM (good), then the unknown field (failed)
+  // the frames run the line without its ANIM: one failed group only
   s.command("NONE 500&ANIM");
   EXPECT_EQ(animation_report().frames, 0);
   EXPECT_FALSE(animation_report().played);
@@ -202,7 +202,7 @@ TEST(Animation, FailedGroupsDecideWhetherAFrameIsStored) {
   s.buttons = Buttons{};
   s.buttons.install();
   s.buttons.peeks = {0, 0, 0, 0, 0, ANIM_STOP};
-  s.command("NONE 500&HGHT 500&ANIM");
+  s.command("NONE 500&HGHT 500&TEMP 850&ANIM");
   EXPECT_EQ(animation_report().frames, 5);
 }
 

@@ -8,12 +8,17 @@
 // runs in a fresh child process: nothing other tests left behind reaches
 // it, and a run that hangs is killed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child.h"
@@ -77,4 +82,74 @@ TEST(AutomaticMode, ProductOverTheMapWithLabelsOverlayAndColourBar) {
   std::error_code ec;
   fs::copy_file(made, fs::current_path() / "auto_product.png", fs::copy_options::overwrite_existing, ec);
   EXPECT_EQ(zvtest::match_golden(made, "tests/shell/golden/auto_product.png"), "");
+}
+
+// Batch runs started at once in one program folder: each either makes its
+// picture whole (the same as a lone run's) or is refused with status 3
+// because the folder is in use; none spoils another's picture.
+TEST(AutomaticMode, RunsStartedTogetherInOneFolderNeverMeet) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("USER/CFCT850.DAT", FILLS);
+  constexpr int kRuns = 4;
+  for (int k = 0; k <= kRuns; ++k)
+    pd.write_text("MACROS/JOB" + std::to_string(k) + ".CMD",
+                  "EMAC\nCTLN HGHT 500&LTM4 LFD5 TEMP 850 CTFC CFCT850\nSAVS JOB" + std::to_string(k) + "\n");
+  // Started one after the other without waiting (from this one thread:
+  // nothing runs beside the forks), then all waited for.
+  const std::string program = zvtest::built_program();
+  ASSERT_FALSE(program.empty());
+  std::vector<pid_t> pids;
+  for (int k = 0; k < kRuns; ++k) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(pd.path().c_str()) != 0) ::_exit(103);
+      ::setenv("ZV_KIT_HEADLESS", "1", 1);
+      std::string name = "zorvantix", file = "26121200.SYN", macro = "JOB" + std::to_string(k) + ".";
+      char* argv[] = {name.data(), file.data(), macro.data(), nullptr};
+      ::execv(program.c_str(), argv);
+      ::_exit(104);
+    }
+    pids.push_back(pid);
+  }
+  std::vector<int> status(kRuns, -1);
+  std::vector<std::string> why(kRuns);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  for (int k = 0; k < kRuns; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    int ws = 0;
+    while (::waitpid(pids[i], &ws, WNOHANG) != pids[i]) {
+      if (std::chrono::steady_clock::now() > until) {
+        ::kill(pids[i], SIGKILL);
+        ::waitpid(pids[i], &ws, 0);
+        why[i] = "killed after 240 s";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (why[i].empty()) status[i] = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  // The lone run afterwards draws the reference.
+  std::string w;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "JOB" + std::to_string(kRuns) + "."}, 240, w),
+            0)
+      << w;
+  const auto reference = pd.read_bytes("PRTFIL/JOB" + std::to_string(kRuns) + ".PNG");
+  ASSERT_FALSE(reference.empty());
+  int made = 0;
+  for (int k = 0; k < kRuns; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    ASSERT_TRUE(status[i] == 0 || status[i] == 3) << k << ": " << status[i] << " " << why[i];
+    const std::string pic = pd.at("PRTFIL/JOB" + std::to_string(k) + ".PNG");
+    if (status[i] == 3) {
+      EXPECT_FALSE(fs::exists(pic)) << k;
+      continue;
+    }
+    ++made;
+    EXPECT_EQ(pd.read_bytes("PRTFIL/JOB" + std::to_string(k) + ".PNG"), reference) << k;
+  }
+  EXPECT_GE(made, 1);
 }

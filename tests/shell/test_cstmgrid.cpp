@@ -48,7 +48,8 @@ TEST_F(InterpFixture, CstmgridFileSouthPole) {
   run("CSTMGRID SOUTH.GRD");
   EXPECT_TRUE(CSTMAP.LCSTMAP);
   EXPECT_EQ(CSTMAP.IGRIDSEL, 5);
-  EXPECT_EQ(CSTMAP.NXCST, 50);
+  EXPECT_EQ(CSTMAP.NXCST, 60);  // the planes take the size of the description
+  EXPECT_EQ(CSTMAP.NYCST, 50);
   EXPECT_FLOAT_EQ(GRIDNAV.TRULAT, -60.0f);
   EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, 110.0f);  // 250000 is 110 W, west positive
   EXPECT_EQ(GRIDNAV.IMAX, 60);
@@ -159,7 +160,7 @@ TEST_F(InterpFixture, CstmgridRestore) {
 TEST_F(InterpFixture, CstmgridMacroFirstLine) {
   dir.write_text("MACROS/CG.CMD", "# custom\nCSTMGRID 40.0 -100.0 25.0 LTLN\nTEMP\n");
   run("CG.");
-  EXPECT_EQ(CSTMAP.NXCST, 100);
+  EXPECT_EQ(CSTMAP.NXCST, 50);  // the size of the description
   EXPECT_TRUE(CSTMAP.LCSTMAP);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0], "TEMP");

@@ -403,3 +403,30 @@ TEST(Settings, ShippedFoldersReadAlikeEverywhere) {
   EXPECT_EQ(fb.folder, resolve("OBS\\Surface\\Front"));
   EXPECT_EQ(fb.files, std::vector<std::string>{"F1.TXT"});
 }
+
+// Colour components outside 0..255 in the settings file and the fill colour
+// file are brought into range as they are read (an extreme value would
+// overflow the packed colour), and the run log names each one.
+TEST(Settings, ColourValuesAreRangeChecked) {
+  zvtest::ProgDir pd;
+  pd.write_text("USER/ZORVCONTFILLDEF.DAT", "2\n-99999 0 300\n2147483647 7 -1\n");
+  pd.write_text("USER/ZORVCFG.DAT", cfg_text({{23, "-99999 128 99999"}, {41, " 256 -1 2147483647"}}));
+  runlog_open(pd.at("ZORVANTIX.LOG"));
+  ASSERT_EQ(PROPERTIESLOAD(), 0);
+  runlog_close();
+  EXPECT_EQ(CFGSET.ICONRGB[0][0], 0);
+  EXPECT_EQ(CFGSET.ICONRGB[1][0], 128);
+  EXPECT_EQ(CFGSET.ICONRGB[2][0], 255);
+  EXPECT_EQ(CFGSET.IMAPRGB[2][0], 255);
+  EXPECT_EQ(CFGSET.IMAPRGB[2][1], 0);
+  EXPECT_EQ(CFGSET.IMAPRGB[2][2], 255);
+  EXPECT_EQ(CFGFIL.IFILR[0], 0);
+  EXPECT_EQ(CFGFIL.IFILB[0], 255);
+  EXPECT_EQ(CFGFIL.IFILR[1], 255);
+  EXPECT_EQ(CFGFIL.IFILG[1], 7);
+  EXPECT_EQ(CFGFIL.IFILB[1], 0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("ZORVCFG.DAT LINE 23: COLOUR VALUE -99999 OUTSIDE 0-255, TAKEN AS 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("ZORVCONTFILLDEF.DAT LINE 3: COLOUR VALUE 2147483647 OUTSIDE 0-255, TAKEN AS 255"),
+            std::string::npos);
+}

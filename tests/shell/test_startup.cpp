@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -12,13 +13,16 @@
 #include "common/runlog.h"
 #include "common/text.h"
 #include "kit/kit.h"
+#include "shell/folderlock.h"
 #include "shell/history.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
 #include "support/hook_tables.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "tools/qdxwriter.h"
+#include "tools/qdxwriter12.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -94,6 +98,17 @@ void write_run(const zvtest::ProgDir& pd, const std::string& rel,
     fields.push_back(f);
   }
   ASSERT_EQ(qdxw::write(s, fields), "");
+}
+
+// A small version 1 file at rel (no inventory).
+void write_v1(const zvtest::ProgDir& pd, const std::string& rel) {
+  qdxw12::FileLayout s;
+  s.version = 1;
+  s.ixe = 10;
+  s.jye = 8;
+  s.data_path = pd.at(rel);
+  qdxw12::Field f{"ALAT", " SFC", 0, std::vector<float>(80, 40.0f), 0, 0.0f, 0.0f};
+  ASSERT_EQ(qdxw12::write(s, {f}), "");
 }
 
 }  // namespace
@@ -367,7 +382,7 @@ TEST(FileMenu, OpenAndDeleteActOnTheChosenFileOnly) {
     write_run(pd, "MODEL/23010100.GFS");
     pd.write_text("ELSEWHERE/23010100.GFS", std::string(600, 'x'));
     pd.write_text("MODEL/23010100.gfs", std::string(600, 'x'));
-    pd.write_text("MODEL/" + long_name, "MSG0" + std::string(596, 'y'));  // a version 1 file
+    write_v1(pd, "MODEL/" + long_name);
     pd.write_text("MODEL/" + long_name.substr(0, 60), std::string(600, 'x'));  // the cut name
     fresh_kit("menu " + std::to_string(c.menu) + "\nfile " + pd.at(c.chosen) + "\nclose\n");
     EXPECT_EQ(MAIN__(1, kArgv0), 0) << c.name;
@@ -596,4 +611,106 @@ TEST(Startup, WindowSizeBeyondTheKitLimitIsClamped) {
   ASSERT_EQ(kit::open_root(ro), kit::ROOT_WINDOW);
   EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).width, limit);
   EXPECT_EQ(kit::window_info(kit::ROOT_WINDOW).height, limit);
+}
+
+// DELETE typed in the command bar removes a checked data file of the data
+// folder and nothing else: a name with a folder part, a file outside the
+// folder and a text file in it are refused with the reason on the log.
+TEST(CommandBar, DeleteIsConfinedToCheckedDataFiles) {
+  zvtest::HookTablesGuard hooks;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  write_run(pd, "MODEL/23010100.GFS");
+  write_run(pd, "OUTSIDE/23010100.GFS", "OUTSIDE/MODEL/2023-01-01-00");
+  pd.write_text("OUTSIDE/JOBS/notes.txt", "keep\n");
+  pd.write_text("OUTSIDE/victim.SYN", std::string(600, '\0'));
+  pd.write_text("MODEL/notes.txt", std::string(600, 'n'));
+  fresh_kit(
+      "command DELETE ..\\OUTSIDE\\JOBS\\notes.txt\n"
+      "command DELETE ..\\OUTSIDE\\victim.SYN\n"
+      "command DELETE ../OUTSIDE/23010100.GFS\n"
+      "command DELETE notes.txt\n"
+      "command DELETE 23010100.GFS\n"
+      "command EXIT\n");
+  EXPECT_EQ(MAIN__(1, kArgv0), 0);
+  auto l = log_lines(pd);
+  for (const char* f : {"OUTSIDE/JOBS/notes.txt", "OUTSIDE/victim.SYN", "OUTSIDE/23010100.GFS",
+                        "OUTSIDE/MODEL/2023-01-01-00/GFS.INV", "MODEL/notes.txt"})
+    EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& s) {
+                            return s.rfind(" GRDDELETE: NOT DELETED: NAME WITH A FOLDER PART", 0) == 0;
+                          }),
+            2)  // the slash form is split by the command bar and never reaches DELETE
+      << pd.read_text("ZORVANTIX.LOG");
+  EXPECT_TRUE(has_line(l, " GRDDELETE: NOT DELETED: NOT A PROCESSED DATA FILE: " + pd.at("MODEL/notes.txt")));
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/23010100.GFS")));
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL/2023-01-01-00")));
+}
+
+// A file the program does not read (a GEMPAK grid file with two grid times)
+// typed after OPEN is refused with what is not supported and no offer to
+// delete it; the file open before stays open and draws the same picture.
+TEST(CommandBar, RefusedOpenKeepsThePreviousFile) {
+  const std::string src = zvtest::extdata_dir() + "/gempak/multi_time.grd";
+  if (zvtest::extdata_dir().empty() || !fs::exists(src)) GTEST_SKIP() << "no GEMPAK sample";
+  zvtest::HookTablesGuard hooks;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  fs::copy_file(src, pd.at("MODEL/multi_time.grd"));
+  pd.write_text("MODEL/Broken.grd", "GEMPAK DATA MANAGEMENT FILE " + std::string(600, 'x'));
+  fresh_kit(
+      "command OPEN 26121200.SYN\n"
+      "command HGHT 500\n"
+      "command SAVS BEFORE\n"
+      "command OPEN multi_time.grd\n"
+      "command HGHT 500\n"
+      "command SAVS AFTER\n"
+      "command OPEN Broken.grd\n"
+      "command HGHT 500\n"
+      "command SAVS AFTER2\n"
+      "command EXIT\n");
+  EXPECT_EQ(MAIN__(1, kArgv0), 0);
+  auto l = log_lines(pd);
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/multi_time.grd")));
+  EXPECT_TRUE(has_line(l, " FILE NOT SUPPORTED - ")) << pd.read_text("ZORVANTIX.LOG");
+  // Only the damaged file is offered for deletion (and kept: No is the
+  // answer without a script line).
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& s) { return s.find("WOULD YOU LIKE TO DELETE?") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/Broken.grd")));
+  const auto before = pd.read_bytes("PRTFIL/BEFORE.PNG");
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(pd.read_bytes("PRTFIL/AFTER.PNG"), before);
+  EXPECT_EQ(pd.read_bytes("PRTFIL/AFTER2.PNG"), before);
+}
+
+// A second run in a program folder that is in use ends at once with status 3
+// and one line on standard error, writing nothing there; once the folder is
+// free the same run works.
+TEST(AutomaticMode, SecondRunInAFolderInUseIsRefused) {
+  zvtest::HookTablesGuard hooks;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  write_run(pd, "MODEL/23010100.GFS");
+  const char* argv[] = {"zorvantix", "23010100.GFS", "LFIL"};
+  {
+    FolderLock other;  // the run already there
+    long holder = 0;
+    std::string why;
+    ASSERT_TRUE(other.take(pd.at("ZORVANTIX.LCK"), holder, why)) << why;
+    fresh_kit();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MAIN__(3, argv), 3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is in use by another run (process " + std::to_string(::getpid()) + ")"), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(pd.at("ZORVANTIX.LOG")));
+  }
+  fresh_kit();
+  EXPECT_EQ(MAIN__(3, argv), 0);
+  EXPECT_TRUE(fs::exists(pd.at("ZORVANTIX.LOG")));
 }

@@ -33,9 +33,7 @@ TEST_P(VectorPicture, DrawsOverTheMap) {
   zvtest::fresh_kit();
   strmln_reset_own();
   ASSERT_EQ(zvtest::run_sample_macro(pd, c.name, std::string(c.line) + "\nSAVS " + c.name + "\n"), 0);
-  if (std::string(c.name) != "STRM500") {
-    EXPECT_GT(CNTSET.AX, 1.0f);  // streamlines compute no statistics
-  }
+  EXPECT_GT(CNTSET.AX, 1.0f);  // the speed statistics of this vector
   const std::string out = pd.at(std::string("PRTFIL/") + c.name + ".PNG");
   ASSERT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(zvtest::match_golden(out, std::string("tests/shell/golden/") + c.name + ".png"), "");

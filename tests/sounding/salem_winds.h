@@ -7,8 +7,8 @@
 // computed from them independently of the program: the 0-6 km mean wind
 // (non-pressure-weighted, every 10 m of height), the shear vector from the
 // 0-0.5 km mean to the 5.5-6 km mean, and 7.5 m/s at right angles to it.
-// Also the storm-relative helicity of Davies-Jones et al. (1990) summed
-// over the 500 m steps from the surface to 8 km.
+// Also the storm-relative helicity of Davies-Jones et al. (1990) over the
+// lowest 3 km and 1 km, summed over 10 m steps.
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -88,11 +88,14 @@ inline Motion salem_bunkers(bool right) {
   return {mean.u + k * sv / s, mean.v - k * su / s};
 }
 
-inline double salem_helicity(const Motion& c) {
+// Storm-relative helicity from the ground to top metres above it, summed
+// over 10 m steps.
+inline double salem_helicity(const Motion& c, double top) {
   double sum = 0;
   Motion lo = salem_wind_at(0.0);
-  for (int j = 1; j <= 16; ++j) {
-    const Motion up = salem_wind_at(500.0 * j);
+  const int steps = static_cast<int>(std::lround(top / 10.0));
+  for (int j = 1; j <= steps; ++j) {
+    const Motion up = salem_wind_at(10.0 * j);
     sum += (up.u - c.u) * (lo.v - c.v) - (lo.u - c.u) * (up.v - c.v);
     lo = up;
   }

@@ -33,6 +33,9 @@
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/storm_reference.h"
+#include "support/weisman_klemp.h"
+#include "tools/qdxconvect.h"
 #include "tools/qdxsample.h"
 #include "thermo/qdxfunctions.h"
 
@@ -889,6 +892,57 @@ TEST(BufkitCommand, SampleRunReadsBackWithItsStoredValues) {
     EXPECT_EQ(r.soundings[h].time, r.rows[h].time);
     EXPECT_EQ(r.soundings[h].time.substr(0, 2), "26");
   }
+}
+
+// The warm-sector column of the convective run (Weisman-Klemp under the
+// quarter-circle hodograph): the file's BRCH, HLCY, USTM and VSTM against
+// the published definitions worked on the analytic profile (the motion of
+// Bunkers et al. 2000, the 0-3 km helicity on 10 m steps, the bulk
+// Richardson number from density-weighted means with the file's CAPE).
+TEST(BufkitCommand, ConvectiveRunWindParametersAsPublished) {
+  zvtest::QdxFixture fx;
+  ASSERT_EQ(zvtest::write_convective_run(fx.dir), "");
+  DATDIR = "MODEL";
+  CFILESTRING = "OPEN 26121200.CNV";
+  int nx = 0, ny = 0, st = 0;
+  GRDOPN(true, nx, ny, nullptr, st);
+  ASSERT_EQ(st, 0) << fx.log();
+  fs::create_directories(fx.dir.at("BUFKIT"));
+  PRTCFG.BUFDIR = "BUFKIT";
+  SoundingFile::reset();
+  std::string msg;
+  BufkitRecord rec;
+  ASSERT_EQ(bufkit(slots("BUFK X43Y15"), msg, &rec), 0) << msg << fx.log();
+  const BufkitRead r = read_bufkit(read_file(fx.dir.at("BUFKIT/" + rec.name)));
+  ASSERT_EQ(r.error, "");
+  ASSERT_GE(r.soundings.size(), 1u);
+  ASSERT_GE(r.rows.size(), 1u);
+  const zvtest::WindProfile wind = [](double h) {
+    zvtest::Vec2 w;
+    qdxconvect::wind(h, 1.0, w.u, w.v);
+    return w;
+  };
+  const zvtest::WkParams wk;
+  std::vector<double> rho;
+  for (double h = 0; h <= 6010; h += 10) {
+    const zvtest::WkState x = zvtest::wk_state(wk, h);
+    rho.push_back(x.p / (x.t * (1 + 0.61 * x.w)));
+  }
+  const zvtest::DensityProfile density = [&](double h) {
+    return rho[std::min(rho.size() - 1, static_cast<std::size_t>(h / 10.0))];
+  };
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
+  const double h3 = zvtest::helicity(wind, 3000, rm);
+  const Sounding& snd = r.soundings[0];
+  const double cape = snd.index.at("CAPE");
+  ASSERT_GT(cape, 1000.0);
+  const double brn = zvtest::brn(cape, zvtest::brn_shear(wind, density));
+  EXPECT_NEAR(snd.index.at("BRCH"), brn, 0.05 * brn);
+  const SurfaceRow& row = r.rows[0];
+  ASSERT_EQ(row.v.size(), 31u);
+  EXPECT_LT(std::hypot(row.v[SF_USTM] - rm.u, row.v[SF_VSTM] - rm.v), 0.05 * rm.speed())
+      << row.v[SF_USTM] << " " << row.v[SF_VSTM] << " want " << rm.u << " " << rm.v;
+  EXPECT_NEAR(row.v[SF_HLCY], h3, 0.05 * h3);
 }
 
 // The program in automatic mode: a macro that writes the file ends with

@@ -253,12 +253,15 @@ TEST(ColumnOrder, WholeHectopascals) {
     c.code[k] = std::to_string(k);
   }
   order_by_whole_pressure(c);
-  ASSERT_EQ(c.n, 3);
+  // From the first level's whole hPa down: 850.4 lies above 850.9 in the
+  // same whole hPa and follows it (a pressure level just above a surface).
+  ASSERT_EQ(c.n, 4);
   EXPECT_FLOAT_EQ(c.pres[0], 850.9f);
-  EXPECT_FLOAT_EQ(c.pres[1], 700.0f);
-  EXPECT_FLOAT_EQ(c.pres[2], 500.0f);
-  EXPECT_EQ(c.hght[1], 3.0f);
-  EXPECT_EQ(c.code[2].str(), "5   ");
+  EXPECT_FLOAT_EQ(c.pres[1], 850.4f);
+  EXPECT_FLOAT_EQ(c.pres[2], 700.0f);
+  EXPECT_FLOAT_EQ(c.pres[3], 500.0f);
+  EXPECT_EQ(c.hght[2], 3.0f);
+  EXPECT_EQ(c.code[3].str(), "5   ");
   // A first level without a pressure does not empty the column.
   SoundingColumn m;
   m.n = 3;

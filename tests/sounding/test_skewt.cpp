@@ -606,24 +606,34 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
   // near the station's 61 m.
   EXPECT_NEAR(c.hght[0], sndtest::kSalemElevation, 10.0f);
   // The storm motions against the hand computation from the decoded winds
-  // (m/s; the analysis samples its layers differently, hence 2 m/s).
+  // (m/s; within 5 % of the speed).
   const auto& P = rec.an.parms;
   for (const bool right : {true, false}) {
     const sndtest::Motion want = sndtest::salem_bunkers(right);
     const float d = P[right ? 65 : 67], sp = P[right ? 66 : 68];
     ASSERT_GT(sp, 0.0f) << right;
     const double u = -sp * std::sin(d * M_PI / 180.0), v = -sp * std::cos(d * M_PI / 180.0);
-    EXPECT_LT(std::hypot(u - want.u, v - want.v), 2.0) << (right ? "right " : "left ") << d << " " << sp
-                                                        << " want " << want.dir() << " " << want.spd();
-    // Helicity relative to the motion reported, summed by hand.
-    const double h = sndtest::salem_helicity({u, v});
-    EXPECT_NEAR(P[right ? 85 : 86], h, 0.05 * std::fabs(h) + 5.0) << right;
+    EXPECT_LT(std::hypot(u - want.u, v - want.v), 0.05 * want.spd())
+        << (right ? "right " : "left ") << d << " " << sp << " want " << want.dir() << " " << want.spd();
+    // 0-3 km and 0-1 km helicity relative to the published motion, summed
+    // by hand.
+    const double h3 = sndtest::salem_helicity(want, 3000.0), h1 = sndtest::salem_helicity(want, 1000.0);
+    EXPECT_NEAR(P[right ? 85 : 86], h3, 0.05 * std::fabs(h3) + 2.0) << right;
+    EXPECT_NEAR(P[right ? 87 : 88], h1, 0.05 * std::fabs(h1) + 2.0) << right;
   }
   EXPECT_NE(P[57], 99999.0f);                     // 0-3 km shear found
   EXPECT_GT(P[92], 3000.0f);                      // freezing level above the ground
   EXPECT_LT(P[92], 4000.0f);
   EXPECT_EQ(rec.box[29].left.substr(0, 23), "STORM MOTION (DIR/SPD):");
   EXPECT_EQ(rec.box[29].left.find("0.00 /0.00"), std::string::npos) << rec.box[29].left;
+  // The speed in knots, as the hodograph's box and the barbs give it.
+  {
+    const std::string& l = rec.box[29].left;
+    const double kt = std::stod(l.substr(l.rfind('/') + 1));
+    EXPECT_NEAR(kt, P[66] * 1.9425, 0.006) << l;
+    EXPECT_NEAR(kt, sndtest::salem_bunkers(true).spd() / 0.514444, 0.05 * sndtest::salem_bunkers(true).spd() / 0.514444)
+        << l;
+  }
   // Box and marks.
   EXPECT_EQ(rec.an.trop, 188.0f);
   bool trop = false;

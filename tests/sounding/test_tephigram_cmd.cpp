@@ -65,7 +65,6 @@ TEST(TephCommand, RowOfTheFrontEnd) {
   EXPECT_EQ(t.routine, "TEPHIGRAM");
   EXPECT_EQ(t.no_location, "TEPH - NO LOCATION INFORMATION ENTERED");
   EXPECT_EQ(t.max_levels, 100);
-  EXPECT_EQ(t.pressure, PressureSource::LevelCode);
   EXPECT_FALSE(t.fetch_rules);
   EXPECT_FALSE(t.operand_trail);
   EXPECT_FALSE(t.point_line);
@@ -105,8 +104,9 @@ TEST(TephCommand, ModelPointDrawsTheChartMarksAndBox) {
   EXPECT_FLOAT_EQ(TEPHRNG.T1, 233.16f);
   EXPECT_FLOAT_EQ(TEPHRNG.T2, 318.16f);
   EXPECT_EQ(IHLCYDEP, 1000);
-  EXPECT_EQ(SCRPRM.W, SoundingFrame.IXRIGHT);
-  EXPECT_EQ(SCRPRM.H, SoundingFrame.IYTOP);
+  // the frame's corner served the winds only: the window's scale is back
+  EXPECT_EQ(SCRPRM.W, 1100);
+  EXPECT_EQ(SCRPRM.H, 640);
   EXPECT_EQ(rec.source, PointSource::Model);
   EXPECT_EQ(rec.col.n, 8);
   ASSERT_EQ(rec.box.size(), 38u);

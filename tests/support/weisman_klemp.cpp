@@ -114,13 +114,14 @@ SoundingColumns weisman_klemp(const WkParams& w) {
 
 void fill_weisman_klemp(const WkParams& w) { fill_sounding(weisman_klemp(w)); }
 
-WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
+WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy, double z_start) {
   auto tv_of = [&](double tk, double q) { return virtual_buoyancy ? zvtest::tv_of(tk, q) : tk; };
   const double z_max = 20000.0;
   const auto lp = lnp_grid(w, z_max);
   double t0 = 0, q0 = 0;
-  t_w_at(w, 0.0, 1000.0, t0, q0);
-  const double theta_p = t0 * std::pow(1000.0 / 1000.0, kKappa);
+  const double p0 = z_start > 0.0 ? p_from_grid(lp, z_start) : 1000.0;
+  t_w_at(w, z_start, p0, t0, q0);
+  const double theta_p = t0 * std::pow(1000.0 / p0, kKappa);
   WkParcel r{};
   r.p_lfc = r.p_el = -9999.0;
   // Condensation level: where the dry-lifted parcel saturates, by bisection.
@@ -128,7 +129,7 @@ WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
     const double p = p_from_grid(lp, z);
     return ws_of(theta_p * std::pow(p / 1000.0, kKappa), p) - q0;
   };
-  double za = 0.0, zb = 5000.0;
+  double za = z_start, zb = 5000.0;
   for (int k = 0; k < 80; ++k) {
     const double zm = 0.5 * (za + zb);
     (sat_excess(zm) > 0 ? za : zb) = zm;
@@ -146,6 +147,11 @@ WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
     double te = 0, qe = 0;
     t_w_at(w, z, p, te, qe);
     double tvp = 0;
+    if (z < z_start) {
+      b[i] = 0.0;  // below the parcel's start
+      pz[i] = p;
+      continue;
+    }
     if (z < z_lcl) {
       tvp = tv_of(theta_p * std::pow(p / 1000.0, kKappa), q0);
     } else {
@@ -166,7 +172,7 @@ WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
   // condensation level; equilibrium where it last turns negative.
   int i_lfc = -1, i_el = -1;
   for (int i = 1; i <= n; ++i) {
-    if (i * kStep < z_lcl) continue;
+    if (i * kStep < z_lcl || i * kStep <= z_start) continue;
     if (i_lfc < 0 && b[i] > 0 && b[i - 1] <= 0) i_lfc = i;
     if (b[i] <= 0 && b[i - 1] > 0) i_el = i;
   }
@@ -189,6 +195,27 @@ WkParcel wk_reference_parcel(const WkParams& w, bool virtual_buoyancy) {
     }
   }
   return r;
+}
+
+double wk_most_unstable_height(const WkParams& w) {
+  const auto lp = lnp_grid(w, 5000.0);
+  double best = -1.0, best_z = 0.0;
+  for (double z = 0.0; z <= 5000.0; z += 10.0) {
+    const double p = p_from_grid(lp, z);
+    if (p < 1000.0 - 300.0) break;
+    double tk = 0, q = 0;
+    t_w_at(w, z, p, tk, q);
+    // Bolton (1980), equations 21 and 43 (mixing ratio in g/kg).
+    const double e = q * p / (kEps + q), r = 1000.0 * q;
+    const double tl = 2840.0 / (3.5 * std::log(tk) - std::log(e) - 4.805) + 55.0;
+    const double the = tk * std::pow(1000.0 / p, 0.2854 * (1.0 - 0.28e-3 * r)) *
+                       std::exp((3.376 / tl - 0.00254) * r * (1.0 + 0.81e-3 * r));
+    if (the > best) {
+      best = the;
+      best_z = z;
+    }
+  }
+  return best_z;
 }
 
 }  // namespace zvtest

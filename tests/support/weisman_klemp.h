@@ -48,9 +48,13 @@ struct WkParcel {
   double cape, cin;     // J/kg, virtual-temperature buoyancy
   double cape_3km, cape_6km;
 };
-// Parcel analysis of the surface parcel (z = 0); with virtual_buoyancy
-// false the buoyancy compares plain temperatures.
-WkParcel wk_reference_parcel(const WkParams& w = {}, bool virtual_buoyancy = true);
+// Parcel analysis of the parcel starting at z_start (m; the surface parcel
+// by default); with virtual_buoyancy false the buoyancy compares plain
+// temperatures.
+WkParcel wk_reference_parcel(const WkParams& w = {}, bool virtual_buoyancy = true, double z_start = 0.0);
+// Height (m) of the highest equivalent potential temperature (Bolton 1980)
+// in the lowest 300 hPa, on 10 m steps: the most-unstable parcel's start.
+double wk_most_unstable_height(const WkParams& w = {});
 
 // dT/dp (K/hPa) of the pseudo-adiabat at p (hPa) and tk (K), the same
 // constants as the reference parcel.

@@ -242,10 +242,14 @@ TEST_F(Convect, MostUnstableParcelAboveANocturnalInversion) {
   const R r = run(c, 33);
   ASSERT_LT(r[R::PLPL], 990.0f);
   EXPECT_GT(r[R::PLPL], 880.0f);
-  // The module lifted exactly that parcel.
+  // The module lifted exactly that parcel, comparing plain temperatures as
+  // the virtual-temperature switch is off.
   ParcelResults mine;
   zvtest::fill_sounding(c.p, c.z, c.t, c.td);
-  PARCEL(-1, -1, r[R::PLPL], r[R::TLPL], r[R::DLPL], mine);
+  {
+    const ParcelBuoyancyScope plain(ParcelBuoyancy::Plain);
+    PARCEL(-1, -1, r[R::PLPL], r[R::TLPL], r[R::DLPL], mine);
+  }
   EXPECT_EQ(run(c, 26)[R::PEQL], mine.el_pres);
   EXPECT_EQ(r[R::CAPE3], mine.cape_3km);
   EXPECT_EQ(SHARP95_STRUCT.lplvals.flag, PARCEL_MOST_UNSTABLE);
@@ -297,15 +301,21 @@ TEST_F(Convect, FullAnalysisLeavesDowndraftCapeDefined) {
   }
 }
 
-TEST_F(Convect, VirtualTemperatureSwitchRaisesTheLfc) {
-  // The environment's virtual temperature is warmer than its temperature:
-  // the parcel needs to rise further to match it.
+TEST_F(Convect, VirtualTemperatureSwitchTakesParcelAndEnvironmentAlike) {
+  // Both virtual temperatures: the energy and the level of free convection
+  // of the virtual-temperature reference, the energy above the plain one.
   const Col c = from(zvtest::weisman_klemp());
-  const float plain = run(c, 20)[R::PLFC];
+  const auto plain = zvtest::wk_reference_parcel({}, false), virt = zvtest::wk_reference_parcel({}, true);
   VTMP = true;
-  const float virt = run(c, 20)[R::PLFC];
-  EXPECT_LT(virt, plain);
-  EXPECT_GT(virt, plain - 100.0f);
+  const float cape = run(c, 1)[R::CAPE];
+  EXPECT_NEAR(cape, virt.cape, 0.05 * virt.cape);
+  EXPECT_GT(cape, plain.cape);
+  EXPECT_NEAR(run(c, 20)[R::PLFC], virt.p_lfc, 8.0);
+  // The point displays' full run gives the same energy.
+  zvtest::fill_sounding(c.p, c.z, c.t, c.td);
+  R full;
+  CALCCONVECT_ALL(1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 1, full);
+  EXPECT_EQ(full[R::CAPE], cape);
 }
 
 TEST_F(Convect, SaturatedSurfaceIsTheConvectiveCondensationLevel) {

@@ -119,9 +119,18 @@ TEST(ParcelRoutines, CondensationLevelInTheSounding) {
   int isw = 0;
   float plcl = 0, dz = 0, tlcl = 0, tde = 0, we = 0;
   TPZLCL(s.p.data(), s.t.data(), s.td.data(), s.n(), 30.0f, 22.0f, 1000.0f, isw, plcl, dz, tlcl, tde, we);
-  float pl = 0, tl = 0, dz2 = 0;
-  DRYLIFT(1000.0f, 30.0f, 22.0f, 0.0f, pl, tl, dz2);
-  EXPECT_EQ(plcl, pl);
+  // Bolton's (1980) condensation temperature (eq. 15) and Poisson's pressure.
+  const double tk = 303.15, tdk = 295.15;
+  const double tl = 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0;
+  EXPECT_NEAR(plcl, 1000.0 * std::pow(tl / tk, 1.0 / 0.2857), 1.5);
+  EXPECT_NEAR(tlcl, tl - 273.15, 0.3);
+  // A cold parcel far from saturation too.
+  float plc = 0, dzc = 0, tlc = 0;
+  TPZLCL(s.p.data(), s.t.data(), s.td.data(), s.n(), -6.0f, -18.0f, 1000.0f, isw, plc, dzc, tlc, tde, we);
+  const double tkc = 267.15, tdkc = 255.15;
+  const double tlb = 1.0 / (1.0 / (tdkc - 56.0) + std::log(tkc / tdkc) / 800.0) + 56.0;
+  EXPECT_NEAR(plc, 1000.0 * std::pow(tlb / tkc, 1.0 / 0.2857), 2.0);
+  TPZLCL(s.p.data(), s.t.data(), s.td.data(), s.n(), 30.0f, 22.0f, 1000.0f, isw, plcl, dz, tlcl, tde, we);
   // The sounding's dew point in ln p between its bracketing levels.
   int k = 0;
   while (s.p[static_cast<std::size_t>(k + 1)] >= plcl) ++k;

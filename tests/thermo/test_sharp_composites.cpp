@@ -274,11 +274,15 @@ TEST_F(Composites, EffectiveLayerFamilyOnAShearedSounding) {
   DEFINE_PARCEL(PARCEL_SURFACE, req);
   float esrh = 0.0f;
   const float scp = FSCP(dir, spd, esrh);
-  // The composite took the surface parcel's energy and left its lift.
-  const float cape = SHARP95_STRUCT.parcel_results.cape;
-  EXPECT_GT(cape, 1000.0f);
-  EXPECT_EQ(SHARP95_STRUCT.parcel_results.start_pres, SHARP95_STRUCT.lplvals.pres);
+  // The composite took the most-unstable parcel's energy and left its
+  // lift; the caller's surface parcel is defined again.
+  const ParcelResults after = SHARP95_STRUCT.parcel_results;
   EXPECT_EQ(SHARP95_STRUCT.lplvals.flag, PARCEL_SURFACE);
+  float mreq = 300.0f;
+  DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, mreq);
+  EXPECT_EQ(after.start_pres, SHARP95_STRUCT.lplvals.pres);
+  EXPECT_GT(after.cape, 1000.0f);
+  DEFINE_PARCEL(PARCEL_SURFACE, req);
   EXPECT_GT(esrh, 0.0f);
   EXPECT_GT(scp, 0.0f);
   const float stp = SIGTORN(dir, spd);

@@ -156,20 +156,22 @@ TEST(SharpWinds, MeanWindsAndShear) {
   EXPECT_NEAR(sd, 90, 1e-3);
 }
 
-// The test's own unweighted mean of a straight westerly hodograph (u_top
-// m/s at 6 km) over 21 pressures from pb to pt: heights of the pressures
-// log-linear between the rows, the wind linear in height.
+// The test's own mean over height (Bunkers et al. 2000: not weighted by
+// mass) of a straight westerly hodograph (u_top m/s at 6 km) from pb to pt:
+// the heights of the two pressures log-linear between the rows, the wind
+// linear in height, averaged over 1 m steps.
 double own_mean_knots(const zvtest::SoundingColumns& c, double u_top, double pb, double pt) {
-  double sum = 0;
-  for (int k = 0; k <= 20; ++k) {
-    const double p = pb - (pb - pt) * k / 20.0;
+  auto height = [&](double p) {
     std::size_t i = 0;
     while (i + 2 < c.pres.size() && c.pres[i + 1] > p) ++i;
     const double f = std::log(p / c.pres[i]) / std::log(c.pres[i + 1] / static_cast<double>(c.pres[i]));
-    const double z = c.hght[i] + f * (c.hght[i + 1] - c.hght[i]);
-    sum += u_top * std::min(z / 6000.0, 1.0) / kKt;
-  }
-  return sum / 21;
+    return c.hght[i] + f * (c.hght[i + 1] - c.hght[i]);
+  };
+  const double zb = height(pb), zt = height(pt);
+  double sum = 0;
+  int n = 0;
+  for (double z = zb; z <= zt; z += 1.0, ++n) sum += u_top * std::min(z / 6000.0, 1.0) / kKt;
+  return sum / n;
 }
 
 TEST(SharpWinds, SupercellMotionsOnAStraightHodograph) {

@@ -16,6 +16,7 @@
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "support/sounding_table.h"
+#include "support/storm_reference.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
 #include "thermo/qdxfunctions.h"
@@ -48,6 +49,16 @@ Snd build(std::vector<float> p, std::vector<float> t, std::vector<float> td, std
 }
 
 Snd from(const zvtest::SoundingColumns& c) { return Snd{c.pres, c.hght, c.temp, c.dwpt, c.drct, c.sped}; }
+
+// Quarter circle of radius 10 m/s turning from calm to 10 m/s from the
+// south-west over the lowest 3 km, then straight towards the east to 30 m/s
+// at 9 km (the hodograph of the convective sample run).
+zvtest::Vec2 quarter_circle_wind(double h) {
+  const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+  zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+  if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+  return w;
+}
 
 // Parcel values of a surface parcel without an analysis behind them.
 S surface_parcel(const Snd& s) {
@@ -311,11 +322,12 @@ TEST_F(Parms, StraightHodographMotionsAndHelicity) {
   EXPECT_NEAR(v, 7.5, 0.075);
   EXPECT_GT(u, 0.0);
   EXPECT_LT(u, 40.0);
-  EXPECT_NEAR(r[S::SRH_RM], 300.0, 3.0);
-  EXPECT_NEAR(r[S::SRH_LM], -300.0, 3.0);
-  // The second pair is defined.
-  EXPECT_NE(r[S::HOL_RM], kMiss);
-  EXPECT_NE(r[S::HOL_LM], kMiss);
+  // Helicity of a straight hodograph: 7.5 m/s across it times the wind
+  // change of the layer, 15 m/s over 0-3 km and 5 m/s over 0-1 km.
+  EXPECT_NEAR(r[S::SRH_RM], 112.5, 1.0);
+  EXPECT_NEAR(r[S::SRH_LM], -112.5, 1.0);
+  EXPECT_NEAR(r[S::HOL_RM], 37.5, 0.4);
+  EXPECT_NEAR(r[S::HOL_LM], -37.5, 0.4);
 }
 
 // The lowest level's height taken down from the level above by the
@@ -368,7 +380,7 @@ TEST_F(Parms, MotionsWithoutSurfaceHeightOrSurfaceWind) {
   run(no_wind, r, 110);  // the driver's own motions
   EXPECT_NE(r[S::RMSPD], 0.0f);
   EXPECT_NE(r[S::SRH_RM], kMiss);
-  EXPECT_GT(r[S::SRH_RM], 100.0f);
+  EXPECT_GT(r[S::SRH_RM], 50.0f);
 
   Snd calm = base;
   std::fill(calm.dir.begin(), calm.dir.end(), 250.0f);
@@ -381,44 +393,116 @@ TEST_F(Parms, MotionsWithoutSurfaceHeightOrSurfaceWind) {
   EXPECT_NEAR(u[S::SRH_RM], 0.0f, 1e-3f);
 }
 
-TEST_F(Parms, CompositesFollowTheirFormulas) {
-  zvtest::WkParams wk;
-  wk.u_top = 30.0;
-  wk.z_shear = 6000.0;
-  const Snd s = from(zvtest::weisman_klemp(wk));
-  const S r = analysed(s);
-  const float cape = r[C::CAPE], h = r[S::SRH_RM], bulk = r[S::BULKSHR];
-  ASSERT_GT(cape, 1000.0f);
-  ASSERT_GT(h, 50.0f);
-  EXPECT_NEAR(r[S::EHI], cape * h / 160000.0f, 1e-4f * std::abs(r[S::EHI]) + 1e-4f);
-  EXPECT_NEAR(r[S::SCP], bulk / 40.0f * cape / 1000.0f * h / 100.0f, 1e-4f * std::abs(r[S::SCP]) + 1e-4f);
-  EXPECT_NEAR(r[S::BRN], cape / bulk, 1e-3f * r[S::BRN]);
-  const float s6 = 30.0f;  // the 0-6 km shear of the hodograph
-  const float stp = (2000.0f - r[C::HLCL]) / 1000.0f * cape / 1500.0f * h / 150.0f * s6 / 20.0f *
-                    (r[C::CIN] + 200.0f) / 150.0f;
-  EXPECT_NEAR(r[S::STP], stp, 0.01f * std::abs(stp) + 1e-3f);
-  EXPECT_NEAR(r[S::DENBUOY], cape / r[C::PLFC], 1e-4f * r[S::DENBUOY]);
-  EXPECT_GT(r[S::VGP], 0.0f);
-  EXPECT_EQ(r[S::FSCP], kMiss);  // only its own code computes it
+// The Weisman-Klemp sounding under a quarter-circle hodograph (radius
+// 10 m/s over the lowest 3 km, then straight towards the east), every
+// 100 m, with its winds in knots.
+Snd quarter_circle(const zvtest::WkParams& wk) {
+  Snd s = from(zvtest::weisman_klemp(wk));
+  for (std::size_t i = 0; i < s.p.size(); ++i) {
+    const zvtest::Vec2 w = quarter_circle_wind(s.z[i] - s.z[0]);
+    s.spd[i] = static_cast<float>(w.speed() / 0.5144);
+    s.dir[i] = static_cast<float>(std::fmod(std::atan2(-w.u, -w.v) * 180.0 / M_PI + 360.0, 360.0));
+  }
+  return s;
+}
 
-  // The grid loop keeps the code gate: code 100 leaves them missing.
-  const S g = analysed(s, 100);
-  for (int pos : {S::BRN, S::EHI, S::SCP, S::STP}) EXPECT_EQ(g[pos], kMiss) << pos;
-  EXPECT_NEAR(g[S::PWAT], r[S::PWAT], 1e-6f);
-  // Code 110 computes them by the same formula; its helicity is taken
-  // relative to the driver's own storm motions (the full analysis reports
-  // the module's), which lie within 1 % here.
-  const S c = analysed(s, 110);
-  const float hc = c[S::SRH_RM];
-  EXPECT_NEAR(hc, h, 0.01f * std::abs(h));
-  EXPECT_NEAR(c[S::STP],
-              (2000.0f - c[C::HLCL]) / 1000.0f * c[C::CAPE] / 1500.0f * hc / 150.0f * s6 / 20.0f *
-                  (c[C::CIN] + 200.0f) / 150.0f,
-              0.01f * std::abs(stp) + 1e-3f);
-  EXPECT_NEAR(c[S::STP], r[S::STP], 0.01f * std::abs(r[S::STP]));
-  // Code 112 the module's supercell composite.
-  const S f = analysed(s, 112);
-  EXPECT_NE(f[S::FSCP], kMiss);
+// The storm motion (dir, speed m/s) as components.
+zvtest::Vec2 components(float dir, float spd) {
+  return {-spd * std::sin(dir * M_PI / 180.0), -spd * std::cos(dir * M_PI / 180.0)};
+}
+
+// Height (m) of the pressure p (hPa) on the analytic profile.
+double wk_height_of(const zvtest::WkParams& wk, double p) {
+  double lo = 0, hi = 6000;
+  for (int k = 0; k < 40; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (zvtest::wk_state(wk, mid).p > p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The box values of the full analysis against the published definitions
+// worked on the analytic profile: Bunkers motion, 0-3 and 0-1 km helicity,
+// bulk Richardson number, EHI, SCP and fixed-layer STP with their caps.
+// The grid codes give the same values, and STP is the module's fixed-layer
+// parameter.
+TEST_F(Parms, WindParametersAgainstThePublishedDefinitions) {
+  zvtest::WkParams wk;
+  wk.dz = 100.0;
+  const Snd s = quarter_circle(wk);
+  const S r = analysed(s);
+  const zvtest::WindProfile wind = quarter_circle_wind;
+  std::vector<double> rho;
+  for (double h = 0; h <= 6010; h += 10) {
+    const zvtest::WkState st = zvtest::wk_state(wk, h);
+    rho.push_back(st.p / (st.t * (1 + 0.61 * st.w)));
+  }
+  const zvtest::DensityProfile density = [&](double h) {
+    return rho[std::min(rho.size() - 1, static_cast<std::size_t>(h / 10.0))];
+  };
+
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true), lm = zvtest::bunkers_motion(wind, false);
+  const zvtest::Vec2 grm = components(r[S::RMDIR], r[S::RMSPD]), glm = components(r[S::LMDIR], r[S::LMSPD]);
+  EXPECT_LT(std::hypot(grm.u - rm.u, grm.v - rm.v), 0.05 * rm.speed()) << grm.u << " " << grm.v;
+  EXPECT_LT(std::hypot(glm.u - lm.u, glm.v - lm.v), 0.05 * lm.speed()) << glm.u << " " << glm.v;
+  const double h3 = zvtest::helicity(wind, 3000, rm), h1 = zvtest::helicity(wind, 1000, rm);
+  const double l3 = zvtest::helicity(wind, 3000, lm), l1 = zvtest::helicity(wind, 1000, lm);
+  ASSERT_GT(h3, 100.0);
+  EXPECT_NEAR(r[S::SRH_RM], h3, 0.05 * std::fabs(h3));
+  EXPECT_NEAR(r[S::HOL_RM], h1, 0.05 * std::fabs(h1));
+  EXPECT_NEAR(r[S::SRH_LM], l3, 0.05 * std::fabs(l3));
+  EXPECT_NEAR(r[S::HOL_LM], l1, 0.05 * std::fabs(l1));
+
+  // BRN and EHI take the CAPE of the parcel analysis (plain temperatures
+  // here), which is within 5 % of the reference parcel's; the supercell
+  // composite the most-unstable parcel, the significant-tornado parameter
+  // the surface parcel, both by virtual temperatures.
+  const zvtest::WkParcel plain = zvtest::wk_reference_parcel(wk, false), sb = zvtest::wk_reference_parcel(wk, true);
+  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  const double cape = r[C::CAPE];
+  EXPECT_NEAR(cape, plain.cape, 0.05 * plain.cape);
+  const double shear = zvtest::brn_shear(wind, density);
+  const double brn = zvtest::brn(cape, shear), ehi = zvtest::ehi(cape, h3);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  const double stp = zvtest::stp_fixed(sb.cape, wk_height_of(wk, sb.p_lcl), h1, shear6);
+  const double scp = zvtest::scp(mu.cape, h3, shear);
+  ASSERT_GT(stp, 0.5);
+  ASSERT_GT(mu.cape, sb.cape);
+  EXPECT_NEAR(r[S::BRN], brn, 0.05 * brn);
+  EXPECT_NEAR(r[S::EHI], ehi, 0.05 * ehi);
+  EXPECT_NEAR(r[S::STP], stp, 0.05 * stp);
+  EXPECT_NEAR(r[S::SCP], scp, 0.05 * scp);
+
+  // The grid codes: the same values one at a time.
+  for (const int code : {107, 109, 110}) {
+    const S g = analysed(s, code);
+    const int pos = soundingparms_position(code);
+    EXPECT_NEAR(g[pos], r[pos], 1e-4f * std::fabs(r[pos])) << code;
+  }
+  // The module's fixed-layer parameter: the same ingredients with its
+  // shear term in knots (25 and 60 knots, shear / 40 knots).
+  const S fixed = analysed(s, 115);
+  EXPECT_NEAR(fixed[S::STP3], r[S::STP], 0.05f * r[S::STP]);
+}
+
+// The shear cap of the fixed-layer STP: the winds doubled give 45 m/s of
+// 0-6 km shear, above 30 m/s, and the term 1.5.
+TEST_F(Parms, FixedLayerStpShearCap) {
+  zvtest::WkParams wk;
+  wk.dz = 100.0;
+  Snd s = quarter_circle(wk);
+  for (float& v : s.spd) v *= 2.0f;
+  const S r = analysed(s);
+  const zvtest::WindProfile wind = [](double h) {
+    const zvtest::Vec2 w = quarter_circle_wind(h);
+    return zvtest::Vec2{2 * w.u, 2 * w.v};
+  };
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  ASSERT_GT(shear6, 30.0);
+  const double h1 = zvtest::helicity(wind, 1000, zvtest::bunkers_motion(wind, true));
+  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, true);
+  const double stp = zvtest::stp_fixed(sb.cape, wk_height_of(wk, sb.p_lcl), h1, shear6);
+  EXPECT_NEAR(r[S::STP], stp, 0.05 * stp);
 }
 
 TEST_F(Parms, NoPositiveAreaGivesZeroBuoyancyTerms) {
@@ -457,6 +541,27 @@ TEST_F(Parms, FullAnalysisLeavesCompositesDefined) {
   EXPECT_NE(r[S::VVMAX], kMiss);
   EXPECT_NE(r[S::HAIL], kMiss);
   EXPECT_NE(r[S::CONVT], kMiss);
+}
+
+// The maximum updraft is the parcel-theory bound sqrt(2 CAPE) of the
+// analysed parcel, the hail size the diameter of a stone that updraft holds
+// (W^2 1.655445 / 70560 x 200); without positive area both are 0, and so
+// are the composites.
+TEST_F(Parms, UpdraftFromCapeAndNoCompositesWithoutIt) {
+  zvtest::WkParams wk;
+  wk.u_top = 25.0;
+  const S r = analysed(from(zvtest::weisman_klemp(wk)));
+  const double cape = r[C::CAPE];
+  ASSERT_GT(cape, 1000.0);
+  EXPECT_NEAR(r[S::VVMAX], std::sqrt(2.0 * cape), 1e-3 * std::sqrt(2.0 * cape));
+  EXPECT_NEAR(r[S::HAIL], 2.0 * cape * 1.655445 / 70560.0 * 200.0, 1e-3 * r[S::HAIL]);
+  zvtest::WkParams dry = wk;
+  dry.qv_max = 2.0;
+  const S n = analysed(from(zvtest::weisman_klemp(dry)));
+  ASSERT_EQ(n[C::CAPE], -1.0f);
+  EXPECT_EQ(n[S::VVMAX], 0.0f);
+  EXPECT_EQ(n[S::HAIL], 0.0f);
+  for (int pos : {S::BRN, S::EHI, S::SCP, S::STP}) EXPECT_EQ(n[pos], 0.0f) << pos;  // none below 0 either
 }
 
 TEST_F(Parms, TooFewLevelsAndMissingMeanWind) {
