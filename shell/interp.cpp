@@ -208,11 +208,13 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       if (status == 0) ++counts->ok;
       else ++counts->failed;
     }
-    // A member before the last of an ensemble only adds to the sums; a
-    // picture line leaves the state of the display before it.
+    // A member before the last of an ensemble only adds to the sums.  A
+    // picture line leaves the state of the display before it; 998: a
+    // listing was shown instead of a display.
     if (!(ENSSTA.LENSM && !ENSSTA.LENSLAST) && !(g.itm[0] == "SAVS")) {
-      AUTORUN.LDSPFAIL = status != 0;
-      if (status != 0) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
+      const bool failed = status != 0 && status != 998;
+      AUTORUN.LDSPFAIL = failed;
+      if (failed) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
     }
     if (status != 0) break;
     // Every slot a group used, its extension included.
@@ -328,7 +330,10 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     CMDARG = line;
     sv.BLQDXLN(0);
     ++pass;
-    if (pass == 1 && refused_macro_path(line)) return End::Prompt;
+    if (pass == 1 && refused_macro_path(line)) {
+      status = 10;  // as for a macro that cannot be opened
+      return End::Quiet;
+    }
     if (pass == 1) {
       std::string_view lj = ltrim(line);
       char c = lj.empty() ? ' ' : lj[0];

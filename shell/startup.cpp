@@ -37,6 +37,7 @@
 #include "common/scrprm.h"
 #include "data/dircache.h"
 #include "data/lists.h"
+#include "executor/flgset.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "shell/dialog_hooks.h"
@@ -302,6 +303,9 @@ void startup_presets() {
   data_reset_run();
   FILINF = FilInfBlock{};
   GDSBLK.IGDSUS.fill(0);
+  // The known level list is read again from the first file of this run
+  // (a run started again in one process must not keep the last run's).
+  FLGST.LFIRST = true;
   CSPECLN.blank();
   NSPECLN = 0;
   MAPDEF.NDELMRK = 13;
