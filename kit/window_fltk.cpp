@@ -291,11 +291,18 @@ void with_dialog(int dialog, F fn) {
   if (keep >= 0 && keep != dialog) dialog_select(keep);
 }
 
+// Windows-style texts end lines with CR LF or with a lone CR (message boxes
+// break their lines with "\r"); FLTK breaks lines at LF only.
 std::string crlf_to_lf(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char c : s)
-    if (c != '\r') out += c;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r') {
+      out += s[i];
+    } else if (i + 1 >= s.size() || s[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
   return out;
 }
 

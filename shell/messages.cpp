@@ -2,6 +2,7 @@
 #include "shell/messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -237,10 +238,19 @@ std::string macro_help_text(std::string_view name, bool* found) {
   std::vector<std::string> names = kit::os::list_dir(folder, "*.hlp");
   if (names.size() > 10000) names.resize(10000);
   if (names.empty()) return {};
-  // Names are compared as 8 characters, the whole name when it is longer.
-  bool hit = std::any_of(names.begin(), names.end(),
-                         [&](const std::string& nm) { return fname.size() <= 8 ? pad(nm, 8) == fname : nm == fname; });
-  if (!hit) return "No Macro Help file found";
+  // Names are compared as 8 characters, the whole name when it is longer,
+  // in any case: file names keep their case here, and "demo" asks for the
+  // help of DEMO.
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+  };
+  auto hit = std::find_if(names.begin(), names.end(), [&](const std::string& nm) {
+    return fname.size() <= 8 ? same(pad(nm, 8), fname) : same(nm, fname);
+  });
+  if (hit == names.end()) return "No Macro Help file found";
+  fname = *hit;
   TextFile f;
   if (f.open(folder + "/" + std::string(rtrim(fname)), OpenStatus::Old) != IO_OK &&
       f.open(resolve("HELP\\" + fname), OpenStatus::Old) != IO_OK)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -87,6 +88,9 @@ TEST(Messages, MacroHelpText) {
   EXPECT_TRUE(found);
   EXPECT_EQ(macro_help_text("LOOPDEMO  "), macro_help_text("LOOPDEMO"));
   EXPECT_EQ(macro_help_text("LOOP"), "No Macro Help file found");
+  // Names match in any case: file names keep their case on this system.
+  EXPECT_EQ(macro_help_text("loopdemo").substr(0, 9), "loop help");
+  EXPECT_EQ(macro_help_text("AB").substr(0, 10), "first line");
 }
 
 // Every shipped macro has its help text, and every line of it fits the
@@ -102,6 +106,9 @@ TEST(Messages, ShippedMacrosHaveHelp) {
     bool found = false;
     const std::string text = macro_help_text(name, &found);
     EXPECT_TRUE(found) << name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(macro_help_text(lower), text) << lower;
     EXPECT_NE(text.find(name + " - "), std::string::npos) << name;  // the title line names it
     const std::string raw = pd.read_text("HELP/" + name + ".HLP");
     std::size_t p = 0;
