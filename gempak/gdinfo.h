@@ -28,7 +28,7 @@
 namespace zv {
 
 // The most points of a GEMPAK grid the program takes: the limit of every
-// grid record (G2_MAXPTS, 4096 x 4096).
+// grid record (G2_MAXPTS).
 inline constexpr std::int64_t GEM_MAX_POINTS = G2_MAXPTS;
 
 // The program's name of a GEMPAK parameter (12 characters): UREL UGRD, VREL

@@ -38,10 +38,12 @@ namespace zv {
 
 inline constexpr int G2_DAMAGED = 8;        // unpacker code: section damaged
 inline constexpr int GB2_FAILED = -31;      // status of gb2_ugem
-// The largest grid taken (4096 x 4096 points, 64 MB of values): the program
-// allocates its working grids and grid-stack planes at the grid's size, so a
-// record may not ask for more whatever its packing.
-inline constexpr std::int64_t G2_MAXPTS = std::int64_t{1} << 24;
+// The largest grid taken (2^27 points, 512 MB of values; radar mosaics of
+// 7000 x 3500 points fit): the program allocates its working grids and
+// grid-stack planes at the grid's size, so a record may not ask for more
+// whatever its packing.  Readers also check a claimed size against the
+// length of the file before allocating.
+inline constexpr std::int64_t G2_MAXPTS = std::int64_t{1} << 27;
 
 // The debug log of one decode: printf-style lines collected in a text, or
 // dropped.

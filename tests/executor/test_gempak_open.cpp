@@ -643,7 +643,7 @@ TEST(GempakOpen, ClaimedGridSizesAreCheckedAndARefusalKeepsThePreviousFile) {
     bool offered;  // deletion offered (a damaged file)
   } cases[] = {
       {"2026031200_HUGE.gem", 100000.0f, 100000.0f,
-       "FILE NOT SUPPORTED - GRID OF 100000 X 100000 POINTS EXCEEDS THE LIMIT OF 16777216 POINTS", false},
+       "FILE NOT SUPPORTED - GRID OF 100000 X 100000 POINTS EXCEEDS THE LIMIT OF 134217728 POINTS", false},
       {"2026031200_LONG.gem", 5000.0f, 600.0f, "GRID OF 5000 X 600 POINTS DOES NOT FIT A FILE OF", true},
   };
   for (const Case& c : cases) {
