@@ -47,15 +47,30 @@ function(zv_test folder)
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
   add_dependencies(test_${folder} zorvantix)
-  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
-  # The whole program once more in one process, its tests in a random order
-  # (the seed is printed): a test that leans on what another left behind
-  # fails here.  Its own working folder keeps the files it writes apart from
-  # the single-test runs beside it.
-  set(wd ${CMAKE_CURRENT_BINARY_DIR}/shuffled_${folder})
-  file(MAKE_DIRECTORY ${wd})
-  add_test(NAME test_${folder}.shuffled COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
-  # One process runs the whole program serially: it gets more time than a
-  # single test and starts first, beside the single tests.
-  set_tests_properties(test_${folder}.shuffled PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 100000)
+  # Each test program runs whole, its tests in a random order (the seed is
+  # printed), so a test that leans on what another left behind fails.  The
+  # larger programs are cut into shards that run side by side; a shard is
+  # one process, because starting a large sanitizer-built test program costs
+  # about as much as an average test.  Each shard has its own working folder
+  # for the files its tests write.
+  list(LENGTH srcs nsrc)
+  set(shards 1)
+  if(nsrc GREATER 6)
+    set(shards 2)
+  endif()
+  if(nsrc GREATER 14)
+    set(shards 4)
+  endif()
+  if(nsrc GREATER 24)
+    set(shards 6)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(wd ${CMAKE_CURRENT_BINARY_DIR}/shard_${folder}_${i})
+    file(MAKE_DIRECTORY ${wd})
+    add_test(NAME test_${folder}.${i} COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
+    set_tests_properties(test_${folder}.${i} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 1500 COST ${nsrc})
+  endforeach()
 endfunction()

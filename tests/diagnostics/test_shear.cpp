@@ -296,7 +296,7 @@ TEST(ShearIsentropic, SurfacesFromTheRoundedBottomInFiveKelvinSteps) {
 namespace {
 
 // The pressure of the theta surface of the analytic atmosphere at (i, j).
-double theta_pressure(const zvtest::AtmosFile& a, int i, int j, double theta) {
+double theta_pressure(const zvtest::AtmosLevelsFile& a, int i, int j, double theta) {
   double lo = 150.0, hi = 1050.0;
   for (int it = 0; it < 60; ++it) {
     const double mid = 0.5 * (lo + hi);
@@ -314,7 +314,7 @@ TEST(ShearIsentropic, MeansAndShearsOnTheSurfacesOfTheLayer) {
   ShearState st;
   std::vector<int> levels;
   for (int p = 1000; p >= 150; p -= 50) levels.push_back(p);
-  zvtest::AtmosFile a(levels);
+  zvtest::AtmosLevelsFile a(levels);
   a.open("26121200.ATM");
   const std::size_t np = a.np();
   auto get = [&](const char* n, int planes) {
@@ -356,7 +356,7 @@ TEST(ShearIsentropic, MeansAndShearsOnTheSurfacesOfTheLayer) {
 
 TEST(ShearIsentropic, HelicityIsRefusedWithOneBox) {
   ShearState st;
-  zvtest::AtmosFile a;
+  zvtest::AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<std::string> boxes;
   g_data_hooks.msgbox = [&](std::string_view title, std::string_view text, int, int) {

@@ -20,7 +20,7 @@
 #include "vcoord_fixture.h"
 
 using namespace zv;
-using zvtest::AtmosFile;
+using zvtest::AtmosLevelsFile;
 using zvtest::ColumnFile;
 
 namespace {
@@ -43,7 +43,7 @@ struct Bracket {
   double p;
   int lo, hi;
 };
-Bracket isentropic_pressure(const AtmosFile& a, int i, int j, double theta) {
+Bracket isentropic_pressure(const AtmosLevelsFile& a, int i, int j, double theta) {
   const auto& lv = a.setup.levels;
   for (std::size_t k = 2; k < lv.size(); ++k) {
     const double tl = a.theta(i, j, lv[k - 1]), tu = a.theta(i, j, lv[k]);
@@ -63,7 +63,7 @@ Bracket isentropic_pressure(const AtmosFile& a, int i, int j, double theta) {
 // --- Isentropic levels --------------------------------------------------------
 
 TEST(IsentropicLevels, PressureTemperatureWindAndMontgomeryOn300K) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<float> pres, temp, ugrd, psym, hght;
   ASSERT_EQ(a.get("PRES", "I300", pres), 0) << a.fx.log();
@@ -104,7 +104,7 @@ TEST(IsentropicLevels, PressureTemperatureWindAndMontgomeryOn300K) {
 TEST(IsentropicLevels, SurfacePressureOnAFineListMatchesTheClosedForm) {
   std::vector<int> levels;
   for (int p = 1000; p >= 200; p -= 50) levels.push_back(p);
-  AtmosFile a(levels);
+  AtmosLevelsFile a(levels);
   a.open("26121200.ATM");
   std::vector<float> pres;
   ASSERT_EQ(a.get("PRES", "I300", pres), 0) << a.fx.log();
@@ -119,7 +119,7 @@ TEST(IsentropicLevels, SurfacePressureOnAFineListMatchesTheClosedForm) {
 }
 
 TEST(IsentropicLevels, SearchStartsAt925AndStopsWhenEveryPointIsFound) {
-  AtmosFile a({1000, 925, 850, 700, 500, 400, 300, 250, 200});
+  AtmosLevelsFile a({1000, 925, 850, 700, 500, 400, 300, 250, 200});
   a.open("26121200.ATM");
   std::vector<float> g(a.np() * 3, -1.0f);
   ASSERT_EQ(MAKTHT("PRES", g.data(), 1, "300", 0, a.nx, a.ny), 0);
@@ -133,7 +133,7 @@ TEST(IsentropicLevels, SearchStartsAt925AndStopsWhenEveryPointIsFound) {
 }
 
 TEST(IsentropicLevels, SurfaceBelowTheLowestLevelIsExtrapolatedAndClipped) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<float> pres;
   ASSERT_EQ(a.get("PRES", "I285", pres), 0) << a.fx.log();
@@ -156,7 +156,7 @@ TEST(IsentropicLevels, SurfaceBelowTheLowestLevelIsExtrapolatedAndClipped) {
 }
 
 TEST(IsentropicLevels, EdgeCasesOfTheBuilder) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   const std::size_t np = a.np();
   // Potential temperature outside 220..500: nothing for "PRES", heights
@@ -208,7 +208,7 @@ TEST(IsentropicLevels, EdgeCasesOfTheBuilder) {
 // (recomputed here from the formulas) and near the exact surface; a surface
 // warmer than every level is missing; the level and hour are given back.
 TEST(IsentropicLevels, HeightOfAThetaSurfaceBetweenItsLevels) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<Name4> levels{Name4(" SFC")};
   for (int p : a.setup.levels) levels.emplace_back(qdxatmos::level_code(p));
@@ -245,7 +245,7 @@ TEST(IsentropicLevels, HeightOfAThetaSurfaceBetweenItsLevels) {
 }
 
 TEST(IsentropicLevels, TwoLevelsAreNotEnough) {
-  AtmosFile a({1000, 500});
+  AtmosLevelsFile a({1000, 500});
   a.open("26121200.ATM");
   std::vector<float> g(a.np() * 3, -1.0f);
   GRIDHDR.LEVEL = Name4(" 850");
@@ -258,7 +258,7 @@ TEST(IsentropicLevels, TwoLevelsAreNotEnough) {
 }
 
 TEST(IsentropicLevels, MontgomeryStreamFunctionNeedsHeights) {
-  AtmosFile a({}, {"TEMP", "UGRD", "VGRD", "RELH"});
+  AtmosLevelsFile a({}, {"TEMP", "UGRD", "VGRD", "RELH"});
   a.open("26121200.ATM");
   std::vector<float> g(a.np() * 3, -1.0f);
   EXPECT_EQ(MAKTHT("PSYM", g.data(), 1, "300", 0, a.nx, a.ny), 1);
@@ -270,7 +270,7 @@ TEST(IsentropicLevels, MontgomeryStreamFunctionNeedsHeights) {
 }
 
 TEST(IsentropicLevels, GatheringSwitchIsSetOnlyWhileTheBuilderGathers) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   int seen = -1;
   g_data_hooks.wtqdxln = [&](int, std::string_view text) {
@@ -346,7 +346,7 @@ TEST(ConstantHeightLevels, ColumnsInterpolateInTheirOwnPair) {
 }
 
 TEST(ConstantHeightLevels, HumidityOfTheAnalyticAtmosphere) {
-  AtmosFile a;
+  AtmosLevelsFile a;
   a.open("26121200.ATM");
   std::vector<float> g;
   ASSERT_EQ(a.get("RELH", "H030", g), 0) << a.fx.log();

@@ -58,12 +58,14 @@ class OpenFile {
   }
 };
 
-// The analytic atmosphere at hour 0 on the given pressure levels.
-class AtmosFile : public OpenFile {
+// The analytic atmosphere at hour 0 on the given pressure levels.  Its own
+// name: diagnostics/atmos_file.h's AtmosFile lives in the same test program,
+// and two classes of one name there would share one destructor.
+class AtmosLevelsFile : public OpenFile {
  public:
   zv::qdxatmos::Setup setup;
-  explicit AtmosFile(std::vector<int> levels = {}, std::vector<std::string> names = {"TEMP", "HGHT", "UGRD", "VGRD",
-                                                                                     "RELH"}) {
+  explicit AtmosLevelsFile(std::vector<int> levels = {},
+                           std::vector<std::string> names = {"TEMP", "HGHT", "UGRD", "VGRD", "RELH"}) {
     if (!levels.empty()) setup.levels = std::move(levels);
     setup.names = std::move(names);
     setup.hours = {0};
