@@ -67,11 +67,8 @@ TEST(FrontogenesisProgram, SampleRunPictures) {
     const std::string frtg = pd.at("PRTFIL/FRONTFRTG.PNG"), omeg = pd.at("PRTFIL/FRONTOMEG.PNG");
     ASSERT_TRUE(fs::exists(frtg)) << log;
     ASSERT_TRUE(fs::exists(omeg)) << log;
-    std::error_code ec;
-    fs::copy_file(omeg, fs::current_path() / (std::string(c.omeg_golden) + ".png"), fs::copy_options::overwrite_existing, ec);
     EXPECT_EQ(zvtest::match_golden(omeg, std::string("tests/diagnostics/golden/") + c.omeg_golden + ".png"), "");
     if (c.with_vvel) {
-      fs::copy_file(frtg, fs::current_path() / "front_frtg.png", fs::copy_options::overwrite_existing, ec);
       EXPECT_EQ(zvtest::match_golden(frtg, "tests/diagnostics/golden/front_frtg.png"), "");
     } else {
       // The frontogenesis does not use vertical motion.
