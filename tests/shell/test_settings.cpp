@@ -324,7 +324,8 @@ TEST(Colours, LoadColorPacks) {
   LOADCOLOR();
   EXPECT_EQ(COLTAB.ICONCLR[0], 255);
   EXPECT_EQ(COLTAB.ICONCLR[1], 16711680);
-  EXPECT_EQ(COLTAB.IBKGCLR, pack_rgb(0, 1, 0));
+  // a component over 255 is taken as 255 as it is read, not carried into green
+  EXPECT_EQ(COLTAB.IBKGCLR, pack_rgb(255, 0, 0));
   EXPECT_EQ(SYMSET.ISTNCLR[0], 1 + 2 * 256 + 3 * 65536);
   EXPECT_EQ(COLTAB.ILLCLR, pack_rgb(10, 20, 30));
 }
