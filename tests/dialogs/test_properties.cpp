@@ -142,7 +142,9 @@ TEST_F(Properties, OkOnCanonicalFileRewritesItByteForByte) {
   EXPECT_EQ(cfg(), canonical());
   EXPECT_EQ(log_count("PROPERTIESCONFIG: IZORVCONTFLAG READ = 0"), 1);
   EXPECT_EQ(log_count("PROPERTIESCONFIG: IDF_CONTOURLABEL_INTEGER ISET START = 1"), 1);
-  EXPECT_FALSE(std::filesystem::exists(pd.at("USER/ZORVCFG.DAT.tmp")));
+  // no temporary file is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("ZORVCFG.DAT."), std::string::npos) << e.path();
 }
 
 TEST_F(Properties, LongFileIsCutAndShortFileCompletedFromMemory) {

@@ -304,7 +304,9 @@ TEST(Settings, RoundTripEveryLine) {
   }
   EXPECT_EQ(nlines, 104);
   EXPECT_NE(saved.find("\r\n    0" + std::string(85, ' ') + "\r\n"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(pd.at("USER/ZORVCFG.DAT.tmp")));
+  // no temporary file is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("ZORVCFG.DAT."), std::string::npos) << e.path();
   CFGSET = CfgSetBlock{};
   ASSERT_EQ(PROPERTIESLOAD(), 0);
   std::string after[NCFGLINES];
