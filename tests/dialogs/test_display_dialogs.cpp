@@ -21,6 +21,7 @@
 #include "kit/kit.h"
 #include "plot/map/mapnav.h"
 #include "plot/projections/geodesy.h"
+#include "support/diskfull.h"
 #include "support/progdir.h"
 #include "support/session.h"
 
@@ -230,11 +231,16 @@ TEST_F(DisplayDialogs, UnwritableMacroFolderIsReportedWithStatus999) {
 }
 
 TEST_F(DisplayDialogs, AFailedWriteKeepsThePreviousMacroWhole) {
-  // A folder in the temporary file's place makes the write fail.
+  // A full disk makes the write fail.
   pd.write_text("MACROS/0000.CMD", "OLD\n");
-  fs::create_directories(pd.at("MACROS/0000.CMD.tmp"));
-  EXPECT_EQ(run(MENUDISPLAYPLANENTRY, "button 109 1039\n"), 999);
+  {
+    zvtest::DiskFull full;
+    EXPECT_EQ(run(MENUDISPLAYPLANENTRY, "button 109 1039\n"), 999);
+  }
   EXPECT_EQ(pd.read_text("MACROS/0000.CMD"), "OLD\n");
+  // nothing half-written is left beside it
+  for (const auto& e : fs::directory_iterator(pd.at("MACROS")))
+    EXPECT_EQ(e.path().filename().string(), "0000.CMD");
 }
 
 // ---------------------------------------------------------------- cross section

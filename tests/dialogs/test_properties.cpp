@@ -19,6 +19,7 @@
 #include "kit/kit.h"
 #include "shell/dialog_hooks.h"
 #include "shell/settings.h"
+#include "support/diskfull.h"
 #include "support/progdir.h"
 #include "support/session.h"
 
@@ -141,7 +142,9 @@ TEST_F(Properties, OkOnCanonicalFileRewritesItByteForByte) {
   EXPECT_EQ(cfg(), canonical());
   EXPECT_EQ(log_count("PROPERTIESCONFIG: IZORVCONTFLAG READ = 0"), 1);
   EXPECT_EQ(log_count("PROPERTIESCONFIG: IDF_CONTOURLABEL_INTEGER ISET START = 1"), 1);
-  EXPECT_FALSE(std::filesystem::exists(pd.at("USER/ZORVCFG.DAT.tmp")));
+  // no temporary file is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("ZORVCFG.DAT."), std::string::npos) << e.path();
 }
 
 TEST_F(Properties, LongFileIsCutAndShortFileCompletedFromMemory) {
@@ -393,12 +396,16 @@ TEST_F(Properties, EveryWrittenFileReadsBackToTheSameValues) {
 
 TEST_F(Properties, FailedWriteKeepsTheOldFile) {
   write_cfg(canonical());
-  // the temporary file cannot be made (a folder is in its place)
-  std::filesystem::create_directory(pd.at("USER/ZORVCFG.DAT.tmp"));
-  run("type 103 1150 99\nbutton 125 1466\n");
+  {
+    // the new file cannot be written out (the disk is full)
+    zvtest::DiskFull full;
+    run("type 103 1150 99\nbutton 125 1466\n");
+  }
   EXPECT_EQ(cfg(), canonical());
   EXPECT_TRUE(message_shown("Error"));
-  std::filesystem::remove(pd.at("USER/ZORVCFG.DAT.tmp"));
+  // nothing half-written is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("ZORVCFG.DAT."), std::string::npos) << e.path();
   if (::geteuid() != 0) {
     // a read-only USER folder
     namespace fs = std::filesystem;

@@ -304,7 +304,9 @@ TEST(Settings, RoundTripEveryLine) {
   }
   EXPECT_EQ(nlines, 104);
   EXPECT_NE(saved.find("\r\n    0" + std::string(85, ' ') + "\r\n"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(pd.at("USER/ZORVCFG.DAT.tmp")));
+  // no temporary file is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(pd.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("ZORVCFG.DAT."), std::string::npos) << e.path();
   CFGSET = CfgSetBlock{};
   ASSERT_EQ(PROPERTIESLOAD(), 0);
   std::string after[NCFGLINES];
@@ -324,7 +326,8 @@ TEST(Colours, LoadColorPacks) {
   LOADCOLOR();
   EXPECT_EQ(COLTAB.ICONCLR[0], 255);
   EXPECT_EQ(COLTAB.ICONCLR[1], 16711680);
-  EXPECT_EQ(COLTAB.IBKGCLR, pack_rgb(0, 1, 0));
+  // a component over 255 is taken as 255 as it is read, not carried into green
+  EXPECT_EQ(COLTAB.IBKGCLR, pack_rgb(255, 0, 0));
   EXPECT_EQ(SYMSET.ISTNCLR[0], 1 + 2 * 256 + 3 * 65536);
   EXPECT_EQ(COLTAB.ILLCLR, pack_rgb(10, 20, 30));
 }

@@ -2,6 +2,7 @@
 // the custom-map values, and the checks made before a file is used.
 #include "shell2_fixture.h"
 
+#include <filesystem>
 #include <string>
 
 #include "common/cfgset.h"
@@ -89,7 +90,9 @@ TEST_F(UserNav, WriteThenReadGivesTheSameDescription) {
   const std::string text = dir.read_text("USER/SAVED.GRD");
   EXPECT_EQ(text.size(), 103u * 11u);  // 103 lines of 10 columns
   EXPECT_EQ(text.substr(0, 11), "         3\n");
-  EXPECT_FALSE(file_exists(path + ".tmp"));
+  // no temporary file is left beside it
+  for (const auto& e : std::filesystem::directory_iterator(dir.at("USER")))
+    EXPECT_EQ(e.path().filename().string().find("SAVED.GRD."), std::string::npos) << e.path();
   Gds back{};
   int c[3] = {0, 0, 0};
   ASSERT_EQ(read_grd(grd_path("SAVED.GRD"), back, c), "");
