@@ -263,6 +263,9 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   int st = zvtest::run_child(
       [&] {
         ::setenv("ZV_WINDOW_CHILD", folder.c_str(), 1);
+        // The copy runs this one test, not a shard of the parent's run.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
         ::execl(self.c_str(), self.c_str(),
                 "--gtest_filter=ProgramWindow.SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGoodbye",
                 static_cast<char*>(nullptr));

@@ -34,6 +34,10 @@ bool ran_in_fresh_process(int limit_s) {
   const int st = run_child(
       [&] {
         ::setenv("ZV_FRESH_TEST", name.c_str(), 1);
+        // The copy runs this one test: a shard of the parent's run would
+        // filter it out and run nothing.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
