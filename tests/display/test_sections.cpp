@@ -20,6 +20,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_exec.h"
+#include "common/invcnt.h"
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/runlog.h"
@@ -67,7 +68,12 @@ class Sections : public ::testing::Test {
   std::vector<std::string> prompts, boxes, lines;
   int setqcn_calls = 0;
 
+  // No data file is open: the hours of the time axes are not checked
+  // against an inventory left by an earlier test.
+  InvCntBlock inv_before = INVCNT;
+
   void SetUp() override {
+    INVCNT = InvCntBlock{};
     runlog_open(pd.at("ZORVANTIX.LOG"));
     zvtest::sample_grid_211();
     GRIDHDR.IXS = 1;
@@ -118,6 +124,7 @@ class Sections : public ::testing::Test {
                   "KMIA  25.79  80.32 1234   722020 MIAMI                          FL US\n");
   }
   void TearDown() override {
+    INVCNT = inv_before;
     g_exec_hooks.reset();
     g_section_defaults = nullptr;
     SECTDEF = SectDefBlock{};

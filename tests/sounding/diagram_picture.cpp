@@ -167,7 +167,8 @@ DiagramGlobals::DiagramGlobals()
       sym_(zv::SYMSET),
       frame_(zv::SoundingFrame),
       ext_(zv::TEPHEXT),
-      rng_(zv::TEPHRNG) {}
+      rng_(zv::TEPHRNG),
+      scr_(zv::SCRPRM) {}
 
 DiagramGlobals::~DiagramGlobals() {
   kit::record_drawing(false);
@@ -180,6 +181,7 @@ DiagramGlobals::~DiagramGlobals() {
   zv::SoundingFrame = frame_;
   zv::TEPHEXT = ext_;
   zv::TEPHRNG = rng_;
+  zv::SCRPRM = scr_;
 }
 
 }  // namespace sndtest

@@ -10,6 +10,7 @@
 
 #include "common/cfgset.h"
 #include "common/coltab.h"
+#include "common/scrprm.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
 #include "sounding/tephigram.h"
@@ -90,6 +91,7 @@ struct DiagramGlobals {
   zv::SoundingFrameBlock frame_;
   zv::TephExtBlock ext_;
   zv::TephRngBlock rng_;
+  zv::ScrPrmBlock scr_;
 };
 
 }  // namespace sndtest

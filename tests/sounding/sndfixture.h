@@ -22,6 +22,7 @@
 #include "common/mapwin.h"
 #include "common/paths.h"
 #include "common/prclset.h"
+#include "common/scrprm.h"
 #include "data/derive_standin.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
@@ -105,6 +106,9 @@ struct SoundingFile {
   int nx = 20, ny = 16;
 
   decltype(zv::g_data_hooks.derive_routines) routines_before = zv::g_data_hooks.derive_routines;
+  // The window's text metrics the command tests set; the diagrams' labels
+  // take their size from them.
+  zv::ScrPrmBlock scr_before = zv::SCRPRM;
 
   explicit SoundingFile(const Options& o = {}) : opt(o) {
     reset();
@@ -181,6 +185,7 @@ struct SoundingFile {
   ~SoundingFile() {
     reset();
     zv::g_data_hooks.derive_routines = routines_before;
+    zv::SCRPRM = scr_before;
   }
 
   static void reset() {
