@@ -13,6 +13,7 @@
 
 #include "kit/kit.h"
 #include "shell/startup.h"
+#include "support/ctourlog.h"
 #include "support/fresh.h"
 #include "support/progdir.h"
 #include "support/session.h"
@@ -20,32 +21,8 @@
 
 using namespace zv;
 
-namespace {
-
-struct Shown {
-  int nx = 0, ny = 0;
-  double lo = 0, hi = 0, mean = 0, sd = 0;
-};
-
-std::vector<Shown> contour_displays(const std::string& log) {
-  std::vector<Shown> out;
-  std::istringstream in(log);
-  std::string line;
-  const std::string size_key = "CTOUR-NC,NR,CI,SZ,VMN,VMX=>", stat_key = "CTOUR: AM,AX,AMEN,SDEV =";
-  while (std::getline(in, line)) {
-    if (std::size_t p = line.find(size_key); p != std::string::npos) {
-      Shown s;
-      std::istringstream(line.substr(p + size_key.size())) >> s.nx >> s.ny;
-      out.push_back(s);
-    } else if (std::size_t q = line.find(stat_key); q != std::string::npos && !out.empty()) {
-      std::istringstream(line.substr(q + stat_key.size())) >> out.back().lo >> out.back().hi >> out.back().mean >>
-          out.back().sd;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+using zvtest::contour_displays;
+using zvtest::Shown;
 
 TEST(CustomGridFields, PlanesTakeTheDescriptionsSizeAndUncoveredPointsAreMissing) {
   if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
