@@ -546,13 +546,15 @@ class BufkitRun {
     const float pw = parm(SoundingParms::PWAT);
     b.index[BK_PWAT] = pw == kMiss ? kMiss : pw * 10.0f;  // centimetres to millimetres
     b.index[BK_TOTL] = parm(SoundingParms::TOTALS);
-    // A parcel without positive area carries the markers CAPE -1 and CIN 1:
-    // the file says 0 and 0.
+    // The markers of "no positive area" (CAPE -1) and "no inhibition to
+    // measure" (CIN 1) are written as 0; an inhibition below a free level
+    // whose positive area is under 1 J/kg is written as the other roads
+    // show it.
     const float cape = an.convect(39), cin = an.convect(40);
     b.index[BK_CAPE] = cape == -1.0f ? 0.0f : cape;
     const float tl = an.convect(19);
     b.index[BK_LCLT] = tl == kMiss ? kMiss : tl + 273.15f;
-    b.index[BK_CINS] = cape == -1.0f || cin == 1.0f ? 0.0f : cin;
+    b.index[BK_CINS] = cin == 1.0f ? 0.0f : cin;
     b.index[BK_EQLV] = an.convect(35);
     b.index[BK_LFCT] = an.convect(29);
     b.index[BK_BRCH] = parm(SoundingParms::BRN);

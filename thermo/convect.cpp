@@ -57,6 +57,45 @@ float area(const Work& the, const Work& thp, const Work& z, int m, bool positive
   return 9.8f * sum;
 }
 
+// The equilibrium level: the top of the highest stretch above the LFC
+// where the saturated parcel on the pseudo-adiabat osp is at least as warm
+// as the environment (virtual temperatures with the switch set), found from
+// the top of the column down in 5 hPa steps and narrowed to 0.1 hPa; the
+// same parcel and the same column the positive area integrates, so the
+// level closes the area that CAPE counts.  kMiss when the parcel is nowhere
+// buoyant above the LFC.
+float equilibrium_level(const float* p, const float* t, const float* td, int n, float osp, float plfc) {
+  if (n < 2 || !is_value(plfc) || !is_value(osp)) return kMiss;
+  auto env = [&](float px) {
+    for (int i = 0; i + 1 < n; ++i)
+      if (p[i] >= px && px >= p[i + 1])
+        return lnp(px, p[i], env_temp(p, t, td, i), p[i + 1], env_temp(p, t, td, i + 1));
+    return kMiss;
+  };
+  auto buoyant = [&](float px) {
+    const float e = env(px);
+    return is_value(e) && saturated_parcel(TSA(osp, px), px) >= e;
+  };
+  const float ptop = p[n - 1];
+  if (!(ptop < plfc)) return kMiss;
+  float hi = ptop;  // the lowest pressure checked so far, not buoyant
+  if (buoyant(hi)) return hi;
+  for (float q = ptop + 5.0f;; q += 5.0f) {
+    const float lo = std::min(q, plfc);
+    if (buoyant(lo)) {
+      // The crossing lies between lo (buoyant) and hi (not).
+      float a = lo, b = hi;
+      while (a - b > 0.1f) {
+        const float mid = 0.5f * (a + b);
+        (buoyant(mid) ? a : b) = mid;
+      }
+      return a;
+    }
+    if (lo >= plfc) return kMiss;
+    hi = lo;
+  }
+}
+
 // Mean mixing ratio (g/kg) from level 1 up to plpl, weighted by ln p.
 float mean_mixing_ratio(float plpl, const float* p, const float* td, int n) {
   auto w_at = [](float d, float pp) { return W(d, pp); };
@@ -540,7 +579,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       // Equilibrium level from the module's lift of the same parcel.
       const float mcape = lift_module(plpl, tlpl, dlpl);
       r[R::CAPE] = mcape;
-      const float peql = pr.el_pres;
+      const float peql = equilibrium_level(p, t, td, n, OS(tlcl, plcl), plfc);
       r[R::PEQL] = peql;
       if (QC(peql)) {
         r[R::TEQL] = I_TEMP(peql, COORD_PRES);

@@ -434,10 +434,10 @@ void against_reference(const Answer& a, const zvtest::RefResult& r, const std::s
   if (r.free && r.cape > 10.0) {
     EXPECT_NEAR(a.plfc, r.plfc, 5.0);
   }
-  // The equilibrium level of a weak parcel, barely warmer over a deep
-  // layer or buoyant in stretches, is not a sharp level: checked from
-  // 100 J/kg.
-  if (r.free && r.cape > 100.0) {
+  // The equilibrium level: the top of the highest buoyant stretch above the
+  // LFC.  A parcel with less than 1 J/kg of positive area has "no positive
+  // area" (CAPE -1 on the roads), and its level is not compared.
+  if (r.free && r.cape >= 1.0) {
     EXPECT_NEAR(a.pel, r.pel, 5.0);
   }
   EXPECT_NEAR(a.li, r.li, 0.5);
@@ -457,12 +457,7 @@ void alike(const Answer& a, const Answer& b, const std::string& what) {
   EXPECT_NEAR(a.li, b.li, 0.05);
 }
 
-// bufkit_vtmp_mu: whether the Bufkit road's most-unstable parcel under the
-// virtual-temperature switch is checked (left out for the Whenuapai
-// sounding, where its inhibition reads 0 against -22 J/kg on the other
-// roads: not yet understood).
-void three_roads(const std::string& name, const RefColumn& c, const std::vector<std::array<double, 4>>& below = {},
-                 bool bufkit_vtmp_mu = true) {
+void three_roads(const std::string& name, const RefColumn& c, const std::vector<std::array<double, 4>>& below = {}) {
   RoadFile file(c, below);
   zvtest::white_pane(1100, 640, "diagram");
   ASSERT_EQ(file.open(), 0) << file.f.log();
@@ -489,7 +484,6 @@ void three_roads(const std::string& name, const RefColumn& c, const std::vector<
       against_reference(point, ref, what + " point");
       against_reference(grid, ref, what + " grid");
       alike(grid, point, what + " grid/point");
-      if (!bufkit_vtmp_mu && virt && ch.option == 0) continue;
       against_reference(buf, ref, what + " bufkit");
       alike(buf, point, what + " bufkit/point");
     }
@@ -633,7 +627,7 @@ TEST(ParcelRoads, ObservedSoundings) {
     RefColumn c;
     std::vector<std::array<double, 4>> below;
     if (!observed_column(n, c, below)) continue;
-    three_roads(n, c, below, std::string(n) != "nzwp_no_ttcc.csv");
+    three_roads(n, c, below);
     ++done;
   }
   if (done == 0) GTEST_SKIP() << "the real-file collection is not there";
