@@ -590,6 +590,8 @@ TEST(DerivativeGrids, KinematicsAgreeWithTheSphereOnEveryGridKind) {
       {"GEMPAK CED", Kind::Ced, 61, 49, 20.5, -131.0, 57.328, -74.08},
       GridDef{"GEMPAK LCC thinned", Kind::Lcc, 201, 141, 22.0, -125.0, 52.0, -62.0, 25.0, -95.0, 25.0}.squared(),
       GridDef{"GEMPAK STR", Kind::Str, 61, 45, 18.0, -128.0, 50.0, -45.0, 90.0, -100.0, 0.0}.squared(),
+      // Rows 14 % further apart than columns.
+      {"GEMPAK LCC rows apart", Kind::Lcc, 53, 41, 22.0, -125.0, 52.0, -62.0, 25.0, -95.0, 25.0},
   };
   std::vector<Case> cases;
   for (const GridDef& g : gempak) {
