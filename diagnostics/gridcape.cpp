@@ -27,6 +27,7 @@
 #include "diagnostics/stability.h"
 #include "thermo/convect.h"
 #include "thermo/lids.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingparms.h"
 #include "thermo/soundingroutines.h"
@@ -483,6 +484,7 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
     progress = &*own;
   }
   if (grid != nullptr && store.nlev > 0) {
+    const MoistTableScope table;
     ColumnAnalysis col(store, iflg);
     // Points in the order i outer, j inner.
     std::size_t done = 0;
