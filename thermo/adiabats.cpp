@@ -265,7 +265,8 @@ float CT(float w, float pc, float ps) {
   return TDA(o, ps);
 }
 
-float WETLIFT(float p, float t, float p2) { return TSA(theta_for_tsa(OS(t + 273.16f, p)), p2); }
+float wetlift_adiabat(float p, float t) { return theta_for_tsa(OS(t + 273.16f, p)); }
+float WETLIFT(float p, float t, float p2) { return TSA(wetlift_adiabat(p, t), p2); }
 
 // ---------------------------------------------------------------------------
 // Wobus family.

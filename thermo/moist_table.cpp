@@ -129,7 +129,7 @@ float tsa_table(float os, float p) {
       !(a >= static_cast<float>(Table::A0) && a < static_cast<float>(Table::A1)))
     return tsa_halvings(os, p);
   const double fi = (static_cast<double>(a) - Table::A0) / Table::DA;
-  const double fj = (std::log(static_cast<double>(p)) - tb.l0) / Table::DL;
+  const double fj = (static_cast<double>(std::log(p)) - tb.l0) / Table::DL;
   const int i = static_cast<int>(fi), j = static_cast<int>(fj);
   if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return tsa_halvings(os, p);
   const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
@@ -145,20 +145,20 @@ float tsa_table(float os, float p) {
   float tq = 253.16f, d = 120.0f;
   for (int k = 0; k < 12; ++k) {
     d /= 2.0f;
-    bool up = false;
-    if (std::fabs(tq - root) > Table::MARGIN && tq < pole) {
-      up = tq < root;
-    } else {
-      if (!have_f) {
-        f = std::pow(1000.0f / p, 0.286f);
-        have_f = true;
-      }
-      float tc = tq - 273.16f;
-      const float xv = a * std::exp(-2.6518986f * W(tc, p) / tq) - tq * f;
-      if (std::fabs(xv) < 1.0E-7f) return tq - 273.16f;
-      up = xv >= 0.0f;
+    const float diff = root - tq;
+    if (std::fabs(diff) > Table::MARGIN && tq < pole) {
+      // Far from the root: the step goes towards it (d carries its sign).
+      tq += std::copysign(d, diff);
+      continue;
     }
-    tq += up ? d : -d;
+    if (!have_f) {
+      f = std::pow(1000.0f / p, 0.286f);
+      have_f = true;
+    }
+    float tc = tq - 273.16f;
+    const float xv = a * std::exp(-2.6518986f * W(tc, p) / tq) - tq * f;
+    if (std::fabs(xv) < 1.0E-7f) return tq - 273.16f;
+    tq += xv >= 0.0f ? d : -d;
   }
   return tq - 273.16f;
 }
