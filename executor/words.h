@@ -5,8 +5,8 @@
 // exactly what the program takes.
 //
 // An entry is a whole word, or a pattern: a trailing "*" stands for any
-// ending (the word is recognised by its first characters) and each trailing
-// "#" for one digit.
+// ending (the word is recognised by its first characters) and a "#" for one
+// digit.
 #include <span>
 #include <string_view>
 
@@ -18,20 +18,15 @@ namespace zv {
 // A word or pattern of the tables against an item (10 characters, blank
 // padded).
 inline bool word_matches(const Item& it, std::string_view w) {
-  if (!w.empty() && w.back() == '*') {
-    const std::string_view stem = w.substr(0, w.size() - 1);
-    return it.sub(1, stem.size()) == stem;
+  const bool any_ending = !w.empty() && w.back() == '*';
+  const std::string_view p = any_ending ? w.substr(0, w.size() - 1) : w;
+  if (!any_ending && p.find('#') == std::string_view::npos) return it == w;
+  if (p.size() > Item::size()) return false;
+  if (!any_ending && it.trimmed().size() != p.size()) return false;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    if (p[k] == '#' ? (it[k] < '0' || it[k] > '9') : it[k] != p[k]) return false;
   }
-  std::size_t digits = 0;
-  while (digits < w.size() && w[w.size() - 1 - digits] == '#') ++digits;
-  if (digits > 0) {
-    const std::string_view stem = w.substr(0, w.size() - digits);
-    if (it.sub(1, stem.size()) != stem || it.trimmed().size() != w.size()) return false;
-    for (std::size_t k = stem.size(); k < w.size(); ++k)
-      if (it[k] < '0' || it[k] > '9') return false;
-    return true;
-  }
-  return it == w;
+  return true;
 }
 
 inline bool word_in(const Item& it, std::span<const std::string_view> table) {
@@ -147,7 +142,9 @@ inline constexpr std::string_view FLAG_WORDS[] = {
     "EAVG",   "EVAR",   "ESTD", "CNUM", "TINC", "THN*", "LNW#", "VTMP", "ALWN", "PMSV",
     "STON",   "STOF",   "ALVL", "ATIM", "MAP*", "CINH", "CINT", "CINX", "GTXX", "LTXX",
     "CI*",    "GT*",    "LT*",  "OLAY", "PMNS", "PPLS", "NOSCALE", "CNTFLT", "CNTINT",
-    "ERAS",   "BKWT",   "SVLV", "RSLV", "SVLY", "RSLY", "CLR*", "BKG*"};
+    "ERAS",   "BKWT",   "SVLV", "RSLV", "SVLY", "RSLY", "CLR*", "BKG*", "##KM",
+    "#SEC",   "##SC",   "##SE", "DGT#", "SCL#", "SC+#", "SC-#", "SC0#", "DML#", "DM+#",
+    "DM-#",   "DM0#",   "MOD#"};
 
 // --- Label requests ------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // Prints every word of the command language the program recognises, one a
 // line: its kind, a blank and the word (a trailing "*" stands for any ending,
-// each trailing "#" for one digit).  The lists are the program's own tables,
+// a "#" for one digit).  The lists are the program's own tables,
 // so the user guide's reference can be checked against them.
 //
 //   wordlist            all words
