@@ -224,6 +224,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       break;
     }
   bool done = i < 0 || !is_value(plcl) || !is_value(tlcl);
+  // The saturated adiabat through the LCL, found once for every step.
+  const float os = done ? 0.0f : wetlift_adiabat(plcl, tlcl);
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
@@ -235,7 +237,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         break;
       }
       const float te = lnp(pc, p[i], t0, p[i + 1], t1);
-      if (saturated_parcel(WETLIFT(plcl, tlcl, pc), pc) >= te) {
+      if (saturated_parcel(TSA(os, pc), pc) >= te) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -293,7 +295,7 @@ void CCLPAR(float plpl, const float* p, const float* z, const float* t, const fl
 
 float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n) {
   if (g_trace) logline("POSAREA start");
-  Work wz{}, wp{}, wt{}, the{}, thp{};
+  Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cape = -1.0f;
   int m = 0;
   wp[0] = plfc;
@@ -324,7 +326,7 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
 
 float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np) {
   if (g_trace) logline("NEGAREA start");
-  Work wz{}, wp{}, wt{}, the{}, thp{};
+  Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cin = -1.0f;
   int m = std::min(np, kWork);
   std::copy(pp, pp + m, wp.begin());
@@ -375,7 +377,7 @@ void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tl
     if (std::fabs(plpl - plfc) > 2.0f) {
       // The start, the levels up to the LFC with the LCL among them, and the
       // LFC; heights and temperatures are the sounding's at those pressures.
-      Work wp{}, wz{}, wt{};
+      Work wp, wz, wt;
       int m = 0;
       auto put = [&](float pp, float zz, float tt) {
         if (m < kWork) {
@@ -596,7 +598,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (areas) {
         const bool want_cin = !lean || code == -1;
         const bool want_mpl = !lean || code == 30;
-        Work tenv{};
+        Work tenv;
         const int m = std::min(n, kWork);
         for (int i = 0; i < m; ++i) tenv[static_cast<std::size_t>(i)] = VTMP ? env_temp(p, t, td, i) : t[i];
         const float teql = VTMP && QC(r[R::DEQL]) ? TMKC(TVRK(r[R::TEQL], r[R::DEQL], peql)) : r[R::TEQL];
