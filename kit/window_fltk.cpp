@@ -86,6 +86,7 @@ bool button_greyed(int) { return false; }
 bool menu_greyed(int) { return false; }
 std::string tooltip_shown(int) { return {}; }
 bool hover_button(int) { return false; }
+bool dialog_above_main(int) { return false; }
 bool move_pointer(int, int) { return false; }
 bool window_place(int, int&, int&, int&, int&) { return false; }
 std::string tooltip_visible() { return {}; }
@@ -604,6 +605,8 @@ class FltkBackend final : public Backend {
     }
   }
   void dialog_shown(int d, bool modal) override;
+  void keep_above_main(Fl_Window* w);
+  void raise_dialogs();
   void dialog_hidden(int d) override;
   void field_changed(int d, int) override {
     if (auto it = dialogs_.find(d); it != dialogs_.end()) refresh_dialog(*it->second);
@@ -1125,9 +1128,11 @@ void FltkBackend::relayout() {
   toolrow_->init_sizes();
   for (auto& [h, g] : bar_hosts_) g->init_sizes();
   in_layout = false;
+  bool mapped = false;
   if (!main_->shown()) {
     main_->show();
     focus_command_ = true;
+    mapped = true;
   }
   if (focus_command_) {  // typing goes to the command field
     focus_command_ = false;
@@ -1135,7 +1140,11 @@ void FltkBackend::relayout() {
       if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
   }
   for (auto& [h, cw] : children_)
-    if (!cw->shown()) cw->show();
+    if (!cw->shown()) {
+      cw->show();
+      mapped = true;
+    }
+  if (mapped) raise_dialogs();
   main_->redraw();
 }
 
@@ -1674,6 +1683,22 @@ void FltkBackend::dialog_shown(int d, bool modal) {
   else dv->win->set_non_modal();
   dv->win->wants_keyboard = true;
   dv->win->show();
+  keep_above_main(dv->win.get());
+}
+
+// A dialog belongs to the main window: a window manager keeps it above its
+// owner (the toolkit would name whichever of the program's windows came
+// last).  Without a window manager nothing restacks the windows but the
+// program: the dialogs are raised again whenever the main or another
+// window of the program is shown anew (see relayout).
+void FltkBackend::keep_above_main(Fl_Window* w) {
+  if (!main_ || !main_->shown() || !w->shown() || !x_display()) return;
+  XSetTransientForHint(x_display(), fl_xid(w), fl_xid(main_));
+}
+
+void FltkBackend::raise_dialogs() {
+  for (auto& [d, dv] : dialogs_)
+    if (dv && dv->win && dv->win->shown() && dv->win->visible()) XRaiseWindow(x_display(), fl_xid(dv->win.get()));
 }
 
 void FltkBackend::dialog_hidden(int d) {
@@ -2273,6 +2298,38 @@ bool window_place(int dialog, int& x, int& y, int& w, int& h) {
   w = win->w();
   h = win->h();
   return true;
+}
+
+bool dialog_above_main(int dialog) {
+  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv || !dv->win || !dv->win->shown()) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  // the root's children in stacking order, bottom first (with a window
+  // manager they are its frames: the windows are found below them)
+  auto top_level = [d](::Window w) {
+    for (;;) {
+      ::Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return w;
+      if (kids) XFree(kids);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+  };
+  const ::Window m = top_level(fl_xid(be()->main())), w = top_level(fl_xid(dv->win.get()));
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) || !kids) return false;
+  int im = -1, iw = -1;
+  for (unsigned i = 0; i < n; ++i) {
+    if (kids[i] == m) im = static_cast<int>(i);
+    if (kids[i] == w) iw = static_cast<int>(i);
+  }
+  XFree(kids);
+  return im >= 0 && iw > im;
 }
 
 std::string tooltip_visible() {
