@@ -3,11 +3,13 @@
 # Only kit/ sees these headers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZV_CAIRO REQUIRED IMPORTED_TARGET cairo)
+# fontconfig (a dependency of Cairo): the PDF writer releases its caches.
+pkg_check_modules(ZV_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(ZV_OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 
 # The resource texts (resources/*.zrc, and the dialogs layer's own
 # dialogs/*.zrc) are built into the kit, so the program needs no resource

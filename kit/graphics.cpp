@@ -870,6 +870,7 @@ int text_cell_height() {
 void set_text_align(int align) {
   attr().align = std::clamp(align, 0, 2);
 }
+int text_align() { return attr().align; }
 int text_width_pixels(std::string_view s) { return static_cast<int>(s.size()) * text_cell_width(); }
 
 namespace {

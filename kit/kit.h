@@ -551,6 +551,7 @@ int text_cell_width();   // pixels
 int text_cell_height();  // pixels
 // Horizontal alignment: 0 left, 1 centred, 2 right.
 void set_text_align(int align);
+int text_align();
 // Draws text in the current colour; (x, y) in user units is the left (centre,
 // right) end of the text, vertically the middle of the cell.
 void text(double x, double y, std::string_view s);
