@@ -1693,7 +1693,7 @@ void FltkBackend::dialog_shown(int d, bool modal) {
 // window of the program is shown anew (see relayout).
 void FltkBackend::keep_above_main(Fl_Window* w) {
   if (!main_ || !main_->shown() || !w->shown() || !x_display()) return;
-  XSetTransientForHint(x_display(), fl_xid(w), fl_xid(main_));
+  XSetTransientForHint(x_display(), fl_xid(w), fl_xid(main_.get()));
 }
 
 void FltkBackend::raise_dialogs() {
