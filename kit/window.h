@@ -59,6 +59,9 @@ bool hover_button(int id);
 bool move_pointer(int screen_x, int screen_y);
 // Where a shown dialog's window (0: the main window) lies on the screen.
 bool window_place(int dialog, int& x, int& y, int& w, int& h);
+// True when a shown dialog's window lies above the main window on the
+// screen (stacking order).
+bool dialog_above_main(int dialog);
 // The text of the tool tip the window shows now ("" when none is up).
 std::string tooltip_visible();
 // Resizes the main window as a window manager would.

@@ -221,3 +221,31 @@ TEST_F(DialogsWindow, StationIdWindowTakesTypedKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The modeless Properties dialog stays above the main window while the
+// person works in the main window (a press in its picture, as when picking
+// a colour from it) and when the program opens another window of its own.
+TEST_F(DialogsWindow, PropertiesDialogStaysAboveTheMainWindow) {
+  pd.copy_default_tree();
+  std::vector<bool> above;
+  kit::window_test::after(800, [&] {
+    above.push_back(kit::window_test::dialog_above_main(125));
+    kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_DOWN, 200, 300);
+    kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_UP, 200, 300);
+    kit::window_test::after(300, [&] {
+      above.push_back(kit::window_test::dialog_above_main(125));
+      kit::window_test::resize_main(920, 620);
+      kit::window_test::after(300, [&] {
+        above.push_back(kit::window_test::dialog_above_main(125));
+        kit::window_test::press_dialog_button(125, 1467);
+      });
+    });
+  });
+  PROPERTIESCONFIG();
+  CFGSET = {};
+  EXPECT_EQ(above, (std::vector<bool>{true, true, true}));
+}
+
+}  // namespace

@@ -1,8 +1,9 @@
 // The whole program in a window under a private Xvfb display, driven as a
 // user would: open the sample run with the toolbar's Open button, type
 // "HGHT 500" into the command bar, press Enter, look at the picture, resize
-// the window (the picture is drawn again at the new size), and end with an
-// exit word.  The program runs in a fresh child process (this test program
+// the window (the picture is drawn again at the new size), rest the pointer
+// on a toolbar button for its tip (at start and after switching to four
+// panels and back), and end with an exit word.  The program runs in a fresh child process (this test program
 // started again for it, entering MAIN__ with no arguments, interactive), so
 // a stuck run is killed after a time limit and nothing other tests left
 // behind reaches it.  Skipped when the
@@ -127,8 +128,16 @@ class Driver {
     const bool late = Clock::now() > deadline_;
     const std::string status = kit::window_test::status_shown();
     switch (step_) {
-      case 0:  // the main window is up: open the sample run with the toolbar
+      case 0:  // the main window is up: the pointer rests on a toolbar button
         if (!status.empty() && !kit::window_test::button_greyed(40101)) {
+          kit::window_test::hover_button(40123);
+          return next(10, 4000);
+        }
+        if (late) return give_up("main window");
+        break;
+      case 10:  // its tip comes up; then open the sample run with the toolbar
+        if (const std::string tip = kit::window_test::tooltip_visible(); !tip.empty() || late) {
+          note("tip_start", tip);
           note("start_status", status);
           {
             const kit::WindowInfo a = kit::window_info(zv::PANELS.IWINANM);
@@ -138,7 +147,6 @@ class Driver {
           kit::window_test::click_button(40101);
           return next(1, 60000);
         }
-        if (late) return give_up("main window");
         break;
       case 1:  // the run is open (its name in the status bar): type the command
         if (status.find("26121200.SYN") != std::string::npos) {
@@ -186,8 +194,11 @@ class Driver {
             note("resized_pixels", std::to_string(n));
             note("resized_status", status);
             note("resized_shot", std::to_string(kit::write_image(shot2_, shot)));
-            step_ = 4;
-            return quit();
+            // four panels and back to one: the windows are built again
+            kit::window_test::type_text("4PNL");
+            kit::window_test::press_enter();
+            polls_ = 0;
+            return next(4, 60000);
           }
         } else {
           steady_ = 0;
@@ -202,6 +213,27 @@ class Driver {
         schedule(300);
         return;
       }
+      case 4:  // four panels up for a while, then one panel again
+      case 5:
+        if (++polls_ >= 15) {
+          polls_ = 0;
+          if (step_ == 4) {
+            kit::window_test::type_text("1PNL");
+            kit::window_test::press_enter();
+            return next(5, 60000);
+          }
+          kit::window_test::hover_button(40123);
+          return next(6, 4000);
+        }
+        if (late) return give_up("panel switch");
+        break;
+      case 6:  // the rebuilt toolbar's tip
+        if (const std::string tip = kit::window_test::tooltip_visible(); !tip.empty() || late) {
+          note("tip_rebuilt", tip);
+          step_ = 7;
+          return quit();
+        }
+        break;
       default:
         return;
     }
@@ -214,6 +246,7 @@ class Driver {
   int baseline_ = 0;
   int last_count_ = -1;
   int steady_ = 0;
+  int polls_ = 0;
 };
 
 // The program side of the test, in a fresh copy of this test program
@@ -293,6 +326,10 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
     EXPECT_GE(ay, 100) << f["anim_xy"];
     EXPECT_GE(ax, 0) << f["anim_xy"];
   }
+  // the tool tip of a toolbar button under the resting pointer, at start
+  // and after the windows were built again by the panel switches
+  EXPECT_EQ(f["tip_start"], "Erase Map");
+  EXPECT_EQ(f["tip_rebuilt"], "Erase Map");
   // the run opened: its model and file name in the status bar
   EXPECT_NE(f["opened_status"].find("MODEL=SYNA"), std::string::npos);
   // the picture: many non-background pixels in the panel, the status bar

@@ -1,0 +1,119 @@
+// The window backend's events: pointer and keys in the graphics panes,
+// the main window's own handling, menu and toolbar callbacks, the keyboard
+// for new dialogs and the wait for the next kit event.
+#include "kit/fltk/backend.h"
+
+#ifdef ZV_HAVE_FLTK
+namespace kit::fltk {
+
+// Gives a shown top-level window the keyboard, as a window manager does for
+// a window it maps.  Without one the server's focus stays where it was (the
+// window under the pointer), and a person's keys would go past a new dialog
+// to the main window.  With a window manager (the window has been framed,
+// so its parent is not the root) the manager decides.
+void take_keyboard(Fl_Window* w) {
+  Display* d = x_display();
+  if (!d || !w->shown()) return;
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, fl_xid(w), &root, &parent, &kids, &n)) return;
+  if (kids) XFree(kids);
+  if (parent == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+}
+
+int SurfaceView::handle(int e) {
+  if (!g_be) return Fl_Widget::handle(e);
+  switch (e) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_MOVE:
+    case FL_DRAG: {
+      Event ev;
+      ev.type = e == FL_PUSH ? EV_MOUSE_DOWN : e == FL_RELEASE ? EV_MOUSE_UP : EV_MOUSE_MOVE;
+      ev.v[0] = handle_;
+      ev.v[1] = e == FL_MOVE ? 0 : Fl::event_button();
+      ev.v[2] = Fl::event_x() - x();
+      ev.v[3] = Fl::event_y() - y() - title_h;
+      // moves and releases only while the program wants them
+      if ((ev.type == EV_MOUSE_MOVE && mouse_moves_reported(handle_)) ||
+          (ev.type == EV_MOUSE_UP && mouse_releases_reported(handle_)) || ev.type == EV_MOUSE_DOWN)
+        g_be->push(ev);
+      if (e == FL_PUSH) take_focus();
+      return 1;
+    }
+    case FL_ENTER:
+    case FL_LEAVE: return 1;  // moves are wanted
+    case FL_FOCUS:
+    case FL_UNFOCUS: return 1;
+    case FL_KEYBOARD: {
+      int k = Fl::event_key();
+      int code = 0;
+      if (k == FL_Enter || k == FL_KP_Enter) code = 13;
+      else if (k == FL_Escape) code = 27;
+      else if (Fl::event_length() > 0) code = static_cast<unsigned char>(Fl::event_text()[0]);
+      if (!code) return 0;
+      Event ev;
+      ev.type = EV_KEY;
+      ev.v[0] = handle_;
+      ev.v[1] = code;
+      g_be->push(ev);
+      return 1;
+    }
+    default: return Fl_Widget::handle(e);
+  }
+}
+
+void MainWindow::resize(int X, int Y, int W, int H) {
+  bool changed = W != w() || H != h();
+  Fl_Double_Window::resize(X, Y, W, H);
+  if (changed && g_be && !g_be->in_layout) g_be->root_resized(W, H);
+}
+
+int MainWindow::handle(int e) {
+  // Escape must not close the main window (FLTK's default)
+  if (e == FL_SHORTCUT && Fl::event_key() == FL_Escape) return 1;
+  return Fl_Double_Window::handle(e);
+}
+
+void main_close_cb(Fl_Widget*, void*) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  if (g_be) g_be->close_requested(ROOT_WINDOW);
+}
+
+void menu_cb(Fl_Widget* w, void*) {
+  auto* m = static_cast<Fl_Menu_*>(w);
+  const Fl_Menu_Item* it = m->mvalue();
+  if (!it || !g_be) return;
+  g_be->item_pressed(static_cast<int>(reinterpret_cast<intptr_t>(it->user_data())));
+}
+
+void tool_cb(Fl_Widget* w, void* data) {
+  if (!g_be) return;
+  g_be->item_pressed(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+  (void)w;
+}
+
+// ---------------------------------------------------------------- events
+
+bool FltkBackend::next_event(Event& ev, bool wait) {
+  sync();
+  if (queue_.empty()) {
+    if (wait) {
+      while (queue_.empty()) {
+        if (!Fl::first_window()) return false;  // nothing shown: nothing can come
+        Fl::wait(0.5);
+        sync();
+      }
+    } else {
+      Fl::check();
+      sync();
+    }
+  }
+  if (queue_.empty()) return false;
+  ev = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+}  // namespace kit::fltk
+#endif  // ZV_HAVE_FLTK

@@ -1,0 +1,353 @@
+// The window backend's main window, panes and child windows, menus and
+// toolbars, laid out from the kit's window tree.
+#include "kit/fltk/backend.h"
+
+#ifdef ZV_HAVE_FLTK
+namespace kit::fltk {
+
+// ---------------------------------------------------------------- main window
+
+void FltkBackend::ensure_main() {
+  if (main_) return;
+  Window* r = win(ROOT_WINDOW);
+  int W = r ? r->surf->w : 800, H = r ? r->surf->h : 600;
+  main_ = std::make_unique<MainWindow>(W, kMenuH + kToolH + H);
+  main_->callback(main_close_cb);
+  main_->begin();
+  menubar_ = new Fl_Menu_Bar(0, 0, W, kMenuH);
+  toolrow_ = new Fl_Group(0, kMenuH, W, kToolH);
+  toolrow_->box(FL_THIN_UP_BOX);
+  toolrow_->end();
+  client_ = new Fl_Group(0, kMenuH + kToolH, W, H);
+  client_->begin();
+  root_view_ = new SurfaceView(ROOT_WINDOW, 0, kMenuH + kToolH, W, H);
+  status_ = new Fl_Box(0, kMenuH + kToolH + H - kStatusH, W, kStatusH);
+  status_->box(FL_THIN_DOWN_BOX);
+  status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  status_->labelsize(12);
+  client_->end();
+  main_->end();
+  main_->resizable(client_);
+  main_->size_range(320, 240);
+}
+
+void FltkBackend::root_resized(int W, int H) {
+  int ch = H - client_y_;
+  if (ch < 60 || W < 60) return;
+  Window* r = win(ROOT_WINDOW);
+  if (!r || (r->surf->w == W && r->surf->h == ch)) return;
+  if (!resize_window(ROOT_WINDOW, W, ch)) return;
+  // FLTK has scaled the toolbar and the command bar with the window: both
+  // are built again at their own sizes
+  root_toolbar_id_ = -1;
+  for (auto& [d, dv] : dialogs_)
+    if (!dv->win) dv->widgets.clear();
+  focus_command_ = true;
+  layout_dirty_ = true;
+  relayout();
+  Event e;
+  e.type = EV_RESIZE;
+  e.v[0] = ROOT_WINDOW;
+  e.v[2] = W;
+  e.v[3] = ch;
+  push(e);
+}
+
+void FltkBackend::rebuild_menu() {
+  if (!menubar_) return;
+  menubar_->clear();
+  const MenuNode* root = root_menu_ ? find_menu_node(root_menu_) : nullptr;
+  if (!root) {
+    auto it = resources().menus.find(root_menu_);
+    if (it != resources().menus.end()) root = &it->second;
+  }
+  if (!root) return;
+  std::function<void(const MenuNode&, const std::string&)> add = [&](const MenuNode& n,
+                                                                     const std::string& path) {
+    int last = -1;
+    for (const MenuNode& c : n.children) {
+      if (c.separator) {
+        if (last >= 0) menubar_->mode(last, menubar_->mode(last) | FL_MENU_DIVIDER);
+        continue;
+      }
+      std::string lab;
+      for (char ch : c.label) {
+        if (ch == '\t') break;
+        if (ch == '/' || ch == '\\') lab += '\\';
+        lab += ch;
+      }
+      if (!lab.empty() && lab[0] == '_') lab = " " + lab;
+      std::string full = path.empty() ? lab : path + "/" + lab;
+      int flags = 0;
+      if (c.popup) {
+        flags |= FL_SUBMENU;
+        last = menubar_->add(full.c_str(), 0, nullptr, nullptr, flags);
+        add(c, full);
+        continue;
+      }
+      if (!item_state(c.id, ItemState::Enabled)) flags |= FL_MENU_INACTIVE;
+      if (item_state(c.id, ItemState::Checked)) flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+      last = menubar_->add(full.c_str(), 0, menu_cb,
+                           reinterpret_cast<void*>(static_cast<intptr_t>(c.id)), flags);
+    }
+  };
+  add(*root, "");
+  menubar_->redraw();
+}
+
+void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y) {
+  tv.buttons.clear();
+  tv.toolbar_id = toolbar_id;
+  auto it = resources().toolbars.find(toolbar_id);
+  if (it == resources().toolbars.end()) return;
+  parent->begin();
+  int x = X + 2;
+  for (int id : it->second.buttons) {
+    if (id == 0) {
+      x += 8;
+      continue;
+    }
+    auto* b = new Fl_Button(x, Y + 2, 24, 24);
+    Icon& ic = icon_for(id);
+    b->image(ic.img.get());
+    b->deimage(ic.deimg.get());
+    b->box(FL_THIN_UP_BOX);
+    b->down_box(FL_THIN_DOWN_BOX);
+    b->clear_visible_focus();
+    b->callback(tool_cb, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+    tv.buttons[id] = b;
+    x += 25;
+  }
+  parent->end();
+  update_toolbar(tv);
+}
+
+void FltkBackend::update_toolbar(ToolbarView& tv) {
+  for (auto& [id, b] : tv.buttons) {
+    if (item_state(id, ItemState::Enabled)) b->activate();
+    else b->deactivate();
+    b->value(item_state(id, ItemState::Checked) ? 1 : 0);
+    std::string tip = tooltip(id);
+    if (tip.empty()) tip = item_label(id);
+    b->copy_tooltip(tip.c_str());
+    b->redraw();
+  }
+}
+
+void FltkBackend::relayout() {
+  layout_dirty_ = false;
+  Window* r = win(ROOT_WINDOW);
+  if (!r) {
+    if (main_) main_->hide();
+    return;
+  }
+  ensure_main();
+  in_layout = true;
+  int W = r->surf->w, H = r->surf->h;
+  if (title_ != r->title) {
+    title_ = r->title;
+    main_->label(title_.c_str());
+  }
+  if (main_->w() != W || main_->h() != kMenuH + kToolH + H)
+    main_->size(W, kMenuH + kToolH + H);
+  int top = r->menu ? kMenuH : 0;
+  bool want_tool = r->toolbar != 0;
+  menubar_->resize(0, 0, W, kMenuH);
+  if (r->menu) menubar_->show();
+  else menubar_->hide();
+  if (r->menu != root_menu_) {
+    root_menu_ = r->menu;
+    items_dirty_ = true;
+  }
+  toolrow_->resize(0, top, W, kToolH);
+  if (r->toolbar != root_toolbar_id_) {
+    toolrow_->clear();
+    root_toolbar_id_ = r->toolbar;
+    build_toolbar(toolrow_, root_toolbar_, r->toolbar, 0, top);
+  }
+  if (want_tool) toolrow_->show();
+  else toolrow_->hide();
+  client_y_ = top + (want_tool ? kToolH : 0);
+  main_->size(W, client_y_ + H);
+  client_->resize(0, client_y_, W, H);
+  root_view_->resize(0, client_y_, W, H);
+  status_->resize(0, client_y_ + H - kStatusH, W, kStatusH);
+  if (r->status.empty()) status_->hide();
+  else status_->show();
+
+  // panes: drop views of windows that went, place the others
+  for (auto it = views_.begin(); it != views_.end();) {
+    Window* p = win(it->first);
+    if (!p || !root_pane(*p) || p->bar_dialog) {
+      client_->remove(it->second);
+      Fl::delete_widget(it->second);
+      it = views_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = bar_hosts_.begin(); it != bar_hosts_.end();) {
+    Window* p = win(it->first);
+    if (!p || !p->bar_dialog) {
+      for (auto& [d, dv] : dialogs_)
+        if (dv->host == it->second) dv->host = nullptr, dv->widgets.clear();
+      client_->remove(it->second);
+      Fl::delete_widget(it->second);
+      it = bar_hosts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  client_->begin();
+  for (auto& [h, p] : st().windows) {
+    if (!root_pane(p)) continue;
+    int X = p.x, Y = client_y_ + p.y, PW = p.surf->w, PH = p.surf->h + p.title_h;
+    if (p.bar_dialog) {
+      auto it = bar_hosts_.find(h);
+      if (it == bar_hosts_.end()) {
+        auto* g = new Fl_Group(X, Y, PW, PH);
+        g->box(FL_FLAT_BOX);
+        g->end();
+        it = bar_hosts_.emplace(h, g).first;
+      } else {
+        it->second->resize(X, Y, PW, PH);
+      }
+      // (re)build the command bar's widgets when its dialog is shown
+      if (dialog_visible(p.bar_dialog)) {
+        auto& dv = dialogs_[p.bar_dialog];
+        if (!dv) dv = std::make_unique<DialogView>();
+        if (dv->host != it->second || dv->widgets.empty()) {
+          it->second->clear();
+          dv->id = p.bar_dialog;
+          dv->host = it->second;
+          dv->win.reset();
+          auto res = resources().dialogs.find(p.bar_dialog);
+          if (res != resources().dialogs.end()) build_dialog(*dv, res->second, X, Y);
+        }
+        refresh_dialog(*dv);
+      }
+      continue;
+    }
+    auto it = views_.find(h);
+    if (it == views_.end()) it = views_.emplace(h, new SurfaceView(h, X, Y, PW, PH)).first;
+    else it->second->resize(X, Y, PW, PH);
+    it->second->title_h = p.title_h;
+    it->second->title = p.title;
+    it->second->redraw();
+  }
+  client_->end();
+  // the status bar stays on top of the panes
+  client_->remove(status_);
+  client_->add(status_);
+  status_changed();
+
+  // child windows (Animation Control, the selection windows with a dialog
+  // pane and a graphics pane)
+  for (auto& [h, p] : st().windows) {
+    if (!p.child) continue;
+    std::vector<const Window*> panes;
+    std::string sig = std::to_string(p.toolbar);
+    for (auto& [ph, pw] : st().windows)
+      if (pw.pane && pw.parent == h) {
+        panes.push_back(&pw);
+        sig += " " + std::to_string(ph) + ":" + std::to_string(pw.bar_dialog) + ":" +
+               std::to_string(pw.bar_dialog && dialog_visible(pw.bar_dialog));
+      }
+    if (auto c = children_.find(h); c != children_.end()) {
+      if (child_sig_[h] == sig) {
+        for (int d : child_dialogs_[h])
+          if (auto* dv = dialog_view(d)) refresh_dialog(*dv);
+        continue;
+      }
+      drop_child(c);  // its toolbar or panes changed: build it again
+    }
+    child_views_.erase(h);
+    child_toolbars_.erase(h);
+    int tbw = 0;
+    if (auto t = resources().toolbars.find(p.toolbar); t != resources().toolbars.end())
+      for (int b : t->second.buttons) tbw += b ? 25 : 8;
+    int th = p.toolbar ? kToolH : 0;
+    int CW = std::max(p.surf->w, tbw + 4), CH = th + p.surf->h;
+    auto cw = std::make_unique<PlainWindow>(CW, CH);
+    cw->copy_label(p.title.c_str());
+    cw->position(p.x, p.y);
+    int handle = h;
+    cw->callback(
+        [](Fl_Widget*, void* d) {
+          if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+          if (g_be) g_be->close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
+        },
+        reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
+    cw->begin();
+    if (panes.empty()) {
+      child_views_[h] = new SurfaceView(h, 0, th, p.surf->w, p.surf->h);
+    } else {
+      for (const Window* pw : panes) {
+        if (!pw->bar_dialog) {
+          child_views_[pw->handle] = new SurfaceView(pw->handle, pw->x, th + pw->y, pw->surf->w, pw->surf->h);
+          continue;
+        }
+        auto* g = new Fl_Group(pw->x, th + pw->y, pw->surf->w, pw->surf->h);
+        g->box(FL_FLAT_BOX);
+        g->end();
+        const int d = pw->bar_dialog;
+        auto res = resources().dialogs.find(d);
+        if (!dialog_visible(d) || res == resources().dialogs.end()) continue;
+        auto& dv = dialogs_[d];
+        if (dv && dv->win) dv->win->hide();
+        dv = std::make_unique<DialogView>();
+        dv->id = d;
+        dv->host = g;
+        build_dialog(*dv, res->second, pw->x, th + pw->y);
+        child_dialogs_[h].push_back(d);
+        for (int pg : dv->pages) child_dialogs_[h].push_back(pg);
+        cw->begin();
+      }
+    }
+    cw->end();
+    if (p.toolbar) build_toolbar(cw.get(), child_toolbars_[h], p.toolbar, 0, 0);
+    cw->set_non_modal();  // stays above the main window
+    children_[h] = std::move(cw);
+    child_sig_[h] = sig;
+    for (int d : child_dialogs_[h])
+      if (auto* dv = dialog_view(d)) refresh_dialog(*dv);
+  }
+  // the positions set here are the ones FLTK scales from on the next resize
+  main_->init_sizes();
+  client_->init_sizes();
+  toolrow_->init_sizes();
+  for (auto& [h, g] : bar_hosts_) g->init_sizes();
+  in_layout = false;
+  bool mapped = false;
+  if (!main_->shown()) {
+    main_->show();
+    focus_command_ = true;
+    mapped = true;
+  }
+  if (focus_command_) {  // typing goes to the command field
+    focus_command_ = false;
+    if (auto* dv = dialog_view(kCommandDialog))
+      if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
+  }
+  for (auto& [h, cw] : children_)
+    if (!cw->shown()) {
+      cw->show();
+      mapped = true;
+    }
+  if (mapped) raise_dialogs();
+  main_->redraw();
+}
+
+void FltkBackend::sync() {
+  flush_pending();  // the last line_to calls of the program are shown too
+  if (layout_dirty_) relayout();
+  if (items_dirty_ && main_) {
+    items_dirty_ = false;
+    rebuild_menu();
+    update_toolbar(root_toolbar_);
+    for (auto& [h, tv] : child_toolbars_) update_toolbar(tv);
+  }
+}
+
+}  // namespace kit::fltk
+#endif  // ZV_HAVE_FLTK

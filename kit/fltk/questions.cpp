@@ -1,0 +1,282 @@
+// The window backend's questions: message boxes, file, folder and colour
+// choosers, the text viewer and documents opened with their viewer.
+#include "kit/fltk/backend.h"
+
+#ifdef ZV_HAVE_FLTK
+namespace kit::fltk {
+
+// ---------------------------------------------------------------- questions
+
+namespace {
+
+// A Yes/No question whose default button is No: Enter, Escape and closing
+// the window all answer No (fl_choice makes its second button the Return
+// button and its first the Escape one, so it cannot have both on No).
+int ask_default_no(const std::string& title, const std::string& text, const char* mark) {
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int tw = 360, th = 0;
+  fl_measure(text.c_str(), tw, th);
+  tw = std::max(tw, 200);
+  th = std::max(th, 40);
+  const int w = 70 + tw + 20, h = 20 + th + 55;
+  Fl_Double_Window win(w, h, title.c_str());
+  Fl_Box icon(10, 10, 50, 50, mark);
+  icon.box(FL_THIN_UP_BOX);
+  icon.labelfont(FL_TIMES_BOLD);
+  icon.labelsize(34);
+  icon.labelcolor(FL_BLUE);
+  Fl_Box msg(70, 10, tw, th, text.c_str());
+  msg.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  int answer = ANS_NO;
+  Fl_Button yes(w - 200, h - 35, 90, 25, "Yes");
+  Fl_Return_Button no(w - 100, h - 35, 90, 25, "No");
+  yes.callback([](Fl_Widget* b, void* d) {
+    *static_cast<int*>(d) = ANS_YES;
+    b->window()->hide();
+  }, &answer);
+  no.callback([](Fl_Widget* b, void* d) {
+    *static_cast<int*>(d) = ANS_NO;
+    b->window()->hide();
+  }, &answer);
+  win.callback([](Fl_Widget* wd, void*) { wd->hide(); });  // Escape or close: No
+  win.end();
+  win.set_modal();
+  win.show();
+  no.take_focus();
+  while (win.shown()) Fl::wait();
+  return answer;
+}
+
+}  // namespace
+
+int FltkBackend::message_box(std::string_view title, std::string_view text, MsgButtons buttons,
+                             MsgIcon icon) {
+  sync();
+  std::string t = crlf_to_lf(text);
+  std::string ti(title);
+  std::string flat = t;
+  for (char& c : flat)
+    if (c == '\n') c = '|';
+  if (!queued_answers.empty()) {
+    int a = queued_answers.front();
+    queued_answers.pop_front();
+    kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
+    return a;
+  }
+  fl_message_title(ti.c_str());
+  Fl_Widget* ic = fl_message_icon();
+  if (ic) {
+    switch (icon) {
+      case MsgIcon::Question: ic->label("?"); break;
+      case MsgIcon::Exclamation: ic->label("!"); break;
+      case MsgIcon::Stop: ic->label("X"); break;
+      default: ic->label("i"); break;
+    }
+  }
+  int a = ANS_OK;
+  switch (buttons) {
+    case MsgButtons::Ok: fl_choice("%s", "OK", nullptr, nullptr, t.c_str()); a = ANS_OK; break;
+    case MsgButtons::OkCancel:
+      a = fl_choice("%s", "Cancel", "OK", nullptr, t.c_str()) == 1 ? ANS_OK : ANS_CANCEL;
+      break;
+    case MsgButtons::YesNo:
+      a = fl_choice("%s", "No", "Yes", nullptr, t.c_str()) == 1 ? ANS_YES : ANS_NO;
+      break;
+    case MsgButtons::YesNoCancel: {
+      int r = fl_choice("%s", "Cancel", "No", "Yes", t.c_str());
+      a = r == 2 ? ANS_YES : r == 1 ? ANS_NO : ANS_CANCEL;
+      break;
+    }
+    case MsgButtons::RetryCancel:
+      a = fl_choice("%s", "Cancel", "Retry", nullptr, t.c_str()) == 1 ? ANS_RETRY : ANS_CANCEL;
+      break;
+    case MsgButtons::YesNoDefaultNo: a = ask_default_no(ti, t, ic ? ic->label() : "!"); break;
+  }
+  kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
+  return a;
+}
+
+// "Data files|*.QDX;*.qdx|All files|*.*" -> "Data files (*.{QDX,qdx})\tAll files (*)"
+std::string fltk_filter(std::string_view filter) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  std::string out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string pats = parts[i + 1], fp;
+    std::vector<std::string> list;
+    std::string p;
+    for (char c : pats + ";") {
+      if (c == ';') {
+        if (!p.empty()) list.push_back(p == "*.*" ? "*" : p);
+        p.clear();
+      } else if (c != ' ') {
+        p += c;
+      }
+    }
+    if (list.empty()) continue;
+    fp = list.size() == 1 ? list[0] : "{" + [&] {
+      std::string j;
+      for (size_t k = 0; k < list.size(); ++k) j += (k ? "," : "") + list[k];
+      return j;
+    }() + "}";
+    std::string desc = parts[i];
+    for (char& c : desc)
+      if (c == '(' || c == ')' || c == '\t') c = ' ';
+    if (!out.empty()) out += '\t';
+    out += desc + " (" + fp + ")";
+  }
+  return out.empty() ? "*" : out;
+}
+
+bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
+                              std::string_view initial, bool save, std::string& path) {
+  sync();
+  std::string t(title), f = fltk_filter(filter), in(initial);
+  if (!queued_files.empty()) {
+    path = queued_files.front();
+    queued_files.pop_front();
+    kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> " +
+            (path.empty() ? "cancel" : path));
+    return !path.empty();
+  }
+  Fl_File_Chooser fc(in.empty() ? "." : in.c_str(), f.c_str(),
+                     save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE, t.c_str());
+  fc.show();
+  while (fc.shown()) Fl::wait(0.5);
+  if (fc.count() < 1 || !fc.value()) {
+    kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> cancel");
+    return false;
+  }
+  path = fc.value();
+  kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> " + path);
+  return true;
+}
+
+bool FltkBackend::choose_folder(std::string_view title, std::string_view initial, std::string& path) {
+  sync();
+  std::string t(title), in(initial);
+  if (!queued_files.empty()) {
+    path = queued_files.front();
+    queued_files.pop_front();
+    return !path.empty();
+  }
+  const char* r = fl_dir_chooser(t.c_str(), in.empty() ? nullptr : in.c_str(), 0);
+  if (!r) return false;
+  path = r;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return true;
+}
+
+bool FltkBackend::choose_colour(int initial, int& packed) {
+  sync();
+  uchar r = static_cast<uchar>(red_of(initial)), g = static_cast<uchar>(green_of(initial)),
+        b = static_cast<uchar>(blue_of(initial));
+  if (!fl_color_chooser("Colour", r, g, b)) return false;
+  packed = rgb(r, g, b);
+  return true;
+}
+
+bool FltkBackend::prompt(std::string_view title, std::string_view text, std::string_view initial,
+                         std::string& answer) {
+  sync();
+  std::string ti(title), t(text), in(initial);
+  fl_message_title(ti.c_str());
+  const char* r = fl_input("%s", in.c_str(), t.c_str());
+  if (!r) return false;
+  answer = r;
+  return true;
+}
+
+void FltkBackend::view_text(std::string_view title, std::string_view text) {
+  sync();
+  // viewers closed by the user go first
+  for (auto it = viewers_.begin(); it != viewers_.end();) {
+    if (!(*it)->shown()) {
+      Fl::delete_widget(it->release());
+      it = viewers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto w = std::make_unique<PlainWindow>(640, 480);
+  w->copy_label(std::string(title).c_str());
+  auto buf = std::make_unique<Fl_Text_Buffer>();
+  buf->text(crlf_to_lf(text).c_str());
+  auto* td = new Fl_Text_Display(4, 4, 632, 438);
+  td->buffer(buf.get());
+  td->textfont(FL_COURIER);
+  td->textsize(12);
+  auto* close = new Fl_Return_Button(280, 448, 80, 26, "Close");
+  close->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
+  w->end();
+  w->resizable(td);
+  w->show();
+  viewers_.push_back(std::move(w));
+  viewer_buffers_.push_back(std::move(buf));
+}
+
+bool FltkBackend::edit_text(std::string_view title, const std::string& text,
+                            const std::function<bool(const std::string&)>& save) {
+  sync();
+  struct State {
+    bool saved = false;
+    bool closed = false;
+    const std::function<bool(const std::string&)>* save = nullptr;
+    Fl_Text_Buffer* buf = nullptr;
+  } state;
+  state.save = &save;
+  // the buffer outlives the window that shows it
+  auto buf = std::make_unique<Fl_Text_Buffer>();
+  buf->text(crlf_to_lf(text).c_str());
+  state.buf = buf.get();
+  {
+    auto w = std::make_unique<PlainWindow>(700, 520);
+    w->copy_label(std::string(title).c_str());
+    auto* ed = new Fl_Text_Editor(4, 4, 692, 478);
+    ed->buffer(buf.get());
+    ed->textfont(FL_COURIER);
+    ed->textsize(12);
+    auto* sv = new Fl_Button(250, 488, 90, 26, "Save");
+    sv->callback(
+        [](Fl_Widget*, void* d) {
+          auto* st = static_cast<State*>(d);
+          char* t = st->buf->text();
+          std::string contents(t);
+          std::free(t);
+          if ((*st->save)(contents)) st->saved = true;
+        },
+        &state);
+    auto* cl = new Fl_Button(360, 488, 90, 26, "Close");
+    cl->callback([](Fl_Widget*, void* d) { static_cast<State*>(d)->closed = true; }, &state);
+    w->callback([](Fl_Widget*, void* d) { static_cast<State*>(d)->closed = true; }, &state);
+    w->end();
+    w->resizable(ed);
+    w->set_modal();
+    w->show();
+    ed->take_focus();
+    while (!state.closed && w->shown()) Fl::wait(0.5);
+    w->hide();
+  }
+  return state.saved;
+}
+
+bool FltkBackend::open_document(const std::string& path) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    std::string prog = std::string(dir) + "xdg-open";
+    if (::access(prog.c_str(), X_OK) == 0) return os::start_program({prog, path}) > 0;
+  }
+  kit_log("OPEN DOCUMENT " + path + " (no document viewer found)");
+  return false;
+}
+
+}  // namespace kit::fltk
+#endif  // ZV_HAVE_FLTK

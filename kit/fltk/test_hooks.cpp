@@ -1,0 +1,543 @@
+// Automation of the window backend for tests (kit/window.h, window_test):
+// each call acts as the user would, through the window system where it can.
+#include "kit/fltk/backend.h"
+
+#ifdef ZV_HAVE_FLTK
+namespace kit {
+
+// ---------------------------------------------------------------- automation
+
+namespace window_test {
+using namespace fltk;
+namespace {
+FltkBackend* be() { return backend_kind() == BackendKind::Window ? g_be : nullptr; }
+void flush() {
+  if (!g_be) return;
+  g_be->sync();
+  Fl::flush();
+  if (x_display()) XSync(x_display(), False);
+}
+bool key(int keysym, const char* text) {
+  if (!be() || !be()->main()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(kCommandDialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(1001);
+  if (it == dv->widgets.end()) return false;
+  it->second->take_focus();
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = static_cast<int>(std::strlen(text));
+  Fl::e_state = 0;
+  Fl::handle(FL_KEYBOARD, be()->main());
+  return true;
+}
+// Screen position of a point of a shown window (its own pixel coordinates).
+bool root_position(Fl_Window* w, int x, int y, int& rx, int& ry) {
+  if (!w->shown()) return false;
+  ::Window child = 0;
+  Display* d = x_display();
+  return XTranslateCoordinates(d, fl_xid(w), DefaultRootWindow(d), x, y, &rx, &ry, &child) != 0;
+}
+
+#ifdef ZV_HAVE_XTEST
+// True when the server offers the test extension: pointer and keys are then
+// the server's own (as a desktop delivers them) rather than events handed to
+// the toolkit.
+bool real_input() {
+  static int have = -1;
+  if (have < 0) {
+    int ev = 0, err = 0, major = 0, minor = 0;
+    have = x_display() && XTestQueryExtension(x_display(), &ev, &err, &major, &minor) ? 1 : 0;
+  }
+  return have == 1;
+}
+// Lets the server deliver what the fake input made and the toolkit handle it.
+void take_x_events() {
+  XSync(x_display(), False);
+  for (int i = 0; i < 5; ++i) Fl::check();
+  if (g_be) g_be->sync();
+}
+#endif
+
+}  // namespace
+
+bool running() { return be() != nullptr; }
+
+void pump(int ms) {
+  if (!be()) return;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    be()->sync();
+    Fl::wait(0.02);
+  } while (std::chrono::steady_clock::now() < until);
+  flush();
+}
+
+bool type_text(std::string_view text) {
+  for (char c : text) {
+    char s[2] = {c, 0};
+    if (!key(static_cast<unsigned char>(c), s)) return false;
+  }
+  return true;
+}
+
+bool press_enter() { return key(FL_Enter, "\r"); }
+
+bool click_button(int id) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  if (!b || !b->window()) return false;
+  Fl_Window* w = b->window();
+  flush();
+  Fl::e_x = b->x() + b->w() / 2;
+  Fl::e_y = b->y() + b->h() / 2;
+  Fl::e_x_root = w->x() + Fl::e_x;
+  Fl::e_y_root = w->y() + Fl::e_y;
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_state = FL_BUTTON1;
+  Fl::e_is_click = 1;
+  Fl::e_clicks = 0;
+  Fl::handle(FL_PUSH, w);
+  Fl::e_state = 0;
+  Fl::handle(FL_RELEASE, w);
+  return true;
+}
+
+bool pick_menu(int id) {
+  if (!be() || !be()->menubar()) return false;
+  be()->sync();
+  Fl_Menu_Bar* mb = be()->menubar();
+  const Fl_Menu_Item* m = mb->menu();
+  for (int i = 0; m && i < mb->size(); ++i) {
+    const Fl_Menu_Item& it = m[i];
+    if (!it.label() || it.submenu() || it.callback() != menu_cb) continue;
+    if (static_cast<int>(reinterpret_cast<intptr_t>(it.user_data())) != id) continue;
+    if (!it.active()) return true;  // a greyed item cannot be picked
+    mb->picked(&it);
+    return true;
+  }
+  return false;
+}
+
+bool button_greyed(int id) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  return b && !b->active();
+}
+
+bool menu_greyed(int id) {
+  if (!be() || !be()->menubar()) return false;
+  be()->sync();
+  Fl_Menu_Bar* mb = be()->menubar();
+  const Fl_Menu_Item* m = mb->menu();
+  for (int i = 0; m && i < mb->size(); ++i)
+    if (m[i].label() && m[i].callback() == menu_cb &&
+        static_cast<int>(reinterpret_cast<intptr_t>(m[i].user_data())) == id)
+      return !m[i].active();
+  return false;
+}
+
+std::string tooltip_shown(int id) {
+  if (!be()) return {};
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  return b && b->tooltip() ? b->tooltip() : std::string();
+}
+
+bool hover_button(int id) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  if (!b || !b->window()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (real_input()) {
+    Fl::flush();
+    int rx = 0, ry = 0;
+    if (!root_position(b->window(), b->x() + b->w() / 2, b->y() + b->h() / 2, rx, ry)) return false;
+    XTestFakeMotionEvent(x_display(), -1, rx, ry, CurrentTime);
+    take_x_events();
+    return true;
+  }
+#endif
+  Fl::e_x = b->x() + b->w() / 2;
+  Fl::e_y = b->y() + b->h() / 2;
+  Fl::e_x_root = b->window()->x() + Fl::e_x;
+  Fl::e_y_root = b->window()->y() + Fl::e_y;
+  Fl::e_state = 0;
+  Fl::handle(FL_MOVE, b->window());
+  return true;
+}
+
+bool move_pointer(int screen_x, int screen_y) {
+  if (!be()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (!real_input()) return false;
+  XTestFakeMotionEvent(x_display(), -1, screen_x, screen_y, CurrentTime);
+  take_x_events();
+  return true;
+#else
+  (void)screen_x;
+  (void)screen_y;
+  return false;
+#endif
+}
+
+bool window_place(int dialog, int& x, int& y, int& w, int& h) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Window* win = nullptr;
+  if (dialog == 0) {
+    win = be()->main();
+  } else if (DialogView* dv = be()->dialog_view(dialog)) {
+    win = dv->win.get();
+  }
+  if (!win || !win->shown()) return false;
+  Fl::flush();
+  if (!root_position(win, 0, 0, x, y)) return false;
+  w = win->w();
+  h = win->h();
+  return true;
+}
+
+bool dialog_above_main(int dialog) {
+  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv || !dv->win || !dv->win->shown()) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  // the root's children in stacking order, bottom first (with a window
+  // manager they are its frames: the windows are found below them)
+  auto top_level = [d](::Window w) {
+    for (;;) {
+      ::Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return w;
+      if (kids) XFree(kids);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+  };
+  const ::Window m = top_level(fl_xid(be()->main())), w = top_level(fl_xid(dv->win.get()));
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) || !kids) return false;
+  int im = -1, iw = -1;
+  for (unsigned i = 0; i < n; ++i) {
+    if (kids[i] == m) im = static_cast<int>(i);
+    if (kids[i] == w) iw = static_cast<int>(i);
+  }
+  XFree(kids);
+  return im >= 0 && iw > im;
+}
+
+std::string tooltip_visible() {
+  if (!be()) return {};
+  be()->sync();
+  Fl_Widget* w = Fl_Tooltip::current();
+  if (!w || !w->tooltip()) return {};
+  // the tip's own small window (override-redirect, like a menu) is up
+  for (Fl_Window* t = Fl::first_window(); t; t = Fl::next_window(t))
+    if (t->override() && t->visible() && t != be()->main()) return w->tooltip();
+  return {};
+}
+
+bool resize_main(int width, int height) {
+  if (!be() || !be()->main()) return false;
+  be()->sync();
+  be()->main()->size(width, height);
+  flush();
+  return true;
+}
+
+namespace {
+// A shown window as it is on the screen (read from the screen, so that
+// windows above it are in the picture as the user sees them).
+bool grab_window(Fl_Window* w, Image& img) {
+  if (!w || !w->shown()) return false;
+  flush();
+  Display* d = fl_display;
+  ::Window root = RootWindow(d, fl_screen), child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(d, fl_xid(w), root, 0, 0, &rx, &ry, &child);
+  int sw = DisplayWidth(d, fl_screen), sh = DisplayHeight(d, fl_screen);
+  int W = std::min(w->w(), sw - rx), H = std::min(w->h(), sh - ry);
+  if (W <= 0 || H <= 0 || rx < 0 || ry < 0) return false;
+  XImage* xi = XGetImage(d, root, rx, ry, static_cast<unsigned>(W), static_cast<unsigned>(H),
+                         AllPlanes, ZPixmap);
+  if (!xi) return false;
+  auto shift = [](unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++s;
+    return s;
+  };
+  int rs = shift(xi->red_mask), gs = shift(xi->green_mask), bs = shift(xi->blue_mask);
+  img.width = W;
+  img.height = H;
+  img.px.resize(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      unsigned long p = XGetPixel(xi, x, y);
+      img.px[static_cast<size_t>(y) * W + x] =
+          rgb(static_cast<int>((p & xi->red_mask) >> rs), static_cast<int>((p & xi->green_mask) >> gs),
+              static_cast<int>((p & xi->blue_mask) >> bs));
+    }
+  XDestroyImage(xi);
+  return true;
+}
+}  // namespace
+
+bool screenshot(Image& img, int& client_x, int& client_y) {
+  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+  if (!grab_window(be()->main(), img)) return false;
+  client_x = 0;
+  client_y = be()->client_y();
+  return true;
+}
+
+std::string status_shown() { return be() ? be()->status_label() : std::string(); }
+
+
+bool dialog_screenshot(int dialog, Image& img) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  return dv && dv->win && grab_window(dv->win.get(), img);
+}
+
+bool child_screenshot(int child, Image& img) {
+  if (!be()) return false;
+  be()->sync();
+  return grab_window(be()->child_window(child), img);
+}
+
+namespace {
+struct MenuShot {
+  Image* img = nullptr;
+  bool took = false;
+};
+// Runs while the menu is open: its picture, then Escape closes it.
+void menu_shot_cb(void* d) {
+  auto* s = static_cast<MenuShot*>(d);
+  s->took = grab_window(be()->main(), *s->img);
+  Fl::e_keysym = FL_Escape;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  if (Fl_Window* g = Fl::grab()) Fl::handle(FL_KEYBOARD, g);
+}
+}  // namespace
+
+bool menu_screenshot(std::string_view title, Image& img) {
+  if (!be() || !be()->menubar() || !be()->main() || !be()->main()->shown()) return false;
+  be()->sync();
+  Fl_Menu_Bar* mb = be()->menubar();
+  const Fl_Menu_Item* t = mb->find_item(std::string(title).c_str());
+  if (!t || !t->submenu()) return false;
+  MenuShot shot{&img, false};
+  Fl::add_timeout(0.5, menu_shot_cb, &shot);
+  // as the menu bar opens a title picked by its shortcut
+  mb->menu()->pulldown(mb->x(), mb->y(), mb->w(), mb->h(), t, mb, nullptr, 1);
+  Fl::remove_timeout(menu_shot_cb, &shot);
+  return shot.took;
+}
+
+bool mouse_in(int window, int type, int x, int y, int button) {
+  if (!be()) return false;
+  be()->sync();
+  SurfaceView* v = be()->surface_view(window);
+  if (!v || !v->window()) return false;
+  Fl_Window* w = v->window();
+#ifdef ZV_HAVE_XTEST
+  // The server's own pointer: moved to the pixel and pressed there, so the
+  // event reaches the program from the X server as a desktop delivers it.
+  if (real_input()) {
+    Fl::flush();
+    int rx = 0, ry = 0;
+    if (!root_position(w, v->x() + x, v->y() + v->title_h + y, rx, ry)) return false;
+    Display* d = x_display();
+    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+    if (type == EV_MOUSE_DOWN) XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+    if (type == EV_MOUSE_UP) XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+    take_x_events();
+    return true;
+  }
+#endif
+  Fl::e_x = v->x() + x;
+  Fl::e_y = v->y() + v->title_h + y;
+  Fl::e_x_root = w->x() + Fl::e_x;
+  Fl::e_y_root = w->y() + Fl::e_y;
+  Fl::e_keysym = FL_Button + button;
+  Fl::e_state = type == EV_MOUSE_UP ? 0 : (type == EV_MOUSE_MOVE ? FL_BUTTON1 : FL_BUTTON1);
+  int e = type == EV_MOUSE_DOWN ? FL_PUSH : type == EV_MOUSE_UP ? FL_RELEASE : FL_DRAG;
+  return v->handle(e) != 0;
+}
+
+std::vector<std::string> list_shown(int dialog, int field) {
+  std::vector<std::string> out;
+  if (!be()) return out;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return out;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return out;
+  if (dv->kinds[field] == FieldKind::List) {
+    auto* b = static_cast<Fl_Browser*>(it->second);
+    for (int i = 1; i <= b->size(); ++i) out.emplace_back(b->text(i) ? b->text(i) : "");
+  } else if (dv->kinds[field] == FieldKind::Option) {
+    auto* c = static_cast<Fl_Choice*>(it->second);
+    for (int i = 0; i < c->size(); ++i) {
+      const Fl_Menu_Item& m = c->menu()[i];
+      if (m.label()) out.emplace_back(m.label());
+    }
+  }
+  return out;
+}
+
+std::string text_shown(int dialog, int field) {
+  if (!be()) return {};
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return {};
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return {};
+  switch (dv->kinds[field]) {
+    case FieldKind::String:
+    case FieldKind::Integer:
+    case FieldKind::Real: return static_cast<Fl_Input*>(it->second)->value();
+    case FieldKind::Text: {
+      auto b = dv->buffers.find(field);
+      if (b == dv->buffers.end()) return {};
+      char* t = b->second->text();
+      std::string r = t ? t : "";
+      std::free(t);
+      return r;
+    }
+    default: return it->second->label() ? it->second->label() : "";
+  }
+}
+
+bool control_box(int dialog, int field, int& x, int& y, int& w, int& h) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  x = it->second->x();
+  y = it->second->y();
+  w = it->second->w();
+  h = it->second->h();
+  return true;
+}
+
+bool type_keys(std::string_view text) {
+  if (!be()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (!real_input()) return false;
+  Display* d = x_display();
+  Fl::flush();
+  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (char c : text) {
+    const KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode kc = XKeysymToKeycode(d, sym);
+    if (kc == 0) return false;
+    // a character on the key's second level needs Shift held
+    const bool shifted = XkbKeycodeToKeysym(d, kc, 0, 0) != sym && XkbKeycodeToKeysym(d, kc, 0, 1) == sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, kc, True, CurrentTime);
+    XTestFakeKeyEvent(d, kc, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    take_x_events();
+  }
+  return true;
+#else
+  (void)text;
+  return false;
+#endif
+}
+
+bool choose_in_dialog(int dialog, int field, int value) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  Fl_Widget* w = it->second;
+  switch (dv->kinds[field]) {
+    case FieldKind::Tab: {
+      auto* t = static_cast<Fl_Tabs*>(w);
+      if (value < 1 || value > t->children()) return false;
+      t->value(t->child(value - 1));
+      break;
+    }
+    case FieldKind::List: static_cast<Fl_Hold_Browser*>(w)->select(value); break;
+    case FieldKind::Trackbar: static_cast<Fl_Valuator*>(w)->value(value); break;
+    case FieldKind::Check: static_cast<Fl_Button*>(w)->value(value ? 1 : 0); break;
+    default: return false;
+  }
+  w->do_callback();
+  return true;
+}
+
+bool step_in_dialog(int dialog, int field, int direction, bool large) {
+  if (!be()) return false;
+  be()->sync();
+  if (!be()->dialog_view(dialog)) return false;
+  user_stepped(dialog, field, direction, large);
+  return true;
+}
+
+bool type_in_dialog(int dialog, int field, std::string_view text) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  auto* in = dynamic_cast<Fl_Input*>(it->second);
+  if (!in) return false;
+  in->value(std::string(text).c_str());
+  in->do_callback();
+  return true;
+}
+
+bool press_dialog_button(int dialog, int button) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(button);
+  if (it == dv->widgets.end()) return false;
+  if (it->second->active_r()) it->second->do_callback();
+  return true;
+}
+
+bool queue_file(std::string_view path) {
+  if (!be()) return false;
+  be()->queued_files.emplace_back(path);
+  return true;
+}
+bool queue_answer(int answer) {
+  if (!be()) return false;
+  be()->queued_answers.push_back(answer);
+  return true;
+}
+
+bool after(int ms, std::function<void()> fn) {
+  if (!be() || !fn) return false;
+  auto held = std::make_unique<std::function<void()>>(std::move(fn));
+  Fl::add_timeout(ms / 1000.0, [](void* d) {
+    // the timeout owns the function from here
+    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(d));
+    (*f)();
+  }, held.release());
+  return true;
+}
+}  // namespace window_test
+
+}  // namespace kit
+#endif  // ZV_HAVE_FLTK
