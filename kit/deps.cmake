@@ -45,6 +45,12 @@ if(ZV_FLTK_INCLUDE AND ZV_FLTK_LIB AND X11_FOUND)
   target_compile_definitions(zv_kit PRIVATE ZV_HAVE_FLTK=1)
   target_link_libraries(zv_kit PRIVATE ${ZV_FLTK_LIB} ${X11_LIBRARIES})
   message(STATUS "kit: window backend with FLTK (${ZV_FLTK_LIB})")
+  # The test extension lets the window tests use the server's own pointer
+  # and keyboard (without it they hand events to the toolkit directly).
+  if(X11_Xtst_FOUND AND X11_Xtst_LIB)
+    target_compile_definitions(zv_kit PRIVATE ZV_HAVE_XTEST=1)
+    target_link_libraries(zv_kit PRIVATE ${X11_Xtst_LIB})
+  endif()
 else()
   message(STATUS "kit: FLTK not found; the window backend is left out")
 endif()
