@@ -143,7 +143,7 @@ inline constexpr std::string_view FLAG_WORDS[] = {
     "STON",   "STOF",   "ALVL", "ATIM", "MAP*", "CINH", "CINT", "CINX", "GTXX", "LTXX",
     "CI*",    "GT*",    "LT*",  "OLAY", "PMNS", "PPLS", "NOSCALE", "CNTFLT", "CNTINT",
     "ERAS",   "BKWT",   "SVLV", "RSLV", "SVLY", "RSLY", "CLR*", "BKG*", "##KM",
-    "#SEC",   "##SC",   "##SE", "DGT#", "SCL#", "SC+#", "SC-#", "SC0#", "DML#", "DM+#",
+    "#SEC",   "##SC",   "##SE", "#DGT", "SCL#", "SC+#", "SC-#", "SC0#", "DML#", "DM+#",
     "DM-#",   "DM0#",   "MOD#"};
 
 // --- Label requests ------------------------------------------------------------

@@ -202,9 +202,13 @@ bool split_chosen_path(const std::string& path, std::string& folder, std::string
   return std::filesystem::equivalent(chosen, data, ec) && !ec;
 }
 
+// The program that opens a document with the desktop's viewer.
+constexpr const char* DOCUMENT_VIEWER = "xdg-open";
+
 // Help > Documentation: the document opens in its viewer.  A document that is
-// not installed, or that no viewer opens, gets a box that says where it is
-// (or would be), instead of nothing on the screen.
+// not installed, a viewer that is missing or cannot be started, each gets a
+// box that says so and where the document is (or would be), instead of
+// nothing on the screen.
 void open_help_document(const char* rel) {
   const std::string path = resolve(rel);
   if (!file_exists(path)) {
@@ -213,11 +217,26 @@ void open_help_document(const char* rel) {
                      kit::MsgButtons::Ok, kit::MsgIcon::Info);
     return;
   }
-  if (!kit::os::open_document(path)) {
-    logline("NO VIEWER FOR THE DOCUMENT: " + path);
-    kit::message_box("Documentation", "No document viewer could open\r" + path, kit::MsgButtons::Ok,
-                     kit::MsgIcon::Info);
+  // The desktop's viewer, looked up in the program folder and then on the
+  // search path, gets the path as its one argument: no shell sees it.
+  kit::os::set_program_folder(program_folder());
+  const std::string viewer = kit::os::find_program(DOCUMENT_VIEWER);
+  if (viewer.empty()) {
+    logline("NO DOCUMENT VIEWER (" + std::string(DOCUMENT_VIEWER) + ") FOR: " + path);
+    kit::message_box("Documentation",
+                     "No document viewer is installed (" + std::string(DOCUMENT_VIEWER) +
+                         " was not found).\rThe document is at " + path,
+                     kit::MsgButtons::Ok, kit::MsgIcon::Info);
+    return;
   }
+  const int pid = kit::os::start_program({viewer, path}, program_folder());
+  if (pid < 0) {
+    logline("DOCUMENT VIEWER NOT STARTED: " + viewer + " " + path);
+    kit::message_box("Documentation", "The document viewer " + viewer + " could not be started.\rThe document is at " + path,
+                     kit::MsgButtons::Ok, kit::MsgIcon::Info);
+    return;
+  }
+  logline("DOCUMENT VIEWER STARTED: " + viewer + " " + path + " (PID " + std::to_string(pid) + ")");
 }
 
 // The folder the file dialog starts in: the processed-data folder of the

@@ -115,10 +115,6 @@ TEST(ProgramFolder, MissingDocumentSaysWhereItWouldBe) {
         << c.id;
     EXPECT_TRUE(transcript_has(std::string(c.file) + " -> ")) << c.id;
   }
-  // A document that is there goes to the viewer (none in headless mode: a box says so).
-  pd.write_text("DOC/ZORVANTIX Users Guide.pdf", "%PDF-1.4\n");
-  int st = 0;
-  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
-  EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] No document viewer could open "));
+  // A document that is there goes to the viewer: tests/shell/test_user_guide.cpp.
   SHUTDOWN(0);
 }

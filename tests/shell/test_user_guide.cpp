@@ -1,0 +1,181 @@
+// The user guide: its reference has a line for every word the program
+// recognises, the prepared program folder holds the typeset guide whose text
+// names every such word, and the Help menu hands the guide to the desktop's
+// viewer as one argument.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "kit/kit.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "shell/wordtables.h"
+#include "support/child.h"
+#include "support/hook_tables.h"
+#include "support/progdir.h"
+
+using namespace zv;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The first cell of every reference row ("| WORD | ...") of the sources.
+std::set<std::string> reference_words() {
+  std::set<std::string> words;
+  for (const auto& e : fs::directory_iterator(zvtest::source_dir() + "/docs/guide")) {
+    if (e.path().extension() != ".txt") continue;
+    std::istringstream in(slurp(e.path()));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("| ", 0) != 0) continue;
+      const std::size_t end = line.find(" | ", 2);
+      words.insert(line.substr(2, end == std::string::npos ? std::string::npos : end - 2));
+    }
+  }
+  return words;
+}
+
+std::string trimmed(std::string_view w) {
+  while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+  return std::string(w);
+}
+
+bool transcript_has(std::string_view text) {
+  for (const auto& l : kit::transcript())
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// PATH for this test only.
+class PathGuard {
+ public:
+  explicit PathGuard(const std::string& path) {
+    const char* old = std::getenv("PATH");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~PathGuard() {
+    if (had_) setenv("PATH", old_.c_str(), 1);
+    else unsetenv("PATH");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+}  // namespace
+
+TEST(UserGuide, ReferenceHasALineForEveryRecognisedWord) {
+  const std::set<std::string> rows = reference_words();
+  ASSERT_GT(rows.size(), 500u);
+  std::string missing;
+  std::size_t words = 0;
+  for (const WordGroup& g : language_words()) {
+    for (std::string_view w : g.words) {
+      ++words;
+      if (!rows.count(trimmed(w))) missing += " " + std::string(g.kind) + ":" + trimmed(w);
+    }
+  }
+  EXPECT_GT(words, 600u);
+  EXPECT_TRUE(missing.empty()) << "words without a line in docs/guide:" << missing;
+}
+
+TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
+  const fs::path tool = fs::path(zvtest::built_program()).parent_path() / "tools" / "guidebuild";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  zvtest::ProgDir pd;
+  fs::create_directories(pd.at("build/tools"));
+  fs::create_symlink(tool, pd.at("build/tools/guidebuild"));
+  const std::string dir = pd.at("run");
+  const std::string cmd = "sh '" + zvtest::source_dir() + "/scripts/prepare-folder.sh' '" + pd.at("build") + "' '" +
+                          dir + "' > '" + pd.at("prepare.out") + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << pd.read_text("prepare.out");
+  const fs::path guide = dir + "/DOC/ZORVANTIX Users Guide.pdf";
+  ASSERT_TRUE(fs::exists(guide)) << pd.read_text("prepare.out");
+  EXPECT_EQ(slurp(guide).rfind("%PDF-", 0), 0u);
+  EXPECT_GT(fs::file_size(guide), 20000u);
+
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext (poppler-utils)";
+  const std::string text_file = pd.at("guide.txt");
+  const std::string extract = "pdftotext -layout '" + guide.string() + "' '" + text_file + "'";
+  ASSERT_EQ(std::system(extract.c_str()), 0) << extract;
+  const std::string text = slurp(text_file);
+  std::set<std::string> tokens;
+  {
+    std::istringstream in(text);
+    std::string t;
+    while (in >> t) tokens.insert(t);
+  }
+  std::string missing;
+  for (const WordGroup& g : language_words())
+    for (std::string_view w : g.words)
+      if (!tokens.count(trimmed(w))) missing += " " + trimmed(w);
+  EXPECT_TRUE(missing.empty()) << "words the typeset guide does not name:" << missing;
+  // A contents page and the sounding boxes' layers and units (the text with
+  // its line breaks and layout blanks made single blanks).
+  std::string flat;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\f' || c == '\r';
+    if (!blank) flat += c;
+    else if (!flat.empty() && flat.back() != ' ') flat += ' ';
+  }
+  for (const char* s : {"Contents", "A first hour", "\"STORM REL HELICITY\" lines give the storm-relative helicity of the lowest 3 km (0-3 km)",
+                        "\"HOLICITY\" lines that of the lowest 1 km (0-1 km)", "are in knots"})
+    EXPECT_NE(flat.find(s), std::string::npos) << s;
+}
+
+// Help > ZORVANTIX Documentation starts the desktop's viewer with the
+// guide's path as its one argument (blanks and all: no shell splits it), and
+// says so when there is no viewer.
+TEST(UserGuide, HelpMenuHandsTheGuideToTheViewer) {
+  zvtest::HookTablesGuard hooks;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  kit::reset();
+  kit::start(kit::BackendKind::Headless);
+  kit::script::clear();
+  auto ms = std::make_unique<MainState>();
+  const char* argv[] = {"zorvantix"};
+  ASSERT_EQ(START_UP(*ms, 1, argv), -1);
+  install_shell_services(*ms);
+  pd.write_text("DOC/ZORVANTIX Users Guide.pdf", "%PDF-1.4\n");
+  const std::string guide = pd.at("DOC/ZORVANTIX Users Guide.pdf");
+  fs::create_directories(pd.at("emptybin"));
+  PathGuard path(pd.at("emptybin"));
+  int st = 0;
+
+  // No viewer anywhere.
+  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Documentation] No document viewer is installed (xdg-open was not found). "
+                             "The document is at " +
+                             guide));
+
+  // A viewer beside the program records the arguments it was given, one a
+  // line.
+  pd.write_text("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+  fs::permissions(pd.at("xdg-open"), fs::perms::owner_all);
+  EXPECT_FALSE(dispatch_event(*ms, kit::EV_MENU, 40027, st));
+  const fs::path args = pd.at("xdg-open.args");
+  for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(fs::exists(args)) << "the viewer was not started";
+  for (int i = 0; i < 200 && slurp(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(slurp(args), guide + "\n");
+  SHUTDOWN(0);
+}
