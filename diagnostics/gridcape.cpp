@@ -162,6 +162,16 @@ std::optional<int> stability_code(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> stability_names() {
+  std::vector<std::string_view> names;
+  for (const Classic& c : kClassic) names.emplace_back(c.name);
+  names.emplace_back("BRCH");
+  names.emplace_back("DBRCH");
+  for (const NamedCode& c : kCodes) names.emplace_back(c.name);
+  names.emplace_back("LFTDX*");
+  return names;
+}
+
 bool classic_index_name(std::string_view name) {
   const std::string_view n = trimmed(name);
   for (const Classic& c : kClassic)

@@ -76,9 +76,9 @@ float mean_mixing_ratio(float plpl, const float* p, const float* td, int n) {
 // ln p), brought to the pressure of level 1.  thm is the mean potential
 // temperature (Celsius).  False when the column does not reach the top.
 bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
-                        float& thm) {
-  if (n < 2 || !is_value(p[0]) || !is_value(t[0]) || !is_value(td[0])) return false;
-  const float ptop = p[0] - 100.0f;
+                        float& thm, float layer = 100.0f) {
+  if (n < 2 || !is_value(p[0]) || !is_value(t[0]) || !is_value(td[0]) || !(layer > 0.0f)) return false;
+  const float ptop = p[0] - layer;
   double sth = 0.0, sw = 0.0, depth = 0.0;
   auto theta = [](float tt, float pr) { return static_cast<double>(THTA(tt, pr)); };
   auto mixr = [](float d, float pr) { return static_cast<double>(W(d, pr)); };
@@ -110,9 +110,9 @@ bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, 
 // equivalent) potential temperature among the levels within 300 hPa of
 // level 1; owp that wet-bulb potential temperature.
 bool most_unstable_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
-                          float& owp) {
+                          float& owp, float layer = 300.0f) {
   bool found = false;
-  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - 300.0f; ++i) {
+  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - layer; ++i) {
     if (!is_value(t[i]) || !is_value(td[i])) continue;
     const float ow = OW(t[i], td[i], p[i]);
     if (!found || ow > owp) {
@@ -127,6 +127,18 @@ bool most_unstable_parcel(const float* p, const float* t, const float* td, int n
 }
 
 }  // namespace
+
+bool mixed_layer_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                       float& tdp) {
+  float thm = 0.0f;
+  return mixed_layer_parcel(p, t, td, n, pp, tp, tdp, thm, depth);
+}
+
+bool most_unstable_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                         float& tdp) {
+  float owp = 0.0f;
+  return most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp, depth);
+}
 
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
             float& owp) {
