@@ -1,7 +1,8 @@
 // Stability parameters on grids: the per-column analysis of CALCCAPE on
 // 200 x 200 synthetic columns of 40 levels (perturbed Weisman-Klemp
 // soundings), CPOS with the surface parcel, the most-unstable parcel, STP,
-// EILBH and INVLSI; the column collection through the field fetch on a
+// EILBH and INVLSI on one thread, and the surface CPOS on every processor
+// (also over the global quarter-degree grid); the column collection through the field fetch on a
 // written file, with its peak memory; and the point loops of the classic
 // indices on 1440 x 721 points against a copy of their inputs.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "data/grdopn.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
+#include "diagnostics/rowblocks.h"
 #include "diagnostics/stability.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxwriter.h"
@@ -37,33 +39,64 @@ using zvbench::columns;
 using zvbench::Folder;
 using zvbench::peak_rss_mb;
 
-void run(benchmark::State& state, int code, int option) {
+double process_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1.0e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// CALCCAPE of a code over side x rows columns on threads threads (0: every
+// processor of the process); columns_per_cpu_s counts the processor time of
+// the whole process (every thread).
+void run(benchmark::State& state, int code, int option, int threads = 1) {
   const int side = static_cast<int>(state.range(0));
+  const int rows = state.range(1) > 0 ? static_cast<int>(state.range(1)) : side;
   static ColumnStore s;
-  if (s.nx != side) s = columns(side, side);
+  if (s.nx != side || s.ny != rows) {
+    s = ColumnStore{};
+    s = columns(side, rows);
+  }
   std::vector<float> g(s.points());
   const int keep = zv::OPTION;
   zv::OPTION = option;
   zv::SFCHFLG = 1;
+  zv::set_column_thread_count(threads);
+  const double cpu0 = process_cpu_seconds();
   for (auto _ : state) {
     zv::CALCCAPE(g.data(), s, static_cast<std::int16_t>(code));
     benchmark::DoNotOptimize(g.data());
   }
+  const double cpu = process_cpu_seconds() - cpu0;
+  zv::set_column_thread_count(0);
   zv::OPTION = keep;
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(s.points()));
+  const double cols = static_cast<double>(state.iterations()) * static_cast<double>(s.points());
+  state.SetItemsProcessed(static_cast<std::int64_t>(cols));
+  state.counters["threads"] = zv::column_thread_count();
+  state.counters["columns_per_cpu_s"] = cpu > 0.0 ? cols / cpu : 0.0;
   state.counters["centre"] = g[s.points() / 2 + static_cast<std::size_t>(side / 2)];
 }
 
+// One thread: columns per processor second of each code.
 void BM_GridCape_Cpos_Surface(benchmark::State& s) { run(s, 1, 1); }
 void BM_GridCape_Cpos_MostUnstable(benchmark::State& s) { run(s, 1, 0); }
 void BM_GridCape_Stp(benchmark::State& s) { run(s, 110, 1); }
 void BM_GridCape_Eilbh(benchmark::State& s) { run(s, 119, 1); }
 void BM_GridCape_Invlsi(benchmark::State& s) { run(s, 208, 1); }
-BENCHMARK(BM_GridCape_Cpos_Surface)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Cpos_MostUnstable)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Stp)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Eilbh)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Invlsi)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Cpos_Surface)->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Cpos_MostUnstable)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Stp)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Eilbh)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Invlsi)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every processor: the global quarter-degree surface CAPE (1440 x 721
+// columns of 40 levels, a store of 1 GB) and a 200 x 200 grid.
+void BM_GridCape_Cpos_Surface_AllThreads(benchmark::State& s) { run(s, 1, 1, 0); }
+BENCHMARK(BM_GridCape_Cpos_Surface_AllThreads)->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridCape_Cpos_Surface_AllThreads)
+    ->Args({1440, 721})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- The collection through the fetch ------------------------------------------
 

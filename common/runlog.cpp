@@ -1,5 +1,7 @@
 #include "common/runlog.h"
 
+#include "common/logcapture.h"
+
 #include <cstdio>
 
 namespace zv {
@@ -9,7 +11,11 @@ bool g_trace = false;
 namespace {
 std::FILE* g_log = nullptr;
 std::string g_log_path;
+thread_local std::string* t_capture = nullptr;
 }  // namespace
+
+LogCapture::LogCapture(std::string& into) : saved_(t_capture) { t_capture = &into; }
+LogCapture::~LogCapture() { t_capture = saved_; }
 
 bool runlog_open(const std::string& path) {
   runlog_close();
@@ -27,10 +33,22 @@ bool runlog_is_open() { return g_log != nullptr; }
 const std::string& runlog_path() { return g_log_path; }
 
 void logline(std::string_view text) {
+  if (t_capture != nullptr) {
+    t_capture->push_back(' ');
+    t_capture->append(text);
+    t_capture->push_back('\n');
+    return;
+  }
   if (!g_log) return;
   std::fputc(' ', g_log);
   std::fwrite(text.data(), 1, text.size(), g_log);
   std::fputc('\n', g_log);
+  std::fflush(g_log);
+}
+
+void logtext(std::string_view lines) {
+  if (!g_log || lines.empty()) return;
+  std::fwrite(lines.data(), 1, lines.size(), g_log);
   std::fflush(g_log);
 }
 

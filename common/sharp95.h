@@ -67,10 +67,12 @@ struct Sharp95Block {
   int sounding_level_count = 0;
 };
 
-inline Sharp95Block SHARP95_STRUCT;
+// One block per thread: the program's is the main thread's; the grid
+// kernels' worker threads analyse their columns in blocks of their own.
+inline thread_local Sharp95Block SHARP95_STRUCT;
 
 // The module's debug switch: with the trace flag it adds the detailed lines
 // of the table access routines.  Nothing sets it.
-inline bool LNSDBG = false;
+inline thread_local bool LNSDBG = false;
 
 }  // namespace zv

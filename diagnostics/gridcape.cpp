@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,11 +19,13 @@
 #include "common/hooks_data.h"
 #include "common/prclset.h"
 #include "common/progress.h"
+#include "common/logcapture.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/rowblocks.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
 #include "thermo/convect.h"
@@ -495,25 +498,35 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
     own.emplace(what, 100);
     progress = &*own;
   }
-  if (grid != nullptr && store.nlev > 0) {
-    const MoistTableScope table;
-    const SoundingIndexScope index;
-    ColumnAnalysis col(store, iflg);
-    // Points in the order i outer, j inner.
-    std::size_t done = 0;
-    const double scale = n > 0 ? 100.0 / static_cast<double>(n) : 0.0;
-    int shown_pct = -1;
-    for (int i = 0; i < store.nx; ++i)
-      for (int j = 0; j < store.ny; ++j) {
-        const std::size_t q = static_cast<std::size_t>(j) * static_cast<std::size_t>(store.nx) + static_cast<std::size_t>(i);
-        if (const std::optional<float> v = col.at(q)) grid[q] = *v;
-        ++done;
-        const int pct = static_cast<int>(static_cast<double>(done) * scale + 0.1);
-        if (pct != shown_pct) {
-          shown_pct = pct;
-          progress->step(pct);
-        }
-      }
+  if (grid != nullptr && store.nlev > 0 && n > 0) {
+    // Each thread: the table scopes and the column work of its own.
+    struct Worker {
+      MoistTableScope table;
+      SoundingIndexScope index;
+      ColumnAnalysis col;
+      Worker(const ColumnStore& s, int code) : col(s, code) {}
+    };
+    const std::size_t nx = static_cast<std::size_t>(store.nx);
+    const MakeRowWorker make = [&]() -> RowWorker {
+      auto w = std::make_shared<Worker>(store, iflg);
+      return [w, grid, nx](int j0, int j1) {
+        for (int j = j0; j < j1; ++j)
+          for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t q = static_cast<std::size_t>(j) * nx + i;
+            if (const std::optional<float> v = w->col.at(q)) grid[q] = *v;
+          }
+      };
+    };
+    const double scale = 100.0 / static_cast<double>(n);
+    run_row_blocks(store.ny, store.nx, make, [&](std::size_t done) {
+      progress->step(static_cast<int>(static_cast<double>(done) * scale + 0.1));
+    });
+    // The module's block holds the last point's sounding and analysis, as
+    // after a loop of one thread (its run-log lines are already written).
+    std::string quiet;
+    const LogCapture capture(quiet);
+    Worker last(store, iflg);
+    if (const std::optional<float> v = last.col.at(n - 1)) grid[n - 1] = *v;
   }
   if (g_trace) logline("CALCCAPE end ");
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <utility>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/rowblocks.h"
 #include "plot/projections/wind_rot.h"
 #include "thermo/soundingparms.h"
 
@@ -278,6 +281,25 @@ ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) 
   return L;
 }
 
+namespace {
+
+// Runs each(k) for every column k of the store on every processor; make
+// gives each thread its function (with its own work arrays).
+void for_each_column(const ColumnStore& s, const std::function<std::function<void(std::size_t)>()>& make) {
+  const std::size_t nx = static_cast<std::size_t>(s.nx);
+  run_row_blocks(
+      s.ny, s.nx,
+      [&]() -> RowWorker {
+        auto each = make();
+        return [each, nx](int j0, int j1) {
+          for (std::size_t k = static_cast<std::size_t>(j0) * nx; k < static_cast<std::size_t>(j1) * nx; ++k) each(k);
+        };
+      },
+      [](std::size_t) {});
+}
+
+}  // namespace
+
 int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore& s, float* out) {
   const int planes = shear_planes(nm);
   const std::size_t np = s.points();
@@ -286,11 +308,10 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     return 1;
   }
   const bool right = nm[0] == 'R' || nm == "SHER" || nm == "SHOR" || nm == "SRWR";
-  Column c;
-  Table t;
   float* o1 = out;
   float* o2 = out + np;
-  for (std::size_t k = 0; k < np; ++k) {
+  // One column k with the work arrays of the thread.
+  auto one = [&](std::size_t k, Column& c, Table& t) {
     select(s, k, L, c);
     const std::size_t n = c.size();
     const float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
@@ -353,7 +374,11 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     }
     o1[k] = is_missing(r1) ? MISS : r1;
     if (planes == 2) o2[k] = is_missing(r2) ? MISS : r2;
-  }
+  };
+  for_each_column(s, [&]() -> std::function<void(std::size_t)> {
+    auto w = std::make_shared<std::pair<Column, Table>>();
+    return [&one, w](std::size_t k) { one(k, w->first, w->second); };
+  });
   return 0;
 }
 
@@ -367,8 +392,7 @@ void CALCBRSH(float* out, const ColumnStore& s, int mode) {
   L.bot = static_cast<float>(SHRLYR.IBOT);
   L.top = std::numeric_limits<float>::max();
   const float top = static_cast<float>(SHRLYR.ITOP);
-  Column c, above;
-  for (std::size_t k = 0; k < s.points(); ++k) {
+  auto one = [&](std::size_t k, Column& c, Column& above) {
     select(s, k, L, c);
     out[k] = MISS;
     const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
@@ -383,7 +407,11 @@ void CALCBRSH(float* out, const ColumnStore& s, int mode) {
     const float term = brn_shear_term(above.p.data(), above.z.data(), above.u.data(), above.v.data(),
                                       static_cast<int>(above.size()), zs, top);
     if (term != -9999.0f) out[k] = term;
-  }
+  };
+  for_each_column(s, [&]() -> std::function<void(std::size_t)> {
+    auto w = std::make_shared<std::pair<Column, Column>>();
+    return [&one, w](std::size_t k) { one(k, w->first, w->second); };
+  });
   if (g_trace) logline("CALCBRSH end");
 }
 

@@ -28,8 +28,8 @@ float TDA(float& o, float p) {
 float THTA(float t, float p) { return (t + 273.15f) * std::pow(1000.0f / p, 0.2857143f); }
 
 float THETAK(float t, float p) {
-  static float last_p = 9999999.0f;
-  static float last_f = 0.0f;
+  thread_local float last_p = 9999999.0f;
+  thread_local float last_f = 0.0f;
   if (p != last_p) {
     last_f = std::pow(1000.0f / p, 0.2857143f);
     last_p = p;
@@ -420,7 +420,7 @@ float PRESCCL(float px, const float* p, const float* t, const float* td, float& 
 
 float EMPL(const float* p, const float* z, const float* t, int n, float ths, float p0, float t0, float z0,
            float e0) {
-  static float wp[kIntposMax], wz[kIntposMax], wt[kIntposMax], the[kIntposMax], thp[kIntposMax];
+  thread_local float wp[kIntposMax], wz[kIntposMax], wt[kIntposMax], the[kIntposMax], thp[kIntposMax];
   if (n < 1 || ths == RMISSD || p0 == RMISSD || t0 == RMISSD || z0 == RMISSD || e0 == RMISSD) return RMISSD;
   // The sounding above the start; a level at the start pressure itself would
   // make a layer of no depth, which ends the ascent at once when e0 is 0.

@@ -1,5 +1,6 @@
 #include "thermo/moist_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,7 +50,29 @@ struct Table {
   std::vector<float> root;   // na * nl, NaN where no root lies in the range
   std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
 
+  // The halvings as a search tree: the 4095 temperatures the steps test, in
+  // rising order, and for each of the 4096 ends (between two of them) the
+  // answer and the highest temperature tested on the way there.
+  static constexpr int STEPS = 12, NODES = (1 << STEPS) - 1;
+  std::vector<float> nodes, answer, highest;
+  bool tree_ok = true;
+
+  void walk(float tq, float d, int k, float top) {
+    if (k == STEPS) {
+      answer.push_back(tq - 273.16f);
+      highest.push_back(top);
+      return;
+    }
+    d /= 2.0f;
+    const float up = std::max(top, tq);
+    walk(tq + -d, d, k + 1, up);
+    nodes.push_back(tq);
+    walk(tq + d, d, k + 1, up);
+  }
+
   Table() {
+    walk(253.16f, 120.0f, 0, -1.0e30f);
+    for (std::size_t k = 1; k < nodes.size(); ++k) tree_ok = tree_ok && nodes[k] > nodes[k - 1];
     na = static_cast<int>((A1 - A0) / DA) + 2;
     l0 = std::log(P0);
     nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
@@ -140,6 +163,20 @@ float tsa_table(float os, float p) {
   // A corner without a root, or a root near the pole: the halvings.
   const float pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
   if (!std::isfinite(root) || root > pole - 1.0f) return tsa_halvings(os, p);
+  // The end of the search the root leads to, found from its place among the
+  // tested temperatures: the answer when no step on the way tests a
+  // temperature near the root or near the pole.
+  if (tb.tree_ok) {
+    constexpr float kStep = 120.0f / 2048.0f;  // the spacing of the tested temperatures
+    int m = static_cast<int>(std::floor((root - 133.16f) / kStep));
+    m = std::clamp(m, 0, Table::NODES);
+    while (m > 0 && tb.nodes[static_cast<std::size_t>(m - 1)] >= root) --m;
+    while (m < Table::NODES && tb.nodes[static_cast<std::size_t>(m)] < root) ++m;
+    const bool clear_below = m == 0 || root - tb.nodes[static_cast<std::size_t>(m - 1)] > Table::MARGIN;
+    const bool clear_above = m == Table::NODES || tb.nodes[static_cast<std::size_t>(m)] - root > Table::MARGIN;
+    if (clear_below && clear_above && tb.highest[static_cast<std::size_t>(m)] < pole)
+      return tb.answer[static_cast<std::size_t>(m)];
+  }
   float f = 0.0f;
   bool have_f = false;
   float tq = 253.16f, d = 120.0f;

@@ -20,7 +20,7 @@ namespace {
 constexpr int C_PRES = 0, C_HGHT = 1, C_TEMP = 2, C_DWPT = 3;
 constexpr float kGrav = 9.8f;
 
-ParcelBuoyancy g_buoyancy = ParcelBuoyancy::Virtual;
+thread_local ParcelBuoyancy g_buoyancy = ParcelBuoyancy::Virtual;
 bool virtual_buoyancy() { return g_buoyancy == ParcelBuoyancy::Virtual; }
 
 // The sounding at p as the lift compares it.

@@ -95,8 +95,8 @@ void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, fl
 }
 
 void LCLTP(float t, float td, float p, float& tlcl, float& plcl) {
-  static float last_p = 9999999.0f;
-  static float last_f = 0.0f;
+  thread_local float last_p = 9999999.0f;
+  thread_local float last_f = 0.0f;
   if (t > 100.0f) t -= 273.16f;
   if (td > 100.0f) td -= 273.16f;
   if (p != last_p) {
@@ -331,7 +331,7 @@ void THERMODYNAMICS(const float* t, const float* td, const float* p, int n, floa
                     float& cape, float& cin, float& pel, float& plcl, float& plfc, float& tpx, float& cape20,
                     float& themax, float& cape40, float& zx) {
   constexpr int kMax = 1200;
-  static float envtv[kMax], pp_[kMax], ptv[kMax], pt[kMax];
+  thread_local float envtv[kMax], pp_[kMax], ptv[kMax], pt[kMax];
   cape = cin = pel = plcl = plfc = tpx = cape20 = cape40 = zx = SND_MISSING;
   if (n < 2 || n > kMax) return;
   // Environment virtual temperatures.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -26,8 +27,10 @@
 #include "data/fixture.h"
 #include "data/getlvl.h"
 #include "data/grdopn.h"
+#include "bench/convective_columns.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
+#include "diagnostics/rowblocks.h"
 #include "diagnostics/shear.h"
 #include "diagnostics/stability.h"
 #include "support/storm_reference.h"
@@ -712,6 +715,46 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
   EXPECT_NEAR(liftv[q], lifted_index(p, TMKC(TVRK(t, t, p)), td, 500, TMKC(TVRK(e, e, 500))), 0.02f);
   EXPECT_NE(liftv[q], lift[q]);
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
+}
+
+
+// The column loop on several threads gives the grid of one thread bit for
+// bit, and leaves the module's block as one thread leaves it: the last
+// point's sounding and analysis.
+TEST(GridCapeRun, ThreadsGiveTheGridOfOneThread) {
+  Settings settings;
+  SFCHFLG = 1;
+  const ColumnStore s = zvbench::columns(13, 11);
+  struct Run {
+    std::vector<float> grid;
+    std::vector<float> table;
+    int rows = 0;
+    ParcelResults parcel;
+  };
+  auto run = [&](int threads, int code) {
+    set_column_thread_count(threads);
+    Run r;
+    r.grid.assign(s.points(), -5.0f);
+    CALCCAPE(r.grid.data(), s, static_cast<std::int16_t>(code));
+    r.rows = SHARP95_STRUCT.sounding_level_count;
+    for (int k = 0; k < r.rows; ++k)
+      r.table.insert(r.table.end(), SHARP95_STRUCT.sounding_table[k], SHARP95_STRUCT.sounding_table[k] + 8);
+    r.parcel = SHARP95_STRUCT.parcel_results;
+    return r;
+  };
+  for (int option : {1, 0, 2})
+    for (int code : {1, -1, 8, 20, 26, 30, 31, 32, 33, 100, 102, 110, 119, 208}) {
+      OPTION = option;
+      const Run one = run(1, code);
+      const Run many = run(4, code);
+      ASSERT_EQ(one.grid.size(), many.grid.size());
+      EXPECT_EQ(std::memcmp(one.grid.data(), many.grid.data(), one.grid.size() * sizeof(float)), 0)
+          << "code " << code << " option " << option;
+      EXPECT_EQ(one.rows, many.rows);
+      EXPECT_EQ(one.table, many.table) << "code " << code;
+      EXPECT_EQ(std::memcmp(&one.parcel, &many.parcel, sizeof one.parcel), 0) << "code " << code;
+    }
+  set_column_thread_count(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "common/cfgset.h"
 #include "common/dspopts.h"
 #include "common/hooks_data.h"
+#include "bench/convective_columns.h"
 #include "diagnostics/gridcape.h"
+#include "diagnostics/rowblocks.h"
 #include "diagnostics/shear.h"
 #include "vcoord_fixture.h"
 
@@ -303,6 +306,33 @@ double theta_pressure(const zvtest::AtmosLevelsFile& a, int i, int j, double the
     (a.theta(i, j, mid) > theta ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
+}
+
+
+// The wind-profile grids on several threads are the grids of one thread,
+// bit for bit (perturbed Weisman-Klemp columns under a veering hodograph).
+TEST(ShearThreads, SeveralThreadsGiveTheGridOfOneThread) {
+  ShearState st;
+  ShearState::height(0, 6000);
+  const ColumnStore s = zvbench::columns(13, 11);
+  auto grids = [&](int threads, const char* name) {
+    set_column_thread_count(threads);
+    std::vector<float> out(s.points() * 2, -1.0f);
+    const ShearLayer L = shear_layer(name, Name4("0000"), Name4("6000"));
+    EXPECT_EQ(shear_from_store(name, L, s, out.data()), 0) << name;
+    return out;
+  };
+  for (const char* name : {"UAVG", "BLKS", "TCSH", "RMSU", "SHER", "SRWR"}) {
+    const std::vector<float> one = grids(1, name), many = grids(4, name);
+    EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0) << name;
+  }
+  std::vector<float> one(s.points()), many(s.points());
+  set_column_thread_count(1);
+  CALCBRSH(one.data(), s, 1);
+  set_column_thread_count(4);
+  CALCBRSH(many.data(), s, 1);
+  EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0);
+  set_column_thread_count(0);
 }
 
 }  // namespace
