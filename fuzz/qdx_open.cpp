@@ -5,8 +5,6 @@
 // the header's run time says) and the grid-record file the inventory's
 // first header record names.  Seeds: files written by tools/qdxwrite and
 // tools/qdxwrite12 (joined with the separator).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,15 +24,9 @@
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grdopn.h"
+#include "fuzz/fuzzdir.h"
 
 namespace {
-
-void put(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 bool plain(std::string_view n) {
   return !n.empty() && n.find('/') == std::string_view::npos && n.find("..") == std::string_view::npos;
@@ -44,13 +36,14 @@ bool plain(std::string_view n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  static const std::string root = "/tmp/zv_fuzz_qdx_" + std::to_string(getpid());
-  static bool ready = false;
-  if (!ready) {
-    fs::create_directories(root + "/MODEL");
-    fs::current_path(root);
-    ready = true;
-  }
+  const std::string& root = zvfuzz::program_dir("qdx", {"MODEL"});
+  static const bool tables = [&] {
+    // Grid numbers and map kinds of versions 1 to 3.
+    zvfuzz::copy_shipped(root, "GRIB/GRID.DAT");
+    zvfuzz::copy_shipped(root, "DATA/MAPTYPE.DAT");
+    return true;
+  }();
+  (void)tables;
   zv::data_reset_run();  // closes the directory cache of the last input
   std::error_code ec;
   fs::remove_all(root + "/MODEL", ec);
@@ -58,30 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove((root + "/GRIDRCTY.DAT").c_str());
   std::remove((root + "/GRIDGDS.DAT").c_str());
 
-  const std::string_view in(reinterpret_cast<const char*>(data), size);
-  const std::string_view sep("\xffZVFILE\xff", 8);
-  std::vector<std::string_view> parts;
-  std::size_t p = 0;
-  while (parts.size() < 2) {
-    const std::size_t q = in.find(sep, p);
-    if (q == std::string_view::npos) break;
-    parts.push_back(in.substr(p, q - p));
-    p = q + sep.size();
-  }
-  parts.push_back(in.substr(p));
-  put(root + "/MODEL/26121200.QDX", parts[0]);
+  const std::vector<std::string_view> parts = zvfuzz::split(data, size, 3);
+  zvfuzz::put(root, "MODEL/26121200.QDX", parts[0]);
   if (parts.size() > 1 && parts[0].size() >= 32) {
     const auto* h = reinterpret_cast<const unsigned char*>(parts[0].data());
     char folder[64];
     std::snprintf(folder, sizeof folder, "MODEL/MODEL/%04d-%02d-%02d-%02d", zv::le::get_i16(h + 24) & 0x1fff,
                   zv::le::get_i16(h + 26) & 0x7f, zv::le::get_i16(h + 28) & 0x7f, zv::le::get_i16(h + 30) & 0x7f);
-    const std::string dir = root + "/" + folder;
-    fs::create_directories(dir, ec);
-    put(dir + "/QDX.INV", parts[1]);
+    const std::string dir = folder;
+    fs::create_directories(root + "/" + dir, ec);
+    zvfuzz::put(root, dir + "/QDX.INV", parts[1]);
     if (parts.size() > 2 && parts[1].size() >= 125) {
       std::string name(parts[1].substr(100, 25));
       name = name.substr(0, name.find_first_of(std::string("\0 ", 2)));
-      if (plain(name)) put(dir + "/" + name, parts[2]);
+      if (plain(name)) zvfuzz::put(root, dir + "/" + name, parts[2]);
     }
   }
 

@@ -3,29 +3,18 @@
 // three lookups of STNIDINFO (position, identifier, station number), each
 // line also read field by field.  Seeds: program/DATA/STNID.DAT cut into
 // pieces.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "data/stations.h"
+#include "fuzz/fuzzdir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace fs = std::filesystem;
-  static const std::string root = "/tmp/zv_fuzz_stn_" + std::to_string(getpid());
-  static bool ready = false;
-  if (!ready) {
-    fs::create_directories(root + "/DATA");
-    fs::current_path(root);
-    ready = true;
-  }
+  const std::string& root = zvfuzz::program_dir("stn", {"DATA"});
   const std::string path = root + "/DATA/STNID.DAT";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  zvfuzz::put(root, "DATA/STNID.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
 
   zv::StationFile sf;
   if (sf.open(path)) {
