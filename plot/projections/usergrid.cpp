@@ -13,6 +13,19 @@ namespace zv {
 
 namespace {
 
+// Degrees or kilometres in thousandths, as the grid description holds them
+// (toward zero).  A typed extent far beyond a map (or a centre off the
+// globe) gives values past the integer range: they are held at its ends,
+// and a value that is not a number gives 0, instead of an undefined
+// conversion.
+int milli(float v) {
+  const double x = std::trunc(static_cast<double>(v) * 1000.0);
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(x);
+}
+
 constexpr float kPiF = 3.14159265358979f;
 constexpr float kRho = kPiF / 180.0f;    // degrees to radians
 constexpr float kDelta = 180.0f / kPiF;  // radians to degrees
@@ -91,12 +104,12 @@ void USERGRIDLTLNCALC(float flatcnt, float& floncnt, float flatdst, int& nlat, i
   if (g_trace) logline("USERGRIDLTLNCALC start - " + nums({flatcnt, floncnt, flatdst}));
   if (floncnt < 0) floncnt += 360.0f;
   const float d = 1.5f * flatdst, h = d / 2;
-  nlat = static_cast<int>(std::fmin(flatcnt + d, 90.0f) * 1000.0f);
-  slat = static_cast<int>(std::fmax(flatcnt - h, -90.0f) * 1000.0f);
-  wlon = static_cast<int>((floncnt - h) * 1000.0f);
-  elon = static_cast<int>((floncnt + d) * 1000.0f);
-  dlat = dlon = static_cast<int>(std::fabs(d / USERGRID_SIZE) * 1000.0f);
-  ICSTLON = wlon + 1000;
+  nlat = milli(std::fmin(flatcnt + d, 90.0f));
+  slat = milli(std::fmax(flatcnt - h, -90.0f));
+  wlon = milli(floncnt - h);
+  elon = milli(floncnt + d);
+  dlat = dlon = milli(std::fabs(d / USERGRID_SIZE));
+  ICSTLON = wlon > 2147483647 - 1000 ? 2147483647 : wlon + 1000;
   if (g_trace) logline("USERGRIDLTLNCALC end");
 }
 
@@ -177,9 +190,9 @@ void USERGRIDNPSTCALC(float flatcnt, float& floncnt, float flatdst, int& nx, int
   float c1lat = 0, c1lon = 0, c2lat = 0, c2lon = 0, span = 0, dxkm = 0;
   GRIDCORNERS(lat, floncnt, flatdst, c1lat, c1lon, c2lat, c2lon, span);
   GRIDINCREMENTPS(lat, floncnt, flatdst, trulat, span, dxkm);
-  lat1 = static_cast<int>(c1lat * 1000.0f);
-  lon1 = static_cast<int>(c1lon * 1000.0f);
-  dx = static_cast<int>(dxkm * 1000.0f);
+  lat1 = milli(c1lat);
+  lon1 = milli(c1lon);
+  dx = milli(dxkm);
   if (g_trace) logline("USERGRIDNPSTCALC end");
 }
 
@@ -194,8 +207,8 @@ void USERGRIDNLCCCALC(float flatcnt, float& floncnt, float flatdst, float& tanla
   GCIRCLE(flatcnt, floncnt, 180.0f, d, p1lat, p1lon);
   GCIRCLE(p1lat, p1lon, 270.0f, d, p2lat, p2lon);
   if (p2lon < 0) p2lon += 360.0f;
-  lat1 = static_cast<int>(p2lat * 1000.0f);
-  lon1 = static_cast<int>(p2lon * 1000.0f);
+  lat1 = milli(p2lat);
+  lon1 = milli(p2lon);
   float p3lat = 0, p3lon = 0, p4lat = 0, p4lon = 0, head = 0, dist = 0;
   GCIRCLE(tanlat, floncnt, 270.0f, d, p3lat, p3lon);
   GCIRCLE(tanlat, floncnt, 90.0f, d, p4lat, p4lon);
