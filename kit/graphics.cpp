@@ -499,6 +499,28 @@ void pixels_to_units(double px, double py, double& x, double& y) {
   y = w->g.uy1 + py / ah * (w->g.uy2 - w->g.uy1);
 }
 
+bool event_to_units(int col, int row, double& x, double& y) {
+  x = y = 0;
+  Window* w = cur();
+  if (!w) return false;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (aw == 0 || ah == 0) return false;
+  // event rows count down from the surface's top; area pixels count up
+  pixels_to_units(col - x0 + 0.5, ah - (row - y0) - 0.5, x, y);
+  return true;
+}
+
+bool units_to_event(double x, double y, int& col, int& row) {
+  col = row = 0;
+  Dev d;
+  if (!dev(d)) return false;
+  const auto p = user_dev(d, x, y);
+  col = static_cast<int>(std::floor(p[0]));
+  row = static_cast<int>(std::floor(p[1]));
+  return true;
+}
+
 // ---------------------------------------------------------------- colours
 
 void set_colour_model(int bits) {
