@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "data/dirshared.h"
 #include "display/fronts.h"
+#include "plot/layerguard.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 
@@ -58,6 +59,7 @@ void draw_centres(bool highs) {
 
 int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*answer*/) {
   if (g_trace) logline("PLOTFRONT start ");
+  const PlotLayerGuard layers;
   const int saved_colour = plot::current_colour();
   const int saved_slot = COLTAB.ICURCLR;
   clear_front_store();

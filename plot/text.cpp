@@ -296,6 +296,17 @@ void ITXSY(int itype, int ixoff, int iyoff, float rot, float x, float y, std::st
     const std::size_t n = static_cast<std::size_t>(std::clamp(nchar, 0, 159));
     t = t.substr(0, std::min(n, t.size())) + "/";
   }
+  // The symbol's style and justification hold for its own text only: a
+  // station model or a front label drawn later in the run (plain text,
+  // style 0) must not come out boxed.
+  struct TextStyleGuard {
+    DevStaBlock& d;
+    int style = d.ITXSTY, just = d.ITXJST;
+    ~TextStyleGuard() {
+      d.ITXSTY = style;
+      d.ITXJST = just;
+    }
+  } const keep{d};
   d.ITXSTY = style;
   d.ITXJST = 1;
   int len = 0, ier = 0;

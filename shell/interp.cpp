@@ -210,9 +210,11 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
     // A member before the last of an ensemble only adds to the sums.  A
     // picture line leaves the state of the display before it; 998: a
-    // listing was shown instead of a display.
+    // listing was shown instead of a display; 99 after a file item: the
+    // file changed to one on another grid, as asked.
     if (!(ENSSTA.LENSM && !ENSSTA.LENSLAST) && !(g.itm[0] == "SAVS")) {
-      const bool failed = status != 0 && status != 998;
+      const bool other_grid = status == 99 && (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI");
+      const bool failed = status != 0 && status != 998 && !other_grid;
       AUTORUN.LDSPFAIL = failed;
       if (failed) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
     }

@@ -342,15 +342,16 @@ TEST_F(Display, RegularAndHighResolution) {
   struct Case {
     const char* name;
     const char* kind;
-    int smooth;
     const char* golden;
-  } cases[] = {{kLowres, "REGULAR ASUS FILE", 2, "tests/display/golden/fronts_regular.png"},
-               {kHires, "HIGH-RES ASUS FILE", 0, "tests/display/golden/fronts_hires.png"}};
+  } cases[] = {{kLowres, "REGULAR ASUS FILE", "tests/display/golden/fronts_regular.png"},
+               {kHires, "HIGH-RES ASUS FILE", "tests/display/golden/fronts_hires.png"}};
   std::vector<std::string> pics;
   for (const auto& c : cases) {
     const std::string out = picture(c.name);
     pics.push_back(out);
-    EXPECT_EQ(DEVSTA.ISMTYP, c.smooth);
+    // The smoothing a bulletin kind asks for holds for the fronts' own
+    // lines: the plotting layers are as they were before.
+    EXPECT_EQ(DEVSTA.ISMTYP, 0);
     const std::string log = fx.log();
     EXPECT_NE(log.find(c.kind), std::string::npos);
     for (const char* l : {"TOTAL FRONTAL FINDINGS", "WARM = 3", "COLD = 8", "OCLD = 3", "STNR = 13",

@@ -238,12 +238,16 @@ TEST_F(Text, ItxsyTypes) {
   ITXSY(8, 0, 0, 0, 500, 500, "X", 1, ier);  // unknown type: nothing
   EXPECT_EQ(ier, 0);
   EXPECT_TRUE(rec.lines.empty());
-  ITXSY(7, 0, 0, 30, 500, 500, "12345", 2, ier);  // "12/" unrotated, style 111
-  EXPECT_EQ(DEVSTA.ITXSTY, 111);
-  EXPECT_EQ(DEVSTA.ITXJST, 1);
+  // "12/" unrotated, style 111; the style and justification hold for the
+  // symbol's own text and come back afterwards.
+  DEVSTA.ITXSTY = 0;
+  DEVSTA.ITXJST = 0;
+  ITXSY(7, 0, 0, 30, 500, 500, "12345", 2, ier);
+  EXPECT_EQ(DEVSTA.ITXSTY, 0);
+  EXPECT_EQ(DEVSTA.ITXJST, 0);
   EXPECT_FALSE(rec.lines.empty());
   ITXSY(1, 0, 0, 0, 500, 500, "5", 1, ier);
-  EXPECT_EQ(DEVSTA.ITXSTY, 222);
+  EXPECT_EQ(DEVSTA.ITXSTY, 0);
   DEVSTA.TXBOXS = 0;
   rec.clear();
   ITXSY(1, 0, 0, 0, 500, 500, "5", 1, ier);

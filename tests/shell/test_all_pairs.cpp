@@ -9,13 +9,13 @@
 // through the interpreter's entry for a command line, as automatic mode
 // runs its last argument: a macro of the job's lines.  A pair is one macro
 // of the two rows' lines, so nothing is reset between them but what the
-// interpreter resets from one macro line to the next.
+// interpreter resets from one macro line to the next (the rows on an
+// observation file open it between command lines, as a macro cannot).
 //
 // To stay fast under the sanitizers the picture is the whole graphics pane
 // of a smaller window than the shipped one (700 by 480), and the default
-// run holds the short table: each display that would show a trace after
-// each command that changes shared state (60 pairs).  ZV_ALL_PAIRS=1 runs
-// every row after every other.
+// run holds the short table (kShortTable: every row first and second at
+// least once, 29 pairs).  ZV_ALL_PAIRS=1 runs every row after every other.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,7 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "common/cfgset.h"
 #include "common/cntset.h"
+#include "common/datafile.h"
 #include "common/mapwin.h"
 #include "common/text.h"
 #include "common/panels.h"
@@ -49,6 +51,7 @@
 #include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "tools/obsencoder.h"
 
 using namespace zv;
 
@@ -68,54 +71,114 @@ struct Row {
   const char* lines;  // the job's macro lines
   bool statistics;    // a plan-view grid display: its title statistics are compared
   unsigned keeps;
-  // In the short table (the test's default run): the row runs first of a
-  // pair (a command that changes shared state), second (a display whose
-  // picture would show another command's trace), or both.
-  bool first, second;
+  // The data file the row opens before its lines (a macro ends at an
+  // "OPEN" line, so the file is opened between command lines, as automatic
+  // mode opens its argument); "FIL1" goes back to the sample run before a
+  // row on the grids that follows it.
+  const char* open = "";
+  bool observations = false;  // needs the observation file and bulletin
 };
 
 // Points inside the sample run's warm sector; the section and time-section
-// rows go back to plan view at their end ("PLAN" draws nothing).
+// rows go back to plan view at their end ("PLAN" draws nothing).  The level
+// a line names stays the current level on purpose (the first title line
+// shows it): the grid analyses, which need none, name the start-up level.
+// So does the vector style ("AROW", "BARB", "STRM"): every vector row names
+// its own.
 const Row kRows[] = {
-    {"contour", "HGHT 500\n", true, kNothing, false, true},
-    {"fill", "TEMP 850 CTFC\n", true, kNothing, true, true},
-    {"barbs", "BARB WIND 250\n", false, kNothing, false, true},
-    {"streamlines", "STRM WIND 500\n", false, kNothing, false, false},
-    {"arrows", "WIND 850\n", false, kNothing, false, false},
-    {"grid values", "TEMP 850 DATA\n", true, kNothing, false, true},
-    {"diagnostic", "THTE 850\n", true, kNothing, false, false},
-    {"masked", "TEMP 850 CTFC POSMASK (TEMP 500 LTNE -20)\n", false, kNothing, true, false},
-    {"grid CAPE", "CPOS\n", true, kNothing, false, true},
-    {"grid LCL", "PLCL\n", true, kNothing, false, true},
-    {"skew-T", "SKEW LAT35.00N LON97.00W\n", false, kNothing, true, true},
-    {"Stuve", "STUV LAT35.00N LON97.00W\n", false, kNothing, false, false},
-    {"tephigram", "TEPH LAT35.00N LON97.00W\n", false, kNothing, true, true},
-    {"hodograph", "HODO LAT35.00N LON97.00W\n", false, kNothing, true, true},
-    {"trajectory", "HGHT 500\nTRAJ LAT35.00N LON97.00W\n", false, kNothing, true, true},
-    {"bufkit", "BUFK LAT35.00N LON97.00W\n", false, kNothing, false, false},
-    {"cross section", "XSCT 50 120 30 80\nTEMP\nPLAN\n", false, kSection, false, false},
-    {"time section", "TSCT 40 100\nTEMP\nPLAN\n", false, kSection, false, false},
-    {"map area", "AREA 40 100 45\nPMSL MSL\n", true, kArea, false, false},
-    {"four panels", "4PNL\nHGHT 500\n", true, kPanels, false, false},
+    {"contour", "HGHT 500\n", true, kNothing},
+    {"fill", "TEMP 850 CTFC\n", true, kNothing},
+    {"barbs", "BARB WIND 250\n", false, kNothing},
+    {"streamlines", "STRM WIND 500\n", false, kNothing},
+    {"arrows", "AROW WIND 850\n", false, kNothing},
+    {"grid values", "TEMP 850 DATA\n", true, kNothing},
+    {"diagnostic", "THTE 850\n", true, kNothing},
+    {"masked", "TEMP 850 CTFC POSMASK (TEMP 500 LTNE -20)\n", false, kNothing},
+    {"grid CAPE", "CPOS 500\n", true, kNothing},
+    {"grid LCL", "PLCL 500\n", true, kNothing},
+    {"skew-T", "SKEW LAT35.00N LON97.00W\n", false, kNothing},
+    {"Stuve", "STUV LAT35.00N LON97.00W\n", false, kNothing},
+    {"tephigram", "TEPH LAT35.00N LON97.00W\n", false, kNothing},
+    {"hodograph", "HODO LAT35.00N LON97.00W\n", false, kNothing},
+    {"trajectory", "HGHT 500\nTRAJ LAT35.00N LON97.00W\n", false, kNothing},
+    {"bufkit", "BUFK LAT35.00N LON97.00W\n", false, kNothing},
+    {"cross section", "XSCT 50 120 30 80\nTEMP\nPLAN\n", false, kSection},
+    {"time section", "TSCT 40 100\nTEMP\nPLAN\n", false, kSection},
+    {"map area", "AREA 40 100 45\nPMSL MSL\n", true, kArea},
+    {"four panels", "4PNL\nHGHT 500\n", true, kPanels},
+    {"station weather", "STWX SFC\n", false, kNothing, "21062818.OBS", true},
+    {"fronts", "FRNT\n", false, kNothing, "21062818.OBS", true},
 };
 constexpr int kN = static_cast<int>(std::size(kRows));
 
+// The short table, the test's default run: a ring in which every row that
+// leaves nothing on purpose runs once first and every row once second, the
+// rows that keep state on purpose as second only, and the pairs in which a
+// trace was once found (the map window of the map-centre file, the text
+// cell of the colour keys, the boxed text style of the trajectory's hour
+// labels, the fronts' pen widths, the tephigram's screen scale, the parcel
+// of a point display).
+const std::pair<const char*, const char*> kShortTable[] = {
+    {"contour", "fill"}, {"fill", "barbs"}, {"barbs", "streamlines"}, {"streamlines", "arrows"},
+    {"arrows", "grid values"}, {"grid values", "diagnostic"}, {"diagnostic", "masked"},
+    {"masked", "grid CAPE"}, {"grid CAPE", "grid LCL"}, {"grid LCL", "skew-T"}, {"skew-T", "Stuve"},
+    {"Stuve", "tephigram"}, {"tephigram", "hodograph"}, {"hodograph", "trajectory"},
+    {"trajectory", "bufkit"}, {"bufkit", "station weather"}, {"station weather", "fronts"},
+    {"fronts", "contour"},
+    {"tephigram", "cross section"}, {"hodograph", "time section"}, {"trajectory", "map area"},
+    {"skew-T", "four panels"},
+    {"trajectory", "barbs"}, {"fill", "grid CAPE"}, {"trajectory", "fill"},
+    {"trajectory", "station weather"}, {"fronts", "station weather"}, {"skew-T", "grid CAPE"},
+    {"tephigram", "trajectory"},
+};
+
+int row_named(const char* name) {
+  for (int r = 0; r < kN; ++r)
+    if (std::string(kRows[r].name) == name) return r;
+  return -1;
+}
+
+bool in_short_table(int a, int b) {
+  for (const auto& [x, y] : kShortTable)
+    if (row_named(x) == a && row_named(y) == b) return true;
+  return false;
+}
+
 // The whole table, every row after every other, when ZV_ALL_PAIRS is set
-// (about 400 jobs, ten minutes and more under the sanitizers); else the
-// short table (about 70 jobs).
+// (about 450 jobs, ten minutes and more under the sanitizers); else the
+// short table (about 50 jobs).  ZV_PAIRS_ONLY=",AxB,CxD," runs only the
+// pairs of those row numbers, ZV_PAIRS_KEEP=folder keeps each job's picture
+// and run log there (for finding what leaked).
 bool whole_table() {
   const char* e = std::getenv("ZV_ALL_PAIRS");
   return e && *e && *e != '0';
 }
 
+// Whether the observation file and the front bulletin could be made (the
+// real reports in the shared sample folder); without them the rows that
+// need them are left out.
+bool g_observations = false;
+bool usable(int r) { return !kRows[r].observations || g_observations; }
+
 // Whether row b is run and held to its picture alone.
-bool shown(int b) { return whole_table() || kRows[b].second; }
+bool shown(int b) {
+  if (!usable(b)) return false;
+  if (const char* only = std::getenv("ZV_PAIRS_ONLY"))
+    return std::string(only).find("x" + std::to_string(b) + ",") != std::string::npos;
+  if (whole_table()) return true;
+  for (int a = 0; a < kN; ++a)
+    if (in_short_table(a, b)) return true;
+  return false;
+}
 
 // Whether the picture of row b after row a is held to b's picture alone:
 // a row that leaves state on purpose is not followed.
 bool compared(int a, int b) {
+  if (!usable(a) || !usable(b)) return false;
+  if (const char* only = std::getenv("ZV_PAIRS_ONLY"))
+    return std::string(only).find("," + std::to_string(a) + "x" + std::to_string(b) + ",") != std::string::npos;
   if (kRows[a].keeps != kNothing) return false;
-  return whole_table() || (kRows[a].first && kRows[b].second);
+  return whole_table() || in_short_table(a, b);
 }
 
 struct Outcome {
@@ -199,7 +262,9 @@ FolderFiles& start_files() {
 // the interpreter's entry for a command line as automatic mode runs its
 // last argument; the copy sends back the status, the statistics and the
 // whole pane.  A copy that does not end within a minute is killed.
-Outcome run_job(MainState& ms, const std::string& call, bool statistics, std::string& why) {
+Outcome run_job(MainState& ms, const std::vector<std::string>& calls, bool statistics, std::string& why) {
+  std::string call;  // the job's name in the kept files
+  for (const std::string& c : calls) call += (c.rfind("OPEN ", 0) == 0 ? std::string("O") : c);
   int fds[2];
   Outcome out;
   if (::pipe(fds) != 0) {
@@ -216,19 +281,42 @@ Outcome run_job(MainState& ms, const std::string& call, bool statistics, std::st
     ::close(fds[0]);
     ::alarm(60);
     start_files().put_back();
-    AUTORUN.AUTOMACRO = call;
-    ms.cmdbuf = pad(call, LEN_CMDLINE);
-    DSPSET.IFRAME = -1;
+    // A job that saves no picture of its own must not show the last one.
+    std::error_code gone;
+    std::filesystem::remove(start_files().dir + "/PRTFIL/JOBPIC.PNG", gone);
     AUTORUN.FAILURE.clear();
-    text_rows_new_command();
-    ms.status = 0;
     const int missing = macro_missing_count();
-    KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
+    bool opened = true;
+    for (const std::string& c : calls) {
+      ms.status = 0;
+      text_rows_new_command();
+      if (c.rfind("OPEN ", 0) == 0) {
+        // A data file opened as automatic mode opens its arguments (a
+        // macro ends at an "OPEN" line, so the file changes between lines).
+        kit::select_window(PANELS.IWINCUR);
+        CAUTOARG = c.substr(5);
+        CFGSET.PRCDIR = CAUTOARG;
+        ms.cmdbuf = pad("OPEN", LEN_CMDLINE);
+        KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
+        opened = opened && ms.status == 0;
+        continue;
+      }
+      AUTORUN.AUTOMACRO = c;
+      ms.cmdbuf = pad(c, LEN_CMDLINE);
+      DSPSET.IFRAME = -1;
+      KELDMARA32(ms.stack, ms.nx, ms.ny, ms.cmdbuf, ms.status);
+    }
     // A job fails as automatic mode says: its macro not found, or a
     // failure noted on the way.
-    const int st = macro_missing_count() != missing ? 2 : AUTORUN.FAILURE.empty() ? 0 : 1;
-  std::string stats;
-    if (statistics) {
+    const int st = !opened                                                               ? 4
+                   : macro_missing_count() != missing                                    ? 2
+                   : !std::filesystem::exists(start_files().dir + "/PRTFIL/JOBPIC.PNG") ? 3
+                   : AUTORUN.FAILURE.empty()                                            ? 0
+                                                                                        : 1;
+    std::string stats;
+    if (st != 0) {
+      stats = AUTORUN.FAILURE.substr(0, 900);  // the failure, told to the parent
+    } else if (statistics) {
       char b[160];
       std::snprintf(b, sizeof b, "%.6g %.6g %.6g %.6g", CNTSET.AM, CNTSET.AX, CNTSET.AMEN, CNTSET.SDEV);
       stats = b;
@@ -239,6 +327,13 @@ Outcome run_job(MainState& ms, const std::string& call, bool statistics, std::st
     kit::clear_window(0);
     kit::load_picture(start_files().dir + "/PRTFIL/JOBPIC.PNG");
     const kit::Image im = kit::grab_area();
+    if (const char* keep = std::getenv("ZV_PAIRS_KEEP")) {
+      std::error_code ec;
+      std::filesystem::copy_file(start_files().dir + "/ZORVANTIX.LOG", std::string(keep) + "/" + call + "log",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      std::filesystem::copy_file(start_files().dir + "/PRTFIL/JOBPIC.PNG", std::string(keep) + "/" + call + "png",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
     const std::int32_t head[4] = {st, static_cast<std::int32_t>(stats.size()), im.width, im.height};
     bool ok = write_all(fds[1], head, sizeof head) && write_all(fds[1], stats.data(), stats.size()) &&
               write_all(fds[1], im.px.data(), im.px.size() * sizeof(int));
@@ -293,18 +388,89 @@ std::string difference(const Outcome& a, const Outcome& b) {
   return s.str();
 }
 
+std::string sample(const char* sub, const char* name) {
+  return zvtest::extdata_dir() + "/" + sub + "/" + name;
+}
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The observation file of the station-weather and fronts rows: the real
+// METAR collection and upper-air report, filed as taken at the time of the
+// real front bulletin, which goes to the bulletin folder.  False when the
+// shared samples are absent.
+bool write_observations(const zvtest::ProgDir& pd) {
+  const std::string metar = sample("obs", "metar_20190701_1200.txt"),
+                    temp = sample("obs", "SLE_20180620_00Z_TextRaw.dat"),
+                    fronts = sample("fronts", "WPC_sfc_fronts_lowres_20210628_1800.txt");
+  for (const std::string& f : {metar, temp, fronts})
+    if (!std::filesystem::exists(f)) return false;
+  const obsenc::StationTable stations = obsenc::load_stations(pd.at("DATA/STNID.DAT"));
+  obsenc::Encoded e;
+  obsenc::add_metars(e, stations, slurp(metar));
+  obsenc::add_temps(e, stations, slurp(temp));
+  std::filesystem::create_directories(pd.at("MODEL/OBS"));
+  pd.write_text("MODEL/OBS/21062818.DAT", obsenc::file_text(e));
+  if (!obsenc::write_data_file(pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18).empty()) return false;
+  std::filesystem::create_directories(pd.at("OBS/Surface/Front"));
+  std::filesystem::copy_file(fronts, pd.at("OBS/Surface/Front/WPC_sfc_fronts_lowres_20210628_1800.txt"),
+                             std::filesystem::copy_options::overwrite_existing);
+  return true;
+}
+
 // The job's picture is saved by its last line, before the interpreter's
 // prompt at the end of the macro writes on the text row.
 std::string macro_text(const std::string& lines) { return "EMAC\n" + lines + "SAVS JOBPIC\n"; }
 
+// The command lines of row b alone, and of row b after row a: one macro of
+// both rows' lines, the observation file opened before it when row a needs
+// it, or, when only row b needs it, row a's macro (without a picture), the
+// file opened and row b's macro.
+std::vector<std::string> alone_job(int b) {
+  std::vector<std::string> j;
+  if (*kRows[b].open) j.push_back(std::string("OPEN ") + kRows[b].open);
+  j.push_back("R" + std::to_string(b) + ".");
+  return j;
+}
+std::vector<std::string> pair_job(int a, int b) {
+  const std::string pair = "P" + std::to_string(a) + "X" + std::to_string(b) + ".";
+  if (!*kRows[a].open && !*kRows[b].open) return {pair};
+  if (*kRows[a].open) return {std::string("OPEN ") + kRows[a].open, pair};
+  return {"Q" + std::to_string(a) + ".", std::string("OPEN ") + kRows[b].open, "R" + std::to_string(b) + "."};
+}
+
+// The macro lines of row b after row a: a row on the observation file
+// goes back to the sample run (the first file opened) before a grid row.
+std::string pair_lines(int a, int b) {
+  std::string l = kRows[a].lines;
+  if (*kRows[a].open && !*kRows[b].open) l += "FIL1\n";
+  return l + kRows[b].lines;
+}
+
 }  // namespace
 
-// Not yet in the default run (GTEST_ALSO_RUN_DISABLED_TESTS=1 runs it): the
-// short table still finds traces: 102 pixels of the barbs after a fill, a
-// masked fill or a trajectory; 22 pixels of the title's third line of grid
-// CAPE and LCL after a fill or a masked fill; the right edge of a fill
-// (its colour bar) after a trajectory.
-TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
+// The short table names every row as second and every row that keeps
+// nothing on purpose as first.
+TEST(AllPairs, ShortTableCoversEveryRow) {
+  for (const auto& [x, y] : kShortTable) {
+    EXPECT_GE(row_named(x), 0) << x;
+    EXPECT_GE(row_named(y), 0) << y;
+  }
+  for (int r = 0; r < kN; ++r) {
+    bool first = false, second = false;
+    for (int o = 0; o < kN; ++o) {
+      first = first || in_short_table(r, o);
+      second = second || in_short_table(o, r);
+    }
+    EXPECT_EQ(first, kRows[r].keeps == kNothing) << kRows[r].name;
+    EXPECT_TRUE(second) << kRows[r].name;
+  }
+}
+
+TEST(AllPairs, EveryLineDrawsTheSameAloneAndAfterEveryOther) {
   if (zvtest::ran_in_fresh_process(900)) return;
   zvtest::HookTablesGuard hooks;
   zvtest::ProgDir pd;
@@ -318,12 +484,14 @@ TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
     pd.write_text("USER/ZORVCFG.DAT", text);
   }
   pd.write_text("MACROS/NOTHING.CMD", "# the program started, the file open\n");
+  g_observations = write_observations(pd);
   for (int a = 0; a < kN; ++a) {
     pd.write_text("MACROS/R" + std::to_string(a) + ".CMD", macro_text(kRows[a].lines));
+    pd.write_text("MACROS/Q" + std::to_string(a) + ".CMD", std::string("EMAC\n") + kRows[a].lines);
     for (int b = 0; b < kN; ++b)
       if (compared(a, b))
         pd.write_text("MACROS/P" + std::to_string(a) + "X" + std::to_string(b) + ".CMD",
-                      macro_text(std::string(kRows[a].lines) + kRows[b].lines));
+                      macro_text(pair_lines(a, b)));
   }
   kit::reset();
   kit::start(kit::BackendKind::Headless);
@@ -346,9 +514,9 @@ TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
   for (int b = 0; b < kN; ++b) {
     if (!shown(b)) continue;
     std::string why;
-    alone[static_cast<std::size_t>(b)] = run_job(*ms, "R" + std::to_string(b) + ".", kRows[b].statistics, why);
+    alone[static_cast<std::size_t>(b)] = run_job(*ms, alone_job(b), kRows[b].statistics, why);
     const Outcome& o = alone[static_cast<std::size_t>(b)];
-    ASSERT_EQ(o.status, 0) << kRows[b].name << " alone: " << why;
+    ASSERT_EQ(o.status, 0) << kRows[b].name << " alone: " << why << o.stats;
     EXPECT_FALSE(o.px.empty()) << kRows[b].name;
   }
   int pairs = 0;
@@ -357,16 +525,18 @@ TEST(AllPairs, DISABLED_EveryLineDrawsTheSameAloneAndAfterEveryOther) {
       if (!compared(a, b)) continue;
       std::string why;
       const Outcome o =
-          run_job(*ms, "P" + std::to_string(a) + "X" + std::to_string(b) + ".", kRows[b].statistics, why);
+          run_job(*ms, pair_job(a, b), kRows[b].statistics, why);
       const Outcome& ref = alone[static_cast<std::size_t>(b)];
       const std::string pair = std::string(kRows[b].name) + " after " + kRows[a].name;
       ++pairs;
-      EXPECT_EQ(o.status, 0) << pair << ": " << why;
+      EXPECT_EQ(o.status, 0) << pair << ": " << why << o.stats;
       if (o.status != 0) continue;
       EXPECT_EQ(difference(o, ref), "") << pair;
       EXPECT_EQ(o.stats, ref.stats) << pair << ": title statistics";
     }
-  EXPECT_GE(pairs, 50);
+  if (!std::getenv("ZV_PAIRS_ONLY")) {
+    EXPECT_GE(pairs, 20);
+  }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d pairs in %.1f s\n", pairs, took);
   SHUTDOWN(0);
