@@ -18,12 +18,16 @@ inline constexpr std::size_t kGdsFullLatStep = 22;
 inline constexpr std::size_t kGdsFullLonStep = 23;
 inline constexpr double kGdsFullStepScale = 1.0e7;
 
-// Rows of a GEMPAK Mercator grid lie DY / DX column spacings apart (the
-// corners fix the two spacings independently; elements 13 and 12 in
-// metres); 1 on every other grid, whose rows lie one column spacing apart
-// where they have no constant row spacing.
+// Rows of a GEMPAK grid lie DY / DX column spacings apart (the corners fix
+// the two spacings independently): elements 13 and 12 in metres on a
+// Mercator grid, 9 and 8 on a Lambert or polar stereographic grid; 1 on
+// every other grid, whose rows lie one column spacing apart where they have
+// no constant row spacing.
 inline double row_column_ratio(const Gds& k, bool gempak) {
-  return gempak && k[0] == 1 && k[11] > 0 && k[12] > 0 ? static_cast<double>(k[12]) / k[11] : 1.0;
+  if (!gempak) return 1.0;
+  if (k[0] == 1 && k[11] > 0 && k[12] > 0) return static_cast<double>(k[12]) / k[11];
+  if ((k[0] == 3 || k[0] == 5) && k[7] > 0 && k[8] > 0) return static_cast<double>(k[8]) / k[7];
+  return 1.0;
 }
 
 // Latitude and longitude steps (degrees) of a latitude-longitude description.

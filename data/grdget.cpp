@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "common/datafile.h"
@@ -13,6 +14,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "data/fieldwords.h"
 #include "data/getlvl.h"
 #include "data/reader_state.h"
 #include "data/stogrid.h"
@@ -29,20 +31,11 @@ bool in_list(std::string_view n, std::initializer_list<const char*> l) {
   return false;
 }
 
-const std::initializer_list<const char*> kMoisture = {"RELH", "DWPT", "VAPR", "SVPR", "MIXR", "SMIX", "SDEF", "SPFH",
-                                                      "SSFH", "LVAP", "DPDP", "WBPT", "THTAWB", "SWPT", "DEPR", "DPTD"};
-
-const std::initializer_list<const char*> kStability = {
-    "LIFT", "LNDX", "LFT4", "LFTS", "LFTX", "LIFTLY", "LNDXLY", "SHOW", "SWET", "SWTS", "KINX", "TOTL", "CTOT", "VTOT",
-    "SMV3075", "SMV3075U", "SMV3075V", "SMV1585", "SMV1585U", "SMV1585V", "PLPL", "TLPL", "DLPL", "HLPL", "THLP",
-    "TELP", "PLCL", "HLCL", "TLCL", "DLCL", "MLCL", "THLC", "TELC", "PCCL", "TCCL", "HCCL", "THCC", "TECC", "PLFC",
-    "TLFC", "DLFC", "HLFC", "THLF", "TELF", "PEQL", "TEQL", "DEQL", "BRCH", "DBRCH", "CPOS", "CNEG", "CPOS1", "CNEG1",
-    "HEQL", "MPCL", "TEMPFCNV", "PRHB", "HRHB", "PBINV", "HBINV", "EMLFLG", "HEML", "THKEML", "AVGTHTEEML", "INVLSI",
-    "LSILT", "LSIBT", "PTINV", "HTINV", "TBINV", "TTINV", "RHBINV", "RHTINV", "THTATINV", "THTABINV", "THKINV",
-    "TDIFINV", "RHDIFINV", "PWATER", "CONVT", "ENERGY", "HAILSZ", "DENBUOY", "VVMAX", "EHINDX", "VGP", "SCP", "STP",
-    "SCP1", "STP1", "STP2", "STP3", "STP4", "STP5", "STP6", "TDIFLCLF", "TDIFCCLF", "CAPE3KM", "CAPE6KM", "DCAPE",
-    "P0C", "PM10C", "PM20C", "PM30C", "HGT0C", "HGTM10C", "HGTM20C", "HGTM30C", "EILBH", "EILTH", "EILTHKH", "EILBP",
-    "EILTP", "EILT", "EILB", "EILTHKP", "DCONVT"};
+bool in_table(std::string_view n, std::span<const std::string_view> l) {
+  for (std::string_view s : l)
+    if (n == s) return true;
+  return false;
+}
 
 struct Fetch {
   Chars<10>& name;
@@ -98,7 +91,7 @@ struct Fetch {
       ITHKND = 1;
       return st;
     }
-    if (in_list(n, kMoisture)) {
+    if (in_table(n, MOISTURE_FIELD_WORDS)) {
       st = derive("MIXR", plane, planeno);
       if (st == 0) return common_exit(plane, st);
       return by_level_letter(plane, planeno, st, false);
@@ -149,7 +142,7 @@ struct Fetch {
         name = "PWATER";
       }
       const std::string n2(trim(name.view()));
-      bool stab = in_list(n2, kStability) || n2.rfind("LFTDX", 0) == 0;
+      bool stab = in_table(n2, STABILITY_FIELD_WORDS) || n2.rfind("LFTDX", 0) == 0;
       if (stab) {
         st = derive("GETSTAB", plane, planeno, ITHKND);
         if (st == 0 && n2 == "PWATER" && (unitcode == 2 || unitcode == 3)) {

@@ -59,7 +59,43 @@ class FillWeights {
   std::vector<double> table_;
 };
 
+// Metres per grid length at a fractional position: the spacings of the
+// four surrounding points blended bilinearly.
+void spacing_between(const GridLengths& lengths, double col, double row, double& mx, double& my) {
+  const double c0 = std::floor(col), r0 = std::floor(row);
+  const double fc = col - c0, fr = row - r0;
+  mx = my = 0.0;
+  for (int dr = 0; dr <= 1; ++dr)
+    for (int dc = 0; dc <= 1; ++dc) {
+      const double w = (dc ? fc : 1.0 - fc) * (dr ? fr : 1.0 - fr);
+      if (w == 0.0) continue;
+      double ax = 0, ay = 0;
+      lengths.at(c0 + dc, r0 + dr, ax, ay);
+      mx += w * ax;
+      my += w * ay;
+    }
+}
+
 }  // namespace
+
+void GridLengths::at(double col, double row, double& mx, double& my) const {
+  mx = my = uniform;
+  if (nx_ < 1 || ny_ < 1) return;
+  const std::size_t n = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+  if (hx.size() < n || hy.size() < n) return;
+  const auto nearest = [](double v, int hi) {
+    return std::isfinite(v) ? static_cast<int>(std::clamp(std::lround(v), 1L, static_cast<long>(hi))) : 1;
+  };
+  const std::size_t k = static_cast<std::size_t>(nearest(row, ny_) - 1) * static_cast<std::size_t>(nx_) +
+                        static_cast<std::size_t>(nearest(col, nx_) - 1);
+  mx = hx[k];
+  my = hy[k];
+}
+
+bool GridLengths::varies() const {
+  const std::size_t n = static_cast<std::size_t>(std::max(nx_, 0)) * static_cast<std::size_t>(std::max(ny_, 0));
+  return n > 0 && hx.size() >= n && hy.size() >= n;
+}
 
 BarnesParams barnes_params(float dx) {
   BarnesParams p;
@@ -81,7 +117,7 @@ BarnesParams barnes_params(float dx) {
 }
 
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx) {
+           std::span<float> g, float dx, const GridLengths* local) {
   TraceScope trace("BARNES");
   if (nx < 1 || ny < 1 || g.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
     std::fill(g.begin(), g.end(), BARNES_MISSING);
@@ -112,6 +148,8 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
   const double gamma = GAMMA[1];
   const double denom = gamma * (-4.0 * p.kmap);
   const double rsq = p.rsq;
+  const bool local_km = local != nullptr && local->varies();
+  const double denom_km = gamma * (-4.0 * K_BARNES), reach_km = std::sqrt(20.0 * K_BARNES);
   std::vector<double> w(npts, 0.0), wv(npts, 0.0);
   std::vector<int> cnt(npts, 0);
   long long skipped = 0;
@@ -125,6 +163,33 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
     const double x = pos[static_cast<std::size_t>(n)].col, y = pos[static_cast<std::size_t>(n)].row;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(v)) {
       ++skipped;
+      continue;
+    }
+    if (local_km) {
+      // Window and weights in kilometres: the half-width sqrt(20 K), the
+      // squared distance from the spacings midway between the two points.
+      double mx = 0, my = 0;
+      local->at(x, y, mx, my);
+      if (!(mx >= 1.0) || !(my >= 1.0) || !std::isfinite(mx) || !std::isfinite(my)) {
+        ++skipped;
+        continue;
+      }
+      const double rx = reach_km * 1000.0 / mx, ry = reach_km * 1000.0 / my;
+      const long long i1 = std::max(1LL, trunc_bound(x - rx));
+      const long long i2 = std::min(static_cast<long long>(nx), trunc_bound(x + rx + 0.99));
+      const long long j1 = std::max(1LL, trunc_bound(y - ry));
+      const long long j2 = std::min(static_cast<long long>(ny), trunc_bound(y + ry + 0.99));
+      for (long long j = j1; j <= j2; ++j)
+        for (long long i = i1; i <= i2; ++i) {
+          const double ci = static_cast<double>(i), cj = static_cast<double>(j);
+          spacing_between(*local, 0.5 * (x + ci), 0.5 * (y + cj), mx, my);
+          const double ex_km = (x - ci) * mx * 0.001, ey_km = (y - cj) * my * 0.001;
+          const double wt = std::exp((ex_km * ex_km + ey_km * ey_km) / denom_km);
+          const std::size_t k = at(i, j);
+          ++cnt[k];
+          w[k] += wt;
+          wv[k] += wt * v;
+        }
       continue;
     }
     const long long i1 = std::max(1LL, trunc_bound(x - rsq));

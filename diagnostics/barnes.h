@@ -15,6 +15,7 @@
 // replaces every value of the first, so the result is one Gaussian mean with
 // gamma 0.35 (not Barnes' correction pass); only that pass is computed, and
 // both are logged.
+#include <cstddef>
 #include <span>
 
 namespace zv {
@@ -36,11 +37,36 @@ struct BarnesParams {
 };
 BarnesParams barnes_params(float dx);
 
+// Metres per grid length: one constant for the whole grid, or the local
+// spacings in x and in y at every point (nx by ny, rows of nx), read at the
+// grid point nearest to a sample.  On a latitude-longitude grid a column is
+// cos(latitude) times the mesh long, so a constant is right only on grids
+// of uniform spacing.
+struct GridLengths {
+  GridLengths(double metres) : uniform(metres) {}  // NOLINT: a constant converts
+  GridLengths(std::span<const double> x, std::span<const double> y, int nx, int ny)
+      : hx(x), hy(y), nx_(nx), ny_(ny) {}
+  // Metres per grid length in x and in y at column col, row row (from 1).
+  void at(double col, double row, double& mx, double& my) const;
+  // True when the spacings vary from point to point.
+  bool varies() const;
+  double uniform = 0;
+  std::span<const double> hx, hy;
+
+ private:
+  int nx_ = 0, ny_ = 0;
+};
+
 // BARNES(observation positions, values, NX, NY, output grid, spacing in km):
 // g (nx by ny, x fastest) receives the analysis.  Status 0; 1 when the
 // inputs do not fit (fewer values than positions, a grid smaller than
 // nx * ny) or no usable spacing is known (g is then -9999.0 where it fits).
+// With `local` spacings (metres per grid length at every point) the
+// distances of the weights are measured in kilometres with the spacings
+// midway between observation and grid point, and each observation's window
+// reaches the same distance in every direction; the constant spacing then
+// only enters the logged parameters.
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx);
+           std::span<float> g, float dx, const GridLengths* local = nullptr);
 
 }  // namespace zv

@@ -27,7 +27,9 @@
 #include "diagnostics/stability.h"
 #include "thermo/convect.h"
 #include "thermo/lids.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
+#include "thermo/sharp_access.h"
 #include "thermo/soundingparms.h"
 #include "thermo/soundingroutines.h"
 
@@ -155,6 +157,16 @@ std::optional<int> stability_code(std::string_view name) {
   for (const NamedCode& c : kCodes)
     if (n == c.name) return c.code;
   return std::nullopt;
+}
+
+std::vector<std::string_view> stability_names() {
+  std::vector<std::string_view> names;
+  for (const Classic& c : kClassic) names.emplace_back(c.name);
+  names.emplace_back("BRCH");
+  names.emplace_back("DBRCH");
+  for (const NamedCode& c : kCodes) names.emplace_back(c.name);
+  names.emplace_back("LFTDX*");
+  return names;
 }
 
 bool classic_index_name(std::string_view name) {
@@ -456,6 +468,7 @@ class ColumnAnalysis {
       if (s_.codes[static_cast<std::size_t>(k)] == current_) idx_ = n;
     }
     sh.sounding_level_count = n;
+    index_sounding_rows();
     return n;
   }
 
@@ -483,6 +496,8 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
     progress = &*own;
   }
   if (grid != nullptr && store.nlev > 0) {
+    const MoistTableScope table;
+    const SoundingIndexScope index;
     ColumnAnalysis col(store, iflg);
     // Points in the order i outer, j inner.
     std::size_t done = 0;

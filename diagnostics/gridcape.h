@@ -81,6 +81,11 @@ bool line_names_a_parcel(std::string_view line);
 // levels; a classic index passes its routine's status.  IPRGMSG is 1 after
 // every request.  The parcel option is the surface-based one unless the
 // command line names a parcel.
+// Every name GETSTAB computes, in its own order: the classic indices, the
+// Richardson numbers, the column-analysis names and "LFTDX*" (a trailing "*"
+// stands for any ending).
+std::vector<std::string_view> stability_names();
+
 int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int& iflg);
 
 }  // namespace zv

@@ -393,20 +393,6 @@ bool IsolineField::next(Isoline& out) {
 
 // ---------------------------------------------------------------- sampling
 
-void GridLengths::at(double col, double row, double& mx, double& my) const {
-  mx = my = uniform;
-  if (nx_ < 1 || ny_ < 1) return;
-  const std::size_t n = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
-  if (hx.size() < n || hy.size() < n) return;
-  const auto nearest = [](double v, int hi) {
-    return std::isfinite(v) ? static_cast<int>(std::clamp(std::lround(v), 1L, static_cast<long>(hi))) : 1;
-  };
-  const std::size_t k = static_cast<std::size_t>(nearest(row, ny_) - 1) * static_cast<std::size_t>(nx_) +
-                        static_cast<std::size_t>(nearest(col, nx_) - 1);
-  mx = hx[k];
-  my = hy[k];
-}
-
 void sample_isoline(const Isoline& p, std::span<const Isoline> q, const GridLengths& metres_per_unit,
                     double seconds, MotionSamples& out) {
   struct Hit {
@@ -564,8 +550,8 @@ bool system_motion_grids(std::span<const float> f1, std::span<const float> f2, i
                          std::span<float> v) {
   MotionSamples s;
   if (!system_motion_samples(f1, f2, nx, ny, metres_per_unit, seconds, s) || s.pos.empty()) return false;
-  BARNES(s.pos, s.u, nx, ny, u, mesh_km);
-  BARNES(s.pos, s.v, nx, ny, v, mesh_km);
+  BARNES(s.pos, s.u, nx, ny, u, mesh_km, &metres_per_unit);
+  BARNES(s.pos, s.v, nx, ny, v, mesh_km, &metres_per_unit);
   // Points the analysis reaches nothing from are missing.
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   for (std::size_t k = 0; k < n && k < u.size() && k < v.size(); ++k) {

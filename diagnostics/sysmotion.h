@@ -79,24 +79,6 @@ struct MotionSamples {
   std::vector<float> u, v;
 };
 
-// Metres per grid length: one constant for the whole grid, or the local
-// spacings in x and in y at every point (nx by ny, rows of nx), read at the
-// grid point nearest to a sample.  On a latitude-longitude grid a column is
-// cos(latitude) times the mesh long, so a constant is right only on grids
-// of uniform spacing.
-struct GridLengths {
-  GridLengths(double metres) : uniform(metres) {}  // NOLINT: a constant converts
-  GridLengths(std::span<const double> x, std::span<const double> y, int nx, int ny)
-      : hx(x), hy(y), nx_(nx), ny_(ny) {}
-  // Metres per grid length in x and in y at column col, row row (from 1).
-  void at(double col, double row, double& mx, double& my) const;
-  double uniform = 0;
-  std::span<const double> hx, hy;
-
- private:
-  int nx_ = 0, ny_ = 0;
-};
-
 // Sampling of one current-hour isoline p against the next hour's isolines q
 // of the same level: ray displacements in grid lengths, times the metres
 // per grid length in x and in y at the point, over seconds give m/s.  At each point the nearer crossing of the two

@@ -11,8 +11,10 @@
 
 #include "common/datafile.h"
 #include "common/ffmt.h"
+#include "common/gridnav.h"
 #include "common/lvltim.h"
 #include "common/mapctr.h"
+#include "common/mapwin.h"
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -172,6 +174,39 @@ float signed_degrees(double magnitude, char letter, int kind) {
   char err = '0';
   DEG2RL(static_cast<std::int16_t>(kind), text, l, 1, v, err);
   return err == '0' ? v : 0.0f;
+}
+
+// The current map window in grid units: the display window of the last map,
+// else its unthinned copy, else the whole display grid.  False without a
+// display grid (no data file open).
+bool current_map_window(float& x1, float& y1, float& x2, float& y2) {
+  const auto& n = GRIDNAV;
+  if (!(n.IDX2 > n.IDX1 && n.IDY2 > n.IDY1 && n.DMESHL != 0.0f)) return false;
+  constexpr float kUnset = 1.0e30f;
+  if (SUBWIN.XLLFT < kUnset && SUBWIN.XURHT < kUnset && SUBWIN.XURHT > SUBWIN.XLLFT && SUBWIN.YURHT > SUBWIN.YLLFT) {
+    x1 = SUBWIN.XLLFT, y1 = SUBWIN.YLLFT, x2 = SUBWIN.XURHT, y2 = SUBWIN.YURHT;
+  } else if (MAPWIN.XLLFT < kUnset && MAPWIN.XURHT < kUnset && MAPWIN.XURHT > MAPWIN.XLLFT &&
+             MAPWIN.YURHT > MAPWIN.YLLFT) {
+    x1 = MAPWIN.XLLFT, y1 = MAPWIN.YLLFT, x2 = MAPWIN.XURHT, y2 = MAPWIN.YURHT;
+  } else {
+    x1 = n.IDX1, y1 = n.IDY1, x2 = n.IDX2, y2 = n.IDY2;
+  }
+  return true;
+}
+
+// Latitude and west-positive longitude of a place of the current map window
+// given as fractions of its width (from the west) and height (from the
+// south); false without a map or where the projection has no place.
+bool map_window_place(float fx, float fy, float& lat, float& lonw) {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!current_map_window(x1, y1, x2, y2)) return false;
+  const float gx = x1 + fx * (x2 - x1), gy = y1 + fy * (y2 - y1);
+  mapnav::from_map(gx - mapnav::pole_i(), gy - mapnav::pole_j(), lat, lonw);
+  if (!std::isfinite(lat) || !std::isfinite(lonw) || std::fabs(lat) > 90.0f) return false;
+  lonw = std::fmod(lonw, 360.0f);
+  if (lonw > 180.0f) lonw -= 360.0f;
+  if (lonw <= -180.0f) lonw += 360.0f;
+  return true;
 }
 
 std::string lat_field(float v) { return " " + ffmt::F(v, 6, 2); }
@@ -477,6 +512,7 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
   int kind = 1;
   std::string name = "    ";
   const auto recs = read_saved("XSCT.INF");
+  bool have_ends = false;
   if (!recs.empty()) {
     float* ends[4] = {&SECTDEF.XLAT1, &SECTDEF.XLON1, &SECTDEF.XLAT2, &SECTDEF.XLON2};
     bool line_ok = recs[0].size() >= 4;
@@ -488,6 +524,7 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
       }
       *ends[k] = v;
     }
+    have_ends = line_ok;
     if (line_ok && recs.size() > 1) {
       const auto& r = recs[1];
       int v = 0, unused = 0;
@@ -500,6 +537,17 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
   Fields opened;
   opened.c = {coord_of(SECTDEF.XLAT1, LAT), coord_of(SECTDEF.XLON1, LON), coord_of(SECTDEF.XLAT2, LAT),
               coord_of(SECTDEF.XLON2, LON)};
+  if (!have_ends) {
+    // No section set up yet: the preset end points mark "none", so the
+    // dialog offers a west-east path across the middle of the current map
+    // window, or blank places when no map is open.
+    float la1 = 0, lo1 = 0, la2 = 0, lo2 = 0;
+    if (map_window_place(0.1f, 0.5f, la1, lo1) && map_window_place(0.9f, 0.5f, la2, lo2)) {
+      opened.c = {coord_of(la1, LAT), coord_of(lo1, LON), coord_of(la2, LAT), coord_of(lo2, LON)};
+    } else {
+      for (Coord& c : opened.c) c = {0, ' '};
+    }
+  }
   opened.kind = level_letter(kind);
   opened.name = name;
   auto show = [](const Fields& f) {
@@ -644,6 +692,10 @@ void MENUDISPLAYTIMEENTRY(std::string& command, int& status) {
       ok = false;
     }
     point = ok;
+  }
+  if (!point && map_window_place(0.5f, 0.5f, lat, lon)) {
+    // no time section set up yet: the centre of the current map window
+    point = true;
   }
   if (point) {
     opened.lat = coord_of(lat, LAT);

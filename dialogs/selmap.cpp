@@ -92,7 +92,7 @@ class SelectionWindow {
 bool SelectionWindow::earth_at(int px, int py, float& wx, float& wy, float& lat, float& lone) const {
   double ux = 0, uy = 0;
   kit::select_window(pane_);
-  kit::pixels_to_units(px, py, ux, uy);
+  if (!kit::event_to_units(px, py, ux, uy)) return false;
   wx = static_cast<float>(ux);
   wy = static_cast<float>(uy);
   return selection_from_window(wx, wy, lat, lone);

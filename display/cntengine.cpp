@@ -14,6 +14,7 @@
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
 #include "display/linelabels.h"
+#include "display/textline.h"
 #include "kit/contour_engine.h"
 
 namespace zv {
@@ -81,6 +82,7 @@ std::vector<double> levels_of(const float* v, int n) {
 
 void key(char pos, const std::vector<std::string>& labels, const std::vector<int>& colours) {
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
+  const RowTextCell cell;
   if (CFGFIL.LCOLSCL)
     kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2, pos,
                   labels, colours, 0);

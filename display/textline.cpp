@@ -28,6 +28,20 @@ RowMetrics row_metrics() {
   return m;
 }
 
+RowTextCell::RowTextCell() {
+  if (!kit::started()) return;
+  width_ = kit::text_cell_width();
+  height_ = kit::text_cell_height();
+  const RowMetrics m = row_metrics();
+  // The cell draw_row gives a row below row 0: the row's height less the
+  // band's margins.
+  kit::set_text_cell_pixels(m.txtsiz, m.rowpix - 2);
+}
+
+RowTextCell::~RowTextCell() {
+  if (width_ > 0) kit::set_text_cell_pixels(width_, height_);
+}
+
 namespace {
 // A message holds rows 0 and 1 (written since the last command began).
 bool g_message_held = false;

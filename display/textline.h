@@ -47,6 +47,19 @@ RowMetrics row_metrics();
 // PROMPT_TOP_ROW is the band the prompt takes above a message.
 constexpr int PROMPT_TOP_ROW = -1;
 void row_band(int irow, const RowMetrics& m, int& top, int& bottom);
+// While alive, the kit draws text in the cell of the text rows (the colour
+// keys of the fills and of the speed classes label in it, whatever text a
+// command drew before); the cell in force before comes back at the end.
+class RowTextCell {
+ public:
+  RowTextCell();
+  ~RowTextCell();
+  RowTextCell(const RowTextCell&) = delete;
+  RowTextCell& operator=(const RowTextCell&) = delete;
+
+ private:
+  int width_ = 0, height_ = 0;
+};
 // The text a row receives from WTQDXLN.
 std::string_view wtqdxln_text(std::string_view text);
 

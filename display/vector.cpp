@@ -27,6 +27,7 @@
 #include "display/doqcon.h"
 #include "display/lblfile.h"
 #include "display/strmln.h"
+#include "display/textline.h"
 #include "kit/contour_engine.h"
 #include "kit/kit.h"
 #include "plot/map/mapcache.h"
@@ -126,6 +127,7 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
 void speed_key(const SpeedClasses& c) {
   if (c.mode == 0) return;
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
+  const RowTextCell cell;
   if (CFGFIL.LCOLSCL && !c.key_colours.empty())
     kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2,
                   c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0);

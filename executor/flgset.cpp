@@ -33,6 +33,7 @@
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "common/textutil.h"
+#include "executor/words.h"
 
 namespace zv {
 namespace {
@@ -192,16 +193,13 @@ void set_contour_mode(int mode) {
 // Display options by exact word, contour modes with configuration names.
 int display_option(std::span<Item> items, int i) {
   const Item& it = items[static_cast<std::size_t>(i - 1)];
-  if (it == "AROW" || it == "BARB" || it == "STRM") {
+  if (word_in(it, VECTOR_STYLE_WORDS)) {
     DSPSET.IVSTYL = static_cast<std::int16_t>(it == "AROW" ? 0 : it == "BARB" ? 1 : 2);
     return 1000;
   }
   if (it == "OLAY") return 1000;
-  static constexpr std::string_view pats[] = {"LINE",  "DOTS",   "DASH",     "LDSH",
-                                              "DDSH",  "MDASH",  "LSDASH",   "LSSSDASH",
-                                              "LDASHD", "LDASHDD", "MDASHDDD"};
-  for (int k = 0; k < 11; ++k)
-    if (it == pats[k]) {
+  for (int k = 0; k < static_cast<int>(std::size(LINE_PATTERN_WORDS)); ++k)
+    if (it == LINE_PATTERN_WORDS[static_cast<std::size_t>(k)]) {
       COLTAB.ILINPAT = k;
       return 1000;
     }
@@ -247,8 +245,7 @@ int display_option(std::span<Item> items, int i) {
     CFGFIL.LCNTINT = true;
     return 1000;
   }
-  const std::string_view p3 = it.sub(1, 3);
-  if (p3 == "CLN" || p3 == "CFP" || p3 == "CFC" || p3 == "CFG") return 1000;
+  if (word_in(it, COLOUR_FILE_WORDS)) return 1000;
   return NOT_TAKEN;
 }
 
@@ -571,7 +568,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     return 1000;
   }
   // 12
-  if (is_word(i1, {"XLVL", "ULVL", "THRS", "UTIM"})) return user_lists(items);
+  if (word_in(i1, USER_LIST_WORDS)) return user_lists(items);
   // 13
   if (it == "STON") return VERTXT.ISTATX = 1, 1000;
   if (it == "STOF") return VERTXT.ISTATX = 0, 1000;

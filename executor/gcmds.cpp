@@ -12,6 +12,7 @@
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "common/textutil.h"
+#include "executor/words.h"
 
 namespace zv {
 namespace {
@@ -56,6 +57,7 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     logline("GCMDS: STACK DEPTH " + std::to_string(depth) + " OUTSIDE THE GRID STACK");
     return done(1900);
   }
+  if (!word_in(Item(lj), STACK_OPERATOR_WORDS)) return done(0);
   if (any({"LFIL", "FILS"})) {
     g_exec_hooks.lstfil();
     return done(998);

@@ -11,6 +11,7 @@
 #include "common/sectdef.h"
 #include "common/text.h"
 #include "executor/recognisers.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -19,11 +20,7 @@ namespace {
 constexpr int MAX_REQUESTS = 12;
 
 bool is_label_word(const Item& it) {
-  static constexpr std::string_view prefixes[] = {"LTM", "LPL", "LFL", "LDN", "LFD", "LMN",
-                                                  "LFO", "LLN", "LLL", "LWT", "LSN"};
-  const std::string_view p = it.sub(1, 3);
-  if (std::find(std::begin(prefixes), std::end(prefixes), p) != std::end(prefixes)) return true;
-  return it == "LNDF" || it == "LDEF";
+  return word_in(it, LABEL_WORDS);
 }
 
 }  // namespace

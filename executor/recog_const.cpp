@@ -20,6 +20,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "plot/projections/geodesy.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -95,9 +96,7 @@ void apply_constant(ExecCtx& c, std::string_view word, float k) {
 }
 
 bool arithmetic_word(std::string_view w) {
-  static constexpr std::string_view words[] = {"SADC", "SSBC", "SMLC", "SDVC", "SPOW",
-                                               "VADC", "VSBC", "VMLC", "VDVC", "VPOW"};
-  for (std::string_view a : words)
+  for (std::string_view a : PROMPTED_CONSTANT_WORDS)
     if (w == a) return true;
   return false;
 }

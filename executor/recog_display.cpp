@@ -15,19 +15,14 @@
 #include "common/sectdef.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
+#include "executor/words.h"
 #include "plot/plot.h"
 
 namespace zv {
 
 namespace {
 
-bool is_extremum_word(const Item& it) {
-  static constexpr std::string_view words[] = {"HILO", "MXMN", "MAXS", "MAXD", "MINS",
-                                               "MIND", "HIIS", "HIID", "LOWS", "LOWD"};
-  for (std::string_view w : words)
-    if (it == w) return true;
-  return false;
-}
+bool is_extremum_word(const Item& it) { return word_in(it, EXTREMUM_WORDS); }
 
 bool plan_view() { return SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1; }
 
@@ -104,7 +99,21 @@ bool is_last_word(const Item& it) {
   return it == "LAST" || (it.sub(1, 3) == "LST" && it[3] >= '1' && it[3] <= '9');
 }
 
+namespace {
+
+Rc display_words(ExecCtx& c);
+
+}  // namespace
+
 Rc rec_display_words(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  if (!word_in(it, DISPLAY_OPTION_WORDS) && !is_last_word(it)) return Rc::NotMine;
+  return display_words(c);
+}
+
+namespace {
+
+Rc display_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
   if (c.masked) {
     const Rc r = masked_display_words(it);
@@ -132,8 +141,7 @@ Rc rec_display_words(ExecCtx& c) {
     EXECST.IFRSAV = c.frame_entry;
     return Rc::Next;
   }
-  const std::string_view first3 = it.sub(1, 3);
-  if (first3 == "DAT" || first3 == "BOX" || it == "DPOS" || it == "DNEG") {
+  if (word_in(it, DATA_OPTION_WORDS)) {
     // Holds for the display that ends this (sub-)group only.
     EXECST.COPTDQ = it.sub(1, 8);
     return Rc::Next;
@@ -165,5 +173,7 @@ Rc rec_display_words(ExecCtx& c) {
   }
   return Rc::NotMine;
 }
+
+}  // namespace
 
 }  // namespace zv

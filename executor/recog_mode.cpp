@@ -22,6 +22,7 @@
 #include "common/sectdef.h"
 #include "executor/execstate.h"
 #include "executor/recognisers.h"
+#include "executor/words.h"
 #include "kit/kit.h"
 #include "plot/map/mapsave.h"
 #include "plot/map/mapwin.h"
@@ -48,12 +49,6 @@ bool checked(int id) { return get_state(id, kit::ItemState::Checked); }
 bool enabled(int id) { return get_state(id, kit::ItemState::Enabled); }
 void zoom_pan_buttons(bool on) {
   for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) enable(id, on);
-}
-
-bool one_of(const Item& it, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (it == w) return true;
-  return false;
 }
 
 int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
@@ -179,14 +174,14 @@ Rc plan_words(ExecCtx& c, bool area) {
 Rc point_displays(ExecCtx& c) {
   ExecState& S = EXECST;
   const Item& it = c.item(1);
-  if (!one_of(it, {"SKEW", "STUV", "TEPH", "HODO", "BUFK", "TRAJ"})) return Rc::NotMine;
+  if (!word_in(it, POINT_DISPLAY_WORDS)) return Rc::NotMine;
   std::string arg = CMDARG.str();
   for (char& ch : arg) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   CMDARG = arg;
   const std::span<float> stack(c.stack.data);
   std::string answer(S.CANSWR.trimmed());
   int st = 0;
-  if (it == "SKEW" || it == "STUV" || it == "TEPH" || it == "HODO") {
+  if (word_in(it, SOUNDING_WORDS)) {
     g_exec_hooks.clrscrn();
     if (it == "SKEW" || it == "STUV") {
       st = g_exec_hooks.skewt(stack, c.nx, c.ny, arg, it == "SKEW" ? 1 : 2);
@@ -214,7 +209,8 @@ Rc point_displays(ExecCtx& c) {
 
 Rc rec_first_item(ExecCtx& c) {
   const Item& it = c.item(1);
-  if (one_of(it, {"ANIM", "ANMA", "ANFA"})) {
+  if (!word_in(it, FIRST_ITEM_WORDS)) return Rc::NotMine;
+  if (word_in(it, ANIMATION_WORDS)) {
     DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
     return Rc::EndCleanup;
   }
@@ -241,7 +237,7 @@ Rc rec_first_item(ExecCtx& c) {
 void rec_rewrite_pres(ExecCtx& c) {
   if (c.n < 1) return;
   Item& i1 = c.item(1);
-  if (i1 == "PRES" && c.n >= 2 && (c.item(2) == "MMSL" || c.item(2) == "NMSL")) {
+  if (i1 == "PRES" && c.n >= 2 && word_in(c.item(2), SEA_LEVEL_WORDS)) {
     i1 = "PMSL";
     for (int k = 3; k <= c.n; ++k) {
       c.item(k - 1) = c.item(k);
@@ -251,7 +247,7 @@ void rec_rewrite_pres(ExecCtx& c) {
     c.item(c.n).blank();
     c.delim(c.n) = ' ';
     c.n -= 1;
-  } else if (i1 == "MMSL" || i1 == "NMSL") {
+  } else if (word_in(i1, SEA_LEVEL_WORDS)) {
     i1 = "PMSL";
   }
 }
@@ -259,11 +255,11 @@ void rec_rewrite_pres(ExecCtx& c) {
 Rc rec_mode_words(ExecCtx& c) {
   const Item& it = c.item(1);
   Rc r = Rc::NotMine;
-  if (one_of(it, {"XSCT", "XSCI", "XSTN", "XSTI", "XSCH", "XSTH", "CROS", "CRSI", "CRSH"})) {
+  if (word_in(it, CROSS_SECTION_WORDS)) {
     r = section_words(c, true);
-  } else if (one_of(it, {"TSCT", "TSCI", "TSTN", "TSTI", "TSCH", "TSTH", "TIME", "TIMI", "TIMH"})) {
+  } else if (word_in(it, TIME_SECTION_WORDS)) {
     r = section_words(c, false);
-  } else if (it == "AREA" || it == "PLAN") {
+  } else if (word_in(it, PLAN_WORDS)) {
     r = plan_words(c, it == "AREA");
   }
   if (r != Rc::NotMine && r != Rc::Next) return r;
@@ -291,6 +287,7 @@ Rc rerun_section_words(ExecCtx& c) {
 Rc rec_text_words(ExecCtx& c) {
   Item& it = c.item(1);
   int page = 0;
+  if (!word_in(it, TEXT_WORDS)) return Rc::NotMine;
   if (it == "TEXT") {
     EXECST.CITEM = "TXT";
     page = 1;

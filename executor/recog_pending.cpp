@@ -14,6 +14,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "thermo/qdxfunctions.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -92,11 +93,7 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
   return Rc::NotMine;
 }
 
-bool geometry_word(const Item& it) {
-  for (const char* w : {"EDIR", "ALAT", "ALON", "MSG0", "MSG1", "FFFF", "DMAP", "GRDX", "GRDY"})
-    if (it == w) return true;
-  return false;
-}
+bool geometry_word(const Item& it) { return word_in(it, GEOMETRY_WORDS); }
 
 // Stored-grid number from characters 6 and 7 of the item.
 bool storage_number(const Item& it, int& n) {
@@ -137,6 +134,9 @@ Rc storage_words(ExecCtx& c, const Item& it) {
 
 Rc rec_geometry_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
+  if (!word_in(it, ROTATION_WORDS) && !word_in(it, GEOMETRY_WORDS) && !word_in(it, STORAGE_WORDS) &&
+      !word_in(it, GEOMETRY_ROW_WORDS))
+    return Rc::NotMine;
   if (DSPSTA.LTIME || DSPSTA.XSGEOM[4] >= 1.0E-25f) {
     if (Rc r = rotation_words(c, it); r != Rc::NotMine) return r;
   }

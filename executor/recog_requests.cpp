@@ -2,6 +2,7 @@
 // trajectory placeholder.
 #include "common/cfgset.h"
 #include "executor/recognisers.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -9,6 +10,7 @@ Rc rec_display_requests(ExecCtx& c) {
   // A mask term draws nothing: its requests are field names.
   if (c.masked) return Rc::NotMine;
   Item& it = c.item(c.i);
+  if (!word_in(it, DISPLAY_REQUEST_WORDS)) return Rc::NotMine;
   if (it == "STID" || it == "STIDU") {
     c.req_stid = it == "STID" ? 1 : 2;
     // Without an operand "STIDU" names no custom station file.

@@ -21,6 +21,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "executor/section.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -72,8 +73,7 @@ int change_file(ExecCtx& c, const Item& it) {
 }
 
 bool is_file_word(const Item& it) {
-  const std::string_view w3 = it.sub(1, 3);
-  return it == "SFIL" || w3 == "FIL" || w3 == "FI+" || w3 == "FI-";
+  return word_in(it, FILE_STEP_WORDS);
 }
 
 // "STIDU NAME": the operand names the custom station file and then triggers
@@ -108,27 +108,26 @@ float* stack_plane_or_null(ExecCtx& c, int k) {
 
 Rc rec_first_item_stepping(ExecCtx& c) {
   const Item& it = c.item(1);
-  const std::string_view w3 = it.sub(1, 3);
   const char dir = it[2];
   const int nstep = count_digit(it[3]);
-  if (it == "SFIL" || it.sub(1, 2) == "FI") {
+  if (word_in(it, FIRST_FILE_STEP_WORDS)) {
     const int st = change_file(c, it);
     if (st == 0) return Rc::EndCleanup;
     if (st == 99) return rerun_section_words(c);
     return Rc::EndReset;
   }
-  if (w3 == "LV+" || w3 == "LV-" || w3 == "LS+" || w3 == "LS-") {
+  if (word_in(it, LEVEL_STEP_WORDS)) {
     // "LS" counts from the start of the level list: the level at group start
     // is not taken yet at this point.
     if (it[1] == 'S') GRIDHDR.LEVEL = std::string_view("\0\0\0\0", 4);
     step_level(dir, nstep);
     return Rc::EndCleanup;
   }
-  if (w3 == "LY+" || w3 == "LY-") {
+  if (word_in(it, LAYER_STEP_WORDS)) {
     set_layer(nstep);
     return Rc::EndCleanup;
   }
-  if (w3 == "FH+" || w3 == "FH-") {
+  if (word_in(it, HOUR_STEP_WORDS)) {
     step_hour(dir, nstep);
     return Rc::EndCleanup;
   }
@@ -142,7 +141,6 @@ Rc rec_first_item_stepping(ExecCtx& c) {
 Rc rec_stepping_words(ExecCtx& c) {
   take_stidu_operand(c);
   const Item& it = c.item(c.i);
-  const std::string_view w3 = it.sub(1, 3);
   const char dir = it[2];
   const int nstep = count_digit(it[3]);
   if (is_file_word(it)) {
@@ -153,15 +151,15 @@ Rc rec_stepping_words(ExecCtx& c) {
     if (st == 99) return rerun_section_words(c);
     return Rc::EndReset;
   }
-  if (w3 == "LV+" || w3 == "LV-" || w3 == "LS+" || w3 == "LS-") {
+  if (word_in(it, LEVEL_STEP_WORDS)) {
     if (it[1] == 'S') GRIDHDR.LEVEL = c.level_start;
     step_level(dir, nstep);
-  } else if (w3 == "LY+" || w3 == "LY-") {
+  } else if (word_in(it, LAYER_STEP_WORDS)) {
     set_layer(nstep);
   } else if (it == "LVL0") {
     GRIDHDR.LEVEL = c.level_start;
     LVLTIM.LVLCUR = GRIDHDR.LEVEL;
-  } else if (w3 == "FH+" || w3 == "FH-") {
+  } else if (word_in(it, HOUR_STEP_WORDS)) {
     step_hour(dir, nstep);
   } else if (it == "HOUR") {
     float* p = stack_plane_or_null(c, c.depth + 1);
@@ -190,9 +188,9 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
     if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = ICLMSEL = 1;
     if (w == "CLIMO60" || w == "ANOMLY60") EXECST.ICLIMFLG = ICLMSEL = 2;
     if (!expand) continue;
-    const bool ly = w == "LYDF" || w == "LYSM" || w == "LYAV";
-    const bool tm = w == "TMDF" || w == "TMSM" || w == "TMAV" || w == "TMTN";
-    const bool anomaly = w == "ANOMLY30" || w == "ANOMLY60";
+    const bool ly = word_in(w, LAYER_OPERATOR_WORDS);
+    const bool tm = word_in(w, TIME_OPERATOR_WORDS);
+    const bool anomaly = word_in(w, ANOMALY_WORDS);
     if (!ly && !tm && !anomaly) continue;
     // Operand i+1..m evaluated twice: markers around a copy of it.
     const int last = anomaly ? 2 * m - i + 1 : 2 * m - i + 2;
@@ -223,7 +221,7 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
 
 Rc rec_replace_words(ExecCtx& c) {
   Item& it = c.item(c.i);
-  if (it == "XLTN" || it == "XLNT") {
+  if (word_in(it, SECTION_AXIS_WORDS)) {
     // The position grid that runs along (or across) the cross section.
     it = section_axis_word(it == "XLTN");
     EXECST.CITEM = it.view();

@@ -3,11 +3,13 @@
 # Only kit/ sees these headers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZV_CAIRO REQUIRED IMPORTED_TARGET cairo)
+# fontconfig (a dependency of Cairo): the PDF writer releases its caches.
+pkg_check_modules(ZV_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(ZV_OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 
 # The resource texts (resources/*.zrc, and the dialogs layer's own
 # dialogs/*.zrc) are built into the kit, so the program needs no resource
@@ -43,6 +45,12 @@ if(ZV_FLTK_INCLUDE AND ZV_FLTK_LIB AND X11_FOUND)
   target_compile_definitions(zv_kit PRIVATE ZV_HAVE_FLTK=1)
   target_link_libraries(zv_kit PRIVATE ${ZV_FLTK_LIB} ${X11_LIBRARIES})
   message(STATUS "kit: window backend with FLTK (${ZV_FLTK_LIB})")
+  # The test extension lets the window tests use the server's own pointer
+  # and keyboard (without it they hand events to the toolkit directly).
+  if(X11_Xtst_FOUND AND X11_Xtst_LIB)
+    target_compile_definitions(zv_kit PRIVATE ZV_HAVE_XTEST=1)
+    target_link_libraries(zv_kit PRIVATE ${X11_Xtst_LIB})
+  endif()
 else()
   message(STATUS "kit: FLTK not found; the window backend is left out")
 endif()

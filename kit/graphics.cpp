@@ -566,6 +566,28 @@ void pixels_to_units(double px, double py, double& x, double& y) {
   y = w->g.uy1 + py / ah * (w->g.uy2 - w->g.uy1);
 }
 
+bool event_to_units(int col, int row, double& x, double& y) {
+  x = y = 0;
+  Window* w = cur();
+  if (!w) return false;
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (aw == 0 || ah == 0) return false;
+  // event rows count down from the surface's top; area pixels count up
+  pixels_to_units(col - x0 + 0.5, ah - (row - y0) - 0.5, x, y);
+  return true;
+}
+
+bool units_to_event(double x, double y, int& col, int& row) {
+  col = row = 0;
+  Dev d;
+  if (!dev(d)) return false;
+  const auto p = user_dev(d, x, y);
+  col = static_cast<int>(std::floor(p[0]));
+  row = static_cast<int>(std::floor(p[1]));
+  return true;
+}
+
 // ---------------------------------------------------------------- colours
 
 void set_colour_model(int bits) {
@@ -915,6 +937,7 @@ int text_cell_height() {
 void set_text_align(int align) {
   attr().align = std::clamp(align, 0, 2);
 }
+int text_align() { return attr().align; }
 int text_width_pixels(std::string_view s) { return static_cast<int>(s.size()) * text_cell_width(); }
 
 namespace {

@@ -478,6 +478,16 @@ int area_width();
 int area_height();
 void units_to_pixels(double x, double y, double& px, double& py);
 void pixels_to_units(double px, double py, double& x, double& y);
+// The pointer: a mouse event's pixel (column, row counted from the TOP-left
+// corner of the window's drawing surface, as in Event v[2], v[3]) to user
+// units of the selected window's graphics area, at the pixel's centre.  Every
+// user of pointer positions converts with this (never with pixels_to_units,
+// whose rows count upward from the area's bottom).  False when no window is
+// selected or the area is empty.
+bool event_to_units(int col, int row, double& x, double& y);
+// The inverse: the event pixel whose centre is nearest to (x, y); the pixel
+// a line drawn through (x, y) paints there.
+bool units_to_event(double x, double y, int& col, int& row);
 
 // Colour model: 24 = packed RGB numbers, 8 = palette of 256 entries.
 void set_colour_model(int bits);
@@ -541,6 +551,7 @@ int text_cell_width();   // pixels
 int text_cell_height();  // pixels
 // Horizontal alignment: 0 left, 1 centred, 2 right.
 void set_text_align(int align);
+int text_align();
 // Draws text in the current colour; (x, y) in user units is the left (centre,
 // right) end of the text, vertically the middle of the cell.
 void text(double x, double y, std::string_view s);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -50,6 +51,16 @@ bool pick_menu(int id);
 bool button_greyed(int id);
 bool menu_greyed(int id);
 std::string tooltip_shown(int id);
+// Moves the pointer over a toolbar button's centre and leaves it there (the
+// server's own pointer when the server has the test extension).
+bool hover_button(int id);
+// Moves the server's pointer to a place of the screen (false without the
+// server's test extension).
+bool move_pointer(int screen_x, int screen_y);
+// Where a shown dialog's window (0: the main window) lies on the screen.
+bool window_place(int dialog, int& x, int& y, int& w, int& h);
+// The text of the tool tip the window shows now ("" when none is up).
+std::string tooltip_visible();
 // Resizes the main window as a window manager would.
 bool resize_main(int width, int height);
 // The main window's contents as shown on the screen, and where the kit's
@@ -72,9 +83,25 @@ bool child_screenshot(int child, Image& img);
 // The main window with one of its menus opened (the title as in the
 // resources, "&Products"), as it is on the screen; the menu is closed again.
 bool menu_screenshot(std::string_view title, Image& img);
-// A mouse press, drag or release (EV_MOUSE_DOWN / MOVE / UP) at a pixel of
-// a graphics pane or child window, as the window system delivers it.
+// A mouse press, move or release (EV_MOUSE_DOWN / MOVE / UP) at a pixel of
+// a graphics pane or child window (column, row from the top-left corner of
+// its drawing surface, as events give them).  With the server's test
+// extension the server's own pointer is moved and pressed there, so the
+// event comes from the X server as a desktop delivers it (a move with the
+// button held is a drag); without it the event is handed to the toolkit.
 bool mouse_in(int window, int type, int x, int y, int button = 1);
+// Types text with the server's own keyboard ("\n" is Enter, "\t" Tab):
+// whatever window has the input focus receives it, as when a person types.
+// False without the server's test extension.
+bool type_keys(std::string_view text);
+// What a control of a shown dialog holds as the window shows it: the
+// entries of a list or option box; the text of an edit field or text box,
+// the label of a label, button or check box.
+std::vector<std::string> list_shown(int dialog, int field);
+std::string text_shown(int dialog, int field);
+// Where a control of a shown dialog lies in its window (pixels, from the
+// window's top-left corner).
+bool control_box(int dialog, int field, int& x, int& y, int& w, int& h);
 // The user's hand in a dialog field: a tab (position), list entry, trackbar
 // position or check box; a spin step; typed text (the whole contents).
 bool choose_in_dialog(int dialog, int field, int value);

@@ -32,6 +32,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Text_Editor.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Color_Chooser.H>
 #include <FL/Fl_File_Chooser.H>
@@ -39,6 +40,12 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
+#ifdef ZV_HAVE_XTEST
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef CREATE  // an input-extension name that the file chooser uses too
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +85,10 @@ bool pick_menu(int) { return false; }
 bool button_greyed(int) { return false; }
 bool menu_greyed(int) { return false; }
 std::string tooltip_shown(int) { return {}; }
+bool hover_button(int) { return false; }
+bool move_pointer(int, int) { return false; }
+bool window_place(int, int&, int&, int&, int&) { return false; }
+std::string tooltip_visible() { return {}; }
 bool resize_main(int, int) { return false; }
 bool screenshot(Image&, int&, int&) { return false; }
 std::string status_shown() { return {}; }
@@ -89,6 +100,10 @@ bool dialog_screenshot(int, Image&) { return false; }
 bool child_screenshot(int, Image&) { return false; }
 bool menu_screenshot(std::string_view, Image&) { return false; }
 bool mouse_in(int, int, int, int, int) { return false; }
+bool type_keys(std::string_view) { return false; }
+std::vector<std::string> list_shown(int, int) { return {}; }
+std::string text_shown(int, int) { return {}; }
+bool control_box(int, int, int&, int&, int&, int&) { return false; }
 bool choose_in_dialog(int, int, int) { return false; }
 bool step_in_dialog(int, int, int, bool) { return false; }
 bool type_in_dialog(int, int, std::string_view) { return false; }
@@ -107,6 +122,7 @@ constexpr int kCommandDialog = 101;
 constexpr int kTabH = 24;  // the tab strip above a tab control's pages
 
 class FltkBackend;
+Display*& x_display();  // the connection FLTK uses (opened with the backend)
 FltkBackend* g_be = nullptr;
 bool field_enabled_in(int dialog, int field);
 // What the user did in a field of a shown dialog (defined with the dialogs).
@@ -375,7 +391,13 @@ class FieldInput : public Fl_Input {
         return 1;
       }
     }
+    const bool arriving = e == FL_FOCUS && Fl::focus() != this;
     int r = Fl_Input::handle(e);
+    // Coming in from the keyboard (the dialog opening, Tab) selects the
+    // whole contents, so that typing replaces them: a field filled to its
+    // length (an entry of blanks) would otherwise take no key.  A click
+    // places the cursor where it is pressed.
+    if (arriving && Fl::event() != FL_PUSH) position(size(), 0);
     if (e == FL_UNFOCUS && on_leave) on_leave();
     return r;
   }
@@ -477,10 +499,34 @@ class MainWindow : public Fl_Double_Window {
   int handle(int e) override;
 };
 
+// Gives a shown top-level window the keyboard, as a window manager does for
+// a window it maps.  Without one the server's focus stays where it was (the
+// window under the pointer), and a person's keys would go past a new dialog
+// to the main window.  With a window manager (the window has been framed,
+// so its parent is not the root) the manager decides.
+void take_keyboard(Fl_Window* w) {
+  Display* d = x_display();
+  if (!d || !w->shown()) return;
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, fl_xid(w), &root, &parent, &kids, &n)) return;
+  if (kids) XFree(kids);
+  if (parent == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+}
+
 class PlainWindow : public Fl_Double_Window {
  public:
   PlainWindow(int W, int H) : Fl_Double_Window(W, H) {}
   std::function<void()> on_close;
+  // a dialog takes the keyboard when it is first drawn (it is mapped then)
+  bool wants_keyboard = false;
+  void draw() override {
+    Fl_Double_Window::draw();
+    if (wants_keyboard) {
+      wants_keyboard = false;
+      take_keyboard(this);
+    }
+  }
 };
 
 // One dialog shown: its widgets, by field id.
@@ -1626,6 +1672,7 @@ void FltkBackend::dialog_shown(int d, bool modal) {
       reinterpret_cast<void*>(static_cast<intptr_t>(d)));
   if (modal) dv->win->set_modal();
   else dv->win->set_non_modal();
+  dv->win->wants_keyboard = true;
   dv->win->show();
 }
 
@@ -1966,8 +2013,30 @@ bool open_x() {
   return true;
 }
 
+// The faces the window draws its texts with, named rather than left to
+// whatever the machine's font configuration finds first for "sans", "mono"
+// and "serif": the same window on every desktop that has the DejaVu family
+// (installed by scripts/setup.sh).  The first letter is the style: blank
+// regular, B bold, I italic, P bold italic.
+void name_fonts() {
+  static const struct {
+    Fl_Font font;
+    const char* name;
+  } faces[] = {
+      {FL_HELVETICA, " DejaVu Sans"},        {FL_HELVETICA_BOLD, "BDejaVu Sans"},
+      {FL_HELVETICA_ITALIC, "IDejaVu Sans"}, {FL_HELVETICA_BOLD_ITALIC, "PDejaVu Sans"},
+      {FL_COURIER, " DejaVu Sans Mono"},     {FL_COURIER_BOLD, "BDejaVu Sans Mono"},
+      {FL_COURIER_ITALIC, "IDejaVu Sans Mono"}, {FL_COURIER_BOLD_ITALIC, "PDejaVu Sans Mono"},
+      {FL_TIMES, " DejaVu Serif"},           {FL_TIMES_BOLD, "BDejaVu Serif"},
+      {FL_TIMES_ITALIC, "IDejaVu Serif"},    {FL_TIMES_BOLD_ITALIC, "PDejaVu Serif"},
+      {FL_SCREEN, " DejaVu Sans Mono"},      {FL_SCREEN_BOLD, "BDejaVu Sans Mono"},
+  };
+  for (const auto& f : faces) Fl::set_font(f.font, f.name);
+}
+
 std::unique_ptr<Backend> make_window_backend() {
   if (!open_x()) return nullptr;
+  name_fonts();
   Fl::scheme("gtk+");
   Fl::visual(FL_RGB | FL_DOUBLE);
   // the kit's screen size is the real one now: what a maximised root can
@@ -2036,6 +2105,34 @@ bool key(int keysym, const char* text) {
   Fl::handle(FL_KEYBOARD, be()->main());
   return true;
 }
+// Screen position of a point of a shown window (its own pixel coordinates).
+bool root_position(Fl_Window* w, int x, int y, int& rx, int& ry) {
+  if (!w->shown()) return false;
+  ::Window child = 0;
+  Display* d = x_display();
+  return XTranslateCoordinates(d, fl_xid(w), DefaultRootWindow(d), x, y, &rx, &ry, &child) != 0;
+}
+
+#ifdef ZV_HAVE_XTEST
+// True when the server offers the test extension: pointer and keys are then
+// the server's own (as a desktop delivers them) rather than events handed to
+// the toolkit.
+bool real_input() {
+  static int have = -1;
+  if (have < 0) {
+    int ev = 0, err = 0, major = 0, minor = 0;
+    have = x_display() && XTestQueryExtension(x_display(), &ev, &err, &major, &minor) ? 1 : 0;
+  }
+  return have == 1;
+}
+// Lets the server deliver what the fake input made and the toolkit handle it.
+void take_x_events() {
+  XSync(x_display(), False);
+  for (int i = 0; i < 5; ++i) Fl::check();
+  if (g_be) g_be->sync();
+}
+#endif
+
 }  // namespace
 
 bool running() { return be() != nullptr; }
@@ -2121,6 +2218,72 @@ std::string tooltip_shown(int id) {
   be()->sync();
   Fl_Button* b = be()->toolbar_button(id);
   return b && b->tooltip() ? b->tooltip() : std::string();
+}
+
+bool hover_button(int id) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  if (!b || !b->window()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (real_input()) {
+    Fl::flush();
+    int rx = 0, ry = 0;
+    if (!root_position(b->window(), b->x() + b->w() / 2, b->y() + b->h() / 2, rx, ry)) return false;
+    XTestFakeMotionEvent(x_display(), -1, rx, ry, CurrentTime);
+    take_x_events();
+    return true;
+  }
+#endif
+  Fl::e_x = b->x() + b->w() / 2;
+  Fl::e_y = b->y() + b->h() / 2;
+  Fl::e_x_root = b->window()->x() + Fl::e_x;
+  Fl::e_y_root = b->window()->y() + Fl::e_y;
+  Fl::e_state = 0;
+  Fl::handle(FL_MOVE, b->window());
+  return true;
+}
+
+bool move_pointer(int screen_x, int screen_y) {
+  if (!be()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (!real_input()) return false;
+  XTestFakeMotionEvent(x_display(), -1, screen_x, screen_y, CurrentTime);
+  take_x_events();
+  return true;
+#else
+  (void)screen_x;
+  (void)screen_y;
+  return false;
+#endif
+}
+
+bool window_place(int dialog, int& x, int& y, int& w, int& h) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Window* win = nullptr;
+  if (dialog == 0) {
+    win = be()->main();
+  } else if (DialogView* dv = be()->dialog_view(dialog)) {
+    win = dv->win.get();
+  }
+  if (!win || !win->shown()) return false;
+  Fl::flush();
+  if (!root_position(win, 0, 0, x, y)) return false;
+  w = win->w();
+  h = win->h();
+  return true;
+}
+
+std::string tooltip_visible() {
+  if (!be()) return {};
+  be()->sync();
+  Fl_Widget* w = Fl_Tooltip::current();
+  if (!w || !w->tooltip()) return {};
+  // the tip's own small window (override-redirect, like a menu) is up
+  for (Fl_Window* t = Fl::first_window(); t; t = Fl::next_window(t))
+    if (t->override() && t->visible() && t != be()->main()) return w->tooltip();
+  return {};
 }
 
 bool resize_main(int width, int height) {
@@ -2228,6 +2391,21 @@ bool mouse_in(int window, int type, int x, int y, int button) {
   SurfaceView* v = be()->surface_view(window);
   if (!v || !v->window()) return false;
   Fl_Window* w = v->window();
+#ifdef ZV_HAVE_XTEST
+  // The server's own pointer: moved to the pixel and pressed there, so the
+  // event reaches the program from the X server as a desktop delivers it.
+  if (real_input()) {
+    Fl::flush();
+    int rx = 0, ry = 0;
+    if (!root_position(w, v->x() + x, v->y() + v->title_h + y, rx, ry)) return false;
+    Display* d = x_display();
+    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+    if (type == EV_MOUSE_DOWN) XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+    if (type == EV_MOUSE_UP) XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+    take_x_events();
+    return true;
+  }
+#endif
   Fl::e_x = v->x() + x;
   Fl::e_y = v->y() + v->title_h + y;
   Fl::e_x_root = w->x() + Fl::e_x;
@@ -2236,6 +2414,90 @@ bool mouse_in(int window, int type, int x, int y, int button) {
   Fl::e_state = type == EV_MOUSE_UP ? 0 : (type == EV_MOUSE_MOVE ? FL_BUTTON1 : FL_BUTTON1);
   int e = type == EV_MOUSE_DOWN ? FL_PUSH : type == EV_MOUSE_UP ? FL_RELEASE : FL_DRAG;
   return v->handle(e) != 0;
+}
+
+std::vector<std::string> list_shown(int dialog, int field) {
+  std::vector<std::string> out;
+  if (!be()) return out;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return out;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return out;
+  if (dv->kinds[field] == FieldKind::List) {
+    auto* b = static_cast<Fl_Browser*>(it->second);
+    for (int i = 1; i <= b->size(); ++i) out.emplace_back(b->text(i) ? b->text(i) : "");
+  } else if (dv->kinds[field] == FieldKind::Option) {
+    auto* c = static_cast<Fl_Choice*>(it->second);
+    for (int i = 0; i < c->size(); ++i) {
+      const Fl_Menu_Item& m = c->menu()[i];
+      if (m.label()) out.emplace_back(m.label());
+    }
+  }
+  return out;
+}
+
+std::string text_shown(int dialog, int field) {
+  if (!be()) return {};
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return {};
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return {};
+  switch (dv->kinds[field]) {
+    case FieldKind::String:
+    case FieldKind::Integer:
+    case FieldKind::Real: return static_cast<Fl_Input*>(it->second)->value();
+    case FieldKind::Text: {
+      auto b = dv->buffers.find(field);
+      if (b == dv->buffers.end()) return {};
+      char* t = b->second->text();
+      std::string r = t ? t : "";
+      std::free(t);
+      return r;
+    }
+    default: return it->second->label() ? it->second->label() : "";
+  }
+}
+
+bool control_box(int dialog, int field, int& x, int& y, int& w, int& h) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  if (!dv) return false;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return false;
+  x = it->second->x();
+  y = it->second->y();
+  w = it->second->w();
+  h = it->second->h();
+  return true;
+}
+
+bool type_keys(std::string_view text) {
+  if (!be()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (!real_input()) return false;
+  Display* d = x_display();
+  Fl::flush();
+  const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (char c : text) {
+    const KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode kc = XKeysymToKeycode(d, sym);
+    if (kc == 0) return false;
+    // a character on the key's second level needs Shift held
+    const bool shifted = XkbKeycodeToKeysym(d, kc, 0, 0) != sym && XkbKeycodeToKeysym(d, kc, 0, 1) == sym;
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, kc, True, CurrentTime);
+    XTestFakeKeyEvent(d, kc, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    take_x_events();
+  }
+  return true;
+#else
+  (void)text;
+  return false;
+#endif
 }
 
 bool choose_in_dialog(int dialog, int field, int value) {

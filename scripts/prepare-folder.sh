@@ -48,6 +48,16 @@ ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
 for t in "$BUILD"/tools/*; do
   [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$DIR/$(basename "$t")"
 done
+# The user guide, typeset from docs/guide by the guidebuild tool (made again
+# every time: it follows the program's words).
+if [ -x "$BUILD/tools/guidebuild" ]; then
+  mkdir -p "$DIR/DOC"
+  if ! "$BUILD/tools/guidebuild" "$DIR/DOC/ZORVANTIX Users Guide.pdf" "$ROOT"/docs/guide/*.txt; then
+    echo "prepare-folder: the user guide was not made" >&2
+  fi
+else
+  echo "prepare-folder: $BUILD/tools/guidebuild not built; no user guide" >&2
+fi
 if [ -x "$ROOT/scripts/make-sample.sh" ]; then
   "$ROOT/scripts/make-sample.sh" "$BUILD" "$DIR"
 fi

@@ -266,11 +266,12 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("SWEATX:", P[52]));
   add(val("VVMAX:", P[47]));
   add("-- WIND --");
+  // The box's speeds in knots, the unit of the barbs and of the
+  // hodograph's box (outputs 56 and 66 themselves stay in m/s; the mean
+  // wind's "none" marker 99 is printed as it is).
   add(val("AVG DIR:", P[55]));
-  add(val("AVG SPD:", P[56]));
+  add(val("AVG SPD:", present(P[56]) && P[56] != 99.0f ? P[56] * KNOTS_PER_MS : P[56]));
   add(val("BRSHEAR:", P[64]));
-  // The storm speed in knots, the unit of the barbs and of the hodograph's
-  // box (output 66 itself stays in m/s).
   const float storm_kt = present(P[66]) ? P[66] * KNOTS_PER_MS : P[66];
   add(at_col("STORM MOTION (DIR/SPD):", 28) + trimmed_value(P[65]) + " /" + trimmed_value(storm_kt));
   add(val("STORM REL HELICITY:", P[85], 24));

@@ -82,13 +82,20 @@ struct HeaderWords {
   }
 };
 
-// The drawing state the command changes: colour and the text font.
+// The drawing state the command changes: colour, the text cell and its
+// alignment, each put back as it was (the next command's keys and labels
+// draw in the cell they found).
 struct DrawingState {
   int colour = plot::current_colour();
+  bool started = kit::started();
+  int cell_w = started ? kit::text_cell_width() : 0;
+  int cell_h = started ? kit::text_cell_height() : 0;
+  int align = started ? kit::text_align() : 0;
   ~DrawingState() {
     plot::surface().colour_rgb(colour);
-    kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
-    kit::set_text_align(0);
+    if (!started) return;
+    kit::set_text_cell_pixels(cell_w, cell_h);
+    kit::set_text_align(align);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/missing.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
 
@@ -192,7 +193,9 @@ float OS(float t, float p) {
   return std::exp(2.6518986f * w / tk) * tk * std::pow(1000.0f / p, 0.286f) - 273.16f;
 }
 
-float TSA(float os, float p) {
+float TSA(float os, float p) { return moist_table_active() ? tsa_table(os, p) : tsa_halvings(os, p); }
+
+float tsa_halvings(float os, float p) {
   const float a = os < 220.0f ? os + 273.16f : os;
   const float f = std::pow(1000.0f / p, 0.286f);
   float tq = 253.16f, d = 120.0f;
@@ -262,7 +265,8 @@ float CT(float w, float pc, float ps) {
   return TDA(o, ps);
 }
 
-float WETLIFT(float p, float t, float p2) { return TSA(theta_for_tsa(OS(t + 273.16f, p)), p2); }
+float wetlift_adiabat(float p, float t) { return theta_for_tsa(OS(t + 273.16f, p)); }
+float WETLIFT(float p, float t, float p2) { return TSA(wetlift_adiabat(p, t), p2); }
 
 // ---------------------------------------------------------------------------
 // Wobus family.

@@ -76,9 +76,9 @@ float mean_mixing_ratio(float plpl, const float* p, const float* td, int n) {
 // ln p), brought to the pressure of level 1.  thm is the mean potential
 // temperature (Celsius).  False when the column does not reach the top.
 bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
-                        float& thm) {
-  if (n < 2 || !is_value(p[0]) || !is_value(t[0]) || !is_value(td[0])) return false;
-  const float ptop = p[0] - 100.0f;
+                        float& thm, float layer = 100.0f) {
+  if (n < 2 || !is_value(p[0]) || !is_value(t[0]) || !is_value(td[0]) || !(layer > 0.0f)) return false;
+  const float ptop = p[0] - layer;
   double sth = 0.0, sw = 0.0, depth = 0.0;
   auto theta = [](float tt, float pr) { return static_cast<double>(THTA(tt, pr)); };
   auto mixr = [](float d, float pr) { return static_cast<double>(W(d, pr)); };
@@ -110,9 +110,9 @@ bool mixed_layer_parcel(const float* p, const float* t, const float* td, int n, 
 // equivalent) potential temperature among the levels within 300 hPa of
 // level 1; owp that wet-bulb potential temperature.
 bool most_unstable_parcel(const float* p, const float* t, const float* td, int n, float& pp, float& tp, float& tdp,
-                          float& owp) {
+                          float& owp, float layer = 300.0f) {
   bool found = false;
-  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - 300.0f; ++i) {
+  for (int i = 0; i < n && is_value(p[i]) && p[i] >= p[0] - layer; ++i) {
     if (!is_value(t[i]) || !is_value(td[i])) continue;
     const float ow = OW(t[i], td[i], p[i]);
     if (!found || ow > owp) {
@@ -127,6 +127,18 @@ bool most_unstable_parcel(const float* p, const float* t, const float* td, int n
 }
 
 }  // namespace
+
+bool mixed_layer_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                       float& tdp) {
+  float thm = 0.0f;
+  return mixed_layer_parcel(p, t, td, n, pp, tp, tdp, thm, depth);
+}
+
+bool most_unstable_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                         float& tdp) {
+  float owp = 0.0f;
+  return most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp, depth);
+}
 
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
             float& owp) {
@@ -173,6 +185,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       break;
     }
   bool done = i < 0 || !is_value(plcl) || !is_value(tlcl);
+  // The saturated adiabat through the LCL, found once for every step.
+  const float os = done ? 0.0f : wetlift_adiabat(plcl, tlcl);
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
@@ -184,7 +198,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         break;
       }
       const float te = lnp(pc, p[i], t0, p[i + 1], t1);
-      if (saturated_parcel(WETLIFT(plcl, tlcl, pc), pc) >= te) {
+      if (saturated_parcel(TSA(os, pc), pc) >= te) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -242,7 +256,7 @@ void CCLPAR(float plpl, const float* p, const float* z, const float* t, const fl
 
 float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n) {
   if (g_trace) logline("POSAREA start");
-  Work wz{}, wp{}, wt{}, the{}, thp{};
+  Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cape = -1.0f;
   int m = 0;
   wp[0] = plfc;
@@ -273,7 +287,7 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
 
 float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np) {
   if (g_trace) logline("NEGAREA start");
-  Work wz{}, wp{}, wt{}, the{}, thp{};
+  Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cin = -1.0f;
   int m = std::min(np, kWork);
   std::copy(pp, pp + m, wp.begin());
@@ -324,7 +338,7 @@ void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tl
     if (std::fabs(plpl - plfc) > 2.0f) {
       // The start, the levels up to the LFC with the LCL among them, and the
       // LFC; heights and temperatures are the sounding's at those pressures.
-      Work wp{}, wz{}, wt{};
+      Work wp, wz, wt;
       int m = 0;
       auto put = [&](float pp, float zz, float tt) {
         if (m < kWork) {
@@ -545,7 +559,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (areas) {
         const bool want_cin = !lean || code == -1;
         const bool want_mpl = !lean || code == 30;
-        Work tenv{};
+        Work tenv;
         const int m = std::min(n, kWork);
         for (int i = 0; i < m; ++i) tenv[static_cast<std::size_t>(i)] = VTMP ? env_temp(p, t, td, i) : t[i];
         const float teql = VTMP && QC(r[R::DEQL]) ? TMKC(TVRK(r[R::TEQL], r[R::DEQL], peql)) : r[R::TEQL];

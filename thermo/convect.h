@@ -76,6 +76,18 @@ void CALCCONVECT(std::int16_t code, int sfchflg, const float* p, const float* t,
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r);
 
+// The two layer parcels every road defines alike, from a column bottom up
+// (level 1 the ground): the mixed layer of the lowest `depth` hPa (the
+// pressure-weighted mean potential temperature and mixing ratio brought to
+// the pressure of level 1; false when the column does not reach its top or
+// a level in it lacks a value) and the most unstable level of the lowest
+// `depth` hPa (the highest wet-bulb, so equivalent, potential temperature;
+// false without a complete level).
+bool mixed_layer_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                       float& tdp);
+bool most_unstable_start(const float* p, const float* t, const float* td, int n, float depth, float& pp, float& tp,
+                         float& tdp);
+
 // The parcel chosen by OPTION: 0 most unstable of the lowest 300 hPa (the
 // level of the highest wet-bulb, so equivalent, potential temperature; owp
 // that wet-bulb potential temperature), 1 level 1 (owp = OW there), 2 the mixed layer of

@@ -258,6 +258,9 @@ float OW(float t, float td, float p);
 float CT(float w, float pc, float ps);
 // Celsius temperature of a saturated parcel at t (Celsius) moved from p to p2.
 float WETLIFT(float p, float t, float p2);
+// The saturated adiabat WETLIFT follows from (p, t), as TSA takes it:
+// WETLIFT(p, t, p2) is TSA(wetlift_adiabat(p, t), p2).
+float wetlift_adiabat(float p, float t);
 
 // ---------------------------------------------------------------------------
 // Wobus family.

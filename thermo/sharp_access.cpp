@@ -105,11 +105,73 @@ std::int16_t SFC() {
   return 0;
 }
 
+namespace {
+
+// The description of the table index_sounding_rows made.
+struct RowIndex {
+  bool on = false;
+  bool valid[6] = {};      // every row of the column valid
+  bool ordered[2] = {};    // pressure strictly falling, height strictly rising
+};
+thread_local RowIndex t_index;
+
+}  // namespace
+
+void index_sounding_rows() {
+  RowIndex& x = t_index;
+  const int n = snd_count();
+  for (int c = 0; c < 6; ++c) {
+    bool ok = true;
+    for (int r = 0; r < n && ok; ++r) ok = QC(snd_value(r, c));
+    x.valid[c] = ok;
+  }
+  bool falling = x.valid[P_PRES], rising = x.valid[P_HGHT];
+  for (int r = 1; r < n; ++r) {
+    falling = falling && snd_value(r, P_PRES) < snd_value(r - 1, P_PRES);
+    rising = rising && snd_value(r, P_HGHT) > snd_value(r - 1, P_HGHT);
+  }
+  x.ordered[0] = falling;
+  x.ordered[1] = rising;
+  x.on = true;
+}
+
+void drop_sounding_index() { t_index.on = false; }
+
 std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t direction, std::int16_t code) {
   const std::int16_t cc = coord_column(code);
   if (cc < 0 || parm < 0 || parm > 5) return -1;
   const int n = snd_count();
   const bool pres = code == COORD_PRES;
+  const RowIndex& x = t_index;
+  if (x.on && x.ordered[cc] && x.valid[parm]) {
+    // Every row qualifies and the coordinate is ordered: the rows "at or
+    // above" the coordinate are a tail, those "at or below" a head.
+    auto above = [&](int r) {
+      const float c = snd_value(r, cc);
+      return pres ? c <= coord : c >= coord;
+    };
+    auto below = [&](int r) {
+      const float c = snd_value(r, cc);
+      return pres ? c >= coord : c <= coord;
+    };
+    int lo = 0, hi = n;
+    if (direction == 1) {
+      // The first row of the tail.
+      while (lo < hi) {
+        const int m = (lo + hi) / 2;
+        if (above(m)) hi = m;
+        else lo = m + 1;
+      }
+      return lo < n ? static_cast<std::int16_t>(lo) : static_cast<std::int16_t>(-1);
+    }
+    // The last row of the head.
+    while (lo < hi) {
+      const int m = (lo + hi) / 2;
+      if (below(m)) lo = m + 1;
+      else hi = m;
+    }
+    return static_cast<std::int16_t>(lo - 1);
+  }
   if (direction == 1) {
     for (int r = 0; r < n; ++r) {
       const float c = snd_value(r, cc);

@@ -27,6 +27,22 @@ std::int16_t SFC();
 // the coordinate value whose coordinate and parameter column are valid; -1
 // when none, for an unknown code or column, or an empty table.
 std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t direction, std::int16_t code);
+// The grid kernels write a sounding per column and then call the analysis
+// thousands of times on it.  index_sounding_rows examines the table once
+// (on this thread): where a coordinate column is valid in every row and
+// strictly ordered (pressure falling, height rising) and the parameter
+// column valid in every row, GETLEVELINDEX then finds its row by halving
+// instead of a scan, with the same answer.  The index holds until the next
+// call or drop_sounding_index; only a writer of the table may set it.
+void index_sounding_rows();
+void drop_sounding_index();
+// Drops the index on leaving (the kernels open one around their loop).
+struct SoundingIndexScope {
+  SoundingIndexScope() = default;
+  ~SoundingIndexScope() { drop_sounding_index(); }
+  SoundingIndexScope(const SoundingIndexScope&) = delete;
+  SoundingIndexScope& operator=(const SoundingIndexScope&) = delete;
+};
 // Interpolation between two levels: linear in height (code 1), linear in
 // ln p (code 950); -9999.0 when a value or level coordinate is invalid or the
 // code is unknown.

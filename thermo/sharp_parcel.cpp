@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "thermo/convect.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_functions.h"
@@ -31,6 +33,22 @@ bool bracketed(std::int16_t parm, float p) {
 }
 
 float sfc_pres() { return snd_value(SFC(), C_PRES); }
+
+// The complete rows of the table (pressure, temperature and dew point) from
+// the ground up: the column the layer parcels are defined from.
+struct CompleteRows {
+  std::vector<float> p, t, td;
+  CompleteRows() {
+    for (int r = std::max<int>(SFC(), 0); r < snd_count(); ++r) {
+      const float pr = snd_value(r, C_PRES), tr = snd_value(r, C_TEMP), dr = snd_value(r, C_DWPT);
+      if (!QC(pr) || !QC(tr) || !QC(dr)) continue;
+      p.push_back(pr);
+      t.push_back(tr);
+      td.push_back(dr);
+    }
+  }
+  int n() const { return static_cast<int>(p.size()); }
+};
 
 // Rows strictly inside the layer (bottom, top): the first row at or above the
 // bottom with a valid temperature (one further when it lies on the bottom)
@@ -134,12 +152,14 @@ void DEFINE_PARCEL(std::int16_t kind, float& request) {
   const float psfc = sfc_pres();
   switch (kind) {
     case PARCEL_MOST_UNSTABLE: {
-      float res = 0, bot = -1.0f, top = psfc - request;
-      UNSTBL_LVL(res, bot, top);
-      lp.pres = res;
-      if (QC(res)) {
-        lp.temp = I_TEMP(res, COORD_PRES);
-        lp.dwpt = I_DWPT(res, COORD_PRES);
+      // The level of the highest equivalent potential temperature of the
+      // lowest 300 hPa, as the parcel analysis of every road takes it.
+      const CompleteRows c;
+      float pp = 0, tp = 0, tdp = 0;
+      if (c.n() > 0 && most_unstable_start(c.p.data(), c.t.data(), c.td.data(), c.n(), 300.0f, pp, tp, tdp)) {
+        lp.pres = pp;
+        lp.temp = tp;
+        lp.dwpt = tdp;
       }
       break;
     }
@@ -152,15 +172,22 @@ void DEFINE_PARCEL(std::int16_t kind, float& request) {
       break;
     }
     case PARCEL_MIXED_LAYER: {
-      float theta = 0, w = 0, bot = -1.0f, top = psfc - request;
-      MEAN_THETA(theta, bot, top);
-      bot = -1.0f;
-      top = psfc - request;
-      MEAN_MIXRATIO(w, bot, top);
-      lp.temp = FTHETA(1000.0f, theta, psfc);
-      lp.dwpt = TEMP_AT_MIXRAT(w, psfc);
-      lp.pres = psfc;
-      if (!QC(lp.temp) || !QC(lp.dwpt)) lp.pres = lp.temp = lp.dwpt = SND_MISSING;
+      // The mean potential temperature and mixing ratio of the lowest
+      // `request` hPa (100 on every road) at the ground's pressure, as the
+      // parcel analysis of every road takes it.
+      const CompleteRows c;
+      float pp = 0, tp = 0, tdp = 0;
+      if (c.n() > 0 && c.p[0] == psfc && !(request > 0.0f)) {
+        // A layer without depth is the ground itself.
+        lp.pres = c.p[0];
+        lp.temp = c.t[0];
+        lp.dwpt = c.td[0];
+      } else if (c.n() > 0 && c.p[0] == psfc &&
+                 mixed_layer_start(c.p.data(), c.t.data(), c.td.data(), c.n(), request, pp, tp, tdp)) {
+        lp.pres = pp;
+        lp.temp = tp;
+        lp.dwpt = tdp;
+      }
       break;
     }
     case PARCEL_950:

@@ -105,7 +105,9 @@ void read_initmap(float c[3]) {
 void write_initmap() {
   std::ofstream f(resolve("INITMAP.CRD"), std::ios::trunc);
   char b[96];
-  std::snprintf(b, sizeof b, " %g %g %g\n", MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP);
+  // Nine significant digits: a single-precision value read back is the
+  // same value, so the next plan view starts from exactly this window.
+  std::snprintf(b, sizeof b, " %.9g %.9g %.9g\n", MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP);
   f << b;
 }
 

@@ -317,6 +317,12 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const float lon11 = west(kgds[4]);
   const float orient = west(kgds[6]);
   const float mesh = kgds[7] / 1000.0f;
+  // Rows a different distance apart than columns (element 9 against
+  // element 8): the Lambert entries work on square cells of the column
+  // spacing, so rows are counted in column spacings on the way in and back.
+  const double yr = kgds[7] > 0 && kgds[8] > 0 ? static_cast<double>(kgds[8]) / kgds[7] : 1.0;
+  auto to_square = [&](double y) { return static_cast<float>(1.0 + (y - 1.0) * yr); };
+  auto from_square = [&](double y) { return static_cast<float>(1.0 + (y - 1.0) / yr); };
   const float tanlat = kgds[11] / 1000.0f;
   const double orient_e = kgds[6] / 1000.0;
   auto inside = [&](double x, double y) { return x >= 0 && x <= im + 1 && y >= 0 && y <= jm + 1; };
@@ -338,7 +344,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         LFRSTPT = n == 0 ? -1 : 0;
         float la = 0, lo = 0;
         int ist = 0;
-        W3FBC5(xpts[n], ypts[n], lat11, lon11, mesh, orient, tanlat, la, lo, ist);
+        W3FBC5(xpts[n], to_square(ypts[n]), lat11, lon11, mesh, orient, tanlat, la, lo, ist);
         rlat[n] = la;
         rlon[n] = lo;  // west-positive, 0 < value <= 360
         ++nret;
@@ -365,6 +371,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
       }
       float x = 0, y = 0;
       W3FBC4(rlat[n], rlon[n], lat11, lon11, mesh, orient, tanlat, x, y);
+      y = from_square(y);
       if (inside(x, y)) {
         xpts[n] = x;
         ypts[n] = y;

@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/gdsblk.h"
 #include "common/gdssteps.h"
+#include "common/cstmap.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
@@ -49,12 +50,18 @@ void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::v
   lon.assign(n, NAV_FILL);
   // A cylindrical equidistant GEMPAK grid is navigated from 0: its grid
   // coordinates are one below the point numbers.
-  const float shift = FILVER.LGEMLL ? 1.0f : 0.0f;
+  float shift_x = FILVER.LGEMLL ? 1.0f : 0.0f, shift_y = shift_x;
+  // The spherical polar stereographic navigation of the file's own grid
+  // takes coordinates relative to the pole.
+  if (k[0] == 5 && (k[5] / 64) % 2 == 0 && !CSTMAP.LCSTMAP) {
+    int count = 0;
+    GDSWIZ05QDX(k, -1, 0, shift_x, shift_y, count, nullptr, nullptr);
+  }
   for (int j = 0; j < nyg; ++j)
     for (int i = 0; i < nxg; ++i) {
       const std::size_t p = static_cast<std::size_t>(j) * nxg + i;
-      x[p] = static_cast<float>(GRIDNAV.IDX1 + i) - shift;
-      y[p] = static_cast<float>(GRIDNAV.IDY1 + j) - shift;
+      x[p] = static_cast<float>(GRIDNAV.IDX1 + i) - shift_x;
+      y[p] = static_cast<float>(GRIDNAV.IDY1 + j) - shift_y;
     }
   int nret = 0;
   GDSWIZ(k, 1, static_cast<int>(n), NAV_FILL, x.data(), y.data(), lon.data(), lat.data(), nret, 0,

@@ -156,6 +156,16 @@ void W3FBB5(float x, float y, float /*mesh*/, float /*orient*/, float /*tanlat*/
 }
 
 // ---------------------------------------------------------------- dispatch
+namespace {
+// Rows of the Lambert grid in use lie this many column spacings apart
+// (element 9 over element 8 of its description): the Lambert entries work
+// on square cells, so the map's rows are scaled on the way in and out.
+double lambert_row_ratio() {
+  const Gds k = working_gds();
+  return k[0] == 3 && k[7] > 0 && k[8] > 0 ? static_cast<double>(k[8]) / k[7] : 1.0;
+}
+}  // namespace
+
 void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, float lon11,
             float tanlat, std::string_view code, float& x, float& y) {
   if (code_is(code, "    ") || code_is(code, "NPST")) {
@@ -164,6 +174,7 @@ void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, floa
     W3FBB4(alat, alon, mesh, orient, tanlat, x, y);
   } else if (code_is(code, "NLCC")) {
     W3FBC4(alat, alon, lat11, lon11, mesh, orient, tanlat, x, y);
+    y = static_cast<float>(1.0 + (y - 1.0) / lambert_row_ratio());
   } else if (code_is(code, "MERC")) {
     // Zero-based like the latitude-longitude map: the grid readers give a
     // Mercator grid the pole position 1, and every caller adds it.
@@ -182,7 +193,8 @@ void W3FB05(float x, float y, float mesh, float orient, float lat11, float lon11
     W3FBB5(x, y, mesh, orient, tanlat, alat, alon);
   } else if (code_is(code, "NLCC")) {
     int ierr = 0;
-    W3FBC5(x, y, lat11, lon11, mesh, orient, tanlat, alat, alon, ierr);
+    W3FBC5(x, static_cast<float>(1.0 + (y - 1.0) * lambert_row_ratio()), lat11, lon11, mesh, orient, tanlat, alat,
+           alon, ierr);
   } else if (code_is(code, "MERC")) {
     float xx = x + 1.0f, yy = y + 1.0f;
     GDSWIZ01QDX(GDSBLK.IGDS, 1, xx, yy, alat, alon);

@@ -5,6 +5,7 @@
 // exp(-r^2 / (4 gamma kappa))) and the reproduction of a linear field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,63 @@ TEST_F(Barnes, LinearFieldIsReproducedInTheInterior) {
   ASSERT_EQ(BARNES(pos, val, nx, ny, g, 50.0f), 0);
   for (int j = 13; j <= ny - 12; ++j)
     for (int i = 13; i <= nx - 12; ++i) ASSERT_NEAR(g[(j - 1) * nx + (i - 1)], plane(i, j, 0), 2e-3) << i << " " << j;
+}
+
+// On a latitude-longitude grid of one-degree steps whose columns shrink
+// with the cosine of latitude, the analysis with the grid's local spacings
+// is the Gaussian mean of the observations over their great-circle
+// distances (Earth radius 6371.2 km), whatever the direction: observations
+// 6 degrees east and 3 degrees north of one at 60 N lie at the same
+// distance and weigh the same.  The constant spacing of the description
+// (111 km in both directions) doubles the east-west distances there.
+// Compared where an observation lies within 250 km (the weights of far
+// points are ratios of very small numbers).
+TEST_F(Barnes, LocalSpacingsMeasureDistancesOnTheSphere) {
+  GDSBLK.IGDS[0] = 0;
+  GDSBLK.IGDS[8] = 1000;
+  const int nx = 41, ny = 31;
+  constexpr double rad = PI / 180.0, earth_km = 6371.2;
+  auto lat_of = [](double row) { return 39.0 + row; };  // row 1 at 40 N
+  auto lon_of = [](double col) { return -121.0 + col; };
+  std::vector<double> hx(nx * ny), hy(nx * ny);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      hx[(j - 1) * nx + (i - 1)] = earth_km * 1000.0 * rad * std::cos(lat_of(j) * rad);
+      hy[(j - 1) * nx + (i - 1)] = earth_km * 1000.0 * rad;
+    }
+  const GridLengths local(hx, hy, nx, ny);
+  // (row, column) and value.
+  const std::vector<BarnesPoint> pos = {{21.0f, 21.0f}, {21.0f, 27.0f}, {24.0f, 21.0f}, {18.0f, 15.0f}};
+  const std::vector<float> val = {0.0f, 1.0f, 2.0f, 3.0f};
+  auto distance_km = [&](double la1, double lo1, double la2, double lo2) {
+    const double a = std::sin((la2 - la1) * rad / 2), b = std::sin((lo2 - lo1) * rad / 2);
+    const double h = a * a + std::cos(la1 * rad) * std::cos(la2 * rad) * b * b;
+    return 2.0 * earth_km * std::asin(std::sqrt(h));
+  };
+  auto worst_error = [&](const GridLengths* lengths) {
+    std::vector<float> g(nx * ny);
+    EXPECT_EQ(BARNES(pos, val, nx, ny, g, 111.0f, lengths), 0);
+    double worst = 0;
+    int compared = 0;
+    for (int j = 1; j <= ny; ++j)
+      for (int i = 1; i <= nx; ++i) {
+        double sw = 0, swv = 0, nearest = 1e9;
+        for (std::size_t n = 0; n < pos.size(); ++n) {
+          const double d = distance_km(lat_of(j), lon_of(i), lat_of(pos[n].row), lon_of(pos[n].col));
+          nearest = std::min(nearest, d);
+          const double w = std::exp(-d * d / (4.0 * 0.35 * 15000.0));
+          sw += w;
+          swv += w * val[n];
+        }
+        if (nearest > 250.0) continue;  // well inside some observation's reach
+        ++compared;
+        worst = std::max(worst, std::fabs(g[(j - 1) * nx + (i - 1)] - swv / sw));
+      }
+    EXPECT_GT(compared, 60);
+    return worst;
+  };
+  EXPECT_LT(worst_error(&local), 0.005);
+  EXPECT_GT(worst_error(nullptr), 0.3);
 }
 
 TEST_F(Barnes, InputsThatDoNotFitAreRefused) {

@@ -15,6 +15,7 @@
 #include "common/cfgset.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "dialogs/display_dialogs.h"
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
 #include "dialogs/properties.h"
@@ -176,6 +177,47 @@ TEST_F(DialogsWindow, PropertiesDialogShowsEveryPageWithItsColours) {
   // Cancel: the file is as shipped
   EXPECT_EQ(cfg, pd.read_text("USER/ZORVCFG.DAT"));
   CFGSET = {};  // the dialog read the file into the settings blocks
+}
+
+}  // namespace
+
+namespace {
+
+// The Cross Section set-up's "Station ID" window takes the person's keys:
+// typed with the server's own keyboard (no window manager runs on the test
+// display) while the pointer rests on the main window away from the new
+// window, Tab to the second field and Enter for OK.  The set-up is shown
+// again with the two stations' places and writes them into its macro.
+TEST_F(DialogsWindow, StationIdWindowTakesTypedKeys) {
+  pd.copy_default_tree();
+  std::string first, second;
+  bool typed = false;
+  kit::window_test::after(600, [&] {
+    // the pointer on the main window's lower right, as after using its menu
+    int x = 0, y = 0, w = 0, h = 0;
+    if (kit::window_test::window_place(0, x, y, w, h)) kit::window_test::move_pointer(x + w - 40, y + h - 40);
+    kit::window_test::press_dialog_button(112, 1064);
+    kit::window_test::after(800, [&] {
+      typed = kit::window_test::type_keys("den\toun");
+      first = kit::window_test::text_shown(111, 1045);
+      second = kit::window_test::text_shown(111, 1044);
+      kit::window_test::type_keys("\n");
+      kit::window_test::after(800, [&] {
+        // a window that took no keys is cancelled so that the test ends
+        if (kit::dialog_visible(111)) kit::window_test::press_dialog_button(111, 1047);
+        kit::window_test::after(400, [&] { kit::window_test::press_dialog_button(112, 1065); });
+      });
+    });
+  });
+  std::string cmd;
+  int st = -1;
+  MENUDISPLAYCROSSENTRY(cmd, st);
+  if (!typed) GTEST_SKIP() << "the display has no test extension for real keys";
+  EXPECT_EQ(first, "den");
+  EXPECT_EQ(second, "oun");
+  EXPECT_EQ(st, 0);
+  const std::string m = pd.read_text("MACROS/0000.CMD");
+  EXPECT_NE(m.find("XSCT  39.90  104.70  35.20   97.40"), std::string::npos) << m;
 }
 
 }  // namespace

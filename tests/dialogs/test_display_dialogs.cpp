@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/gdsblk.h"
 #include "common/gridnav.h"
 #include "common/lvltim.h"
+#include "common/mapwin.h"
 #include "common/mapctr.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -21,6 +23,7 @@
 #include "kit/kit.h"
 #include "plot/map/mapnav.h"
 #include "plot/projections/geodesy.h"
+#include "plot/projections/w3fb.h"
 #include "support/diskfull.h"
 #include "support/progdir.h"
 #include "support/session.h"
@@ -322,6 +325,72 @@ TEST_F(DisplayDialogs, TimeSectionOpensFromTsctInfOrAtZero) {
   EXPECT_EQ(LVLTIM.IUTIM, 10);  // the file's time kind
   EXPECT_EQ(run(MENUDISPLAYTIMEENTRY, "button 113 1079\n"), 0);
   EXPECT_EQ(macro(), (Lines{"LOOP", "THRS ABCD", "ALVL", "TSCT -12.50 -130.25", "EMAP", "ENDL"}));
+}
+
+// Without a saved section the dialogs offer places of the map in view: a
+// west-east path across the middle of the map window (cross section) and
+// the window's centre (time section), with their hemisphere letters.  The
+// expected places come from the grid's own projection formulas at the
+// window's grid positions.
+TEST_F(DisplayDialogs, UnsetSectionsStartFromTheMapInView) {
+  ASSERT_NO_FATAL_FAILURE(zvtest::sample_folder(pd));
+  ASSERT_NO_FATAL_FAILURE(zvtest::open_sample_run());
+  const auto& n = GRIDNAV;
+  auto place = [&](float gx, float gy) {
+    float lat = 0, lonw = 0;
+    W3FB05(gx - n.DPOLEI, gy - n.DPOLEJ, n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, n.IPJTYP.view(), lat,
+           lonw);
+    if (lonw > 180) lonw -= 360;
+    return std::array<float, 2>{lat, lonw};
+  };
+  auto numbers = [](const std::string& line) {
+    std::vector<float> v;
+    std::istringstream in(line.substr(4));
+    for (float x = 0; in >> x;) v.push_back(x);
+    return v;
+  };
+  struct Case {
+    float x1, y1, x2, y2;  // display window in grid units (x1 > 1e30: none)
+  };
+  const Case cases[] = {{9.9e31f, 0, 0, 0}, {20, 15, 60, 45}};
+  for (const Case& c : cases) {
+    SUBWIN = {};
+    MAPWIN = {};
+    float x1 = n.IDX1, y1 = n.IDY1, x2 = n.IDX2, y2 = n.IDY2;
+    if (c.x1 < 1e30f) {
+      SUBWIN.XLLFT = x1 = c.x1;
+      SUBWIN.YLLFT = y1 = c.y1;
+      SUBWIN.XURHT = x2 = c.x2;
+      SUBWIN.YURHT = y2 = c.y2;
+    }
+    const float ym = 0.5f * (y1 + y2);
+    const auto w = place(x1 + 0.1f * (x2 - x1), ym), e = place(x1 + 0.9f * (x2 - x1), ym);
+    const auto m = place(0.5f * (x1 + x2), ym);
+    std::string letters;
+    g_display_dialog_waiting = [&](int dlg) {
+      letters.clear();
+      for (int f : dlg == 112 ? std::vector<int>{1050, 1054, 1051, 1055} : std::vector<int>{1068, 1070})
+        letters += kit::get_string(f);
+    };
+    ASSERT_EQ(run(MENUDISPLAYCROSSENTRY, "button 112 1065\n"), 0);
+    EXPECT_EQ(letters, "NWNW");
+    const auto xs = numbers(macro().at(1));
+    ASSERT_EQ(xs.size(), 4u) << macro().at(1);
+    EXPECT_NEAR(xs[0], w[0], 0.011) << c.x1;
+    EXPECT_NEAR(xs[1], w[1], 0.011) << c.x1;
+    EXPECT_NEAR(xs[2], e[0], 0.011) << c.x1;
+    EXPECT_NEAR(xs[3], e[1], 0.011) << c.x1;
+    EXPECT_LT(xs[3], xs[1]);  // from west to east
+    ASSERT_EQ(run(MENUDISPLAYTIMEENTRY, "button 113 1079\n"), 0);
+    EXPECT_EQ(letters, "NW");
+    const auto ts = numbers(macro().at(1));
+    ASSERT_EQ(ts.size(), 2u) << macro().at(1);
+    EXPECT_NEAR(ts[0], m[0], 0.011) << c.x1;
+    EXPECT_NEAR(ts[1], m[1], 0.011) << c.x1;
+  }
+  g_display_dialog_waiting = nullptr;
+  SUBWIN = {};
+  MAPWIN = {};
 }
 
 // ---------------------------------------------------------------- point displays

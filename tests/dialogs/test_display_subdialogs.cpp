@@ -71,9 +71,9 @@ struct SetupSubDialogs : ::testing::Test {
     kit::select_window(pane);
     float wx = 0, wy = 0;
     ASSERT_TRUE(selection_to_window(lat, -lone, wx, wy));
-    double x = 0, y = 0;
-    kit::units_to_pixels(wx, wy, x, y);
-    kit::script::push_mouse(type, pane, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    int col = 0, row = 0;  // events count rows from the top
+    ASSERT_TRUE(kit::units_to_event(wx, wy, col, row));
+    kit::script::push_mouse(type, pane, col, row);
   }
   int run(void (*dialog)(std::string&, int&)) {
     std::string cmd;

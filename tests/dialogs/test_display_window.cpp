@@ -1,14 +1,21 @@
 // The Display menu's setup dialogs and the lookup list as the window
 // backend shows them under a private Xvfb display; the person's OK (or
-// Cancel) is given while the dialog waits.  The screenshots are written to
-// the build tree beside the test program (display_dialog_<id>.png) and
-// compared with the kept ones in tests/dialogs/golden.  Skipped without the
+// Cancel) is given while the dialog waits.  What is compared does not
+// depend on the machine's fonts: the texts and list entries the controls
+// hold, where the controls lie, the macro written.  The screenshots are
+// written to the build tree beside the test program
+// (display_dialog_<id>.png) for a person to look at.  Skipped without the
 // window backend or Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "common/text.h"
 
 #include "common/gdsblk.h"
 #include "common/gridnav.h"
@@ -19,7 +26,6 @@
 #include "dialogs/looktable.h"
 #include "kit/kit.h"
 #include "kit/window.h"
-#include "support/golden.h"
 #include "support/progdir.h"
 #include "support/xserver.h"
 
@@ -68,13 +74,15 @@ class DisplayWindow : public ::testing::Test {
     kit::start(kit::BackendKind::Headless);
     kit::reset();
   }
-  // Shows a setup dialog; while it waits, takes its picture and presses the
-  // button.
-  kit::Image shown(int dialog, int button, void (*routine)(std::string&, int&), int& status) {
+  // Shows a setup dialog; while it waits, takes its picture, lets look at
+  // its controls and presses the button.
+  kit::Image shown(int dialog, int button, void (*routine)(std::string&, int&), int& status,
+                   const std::function<void()>& look = {}) {
     kit::Image shot;
     bool took = false;
     kit::window_test::after(600, [&] {
       took = kit::window_test::dialog_screenshot(dialog, shot);
+      if (look) look();
       kit::window_test::press_dialog_button(dialog, button);
     });
     std::string cmd;
@@ -84,12 +92,20 @@ class DisplayWindow : public ::testing::Test {
     if (took) keep(dialog, shot);
     return shot;
   }
-  // Writes the picture and compares it with the kept one.
+  // Writes the picture beside the test program for a person to look at.
   static void keep(int dialog, const kit::Image& shot) {
     const std::string name = "display_dialog_" + std::to_string(dialog) + ".png";
-    const std::string made = build_folder() + "/" + name;
-    ASSERT_EQ(kit::write_image(made, shot), 0);
-    EXPECT_EQ(zvtest::match_golden(made, "tests/dialogs/golden/" + name, 48, 1.0 / 100.0), "");
+    ASSERT_EQ(kit::write_image(build_folder() + "/" + name, shot), 0);
+  }
+  // The text a control shows, without the blanks of its number form.
+  static std::string shown_text(int dialog, int field) {
+    return std::string(trim(kit::window_test::text_shown(dialog, field)));
+  }
+  // A control lies where the dialog's resource puts it.
+  static void placed(int dialog, int field, int x, int y, int w, int h) {
+    int X = -1, Y = -1, W = -1, H = -1;
+    ASSERT_TRUE(kit::window_test::control_box(dialog, field, X, Y, W, H)) << dialog << " " << field;
+    EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{x, y, w, h})) << dialog << " " << field;
   }
   zvtest::ProgDir pd;
   static inline std::string skip_;
@@ -105,7 +121,23 @@ TEST_F(DisplayWindow, EachSetupDialogIsShownAndAnswers) {
                {133, 1451, MENUDISPLAYSNDHDOBUFTRJENTRY}};
   for (const Case& c : cases) {
     int st = -1;
-    const kit::Image shot = shown(c.dialog, c.ok, c.routine, st);
+    std::function<void()> look;
+    if (c.dialog == 109)  // the plan area opens at the map centre
+      look = [] {
+        EXPECT_EQ(shown_text(109, 1031), "40.50");
+        EXPECT_EQ(shown_text(109, 1032), "N");
+        EXPECT_EQ(shown_text(109, 1033), "95.25");
+        EXPECT_EQ(shown_text(109, 1034), "W");
+        placed(109, 1032, 386, 12, 24, 22);
+        placed(109, 1031, 290, 12, 90 - 16, 22);  // the spin arrows take the right 16 pixels
+      };
+    if (c.dialog == 112)  // no section yet and no map: blank places, not the preset marker
+      look = [] {
+        for (int f : {1048, 1052, 1049, 1053}) EXPECT_EQ(shown_text(112, f), "0.00") << f;
+        for (int f : {1050, 1054, 1051, 1055}) EXPECT_EQ(shown_text(112, f), "") << f;
+        placed(112, 1054, 440, 12, 24, 22);
+      };
+    const kit::Image shot = shown(c.dialog, c.ok, c.routine, st, look);
     EXPECT_EQ(st, 0) << c.dialog;
     ASSERT_GT(shot.width, 300) << c.dialog;
     EXPECT_GT(count_not(shot, shot.at(shot.width / 2, 2)), 1000) << c.dialog;
@@ -114,10 +146,22 @@ TEST_F(DisplayWindow, EachSetupDialogIsShownAndAnswers) {
 }
 
 TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
+  // the names of the shipped list: its lines up to the end marker
+  std::vector<std::string> names;
+  std::ifstream in(pd.at("DATA/AREA.DSP"));
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind("***DELETED***", 0) == 0) break;
+    names.emplace_back(rtrim(l.substr(0, std::min<std::size_t>(16, l.size()))));
+  }
+  ASSERT_GT(names.size(), 10u);
   kit::Image shot;
   bool took = false;
+  std::vector<std::string> entries;
   kit::window_test::after(600, [&] {
     took = kit::window_test::dialog_screenshot(108, shot);
+    entries = kit::window_test::list_shown(108, 1014);
+    placed(108, 1014, 8, 26, 424, 284);
     kit::window_test::press_dialog_button(108, 1030);
   });
   std::vector<std::string> slots(5);
@@ -126,7 +170,14 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
   EXPECT_EQ(choice, -999);
   ASSERT_TRUE(took);
   keep(108, shot);
-  EXPECT_GT(count_not(shot, shot.at(shot.width / 2, 2)), 1000);
+  EXPECT_EQ(shot.width, 440);
+  EXPECT_EQ(shot.height, 360);
+  // one entry per name, then the empty entry of the end marker
+  ASSERT_EQ(entries.size(), names.size() + 1);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rtrim(entries[i]), names[i]) << i;
+  EXPECT_EQ(trim(entries.back()), "");
+  EXPECT_EQ(names.front(), "FULL GRID");
+  EXPECT_EQ(names[1], "CONUS");
 }
 
 }  // namespace

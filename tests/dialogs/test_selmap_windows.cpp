@@ -61,10 +61,7 @@ struct SelMapWindows : ::testing::Test {
     kit::select_window(pane);
     float wx = 0, wy = 0;
     ASSERT_TRUE(selection_to_window(lat, -lone, wx, wy));
-    double x = 0, y = 0;
-    kit::units_to_pixels(wx, wy, x, y);
-    px = static_cast<int>(std::lround(x));
-    py = static_cast<int>(std::lround(y));
+    ASSERT_TRUE(kit::units_to_event(wx, wy, px, py));
     const kit::WindowInfo wi = kit::window_info(pane);
     ASSERT_TRUE(px >= 0 && py >= 0 && px < wi.width && py < wi.height) << lat << " " << lone << " -> " << px << " " << py;
   }
@@ -77,8 +74,9 @@ struct SelMapWindows : ::testing::Test {
   // own edges in grid units: latitude and east-positive longitude.
   void under(int px, int py, float& lat, float& lone) const {
     kit::select_window(pane);
-    double wx = 0, wy = 0;
-    kit::pixels_to_units(px, py, wx, wy);
+    // pixel centres, rows counted down from the pane's top edge
+    const kit::WindowInfo wi = kit::window_info(pane);
+    const double wx = (px + 0.5) / wi.width, wy = 1.0 - (py + 0.5) / wi.height;
     const float gx = MAPSEL.RWIN[0] + static_cast<float>(wx) * (MAPSEL.RWIN[2] - MAPSEL.RWIN[0]);
     const float gy = MAPSEL.RWIN[1] + static_cast<float>(wy) * (MAPSEL.RWIN[3] - MAPSEL.RWIN[1]);
     const auto& n = GRIDNAV;

@@ -12,10 +12,12 @@
 #include "common/datafile.h"
 #include "common/gridnav.h"
 #include "common/mapwin.h"
+#include "common/paths.h"
 #include "common/runlog.h"
 #include "data/grdopn.h"
 #include "dialogs/install_dialogs.h"
 #include "dialogs/selmap.h"
+#include "dialogs/selmap_draw.h"
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "plot/projections/w3fb.h"
@@ -63,17 +65,15 @@ class SelMapXWindow : public ::testing::Test {
     kit::select_window(pane);
     float wx = 0, wy = 0;
     ASSERT_TRUE(selection_to_window(lat, -lone, wx, wy));
-    double x = 0, y = 0;
-    kit::units_to_pixels(wx, wy, x, y);
-    px = static_cast<int>(std::lround(x));
-    py = static_cast<int>(std::lround(y));
+    ASSERT_TRUE(kit::units_to_event(wx, wy, px, py));
   }
   // Latitude and east-positive longitude under a pixel, from the window's
   // edges in grid units and the projection.
   static void under(int pane, int px, int py, float& lat, float& lone) {
     kit::select_window(pane);
-    double wx = 0, wy = 0;
-    kit::pixels_to_units(px, py, wx, wy);
+    // pixel centres, rows counted down from the pane's top edge
+    const kit::WindowInfo wi = kit::window_info(pane);
+    const double wx = (px + 0.5) / wi.width, wy = 1.0 - (py + 0.5) / wi.height;
     const float gx = MAPSEL.RWIN[0] + static_cast<float>(wx) * (MAPSEL.RWIN[2] - MAPSEL.RWIN[0]);
     const float gy = MAPSEL.RWIN[1] + static_cast<float>(wy) * (MAPSEL.RWIN[3] - MAPSEL.RWIN[1]);
     const auto& n = GRIDNAV;
@@ -167,6 +167,79 @@ TEST_F(SelMapXWindow, DataPointClickedWithThePointer) {
   EXPECT_EQ(st, 0);
   EXPECT_NEAR(flat, a_lat, 0.01f);
   EXPECT_NEAR(flon, -a_lon, 0.01f);
+  EXPECT_EQ(ns, 'N');
+  EXPECT_EQ(ew, 'W');
+}
+
+// A coastline point of the data-point window's map: a vertex of the outline
+// file over North America whose pixel the drawn map paints white (found on
+// the kit's drawing of the pane, rows counted from the top as on the screen).
+// The pointer pressed on that pixel of the screen gives back the vertex's
+// latitude and longitude, within the pixel's size.
+TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
+  std::vector<std::vector<OutlinePoint>> recs;
+  ASSERT_TRUE(read_selection_map(resolve("MAPFIL\\WORLD.MAP"), recs));
+  float vlat = 0, vlonw = 0;
+  int col = -1, row = -1;
+  g_selmap_waiting = [&](int pane, const SelView&, bool drawn) {
+    if (!drawn || started_) return;
+    started_ = true;
+    kit::select_window(pane);
+    const kit::WindowInfo wi = kit::window_info(pane);
+    for (const auto& r : recs) {
+      for (const auto& p : r) {
+        if (p.lat < 28 || p.lat > 48 || p.lon < 70 || p.lon > 120) continue;
+        float wx = 0, wy = 0;
+        int c = 0, w = 0;
+        if (!selection_to_window(p.lat, p.lon, wx, wy) || !kit::units_to_event(wx, wy, c, w)) continue;
+        if (c < 20 || w < 20 || c >= wi.width - 20 || w >= wi.height - 20) continue;
+        if (kit::area_pixel(c, w) != kit::rgb(255, 255, 255)) continue;
+        // a coast, not a label or the graticule: black on both sides somewhere around
+        int black = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx) black += kit::area_pixel(c + dx, w + dy) == kit::rgb(0, 0, 0);
+        if (black < 30) continue;
+        vlat = p.lat;
+        vlonw = p.lon;
+        col = c;
+        row = w;
+        break;
+      }
+      if (col >= 0) break;
+    }
+    if (col < 0) {
+      ADD_FAILURE() << "no coastline vertex drawn over North America";
+      kit::window_test::after(100, [] { kit::window_test::press_dialog_button(136, 1559); });
+      return;
+    }
+    kit::window_test::after(300, [=] {
+      EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, col, row));
+      EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, col, row));
+    });
+    kit::window_test::after(800, [=] {
+      // the marker sits where the pointer was pressed on the screen
+      kit::Image shot;
+      const int child = kit::window_info(pane).parent;
+      EXPECT_TRUE(kit::window_test::child_screenshot(child, shot));
+      kit::write_image("selmap_window_coast.png", shot);
+      kit::select_window(pane);
+      int yellow = 0;
+      // the hollow square marker around the pressed pixel
+      for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) yellow += kit::area_pixel(col + dx, row + dy) == kit::rgb(255, 255, 0);
+      EXPECT_GT(yellow, 8);
+      EXPECT_TRUE(kit::window_test::press_dialog_button(136, 1558));
+    });
+  };
+  float flat = 0, flon = 0;
+  char ns = ' ', ew = ' ';
+  int st = -1;
+  MAPSELECTTSHBT(flat, ns, flon, ew, st);
+  ASSERT_GE(col, 0);
+  EXPECT_EQ(st, 0);
+  // one pixel of this window is well under half a degree
+  EXPECT_NEAR(flat, vlat, 0.5f) << "pressed at column " << col << " row " << row;
+  EXPECT_NEAR(flon, vlonw, 0.5f) << "pressed at column " << col << " row " << row;
   EXPECT_EQ(ns, 'N');
   EXPECT_EQ(ew, 'W');
 }

@@ -251,6 +251,66 @@ TEST(GempakOpen, NavigationCornersMatchTheFile) {
   }
 }
 
+// A Lambert conformal file whose rows lie further apart than its columns
+// (the corners fix both spacings): both corners of the navigation block and
+// the centre of the grid (the tangent-cone formulas of Snyder, Map
+// Projections: A Working Manual, 15-1 to 15-5, applied to the corners) come
+// back from the map's grid-to-earth conversion, and the earth-to-grid one
+// gives their grid positions.
+TEST(GempakOpen, LambertRowsApartFromColumnsLandOnTheCorners) {
+  GemOpen o;
+  const double lat1 = 22.0, lon1 = -125.0, lat2 = 52.0, lon2 = -62.0, n = std::sin(25.0 * 0.017453292519943295);
+  std::vector<float> nav(256, 0.0f);
+  nav[0] = 2.0f;
+  nav[4] = NX;
+  nav[5] = NY;
+  nav[6] = static_cast<float>(lat1);
+  nav[7] = static_cast<float>(lon1);
+  nav[8] = static_cast<float>(lat2);
+  nav[9] = static_cast<float>(lon2);
+  nav[10] = 25.0f;
+  nav[11] = -95.0f;
+  nav[12] = 25.0f;
+  const std::string dir = o.pd.at("MODEL");
+  fs::create_directories(dir);
+  ASSERT_TRUE(gw::write_file(dir + "/lccrows.grd",
+                             gw::build(gw::grid_file({grid_of("TMPK", gw::pack_none(ramp(250.0f)), 500, 1,
+                                                              "261212/0000F000")},
+                                                     nav, {}, "LCC"))));
+  ASSERT_EQ(o.open(dir, "lccrows.grd"), 0);
+  ASSERT_EQ(GRIDNAV.IPJTYP.str(), "NLCC");
+  ASSERT_GT(std::abs(GDSBLK.IGDS[8] - GDSBLK.IGDS[7]), GDSBLK.IGDS[7] / 20);  // 8 % apart
+  // Plane coordinates (unit sphere) of the tangent cone and back.
+  constexpr double rad = 0.017453292519943295, pi = 3.14159265358979323846;
+  auto fwd = [&](double la, double lo, double& x, double& y) {
+    const double rho = std::pow(std::tan(pi / 4 - la * rad / 2), n), th = n * (lo + 95.0) * rad;
+    x = rho * std::sin(th);
+    y = -rho * std::cos(th);
+  };
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  fwd(lat1, lon1, x1, y1);
+  fwd(lat2, lon2, x2, y2);
+  const double xc = 0.5 * (x1 + x2), yc = 0.5 * (y1 + y2);
+  const double latc = (pi / 2 - 2 * std::atan(std::pow(std::hypot(xc, yc), 1 / n))) / rad;
+  const double lonc = -95.0 + std::atan2(xc, -yc) / n / rad;
+  struct P {
+    float i, j;
+    double lat, lon_east;
+  } pts[] = {{1.0f, 1.0f, lat1, lon1}, {0.5f * (NX + 1), 0.5f * (NY + 1), latc, lonc}, {NX, NY, lat2, lon2}};
+  for (const P& p : pts) {
+    SCOPED_TRACE(std::to_string(p.i) + "," + std::to_string(p.j));
+    float lat = 0, lon = 0;
+    W3FB05(p.i - GRIDNAV.GPOLEI, p.j - GRIDNAV.GPOLEJ, GRIDNAV.GMESHL, GRIDNAV.GLONVT, GRIDNAV.ALAT11,
+           GRIDNAV.ALON11, GRIDNAV.TRULAT, GRIDNAV.IPJTYP.view(), lat, lon);
+    EXPECT_NEAR(lat, p.lat, 0.01);
+    EXPECT_NEAR(std::fmod(-lon - p.lon_east + 540.0, 360.0) - 180.0, 0.0, 0.01);
+    float gx = 0, gy = 0;
+    mapnav::to_grid(static_cast<float>(p.lat), static_cast<float>(-p.lon_east), gx, gy);
+    EXPECT_NEAR(gx, p.i, 0.01);
+    EXPECT_NEAR(gy, p.j, 0.01);
+  }
+}
+
 // Interior points against PROJ: cs2cs/proj on the navigation block's
 // projection (sphere), the grid spaced evenly between the block's corners
 // in projected coordinates; generated once with

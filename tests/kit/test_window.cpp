@@ -466,6 +466,34 @@ TEST_F(KitWindow, SelectionChildWindowShowsItsDialogPaneAndReportsTheMouse) {
   kit::window_test::pump(100);
 }
 
+// The pointer rests on toolbar buttons as a person's would: each button's
+// tip comes up after the toolkit's delay; so it does after the windows were
+// shut down and built again (as a switch to one panel does).
+TEST_F(KitWindow, ToolTipsComeUpOverTheToolbarAlsoAfterARebuild) {
+  build_main();
+  kit::set_tooltip(40123, "Erase Map");
+  kit::window_test::pump(100);
+  // the rest longer than the toolkit's delay before a tip
+  auto tip_over = [](int id) {
+    if (!kit::window_test::hover_button(id)) return std::string("(no button)");
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    std::string t;
+    while (t.empty() && std::chrono::steady_clock::now() < until) {
+      kit::window_test::pump(50);
+      t = kit::window_test::tooltip_visible();
+    }
+    return t;
+  };
+  EXPECT_EQ(tip_over(40101), "Open QDX File");
+  EXPECT_EQ(tip_over(40123), "Erase Map");
+  EXPECT_EQ(tip_over(40117), "Step Backward Animation Frames");  // the Animation Control window's toolbar
+  kit::shutdown_windows();
+  kit::window_test::pump(100);
+  build_main();
+  EXPECT_EQ(tip_over(40123), "Erase Map");
+  EXPECT_EQ(tip_over(40101), "Open QDX File");
+}
+
 TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
   std::optional<std::string> old;
   if (const char* d = std::getenv("DISPLAY")) old = d;

@@ -2,8 +2,11 @@
 // temperature and height fields on the sphere, written with the project's
 // writers into GEMPAK files (Lambert conformal tangent at 25 N with square
 // cells, Mercator with rows further apart than columns, cylindrical
-// equidistant with unequal steps, and a Lambert grid
-// large enough to be thinned for display) and a latitude-longitude QDX file;
+// equidistant with unequal steps, polar stereographic, and a Lambert grid
+// large enough to be thinned for display), into QDX files (latitude-
+// longitude, Lambert, polar stereographic and Mercator, with the geometry
+// grids a converter stores) and onto a polar stereographic custom grid
+// interpolated from a latitude-longitude QDX file;
 // the program run in automatic mode computes vorticity, divergence, the two
 // deformations, the total deformation, temperature advection and the
 // geostrophic wind speed through its words and dumps each grid ("DUMP",
@@ -185,6 +188,25 @@ struct GridDef {
     g.lon2 = std::remainder(lo / RAD, 360.0);
     return g;
   }
+  // Metres on the earth per unit of the projection's plane at latitude la
+  // (radians): the radius of the parallel over its radius in the plane
+  // (Snyder 15-4 and 21-4 for the cones; Mercator's secant of latitude).
+  double scale(double la) const {
+    switch (kind) {
+      case Kind::Ced: return EARTH;
+      case Kind::Mer: return EARTH * std::cos(la);
+      default: return EARTH * std::cos(la) / (cone() * std::pow(std::tan(PI / 4 - la / 2), cone()));
+    }
+  }
+  // Column step in the projection's plane.
+  double plane_step() const {
+    double x1, y1, x2, y2;
+    double l2 = lon2;
+    if (kind != Kind::Lcc && kind != Kind::Str && l2 < lon1) l2 += 360.0;
+    forward(lat1 * RAD, lon1 * RAD, x1, y1);
+    forward(lat2 * RAD, l2 * RAD, x2, y2);
+    return (x2 - x1) / (nx - 1);
+  }
   // Bearing of the grid's +y axis from north (radians, clockwise).
   double rotation(double lo) const {
     if (kind == Kind::Ced || kind == Kind::Mer) return 0.0;
@@ -265,10 +287,17 @@ bool write_gempak(const GridDef& g, const std::string& path) {
 // A latitude-longitude QDX file with the analytic fields and the geometry
 // grids a converter stores (latitude, longitude, column and row numbers,
 // grid distance, Coriolis parameter).
-std::string write_qdx_latlon(const zvtest::ProgDir& pd, const zv::qdxlatlon::Grid& g) {
+//
+// With `zero_based` the description counts the grid from one step south and
+// west of the first point, as the latitude-longitude navigation reads it
+// (point 1 lies one step from the base point), so that fields interpolated
+// from the file land where its stored latitudes and longitudes say.
+std::string write_qdx_latlon(const zvtest::ProgDir& pd, const zv::qdxlatlon::Grid& g, bool zero_based = false) {
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> unused;
   zv::qdxlatlon::make(g, pd.at("MODEL"), layout, unused);
+  if (zero_based)
+    for (std::size_t e : {3u, 4u, 6u, 7u}) layout.gds[e] -= layout.gds[8];
   std::vector<zv::qdxw::Field> fields;
   auto add = [&](const char* name, const char* level, const std::function<double(int, int, double, double)>& f) {
     zv::qdxw::Field fd{name, level, 0, {}};
@@ -290,6 +319,119 @@ std::string write_qdx_latlon(const zvtest::ProgDir& pd, const zv::qdxlatlon::Gri
   add("TEMP", " 500", [](int, int, double la, double lo) { return temperature(la, lo); });
   add("HGHT", " 500", [](int, int, double la, double lo) { return height(la, lo); });
   return zv::qdxw::write(layout, fields);
+}
+
+// Thousandths of a degree of an east longitude, 0 to 360 degrees.
+int milli_east(double lon) {
+  return static_cast<int>(std::lround(std::fmod(lon + 720.0, 360.0) * 1000.0));
+}
+int milli(double deg) { return static_cast<int>(std::lround(deg * 1000.0)); }
+
+// A QDX file on a Lambert, polar stereographic or Mercator grid of square
+// cells with the geometry grids a converter stores: latitude, longitude,
+// column and row numbers, the distance to the neighbouring point (the
+// column step over the map factor), the Coriolis parameter; winds
+// grid-relative.  The grid description is the NCEP one of the projection
+// (grid lengths in metres at the latitude of true scale).
+std::string write_qdx_projected(const zvtest::ProgDir& pd, const GridDef& g, const std::string& ext) {
+  zv::qdxw::FileLayout layout;
+  layout.model = "DRVA";
+  layout.version = 3;
+  layout.ixe = g.nx;
+  layout.jye = g.ny;
+  std::array<int, 100> k{};
+  k[1] = g.nx;
+  k[2] = g.ny;
+  k[3] = milli(g.lat1);
+  k[4] = milli_east(g.lon1);
+  const double step = g.plane_step();
+  if (g.kind == Kind::Mer) {
+    const double dx = step * g.scale(0.0);
+    k[0] = 1;
+    k[5] = 128;
+    k[6] = milli(g.lat2);
+    k[7] = milli_east(g.lon2);
+    k[10] = 64;
+    k[11] = static_cast<int>(std::lround(dx));
+    k[12] = static_cast<int>(std::lround(dx));
+  } else {
+    const double truelat = g.kind == Kind::Str ? 60.0 : g.a1;
+    const double dx = step * g.scale(truelat * RAD);
+    k[0] = g.kind == Kind::Str ? 5 : 3;
+    k[5] = 8;
+    k[6] = milli_east(g.a2);
+    k[7] = static_cast<int>(std::lround(dx));
+    k[8] = static_cast<int>(std::lround(dx));
+    k[10] = 64;
+    if (g.kind == Kind::Lcc) {
+      k[11] = milli(g.a1);
+      k[12] = milli(g.a3);
+    }
+  }
+  k[98] = 3;
+  k[99] = 3;
+  layout.gds = k;
+  layout.data_path = pd.at("MODEL") + "/26121200." + ext;
+  layout.inv_dir = pd.at("MODEL") + "/MODEL/2026-12-12-00";
+  layout.inv_name = ext + ".INV";
+  layout.grid_prefix = ext;
+  std::vector<zv::qdxw::Field> fields;
+  auto add = [&](const char* name, const char* level, const std::function<double(int, int, double, double)>& f) {
+    zv::qdxw::Field fd{name, level, 0, {}};
+    for (int j = 1; j <= g.ny; ++j)
+      for (int i = 1; i <= g.nx; ++i) {
+        double la = 0, lo = 0;
+        g.point(i, j, la, lo);
+        fd.values.push_back(static_cast<float>(f(i, j, la, lo)));
+      }
+    fields.push_back(std::move(fd));
+  };
+  auto wind = [&](double la, double lo, bool x) {
+    double ux = 0, vy = 0;
+    to_grid(g, lo, u_east(la, lo), v_north(la, lo), ux, vy);
+    return x ? ux : vy;
+  };
+  add("ALAT", " SFC", [](int, int, double la, double) { return la / RAD; });
+  add("ALON", " SFC", [](int, int, double, double lo) { return std::remainder(lo / RAD, 360.0); });
+  add("GRDX", " SFC", [](int i, int, double, double) { return i; });
+  add("GRDY", " SFC", [](int, int j, double, double) { return j; });
+  add("DMAP", " SFC", [&](int, int, double la, double) { return step * g.scale(la); });
+  add("FFFF", " SFC", [](int, int, double la, double) { return 0.000145444 * std::sin(la); });
+  add("UGRD", " 500", [&](int, int, double la, double lo) { return wind(la, lo, true); });
+  add("VGRD", " 500", [&](int, int, double la, double lo) { return wind(la, lo, false); });
+  add("TEMP", " 500", [](int, int, double la, double lo) { return temperature(la, lo); });
+  add("HGHT", " 500", [](int, int, double la, double lo) { return height(la, lo); });
+  return zv::qdxw::write(layout, fields);
+}
+
+// A polar stereographic custom grid file (USER folder): the NCEP grid
+// description of the grid (true at 60 degrees, winds grid-relative) and
+// its centre and extent.
+std::string custom_grid_file(const GridDef& g) {
+  std::array<int, 103> k{};
+  k[0] = 5;
+  k[1] = g.nx;
+  k[2] = g.ny;
+  k[3] = milli(g.lat1);
+  k[4] = milli_east(g.lon1);
+  k[5] = 8;
+  k[6] = milli_east(g.a2);
+  const int dx = static_cast<int>(std::lround(g.plane_step() * g.scale(60.0 * RAD)));
+  k[7] = dx;
+  k[8] = dx;
+  k[10] = 64;
+  double la = 0, lo = 0;
+  g.point(0.5 * (g.nx + 1), 0.5 * (g.ny + 1), la, lo);
+  k[100] = milli(la / RAD);
+  k[101] = milli(lo / RAD);
+  k[102] = milli(15.0);
+  std::string s;
+  char b[16];
+  for (int v : k) {
+    std::snprintf(b, sizeof b, "%10d\n", v);
+    s += b;
+  }
+  return s;
 }
 
 // ---------------------------------------------------------------- the run
@@ -335,6 +477,8 @@ const std::vector<std::string> LINES = {
     "DUMP SMLC 100000 ADVT TEMP WIND 500",
     "DUMP MAGN GEOS 500",
     "DUMP SMLC 100000 DFRM WIND 500",
+    "DUMP ALAT",
+    "DUMP ALON",
 };
 
 struct Case {
@@ -344,13 +488,14 @@ struct Case {
   std::function<void(double, double, double&, double&)> point;
   std::function<double(double)> rotation;
   int thinned;     // expected thinning factor
+  std::string first;  // macro lines before the displays (a custom grid)
 };
 
 // Runs the program on the case's file, reads back every dumped grid and
 // compares it with the references.
 void check_case(const zvtest::ProgDir& pd, const Case& c) {
   SCOPED_TRACE(c.label);
-  std::string macro = "EMAC\n";
+  std::string macro = c.first + "EMAC\n";
   for (const std::string& l : LINES) macro += l + "\n";
   pd.write_text("MACROS/DERIV.CMD", macro);
   std::string why;
@@ -404,6 +549,19 @@ void check_case(const zvtest::ProgDir& pd, const Case& c) {
   compare(7, 1.0, [&](std::size_t k) { return std::hypot(ref[k].ug, ref[k].vg); });
   // The operator's result is half the total deformation.
   compare(8, 1e5, [&](std::size_t k) { return 0.5 * std::hypot(ref[k].stdf, ref[k].shdf); });
+  // The points lie where the projection puts them (longitudes east or west
+  // positive, as each kind of file gives them).
+  double worst_lat = 0, worst_lon = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    double la = 0, lo = 0;
+    c.point(d[0].v[k], d[1].v[k], la, lo);
+    worst_lat = std::max(worst_lat, std::fabs(d[9].v[k] - la / RAD));
+    const double east = std::fabs(std::remainder(d[10].v[k] - lo / RAD, 360.0));
+    const double west = std::fabs(std::remainder(d[10].v[k] + lo / RAD, 360.0));
+    worst_lon = std::max(worst_lon, std::min(east, west));
+  }
+  EXPECT_LE(worst_lat, 0.01);
+  EXPECT_LE(worst_lon, 0.01);
 }
 
 }  // namespace
@@ -431,6 +589,9 @@ TEST(DerivativeGrids, KinematicsAgreeWithTheSphereOnEveryGridKind) {
       {"GEMPAK MER", Kind::Mer, 61, 41, 15.0, -120.0, 50.0, -60.0},
       {"GEMPAK CED", Kind::Ced, 61, 49, 20.5, -131.0, 57.328, -74.08},
       GridDef{"GEMPAK LCC thinned", Kind::Lcc, 201, 141, 22.0, -125.0, 52.0, -62.0, 25.0, -95.0, 25.0}.squared(),
+      GridDef{"GEMPAK STR", Kind::Str, 61, 45, 18.0, -128.0, 50.0, -45.0, 90.0, -100.0, 0.0}.squared(),
+      // Rows 14 % further apart than columns.
+      {"GEMPAK LCC rows apart", Kind::Lcc, 53, 41, 22.0, -125.0, 52.0, -62.0, 25.0, -95.0, 25.0},
   };
   std::vector<Case> cases;
   for (const GridDef& g : gempak) {
@@ -459,6 +620,41 @@ TEST(DerivativeGrids, KinematicsAgreeWithTheSphereOnEveryGridKind) {
     };
     c.rotation = [](double) { return 0.0; };
     c.thinned = 1;
+    cases.push_back(c);
+  }
+  // QDX files on the conformal projections.
+  const GridDef qdx[] = {
+      GridDef{"QDX Lambert", Kind::Lcc, 61, 45, 22.0, -125.0, 52.0, -62.0, 25.0, -95.0, 25.0}.squared(),
+      GridDef{"QDX polar stereographic", Kind::Str, 61, 45, 18.0, -128.0, 50.0, -45.0, 90.0, -100.0, 0.0}.squared(),
+      GridDef{"QDX Mercator", Kind::Mer, 61, 41, 15.0, -120.0, 50.0, -60.0}.squared(),
+  };
+  const char* ext[] = {"QLC", "QPS", "QME"};
+  for (std::size_t q = 0; q < std::size(qdx); ++q) {
+    const GridDef& g = qdx[q];
+    ASSERT_EQ(write_qdx_projected(pd, g, ext[q]), "") << g.label;
+    Case c;
+    c.label = g.label;
+    c.file = std::string("26121200.") + ext[q];
+    c.point = [g](double i, double j, double& la, double& lo) { g.point(i, j, la, lo); };
+    c.rotation = [g](double lo) { return g.rotation(lo); };
+    c.thinned = 1;
+    cases.push_back(c);
+  }
+  // A polar stereographic custom grid over a latitude-longitude file of
+  // half-degree steps: the fields interpolated to the custom grid, the
+  // winds turned grid-relative, the distances those of the custom grid.
+  {
+    const zv::qdxlatlon::Grid fine = zv::qdxlatlon::grid(121, 101, 0.5);
+    ASSERT_EQ(write_qdx_latlon(pd, fine, true), "");
+    const GridDef g = GridDef{"custom grid", Kind::Str, 31, 29, 28.0, -112.0, 50.0, -78.0, 90.0, -100.0, 0.0}.squared();
+    pd.write_text("USER/DERIVPS.GRD", custom_grid_file(g));
+    Case c;
+    c.label = "custom polar stereographic grid";
+    c.file = zv::qdxlatlon::file_name(fine);
+    c.point = [g](double i, double j, double& la, double& lo) { g.point(i, j, la, lo); };
+    c.rotation = [g](double lo) { return g.rotation(lo); };
+    c.thinned = 1;
+    c.first = "CSTMGRID DERIVPS.GRD\n";
     cases.push_back(c);
   }
   for (const Case& c : cases) check_case(pd, c);
@@ -536,5 +732,37 @@ TEST(DerivativeGrids, DeformationAndTroughVectorsUseTwiceTheDistanceInBothDirect
         EXPECT_NEAR(dumps[w].v[static_cast<std::size_t>(j - 1) * nx + static_cast<std::size_t>(i - 1)], want[w],
                     0.01 * want[w])
             << i << "," << j;
+  }
+}
+
+// The geometry grids of the sample polar stereographic GEMPAK file: the
+// latitude and longitude the program gives three of its points are those
+// PROJ gives them (proj +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 on a
+// sphere, the grid spaced evenly between the navigation block's corners).
+TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
+  const std::string src = zvtest::extdata_dir() + "/gempak/stereographic.grd";
+  if (zvtest::extdata_dir().empty() || !fs::exists(src)) GTEST_SKIP() << "no sample GEMPAK files";
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  fs::copy_file(src, pd.at("MODEL/stereographic.grd"));
+  pd.write_text("MACROS/NAV.CMD", "EMAC\nDUMP GRDX\nDUMP GRDY\nDUMP ALAT\nDUMP ALON\n");
+  std::string why;
+  ASSERT_GE(zvtest::run_program_headless(pd.path(), {"stereographic.grd", "NAV."}, 300, why), 0) << why;
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::vector<Dump> d = read_dumps(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 4u) << log;
+  struct Ref {
+    int i, j;
+    double lat, lon_east;
+  } refs[] = {{13, 15, 28.9890, -127.3802}, {26, 22, 43.1817, -107.1211}, {39, 30, 50.3940, -72.7242}};
+  for (const Ref& r : refs) {
+    SCOPED_TRACE(std::to_string(r.i) + "," + std::to_string(r.j));
+    std::size_t k = 0;
+    while (k < d[0].v.size() && !(std::lround(d[0].v[k]) == r.i && std::lround(d[1].v[k]) == r.j)) ++k;
+    ASSERT_LT(k, d[0].v.size()) << "point not in the displayed grid";
+    EXPECT_NEAR(d[2].v[k], r.lat, 0.01);
+    EXPECT_NEAR(std::remainder(d[3].v[k] - r.lon_east, 360.0), 0.0, 0.01);
   }
 }

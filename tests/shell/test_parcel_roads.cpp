@@ -33,11 +33,13 @@
 #include "data/getlvl.h"
 #include "diagnostics/install.h"
 #include "sounding/bufkit.h"
+#include "sounding/bufkit_file.h"
 #include "sounding/skewt.h"
 #include "sounding/sndfixture.h"
 #include "support/moist_reference.h"
 #include "support/pane.h"
 #include "support/parcel_reference.h"
+#include "support/storm_reference.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
 #include "thermo/soundingparms.h"
@@ -155,7 +157,8 @@ RefColumn winter_column() {
 // hPa, dew points missing aloft taken 30 degrees below the temperature,
 // heights missing rebuilt hypsometrically; below-ground rows are given
 // back separately (levels the file holds under the terrain).
-bool observed_column(const std::string& name, RefColumn& c, std::vector<std::array<double, 4>>& below) {
+bool observed_column(const std::string& name, RefColumn& c, std::vector<std::array<double, 4>>& below,
+                     std::vector<std::array<double, 3>>* winds = nullptr) {
   const char* ext = std::getenv("ZV_EXTDATA");
   const char* src = std::getenv("ZV_SOURCE_DIR");
   const std::string dir = ext ? ext : std::string(src ? src : ".") + "/../shared/extdata";
@@ -167,6 +170,7 @@ bool observed_column(const std::string& name, RefColumn& c, std::vector<std::arr
     double p, t, td, z;
   };
   std::vector<Row> rows;
+  std::vector<std::array<double, 6>> all;
   while (std::getline(in, line)) {
     std::stringstream s(line);
     std::string cell;
@@ -174,8 +178,16 @@ bool observed_column(const std::string& name, RefColumn& c, std::vector<std::arr
     while (std::getline(s, cell, ',')) v.push_back(std::stod(cell));
     if (v.size() < 6) continue;
     rows.push_back({v[0], v[1], v[2], v[5]});
+    all.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
   }
   auto ok = [](double x) { return x > -9000.0; };
+  // The reported winds (height m, u and v m/s), bottom up.
+  if (winds)
+    for (const auto& r : all)
+      if (ok(r[3]) && ok(r[4]) && ok(r[5]) && (winds->empty() || r[5] > winds->back()[0])) {
+        const double a = r[3] * M_PI / 180.0;
+        winds->push_back({r[5], -r[4] * std::sin(a), -r[4] * std::cos(a)});
+      }
   std::size_t k = 0;
   while (k < rows.size() && !(ok(rows[k].t) && ok(rows[k].td) && ok(rows[k].z))) {
     if (ok(rows[k].z)) below.push_back({rows[k].p, rows[k].z, 0, 0});
@@ -225,7 +237,10 @@ struct RoadFile {
   sndtest::SoundingFile f{sndtest::Options{.levels = {}, .surface_height = false}};
   std::vector<std::string> codes;
 
-  RoadFile(const RefColumn& c, const std::vector<std::array<double, 4>>& below) {
+  // `wind` gives the wind (m/s) at a row's height above the first row;
+  // without it every level has 5 m/s from the west-south-west.
+  RoadFile(const RefColumn& c, const std::vector<std::array<double, 4>>& below,
+           const zvtest::WindProfile& wind = nullptr) {
     f.nx = f.fx.nx = kNx;
     f.ny = f.fx.ny = kNy;
     auto& l = f.fx.layout;
@@ -251,8 +266,9 @@ struct RoadFile {
         fields.push_back({"HGHT", code, h, plane(z)});
         fields.push_back({"TEMP", code, h, plane(t + 273.16)});
         fields.push_back({"DWPT", code, h, plane(td + 273.16)});
-        fields.push_back({"UGRD", code, h, plane(5.0)});
-        fields.push_back({"VGRD", code, h, plane(2.0)});
+        const zvtest::Vec2 w = wind ? wind(std::max(z - c.z[0], 0.0)) : zvtest::Vec2{5.0, 2.0};
+        fields.push_back({"UGRD", code, h, plane(w.u)});
+        fields.push_back({"VGRD", code, h, plane(w.v)});
       };
       level(" SFC", c.p[0], c.z[0], c.t[0], c.td[0]);
       fields.push_back({"PMSL", " SFC", h, plane(1013.0)});
@@ -354,14 +370,50 @@ double bufkit_index(const std::string& text, const std::string& name) {
   return std::stod(text.substr(at + name.size() + 3, 12));
 }
 
-Answer bufkit_road(const std::string& word) {
+// The Bufkit file of the point written with the parcel word, as text.
+std::string bufkit_text(const std::string& word) {
   std::string msg;
   BufkitRecord rec;
   EXPECT_EQ(bufkit(sndtest::slots(std::string("BUFK ") + kPoint + " " + word), msg, &rec), 0) << msg;
   std::ifstream in(rec.path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  const std::string text = s.str();
+  return s.str();
+}
+
+// The first row of the Bufkit surface table: its 31 values after the
+// station number and the time (empty when the table cannot be read).
+std::vector<double> bufkit_surface_row(const std::string& text) {
+  const std::size_t at = text.find("STN YYMMDD/HHMM");
+  if (at == std::string::npos) return {};
+  std::stringstream s(text.substr(at));
+  std::vector<std::string> words;
+  for (std::string w; s >> w;) words.push_back(w);
+  if (words.size() < 33 + 33) return {};
+  std::vector<double> v;
+  for (std::size_t k = 33 + 2; k < 33 + 33; ++k) v.push_back(std::stod(words[k]));
+  return v;
+}
+
+// The level rows (PRES TMPC TMWC DWPC THTE DRCT SKNT OMEG CFRL HGHT) of the
+// file's first hour.
+std::vector<std::array<double, 10>> bufkit_levels(const std::string& text) {
+  std::vector<std::array<double, 10>> rows;
+  const std::size_t at = text.find("CFRL HGHT");
+  if (at == std::string::npos) return rows;
+  std::stringstream s(text.substr(at + 9));
+  std::vector<double> v;
+  for (std::string w; s >> w && w != "STID" && w != "STN";) v.push_back(std::stod(w));
+  for (std::size_t k = 0; k + 10 <= v.size(); k += 10) {
+    std::array<double, 10> r{};
+    std::copy(v.begin() + static_cast<std::ptrdiff_t>(k), v.begin() + static_cast<std::ptrdiff_t>(k + 10), r.begin());
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+Answer bufkit_road(const std::string& word) {
+  const std::string text = bufkit_text(word);
   Answer a;
   a.cape = bufkit_index(text, "CAPE");
   a.cin = bufkit_index(text, "CINS");
@@ -446,6 +498,128 @@ void three_roads(const std::string& name, const RefColumn& c, const std::vector<
 }
 
 }  // namespace
+
+// Air density (any unit) at h metres above the first row of the column:
+// ln p and the temperatures linear in height between its rows.
+zvtest::DensityProfile column_density(const RefColumn& c) {
+  return [c](double h) {
+    using zvtest::parcelref::mixing;
+    using zvtest::parcelref::virt;
+    const double z = c.z[0] + h;
+    std::size_t i = 0;
+    while (i + 2 < c.n() && c.z[i + 1] < z) ++i;
+    const double f = (z - c.z[i]) / (c.z[i + 1] - c.z[i]);
+    const double p = std::exp(std::log(c.p[i]) + f * (std::log(c.p[i + 1]) - std::log(c.p[i])));
+    const double t = c.t[i] + f * (c.t[i + 1] - c.t[i]), td = c.td[i] + f * (c.td[i + 1] - c.td[i]);
+    return p / virt(t + 273.15, mixing(td, p));
+  };
+}
+
+// The wind at h metres above the ground, linear in height between the
+// given (height above the ground, u, v) rows.
+zvtest::Vec2 linear_wind(const std::vector<std::array<double, 3>>& rows, double h) {
+  if (rows.empty()) return {};
+  if (h <= rows.front()[0]) return {rows.front()[1], rows.front()[2]};
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (h <= rows[i][0]) {
+      const double f = (h - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
+      return {rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]), rows[i - 1][2] + f * (rows[i][2] - rows[i - 1][2])};
+    }
+  return {rows.back()[1], rows.back()[2]};
+}
+
+// The storm motion, helicity and bulk Richardson number of the Bufkit file
+// (surface table USTM, VSTM and HLCY of the last hour, the index BRCH)
+// against the published definitions worked on the wind profile as written
+// into the file (reference: the Bunkers et al. 2000 right mover from the
+// 0-6 km mean over height and the 0-6 km bulk wind difference, 0-3 km
+// helicity on 10 m steps, the BRN shear of density-weighted means), and
+// the same values of the point display's analysis.  `reference_wind` is
+// the wind the reference integrates, `written` the one the file holds.
+void bufkit_winds(const std::string& name, const RefColumn& c, const std::vector<std::array<double, 4>>& below,
+                  const zvtest::WindProfile& written, const zvtest::WindProfile& reference_wind) {
+  SCOPED_TRACE(name);
+  RoadFile file(c, below, written);
+  zvtest::white_pane(1100, 640, "diagram");
+  ASSERT_EQ(file.open(), 0) << file.f.log();
+  const bool vtmp = VTMP;
+  VTMP = false;
+  SkewRecord rec;
+  std::string msg;
+  ASSERT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint), 1, msg, &rec), 0) << msg;
+  const std::string text = bufkit_text("");
+  VTMP = vtmp;
+  const std::vector<double> row = bufkit_surface_row(text);
+  ASSERT_EQ(row.size(), 31u) << text;
+
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(reference_wind, true, true);
+  const double h3 = zvtest::helicity(reference_wind, 3000.0, rm);
+  const double shear = zvtest::brn_shear(reference_wind, column_density(c));
+  const double cape = bufkit_index(text, "CAPE");
+  const double brn = zvtest::brn(cape, shear);
+  ASSERT_GT(rm.speed(), 1.0);
+  // The module's mean wind samples the 0-6 km layer every 300 m; on the
+  // light, turning winds of the observed ascent it is 0.2 m/s from the
+  // 10 m reference mean.
+  EXPECT_LT(std::hypot(row[SF_USTM] - rm.u, row[SF_VSTM] - rm.v), std::max(0.05 * rm.speed(), 0.25))
+      << row[SF_USTM] << " " << row[SF_VSTM] << " against " << rm.u << " " << rm.v;
+  EXPECT_NEAR(row[SF_HLCY], h3, 0.05 * std::fabs(h3));
+  EXPECT_NEAR(bufkit_index(text, "BRCH"), brn, std::max(0.05 * brn, 0.01)) << "CAPE " << cape << " shear " << shear;
+  // Every level's temperature and dew point as written (the surface row
+  // and the levels above it).
+  const std::vector<std::array<double, 10>> levels = bufkit_levels(text);
+  ASSERT_GE(levels.size(), 10u);
+  for (const auto& l : levels) {
+    std::size_t i = 0;
+    while (i < c.n() && std::fabs(c.p[i] - l[0]) > 0.006) ++i;
+    ASSERT_LT(i, c.n()) << l[0];
+    EXPECT_NEAR(l[1], c.t[i], 0.011) << l[0];
+    EXPECT_NEAR(l[3], c.td[i], 0.011) << l[0];
+  }
+  // The sea-level pressure as stored, apart from the surface pressure.
+  EXPECT_NEAR(row[SF_PMSL], 1013.0, 0.006);
+  EXPECT_NEAR(row[SF_PRES], c.p[0], 0.006);
+
+  // The point display's box: the same motion and helicity, its bulk
+  // Richardson number for its own parcel within 5 % of the reference.
+  const float d = rec.an.parms[SoundingParms::RMDIR], sp = rec.an.parms[SoundingParms::RMSPD];
+  const double bu = -sp * std::sin(d * M_PI / 180.0), bv = -sp * std::cos(d * M_PI / 180.0);
+  EXPECT_LT(std::hypot(bu - row[SF_USTM], bv - row[SF_VSTM]), 0.01 * rm.speed() + 0.01);
+  EXPECT_NEAR(rec.an.parms[SoundingParms::SRH_RM], row[SF_HLCY], 0.01 * std::fabs(h3) + 0.01);
+  const double box_brn = zvtest::brn(energy(rec.an.conv[ConvectResults::CAPE]), shear);
+  EXPECT_NEAR(rec.an.parms[SoundingParms::BRN], box_brn, std::max(0.05 * box_brn, 0.01));
+}
+
+TEST(ParcelRoads, BufkitWindParametersAsPublished) {
+  // Weisman-Klemp under the quarter-circle hodograph: radius 10 m/s over
+  // the lowest 3 km (calm to 10 m/s from the south-west), then straight
+  // towards the east to 30 m/s at 9 km.
+  const zvtest::WindProfile quarter = [](double h) {
+    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+    return w;
+  };
+  bufkit_winds("Weisman-Klemp", weisman_klemp_column(), {}, quarter, quarter);
+  // An observed sounding with its reported winds (the Meiningen ascent):
+  // the file holds the winds at the kept rows, the reference takes them
+  // linear in height between those rows.
+  RefColumn c;
+  std::vector<std::array<double, 4>> below;
+  std::vector<std::array<double, 3>> reported;
+  if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", c, below, &reported)) {
+    GTEST_SKIP() << "the real-file collection is not there";
+  }
+  for (auto& r : reported) r[0] -= c.z[0];
+  const zvtest::WindProfile observed = [reported](double h) { return linear_wind(reported, h); };
+  std::vector<std::array<double, 3>> kept;
+  for (std::size_t i = 0; i < c.n(); ++i) {
+    const zvtest::Vec2 w = observed(c.z[i] - c.z[0]);
+    kept.push_back({c.z[i] - c.z[0], w.u, w.v});
+  }
+  const zvtest::WindProfile as_written = [kept](double h) { return linear_wind(kept, h); };
+  bufkit_winds("Meiningen", c, below, observed, as_written);
+}
 
 TEST(ParcelRoads, WeismanKlemp) { three_roads("Weisman-Klemp", weisman_klemp_column()); }
 

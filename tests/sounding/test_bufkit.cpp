@@ -974,6 +974,22 @@ TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
       EXPECT_LT(s.index.at("PWAT"), 80.0);
     }
     EXPECT_GT(checked_te, 0);
+    // The surface table: the stored sea-level pressure and, apart from it,
+    // the stored surface pressure (both in Pa in the run), every hour.
+    auto stored_at = [&](const char* name, const char* level, int hour) {
+      for (const auto& f : fields)
+        if (f.name == name && f.level == level && f.hour == hour) return static_cast<double>(f.values[at]);
+      return 9.9e31;
+    };
+    ASSERT_EQ(r.rows.size(), r.soundings.size());
+    for (std::size_t h = 0; h < r.rows.size(); ++h) {
+      const int hour = r.soundings[h].stim;
+      const double pmsl = stored_at("PMSL", " MSL", hour) / 100.0, ps = stored_at("PRES", " SFC", hour) / 100.0;
+      ASSERT_LT(pmsl, 2000.0) << hour;
+      ASSERT_GT(std::fabs(pmsl - ps), 10.0) << hour;
+      EXPECT_NEAR(r.rows[h].v[SF_PMSL], pmsl, 0.006) << hour;
+      EXPECT_NEAR(r.rows[h].v[SF_PRES], ps, 0.006) << hour;
+    }
   }
   EXPECT_NE(run("BUFKBAD."), 0);
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/SYN_KXYZ.buf")));

@@ -638,6 +638,12 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
     const double want_kt = sndtest::salem_bunkers(true, true).spd() / 0.514444;
     EXPECT_NEAR(kt, want_kt, 0.05 * want_kt)
         << l;
+    // The mean wind's speed in knots too.
+    const std::string& a = rec.box[27].left;
+    ASSERT_EQ(a.substr(0, 8), "AVG SPD:");
+    ASSERT_GT(P[56], 0.0f);
+    ASSERT_NE(P[56], 99.0f);
+    EXPECT_NEAR(std::stod(a.substr(8)), P[56] * 1.9425, 0.006) << a;
   }
   // Box and marks.
   EXPECT_EQ(rec.an.trop, 188.0f);

@@ -261,7 +261,7 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
       {lab("VVMAX:") + f10(P[47]), ""},
       {"-- WIND --", ""},
       {lab("AVG DIR:") + f10(P[55]), ""},
-      {lab("AVG SPD:") + f10(P[56]), ""},
+      {lab("AVG SPD:") + f10(P[56] * 1.9425f), ""},  // knots
       {lab("BRSHEAR:") + f10(P[64]), ""},
       {lab("STORM MOTION (DIR/SPD):", 28) + trimmed(P[65]) + " /" + trimmed(P[66] * 1.9425f), ""},  // knots
       {lab("STORM REL HELICITY:", 24) + f10(P[85]), ""},

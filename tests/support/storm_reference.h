@@ -46,9 +46,12 @@ inline Vec2 layer_mean(const WindProfile& w, double bot, double top) {
   return m;
 }
 
-inline Vec2 bunkers_motion(const WindProfile& w, bool right) {
+// With bulk true the shear vector is the 0-6 km bulk wind difference (the
+// wind at 6 km minus the ground wind) instead of the difference of the
+// 0-0.5 and 5.5-6 km means.
+inline Vec2 bunkers_motion(const WindProfile& w, bool right, bool bulk = false) {
   const Vec2 mean = layer_mean(w, 0.0, 6000.0);
-  const Vec2 lo = layer_mean(w, 0.0, 500.0), hi = layer_mean(w, 5500.0, 6000.0);
+  const Vec2 lo = bulk ? w(0.0) : layer_mean(w, 0.0, 500.0), hi = bulk ? w(6000.0) : layer_mean(w, 5500.0, 6000.0);
   const double su = hi.u - lo.u, sv = hi.v - lo.v, s = std::hypot(su, sv);
   const double k = right ? 7.5 : -7.5;
   return {mean.u + k * sv / s, mean.v - k * su / s};

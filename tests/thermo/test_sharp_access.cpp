@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/runlog.h"
 #include "common/sharp95.h"
@@ -199,6 +200,49 @@ TEST(SharpAccess, DetailedLinesOnlyWithTheDebugSwitch) {
   EXPECT_NE(all.find(" NC-i_hght end "), std::string::npos);
   EXPECT_NE(all.find(" NC-i_wndu start "), std::string::npos);
   EXPECT_NE(all.find(" NC-agl end "), std::string::npos);
+}
+
+
+// The index the grid kernels set gives the scan's rows: on the small table
+// (a missing temperature: the scan for TEMP) and on ordered tables with and
+// without missing winds, for coordinates on, between and outside the rows.
+TEST(SharpAccess, IndexedLevelSearchAnswersTheScan) {
+  const SoundingIndexScope scope;
+  auto check = [](const char* what) {
+    const int n = SHARP95_STRUCT.sounding_level_count;
+    std::vector<float> ps, zs;
+    for (int r = 0; r < n; ++r) {
+      ps.push_back(SHARP95_STRUCT.sounding_table[r][1]);
+      zs.push_back(SHARP95_STRUCT.sounding_table[r][2]);
+    }
+    std::vector<std::pair<float, std::int16_t>> coords;
+    for (float p : ps)
+      for (float d : {-0.5f, 0.0f, 0.5f}) coords.push_back({p + d, COORD_PRES});
+    for (float z : zs)
+      for (float d : {-1.0f, 0.0f, 1.0f}) coords.push_back({z + d, COORD_HGHT});
+    for (float c : {2000.0f, 0.5f, NAN}) coords.push_back({c, COORD_PRES});
+    for (float c : {-500.0f, 90000.0f, NAN}) coords.push_back({c, COORD_HGHT});
+    for (std::int16_t parm = 0; parm < 6; ++parm)
+      for (const auto& [c, code] : coords)
+        for (std::int16_t dir : {1, -1}) {
+          drop_sounding_index();
+          const std::int16_t scan = GETLEVELINDEX(parm, c, dir, code);
+          index_sounding_rows();
+          EXPECT_EQ(GETLEVELINDEX(parm, c, dir, code), scan)
+              << what << " parm " << parm << " coord " << c << " code " << code << " direction " << dir;
+        }
+  };
+  fill_small();
+  check("small table");
+  zvtest::reset_sharp95();
+  zvtest::fill_sounding({1000, 925, 850, 700, 500, 300, 200}, {100, 800, 1500, 3000, 5600, 9200, 11800},
+                        {25, 20, 15, 5, -10, -40, -55}, {20, 15, 10, -5, -20, -50, -70},
+                        {180, 200, 220, 240, 260, 270, 270}, {10, 15, 20, 25, 30, 40, 50});
+  check("ordered table");
+  zvtest::fill_sounding({1000, 925, 850, 700, 500, 300, 200}, {100, 800, 1500, 3000, 5600, 9200, 11800},
+                        {25, 20, 15, 5, -10, -40, -55}, {20, 15, 10, -5, -20, -50, -70},
+                        {180, M, 220, 240, 260, 270, 270}, {10, M, 20, 25, 30, 40, 50});
+  check("missing wind");
 }
 
 }  // namespace

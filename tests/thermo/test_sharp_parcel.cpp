@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "support/sounding_table.h"
 #include "support/weisman_klemp.h"
+#include "thermo/convect.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_functions.h"
 #include "thermo/sharp_parcel.h"
@@ -88,18 +90,78 @@ TEST(SharpParcel, MixedLayerParcelStartsAtTheSurface) {
   MEAN_THETA(th, bot, top);
   EXPECT_EQ(bot, 1000.0f);
   EXPECT_EQ(top, 900.0f);
-  bot = -1;
-  top = 900;
-  MEAN_THETA(th, bot, top);
-  EXPECT_GT(th, 300.0f - 273.15f);
-  EXPECT_LT(th, FTHETA(900, I_TEMP(900, COORD_PRES), 1000));
-  EXPECT_NEAR(lp.temp, th, 1e-4);
+  // The mixed layer every road takes: the pressure-weighted mean (trapezoids
+  // in pressure, the top interpolated in ln p) of the potential temperature
+  // and the mixing ratio of the table rows, at the surface pressure.
+  {
+    const auto& tb = SHARP95_STRUCT.sounding_table;
+    auto theta = [](double p, double t) { return (t + 273.15) * std::pow(1000.0 / p, 0.2857143); };
+    auto mixr = [](double p, double td) {
+      const double e = 6.112 * std::exp(17.67 * td / (td + 243.5));
+      return 0.622 * e / (p - e);
+    };
+    double sth = 0, sw = 0;
+    for (int r = 0; tb[r][1] > 900.0f; ++r) {
+      double p2 = tb[r + 1][1], t2 = tb[r + 1][3], d2 = tb[r + 1][4];
+      if (p2 < 900.0) {
+        const double f = std::log(tb[r][1] / 900.0) / std::log(tb[r][1] / p2);
+        t2 = tb[r][3] + f * (t2 - tb[r][3]);
+        d2 = tb[r][4] + f * (d2 - tb[r][4]);
+        p2 = 900.0;
+      }
+      const double dp = tb[r][1] - p2;
+      sth += 0.5 * (theta(tb[r][1], tb[r][3]) + theta(p2, t2)) * dp;
+      sw += 0.5 * (mixr(tb[r][1], tb[r][4]) + mixr(p2, d2)) * dp;
+    }
+    EXPECT_NEAR(lp.temp, sth / 100.0 - 273.15, 0.02);
+    EXPECT_NEAR(mixr(1000.0, lp.dwpt), sw / 100.0, 0.02 * sw / 100.0);
+  }
+  EXPECT_GT(lp.temp, 300.0f - 273.15f);
+  EXPECT_LT(lp.temp, FTHETA(900, I_TEMP(900, COORD_PRES), 1000));
   EXPECT_LT(lp.dwpt, lp.temp);
   // A zero-depth layer is the surface itself.
   req = 0;
   DEFINE_PARCEL(PARCEL_MIXED_LAYER, req);
   EXPECT_NEAR(lp.temp, SHARP95_STRUCT.sounding_table[0][3], 0.02f);
   EXPECT_NEAR(lp.dwpt, SHARP95_STRUCT.sounding_table[0][4], 0.2f);
+}
+
+// The module's most-unstable and mixed-layer parcels (those its
+// composites lift) are the parcels the analysis of every road starts from
+// with the parcel options 0 and 2.
+TEST(SharpParcel, LayerParcelsAreTheAnalysisParcels) {
+  const int option = OPTION;
+  for (const bool inversion : {false, true}) {
+    zvtest::reset_sharp95();
+    auto c = zvtest::weisman_klemp();
+    if (inversion) {
+      const float cool[3] = {10, 6, 2};
+      for (int k = 0; k < 3; ++k) {
+        c.temp[k] -= cool[k];
+        c.dwpt[k] -= cool[k] + 2;
+      }
+    }
+    zvtest::fill_sounding(c);
+    const int n = static_cast<int>(c.pres.size());
+    for (const std::int16_t kind : {PARCEL_MOST_UNSTABLE, PARCEL_MIXED_LAYER}) {
+      OPTION = kind == PARCEL_MOST_UNSTABLE ? 0 : 2;
+      float pp = 0, tp = 0, tdp = 0, owp = 0;
+      LIFTST(c.pres.data(), c.temp.data(), c.dwpt.data(), n, 1, pp, tp, tdp, owp);
+      float req = kind == PARCEL_MOST_UNSTABLE ? 300.0f : 100.0f;
+      DEFINE_PARCEL(kind, req);
+      const auto& lp = SHARP95_STRUCT.lplvals;
+      EXPECT_EQ(lp.pres, pp) << kind << " " << inversion;
+      EXPECT_EQ(lp.temp, tp) << kind << " " << inversion;
+      EXPECT_EQ(lp.dwpt, tdp) << kind << " " << inversion;
+    }
+    // Above the inversion the most unstable level is not the ground.
+    if (inversion) {
+      float req = 300.0f;
+      DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
+      EXPECT_LT(SHARP95_STRUCT.lplvals.pres, c.pres[0]);
+    }
+  }
+  OPTION = option;
 }
 
 TEST(SharpParcel, MostUnstableParcelLiesAboveASurfaceInversion) {

@@ -1,0 +1,172 @@
+#pragma once
+// The words of the command language the executor recognises, one table per
+// family.  The recognisers test items against these tables and the word-list
+// tool prints them, so the user guide's reference can be checked against
+// exactly what the program takes.
+//
+// An entry is a whole word, or a pattern: a trailing "*" stands for any
+// ending (the word is recognised by its first characters) and a "#" for one
+// digit.
+#include <span>
+#include <string_view>
+
+#include "common/text.h"
+#include "executor/words.h"
+
+namespace zv {
+
+// A word or pattern of the tables against an item (10 characters, blank
+// padded).
+inline bool word_matches(const Item& it, std::string_view w) {
+  const bool any_ending = !w.empty() && w.back() == '*';
+  const std::string_view p = any_ending ? w.substr(0, w.size() - 1) : w;
+  if (!any_ending && p.find('#') == std::string_view::npos) return it == w;
+  if (p.size() > Item::size()) return false;
+  if (!any_ending && it.trimmed().size() != p.size()) return false;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    if (p[k] == '#' ? (it[k] < '0' || it[k] > '9') : it[k] != p[k]) return false;
+  }
+  return true;
+}
+
+inline bool word_in(const Item& it, std::span<const std::string_view> table) {
+  for (std::string_view w : table)
+    if (word_matches(it, w)) return true;
+  return false;
+}
+
+// --- Group, mode and point words (item 1) --------------------------------
+
+// Words that do one job and end the group when they stand first.
+inline constexpr std::string_view FIRST_ITEM_WORDS[] = {"ANIM", "ANMA", "ANFA", "FULG",
+                                                        "NRMG", "POPT", "LSVG", "SVMP"};
+inline constexpr std::string_view ANIMATION_WORDS[] = {"ANIM", "ANMA", "ANFA"};
+// Sea-level pressure spellings rewritten to "PMSL".
+inline constexpr std::string_view SEA_LEVEL_WORDS[] = {"MMSL", "NMSL"};
+inline constexpr std::string_view CROSS_SECTION_WORDS[] = {"XSCT", "XSCI", "XSTN", "XSTI", "XSCH",
+                                                           "XSTH", "CROS", "CRSI", "CRSH"};
+inline constexpr std::string_view TIME_SECTION_WORDS[] = {"TSCT", "TSCI", "TSTN", "TSTI", "TSCH",
+                                                          "TSTH", "TIME", "TIMI", "TIMH"};
+inline constexpr std::string_view PLAN_WORDS[] = {"AREA", "PLAN"};
+inline constexpr std::string_view POINT_DISPLAY_WORDS[] = {"SKEW", "STUV", "TEPH",
+                                                           "HODO", "BUFK", "TRAJ"};
+inline constexpr std::string_view SOUNDING_WORDS[] = {"SKEW", "STUV", "TEPH", "HODO"};
+inline constexpr std::string_view TEXT_WORDS[] = {"TEXT", "TXT*", "LTX*"};
+// A section label line: the first level (or hour) only.
+inline constexpr std::string_view SECTION_LABEL_WORDS[] = {"XLBL", "XLBB"};
+
+// --- Display options and stack control ------------------------------------
+
+inline constexpr std::string_view EXTREMUM_WORDS[] = {"HILO", "MXMN", "MAXS", "MAXD", "MINS",
+                                                      "MIND", "HIIS", "HIID", "LOWS", "LOWD"};
+// Display-option words of one display ("DATA", "BOXn", "DPOS", ...).
+inline constexpr std::string_view DATA_OPTION_WORDS[] = {"DAT*", "BOX*", "DPOS", "DNEG"};
+inline constexpr std::string_view DISPLAY_OPTION_WORDS[] = {
+    "CISV", "CINX", "RCLR", "XWID", "XNRO", "SCLR", "DAT*", "BOX*", "DPOS", "DNEG",
+    "DUMP", "HILO", "MXMN", "MAXS", "MAXD", "MINS", "MIND", "HIIS", "HIID", "LOWS",
+    "LOWD", "NCLB", "NLBL", "CONT", "LAST", "LST#", "MAP ", "EMAP"};
+inline constexpr std::string_view DISPLAY_REQUEST_WORDS[] = {"STID", "STIDU", "STWX", "FRNT",
+                                                             "TRAJ"};
+
+// --- Operators with a constant operand ------------------------------------
+
+inline constexpr std::string_view PROMPTED_CONSTANT_WORDS[] = {
+    "SADC", "SSBC", "SMLC", "SDVC", "SPOW", "VADC", "VSBC", "VMLC", "VDVC", "VPOW"};
+inline constexpr std::string_view BOUND_WORDS[] = {"GRTN", "LSTN", "GTNE", "LTNE"};
+inline constexpr std::string_view REPLACE_BOUND_WORDS[] = {"RGTN", "RLTN", "MGTN", "MLTN"};
+inline constexpr std::string_view CONSTANT_OPERAND_WORDS[] = {
+    "GTLT",     "SLIN", "GRTN", "LSTN",  "GTNE",  "LTNE",  "RGTN", "RLTN", "MGTN",
+    "MLTN",     "CALCSYSMO*", "SYSRWIND", "GWFS", "GWFV", "LAPS*", "MWND*", "DIST"};
+inline constexpr std::string_view DIFFERENCE_WORDS[] = {"VDIF", "VTND", "SDIF", "STND"};
+
+// --- Stepping words, level and time operators -------------------------------
+
+inline constexpr std::string_view FILE_STEP_WORDS[] = {"SFIL", "FIL*", "FI+*", "FI-*"};
+// As item 1 every word beginning "FI" steps or names a file.
+inline constexpr std::string_view FIRST_FILE_STEP_WORDS[] = {"SFIL", "FI*"};
+inline constexpr std::string_view LEVEL_STEP_WORDS[] = {"LV+*", "LV-*", "LS+*", "LS-*"};
+inline constexpr std::string_view LAYER_STEP_WORDS[] = {"LY+*", "LY-*"};
+inline constexpr std::string_view HOUR_STEP_WORDS[] = {"FH+*", "FH-*"};
+inline constexpr std::string_view STEPPING_WORDS[] = {"HOUR", "LVL0"};
+inline constexpr std::string_view LAYER_OPERATOR_WORDS[] = {"LYDF", "LYSM", "LYAV"};
+inline constexpr std::string_view TIME_OPERATOR_WORDS[] = {"TMDF", "TMSM", "TMAV", "TMTN"};
+inline constexpr std::string_view ANOMALY_WORDS[] = {"ANOMLY30", "ANOMLY60"};
+inline constexpr std::string_view CLIMATOLOGY_WORDS[] = {"CLIMO30", "CLIMO60"};
+// Position grids along and across a cross section.
+inline constexpr std::string_view SECTION_AXIS_WORDS[] = {"XLTN", "XLNT"};
+
+// --- Section rotation, map geometry, storage ---------------------------------
+
+inline constexpr std::string_view ROTATION_WORDS[] = {"XREL", "EREL", "TANG", "VTNG", "VCR*",
+                                                      "OCR*", "NORM", "VNRM"};
+inline constexpr std::string_view GEOMETRY_WORDS[] = {"EDIR", "ALAT", "ALON", "MSG0", "MSG1",
+                                                      "FFFF", "DMAP", "GRDX", "GRDY"};
+inline constexpr std::string_view STORAGE_WORDS[] = {"WSTOS*", "WSTOV*", "RSTOS*", "RSTOV*"};
+inline constexpr std::string_view GEOMETRY_ROW_WORDS[] = {"DIST", "VECR", "WAIT"};
+
+// --- Stack operators ---------------------------------------------------------
+
+inline constexpr std::string_view STACK_OPERATOR_WORDS[] = {
+    "LFIL", "FILS", "LIST", "L",    "ZERO", "GMIN", "GMAX", "GMEN", "GSDV", "ZPOS", "ZNEG",
+    "SMTH", "SMOO", "SMT*", "VSMT", "VSMO", "VSM*", "SMAX", "SMIN", "INV1", "QUAD", "MAGN",
+    "SINE", "COSN", "TNGT", "ATAN", "ALOG", "LG10", "ABSV", "ASIN", "ACOS", "EXPP", "EX10",
+    "INVS", "SQRT", "UCMP", "XCMP", "VCMP", "YCMP", "SCPY", "SSWP", "VCPY", "VSWP", "VSUM",
+    "VAVR", "SSUM", "SAVR", "VDVD", "VMLT", "SDVD", "SMLT", "DOTP", "CRSP", "HRLY", "PRHR",
+    "DALY", "PRDY"};
+inline constexpr std::string_view GRID_STATISTIC_WORDS[] = {"GMIN", "GMAX", "GMEN", "GSDV"};
+inline constexpr std::string_view GRID_FUNCTION_WORDS[] = {"SINE", "COSN", "TNGT", "ATAN", "ALOG",
+                                                           "LG10", "ABSV", "ASIN", "ACOS", "EXPP",
+                                                           "EX10", "INVS", "SQRT"};
+
+// --- Display and setting flags (FLGSET) ---------------------------------------
+
+inline constexpr std::string_view VECTOR_STYLE_WORDS[] = {"AROW", "BARB", "STRM"};
+inline constexpr std::string_view LINE_PATTERN_WORDS[] = {
+    "LINE", "DOTS", "DASH", "LDSH", "DDSH", "MDASH", "LSDASH", "LSSSDASH", "LDASHD", "LDASHDD",
+    "MDASHDDD"};
+// Contour modes: lines, coloured lines and the fills.
+inline constexpr std::string_view CONTOUR_MODE_WORDS[] = {"CTLN", "CTLG", "CTFP", "CTFC", "CTFG"};
+// Colour-file names taken by the contour modes.
+inline constexpr std::string_view COLOUR_FILE_WORDS[] = {"CLN*", "CFP*", "CFC*", "CFG*"};
+inline constexpr std::string_view LAYER_OPTION_WORDS[] = {"LVL1", "LYR1", "LVL2", "LYR2",
+                                                          "LAVE", "LDIF", "LSUM", "LADD", "LEVL"};
+inline constexpr std::string_view TIME_OPTION_WORDS[] = {"FHR1", "FHR2", "TAVE",
+                                                         "TDIF", "TTND", "TTOT"};
+inline constexpr std::string_view UNIT_SYSTEM_WORDS[] = {"MUSI", "SBSI", "MLSI", "USSI"};
+inline constexpr std::string_view USER_LIST_WORDS[] = {"XLVL", "ULVL", "THRS", "UTIM"};
+// Words written before their values ("SLVL 500", "WDFL 0 12", ...).
+inline constexpr std::string_view TRAILING_OPTION_WORDS[] = {"WDFL", "WSFL", "CNSM", "KSMO",
+                                                             "SFHR", "FHOR", "SFHS", "FHRS",
+                                                             "SLVL", "SLYR", "LAYR"};
+inline constexpr std::string_view FLAG_WORDS[] = {
+    "EAVG",   "EVAR",   "ESTD", "CNUM", "TINC", "THN*", "LNW#", "VTMP", "ALWN", "PMSV",
+    "STON",   "STOF",   "ALVL", "ATIM", "MAP*", "CINH", "CINT", "CINX", "GTXX", "LTXX",
+    "CI*",    "GT*",    "LT*",  "OLAY", "PMNS", "PPLS", "NOSCALE", "CNTFLT", "CNTINT",
+    "ERAS",   "BKWT",   "SVLV", "RSLV", "SVLY", "RSLY", "CLR*", "BKG*", "##KM",
+    "#SEC",   "##SC",   "##SE", "DGT#", "SCL#", "SC+#", "SC-#", "SC0#", "DML#", "DM+#",
+    "DM-#",   "DM0#",   "MOD#"};
+
+// --- Label requests ------------------------------------------------------------
+
+inline constexpr std::string_view LABEL_WORDS[] = {"LTM*", "LPL*", "LFL*", "LDN*", "LFD*",
+                                                   "LMN*", "LFO*", "LLN*", "LLL*", "LWT*",
+                                                   "LSN*", "LNDF", "LDEF"};
+
+// --- Pages, pictures, panels and the map area ------------------------------------
+
+inline constexpr std::string_view PAGE_WORDS[] = {"SAVE", "SAVM", "ENDS", "ENDM", "REST", "SAVS",
+                                                  "ASTN", "AREA", "NS##", "4PNL", "1PNL", "WIN#"};
+
+// --- Diagnostic keywords handled one by one -------------------------------------
+
+inline constexpr std::string_view DIAGNOSTIC_WORDS[] = {
+    "IPVO",    "IPVA",    "IPVU",    "ISAL",   "INAD",    "JCBN",   "FNADVTA", "FNADVTW",
+    "FNTW",    "FNSP",    "FNZN",    "CFDV",   "CFDVU",   "CFDVV",  "FRTG",    "VFORCE",
+    "GSTRM",   "ERPV",    "PSYM",    "GEOS",   "WGEO",    "DDFF",   "DRCT",    "DDDD",
+    "DBRSH",   "BRSH",    "WIND",    "FLUX",   "ADVT",    "DFCP",   "DFRM",    "MCSPROB",
+    "MAXSHR",  "TRVC",    "GRAD",    "DSDX",   "DSDY",    "DVDX",   "DVDY",    "TLCL",
+    "PLCL",    "DWPT",    "CNVT",    "STAB",   "IMAS",    "VTMK",   "TTHE",    "TPC*",
+    "CPC*",    "LPC*",    "THCK",    "TWND",   "CFA",     "WFA",    "CSI",     "PSI",
+    "MAUL",    "WKMAUL",  "PVCT"};
+
+}  // namespace zv

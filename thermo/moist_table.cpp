@@ -1,0 +1,166 @@
+#include "thermo/moist_table.h"
+
+#include <cmath>
+#include <vector>
+
+#include "thermo/qdxfunctions.h"
+
+namespace zv {
+
+namespace {
+
+thread_local bool t_active = false;
+
+// The halvings' equation (as TSA evaluates it): x(tq) = a exp(-L w(tq) / tq)
+// - tq f with f = (1000 / p)^0.286, w the saturation mixing ratio (g/kg).
+// x falls with tq wherever the vapour pressure is below p, so its one root
+// there separates the steps that go up (x >= 0) from those that go down.
+
+// Goff-Gratch over water (hPa) in double, tk kelvin: the formula ESAT
+// evaluates in single precision.
+double esat_d(double tk) {
+  const double l = 23.832241 - 5.02808 * std::log10(tk) - 1.3816e-7 * std::pow(10.0, 11.344 - 0.0303998 * tk) +
+                   0.0081328 * std::pow(10.0, 3.49149 - 1302.8844 / tk) - 2949.076 / tk;
+  return std::pow(10.0, l);
+}
+
+// x(tq) in double; a large negative value where the vapour pressure nears p.
+double x_d(double a, double p, double f, double tq) {
+  const double e = esat_d(tq);
+  if (e >= 0.9 * p) return -1.0e9;
+  const double w = 622.0 * e / (p - e);
+  return a * std::exp(-2.6518986 * w / tq) - tq * f;
+}
+
+struct Table {
+  // Saturated potential temperature a (kelvin) in steps of DA from A0;
+  // ln p in steps of DL from L0.
+  static constexpr double A0 = 180.0, A1 = 480.0, DA = 1.0;
+  static constexpr double P0 = 10.0, P1 = 1100.0, DL = 0.01;
+  // The bisection's range (TSA starts at 253.16 and moves at most 120 K).
+  static constexpr double TLO = 133.0, THI = 374.0;
+  // The largest error of the bilinear root (0.0017 K over the table) with
+  // room for the rounding of the single-precision equation; a step whose
+  // temperature is nearer the root than this evaluates the equation.
+  static constexpr float MARGIN = 0.004f;
+
+  int na = 0, nl = 0;
+  double l0 = 0.0;
+  std::vector<float> root;   // na * nl, NaN where no root lies in the range
+  std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
+
+  Table() {
+    na = static_cast<int>((A1 - A0) / DA) + 2;
+    l0 = std::log(P0);
+    nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
+    root.assign(static_cast<std::size_t>(na) * static_cast<std::size_t>(nl), NAN);
+    tpole.assign(static_cast<std::size_t>(nl), 0.0f);
+    for (int j = 0; j < nl; ++j) {
+      const double p = std::exp(l0 + DL * j);
+      const double f = std::pow(1000.0 / p, 0.286);
+      // The pole: vapour pressure p / 2 (bisection in temperature).
+      double lo = 100.0, hi = 480.0;
+      for (int k = 0; k < 50; ++k) {
+        const double m = 0.5 * (lo + hi);
+        (esat_d(m) < 0.5 * p ? lo : hi) = m;
+      }
+      tpole[static_cast<std::size_t>(j)] = static_cast<float>(lo);
+      const double top = std::min(lo, THI);
+      double prev = NAN, prev2 = NAN;
+      for (int i = 0; i < na; ++i) {
+        const double a = A0 + DA * i;
+        double t = NAN;
+        if (x_d(a, p, f, TLO) < 0.0 || x_d(a, p, f, top) > 0.0) {
+          prev = prev2 = NAN;
+          continue;
+        }
+        // Newton from the extrapolated neighbours, bisection when it strays.
+        double g = std::isnan(prev) ? 0.5 * (TLO + top) : std::isnan(prev2) ? prev : 2.0 * prev - prev2;
+        bool ok = false;
+        for (int k = 0; k < 8 && g > TLO && g < top; ++k) {
+          const double h = 1.0e-4;
+          const double d = (x_d(a, p, f, g + h) - x_d(a, p, f, g - h)) / (2.0 * h);
+          if (!(d < 0.0)) break;
+          const double step = x_d(a, p, f, g) / d;
+          g -= step;
+          if (std::fabs(step) < 1.0e-7) {
+            ok = true;
+            break;
+          }
+        }
+        if (ok && g > TLO && g < top) {
+          t = g;
+        } else {
+          double b = TLO, c = top;
+          for (int k = 0; k < 60; ++k) {
+            const double m = 0.5 * (b + c);
+            (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
+          }
+          t = 0.5 * (b + c);
+        }
+        root[static_cast<std::size_t>(j) * static_cast<std::size_t>(na) + static_cast<std::size_t>(i)] =
+            static_cast<float>(t);
+        prev2 = prev;
+        prev = t;
+      }
+    }
+  }
+};
+
+const Table& table() {
+  static const Table t;
+  return t;
+}
+
+}  // namespace
+
+bool moist_table_active() { return t_active; }
+
+MoistTableScope::MoistTableScope() : was_(t_active) {
+  (void)table();
+  t_active = true;
+}
+MoistTableScope::~MoistTableScope() { t_active = was_; }
+
+float tsa_table(float os, float p) {
+  const Table& tb = table();
+  const float a = os < 220.0f ? os + 273.16f : os;
+  if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
+      !(a >= static_cast<float>(Table::A0) && a < static_cast<float>(Table::A1)))
+    return tsa_halvings(os, p);
+  const double fi = (static_cast<double>(a) - Table::A0) / Table::DA;
+  const double fj = (static_cast<double>(std::log(p)) - tb.l0) / Table::DL;
+  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
+  if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return tsa_halvings(os, p);
+  const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
+  const std::size_t r0 = static_cast<std::size_t>(j) * static_cast<std::size_t>(tb.na) + static_cast<std::size_t>(i);
+  const std::size_t r1 = r0 + static_cast<std::size_t>(tb.na);
+  const float root = (1.0f - y) * ((1.0f - x) * tb.root[r0] + x * tb.root[r0 + 1]) +
+                     y * ((1.0f - x) * tb.root[r1] + x * tb.root[r1 + 1]);
+  // A corner without a root, or a root near the pole: the halvings.
+  const float pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
+  if (!std::isfinite(root) || root > pole - 1.0f) return tsa_halvings(os, p);
+  float f = 0.0f;
+  bool have_f = false;
+  float tq = 253.16f, d = 120.0f;
+  for (int k = 0; k < 12; ++k) {
+    d /= 2.0f;
+    const float diff = root - tq;
+    if (std::fabs(diff) > Table::MARGIN && tq < pole) {
+      // Far from the root: the step goes towards it (d carries its sign).
+      tq += std::copysign(d, diff);
+      continue;
+    }
+    if (!have_f) {
+      f = std::pow(1000.0f / p, 0.286f);
+      have_f = true;
+    }
+    float tc = tq - 273.16f;
+    const float xv = a * std::exp(-2.6518986f * W(tc, p) / tq) - tq * f;
+    if (std::fabs(xv) < 1.0E-7f) return tq - 273.16f;
+    tq += xv >= 0.0f ? d : -d;
+  }
+  return tq - 273.16f;
+}
+
+}  // namespace zv

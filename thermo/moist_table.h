@@ -1,0 +1,38 @@
+#pragma once
+// The saturated adiabat of the grid column kernels.  TSA finds the
+// temperature on a saturated adiabat by twelve halvings, each with a
+// saturation vapour pressure; a grid of a million columns calls it hundreds
+// of millions of times.  Inside a MoistTableScope, TSA takes the root of its
+// equation from a table (saturated potential temperature by ln pressure,
+// bilinear, built once) and replays the twelve halvings against it: a step
+// whose test temperature lies farther from the tabulated root than the
+// table's error has its sign known without evaluating the equation; the
+// others (and every point outside the table) evaluate it as TSA does.  The
+// answer is therefore the halvings' own answer, bit for bit, at a fraction
+// of the cost.
+//
+// The scope is per thread: the point displays, diagram backgrounds and
+// classic indices, which never open one, run TSA as it is.
+
+namespace zv {
+
+// True while a MoistTableScope is open on this thread.
+bool moist_table_active();
+
+// TSA(os, p) through the table (the same value).
+float tsa_table(float os, float p);
+// TSA(os, p) by its twelve halvings, whatever the scope.
+float tsa_halvings(float os, float p);
+
+class MoistTableScope {
+ public:
+  MoistTableScope();
+  ~MoistTableScope();
+  MoistTableScope(const MoistTableScope&) = delete;
+  MoistTableScope& operator=(const MoistTableScope&) = delete;
+
+ private:
+  bool was_;
+};
+
+}  // namespace zv
