@@ -1,5 +1,9 @@
 // Wind partition ("VELPOT": all four solves) on 361 x 181 and 614 x 428
-// grids, one core.  Goal: under 0.5 s and under 2 s.  The wind is a
+// grids, wall time (the two independent pairs of solves run side by side on
+// two threads; the work arrays are kept between calls).  Goal: 614 x 428
+// under 1 s.  Measured on the shared 8-core machine, median of 3: before
+// (one thread, fresh arrays per solve) 361 x 181 0.47 s, 614 x 428 3.2 s;
+// after: see the figures printed.  The wind is a
 // rotational plus divergent plus uniform field of several wavelengths on a
 // grid of constant spacing (the conformal case) and on a global
 // latitude-longitude grid (zonal spacing with the cosine of latitude, pole
@@ -62,6 +66,7 @@ BENCHMARK(BM_Velpot)
     ->Args({361, 181, 0})
     ->Args({614, 428, 0})
     ->Args({361, 181, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/recfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,28 +196,77 @@ int TextFile::write_line(std::string_view line) {
   lines_.resize(pos_);
   lines_.emplace_back(line);
   ++pos_;
-  if (at_end) {
-    std::FILE* f = std::fopen(path_.c_str(), "ab");
-    if (!f) return IO_ERROR;
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    int rc = std::fclose(f);
-    disk_lines_ = lines_.size();
-    return rc == 0 ? IO_OK : IO_ERROR;
-  }
+  if (at_end) return append_to_disk(lines_.size() - 1);
   return save();
 }
 
-int TextFile::save() {
-  std::FILE* f = std::fopen(path_.c_str(), "wb");
-  if (!f) return IO_ERROR;
-  for (const auto& l : lines_) {
-    std::fwrite(l.data(), 1, l.size(), f);
-    std::fputc('\n', f);
+int TextFile::write_lines(const std::vector<std::string>& lines) {
+  if (!open_) return IO_ERROR;
+  if (lines.empty()) return IO_OK;
+  bool at_end = pos_ == lines_.size() && disk_lines_ == lines_.size();
+  lines_.resize(pos_);
+  const std::size_t first = lines_.size();
+  lines_.insert(lines_.end(), lines.begin(), lines.end());
+  pos_ = lines_.size();
+  if (at_end) return append_to_disk(first);
+  return save();
+}
+
+namespace {
+
+bool write_all(int fd, std::string_view text, std::size_t& written) {
+  written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
   }
-  int rc = std::fclose(f);
+  return true;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines, std::size_t from) {
+  std::size_t n = 0;
+  for (std::size_t k = from; k < lines.size(); ++k) n += lines[k].size() + 1;
+  std::string all;
+  all.reserve(n);
+  for (std::size_t k = from; k < lines.size(); ++k) {
+    all += lines[k];
+    all += '\n';
+  }
+  return all;
+}
+
+}  // namespace
+
+// Lines from `first` on added at the end of the file, in one write.
+int TextFile::append_to_disk(std::size_t first) {
+  const std::string all = joined_lines(lines_, first);
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return IO_ERROR;
+  std::size_t written = 0;
+  bool ok = write_all(fd, all, written);
+  ok = ::close(fd) == 0 && ok;
   disk_lines_ = lines_.size();
-  return rc == 0 ? IO_OK : IO_ERROR;
+  return ok ? IO_OK : IO_ERROR;
+}
+
+// The whole file rewritten in one write.  The file is written over in place
+// and then cut to its new length instead of being emptied first: emptying
+// frees its blocks, which a file system that discards freed blocks at once
+// makes the writer wait for, and a file rewritten at the same length (the
+// command history) frees none.  A failed write leaves what was written, as
+// an emptied file would.
+int TextFile::save() {
+  const std::string all = joined_lines(lines_, 0);
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return IO_ERROR;
+  std::size_t written = 0;
+  bool ok = write_all(fd, all, written);
+  ok = ::ftruncate(fd, static_cast<off_t>(written)) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  disk_lines_ = lines_.size();
+  return ok ? IO_OK : IO_ERROR;
 }
 
 // ---------------------------------------------------------------- RecordFile

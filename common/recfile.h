@@ -86,6 +86,9 @@ class TextFile : public FileBase {
   // Sequential write: the line replaces everything from the current record
   // on (a sequential write ends the file there), then is flushed to disk.
   int write_line(std::string_view line);
+  // Sequential write of several lines: as write_line for each in turn, with
+  // one write to disk for them all.
+  int write_lines(const std::vector<std::string>& lines);
   // Move to the end (for appending).
   void seek_end() { pos_ = lines_.size(); }
   std::size_t position() const { return pos_; }
@@ -93,6 +96,7 @@ class TextFile : public FileBase {
 
  private:
   int save();
+  int append_to_disk(std::size_t first);
   std::vector<std::string> lines_;
   std::size_t pos_ = 0;
   bool open_ = false;

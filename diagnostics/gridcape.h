@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/hugepages.h"
 #include "common/text.h"
 
 namespace zv {
@@ -33,7 +34,7 @@ struct ColumnStore {
   int nlev = 0;
   std::vector<Name4> codes;     // the collected levels, lowest first
   std::vector<float> origin;    // per level: 1 height read, 10 from a boundary-layer code, 0 none
-  std::vector<float> values;    // nlev * NSLOT planes
+  std::vector<float, HugePageAllocator<float>> values;  // nlev * NSLOT planes
   std::vector<float> zsfc;      // terrain height (m), one plane
 
   std::size_t points() const { return static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny); }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -152,17 +155,58 @@ Stencil cell_stencil(const StaggeredGeometry& g) {
   return s;
 }
 
+namespace {
+
+bool g_partition_threads = true;
+
+// The work arrays of the partition's solves, one set per side (the calling
+// thread and the helper thread), kept from call to call: a partition solves
+// four problems of the grid's size, and fresh arrays for each cost more in
+// page faults than a good part of the solve.  The lock keeps two partitions
+// from sharing them.
+struct PartitionWork {
+  std::mutex lock;
+  SolveWork side[2];
+};
+PartitionWork& partition_work() {
+  static PartitionWork w;
+  return w;
+}
+
+// Runs a() here and b() on a helper thread when threads are allowed (each
+// solve whole on one thread, so its results are those of one thread), else
+// a() then b().
+void side_by_side(const std::function<void()>& a, const std::function<void()>& b) {
+  if (!g_partition_threads) {
+    a();
+    b();
+    return;
+  }
+  std::thread helper(b);
+  a();
+  helper.join();
+}
+
+}  // namespace
+
+void partition_use_threads(bool on) { g_partition_threads = on; }
+
 int partition_wind(const float* u, const float* v, const double* hx, const double* hy, int nx, int ny,
                    WindParts& out, int cap, const SolveProgress& progress) {
   if (nx < 4 || ny < 4) return 1;
+  PartitionWork& work = partition_work();
+  std::lock_guard<std::mutex> hold(work.lock);
+  static const char* const who = "CALCSTRMFUNC_VELPOT";
   out = WindParts{};
   out.nx = nx;
   out.ny = ny;
   const StaggeredGeometry g = staggered_geometry(hx, hy, nx, ny);
   const Stag in = stagger_input(u, v, nx, ny);
+  // Progress: the calling thread's solve of each pair moves it (the helper
+  // thread touches nothing outside its solve), half the way per pair.
   auto part = [&](int s) {
     return [&progress, s](double f) {
-      if (progress) progress((s + f) / 4.0);
+      if (progress) progress((s + f) / 2.0);
     };
   };
 
@@ -177,14 +221,17 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   for (int j = 2; j <= ny - 1; ++j)
     for (int i = 2; i <= nx - 1; ++i) f[ix(nx, i, j)] = z[ix(nx - 2, i - 1, j - 1)];
   out.psi.assign(pts(nx, ny), 0.0);
-  out.solves[0] = solve_elliptic(ps, out.psi, f, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(0));
 
   const int nc = nx - 1, mc = ny - 1;
   std::vector<double> fc(pts(nc, mc), 0.0);
   for (int j = 2; j <= mc - 1; ++j)
     for (int i = 2; i <= nc - 1; ++i) fc[ix(nc, i, j)] = d[ix(nx - 3, i - 1, j - 1)];
   out.chi.assign(pts(nc, mc), 0.0);
-  out.solves[1] = solve_elliptic(cs, out.chi, fc, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(1));
+  // Stream function and velocity potential do not depend on each other.
+  side_by_side(
+      [&] { out.solves[0] = solve_elliptic(ps, out.psi, f, nullptr, -1, cap, who, part(0), &work.side[0]); },
+      [&] { out.solves[1] = solve_elliptic(cs, out.chi, fc, nullptr, -1, cap, nullptr, {}, &work.side[1]); });
+  log_capped_solve(who, out.solves[1]);
 
   // The harmonic remainder on the staggered points.
   const Stag nd = rotational(out.psi, g), ir = divergent(out.chi, g);
@@ -230,7 +277,6 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
     ch[ix(nc, i, mc)] = ch[ix(nc, i + 1, mc)] + g.hxU[t] * (-w.u[t] - fm);
   }
   std::fill(fc.begin(), fc.end(), 0.0);
-  out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, "CALCSTRMFUNC_VELPOT", part(2));
 
   // Harmonic stream function: its outward normal derivative on the frame is
   // the same tangential component; one point held at 105.
@@ -249,8 +295,14 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
   std::fill(f.begin(), f.end(), 0.0);
-  out.solves[3] = solve_elliptic(ps, out.psih, f, &gy, static_cast<std::ptrdiff_t>(held), cap,
-                                 "CALCSTRMFUNC_VELPOT", part(3));
+  // The two harmonic parts do not depend on each other either.
+  side_by_side(
+      [&] { out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]); },
+      [&] {
+        out.solves[3] = solve_elliptic(ps, out.psih, f, &gy, static_cast<std::ptrdiff_t>(held), cap, nullptr, {},
+                                       &work.side[1]);
+      });
+  log_capped_solve(who, out.solves[3]);
 
   to_points(nd, out.nd_u, out.nd_v, nx, ny);
   to_points(ir, out.ir_u, out.ir_v, nx, ny);

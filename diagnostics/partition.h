@@ -40,6 +40,12 @@ struct WindParts {
 int partition_wind(const float* u, const float* v, const double* hx, const double* hy, int nx, int ny,
                    WindParts& out, int cap = SOLVE_SWEEP_CAP, const SolveProgress& progress = {});
 
+// The partition runs its two independent pairs of solves on two threads
+// (on by default); off, one after the other on the calling thread.  Each
+// solve runs whole on one thread: the results are the same either way, bit
+// for bit.
+void partition_use_threads(bool on);
+
 // The result of keyword code 1..36 ("VELPOT" .. "WINDROT") into r1 (and r2
 // for a vector code), each with a 9.9E31 frame; u, v: the input wind.
 // Returns true for a vector code.

@@ -23,11 +23,15 @@ void trace(const char* text) {
 std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 // The assembled system A x = b over the interior unknowns.  Arrays span the
-// whole grid; everything outside the unknowns is zero.
+// whole grid; everything outside the unknowns is zero.  They live in the
+// solve's work arrays.
 struct System {
   int nx = 0, ny = 0;
-  std::vector<unsigned char> unknown;
-  std::vector<double> diag, offE, offN, b;
+  std::vector<unsigned char>& unknown;
+  std::vector<double>& diag;
+  std::vector<double>& offE;
+  std::vector<double>& offN;
+  std::vector<double>& b;
 
   double apply(const std::vector<double>& p, std::size_t k) const {
     const std::size_t nxs = sz(nx);
@@ -37,11 +41,11 @@ struct System {
 };
 
 // Modified incomplete Cholesky factor of the five-point matrix (one value
-// per point, the inverse square root of the pivot).
-std::vector<double> mic0(const System& a) {
+// per point, the inverse square root of the pivot) into prec.
+void mic0(const System& a, std::vector<double>& prec) {
   constexpr double tau = 0.99, sigma = 0.25;
   const std::size_t nxs = sz(a.nx);
-  std::vector<double> prec(a.diag.size(), 0.0);
+  prec.assign(a.diag.size(), 0.0);
   for (int j = 2; j < a.ny; ++j)
     for (int i = 2; i < a.nx; ++i) {
       const std::size_t k = static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1);
@@ -55,28 +59,22 @@ std::vector<double> mic0(const System& a) {
       if (e < sigma * a.diag[k]) e = a.diag[k];
       prec[k] = 1.0 / std::sqrt(e);
     }
-  return prec;
 }
 
 // The preconditioner as the loops use it: the pivots and the off-diagonal
 // entries already scaled by them (zero off the unknowns), in single
 // precision (it only steers the iteration; the residual is in double).
-struct Factor {
-  std::vector<float> prec, le, ln;
-};
-
-Factor factor(const System& a) {
-  const std::vector<double> p = mic0(a);
-  Factor f;
-  f.prec.assign(p.size(), 0.0f);
-  f.le.assign(p.size(), 0.0f);
-  f.ln.assign(p.size(), 0.0f);
+void factor(const System& a, SolveWork& wk) {
+  mic0(a, wk.pivot);
+  const std::vector<double>& p = wk.pivot;
+  wk.prec.assign(p.size(), 0.0f);
+  wk.le.assign(p.size(), 0.0f);
+  wk.ln.assign(p.size(), 0.0f);
   for (std::size_t k = 0; k < p.size(); ++k) {
-    f.prec[k] = static_cast<float>(p[k]);
-    f.le[k] = static_cast<float>(a.offE[k] * p[k]);
-    f.ln[k] = static_cast<float>(a.offN[k] * p[k]);
+    wk.prec[k] = static_cast<float>(p[k]);
+    wk.le[k] = static_cast<float>(a.offE[k] * p[k]);
+    wk.ln[k] = static_cast<float>(a.offN[k] * p[k]);
   }
-  return f;
 }
 
 }  // namespace
@@ -86,17 +84,17 @@ Stencil::Stencil(int nx_, int ny_)
 
 SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::vector<double>& f,
                            const std::vector<double>* neumann, std::ptrdiff_t held, int cap, const char* who,
-                           const SolveProgress& progress) {
+                           const SolveProgress& progress, SolveWork* work) {
   SolveReport rep;
   const int nx = s.nx, ny = s.ny;
   if (nx < 3 || ny < 3) return rep;
+  SolveWork own;
+  SolveWork& wk = work ? *work : own;
   const std::size_t nxs = sz(nx), n = sz(nx) * sz(ny);
   auto frame = [&](int i, int j) { return i == 1 || j == 1 || i == nx || j == ny; };
   auto index = [&](int i, int j) { return static_cast<std::size_t>(j - 1) * nxs + static_cast<std::size_t>(i - 1); };
 
-  System a;
-  a.nx = nx;
-  a.ny = ny;
+  System a{nx, ny, wk.unknown, wk.diag, wk.offE, wk.offN, wk.b};
   a.unknown.assign(n, 0);
   a.diag.assign(n, 0.0);
   a.offE.assign(n, 0.0);
@@ -135,7 +133,16 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   rep.rhs = bmax;
   const double limit = TOLERANCE * bmax;
 
-  std::vector<double> r(n, 0.0), z(n, 0.0), p(n, 0.0), q(n, 0.0), w(n, 0.0);
+  std::vector<double>& r = wk.r;
+  std::vector<double>& z = wk.z;
+  std::vector<double>& p = wk.p;
+  std::vector<double>& q = wk.q;
+  std::vector<double>& w = wk.w;
+  r.assign(n, 0.0);
+  z.assign(n, 0.0);
+  p.assign(n, 0.0);
+  q.assign(n, 0.0);
+  w.assign(n, 0.0);
   // Residual r = b - A x over the unknowns; its largest magnitude.
   auto residual = [&] {
     double m = 0.0;
@@ -150,7 +157,8 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   };
   // Unknowns off the solve are zero in the work vectors; x holds them for
   // the matrix product, so the product uses x only at unknowns.
-  std::vector<double> xu(n, 0.0);
+  std::vector<double>& xu = wk.xu;
+  xu.assign(n, 0.0);
   for (std::size_t k = 0; k < n; ++k)
     if (a.unknown[k]) xu[k] = x[k];
   x.swap(xu);  // x: unknowns only (known values kept in xu)
@@ -179,7 +187,7 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
     return rep;
   }
 
-  const Factor fac = factor(a);
+  factor(a, wk);
   double rmax = residual();
   const double r0 = std::max(rmax, limit);
   rep.sweeps = 1;
@@ -192,9 +200,9 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   // Every loop runs over rows 2..ny-1 as one stretch: all coefficients off
   // the unknowns are zero, so the frame columns stay zero.
   const std::size_t lo = nxs, hi = n - nxs;
-  const float* pr = fac.prec.data();
-  const float* le = fac.le.data();
-  const float* ln = fac.ln.data();
+  const float* pr = wk.prec.data();
+  const float* le = wk.le.data();
+  const float* ln = wk.ln.data();
   const double* dg = a.diag.data();
   const double* oe = a.offE.data();
   const double* on = a.offN.data();
@@ -325,12 +333,16 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   rmax = residual();
   rep.residual = rmax;
   rep.converged = rmax <= limit;
-  if (!rep.converged)
-    logline(std::string(who) + ": SOLVE STOPPED AFTER " + std::to_string(rep.sweeps) +
-            " SWEEPS, RESIDUAL " + std::to_string(rmax) + " OF " + std::to_string(bmax));
+  if (who) log_capped_solve(who, rep);
   report_progress(rmax);
   finish();
   return rep;
+}
+
+void log_capped_solve(const char* who, const SolveReport& rep) {
+  if (rep.converged || rep.sweeps == 0) return;
+  logline(std::string(who) + ": SOLVE STOPPED AFTER " + std::to_string(rep.sweeps) + " SWEEPS, RESIDUAL " +
+          std::to_string(rep.residual) + " OF " + std::to_string(rep.rhs));
 }
 
 namespace {

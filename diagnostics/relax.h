@@ -53,6 +53,17 @@ struct SolveReport {
 // Progress of one solve, 0..1.
 using SolveProgress = std::function<void(double fraction)>;
 
+// Work arrays of a solve (the assembled system, its preconditioner and the
+// iteration vectors).  A caller that solves again and again keeps one and
+// hands it to every solve: the arrays are then sized once and reused
+// instead of being allocated (and their pages faulted in) per solve.  One
+// per thread; the results do not depend on what it held before.
+struct SolveWork {
+  std::vector<unsigned char> unknown;
+  std::vector<double> diag, offE, offN, b, pivot, r, z, p, q, w, xu;
+  std::vector<float> prec, le, ln;
+};
+
 // Default sweep cap of the callers.
 inline constexpr int SOLVE_SWEEP_CAP = 5000;
 
@@ -63,10 +74,14 @@ inline constexpr int SOLVE_SWEEP_CAP = 5000;
 // next to interior point p follows X(frame) = X(p) + g(frame), and the frame
 // is set so after the solve.  held: index of an interior point whose value
 // in x is kept (-1: none; with a Neumann frame one point must be held).
-// `who` names the caller in the run-log line of a capped solve.
+// `who` names the caller in the run-log line of a capped solve (nullptr: no
+// line; the caller writes it with log_capped_solve).  work: reused work
+// arrays (nullptr: the solve's own, released on return).
 SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::vector<double>& f,
                            const std::vector<double>* neumann, std::ptrdiff_t held, int cap,
-                           const char* who, const SolveProgress& progress = {});
+                           const char* who, const SolveProgress& progress = {}, SolveWork* work = nullptr);
+// The run-log line of a solve that stopped at its cap (none when converged).
+void log_capped_solve(const char* who, const SolveReport& rep);
 
 // The conformal-grid solvers: one nominal spacing DX and a map-factor grid
 // B.  Arrays are float, as the callers keep them; the solve itself is in

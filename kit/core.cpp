@@ -166,6 +166,8 @@ void reset() {
   s.picture_hold = 0;
   s.saved_drawings.clear();
   s.saved_drawings_bytes = 0;
+  s.memory_picture_names.clear();
+  s.memory_pictures.clear();
   s.last_error = 0;
   s.exit_button = 0;
   s.last_dialog_ok = false;

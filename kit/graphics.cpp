@@ -10,14 +10,81 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "kit/internal.h"
 
 namespace kit {
 namespace detail {
 
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+// Buffers from this size on are mapped on their own (huge pages).
+constexpr std::size_t kMapFrom = 1u << 20;
+}  // namespace
+
+PixelBuffer::PixelBuffer(std::size_t bytes) {
+  if (bytes == 0) return;
+  if (bytes >= kMapFrom) {
+    // Whole huge pages, aligned to a huge page: map one page more and cut
+    // the mapping to the aligned part.
+    const std::size_t want = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t span = want + kHugePage;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      const auto base = reinterpret_cast<std::uintptr_t>(m);
+      const std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
+      if (aligned > base) munmap(m, aligned - base);
+      const std::uintptr_t end = base + span, used_end = aligned + want;
+      if (end > used_end) munmap(reinterpret_cast<void*>(used_end), end - used_end);
+#ifdef MADV_HUGEPAGE
+      madvise(reinterpret_cast<void*>(aligned), want, MADV_HUGEPAGE);  // advice only: may be refused
+#endif
+      map_ = reinterpret_cast<void*>(aligned);
+      map_bytes_ = want;
+      p_ = static_cast<unsigned char*>(map_);
+      bytes_ = bytes;
+      return;
+    }
+  }
+  p_ = static_cast<unsigned char*>(std::calloc(bytes, 1));
+  if (p_) bytes_ = bytes;
+}
+
+void PixelBuffer::release() {
+  if (map_) munmap(map_, map_bytes_);
+  else std::free(p_);
+  p_ = nullptr;
+  map_ = nullptr;
+  bytes_ = map_bytes_ = 0;
+}
+
+PixelBuffer::~PixelBuffer() { release(); }
+
+PixelBuffer::PixelBuffer(PixelBuffer&& o) noexcept
+    : p_(std::exchange(o.p_, nullptr)),
+      bytes_(std::exchange(o.bytes_, 0)),
+      map_(std::exchange(o.map_, nullptr)),
+      map_bytes_(std::exchange(o.map_bytes_, 0)) {}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
+  if (this != &o) {
+    release();
+    p_ = std::exchange(o.p_, nullptr);
+    bytes_ = std::exchange(o.bytes_, 0);
+    map_ = std::exchange(o.map_, nullptr);
+    map_bytes_ = std::exchange(o.map_bytes_, 0);
+  }
+  return *this;
+}
+
 Surface::Surface(int width, int height) : w(width), h(height) {
-  s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  if (stride > 0 && height > 0) buf = PixelBuffer(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  s = buf.data() ? cairo_image_surface_create_for_data(buf.data(), CAIRO_FORMAT_RGB24, width, height, stride)
+                 : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     s = nullptr;

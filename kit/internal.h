@@ -80,7 +80,33 @@ const MenuNode* find_menu_node(int id);
 MenuNode* find_menu_node_mut(int id);
 
 // ---------------------------------------------------------------- windows
+// Pixel memory of surfaces and of pictures kept in memory.  Large buffers
+// are mapped on transparent huge pages where the system offers them: a
+// picture of a few megabytes is then made ready in a handful of page faults
+// instead of one per 4 KB page (first touches dominate a short batch run).
+// The memory starts zeroed.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  explicit PixelBuffer(std::size_t bytes);
+  ~PixelBuffer();
+  PixelBuffer(PixelBuffer&& o) noexcept;
+  PixelBuffer& operator=(PixelBuffer&& o) noexcept;
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  unsigned char* data() const { return p_; }
+  std::size_t size() const { return bytes_; }
+
+ private:
+  void release();
+  unsigned char* p_ = nullptr;
+  std::size_t bytes_ = 0;   // usable bytes
+  void* map_ = nullptr;     // the mapping (nullptr: p_ is from the heap)
+  std::size_t map_bytes_ = 0;
+};
+
 struct Surface {
+  PixelBuffer buf;  // the pixels (declared first: released after the surface)
   cairo_surface_t* s = nullptr;
   cairo_t* cr = nullptr;
   int w = 0, h = 0;
@@ -167,6 +193,23 @@ struct SavedDrawing {
 // first; a picture whose drawing is gone loads from its file.
 inline constexpr std::size_t SAVED_DRAWINGS_BUDGET = 32u << 20;
 
+// A picture kept in memory in place of a file: the graphics area's pixels
+// (0xRRGGBB) as runs of equal pixels, row by row, and the drawing behind
+// them when a window's own area was saved (not the root's composed one).
+// Runs keep a map picture in a few hundred kilobytes instead of megabytes
+// of fresh memory.
+struct MemoryPicture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> runs;      // pairs: run length, pixel
+  std::vector<uint32_t> row_first; // index of each row's first pair
+  bool has_drawing = false;
+  Drawing drawing;
+  void begin(int width, int height);
+  void add_row(const uint32_t* px);   // pixels as the surface holds them
+  // Row y as surface pixels (opaque) into out (w pixels).
+  void row(int y, uint32_t* out) const;
+};
+
 struct State {
   bool started = false;
   BackendKind kind = BackendKind::Headless;
@@ -196,6 +239,10 @@ struct State {
   std::map<std::string, SavedDrawing> saved_drawings;
   std::size_t saved_drawings_bytes = 0;
   std::uint64_t saved_drawings_clock = 0;
+  // pictures kept in memory: the file names (upper case) and the pictures
+  // by absolute path
+  std::vector<std::string> memory_picture_names;
+  std::map<std::string, MemoryPicture> memory_pictures;
   Attr attr;
 };
 State& st();

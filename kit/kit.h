@@ -585,6 +585,16 @@ int save_picture(const std::string& path);
 // pens and markers keep their pixel sizes, text cells follow the size)
 // instead of being pasted, stretched or cut.
 int load_picture(const std::string& path);
+// Pictures kept in memory instead of files (a batch run that shows no
+// window): save_picture to a path whose file name is one of `names` (any
+// case) keeps the picture and its drawing in memory under that path and
+// writes no file; load_picture and picture_exists find it there, before
+// any file of that name.  Only the program reads these pictures back; a
+// picture meant for the user goes to a file as before.  An empty list ends
+// it and drops the kept pictures; reset() ends it too.
+void keep_pictures_in_memory(const std::vector<std::string>& names);
+// True when a picture is kept in memory under path, or a file exists there.
+bool picture_exists(const std::string& path);
 // Print: the picture goes to a print file (path given, or "kitprint.png" in
 // the temporary folder) and to the system print command when one exists.
 // Without a print command: reported (log, ERR_NO_PRINTER), never a crash.

@@ -93,7 +93,13 @@ uint32_t get32(const unsigned char* p) {
 }
 int get16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
-int write_bmp(const std::string& path, const Image& img) {
+// Rows of a picture to write: width, height and each row as RGB bytes.
+struct Rows {
+  int width = 0, height = 0;
+  std::function<void(int y, unsigned char* rgb)> rgb_row;
+};
+
+int write_bmp(const std::string& path, const Rows& img) {
   const int rowb = (img.width * 3 + 3) & ~3;
   const uint32_t data = static_cast<uint32_t>(rowb) * img.height;
   std::vector<unsigned char> b;
@@ -120,14 +126,9 @@ int write_bmp(const std::string& path, const Image& img) {
   // One row at a time, bottom row first; the row padding stays 0.
   std::vector<unsigned char> row(static_cast<std::size_t>(rowb), 0);
   for (int y = img.height - 1; y >= 0; --y) {
+    img.rgb_row(y, row.data());
     unsigned char* p = row.data();
-    const int* src = img.px.data() + static_cast<size_t>(y) * img.width;
-    for (int x = 0; x < img.width; ++x, p += 3) {
-      const int c = src[x];
-      p[0] = static_cast<unsigned char>(blue_of(c));
-      p[1] = static_cast<unsigned char>(green_of(c));
-      p[2] = static_cast<unsigned char>(red_of(c));
-    }
+    for (int x = 0; x < img.width; ++x, p += 3) std::swap(p[0], p[2]);  // BGR
     if (std::fwrite(row.data(), 1, row.size(), f.get()) != row.size()) return ERR_FILE_WRITE;
   }
   return std::fclose(f.release()) == 0 ? 0 : ERR_FILE_WRITE;
@@ -174,7 +175,7 @@ int read_bmp(const std::string& path, Image& img) {
 }
 
 // ---- PNG
-int write_png(const std::string& path, const Image& img) {
+int write_png(const std::string& path, const Rows& img) {
   FilePtr f(std::fopen(path.c_str(), "wb"));
   if (!f) return ERR_FILE_OPEN;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -195,12 +196,7 @@ int write_png(const std::string& path, const Image& img) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      int c = img.at(x, y);
-      row[x * 3] = red_of(c);
-      row[x * 3 + 1] = green_of(c);
-      row[x * 3 + 2] = blue_of(c);
-    }
+    img.rgb_row(y, row.data());
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
@@ -263,7 +259,7 @@ struct JErr {
 void jerr_exit(j_common_ptr c) { std::longjmp(reinterpret_cast<JErr*>(c->err)->jb, 1); }
 void jerr_quiet(j_common_ptr, int) {}
 
-int write_jpeg(const std::string& path, const Image& img, int quality) {
+int write_jpeg(const std::string& path, const Rows& img, int quality) {
   FilePtr f(std::fopen(path.c_str(), "wb"));
   if (!f) return ERR_FILE_OPEN;
   jpeg_compress_struct c;
@@ -285,13 +281,7 @@ int write_jpeg(const std::string& path, const Image& img, int quality) {
   jpeg_set_quality(&c, std::clamp(quality, 1, 100), TRUE);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < img.width; ++x) {
-      int v = img.at(x, y);
-      row[x * 3] = red_of(v);
-      row[x * 3 + 1] = green_of(v);
-      row[x * 3 + 2] = blue_of(v);
-    }
+    img.rgb_row(static_cast<int>(c.next_scanline), row.data());
     JSAMPROW rp = row.data();
     jpeg_write_scanlines(&c, &rp, 1);
   }
@@ -363,6 +353,40 @@ int fail(int code, const std::string& detail) {
   return code;
 }
 }  // namespace
+
+void MemoryPicture::begin(int width, int height) {
+  w = width;
+  h = height;
+  runs.clear();
+  row_first.clear();
+  row_first.reserve(static_cast<std::size_t>(height));
+}
+
+void MemoryPicture::add_row(const uint32_t* px) {
+  row_first.push_back(static_cast<uint32_t>(runs.size()));
+  int x = 0;
+  while (x < w) {
+    const uint32_t v = px[x] & 0x00FFFFFFu;
+    int e = x + 1;
+    while (e < w && (px[e] & 0x00FFFFFFu) == v) ++e;
+    runs.push_back(static_cast<uint32_t>(e - x));
+    runs.push_back(v);
+    x = e;
+  }
+}
+
+void MemoryPicture::row(int y, uint32_t* out) const {
+  std::size_t k = row_first[static_cast<std::size_t>(y)];
+  int x = 0;
+  while (x < w) {
+    const int n = static_cast<int>(runs[k]);
+    const uint32_t v = 0xFF000000u | runs[k + 1];
+    std::fill(out + x, out + x + n, v);
+    x += n;
+    k += 2;
+  }
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -429,19 +453,57 @@ int area_pixel(int col, int row) {
   return rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
 }
 
-int write_image(const std::string& path, const Image& img, int jpeg_quality) {
-  if (img.width <= 0 || img.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+namespace {
+
+int write_rows(const std::string& path, const Rows& rows, int jpeg_quality) {
+  if (rows.width <= 0 || rows.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
   std::string e = lower_ext(path);
   int rc;
-  if (e == "bmp") rc = write_bmp(path, img);
-  else if (e == "png") rc = write_png(path, img);
-  else if (e == "jpg" || e == "jpeg") rc = write_jpeg(path, img, jpeg_quality);
+  if (e == "bmp") rc = write_bmp(path, rows);
+  else if (e == "png") rc = write_png(path, rows);
+  else if (e == "jpg" || e == "jpeg") rc = write_jpeg(path, rows, jpeg_quality);
   else return fail(ERR_FORMAT, path);
   if (rc) {
     std::remove(path.c_str());  // no half-written picture left behind
     return fail(rc, path);
   }
   return 0;
+}
+
+// A surface rectangle written row by row (no copy of the whole picture).
+int write_surface_area(const std::string& path, Surface& s, int x0, int y0, int w, int h) {
+  cairo_surface_flush(s.s);
+  Rows rows;
+  rows.width = w;
+  rows.height = h;
+  rows.rgb_row = [&](int y, unsigned char* out) {
+    const uint32_t* r = s.row(y0 + y) + x0;
+    for (int x = 0; x < w; ++x, out += 3) {
+      const uint32_t p = r[x];
+      out[0] = static_cast<unsigned char>((p >> 16) & 255);
+      out[1] = static_cast<unsigned char>((p >> 8) & 255);
+      out[2] = static_cast<unsigned char>(p & 255);
+    }
+  };
+  return write_rows(path, rows, 90);
+}
+
+}  // namespace
+
+int write_image(const std::string& path, const Image& img, int jpeg_quality) {
+  Rows rows;
+  rows.width = img.width;
+  rows.height = img.height;
+  rows.rgb_row = [&img](int y, unsigned char* out) {
+    const int* src = img.px.data() + static_cast<size_t>(y) * img.width;
+    for (int x = 0; x < img.width; ++x, out += 3) {
+      const int c = src[x];
+      out[0] = static_cast<unsigned char>(red_of(c));
+      out[1] = static_cast<unsigned char>(green_of(c));
+      out[2] = static_cast<unsigned char>(blue_of(c));
+    }
+  };
+  return write_rows(path, rows, jpeg_quality);
 }
 
 namespace {
@@ -521,24 +583,152 @@ void keep_drawing(const std::string& key, SavedDrawing sd) {
   }
 }
 
+std::string upper_file_name(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  std::string n = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n;
+}
+
+bool kept_in_memory(const std::string& path) {
+  const auto& names = st().memory_picture_names;
+  return !names.empty() && std::find(names.begin(), names.end(), upper_file_name(path)) != names.end();
+}
+
+MemoryPicture* memory_picture(const std::string& path) {
+  auto& all = st().memory_pictures;
+  if (all.empty()) return nullptr;
+  auto it = all.find(drawing_key(path));
+  return it == all.end() ? nullptr : &it->second;
+}
+
+// The selected window's graphics area into a picture kept in memory (its
+// storage reused).
+int save_to_memory(const std::string& path) {
+  flush_pending();
+  Window* w = cur();
+  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  if (aw <= 0 || ah <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
+  MemoryPicture& m = st().memory_pictures[drawing_key(path)];
+  m.begin(aw, ah);
+  if (st().current == ROOT_WINDOW) {
+    const Image img = grab_area();
+    std::vector<uint32_t> row(static_cast<std::size_t>(aw));
+    for (int y = 0; y < ah; ++y) {
+      for (int x = 0; x < aw; ++x) {
+        const int c = img.at(x, y);
+        row[static_cast<std::size_t>(x)] = (static_cast<uint32_t>(red_of(c)) << 16) |
+                                           (static_cast<uint32_t>(green_of(c)) << 8) |
+                                           static_cast<uint32_t>(blue_of(c));
+      }
+      m.add_row(row.data());
+    }
+    m.has_drawing = false;
+    m.drawing.clear();
+  } else {
+    cairo_surface_flush(w->surf->s);
+    for (int y = 0; y < ah; ++y) m.add_row(w->surf->row(y0 + y) + x0);
+    m.has_drawing = true;
+    m.drawing = w->drawing;
+  }
+  return 0;
+}
+
+// The kept picture m into the selected window w, as load_picture does with
+// a file the kit saved.
+int load_from_memory(const MemoryPicture& m, Window& w, const std::function<void()>& note_loaded) {
+  int x0, y0, aw, ah;
+  area_px(w, x0, y0, aw, ah);
+  if (m.has_drawing && (m.w != aw || m.h != ah)) {
+    w.drawing = m.drawing;
+    replay_drawing(w);
+    note_loaded();
+    return 0;
+  }
+  std::vector<uint32_t> row(static_cast<std::size_t>(m.w));
+  if (m.has_drawing) {
+    // the same size: the pixels as saved, and the window keeps the drawing
+    cairo_surface_flush(w.surf->s);
+    const int ch = std::min(m.h, w.surf->h - y0);
+    const std::size_t cw = static_cast<std::size_t>(std::max(0, std::min(m.w, w.surf->w - x0)));
+    for (int y = 0; y < ch; ++y) {
+      m.row(y, row.data());
+      std::memcpy(w.surf->row(y0 + y) + x0, row.data(), cw * sizeof(uint32_t));
+    }
+    cairo_surface_mark_dirty(w.surf->s);
+    w.drawing = m.drawing;
+    note_loaded();
+    notify_updated(st().current);
+    return 0;
+  }
+  Image img;
+  img.width = m.w;
+  img.height = m.h;
+  img.px.resize(static_cast<std::size_t>(m.w) * m.h);
+  for (int y = 0; y < m.h; ++y) {
+    m.row(y, row.data());
+    for (int x = 0; x < m.w; ++x) {
+      const uint32_t p = row[static_cast<std::size_t>(x)];
+      img.px[static_cast<std::size_t>(y) * m.w + x] =
+          rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
+    }
+  }
+  put_image(*w.surf, x0, y0, aw, ah, img);
+  PictureOp op;
+  op.kind = PictureOp::Picture;
+  op.sw = w.surf->w;
+  op.sh = w.surf->h;
+  op.pts = {{double(x0) / op.sw, double(y0) / op.sh}};
+  op.image = std::make_shared<const Image>(std::move(img));
+  picture_add(std::move(op));
+  note_loaded();
+  notify_updated(st().current);
+  return 0;
+}
+
 }  // namespace
 
+void keep_pictures_in_memory(const std::vector<std::string>& names) {
+  State& S = st();
+  S.memory_picture_names.clear();
+  for (const std::string& n : names) S.memory_picture_names.push_back(upper_file_name(n));
+  if (names.empty()) S.memory_pictures.clear();
+}
+
+bool picture_exists(const std::string& path) { return memory_picture(path) || os::file_exists(path); }
+
 int save_picture(const std::string& path) {
-  Image& img = scratch_image();
-  if (!grab_area_into(img)) img.width = img.height = 0;
-  if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
-  const int rc = write_image(path, img);
+  if (kept_in_memory(path)) {
+    forget_drawing(drawing_key(path));
+    return save_to_memory(path);
+  }
+  flush_pending();
+  Window* w = cur();
+  if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  int x0, y0, aw, ah;
+  area_px(*w, x0, y0, aw, ah);
+  int rc;
+  if (st().current == ROOT_WINDOW) {
+    Image& img = scratch_image();
+    if (!grab_area_into(img)) img.width = img.height = 0;
+    if (img.width == 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
+    rc = write_image(path, img);
+  } else {
+    if (aw <= 0) return peek_error() ? peek_error() : fail(ERR_NO_WINDOW, "no area");
+    rc = write_surface_area(path, *w->surf, x0, y0, aw, ah);
+  }
   // Keep the drawing behind the file: loading it into a window of another
   // size draws the picture again at that size.  (The root window's picture
   // holds its panes' pictures: not kept.)
   const std::string key = drawing_key(path);
   forget_drawing(key);
-  Window* w = cur();
-  if (rc == 0 && w && w->handle != ROOT_WINDOW) {
+  if (rc == 0 && w->handle != ROOT_WINDOW) {
     SavedDrawing sd;
     sd.drawing = w->drawing;
-    sd.aw = img.width;
-    sd.ah = img.height;
+    sd.aw = aw;
+    sd.ah = ah;
     if (file_stamp(path, sd.size, sd.mtime_ns)) keep_drawing(key, std::move(sd));
   }
   return rc;
@@ -558,6 +748,7 @@ int load_picture(const std::string& path) {
     op.text = path;
     st().ops.push_back(op);
   };
+  if (const MemoryPicture* m = memory_picture(path)) return load_from_memory(*m, *w, note_loaded);
   // A picture the kit saved from a drawing, unchanged since: the window
   // takes that drawing over, and at another size it is drawn again (not
   // stretched or cut).

@@ -36,7 +36,7 @@ void history_create() {
     TextFile f;
     if (f.open(resolve(name), OpenStatus::Unknown) != 0) continue;
     f.rewind();
-    for (int k = 0; k < 22; ++k) f.write_line(std::string(REC_LEN, ' '));
+    f.write_lines(std::vector<std::string>(22, std::string(REC_LEN, ' ')));
     f.close();
   }
 }
@@ -114,13 +114,16 @@ void LSTCMD(ItemArr& items, DlmArr& dlm, int nrep, int& status) {
     TextFile cpy;
     if (cpy.open(resolve("CMDS.CPY"), OpenStatus::Unknown) == 0) {
       cpy.rewind();
-      for (const auto& r : old) cpy.write_line(r);
+      cpy.write_lines(old);
       cpy.close();
     }
   }
+  std::vector<std::string> fresh;
+  fresh.reserve(HISTORY_RECORDS);
+  fresh.push_back(slot_form(items, dlm));
+  for (std::size_t n = 0; n < old.size() && n < HISTORY_RECORDS - 1; ++n) fresh.push_back(old[n]);
   lst.rewind();
-  lst.write_line(slot_form(items, dlm));
-  for (std::size_t n = 0; n < old.size() && n < HISTORY_RECORDS - 1; ++n) lst.write_line(old[n]);
+  lst.write_lines(fresh);
   lst.close();
 }
 

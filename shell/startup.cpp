@@ -382,6 +382,7 @@ void split_four_panels() {
 }
 
 int SHUTDOWN(int status) {
+  kit::keep_pictures_in_memory({});
   delete_names({"DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP", "TIME.BMP", "MAP.BMP",
                 "TSCTN.OUT", "XSCTN.OUT", "fort.97", "fort.69", "fort.98", "fort.946"});
   delete_stored_grids();
@@ -505,6 +506,10 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   if (ms.argc > 0) {
     logline("********ZORVANTIX IN AUTOMATIC MODE -2 " + std::to_string(ms.argc));
     LAUTOMODE = true;
+    // The window pictures that redraws restore stay in memory: a batch run
+    // reads them back itself and nobody else looks at them.
+    kit::keep_pictures_in_memory(
+        {"DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP", "TIME.BMP"});
   }
   // 15. Print value and the panel buttons.
   kit::select_window(PANELS.IWINPNL[0]);

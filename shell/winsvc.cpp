@@ -78,7 +78,7 @@ void WINSAVELOAD(int mode) {
       if (!kit::select_window(win)) continue;
       std::string path = resolve(image_name(k));
       if (mode == 1) kit::save_picture(path);
-      else if (file_exists(path)) kit::load_picture(path);
+      else if (kit::picture_exists(path)) kit::load_picture(path);
     }
   }
   kit::select_window(PANELS.IWINCUR);

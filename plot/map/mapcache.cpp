@@ -145,7 +145,7 @@ void reset_map_cache() {
 
 bool plan_background_valid() {
   if (!g_plan_saved || DSPSTA.LNEWMAP) return false;
-  if (!file_exists(resolve(background_image_name_for(1)))) return false;
+  if (!kit::picture_exists(resolve(background_image_name_for(1)))) return false;
   return plan_key() == g_plan_key;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,41 @@ TEST(WindPartition, AnalyticStreamFunctionVelocityPotentialAndWinds) {
       EXPECT_NEAR(uhar[at(a.nx, i, j)], a.U0, 0.02 * std::fabs(a.U0));
       EXPECT_NEAR(vhvp[at(a.nx, i, j)], a.V0, 0.02 * std::fabs(a.V0));
     }
+}
+
+// The two threads give what one thread gives, bit for bit, and so do work
+// arrays that a partition of another grid left behind.
+TEST(WindPartition, ThreadsAndReusedWorkChangeNoBit) {
+  const Analytic a(true, true, true);
+  auto same = [](const WindParts& x, const WindParts& y) {
+    auto bits = [](const auto& p, const auto& q) {
+      return p.size() == q.size() && std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0;
+    };
+    bool ok = bits(x.psi, y.psi) && bits(x.chi, y.chi) && bits(x.psih, y.psih) && bits(x.chih, y.chih) &&
+              bits(x.nd_u, y.nd_u) && bits(x.nd_v, y.nd_v) && bits(x.ir_u, y.ir_u) && bits(x.ir_v, y.ir_v) &&
+              bits(x.hs_u, y.hs_u) && bits(x.hs_v, y.hs_v) && bits(x.hp_u, y.hp_u) && bits(x.hp_v, y.hp_v);
+    for (int k = 0; k < 4; ++k) ok = ok && x.solves[k].sweeps == y.solves[k].sweeps;
+    return ok;
+  };
+  WindParts one, two, again;
+  partition_use_threads(false);
+  ASSERT_EQ(partition_wind(a.u.data(), a.v.data(), a.hx.data(), a.hy.data(), a.nx, a.ny, one), 0);
+  partition_use_threads(true);
+  ASSERT_EQ(partition_wind(a.u.data(), a.v.data(), a.hx.data(), a.hy.data(), a.nx, a.ny, two), 0);
+  EXPECT_TRUE(same(one, two));
+  // A larger grid of other winds in between fills the kept arrays.
+  const int bx = a.nx + 7, by = a.ny + 5;
+  const std::size_t bn = static_cast<std::size_t>(bx) * by;
+  std::vector<float> bu(bn), bv(bn);
+  for (std::size_t k = 0; k < bn; ++k) {
+    bu[k] = static_cast<float>(std::sin(0.37 * static_cast<double>(k)) * 20.0);
+    bv[k] = static_cast<float>(std::cos(0.11 * static_cast<double>(k)) * 15.0);
+  }
+  std::vector<double> bh(bn, a.h);
+  WindParts other;
+  ASSERT_EQ(partition_wind(bu.data(), bv.data(), bh.data(), bh.data(), bx, by, other), 0);
+  ASSERT_EQ(partition_wind(a.u.data(), a.v.data(), a.hx.data(), a.hy.data(), a.nx, a.ny, again), 0);
+  EXPECT_TRUE(same(one, again));
 }
 
 TEST(WindPartition, CombinationsFramesAndKinds) {
