@@ -26,6 +26,7 @@
 #include "common/missing.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/sectdef.h"
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
@@ -71,6 +72,7 @@ struct GemOpen {
     FILVER = {};
     GRDFIL = {};
     GRDSUB = {};
+    SECTDEF = {};  // plan view: no cross or time section set up
     LMENUMODE = LAUTOMODE = false;
     ENSPRBLTY = false;
     OBSFLG = 0;
