@@ -852,6 +852,16 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
 }
 
 int BUFKIT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& answer) {
+  // The section state carries the column's level count while the levels are
+  // collected and each hour is read; every way out of the command (refused,
+  // skipped, off the grid, written) leaves the plan view state a written hour
+  // ends with, so no later command sees a section that was never set up.
+  struct PlanViewOnExit {
+    ~PlanViewOnExit() {
+      SECTDEF.ICRSST = 1;
+      SECTDEF.ITIMST = 1;
+    }
+  } plan_view_on_exit;
   std::string message;
   const int st = bufkit(CMDARG.str(), message, nullptr);
   answer = std::string(rtrim(message));

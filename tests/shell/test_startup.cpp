@@ -245,7 +245,11 @@ TEST(Startup, SwitchPanelsFromTheCommandBar) {
   auto l = log_lines(pd);
   EXPECT_TRUE(has_line(l, " ZORVANTIX: SELECT 4PNL"));
   EXPECT_TRUE(has_line(l, " ZORVANTIX: SELECT 1PNL"));
-  EXPECT_TRUE(has_line(l, " ZORVANTIX: CHOOSE PLAN DISPLAY - Enabled 5"));
+  EXPECT_TRUE(has_line(l, " ZORVANTIX: CHOOSE PLAN DISPLAY - Enabled 5")) << [&] {
+    std::string all;
+    for (const auto& x : l) all += x + "\n";
+    return all;
+  }();
   EXPECT_FALSE(PANELS.L4PNL);
   EXPECT_EQ(l.back(), " ZORVANTIX ENDING - GOODBYE");
 }
