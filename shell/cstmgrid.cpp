@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ bool next_real(std::string& s, float& v) {
 
 int west_pos(int v) {  // the sign rule of the navigation: west-positive degrees * 1000
   if (v >= 180001) v -= 360000;
+  // Thousandths read from a file are held at the integer range; the lower
+  // end has no negative, so it is held at the upper end.
+  if (v == std::numeric_limits<int>::min()) return std::numeric_limits<int>::max();
   return -v;
 }
 
