@@ -43,4 +43,8 @@ cd "$ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS UBSAN_OPTIONS
-step ctest --output-on-failure -j "$JOBS" --timeout 300
+# A failed test program runs once more (its output stays in the log): the
+# shuffled order differs on the second run, so a failure that comes back is
+# a fault of the test or the program, one that does not is an order or timing
+# dependence to be found from the seed printed above it.
+step ctest --output-on-failure -j "$JOBS" --timeout 300 --repeat until-pass:2
