@@ -17,14 +17,23 @@ void flush() {
   Fl::flush();
   if (x_display()) XSync(x_display(), False);
 }
+// The widget of a dialog's field once pending events are handled (dv is set
+// to the dialog's view); null when the dialog or the field is not shown.
+Fl_Widget* shown_field(int dialog, int field, DialogView*& dv) {
+  if (!be()) return nullptr;
+  be()->sync();
+  dv = be()->dialog_view(dialog);
+  if (!dv) return nullptr;
+  auto it = dv->widgets.find(field);
+  return it == dv->widgets.end() ? nullptr : it->second;
+}
+
 bool key(int keysym, const char* text) {
   if (!be() || !be()->main()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(kCommandDialog);
-  if (!dv) return false;
-  auto it = dv->widgets.find(1001);
-  if (it == dv->widgets.end()) return false;
-  it->second->take_focus();
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(kCommandDialog, 1001, dv);
+  if (!field_widget) return false;
+  field_widget->take_focus();
   Fl::e_keysym = keysym;
   Fl::e_text = const_cast<char*>(text);
   Fl::e_length = static_cast<int>(std::strlen(text));
@@ -377,17 +386,14 @@ bool mouse_in(int window, int type, int x, int y, int button) {
 
 std::vector<std::string> list_shown(int dialog, int field) {
   std::vector<std::string> out;
-  if (!be()) return out;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return out;
-  auto it = dv->widgets.find(field);
-  if (it == dv->widgets.end()) return out;
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, field, dv);
+  if (!field_widget) return out;
   if (dv->kinds[field] == FieldKind::List) {
-    auto* b = static_cast<Fl_Browser*>(it->second);
+    auto* b = static_cast<Fl_Browser*>(field_widget);
     for (int i = 1; i <= b->size(); ++i) out.emplace_back(b->text(i) ? b->text(i) : "");
   } else if (dv->kinds[field] == FieldKind::Option) {
-    auto* c = static_cast<Fl_Choice*>(it->second);
+    auto* c = static_cast<Fl_Choice*>(field_widget);
     for (int i = 0; i < c->size(); ++i) {
       const Fl_Menu_Item& m = c->menu()[i];
       if (m.label()) out.emplace_back(m.label());
@@ -397,16 +403,13 @@ std::vector<std::string> list_shown(int dialog, int field) {
 }
 
 std::string text_shown(int dialog, int field) {
-  if (!be()) return {};
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return {};
-  auto it = dv->widgets.find(field);
-  if (it == dv->widgets.end()) return {};
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, field, dv);
+  if (!field_widget) return {};
   switch (dv->kinds[field]) {
     case FieldKind::String:
     case FieldKind::Integer:
-    case FieldKind::Real: return static_cast<Fl_Input*>(it->second)->value();
+    case FieldKind::Real: return static_cast<Fl_Input*>(field_widget)->value();
     case FieldKind::Text: {
       auto b = dv->buffers.find(field);
       if (b == dv->buffers.end()) return {};
@@ -415,21 +418,18 @@ std::string text_shown(int dialog, int field) {
       std::free(t);
       return r;
     }
-    default: return it->second->label() ? it->second->label() : "";
+    default: return field_widget->label() ? field_widget->label() : "";
   }
 }
 
 bool control_box(int dialog, int field, int& x, int& y, int& w, int& h) {
-  if (!be()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return false;
-  auto it = dv->widgets.find(field);
-  if (it == dv->widgets.end()) return false;
-  x = it->second->x();
-  y = it->second->y();
-  w = it->second->w();
-  h = it->second->h();
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, field, dv);
+  if (!field_widget) return false;
+  x = field_widget->x();
+  y = field_widget->y();
+  w = field_widget->w();
+  h = field_widget->h();
   return true;
 }
 
@@ -460,13 +460,10 @@ bool type_keys(std::string_view text) {
 }
 
 bool choose_in_dialog(int dialog, int field, int value) {
-  if (!be()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return false;
-  auto it = dv->widgets.find(field);
-  if (it == dv->widgets.end()) return false;
-  Fl_Widget* w = it->second;
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, field, dv);
+  if (!field_widget) return false;
+  Fl_Widget* w = field_widget;
   switch (dv->kinds[field]) {
     case FieldKind::Tab: {
       auto* t = static_cast<Fl_Tabs*>(w);
@@ -492,13 +489,10 @@ bool step_in_dialog(int dialog, int field, int direction, bool large) {
 }
 
 bool type_in_dialog(int dialog, int field, std::string_view text) {
-  if (!be()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return false;
-  auto it = dv->widgets.find(field);
-  if (it == dv->widgets.end()) return false;
-  auto* in = dynamic_cast<Fl_Input*>(it->second);
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, field, dv);
+  if (!field_widget) return false;
+  auto* in = dynamic_cast<Fl_Input*>(field_widget);
   if (!in) return false;
   in->value(std::string(text).c_str());
   in->do_callback();
@@ -506,13 +500,10 @@ bool type_in_dialog(int dialog, int field, std::string_view text) {
 }
 
 bool press_dialog_button(int dialog, int button) {
-  if (!be()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv) return false;
-  auto it = dv->widgets.find(button);
-  if (it == dv->widgets.end()) return false;
-  if (it->second->active_r()) it->second->do_callback();
+  DialogView* dv = nullptr;
+  Fl_Widget* const field_widget = shown_field(dialog, button, dv);
+  if (!field_widget) return false;
+  if (field_widget->active_r()) field_widget->do_callback();
   return true;
 }
 
