@@ -11,6 +11,7 @@
 #include "common/prclset.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_composites.h"
@@ -46,6 +47,20 @@ float env_temp(const float* p, const float* t, const float* td, int i) {
 // its temperature), so parcel and environment are measured alike.
 float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) : ts; }
 
+// Whether the saturated parcel on the pseudo-adiabat os at p is at least as
+// warm as te.  In the grid kernels the table's root of TSA (within 0.035 K
+// of TSA's answer) decides where the two lie more than 0.1 K apart; near the
+// crossing TSA's own answer does, so the answer is always TSA's.
+bool parcel_warmer(float os, float p, float te) {
+  const float near = tsa_near(os, p);
+  if (!std::isnan(near)) {
+    const float d = saturated_parcel(near, p) - te;
+    if (d > 0.1f) return true;
+    if (d < -0.1f) return false;
+  }
+  return saturated_parcel(TSA(os, p), p) >= te;
+}
+
 // Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
 // over the layers of a refined profile; positive layers or negative ones.
 float area(const Work& the, const Work& thp, const Work& z, int m, bool positive) {
@@ -74,7 +89,7 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
   };
   auto buoyant = [&](float px) {
     const float e = env(px);
-    return is_value(e) && saturated_parcel(TSA(osp, px), px) >= e;
+    return is_value(e) && parcel_warmer(osp, px, e);
   };
   const float ptop = p[n - 1];
   if (!(ptop < plfc)) return kMiss;
@@ -229,6 +244,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
+    // lnp(pc, p[i], t0, p[i + 1], t1) with the layer's logarithms taken once.
+    const float l0 = std::log(p[i]), dl = std::log(p[i + 1]) - l0, dt = t1 - t0;
     for (int s = 0; s <= 1050 && !done; ++s) {
       const float pc = p[i] - static_cast<float>(s);
       if (pc >= plcl) continue;
@@ -236,8 +253,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         done = true;
         break;
       }
-      const float te = lnp(pc, p[i], t0, p[i + 1], t1);
-      if (saturated_parcel(TSA(os, pc), pc) >= te) {
+      const float te = t0 + (std::log(pc) - l0) * dt / dl;
+      if (parcel_warmer(os, pc, te)) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -497,7 +514,10 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   using R = ConvectResults;
   const int code = code16;
   const bool full = run == ConvectRun::full;
-  const bool lean = run == ConvectRun::lean && known_code(code);
+  const bool lean = (run == ConvectRun::lean || run == ConvectRun::grid) && known_code(code);
+  const bool relift = full || (code >= 31 && code <= 75);
+  // The grid loop reads the module's lift only for the codes that re-lift.
+  const bool module_lift = !(run == ConvectRun::grid && lean && !relift);
   const Stop stop = full ? Stop::all : stop_of(code);
   r = ConvectResults{};
   r.ierr = 0;
@@ -579,7 +599,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (stop == Stop::lfc || (lean && (code == 76 || code == 77))) return;
 
       // Equilibrium level from the module's lift of the same parcel.
-      const float mcape = lift_module(plpl, tlpl, dlpl);
+      const float mcape = module_lift ? lift_module(plpl, tlpl, dlpl) : kMiss;
       r[R::CAPE] = mcape;
       const float peql = equilibrium_level(p, t, td, n, OS(tlcl, plcl), plfc);
       r[R::PEQL] = peql;
@@ -590,7 +610,6 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       }
       if (stop == Stop::el) return;
 
-      const bool relift = full || (code >= 31 && code <= 75);
       // CAPE and CIN on every road come from the one integration of the
       // areas, so a grid of a column and the point analysis of the same
       // column agree; the module's lift gives the layer energies and levels.

@@ -337,7 +337,23 @@ float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
   return result;
 }
 
+namespace {
+
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only);
+
+}  // namespace
+
 float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
+  return lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+}
+
+float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r) {
+  return lift(-1.0f, -1.0f, p0, t0, td0, r, true);
+}
+
+namespace {
+
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only) {
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
   nc_trace("NC-parcel start ", {bottom_arg, top_arg});
@@ -384,7 +400,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   // Levels of the sounding's 0, -10, -20 and -30 C.
   float* pf[4] = {&r.p_0c, &r.p_m10c, &r.p_m20c, &r.p_m30c};
   float* hf[4] = {&r.h_0c, &r.h_m10c, &r.h_m20c, &r.h_m30c};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 4 && !energy_only; ++k) {
     float p = 0;
     *pf[k] = TEMP_LVL(-10.0f * static_cast<float>(k), p);
     *hf[k] = QC(*pf[k]) ? I_HGHT(*pf[k], COORD_PRES) : SND_MISSING;
@@ -457,6 +473,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
       if (r.cape == 0.0f) r.cin = 0.0f;
     }
 
+    if (energy_only) continue;
     // Energy below 3 and 6 km above the surface.
     const float hrow = snd_value(row, C_HGHT);
     float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
@@ -492,5 +509,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   nc_trace("NC-parcel end ", {r.cape, r.cin});
   return r.cape;
 }
+
+}  // namespace
 
 }  // namespace zv
