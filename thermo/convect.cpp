@@ -51,14 +51,22 @@ float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) 
 // warm as te.  In the grid kernels the table's root of TSA (within 0.035 K
 // of TSA's answer) decides where the two lie more than 0.1 K apart; near the
 // crossing TSA's own answer does, so the answer is always TSA's.
-bool parcel_warmer(float os, float p, float te) {
-  const float near = tsa_near(os, p);
+// apart: the parcel's temperature from the table's root minus te (0 where
+// the table does not answer); lp the logarithm of p.
+bool parcel_warmer(float os, float p, float lp, float te, float& apart) {
+  apart = 0.0f;
+  const float near = tsa_near(os, p, lp);
   if (!std::isnan(near)) {
     const float d = saturated_parcel(near, p) - te;
+    if (std::isfinite(d)) apart = d;
     if (d > 0.1f) return true;
     if (d < -0.1f) return false;
   }
   return saturated_parcel(TSA(os, p), p) >= te;
+}
+bool parcel_warmer(float os, float p, float te) {
+  float apart = 0.0f;
+  return parcel_warmer(os, p, std::log(p), te, apart);
 }
 
 // Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
@@ -253,14 +261,30 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         done = true;
         break;
       }
-      const float te = t0 + (std::log(pc) - l0) * dt / dl;
-      if (parcel_warmer(os, pc, te)) {
+      const float lpc = std::log(pc);
+      const float te = t0 + (lpc - l0) * dt / dl;
+      float apart = 0.0f;  // parcel minus sounding from the table's root (0 without one)
+      if (parcel_warmer(os, pc, lpc, te, apart)) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
         done = true;
       }
       if (pc <= p[i + 1]) break;
+      // Far colder than the sounding: the steps it cannot warm up to it in
+      // change nothing and are left out.  Per hPa the parcel warms by at
+      // most the dry-adiabatic 0.286 T / p (half as much again and 0.05 K
+      // for the virtual temperature), the sounding by its layer's lapse;
+      // both taken at the top of the layer, where they are largest.
+      if (!done && apart < -0.2f) {
+        const float ptop = std::max(p[i + 1], 1.0f);
+        const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
+        int skip = static_cast<int>((-apart - 0.1f) / per_hpa);
+        // Not past a step that ends the layer or the search.
+        const float limit = std::max(p[i + 1], p[n - 1] + 5.0f);
+        while (skip > 0 && !(p[i] - static_cast<float>(s + skip) > limit)) --skip;
+        s += std::max(skip, 0);
+      }
     }
   }
   if (g_trace) logline("FREECL end");

@@ -28,6 +28,8 @@ float tsa_table(float os, float p);
 // answer only when it lies near; NaN outside a scope and where the table
 // does not answer.
 float tsa_near(float os, float p);
+// The same with lp = std::log(p) taken by the caller.
+float tsa_near(float os, float p, float lp);
 // TSA(os, p) by its twelve halvings, whatever the scope.
 float tsa_halvings(float os, float p);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/runlog.h"
 #include "thermo/convect.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
@@ -414,11 +415,27 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     return virtual_buoyancy() ? VIRTEMP(p, th, I_DWPT(p, COORD_PRES)) : th;
   };
   auto par_vth = [&](float p) { return virtual_buoyancy() ? VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)) : theta_p; };
+  // Each layer's top is the next one's bottom: its values are carried up.
+  float hb = 0.0f, parb = 0.0f, envb = 0.0f;
+  if (bottom > p_lcl) {
+    hb = I_HGHT(bottom, COORD_PRES);
+    parb = par_vth(bottom);
+    envb = env_vth(bottom);
+  }
   for (float pe = bottom; pe > p_lcl;) {
-    const float pe1 = pe, pe2 = std::max(pe - 10.0f, p_lcl);
-    const float e = layer_energy(I_HGHT(pe1, COORD_PRES), I_HGHT(pe2, COORD_PRES), par_vth(pe1), env_vth(pe1),
-                                 par_vth(pe2), env_vth(pe2));
+    if (g_trace && pe < bottom) {
+      // A traced lift interpolates both ends of every layer, as its trace shows.
+      hb = I_HGHT(pe, COORD_PRES);
+      parb = par_vth(pe);
+      envb = env_vth(pe);
+    }
+    const float pe2 = std::max(pe - 10.0f, p_lcl);
+    const float ht = I_HGHT(pe2, COORD_PRES), part = par_vth(pe2), envt = env_vth(pe2);
+    const float e = layer_energy(hb, ht, parb, envb, part, envt);
     if (e < 0.0f) neg += e;
+    hb = ht;
+    parb = part;
+    envb = envt;
     pe = pe2;
   }
   if (bottom > p_lcl) bottom = p_lcl;
