@@ -19,6 +19,7 @@
 #include "common/hooks_diag.h"
 #include "common/lvltim.h"
 #include "common/sectdef.h"
+#include "bench/column_planes.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
 #include "diagnostics/columndiag.h"
@@ -234,38 +235,16 @@ TEST(MoistAbsolutelyUnstable, LayersOfFourLevels) {
 // the lids, the unstable layers and the MCS regression.
 TEST(ColumnThreads, ThreadsGiveTheGridsOfOneThread) {
   constexpr int NL = 40;
-  constexpr std::size_t N = 2700;
-  std::vector<float> p(NL), z(N * NL), t(N * NL), u(N * NL), v(N * NL), the(N * NL), rh(N * NL), thw(N * NL);
-  std::vector<float> zsfc(N), psfc(N), tsfc(N), usfc(N, 0.0f), vsfc(N, 0.0f), cape(N), wsfc(N);
-  for (int k = 0; k < NL; ++k) p[static_cast<std::size_t>(k)] = 1000.0f - 25.0f * static_cast<float>(k);
-  for (std::size_t i = 0; i < N; ++i) {
-    const float x = static_cast<float>(i % 60) / 60.0f, y = static_cast<float>(i / 60) / 45.0f;
-    zsfc[i] = 900.0f * x * (1.0f - y);
-    psfc[i] = 1013.25f * std::pow(1.0f - zsfc[i] / 44330.77f, 5.2559f);
-    tsfc[i] = 25.0f - 6.5f * zsfc[i] / 1000.0f;
-    cape[i] = 3000.0f * x * y;
-    wsfc[i] = 18.0f + 4.0f * y;
-    const float depth = 1000.0f + 3000.0f * x;
-    for (int k = 0; k < NL; ++k) {
-      const std::size_t at = static_cast<std::size_t>(k) * N + i;
-      const float zz = 44330.77f * (1.0f - std::pow(p[static_cast<std::size_t>(k)] / 1013.25f, 0.190263f)) + 50.0f * y;
-      z[at] = zz;
-      t[at] = 25.0f - 6.5f * zz / 1000.0f - 2.0f * x;
-      u[at] = 2.0f * zz / 1000.0f + 5.0f * y;
-      v[at] = 10.0f * std::sin(zz / 3000.0f) * x;
-      the[at] = zz < depth ? 345.0f - 4.0f * zz / 1000.0f : 345.0f - 4.0f * depth / 1000.0f + 3.0f * (zz - depth) / 1000.0f;
-      rh[at] = zz < depth + 500.0f ? 90.0f : 30.0f;
-      thw[at] = 18.0f + 2.0f * std::sin(zz / 1500.0f + 3.0f * x) + zz / 2000.0f;
-    }
-  }
+  const zvbench::ColumnPlanes c(60, 45, NL);
+  const std::size_t N = c.n;
   auto run = [&](int threads) {
     set_column_thread_count(threads);
     std::vector<float> out(N * 9, -7.0f);
-    lids_grid(p.data(), thw.data(), 25, psfc.data(), wsfc.data(), N, 1, out.data());
-    maul_grid(p.data(), z.data(), the.data(), rh.data(), 26, psfc.data(), N, 2, out.data() + N);
+    lids_grid(c.p.data(), c.thw.data(), 25, c.psfc.data(), c.wsfc.data(), N, 1, out.data());
+    maul_grid(c.p.data(), c.z.data(), c.the.data(), c.rh.data(), 26, c.psfc.data(), N, 2, out.data() + N);
     float* g = out.data() + 2 * N;
-    CONIGLIO(zsfc.data(), psfc.data(), cape.data(), tsfc.data(), usfc.data(), vsfc.data(), z.data(), t.data(),
-             u.data(), v.data(), N, NL, 25.0f, 250.0f,
+    CONIGLIO(c.zsfc.data(), c.psfc.data(), c.cape.data(), c.tsfc.data(), c.usfc.data(), c.vsfc.data(), c.z.data(),
+             c.t.data(), c.u.data(), c.v.data(), N, NL, 25.0f, 250.0f,
              ConiglioGrids{g, g + N, g + 2 * N, g + 3 * N, g + 4 * N, g + 5 * N});
     set_column_thread_count(0);
     return out;
