@@ -117,6 +117,7 @@ struct RowIndex {
   // The virtual temperature at each row's own pressure, NaN until asked
   // (the lifts ask it at every row, for every parcel of a column).
   std::vector<float> vtmp;
+  IndexedStart most_unstable;
 };
 thread_local RowIndex t_index;
 
@@ -138,8 +139,11 @@ void index_sounding_rows() {
   x.ordered[0] = falling;
   x.ordered[1] = rising;
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.most_unstable = IndexedStart{};
   x.on = true;
 }
+
+IndexedStart* indexed_most_unstable_start() { return t_index.on ? &t_index.most_unstable : nullptr; }
 
 void drop_sounding_index() { t_index.on = false; }
 

@@ -36,6 +36,13 @@ std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t directio
 // call or drop_sounding_index; only a writer of the table may set it.
 void index_sounding_rows();
 void drop_sounding_index();
+// The most-unstable parcel's start found on the indexed table, kept until
+// the index is made again; null without an index.
+struct IndexedStart {
+  bool known = false, found = false;
+  float p = 0.0f, t = 0.0f, td = 0.0f;
+};
+IndexedStart* indexed_most_unstable_start();
 // Drops the index on leaving (the kernels open one around their loop).
 struct SoundingIndexScope {
   SoundingIndexScope() = default;

@@ -155,12 +155,20 @@ void DEFINE_PARCEL(std::int16_t kind, float& request) {
     case PARCEL_MOST_UNSTABLE: {
       // The level of the highest equivalent potential temperature of the
       // lowest 300 hPa, as the parcel analysis of every road takes it.
-      const CompleteRows c;
-      float pp = 0, tp = 0, tdp = 0;
-      if (c.n() > 0 && most_unstable_start(c.p.data(), c.t.data(), c.td.data(), c.n(), 300.0f, pp, tp, tdp)) {
-        lp.pres = pp;
-        lp.temp = tp;
-        lp.dwpt = tdp;
+      // On an indexed table (a grid column) the start is found once.
+      IndexedStart* kept = indexed_most_unstable_start();
+      IndexedStart here;
+      IndexedStart& start = kept != nullptr ? *kept : here;
+      if (!start.known) {
+        const CompleteRows c;
+        start.known = true;
+        start.found = c.n() > 0 &&
+                      most_unstable_start(c.p.data(), c.t.data(), c.td.data(), c.n(), 300.0f, start.p, start.t, start.td);
+      }
+      if (start.found) {
+        lp.pres = start.p;
+        lp.temp = start.t;
+        lp.dwpt = start.td;
       }
       break;
     }
