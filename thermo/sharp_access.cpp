@@ -118,6 +118,7 @@ struct RowIndex {
   // (the lifts ask it at every row, for every parcel of a column).
   std::vector<float> vtmp;
   IndexedStart most_unstable;
+  IndexedLifts lifts;
 };
 thread_local RowIndex t_index;
 
@@ -140,8 +141,11 @@ void index_sounding_rows() {
   x.ordered[1] = rising;
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.most_unstable = IndexedStart{};
+  x.lifts = IndexedLifts{};
   x.on = true;
 }
+
+IndexedLifts* indexed_lifts() { return t_index.on ? &t_index.lifts : nullptr; }
 
 IndexedStart* indexed_most_unstable_start() { return t_index.on ? &t_index.most_unstable : nullptr; }
 

@@ -350,10 +350,42 @@ namespace {
 
 float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only);
 
+// The slots PARCEL leaves as the caller had them.
+void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
+  r.reserved5 = from.reserved5;
+  r.reserved11 = from.reserved11;
+  r.dcape = from.dcape;
+  r.reserved15 = from.reserved15;
+  std::copy(std::begin(from.reserved26), std::end(from.reserved26), std::begin(r.reserved26));
+}
+
 }  // namespace
 
 float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
-  return lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  // On a grid column's indexed table a parcel lifted again (the composites
+  // and the storm motion lift the same most-unstable and surface parcels)
+  // takes the results of its first lift (untraced runs).
+  IndexedLifts* kept = g_trace ? nullptr : indexed_lifts();
+  if (kept == nullptr) return lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  const bool virt = virtual_buoyancy();
+  for (const IndexedLift& l : kept->slot)
+    if (l.used && l.p0 == p0 && l.t0 == t0 && l.td0 == td0 && l.virtual_buoyancy == virt) {
+      const ParcelResults callers = r;
+      r = l.r;
+      keep_callers_slots(callers, r);
+      return l.answer;
+    }
+  const float answer = lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  IndexedLift& l = kept->slot[kept->next];
+  kept->next = (kept->next + 1) % IndexedLifts::N;
+  l.used = true;
+  l.virtual_buoyancy = virt;
+  l.p0 = p0;
+  l.t0 = t0;
+  l.td0 = td0;
+  l.answer = answer;
+  l.r = r;
+  return answer;
 }
 
 float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r) {
@@ -371,11 +403,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   {
     const ParcelResults keep = r;
     r = ParcelResults{};
-    r.reserved5 = keep.reserved5;
-    r.reserved11 = keep.reserved11;
-    r.dcape = keep.dcape;
-    r.reserved15 = keep.reserved15;
-    std::copy(std::begin(keep.reserved26), std::end(keep.reserved26), std::begin(r.reserved26));
+    keep_callers_slots(keep, r);
   }
   r.start_pres = p0;
   r.start_temp = t0;
