@@ -89,11 +89,29 @@ float area(const Work& the, const Work& thp, const Work& z, int m, bool positive
 // buoyant above the LFC.
 float equilibrium_level(const float* p, const float* t, const float* td, int n, float osp, float plfc) {
   if (n < 2 || !is_value(plfc) || !is_value(osp)) return kMiss;
-  auto env = [&](float px) {
+  // The first layer holding px; on a column of strictly falling pressure
+  // found by halving (the layers whose top is at or above px are a tail,
+  // and the tail's first layer holds px when its bottom is at or below it).
+  bool falling = true;
+  for (int i = 0; i + 1 < n && falling; ++i) falling = p[i + 1] < p[i];
+  auto layer = [&](float px) {
+    if (falling) {
+      int lo = 0, hi = n - 1;
+      while (lo < hi) {
+        const int m = (lo + hi) / 2;
+        if (px >= p[m + 1]) hi = m;
+        else lo = m + 1;
+      }
+      return lo < n - 1 && p[lo] >= px && px >= p[lo + 1] ? lo : -1;
+    }
     for (int i = 0; i + 1 < n; ++i)
-      if (p[i] >= px && px >= p[i + 1])
-        return lnp(px, p[i], env_temp(p, t, td, i), p[i + 1], env_temp(p, t, td, i + 1));
-    return kMiss;
+      if (p[i] >= px && px >= p[i + 1]) return i;
+    return -1;
+  };
+  auto env = [&](float px) {
+    const int i = layer(px);
+    if (i < 0) return kMiss;
+    return lnp(px, p[i], env_temp(p, t, td, i), p[i + 1], env_temp(p, t, td, i + 1));
   };
   auto buoyant = [&](float px) {
     const float e = env(px);
