@@ -90,6 +90,8 @@ std::vector<WordGroup> language_words() {
       {"user-list", plain(USER_LIST_WORDS)},
       {"trailing-option", plain(TRAILING_OPTION_WORDS)},
       {"flag", plain(FLAG_WORDS)},
+      {"contour-number", plain(CONTOUR_NUMBER_WORDS)},
+      {"label-form", plain(LABEL_FORM_WORDS)},
       {"label", plain(LABEL_WORDS)},
       {"page", plain(PAGE_WORDS)},
       {"diagnostic", diag},
