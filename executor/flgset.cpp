@@ -96,7 +96,7 @@ std::string level_text(std::string_view s) {
 // A word of the flag tables named in the code; "CINH" is named to be
 // declined (it is a field).
 using Flag = TableWord<FLAG_WORDS, TRAILING_OPTION_WORDS, USER_LIST_WORDS, LAYER_OPTION_WORDS,
-                       DERIVED_FIELD_WORDS>;
+                       DERIVED_FIELD_WORDS, STACK_OPERATOR_WORDS>;
 bool is(const Item& it, Flag w) { return w.matches(it); }
 
 // Known level list from CURRLEV.DSP (first call).
@@ -283,12 +283,14 @@ int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
   return 1000;
 }
 
-// Level word test; sets the working level.
+// Level word test; sets the working level.  Beside the surface and the
+// codes of the open file, a level word is one of the forms of its table.
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
-  bool lvl = t == " SFC" ||
-             std::any_of(FLGST.known.begin(), FLGST.known.end(),
-                         [&](const Name4& k) { return k == t && k.view() == t; });
+  const bool coded = t == " SFC" ||
+                     std::any_of(FLGST.known.begin(), FLGST.known.end(),
+                                 [&](const Name4& k) { return k == t && k.view() == t; });
+  bool lvl = coded;
   if (!lvl) {
     const char c4 = C(3), c3 = C(2), c2 = C(1), c1 = C(0);
     auto dig_or_blank = [](int q) { return dig(q) || C(q) == ' '; };
@@ -300,18 +302,18 @@ bool level_word(const Item& it) {
       lvl = true;
   }
   if (!lvl) {
-    const bool ex10 = it == "EX10";
+    const bool ex10 = is(it, "EX10");
     if (!ex10) analyse(it.view());
     if (D(0) == 16 || D(1) == 16) return false;
     static constexpr std::string_view first = " 01ISBLZMHUYEW";
-    if (!ex10 && !(it == "LG10") && first.find(C(0)) != std::string_view::npos) {
+    if (!ex10 && !is(it, "LG10") && first.find(C(0)) != std::string_view::npos) {
       lvl = dig(2) && dig(3);
     } else {
       long v = 0;
       lvl = to_int(it.view(), v) && v >= 1;
     }
   }
-  if (!lvl) return false;
+  if (!lvl || !(coded || word_in(it, LEVEL_FORM_WORDS))) return false;
   FLGST.wlevel = level_text(it.view());
   return true;
 }
@@ -652,7 +654,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   // 29
   if (int r = pages(29); r != NOT_TAKEN) return r;
   // 30
-  {
+  if (word_in(it, HOUR_WORDS)) {
     std::int16_t h = 0;
     int st = 999;
     INTFHR(it.sub(1, 4), h, st);

@@ -126,6 +126,18 @@ inline constexpr std::string_view LEVEL_STEP_WORDS[] = {"LV+*", "LV-*", "LS+*", 
 inline constexpr std::string_view LAYER_STEP_WORDS[] = {"LY+*", "LY-*"};
 inline constexpr std::string_view HOUR_STEP_WORDS[] = {"FH+*", "FH-*"};
 inline constexpr std::string_view STEPPING_WORDS[] = {"HOUR", "LVL0"};
+// The forms of a level written in a group (a level code of the open file
+// is one too): only the first four characters count.  "#*" is a number of
+// at least 1 (a pressure in hPa; 0000 is the surface); a lettered code is
+// the letter, one character and two digits; PV, P+ and P- codes exclude
+// the diagnostics PVTA ... PVSA and PVCT.
+inline constexpr std::string_view LEVEL_FORM_WORDS[] = {
+    "SFC",   "#*",    "+#*",   "###M*", "###Z*", "###U*", "PV*",   "P+*",   "P-*",
+    "I?##*", "H?##*", "B?##*", "E?##*", "W?##*", "S?##*", "L?##*", "Z?##*", "M?##*",
+    "U?##*", "Y?##*"};
+// Forecast-hour words: the first four characters count; "F" alone is hour 0.
+inline constexpr std::string_view HOUR_WORDS[] = {"ANAL*", "INIT*", "GUES*", "GES6*",
+                                                  "F",     "F#*",   "F-*"};
 inline constexpr std::string_view LAYER_OPERATOR_WORDS[] = {"LYDF", "LYSM", "LYAV"};
 inline constexpr std::string_view TIME_OPERATOR_WORDS[] = {"TMDF", "TMSM", "TMAV", "TMTN"};
 inline constexpr std::string_view ANOMALY_WORDS[] = {"ANOMLY30", "ANOMLY60"};

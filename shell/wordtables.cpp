@@ -70,6 +70,8 @@ std::vector<WordGroup> language_words() {
       {"layer-step", plain(LAYER_STEP_WORDS)},
       {"hour-step", plain(HOUR_STEP_WORDS)},
       {"stepping", plain(STEPPING_WORDS)},
+      {"level-form", plain(LEVEL_FORM_WORDS)},
+      {"hour", plain(HOUR_WORDS)},
       {"layer-operator", plain(LAYER_OPERATOR_WORDS)},
       {"time-operator", plain(TIME_OPERATOR_WORDS)},
       {"anomaly", plain(ANOMALY_WORDS)},

@@ -1,4 +1,5 @@
-// Every word of the executor's tables of flag, page and diagnostic words is
+// Every word of the executor's tables of flag, page and diagnostic words,
+// and every form of a level and of a forecast hour, is
 // taken by the group evaluator: put into a command group (with the values,
 // operands or section it needs) and evaluated, it is never handed to the
 // field fetch as a field name (the trace of the run log names each item
@@ -33,12 +34,12 @@ namespace {
 
 constexpr int NX = 4, NY = 3;
 
-// An item standing for a table entry: "#" a digit, "?" a letter, a trailing
-// "*" no ending.
+// An item standing for a table entry: "#" the digit 2, "?" a letter, a
+// trailing "*" no ending.
 std::string example(std::string_view w) {
   std::string s(w);
   if (!s.empty() && s.back() == '*') s.pop_back();
-  for (char& c : s) c = c == '#' ? '1' : c == '?' ? 'X' : c;
+  for (char& c : s) c = c == '#' ? '2' : c == '?' ? 'X' : c;
   return s;
 }
 
@@ -73,6 +74,8 @@ std::vector<Case> all_cases() {
   add(c, "user-list", USER_LIST_WORDS);
   add(c, "trailing-option", TRAILING_OPTION_WORDS);
   add(c, "page", PAGE_WORDS);
+  add(c, "level-form", LEVEL_FORM_WORDS);
+  add(c, "hour", HOUR_WORDS);
   add(c, "diagnostic", DIAGNOSTIC_WORDS);
   add(c, "diagnostic", PV_ISOBARIC_WORDS);
   add(c, "diagnostic", SHEAR_SCALAR_WORDS);
@@ -100,6 +103,8 @@ std::vector<Case> all_cases() {
       {"SLVL", {"TEMP", "SLVL", "500"}}};
   for (Case& k : c) {
     if (auto it = written_before.find(k.word); it != written_before.end()) k.group = it->second;
+    // A level or an hour is written after the field.
+    if (k.table == "level-form" || k.table == "hour") k.group = {"TEMP", k.word};
     // The level's own parcel words of a time section, and the word that is a
     // diagnostic only in a mask term.
     if (k.word == "DWPT" || k.word == "TLCL" || k.word == "PLCL" || k.word == "CNVT") k.time_section = true;
@@ -117,8 +122,11 @@ std::string words_fetched_as_fields(const std::vector<Case>& cases, const std::s
   std::string bad;
   GridStack st{std::size_t{NX * NY * 40}};
   g_exec_hooks.reset();
-  g_exec_hooks.grdget = [](const Item&, std::span<float> g, int, int) {
-    for (float& v : g) v = 5.0f;  // every field exists
+  // Every field exists; the level and hour of each fetch are kept.
+  std::vector<std::pair<std::string, int>> at;
+  g_exec_hooks.grdget = [&at](const Item&, std::span<float> g, int, int) {
+    at.emplace_back(GRIDHDR.LEVEL.str(), GRIDHDR.FHR);
+    for (float& v : g) v = 5.0f;
     return 0;
   };
   g_trace = true;
@@ -128,7 +136,9 @@ std::string words_fetched_as_fields(const std::vector<Case>& cases, const std::s
     GRIDHDR.LYROPT = 0;
     GRIDHDR.LAYER[0] = " 850";
     GRIDHDR.LAYER[1] = " 500";
+    GRIDHDR.FHR = 6;
     if (k.time_section) SECTDEF.ITIMST = 2;
+    at.clear();
     std::remove(log.c_str());
     runlog_open(log);
     Group g(k.group);
@@ -145,6 +155,11 @@ std::string words_fetched_as_fields(const std::vector<Case>& cases, const std::s
       run_group(g, st, NX, NY);
     }
     runlog_close();
+    // A level form or an hour word changes the level or the hour the field
+    // after it is fetched at.
+    const bool level = k.table == "level-form", hour = k.table == "hour";
+    if ((level || hour) && (at.size() != 1 || (level && at[0].first == " 850") || (hour && at[0].second == 6)))
+      bad += k.table + " " + k.word + " (not a level or hour)\n";
     std::ifstream in(log);
     std::string line;
     while (std::getline(in, line))
