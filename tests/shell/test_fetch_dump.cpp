@@ -149,6 +149,13 @@ void check_run(const zvtest::ProgDir& pd, const SampleRun& r) {
   }
 }
 
+// A program folder with the sample run written into it.
+void sample_run(const zvtest::ProgDir& pd, SampleRun& r) {
+  pd.copy_default_tree();
+  zv::qdxsample::make(pd.path(), r.layout, r.fields);
+  ASSERT_EQ(zv::qdxw::write(r.layout, r.fields), "");
+}
+
 }  // namespace
 
 TEST(FetchDump, EveryStoredFieldComesBackByItsNameAndLevel) {
@@ -167,10 +174,8 @@ TEST(FetchDump, EveryStoredFieldComesBackByItsNameAndLevel) {
 // mean-sea-level record in hPa, never the surface pressure under its name.
 TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
   SampleRun r;
-  zv::qdxsample::make(pd.path(), r.layout, r.fields);
-  ASSERT_EQ(zv::qdxw::write(r.layout, r.fields), "");
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
   pd.write_text("MACROS/SLP.CMD", "EMAC\nPMSL MSL DUMP\nPMSL DUMP\nPRES MMSL DUMP\n");
   std::string why;
   const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "SLP."}, 300, why);
@@ -210,10 +215,8 @@ TEST(FetchDump, SmallMagnitudesKeepTheirDigits) {
 // files; a geometry grid the file lacks (GRDX) fails the line and says why.
 TEST(FetchDump, MaskGridsWithoutStoredOnesAndTheFileListing) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
   SampleRun r;
-  zv::qdxsample::make(pd.path(), r.layout, r.fields);
-  ASSERT_EQ(zv::qdxw::write(r.layout, r.fields), "");
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
   for (const auto& f : r.fields) ASSERT_NE(f.name.substr(0, 3), "MSG") << "the sample stores a mask";
   pd.write_text("MACROS/MASKS.CMD", "EMAC\nMSG0 DUMP\nMSG1 DUMP\nFILS\nGRDX\n");
   std::string why;
