@@ -209,7 +209,9 @@ int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
   const double bytes = static_cast<double>(n) * (static_cast<double>(nlev) * static_cast<double>(ColumnStore::NSLOT) + 2.0) * 4.0;
   if (bytes > MAX_STORE_BYTES) return done(too_large(bytes));
   try {
-    s.values.assign(n * static_cast<std::size_t>(nlev) * ColumnStore::NSLOT, MISS);
+    // Every plane is written below (a fetched field, a fallback or its
+    // missing or zero fill), so the store is not filled first.
+    s.values.resize(n * static_cast<std::size_t>(nlev) * ColumnStore::NSLOT);
     s.zsfc.assign(n, 0.0f);
   } catch (const std::bad_alloc&) {
     s = ColumnStore{};
