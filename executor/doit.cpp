@@ -58,7 +58,9 @@ class SavedPlanes {
 // Planes a field fetch writes from the plane it is given (work space above).
 constexpr int FETCH_PLANES = 3;
 
+// An item no recogniser took, fetched as a field name (the trace names it).
 int fetch_field(const Item& name, float* plane, int nx, int ny) {
+  if (g_trace) logline("DOIT: FIELD " + std::string(name.trimmed()));
   return fetch_grid(name, plane, nx, ny);
 }
 

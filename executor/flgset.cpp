@@ -33,6 +33,7 @@
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "common/textutil.h"
+#include "data/fieldwords.h"
 #include "executor/words.h"
 
 namespace zv {
@@ -92,11 +93,11 @@ std::string level_text(std::string_view s) {
   return t == "0000" ? std::string(" SFC") : t;
 }
 
-bool is_word(const Item& it, std::initializer_list<std::string_view> words) {
-  for (auto w : words)
-    if (it == w) return true;
-  return false;
-}
+// A word of the flag tables named in the code; "CINH" is named to be
+// declined (it is a field).
+using Flag = TableWord<FLAG_WORDS, TRAILING_OPTION_WORDS, USER_LIST_WORDS, LAYER_OPTION_WORDS,
+                       DERIVED_FIELD_WORDS, STACK_OPERATOR_WORDS>;
+bool is(const Item& it, Flag w) { return w.matches(it); }
 
 // Known level list from CURRLEV.DSP (first call).
 bool load_known_levels() {
@@ -110,25 +111,24 @@ bool load_known_levels() {
 
 // Contour interval and value-bound number words (CI05, GT32, L-05 ...).
 int number_word(const Item& it) {
-  if (it == "CINX") {
+  if (is(it, "CINX")) {
     DSPSET.CINTRQ = 0.0f;
     return 1000;
   }
-  if (it == "GTXX") {
+  if (is(it, "GTXX")) {
     CONINT.VMN = -9.0E31f;
     return 1000;
   }
-  if (it == "LTXX") {
+  if (is(it, "LTXX")) {
     CONINT.VMX = 9.0E31f;
     return 1000;
   }
   analyse(it.view());
   FLGST.work = it.sub(1, 8);
+  if (!word_in(it, CONTOUR_NUMBER_WORDS)) return NOT_TAKEN;
   const char x = C(0);
-  if (x != 'C' && x != 'G' && x != 'L') return NOT_TAKEN;
   const char y = x == 'C' ? 'I' : 'T';
   const char c2 = C(1), c3 = C(2);
-  if (!(c2 == y || c2 == '-' || dig(1))) return NOT_TAKEN;
   const float reset = x == 'C' ? 0.0f : x == 'G' ? -9.0E31f : 9.0E31f;
   const bool yy = c2 == y || c2 == '-';
   float v = reset;
@@ -153,8 +153,10 @@ int number_word(const Item& it) {
   return 1000;
 }
 
-// Wait and label-format forms, on the character analysis in force.
-int wait_label_form() {
+// Wait and label-format forms, on the character analysis in force (that of
+// `analysed`).
+int wait_label_form(const Item& analysed) {
+  if (!word_in(analysed, LABEL_FORM_WORDS)) return NOT_TAKEN;
   if (C(1) == 'S' && C(2) == 'E' && C(3) == 'C' && D(0) >= 1 && D(0) <= 9) {
     g_exec_hooks.twait(D(0));
     return 1000;
@@ -193,55 +195,52 @@ void set_contour_mode(int mode) {
 // Display options by exact word, contour modes with configuration names.
 int display_option(std::span<Item> items, int i) {
   const Item& it = items[static_cast<std::size_t>(i - 1)];
-  if (word_in(it, VECTOR_STYLE_WORDS)) {
-    DSPSET.IVSTYL = static_cast<std::int16_t>(it == "AROW" ? 0 : it == "BARB" ? 1 : 2);
+  // Vector style and line pattern: the position in their tables.
+  if (const std::size_t k = table_index(it, VECTOR_STYLE_WORDS); k < std::size(VECTOR_STYLE_WORDS)) {
+    DSPSET.IVSTYL = static_cast<std::int16_t>(k);
     return 1000;
   }
-  if (it == "OLAY") return 1000;
-  for (int k = 0; k < static_cast<int>(std::size(LINE_PATTERN_WORDS)); ++k)
-    if (it == LINE_PATTERN_WORDS[static_cast<std::size_t>(k)]) {
-      COLTAB.ILINPAT = k;
-      return 1000;
-    }
-  if (it == "PMNS" || it == "PPLS") {
-    COLTAB.ISGNSW = it == "PPLS" ? 1 : 0;
+  if (is(it, "OLAY")) return 1000;
+  if (const std::size_t k = table_index(it, LINE_PATTERN_WORDS); k < std::size(LINE_PATTERN_WORDS)) {
+    COLTAB.ILINPAT = static_cast<int>(k);
     return 1000;
   }
-  if (it == "CTLN") {
+  if (is(it, "PMNS") || is(it, "PPLS")) {
+    COLTAB.ISGNSW = is(it, "PPLS") ? 1 : 0;
+    return 1000;
+  }
+  // Contour modes 1 (lines) to 5, their position in the table; from mode 2
+  // on the next item may name the colour file of the prefix of that mode.
+  const std::size_t k = table_index(it, CONTOUR_MODE_WORDS);
+  static_assert(std::size(CONTOUR_MODE_WORDS) == std::size(COLOUR_FILE_WORDS) + 1);
+  if (k == 0) {
     set_contour_mode(1);
     return 1000;
   }
-  struct Mode {
-    const char* word;
-    int mode;
-    const char* prefix;
-  };
-  static constexpr Mode modes[] = {
-      {"CTLG", 2, "CLN"}, {"CTFP", 3, "CFP"}, {"CTFC", 4, "CFC"}, {"CTFG", 5, "CFG"}};
-  for (const auto& md : modes) {
-    if (!(it == md.word)) continue;
+  if (k < std::size(CONTOUR_MODE_WORDS)) {
+    const int mode = static_cast<int>(k) + 1;
     Item next;
     if (static_cast<std::size_t>(i) < items.size()) next = items[static_cast<std::size_t>(i)].view();
-    if (next.sub(1, 3) == md.prefix) {
+    if (word_matches(next, COLOUR_FILE_WORDS[k - 1])) {
       CFGFIL.CCFGNAM = next.view();
-    } else if (!next.is_blank() && !(md.mode != 2 && next == "NOSCALE")) {
+    } else if (!next.is_blank() && !(mode != 2 && is(next, "NOSCALE"))) {
       logline("*****ERROR - CONTOUR-FILL CONFIG FILE ");
       logline("NEEDS TO AGREE WITH REQUESTED COMMAND - NOT USED");
       g_exec_hooks.message_box(
           "ERROR - CONTOUR-FILL CONFIG FILE \rNEEDS TO AGREE WITH REQUESTED COMMAND", "Error");
     }
-    set_contour_mode(md.mode);
+    set_contour_mode(mode);
     return 1000;
   }
-  if (it == "NOSCALE") {
+  if (is(it, "NOSCALE")) {
     CFGFIL.LCOLSCL = false;
     return 1000;
   }
-  if (it == "CNTFLT") {
+  if (is(it, "CNTFLT")) {
     CFGFIL.LCNTFLT = true;
     return 1000;
   }
-  if (it == "CNTINT") {
+  if (is(it, "CNTINT")) {
     CFGFIL.LCNTINT = true;
     return 1000;
   }
@@ -284,12 +283,14 @@ int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
   return 1000;
 }
 
-// Level word test; sets the working level.
+// Level word test; sets the working level.  Beside the surface and the
+// codes of the open file, a level word is one of the forms of its table.
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
-  bool lvl = t == " SFC" ||
-             std::any_of(FLGST.known.begin(), FLGST.known.end(),
-                         [&](const Name4& k) { return k == t && k.view() == t; });
+  const bool coded = t == " SFC" ||
+                     std::any_of(FLGST.known.begin(), FLGST.known.end(),
+                                 [&](const Name4& k) { return k == t && k.view() == t; });
+  bool lvl = coded;
   if (!lvl) {
     const char c4 = C(3), c3 = C(2), c2 = C(1), c1 = C(0);
     auto dig_or_blank = [](int q) { return dig(q) || C(q) == ' '; };
@@ -301,18 +302,18 @@ bool level_word(const Item& it) {
       lvl = true;
   }
   if (!lvl) {
-    const bool ex10 = it == "EX10";
+    const bool ex10 = is(it, "EX10");
     if (!ex10) analyse(it.view());
     if (D(0) == 16 || D(1) == 16) return false;
     static constexpr std::string_view first = " 01ISBLZMHUYEW";
-    if (!ex10 && !(it == "LG10") && first.find(C(0)) != std::string_view::npos) {
+    if (!ex10 && !is(it, "LG10") && first.find(C(0)) != std::string_view::npos) {
       lvl = dig(2) && dig(3);
     } else {
       long v = 0;
       lvl = to_int(it.view(), v) && v >= 1;
     }
   }
-  if (!lvl) return false;
+  if (!lvl || !(coded || word_in(it, LEVEL_FORM_WORDS))) return false;
   FLGST.wlevel = level_text(it.view());
   return true;
 }
@@ -332,8 +333,8 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
     if (i - consumed == 1 && depth == 0) return 999;
     return 1000;
   };
-  if (i >= 3 && (at(i - 2) == "WDFL" || at(i - 2) == "WSFL")) {
-    const int base = at(i - 2) == "WDFL" ? 0 : 2;
+  if (i >= 3 && (is(at(i - 2), "WDFL") || is(at(i - 2), "WSFL"))) {
+    const int base = is(at(i - 2), "WDFL") ? 0 : 2;
     std::int16_t a = 0, b = 0;
     if (fhr_value(at(i - 1), a)) {
       WNDFLT[base] = a;
@@ -343,7 +344,7 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       }
     }
   }
-  if (i >= 2 && (at(i - 1) == "CNSM" || at(i - 1) == "KSMO")) {
+  if (i >= 2 && (is(at(i - 1), "CNSM") || is(at(i - 1), "KSMO"))) {
     std::string v(at(i).trimmed());
     if (!v.empty() && v.size() <= 4) {
       try {
@@ -356,7 +357,7 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
     }
     return answer(1);
   }
-  if (i >= 2 && (at(i - 1) == "SFHR" || at(i - 1) == "FHOR")) {
+  if (i >= 2 && (is(at(i - 1), "SFHR") || is(at(i - 1), "FHOR"))) {
     std::int16_t h = 0;
     if (fhr_value(at(i), h)) {
       FLGST.wfhr = h;
@@ -366,7 +367,7 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       return answer(1);
     }
   }
-  if (i >= 3 && (at(i - 2) == "SFHS" || at(i - 2) == "FHRS")) {
+  if (i >= 3 && (is(at(i - 2), "SFHS") || is(at(i - 2), "FHRS"))) {
     std::int16_t a = 0, b = 0;
     if (fhr_value(at(i - 1), a)) {
       GRIDHDR.FHRS[0] = a;
@@ -376,13 +377,13 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       }
     }
   }
-  if (i >= 2 && at(i - 1) == "SLVL") {
+  if (i >= 2 && is(at(i - 1), "SLVL")) {
     FLGST.wlevel = upper(rj4(at(i).view()));
     GRIDHDR.LYROPT = 0;
     logline("SLVL=" + FLGST.wlevel.str());
     return answer(1);
   }
-  if (i >= 3 && (at(i - 2) == "SLYR" || at(i - 2) == "LAYR")) {
+  if (i >= 3 && (is(at(i - 2), "SLYR") || is(at(i - 2), "LAYR"))) {
     GRIDHDR.LAYER[0] = upper(rj4(at(i - 1).view()));
     GRIDHDR.LAYER[1] = upper(rj4(at(i).view()));
     return answer(2);
@@ -405,7 +406,7 @@ int prompting(std::span<Item> items, int i) {
     return st == 0 && !trim(ans).empty();
   };
   std::string ans;
-  if (first && it == "SLVL") {
+  if (first && is(it, "SLVL")) {
     if (ask(std::string(51, ' ') + "____", " INPUT DESIRED LEVEL (4 CHARACTERS-RIGHT JUSTIFIED):",
             ans)) {
       FLGST.wlevel = level_text(std::string(trim(ans)));
@@ -413,7 +414,7 @@ int prompting(std::span<Item> items, int i) {
     }
     return 999;
   }
-  if (first && it == "SLYR") {
+  if (first && is(it, "SLYR")) {
     if (ask(std::string(54, ' ') + "____ ____",
             " INPUT BOTTOM/TOP OF LAYER (2 X 4 CHARS-RIGHT JUSTIFY):", ans)) {
       std::string a = next_word(ans), b = next_word(ans);
@@ -422,7 +423,7 @@ int prompting(std::span<Item> items, int i) {
     }
     return 999;
   }
-  if ((first && it == "SFHR") || it == "FHOR") {
+  if ((first && is(it, "SFHR")) || is(it, "FHOR")) {
     if (ask(std::string(48, ' ') + "__", " INPUT FORECAST HOUR (INTEGER, e.g., 12, 24,...):", ans)) {
       long v = 0;
       if (to_int(ans, v) && v >= -32768 && v <= 32767) {
@@ -432,7 +433,7 @@ int prompting(std::span<Item> items, int i) {
     }
     return 1000;
   }
-  if ((first && it == "SFHS") || it == "FHRS") {
+  if ((first && is(it, "SFHS")) || is(it, "FHRS")) {
     if (ask(std::string(50, ' ') + "__ __", " INPUT TWO FORECAST HOURS (2 INTEGERS, e.g. 012 024):",
             ans)) {
       long a = 0, b = 0;
@@ -448,15 +449,15 @@ int prompting(std::span<Item> items, int i) {
 // User level and hour lists (item 1).
 int user_lists(std::span<Item> items) {
   const Item& w = items[0];
-  if (w == "ULVL") {
+  if (is(w, "ULVL")) {
     LVLTIM.IULVL = 1;
     return 999;
   }
-  if (w == "UTIM") {
+  if (is(w, "UTIM")) {
     LVLTIM.IUTIM = 1;
     return 999;
   }
-  const bool lv = w == "XLVL";
+  const bool lv = is(w, "XLVL");
   const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
   const std::string file = "USER\\" + name + "." + (lv ? "LVL" : "HRS");
   char* dst = lv ? DSPSTA.CULVNM : DSPSTA.CUTMNM;
@@ -494,9 +495,9 @@ int user_lists(std::span<Item> items) {
 // Colour words CLR# and BKG#.
 int colour_word(const Item& it) {
   analyse(it.view());
-  const std::string_view p3 = it.sub(1, 3);
-  if (p3 != "CLR" && p3 != "BKG") return NOT_TAKEN;
-  if (p3 == "CLR") {
+  const bool plotting = is(it, "CLR*");
+  if (!plotting && !is(it, "BKG*")) return NOT_TAKEN;
+  if (plotting) {
     int n = D(3) == 0 ? 10 : std::min(D(3), 35);
     g_exec_hooks.clrnum(n);
   } else {
@@ -517,7 +518,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   const Item& i1 = items[0];
   const Item i2 = items.size() > 1 ? items[1] : Item();
   // 1
-  if (is_word(it, {"EAVG", "EVAR", "ESTD"})) return 1000;
+  if (is(it, "EAVG") || is(it, "EVAR") || is(it, "ESTD")) return 1000;
   // 2, 3
   if (int r = pages(2); r != NOT_TAKEN) return r;
   if (int r = pages(3); r != NOT_TAKEN) return r;
@@ -525,14 +526,14 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   analyse(i1.view());
   FLGST.work = i1.sub(1, 8);
   // 5
-  if (i1 == "CNUM") {
+  if (is(i1, "CNUM")) {
     FLGST.work = i2.sub(1, 8);
     int v = 0;
     if (int4_blank_zero(i2.view(), v)) CNTSET.CNUM = v;
     return 999;
   }
   // 6
-  if (i1 == "TINC") {
+  if (is(i1, "TINC")) {
     if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
       FLGST.work = i2.sub(1, 8);
       int v = 0;
@@ -541,57 +542,55 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     return 999;
   }
   // 7
-  if (i1.sub(1, 3) == "THN") return thinning_word(i1);
+  if (is(i1, "THN*")) return thinning_word(i1);
   // 8
   if (int r = pages(8); r != NOT_TAKEN) return r;
   // 9
-  if (it.sub(1, 3) == "LNW") {
+  if (is(it, "LNW*")) {
     analyse(it.view());
     if (D(3) >= 1 && D(3) <= 10) IOPTDQ = D(3);
     return 1000;
   }
   // 10
-  if (it == "VTMP") return VTMP = true, 1000;
-  if (it == "ALWN") return PANELS.LPRTWIN = true, 1000;
-  if (it == "MUSI") return OPTION = 0, 1000;
-  if (it == "SBSI") return OPTION = 1, 1000;
-  if (it == "MLSI") return OPTION = 2, 1000;
-  if (it == "USSI") return OPTION = 3, 1000;
+  if (is(it, "VTMP")) return VTMP = true, 1000;
+  if (is(it, "ALWN")) return PANELS.LPRTWIN = true, 1000;
+  // The parcel: its position in the table (most unstable, surface based,
+  // mixed layer, user selected).
+  if (const std::size_t k = table_index(it, UNIT_SYSTEM_WORDS); k < std::size(UNIT_SYSTEM_WORDS))
+    return OPTION = static_cast<int>(k), 1000;
   // 11
-  if (it.sub(3, 4) == "KM") {
+  if (is(it, "##KM*")) {
     analyse(it.view());
-    if (dig(0) && dig(1)) {
-      SHRLYR.IBOT = 1000 * D(0);
-      SHRLYR.ITOP = D(1) == 0 ? 500 : 1000 * D(1);
-      SHRLYR.MODE = 1;
-    }
+    SHRLYR.IBOT = 1000 * D(0);
+    SHRLYR.ITOP = D(1) == 0 ? 500 : 1000 * D(1);
+    SHRLYR.MODE = 1;
     return 1000;
   }
   // 12
   if (word_in(i1, USER_LIST_WORDS)) return user_lists(items);
   // 13
-  if (it == "STON") return VERTXT.ISTATX = 1, 1000;
-  if (it == "STOF") return VERTXT.ISTATX = 0, 1000;
-  if (it == "ALVL") return DSPSTA.LALLLV = true, 1000;
-  if (it == "ATIM") return DSPSTA.LALLTM = true, 1000;
-  if (it == "PMSV") return 1000;
+  if (is(it, "STON")) return VERTXT.ISTATX = 1, 1000;
+  if (is(it, "STOF")) return VERTXT.ISTATX = 0, 1000;
+  if (is(it, "ALVL")) return DSPSTA.LALLLV = true, 1000;
+  if (is(it, "ATIM")) return DSPSTA.LALLTM = true, 1000;
+  if (is(it, "PMSV")) return 1000;
   // 14
-  if (it.sub(1, 3) == "MAP" && it.trimmed().size() == 4) {
+  if (is(it, "MAP?")) {
     MAPRDST.IMAPRD = -1;
     MAPRDST.CMAPRD = it.sub(1, 4);
     return 1000;
   }
   // 15, 16
   if (!ENSPRBLTY) {
-    if (it == "CINH") return 0;
-    if (!(it == "CINT")) {
+    if (is(it, "CINH")) return 0;
+    if (!is(it, "CINT")) {
       int r = number_word(it);
       if (r != NOT_TAKEN) return r;
     }
   }
   // 17: on item i's analysis (made above) or item 1's.
   {
-    int r = wait_label_form();
+    int r = wait_label_form(ENSPRBLTY || is(it, "CINT") ? i1 : it);
     if (r != NOT_TAKEN) return r;
   }
   // 18
@@ -603,41 +602,38 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   if (int r = pages(19); r != NOT_TAKEN) return r;
   if (int r = pages(20); r != NOT_TAKEN) return r;
   // 21
-  if (it == "ERAS") {
+  if (is(it, "ERAS")) {
     g_exec_hooks.clrscrn();
     return 1000;
   }
   // 22
-  if (it == "BKWT") {
+  if (is(it, "BKWT")) {
     if (g_trace) logline("blkwht start");
     if (g_trace) logline("blkwht end");
     return 999;
   }
   // 23
-  if (it == "SVLV") return FLGST.savlvl = FLGST.wlevel.view(), 1000;
-  if (it == "RSLV") return FLGST.wlevel = FLGST.savlvl.view(), 1000;
-  if (it == "SVLY") {
+  if (is(it, "SVLV")) return FLGST.savlvl = FLGST.wlevel.view(), 1000;
+  if (is(it, "RSLV")) return FLGST.wlevel = FLGST.savlvl.view(), 1000;
+  if (is(it, "SVLY")) {
     FLGST.savlyr[0] = GRIDHDR.LAYER[0].view();
     FLGST.savlyr[1] = GRIDHDR.LAYER[1].view();
     return 1000;
   }
-  if (it == "RSLY") {
+  if (is(it, "RSLY")) {
     GRIDHDR.LAYER[0] = FLGST.savlyr[0].view();
     GRIDHDR.LAYER[1] = FLGST.savlyr[1].view();
     return 1000;
   }
-  {
-    struct M {
-      const char* w;
-      int v;
-    };
-    static constexpr M lyr[] = {{"LVL1", 1}, {"LYR1", 1}, {"LVL2", 2}, {"LYR2", 2},
-                                {"LAVE", 3}, {"LDIF", 4}, {"LSUM", 5}, {"LADD", 5}};
-    for (const auto& m : lyr)
-      if (it == m.w) return GRIDHDR.LYROPT = m.v, 1000;
-  }
+  // The layer modes of the layer words, in the order of their table;
+  // "LEVL" (mode 0) waits for test 28.
+  static constexpr int layer_modes[] = {1, 1, 2, 2, 3, 4, 5, 5, 0};
+  static_assert(std::size(layer_modes) == std::size(LAYER_OPTION_WORDS));
+  if (const std::size_t k = table_index(it, LAYER_OPTION_WORDS); k < std::size(LAYER_OPTION_WORDS) &&
+                                                                !is(it, "LEVL"))
+    return GRIDHDR.LYROPT = layer_modes[k], 1000;
   // 24
-  if (it == "CINT") return cint_word(stack, nx, ny, depth);
+  if (is(it, "CINT")) return cint_word(stack, nx, ny, depth);
   // 25
   {
     int r = trailing(items, i, skip, depth);
@@ -651,21 +647,14 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     if (r != NOT_TAKEN) return r;
   }
   // 28
-  {
-    struct M {
-      const char* w;
-      int v;
-    };
-    static constexpr M tm[] = {{"FHR1", 1}, {"FHR2", 2}, {"TAVE", 3},
-                               {"TDIF", 4}, {"TTND", 5}, {"TTOT", 6}};
-    for (const auto& m : tm)
-      if (it == m.w) return GRIDHDR.TIMOPT = m.v, 1000;
-    if (it == "LEVL") return GRIDHDR.LYROPT = 0, 1000;
-  }
+  // The hour modes 1 to 6: the position in their table.
+  if (const std::size_t k = table_index(it, TIME_OPTION_WORDS); k < std::size(TIME_OPTION_WORDS))
+    return GRIDHDR.TIMOPT = static_cast<int>(k) + 1, 1000;
+  if (is(it, "LEVL")) return GRIDHDR.LYROPT = 0, 1000;
   // 29
   if (int r = pages(29); r != NOT_TAKEN) return r;
   // 30
-  {
+  if (word_in(it, HOUR_WORDS)) {
     std::int16_t h = 0;
     int st = 999;
     INTFHR(it.sub(1, 4), h, st);

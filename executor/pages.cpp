@@ -19,6 +19,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "executor/flgset.h"
+#include "executor/words.h"
 #include "kit/kit.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
@@ -27,6 +28,10 @@
 namespace zv {
 
 namespace {
+
+// A word of the page table named in the code.
+using Page = TableWord<PAGE_WORDS>;
+bool is(const Item& it, Page w) { return w.matches(it); }
 
 constexpr int NOT_TAKEN = -1;
 
@@ -171,8 +176,8 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
   const Item& i1 = item_at(items, 1);
   const std::string mode(PRTSET.CPRTOPT.view());
   // 7, 8
-  if ((i1 == "SAVE" || i1 == "SAVM") && i <= 2) {
-    if (i1 == "SAVM" && CMODE == "CMND") return 1000;
+  if ((is(i1, "SAVE") || is(i1, "SAVM")) && i <= 2) {
+    if (is(i1, "SAVM") && CMODE == "CMND") return 1000;
     std::string name;
     const Item& i2 = item_at(items, 2);
     if (mode == "D") {
@@ -199,11 +204,11 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
     skip = 1;
     return 1000;
   }
-  if ((it == "SAVE" || it == "SAVM") && i > 1) return 900;
+  if ((is(it, "SAVE") || is(it, "SAVM")) && i > 1) return 900;
   // 9
-  if (it == "ENDS" || it == "ENDM") {
+  if (is(it, "ENDS") || is(it, "ENDM")) {
     g_page_hooks.drwstp();
-    if ((it == "ENDM" && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return 1000;
+    if ((is(it, "ENDM") && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return 1000;
     return 900;
   }
   // 10
@@ -211,8 +216,8 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
     show_page(it.view());
     return 1000;
   }
-  if (it == "REST") return 900;
-  if (i >= 2 && item_at(items, i - 1) == "REST") {
+  if (is(it, "REST")) return 900;
+  if (i >= 2 && is(item_at(items, i - 1), "REST")) {
     show_page(it.view());
     skip = 1;
     if (i - 1 == 1 && depth == 0) return 999;
@@ -252,7 +257,7 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
   const Item& i1 = item_at(items, 1);
   switch (test) {
     case 2: {
-      if (i1 == "AREA") {
+      if (is(i1, "AREA")) {
         std::string t;
         for (int k = 2; k <= 5; ++k) t += item_at(items, k).str() + delim_at(delims, k);
         std::vector<float> v(3, 0.0f);
@@ -260,7 +265,7 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         IN2RL(pad(t, 90), 3, v, st);
         return area_end(v[0], v[1], v[2], st, 999);
       }
-      if (i1 == "ASTN") {
+      if (is(i1, "ASTN")) {
         char st = '1';
         float lat = 0, lon = 0, dist = 0;
         const Item& i2 = item_at(items, 2);
@@ -278,22 +283,19 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
       return NOT_TAKEN;
     }
     case 3:
-      if (it == "AREA") {
+      if (is(it, "AREA")) {
         CDSPKND = 'M';
         return area_end(0, 0, 0, '1', 900);
       }
       return NOT_TAKEN;
-    case 8: {
-      std::string_view v = i1.view();
-      if (v.substr(0, 2) == "NS" && v[2] >= '0' && v[2] <= '9' && v[3] >= '0' && v[3] <= '9' &&
-          rtrim(v).size() == 4) {
-        FLGST.defdist = std::string("  ") + std::string(v.substr(2, 2));
+    case 8:
+      if (is(i1, "NS##")) {
+        FLGST.defdist = std::string("  ") + std::string(i1.sub(3, 4));
         return 999;
       }
       return NOT_TAKEN;
-    }
     case 19: {
-      if (!(i1 == "SAVS")) return NOT_TAKEN;
+      if (!(is(i1, "SAVS"))) return NOT_TAKEN;
       std::string name;
       if (item_at(items, 2).is_blank()) {
         name = prompt_answer(" --Input file name or [Enter]" + std::string(17, ' ') + "to quit after command:");
@@ -330,10 +332,9 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
     case 20:
       return page_words(depth, items, delims, i, skip);
     case 29:
-      if (it == "4PNL") return four_panels();
-      if (it == "1PNL") return one_panel();
-      for (int n = 1; n <= 4; ++n)
-        if (it == "WIN" + std::to_string(n)) return current_panel(n);
+      if (is(it, "4PNL")) return four_panels();
+      if (is(it, "1PNL")) return one_panel();
+      if (is(it, "WIN#") && it[3] >= '1' && it[3] <= '4') return current_panel(it[3] - '0');
       return NOT_TAKEN;
     default:
       return NOT_TAKEN;

@@ -21,6 +21,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "executor/diagwords.h"
+#include "executor/words.h"
 #include "kernels/deform.h"
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
@@ -119,6 +120,10 @@ bool one_of(const Item& it, const std::array<std::string_view, N>& words) {
   return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return it == w; });
 }
 
+// A word of the diagnostic tables named in the code.
+using Diag = TableWord<DIAGNOSTIC_WORDS, SURFACE_WORDS>;
+bool is(const Item& it, Diag w) { return w.matches(it); }
+
 bool begins(const Name4& level, std::string_view letters) {
   return letters.find(level[0]) != std::string_view::npos;
 }
@@ -130,7 +135,7 @@ Rc potential_vorticity(ExecCtx& c, const Item& it) {
   const Name4& l2 = GRIDHDR.LAYER[1];
   const Name4& lv = GRIDHDR.LEVEL;
   const int d0 = c.depth;
-  if (it == "IPVO" || it == "IPVA" || it == "IPVU") {
+  if (is(it, "IPVO") || is(it, "IPVA") || is(it, "IPVU")) {
     if (!(begins(l1, "I") && begins(l2, "I") && begins(lv, "I")))
       return refused(c,
                      "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS",
@@ -224,10 +229,9 @@ Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind) {
 }
 
 Rc qf_vector(ExecCtx& c, const Item& it) {
-  if (it.sub(2, 4) != "VCT") return Rc::NotMine;
   int kind = kind_of(QF_KINDS, it);
   // In a mask term "PVCT" is one more word of the family.
-  if (kind == 0 && c.masked && it == "PVCT") kind = 19;
+  if (kind == 0 && c.masked && is(it, "PVCT")) kind = 19;
   if (kind == 0) return Rc::NotMine;  // not one of ours: a field name
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
@@ -253,7 +257,6 @@ Rc qf_vector(ExecCtx& c, const Item& it) {
 
 Rc stream_functions(ExecCtx& c, const Item& it) {
   const int d0 = c.depth;
-  if (it == "WINDINVS") return Rc::NotMine;  // recognised, but no kind: a field
   if (const int kind = kind_of(STRM_KINDS, it); kind != 0) {
     // The routine reads the wind in planes D-1 and D.
     if (d0 < 2) return failed(c);
@@ -292,9 +295,9 @@ Rc stream_functions(ExecCtx& c, const Item& it) {
 Rc first_table(ExecCtx& c, const Item& it) {
   auto& H = g_diag_hooks;
   const int d0 = c.depth;
-  if (it == "ISAL") return stack_routine(c, H.CALCISAL, 0, true);
-  if (it == "INAD") return stack_routine(c, H.CALCINAD, 0, true);
-  if (it == "JCBN") {
+  if (is(it, "ISAL")) return stack_routine(c, H.CALCISAL, 0, true);
+  if (is(it, "INAD")) return stack_routine(c, H.CALCINAD, 0, true);
+  if (is(it, "JCBN")) {
     if (d0 < 2) return failed(c);
     i16 depth = c.depth;
     CALCJCBN(c.stack, c.nx, c.ny, depth);
@@ -302,21 +305,21 @@ Rc first_table(ExecCtx& c, const Item& it) {
     return taken(c);
   }
   // A mask term knows no frontal advection words: they are field names there.
-  if (c.masked && (it == "FNADVTA" || it == "FNADVTW")) return Rc::NotMine;
-  if (it == "FNADVTA") return new_top(c, H.FRNTADVCT, 1, {}, true, false);
-  if (it == "FNADVTW") return new_top(c, H.FRNTADVCT, 2, {}, true, false);
-  if (it == "FNTW") return new_top(c, H.FRNTWAVE, 0, {}, true, false);
-  if (it == "FNSP") return new_top(c, H.FRNTSPEED, 0, {}, true, true);
-  if (it == "FNZN") return new_top(c, H.FRNTZONE, 0, {}, true, false);
-  if (it == "CFDV") return new_top(c, H.CALCCORFIDI, 1, {}, true, true);
-  if (it == "CFDVU") return new_top(c, H.CALCCORFIDI, 2, {}, true, false);
-  if (it == "CFDVV") return new_top(c, H.CALCCORFIDI, 3, {}, true, false);
-  if (it == "FRTG") return wind_pair_routine(c, H.CALCFRTG, 0, true);
-  if (it.sub(2, 4) == "VCT") return qf_vector(c, it);  // unknown ones are field names
-  if (it == "VFORCE") return wind_pair_routine(c, H.CALCVFORCE, 0, true);
+  if (c.masked && (is(it, "FNADVTA") || is(it, "FNADVTW"))) return Rc::NotMine;
+  if (is(it, "FNADVTA")) return new_top(c, H.FRNTADVCT, 1, {}, true, false);
+  if (is(it, "FNADVTW")) return new_top(c, H.FRNTADVCT, 2, {}, true, false);
+  if (is(it, "FNTW")) return new_top(c, H.FRNTWAVE, 0, {}, true, false);
+  if (is(it, "FNSP")) return new_top(c, H.FRNTSPEED, 0, {}, true, true);
+  if (is(it, "FNZN")) return new_top(c, H.FRNTZONE, 0, {}, true, false);
+  if (is(it, "CFDV")) return new_top(c, H.CALCCORFIDI, 1, {}, true, true);
+  if (is(it, "CFDVU")) return new_top(c, H.CALCCORFIDI, 2, {}, true, false);
+  if (is(it, "CFDVV")) return new_top(c, H.CALCCORFIDI, 3, {}, true, false);
+  if (is(it, "FRTG")) return wind_pair_routine(c, H.CALCFRTG, 0, true);
+  if (Rc r = qf_vector(c, it); r != Rc::NotMine) return r;  // unknown ones are field names
+  if (is(it, "VFORCE")) return wind_pair_routine(c, H.CALCVFORCE, 0, true);
+  // "WINDINVS" has no kind in these tables: it is a field name.
   if (Rc r = stream_functions(c, it); r != Rc::NotMine) return r;
-  if (it == "WINDINVS") return Rc::NotMine;
-  if (it == "GSTRM") {
+  if (is(it, "GSTRM")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     i16 depth = s16(d0 + 1);
     int st = 0;
@@ -325,22 +328,10 @@ Rc first_table(ExecCtx& c, const Item& it) {
     c.depth = depth;
     return taken(c);
   }
-  if (it.sub(1, 3) == "RFG") {
-    const int k = kind_of(RFG_KINDS, it);
-    if (k == 0) return Rc::NotMine;
-    return frontogenesis(c, H.CALCROTFRNTG, k);
-  }
-  if (it.sub(1, 3) == "EFG") {
-    const int k = kind_of(EFG_KINDS, it);
-    if (k == 0) return Rc::NotMine;
-    return frontogenesis(c, H.CALCESCALARFRNTG, k);
-  }
-  if (it.sub(1, 4) == "TURB") {
-    const int k = kind_of(TURB_KINDS, it);
-    if (k == 0) return Rc::NotMine;
-    return frontogenesis(c, H.CALCTURB, k);
-  }
-  if (it == "ERPV") {
+  if (const int k = kind_of(RFG_KINDS, it); k != 0) return frontogenesis(c, H.CALCROTFRNTG, k);
+  if (const int k = kind_of(EFG_KINDS, it); k != 0) return frontogenesis(c, H.CALCESCALARFRNTG, k);
+  if (const int k = kind_of(TURB_KINDS, it); k != 0) return frontogenesis(c, H.CALCTURB, k);
+  if (is(it, "ERPV")) {
     const Name4& l1 = GRIDHDR.LAYER[0];
     const Name4& l2 = GRIDHDR.LAYER[1];
     if (begins(l1, "I") || begins(l2, "I") || begins(GRIDHDR.LEVEL, "I"))
@@ -350,7 +341,7 @@ Rc first_table(ExecCtx& c, const Item& it) {
     return stack_routine(c, H.CALCERPV, 0, false);
   }
   if (const int k = kind_of(BVF_KINDS, it); k != 0) return stack_routine(c, H.CALCBVF, k, false);
-  if (it == "PSYM") {
+  if (is(it, "PSYM")) {
     if (begins(GRIDHDR.LEVEL, "IEW")) return Rc::NotMine;  // a stored field there
     if (!room(c, d0 + SCRATCH)) return failed(c);
     i16 depth = s16(d0 + 1);
@@ -397,7 +388,7 @@ Rc geostrophic(ExecCtx& c, bool fetch_height) {
 
 Rc direction_words(ExecCtx& c, const Item& it) {
   const int d0 = c.depth;
-  if (it == "DDFF") {
+  if (is(it, "DDFF")) {
     if (d0 < 2) return failed(c);
     if (!room(c, d0 + SCRATCH)) return failed(c);
     float* u = P(c, d0 - 1);
@@ -410,7 +401,7 @@ Rc direction_words(ExecCtx& c, const Item& it) {
     EXECST.COPTDQ = "DATB    ";
     return taken(c);
   }
-  if (it == "DRCT" || it == "DDDD") {
+  if (is(it, "DRCT") || is(it, "DDDD")) {
     if (d0 < 2) return failed(c);
     if (!room(c, d0 + SCRATCH)) return failed(c);
     float* u = P(c, d0 - 1);
@@ -418,7 +409,7 @@ Rc direction_words(ExecCtx& c, const Item& it) {
     GDRCTN(u, P(c, d0), P(c, d0 + 1), u, c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
     c.depth = s16(d0 - 1);
     set_stknam(c.stack, c.depth, it.sub(1, 4));
-    if (it == "DDDD" && !c.masked) EXECST.COPTDQ = "DATB    ";
+    if (is(it, "DDDD") && !c.masked) EXECST.COPTDQ = "DATB    ";
     return taken(c);
   }
   return Rc::NotMine;
@@ -427,9 +418,9 @@ Rc direction_words(ExecCtx& c, const Item& it) {
 Rc shear_words(ExecCtx& c, const Item& it) {
   bool vector = one_of(it, SHEAR_VECTOR_WORDS);
   if (!vector && !one_of(it, SHEAR_SCALAR_WORDS)) {
-    if (!(it == "DBRSH" || it == "BRSH")) return Rc::NotMine;
+    if (!(is(it, "DBRSH") || is(it, "BRSH"))) return Rc::NotMine;
     SHRLYR.IBOT = 0;
-    SHRLYR.ITOP = it == "DBRSH" ? 9000 : 6000;
+    SHRLYR.ITOP = is(it, "DBRSH") ? 9000 : 6000;
     SHRLYR.MODE = 1;
   }
   const int d0 = c.depth;
@@ -462,7 +453,7 @@ void spacing_planes(ExecCtx& c, int dmap, int dy) {
 Rc kinematic_words(ExecCtx& c, const Item& it) {
   const int d0 = c.depth;
   const i16 nx = s16(c.nx), ny = s16(c.ny);
-  if (it == "WIND") {
+  if (is(it, "WIND")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     i16 depth = c.depth;
     int st = 0;
@@ -472,7 +463,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     return taken(c);
   }
   if (Rc r = rec_difference_words(c); r != Rc::NotMine) return r;
-  if (it == "FLUX") {
+  if (is(it, "FLUX")) {
     if (d0 < 3) return failed(c);
     i16 depth = c.depth;
     int st = 0;
@@ -480,7 +471,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     c.depth = depth;
     return taken(c);
   }
-  if (it == "ADVT") {
+  if (is(it, "ADVT")) {
     if (d0 < 3) return failed(c);
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
     i16 depth = c.depth;
@@ -500,12 +491,12 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     c.depth = depth;
     return taken(c);
   }
-  if (it == "DFCP" || it == "DFRM") {
+  if (is(it, "DFCP") || is(it, "DFRM")) {
     if (d0 < 2) return failed(c);
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
     spacing_planes(c, d0 + 2, d0 + 3);
     const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
-    if (it == "DFRM") {
+    if (is(it, "DFRM")) {
       G2G9(P(c, d0 - 1), P(c, d0), P(c, d0 + 4), P(c, d0 + 2), P(c, d0 + 3), c.nx, c.ny,
            P(c, d0 - 1));
       c.depth = s16(d0 - 1);
@@ -524,9 +515,9 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
   }
   if (const int k = kind_of(VORT_KINDS, it); k != 0)
     return wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, false);
-  if (it == "MCSPROB" || it == "MAXSHR")
+  if (is(it, "MCSPROB") || is(it, "MAXSHR"))
     return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
-  if (it == "TRVC") {
+  if (is(it, "TRVC")) {
     // The heights are fetched into plane 5 and the vector written over the
     // two bottom planes: whatever the stack held, the result is two planes.
     if (!room(c, 5 + 3)) return failed(c);
@@ -539,7 +530,7 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     if (rc == Rc::Next) c.depth = 2;
     return rc;
   }
-  if (it == "GRAD") {
+  if (is(it, "GRAD")) {
     if (d0 < 1) return failed(c);
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 3)) return failed(c);
     i16 depth = c.depth;
@@ -549,8 +540,8 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     c.depth = depth;
     return taken(c);
   }
-  const bool sx = it == "DSDX" || it == "DSDY";
-  const bool vx = it == "DVDX" || it == "DVDY";
+  const bool sx = is(it, "DSDX") || is(it, "DSDY");
+  const bool vx = is(it, "DVDX") || is(it, "DVDY");
   if (sx || vx) {
     if (d0 < (vx ? 2 : 1)) return failed(c);
     if (!room(c, d0 + SCRATCH) || !geometry(c, "DMAP", d0 + 2)) return failed(c);
@@ -616,19 +607,19 @@ bool transform(ExecCtx& c, const DiagRoutine& r, std::initializer_list<int> plan
 // section is the current level.  Elsewhere these words are fields.
 Rc parcel_words(ExecCtx& c, const Item& it) {
   if (SECTDEF.ITIMST == 1) return Rc::NotMine;
-  const bool lcl = it == "TLCL" || it == "PLCL";
+  const bool lcl = is(it, "TLCL") || is(it, "PLCL");
   if (!lcl && it != "DWPT" && it != "CNVT") return Rc::NotMine;
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
   const auto& H = g_diag_hooks;
-  if (it == "DWPT") {
+  if (is(it, "DWPT")) {
     if (!level_dewpoint(c, d0 + 1)) return failed(c);
   } else if (lcl) {
     // T, P and TD in planes 2, 3, 4 above the depth; the result in plane 1,
     // the other output in plane 5.
     if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3) || !level_dewpoint(c, d0 + 4))
       return failed(c);
-    const int tl = it == "TLCL" ? d0 + 1 : d0 + 5, pl = it == "TLCL" ? d0 + 5 : d0 + 1;
+    const int tl = is(it, "TLCL") ? d0 + 1 : d0 + 5, pl = is(it, "TLCL") ? d0 + 5 : d0 + 1;
     if (!transform(c, H.TPLCL, {d0 + 2, d0 + 4, d0 + 3, tl, pl})) return failed(c);
   } else {
     if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3) || !fetch_surface(c, Item("PRES"), d0 + 4))
@@ -649,7 +640,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
   const int d0 = c.depth;
   const i16 nx = s16(c.nx), ny = s16(c.ny);
   if (const int k = kind_of(THETAE_KINDS, it); k != 0) return stack_routine(c, H.THETAE, k, true);
-  if (it == "STAB" || it == "IMAS") {
+  if (is(it, "STAB") || is(it, "IMAS")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     KeepLayerMode keep;
     GRIDHDR.LYROPT = 4;
@@ -661,7 +652,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     SMLTDV(c.stack, c.nx, c.ny, depth, -1, 1, c.nx, 1, c.ny, st);
     if (st != 0) return failed(c);
     c.depth = depth;
-    if (it == "STAB") {
+    if (is(it, "STAB")) {
       float* g = P(c, c.depth);
       GADDC(g, g, -0.01f, c.nx, c.ny, 1, nx, 1, ny);
       ZEROPM(g, c.nx, c.ny, 1, nx, 1, ny, -1);
@@ -670,7 +661,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     }
     return taken(c);
   }
-  if (it == "VTMK") {
+  if (is(it, "VTMK")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     if (!fetch(c, "TEMP", d0 + 2) || !fetch(c, "PRES", d0 + 3)) return failed(c);
     DiagCall d = call_for(c, d0 + 1);
@@ -681,7 +672,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     if (rc == Rc::Next) c.depth = s16(d0 + 1);
     return rc;
   }
-  if (it == "TTHE") {
+  if (is(it, "TTHE")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     KeepLayerMode keep;
     GRIDHDR.LYROPT = 2;
@@ -698,14 +689,13 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     c.depth = s16(d0 + 1);
     return taken(c);
   }
-  const bool surface = one_of(it, SURFACE_WORDS) || it.sub(1, 3) == "TPC" ||
-                       it.sub(1, 3) == "CPC" || it.sub(1, 3) == "LPC";
+  const bool surface = one_of(it, SURFACE_WORDS) || is(it, "TPC*") || is(it, "CPC*") || is(it, "LPC*");
   if (surface) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
-    const Item name = it == "PSFC" ? Item("PRES") : it;
+    const Item name = is(it, "PSFC") ? Item("PRES") : it;
     if (!fetch_surface(c, name, d0 + 1)) return Rc::NotMine;  // a plain field at the current level
     c.depth = s16(d0 + 1);
-    if (it == "LFTB") {
+    if (is(it, "LFTB")) {
       float* g = P(c, c.depth);
       for (std::size_t k = 0; k < static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
            ++k)
@@ -713,7 +703,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     }
     return taken(c);
   }
-  if (it == "THCK") {
+  if (is(it, "THCK")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     bool ok = false;
     {
@@ -725,16 +715,16 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     c.depth = s16(d0 + 1);
     return taken(c);
   }
-  if (it == "TWND") {
+  if (is(it, "TWND")) {
     KeepLayerMode keep;
     GRIDHDR.LYROPT = 4;
     return geostrophic(c, true);
   }
-  if (it == "CFA" || it == "WFA")
+  if (is(it, "CFA") || is(it, "WFA"))
     return new_top(c, H.CALCCOLDFNTSALOFT, 0, word8(c), false, false);
   if (one_of(it, SCAPE_WORDS)) return new_top(c, H.CALCSLANTWISECAPE, 0, item_text(c), false, false);
-  if (it == "CSI" || it == "PSI") return new_top(c, H.CALCCSI, 0, word8(c), false, false);
-  if (it == "MAUL" || it == "WKMAUL") return new_top(c, H.CALCMAUL, 0, item_text(c), false, false);
+  if (is(it, "CSI") || is(it, "PSI")) return new_top(c, H.CALCCSI, 0, word8(c), false, false);
+  if (is(it, "MAUL") || is(it, "WKMAUL")) return new_top(c, H.CALCMAUL, 0, item_text(c), false, false);
   if (one_of(it, LIDS_WORDS)) return new_top(c, H.CALCLIDS, 0, item_text(c), false, false);
   return Rc::NotMine;
 }
@@ -746,8 +736,8 @@ Rc rec_diagnostics(ExecCtx& c) {
   if (it.is_blank()) return Rc::NotMine;
   Rc r = potential_vorticity(c, it);
   if (r == Rc::NotMine) r = first_table(c, it);
-  if (r == Rc::NotMine && (it == "GEOS")) r = geostrophic(c, true);
-  if (r == Rc::NotMine && (it == "WGEO")) r = geostrophic(c, false);
+  if (r == Rc::NotMine && (is(it, "GEOS"))) r = geostrophic(c, true);
+  if (r == Rc::NotMine && (is(it, "WGEO"))) r = geostrophic(c, false);
   if (r == Rc::NotMine) r = direction_words(c, it);
   if (r == Rc::NotMine) r = shear_words(c, it);
   if (r == Rc::NotMine) r = kinematic_words(c, it);

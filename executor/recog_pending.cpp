@@ -1,11 +1,14 @@
 // Row 11 of the dispatch: the section rotation words, the map-geometry words,
 // "DIST" without operands, the storage words, "VECR" and "WAIT".
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "common/dspsta.h"
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/stogrid.h"
 #include "kernels/fetch.h"
@@ -143,9 +146,21 @@ Rc rec_geometry_words(ExecCtx& c) {
   const int d0 = c.depth;
   if (geometry_word(it)) {
     if (!stack_fits(c.stack, d0 + 1, c.nx, c.ny)) return failed(c);
-    if (geometry_grid(it.sub(1, 4), P(c, d0 + 1), c.nx, c.ny) != 0) {
-      logline("DOIT: NO " + std::string(it.sub(1, 4)) + " GRID");
-      return failed(c);
+    // The masks have values without a stored grid (every point counts for
+    // "MSG0", none for "MSG1"); the other geometry grids do not, and a plane
+    // the map geometry did not write is never pushed.
+    using Geometry = TableWord<GEOMETRY_WORDS>;
+    const bool all = Geometry("MSG0").matches(it), none = Geometry("MSG1").matches(it);
+    float* p = P(c, d0 + 1);
+    if (geometry_grid(it.sub(1, 4), p, c.nx, c.ny) != 0) {
+      const std::string name(it.sub(1, 4));
+      if (all || none) {
+        std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny), all ? 1.0f : 0.0f);
+      } else {
+        logline("DOIT: NO " + name + " GRID");
+        note_failure_reason("the open file holds no " + name + " grid");
+        return failed(c);
+      }
     }
     c.depth = s16(d0 + 1);
     set_stknam(c.stack, c.depth, it.sub(1, 4));

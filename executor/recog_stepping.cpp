@@ -110,7 +110,9 @@ Rc rec_first_item_stepping(ExecCtx& c) {
   const Item& it = c.item(1);
   const char dir = it[2];
   const int nstep = count_digit(it[3]);
-  if (word_in(it, FIRST_FILE_STEP_WORDS)) {
+  // "FILS" lists the files (a stack operator) wherever it stands: as a file
+  // item it would only be refused.
+  if (word_in(it, FIRST_FILE_STEP_WORDS) && !TableWord<STACK_OPERATOR_WORDS>("FILS").matches(it)) {
     const int st = change_file(c, it);
     if (st == 0) return Rc::EndCleanup;
     if (st == 99) return rerun_section_words(c);

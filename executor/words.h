@@ -5,13 +5,19 @@
 // exactly what the program takes.
 //
 // An entry is a whole word, or a pattern: a trailing "*" stands for any
-// ending (the word is recognised by its first characters) and a "#" for one
-// digit.
+// ending (the word is recognised by its first characters), a "#" for one
+// digit and a "?" for one character that is not a blank.
+//
+// Where a recogniser names a word of a table in its code, it names it as a
+// TableWord of that table, so a word that is not in the table does not
+// compile: what is recognised and what the tables (and the guide made from
+// them) list cannot drift apart.
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "common/text.h"
-#include "executor/words.h"
 
 namespace zv {
 
@@ -20,11 +26,12 @@ namespace zv {
 inline bool word_matches(const Item& it, std::string_view w) {
   const bool any_ending = !w.empty() && w.back() == '*';
   const std::string_view p = any_ending ? w.substr(0, w.size() - 1) : w;
-  if (!any_ending && p.find('#') == std::string_view::npos) return it == w;
+  if (!any_ending && p.find_first_of("#?") == std::string_view::npos) return it == w;
   if (p.size() > Item::size()) return false;
   if (!any_ending && it.trimmed().size() != p.size()) return false;
   for (std::size_t k = 0; k < p.size(); ++k) {
-    if (p[k] == '#' ? (it[k] < '0' || it[k] > '9') : it[k] != p[k]) return false;
+    const bool ok = p[k] == '#' ? it[k] >= '0' && it[k] <= '9' : p[k] == '?' ? it[k] != ' ' : it[k] == p[k];
+    if (!ok) return false;
   }
   return true;
 }
@@ -34,6 +41,37 @@ inline bool word_in(const Item& it, std::span<const std::string_view> table) {
     if (word_matches(it, w)) return true;
   return false;
 }
+
+// Position in the table of the first entry the item matches (the table's
+// size when none does).
+inline std::size_t table_index(const Item& it, std::span<const std::string_view> table) {
+  std::size_t k = 0;
+  while (k < table.size() && !word_matches(it, table[k])) ++k;
+  return k;
+}
+
+// Position of entry w in a table (its size when absent).
+constexpr std::size_t index_in(std::span<const std::string_view> table, std::string_view w) {
+  std::size_t k = 0;
+  while (k < table.size() && table[k] != w) ++k;
+  return k;
+}
+
+// Reached only when a TableWord names a word none of its tables holds; as it
+// is not constexpr, that word's construction cannot be evaluated at compile
+// time and the program does not build.
+void word_is_missing_from_its_table();
+
+// A word or pattern of one of the tables, checked when the program is built.
+template <const auto&... Tables>
+struct TableWord {
+  std::string_view w;
+  consteval TableWord(const char* s) : w(s) {
+    if (((index_in(Tables, w) == std::size(Tables)) && ...)) word_is_missing_from_its_table();
+  }
+  // The item is the word (for a pattern: matches it).
+  bool matches(const Item& it) const { return word_matches(it, w); }
+};
 
 // --- Group, mode and point words (item 1) --------------------------------
 
@@ -88,6 +126,18 @@ inline constexpr std::string_view LEVEL_STEP_WORDS[] = {"LV+*", "LV-*", "LS+*", 
 inline constexpr std::string_view LAYER_STEP_WORDS[] = {"LY+*", "LY-*"};
 inline constexpr std::string_view HOUR_STEP_WORDS[] = {"FH+*", "FH-*"};
 inline constexpr std::string_view STEPPING_WORDS[] = {"HOUR", "LVL0"};
+// The forms of a level written in a group (a level code of the open file
+// is one too): only the first four characters count.  "#*" is a number of
+// at least 1 (a pressure in hPa; 0000 is the surface); a lettered code is
+// the letter, one character and two digits; PV, P+ and P- codes exclude
+// the diagnostics PVTA ... PVSA and PVCT.
+inline constexpr std::string_view LEVEL_FORM_WORDS[] = {
+    "SFC",   "#*",    "+#*",   "###M*", "###Z*", "###U*", "PV*",   "P+*",   "P-*",
+    "I?##*", "H?##*", "B?##*", "E?##*", "W?##*", "S?##*", "L?##*", "Z?##*", "M?##*",
+    "U?##*", "Y?##*"};
+// Forecast-hour words: the first four characters count; "F" alone is hour 0.
+inline constexpr std::string_view HOUR_WORDS[] = {"ANAL*", "INIT*", "GUES*", "GES6*",
+                                                  "F",     "F#*",   "F-*"};
 inline constexpr std::string_view LAYER_OPERATOR_WORDS[] = {"LYDF", "LYSM", "LYAV"};
 inline constexpr std::string_view TIME_OPERATOR_WORDS[] = {"TMDF", "TMSM", "TMAV", "TMTN"};
 inline constexpr std::string_view ANOMALY_WORDS[] = {"ANOMLY30", "ANOMLY60"};
@@ -139,12 +189,18 @@ inline constexpr std::string_view TRAILING_OPTION_WORDS[] = {"WDFL", "WSFL", "CN
                                                              "SFHR", "FHOR", "SFHS", "FHRS",
                                                              "SLVL", "SLYR", "LAYR"};
 inline constexpr std::string_view FLAG_WORDS[] = {
-    "EAVG",   "EVAR",   "ESTD", "CNUM", "TINC", "THN*", "LNW#", "VTMP", "ALWN", "PMSV",
-    "STON",   "STOF",   "ALVL", "ATIM", "MAP*", "CINH", "CINT", "CINX", "GTXX", "LTXX",
-    "CI*",    "GT*",    "LT*",  "OLAY", "PMNS", "PPLS", "NOSCALE", "CNTFLT", "CNTINT",
-    "ERAS",   "BKWT",   "SVLV", "RSLV", "SVLY", "RSLY", "CLR*", "BKG*", "##KM",
-    "#SEC",   "##SC",   "##SE", "#DGT", "SCL#", "SC+#", "SC-#", "SC0#", "DML#", "DM+#",
-    "DM-#",   "DM0#",   "MOD#"};
+    "EAVG", "EVAR", "ESTD", "CNUM", "TINC",  "THN*",   "LNW*",   "VTMP", "ALWN", "PMSV", "STON",
+    "STOF", "ALVL", "ATIM", "MAP?", "CINT",  "CINX",   "GTXX",   "LTXX", "OLAY", "PMNS", "PPLS",
+    "NOSCALE", "CNTFLT", "CNTINT", "ERAS", "BKWT", "SVLV", "RSLV", "SVLY", "RSLY", "CLR*",
+    "BKG*", "##KM*"};
+// Contour interval ("C"), lower ("G") and upper ("L") value bound with the
+// number written in the word (CI05, C100, GT32, L-05 ...).
+inline constexpr std::string_view CONTOUR_NUMBER_WORDS[] = {"CI*", "C-*", "C#*", "GT*", "G-*",
+                                                            "G#*", "LT*", "L-*", "L#*"};
+// Pauses and contour-label formats; only the first four characters count.
+inline constexpr std::string_view LABEL_FORM_WORDS[] = {
+    "#SEC*", "##SC*", "##SE*", "#DGT*", "SCL#*", "SC+#*", "SC-#*",
+    "SC0#*", "DML#*", "DM+#*", "DM-#*", "DM0#*", "MOD#*"};
 
 // --- Label requests ------------------------------------------------------------
 

@@ -608,10 +608,18 @@ TEST_F(Dispatch, GeometryWords) {
     EXPECT_EQ(st.STKNAM[depth - 1], w);
   }
   EXPECT_EQ(plane(1)[0], 1000.0f);
-  // A geometry grid that cannot be had is a failure, not a stale plane.
+  // A geometry grid that cannot be had is a failure, not a stale plane;
+  // the masks without a stored grid count every point (MSG0) or none (MSG1).
   const int before = depth;
-  EXPECT_EQ(word("MSG0", depth), Rc::Fail);
+  EXPECT_EQ(word("GRDX", depth), Rc::Fail);
   EXPECT_EQ(depth, before);
+  fill(depth + 1, -7.0f);
+  ASSERT_EQ(word("MSG0", depth), Rc::Next);
+  EXPECT_EQ(plane(depth)[NX * NY - 1], 1.0f);
+  fill(depth + 1, -7.0f);
+  ASSERT_EQ(word("MSG1", depth), Rc::Next);
+  EXPECT_EQ(plane(depth)[0], 0.0f);
+  EXPECT_EQ(depth, before + 2);
   // "DIST" alone: distances from the first end of the cross section.
   SECTDEF.XLAT1 = 40;
   SECTDEF.XLON1 = 100;

@@ -1,5 +1,6 @@
 // The patterns of the executor's word tables: a trailing "*" takes any
-// ending, a "#" one digit, a plain word only itself (blank-padded items).
+// ending, a "#" one digit, a "?" one character, a plain word only itself
+// (blank-padded items).
 #include <gtest/gtest.h>
 
 #include "executor/words.h"
@@ -17,7 +18,8 @@ TEST(WordTables, PatternsMatchAsWritten) {
       {"NS3", "NS##", false},     {"NS3X", "NS##", false},  {"NS301", "NS##", false}, {"LST4", "LST#", true},
       {"LST", "LST#", false},     {"LST45", "LST#", false}, {"03KM", "##KM", true},  {"0XKM", "##KM", false},
       {"MAP", "MAP ", true},      {"MAPS", "MAP ", false},  {"HGHT", "HGHT", true},  {"HGHTX", "HGHT", false},
-      {"CALCSYSMO1", "CALCSYSMO*", true},
+      {"CALCSYSMO1", "CALCSYSMO*", true}, {"MAPX", "MAP?", true},   {"MAP", "MAP?", false},
+      {"MAPXY", "MAP?", false},   {"I300", "I?##*", true},  {"I300K", "I?##*", true}, {"I3A0", "I?##*", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.item) + " ~ " + c.pattern);

@@ -149,6 +149,13 @@ void check_run(const zvtest::ProgDir& pd, const SampleRun& r) {
   }
 }
 
+// A program folder with the sample run written into it.
+void sample_run(const zvtest::ProgDir& pd, SampleRun& r) {
+  pd.copy_default_tree();
+  zv::qdxsample::make(pd.path(), r.layout, r.fields);
+  ASSERT_EQ(zv::qdxw::write(r.layout, r.fields), "");
+}
+
 }  // namespace
 
 TEST(FetchDump, EveryStoredFieldComesBackByItsNameAndLevel) {
@@ -167,10 +174,8 @@ TEST(FetchDump, EveryStoredFieldComesBackByItsNameAndLevel) {
 // mean-sea-level record in hPa, never the surface pressure under its name.
 TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
   SampleRun r;
-  zv::qdxsample::make(pd.path(), r.layout, r.fields);
-  ASSERT_EQ(zv::qdxw::write(r.layout, r.fields), "");
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
   pd.write_text("MACROS/SLP.CMD", "EMAC\nPMSL MSL DUMP\nPMSL DUMP\nPRES MMSL DUMP\n");
   std::string why;
   const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "SLP."}, 300, why);
@@ -202,5 +207,33 @@ TEST(FetchDump, SmallMagnitudesKeepTheirDigits) {
     EXPECT_EQ(t, c.text) << c.v;
     EXPECT_EQ(t.size(), 11u) << c.v;
     EXPECT_NEAR(std::strtod(t.c_str(), nullptr), c.v, 5e-6 + 5e-5 * std::fabs(c.v)) << c.v;
+  }
+}
+
+// The masks of a file that stores none are still pushed, with every point
+// counting for MSG0 and none for MSG1; FILS as the only word lists the
+// files; a geometry grid the file lacks (GRDX) fails the line and says why.
+TEST(FetchDump, MaskGridsWithoutStoredOnesAndTheFileListing) {
+  zvtest::ProgDir pd;
+  SampleRun r;
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
+  for (const auto& f : r.fields) ASSERT_NE(f.name.substr(0, 3), "MSG") << "the sample stores a mask";
+  pd.write_text("MACROS/MASKS.CMD", "EMAC\nMSG0 DUMP\nMSG1 DUMP\nFILS\nGRDX\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "MASKS."}, 300, why);
+  ASSERT_GE(st, 0) << why;
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(st, 3);
+  // The first failure of the job is the last line's.
+  EXPECT_NE(log.find("FAILED: command \"GRDX\" failed: the open file holds no GRDX grid"), std::string::npos)
+      << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  const std::vector<Block> blocks = read_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(blocks.size(), 2u);
+  const double want[] = {1.0, 0.0};
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(blocks[k].items);
+    ASSERT_EQ(blocks[k].v.size(), static_cast<std::size_t>(blocks[k].nx) * blocks[k].ny);
+    ASSERT_FALSE(blocks[k].v.empty());
+    for (double v : blocks[k].v) ASSERT_EQ(v, want[k]);
   }
 }
