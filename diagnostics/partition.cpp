@@ -36,8 +36,9 @@ struct Stag {
   std::vector<double> u, v;
 };
 
-Stag stagger_input(const float* u, const float* v, int nx, int ny) {
-  Stag s;
+// The arrays of these kernels are filled in place: the partition keeps them
+// from call to call.
+void stagger_input(const float* u, const float* v, int nx, int ny, Stag& s) {
   s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
   s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
   for (int j = 1; j <= ny - 1; ++j)
@@ -46,13 +47,11 @@ Stag stagger_input(const float* u, const float* v, int nx, int ny) {
   for (int j = 1; j <= ny - 2; ++j)
     for (int i = 1; i <= nx - 1; ++i)
       s.v[ix(nx - 1, i, j)] = 0.5 * (static_cast<double>(v[ix(nx, i, j + 1)]) + v[ix(nx, i + 1, j + 1)]);
-  return s;
 }
 
 // The wind k x grad(psi) of a data-point field.
-Stag rotational(const std::vector<double>& psi, const StaggeredGeometry& g) {
+void rotational(const std::vector<double>& psi, const StaggeredGeometry& g, Stag& s) {
   const int nx = g.nx, ny = g.ny;
-  Stag s;
   s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
   s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
   for (int j = 1; j <= ny - 1; ++j)
@@ -65,13 +64,11 @@ Stag rotational(const std::vector<double>& psi, const StaggeredGeometry& g) {
       const std::size_t k = ix(nx - 1, i, j);
       s.v[k] = (psi[ix(nx, i + 1, j + 1)] - psi[ix(nx, i, j + 1)]) / g.hxV[k];
     }
-  return s;
 }
 
 // The wind grad(chi) of a cell field.
-Stag divergent(const std::vector<double>& chi, const StaggeredGeometry& g) {
+void divergent(const std::vector<double>& chi, const StaggeredGeometry& g, Stag& s) {
   const int nx = g.nx, ny = g.ny, nc = nx - 1;
-  Stag s;
   s.u.assign(sz(nx - 2) * sz(ny - 1), 0.0);
   s.v.assign(sz(nx - 1) * sz(ny - 2), 0.0);
   for (int j = 1; j <= ny - 1; ++j)
@@ -84,7 +81,6 @@ Stag divergent(const std::vector<double>& chi, const StaggeredGeometry& g) {
       const std::size_t k = ix(nx - 1, i, j);
       s.v[k] = (chi[ix(nc, i, j + 1)] - chi[ix(nc, i, j)]) / g.hyV[k];
     }
-  return s;
 }
 
 void to_points(const Stag& s, std::vector<float>& u, std::vector<float>& v, int nx, int ny) {
@@ -113,9 +109,11 @@ int grid_spacings(int nx, int ny, std::vector<double>& hx, std::vector<double>& 
   return spacings_from_distances(dmap.data(), nx, ny, hx, hy, who);
 }
 
-Stencil point_stencil(const StaggeredGeometry& g) {
+namespace {
+
+void fill_point_stencil(const StaggeredGeometry& g, Stencil& s) {
   const int nx = g.nx, ny = g.ny;
-  Stencil s(nx, ny);
+  s.reset(nx, ny);
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
       const std::size_t k = ix(nx, i, j);
@@ -132,12 +130,11 @@ Stencil point_stencil(const StaggeredGeometry& g) {
         s.cy[k] = g.hxU[u] / g.hyU[u];
       }
     }
-  return s;
 }
 
-Stencil cell_stencil(const StaggeredGeometry& g) {
+void fill_cell_stencil(const StaggeredGeometry& g, Stencil& s) {
   const int nc = g.nx - 1, mc = g.ny - 1;
-  Stencil s(nc, mc);
+  s.reset(nc, mc);
   for (int j = 1; j <= mc; ++j)
     for (int i = 1; i <= nc; ++i) {
       const std::size_t k = ix(nc, i, j);
@@ -152,6 +149,19 @@ Stencil cell_stencil(const StaggeredGeometry& g) {
         s.cy[k] = g.hxV[v] / g.hyV[v];
       }
     }
+}
+
+}  // namespace
+
+Stencil point_stencil(const StaggeredGeometry& g) {
+  Stencil s(0, 0);
+  fill_point_stencil(g, s);
+  return s;
+}
+
+Stencil cell_stencil(const StaggeredGeometry& g) {
+  Stencil s(0, 0);
+  fill_cell_stencil(g, s);
   return s;
 }
 
@@ -160,13 +170,18 @@ namespace {
 bool g_partition_threads = true;
 
 // The work arrays of the partition's solves, one set per side (the calling
-// thread and the helper thread), kept from call to call: a partition solves
-// four problems of the grid's size, and fresh arrays for each cost more in
-// page faults than a good part of the solve.  The lock keeps two partitions
-// from sharing them.
+// thread and the helper thread), and the arrays of its set-up (geometry,
+// problems, staggered winds, forcings), kept from call to call: a partition
+// solves four problems of the grid's size, and fresh arrays for each cost
+// more in page faults than a good part of the solve.  The lock keeps two
+// partitions from sharing them.
 struct PartitionWork {
   std::mutex lock;
   SolveWork side[2];
+  StaggeredGeometry g;
+  Stencil ps{0, 0}, cs{0, 0};
+  Stag in, nd, ir, w, h;
+  std::vector<double> z, d, f, fc, gy;
 };
 PartitionWork& partition_work() {
   static PartitionWork w;
@@ -197,11 +212,15 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   PartitionWork& work = partition_work();
   std::lock_guard<std::mutex> hold(work.lock);
   static const char* const who = "CALCSTRMFUNC_VELPOT";
-  out = WindParts{};
+  // Every part of out is set below (its arrays refilled where they are).
   out.nx = nx;
   out.ny = ny;
-  const StaggeredGeometry g = staggered_geometry(hx, hy, nx, ny);
-  const Stag in = stagger_input(u, v, nx, ny);
+  out.boundary_mean = 0;
+  for (SolveReport& r : out.solves) r = SolveReport{};
+  StaggeredGeometry& g = work.g;
+  staggered_geometry(hx, hy, nx, ny, g);
+  Stag& in = work.in;
+  stagger_input(u, v, nx, ny, in);
   // Progress: the calling thread's solve of each pair moves it (the helper
   // thread touches nothing outside its solve), half the way per pair.
   auto part = [&](int s) {
@@ -212,18 +231,26 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
 
   // Forcing: vorticity at the interior data points, divergence at the
   // interior cells.
-  std::vector<double> z(sz(nx - 2) * sz(ny - 2)), d(sz(nx - 3) * sz(ny - 3));
+  std::vector<double>& z = work.z;
+  std::vector<double>& d = work.d;
+  z.assign(sz(nx - 2) * sz(ny - 2), 0.0);
+  d.assign(sz(nx - 3) * sz(ny - 3), 0.0);
   VORTI(in.u.data(), in.v.data(), z.data(), g);
   DIVERG(in.u.data(), in.v.data(), d.data(), g);
 
-  const Stencil ps = point_stencil(g), cs = cell_stencil(g);
-  std::vector<double> f(pts(nx, ny), 0.0);
+  const Stencil& ps = work.ps;
+  const Stencil& cs = work.cs;
+  fill_point_stencil(g, work.ps);
+  fill_cell_stencil(g, work.cs);
+  std::vector<double>& f = work.f;
+  f.assign(pts(nx, ny), 0.0);
   for (int j = 2; j <= ny - 1; ++j)
     for (int i = 2; i <= nx - 1; ++i) f[ix(nx, i, j)] = z[ix(nx - 2, i - 1, j - 1)];
   out.psi.assign(pts(nx, ny), 0.0);
 
   const int nc = nx - 1, mc = ny - 1;
-  std::vector<double> fc(pts(nc, mc), 0.0);
+  std::vector<double>& fc = work.fc;
+  fc.assign(pts(nc, mc), 0.0);
   for (int j = 2; j <= mc - 1; ++j)
     for (int i = 2; i <= nc - 1; ++i) fc[ix(nc, i, j)] = d[ix(nx - 3, i - 1, j - 1)];
   out.chi.assign(pts(nc, mc), 0.0);
@@ -234,8 +261,13 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   log_capped_solve(who, out.solves[1]);
 
   // The harmonic remainder on the staggered points.
-  const Stag nd = rotational(out.psi, g), ir = divergent(out.chi, g);
-  Stag w = in;
+  Stag& nd = work.nd;
+  Stag& ir = work.ir;
+  rotational(out.psi, g, nd);
+  divergent(out.chi, g, ir);
+  Stag& w = work.w;
+  w.u.assign(in.u.begin(), in.u.end());
+  w.v.assign(in.v.begin(), in.v.end());
   for (std::size_t k = 0; k < w.u.size(); ++k) w.u[k] -= nd.u[k] + ir.u[k];
   for (std::size_t k = 0; k < w.v.size(); ++k) w.v[k] -= nd.v[k] + ir.v[k];
 
@@ -280,7 +312,8 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
 
   // Harmonic stream function: its outward normal derivative on the frame is
   // the same tangential component; one point held at 105.
-  std::vector<double> gy(pts(nx, ny), 0.0);
+  std::vector<double>& gy = work.gy;
+  gy.assign(pts(nx, ny), 0.0);
   for (int j = 1; j <= ny - 2; ++j) {
     const std::size_t l = ix(nx - 1, 1, j), r = ix(nx - 1, nx - 1, j);
     gy[ix(nx, 1, j + 1)] = g.hxV[l] * (-w.v[l] - fm);
@@ -306,8 +339,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
 
   to_points(nd, out.nd_u, out.nd_v, nx, ny);
   to_points(ir, out.ir_u, out.ir_v, nx, ny);
-  to_points(rotational(out.psih, g), out.hs_u, out.hs_v, nx, ny);
-  to_points(divergent(out.chih, g), out.hp_u, out.hp_v, nx, ny);
+  rotational(out.psih, g, work.h);
+  to_points(work.h, out.hs_u, out.hs_v, nx, ny);
+  divergent(out.chih, g, work.h);
+  to_points(work.h, out.hp_u, out.hp_v, nx, ny);
   return 0;
 }
 

@@ -82,6 +82,12 @@ void factor(const System& a, SolveWork& wk) {
 Stencil::Stencil(int nx_, int ny_)
     : nx(nx_), ny(ny_), cx(sz(nx_) * sz(ny_), 1.0), cy(sz(nx_) * sz(ny_), 1.0), area(sz(nx_) * sz(ny_), 1.0) {}
 
+void Stencil::reset(int nx_, int ny_) {
+  nx = nx_;
+  ny = ny_;
+  for (auto* v : {&cx, &cy, &area}) v->assign(sz(nx_) * sz(ny_), 1.0);
+}
+
 SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::vector<double>& f,
                            const std::vector<double>* neumann, std::ptrdiff_t held, int cap, const char* who,
                            const SolveProgress& progress, SolveWork* work) {
@@ -137,12 +143,10 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   std::vector<double>& z = wk.z;
   std::vector<double>& p = wk.p;
   std::vector<double>& q = wk.q;
-  std::vector<double>& w = wk.w;
   r.assign(n, 0.0);
   z.assign(n, 0.0);
   p.assign(n, 0.0);
   q.assign(n, 0.0);
-  w.assign(n, 0.0);
   // Residual r = b - A x over the unknowns; its largest magnitude.
   auto residual = [&] {
     double m = 0.0;
@@ -211,11 +215,15 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
   double* Z = z.data();
   double* P = p.data();
   double* Q = q.data();
-  double* W = w.data();
-  // z = (L L^T)^-1 r: the forward half into w, the backward half into z
-  // with the product r . z.  Both are recurrences along the rows; four rows
-  // go together on a wavefront (row b a column behind row b-1), which gives
-  // the same values with four independent chains.
+  // z = (L L^T)^-1 r: the forward half w, then the backward half z with the
+  // product r . z.  w lives in z's array (less memory to stream): the old z
+  // is no longer read once a forward half begins, and the backward half
+  // reads w(k) just before it writes z(k) and reads z only where it has
+  // already written it (or on the frame rows, which stay zero).  Both halves
+  // are recurrences along the rows; four rows go together on a wavefront
+  // (row b a column behind row b-1), which gives the same values with four
+  // independent chains.
+  double* W = Z;
   const std::size_t rows = hi > lo ? (hi - lo) / nxs : 0;
   auto fw = [&](std::size_t k) { W[k] = (R[k] - le[k - 1] * W[k - 1] - ln[k - nxs] * W[k - nxs]) * pr[k]; };
   auto bw = [&](std::size_t k) {
@@ -283,13 +291,31 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
     // p = z + beta p; q = A p and p . q; x += alpha p, r -= alpha q and the
     // largest |r|.  The sums and the maximum run on four partial results so
     // the loops are not held up by one chain of additions.
-    for (std::size_t k = lo; k < hi; ++k) P[k] = Z[k] + beta * P[k];
+    // The new direction runs a row ahead of the product (which reads its
+    // neighbours), so both go in one pass; the product's sums keep their
+    // order.
+    std::size_t u = lo;
+    auto direction_to = [&](std::size_t e) {
+      e = std::min(e, hi);
+      for (; u < e; ++u) P[u] = Z[u] + beta * P[u];
+    };
     auto aq = [&](std::size_t k) {
       Q[k] = dg[k] * P[k] + oe[k] * P[k + 1] + oe[k - 1] * P[k - 1] + on[k] * P[k + nxs] + on[k - nxs] * P[k - nxs];
       return P[k] * Q[k];
     };
     double q0 = 0.0, q1 = 0.0, q2 = 0.0, q3 = 0.0;
     std::size_t k = lo;
+    constexpr std::size_t CHUNK = 64;  // points of the product per step of the direction
+    while (k + CHUNK <= hi) {
+      direction_to(k + nxs + CHUNK);
+      for (const std::size_t e = k + CHUNK; k < e; k += 4) {
+        q0 += aq(k);
+        q1 += aq(k + 1);
+        q2 += aq(k + 2);
+        q3 += aq(k + 3);
+      }
+    }
+    direction_to(hi);
     for (; k + 4 <= hi; k += 4) {
       q0 += aq(k);
       q1 += aq(k + 1);
@@ -445,6 +471,11 @@ SolveReport RELAX2(float* X, const float* F, float DX, int N1, int M1, int IFLAG
 
 StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx, int ny) {
   StaggeredGeometry g;
+  staggered_geometry(hx, hy, nx, ny, g);
+  return g;
+}
+
+void staggered_geometry(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g) {
   g.nx = nx;
   g.ny = ny;
   const std::size_t n = sz(nx) * sz(ny);
@@ -475,7 +506,6 @@ StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx,
       g.hxC[k] = 0.25 * (P(hx, i, j) + P(hx, i + 1, j) + P(hx, i, j + 1) + P(hx, i + 1, j + 1));
       g.hyC[k] = 0.25 * (P(hy, i, j) + P(hy, i + 1, j) + P(hy, i, j + 1) + P(hy, i + 1, j + 1));
     }
-  return g;
 }
 
 void DIVERG(const double* U, const double* V, double* D, const StaggeredGeometry& g) {

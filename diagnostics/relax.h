@@ -38,6 +38,8 @@ struct Stencil {
   int nx = 0, ny = 0;
   std::vector<double> cx, cy, area;
   Stencil(int nx_, int ny_);
+  // Back to the default of an nx_ by ny_ grid, in the arrays it has.
+  void reset(int nx_, int ny_);
   std::size_t at(int i, int j) const {
     return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
   }
@@ -60,7 +62,7 @@ using SolveProgress = std::function<void(double fraction)>;
 // per thread; the results do not depend on what it held before.
 struct SolveWork {
   std::vector<unsigned char> unknown;
-  std::vector<double> diag, offE, offN, b, pivot, r, z, p, q, w, xu;
+  std::vector<double> diag, offE, offN, b, pivot, r, z, p, q, xu;
   std::vector<float> prec, le, ln;
 };
 
@@ -114,6 +116,8 @@ struct StaggeredGeometry {
   std::vector<double> hxC, hyC;  // cells, NX-1 by NY-1
 };
 StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx, int ny);
+// The same into g, in the arrays it has.
+void staggered_geometry(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g);
 
 // Divergence at the interior cells: D (NX-3 by NY-3), D(i, j) at cell
 // (i+1, j+1), in flux form.
