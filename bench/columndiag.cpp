@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "column_planes.h"
 #include "diagnostics/columndiag.h"
 
 namespace {
@@ -17,44 +18,12 @@ namespace {
 constexpr int NX = 614, NY = 428, NL = 40;
 constexpr std::size_t N = static_cast<std::size_t>(NX) * NY;
 
-float level_pressure(int k) { return 1000.0f - 25.0f * static_cast<float>(k); }
-float std_height(float p) { return 44330.77f * (1.0f - std::pow(p / 1013.25f, 0.190263f)); }
+float level_pressure(int k) { return zvbench::plane_level_pressure(k); }
+float std_height(float p) { return zvbench::plane_std_height(p); }
 
-// Level planes (level k of point i at k * N + i) varying over the grid: a
-// moist layer with theta-e falling over a varying depth, winds veering and
-// rising with height, the ground between 0 and 900 m.
-struct Columns {
-  std::vector<float> p, z, t, u, v, the, rh, thw;
-  std::vector<float> zsfc, psfc, tsfc, usfc, vsfc, cape, wsfc, out;
-  Columns()
-      : p(NL), z(N * NL), t(N * NL), u(N * NL), v(N * NL), the(N * NL), rh(N * NL), thw(N * NL), zsfc(N),
-        psfc(N), tsfc(N), usfc(N), vsfc(N), cape(N), wsfc(N), out(N) {
-    for (int k = 0; k < NL; ++k) p[static_cast<std::size_t>(k)] = level_pressure(k);
-    for (std::size_t i = 0; i < N; ++i) {
-      const float x = static_cast<float>(i % NX) / NX, y = static_cast<float>(i / NX) / NY;
-      zsfc[i] = 900.0f * x * (1.0f - y);
-      psfc[i] = 1013.25f * std::pow(1.0f - zsfc[i] / 44330.77f, 5.2559f);
-      tsfc[i] = 25.0f - 6.5f * zsfc[i] / 1000.0f;
-      usfc[i] = vsfc[i] = 0.0f;
-      cape[i] = 3000.0f * x * y;
-      wsfc[i] = 18.0f + 4.0f * y;
-      const float depth = 1000.0f + 3000.0f * x;  // height of the falling theta-e
-      for (int k = 0; k < NL; ++k) {
-        const std::size_t at = static_cast<std::size_t>(k) * N + i;
-        const float zz = std_height(p[static_cast<std::size_t>(k)]) + 50.0f * y;
-        z[at] = zz;
-        t[at] = 25.0f - 6.5f * zz / 1000.0f - 2.0f * x;
-        u[at] = 2.0f * zz / 1000.0f + 5.0f * y;
-        v[at] = 10.0f * std::sin(zz / 3000.0f) * x;
-        the[at] = zz < depth ? 345.0f - 4.0f * zz / 1000.0f : 345.0f - 4.0f * depth / 1000.0f + 3.0f * (zz - depth) / 1000.0f;
-        rh[at] = zz < depth + 500.0f ? 90.0f : 30.0f;
-        thw[at] = 18.0f + 2.0f * std::sin(zz / 1500.0f + 3.0f * x) + zz / 2000.0f;
-      }
-    }
-  }
-};
+using Columns = zvbench::ColumnPlanes;
 Columns& columns() {
-  static Columns c;
+  static Columns c(NX, NY, NL);
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -113,6 +114,12 @@ void BM_GridCape_Collection(benchmark::State& state) {
     st = zv::GETPARCEL(s, nx, ny, 0);
     benchmark::DoNotOptimize(s.values.data());
   }
+  // A check sum of the store's bytes (FNV-1a, 32 bits): the same before and
+  // after a change that must not move a value.
+  std::uint32_t sum = 2166136261u;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.values.data());
+  for (std::size_t k = 0; k < s.values.size() * sizeof(float); ++k) sum = (sum ^ bytes[k]) * 16777619u;
+  state.counters["store_sum"] = static_cast<double>(sum);
   state.counters["status"] = st;
   state.counters["levels"] = s.nlev;
   state.counters["store_MB"] = static_cast<double>(s.values.size()) * 4.0 / 1.0e6;

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "diagnostics/partition.h"
@@ -56,6 +57,17 @@ void BM_Velpot(benchmark::State& state) {
     zv::partition_result(w, c.u.data(), c.v.data(), 1, r1.data(), r2.data());
     benchmark::DoNotOptimize(r1.data());
   }
+  // A check sum of the four solutions and the wind parts (FNV-1a, 32 bits):
+  // the same before and after a change that must not move a bit.
+  std::uint32_t sum = 2166136261u;
+  auto add = [&sum](const auto& v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(v.data());
+    for (std::size_t k = 0; k < v.size() * sizeof(v[0]); ++k) sum = (sum ^ b[k]) * 16777619u;
+  };
+  for (const auto* v : {&w.psi, &w.chi, &w.psih, &w.chih}) add(*v);
+  for (const auto* v : {&w.nd_u, &w.nd_v, &w.ir_u, &w.ir_v, &w.hs_u, &w.hs_v, &w.hp_u, &w.hp_v}) add(*v);
+  add(r1);
+  state.counters["sum"] = static_cast<double>(sum);
   state.counters["sweeps_psi"] = w.solves[0].sweeps;
   state.counters["sweeps_chi"] = w.solves[1].sweeps;
   state.counters["sweeps_chih"] = w.solves[2].sweeps;

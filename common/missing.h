@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace zv {
 
@@ -23,7 +24,9 @@ inline constexpr float SND_VALID_MAX = 200000.0f;
 
 // A value read from a file that is not a finite number (NaN, infinity) is a
 // missing value: grids take it as RMISSD where they enter the program.
-inline float finite_or_missing(float v) { return std::isfinite(v) ? v : RMISSD; }
+// (|v| <= the largest float is false for NaN and infinity alike; written so,
+// the array form below runs on vector registers.)
+inline float finite_or_missing(float v) { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : RMISSD; }
 inline void finite_or_missing(float* p, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) p[k] = finite_or_missing(p[k]);
 }

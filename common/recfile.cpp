@@ -130,6 +130,7 @@ int TextFile::open(const std::string& path, OpenStatus st) {
   pos_ = 0;
   path_ = path;
   scratch_ = st == OpenStatus::Scratch;
+  append_mode_ = false;
   if (exists && st != OpenStatus::Scratch) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return IO_ERROR;
@@ -170,6 +171,21 @@ int TextFile::open(const std::string& path, OpenStatus st) {
   return IO_OK;
 }
 
+int TextFile::open_append(const std::string& path) {
+  close();
+  lines_.clear();
+  pos_ = 0;
+  path_ = path;
+  scratch_ = false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return IO_ERROR;
+  ::close(fd);
+  disk_lines_ = 0;
+  append_mode_ = true;
+  open_ = true;
+  return IO_OK;
+}
+
 void TextFile::close(bool del) {
   if (!open_) return;
   open_ = false;
@@ -192,6 +208,7 @@ bool TextFile::read_columns(std::string& line, std::size_t n) {
 
 int TextFile::write_line(std::string_view line) {
   if (!open_) return IO_ERROR;
+  if (append_mode_) pos_ = lines_.size();
   bool at_end = pos_ == lines_.size() && disk_lines_ == lines_.size();
   lines_.resize(pos_);
   lines_.emplace_back(line);
@@ -203,6 +220,7 @@ int TextFile::write_line(std::string_view line) {
 int TextFile::write_lines(const std::vector<std::string>& lines) {
   if (!open_) return IO_ERROR;
   if (lines.empty()) return IO_OK;
+  if (append_mode_) pos_ = lines_.size();
   bool at_end = pos_ == lines_.size() && disk_lines_ == lines_.size();
   lines_.resize(pos_);
   const std::size_t first = lines_.size();

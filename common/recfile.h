@@ -72,6 +72,11 @@ class TextFile : public FileBase {
   TextFile& operator=(const TextFile&) = delete;
 
   int open(const std::string& path, OpenStatus st);
+  // Opens a file that is only ever added to (created when missing) without
+  // reading what it holds: lines written go after its last line, and
+  // reading finds nothing.  A log that grows run after run then costs a
+  // program start nothing.
+  int open_append(const std::string& path);
   bool is_open() const override { return open_; }
   void close(bool del = false) override;
   // Next line without its line end; false at the end of the file.
@@ -101,6 +106,7 @@ class TextFile : public FileBase {
   std::size_t pos_ = 0;
   bool open_ = false;
   bool appended_only_ = true;
+  bool append_mode_ = false;  // opened by open_append: every write goes at the end
   std::size_t disk_lines_ = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "data/getit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,47 @@ bool read_at(std::ifstream& f, std::int64_t off, void* buf, std::size_t n) {
   if (!f) return false;
   f.read(static_cast<char*>(buf), static_cast<std::streamsize>(n));
   return static_cast<std::size_t>(f.gcount()) == n;
+}
+
+// The smallest and largest of vmin, vmax and the row's values (those not
+// finite taken as missing), as one pass from the first value on gives them:
+// eight partial extremes in step (selects, as std::min and std::max make
+// them), and where an extreme is zero its sign is the first zero's of the
+// pass, so the pass is made again.
+void row_extremes(const float* v, int cnt, float& vmin, float& vmax) {
+  constexpr int W = 8;
+  float lo[W], hi[W];
+  for (int q = 0; q < W; ++q) {
+    lo[q] = vmin;
+    hi[q] = vmax;
+  }
+  int k = 0;
+  for (; k + W <= cnt; k += W)
+    for (int q = 0; q < W; ++q) {
+      const float x = finite_or_missing(v[k + q]);
+      lo[q] = x < lo[q] ? x : lo[q];
+      hi[q] = hi[q] < x ? x : hi[q];
+    }
+  float mn = vmin, mx = vmax;
+  for (int q = 0; q < W; ++q) {
+    mn = std::min(mn, lo[q]);
+    mx = std::max(mx, hi[q]);
+  }
+  for (; k < cnt; ++k) {
+    const float x = finite_or_missing(v[k]);
+    mn = std::min(mn, x);
+    mx = std::max(mx, x);
+  }
+  if (mn != 0.0f && mx != 0.0f) {
+    vmin = mn;
+    vmax = mx;
+    return;
+  }
+  for (k = 0; k < cnt; ++k) {
+    const float x = finite_or_missing(v[k]);
+    vmin = std::min(vmin, x);
+    vmax = std::max(vmax, x);
+  }
 }
 
 void grid_file_error(const std::string& name) {
@@ -278,8 +321,10 @@ void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& l
   }
   // Version 3: records of n REAL values; version 4: records of n + 100 words.
   const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
-  std::vector<unsigned char> raw(static_cast<std::size_t>(n) * 4);
-  if (grec < 1 || !read_at(gf, (static_cast<std::int64_t>(grec) - 1) * reclen, raw.data(), raw.size())) {
+  // The record's bytes (read over whole, so not cleared first).
+  const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
+  const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
+  if (grec < 1 || !read_at(gf, (static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
     not_found();
     return;
   }
@@ -295,8 +340,19 @@ void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& l
   float vmin = 1e30f, vmax = -1e30f;
   int orow = 0;
   for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
-    const unsigned char* rowp = raw.data() + static_cast<std::size_t>(r - 1) * scols * 4;
+    const unsigned char* rowp = raw.get() + static_cast<std::size_t>(r - 1) * scols * 4;
     float* out = buf + static_cast<std::size_t>(orow) * nx;
+    if (step == 1 && !ens && !pres_msl) {
+      // The common case: a stretch of the row as stored.
+      const int cnt = std::min(c2 - c1 + 1, nx);
+      const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
+      if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, in, static_cast<std::size_t>(cnt) * 4);
+      else
+        for (int oc = 0; oc < cnt; ++oc) out[oc] = le::get_f32(in + static_cast<std::size_t>(oc) * 4);
+      row_extremes(out, cnt, vmin, vmax);
+      continue;
+    }
     int oc = 0;
     for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
       float v = le::get_f32(rowp + static_cast<std::size_t>(c - 1) * 4);

@@ -170,24 +170,31 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
     if (g_trace) logline("getlvl end " + std::to_string(status));
   };
   auto post = [&] {
-    const std::string n4(name.view().substr(0, 4));
-    for (int k = 0; k < np; ++k) {
-      float& v = g[k];
-      if ((n4 == "PRES" || n4 == "PMSL") && v > 2000.0f) v /= 100.0f;
-      if (!ENSPRBLTY) {
-        if (precip) {
-          if (v <= 0.000999f) v = -1.0e-6f;
-          else {
-            if (n4 == "PWAT" && ICLMSEL > 0) v *= 25.4f;
-            if (unit == 1) v *= 0.1f;
-            else if (unit == 2) v *= 0.03937f;
-            else if (unit == 4) v *= 25.4f;
-          }
-        } else if ((n4 == "MIXR" || n4 == "RELH" || n4 == "SPFH") && v <= 1.0e-5f) {
-          v = 1.0e-5f;
+    // The conversions depend on the name only: decided once per field, and
+    // a field none of them touches is left as read.
+    const std::string_view n4 = name.view().substr(0, 4);
+    const bool pressure = n4 == "PRES" || n4 == "PMSL";
+    const bool ens = ENSPRBLTY;
+    const bool rain = !ens && precip;
+    const bool floor = !ens && !precip && (n4 == "MIXR" || n4 == "RELH" || n4 == "SPFH");
+    const bool inches = n4 == "PWAT" && ICLMSEL > 0;
+    if (pressure)
+      for (int k = 0; k < np; ++k)
+        if (g[k] > 2000.0f) g[k] /= 100.0f;
+    if (rain)
+      for (int k = 0; k < np; ++k) {
+        float& v = g[k];
+        if (v <= 0.000999f) v = -1.0e-6f;
+        else {
+          if (inches) v *= 25.4f;
+          if (unit == 1) v *= 0.1f;
+          else if (unit == 2) v *= 0.03937f;
+          else if (unit == 4) v *= 25.4f;
         }
       }
-    }
+    if (floor)
+      for (int k = 0; k < np; ++k)
+        if (g[k] <= 1.0e-5f) g[k] = 1.0e-5f;
     finish();
   };
   GETIT(name, g, lvl, hour, status);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "diagnostics/missing_rules.h"
 #include "diagnostics/pv.h"
 #include "diagnostics/potential.h"
+#include "diagnostics/rowblocks.h"
 #include "thermo/soundingroutines.h"
 
 namespace zv {
@@ -161,6 +163,26 @@ void gather(const float* planes, std::size_t n, std::size_t i, int nlev, float m
 
 // --- Lids ------------------------------------------------------------------------
 
+// The column loop over the points [0, n) on every processor: blocks of
+// points through run_row_blocks, each thread with the body make gives it
+// (its own work arrays); body(i0, i1) computes the points [i0, i1) from
+// inputs only read.  A point's value does not depend on the thread, so the
+// grid is that of one thread, bit for bit.
+using PointBody = std::function<void(std::size_t i0, std::size_t i1)>;
+void each_point(std::size_t n, const std::function<PointBody()>& make) {
+  constexpr std::size_t kSpan = 256;  // points per block row
+  if (n == 0) return;
+  const auto rows = static_cast<int>((n + kSpan - 1) / kSpan);
+  run_row_blocks(
+      rows, static_cast<int>(kSpan),
+      [&]() -> RowWorker {
+        return [body = make(), n](int j0, int j1) {
+          body(static_cast<std::size_t>(j0) * kSpan, std::min(n, static_cast<std::size_t>(j1) * kSpan));
+        };
+      },
+      [](std::size_t) {});
+}
+
 int lids_mode(std::string_view keyword) {
   static constexpr std::array<std::string_view, 12> words = {
       "LIDS",     "LIDSDT",     "LIDSLOW",    "LIDSDTLOW", "LIDSHIGH",   "LIDSDTHIGH",
@@ -214,26 +236,31 @@ void lids_grid(const float* pres, const float* table, int nl, const float* psfc,
                          : (mode == 5 || mode == 6 || mode == 9 || mode == 12) ? LidLayer::High
                                                                                : LidLayer::Whole;
   const bool pressure_word = mode == 1 || mode == 3 || mode == 5;
-  std::vector<float> cp(static_cast<std::size_t>(std::max(nl, 0))), cw(cp.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (is_missing(psfc[i])) continue;
-    int m = 0;
-    for (int f = 0; f < nl; ++f) {
-      if (psfc[i] > 1000.0f || pres[static_cast<std::size_t>(f)] < psfc[i]) {
-        cp[static_cast<std::size_t>(m)] = pres[static_cast<std::size_t>(f)];
-        cw[static_cast<std::size_t>(m)] = table[static_cast<std::size_t>(f) * n + i];
-        ++m;
+  each_point(n, [&]() -> PointBody {
+    const auto levels = static_cast<std::size_t>(std::max(nl, 0));
+    return [&, cp = std::vector<float>(levels), cw = std::vector<float>(levels)](std::size_t i0,
+                                                                                 std::size_t i1) mutable {
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (is_missing(psfc[i])) continue;
+        int m = 0;
+        for (int f = 0; f < nl; ++f) {
+          if (psfc[i] > 1000.0f || pres[static_cast<std::size_t>(f)] < psfc[i]) {
+            cp[static_cast<std::size_t>(m)] = pres[static_cast<std::size_t>(f)];
+            cw[static_cast<std::size_t>(m)] = table[static_cast<std::size_t>(f) * n + i];
+            ++m;
+          }
+        }
+        if (m < 3) continue;
+        const LidResult r = lid_column(cp.data(), cw.data(), m, wsfc[i], layer);
+        float v = pressure_word                               ? r.pressure
+                  : (mode == 2 || mode == 4 || mode == 6)     ? r.strength
+                  : (mode == 7 || mode == 8 || mode == 9)     ? r.theta_w
+                                                              : r.value;
+        if (v == COLUMN_NONE || (!pressure_word && v > 100.0f)) v = DIAG_MISSING;
+        result[i] = v;
       }
-    }
-    if (m < 3) continue;
-    const LidResult r = lid_column(cp.data(), cw.data(), m, wsfc[i], layer);
-    float v = pressure_word                               ? r.pressure
-              : (mode == 2 || mode == 4 || mode == 6)     ? r.strength
-              : (mode == 7 || mode == 8 || mode == 9)     ? r.theta_w
-                                                          : r.value;
-    if (v == COLUMN_NONE || (!pressure_word && v > 100.0f)) v = DIAG_MISSING;
-    result[i] = v;
-  }
+    };
+  });
 }
 
 int CALCLIDS(float* result, int nx, int ny, std::string_view keyword) {
@@ -455,18 +482,22 @@ int CALCLAPSE(float* result, int nx, int ny, std::string_view laps_item, std::st
     logline("CALCLAPSE: NO LAYER BETWEEN " + text);
     return 0;
   }
-  std::vector<float> tc(static_cast<std::size_t>(nl)), zc(static_cast<std::size_t>(nl)), tout(h.size()),
-      pout(h.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (is_missing(zsfc[i])) continue;
-    gather(t.data(), n, i, nl, DIAG_MISSING, tc.data());
-    gather(z.data(), n, i, nl, DIAG_MISSING, zc.data());
-    float zs = zsfc[i];
-    ZINTERP1(DIAG_MISSING, nl, zs, psfc[i], is_missing(tsfc[i]) ? DIAG_MISSING : tsfc[i], tc.data(), pl.data(),
-             zc.data(), nl, h.data(), tout.data(), pout.data());
-    result[i] = layer_lapse(tout[static_cast<std::size_t>(k1)], h[static_cast<std::size_t>(k1)],
-                            tout[static_cast<std::size_t>(k2)], h[static_cast<std::size_t>(k2)]);
-  }
+  each_point(n, [&]() -> PointBody {
+    const auto m = static_cast<std::size_t>(nl);
+    return [&, tc = std::vector<float>(m), zc = std::vector<float>(m), tout = std::vector<float>(m),
+            pout = std::vector<float>(m)](std::size_t i0, std::size_t i1) mutable {
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (is_missing(zsfc[i])) continue;
+        gather(t.data(), n, i, nl, DIAG_MISSING, tc.data());
+        gather(z.data(), n, i, nl, DIAG_MISSING, zc.data());
+        float zs = zsfc[i];
+        ZINTERP1(DIAG_MISSING, nl, zs, psfc[i], is_missing(tsfc[i]) ? DIAG_MISSING : tsfc[i], tc.data(), pl.data(),
+                 zc.data(), nl, h.data(), tout.data(), pout.data());
+        result[i] = layer_lapse(tout[static_cast<std::size_t>(k1)], h[static_cast<std::size_t>(k1)],
+                                tout[static_cast<std::size_t>(k2)], h[static_cast<std::size_t>(k2)]);
+      }
+    };
+  });
   return 0;
 }
 
@@ -520,7 +551,7 @@ void CONIGLIO(const float* zsfc, const float* psfc, const float* cape, const flo
   for (float* g : {out.max_shear, out.lapse, out.mean_u, out.mean_v, out.mean_speed, out.probability})
     std::fill(g, g + np, MCS_NONE);
   const auto nl = static_cast<std::size_t>(std::max(nlev, 0));
-  std::vector<float> h(nl), plist(nl), zc(nl), tc(nl), uc(nl), vc(nl), to(nl), uo(nl), vo(nl), po(nl);
+  std::vector<float> h(nl), plist(nl);
   for (std::size_t k = 0; k < nl; ++k) {
     h[k] = static_cast<float>(k) * dz;
     plist[k] = 1000.0f - static_cast<float>(k) * dp;
@@ -529,30 +560,34 @@ void CONIGLIO(const float* zsfc, const float* psfc, const float* cape, const flo
   auto column = [&](const float* planes, std::size_t i, float* col) {
     for (std::size_t k = 0; k < nl; ++k) col[k] = val(planes[k * np + i]);
   };
-  for (std::size_t i = 0; i < np; ++i) {
-    if (is_missing(zsfc[i]) || zsfc[i] == MCS_NONE || nl == 0) continue;
-    column(z, i, zc.data());
-    column(t, i, tc.data());
-    column(u, i, uc.data());
-    column(v, i, vc.data());
-    const float ps = val(psfc[i]);
-    float zs = zsfc[i];
-    ZINTERP1(MCS_NONE, nlev, zs, ps, val(tsfc[i]), tc.data(), plist.data(), zc.data(), nlev, h.data(), to.data(),
-             po.data());
-    zs = zsfc[i];
-    ZINTERP1(MCS_NONE, nlev, zs, ps, val(usfc[i]), uc.data(), plist.data(), zc.data(), nlev, h.data(), uo.data(),
-             po.data());
-    zs = zsfc[i];
-    ZINTERP1(MCS_NONE, nlev, zs, ps, val(vsfc[i]), vc.data(), plist.data(), zc.data(), nlev, h.data(), vo.data(),
-             po.data());
-    const ConiglioPoint r = coniglio_point(h.data(), nlev, to.data(), uo.data(), vo.data(), val(cape[i]));
-    out.max_shear[i] = r.max_shear;
-    out.lapse[i] = r.lapse;
-    out.mean_u[i] = r.mean_u;
-    out.mean_v[i] = r.mean_v;
-    out.mean_speed[i] = r.mean_speed;
-    out.probability[i] = r.probability;
-  }
+  // Each thread's columns: z, t, u, v and the interpolated t, u, v, p.
+  each_point(np, [&]() -> PointBody {
+    return [&, work = std::vector<float>(8 * nl)](std::size_t i0, std::size_t i1) mutable {
+      float *zc = work.data(), *tc = zc + nl, *uc = tc + nl, *vc = uc + nl, *to = vc + nl, *uo = to + nl, *vo = uo + nl,
+            *po = vo + nl;
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (is_missing(zsfc[i]) || zsfc[i] == MCS_NONE || nl == 0) continue;
+        column(z, i, zc);
+        column(t, i, tc);
+        column(u, i, uc);
+        column(v, i, vc);
+        const float ps = val(psfc[i]);
+        float zs = zsfc[i];
+        ZINTERP1(MCS_NONE, nlev, zs, ps, val(tsfc[i]), tc, plist.data(), zc, nlev, h.data(), to, po);
+        zs = zsfc[i];
+        ZINTERP1(MCS_NONE, nlev, zs, ps, val(usfc[i]), uc, plist.data(), zc, nlev, h.data(), uo, po);
+        zs = zsfc[i];
+        ZINTERP1(MCS_NONE, nlev, zs, ps, val(vsfc[i]), vc, plist.data(), zc, nlev, h.data(), vo, po);
+        const ConiglioPoint r = coniglio_point(h.data(), nlev, to, uo, vo, val(cape[i]));
+        out.max_shear[i] = r.max_shear;
+        out.lapse[i] = r.lapse;
+        out.mean_u[i] = r.mean_u;
+        out.mean_v[i] = r.mean_v;
+        out.mean_speed[i] = r.mean_speed;
+        out.probability[i] = r.probability;
+      }
+    };
+  });
   if (g_trace) logline("Coniglio end ");
 }
 
@@ -646,16 +681,21 @@ void maul_column(const float* p, const float* z, const float* the, const float* 
 
 void maul_grid(const float* p, const float* z, const float* the, const float* rh, int nl, const float* psfc,
                std::size_t n, int mode, float* result) {
-  std::vector<float> zc(static_cast<std::size_t>(std::max(nl, 0))), tc(zc.size()), rc(zc.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    gather(z, n, i, nl, DIAG_MISSING, zc.data());
-    gather(the, n, i, nl, DIAG_MISSING, tc.data());
-    gather(rh, n, i, nl, DIAG_MISSING, rc.data());
-    float strong = COLUMN_NONE, weak = COLUMN_NONE;
-    maul_column(p, zc.data(), tc.data(), rc.data(), nl, psfc[i], strong, weak);
-    const float v = mode == 1 ? strong : weak;
-    result[i] = v == COLUMN_NONE ? DIAG_MISSING : v;
-  }
+  each_point(n, [&]() -> PointBody {
+    const auto m = static_cast<std::size_t>(std::max(nl, 0));
+    return [&, zc = std::vector<float>(m), tc = std::vector<float>(m), rc = std::vector<float>(m)](
+               std::size_t i0, std::size_t i1) mutable {
+      for (std::size_t i = i0; i < i1; ++i) {
+        gather(z, n, i, nl, DIAG_MISSING, zc.data());
+        gather(the, n, i, nl, DIAG_MISSING, tc.data());
+        gather(rh, n, i, nl, DIAG_MISSING, rc.data());
+        float strong = COLUMN_NONE, weak = COLUMN_NONE;
+        maul_column(p, zc.data(), tc.data(), rc.data(), nl, psfc[i], strong, weak);
+        const float v = mode == 1 ? strong : weak;
+        result[i] = v == COLUMN_NONE ? DIAG_MISSING : v;
+      }
+    };
+  });
 }
 
 int CALCMAUL(float* result, int nx, int ny, std::string_view keyword) {
@@ -756,12 +796,16 @@ int CALCCSI(float* result, int nx, int ny, std::string_view keyword) {
       progress.step(k);
     }
   }
-  std::vector<float> pc(static_cast<std::size_t>(nl)), rc(pc.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    gather(pv.data(), n, i, nl, DIAG_MISSING, pc.data());
-    gather(rh.data(), n, i, nl, DIAG_MISSING, rc.data());
-    result[i] = csi_point(p.data(), pc.data(), rc.data(), nl);
-  }
+  each_point(n, [&]() -> PointBody {
+    const auto m = static_cast<std::size_t>(nl);
+    return [&, pc = std::vector<float>(m), rc = std::vector<float>(m)](std::size_t i0, std::size_t i1) mutable {
+      for (std::size_t i = i0; i < i1; ++i) {
+        gather(pv.data(), n, i, nl, DIAG_MISSING, pc.data());
+        gather(rh.data(), n, i, nl, DIAG_MISSING, rc.data());
+        result[i] = csi_point(p.data(), pc.data(), rc.data(), nl);
+      }
+    };
+  });
   return 0;
 }
 

@@ -19,10 +19,18 @@ void copy_out(const FetchBuffers& b, float* out) {
   std::copy(b.work.begin(), b.work.begin() + static_cast<std::ptrdiff_t>(b.points()), out);
 }
 
+// The memory of the largest buffers dropped on this thread.
+thread_local FetchBuffers::Planes t_spare;
+
 }  // namespace
 
 FetchBuffers::FetchBuffers(int nx_, int ny_) : nx(nx_), ny(ny_) {
+  work.swap(t_spare);
   work.assign(points() * 3, 0.0f);
+}
+
+FetchBuffers::~FetchBuffers() {
+  if (work.capacity() > t_spare.capacity()) t_spare.swap(work);
 }
 
 int level_fetch(FetchBuffers& b, std::string_view name, const Name4& level, std::int16_t hour, float* out) {

@@ -8,15 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "common/hugepages.h"
 #include "common/text.h"
 
 namespace zv {
 
 // Work space of the fetches: three planes of nx*ny, made once per routine.
+// The planes come cleared.  Their memory is mapped on its own (outside the
+// heap) and handed on to the next routine's buffers of the same thread: a
+// fetch inside a fetch makes and drops buffers of the grid's size per level,
+// and fresh memory each time costs page faults.
 struct FetchBuffers {
+  using Planes = std::vector<float, HugePageAllocator<float, 64u << 10>>;
   int nx = 0, ny = 0;
-  std::vector<float> work;
+  Planes work;
   FetchBuffers(int nx_, int ny_);
+  ~FetchBuffers();
+  FetchBuffers(const FetchBuffers&) = delete;
+  FetchBuffers& operator=(const FetchBuffers&) = delete;
   std::size_t points() const { return static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny); }
 };
 

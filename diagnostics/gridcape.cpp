@@ -209,7 +209,9 @@ int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
   const double bytes = static_cast<double>(n) * (static_cast<double>(nlev) * static_cast<double>(ColumnStore::NSLOT) + 2.0) * 4.0;
   if (bytes > MAX_STORE_BYTES) return done(too_large(bytes));
   try {
-    s.values.assign(n * static_cast<std::size_t>(nlev) * ColumnStore::NSLOT, MISS);
+    // Every plane is written below (a fetched field, a fallback or its
+    // missing or zero fill), so the store is not filled first.
+    s.values.resize(n * static_cast<std::size_t>(nlev) * ColumnStore::NSLOT);
     s.zsfc.assign(n, 0.0f);
   } catch (const std::bad_alloc&) {
     s = ColumnStore{};
@@ -340,8 +342,13 @@ namespace {
 // The per-column work of CALCCAPE, made once per request.
 class ColumnAnalysis {
  public:
-  ColumnAnalysis(const ColumnStore& s, int code)
-      : s_(s), code_(code), current_(GRIDHDR.LEVEL) {
+  // run: ConvectRun::grid inside the loop; the last point, whose module
+  // state stays for the displays, ConvectRun::lean.
+  ColumnAnalysis(const ColumnStore& s, int code, ConvectRun run)
+      : s_(s), code_(code), current_(GRIDHDR.LEVEL), run_(run),
+        // Inside the loop the parcel codes leave the winds out (the
+        // downdraft CAPE's composite reads them).
+        winds_(run != ConvectRun::grid || code >= 100 || code == 32) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -356,7 +363,7 @@ class ColumnAnalysis {
     float v = MISS;
     if (code_ < 200) {
       CALCCONVECT(static_cast<std::int16_t>(code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
-                  conv_);
+                  conv_, run_);
       if (code_ < 100) {
         const int pos = convect_position(code_);
         if (pos == 0) return std::nullopt;
@@ -449,7 +456,7 @@ class ColumnAnalysis {
       if (td > 180.0f) td -= 273.16f;
       const float u = s_.at(k, ColumnStore::U, q), v = s_.at(k, ColumnStore::V, q);
       float dir = -9999.0f, spd = -9999.0f;
-      if (!any_missing({u, v})) {
+      if (winds_ && !any_missing({u, v})) {
         DDFF(u, v, dir, spd);
         spd *= KNOTS;
       }
@@ -478,6 +485,8 @@ class ColumnAnalysis {
   const ColumnStore& s_;
   int code_;
   Name4 current_;
+  ConvectRun run_;
+  bool winds_;
   int idx_ = 0;
   std::vector<int> order_;
   std::vector<float> whole_;
@@ -504,11 +513,11 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
       MoistTableScope table;
       SoundingIndexScope index;
       ColumnAnalysis col;
-      Worker(const ColumnStore& s, int code) : col(s, code) {}
+      Worker(const ColumnStore& s, int code, ConvectRun run) : col(s, code, run) {}
     };
     const std::size_t nx = static_cast<std::size_t>(store.nx);
     const MakeRowWorker make = [&]() -> RowWorker {
-      auto w = std::make_shared<Worker>(store, iflg);
+      auto w = std::make_shared<Worker>(store, iflg, ConvectRun::grid);
       return [w, grid, nx](int j0, int j1) {
         for (int j = j0; j < j1; ++j)
           for (std::size_t i = 0; i < nx; ++i) {
@@ -525,7 +534,7 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
     // after a loop of one thread (its run-log lines are already written).
     std::string quiet;
     const LogCapture capture(quiet);
-    Worker last(store, iflg);
+    Worker last(store, iflg, ConvectRun::lean);
     if (const std::optional<float> v = last.col.at(n - 1)) grid[n - 1] = *v;
   }
   if (g_trace) logline("CALCCAPE end ");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/rowblocks.h"
 #include "thermo/convect.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 
 namespace zv {
@@ -329,19 +332,39 @@ int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t ho
     ++nslot;
   }
   ProgressRun progress("WBZ PARAMETERS", 100);
-  WbzColumns cols(slots.data(), nslot, n, have_zsfc ? zsfc.data() : nullptr);
-  // The percentage line is rewritten only when the whole percentage changes.
+  // Every processor: blocks of rows, each thread with its own columns' work
+  // arrays and the moist-adiabat table (TSA's own answers).  The calling
+  // thread rewrites the percentage line and moves the bar as blocks finish,
+  // through each whole percentage passed in turn.
+  struct Worker {
+    MoistTableScope table;
+    WbzColumns cols;
+    Worker(const float* slots, int nslot, std::size_t n, const float* zsfc) : cols(slots, nslot, n, zsfc) {}
+  };
+  const float* zs = have_zsfc ? zsfc.data() : nullptr;
+  const auto width = static_cast<std::size_t>(nx);
+  const MakeRowWorker make = [&]() -> RowWorker {
+    auto w = std::make_shared<Worker>(slots.data(), nslot, n, zs);
+    return [w, width, kind, grid](int j0, int j1) {
+      w->cols.run(kind, static_cast<std::size_t>(j0) * width, static_cast<std::size_t>(j1) * width, grid);
+    };
+  };
   std::size_t k = 0;
-  for (int pct = 1; pct <= 100; ++pct) {
-    const std::size_t next = std::min(n, static_cast<std::size_t>(static_cast<double>(n) * pct / 100.0 + 0.5));
-    if (next <= k && pct < 100) continue;
-    cols.run(kind, k, next, grid);
-    k = next;
-    char line[96];
-    std::snprintf(line, sizeof line, "%s%4d%% COMPLETED", head, pct);
-    g_data_hooks.wtqdxln(0, line);
-    progress.step(pct);
-  }
+  int pct = 0;
+  run_row_blocks(ny, nx, make, [&](std::size_t finished) {
+    while (pct < 100) {
+      const std::size_t next =
+          std::min(n, static_cast<std::size_t>(static_cast<double>(n) * (pct + 1) / 100.0 + 0.5));
+      if (next > finished) break;
+      ++pct;
+      if (next <= k && pct < 100) continue;
+      k = next;
+      char line[96];
+      std::snprintf(line, sizeof line, "%s%4d%% COMPLETED", head, pct);
+      g_data_hooks.wtqdxln(0, line);
+      progress.step(pct);
+    }
+  });
   return done(0);
 }
 

@@ -35,22 +35,42 @@ string(APPEND ZV_ZRC_CPP "    nullptr};\n  static const std::string all = [] {\n
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp CONTENT "${ZV_ZRC_CPP}")
 target_sources(zv_kit PRIVATE ${CMAKE_BINARY_DIR}/generated/kit_resources.cpp)
 
-# The window backend (FLTK 1.3 on X11).  Without FLTK the kit is built
-# without it and runs headless only.
+# The window backend (FLTK 1.3 on X11) is a module of its own,
+# zorvantix-window.so beside the program, that the kit loads when a window
+# is wanted (kit/window.cpp): a run without a window does not load the
+# window and X libraries.  The module finds the kit's names in the program,
+# which exports them (kit/exports.list); everything of the module but its
+# entry point is hidden.  Without FLTK the module is left out and the
+# program runs headless only.
+get_target_property(zv_kit_srcs zv_kit SOURCES)
+list(FILTER zv_kit_srcs EXCLUDE REGEX "/kit/fltk/")
+set_target_properties(zv_kit PROPERTIES SOURCES "${zv_kit_srcs}")
 find_path(ZV_FLTK_INCLUDE FL/Fl.H)
 find_library(ZV_FLTK_LIB fltk)
 find_package(X11 QUIET)
 if(ZV_FLTK_INCLUDE AND ZV_FLTK_LIB AND X11_FOUND)
-  target_include_directories(zv_kit SYSTEM PRIVATE ${ZV_FLTK_INCLUDE} ${X11_INCLUDE_DIR})
-  target_compile_definitions(zv_kit PRIVATE ZV_HAVE_FLTK=1)
-  target_link_libraries(zv_kit PRIVATE ${ZV_FLTK_LIB} ${X11_LIBRARIES})
-  message(STATUS "kit: window backend with FLTK (${ZV_FLTK_LIB})")
+  file(GLOB zv_window_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/fltk/*.cpp)
+  add_library(zv_window MODULE ${zv_window_srcs})
+  set_target_properties(zv_window PROPERTIES
+    OUTPUT_NAME zorvantix-window PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(zv_window PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(zv_window SYSTEM PRIVATE ${ZV_FLTK_INCLUDE} ${X11_INCLUDE_DIR})
+  target_compile_definitions(zv_window PRIVATE ZV_HAVE_FLTK=1)
+  target_link_libraries(zv_window PRIVATE PkgConfig::ZV_CAIRO ${ZV_FLTK_LIB} ${X11_LIBRARIES})
+  message(STATUS "kit: window module with FLTK (${ZV_FLTK_LIB})")
   # The test extension lets the window tests use the server's own pointer
   # and keyboard (without it they hand events to the toolkit directly).
   if(X11_Xtst_FOUND AND X11_Xtst_LIB)
-    target_compile_definitions(zv_kit PRIVATE ZV_HAVE_XTEST=1)
-    target_link_libraries(zv_kit PRIVATE ${X11_Xtst_LIB})
+    target_compile_definitions(zv_window PRIVATE ZV_HAVE_XTEST=1)
+    target_link_libraries(zv_window PRIVATE ${X11_Xtst_LIB})
   endif()
+  target_compile_definitions(zv_kit PRIVATE ZV_HAVE_WINDOW_MODULE=1)
+  target_link_libraries(zv_kit PRIVATE ${CMAKE_DL_LIBS})
+  target_link_options(zv_kit INTERFACE "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/kit/exports.list")
+  # whatever links the kit can open a window: the module is built with it
+  add_dependencies(zv_kit zv_window)
 else()
   message(STATUS "kit: FLTK not found; the window backend is left out")
 endif()

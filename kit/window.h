@@ -13,6 +13,10 @@ namespace kit {
 
 // True when this build carries the window backend (FLTK was found).
 bool window_backend_built();
+// The window backend is a module beside the program, loaded when a window
+// is first wanted.  A program that does not lie beside it (a test program)
+// names the module's folder here before that.
+void set_window_module_folder(std::string_view folder);
 // Registers the window backend as the kit's window backend (no effect when
 // it is not built).  start(BackendKind::Window) then opens it when a display
 // can be opened and falls back to headless otherwise.

@@ -555,7 +555,8 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     if (mp->open(resolve("MPFLTN.DAT"), 20000, OpenStatus::Unknown) == IO_OK)
       UnitTable::instance().attach(23, std::move(mp));
     auto out = std::make_unique<TextFile>();
-    if (out->open(resolve("CMDS.OUT"), OpenStatus::Unknown) == IO_OK) UnitTable::instance().attach(24, std::move(out));
+    // the command echo only grows: what earlier runs wrote is not read
+    if (out->open_append(resolve("CMDS.OUT")) == IO_OK) UnitTable::instance().attach(24, std::move(out));
     if (!dircache_open()) logline("ZORVANTIX: GRIDRCTY.DAT/GRIDGDS.DAT COULD NOT BE OPENED");
   }
   // 22-23. Initial display state.

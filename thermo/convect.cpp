@@ -11,6 +11,7 @@
 #include "common/prclset.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_composites.h"
@@ -46,6 +47,28 @@ float env_temp(const float* p, const float* t, const float* td, int i) {
 // its temperature), so parcel and environment are measured alike.
 float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) : ts; }
 
+// Whether the saturated parcel on the pseudo-adiabat os at p is at least as
+// warm as te.  In the grid kernels the table's root of TSA (within 0.035 K
+// of TSA's answer) decides where the two lie more than 0.1 K apart; near the
+// crossing TSA's own answer does, so the answer is always TSA's.
+// apart: the parcel's temperature from the table's root minus te (0 where
+// the table does not answer); lp the logarithm of p.
+bool parcel_warmer(float os, float p, float lp, float te, float& apart) {
+  apart = 0.0f;
+  const float near = tsa_near(os, p, lp);
+  if (!std::isnan(near)) {
+    const float d = saturated_parcel(near, p) - te;
+    if (std::isfinite(d)) apart = d;
+    if (d > 0.1f) return true;
+    if (d < -0.1f) return false;
+  }
+  return saturated_parcel(TSA(os, p), p) >= te;
+}
+bool parcel_warmer(float os, float p, float te) {
+  float apart = 0.0f;
+  return parcel_warmer(os, p, std::log(p), te, apart);
+}
+
 // Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
 // over the layers of a refined profile; positive layers or negative ones.
 float area(const Work& the, const Work& thp, const Work& z, int m, bool positive) {
@@ -74,7 +97,7 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
   };
   auto buoyant = [&](float px) {
     const float e = env(px);
-    return is_value(e) && saturated_parcel(TSA(osp, px), px) >= e;
+    return is_value(e) && parcel_warmer(osp, px, e);
   };
   const float ptop = p[n - 1];
   if (!(ptop < plfc)) return kMiss;
@@ -229,6 +252,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
+    // lnp(pc, p[i], t0, p[i + 1], t1) with the layer's logarithms taken once.
+    const float l0 = std::log(p[i]), dl = std::log(p[i + 1]) - l0, dt = t1 - t0;
     for (int s = 0; s <= 1050 && !done; ++s) {
       const float pc = p[i] - static_cast<float>(s);
       if (pc >= plcl) continue;
@@ -236,14 +261,30 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
         done = true;
         break;
       }
-      const float te = lnp(pc, p[i], t0, p[i + 1], t1);
-      if (saturated_parcel(TSA(os, pc), pc) >= te) {
+      const float lpc = std::log(pc);
+      const float te = t0 + (lpc - l0) * dt / dl;
+      float apart = 0.0f;  // parcel minus sounding from the table's root (0 without one)
+      if (parcel_warmer(os, pc, lpc, te, apart)) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
         done = true;
       }
       if (pc <= p[i + 1]) break;
+      // Far colder than the sounding: the steps it cannot warm up to it in
+      // change nothing and are left out.  Per hPa the parcel warms by at
+      // most the dry-adiabatic 0.286 T / p (half as much again and 0.05 K
+      // for the virtual temperature), the sounding by its layer's lapse;
+      // both taken at the top of the layer, where they are largest.
+      if (!done && apart < -0.2f) {
+        const float ptop = std::max(p[i + 1], 1.0f);
+        const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
+        int skip = static_cast<int>((-apart - 0.1f) / per_hpa);
+        // Not past a step that ends the layer or the search.
+        const float limit = std::max(p[i + 1], p[n - 1] + 5.0f);
+        while (skip > 0 && !(p[i] - static_cast<float>(s + skip) > limit)) --skip;
+        s += std::max(skip, 0);
+      }
     }
   }
   if (g_trace) logline("FREECL end");
@@ -497,7 +538,10 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   using R = ConvectResults;
   const int code = code16;
   const bool full = run == ConvectRun::full;
-  const bool lean = run == ConvectRun::lean && known_code(code);
+  const bool lean = (run == ConvectRun::lean || run == ConvectRun::grid) && known_code(code);
+  const bool relift = full || (code >= 31 && code <= 75);
+  // The grid loop reads the module's lift only for the codes that re-lift.
+  const bool module_lift = !(run == ConvectRun::grid && lean && !relift);
   const Stop stop = full ? Stop::all : stop_of(code);
   r = ConvectResults{};
   r.ierr = 0;
@@ -579,7 +623,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (stop == Stop::lfc || (lean && (code == 76 || code == 77))) return;
 
       // Equilibrium level from the module's lift of the same parcel.
-      const float mcape = lift_module(plpl, tlpl, dlpl);
+      const float mcape = module_lift ? lift_module(plpl, tlpl, dlpl) : kMiss;
       r[R::CAPE] = mcape;
       const float peql = equilibrium_level(p, t, td, n, OS(tlcl, plcl), plfc);
       r[R::PEQL] = peql;
@@ -590,7 +634,6 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       }
       if (stop == Stop::el) return;
 
-      const bool relift = full || (code >= 31 && code <= 75);
       // CAPE and CIN on every road come from the one integration of the
       // areas, so a grid of a column and the point analysis of the same
       // column agree; the module's lift gives the layer energies and levels.

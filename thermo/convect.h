@@ -52,6 +52,10 @@ enum class ConvectRun {
   // area and the maximum parcel level unless asked): the selected output is
   // the same as with every_stage.
   lean,
+  // lean, and the module's lift of the parcel (the layer energies and the
+  // module's parcel results) left out where the code reads none of it: the
+  // grid column loop, whose module state is not read between columns.
+  grid,
   // Every stage up to the requested code's stop.
   every_stage,
   // Every output, whatever the code: CAPE and CIN of the module's lift as

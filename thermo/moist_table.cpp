@@ -47,7 +47,15 @@ struct Table {
 
   int na = 0, nl = 0;
   double l0 = 0.0;
-  std::vector<float> root;   // na * nl, NaN where no root lies in the range
+  // The mark of a root below the range (the thin cold air aloft, where
+  // every step goes down).
+  static constexpr float BELOW = -1.0f;
+  // na * nl, BELOW, or NaN where no root lies in the range; the pressures
+  // of one adiabat side by side (a column's lookups keep to two runs).
+  std::vector<float> root;
+  std::size_t at(int i, int j) const {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(nl) + static_cast<std::size_t>(j);
+  }
   std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
 
   // The halvings as a search tree: the 4095 temperatures the steps test, in
@@ -93,7 +101,10 @@ struct Table {
       for (int i = 0; i < na; ++i) {
         const double a = A0 + DA * i;
         double t = NAN;
-        if (x_d(a, p, f, TLO) < 0.0 || x_d(a, p, f, top) > 0.0) {
+        const bool below = x_d(a, p, f, TLO) < 0.0;
+        if (below || x_d(a, p, f, top) > 0.0) {
+          if (below)
+            root[at(i, j)] = BELOW;
           prev = prev2 = NAN;
           continue;
         }
@@ -121,8 +132,7 @@ struct Table {
           }
           t = 0.5 * (b + c);
         }
-        root[static_cast<std::size_t>(j) * static_cast<std::size_t>(na) + static_cast<std::size_t>(i)] =
-            static_cast<float>(t);
+        root[at(i, j)] = static_cast<float>(t);
         prev2 = prev;
         prev = t;
       }
@@ -145,24 +155,61 @@ MoistTableScope::MoistTableScope() : was_(t_active) {
 }
 MoistTableScope::~MoistTableScope() { t_active = was_; }
 
+namespace {
+
+// The root of the halvings' equation from the table (kelvin), the end of the
+// halvings when every step goes down (-1 with `lowest` set), or NaN.
+struct Root {
+  float root = NAN, pole = 0.0f, a = 0.0f;
+  bool lowest = false;
+};
+
+Root table_root(const Table& tb, float os, float p, float lp) {
+  Root r;
+  r.a = os < 220.0f ? os + 273.16f : os;
+  if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
+      !(r.a >= static_cast<float>(Table::A0) && r.a < static_cast<float>(Table::A1)))
+    return r;
+  const double fi = (static_cast<double>(r.a) - Table::A0) / Table::DA;
+  const double fj = (static_cast<double>(lp) - tb.l0) / Table::DL;
+  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
+  if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return r;
+  const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
+  // Corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1).
+  const std::size_t r0 = tb.at(i, j), r1 = tb.at(i + 1, j);
+  const float c00 = tb.root[r0], c01 = tb.root[r1], c10 = tb.root[r0 + 1], c11 = tb.root[r1 + 1];
+  r.pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
+  // Roots below the range at every corner: every step goes down.
+  const int below = (c00 == Table::BELOW) + (c01 == Table::BELOW) + (c10 == Table::BELOW) + (c11 == Table::BELOW);
+  if (below == 4) {
+    r.lowest = tb.tree_ok && tb.highest[0] < r.pole;
+    return r;
+  }
+  if (below > 0) return r;
+  const float root = (1.0f - y) * ((1.0f - x) * c00 + x * c01) + y * ((1.0f - x) * c10 + x * c11);
+  // A corner without a root, or a root near the pole: none.
+  if (std::isfinite(root) && root <= r.pole - 1.0f) r.root = root;
+  return r;
+}
+
+}  // namespace
+
+float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
+
+float tsa_near(float os, float p, float lp) {
+  if (!t_active) return NAN;
+  const Table& tb = table();
+  const Root r = table_root(tb, os, p, lp);
+  if (r.lowest) return tb.answer[0];
+  return r.root - 273.16f;
+}
+
 float tsa_table(float os, float p) {
   const Table& tb = table();
-  const float a = os < 220.0f ? os + 273.16f : os;
-  if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
-      !(a >= static_cast<float>(Table::A0) && a < static_cast<float>(Table::A1)))
-    return tsa_halvings(os, p);
-  const double fi = (static_cast<double>(a) - Table::A0) / Table::DA;
-  const double fj = (static_cast<double>(std::log(p)) - tb.l0) / Table::DL;
-  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return tsa_halvings(os, p);
-  const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
-  const std::size_t r0 = static_cast<std::size_t>(j) * static_cast<std::size_t>(tb.na) + static_cast<std::size_t>(i);
-  const std::size_t r1 = r0 + static_cast<std::size_t>(tb.na);
-  const float root = (1.0f - y) * ((1.0f - x) * tb.root[r0] + x * tb.root[r0 + 1]) +
-                     y * ((1.0f - x) * tb.root[r1] + x * tb.root[r1 + 1]);
-  // A corner without a root, or a root near the pole: the halvings.
-  const float pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
-  if (!std::isfinite(root) || root > pole - 1.0f) return tsa_halvings(os, p);
+  const Root r = table_root(tb, os, p, std::log(p));
+  if (r.lowest) return tb.answer[0];
+  if (std::isnan(r.root)) return tsa_halvings(os, p);
+  const float root = r.root, pole = r.pole, a = r.a;
   // The end of the search the root leads to, found from its place among the
   // tested temperatures: the answer when no step on the way tests a
   // temperature near the root or near the pole.

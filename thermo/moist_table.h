@@ -7,7 +7,9 @@
 // bilinear, built once) and replays the twelve halvings against it: a step
 // whose test temperature lies farther from the tabulated root than the
 // table's error has its sign known without evaluating the equation; the
-// others (and every point outside the table) evaluate it as TSA does.  The
+// others (and every point outside the table) evaluate it as TSA does.  Where
+// the root lies below the halvings' range (the thin cold air aloft) every
+// step goes down, and the table answers the lowest end at once.  The
 // answer is therefore the halvings' own answer, bit for bit, at a fraction
 // of the cost.
 //
@@ -21,6 +23,13 @@ bool moist_table_active();
 
 // TSA(os, p) through the table (the same value).
 float tsa_table(float os, float p);
+// Inside a MoistTableScope: TSA(os, p) within 0.035 K (the table's root of
+// the halvings' equation, Celsius), for a comparison that needs TSA's own
+// answer only when it lies near; NaN outside a scope and where the table
+// does not answer.
+float tsa_near(float os, float p);
+// The same with lp = std::log(p) taken by the caller.
+float tsa_near(float os, float p, float lp);
 // TSA(os, p) by its twelve halvings, whatever the scope.
 float tsa_halvings(float os, float p);
 

@@ -1,9 +1,11 @@
 // Sounding table access of the sounding-analysis module.
 #include "thermo/sharp_access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/runlog.h"
 #include "common/sharp95.h"
@@ -112,6 +114,11 @@ struct RowIndex {
   bool on = false;
   bool valid[6] = {};      // every row of the column valid
   bool ordered[2] = {};    // pressure strictly falling, height strictly rising
+  // The virtual temperature at each row's own pressure, NaN until asked
+  // (the lifts ask it at every row, for every parcel of a column).
+  std::vector<float> vtmp;
+  IndexedStart most_unstable;
+  IndexedLifts lifts;
 };
 thread_local RowIndex t_index;
 
@@ -132,8 +139,15 @@ void index_sounding_rows() {
   }
   x.ordered[0] = falling;
   x.ordered[1] = rising;
+  x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.most_unstable = IndexedStart{};
+  x.lifts = IndexedLifts{};
   x.on = true;
 }
+
+IndexedLifts* indexed_lifts() { return t_index.on ? &t_index.lifts : nullptr; }
+
+IndexedStart* indexed_most_unstable_start() { return t_index.on ? &t_index.most_unstable : nullptr; }
 
 void drop_sounding_index() { t_index.on = false; }
 
@@ -242,11 +256,30 @@ float I_PRES(float hght) {
   return result;
 }
 
-float I_VTMP(float coord, std::int16_t code) {
+namespace {
+
+float vtmp_at(float coord, std::int16_t code) {
   const float t = I_TEMP(coord, code);
   const float td = I_DWPT(coord, code);
   if (QC(td)) return QC(coord) ? VIRTEMP(coord, t, td) : SND_MISSING;
   return QC(t) ? t : SND_MISSING;
+}
+
+}  // namespace
+
+float I_VTMP(float coord, std::int16_t code) {
+  // At a row's own pressure of an indexed table: the row's value, worked
+  // out once.
+  RowIndex& x = t_index;
+  if (code == COORD_PRES && x.on && x.ordered[0] && x.valid[P_TEMP] && x.valid[P_DWPT]) {
+    const int r = GETLEVELINDEX(P_TEMP, coord, 1, code);
+    if (r >= 0 && static_cast<std::size_t>(r) < x.vtmp.size() && snd_value(r, P_PRES) == coord) {
+      float& v = x.vtmp[static_cast<std::size_t>(r)];
+      if (std::isnan(v)) v = vtmp_at(coord, code);
+      return v;
+    }
+  }
+  return vtmp_at(coord, code);
 }
 
 // A missing direction or speed gives a missing component (not a component

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/sharp95.h"
+
 namespace zv {
 
 inline constexpr std::int16_t COORD_PRES = 950;
@@ -36,6 +38,27 @@ std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t directio
 // call or drop_sounding_index; only a writer of the table may set it.
 void index_sounding_rows();
 void drop_sounding_index();
+// The most-unstable parcel's start found on the indexed table, kept until
+// the index is made again; null without an index.
+struct IndexedStart {
+  bool known = false, found = false;
+  float p = 0.0f, t = 0.0f, td = 0.0f;
+};
+IndexedStart* indexed_most_unstable_start();
+// The last few full lifts of the module on the indexed table (the start,
+// the buoyancy measure, the results and the answer), kept until the index
+// is made again; null without an index.
+struct IndexedLift {
+  bool used = false, virtual_buoyancy = false;
+  float p0 = 0.0f, t0 = 0.0f, td0 = 0.0f, answer = 0.0f;
+  ParcelResults r;
+};
+struct IndexedLifts {
+  static constexpr int N = 4;
+  IndexedLift slot[N];
+  int next = 0;
+};
+IndexedLifts* indexed_lifts();
 // Drops the index on leaving (the kernels open one around their loop).
 struct SoundingIndexScope {
   SoundingIndexScope() = default;

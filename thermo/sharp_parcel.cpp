@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/runlog.h"
 #include "thermo/convect.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
@@ -154,12 +155,20 @@ void DEFINE_PARCEL(std::int16_t kind, float& request) {
     case PARCEL_MOST_UNSTABLE: {
       // The level of the highest equivalent potential temperature of the
       // lowest 300 hPa, as the parcel analysis of every road takes it.
-      const CompleteRows c;
-      float pp = 0, tp = 0, tdp = 0;
-      if (c.n() > 0 && most_unstable_start(c.p.data(), c.t.data(), c.td.data(), c.n(), 300.0f, pp, tp, tdp)) {
-        lp.pres = pp;
-        lp.temp = tp;
-        lp.dwpt = tdp;
+      // On an indexed table (a grid column) the start is found once.
+      IndexedStart* kept = indexed_most_unstable_start();
+      IndexedStart here;
+      IndexedStart& start = kept != nullptr ? *kept : here;
+      if (!start.known) {
+        const CompleteRows c;
+        start.known = true;
+        start.found = c.n() > 0 &&
+                      most_unstable_start(c.p.data(), c.t.data(), c.td.data(), c.n(), 300.0f, start.p, start.t, start.td);
+      }
+      if (start.found) {
+        lp.pres = start.p;
+        lp.temp = start.t;
+        lp.dwpt = start.td;
       }
       break;
     }
@@ -337,7 +346,55 @@ float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
   return result;
 }
 
+namespace {
+
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only);
+
+// The slots PARCEL leaves as the caller had them.
+void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
+  r.reserved5 = from.reserved5;
+  r.reserved11 = from.reserved11;
+  r.dcape = from.dcape;
+  r.reserved15 = from.reserved15;
+  std::copy(std::begin(from.reserved26), std::end(from.reserved26), std::begin(r.reserved26));
+}
+
+}  // namespace
+
 float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
+  // On a grid column's indexed table a parcel lifted again (the composites
+  // and the storm motion lift the same most-unstable and surface parcels)
+  // takes the results of its first lift (untraced runs).
+  IndexedLifts* kept = g_trace ? nullptr : indexed_lifts();
+  if (kept == nullptr) return lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  const bool virt = virtual_buoyancy();
+  for (const IndexedLift& l : kept->slot)
+    if (l.used && l.p0 == p0 && l.t0 == t0 && l.td0 == td0 && l.virtual_buoyancy == virt) {
+      const ParcelResults callers = r;
+      r = l.r;
+      keep_callers_slots(callers, r);
+      return l.answer;
+    }
+  const float answer = lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  IndexedLift& l = kept->slot[kept->next];
+  kept->next = (kept->next + 1) % IndexedLifts::N;
+  l.used = true;
+  l.virtual_buoyancy = virt;
+  l.p0 = p0;
+  l.t0 = t0;
+  l.td0 = td0;
+  l.answer = answer;
+  l.r = r;
+  return answer;
+}
+
+float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r) {
+  return lift(-1.0f, -1.0f, p0, t0, td0, r, true);
+}
+
+namespace {
+
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only) {
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
   nc_trace("NC-parcel start ", {bottom_arg, top_arg});
@@ -346,11 +403,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   {
     const ParcelResults keep = r;
     r = ParcelResults{};
-    r.reserved5 = keep.reserved5;
-    r.reserved11 = keep.reserved11;
-    r.dcape = keep.dcape;
-    r.reserved15 = keep.reserved15;
-    std::copy(std::begin(keep.reserved26), std::end(keep.reserved26), std::begin(r.reserved26));
+    keep_callers_slots(keep, r);
   }
   r.start_pres = p0;
   r.start_temp = t0;
@@ -384,7 +437,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   // Levels of the sounding's 0, -10, -20 and -30 C.
   float* pf[4] = {&r.p_0c, &r.p_m10c, &r.p_m20c, &r.p_m30c};
   float* hf[4] = {&r.h_0c, &r.h_m10c, &r.h_m20c, &r.h_m30c};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 4 && !energy_only; ++k) {
     float p = 0;
     *pf[k] = TEMP_LVL(-10.0f * static_cast<float>(k), p);
     *hf[k] = QC(*pf[k]) ? I_HGHT(*pf[k], COORD_PRES) : SND_MISSING;
@@ -398,11 +451,27 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
     return virtual_buoyancy() ? VIRTEMP(p, th, I_DWPT(p, COORD_PRES)) : th;
   };
   auto par_vth = [&](float p) { return virtual_buoyancy() ? VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)) : theta_p; };
+  // Each layer's top is the next one's bottom: its values are carried up.
+  float hb = 0.0f, parb = 0.0f, envb = 0.0f;
+  if (bottom > p_lcl) {
+    hb = I_HGHT(bottom, COORD_PRES);
+    parb = par_vth(bottom);
+    envb = env_vth(bottom);
+  }
   for (float pe = bottom; pe > p_lcl;) {
-    const float pe1 = pe, pe2 = std::max(pe - 10.0f, p_lcl);
-    const float e = layer_energy(I_HGHT(pe1, COORD_PRES), I_HGHT(pe2, COORD_PRES), par_vth(pe1), env_vth(pe1),
-                                 par_vth(pe2), env_vth(pe2));
+    if (g_trace && pe < bottom) {
+      // A traced lift interpolates both ends of every layer, as its trace shows.
+      hb = I_HGHT(pe, COORD_PRES);
+      parb = par_vth(pe);
+      envb = env_vth(pe);
+    }
+    const float pe2 = std::max(pe - 10.0f, p_lcl);
+    const float ht = I_HGHT(pe2, COORD_PRES), part = par_vth(pe2), envt = env_vth(pe2);
+    const float e = layer_energy(hb, ht, parb, envb, part, envt);
     if (e < 0.0f) neg += e;
+    hb = ht;
+    parb = part;
+    envb = envt;
     pe = pe2;
   }
   if (bottom > p_lcl) bottom = p_lcl;
@@ -457,6 +526,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
       if (r.cape == 0.0f) r.cin = 0.0f;
     }
 
+    if (energy_only) continue;
     // Energy below 3 and 6 km above the surface.
     const float hrow = snd_value(row, C_HGHT);
     float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
@@ -492,5 +562,7 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   nc_trace("NC-parcel end ", {r.cape, r.cin});
   return r.cape;
 }
+
+}  // namespace
 
 }  // namespace zv

@@ -46,6 +46,12 @@ class ParcelBuoyancyScope {
 // when the parcel or the table cannot be lifted.
 float PARCEL(float bottom, float top, float p0, float t0, float td0, ParcelResults& r);
 
+// PARCEL with only the energies (cape, cin), the condensation level and
+// the layer bounds in r; the other results stay at their presets (no level
+// of free convection, equilibrium level, layer energies or temperature
+// levels).  For a search that reads a parcel's energies only.
+float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r);
+
 // Pressure of the highest wet-bulb potential temperature in the lowest
 // 300 hPa (bottom -1.0 = the surface; top is always set to bottom - 300);
 // -9999.0 without a dew point at the top.

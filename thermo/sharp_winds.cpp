@@ -274,9 +274,19 @@ void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, floa
   bool outputs = n > 0;
   if (outputs && QC(mucape) && mucape >= 100.0f && mucin > -250.0f) {
     const int sfc = SFC();
+    // The search reads each row parcel's energies only: those lifts leave
+    // out the levels, and the last parcel lifted is lifted again in full,
+    // so the module's results are that parcel's (untraced runs; a traced
+    // run lifts every parcel in full).
+    int last = -1;
+    auto lift_row = [&](int r) {
+      if (g_trace) PARCEL(-1.0f, -1.0f, snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+      else PARCEL_ENERGY(snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+      last = r;
+    };
     int base = -1;
     for (int r = sfc; r < n && base < 0; ++r) {
-      PARCEL(-1.0f, -1.0f, snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+      lift_row(r);
       if (QC(pr.cape) && pr.cape >= cape_min && pr.cin >= cin_min) base = r;
     }
     if (base < 0) {
@@ -286,13 +296,16 @@ void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, floa
       for (int r = sfc; r < n; ++r) {
         const float p = snd_value(r, C_PRES);
         if (p > p_bottom) continue;
-        PARCEL(-1.0f, -1.0f, p, snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+        // The base's parcel is the one just lifted.
+        if (!(r == base && last == base && !g_trace)) lift_row(r);
         if (!QC(pr.cape) || pr.cape <= cape_min || pr.cin <= cin_min) {
           if (r > 0) p_top = snd_value(r - 1, C_PRES);
           break;
         }
       }
     }
+    if (last >= 0 && !g_trace)
+      PARCEL(-1.0f, -1.0f, snd_value(last, C_PRES), snd_value(last, C_TEMP), snd_value(last, C_DWPT), pr);
   }
   if (outputs) {
     // A missing pressure reads as height 0.0; depths need both ends.

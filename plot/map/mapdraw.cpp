@@ -127,21 +127,16 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
       }
     }
   }
-  std::vector<std::vector<OutlinePoint>> recs;
-  if (!stamped || !read_outline_file(file, v, recs)) {
-    logline("ERROR - MAPFILE " + path + " NOT FOUND");
-    // nobody can answer a box in automatic mode: the map goes on without it
-    if (!LAUTOMODE) g_map_hooks.msgbox("Error", "ERROR - MAPFILE NOT FOUND");
-    return;
-  }
   PolylineBuilder pb([&d](float x, float y, int pen) {
     d.xs.push_back(x);
     d.ys.push_back(y);
     d.pens.push_back(static_cast<signed char>(pen));
     PLOTMP(x, y, pen);
   });
+  // each record is drawn as it is read: the file's points are never held
+  // all at once
   bool brk = false;
-  for (const auto& r : recs) {
+  const auto draw_record = [&](const std::vector<OutlinePoint>& r) {
     const int n = static_cast<int>(r.size());
     for (int k = 1; k <= n; ++k) {
       const OutlinePoint& p = r[k - 1];
@@ -152,6 +147,12 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
       }
       brk = pb.add(x, y, p.eol);
     }
+  };
+  if (!stamped || !for_each_outline_record(file, v, draw_record)) {
+    logline("ERROR - MAPFILE " + path + " NOT FOUND");
+    // nobody can answer a box in automatic mode: the map goes on without it
+    if (!LAUTOMODE) g_map_hooks.msgbox("Error", "ERROR - MAPFILE NOT FOUND");
+    return;
   }
   pb.drop();
   // a few outline files per map: keep the latest drawings of each
@@ -172,19 +173,22 @@ void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol)
   }
 }
 
-bool read_outline_file(const std::string& path, const OutlineVariant& v,
-                       std::vector<std::vector<OutlinePoint>>& records) {
-  records.clear();
+bool for_each_outline_record(const std::string& path, const OutlineVariant& v,
+                             const std::function<void(const std::vector<OutlinePoint>&)>& each) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
+  // the larger files are read in a few large pieces, not in pieces of 4 KB
+  std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
   std::vector<unsigned char> buf(static_cast<std::size_t>(v.reclen()));
   auto get = [&](int idx) -> long {
     const unsigned char* p = buf.data() + static_cast<std::size_t>(idx) * v.width;
     return v.width == 2 ? static_cast<long>(le::get_i16(p)) : static_cast<long>(le::get_i32(p));
   };
+  std::vector<OutlinePoint> pts;
+  pts.reserve(250);
   while (std::fread(buf.data(), 1, buf.size(), f.get()) == buf.size()) {
     if (get(0) == v.endmark) break;
-    std::vector<OutlinePoint> pts;
+    pts.clear();
     for (int k = 0; k < 250; ++k) {
       const long lc = get(2 * k);
       if (lc == v.endmark) break;
@@ -197,9 +201,15 @@ bool read_outline_file(const std::string& path, const OutlineVariant& v,
       p.eol = eol;
       pts.push_back(p);
     }
-    records.push_back(std::move(pts));
+    each(pts);
   }
   return true;
+}
+
+bool read_outline_file(const std::string& path, const OutlineVariant& v,
+                       std::vector<std::vector<OutlinePoint>>& records) {
+  records.clear();
+  return for_each_outline_record(path, v, [&records](const std::vector<OutlinePoint>& r) { records.push_back(r); });
 }
 
 // ---------------------------------------------------------------- polylines

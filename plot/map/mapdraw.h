@@ -31,6 +31,10 @@ struct OutlinePoint {
 // when the file cannot be opened.
 bool read_outline_file(const std::string& path, const OutlineVariant& v,
                        std::vector<std::vector<OutlinePoint>>& records);
+// The same reading, handing each record's points to each() in file order
+// (the vector is reused from record to record).
+bool for_each_outline_record(const std::string& path, const OutlineVariant& v,
+                             const std::function<void(const std::vector<OutlinePoint>&)>& each);
 // Decodes one latitude code (end-of-line flag and value in units).
 void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol);
 

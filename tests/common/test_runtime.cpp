@@ -137,6 +137,27 @@ TEST(TextFile, ByteOrderMarkSkipped) {
   }
 }
 
+// A file opened for appending is not read: every line written goes after
+// the lines it held (also after a rewind), and a missing file is made.
+TEST(TextFile, AppendOpenWritesAfterTheOldLinesWithoutReadingThem) {
+  zvtest::ProgDir pd;
+  pd.write_text("O.TXT", "old 1\nold 2\n");
+  TextFile t;
+  ASSERT_EQ(t.open_append(pd.at("O.TXT")), IO_OK);
+  std::string l;
+  EXPECT_FALSE(t.read_line(l));
+  ASSERT_EQ(t.write_line("new 1"), IO_OK);
+  t.rewind();
+  ASSERT_EQ(t.write_lines({"new 2", "new 3"}), IO_OK);
+  EXPECT_EQ(pd.read_text("O.TXT"), "old 1\nold 2\nnew 1\nnew 2\nnew 3\n");
+  t.close();
+  TextFile m;
+  ASSERT_EQ(m.open_append(pd.at("NEW.TXT")), IO_OK);
+  ASSERT_EQ(m.write_line("first"), IO_OK);
+  m.close();
+  EXPECT_EQ(pd.read_text("NEW.TXT"), "first\n");
+}
+
 TEST(RecordFile, FramesBackspaceAndDamage) {
   zvtest::ProgDir pd;
   RecordFile r;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "common/hooks_diag.h"
 #include "common/lvltim.h"
 #include "common/sectdef.h"
+#include "bench/column_planes.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
 #include "diagnostics/columndiag.h"
@@ -25,6 +27,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/pv.h"
+#include "diagnostics/rowblocks.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
@@ -225,6 +228,31 @@ TEST(MoistAbsolutelyUnstable, LayersOfFourLevels) {
   // No surface pressure: nothing.
   maul_column(p.data(), z.data(), falls.data(), rh.data(), n, MISS, strong, weak);
   EXPECT_EQ(weak, COLUMN_NONE);
+}
+
+// The column loops on several threads give the grids of one thread bit for
+// bit: columns varying over a grid of 2,700 points (several blocks each),
+// the lids, the unstable layers and the MCS regression.
+TEST(ColumnThreads, ThreadsGiveTheGridsOfOneThread) {
+  constexpr int NL = 40;
+  const zvbench::ColumnPlanes c(60, 45, NL);
+  const std::size_t N = c.n;
+  auto run = [&](int threads) {
+    set_column_thread_count(threads);
+    std::vector<float> out(N * 9, -7.0f);
+    lids_grid(c.p.data(), c.thw.data(), 25, c.psfc.data(), c.wsfc.data(), N, 1, out.data());
+    maul_grid(c.p.data(), c.z.data(), c.the.data(), c.rh.data(), 26, c.psfc.data(), N, 2, out.data() + N);
+    float* g = out.data() + 2 * N;
+    CONIGLIO(c.zsfc.data(), c.psfc.data(), c.cape.data(), c.tsfc.data(), c.usfc.data(), c.vsfc.data(), c.z.data(),
+             c.t.data(), c.u.data(), c.v.data(), N, NL, 25.0f, 250.0f,
+             ConiglioGrids{g, g + N, g + 2 * N, g + 3 * N, g + 4 * N, g + 5 * N});
+    set_column_thread_count(0);
+    return out;
+  };
+  const std::vector<float> one = run(1), many = run(4);
+  EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0);
+  // The loops computed every point (none left at the preset).
+  EXPECT_EQ(std::count(one.begin(), one.begin() + 8 * N, -7.0f), 0);
 }
 
 TEST(SymmetricInstability, LayerChoice) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/potential.h"
+#include "diagnostics/rowblocks.h"
 #include "thermo/qdxfunctions.h"
 #include "tools/qdxatmos.h"
 
@@ -390,6 +392,17 @@ TEST(ThermoGridFields, WetBulbZeroOfASaturatedColumn) {
     EXPECT_NEAR(t[k], 0.0, 0.2);  // Celsius
   }
   EXPECT_NE(a.fx.log().find("CALCWBZ: LEVEL = "), std::string::npos);
+  // The column walk on one thread and on several: the same grids, bit for bit.
+  for (const char* name : {"HWBZ", "TWBZ"}) {
+    std::vector<float> one, many;
+    set_column_thread_count(1);
+    ASSERT_EQ(a.get(name, " 850", one), 0);
+    set_column_thread_count(4);
+    ASSERT_EQ(a.get(name, " 850", many), 0);
+    set_column_thread_count(0);
+    ASSERT_EQ(one.size(), many.size());
+    EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0) << name;
+  }
 }
 
 }  // namespace

@@ -357,6 +357,23 @@ TEST(AutomaticMode, ArgumentsKeepLengthAndCase) {
   EXPECT_FALSE(has_line(l, " ERROR"));
 }
 
+// The command echo CMDS.OUT only grows: a second run in the folder adds its
+// lines after the first run's, which stay as they were.
+TEST(AutomaticMode, CommandEchoOfEveryRunFollowsTheEarlierOnes) {
+  zvtest::HookTablesGuard hooks;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  write_run(pd, "MODEL/23010100.GFS");
+  const char* argv[] = {"zorvantix", "23010100.GFS", "LFIL"};
+  fresh_kit();
+  ASSERT_EQ(MAIN__(3, argv), 0);
+  const std::string first = pd.read_text("CMDS.OUT");
+  ASSERT_NE(first.find("LFIL"), std::string::npos) << first;
+  fresh_kit();
+  ASSERT_EQ(MAIN__(3, argv), 0);
+  EXPECT_EQ(pd.read_text("CMDS.OUT"), first + first);
+}
+
 // The File menu acts on exactly the file chosen in the dialog.  A file in
 // another folder than the processed-data folder is refused with a message
 // (its namesake in the data folder is not touched); names and paths are

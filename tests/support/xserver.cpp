@@ -12,10 +12,20 @@
 #include <thread>
 
 #include "kit/window.h"
+#include "support/child.h"
 
 namespace zvtest {
 
 namespace {
+
+// The test programs do not lie beside the built program: the kit is told
+// where its window module is (beside the program), before any test runs.
+[[maybe_unused]] const bool window_module_named = [] {
+  const std::string p = built_program();
+  const auto slash = p.rfind('/');
+  if (slash != std::string::npos) kit::set_window_module_folder(p.substr(0, slash));
+  return true;
+}();
 
 bool on_path(const std::string& prog) {
   const char* path = std::getenv("PATH");
