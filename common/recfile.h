@@ -100,7 +100,6 @@ class TextFile : public FileBase {
   std::vector<std::string> lines_;
   std::size_t pos_ = 0;
   bool open_ = false;
-  bool appended_only_ = true;
   std::size_t disk_lines_ = 0;
 };
 
