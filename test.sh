@@ -9,23 +9,28 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 # eccodes: reference values for the GRIB2 tests (grib_get_data, grib_set) and
 # the reference decoder of the GRIB2 benchmark.  The program never links it;
 # without it those tests skip and the benchmark is left out.
-ECC=""
-for p in libeccodes-tools libeccodes-dev; do
-  dpkg -s "$p" >/dev/null 2>&1 || ECC="$ECC $p"
+# clang and llvm: the compiler of the sanitizer build and the symbolizer of
+# its reports (without them GCC builds it, in about twice the time).
+EXTRA=""
+for p in libeccodes-tools libeccodes-dev clang llvm; do
+  dpkg -s "$p" >/dev/null 2>&1 || EXTRA="$EXTRA $p"
 done
-if [ -n "$ECC" ]; then
+if [ -n "$EXTRA" ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $ECC || \
-    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $ECC || true; }
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $EXTRA || \
+    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $EXTRA || true; }
 fi
 JOBS=$(nproc 2>/dev/null || echo 2)
 # The compiler cache sees paths relative to this clone and no working
 # folder in what it hashes, so a clone in another folder (CI's) is served
 # from what an earlier build of the same sources left in the cache.
+# The test programs use a precompiled header of the test framework; the
+# cache keeps what is compiled with it when told not to mind its time stamps.
 CCACHE_BASEDIR="$ROOT"
 CCACHE_NOHASHDIR=1
-export CCACHE_BASEDIR CCACHE_NOHASHDIR
+CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
 # Build times of each step, so that a slow step is seen in CI's log.
 step() {
   t0=$(date +%s)
@@ -34,7 +39,14 @@ step() {
 }
 # The program and every test under the sanitizers (the benchmarks are built
 # in the optimised build below, where their figures mean something).
-cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_WERROR=ON >/dev/null
+# Clang compiles the sanitizer build in about half the time GCC takes (GCC's
+# UBSan instrumentation nearly doubles its compile time); GCC still compiles
+# the optimised build below, so both compilers' warnings guard the code.
+SANCC=""
+if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
+  SANCC="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+fi
+cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja $SANCC -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_PCH=ON -DZV_BENCH=OFF -DZV_WERROR=ON >/dev/null
 step cmake --build "$ROOT/build/asan" -j "$JOBS"
 # The optimised build finds warnings of its own; the benchmarks compile there.
 cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=ON -DZV_WERROR=ON >/dev/null

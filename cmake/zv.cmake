@@ -44,6 +44,17 @@ function(zv_test folder)
     target_compile_options(test_${folder} PRIVATE -O0)
   endif()
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
+  if(ZV_PCH)
+    # The test framework's header is most of what a test file costs to
+    # parse: compiled once per test program instead of once per file.
+    target_precompile_headers(test_${folder} PRIVATE
+      <gtest/gtest.h> <string> <vector> <cmath> <filesystem> <algorithm> <fstream> <sstream>)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # No build time inside the header's image, so the compiler cache can
+      # keep the files compiled with it (test.sh sets the matching sloppiness).
+      target_compile_options(test_${folder} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+  endif()
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
   add_dependencies(test_${folder} zorvantix)

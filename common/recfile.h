@@ -105,7 +105,6 @@ class TextFile : public FileBase {
   std::vector<std::string> lines_;
   std::size_t pos_ = 0;
   bool open_ = false;
-  bool appended_only_ = true;
   bool append_mode_ = false;  // opened by open_append: every write goes at the end
   std::size_t disk_lines_ = 0;
 };

@@ -18,8 +18,9 @@ namespace {
 
 constexpr int DLG = 121;
 constexpr int F_DAY = 1105, F_SFC = 1119, F_SFC_HOUR = 1106, F_UA = 1120, F_UA_HOUR = 1107;
-constexpr int F_NWS = 1103, F_NWS_GRID = 1108, F_WAFS = 1104, F_OCTANTS = 1110, F_CUSTOM = 1639,
-              F_CUSTOM_NAME = 1640;
+// F_NWS is the first button of the grid group (WAFS 1104 and custom 1639 are
+// its second and third, read as positions of the group).
+constexpr int F_NWS = 1103, F_NWS_GRID = 1108, F_OCTANTS = 1110, F_CUSTOM_NAME = 1640;
 constexpr int F_REANALYSE = 1109, F_OBS_FILE = 1568;
 constexpr int B_LOAD = 1641, B_EDIT = 1567, B_OK = 1111, B_CLEAR = 1121, B_CANCEL = 1112;
 constexpr const char* EDITOR_TITLE = "ZORVANTIX Observation Data Editor";

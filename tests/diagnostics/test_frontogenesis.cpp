@@ -21,7 +21,6 @@ using namespace zv;
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
 constexpr int NX = 9, NY = 7;
 constexpr double DX = 50000.0;  // grid distance (m) stored as "DMAP"
 

@@ -190,7 +190,9 @@ TEST(DmDamaged, MutatedFilesGiveAStatus) {
     seeds.push_back({slurp(d + "/merged_nopack.snd"), false});
   }
   int refused = 0, total = 0;
-  for (const auto& [good, big] : seeds) {
+  for (const auto& seed : seeds) {
+    const auto& good = seed.first;
+    const bool big = seed.second;
     ASSERT_EQ(zvtest::dm_walk([&] {
                 pd.write_bytes("g.dm", good);
                 return pd.at("g.dm");
