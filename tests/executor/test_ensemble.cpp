@@ -59,6 +59,7 @@ class Ensemble : public ::testing::Test {
       return 0;
     };
     DSPSET = DspSetBlock{};
+    SECTDEF = SectDefBlock{};  // plan view, whatever a test before left set up
     ENSSTA = EnsStaBlock{};
     FLGST.LFIRST = false;
     MSKSTAT = {};
