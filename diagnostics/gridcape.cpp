@@ -512,8 +512,10 @@ void CALCCAPE(float* grid, const ColumnStore& store, std::int16_t iflg, Progress
     struct Worker {
       MoistTableScope table;
       SoundingIndexScope index;
+      // Inside the loop only the selected result of a column is read.
+      ModuleResultsUnreadScope unread;
       ColumnAnalysis col;
-      Worker(const ColumnStore& s, int code, ConvectRun run) : col(s, code, run) {}
+      Worker(const ColumnStore& s, int code, ConvectRun run) : unread(run == ConvectRun::grid), col(s, code, run) {}
     };
     const std::size_t nx = static_cast<std::size_t>(store.nx);
     const MakeRowWorker make = [&]() -> RowWorker {

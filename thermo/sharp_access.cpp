@@ -117,8 +117,12 @@ struct RowIndex {
   // The virtual temperature at each row's own pressure, NaN until asked
   // (the lifts ask it at every row, for every parcel of a column).
   std::vector<float> vtmp;
+  // The lowest sounding value at the rows, virtual [0] and plain [1]; NaN
+  // until asked.
+  float lowest[2] = {NAN, NAN};
   IndexedStart most_unstable;
   IndexedLifts lifts;
+  IndexedAnswers answers;
 };
 thread_local RowIndex t_index;
 
@@ -140,16 +144,29 @@ void index_sounding_rows() {
   x.ordered[0] = falling;
   x.ordered[1] = rising;
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.lowest[0] = x.lowest[1] = NAN;
   x.most_unstable = IndexedStart{};
   x.lifts = IndexedLifts{};
+  x.answers.set = false;
+  for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.on = true;
 }
 
 IndexedLifts* indexed_lifts() { return t_index.on ? &t_index.lifts : nullptr; }
 
+IndexedAnswers* indexed_energy_answers() { return t_index.on ? &t_index.answers : nullptr; }
+
 IndexedStart* indexed_most_unstable_start() { return t_index.on ? &t_index.most_unstable : nullptr; }
 
 void drop_sounding_index() { t_index.on = false; }
+
+namespace {
+thread_local bool t_unread = false;
+}  // namespace
+
+bool module_results_unread() { return t_unread && !g_trace; }
+ModuleResultsUnreadScope::ModuleResultsUnreadScope(bool unread) : saved_(t_unread) { t_unread = unread; }
+ModuleResultsUnreadScope::~ModuleResultsUnreadScope() { t_unread = saved_; }
 
 std::int16_t GETLEVELINDEX(std::int16_t parm, float coord, std::int16_t direction, std::int16_t code) {
   const std::int16_t cc = coord_column(code);
@@ -280,6 +297,70 @@ float I_VTMP(float coord, std::int16_t code) {
     }
   }
   return vtmp_at(coord, code);
+}
+
+bool indexed_levels_at(float p, float& z, float& t, float& td) {
+  const RowIndex& x = t_index;
+  if (!x.on || !x.ordered[0] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;
+  const int n = snd_count();
+  // The first row at or above p; the pressures fall strictly, so the row at
+  // or below it is that row itself (same pressure) or the one before.
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    const int m = (lo + hi) / 2;
+    if (snd_value(m, P_PRES) <= p) hi = m;
+    else lo = m + 1;
+  }
+  const int above = lo < n ? lo : -1;
+  if (above < 0) {
+    z = t = td = 0.0f;
+    return true;
+  }
+  const float ca = snd_value(above, P_PRES);
+  if (ca == p) {
+    z = snd_value(above, P_HGHT);
+    t = snd_value(above, P_TEMP);
+    td = snd_value(above, P_DWPT);
+    return true;
+  }
+  const int below = above - 1;
+  if (below < 0) {
+    z = t = td = 0.0f;
+    return true;
+  }
+  // INTERP_GEN's ln p weight, worked out once for the three columns.
+  const float cb = snd_value(below, P_PRES);
+  const float f = std::log(cb / p) / std::log(cb / ca);
+  auto at = [&](std::int16_t c) {
+    const float vb = snd_value(below, c);
+    return vb + f * (snd_value(above, c) - vb);
+  };
+  z = at(P_HGHT);
+  t = at(P_TEMP);
+  td = at(P_DWPT);
+  return true;
+}
+
+bool indexed_lowest_env(bool virtual_t, float& lowest) {
+  RowIndex& x = t_index;
+  if (!x.on || !x.ordered[0] || !x.ordered[1] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;
+  float& v = x.lowest[virtual_t ? 0 : 1];
+  if (std::isnan(v)) {
+    const int n = snd_count();
+    float m = INFINITY;
+    for (int r = 0; r < n; ++r) {
+      const float e = virtual_t ? I_VTMP(snd_value(r, P_PRES), COORD_PRES) : snd_value(r, P_TEMP);
+      // A value out of range bounds nothing.
+      if (!QC(e)) {
+        m = -INFINITY;
+        break;
+      }
+      m = std::min(m, e);
+    }
+    v = m;
+  }
+  lowest = v;
+  return lowest > -INFINITY;
 }
 
 // A missing direction or speed gives a missing component (not a component

@@ -9,6 +9,7 @@
 // 0.0 (callers rely on it), a wind there -9999.0.  Nothing allocates.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/sharp95.h"
 
@@ -59,6 +60,16 @@ struct IndexedLifts {
   int next = 0;
 };
 IndexedLifts* indexed_lifts();
+// The energy answers of a search's row parcels on the indexed table (per
+// row: bit 0 asked, bit 1 at least the bounds, bit 2 above them; [0] for
+// virtual temperatures, [1] for plain ones) for the bounds given, kept until
+// the index is made again; null without an index.
+struct IndexedAnswers {
+  float cape_min = 0.0f, cin_min = 0.0f;
+  bool set = false;
+  std::vector<unsigned char> row[2];
+};
+IndexedAnswers* indexed_energy_answers();
 // Drops the index on leaving (the kernels open one around their loop).
 struct SoundingIndexScope {
   SoundingIndexScope() = default;
@@ -66,6 +77,32 @@ struct SoundingIndexScope {
   SoundingIndexScope(const SoundingIndexScope&) = delete;
   SoundingIndexScope& operator=(const SoundingIndexScope&) = delete;
 };
+// Inside the grid kernels' loop nothing reads the module's block after a
+// column's analysis (the next column fills it again): the analysis may then
+// leave out lifts whose results only the block would keep (the inflow-layer
+// search's last parcel, the effective layer's top where only its base is
+// read).  Untraced runs only; the kernels' last point runs in full, so the
+// block after the call is as a run of every step leaves it.
+bool module_results_unread();
+struct ModuleResultsUnreadScope {
+  explicit ModuleResultsUnreadScope(bool unread);
+  ~ModuleResultsUnreadScope();
+  ModuleResultsUnreadScope(const ModuleResultsUnreadScope&) = delete;
+  ModuleResultsUnreadScope& operator=(const ModuleResultsUnreadScope&) = delete;
+
+ private:
+  bool saved_;
+};
+// On an indexed table whose pressures fall and whose heights, temperatures
+// and dew points are valid in every row: the height, temperature and dew
+// point at pressure p as I_HGHT, I_TEMP and I_DWPT give them (the level
+// pair found once); false (nothing written) on any other table.
+bool indexed_levels_at(float p, float& z, float& t, float& td);
+// On an indexed table ordered in pressure and height with valid
+// temperatures and dew points: the lowest of the sounding's values the lift
+// compares with at the rows (virtual temperatures, or plain ones); false on
+// any other table.
+bool indexed_lowest_env(bool virtual_t, float& lowest);
 // Interpolation between two levels: linear in height (code 1), linear in
 // ln p (code 950); -9999.0 when a value or level coordinate is invalid or the
 // code is unknown.

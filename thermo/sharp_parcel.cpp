@@ -141,6 +141,8 @@ float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p
 
 }  // namespace
 
+ParcelBuoyancy parcel_buoyancy() { return g_buoyancy; }
+
 ParcelBuoyancyScope::ParcelBuoyancyScope(ParcelBuoyancy b) : saved_(g_buoyancy) { g_buoyancy = b; }
 ParcelBuoyancyScope::~ParcelBuoyancyScope() { g_buoyancy = saved_; }
 
@@ -348,7 +350,28 @@ float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
 
 namespace {
 
-float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only);
+// The bounds a search tests a parcel's energies against, and the answers
+// once they are certain (-1 open).
+struct EnergyTest {
+  float cape_min = 0.0f, cin_min = 0.0f;
+  int at_least = -1, above = -1;
+  bool open() const { return at_least < 0 || above < 0; }
+  void decide(float cape, float cin) {
+    const bool ok = QC(cape);
+    at_least = ok && cape >= cape_min && cin >= cin_min;
+    above = ok && cape > cape_min && cin > cin_min;
+  }
+  // An inhibition below the bound never rises back: both fail (a zero
+  // CAPE, which zeroes the inhibition, fails as well).
+  bool fails(float neg) {
+    if (!(neg < cin_min)) return false;
+    at_least = above = 0;
+    return true;
+  }
+};
+
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only,
+           EnergyTest* test = nullptr);
 
 // The slots PARCEL leaves as the caller had them.
 void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
@@ -392,9 +415,36 @@ float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r) {
   return lift(-1.0f, -1.0f, p0, t0, td0, r, true);
 }
 
+EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min, float cin_min) {
+  EnergyTest test;
+  test.cape_min = cape_min;
+  test.cin_min = cin_min;
+  // A parcel whose full lift is kept answers from it.
+  const IndexedLifts* kept = g_trace ? nullptr : indexed_lifts();
+  const bool virt = virtual_buoyancy();
+  bool known = false;
+  if (kept != nullptr)
+    for (const IndexedLift& l : kept->slot)
+      if (l.used && l.p0 == p0 && l.t0 == t0 && l.td0 == td0 && l.virtual_buoyancy == virt) {
+        test.decide(l.r.cape, l.r.cin);
+        known = true;
+        break;
+      }
+  if (!known) {
+    ParcelResults r;
+    lift(-1.0f, -1.0f, p0, t0, td0, r, true, cape_min > 0.0f && !g_trace ? &test : nullptr);
+    if (test.open()) test.decide(r.cape, r.cin);
+  }
+  EnergyAnswer a;
+  a.at_least = test.at_least == 1;
+  a.above = test.above == 1;
+  return a;
+}
+
 namespace {
 
-float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only) {
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only,
+           EnergyTest* test) {
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
   nc_trace("NC-parcel start ", {bottom_arg, top_arg});
@@ -451,12 +501,25 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     return virtual_buoyancy() ? VIRTEMP(p, th, I_DWPT(p, COORD_PRES)) : th;
   };
   auto par_vth = [&](float p) { return virtual_buoyancy() ? VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)) : theta_p; };
+  // The height and the sounding's (virtual) potential temperature at p: on
+  // an indexed table the three columns are interpolated from one level
+  // pair (the same values).
+  auto env_at_p = [&](float p, float& h, float& vth) {
+    float z = 0, t = 0, td = 0;
+    if (!g_trace && indexed_levels_at(p, z, t, td)) {
+      h = z;
+      const float th = FTHETA(p, t, 1000.0f);
+      vth = virtual_buoyancy() ? VIRTEMP(p, th, td) : th;
+      return;
+    }
+    h = I_HGHT(p, COORD_PRES);
+    vth = env_vth(p);
+  };
   // Each layer's top is the next one's bottom: its values are carried up.
   float hb = 0.0f, parb = 0.0f, envb = 0.0f;
   if (bottom > p_lcl) {
-    hb = I_HGHT(bottom, COORD_PRES);
+    env_at_p(bottom, hb, envb);
     parb = par_vth(bottom);
-    envb = env_vth(bottom);
   }
   for (float pe = bottom; pe > p_lcl;) {
     if (g_trace && pe < bottom) {
@@ -466,9 +529,12 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       envb = env_vth(pe);
     }
     const float pe2 = std::max(pe - 10.0f, p_lcl);
-    const float ht = I_HGHT(pe2, COORD_PRES), part = par_vth(pe2), envt = env_vth(pe2);
+    float ht = 0.0f, envt = 0.0f;
+    env_at_p(pe2, ht, envt);
+    const float part = par_vth(pe2);
     const float e = layer_energy(hb, ht, parb, envb, part, envt);
     if (e < 0.0f) neg += e;
+    if (test != nullptr && test->fails(neg)) return r.cape;
     hb = ht;
     parb = part;
     envb = envt;
@@ -489,6 +555,15 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
 
   const float agl_lcl = AGL(I_HGHT(p_lcl, COORD_PRES));
   const float h3 = MSL(3000.0f), h6 = MSL(6000.0f);
+  // A search's answer is certain above 500 hPa once the positive area
+  // passes its bound, when the rest of the column cannot add enough to take
+  // the CAPE out of range: every layer's energy is at most g dz times the
+  // largest relative excess of a parcel (its virtual temperature falls
+  // along the moist adiabat; 10 K spare) over the coldest sounding value.
+  float lowest_env = 0.0f;
+  const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
+                              lowest_env + 273.15f > 50.0f;
+  const float h_last = snd_value(n - 1, C_HGHT);
   float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = env_at(pe1);
   float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
   float pos = 0.0f, prev_e = 0.0f, prev_p = pe1, below_p = pe1;
@@ -503,6 +578,17 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       pos += e;
     else if (pe2 > 500.0f)
       neg += e;
+    if (test != nullptr && !finished) {
+      if (test->fails(neg)) return r.cape;
+      if (may_stop_above && pe2 <= 500.0f && pos > test->cape_min && neg > test->cin_min) {
+        const float excess = (saturated_t(pe2, tp2) + 10.0f - lowest_env) / (lowest_env + 273.15f);
+        const float rest = kGrav * (h_last - h2) * std::max(excess, 0.0f);
+        if (pos + 2.0f * rest + 1000.0f <= 200000.0f) {
+          test->at_least = test->above = 1;
+          return r.cape;
+        }
+      }
+    }
     below_p = prev_p;
     prev_p = pe1;
     pe1 = pe2;
@@ -524,6 +610,10 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
           r.cin += ep;
       }
       if (r.cape == 0.0f) r.cin = 0.0f;
+      if (test != nullptr) {
+        test->decide(r.cape, r.cin);
+        return r.cape;
+      }
     }
 
     if (energy_only) continue;

@@ -41,6 +41,9 @@ class ParcelBuoyancyScope {
   ParcelBuoyancy saved_;
 };
 
+// The buoyancy measure PARCEL uses now.
+ParcelBuoyancy parcel_buoyancy();
+
 // Lifts the parcel (p0, t0, td0) from the surface level to the top of the
 // table (bottom and top are not used) into r; returns CAPE (J/kg), -9999.0
 // when the parcel or the table cannot be lifted.
@@ -51,6 +54,20 @@ float PARCEL(float bottom, float top, float p0, float t0, float td0, ParcelResul
 // of free convection, equilibrium level, layer energies or temperature
 // levels).  For a search that reads a parcel's energies only.
 float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r);
+
+// Whether the parcel's CAPE and CIN, as PARCEL gives them, reach the
+// bounds: `at_least` both cape >= cape_min and cin >= cin_min, `above`
+// both strictly above (each false when the CAPE is missing).  The lift stops
+// as soon as both answers are certain: an inhibition below cin_min cannot
+// rise again, and above 500 hPa the inhibition is complete while the
+// positive area can only grow (the lift then stops once it is above
+// cape_min and the rest of the column provably cannot take it out of
+// range).  cape_min must be positive.  Nothing of the module's block is
+// written.
+struct EnergyAnswer {
+  bool at_least = false, above = false;
+};
+EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min, float cin_min);
 
 // Pressure of the highest wet-bulb potential temperature in the lowest
 // 300 hPa (bottom -1.0 = the surface; top is always set to bottom - 300);

@@ -2,6 +2,7 @@
 // sounding-analysis module.
 #include "thermo/sharp_winds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/runlog.h"
@@ -108,6 +109,9 @@ void restore_after_inflow(std::int16_t kind, float request) {
   restore_parcel(kind, request, depths);
 }
 
+void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom, float& p_top, float& h_bottom,
+                  float& h_top, float& depth_p, float& depth_h);
+
 // Shared part of the two storm motions; sign +1 right mover, -1 left.
 void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   u = v = dir = spd = SND_MISSING;
@@ -123,7 +127,9 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   float mu = SND_MISSING, mv = SND_MISSING, su = SND_MISSING, sv = SND_MISSING, d = 0, m = 0;
   if (snd_count() > 0 && mucape >= 100.0f && mucin > -250.0f && QC(elh) && elh > 0.0f) {
     float pb, pt, hb, ht, dpp, dph;
-    EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
+    // Only the layer's base is read here.
+    if (module_results_unread()) inflow_layer(100.0f, -250.0f, true, pb, pt, hb, ht, dpp, dph);
+    else EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
     const float base = QC(pb) ? AGL(I_HGHT(pb, COORD_PRES)) : SND_MISSING;
     if (QC(base) && base >= 750.0f) {
       float p_t = I_PRES(MSL(base + (elh - base) * 0.5f));
@@ -256,8 +262,39 @@ float HELICITY(float& bottom, float& top, float sdir, float sspd, float& pos, fl
   return done();
 }
 
-void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
-                            float& h_top, float& depth_p, float& depth_h) {
+namespace {
+
+// Whether the parcel of row r reaches the bounds (at least / above them);
+// on an indexed table each row's answer is worked out once per column.
+EnergyAnswer row_reaches(int r, float cape_min, float cin_min) {
+  IndexedAnswers* kept = indexed_energy_answers();
+  unsigned char* mark = nullptr;
+  if (kept != nullptr) {
+    if (!kept->set || kept->cape_min != cape_min || kept->cin_min != cin_min) {
+      for (auto& a : kept->row) std::fill(a.begin(), a.end(), static_cast<unsigned char>(0));
+      kept->cape_min = cape_min;
+      kept->cin_min = cin_min;
+      kept->set = true;
+    }
+    auto& row = kept->row[parcel_buoyancy() == ParcelBuoyancy::Virtual ? 0 : 1];
+    if (r >= 0 && static_cast<std::size_t>(r) < row.size()) mark = &row[static_cast<std::size_t>(r)];
+  }
+  EnergyAnswer a;
+  if (mark != nullptr && (*mark & 1u) != 0) {
+    a.at_least = (*mark & 2u) != 0;
+    a.above = (*mark & 4u) != 0;
+    return a;
+  }
+  a = parcel_energy_reaches(snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), cape_min, cin_min);
+  if (mark != nullptr) *mark = static_cast<unsigned char>(1u | (a.at_least ? 2u : 0u) | (a.above ? 4u : 0u));
+  return a;
+}
+
+// The effective inflow layer's search; base_only stops at its base (the
+// top stays missing) when nothing reads the rest (see
+// module_results_unread).
+void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom, float& p_top, float& h_bottom,
+                  float& h_top, float& depth_p, float& depth_h) {
   nc_trace("&&&&&&&&&&& NC-effective_inflow_layer start ", {cape_min, cin_min});
   auto& s = SHARP95_STRUCT;
   auto& pr = s.parcel_results;
@@ -274,37 +311,46 @@ void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, floa
   bool outputs = n > 0;
   if (outputs && QC(mucape) && mucape >= 100.0f && mucin > -250.0f) {
     const int sfc = SFC();
-    // The search reads each row parcel's energies only: those lifts leave
-    // out the levels, and the last parcel lifted is lifted again in full,
-    // so the module's results are that parcel's (untraced runs; a traced
-    // run lifts every parcel in full).
+    // The search reads each row parcel's energies only: untraced, a row's
+    // lift answers whether its energies reach the bounds and stops once the
+    // answer is certain, and the last parcel asked is lifted again in full,
+    // so the module's results are that parcel's (left out where nothing
+    // reads them); a traced run lifts every parcel in full.
     int last = -1;
-    auto lift_row = [&](int r) {
-      if (g_trace) PARCEL(-1.0f, -1.0f, snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
-      else PARCEL_ENERGY(snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+    auto reaches = [&](int r) {
       last = r;
+      if (!g_trace) return row_reaches(r, cape_min, cin_min);
+      PARCEL(-1.0f, -1.0f, snd_value(r, C_PRES), snd_value(r, C_TEMP), snd_value(r, C_DWPT), pr);
+      EnergyAnswer a;
+      a.at_least = QC(pr.cape) && pr.cape >= cape_min && pr.cin >= cin_min;
+      a.above = QC(pr.cape) && pr.cape > cape_min && pr.cin > cin_min;
+      return a;
     };
     int base = -1;
+    EnergyAnswer base_answer;
     for (int r = sfc; r < n && base < 0; ++r) {
-      lift_row(r);
-      if (QC(pr.cape) && pr.cape >= cape_min && pr.cin >= cin_min) base = r;
+      const EnergyAnswer a = reaches(r);
+      if (a.at_least) {
+        base = r;
+        base_answer = a;
+      }
     }
     if (base < 0) {
       outputs = false;
     } else {
       p_bottom = snd_value(base, C_PRES);
-      for (int r = sfc; r < n; ++r) {
+      for (int r = sfc; r < n && !base_only; ++r) {
         const float p = snd_value(r, C_PRES);
         if (p > p_bottom) continue;
-        // The base's parcel is the one just lifted.
-        if (!(r == base && last == base && !g_trace)) lift_row(r);
-        if (!QC(pr.cape) || pr.cape <= cape_min || pr.cin <= cin_min) {
+        // The base's answer is the one just found.
+        const EnergyAnswer a = r == base && !g_trace ? base_answer : reaches(r);
+        if (!a.above) {
           if (r > 0) p_top = snd_value(r - 1, C_PRES);
           break;
         }
       }
     }
-    if (last >= 0 && !g_trace)
+    if (last >= 0 && !g_trace && !module_results_unread())
       PARCEL(-1.0f, -1.0f, snd_value(last, C_PRES), snd_value(last, C_TEMP), snd_value(last, C_DWPT), pr);
   }
   if (outputs) {
@@ -316,6 +362,13 @@ void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, floa
     depth_h = both ? h_top - h_bottom : 0.0f;
   }
   nc_trace("&&&&&&&&&&& NC-effective_inflow_layer end ", {p_bottom, p_top, h_bottom, h_top, depth_p, depth_h});
+}
+
+}  // namespace
+
+void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
+                            float& h_top, float& depth_p, float& depth_h) {
+  inflow_layer(cape_min, cin_min, false, p_bottom, p_top, h_bottom, h_top, depth_p, depth_h);
 }
 
 void BUNKERS_STORM_MOTION(float& u, float& v, float& dir, float& spd) {

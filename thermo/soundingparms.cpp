@@ -184,6 +184,14 @@ ModuleParcel module_parcel(std::int16_t kind, float request) {
   return out;
 }
 
+// Vorticity generation parameter: the root of CAPE times the 0-4 km shear;
+// 0 without positive area, missing without a CAPE or a shear.
+float vorticity_generation(float cape, float s4) {
+  if (valid(cape) && cape < 1.0f) return 0.0f;
+  if (valid(cape) && s4 != kMiss) return std::sqrt(cape) * s4;
+  return kMiss;
+}
+
 // The lower level of the classic indices: 850 hPa, 800 hPa for a surface
 // above 900 hPa, 0 for a surface above 800 hPa; 0 as well when the sounding
 // does not reach 500 hPa.
@@ -434,8 +442,15 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // Each lifts a parcel from every row, so they run only where an output
   // reads them: the full analysis (65-68) and the composites.
   const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
+  // Where only the selected result is read (the grid kernels' loop), the
+  // motion is left out for the composites that do not use it (VGP, the
+  // downdraft composite) and the fixed-layer composites are made only for
+  // their own codes.
+  const bool unread = module_results_unread();
+  const bool motion = composites && !(unread && (code == 108 || code == 118));
+  const bool fixed_layer = !unread || code == 107 || code == 109 || code == 110;
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
-  if (composites) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
+  if (motion) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
   {
     float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
     if (code == SOUNDINGPARMS_FULL) BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
@@ -465,7 +480,7 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
 
   // Composites (Thompson et al. 2003).
   const float cape = r[ConvectResults::CAPE];
-  if (composites && valid(cape)) {
+  if (composites && fixed_layer && valid(cape)) {
     const float h3 = r[S::SRH_RM], h1 = r[S::HOL_RM];
     const float term = brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f);
     if (valid(term)) r[S::BRN] = bulk_richardson(cape, term);
@@ -715,6 +730,21 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   WindTable w;
   build_wind_table(p, dir, spd, z, n, w);
 
+  // Where only the selected result is read (the grid kernels' loop), a
+  // composite or inflow-layer code leaves out the results it does not read.
+  const bool all = !(module_results_unread() && code >= 107 && code <= 126 && code != 111);
+  if (!all) {
+    float s4 = kMiss;
+    if (code == 108) {
+      SOUNDINGSHEAR(zs, 4.0f, 0.0f, w, s4);
+      r[S::VGP] = vorticity_generation(r[C::CAPE], s4);
+    } else {
+      SOUNDINGHLCYBRS(code, zs, w, r);
+    }
+    trace("SOUNDINGPARMS ends ");
+    return;
+  }
+
   SOUNDINGAVWIND(zs, 10.0f, 3.0f, w, r[S::MEANDIR], r[S::MEANSPD]);
   SOUNDINGCORFIDI(w, r[S::CORFDIR], r[S::CORFSPD]);
   SOUNDINGHLCYBRS(code, zs, w, r);
@@ -758,13 +788,9 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   }
 
   // A missing CAPE (no parcel) leaves both missing; no positive area gives 0.
-  if (valid(cape) && cape < 1.0f) {
-    r[S::DENBUOY] = 0.0f;
-    r[S::VGP] = 0.0f;
-  } else if (valid(cape)) {
-    if (valid(plfc) && plfc > 0.0f) r[S::DENBUOY] = cape / plfc;
-    if (s4 != kMiss) r[S::VGP] = std::sqrt(cape) * s4;
-  }
+  if (valid(cape) && cape < 1.0f) r[S::DENBUOY] = 0.0f;
+  else if (valid(cape) && valid(plfc) && plfc > 0.0f) r[S::DENBUOY] = cape / plfc;
+  r[S::VGP] = vorticity_generation(cape, s4);
 
   SOUNDINGDVALUE(zs, z, t, td, n, r.dvalue);
   r[S::DVALUE] = r.dvalue[0];
