@@ -128,6 +128,10 @@ thread_local RowIndex t_index;
 
 }  // namespace
 
+namespace {
+float vtmp_at(float coord, std::int16_t code);
+}  // namespace
+
 void index_sounding_rows() {
   RowIndex& x = t_index;
   const int n = snd_count();
@@ -338,6 +342,21 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
   z = at(P_HGHT);
   t = at(P_TEMP);
   td = at(P_DWPT);
+  return true;
+}
+
+bool indexed_row_env(int r, bool virtual_t, float& env) {
+  RowIndex& x = t_index;
+  if (!x.on || !x.ordered[0] || !x.valid[P_TEMP] || !x.valid[P_DWPT] || r < 0 ||
+      static_cast<std::size_t>(r) >= x.vtmp.size())
+    return false;
+  if (!virtual_t) {
+    env = snd_value(r, P_TEMP);
+    return true;
+  }
+  float& v = x.vtmp[static_cast<std::size_t>(r)];
+  if (std::isnan(v)) v = vtmp_at(snd_value(r, P_PRES), COORD_PRES);
+  env = v;
   return true;
 }
 

@@ -51,6 +51,7 @@ IndexedStart* indexed_most_unstable_start();
 // is made again; null without an index.
 struct IndexedLift {
   bool used = false, virtual_buoyancy = false;
+  int parts = 0;  // the LiftParts worked out (as a number)
   float p0 = 0.0f, t0 = 0.0f, td0 = 0.0f, answer = 0.0f;
   ParcelResults r;
 };
@@ -98,6 +99,10 @@ struct ModuleResultsUnreadScope {
 // point at pressure p as I_HGHT, I_TEMP and I_DWPT give them (the level
 // pair found once); false (nothing written) on any other table.
 bool indexed_levels_at(float p, float& z, float& t, float& td);
+// On an indexed table whose pressures fall, with valid temperatures and dew
+// points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
+// (I_TEMP) gives it at the row's pressure; false on any other table.
+bool indexed_row_env(int r, bool virtual_t, float& env);
 // On an indexed table ordered in pressure and height with valid
 // temperatures and dew points: the lowest of the sounding's values the lift
 // compares with at the rows (virtual temperatures, or plain ones); false on

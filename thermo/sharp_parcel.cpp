@@ -370,7 +370,7 @@ struct EnergyTest {
   }
 };
 
-float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only,
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
            EnergyTest* test = nullptr);
 
 // The slots PARCEL leaves as the caller had them.
@@ -384,25 +384,30 @@ void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
 
 }  // namespace
 
-float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
-  // On a grid column's indexed table a parcel lifted again (the composites
-  // and the storm motion lift the same most-unstable and surface parcels)
-  // takes the results of its first lift (untraced runs).
+namespace {
+
+// A lift on a grid column's indexed table that is asked again (the
+// composites and the storm motion lift the same most-unstable and surface
+// parcels) takes the results of an earlier lift that worked out at least
+// the parts asked for (untraced runs).
+float kept_lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts) {
   IndexedLifts* kept = g_trace ? nullptr : indexed_lifts();
-  if (kept == nullptr) return lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  if (kept == nullptr) return lift(bottom_arg, top_arg, p0, t0, td0, r, parts);
   const bool virt = virtual_buoyancy();
+  const int want = static_cast<int>(parts);
   for (const IndexedLift& l : kept->slot)
-    if (l.used && l.p0 == p0 && l.t0 == t0 && l.td0 == td0 && l.virtual_buoyancy == virt) {
+    if (l.used && l.p0 == p0 && l.t0 == t0 && l.td0 == td0 && l.virtual_buoyancy == virt && l.parts >= want) {
       const ParcelResults callers = r;
       r = l.r;
       keep_callers_slots(callers, r);
       return l.answer;
     }
-  const float answer = lift(bottom_arg, top_arg, p0, t0, td0, r, false);
+  const float answer = lift(bottom_arg, top_arg, p0, t0, td0, r, parts);
   IndexedLift& l = kept->slot[kept->next];
   kept->next = (kept->next + 1) % IndexedLifts::N;
   l.used = true;
   l.virtual_buoyancy = virt;
+  l.parts = want;
   l.p0 = p0;
   l.t0 = t0;
   l.td0 = td0;
@@ -411,8 +416,14 @@ float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, Par
   return answer;
 }
 
-float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r) {
-  return lift(-1.0f, -1.0f, p0, t0, td0, r, true);
+}  // namespace
+
+float PARCEL(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r) {
+  return kept_lift(bottom_arg, top_arg, p0, t0, td0, r, LiftParts::All);
+}
+
+float PARCEL_PARTS(float p0, float t0, float td0, ParcelResults& r, LiftParts parts) {
+  return kept_lift(-1.0f, -1.0f, p0, t0, td0, r, parts);
 }
 
 EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min, float cin_min) {
@@ -432,7 +443,7 @@ EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min
       }
   if (!known) {
     ParcelResults r;
-    lift(-1.0f, -1.0f, p0, t0, td0, r, true, cape_min > 0.0f && !g_trace ? &test : nullptr);
+    lift(-1.0f, -1.0f, p0, t0, td0, r, LiftParts::Energies, cape_min > 0.0f && !g_trace ? &test : nullptr);
     if (test.open()) test.decide(r.cape, r.cin);
   }
   EnergyAnswer a;
@@ -443,8 +454,9 @@ EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min
 
 namespace {
 
-float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, bool energy_only,
+float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
            EnergyTest* test) {
+  const bool energy_only = parts == LiftParts::Energies;
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
   nc_trace("NC-parcel start ", {bottom_arg, top_arg});
@@ -487,7 +499,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   // Levels of the sounding's 0, -10, -20 and -30 C.
   float* pf[4] = {&r.p_0c, &r.p_m10c, &r.p_m20c, &r.p_m30c};
   float* hf[4] = {&r.h_0c, &r.h_m10c, &r.h_m20c, &r.h_m30c};
-  for (int k = 0; k < 4 && !energy_only; ++k) {
+  for (int k = 0; k < 4 && parts == LiftParts::All; ++k) {
     float p = 0;
     *pf[k] = TEMP_LVL(-10.0f * static_cast<float>(k), p);
     *hf[k] = QC(*pf[k]) ? I_HGHT(*pf[k], COORD_PRES) : SND_MISSING;
@@ -571,7 +583,8 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   for (int row = first; row < n; ++row) {
     if (!QC(snd_value(row, C_TEMP))) continue;
     const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
-    const float env2 = env_at(pe2);
+    float env2 = 0.0f;
+    if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
     const float tp2 = WETLIFT(pe1, tp1, pe2);
     const float e = layer_energy(h1, h2, saturated_t(pe1, tp1), env1, saturated_t(pe2, tp2), env2);
     if (e > 0.0f)
@@ -621,7 +634,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     const float hrow = snd_value(row, C_HGHT);
     float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
     const float lim_msl[2] = {h3, h6};
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && parts == LiftParts::All; ++k) {
       const float lim = k == 0 ? 3000.0f : 6000.0f;
       if (agl_lcl >= lim) {
         *layer_cape[k] = 0.0f;
@@ -639,7 +652,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     // Level of free convection and equilibrium level, where the layer
     // energy changes sign.
     if (e >= 0.0f && prev_e <= 0.0f) {
-      r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true, below_p);
+      if (parts == LiftParts::All) r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true, below_p);
       r.el_pres = SND_MISSING;
     }
     if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false, below_p);

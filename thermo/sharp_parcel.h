@@ -49,11 +49,14 @@ ParcelBuoyancy parcel_buoyancy();
 // when the parcel or the table cannot be lifted.
 float PARCEL(float bottom, float top, float p0, float t0, float td0, ParcelResults& r);
 
-// PARCEL with only the energies (cape, cin), the condensation level and
-// the layer bounds in r; the other results stay at their presets (no level
-// of free convection, equilibrium level, layer energies or temperature
-// levels).  For a search that reads a parcel's energies only.
-float PARCEL_ENERGY(float p0, float t0, float td0, ParcelResults& r);
+// The results a lift works out: its energies (cape, cin), the condensation
+// level and the layer bounds; those and the equilibrium level; or all.
+enum class LiftParts { Energies, Equilibrium, All };
+// PARCEL with only the parts asked for; the other results stay at their
+// presets, or hold a kept lift's (on an indexed table a lift asked again
+// takes the results of an earlier lift of the same parcel that worked out at
+// least those parts).  For callers that read those parts only.
+float PARCEL_PARTS(float p0, float t0, float td0, ParcelResults& r, LiftParts parts);
 
 // Whether the parcel's CAPE and CIN, as PARCEL gives them, reach the
 // bounds: `at_least` both cape >= cape_min and cin >= cin_min, `above`

@@ -121,7 +121,11 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   float req = 400.0f;
   DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
   auto& pr = s.parcel_results;
-  const float mucape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+  // Its energies and equilibrium level are read here (and nothing else
+  // where the module's results are unread).
+  const float mucape = module_results_unread()
+                           ? PARCEL_PARTS(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr, LiftParts::Equilibrium)
+                           : PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
   const float mucin = pr.cin;
   const float elh = QC(pr.el_pres) ? AGL(I_HGHT(pr.el_pres, COORD_PRES)) : SND_MISSING;
   float mu = SND_MISSING, mv = SND_MISSING, su = SND_MISSING, sv = SND_MISSING, d = 0, m = 0;
@@ -302,7 +306,9 @@ void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom
   const float request = s.lplvals.request;
   float req = 300.0f;
   DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
-  const float mucape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+  const float mucape = module_results_unread()
+                           ? PARCEL_PARTS(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr, LiftParts::Energies)
+                           : PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
   const float mucin = pr.cin;
   restore_after_inflow(kind, request);
 

@@ -172,7 +172,10 @@ ModuleParcel module_parcel(std::int16_t kind, float request) {
   DEFINE_PARCEL(kind, request);
   if (s.lplvals.flag != -9999) {
     ParcelResults pr;
-    const float cape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+    // Its CAPE and condensation level are read.
+    const float cape = module_results_unread()
+                           ? PARCEL_PARTS(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr, LiftParts::Energies)
+                           : PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
     if (QC(cape)) {
       out.cape = cape;
       const float h = QC(pr.lcl_pres) ? I_HGHT(pr.lcl_pres, COORD_PRES) : kMiss;
