@@ -48,6 +48,9 @@ float scalar_at(std::int16_t parm, float coord, std::int16_t code) {
                     snd_value(below, cc), code);
 }
 
+// The wind components (knots) of row r (kept per row on an indexed table).
+void row_components(int r, float& u, float& v);
+
 // Interpolated wind components (knots) at the coordinate; false when the
 // wind cannot be bracketed.
 bool wind_at(float coord, std::int16_t code, float& u, float& v) {
@@ -56,15 +59,15 @@ bool wind_at(float coord, std::int16_t code, float& u, float& v) {
   const int above = GETLEVELINDEX(P_DRCT, coord, 1, code);
   const int below = GETLEVELINDEX(P_DRCT, coord, -1, code);
   if (above < 0 || below < 0) return false;
-  float da = snd_value(above, P_DRCT), db = snd_value(below, P_DRCT);
-  const float sa = snd_value(above, P_SPED), sb = snd_value(below, P_SPED);
-  const float ua = UCOMP(da, sa), va = VCOMP(da, sa);
+  float ua = 0, va = 0;
+  row_components(above, ua, va);
   if (above == below) {
     u = ua;
     v = va;
     return true;
   }
-  const float ub = UCOMP(db, sb), vb = VCOMP(db, sb);
+  float ub = 0, vb = 0;
+  row_components(below, ub, vb);
   const float ca = snd_value(above, cc), cb = snd_value(below, cc);
   u = INTERP_GEN(ua, ub, coord, ca, cb, code);
   v = INTERP_GEN(va, vb, coord, ca, cb, code);
@@ -120,6 +123,8 @@ struct RowIndex {
   // The lowest sounding value at the rows, virtual [0] and plain [1]; NaN
   // until asked.
   float lowest[2] = {NAN, NAN};
+  // Each row's wind components, NaN until asked.
+  std::vector<float> wu, wv;
   IndexedStart most_unstable;
   IndexedLifts lifts;
   IndexedAnswers answers;
@@ -149,6 +154,8 @@ void index_sounding_rows() {
   x.ordered[1] = rising;
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.lowest[0] = x.lowest[1] = NAN;
+  x.wu.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.most_unstable = IndexedStart{};
   x.lifts = IndexedLifts{};
   x.answers.set = false;
@@ -157,6 +164,29 @@ void index_sounding_rows() {
 }
 
 IndexedLifts* indexed_lifts() { return t_index.on ? &t_index.lifts : nullptr; }
+
+namespace {
+
+void row_components(int r, float& u, float& v) {
+  RowIndex& x = t_index;
+  const auto k = static_cast<std::size_t>(r);
+  const bool kept = x.on && r >= 0 && k < x.wu.size();
+  if (kept && !std::isnan(x.wu[k]) && !std::isnan(x.wv[k])) {
+    u = x.wu[k];
+    v = x.wv[k];
+    return;
+  }
+  float d = snd_value(r, P_DRCT);
+  const float s = snd_value(r, P_SPED);
+  u = UCOMP(d, s);
+  v = VCOMP(d, s);
+  if (kept) {
+    x.wu[k] = u;
+    x.wv[k] = v;
+  }
+}
+
+}  // namespace
 
 IndexedAnswers* indexed_energy_answers() { return t_index.on ? &t_index.answers : nullptr; }
 
@@ -391,6 +421,24 @@ float I_WNDU(float pres, std::int16_t /*code*/) {
   const float u = QC(d) && QC(s) ? UCOMP(d, s) : SND_MISSING;
   if (detailed()) dbg("NC-i_wndu end ", u);
   return u;
+}
+
+void I_WNDUV(float pres, float& u, float& v) {
+  if (detailed()) {
+    u = I_WNDU(pres, COORD_PRES);
+    v = I_WNDV(pres, COORD_PRES);
+    return;
+  }
+  float wu = 0, wv = 0;
+  if (snd_count() == 0 || !wind_at(pres, COORD_PRES, wu, wv)) {
+    u = v = SND_MISSING;
+    return;
+  }
+  float du = ANGLE(wu, wv), dv = du;
+  const float s = std::sqrt(wu * wu + wv * wv);
+  const bool ok = QC(du) && QC(s);
+  u = ok ? UCOMP(du, s) : SND_MISSING;
+  v = ok ? VCOMP(dv, s) : SND_MISSING;
 }
 
 float I_WNDV(float pres, std::int16_t /*code*/) {

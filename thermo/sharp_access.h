@@ -131,6 +131,9 @@ float I_VTMP(float coord, std::int16_t code);
 // ignored (always pressure); -9999.0 when the wind there is missing.
 float I_WNDU(float pres, std::int16_t code);
 float I_WNDV(float pres, std::int16_t code);
+// Both components at once: the values of I_WNDU and I_WNDV (the wind
+// interpolated once).
+void I_WNDUV(float pres, float& u, float& v);
 // Height above the surface level of a height above mean sea level; 0.0 for a
 // height <= 0.
 float AGL(float hght);

@@ -40,7 +40,8 @@ void layer_mean(float bottom, float top, bool weighted, float& u, float& v, floa
   const float dp = (bottom - top) / 20.0f;
   double su = 0, sv = 0, sw = 0;
   auto add = [&](float p) {
-    const float a = I_WNDU(p, COORD_PRES), b = I_WNDV(p, COORD_PRES);
+    float a = 0, b = 0;
+    I_WNDUV(p, a, b);
     if (!QC(a) || !QC(b)) return;
     const double wt = weighted ? p : 1.0;
     su += a * wt;
@@ -75,7 +76,8 @@ void height_mean(float bottom, float top, float& u, float& v) {
   double su = 0, sv = 0;
   int count = 0;
   auto add = [&](float p) {
-    const float a = I_WNDU(p, COORD_PRES), b = I_WNDV(p, COORD_PRES);
+    float a = 0, b = 0;
+    I_WNDUV(p, a, b);
     if (!QC(a) || !QC(b)) return;
     su += a;
     sv += b;
@@ -179,8 +181,9 @@ void MEAN_WIND_NPW(float& bottom, float& top, float& u, float& v, float& dir, fl
 void WIND_SHEAR(float bottom, float top, float& du, float& dv, float& dir, float& mag) {
   nc_trace("NC-wind_shear start ", {bottom, top});
   du = dv = dir = mag = SND_MISSING;
-  const float ub = I_WNDU(bottom, COORD_PRES), ut = I_WNDU(top, COORD_PRES);
-  const float vb = I_WNDV(bottom, COORD_PRES), vt = I_WNDV(top, COORD_PRES);
+  float ub = 0, vb = 0, ut = 0, vt = 0;
+  I_WNDUV(bottom, ub, vb);
+  I_WNDUV(top, ut, vt);
   if (snd_count() > 0 && QC(ub) && QC(ut) && QC(vb) && QC(vt)) {
     du = ut - ub;
     dv = vt - vb;
@@ -233,11 +236,13 @@ float HELICITY(float& bottom, float& top, float sdir, float sspd, float& pos, fl
     if (!QC(top)) top = 3000.0f;
   }
   const float pb = I_PRES(MSL(bottom)), pt = I_PRES(MSL(top));
-  const float ub = I_WNDU(pb, COORD_PRES), ut = I_WNDU(pt, COORD_PRES);
+  float ub = 0, vb = 0, ut = 0, vt = 0;
+  I_WNDUV(pb, ub, vb);
+  I_WNDUV(pt, ut, vt);
   if (!QC(pb) || !QC(pt) || !QC(ub) || !QC(ut)) return done();
   const float cu = UCOMP(sdir, sspd), cv = VCOMP(sdir, sspd);
   float sru1 = 0, srv1 = 0, sru2 = 0, srv2 = 0;
-  storm_relative(ub, I_WNDV(pb, COORD_PRES), cu, cv, sru1, srv1);
+  storm_relative(ub, vb, cu, cv, sru1, srv1);
   float p = 0.0f, q = 0.0f;
   auto add = [&] {
     const float e = sru2 * srv1 - sru1 * srv2;
@@ -258,7 +263,7 @@ float HELICITY(float& bottom, float& top, float sdir, float sspd, float& pos, fl
     storm_relative(UCOMP(d, sp), VCOMP(d, sp), cu, cv, sru2, srv2);
     add();
   }
-  storm_relative(ut, I_WNDV(pt, COORD_PRES), cu, cv, sru2, srv2);
+  storm_relative(ut, vt, cu, cv, sru2, srv2);
   add();
   pos = p;
   neg = q;
