@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,16 @@ struct RowIndex {
   float lowest[2] = {NAN, NAN};
   // Each row's wind components, NaN until asked.
   std::vector<float> wu, wv;
+  // The dry ascent's values by pressure (indexed_dry_env): entries of
+  // another column (generation) count as empty.
+  struct DryEnv {
+    std::uint32_t generation = 0;
+    float p = 0.0f, h = 0.0f, th = 0.0f, vth = 0.0f;
+    bool has_vth = false;
+  };
+  static constexpr int kDrySlots = 256;
+  std::vector<DryEnv> dry = std::vector<DryEnv>(kDrySlots);
+  std::uint32_t generation = 0;
   IndexedStart most_unstable;
   IndexedLifts lifts;
   IndexedAnswers answers;
@@ -154,6 +166,7 @@ void index_sounding_rows() {
   x.ordered[1] = rising;
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.lowest[0] = x.lowest[1] = NAN;
+  ++x.generation;
   x.wu.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.most_unstable = IndexedStart{};
@@ -372,6 +385,50 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
   z = at(P_HGHT);
   t = at(P_TEMP);
   td = at(P_DWPT);
+  return true;
+}
+
+bool indexed_dry_env(float p, bool virtual_t, float& h, float& th) {
+  RowIndex& x = t_index;
+  if (!x.on || !x.ordered[0] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;
+  float z = 0, t = 0, td = 0;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &p, sizeof bits);
+  const std::uint32_t slot0 = (bits * 2654435761u) >> 24;
+  RowIndex::DryEnv* free_slot = nullptr;
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    RowIndex::DryEnv& e = x.dry[(slot0 + k) % RowIndex::kDrySlots];
+    if (e.generation != x.generation) {
+      if (free_slot == nullptr) free_slot = &e;
+      continue;
+    }
+    if (e.p != p) continue;
+    h = e.h;
+    if (!virtual_t) {
+      th = e.th;
+      return true;
+    }
+    if (!e.has_vth) {
+      indexed_levels_at(p, z, t, td);
+      e.vth = VIRTEMP(p, e.th, td);
+      e.has_vth = true;
+    }
+    th = e.vth;
+    return true;
+  }
+  indexed_levels_at(p, z, t, td);
+  const float plain = FTHETA(p, t, 1000.0f);
+  const float vth = virtual_t ? VIRTEMP(p, plain, td) : 0.0f;
+  h = z;
+  th = virtual_t ? vth : plain;
+  if (free_slot != nullptr) {
+    free_slot->generation = x.generation;
+    free_slot->p = p;
+    free_slot->h = z;
+    free_slot->th = plain;
+    free_slot->vth = vth;
+    free_slot->has_vth = virtual_t;
+  }
   return true;
 }
 

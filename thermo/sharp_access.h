@@ -99,6 +99,12 @@ struct ModuleResultsUnreadScope {
 // point at pressure p as I_HGHT, I_TEMP and I_DWPT give them (the level
 // pair found once); false (nothing written) on any other table.
 bool indexed_levels_at(float p, float& z, float& t, float& td);
+// On a table indexed_levels_at answers for: the height and the sounding's
+// potential temperature at p (1000 hPa reference; its virtual temperature
+// when virtual_t), as the lift's dry ascent works them out from I_HGHT,
+// I_TEMP and I_DWPT, kept per pressure for the column (the lifts of a
+// column's row parcels meet the same pressures); false on any other table.
+bool indexed_dry_env(float p, bool virtual_t, float& h, float& th);
 // On an indexed table whose pressures fall, with valid temperatures and dew
 // points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
 // (I_TEMP) gives it at the row's pressure; false on any other table.

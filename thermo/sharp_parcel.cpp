@@ -515,15 +515,9 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   auto par_vth = [&](float p) { return virtual_buoyancy() ? VIRTEMP(p, theta_p, TEMP_AT_MIXRAT(w, p)) : theta_p; };
   // The height and the sounding's (virtual) potential temperature at p: on
   // an indexed table the three columns are interpolated from one level
-  // pair (the same values).
+  // pair and kept per pressure for the column (the same values).
   auto env_at_p = [&](float p, float& h, float& vth) {
-    float z = 0, t = 0, td = 0;
-    if (!g_trace && indexed_levels_at(p, z, t, td)) {
-      h = z;
-      const float th = FTHETA(p, t, 1000.0f);
-      vth = virtual_buoyancy() ? VIRTEMP(p, th, td) : th;
-      return;
-    }
+    if (!g_trace && indexed_dry_env(p, virtual_buoyancy(), h, vth)) return;
     h = I_HGHT(p, COORD_PRES);
     vth = env_vth(p);
   };
