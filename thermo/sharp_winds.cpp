@@ -111,9 +111,6 @@ void restore_after_inflow(std::int16_t kind, float request) {
   restore_parcel(kind, request, depths);
 }
 
-void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom, float& p_top, float& h_bottom,
-                  float& h_top, float& depth_p, float& depth_h);
-
 // Shared part of the two storm motions; sign +1 right mover, -1 left.
 void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   u = v = dir = spd = SND_MISSING;
@@ -134,8 +131,7 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   if (snd_count() > 0 && mucape >= 100.0f && mucin > -250.0f && QC(elh) && elh > 0.0f) {
     float pb, pt, hb, ht, dpp, dph;
     // Only the layer's base is read here.
-    if (module_results_unread()) inflow_layer(100.0f, -250.0f, true, pb, pt, hb, ht, dpp, dph);
-    else EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
+    effective_inflow_base(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
     const float base = QC(pb) ? AGL(I_HGHT(pb, COORD_PRES)) : SND_MISSING;
     if (QC(base) && base >= 750.0f) {
       float p_t = I_PRES(MSL(base + (elh - base) * 0.5f));
@@ -380,6 +376,11 @@ void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom
 void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
                             float& h_top, float& depth_p, float& depth_h) {
   inflow_layer(cape_min, cin_min, false, p_bottom, p_top, h_bottom, h_top, depth_p, depth_h);
+}
+
+void effective_inflow_base(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
+                           float& h_top, float& depth_p, float& depth_h) {
+  inflow_layer(cape_min, cin_min, module_results_unread(), p_bottom, p_top, h_bottom, h_top, depth_p, depth_h);
 }
 
 void BUNKERS_STORM_MOTION(float& u, float& v, float& dir, float& spd) {

@@ -29,6 +29,11 @@ float ESFC(float cape_min);
 // than -250 J/kg.  Pressures, heights above the surface and depths.
 void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
                             float& h_top, float& depth_p, float& depth_h);
+// EFFECTIVE_INFLOW_LAYER's base only, for a caller that reads nothing else:
+// where the module's results are unread (module_results_unread) the search
+// stops at the base; the other outputs are then missing.
+void effective_inflow_base(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
+                           float& h_top, float& depth_p, float& depth_h);
 // Right- and left-moving supercell motion: 7.5 m/s to the right (left) of
 // the shear from the mean wind, over the lower half of an elevated effective
 // inflow layer's storm depth, else over 0-6 km.

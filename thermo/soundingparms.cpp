@@ -528,7 +528,9 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // Effective inflow layer.
   if (code >= 119 && code <= 126) {
     float pb = kMiss, pt = kMiss, hb = kMiss, ht = kMiss, dp = kMiss, dh = kMiss;
-    EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dp, dh);
+    // EILBH, EILBP and EILB read the layer's base only.
+    if (code == 119 || code == 122 || code == 126) effective_inflow_base(100.0f, -250.0f, pb, pt, hb, ht, dp, dh);
+    else EFFECTIVE_INFLOW_LAYER(100.0f, -250.0f, pb, pt, hb, ht, dp, dh);
     const float values[8] = {hb, ht, dh, pb, pt, dp, pt, pb};
     r[soundingparms_position(code)] = values[code - 119];
   }
