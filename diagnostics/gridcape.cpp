@@ -348,7 +348,12 @@ class ColumnAnalysis {
       : s_(s), code_(code), current_(GRIDHDR.LEVEL), run_(run),
         // Inside the loop the parcel codes leave the winds out (the
         // downdraft CAPE's composite reads them).
-        winds_(run != ConvectRun::grid || code >= 100 || code == 32) {
+        winds_(run != ConvectRun::grid || code >= 100 || code == 32),
+        // Inside the loop (its trace off) the composites and the inflow
+        // layer read CAPE and the LCL height of the parcel analysis only
+        // (STP1 and STP2 also the module's parcel it defines).
+        cape_only_(run == ConvectRun::grid && !g_trace && code >= 107 && code <= 126 && code != 111 &&
+                   code != 113 && code != 114) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -362,7 +367,7 @@ class ColumnAnalysis {
     if (n < 1) return MISS;
     float v = MISS;
     if (code_ < 200) {
-      CALCCONVECT(static_cast<std::int16_t>(code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
+      CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
                   conv_, run_);
       if (code_ < 100) {
         const int pos = convect_position(code_);
@@ -487,6 +492,7 @@ class ColumnAnalysis {
   Name4 current_;
   ConvectRun run_;
   bool winds_;
+  bool cape_only_;
   int idx_ = 0;
   std::vector<int> order_;
   std::vector<float> whole_;
