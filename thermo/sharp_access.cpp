@@ -71,6 +71,13 @@ bool wind_at(float coord, std::int16_t code, float& u, float& v) {
   float ub = 0, vb = 0;
   row_components(below, ub, vb);
   const float ca = snd_value(above, cc), cb = snd_value(below, cc);
+  if (code == COORD_PRES && QC(ua) && QC(ub) && QC(va) && QC(vb) && QC(ca) && QC(cb)) {
+    // INTERP_GEN's ln p weight, worked out once for both components.
+    const float f = std::log(cb / coord) / std::log(cb / ca);
+    u = ub + f * (ua - ub);
+    v = vb + f * (va - vb);
+    return true;
+  }
   u = INTERP_GEN(ua, ub, coord, ca, cb, code);
   v = INTERP_GEN(va, vb, coord, ca, cb, code);
   return true;

@@ -452,6 +452,13 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   const bool unread = module_results_unread();
   const bool motion = composites && !(unread && (code == 108 || code == 118));
   const bool fixed_layer = !unread || code == 107 || code == 109 || code == 110;
+  const bool want_mu = !unread || code == 109, want_sb = !unread || code == 110;
+  const float cape = r[ConvectResults::CAPE];
+  // Where only STP is read, its surface parcel is lifted before the motion:
+  // the inflow-layer search of the motion starts with the same parcel and
+  // takes its answer from that lift.
+  ModuleParcel sb;
+  if (unread && want_sb && composites && valid(cape)) sb = module_parcel(PARCEL_SURFACE, 0.0f);
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
   if (motion) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
   {
@@ -482,7 +489,6 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   }
 
   // Composites (Thompson et al. 2003).
-  const float cape = r[ConvectResults::CAPE];
   if (composites && fixed_layer && valid(cape)) {
     const float h3 = r[S::SRH_RM], h1 = r[S::HOL_RM];
     const float term = brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f);
@@ -492,13 +498,13 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     if (valid(h3)) r[S::EHI] = std::max(cape, 0.0f) * h3 / 160000.0f;
     // Supercell composite: most-unstable CAPE, 0-3 km helicity and the
     // bulk Richardson number shear, each term at least 0.
-    const ModuleParcel mu = module_parcel(PARCEL_MOST_UNSTABLE, 300.0f);
+    const ModuleParcel mu = want_mu ? module_parcel(PARCEL_MOST_UNSTABLE, 300.0f) : ModuleParcel{};
     const float mucape = valid(mu.cape) ? mu.cape : cape;
     if (valid(h3) && valid(term))
       r[S::SCP] = std::max(mucape, 0.0f) / 1000.0f * std::max(h3, 0.0f) / 100.0f * std::max(term, 0.0f) / 40.0f;
     // Fixed-layer significant-tornado parameter: surface-based CAPE, its LCL
     // height, 0-1 km helicity and 0-6 km bulk shear (m/s).
-    const ModuleParcel sb = module_parcel(PARCEL_SURFACE, 0.0f);
+    if (!unread) sb = module_parcel(PARCEL_SURFACE, 0.0f);
     const float sbcape = valid(sb.cape) ? sb.cape : cape;
     const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL] - zs;
     if (valid(h1) && valid(s6) && valid(lcl)) {
