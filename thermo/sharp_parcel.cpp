@@ -7,6 +7,7 @@
 
 #include "common/runlog.h"
 #include "thermo/convect.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_functions.h"
@@ -570,8 +571,62 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
                               lowest_env + 273.15f > 50.0f;
   const float h_last = snd_value(n - 1, C_HGHT);
+  // Below 500 hPa, or before the positive area passes its bound, the
+  // answer can be certain as well: every layer still to come has an energy
+  // between those of parcels colder and warmer than the moist adiabat
+  // through the parcel's present state (the table's temperature, within
+  // 0.035 K of the lift's own, 0.5 K plus 0.1 K a step apart for the
+  // steps' drift away from one adiabat).  Bounds of the positive area
+  // still to come (lowest, highest) and of the inhibition still to come
+  // (lowest); false where the table does not answer.
+  struct ToCome {
+    float cape_lo = 0.0f, cape_hi = 0.0f, cin_lo = 0.0f;
+  };
+  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, ToCome& b) {
+    const float os = wetlift_adiabat(pe, tp);
+    float par_lo = par, par_hi = par;
+    for (int j = row + 1; j < n; ++j) {
+      const float pj = snd_value(j, C_PRES), tn = tsa_near(os, pj);
+      float ej = 0.0f;
+      if (std::isnan(tn) || !indexed_row_env(j, virtual_buoyancy(), ej)) return false;
+      const float spare = 0.5f + 0.1f * static_cast<float>(j - row);
+      const float hj = snd_value(j, C_HGHT);
+      const float lo = saturated_t(pj, tn - spare), hi = saturated_t(pj, tn + spare);
+      const float e_lo = layer_energy(h, hj, par_lo, env, lo, ej), e_hi = layer_energy(h, hj, par_hi, env, hi, ej);
+      if (e_lo > 0.0f) b.cape_lo += e_lo;
+      if (e_hi > 0.0f) b.cape_hi += e_hi;
+      if (pj > 500.0f && !(e_lo >= 0.0f)) b.cin_lo += e_lo;
+      h = hj;
+      env = ej;
+      par_lo = lo;
+      par_hi = hi;
+    }
+    return std::isfinite(b.cape_lo) && std::isfinite(b.cape_hi) && std::isfinite(b.cin_lo);
+  };
+  // Tried at the first layer of the moist ascent and once more where the
+  // positive area first passes its bound below 500 hPa.
+  int tries = 0;
+  auto decided = [&](int row, float pe, float tp, float h, float par, float env, float pos_now, float neg_now) {
+    ToCome b;
+    ++tries;
+    if (!to_come(row, pe, tp, h, par, env, b)) return false;
+    const float most = pos_now + 1.01f * b.cape_hi + 1.0f;
+    if (most < test->cape_min) {
+      test->at_least = test->above = 0;
+      return true;
+    }
+    if (most <= 200000.0f && pos_now + 0.99f * b.cape_lo - 1.0f > test->cape_min &&
+        neg_now + 1.01f * b.cin_lo - 1.0f > test->cin_min) {
+      test->at_least = test->above = 1;
+      return true;
+    }
+    return false;
+  };
   float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = env_at(pe1);
   float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
+  // The parcel's temperature at the layer's bottom is the one at the top of
+  // the layer below: carried up.
+  float par1 = saturated_t(pe1, tp1);
   float pos = 0.0f, prev_e = 0.0f, prev_p = pe1, below_p = pe1;
   bool finished = false;
   for (int row = first; row < n; ++row) {
@@ -580,15 +635,20 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     float env2 = 0.0f;
     if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
     const float tp2 = WETLIFT(pe1, tp1, pe2);
-    const float e = layer_energy(h1, h2, saturated_t(pe1, tp1), env1, saturated_t(pe2, tp2), env2);
+    const float par2 = saturated_t(pe2, tp2);
+    const float e = layer_energy(h1, h2, par1, env1, par2, env2);
     if (e > 0.0f)
       pos += e;
     else if (pe2 > 500.0f)
       neg += e;
     if (test != nullptr && !finished) {
       if (test->fails(neg)) return r.cape;
+      if (may_stop_above && pe2 > 500.0f &&
+          (tries == 0 || (tries == 1 && pos > test->cape_min && neg > test->cin_min)) &&
+          decided(row, pe2, tp2, h2, par2, env2, pos, neg))
+        return r.cape;
       if (may_stop_above && pe2 <= 500.0f && pos > test->cape_min && neg > test->cin_min) {
-        const float excess = (saturated_t(pe2, tp2) + 10.0f - lowest_env) / (lowest_env + 273.15f);
+        const float excess = (par2 + 10.0f - lowest_env) / (lowest_env + 273.15f);
         const float rest = kGrav * (h_last - h2) * std::max(excess, 0.0f);
         if (pos + 2.0f * rest + 1000.0f <= 200000.0f) {
           test->at_least = test->above = 1;
@@ -602,6 +662,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     h1 = h2;
     env1 = env2;
     tp1 = tp2;
+    par1 = par2;
 
     // The layer reaching the top: the running sums hold every layer so far;
     // the partial layer up to the top pressure is added.
