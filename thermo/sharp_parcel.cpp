@@ -582,10 +582,13 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   struct ToCome {
     float cape_lo = 0.0f, cape_hi = 0.0f, cin_lo = 0.0f;
   };
-  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, ToCome& b) {
+  // `enough`: the positive area the lowest bound needs; the sums stop once
+  // it is reached above 500 hPa (the highest bound then stops short).
+  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, float enough, ToCome& b) {
     const float os = wetlift_adiabat(pe, tp);
     float par_lo = par, par_hi = par;
     for (int j = row + 1; j < n; ++j) {
+      if (!(snd_value(j - 1, C_PRES) > 500.0f) && 0.99f * b.cape_lo - 1.0f > enough) break;
       const float pj = snd_value(j, C_PRES), tn = tsa_near(os, pj);
       float ej = 0.0f;
       if (std::isnan(tn) || !indexed_row_env(j, virtual_buoyancy(), ej)) return false;
@@ -609,15 +612,23 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   auto decided = [&](int row, float pe, float tp, float h, float par, float env, float pos_now, float neg_now) {
     ToCome b;
     ++tries;
-    if (!to_come(row, pe, tp, h, par, env, b)) return false;
-    const float most = pos_now + 1.01f * b.cape_hi + 1.0f;
-    if (most < test->cape_min) {
-      test->at_least = test->above = 0;
-      return true;
+    if (!to_come(row, pe, tp, h, par, env, test->cape_min - pos_now, b)) return false;
+    if (pos_now + 0.99f * b.cape_lo - 1.0f > test->cape_min) {
+      // The CAPE stays in range: no layer's energy is more than g dz times
+      // the largest relative excess of a parcel (its virtual temperature
+      // falls along the moist adiabat; 10 K spare) over the coldest
+      // sounding value.
+      const float excess = (par + 10.0f - lowest_env) / (lowest_env + 273.15f);
+      const float rest = kGrav * (h_last - h) * std::max(excess, 0.0f);
+      if (pos_now + 2.0f * rest + 1000.0f <= 200000.0f && neg_now + 1.01f * b.cin_lo - 1.0f > test->cin_min) {
+        test->at_least = test->above = 1;
+        return true;
+      }
+      return false;
     }
-    if (most <= 200000.0f && pos_now + 0.99f * b.cape_lo - 1.0f > test->cape_min &&
-        neg_now + 1.01f * b.cin_lo - 1.0f > test->cin_min) {
-      test->at_least = test->above = 1;
+    // The highest bound holds every layer when the loop ran to the top.
+    if (pos_now + 1.01f * b.cape_hi + 1.0f < test->cape_min) {
+      test->at_least = test->above = 0;
       return true;
     }
     return false;
