@@ -395,6 +395,16 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
   return true;
 }
 
+bool indexed_env_at(float p, bool virtual_t, float& h, float& env) {
+  float t = 0, td = 0;
+  if (!indexed_levels_at(p, h, t, td)) return false;
+  // As vtmp_at: the virtual temperature where the dew point is valid.
+  if (!virtual_t) env = t;
+  else if (QC(td)) env = QC(p) ? VIRTEMP(p, t, td) : SND_MISSING;
+  else env = QC(t) ? t : SND_MISSING;
+  return true;
+}
+
 bool indexed_dry_env(float p, bool virtual_t, float& h, float& th) {
   RowIndex& x = t_index;
   if (!x.on || !x.ordered[0] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;

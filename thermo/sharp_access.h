@@ -100,6 +100,10 @@ struct ModuleResultsUnreadScope {
 // pair found once); false (nothing written) on any other table.
 bool indexed_levels_at(float p, float& z, float& t, float& td);
 // On a table indexed_levels_at answers for: the height and the sounding's
+// virtual (or plain) temperature at p, as I_HGHT and I_VTMP (I_TEMP) give
+// them; false on any other table.
+bool indexed_env_at(float p, bool virtual_t, float& h, float& env);
+// On a table indexed_levels_at answers for: the height and the sounding's
 // potential temperature at p (1000 hPa reference; its virtual temperature
 // when virtual_t), as the lift's dry ascent works them out from I_HGHT,
 // I_TEMP and I_DWPT, kept per pressure for the column (the lifts of a

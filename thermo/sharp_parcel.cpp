@@ -492,8 +492,11 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float p_lcl = 0, t_lcl = 0;
   FDRYLIFT(p0, t0, td0, p_lcl, t_lcl);
   r.lcl_pres = p_lcl;
-  r.lcl_env_vtmp = I_VTMP(p_lcl, COORD_PRES);
-  r.lcl_hght = I_HGHT(p_lcl, COORD_PRES);
+  // A search's lift reads its answer alone.
+  if (test == nullptr) {
+    r.lcl_env_vtmp = I_VTMP(p_lcl, COORD_PRES);
+    r.lcl_hght = I_HGHT(p_lcl, COORD_PRES);
+  }
   const float theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
   const float w = MIXRATIO(p0, td0);
 
@@ -560,8 +563,9 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   while (top_index > 0 && snd_value(top_index, C_PRES) < top) --top_index;
   if (top_index > 0 && snd_value(top_index, C_PRES) == top) --top_index;
 
-  const float agl_lcl = AGL(I_HGHT(p_lcl, COORD_PRES));
-  const float h3 = MSL(3000.0f), h6 = MSL(6000.0f);
+  const bool all = parts == LiftParts::All;
+  const float agl_lcl = all ? AGL(I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
+  const float h3 = all ? MSL(3000.0f) : 0.0f, h6 = all ? MSL(6000.0f) : 0.0f;
   // A search's answer is certain above 500 hPa once the positive area
   // passes its bound, when the rest of the column cannot add enough to take
   // the CAPE out of range: every layer's energy is at most g dz times the
@@ -633,7 +637,11 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     }
     return false;
   };
-  float pe1 = bottom, h1 = I_HGHT(pe1, COORD_PRES), env1 = env_at(pe1);
+  float pe1 = bottom, h1 = 0.0f, env1 = 0.0f;
+  if (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1)) {
+    h1 = I_HGHT(pe1, COORD_PRES);
+    env1 = env_at(pe1);
+  }
   float tp1 = WETLIFT(p_lcl, t_lcl, pe1);
   // The parcel's temperature at the layer's bottom is the one at the top of
   // the layer below: carried up.
