@@ -580,58 +580,53 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   // between those of parcels colder and warmer than the moist adiabat
   // through the parcel's present state (the table's temperature, within
   // 0.035 K of the lift's own, 0.5 K plus 0.1 K a step apart for the
-  // steps' drift away from one adiabat).  Bounds of the positive area
-  // still to come (lowest, highest) and of the inhibition still to come
-  // (lowest); false where the table does not answer.
-  struct ToCome {
-    float cape_lo = 0.0f, cape_hi = 0.0f, cin_lo = 0.0f;
-  };
-  // `enough`: the positive area the lowest bound needs; the sums stop once
-  // it is reached above 500 hPa (the highest bound then stops short).
-  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, float enough, ToCome& b) {
+  // steps' drift away from one adiabat).
+  // With upper the highest bound of the positive area still to come (every
+  // layer); without it the lowest bounds of the positive area and the
+  // inhibition still to come, the sums stopping once the positive area
+  // reaches `enough` above 500 hPa.  False where the table does not answer.
+  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, bool upper, float enough,
+                     float& cape, float& cin) {
     const float os = wetlift_adiabat(pe, tp);
-    float par_lo = par, par_hi = par;
+    cape = cin = 0.0f;
     for (int j = row + 1; j < n; ++j) {
-      if (!(snd_value(j - 1, C_PRES) > 500.0f) && 0.99f * b.cape_lo - 1.0f > enough) break;
+      if (!upper && !(snd_value(j - 1, C_PRES) > 500.0f) && 0.99f * cape - 1.0f > enough) break;
       const float pj = snd_value(j, C_PRES), tn = tsa_near(os, pj);
       float ej = 0.0f;
       if (std::isnan(tn) || !indexed_row_env(j, virtual_buoyancy(), ej)) return false;
       const float spare = 0.5f + 0.1f * static_cast<float>(j - row);
-      const float hj = snd_value(j, C_HGHT);
-      const float lo = saturated_t(pj, tn - spare), hi = saturated_t(pj, tn + spare);
-      const float e_lo = layer_energy(h, hj, par_lo, env, lo, ej), e_hi = layer_energy(h, hj, par_hi, env, hi, ej);
-      if (e_lo > 0.0f) b.cape_lo += e_lo;
-      if (e_hi > 0.0f) b.cape_hi += e_hi;
-      if (pj > 500.0f && !(e_lo >= 0.0f)) b.cin_lo += e_lo;
+      const float hj = snd_value(j, C_HGHT), parj = saturated_t(pj, upper ? tn + spare : tn - spare);
+      const float e = layer_energy(h, hj, par, env, parj, ej);
+      if (e > 0.0f) cape += e;
+      if (!upper && pj > 500.0f && !(e >= 0.0f)) cin += e;
       h = hj;
       env = ej;
-      par_lo = lo;
-      par_hi = hi;
+      par = parj;
     }
-    return std::isfinite(b.cape_lo) && std::isfinite(b.cape_hi) && std::isfinite(b.cin_lo);
+    return std::isfinite(cape) && std::isfinite(cin);
   };
   // Tried at the first layer of the moist ascent and once more where the
   // positive area first passes its bound below 500 hPa.
   int tries = 0;
   auto decided = [&](int row, float pe, float tp, float h, float par, float env, float pos_now, float neg_now) {
-    ToCome b;
     ++tries;
-    if (!to_come(row, pe, tp, h, par, env, test->cape_min - pos_now, b)) return false;
-    if (pos_now + 0.99f * b.cape_lo - 1.0f > test->cape_min) {
+    float cape_lo = 0.0f, cin_lo = 0.0f, cape_hi = 0.0f, unused = 0.0f;
+    if (!to_come(row, pe, tp, h, par, env, false, test->cape_min - pos_now, cape_lo, cin_lo)) return false;
+    if (pos_now + 0.99f * cape_lo - 1.0f > test->cape_min) {
       // The CAPE stays in range: no layer's energy is more than g dz times
       // the largest relative excess of a parcel (its virtual temperature
       // falls along the moist adiabat; 10 K spare) over the coldest
       // sounding value.
       const float excess = (par + 10.0f - lowest_env) / (lowest_env + 273.15f);
       const float rest = kGrav * (h_last - h) * std::max(excess, 0.0f);
-      if (pos_now + 2.0f * rest + 1000.0f <= 200000.0f && neg_now + 1.01f * b.cin_lo - 1.0f > test->cin_min) {
+      if (pos_now + 2.0f * rest + 1000.0f <= 200000.0f && neg_now + 1.01f * cin_lo - 1.0f > test->cin_min) {
         test->at_least = test->above = 1;
         return true;
       }
       return false;
     }
-    // The highest bound holds every layer when the loop ran to the top.
-    if (pos_now + 1.01f * b.cape_hi + 1.0f < test->cape_min) {
+    if (to_come(row, pe, tp, h, par, env, true, 0.0f, cape_hi, unused) &&
+        pos_now + 1.01f * cape_hi + 1.0f < test->cape_min) {
       test->at_least = test->above = 0;
       return true;
     }
