@@ -92,9 +92,27 @@ float saturated_t(float p, float t) { return virtual_buoyancy() ? VIRTEMP(p, t, 
 float saturated_vt(float pe, float tp, float p) { return saturated_t(p, WETLIFT(pe, tp, p)); }
 
 // Energy of the saturated parcel (pe, tp) over the layer from p1 up to p2.
+// The height and the sounding's value the lift compares with at p (on an
+// indexed table from one level pair; the same values).
+void height_and_env(float p, float& h, float& env) {
+  if (!g_trace && indexed_env_at(p, virtual_buoyancy(), h, env)) return;
+  h = I_HGHT(p, COORD_PRES);
+  env = env_at(p);
+}
+
+// The saturated parcel's (virtual) temperature at p on the adiabat os
+// (WETLIFT from a state is TSA on the adiabat through it).
+float saturated_on(float os, float p) { return saturated_t(p, TSA(os, p)); }
+
 float partial_energy(float pe, float tp, float p1, float p2) {
-  return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1),
-                      env_at(p1), saturated_vt(pe, tp, p2), env_at(p2));
+  if (g_trace)
+    return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1), env_at(p1),
+                        saturated_vt(pe, tp, p2), env_at(p2));
+  const float os = wetlift_adiabat(pe, tp);
+  float h1 = 0, e1 = 0, h2 = 0, e2 = 0;
+  height_and_env(p1, h1, e1);
+  height_and_env(p2, h2, e2);
+  return layer_energy(h1, h2, saturated_on(os, p1), e1, saturated_on(os, p2), e2);
 }
 
 // Pressure from p upward (5 hPa steps, not beyond p_end, then narrowed to
@@ -102,8 +120,11 @@ float partial_energy(float pe, float tp, float p1, float p2) {
 // the sounding; when it already is at p, the crossing below p, back to
 // p_back (the bottom of the layer below).
 float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p_back) {
+  const float os = wetlift_adiabat(pe, tp);
   auto found = [&](float px) {
-    const float par = saturated_vt(pe, tp, px), env = env_at(px);
+    float h = 0, env = 0;
+    if (g_trace || !indexed_env_at(px, virtual_buoyancy(), h, env)) env = env_at(px);
+    const float par = saturated_on(os, px);
     return want_warm ? par >= env : par <= env;
   };
   // Already there at the layer's bottom: the crossing lies in the layer
@@ -643,6 +664,13 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float par1 = saturated_t(pe1, tp1);
   float pos = 0.0f, prev_e = 0.0f, prev_p = pe1, below_p = pe1;
   bool finished = false;
+  // Where the level of free convection and the equilibrium level lie: the
+  // layer of the last sign change of each.
+  struct Change {
+    bool set = false;
+    float pe = 0.0f, tp = 0.0f, p = 0.0f, p_end = 0.0f, p_back = 0.0f;
+  };
+  Change lfc_at, el_at;
   for (int row = first; row < n; ++row) {
     if (!QC(snd_value(row, C_TEMP))) continue;
     const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
@@ -720,13 +748,16 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
 
     // Level of free convection and equilibrium level, where the layer
     // energy changes sign.
+    // The last of each stands: the searches run once, after the ascent.
     if (e >= 0.0f && prev_e <= 0.0f) {
-      if (parts == LiftParts::All) r.lfc_pres = crossing(pe1, tp1, prev_p, pe2, true, below_p);
-      r.el_pres = SND_MISSING;
+      if (parts == LiftParts::All) lfc_at = {true, pe1, tp1, prev_p, pe2, below_p};
+      el_at.set = false;
     }
-    if (e <= 0.0f && prev_e >= 0.0f) r.el_pres = crossing(pe1, tp1, prev_p, pe2, false, below_p);
+    if (e <= 0.0f && prev_e >= 0.0f) el_at = {true, pe1, tp1, prev_p, pe2, below_p};
     prev_e = e;
   }
+  if (lfc_at.set) r.lfc_pres = crossing(lfc_at.pe, lfc_at.tp, lfc_at.p, lfc_at.p_end, true, lfc_at.p_back);
+  if (el_at.set) r.el_pres = crossing(el_at.pe, el_at.tp, el_at.p, el_at.p_end, false, el_at.p_back);
   if (!finished) {
     r.cape = pos;
     r.cin = pos == 0.0f ? 0.0f : neg;
