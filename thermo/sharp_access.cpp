@@ -171,15 +171,16 @@ void index_sounding_rows() {
   }
   x.ordered[0] = falling;
   x.ordered[1] = rising;
-  x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  // What the column's lifts keep: nothing yet.
   x.lowest[0] = x.lowest[1] = NAN;
   ++x.generation;
   x.wu.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
-  x.most_unstable = IndexedStart{};
-  x.lifts = IndexedLifts{};
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+  x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.most_unstable = IndexedStart{};
+  x.lifts = IndexedLifts{};
   x.on = true;
 }
 
