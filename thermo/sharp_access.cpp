@@ -307,13 +307,29 @@ float I_PRES(float hght) {
   float result = SND_MISSING;
   const int n = snd_count();
   int above = -1, below = -1;
-  for (int r = 0; r < n && above < 0; ++r) {
-    const float h = snd_value(r, P_HGHT);
-    if (QC(h) && h >= hght && QC(snd_value(r, P_PRES))) above = r;
-  }
-  for (int r = n - 1; r >= 0 && below < 0; --r) {
-    const float h = snd_value(r, P_HGHT);
-    if (QC(h) && h <= hght && QC(snd_value(r, P_PRES))) below = r;
+  const RowIndex& x = t_index;
+  if (x.on && x.ordered[1] && x.valid[P_PRES]) {
+    // Heights rising strictly, every row valid: the first row at or above
+    // the height by halving; the last at or below it is that row (same
+    // height) or the one before.
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int m = (lo + hi) / 2;
+      if (snd_value(m, P_HGHT) >= hght) hi = m;
+      else lo = m + 1;
+    }
+    if (lo < n) above = lo;
+    below = above >= 0 && snd_value(above, P_HGHT) == hght ? above : (above >= 0 ? above - 1 : -1);
+    if (above < 0 && n > 0 && snd_value(n - 1, P_HGHT) <= hght) below = n - 1;
+  } else {
+    for (int r = 0; r < n && above < 0; ++r) {
+      const float h = snd_value(r, P_HGHT);
+      if (QC(h) && h >= hght && QC(snd_value(r, P_PRES))) above = r;
+    }
+    for (int r = n - 1; r >= 0 && below < 0; --r) {
+      const float h = snd_value(r, P_HGHT);
+      if (QC(h) && h <= hght && QC(snd_value(r, P_PRES))) below = r;
+    }
   }
   if (above >= 0 && below >= 0) {
     const float pa = snd_value(above, P_PRES), pb = snd_value(below, P_PRES);
