@@ -376,18 +376,20 @@ namespace {
 // once they are certain (-1 open).
 struct EnergyTest {
   float cape_min = 0.0f, cin_min = 0.0f;
-  int at_least = -1, above = -1;
-  bool open() const { return at_least < 0 || above < 0; }
+  int at_least = -1, above = -1, mixed = -1;
+  bool open() const { return at_least < 0 || above < 0 || mixed < 0; }
+  void all(int v) { at_least = above = mixed = v; }
   void decide(float cape, float cin) {
     const bool ok = QC(cape);
     at_least = ok && cape >= cape_min && cin >= cin_min;
     above = ok && cape > cape_min && cin > cin_min;
+    mixed = ok && cape >= cape_min && cin > cin_min;
   }
   // An inhibition below the bound never rises back: both fail (a zero
   // CAPE, which zeroes the inhibition, fails as well).
   bool fails(float neg) {
     if (!(neg < cin_min)) return false;
-    at_least = above = 0;
+    all(0);
     return true;
   }
 };
@@ -471,6 +473,7 @@ EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min
   EnergyAnswer a;
   a.at_least = test.at_least == 1;
   a.above = test.above == 1;
+  a.mixed = test.mixed == 1;
   return a;
 }
 
@@ -641,14 +644,14 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       const float excess = (par + 10.0f - lowest_env) / (lowest_env + 273.15f);
       const float rest = kGrav * (h_last - h) * std::max(excess, 0.0f);
       if (pos_now + 2.0f * rest + 1000.0f <= 200000.0f && neg_now + 1.01f * cin_lo - 1.0f > test->cin_min) {
-        test->at_least = test->above = 1;
+        test->all(1);
         return true;
       }
       return false;
     }
     if (to_come(row, pe, tp, h, par, env, true, 0.0f, cape_hi, unused) &&
         pos_now + 1.01f * cape_hi + 1.0f < test->cape_min) {
-      test->at_least = test->above = 0;
+      test->all(0);
       return true;
     }
     return false;
@@ -693,7 +696,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
         const float excess = (par2 + 10.0f - lowest_env) / (lowest_env + 273.15f);
         const float rest = kGrav * (h_last - h2) * std::max(excess, 0.0f);
         if (pos + 2.0f * rest + 1000.0f <= 200000.0f) {
-          test->at_least = test->above = 1;
+          test->all(1);
           return r.cape;
         }
       }

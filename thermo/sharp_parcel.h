@@ -69,6 +69,7 @@ float PARCEL_PARTS(float p0, float t0, float td0, ParcelResults& r, LiftParts pa
 // written.
 struct EnergyAnswer {
   bool at_least = false, above = false;
+  bool mixed = false;  // cape >= cape_min and cin > cin_min
 };
 EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min, float cin_min);
 

@@ -307,16 +307,21 @@ void inflow_layer(float cape_min, float cin_min, bool base_only, float& p_bottom
   const float request = s.lplvals.request;
   float req = 300.0f;
   DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
-  const float mucape = module_results_unread()
-                           ? PARCEL_PARTS(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr, LiftParts::Energies)
-                           : PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
-  const float mucin = pr.cin;
+  // Where the module's results are unread, only whether the most-unstable
+  // parcel has 100 J/kg and more than -250 J/kg is read of its lift.
+  bool searched = false;
+  if (module_results_unread()) {
+    searched = parcel_energy_reaches(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, 100.0f, -250.0f).mixed;
+  } else {
+    const float mucape = PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
+    searched = QC(mucape) && mucape >= 100.0f && pr.cin > -250.0f;
+  }
   restore_after_inflow(kind, request);
 
   p_bottom = p_top = h_bottom = h_top = depth_p = depth_h = SND_MISSING;
   const int n = snd_count();
   bool outputs = n > 0;
-  if (outputs && QC(mucape) && mucape >= 100.0f && mucin > -250.0f) {
+  if (outputs && searched) {
     const int sfc = SFC();
     // The search reads each row parcel's energies only: untraced, a row's
     // lift answers whether its energies reach the bounds and stops once the
