@@ -1,7 +1,7 @@
 // Stability parameters on grids: the per-column analysis of CALCCAPE on
 // 200 x 200 synthetic columns of 40 levels (perturbed Weisman-Klemp
 // soundings), CPOS with the surface parcel, the most-unstable parcel, STP,
-// EILBH, EILTH, SCP, EHINDX and INVLSI on one thread, and the surface CPOS on every processor
+// EILBH and INVLSI on one thread, and the surface CPOS on every processor
 // (also over the global quarter-degree grid); the column collection through the field fetch on a
 // written file, with its peak memory; and the point loops of the classic
 // indices on 1440 x 721 points against a copy of their inputs.
@@ -83,17 +83,11 @@ void BM_GridCape_Cpos_Surface(benchmark::State& s) { run(s, 1, 1); }
 void BM_GridCape_Cpos_MostUnstable(benchmark::State& s) { run(s, 1, 0); }
 void BM_GridCape_Stp(benchmark::State& s) { run(s, 110, 1); }
 void BM_GridCape_Eilbh(benchmark::State& s) { run(s, 119, 1); }
-void BM_GridCape_Eilth(benchmark::State& s) { run(s, 120, 1); }
-void BM_GridCape_Scp(benchmark::State& s) { run(s, 109, 1); }
-void BM_GridCape_Ehindx(benchmark::State& s) { run(s, 107, 1); }
 void BM_GridCape_Invlsi(benchmark::State& s) { run(s, 208, 1); }
 BENCHMARK(BM_GridCape_Cpos_Surface)->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Cpos_MostUnstable)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Stp)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Eilbh)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Eilth)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Scp)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridCape_Ehindx)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Invlsi)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every processor: the global quarter-degree surface CAPE (1440 x 721
 // columns of 40 levels, a store of 1 GB) and a 200 x 200 grid.
