@@ -352,8 +352,7 @@ class ColumnAnalysis {
         // Inside the loop (its trace off) the composites and the inflow
         // layer read CAPE and the LCL height of the parcel analysis only
         // (STP1 and STP2 also the module's parcel it defines).
-        cape_only_(run == ConvectRun::grid && !g_trace && code >= 107 && code <= 126 && code != 111 &&
-                   code != 113 && code != 114) {
+        cape_only_(run == ConvectRun::grid && !g_trace && code >= 107 && code <= 126 && code != 111) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -367,8 +366,10 @@ class ColumnAnalysis {
     if (n < 1) return MISS;
     float v = MISS;
     if (code_ < 200) {
-      CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
-                  conv_, run_);
+      CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(),
+                  z_.data(), n, idx_, conv_, run_);
+      // The module's parcel the whole analysis would leave defined.
+      if (cape_only_ && (code_ == 113 || code_ == 114)) define_for_option(OPTION);
       if (code_ < 100) {
         const int pos = convect_position(code_);
         if (pos == 0) return std::nullopt;

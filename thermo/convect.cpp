@@ -524,7 +524,8 @@ Stop stop_of(int code) {
 // they do not read.
 bool known_code(int code) { return code == 1 || code == -1 || (code >= 2 && code <= 77); }
 
-// Kind and request of the module's parcel for a parcel option.
+}  // namespace
+
 void define_for_option(int option) {
   float request = 0.0f;
   switch (option) {
@@ -541,6 +542,8 @@ void define_for_option(int option) {
       break;
   }
 }
+
+namespace {
 
 // Defines the module's parcel for the option and lifts the parcel the
 // analysis chose, measured as the areas measure it (plain temperatures

@@ -76,6 +76,10 @@ enum class ConvectRun {
 void CALCCONVECT(std::int16_t code, int sfchflg, const float* p, const float* t, const float* td, const float* z,
                  int n, int idx, ConvectResults& r, ConvectRun run = ConvectRun::lean);
 
+// Kind and request of the module's parcel for a parcel option (OPTION 0
+// most unstable, 2 mixed layer, any other the surface), as the analysis
+// defines it before its module lift.
+void define_for_option(int option);
 // Every output of CALCCONVECT (ConvectRun::full).
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r);

@@ -96,7 +96,11 @@ class KeepKind {
 struct CurrentLift {
   ParcelResults r;
   CurrentLift() {
-    lift_current();
+    // Its energies, condensation level, start and equilibrium level are
+    // read (nothing else where the module's results are unread).
+    const LiftedParcel& lp = SHARP95_STRUCT.lplvals;
+    if (module_results_unread()) PARCEL_PARTS(lp.pres, lp.temp, lp.dwpt, results(), LiftParts::Equilibrium);
+    else lift_current();
     r = results();
   }
   void put_back() const {
