@@ -22,15 +22,19 @@ constexpr int C_PRES = 0;
 
 ParcelResults& results() { return SHARP95_STRUCT.parcel_results; }
 
-// Lifts the parcel lplvals describes; returns its CAPE.
-float lift_current() {
+// Lifts the parcel lplvals describes; returns its CAPE.  Where the
+// module's results are unread (module_results_unread) only the parts the
+// caller reads are worked out.
+float lift_current(LiftParts parts = LiftParts::All) {
   const LiftedParcel& lp = SHARP95_STRUCT.lplvals;
+  if (parts != LiftParts::All && module_results_unread())
+    return PARCEL_PARTS(lp.pres, lp.temp, lp.dwpt, results(), parts);
   return PARCEL(-1.0f, -1.0f, lp.pres, lp.temp, lp.dwpt, results());
 }
 
-float define_and_lift(std::int16_t kind, float request) {
+float define_and_lift(std::int16_t kind, float request, LiftParts parts = LiftParts::All) {
   DEFINE_PARCEL(kind, request);
-  return lift_current();
+  return lift_current(parts);
 }
 
 float sfc_pres() { return snd_value(SFC(), C_PRES); }
@@ -97,10 +101,8 @@ struct CurrentLift {
   ParcelResults r;
   CurrentLift() {
     // Its energies, condensation level, start and equilibrium level are
-    // read (nothing else where the module's results are unread).
-    const LiftedParcel& lp = SHARP95_STRUCT.lplvals;
-    if (module_results_unread()) PARCEL_PARTS(lp.pres, lp.temp, lp.dwpt, results(), LiftParts::Equilibrium);
-    else lift_current();
+    // read.
+    lift_current(LiftParts::Equilibrium);
     r = results();
   }
   void put_back() const {
@@ -153,7 +155,7 @@ float scp_shear_term(float shear) {
 float CB_SIGTOR() {
   nc_trace("NC-CB_sigtor start********************************");
   const LiftedParcel saved = SHARP95_STRUCT.lplvals;
-  const float cape = define_and_lift(PARCEL_MIXED_LAYER, 100.0f);
+  const float cape = define_and_lift(PARCEL_MIXED_LAYER, 100.0f, LiftParts::Energies);
   SHARP95_STRUCT.lplvals = saved;
 
   const float ps = sfc_pres();
@@ -215,7 +217,7 @@ float SIGTORN_FIXED(float sdir, float sspd) {
   nc_trace("NC-sigtorn_fixed start");
   LNSDBG = false;
   const KeepKind keep;
-  const float cape = define_and_lift(PARCEL_SURFACE, 0.0f);
+  const float cape = define_and_lift(PARCEL_SURFACE, 0.0f, LiftParts::Energies);
   const float lterm = stp_lcl_term(agl_of_pres(results().lcl_pres));
   const float shr = shear_mag(sfc_pres(), I_PRES(MSL(6000.0f)));
   const float srh = helicity(0.0f, 1000.0f, sdir, sspd);
@@ -231,7 +233,7 @@ float SIGTORN_FIXED(float sdir, float sspd) {
 float SIGTORN_TC(float sdir, float sspd) {
   nc_trace("NC-sigtorn_tc start");
   const KeepKind keep;
-  const float mlcape = define_and_lift(PARCEL_MIXED_LAYER, 100.0f);
+  const float mlcape = define_and_lift(PARCEL_MIXED_LAYER, 100.0f, LiftParts::Energies);
   const float lclh = agl_of_pres(results().lcl_pres);
   const float shr3 = shear_mag(sfc_pres(), I_PRES(MSL(3000.0f)));
   const float srh = helicity(0.0f, 1000.0f, sdir, sspd);
@@ -247,7 +249,7 @@ float SIGTORN_TC(float sdir, float sspd) {
 float SIGTORN_TEST(float sdir, float sspd) {
   nc_trace("NC-sigtorn_test start");
   const KeepKind keep;
-  const float mucape = define_and_lift(PARCEL_MOST_UNSTABLE, 400.0f);
+  const float mucape = define_and_lift(PARCEL_MOST_UNSTABLE, 400.0f, LiftParts::Equilibrium);
   LNSDBG = false;
   if (SHARP95_STRUCT.lplvals.flag == -9999) {
     nc_trace("NC-sigtorn_test end ", {SND_MISSING});
