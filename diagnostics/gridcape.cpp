@@ -346,9 +346,13 @@ class ColumnAnalysis {
   // state stays for the displays, ConvectRun::lean.
   ColumnAnalysis(const ColumnStore& s, int code, ConvectRun run)
       : s_(s), code_(code), current_(GRIDHDR.LEVEL), run_(run),
+        // Inside the loop (its trace off) the indices of the parcel and
+        // the moisture take the parcel analysis their result reads and
+        // leave out the wind analysis.
+        parcel_parms_(run == ConvectRun::grid && !g_trace && parcel_parms_code(code)),
         // Inside the loop the parcel codes leave the winds out (the
         // downdraft CAPE's composite reads them).
-        winds_(run != ConvectRun::grid || code >= 100 || code == 32) {
+        winds_(run != ConvectRun::grid || (code >= 100 && !parcel_parms_) || code == 32) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -361,7 +365,16 @@ class ColumnAnalysis {
     const int n = build(q);
     if (n < 1) return MISS;
     float v = MISS;
-    if (code_ < 200) {
+    if (parcel_parms_) {
+      // Precipitable water reads the sounding alone; the convective
+      // temperature, deficit and lifted index the parcel's start; the
+      // others CAPE and the LFC.
+      const bool start_only = code_ == 101 || code_ == 102 || code_ == 106;
+      if (code_ != 100)
+        CALCCONVECT(static_cast<std::int16_t>(start_only ? 2 : 1), SFCHFLG, p_.data(), t_.data(), td_.data(),
+                    z_.data(), n, idx_, conv_, run_);
+      v = parcel_parms_value(static_cast<std::int16_t>(code_), p_.data(), t_.data(), td_.data(), z_.data(), n, conv_);
+    } else if (code_ < 200) {
       CALCCONVECT(static_cast<std::int16_t>(code_), SFCHFLG, p_.data(), t_.data(), td_.data(), z_.data(), n, idx_,
                   conv_, run_);
       if (code_ < 100) {
@@ -486,6 +499,7 @@ class ColumnAnalysis {
   int code_;
   Name4 current_;
   ConvectRun run_;
+  bool parcel_parms_;
   bool winds_;
   int idx_ = 0;
   std::vector<int> order_;
