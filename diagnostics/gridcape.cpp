@@ -352,7 +352,10 @@ class ColumnAnalysis {
         parcel_parms_(run == ConvectRun::grid && !g_trace && parcel_parms_code(code)),
         // Inside the loop the parcel codes leave the winds out (the
         // downdraft CAPE's composite reads them).
-        winds_(run != ConvectRun::grid || (code >= 100 && !parcel_parms_) || code == 32) {
+        winds_(run != ConvectRun::grid || (code >= 100 && code < 200 && !parcel_parms_) || code == 32),
+        // The lids and precipitable water read the column's arrays alone:
+        // inside the loop (its trace off) they leave the sounding table be.
+        table_(run != ConvectRun::grid || g_trace || (code < 200 && code != 100)) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -480,18 +483,22 @@ class ColumnAnalysis {
       td_[i] = td;
       dir_[i] = dir;
       spd_[i] = spd;
-      float* row = sh.sounding_table[n];
-      row[Sharp95Block::PRES] = p_[i];
-      row[Sharp95Block::HGHT] = z;
-      row[Sharp95Block::TEMP] = t;
-      row[Sharp95Block::DWPT] = td;
-      row[Sharp95Block::DRCT] = dir;
-      row[Sharp95Block::SPED] = spd;
+      if (table_) {
+        float* row = sh.sounding_table[n];
+        row[Sharp95Block::PRES] = p_[i];
+        row[Sharp95Block::HGHT] = z;
+        row[Sharp95Block::TEMP] = t;
+        row[Sharp95Block::DWPT] = td;
+        row[Sharp95Block::DRCT] = dir;
+        row[Sharp95Block::SPED] = spd;
+      }
       ++n;
       if (s_.codes[static_cast<std::size_t>(k)] == current_) idx_ = n;
     }
-    sh.sounding_level_count = n;
-    index_sounding_rows();
+    if (table_) {
+      sh.sounding_level_count = n;
+      index_sounding_rows();
+    }
     return n;
   }
 
@@ -501,6 +508,7 @@ class ColumnAnalysis {
   ConvectRun run_;
   bool parcel_parms_;
   bool winds_;
+  bool table_;
   int idx_ = 0;
   std::vector<int> order_;
   std::vector<float> whole_;
