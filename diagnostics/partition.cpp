@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -18,6 +19,7 @@
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/rowblocks.h"
 
 namespace zv {
 
@@ -180,7 +182,7 @@ struct PartitionWork {
   SolveWork side[2];
   StaggeredGeometry g;
   Stencil ps{0, 0}, cs{0, 0};
-  Stag in, nd, ir, w, h;
+  Stag in, nd, ir;
   std::vector<double> z, d, f, fc, gy;
 };
 PartitionWork& partition_work() {
@@ -202,6 +204,97 @@ void side_by_side(const std::function<void()>& a, const std::function<void()>& b
   helper.join();
 }
 
+// Sizing a kept array for the grid when it is short, and its bytes.
+struct Presize {
+  std::function<void()> make;
+  std::size_t bytes;
+};
+template <class T>
+void presize(std::vector<T>& v, std::size_t n, std::vector<Presize>& jobs) {
+  if (v.capacity() < n) jobs.push_back({[&v, n] { v.assign(n, T{}); }, n * sizeof(T)});
+}
+
+// Runs the jobs on `sides` threads (the calling thread one of them when
+// `here`), the largest first to the thread with the fewest bytes; answers
+// the threads started (joined by the caller).
+std::vector<std::thread> run_presize(std::vector<Presize>& jobs, std::size_t sides, bool here) {
+  std::sort(jobs.begin(), jobs.end(), [](const Presize& a, const Presize& b) { return a.bytes > b.bytes; });
+  std::vector<std::vector<std::function<void()>>> part(sides);
+  std::vector<std::size_t> load(sides, 0);
+  for (Presize& j : jobs) {
+    const std::size_t s = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    part[s].push_back(std::move(j.make));
+    load[s] += j.bytes;
+  }
+  auto run = [](std::vector<std::function<void()>> mine) {
+    for (const auto& m : mine) m();
+  };
+  std::vector<std::thread> started;
+  for (std::size_t s = here ? 1 : 0; s < sides; ++s)
+    if (!part[s].empty()) started.emplace_back(run, std::move(part[s]));
+  if (here) run(std::move(part[0]));
+  return started;
+}
+
+// The arrays of a partition of an nx by ny grid (the kept set-up and work
+// arrays and the results) made their size at once, on a few threads, when
+// they are short (a first partition, a larger grid): the pages of a fresh
+// array cost a fault each on first touch, and the system serves faults on
+// several threads side by side, while the steps of the partition would
+// meet them one after the other.  The arrays of the set-up and of the
+// first pair of solves are made before this returns; those read only after
+// that pair on threads that run beside it, joined by the caller (`later`).
+// Every step fills its arrays again, so nothing here reaches a result.
+void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::vector<std::thread>& later) {
+  if (!g_partition_threads) return;
+  const std::size_t n = pts(nx, ny), nu = sz(nx - 2) * sz(ny - 1), nv = sz(nx - 1) * sz(ny - 2);
+  const std::size_t nc = pts(nx - 1, ny - 1);
+  std::vector<Presize> now, after;
+  StaggeredGeometry& g = wk.g;
+  for (auto* v : {&g.hxP, &g.hyP}) presize(*v, n, now);
+  for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
+  for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
+  for (auto* v : {&g.hxC, &g.hyC}) presize(*v, nc, now);
+  for (auto* v : {&wk.ps.cx, &wk.ps.cy, &wk.ps.area}) presize(*v, n, now);
+  for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
+  presize(wk.in.u, nu, now);
+  presize(wk.in.v, nv, now);
+  presize(wk.z, pts(nx - 2, ny - 2), now);
+  presize(wk.d, pts(nx - 3, ny - 3), now);
+  presize(wk.f, n, now);
+  presize(wk.fc, nc, now);
+  // Each side solves a problem of each stencil, the larger of them the data
+  // points'.
+  for (SolveWork& sw : wk.side) {
+    presize(sw.unknown, n, now);
+    for (auto* v : {&sw.diag, &sw.offE, &sw.offN, &sw.b, &sw.pivot, &sw.r, &sw.z, &sw.p, &sw.q, &sw.xu})
+      presize(*v, n, now);
+    for (auto* v : {&sw.prec, &sw.le, &sw.ln}) presize(*v, n, now);
+  }
+  presize(out.psi, n, now);
+  presize(out.chi, nc, now);
+  for (Stag* st : {&wk.nd, &wk.ir}) {
+    presize(st->u, nu, after);
+    presize(st->v, nv, after);
+  }
+  presize(wk.gy, n, after);
+  presize(out.psih, n, after);
+  presize(out.chih, nc, after);
+  for (auto* v : {&out.nd_u, &out.nd_v, &out.ir_u, &out.ir_v, &out.hs_u, &out.hs_v, &out.hp_u, &out.hp_v})
+    presize(*v, n, after);
+  auto bytes = [](const std::vector<Presize>& jobs) {
+    std::size_t total = 0;
+    for (const Presize& j : jobs) total += j.bytes;
+    return total;
+  };
+  constexpr std::size_t WORTH = 8u << 20;  // below this one thread meets the faults soon enough
+  // The calling thread and up to three more; beside the first pair of
+  // solves (two threads) one more.
+  const std::size_t sides = static_cast<std::size_t>(std::clamp(column_thread_count(), 1, 4));
+  if (bytes(now) >= WORTH)
+    for (std::thread& t : run_presize(now, sides, true)) t.join();
+  if (bytes(after) >= WORTH) later = run_presize(after, 1, false);
+}
 }  // namespace
 
 void partition_use_threads(bool on) { g_partition_threads = on; }
@@ -217,6 +310,8 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   out.ny = ny;
   out.boundary_mean = 0;
   for (SolveReport& r : out.solves) r = SolveReport{};
+  std::vector<std::thread> presizing;
+  presize_partition(work, out, nx, ny, presizing);
   StaggeredGeometry& g = work.g;
   staggered_geometry(hx, hy, nx, ny, g);
   Stag& in = work.in;
@@ -259,15 +354,15 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
       [&] { out.solves[0] = solve_elliptic(ps, out.psi, f, nullptr, -1, cap, who, part(0), &work.side[0]); },
       [&] { out.solves[1] = solve_elliptic(cs, out.chi, fc, nullptr, -1, cap, nullptr, {}, &work.side[1]); });
   log_capped_solve(who, out.solves[1]);
+  for (std::thread& t : presizing) t.join();
 
   // The harmonic remainder on the staggered points.
   Stag& nd = work.nd;
   Stag& ir = work.ir;
   rotational(out.psi, g, nd);
   divergent(out.chi, g, ir);
-  Stag& w = work.w;
-  w.u.assign(in.u.begin(), in.u.end());
-  w.v.assign(in.v.begin(), in.v.end());
+  // The remainder in the input's arrays (the input is not read again).
+  Stag& w = in;
   for (std::size_t k = 0; k < w.u.size(); ++k) w.u[k] -= nd.u[k] + ir.u[k];
   for (std::size_t k = 0; k < w.v.size(); ++k) w.v[k] -= nd.v[k] + ir.v[k];
 
@@ -328,21 +423,27 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
   std::fill(f.begin(), f.end(), 0.0);
-  // The two harmonic parts do not depend on each other either.
+  // The two harmonic parts do not depend on each other either.  The
+  // harmonic velocity potential's solve is the shorter: its thread then
+  // brings the rotational and divergent winds to the data points and takes
+  // the harmonic potential wind (in the divergent wind's arrays, free then).
   side_by_side(
-      [&] { out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]); },
+      [&] {
+        out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]);
+        to_points(nd, out.nd_u, out.nd_v, nx, ny);
+        to_points(ir, out.ir_u, out.ir_v, nx, ny);
+        divergent(out.chih, g, ir);
+        to_points(ir, out.hp_u, out.hp_v, nx, ny);
+      },
       [&] {
         out.solves[3] = solve_elliptic(ps, out.psih, f, &gy, static_cast<std::ptrdiff_t>(held), cap, nullptr, {},
                                        &work.side[1]);
       });
   log_capped_solve(who, out.solves[3]);
 
-  to_points(nd, out.nd_u, out.nd_v, nx, ny);
-  to_points(ir, out.ir_u, out.ir_v, nx, ny);
-  rotational(out.psih, g, work.h);
-  to_points(work.h, out.hs_u, out.hs_v, nx, ny);
-  divergent(out.chih, g, work.h);
-  to_points(work.h, out.hp_u, out.hp_v, nx, ny);
+  // The harmonic stream function's wind, in the rotational wind's arrays.
+  rotational(out.psih, g, nd);
+  to_points(nd, out.hs_u, out.hs_v, nx, ny);
   return 0;
 }
 
