@@ -287,7 +287,7 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
     for (const Presize& j : jobs) total += j.bytes;
     return total;
   };
-  constexpr std::size_t WORTH = 8u << 20;  // below this one thread meets the faults soon enough
+  constexpr std::size_t WORTH = 2u << 20;  // below this one thread meets the faults soon enough
   // The calling thread and up to three more; beside the first pair of
   // solves (two threads) one more.
   const std::size_t sides = static_cast<std::size_t>(std::clamp(column_thread_count(), 1, 4));
