@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -89,6 +90,22 @@ void to_points(const Stag& s, std::vector<float>& u, std::vector<float>& v, int 
   u.assign(pts(nx, ny), 0.0f);
   v.assign(pts(nx, ny), 0.0f);
   WWINT(s.u.data(), s.v.data(), u.data(), v.data(), nx, ny);
+}
+
+// The interior values of a w by h grid, given packed ((w-2) by (h-2), row
+// by row) at the front of a, moved to their places; the frame zero.  Rows
+// go from the top down: a row's place lies beyond the packed rows before
+// it.
+void spread_interior(std::vector<double>& a, int w, int h) {
+  const std::size_t iw = sz(w - 2), ws = sz(w);
+  for (int j = h - 2; j >= 1; --j)
+    std::memmove(a.data() + sz(j) * ws + 1, a.data() + sz(j - 1) * iw, iw * sizeof(double));
+  std::fill(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(ws), 0.0);
+  std::fill(a.end() - static_cast<std::ptrdiff_t>(ws), a.end(), 0.0);
+  for (int j = 1; j <= h - 2; ++j) {
+    a[sz(j) * ws] = 0.0;
+    a[sz(j) * ws + ws - 1] = 0.0;
+  }
 }
 
 void trace(const std::string& text) {
@@ -183,7 +200,7 @@ struct PartitionWork {
   StaggeredGeometry g;
   Stencil ps{0, 0}, cs{0, 0};
   Stag in, nd, ir;
-  std::vector<double> z, d, f, fc, gy;
+  std::vector<double> f, fc, gy;
 };
 PartitionWork& partition_work() {
   static PartitionWork w;
@@ -259,15 +276,13 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
   for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
   presize(wk.in.u, nu, now);
   presize(wk.in.v, nv, now);
-  presize(wk.z, pts(nx - 2, ny - 2), now);
-  presize(wk.d, pts(nx - 3, ny - 3), now);
   presize(wk.f, n, now);
   presize(wk.fc, nc, now);
   // Each side solves a problem of each stencil, the larger of them the data
   // points'.
   for (SolveWork& sw : wk.side) {
     presize(sw.unknown, n, now);
-    for (auto* v : {&sw.diag, &sw.offE, &sw.offN, &sw.b, &sw.pivot, &sw.r, &sw.z, &sw.p, &sw.q, &sw.xu})
+    for (auto* v : {&sw.diag, &sw.offE, &sw.offN, &sw.b, &sw.r, &sw.z, &sw.p, &sw.q})
       presize(*v, n, now);
     for (auto* v : {&sw.prec, &sw.le, &sw.ln}) presize(*v, n, now);
   }
@@ -325,29 +340,23 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   };
 
   // Forcing: vorticity at the interior data points, divergence at the
-  // interior cells.
-  std::vector<double>& z = work.z;
-  std::vector<double>& d = work.d;
-  z.assign(sz(nx - 2) * sz(ny - 2), 0.0);
-  d.assign(sz(nx - 3) * sz(ny - 3), 0.0);
-  VORTI(in.u.data(), in.v.data(), z.data(), g);
-  DIVERG(in.u.data(), in.v.data(), d.data(), g);
+  // interior cells (each worked out packed in the front of its forcing
+  // array, then moved to its place).
+  const int nc = nx - 1, mc = ny - 1;
+  std::vector<double>& f = work.f;
+  std::vector<double>& fc = work.fc;
+  f.assign(pts(nx, ny), 0.0);
+  fc.assign(pts(nc, mc), 0.0);
+  VORTI(in.u.data(), in.v.data(), f.data(), g);
+  DIVERG(in.u.data(), in.v.data(), fc.data(), g);
+  spread_interior(f, nx, ny);
+  spread_interior(fc, nc, mc);
 
   const Stencil& ps = work.ps;
   const Stencil& cs = work.cs;
   fill_point_stencil(g, work.ps);
   fill_cell_stencil(g, work.cs);
-  std::vector<double>& f = work.f;
-  f.assign(pts(nx, ny), 0.0);
-  for (int j = 2; j <= ny - 1; ++j)
-    for (int i = 2; i <= nx - 1; ++i) f[ix(nx, i, j)] = z[ix(nx - 2, i - 1, j - 1)];
   out.psi.assign(pts(nx, ny), 0.0);
-
-  const int nc = nx - 1, mc = ny - 1;
-  std::vector<double>& fc = work.fc;
-  fc.assign(pts(nc, mc), 0.0);
-  for (int j = 2; j <= mc - 1; ++j)
-    for (int i = 2; i <= nc - 1; ++i) fc[ix(nc, i, j)] = d[ix(nx - 3, i - 1, j - 1)];
   out.chi.assign(pts(nc, mc), 0.0);
   // Stream function and velocity potential do not depend on each other.
   side_by_side(
