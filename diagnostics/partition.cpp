@@ -200,7 +200,7 @@ struct PartitionWork {
   StaggeredGeometry g;
   Stencil ps{0, 0}, cs{0, 0};
   Stag in, nd, ir;
-  std::vector<double> f, fc, gy;
+  std::vector<double> f, fc;
 };
 PartitionWork& partition_work() {
   static PartitionWork w;
@@ -292,7 +292,6 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
     presize(st->u, nu, after);
     presize(st->v, nv, after);
   }
-  presize(wk.gy, n, after);
   presize(out.psih, n, after);
   presize(out.chih, nc, after);
   for (auto* v : {&out.nd_u, &out.nd_v, &out.ir_u, &out.ir_v, &out.hs_u, &out.hs_v, &out.hp_u, &out.hp_v})
@@ -415,9 +414,11 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   std::fill(fc.begin(), fc.end(), 0.0);
 
   // Harmonic stream function: its outward normal derivative on the frame is
-  // the same tangential component; one point held at 105.
-  std::vector<double>& gy = work.gy;
-  gy.assign(pts(nx, ny), 0.0);
+  // the same tangential component; one point held at 105.  The solve reads
+  // its forcing (zero) only inside the frame and the frame's derivatives
+  // only on the frame: one array holds both.
+  std::fill(f.begin(), f.end(), 0.0);
+  std::vector<double>& gy = f;
   for (int j = 1; j <= ny - 2; ++j) {
     const std::size_t l = ix(nx - 1, 1, j), r = ix(nx - 1, nx - 1, j);
     gy[ix(nx, 1, j + 1)] = g.hxV[l] * (-w.v[l] - fm);
@@ -431,7 +432,6 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   out.psih.assign(pts(nx, ny), 0.0);
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
-  std::fill(f.begin(), f.end(), 0.0);
   // The two harmonic parts do not depend on each other either.  The
   // harmonic velocity potential's solve is the shorter: its thread then
   // brings the rotational and divergent winds to the data points and takes
