@@ -23,6 +23,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "common/prclset.h"
+#include "common/runlog.h"
 #include "common/sharp95.h"
 #include "data/fixture.h"
 #include "data/getlvl.h"
@@ -495,6 +496,13 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
       if (code == -1 && want == MISS) want = 1.0f;
       EXPECT_EQ(g[i], want) << "code " << code << " point " << pts[i];
     }
+    // A traced run analyses every column in full: the same grid.
+    std::vector<float> traced(pts.size(), -5.0f);
+    const bool keep = g_trace;
+    g_trace = true;
+    CALCCAPE(traced.data(), some, static_cast<std::int16_t>(code));
+    g_trace = keep;
+    EXPECT_EQ(traced, g) << "code " << code;
   }
 }
 
