@@ -555,14 +555,26 @@ void CALCSTRMFUNC_VELPOT(DiagCall& c) {
     c.unavailable = true;
     return;
   }
-  std::vector<double> hx, hy;
+  // The spacings, the copy of the wind and the parts are kept from call to
+  // call with the partition's arrays (each refilled whole): fresh arrays of
+  // a large grid cost more in page faults than their filling.
+  static struct {
+    std::vector<double> hx, hy;
+    std::vector<float> u, v;
+    WindParts w;
+  } kept;
+  std::vector<double>& hx = kept.hx;
+  std::vector<double>& hy = kept.hy;
   if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNC_VELPOT") != 0) {
     c.status = 1;
     c.unavailable = true;
     return;
   }
   const std::size_t n = pts(nx, ny);
-  const std::vector<float> u(c.plane[0], c.plane[0] + n), v(c.plane[1], c.plane[1] + n);
+  std::vector<float>& u = kept.u;
+  std::vector<float>& v = kept.v;
+  u.assign(c.plane[0], c.plane[0] + n);
+  v.assign(c.plane[1], c.plane[1] + n);
   const bool vector = code >= 27;
   const bool missing = std::any_of(u.begin(), u.end(), is_missing) || std::any_of(v.begin(), v.end(), is_missing);
   if (missing) {
@@ -571,7 +583,7 @@ void CALCSTRMFUNC_VELPOT(DiagCall& c) {
     std::fill(c.plane[0], c.plane[0] + n, MISS);
     std::fill(c.plane[1], c.plane[1] + n, MISS);
   } else {
-    WindParts w;
+    WindParts& w = kept.w;
     {
       ProgressRun run("STREAM FUNCTION AND VELOCITY POTENTIAL", 100);
       partition_wind(u.data(), v.data(), hx.data(), hy.data(), nx, ny, w, SOLVE_SWEEP_CAP,
