@@ -38,8 +38,11 @@ struct Table {
   // ln p in steps of DL from L0.
   static constexpr double A0 = 180.0, A1 = 480.0, DA = 1.0;
   static constexpr double P0 = 10.0, P1 = 1100.0, DL = 0.01;
-  // The bisection's range (TSA starts at 253.16 and moves at most 120 K).
-  static constexpr double TLO = 133.0, THI = 374.0;
+  // The top of the bisection's range (TSA starts at 253.16 and moves at
+  // most 120 K).  Roots below the range (the thin cold air aloft, where
+  // every step goes down) are tabulated too, down to TROOT, so that a
+  // lookup beside them interpolates instead of falling back to the halvings.
+  static constexpr double THI = 374.0, TROOT = 30.0;
   // The largest error of the bilinear root (0.0017 K over the table) with
   // room for the rounding of the single-precision equation; a step whose
   // temperature is nearer the root than this evaluates the equation.
@@ -57,6 +60,10 @@ struct Table {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nl) + static_cast<std::size_t>(j);
   }
   std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
+  // Per adiabat: the last pressure row up to which every root is tabulated
+  // and lies 2 K below the pole of the row beneath it, so that a lookup at
+  // any pressure up to there answers.
+  std::vector<int> clean_to;
 
   // The halvings as a search tree: the 4095 temperatures the steps test, in
   // rising order, and for each of the 4096 ends (between two of them) the
@@ -101,7 +108,7 @@ struct Table {
       for (int i = 0; i < na; ++i) {
         const double a = A0 + DA * i;
         double t = NAN;
-        const bool below = x_d(a, p, f, TLO) < 0.0;
+        const bool below = x_d(a, p, f, TROOT) < 0.0;
         if (below || x_d(a, p, f, top) > 0.0) {
           if (below)
             root[at(i, j)] = BELOW;
@@ -109,9 +116,9 @@ struct Table {
           continue;
         }
         // Newton from the extrapolated neighbours, bisection when it strays.
-        double g = std::isnan(prev) ? 0.5 * (TLO + top) : std::isnan(prev2) ? prev : 2.0 * prev - prev2;
+        double g = std::isnan(prev) ? 0.5 * (TROOT + top) : std::isnan(prev2) ? prev : 2.0 * prev - prev2;
         bool ok = false;
-        for (int k = 0; k < 8 && g > TLO && g < top; ++k) {
+        for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
           const double h = 1.0e-4;
           const double d = (x_d(a, p, f, g + h) - x_d(a, p, f, g - h)) / (2.0 * h);
           if (!(d < 0.0)) break;
@@ -122,10 +129,10 @@ struct Table {
             break;
           }
         }
-        if (ok && g > TLO && g < top) {
+        if (ok && g > TROOT && g < top) {
           t = g;
         } else {
-          double b = TLO, c = top;
+          double b = TROOT, c = top;
           for (int k = 0; k < 60; ++k) {
             const double m = 0.5 * (b + c);
             (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
@@ -136,6 +143,16 @@ struct Table {
         prev2 = prev;
         prev = t;
       }
+    }
+    clean_to.assign(static_cast<std::size_t>(na), -1);
+    for (int i = 0; i < na; ++i) {
+      int j = 0;
+      for (; j < nl; ++j) {
+        const float c = root[at(i, j)];
+        if (!std::isfinite(c) || c == BELOW || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f))
+          break;
+      }
+      clean_to[static_cast<std::size_t>(i)] = j - 1;
     }
   }
 };
@@ -196,12 +213,35 @@ Root table_root(const Table& tb, float os, float p, float lp) {
 
 float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
 
+namespace {
+// The halvings end at their lowest answer when the root lies below it.
+float near_of(const Table& tb, const Root& r) {
+  if (r.lowest) return tb.answer[0];
+  return std::max(r.root - 273.16f, tb.answer[0]);
+}
+}  // namespace
+
 float tsa_near(float os, float p, float lp) {
   if (!t_active) return NAN;
   const Table& tb = table();
-  const Root r = table_root(tb, os, p, lp);
-  if (r.lowest) return tb.answer[0];
-  return r.root - 273.16f;
+  return near_of(tb, table_root(tb, os, p, lp));
+}
+
+float tsa_near_highest(float os, float plo, float phi, float lphi) {
+  if (!t_active || !(plo > static_cast<float>(Table::P0)) || !(plo <= phi)) return NAN;
+  const Table& tb = table();
+  const Root r = table_root(tb, os, phi, lphi);
+  if (r.lowest || std::isnan(r.root)) return NAN;
+  // Every lookup between plo and phi on this adiabat reads rows up to the
+  // one above phi's; all of them answer.
+  const double fi = (static_cast<double>(r.a) - Table::A0) / Table::DA;
+  const double fj = (static_cast<double>(lphi) - tb.l0) / Table::DL;
+  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
+  if (j + 1 > std::min(tb.clean_to[static_cast<std::size_t>(i)], tb.clean_to[static_cast<std::size_t>(i + 1)]))
+    return NAN;
+  // The roots rise with pressure; a thousandth of a kelvin covers the
+  // rounding of the interpolation.
+  return near_of(tb, r) + 0.001f;
 }
 
 float tsa_table(float os, float p) {

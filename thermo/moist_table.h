@@ -9,7 +9,8 @@
 // table's error has its sign known without evaluating the equation; the
 // others (and every point outside the table) evaluate it as TSA does.  Where
 // the root lies below the halvings' range (the thin cold air aloft) every
-// step goes down, and the table answers the lowest end at once.  The
+// step goes down, and the table answers the lowest end at once (the roots
+// there are tabulated as well, so a lookup beside them interpolates).  The
 // answer is therefore the halvings' own answer, bit for bit, at a fraction
 // of the cost.
 //
@@ -30,6 +31,10 @@ float tsa_table(float os, float p);
 float tsa_near(float os, float p);
 // The same with lp = std::log(p) taken by the caller.
 float tsa_near(float os, float p, float lp);
+// Inside a MoistTableScope: at least tsa_near(os, p) for every p from plo
+// to phi (the parcel is warmest at the highest pressure), where the table
+// answers at every such p; NaN otherwise.  lphi = std::log(phi).
+float tsa_near_highest(float os, float plo, float phi, float lphi);
 // TSA(os, p) by its twelve halvings, whatever the scope.
 float tsa_halvings(float os, float p);
 
