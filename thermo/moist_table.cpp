@@ -34,27 +34,27 @@ double x_d(double a, double p, double f, double tq) {
 }
 
 struct Table {
-  // Saturated potential temperature a (kelvin) in steps of DA from A0;
-  // ln p in steps of DL from L0.
-  static constexpr double A0 = 180.0, A1 = 480.0, DA = 1.0;
+  // Saturated potential temperature a (kelvin) from AMIN to AMAX, in rows
+  // DA apart from A0 (one row below AMIN and two above AMAX for the
+  // quadratic interpolation); ln p in steps of DL from L0.
+  static constexpr double AMIN = 180.0, AMAX = 480.0, DA = 1.0, A0 = AMIN - DA;
   static constexpr double P0 = 10.0, P1 = 1100.0, DL = 0.01;
   // The top of the bisection's range (TSA starts at 253.16 and moves at
   // most 120 K).  Roots below the range (the thin cold air aloft, where
   // every step goes down) are tabulated too, down to TROOT, so that a
   // lookup beside them interpolates instead of falling back to the halvings.
   static constexpr double THI = 374.0, TROOT = 30.0;
-  // The largest error of the bilinear root (0.0017 K over the table) with
-  // room for the rounding of the single-precision equation; a step whose
-  // temperature is nearer the root than this evaluates the equation.
-  static constexpr float MARGIN = 0.004f;
+  // Twice the largest error of the interpolated root (0.0004 K between the
+  // rows, quadratic across adiabats and linear in ln p, and 0.0002 K of
+  // single-precision rounding) and of the rounding of the single-precision
+  // equation (0.0002 K); a step whose temperature is nearer the root than
+  // this evaluates the equation.
+  static constexpr float MARGIN = 0.0016f;
 
   int na = 0, nl = 0;
   double l0 = 0.0;
-  // The mark of a root below the range (the thin cold air aloft, where
-  // every step goes down).
-  static constexpr float BELOW = -1.0f;
-  // na * nl, BELOW, or NaN where no root lies in the range; the pressures
-  // of one adiabat side by side (a column's lookups keep to two runs).
+  // na * nl, NaN where no root lies in the range; the pressures of one
+  // adiabat side by side (a column's lookups keep to a few runs).
   std::vector<float> root;
   std::size_t at(int i, int j) const {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nl) + static_cast<std::size_t>(j);
@@ -88,7 +88,7 @@ struct Table {
   Table() {
     walk(253.16f, 120.0f, 0, -1.0e30f);
     for (std::size_t k = 1; k < nodes.size(); ++k) tree_ok = tree_ok && nodes[k] > nodes[k - 1];
-    na = static_cast<int>((A1 - A0) / DA) + 2;
+    na = static_cast<int>((AMAX - A0) / DA) + 3;
     l0 = std::log(P0);
     nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
     root.assign(static_cast<std::size_t>(na) * static_cast<std::size_t>(nl), NAN);
@@ -108,10 +108,7 @@ struct Table {
       for (int i = 0; i < na; ++i) {
         const double a = A0 + DA * i;
         double t = NAN;
-        const bool below = x_d(a, p, f, TROOT) < 0.0;
-        if (below || x_d(a, p, f, top) > 0.0) {
-          if (below)
-            root[at(i, j)] = BELOW;
+        if (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0) {
           prev = prev2 = NAN;
           continue;
         }
@@ -149,7 +146,7 @@ struct Table {
       int j = 0;
       for (; j < nl; ++j) {
         const float c = root[at(i, j)];
-        if (!std::isfinite(c) || c == BELOW || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f))
+        if (!std::isfinite(c) || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f))
           break;
       }
       clean_to[static_cast<std::size_t>(i)] = j - 1;
@@ -174,37 +171,34 @@ MoistTableScope::~MoistTableScope() { t_active = was_; }
 
 namespace {
 
-// The root of the halvings' equation from the table (kelvin), the end of the
-// halvings when every step goes down (-1 with `lowest` set), or NaN.
+// The root of the halvings' equation from the table (kelvin), or NaN.
 struct Root {
   float root = NAN, pole = 0.0f, a = 0.0f;
-  bool lowest = false;
 };
 
 Root table_root(const Table& tb, float os, float p, float lp) {
   Root r;
   r.a = os < 220.0f ? os + 273.16f : os;
   if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
-      !(r.a >= static_cast<float>(Table::A0) && r.a < static_cast<float>(Table::A1)))
+      !(r.a >= static_cast<float>(Table::AMIN) && r.a < static_cast<float>(Table::AMAX)))
     return r;
-  const double fi = (static_cast<double>(r.a) - Table::A0) / Table::DA;
-  const double fj = (static_cast<double>(lp) - tb.l0) / Table::DL;
+  const double fi = (static_cast<double>(r.a) - Table::A0) * (1.0 / Table::DA);
+  const double fj = (static_cast<double>(lp) - tb.l0) * (1.0 / Table::DL);
   const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return r;
+  if (i < 1 || j < 0 || i + 2 >= tb.na || j + 1 >= tb.nl) return r;
   const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
-  // Corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1).
-  const std::size_t r0 = tb.at(i, j), r1 = tb.at(i + 1, j);
-  const float c00 = tb.root[r0], c01 = tb.root[r1], c10 = tb.root[r0 + 1], c11 = tb.root[r1 + 1];
+  // Across adiabats quadratic through the three rows nearest a (u from the
+  // middle one), along ln p linear between rows j and j + 1.
+  const int mid = x < 0.5f ? i : i + 1;
+  const float u = x < 0.5f ? x : x - 1.0f;
+  const std::size_t k0 = tb.at(mid - 1, j), k1 = tb.at(mid, j), k2 = tb.at(mid + 1, j);
+  auto across = [&](std::size_t dj) {
+    const float v0 = tb.root[k0 + dj], v1 = tb.root[k1 + dj], v2 = tb.root[k2 + dj];
+    return v1 + 0.5f * u * (v2 - v0) + 0.5f * u * u * (v2 - 2.0f * v1 + v0);
+  };
+  const float root = (1.0f - y) * across(0) + y * across(1);
   r.pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
-  // Roots below the range at every corner: every step goes down.
-  const int below = (c00 == Table::BELOW) + (c01 == Table::BELOW) + (c10 == Table::BELOW) + (c11 == Table::BELOW);
-  if (below == 4) {
-    r.lowest = tb.tree_ok && tb.highest[0] < r.pole;
-    return r;
-  }
-  if (below > 0) return r;
-  const float root = (1.0f - y) * ((1.0f - x) * c00 + x * c01) + y * ((1.0f - x) * c10 + x * c11);
-  // A corner without a root, or a root near the pole: none.
+  // A row without a root, or a root near the pole: none.
   if (std::isfinite(root) && root <= r.pole - 1.0f) r.root = root;
   return r;
 }
@@ -215,10 +209,7 @@ float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p
 
 namespace {
 // The halvings end at their lowest answer when the root lies below it.
-float near_of(const Table& tb, const Root& r) {
-  if (r.lowest) return tb.answer[0];
-  return std::max(r.root - 273.16f, tb.answer[0]);
-}
+float near_of(const Table& tb, const Root& r) { return std::max(r.root - 273.16f, tb.answer[0]); }
 }  // namespace
 
 float tsa_near(float os, float p, float lp) {
@@ -231,14 +222,14 @@ float tsa_near_highest(float os, float plo, float phi, float lphi) {
   if (!t_active || !(plo > static_cast<float>(Table::P0)) || !(plo <= phi)) return NAN;
   const Table& tb = table();
   const Root r = table_root(tb, os, phi, lphi);
-  if (r.lowest || std::isnan(r.root)) return NAN;
+  if (std::isnan(r.root)) return NAN;
   // Every lookup between plo and phi on this adiabat reads rows up to the
-  // one above phi's; all of them answer.
-  const double fi = (static_cast<double>(r.a) - Table::A0) / Table::DA;
-  const double fj = (static_cast<double>(lphi) - tb.l0) / Table::DL;
+  // one above phi's, of the adiabats i - 1 to i + 2; all of them answer.
+  const double fi = (static_cast<double>(r.a) - Table::A0) * (1.0 / Table::DA);
+  const double fj = (static_cast<double>(lphi) - tb.l0) * (1.0 / Table::DL);
   const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  if (j + 1 > std::min(tb.clean_to[static_cast<std::size_t>(i)], tb.clean_to[static_cast<std::size_t>(i + 1)]))
-    return NAN;
+  for (int k = i - 1; k <= i + 2; ++k)
+    if (j + 1 > tb.clean_to[static_cast<std::size_t>(k)]) return NAN;
   // The roots rise with pressure; a thousandth of a kelvin covers the
   // rounding of the interpolation.
   return near_of(tb, r) + 0.001f;
@@ -247,7 +238,6 @@ float tsa_near_highest(float os, float plo, float phi, float lphi) {
 float tsa_table(float os, float p) {
   const Table& tb = table();
   const Root r = table_root(tb, os, p, std::log(p));
-  if (r.lowest) return tb.answer[0];
   if (std::isnan(r.root)) return tsa_halvings(os, p);
   const float root = r.root, pole = r.pole, a = r.a;
   // The end of the search the root leads to, found from its place among the

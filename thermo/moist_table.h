@@ -4,7 +4,7 @@
 // saturation vapour pressure; a grid of a million columns calls it hundreds
 // of millions of times.  Inside a MoistTableScope, TSA takes the root of its
 // equation from a table (saturated potential temperature by ln pressure,
-// bilinear, built once) and replays the twelve halvings against it: a step
+// interpolated, built once) and replays the twelve halvings against it: a step
 // whose test temperature lies farther from the tabulated root than the
 // table's error has its sign known without evaluating the equation; the
 // others (and every point outside the table) evaluate it as TSA does.  Where
