@@ -341,12 +341,34 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       // both taken at the top of the layer, where they are largest.
       if (!done && apart < -0.2f) {
         const float ptop = std::max(p[i + 1], 1.0f);
-        const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
-        int skip = static_cast<int>((-apart - 0.1f) / per_hpa);
         // Not past a step that ends the layer or the search.
         const float limit = std::max(p[i + 1], p[n - 1] + 5.0f);
-        while (skip > 0 && !(p[i] - static_cast<float>(s + skip) > limit)) --skip;
-        s += std::max(skip, 0);
+        auto room = [&](int k) {
+          while (k > 0 && !(p[i] - static_cast<float>(s + k) > limit)) --k;
+          return std::max(k, 0);
+        };
+        int skip = 0;
+        if (!VTMP) {
+          // With plain temperatures the table's parcel only cools going up
+          // (to a thousandth of a kelvin), so the gap closes by at most the
+          // sounding's cooling, (dt / dl) / p per hPa; the table answers
+          // over the steps left out (checked), each "colder" by more than
+          // the 0.1 K it decides by.
+          const float cools = std::max(dt / dl, 0.0f) / ptop;
+          const float gap = -apart - 0.1f - 0.003f;
+          const int most = cools > 0.0f ? static_cast<int>(std::min(gap / cools, 1100.0f)) : 1100;
+          const int k = room(most);
+          if (k > 1) {
+            const float plo = p[i] - static_cast<float>(s + k);
+            const float warmest = tsa_near_highest(os, plo, pc, lpc);
+            if (!std::isnan(warmest) && warmest - te <= apart + 0.002f) skip = k;
+          }
+        }
+        if (skip == 0) {
+          const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
+          skip = room(static_cast<int>((-apart - 0.1f) / per_hpa));
+        }
+        s += skip;
       }
     }
   }
