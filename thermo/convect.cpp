@@ -439,12 +439,35 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
   int iret = 0;
   if (m >= 2 && dz > 0.0f) INTPOS(dz, wz.data(), wp.data(), wt.data(), m, iret);
   if (iret != 99 && m >= 2) {
+    // Levels where the table shows the parcel more than 0.1 K colder than
+    // the environment (plain temperatures) have it colder in potential
+    // temperature too; a layer between two of them adds nothing, and a
+    // level only in such layers needs no saturated temperature.
+    std::array<bool, kWork> colder{};
+    std::array<float, kWork> ts;
     for (int k = 0; k < m; ++k) {
-      const float f = dry_factor(wp[k]);
-      the[k] = o_of(wt[k], f);
-      thp[k] = o_of(saturated_parcel(TSA(osp, wp[k]), wp[k]), f);
+      const auto q = static_cast<std::size_t>(k);
+      if (VTMP) ts[q] = TSA(osp, wp[q]);
+      else ts[q] = tsa_unless_colder(osp, wp[q], wt[q], colder[q]);
     }
-    cape = area(the, thp, wz, m, true);
+    for (int k = 0; k < m; ++k) {
+      const auto q = static_cast<std::size_t>(k);
+      const bool wanted = !colder[q] || (k > 0 && !colder[q - 1]) || (k + 1 < m && !colder[q + 1]);
+      if (!wanted) continue;
+      if (colder[q]) ts[q] = TSA(osp, wp[q]);
+      const float f = dry_factor(wp[q]);
+      the[q] = o_of(wt[q], f);
+      thp[q] = o_of(saturated_parcel(ts[q], wp[q]), f);
+    }
+    // area(the, thp, wz, m, true) without the layers left out.
+    float sum = 0.0f;
+    for (int k = 1; k < m; ++k) {
+      const auto q = static_cast<std::size_t>(k);
+      if (colder[q - 1] && colder[q]) continue;
+      const float e = 0.5f * (the[q - 1] + the[q]), pm = 0.5f * (thp[q - 1] + thp[q]);
+      if (pm > e) sum += (pm - e) / (e + 273.15f) * (wz[q] - wz[q - 1]);
+    }
+    cape = 9.8f * sum;
     if (cape < 1.0f) cape = -1.0f;
   }
   if (g_trace) logline("POSAREA end");

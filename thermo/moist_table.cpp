@@ -108,27 +108,28 @@ struct Table {
       for (int i = 0; i < na; ++i) {
         const double a = A0 + DA * i;
         double t = NAN;
-        if (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0) {
+        // Newton from the extrapolated neighbours (x falls with tq, so a
+        // root it settles on inside the range is the one root there); the
+        // range tested and bisection when there is no neighbour or it strays.
+        auto newton = [&](double g) -> double {
+          for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
+            const double h = 1.0e-4, x0 = x_d(a, p, f, g);
+            const double d = (x_d(a, p, f, g + h) - x0) / h;
+            if (!(d < 0.0)) break;
+            const double step = x0 / d;
+            g -= step;
+            // The next step would be below a millionth of a kelvin.
+            if (std::fabs(step) < 1.0e-5) return g > TROOT && g < top ? g : NAN;
+          }
+          return NAN;
+        };
+        if (!std::isnan(prev)) t = newton(std::isnan(prev2) ? prev : 2.0 * prev - prev2);
+        if (std::isnan(t) && (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0)) {
           prev = prev2 = NAN;
           continue;
         }
-        // Newton from the extrapolated neighbours, bisection when it strays.
-        double g = std::isnan(prev) ? 0.5 * (TROOT + top) : std::isnan(prev2) ? prev : 2.0 * prev - prev2;
-        bool ok = false;
-        for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
-          const double h = 1.0e-4;
-          const double d = (x_d(a, p, f, g + h) - x_d(a, p, f, g - h)) / (2.0 * h);
-          if (!(d < 0.0)) break;
-          const double step = x_d(a, p, f, g) / d;
-          g -= step;
-          if (std::fabs(step) < 1.0e-7) {
-            ok = true;
-            break;
-          }
-        }
-        if (ok && g > TROOT && g < top) {
-          t = g;
-        } else {
+        if (std::isnan(t)) t = newton(0.5 * (TROOT + top));
+        if (std::isnan(t)) {
           double b = TROOT, c = top;
           for (int k = 0; k < 60; ++k) {
             const double m = 0.5 * (b + c);
@@ -235,18 +236,20 @@ float tsa_near_highest(float os, float plo, float phi, float lphi) {
   return near_of(tb, r) + 0.001f;
 }
 
-float tsa_table(float os, float p) {
-  const Table& tb = table();
-  const Root r = table_root(tb, os, p, std::log(p));
+namespace {
+
+// TSA(os, p) from the table's root r there.
+float tsa_from_root(const Table& tb, const Root& r, float os, float p) {
   if (std::isnan(r.root)) return tsa_halvings(os, p);
   const float root = r.root, pole = r.pole, a = r.a;
   // The end of the search the root leads to, found from its place among the
   // tested temperatures: the answer when no step on the way tests a
   // temperature near the root or near the pole.
   if (tb.tree_ok) {
-    constexpr float kStep = 120.0f / 2048.0f;  // the spacing of the tested temperatures
-    int m = static_cast<int>(std::floor((root - 133.16f) / kStep));
-    m = std::clamp(m, 0, Table::NODES);
+    // The tested temperatures lie 120 / 2048 apart: the place from that
+    // spacing, then corrected by the temperatures themselves.
+    const float q = (root - 133.16f) * (2048.0f / 120.0f);
+    int m = q <= 0.0f ? 0 : q >= static_cast<float>(Table::NODES) ? Table::NODES : static_cast<int>(q);
     while (m > 0 && tb.nodes[static_cast<std::size_t>(m - 1)] >= root) --m;
     while (m < Table::NODES && tb.nodes[static_cast<std::size_t>(m)] < root) ++m;
     const bool clear_below = m == 0 || root - tb.nodes[static_cast<std::size_t>(m - 1)] > Table::MARGIN;
@@ -275,6 +278,25 @@ float tsa_table(float os, float p) {
     tq += xv >= 0.0f ? d : -d;
   }
   return tq - 273.16f;
+}
+
+}  // namespace
+
+float tsa_table(float os, float p) {
+  const Table& tb = table();
+  return tsa_from_root(tb, table_root(tb, os, p, std::log(p)), os, p);
+}
+
+float tsa_unless_colder(float os, float p, float te, bool& colder) {
+  colder = false;
+  if (!t_active) return tsa_halvings(os, p);
+  const Table& tb = table();
+  const Root r = table_root(tb, os, p, std::log(p));
+  if (!std::isnan(r.root) && near_of(tb, r) - te < -0.1f) {
+    colder = true;
+    return NAN;
+  }
+  return tsa_from_root(tb, r, os, p);
 }
 
 }  // namespace zv

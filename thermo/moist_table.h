@@ -35,6 +35,10 @@ float tsa_near(float os, float p, float lp);
 // to phi (the parcel is warmest at the highest pressure), where the table
 // answers at every such p; NaN otherwise.  lphi = std::log(phi).
 float tsa_near_highest(float os, float plo, float phi, float lphi);
+// TSA(os, p), or NaN with colder set where, inside a MoistTableScope, the
+// table's near value lies more than 0.1 K below te (so TSA's answer is
+// below te too).
+float tsa_unless_colder(float os, float p, float te, bool& colder);
 // TSA(os, p) by its twelve halvings, whatever the scope.
 float tsa_halvings(float os, float p);
 

@@ -46,7 +46,8 @@ TEST(MoistTable, TableAnswersTheHalvingsBitForBit) {
 }
 
 // The table's near value lies within 0.035 K of TSA's answer (also in the
-// cold thin air, where the halvings stop at their lowest end), and the
+// cold thin air, where the halvings stop at their lowest end), TSA is left
+// out only where its answer is below the temperature given, and the
 // layer bound is at least the near value at every pressure of the layer,
 // where the near value always answers.
 TEST(MoistTable, NearValueAndItsLayerBound) {
@@ -58,7 +59,14 @@ TEST(MoistTable, NearValueAndItsLayerBound) {
     const float o = os(rng), a = p(rng), b = p(rng);
     const float lo = std::min(a, b), hi = std::max(a, b);
     const float near = tsa_near(o, lo);
-    if (!std::isnan(near) && std::fabs(near - tsa_halvings(o, lo)) > 0.035f) ++far;
+    const float exact = tsa_halvings(o, lo);
+    if (!std::isnan(near) && std::fabs(near - exact) > 0.035f) ++far;
+    // Leaving TSA out only where its answer is below the temperature given,
+    // and giving TSA's own answer everywhere else.
+    const float te = exact + (u(rng) - 0.5f);
+    bool colder = false;
+    const float got = tsa_unless_colder(o, lo, te, colder);
+    if (colder ? !(exact < te) : !same_bits(got, exact)) ++far;
     const float top = tsa_near_highest(o, lo, hi, std::log(hi));
     if (std::isnan(top)) continue;
     ++bounded;
