@@ -118,10 +118,14 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
   std::array<signed char, kWork> cold;  // per layer: 1 no step can be buoyant, 0 unknown, -1 not yet looked at
   const int m = std::min(n, kWork);
   for (int i = 0; i < m; ++i) {
-    lg[static_cast<std::size_t>(i)] = std::log(p[i]);
+    lg[static_cast<std::size_t>(i)] = NAN;  // taken when first wanted
     te[static_cast<std::size_t>(i)] = env_temp(p, t, td, i);
     cold[static_cast<std::size_t>(i)] = -1;
   }
+  auto log_p = [&](std::size_t i) {
+    if (std::isnan(lg[i])) lg[i] = std::log(p[i]);
+    return lg[i];
+  };
   // Whether every step in layer i is decided "not buoyant" by the table
   // alone: the table's parcel is warmest at the layer's bottom and the
   // sounding coldest at one of its ends (linear in ln p), so when the two
@@ -133,7 +137,7 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     if (c < 0) {
       c = 0;
       if (!VTMP) {
-        const float warmest = tsa_near_highest(osp, p[i + 1], p[i], lg[static_cast<std::size_t>(i)]);
+        const float warmest = tsa_near_highest(osp, p[i + 1], p[i], log_p(static_cast<std::size_t>(i)));
         const float coldest = std::min(te[static_cast<std::size_t>(i)], te[static_cast<std::size_t>(i + 1)]) - 0.001f;
         if (warmest - coldest < -0.1f) c = 1;
       }
@@ -147,7 +151,8 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     const auto a = static_cast<std::size_t>(i), b = a + 1;
     // lnp(px, p[i], te[i], p[i + 1], te[i + 1]) with the logarithms kept.
     const float lpx = std::log(px);
-    const float e = te[a] + (lpx - lg[a]) * (te[b] - te[a]) / (lg[b] - lg[a]);
+    const float la = log_p(a), lb = log_p(b);
+    const float e = te[a] + (lpx - la) * (te[b] - te[a]) / (lb - la);
     float apart = 0.0f;
     return is_value(e) && parcel_warmer(osp, px, lpx, e, apart);
   };
