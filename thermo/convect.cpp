@@ -98,15 +98,19 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
   // and the tail's first layer holds px when its bottom is at or below it).
   bool falling = true;
   for (int i = 0; i + 1 < n && falling; ++i) falling = p[i + 1] < p[i];
+  int last = -1;  // the layer found last (the search keeps to a few)
   auto layer = [&](float px) {
     if (falling) {
+      // Strictly inside the last layer's top: no lower layer holds px.
+      if (last >= 0 && p[last] > px && px >= p[last + 1]) return last;
       int lo = 0, hi = n - 1;
       while (lo < hi) {
         const int m = (lo + hi) / 2;
         if (px >= p[m + 1]) hi = m;
         else lo = m + 1;
       }
-      return lo < n - 1 && p[lo] >= px && px >= p[lo + 1] ? lo : -1;
+      if (lo < n - 1 && p[lo] >= px && px >= p[lo + 1]) return last = lo;
+      return -1;
     }
     for (int i = 0; i + 1 < n; ++i)
       if (p[i] >= px && px >= p[i + 1]) return i;

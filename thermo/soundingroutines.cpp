@@ -2,7 +2,6 @@
 #include "thermo/soundingroutines.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -250,47 +249,27 @@ void INTPOS(float dz, float* z, float* p, float* t, int& n, int& iret) {
     logline(buf);
   }
   iret = 0;
-  // Each gap above dz gets its middle level (p and t interpolated between
-  // its ends), the lower half first, until no gap is above dz.  Built
-  // forward: the levels done, and a stack of the levels still to come
-  // above the last done one (the top of the stack its next neighbour).
-  struct Level {
-    float z, p, t;
-  };
-  std::array<Level, kIntposMax> done, ahead;
-  int nd = 0, count = n;
-  if (n >= 1) done[static_cast<std::size_t>(nd++)] = {z[0], p[0], t[0]};
-  for (int i = 1; i < n && iret == 0; ++i) {
-    int na = 0;
-    ahead[static_cast<std::size_t>(na++)] = {z[i], p[i], t[i]};
-    while (na > 0) {
-      const Level& lo = done[static_cast<std::size_t>(nd - 1)];
-      const Level& hi = ahead[static_cast<std::size_t>(na - 1)];
-      if (!(hi.z - lo.z > dz)) {
-        done[static_cast<std::size_t>(nd++)] = hi;
-        --na;
-        continue;
-      }
-      if (count + 1 > kIntposMax) {
+  int i = 1;
+  while (i < n) {
+    if (z[i] - z[i - 1] > dz) {
+      if (n + 1 > kIntposMax) {
         iret = 99;
+        n = kIntposMax + 1;
         break;
       }
-      const float zm = 0.5f * (lo.z + hi.z);
-      const Level mid{zm, INTERP(lo.p, hi.p, lo.z, zm, hi.z), INTERP(lo.t, hi.t, lo.z, zm, hi.z)};
-      ahead[static_cast<std::size_t>(na++)] = mid;
-      ++count;
+      for (int k = n; k > i; --k) {
+        z[k] = z[k - 1];
+        p[k] = p[k - 1];
+        t[k] = t[k - 1];
+      }
+      const float zm = 0.5f * (z[i - 1] + z[i + 1]);
+      p[i] = INTERP(p[i - 1], p[i + 1], z[i - 1], zm, z[i + 1]);
+      t[i] = INTERP(t[i - 1], t[i + 1], z[i - 1], zm, z[i + 1]);
+      z[i] = zm;
+      ++n;
+    } else {
+      ++i;
     }
-  }
-  if (iret == 99) {
-    n = kIntposMax + 1;
-  } else {
-    for (int k = 0; k < nd; ++k) {
-      const Level& l = done[static_cast<std::size_t>(k)];
-      z[k] = l.z;
-      p[k] = l.p;
-      t[k] = l.t;
-    }
-    n = nd;
   }
   if (g_trace) {
     std::snprintf(buf, sizeof buf, "INTPOS end %d %g", n, static_cast<double>(dz));
