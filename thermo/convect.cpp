@@ -53,16 +53,16 @@ float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) 
 // crossing TSA's own answer does, so the answer is always TSA's.
 // apart: the parcel's temperature from the table's root minus te (0 where
 // the table does not answer); lp the logarithm of p.
-bool parcel_warmer(float os, float p, float lp, float te, float& apart) {
+bool parcel_warmer(const MoistAdiabat& os, float p, float lp, float te, float& apart) {
   apart = 0.0f;
-  const float near = tsa_near(os, p, lp);
+  const float near = os.near(p, lp);
   if (!std::isnan(near)) {
     const float d = saturated_parcel(near, p) - te;
     if (std::isfinite(d)) apart = d;
     if (d > 0.1f) return true;
     if (d < -0.1f) return false;
   }
-  return saturated_parcel(TSA(os, p), p) >= te;
+  return saturated_parcel(os.tsa(p), p) >= te;
 }
 
 // O(t, p) in two parts, so that two temperatures at one pressure share the
@@ -93,6 +93,7 @@ float area(const Work& the, const Work& thp, const Work& z, int m, bool positive
 // buoyant above the LFC.
 float equilibrium_level(const float* p, const float* t, const float* td, int n, float osp, float plfc) {
   if (n < 2 || !is_value(plfc) || !is_value(osp)) return kMiss;
+  const MoistAdiabat adiabat(osp);
   // The first layer holding px; on a column of strictly falling pressure
   // found by halving (the layers whose top is at or above px are a tail,
   // and the tail's first layer holds px when its bottom is at or below it).
@@ -141,7 +142,7 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     if (c < 0) {
       c = 0;
       if (!VTMP) {
-        const float warmest = tsa_near_highest(osp, p[i + 1], p[i], log_p(static_cast<std::size_t>(i)));
+        const float warmest = adiabat.near_highest(p[i + 1], p[i], log_p(static_cast<std::size_t>(i)));
         const float coldest = std::min(te[static_cast<std::size_t>(i)], te[static_cast<std::size_t>(i + 1)]) - 0.001f;
         if (warmest - coldest < -0.1f) c = 1;
       }
@@ -158,7 +159,7 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     const float la = log_p(a), lb = log_p(b);
     const float e = te[a] + (lpx - la) * (te[b] - te[a]) / (lb - la);
     float apart = 0.0f;
-    return is_value(e) && parcel_warmer(osp, px, lpx, e, apart);
+    return is_value(e) && parcel_warmer(adiabat, px, lpx, e, apart);
   };
   const float ptop = p[n - 1];
   if (!(ptop < plfc)) return kMiss;
@@ -321,6 +322,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
   bool done = i < 0 || !is_value(plcl) || !is_value(tlcl);
   // The saturated adiabat through the LCL, found once for every step.
   const float os = done ? 0.0f : std::isnan(lifted) ? wetlift_adiabat(plcl, tlcl) : lifted;
+  const MoistAdiabat adiabat(os);
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
@@ -336,7 +338,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       const float lpc = std::log(pc);
       const float te = t0 + (lpc - l0) * dt / dl;
       float apart = 0.0f;  // parcel minus sounding from the table's root (0 without one)
-      if (parcel_warmer(os, pc, lpc, te, apart)) {
+      if (parcel_warmer(adiabat, pc, lpc, te, apart)) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -369,7 +371,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
           const int k = room(most);
           if (k > 1) {
             const float plo = p[i] - static_cast<float>(s + k);
-            const float warmest = tsa_near_highest(os, plo, pc, lpc);
+            const float warmest = adiabat.near_highest(plo, pc, lpc);
             if (!std::isnan(warmest) && warmest - te <= apart + 0.002f) skip = k;
           }
         }
@@ -430,6 +432,7 @@ void CCLPAR(float plpl, const float* p, const float* z, const float* t, const fl
 
 float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n) {
   if (g_trace) logline("POSAREA start");
+  const MoistAdiabat adiabat(osp);
   Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cape = -1.0f;
   int m = 0;
@@ -456,14 +459,14 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
     std::array<float, kWork> ts;
     for (int k = 0; k < m; ++k) {
       const auto q = static_cast<std::size_t>(k);
-      if (VTMP) ts[q] = TSA(osp, wp[q]);
-      else ts[q] = tsa_unless_colder(osp, wp[q], wt[q], colder[q]);
+      if (VTMP) ts[q] = adiabat.tsa(wp[q]);
+      else ts[q] = adiabat.tsa_unless_colder(wp[q], wt[q], colder[q]);
     }
     for (int k = 0; k < m; ++k) {
       const auto q = static_cast<std::size_t>(k);
       const bool wanted = !colder[q] || (k > 0 && !colder[q - 1]) || (k + 1 < m && !colder[q + 1]);
       if (!wanted) continue;
-      if (colder[q]) ts[q] = TSA(osp, wp[q]);
+      if (colder[q]) ts[q] = adiabat.tsa(wp[q]);
       const float f = dry_factor(wp[q]);
       the[q] = o_of(wt[q], f);
       thp[q] = o_of(saturated_parcel(ts[q], wp[q]), f);
@@ -485,6 +488,7 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
 
 float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np) {
   if (g_trace) logline("NEGAREA start");
+  const MoistAdiabat adiabat(osp);
   Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cin = -1.0f;
   int m = std::min(np, kWork);
@@ -506,7 +510,7 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
     for (int k = 0; k < m; ++k) {
       const float f = dry_factor(wp[k]);
       the[k] = o_of(wt[k], f);
-      thp[k] = (split >= 0 && k <= split) ? th : o_of(saturated_parcel(TSA(osp, wp[k]), wp[k]), f);
+      thp[k] = (split >= 0 && k <= split) ? th : o_of(saturated_parcel(adiabat.tsa(wp[k]), wp[k]), f);
     }
     cin = area(the, thp, wz, m, false);
     if (cin > -1.0f) cin = -1.0f;

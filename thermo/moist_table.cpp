@@ -177,64 +177,60 @@ struct Root {
   float root = NAN, pole = 0.0f, a = 0.0f;
 };
 
-Root table_root(const Table& tb, float os, float p, float lp) {
-  Root r;
-  r.a = os < 220.0f ? os + 273.16f : os;
-  if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
-      !(r.a >= static_cast<float>(Table::AMIN) && r.a < static_cast<float>(Table::AMAX)))
-    return r;
-  const double fi = (static_cast<double>(r.a) - Table::A0) * (1.0 / Table::DA);
-  const double fj = (static_cast<double>(lp) - tb.l0) * (1.0 / Table::DL);
-  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  if (i < 1 || j < 0 || i + 2 >= tb.na || j + 1 >= tb.nl) return r;
-  const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
-  // Across adiabats quadratic through the three rows nearest a (u from the
-  // middle one), along ln p linear between rows j and j + 1.
+// The halvings end at their lowest answer when the root lies below it.
+float near_of(const Table& tb, const Root& r) { return std::max(r.root - 273.16f, tb.answer[0]); }
+
+}  // namespace
+
+// What every lookup on the adiabat needs: the three rows nearest a (the
+// interpolation across adiabats is quadratic, u from the middle one) and
+// the last pressure row all four rows around a answer to.
+MoistAdiabat::MoistAdiabat(float os) : os_(os), active_(t_active) {
+  a_ = os < 220.0f ? os + 273.16f : os;
+  if (!active_ || !(a_ >= static_cast<float>(Table::AMIN) && a_ < static_cast<float>(Table::AMAX))) return;
+  const Table& tb = table();
+  const double fi = (static_cast<double>(a_) - Table::A0) * (1.0 / Table::DA);
+  const int i = static_cast<int>(fi);
+  if (i < 1 || i + 2 >= tb.na) return;
+  const float x = static_cast<float>(fi - i);
   const int mid = x < 0.5f ? i : i + 1;
   const float u = x < 0.5f ? x : x - 1.0f;
-  const std::size_t k0 = tb.at(mid - 1, j), k1 = tb.at(mid, j), k2 = tb.at(mid + 1, j);
+  half_u_ = 0.5f * u;
+  half_uu_ = half_u_ * u;
+  k0_ = tb.at(mid - 1, 0);
+  k1_ = tb.at(mid, 0);
+  k2_ = tb.at(mid + 1, 0);
+  clean_ = tb.nl;
+  for (int k = i - 1; k <= i + 2; ++k) clean_ = std::min(clean_, tb.clean_to[static_cast<std::size_t>(k)]);
+  rows_ = true;
+}
+
+namespace {
+
+Root root_at(const Table& tb, bool rows, float a, std::size_t k0, std::size_t k1, std::size_t k2, float half_u,
+             float half_uu, float p, float lp, int* row = nullptr) {
+  Root r;
+  r.a = a;
+  if (!rows || !(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1))) return r;
+  const double fj = (static_cast<double>(lp) - tb.l0) * (1.0 / Table::DL);
+  const int j = static_cast<int>(fj);
+  if (j < 0 || j + 1 >= tb.nl) return r;
+  const float y = static_cast<float>(fj - j);
+  // Along ln p linear between rows j and j + 1.
+  const auto dj0 = static_cast<std::size_t>(j);
   auto across = [&](std::size_t dj) {
     const float v0 = tb.root[k0 + dj], v1 = tb.root[k1 + dj], v2 = tb.root[k2 + dj];
-    return v1 + 0.5f * u * (v2 - v0) + 0.5f * u * u * (v2 - 2.0f * v1 + v0);
+    return v1 + half_u * (v2 - v0) + half_uu * (v2 - 2.0f * v1 + v0);
   };
-  const float root = (1.0f - y) * across(0) + y * across(1);
-  r.pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
+  const float root = (1.0f - y) * across(dj0) + y * across(dj0 + 1);
+  r.pole = std::min(tb.tpole[dj0], tb.tpole[dj0 + 1]) - 1.0f;
   // A row without a root, or a root near the pole: none.
   if (std::isfinite(root) && root <= r.pole - 1.0f) r.root = root;
+  if (row != nullptr) *row = j;
   return r;
 }
 
 }  // namespace
-
-float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
-
-namespace {
-// The halvings end at their lowest answer when the root lies below it.
-float near_of(const Table& tb, const Root& r) { return std::max(r.root - 273.16f, tb.answer[0]); }
-}  // namespace
-
-float tsa_near(float os, float p, float lp) {
-  if (!t_active) return NAN;
-  const Table& tb = table();
-  return near_of(tb, table_root(tb, os, p, lp));
-}
-
-float tsa_near_highest(float os, float plo, float phi, float lphi) {
-  if (!t_active || !(plo > static_cast<float>(Table::P0)) || !(plo <= phi)) return NAN;
-  const Table& tb = table();
-  const Root r = table_root(tb, os, phi, lphi);
-  if (std::isnan(r.root)) return NAN;
-  // Every lookup between plo and phi on this adiabat reads rows up to the
-  // one above phi's, of the adiabats i - 1 to i + 2; all of them answer.
-  const double fi = (static_cast<double>(r.a) - Table::A0) * (1.0 / Table::DA);
-  const double fj = (static_cast<double>(lphi) - tb.l0) * (1.0 / Table::DL);
-  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  for (int k = i - 1; k <= i + 2; ++k)
-    if (j + 1 > tb.clean_to[static_cast<std::size_t>(k)]) return NAN;
-  // The roots rise with pressure; a thousandth of a kelvin covers the
-  // rounding of the interpolation.
-  return near_of(tb, r) + 0.001f;
-}
 
 namespace {
 
@@ -282,21 +278,56 @@ float tsa_from_root(const Table& tb, const Root& r, float os, float p) {
 
 }  // namespace
 
-float tsa_table(float os, float p) {
+float MoistAdiabat::near(float p, float lp) const {
+  if (!active_) return NAN;
   const Table& tb = table();
-  return tsa_from_root(tb, table_root(tb, os, p, std::log(p)), os, p);
+  return near_of(tb, root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, lp));
 }
 
-float tsa_unless_colder(float os, float p, float te, bool& colder) {
-  colder = false;
-  if (!t_active) return tsa_halvings(os, p);
+float MoistAdiabat::tsa(float p) const {
+  if (!active_) return tsa_halvings(os_, p);
   const Table& tb = table();
-  const Root r = table_root(tb, os, p, std::log(p));
+  return tsa_from_root(tb, root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, std::log(p)), os_, p);
+}
+
+float MoistAdiabat::tsa_unless_colder(float p, float te, bool& colder) const {
+  colder = false;
+  if (!active_) return tsa_halvings(os_, p);
+  const Table& tb = table();
+  const Root r = root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, std::log(p));
   if (!std::isnan(r.root) && near_of(tb, r) - te < -0.1f) {
     colder = true;
     return NAN;
   }
-  return tsa_from_root(tb, r, os, p);
+  return tsa_from_root(tb, r, os_, p);
+}
+
+float MoistAdiabat::near_highest(float plo, float phi, float lphi) const {
+  if (!active_ || !(plo > static_cast<float>(Table::P0)) || !(plo <= phi)) return NAN;
+  const Table& tb = table();
+  int j = 0;
+  const Root r = root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, phi, lphi, &j);
+  if (std::isnan(r.root)) return NAN;
+  // Every lookup between plo and phi on this adiabat reads pressure rows
+  // up to the one above phi's, of the four adiabats around a; all of them
+  // answer.
+  if (j + 1 > clean_) return NAN;
+  // The roots rise with pressure; a thousandth of a kelvin covers the
+  // rounding of the interpolation.
+  return near_of(tb, r) + 0.001f;
+}
+
+float tsa_table(float os, float p) { return MoistAdiabat(os).tsa(p); }
+
+float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
+float tsa_near(float os, float p, float lp) { return MoistAdiabat(os).near(p, lp); }
+
+float tsa_near_highest(float os, float plo, float phi, float lphi) {
+  return MoistAdiabat(os).near_highest(plo, phi, lphi);
+}
+
+float tsa_unless_colder(float os, float p, float te, bool& colder) {
+  return MoistAdiabat(os).tsa_unless_colder(p, te, colder);
 }
 
 }  // namespace zv

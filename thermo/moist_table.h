@@ -17,6 +17,8 @@
 // The scope is per thread: the point displays, diagram backgrounds and
 // classic indices, which never open one, run TSA as it is.
 
+#include <cstddef>
+
 namespace zv {
 
 // True while a MoistTableScope is open on this thread.
@@ -41,6 +43,28 @@ float tsa_near_highest(float os, float plo, float phi, float lphi);
 float tsa_unless_colder(float os, float p, float te, bool& colder);
 // TSA(os, p) by its twelve halvings, whatever the scope.
 float tsa_halvings(float os, float p);
+
+// One saturated adiabat os for the many lookups of a grid column: what
+// depends on the adiabat alone is found once.  Each answer is the free
+// function's of the same name (tsa_near, TSA, tsa_unless_colder,
+// tsa_near_highest), bit for bit; inside a MoistTableScope when made, TSA's
+// halvings otherwise.
+class MoistAdiabat {
+ public:
+  explicit MoistAdiabat(float os);
+  float near(float p, float lp) const;
+  float tsa(float p) const;
+  float tsa_unless_colder(float p, float te, bool& colder) const;
+  float near_highest(float plo, float phi, float lphi) const;
+
+ private:
+  float os_;
+  bool active_;
+  bool rows_ = false;  // a lies inside the table
+  float a_ = 0.0f, half_u_ = 0.0f, half_uu_ = 0.0f;
+  std::size_t k0_ = 0, k1_ = 0, k2_ = 0;
+  int clean_ = -1;
+};
 
 class MoistTableScope {
  public:
