@@ -178,6 +178,14 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     }
     if (lo >= plfc) return kMiss;
     hi = lo;
+    // The next steps strictly inside a layer the table shows too cold are
+    // not buoyant either (the layer of such a step is that one).
+    while (falling && last >= 0 && cold[static_cast<std::size_t>(last)] == 1) {
+      const float next = std::min(q + 5.0f, plfc);
+      if (next >= plfc || !(p[last] > next && next >= p[last + 1])) break;
+      q += 5.0f;
+      hi = next;
+    }
   }
 }
 
