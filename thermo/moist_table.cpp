@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "thermo/qdxfunctions.h"
@@ -54,16 +56,20 @@ struct Table {
   int na = 0, nl = 0;
   double l0 = 0.0;
   // na * nl, NaN where no root lies in the range; the pressures of one
-  // adiabat side by side (a column's lookups keep to a few runs).
-  std::vector<float> root;
+  // adiabat side by side (a column's lookups keep to a few runs).  Each
+  // adiabat's run is worked out when a lookup first needs it (a grid's
+  // columns keep to a few dozen of the 300), once, whatever the thread.
+  mutable std::vector<float> root;
   std::size_t at(int i, int j) const {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nl) + static_cast<std::size_t>(j);
   }
   std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
+  std::vector<double> prow, frow, toprow;  // per row: p, (1000 / p)^0.286, the top of the root's range
   // Per adiabat: the last pressure row up to which every root is tabulated
   // and lies 2 K below the pole of the row beneath it, so that a lookup at
   // any pressure up to there answers.
-  std::vector<int> clean_to;
+  mutable std::vector<int> clean_to;
+  std::unique_ptr<std::once_flag[]> made;
 
   // The halvings as a search tree: the 4095 temperatures the steps test, in
   // rising order, and for each of the 4096 ends (between two of them) the
@@ -92,66 +98,80 @@ struct Table {
     l0 = std::log(P0);
     nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
     root.assign(static_cast<std::size_t>(na) * static_cast<std::size_t>(nl), NAN);
+    clean_to.assign(static_cast<std::size_t>(na), -1);
+    made = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(na));
     tpole.assign(static_cast<std::size_t>(nl), 0.0f);
+    prow.assign(static_cast<std::size_t>(nl), 0.0);
+    frow.assign(static_cast<std::size_t>(nl), 0.0);
+    toprow.assign(static_cast<std::size_t>(nl), 0.0);
     for (int j = 0; j < nl; ++j) {
+      const auto q = static_cast<std::size_t>(j);
       const double p = std::exp(l0 + DL * j);
-      const double f = std::pow(1000.0 / p, 0.286);
+      prow[q] = p;
+      frow[q] = std::pow(1000.0 / p, 0.286);
       // The pole: vapour pressure p / 2 (bisection in temperature).
       double lo = 100.0, hi = 480.0;
       for (int k = 0; k < 50; ++k) {
         const double m = 0.5 * (lo + hi);
         (esat_d(m) < 0.5 * p ? lo : hi) = m;
       }
-      tpole[static_cast<std::size_t>(j)] = static_cast<float>(lo);
-      const double top = std::min(lo, THI);
-      double prev = NAN, prev2 = NAN;
-      for (int i = 0; i < na; ++i) {
-        const double a = A0 + DA * i;
-        double t = NAN;
-        // Newton from the extrapolated neighbours (x falls with tq, so a
-        // root it settles on inside the range is the one root there); the
-        // range tested and bisection when there is no neighbour or it strays.
-        auto newton = [&](double g) -> double {
-          for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
-            const double h = 1.0e-4, x0 = x_d(a, p, f, g);
-            const double d = (x_d(a, p, f, g + h) - x0) / h;
-            if (!(d < 0.0)) break;
-            const double step = x0 / d;
-            g -= step;
-            // The next step would be below a millionth of a kelvin.
-            if (std::fabs(step) < 1.0e-5) return g > TROOT && g < top ? g : NAN;
-          }
-          return NAN;
-        };
-        if (!std::isnan(prev)) t = newton(std::isnan(prev2) ? prev : 2.0 * prev - prev2);
-        if (std::isnan(t) && (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0)) {
-          prev = prev2 = NAN;
-          continue;
-        }
-        if (std::isnan(t)) t = newton(0.5 * (TROOT + top));
-        if (std::isnan(t)) {
-          double b = TROOT, c = top;
-          for (int k = 0; k < 60; ++k) {
-            const double m = 0.5 * (b + c);
-            (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
-          }
-          t = 0.5 * (b + c);
-        }
-        root[at(i, j)] = static_cast<float>(t);
-        prev2 = prev;
-        prev = t;
-      }
+      tpole[q] = static_cast<float>(lo);
+      toprow[q] = std::min(lo, THI);
     }
-    clean_to.assign(static_cast<std::size_t>(na), -1);
-    for (int i = 0; i < na; ++i) {
-      int j = 0;
-      for (; j < nl; ++j) {
-        const float c = root[at(i, j)];
-        if (!std::isfinite(c) || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f))
-          break;
+  }
+
+  // Adiabat i's roots from low to high pressure.
+  void make_adiabat(int i) const {
+    const double a = A0 + DA * i;
+    double prev = NAN, prev2 = NAN;
+    for (int j = 0; j < nl; ++j) {
+      const auto q = static_cast<std::size_t>(j);
+      const double p = prow[q], f = frow[q], top = toprow[q];
+      double t = NAN;
+      // Newton from the extrapolated neighbours (x falls with tq, so a
+      // root it settles on inside the range is the one root there); the
+      // range tested and bisection when there is no neighbour or it strays.
+      auto newton = [&](double g) -> double {
+        for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
+          const double h = 1.0e-4, x0 = x_d(a, p, f, g);
+          const double d = (x_d(a, p, f, g + h) - x0) / h;
+          if (!(d < 0.0)) break;
+          const double step = x0 / d;
+          g -= step;
+          // The next step would be below a millionth of a kelvin.
+          if (std::fabs(step) < 1.0e-5) return g > TROOT && g < top ? g : NAN;
+        }
+        return NAN;
+      };
+      if (!std::isnan(prev)) t = newton(std::isnan(prev2) ? prev : 2.0 * prev - prev2);
+      if (std::isnan(t) && (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0)) {
+        prev = prev2 = NAN;
+        continue;
       }
-      clean_to[static_cast<std::size_t>(i)] = j - 1;
+      if (std::isnan(t)) t = newton(0.5 * (TROOT + top));
+      if (std::isnan(t)) {
+        double b = TROOT, c = top;
+        for (int k = 0; k < 60; ++k) {
+          const double m = 0.5 * (b + c);
+          (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
+        }
+        t = 0.5 * (b + c);
+      }
+      root[at(i, j)] = static_cast<float>(t);
+      prev2 = prev;
+      prev = t;
     }
+    int j = 0;
+    for (; j < nl; ++j) {
+      const float c = root[at(i, j)];
+      if (!std::isfinite(c) || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f)) break;
+    }
+    clean_to[static_cast<std::size_t>(i)] = j - 1;
+  }
+
+  // Adiabat i ready for lookups (made on first use).
+  void need(int i) const {
+    std::call_once(made[static_cast<std::size_t>(i)], [this, i] { make_adiabat(i); });
   }
 };
 
@@ -195,6 +215,7 @@ MoistAdiabat::MoistAdiabat(float os) : os_(os), active_(t_active) {
   const float x = static_cast<float>(fi - i);
   const int mid = x < 0.5f ? i : i + 1;
   const float u = x < 0.5f ? x : x - 1.0f;
+  for (int k = i - 1; k <= i + 2; ++k) tb.need(k);
   half_u_ = 0.5f * u;
   half_uu_ = half_u_ * u;
   k0_ = tb.at(mid - 1, 0);
