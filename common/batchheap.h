@@ -1,0 +1,22 @@
+#pragma once
+// The heap of a short batch run (automatic mode): a run that draws one or a
+// few pictures and ends touches most of its heap once, and each first touch
+// of a 4 KB page is a page fault.  Grown in one large step at the start and
+// offered to the system's transparent huge pages, the heap costs a fault
+// per 2 MB instead.  Only memory placement changes: no value, no file.
+#include <cstddef>
+
+namespace zv {
+
+// Grow the heap by `pad` bytes at once, keep freed heap memory for reuse,
+// serve blocks below `map_from` bytes from the heap, and advise huge pages
+// on the grown part.  Call once, early, in a run that will not live long.
+// Returns the bytes advised (0 when the C library or the system offers no
+// such control).
+std::size_t prepare_batch_heap(std::size_t pad = 16u << 20, std::size_t map_from = 4u << 20);
+
+// The never-written block below the first huge-page boundary (null when
+// none was needed).
+extern void* batch_heap_hold;
+
+}  // namespace zv
