@@ -9,11 +9,11 @@
 namespace zv {
 
 // Grow the heap by `pad` bytes at once, keep freed heap memory for reuse,
-// serve blocks below `map_from` bytes from the heap, and advise huge pages
-// on the grown part.  Call once, early, in a run that will not live long.
+// serve blocks up to 4 MB from the heap, and advise huge pages on the grown
+// part.  Call once, early, in a run that will not live long.
 // Returns the bytes advised (0 when the C library or the system offers no
 // such control).
-std::size_t prepare_batch_heap(std::size_t pad = 16u << 20, std::size_t map_from = 4u << 20);
+std::size_t prepare_batch_heap(std::size_t pad = 16u << 20);
 
 // The never-written block below the first huge-page boundary (null when
 // none was needed).
