@@ -303,6 +303,31 @@ void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts
   st().ops.push_back(std::move(op));
 }
 
+// The segments of a polyline (n points) as a Cairo path, each clipped in
+// double precision to the area widened by the line width; a clipped end
+// starts a new sub-path.
+void polyline_path(cairo_t* c, const Dev& d, double lw, const std::array<double, 2>* pts, std::size_t n) {
+  const double m = lw + 2;
+  const double xmin = d.x0 - m, ymin = d.y0 - m, xmax = d.x0 + d.aw + m, ymax = d.y0 + d.ah + m;
+  bool open = false;
+  double lx = 0, ly = 0;
+  for (size_t i = 1; i < n; ++i) {
+    double x1 = pts[i - 1][0], y1 = pts[i - 1][1], x2 = pts[i][0], y2 = pts[i][1];
+    bool whole = true;
+    double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+    if (!clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
+      open = false;
+      continue;
+    }
+    whole = (x1 == ox1 && y1 == oy1);
+    if (!open || !whole || x1 != lx || y1 != ly) cairo_move_to(c, x1, y1);
+    cairo_line_to(c, x2, y2);
+    open = (x2 == ox2 && y2 == oy2);
+    lx = x2;
+    ly = y2;
+  }
+}
+
 void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
   Window& w = *d.w;
   cairo_t* cr = w.surf->cr;
@@ -331,27 +356,7 @@ void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   set_dash(cr, attr().style, attr().width);
-  double m = lw + 2;
-  double xmin = d.x0 - m, ymin = d.y0 - m, xmax = d.x0 + d.aw + m, ymax = d.y0 + d.ah + m;
-  auto path = [&](cairo_t* c) {
-    bool open = false;
-    double lx = 0, ly = 0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-      double x1 = pts[i - 1][0], y1 = pts[i - 1][1], x2 = pts[i][0], y2 = pts[i][1];
-      bool whole = true;
-      double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
-      if (!clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
-        open = false;
-        continue;
-      }
-      whole = (x1 == ox1 && y1 == oy1);
-      if (!open || !whole || x1 != lx || y1 != ly) cairo_move_to(c, x1, y1);
-      cairo_line_to(c, x2, y2);
-      open = (x2 == ox2 && y2 == oy2);
-      lx = x2;
-      ly = y2;
-    }
-  };
+  auto path = [&](cairo_t* c) { polyline_path(c, d, lw, pts.data(), pts.size()); };
   if (attr().mode == 3) {
     xor_paint(w, path, false);
   } else {
@@ -458,7 +463,63 @@ void fill_t(std::span<const T> x, std::span<const T> y) {
 }
 }  // namespace
 
-void flush_pending() {
+namespace {
+// Ended polylines of one window, area, colour, width and line style, drawn
+// over (not XOR), kept until something else is drawn, an attribute changes
+// or the pixels are wanted, then stroked one by one under one set-up of the
+// Cairo state (clip, colour, width, caps, dashes).  A map outline or a
+// contour arrives as thousands of short polylines, each after its own
+// colour call: setting the state up for each cost more than its pixels.
+// Each polyline is still its own stroke, so the pixels are those of
+// stroking them one at a time.  (One path for all of them would not do:
+// Cairo rasterises a path of many sub-paths differently.)
+struct StrokeBatch {
+  int window = -1;
+  int x0 = 0, y0 = 0, aw = 0, ah = 0;
+  int colour = 0, width = 1, style = 0;
+  std::vector<std::array<double, 2>> pts;  // the polylines' points, one after another
+  std::vector<std::size_t> ends;           // end of each polyline in pts
+};
+StrokeBatch& batch() {
+  static StrokeBatch b;
+  return b;
+}
+
+void paint_batch() {
+  StrokeBatch& b = batch();
+  if (b.ends.empty()) return;
+  if (Window* w = win(b.window)) {
+    Dev d;
+    d.w = w;
+    d.x0 = b.x0;
+    d.y0 = b.y0;
+    d.aw = b.aw;
+    d.ah = b.ah;
+    cairo_t* cr = w->surf->cr;
+    cairo_save(cr);
+    clip_area(cr, d);
+    set_source(cr, b.colour);
+    const double lw = b.width;
+    cairo_set_line_width(cr, lw);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    set_dash(cr, b.style, b.width);
+    std::size_t from = 0;
+    for (std::size_t e : b.ends) {
+      polyline_path(cr, d, lw, b.pts.data() + from, e - from);
+      cairo_stroke(cr);
+      from = e;
+    }
+    cairo_restore(cr);
+    notify_updated(b.window);
+  }
+  b.pts.clear();
+  b.ends.clear();
+}
+
+// The pending polyline ends: into the batch when it can join it (painting
+// the batch first when it holds other attributes), else stroked at once.
+void end_polyline() {
   Pending& p = pend();
   if (p.pts.empty()) return;
   int keep = st().current;
@@ -467,9 +528,39 @@ void flush_pending() {
   if (!win(p.window)) return;
   st().current = p.window;
   Dev d;
-  if (dev(d)) stroke_pts(d, pts);
+  if (dev(d)) {
+    const Attr& a = attr();
+    const bool zero = std::all_of(pts.begin(), pts.end(), [&](auto& q) { return q == pts[0]; });
+    if (a.mode == 3 || zero) {
+      paint_batch();
+      stroke_pts(d, pts);
+      notify_updated(p.window);
+    } else {
+      StrokeBatch& b = batch();
+      if (!b.ends.empty() && (b.window != p.window || b.x0 != d.x0 || b.y0 != d.y0 || b.aw != d.aw ||
+                              b.ah != d.ah || b.colour != a.colour || b.width != std::max(1, a.width) ||
+                              b.style != a.style))
+        paint_batch();
+      record(DrawOp::Line, d, pts);
+      b.window = p.window;
+      b.x0 = d.x0;
+      b.y0 = d.y0;
+      b.aw = d.aw;
+      b.ah = d.ah;
+      b.colour = a.colour;
+      b.width = std::max(1, a.width);
+      b.style = a.style;
+      b.pts.insert(b.pts.end(), pts.begin(), pts.end());
+      b.ends.push_back(b.pts.size());
+    }
+  }
   st().current = keep;
-  notify_updated(p.window);
+}
+}  // namespace
+
+void flush_pending() {
+  end_polyline();
+  paint_batch();
 }
 
 void reset_palette() {
@@ -597,7 +688,7 @@ void set_colour_model(int bits) {
 int colour_model() { return st().colour_bits; }
 
 bool set_colour(int n) {
-  flush_pending();
+  end_polyline();
   int c;
   if (st().colour_bits == 8) {
     if (n < 0 || n > 255) {
@@ -617,7 +708,7 @@ bool set_colour(int n) {
 }
 
 bool set_colour_rgb(int r, int g, int b) {
-  flush_pending();
+  end_polyline();
   attr().colour = rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
   return true;
 }
@@ -648,7 +739,7 @@ bool colour_by_name(std::string_view name, int& packed) {
 }
 
 bool set_colour_name(std::string_view name) {
-  flush_pending();
+  end_polyline();
   int c;
   if (!colour_by_name(name, c)) {
     set_error(ERR_COLOUR, "colour name " + std::string(name));
@@ -668,7 +759,7 @@ void set_palette(int index, int packed) {
 int palette(int index) { return index >= 0 && index < 256 ? st().palette[index] : -1; }
 
 void set_line_style(int style) {
-  flush_pending();
+  end_polyline();
   attr().style = std::clamp(style, 0, 10);
 }
 int line_style() {
@@ -693,7 +784,7 @@ void set_fill_style(int style) {
 // ---------------------------------------------------------------- lines
 
 void move_to(double x, double y) {
-  flush_pending();
+  end_polyline();
   if (Window* w = cur()) {
     w->g.cx = x;
     w->g.cy = y;
@@ -705,14 +796,14 @@ void line_to(double x, double y) {
   if (!dev(d)) return;
   Pending& p = pend();
   if (p.window != st().current) {
-    flush_pending();
+    end_polyline();
     p.window = st().current;
   }
   if (p.pts.empty()) p.pts.push_back(user_dev(d, d.w->g.cx, d.w->g.cy));
   p.pts.push_back(user_dev(d, x, y));
   d.w->g.cx = x;
   d.w->g.cy = y;
-  if (p.pts.size() > 4096) flush_pending();
+  if (p.pts.size() > 4096) end_polyline();
 }
 
 void current_position(double& x, double& y) {
