@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -196,10 +197,13 @@ void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol)
 
 bool for_each_outline_record(const std::string& path, const OutlineVariant& v,
                              const std::function<void(const std::vector<OutlinePoint>&)>& each) {
+  // the larger files are read in a few large pieces, not in pieces of 4 KB
+  // (the C library takes a buffer size only with the buffer itself; the
+  // buffer outlives the stream)
+  std::vector<char> iobuf(1u << 16);
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
-  // the larger files are read in a few large pieces, not in pieces of 4 KB
-  std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
+  std::setvbuf(f.get(), iobuf.data(), _IOFBF, iobuf.size());
   std::vector<unsigned char> buf(static_cast<std::size_t>(v.reclen()));
   auto get = [&](int idx) -> long {
     const unsigned char* p = buf.data() + static_cast<std::size_t>(idx) * v.width;
