@@ -504,13 +504,48 @@ void paint_batch() {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     set_dash(cr, b.style, b.width);
+    // One-pixel lines snapped to pixel centres: a point (a polyline of one
+    // position) is its pixel, and an undashed horizontal or vertical segment
+    // is the row or column of pixels from end to end (the square caps reach
+    // half a pixel beyond the centres), both cut at the area.  Those are
+    // the pixels Cairo paints for them without antialiasing: written here
+    // directly, they skip a stroke each (on a map about three in four).
+    const bool thin = b.width == 1;
+    const uint32_t px = 0xFF000000u | (static_cast<uint32_t>(red_of(b.colour)) << 16) |
+                        (static_cast<uint32_t>(green_of(b.colour)) << 8) | static_cast<uint32_t>(blue_of(b.colour));
+    bool direct = false;
+    auto put_run = [&](double xa, double ya, double xb, double yb) {
+      if (!direct) {
+        cairo_surface_flush(w->surf->s);
+        direct = true;
+      }
+      const double c1 = std::max<double>(std::floor(std::min(xa, xb)), d.x0);
+      const double c2 = std::min<double>(std::floor(std::max(xa, xb)), d.x0 + d.aw - 1);
+      const double r1 = std::max<double>(std::floor(std::min(ya, yb)), d.y0);
+      const double r2 = std::min<double>(std::floor(std::max(ya, yb)), d.y0 + d.ah - 1);
+      for (auto r = static_cast<int>(r1); r <= static_cast<int>(r2); ++r) {
+        uint32_t* row = w->surf->row(r);
+        for (auto c = static_cast<int>(c1); c <= static_cast<int>(c2); ++c) row[c] = px;
+      }
+    };
     std::size_t from = 0;
     for (std::size_t e : b.ends) {
-      polyline_path(cr, d, lw, b.pts.data() + from, e - from);
-      cairo_stroke(cr);
+      const std::array<double, 2>* q = b.pts.data() + from;
+      const std::size_t n = e - from;
       from = e;
+      if (thin && std::all_of(q, q + n, [&](const auto& t) { return t == q[0]; })) {
+        put_run(q[0][0], q[0][1], q[0][0], q[0][1]);
+        continue;
+      }
+      if (thin && b.style == 0 && n == 2 && (q[0][0] == q[1][0] || q[0][1] == q[1][1])) {
+        put_run(q[0][0], q[0][1], q[1][0], q[1][1]);
+        continue;
+      }
+      polyline_path(cr, d, lw, q, n);
+      cairo_stroke(cr);
     }
     cairo_restore(cr);
+    if (direct) cairo_surface_mark_dirty(w->surf->s);
     notify_updated(b.window);
   }
   b.pts.clear();
@@ -531,7 +566,7 @@ void end_polyline() {
   if (dev(d)) {
     const Attr& a = attr();
     const bool zero = std::all_of(pts.begin(), pts.end(), [&](auto& q) { return q == pts[0]; });
-    if (a.mode == 3 || zero) {
+    if (a.mode == 3 || (zero && std::max(1, a.width) != 1)) {
       paint_batch();
       stroke_pts(d, pts);
       notify_updated(p.window);
