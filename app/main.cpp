@@ -5,12 +5,15 @@
 #include "shell/startup.h"
 
 namespace {
-// Arguments mean automatic mode, a short run: its heap is laid out for few
-// page faults before the program's own start-up tables are built (this runs
-// ahead of every static initialiser of the program; the C library hands an
-// initialiser the arguments of main).
-__attribute__((constructor(101))) void batch_heap(int argc, char**, char**) {
-  if (argc > 1) zv::prepare_batch_heap();
+// Arguments mean automatic mode, a short run: its heap is laid out and its
+// code mapped for few page faults before the program's own start-up tables
+// are built (this runs ahead of every static initialiser of the program;
+// the C library hands an initialiser the arguments of main).
+__attribute__((constructor(101))) void batch_memory(int argc, char**, char**) {
+  if (argc > 1) {
+    zv::prepare_batch_heap();
+    zv::map_program_image();
+  }
 }
 }  // namespace
 

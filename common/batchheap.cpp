@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -43,6 +44,30 @@ std::size_t prepare_batch_heap(std::size_t pad) {
   return b - a;
 #else
   (void)pad;
+  return 0;
+#endif
+}
+
+std::size_t map_program_image() {
+#if defined(MADV_POPULATE_READ)
+  std::size_t asked = 0;
+  // the first object is the program itself; its read-only loads are the
+  // code and the constant data
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) -> int {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) != 0) continue;
+          const std::uintptr_t lo = (info->dlpi_addr + ph.p_vaddr) & ~std::uintptr_t{4095};
+          const std::uintptr_t hi = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + 4095) & ~std::uintptr_t{4095};
+          if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_READ) == 0)
+            *static_cast<std::size_t*>(out) += hi - lo;
+        }
+        return 1;
+      },
+      &asked);
+  return asked;
+#else
   return 0;
 #endif
 }

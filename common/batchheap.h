@@ -15,6 +15,11 @@ namespace zv {
 // such control).
 std::size_t prepare_batch_heap(std::size_t pad = 16u << 20);
 
+// Map the program's own code and constant data at once (one call), not a
+// page fault per 64 KB as the run first reaches each part.  Returns the
+// bytes asked for (0 when the system offers no such call).
+std::size_t map_program_image();
+
 // The never-written block below the first huge-page boundary (null when
 // none was needed).
 extern void* batch_heap_hold;

@@ -1,5 +1,6 @@
-// The heap of a batch run: grown once, offered to huge pages from a
-// huge-page boundary on, the memory below that boundary held unwritten.
+// The memory of a batch run: the heap grown once and offered to huge pages
+// from a boundary on (the memory below it held unwritten), and the
+// program's code mapped at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 
 namespace {
 
-// VmFlags of the mapping of /proc/self/smaps that holds address a.
-std::string flags_of_mapping_at(std::uintptr_t a) {
+// The line starting with `key` of the mapping of /proc/self/smaps that
+// holds address a.
+std::string smaps_line_at(std::uintptr_t a, const std::string& key) {
   std::ifstream in("/proc/self/smaps");
   std::string line;
   bool inside = false;
@@ -26,9 +28,18 @@ std::string flags_of_mapping_at(std::uintptr_t a) {
       inside = a >= lo && a < hi;
       continue;
     }
-    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+    if (inside && line.rfind(key, 0) == 0) return line;
   }
   return {};
+}
+std::string flags_of_mapping_at(std::uintptr_t a) { return smaps_line_at(a, "VmFlags:"); }
+
+// The kB of a "Size:" or "Rss:" line.
+long kb_of(const std::string& line) {
+  std::istringstream in(line.substr(line.find(':') + 1));
+  long v = -1;
+  in >> v;
+  return v;
 }
 
 TEST(BatchHeap, GrowsOnceAndOffersHugePagesFromABoundary) {
@@ -48,6 +59,17 @@ TEST(BatchHeap, GrowsOnceAndOffersHugePagesFromABoundary) {
   const std::string flags = flags_of_mapping_at(at + 65536);
   EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
   std::free(p);
+}
+
+// The program's code is mapped whole at once: its mapping is resident
+// from end to end.
+TEST(BatchHeap, ProgramCodeIsMappedAtOnce) {
+  const std::size_t asked = zv::map_program_image();
+  if (asked == 0) GTEST_SKIP() << "the system offers no call to map a file's pages at once";
+  const auto code = reinterpret_cast<std::uintptr_t>(&zv::map_program_image);
+  const long size = kb_of(smaps_line_at(code, "Size:")), rss = kb_of(smaps_line_at(code, "Rss:"));
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(rss, size);
 }
 
 }  // namespace
