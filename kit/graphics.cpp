@@ -270,7 +270,7 @@ void xor_paint(Window& w, const std::function<void(cairo_t*)>& path, bool fill) 
   cairo_surface_mark_dirty(s.s);
 }
 
-void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts,
+void record(DrawOp::Kind k, const Dev& d, const std::vector<std::array<double, 2>>& pts,
             std::string text = {}) {
   if (st().picture_hold == 0) {
     PictureOp op;
@@ -297,8 +297,8 @@ void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts
   op.colour = attr().colour;
   op.style = attr().style;
   op.width = attr().width;
-  for (auto& p : pts) p = {p[0] - d.x0 - 0.5, p[1] - d.y0 - 0.5};
-  op.pts = std::move(pts);
+  op.pts.reserve(pts.size());
+  for (const auto& p : pts) op.pts.push_back({p[0] - d.x0 - 0.5, p[1] - d.y0 - 0.5});
   op.text = std::move(text);
   st().ops.push_back(std::move(op));
 }
@@ -464,6 +464,50 @@ void fill_t(std::span<const T> x, std::span<const T> y) {
 }  // namespace
 
 namespace {
+// Pixel patterns of one-pixel undashed segments between pixel centres,
+// dx, dy pixels apart (|dx|, |dy| up to kPatternReach): the offsets from the
+// start pixel of the pixels Cairo paints for such a segment without
+// antialiasing.  Cairo places a stroke's outline at the centres' exact
+// fixed-point positions plus offsets that depend on the direction only, and
+// samples pixels at their centres: the same segment anywhere else paints
+// the same pattern moved by whole pixels.  Each pattern is asked of Cairo
+// once, on a scratch surface; a map's thousands of short segments then
+// cost a few writes each instead of a stroke.
+constexpr int kPatternReach = 32;
+const std::vector<std::array<int, 2>>& segment_pattern(int dx, int dy) {
+  constexpr int side = 2 * kPatternReach + 1;
+  static std::vector<std::vector<std::array<int, 2>>> table(side * side);
+  static std::vector<char> made(side * side, 0);
+  const std::size_t k = static_cast<std::size_t>((dx + kPatternReach) * side + (dy + kPatternReach));
+  if (made[k]) return table[k];
+  made[k] = 1;
+  const int m = 4, W = std::abs(dx) + 2 * m, H = std::abs(dy) + 2 * m;
+  const int sx = m + (dx < 0 ? -dx : 0), sy = m + (dy < 0 ? -dy : 0);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+  cairo_t* c = cairo_create(s);
+  cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(c, 1, 1, 1);
+  cairo_paint(c);
+  cairo_set_source_rgb(c, 0, 0, 0);
+  cairo_set_line_width(c, 1.0);
+  cairo_set_line_cap(c, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+  cairo_move_to(c, sx + 0.5, sy + 0.5);
+  cairo_line_to(c, sx + dx + 0.5, sy + dy + 0.5);
+  cairo_stroke(c);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int r = 0; r < H; ++r) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(r) * stride);
+    for (int col = 0; col < W; ++col)
+      if ((row[col] & 0x00FFFFFFu) == 0) table[k].push_back({col - sx, r - sy});
+  }
+  cairo_destroy(c);
+  cairo_surface_destroy(s);
+  return table[k];
+}
+
 // Ended polylines of one window, area, colour, width and line style, drawn
 // over (not XOR), kept until something else is drawn, an attribute changes
 // or the pixels are wanted, then stroked one by one under one set-up of the
@@ -528,6 +572,10 @@ void paint_batch() {
         for (auto c = static_cast<int>(c1); c <= static_cast<int>(c2); ++c) row[c] = px;
       }
     };
+    // the pre-clip of polyline_path leaves a segment inside this box as it is
+    const double bx1 = d.x0 - (lw + 2), by1 = d.y0 - (lw + 2), bx2 = d.x0 + d.aw + (lw + 2),
+                 by2 = d.y0 + d.ah + (lw + 2);
+    auto in_box = [&](const std::array<double, 2>& t) { return t[0] >= bx1 && t[0] <= bx2 && t[1] >= by1 && t[1] <= by2; };
     std::size_t from = 0;
     for (std::size_t e : b.ends) {
       const std::array<double, 2>* q = b.pts.data() + from;
@@ -541,15 +589,34 @@ void paint_batch() {
         put_run(q[0][0], q[0][1], q[1][0], q[1][1]);
         continue;
       }
+      if (thin && b.style == 0 && n == 2 && in_box(q[0]) && in_box(q[1])) {
+        const double ddx = q[1][0] - q[0][0], ddy = q[1][1] - q[0][1];
+        if (std::fabs(ddx) <= kPatternReach && std::fabs(ddy) <= kPatternReach) {
+          // a short slanted segment: its pixels as Cairo paints them,
+          // moved to its start pixel and cut at the area
+          const auto& pat = segment_pattern(static_cast<int>(ddx), static_cast<int>(ddy));
+          if (!direct) {
+            cairo_surface_flush(w->surf->s);
+            direct = true;
+          }
+          const int c0 = static_cast<int>(std::floor(q[0][0])), r0 = static_cast<int>(std::floor(q[0][1]));
+          for (const auto& o : pat) {
+            const int c = c0 + o[0], r = r0 + o[1];
+            if (c >= d.x0 && c < d.x0 + d.aw && r >= d.y0 && r < d.y0 + d.ah) w->surf->row(r)[c] = px;
+          }
+          continue;
+        }
+      }
       polyline_path(cr, d, lw, q, n);
       cairo_stroke(cr);
     }
     cairo_restore(cr);
     if (direct) cairo_surface_mark_dirty(w->surf->s);
-    notify_updated(b.window);
   }
+  const int painted = b.window;
   b.pts.clear();
   b.ends.clear();
+  if (win(painted)) notify_updated(painted);
 }
 
 // The pending polyline ends: into the batch when it can join it (painting
@@ -558,8 +625,8 @@ void end_polyline() {
   Pending& p = pend();
   if (p.pts.empty()) return;
   int keep = st().current;
-  auto pts = std::move(p.pts);
-  p.pts.clear();
+  std::vector<std::array<double, 2>> pts;
+  pts.swap(p.pts);
   if (!win(p.window)) return;
   st().current = p.window;
   Dev d;
@@ -590,6 +657,10 @@ void end_polyline() {
     }
   }
   st().current = keep;
+  // the storage goes back to the pending line for the next one (a map ends
+  // some ten thousand polylines)
+  pts.clear();
+  if (p.pts.empty() && p.pts.capacity() < pts.capacity()) p.pts.swap(pts);
 }
 }  // namespace
 

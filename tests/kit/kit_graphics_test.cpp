@@ -150,13 +150,15 @@ TEST(KitGraphics, LinesKeptForOnePaintMatchLinesStrokedOneByOne) {
     return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
   };
   const int colours[3] = {kit::rgb(0, 0, 128), kit::rgb(139, 0, 0), kit::rgb(128, 128, 128)};
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     Line l;
     l.colour = colours[(i / 200) % 3];
     l.style = i % 97 == 0 ? 1 : 0;
     l.width = i % 89 == 0 ? 2 : 1;
     const double x0 = (next(200) - 20) / 160.0, y0 = (next(160) - 20) / 120.0;
-    double dx = (next(9) - 4) / 160.0, dy = (next(9) - 4) / 120.0;
+    // mostly short segments, some up to 40 pixels long
+    const int reach = i % 10 == 3 ? 40 : 4;
+    double dx = (next(2 * reach + 1) - reach) / 160.0, dy = (next(2 * reach + 1) - reach) / 120.0;
     switch (i % 5) {
       case 0: dy = 0; break;             // horizontal (or a point)
       case 1: dx = 0; break;             // vertical (or a point)
