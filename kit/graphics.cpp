@@ -107,6 +107,22 @@ uint32_t* Surface::row(int y) {
 
 void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
   int W = w.surf->w, H = w.surf->h;
+  // Asked for at every point drawn, nearly always for the same area: the
+  // last answer is kept with what it was made from.
+  struct Last {
+    int W = -1, H = -1;
+    double ax1 = 0, ax2 = 0, ay1 = 0, ay2 = 0;
+    int x0 = 0, y0 = 0, aw = 0, ah = 0;
+  };
+  static Last last;
+  if (last.W == W && last.H == H && last.ax1 == w.g.ax1 && last.ax2 == w.g.ax2 && last.ay1 == w.g.ay1 &&
+      last.ay2 == w.g.ay2) {
+    x0 = last.x0;
+    y0 = last.y0;
+    aw = last.aw;
+    ah = last.ah;
+    return;
+  }
   x0 = static_cast<int>(std::lround(w.g.ax1 * W));
   int x1 = static_cast<int>(std::lround(w.g.ax2 * W));
   y0 = static_cast<int>(std::lround((1.0 - w.g.ay2) * H));
@@ -117,6 +133,7 @@ void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
   y1 = std::clamp(y1, 0, H);
   aw = std::max(0, x1 - x0);
   ah = std::max(0, y1 - y0);
+  last = {W, H, w.g.ax1, w.g.ax2, w.g.ay1, w.g.ay2, x0, y0, aw, ah};
 }
 
 namespace {
