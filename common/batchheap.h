@@ -1,9 +1,10 @@
 #pragma once
-// The heap of a short batch run (automatic mode): a run that draws one or a
-// few pictures and ends touches most of its heap once, and each first touch
-// of a 4 KB page is a page fault.  Grown in one large step at the start and
-// offered to the system's transparent huge pages, the heap costs a fault
-// per 2 MB instead.  Only memory placement changes: no value, no file.
+// The memory of a short batch run (automatic mode): a run that draws one or
+// a few pictures and ends touches most of its heap and much of its code
+// once, and each first touch of a 4 KB page is a page fault.  The heap,
+// grown in one large step at the start and offered to the system's
+// transparent huge pages, costs a fault per 2 MB instead, and the code is
+// mapped in one call.  Only memory placement changes: no value, no file.
 #include <cstddef>
 
 namespace zv {
