@@ -1,7 +1,8 @@
 // Stability parameters on grids: the per-column analysis of CALCCAPE on
 // 200 x 200 synthetic columns of 40 levels (perturbed Weisman-Klemp
 // soundings), CPOS with the surface parcel, the most-unstable parcel, STP,
-// EILBH and INVLSI on one thread, and the surface CPOS on every processor
+// EILBH and INVLSI on one thread, every code of the analysis on one thread
+// over 100 x 100 columns, and the surface CPOS on every processor
 // (also over the global quarter-degree grid); the column collection through the field fetch on a
 // written file, with its peak memory; and the point loops of the classic
 // indices on 1440 x 721 points against a copy of their inputs.
@@ -13,8 +14,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/cmdstate.h"
@@ -89,6 +92,43 @@ BENCHMARK(BM_GridCape_Cpos_MostUnstable)->Args({100, 0})->Unit(benchmark::kMilli
 BENCHMARK(BM_GridCape_Stp)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Eilbh)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridCape_Invlsi)->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every code of the column analysis on one thread over 100 x 100 columns
+// (surface parcel): columns per processor second of each, labelled with the
+// parameter's name.
+void BM_GridCape_Code(benchmark::State& state) {
+  const int code = static_cast<int>(state.range(0));
+  for (const std::string_view n : zv::stability_names())
+    if (const std::optional<int> c = zv::stability_code(n); c && *c == code) {
+      state.SetLabel(std::string(n));
+      break;
+    }
+  static ColumnStore s = columns(100, 100);
+  std::vector<float> g(s.points());
+  const int keep = zv::OPTION;
+  zv::OPTION = 1;
+  zv::SFCHFLG = 1;
+  zv::set_column_thread_count(1);
+  const double cpu0 = process_cpu_seconds();
+  for (auto _ : state) {
+    zv::CALCCAPE(g.data(), s, static_cast<std::int16_t>(code));
+    benchmark::DoNotOptimize(g.data());
+  }
+  const double cpu = process_cpu_seconds() - cpu0;
+  zv::set_column_thread_count(0);
+  zv::OPTION = keep;
+  const double cols = static_cast<double>(state.iterations()) * static_cast<double>(s.points());
+  state.SetItemsProcessed(static_cast<std::int64_t>(cols));
+  state.counters["columns_per_cpu_s"] = cpu > 0.0 ? cols / cpu : 0.0;
+  state.counters["centre"] = g[s.points() / 2 + 50];
+}
+void every_code(benchmark::internal::Benchmark* b) {
+  for (int c : {1, -1}) b->Arg(c);
+  for (int c = 2; c <= 42; ++c) b->Arg(c);
+  for (int c : {76, 77}) b->Arg(c);
+  for (int c = 100; c <= 126; ++c) b->Arg(c);
+  for (int c = 200; c <= 221; ++c) b->Arg(c);
+}
+BENCHMARK(BM_GridCape_Code)->Apply(every_code)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every processor: the global quarter-degree surface CAPE (1440 x 721
 // columns of 40 levels, a store of 1 GB) and a 200 x 200 grid.
 void BM_GridCape_Cpos_Surface_AllThreads(benchmark::State& s) { run(s, 1, 1, 0); }

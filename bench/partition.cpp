@@ -7,8 +7,13 @@
 // rotational plus divergent plus uniform field of several wavelengths on a
 // grid of constant spacing (the conformal case) and on a global
 // latitude-longitude grid (zonal spacing with the cosine of latitude, pole
-// rows on the frame).  Counters: the sweeps of the four solves.
+// rows on the frame).  Counters: the sweeps of the four solves.  The first
+// call of the process (its arrays fresh) is measured on its own, and the
+// later calls also with the processor time of both threads (the CPU column
+// of the others counts the calling thread only, which waits for the
+// helper's solve).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -48,6 +53,31 @@ struct Case {
   }
 };
 
+// Processor seconds of the whole process (every thread) and its minor
+// page faults so far.
+void process_usage(double& cpu, double& faults) {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  cpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+        1.0e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  faults = static_cast<double>(u.ru_minflt);
+}
+
+// The first partition of the process (its kept arrays not yet made), once:
+// wall time, processor time of every thread and the page faults of the
+// call.  Registered first so that it runs before any other partition.
+void BM_Velpot_FirstCall(benchmark::State& state) {
+  const Case c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+  zv::WindParts w;
+  double cpu0 = 0, f0 = 0, cpu1 = 0, f1 = 0;
+  process_usage(cpu0, f0);
+  for (auto _ : state) zv::partition_wind(c.u.data(), c.v.data(), c.hx.data(), c.hy.data(), c.nx, c.ny, w);
+  process_usage(cpu1, f1);
+  state.counters["process_cpu_s"] = cpu1 - cpu0;
+  state.counters["page_faults"] = f1 - f0;
+}
+BENCHMARK(BM_Velpot_FirstCall)->Args({614, 428, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_Velpot(benchmark::State& state) {
   const Case c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
   zv::WindParts w;
@@ -74,11 +104,27 @@ void BM_Velpot(benchmark::State& state) {
   state.counters["sweeps_psih"] = w.solves[3].sweeps;
 }
 
+// The later calls of BM_Velpot with the processor time of every thread and
+// the page faults per call.
+void BM_Velpot_Process(benchmark::State& state) {
+  const Case c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+  zv::WindParts w;
+  zv::partition_wind(c.u.data(), c.v.data(), c.hx.data(), c.hy.data(), c.nx, c.ny, w);
+  double cpu0 = 0, f0 = 0, cpu1 = 0, f1 = 0;
+  process_usage(cpu0, f0);
+  for (auto _ : state) zv::partition_wind(c.u.data(), c.v.data(), c.hx.data(), c.hy.data(), c.nx, c.ny, w);
+  process_usage(cpu1, f1);
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["process_cpu_s"] = (cpu1 - cpu0) / calls;
+  state.counters["page_faults"] = (f1 - f0) / calls;
+}
+
 BENCHMARK(BM_Velpot)
     ->Args({361, 181, 0})
     ->Args({614, 428, 0})
     ->Args({361, 181, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Velpot_Process)->Args({614, 428, 0})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

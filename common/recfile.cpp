@@ -100,20 +100,23 @@ std::vector<unsigned char> DirectFile::read(std::int64_t rec, int* status) {
 
 int DirectFile::write(std::int64_t rec, const void* buf, std::size_t n) {
   if (!f_ || rec < 1 || n > reclen_) return IO_ERROR;
-  std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
-  std::fflush(f_);
-  std::int64_t sz = file_size(path_);
-  if (sz < 0) return IO_ERROR;
-  if (sz < off) {
-    // fill the gap up to this record with zero records
-    if (std::fseek(f_, 0, SEEK_END) != 0) return IO_ERROR;
-    std::vector<unsigned char> zero(static_cast<std::size_t>(off - sz), 0);
-    if (std::fwrite(zero.data(), 1, zero.size(), f_) != zero.size()) return IO_ERROR;
-  }
-  if (std::fseek(f_, off, SEEK_SET) != 0) return IO_ERROR;
+  const std::int64_t off = (rec - 1) * static_cast<std::int64_t>(reclen_);
+  // The record goes to its offset in one call, past the stream's buffer
+  // (nothing is written through the stream).  A record beyond the end
+  // extends the file, and the gap before it, never written, reads as zero
+  // bytes: zero records, as the format wants.  (A directory of a hundred
+  // records used to cost five calls each: a flush, two status calls, a seek
+  // that read the file up to the record, and the write.)
   std::vector<unsigned char> rbuf(reclen_, 0);
   std::memcpy(rbuf.data(), buf, n);
-  if (std::fwrite(rbuf.data(), 1, reclen_, f_) != reclen_) return IO_ERROR;
+  std::size_t put = 0;
+  while (put < reclen_) {
+    const auto at = static_cast<off_t>(off + static_cast<std::int64_t>(put));
+    const ssize_t w = ::pwrite(::fileno(f_), rbuf.data() + put, reclen_ - put, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return IO_ERROR;
+    put += static_cast<std::size_t>(w);
+  }
   return IO_OK;
 }
 

@@ -346,9 +346,18 @@ class ColumnAnalysis {
   // state stays for the displays, ConvectRun::lean.
   ColumnAnalysis(const ColumnStore& s, int code, ConvectRun run)
       : s_(s), code_(code), current_(GRIDHDR.LEVEL), run_(run),
+        // Inside the loop (its trace off) the indices of the parcel and
+        // the moisture take the parcel analysis their result reads and
+        // leave out the wind analysis.
+        parcel_parms_(run == ConvectRun::grid && !g_trace && parcel_parms_code(code)),
         // Inside the loop the parcel codes leave the winds out (the
-        // downdraft CAPE's composite reads them).
-        winds_(run != ConvectRun::grid || code >= 100 || code == 32),
+        // downdraft CAPE's composite reads them), and so do the lids with
+        // the trace off.
+        winds_(run != ConvectRun::grid || (code >= 100 && code < 200 && !parcel_parms_) ||
+               (code >= 200 && g_trace) || code == 32),
+        // The lids and precipitable water read the column's arrays alone:
+        // inside the loop (its trace off) they leave the sounding table be.
+        table_(run != ConvectRun::grid || g_trace || (code < 200 && code != 100)),
         // Inside the loop (its trace off) the composites and the inflow
         // layer read CAPE and the LCL height of the parcel analysis only
         // (STP1 and STP2 also the module's parcel it defines).
@@ -365,7 +374,16 @@ class ColumnAnalysis {
     const int n = build(q);
     if (n < 1) return MISS;
     float v = MISS;
-    if (code_ < 200) {
+    if (parcel_parms_) {
+      // Precipitable water reads the sounding alone; the convective
+      // temperature, deficit and lifted index the parcel's start; the
+      // others CAPE and the LFC.
+      const bool start_only = code_ == 101 || code_ == 102 || code_ == 106;
+      if (code_ != 100)
+        CALCCONVECT(static_cast<std::int16_t>(start_only ? 2 : 1), SFCHFLG, p_.data(), t_.data(), td_.data(),
+                    z_.data(), n, idx_, conv_, run_);
+      v = parcel_parms_value(static_cast<std::int16_t>(code_), p_.data(), t_.data(), td_.data(), z_.data(), n, conv_);
+    } else if (code_ < 200) {
       CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(),
                   z_.data(), n, idx_, conv_, run_);
       // The module's parcel the whole analysis would leave defined.
@@ -473,18 +491,22 @@ class ColumnAnalysis {
       td_[i] = td;
       dir_[i] = dir;
       spd_[i] = spd;
-      float* row = sh.sounding_table[n];
-      row[Sharp95Block::PRES] = p_[i];
-      row[Sharp95Block::HGHT] = z;
-      row[Sharp95Block::TEMP] = t;
-      row[Sharp95Block::DWPT] = td;
-      row[Sharp95Block::DRCT] = dir;
-      row[Sharp95Block::SPED] = spd;
+      if (table_) {
+        float* row = sh.sounding_table[n];
+        row[Sharp95Block::PRES] = p_[i];
+        row[Sharp95Block::HGHT] = z;
+        row[Sharp95Block::TEMP] = t;
+        row[Sharp95Block::DWPT] = td;
+        row[Sharp95Block::DRCT] = dir;
+        row[Sharp95Block::SPED] = spd;
+      }
       ++n;
       if (s_.codes[static_cast<std::size_t>(k)] == current_) idx_ = n;
     }
-    sh.sounding_level_count = n;
-    index_sounding_rows();
+    if (table_) {
+      sh.sounding_level_count = n;
+      index_sounding_rows();
+    }
     return n;
   }
 
@@ -492,7 +514,9 @@ class ColumnAnalysis {
   int code_;
   Name4 current_;
   ConvectRun run_;
+  bool parcel_parms_;
   bool winds_;
+  bool table_;
   bool cape_only_;
   int idx_ = 0;
   std::vector<int> order_;

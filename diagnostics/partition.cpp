@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -18,6 +20,7 @@
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
+#include "diagnostics/rowblocks.h"
 
 namespace zv {
 
@@ -87,6 +90,22 @@ void to_points(const Stag& s, std::vector<float>& u, std::vector<float>& v, int 
   u.assign(pts(nx, ny), 0.0f);
   v.assign(pts(nx, ny), 0.0f);
   WWINT(s.u.data(), s.v.data(), u.data(), v.data(), nx, ny);
+}
+
+// The interior values of a w by h grid, given packed ((w-2) by (h-2), row
+// by row) at the front of a, moved to their places; the frame zero.  Rows
+// go from the top down: a row's place lies beyond the packed rows before
+// it.
+void spread_interior(std::vector<double>& a, int w, int h) {
+  const std::size_t iw = sz(w - 2), ws = sz(w);
+  for (int j = h - 2; j >= 1; --j)
+    std::memmove(a.data() + sz(j) * ws + 1, a.data() + sz(j - 1) * iw, iw * sizeof(double));
+  std::fill(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(ws), 0.0);
+  std::fill(a.end() - static_cast<std::ptrdiff_t>(ws), a.end(), 0.0);
+  for (int j = 1; j <= h - 2; ++j) {
+    a[sz(j) * ws] = 0.0;
+    a[sz(j) * ws + ws - 1] = 0.0;
+  }
 }
 
 void trace(const std::string& text) {
@@ -180,8 +199,8 @@ struct PartitionWork {
   SolveWork side[2];
   StaggeredGeometry g;
   Stencil ps{0, 0}, cs{0, 0};
-  Stag in, nd, ir, w, h;
-  std::vector<double> z, d, f, fc, gy;
+  Stag in, nd, ir;
+  std::vector<double> f, fc;
 };
 PartitionWork& partition_work() {
   static PartitionWork w;
@@ -202,6 +221,94 @@ void side_by_side(const std::function<void()>& a, const std::function<void()>& b
   helper.join();
 }
 
+// Sizing a kept array for the grid when it is short, and its bytes.
+struct Presize {
+  std::function<void()> make;
+  std::size_t bytes;
+};
+template <class T>
+void presize(std::vector<T>& v, std::size_t n, std::vector<Presize>& jobs) {
+  if (v.capacity() < n) jobs.push_back({[&v, n] { v.assign(n, T{}); }, n * sizeof(T)});
+}
+
+// Runs the jobs on `sides` threads (the calling thread one of them when
+// `here`), the largest first to the thread with the fewest bytes; answers
+// the threads started (joined by the caller).
+std::vector<std::thread> run_presize(std::vector<Presize>& jobs, std::size_t sides, bool here) {
+  std::sort(jobs.begin(), jobs.end(), [](const Presize& a, const Presize& b) { return a.bytes > b.bytes; });
+  std::vector<std::vector<std::function<void()>>> part(sides);
+  std::vector<std::size_t> load(sides, 0);
+  for (Presize& j : jobs) {
+    const std::size_t s = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    part[s].push_back(std::move(j.make));
+    load[s] += j.bytes;
+  }
+  auto run = [](std::vector<std::function<void()>> mine) {
+    for (const auto& m : mine) m();
+  };
+  std::vector<std::thread> started;
+  for (std::size_t s = here ? 1 : 0; s < sides; ++s)
+    if (!part[s].empty()) started.emplace_back(run, std::move(part[s]));
+  if (here) run(std::move(part[0]));
+  return started;
+}
+
+// The arrays of a partition of an nx by ny grid (the kept set-up and work
+// arrays and the results) made their size at once, on a few threads, when
+// they are short (a first partition, a larger grid): the pages of a fresh
+// array cost a fault each on first touch, and the system serves faults on
+// several threads side by side, while the steps of the partition would
+// meet them one after the other.  The arrays of the set-up and of the
+// first pair of solves are made before this returns; those read only after
+// that pair on threads that run beside it, joined by the caller (`later`).
+// Every step fills its arrays again, so nothing here reaches a result.
+void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::vector<std::thread>& later) {
+  if (!g_partition_threads) return;
+  const std::size_t n = pts(nx, ny), nu = sz(nx - 2) * sz(ny - 1), nv = sz(nx - 1) * sz(ny - 2);
+  const std::size_t nc = pts(nx - 1, ny - 1);
+  std::vector<Presize> now, after;
+  StaggeredGeometry& g = wk.g;
+  for (auto* v : {&g.hxP, &g.hyP}) presize(*v, n, now);
+  for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
+  for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
+  for (auto* v : {&g.hxC, &g.hyC}) presize(*v, nc, now);
+  for (auto* v : {&wk.ps.cx, &wk.ps.cy, &wk.ps.area}) presize(*v, n, now);
+  for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
+  presize(wk.in.u, nu, now);
+  presize(wk.in.v, nv, now);
+  presize(wk.f, n, now);
+  presize(wk.fc, nc, now);
+  // Each side solves a problem of each stencil, the larger of them the data
+  // points'.
+  for (SolveWork& sw : wk.side) {
+    presize(sw.unknown, n, now);
+    for (auto* v : {&sw.diag, &sw.offE, &sw.offN, &sw.b, &sw.r, &sw.z, &sw.p, &sw.q})
+      presize(*v, n, now);
+    for (auto* v : {&sw.prec, &sw.le, &sw.ln}) presize(*v, n, now);
+  }
+  presize(out.psi, n, now);
+  presize(out.chi, nc, now);
+  for (Stag* st : {&wk.nd, &wk.ir}) {
+    presize(st->u, nu, after);
+    presize(st->v, nv, after);
+  }
+  presize(out.psih, n, after);
+  presize(out.chih, nc, after);
+  for (auto* v : {&out.nd_u, &out.nd_v, &out.ir_u, &out.ir_v, &out.hs_u, &out.hs_v, &out.hp_u, &out.hp_v})
+    presize(*v, n, after);
+  auto bytes = [](const std::vector<Presize>& jobs) {
+    std::size_t total = 0;
+    for (const Presize& j : jobs) total += j.bytes;
+    return total;
+  };
+  constexpr std::size_t WORTH = 2u << 20;  // below this one thread meets the faults soon enough
+  // The calling thread and up to three more; beside the first pair of
+  // solves (two threads) one more.
+  const std::size_t sides = static_cast<std::size_t>(std::clamp(column_thread_count(), 1, 4));
+  if (bytes(now) >= WORTH)
+    for (std::thread& t : run_presize(now, sides, true)) t.join();
+  if (bytes(after) >= WORTH) later = run_presize(after, 1, false);
+}
 }  // namespace
 
 void partition_use_threads(bool on) { g_partition_threads = on; }
@@ -217,6 +324,8 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   out.ny = ny;
   out.boundary_mean = 0;
   for (SolveReport& r : out.solves) r = SolveReport{};
+  std::vector<std::thread> presizing;
+  presize_partition(work, out, nx, ny, presizing);
   StaggeredGeometry& g = work.g;
   staggered_geometry(hx, hy, nx, ny, g);
   Stag& in = work.in;
@@ -230,44 +339,38 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   };
 
   // Forcing: vorticity at the interior data points, divergence at the
-  // interior cells.
-  std::vector<double>& z = work.z;
-  std::vector<double>& d = work.d;
-  z.assign(sz(nx - 2) * sz(ny - 2), 0.0);
-  d.assign(sz(nx - 3) * sz(ny - 3), 0.0);
-  VORTI(in.u.data(), in.v.data(), z.data(), g);
-  DIVERG(in.u.data(), in.v.data(), d.data(), g);
+  // interior cells (each worked out packed in the front of its forcing
+  // array, then moved to its place).
+  const int nc = nx - 1, mc = ny - 1;
+  std::vector<double>& f = work.f;
+  std::vector<double>& fc = work.fc;
+  f.assign(pts(nx, ny), 0.0);
+  fc.assign(pts(nc, mc), 0.0);
+  VORTI(in.u.data(), in.v.data(), f.data(), g);
+  DIVERG(in.u.data(), in.v.data(), fc.data(), g);
+  spread_interior(f, nx, ny);
+  spread_interior(fc, nc, mc);
 
   const Stencil& ps = work.ps;
   const Stencil& cs = work.cs;
   fill_point_stencil(g, work.ps);
   fill_cell_stencil(g, work.cs);
-  std::vector<double>& f = work.f;
-  f.assign(pts(nx, ny), 0.0);
-  for (int j = 2; j <= ny - 1; ++j)
-    for (int i = 2; i <= nx - 1; ++i) f[ix(nx, i, j)] = z[ix(nx - 2, i - 1, j - 1)];
   out.psi.assign(pts(nx, ny), 0.0);
-
-  const int nc = nx - 1, mc = ny - 1;
-  std::vector<double>& fc = work.fc;
-  fc.assign(pts(nc, mc), 0.0);
-  for (int j = 2; j <= mc - 1; ++j)
-    for (int i = 2; i <= nc - 1; ++i) fc[ix(nc, i, j)] = d[ix(nx - 3, i - 1, j - 1)];
   out.chi.assign(pts(nc, mc), 0.0);
   // Stream function and velocity potential do not depend on each other.
   side_by_side(
       [&] { out.solves[0] = solve_elliptic(ps, out.psi, f, nullptr, -1, cap, who, part(0), &work.side[0]); },
       [&] { out.solves[1] = solve_elliptic(cs, out.chi, fc, nullptr, -1, cap, nullptr, {}, &work.side[1]); });
   log_capped_solve(who, out.solves[1]);
+  for (std::thread& t : presizing) t.join();
 
   // The harmonic remainder on the staggered points.
   Stag& nd = work.nd;
   Stag& ir = work.ir;
   rotational(out.psi, g, nd);
   divergent(out.chi, g, ir);
-  Stag& w = work.w;
-  w.u.assign(in.u.begin(), in.u.end());
-  w.v.assign(in.v.begin(), in.v.end());
+  // The remainder in the input's arrays (the input is not read again).
+  Stag& w = in;
   for (std::size_t k = 0; k < w.u.size(); ++k) w.u[k] -= nd.u[k] + ir.u[k];
   for (std::size_t k = 0; k < w.v.size(); ++k) w.v[k] -= nd.v[k] + ir.v[k];
 
@@ -311,9 +414,11 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   std::fill(fc.begin(), fc.end(), 0.0);
 
   // Harmonic stream function: its outward normal derivative on the frame is
-  // the same tangential component; one point held at 105.
-  std::vector<double>& gy = work.gy;
-  gy.assign(pts(nx, ny), 0.0);
+  // the same tangential component; one point held at 105.  The solve reads
+  // its forcing (zero) only inside the frame and the frame's derivatives
+  // only on the frame: one array holds both.
+  std::fill(f.begin(), f.end(), 0.0);
+  std::vector<double>& gy = f;
   for (int j = 1; j <= ny - 2; ++j) {
     const std::size_t l = ix(nx - 1, 1, j), r = ix(nx - 1, nx - 1, j);
     gy[ix(nx, 1, j + 1)] = g.hxV[l] * (-w.v[l] - fm);
@@ -327,22 +432,27 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   out.psih.assign(pts(nx, ny), 0.0);
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
-  std::fill(f.begin(), f.end(), 0.0);
-  // The two harmonic parts do not depend on each other either.
+  // The two harmonic parts do not depend on each other either.  The
+  // harmonic velocity potential's solve is the shorter: its thread then
+  // brings the rotational and divergent winds to the data points and takes
+  // the harmonic potential wind (in the divergent wind's arrays, free then).
   side_by_side(
-      [&] { out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]); },
+      [&] {
+        out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]);
+        to_points(nd, out.nd_u, out.nd_v, nx, ny);
+        to_points(ir, out.ir_u, out.ir_v, nx, ny);
+        divergent(out.chih, g, ir);
+        to_points(ir, out.hp_u, out.hp_v, nx, ny);
+      },
       [&] {
         out.solves[3] = solve_elliptic(ps, out.psih, f, &gy, static_cast<std::ptrdiff_t>(held), cap, nullptr, {},
                                        &work.side[1]);
       });
   log_capped_solve(who, out.solves[3]);
 
-  to_points(nd, out.nd_u, out.nd_v, nx, ny);
-  to_points(ir, out.ir_u, out.ir_v, nx, ny);
-  rotational(out.psih, g, work.h);
-  to_points(work.h, out.hs_u, out.hs_v, nx, ny);
-  divergent(out.chih, g, work.h);
-  to_points(work.h, out.hp_u, out.hp_v, nx, ny);
+  // The harmonic stream function's wind, in the rotational wind's arrays.
+  rotational(out.psih, g, nd);
+  to_points(nd, out.hs_u, out.hs_v, nx, ny);
   return 0;
 }
 
@@ -445,14 +555,26 @@ void CALCSTRMFUNC_VELPOT(DiagCall& c) {
     c.unavailable = true;
     return;
   }
-  std::vector<double> hx, hy;
+  // The spacings, the copy of the wind and the parts are kept from call to
+  // call with the partition's arrays (each refilled whole): fresh arrays of
+  // a large grid cost more in page faults than their filling.
+  static struct {
+    std::vector<double> hx, hy;
+    std::vector<float> u, v;
+    WindParts w;
+  } kept;
+  std::vector<double>& hx = kept.hx;
+  std::vector<double>& hy = kept.hy;
   if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNC_VELPOT") != 0) {
     c.status = 1;
     c.unavailable = true;
     return;
   }
   const std::size_t n = pts(nx, ny);
-  const std::vector<float> u(c.plane[0], c.plane[0] + n), v(c.plane[1], c.plane[1] + n);
+  std::vector<float>& u = kept.u;
+  std::vector<float>& v = kept.v;
+  u.assign(c.plane[0], c.plane[0] + n);
+  v.assign(c.plane[1], c.plane[1] + n);
   const bool vector = code >= 27;
   const bool missing = std::any_of(u.begin(), u.end(), is_missing) || std::any_of(v.begin(), v.end(), is_missing);
   if (missing) {
@@ -461,7 +583,7 @@ void CALCSTRMFUNC_VELPOT(DiagCall& c) {
     std::fill(c.plane[0], c.plane[0] + n, MISS);
     std::fill(c.plane[1], c.plane[1] + n, MISS);
   } else {
-    WindParts w;
+    WindParts& w = kept.w;
     {
       ProgressRun run("STREAM FUNCTION AND VELOCITY POTENTIAL", 100);
       partition_wind(u.data(), v.data(), hx.data(), hy.data(), nx, ny, w, SOLVE_SWEEP_CAP,

@@ -64,9 +64,11 @@ void mic0(const System& a, std::vector<double>& prec) {
 // The preconditioner as the loops use it: the pivots and the off-diagonal
 // entries already scaled by them (zero off the unknowns), in single
 // precision (it only steers the iteration; the residual is in double).
+// The pivots are worked out in q, which the iteration writes before it
+// reads it.
 void factor(const System& a, SolveWork& wk) {
-  mic0(a, wk.pivot);
-  const std::vector<double>& p = wk.pivot;
+  mic0(a, wk.q);
+  const std::vector<double>& p = wk.q;
   wk.prec.assign(p.size(), 0.0f);
   wk.le.assign(p.size(), 0.0f);
   wk.ln.assign(p.size(), 0.0f);
@@ -160,16 +162,18 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
     return m;
   };
   // Unknowns off the solve are zero in the work vectors; x holds them for
-  // the matrix product, so the product uses x only at unknowns.
-  std::vector<double>& xu = wk.xu;
-  xu.assign(n, 0.0);
+  // the matrix product, so the product uses x only at unknowns.  While it
+  // runs x holds the unknowns only, its other values kept aside.
+  std::vector<std::pair<std::size_t, double>>& known = wk.known;
+  known.clear();
   for (std::size_t k = 0; k < n; ++k)
-    if (a.unknown[k]) xu[k] = x[k];
-  x.swap(xu);  // x: unknowns only (known values kept in xu)
+    if (!a.unknown[k]) {
+      known.emplace_back(k, x[k]);
+      x[k] = 0.0;
+    }
 
   auto finish = [&] {
-    for (std::size_t k = 0; k < n; ++k)
-      if (!a.unknown[k]) x[k] = xu[k];
+    for (const auto& [k, value] : known) x[k] = value;
     if (neumann) {
       for (int j = 2; j < ny; ++j) {
         x[index(1, j)] = x[index(2, j)] + (*neumann)[index(1, j)];

@@ -27,6 +27,7 @@
 // StaggeredGeometry.
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -62,8 +63,11 @@ using SolveProgress = std::function<void(double fraction)>;
 // per thread; the results do not depend on what it held before.
 struct SolveWork {
   std::vector<unsigned char> unknown;
-  std::vector<double> diag, offE, offN, b, pivot, r, z, p, q, xu;
+  std::vector<double> diag, offE, offN, b, r, z, p, q;
   std::vector<float> prec, le, ln;
+  // The values of x at the points off the solve (the frame, a held point)
+  // while x holds the unknowns only.
+  std::vector<std::pair<std::size_t, double>> known;
 };
 
 // Default sweep cap of the callers.

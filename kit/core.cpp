@@ -45,8 +45,7 @@ void ensure_started() {
 
 void load_builtin() {
   std::string err;
-  resources() = Resources{};
-  if (!parse_resources(builtin_resource_text(), resources(), err)) {
+  if (!parse_builtin_resources(err)) {
     kit_log("KIT: built-in resources: " + err);
   }
   st().resources_loaded = true;
@@ -69,8 +68,8 @@ bool root_pane(const Window& w) { return w.pane && w.parent == ROOT_WINDOW; }
 namespace {
 
 void fresh_toolbar(int toolbar_id) {
-  auto it = resources().toolbars.find(toolbar_id);
-  if (it == resources().toolbars.end()) return;
+  auto it = resources_without_dialogs().toolbars.find(toolbar_id);
+  if (it == resources_without_dialogs().toolbars.end()) return;
   for (int b : it->second.buttons) {
     if (b == 0) continue;
     st().disabled.erase(b);
@@ -506,7 +505,7 @@ bool attach_toolbar(int window, int toolbar_id) {
     set_error(ERR_NO_WINDOW, "window " + std::to_string(window));
     return false;
   }
-  if (!resources().toolbars.count(toolbar_id)) {
+  if (!resources_without_dialogs().toolbars.count(toolbar_id)) {
     set_error(ERR_NO_RESOURCE, "toolbar " + std::to_string(toolbar_id));
     return false;
   }
@@ -533,25 +532,25 @@ bool item_state(int id, ItemState which) {
 }
 
 void set_tooltip(int id, std::string_view tip) {
-  resources().tips[id] = std::string(tip);
+  resources_without_dialogs().tips[id] = std::string(tip);
   if (st().be) st().be->items_changed();
 }
 
 std::string tooltip(int id) {
-  auto it = resources().tips.find(id);
-  return it == resources().tips.end() ? std::string() : it->second;
+  auto it = resources_without_dialogs().tips.find(id);
+  return it == resources_without_dialogs().tips.end() ? std::string() : it->second;
 }
 
 bool item_exists(int id) {
   if (find_menu_node(id)) return true;
-  for (auto& [tid, tb] : resources().toolbars)
+  for (auto& [tid, tb] : resources_without_dialogs().toolbars)
     if (std::find(tb.buttons.begin(), tb.buttons.end(), id) != tb.buttons.end()) return true;
   return false;
 }
 
 std::string item_label(int id) {
   if (const MenuNode* n = find_menu_node(id)) return n->label;
-  for (auto& [tid, tb] : resources().toolbars) {
+  for (auto& [tid, tb] : resources_without_dialogs().toolbars) {
     auto it = tb.labels.find(id);
     if (it != tb.labels.end()) return it->second;
   }
@@ -592,7 +591,7 @@ bool remove_from(MenuNode& n, int id) {
 }  // namespace
 
 bool remove_menu_item(int id) {
-  for (auto& [mid, m] : resources().menus)
+  for (auto& [mid, m] : resources_without_dialogs().menus)
     if (remove_from(m, id)) {
       if (st().be) st().be->items_changed();
       return true;

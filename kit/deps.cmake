@@ -9,7 +9,35 @@ pkg_check_modules(ZV_OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+# Linked from their static archives when every one is installed (the -dev
+# packages ship them): a process then maps five shared libraries instead of
+# some twenty-five (Cairo brings X11, XCB, fontconfig, FreeType and their
+# own dependencies), which is a good part of a short batch run's start.
+# Only the image surfaces, the PDF writer and FreeType's fonts are linked
+# in; the window module loads the shared X libraries of its own.
+option(ZV_STATIC_GRAPHICS "Link Cairo and the picture libraries from their static archives when installed" ON)
+set(zv_static_graphics "")
+if(ZV_STATIC_GRAPHICS)
+  foreach(n cairo pixman-1 fontconfig freetype expat brotlidec brotlicommon png16 jpeg openjp2 z)
+    string(MAKE_C_IDENTIFIER "ZV_STATIC_LIB_${n}" var)
+    find_library(${var} NAMES lib${n}.a)
+    if(NOT ${var})
+      message(STATUS "kit: lib${n}.a not found; Cairo and the picture libraries are linked shared")
+      set(zv_static_graphics "")
+      break()
+    endif()
+    list(APPEND zv_static_graphics ${${var}})
+  endforeach()
+endif()
+if(zv_static_graphics)
+  target_include_directories(zv_kit SYSTEM PRIVATE ${ZV_CAIRO_INCLUDE_DIRS} ${ZV_FONTCONFIG_INCLUDE_DIRS}
+                             ${ZV_OPENJPEG_INCLUDE_DIRS} ${PNG_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(zv_kit PRIVATE "$<LINK_GROUP:RESCAN,${zv_static_graphics}>" m)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/kit/window.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZV_GRAPHICS_LINKED_IN=1)
+  message(STATUS "kit: Cairo and the picture libraries linked static")
+else()
+  target_link_libraries(zv_kit PRIVATE PkgConfig::ZV_CAIRO PkgConfig::ZV_FONTCONFIG PkgConfig::ZV_OPENJPEG PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+endif()
 
 # The resource texts (resources/*.zrc, and the dialogs layer's own
 # dialogs/*.zrc) are built into the kit, so the program needs no resource

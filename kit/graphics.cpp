@@ -107,6 +107,22 @@ uint32_t* Surface::row(int y) {
 
 void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
   int W = w.surf->w, H = w.surf->h;
+  // Asked for at every point drawn, nearly always for the same area: the
+  // last answer is kept with what it was made from.
+  struct Last {
+    int W = -1, H = -1;
+    double ax1 = 0, ax2 = 0, ay1 = 0, ay2 = 0;
+    int x0 = 0, y0 = 0, aw = 0, ah = 0;
+  };
+  static Last last;
+  if (last.W == W && last.H == H && last.ax1 == w.g.ax1 && last.ax2 == w.g.ax2 && last.ay1 == w.g.ay1 &&
+      last.ay2 == w.g.ay2) {
+    x0 = last.x0;
+    y0 = last.y0;
+    aw = last.aw;
+    ah = last.ah;
+    return;
+  }
   x0 = static_cast<int>(std::lround(w.g.ax1 * W));
   int x1 = static_cast<int>(std::lround(w.g.ax2 * W));
   y0 = static_cast<int>(std::lround((1.0 - w.g.ay2) * H));
@@ -117,6 +133,7 @@ void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
   y1 = std::clamp(y1, 0, H);
   aw = std::max(0, x1 - x0);
   ah = std::max(0, y1 - y0);
+  last = {W, H, w.g.ax1, w.g.ax2, w.g.ay1, w.g.ay2, x0, y0, aw, ah};
 }
 
 namespace {
@@ -270,7 +287,7 @@ void xor_paint(Window& w, const std::function<void(cairo_t*)>& path, bool fill) 
   cairo_surface_mark_dirty(s.s);
 }
 
-void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts,
+void record(DrawOp::Kind k, const Dev& d, const std::vector<std::array<double, 2>>& pts,
             std::string text = {}) {
   if (st().picture_hold == 0) {
     PictureOp op;
@@ -297,10 +314,35 @@ void record(DrawOp::Kind k, const Dev& d, std::vector<std::array<double, 2>> pts
   op.colour = attr().colour;
   op.style = attr().style;
   op.width = attr().width;
-  for (auto& p : pts) p = {p[0] - d.x0 - 0.5, p[1] - d.y0 - 0.5};
-  op.pts = std::move(pts);
+  op.pts.reserve(pts.size());
+  for (const auto& p : pts) op.pts.push_back({p[0] - d.x0 - 0.5, p[1] - d.y0 - 0.5});
   op.text = std::move(text);
   st().ops.push_back(std::move(op));
+}
+
+// The segments of a polyline (n points) as a Cairo path, each clipped in
+// double precision to the area widened by the line width; a clipped end
+// starts a new sub-path.
+void polyline_path(cairo_t* c, const Dev& d, double lw, const std::array<double, 2>* pts, std::size_t n) {
+  const double m = lw + 2;
+  const double xmin = d.x0 - m, ymin = d.y0 - m, xmax = d.x0 + d.aw + m, ymax = d.y0 + d.ah + m;
+  bool open = false;
+  double lx = 0, ly = 0;
+  for (size_t i = 1; i < n; ++i) {
+    double x1 = pts[i - 1][0], y1 = pts[i - 1][1], x2 = pts[i][0], y2 = pts[i][1];
+    bool whole = true;
+    double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+    if (!clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
+      open = false;
+      continue;
+    }
+    whole = (x1 == ox1 && y1 == oy1);
+    if (!open || !whole || x1 != lx || y1 != ly) cairo_move_to(c, x1, y1);
+    cairo_line_to(c, x2, y2);
+    open = (x2 == ox2 && y2 == oy2);
+    lx = x2;
+    ly = y2;
+  }
 }
 
 void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
@@ -331,27 +373,7 @@ void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   set_dash(cr, attr().style, attr().width);
-  double m = lw + 2;
-  double xmin = d.x0 - m, ymin = d.y0 - m, xmax = d.x0 + d.aw + m, ymax = d.y0 + d.ah + m;
-  auto path = [&](cairo_t* c) {
-    bool open = false;
-    double lx = 0, ly = 0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-      double x1 = pts[i - 1][0], y1 = pts[i - 1][1], x2 = pts[i][0], y2 = pts[i][1];
-      bool whole = true;
-      double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
-      if (!clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
-        open = false;
-        continue;
-      }
-      whole = (x1 == ox1 && y1 == oy1);
-      if (!open || !whole || x1 != lx || y1 != ly) cairo_move_to(c, x1, y1);
-      cairo_line_to(c, x2, y2);
-      open = (x2 == ox2 && y2 == oy2);
-      lx = x2;
-      ly = y2;
-    }
-  };
+  auto path = [&](cairo_t* c) { polyline_path(c, d, lw, pts.data(), pts.size()); };
   if (attr().mode == 3) {
     xor_paint(w, path, false);
   } else {
@@ -458,18 +480,210 @@ void fill_t(std::span<const T> x, std::span<const T> y) {
 }
 }  // namespace
 
-void flush_pending() {
+namespace {
+// Pixel patterns of one-pixel undashed segments between pixel centres,
+// dx, dy pixels apart (|dx|, |dy| up to kPatternReach): the offsets from the
+// start pixel of the pixels Cairo paints for such a segment without
+// antialiasing.  Cairo places a stroke's outline at the centres' exact
+// fixed-point positions plus offsets that depend on the direction only, and
+// samples pixels at their centres: the same segment anywhere else paints
+// the same pattern moved by whole pixels.  Each pattern is asked of Cairo
+// once, on a scratch surface; a map's thousands of short segments then
+// cost a few writes each instead of a stroke.
+constexpr int kPatternReach = 32;
+const std::vector<std::array<int, 2>>& segment_pattern(int dx, int dy) {
+  constexpr int side = 2 * kPatternReach + 1;
+  static std::vector<std::vector<std::array<int, 2>>> table(side * side);
+  static std::vector<char> made(side * side, 0);
+  const std::size_t k = static_cast<std::size_t>((dx + kPatternReach) * side + (dy + kPatternReach));
+  if (made[k]) return table[k];
+  made[k] = 1;
+  const int m = 4, W = std::abs(dx) + 2 * m, H = std::abs(dy) + 2 * m;
+  const int sx = m + (dx < 0 ? -dx : 0), sy = m + (dy < 0 ? -dy : 0);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+  cairo_t* c = cairo_create(s);
+  cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(c, 1, 1, 1);
+  cairo_paint(c);
+  cairo_set_source_rgb(c, 0, 0, 0);
+  cairo_set_line_width(c, 1.0);
+  cairo_set_line_cap(c, CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+  cairo_move_to(c, sx + 0.5, sy + 0.5);
+  cairo_line_to(c, sx + dx + 0.5, sy + dy + 0.5);
+  cairo_stroke(c);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int r = 0; r < H; ++r) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(r) * stride);
+    for (int col = 0; col < W; ++col)
+      if ((row[col] & 0x00FFFFFFu) == 0) table[k].push_back({col - sx, r - sy});
+  }
+  cairo_destroy(c);
+  cairo_surface_destroy(s);
+  return table[k];
+}
+
+// Ended polylines of one window, area, colour, width and line style, drawn
+// over (not XOR), kept until something else is drawn, an attribute changes
+// or the pixels are wanted, then stroked one by one under one set-up of the
+// Cairo state (clip, colour, width, caps, dashes).  A map outline or a
+// contour arrives as thousands of short polylines, each after its own
+// colour call: setting the state up for each cost more than its pixels.
+// Each polyline is still its own stroke, so the pixels are those of
+// stroking them one at a time.  (One path for all of them would not do:
+// Cairo rasterises a path of many sub-paths differently.)
+struct StrokeBatch {
+  int window = -1;
+  int x0 = 0, y0 = 0, aw = 0, ah = 0;
+  int colour = 0, width = 1, style = 0;
+  std::vector<std::array<double, 2>> pts;  // the polylines' points, one after another
+  std::vector<std::size_t> ends;           // end of each polyline in pts
+};
+StrokeBatch& batch() {
+  static StrokeBatch b;
+  return b;
+}
+
+void paint_batch() {
+  StrokeBatch& b = batch();
+  if (b.ends.empty()) return;
+  if (Window* w = win(b.window)) {
+    Dev d;
+    d.w = w;
+    d.x0 = b.x0;
+    d.y0 = b.y0;
+    d.aw = b.aw;
+    d.ah = b.ah;
+    cairo_t* cr = w->surf->cr;
+    cairo_save(cr);
+    clip_area(cr, d);
+    set_source(cr, b.colour);
+    const double lw = b.width;
+    cairo_set_line_width(cr, lw);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    set_dash(cr, b.style, b.width);
+    // One-pixel lines snapped to pixel centres: a point (a polyline of one
+    // position) is its pixel, and an undashed horizontal or vertical segment
+    // is the row or column of pixels from end to end (the square caps reach
+    // half a pixel beyond the centres), both cut at the area.  Those are
+    // the pixels Cairo paints for them without antialiasing: written here
+    // directly, they skip a stroke each (on a map about three in four).
+    const bool thin = b.width == 1;
+    const uint32_t px = 0xFF000000u | (static_cast<uint32_t>(red_of(b.colour)) << 16) |
+                        (static_cast<uint32_t>(green_of(b.colour)) << 8) | static_cast<uint32_t>(blue_of(b.colour));
+    bool direct = false;
+    auto put_run = [&](double xa, double ya, double xb, double yb) {
+      if (!direct) {
+        cairo_surface_flush(w->surf->s);
+        direct = true;
+      }
+      const double c1 = std::max<double>(std::floor(std::min(xa, xb)), d.x0);
+      const double c2 = std::min<double>(std::floor(std::max(xa, xb)), d.x0 + d.aw - 1);
+      const double r1 = std::max<double>(std::floor(std::min(ya, yb)), d.y0);
+      const double r2 = std::min<double>(std::floor(std::max(ya, yb)), d.y0 + d.ah - 1);
+      for (auto r = static_cast<int>(r1); r <= static_cast<int>(r2); ++r) {
+        uint32_t* row = w->surf->row(r);
+        for (auto c = static_cast<int>(c1); c <= static_cast<int>(c2); ++c) row[c] = px;
+      }
+    };
+    // the pre-clip of polyline_path leaves a segment inside this box as it is
+    const double bx1 = d.x0 - (lw + 2), by1 = d.y0 - (lw + 2), bx2 = d.x0 + d.aw + (lw + 2),
+                 by2 = d.y0 + d.ah + (lw + 2);
+    auto in_box = [&](const std::array<double, 2>& t) { return t[0] >= bx1 && t[0] <= bx2 && t[1] >= by1 && t[1] <= by2; };
+    std::size_t from = 0;
+    for (std::size_t e : b.ends) {
+      const std::array<double, 2>* q = b.pts.data() + from;
+      const std::size_t n = e - from;
+      from = e;
+      if (thin && std::all_of(q, q + n, [&](const auto& t) { return t == q[0]; })) {
+        put_run(q[0][0], q[0][1], q[0][0], q[0][1]);
+        continue;
+      }
+      if (thin && b.style == 0 && n == 2 && (q[0][0] == q[1][0] || q[0][1] == q[1][1])) {
+        put_run(q[0][0], q[0][1], q[1][0], q[1][1]);
+        continue;
+      }
+      if (thin && b.style == 0 && n == 2 && in_box(q[0]) && in_box(q[1])) {
+        const double ddx = q[1][0] - q[0][0], ddy = q[1][1] - q[0][1];
+        if (std::fabs(ddx) <= kPatternReach && std::fabs(ddy) <= kPatternReach) {
+          // a short slanted segment: its pixels as Cairo paints them,
+          // moved to its start pixel and cut at the area
+          const auto& pat = segment_pattern(static_cast<int>(ddx), static_cast<int>(ddy));
+          if (!direct) {
+            cairo_surface_flush(w->surf->s);
+            direct = true;
+          }
+          const int c0 = static_cast<int>(std::floor(q[0][0])), r0 = static_cast<int>(std::floor(q[0][1]));
+          for (const auto& o : pat) {
+            const int c = c0 + o[0], r = r0 + o[1];
+            if (c >= d.x0 && c < d.x0 + d.aw && r >= d.y0 && r < d.y0 + d.ah) w->surf->row(r)[c] = px;
+          }
+          continue;
+        }
+      }
+      polyline_path(cr, d, lw, q, n);
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+    if (direct) cairo_surface_mark_dirty(w->surf->s);
+  }
+  const int painted = b.window;
+  b.pts.clear();
+  b.ends.clear();
+  if (win(painted)) notify_updated(painted);
+}
+
+// The pending polyline ends: into the batch when it can join it (painting
+// the batch first when it holds other attributes), else stroked at once.
+void end_polyline() {
   Pending& p = pend();
   if (p.pts.empty()) return;
   int keep = st().current;
-  auto pts = std::move(p.pts);
-  p.pts.clear();
+  std::vector<std::array<double, 2>> pts;
+  pts.swap(p.pts);
   if (!win(p.window)) return;
   st().current = p.window;
   Dev d;
-  if (dev(d)) stroke_pts(d, pts);
+  if (dev(d)) {
+    const Attr& a = attr();
+    const bool zero = std::all_of(pts.begin(), pts.end(), [&](auto& q) { return q == pts[0]; });
+    if (a.mode == 3 || (zero && std::max(1, a.width) != 1)) {
+      paint_batch();
+      stroke_pts(d, pts);
+      notify_updated(p.window);
+    } else {
+      StrokeBatch& b = batch();
+      if (!b.ends.empty() && (b.window != p.window || b.x0 != d.x0 || b.y0 != d.y0 || b.aw != d.aw ||
+                              b.ah != d.ah || b.colour != a.colour || b.width != std::max(1, a.width) ||
+                              b.style != a.style))
+        paint_batch();
+      record(DrawOp::Line, d, pts);
+      b.window = p.window;
+      b.x0 = d.x0;
+      b.y0 = d.y0;
+      b.aw = d.aw;
+      b.ah = d.ah;
+      b.colour = a.colour;
+      b.width = std::max(1, a.width);
+      b.style = a.style;
+      b.pts.insert(b.pts.end(), pts.begin(), pts.end());
+      b.ends.push_back(b.pts.size());
+    }
+  }
   st().current = keep;
-  notify_updated(p.window);
+  // the storage goes back to the pending line for the next one (a map ends
+  // some ten thousand polylines)
+  pts.clear();
+  if (p.pts.empty() && p.pts.capacity() < pts.capacity()) p.pts.swap(pts);
+}
+}  // namespace
+
+void flush_pending() {
+  end_polyline();
+  paint_batch();
 }
 
 void reset_palette() {
@@ -597,7 +811,7 @@ void set_colour_model(int bits) {
 int colour_model() { return st().colour_bits; }
 
 bool set_colour(int n) {
-  flush_pending();
+  end_polyline();
   int c;
   if (st().colour_bits == 8) {
     if (n < 0 || n > 255) {
@@ -617,7 +831,7 @@ bool set_colour(int n) {
 }
 
 bool set_colour_rgb(int r, int g, int b) {
-  flush_pending();
+  end_polyline();
   attr().colour = rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
   return true;
 }
@@ -648,7 +862,7 @@ bool colour_by_name(std::string_view name, int& packed) {
 }
 
 bool set_colour_name(std::string_view name) {
-  flush_pending();
+  end_polyline();
   int c;
   if (!colour_by_name(name, c)) {
     set_error(ERR_COLOUR, "colour name " + std::string(name));
@@ -668,7 +882,7 @@ void set_palette(int index, int packed) {
 int palette(int index) { return index >= 0 && index < 256 ? st().palette[index] : -1; }
 
 void set_line_style(int style) {
-  flush_pending();
+  end_polyline();
   attr().style = std::clamp(style, 0, 10);
 }
 int line_style() {
@@ -693,7 +907,7 @@ void set_fill_style(int style) {
 // ---------------------------------------------------------------- lines
 
 void move_to(double x, double y) {
-  flush_pending();
+  end_polyline();
   if (Window* w = cur()) {
     w->g.cx = x;
     w->g.cy = y;
@@ -705,14 +919,14 @@ void line_to(double x, double y) {
   if (!dev(d)) return;
   Pending& p = pend();
   if (p.window != st().current) {
-    flush_pending();
+    end_polyline();
     p.window = st().current;
   }
   if (p.pts.empty()) p.pts.push_back(user_dev(d, d.w->g.cx, d.w->g.cy));
   p.pts.push_back(user_dev(d, x, y));
   d.w->g.cx = x;
   d.w->g.cy = y;
-  if (p.pts.size() > 4096) flush_pending();
+  if (p.pts.size() > 4096) end_polyline();
 }
 
 void current_position(double& x, double& y) {

@@ -73,8 +73,16 @@ struct Resources {
   std::map<int, DialogRes> dialogs;
   std::map<int, std::string> tips;
 };
+// All resources; dialogs left unparsed by parse_builtin_resources are
+// parsed the first time this is asked for.
 Resources& resources();
+// The menus, toolbars and tips, without parsing deferred dialogs (start-up
+// builds the main window from these alone).
+Resources& resources_without_dialogs();
 bool parse_resources(std::string_view text, Resources& into, std::string& err);
+// Replaces the resources by the built-in text's; its dialogs are kept as
+// text until resources() is first asked for (a batch run shows none).
+bool parse_builtin_resources(std::string& err);
 const char* builtin_resource_text();
 const MenuNode* find_menu_node(int id);
 MenuNode* find_menu_node_mut(int id);

@@ -365,10 +365,13 @@ void MemoryPicture::begin(int width, int height) {
 void MemoryPicture::add_row(const uint32_t* px) {
   row_first.push_back(static_cast<uint32_t>(runs.size()));
   int x = 0;
+  constexpr uint32_t rgb = 0x00FFFFFFu;
   while (x < w) {
-    const uint32_t v = px[x] & 0x00FFFFFFu;
+    const uint32_t v = px[x] & rgb;
     int e = x + 1;
-    while (e < w && (px[e] & 0x00FFFFFFu) == v) ++e;
+    // four pixels a step through a run, then one by one to its end
+    while (e + 4 <= w && (((px[e] ^ v) | (px[e + 1] ^ v) | (px[e + 2] ^ v) | (px[e + 3] ^ v)) & rgb) == 0) e += 4;
+    while (e < w && (px[e] & rgb) == v) ++e;
     runs.push_back(static_cast<uint32_t>(e - x));
     runs.push_back(v);
     x = e;

@@ -34,9 +34,36 @@
 namespace kit {
 namespace detail {
 
-Resources& resources() {
+namespace {
+Resources& resource_store() {
   static Resources r;
   return r;
+}
+// Dialog blocks of the built-in text not parsed yet.
+std::string& deferred_dialogs() {
+  static std::string t;
+  return t;
+}
+bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, std::string* defer);
+}  // namespace
+
+Resources& resources() {
+  std::string& t = deferred_dialogs();
+  if (!t.empty()) {
+    const std::string text = std::move(t);
+    t.clear();
+    std::string err;
+    if (!parse_resources(text, resource_store(), err)) kit_log("KIT: built-in resources: " + err);
+  }
+  return resource_store();
+}
+
+Resources& resources_without_dialogs() { return resource_store(); }
+
+bool parse_builtin_resources(std::string& err) {
+  resource_store() = Resources{};
+  deferred_dialogs().clear();
+  return parse_resources_deferring(builtin_resource_text(), resource_store(), err, &deferred_dialogs());
 }
 
 namespace {
@@ -200,10 +227,17 @@ const MenuNode* find_in(const MenuNode& n, int id) {
 }  // namespace
 
 bool parse_resources(std::string_view text, Resources& into, std::string& err) {
+  return parse_resources_deferring(text, into, err, nullptr);
+}
+
+namespace {
+// parse_resources; with defer, each dialog block goes there as its lines
+// of text instead (parsed alone later, it gives the same dialog).
+bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, std::string* defer) {
   std::istringstream in{std::string(str::without_bom(text))};
   std::string line;
   int lineno = 0;
-  enum { Top, InMenu, InToolbar, InDialog } where = Top;
+  enum { Top, InMenu, InToolbar, InDialog, InDeferredDialog } where = Top;
   std::vector<MenuNode*> stack;
   int cur_id = 0;
   int radio_run = 0;  // group of the current run of radio buttons
@@ -214,6 +248,13 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
   while (std::getline(in, line)) {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (where == InDeferredDialog) {
+      defer->append(line).push_back('\n');
+      bool ok = true;
+      const auto t = tokens(line, ok);
+      if (ok && !t.empty() && t[0] == "end") where = Top;
+      continue;
+    }
     bool ok = true;
     std::vector<bool> quoted;
     auto t = tokens(line, ok, &quoted);
@@ -241,6 +282,9 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
       } else if (kw == "tip") {
         if (t.size() < 3 || !to_i(t[1], id)) return fail("tip");
         into.tips[id] = t[2];
+      } else if (kw == "dialog" && defer) {
+        defer->append(line).push_back('\n');
+        where = InDeferredDialog;
       } else if (kw == "dialog") {
         if (t.size() < 2 || !to_i(t[1], id)) return fail("dialog id");
         DialogRes d;
@@ -322,9 +366,10 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
   if (where != Top) return fail("missing end");
   return true;
 }
+}  // namespace
 
 const MenuNode* find_menu_node(int id) {
-  for (auto& [mid, m] : resources().menus)
+  for (auto& [mid, m] : resources_without_dialogs().menus)
     if (const MenuNode* n = find_in(m, id)) return n;
   return nullptr;
 }

@@ -99,6 +99,14 @@ bool window_backend_built() {
 #endif
 }
 
+bool graphics_linked_in() {
+#ifdef ZV_GRAPHICS_LINKED_IN
+  return true;
+#else
+  return false;
+#endif
+}
+
 void set_window_module_folder(std::string_view folder) {
 #ifdef ZV_HAVE_WINDOW_MODULE
   extra_folder() = std::string(folder);

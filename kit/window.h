@@ -13,6 +13,10 @@ namespace kit {
 
 // True when this build carries the window backend (FLTK was found).
 bool window_backend_built();
+// True when Cairo and the picture libraries are linked into the program
+// (their static archives were found), so no run loads them, nor the X
+// libraries Cairo's shared library brings.
+bool graphics_linked_in();
 // The window backend is a module beside the program, loaded when a window
 // is first wanted.  A program that does not lie beside it (a test program)
 // names the module's folder here before that.

@@ -444,13 +444,19 @@ float EMPL(const float* p, const float* z, const float* t, int n, float ths, flo
   int iret = 0;
   INTPOS(dz, wz, wp, wt, m, iret);
   if (iret == 99 || m < 2) return RMISSD;
-  for (int k = 0; k < m; ++k) {
-    const float tp = TSA(ths, wp[k]);
-    the[k] = O(wt[k], wp[k]);
-    thp[k] = O(tp, wp[k]);
-  }
+  // The potential temperatures of each level as the ascent reaches it
+  // (it may end low down), environment and parcel sharing the power of O.
+  const MoistAdiabat adiabat(ths);
+  auto thetas = [&](int k) {
+    const float f = std::pow(1000.0f / wp[k], 0.286f);
+    auto o = [f](float tt) { return (tt < 120.0f ? tt + 273.16f : tt) * f - 273.16f; };
+    the[k] = o(wt[k]);
+    thp[k] = o(adiabat.tsa(wp[k]));
+  };
+  thetas(0);
   float sum = 0.0f;
   for (int k = 1; k < m; ++k) {
+    thetas(k);
     const float tb = 0.5f * (the[k - 1] + the[k]);
     sum += (0.5f * (thp[k - 1] + thp[k]) - tb) / (tb + 273.15f) * (wz[k] - wz[k - 1]) * 9.81f;
     if (e0 + sum <= 0.0f) return wz[k - 1];

@@ -53,20 +53,24 @@ float saturated_parcel(float ts, float p) { return VTMP ? TMKC(TVRK(ts, ts, p)) 
 // crossing TSA's own answer does, so the answer is always TSA's.
 // apart: the parcel's temperature from the table's root minus te (0 where
 // the table does not answer); lp the logarithm of p.
-bool parcel_warmer(float os, float p, float lp, float te, float& apart) {
+bool parcel_warmer(const MoistAdiabat& os, float p, float lp, float te, float& apart) {
   apart = 0.0f;
-  const float near = tsa_near(os, p, lp);
+  const float near = os.near(p, lp);
   if (!std::isnan(near)) {
     const float d = saturated_parcel(near, p) - te;
     if (std::isfinite(d)) apart = d;
     if (d > 0.1f) return true;
     if (d < -0.1f) return false;
   }
-  return saturated_parcel(TSA(os, p), p) >= te;
+  return saturated_parcel(os.tsa(p), p) >= te;
 }
-bool parcel_warmer(float os, float p, float te) {
-  float apart = 0.0f;
-  return parcel_warmer(os, p, std::log(p), te, apart);
+
+// O(t, p) in two parts, so that two temperatures at one pressure share the
+// power: dry_factor(p) = (1000 / p)^0.286, o_of(t, f) = O(t, p).
+float dry_factor(float p) { return std::pow(1000.0f / p, 0.286f); }
+float o_of(float t, float f) {
+  const float tk = t < 120.0f ? t + 273.16f : t;
+  return tk * f - 273.16f;
 }
 
 // Sum of (mean parcel - mean environment) / (mean environment + 273.15) dz
@@ -89,33 +93,73 @@ float area(const Work& the, const Work& thp, const Work& z, int m, bool positive
 // buoyant above the LFC.
 float equilibrium_level(const float* p, const float* t, const float* td, int n, float osp, float plfc) {
   if (n < 2 || !is_value(plfc) || !is_value(osp)) return kMiss;
+  const MoistAdiabat adiabat(osp);
   // The first layer holding px; on a column of strictly falling pressure
   // found by halving (the layers whose top is at or above px are a tail,
   // and the tail's first layer holds px when its bottom is at or below it).
   bool falling = true;
   for (int i = 0; i + 1 < n && falling; ++i) falling = p[i + 1] < p[i];
+  int last = -1;  // the layer found last (the search keeps to a few)
   auto layer = [&](float px) {
     if (falling) {
+      // Strictly inside the last layer's top: no lower layer holds px.
+      if (last >= 0 && p[last] > px && px >= p[last + 1]) return last;
       int lo = 0, hi = n - 1;
       while (lo < hi) {
         const int m = (lo + hi) / 2;
         if (px >= p[m + 1]) hi = m;
         else lo = m + 1;
       }
-      return lo < n - 1 && p[lo] >= px && px >= p[lo + 1] ? lo : -1;
+      if (lo < n - 1 && p[lo] >= px && px >= p[lo + 1]) return last = lo;
+      return -1;
     }
     for (int i = 0; i + 1 < n; ++i)
       if (p[i] >= px && px >= p[i + 1]) return i;
     return -1;
   };
-  auto env = [&](float px) {
-    const int i = layer(px);
-    if (i < 0) return kMiss;
-    return lnp(px, p[i], env_temp(p, t, td, i), p[i + 1], env_temp(p, t, td, i + 1));
+  // The levels' logarithms and environment temperatures, taken once (the
+  // search steps through the same few layers again and again).
+  std::array<float, kWork> lg, te;
+  std::array<signed char, kWork> cold;  // per layer: 1 no step can be buoyant, 0 unknown, -1 not yet looked at
+  const int m = std::min(n, kWork);
+  for (int i = 0; i < m; ++i) {
+    lg[static_cast<std::size_t>(i)] = NAN;  // taken when first wanted
+    te[static_cast<std::size_t>(i)] = env_temp(p, t, td, i);
+    cold[static_cast<std::size_t>(i)] = -1;
+  }
+  auto log_p = [&](std::size_t i) {
+    if (std::isnan(lg[i])) lg[i] = std::log(p[i]);
+    return lg[i];
+  };
+  // Whether every step in layer i is decided "not buoyant" by the table
+  // alone: the table's parcel is warmest at the layer's bottom and the
+  // sounding coldest at one of its ends (linear in ln p), so when the two
+  // are more than the 0.1 K apart that the table decides there, they are
+  // at every pressure between (plain temperatures only: the parcel's
+  // virtual temperature rises as the pressure falls).
+  auto layer_cold = [&](int i) {
+    auto& c = cold[static_cast<std::size_t>(i)];
+    if (c < 0) {
+      c = 0;
+      if (!VTMP) {
+        const float warmest = adiabat.near_highest(p[i + 1], p[i], log_p(static_cast<std::size_t>(i)));
+        const float coldest = std::min(te[static_cast<std::size_t>(i)], te[static_cast<std::size_t>(i + 1)]) - 0.001f;
+        if (warmest - coldest < -0.1f) c = 1;
+      }
+    }
+    return c == 1;
   };
   auto buoyant = [&](float px) {
-    const float e = env(px);
-    return is_value(e) && parcel_warmer(osp, px, e);
+    const int i = layer(px);
+    if (i < 0 || i + 1 >= m) return false;
+    if (layer_cold(i)) return false;
+    const auto a = static_cast<std::size_t>(i), b = a + 1;
+    // lnp(px, p[i], te[i], p[i + 1], te[i + 1]) with the logarithms kept.
+    const float lpx = std::log(px);
+    const float la = log_p(a), lb = log_p(b);
+    const float e = te[a] + (lpx - la) * (te[b] - te[a]) / (lb - la);
+    float apart = 0.0f;
+    return is_value(e) && parcel_warmer(adiabat, px, lpx, e, apart);
   };
   const float ptop = p[n - 1];
   if (!(ptop < plfc)) return kMiss;
@@ -134,6 +178,14 @@ float equilibrium_level(const float* p, const float* t, const float* td, int n, 
     }
     if (lo >= plfc) return kMiss;
     hi = lo;
+    // The next steps strictly inside a layer the table shows too cold are
+    // not buoyant either (the layer of such a step is that one).
+    while (falling && last >= 0 && cold[static_cast<std::size_t>(last)] == 1) {
+      const float next = std::min(q + 5.0f, plfc);
+      if (next >= plfc || !(p[last] > next && next >= p[last + 1])) break;
+      q += 5.0f;
+      hi = next;
+    }
   }
 }
 
@@ -220,8 +272,12 @@ bool most_unstable_start(const float* p, const float* t, const float* td, int n,
   return most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp, depth);
 }
 
-void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
-            float& owp) {
+namespace {
+
+// LIFTST; want_ow false leaves the wet-bulb potential temperature of a
+// level parcel (options 1 and 3) at -9999 for a caller that never reads it.
+void lift_start(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
+                float& owp, bool want_ow) {
   if (g_trace) nc_trace("LIFTST start ", {static_cast<float>(idx), static_cast<float>(SFCHFLG)});
   pp = tp = tdp = owp = SND_MISSING;
   if (n >= 1) {
@@ -237,14 +293,14 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
           pp = p[idx - 1];
           tp = t[idx - 1];
           tdp = td[idx - 1];
-          owp = OW(tp, tdp, pp);
+          if (want_ow) owp = OW(tp, tdp, pp);
         }
         break;
       default:
         pp = p[0];
         tp = t[0];
         tdp = td[0];
-        owp = OW(tp, tdp, pp);
+        if (want_ow) owp = OW(tp, tdp, pp);
         break;
     }
   }
@@ -254,8 +310,15 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
   if (g_trace) logline("LIFTST end");
 }
 
+}  // namespace
+
+void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
+            float& owp) {
+  lift_start(p, t, td, n, idx, pp, tp, tdp, owp, true);
+}
+
 void FREECL(const float* p, const float* t, const float* td, int n, float plcl, float tlcl, float x, float& plfc,
-            float& tlfc, float& tdlfc) {
+            float& tlfc, float& tdlfc, float lifted) {
   nc_trace("FREECL start ", {plcl, tlcl, x, static_cast<float>(n)});
   plfc = tlfc = tdlfc = kMiss;
   int i = -1;
@@ -266,7 +329,8 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
     }
   bool done = i < 0 || !is_value(plcl) || !is_value(tlcl);
   // The saturated adiabat through the LCL, found once for every step.
-  const float os = done ? 0.0f : wetlift_adiabat(plcl, tlcl);
+  const float os = done ? 0.0f : std::isnan(lifted) ? wetlift_adiabat(plcl, tlcl) : lifted;
+  const MoistAdiabat adiabat(os);
   for (; !done && i + 1 < n; ++i) {
     if (i + 1 == n - 1) break;  // the top layer: no LFC
     const float t0 = env_temp(p, t, td, i), t1 = env_temp(p, t, td, i + 1);
@@ -282,7 +346,7 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       const float lpc = std::log(pc);
       const float te = t0 + (lpc - l0) * dt / dl;
       float apart = 0.0f;  // parcel minus sounding from the table's root (0 without one)
-      if (parcel_warmer(os, pc, lpc, te, apart)) {
+      if (parcel_warmer(adiabat, pc, lpc, te, apart)) {
         plfc = pc;
         tlfc = te;
         tdlfc = lnp(pc, p[i], td[i], p[i + 1], td[i + 1]);
@@ -296,12 +360,34 @@ void FREECL(const float* p, const float* t, const float* td, int n, float plcl, 
       // both taken at the top of the layer, where they are largest.
       if (!done && apart < -0.2f) {
         const float ptop = std::max(p[i + 1], 1.0f);
-        const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
-        int skip = static_cast<int>((-apart - 0.1f) / per_hpa);
         // Not past a step that ends the layer or the search.
         const float limit = std::max(p[i + 1], p[n - 1] + 5.0f);
-        while (skip > 0 && !(p[i] - static_cast<float>(s + skip) > limit)) --skip;
-        s += std::max(skip, 0);
+        auto room = [&](int k) {
+          while (k > 0 && !(p[i] - static_cast<float>(s + k) > limit)) --k;
+          return std::max(k, 0);
+        };
+        int skip = 0;
+        if (!VTMP) {
+          // With plain temperatures the table's parcel only cools going up
+          // (to a thousandth of a kelvin), so the gap closes by at most the
+          // sounding's cooling, (dt / dl) / p per hPa; the table answers
+          // over the steps left out (checked), each "colder" by more than
+          // the 0.1 K it decides by.
+          const float cools = std::max(dt / dl, 0.0f) / ptop;
+          const float gap = -apart - 0.1f - 0.003f;
+          const int most = cools > 0.0f ? static_cast<int>(std::min(gap / cools, 1100.0f)) : 1100;
+          const int k = room(most);
+          if (k > 1) {
+            const float plo = p[i] - static_cast<float>(s + k);
+            const float warmest = adiabat.near_highest(plo, pc, lpc);
+            if (!std::isnan(warmest) && warmest - te <= apart + 0.002f) skip = k;
+          }
+        }
+        if (skip == 0) {
+          const float per_hpa = 1.5f * 0.286f * (te + apart + 275.0f) / ptop + 0.05f + std::fabs(dt / dl) / ptop;
+          skip = room(static_cast<int>((-apart - 0.1f) / per_hpa));
+        }
+        s += skip;
       }
     }
   }
@@ -354,6 +440,7 @@ void CCLPAR(float plpl, const float* p, const float* z, const float* t, const fl
 
 float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, const float* z, const float* t, int n) {
   if (g_trace) logline("POSAREA start");
+  const MoistAdiabat adiabat(osp);
   Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cape = -1.0f;
   int m = 0;
@@ -372,11 +459,35 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
   int iret = 0;
   if (m >= 2 && dz > 0.0f) INTPOS(dz, wz.data(), wp.data(), wt.data(), m, iret);
   if (iret != 99 && m >= 2) {
+    // Levels where the table shows the parcel more than 0.1 K colder than
+    // the environment (plain temperatures) have it colder in potential
+    // temperature too; a layer between two of them adds nothing, and a
+    // level only in such layers needs no saturated temperature.
+    std::array<bool, kWork> colder{};
+    std::array<float, kWork> ts;
     for (int k = 0; k < m; ++k) {
-      the[k] = O(wt[k], wp[k]);
-      thp[k] = O(saturated_parcel(TSA(osp, wp[k]), wp[k]), wp[k]);
+      const auto q = static_cast<std::size_t>(k);
+      if (VTMP) ts[q] = adiabat.tsa(wp[q]);
+      else ts[q] = adiabat.tsa_unless_colder(wp[q], wt[q], colder[q]);
     }
-    cape = area(the, thp, wz, m, true);
+    for (int k = 0; k < m; ++k) {
+      const auto q = static_cast<std::size_t>(k);
+      const bool wanted = !colder[q] || (k > 0 && !colder[q - 1]) || (k + 1 < m && !colder[q + 1]);
+      if (!wanted) continue;
+      if (colder[q]) ts[q] = adiabat.tsa(wp[q]);
+      const float f = dry_factor(wp[q]);
+      the[q] = o_of(wt[q], f);
+      thp[q] = o_of(saturated_parcel(ts[q], wp[q]), f);
+    }
+    // area(the, thp, wz, m, true) without the layers left out.
+    float sum = 0.0f;
+    for (int k = 1; k < m; ++k) {
+      const auto q = static_cast<std::size_t>(k);
+      if (colder[q - 1] && colder[q]) continue;
+      const float e = 0.5f * (the[q - 1] + the[q]), pm = 0.5f * (thp[q - 1] + thp[q]);
+      if (pm > e) sum += (pm - e) / (e + 273.15f) * (wz[q] - wz[q - 1]);
+    }
+    cape = 9.8f * sum;
     if (cape < 1.0f) cape = -1.0f;
   }
   if (g_trace) logline("POSAREA end");
@@ -385,6 +496,7 @@ float POSAREA(float plfc, float hlfc, float tlfc, float osp, const float* p, con
 
 float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp, const float* tp, int np) {
   if (g_trace) logline("NEGAREA start");
+  const MoistAdiabat adiabat(osp);
   Work wz, wp, wt, the, thp;  // only the rows in use are read
   float cin = -1.0f;
   int m = std::min(np, kWork);
@@ -404,8 +516,9 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
         break;
       }
     for (int k = 0; k < m; ++k) {
-      the[k] = O(wt[k], wp[k]);
-      thp[k] = (split >= 0 && k <= split) ? th : O(saturated_parcel(TSA(osp, wp[k]), wp[k]), wp[k]);
+      const float f = dry_factor(wp[k]);
+      the[k] = o_of(wt[k], f);
+      thp[k] = (split >= 0 && k <= split) ? th : o_of(saturated_parcel(adiabat.tsa(wp[k]), wp[k]), f);
     }
     cin = area(the, thp, wz, m, false);
     if (cin > -1.0f) cin = -1.0f;
@@ -416,7 +529,7 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
 
 void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tlcl, float plfc, float peql,
             float tlfc, float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n,
-            float& cape, float& cin, float& mpl, bool want_cin, bool want_mpl) {
+            float& cape, float& cin, float& mpl, bool want_cin, bool want_mpl, float osl) {
   nc_trace("ENERGY start ", {plfc, static_cast<float>(n)});
   (void)hlpl;
   mpl = kMiss;
@@ -429,7 +542,7 @@ void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tl
   // The parcel's own saturated potential temperature, fixed at its
   // condensation level: above it the parcel follows that pseudo-adiabat
   // whatever the environment's temperature at the LFC.
-  const float osp = OS(tlcl, plcl);
+  const float osp = std::isnan(osl) ? OS(tlcl, plcl) : osl;
   cape = POSAREA(plfc, hlfc, tlfc, osp, p, z, t, n);
 
   if (want_cin) {
@@ -569,15 +682,21 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   auto& pr = SHARP95_STRUCT.parcel_results;
   bool no_lfc = false;
 
+  // A lean untraced run leaves out the values its code does not read (no
+  // code reads the parcel's wet-bulb potential temperature or mixing
+  // ratio); traced runs compute every step as written.
+  const bool skip = lean && !g_trace;
+  auto wanted = [&](int c) { return !skip || code == c; };
+
   // The parcel.
-  LIFTST(p, t, td, n, idx, r[R::PLPL], r[R::TLPL], r[R::DLPL], r[R::OWLP]);
+  lift_start(p, t, td, n, idx, r[R::PLPL], r[R::TLPL], r[R::DLPL], r[R::OWLP], !skip);
   const float plpl = r[R::PLPL], tlpl = r[R::TLPL], dlpl = r[R::DLPL];
   const bool parcel_ok = QC(plpl) && QC(tlpl) && QC(dlpl) && plpl > 0.0f;
   if (parcel_ok) {
-    r[R::HLPL] = std::max(0.0f, HCOUNT(p, z, n, plpl));
-    r[R::THLP] = THTA(tlpl, plpl);
-    r[R::TELP] = OS(tlpl, plpl) + 273.15f;
-    r[R::MLPL] = AMIXR(dlpl, plpl);
+    if (wanted(5)) r[R::HLPL] = std::max(0.0f, HCOUNT(p, z, n, plpl));
+    if (wanted(6)) r[R::THLP] = THTA(tlpl, plpl);
+    if (wanted(7)) r[R::TELP] = OS(tlpl, plpl) + 273.15f;
+    if (!skip) r[R::MLPL] = AMIXR(dlpl, plpl);
   }
   if (stop == Stop::parcel) return;
 
@@ -593,8 +712,13 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   if (!(plcl > 0.0f)) {
     no_lfc = true;
   } else {
-    r[R::THLC] = THTA(tlcl, plcl);
-    r[R::TELC] = OS(tlcl, plcl) + 273.15f;
+    // The saturated adiabat through the LCL, found once: the LCL's own
+    // value, the LFC search (as WETLIFT takes it, from the kelvin
+    // temperature), the EL search and the areas.
+    const float osl = OS(tlcl, plcl);
+    const float lifted = tlcl < 120.0f ? (osl >= 220.0f ? osl + 273.16f : osl) : NAN;
+    if (wanted(13)) r[R::THLC] = THTA(tlcl, plcl);
+    r[R::TELC] = osl + 273.15f;
     if (stop == Stop::lcl) return;
 
     // Convective condensation level.
@@ -609,7 +733,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
 
     // Level of free convection.
     float plfc = kMiss, tlfc = kMiss, dlfc = kMiss;
-    FREECL(p, t, td, n, plcl, tlcl, dlcl, plfc, tlfc, dlfc);
+    FREECL(p, t, td, n, plcl, tlcl, dlcl, plfc, tlfc, dlfc, lifted);
     r[R::PLFC] = plfc;
     r[R::TLFC] = tlfc;
     r[R::DLFC] = dlfc;
@@ -639,16 +763,18 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
         if (is_value(r[R::TCCL])) r[R::TDIFCCLF] = r[R::TCCL] - tlfc;
       }
       r[R::HLFC] = HCOUNT(p, z, n, plfc);
-      r[R::THLF] = THTA(tlfc, plfc);
-      r[R::TELF] = OS(tlfc, plfc) + 273.15f;
+      if (wanted(24)) r[R::THLF] = THTA(tlfc, plfc);
+      if (wanted(25)) r[R::TELF] = OS(tlfc, plfc) + 273.15f;
       if (stop == Stop::lfc || (lean && (code == 76 || code == 77))) return;
 
       // Equilibrium level from the module's lift of the same parcel.
       const float mcape = module_lift ? lift_module(plpl, tlpl, dlpl) : kMiss;
       r[R::CAPE] = mcape;
-      const float peql = equilibrium_level(p, t, td, n, OS(tlcl, plcl), plfc);
+      const float peql = equilibrium_level(p, t, td, n, osl, plfc);
       r[R::PEQL] = peql;
-      if (QC(peql)) {
+      // The EL's temperature, dew point and height serve the maximum parcel
+      // level and their own codes.
+      if (QC(peql) && (!skip || (code >= 27 && code <= 30))) {
         r[R::TEQL] = I_TEMP(peql, COORD_PRES);
         r[R::DEQL] = I_DWPT(peql, COORD_PRES);
         r[R::HEQL] = HCOUNT(p, z, n, peql);
@@ -667,7 +793,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
         for (int i = 0; i < m; ++i) tenv[static_cast<std::size_t>(i)] = VTMP ? env_temp(p, t, td, i) : t[i];
         const float teql = VTMP && QC(r[R::DEQL]) ? TMKC(TVRK(r[R::TEQL], r[R::DEQL], peql)) : r[R::TEQL];
         ENERGY(plpl, tlpl, dlpl, r[R::HLPL], plcl, tlcl, plfc, peql, tlfc, teql, r[R::HLFC], r[R::HEQL], p,
-               tenv.data(), z, m, r[R::CAPE], r[R::CIN], r[R::MPL], want_cin, want_mpl);
+               tenv.data(), z, m, r[R::CAPE], r[R::CIN], r[R::MPL], want_cin, want_mpl, osl);
       }
       if (relift) {
         const float again = lean ? mcape : lift_module(plpl, tlpl, dlpl);

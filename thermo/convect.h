@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // Parcel analysis of one sounding column: the parcel to lift (by the parcel
 // option), its lifting and convective condensation levels, level of free
 // convection and equilibrium level, positive and negative buoyant energy,
@@ -112,8 +113,10 @@ void LIFTST(const float* p, const float* t, const float* td, int n, int idx, flo
 // sounding (with VTMP set both virtual temperatures); the sounding's
 // temperature and dew point there.  9.9E31 when none (the search stops 5
 // hPa below the top and never enters the top layer).  x is only traced.
+// lifted: the saturated adiabat through the LCL as WETLIFT takes it, when
+// the caller has it already (NaN: found here).
 void FREECL(const float* p, const float* t, const float* td, int n, float plcl, float tlcl, float x, float& plfc,
-            float& tlfc, float& tdlfc);
+            float& tlfc, float& tdlfc, float lifted = NAN);
 
 // Convective condensation level: where the mixing-ratio line of the mean
 // mixing ratio from level 1 to plpl meets the sounding below 300 hPa
@@ -143,10 +146,11 @@ float NEGAREA(float plcl, float th, float osp, const float* pp, const float* zp,
 // (9.9E31 when none).  Above the LCL the parcel follows the pseudo-adiabat
 // through its own LCL; t is the environment as the areas compare it (its
 // virtual temperature with VTMP set, when the parcel's is taken too).
-// plfc <= 0: CAPE -1, CIN 1.  Traced.
+// plfc <= 0: CAPE -1, CIN 1.  osl: OS(tlcl, plcl) when the caller has it
+// already (NaN: found here).  Traced.
 void ENERGY(float plpl, float tlpl, float dlpl, float hlpl, float plcl, float tlcl, float plfc, float peql,
             float tlfc, float teql, float hlfc, float heql, const float* p, const float* t, const float* z, int n,
-            float& cape, float& cin, float& mpl, bool want_cin = true, bool want_mpl = true);
+            float& cape, float& cin, float& mpl, bool want_cin = true, bool want_mpl = true, float osl = NAN);
 
 // Where the wet-bulb temperature falls through 0 C going up: pressure,
 // height (m) and temperature, interpolated linearly in height between the

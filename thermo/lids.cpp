@@ -40,11 +40,32 @@ float lapse(const float* p, const float* t, int k) {
   return -100.0f * ((th0 - th1) / dp) * tmean / ((th0 + th1) * 0.5f);
 }
 
+// The saturated wet-bulb potential temperatures of the levels (index 0 the
+// lowest), each worked out when first read: the walks read a few levels.
+class LevelThetaS {
+ public:
+  LevelThetaS(const float* p, const float* t, int n)
+      : p_(p), t_(t), v_(static_cast<size_t>(n)), known_(static_cast<size_t>(n), 0) {}
+  float operator[](size_t k) {
+    if (!known_[k]) {
+      v_[k] = theta_s(p_[k], t_[k]);
+      known_[k] = 1;
+    }
+    return v_[k];
+  }
+
+ private:
+  const float* p_;
+  const float* t_;
+  std::vector<float> v_;
+  std::vector<unsigned char> known_;
+};
+
 // The level reached walking theta_s upward from `from` (1-based) while it
 // does not decrease and the level beneath the next one has a pressure of at
 // least plim; `from` itself when the pressure limit stopped the walk, and
 // the level below it when `from` already lies beyond the limit.
-int walk_theta_s(const std::vector<float>& ths, const float* p, int n, int from, float plim) {
+int walk_theta_s(LevelThetaS& ths, const float* p, int n, int from, float plim) {
   if (p[from - 1] < plim) return (from - 1 >= 1 && p[from - 2] >= plim) ? from - 1 : from;
   int j = from;
   while (j + 1 <= n) {
@@ -190,11 +211,9 @@ void sndrhb_passes(int n, const float* p, const float* t, const float* td, const
   r.thick = r.dtinv = r.drhinv = kMiss;
   if (n < 3 || !(p[0] > 500.0f) || !(p[n - 1] <= 300.0f)) return;
 
-  std::vector<float> rh(static_cast<size_t>(n)), ths(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    rh[static_cast<size_t>(k)] = rh_of(t[k], td[k]);
-    ths[static_cast<size_t>(k)] = theta_s(p[k], t[k]);
-  }
+  std::vector<float> rh(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) rh[static_cast<size_t>(k)] = rh_of(t[k], td[k]);
+  LevelThetaS ths(p, t, n);
   auto RH = [&](int k) { return rh[static_cast<size_t>(k - 1)]; };
   auto P = [&](int k) { return p[k - 1]; };
   auto T = [&](int k) { return t[k - 1]; };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "thermo/qdxfunctions.h"
@@ -34,29 +36,40 @@ double x_d(double a, double p, double f, double tq) {
 }
 
 struct Table {
-  // Saturated potential temperature a (kelvin) in steps of DA from A0;
-  // ln p in steps of DL from L0.
-  static constexpr double A0 = 180.0, A1 = 480.0, DA = 1.0;
+  // Saturated potential temperature a (kelvin) from AMIN to AMAX, in rows
+  // DA apart from A0 (one row below AMIN and two above AMAX for the
+  // quadratic interpolation); ln p in steps of DL from L0.
+  static constexpr double AMIN = 180.0, AMAX = 480.0, DA = 1.0, A0 = AMIN - DA;
   static constexpr double P0 = 10.0, P1 = 1100.0, DL = 0.01;
-  // The bisection's range (TSA starts at 253.16 and moves at most 120 K).
-  static constexpr double TLO = 133.0, THI = 374.0;
-  // The largest error of the bilinear root (0.0017 K over the table) with
-  // room for the rounding of the single-precision equation; a step whose
-  // temperature is nearer the root than this evaluates the equation.
-  static constexpr float MARGIN = 0.004f;
+  // The top of the bisection's range (TSA starts at 253.16 and moves at
+  // most 120 K).  Roots below the range (the thin cold air aloft, where
+  // every step goes down) are tabulated too, down to TROOT, so that a
+  // lookup beside them interpolates instead of falling back to the halvings.
+  static constexpr double THI = 374.0, TROOT = 30.0;
+  // Twice the largest error of the interpolated root (0.0004 K between the
+  // rows, quadratic across adiabats and linear in ln p, and 0.0002 K of
+  // single-precision rounding) and of the rounding of the single-precision
+  // equation (0.0002 K); a step whose temperature is nearer the root than
+  // this evaluates the equation.
+  static constexpr float MARGIN = 0.0016f;
 
   int na = 0, nl = 0;
   double l0 = 0.0;
-  // The mark of a root below the range (the thin cold air aloft, where
-  // every step goes down).
-  static constexpr float BELOW = -1.0f;
-  // na * nl, BELOW, or NaN where no root lies in the range; the pressures
-  // of one adiabat side by side (a column's lookups keep to two runs).
-  std::vector<float> root;
+  // na * nl, NaN where no root lies in the range; the pressures of one
+  // adiabat side by side (a column's lookups keep to a few runs).  Each
+  // adiabat's run is worked out when a lookup first needs it (a grid's
+  // columns keep to a few dozen of the 300), once, whatever the thread.
+  mutable std::vector<float> root;
   std::size_t at(int i, int j) const {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nl) + static_cast<std::size_t>(j);
   }
   std::vector<float> tpole;  // per row: the temperature where the vapour pressure is half of p
+  std::vector<double> prow, frow, toprow;  // per row: p, (1000 / p)^0.286, the top of the root's range
+  // Per adiabat: the last pressure row up to which every root is tabulated
+  // and lies 2 K below the pole of the row beneath it, so that a lookup at
+  // any pressure up to there answers.
+  mutable std::vector<int> clean_to;
+  std::unique_ptr<std::once_flag[]> made;
 
   // The halvings as a search tree: the 4095 temperatures the steps test, in
   // rising order, and for each of the 4096 ends (between two of them) the
@@ -81,62 +94,84 @@ struct Table {
   Table() {
     walk(253.16f, 120.0f, 0, -1.0e30f);
     for (std::size_t k = 1; k < nodes.size(); ++k) tree_ok = tree_ok && nodes[k] > nodes[k - 1];
-    na = static_cast<int>((A1 - A0) / DA) + 2;
+    na = static_cast<int>((AMAX - A0) / DA) + 3;
     l0 = std::log(P0);
     nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
     root.assign(static_cast<std::size_t>(na) * static_cast<std::size_t>(nl), NAN);
+    clean_to.assign(static_cast<std::size_t>(na), -1);
+    made = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(na));
     tpole.assign(static_cast<std::size_t>(nl), 0.0f);
+    prow.assign(static_cast<std::size_t>(nl), 0.0);
+    frow.assign(static_cast<std::size_t>(nl), 0.0);
+    toprow.assign(static_cast<std::size_t>(nl), 0.0);
     for (int j = 0; j < nl; ++j) {
+      const auto q = static_cast<std::size_t>(j);
       const double p = std::exp(l0 + DL * j);
-      const double f = std::pow(1000.0 / p, 0.286);
+      prow[q] = p;
+      frow[q] = std::pow(1000.0 / p, 0.286);
       // The pole: vapour pressure p / 2 (bisection in temperature).
       double lo = 100.0, hi = 480.0;
       for (int k = 0; k < 50; ++k) {
         const double m = 0.5 * (lo + hi);
         (esat_d(m) < 0.5 * p ? lo : hi) = m;
       }
-      tpole[static_cast<std::size_t>(j)] = static_cast<float>(lo);
-      const double top = std::min(lo, THI);
-      double prev = NAN, prev2 = NAN;
-      for (int i = 0; i < na; ++i) {
-        const double a = A0 + DA * i;
-        double t = NAN;
-        const bool below = x_d(a, p, f, TLO) < 0.0;
-        if (below || x_d(a, p, f, top) > 0.0) {
-          if (below)
-            root[at(i, j)] = BELOW;
-          prev = prev2 = NAN;
-          continue;
-        }
-        // Newton from the extrapolated neighbours, bisection when it strays.
-        double g = std::isnan(prev) ? 0.5 * (TLO + top) : std::isnan(prev2) ? prev : 2.0 * prev - prev2;
-        bool ok = false;
-        for (int k = 0; k < 8 && g > TLO && g < top; ++k) {
-          const double h = 1.0e-4;
-          const double d = (x_d(a, p, f, g + h) - x_d(a, p, f, g - h)) / (2.0 * h);
-          if (!(d < 0.0)) break;
-          const double step = x_d(a, p, f, g) / d;
-          g -= step;
-          if (std::fabs(step) < 1.0e-7) {
-            ok = true;
-            break;
-          }
-        }
-        if (ok && g > TLO && g < top) {
-          t = g;
-        } else {
-          double b = TLO, c = top;
-          for (int k = 0; k < 60; ++k) {
-            const double m = 0.5 * (b + c);
-            (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
-          }
-          t = 0.5 * (b + c);
-        }
-        root[at(i, j)] = static_cast<float>(t);
-        prev2 = prev;
-        prev = t;
-      }
+      tpole[q] = static_cast<float>(lo);
+      toprow[q] = std::min(lo, THI);
     }
+  }
+
+  // Adiabat i's roots from low to high pressure.
+  void make_adiabat(int i) const {
+    const double a = A0 + DA * i;
+    double prev = NAN, prev2 = NAN;
+    for (int j = 0; j < nl; ++j) {
+      const auto q = static_cast<std::size_t>(j);
+      const double p = prow[q], f = frow[q], top = toprow[q];
+      double t = NAN;
+      // Newton from the extrapolated neighbours (x falls with tq, so a
+      // root it settles on inside the range is the one root there); the
+      // range tested and bisection when there is no neighbour or it strays.
+      auto newton = [&](double g) -> double {
+        for (int k = 0; k < 8 && g > TROOT && g < top; ++k) {
+          const double h = 1.0e-4, x0 = x_d(a, p, f, g);
+          const double d = (x_d(a, p, f, g + h) - x0) / h;
+          if (!(d < 0.0)) break;
+          const double step = x0 / d;
+          g -= step;
+          // The next step would be below a millionth of a kelvin.
+          if (std::fabs(step) < 1.0e-5) return g > TROOT && g < top ? g : NAN;
+        }
+        return NAN;
+      };
+      if (!std::isnan(prev)) t = newton(std::isnan(prev2) ? prev : 2.0 * prev - prev2);
+      if (std::isnan(t) && (x_d(a, p, f, TROOT) < 0.0 || x_d(a, p, f, top) > 0.0)) {
+        prev = prev2 = NAN;
+        continue;
+      }
+      if (std::isnan(t)) t = newton(0.5 * (TROOT + top));
+      if (std::isnan(t)) {
+        double b = TROOT, c = top;
+        for (int k = 0; k < 60; ++k) {
+          const double m = 0.5 * (b + c);
+          (x_d(a, p, f, m) >= 0.0 ? b : c) = m;
+        }
+        t = 0.5 * (b + c);
+      }
+      root[at(i, j)] = static_cast<float>(t);
+      prev2 = prev;
+      prev = t;
+    }
+    int j = 0;
+    for (; j < nl; ++j) {
+      const float c = root[at(i, j)];
+      if (!std::isfinite(c) || !(c <= tpole[static_cast<std::size_t>(std::max(j - 1, 0))] - 2.01f)) break;
+    }
+    clean_to[static_cast<std::size_t>(i)] = j - 1;
+  }
+
+  // Adiabat i ready for lookups (made on first use).
+  void need(int i) const {
+    std::call_once(made[static_cast<std::size_t>(i)], [this, i] { make_adiabat(i); });
   }
 };
 
@@ -157,66 +192,81 @@ MoistTableScope::~MoistTableScope() { t_active = was_; }
 
 namespace {
 
-// The root of the halvings' equation from the table (kelvin), the end of the
-// halvings when every step goes down (-1 with `lowest` set), or NaN.
+// The root of the halvings' equation from the table (kelvin), or NaN.
 struct Root {
   float root = NAN, pole = 0.0f, a = 0.0f;
-  bool lowest = false;
 };
 
-Root table_root(const Table& tb, float os, float p, float lp) {
+// The halvings end at their lowest answer when the root lies below it.
+float near_of(const Table& tb, const Root& r) { return std::max(r.root - 273.16f, tb.answer[0]); }
+
+}  // namespace
+
+// What every lookup on the adiabat needs: the three rows nearest a (the
+// interpolation across adiabats is quadratic, u from the middle one) and
+// the last pressure row all four rows around a answer to.
+MoistAdiabat::MoistAdiabat(float os) : os_(os), active_(t_active) {
+  a_ = os < 220.0f ? os + 273.16f : os;
+  if (!active_ || !(a_ >= static_cast<float>(Table::AMIN) && a_ < static_cast<float>(Table::AMAX))) return;
+  const Table& tb = table();
+  const double fi = (static_cast<double>(a_) - Table::A0) * (1.0 / Table::DA);
+  const int i = static_cast<int>(fi);
+  if (i < 1 || i + 2 >= tb.na) return;
+  const float x = static_cast<float>(fi - i);
+  const int mid = x < 0.5f ? i : i + 1;
+  const float u = x < 0.5f ? x : x - 1.0f;
+  for (int k = i - 1; k <= i + 2; ++k) tb.need(k);
+  half_u_ = 0.5f * u;
+  half_uu_ = half_u_ * u;
+  k0_ = tb.at(mid - 1, 0);
+  k1_ = tb.at(mid, 0);
+  k2_ = tb.at(mid + 1, 0);
+  clean_ = tb.nl;
+  for (int k = i - 1; k <= i + 2; ++k) clean_ = std::min(clean_, tb.clean_to[static_cast<std::size_t>(k)]);
+  rows_ = true;
+}
+
+namespace {
+
+Root root_at(const Table& tb, bool rows, float a, std::size_t k0, std::size_t k1, std::size_t k2, float half_u,
+             float half_uu, float p, float lp, int* row = nullptr) {
   Root r;
-  r.a = os < 220.0f ? os + 273.16f : os;
-  if (!(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1)) ||
-      !(r.a >= static_cast<float>(Table::A0) && r.a < static_cast<float>(Table::A1)))
-    return r;
-  const double fi = (static_cast<double>(r.a) - Table::A0) / Table::DA;
-  const double fj = (static_cast<double>(lp) - tb.l0) / Table::DL;
-  const int i = static_cast<int>(fi), j = static_cast<int>(fj);
-  if (i < 0 || j < 0 || i + 1 >= tb.na || j + 1 >= tb.nl) return r;
-  const float x = static_cast<float>(fi - i), y = static_cast<float>(fj - j);
-  // Corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1).
-  const std::size_t r0 = tb.at(i, j), r1 = tb.at(i + 1, j);
-  const float c00 = tb.root[r0], c01 = tb.root[r1], c10 = tb.root[r0 + 1], c11 = tb.root[r1 + 1];
-  r.pole = std::min(tb.tpole[static_cast<std::size_t>(j)], tb.tpole[static_cast<std::size_t>(j + 1)]) - 1.0f;
-  // Roots below the range at every corner: every step goes down.
-  const int below = (c00 == Table::BELOW) + (c01 == Table::BELOW) + (c10 == Table::BELOW) + (c11 == Table::BELOW);
-  if (below == 4) {
-    r.lowest = tb.tree_ok && tb.highest[0] < r.pole;
-    return r;
-  }
-  if (below > 0) return r;
-  const float root = (1.0f - y) * ((1.0f - x) * c00 + x * c01) + y * ((1.0f - x) * c10 + x * c11);
-  // A corner without a root, or a root near the pole: none.
+  r.a = a;
+  if (!rows || !(p > static_cast<float>(Table::P0) && p < static_cast<float>(Table::P1))) return r;
+  const double fj = (static_cast<double>(lp) - tb.l0) * (1.0 / Table::DL);
+  const int j = static_cast<int>(fj);
+  if (j < 0 || j + 1 >= tb.nl) return r;
+  const float y = static_cast<float>(fj - j);
+  // Along ln p linear between rows j and j + 1.
+  const auto dj0 = static_cast<std::size_t>(j);
+  auto across = [&](std::size_t dj) {
+    const float v0 = tb.root[k0 + dj], v1 = tb.root[k1 + dj], v2 = tb.root[k2 + dj];
+    return v1 + half_u * (v2 - v0) + half_uu * (v2 - 2.0f * v1 + v0);
+  };
+  const float root = (1.0f - y) * across(dj0) + y * across(dj0 + 1);
+  r.pole = std::min(tb.tpole[dj0], tb.tpole[dj0 + 1]) - 1.0f;
+  // A row without a root, or a root near the pole: none.
   if (std::isfinite(root) && root <= r.pole - 1.0f) r.root = root;
+  if (row != nullptr) *row = j;
   return r;
 }
 
 }  // namespace
 
-float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
+namespace {
 
-float tsa_near(float os, float p, float lp) {
-  if (!t_active) return NAN;
-  const Table& tb = table();
-  const Root r = table_root(tb, os, p, lp);
-  if (r.lowest) return tb.answer[0];
-  return r.root - 273.16f;
-}
-
-float tsa_table(float os, float p) {
-  const Table& tb = table();
-  const Root r = table_root(tb, os, p, std::log(p));
-  if (r.lowest) return tb.answer[0];
+// TSA(os, p) from the table's root r there.
+float tsa_from_root(const Table& tb, const Root& r, float os, float p) {
   if (std::isnan(r.root)) return tsa_halvings(os, p);
   const float root = r.root, pole = r.pole, a = r.a;
   // The end of the search the root leads to, found from its place among the
   // tested temperatures: the answer when no step on the way tests a
   // temperature near the root or near the pole.
   if (tb.tree_ok) {
-    constexpr float kStep = 120.0f / 2048.0f;  // the spacing of the tested temperatures
-    int m = static_cast<int>(std::floor((root - 133.16f) / kStep));
-    m = std::clamp(m, 0, Table::NODES);
+    // The tested temperatures lie 120 / 2048 apart: the place from that
+    // spacing, then corrected by the temperatures themselves.
+    const float q = (root - 133.16f) * (2048.0f / 120.0f);
+    int m = q <= 0.0f ? 0 : q >= static_cast<float>(Table::NODES) ? Table::NODES : static_cast<int>(q);
     while (m > 0 && tb.nodes[static_cast<std::size_t>(m - 1)] >= root) --m;
     while (m < Table::NODES && tb.nodes[static_cast<std::size_t>(m)] < root) ++m;
     const bool clear_below = m == 0 || root - tb.nodes[static_cast<std::size_t>(m - 1)] > Table::MARGIN;
@@ -245,6 +295,60 @@ float tsa_table(float os, float p) {
     tq += xv >= 0.0f ? d : -d;
   }
   return tq - 273.16f;
+}
+
+}  // namespace
+
+float MoistAdiabat::near(float p, float lp) const {
+  if (!active_) return NAN;
+  const Table& tb = table();
+  return near_of(tb, root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, lp));
+}
+
+float MoistAdiabat::tsa(float p) const {
+  if (!active_) return tsa_halvings(os_, p);
+  const Table& tb = table();
+  return tsa_from_root(tb, root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, std::log(p)), os_, p);
+}
+
+float MoistAdiabat::tsa_unless_colder(float p, float te, bool& colder) const {
+  colder = false;
+  if (!active_) return tsa_halvings(os_, p);
+  const Table& tb = table();
+  const Root r = root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, p, std::log(p));
+  if (!std::isnan(r.root) && near_of(tb, r) - te < -0.1f) {
+    colder = true;
+    return NAN;
+  }
+  return tsa_from_root(tb, r, os_, p);
+}
+
+float MoistAdiabat::near_highest(float plo, float phi, float lphi) const {
+  if (!active_ || !(plo > static_cast<float>(Table::P0)) || !(plo <= phi)) return NAN;
+  const Table& tb = table();
+  int j = 0;
+  const Root r = root_at(tb, rows_, a_, k0_, k1_, k2_, half_u_, half_uu_, phi, lphi, &j);
+  if (std::isnan(r.root)) return NAN;
+  // Every lookup between plo and phi on this adiabat reads pressure rows
+  // up to the one above phi's, of the four adiabats around a; all of them
+  // answer.
+  if (j + 1 > clean_) return NAN;
+  // The roots rise with pressure; a thousandth of a kelvin covers the
+  // rounding of the interpolation.
+  return near_of(tb, r) + 0.001f;
+}
+
+float tsa_table(float os, float p) { return MoistAdiabat(os).tsa(p); }
+
+float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
+float tsa_near(float os, float p, float lp) { return MoistAdiabat(os).near(p, lp); }
+
+float tsa_near_highest(float os, float plo, float phi, float lphi) {
+  return MoistAdiabat(os).near_highest(plo, phi, lphi);
+}
+
+float tsa_unless_colder(float os, float p, float te, bool& colder) {
+  return MoistAdiabat(os).tsa_unless_colder(p, te, colder);
 }
 
 }  // namespace zv

@@ -159,15 +159,18 @@ float vtmp_at(float coord, std::int16_t code);
 void index_sounding_rows() {
   RowIndex& x = t_index;
   const int n = snd_count();
+  // The table's rows as snd_value reads them (the block looked up once).
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto value = [&rows](int r, int c) { return rows[r][c + 1]; };
   for (int c = 0; c < 6; ++c) {
     bool ok = true;
-    for (int r = 0; r < n && ok; ++r) ok = QC(snd_value(r, c));
+    for (int r = 0; r < n && ok; ++r) ok = QC(value(r, c));
     x.valid[c] = ok;
   }
   bool falling = x.valid[P_PRES], rising = x.valid[P_HGHT];
   for (int r = 1; r < n; ++r) {
-    falling = falling && snd_value(r, P_PRES) < snd_value(r - 1, P_PRES);
-    rising = rising && snd_value(r, P_HGHT) > snd_value(r - 1, P_HGHT);
+    falling = falling && value(r, P_PRES) < value(r - 1, P_PRES);
+    rising = rising && value(r, P_HGHT) > value(r - 1, P_HGHT);
   }
   x.ordered[0] = falling;
   x.ordered[1] = rising;
@@ -180,7 +183,9 @@ void index_sounding_rows() {
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.most_unstable = IndexedStart{};
-  x.lifts = IndexedLifts{};
+  // The kept lifts are read only where marked used.
+  for (IndexedLift& l : x.lifts.slot) l.used = false;
+  x.lifts.next = 0;
   x.on = true;
 }
 

@@ -716,6 +716,92 @@ void SOUNDINGK(const float* p, const float* t, const float* td, int n, float& k)
   trace("SOUNDINGK end");
 }
 
+namespace {
+
+// The results of the parcel and the moisture, which read no wind:
+// precipitable water, the convective temperatures and deficit, the lifted
+// index, the updraft speed, hail size and buoyancy density; only one
+// code's (100-106, 111) with only set, every one with only 0.  z holds the
+// surface height at its bottom.
+void parcel_results(int only, const float* p, const float* t, const float* td, const float* z, int n,
+                    SoundingParms& r) {
+  using S = SoundingParms;
+  using C = ConvectResults;
+  auto want = [only](int code) { return only == 0 || only == code; };
+  if (want(100)) r[S::PWAT] = PRECPW(td, p, n);
+
+  // Convective temperatures: from the convective condensation level, and
+  // from the level of free convection when the parcel has positive area.
+  const float cape = r[C::CAPE];
+  const float plfc = r[C::PLFC];
+  if (want(101) || want(102) || want(111)) {
+    float wm = 0.0f;
+    const float pccl = PRESCCL(r[C::PLPL], p, t, td, wm, n);
+    if (pccl > 0.0f) r[S::CONVT] = CT(wm, pccl, p[0]);
+    if (want(111) && cape > -1.0f && valid(cape) && valid(plfc) && plfc > 0.0f) {
+      const float tc = CT(wm, plfc, p[0]);
+      r[S::CONVT_LFC] = tc > 0.0f ? tc : 9.9e31f;
+    }
+    if (want(102) && r[S::CONVT] != kMiss) r[S::DEFICIT] = SOUNDINGDEFICIT(p, z, t, r[S::CONVT], n);
+  }
+
+  // Lifted index to the LFTDXP level (500 hPa when it holds no number).
+  if (want(106)) {
+    const std::string text(LFTDXP.trimmed());
+    char* end = nullptr;
+    float plev = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || !(plev > 0.0f) || plev > 1100.0f) plev = 500.0f;
+    const float te = value_at_pressure(p, t, n, plev);
+    const float tl = r[C::TLPL], dl = r[C::DLPL], pl = r[C::PLPL];
+    if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
+  }
+
+  // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel
+  // (0 without positive area); the hail size from it.
+  if ((want(103) || want(105)) && valid(cape)) {
+    r[S::VVMAX] = cape > 0.0f ? std::sqrt(2.0f * cape) : 0.0f;
+    r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
+  }
+
+  // A missing CAPE (no parcel) leaves it missing; no positive area gives 0.
+  if (want(104) && valid(cape)) {
+    if (cape < 1.0f) r[S::DENBUOY] = 0.0f;
+    else if (valid(plfc) && plfc > 0.0f) r[S::DENBUOY] = cape / plfc;
+  }
+}
+
+// The sounding's heights with the surface height at the bottom where the
+// lowest level has none (an observed surface line): the level above gives
+// it, so every height above the surface and the surface wind count.
+const float* with_surface_height(const float* p, const float* t, const float* td, const float* z, int n,
+                                 std::vector<float>& filled, float& zs) {
+  zs = surface_height(p, t, td, z, n);
+  if (zs == z[0] || zs == kMiss) return z;
+  filled.assign(z, z + n);
+  filled[0] = zs;
+  return filled.data();
+}
+
+}  // namespace
+
+bool parcel_parms_code(int code) { return (code >= 100 && code <= 106) || code == 111; }
+
+float parcel_parms_value(std::int16_t code, const float* p, const float* t, const float* td, const float* z, int n,
+                         const ConvectResults& c) {
+  if (!parcel_parms_code(code)) return kMiss;
+  if (n < 5) {
+    logline("Not enough pressure levels for analysis.");
+    return kMiss;
+  }
+  SoundingParms r(c);
+  for (int pos = SoundingParms::FIRST_RESULT; pos <= SoundingParms::LAST; ++pos) r[pos] = kMiss;
+  std::vector<float> zfilled;
+  float zs = kMiss;
+  z = with_surface_height(p, t, td, z, n, zfilled, zs);
+  parcel_results(code, p, t, td, z, n, r);
+  return r[soundingparms_position(code)];
+}
+
 void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const float* td, const float* dir,
                    const float* spd, const float* z, int n, SoundingParms& r) {
   using S = SoundingParms;
@@ -728,16 +814,9 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
     trace("SOUNDINGPARMS ends ");
     return;
   }
-  // A sounding whose lowest level has no height (an observed surface line)
-  // gets one from the level above it, so every height above the surface
-  // and the surface wind count.
   std::vector<float> zfilled;
-  const float zs = surface_height(p, t, td, z, n);
-  if (zs != z[0] && zs != kMiss) {
-    zfilled.assign(z, z + n);
-    zfilled[0] = zs;
-    z = zfilled.data();
-  }
+  float zs = kMiss;
+  z = with_surface_height(p, t, td, z, n, zfilled, zs);
   WindTable w;
   build_wind_table(p, dir, spd, z, n, w);
 
@@ -765,43 +844,8 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   float s4 = kMiss;
   SOUNDINGSHEAR(zs, 4.0f, 0.0f, w, s4);
 
-  r[S::PWAT] = PRECPW(td, p, n);
-
-  // Convective temperatures: from the convective condensation level, and
-  // from the level of free convection when the parcel has positive area.
-  const float cape = r[C::CAPE];
-  float wm = 0.0f;
-  const float pccl = PRESCCL(r[C::PLPL], p, t, td, wm, n);
-  if (pccl > 0.0f) r[S::CONVT] = CT(wm, pccl, p[0]);
-  const float plfc = r[C::PLFC];
-  if (cape > -1.0f && valid(cape) && valid(plfc) && plfc > 0.0f) {
-    const float tc = CT(wm, plfc, p[0]);
-    r[S::CONVT_LFC] = tc > 0.0f ? tc : 9.9e31f;
-  }
-  if (r[S::CONVT] != kMiss) r[S::DEFICIT] = SOUNDINGDEFICIT(p, z, t, r[S::CONVT], n);
-
-  // Lifted index to the LFTDXP level (500 hPa when it holds no number).
-  {
-    const std::string text(LFTDXP.trimmed());
-    char* end = nullptr;
-    float plev = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
-    if (text.empty() || end == text.c_str() || !(plev > 0.0f) || plev > 1100.0f) plev = 500.0f;
-    const float te = value_at_pressure(p, t, n, plev);
-    const float tl = r[C::TLPL], dl = r[C::DLPL], pl = r[C::PLPL];
-    if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
-  }
-
-  // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel
-  // (0 without positive area); the hail size from it.
-  if (valid(cape)) {
-    r[S::VVMAX] = cape > 0.0f ? std::sqrt(2.0f * cape) : 0.0f;
-    r[S::HAIL] = SOUNDINGHAILSIZ(r[S::VVMAX]);
-  }
-
-  // A missing CAPE (no parcel) leaves both missing; no positive area gives 0.
-  if (valid(cape) && cape < 1.0f) r[S::DENBUOY] = 0.0f;
-  else if (valid(cape) && valid(plfc) && plfc > 0.0f) r[S::DENBUOY] = cape / plfc;
-  r[S::VGP] = vorticity_generation(cape, s4);
+  parcel_results(0, p, t, td, z, n, r);
+  r[S::VGP] = vorticity_generation(r[C::CAPE], s4);
 
   SOUNDINGDVALUE(zs, z, t, td, n, r.dvalue);
   r[S::DVALUE] = r.dvalue[0];

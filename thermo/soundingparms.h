@@ -96,6 +96,18 @@ int soundingparms_position(int code);
 void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const float* td, const float* dir,
                    const float* spd, const float* z, int n, SoundingParms& r);
 
+// The codes of the indices of the parcel and the moisture, which read no
+// wind: 100-106 and 111.
+bool parcel_parms_code(int code);
+// The one result such a code selects, as SOUNDINGPARMS gives it at
+// soundingparms_position(code), from the parcel values c of the same
+// sounding (CAPE, the LFC and the parcel's start as CALCCONVECT gives
+// them), without the wind analysis or the trace lines: the grid column
+// loop.  -9999 when missing (fewer than 5 levels with the same run-log
+// line); -9999 for other codes.
+float parcel_parms_value(std::int16_t code, const float* p, const float* t, const float* td, const float* z, int n,
+                         const ConvectResults& c);
+
 // The wind table: the levels with a valid wind, speed in m/s and its
 // components (towards the east and north); up to the size of the sounding
 // table.

@@ -38,6 +38,38 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr g_cache;       // the one cache channel
+// Strokes not yet handed to the channel: a map's strokes (some hundred
+// kilobytes of 8-byte records) go out in pieces of 64 KB, not one call
+// per stroke.
+std::vector<unsigned char> g_cache_pending;
+
+void cache_put(const unsigned char* b, std::size_t n) {
+  g_cache_pending.insert(g_cache_pending.end(), b, b + n);
+  if (g_cache_pending.size() >= (1u << 16)) {
+    std::fwrite(g_cache_pending.data(), 1, g_cache_pending.size(), g_cache.get());
+    g_cache_pending.clear();
+  }
+}
+
+// The channel's strokes so far reach the file.
+void cache_flush() {
+  if (g_cache && !g_cache_pending.empty())
+    std::fwrite(g_cache_pending.data(), 1, g_cache_pending.size(), g_cache.get());
+  g_cache_pending.clear();
+  if (g_cache) std::fflush(g_cache.get());
+}
+
+void cache_close() {
+  cache_flush();
+  g_cache.reset();
+}
+
+// A channel still open when the program ends keeps its strokes (the
+// stream's own buffer was written out when the stream closed).  Made after
+// the channel and its strokes, so undone before them.
+struct CacheCloser {
+  ~CacheCloser() { cache_close(); }
+} g_cache_closer;
 int g_count = -1;      // strokes in the open file; -1: none open
 std::string g_image = "PLAN.BMP";
 
@@ -138,7 +170,7 @@ std::string background_image_name(int view_kind) {
 }
 
 void reset_map_cache() {
-  g_cache.reset();
+  cache_close();
   g_count = -1;
   forget_plan_background();
 }
@@ -168,6 +200,7 @@ void PLOTMP(float x, float y, int pen) {
     const int layer = MAPSTA.IBGLYR;
     if (pen_matches(layer, pen)) {
       const int k = kind_of_layer(layer);
+      cache_close();
       g_cache.reset(std::fopen(resolve(kFiles[k]).c_str(), "wb"));
       g_count = 0;
     }
@@ -183,11 +216,11 @@ void PLOTMP(float x, float y, int pen) {
       unsigned char b[8];
       le::put_f32(b, sx);
       le::put_f32(b + 4, sy);
-      std::fwrite(b, 1, 8, g_cache.get());
+      cache_put(b, 8);
     }
   }
   if (c == 999) {
-    g_cache.reset();
+    cache_close();
     g_count = -1;
     return;
   }
@@ -202,8 +235,11 @@ void PLOTMP(float x, float y, int pen) {
 
 void DMPMAP(int kind, int colour) {
   if (kind < 0 || kind > 4) return;
+  cache_flush();  // a cache being written is read as far as it got
+  std::vector<char> iobuf(1u << 16);  // outlives the stream
   FilePtr f(std::fopen(resolve(kFiles[kind]).c_str(), "rb"));
   if (!f) return;
+  std::setvbuf(f.get(), iobuf.data(), _IOFBF, iobuf.size());
   select_colour_number(colour);
   unsigned char b[8];
   while (std::fread(b, 1, 8, f.get()) == 8) {

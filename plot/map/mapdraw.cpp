@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -136,8 +137,29 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
   // each record is drawn as it is read: the file's points are never held
   // all at once
   bool brk = false;
+  std::vector<float> lat, lon, xs, ys;
   const auto draw_record = [&](const std::vector<OutlinePoint>& r) {
     const int n = static_cast<int>(r.size());
+    if (stride < 2) {
+      // every point is drawn: the record is projected as one list
+      const auto un = static_cast<std::size_t>(n);
+      lat.resize(un);
+      lon.resize(un);
+      xs.resize(un);
+      ys.resize(un);
+      for (std::size_t k = 0; k < un; ++k) {
+        lat[k] = r[k].lat;
+        lon[k] = near_centre(r[k].lon);
+      }
+      mapnav::to_map(lat.data(), lon.data(), xs.data(), ys.data(), n);
+      for (std::size_t k = 0; k < un; ++k) {
+        float x = xs[k] + w.offx, y = ys[k] + w.offy;
+        CTRANS(&x, &y, 1, w.nc, w.nr);
+        if (!(std::isfinite(x) && std::isfinite(y))) x = y = 9.9e31f;
+        brk = pb.add(x, y, r[k].eol);
+      }
+      return;
+    }
     for (int k = 1; k <= n; ++k) {
       const OutlinePoint& p = r[k - 1];
       if (!(p.eol || k % stride == 1 || stride < 2 || k == n || brk)) continue;
@@ -175,10 +197,13 @@ void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol)
 
 bool for_each_outline_record(const std::string& path, const OutlineVariant& v,
                              const std::function<void(const std::vector<OutlinePoint>&)>& each) {
+  // the larger files are read in a few large pieces, not in pieces of 4 KB
+  // (the C library takes a buffer size only with the buffer itself; the
+  // buffer outlives the stream)
+  std::vector<char> iobuf(1u << 16);
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
-  // the larger files are read in a few large pieces, not in pieces of 4 KB
-  std::setvbuf(f.get(), nullptr, _IOFBF, 1u << 16);
+  std::setvbuf(f.get(), iobuf.data(), _IOFBF, iobuf.size());
   std::vector<unsigned char> buf(static_cast<std::size_t>(v.reclen()));
   auto get = [&](int idx) -> long {
     const unsigned char* p = buf.data() + static_cast<std::size_t>(idx) * v.width;

@@ -19,6 +19,11 @@ void to_map(float lat, float lon, float& x, float& y) {
   W3FB04(lat, l, n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, n.IPJTYP.view(), x, y);
 }
 
+void to_map(const float* lat, const float* lon, float* x, float* y, int n) {
+  const auto& v = GRIDNAV;
+  W3FB04N(lat, lon, n, v.DMESHL, v.DLONVT, v.ALAT11, v.ALON11, v.DTRULAT, v.IPJTYP.view(), x, y);
+}
+
 void from_map(float x, float y, float& lat, float& lon) {
   const auto& n = GRIDNAV;
   lat = lon = 0;

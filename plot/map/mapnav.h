@@ -8,6 +8,8 @@ namespace zv::mapnav {
 // Map coordinates (relative to the pole, W3FB04) of a point; the longitude is
 // west positive.
 void to_map(float lat, float lon, float& x, float& y);
+// to_map of n points.
+void to_map(const float* lat, const float* lon, float* x, float* y, int n);
 void from_map(float x, float y, float& lat, float& lon);
 // Grid coordinates: map coordinates plus the unthinned pole.
 void to_grid(float lat, float lon, float& x, float& y);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/cstmap.h"
 #include "common/gdsblk.h"
@@ -182,6 +183,31 @@ void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, floa
     GDSWIZ01QDX(GDSBLK.IGDS, -1, x, y, lat, alon);
     x -= 1.0f;
     y -= 1.0f;
+  }
+}
+
+void W3FB04N(const float* alat, const float* alon, int n, float mesh, float orient, float lat11,
+             float lon11, float tanlat, std::string_view code, float* x, float* y) {
+  if (n <= 0) return;
+  // GDSWIZ00 converts each point of a list on its own: one call for the list
+  // gives each point the answer of its own call.  Its trace writes per call,
+  // so a traced run keeps the single calls.
+  if (code_is(code, "LTLN") && !LNAVDBG) {
+    Gds k = working_gds();
+    std::vector<float> lon(static_cast<std::size_t>(n)), lat(alat, alat + n);
+    for (int i = 0; i < n; ++i) {
+      lon[static_cast<std::size_t>(i)] = -alon[i];
+      x[i] = y[i] = 0;
+    }
+    float c = 0, s = 0;
+    int nret = 0;
+    GDSWIZ00(k, -1, n, NAV_FILL, x, y, lon.data(), lat.data(), nret, 0, &c, &s);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    float l = alon[i];
+    x[i] = y[i] = 0;
+    W3FB04(alat[i], l, mesh, orient, lat11, lon11, tanlat, code, x[i], y[i]);
   }
 }
 

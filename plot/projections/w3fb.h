@@ -15,6 +15,10 @@ namespace zv {
 // for "NLCC" (a negative value gains 360).
 void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, float lon11,
             float tanlat, std::string_view code, float& x, float& y);
+// W3FB04 of n points (alon read, never written back): the answers of n
+// single-point calls, the latitude-longitude map's set-up done once.
+void W3FB04N(const float* alat, const float* alon, int n, float mesh, float orient, float lat11,
+             float lon11, float tanlat, std::string_view code, float* x, float* y);
 // x, y -> lat, lon (west +); same parameters.
 void W3FB05(float x, float y, float mesh, float orient, float lat11, float lon11, float tanlat,
             std::string_view code, float& alat, float& alon);

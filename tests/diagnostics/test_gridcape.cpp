@@ -23,6 +23,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "common/prclset.h"
+#include "common/runlog.h"
 #include "common/sharp95.h"
 #include "data/fixture.h"
 #include "data/getlvl.h"
@@ -485,7 +486,7 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   std::vector<std::size_t> pts;
   for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
   const ColumnStore some = pick(s, pts);
-  for (int code : {1, -1, 8, 26, 100, 110, 119, 208}) {
+  for (int code : {1, -1, 8, 26, 100, 101, 102, 103, 104, 105, 106, 110, 111, 119, 208}) {
     std::vector<float> g(pts.size(), -5.0f);
     CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -495,6 +496,13 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
       if (code == -1 && want == MISS) want = 1.0f;
       EXPECT_EQ(g[i], want) << "code " << code << " point " << pts[i];
     }
+    // A traced run analyses every column in full: the same grid.
+    std::vector<float> traced(pts.size(), -5.0f);
+    const bool keep = g_trace;
+    g_trace = true;
+    CALCCAPE(traced.data(), some, static_cast<std::int16_t>(code));
+    g_trace = keep;
+    EXPECT_EQ(traced, g) << "code " << code;
   }
 }
 

@@ -236,7 +236,8 @@ TEST(WindPartition, AnalyticStreamFunctionVelocityPotentialAndWinds) {
 }
 
 // The two threads give what one thread gives, bit for bit, and so do work
-// arrays that a partition of another grid left behind.
+// arrays that a partition of another grid left behind, and arrays made at
+// once for a larger grid.
 TEST(WindPartition, ThreadsAndReusedWorkChangeNoBit) {
   const Analytic a(true, true, true);
   auto same = [](const WindParts& x, const WindParts& y) {
@@ -255,8 +256,10 @@ TEST(WindPartition, ThreadsAndReusedWorkChangeNoBit) {
   partition_use_threads(true);
   ASSERT_EQ(partition_wind(a.u.data(), a.v.data(), a.hx.data(), a.hy.data(), a.nx, a.ny, two), 0);
   EXPECT_TRUE(same(one, two));
-  // A larger grid of other winds in between fills the kept arrays.
-  const int bx = a.nx + 7, by = a.ny + 5;
+  // A larger grid of other winds in between fills the kept arrays (on two
+  // threads first: its arrays are made at once, the set-up's and the later
+  // steps' beside the first pair of solves).
+  const int bx = 211, by = 163;
   const std::size_t bn = static_cast<std::size_t>(bx) * by;
   std::vector<float> bu(bn), bv(bn);
   for (std::size_t k = 0; k < bn; ++k) {
@@ -264,8 +267,12 @@ TEST(WindPartition, ThreadsAndReusedWorkChangeNoBit) {
     bv[k] = static_cast<float>(std::cos(0.11 * static_cast<double>(k)) * 15.0);
   }
   std::vector<double> bh(bn, a.h);
-  WindParts other;
+  WindParts other, other_one;
   ASSERT_EQ(partition_wind(bu.data(), bv.data(), bh.data(), bh.data(), bx, by, other), 0);
+  partition_use_threads(false);
+  ASSERT_EQ(partition_wind(bu.data(), bv.data(), bh.data(), bh.data(), bx, by, other_one), 0);
+  partition_use_threads(true);
+  EXPECT_TRUE(same(other, other_one));
   ASSERT_EQ(partition_wind(a.u.data(), a.v.data(), a.hx.data(), a.hy.data(), a.nx, a.ny, again), 0);
   EXPECT_TRUE(same(one, again));
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <vector>
 
 #include "kit/kit.h"
 #include "support/progdir.h"
@@ -129,6 +131,92 @@ TEST(KitGraphics, ZeroLengthLinePaintsOnePixelAndClipping) {
   kit::line_to(2, 0.5);
   kit::set_area(0, 0, 1, 1);
   EXPECT_EQ(kit::area_pixel(kW - 2, kH - kH / 4 - 1), kit::rgb(255, 255, 255));
+}
+
+// Polylines drawn point by point with a colour call before every point (as
+// the map and contour pens draw) are kept and painted together; they must
+// paint what each polyline stroked on its own paints.  Short horizontal,
+// vertical and slanted segments, single points, longer polylines, dashed
+// and wide lines, and segments reaching out of the area, in a few colours.
+TEST(KitGraphics, LinesKeptForOnePaintMatchLinesStrokedOneByOne) {
+  struct Line {
+    std::vector<double> x, y;
+    int colour, style, width;
+  };
+  std::vector<Line> lines;
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  const int colours[3] = {kit::rgb(0, 0, 128), kit::rgb(139, 0, 0), kit::rgb(128, 128, 128)};
+  for (int i = 0; i < 3000; ++i) {
+    Line l;
+    l.colour = colours[(i / 200) % 3];
+    l.style = i % 97 == 0 ? 1 : 0;
+    l.width = i % 89 == 0 ? 2 : 1;
+    const double x0 = (next(200) - 20) / 160.0, y0 = (next(160) - 20) / 120.0;
+    // mostly short segments, some up to 40 pixels long
+    const int reach = i % 10 == 3 ? 40 : 4;
+    double dx = (next(2 * reach + 1) - reach) / 160.0, dy = (next(2 * reach + 1) - reach) / 120.0;
+    switch (i % 5) {
+      case 0: dy = 0; break;             // horizontal (or a point)
+      case 1: dx = 0; break;             // vertical (or a point)
+      case 2: dx = dy = 0; break;        // a point
+      default: break;                    // slanted
+    }
+    l.x = {x0, x0 + dx};
+    l.y = {y0, y0 + dy};
+    if (i % 7 == 0) {
+      l.x.push_back(x0 + dx + next(9) / 160.0);
+      l.y.push_back(y0 + 2 * dy);
+    }
+    lines.push_back(l);
+  }
+  small_pane();
+  kit::set_colour_model(24);
+  for (const Line& l : lines) {
+    kit::set_line_style(l.style);
+    kit::set_line_width(l.width);
+    kit::set_colour(l.colour);
+    kit::move_to(l.x[0], l.y[0]);
+    for (std::size_t k = 1; k < l.x.size(); ++k) {
+      // a colour call between the points of a longer polyline would end
+      // it there: it stays one polyline
+      if (l.x.size() == 2) kit::set_colour(l.colour);
+      kit::line_to(l.x[k], l.y[k]);
+    }
+  }
+  const kit::Image kept = kit::grab_area();
+  small_pane();
+  kit::set_colour_model(24);
+  for (const Line& l : lines) {
+    kit::set_line_style(l.style);
+    kit::set_line_width(l.width);
+    kit::set_colour(l.colour);
+    kit::polyline(std::span<const double>(l.x), std::span<const double>(l.y));
+  }
+  const kit::Image single = kit::grab_area();
+  ASSERT_EQ(kept.px.size(), single.px.size());
+  int differ = 0, drawn = 0;
+  for (std::size_t i = 0; i < kept.px.size(); ++i) {
+    differ += kept.px[i] != single.px[i];
+    drawn += single.px[i] != kit::rgb(255, 255, 255);
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 2000);
+  // a horizontal one-pixel line covers the pixels from centre to centre
+  small_pane();
+  kit::set_colour(kit::rgb(255, 0, 0));
+  kit::move_to(10.5 / kW, 20.5 / kH);
+  kit::line_to(30.5 / kW, 20.5 / kH);
+  kit::move_to(0, 0);
+  const int row = kH - 1 - 20;
+  EXPECT_EQ(kit::area_pixel(9, row), kit::rgb(255, 255, 255));
+  for (int c = 10; c <= 30; ++c) EXPECT_EQ(kit::area_pixel(c, row), kit::rgb(255, 0, 0)) << c;
+  EXPECT_EQ(kit::area_pixel(31, row), kit::rgb(255, 255, 255));
+  EXPECT_EQ(kit::area_pixel(20, row - 1), kit::rgb(255, 255, 255));
+  EXPECT_EQ(kit::area_pixel(20, row + 1), kit::rgb(255, 255, 255));
 }
 
 TEST(KitGraphics, DashStylesDiffer) {

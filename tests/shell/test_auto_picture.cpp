@@ -82,6 +82,18 @@ TEST(AutomaticMode, ProductOverTheMapWithLabelsOverlayAndColourBar) {
   std::error_code ec;
   fs::copy_file(made, fs::current_path() / "auto_product.png", fs::copy_options::overwrite_existing, ec);
   EXPECT_EQ(zvtest::match_golden(made, "tests/shell/golden/auto_product.png"), "");
+  // The window pictures the displays save and load back (the map under the
+  // display, the panel's picture) stay in memory: a batch run that asks for
+  // one picture writes no other picture file.
+  for (const char* name : {"DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP", "TIME.BMP"})
+    EXPECT_FALSE(fs::exists(pd.at(name))) << name;
+  std::size_t pictures = 0;
+  for (const fs::path& dir : {fs::path(pd.path()), fs::path(pd.at("PRTFIL"))})
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string ext = e.path().extension().string();
+      pictures += ext == ".BMP" || ext == ".bmp" || ext == ".PNG" || ext == ".png";
+    }
+  EXPECT_EQ(pictures, 1u) << "only the picture asked for";
 }
 
 // Batch runs started at once in one program folder: each either makes its

@@ -73,9 +73,16 @@ TEST(WindowModule, BatchRunWithoutADisplayLoadsNoWindowLibrary) {
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   const BatchRun r = run_batch(pd, "");
   ASSERT_EQ(r.status, 0) << r.why;
-  ASSERT_TRUE(mentions(r.loaded, "libcairo")) << "no loader report read";
+  ASSERT_TRUE(mentions(r.loaded, "libc.so")) << "no loader report read";
   EXPECT_FALSE(mentions(r.loaded, "zorvantix-window.so")) << r.loaded;
   EXPECT_FALSE(mentions(r.loaded, "libfltk")) << r.loaded;
+  if (kit::graphics_linked_in()) {
+    // Cairo and the picture libraries are part of the program: a batch run
+    // maps neither them nor the X libraries Cairo's shared library needs
+    for (const char* lib : {"libcairo", "libpixman", "libpng", "libjpeg", "libopenjp2", "libfontconfig",
+                            "libfreetype", "libX11", "libxcb"})
+      EXPECT_FALSE(mentions(r.loaded, lib)) << lib << "\n" << r.loaded;
+  }
 }
 
 TEST(WindowModule, BatchRunOnADisplayOpensItsWindowThroughTheModule) {

@@ -4,6 +4,8 @@
 // and the scope is per thread and restored on leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -41,6 +43,43 @@ TEST(MoistTable, TableAnswersTheHalvingsBitForBit) {
   for (float pp = 1000.0f; pp > 100.0f; pp -= 1.0f, ++n)
     if (!same_bits(tsa_halvings(22.5f, pp), TSA(22.5f, pp))) ++differ;
   EXPECT_EQ(differ, 0) << "of " << n;
+}
+
+// The table's near value lies within 0.035 K of TSA's answer (also in the
+// cold thin air, where the halvings stop at their lowest end), TSA is left
+// out only where its answer is below the temperature given, and the
+// layer bound is at least the near value at every pressure of the layer,
+// where the near value always answers.
+TEST(MoistTable, NearValueAndItsLayerBound) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> os(-60.0f, 200.0f), p(11.0f, 1090.0f), u(0.0f, 1.0f);
+  const MoistTableScope scope;
+  int far = 0, unbounded = 0, bounded = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const float o = os(rng), a = p(rng), b = p(rng);
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    const float near = tsa_near(o, lo);
+    const float exact = tsa_halvings(o, lo);
+    if (!std::isnan(near) && std::fabs(near - exact) > 0.035f) ++far;
+    // Leaving TSA out only where its answer is below the temperature given,
+    // and giving TSA's own answer everywhere else.
+    const float te = exact + (u(rng) - 0.5f);
+    bool colder = false;
+    const float got = tsa_unless_colder(o, lo, te, colder);
+    if (colder ? !(exact < te) : !same_bits(got, exact)) ++far;
+    const float top = tsa_near_highest(o, lo, hi, std::log(hi));
+    if (std::isnan(top)) continue;
+    ++bounded;
+    for (int s = 0; s < 8; ++s) {
+      const float q = lo + u(rng) * (hi - lo);
+      const float v = tsa_near(o, q);
+      if (std::isnan(v) || v > top) ++unbounded;
+    }
+    if (std::isnan(tsa_near(o, hi)) || tsa_near(o, hi) > top || tsa_near(o, lo) > top) ++unbounded;
+  }
+  EXPECT_EQ(far, 0);
+  EXPECT_EQ(unbounded, 0);
+  EXPECT_GT(bounded, 15000);
 }
 
 TEST(MoistTable, ScopeIsPerThreadAndRestored) {
