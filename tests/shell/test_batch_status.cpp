@@ -99,6 +99,9 @@ TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
       // Never the previous picture under the new name.
       {"a picture after a failed display", "EMAC\nHGHT 500\nSAVS FIRST\nNOSUCH 500\nSAVS SECOND\n", "JOB.",
        false, 3, "NOSUCH", "FIRST", "SECOND", "SAVS: NO PICTURE SECOND - THE DISPLAY BEFORE IT FAILED"},
+      // The "&" ending the group is no part of the name.
+      {"a picture saved by a group between two displays", "", "HGHT 500 & SAVS MIDDLE & TEMP 850", false, 0, "",
+       "MIDDLE", "MIDDLE    &", ""},
       {"DELETE refused (the file is open)", "", "DELETE", false, 3, "DELETE", "", "", "FILE ALREADY OPENED"},
       {"a macro named with a folder", "", "/some/where/job.", false, 3, "/some/where/job.", "", "",
        "MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): /some/where/job."},
