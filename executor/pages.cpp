@@ -231,11 +231,17 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
 std::string savs_name(std::span<const Item> items, std::span<const char> delims) {
   // The slots of a raw text line are 10 characters and a delimiter each,
   // cut without looking at the text: put them back together whole, so that
-  // no character of a long name is lost.
+  // no character of a long name is lost.  When "SAVS" is one group of a
+  // longer line, the "&" that ends the group stays the delimiter of its last
+  // slot: it separates groups and is no part of the name.
+  std::size_t last = 0;
+  for (std::size_t k = 1; k < items.size(); ++k)
+    if (!items[k].is_blank() || (k < delims.size() && delims[k] != ' ')) last = k;
   std::string t;
-  for (std::size_t k = 1; k < items.size(); ++k) {
+  for (std::size_t k = 1; k <= last; ++k) {
     t += items[k].view();
-    t += k < delims.size() ? delims[k] : ' ';
+    const char d = k < delims.size() ? delims[k] : ' ';
+    t += (k == last && d == '&') ? ' ' : d;
   }
   return std::string(trim(t));
 }

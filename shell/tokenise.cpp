@@ -76,7 +76,11 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
       w.push_back(r[0]);
       r[0] = ' ';
     }
-    std::size_t p = std::max(pos1(w, '&'), pos1(w, '/'));
+    // Cut after the first group mark of the word, so that a word holding
+    // both ("WIND&THTA/XSCT") gives one item per name; the rest is cut on
+    // the next passes.
+    const std::size_t pa = pos1(w, '&'), ps = pos1(w, '/');
+    const std::size_t p = (pa == 0 || ps == 0) ? std::max(pa, ps) : std::min(pa, ps);
     if (p > 0 && w.size() >= p + 3) {
       std::string tail = w.substr(p);
       w.resize(p);

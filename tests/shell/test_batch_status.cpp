@@ -99,6 +99,11 @@ TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
       // Never the previous picture under the new name.
       {"a picture after a failed display", "EMAC\nHGHT 500\nSAVS FIRST\nNOSUCH 500\nSAVS SECOND\n", "JOB.",
        false, 3, "NOSUCH", "FIRST", "SECOND", "SAVS: NO PICTURE SECOND - THE DISPLAY BEFORE IT FAILED"},
+      // The "&" ending the group is no part of the name.
+      {"a picture saved by a group between two displays", "", "HGHT 500 & SAVS MIDDLE & TEMP 850", false, 0, "",
+       "MIDDLE", "MIDDLE    &", ""},
+      // Both group marks in one word: three groups, each found.
+      {"groups joined by & and / without blanks", "", "THTA 500&TEMP/HGHT 500", false, 0, "", "", "", ""},
       {"DELETE refused (the file is open)", "", "DELETE", false, 3, "DELETE", "", "", "FILE ALREADY OPENED"},
       {"a macro named with a folder", "", "/some/where/job.", false, 3, "/some/where/job.", "", "",
        "MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): /some/where/job."},

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"TEMP , HGHT", {{"TEMP", ','}, {"HGHT", ' '}}, 4},
         CutCase{"TEMP && HGHT", {{"TEMP", '&'}, {"", '&'}, {"HGHT", ' '}}, 4},
         CutCase{"&TEMP", {{"", '&'}, {"TEMP", ' '}}, 3},
+        // both group marks in one word: one item per name
+        CutCase{"WIND&THTA/XSCT", {{"WIND", '&'}, {"THTA", '/'}, {"XSCT", ' '}}, 4},
+        CutCase{"WIND/THTA&XSCT", {{"WIND", '/'}, {"THTA", '&'}, {"XSCT", ' '}}, 4},
         CutCase{"MYMAC.", {{"MYMAC", '.'}}, 2},
         CutCase{"MYMAC: 500", {{"MYMAC", ':'}, {"500", ' '}}, 3},
         CutCase{"AB. TEMPERATURE", {{"AB", '.'}, {"TEMPERATUR", ' '}}, 3},
