@@ -193,7 +193,11 @@ bool g_partition_threads = true;
 // problems, staggered winds, forcings), kept from call to call: a partition
 // solves four problems of the grid's size, and fresh arrays for each cost
 // more in page faults than a good part of the solve.  The lock keeps two
-// partitions from sharing them.
+// partitions from sharing them.  Arrays needed only between solves (the
+// spacings at the data points and cells, read only while the set-up makes
+// the forcings and problems; the rotational and divergent winds on the
+// staggered points) live in the iteration arrays of a side that is not
+// solving then (lent), so a first partition touches fewer fresh pages.
 struct PartitionWork {
   std::mutex lock;
   SolveWork side[2];
@@ -202,6 +206,24 @@ struct PartitionWork {
   Stag in, nd, ir;
   std::vector<double> f, fc;
 };
+
+// Swaps the arrays of the geometry's data points and cells with four
+// iteration arrays of w: once lends them, again gives them back.  A solve
+// refills every array of its work, so what they held does not matter.
+void trade_point_cell_spacings(StaggeredGeometry& g, SolveWork& w) {
+  g.hxP.swap(w.r);
+  g.hyP.swap(w.z);
+  g.hxC.swap(w.p);
+  g.hyC.swap(w.q);
+}
+
+// The same for the staggered winds nd and ir.
+void trade_winds(Stag& nd, Stag& ir, SolveWork& w) {
+  nd.u.swap(w.r);
+  nd.v.swap(w.z);
+  ir.u.swap(w.p);
+  ir.v.swap(w.q);
+}
 PartitionWork& partition_work() {
   static PartitionWork w;
   return w;
@@ -267,11 +289,11 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
   const std::size_t n = pts(nx, ny), nu = sz(nx - 2) * sz(ny - 1), nv = sz(nx - 1) * sz(ny - 2);
   const std::size_t nc = pts(nx - 1, ny - 1);
   std::vector<Presize> now, after;
+  // The spacings at the data points and cells and the winds nd and ir live
+  // in the sides' iteration arrays.
   StaggeredGeometry& g = wk.g;
-  for (auto* v : {&g.hxP, &g.hyP}) presize(*v, n, now);
   for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
   for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
-  for (auto* v : {&g.hxC, &g.hyC}) presize(*v, nc, now);
   for (auto* v : {&wk.ps.cx, &wk.ps.cy, &wk.ps.area}) presize(*v, n, now);
   for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
   presize(wk.in.u, nu, now);
@@ -288,10 +310,6 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
   }
   presize(out.psi, n, now);
   presize(out.chi, nc, now);
-  for (Stag* st : {&wk.nd, &wk.ir}) {
-    presize(st->u, nu, after);
-    presize(st->v, nv, after);
-  }
   presize(out.psih, n, after);
   presize(out.chih, nc, after);
   for (auto* v : {&out.nd_u, &out.nd_v, &out.ir_u, &out.ir_v, &out.hs_u, &out.hs_v, &out.hp_u, &out.hp_v})
@@ -327,6 +345,9 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   std::vector<std::thread> presizing;
   presize_partition(work, out, nx, ny, presizing);
   StaggeredGeometry& g = work.g;
+  // The spacings at the data points and cells are read only up to the
+  // problems' set-up below: side 1's iteration arrays hold them till then.
+  trade_point_cell_spacings(g, work.side[1]);
   staggered_geometry(hx, hy, nx, ny, g);
   Stag& in = work.in;
   stagger_input(u, v, nx, ny, in);
@@ -355,6 +376,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   const Stencil& cs = work.cs;
   fill_point_stencil(g, work.ps);
   fill_cell_stencil(g, work.cs);
+  trade_point_cell_spacings(g, work.side[1]);
   out.psi.assign(pts(nx, ny), 0.0);
   out.chi.assign(pts(nc, mc), 0.0);
   // Stream function and velocity potential do not depend on each other.
@@ -364,9 +386,12 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   log_capped_solve(who, out.solves[1]);
   for (std::thread& t : presizing) t.join();
 
-  // The harmonic remainder on the staggered points.
+  // The harmonic remainder on the staggered points.  The rotational and
+  // divergent winds there live in side 0's iteration arrays till its next
+  // solve.
   Stag& nd = work.nd;
   Stag& ir = work.ir;
+  trade_winds(nd, ir, work.side[0]);
   rotational(out.psi, g, nd);
   divergent(out.chi, g, ir);
   // The remainder in the input's arrays (the input is not read again).
@@ -433,14 +458,17 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
   // The two harmonic parts do not depend on each other either.  The
-  // harmonic velocity potential's solve is the shorter: its thread then
-  // brings the rotational and divergent winds to the data points and takes
-  // the harmonic potential wind (in the divergent wind's arrays, free then).
+  // harmonic velocity potential's solve is the shorter: its thread first
+  // brings the rotational and divergent winds to the data points (giving
+  // side 0's arrays back to the solve) and after the solve takes the
+  // harmonic potential wind (in the divergent wind's arrays, lent again).
   side_by_side(
       [&] {
-        out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]);
         to_points(nd, out.nd_u, out.nd_v, nx, ny);
         to_points(ir, out.ir_u, out.ir_v, nx, ny);
+        trade_winds(nd, ir, work.side[0]);
+        out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]);
+        trade_winds(nd, ir, work.side[0]);
         divergent(out.chih, g, ir);
         to_points(ir, out.hp_u, out.hp_v, nx, ny);
       },
@@ -453,6 +481,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   // The harmonic stream function's wind, in the rotational wind's arrays.
   rotational(out.psih, g, nd);
   to_points(nd, out.hs_u, out.hs_v, nx, ny);
+  trade_winds(nd, ir, work.side[0]);
   return 0;
 }
 
