@@ -217,6 +217,12 @@ void trade_point_cell_spacings(StaggeredGeometry& g, SolveWork& w) {
   g.hyC.swap(w.q);
 }
 
+// The same for the staggered input wind (two arrays of w).
+void trade_input(Stag& in, std::vector<double>& a, std::vector<double>& b) {
+  in.u.swap(a);
+  in.v.swap(b);
+}
+
 // The same for the staggered winds nd and ir.
 void trade_winds(Stag& nd, Stag& ir, SolveWork& w) {
   nd.u.swap(w.r);
@@ -289,15 +295,13 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
   const std::size_t n = pts(nx, ny), nu = sz(nx - 2) * sz(ny - 1), nv = sz(nx - 1) * sz(ny - 2);
   const std::size_t nc = pts(nx - 1, ny - 1);
   std::vector<Presize> now, after;
-  // The spacings at the data points and cells and the winds nd and ir live
-  // in the sides' iteration arrays.
+  // The spacings at the data points and cells, the staggered input wind and
+  // the winds nd and ir live in the sides' iteration arrays.
   StaggeredGeometry& g = wk.g;
   for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
   for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
   for (auto* v : {&wk.ps.cx, &wk.ps.cy, &wk.ps.area}) presize(*v, n, now);
   for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
-  presize(wk.in.u, nu, now);
-  presize(wk.in.v, nv, now);
   presize(wk.f, n, now);
   presize(wk.fc, nc, now);
   // Each side solves a problem of each stencil, the larger of them the data
@@ -349,7 +353,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   // problems' set-up below: side 1's iteration arrays hold them till then.
   trade_point_cell_spacings(g, work.side[1]);
   staggered_geometry(hx, hy, nx, ny, g);
+  // The staggered input wind, in side 0's iteration arrays up to the
+  // forcings (made again after the first pair of solves).
   Stag& in = work.in;
+  trade_input(in, work.side[0].r, work.side[0].z);
   stagger_input(u, v, nx, ny, in);
   // Progress: the calling thread's solve of each pair moves it (the helper
   // thread touches nothing outside its solve), half the way per pair.
@@ -371,6 +378,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   DIVERG(in.u.data(), in.v.data(), fc.data(), g);
   spread_interior(f, nx, ny);
   spread_interior(fc, nc, mc);
+  trade_input(in, work.side[0].r, work.side[0].z);
 
   const Stencil& ps = work.ps;
   const Stencil& cs = work.cs;
@@ -394,7 +402,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   trade_winds(nd, ir, work.side[0]);
   rotational(out.psi, g, nd);
   divergent(out.chi, g, ir);
-  // The remainder in the input's arrays (the input is not read again).
+  // The remainder in the staggered input wind's arrays, made again (the
+  // same values) in side 1's iteration arrays up to the second pair.
+  trade_input(in, work.side[1].r, work.side[1].z);
+  stagger_input(u, v, nx, ny, in);
   Stag& w = in;
   for (std::size_t k = 0; k < w.u.size(); ++k) w.u[k] -= nd.u[k] + ir.u[k];
   for (std::size_t k = 0; k < w.v.size(); ++k) w.v[k] -= nd.v[k] + ir.v[k];
@@ -454,6 +465,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
     gy[ix(nx, i, 1)] = g.hyU[b] * (w.u[b] - fm);
     gy[ix(nx, i, ny)] = g.hyU[t] * (-w.u[t] - fm);
   }
+  trade_input(in, work.side[1].r, work.side[1].z);
   out.psih.assign(pts(nx, ny), 0.0);
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
