@@ -170,6 +170,19 @@ void fill_cell_stencil(const StaggeredGeometry& g, Stencil& s) {
     }
 }
 
+// The problem of the data points (cells false) or of the cells of g, read
+// from g and the data-point spacings hx, hy as the solve goes: no arrays of
+// the grid's size.
+void stencil_from_geometry(const StaggeredGeometry& g, const double* hx, const double* hy, bool cells, Stencil& s) {
+  s.nx = cells ? g.nx - 1 : g.nx;
+  s.ny = cells ? g.ny - 1 : g.ny;
+  for (auto* v : {&s.cx, &s.cy, &s.area}) v->clear();
+  s.faces = &g;
+  s.hx = hx;
+  s.hy = hy;
+  s.cells = cells;
+}
+
 }  // namespace
 
 Stencil point_stencil(const StaggeredGeometry& g) {
@@ -300,8 +313,6 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
   StaggeredGeometry& g = wk.g;
   for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
   for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
-  for (auto* v : {&wk.ps.cx, &wk.ps.cy, &wk.ps.area}) presize(*v, n, now);
-  for (auto* v : {&wk.cs.cx, &wk.cs.cy, &wk.cs.area}) presize(*v, nc, now);
   presize(wk.f, n, now);
   presize(wk.fc, nc, now);
   // Each side solves a problem of each stencil, the larger of them the data
@@ -382,8 +393,8 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
 
   const Stencil& ps = work.ps;
   const Stencil& cs = work.cs;
-  fill_point_stencil(g, work.ps);
-  fill_cell_stencil(g, work.cs);
+  stencil_from_geometry(g, hx, hy, false, work.ps);
+  stencil_from_geometry(g, hx, hy, true, work.cs);
   trade_point_cell_spacings(g, work.side[1]);
   out.psi.assign(pts(nx, ny), 0.0);
   out.chi.assign(pts(nc, mc), 0.0);

@@ -22,6 +22,16 @@ void trace(const char* text) {
 
 std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
+// Element (i, j), 1-based, of an array with w columns.
+std::size_t at_of(std::size_t w, int i, int j) { return sz(j - 1) * w + sz(i - 1); }
+
+// The spacing at cell (i, j): the mean of its four corner points' h (a grid
+// of w columns).  The geometry's cell spacings and the cell areas a stencil
+// works out both come from here.
+double cell_mean(const double* h, std::size_t w, int i, int j) {
+  return 0.25 * (h[at_of(w, i, j)] + h[at_of(w, i + 1, j)] + h[at_of(w, i, j + 1)] + h[at_of(w, i + 1, j + 1)]);
+}
+
 // The assembled system A x = b over the interior unknowns.  Arrays span the
 // whole grid; everything outside the unknowns is zero.  They live in the
 // solve's work arrays.
@@ -88,6 +98,42 @@ void Stencil::reset(int nx_, int ny_) {
   nx = nx_;
   ny = ny_;
   for (auto* v : {&cx, &cy, &area}) v->assign(sz(nx_) * sz(ny_), 1.0);
+  faces = nullptr;
+  hx = hy = nullptr;
+  cells = false;
+}
+
+// The couplings of a staggered grid: of the data points, the x face
+// (i, j)-(i+1, j) at v-point (i, j-1) and the y face (i, j)-(i, j+1) at
+// u-point (i-1, j); of the cells, the x face at u-point (i, j) and the y
+// face at v-point (i, j).
+double Stencil::coupling_x(std::size_t k, int i, int j) const {
+  if (!faces) return cx[k];
+  const StaggeredGeometry& g = *faces;
+  if (cells) {
+    const std::size_t u = at_of(sz(g.nx - 2), i, j);
+    return g.hyU[u] / g.hxU[u];
+  }
+  const std::size_t v = at_of(sz(g.nx - 1), i, j - 1);
+  return g.hyV[v] / g.hxV[v];
+}
+
+double Stencil::coupling_y(std::size_t k, int i, int j) const {
+  if (!faces) return cy[k];
+  const StaggeredGeometry& g = *faces;
+  if (cells) {
+    const std::size_t v = at_of(sz(g.nx - 1), i, j);
+    return g.hxV[v] / g.hyV[v];
+  }
+  const std::size_t u = at_of(sz(g.nx - 2), i - 1, j);
+  return g.hxU[u] / g.hyU[u];
+}
+
+double Stencil::area_at(std::size_t k, int i, int j) const {
+  if (!faces) return area[k];
+  const std::size_t w = sz(faces->nx);
+  if (cells) return cell_mean(hx, w, i, j) * cell_mean(hy, w, i, j);
+  return hx[k] * hy[k];
 }
 
 SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::vector<double>& f,
@@ -117,9 +163,10 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
       const std::size_t k = index(i, j);
       if (!a.unknown[k]) continue;
       const std::size_t nb[4] = {k + 1, k - 1, k + nxs, k - nxs};
-      const double c[4] = {s.cx[k], s.cx[k - 1], s.cy[k], s.cy[k - nxs]};
+      const double c[4] = {s.coupling_x(k, i, j), s.coupling_x(k - 1, i - 1, j), s.coupling_y(k, i, j),
+                           s.coupling_y(k - nxs, i, j - 1)};
       const bool on_frame[4] = {frame(i + 1, j), frame(i - 1, j), frame(i, j + 1), frame(i, j - 1)};
-      double rhs = -s.area[k] * f[k];
+      double rhs = -s.area_at(k, i, j) * f[k];
       double d = 0.0;
       for (int q = 0; q < 4; ++q) {
         if (on_frame[q] && neumann) {
@@ -507,8 +554,8 @@ void staggered_geometry(const double* hx, const double* hy, int nx, int ny, Stag
   for (int j = 1; j <= ny - 1; ++j)
     for (int i = 1; i <= nx - 1; ++i) {
       const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
-      g.hxC[k] = 0.25 * (P(hx, i, j) + P(hx, i + 1, j) + P(hx, i, j + 1) + P(hx, i + 1, j + 1));
-      g.hyC[k] = 0.25 * (P(hy, i, j) + P(hy, i + 1, j) + P(hy, i, j + 1) + P(hy, i + 1, j + 1));
+      g.hxC[k] = cell_mean(hx, sz(nx), i, j);
+      g.hyC[k] = cell_mean(hy, sz(nx), i, j);
     }
 }
 

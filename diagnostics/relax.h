@@ -32,15 +32,31 @@
 
 namespace zv {
 
+struct StaggeredGeometry;
+
 // Couplings and areas of a five-point problem.  cx(i, j) couples (i, j) and
 // (i+1, j); cy(i, j) couples (i, j) and (i, j+1).  Default: a square grid of
 // unit spacing (couplings 1, areas 1).
 struct Stencil {
   int nx = 0, ny = 0;
   std::vector<double> cx, cy, area;
+  // A problem of the staggered grid of `faces` worked out from it as the
+  // solve reads it, cx, cy and area then empty (no arrays of the grid's
+  // size): the data points' problem (cells false) or the cells'; couplings
+  // from the spacings at the u- and v-points, areas from the data-point
+  // spacings hx, hy (the grid of `faces`).  The values are those the
+  // arrays would hold, to the bit.  All three outlive the solves.
+  const StaggeredGeometry* faces = nullptr;
+  const double* hx = nullptr;
+  const double* hy = nullptr;
+  bool cells = false;
   Stencil(int nx_, int ny_);
   // Back to the default of an nx_ by ny_ grid, in the arrays it has.
   void reset(int nx_, int ny_);
+  // cx, cy and area at element k, point (i, j).
+  double coupling_x(std::size_t k, int i, int j) const;
+  double coupling_y(std::size_t k, int i, int j) const;
+  double area_at(std::size_t k, int i, int j) const;
   std::size_t at(int i, int j) const {
     return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
   }

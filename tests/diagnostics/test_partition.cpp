@@ -159,6 +159,44 @@ TEST(StaggeredKernels, FluxFreeWindHasNoDivergence) {
   for (double x : d) EXPECT_NEAR(x, 0.0, 1e-18);
 }
 
+// A problem read from the geometry as the solve goes holds, at every
+// coupling and area an interior equation reads, the value of the problem's
+// arrays, to the bit, on spacings that vary along both axes.
+TEST(StaggeredKernels, ProblemReadFromGeometryMatchesItsArraysBitForBit) {
+  const int nx = 23, ny = 17;
+  std::vector<double> hx(nx * ny), hy(nx * ny);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      hx[at(nx, i, j)] = 111195.0 * std::cos((-80.0 + 10.0 * j) * PI / 180.0) * (1.0 + 0.013 * i);
+      hy[at(nx, i, j)] = 111195.0 / 3.0 + 17.1 * i * j;
+    }
+  const StaggeredGeometry g = staggered_geometry(hx.data(), hy.data(), nx, ny);
+  for (const bool cells : {false, true}) {
+    SCOPED_TRACE(cells ? "cells" : "data points");
+    const Stencil arrays = cells ? cell_stencil(g) : point_stencil(g);
+    Stencil read(0, 0);
+    read.nx = arrays.nx;
+    read.ny = arrays.ny;
+    read.faces = &g;
+    read.hx = hx.data();
+    read.hy = hy.data();
+    read.cells = cells;
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    int checked = 0;
+    for (int j = 2; j < arrays.ny; ++j)
+      for (int i = 2; i < arrays.nx; ++i) {
+        const std::size_t k = arrays.at(i, j), w = static_cast<std::size_t>(arrays.nx);
+        EXPECT_TRUE(same(read.area_at(k, i, j), arrays.area[k])) << i << " " << j;
+        EXPECT_TRUE(same(read.coupling_x(k, i, j), arrays.cx[k])) << i << " " << j;
+        EXPECT_TRUE(same(read.coupling_x(k - 1, i - 1, j), arrays.cx[k - 1])) << i << " " << j;
+        EXPECT_TRUE(same(read.coupling_y(k, i, j), arrays.cy[k])) << i << " " << j;
+        EXPECT_TRUE(same(read.coupling_y(k - w, i, j - 1), arrays.cy[k - w])) << i << " " << j;
+        ++checked;
+      }
+    EXPECT_EQ(checked, (arrays.nx - 2) * (arrays.ny - 2));
+  }
+}
+
 // --- Partition of analytic winds ---------------------------------------------------
 
 // psi = A sin sin vanishing on the data frame, chi = B sin sin vanishing on
