@@ -170,14 +170,13 @@ void fill_cell_stencil(const StaggeredGeometry& g, Stencil& s) {
     }
 }
 
-// The problem of the data points (cells false) or of the cells of g, read
-// from g and the data-point spacings hx, hy as the solve goes: no arrays of
-// the grid's size.
-void stencil_from_geometry(const StaggeredGeometry& g, const double* hx, const double* hy, bool cells, Stencil& s) {
-  s.nx = cells ? g.nx - 1 : g.nx;
-  s.ny = cells ? g.ny - 1 : g.ny;
+// The problem of the data points (cells false) or of the cells of an nx by
+// ny grid, worked out from the data-point spacings hx, hy as the solve goes:
+// no arrays of the grid's size.
+void stencil_from_spacings(const double* hx, const double* hy, int nx, int ny, bool cells, Stencil& s) {
+  s.nx = cells ? nx - 1 : nx;
+  s.ny = cells ? ny - 1 : ny;
   for (auto* v : {&s.cx, &s.cy, &s.area}) v->clear();
-  s.faces = &g;
   s.hx = hx;
   s.hy = hy;
   s.cells = cells;
@@ -228,6 +227,14 @@ void trade_point_cell_spacings(StaggeredGeometry& g, SolveWork& w) {
   g.hyP.swap(w.z);
   g.hxC.swap(w.p);
   g.hyC.swap(w.q);
+}
+
+// The same for the geometry's u- and v-points and the system arrays of w.
+void trade_face_spacings(StaggeredGeometry& g, SolveWork& w) {
+  g.hxU.swap(w.diag);
+  g.hyU.swap(w.offE);
+  g.hxV.swap(w.offN);
+  g.hyV.swap(w.b);
 }
 
 // The same for the staggered input wind (two arrays of w).
@@ -305,14 +312,11 @@ std::vector<std::thread> run_presize(std::vector<Presize>& jobs, std::size_t sid
 // Every step fills its arrays again, so nothing here reaches a result.
 void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::vector<std::thread>& later) {
   if (!g_partition_threads) return;
-  const std::size_t n = pts(nx, ny), nu = sz(nx - 2) * sz(ny - 1), nv = sz(nx - 1) * sz(ny - 2);
+  const std::size_t n = pts(nx, ny);
   const std::size_t nc = pts(nx - 1, ny - 1);
   std::vector<Presize> now, after;
-  // The spacings at the data points and cells, the staggered input wind and
-  // the winds nd and ir live in the sides' iteration arrays.
-  StaggeredGeometry& g = wk.g;
-  for (auto* v : {&g.hxU, &g.hyU}) presize(*v, nu, now);
-  for (auto* v : {&g.hxV, &g.hyV}) presize(*v, nv, now);
+  // The staggered geometry, the staggered input wind and the winds nd and
+  // ir live in the sides' work arrays.
   presize(wk.f, n, now);
   presize(wk.fc, nc, now);
   // Each side solves a problem of each stencil, the larger of them the data
@@ -360,9 +364,11 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   std::vector<std::thread> presizing;
   presize_partition(work, out, nx, ny, presizing);
   StaggeredGeometry& g = work.g;
-  // The spacings at the data points and cells are read only up to the
-  // problems' set-up below: side 1's iteration arrays hold them till then.
+  // The staggered geometry lives in side 1's work arrays up to the first
+  // pair of solves and is made again where it is needed after them (the
+  // solves work their problems out from hx and hy).
   trade_point_cell_spacings(g, work.side[1]);
+  trade_face_spacings(g, work.side[1]);
   staggered_geometry(hx, hy, nx, ny, g);
   // The staggered input wind, in side 0's iteration arrays up to the
   // forcings (made again after the first pair of solves).
@@ -393,9 +399,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
 
   const Stencil& ps = work.ps;
   const Stencil& cs = work.cs;
-  stencil_from_geometry(g, hx, hy, false, work.ps);
-  stencil_from_geometry(g, hx, hy, true, work.cs);
+  stencil_from_spacings(hx, hy, nx, ny, false, work.ps);
+  stencil_from_spacings(hx, hy, nx, ny, true, work.cs);
   trade_point_cell_spacings(g, work.side[1]);
+  trade_face_spacings(g, work.side[1]);
   out.psi.assign(pts(nx, ny), 0.0);
   out.chi.assign(pts(nc, mc), 0.0);
   // Stream function and velocity potential do not depend on each other.
@@ -411,6 +418,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   Stag& nd = work.nd;
   Stag& ir = work.ir;
   trade_winds(nd, ir, work.side[0]);
+  // The spacings at the u- and v-points, in side 1's system arrays up to
+  // the second pair.
+  trade_face_spacings(g, work.side[1]);
+  staggered_faces(hx, hy, nx, ny, g);
   rotational(out.psi, g, nd);
   divergent(out.chi, g, ir);
   // The remainder in the staggered input wind's arrays, made again (the
@@ -477,6 +488,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
     gy[ix(nx, i, ny)] = g.hyU[t] * (-w.u[t] - fm);
   }
   trade_input(in, work.side[1].r, work.side[1].z);
+  trade_face_spacings(g, work.side[1]);
   out.psih.assign(pts(nx, ny), 0.0);
   const std::size_t held = ix(nx, nx / 2, ny / 2);
   out.psih[held] = 105.0;
@@ -492,6 +504,10 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
         trade_winds(nd, ir, work.side[0]);
         out.solves[2] = solve_elliptic(cs, out.chih, fc, nullptr, -1, cap, who, part(1), &work.side[0]);
         trade_winds(nd, ir, work.side[0]);
+        // The spacings at the u- and v-points again, in side 0's system
+        // arrays to the end.
+        trade_face_spacings(g, work.side[0]);
+        staggered_faces(hx, hy, nx, ny, g);
         divergent(out.chih, g, ir);
         to_points(ir, out.hp_u, out.hp_v, nx, ny);
       },
@@ -505,6 +521,7 @@ int partition_wind(const float* u, const float* v, const double* hx, const doubl
   rotational(out.psih, g, nd);
   to_points(nd, out.hs_u, out.hs_v, nx, ny);
   trade_winds(nd, ir, work.side[0]);
+  trade_face_spacings(g, work.side[0]);
   return 0;
 }
 

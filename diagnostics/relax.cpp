@@ -25,6 +25,16 @@ std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 // Element (i, j), 1-based, of an array with w columns.
 std::size_t at_of(std::size_t w, int i, int j) { return sz(j - 1) * w + sz(i - 1); }
 
+// The spacing at u-point (i, j), between data points (i+1, j) and
+// (i+1, j+1), and at v-point (i, j), between (i, j+1) and (i+1, j+1): the
+// means of their two points' h (a grid of w columns).
+double u_mean(const double* h, std::size_t w, int i, int j) {
+  return 0.5 * (h[at_of(w, i + 1, j)] + h[at_of(w, i + 1, j + 1)]);
+}
+double v_mean(const double* h, std::size_t w, int i, int j) {
+  return 0.5 * (h[at_of(w, i, j + 1)] + h[at_of(w, i + 1, j + 1)]);
+}
+
 // The spacing at cell (i, j): the mean of its four corner points' h (a grid
 // of w columns).  The geometry's cell spacings and the cell areas a stencil
 // works out both come from here.
@@ -98,7 +108,6 @@ void Stencil::reset(int nx_, int ny_) {
   nx = nx_;
   ny = ny_;
   for (auto* v : {&cx, &cy, &area}) v->assign(sz(nx_) * sz(ny_), 1.0);
-  faces = nullptr;
   hx = hy = nullptr;
   cells = false;
 }
@@ -108,31 +117,31 @@ void Stencil::reset(int nx_, int ny_) {
 // u-point (i-1, j); of the cells, the x face at u-point (i, j) and the y
 // face at v-point (i, j).
 double Stencil::coupling_x(std::size_t k, int i, int j) const {
-  if (!faces) return cx[k];
-  const StaggeredGeometry& g = *faces;
+  if (!hx) return cx[k];
   if (cells) {
-    const std::size_t u = at_of(sz(g.nx - 2), i, j);
-    return g.hyU[u] / g.hxU[u];
+    const std::size_t w = sz(nx + 1);
+    return u_mean(hy, w, i, j) / u_mean(hx, w, i, j);
   }
-  const std::size_t v = at_of(sz(g.nx - 1), i, j - 1);
-  return g.hyV[v] / g.hxV[v];
+  const std::size_t w = sz(nx);
+  return v_mean(hy, w, i, j - 1) / v_mean(hx, w, i, j - 1);
 }
 
 double Stencil::coupling_y(std::size_t k, int i, int j) const {
-  if (!faces) return cy[k];
-  const StaggeredGeometry& g = *faces;
+  if (!hx) return cy[k];
   if (cells) {
-    const std::size_t v = at_of(sz(g.nx - 1), i, j);
-    return g.hxV[v] / g.hyV[v];
+    const std::size_t w = sz(nx + 1);
+    return v_mean(hx, w, i, j) / v_mean(hy, w, i, j);
   }
-  const std::size_t u = at_of(sz(g.nx - 2), i - 1, j);
-  return g.hxU[u] / g.hyU[u];
+  const std::size_t w = sz(nx);
+  return u_mean(hx, w, i - 1, j) / u_mean(hy, w, i - 1, j);
 }
 
 double Stencil::area_at(std::size_t k, int i, int j) const {
-  if (!faces) return area[k];
-  const std::size_t w = sz(faces->nx);
-  if (cells) return cell_mean(hx, w, i, j) * cell_mean(hy, w, i, j);
+  if (!hx) return area[k];
+  if (cells) {
+    const std::size_t w = sz(nx + 1);
+    return cell_mean(hx, w, i, j) * cell_mean(hy, w, i, j);
+  }
   return hx[k] * hy[k];
 }
 
@@ -527,28 +536,10 @@ StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx,
 }
 
 void staggered_geometry(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g) {
-  g.nx = nx;
-  g.ny = ny;
+  staggered_faces(hx, hy, nx, ny, g);
   const std::size_t n = sz(nx) * sz(ny);
   g.hxP.assign(hx, hx + n);
   g.hyP.assign(hy, hy + n);
-  auto P = [&](const double* h, int i, int j) { return h[static_cast<std::size_t>(j - 1) * sz(nx) + sz(i - 1)]; };
-  g.hxU.assign(sz(nx - 2) * sz(ny - 1), 0.0);
-  g.hyU.assign(g.hxU.size(), 0.0);
-  for (int j = 1; j <= ny - 1; ++j)
-    for (int i = 1; i <= nx - 2; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 2) + sz(i - 1);
-      g.hxU[k] = 0.5 * (P(hx, i + 1, j) + P(hx, i + 1, j + 1));
-      g.hyU[k] = 0.5 * (P(hy, i + 1, j) + P(hy, i + 1, j + 1));
-    }
-  g.hxV.assign(sz(nx - 1) * sz(ny - 2), 0.0);
-  g.hyV.assign(g.hxV.size(), 0.0);
-  for (int j = 1; j <= ny - 2; ++j)
-    for (int i = 1; i <= nx - 1; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
-      g.hxV[k] = 0.5 * (P(hx, i, j + 1) + P(hx, i + 1, j + 1));
-      g.hyV[k] = 0.5 * (P(hy, i, j + 1) + P(hy, i + 1, j + 1));
-    }
   g.hxC.assign(sz(nx - 1) * sz(ny - 1), 0.0);
   g.hyC.assign(g.hxC.size(), 0.0);
   for (int j = 1; j <= ny - 1; ++j)
@@ -556,6 +547,27 @@ void staggered_geometry(const double* hx, const double* hy, int nx, int ny, Stag
       const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
       g.hxC[k] = cell_mean(hx, sz(nx), i, j);
       g.hyC[k] = cell_mean(hy, sz(nx), i, j);
+    }
+}
+
+void staggered_faces(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g) {
+  g.nx = nx;
+  g.ny = ny;
+  g.hxU.assign(sz(nx - 2) * sz(ny - 1), 0.0);
+  g.hyU.assign(g.hxU.size(), 0.0);
+  for (int j = 1; j <= ny - 1; ++j)
+    for (int i = 1; i <= nx - 2; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 2) + sz(i - 1);
+      g.hxU[k] = u_mean(hx, sz(nx), i, j);
+      g.hyU[k] = u_mean(hy, sz(nx), i, j);
+    }
+  g.hxV.assign(sz(nx - 1) * sz(ny - 2), 0.0);
+  g.hyV.assign(g.hxV.size(), 0.0);
+  for (int j = 1; j <= ny - 2; ++j)
+    for (int i = 1; i <= nx - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * sz(nx - 1) + sz(i - 1);
+      g.hxV[k] = v_mean(hx, sz(nx), i, j);
+      g.hyV[k] = v_mean(hy, sz(nx), i, j);
     }
 }
 

@@ -32,21 +32,18 @@
 
 namespace zv {
 
-struct StaggeredGeometry;
-
 // Couplings and areas of a five-point problem.  cx(i, j) couples (i, j) and
 // (i+1, j); cy(i, j) couples (i, j) and (i, j+1).  Default: a square grid of
 // unit spacing (couplings 1, areas 1).
 struct Stencil {
   int nx = 0, ny = 0;
   std::vector<double> cx, cy, area;
-  // A problem of the staggered grid of `faces` worked out from it as the
-  // solve reads it, cx, cy and area then empty (no arrays of the grid's
-  // size): the data points' problem (cells false) or the cells'; couplings
-  // from the spacings at the u- and v-points, areas from the data-point
-  // spacings hx, hy (the grid of `faces`).  The values are those the
-  // arrays would hold, to the bit.  All three outlive the solves.
-  const StaggeredGeometry* faces = nullptr;
+  // With hx and hy set, the problem of a staggered grid worked out from its
+  // data-point spacings hx, hy as the solve reads it, cx, cy and area then
+  // empty (no arrays of the grid's size): the data points' problem (cells
+  // false; the data grid nx by ny) or the cells' (the data grid nx+1 by
+  // ny+1); couplings and areas as StaggeredGeometry and the problem's
+  // arrays give them, to the bit.  hx and hy outlive the solves.
   const double* hx = nullptr;
   const double* hy = nullptr;
   bool cells = false;
@@ -138,6 +135,8 @@ struct StaggeredGeometry {
 StaggeredGeometry staggered_geometry(const double* hx, const double* hy, int nx, int ny);
 // The same into g, in the arrays it has.
 void staggered_geometry(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g);
+// Only the u- and v-point spacings (and nx, ny) into g.
+void staggered_faces(const double* hx, const double* hy, int nx, int ny, StaggeredGeometry& g);
 
 // Divergence at the interior cells: D (NX-3 by NY-3), D(i, j) at cell
 // (i+1, j+1), in flux form.

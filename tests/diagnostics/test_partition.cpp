@@ -159,10 +159,10 @@ TEST(StaggeredKernels, FluxFreeWindHasNoDivergence) {
   for (double x : d) EXPECT_NEAR(x, 0.0, 1e-18);
 }
 
-// A problem read from the geometry as the solve goes holds, at every
+// A problem worked out from the spacings as the solve goes holds, at every
 // coupling and area an interior equation reads, the value of the problem's
 // arrays, to the bit, on spacings that vary along both axes.
-TEST(StaggeredKernels, ProblemReadFromGeometryMatchesItsArraysBitForBit) {
+TEST(StaggeredKernels, ProblemFromSpacingsMatchesItsArraysBitForBit) {
   const int nx = 23, ny = 17;
   std::vector<double> hx(nx * ny), hy(nx * ny);
   for (int j = 1; j <= ny; ++j)
@@ -177,7 +177,6 @@ TEST(StaggeredKernels, ProblemReadFromGeometryMatchesItsArraysBitForBit) {
     Stencil read(0, 0);
     read.nx = arrays.nx;
     read.ny = arrays.ny;
-    read.faces = &g;
     read.hx = hx.data();
     read.hy = hy.data();
     read.cells = cells;
