@@ -167,13 +167,21 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
     for (int i = 2; i < nx; ++i) a.unknown[index(i, j)] = 1;
   if (held >= 0 && static_cast<std::size_t>(held) < n) a.unknown[static_cast<std::size_t>(held)] = 0;
 
-  for (int j = 2; j < ny; ++j)
+  // A point's west and south couplings are its west and south neighbours'
+  // east and north ones: each face's coupling is worked out once, carried
+  // along the row (west) and kept from the row below (south).
+  std::vector<double> south(nxs, 0.0);
+  for (int i = 2; i < nx; ++i) south[sz(i - 1)] = s.coupling_y(index(i, 1), i, 1);
+  for (int j = 2; j < ny; ++j) {
+    double west = s.coupling_x(index(1, j), 1, j);
     for (int i = 2; i < nx; ++i) {
       const std::size_t k = index(i, j);
+      const double east = s.coupling_x(k, i, j), north = s.coupling_y(k, i, j);
+      const double c[4] = {east, west, north, south[sz(i - 1)]};
+      west = east;
+      south[sz(i - 1)] = north;
       if (!a.unknown[k]) continue;
       const std::size_t nb[4] = {k + 1, k - 1, k + nxs, k - nxs};
-      const double c[4] = {s.coupling_x(k, i, j), s.coupling_x(k - 1, i - 1, j), s.coupling_y(k, i, j),
-                           s.coupling_y(k - nxs, i, j - 1)};
       const bool on_frame[4] = {frame(i + 1, j), frame(i - 1, j), frame(i, j + 1), frame(i, j - 1)};
       double rhs = -s.area_at(k, i, j) * f[k];
       double d = 0.0;
@@ -190,6 +198,7 @@ SolveReport solve_elliptic(const Stencil& s, std::vector<double>& x, const std::
       if (i + 1 < nx && a.unknown[k + 1]) a.offE[k] = -c[0];
       if (j + 1 < ny && a.unknown[k + nxs]) a.offN[k] = -c[2];
     }
+  }
 
   double bmax = 0.0;
   for (std::size_t k = 0; k < n; ++k)
