@@ -351,10 +351,10 @@ class ColumnAnalysis {
         // leave out the wind analysis.
         parcel_parms_(run == ConvectRun::grid && !g_trace && parcel_parms_code(code)),
         // Inside the loop the parcel codes leave the winds out (the
-        // downdraft CAPE's composite reads them), and so do the lids with
-        // the trace off.
+        // downdraft CAPE reads them only through the traced composite), and
+        // so do the lids with the trace off.
         winds_(run != ConvectRun::grid || (code >= 100 && code < 200 && !parcel_parms_) ||
-               (code >= 200 && g_trace) || code == 32),
+               (code >= 200 && g_trace) || (code == 32 && g_trace)),
         // The lids and precipitable water read the column's arrays alone:
         // inside the loop (its trace off) they leave the sounding table be.
         table_(run != ConvectRun::grid || g_trace || (code < 200 && code != 100)),

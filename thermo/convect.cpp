@@ -766,6 +766,16 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       if (wanted(24)) r[R::THLF] = THTA(tlfc, plfc);
       if (wanted(25)) r[R::TELF] = OS(tlfc, plfc) + 273.15f;
       if (stop == Stop::lfc || (lean && (code == 76 || code == 77))) return;
+      // Inside the grid loop (trace off, the module's results unread) the
+      // downdraft CAPE reads the sounding table alone: the composite's own
+      // lift and shears, the module's lift and the equilibrium level are
+      // left out, and the downdraft is worked out as the composite does.
+      if (code == 32 && skip && run == ConvectRun::grid && module_results_unread()) {
+        float src = 0, tdown = 0;
+        r[R::DCAPE] = DCAPE(src, tdown);
+        pr.dcape = r[R::DCAPE];
+        return;
+      }
 
       // Equilibrium level from the module's lift of the same parcel.
       const float mcape = module_lift ? lift_module(plpl, tlpl, dlpl) : kMiss;
