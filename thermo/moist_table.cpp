@@ -215,14 +215,23 @@ MoistAdiabat::MoistAdiabat(float os) : os_(os), active_(t_active) {
   const float x = static_cast<float>(fi - i);
   const int mid = x < 0.5f ? i : i + 1;
   const float u = x < 0.5f ? x : x - 1.0f;
-  for (int k = i - 1; k <= i + 2; ++k) tb.need(k);
+  // The four adiabats around a, once made, stay as they are: the thread
+  // keeps the last group it made ready (a column's lifts meet the same one
+  // again and again).
+  thread_local int t_ready_i = -1, t_ready_clean = 0;
+  if (i != t_ready_i) {
+    for (int k = i - 1; k <= i + 2; ++k) tb.need(k);
+    int clean = tb.nl;
+    for (int k = i - 1; k <= i + 2; ++k) clean = std::min(clean, tb.clean_to[static_cast<std::size_t>(k)]);
+    t_ready_i = i;
+    t_ready_clean = clean;
+  }
   half_u_ = 0.5f * u;
   half_uu_ = half_u_ * u;
   k0_ = tb.at(mid - 1, 0);
   k1_ = tb.at(mid, 0);
   k2_ = tb.at(mid + 1, 0);
-  clean_ = tb.nl;
-  for (int k = i - 1; k <= i + 2; ++k) clean_ = std::min(clean_, tb.clean_to[static_cast<std::size_t>(k)]);
+  clean_ = t_ready_clean;
   rows_ = true;
 }
 

@@ -609,13 +609,15 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   // layer); without it the lowest bounds of the positive area and the
   // inhibition still to come, the sums stopping once the positive area
   // reaches `enough` above 500 hPa.  False where the table does not answer.
+  // With upper the sum stops (false) once it reaches `enough`.
   auto to_come = [&](int row, float pe, float tp, float h, float par, float env, bool upper, float enough,
                      float& cape, float& cin) {
-    const float os = wetlift_adiabat(pe, tp);
+    const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
     cape = cin = 0.0f;
     for (int j = row + 1; j < n; ++j) {
       if (!upper && !(snd_value(j - 1, C_PRES) > 500.0f) && 0.99f * cape - 1.0f > enough) break;
-      const float pj = snd_value(j, C_PRES), tn = tsa_near(os, pj);
+      if (upper && !(1.01f * cape + 1.0f < enough)) return false;
+      const float pj = snd_value(j, C_PRES), tn = moist_table_active() ? adiabat.near(pj, std::log(pj)) : NAN;
       float ej = 0.0f;
       if (std::isnan(tn) || !indexed_row_env(j, virtual_buoyancy(), ej)) return false;
       const float spare = 0.5f + 0.1f * static_cast<float>(j - row);
@@ -649,7 +651,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       }
       return false;
     }
-    if (to_come(row, pe, tp, h, par, env, true, 0.0f, cape_hi, unused) &&
+    if (to_come(row, pe, tp, h, par, env, true, test->cape_min - pos_now, cape_hi, unused) &&
         pos_now + 1.01f * cape_hi + 1.0f < test->cape_min) {
       test->all(0);
       return true;

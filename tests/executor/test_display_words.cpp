@@ -8,6 +8,7 @@
 
 #include "common/cmdstate.h"
 #include "common/hooks_exec.h"
+#include "common/sectdef.h"
 #include "executor/doit.h"
 #include "group.h"
 #include "executor/execstate.h"
@@ -50,6 +51,7 @@ class DisplayWordsTest : public ::testing::Test {
     FLGST.LFIRST = false;
     MSKSTAT = {};
     EXECST.COPTDQ = "MXN";
+    SECTDEF = SectDefBlock{};  // plan view, whatever a test before left set up
   }
   void TearDown() override { g_exec_hooks.reset(); }
   int run(Group& g) {

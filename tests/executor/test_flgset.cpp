@@ -47,6 +47,8 @@ struct Flg : ::testing::Test {
     SECTDEF.ICRSST = SECTDEF.ITIMST = 1;
     ENSPRBLTY = false;
   }
+  // A test that sets up a section leaves plan view behind it.
+  void TearDown() override { SECTDEF = SectDefBlock{}; }
   // Offer item i (1-based) of the words; returns the flag status.
   int offer(std::vector<std::string> words, int i = 0, std::int16_t depth = 0, int* skip = nullptr) {
     items.assign(words.begin(), words.end());
