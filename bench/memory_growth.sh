@@ -50,8 +50,11 @@ n=$(ls PRTFIL | wc -l)
 awk -v n="$N" '
   $1 >= 50 && first == "" { first = $2; at = $1 }
   $1 >= n && last == "" { last = $2; lastn = $1 }
-  { if ($2 > peak) peak = $2 }
+  { if ($2 > peak) peak = $2; if ($1 >= 50) { late = $2; laten = $1 } }
   END {
+    # A run may end between two samples after its last picture: then the
+    # last sample taken is the figure, with the picture it was taken at.
+    if (last == "" && laten > at) { last = late; lastn = laten }
     if (first == "" || last == "") { print "memory_growth: no sample after picture 50 or at the last picture"; exit 1 }
     printf "resident memory: %.1f MB at picture %d, %.1f MB at picture %d (peak %.1f MB): growth %.1f %%\n",
            first / 1024, at, last / 1024, lastn, peak / 1024, 100 * (last - first) / first
