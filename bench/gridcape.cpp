@@ -50,17 +50,10 @@ double process_cpu_seconds() {
          1.0e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-// CALCCAPE of a code over side x rows columns on threads threads (0: every
+// CALCCAPE of a code over the store's columns on threads threads (0: every
 // processor of the process); columns_per_cpu_s counts the processor time of
 // the whole process (every thread).
-void run(benchmark::State& state, int code, int option, int threads = 1) {
-  const int side = static_cast<int>(state.range(0));
-  const int rows = state.range(1) > 0 ? static_cast<int>(state.range(1)) : side;
-  static ColumnStore s;
-  if (s.nx != side || s.ny != rows) {
-    s = ColumnStore{};
-    s = columns(side, rows);
-  }
+void measure(benchmark::State& state, const ColumnStore& s, int code, int option, int threads) {
   std::vector<float> g(s.points());
   const int keep = zv::OPTION;
   zv::OPTION = option;
@@ -78,7 +71,19 @@ void run(benchmark::State& state, int code, int option, int threads = 1) {
   state.SetItemsProcessed(static_cast<std::int64_t>(cols));
   state.counters["threads"] = zv::column_thread_count();
   state.counters["columns_per_cpu_s"] = cpu > 0.0 ? cols / cpu : 0.0;
-  state.counters["centre"] = g[s.points() / 2 + static_cast<std::size_t>(side / 2)];
+  state.counters["centre"] = g[s.points() / 2 + static_cast<std::size_t>(s.nx / 2)];
+}
+
+// The same over side x rows columns (rows 0: side).
+void run(benchmark::State& state, int code, int option, int threads = 1) {
+  const int side = static_cast<int>(state.range(0));
+  const int rows = state.range(1) > 0 ? static_cast<int>(state.range(1)) : side;
+  static ColumnStore s;
+  if (s.nx != side || s.ny != rows) {
+    s = ColumnStore{};
+    s = columns(side, rows);
+  }
+  measure(state, s, code, option, threads);
 }
 
 // One thread: columns per processor second of each code.
@@ -102,24 +107,8 @@ void BM_GridCape_Code(benchmark::State& state) {
       state.SetLabel(std::string(n));
       break;
     }
-  static ColumnStore s = columns(100, 100);
-  std::vector<float> g(s.points());
-  const int keep = zv::OPTION;
-  zv::OPTION = 1;
-  zv::SFCHFLG = 1;
-  zv::set_column_thread_count(1);
-  const double cpu0 = process_cpu_seconds();
-  for (auto _ : state) {
-    zv::CALCCAPE(g.data(), s, static_cast<std::int16_t>(code));
-    benchmark::DoNotOptimize(g.data());
-  }
-  const double cpu = process_cpu_seconds() - cpu0;
-  zv::set_column_thread_count(0);
-  zv::OPTION = keep;
-  const double cols = static_cast<double>(state.iterations()) * static_cast<double>(s.points());
-  state.SetItemsProcessed(static_cast<std::int64_t>(cols));
-  state.counters["columns_per_cpu_s"] = cpu > 0.0 ? cols / cpu : 0.0;
-  state.counters["centre"] = g[s.points() / 2 + 50];
+  static const ColumnStore s = columns(100, 100);
+  measure(state, s, code, 1, 1);
 }
 void every_code(benchmark::internal::Benchmark* b) {
   for (int c : {1, -1}) b->Arg(c);
