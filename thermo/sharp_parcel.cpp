@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/runlog.h"
@@ -103,6 +105,55 @@ void height_and_env(float p, float& h, float& env) {
 // The saturated parcel's (virtual) temperature at p on the adiabat os
 // (WETLIFT from a state is TSA on the adiabat through it).
 float saturated_on(float os, float p) { return saturated_t(p, TSA(os, p)); }
+
+// One moist step of a lift from row to row, remembered.  On a grid of
+// pressure levels every column's lifts step between the same row pressures,
+// and the parcel temperatures the steps give are TSA's answers, a few
+// thousand values per row: the same step (same pressures, same temperature)
+// comes back many times over a grid.  Each thread keeps the last answers in
+// a direct-mapped table; a step is worked out as before when it is not there
+// (the same values, since a step depends on its three inputs alone).
+struct StepMemo {
+  struct Entry {
+    float p1, t1, p2, t2, par;
+  };
+  static constexpr int kBits = 15;
+  std::vector<Entry> slot = std::vector<Entry>(std::size_t{1} << kBits, Entry{0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  bool virt = true;
+  static std::uint32_t bits(float x) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+  }
+  Entry& at(float p1, float t1, float p2) {
+    const std::uint32_t h = (bits(p1) * 0x9E3779B1u) ^ (bits(t1) * 0x85EBCA77u) ^ (bits(p2) * 0xC2B2AE3Du);
+    return slot[(h ^ (h >> 15)) & ((1u << kBits) - 1u)];
+  }
+};
+
+// tp2 and its (virtual) temperature par2 of the saturated parcel moved from
+// (pe1, tp1) to pe2, as WETLIFT and saturated_t give them.
+void moist_step(float pe1, float tp1, float pe2, float& tp2, float& par2) {
+  if (g_trace || !moist_table_active()) {
+    tp2 = WETLIFT(pe1, tp1, pe2);
+    par2 = saturated_t(pe2, tp2);
+    return;
+  }
+  thread_local StepMemo memo;
+  if (memo.virt != virtual_buoyancy()) {
+    std::fill(memo.slot.begin(), memo.slot.end(), StepMemo::Entry{0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    memo.virt = virtual_buoyancy();
+  }
+  StepMemo::Entry& e = memo.at(pe1, tp1, pe2);
+  if (e.p1 == pe1 && e.t1 == tp1 && e.p2 == pe2 && pe1 != 0.0f) {
+    tp2 = e.t2;
+    par2 = e.par;
+    return;
+  }
+  tp2 = WETLIFT(pe1, tp1, pe2);
+  par2 = saturated_t(pe2, tp2);
+  e = {pe1, tp1, pe2, tp2, par2};
+}
 
 float partial_energy(float pe, float tp, float p1, float p2) {
   if (g_trace)
@@ -599,65 +650,6 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
                               lowest_env + 273.15f > 50.0f;
   const float h_last = snd_value(n - 1, C_HGHT);
-  // Below 500 hPa, or before the positive area passes its bound, the
-  // answer can be certain as well: every layer still to come has an energy
-  // between those of parcels colder and warmer than the moist adiabat
-  // through the parcel's present state (the table's temperature, within
-  // 0.035 K of the lift's own, 0.5 K plus 0.1 K a step apart for the
-  // steps' drift away from one adiabat).
-  // With upper the highest bound of the positive area still to come (every
-  // layer); without it the lowest bounds of the positive area and the
-  // inhibition still to come, the sums stopping once the positive area
-  // reaches `enough` above 500 hPa.  False where the table does not answer.
-  // With upper the sum stops (false) once it reaches `enough`.
-  auto to_come = [&](int row, float pe, float tp, float h, float par, float env, bool upper, float enough,
-                     float& cape, float& cin) {
-    const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
-    cape = cin = 0.0f;
-    for (int j = row + 1; j < n; ++j) {
-      if (!upper && !(snd_value(j - 1, C_PRES) > 500.0f) && 0.99f * cape - 1.0f > enough) break;
-      if (upper && !(1.01f * cape + 1.0f < enough)) return false;
-      const float pj = snd_value(j, C_PRES), tn = moist_table_active() ? adiabat.near(pj, std::log(pj)) : NAN;
-      float ej = 0.0f;
-      if (std::isnan(tn) || !indexed_row_env(j, virtual_buoyancy(), ej)) return false;
-      const float spare = 0.5f + 0.1f * static_cast<float>(j - row);
-      const float hj = snd_value(j, C_HGHT), parj = saturated_t(pj, upper ? tn + spare : tn - spare);
-      const float e = layer_energy(h, hj, par, env, parj, ej);
-      if (e > 0.0f) cape += e;
-      if (!upper && pj > 500.0f && !(e >= 0.0f)) cin += e;
-      h = hj;
-      env = ej;
-      par = parj;
-    }
-    return std::isfinite(cape) && std::isfinite(cin);
-  };
-  // Tried at the first layer of the moist ascent and once more where the
-  // positive area first passes its bound below 500 hPa.
-  int tries = 0;
-  auto decided = [&](int row, float pe, float tp, float h, float par, float env, float pos_now, float neg_now) {
-    ++tries;
-    float cape_lo = 0.0f, cin_lo = 0.0f, cape_hi = 0.0f, unused = 0.0f;
-    if (!to_come(row, pe, tp, h, par, env, false, test->cape_min - pos_now, cape_lo, cin_lo)) return false;
-    if (pos_now + 0.99f * cape_lo - 1.0f > test->cape_min) {
-      // The CAPE stays in range: no layer's energy is more than g dz times
-      // the largest relative excess of a parcel (its virtual temperature
-      // falls along the moist adiabat; 10 K spare) over the coldest
-      // sounding value.
-      const float excess = (par + 10.0f - lowest_env) / (lowest_env + 273.15f);
-      const float rest = kGrav * (h_last - h) * std::max(excess, 0.0f);
-      if (pos_now + 2.0f * rest + 1000.0f <= 200000.0f && neg_now + 1.01f * cin_lo - 1.0f > test->cin_min) {
-        test->all(1);
-        return true;
-      }
-      return false;
-    }
-    if (to_come(row, pe, tp, h, par, env, true, test->cape_min - pos_now, cape_hi, unused) &&
-        pos_now + 1.01f * cape_hi + 1.0f < test->cape_min) {
-      test->all(0);
-      return true;
-    }
-    return false;
-  };
   float pe1 = bottom, h1 = 0.0f, env1 = 0.0f;
   if (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1)) {
     h1 = I_HGHT(pe1, COORD_PRES);
@@ -681,8 +673,8 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
     float env2 = 0.0f;
     if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
-    const float tp2 = WETLIFT(pe1, tp1, pe2);
-    const float par2 = saturated_t(pe2, tp2);
+    float tp2 = 0.0f, par2 = 0.0f;
+    moist_step(pe1, tp1, pe2, tp2, par2);
     const float e = layer_energy(h1, h2, par1, env1, par2, env2);
     if (e > 0.0f)
       pos += e;
@@ -690,10 +682,6 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       neg += e;
     if (test != nullptr && !finished) {
       if (test->fails(neg)) return r.cape;
-      if (may_stop_above && pe2 > 500.0f &&
-          (tries == 0 || (tries == 1 && pos > test->cape_min && neg > test->cin_min)) &&
-          decided(row, pe2, tp2, h2, par2, env2, pos, neg))
-        return r.cape;
       if (may_stop_above && pe2 <= 500.0f && pos > test->cape_min && neg > test->cin_min) {
         const float excess = (par2 + 10.0f - lowest_env) / (lowest_env + 273.15f);
         const float rest = kGrav * (h_last - h2) * std::max(excess, 0.0f);
