@@ -353,7 +353,8 @@ class ColumnAnalysis {
         // Inside the loop the parcel codes leave the winds out (the
         // downdraft CAPE reads them only through the traced composite), and
         // so do the lids with the trace off.
-        winds_(run != ConvectRun::grid || (code >= 100 && code < 200 && !parcel_parms_) ||
+        winds_(run != ConvectRun::grid ||
+               (code >= 100 && code < 200 && !parcel_parms_ && soundingparms_reads_winds(code)) ||
                (code >= 200 && g_trace) || (code == 32 && g_trace)),
         // The lids and precipitable water read the column's arrays alone:
         // inside the loop (its trace off) they leave the sounding table be.
@@ -361,7 +362,10 @@ class ColumnAnalysis {
         // Inside the loop (its trace off) the composites and the inflow
         // layer read CAPE and the LCL height of the parcel analysis only
         // (STP1 and STP2 also the module's parcel it defines).
-        cape_only_(run == ConvectRun::grid && !g_trace && code >= 107 && code <= 126 && code != 111) {
+        cape_only_(run == ConvectRun::grid && !g_trace && code >= 107 && code <= 126 && code != 111),
+        // Of those, the supercell, tornado and inflow-layer codes lift
+        // parcels of their own and read none of the parcel analysis.
+        convect_(!cape_only_ || soundingparms_reads_parcel_values(code)) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
     order_.resize(m);
     whole_.resize(m);
@@ -384,8 +388,9 @@ class ColumnAnalysis {
                     z_.data(), n, idx_, conv_, run_);
       v = parcel_parms_value(static_cast<std::int16_t>(code_), p_.data(), t_.data(), td_.data(), z_.data(), n, conv_);
     } else if (code_ < 200) {
-      CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(),
-                  z_.data(), n, idx_, conv_, run_);
+      if (convect_)
+        CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(),
+                    z_.data(), n, idx_, conv_, run_);
       // The module's parcel the whole analysis would leave defined.
       if (cape_only_ && (code_ == 113 || code_ == 114)) define_for_option(OPTION);
       if (code_ < 100) {
@@ -518,6 +523,7 @@ class ColumnAnalysis {
   bool winds_;
   bool table_;
   bool cape_only_;
+  bool convect_;
   int idx_ = 0;
   std::vector<int> order_;
   std::vector<float> whole_;

@@ -2,6 +2,7 @@
 #include "thermo/sharp_parcel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,18 +41,21 @@ float sfc_pres() { return snd_value(SFC(), C_PRES); }
 
 // The complete rows of the table (pressure, temperature and dew point) from
 // the ground up: the column the layer parcels are defined from.
+// Held on the stack (no allocation per column).
 struct CompleteRows {
-  std::vector<float> p, t, td;
+  std::array<float, Sharp95Block::MAXLEV> p, t, td;
+  int count = 0;
   CompleteRows() {
     for (int r = std::max<int>(SFC(), 0); r < snd_count(); ++r) {
       const float pr = snd_value(r, C_PRES), tr = snd_value(r, C_TEMP), dr = snd_value(r, C_DWPT);
       if (!QC(pr) || !QC(tr) || !QC(dr)) continue;
-      p.push_back(pr);
-      t.push_back(tr);
-      td.push_back(dr);
+      const auto k = static_cast<std::size_t>(count++);
+      p[k] = pr;
+      t[k] = tr;
+      td[k] = dr;
     }
   }
-  int n() const { return static_cast<int>(p.size()); }
+  int n() const { return count; }
 };
 
 // Rows strictly inside the layer (bottom, top): the first row at or above the

@@ -355,7 +355,13 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   trace_values("SOUNDINGHLCYBRS start ", IHLCYDEP);
   using S = SoundingParms;
   const int nw = w.n;
-  if (nw >= 2) {
+  // Where only the selected result is read (the grid kernels' loop), the
+  // supercell, tornado and inflow-layer codes (112-126) read none of the
+  // table's own winds, motions and helicities below: only the module's
+  // motion and their own composite.
+  const bool unread = module_results_unread();
+  const bool own_winds = !(unread && code >= 112 && code <= 126);
+  if (nw >= 2 && own_winds) {
     // Pressure-weighted mean wind of the whole table.
     double su = 0, sv = 0, sp = 0;
     for (int i = 1; i < nw; ++i) {
@@ -382,7 +388,7 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   }
   // 0-6 km shear speed.
   float s6dir = kMiss, s6 = kMiss;
-  SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
+  if (own_winds) SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
   if (s6 == 99999.0f) s6 = kMiss;
 
   // The winds every 500 m from 500 to 16500 m above the surface.
@@ -390,7 +396,7 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   float hu[kHeights + 1] = {}, hv[kHeights + 1] = {};
   bool have[kHeights + 1] = {};
   int k = 0;
-  for (int j = 1; j <= kHeights; ++j) {
+  for (int j = 1; j <= kHeights && own_winds; ++j) {
     const float zz = zs + 500.0f * static_cast<float>(j);
     have[j] = wind_at_height(w, zz, hu[j], hv[j]);
     // Below the lowest wind of the table (a surface without a wind report)
@@ -449,7 +455,6 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // motion is left out for the composites that do not use it (VGP, the
   // downdraft composite) and the fixed-layer composites are made only for
   // their own codes.
-  const bool unread = module_results_unread();
   const bool motion = composites && !(unread && (code == 108 || code == 118));
   const bool fixed_layer = !unread || code == 107 || code == 109 || code == 110;
   const bool want_mu = !unread || code == 109, want_sb = !unread || code == 110;
@@ -479,11 +484,11 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
 
   // Storm-relative helicity of the right and left movers: 0-3 km (85, 86)
   // and 0-1 km (87, 88).
-  if (right_motion) {
+  if (right_motion && own_winds) {
     r[S::SRH_RM] = layer_helicity(w, zs, 3000.0f, cur, cvr);
     r[S::HOL_RM] = layer_helicity(w, zs, 1000.0f, cur, cvr);
   }
-  if (left_motion) {
+  if (left_motion && own_winds) {
     r[S::SRH_LM] = layer_helicity(w, zs, 3000.0f, cul, cvl);
     r[S::HOL_LM] = layer_helicity(w, zs, 1000.0f, cul, cvl);
   }
@@ -786,6 +791,10 @@ const float* with_surface_height(const float* p, const float* t, const float* td
 
 bool parcel_parms_code(int code) { return (code >= 100 && code <= 106) || code == 111; }
 
+bool soundingparms_reads_parcel_values(int code) { return !(module_results_unread() && code >= 112 && code <= 126); }
+
+bool soundingparms_reads_winds(int code) { return !(module_results_unread() && code >= 119 && code <= 126); }
+
 float parcel_parms_value(std::int16_t code, const float* p, const float* t, const float* td, const float* z, int n,
                          const ConvectResults& c) {
   if (!parcel_parms_code(code)) return kMiss;
@@ -817,12 +826,18 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   std::vector<float> zfilled;
   float zs = kMiss;
   z = with_surface_height(p, t, td, z, n, zfilled, zs);
+  // Where only the selected result is read (the grid kernels' loop), a
+  // composite or inflow-layer code leaves out the results it does not read;
+  // codes 112-126 read nothing of the wind table.
+  const bool all = !(module_results_unread() && code >= 107 && code <= 126 && code != 111);
+  if (!all && code >= 112) {
+    static const WindTable no_winds;
+    SOUNDINGHLCYBRS(code, zs, no_winds, r);
+    trace("SOUNDINGPARMS ends ");
+    return;
+  }
   WindTable w;
   build_wind_table(p, dir, spd, z, n, w);
-
-  // Where only the selected result is read (the grid kernels' loop), a
-  // composite or inflow-layer code leaves out the results it does not read.
-  const bool all = !(module_results_unread() && code >= 107 && code <= 126 && code != 111);
   if (!all) {
     float s4 = kMiss;
     if (code == 108) {

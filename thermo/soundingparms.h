@@ -99,6 +99,13 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
 // The codes of the indices of the parcel and the moisture, which read no
 // wind: 100-106 and 111.
 bool parcel_parms_code(int code);
+// Where only the selected result is read (module_results_unread): whether
+// SOUNDINGPARMS of the code reads the parcel values of CALCCONVECT it is
+// given (the supercell, tornado and inflow-layer codes 112-126 lift parcels
+// of their own and read none), and whether it reads the sounding's winds
+// (the inflow layer, 119-126, reads none).  True for every code otherwise.
+bool soundingparms_reads_parcel_values(int code);
+bool soundingparms_reads_winds(int code);
 // The one result such a code selects, as SOUNDINGPARMS gives it at
 // soundingparms_position(code), from the parcel values c of the same
 // sounding (CAPE, the LFC and the parcel's start as CALCCONVECT gives
