@@ -4,6 +4,8 @@
 // sounding integrals (convective condensation level, maximum parcel level).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/missing.h"
 #include "thermo/moist_table.h"
@@ -242,23 +244,81 @@ inline float theta_for_tda(float theta_c) { return theta_c + 273.16f; }
 inline float theta_for_tsa(float theta_c) { return theta_c >= 220.0f ? theta_c + 273.16f : theta_c; }
 }  // namespace
 
-float TW(float& t, float& td, float p) {
-  if (t > 200.0f) t -= 273.16f;
-  if (td > 200.0f) td -= 273.16f;
+namespace {
+
+// The two powers of a pressure the wet-bulb iteration starts from,
+// std::pow(1000 / p, 0.286) (O, OS) and std::pow(0.001 p, 0.286) (TDA),
+// kept per thread for the last pressures asked: the rows of a grid's
+// pressure levels come back column after column.  The same values.
+struct PressurePowers {
+  std::uint32_t key = 0;
+  bool used = false;
+  float up = 0.0f, down = 0.0f;
+};
+constexpr int kPowerSlots = 64;
+thread_local PressurePowers t_powers[kPowerSlots];
+
+const PressurePowers& pressure_powers(float p) {
+  std::uint32_t key = 0;
+  std::memcpy(&key, &p, sizeof key);
+  PressurePowers& e = t_powers[(key * 2654435761u) >> 26];
+  if (!e.used || e.key != key) {
+    e.key = key;
+    e.used = true;
+    e.up = std::pow(1000.0f / p, 0.286f);
+    e.down = std::pow(0.001f * p, 0.286f);
+  }
+  return e;
+}
+
+// OS(t, p) with std::pow(1000 / p, 0.286) given.
+float os_with(float t, float p, float up) {
+  const float tk = t < 120.0f ? t + 273.16f : t;
+  const float w = w_celsius(tk - 273.16f, p);
+  return std::exp(2.6518986f * w / tk) * tk * up - 273.16f;
+}
+
+// TW of t and td in Celsius with its pressure's powers given: O, TDA and
+// OS as written, in the same order; the dry adiabat's temperature of the
+// step that ends the iteration is not worked out a second time.
+float tw_with(float t, float td, float p, const PressurePowers& pw) {
   float tdc = td;
   const float aw = W(tdc, p);
-  float ao = theta_for_tda(O(t, p));
+  const float tk = t < 120.0f ? t + 273.16f : t;
+  float ao = theta_for_tda(tk * pw.up - 273.16f);
   float pi = p;
+  float ti = 0.0f;
+  bool have_ti = false;
   for (int k = 0; k < 10; ++k) {
-    const float x = 0.02f * (TMR(aw, pi) - TDA(ao, pi));
-    if (std::fabs(x) < 0.01f) break;
+    const float tda = pi == p && ao >= 140.0f ? ao * pw.down - 273.16f : TDA(ao, pi);
+    const float x = 0.02f * (TMR(aw, pi) - tda);
+    if (std::fabs(x) < 0.01f) {
+      // TDA(ao, pi) again gives the same value once ao stands (140 K and more).
+      ti = tda;
+      have_ti = ao >= 140.0f;
+      break;
+    }
     pi *= std::pow(2.0f, x);
   }
-  const float ti = TDA(ao, pi);
+  if (!have_ti) ti = TDA(ao, pi);
   return TSA(theta_for_tsa(OS(ti, pi)), p);
 }
 
-float OW(float t, float td, float p) { return TSA(theta_for_tsa(OS(TW(t, td, p), p)), 1000.0f); }
+}  // namespace
+
+float TW(float& t, float& td, float p) {
+  if (t > 200.0f) t -= 273.16f;
+  if (td > 200.0f) td -= 273.16f;
+  return tw_with(t, td, p, pressure_powers(p));
+}
+
+float OW(float t, float td, float p) {
+  if (t > 200.0f) t -= 273.16f;
+  if (td > 200.0f) td -= 273.16f;
+  const PressurePowers& pw = pressure_powers(p);
+  const float up = pw.up;
+  return TSA(theta_for_tsa(os_with(tw_with(t, td, p, pw), p, up)), 1000.0f);
+}
 
 float CT(float w, float pc, float ps) {
   float o = theta_for_tda(O(TMR(w, pc), pc));

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "support/moist_reference.h"
+#include "thermo/moist_table.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
 
@@ -204,6 +207,63 @@ TEST(ThermoAdiabats, WetBulbAndWriteBack) {
     float a = tc;
     EXPECT_NEAR(TMR(W(a, 850.0f), 850.0f), tc, 0.1f) << tc;
   }
+}
+
+// TW and OW keep each pressure's powers and the iteration's last dry-adiabat
+// temperature: their answers are those of the iteration written out with
+// O, TDA, TMR, OS and TSA, bit for bit, for fresh and for repeated
+// pressures, Celsius and kelvin inputs, and with or without the grid
+// kernels' moist-adiabat table.
+TEST(ThermoAdiabats, WetBulbEqualsItsIterationWrittenOut) {
+  auto tw_written_out = [](float t, float td, float p) {
+    if (t > 200.0f) t -= 273.16f;
+    if (td > 200.0f) td -= 273.16f;
+    float tdc = td;
+    const float aw = W(tdc, p);
+    float ao = O(t, p) + 273.16f;
+    float pi = p;
+    for (int k = 0; k < 10; ++k) {
+      const float x = 0.02f * (TMR(aw, pi) - TDA(ao, pi));
+      if (std::fabs(x) < 0.01f) break;
+      pi *= std::pow(2.0f, x);
+    }
+    const float ti = TDA(ao, pi);
+    const float os = OS(ti, pi);
+    return TSA(os >= 220.0f ? os + 273.16f : os, p);
+  };
+  auto ow_written_out = [&](float t, float td, float p) {
+    const float tw = tw_written_out(t, td, p);
+    const float os = OS(tw, p);
+    return TSA(os >= 220.0f ? os + 273.16f : os, 1000.0f);
+  };
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  int cases = 0, differ = 0;
+  auto check = [&] {
+    std::uint32_t seed = 12345u;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < 4000; ++k) {
+      // Pressures of a level grid (repeated) and arbitrary ones.
+      const float p = k % 2 == 0 ? 1000.0f - 25.0f * static_cast<float>(k % 24) : 300.0f + 800.0f * next();
+      const float t = -60.0f + 95.0f * next();
+      const float td = t - 40.0f * next() * next();
+      const bool kelvin = k % 7 == 0;
+      const float ti = kelvin ? t + 273.16f : t, tdi = kelvin ? td + 273.16f : td;
+      float a = ti, b = tdi;
+      const float tw = TW(a, b, p);
+      ++cases;
+      if (!same(tw, tw_written_out(ti, tdi, p)) || !same(OW(ti, tdi, p), ow_written_out(ti, tdi, p))) ++differ;
+    }
+  };
+  check();
+  {
+    const MoistTableScope table;
+    check();
+  }
+  EXPECT_EQ(cases, 8000);
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(ThermoAdiabats, SaturatedParcelIterations) {
