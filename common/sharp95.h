@@ -69,7 +69,9 @@ struct Sharp95Block {
 
 // One block per thread: the program's is the main thread's; the grid
 // kernels' worker threads analyse their columns in blocks of their own.
-inline thread_local Sharp95Block SHARP95_STRUCT;
+// Its initial contents are constants (constinit), so a read of the block
+// is a plain thread-local access, without a start-up check at every use.
+inline constinit thread_local Sharp95Block SHARP95_STRUCT;
 
 // The module's debug switch: with the trace flag it adds the detailed lines
 // of the table access routines.  Nothing sets it.

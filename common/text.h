@@ -40,7 +40,7 @@ std::size_t find_nocase(std::string_view text, std::string_view key);
 template <std::size_t N>
 class Chars {
  public:
-  Chars() { c_.fill(' '); }
+  constexpr Chars() { c_.fill(' '); }
   Chars(std::string_view s) { assign(s); }  // NOLINT: text fields take plain text
   Chars& operator=(std::string_view s) {
     assign(s);
