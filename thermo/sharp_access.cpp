@@ -38,12 +38,31 @@ std::int16_t coord_column(std::int16_t code) {
   return -1;
 }
 
+// On an indexed table whose coordinate column and column parm are valid in
+// every row and the coordinate ordered: the rows GETLEVELINDEX finds at or
+// above (direction 1) and at or below the coordinate, from one halving (the
+// row below is the row above itself when it lies on the coordinate, else
+// the row before it); false (nothing written) on any other table.
+bool indexed_pair(std::int16_t parm, float coord, std::int16_t code, int& above, int& below);
+// On an indexed table with ordered pressures: std::log(p[r - 1] / p[r]) of
+// row r >= 1, the divisor of the ln p weight between the row and the one
+// before it (worked out once per column); `up` the ratio the other way,
+// std::log(p[r] / p[r - 1]).
+float row_log_ratio(int r, bool up);
+
 // The scalar of column parm at the coordinate (0.0 outside its valid range).
 float scalar_at(std::int16_t parm, float coord, std::int16_t code) {
   const std::int16_t cc = coord_column(code);
   if (cc < 0 || parm < 0) return SND_MISSING;
-  const int above = GETLEVELINDEX(parm, coord, 1, code);
-  const int below = GETLEVELINDEX(parm, coord, -1, code);
+  int above = 0, below = 0;
+  if (!indexed_pair(parm, coord, code, above, below)) {
+    above = GETLEVELINDEX(parm, coord, 1, code);
+    below = GETLEVELINDEX(parm, coord, -1, code);
+  } else if (above >= 0 && below >= 0 && above != below && code == COORD_PRES) {
+    // INTERP_GEN of every row's valid values, its ln p divisor kept per row.
+    const float vb = snd_value(below, parm), cb = snd_value(below, cc);
+    return vb + std::log(cb / coord) / row_log_ratio(above, false) * (snd_value(above, parm) - vb);
+  }
   if (above < 0 || below < 0) return 0.0f;
   if (above == below) return snd_value(above, parm);
   return INTERP_GEN(snd_value(above, parm), snd_value(below, parm), coord, snd_value(above, cc),
@@ -58,8 +77,12 @@ void row_components(int r, float& u, float& v);
 bool wind_at(float coord, std::int16_t code, float& u, float& v) {
   const std::int16_t cc = coord_column(code);
   if (cc < 0) return false;
-  const int above = GETLEVELINDEX(P_DRCT, coord, 1, code);
-  const int below = GETLEVELINDEX(P_DRCT, coord, -1, code);
+  int above = 0, below = 0;
+  const bool indexed = indexed_pair(P_DRCT, coord, code, above, below);
+  if (!indexed) {
+    above = GETLEVELINDEX(P_DRCT, coord, 1, code);
+    below = GETLEVELINDEX(P_DRCT, coord, -1, code);
+  }
   if (above < 0 || below < 0) return false;
   float ua = 0, va = 0;
   row_components(above, ua, va);
@@ -72,8 +95,9 @@ bool wind_at(float coord, std::int16_t code, float& u, float& v) {
   row_components(below, ub, vb);
   const float ca = snd_value(above, cc), cb = snd_value(below, cc);
   if (code == COORD_PRES && QC(ua) && QC(ub) && QC(va) && QC(vb) && QC(ca) && QC(cb)) {
-    // INTERP_GEN's ln p weight, worked out once for both components.
-    const float f = std::log(cb / coord) / std::log(cb / ca);
+    // INTERP_GEN's ln p weight, worked out once for both components (its
+    // divisor kept per row on an indexed table).
+    const float f = std::log(cb / coord) / (indexed ? row_log_ratio(above, false) : std::log(cb / ca));
     u = ub + f * (ua - ub);
     v = vb + f * (va - vb);
     return true;
@@ -134,6 +158,8 @@ struct RowIndex {
   float lowest[2] = {NAN, NAN};
   // Each row's wind components, NaN until asked.
   std::vector<float> wu, wv;
+  // Each row's std::log(p[r - 1] / p[r]) and its reverse, NaN until asked.
+  std::vector<float> ln_down, ln_up;
   // The dry ascent's values by pressure (indexed_dry_env): entries of
   // another column (generation) count as empty.
   struct DryEnv {
@@ -179,6 +205,8 @@ void index_sounding_rows() {
   ++x.generation;
   x.wu.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.ln_down.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.ln_up.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
@@ -210,6 +238,32 @@ void row_components(int r, float& u, float& v) {
     x.wu[k] = u;
     x.wv[k] = v;
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool indexed_pair(std::int16_t parm, float coord, std::int16_t code, int& above, int& below) {
+  const std::int16_t cc = coord_column(code);
+  const RowIndex& x = t_index;
+  if (cc < 0 || parm < 0 || parm > 5 || !x.on || !x.ordered[cc] || !x.valid[parm]) return false;
+  above = GETLEVELINDEX(parm, coord, 1, code);
+  if (above < 0) below = -1;  // not read: nothing lies at or above
+  else below = snd_value(above, cc) == coord ? above : above - 1;
+  return true;
+}
+
+float row_log_ratio(int r, bool up) {
+  RowIndex& x = t_index;
+  const auto k = static_cast<std::size_t>(r);
+  std::vector<float>& kept = up ? x.ln_up : x.ln_down;
+  if (r < 1) return NAN;
+  const float lower = snd_value(r - 1, P_PRES), upper = snd_value(r, P_PRES);
+  if (!x.on || k >= kept.size()) return up ? std::log(upper / lower) : std::log(lower / upper);
+  float& v = kept[k];
+  if (std::isnan(v)) v = up ? std::log(upper / lower) : std::log(lower / upper);
+  return v;
 }
 
 }  // namespace
@@ -342,7 +396,8 @@ float I_PRES(float hght) {
       result = pa;
     } else {
       const float ha = snd_value(above, P_HGHT), hb = snd_value(below, P_HGHT);
-      result = pb * std::exp(std::log(pa / pb) * (hght - hb) / (ha - hb));
+      const float lr = x.on && below == above - 1 ? row_log_ratio(above, true) : std::log(pa / pb);
+      result = pb * std::exp(lr * (hght - hb) / (ha - hb));
     }
   }
   if (detailed()) dbg("NC-i_pres end ", result);
@@ -404,9 +459,10 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
     z = t = td = 0.0f;
     return true;
   }
-  // INTERP_GEN's ln p weight, worked out once for the three columns.
+  // INTERP_GEN's ln p weight, worked out once for the three columns (its
+  // divisor kept per row).
   const float cb = snd_value(below, P_PRES);
-  const float f = std::log(cb / p) / std::log(cb / ca);
+  const float f = std::log(cb / p) / row_log_ratio(above, false);
   auto at = [&](std::int16_t c) {
     const float vb = snd_value(below, c);
     return vb + f * (snd_value(above, c) - vb);
