@@ -367,6 +367,9 @@ class ColumnAnalysis {
         // parcels of their own and read none of the parcel analysis.
         convect_(!cape_only_ || soundingparms_reads_parcel_values(code)) {
     const std::size_t m = static_cast<std::size_t>(std::max(s.nlev, 1));
+    // The levels that are the current level, compared once per request.
+    at_current_.assign(m, false);
+    for (std::size_t k = 0; k < s.codes.size() && k < m; ++k) at_current_[k] = s.codes[k] == current_;
     order_.resize(m);
     whole_.resize(m);
     for (auto* a : {&p_, &z_, &t_, &td_, &dir_, &spd_}) a->resize(m);
@@ -506,7 +509,7 @@ class ColumnAnalysis {
         row[Sharp95Block::SPED] = spd;
       }
       ++n;
-      if (s_.codes[static_cast<std::size_t>(k)] == current_) idx_ = n;
+      if (at_current_[static_cast<std::size_t>(k)]) idx_ = n;
     }
     if (table_) {
       sh.sounding_level_count = n;
@@ -526,6 +529,7 @@ class ColumnAnalysis {
   bool convect_;
   int idx_ = 0;
   std::vector<int> order_;
+  std::vector<bool> at_current_;
   std::vector<float> whole_;
   std::vector<float> p_, z_, t_, td_, dir_, spd_;
   ConvectResults conv_;
