@@ -160,6 +160,15 @@ struct RowIndex {
   std::vector<float> wu, wv;
   // Each row's std::log(p[r - 1] / p[r]) and its reverse, NaN until asked.
   std::vector<float> ln_down, ln_up;
+  // The last winds I_WNDUV gave (the composites ask the same pressures
+  // again: a layer's base for its mean, its shear and its helicity).
+  struct KeptWind {
+    bool used = false;
+    float p = 0.0f, u = 0.0f, v = 0.0f;
+  };
+  static constexpr int kWindSlots = 4;
+  KeptWind winds[kWindSlots];
+  int next_wind = 0;
   // The dry ascent's values by pressure (indexed_dry_env): entries of
   // another column (generation) count as empty.
   struct DryEnv {
@@ -207,6 +216,7 @@ void index_sounding_rows() {
   x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.ln_down.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.ln_up.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  for (RowIndex::KeptWind& w : x.winds) w.used = false;
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
@@ -581,16 +591,28 @@ void I_WNDUV(float pres, float& u, float& v) {
     v = I_WNDV(pres, COORD_PRES);
     return;
   }
+  RowIndex& x = t_index;
+  if (x.on)
+    for (const RowIndex::KeptWind& w : x.winds)
+      if (w.used && std::memcmp(&w.p, &pres, sizeof pres) == 0) {
+        u = w.u;
+        v = w.v;
+        return;
+      }
   float wu = 0, wv = 0;
   if (snd_count() == 0 || !wind_at(pres, COORD_PRES, wu, wv)) {
     u = v = SND_MISSING;
-    return;
+  } else {
+    float du = ANGLE(wu, wv), dv = du;
+    const float s = std::sqrt(wu * wu + wv * wv);
+    const bool ok = QC(du) && QC(s);
+    u = ok ? UCOMP(du, s) : SND_MISSING;
+    v = ok ? VCOMP(dv, s) : SND_MISSING;
   }
-  float du = ANGLE(wu, wv), dv = du;
-  const float s = std::sqrt(wu * wu + wv * wv);
-  const bool ok = QC(du) && QC(s);
-  u = ok ? UCOMP(du, s) : SND_MISSING;
-  v = ok ? VCOMP(dv, s) : SND_MISSING;
+  if (x.on) {
+    x.winds[x.next_wind] = {true, pres, u, v};
+    x.next_wind = (x.next_wind + 1) % RowIndex::kWindSlots;
+  }
 }
 
 float I_WNDV(float pres, std::int16_t /*code*/) {
