@@ -464,6 +464,16 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // takes its answer from that lift.
   ModuleParcel sb;
   if (unread && want_sb && composites && valid(cape)) sb = module_parcel(PARCEL_SURFACE, 0.0f);
+  // Where only STP1 or STP2 is read, the module's parcel, which their
+  // composite lifts for its energies and equilibrium level, is lifted
+  // first: the inflow-layer search of the motion takes the answer of a row
+  // parcel that is this parcel (the surface one) from that lift, and the
+  // composite takes the kept lift.
+  if (unread && (code == 113 || code == 114)) {
+    const LiftedParcel& lp = SHARP95_STRUCT.lplvals;
+    ParcelResults first;
+    if (lp.flag != -9999) PARCEL_PARTS(lp.pres, lp.temp, lp.dwpt, first, LiftParts::Equilibrium);
+  }
   float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
   if (motion) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
   {
