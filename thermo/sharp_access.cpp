@@ -471,6 +471,23 @@ bool indexed_dry_env(float p, bool virtual_t, float& h, float& th) {
   return true;
 }
 
+bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dry_th, float& env) {
+  float t = 0, td = 0;
+  if (!indexed_levels_at(p, h, t, td)) return false;
+  // FTHETA(p, t, 1000) and the two virtual temperatures of one dew point.
+  const float plain = QC(p) && QC(t) ? theta_with_factor(t, theta_f) : SND_MISSING;
+  if (!virtual_t) {
+    dry_th = plain;
+    env = t;
+    return true;
+  }
+  float vt = 0;
+  virtemp_pair(p, plain, t, td, dry_th, vt);
+  // As indexed_env_at: the virtual temperature where the dew point is valid.
+  env = QC(td) ? (QC(p) ? vt : SND_MISSING) : (QC(t) ? t : SND_MISSING);
+  return true;
+}
+
 bool indexed_row_env(int r, bool virtual_t, float& env) {
   RowIndex& x = t_index;
   if (!x.on || !x.ordered[0] || !x.valid[P_TEMP] || !x.valid[P_DWPT] || r < 0 ||
@@ -481,7 +498,9 @@ bool indexed_row_env(int r, bool virtual_t, float& env) {
     return true;
   }
   float& v = x.vtmp[static_cast<std::size_t>(r)];
-  if (std::isnan(v)) v = vtmp_at(snd_value(r, P_PRES), COORD_PRES);
+  // At a row's own pressure the interpolators read that row (the pressures
+  // fall strictly and every value is valid): vtmp_at's value from the row.
+  if (std::isnan(v)) v = VIRTEMP(snd_value(r, P_PRES), snd_value(r, P_TEMP), snd_value(r, P_DWPT));
   env = v;
   return true;
 }
@@ -494,7 +513,8 @@ bool indexed_lowest_env(bool virtual_t, float& lowest) {
     const int n = snd_count();
     float m = INFINITY;
     for (int r = 0; r < n; ++r) {
-      const float e = virtual_t ? I_VTMP(snd_value(r, P_PRES), COORD_PRES) : snd_value(r, P_TEMP);
+      float e = snd_value(r, P_TEMP);
+      if (virtual_t) indexed_row_env(r, true, e);
       // A value out of range bounds nothing.
       if (!QC(e)) {
         m = -INFINITY;

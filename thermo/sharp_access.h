@@ -109,6 +109,13 @@ bool indexed_env_at(float p, bool virtual_t, float& h, float& env);
 // I_TEMP and I_DWPT, kept per pressure for the column (the lifts of a
 // column's row parcels meet the same pressures); false on any other table.
 bool indexed_dry_env(float p, bool virtual_t, float& h, float& th);
+// On a table indexed_levels_at answers for, at the pressure p where a lift
+// leaves its dry ascent: the height, the dry ascent's potential temperature
+// (as indexed_dry_env gives it; not kept) and the sounding's value the moist
+// ascent compares with (as indexed_env_at gives it), from one
+// interpolation; theta_f is theta_factor(p, 1000) (thermo/qdxfunctions.h).
+// False on any other table.
+bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dry_th, float& env);
 // On an indexed table whose pressures fall, with valid temperatures and dew
 // points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
 // (I_TEMP) gives it at the row's pressure; false on any other table.

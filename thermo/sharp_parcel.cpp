@@ -446,7 +446,7 @@ struct EnergyTest {
 };
 
 float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
-           EnergyTest* test = nullptr);
+           EnergyTest* test = nullptr, bool exact_dry = false);
 
 // The slots PARCEL leaves as the caller had them.
 void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
@@ -531,7 +531,7 @@ EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min
 namespace {
 
 float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
-           EnergyTest* test) {
+           EnergyTest* test, bool exact_dry) {
   const bool energy_only = parts == LiftParts::Energies;
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
@@ -567,12 +567,25 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float p_lcl = 0, t_lcl = 0;
   FDRYLIFT(p0, t0, td0, p_lcl, t_lcl);
   r.lcl_pres = p_lcl;
+  // On an indexed table the sounding's values at the condensation level
+  // (where the dry ascent ends and the moist one starts) come from one
+  // interpolation, and the parcel's potential temperature shares the
+  // sounding's dry-adiabatic factor there.
+  float lcl_h = 0.0f, lcl_dry = 0.0f, lcl_env = 0.0f;
+  bool lcl_kept = false;
+  float theta_p = SND_MISSING;
+  if (!g_trace && QC(p_lcl)) {
+    const float f = theta_factor(p_lcl, 1000.0f);
+    lcl_kept = indexed_lcl_env(p_lcl, virtual_buoyancy(), f, lcl_h, lcl_dry, lcl_env);
+    if (QC(t_lcl)) theta_p = theta_with_factor(t_lcl, f);
+  } else {
+    theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
+  }
   // A search's lift reads its answer alone.
   if (test == nullptr) {
-    r.lcl_env_vtmp = I_VTMP(p_lcl, COORD_PRES);
-    r.lcl_hght = I_HGHT(p_lcl, COORD_PRES);
+    r.lcl_env_vtmp = lcl_kept && virtual_buoyancy() ? lcl_env : I_VTMP(p_lcl, COORD_PRES);
+    r.lcl_hght = lcl_kept ? lcl_h : I_HGHT(p_lcl, COORD_PRES);
   }
-  const float theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
   const float w = MIXRATIO(p0, td0);
 
   // Levels of the sounding's 0, -10, -20 and -30 C.
@@ -600,11 +613,26 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     h = I_HGHT(p, COORD_PRES);
     vth = env_vth(p);
   };
+  // A search's lift reads only whether the inhibition stays above its
+  // bound: the dry ascent's share may then be bounded from below instead of
+  // worked out.  A parcel's virtual potential temperature is never below its
+  // potential temperature while its mixing ratio is 0.001-60 g/kg and the
+  // ascent stays between 100 and 1100 hPa (the mixing ratio VIRTEMP finds
+  // again from TEMP_AT_MIXRAT's dew point is then positive), so a layer's
+  // energy from theta_p less 0.01 K is at most its own (heights rising,
+  // every step of layer_energy non-decreasing in the parcel's value).  The
+  // running sum then bounds the inhibition from below; where that bound
+  // cannot answer, the lift is made again with every step worked out.
+  const bool bound_dry = test != nullptr && !exact_dry && !g_trace && energy_only && virtual_buoyancy() &&
+                         w >= 0.001f && w <= 60.0f && p_lcl >= 100.0f && bottom <= 1100.0f && QC(theta_p) &&
+                         theta_p < 200.0f;
+  const float par_low = theta_p - 0.01f;
+  auto exact_lift = [&] { return lift(bottom_arg, top_arg, p0, t0, td0, r, parts, test, true); };
   // Each layer's top is the next one's bottom: its values are carried up.
   float hb = 0.0f, parb = 0.0f, envb = 0.0f;
   if (bottom > p_lcl) {
     env_at_p(bottom, hb, envb);
-    parb = par_vth(bottom);
+    if (!bound_dry) parb = par_vth(bottom);
   }
   for (float pe = bottom; pe > p_lcl;) {
     if (g_trace && pe < bottom) {
@@ -614,14 +642,24 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       envb = env_vth(pe);
     }
     const float pe2 = std::max(pe - 10.0f, p_lcl);
-    float ht = 0.0f, envt = 0.0f;
-    env_at_p(pe2, ht, envt);
-    const float part = par_vth(pe2);
-    const float e = layer_energy(hb, ht, parb, envb, part, envt);
+    float ht = lcl_h, envt = lcl_dry;
+    if (!lcl_kept || pe2 != p_lcl) env_at_p(pe2, ht, envt);
+    float e = 0.0f;
+    if (!bound_dry) {
+      const float part = par_vth(pe2);
+      e = layer_energy(hb, ht, parb, envb, part, envt);
+      parb = part;
+    } else if (ht >= hb && QC(envb) && QC(envt) && envb > -200.0f && envt > -200.0f) {
+      e = layer_energy(hb, ht, par_low, envb, par_low, envt);
+    } else {
+      e = layer_energy(hb, ht, par_vth(pe), envb, par_vth(pe2), envt);
+    }
     if (e < 0.0f) neg += e;
-    if (test != nullptr && test->fails(neg)) return r.cape;
+    if (test != nullptr) {
+      if (bound_dry && neg < test->cin_min) return exact_lift();
+      if (test->fails(neg)) return r.cape;
+    }
     hb = ht;
-    parb = part;
     envb = envt;
     pe = pe2;
   }
@@ -639,7 +677,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   if (top_index > 0 && snd_value(top_index, C_PRES) == top) --top_index;
 
   const bool all = parts == LiftParts::All;
-  const float agl_lcl = all ? AGL(I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
+  const float agl_lcl = all ? AGL(lcl_kept ? lcl_h : I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
   const float h3 = all ? MSL(3000.0f) : 0.0f, h6 = all ? MSL(6000.0f) : 0.0f;
   // A search's answer is certain above 500 hPa once the positive area
   // passes its bound, when the rest of the column cannot add enough to take
@@ -650,8 +688,8 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
                               lowest_env + 273.15f > 50.0f;
   const float h_last = snd_value(n - 1, C_HGHT);
-  float pe1 = bottom, h1 = 0.0f, env1 = 0.0f;
-  if (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1)) {
+  float pe1 = bottom, h1 = lcl_h, env1 = lcl_env;
+  if ((!lcl_kept || pe1 != p_lcl) && (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1))) {
     h1 = I_HGHT(pe1, COORD_PRES);
     env1 = env_at(pe1);
   }
@@ -681,6 +719,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     else if (pe2 > 500.0f)
       neg += e;
     if (test != nullptr && !finished) {
+      if (bound_dry && neg < test->cin_min) return exact_lift();
       if (test->fails(neg)) return r.cape;
       if (may_stop_above && pe2 <= 500.0f && pos > test->cape_min && neg > test->cin_min) {
         const float excess = (par2 + 10.0f - lowest_env) / (lowest_env + 273.15f);
@@ -713,6 +752,8 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
           r.cin += ep;
       }
       if (r.cape == 0.0f) r.cin = 0.0f;
+      // A bounded inhibition answers only when above the bound.
+      if (bound_dry && r.cape != 0.0f && !(r.cin > test->cin_min)) return exact_lift();
       if (test != nullptr) {
         test->decide(r.cape, r.cin);
         return r.cape;
@@ -752,6 +793,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   if (lfc_at.set) r.lfc_pres = crossing(lfc_at.pe, lfc_at.tp, lfc_at.p, lfc_at.p_end, true, lfc_at.p_back);
   if (el_at.set) r.el_pres = crossing(el_at.pe, el_at.tp, el_at.p, el_at.p_end, false, el_at.p_back);
   if (!finished) {
+    if (bound_dry && pos != 0.0f && !(neg > test->cin_min)) return exact_lift();
     r.cape = pos;
     r.cin = pos == 0.0f ? 0.0f : neg;
   }
