@@ -129,6 +129,7 @@ struct RowIndex {
   // The virtual temperature at each row's own pressure, NaN until asked
   // (the lifts ask it at every row, for every parcel of a column).
   std::vector<float> vtmp;
+  bool all_vtmp = false;  // every row's worked out
   // The lowest sounding value at the rows, virtual [0] and plain [1]; NaN
   // until asked.
   float lowest[2] = {NAN, NAN};
@@ -182,6 +183,7 @@ void index_sounding_rows() {
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.all_vtmp = false;
   x.most_unstable = IndexedStart{};
   // The kept lifts are read only where marked used.
   for (IndexedLift& l : x.lifts.slot) l.used = false;
@@ -503,6 +505,20 @@ bool indexed_row_env(int r, bool virtual_t, float& env) {
   if (std::isnan(v)) v = VIRTEMP(snd_value(r, P_PRES), snd_value(r, P_TEMP), snd_value(r, P_DWPT));
   env = v;
   return true;
+}
+
+const float* indexed_row_envs(bool virtual_t) {
+  RowIndex& x = t_index;
+  const int n = snd_count();
+  if (!virtual_t || !x.on || !x.ordered[0] || !x.valid[P_TEMP] || !x.valid[P_DWPT] ||
+      static_cast<std::size_t>(n) != x.vtmp.size())
+    return nullptr;
+  if (!x.all_vtmp) {
+    float v = 0;
+    for (int r = 0; r < n; ++r) indexed_row_env(r, true, v);
+    x.all_vtmp = true;
+  }
+  return x.vtmp.data();
 }
 
 bool indexed_lowest_env(bool virtual_t, float& lowest) {

@@ -120,6 +120,10 @@ bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dr
 // points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
 // (I_TEMP) gives it at the row's pressure; false on any other table.
 bool indexed_row_env(int r, bool virtual_t, float& env);
+// On a table indexed_row_env answers for: every row's virtual temperature
+// as indexed_row_env gives it, indexed by row, valid until the index is
+// made again; null for plain temperatures and on any other table.
+const float* indexed_row_envs(bool virtual_t);
 // On an indexed table ordered in pressure and height with valid
 // temperatures and dew points: the lowest of the sounding's values the lift
 // compares with at the rows (virtual temperatures, or plain ones); false on

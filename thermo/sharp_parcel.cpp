@@ -131,20 +131,28 @@ struct StepMemo {
   }
 };
 
-// tp2 and its (virtual) temperature par2 of the saturated parcel moved from
-// (pe1, tp1) to pe2, as WETLIFT and saturated_t give them.
-void moist_step(float pe1, float tp1, float pe2, float& tp2, float& par2) {
-  if (g_trace || !moist_table_active()) {
-    tp2 = WETLIFT(pe1, tp1, pe2);
-    par2 = saturated_t(pe2, tp2);
-    return;
-  }
+// The thread's memo of moist steps for a lift, null where steps are worked
+// out every time (traced runs, or without the moist-adiabat table).
+StepMemo* step_memo() {
+  if (g_trace || !moist_table_active()) return nullptr;
   thread_local StepMemo memo;
   if (memo.virt != virtual_buoyancy()) {
     std::fill(memo.slot.begin(), memo.slot.end(), StepMemo::Entry{0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     memo.virt = virtual_buoyancy();
   }
-  StepMemo::Entry& e = memo.at(pe1, tp1, pe2);
+  return &memo;
+}
+
+// tp2 and its (virtual) temperature par2 of the saturated parcel moved from
+// (pe1, tp1) to pe2, as WETLIFT and saturated_t give them (memo from
+// step_memo).
+void moist_step(StepMemo* memo, float pe1, float tp1, float pe2, float& tp2, float& par2) {
+  if (memo == nullptr) {
+    tp2 = WETLIFT(pe1, tp1, pe2);
+    par2 = saturated_t(pe2, tp2);
+    return;
+  }
+  StepMemo::Entry& e = memo->at(pe1, tp1, pe2);
   if (e.p1 == pe1 && e.t1 == tp1 && e.p2 == pe2 && pe1 != 0.0f) {
     tp2 = e.t2;
     par2 = e.par;
@@ -552,13 +560,36 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     return r.cape;
   }
 
-  // Bounds: the surface (or the start, when higher) to the top of the table.
-  float bottom = sfc_pres();
-  const float top = snd_value(n - 1, C_PRES);
+  // The table's rows, read in place (snd_value(r, c) is rows[r][c + 1]).
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int row, int c) { return rows[row][c + 1]; };
+  // On an indexed table every row's value the moist ascent compares with,
+  // worked out once per column (untraced).
+  const float* row_envs = g_trace ? nullptr : indexed_row_envs(virtual_buoyancy());
+  // Whether I_VTMP answers at p: on such a table, at a row's own pressure,
+  // that row's value (the pressures fall strictly).
+  auto vtmp_ok = [&](float p) {
+    if (row_envs != nullptr) {
+      int lo = 0, hi = n;
+      while (lo < hi) {
+        const int m = (lo + hi) / 2;
+        if (val(m, C_PRES) <= p) hi = m;
+        else lo = m + 1;
+      }
+      if (lo < n && val(lo, C_PRES) == p) return QC(row_envs[lo]);
+    }
+    return QC(I_VTMP(p, COORD_PRES));
+  };
+
+  // Bounds: the surface (or the start, when higher) to the top of the table
+  // (every row's temperature is valid on such a table: the surface is the
+  // first row).
+  float bottom = row_envs != nullptr ? val(0, C_PRES) : sfc_pres();
+  const float top = val(n - 1, C_PRES);
   if (p0 < bottom) bottom = p0;
   r.layer_bottom = bottom;
   r.layer_top = top;
-  if (!QC(I_VTMP(bottom, COORD_PRES)) || !QC(I_VTMP(top, COORD_PRES)) || !QC(top)) {
+  if (!vtmp_ok(bottom) || !vtmp_ok(top) || !QC(top)) {
     nc_trace("NC-parcel end ", {r.cape, r.cin});
     return r.cape;
   }
@@ -669,12 +700,12 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   // Rows of the moist ascent: from the first level above the condensation
   // level (with a valid dew point) to the top.
   int first = 0;
-  while (first < n - 1 && snd_value(first, C_PRES) > bottom) ++first;
-  while (first < n - 1 && !QC(snd_value(first, C_DWPT))) ++first;
-  if (first < n - 1 && snd_value(first, C_PRES) == bottom) ++first;
+  while (first < n - 1 && val(first, C_PRES) > bottom) ++first;
+  while (first < n - 1 && !QC(val(first, C_DWPT))) ++first;
+  if (first < n - 1 && val(first, C_PRES) == bottom) ++first;
   int top_index = n - 1;
-  while (top_index > 0 && snd_value(top_index, C_PRES) < top) --top_index;
-  if (top_index > 0 && snd_value(top_index, C_PRES) == top) --top_index;
+  while (top_index > 0 && val(top_index, C_PRES) < top) --top_index;
+  if (top_index > 0 && val(top_index, C_PRES) == top) --top_index;
 
   const bool all = parts == LiftParts::All;
   const float agl_lcl = all ? AGL(lcl_kept ? lcl_h : I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
@@ -687,7 +718,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float lowest_env = 0.0f;
   const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
                               lowest_env + 273.15f > 50.0f;
-  const float h_last = snd_value(n - 1, C_HGHT);
+  const float h_last = val(n - 1, C_HGHT);
   float pe1 = bottom, h1 = lcl_h, env1 = lcl_env;
   if ((!lcl_kept || pe1 != p_lcl) && (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1))) {
     h1 = I_HGHT(pe1, COORD_PRES);
@@ -706,13 +737,15 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     float pe = 0.0f, tp = 0.0f, p = 0.0f, p_end = 0.0f, p_back = 0.0f;
   };
   Change lfc_at, el_at;
+  StepMemo* const memo = step_memo();
   for (int row = first; row < n; ++row) {
-    if (!QC(snd_value(row, C_TEMP))) continue;
-    const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
+    if (!QC(val(row, C_TEMP))) continue;
+    const float pe2 = val(row, C_PRES), h2 = val(row, C_HGHT);
     float env2 = 0.0f;
-    if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
+    if (row_envs != nullptr) env2 = row_envs[row];
+    else if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
     float tp2 = 0.0f, par2 = 0.0f;
-    moist_step(pe1, tp1, pe2, tp2, par2);
+    moist_step(memo, pe1, tp1, pe2, tp2, par2);
     const float e = layer_energy(h1, h2, par1, env1, par2, env2);
     if (e > 0.0f)
       pos += e;
@@ -762,7 +795,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
 
     if (energy_only) continue;
     // Energy below 3 and 6 km above the surface.
-    const float hrow = snd_value(row, C_HGHT);
+    const float hrow = val(row, C_HGHT);
     float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
     const float lim_msl[2] = {h3, h6};
     for (int k = 0; k < 2 && parts == LiftParts::All; ++k) {
