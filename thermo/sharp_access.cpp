@@ -144,6 +144,10 @@ struct RowIndex {
   };
   static constexpr int kDrySlots = 256;
   std::vector<DryEnv> dry = std::vector<DryEnv>(kDrySlots);
+  // Per pair of neighbouring rows, a bound of the dry ascent's sounding
+  // values between them (indexed_dry_env_max); NaN until asked.
+  std::vector<float> dry_max;
+  std::vector<float> dry_row_theta;  // FTHETA(p, T, 1000) of each row, NaN until asked
   std::uint32_t generation = 0;
   IndexedStart most_unstable;
   IndexedLifts lifts;
@@ -183,6 +187,8 @@ void index_sounding_rows() {
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.dry_max.assign(static_cast<std::size_t>(std::max(n - 1, 0)), NAN);
+  x.dry_row_theta.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.all_vtmp = false;
   x.most_unstable = IndexedStart{};
   // The kept lifts are read only where marked used.
@@ -487,6 +493,75 @@ bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dr
   virtemp_pair(p, plain, t, td, dry_th, vt);
   // As indexed_env_at: the virtual temperature where the dew point is valid.
   env = QC(td) ? (QC(p) ? vt : SND_MISSING) : (QC(t) ? t : SND_MISSING);
+  return true;
+}
+
+namespace {
+
+// An upper bound of the virtual potential temperature indexed_dry_env gives
+// at any pressure between rows i and i + 1 (above), +infinity outside the
+// ranges the bound holds in.  Temperature and dew point are linear in ln p
+// between the rows, so each lies between its values at the two rows.  The
+// potential temperature (T + 273.15) (1000 / p)^k, k = 0.2857143, is then
+// at most the larger of its values at the rows plus its bend over the pair:
+// as a function of s = ln p its second derivative is above
+// -(1000 / p)^k (2 k b - k^2 T) for T in kelvin and b = dT / ds, so it
+// rises above the chord by at most that times (ds)^2 / 8, which is below
+// 1.5 max(0, 2 k dT ds) / 8 (p >= 250 hPa; dT the temperature difference of
+// the rows, ds = ln(pb / pa) at most (pb - pa) / pa).  The mixing ratio
+// rises with the dew point and falls with the pressure (MIXRATIO, dew points
+// -100 to 45 C above 250 hPa), so the dew point's at the upper row bounds
+// it, and the virtual temperature rises with both.  Small margins cover the
+// rounding of the single-precision values.
+// FTHETA(p, T, 1000) of row r, kept per row for the column.
+float row_theta(int r) {
+  float& th = t_index.dry_row_theta[static_cast<std::size_t>(r)];
+  if (std::isnan(th)) th = FTHETA(snd_value(r, P_PRES), snd_value(r, P_TEMP), 1000.0f);
+  return th;
+}
+
+float dry_pair_bound(int i) {
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int r, int c) { return rows[r][c + 1]; };
+  const float pb = val(i, P_PRES), pa = val(i + 1, P_PRES);
+  const float tb = val(i, P_TEMP), ta = val(i + 1, P_TEMP);
+  const float db = val(i, P_DWPT), da = val(i + 1, P_DWPT);
+  const float dmax = std::max(da, db), dmin = std::min(da, db);
+  if (!(pa >= 250.0f && pa < pb && pb <= 1100.0f && dmax <= 45.0f && dmin >= -100.0f &&
+        std::min(ta, tb) > -150.0f && std::max(ta, tb) < 100.0f))
+    return INFINITY;
+  constexpr double k = 0.2857143;
+  const double ds = (static_cast<double>(pb) - pa) / pa;
+  const double bend = 1.5 * std::max(0.0, 2.0 * k * (static_cast<double>(tb) - ta) * ds) / 8.0;
+  const double th = std::max<double>(row_theta(i + 1), row_theta(i)) + bend + 0.01;
+  const double w = 0.001 * MIXRATIO(pa, dmax) * 1.001;
+  if (!(w >= 0.0 && w < 0.1)) return INFINITY;
+  const double v = (th + 273.15) * (1.0 + w / 0.62197) / (1.0 + w) - 273.15 + 0.01;
+  return static_cast<float>(v) + 0.001f;
+}
+
+}  // namespace
+
+bool indexed_dry_env_max(float p_top, float p_bottom, float& vmax) {
+  RowIndex& x = t_index;
+  const int n = snd_count();
+  if (!x.on || !x.ordered[0] || !x.ordered[1] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT] ||
+      n < 2 || x.dry_max.size() + 1 != static_cast<std::size_t>(n))
+    return false;
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto pres = [&rows](int r) { return rows[r][P_PRES + 1]; };
+  if (!(p_top <= p_bottom && p_bottom <= pres(0) && p_top >= pres(n - 1))) return false;
+  float m = -INFINITY;
+  // The pairs whose pressures overlap p_top..p_bottom (a row's own pressure
+  // is an end of the pairs on both sides of it).
+  for (int i = 0; i + 1 < n && pres(i) > p_top; ++i) {
+    if (!(pres(i + 1) < p_bottom)) continue;
+    float& b = x.dry_max[static_cast<std::size_t>(i)];
+    if (std::isnan(b)) b = dry_pair_bound(i);
+    m = std::max(m, b);
+  }
+  if (!(m > -INFINITY && m < INFINITY)) return false;
+  vmax = m;
   return true;
 }
 

@@ -116,6 +116,13 @@ bool indexed_dry_env(float p, bool virtual_t, float& h, float& th);
 // interpolation; theta_f is theta_factor(p, 1000) (thermo/qdxfunctions.h).
 // False on any other table.
 bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dry_th, float& env);
+// On an indexed table ordered in pressure and height with valid heights,
+// temperatures and dew points, for p_top..p_bottom within its rows: an
+// upper bound of the virtual potential temperature indexed_dry_env gives at
+// any pressure from p_top to p_bottom (kept per pair of rows for the
+// column); false on any other table or where the bound's ranges are left
+// (dew points -100 to 45 C, pressures 250 to 1100 hPa).
+bool indexed_dry_env_max(float p_top, float p_bottom, float& vmax);
 // On an indexed table whose pressures fall, with valid temperatures and dew
 // points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
 // (I_TEMP) gives it at the row's pressure; false on any other table.

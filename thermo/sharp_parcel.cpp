@@ -568,17 +568,18 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   const float* row_envs = g_trace ? nullptr : indexed_row_envs(virtual_buoyancy());
   // Whether I_VTMP answers at p: on such a table, at a row's own pressure,
   // that row's value (the pressures fall strictly).
-  auto vtmp_ok = [&](float p) {
-    if (row_envs != nullptr) {
-      int lo = 0, hi = n;
-      while (lo < hi) {
-        const int m = (lo + hi) / 2;
-        if (val(m, C_PRES) <= p) hi = m;
-        else lo = m + 1;
-      }
-      if (lo < n && val(lo, C_PRES) == p) return QC(row_envs[lo]);
+  auto row_at = [&](float p) {
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int m = (lo + hi) / 2;
+      if (val(m, C_PRES) <= p) hi = m;
+      else lo = m + 1;
     }
-    return QC(I_VTMP(p, COORD_PRES));
+    return lo < n && val(lo, C_PRES) == p ? lo : -1;
+  };
+  auto vtmp_ok = [&](float p) {
+    const int row = row_envs != nullptr ? row_at(p) : -1;
+    return row >= 0 ? QC(row_envs[row]) : QC(I_VTMP(p, COORD_PRES));
   };
 
   // Bounds: the surface (or the start, when higher) to the top of the table
@@ -661,11 +662,31 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   auto exact_lift = [&] { return lift(bottom_arg, top_arg, p0, t0, td0, r, parts, test, true); };
   // Each layer's top is the next one's bottom: its values are carried up.
   float hb = 0.0f, parb = 0.0f, envb = 0.0f;
-  if (bottom > p_lcl) {
+  // At a row's own pressure (a row parcel's start) the height is the row's:
+  // all the whole ascent's bound below reads.
+  const int bottom_row = bound_dry && row_envs != nullptr ? row_at(bottom) : -1;
+  if (bottom_row >= 0) {
+    hb = val(bottom_row, C_HGHT);
+  } else if (bottom > p_lcl) {
     env_at_p(bottom, hb, envb);
     if (!bound_dry) parb = par_vth(bottom);
   }
-  for (float pe = bottom; pe > p_lcl;) {
+  // The whole ascent at once: no layer's sounding value exceeds the bound
+  // vmax of the pairs of rows it lies in, so each layer's energy is at
+  // least g dz (par_low - vmax) / (vmax + 273.15); the heights rise, so the
+  // layers' depths add up to the ascent's (a metre covers rounding).  The
+  // relative 1e-4 and the 0.01 J/kg cover the rounding of the sum.
+  float vmax = 0.0f;
+  const bool whole_dry = bound_dry && bottom > p_lcl && lcl_kept && lcl_h >= hb &&
+                         indexed_dry_env_max(p_lcl, bottom, vmax);
+  if (bottom_row >= 0 && !whole_dry && bottom > p_lcl) env_at_p(bottom, hb, envb);
+  if (whole_dry) {
+    const double d = (static_cast<double>(par_low) - vmax) / (static_cast<double>(vmax) + 273.15);
+    const double dz = (static_cast<double>(lcl_h) - hb) * (1.0 + 1e-5) + 1.0;
+    neg = static_cast<float>(std::min(d, 0.0) * kGrav * dz * (1.0 + 1e-4) - 0.01);
+    if (neg < test->cin_min) return exact_lift();
+  }
+  for (float pe = bottom; pe > p_lcl && !whole_dry;) {
     if (g_trace && pe < bottom) {
       // A traced lift interpolates both ends of every layer, as its trace shows.
       hb = I_HGHT(pe, COORD_PRES);
