@@ -602,10 +602,13 @@ bool indexed_lowest_env(bool virtual_t, float& lowest) {
   float& v = x.lowest[virtual_t ? 0 : 1];
   if (std::isnan(v)) {
     const int n = snd_count();
+    const float* envs = indexed_row_envs(virtual_t);
+    const auto& rows = SHARP95_STRUCT.sounding_table;
     float m = INFINITY;
     for (int r = 0; r < n; ++r) {
-      float e = snd_value(r, P_TEMP);
-      if (virtual_t) indexed_row_env(r, true, e);
+      float e = rows[r][P_TEMP + 1];
+      if (envs != nullptr) e = envs[r];
+      else if (virtual_t) indexed_row_env(r, true, e);
       // A value out of range bounds nothing.
       if (!QC(e)) {
         m = -INFINITY;
