@@ -148,6 +148,7 @@ struct RowIndex {
   // values between them (indexed_dry_env_max); NaN until asked.
   std::vector<float> dry_max;
   std::vector<float> dry_row_theta;  // FTHETA(p, T, 1000) of each row, NaN until asked
+  std::vector<float> pair_log;       // log(p[r] / p[r + 1]) of each pair of rows, NaN until asked
   std::uint32_t generation = 0;
   IndexedStart most_unstable;
   IndexedLifts lifts;
@@ -189,6 +190,7 @@ void index_sounding_rows() {
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.dry_max.assign(static_cast<std::size_t>(std::max(n - 1, 0)), NAN);
   x.dry_row_theta.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.pair_log.assign(static_cast<std::size_t>(std::max(n - 1, 0)), NAN);
   x.all_vtmp = false;
   x.most_unstable = IndexedStart{};
   // The kept lifts are read only where marked used.
@@ -384,15 +386,18 @@ float I_VTMP(float coord, std::int16_t code) {
 }
 
 bool indexed_levels_at(float p, float& z, float& t, float& td) {
-  const RowIndex& x = t_index;
+  RowIndex& x = t_index;
   if (!x.on || !x.ordered[0] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;
   const int n = snd_count();
+  // The table's rows read in place (snd_value(r, c) is rows[r][c + 1]).
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int r, int c) { return rows[r][c + 1]; };
   // The first row at or above p; the pressures fall strictly, so the row at
   // or below it is that row itself (same pressure) or the one before.
   int lo = 0, hi = n;
   while (lo < hi) {
     const int m = (lo + hi) / 2;
-    if (snd_value(m, P_PRES) <= p) hi = m;
+    if (val(m, P_PRES) <= p) hi = m;
     else lo = m + 1;
   }
   const int above = lo < n ? lo : -1;
@@ -400,11 +405,11 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
     z = t = td = 0.0f;
     return true;
   }
-  const float ca = snd_value(above, P_PRES);
+  const float ca = val(above, P_PRES);
   if (ca == p) {
-    z = snd_value(above, P_HGHT);
-    t = snd_value(above, P_TEMP);
-    td = snd_value(above, P_DWPT);
+    z = val(above, P_HGHT);
+    t = val(above, P_TEMP);
+    td = val(above, P_DWPT);
     return true;
   }
   const int below = above - 1;
@@ -412,12 +417,19 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
     z = t = td = 0.0f;
     return true;
   }
-  // INTERP_GEN's ln p weight, worked out once for the three columns.
-  const float cb = snd_value(below, P_PRES);
-  const float f = std::log(cb / p) / std::log(cb / ca);
+  // INTERP_GEN's ln p weight, worked out once for the three columns (the
+  // logarithm of the pair's pressure ratio kept per pair for the column).
+  const float cb = val(below, P_PRES);
+  float span = NAN;
+  if (static_cast<std::size_t>(below) < x.pair_log.size()) span = x.pair_log[static_cast<std::size_t>(below)];
+  if (std::isnan(span)) {
+    span = std::log(cb / ca);
+    if (static_cast<std::size_t>(below) < x.pair_log.size()) x.pair_log[static_cast<std::size_t>(below)] = span;
+  }
+  const float f = std::log(cb / p) / span;
   auto at = [&](std::int16_t c) {
-    const float vb = snd_value(below, c);
-    return vb + f * (snd_value(above, c) - vb);
+    const float vb = val(below, c);
+    return vb + f * (val(above, c) - vb);
   };
   z = at(P_HGHT);
   t = at(P_TEMP);
