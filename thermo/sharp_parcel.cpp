@@ -102,9 +102,10 @@ void height_and_env(float p, float& h, float& env) {
   env = env_at(p);
 }
 
-// The saturated parcel's (virtual) temperature at p on the adiabat os
-// (WETLIFT from a state is TSA on the adiabat through it).
-float saturated_on(float os, float p) { return saturated_t(p, TSA(os, p)); }
+// The saturated parcel's (virtual) temperature at p on an adiabat (WETLIFT
+// from a state is TSA on the adiabat through it; MoistAdiabat's answer is
+// TSA's, what depends on the adiabat alone found once for many lookups).
+float saturated_on(const MoistAdiabat& adiabat, float p) { return saturated_t(p, adiabat.tsa(p)); }
 
 // One moist step of a lift from row to row, remembered.  On a grid of
 // pressure levels every column's lifts step between the same row pressures,
@@ -167,11 +168,11 @@ float partial_energy(float pe, float tp, float p1, float p2) {
   if (g_trace)
     return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1), env_at(p1),
                         saturated_vt(pe, tp, p2), env_at(p2));
-  const float os = wetlift_adiabat(pe, tp);
+  const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
   float h1 = 0, e1 = 0, h2 = 0, e2 = 0;
   height_and_env(p1, h1, e1);
   height_and_env(p2, h2, e2);
-  return layer_energy(h1, h2, saturated_on(os, p1), e1, saturated_on(os, p2), e2);
+  return layer_energy(h1, h2, saturated_on(adiabat, p1), e1, saturated_on(adiabat, p2), e2);
 }
 
 // Pressure from p upward (5 hPa steps, not beyond p_end, then narrowed to
@@ -179,11 +180,11 @@ float partial_energy(float pe, float tp, float p1, float p2) {
 // the sounding; when it already is at p, the crossing below p, back to
 // p_back (the bottom of the layer below).
 float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p_back) {
-  const float os = wetlift_adiabat(pe, tp);
+  const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
   auto found = [&](float px) {
     float h = 0, env = 0;
     if (g_trace || !indexed_env_at(px, virtual_buoyancy(), h, env)) env = env_at(px);
-    const float par = saturated_on(os, px);
+    const float par = saturated_on(adiabat, px);
     return want_warm ? par >= env : par <= env;
   };
   // Already there at the layer's bottom: the crossing lies in the layer
