@@ -388,6 +388,58 @@ TEST(GridCapeColumn, FeetForHeightsButNotForTheMixedLayerTop) {
   EXPECT_EQ(heml_m, heml_f);
 }
 
+// The downdraft's source layer (100 hPa of lowest mean theta-e) ends
+// between rows and its middle lies between them: warm-sector soundings on
+// levels 25 hPa apart, each level moved by up to 9 hPa per column and its
+// temperature and moisture perturbed per level, so neighbouring layers'
+// means come close and the interpolated ends decide the source.  The
+// grid's values are the traced run's and the point analysis's.
+TEST(GridCapeColumn, DowndraftSourceBetweenRowsAsTracedAndPointRoads) {
+  Settings keep;
+  SFCHFLG = 1;
+  constexpr int nx = 12, ny = 10, levels = 30;
+  ColumnStore s;
+  s.nx = nx;
+  s.ny = ny;
+  s.nlev = levels;
+  s.values.assign(s.points() * levels * ColumnStore::NSLOT, 0.0f);
+  s.zsfc.assign(s.points(), 0.0f);
+  s.origin.assign(levels, 1.0f);
+  for (int k = 0; k < levels; ++k) s.codes.emplace_back(std::to_string(1000 - 25 * k).c_str());
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> dp(-9.0f, 9.0f), dt(-0.4f, 0.4f), dd(-1.5f, 0.0f);
+  const auto& prof = zvbench::profiles();
+  for (std::size_t q = 0; q < s.points(); ++q) {
+    // The moister half of the warm-sector weights: a free parcel in most.
+    const auto& pr = prof[prof.size() / 2 + q % (prof.size() - prof.size() / 2)];
+    for (int k = 0; k < levels; ++k) {
+      const double p = 1000.0 - 25.0 * k + (k == 0 ? -std::fabs(dp(rng)) : dp(rng));
+      double z = 0, t = 0, td = 0;
+      pr.at_pressure(p, z, t, td);
+      const float tc = static_cast<float>(t - 273.15) + dt(rng);
+      s.plane(k, ColumnStore::P)[q] = static_cast<float>(p);
+      s.plane(k, ColumnStore::Z)[q] = static_cast<float>(z);
+      s.plane(k, ColumnStore::T)[q] = tc;
+      s.plane(k, ColumnStore::TD)[q] = std::min(static_cast<float>(td - 273.15) + dd(rng), tc);
+      s.plane(k, ColumnStore::U)[q] = 5.0f;
+      s.plane(k, ColumnStore::V)[q] = 5.0f;
+    }
+  }
+  std::vector<float> grid(s.points(), -5.0f), traced(s.points(), -5.0f);
+  CALCCAPE(grid.data(), s, 32);
+  const bool was = g_trace;
+  g_trace = true;
+  CALCCAPE(traced.data(), s, 32);
+  g_trace = was;
+  int with_downdraft = 0;
+  for (std::size_t q = 0; q < s.points(); ++q) {
+    EXPECT_EQ(grid[q], traced[q]) << q;
+    EXPECT_EQ(grid[q], direct(reference_column(s, q), 32)) << q;
+    with_downdraft += grid[q] > 1.0f;
+  }
+  EXPECT_GT(with_downdraft, 100);
+}
+
 TEST(GridCapeColumn, MixedLayerValuesFollowTheLastSearch) {
   Settings keep;
   // Columns with and without an elevated mixed layer above a moist layer.
@@ -486,7 +538,8 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   std::vector<std::size_t> pts;
   for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
   const ColumnStore some = pick(s, pts);
-  for (int code : {1, -1, 8, 26, 100, 101, 102, 103, 104, 105, 106, 110, 111, 112, 119, 120, 121, 123, 124, 125, 208}) {
+  for (int code :
+       {1, -1, 8, 26, 32, 100, 101, 102, 103, 104, 105, 106, 110, 111, 112, 119, 120, 121, 123, 124, 125, 208}) {
     std::vector<float> g(pts.size(), -5.0f);
     CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
     for (std::size_t i = 0; i < pts.size(); ++i) {
