@@ -58,10 +58,14 @@ float POTTEMP(float t, float td, float p, int isw) {
                             std::pow(1000.0 / static_cast<double>(p), (1.0 - 0.00028 * w) * 0.2854));
 }
 
-float THETAFNC(float p, float t, float p0) {
+float theta_factor(float p, float p0) { return std::pow(p0 / p, 0.2857143f); }
+
+float theta_with_factor(float t, float factor) {
   const float tk = t < 120.0f ? t + 273.15f : t;
-  return tk * std::pow(p0 / p, 0.2857143f) - 273.15f;
+  return tk * factor - 273.15f;
 }
+
+float THETAFNC(float p, float t, float p0) { return theta_with_factor(t, theta_factor(p, p0)); }
 
 float PCON(float p, float t) {
   const float th = THETAFNC(p, t, 1000.0f);

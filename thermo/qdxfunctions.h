@@ -195,6 +195,12 @@ float POTTEMP(float t, float td, float p, int isw);
 // Temperature carried from p to p0 along a dry adiabat, Celsius; t below 120
 // Celsius (+273.15).
 float THETAFNC(float p, float t, float p0);
+// THETAFNC in two parts, for callers carrying several temperatures at one
+// pressure: the factor (p0 / p)^0.2857143, and the temperature of t from it
+// (THETAFNC(p, t, p0) is theta_with_factor(t, theta_factor(p, p0)), bit for
+// bit).
+float theta_factor(float p, float p0);
+float theta_with_factor(float t, float factor);
 // p (THK / TK)^3.5037 with th = THETAFNC(p, t, 1000).
 float PCON(float p, float t);
 

@@ -153,13 +153,15 @@ struct RowIndex {
   // The virtual temperature at each row's own pressure, NaN until asked
   // (the lifts ask it at every row, for every parcel of a column).
   std::vector<float> vtmp;
+  bool all_vtmp = false;  // every row's worked out
   // The lowest sounding value at the rows, virtual [0] and plain [1]; NaN
   // until asked.
   float lowest[2] = {NAN, NAN};
   // Each row's wind components, NaN until asked.
   std::vector<float> wu, wv;
-  // Each row's std::log(p[r - 1] / p[r]) and its reverse, NaN until asked.
-  std::vector<float> ln_down, ln_up;
+  // Each row's std::log(p[r] / p[r - 1]) (the reverse of pair_log's),
+  // NaN until asked.
+  std::vector<float> ln_up;
   // The last winds I_WNDUV gave (the composites ask the same pressures
   // again: a layer's base for its mean, its shear and its helicity).
   struct KeptWind {
@@ -178,6 +180,11 @@ struct RowIndex {
   };
   static constexpr int kDrySlots = 256;
   std::vector<DryEnv> dry = std::vector<DryEnv>(kDrySlots);
+  // Per pair of neighbouring rows, a bound of the dry ascent's sounding
+  // values between them (indexed_dry_env_max); NaN until asked.
+  std::vector<float> dry_max;
+  std::vector<float> dry_row_theta;  // FTHETA(p, T, 1000) of each row, NaN until asked
+  std::vector<float> pair_log;       // log(p[r] / p[r + 1]) of each pair of rows, NaN until asked
   std::uint32_t generation = 0;
   IndexedStart most_unstable;
   IndexedLifts lifts;
@@ -214,12 +221,15 @@ void index_sounding_rows() {
   ++x.generation;
   x.wu.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.wv.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
-  x.ln_down.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   x.ln_up.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
   for (RowIndex::KeptWind& w : x.winds) w.used = false;
   x.answers.set = false;
   for (auto& a : x.answers.row) a.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   x.vtmp.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.dry_max.assign(static_cast<std::size_t>(std::max(n - 1, 0)), NAN);
+  x.dry_row_theta.assign(static_cast<std::size_t>(std::max(n, 0)), NAN);
+  x.pair_log.assign(static_cast<std::size_t>(std::max(n - 1, 0)), NAN);
+  x.all_vtmp = false;
   x.most_unstable = IndexedStart{};
   // The kept lifts are read only where marked used.
   for (IndexedLift& l : x.lifts.slot) l.used = false;
@@ -266,9 +276,10 @@ bool indexed_pair(std::int16_t parm, float coord, std::int16_t code, int& above,
 
 float row_log_ratio(int r, bool up) {
   RowIndex& x = t_index;
-  const auto k = static_cast<std::size_t>(r);
-  std::vector<float>& kept = up ? x.ln_up : x.ln_down;
   if (r < 1) return NAN;
+  // Downwards the pair's entry of pair_log (row r - 1 and row r).
+  const auto k = static_cast<std::size_t>(up ? r : r - 1);
+  std::vector<float>& kept = up ? x.ln_up : x.pair_log;
   const float lower = snd_value(r - 1, P_PRES), upper = snd_value(r, P_PRES);
   if (!x.on || k >= kept.size()) return up ? std::log(upper / lower) : std::log(lower / upper);
   float& v = kept[k];
@@ -441,15 +452,18 @@ float I_VTMP(float coord, std::int16_t code) {
 }
 
 bool indexed_levels_at(float p, float& z, float& t, float& td) {
-  const RowIndex& x = t_index;
+  RowIndex& x = t_index;
   if (!x.on || !x.ordered[0] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT]) return false;
   const int n = snd_count();
+  // The table's rows read in place (snd_value(r, c) is rows[r][c + 1]).
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int r, int c) { return rows[r][c + 1]; };
   // The first row at or above p; the pressures fall strictly, so the row at
   // or below it is that row itself (same pressure) or the one before.
   int lo = 0, hi = n;
   while (lo < hi) {
     const int m = (lo + hi) / 2;
-    if (snd_value(m, P_PRES) <= p) hi = m;
+    if (val(m, P_PRES) <= p) hi = m;
     else lo = m + 1;
   }
   const int above = lo < n ? lo : -1;
@@ -457,11 +471,11 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
     z = t = td = 0.0f;
     return true;
   }
-  const float ca = snd_value(above, P_PRES);
+  const float ca = val(above, P_PRES);
   if (ca == p) {
-    z = snd_value(above, P_HGHT);
-    t = snd_value(above, P_TEMP);
-    td = snd_value(above, P_DWPT);
+    z = val(above, P_HGHT);
+    t = val(above, P_TEMP);
+    td = val(above, P_DWPT);
     return true;
   }
   const int below = above - 1;
@@ -469,13 +483,19 @@ bool indexed_levels_at(float p, float& z, float& t, float& td) {
     z = t = td = 0.0f;
     return true;
   }
-  // INTERP_GEN's ln p weight, worked out once for the three columns (its
-  // divisor kept per row).
-  const float cb = snd_value(below, P_PRES);
-  const float f = std::log(cb / p) / row_log_ratio(above, false);
+  // INTERP_GEN's ln p weight, worked out once for the three columns (the
+  // logarithm of the pair's pressure ratio kept per pair for the column).
+  const float cb = val(below, P_PRES);
+  float span = NAN;
+  if (static_cast<std::size_t>(below) < x.pair_log.size()) span = x.pair_log[static_cast<std::size_t>(below)];
+  if (std::isnan(span)) {
+    span = std::log(cb / ca);
+    if (static_cast<std::size_t>(below) < x.pair_log.size()) x.pair_log[static_cast<std::size_t>(below)] = span;
+  }
+  const float f = std::log(cb / p) / span;
   auto at = [&](std::int16_t c) {
-    const float vb = snd_value(below, c);
-    return vb + f * (snd_value(above, c) - vb);
+    const float vb = val(below, c);
+    return vb + f * (val(above, c) - vb);
   };
   z = at(P_HGHT);
   t = at(P_TEMP);
@@ -537,6 +557,92 @@ bool indexed_dry_env(float p, bool virtual_t, float& h, float& th) {
   return true;
 }
 
+bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dry_th, float& env) {
+  float t = 0, td = 0;
+  if (!indexed_levels_at(p, h, t, td)) return false;
+  // FTHETA(p, t, 1000) and the two virtual temperatures of one dew point.
+  const float plain = QC(p) && QC(t) ? theta_with_factor(t, theta_f) : SND_MISSING;
+  if (!virtual_t) {
+    dry_th = plain;
+    env = t;
+    return true;
+  }
+  float vt = 0;
+  virtemp_pair(p, plain, t, td, dry_th, vt);
+  // As indexed_env_at: the virtual temperature where the dew point is valid.
+  env = QC(td) ? (QC(p) ? vt : SND_MISSING) : (QC(t) ? t : SND_MISSING);
+  return true;
+}
+
+namespace {
+
+// An upper bound of the virtual potential temperature indexed_dry_env gives
+// at any pressure between rows i and i + 1 (above), +infinity outside the
+// ranges the bound holds in.  Temperature and dew point are linear in ln p
+// between the rows, so each lies between its values at the two rows.  The
+// potential temperature (T + 273.15) (1000 / p)^k, k = 0.2857143, is then
+// at most the larger of its values at the rows plus its bend over the pair:
+// as a function of s = ln p its second derivative is above
+// -(1000 / p)^k (2 k b - k^2 T) for T in kelvin and b = dT / ds, so it
+// rises above the chord by at most that times (ds)^2 / 8, which is below
+// 1.5 max(0, 2 k dT ds) / 8 (p >= 250 hPa; dT the temperature difference of
+// the rows, ds = ln(pb / pa) at most (pb - pa) / pa).  The mixing ratio
+// rises with the dew point and falls with the pressure (MIXRATIO, dew points
+// -100 to 45 C above 250 hPa), so the dew point's at the upper row bounds
+// it, and the virtual temperature rises with both.  Small margins cover the
+// rounding of the single-precision values.
+// FTHETA(p, T, 1000) of row r, kept per row for the column.
+float row_theta(int r) {
+  float& th = t_index.dry_row_theta[static_cast<std::size_t>(r)];
+  if (std::isnan(th)) th = FTHETA(snd_value(r, P_PRES), snd_value(r, P_TEMP), 1000.0f);
+  return th;
+}
+
+float dry_pair_bound(int i) {
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int r, int c) { return rows[r][c + 1]; };
+  const float pb = val(i, P_PRES), pa = val(i + 1, P_PRES);
+  const float tb = val(i, P_TEMP), ta = val(i + 1, P_TEMP);
+  const float db = val(i, P_DWPT), da = val(i + 1, P_DWPT);
+  const float dmax = std::max(da, db), dmin = std::min(da, db);
+  if (!(pa >= 250.0f && pa < pb && pb <= 1100.0f && dmax <= 45.0f && dmin >= -100.0f &&
+        std::min(ta, tb) > -150.0f && std::max(ta, tb) < 100.0f))
+    return INFINITY;
+  constexpr double k = 0.2857143;
+  const double ds = (static_cast<double>(pb) - pa) / pa;
+  const double bend = 1.5 * std::max(0.0, 2.0 * k * (static_cast<double>(tb) - ta) * ds) / 8.0;
+  const double th = std::max<double>(row_theta(i + 1), row_theta(i)) + bend + 0.01;
+  const double w = 0.001 * MIXRATIO(pa, dmax) * 1.001;
+  if (!(w >= 0.0 && w < 0.1)) return INFINITY;
+  const double v = (th + 273.15) * (1.0 + w / 0.62197) / (1.0 + w) - 273.15 + 0.01;
+  return static_cast<float>(v) + 0.001f;
+}
+
+}  // namespace
+
+bool indexed_dry_env_max(float p_top, float p_bottom, float& vmax) {
+  RowIndex& x = t_index;
+  const int n = snd_count();
+  if (!x.on || !x.ordered[0] || !x.ordered[1] || !x.valid[P_HGHT] || !x.valid[P_TEMP] || !x.valid[P_DWPT] ||
+      n < 2 || x.dry_max.size() + 1 != static_cast<std::size_t>(n))
+    return false;
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto pres = [&rows](int r) { return rows[r][P_PRES + 1]; };
+  if (!(p_top <= p_bottom && p_bottom <= pres(0) && p_top >= pres(n - 1))) return false;
+  float m = -INFINITY;
+  // The pairs whose pressures overlap p_top..p_bottom (a row's own pressure
+  // is an end of the pairs on both sides of it).
+  for (int i = 0; i + 1 < n && pres(i) > p_top; ++i) {
+    if (!(pres(i + 1) < p_bottom)) continue;
+    float& b = x.dry_max[static_cast<std::size_t>(i)];
+    if (std::isnan(b)) b = dry_pair_bound(i);
+    m = std::max(m, b);
+  }
+  if (!(m > -INFINITY && m < INFINITY)) return false;
+  vmax = m;
+  return true;
+}
+
 bool indexed_row_env(int r, bool virtual_t, float& env) {
   RowIndex& x = t_index;
   if (!x.on || !x.ordered[0] || !x.valid[P_TEMP] || !x.valid[P_DWPT] || r < 0 ||
@@ -547,9 +653,25 @@ bool indexed_row_env(int r, bool virtual_t, float& env) {
     return true;
   }
   float& v = x.vtmp[static_cast<std::size_t>(r)];
-  if (std::isnan(v)) v = vtmp_at(snd_value(r, P_PRES), COORD_PRES);
+  // At a row's own pressure the interpolators read that row (the pressures
+  // fall strictly and every value is valid): vtmp_at's value from the row.
+  if (std::isnan(v)) v = VIRTEMP(snd_value(r, P_PRES), snd_value(r, P_TEMP), snd_value(r, P_DWPT));
   env = v;
   return true;
+}
+
+const float* indexed_row_envs(bool virtual_t) {
+  RowIndex& x = t_index;
+  const int n = snd_count();
+  if (!virtual_t || !x.on || !x.ordered[0] || !x.valid[P_TEMP] || !x.valid[P_DWPT] ||
+      static_cast<std::size_t>(n) != x.vtmp.size())
+    return nullptr;
+  if (!x.all_vtmp) {
+    float v = 0;
+    for (int r = 0; r < n; ++r) indexed_row_env(r, true, v);
+    x.all_vtmp = true;
+  }
+  return x.vtmp.data();
 }
 
 bool indexed_lowest_env(bool virtual_t, float& lowest) {
@@ -558,9 +680,13 @@ bool indexed_lowest_env(bool virtual_t, float& lowest) {
   float& v = x.lowest[virtual_t ? 0 : 1];
   if (std::isnan(v)) {
     const int n = snd_count();
+    const float* envs = indexed_row_envs(virtual_t);
+    const auto& rows = SHARP95_STRUCT.sounding_table;
     float m = INFINITY;
     for (int r = 0; r < n; ++r) {
-      const float e = virtual_t ? I_VTMP(snd_value(r, P_PRES), COORD_PRES) : snd_value(r, P_TEMP);
+      float e = rows[r][P_TEMP + 1];
+      if (envs != nullptr) e = envs[r];
+      else if (virtual_t) indexed_row_env(r, true, e);
       // A value out of range bounds nothing.
       if (!QC(e)) {
         m = -INFINITY;

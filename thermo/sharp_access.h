@@ -109,10 +109,28 @@ bool indexed_env_at(float p, bool virtual_t, float& h, float& env);
 // I_TEMP and I_DWPT, kept per pressure for the column (the lifts of a
 // column's row parcels meet the same pressures); false on any other table.
 bool indexed_dry_env(float p, bool virtual_t, float& h, float& th);
+// On a table indexed_levels_at answers for, at the pressure p where a lift
+// leaves its dry ascent: the height, the dry ascent's potential temperature
+// (as indexed_dry_env gives it; not kept) and the sounding's value the moist
+// ascent compares with (as indexed_env_at gives it), from one
+// interpolation; theta_f is theta_factor(p, 1000) (thermo/qdxfunctions.h).
+// False on any other table.
+bool indexed_lcl_env(float p, bool virtual_t, float theta_f, float& h, float& dry_th, float& env);
+// On an indexed table ordered in pressure and height with valid heights,
+// temperatures and dew points, for p_top..p_bottom within its rows: an
+// upper bound of the virtual potential temperature indexed_dry_env gives at
+// any pressure from p_top to p_bottom (kept per pair of rows for the
+// column); false on any other table or where the bound's ranges are left
+// (dew points -100 to 45 C, pressures 250 to 1100 hPa).
+bool indexed_dry_env_max(float p_top, float p_bottom, float& vmax);
 // On an indexed table whose pressures fall, with valid temperatures and dew
 // points: the sounding's virtual (or plain) temperature at row r, as I_VTMP
 // (I_TEMP) gives it at the row's pressure; false on any other table.
 bool indexed_row_env(int r, bool virtual_t, float& env);
+// On a table indexed_row_env answers for: every row's virtual temperature
+// as indexed_row_env gives it, indexed by row, valid until the index is
+// made again; null for plain temperatures and on any other table.
+const float* indexed_row_envs(bool virtual_t);
 // On an indexed table ordered in pressure and height with valid
 // temperatures and dew points: the lowest of the sounding's values the lift
 // compares with at the rows (virtual temperatures, or plain ones); false on

@@ -22,11 +22,26 @@ float MIXRATIO(float p, float t) {
   return ENHMIXR(p, t, VAPPRES(t));
 }
 
+namespace {
+// The virtual temperature of t for the mixing ratio w (kg/kg).
+float virtual_of(float t, float w) { return (t + 273.15f) * (1.0f + w / 0.62197f) / (1.0f + w) - 273.15f; }
+}  // namespace
+
 float VIRTEMP(float p, float t, float td) {
   if (!QC(td)) return t;
   if (!QC(p) || !QC(t)) return SND_MISSING;
-  const float w = 0.001f * MIXRATIO(p, td);
-  return (t + 273.15f) * (1.0f + w / 0.62197f) / (1.0f + w) - 273.15f;
+  return virtual_of(t, 0.001f * MIXRATIO(p, td));
+}
+
+void virtemp_pair(float p, float t1, float t2, float td, float& v1, float& v2) {
+  if (!QC(td)) {
+    v1 = t1;
+    v2 = t2;
+    return;
+  }
+  const float w = QC(p) && (QC(t1) || QC(t2)) ? 0.001f * MIXRATIO(p, td) : 0.0f;
+  v1 = QC(p) && QC(t1) ? virtual_of(t1, w) : SND_MISSING;
+  v2 = QC(p) && QC(t2) ? virtual_of(t2, w) : SND_MISSING;
 }
 
 float FTHETA(float p, float t, float p0) {

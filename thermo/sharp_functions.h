@@ -13,6 +13,9 @@ float VAPPRES(float t);
 float MIXRATIO(float p, float t);
 // Virtual temperature (Celsius); t unchanged when td is missing.
 float VIRTEMP(float p, float t, float td);
+// VIRTEMP(p, t1, td) and VIRTEMP(p, t2, td) with the mixing ratio worked
+// out once (the same values).
+void virtemp_pair(float p, float t1, float t2, float td, float& v1, float& v2);
 // Temperature reached by carrying t from p to p0 dry-adiabatically (the
 // potential temperature for p0 = 1000).
 float FTHETA(float p, float t, float p0);

@@ -106,9 +106,10 @@ void height_and_env(float p, float& h, float& env) {
   env = env_at(p);
 }
 
-// The saturated parcel's (virtual) temperature at p on the adiabat os
-// (WETLIFT from a state is TSA on the adiabat through it).
-float saturated_on(float os, float p) { return saturated_t(p, TSA(os, p)); }
+// The saturated parcel's (virtual) temperature at p on an adiabat (WETLIFT
+// from a state is TSA on the adiabat through it; MoistAdiabat's answer is
+// TSA's, what depends on the adiabat alone found once for many lookups).
+float saturated_on(const MoistAdiabat& adiabat, float p) { return saturated_t(p, adiabat.tsa(p)); }
 
 // One moist step of a lift from row to row, remembered.  On a grid of
 // pressure levels every column's lifts step between the same row pressures,
@@ -135,20 +136,28 @@ struct StepMemo {
   }
 };
 
-// tp2 and its (virtual) temperature par2 of the saturated parcel moved from
-// (pe1, tp1) to pe2, as WETLIFT and saturated_t give them.
-void moist_step(float pe1, float tp1, float pe2, float& tp2, float& par2) {
-  if (g_trace || !moist_table_active()) {
-    tp2 = WETLIFT(pe1, tp1, pe2);
-    par2 = saturated_t(pe2, tp2);
-    return;
-  }
+// The thread's memo of moist steps for a lift, null where steps are worked
+// out every time (traced runs, or without the moist-adiabat table).
+StepMemo* step_memo() {
+  if (g_trace || !moist_table_active()) return nullptr;
   thread_local StepMemo memo;
   if (memo.virt != virtual_buoyancy()) {
     std::fill(memo.slot.begin(), memo.slot.end(), StepMemo::Entry{0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     memo.virt = virtual_buoyancy();
   }
-  StepMemo::Entry& e = memo.at(pe1, tp1, pe2);
+  return &memo;
+}
+
+// tp2 and its (virtual) temperature par2 of the saturated parcel moved from
+// (pe1, tp1) to pe2, as WETLIFT and saturated_t give them (memo from
+// step_memo).
+void moist_step(StepMemo* memo, float pe1, float tp1, float pe2, float& tp2, float& par2) {
+  if (memo == nullptr) {
+    tp2 = WETLIFT(pe1, tp1, pe2);
+    par2 = saturated_t(pe2, tp2);
+    return;
+  }
+  StepMemo::Entry& e = memo->at(pe1, tp1, pe2);
   if (e.p1 == pe1 && e.t1 == tp1 && e.p2 == pe2 && pe1 != 0.0f) {
     tp2 = e.t2;
     par2 = e.par;
@@ -163,11 +172,11 @@ float partial_energy(float pe, float tp, float p1, float p2) {
   if (g_trace)
     return layer_energy(I_HGHT(p1, COORD_PRES), I_HGHT(p2, COORD_PRES), saturated_vt(pe, tp, p1), env_at(p1),
                         saturated_vt(pe, tp, p2), env_at(p2));
-  const float os = wetlift_adiabat(pe, tp);
+  const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
   float h1 = 0, e1 = 0, h2 = 0, e2 = 0;
   height_and_env(p1, h1, e1);
   height_and_env(p2, h2, e2);
-  return layer_energy(h1, h2, saturated_on(os, p1), e1, saturated_on(os, p2), e2);
+  return layer_energy(h1, h2, saturated_on(adiabat, p1), e1, saturated_on(adiabat, p2), e2);
 }
 
 // Pressure from p upward (5 hPa steps, not beyond p_end, then narrowed to
@@ -175,11 +184,11 @@ float partial_energy(float pe, float tp, float p1, float p2) {
 // the sounding; when it already is at p, the crossing below p, back to
 // p_back (the bottom of the layer below).
 float crossing(float pe, float tp, float p, float p_end, bool want_warm, float p_back) {
-  const float os = wetlift_adiabat(pe, tp);
+  const MoistAdiabat adiabat(wetlift_adiabat(pe, tp));
   auto found = [&](float px) {
     float h = 0, env = 0;
     if (g_trace || !indexed_env_at(px, virtual_buoyancy(), h, env)) env = env_at(px);
-    const float par = saturated_on(os, px);
+    const float par = saturated_on(adiabat, px);
     return want_warm ? par >= env : par <= env;
   };
   // Already there at the layer's bottom: the crossing lies in the layer
@@ -450,7 +459,7 @@ struct EnergyTest {
 };
 
 float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
-           EnergyTest* test = nullptr);
+           EnergyTest* test = nullptr, bool exact_dry = false);
 
 // The slots PARCEL leaves as the caller had them.
 void keep_callers_slots(const ParcelResults& from, ParcelResults& r) {
@@ -535,7 +544,7 @@ EnergyAnswer parcel_energy_reaches(float p0, float t0, float td0, float cape_min
 namespace {
 
 float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, ParcelResults& r, LiftParts parts,
-           EnergyTest* test) {
+           EnergyTest* test, bool exact_dry) {
   const bool energy_only = parts == LiftParts::Energies;
   static constexpr char kDollars[] = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
   static_assert(sizeof kDollars == 55);
@@ -556,13 +565,37 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     return r.cape;
   }
 
-  // Bounds: the surface (or the start, when higher) to the top of the table.
-  float bottom = sfc_pres();
-  const float top = snd_value(n - 1, C_PRES);
+  // The table's rows, read in place (snd_value(r, c) is rows[r][c + 1]).
+  const auto& rows = SHARP95_STRUCT.sounding_table;
+  auto val = [&rows](int row, int c) { return rows[row][c + 1]; };
+  // On an indexed table every row's value the moist ascent compares with,
+  // worked out once per column (untraced).
+  const float* row_envs = g_trace ? nullptr : indexed_row_envs(virtual_buoyancy());
+  // Whether I_VTMP answers at p: on such a table, at a row's own pressure,
+  // that row's value (the pressures fall strictly).
+  auto row_at = [&](float p) {
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int m = (lo + hi) / 2;
+      if (val(m, C_PRES) <= p) hi = m;
+      else lo = m + 1;
+    }
+    return lo < n && val(lo, C_PRES) == p ? lo : -1;
+  };
+  auto vtmp_ok = [&](float p) {
+    const int row = row_envs != nullptr ? row_at(p) : -1;
+    return row >= 0 ? QC(row_envs[row]) : QC(I_VTMP(p, COORD_PRES));
+  };
+
+  // Bounds: the surface (or the start, when higher) to the top of the table
+  // (every row's temperature is valid on such a table: the surface is the
+  // first row).
+  float bottom = row_envs != nullptr ? val(0, C_PRES) : sfc_pres();
+  const float top = val(n - 1, C_PRES);
   if (p0 < bottom) bottom = p0;
   r.layer_bottom = bottom;
   r.layer_top = top;
-  if (!QC(I_VTMP(bottom, COORD_PRES)) || !QC(I_VTMP(top, COORD_PRES)) || !QC(top)) {
+  if (!vtmp_ok(bottom) || !vtmp_ok(top) || !QC(top)) {
     nc_trace("NC-parcel end ", {r.cape, r.cin});
     return r.cape;
   }
@@ -571,12 +604,25 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float p_lcl = 0, t_lcl = 0;
   FDRYLIFT(p0, t0, td0, p_lcl, t_lcl);
   r.lcl_pres = p_lcl;
+  // On an indexed table the sounding's values at the condensation level
+  // (where the dry ascent ends and the moist one starts) come from one
+  // interpolation, and the parcel's potential temperature shares the
+  // sounding's dry-adiabatic factor there.
+  float lcl_h = 0.0f, lcl_dry = 0.0f, lcl_env = 0.0f;
+  bool lcl_kept = false;
+  float theta_p = SND_MISSING;
+  if (!g_trace && QC(p_lcl)) {
+    const float f = theta_factor(p_lcl, 1000.0f);
+    lcl_kept = indexed_lcl_env(p_lcl, virtual_buoyancy(), f, lcl_h, lcl_dry, lcl_env);
+    if (QC(t_lcl)) theta_p = theta_with_factor(t_lcl, f);
+  } else {
+    theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
+  }
   // A search's lift reads its answer alone.
   if (test == nullptr) {
-    r.lcl_env_vtmp = I_VTMP(p_lcl, COORD_PRES);
-    r.lcl_hght = I_HGHT(p_lcl, COORD_PRES);
+    r.lcl_env_vtmp = lcl_kept && virtual_buoyancy() ? lcl_env : I_VTMP(p_lcl, COORD_PRES);
+    r.lcl_hght = lcl_kept ? lcl_h : I_HGHT(p_lcl, COORD_PRES);
   }
-  const float theta_p = FTHETA(p_lcl, t_lcl, 1000.0f);
   const float w = MIXRATIO(p0, td0);
 
   // Levels of the sounding's 0, -10, -20 and -30 C.
@@ -604,13 +650,48 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     h = I_HGHT(p, COORD_PRES);
     vth = env_vth(p);
   };
+  // A search's lift reads only whether the inhibition stays above its
+  // bound: the dry ascent's share may then be bounded from below instead of
+  // worked out.  A parcel's virtual potential temperature is never below its
+  // potential temperature while its mixing ratio is 0.001-60 g/kg and the
+  // ascent stays between 100 and 1100 hPa (the mixing ratio VIRTEMP finds
+  // again from TEMP_AT_MIXRAT's dew point is then positive), so a layer's
+  // energy from theta_p less 0.01 K is at most its own (heights rising,
+  // every step of layer_energy non-decreasing in the parcel's value).  The
+  // running sum then bounds the inhibition from below; where that bound
+  // cannot answer, the lift is made again with every step worked out.
+  const bool bound_dry = test != nullptr && !exact_dry && !g_trace && energy_only && virtual_buoyancy() &&
+                         w >= 0.001f && w <= 60.0f && p_lcl >= 100.0f && bottom <= 1100.0f && QC(theta_p) &&
+                         theta_p < 200.0f;
+  const float par_low = theta_p - 0.01f;
+  auto exact_lift = [&] { return lift(bottom_arg, top_arg, p0, t0, td0, r, parts, test, true); };
   // Each layer's top is the next one's bottom: its values are carried up.
   float hb = 0.0f, parb = 0.0f, envb = 0.0f;
-  if (bottom > p_lcl) {
+  // At a row's own pressure (a row parcel's start) the height is the row's:
+  // all the whole ascent's bound below reads.
+  const int bottom_row = bound_dry && row_envs != nullptr ? row_at(bottom) : -1;
+  if (bottom_row >= 0) {
+    hb = val(bottom_row, C_HGHT);
+  } else if (bottom > p_lcl) {
     env_at_p(bottom, hb, envb);
-    parb = par_vth(bottom);
+    if (!bound_dry) parb = par_vth(bottom);
   }
-  for (float pe = bottom; pe > p_lcl;) {
+  // The whole ascent at once: no layer's sounding value exceeds the bound
+  // vmax of the pairs of rows it lies in, so each layer's energy is at
+  // least g dz (par_low - vmax) / (vmax + 273.15); the heights rise, so the
+  // layers' depths add up to the ascent's (a metre covers rounding).  The
+  // relative 1e-4 and the 0.01 J/kg cover the rounding of the sum.
+  float vmax = 0.0f;
+  const bool whole_dry = bound_dry && bottom > p_lcl && lcl_kept && lcl_h >= hb &&
+                         indexed_dry_env_max(p_lcl, bottom, vmax);
+  if (bottom_row >= 0 && !whole_dry && bottom > p_lcl) env_at_p(bottom, hb, envb);
+  if (whole_dry) {
+    const double d = (static_cast<double>(par_low) - vmax) / (static_cast<double>(vmax) + 273.15);
+    const double dz = (static_cast<double>(lcl_h) - hb) * (1.0 + 1e-5) + 1.0;
+    neg = static_cast<float>(std::min(d, 0.0) * kGrav * dz * (1.0 + 1e-4) - 0.01);
+    if (neg < test->cin_min) return exact_lift();
+  }
+  for (float pe = bottom; pe > p_lcl && !whole_dry;) {
     if (g_trace && pe < bottom) {
       // A traced lift interpolates both ends of every layer, as its trace shows.
       hb = I_HGHT(pe, COORD_PRES);
@@ -618,14 +699,24 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
       envb = env_vth(pe);
     }
     const float pe2 = std::max(pe - 10.0f, p_lcl);
-    float ht = 0.0f, envt = 0.0f;
-    env_at_p(pe2, ht, envt);
-    const float part = par_vth(pe2);
-    const float e = layer_energy(hb, ht, parb, envb, part, envt);
+    float ht = lcl_h, envt = lcl_dry;
+    if (!lcl_kept || pe2 != p_lcl) env_at_p(pe2, ht, envt);
+    float e = 0.0f;
+    if (!bound_dry) {
+      const float part = par_vth(pe2);
+      e = layer_energy(hb, ht, parb, envb, part, envt);
+      parb = part;
+    } else if (ht >= hb && QC(envb) && QC(envt) && envb > -200.0f && envt > -200.0f) {
+      e = layer_energy(hb, ht, par_low, envb, par_low, envt);
+    } else {
+      e = layer_energy(hb, ht, par_vth(pe), envb, par_vth(pe2), envt);
+    }
     if (e < 0.0f) neg += e;
-    if (test != nullptr && test->fails(neg)) return r.cape;
+    if (test != nullptr) {
+      if (bound_dry && neg < test->cin_min) return exact_lift();
+      if (test->fails(neg)) return r.cape;
+    }
     hb = ht;
-    parb = part;
     envb = envt;
     pe = pe2;
   }
@@ -635,15 +726,15 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   // Rows of the moist ascent: from the first level above the condensation
   // level (with a valid dew point) to the top.
   int first = 0;
-  while (first < n - 1 && snd_value(first, C_PRES) > bottom) ++first;
-  while (first < n - 1 && !QC(snd_value(first, C_DWPT))) ++first;
-  if (first < n - 1 && snd_value(first, C_PRES) == bottom) ++first;
+  while (first < n - 1 && val(first, C_PRES) > bottom) ++first;
+  while (first < n - 1 && !QC(val(first, C_DWPT))) ++first;
+  if (first < n - 1 && val(first, C_PRES) == bottom) ++first;
   int top_index = n - 1;
-  while (top_index > 0 && snd_value(top_index, C_PRES) < top) --top_index;
-  if (top_index > 0 && snd_value(top_index, C_PRES) == top) --top_index;
+  while (top_index > 0 && val(top_index, C_PRES) < top) --top_index;
+  if (top_index > 0 && val(top_index, C_PRES) == top) --top_index;
 
   const bool all = parts == LiftParts::All;
-  const float agl_lcl = all ? AGL(I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
+  const float agl_lcl = all ? AGL(lcl_kept ? lcl_h : I_HGHT(p_lcl, COORD_PRES)) : 0.0f;
   const float h3 = all ? MSL(3000.0f) : 0.0f, h6 = all ? MSL(6000.0f) : 0.0f;
   // A search's answer is certain above 500 hPa once the positive area
   // passes its bound, when the rest of the column cannot add enough to take
@@ -653,9 +744,9 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   float lowest_env = 0.0f;
   const bool may_stop_above = test != nullptr && indexed_lowest_env(virtual_buoyancy(), lowest_env) &&
                               lowest_env + 273.15f > 50.0f;
-  const float h_last = snd_value(n - 1, C_HGHT);
-  float pe1 = bottom, h1 = 0.0f, env1 = 0.0f;
-  if (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1)) {
+  const float h_last = val(n - 1, C_HGHT);
+  float pe1 = bottom, h1 = lcl_h, env1 = lcl_env;
+  if ((!lcl_kept || pe1 != p_lcl) && (g_trace || !indexed_env_at(pe1, virtual_buoyancy(), h1, env1))) {
     h1 = I_HGHT(pe1, COORD_PRES);
     env1 = env_at(pe1);
   }
@@ -672,19 +763,22 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
     float pe = 0.0f, tp = 0.0f, p = 0.0f, p_end = 0.0f, p_back = 0.0f;
   };
   Change lfc_at, el_at;
+  StepMemo* const memo = step_memo();
   for (int row = first; row < n; ++row) {
-    if (!QC(snd_value(row, C_TEMP))) continue;
-    const float pe2 = snd_value(row, C_PRES), h2 = snd_value(row, C_HGHT);
+    if (!QC(val(row, C_TEMP))) continue;
+    const float pe2 = val(row, C_PRES), h2 = val(row, C_HGHT);
     float env2 = 0.0f;
-    if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
+    if (row_envs != nullptr) env2 = row_envs[row];
+    else if (g_trace || !indexed_row_env(row, virtual_buoyancy(), env2)) env2 = env_at(pe2);
     float tp2 = 0.0f, par2 = 0.0f;
-    moist_step(pe1, tp1, pe2, tp2, par2);
+    moist_step(memo, pe1, tp1, pe2, tp2, par2);
     const float e = layer_energy(h1, h2, par1, env1, par2, env2);
     if (e > 0.0f)
       pos += e;
     else if (pe2 > 500.0f)
       neg += e;
     if (test != nullptr && !finished) {
+      if (bound_dry && neg < test->cin_min) return exact_lift();
       if (test->fails(neg)) return r.cape;
       if (may_stop_above && pe2 <= 500.0f && pos > test->cape_min && neg > test->cin_min) {
         const float excess = (par2 + 10.0f - lowest_env) / (lowest_env + 273.15f);
@@ -717,6 +811,8 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
           r.cin += ep;
       }
       if (r.cape == 0.0f) r.cin = 0.0f;
+      // A bounded inhibition answers only when above the bound.
+      if (bound_dry && r.cape != 0.0f && !(r.cin > test->cin_min)) return exact_lift();
       if (test != nullptr) {
         test->decide(r.cape, r.cin);
         return r.cape;
@@ -725,7 +821,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
 
     if (energy_only) continue;
     // Energy below 3 and 6 km above the surface.
-    const float hrow = snd_value(row, C_HGHT);
+    const float hrow = val(row, C_HGHT);
     float* layer_cape[2] = {&r.cape_3km, &r.cape_6km};
     const float lim_msl[2] = {h3, h6};
     for (int k = 0; k < 2 && parts == LiftParts::All; ++k) {
@@ -756,6 +852,7 @@ float lift(float bottom_arg, float top_arg, float p0, float t0, float td0, Parce
   if (lfc_at.set) r.lfc_pres = crossing(lfc_at.pe, lfc_at.tp, lfc_at.p, lfc_at.p_end, true, lfc_at.p_back);
   if (el_at.set) r.el_pres = crossing(el_at.pe, el_at.tp, el_at.p, el_at.p_end, false, el_at.p_back);
   if (!finished) {
+    if (bound_dry && pos != 0.0f && !(neg > test->cin_min)) return exact_lift();
     r.cape = pos;
     r.cin = pos == 0.0f ? 0.0f : neg;
   }

@@ -538,7 +538,8 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   std::vector<std::size_t> pts;
   for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
   const ColumnStore some = pick(s, pts);
-  for (int code : {1, -1, 8, 26, 32, 100, 101, 102, 103, 104, 105, 106, 110, 111, 119, 208}) {
+  for (int code :
+       {1, -1, 8, 26, 32, 100, 101, 102, 103, 104, 105, 106, 110, 111, 112, 119, 120, 121, 123, 124, 125, 208}) {
     std::vector<float> g(pts.size(), -5.0f);
     CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
     for (std::size_t i = 0; i < pts.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/sounding_table.h"
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
+#include "thermo/moist_table.h"
 #include "thermo/sharp_access.h"
 #include "thermo/sharp_functions.h"
 #include "thermo/sharp_parcel.h"
@@ -268,6 +270,51 @@ TEST(SharpParcel, LayerMeansWithoutInnerLevels) {
   bot = -1;
   top = 800;
   EXPECT_EQ(UNSTBL_LVL(th, bot, top), M);
+}
+
+// A search's energy answer on a grid column (untraced, on an indexed table,
+// with the moist-adiabat table: the road that bounds a lift's inhibition and
+// lifts again in full only where the bound cannot answer) is the answer of
+// the parcel's full traced lift, at bounds right at that lift's own CAPE
+// and CIN.  The soundings have drier air below 850 hPa (deeper dry ascents)
+// and a warm layer between 900 and 750 hPa (more inhibition).
+TEST(SharpParcel, SearchAnswersAreTheFullLiftsAtItsOwnEnergies) {
+  const float below = -std::numeric_limits<float>::infinity(), above = std::numeric_limits<float>::infinity();
+  int checked = 0;
+  for (float dry : {0.0f, 4.0f, 8.0f})
+    for (float warm : {0.0f, 3.0f, 6.0f}) {
+      zvtest::reset_sharp95();
+      auto c = zvtest::weisman_klemp();
+      for (std::size_t k = 0; k < c.pres.size(); ++k) {
+        if (c.pres[k] < 900.0f && c.pres[k] > 750.0f) c.temp[k] += warm;
+        if (c.pres[k] > 850.0f) c.dwpt[k] -= dry;
+      }
+      zvtest::fill_sounding(c);
+      MoistTableScope table;
+      for (std::size_t k = 0; k < c.pres.size() && c.pres[k] >= 600.0f; ++k) {
+        const float p0 = c.pres[k], t0 = c.temp[k], td0 = c.dwpt[k];
+        ParcelResults full;
+        const bool keep = g_trace;
+        g_trace = true;
+        PARCEL(-1.0f, -1.0f, p0, t0, td0, full);
+        g_trace = keep;
+        if (!QC(full.cape) || !(full.cape > 1.0f)) continue;
+        for (float cape_min : {1.0f, full.cape})
+          for (float cin_min : {full.cin - 30.0f, full.cin - 1.0f, std::nextafter(full.cin, below), full.cin,
+                                std::nextafter(full.cin, above), full.cin + 1.0f}) {
+            index_sounding_rows();
+            SoundingIndexScope index;
+            const EnergyAnswer a = parcel_energy_reaches(p0, t0, td0, cape_min, cin_min);
+            const std::string at = "row " + std::to_string(k) + " dry " + std::to_string(dry) + " warm " +
+                                   std::to_string(warm) + " cape_min " + std::to_string(cape_min);
+            EXPECT_EQ(a.at_least, full.cape >= cape_min && full.cin >= cin_min) << at;
+            EXPECT_EQ(a.above, full.cape > cape_min && full.cin > cin_min) << at;
+            EXPECT_EQ(a.mixed, full.cape >= cape_min && full.cin > cin_min) << at;
+            ++checked;
+          }
+      }
+    }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(SharpParcel, TraceLines) {
