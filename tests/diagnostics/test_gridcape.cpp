@@ -129,8 +129,10 @@ struct Convective {
 };
 
 // The sounding of column q of a store built independently of the grid
-// loop: the first level, then every level with a lower whole-hPa pressure
-// in falling order (the first of equal ones), winds in knots.
+// loop: the first level, then every level above it (a lower pressure, in
+// the same or a lower whole hPa) in falling whole-hPa order (the first of
+// equal ones), winds in knots.  A level at exactly the first level's
+// pressure repeats it and stays out.
 struct RefColumn {
   std::vector<float> p, z, t, td, dir, spd;
   int n() const { return static_cast<int>(p.size()); }
@@ -155,7 +157,7 @@ RefColumn reference_column(const ColumnStore& s, std::size_t q) {
   const float top = std::trunc(s.at(0, ColumnStore::P, q));
   for (int k = 1; k < s.nlev; ++k) {
     const float w = std::trunc(s.at(k, ColumnStore::P, q));
-    if (w > top || w < 1.0f) continue;
+    if (w > top || w < 1.0f || !(s.at(k, ColumnStore::P, q) < s.at(0, ColumnStore::P, q))) continue;
     bool seen = false;
     for (int m : levels) seen = seen || std::trunc(s.at(m, ColumnStore::P, q)) == w;
     if (!seen) levels.push_back(k);
@@ -538,8 +540,8 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   std::vector<std::size_t> pts;
   for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
   const ColumnStore some = pick(s, pts);
-  for (int code :
-       {1, -1, 8, 26, 32, 100, 101, 102, 103, 104, 105, 106, 110, 111, 112, 119, 120, 121, 123, 124, 125, 208}) {
+  for (int code : {1,   -1,  8,   26,  32,  100, 101, 102, 103, 104, 105, 106, 110,
+                   111, 112, 113, 114, 118, 119, 120, 121, 123, 124, 125, 208}) {
     std::vector<float> g(pts.size(), -5.0f);
     CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
     for (std::size_t i = 0; i < pts.size(); ++i) {
