@@ -317,6 +317,18 @@ TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
   CALCCAPE(&g, s, 8);
   EXPECT_EQ(table_pressures(), (std::vector<float>{950.4f, 950, 900, 850, 700, 500, 300}));
   EXPECT_NE(g, -5.0f);
+  // A level at exactly the surface pressure repeats the surface row; the
+  // reference column of the comparisons below leaves it out as well.
+  const ColumnStore same = one_point({{" SFC", 1000, 0, 24, 19},
+                                      {"1000", 1000, 0, 24, 19},
+                                      {" 850", 850, 1460, 16, 11},
+                                      {" 700", 700, 3010, 5, -5},
+                                      {" 500", 500, 5700, -12, -25},
+                                      {" 300", 300, 9300, -38, -50}});
+  CALCCAPE(&g, same, 8);
+  const std::vector<float> want{1000, 850, 700, 500, 300};
+  EXPECT_EQ(table_pressures(), want);
+  EXPECT_EQ(reference_column(same, 0).p, want);
   SFCHFLG = sfch;
 }
 
