@@ -573,6 +573,33 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   }
 }
 
+// A column without an LFC has no CAPE, so the significant-tornado
+// composites of its parcel are 0 (their products hold CAPE), whatever parcel
+// the module held before, traced or not, at the last point or inside the
+// loop.
+TEST(GridCapeRun, TornadoCompositesWithoutFreeConvectionAreZero) {
+  Convective cv;
+  OPTION = 1;
+  ColumnStore s;
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  const std::size_t q = 1234;
+  ConvectResults r;
+  const RefColumn c = reference_column(s, q);
+  CALCCONVECT(1, 1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 0, r, ConvectRun::every_stage);
+  ASSERT_EQ(r[ConvectResults::CAPE], -1.0f);
+  for (const ColumnStore& some : {pick(s, {q}), pick(s, {q, q, q})})
+    for (int code : {113, 114, 118})
+      for (bool traced : {false, true}) {
+        SHARP95_STRUCT.lplvals = LiftedParcel{};
+        std::vector<float> g(some.points(), -5.0f);
+        const bool keep = g_trace;
+        g_trace = traced;
+        CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
+        g_trace = keep;
+        EXPECT_EQ(g, std::vector<float>(some.points(), 0.0f)) << "code " << code << " traced " << traced;
+      }
+}
+
 TEST(GridCapeRun, WarmSectorCapeMeetsTheReferenceParcel) {
   Convective cv;
   std::vector<float> g;
