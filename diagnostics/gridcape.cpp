@@ -394,8 +394,10 @@ class ColumnAnalysis {
       if (convect_)
         CALCCONVECT(static_cast<std::int16_t>(cape_only_ ? 1 : code_), SFCHFLG, p_.data(), t_.data(), td_.data(),
                     z_.data(), n, idx_, conv_, run_);
-      // The module's parcel the whole analysis would leave defined.
-      if (cape_only_ && (code_ == 113 || code_ == 114)) define_for_option(OPTION);
+      // STP1 and STP2 lift the module's parcel: the column's own, as the
+      // point displays leave it defined, also where the analysis found no
+      // LFC and so defined none (traced runs and the last point alike).
+      if (code_ == 113 || code_ == 114) define_for_option(OPTION);
       if (code_ < 100) {
         const int pos = convect_position(code_);
         if (pos == 0) return std::nullopt;

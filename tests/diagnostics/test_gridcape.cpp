@@ -129,8 +129,10 @@ struct Convective {
 };
 
 // The sounding of column q of a store built independently of the grid
-// loop: the first level, then every level with a lower whole-hPa pressure
-// in falling order (the first of equal ones), winds in knots.
+// loop: the first level, then every level above it (a lower pressure, in
+// the same or a lower whole hPa) in falling whole-hPa order (the first of
+// equal ones), winds in knots.  A level at exactly the first level's
+// pressure repeats it and stays out.
 struct RefColumn {
   std::vector<float> p, z, t, td, dir, spd;
   int n() const { return static_cast<int>(p.size()); }
@@ -155,7 +157,7 @@ RefColumn reference_column(const ColumnStore& s, std::size_t q) {
   const float top = std::trunc(s.at(0, ColumnStore::P, q));
   for (int k = 1; k < s.nlev; ++k) {
     const float w = std::trunc(s.at(k, ColumnStore::P, q));
-    if (w > top || w < 1.0f) continue;
+    if (w > top || w < 1.0f || !(s.at(k, ColumnStore::P, q) < s.at(0, ColumnStore::P, q))) continue;
     bool seen = false;
     for (int m : levels) seen = seen || std::trunc(s.at(m, ColumnStore::P, q)) == w;
     if (!seen) levels.push_back(k);
@@ -315,6 +317,18 @@ TEST(GridCapeColumn, LevelsBelowTheGroundAndRepeatedPressuresStayOut) {
   CALCCAPE(&g, s, 8);
   EXPECT_EQ(table_pressures(), (std::vector<float>{950.4f, 950, 900, 850, 700, 500, 300}));
   EXPECT_NE(g, -5.0f);
+  // A level at exactly the surface pressure repeats the surface row; the
+  // reference column of the comparisons below leaves it out as well.
+  const ColumnStore same = one_point({{" SFC", 1000, 0, 24, 19},
+                                      {"1000", 1000, 0, 24, 19},
+                                      {" 850", 850, 1460, 16, 11},
+                                      {" 700", 700, 3010, 5, -5},
+                                      {" 500", 500, 5700, -12, -25},
+                                      {" 300", 300, 9300, -38, -50}});
+  CALCCAPE(&g, same, 8);
+  const std::vector<float> want{1000, 850, 700, 500, 300};
+  EXPECT_EQ(table_pressures(), want);
+  EXPECT_EQ(reference_column(same, 0).p, want);
   SFCHFLG = sfch;
 }
 
@@ -538,8 +552,8 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
   std::vector<std::size_t> pts;
   for (int k = 0; k < 50; ++k) pts.push_back(std::uniform_int_distribution<std::size_t>(0, cv.np() - 1)(rng));
   const ColumnStore some = pick(s, pts);
-  for (int code :
-       {1, -1, 8, 26, 32, 100, 101, 102, 103, 104, 105, 106, 110, 111, 112, 119, 120, 121, 123, 124, 125, 208}) {
+  for (int code : {1,   -1,  8,   26,  32,  100, 101, 102, 103, 104, 105, 106, 110,
+                   111, 112, 113, 114, 118, 119, 120, 121, 123, 124, 125, 208}) {
     std::vector<float> g(pts.size(), -5.0f);
     CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -557,6 +571,33 @@ TEST(GridCapeRun, GridEqualsTheOneColumnAnalysis) {
     g_trace = keep;
     EXPECT_EQ(traced, g) << "code " << code;
   }
+}
+
+// A column without an LFC has no CAPE, so the significant-tornado
+// composites of its parcel are 0 (their products hold CAPE), whatever parcel
+// the module held before, traced or not, at the last point or inside the
+// loop.
+TEST(GridCapeRun, TornadoCompositesWithoutFreeConvectionAreZero) {
+  Convective cv;
+  OPTION = 1;
+  ColumnStore s;
+  ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
+  const std::size_t q = 1234;
+  ConvectResults r;
+  const RefColumn c = reference_column(s, q);
+  CALCCONVECT(1, 1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 0, r, ConvectRun::every_stage);
+  ASSERT_EQ(r[ConvectResults::CAPE], -1.0f);
+  for (const ColumnStore& some : {pick(s, {q}), pick(s, {q, q, q})})
+    for (int code : {113, 114, 118})
+      for (bool traced : {false, true}) {
+        SHARP95_STRUCT.lplvals = LiftedParcel{};
+        std::vector<float> g(some.points(), -5.0f);
+        const bool keep = g_trace;
+        g_trace = traced;
+        CALCCAPE(g.data(), some, static_cast<std::int16_t>(code));
+        g_trace = keep;
+        EXPECT_EQ(g, std::vector<float>(some.points(), 0.0f)) << "code " << code << " traced " << traced;
+      }
 }
 
 TEST(GridCapeRun, WarmSectorCapeMeetsTheReferenceParcel) {
