@@ -780,7 +780,11 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
       // Equilibrium level from the module's lift of the same parcel.
       const float mcape = module_lift ? lift_module(plpl, tlpl, dlpl) : kMiss;
       r[R::CAPE] = mcape;
-      const float peql = equilibrium_level(p, t, td, n, osl, plfc);
+      // Inside the grid loop (trace off) CAPE and CIN read no equilibrium
+      // level: their areas end at the sounding's top, and only the maximum
+      // parcel level, which neither reads, starts from it.
+      const bool el_unread = skip && run == ConvectRun::grid && (code == 1 || code == -1);
+      const float peql = el_unread ? kMiss : equilibrium_level(p, t, td, n, osl, plfc);
       r[R::PEQL] = peql;
       // The EL's temperature, dew point and height serve the maximum parcel
       // level and their own codes.
