@@ -361,7 +361,12 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // motion and their own composite.
   const bool unread = module_results_unread();
   const bool own_winds = !(unread && code >= 112 && code <= 126);
-  if (nw >= 2 && own_winds) {
+  // Of the rest, EHINDX, SCP and STP read the right mover's helicity (and
+  // SCP the Richardson number's shear, STP the 0-6 km shear): not the
+  // table's mean and bulk winds, the left mover's helicities, nor the
+  // table's own motion where the module's motion stands.
+  const bool fixed_only = unread && (code == 107 || code == 109 || code == 110);
+  if (nw >= 2 && own_winds && !fixed_only) {
     // Pressure-weighted mean wind of the whole table.
     double su = 0, sv = 0, sp = 0;
     for (int i = 1; i < nw; ++i) {
@@ -388,63 +393,67 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   }
   // 0-6 km shear speed.
   float s6dir = kMiss, s6 = kMiss;
-  if (own_winds) SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
+  if (own_winds && (!fixed_only || code == 110)) SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
   if (s6 == 99999.0f) s6 = kMiss;
 
-  // The winds every 500 m from 500 to 16500 m above the surface.
-  constexpr int kHeights = 33;
-  float hu[kHeights + 1] = {}, hv[kHeights + 1] = {};
-  bool have[kHeights + 1] = {};
-  int k = 0;
-  for (int j = 1; j <= kHeights && own_winds; ++j) {
-    const float zz = zs + 500.0f * static_cast<float>(j);
-    have[j] = wind_at_height(w, zz, hu[j], hv[j]);
-    // Below the lowest wind of the table (a surface without a wind report)
-    // the lowest wind stands for the layer, as it does in the helicity sum.
-    if (!have[j] && w.n >= 2 && zz < w.z[0] && zz >= zs) {
-      hu[j] = w.u[0];
-      hv[j] = w.v[0];
-      have[j] = true;
-    }
-    if (have[j]) ++k;
-  }
+  // The table's own motions from its winds every 500 m from 500 to 16500 m
+  // above the surface.
   r[S::RMDIR] = r[S::RMSPD] = r[S::LMDIR] = r[S::LMSPD] = 0.0f;
   bool right_motion = false, left_motion = false;
   float cur = 0, cvr = 0, cul = 0, cvl = 0;
-  // The motions need the first two heights and one above them.
-  if (have[1] && have[2] && have[3]) {
-    double mu = 0, mv = 0;
-    int m = 0;
-    for (int j = 1; j <= 12; ++j)
-      if (have[j]) {
-        mu += hu[j];
-        mv += hv[j];
-        ++m;
+  auto own_motions = [&] {
+    constexpr int kHeights = 33;
+    float hu[kHeights + 1] = {}, hv[kHeights + 1] = {};
+    bool have[kHeights + 1] = {};
+    int k = 0;
+    for (int j = 1; j <= kHeights && own_winds; ++j) {
+      const float zz = zs + 500.0f * static_cast<float>(j);
+      have[j] = wind_at_height(w, zz, hu[j], hv[j]);
+      // Below the lowest wind of the table (a surface without a wind report)
+      // the lowest wind stands for the layer, as it does in the helicity sum.
+      if (!have[j] && w.n >= 2 && zz < w.z[0] && zz >= zs) {
+        hu[j] = w.u[0];
+        hv[j] = w.v[0];
+        have[j] = true;
       }
-    mu /= m;
-    mv /= m;
-    double tu = 0, tv = 0;
-    int nt = 0;
-    for (int j = 3; j <= kHeights; ++j)
-      if (have[j]) {
-        tu += hu[j];
-        tv += hv[j];
-        ++nt;
-      }
-    const double du = tu / nt - 0.5 * (hu[1] + hu[2]);
-    const double dv = tv / nt - 0.5 * (hv[1] + hv[2]);
-    // Without shear no side is preferred: both storms move with the mean
-    // wind.
-    const double mag = std::hypot(du, dv);
-    const double ex = mag > 0.0 ? 7.5 * dv / mag : 0.0, ey = mag > 0.0 ? 7.5 * du / mag : 0.0;
-    cur = static_cast<float>(mu + ex);
-    cvr = static_cast<float>(mv - ey);
-    cul = static_cast<float>(mu - ex);
-    cvl = static_cast<float>(mv + ey);
-    DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
-    DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
-    right_motion = left_motion = true;
-  }
+      if (have[j]) ++k;
+    }
+    // The motions need the first two heights and one above them.
+    if (have[1] && have[2] && have[3]) {
+      double mu = 0, mv = 0;
+      int m = 0;
+      for (int j = 1; j <= 12; ++j)
+        if (have[j]) {
+          mu += hu[j];
+          mv += hv[j];
+          ++m;
+        }
+      mu /= m;
+      mv /= m;
+      double tu = 0, tv = 0;
+      int nt = 0;
+      for (int j = 3; j <= kHeights; ++j)
+        if (have[j]) {
+          tu += hu[j];
+          tv += hv[j];
+          ++nt;
+        }
+      const double du = tu / nt - 0.5 * (hu[1] + hu[2]);
+      const double dv = tv / nt - 0.5 * (hv[1] + hv[2]);
+      // Without shear no side is preferred: both storms move with the mean
+      // wind.
+      const double mag = std::hypot(du, dv);
+      const double ex = mag > 0.0 ? 7.5 * dv / mag : 0.0, ey = mag > 0.0 ? 7.5 * du / mag : 0.0;
+      cur = static_cast<float>(mu + ex);
+      cvr = static_cast<float>(mv - ey);
+      cul = static_cast<float>(mu - ex);
+      cvl = static_cast<float>(mv + ey);
+      DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
+      DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
+      right_motion = left_motion = true;
+    }
+  };
+  if (!fixed_only) own_motions();
   // The module's supercell motions (Bunkers et al. 2000: 0-6 km, or the
   // effective layer of an elevated storm; knots) replace ours, and the
   // helicity and the composites are taken relative to the motion reported.
@@ -489,16 +498,18 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
       return true;
     };
     right_motion = take(bdir, bspd, S::RMDIR, S::RMSPD, cur, cvr) || right_motion;
+    // Without the module's motion the table's own stands.
+    if (fixed_only && !right_motion) own_motions();
     left_motion = take(ldir, lspd, S::LMDIR, S::LMSPD, cul, cvl) || left_motion;
   }
 
   // Storm-relative helicity of the right and left movers: 0-3 km (85, 86)
   // and 0-1 km (87, 88).
   if (right_motion && own_winds) {
-    r[S::SRH_RM] = layer_helicity(w, zs, 3000.0f, cur, cvr);
-    r[S::HOL_RM] = layer_helicity(w, zs, 1000.0f, cur, cvr);
+    if (!fixed_only || code != 110) r[S::SRH_RM] = layer_helicity(w, zs, 3000.0f, cur, cvr);
+    if (!fixed_only || code == 110) r[S::HOL_RM] = layer_helicity(w, zs, 1000.0f, cur, cvr);
   }
-  if (left_motion && own_winds) {
+  if (left_motion && own_winds && !fixed_only) {
     r[S::SRH_LM] = layer_helicity(w, zs, 3000.0f, cul, cvl);
     r[S::HOL_LM] = layer_helicity(w, zs, 1000.0f, cul, cvl);
   }
@@ -506,7 +517,9 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   // Composites (Thompson et al. 2003).
   if (composites && fixed_layer && valid(cape)) {
     const float h3 = r[S::SRH_RM], h1 = r[S::HOL_RM];
-    const float term = brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f);
+    const float term = !fixed_only || code == 109
+                           ? brn_shear_term(w.p.data(), w.z.data(), w.u.data(), w.v.data(), w.n, zs, 6000.0f)
+                           : kMiss;
     if (valid(term)) r[S::BRN] = bulk_richardson(cape, term);
     // Energy-helicity index: CAPE (the -1 of no positive area counts as 0)
     // and 0-3 km helicity.
