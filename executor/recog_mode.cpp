@@ -109,6 +109,10 @@ Rc section_words(ExecCtx& c, bool cross) {
     DSPSTA.LTIME = !cross;
     DSPSTA.LPLAN = false;
     c.status = 0;
+    // The set-up drew the empty frame of a new picture: the next display is
+    // its first one, also when it is a group of the same line (ended by
+    // "&", which counts one frame on).
+    DSPSET.IFRAME = -1;
     return Rc::EndPen;
   }
   if (st == 2) {

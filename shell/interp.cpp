@@ -197,6 +197,11 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     if (g.itm[0] == "PLOTGC") {
       sv.PLOTGREATCIRCLE(std::span<Item>(g.itm.data(), static_cast<std::size_t>(n)), status);
     } else {
+      // A group before this one may have changed the working grid (a
+      // section set-up, an area, a point display): the grids of this group
+      // are fetched and laid out in the grid as it is now.
+      nx = GRIDHDR.NX;
+      ny = GRIDHDR.NY;
       // The whole group buffer: the level and time operators extend the
       // group's items into its free slots; the count stays the group's.
       sv.DOIT(std::span<Item>(g.itm.data(), g.itm.size()), std::span<char>(g.dlm.data(), g.dlm.size()), n,
