@@ -28,6 +28,7 @@
 #include "executor/gcmds.h"
 #include "executor/makemask.h"
 #include "executor/section.h"
+#include "executor/thinning.h"
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
@@ -284,6 +285,26 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
       if (rc != Rc::NotMine && rc != Rc::Next) end = map_end(rc);
       n = c.n;
     }
+  }
+
+  // A thinning word before a display in its group ("THN2 WIND 500"): the
+  // thinning is set first, so that the group's fields are fetched on the
+  // thinned grid and drawn at its points; the rest of the group then runs
+  // as if written alone (alone in its group the word only sets the
+  // thinning).  In a section the word changes nothing and the rest of the
+  // group is drawn as written.
+  if (end == End::None && !masked && n >= 2 && c.item(1).sub(1, 3) == "THN") {
+    thinning_word(c.item(1));
+    if (GRIDHDR.NX != nx || GRIDHDR.NY != ny) c.depth = 0;  // carried planes were of the other grid
+    nx = c.nx = GRIDHDR.NX;
+    ny = c.ny = GRIDHDR.NY;
+    for (int k = 1; k < n; ++k) {
+      c.item(k) = c.item(k + 1);
+      c.delim(k) = c.delim(k + 1);
+    }
+    c.item(n).blank();
+    c.delim(n) = ' ';
+    c.n = --n;
   }
 
   // Evaluation loops (steps 9 to 18).
