@@ -151,7 +151,11 @@ void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& l
   status = 0;
   GRIDHDR.PRMNAM = name;
   LBLSTAT.LBLPRM = name.view();
-  const Name4 match = level.view() == " SFC" ? Name4("0000") : level;
+  // The surface is stored as "0000" by most converters and as " SFC" by
+  // some; the listing shows both as " SFC", and a request at " SFC" takes
+  // either.
+  const bool surface = level.view() == " SFC";
+  const Name4 match = surface ? Name4("0000") : level;
   int index = 0, st = 0;
   GETITG(hour, level, name, index, st);
   if (st != 0) {
@@ -284,7 +288,8 @@ void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& l
       for (std::size_t k = 0; k < cnt; ++k) {
         const unsigned char* p = frs.data() + k * qdx::INV_RECLEN;
         if (le::get_i32(p + 25) != hour) continue;
-        if (std::memcmp(p + 29, match.data(), 4) != 0) continue;
+        if (std::memcmp(p + 29, match.data(), 4) != 0 && !(surface && std::memcmp(p + 29, " SFC", 4) == 0))
+          continue;
         if (std::memcmp(p + 33, name.data(), 8) != 0) continue;
         grec = le::get_i32(p + 53);
         compress = FILVER.FILEVERSION == 4 ? le::get_i32(p + 61) : 0;
