@@ -122,8 +122,18 @@ void fold_stack(ExecCtx& c, MaskFold& f) {
   MAKEMASK(f.scratch.first(n), f.mask, f.op, f.positive, f.negative, c.nx, c.ny);
 }
 
+// The title of the grids on the stack names the layer they were computed
+// with; the layer in force afterwards is put back.
 void write_labels(ExecCtx& c) {
+  const Name4 now[2] = {GRIDHDR.LAYER[0], GRIDHDR.LAYER[1]};
+  if (c.field_layer_set) {
+    GRIDHDR.LAYER[0] = c.field_layer[0];
+    GRIDHDR.LAYER[1] = c.field_layer[1];
+  }
   g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
+  GRIDHDR.LAYER[0] = now[0];
+  GRIDHDR.LAYER[1] = now[1];
+  c.field_layer_set = false;
 }
 
 // Display count and background for the station and front displays.
@@ -461,7 +471,14 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
               }
             }
           }
-          if (r == Rc::Next) continue;
+          if (r == Rc::Next) {
+            if (c.depth > 0) {
+              c.field_layer[0] = GRIDHDR.LAYER[0];
+              c.field_layer[1] = GRIDHDR.LAYER[1];
+              c.field_layer_set = true;
+            }
+            continue;
+          }
           if (r == Rc::Display) {
             to_display = true;
             break;

@@ -75,6 +75,11 @@ struct ExecCtx {
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
   int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
   bool cont = false;         // "CONT" ended a section level
+  // The layer in force when the grid on top of the stack was made: a layer
+  // word processed after it (written to its left) holds for what follows,
+  // and the title still names the layer the grid was computed with.
+  Name4 field_layer[2] = {};
+  bool field_layer_set = false;
   // A mask term (MASKDOIT): no display words or requests, the bound words
   // set the term's bounds (MASKVAL), pushed grids get no names.
   bool masked = false;

@@ -7,8 +7,9 @@ SAVS STABCPOS
 # Negative buoyant energy (convective inhibition).
 CNEG
 SAVS STABCNEG
-# Lifted index of the surface parcel at 500 hPa.
-SLYR SFC 500 LIFT
+# Lifted index of the surface parcel at 500 hPa (the items of a line are
+# taken from the right: the layer is set before the index is computed).
+LIFT SLYR SFC 500
 SAVS STABLIFT
 # K index.
 KINX
@@ -40,7 +41,7 @@ SAVS STABLAPSP
 MCSPROB
 SAVS STABMCSPROB
 # Squared Brunt-Vaisala frequency of the 700-500 hPa layer.
-SLYR 700 500 BVFS
+BVFS SLYR 700 500
 SAVS STABBVFS
 # Storm-relative helicity of the right-moving storm (m2/s2), layer 0-3 km
 # (the layer flag after the word: items are taken from the right).
