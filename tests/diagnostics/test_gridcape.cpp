@@ -907,8 +907,9 @@ TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
   ASSERT_GT(cpos[q], 1000.0f);
   EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
   // The surface parcel lifted through the 50 hPa levels of the collected
-  // column: within 7 %.
-  EXPECT_NEAR(stp[q], want_stp, 0.07 * want_stp);
+  // column, whose lowest wind is the 950 hPa one (451 m), so that the
+  // turning below it is not in its 0-1 km helicity: within 10 %.
+  EXPECT_NEAR(stp[q], want_stp, 0.10 * want_stp);
   // EHI and SCP from the collected column, whose lowest wind here is the
   // 950 hPa one (451 m): the one-column analysis of that column, and the
   // reference within 10 % (EHI) and 25 % (SCP, whose most-unstable parcel
