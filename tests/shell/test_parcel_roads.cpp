@@ -526,7 +526,8 @@ zvtest::Vec2 linear_wind(const std::vector<std::array<double, 3>>& rows, double 
 // (surface table USTM, VSTM and HLCY of the last hour, the index BRCH)
 // against the published definitions worked on the wind profile as written
 // into the file (reference: the Bunkers et al. 2000 right mover from the
-// 0-6 km mean over height and the 0-6 km bulk wind difference, 0-3 km
+// 0-6 km mean over height and the shear from the 0-500 m to the 5500-6000 m
+// mean, 0-3 km
 // helicity on 10 m steps, the BRN shear of density-weighted means), and
 // the same values of the point display's analysis.  `reference_wind` is
 // the wind the reference integrates, `written` the one the file holds.
@@ -546,7 +547,7 @@ void bufkit_winds(const std::string& name, const RefColumn& c, const std::vector
   const std::vector<double> row = bufkit_surface_row(text);
   ASSERT_EQ(row.size(), 31u) << text;
 
-  const zvtest::Vec2 rm = zvtest::bunkers_motion(reference_wind, true, true);
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(reference_wind, true);
   const double h3 = zvtest::helicity(reference_wind, 3000.0, rm);
   const double shear = zvtest::brn_shear(reference_wind, column_density(c));
   const double cape = bufkit_index(text, "CAPE");
