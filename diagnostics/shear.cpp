@@ -576,7 +576,9 @@ int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot
     if (st != 0) return finish(st);
     return finish(shear_from_store(nm, L, store, out));
   }
-  const int st = GETPARCEL(store, nx, ny, 2);
+  // The ground's level with the pressure levels: the layers above the
+  // ground start from the ground's wind.
+  const int st = GETPARCEL(store, nx, ny, 0);
   if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
   if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
   if (st != 0) return finish(st);

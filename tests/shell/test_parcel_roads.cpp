@@ -26,12 +26,14 @@
 
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
+#include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "common/prclset.h"
 #include "data/getlvl.h"
 #include "diagnostics/install.h"
+#include "diagnostics/shear.h"
 #include "sounding/bufkit.h"
 #include "sounding/bufkit_file.h"
 #include "sounding/skewt.h"
@@ -632,4 +634,216 @@ TEST(ParcelRoads, ObservedSoundings) {
     ++done;
   }
   if (done == 0) GTEST_SKIP() << "the real-file collection is not there";
+}
+
+namespace {
+
+// What one road reports of the wind family (missing: NAN).
+struct WindAnswer {
+  double ru = NAN, rv = NAN, lu = NAN, lv = NAN;  // storm motions (m/s)
+  double h1 = NAN, h3 = NAN;                      // right mover's 0-1 and 0-3 km helicity
+  double stp = NAN, ehi = NAN, scp = NAN;
+};
+
+// Components (towards east and north) of a direction and speed.
+void components(double dir, double spd, double& u, double& v) {
+  u = -spd * std::sin(dir * M_PI / 180.0);
+  v = -spd * std::cos(dir * M_PI / 180.0);
+}
+
+WindAnswer box_winds() {
+  SkewRecord rec;
+  std::string msg;
+  EXPECT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + " SBSI"), 1, msg, &rec), 0) << msg;
+  const auto& r = rec.an.parms;
+  WindAnswer a;
+  components(r[SoundingParms::RMDIR], r[SoundingParms::RMSPD], a.ru, a.rv);
+  components(r[SoundingParms::LMDIR], r[SoundingParms::LMSPD], a.lu, a.lv);
+  a.h1 = r[SoundingParms::HOL_RM];
+  a.h3 = r[SoundingParms::SRH_RM];
+  a.stp = r[SoundingParms::STP];
+  a.ehi = r[SoundingParms::EHI];
+  a.scp = r[SoundingParms::SCP];
+  return a;
+}
+
+// A wind-profile word on the grid at the point, as the executor asks for
+// it (the layer of the line in SHRLYR).
+double shear_field(const char* name) {
+  std::vector<float> g(static_cast<std::size_t>(kNx * kNy), 0.0f);
+  Chars<10> n(name);
+  EXPECT_EQ(GETSHEAR(n, g.data(), 1, Name4(" SFC"), Name4(" 500"), kNx, kNy), 0) << name;
+  return g[static_cast<std::size_t>(2 * kNx + 3)];
+}
+
+// The grid words, the helicity over the "01KM" and "03KM" layers.
+WindAnswer grid_winds() {
+  CMDARG = Chars<LEN_CMDLINE>(sndtest::slots("STP SBSI"));
+  const ShrLyrBlock saved = SHRLYR;
+  WindAnswer a;
+  SHRLYR.MODE = 0;
+  a.ru = shear_field("RMSU");
+  a.rv = shear_field("RMSV");
+  a.lu = shear_field("LMSU");
+  a.lv = shear_field("LMSV");
+  for (int top : {1000, 3000}) {
+    SHRLYR.MODE = 1;
+    SHRLYR.IBOT = 0;
+    SHRLYR.ITOP = top;
+    (top == 1000 ? a.h1 : a.h3) = shear_field("SHER");
+  }
+  SHRLYR = saved;
+  a.stp = field("STP");
+  a.ehi = field("EHINDX");
+  a.scp = field("SCP");
+  return a;
+}
+
+WindAnswer bufkit_winds_answer() {
+  const std::vector<double> row = bufkit_surface_row(bufkit_text("SBSI"));
+  WindAnswer a;
+  EXPECT_EQ(row.size(), 31u);
+  if (row.size() != 31u) return a;
+  a.ru = row[SF_USTM];
+  a.rv = row[SF_VSTM];
+  a.h3 = row[SF_HLCY];
+  return a;
+}
+
+// Height (m above the first row) of pressure p in the column, ln p linear.
+double height_of(const RefColumn& c, double p) {
+  for (std::size_t i = 1; i < c.n(); ++i)
+    if (c.p[i] <= p) {
+      const double f = std::log(c.p[i - 1] / p) / std::log(c.p[i - 1] / c.p[i]);
+      return c.z[i - 1] + f * (c.z[i] - c.z[i - 1]) - c.z[0];
+    }
+  return NAN;
+}
+
+// The references of Bunkers et al. (2000), Davies-Jones et al. (1990) and
+// Thompson et al. (2003) on the column and the wind as written.
+WindAnswer reference_winds(const RefColumn& c, const zvtest::WindProfile& wind) {
+  WindAnswer a;
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true), lm = zvtest::bunkers_motion(wind, false);
+  a.ru = rm.u;
+  a.rv = rm.v;
+  a.lu = lm.u;
+  a.lv = lm.v;
+  a.h1 = zvtest::helicity(wind, 1000.0, rm);
+  a.h3 = zvtest::helicity(wind, 3000.0, rm);
+  const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
+  const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), false);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  a.stp = zvtest::stp_fixed(sb.cape, height_of(c, sb.plcl), a.h1, shear6);
+  a.ehi = zvtest::ehi(sb.cape, a.h3);
+  a.scp = zvtest::scp(mu.cape, a.h3, zvtest::brn_shear(wind, column_density(c)));
+  return a;
+}
+
+// The wind as the file holds it: the profile at the rows' heights above the
+// first row, linear in height between them.
+zvtest::WindProfile as_written(const RefColumn& c, const zvtest::WindProfile& wind) {
+  std::vector<std::array<double, 3>> rows;
+  for (std::size_t i = 0; i < c.n(); ++i) {
+    const zvtest::Vec2 w = wind(c.z[i] - c.z[0]);
+    rows.push_back({c.z[i] - c.z[0], w.u, w.v});
+  }
+  return [rows](double h) { return linear_wind(rows, h); };
+}
+
+void near_rel(double got, double want, double rel, double floor, const std::string& what) {
+  EXPECT_NEAR(got, want, std::max(rel * std::fabs(want), floor)) << what;
+}
+
+// Every road of one sounding against the reference and against each
+// other; the answers by road are printed as one table.
+std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind) {
+  SCOPED_TRACE(name);
+  RoadFile file(c, {}, wind);
+  zvtest::white_pane(1100, 640, "diagram");
+  std::array<WindAnswer, 3> out;
+  EXPECT_EQ(file.open(), 0) << file.f.log();
+  const bool vtmp = VTMP;
+  VTMP = false;
+  const WindAnswer ref = reference_winds(c, as_written(c, wind));
+  const WindAnswer grid = grid_winds(), box = box_winds(), buf = bufkit_winds_answer();
+  VTMP = vtmp;
+  auto motion = [&](const WindAnswer& a, const std::string& road) {
+    EXPECT_LT(std::hypot(a.ru - ref.ru, a.rv - ref.rv), 0.5) << road << " right " << a.ru << " " << a.rv;
+    if (!std::isnan(a.lu)) {
+      EXPECT_LT(std::hypot(a.lu - ref.lu, a.lv - ref.lv), 0.5) << road << " left " << a.lu << " " << a.lv;
+    }
+    EXPECT_LT(std::hypot(a.ru - box.ru, a.rv - box.rv), 0.5) << road << " against the box";
+    near_rel(a.h3, ref.h3, 0.05, 2.0, road + " 0-3 km helicity");
+  };
+  motion(grid, "grid");
+  motion(box, "box");
+  motion(buf, "bufkit");
+  for (const WindAnswer* a : {&grid, &box}) {
+    const std::string road = a == &grid ? "grid" : "box";
+    near_rel(a->h1, ref.h1, 0.05, 2.0, road + " 0-1 km helicity");
+    // Within 10 %; values under 0.5, which say "no supercell, no
+    // tornado", within 0.05.
+    near_rel(a->stp, ref.stp, 0.10, 0.05, road + " STP");
+    near_rel(a->ehi, ref.ehi, 0.10, 0.05, road + " EHI");
+    near_rel(a->scp, ref.scp, 0.10, 0.05, road + " SCP");
+  }
+  std::printf("%s\n  quantity | reference | grid | box | Bufkit\n", name.c_str());
+  auto line = [&](const char* q, double WindAnswer::*m) {
+    std::printf("  %-12s | %9.2f | %9.2f | %9.2f | %9.2f\n", q, ref.*m, grid.*m, box.*m, buf.*m);
+  };
+  line("RM u (m/s)", &WindAnswer::ru);
+  line("RM v (m/s)", &WindAnswer::rv);
+  line("LM u (m/s)", &WindAnswer::lu);
+  line("LM v (m/s)", &WindAnswer::lv);
+  line("SRH 0-1 km", &WindAnswer::h1);
+  line("SRH 0-3 km", &WindAnswer::h3);
+  line("STP", &WindAnswer::stp);
+  line("EHI", &WindAnswer::ehi);
+  line("SCP", &WindAnswer::scp);
+  out = {grid, box, buf};
+  return out;
+}
+
+RefColumn raised(RefColumn c, double dz) {
+  for (double& z : c.z) z += dz;
+  return c;
+}
+
+}  // namespace
+
+// The storm motion, helicity and the composites built on them on the grid
+// words, the point display's box and the Bufkit file, against Bunkers et
+// al. (2000), the discrete helicity on 10 m steps and the fixed-layer
+// composites of Thompson et al. (2003), on a strong-shear sounding
+// (Weisman and Klemp 1982 under their quarter-circle hodograph, then
+// straight to 30 m/s at 9 km) at sea level and on ground 1000 m higher, a
+// moist tropical column under weak easterlies turning westerly aloft and a
+// stable winter column under a low-level jet.
+TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
+  const zvtest::WindProfile quarter = [](double h) {
+    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+    return w;
+  };
+  const RefColumn wk = weisman_klemp_column();
+  const auto low = wind_roads("strong shear (Weisman-Klemp) at sea level", wk, quarter);
+  const auto high = wind_roads("strong shear (Weisman-Klemp) on ground at 1000 m", raised(wk, 1000.0), quarter);
+  // Above-ground quantities do not depend on the ground's height.
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_NEAR(low[r].ru, high[r].ru, 0.05) << r;
+    EXPECT_NEAR(low[r].rv, high[r].rv, 0.05) << r;
+    EXPECT_NEAR(low[r].h3, high[r].h3, 0.01 * std::fabs(low[r].h3) + 0.5) << r;
+  }
+  const zvtest::WindProfile trades = [](double h) {
+    const double f = std::min(h, 8000.0) / 8000.0;
+    return zvtest::Vec2{-6.0 + 14.0 * f, 2.0 - 3.0 * std::sin(M_PI * f)};
+  };
+  wind_roads("moist tropical", tropical_column(), trades);
+  const zvtest::WindProfile jet = [](double h) {
+    const double j = 18.0 * std::exp(-std::pow((h - 600.0) / 400.0, 2.0));
+    return zvtest::Vec2{4.0 + j * 0.6 + 0.003 * std::min(h, 9000.0), -2.0 + j * 0.8};
+  };
+  wind_roads("stable winter", winter_column(), jet);
 }
