@@ -39,6 +39,7 @@
 #include "sounding/skewt.h"
 #include "sounding/sndfixture.h"
 #include "support/moist_reference.h"
+#include "support/child.h"
 #include "support/pane.h"
 #include "support/parcel_reference.h"
 #include "support/storm_reference.h"
@@ -710,6 +711,63 @@ WindAnswer bufkit_winds_answer() {
   return a;
 }
 
+// The program run in automatic mode on the data file with one macro of
+// DUMP lines, as a user types them; the dumped grids (GRIDS.OUT) read at the
+// point.  The composites with the surface parcel, which the grid takes
+// unless a line names another.
+WindAnswer dump_winds(const std::string& folder) {
+  static const char* const lines[] = {"DUMP RMSU",      "DUMP RMSV",      "DUMP LMSU",
+                                      "DUMP LMSV",      "DUMP SHER 01KM", "DUMP SHER 03KM",
+                                      "DUMP STP",       "DUMP EHINDX",    "DUMP SCP"};
+  std::string macro = "EMAC\n";
+  for (const char* l : lines) macro += std::string(l) + "\n";
+  std::ofstream(folder + "/MACROS/WINDS.CMD", std::ios::binary) << macro;
+  std::error_code ec;
+  fs::remove(folder + "/GRIDS.OUT", ec);
+  // The file where the program looks for data files: the processed-data
+  // folder MODEL with the inventories in its own MODEL folder.
+  fs::copy_file(folder + "/26121200.SND", folder + "/MODEL/26121200.SND", fs::copy_options::overwrite_existing, ec);
+  fs::create_directories(folder + "/MODEL/MODEL", ec);
+  fs::copy(folder + "/MODEL/2026-12-12-00", folder + "/MODEL/MODEL/2026-12-12-00",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  std::string why;
+  WindAnswer a;
+  const int st = zvtest::run_program_headless(folder, {"26121200.SND", "WINDS."}, 120, why);
+  EXPECT_GE(st, 0) << why;
+  std::ifstream in(folder + "/GRIDS.OUT", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string t = text.str();
+  std::vector<double> at;
+  const std::string key = " NX,NY,PARAM,LV1,LV2,HR1,HR2=";
+  for (std::size_t p = t.find(key); p != std::string::npos; p = t.find(key, p + 1)) {
+    const std::size_t q = t.find('\n', p);
+    if (q == std::string::npos) break;
+    std::stringstream body(t.substr(q + 1));
+    double x = NAN;
+    for (int k = 0; k <= 2 * kNx + 3 && body >> x;) ++k;
+    at.push_back(x);
+  }
+  if (at.size() != std::size(lines)) {
+    std::ifstream lg(folder + "/ZORVANTIX.LOG", std::ios::binary);
+    std::stringstream log;
+    log << lg.rdbuf();
+    const std::string l = log.str();
+    ADD_FAILURE() << "dumps: " << at.size() << "\n" << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+  }
+  if (at.size() != std::size(lines)) return a;
+  a.ru = at[0];
+  a.rv = at[1];
+  a.lu = at[2];
+  a.lv = at[3];
+  a.h1 = at[4];
+  a.h3 = at[5];
+  a.stp = at[6];
+  a.ehi = at[7];
+  a.scp = at[8];
+  return a;
+}
+
 // Height (m above the first row) of pressure p in the column, ln p linear.
 double height_of(const RefColumn& c, double p) {
   for (std::size_t i = 1; i < c.n(); ++i)
@@ -757,9 +815,10 @@ void near_rel(double got, double want, double rel, double floor, const std::stri
 
 // Every road of one sounding against the reference and against each
 // other; the answers by road are printed as one table.
-std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind) {
+std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind,
+                                     const std::vector<std::array<double, 4>>& below = {}) {
   SCOPED_TRACE(name);
-  RoadFile file(c, {}, wind);
+  RoadFile file(c, below, wind);
   zvtest::white_pane(1100, 640, "diagram");
   std::array<WindAnswer, 3> out;
   EXPECT_EQ(file.open(), 0) << file.f.log();
@@ -768,6 +827,7 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
   const WindAnswer ref = reference_winds(c, as_written(c, wind));
   const WindAnswer grid = grid_winds(), box = box_winds(), buf = bufkit_winds_answer();
   VTMP = vtmp;
+  const WindAnswer dump = dump_winds(file.f.fx.dir.path());
   auto motion = [&](const WindAnswer& a, const std::string& road) {
     EXPECT_LT(std::hypot(a.ru - ref.ru, a.rv - ref.rv), 0.5) << road << " right " << a.ru << " " << a.rv;
     if (!std::isnan(a.lu)) {
@@ -777,10 +837,11 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
     near_rel(a.h3, ref.h3, 0.05, 2.0, road + " 0-3 km helicity");
   };
   motion(grid, "grid");
+  motion(dump, "DUMP");
   motion(box, "box");
   motion(buf, "bufkit");
-  for (const WindAnswer* a : {&grid, &box}) {
-    const std::string road = a == &grid ? "grid" : "box";
+  for (const WindAnswer* a : {&grid, &dump, &box}) {
+    const std::string road = a == &grid ? "grid" : a == &dump ? "DUMP" : "box";
     near_rel(a->h1, ref.h1, 0.05, 2.0, road + " 0-1 km helicity");
     // Within 10 %; values under 0.5, which say "no supercell, no
     // tornado", within 0.05.
@@ -788,9 +849,9 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
     near_rel(a->ehi, ref.ehi, 0.10, 0.05, road + " EHI");
     near_rel(a->scp, ref.scp, 0.10, 0.05, road + " SCP");
   }
-  std::printf("%s\n  quantity | reference | grid | box | Bufkit\n", name.c_str());
+  std::printf("%s\n  quantity | reference | grid (DUMP) | box | Bufkit\n", name.c_str());
   auto line = [&](const char* q, double WindAnswer::*m) {
-    std::printf("  %-12s | %9.2f | %9.2f | %9.2f | %9.2f\n", q, ref.*m, grid.*m, box.*m, buf.*m);
+    std::printf("  %-12s | %9.2f | %9.2f | %9.2f | %9.2f\n", q, ref.*m, dump.*m, box.*m, buf.*m);
   };
   line("RM u (m/s)", &WindAnswer::ru);
   line("RM v (m/s)", &WindAnswer::rv);
@@ -818,8 +879,9 @@ RefColumn raised(RefColumn c, double dz) {
 // composites of Thompson et al. (2003), on a strong-shear sounding
 // (Weisman and Klemp 1982 under their quarter-circle hodograph, then
 // straight to 30 m/s at 9 km) at sea level and on ground 1000 m higher, a
-// moist tropical column under weak easterlies turning westerly aloft and a
-// stable winter column under a low-level jet.
+// moist tropical column under weak easterlies turning westerly aloft, a
+// stable winter column under a low-level jet and an observed ascent from an
+// elevated station with its reported winds.
 TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
   const zvtest::WindProfile quarter = [](double h) {
     const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
@@ -846,4 +908,14 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
     return zvtest::Vec2{4.0 + j * 0.6 + 0.003 * std::min(h, 9000.0), -2.0 + j * 0.8};
   };
   wind_roads("stable winter", winter_column(), jet);
+  // The observed Meiningen ascent (station at 453 m, levels below its ground
+  // in the file) with its reported winds, from the real-file collection.
+  RefColumn obs;
+  std::vector<std::array<double, 4>> below;
+  std::vector<std::array<double, 3>> reported;
+  if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", obs, below, &reported)) {
+    GTEST_SKIP() << "the real-file collection is not there";
+  }
+  for (auto& r : reported) r[0] -= obs.z[0];
+  wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
 }
