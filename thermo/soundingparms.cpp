@@ -462,7 +462,9 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     // height, 0-1 km helicity and 0-6 km bulk shear (m/s).
     if (!unread) sb = module_parcel(PARCEL_SURFACE, 0.0f);
     const float sbcape = valid(sb.cape) ? sb.cape : cape;
-    const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL] - zs;
+    // HLCL is the height above the parcel's start, the ground for the
+    // surface parcel.
+    const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL];
     if (valid(h1) && valid(s6) && valid(lcl)) {
       const float lterm = lcl <= 1000.0f ? 1.0f : lcl > 2000.0f ? 0.0f : (2000.0f - lcl) / 1000.0f;
       const float sterm = s6 < 12.5f ? 0.0f : s6 > 30.0f ? 1.5f : s6 / 20.0f;

@@ -644,6 +644,7 @@ struct WindAnswer {
   double ru = NAN, rv = NAN, lu = NAN, lv = NAN;  // storm motions (m/s)
   double h1 = NAN, h3 = NAN;                      // right mover's 0-1 and 0-3 km helicity
   double stp = NAN, ehi = NAN, scp = NAN;
+  double hlcl = NAN;  // the surface parcel's LCL above the ground (m)
 };
 
 // Components (towards east and north) of a direction and speed.
@@ -665,6 +666,7 @@ WindAnswer box_winds() {
   a.stp = r[SoundingParms::STP];
   a.ehi = r[SoundingParms::EHI];
   a.scp = r[SoundingParms::SCP];
+  a.hlcl = rec.an.conv[ConvectResults::HLCL];
   return a;
 }
 
@@ -697,6 +699,7 @@ WindAnswer grid_winds() {
   a.stp = field("STP");
   a.ehi = field("EHINDX");
   a.scp = field("SCP");
+  a.hlcl = field("HLCL");
   return a;
 }
 
@@ -718,7 +721,8 @@ WindAnswer bufkit_winds_answer() {
 WindAnswer dump_winds(const std::string& folder) {
   static const char* const lines[] = {"DUMP RMSU",      "DUMP RMSV",      "DUMP LMSU",
                                       "DUMP LMSV",      "DUMP SHER 01KM", "DUMP SHER 03KM",
-                                      "DUMP STP",       "DUMP EHINDX",    "DUMP SCP"};
+                                      "DUMP STP",       "DUMP EHINDX",    "DUMP SCP",
+                                      "DUMP HLCL"};
   std::string macro = "EMAC\n";
   for (const char* l : lines) macro += std::string(l) + "\n";
   std::ofstream(folder + "/MACROS/WINDS.CMD", std::ios::binary) << macro;
@@ -765,6 +769,7 @@ WindAnswer dump_winds(const std::string& folder) {
   a.stp = at[6];
   a.ehi = at[7];
   a.scp = at[8];
+  a.hlcl = at[9];
   return a;
 }
 
@@ -792,7 +797,8 @@ WindAnswer reference_winds(const RefColumn& c, const zvtest::WindProfile& wind) 
   const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
   const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), false);
   const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
-  a.stp = zvtest::stp_fixed(sb.cape, height_of(c, sb.plcl), a.h1, shear6);
+  a.hlcl = height_of(c, sb.plcl);
+  a.stp = zvtest::stp_fixed(sb.cape, a.hlcl, a.h1, shear6);
   a.ehi = zvtest::ehi(sb.cape, a.h3);
   a.scp = zvtest::scp(mu.cape, a.h3, zvtest::brn_shear(wind, column_density(c)));
   return a;
@@ -848,6 +854,9 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
     near_rel(a->stp, ref.stp, 0.10, 0.05, road + " STP");
     near_rel(a->ehi, ref.ehi, 0.10, 0.05, road + " EHI");
     near_rel(a->scp, ref.scp, 0.10, 0.05, road + " SCP");
+    // The surface parcel's LCL above the ground, the height of the STP's
+    // LCL term.
+    near_rel(a->hlcl, ref.hlcl, 0.02, 10.0, road + " HLCL");
   }
   std::printf("%s\n  quantity | reference | grid (DUMP) | box | Bufkit\n", name.c_str());
   auto line = [&](const char* q, double WindAnswer::*m) {
@@ -862,6 +871,7 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
   line("STP", &WindAnswer::stp);
   line("EHI", &WindAnswer::ehi);
   line("SCP", &WindAnswer::scp);
+  line("HLCL (m)", &WindAnswer::hlcl);
   out = {grid, box, buf};
   return out;
 }
