@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
@@ -350,6 +351,10 @@ void SOUNDINGCORFIDI(const WindTable& w, float& dir, float& spd) {
 
 void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingParms& r) {
   trace_values("SOUNDINGHLCYBRS start ", IHLCYDEP);
+  // The module's parcels of the composites and the inflow layer compare
+  // what the parcel analysis compares: virtual temperatures only with the
+  // switch set.
+  const ParcelBuoyancyScope buoyancy(VTMP ? ParcelBuoyancy::Virtual : ParcelBuoyancy::Plain);
   using S = SoundingParms;
   const int nw = w.n;
   // Where only the selected result is read (the grid kernels' loop), the

@@ -715,16 +715,11 @@ WindAnswer bufkit_winds_answer() {
 }
 
 // The program run in automatic mode on the data file with one macro of
-// DUMP lines, as a user types them; the dumped grids (GRIDS.OUT) read at the
-// point.  The composites with the surface parcel, which the grid takes
-// unless a line names another.
-WindAnswer dump_winds(const std::string& folder) {
-  static const char* const lines[] = {"DUMP RMSU",      "DUMP RMSV",      "DUMP LMSU",
-                                      "DUMP LMSV",      "DUMP SHER 01KM", "DUMP SHER 03KM",
-                                      "DUMP STP",       "DUMP EHINDX",    "DUMP SCP",
-                                      "DUMP HLCL"};
+// the given lines, as a user types them; each dumped grid (GRIDS.OUT) read
+// at the point, in the order of the lines.
+std::vector<double> dump_at_point(const std::string& folder, const std::vector<std::string>& lines) {
   std::string macro = "EMAC\n";
-  for (const char* l : lines) macro += std::string(l) + "\n";
+  for (const std::string& l : lines) macro += l + "\n";
   std::ofstream(folder + "/MACROS/WINDS.CMD", std::ios::binary) << macro;
   std::error_code ec;
   fs::remove(folder + "/GRIDS.OUT", ec);
@@ -735,7 +730,6 @@ WindAnswer dump_winds(const std::string& folder) {
   fs::copy(folder + "/MODEL/2026-12-12-00", folder + "/MODEL/MODEL/2026-12-12-00",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   std::string why;
-  WindAnswer a;
   const int st = zvtest::run_program_headless(folder, {"26121200.SND", "WINDS."}, 120, why);
   EXPECT_GE(st, 0) << why;
   std::ifstream in(folder + "/GRIDS.OUT", std::ios::binary);
@@ -752,14 +746,24 @@ WindAnswer dump_winds(const std::string& folder) {
     for (int k = 0; k <= 2 * kNx + 3 && body >> x;) ++k;
     at.push_back(x);
   }
-  if (at.size() != std::size(lines)) {
+  if (at.size() != lines.size()) {
     std::ifstream lg(folder + "/ZORVANTIX.LOG", std::ios::binary);
     std::stringstream log;
     log << lg.rdbuf();
     const std::string l = log.str();
     ADD_FAILURE() << "dumps: " << at.size() << "\n" << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+    at.resize(lines.size(), NAN);
   }
-  if (at.size() != std::size(lines)) return a;
+  return at;
+}
+
+// The wind words dumped; the composites with the surface parcel, which the
+// grid takes unless a line names another.
+WindAnswer dump_winds(const std::string& folder) {
+  const std::vector<double> at =
+      dump_at_point(folder, {"DUMP RMSU", "DUMP RMSV", "DUMP LMSU", "DUMP LMSV", "DUMP SHER 01KM", "DUMP SHER 03KM",
+                             "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP HLCL"});
+  WindAnswer a;
   a.ru = at[0];
   a.rv = at[1];
   a.lu = at[2];
@@ -928,4 +932,77 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
   }
   for (auto& r : reported) r[0] -= obs.z[0];
   wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
+}
+
+// The virtual-temperature switch, one rule on every road: plain
+// temperatures unless "VTMP" is written, for CAPE and for every composite
+// built on a CAPE (EHI, SCP, STP), on the grid words (dumped), the point
+// display's box (which says "VIRTUAL T" when the switch is on) and the
+// Bufkit file; written on one line of a macro it holds for the macro's
+// later lines.  References: the textbook parcel (plain and virtual) and
+// the published composites on the Weisman-Klemp sounding under the
+// quarter-circle hodograph.
+TEST(ParcelRoads, VirtualTemperatureOneRuleOnEveryRoad) {
+  const zvtest::WindProfile quarter = [](double h) {
+    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+    return w;
+  };
+  const RefColumn c = weisman_klemp_column();
+  RoadFile file(c, {}, quarter);
+  zvtest::white_pane(1100, 640, "diagram");
+  ASSERT_EQ(file.open(), 0) << file.f.log();
+  const zvtest::WindProfile wind = as_written(c, quarter);
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
+  const double h1 = zvtest::helicity(wind, 1000.0, rm), h3 = zvtest::helicity(wind, 3000.0, rm);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  const double brn_shear = zvtest::brn_shear(wind, column_density(c));
+  struct Want {
+    double cape, stp, ehi, scp;
+  };
+  auto want = [&](bool virt) {
+    const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), virt);
+    const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), virt);
+    return Want{sb.cape, zvtest::stp_fixed(sb.cape, height_of(c, sb.plcl), h1, shear6), zvtest::ehi(sb.cape, h3),
+                zvtest::scp(mu.cape, h3, brn_shear)};
+  };
+  const Want plain = want(false), virt = want(true);
+  ASSERT_GT(virt.cape, plain.cape * 1.03);
+  auto check = [](double cape, double stp, double ehi, double scp, const Want& w, const std::string& what) {
+    near_rel(cape, w.cape, 0.05, 10.0, what + " CAPE");
+    near_rel(stp, w.stp, 0.10, 0.02, what + " STP");
+    near_rel(ehi, w.ehi, 0.10, 0.02, what + " EHI");
+    near_rel(scp, w.scp, 0.10, 0.02, what + " SCP");
+  };
+
+  // The grid words: plain, then with the switch, then plain lines after it
+  // in the same macro.
+  const std::vector<double> d = dump_at_point(
+      file.f.fx.dir.path(), {"DUMP CPOS", "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP CPOS VTMP", "DUMP STP VTMP",
+                             "DUMP EHINDX VTMP", "DUMP SCP VTMP", "DUMP STP"});
+  check(d[0], d[1], d[2], d[3], plain, "grid");
+  check(d[4], d[5], d[6], d[7], virt, "grid VTMP");
+  EXPECT_NEAR(d[8], d[5], 1e-4) << "a later line of the macro";
+
+  // The box and the Bufkit file, the switch written on the line.
+  const bool vtmp = VTMP;
+  for (const bool on : {false, true}) {
+    VTMP = false;
+    const std::string word = on ? " SBSI VTMP" : " SBSI";
+    SkewRecord rec;
+    std::string msg;
+    ASSERT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + word), 1, msg, &rec), 0) << msg;
+    EXPECT_EQ(VTMP, on);
+    const auto& r = rec.an.parms;
+    check(energy(rec.an.conv[ConvectResults::CAPE]), r[SoundingParms::STP], r[SoundingParms::EHI],
+          r[SoundingParms::SCP], on ? virt : plain, on ? "box VTMP" : "box");
+    int said = 0;
+    for (const BoxLine& l : rec.box) said += l.left == "VIRTUAL T";
+    EXPECT_EQ(said, on ? 1 : 0);
+    VTMP = false;
+    const std::string text = bufkit_text(on ? "SBSI VTMP" : "SBSI");
+    near_rel(bufkit_index(text, "CAPE"), (on ? virt : plain).cape, 0.05, 10.0, on ? "Bufkit VTMP" : "Bufkit");
+  }
+  VTMP = vtmp;
 }
