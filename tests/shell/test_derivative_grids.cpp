@@ -556,16 +556,14 @@ void check_case(const zvtest::ProgDir& pd, const Case& c) {
   compare(7, 1.0, [&](std::size_t k) { return std::hypot(ref[k].ug, ref[k].vg); });
   // The operator's result is half the total deformation.
   compare(8, 1e5, [&](std::size_t k) { return 0.5 * std::hypot(ref[k].stdf, ref[k].shdf); });
-  // The points lie where the projection puts them (longitudes east or west
-  // positive, as each kind of file gives them).
+  // The points lie where the projection puts them, the longitudes west
+  // positive on every kind of file (the shipped settings' polarity).
   double worst_lat = 0, worst_lon = 0;
   for (std::size_t k = 0; k < n; ++k) {
     double la = 0, lo = 0;
     c.point(d[0].v[k], d[1].v[k], la, lo);
     worst_lat = std::max(worst_lat, std::fabs(d[9].v[k] - la / RAD));
-    const double east = std::fabs(std::remainder(d[10].v[k] - lo / RAD, 360.0));
-    const double west = std::fabs(std::remainder(d[10].v[k] + lo / RAD, 360.0));
-    worst_lon = std::max(worst_lon, std::min(east, west));
+    worst_lon = std::max(worst_lon, std::fabs(std::remainder(d[10].v[k] + lo / RAD, 360.0)));
   }
   EXPECT_LE(worst_lat, 0.01);
   EXPECT_LE(worst_lon, 0.01);
