@@ -741,8 +741,8 @@ TEST(DerivativeGrids, DeformationAndTroughVectorsUseTwiceTheDistanceInBothDirect
 }
 
 // The geometry grids of the sample polar stereographic GEMPAK file: the
-// latitude and longitude the program gives three of its points are those
-// PROJ gives them (proj +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 on a
+// latitude and (west-positive) longitude the program gives three of its
+// points are those PROJ gives them (proj +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 on a
 // sphere, the grid spaced evenly between the navigation block's corners).
 TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
   const std::string src = zvtest::extdata_dir() + "/gempak/stereographic.grd";
@@ -768,7 +768,8 @@ TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
     while (k < d[0].v.size() && !(std::lround(d[0].v[k]) == r.i && std::lround(d[1].v[k]) == r.j)) ++k;
     ASSERT_LT(k, d[0].v.size()) << "point not in the displayed grid";
     EXPECT_NEAR(d[2].v[k], r.lat, 0.01);
-    EXPECT_NEAR(std::remainder(d[3].v[k] - r.lon_east, 360.0), 0.0, 0.01);
+    // West positive, as on every other grid with the shipped settings.
+    EXPECT_NEAR(std::remainder(d[3].v[k] + r.lon_east, 360.0), 0.0, 0.01);
   }
 }
 
