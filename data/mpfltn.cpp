@@ -75,6 +75,12 @@ void MPFLTN(float* grid, std::string_view name8, int& status) {
     const int npts = GDSBLK.IGDS[1] * GDSBLK.IGDS[2];
     if (grid != nullptr && name.size() == 4)
       status = g_data_hooks.geometry_grid(pad(name, 8), grid, cols, rows, npts);
+    // The longitude polarity of the settings, as for the stored grids.
+    if (status == 0 && grid != nullptr && name == "ALON" && LWPOS) {
+      const std::size_t n = static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
+      for (std::size_t k = 0; k < n; ++k)
+        if (std::fabs(grid[k]) < 1.0e30f) grid[k] = -grid[k];  // the fill stays
+    }
     if (g_trace) logline("mpfltn end");
     return;
   }

@@ -166,17 +166,16 @@ void front_zone(const float* w, const float* dmap, int nx, int ny, float* out) {
     for (int i = 2; i <= nx - 1; ++i) {
       const std::size_t c = at(i, j), we = at(i - 1, j), ea = at(i + 1, j), so = at(i, j - 1), no = at(i, j + 1);
       double p = 0, q = 0;
-      bool zero = false;
+      int counted = 0;
       for (std::size_t k : {c, we, ea, so, no}) {
         const double x = gx[k], y = gy[k], h = std::sqrt(x * x + y * y);
-        if (h == 0.0) {
-          zero = true;
-          break;
-        }
+        // A zero gradient adds nothing (its terms tend to 0 with it).
+        if (h == 0.0) continue;
         p += x * y / h;
         q += (x * x - y * y) / h;
+        ++counted;
       }
-      if (zero) continue;  // the orientation is undefined
+      if (counted == 0) continue;  // the orientation is undefined
       const double phi = 0.5 * std::atan2(2.0 * p, q), cs = std::cos(phi), sn = std::sin(phi);
       const double across = cs * (cs * (static_cast<double>(gx[ea]) - gx[we]) + sn * (static_cast<double>(gy[ea]) - gy[we])) +
                             sn * (cs * (static_cast<double>(gx[no]) - gx[so]) + sn * (static_cast<double>(gy[no]) - gy[so]));

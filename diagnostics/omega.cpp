@@ -284,9 +284,7 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
     }
     if (OMEGAZORV(in, k500, kreq, codes, hour, w.data()) != 0) return 1;
   }
-  // An exact 0 takes the value stored before it.
-  for (std::size_t q = 1; q < n; ++q)
-    if (w[q] == 0.0f) w[q] = w[q - 1];
+  // An exact 0 is a value (no vertical motion there), kept as it is.
   std::copy(w.begin(), w.end(), plane);
   return 0;
 }

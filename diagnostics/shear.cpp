@@ -24,6 +24,7 @@
 #include "diagnostics/rowblocks.h"
 #include "plot/projections/wind_rot.h"
 #include "thermo/soundingparms.h"
+#include "thermo/storm_motion.h"
 
 namespace zv {
 
@@ -32,8 +33,6 @@ namespace {
 constexpr float MISS = DIAG_MISSING;
 constexpr float KNOT_MS = 0.5148f;      // m/s per knot
 constexpr float DEVIATION = 7.5f;       // storm motion off the mean wind (m/s)
-constexpr int NTAB = 33;                // table heights 500 .. 16500 m
-constexpr int NMEAN = 12;               // 500 .. 6000 m
 
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -56,7 +55,7 @@ bool shrvct(std::string_view nm) { return starts(nm, "SHRVCT"); }
 struct Column {
   std::vector<float> p, z, u, v;
   void clear() { p.clear(); z.clear(); u.clear(); v.clear(); }
-  std::size_t size() const { return p.size(); }
+  std::size_t size() const { return z.size(); }
 };
 
 // The levels of point k inside the layer, lowest first; levels with a
@@ -64,6 +63,7 @@ struct Column {
 void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c) {
   c.clear();
   bool started = false;
+  const float zs = L.agl && !s.zsfc.empty() ? s.zsfc[k] : 0.0f;
   for (int l = 0; l < s.nlev; ++l) {
     const float p = s.at(l, ColumnStore::P, k), z = s.at(l, ColumnStore::Z, k);
     const float u = s.at(l, ColumnStore::U, k), v = s.at(l, ColumnStore::V, k);
@@ -77,9 +77,9 @@ void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c)
         if (started && p < L.top) l = s.nlev;
         break;
       case ShearLayer::Height:
-        if (!started) started = z >= L.bot;
-        take = started && z <= L.top;
-        if (started && z > L.top) l = s.nlev;
+        if (!started) started = z - zs >= L.bot;
+        take = started && z - zs <= L.top;
+        if (started && z - zs > L.top) l = s.nlev;
         break;
       case ShearLayer::Isentropic:
         take = true;
@@ -110,84 +110,85 @@ void pmean(const Column& c, std::size_t last, float& um, float& vm) {
   vm = static_cast<float>(sv / sp);
 }
 
-struct Table {
-  std::array<float, NTAB> u{}, v{};
-  int highest = 0;  // number of the highest bracketed entry (1-based), 0 none
-};
-
-float table_height(int i) { return 500.0f * static_cast<float>(i + 1); }
-
-void build_table(const Column& c, Table& t) {
-  t.u.fill(MISS);
-  t.v.fill(MISS);
-  t.highest = 0;
-  for (int i = 0; i < NTAB; ++i) {
-    const float h = table_height(i);
-    for (std::size_t k = 0; k + 1 < c.size(); ++k) {
-      if (!(c.z[k] <= h && h <= c.z[k + 1])) continue;
-      const float dz = c.z[k + 1] - c.z[k];
-      const float f = dz > 0.0f ? (h - c.z[k]) / dz : 0.0f;
-      t.u[static_cast<std::size_t>(i)] = c.u[k] + f * (c.u[k + 1] - c.u[k]);
-      t.v[static_cast<std::size_t>(i)] = c.v[k] + f * (c.v[k + 1] - c.v[k]);
-      t.highest = i + 1;
-    }
+// The levels of point k at or above its ground, heights above the ground.
+void above_ground(const ColumnStore& s, std::size_t k, Column& c) {
+  c.clear();
+  const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
+  for (int l = 0; l < s.nlev; ++l) {
+    const float p = s.at(l, ColumnStore::P, k), z = s.at(l, ColumnStore::Z, k);
+    const float u = s.at(l, ColumnStore::U, k), v = s.at(l, ColumnStore::V, k);
+    if (any_missing({p, z, u, v}) || z < zs) continue;
+    if (c.size() > 0 && !(z - zs > c.z.back())) continue;
+    c.p.push_back(p);
+    c.z.push_back(z - zs);
+    c.u.push_back(u);
+    c.v.push_back(v);
   }
 }
 
-// Mean of the present table entries first .. last (0-based, inclusive).
-void table_mean(const Table& t, int first, int last, float& um, float& vm) {
-  double su = 0.0, sv = 0.0;
-  int n = 0;
-  for (int i = std::max(first, 0); i <= last && i < NTAB; ++i) {
+auto profile(const Column& c) {
+  return [&c](int i, float& h, float& u, float& v) {
     const auto j = static_cast<std::size_t>(i);
-    if (is_missing(t.u[j]) || is_missing(t.v[j])) continue;
-    su += t.u[j];
-    sv += t.v[j];
-    ++n;
-  }
-  um = n ? static_cast<float>(su / n) : MISS;
-  vm = n ? static_cast<float>(sv / n) : MISS;
+    h = c.z[j];
+    u = c.u[j];
+    v = c.v[j];
+    return true;
+  };
 }
 
-// Right (sign +1) or left (-1) storm motion.
-void storm(const Table& t, int sign, float& cx, float& cy) {
+// Right (sign +1) or left (-1) storm motion of the column above the ground
+// (Bunkers et al. 2000, see thermo/storm_motion.h).
+void storm(const Column& agl, int sign, float& cx, float& cy) {
   cx = cy = MISS;
-  float mu = 0, mv = 0, lu = 0, lv = 0, hu = 0, hv = 0;
-  table_mean(t, 0, NMEAN - 1, mu, mv);
-  table_mean(t, 0, 1, lu, lv);
-  table_mean(t, 2, t.highest - 1, hu, hv);
-  if (any_missing({mu, mv, lu, lv, hu, hv})) return;
-  const float su = hu - lu, sv = hv - lv;
-  const float m = std::sqrt(su * su + sv * sv);
-  if (!(m > 0.0f)) return;
-  cx = mu + static_cast<float>(sign) * DEVIATION * sv / m;
-  cy = mv - static_cast<float>(sign) * DEVIATION * su / m;
+  StormMotion m;
+  if (!bunkers_motion(static_cast<int>(agl.size()), profile(agl), DEVIATION, m)) return;
+  cx = sign > 0 ? m.right_u : m.left_u;
+  cy = sign > 0 ? m.right_v : m.left_v;
 }
 
-int helicity_depth_km() {
-  const int top = SHRLYR.ITOP;
-  if (top == 0 || top == 99999) return 8;
-  return std::max(0, top / 1000);
-}
-
-// Storm-relative sums from the lowest selected level (height zero) through
-// the table; a segment with a missing end adds nothing.  shor: the second
-// sum.
-float helicity(const Column& c, const Table& t, float cx, float cy, bool shor) {
-  if (c.size() == 0 || any_missing({cx, cy})) return MISS;
-  const int nseg = std::min(2 * helicity_depth_km(), NTAB);
-  double sum = 0.0;
-  float pu = c.u[0], pv = c.v[0];
-  for (int i = 0; i < nseg; ++i) {
-    const float u = t.u[static_cast<std::size_t>(i)], v = t.v[static_cast<std::size_t>(i)];
-    if (!any_missing({u, v, pu, pv})) {
-      if (shor)
-        sum += static_cast<double>(u - cx) * (pu - cx) + cy - static_cast<double>(v - cy) * pv;
-      else
-        sum += static_cast<double>(u - cx) * (pv - cy) - static_cast<double>(pu - cx) * (v - cy);
+// The winds of the layer [bot, top] m above the ground of the column
+// (heights above the ground): interpolated at both ends, the levels
+// strictly inside between, the lowest wind standing for the layer below
+// it.  False when the column does not reach top.
+bool layer_points(const Column& c, float bot, float top, Column& pts) {
+  pts.clear();
+  const std::size_t n = c.size();
+  if (n == 0 || !(top >= bot) || c.z[n - 1] < top) return false;
+  auto at = [&](float h) {
+    float u = c.u[0], v = c.v[0];
+    for (std::size_t k = 1; k < n && h > c.z[k - 1]; ++k) {
+      if (h > c.z[k]) continue;
+      const float f = (h - c.z[k - 1]) / (c.z[k] - c.z[k - 1]);
+      u = c.u[k - 1] + f * (c.u[k] - c.u[k - 1]);
+      v = c.v[k - 1] + f * (c.v[k] - c.v[k - 1]);
+      break;
     }
-    pu = u;
-    pv = v;
+    pts.z.push_back(h);
+    pts.u.push_back(u);
+    pts.v.push_back(v);
+  };
+  at(bot);
+  for (std::size_t k = 0; k < n; ++k)
+    if (c.z[k] > bot && c.z[k] < top) {
+      pts.z.push_back(c.z[k]);
+      pts.u.push_back(c.u[k]);
+      pts.v.push_back(c.v[k]);
+    }
+  at(top);
+  return true;
+}
+
+// Storm-relative sums over the segments between consecutive points of the
+// layer.  shor: the second sum.
+float helicity(const Column& pts, float cx, float cy, bool shor) {
+  if (pts.size() == 0 || any_missing({cx, cy})) return MISS;
+  double sum = 0.0;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const float u = pts.u[i], v = pts.v[i], pu = pts.u[i - 1], pv = pts.v[i - 1];
+    if (shor)
+      sum += static_cast<double>(u - cx) * (pu - cx) + cy - static_cast<double>(v - cy) * pv;
+    else
+      sum += static_cast<double>(u - cx) * (pv - cy) - static_cast<double>(pu - cx) * (v - cy);
   }
   return static_cast<float>(sum);
 }
@@ -231,6 +232,7 @@ ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) 
   ShearLayer L;
   const auto mode_layer = [&] {
     L.kind = ShearLayer::Height;
+    L.agl = true;
     L.bot = static_cast<float>(SHRLYR.IBOT);
     L.top = static_cast<float>(SHRLYR.ITOP);
   };
@@ -239,6 +241,7 @@ ShearLayer shear_layer(std::string_view nm, const Name4& bot, const Name4& top) 
       mode_layer();
     } else {
       L.kind = ShearLayer::Height;
+      L.agl = true;
       L.bot = 0.0f;
       L.top = 6000.0f;
     }
@@ -300,6 +303,15 @@ void for_each_column(const ColumnStore& s, const std::function<std::function<voi
 
 }  // namespace
 
+namespace {
+
+// The work columns of one thread.
+struct Work {
+  Column selected, agl, pts;
+};
+
+}  // namespace
+
 int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore& s, float* out) {
   const int planes = shear_planes(nm);
   const std::size_t np = s.points();
@@ -311,7 +323,8 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
   float* o1 = out;
   float* o2 = out + np;
   // One column k with the work arrays of the thread.
-  auto one = [&](std::size_t k, Column& c, Table& t) {
+  auto one = [&](std::size_t k, Work& w) {
+    Column& c = w.selected;
     select(s, k, L, c);
     const std::size_t n = c.size();
     const float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
@@ -343,10 +356,30 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
       r1 = nm.back() == 'V' ? absval(sv) : absval(su);
       r2 = absval(sv);
     } else {
-      build_table(c, t);
+      // The storm motions of the whole column above the ground, whatever
+      // the layer.
+      above_ground(s, k, w.agl);
       float cx = MISS, cy = MISS;
-      storm(t, right ? 1 : -1, cx, cy);
+      storm(w.agl, right ? 1 : -1, cx, cy);
       const std::string_view tail = nm.substr(2);
+      // The layer above the ground of the helicity and the storm-relative
+      // wind: a height layer's bounds, else the selected levels.
+      bool have = false;
+      const float zs = s.zsfc.empty() ? 0.0f : s.zsfc[k];
+      if (L.kind == ShearLayer::Height) {
+        const float off = L.agl ? 0.0f : zs;
+        have = layer_points(w.agl, std::max(L.bot - off, 0.0f), L.top - off, w.pts);
+      } else if (n > 0 && !is_missing(zs)) {
+        w.pts.clear();
+        for (std::size_t l = 0; l < n; ++l)
+          if (c.z[l] >= zs) {
+            w.pts.p.push_back(c.p[l]);
+            w.pts.z.push_back(c.z[l] - zs);
+            w.pts.u.push_back(c.u[l]);
+            w.pts.v.push_back(c.v[l]);
+          }
+        have = w.pts.size() > 0;
+      }
       if (tail == "SU" || tail == "SS") {
         r1 = cx;
         r2 = cy;
@@ -357,17 +390,25 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
       } else if (tail == "DR") {
         r1 = direction(cx, cy);
       } else if (nm == "SHER" || nm == "SHEL" || nm == "SHOR" || nm == "SHOL") {
-        r1 = helicity(c, t, cx, cy, nm[2] == 'O');
-      } else if (starts(nm, "SRW")) {
-        // Mean of the table winds inside the layer bounds.
-        int first = NTAB, last = -1;
-        for (int i = 0; i < NTAB; ++i)
-          if (table_height(i) >= L.bot && table_height(i) <= L.top) {
-            first = std::min(first, i);
-            last = i;
-          }
+        if (have) r1 = helicity(w.pts, cx, cy, nm[2] == 'O');
+      } else if (starts(nm, "SRW") && have) {
+        // Mean wind over the height of the layer.
+        const std::size_t m = w.pts.size();
         float mu = MISS, mv = MISS;
-        if (last >= 0) table_mean(t, first, last, mu, mv);
+        if (m == 1) {
+          mu = w.pts.u[0];
+          mv = w.pts.v[0];
+        } else if (w.pts.z[m - 1] > w.pts.z[0]) {
+          double su = 0, sv = 0;
+          for (std::size_t l = 1; l < m; ++l) {
+            const double dz = static_cast<double>(w.pts.z[l]) - w.pts.z[l - 1];
+            su += 0.5 * (static_cast<double>(w.pts.u[l]) + w.pts.u[l - 1]) * dz;
+            sv += 0.5 * (static_cast<double>(w.pts.v[l]) + w.pts.v[l - 1]) * dz;
+          }
+          const double depth = static_cast<double>(w.pts.z[m - 1]) - w.pts.z[0];
+          mu = static_cast<float>(su / depth);
+          mv = static_cast<float>(sv / depth);
+        }
         r1 = diff(mu, cx);
         r2 = diff(mv, cy);
       }
@@ -376,8 +417,8 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     if (planes == 2) o2[k] = is_missing(r2) ? MISS : r2;
   };
   for_each_column(s, [&]() -> std::function<void(std::size_t)> {
-    auto w = std::make_shared<std::pair<Column, Table>>();
-    return [&one, w](std::size_t k) { one(k, w->first, w->second); };
+    auto w = std::make_shared<Work>();
+    return [&one, w](std::size_t k) { one(k, *w); };
   });
   return 0;
 }
@@ -535,7 +576,9 @@ int GETSHEAR(Chars<10>& name, float* grid, std::int16_t idepth, const Name4& bot
     if (st != 0) return finish(st);
     return finish(shear_from_store(nm, L, store, out));
   }
-  const int st = GETPARCEL(store, nx, ny, 2);
+  // The ground's level with the pressure levels: the layers above the
+  // ground start from the ground's wind.
+  const int st = GETPARCEL(store, nx, ny, 0);
   if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
   if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
   if (st != 0) return finish(st);

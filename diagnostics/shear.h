@@ -19,8 +19,9 @@ namespace zv {
 // The layer one request works on.
 struct ShearLayer {
   enum Kind { Pressure, Height, Isentropic } kind = Height;
-  float bot = 0.0f, top = 0.0f;  // hPa, metres above sea level or kelvin
+  float bot = 0.0f, top = 0.0f;  // hPa, metres (above sea level, or above the ground with agl) or kelvin
   bool bot_is_first = false;     // pressure bottom taken as the first level
+  bool agl = false;              // a height layer above the ground of each point (the "##KM" layers)
 };
 
 // Number of planes the name writes (1 or 2); 0 for a name GETSHEAR does not

@@ -51,14 +51,12 @@ float row_spacing() { return GRIDNAV.GRIDDY >= 1.0E-20f ? GRIDNAV.GRIDDY : 0.0f;
 float row_ratio() { return static_cast<float>(row_column_ratio(GDSBLK.IGDS, FILVER.LGEMFIL)); }
 
 // One derivative value from its two neighbours, the spacing and the divisor
-// factor (1 one-sided, 2 centred); `prev` is the value to the left (used when
-// the difference is exactly 0, columns after the first).
-inline float diff(float lo, float hi, float s, float factor, const float* prev) {
+// factor (1 one-sided, 2 centred).  Equal neighbours give 0: on packed
+// fields a fifth of the points have them, and the field is flat there.
+inline float diff(float lo, float hi, float s, float factor) {
   const float d = factor * s;
   if (!(s >= 1.0f) || lo > 1.0E29f || hi > 1.0E29f || d <= 1.0E-10f) return 0.0f;
-  const float r = (hi - lo) / d;
-  if (r == 0.0f && prev) return *prev;
-  return r;
+  return (hi - lo) / d;
 }
 
 // Code compared as four characters followed by four blanks.
@@ -135,7 +133,7 @@ void DDX(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
         const bool edge = i == w.i1 || i == w.i2;
         const float lo = i == w.i1 ? ar[k] : ar[k - 1];
         const float hi = i == w.i2 ? ar[k] : ar[k + 1];
-        br[k] = diff(lo, hi, dr[k], edge ? 1.0f : 2.0f, i != 1 ? br + k - 1 : nullptr);
+        br[k] = diff(lo, hi, dr[k], edge ? 1.0f : 2.0f);
       }
     }
   }
@@ -158,7 +156,7 @@ void DDY(const float* a, float* b, const float* dmap, int nx, int ny, std::int16
       for (int i = w.i1; i <= w.i2; ++i) {
         const int k = i - 1;
         const float s = dy > 0.0f ? dy : dr[k] * ratio;
-        br[k] = diff(lo_r[k], hi_r[k], s, factor, i != 1 ? br + k - 1 : nullptr);
+        br[k] = diff(lo_r[k], hi_r[k], s, factor);
       }
     }
   }

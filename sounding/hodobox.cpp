@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/cfgset.h"
+#include "common/cmdstate.h"
 #include "common/ffmt.h"
 #include "common/scrprm.h"
 #include "common/text.h"
@@ -79,6 +80,8 @@ std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<cons
     add("GRDX/GRDY" + ffmt::I(src.ixpt, 5) + " /" + ffmt::I(src.iypt, 5));
   add(dashes);
   add("-- PARCEL --");
+  // Which temperature the parcel's areas compare.
+  if (VTMP) add("VIRTUAL T");
   const struct {
     const char* label;
     std::size_t pos;

@@ -313,6 +313,10 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
       break;
   }
 
+  // The virtual-temperature switch written on the line, as on a line of
+  // grid words: it holds until the event ends.
+  if (ln.find("VTMP", 12) > 0) VTMP = true;
+
   // Parcel choice.
   if (v.parcel_words) {
     if (imu > 0) {

@@ -252,6 +252,8 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("HSIZE:", P[45]), val("1000-850 THKNS: ", an.thick[2], 17));
   add(val("DENBUOY:", P[46]), val(" 700-500  THKNS: ", an.thick[3], 18));
   add("-- PARCEL --", val(" 850-500  THKNS: ", an.thick[4], 18));
+  // Which temperature the parcel's areas compare.
+  if (VTMP) add("VIRTUAL T");
   add(val("CAPE:", an.convect(ConvectResults::CAPE)), val(" 850-700  THKNS: ", an.thick[5], 18));
   add(val("CIN:", an.convect(ConvectResults::CIN)));
   add(val("DCAPE:", an.convect(ConvectResults::DCAPE)));

@@ -106,8 +106,10 @@ class Flight {
     isentropic_ = GRIDHDR.LEVEL[0] == 'I';
   }
 
-  // One step of the given minutes; false when the path ends here.
-  bool step(float minutes, bool start_mark, bool mark, int hour_label) {
+  // One step of the given minutes; false when the path ends here.  A mark
+  // before the step stands at the parcel's position at hour `before` (when
+  // it is not kNoMark), one after it at its position at hour `after`.
+  bool step(float minutes, bool start_mark, int before, int after) {
     PointWindow& w = window_;
     if (w.form(v_, p_.lat, p_.lon) != 0) return false;
     float u = 0.0f, vv = 0.0f, pres = kNoValue;
@@ -137,6 +139,7 @@ class Flight {
       plot::surface().move_to(x0, y0);
       kit::marker(x0, y0, 40);
     }
+    if (before != kNoMark) draw_mark(x0, y0, ue, ve, pres, before);
     const TrajPoint next = trajectory_step(p_, ue, ve, 60.0f * minutes, dir_);
     // Over a pole the longitude step has no meaning: the path ends there.
     if (!std::isfinite(next.lat) || !std::isfinite(next.lon) || std::fabs(next.lat) >= 90.0f) {
@@ -149,9 +152,11 @@ class Flight {
     plot::surface().line_to(x1, y1);
     p_ = next;
     rec_.path.push_back(p_);
-    if (mark) draw_mark(x1, y1, ue, ve, pres, hour_label);
+    if (after != kNoMark) draw_mark(x1, y1, ue, ve, pres, after);
     return true;
   }
+
+  static constexpr int kNoMark = -99999;
 
  private:
   // The wind (and on isentropic levels the pressure) at the parcel; false
@@ -211,25 +216,20 @@ std::vector<TrajInterval> trajectory_intervals(std::span<const int> hours, int d
   std::vector<TrajInterval> out;
   const std::size_t n = hours.size();
   if (step_minutes < 1) return out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const long long h1 = hours[i];
-    long long h2 = 0;
-    if (i + 1 < n) h2 = hours[i + 1];
-    else if (i > 0) h2 = 2 * h1 - hours[i - 1];
-    else h2 = h1;
+  // From each hour to the next: the path ends at the list's last hour,
+  // where the file's winds end.
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const long long h1 = hours[i], h2 = hours[i + 1];
     const long long m = std::llabs(60 * (h1 - h2) * dir);
-    if (m <= 1) continue;
+    if (m < 1) continue;
     TrajInterval iv;
     iv.hour = static_cast<int>(h1);
+    iv.end_hour = static_cast<int>(h2);
     iv.minutes = static_cast<int>(m);
-    iv.last = i + 1 == n;
-    for (long long e = 1; e < m;) {
-      const long long next = e + step_minutes;
-      iv.steps.push_back(static_cast<int>(next > m ? m - e : step_minutes));
-      e = next;
-    }
+    for (long long e = 0; e < m; e += step_minutes) iv.steps.push_back(static_cast<int>(std::min<long long>(step_minutes, m - e)));
     out.push_back(std::move(iv));
   }
+  if (!out.empty()) out.back().last = true;
   return out;
 }
 
@@ -335,8 +335,11 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
     GRIDHDR.FHR = static_cast<std::int16_t>(iv.hour);
     const std::size_t n = iv.steps.size();
     for (std::size_t k = 0; k < n; ++k) {
-      const bool mark = iv.last ? k + 1 == n : k == 0;
-      if (!flight.step(static_cast<float>(iv.steps[k]), first, mark, iv.hour)) {
+      // A mark where the parcel is at each hour: the start of every
+      // interval and the end of the last.
+      const int before = k == 0 ? iv.hour : Flight::kNoMark;
+      const int after = iv.last && k + 1 == n ? iv.end_hour : Flight::kNoMark;
+      if (!flight.step(static_cast<float>(iv.steps[k]), first, before, after)) {
         rec.stopped = true;
         return finish(status);
       }

@@ -4,8 +4,9 @@
 // next, drawn over the map on display.  Each hour interval uses the wind of
 // its first hour; the parcel moves in Euler steps of 10 minutes (60 on
 // isentropic levels) inside an 8 by 8 window of grid points that follows
-// it.  Every interval gets an arrowhead pointing downwind with its hour and
-// its level (on isentropic levels the parcel's pressure).
+// it.  Where the parcel is at each hour of the list it gets an arrowhead
+// pointing downwind with that hour and its level (on isentropic levels the
+// parcel's pressure).
 #include <span>
 #include <string>
 #include <vector>
@@ -17,15 +18,16 @@ struct TrajPoint {
   float lat = 0.0f, lon = 0.0f;
 };
 
-// One interval of the path: the hour whose wind it uses and its step
-// lengths in minutes.  The last hour of the list gets one more interval of
-// the length of the one before; an interval of at most one minute is left
-// out.  Steps cover the interval's length less one minute.
+// One interval of the path: from one hour of the list to the next, with the
+// wind of its first hour, and its step lengths in minutes, which cover the
+// interval.  The path ends at the list's last hour (the first, backward):
+// no interval runs past the file's winds.  Equal hours give no interval.
 struct TrajInterval {
-  int hour = 0;
+  int hour = 0;      // the hour the interval starts from
+  int end_hour = 0;  // the hour it reaches
   int minutes = 0;
   std::vector<int> steps;
-  bool last = false;  // the interval of the last hour of the list
+  bool last = false;  // the interval that reaches the list's last hour
 };
 std::vector<TrajInterval> trajectory_intervals(std::span<const int> hours, int dir, int step_minutes);
 

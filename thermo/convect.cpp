@@ -708,7 +708,14 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   r[R::TLCL] = tlcl;
   r[R::DLCL] = dlcl;
   r[R::MLCL] = mlcl;
-  r[R::HLCL] = rise;
+  // The LCL's height above the start in the sounding itself (its heights
+  // interpolated in ln p at the two pressures), as the composites read it;
+  // the parcel's dry-adiabatic rise where the sounding does not span it.
+  {
+    const float zl = plcl > 0.0f ? HCOUNT(p, z, n, plcl) : -999.9f;
+    const float zp = parcel_ok ? HCOUNT(p, z, n, plpl) : -999.9f;
+    r[R::HLCL] = zl != -999.9f && zp != -999.9f ? std::max(zl - zp, 0.0f) : rise;
+  }
   if (!(plcl > 0.0f)) {
     no_lfc = true;
   } else {

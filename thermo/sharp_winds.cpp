@@ -13,6 +13,7 @@
 #include "thermo/sharp_parcel.h"
 #include "thermo/sharp_table.h"
 #include "thermo/sharp_trace.h"
+#include "thermo/storm_motion.h"
 
 namespace zv {
 
@@ -63,42 +64,6 @@ void layer_mean(float bottom, float top, bool weighted, float& u, float& v, floa
   }
 }
 
-// Mean of the components over the layer bottom..top (pressures) in 20
-// equal height steps, unweighted: the mean over height of Bunkers et al.
-// (2000), not over mass.  The ends alone when the layer has no depth;
-// samples without a wind are left out.
-void height_mean(float bottom, float top, float& u, float& v) {
-  u = v = SND_MISSING;
-  if (!QC(bottom) || !QC(top)) return;
-  const float hb = I_HGHT(bottom, COORD_PRES), ht = I_HGHT(top, COORD_PRES);
-  if (!QC(hb) || !QC(ht)) return;
-  const float dh = (ht - hb) / 20.0f;
-  double su = 0, sv = 0;
-  int count = 0;
-  auto add = [&](float p) {
-    float a = 0, b = 0;
-    I_WNDUV(p, a, b);
-    if (!QC(a) || !QC(b)) return;
-    su += a;
-    sv += b;
-    ++count;
-  };
-  if (dh > 0.0f) {
-    add(bottom);
-    for (int k = 1; k < 20; ++k) {
-      const float p = I_PRES(hb + dh * static_cast<float>(k));
-      if (QC(p)) add(p);
-    }
-    add(top);
-  } else {
-    add(bottom);
-    add(top);
-  }
-  if (count == 0) return;
-  u = static_cast<float>(su / count);
-  v = static_cast<float>(sv / count);
-}
-
 // Storm-relative wind (m/s) of a wind in knots.
 void storm_relative(float wu, float wv, float cu, float cv, float& su, float& sv) {
   su = KT_TO_MPS(wu - cu);
@@ -111,51 +76,31 @@ void restore_after_inflow(std::int16_t kind, float request) {
   restore_parcel(kind, request, depths);
 }
 
-// Shared part of the two storm motions; sign +1 right mover, -1 left.
+// Shared part of the two storm motions; sign +1 right mover, -1 left:
+// Bunkers et al. (2000) on the rows' heights above the surface, the motion
+// every road reports (see storm_motion.h).
 void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   u = v = dir = spd = SND_MISSING;
-  auto& s = SHARP95_STRUCT;
-  const std::int16_t kind = s.lplvals.flag;
-  const float request = s.lplvals.request;
-  float req = 400.0f;
-  DEFINE_PARCEL(PARCEL_MOST_UNSTABLE, req);
-  auto& pr = s.parcel_results;
-  // Its energies and equilibrium level are read here (and nothing else
-  // where the module's results are unread).
-  const float mucape = module_results_unread()
-                           ? PARCEL_PARTS(s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr, LiftParts::Equilibrium)
-                           : PARCEL(-1.0f, -1.0f, s.lplvals.pres, s.lplvals.temp, s.lplvals.dwpt, pr);
-  const float mucin = pr.cin;
-  const float elh = QC(pr.el_pres) ? AGL(I_HGHT(pr.el_pres, COORD_PRES)) : SND_MISSING;
-  float mu = SND_MISSING, mv = SND_MISSING, su = SND_MISSING, sv = SND_MISSING, d = 0, m = 0;
-  if (snd_count() > 0 && mucape >= 100.0f && mucin > -250.0f && QC(elh) && elh > 0.0f) {
-    float pb, pt, hb, ht, dpp, dph;
-    // Only the layer's base is read here.
-    effective_inflow_base(100.0f, -250.0f, pb, pt, hb, ht, dpp, dph);
-    const float base = QC(pb) ? AGL(I_HGHT(pb, COORD_PRES)) : SND_MISSING;
-    if (QC(base) && base >= 750.0f) {
-      float p_t = I_PRES(MSL(base + (elh - base) * 0.5f));
-      height_mean(pb, p_t, mu, mv);
-      WIND_SHEAR(pb, p_t, su, sv, d, m);
-    }
-  }
-  if (snd_count() > 0 && (!QC(su) || !QC(sv))) {
-    float pb = snd_value(SFC(), C_PRES), pt = I_PRES(MSL(6000.0f));
-    height_mean(pb, pt, mu, mv);
-    WIND_SHEAR(pb, pt, su, sv, d, m);
-  }
-  if (QC(su) && QC(sv) && QC(mu) && QC(mv)) {
-    const float shear = POW(su * su + sv * sv, 0.5f);
-    // Without shear the motion has no side to deviate to.
-    if (shear > 0.0f) {
-      constexpr float D = 14.569048f;  // 7.5 m/s in knots
-      u = mu + sign * D * sv / shear;
-      v = mv - sign * D * su / shear;
-      dir = ANGLE(u, v);
-      spd = SPEED(u, v);
-    }
-  }
-  restore_parcel(kind, request, s.restore_depths);
+  const int n = snd_count();
+  if (n == 0) return;
+  const int sfc = SFC();
+  auto level = [sfc](int i, float& h, float& a, float& b) {
+    const int r = sfc + i;
+    const float z = snd_value(r, 1), s = snd_value(r, C_SPED);
+    float d = snd_value(r, C_DRCT);
+    if (!QC(z) || !QC(d) || !QC(s)) return false;
+    h = AGL(z);
+    a = UCOMP(d, s);
+    b = VCOMP(d, s);
+    return QC(h) && QC(a) && QC(b);
+  };
+  StormMotion m;
+  constexpr float D = 14.569048f;  // 7.5 m/s in knots
+  if (!bunkers_motion(n - sfc, level, D, m)) return;
+  u = sign > 0.0f ? m.right_u : m.left_u;
+  v = sign > 0.0f ? m.right_v : m.left_v;
+  dir = ANGLE(u, v);
+  spd = SPEED(u, v);
 }
 
 }  // namespace

@@ -34,9 +34,10 @@ void EFFECTIVE_INFLOW_LAYER(float cape_min, float cin_min, float& p_bottom, floa
 // stops at the base; the other outputs are then missing.
 void effective_inflow_base(float cape_min, float cin_min, float& p_bottom, float& p_top, float& h_bottom,
                            float& h_top, float& depth_p, float& depth_h);
-// Right- and left-moving supercell motion: 7.5 m/s to the right (left) of
-// the shear from the mean wind, over the lower half of an elevated effective
-// inflow layer's storm depth, else over 0-6 km.
+// Right- and left-moving supercell motion (Bunkers et al. 2000): 7.5 m/s to
+// the right (left) of the shear from the 0-500 m to the 5500-6000 m mean
+// wind, off the 0-6 km mean wind, all over height above the surface
+// (storm_motion.h).
 void BUNKERS_STORM_MOTION(float& u, float& v, float& dir, float& spd);
 void BUNKERS_LEFT_MOTION(float& u, float& v, float& dir, float& spd);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
@@ -16,6 +17,7 @@
 #include "thermo/sharp_table.h"
 #include "thermo/sharp_winds.h"
 #include "thermo/soundingroutines.h"
+#include "thermo/storm_motion.h"
 
 namespace zv {
 
@@ -80,36 +82,32 @@ bool wind_at_pressure(const WindTable& w, float px, float& u, float& v) {
   return false;
 }
 
+// The table's winds as a profile above the surface zs.
+auto table_profile(const WindTable& w, float zs) {
+  return [&w, zs](int i, float& h, float& u, float& v) {
+    const auto k = static_cast<std::size_t>(i);
+    h = w.z[k] - zs;
+    u = w.u[k];
+    v = w.v[k];
+    return true;
+  };
+}
+
 // Storm-relative helicity (m2/s2) from the surface zs to depth metres above
 // it for a storm moving with (cu, cv) m/s: the sum over the table levels
-// inside the layer of (u(k) - cu)(v(k-1) - cv) - (u(k-1) - cu)(v(k) - cv),
-// closed by the wind interpolated linearly in height at the top, which is
-// the integral of the profile between the levels.  The lowest wind of the
-// table stands for the wind below it.  -9999 when the table does not reach
-// the top.
+// inside the layer, closed by the wind interpolated linearly in height at
+// the top, which is the integral of the profile between the levels.  The
+// lowest wind of the table stands for the wind below it; levels under the
+// surface stay out.  -9999 when the table does not reach the top.
 float layer_helicity(const WindTable& w, float zs, float depth, float cu, float cv) {
-  const float top = zs + depth;
-  float ut = 0, vt = 0;
-  if (w.n < 1 || !wind_at_height(w, top, ut, vt)) return kMiss;
-  float up = w.u[0], vp = w.v[0];
-  double sum = 0;
-  auto step = [&](float uk, float vk) {
-    sum += static_cast<double>(uk - cu) * (vp - cv) - static_cast<double>(up - cu) * (vk - cv);
-    up = uk;
-    vp = vk;
-  };
-  for (int i = 1; i < w.n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (w.z[k] >= top) break;
-    if (w.z[k] <= zs) {
-      up = w.u[k];
-      vp = w.v[k];
-    } else {
-      step(w.u[k], w.v[k]);
-    }
-  }
-  step(ut, vt);
-  return static_cast<float>(sum);
+  double srh = 0;
+  if (!layer_helicity_agl(w.n, table_profile(w, zs), 0.0f, depth, cu, cv, srh)) return kMiss;
+  return static_cast<float>(srh);
+}
+
+// The supercell motions of the table (m/s).
+bool table_storm_motion(const WindTable& w, float zs, StormMotion& m) {
+  return bunkers_motion(w.n, table_profile(w, zs), 7.5f, m);
 }
 
 // Pressure-weighted (mass-weighted) trapezoid mean of the winds from the
@@ -353,6 +351,10 @@ void SOUNDINGCORFIDI(const WindTable& w, float& dir, float& spd) {
 
 void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingParms& r) {
   trace_values("SOUNDINGHLCYBRS start ", IHLCYDEP);
+  // The module's parcels of the composites and the inflow layer compare
+  // what the parcel analysis compares: virtual temperatures only with the
+  // switch set.
+  const ParcelBuoyancyScope buoyancy(VTMP ? ParcelBuoyancy::Virtual : ParcelBuoyancy::Plain);
   using S = SoundingParms;
   const int nw = w.n;
   // Where only the selected result is read (the grid kernels' loop), the
@@ -363,8 +365,7 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   const bool own_winds = !(unread && code >= 112 && code <= 126);
   // Of the rest, EHINDX, SCP and STP read the right mover's helicity (and
   // SCP the Richardson number's shear, STP the 0-6 km shear): not the
-  // table's mean and bulk winds, the left mover's helicities, nor the
-  // table's own motion where the module's motion stands.
+  // table's mean and bulk winds nor the left mover's helicities.
   const bool fixed_only = unread && (code == 107 || code == 109 || code == 110);
   if (nw >= 2 && own_winds && !fixed_only) {
     // Pressure-weighted mean wind of the whole table.
@@ -396,111 +397,43 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   if (own_winds && (!fixed_only || code == 110)) SOUNDINGTHWIND(zs, 6.0f, 0.0f, w, s6dir, s6);
   if (s6 == 99999.0f) s6 = kMiss;
 
-  // The table's own motions from its winds every 500 m from 500 to 16500 m
-  // above the surface.
+  // The supercell motions (Bunkers et al. 2000, on heights above the
+  // surface; m/s), the one motion every road reports; the helicity and the
+  // composites are taken relative to it.
   r[S::RMDIR] = r[S::RMSPD] = r[S::LMDIR] = r[S::LMSPD] = 0.0f;
   bool right_motion = false, left_motion = false;
   float cur = 0, cvr = 0, cul = 0, cvl = 0;
-  auto own_motions = [&] {
-    constexpr int kHeights = 33;
-    float hu[kHeights + 1] = {}, hv[kHeights + 1] = {};
-    bool have[kHeights + 1] = {};
-    int k = 0;
-    for (int j = 1; j <= kHeights && own_winds; ++j) {
-      const float zz = zs + 500.0f * static_cast<float>(j);
-      have[j] = wind_at_height(w, zz, hu[j], hv[j]);
-      // Below the lowest wind of the table (a surface without a wind report)
-      // the lowest wind stands for the layer, as it does in the helicity sum.
-      if (!have[j] && w.n >= 2 && zz < w.z[0] && zz >= zs) {
-        hu[j] = w.u[0];
-        hv[j] = w.v[0];
-        have[j] = true;
-      }
-      if (have[j]) ++k;
-    }
-    // The motions need the first two heights and one above them.
-    if (have[1] && have[2] && have[3]) {
-      double mu = 0, mv = 0;
-      int m = 0;
-      for (int j = 1; j <= 12; ++j)
-        if (have[j]) {
-          mu += hu[j];
-          mv += hv[j];
-          ++m;
-        }
-      mu /= m;
-      mv /= m;
-      double tu = 0, tv = 0;
-      int nt = 0;
-      for (int j = 3; j <= kHeights; ++j)
-        if (have[j]) {
-          tu += hu[j];
-          tv += hv[j];
-          ++nt;
-        }
-      const double du = tu / nt - 0.5 * (hu[1] + hu[2]);
-      const double dv = tv / nt - 0.5 * (hv[1] + hv[2]);
-      // Without shear no side is preferred: both storms move with the mean
-      // wind.
-      const double mag = std::hypot(du, dv);
-      const double ex = mag > 0.0 ? 7.5 * dv / mag : 0.0, ey = mag > 0.0 ? 7.5 * du / mag : 0.0;
-      cur = static_cast<float>(mu + ex);
-      cvr = static_cast<float>(mv - ey);
-      cul = static_cast<float>(mu - ex);
-      cvl = static_cast<float>(mv + ey);
+  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
+  float bdir = kMiss, bspd = kMiss;  // the right mover for the module's composites (knots)
+  if (own_winds || composites) {
+    StormMotion m;
+    if (table_storm_motion(w, zs, m)) {
+      cur = m.right_u;
+      cvr = m.right_v;
+      cul = m.left_u;
+      cvl = m.left_v;
       DDFF(cur, cvr, r[S::RMDIR], r[S::RMSPD]);
       DDFF(cul, cvl, r[S::LMDIR], r[S::LMSPD]);
       right_motion = left_motion = true;
+      bdir = r[S::RMDIR];
+      bspd = r[S::RMSPD] / kKnotToMs;
     }
-  };
-  if (!fixed_only) own_motions();
-  // The module's supercell motions (Bunkers et al. 2000: 0-6 km, or the
-  // effective layer of an elevated storm; knots) replace ours, and the
-  // helicity and the composites are taken relative to the motion reported.
-  // Each lifts a parcel from every row, so they run only where an output
-  // reads them: the full analysis (65-68) and the composites.
-  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
+  }
   // Where only the selected result is read (the grid kernels' loop), the
-  // motion is left out for the composites that do not use it (VGP, the
-  // downdraft composite) and the fixed-layer composites are made only for
-  // their own codes.
-  const bool motion = composites && !(unread && (code == 108 || code == 118));
+  // fixed-layer composites are made only for their own codes.
   const bool fixed_layer = !unread || code == 107 || code == 109 || code == 110;
   const bool want_mu = !unread || code == 109, want_sb = !unread || code == 110;
   const float cape = r[ConvectResults::CAPE];
-  // Where only STP is read, its surface parcel is lifted before the motion:
-  // the inflow-layer search of the motion starts with the same parcel and
-  // takes its answer from that lift.
   ModuleParcel sb;
   if (unread && want_sb && composites && valid(cape)) sb = module_parcel(PARCEL_SURFACE, 0.0f);
   // Where only STP1 or STP2 is read, the module's parcel, which their
   // composite lifts for its energies and equilibrium level, is lifted
-  // first: the inflow-layer search of the motion takes the answer of a row
-  // parcel that is this parcel (the surface one) from that lift, and the
-  // composite takes the kept lift.
+  // first: the inflow-layer search of the composite takes the answer of a
+  // row parcel that is this parcel (the surface one) from that lift.
   if (unread && (code == 113 || code == 114)) {
     const LiftedParcel& lp = SHARP95_STRUCT.lplvals;
     ParcelResults first;
     if (lp.flag != -9999) PARCEL_PARTS(lp.pres, lp.temp, lp.dwpt, first, LiftParts::Equilibrium);
-  }
-  float bur = 0, bvr = 0, bdir = kMiss, bspd = kMiss;
-  if (motion) BUNKERS_STORM_MOTION(bur, bvr, bdir, bspd);
-  {
-    float bul = 0, bvl = 0, ldir = kMiss, lspd = kMiss;
-    if (code == SOUNDINGPARMS_FULL) BUNKERS_LEFT_MOTION(bul, bvl, ldir, lspd);
-    auto take = [&](float d, float sp, int dpos, int spos, float& cu, float& cv) {
-      if (!valid(d) || !valid(sp)) return false;
-      const float ms = sp * kKnotToMs;
-      r[dpos] = d;
-      r[spos] = ms;
-      cu = -ms * std::sin(d * 0.0174533f);
-      cv = -ms * std::cos(d * 0.0174533f);
-      return true;
-    };
-    right_motion = take(bdir, bspd, S::RMDIR, S::RMSPD, cur, cvr) || right_motion;
-    // Without the module's motion the table's own stands.
-    if (fixed_only && !right_motion) own_motions();
-    left_motion = take(ldir, lspd, S::LMDIR, S::LMSPD, cul, cvl) || left_motion;
   }
 
   // Storm-relative helicity of the right and left movers: 0-3 km (85, 86)
@@ -534,7 +467,9 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     // height, 0-1 km helicity and 0-6 km bulk shear (m/s).
     if (!unread) sb = module_parcel(PARCEL_SURFACE, 0.0f);
     const float sbcape = valid(sb.cape) ? sb.cape : cape;
-    const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL] - zs;
+    // HLCL is the height above the parcel's start, the ground for the
+    // surface parcel.
+    const float lcl = valid(sb.cape) ? sb.lcl_agl : r[ConvectResults::HLCL];
     if (valid(h1) && valid(s6) && valid(lcl)) {
       const float lterm = lcl <= 1000.0f ? 1.0f : lcl > 2000.0f ? 0.0f : (2000.0f - lcl) / 1000.0f;
       const float sterm = s6 < 12.5f ? 0.0f : s6 > 30.0f ? 1.5f : s6 / 20.0f;
@@ -851,9 +786,10 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   z = with_surface_height(p, t, td, z, n, zfilled, zs);
   // Where only the selected result is read (the grid kernels' loop), a
   // composite or inflow-layer code leaves out the results it does not read;
-  // codes 112-126 read nothing of the wind table.
+  // codes 119-126 read nothing of the wind table (112-118 read its storm
+  // motion).
   const bool all = !(module_results_unread() && code >= 107 && code <= 126 && code != 111);
-  if (!all && code >= 112) {
+  if (!all && code >= 119) {
     static const WindTable no_winds;
     SOUNDINGHLCYBRS(code, zs, no_winds, r);
     trace("SOUNDINGPARMS ends ");

@@ -112,8 +112,12 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
     logline(" CALCULATING GRID POINT LATS/LONS ");
     for (std::size_t p = 0; p < nw; ++p) {
       if (name == "ALAT") w[p] = lat[p];
-      // The cylindrical equidistant GEMPAK grids take west-positive longitudes.
-      else w[p] = FILVER.LGEMLL && lon[p] != NAV_FILL ? -lon[p] : lon[p];
+      // East-positive from -180 to 180 on every projection, as a processed
+      // data file stores them (the Lambert navigation answers west-positive
+      // longitudes); the fetch turns them to the user's polarity as it
+      // turns a stored grid.
+      else if (lon[p] == NAV_FILL) w[p] = lon[p];
+      else w[p] = static_cast<float>(std::remainder(k[0] == 3 ? -lon[p] : lon[p], 360.0));
     }
   } else if (name == "FFFF" || name == "DMAP") {
     logline(" CALCULATING GRID POINT DMAP/FFFF");

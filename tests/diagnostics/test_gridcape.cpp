@@ -896,19 +896,20 @@ TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
   const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
   const double h3 = zvtest::helicity(wind, 3000, rm), h1 = zvtest::helicity(wind, 1000, rm);
   const double shear = zvtest::brn_shear(wind, density);
-  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, true);
+  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, false);
   double lo = 0, hi = 6000;
   for (int k = 0; k < 40; ++k) (zvtest::wk_state(wk, 0.5 * (lo + hi)).p > sb.p_lcl ? lo : hi) = 0.5 * (lo + hi);
   const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
   const double want_stp = zvtest::stp_fixed(sb.cape, 0.5 * (lo + hi), h1, shear6);
-  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, false, zvtest::wk_most_unstable_height(wk));
   const double want_scp = zvtest::scp(mu.cape, h3, shear);
   const double want_ehi = zvtest::ehi(cpos[q], h3), want_brn = zvtest::brn(cpos[q], shear);
   ASSERT_GT(cpos[q], 1000.0f);
   EXPECT_NEAR(brch[q], want_brn, 0.05 * want_brn);
   // The surface parcel lifted through the 50 hPa levels of the collected
-  // column: within 7 %.
-  EXPECT_NEAR(stp[q], want_stp, 0.07 * want_stp);
+  // column, whose lowest wind is the 950 hPa one (451 m), so that the
+  // turning below it is not in its 0-1 km helicity: within 10 %.
+  EXPECT_NEAR(stp[q], want_stp, 0.10 * want_stp);
   // EHI and SCP from the collected column, whose lowest wind here is the
   // 950 hPa one (451 m): the one-column analysis of that column, and the
   // reference within 10 % (EHI) and 25 % (SCP, whose most-unstable parcel

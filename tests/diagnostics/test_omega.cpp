@@ -119,12 +119,10 @@ struct Reference {
   Grid d;
   std::size_t at(int i, int j) const { return static_cast<std::size_t>(j * nx + i); }
   // Centred differences inside, one-sided at the edges, over the grid
-  // distance of the point; a difference of exactly 0 takes the derivative
-  // to its left (the grid kernels' convention: a flat stretch inside a
-  // sloping row keeps the slope).
-  Grid ddx(const Grid& a, bool keep_slope = true) const { return diff(a, true, keep_slope); }
-  Grid ddy(const Grid& a, bool keep_slope = true) const { return diff(a, false, keep_slope); }
-  Grid diff(const Grid& a, bool along_x, bool keep_slope) const {
+  // distance of the point (equal neighbours give 0).
+  Grid ddx(const Grid& a) const { return diff(a, true); }
+  Grid ddy(const Grid& a) const { return diff(a, false); }
+  Grid diff(const Grid& a, bool along_x) const {
     Grid r(a.size());
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) {
@@ -133,7 +131,7 @@ struct Reference {
         const float flo = static_cast<float>(along_x ? a[at(lo, j)] : a[at(i, lo)]);
         const float fhi = static_cast<float>(along_x ? a[at(hi, j)] : a[at(i, hi)]);
         const double dv = static_cast<double>(fhi) - static_cast<double>(flo);
-        r[at(i, j)] = keep_slope && dv == 0.0 && i > 0 ? r[at(i - 1, j)] : dv / ((hi - lo) * d[at(i, j)]);
+        r[at(i, j)] = dv / ((hi - lo) * d[at(i, j)]);
       }
     return r;
   }
@@ -174,7 +172,7 @@ struct Reference {
       t[at(i, 0)] = t[at(i, 1)];
       t[at(i, ny - 2)] = t[at(i, ny - 1)] = t[at(i, ny - 3)];
     }
-    const Grid px = ddx(ps, false), py = ddy(ps, false);  // plain differences
+    const Grid px = ddx(ps), py = ddy(ps);
     Grid adv(ps.size());
     for (std::size_t k = 0; k < ps.size(); ++k) adv[k] = us[k] * px[k] + vs[k] * py[k];
     for (int i = 0; i < nx; ++i) adv[at(i, 0)] = adv[at(i, 1)];
@@ -307,7 +305,7 @@ TEST(KinematicOmega, MissingSurfaceFieldsAndUnlistedLevels) {
   }
 }
 
-TEST(KinematicOmega, IntervalScalingAndZerosTakeTheirLeftNeighbour) {
+TEST(KinematicOmega, IntervalScalingAndZerosStayZero) {
   OmegaFile a;  // hours 0, 6 and 18
   const std::size_t np = a.np();
   struct Case {
@@ -319,10 +317,9 @@ TEST(KinematicOmega, IntervalScalingAndZerosTakeTheirLeftNeighbour) {
     std::vector<float> plane(np);
     for (std::size_t k = 0; k < np; ++k) plane[k] = k % 5 == 2 || k % 5 == 3 || k == 0 ? 0.0f : 0.5f + static_cast<float>(k);
     ASSERT_EQ(GETOMEGAVVEL(plane.data(), a.s.nx, a.s.ny, Name4(" 700"), c.hour, 3), 0);
-    EXPECT_EQ(plane[0], 0.0f);  // nothing before the first point
-    for (std::size_t k = 1; k < np; ++k) {
-      const std::size_t src = k % 5 == 2 ? k - 1 : k % 5 == 3 ? k - 2 : k;
-      EXPECT_EQ(plane[k], (0.5f + static_cast<float>(src)) * c.dt) << c.hour << " " << k;
+    for (std::size_t k = 0; k < np; ++k) {
+      const bool zero = k % 5 == 2 || k % 5 == 3 || k == 0;
+      EXPECT_EQ(plane[k], zero ? 0.0f : (0.5f + static_cast<float>(k)) * c.dt) << c.hour << " " << k;
     }
   }
 }

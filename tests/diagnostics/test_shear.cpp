@@ -18,6 +18,7 @@
 #include "diagnostics/gridcape.h"
 #include "diagnostics/rowblocks.h"
 #include "diagnostics/shear.h"
+#include "support/storm_reference.h"
 #include "vcoord_fixture.h"
 
 using namespace zv;
@@ -125,10 +126,11 @@ TEST(ShearLinear, BulkShearWithoutALayerIsZeroToSixKm) {
 TEST(ShearStorm, MotionsAreTheMeanPlusMinusSevenAndAHalfAcrossTheShear) {
   ShearState st;
   const ColumnStore s = column(linear);
-  // Layer 0-6000 m (mode 0).  Table mean 500..6000 m: the wind at 3250 m;
-  // low 500/1000 m at 750 m, upper 1500..6000 m at 3750 m.
-  const double mu = 2.0 + 0.004 * 3250, mv = -1.0 + 0.002 * 3250;
-  const double su = 0.004 * 3000, sv = 0.002 * 3000, m = std::hypot(su, sv);
+  // Bunkers et al. (2000) on the linear profile: the 0-6 km mean is the
+  // wind at 3000 m, the 0-500 m and 5500-6000 m means the winds at 250 m
+  // and 5750 m.
+  const double mu = 2.0 + 0.004 * 3000, mv = -1.0 + 0.002 * 3000;
+  const double su = 0.004 * 5500, sv = 0.002 * 5500, m = std::hypot(su, sv);
   const auto r = run("RMSS", s);
   const auto l = run("LMSS", s);
   EXPECT_NEAR(r[0], mu + 7.5 * sv / m, 1e-4);
@@ -147,6 +149,11 @@ TEST(ShearStorm, MotionsAreTheMeanPlusMinusSevenAndAHalfAcrossTheShear) {
   EXPECT_NEAR(sr[1], mv - r[1], 1e-4);
   const auto sl = run("SRWL", s);
   EXPECT_NEAR(std::hypot(sl[0], sl[1]), 7.5, 1e-4);
+  // The motion is that of the column whatever the layer of the line.
+  ShearState::height(0, 1000);  // "01KM"
+  const auto r1 = run("RMSS", s);
+  EXPECT_NEAR(r1[0], r[0], 1e-5);
+  EXPECT_NEAR(r1[1], r[1], 1e-5);
 }
 
 TEST(ShearStorm, TenMetresPerSecondIsNineteenPointFourKnots) {
@@ -169,33 +176,48 @@ TEST(ShearHelicity, StraightHodographOverZeroToThreeKm) {
   EXPECT_NEAR(run("SHEL", s)[0], -7.5 * dv, 1e-2);
 }
 
-TEST(ShearHelicity, VeeringHodographEqualsTheDiscreteSum) {
+// The profile as the column holds it: linear in height between its levels
+// every 250 m from the ground.
+zvtest::WindProfile as_written(const Wind& w) {
+  return [w](double h) {
+    const double z0 = 250.0 * std::floor(h / 250.0), f = (h - z0) / 250.0;
+    double u0, v0, u1, v1;
+    w(z0, u0, v0);
+    w(z0 + 250.0, u1, v1);
+    return zvtest::Vec2{u0 + f * (u1 - u0), v0 + f * (v1 - v0)};
+  };
+}
+
+TEST(ShearHelicity, VeeringHodographAsPublished) {
   ShearState st;
   const Wind veer = [](double z, double& u, double& v) {
-    const double a = z / 3000.0 * M_PI / 2.0;
+    const double a = std::min(z, 6000.0) / 3000.0 * M_PI / 2.0;
     u = 5.0 - 10.0 * std::cos(a);
     v = 10.0 * std::sin(a);
   };
   const ColumnStore s = column(veer);
-  ShearState::height(0, 3000);  // layer 0-3000 m
-  for (const bool right : {true, false}) {
-    const double cx = run(right ? "RMSU" : "LMSU", s)[0], cy = run(right ? "RMSV" : "LMSV", s)[0];
-    double sum = 0.0;
-    for (int i = 1; i <= 6; ++i) {
-      double u0, v0, u1, v1;
-      veer(500.0 * (i - 1), u0, v0);
-      veer(500.0 * i, u1, v1);
-      sum += (u1 - cx) * (v0 - cy) - (u0 - cx) * (v1 - cy);
+  const zvtest::WindProfile ref = as_written(veer);
+  for (const int top : {1000, 3000}) {
+    ShearState::height(0, top);  // "01KM", "03KM": layer 0-top m above the ground
+    for (const bool right : {true, false}) {
+      const zvtest::Vec2 c = zvtest::bunkers_motion(ref, right);
+      const double cx = run(right ? "RMSU" : "LMSU", s)[0], cy = run(right ? "RMSV" : "LMSV", s)[0];
+      EXPECT_NEAR(cx, c.u, 0.02);
+      EXPECT_NEAR(cy, c.v, 0.02);
+      const double want = zvtest::helicity(ref, top, c);
+      const float got = run(right ? "SHER" : "SHEL", s)[0];
+      EXPECT_NEAR(got, want, 0.005 * std::fabs(want) + 0.05) << (right ? "SHER" : "SHEL") << " 0-" << top;
     }
-    const float got = run(right ? "SHER" : "SHEL", s)[0];
-    EXPECT_NEAR(got, sum, 0.005 * std::fabs(sum) + 1e-3) << (right ? "SHER" : "SHEL");
   }
 }
 
-TEST(ShearHelicity, PressureLayerUpToFiveHundredIsZero) {
+TEST(ShearHelicity, PressureLayerOverItsLevels) {
   ShearState st;
   const ColumnStore s = column(linear);
-  EXPECT_EQ(run("SHER", s, Name4("1000"), Name4(" 500"))[0], 0.0f);  // layer 1000-500 hPa
+  // Layer 1000-500 hPa: the levels from the ground to 5500 m; a straight
+  // hodograph gives 7.5 m/s times the wind difference.
+  EXPECT_NEAR(run("SHER", s, Name4("1000"), Name4(" 500"))[0], 7.5 * std::hypot(0.004 * 5500, 0.002 * 5500),
+              1e-2);
 }
 
 TEST(ShearLayers, PressureBottomNotALevelSelectsNothing) {
@@ -238,14 +260,28 @@ TEST(ShearLayers, HeightCodesInTheDisplayUnit) {
   EXPECT_EQ(L.kind, ShearLayer::Isentropic);
 }
 
-TEST(ShearTerrain, HighGroundLeavesTheStormMotionMissing) {
+TEST(ShearTerrain, HighGroundMeasuresAboveTheGround) {
   ShearState st;
-  const ColumnStore s = column(linear, 1250.0, 1250.0f);  // ground at 1250 m; layer 0-6000 m
-  const auto r = run("RMSS", s);
-  EXPECT_EQ(r[0], MISS);
-  EXPECT_EQ(r[1], MISS);
-  EXPECT_EQ(run("SHER", s, Name4("H000"), Name4("H030"))[0], MISS);
-  EXPECT_NE(run("BLKS", s)[0], MISS);  // the bulk shear of what is there
+  // The same winds above the ground at sea level and on ground at 1250 m.
+  const Wind raised = [](double z, double& u, double& v) { linear(z - 1250.0, u, v); };
+  const ColumnStore low = column(linear), high = column(raised, 1250.0, 1250.0f);
+  for (const char* name : {"RMSS", "LMSS", "SRWR"}) {
+    const auto a = run(name, low), b = run(name, high);
+    EXPECT_NEAR(a[0], b[0], 1e-4) << name;
+    EXPECT_NEAR(a[1], b[1], 1e-4) << name;
+  }
+  for (const int top : {1000, 3000}) {
+    ShearState::height(0, top);  // layer 0-top m above the ground
+    EXPECT_NEAR(run("SHER", low)[0], run("SHER", high)[0], 1e-2) << "0-" << top;
+    EXPECT_NEAR(run("BLKS", low)[0], run("BLKS", high)[0], 1e-4) << "0-" << top;
+  }
+  // Height codes are heights above sea level: H000-H030 is the lowest
+  // 1750 m above the raised ground.
+  SHRLYR.MODE = 0;
+  ShearState::height(0, 1750);
+  const float agl = run("SHER", high)[0];
+  SHRLYR.MODE = 0;
+  EXPECT_NEAR(run("SHER", high, Name4("H000"), Name4("H030"))[0], agl, 1e-2);
 }
 
 TEST(ShearBrn, RatioRules) {

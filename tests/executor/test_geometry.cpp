@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cfgset.h"
 #include "common/datafile.h"
+#include "common/hooks_data.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
+#include "data/mpfltn.h"
 #include "gempak/gdsnav.h"
 #include "support/geometry_ref.h"
 #include "plot/projections/gdswiz.h"
@@ -79,9 +82,9 @@ TEST_F(Geometry, CedGrdFarCorner) {
   const auto dmap = grid("DMAP    ", 614, 428, s2);
   EXPECT_EQ(s2, 0);
   EXPECT_NEAR(lat.front(), 12.19, 1e-4);
-  EXPECT_NEAR(lon.front(), 360 - 226.541, 1e-3);  // west positive
+  EXPECT_NEAR(lon.front(), 226.541 - 360, 1e-3);  // east positive
   EXPECT_NEAR(lat.back(), 57.328, 1e-3);
-  EXPECT_NEAR(std::remainder(-lon.back() - 310.58, 360.0), 0, 1e-3);
+  EXPECT_NEAR(std::remainder(lon.back() - 310.58, 360.0), 0, 1e-3);
   const double dlon = (310.58 - 226.541) / 613;
   for (std::size_t p : {std::size_t{0}, std::size_t{614 * 200 + 300}, lat.size() - 1})
     EXPECT_NEAR(dmap[p], dlon * 111111.11 * std::cos(lat[p] * kRad), 0.5) << p;
@@ -100,8 +103,7 @@ TEST_F(Geometry, LambertFarCornerAndNorthOffset) {
 
   open_grid(k, "NLCC", k[7] / 1000.0f, 25);
   const auto la = grid("ALAT    ", 185, 129, st);
-  auto lo = grid("ALON    ", 185, 129, st);  // west positive, as the navigation gives them
-  for (float& v : lo) v = -v;
+  const auto lo = grid("ALON    ", 185, 129, st);  // east positive, as on every projection
   const auto ed = grid("EDIR    ", 185, 129, st);
   const auto dm = grid("DMAP    ", 185, 129, st);
   EXPECT_EQ(st, 0);
@@ -196,4 +198,51 @@ TEST_F(Geometry, ThinnedLambertDistanceSpansTheThinning) {
                        std::pow(std::tan(M_PI / 4 + p0 / 2) / std::tan(M_PI / 4 + ph / 2), std::sin(p0));
       EXPECT_NEAR(dm[p], 4 * k[7] / m, 0.005 * 4 * k[7] / m) << i << "," << j;
     }
+}
+
+// The longitude a user reads on a GEMPAK grid: one polarity on every
+// projection, turned by the settings' longitude polarity as the stored
+// grids of a processed data file are: east positive with LWPOS clear,
+// negated with it set.  Each grid's first point lies at 133.459 W.
+TEST_F(Geometry, LongitudeHasOnePolarityOnEveryProjection) {
+  const bool lwpos = LWPOS;
+  const auto hook = g_data_hooks.geometry_grid;
+  g_data_hooks.geometry_grid = [](std::string_view name, float* grid, int nx, int ny, int npts) {
+    int st = 0;
+    MKLTLNGMPK(name, grid, nx, ny, npts, st);
+    return st;
+  };
+  struct Case {
+    const char* label;
+    const char* proj;
+    int nx, ny;
+  };
+  const Case cases[] = {{"CED", "LTLN", 61, 41}, {"LCC", "NLCC", 61, 41}, {"MER", "MERC", 61, 41},
+                        {"STR", "NPST", 61, 41}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    reset();
+    Gds k{};
+    int st = 1;
+    const std::string_view kind = c.label;
+    if (kind == "CED") GDS_LTLN(navb("CED", {61, 41, 12.19f, -133.459f, 52.19f, -73.459f}), k, st);
+    if (kind == "LCC") GDS_LAMB(navb("LCC", {61, 41, 12.19f, -133.459f, 50.0f, -60.0f, 25, -95, 25}), k, st);
+    if (kind == "MER") GDS_MERC(navb("MER", {61, 41, 12.19f, -133.459f, 52.19f, -73.459f}), k, st);
+    if (kind == "STR") GDS_PSTR(navb("STR", {61, 41, 12.19f, -133.459f, 50.0f, -60.0f, 90, -105, 0}), k, st);
+    ASSERT_EQ(st, 0);
+    open_grid(k, c.proj, 50.0f, kind == "STR" ? 60.0f : 25.0f);
+    FILVER.LGEMLL = kind == "CED";
+    GRIDHDR.NX = static_cast<std::int16_t>(c.nx);
+    GRIDHDR.NY = static_cast<std::int16_t>(c.ny);
+    for (const bool west : {false, true}) {
+      LWPOS = west;
+      std::vector<float> g(static_cast<std::size_t>(c.nx * c.ny), -7.0f);
+      int s2 = 1;
+      MPFLTN(g.data(), "ALON    ", s2);
+      ASSERT_EQ(s2, 0);
+      EXPECT_NEAR(g.front(), west ? 133.459 : -133.459, 0.01) << (west ? "LWPOS set" : "LWPOS clear");
+    }
+  }
+  LWPOS = lwpos;
+  g_data_hooks.geometry_grid = hook;
 }

@@ -249,7 +249,13 @@ Fields fields_of(const GridDef& g) {
   return f;
 }
 
-bool write_gempak(const GridDef& g, const std::string& path) {
+// Temperatures packed as a GEMPAK file packs them: GRIB-style, 8 bits of
+// 0.5 K from 230 K.
+constexpr float PACK_REF = 230.0f, PACK_STEP = 0.5f;
+float packed(float t) { return PACK_REF + PACK_STEP * static_cast<float>(std::nearbyint((t - PACK_REF) / PACK_STEP)); }
+
+// With pack_temperature the temperature record is GRIB-packed.
+bool write_gempak(const GridDef& g, const std::string& path, bool pack_temperature = false) {
   const Fields f = fields_of(g);
   std::vector<gw::Grid> grids;
   auto add = [&](const char* parm, const std::vector<float>& v) {
@@ -262,7 +268,8 @@ bool write_gempak(const GridDef& g, const std::string& path) {
     gr.parm = parm;
     gr.nx = g.nx;
     gr.ny = g.ny;
-    gr.data = gw::pack_none(v);
+    gr.data = pack_temperature && std::string(parm) == "TMPK" ? gw::pack_grib(v, 8, PACK_REF, PACK_STEP, false)
+                                                              : gw::pack_none(v);
     grids.push_back(gr);
   };
   add("UREL", f.u);
@@ -549,16 +556,14 @@ void check_case(const zvtest::ProgDir& pd, const Case& c) {
   compare(7, 1.0, [&](std::size_t k) { return std::hypot(ref[k].ug, ref[k].vg); });
   // The operator's result is half the total deformation.
   compare(8, 1e5, [&](std::size_t k) { return 0.5 * std::hypot(ref[k].stdf, ref[k].shdf); });
-  // The points lie where the projection puts them (longitudes east or west
-  // positive, as each kind of file gives them).
+  // The points lie where the projection puts them, the longitudes west
+  // positive on every kind of file (the shipped settings' polarity).
   double worst_lat = 0, worst_lon = 0;
   for (std::size_t k = 0; k < n; ++k) {
     double la = 0, lo = 0;
     c.point(d[0].v[k], d[1].v[k], la, lo);
     worst_lat = std::max(worst_lat, std::fabs(d[9].v[k] - la / RAD));
-    const double east = std::fabs(std::remainder(d[10].v[k] - lo / RAD, 360.0));
-    const double west = std::fabs(std::remainder(d[10].v[k] + lo / RAD, 360.0));
-    worst_lon = std::max(worst_lon, std::min(east, west));
+    worst_lon = std::max(worst_lon, std::fabs(std::remainder(d[10].v[k] + lo / RAD, 360.0)));
   }
   EXPECT_LE(worst_lat, 0.01);
   EXPECT_LE(worst_lon, 0.01);
@@ -736,8 +741,8 @@ TEST(DerivativeGrids, DeformationAndTroughVectorsUseTwiceTheDistanceInBothDirect
 }
 
 // The geometry grids of the sample polar stereographic GEMPAK file: the
-// latitude and longitude the program gives three of its points are those
-// PROJ gives them (proj +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 on a
+// latitude and (west-positive) longitude the program gives three of its
+// points are those PROJ gives them (proj +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 on a
 // sphere, the grid spaced evenly between the navigation block's corners).
 TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
   const std::string src = zvtest::extdata_dir() + "/gempak/stereographic.grd";
@@ -763,6 +768,51 @@ TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
     while (k < d[0].v.size() && !(std::lround(d[0].v[k]) == r.i && std::lround(d[1].v[k]) == r.j)) ++k;
     ASSERT_LT(k, d[0].v.size()) << "point not in the displayed grid";
     EXPECT_NEAR(d[2].v[k], r.lat, 0.01);
-    EXPECT_NEAR(std::remainder(d[3].v[k] - r.lon_east, 360.0), 0.0, 0.01);
+    // West positive, as on every other grid with the shipped settings.
+    EXPECT_NEAR(std::remainder(d[3].v[k] + r.lon_east, 360.0), 0.0, 0.01);
   }
+}
+
+// A packed field has points whose two neighbours hold the same packed
+// value: the centred difference there is 0, not the value of the point to
+// the left.  The temperature of a latitude-longitude GEMPAK grid packed in
+// 0.5 K steps; "DSDX TEMP 500" dumped by the program in automatic mode.
+TEST(DerivativeGrids, EqualNeighboursOfAPackedFieldGiveZeroDifferences) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  const GridDef g{"GEMPAK CED packed", Kind::Ced, 61, 49, 20.5, -131.0, 57.328, -74.08};
+  const std::string name = "2026121200_CEDP.gem";
+  ASSERT_TRUE(write_gempak(g, pd.at("MODEL") + "/" + name, true));
+  pd.write_text("MACROS/FLAT.CMD", "EMAC\nDUMP SMLC 100000000 DSDX TEMP 500\n");
+  std::string why;
+  ASSERT_GE(zvtest::run_program_headless(pd.path(), {name, "FLAT."}, 300, why), 0) << why;
+  const std::vector<Dump> d = read_dumps(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(d[0].nx, g.nx);
+  ASSERT_EQ(d[0].ny, g.ny);
+  const Fields f = fields_of(g);
+  int equal = 0, inside = 0;
+  for (int j = 1; j <= g.ny; ++j)
+    for (int i = 2; i < g.nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j - 1) * g.nx + static_cast<std::size_t>(i - 1);
+      const float lo = packed(f.t[k - 1]), hi = packed(f.t[k + 1]);
+      const double got = d[0].v[k];
+      ++inside;
+      if (lo == hi) {
+        ++equal;
+        EXPECT_EQ(got, 0.0) << "point " << i << " " << j;
+      } else {
+        // The difference of the stored values over two steps along the
+        // row (a cos(lat) times the longitude step), scaled by 1E8.
+        double la = 0, lo_rad = 0;
+        g.point(i, j, la, lo_rad);
+        const double dx = EARTH * std::cos(la) * (g.lon2 - g.lon1) / (g.nx - 1) * RAD;
+        const double want = (hi - lo) / (2.0 * dx) * 1.0e8;
+        EXPECT_NEAR(got, want, 0.02 * std::fabs(want) + 1e-4) << "point " << i << " " << j;
+      }
+    }
+  // Plateaus of the packing are common.
+  EXPECT_GT(equal, inside / 10);
 }

@@ -26,17 +26,20 @@
 
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
+#include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
 #include "common/prclset.h"
 #include "data/getlvl.h"
 #include "diagnostics/install.h"
+#include "diagnostics/shear.h"
 #include "sounding/bufkit.h"
 #include "sounding/bufkit_file.h"
 #include "sounding/skewt.h"
 #include "sounding/sndfixture.h"
 #include "support/moist_reference.h"
+#include "support/child.h"
 #include "support/pane.h"
 #include "support/parcel_reference.h"
 #include "support/storm_reference.h"
@@ -526,7 +529,8 @@ zvtest::Vec2 linear_wind(const std::vector<std::array<double, 3>>& rows, double 
 // (surface table USTM, VSTM and HLCY of the last hour, the index BRCH)
 // against the published definitions worked on the wind profile as written
 // into the file (reference: the Bunkers et al. 2000 right mover from the
-// 0-6 km mean over height and the 0-6 km bulk wind difference, 0-3 km
+// 0-6 km mean over height and the shear from the 0-500 m to the 5500-6000 m
+// mean, 0-3 km
 // helicity on 10 m steps, the BRN shear of density-weighted means), and
 // the same values of the point display's analysis.  `reference_wind` is
 // the wind the reference integrates, `written` the one the file holds.
@@ -546,7 +550,7 @@ void bufkit_winds(const std::string& name, const RefColumn& c, const std::vector
   const std::vector<double> row = bufkit_surface_row(text);
   ASSERT_EQ(row.size(), 31u) << text;
 
-  const zvtest::Vec2 rm = zvtest::bunkers_motion(reference_wind, true, true);
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(reference_wind, true);
   const double h3 = zvtest::helicity(reference_wind, 3000.0, rm);
   const double shear = zvtest::brn_shear(reference_wind, column_density(c));
   const double cape = bufkit_index(text, "CAPE");
@@ -631,4 +635,374 @@ TEST(ParcelRoads, ObservedSoundings) {
     ++done;
   }
   if (done == 0) GTEST_SKIP() << "the real-file collection is not there";
+}
+
+namespace {
+
+// What one road reports of the wind family (missing: NAN).
+struct WindAnswer {
+  double ru = NAN, rv = NAN, lu = NAN, lv = NAN;  // storm motions (m/s)
+  double h1 = NAN, h3 = NAN;                      // right mover's 0-1 and 0-3 km helicity
+  double stp = NAN, ehi = NAN, scp = NAN;
+  double hlcl = NAN;  // the surface parcel's LCL above the ground (m)
+};
+
+// Components (towards east and north) of a direction and speed.
+void components(double dir, double spd, double& u, double& v) {
+  u = -spd * std::sin(dir * M_PI / 180.0);
+  v = -spd * std::cos(dir * M_PI / 180.0);
+}
+
+WindAnswer box_winds() {
+  SkewRecord rec;
+  std::string msg;
+  EXPECT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + " SBSI"), 1, msg, &rec), 0) << msg;
+  const auto& r = rec.an.parms;
+  WindAnswer a;
+  components(r[SoundingParms::RMDIR], r[SoundingParms::RMSPD], a.ru, a.rv);
+  components(r[SoundingParms::LMDIR], r[SoundingParms::LMSPD], a.lu, a.lv);
+  a.h1 = r[SoundingParms::HOL_RM];
+  a.h3 = r[SoundingParms::SRH_RM];
+  a.stp = r[SoundingParms::STP];
+  a.ehi = r[SoundingParms::EHI];
+  a.scp = r[SoundingParms::SCP];
+  a.hlcl = rec.an.conv[ConvectResults::HLCL];
+  return a;
+}
+
+// A wind-profile word on the grid at the point, as the executor asks for
+// it (the layer of the line in SHRLYR).
+double shear_field(const char* name) {
+  std::vector<float> g(static_cast<std::size_t>(kNx * kNy), 0.0f);
+  Chars<10> n(name);
+  EXPECT_EQ(GETSHEAR(n, g.data(), 1, Name4(" SFC"), Name4(" 500"), kNx, kNy), 0) << name;
+  return g[static_cast<std::size_t>(2 * kNx + 3)];
+}
+
+// The grid words, the helicity over the "01KM" and "03KM" layers.
+WindAnswer grid_winds() {
+  CMDARG = Chars<LEN_CMDLINE>(sndtest::slots("STP SBSI"));
+  const ShrLyrBlock saved = SHRLYR;
+  WindAnswer a;
+  SHRLYR.MODE = 0;
+  a.ru = shear_field("RMSU");
+  a.rv = shear_field("RMSV");
+  a.lu = shear_field("LMSU");
+  a.lv = shear_field("LMSV");
+  for (int top : {1000, 3000}) {
+    SHRLYR.MODE = 1;
+    SHRLYR.IBOT = 0;
+    SHRLYR.ITOP = top;
+    (top == 1000 ? a.h1 : a.h3) = shear_field("SHER");
+  }
+  SHRLYR = saved;
+  a.stp = field("STP");
+  a.ehi = field("EHINDX");
+  a.scp = field("SCP");
+  a.hlcl = field("HLCL");
+  return a;
+}
+
+WindAnswer bufkit_winds_answer() {
+  const std::vector<double> row = bufkit_surface_row(bufkit_text("SBSI"));
+  WindAnswer a;
+  EXPECT_EQ(row.size(), 31u);
+  if (row.size() != 31u) return a;
+  a.ru = row[SF_USTM];
+  a.rv = row[SF_VSTM];
+  a.h3 = row[SF_HLCY];
+  return a;
+}
+
+// The program run in automatic mode on the data file with one macro of
+// the given lines, as a user types them; each dumped grid (GRIDS.OUT) read
+// at the point, in the order of the lines.
+std::vector<double> dump_at_point(const std::string& folder, const std::vector<std::string>& lines) {
+  std::string macro = "EMAC\n";
+  for (const std::string& l : lines) macro += l + "\n";
+  std::ofstream(folder + "/MACROS/WINDS.CMD", std::ios::binary) << macro;
+  std::error_code ec;
+  fs::remove(folder + "/GRIDS.OUT", ec);
+  // The file where the program looks for data files: the processed-data
+  // folder MODEL with the inventories in its own MODEL folder.
+  fs::copy_file(folder + "/26121200.SND", folder + "/MODEL/26121200.SND", fs::copy_options::overwrite_existing, ec);
+  fs::create_directories(folder + "/MODEL/MODEL", ec);
+  fs::copy(folder + "/MODEL/2026-12-12-00", folder + "/MODEL/MODEL/2026-12-12-00",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  std::string why;
+  const int st = zvtest::run_program_headless(folder, {"26121200.SND", "WINDS."}, 120, why);
+  EXPECT_GE(st, 0) << why;
+  std::ifstream in(folder + "/GRIDS.OUT", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string t = text.str();
+  std::vector<double> at;
+  const std::string key = " NX,NY,PARAM,LV1,LV2,HR1,HR2=";
+  for (std::size_t p = t.find(key); p != std::string::npos; p = t.find(key, p + 1)) {
+    const std::size_t q = t.find('\n', p);
+    if (q == std::string::npos) break;
+    std::stringstream body(t.substr(q + 1));
+    double x = NAN;
+    for (int k = 0; k <= 2 * kNx + 3 && body >> x;) ++k;
+    at.push_back(x);
+  }
+  if (at.size() != lines.size()) {
+    std::ifstream lg(folder + "/ZORVANTIX.LOG", std::ios::binary);
+    std::stringstream log;
+    log << lg.rdbuf();
+    const std::string l = log.str();
+    ADD_FAILURE() << "dumps: " << at.size() << "\n" << l.substr(l.size() > 3000 ? l.size() - 3000 : 0);
+    at.resize(lines.size(), NAN);
+  }
+  return at;
+}
+
+// The wind words dumped; the composites with the surface parcel, which the
+// grid takes unless a line names another.
+WindAnswer dump_winds(const std::string& folder) {
+  const std::vector<double> at =
+      dump_at_point(folder, {"DUMP RMSU", "DUMP RMSV", "DUMP LMSU", "DUMP LMSV", "DUMP SHER 01KM", "DUMP SHER 03KM",
+                             "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP HLCL"});
+  WindAnswer a;
+  a.ru = at[0];
+  a.rv = at[1];
+  a.lu = at[2];
+  a.lv = at[3];
+  a.h1 = at[4];
+  a.h3 = at[5];
+  a.stp = at[6];
+  a.ehi = at[7];
+  a.scp = at[8];
+  a.hlcl = at[9];
+  return a;
+}
+
+// Height (m above the first row) of pressure p in the column, ln p linear.
+double height_of(const RefColumn& c, double p) {
+  for (std::size_t i = 1; i < c.n(); ++i)
+    if (c.p[i] <= p) {
+      const double f = std::log(c.p[i - 1] / p) / std::log(c.p[i - 1] / c.p[i]);
+      return c.z[i - 1] + f * (c.z[i] - c.z[i - 1]) - c.z[0];
+    }
+  return NAN;
+}
+
+// The references of Bunkers et al. (2000), Davies-Jones et al. (1990) and
+// Thompson et al. (2003) on the column and the wind as written.
+WindAnswer reference_winds(const RefColumn& c, const zvtest::WindProfile& wind) {
+  WindAnswer a;
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true), lm = zvtest::bunkers_motion(wind, false);
+  a.ru = rm.u;
+  a.rv = rm.v;
+  a.lu = lm.u;
+  a.lv = lm.v;
+  a.h1 = zvtest::helicity(wind, 1000.0, rm);
+  a.h3 = zvtest::helicity(wind, 3000.0, rm);
+  const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
+  const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), false);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  a.hlcl = height_of(c, sb.plcl);
+  a.stp = zvtest::stp_fixed(sb.cape, a.hlcl, a.h1, shear6);
+  a.ehi = zvtest::ehi(sb.cape, a.h3);
+  a.scp = zvtest::scp(mu.cape, a.h3, zvtest::brn_shear(wind, column_density(c)));
+  return a;
+}
+
+// The wind as the file holds it: the profile at the rows' heights above the
+// first row, linear in height between them.
+zvtest::WindProfile as_written(const RefColumn& c, const zvtest::WindProfile& wind) {
+  std::vector<std::array<double, 3>> rows;
+  for (std::size_t i = 0; i < c.n(); ++i) {
+    const zvtest::Vec2 w = wind(c.z[i] - c.z[0]);
+    rows.push_back({c.z[i] - c.z[0], w.u, w.v});
+  }
+  return [rows](double h) { return linear_wind(rows, h); };
+}
+
+void near_rel(double got, double want, double rel, double floor, const std::string& what) {
+  EXPECT_NEAR(got, want, std::max(rel * std::fabs(want), floor)) << what;
+}
+
+// Every road of one sounding against the reference and against each
+// other; the answers by road are printed as one table.
+std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind,
+                                     const std::vector<std::array<double, 4>>& below = {}) {
+  SCOPED_TRACE(name);
+  RoadFile file(c, below, wind);
+  zvtest::white_pane(1100, 640, "diagram");
+  std::array<WindAnswer, 3> out;
+  EXPECT_EQ(file.open(), 0) << file.f.log();
+  const bool vtmp = VTMP;
+  VTMP = false;
+  const WindAnswer ref = reference_winds(c, as_written(c, wind));
+  const WindAnswer grid = grid_winds(), box = box_winds(), buf = bufkit_winds_answer();
+  VTMP = vtmp;
+  const WindAnswer dump = dump_winds(file.f.fx.dir.path());
+  auto motion = [&](const WindAnswer& a, const std::string& road) {
+    EXPECT_LT(std::hypot(a.ru - ref.ru, a.rv - ref.rv), 0.5) << road << " right " << a.ru << " " << a.rv;
+    if (!std::isnan(a.lu)) {
+      EXPECT_LT(std::hypot(a.lu - ref.lu, a.lv - ref.lv), 0.5) << road << " left " << a.lu << " " << a.lv;
+    }
+    EXPECT_LT(std::hypot(a.ru - box.ru, a.rv - box.rv), 0.5) << road << " against the box";
+    near_rel(a.h3, ref.h3, 0.05, 2.0, road + " 0-3 km helicity");
+  };
+  motion(grid, "grid");
+  motion(dump, "DUMP");
+  motion(box, "box");
+  motion(buf, "bufkit");
+  for (const WindAnswer* a : {&grid, &dump, &box}) {
+    const std::string road = a == &grid ? "grid" : a == &dump ? "DUMP" : "box";
+    near_rel(a->h1, ref.h1, 0.05, 2.0, road + " 0-1 km helicity");
+    // Within 10 %; values under 0.5, which say "no supercell, no
+    // tornado", within 0.05.
+    near_rel(a->stp, ref.stp, 0.10, 0.05, road + " STP");
+    near_rel(a->ehi, ref.ehi, 0.10, 0.05, road + " EHI");
+    near_rel(a->scp, ref.scp, 0.10, 0.05, road + " SCP");
+    // The surface parcel's LCL above the ground, the height of the STP's
+    // LCL term.
+    near_rel(a->hlcl, ref.hlcl, 0.02, 10.0, road + " HLCL");
+  }
+  std::printf("%s\n  quantity | reference | grid (DUMP) | box | Bufkit\n", name.c_str());
+  auto line = [&](const char* q, double WindAnswer::*m) {
+    std::printf("  %-12s | %9.2f | %9.2f | %9.2f | %9.2f\n", q, ref.*m, dump.*m, box.*m, buf.*m);
+  };
+  line("RM u (m/s)", &WindAnswer::ru);
+  line("RM v (m/s)", &WindAnswer::rv);
+  line("LM u (m/s)", &WindAnswer::lu);
+  line("LM v (m/s)", &WindAnswer::lv);
+  line("SRH 0-1 km", &WindAnswer::h1);
+  line("SRH 0-3 km", &WindAnswer::h3);
+  line("STP", &WindAnswer::stp);
+  line("EHI", &WindAnswer::ehi);
+  line("SCP", &WindAnswer::scp);
+  line("HLCL (m)", &WindAnswer::hlcl);
+  out = {grid, box, buf};
+  return out;
+}
+
+RefColumn raised(RefColumn c, double dz) {
+  for (double& z : c.z) z += dz;
+  return c;
+}
+
+}  // namespace
+
+// The storm motion, helicity and the composites built on them on the grid
+// words, the point display's box and the Bufkit file, against Bunkers et
+// al. (2000), the discrete helicity on 10 m steps and the fixed-layer
+// composites of Thompson et al. (2003), on a strong-shear sounding
+// (Weisman and Klemp 1982 under their quarter-circle hodograph, then
+// straight to 30 m/s at 9 km) at sea level and on ground 1000 m higher, a
+// moist tropical column under weak easterlies turning westerly aloft, a
+// stable winter column under a low-level jet and an observed ascent from an
+// elevated station with its reported winds.
+TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
+  const zvtest::WindProfile quarter = [](double h) {
+    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+    return w;
+  };
+  const RefColumn wk = weisman_klemp_column();
+  const auto low = wind_roads("strong shear (Weisman-Klemp) at sea level", wk, quarter);
+  const auto high = wind_roads("strong shear (Weisman-Klemp) on ground at 1000 m", raised(wk, 1000.0), quarter);
+  // Above-ground quantities do not depend on the ground's height.
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_NEAR(low[r].ru, high[r].ru, 0.05) << r;
+    EXPECT_NEAR(low[r].rv, high[r].rv, 0.05) << r;
+    EXPECT_NEAR(low[r].h3, high[r].h3, 0.01 * std::fabs(low[r].h3) + 0.5) << r;
+  }
+  const zvtest::WindProfile trades = [](double h) {
+    const double f = std::min(h, 8000.0) / 8000.0;
+    return zvtest::Vec2{-6.0 + 14.0 * f, 2.0 - 3.0 * std::sin(M_PI * f)};
+  };
+  wind_roads("moist tropical", tropical_column(), trades);
+  const zvtest::WindProfile jet = [](double h) {
+    const double j = 18.0 * std::exp(-std::pow((h - 600.0) / 400.0, 2.0));
+    return zvtest::Vec2{4.0 + j * 0.6 + 0.003 * std::min(h, 9000.0), -2.0 + j * 0.8};
+  };
+  wind_roads("stable winter", winter_column(), jet);
+  // The observed Meiningen ascent (station at 453 m, levels below its ground
+  // in the file) with its reported winds, from the real-file collection.
+  RefColumn obs;
+  std::vector<std::array<double, 4>> below;
+  std::vector<std::array<double, 3>> reported;
+  if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", obs, below, &reported)) {
+    GTEST_SKIP() << "the real-file collection is not there";
+  }
+  for (auto& r : reported) r[0] -= obs.z[0];
+  wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
+}
+
+// The virtual-temperature switch, one rule on every road: plain
+// temperatures unless "VTMP" is written, for CAPE and for every composite
+// built on a CAPE (EHI, SCP, STP), on the grid words (dumped), the point
+// display's box (which says "VIRTUAL T" when the switch is on) and the
+// Bufkit file; written on one line of a macro it holds for the macro's
+// later lines.  References: the textbook parcel (plain and virtual) and
+// the published composites on the Weisman-Klemp sounding under the
+// quarter-circle hodograph.
+TEST(ParcelRoads, VirtualTemperatureOneRuleOnEveryRoad) {
+  const zvtest::WindProfile quarter = [](double h) {
+    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+    return w;
+  };
+  const RefColumn c = weisman_klemp_column();
+  RoadFile file(c, {}, quarter);
+  zvtest::white_pane(1100, 640, "diagram");
+  ASSERT_EQ(file.open(), 0) << file.f.log();
+  const zvtest::WindProfile wind = as_written(c, quarter);
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(wind, true);
+  const double h1 = zvtest::helicity(wind, 1000.0, rm), h3 = zvtest::helicity(wind, 3000.0, rm);
+  const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
+  const double brn_shear = zvtest::brn_shear(wind, column_density(c));
+  struct Want {
+    double cape, stp, ehi, scp;
+  };
+  auto want = [&](bool virt) {
+    const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), virt);
+    const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), virt);
+    return Want{sb.cape, zvtest::stp_fixed(sb.cape, height_of(c, sb.plcl), h1, shear6), zvtest::ehi(sb.cape, h3),
+                zvtest::scp(mu.cape, h3, brn_shear)};
+  };
+  const Want plain = want(false), virt = want(true);
+  ASSERT_GT(virt.cape, plain.cape * 1.03);
+  auto check = [](double cape, double stp, double ehi, double scp, const Want& w, const std::string& what) {
+    near_rel(cape, w.cape, 0.05, 10.0, what + " CAPE");
+    near_rel(stp, w.stp, 0.10, 0.02, what + " STP");
+    near_rel(ehi, w.ehi, 0.10, 0.02, what + " EHI");
+    near_rel(scp, w.scp, 0.10, 0.02, what + " SCP");
+  };
+
+  // The grid words: plain, then with the switch, then plain lines after it
+  // in the same macro.
+  const std::vector<double> d = dump_at_point(
+      file.f.fx.dir.path(), {"DUMP CPOS", "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP CPOS VTMP", "DUMP STP VTMP",
+                             "DUMP EHINDX VTMP", "DUMP SCP VTMP", "DUMP STP"});
+  check(d[0], d[1], d[2], d[3], plain, "grid");
+  check(d[4], d[5], d[6], d[7], virt, "grid VTMP");
+  EXPECT_NEAR(d[8], d[5], 1e-4) << "a later line of the macro";
+
+  // The box and the Bufkit file, the switch written on the line.
+  const bool vtmp = VTMP;
+  for (const bool on : {false, true}) {
+    VTMP = false;
+    const std::string word = on ? " SBSI VTMP" : " SBSI";
+    SkewRecord rec;
+    std::string msg;
+    ASSERT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + word), 1, msg, &rec), 0) << msg;
+    EXPECT_EQ(VTMP, on);
+    const auto& r = rec.an.parms;
+    check(energy(rec.an.conv[ConvectResults::CAPE]), r[SoundingParms::STP], r[SoundingParms::EHI],
+          r[SoundingParms::SCP], on ? virt : plain, on ? "box VTMP" : "box");
+    int said = 0;
+    for (const BoxLine& l : rec.box) said += l.left == "VIRTUAL T";
+    EXPECT_EQ(said, on ? 1 : 0);
+    VTMP = false;
+    const std::string text = bufkit_text(on ? "SBSI VTMP" : "SBSI");
+    near_rel(bufkit_index(text, "CAPE"), (on ? virt : plain).cape, 0.05, 10.0, on ? "Bufkit VTMP" : "Bufkit");
+  }
+  VTMP = vtmp;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/shear.h"
 #include "executor/group.h"
+#include "support/storm_reference.h"
 #include "tools/qdxconvect.h"
 
 using namespace zv;
@@ -76,12 +78,12 @@ class ShearWords : public ::testing::Test {
 }  // namespace
 
 // Items run from the right, so a "##KM" flag written after the word is set
-// before the word computes: "SHER 03KM" is the helicity of 0-3 km.  At the
-// centre of the warm sector (ground at sea level, the whole hodograph) it
-// equals the sum formed from the generator's hodograph: the lowest level
-// (calm) and the winds at 500, 1000, ... m up to the highest level inside
-// 3000 m, taken relative to the storm motion "RMSU"/"RMSV" the same layer
-// gives.
+// before the word computes: "SHER 03KM" is the helicity of 0-3 km above the
+// ground.  At the centre of the warm sector it is the discrete helicity on
+// 10 m steps (Davies-Jones et al. 1990) of the generator's hodograph as the
+// column holds it (the 10 m wind at the ground, the levels' winds at their
+// heights, linear between), relative to the right mover of Bunkers et al.
+// (2000) of the same profile, which "RMSU"/"RMSV" give whatever the layer.
 TEST_F(ShearWords, WarmSectorHelicityAgainstTheGeneratorHodograph) {
   GRIDHDR.LAYER[0] = Name4("1000");
   GRIDHDR.LAYER[1] = Name4(" 500");
@@ -89,14 +91,15 @@ TEST_F(ShearWords, WarmSectorHelicityAgainstTheGeneratorHodograph) {
   const std::size_t q = static_cast<std::size_t>(j * nx + i);
   const double w = qdxconvect::warm_weight(i, j), zs = qdxconvect::terrain(i, j);
   ASSERT_GT(w, 0.99);
-  ASSERT_LT(zs, 1.0);
   const float sher = shown({"SHER", "03KM"})[q];  // layer 0-3000 m
   const float cx = shown({"RMSU", "03KM"})[q], cy = shown({"RMSV", "03KM"})[q];
-  const auto rmss = shown({"RMSS", "03KM"}, true);
+  const auto rmss = shown({"RMSS"}, true);
   EXPECT_NEAR(rmss[q], cx, 1e-3f);
-  // The highest level of the layer: table heights above it are not
-  // bracketed by the column and their segments add nothing.
-  float zmax = 0.0f;
+  std::vector<std::array<double, 3>> rows;
+  double u = 0, v = 0;
+  qdxconvect::wind(10.0, w, u, v);
+  rows.push_back({0.0, u, v});
+  std::vector<double> heights;
   for (int p : qdxconvect::levels()) {
     std::vector<float> g(np() * 2);
     Chars<8> n("HGHT");
@@ -104,27 +107,35 @@ TEST_F(ShearWords, WarmSectorHelicityAgainstTheGeneratorHodograph) {
     int s = 0;
     GETLVL(n, g.data(), nx, ny, lv, 0, s);
     ASSERT_EQ(s, 0) << p;
-    if (g[q] <= 3000.0f) zmax = std::max(zmax, g[q]);
+    if (g[q] > zs) heights.push_back(g[q] - zs);
   }
-  ASSERT_GT(zmax, 2000.0f);
-  double sum = 0.0, pu = 0.0, pv = 0.0;
-  qdxconvect::wind(0.0, w, pu, pv);
-  for (int k = 1; 500.0f * static_cast<float>(k) <= zmax; ++k) {
-    double u = 0, v = 0;
-    qdxconvect::wind(500.0 * k - zs, w, u, v);
-    sum += (u - cx) * (pv - cy) - (pu - cx) * (v - cy);
-    pu = u;
-    pv = v;
+  std::sort(heights.begin(), heights.end());
+  for (double h : heights) {
+    qdxconvect::wind(h, w, u, v);
+    rows.push_back({h, u, v});
   }
-  ASSERT_GT(sum, 10.0);
-  EXPECT_NEAR(sher, sum, 0.02 * sum) << "layer 0-3000 m";
+  const zvtest::WindProfile profile = [&rows](double h) {
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      if (h <= rows[k][0]) {
+        const double f = (h - rows[k - 1][0]) / (rows[k][0] - rows[k - 1][0]);
+        return zvtest::Vec2{rows[k - 1][1] + f * (rows[k][1] - rows[k - 1][1]),
+                            rows[k - 1][2] + f * (rows[k][2] - rows[k - 1][2])};
+      }
+    return zvtest::Vec2{rows.back()[1], rows.back()[2]};
+  };
+  const zvtest::Vec2 rm = zvtest::bunkers_motion(profile, true);
+  EXPECT_NEAR(cx, rm.u, 0.05);
+  EXPECT_NEAR(cy, rm.v, 0.05);
+  const double want = zvtest::helicity(profile, 3000.0, rm);
+  ASSERT_GT(want, 10.0);
+  EXPECT_NEAR(sher, want, 0.02 * want) << "layer 0-3000 m";
   // The left mover of the same layer turns the other way.
   EXPECT_LT(shown({"SHEL", "03KM"})[q], sher) << "layer 0-3000 m";
 }
 
 // The layer a "##KM" flag sets holds for its group only: the next group's
-// "SHER" works on the current layer again (0-6000 m here), and a pressure
-// layer topped at 500 hPa has a helicity depth of 0 km.
+// "SHER" works on the current layer again (0-6000 m here, then 1000-500
+// hPa).
 TEST_F(ShearWords, FlagLayerHoldsForOneGroup) {
   GRIDHDR.LAYER[0] = Name4("H000");
   GRIDHDR.LAYER[1] = Name4("H060");
@@ -144,15 +155,16 @@ TEST_F(ShearWords, FlagLayerHoldsForOneGroup) {
   }
   EXPECT_GT(present, static_cast<int>(np()) / 2);
   EXPECT_GT(differ, present / 2);
-  // Layer 1000-500 hPa: helicity over 0 km, 0 wherever there is a value.
+  // Layer 1000-500 hPa: the helicity of the levels from 1000 to 500 hPa
+  // above the ground, as the request gives it.
   GRIDHDR.LAYER[0] = Name4("1000");
   GRIDHDR.LAYER[1] = Name4(" 500");
-  const auto flat = shown({"SHER"});
+  const auto layer = shown({"SHER"});
+  ASSERT_EQ(GETSHEAR(name, direct.data(), 1, Name4("1000"), Name4(" 500"), nx, ny), 0);
   present = 0;
-  for (float v : flat) {
-    if (v == MISS) continue;
-    ++present;
-    ASSERT_EQ(v, 0.0f) << "layer 1000-500 hPa";
+  for (std::size_t k = 0; k < np(); ++k) {
+    ASSERT_EQ(layer[k], direct[k]) << "layer 1000-500 hPa at " << k;
+    present += layer[k] != MISS;
   }
   EXPECT_GT(present, static_cast<int>(np()) / 2);
 }

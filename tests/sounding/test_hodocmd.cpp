@@ -151,7 +151,8 @@ TEST(HodoCommand, SalemObservedSounding) {
   EXPECT_EQ(rec.box[0].text.substr(0, 17), "OBS DATA   62000 ");
   EXPECT_EQ(rec.box[4].text, "GRDX/GRDY      /");
   // The supercell motions in knots beside the hodograph's own means: the
-  // hand computation from the decoded winds (2 m/s apart at most).
+  // hand computation from the decoded winds (0.5 m/s apart at most, the
+  // box's two decimals of knots and degrees included).
   for (const auto& [row, right] : {std::pair{22, true}, std::pair{23, false}}) {
     const std::string& l = rec.box[static_cast<std::size_t>(row)].text;
     const std::size_t colon = l.find("):"), slash = l.rfind('/');
@@ -159,7 +160,7 @@ TEST(HodoCommand, SalemObservedSounding) {
     const double d = std::stod(l.substr(colon + 2, slash - colon - 2)), kt = std::stod(l.substr(slash + 1));
     const sndtest::Motion want = sndtest::salem_bunkers(right);
     const double ms = kt / 1.9425, u = -ms * std::sin(d * M_PI / 180.0), v = -ms * std::cos(d * M_PI / 180.0);
-    EXPECT_LT(std::hypot(u - want.u, v - want.v), 2.0) << l;
+    EXPECT_LT(std::hypot(u - want.u, v - want.v), 0.5) << l;
   }
   const std::string made = ::testing::TempDir() + "made_hodo_salem.png";
   ASSERT_EQ(kit::save_picture(made), 0);

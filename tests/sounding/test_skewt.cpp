@@ -606,19 +606,16 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
   // near the station's 61 m.
   EXPECT_NEAR(c.hght[0], sndtest::kSalemElevation, 10.0f);
   // The storm motions against the hand computation from the decoded winds
-  // (m/s): the mean over height with the 0-6 km bulk wind difference within
-  // 5 % of the speed (0.5 m/s for these light winds); with the shear between the 0-0.5 and 5.5-6 km means
-  // (the light, turning winds of this night make the two differ) within
-  // 1.5 m/s.
+  // (m/s): the 0-6 km mean over height with the shear between the 0-0.5 and
+  // 5.5-6 km means, within 0.5 m/s.
   const auto& P = rec.an.parms;
   for (const bool right : {true, false}) {
-    const sndtest::Motion want = sndtest::salem_bunkers(right, true), means = sndtest::salem_bunkers(right);
+    const sndtest::Motion want = sndtest::salem_bunkers(right);
     const float d = P[right ? 65 : 67], sp = P[right ? 66 : 68];
     ASSERT_GT(sp, 0.0f) << right;
     const double u = -sp * std::sin(d * M_PI / 180.0), v = -sp * std::cos(d * M_PI / 180.0);
-    EXPECT_LT(std::hypot(u - want.u, v - want.v), std::max(0.05 * want.spd(), 0.5))
+    EXPECT_LT(std::hypot(u - want.u, v - want.v), 0.5)
         << (right ? "right " : "left ") << d << " " << sp << " want " << want.dir() << " " << want.spd();
-    EXPECT_LT(std::hypot(u - means.u, v - means.v), 1.5) << right;
     // 0-3 km and 0-1 km helicity relative to the motion reported, summed
     // by hand.
     const double h3 = sndtest::salem_helicity({u, v}, 3000.0), h1 = sndtest::salem_helicity({u, v}, 1000.0);
@@ -635,7 +632,7 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
     const std::string& l = rec.box[29].left;
     const double kt = std::stod(l.substr(l.rfind('/') + 1));
     EXPECT_NEAR(kt, P[66] * 1.9425, 0.006) << l;
-    const double want_kt = sndtest::salem_bunkers(true, true).spd() / 0.514444;
+    const double want_kt = sndtest::salem_bunkers(true).spd() / 0.514444;
     EXPECT_NEAR(kt, want_kt, 0.05 * want_kt)
         << l;
     // The mean wind's speed in knots too.

@@ -305,8 +305,17 @@ TEST(TephCommand, SalemObservedSounding) {
   ASSERT_EQ(rec.box.size(), 38u);
   EXPECT_EQ(rec.box[0].left.substr(0, 9), "OBS DATA ");
   EXPECT_EQ(rec.box[3].left, "LAT/LON:      44.90 /    123.00");
-  // The supercell motion from the mean over height, its speed in knots.
-  EXPECT_NE(rec.box[29].left.find("285.21 /12.54"), std::string::npos) << rec.box[29].left;
+  // The supercell motion of Bunkers et al. (2000) from the decoded winds,
+  // its speed in knots.
+  {
+    const std::string& l = rec.box[29].left;
+    ASSERT_EQ(l.substr(0, 23), "STORM MOTION (DIR/SPD):");
+    const std::size_t slash = l.rfind('/');
+    const double d = std::stod(l.substr(23, slash - 23)), ms = std::stod(l.substr(slash + 1)) / 1.9425;
+    const sndtest::Motion want = sndtest::salem_bunkers(true);
+    EXPECT_LT(std::hypot(-ms * std::sin(d * M_PI / 180.0) - want.u, -ms * std::cos(d * M_PI / 180.0) - want.v), 0.5)
+        << l;
+  }
   std::string log = f.log();
   EXPECT_NE(log.find("TEPHIGRAM: LOOKING FOR UPPER AIR DATA "), std::string::npos);
   EXPECT_EQ(log.find("SKEWT: LOOKING FOR UPPER AIR DATA"), std::string::npos);

@@ -65,39 +65,42 @@ constexpr double kRad = 0.017453292;
 
 // ---- intervals ------------------------------------------------------------------
 
-TEST(TrajectoryIntervals, StepsCoverTheIntervalLessOneMinute) {
+TEST(TrajectoryIntervals, FromEachHourToTheNextEndingAtTheLastHour) {
   struct Case {
     std::vector<int> hours;
     int dir, step;
-    std::vector<int> first_hours;  // hour of each interval
+    std::vector<int> first_hours;  // hour each interval starts from
     int steps_each;                // steps of each interval
     int last_step;                 // length of each interval's last step
   };
   const Case cases[] = {
-      {{0, 6, 12}, 1, 10, {0, 6, 12}, 36, 9},
-      {{12, 6, 0}, -1, 10, {12, 6, 0}, 36, 9},  // backward: the list reversed
-      {{0, 6, 12}, 1, 60, {0, 6, 12}, 6, 59},   // isentropic levels
-      {{0, 0, 6, 12}, 1, 10, {0, 6, 12}, 36, 9},  // equal hours: no interval
+      {{0, 6, 12}, 1, 10, {0, 6}, 36, 10},
+      {{12, 6, 0}, -1, 10, {12, 6}, 36, 10},  // backward: the list reversed
+      {{0, 6, 12}, 1, 60, {0, 6}, 6, 60},     // isentropic levels
+      {{0, 6, 12}, 1, 25, {0, 6}, 15, 10},    // a shorter last step
+      {{0, 0, 6, 12}, 1, 10, {0, 6}, 36, 10},  // equal hours: no interval
   };
   for (const Case& c : cases) {
     const auto iv = trajectory_intervals(c.hours, c.dir, c.step);
     ASSERT_EQ(iv.size(), c.first_hours.size());
     for (std::size_t k = 0; k < iv.size(); ++k) {
       EXPECT_EQ(iv[k].hour, c.first_hours[k]);
+      EXPECT_EQ(iv[k].end_hour, k + 1 < iv.size() ? c.first_hours[k + 1] : c.hours.back());
       EXPECT_EQ(iv[k].minutes, 360);
       ASSERT_EQ(static_cast<int>(iv[k].steps.size()), c.steps_each);
       EXPECT_EQ(iv[k].steps.back(), c.last_step);
       int sum = 0;
       for (int s : iv[k].steps) sum += s;
-      EXPECT_EQ(sum, 359);
+      EXPECT_EQ(sum, 360);
       EXPECT_EQ(iv[k].last, k + 1 == iv.size());
     }
   }
-  // The last interval repeats the length of the one before: 0, 6, 9 -> 9 to 12.
+  // Nothing runs past the last hour: 0, 6, 9 ends at 9.
   const std::vector<int> h = {0, 6, 9};
   const auto iv = trajectory_intervals(h, 1, 10);
-  ASSERT_EQ(iv.size(), 3u);
-  EXPECT_EQ(iv[2].minutes, 180);
+  ASSERT_EQ(iv.size(), 2u);
+  EXPECT_EQ(iv[1].minutes, 180);
+  EXPECT_EQ(iv[1].end_hour, 9);
 }
 
 // ---- arrowhead -------------------------------------------------------------------
@@ -293,22 +296,24 @@ TEST_F(Trajectory, UniformWesterlyMovesTheParcelEastAndBackwardWest) {
     EXPECT_EQ(rec.hours, (bkw ? std::vector<int>{12, 6, 0} : std::vector<int>{0, 6, 12}));
     EXPECT_EQ(rec.step_minutes, 10);
     EXPECT_FALSE(rec.stopped);
-    ASSERT_EQ(rec.path.size(), 109u);  // the start and 3 x 36 steps
+    // The file's hours 0 to 12: the path ends 12 hours from the start.
+    ASSERT_EQ(rec.path.size(), 73u);  // the start and 2 x 36 steps
     const double ten = 6000.0 / (111111.0 * std::cos(40.0 * kRad));
     EXPECT_NEAR(ten, 0.07049, 5e-6);
     const double sign = bkw ? 1.0 : -1.0;  // west-positive longitudes
     EXPECT_NEAR(rec.path[1].lon - rec.path[0].lon, sign * ten, 2e-5);
     EXPECT_FLOAT_EQ(rec.path[1].lat, 40.0f);
-    EXPECT_NEAR(rec.path.back().lon, 105.0 + sign * 3 * 359 * ten / 10.0, 1e-3);
+    EXPECT_NEAR(rec.path.back().lon, 105.0 + sign * 2 * 36 * ten, 1e-3);
     EXPECT_NEAR(rec.path.back().lat, 40.0, 1e-6);
-    // Arrowheads after the first step of the first two intervals and after
-    // the last step; hour and level labels.
+    // An arrowhead where the parcel is at each hour, labelled with that
+    // hour and the level: the start, after 6 hours, at the end.
     ASSERT_EQ(rec.marks.size(), 3u);
     EXPECT_EQ(rec.marks[0].hour, bkw ? "12" : "0");
     EXPECT_EQ(rec.marks[1].hour, "6");
     EXPECT_EQ(rec.marks[2].hour, bkw ? "0" : "12");
     for (const auto& m : rec.marks) EXPECT_EQ(m.level, "500");
-    EXPECT_FLOAT_EQ(rec.marks[0].at.lon, rec.path[1].lon);
+    EXPECT_FLOAT_EQ(rec.marks[0].at.lon, rec.path[0].lon);
+    EXPECT_FLOAT_EQ(rec.marks[1].at.lon, rec.path[36].lon);
     EXPECT_FLOAT_EQ(rec.marks[2].at.lon, rec.path.back().lon);
     // The head points east, downwind, both ways.
     for (const auto& m : rec.marks) {
@@ -333,8 +338,8 @@ TEST_F(Trajectory, SoutherlyWindMovesForwardNorthAndBackwardSouthHeadsNorth) {
     TrajectoryRecord rec;
     std::string msg;
     run(bkw ? "TRAJ LAT40.00N LON105.00W BKW" : "TRAJ LAT40.00N LON105.00W", rec, msg);
-    ASSERT_EQ(rec.path.size(), 109u);
-    const double moved = 3 * 359 * 60 * 10.0 / 111111.0;
+    ASSERT_EQ(rec.path.size(), 73u);
+    const double moved = 2 * 360 * 60 * 10.0 / 111111.0;
     EXPECT_NEAR(rec.path.back().lat, 40.0 + (bkw ? -moved : moved), 1e-3);
     EXPECT_NEAR(rec.path.back().lon, 105.0, 1e-5);
     ASSERT_EQ(rec.marks.size(), 3u);
@@ -373,9 +378,9 @@ TEST_F(Trajectory, LinearWindsFollowTheAnalyticEulerPath) {
     const int dir = bkw ? -1 : 1;
     double lat = 40.0, lonw = 105.0;
     std::size_t k = 1;
-    for (std::size_t h = 0; h < 3; ++h) {
-      for (int e = 1; e < 360; e += 10) {
-        const double dt = 60.0 * (e + 10 > 360 ? 360 - e : 10);
+    for (std::size_t h = 0; h < 2; ++h) {
+      for (int e = 0; e < 360; e += 10) {
+        const double dt = 60.0 * 10;
         const double i = (-lonw) - LON1, j = lat - LAT1;
         const double u = lin_wind("UGRD", i, j, hours[h]), v = lin_wind("VGRD", i, j, hours[h]);
         const double nlat = lat + dir * v * dt / 111111.0;
@@ -397,7 +402,7 @@ TEST_F(Trajectory, IsentropicLevelTakesHourStepsAndLabelsThePressure) {
   std::string msg;
   run("TRAJ LAT40.00N LON105.00W", rec, msg);
   EXPECT_EQ(rec.step_minutes, 60);
-  ASSERT_EQ(rec.path.size(), 19u) << log();
+  ASSERT_EQ(rec.path.size(), 13u) << log();
   ASSERT_EQ(rec.marks.size(), 3u);
   // PRES is 300 + column: the parcel's column at the first mark.
   const double col = -rec.marks[0].at.lon - LON1;
@@ -431,16 +436,18 @@ TEST_F(Trajectory, EqualHoursDrawNothingForThatInterval) {
   TrajectoryRecord rec;
   std::string msg;
   run("TRAJ LAT40.00N LON105.00W", rec, msg);
-  EXPECT_EQ(rec.path.size(), 109u);
+  EXPECT_EQ(rec.path.size(), 73u);
   EXPECT_EQ(rec.marks.size(), 3u);
 }
 
 TEST_F(Trajectory, MissingWindStopsThePathAndEverySavedValueComesBack) {
-  // No wind east of column 33 (97W).
-  open([](const std::string& n, int i, int j, int h) {
-    if (n == "UGRD" && i >= 33) return static_cast<double>(RMISSD);
-    return uniform(10.0, 0.0)(n, i, j, h);
-  });
+  // No wind east of column 33 (97W); hours 0 to 18.
+  open(
+      [](const std::string& n, int i, int j, int h) {
+        if (n == "UGRD" && i >= 33) return static_cast<double>(RMISSD);
+        return uniform(10.0, 0.0)(n, i, j, h);
+      },
+      {0, 6, 12, 18});
   const GridHdrBlock h0 = GRIDHDR;
   const GridNavBlock n0 = GRIDNAV;
   const SubWinBlock s0 = SUBWIN;
@@ -455,7 +462,7 @@ TEST_F(Trajectory, MissingWindStopsThePathAndEverySavedValueComesBack) {
   // The last point lies before the cell next to the missing column.
   EXPECT_GT(-rec.path.back().lon - LON1, 31.0);
   EXPECT_LT(-rec.path.back().lon - LON1, 32.0 + 0.1);
-  EXPECT_LT(rec.path.size(), 109u);
+  EXPECT_LT(rec.path.size(), 109u);  // short of the 3 x 36 steps to hour 18
   EXPECT_NE(log().find("TRAJECTORY ENDS"), std::string::npos);
   // Everything the command changed is back.
   EXPECT_EQ(GRIDHDR.NX, h0.NX);
@@ -532,7 +539,7 @@ TEST_F(Trajectory, PathDrawnInTheFrameColourWithAStartMark) {
     }
     if (op.kind == kit::DrawOp::Marker) ++markers;
   }
-  EXPECT_GE(lines, 108);
+  EXPECT_GE(lines, 72);
   EXPECT_EQ(markers, 1);
 }
 
@@ -562,7 +569,7 @@ TEST_F(Trajectory, CrossSectionInPlaceReturnsToPlanViewFirst) {
   EXPECT_TRUE(DSPSTA.LPLAN);
   EXPECT_FALSE(DSPSTA.LCROS);
   EXPECT_EQ(GRIDHDR.LEVEL, Name4(" 500"));
-  EXPECT_EQ(rec.path.size(), 109u) << "drawn in plan view at the plan level";
+  EXPECT_EQ(rec.path.size(), 73u) << "drawn in plan view at the plan level";
 }
 
 struct OperandCase {
@@ -630,12 +637,12 @@ TEST_F(Trajectory, LambertWindsAreTurnedToTheEarthBeforeTheStep) {
   SETQCN(990.0f, 990.0f, 990.0f, st);
   GRIDHDR.LEVEL = " 500";
   GRIDHDR.FHR = 0;
-  hour_list({0, 0, 0, 6});  // only hour 0 is stored: one interval of 6 hours, then the fetch fails
+  hour_list({0, 0, 0, 6});  // only hour 0 is stored: one interval of 6 hours with its wind
   TrajectoryRecord rec;
   std::string msg;
   run("TRAJ LAT40.00N LON105.00W", rec, msg);
   ASSERT_GE(rec.path.size(), 2u) << f.log();
-  EXPECT_TRUE(rec.stopped);
+  EXPECT_FALSE(rec.stopped);
   // The stored wind at the start, from the grid position of the point.
   float gx = 0, gy = 0;
   mapnav::to_grid(40.0f, 105.0f, gx, gy);

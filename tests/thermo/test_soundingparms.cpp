@@ -453,12 +453,12 @@ TEST_F(Parms, WindParametersAgainstThePublishedDefinitions) {
   EXPECT_NEAR(r[S::SRH_LM], l3, 0.05 * std::fabs(l3));
   EXPECT_NEAR(r[S::HOL_LM], l1, 0.05 * std::fabs(l1));
 
-  // BRN and EHI take the CAPE of the parcel analysis (plain temperatures
-  // here), which is within 5 % of the reference parcel's; the supercell
-  // composite the most-unstable parcel, the significant-tornado parameter
-  // the surface parcel, both by virtual temperatures.
-  const zvtest::WkParcel plain = zvtest::wk_reference_parcel(wk, false), sb = zvtest::wk_reference_parcel(wk, true);
-  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  // BRN and EHI take the CAPE of the parcel analysis, which is within 5 %
+  // of the reference parcel's; the supercell composite the most-unstable
+  // parcel, the significant-tornado parameter the surface parcel; all by
+  // plain temperatures while the virtual-temperature switch is off.
+  const zvtest::WkParcel plain = zvtest::wk_reference_parcel(wk, false), sb = plain;
+  const zvtest::WkParcel mu = zvtest::wk_reference_parcel(wk, false, zvtest::wk_most_unstable_height(wk));
   const double cape = r[C::CAPE];
   EXPECT_NEAR(cape, plain.cape, 0.05 * plain.cape);
   const double shear = zvtest::brn_shear(wind, density);
@@ -483,6 +483,21 @@ TEST_F(Parms, WindParametersAgainstThePublishedDefinitions) {
   // shear term in knots (25 and 60 knots, shear / 40 knots).
   const S fixed = analysed(s, 115);
   EXPECT_NEAR(fixed[S::STP3], r[S::STP], 0.05f * r[S::STP]);
+
+  // With the switch on, every composite by virtual temperatures.
+  VTMP = true;
+  const S v = analysed(s);
+  const zvtest::WkParcel vsb = zvtest::wk_reference_parcel(wk, true);
+  const zvtest::WkParcel vmu = zvtest::wk_reference_parcel(wk, true, zvtest::wk_most_unstable_height(wk));
+  const double vstp = zvtest::stp_fixed(vsb.cape, wk_height_of(wk, vsb.p_lcl), h1, shear6);
+  const double vscp = zvtest::scp(vmu.cape, h3, shear);
+  ASSERT_GT(vstp, stp * 1.02);
+  EXPECT_NEAR(v[C::CAPE], vsb.cape, 0.05 * vsb.cape);
+  EXPECT_NEAR(v[S::EHI], zvtest::ehi(v[C::CAPE], h3), 0.05 * vstp);
+  EXPECT_NEAR(v[S::STP], vstp, 0.05 * vstp);
+  EXPECT_NEAR(v[S::SCP], vscp, 0.05 * vscp);
+  EXPECT_NEAR(analysed(s, 115)[S::STP3], v[S::STP], 0.05f * v[S::STP]);
+  VTMP = false;
 }
 
 // The shear cap of the fixed-layer STP: the winds doubled give 45 m/s of
@@ -500,7 +515,7 @@ TEST_F(Parms, FixedLayerStpShearCap) {
   const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
   ASSERT_GT(shear6, 30.0);
   const double h1 = zvtest::helicity(wind, 1000, zvtest::bunkers_motion(wind, true));
-  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, true);
+  const zvtest::WkParcel sb = zvtest::wk_reference_parcel(wk, false);
   const double stp = zvtest::stp_fixed(sb.cape, wk_height_of(wk, sb.p_lcl), h1, shear6);
   EXPECT_NEAR(r[S::STP], stp, 0.05 * stp);
 }
