@@ -245,7 +245,8 @@ namespace {
 // offset, "DATO", nearest the frame; "DATT" the row below it), so that two
 // label rows of one picture never print over each other whatever the row
 // spacing of the section.  Where neighbouring labels would touch, only every
-// k-th column is labelled, k the same for every row (counted from the first
+// k-th column is labelled (a character width at least between labels),
+// k the same for every row (counted from the first
 // labelled column, and taken for labels of at least four characters) so
 // that the rows stay in step.
 template <class Shown>
@@ -287,7 +288,7 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   }
   if (labels.empty()) return;
   const float spacing = dx * static_cast<float>(w);
-  const float need = static_cast<float>(widest + std::max(gap, g.advance - g.cw));
+  const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
   const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
   for (const Label& l : labels) {
     if ((l.column - labels.front().column) % stride != 0) continue;
