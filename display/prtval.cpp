@@ -244,11 +244,11 @@ namespace {
 // under the frame, in the order of its offset (the word with the highest
 // offset, "DATO", nearest the frame; "DATT" the row below it), so that two
 // label rows of one picture never print over each other whatever the row
-// spacing of the section.  Where neighbouring labels would touch, only every
-// k-th column is labelled (a character width at least between labels),
-// k the same for every row (counted from the first
-// labelled column, and taken for labels of at least four characters) so
-// that the rows stay in step.
+// spacing of the section.  Where neighbouring labels would touch (a
+// character width at least between them), only every k-th column is
+// labelled, counted from the first labelled column; k is taken for labels of
+// at least four characters, so that it is the same for every row and the
+// rows stay in step.
 template <class Shown>
 void section_axis_labels(const float* grid, int nx, int ny, float size, float dx, float xoff, float yoff,
                          const Shown& shown) {
