@@ -54,6 +54,7 @@ struct ExecHooks {
                      std::span<const char> line_delims, std::span<const float> section)>
       wrtlbl;
   std::function<void()> ctmplbl;  // re-create the temporary label file
+  std::function<void()> rewlbl;   // a new picture: start an empty label page
   std::function<void()> clblflg;  // clear the label requests and flags
   // A mask term's text cut into items and delimiters (aliases expanded);
   // answers the items in use.  Default: items cut at blanks and commas.
@@ -139,6 +140,7 @@ struct ExecHooks {
       g_exec_display_log.push_back({"WRTLBL", frame(), 0, 0, {}, {}, std::to_string(flag)});
     };
     ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
+    rewlbl = [] {};
     clblflg = [this] { g_exec_display_log.push_back({"CLBLFLG", frame(), 0, 0, {}, {}, {}}); };
     split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
       std::size_t n = 0;

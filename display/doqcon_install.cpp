@@ -50,6 +50,7 @@ void display_install_hooks() {
     else WRTLBL(flag, items, delims, 13);
   };
   e.ctmplbl = [] { CTMPLBL(); };
+  e.rewlbl = [] { REWLBL(); };
   e.clblflg = [] { CLBLFLG(); };
   e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTFRONT(g, nx, ny, answer);

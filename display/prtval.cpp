@@ -5,7 +5,9 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "common/cdspknd.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
 #include "common/conint.h"
@@ -153,6 +155,19 @@ Marks marks_of(std::string_view m) {
   return k;
 }
 
+// Whether a grid has values in its bottom row and nowhere else: the labels
+// along the bottom of a section ("XLBB" leaves the lowest valid value of
+// every column there and clears the rest).
+bool bottom_row_only(const float* grid, int nx, int ny) {
+  if (ny < 2) return false;
+  bool any = false;
+  for (int i = 0; i < nx; ++i) any = any || !value_missing(grid[i]);
+  if (!any) return false;
+  for (std::size_t k = static_cast<std::size_t>(nx); k < static_cast<std::size_t>(nx) * ny; ++k)
+    if (!value_missing(grid[k])) return false;
+  return true;
+}
+
 }  // namespace
 
 StrokeGeometry stroke_geometry(float size, int w, int h) {
@@ -168,16 +183,32 @@ StrokeGeometry stroke_geometry(float size, int w, int h) {
   return g;
 }
 
-void PLOTDG(float x, float y, float value, float size, int signmode) {
+namespace {
+
+// The text PLOTDG draws for a value: the nearest whole number with its sign;
+// empty when it does not fit the nine character places.
+std::string digit_text(float value, int signmode) {
   const double a = std::fabs(static_cast<double>(value)) + 0.5;
-  // Nine character places: a number that does not fit draws nothing.
-  if (!(a < 1.0E9)) return;
+  if (!(a < 1.0E9)) return {};
   const long long n = static_cast<long long>(a);
   std::string text = std::to_string(n);
   if (n != 0) {
     if (value < 0) text.insert(0, "-");
     else if (signmode == 1) text.insert(0, "+");
   }
+  return text;
+}
+
+// Width in pixels of a stroked number of n characters.
+int digits_width(std::size_t n, const StrokeGeometry& g) {
+  return n == 0 ? 0 : static_cast<int>(n - 1) * g.advance + g.cw;
+}
+
+}  // namespace
+
+void PLOTDG(float x, float y, float value, float size, int signmode) {
+  const std::string text = digit_text(value, signmode);
+  if (text.empty()) return;  // nine character places: a number that does not fit draws nothing
   const int w = window_width(), h = window_height();
   const StrokeGeometry g = stroke_geometry(size, w, h);
   stroke_text(text, x * static_cast<float>(w), y * static_cast<float>(h),
@@ -205,6 +236,68 @@ void PLTMXN(float x, float y, float size, char letter, int) {
   const SolidLabelColour colour;
   PLOTXN(x, y, size, letter, 1);
 }
+
+namespace {
+
+// The labels along the bottom of a section: latitudes, longitudes or hours
+// at the section's columns.  Each value word gets a text row of its own
+// under the frame, in the order of its offset (the word with the highest
+// offset, "DATO", nearest the frame; "DATT" the row below it), so that two
+// label rows of one picture never print over each other whatever the row
+// spacing of the section.  Where neighbouring labels would touch (a
+// character width at least between them), only every k-th column is
+// labelled, counted from the first labelled column; k is taken for labels of
+// at least four characters, so that it is the same for every row and the
+// rows stay in step.
+template <class Shown>
+void section_axis_labels(const float* grid, int nx, int ny, float size, float dx, float xoff, float yoff,
+                         const Shown& shown) {
+  ContourDevice& dev = contour_device();
+  const int w = window_width(), h = window_height();
+  if (w < 1 || h < 1) return;
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  const int th = 2 * g.ch;  // digits are two half heights tall
+  const int gap = std::max(4, th / 2);
+  float fx[2] = {0.0f, 0.0f}, fy[2] = {0.0f, 1.0f};
+  int n2 = 2;
+  dev.ctrans(fx, fy, n2, nx, ny);
+  if (n2 < 2) return;
+  const float frame = fy[1] * static_cast<float>(h);  // the lowest level, in pixels from the bottom
+  const int rank = std::max(0, static_cast<int>(std::lround((0.4f - yoff) / 0.2f)));
+  const float bottom = frame - static_cast<float>(gap + rank * (th + gap) + th);
+  struct Label {
+    int column;
+    float x;  // centre, pixels
+    float value;
+    int width;
+  };
+  std::vector<Label> labels;
+  int widest = digits_width(4, g);
+  for (int i = 0; i < nx; ++i) {
+    const float z = grid[i];
+    if (value_missing(z) || z < CONINT.VMN || z > CONINT.VMX) continue;
+    float px[1] = {static_cast<float>(i)}, py[1] = {0.0f};
+    int n1 = 1;
+    dev.ctrans(px, py, n1, nx, ny);
+    if (n1 < 1) continue;
+    const float v = static_cast<float>(shown(z));
+    const int width = digits_width(digit_text(v, COLTAB.ISGNSW).size(), g);
+    if (width == 0) continue;
+    widest = std::max(widest, width);
+    labels.push_back({i, (px[0] + xoff * dx) * static_cast<float>(w), v, width});
+  }
+  if (labels.empty()) return;
+  const float spacing = dx * static_cast<float>(w);
+  const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
+  const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
+  for (const Label& l : labels) {
+    if ((l.column - labels.front().column) % stride != 0) continue;
+    const float left = l.x - 0.5f * static_cast<float>(l.width);
+    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l.value, size, 0.0f);
+  }
+}
+
+}  // namespace
 
 void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, float yoff,
             std::string_view dspword, std::string_view mrkword) {
@@ -264,6 +357,18 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   const Marks mk = marks_of(mw);
   auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j) * nx + i]; };
 
+  auto shown = [&](float z) {
+    if (lblopt == 0) return z / DIV;
+    double V = F * z;
+    if (SCL > 0.001) V = std::copysign(std::fmod(std::fabs(V), SCL), V);
+    return V;
+  };
+  if (dat && !mk.any && (CDSPKND == 'X' || CDSPKND == 'T') && bottom_row_only(grid, nx, ny)) {
+    section_axis_labels(grid, nx, ny, D, DX, xoff, yoff, shown);
+    finish();
+    return;
+  }
+
   // 5: every point, last row first.
   for (int j = ny - 1; j >= 0; --j) {
     for (int i = 0; i < nx; ++i) {
@@ -308,13 +413,7 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       }
       if (letter == ' ' && !value) continue;
       // 9: the value shown.
-      double V;
-      if (lblopt != 0) {
-        V = F * z;
-        if (SCL > 0.001) V = std::copysign(std::fmod(std::fabs(V), SCL), V);
-      } else {
-        V = z / DIV;
-      }
+      const double V = shown(z);
       // 10: position and half width.
       const float x = px[0] + xoff * DX, y = py[0] + yoff * DY;
       float W = V < 0 ? L : 0.0f;

@@ -48,6 +48,10 @@ void trace(const char* t) {
 
 // Display kind of the call in progress ('M', 'X' or 'T').
 char g_kind = 'M';
+// A colour word was given for this display, and the colour it selected
+// (set by VECTOR for ARROWX).
+bool g_colour_word = false;
+int g_word_colour = 0;
 
 // A time section lies at one point: its latitude decides.  Every other
 // display reads the mark the executor put into bit 0 of v.
@@ -260,9 +264,15 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   speed.clear();
   speed.shrink_to_fit();
   ContourDevice& dev = contour_device();
+  // A colour word of the line ("CLR1") draws every symbol in that colour,
+  // over a speed fill too: symbols in the colour of their speed class
+  // vanish in the band of the fill they lie in.
+  const bool own_colour = g_colour_word || LCLRMAC;
   if (LCLRMAC) {
     dev.setcolr(COLTAB.ICURCLR);
     LCLRMAC = false;
+  } else if (own_colour && classes.on()) {
+    dev.setcolr(g_word_colour);  // the speed fill left its own colour in force
   }
   const bool barbs = DSPSET.IVSTYL != 0 && M > 3.0f && M < 342.49f;
   const float wmin = WNDFLT[2], wmax = WNDFLT[3], dmin = WNDFLT[0], dmax = WNDFLT[1];
@@ -289,7 +299,7 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
                       : arrow_polyline(ox, oy, a, b, M, south, bx.data(), by.data());
         dev.ctrans(bx.data(), by.data(), m, nxw, nyw);
         if (m <= 0) continue;
-        const int colour = classes.on() ? classes.colour_of(spd) : -1;
+        const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
         dev.plot(bx[0], by[0], 3);
         for (int q = 1; q < m; ++q) {
           if (colour >= 0) dev.set_packed_colour(colour);
@@ -342,7 +352,11 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
     DUMPMP();
     if (ANIMFRM[1] == 1 && kind != 'T') DUMPMP();
   }
+  // The pending colour of a colour word is taken by the frame colour's
+  // selection just below; the symbols keep it.
+  g_colour_word = COLTAB.ICURCLR > 0 || LCLRMAC;
   contour_device().setcolr(D.IFRAME + 1);
+  g_word_colour = COLTAB.ICLRSEL;
   // 7: the window's values (a window reaching outside the grid reads
   // missing values there); the hemisphere marks travel with the bits of v.
   trace("arrow start ");
@@ -372,6 +386,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   }
   trace("arrow end");
   g_kind = 'M';
+  g_colour_word = false;
   trace("vector end");
   return 0;
 }

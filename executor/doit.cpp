@@ -567,6 +567,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         g_exec_hooks.stationid(nx, ny, c.req_stid);
       } else if (c.req_stwx) {
         g_exec_hooks.stationwx(nx, ny);
+        write_title_lines(c);
       } else {
         std::string answer(S.CANSWR.trimmed());
         c.status = g_exec_hooks.plotfront(stack.data, nx, ny, answer);

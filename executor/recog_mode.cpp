@@ -175,6 +175,18 @@ Rc plan_words(ExecCtx& c, bool area) {
   return Rc::EndPen;
 }
 
+// Leaves the statistics switch as it was on every way out.
+class StatisticsOff {
+ public:
+  StatisticsOff() : saved_(VERTXT.ISTATX) { VERTXT.ISTATX = 0; }
+  ~StatisticsOff() { VERTXT.ISTATX = saved_; }
+  StatisticsOff(const StatisticsOff&) = delete;
+  StatisticsOff& operator=(const StatisticsOff&) = delete;
+
+ private:
+  int saved_;
+};
+
 Rc point_displays(ExecCtx& c) {
   ExecState& S = EXECST;
   const Item& it = c.item(1);
@@ -201,8 +213,10 @@ Rc point_displays(ExecCtx& c) {
     if (LOVRLY.LOVRLY) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
     DSPSET.NDSPCNT = DSPSET.IFRAME == 0 ? 1 : DSPSET.NDSPCNT + 1;
     if (!LOVRLY.LOVRLY) g_exec_hooks.dumpmp();
+    if (DSPSET.IFRAME == 0) g_exec_hooks.rewlbl();  // the title of a new picture starts afresh
     LOVRLY.LOVRLY = false;
     st = g_exec_hooks.plottrajectory(stack, c.nx, c.ny, answer);
+    if (st == 0) write_title_lines(c);
   }
   S.CANSWR = answer;
   c.status = st;
@@ -210,6 +224,11 @@ Rc point_displays(ExecCtx& c) {
 }
 
 }  // namespace
+
+void write_title_lines(ExecCtx& c) {
+  const StatisticsOff no_statistics;
+  g_exec_hooks.wrtlbl(c.label_flag, c.line_items, c.line_delims, {});
+}
 
 Rc rec_first_item(ExecCtx& c) {
   const Item& it = c.item(1);

@@ -56,6 +56,11 @@ Rc distance_grid(ExecCtx& c, float plat, float plon, int operands);
 Rc rerun_section_words(ExecCtx& c);
 // Row 11: section rotation, map-geometry, storage words, "VECR", "WAIT".
 Rc rec_geometry_words(ExecCtx& c);
+// The title lines of a display drawn from no grid of the stack (trajectory,
+// station weather): the plan view's default lines and the line's label
+// requests, without the grid statistics line (no grid of this line has
+// statistics to show).
+void write_title_lines(ExecCtx& c);
 
 // Endings of a word of rows 10 and 11: taken (go on with the next item) or
 // failed; both count as activity.

@@ -10,6 +10,7 @@
 #include "common/cfgset.h"
 #include "common/hooks_plot.h"
 #include "common/runlog.h"
+#include "common/scrprm.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
@@ -52,6 +53,29 @@ void mark_at(float dir, float spd, int type) {
   frame_to_units(ix, iy, ux, uy);
   kit::marker(ux, uy, type);
 }
+
+// The plotting layer's pixels made those of the kit's graphics area for the
+// life of the guard: the hodograph draws into an area smaller than the
+// window, and the special texts (band labels), whose characters are a fixed
+// number of plotting pixels, would otherwise shrink with the area and print
+// their characters over each other.
+class AreaPixels {
+ public:
+  AreaPixels() : saved_(SCRPRM) {
+    const int w = kit::area_width(), h = kit::area_height();
+    if (w < 1 || h < 1) return;
+    SCRPRM.W = w;
+    SCRPRM.H = h;
+    SCRPRM.PXW = 1.0f / static_cast<float>(w);
+    SCRPRM.PXH = 1.0f / static_cast<float>(h);
+  }
+  ~AreaPixels() { SCRPRM = saved_; }
+  AreaPixels(const AreaPixels&) = delete;
+  AreaPixels& operator=(const AreaPixels&) = delete;
+
+ private:
+  ScrPrmBlock saved_;
+};
 
 std::string i3(int v) {
   char b[16];
@@ -175,6 +199,7 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
       kit::set_line_width(1);
       double ux = 0, uy = 0;
       frame_to_units(ax, ay, ux, uy);
+      const AreaPixels area_pixels;
       ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
             plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
       kit::set_line_width(3);

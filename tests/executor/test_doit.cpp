@@ -180,7 +180,8 @@ TEST_F(DoitTest, FailureInTheSecondSubGroupAbandons) {
 TEST_F(DoitTest, StationWeatherPlaceholder) {
   Group g({"STWX"});
   EXPECT_EQ(run(g, st), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX"}));
+  // The plot, then its title lines.
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX", "WRTLBL"}));
   g_exec_display_log.clear();
   Group s({"TEMP", "STID"});
   EXPECT_EQ(run(s, st), 0);

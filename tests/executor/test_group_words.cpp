@@ -187,7 +187,8 @@ TEST_F(Words, WaitEndsWithoutResetting) {
 TEST_F(Words, StationWeatherAloneIsServed) {
   Group g({"STWX"});
   EXPECT_EQ(run(g), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX"}));
+  // The plot, then its title lines.
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX", "WRTLBL"}));
   EXPECT_EQ(messages().find("NO DATA"), std::string::npos);
 }
 

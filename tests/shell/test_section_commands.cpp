@@ -27,7 +27,7 @@ namespace {
 TEST(SectionCommandSet, BuiltInLinesWithoutAFile) {
   zvtest::ProgDir pd;
   EXPECT_EQ(section_command_lines('X'),
-            (std::vector<std::string>{"NLBL XLTN&", "NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&",
+            (std::vector<std::string>{"NCLB NLBL XLTN&", "NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&",
                                       "XLBB SCL0 NLBL ALAT&", "XLBB SCL0 NLBL DATT ALON&"}));
   EXPECT_EQ(section_command_lines('T').size(), 4u);
   pd.write_text("USER/TIMESECTION.DAT", "HOUR&\r\nNLBL PRES&\n");

@@ -1,0 +1,186 @@
+// Pictures drawn from no grid, and symbols over a fill, as a batch job draws
+// them (automatic mode, the saved picture and the label store read back):
+// a trajectory and a station weather plot get the plan view's title lines
+// (the field, level and hours of the file, the run time and the command),
+// without a statistics line of some earlier grid; with a colour word
+// ("CLR1") every barb or arrow over a speed fill is drawn in that colour, so
+// the symbols show over the fill; without one they take the colour of their
+// speed class.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kit/kit.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "tools/obsencoder.h"
+
+namespace {
+
+// Pixels of one colour in the picture below its title rows.
+long count_colour(const kit::Image& im, int colour) {
+  long n = 0;
+  for (int y = 80; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) n += im.at(x, y) == colour;
+  return n;
+}
+
+struct Case {
+  const char* name;
+  const char* line;
+  const char* plain;  // the same display without the colour word
+  int colour;
+};
+
+class SpeedFillColourWord : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SpeedFillColourWord, SymbolsInTheColourOfTheWord) {
+  const Case& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  auto draw = [&](const std::string& line) {
+    pd.write_text("MACROS/VEC.CMD", line + "\nSAVS VEC\n");
+    std::string why;
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "VEC."}, 120, why), 0) << why;
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/VEC.PNG"), im), 0);
+    return im;
+  };
+  const kit::Image with = draw(c.line), without = draw(c.plain);
+  ASSERT_GT(with.width, 0);
+  ASSERT_GT(without.width, 0);
+  const long n_with = count_colour(with, c.colour), n_without = count_colour(without, c.colour);
+  // A barb is some 30 pixels: hundreds of barbs over the fill.
+  EXPECT_GT(n_with, 10000) << c.line;
+  EXPECT_GT(n_with, 10 * n_without + 1000) << c.line << " against " << c.plain;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRun, SpeedFillColourWord,
+    ::testing::Values(Case{"BarbsBlack", "BARB WIND 250 CTFC CLR1", "BARB WIND 250 CTFC", kit::rgb(0, 0, 0)},
+                      Case{"ColourWordFirst", "CLR1 BARB WIND 250 CTFC", "BARB WIND 250 CTFC", kit::rgb(0, 0, 0)},
+                      Case{"ArrowsBlackAfterContours", "HGHT 500\nAROW WIND 850 CTFC CLR1",
+                           "HGHT 500\nAROW WIND 850 CTFC", kit::rgb(0, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ titles
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The real METAR collection as the observation file MODEL/19070112.OBS;
+// false when the shared sample files are absent.
+bool write_metar_file(const zvtest::ProgDir& pd) {
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  if (!std::filesystem::exists(metar)) return false;
+  namespace obsenc = zv::obsenc;
+  const obsenc::StationTable stations = obsenc::load_stations(pd.at("DATA/STNID.DAT"));
+  obsenc::Encoded e;
+  obsenc::add_metars(e, stations, slurp(metar));
+  std::filesystem::create_directories(pd.at("MODEL/OBS"));
+  pd.write_text("MODEL/OBS/19070112.DAT", obsenc::file_text(e));
+  return obsenc::write_data_file(pd.at("MODEL/19070112.OBS"), e.obsflg(), 2019, 7, 1, 12).empty();
+}
+
+// Pixels that differ between two pictures of one size in the rows y0 to y1.
+long differing(const kit::Image& a, const kit::Image& b, int y0, int y1) {
+  long n = 0;
+  for (int y = y0; y <= y1 && y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+struct TitleCase {
+  const char* name;
+  const char* data;
+  const char* lines;     // the job's lines (a macro); "" for the typed line
+  const char* typed;     // the typed command line when lines is ""
+  const char* command;   // the command as the second title line shows it
+  const char* level;     // the first title line's level
+};
+
+class TitleLines : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleLines, PlanViewTitleWithoutStatistics) {
+  const TitleCase& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  if (std::string(c.data) != "26121200.SYN" && !write_metar_file(pd)) GTEST_SKIP() << "no shared METAR file";
+  std::string why;
+  if (*c.lines) {
+    pd.write_text("MACROS/TTL.CMD", c.lines);
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, "TTL."}, 120, why), 0) << why;
+  } else {
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, c.typed}, 120, why), 0) << why;
+  }
+  // The label store of the last picture: its title lines.
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  EXPECT_NE(labels.find(std::string("--") + c.command), std::string::npos) << labels.substr(0, 400);
+  EXPECT_NE(labels.find(std::string(":LVL=") + c.level + ":"), std::string::npos) << labels.substr(0, 400);
+  EXPECT_EQ(labels.find("N/X/MN/SD="), std::string::npos) << "a statistics line of no grid of the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TitleLines,
+    ::testing::Values(
+        TitleCase{"TrajectoryAfterContours", "26121200.SYN", "HGHT 500\nTRAJ LAT35.00N LON97.00W\n", "",
+                  "TRAJ LAT35.00N LON97.00W", " 500"},
+        TitleCase{"TrajectoryTyped", "26121200.SYN", "", "TRAJ LAT35.00N LON97.00W", "TRAJ LAT35.00N LON97.00W",
+                  " 500"},
+        TitleCase{"StationWeatherMacro", "19070112.OBS", "STWX SFC\n", "", "STWX SFC", " SFC"},
+        TitleCase{"StationWeatherTyped", "19070112.OBS", "", "STWX SFC", "STWX SFC", " SFC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The station weather plot with its title and the same plot without one
+// ("NLBL"): they differ in the title rows only.
+TEST(TitleLines, StationWeatherTitleIsNewInkInTheTitleRowsOnly) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  if (!write_metar_file(pd)) GTEST_SKIP() << "no shared METAR file";
+  auto draw = [&](const char* line) {
+    pd.write_text("MACROS/WX.CMD", std::string(line) + "\nSAVS WX\n");
+    std::string why;
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"19070112.OBS", "WX."}, 120, why), 0) << why;
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/WX.PNG"), im), 0);
+    return im;
+  };
+  const kit::Image titled = draw("STWX SFC"), plain = draw("NLBL STWX SFC");
+  ASSERT_GT(titled.width, 0);
+  ASSERT_EQ(titled.width, plain.width);
+  ASSERT_EQ(titled.height, plain.height);
+  // Two text rows of about 80 characters: hundreds of pixels of ink.
+  EXPECT_GT(differing(titled, plain, 0, 60), 500);
+  EXPECT_EQ(differing(titled, plain, 61, titled.height - 1), 0);
+}
+
+// The trajectory's title: ink of the title text where the map has none.
+TEST(TitleLines, TrajectoryTitleRowsHaveText) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/TR.CMD", "HGHT 500\nTRAJ LAT35.00N LON97.00W\nSAVS TR\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "TR."}, 120, why), 0) << why;
+  kit::Image im;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/TR.PNG"), im), 0);
+  // The title text is black; the map's lines are coloured and the path
+  // lies far below the title rows.
+  long black = 0;
+  for (int y = 20; y < 60; ++y)
+    for (int x = 0; x < std::min(im.width, 700); ++x) black += im.at(x, y) == kit::rgb(0, 0, 0);
+  EXPECT_GT(black, 400);
+}
+
+}  // namespace
