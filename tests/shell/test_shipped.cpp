@@ -212,8 +212,11 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
   // The program runs in this process: it needs one that no other test has
-  // used (ctest runs it alone; the shuffled whole-program run skips it).
-  if (GTEST_FLAG_GET(shuffle)) GTEST_SKIP() << "runs only in a fresh process";
+  // used.  ctest runs it so, as a test of its own (tests/CMakeLists.txt),
+  // and leaves it out of the shuffled shards; by hand:
+  //   test_shell --gtest_filter=ShippedFiles.EveryMacroAliasAndColourFileRunsInAutomaticMode
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
+    GTEST_SKIP() << "runs only as the one test of its process";
   const std::vector<Case> cases = all_cases();
   ASSERT_GE(cases.size(), 10u);
   std::set<std::string> names;
