@@ -75,10 +75,9 @@ function(zv_test folder)
   if(nsrc GREATER 24)
     set(shards 6)
   endif()
-  # A test that needs a process no other test has used is named in the
-  # list ZV_OWN_PROCESS_<folder>: the shards leave it out and it runs as a
-  # ctest test of its own, test_<folder>.<Suite.Name> (started first: it is
-  # long, and the shards fill the other processors meanwhile).
+  # A test named in the list ZV_OWN_PROCESS_<folder> is left out of the
+  # shards and runs as a ctest test of its own, test_<folder>.<Suite.Name>,
+  # started first: a long test, while the shards fill the other processors.
   set(own ${ZV_OWN_PROCESS_${folder}})
   set(shard_env "")
   if(own)

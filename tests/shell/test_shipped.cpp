@@ -25,6 +25,7 @@
 #include "shell/interp_services.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "support/fresh.h"
 #include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
@@ -211,12 +212,10 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 }
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
-  // The program runs in this process: it needs one that no other test has
-  // used.  ctest runs it so, as a test of its own (tests/CMakeLists.txt),
-  // and leaves it out of the shuffled shards; by hand:
-  //   test_shell --gtest_filter=ShippedFiles.EveryMacroAliasAndColourFileRunsInAutomaticMode
-  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
-    GTEST_SKIP() << "runs only as the one test of its process";
+  // The program runs in the process, once per case: in a fresh copy of the
+  // test program that no other test has used.  ctest runs it as a test of
+  // its own, started first (tests/CMakeLists.txt): it is the longest.
+  if (zvtest::ran_in_fresh_process(1500)) return;
   const std::vector<Case> cases = all_cases();
   ASSERT_GE(cases.size(), 10u);
   std::set<std::string> names;
