@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
@@ -21,7 +22,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 constexpr float kMissSpeed = -19423.06f;
 constexpr float kKnotToMs = 0.5144f;
 
