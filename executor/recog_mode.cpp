@@ -36,7 +36,6 @@ namespace {
 constexpr int MENU_PLAN = 40011, MENU_CROS = 40012, MENU_TIME = 40013;
 constexpr int BTN_PLAN = 40108, BTN_CROS = 40109, BTN_TIME = 40110;
 constexpr int BTN_ZOOM_FIRST = 40137, BTN_ZOOM_LAST = 40142;
-constexpr int BTN_STEPS[] = {40106, 40121, 40107, 40122};
 
 void set_state(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);
