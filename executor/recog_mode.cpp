@@ -24,6 +24,7 @@
 #include "executor/recognisers.h"
 #include "executor/words.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "plot/map/mapsave.h"
 #include "plot/map/mapwin.h"
 #include "plot/map/planreturn.h"
@@ -33,9 +34,13 @@ namespace zv {
 namespace {
 
 // Menu items and toolbar buttons the mode words keep in step.
-constexpr int MENU_PLAN = 40011, MENU_CROS = 40012, MENU_TIME = 40013;
-constexpr int BTN_PLAN = 40108, BTN_CROS = 40109, BTN_TIME = 40110;
-constexpr int BTN_ZOOM_FIRST = 40137, BTN_ZOOM_LAST = 40142;
+using kit::BTN_CROS;
+using kit::BTN_PLAN;
+using kit::BTN_TIME;
+using kit::MENU_CROS;
+using kit::MENU_PLAN;
+using kit::MENU_TIME;
+constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
 
 void set_state(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);

@@ -13,6 +13,7 @@
 #include "common/mapctr.h"
 #include "common/sectdef.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "plot/map/mapwin.h"
 
 namespace zv {
@@ -20,10 +21,14 @@ namespace zv {
 namespace {
 
 // Menu items and toolbar buttons of the views.
-constexpr int MENU_PLAN = 40011, MENU_CROS = 40012, MENU_TIME = 40013;
-constexpr int BTN_PLAN = 40108, BTN_CROS = 40109, BTN_TIME = 40110;
-constexpr int BTN_ZOOM_FIRST = 40137, BTN_ZOOM_LAST = 40142;
-constexpr int BTN_STEPS[] = {40106, 40121, 40107, 40122};
+using kit::BTN_CROS;
+using kit::BTN_PLAN;
+using kit::BTN_TIME;
+using kit::MENU_CROS;
+using kit::MENU_PLAN;
+using kit::MENU_TIME;
+constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
+constexpr int BTN_STEPS[] = {kit::BTN_FHR_DOWN, kit::BTN_FHR_UP, kit::BTN_LVL_DOWN, kit::BTN_LVL_UP};
 
 void set_item(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);
