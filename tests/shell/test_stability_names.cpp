@@ -100,6 +100,8 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
+// One run of the program for all 110 names (about 7 s under the
+// sanitizers: each name is a column analysis of every grid column).
 TEST(StabilityNames, EveryListedNameComputesOnTheSampleRun) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
