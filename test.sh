@@ -55,8 +55,40 @@ cd "$ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS UBSAN_OPTIONS
-# A failed test program runs once more (its output stays in the log): the
-# shuffled order differs on the second run, so a failure that comes back is
-# a fault of the test or the program, one that does not is an order or timing
-# dependence to be found from the seed printed above it.
-step ctest --output-on-failure -j "$JOBS" --timeout 300 --repeat until-pass:2
+# Every test program runs once; a failure fails the job.  The programs that
+# failed run once more after it, for their log only: the shuffled order
+# differs on the second run, so a failure that comes back is a fault of the
+# test or the program, one that does not is an order or timing dependence to
+# be found from the seed printed above it.  Either way test.sh ends non-zero.
+FIRST="$ROOT/build/asan/ctest-first.log"
+SECOND="$ROOT/build/asan/ctest-second.log"
+rm -f "$FIRST" "$SECOND" "$ROOT/build/asan/Testing/Temporary/LastTest.log"
+t0=$(date +%s)
+{ rc=0; ctest --output-on-failure -j "$JOBS" --timeout 300 2>&1 || rc=$?; echo "$rc" >"$FIRST.rc"; } | tee "$FIRST"
+rc=$(cat "$FIRST.rc")
+echo "test.sh: 'ctest' took $(( $(date +%s) - t0 )) s"
+# The skipped tests, from the full output of every test program (ctest
+# keeps it in its log).  Under ZV_REQUIRE_ALL (.ci/run) a test that misses a
+# tool or the shared data fails instead of skipping, so what is left here
+# skipped for reasons of its own (the reason is printed beside it in the log).
+cp "$ROOT/build/asan/Testing/Temporary/LastTest.log" "$ROOT/build/asan/ctest-first-full.log" 2>/dev/null || true
+SKIPPED=$(grep -h -E '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$ROOT/build/asan/ctest-first-full.log" 2>/dev/null |
+          sed -e 's/^\[  SKIPPED \] //' -e 's/ ([0-9]* ms)$//' | sort -u)
+NSKIPPED=$(printf '%s' "$SKIPPED" | grep -c . || true)
+echo "test.sh: $NSKIPPED tests skipped${SKIPPED:+:}"
+if [ -n "$SKIPPED" ]; then printf '  %s\n' $SKIPPED; fi
+if [ "$rc" -ne 0 ]; then
+  echo "test.sh: tests failed on the first run (its output above, also in $FIRST); the failed test programs run once more:"
+  { rc2=0; ctest --rerun-failed --output-on-failure --timeout 300 2>&1 || rc2=$?; echo "$rc2" >"$SECOND.rc"; } | tee "$SECOND"
+  rc2=$(cat "$SECOND.rc")
+  if [ "$rc2" -eq 0 ]; then
+    echo "test.sh: FAILED: they passed on the second run: an order or timing dependence (see the first run's seed)"
+  else
+    echo "test.sh: FAILED on both runs"
+  fi
+  exit 1
+fi
+# The thread tests under ThreadSanitizer, when asked (ZV_TSAN=1).
+if [ "${ZV_TSAN:-0}" != 0 ]; then
+  step "$ROOT/scripts/tsan.sh"
+fi

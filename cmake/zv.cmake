@@ -75,13 +75,28 @@ function(zv_test folder)
   if(nsrc GREATER 24)
     set(shards 6)
   endif()
+  # A test named in the list ZV_OWN_PROCESS_<folder> is left out of the
+  # shards and runs as a ctest test of its own, test_<folder>.<Suite.Name>,
+  # started first: a long test, while the shards fill the other processors.
+  set(own ${ZV_OWN_PROCESS_${folder}})
+  set(shard_env "")
+  if(own)
+    list(JOIN own ":" own_filter)
+    set(shard_env ";GTEST_FILTER=-${own_filter}")
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     set(wd ${CMAKE_CURRENT_BINARY_DIR}/shard_${folder}_${i})
     file(MAKE_DIRECTORY ${wd})
     add_test(NAME test_${folder}.${i} COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
     set_tests_properties(test_${folder}.${i} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${shard_env}"
       TIMEOUT 1500 COST ${nsrc})
+  endforeach()
+  foreach(t ${own})
+    set(wd ${CMAKE_CURRENT_BINARY_DIR}/own_${folder}_${t})
+    file(MAKE_DIRECTORY ${wd})
+    add_test(NAME test_${folder}.${t} COMMAND test_${folder} --gtest_filter=${t} WORKING_DIRECTORY ${wd})
+    set_tests_properties(test_${folder}.${t} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1500 COST 1000)
   endforeach()
 endfunction()

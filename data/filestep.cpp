@@ -167,29 +167,15 @@ void GRDDELETE(int& status) {
   };
 
   // The name, as the open takes it.
-  if (LMENUMODE) {
-    name = std::string(trim(CDATDIR));
-  } else if (LAUTOMODE) {
-    name = std::string(trim(CAUTOARG));
-  } else {
-    logline("GRDDELETE: CFILESTRING = " + CFILESTRING);
-    std::string w = first_word(CFILESTRING);
-    w = first_word(CFILESTRING);
-    if (w.empty()) {
-      msg = g_data_hooks.getmsg(61);
-      g_data_hooks.wtqdxmsg(msg, 1, 3);
-      w = first_word(CFILESTRING);
-    }
-    name = w;
-  }
+  if (!LMENUMODE && !LAUTOMODE) logline("GRDDELETE: CFILESTRING = " + CFILESTRING);
+  name = file_command_name();
   logline(name);
-  if (rtrim(name).empty()) {
+  if (name.empty()) {
     msg = "ERROR OPENING FORECAST FILE";
     return display();
   }
   // The name keeps its case, as for the open: upper-casing could pick
   // another file than the one named.
-  name = std::string(trim(name));
   if (const std::string up = upper(name); up == "EXIT" || up == "X") {
     status = 9999;
     return end();

@@ -142,7 +142,7 @@ struct Fetch {
         name = "PWATER";
       }
       const std::string n2(trim(name.view()));
-      bool stab = in_table(n2, STABILITY_FIELD_WORDS) || n2.rfind("LFTDX", 0) == 0;
+      bool stab = stability_row(n2) != nullptr;
       if (stab) {
         st = derive("GETSTAB", plane, planeno, ITHKND);
         if (st == 0 && n2 == "PWATER" && (unitcode == 2 || unitcode == 3)) {

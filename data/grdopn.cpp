@@ -53,6 +53,18 @@ void CHEKIT(const Chars<8>& name, float* grid, int nx, int ny, const Name4& leve
   status = st;
 }
 
+std::string file_command_name() {
+  if (LMENUMODE) return std::string(trim(CDATDIR));
+  if (LAUTOMODE) return std::string(trim(CAUTOARG));
+  first_word(CFILESTRING);  // the command word
+  std::string w = first_word(CFILESTRING);
+  if (w.empty()) {
+    g_data_hooks.wtqdxmsg(g_data_hooks.getmsg(61), 1, 3);
+    w = first_word(CFILESTRING);
+  }
+  return w;
+}
+
 void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   if (g_trace) logline(std::string("grdopn start ") + (newopen ? "T" : "F") + " " + (LMENUMODE ? "T" : "F"));
   std::string& msg = msgstrng();
@@ -101,41 +113,26 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   if (newopen) {
     if (LMENUMODE) {
       logline("ZORVANTIX IN -> MENU MODE");
-      name = std::string(trim(CDATDIR));
-      if (rtrim(name).empty()) {
+      name = file_command_name();
+      if (name.empty()) {
         msg = "ERROR READING FILE NAME FROM ...CMDS.LST";
-        name.clear();
         return display();
       }
       logline(name);
       msg = "Select new forecast data file:";
     } else {
-      if (LAUTOMODE) {
-        logline("ZORVANTIX IN -> AUTOMODE MODE = T");
-        name = std::string(trim(CAUTOARG));
-      } else {
-        std::string w = first_word(CFILESTRING);
-        w = first_word(CFILESTRING);
-        if (w.empty()) {
-          msg = g_data_hooks.getmsg(61);
-          g_data_hooks.wtqdxmsg(msg, 1, 3);
-          w = first_word(CFILESTRING);
-          if (w.empty()) {
-            name.clear();
-            return open_failure();  // no name: nothing to offer for deletion
-          }
-        }
-        name = w;
-      }
+      if (LAUTOMODE) logline("ZORVANTIX IN -> AUTOMODE MODE = T");
+      name = file_command_name();
+      // Nothing typed after the prompt: nothing to offer for deletion.
+      if (name.empty() && !LAUTOMODE) return open_failure();
       logline(name);
-      if (rtrim(name).empty()) {
+      if (name.empty()) {
         // A blank automatic-mode argument ends here instead of asking again.
         msg = "ERROR READING FILE NAME";
         return display();
       }
       // The name keeps its case: the file is found as written (an exact
       // match first), so upper-casing could pick another file.
-      name = std::string(trim(name));
       if (const std::string up = upper(name); up == "EXIT" || up == "X") {
         status = 9999;
         return end();

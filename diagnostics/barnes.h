@@ -18,9 +18,11 @@
 #include <cstddef>
 #include <span>
 
+#include "common/missing.h"
+
 namespace zv {
 
-inline constexpr float BARNES_MISSING = -9999.0f;
+inline constexpr float BARNES_MISSING = SND_MISSING;
 
 struct BarnesPoint {
   float row = 0;  // grid row coordinate (1 = bottom row), fractional

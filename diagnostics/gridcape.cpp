@@ -22,6 +22,7 @@
 #include "common/logcapture.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
+#include "data/fieldwords.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -47,44 +48,21 @@ constexpr double MAX_STORE_BYTES = 6.0e9;
 
 // --- Names and codes ----------------------------------------------------------
 
-struct NamedCode {
-  const char* name;
-  int code;
-};
-
-// The column-analysis names in code order.
-constexpr NamedCode kCodes[] = {
-    {"CPOS", 1},       {"CNEG", -1},      {"PLPL", 2},       {"TLPL", 3},       {"DLPL", 4},
-    {"HLPL", 5},       {"THLP", 6},       {"TELP", 7},       {"PLCL", 8},       {"HLCL", 9},
-    {"TLCL", 10},      {"DLCL", 11},      {"MLCL", 12},      {"THLC", 13},      {"TELC", 14},
-    {"PCCL", 15},      {"TCCL", 16},      {"HCCL", 17},      {"THCC", 18},      {"TECC", 19},
-    {"PLFC", 20},      {"TLFC", 21},      {"DLFC", 22},      {"HLFC", 23},      {"THLF", 24},
-    {"TELF", 25},      {"PEQL", 26},      {"TEQL", 27},      {"DEQL", 28},      {"HEQL", 29},
-    {"MPCL", 30},      {"TEMPFCNV", 31},  {"DCAPE", 32},     {"CAPE3KM", 33},   {"CAPE6KM", 34},
-    {"P0C", 35},       {"PM10C", 36},     {"PM20C", 37},     {"PM30C", 38},     {"HGT0C", 39},
-    {"HGTM10C", 40},   {"HGTM20C", 41},   {"HGTM30C", 42},   {"TDIFLCLF", 76},  {"TDIFCCLF", 77},
-    {"PWATER", 100},   {"CONVT", 101},    {"ENERGY", 102},   {"HAILSZ", 103},   {"DENBUOY", 104},
-    {"VVMAX", 105},    {"LFTDX", 106},    {"EHINDX", 107},   {"VGP", 108},      {"SCP", 109},
-    {"STP", 110},      {"DCONVT", 111},   {"SCP1", 112},     {"STP1", 113},     {"STP2", 114},
-    {"STP3", 115},     {"STP4", 116},     {"STP5", 117},     {"STP6", 118},     {"EILBH", 119},
-    {"EILTH", 120},    {"EILTHKH", 121},  {"EILBP", 122},    {"EILTP", 123},    {"EILTHKP", 124},
-    {"EILT", 125},     {"EILB", 126},     {"PRHB", 200},     {"HRHB", 201},     {"PBINV", 202},
-    {"HBINV", 203},    {"EMLFLG", 204},   {"HEML", 205},     {"THKEML", 206},   {"AVGTHTEEML", 207},
-    {"INVLSI", 208},   {"LSILT", 209},    {"LSIBT", 210},    {"PTINV", 211},    {"HTINV", 212},
-    {"TBINV", 213},    {"TTINV", 214},    {"RHBINV", 215},   {"RHTINV", 216},   {"THTATINV", 217},
-    {"THTABINV", 218}, {"THKINV", 219},   {"TDIFINV", 220},  {"RHDIFINV", 221},
-};
-
+// The routine of each classic index (the rows of STABILITY_NAMES on the
+// Index road name them).
 using ClassicRoutine = int (*)(float*, int, int, const Name4&, std::int16_t);
-struct Classic {
-  const char* name;
-  ClassicRoutine routine;
-};
-constexpr Classic kClassic[] = {
-    {"LIFT", CALCLIFT},   {"LNDX", CALCLIFT}, {"LFTX", CALCLIFT},   {"LFT4", CALCLIFT},  {"LFTS", CALCLIFT},
-    {"LIFTLY", CALCLIFT}, {"LNDXLY", CALCLIFT}, {"SHOW", CALCSHOW}, {"SWET", CALCSWET}, {"KINX", CALCKINDX},
-    {"TOTL", CALCTOTL},   {"CTOT", CALCCTOTAL}, {"VTOT", CALCVTOTL},
-};
+ClassicRoutine classic_routine(int index) {
+  switch (static_cast<StabilityIndex>(index)) {
+    case StabilityIndex::Lift: return CALCLIFT;
+    case StabilityIndex::Showalter: return CALCSHOW;
+    case StabilityIndex::Sweat: return CALCSWET;
+    case StabilityIndex::KIndex: return CALCKINDX;
+    case StabilityIndex::TotalTotals: return CALCTOTL;
+    case StabilityIndex::CrossTotals: return CALCCTOTAL;
+    case StabilityIndex::VerticalTotals: return CALCVTOTL;
+  }
+  return nullptr;
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -155,28 +133,21 @@ int too_large(double bytes) {
 }  // namespace
 
 std::optional<int> stability_code(std::string_view name) {
-  const std::string_view n = trimmed(name);
-  if (n.substr(0, 5) == "LFTDX") return 106;
-  for (const NamedCode& c : kCodes)
-    if (n == c.name) return c.code;
-  return std::nullopt;
+  const StabilityName* r = stability_row(trimmed(name));
+  if (r == nullptr || r->road != StabilityRoad::Column) return std::nullopt;
+  return r->code;
 }
 
 std::vector<std::string_view> stability_names() {
   std::vector<std::string_view> names;
-  for (const Classic& c : kClassic) names.emplace_back(c.name);
-  names.emplace_back("BRCH");
-  names.emplace_back("DBRCH");
-  for (const NamedCode& c : kCodes) names.emplace_back(c.name);
+  for (const StabilityName& r : STABILITY_NAMES) names.push_back(r.name);
   names.emplace_back("LFTDX*");
   return names;
 }
 
 bool classic_index_name(std::string_view name) {
-  const std::string_view n = trimmed(name);
-  for (const Classic& c : kClassic)
-    if (n == c.name) return true;
-  return false;
+  const StabilityName* r = stability_row(trimmed(name));
+  return r != nullptr && r->road == StabilityRoad::Index;
 }
 
 int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
@@ -616,17 +587,17 @@ int GETSTAB(Chars<10>& name, float* grid, int nx, int ny, const Name4& level, st
     if (g_trace) logline("GETSTAB end");
     return st;
   };
-  for (const Classic& c : kClassic)
-    if (nm == c.name) {
-      logline(progress_text(nm));
-      return finish(c.routine(grid, nx, ny, level, hour));
-    }
+  const StabilityName* row = stability_row(nm);
+  if (row != nullptr && row->road == StabilityRoad::Index) {
+    logline(progress_text(nm));
+    return finish(classic_routine(row->code)(grid, nx, ny, level, hour));
+  }
   const std::optional<int> code = stability_code(nm);
-  if (nm == "BRCH" || nm == "DBRCH") {
+  if (row != nullptr && row->road == StabilityRoad::Richardson) {
     logline(progress_text(nm));
     ColumnStore store;
     const int st = GETPARCEL(store, nx, ny, static_cast<std::int16_t>(iflg));
-    iflg = nm == "BRCH" ? 1 : 2;
+    iflg = row->code;
     if (st == 1) logline("UNABLE TO CALCULATE PARAMETER - UNABLE TO OPEN FILE");
     if (st == 2) logline("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS");
     if (st != 0) {

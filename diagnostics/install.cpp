@@ -11,6 +11,7 @@
 #include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/hooks_diag.h"
+#include "data/fieldwords.h"
 #include "diagnostics/agewinds.h"
 #include "diagnostics/columndiag.h"
 #include "diagnostics/constlevels.h"
@@ -193,7 +194,7 @@ void diagnostics_install_hooks() {
     int iflg = r.kind;
     const int st = GETSTAB(name, r.plane, r.nx, r.ny, r.level, r.hour, iflg);
     ITHKND = iflg;
-    const bool named = stability_code(r.name) || classic_index_name(r.name) || r.name == "BRCH" || r.name == "DBRCH";
+    const bool named = stability_row(r.name) != nullptr;
     return st == 1 && !named ? 301 : st;
   });
   // Fields on isentropic, constant-height and sigma levels.

@@ -4,9 +4,11 @@
 // 9.9E31, never a number made from the marker.
 #include <initializer_list>
 
+#include "common/missing.h"
+
 namespace zv {
 
-inline constexpr float DIAG_MISSING = 9.9E31f;
+inline constexpr float DIAG_MISSING = RMISSD;
 inline constexpr float DIAG_MISSING_INPUT = 1.0E25f;
 
 inline bool is_missing(float v) { return !(v < DIAG_MISSING_INPUT); }

@@ -6,13 +6,14 @@
 #include <cmath>
 #include <string>
 
+#include "common/missing.h"
 #include "common/runlog.h"
 
 namespace zv {
 
 namespace {
 
-constexpr float MISS = 9.9E31f;
+constexpr float MISS = RMISSD;
 constexpr double TOLERANCE = 1.0E-6;  // largest residual over largest rhs term
 constexpr double HELD_VALUE = 105.0;
 

@@ -9,6 +9,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "diagnostics/fieldfetch.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
-constexpr float kPathMissing = -9999.0f;
+constexpr float kPathMissing = SND_MISSING;
 constexpr int kMaxPoints = 100;     // points of one path record
 constexpr int kMaxSteps = 2000;     // tried steps of one path (far above the ~300 possible)
 constexpr float kTwoOmega = 1.4584E-4f;

@@ -10,6 +10,7 @@
 #include "dialogs/outside_programs.h"
 #include "dialogs/products_menu.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 
 namespace zv {
 
@@ -23,14 +24,14 @@ struct DownloadItem {
 };
 
 constexpr DownloadItem GRIB_LISTS[] = {
-    {40017, "WAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {40022, "REGGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {40021, "MOSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {40023, "EREGGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {40025, "EWAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
-    {40041, "OBSDL", 122, 1113, 1114, 123, 1116, 1117},
-    {40043, "BUFROBSDL", 145, 1624, 1625, 146, 1627, 1628},
-    {40039, "FRNTDL", 138, 1575, 1576, 139, 1578, 1579},
+    {kit::MENU_DOWNLOAD_WAFS, "WAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::MENU_DOWNLOAD_REGULAR, "REGGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::MENU_DOWNLOAD_MOS, "MOSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::MENU_DOWNLOAD_ENSEMBLE, "EREGGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::MENU_DOWNLOAD_ENSEMBLE_WAFS, "EWAFSGDL", 115, 1084, 1086, 116, 1085, 1088},
+    {kit::MENU_DOWNLOAD_TEXT_OBS, "OBSDL", 122, 1113, 1114, 123, 1116, 1117},
+    {kit::MENU_DOWNLOAD_BUFR_OBS, "BUFROBSDL", 145, 1624, 1625, 146, 1627, 1628},
+    {kit::MENU_DOWNLOAD_FRONTS, "FRNTDL", 138, 1575, 1576, 139, 1578, 1579},
 };
 
 constexpr int MAX_LIST_LINES = 1000;

@@ -300,16 +300,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
             logreal(interval));
   const LevelStep ls = level_step(interval, first, range);
   const double inc = ls.inc;
-  double ds = 1;
-  if (LFALLBK == 1) {
-    ds = inc < 1 ? 10 : 1;
-  } else {
-    double x = ls.start + inc;
-    for (int guard = 0; guard < 30 && x > 0 && x < 1 && inc < 1 && range < 1; ++guard) {
-      ds *= 10;
-      x *= ds;
-    }
-  }
+  const double ds = decimal_scale(ls, range, false);
   const int r = (std::abs(CNTSET.LBLOPT) / 10) % 10;
   const double scl = (r >= 1 && r <= 9) ? std::pow(10.0, r) : 0.0;
   const int lblopt = CNTSET.LBLOPT;

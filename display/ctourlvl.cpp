@@ -93,6 +93,17 @@ LevelStep level_step(double interval, double first, double range) {
   return s;
 }
 
+double decimal_scale(const LevelStep& ls, double range, bool every_range) {
+  if (LFALLBK == 1) return ls.inc < 1 ? 10 : 1;
+  double ds = 1;
+  double x = ls.start + ls.inc;
+  for (int guard = 0; guard < 30 && x > 0 && x < 1 && ls.inc < 1 && (every_range || range < 1); ++guard) {
+    ds *= 10;
+    x *= ds;
+  }
+  return ds;
+}
+
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,
                float& am, float& ax, int& nclev, float& ci) {
   ExactTrace trace("CTOURCALC start ", "CTOURCALC end ");
@@ -137,16 +148,7 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
 
   const LevelStep ls = level_step(interval, first, range);
   const double inc = ls.inc;
-  double ds = 1;
-  if (LFALLBK == 1) {
-    ds = inc < 1 ? 10 : 1;
-  } else {
-    double x = ls.start + inc;
-    for (int guard = 0; guard < 30 && x > 0 && x < 1 && inc < 1; ++guard) {
-      ds *= 10;
-      x *= ds;
-    }
-  }
+  const double ds = decimal_scale(ls, range, true);
 
   double L = ls.start;
   long long g = 0;

@@ -37,6 +37,16 @@ struct LevelStep {
 };
 LevelStep level_step(double interval, double first, double range);
 
+// Decimal scale DS of the level codes (code = level value times DS).  With
+// the fallback field (LFALLBK 1): 10 when the step is below 1, else 1.
+// Otherwise, while the first level START + INC lies strictly between 0 and
+// 1 and the step is below 1, DS grows tenfold (the level value times the
+// new DS).  The tracer scales so only for ranges below 1 (its codes of
+// larger ranges are whole level values), the toolkit levels for any range
+// (every_range): on a field of range 4 with a step of 0.5, DS is 10 for the
+// toolkit levels and 1 for the tracer.
+double decimal_scale(const LevelStep& ls, double range, bool every_range);
+
 // CTOURCALC: levels for the toolkit modes.  lvlcod, lvlval, lvllab hold at
 // least MAXCLEV entries.  ci is the caller's requested interval (in-out).
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,

@@ -19,6 +19,7 @@
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/missing.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "display/cntengine.h"
@@ -36,7 +37,7 @@ namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9e31f;
+constexpr float MISSING = RMISSD;
 
 // Level arrays of the toolkit modes (live for the whole run).
 struct LevelArrays {

@@ -37,6 +37,7 @@
 #include "data/lists.h"
 #include "data/stations.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapnav.h"
 #include "plot/map/mapwin.h"
@@ -47,8 +48,12 @@ namespace zv {
 
 namespace {
 
-constexpr int BTN_CROS = 40109, BTN_TIME = 40110;
-constexpr int BTN_FHR_DOWN = 40106, BTN_FHR_UP = 40121, BTN_LVL_DOWN = 40107, BTN_LVL_UP = 40122;
+using kit::BTN_CROS;
+using kit::BTN_FHR_DOWN;
+using kit::BTN_FHR_UP;
+using kit::BTN_LVL_DOWN;
+using kit::BTN_LVL_UP;
+using kit::BTN_TIME;
 constexpr float CANCEL_LAT = 99.99f;
 constexpr int MAX_LEVELS = 19;
 constexpr int MAX_ASKS = 20;  // new prompts after off-grid answers

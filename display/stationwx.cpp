@@ -10,6 +10,7 @@
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
+#include "common/missing.h"
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -23,7 +24,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMissing = -9999.0f;
+constexpr float kMissing = SND_MISSING;
 // Records kept of the priority station table.
 constexpr int kPrimeMax = 500;
 

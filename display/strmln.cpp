@@ -11,6 +11,7 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/mapwin.h"
+#include "common/missing.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "display/contour_device.h"
@@ -20,7 +21,7 @@ namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9E31f;
+constexpr float MISSING = RMISSD;
 constexpr float TINY = 1.0E-36f;
 constexpr int CHECK_STEPS = 35;  // steps between two stagnation tests
 constexpr int STEP_STOP = 500;   // the stop a box entry may clear

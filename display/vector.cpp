@@ -16,6 +16,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
 #include "common/mapwin.h"
+#include "common/missing.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -38,7 +39,7 @@ namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9E31f;
+constexpr float MISSING = RMISSD;
 constexpr int BUFCAP = 100;  // points of one symbol's polyline
 constexpr int GRADIENT_CLASSES = 64;
 

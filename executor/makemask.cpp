@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "common/missing.h"
 #include "common/runlog.h"
 
 namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9E31f;
+constexpr float MISSING = RMISSD;
 constexpr std::int32_t TRUE_L = -1;
 constexpr std::int32_t FALSE_L = 0;
 

@@ -21,6 +21,7 @@
 #include "executor/flgset.h"
 #include "executor/words.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "plot/projections/geodesy.h"
@@ -111,9 +112,9 @@ int four_panels() {
     kit::save_picture(resolve("DA" + std::to_string(k) + ".BMP"));
   }
   kit::select_window(P.IWINCUR);
-  set_menu(40144, true, true);
-  set_menu(40145, true, true);
-  for (int id = 40146; id <= 40148; ++id) set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
+  set_menu(kit::BTN_PANELS, true, true);
+  set_menu(kit::BTN_WINDOW1, true, true);
+  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id) set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
   return 1000;
 }
 
@@ -139,10 +140,10 @@ int one_panel() {
   g_page_hooks.clrbar();
   kit::select_window(pane);
   kit::save_picture(resolve("DA.BMP"));
-  g_page_hooks.createprodmenu(50000);
-  set_menu(40144, true, kit::item_state(40144, kit::ItemState::Checked));
-  set_menu(40145, true, true);
-  for (int id = 40146; id <= 40148; ++id) set_menu(id, false, false);
+  g_page_hooks.createprodmenu(kit::MENU_PRODUCTS);
+  set_menu(kit::BTN_PANELS, true, kit::item_state(kit::BTN_PANELS, kit::ItemState::Checked));
+  set_menu(kit::BTN_WINDOW1, true, true);
+  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id) set_menu(id, false, false);
   return 1000;
 }
 
@@ -152,10 +153,10 @@ int current_panel(int n) {
     P.IWINCUR = P.IWINPNL[n - 1];
     if (kit::started()) {
       kit::select_window(P.IWINCUR);
-      kit::set_item_state(40144, kit::ItemState::Enabled, true);
-      kit::set_item_state(40144 + n, kit::ItemState::Checked, true);
-      for (int id = 40145; id <= 40148; ++id) {
-        if (id == 40144 + n) continue;
+      kit::set_item_state(kit::BTN_PANELS, kit::ItemState::Enabled, true);
+      kit::set_item_state(kit::BTN_WINDOW1 - 1 + n, kit::ItemState::Checked, true);
+      for (int id = kit::BTN_WINDOW1; id <= kit::BTN_WINDOW4; ++id) {
+        if (id == kit::BTN_WINDOW1 - 1 + n) continue;
         if (kit::item_state(id, kit::ItemState::Checked)) {
           kit::set_item_state(id, kit::ItemState::Checked, false);
           kit::set_item_state(id, kit::ItemState::Enabled, true);

@@ -24,18 +24,23 @@
 #include "executor/recognisers.h"
 #include "executor/words.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "plot/map/mapsave.h"
 #include "plot/map/mapwin.h"
+#include "plot/map/planreturn.h"
 
 namespace zv {
 
 namespace {
 
 // Menu items and toolbar buttons the mode words keep in step.
-constexpr int MENU_PLAN = 40011, MENU_CROS = 40012, MENU_TIME = 40013;
-constexpr int BTN_PLAN = 40108, BTN_CROS = 40109, BTN_TIME = 40110;
-constexpr int BTN_ZOOM_FIRST = 40137, BTN_ZOOM_LAST = 40142;
-constexpr int BTN_STEPS[] = {40106, 40121, 40107, 40122};
+using kit::BTN_CROS;
+using kit::BTN_PLAN;
+using kit::BTN_TIME;
+using kit::MENU_CROS;
+using kit::MENU_PLAN;
+using kit::MENU_TIME;
+constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
 
 void set_state(int id, kit::ItemState which, bool on) {
   if (kit::started()) kit::set_item_state(id, which, on);
@@ -126,50 +131,13 @@ Rc section_words(ExecCtx& c, bool cross) {
   return Rc::Next;  // evaluate the group in the new mode
 }
 
-// "AREA" and "PLAN": back to plan view.
+// "AREA" and "PLAN": back to plan view; in plan view already the word
+// starts no new picture.
 Rc plan_words(ExecCtx& c, bool area) {
-  const bool was_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
-  if (was_section) {
-    GRIDHDR.LYROPT = 0;
-    VERTXT.ISTATX = 0;
-    GRIDHDR.LEVEL = LVLTIM.LVLCUR;
-    if (SECTDEF.ITIMST != 1) {
-      GRIDHDR.FHR = IFHRCUR;
-      GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
-    }
-  } else {
-    DSPSET.IFRAME = c.frame_entry;  // no new picture
-  }
-  SECTDEF.ICRSST = 1;
-  SECTDEF.ITIMST = 1;
-  LVLTIM.NTIM = 1;
-  MAPSTA.LAREA = area;
-  MAPSTA.IVIEWKND = 1;  // plan-view background image again
-  CDSPKND = 'M';
-  DSPSTA.LPLAN = true;
-  DSPSTA.ISCTKND = 1;
-  if (was_section) {
-    int st = 0;
-    if (g_exec_hooks.setqcn) {
-      g_exec_hooks.setqcn(990.0f, 990.0f, 990.0f, st);
-    } else {
-      SETQCN(990.0f, 990.0f, 990.0f, st);
-    }
-  }
-  MAPSTA.LAREA = false;
-  check(BTN_PLAN, true);
-  check(MENU_PLAN, true);
-  zoom_pan_buttons(true);
-  for (auto [btn, menu] : {std::pair{BTN_CROS, MENU_CROS}, std::pair{BTN_TIME, MENU_TIME}}) {
-    if (enabled(btn) && checked(btn)) {
-      check(btn, false);
-      check(menu, false);
-    }
-  }
-  DSPSTA.LCROS = false;
-  DSPSTA.LTIME = false;
-  DSPSTA.LPLAN = true;
-  for (int id : BTN_STEPS) enable(id, true);
+  PlanReturn how;
+  how.area = area;
+  how.frame_in_plan = c.frame_entry;
+  return_to_plan_view(how);
   if (area) return Rc::Next;  // "AREA" and its corners go on to FLGSET
   drop_placeholder(c);
   return Rc::EndPen;

@@ -13,6 +13,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
@@ -25,7 +26,7 @@ namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9E31f;
+constexpr float MISSING = RMISSD;
 
 // Layer words whose section levels show the layer from each level to the
 // next one.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "common/missing.h"
+
 namespace zv {
 
 namespace {
@@ -13,7 +15,7 @@ float hundredth(float v) { return std::round(v * 100.0f) / 100.0f; }
 
 bool between(float v, float a, float b) { return std::min(a, b) <= v && v <= std::max(a, b); }
 
-constexpr float kMissing = -9999.0f;
+constexpr float kMissing = SND_MISSING;
 
 bool missing(float v) { return std::fabs(v - kMissing) < 0.1f || v >= 1.0e25f; }
 

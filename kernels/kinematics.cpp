@@ -11,6 +11,7 @@
 #include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
 #include "kernels/gridops.h"
@@ -19,7 +20,7 @@
 namespace zv {
 namespace {
 
-constexpr float MISS = 9.9E31f;
+constexpr float MISS = RMISSD;
 
 std::size_t npts(int nx, int ny) {
   return nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;

@@ -8,6 +8,7 @@
 
 #include "common/datafile.h"
 #include "common/gridhdr.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "kernels/fetch.h"
 #include "kernels/kinematics.h"
@@ -17,7 +18,7 @@
 namespace zv {
 namespace {
 
-constexpr float MISS = 9.9E31f;
+constexpr float MISS = RMISSD;
 // Planes a fetch may write from the plane it is given.
 constexpr int FETCH_PLANES = 3;
 

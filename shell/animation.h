@@ -8,19 +8,20 @@
 #include <vector>
 
 #include "common/gridstack.h"
+#include "kit/menuids.h"
 #include "shell/tokenise.h"
 
 namespace zv {
 
 // The buttons of the "Animation Control" toolbar.
 enum AnimButton : int {
-  ANIM_STOP = 40114,
-  ANIM_RUN = 40115,
-  ANIM_PAUSE = 40116,
-  ANIM_BACK = 40117,
-  ANIM_FORWARD = 40118,
-  ANIM_FASTER = 40119,  // delay between frames - 10 ms
-  ANIM_SLOWER = 40120,  // delay between frames + 10 ms
+  ANIM_STOP = kit::BTN_ANIM_STOP,
+  ANIM_RUN = kit::BTN_ANIM_RUN,
+  ANIM_PAUSE = kit::BTN_ANIM_PAUSE,
+  ANIM_BACK = kit::BTN_ANIM_BACK,
+  ANIM_FORWARD = kit::BTN_ANIM_FORWARD,
+  ANIM_FASTER = kit::BTN_ANIM_FASTER,  // delay between frames - 10 ms
+  ANIM_SLOWER = kit::BTN_ANIM_SLOWER,  // delay between frames + 10 ms
 };
 
 // ANIMFRM words: (1) unused, (2) 1 while frames are built, (3) unused; the

@@ -18,6 +18,7 @@
 #include "common/runlog.h"
 #include "common/text.h"
 #include "data/intgrib.h"
+#include "kit/menuids.h"
 #include "plot/projections/usergrid.h"
 #include "shell/interp_services.h"
 #include "shell/usernavset.h"
@@ -251,7 +252,7 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   DSPSTA.LNEWMAP = true;
   static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
                                 "Map Pan East", "Map Pan North", "Map Pan South"};
-  for (int k = 0; k < 6; ++k) sv.toolbar(40137 + k, true, tips[k]);
+  for (int k = 0; k < 6; ++k) sv.toolbar(kit::BTN_ZOOM_OUT + k, true, tips[k]);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "kit/menuids.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
 #include "shell/findit.h"
@@ -323,7 +324,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     {
       static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
                                     "Map Pan East", "Map Pan North", "Map Pan South"};
-      for (int k = 0; k < 6; ++k) sv.toolbar(40137 + k, !CSTMAP.LCSTMAP, tips[k]);
+      for (int k = 0; k < 6; ++k) sv.toolbar(kit::BTN_ZOOM_OUT + k, !CSTMAP.LCSTMAP, tips[k]);
     }
     if (line.find("CSTMGRID") != std::string::npos)
       return CSTMGRID(line, false, status) ? End::Prompt : End::Quiet;

@@ -23,6 +23,7 @@
 #include "common/sectdef.h"
 #include "data/grdopn.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "shell/dialog_hooks.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
@@ -75,26 +76,26 @@ void status_boxes(int st) {
 
 void obs_buttons() {
   if (OBSFLG > 0) {
-    set_enabled(40143, true);
-    set_enabled(40124, FRNTMTCH.LFOUND);
+    set_enabled(kit::BTN_STATIONS, true);
+    set_enabled(kit::BTN_FRONTS, FRNTMTCH.LFOUND);
   } else {
-    set_enabled(40143, false);
-    set_enabled(40124, false);
+    set_enabled(kit::BTN_STATIONS, false);
+    set_enabled(kit::BTN_FRONTS, false);
   }
 }
 
 void after_command(bool display_mode) {
-  for (int id : {40102, 40103, 40104, 40106, 40121, 40107, 40122, 40113, 40111, 40112}) set_enabled(id, true);
-  for (int id = 40137; id <= 40142; ++id) set_enabled(id, true);
+  for (int id : {kit::BTN_CHANGE_FILE, kit::BTN_LIST, kit::BTN_PRINT, kit::BTN_FHR_DOWN, kit::BTN_FHR_UP, kit::BTN_LVL_DOWN, kit::BTN_LVL_UP, kit::BTN_REDISPLAY, kit::BTN_FILE_DOWN, kit::BTN_FILE_UP}) set_enabled(id, true);
+  for (int id = kit::BTN_ZOOM_OUT; id <= kit::BTN_PAN_SOUTH; ++id) set_enabled(id, true);
   if (display_mode) {
-    int id = DSPSTA.LPLAN ? 40108 : DSPSTA.LCROS ? 40109 : DSPSTA.LTIME ? 40110 : 0;
+    int id = DSPSTA.LPLAN ? kit::BTN_PLAN : DSPSTA.LCROS ? kit::BTN_CROS : DSPSTA.LTIME ? kit::BTN_TIME : 0;
     if (id) {
       set_enabled(id, true);
       set_checked(id, true);
     }
   }
   obs_buttons();
-  set_checked(40011, true);
+  set_checked(kit::MENU_PLAN, true);
   kit::select_window(PANELS.IWINCUR);
   kit::clear_window(COLTAB.IBKGCLR);
   BLQDXLN(0);
@@ -118,9 +119,9 @@ void switch_to_four(MainState&) {
   SETQCN(c[0], c[1], c[2], st);
   CLRBAR();
   save_panel_images_numbered();
-  set_checked(40144, PANELS.L4PNL);
-  set_checked(40145, true);
-  for (int id : {40146, 40147, 40148}) set_enabled(id, PANELS.L4PNL);
+  set_checked(kit::BTN_PANELS, PANELS.L4PNL);
+  set_checked(kit::BTN_WINDOW1, true);
+  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, PANELS.L4PNL);
   obs_buttons();
 }
 
@@ -139,26 +140,26 @@ void switch_to_one(MainState&) {
   SETQCN(c[0], c[1], c[2], st);
   CLRBAR();
   kit::save_picture(resolve("DA.BMP"));
-  dialog_hooks().CREATEPRODMENU(50000);
-  set_enabled(40144, true);
-  set_checked(40145, true);
-  for (int id : {40146, 40147, 40148}) set_enabled(id, false);
+  dialog_hooks().CREATEPRODMENU(kit::MENU_PRODUCTS);
+  set_enabled(kit::BTN_PANELS, true);
+  set_checked(kit::BTN_WINDOW1, true);
+  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, false);
   if (SECTDEF.ICRSST != 1) {
-    set_enabled(40109, true);
-    set_checked(40109, true);
-    set_checked(40012, true);
-    set_enabled(40110, DSPSTA.LTIME);
+    set_enabled(kit::BTN_CROS, true);
+    set_checked(kit::BTN_CROS, true);
+    set_checked(kit::MENU_CROS, true);
+    set_enabled(kit::BTN_TIME, DSPSTA.LTIME);
   } else if (SECTDEF.ITIMST != 1) {
-    set_enabled(40110, true);
-    set_checked(40110, true);
-    set_checked(40013, true);
-    set_enabled(40109, DSPSTA.LCROS);
+    set_enabled(kit::BTN_TIME, true);
+    set_checked(kit::BTN_TIME, true);
+    set_checked(kit::MENU_TIME, true);
+    set_enabled(kit::BTN_CROS, DSPSTA.LCROS);
   } else {
     logline("ZORVANTIX: CHOOSE PLAN DISPLAY - Enabled 5");
-    set_checked(40108, true);
-    set_checked(40011, true);
-    set_enabled(40109, DSPSTA.LCROS);
-    set_enabled(40110, DSPSTA.LTIME);
+    set_checked(kit::BTN_PLAN, true);
+    set_checked(kit::MENU_PLAN, true);
+    set_enabled(kit::BTN_CROS, DSPSTA.LCROS);
+    set_enabled(kit::BTN_TIME, DSPSTA.LTIME);
   }
   obs_buttons();
 }
@@ -297,7 +298,7 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     if (ms.status == 0) after_command(false);
     else status_boxes(ms.status);
   } else {
-    set_checked(40011, true);
+    set_checked(kit::MENU_PLAN, true);
     kit::select_window(PANELS.IWINCUR);
     kit::clear_window(COLTAB.IBKGCLR);
   }
@@ -372,23 +373,23 @@ void zoom_pan(MainState& ms, int mode) {
 
 std::string fixed_command(int id) {
   switch (id) {
-    case 40104: return "PRNT";
-    case 40106: return "FH-1";
-    case 40107: return "LV-1";
-    case 40108: return "PLAN";
-    case 40109: return GRIDHDR.LEVEL[0] == 'I' ? "CRSI" : GRIDHDR.LEVEL[0] == 'H' ? "CRSH" : "CROS";
-    case 40110: return GRIDHDR.LEVEL[0] == 'I' ? "TIMI" : GRIDHDR.LEVEL[0] == 'H' ? "TIMH" : "TIME";
-    case 40111: return "FI-1";
-    case 40112: return "FI+1";
-    case 40121: return "FH+1";
-    case 40122: return "LV+1";
-    case 40123: return "EMAP";
-    case 40124: return "FRNT";
-    case 40143: return "STWX";
-    case 40145: return "WIN1";
-    case 40146: return "WIN2";
-    case 40147: return "WIN3";
-    case 40148: return "WIN4";
+    case kit::BTN_PRINT: return "PRNT";
+    case kit::BTN_FHR_DOWN: return "FH-1";
+    case kit::BTN_LVL_DOWN: return "LV-1";
+    case kit::BTN_PLAN: return "PLAN";
+    case kit::BTN_CROS: return GRIDHDR.LEVEL[0] == 'I' ? "CRSI" : GRIDHDR.LEVEL[0] == 'H' ? "CRSH" : "CROS";
+    case kit::BTN_TIME: return GRIDHDR.LEVEL[0] == 'I' ? "TIMI" : GRIDHDR.LEVEL[0] == 'H' ? "TIMH" : "TIME";
+    case kit::BTN_FILE_DOWN: return "FI-1";
+    case kit::BTN_FILE_UP: return "FI+1";
+    case kit::BTN_FHR_UP: return "FH+1";
+    case kit::BTN_LVL_UP: return "LV+1";
+    case kit::BTN_ERASE_MAP: return "EMAP";
+    case kit::BTN_FRONTS: return "FRNT";
+    case kit::BTN_STATIONS: return "STWX";
+    case kit::BTN_WINDOW1: return "WIN1";
+    case kit::BTN_WINDOW2: return "WIN2";
+    case kit::BTN_WINDOW3: return "WIN3";
+    case kit::BTN_WINDOW4: return "WIN4";
     default: return {};
   }
 }
@@ -523,8 +524,8 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       if (ms.status == 0) after_command(true);
       else status_boxes(ms.status);
       kit::set_area(0.0, 0.0, 1.0, 1.0);
-      set_enabled(40105, true);
-      set_enabled(40123, true);
+      set_enabled(kit::BTN_OVERLAY, true);
+      set_enabled(kit::BTN_ERASE_MAP, true);
       return false;
     }
     if (value == 1102 || value == 1636) {
@@ -532,15 +533,15 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       else if (ICMDPOS > 1) --ICMDPOS;
       recall(ms);
     }
-    set_enabled(40105, true);
-    set_enabled(40123, true);
+    set_enabled(kit::BTN_OVERLAY, true);
+    set_enabled(kit::BTN_ERASE_MAP, true);
     if (value == 1003) kit::dialog_unload();
     return false;
   }
   if (type != kit::EV_MENU) return false;
   int id = value;
   DialogHooks& dh = dialog_hooks();
-  if (id >= 50001 && id <= 59998) {
+  if (id >= kit::PRODUCT_FIRST && id <= kit::PRODUCT_LAST) {
     WINSAVELOAD(2);
     int cst = 0;
     std::string name;
@@ -550,78 +551,78 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
     LOVRLY.LOVRLY = false;
     ms.STRINGTMP = pad(pad(ms.cmdbuf, LEN_CMDLINE).substr(0, 80), LEN_CMDLINE);
     run_line(ms);
-    set_enabled(40105, true);
-    set_enabled(40123, true);
+    set_enabled(kit::BTN_OVERLAY, true);
+    set_enabled(kit::BTN_ERASE_MAP, true);
     return false;
   }
   switch (id) {
-    case 40006:
+    case kit::MENU_FILE_OPEN:
       logline("MENU - Open data file");
       return open_file(ms, "Select QDX Data File to Open", false, false);
-    case 40007:
+    case kit::MENU_FILE_CHANGE:
       logline("MENU - CHANGE FORECAST FILE");
       dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
       return false;
-    case 40008:
-    case 40103:
-      logline(id == 40008 ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
-      if (id == 40103) LSTFLG = true;
+    case kit::MENU_FILE_LIST:
+    case kit::BTN_LIST:
+      logline(id == kit::MENU_FILE_LIST ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
+      if (id == kit::BTN_LIST) LSTFLG = true;
       run_command(ms, "LIST", false);
       if (kit::dialog_select(102)) kit::dialog_show(kit::ShowMode::Modal);
-      if (id == 40103) LSTFLG = false;
+      if (id == kit::BTN_LIST) LSTFLG = false;
       return false;
-    case 40009: {
+    case kit::MENU_SPECS_HOUR: {
       logline("MENU - SPECS-FORECAST HOUR");
       int s2 = 0;
       dh.MENUSPECSFORECASTENTRY(s2);
       return false;
     }
-    case 40010: {
+    case kit::MENU_SPECS_LEVEL: {
       logline("MENU - SPECS-VERTICAL LEVEL");
       int s2 = 0;
       dh.MENUSPECSVERTICALENTRY(s2);
       return false;
     }
-    case 40011: logline("MENU - DISPLAY PLAN"); display_dialog(ms, dh.MENUDISPLAYPLANENTRY); return false;
-    case 40012: logline("MENU - DISPLAY CROSS"); display_dialog(ms, dh.MENUDISPLAYCROSSENTRY); return false;
-    case 40013: logline("MENU - DISPLAY TIME"); display_dialog(ms, dh.MENUDISPLAYTIMEENTRY); return false;
-    case 40037:
+    case kit::MENU_PLAN: logline("MENU - DISPLAY PLAN"); display_dialog(ms, dh.MENUDISPLAYPLANENTRY); return false;
+    case kit::MENU_CROS: logline("MENU - DISPLAY CROSS"); display_dialog(ms, dh.MENUDISPLAYCROSSENTRY); return false;
+    case kit::MENU_TIME: logline("MENU - DISPLAY TIME"); display_dialog(ms, dh.MENUDISPLAYTIMEENTRY); return false;
+    case kit::MENU_POINT_DISPLAYS:
       logline("MENU - SND/HODO/BUFKIT/TRAJ");
       display_dialog(ms, dh.MENUDISPLAYSNDHDOBUFTRJENTRY);
       return false;
-    case 40014: logline("MENU - Exit"); return true;
-    case 40015: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
-    case 40018: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
-    case 40019: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
-    case 40017: logline("MENU - Download WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case 40021: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case 40022: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case 40023: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case 40025: logline("MENU - Download Ensemble WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case 40039: logline("MENU - Download Frontal Position Files"); dh.CREATEDLMENU1(id); return false;
-    case 40041: logline("MENU - Download Text-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
-    case 40043: logline("MENU - Download BUFR-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
-    case 40026: logline("MENU - Macro Help Display"); MacroHelp(); return false;
-    case 40027:
+    case kit::MENU_EXIT: logline("MENU - Exit"); return true;
+    case kit::MENU_CONVERT_WAFS: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
+    case kit::MENU_CONVERT_REGULAR: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
+    case kit::MENU_CONVERT_MOS: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
+    case kit::MENU_DOWNLOAD_WAFS: logline("MENU - Download WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_MOS: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_REGULAR: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_ENSEMBLE: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_ENSEMBLE_WAFS: logline("MENU - Download Ensemble WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_FRONTS: logline("MENU - Download Frontal Position Files"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_TEXT_OBS: logline("MENU - Download Text-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_BUFR_OBS: logline("MENU - Download BUFR-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_MACRO_HELP: logline("MENU - Macro Help Display"); MacroHelp(); return false;
+    case kit::MENU_GUIDE:
       logline("MENU - ZORVANTIX Doc PDF");
       open_help_document("DOC\\ZORVANTIX Users Guide.pdf");
       return false;
-    case 40028:
+    case kit::MENU_GRIB1_DOC:
       logline("MENU - GRIB1 Doc HTML");
       open_help_document("DOC\\GRIB1\\grib1_doc.html");
       return false;
-    case 40029:
+    case kit::MENU_GRIB2_DOC:
       logline("MENU - GRIB2 Doc HTML");
       open_help_document("DOC\\GRIB2\\grib2_doc.html");
       return false;
-    case 40030:
+    case kit::MENU_ABOUT:
       logline("MENU - ZORVANTIX \"About\" ");
       if (kit::dialog_load(120)) {
         kit::dialog_show(kit::ShowMode::Modal);
         kit::dialog_unload(120);
       }
       return false;
-    case 40031:
+    case kit::MENU_DELETE_WAFS:
       logline("MENU - Delete WAFS GRIB Files");
       delete_folder(CFGSET.WAFSDIR,
                     {"OctantI\\*.*", "OctantJ\\*.*", "OctantK\\*.*", "OctantL\\*.*", "OctantM\\*.*", "OctantN\\*.*",
@@ -632,22 +633,22 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
                      "Failed to delete WAFS\\OctantO files", "Failed to delete WAFS\\OctantP files"},
                     "All WAFS GRIB files delete", "WAFS GRIB Files Deleted", "MENU: - Delete WAFS GRIB Files ");
       return false;
-    case 40032:
+    case kit::MENU_DELETE_REGULAR:
       logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");
       delete_folder(CFGSET.GRIBDIR, {"*.*"}, {"Failed to delete NWS GRIB files"}, "All NWS GRIB files delete",
                     "NWS GRIB Files Deleted", nullptr);
       return false;
-    case 40033:
+    case kit::MENU_DELETE_MOS:
       logline("MENU - Delete MOS GRIB Files");
       delete_folder(CFGSET.MOSDIR, {"*.*"}, {"Failed to delete MOS GRIB files"}, "All MOS GRIB files delete",
                     "MOS GRIB Files Deleted", nullptr);
       return false;
-    case 40035:
+    case kit::MENU_CONVERT_OBS:
       logline("MENU - Convert OBSERVATION Data");
       WINSAVELOAD(1);
       dh.INGESTOBS();
       return false;
-    case 40036:
+    case kit::MENU_DELETE_OBS:
       logline("MENU - Delete OBS DATA Files");
       delete_folder(CFGSET.OBSDIR,
                     {"SURFACE\\Buoy\\*.*", "SURFACE\\Ship\\*.*", "SURFACE\\METAR\\*.*", "SURFACE\\Syn\\*.*",
@@ -657,39 +658,39 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
                      "Failed to delete UpperAir files"},
                     "All Observation files delete", "Observation Files Deleted", nullptr);
       return false;
-    case 40038:
+    case kit::MENU_PROPERTIES:
       logline("MENU - PROPERTIES");
       dh.PROPERTIESCONFIG();
       kit::dialog_select(101);
       return false;
-    case 40040:
+    case kit::MENU_DELETE_FRONTS:
       logline("MENU - Delete Frontal Position Files");
       delete_folder(CFGSET.OBSDIR, {"SURFACE\\Front\\*.*"}, {"Failed to delete SURFACE\\Front files"}, nullptr,
                     nullptr, nullptr);
       return false;
-    case 40042:
+    case kit::MENU_DELETE_DATA_FILE:
       logline("MENU - Delete ZORVANTIX data file");
       return open_file(ms, "Select QDX Data File to Delete", false, true);
-    case 40101:
+    case kit::BTN_OPEN:
       logline("BUTTON - Open data file");
       if (open_file(ms, "Select QDX Data File", true, false)) {
         st = 1;
         return true;
       }
       return false;
-    case 40102:
+    case kit::BTN_CHANGE_FILE:
       logline("BUTTON - CHANGE FORECAST FILE");
       dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
       return false;
-    case 40105: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
-    case 40113: logline("BUTTON - REDISPLAY PREVIOUS COMMAND"); redisplay(ms); return false;
-    case 40137: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
-    case 40138: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
-    case 40139: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
-    case 40140: logline("BUTTON - MAP PAN EAST"); zoom_pan(ms, 4); return false;
-    case 40141: logline("BUTTON - MAP PAN NORTH"); zoom_pan(ms, 5); return false;
-    case 40142: logline("BUTTON - MAP PAN SOUTH"); zoom_pan(ms, 6); return false;
-    case 40144:
+    case kit::BTN_OVERLAY: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
+    case kit::BTN_REDISPLAY: logline("BUTTON - REDISPLAY PREVIOUS COMMAND"); redisplay(ms); return false;
+    case kit::BTN_ZOOM_OUT: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
+    case kit::BTN_ZOOM_IN: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
+    case kit::BTN_PAN_WEST: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
+    case kit::BTN_PAN_EAST: logline("BUTTON - MAP PAN EAST"); zoom_pan(ms, 4); return false;
+    case kit::BTN_PAN_NORTH: logline("BUTTON - MAP PAN NORTH"); zoom_pan(ms, 5); return false;
+    case kit::BTN_PAN_SOUTH: logline("BUTTON - MAP PAN SOUTH"); zoom_pan(ms, 6); return false;
+    case kit::BTN_PANELS:
       logline("BUTTON - 1/4 PANNEL ENABLE");
       if (PANELS.L4PNL) {
         switch_to_one(ms);
@@ -705,29 +706,29 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
     const char* log;
     bool keep;
   } kCommands[] = {
-      {40104, "BUTTON - PRINT SCREEN", true},
-      {40106, "BUTTON - DECRIMENT F/H", true},
-      {40107, "BUTTON - DECRIMENT LEVEL", true},
-      {40108, "BUTTON - CHOOSE PLAN DISPLAY", false},
-      {40109, "BUTTON - CHOOSE CROSS-SECTION", false},
-      {40110, "BUTTON - CHOOSE TIME-SECTION", false},
-      {40111, "BUTTON - DECRIMENT FORECAST FILE", true},
-      {40112, "BUTTON - INCRIMENT FORECAST FILE", true},
-      {40121, "BUTTON - INCRIMENT F/H", true},
-      {40122, "BUTTON - INCRIMENT LEVEL", true},
-      {40123, "BUTTON - ERASE MAP", false},
-      {40124, "BUTTON - PLOT FRONTAL DATA", false},
-      {40143, "BUTTON - PLOT STATION DATA", false},
-      {40145, "BUTTON - SELECT WINDOW 1", true},
-      {40146, "BUTTON - SELECT WINDOW 2", true},
-      {40147, "BUTTON - SELECT WINDOW 3", true},
-      {40148, "BUTTON - SELECT WINDOW 4", true},
+      {kit::BTN_PRINT, "BUTTON - PRINT SCREEN", true},
+      {kit::BTN_FHR_DOWN, "BUTTON - DECRIMENT F/H", true},
+      {kit::BTN_LVL_DOWN, "BUTTON - DECRIMENT LEVEL", true},
+      {kit::BTN_PLAN, "BUTTON - CHOOSE PLAN DISPLAY", false},
+      {kit::BTN_CROS, "BUTTON - CHOOSE CROSS-SECTION", false},
+      {kit::BTN_TIME, "BUTTON - CHOOSE TIME-SECTION", false},
+      {kit::BTN_FILE_DOWN, "BUTTON - DECRIMENT FORECAST FILE", true},
+      {kit::BTN_FILE_UP, "BUTTON - INCRIMENT FORECAST FILE", true},
+      {kit::BTN_FHR_UP, "BUTTON - INCRIMENT F/H", true},
+      {kit::BTN_LVL_UP, "BUTTON - INCRIMENT LEVEL", true},
+      {kit::BTN_ERASE_MAP, "BUTTON - ERASE MAP", false},
+      {kit::BTN_FRONTS, "BUTTON - PLOT FRONTAL DATA", false},
+      {kit::BTN_STATIONS, "BUTTON - PLOT STATION DATA", false},
+      {kit::BTN_WINDOW1, "BUTTON - SELECT WINDOW 1", true},
+      {kit::BTN_WINDOW2, "BUTTON - SELECT WINDOW 2", true},
+      {kit::BTN_WINDOW3, "BUTTON - SELECT WINDOW 3", true},
+      {kit::BTN_WINDOW4, "BUTTON - SELECT WINDOW 4", true},
   };
   for (const auto& c : kCommands) {
     if (c.id != id) continue;
     logline(c.log);
     std::string cmd = fixed_command(id);
-    if ((id == 40124 || id == 40143) && LOVRLY.LOVRLY) {
+    if ((id == kit::BTN_FRONTS || id == kit::BTN_STATIONS) && LOVRLY.LOVRLY) {
       LOVRLY.LOVRLY = false;
       cmd += "/";
     }

@@ -39,6 +39,7 @@
 #include "data/lists.h"
 #include "executor/flgset.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "shell/dialog_hooks.h"
 #include "shell/history.h"
@@ -138,42 +139,42 @@ struct ButtonInit {
   const char* tip;
 };
 constexpr ButtonInit kButtons[] = {
-    {40101, "Open QDX File"},
-    {40102, "Change Forecast File"},
-    {40103, "List Forecast File Contents"},
-    {40104, "Print Screen"},
-    {40105, "Overlay with Previous Display"},
-    {40113, "Redisplay Previous Command"},
-    {40123, "Erase Map"},
-    {40106, "Decriment Forecast Hour"},
-    {40121, "Incriment Forecast Hour"},
-    {40107, "Decriment Grid Level"},
-    {40122, "Incriment Grid Level"},
-    {40111, "Decriment Forecast File"},
-    {40112, "Incriment Forecast File"},
-    {40108, "Choose Plan Display"},
-    {40109, "Choose Cross Section Display"},
-    {40110, "Choose Time Section Display"},
-    {40114, "Stop Animation"},
-    {40115, "Start/Restart Animation"},
-    {40116, "Pause Animation"},
-    {40117, "Step Backward Animation Frames"},
-    {40118, "Step Foreward Animation Frames"},
-    {40119, "Decrease Animation Speed"},
-    {40120, "Increase Animation Speed"},
-    {40137, "Map Zoom Out"},
-    {40138, "Map Zoom In"},
-    {40139, "Map Pan West"},
-    {40140, "Map Pan East"},
-    {40141, "Map Pan North"},
-    {40142, "Map Pan South"},
-    {40143, "Station Observation Data Plot"},
-    {40144, "Switch between 1 Panel/4 Panel Display"},
-    {40145, "Select Window 1"},
-    {40146, "Select Window 2"},
-    {40147, "Select Window 3"},
-    {40148, "Select Window 4"},
-    {40124, ""},
+    {kit::BTN_OPEN, "Open QDX File"},
+    {kit::BTN_CHANGE_FILE, "Change Forecast File"},
+    {kit::BTN_LIST, "List Forecast File Contents"},
+    {kit::BTN_PRINT, "Print Screen"},
+    {kit::BTN_OVERLAY, "Overlay with Previous Display"},
+    {kit::BTN_REDISPLAY, "Redisplay Previous Command"},
+    {kit::BTN_ERASE_MAP, "Erase Map"},
+    {kit::BTN_FHR_DOWN, "Decriment Forecast Hour"},
+    {kit::BTN_FHR_UP, "Incriment Forecast Hour"},
+    {kit::BTN_LVL_DOWN, "Decriment Grid Level"},
+    {kit::BTN_LVL_UP, "Incriment Grid Level"},
+    {kit::BTN_FILE_DOWN, "Decriment Forecast File"},
+    {kit::BTN_FILE_UP, "Incriment Forecast File"},
+    {kit::BTN_PLAN, "Choose Plan Display"},
+    {kit::BTN_CROS, "Choose Cross Section Display"},
+    {kit::BTN_TIME, "Choose Time Section Display"},
+    {kit::BTN_ANIM_STOP, "Stop Animation"},
+    {kit::BTN_ANIM_RUN, "Start/Restart Animation"},
+    {kit::BTN_ANIM_PAUSE, "Pause Animation"},
+    {kit::BTN_ANIM_BACK, "Step Backward Animation Frames"},
+    {kit::BTN_ANIM_FORWARD, "Step Foreward Animation Frames"},
+    {kit::BTN_ANIM_FASTER, "Decrease Animation Speed"},
+    {kit::BTN_ANIM_SLOWER, "Increase Animation Speed"},
+    {kit::BTN_ZOOM_OUT, "Map Zoom Out"},
+    {kit::BTN_ZOOM_IN, "Map Zoom In"},
+    {kit::BTN_PAN_WEST, "Map Pan West"},
+    {kit::BTN_PAN_EAST, "Map Pan East"},
+    {kit::BTN_PAN_NORTH, "Map Pan North"},
+    {kit::BTN_PAN_SOUTH, "Map Pan South"},
+    {kit::BTN_STATIONS, "Station Observation Data Plot"},
+    {kit::BTN_PANELS, "Switch between 1 Panel/4 Panel Display"},
+    {kit::BTN_WINDOW1, "Select Window 1"},
+    {kit::BTN_WINDOW2, "Select Window 2"},
+    {kit::BTN_WINDOW3, "Select Window 3"},
+    {kit::BTN_WINDOW4, "Select Window 4"},
+    {kit::BTN_FRONTS, ""},
 };
 
 void set_enabled(int id, bool on) { kit::set_item_state(id, kit::ItemState::Enabled, on); }
@@ -327,8 +328,8 @@ bool window_size_checked(int& width, int& height) {
 
 bool build_main_window() {
   kit::RootOptions rs;
-  rs.menu_id = 30001;
-  rs.toolbar_id = 30101;
+  rs.menu_id = kit::MENU_MAIN;
+  rs.toolbar_id = kit::TOOLBAR_MAIN;
   rs.title = pad(kTitle, 40);
   if (CFGSET.IWINSIZ[0] == 1) {
     rs.flags |= kit::WIN_MAXIMISED;
@@ -349,7 +350,7 @@ bool build_main_window() {
   cs.flags |= kit::WIN_BESIDE_ROOT;
   cs.width = 160;
   cs.height = 30;
-  cs.toolbar_id = 30102;
+  cs.toolbar_id = kit::TOOLBAR_ANIMATION;
   PANELS.IWINANM = kit::open_child(cs);
   return g >= 0;
 }
@@ -479,7 +480,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   (void)kit::screen_height();
   if (!build_main_window()) logline("ZORVANTIX: MAIN WINDOW COULD NOT BE OPENED");
   // 9. Animation control buttons off.
-  for (int id = 40114; id <= 40120; ++id) set_enabled(id, false);
+  for (int id = kit::BTN_ANIM_STOP; id <= kit::BTN_ANIM_SLOWER; ++id) set_enabled(id, false);
   // 10. Panel 1, colour model, background, status bar.
   kit::select_window(PANELS.IWINPNL[0]);
   kit::set_colour_model(24);
@@ -496,11 +497,11 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   LBINIT();
   // 12. Tool tips and start-up states.
   for (const ButtonInit& b : kButtons) {
-    if (b.id != 40101) set_enabled(b.id, false);
+    if (b.id != kit::BTN_OPEN) set_enabled(b.id, false);
     if (b.tip[0]) kit::set_tooltip(b.id, b.tip);
   }
   // 13. Products menu.
-  dialog_hooks().CREATEPRODMENU(50000);
+  dialog_hooks().CREATEPRODMENU(kit::MENU_PRODUCTS);
   // 14. Automatic mode.
   ms.argc = kit::os::arg_count();
   if (ms.argc > 0) {
@@ -514,18 +515,18 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 15. Print value and the panel buttons.
   kit::select_window(PANELS.IWINPNL[0]);
   if (PRTSET.PRTVAL <= 0.0f) PRTSET.PRTVAL = 1.0f;
-  set_enabled(40144, true);
-  set_checked(40145, true);
-  for (int id : {40146, 40147, 40148, 40124}) set_enabled(id, false);
+  set_enabled(kit::BTN_PANELS, true);
+  set_checked(kit::BTN_WINDOW1, true);
+  for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4, kit::BTN_FRONTS}) set_enabled(id, false);
   // 16. Panel layout.
   logline("ZORVANTIX: CWINDSPLPNLTYPE = " + pad(PANELS.CWINDSPLPNLTYPE.view(), 4));
   logline("ZORVANTIX: CWINDSPBANNER = " + pad(PANELS.CWINDSPBANNER.view(), 9));
   if (PANELS.CWINDSPLPNLTYPE == "4PNL") {
     split_four_panels();
     if (PANELS.L4PNL) {
-      set_checked(40144, true);
-      set_checked(40145, true);
-      for (int id : {40146, 40147, 40148}) set_enabled(id, true);
+      set_checked(kit::BTN_PANELS, true);
+      set_checked(kit::BTN_WINDOW1, true);
+      for (int id : {kit::BTN_WINDOW2, kit::BTN_WINDOW3, kit::BTN_WINDOW4}) set_enabled(id, true);
     }
   }
   // 17. Current window and its metrics.

@@ -48,7 +48,6 @@ std::vector<WordGroup> language_words() {
   add(plain(LIDS_WORDS));
   return {
       {"field-moisture", plain(MOISTURE_FIELD_WORDS)},
-      {"field-stability", plain(STABILITY_FIELD_WORDS)},
       {"field-derived", plain(DERIVED_FIELD_WORDS)},
       {"getstab", stability_names()},
       {"first-item", plain(FIRST_ITEM_WORDS)},

@@ -9,6 +9,7 @@
 
 #include "common/cfgset.h"
 #include "common/hooks_plot.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "kit/kit.h"
@@ -23,7 +24,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMissing = -9999.0f;
+constexpr float kMissing = SND_MISSING;
 constexpr float kDegToRad = 0.0174533f;
 
 int packed(const int (&c)[3]) { return kit::rgb(c[0], c[1], c[2]); }

@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
+#include "common/missing.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/text.h"
@@ -25,7 +26,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 
 bool present(float v) { return v != kMiss; }
 

@@ -12,6 +12,7 @@
 #include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
+#include "common/missing.h"
 #include "common/panels.h"
 #include "common/prclset.h"
 #include "common/runlog.h"
@@ -33,7 +34,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 
 bool present(float v) { return v != kMiss && std::fabs(v) < 1.0e25f; }
 

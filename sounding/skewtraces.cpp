@@ -8,6 +8,7 @@
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/devsta.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
@@ -21,7 +22,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMissing = -9999.0f;
+constexpr float kMissing = SND_MISSING;
 
 
 struct Trace {

@@ -9,6 +9,7 @@
 #include "common/datetext.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
+#include "common/missing.h"
 #include "common/panels.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
@@ -29,7 +30,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 
 bool present(float v) { return v != kMiss && std::fabs(v) < 1.0e25f; }
 

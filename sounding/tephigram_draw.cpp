@@ -8,6 +8,7 @@
 
 #include "common/cfgset.h"
 #include "common/coltab.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/soundingframe.h"
@@ -22,7 +23,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMissing = -9999.0f;
+constexpr float kMissing = SND_MISSING;
 constexpr int kSamples = 24;  // points of a curved background line
 
 

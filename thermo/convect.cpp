@@ -24,7 +24,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = 9.9e31f;
+constexpr float kMiss = RMISSD;
 constexpr float kNoCcl = -9.9e31f;
 constexpr int kWork = kIntposMax;
 using Work = std::array<float, kWork>;

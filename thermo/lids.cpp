@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
@@ -14,7 +15,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = 9.9e31f;
+constexpr float kMiss = RMISSD;
 
 float rh_of(float t, float td) { return HUM(t, td); }
 

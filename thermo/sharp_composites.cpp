@@ -17,7 +17,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = 9.9e31f;
+constexpr float kMiss = RMISSD;
 constexpr int C_PRES = 0;
 
 ParcelResults& results() { return SHARP95_STRUCT.parcel_results; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/missing.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/sharp_access.h"
@@ -13,7 +14,7 @@
 namespace zv {
 
 namespace {
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 }  // namespace
 
 float CTOF(float c) { return QC(c) ? c * 1.8f + 32.0f : kMiss; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
@@ -23,7 +24,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
+constexpr float kMiss = SND_MISSING;
 constexpr float kMissSpeed = -19423.06f;
 constexpr float kKnotToMs = 0.5144f;
 

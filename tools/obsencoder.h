@@ -50,13 +50,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing.h"
 #include "data/stations.h"
 #include "tools/qdxwriter.h"
 #include "tools/qdxwriter12.h"
 
 namespace zv::obsenc {
 
-inline constexpr float kMiss = -9999.0f;
+inline constexpr float kMiss = SND_MISSING;
 inline constexpr double kKnot = 0.514444;  // m/s
 
 // ---- station table ----------------------------------------------------------

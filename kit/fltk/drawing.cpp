@@ -1,6 +1,7 @@
 // The window backend's drawing: toolbar icons, the kit's window surfaces
 // on the screen and text conversions.
 #include "kit/fltk/backend.h"
+#include "kit/menuids.h"
 
 #ifdef ZV_HAVE_FLTK
 namespace kit::fltk {
@@ -17,24 +18,24 @@ struct IconSpec {
   int colour;
 };
 const IconSpec kIcons[] = {
-    {40101, FOLDER, "", rgb(200, 160, 0)},  {40102, TXT, "CF", rgb(0, 0, 140)},
-    {40103, TXT, "LS", rgb(0, 0, 140)},     {40104, PRINTER, "", rgb(60, 60, 60)},
-    {40105, TXT, "OV", rgb(120, 0, 120)},   {40113, TXT, "RE", rgb(120, 0, 120)},
-    {40123, TXT, "ER", rgb(160, 0, 0)},     {40106, LEFT, "", rgb(0, 0, 200)},
-    {40121, RIGHT, "", rgb(0, 0, 200)},     {40107, DOWN, "", rgb(0, 120, 0)},
-    {40122, UP, "", rgb(0, 120, 0)},        {40111, TXT, "F-", rgb(0, 90, 90)},
-    {40112, TXT, "F+", rgb(0, 90, 90)},     {40143, TXT, "OB", rgb(140, 70, 0)},
-    {40124, TXT, "..", rgb(90, 90, 90)},    {40137, MINUS, "", rgb(0, 100, 0)},
-    {40138, PLUS, "", rgb(0, 100, 0)},      {40139, LEFT, "", rgb(0, 120, 120)},
-    {40140, RIGHT, "", rgb(0, 120, 120)},   {40141, UP, "", rgb(0, 120, 120)},
-    {40142, DOWN, "", rgb(0, 120, 120)},    {40108, TXT, "PL", rgb(0, 0, 0)},
-    {40109, TXT, "XS", rgb(0, 0, 0)},       {40110, TXT, "TS", rgb(0, 0, 0)},
-    {40144, TXT, "14", rgb(80, 0, 0)},      {40145, TXT, "1", rgb(0, 0, 0)},
-    {40146, TXT, "2", rgb(0, 0, 0)},        {40147, TXT, "3", rgb(0, 0, 0)},
-    {40148, TXT, "4", rgb(0, 0, 0)},        {40114, STOP, "", rgb(180, 0, 0)},
-    {40115, PLAY, "", rgb(0, 140, 0)},      {40116, PAUSE, "", rgb(0, 0, 160)},
-    {40117, BACK2, "", rgb(0, 0, 160)},     {40118, FWD2, "", rgb(0, 0, 160)},
-    {40119, MINUS, "", rgb(120, 60, 0)},    {40120, PLUS, "", rgb(120, 60, 0)},
+    {BTN_OPEN, FOLDER, "", rgb(200, 160, 0)},  {BTN_CHANGE_FILE, TXT, "CF", rgb(0, 0, 140)},
+    {BTN_LIST, TXT, "LS", rgb(0, 0, 140)},     {BTN_PRINT, PRINTER, "", rgb(60, 60, 60)},
+    {BTN_OVERLAY, TXT, "OV", rgb(120, 0, 120)},   {BTN_REDISPLAY, TXT, "RE", rgb(120, 0, 120)},
+    {BTN_ERASE_MAP, TXT, "ER", rgb(160, 0, 0)},     {BTN_FHR_DOWN, LEFT, "", rgb(0, 0, 200)},
+    {BTN_FHR_UP, RIGHT, "", rgb(0, 0, 200)},     {BTN_LVL_DOWN, DOWN, "", rgb(0, 120, 0)},
+    {BTN_LVL_UP, UP, "", rgb(0, 120, 0)},        {BTN_FILE_DOWN, TXT, "F-", rgb(0, 90, 90)},
+    {BTN_FILE_UP, TXT, "F+", rgb(0, 90, 90)},     {BTN_STATIONS, TXT, "OB", rgb(140, 70, 0)},
+    {BTN_FRONTS, TXT, "..", rgb(90, 90, 90)},    {BTN_ZOOM_OUT, MINUS, "", rgb(0, 100, 0)},
+    {BTN_ZOOM_IN, PLUS, "", rgb(0, 100, 0)},      {BTN_PAN_WEST, LEFT, "", rgb(0, 120, 120)},
+    {BTN_PAN_EAST, RIGHT, "", rgb(0, 120, 120)},   {BTN_PAN_NORTH, UP, "", rgb(0, 120, 120)},
+    {BTN_PAN_SOUTH, DOWN, "", rgb(0, 120, 120)},    {BTN_PLAN, TXT, "PL", rgb(0, 0, 0)},
+    {BTN_CROS, TXT, "XS", rgb(0, 0, 0)},       {BTN_TIME, TXT, "TS", rgb(0, 0, 0)},
+    {BTN_PANELS, TXT, "14", rgb(80, 0, 0)},      {BTN_WINDOW1, TXT, "1", rgb(0, 0, 0)},
+    {BTN_WINDOW2, TXT, "2", rgb(0, 0, 0)},        {BTN_WINDOW3, TXT, "3", rgb(0, 0, 0)},
+    {BTN_WINDOW4, TXT, "4", rgb(0, 0, 0)},        {BTN_ANIM_STOP, STOP, "", rgb(180, 0, 0)},
+    {BTN_ANIM_RUN, PLAY, "", rgb(0, 140, 0)},      {BTN_ANIM_PAUSE, PAUSE, "", rgb(0, 0, 160)},
+    {BTN_ANIM_BACK, BACK2, "", rgb(0, 0, 160)},     {BTN_ANIM_FORWARD, FWD2, "", rgb(0, 0, 160)},
+    {BTN_ANIM_FASTER, MINUS, "", rgb(120, 60, 0)},    {BTN_ANIM_SLOWER, PLUS, "", rgb(120, 60, 0)},
 };
 
 void make_icon_pixels(int id, std::vector<unsigned char>& px) {

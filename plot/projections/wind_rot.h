@@ -2,9 +2,11 @@
 // Wind direction from components and map-relative direction of a report.
 #include <cstdint>
 
+#include "common/missing.h"
+
 namespace zv {
 
-inline constexpr float DRCT_MISSING = 1.0e30f;
+inline constexpr float DRCT_MISSING = RMISS30;
 
 // Direction grid (meteorological, degrees) from u and v plus an angle grid,
 // over the window i1..i2, j1..j2 (1-based, inclusive); nc is the leading

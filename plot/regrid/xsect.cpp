@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/cstmap.h"
+#include "common/missing.h"
 #include "common/runlog.h"
 #include "plot/regrid/bilin.h"
 
@@ -14,7 +15,7 @@ namespace zv {
 
 namespace {
 
-constexpr float MISSING = 9.9e31f;
+constexpr float MISSING = RMISSD;
 constexpr float MISSING_ABOVE = 1.0e25f;
 
 // Index of element (i, j) of an n-column plane, or -1 outside the span.

@@ -17,6 +17,7 @@
 #include "common/runlog.h"
 #include "data/stations.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -441,7 +442,7 @@ TEST_F(StationTables, SalemByNumberMatchesTheTempReportListing) {
   EXPECT_EQ(i.idfound.view(), "KSLE");
   const std::string list = zvtest::extdata_dir() + "/obs/SLE_20180620_00Z_TextList.dat";
   std::ifstream f(list);
-  if (!f) GTEST_SKIP() << "no decoded TEMP listing at " << list;
+  if (!f) ZV_SKIP_MISSING() << "no decoded TEMP listing at " << list;
   double lat = 999, lon = 999;
   std::string l;
   while (std::getline(f, l)) {

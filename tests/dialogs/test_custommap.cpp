@@ -22,6 +22,7 @@
 #include "shell/usernavset.h"
 #include "support/progdir.h"
 #include "support/session.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -301,7 +302,7 @@ bool have_cs2cs() { return std::system("command -v cs2cs >/dev/null 2>&1") == 0;
 // The navigation set at close for a Lambert grid: W3FB05 at grid points
 // (1,1) and (50,50) against PROJ with the navigation's own sphere.
 TEST_F(CustomMapDialog, LambertNavigationAgreesWithProj) {
-  if (!have_cs2cs()) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  if (!have_cs2cs()) ZV_SKIP_MISSING() << "cs2cs (proj-bin) not installed";
   kit::script::push_choose(140, 1617, 143);
   kit::script::push_choose(143, 1610, 30);
   kit::script::push_button(140, 1615);
@@ -332,7 +333,7 @@ TEST_F(CustomMapDialog, LambertNavigationAgreesWithProj) {
 // The pole position of a polar stereographic grid set at close against
 // PROJ (true latitude 60) with the navigation's own sphere.
 TEST_F(CustomMapDialog, PolarStereographicPoleAgreesWithProj) {
-  if (!have_cs2cs()) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  if (!have_cs2cs()) ZV_SKIP_MISSING() << "cs2cs (proj-bin) not installed";
   kit::script::push_choose(140, 1617, 142);
   kit::script::push_button(140, 1615);
   Args a;

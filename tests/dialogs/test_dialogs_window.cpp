@@ -23,6 +23,7 @@
 #include "kit/window.h"
 #include "support/progdir.h"
 #include "support/xserver.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -32,11 +33,11 @@ class DialogsWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
     kit::reset();
     kit::register_window_backend();
     if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      GTEST_SKIP() << "the window backend did not open the display";
+      ZV_SKIP_MISSING() << "the window backend did not open the display";
     kit::RootOptions r;
     r.title = "ZORVANTIX";
     r.menu_id = 30001;
@@ -212,7 +213,7 @@ TEST_F(DialogsWindow, StationIdWindowTakesTypedKeys) {
   std::string cmd;
   int st = -1;
   MENUDISPLAYCROSSENTRY(cmd, st);
-  if (!typed) GTEST_SKIP() << "the display has no test extension for real keys";
+  if (!typed) ZV_SKIP_MISSING() << "the display has no test extension for real keys";
   EXPECT_EQ(first, "den");
   EXPECT_EQ(second, "oun");
   EXPECT_EQ(st, 0);

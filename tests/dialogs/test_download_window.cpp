@@ -20,6 +20,7 @@
 #include "kit/window.h"
 #include "support/progdir.h"
 #include "support/xserver.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -35,11 +36,11 @@ class DownloadWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
     kit::reset();
     kit::register_window_backend();
     if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      GTEST_SKIP() << "the window backend did not open the display";
+      ZV_SKIP_MISSING() << "the window backend did not open the display";
     kit::RootOptions r;
     r.title = "ZORVANTIX";
     r.menu_id = 30001;

@@ -24,6 +24,7 @@
 #include "support/progdir.h"
 #include "support/session.h"
 #include "support/xserver.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -33,12 +34,12 @@ class SelMapXWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
     zvtest::sample_folder(pd);
     zvtest::fresh_kit();
     kit::register_window_backend();
     if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      GTEST_SKIP() << "the window backend did not open the display";
+      ZV_SKIP_MISSING() << "the window backend did not open the display";
     kit::RootOptions r;
     r.title = "ZORVANTIX";
     r.width = 900;

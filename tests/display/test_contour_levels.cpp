@@ -13,6 +13,7 @@
 #include "common/cntset.h"
 #include "common/coltab.h"
 #include "common/conint.h"
+#include "common/lfallbk.h"
 #include "common/lsectmod.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
@@ -80,6 +81,43 @@ TEST(ContourInterval, ByRange) {
 
 // Contouring takes its statistics from GDSTAT: point (1,1), -9999, values
 // above 1E24 in magnitude and values that are not numbers are left out.
+// The decimal scale of the level codes, one routine for the tracer and the
+// toolkit levels, which differ in one condition: the tracer scales only for
+// ranges below 1, the toolkit levels for every range.  Expected scales by
+// hand from the rule: tenfold while the first level (start + step) lies
+// strictly between 0 and 1 and the step is below 1, the level times the new
+// scale each time; with the fallback field 10 for a step below 1.
+TEST(ContourInterval, DecimalScaleOfTracerAndToolkitLevels) {
+  struct Case {
+    double inc, start, range;
+    int fallback;
+    double tracer, toolkit;
+  };
+  const Case cases[] = {
+      {0.5, 0.0, 4.0, 0, 1, 10},       // range 1..10, step below 1: only the toolkit scales
+      {0.05, 0.0, 0.4, 0, 100, 100},   // range below 1: 0.05 -> 0.5 (x10) -> 50 (x100)
+      {0.002, 0.0, 0.03, 0, 100, 100},      // 0.002 -> 0.02 (x10) -> 2 (x100)
+      {0.0002, 0.0, 0.003, 0, 1000, 1000},  // 0.0002 -> 0.002 -> 0.2 -> 200 (x1000)
+      {5.0, 0.0, 40.0, 0, 1, 1},       // step of 1 or more: no scale
+      {0.5, 1.0, 4.0, 0, 1, 1},        // first level 1.5: not below 1
+      {0.5, -1.0, 4.0, 0, 1, 1},       // first level -0.5: not above 0
+      {0.5, 0.0, 4.0, 1, 10, 10},      // fallback field, step below 1
+      {2.0, 0.0, 40.0, 1, 1, 1},       // fallback field, step of 1 or more
+  };
+  const int keep = LFALLBK;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "inc " << c.inc << " start " << c.start << " range " << c.range
+                                    << " fallback " << c.fallback);
+    LFALLBK = c.fallback;
+    zv::LevelStep ls;
+    ls.inc = c.inc;
+    ls.start = c.start;
+    EXPECT_EQ(zv::decimal_scale(ls, c.range, false), c.tracer);
+    EXPECT_EQ(zv::decimal_scale(ls, c.range, true), c.toolkit);
+  }
+  LFALLBK = keep;
+}
+
 TEST_F(LogFixture, ContourStatisticsComeFromGdstat) {
   std::vector<float> g(30);
   for (int k = 0; k < 30; ++k) g[k] = static_cast<float>(k);

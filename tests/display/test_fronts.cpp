@@ -26,6 +26,7 @@
 #include "support/golden.h"
 #include "support/pane.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -194,7 +195,7 @@ bool read_real(const std::string& name, int& kind) {
 }
 
 TEST(RealBulletins, CountsAndPositionsAgree) {
-  if (!have_bulletins()) GTEST_SKIP() << "no front bulletins in " << bulletin_dir();
+  if (!have_bulletins()) ZV_SKIP_MISSING() << "no front bulletins in " << bulletin_dir();
   FrontStoreBlock stores[2];
   for (int pass = 0; pass < 2; ++pass) {  // twice in a row: the same
     for (int b = 0; b < 2; ++b) {
@@ -285,7 +286,7 @@ TEST_F(Reader, MutatedBulletinsStayInTheStore) {
 struct Display : ::testing::Test {
   zvtest::QdxFixture fx;
   void SetUp() override {
-    if (!have_bulletins()) GTEST_SKIP() << "no front bulletins in " << bulletin_dir();
+    if (!have_bulletins()) ZV_SKIP_MISSING() << "no front bulletins in " << bulletin_dir();
   }
   void TearDown() override {
     plot::reset_surface();

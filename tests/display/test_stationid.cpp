@@ -35,6 +35,7 @@
 #include "plot/plot_rec.h"
 #include "support/golden.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -331,7 +332,7 @@ TEST_F(StationOverlay, ExecutorAndAreaHooksReachTheRealServices) {
 TEST_F(StationOverlay, GoldenShippedTablesOnTheSampleMap) {
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   MAPFLG.LSTDMAP = true;
   MAPSTA.LAREA = true;
   MAPSTA.IVIEWKND = 1;

@@ -40,6 +40,7 @@
 #include "support/pane.h"
 #include "support/progdir.h"
 #include "tools/obsencoder.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -349,7 +350,7 @@ TEST(ObsEncoder, MetarGroups) {
 
 // The Salem TEMP against the decoded level list published beside it.
 TEST(ObsEncoder, SalemTempAgreesWithTheDecodedLevelList) {
-  if (!have_obs()) GTEST_SKIP() << "no observation samples in " << obs_dir();
+  if (!have_obs()) ZV_SKIP_MISSING() << "no observation samples in " << obs_dir();
   const auto temps = obsenc::decode_temps(slurp(obs_dir() + "/" + kTemp));
   ASSERT_EQ(temps.size(), 1u);
   EXPECT_EQ(temps[0].number, "72694");
@@ -521,7 +522,7 @@ TEST_F(StationWeather, ExecutorHandOffDrawsTheStations) {
 
 // KJFK, KBKW and KSLE of 2019-07-01 12 UTC as the shipped settings draw them.
 TEST_F(StationWeather, RealReportsWithTheShippedSettings) {
-  if (!have_obs()) GTEST_SKIP() << "no observation samples in " << obs_dir();
+  if (!have_obs()) ZV_SKIP_MISSING() << "no observation samples in " << obs_dir();
   encode("M12", {"KJFK", "KBKW", "KSLE"});
   int st = 0;
   SETQCN(40, 98, 60, st);  // both coasts
@@ -570,7 +571,7 @@ TEST_F(StationWeather, RealReportsWithTheShippedSettings) {
 
 // The Salem sounding at 1000 and 925 hPa.
 TEST_F(StationWeather, SalemTempAtMandatoryLevels) {
-  if (!have_obs()) GTEST_SKIP() << "no observation samples in " << obs_dir();
+  if (!have_obs()) ZV_SKIP_MISSING() << "no observation samples in " << obs_dir();
   encode("M12", {"NONE"});
   struct Case {
     const char* level;
@@ -597,7 +598,7 @@ TEST_F(StationWeather, SalemTempAtMandatoryLevels) {
 // The whole collection: thinned by the overlap test, all with "FULG", more
 // in four-panel mode; the thinned map kept as a golden picture.
 TEST_F(StationWeather, WholeCollectionOnTheSampleMap) {
-  if (!have_obs()) GTEST_SKIP() << "no observation samples in " << obs_dir();
+  if (!have_obs()) ZV_SKIP_MISSING() << "no observation samples in " << obs_dir();
   encode("M12");
   auto count_drawn = [&] {
     return stationwx_plot(obs_station_list_path(), " SFC", OBSFLG, pd.at("DATA/STNID-PRIME.DAT"));
@@ -616,7 +617,7 @@ TEST_F(StationWeather, WholeCollectionOnTheSampleMap) {
   EXPECT_LT(four, all);
   // The picture over the map background (outline files built by
   // scripts/mapdata.sh).
-  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP"))) GTEST_SKIP() << "map outline files not built";
+  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP"))) ZV_SKIP_MISSING() << "map outline files not built";
   MAPFLG.LSTDMAP = true;
   MAPSTA.LAREA = true;
   MAPSTA.IVIEWKND = 1;

@@ -15,6 +15,7 @@
 #include "tests/gempak/grib2fixture.h"
 #include "tools/gemcopy.h"
 #include "tools/qdxsample.h"
+#include "support/missing.h"
 
 namespace gw = zv::gemw;
 using Bytes = std::vector<unsigned char>;
@@ -54,7 +55,7 @@ double lon_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360
 }  // namespace
 
 TEST(GempakCopyPacking, Grib2FieldsReadAlikeByEccodesAndTheUnpacker) {
-  if (!zvtest::have_program("grib_get_data")) GTEST_SKIP() << "eccodes tools not installed";
+  if (!zvtest::have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
   zvtest::ProgDir pd;
   std::vector<double> lat211, lon211;
   zv::qdxsample::lambert_211(lat211, lon211);

@@ -45,6 +45,7 @@
 #include "tools/qdxatmos.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -160,7 +161,7 @@ std::vector<float> ramp(float base) {
 // the GEMPAK layer reads it.
 TEST(GempakOpen, EverySampleOpensListsAndFetches) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   GemOpen o;
   int opened = 0;
   for (const char* f : {"big_endian.grd", "ced.grd", "dec.grd", "diff.grd", "eta_740403_1200_f006.grd", "grib.grd",
@@ -215,7 +216,7 @@ TEST(GempakOpen, EverySampleOpensListsAndFetches) {
 // are the corners the file's navigation block holds.
 TEST(GempakOpen, NavigationCornersMatchTheFile) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   GemOpen o;
   struct Case {
     const char* file;
@@ -320,7 +321,7 @@ TEST(GempakOpen, LambertRowsApartFromColumnsLandOnTheCorners) {
 //   +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105.
 TEST(GempakOpen, InteriorPointsAgreeWithProj) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   GemOpen o;
   struct Ref {
     const char* file;
@@ -364,7 +365,7 @@ TEST(GempakOpen, InteriorPointsAgreeWithProj) {
 // file of another mesh changes it (-1).
 TEST(GempakOpen, RefusalsWriteNoSlotAndNavigationChangeIsReported) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   GemOpen o;
   for (const char* f : {"oun_sfc.gem", "msn_hrrr_mrg.snd", "multi_time.grd", "multilevel_multidate.grd"}) {
     SCOPED_TRACE(f);

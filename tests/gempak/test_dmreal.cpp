@@ -14,6 +14,7 @@
 #include "support/progdir.h"
 #include "tests/gempak/dmfixture.h"
 #include "tests/gempak/dmwalk.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -47,7 +48,7 @@ std::vector<std::string> dm_samples() {
 
 TEST(DmReal, EverySampleOpensWithItsDirectory) {
   const auto files = dm_samples();
-  if (files.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (files.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   for (const auto& p : files) {
     SCOPED_TRACE(p);
     int ifl = 0, ft = 0, fs = 0, nr = 0, nc = 0, np = 0, nf = 0, iret = 0;
@@ -94,7 +95,7 @@ TEST(DmReal, EverySampleOpensWithItsDirectory) {
 
 TEST(DmReal, BigAndLittleEndianSamplesAgree) {
   const std::string d = gempak_dir();
-  if (d.empty() || !fs::exists(d + "/big_endian.grd")) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty() || !fs::exists(d + "/big_endian.grd")) ZV_SKIP_MISSING() << "no GEMPAK samples";
   struct Dir {
     DmFile f;
     std::vector<float> nav, anl;
@@ -250,7 +251,7 @@ TEST(DmDamaged, HugeCountsAreRefusedWithTheirField) {
 TEST(DmDamaged, FuzzFindingsGiveAStatus) {
   zvtest::ProgDir pd;
   const std::string dir = zvtest::source_dir() + "/tests/gempak/fuzzfound";
-  if (!fs::exists(dir)) GTEST_SKIP() << "no findings folder";
+  if (!fs::exists(dir)) ZV_SKIP_MISSING() << "no findings folder";
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() == ".md") continue;
@@ -269,7 +270,7 @@ TEST(DmDamaged, FuzzFindingsGiveAStatus) {
 // record whose section blocks hold the message's sections unchanged.
 TEST(GemWrite, Grib2CutterRecordsHoldTheSections) {
   const std::string p = zvtest::extdata_dir() + "/grib2/ds.maxt.bin";
-  if (!fs::exists(p)) GTEST_SKIP() << "no GRIB2 samples";
+  if (!fs::exists(p)) ZV_SKIP_MISSING() << "no GRIB2 samples";
   const auto msg = slurp(p);
   std::vector<gw::Grib2Field> fields;
   ASSERT_TRUE(gw::cut_grib2(msg, fields));

@@ -17,6 +17,7 @@
 #include "gempak/gdread.h"
 #include "gempak/lvutil.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -153,7 +154,7 @@ TEST(GemListing, LevelCodesAndNames) {
 // as 9.9E31).  Surface, sounding and unreadable files are refused.
 TEST(GemListing, RealFilesListExactlyWhatTheFetchReads) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   zvtest::ProgDir pd;
   LogFile log(pd);
   int files = 0, fields = 0;
@@ -231,7 +232,7 @@ TEST(GemListing, RealFilesListExactlyWhatTheFetchReads) {
 
 TEST(GemListing, EtaSampleNamesLevelsAndHour) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   zvtest::ProgDir pd;
   LogFile log(pd);
   GemInventory inv;
@@ -275,7 +276,7 @@ TEST(GemListing, EtaSampleNamesLevelsAndHour) {
 // without an "F" forecast) and fetch alike.
 TEST(GemListing, BothByteOrdersListAndFetchAlike) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no sample GEMPAK files";
+  if (d.empty()) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   zvtest::ProgDir pd;
   LogFile log(pd);
   std::vector<std::vector<float>> grids[2];

@@ -14,6 +14,7 @@
 #include "gempak/gdfile.h"
 #include "gempak/gdread.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -76,7 +77,7 @@ std::vector<double> csv_values(const std::string& path) {
 
 TEST(GdReal, EveryGridOfEveryFileByItsIdentity) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   gd_reset();
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(d))
@@ -105,7 +106,7 @@ TEST(GdReal, EveryGridOfEveryFileByItsIdentity) {
 
 TEST(GdReal, FourPackingsOfOneFieldMatchTheirValues) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   gd_reset();
   for (const char* name : {"none", "grib", "dec", "diff"}) {
     SCOPED_TRACE(name);
@@ -126,7 +127,7 @@ TEST(GdReal, FourPackingsOfOneFieldMatchTheirValues) {
 
 TEST(GdReal, BigAndLittleEndianGridsAreEqual) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   gd_reset();
   const auto b = read_all(d + "/big_endian.grd");
   const auto l = read_all(d + "/little_endian.grd");
@@ -142,7 +143,7 @@ TEST(GdReal, BigAndLittleEndianGridsAreEqual) {
 
 TEST(GdReal, NavigationOfEachProjection) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   gd_reset();
   struct Case {
     const char* file;
@@ -183,7 +184,7 @@ TEST(GdReal, NavigationOfEachProjection) {
 
 TEST(GdReal, SurfaceAndSoundingFilesAreNotGridFiles) {
   const std::string d = gempak_dir();
-  if (d.empty()) GTEST_SKIP() << "no GEMPAK samples";
+  if (d.empty()) ZV_SKIP_MISSING() << "no GEMPAK samples";
   gd_reset();
   for (const char* name : {"oun_sfc.gem", "msn_std_sfc.sfc", "climate.sfc", "merged_nopack.snd",
                            "msn_hrrr_mrg.snd"}) {

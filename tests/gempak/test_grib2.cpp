@@ -12,6 +12,7 @@
 #include "support/progdir.h"
 #include "tests/gempak/grib2build.h"
 #include "tests/gempak/grib2fixture.h"
+#include "support/missing.h"
 
 using namespace zv;
 using namespace zvtest::g2b;
@@ -397,7 +398,7 @@ TEST(Grib2Decode, BrokenCodeStreamsFail) {
 // 0-bit fields with R and D both non-zero in 5.0, 5.40 and 5.41: R
 // everywhere, as eccodes reads the same messages.
 TEST(Grib2Decode, ZeroBitFieldsAgreeWithEccodes) {
-  if (!zvtest::have_program("grib_get_data")) GTEST_SKIP() << "eccodes tools not installed";
+  if (!zvtest::have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
   zvtest::ProgDir pd;
   const struct {
     int tpl;
@@ -441,7 +442,7 @@ TEST(Grib2Decode, RunLogLines) {
 TEST(Grib2Decode, SpectralComplexAgainstEccodes) {
   const std::string sample = "/usr/share/eccodes/samples/sh_sfc_grib2.tmpl";
   if (!zvtest::have_program("grib_get_data") || !std::filesystem::exists(sample))
-    GTEST_SKIP() << "eccodes tools or samples not installed";
+    ZV_SKIP_MISSING() << "eccodes tools or samples not installed";
   zvtest::ProgDir pd;
   const Bytes msg = zvtest::slurp_file(sample);
   std::vector<zvtest::gw::Grib2Field> fields;
@@ -477,7 +478,7 @@ TEST(Grib2Decode, SpectralComplexAgainstEccodes) {
 // holds the value eccodes gives for that point; between points it lies
 // between its neighbours.
 TEST(Grib2Decode, QuasiRegularAgainstEccodes) {
-  if (!zvtest::have_program("grib_get_data")) GTEST_SKIP() << "eccodes tools not installed";
+  if (!zvtest::have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
   zvtest::ProgDir pd;
   const std::vector<int> rows{5, 9, 13, 9, 5};
   std::vector<std::uint32_t> ints;

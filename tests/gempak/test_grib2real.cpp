@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/gempak/grib2fixture.h"
+#include "support/missing.h"
 
 using namespace zvtest;
 
@@ -21,7 +22,7 @@ std::vector<gw::Grib2Field> cut(const std::vector<unsigned char>& m) {
 void against_wgrib2(const char* sample, int field, const char* ref) {
   const std::string dir = grib2_dir();
   const std::string p = dir + "/" + sample;
-  if (dir.empty() || !std::filesystem::exists(p)) GTEST_SKIP() << "no GRIB2 samples";
+  if (dir.empty() || !std::filesystem::exists(p)) ZV_SKIP_MISSING() << "no GRIB2 samples";
   ProgDir pd;
   const auto fields = cut(sample_bytes(p, pd.path()));
   ASSERT_GE(fields.size(), static_cast<std::size_t>(field));
@@ -37,8 +38,8 @@ void against_wgrib2(const char* sample, int field, const char* ref) {
 void against_eccodes(const char* sample, const std::vector<int>& only = {}) {
   const std::string dir = grib2_dir();
   const std::string p = dir + "/" + sample;
-  if (dir.empty() || !std::filesystem::exists(p)) GTEST_SKIP() << "no GRIB2 samples";
-  if (!have_program("grib_get_data")) GTEST_SKIP() << "eccodes tools not installed";
+  if (dir.empty() || !std::filesystem::exists(p)) ZV_SKIP_MISSING() << "no GRIB2 samples";
+  if (!have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
   ProgDir pd;
   auto bytes = sample_bytes(p, pd.path());
   const auto fields = cut(bytes);
@@ -104,8 +105,8 @@ TEST(Grib2Real, ScanningModeWithBitmap) { against_eccodes("scanning_mode_with_bi
 // the i-th longitude from the west.
 TEST(Grib2Real, ScanningSamplesPlacedByLatitudeAndLongitude) {
   const std::string dir = grib2_dir();
-  if (dir.empty() || !std::filesystem::exists(dir + "/scanning_mode.grib2")) GTEST_SKIP() << "no GRIB2 samples";
-  if (!have_program("grib_get_data")) GTEST_SKIP() << "eccodes tools not installed";
+  if (dir.empty() || !std::filesystem::exists(dir + "/scanning_mode.grib2")) ZV_SKIP_MISSING() << "no GRIB2 samples";
+  if (!have_program("grib_get_data")) ZV_SKIP_MISSING() << "eccodes tools not installed";
   for (const char* s : {"scanning_mode.grib2", "scanning_mode_with_bitmap.grib2"}) {
     SCOPED_TRACE(s);
     ProgDir pd;

@@ -14,6 +14,7 @@
 #include "common/st_util.h"
 #include "gempak/tiutil.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace chr = std::chrono;
@@ -278,7 +279,7 @@ TEST(TgGridTimes, StoredWordsRoundTrip) {
 // in its column headers: the stored form of the grid time must be found there.
 TEST(TgGridTimes, StoredFormMatchesRealGridFiles) {
   const std::string root = zvtest::extdata_dir();
-  if (!std::filesystem::exists(root + "/gempak")) GTEST_SKIP() << "no external data";
+  if (!std::filesystem::exists(root + "/gempak")) ZV_SKIP_MISSING() << "no external data";
   struct Case {
     const char* file;
     const char* gdattm;

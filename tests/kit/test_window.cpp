@@ -15,6 +15,7 @@
 #include "kit/window.h"
 #include "support/xserver.h"
 #include "tests/kit/dialog_test_resources.h"
+#include "support/missing.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ class KitWindow : public ::testing::Test {
     server_ = nullptr;
   }
   void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
     kit::reset();
     kit::register_window_backend();
     if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      GTEST_SKIP() << "the window backend did not open the display";
+      ZV_SKIP_MISSING() << "the window backend did not open the display";
   }
   void TearDown() override {
     // back to the headless kit that the other tests expect

@@ -26,6 +26,7 @@
 #include "plot/plotdev.h"
 #include "plot_rec.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -324,7 +325,7 @@ TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
   // the repo's outline files (list mode: coastlines, borders, US states)
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   MAPFLG.LSTDMAP = true;
   MAPSTA.LAREA = true;
   MAPSTA.IVIEWKND = 1;
@@ -416,7 +417,7 @@ TEST_F(MapDraw, PlanBackgroundSavedWhenNoneIsValid) {
   pane(400, 300);
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   MAPFLG.LSTDMAP = true;
   MAPSTA.IVIEWKND = 1;
   DSPSTA.LNEWMAP = true;
@@ -513,7 +514,7 @@ TEST_F(MapDraw, MercatorBackground) {
   pane(800, 600);
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/WORLD.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   MercGrid mg;
   mg.install();
   MAPFLG.LHIRES = true;  // the single map WORLD.MAP
@@ -695,7 +696,7 @@ TEST_F(MapDraw, PolarStereographicHemisphere) {
   pane(800, 600);
   pd.copy_default_tree();
   if (!std::filesystem::exists(pd.at("MAPFIL/WORLD.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   const double d2r = M_PI / 180.0, re = 6371.2, dx = 381.0;
   // (1, 1) lies 32 cells left and below the pole
   const double r = std::hypot(32.0, 32.0) * dx;

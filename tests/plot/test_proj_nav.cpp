@@ -19,6 +19,7 @@
 #include "plot/projections/w3fb.h"
 #include "common/runlog.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -396,7 +397,7 @@ TEST_F(ProjNav, MercatorAgreesWithCs2cs) {
 
 // The map entry over a lattice against PROJ run now (skipped without cs2cs).
 TEST_F(ProjNav, MercatorMapEntryAgreesWithCs2csOnALattice) {
-  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "cs2cs (proj-bin) not installed";
   zvtest::ProgDir pd;
   std::vector<std::pair<float, float>> pts;  // lon east, lat
   std::string in;

@@ -41,6 +41,7 @@
 #include "tools/gemwriter.h"
 #include "tools/qdxlatlon.h"
 #include "tools/qdxwriter.h"
+#include "support/missing.h"
 
 namespace fs = std::filesystem;
 namespace gw = zv::gemw;
@@ -746,7 +747,7 @@ TEST(DerivativeGrids, DeformationAndTroughVectorsUseTwiceTheDistanceInBothDirect
 // sphere, the grid spaced evenly between the navigation block's corners).
 TEST(DerivativeGrids, GeometryOfTheSampleStereographicFileAgreesWithProj) {
   const std::string src = zvtest::extdata_dir() + "/gempak/stereographic.grd";
-  if (zvtest::extdata_dir().empty() || !fs::exists(src)) GTEST_SKIP() << "no sample GEMPAK files";
+  if (zvtest::extdata_dir().empty() || !fs::exists(src)) ZV_SKIP_MISSING() << "no sample GEMPAK files";
   ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
   pd.copy_default_tree();

@@ -20,6 +20,7 @@
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/missing.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +70,7 @@ int run_program(const zvtest::ProgDir& pd, const std::string& file, const std::s
 TEST(GempakProgram, OpensTheEtaSampleAndContoursSeaLevelPressure) {
   const std::string ext = zvtest::extdata_dir();
   const std::string src = ext + "/gempak/eta_740403_1200_f006.grd";
-  if (ext.empty() || !fs::exists(src)) GTEST_SKIP() << "no GEMPAK sample";
+  if (ext.empty() || !fs::exists(src)) ZV_SKIP_MISSING() << "no GEMPAK sample";
   ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -109,7 +110,7 @@ TEST(GempakProgram, OpensTheEtaSampleAndContoursSeaLevelPressure) {
 TEST(GempakProgram, SurfaceFileIsRefusedWithItsReason) {
   const std::string ext = zvtest::extdata_dir();
   const std::string src = ext + "/gempak/oun_sfc.gem";
-  if (ext.empty() || !fs::exists(src)) GTEST_SKIP() << "no GEMPAK sample";
+  if (ext.empty() || !fs::exists(src)) ZV_SKIP_MISSING() << "no GEMPAK sample";
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fs::create_directories(pd.at("MODEL"));

@@ -36,6 +36,7 @@
 #include "support/pane.h"
 #include "support/progdir.h"
 #include "tools/obsencoder.h"
+#include "support/missing.h"
 
 using namespace zv;
 
@@ -115,7 +116,7 @@ std::vector<BulletinLine> bulletin_fronts(const std::string& text) {
 TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
   for (const std::string& f : {sample_dir("obs") + "/" + kMetar, sample_dir("obs") + "/" + kTemp,
                               sample_dir("fronts") + "/" + kFronts})
-    if (!std::filesystem::exists(f)) GTEST_SKIP() << "no sample " << f;
+    if (!std::filesystem::exists(f)) ZV_SKIP_MISSING() << "no sample " << f;
   zvtest::QdxFixture fx;
   const obsenc::StationTable stations = obsenc::load_stations(fx.dir.at("DATA/STNID.DAT"));
   obsenc::Encoded e;

@@ -46,6 +46,7 @@
 #include "support/weisman_klemp.h"
 #include "thermo/convect.h"
 #include "thermo/soundingparms.h"
+#include "support/missing.h"
 
 using namespace zv;
 using zvtest::RefColumn;
@@ -606,7 +607,7 @@ TEST(ParcelRoads, BufkitWindParametersAsPublished) {
   std::vector<std::array<double, 4>> below;
   std::vector<std::array<double, 3>> reported;
   if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", c, below, &reported)) {
-    GTEST_SKIP() << "the real-file collection is not there";
+    ZV_SKIP_MISSING() << "the real-file collection is not there";
   }
   for (auto& r : reported) r[0] -= c.z[0];
   const zvtest::WindProfile observed = [reported](double h) { return linear_wind(reported, h); };
@@ -634,7 +635,7 @@ TEST(ParcelRoads, ObservedSoundings) {
     three_roads(n, c, below);
     ++done;
   }
-  if (done == 0) GTEST_SKIP() << "the real-file collection is not there";
+  if (done == 0) ZV_SKIP_MISSING() << "the real-file collection is not there";
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "shell/interp_services.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "support/fresh.h"
 #include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
@@ -211,9 +212,10 @@ TEST(ShippedFiles, ColourFilesCanBeNamed) {
 }
 
 TEST(ShippedFiles, EveryMacroAliasAndColourFileRunsInAutomaticMode) {
-  // The program runs in this process: it needs one that no other test has
-  // used (ctest runs it alone; the shuffled whole-program run skips it).
-  if (GTEST_FLAG_GET(shuffle)) GTEST_SKIP() << "runs only in a fresh process";
+  // The program runs in the process, once per case: in a fresh copy of the
+  // test program that no other test has used.  ctest runs it as a test of
+  // its own, started first (tests/CMakeLists.txt): it is the longest.
+  if (zvtest::ran_in_fresh_process(1500)) return;
   const std::vector<Case> cases = all_cases();
   ASSERT_GE(cases.size(), 10u);
   std::set<std::string> names;

@@ -24,6 +24,7 @@
 #include "support/sample.h"
 #include "tools/qdxwriter.h"
 #include "tools/qdxwriter12.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -675,7 +676,7 @@ TEST(CommandBar, DeleteIsConfinedToCheckedDataFiles) {
 // delete it; the file open before stays open and draws the same picture.
 TEST(CommandBar, RefusedOpenKeepsThePreviousFile) {
   const std::string src = zvtest::extdata_dir() + "/gempak/multi_time.grd";
-  if (zvtest::extdata_dir().empty() || !fs::exists(src)) GTEST_SKIP() << "no GEMPAK sample";
+  if (zvtest::extdata_dir().empty() || !fs::exists(src)) ZV_SKIP_MISSING() << "no GEMPAK sample";
   // The pictures are compared byte for byte: the program starts from a clean
   // process, as it does for a user.
   if (zvtest::ran_in_fresh_process()) return;

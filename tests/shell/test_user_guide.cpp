@@ -21,6 +21,7 @@
 #include "support/child.h"
 #include "support/hook_tables.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
   EXPECT_EQ(slurp(guide).rfind("%PDF-", 0), 0u);
   EXPECT_GT(fs::file_size(guide), 20000u);
 
-  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext (poppler-utils)";
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "no pdftotext (poppler-utils)";
   const std::string text_file = pd.at("guide.txt");
   const std::string extract = "pdftotext -layout '" + guide.string() + "' '" + text_file + "'";
   ASSERT_EQ(std::system(extract.c_str()), 0) << extract;

@@ -18,6 +18,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/xserver.h"
+#include "support/missing.h"
 
 namespace fs = std::filesystem;
 
@@ -86,10 +87,10 @@ TEST(WindowModule, BatchRunWithoutADisplayLoadsNoWindowLibrary) {
 }
 
 TEST(WindowModule, BatchRunOnADisplayOpensItsWindowThroughTheModule) {
-  if (!kit::window_backend_built()) GTEST_SKIP() << "this build has no window backend";
+  if (!kit::window_backend_built()) ZV_SKIP_MISSING() << "this build has no window backend";
   zvtest::XServer server;
   const std::string skip = server.start();
-  if (!skip.empty()) GTEST_SKIP() << skip;
+  if (!skip.empty()) ZV_SKIP_MISSING() << skip;
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");

@@ -32,6 +32,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/xserver.h"
+#include "support/missing.h"
 
 namespace fs = std::filesystem;
 
@@ -276,7 +277,7 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   }
   zvtest::XServer server;
   std::string skip = server.start();
-  if (!skip.empty()) GTEST_SKIP() << skip;
+  if (!skip.empty()) ZV_SKIP_MISSING() << skip;
 
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -312,7 +313,7 @@ TEST(ProgramWindow, SampleRunPlotsHght500InTheWindowKeepsItOnResizeAndEndsWithGo
   for (const auto& [k, v] : f) seen << "  " << k << " = " << v << '\n';
   SCOPED_TRACE("what the driver saw:\n" + seen.str());
   ASSERT_GE(st, 0) << why;
-  if (st == 101) GTEST_SKIP() << "the window backend did not open the private display";
+  if (st == 101) ZV_SKIP_MISSING() << "the window backend did not open the private display";
   EXPECT_EQ(st, 0);
   EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
 

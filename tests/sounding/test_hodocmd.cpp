@@ -29,6 +29,7 @@
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "tools/obsencoder.h"
+#include "support/missing.h"
 
 using namespace zv;
 using sndtest::slots;
@@ -124,7 +125,7 @@ TEST(HodoCommand, ThreeLetterStationRefused) {
 // hodograph of the observed winds with its box (blanks for the grid point).
 TEST(HodoCommand, SalemObservedSounding) {
   const std::string raw = sndtest::salem_raw_path();
-  if (raw.empty()) GTEST_SKIP() << "no observation sample";
+  if (raw.empty()) ZV_SKIP_MISSING() << "no observation sample";
   SoundingFile f;
   sndtest::diagram_pane(1100, 640);
   window_metrics(1100, 640);

@@ -32,6 +32,7 @@
 #include "support/progdir.h"
 #include "thermo/qdxfunctions.h"
 #include "tools/obsencoder.h"
+#include "support/missing.h"
 
 using namespace zv;
 using sndtest::slots;
@@ -552,7 +553,7 @@ std::string slurp(const std::string& path) {
 
 TEST(SkewCommand, SalemReportFromItsCodedTemp) {
   const std::string raw = obs_dir() + "/SLE_20180620_00Z_TextRaw.dat";
-  if (!std::filesystem::exists(raw)) GTEST_SKIP() << "no observation sample in " << obs_dir();
+  if (!std::filesystem::exists(raw)) ZV_SKIP_MISSING() << "no observation sample in " << obs_dir();
   SoundingFile f;
   sndtest::diagram_pane(1100, 640);
   metrics(1100, 640);

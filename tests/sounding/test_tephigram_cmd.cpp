@@ -28,6 +28,7 @@
 #include "support/progdir.h"
 #include "tools/obsencoder.h"
 #include "thermo/soundingparms.h"
+#include "support/missing.h"
 
 using namespace zv;
 using sndtest::slots;
@@ -286,7 +287,7 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
 // looked at before it became golden.
 TEST(TephCommand, SalemObservedSounding) {
   const std::string raw = sndtest::salem_raw_path();
-  if (raw.empty()) GTEST_SKIP() << "no observation sample";
+  if (raw.empty()) ZV_SKIP_MISSING() << "no observation sample";
   TephPane pane;
   SoundingFile f;
   ASSERT_EQ(f.open(), 0) << f.log();

@@ -54,6 +54,7 @@
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/missing.h"
 
 using namespace zv;
 using sndtest::shown;
@@ -661,7 +662,7 @@ TEST_F(Trajectory, LambertWindsAreTurnedToTheEarthBeforeTheStep) {
 TEST_F(Trajectory, GoldenForwardAndBackwardOverTheSampleMap) {
   fx = std::make_unique<zvtest::QdxFixture>();
   if (!std::filesystem::exists(fx->dir.at("MAPFIL/COAST.MAP")))
-    GTEST_SKIP() << "map outline files not built (scripts/mapdata.sh)";
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
   ASSERT_EQ(zvtest::write_sample_run(fx->dir), "");
   DATDIR = "MODEL";
   CFILESTRING = "OPEN 26121200.SYN";

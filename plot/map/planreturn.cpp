@@ -1,0 +1,87 @@
+#include "plot/map/planreturn.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "common/cdspknd.h"
+#include "common/cmdstate.h"
+#include "common/dspopts.h"
+#include "common/dspsta.h"
+#include "common/gridhdr.h"
+#include "common/hooks_exec.h"
+#include "common/lvltim.h"
+#include "common/mapctr.h"
+#include "common/sectdef.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "plot/map/mapwin.h"
+
+namespace zv {
+
+namespace {
+
+// Menu items and toolbar buttons of the views.
+using kit::BTN_CROS;
+using kit::BTN_PLAN;
+using kit::BTN_TIME;
+using kit::MENU_CROS;
+using kit::MENU_PLAN;
+using kit::MENU_TIME;
+constexpr int BTN_ZOOM_FIRST = kit::BTN_ZOOM_OUT, BTN_ZOOM_LAST = kit::BTN_PAN_SOUTH;
+constexpr int BTN_STEPS[] = {kit::BTN_FHR_DOWN, kit::BTN_FHR_UP, kit::BTN_LVL_DOWN, kit::BTN_LVL_UP};
+
+void set_item(int id, kit::ItemState which, bool on) {
+  if (kit::started()) kit::set_item_state(id, which, on);
+}
+bool item(int id, kit::ItemState which) { return kit::started() && kit::item_state(id, which); }
+
+}  // namespace
+
+int return_to_plan_view(const PlanReturn& how) {
+  const bool was_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+  if (was_section) {
+    GRIDHDR.LYROPT = 0;
+    VERTXT.ISTATX = 0;
+    GRIDHDR.LEVEL = LVLTIM.LVLCUR;
+    if (SECTDEF.ITIMST != 1) {
+      GRIDHDR.FHR = IFHRCUR;
+      GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
+    }
+  } else {
+    DSPSET.IFRAME = static_cast<std::int16_t>(how.frame_in_plan);
+  }
+  SECTDEF.ICRSST = 1;
+  SECTDEF.ITIMST = 1;
+  LVLTIM.NTIM = 1;
+  MAPSTA.LAREA = how.area;
+  // The plan-view background image again: a section leaves its own kind,
+  // whose saved image (the section's frame) would lie under the next map.
+  MAPSTA.IVIEWKND = 1;
+  CDSPKND = 'M';
+  DSPSTA.ISCTKND = 1;
+  if (how.point_display) DSPSTA.IDSPTYP = 1;
+  DSPSTA.LPLAN = true;
+  int status = 0;
+  if (was_section) {
+    if (g_exec_hooks.setqcn) g_exec_hooks.setqcn(990.0f, 990.0f, 990.0f, status);
+    else SETQCN(990.0f, 990.0f, 990.0f, status);
+  }
+  MAPSTA.LAREA = false;
+  set_item(BTN_PLAN, kit::ItemState::Checked, true);
+  set_item(MENU_PLAN, kit::ItemState::Checked, true);
+  for (int id = BTN_ZOOM_FIRST; id <= BTN_ZOOM_LAST; ++id) set_item(id, kit::ItemState::Enabled, true);
+  for (auto [btn, menu] : {std::pair{BTN_CROS, MENU_CROS}, std::pair{BTN_TIME, MENU_TIME}}) {
+    if (item(btn, kit::ItemState::Enabled) && item(btn, kit::ItemState::Checked)) {
+      set_item(btn, kit::ItemState::Checked, false);
+      set_item(menu, kit::ItemState::Checked, false);
+    }
+  }
+  // The section flags go too, so the next display sees plan view.
+  DSPSTA.LCROS = false;
+  DSPSTA.LTIME = false;
+  DSPSTA.LPLAN = true;
+  for (int id : BTN_STEPS) set_item(id, kit::ItemState::Enabled, true);
+  return status;
+}
+
+}  // namespace zv
