@@ -104,7 +104,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
   E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress) E(pen_reset) E(latgrid) E(reopen)
   E(setqcn) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)
-  E(plottrajectory) E(scrntxt) E(frame)
+  E(plottrajectory) E(scrntxt) E(frame) E(rewlbl)
 #undef E
 #define F(x) ZV_SLOT("files", f, f0, x)
   F(getcommand) F(blqdxln) F(clrscrn) F(wtspecln) F(listing_dialog)
