@@ -93,6 +93,7 @@ void plan_area() {
 void refuse(const std::string& msg) {
   text_line(1, msg);
   fail_command(trim(msg));
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
 }
 
 // Prompt on the text line and a typed answer; false when none can come
@@ -490,6 +491,7 @@ int cross_refused() {
 int cross_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED", "Error");
   fail_command("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED");
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
   switch_off(BTN_CROS);
   DSPSTA.LCROS = false;
   return 2;
@@ -759,6 +761,7 @@ int time_refused() {
 int time_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED", "Error");
   fail_command("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED");
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
   switch_off(BTN_TIME);
   DSPSTA.LTSDEF = false;
   DSPSTA.LTIME = false;

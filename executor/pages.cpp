@@ -273,9 +273,10 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         std::vector<float> v(3, 0.0f);
         char st = '1';
         IN2RL(pad(t, 90), 3, v, st);
-        if (st != '0' && !trim(t).empty()) {
-          // Operands that are not a latitude, a longitude and an extent: the
-          // map would silently stay where it was.
+        if (st != '0' && !trim(t).empty() && LAUTOMODE) {
+          // Operands that are not a latitude, a longitude and an extent: in
+          // a batch job nobody answers the map window's question for the
+          // area, and the map would silently stay where it was.
           std::string said;  // the operands as typed, one blank between words
           for (char ch : t)
             if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
@@ -283,6 +284,7 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
           logline(msg);
           g_exec_hooks.wtqdxln(1, " " + msg);
           fail_command(msg);
+          return 999;
         }
         return area_end(v[0], v[1], v[2], st, 999);
       }

@@ -539,6 +539,10 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         } else {
           End e = run_groups(stack, nx, ny, mac.flag, ens, mask, status);
           if (e != End::Done) return e;
+          if (mac.flag && AUTORUN.LJOBSTOP) {
+            logline("MACRO ENDED: THE LINES AFTER A REFUSED SET-UP WOULD DRAW IN ANOTHER MODE");
+            return End::Prompt;
+          }
         }
       }
       masks = MaskTexts{};  // the next line has its own
