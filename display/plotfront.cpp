@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/devsta.h"
 #include "common/frntclr.h"
+#include "common/hooks_exec.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -32,7 +33,12 @@ void not_found() { logline("***** ASUS FRONT DATA NOT FOUND!!! "); }
 
 // No fronts are drawn: the command fails with the reason (a batch job then
 // ends with status 3).
-void no_fronts(const std::string& why) { fail_command("NO FRONTS DRAWN: " + why); }
+void no_fronts(const std::string& why) {
+  const std::string msg = "NO FRONTS DRAWN: " + why;
+  logline("PLOTFRONT: " + msg);
+  if (g_exec_hooks.wtqdxln) g_exec_hooks.wtqdxln(1, " " + msg);
+  fail_command(msg);
+}
 
 void draw_fronts(FrontKind kind, int code) {
   FrontTable& t = FRNTSTO.kind[static_cast<std::size_t>(kind)];
