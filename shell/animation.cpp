@@ -315,6 +315,12 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   }
   logline("ANIMATION: ILOOPCNT = " + std::to_string(loopcnt));
 
+  // Where a frame pass of a macro starts again: the line after the one that
+  // handed the macro over (the first line when the macro's first line asked
+  // for the animation), so lines before the animation word run only once.
+  const std::size_t macro_start = macflag == 1 && macro_state().file ? macro_state().file->position() : 0;
+  const int macro_start_no = macro_state().line_no;
+
   // the line as given (a single line is run afresh in every frame pass)
   const ItemArr given_items = items;
   const DlmArr given_dlm = dlm;
@@ -408,8 +414,8 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         if (begins(a, "#")) continue;
         if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
           if (mode != 3 && macro_state().file) {
-            macro_state().file->rewind();
-            macro_state().line_no = 0;
+            macro_state().file->seek(macro_start);
+            macro_state().line_no = macro_start_no;
           }
           in_loop = false;
           pass_ended = true;

@@ -185,8 +185,13 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"an animation typed", {syn, "ANIM HGHT 500"}, "", Setup::None, 0, "", "", "", Frames::Reference},
       {"an animation on a macro line", {syn, "JOBA."}, "EMAC\nANIM HGHT 500\n", Setup::None, 0, "", "", "",
        Frames::Same},
-      {"an ANMA animation on a macro line", {syn, "JOBA."}, "EMAC\nANMA HGHT 500\n", Setup::None, 0, "", "", "",
-       Frames::Same},
+      // The macro goes on after the animated line.
+      {"an ANMA animation on a macro line", {syn, "JOBA."}, "EMAC\nANMA HGHT 500\nHGHT 500\nSAVS AFTER\n",
+       Setup::None, 0, "", "AFTER", "", Frames::Same},
+      // An animation word alone animates the rest of the macro; the lines
+      // before it are not run again in every frame.
+      {"an animation word alone on a macro line", {syn, "JOBA."}, "EMAC\nANIM\nLOOP\nHGHT 500\nENDL\n",
+       Setup::None, 0, "", "", "", Frames::Same},
       {"an animation on a macro line that builds nothing", {syn, "JOBA."}, "EMAC\nANIM NOSUCH 500\n",
        Setup::None, 3, "NOSUCH", "", "NO ANIMATION BUILT", Frames::Same},
       // 9. A station plot that draws nothing, and one that draws.
