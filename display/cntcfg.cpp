@@ -49,8 +49,8 @@ class CfgReader {
         (rel.empty() ? std::string(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10))) : rel) + " NOT FOUND";
     logline("ERROR - " + what);
     // The display goes on with the default colours, but it is not the one
-    // asked for: the text line names the file and the command fails.
-    if (contour_device().wtqdxln) contour_device().wtqdxln(1, " " + what + " - DEFAULT COLOURS USED");
+    // asked for: the command fails, and the interpreter names the file on
+    // the text line once the display is done.
     contour_device().message_box("ERROR - CONTOUR CONFIGURATION FILE NOT FOUND", "Error");
     fail_command(what);
     return false;

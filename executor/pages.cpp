@@ -325,7 +325,7 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         // is refused (the interpreter names the line).
         logline("SAVS: NO PICTURE NAME - NOTHING SAVED");
         g_exec_hooks.wtqdxln(1, "SAVS: NO PICTURE NAME - NOTHING SAVED");
-        fail_command("no picture name given: nothing saved");
+        fail_command("SAVS: NO PICTURE NAME - NOTHING SAVED");
       } else if (item_at(items, 2).is_blank()) {
         name = prompt_answer(" --Input file name or [Enter]" + std::string(17, ' ') + "to quit after command:");
       } else {

@@ -219,7 +219,9 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       sv.WTSPECLN();
     }
     // A command can fail with status 0: the layer that knew it said so.
+    // Why goes on the text line once the display (titles and all) is done.
     const bool said_failed = AUTORUN.LCMDFAIL;
+    if (said_failed && !trim(AUTORUN.REASON).empty()) sv.WTQDXLN(1, " " + std::string(trim(AUTORUN.REASON)));
     if (counts) {
       if (status == 0 && !said_failed) ++counts->ok;
       else ++counts->failed;

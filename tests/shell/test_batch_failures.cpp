@@ -162,10 +162,10 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"a command line and no data file", {"HGHT 500"}, "", Setup::None, 3, "no data file open", "", "",
        Frames::Ignore},
       // 2. A picture without a name, typed and on a macro line.
-      {"SAVS without a name", {syn, "SAVS"}, "", Setup::None, 3, "command \"SAVS\" failed: no picture name", "",
+      {"SAVS without a name", {syn, "SAVS"}, "", Setup::None, 3, "command \"SAVS\" failed: SAVS: NO PICTURE NAME", "",
        "SAVS: NO PICTURE NAME", Frames::Ignore},
       {"SAVS without a name on a macro line", {syn, "JOBA."}, "EMAC\nHGHT 500\nSAVS\n", Setup::None, 3,
-       "command \"SAVS\" (line 3 of MACROS\\JOBA.CMD) failed: no picture name", "", "", Frames::Ignore},
+       "command \"SAVS\" (line 3 of MACROS\\JOBA.CMD) failed: SAVS: NO PICTURE NAME", "", "", Frames::Ignore},
       // 3. A section set-up without its operands: nothing asked, no picture.
       {"an incomplete cross-section set-up", {syn, "JOBA."}, "EMAC\nXSCT 30 100\nTEMP\nSAVS XSECT\n",
        Setup::None, 3, "XSCT: INCOMPLETE SET-UP", "",
@@ -226,7 +226,16 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   };
 
   std::vector<std::string> reference;  // the typed animation's frames
-  const std::string errfile = pd.path() + ".stderr";
+  // Standard error goes beside the folder, not into it (the folder's files
+  // are compared before and after).
+  struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } const errfile_guard{pd.path() + ".stderr"};
+  const std::string& errfile = errfile_guard.path;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
@@ -280,7 +289,4 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
     }
   }
-  pd.write_text("USER/ZORVCFG.DAT", settings);
-  std::error_code ec;
-  fs::remove(errfile, ec);
 }
