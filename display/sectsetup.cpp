@@ -970,7 +970,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       std::string answer;
       if (numbers) {
         if (!ask("Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
-                 answer, round > 0 ? " TIME SECTION POINT IS OFF THE GRID" : incomplete(w, "A LAT/LON POINT (2 NUMBERS)")))
+                 answer,
+                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID"
+                           : incomplete(w, "A LAT/LON POINT (2 NUMBERS)")))
           return time_refused();
         if (first_word(answer) == "9999") return time_reset();
         std::vector<float> v;
