@@ -96,6 +96,8 @@ class TextFile : public FileBase {
   int write_lines(const std::vector<std::string>& lines);
   // Move to the end (for appending).
   void seek_end() { pos_ = lines_.size(); }
+  // Move to a record number an earlier position() gave (0: the first).
+  void seek(std::size_t record) { pos_ = record < lines_.size() ? record : lines_.size(); }
   std::size_t position() const { return pos_; }
   std::size_t line_count() const { return lines_.size(); }
 

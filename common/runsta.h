@@ -32,6 +32,15 @@ struct AutoRunBlock {
   // Why the command being run failed, said by the layer that knows it (the
   // last one said counts); the interpreter names the command with it.
   std::string REASON;
+  // The command being run did not do its work although its status says it
+  // ran (a display that drew nothing, a file it needed that is missing):
+  // set with the reason by the layer that knows it, the interpreter then
+  // records the command as failed like one that ended with a status.
+  bool LCMDFAIL = false;
+  // A set-up the lines after it rely on was refused in automatic mode (a
+  // section without its operands, or off the grid): the macro ends there,
+  // for every line after it would draw in another mode than asked.
+  bool LJOBSTOP = false;
   // The display of the last command line failed: a picture saved now would
   // show an older display under the new name.
   bool LDSPFAIL = false;
@@ -46,10 +55,24 @@ inline void record_failure(std::string_view what) {
 // Notes why the command being run fails, for the interpreter's record.
 inline void note_failure_reason(std::string_view why) { AUTORUN.REASON = std::string(why); }
 
+// Says that the command being run failed, and why, for the interpreter's
+// record (the last one said counts).
+inline void fail_command(std::string_view why) {
+  AUTORUN.REASON = std::string(why);
+  AUTORUN.LCMDFAIL = true;
+}
+
+// A new command: nothing has been said about it yet.
+inline void clear_command_failure() {
+  AUTORUN.REASON.clear();
+  AUTORUN.LCMDFAIL = false;
+}
+
 // A new job: nothing has failed yet.
 inline void clear_failures() {
   AUTORUN.FAILURE.clear();
-  AUTORUN.REASON.clear();
+  clear_command_failure();
+  AUTORUN.LJOBSTOP = false;
   AUTORUN.LDSPFAIL = false;
 }
 

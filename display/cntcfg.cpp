@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
@@ -43,9 +44,15 @@ class CfgReader {
     const std::string rel = cfg_file_name(std::string(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10))));
     name_ = rel;
     if (!rel.empty() && f_.open(resolve(rel), OpenStatus::Old) == IO_OK) return true;
-    logline("ERROR - CONTOUR CONFIGURATION FILE " + (rel.empty() ? std::string(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10))) : rel) +
-            " NOT FOUND");
+    const std::string what =
+        "CONTOUR CONFIGURATION FILE " +
+        (rel.empty() ? std::string(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10))) : rel) + " NOT FOUND";
+    logline("ERROR - " + what);
+    // The display goes on with the default colours, but it is not the one
+    // asked for: the command fails, and the interpreter names the file on
+    // the text line once the display is done.
     contour_device().message_box("ERROR - CONTOUR CONFIGURATION FILE NOT FOUND", "Error");
+    fail_command(what);
     return false;
   }
   // Next line cut to 12 columns; false at the end of the file.

@@ -10,8 +10,10 @@
 #include "common/datafile.h"
 #include "common/devsta.h"
 #include "common/frntclr.h"
+#include "common/hooks_exec.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "data/dirshared.h"
 #include "display/fronts.h"
@@ -28,6 +30,15 @@ constexpr int kBlue = rgb(0, 0, 255), kRed = rgb(255, 0, 0), kPurple = rgb(145, 
               kBrown = rgb(139, 71, 38);
 
 void not_found() { logline("***** ASUS FRONT DATA NOT FOUND!!! "); }
+
+// No fronts are drawn: the command fails with the reason (a batch job then
+// ends with status 3).
+void no_fronts(const std::string& why) {
+  const std::string msg = "NO FRONTS DRAWN: " + why;
+  logline("PLOTFRONT: " + msg);
+  if (g_exec_hooks.wtqdxln) g_exec_hooks.wtqdxln(1, " " + msg);
+  fail_command(msg);
+}
 
 void draw_fronts(FrontKind kind, int code) {
   FrontTable& t = FRNTSTO.kind[static_cast<std::size_t>(kind)];
@@ -80,6 +91,7 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
   std::string obsdir;
   if (!settings_text(4, obsdir)) {
     not_found();
+    no_fronts("THE OBSERVATION FOLDER (SETTINGS LINE 4) CANNOT BE READ");
     finish();
     return 0;
   }
@@ -96,12 +108,14 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
     path = fb.folder + "/" + fb.files[static_cast<std::size_t>(FRNTMTCH.IFILE - 1)];
   if (!FRNTMTCH.LFOUND || path.empty()) {
     not_found();
+    no_fronts("NO FRONT BULLETIN FOR THE OPEN FILE'S TIME IN " + (fb.folder.empty() ? folder : fb.folder));
     finish();
     return 0;
   }
   if (const int st = open_bulletin(path); st != 0) {
     logline("ERROR: Unable to open " + path);
     logline("ISTAT = " + std::to_string(st));
+    no_fronts("UNABLE TO OPEN THE FRONT BULLETIN " + path);
     finish();
     return 0;
   }
@@ -120,6 +134,7 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
   }
   if (!found) {
     not_found();
+    no_fronts("THE BULLETIN " + path + " HOLDS NO SECTION FOR THE OPEN FILE'S TIME");
     finish();
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
+#include "common/datafile.h"
 #include "common/dspopts.h"
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
@@ -30,6 +31,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "common/textutil.h"
@@ -91,9 +93,24 @@ void plan_area() {
   }
 }
 
+// A set-up refused for a reason the user should hear: on the text line and
+// in the run log, and the command counts as failed.
+void refuse(const std::string& msg) {
+  text_line(1, msg);
+  fail_command(trim(msg));
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
+}
+
 // Prompt on the text line and a typed answer; false when none can come
-// (automatic mode, an empty script): the set-up is then cancelled.
-bool ask(std::string_view prompt, std::string_view tag, std::string& answer) {
+// (an empty script): the set-up is then cancelled.  In automatic mode
+// nothing waits for an answer: no prompt, the set-up is refused with the
+// text of `refusal`.
+bool ask(std::string_view prompt, std::string_view tag, std::string& answer, const std::string& refusal) {
+  answer.clear();
+  if (LAUTOMODE) {
+    refuse(refusal);
+    return false;
+  }
   g_exec_hooks.wtqdxmsg(prompt);
   int st = 0;
   answer.clear();
@@ -104,6 +121,13 @@ bool ask(std::string_view prompt, std::string_view tag, std::string& answer) {
   }
   if (answer.size() > 190) answer.resize(190);
   return true;
+}
+
+// What a section word without its operands lacks, for the refusal in
+// automatic mode.
+std::string incomplete(const Item& word, const char* needs) {
+  return " " + std::string(word.trimmed()) + ": INCOMPLETE SET-UP - " + needs +
+         " NEEDED (NOTHING IS ASKED IN AUTOMATIC MODE)";
 }
 
 // Items 2 to 10 with their delimiters as one text (a "." joins the digits of
@@ -310,11 +334,11 @@ int section_levels(int kind, int user_slot) {
     case 2: {
       std::vector<Name4> recs;
       if (!read_list_file("CURRLEV.DSP", recs, 1000)) {
-        text_line(1, " ****ERROR OPENING CURRLEV.DSP");
+        refuse(" ****ERROR OPENING CURRLEV.DSP");
         return 2;
       }
       if (recs.empty()) {
-        text_line(1, " ****ERROR READING PARMETERS FROM CURRLEV.DSP");
+        refuse(" ****ERROR READING PARMETERS FROM CURRLEV.DSP");
         return 2;
       }
       std::vector<Name4> ordered;
@@ -356,7 +380,7 @@ int section_levels(int kind, int user_slot) {
       TextFile f;
       if (name.empty() || f.open(resolve(name), OpenStatus::Old) != IO_OK) break;  // list kept
       if (!level_record(f)) {
-        text_line(1, " ****ERROR READING LEVEL FILE " + name);
+        refuse(" ****ERROR READING LEVEL FILE " + name);
         return 2;
       }
       break;
@@ -366,7 +390,7 @@ int section_levels(int kind, int user_slot) {
       std::string skip;
       if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK || !f.read_line(skip) ||
           !level_record(f)) {
-        text_line(1, " ****ERROR READING LEVELS FROM INITGRID.SPC");
+        refuse(" ****ERROR READING LEVELS FROM INITGRID.SPC");
         return 2;
       }
       break;
@@ -374,7 +398,7 @@ int section_levels(int kind, int user_slot) {
   }
   if (LVLTIM.NLVL > MAX_LEVELS) standard_levels();
   if (LVLTIM.NLVL < 2) {
-    text_line(1, " SECTION NEEDS AT LEAST TWO LEVELS");
+    refuse(" SECTION NEEDS AT LEAST TWO LEVELS");
     return 2;
   }
   return 0;
@@ -471,6 +495,8 @@ int cross_refused() {
 
 int cross_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED", "Error");
+  fail_command("CAN NOT SWITCH TO CROSS MODE - CROSS SECTION NOT DEFINED");
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
   switch_off(BTN_CROS);
   DSPSTA.LCROS = false;
   return 2;
@@ -592,8 +618,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (i2.is_blank()) {
       need_ask = true;
     } else if (!station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e)) {
-      text_line(1, " STATION NOT FOUND: " + std::string(i2.trimmed()) + " " +
-                       std::string(i3.trimmed()));
+      refuse(" STATION NOT FOUND: " + std::string(i2.trimmed()) + " " + std::string(i3.trimmed()));
       return cross_refused();
     }
   } else {
@@ -613,7 +638,9 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
       std::string answer;
       if (numbers) {
         if (!ask("Input XSCT left, right lat/lon                pairs or [CR] to quit->",
-                 "XSCT 31", answer))
+                 "XSCT 31", answer,
+                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID"
+                                   : incomplete(w, "LEFT AND RIGHT LAT/LON (4 NUMBERS)")))
           return off_grid_reported ? cross_reset() : cross_refused();
         if (first_word(answer) == "9999") return cross_reset();
         std::vector<float> v;
@@ -623,13 +650,15 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
         logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
       } else {
         if (!ask("Input LEFT/RIGHT 4 letter station id's                 or [CR] to quit ->",
-                 "XSTN 31", answer))
+                 "XSTN 31", answer,
+                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID"
+                                   : incomplete(w, "LEFT AND RIGHT STATION IDS")))
           return off_grid_reported ? cross_reset() : cross_refused();
         std::string second;
         const std::string first = first_word(answer, &second);
         if (first == "9999") return cross_reset();
         if (first.empty() || !station_ends(first, second, e)) {
-          if (!first.empty()) text_line(1, " STATION NOT FOUND: " + first + " " + second);
+          if (!first.empty()) refuse(" STATION NOT FOUND: " + first + " " + second);
           return off_grid_reported ? cross_reset() : cross_refused();
         }
       }
@@ -640,7 +669,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (e.v[0] == CANCEL_LAT) return cross_reset();
     const bool same = e.v[0] == e.v[2] && e.v[1] == e.v[3];
     if (!valid_point(e.v[0], e.v[1]) || !valid_point(e.v[2], e.v[3]) || same) {
-      text_line(1, " CROSS SECTION END POINTS REFUSED");
+      refuse(" CROSS SECTION END POINTS REFUSED");
       return off_grid_reported ? cross_reset() : cross_refused();
     }
     if (on_display_grid(e.v[0], e.v[1])) break;
@@ -650,7 +679,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     off_grid_reported = true;
     if (!asks) {
       // A saved section wholly off the present grid cannot be asked again.
-      text_line(1, " CROSS SECTION IS OFF THE GRID");
+      refuse(" CROSS SECTION IS OFF THE GRID");
       return cross_refused();
     }
     need_ask = true;
@@ -736,6 +765,8 @@ int time_refused() {
 
 int time_not_defined() {
   g_exec_hooks.message_box("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED", "Error");
+  fail_command("CAN NOT SWITCH TO TIME MODE - TIME SECTION NOT DEFINED");
+  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
   switch_off(BTN_TIME);
   DSPSTA.LTSDEF = false;
   DSPSTA.LTIME = false;
@@ -810,7 +841,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
     const std::string name(SECTHDR[2].trimmed());
     TextFile f;
     if (name.empty() || f.open(resolve(name), OpenStatus::Old) != IO_OK || RDPLTM(2, f) != 0) {
-      text_line(1, " ****ERROR READING HOUR FILE " + name);
+      refuse(" ****ERROR READING HOUR FILE " + name);
       return 2;
     }
     chosen.assign(LVLTIM.ITIMLST, LVLTIM.ITIMLST + std::clamp(LVLTIM.NTIM, 0, 19));
@@ -818,13 +849,13 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
   } else if (kind == 2) {
     std::vector<Name4> recs;
     if (!read_list_file("CURRTIM.DSP", recs, 1000)) {
-      text_line(1, " ****ERROR OPENING CURRTIM.DSP");
+      refuse(" ****ERROR OPENING CURRTIM.DSP");
       return 11;
     }
     for (const Name4& r : recs) {
       int h = 0;
       if (!saved_int(std::string(r.trimmed()), h)) {
-        text_line(1, " ****ERROR READING PARMETERS FROM CURRTIM.DSP");
+        refuse(" ****ERROR READING PARMETERS FROM CURRTIM.DSP");
         break;
       }
       work.push_back(h);
@@ -832,7 +863,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
     if (rises) std::reverse(work.begin(), work.end());
   } else {
     if (!have_preset) {
-      text_line(1, " ****ERROR READING HOURS FROM INITGRID.SPC");
+      refuse(" ****ERROR READING HOURS FROM INITGRID.SPC");
       return 2;
     }
     std::string msg;
@@ -845,7 +876,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
     work.assign(chosen.rbegin(), chosen.rend());
   }
   if (work.size() < 2) {
-    text_line(1, " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
+    refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
   const int first = work[0], second = work[1], last = work.back();
@@ -861,7 +892,7 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
     }
   }
   if (axis.size() < 2 || axis.front() == axis.back()) {
-    text_line(1, " TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
+    refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
   // The section arrays hold at most 49 columns and N x NL <= 1000 values:
@@ -921,7 +952,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (i2.is_blank()) {
       need_ask = true;
     } else if (!station(i2.trimmed(), lat, lon)) {
-      text_line(1, " STATION NOT FOUND: " + std::string(i2.trimmed()));
+      refuse(" STATION NOT FOUND: " + std::string(i2.trimmed()));
       return time_refused();
     } else {
       SECTLBL[0] = std::string(i2.trimmed()).substr(0, 4);
@@ -944,7 +975,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       std::string answer;
       if (numbers) {
         if (!ask("Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
-                 answer))
+                 answer,
+                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID"
+                           : incomplete(w, "A LAT/LON POINT (2 NUMBERS)")))
           return time_refused();
         if (first_word(answer) == "9999") return time_reset();
         std::vector<float> v;
@@ -954,12 +987,13 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       } else {
         if (!ask("Input TIME SECTION 4 letter location station                 id or [CR] to "
                  "quit ->",
-                 "TSTN 41", answer))
+                 "TSTN 41", answer,
+                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" : incomplete(w, "A STATION ID")))
           return time_refused();
         const std::string id = first_word(answer);
         if (id == "9999") return time_reset();
         if (id.empty() || !station(id, lat, lon)) {
-          if (!id.empty()) text_line(1, " STATION NOT FOUND: " + id);
+          if (!id.empty()) refuse(" STATION NOT FOUND: " + id);
           return time_refused();
         }
         SECTLBL[0] = id.substr(0, 4);
@@ -969,12 +1003,12 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     near_centre(lon);
     if (lat == CANCEL_LAT) return time_reset();
     if (!valid_point(lat, lon)) {
-      text_line(1, " TIME SECTION POINT REFUSED");
+      refuse(" TIME SECTION POINT REFUSED");
       return time_refused();
     }
     if (!on_display_grid(lat, lon)) {
       if (!asks) {
-        text_line(1, " TIME SECTION POINT IS OFF THE GRID");
+        refuse(" TIME SECTION POINT IS OFF THE GRID");
         return time_refused();
       }
       need_ask = true;
@@ -1020,7 +1054,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       DSPSTA.CTCALC = false;
       logline("TSS: .. POINT IS OFF THE GRID");
       if (!asks) {
-        text_line(1, " TIME SECTION POINT IS OFF THE GRID");
+        refuse(" TIME SECTION POINT IS OFF THE GRID");
         return time_refused();
       }
       need_ask = true;

@@ -10,10 +10,12 @@
 #include "common/cmdstate.h"
 #include "common/datafile.h"
 #include "common/gridhdr.h"
+#include "common/hooks_exec.h"
 #include "common/missing.h"
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/st_util.h"
 #include "common/text.h"
 #include "data/stations.h"
@@ -498,7 +500,21 @@ int stationwx_plot(const std::string& path, std::string_view level, int obsflg, 
 
 void STATIONWX() {
   if (g_trace) logline("STATIONWX start ");
-  stationwx_plot(obs_station_list_path(), GRIDHDR.LEVEL.view(), OBSFLG, resolve("DATA\\STNID-PRIME.DAT"));
+  const std::string path = obs_station_list_path();
+  // A display that draws nothing says why on the text line and in the run
+  // log, and the command fails (a batch job then ends with status 3).
+  auto nothing = [](const std::string& msg) {
+    logline("STATIONWX: " + msg);
+    if (g_exec_hooks.wtqdxln) g_exec_hooks.wtqdxln(1, " " + msg);
+    fail_command(msg);
+  };
+  if (!file_exists(path)) {
+    logline("STATIONWX: OBSERVATION FILE NOT FOUND " + path);
+    nothing(std::string("NO OBSERVATION FILE ") + (OBSFLG == 0 ? "(THE OPEN FILE IS NO OBSERVATION FILE) " : "") +
+            "- NOTHING TO PLOT: " + path);
+  } else if (stationwx_plot(path, GRIDHDR.LEVEL.view(), OBSFLG, resolve("DATA\\STNID-PRIME.DAT")) == 0) {
+    nothing("NOTHING TO PLOT AT LEVEL " + std::string(trim(GRIDHDR.LEVEL.view())));
+  }
   if (g_trace) logline("STATIONWX end ");
 }
 

@@ -266,10 +266,27 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
     case 2: {
       if (is(i1, "AREA")) {
         std::string t;
-        for (int k = 2; k <= 5; ++k) t += item_at(items, k).str() + delim_at(delims, k);
+        // The "&" that ends the group is no part of the operands.
+        for (int k = 2; k <= 5; ++k) {
+          const char d = delim_at(delims, k);
+          t += item_at(items, k).str() + (d == '&' ? ' ' : d);
+        }
         std::vector<float> v(3, 0.0f);
         char st = '1';
         IN2RL(pad(t, 90), 3, v, st);
+        if (st != '0' && !trim(t).empty() && LAUTOMODE) {
+          // Operands that are not a latitude, a longitude and an extent: in
+          // a batch job nobody answers the map window's question for the
+          // area, and the map would silently stay where it was.
+          std::string said;  // the operands as typed, one blank between words
+          for (char ch : t)
+            if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
+          const std::string msg = "AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said));
+          logline(msg);
+          g_exec_hooks.wtqdxln(1, " " + msg);
+          fail_command(msg);
+          return 999;
+        }
         return area_end(v[0], v[1], v[2], st, 999);
       }
       if (is(i1, "ASTN")) {
@@ -304,7 +321,13 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
     case 19: {
       if (!(is(i1, "SAVS"))) return NOT_TAKEN;
       std::string name;
-      if (item_at(items, 2).is_blank()) {
+      if (item_at(items, 2).is_blank() && LAUTOMODE) {
+        // Nobody answers a prompt in a batch job: a picture without a name
+        // is refused (the interpreter names the line).
+        logline("SAVS: NO PICTURE NAME - NOTHING SAVED");
+        g_exec_hooks.wtqdxln(1, "SAVS: NO PICTURE NAME - NOTHING SAVED");
+        fail_command("SAVS: NO PICTURE NAME - NOTHING SAVED");
+      } else if (item_at(items, 2).is_blank()) {
         name = prompt_answer(" --Input file name or [Enter]" + std::string(17, ' ') + "to quit after command:");
       } else {
         name = savs_name(items, delims);

@@ -12,6 +12,7 @@
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/lists.h"
 #include "display/doqcon.h"
@@ -110,6 +111,7 @@ Read read_macro_line(ItemArr& items, DlmArr& dlm, int& status) {
   auto& m = macro_state();
   std::string line;
   if (!m.file || !m.file->read_line(line)) return Read::EndBuild;
+  ++m.line_no;
   if (line.size() > LEN_CMDLINE) line.resize(LEN_CMDLINE);
   m.MACLIN = line;
   CONVSTRG2CMD(line, items, dlm);
@@ -243,11 +245,13 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
 
   // Every way out: the state the animation changed goes back, the macro file
   // is closed and the buttons are disabled.
+  // A macro is closed only when its lines were the animation's: a line of
+  // a macro animated on its own leaves the macro to go on after it.
   auto finish = [&] {
     ANIMFRM[1] = 0;
     GRIDHDR.FHR = kept_fhr;
     buttons(false);
-    macro_state().close();
+    if (macflag == 1) macro_state().close();
     if (g_trace) logline("animation end");
   };
   auto abandon = [&] {
@@ -255,17 +259,29 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
     finish();
   };
 
+  // Nothing built: said on the text line, and the job has failed.
+  const std::string asked = group_text(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
+  auto not_built = [&](const std::string& why) {
+    WTQDXLN(0, "NO ANIMATION BUILT");
+    logline("ANIMATION: NO ANIMATION BUILT - " + why);
+    record_failure("animation \"" + asked + "\" not built: " + why);
+  };
+
   // 1. start
   if (items[0] == "TRAJ" || items[0] == "BUFK") {
-    WTQDXLN(0, "NO ANIMATION BUILT");
+    not_built("a trajectory or Bufkit line is not animated");
     return abandon();
   }
+  // The frames of an earlier animation stay until this one stores its
+  // first frame: an animation that builds nothing replaces nothing.
   const std::string dir = resolve("ANIMATE");
-  if ((!kit::os::dir_exists(dir) && !kit::os::make_dir(dir)) || !delete_frames(dir))
+  if (!kit::os::dir_exists(dir) && !kit::os::make_dir(dir))
     sv.message_box("Failed to delete ANIMATION files", "Error");
+  bool cleared = false;
   buttons(true);
   if (SECTDEF.ITIMST > 1) {
     sv.message_box("TIME SECTION MODE...UNABLE TO ANIMATE", "Error");
+    not_built("TIME SECTION MODE...UNABLE TO ANIMATE");
     return abandon();
   }
   IANMODE = mode;
@@ -276,7 +292,10 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   int loopcnt = MACRO_PASSES;
   if (mode == 1 || mode == 2) {
     std::vector<Name4> recs;
-    if (!read_list_file("CURRTIM.DSP", recs, MAX_HOURS)) return abandon();
+    if (!read_list_file("CURRTIM.DSP", recs, MAX_HOURS)) {
+      not_built("the hour list CURRTIM.DSP cannot be read");
+      return abandon();
+    }
     logline("FORECAST HOURS TO ANIMATE = ");
     for (std::size_t k = 0; k < recs.size(); ++k) {
       int h = 0;
@@ -284,6 +303,7 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         const std::string msg = " ****ERROR READING PARMETERS FROM LVTM";
         logline(msg);
         WTQDXLN(0, msg);
+        record_failure("animation \"" + asked + "\" not built: the hour list CURRTIM.DSP is damaged");
         return abandon();
       }
       hours.push_back(h);
@@ -294,6 +314,12 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
     logline("USING SPECIFIC FORECAST HOURS TO ANIMATE");
   }
   logline("ANIMATION: ILOOPCNT = " + std::to_string(loopcnt));
+
+  // Where a frame pass of a macro starts again: the line after the one that
+  // handed the macro over (the first line when the macro's first line asked
+  // for the animation), so lines before the animation word run only once.
+  const std::size_t macro_start = macflag == 1 && macro_state().file ? macro_state().file->position() : 0;
+  const int macro_start_no = macro_state().line_no;
 
   // the line as given (a single line is run afresh in every frame pass)
   const ItemArr given_items = items;
@@ -387,7 +413,10 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         }
         if (begins(a, "#")) continue;
         if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
-          if (mode != 3 && macro_state().file) macro_state().file->rewind();
+          if (mode != 3 && macro_state().file) {
+            macro_state().file->seek(macro_start);
+            macro_state().line_no = macro_start_no;
+          }
           in_loop = false;
           pass_ended = true;
           break;
@@ -427,7 +456,7 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         const GroupsEnd e = run_line_groups(stack, nx, ny, macflag, ens, mask, status, &counts);
         if (e == GroupsEnd::Quit || e == GroupsEnd::NoFile ||
             (e == GroupsEnd::FileFailed && (status == -99 || status == 9999))) {
-          WTQDXLN(0, "NO ANIMATION BUILT");
+          not_built(e == GroupsEnd::Quit ? "an exit word" : "the data file");
           return abandon();
         }
       }
@@ -448,6 +477,10 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         WTQDXLN(3, SORRY);
       } else {
         logline("ANIMATION: STORE THE IMAGE");
+        if (!cleared) {
+          if (!delete_frames(dir)) sv.message_box("Failed to delete ANIMATION files", "Error");
+          cleared = true;
+        }
         store_frame(stored + 1, rep);  // files numbered by stored frame: no gaps
         next_hour = GRIDHDR.FHR;
         rep.frame_hours.push_back(GRIDHDR.FHR);
@@ -463,12 +496,12 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   }
 
   // 8. playback
-  macro_state().close();
+  if (macflag == 1) macro_state().close();
   logline("ANIMATION: EXECUTE THE ANIMATION LOOP");
   logline("ANIMATION: IANMLOOP = " + std::to_string(stored));
   rep.frames = stored;
   if (stored == 0) {
-    WTQDXLN(0, "NO ANIMATION BUILT");
+    not_built("no frame was stored");
     return finish();
   }
   buttons(true);

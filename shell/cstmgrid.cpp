@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "data/intgrib.h"
 #include "kit/menuids.h"
@@ -175,11 +176,17 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
     std::string fault = plain_name(name) ? read_grd(grd_path(name), igds, ctr) : "BAD NAME";
     if (!fault.empty()) {
       if (fault != "BAD NAME") logline(fault);
-      std::string msg = "ERROR - UNABLE TO FIND " + name;
+      // A file that is there but cannot be read is damaged, not missing.
+      const bool missing = fault == "BAD NAME" || fault.rfind("GRID FILE NOT FOUND", 0) == 0;
+      std::string msg = missing ? "ERROR - UNABLE TO FIND " + name : "ERROR - CUSTOM GRID FILE " + name + " DAMAGED";
       sv.BLQDXLN(0);
       sv.WTQDXLN(0, std::string(80, ' '));
       sv.WTQDXLN(0, msg);
       logline(msg);
+      record_failure("command \"" + std::string(trim(line_in)) + "\" failed: " +
+                     (fault == "BAD NAME" ? "custom grid file name " + name + " refused (a plain name in USER)"
+                      : missing         ? "custom grid file " + name + " not found in USER"
+                                        : "custom grid file " + name + " damaged: " + fault));
       return false;
     }
     GDSBLK.IGDSUS = igds;

@@ -73,7 +73,7 @@ enum class End { Prompt, Quiet, Done };
 
 // A macro is named by its name in MACROS: a call whose name holds a folder
 // ("/some/where/job.") is refused as typed, not cut into field words.
-bool refused_macro_path(std::string_view line) {
+bool refused_macro_path(std::string_view line, const std::string& where = {}) {
   const std::string_view lj = ltrim(line);
   const std::string_view word = lj.substr(0, lj.find(' '));
   if (word.size() < 2 || (word.back() != '.' && word.back() != ':')) return false;
@@ -83,7 +83,8 @@ bool refused_macro_path(std::string_view line) {
   auto& sv = interp_services();
   sv.BLQDXLN(0);
   sv.WTQDXLN(0, msg);
-  record_failure("macro name " + std::string(word) + " refused: a macro is named by its name in MACROS, without a folder");
+  record_failure("macro name " + std::string(word) + where +
+                 " refused: a macro is named by its name in MACROS, without a folder");
   return true;
 }
 
@@ -136,7 +137,7 @@ void open_member(GridStack& stack, int& nx, int& ny, int k, int remembered, int&
   if (n > 0) status = n;
 }
 
-void record_group_failure(const Item* items, const char* delims, int n, int status) {
+std::string group_text(const Item* items, const char* delims, int n) {
   std::string text;
   for (int k = 0; k < n; ++k) {
     if (items[k].is_blank()) continue;
@@ -144,9 +145,18 @@ void record_group_failure(const Item* items, const char* delims, int n, int stat
     text += std::string(items[k].trimmed());
     if (delims[k] != ' ') text += delims[k];
   }
+  return text;
+}
+
+void record_group_failure(const std::string& text, int status) {
   std::string why(trim(AUTORUN.REASON));
   if (why.empty()) why = "nothing was done (status " + std::to_string(status) + ")";
-  record_failure("command \"" + text + "\" failed: " + why);
+  // A line of a macro is named by its place in the file.
+  const MacroState& m = macro_state();
+  std::string where;
+  if (m.flag == 1 && m.line_no > 0)
+    where = " (line " + std::to_string(m.line_no) + " of " + std::string(trim(m.MACFIL.view())) + ")";
+  record_failure("command \"" + text + "\"" + where + " failed: " + why);
 }
 
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
@@ -185,12 +195,16 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     if (is_quit_item(st.LINITM[0])) return GroupsEnd::Quit;
     if (!LFILOPN && !(st.LINITM[0] == "OPEN") && !(st.LINITM[0] == "DELETE")) {
       sv.message_box("Data File Must be Opened First", "Error");
+      record_failure("no data file open: command \"" + group_text(g.itm.data(), g.dlm.data(), n) +
+                     "\" needs one (name the file before the command line)");
       return GroupsEnd::NoFile;  // however the box was closed
     }
-    AUTORUN.REASON.clear();
+    clear_command_failure();
+    // The group as asked for (the commands rewrite their items).
+    const std::string text = group_text(g.itm.data(), g.dlm.data(), n);
     FINDIT(g.itm.data(), g.dlm.data(), n, stack, nx, ny, status);
     if (status == -98 || status == -99 || status == 9999 || status == 999) {
-      record_group_failure(g.itm.data(), g.dlm.data(), n, status);
+      record_group_failure(text, status);
       return GroupsEnd::FileFailed;
     }
     if (status >= 0) return GroupsEnd::FileCommand;  // a file command: no further group
@@ -210,21 +224,28 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
               ens.acc(), std::span<std::int32_t>(mask), status);
       sv.WTSPECLN();
     }
+    // A command can fail with status 0: the layer that knew it said so.
+    // Why goes on the text line once the display (titles and all) is done.
+    const bool said_failed = AUTORUN.LCMDFAIL;
+    if (said_failed && !trim(AUTORUN.REASON).empty()) sv.WTQDXLN(1, " " + std::string(trim(AUTORUN.REASON)));
     if (counts) {
-      if (status == 0) ++counts->ok;
+      if (status == 0 && !said_failed) ++counts->ok;
       else ++counts->failed;
     }
     // A member before the last of an ensemble only adds to the sums.  A
     // picture line leaves the state of the display before it; 998: a
     // listing was shown instead of a display; 99 after a file item: the
     // file changed to one on another grid, as asked.
-    if (!(ENSSTA.LENSM && !ENSSTA.LENSLAST) && !(g.itm[0] == "SAVS")) {
+    const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
+    if (!collecting && g.itm[0] == "SAVS") {
+      if (said_failed) record_group_failure(text, status);
+    } else if (!collecting) {
       const bool other_grid = status == 99 && (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI");
-      const bool failed = status != 0 && status != 998 && !other_grid;
+      const bool failed = (status != 0 && status != 998 && !other_grid) || said_failed;
       AUTORUN.LDSPFAIL = failed;
-      if (failed) record_group_failure(g.itm.data(), g.dlm.data(), n, status);
+      if (failed) record_group_failure(text, status);
     }
-    if (status != 0) break;
+    if (status != 0 || said_failed) break;
     // Every slot a group used, its extension included.
     CLRCMD(g.itm.data(), g.dlm.data(), GROUP_CAPACITY);
   }
@@ -279,6 +300,40 @@ End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
     case GroupsEnd::NoFile: return End::Quiet;
     default: return End::Done;
   }
+}
+
+// A line of a macro that asks for an animation of its own ("ANIM"
+// anywhere, or "ANMA"/"ANFA" first, with a command besides the word) builds
+// it as the same line typed does, every frame the line at its hour; the
+// macro then goes on with its next line.  An animation word alone on a line
+// hands the rest of the macro to the animation: its mode is answered in
+// `rest` (0 otherwise).  Answers whether the line was animated on its own.
+bool animate_macro_line(GridStack& stack, int& nx, int& ny, const MaskTexts& masks,
+                        std::vector<std::int32_t>& mask, int& status, int& rest) {
+  auto& sv = interp_services();
+  auto& st = interp_state();
+  rest = 0;
+  const Item& first = st.LINITM[0];
+  int mode = first == "ANMA" ? 2 : first == "ANFA" ? 3 : 0;
+  bool others = false;
+  for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
+    const Item& it = st.LINITM[k];
+    if (it.is_blank()) continue;
+    if (it == "ANIM") {
+      if (mode == 0) mode = 1;
+    } else if (k != 0 || mode == 0) {
+      others = true;
+    }
+  }
+  if (mode == 0) return false;
+  if (!others) {
+    rest = mode;
+    return false;
+  }
+  if (!masks.texts.empty()) run_masks(masks, mask, 0, status);
+  if (mode > 1) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+  sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, 0, mode, 1);
+  return true;
 }
 
 }  // namespace
@@ -408,12 +463,24 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         MacroRead rd = macro_read(st.LINITM, st.LINDLM);
         if (rd == MacroRead::End) return End::Prompt;
         if (rd == MacroRead::Skip) continue;
+        // A line calling a macro by a path is refused, not cut into words.
+        if (refused_macro_path(mac.MACLIN.view(), " (line " + std::to_string(mac.line_no) + " of " +
+                                                      std::string(trim(mac.MACFIL.view())) + ")"))
+          continue;
       }
       if (begins(st.LINITM[0], "CLR")) LCLRMAC = true;
       if (mask_split(line, masks, st.LINITM, st.LINDLM) == 1) goto restart;
+      if (mac.flag) {
+        int rest = 0;
+        if (animate_macro_line(stack, nx, ny, masks, mask, status, rest)) {
+          masks = MaskTexts{};
+          continue;
+        }
+        if (rest > 0) anim = rest;
+      }
       if (st.LINITM[0] == "ANMA") anim = 2;
       if (st.LINITM[0] == "ANFA") anim = 3;
-      if (anim > 1) {
+      if (anim > 0) {
         if (!masks.texts.empty()) run_masks(masks, mask, mac.flag, status);
         DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
         sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
@@ -480,6 +547,10 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         } else {
           End e = run_groups(stack, nx, ny, mac.flag, ens, mask, status);
           if (e != End::Done) return e;
+          if (mac.flag && AUTORUN.LJOBSTOP) {
+            logline("MACRO ENDED: THE LINES AFTER A REFUSED SET-UP WOULD DRAW IN ANOTHER MODE");
+            return End::Prompt;
+          }
         }
       }
       masks = MaskTexts{};  // the next line has its own

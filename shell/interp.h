@@ -71,9 +71,12 @@ enum class GroupsEnd {
 struct GroupCounts {
   int ok = 0, failed = 0;
 };
-// Records a failed group (its items and delimiters) as a failure of the
-// job, with the reason the layer below noted (AUTORUN.REASON) or the status.
-void record_group_failure(const Item* items, const char* delims, int n, int status);
+// The text of a group as it was run (its items and delimiters).
+std::string group_text(const Item* items, const char* delims, int n);
+
+// Records a failed group (its text as asked for) as a failure of the job,
+// with the reason the layer below noted (AUTORUN.REASON) or the status.
+void record_group_failure(const std::string& text, int status);
 // Runs the groups of the interpreter's current line (interp_state().LINITM),
 // last group first: aliases, file commands, DOIT.
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,

@@ -25,6 +25,7 @@ void MacroState::close() {
   file.reset();
   flag = 0;
   loop = 0;
+  line_no = 0;
 }
 
 std::string CMDFNAM(std::string_view name) {
@@ -56,6 +57,26 @@ struct MissingMacros {
 MissingMacros& missing_macros() {
   static MissingMacros m;
   return m;
+}
+
+// Whether a line that is neither blank nor a comment follows in the file.
+bool command_line_ahead(TextFile& f) {
+  std::string line;
+  while (f.read_line(line)) {
+    const std::string_view t = trim(line);
+    if (!t.empty() && t[0] != '#') return true;
+  }
+  return false;
+}
+
+// A macro with nothing to run did not do what its call asked.
+void no_command_line(const std::string& fname) {
+  auto& sv = interp_services();
+  const std::string msg = "ERROR - NO COMMAND LINE IN " + fname;
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg);
+  logline(msg);
+  record_failure("macro " + fname + " holds no command line (empty, or blank and comment lines only)");
 }
 
 }  // namespace
@@ -94,12 +115,14 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
   status = 0;
   // First-line pass.
   std::string line;
+  bool grid_lines = false;  // custom-grid lines applied
   while (true) {
     m.MACLIN.blank();
     m.MACCPY.blank();
     if (!m.file->read_line(line)) {
       m.close();
       prompt = true;
+      if (!grid_lines) no_command_line(fname);
       return false;
     }
     line = cut555(line);
@@ -112,12 +135,15 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
         prompt = false;
         return false;
       }
+      grid_lines = true;
       continue;
     }
     CONVSTRG2CMD(line, m.first_items, m.first_dlm);
     if (!starts_hash(m.first_items[0])) break;
   }
+  if (!grid_lines && m.MACLIN.is_blank() && !command_line_ahead(*m.file)) no_command_line(fname);
   m.file->rewind();
+  m.line_no = 0;
   UPRCAS(m.first_items.data(), 1);
   const Item& f1 = m.first_items[0];
   if (f1.view().substr(0, 3) == "CLR") LCLRMAC = true;
@@ -169,6 +195,7 @@ MacroRead macro_read(ItemArr& items, DlmArr& dlm) {
     m.close();
     return MacroRead::End;
   }
+  ++m.line_no;
   m.MACLIN = cut555(line);
   return macro_prepare(items, dlm);
 }

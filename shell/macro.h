@@ -22,6 +22,7 @@ struct MacroState {
   DlmArr first_dlm{};
   int loop = 0;                     // 1: no pause between lines
   int anim_mode = 0;                // from the macro's first line
+  int line_no = 0;                  // number in the file of the line last read
   void close();                     // closes the file and clears the flag
 };
 MacroState& macro_state();

@@ -444,14 +444,18 @@ void install_shell_services(MainState& ms) {
   };
 }
 
+int automatic_mode_failed(const std::string& why) {
+  logline("ZORVANTIX AUTOMATIC MODE FAILED: " + why);
+  std::fprintf(stderr, "zorvantix: %s\n", why.c_str());
+  std::fflush(stderr);
+  return 3;
+}
+
 bool run_automatic_mode(MainState& ms, int& st) {
   // A failed job ends the program with status 3 and says why in one line on
   // standard error: nobody is there to read a message on the window.
   auto fail = [&](const std::string& why) {
-    logline("ZORVANTIX AUTOMATIC MODE FAILED: " + why);
-    std::fprintf(stderr, "zorvantix: %s\n", why.c_str());
-    std::fflush(stderr);
-    st = 3;
+    st = automatic_mode_failed(why);
     return true;
   };
   int n = ms.argc;

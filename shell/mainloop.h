@@ -14,6 +14,10 @@ void install_shell_services(MainState& ms);
 // or the macro was not found (one line on standard error).
 bool run_automatic_mode(MainState& ms, int& st);
 
+// A failed batch job: the reason in the run log and as one line on standard
+// error; answers the job's exit status, 3.
+int automatic_mode_failed(const std::string& why);
+
 // Passes of the main loop until a way out; returns the exit status.
 int main_loop(MainState& ms);
 

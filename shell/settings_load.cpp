@@ -178,6 +178,7 @@ int PROPERTIESLOAD() {
   if (f.open(cfg, OpenStatus::Old) != IO_OK) {
     ui_message("Unable to open ZORVCFG.DAT file", "Error", 3);
     logline("Unable to open ZORVCFG.DAT file");
+    record_failure("settings file USER/ZORVCFG.DAT not opened");
     return 1;
   }
   // An empty or damaged file is reported like a missing one: its bytes would
@@ -186,6 +187,7 @@ int PROPERTIESLOAD() {
     f.close();
     ui_message("ZORVCFG.DAT file is empty or is not a settings file", "Error", 3);
     logline("ZORVCFG.DAT file is empty or is not a settings file");
+    record_failure("settings file USER/ZORVCFG.DAT is empty or is not a settings file");
     return 1;
   }
   int line98 = 0;
@@ -194,6 +196,7 @@ int PROPERTIESLOAD() {
   if (!read_fill_colours()) {
     ui_message("Unable to open ZORVCONTFILLDEF.DAT file", "Error", 3);
     logline("Unable to open ZORVCONTFILLDEF.DAT file");
+    record_failure("fill colour settings file USER/ZORVCONTFILLDEF.DAT not opened");
     status = 2;
   } else {
     derive_settings(line98);
@@ -279,6 +282,7 @@ int write_settings_file(const std::string lines[NCFGLINES]) {
   if (!file_exists(path)) {
     ui_message("Unable to open ZORVCFG.DAT file", "Error", 3);
     logline("Unable to open ZORVCFG.DAT file");
+    record_failure("settings file USER/ZORVCFG.DAT not opened");
     return 1;
   }
   std::string text;

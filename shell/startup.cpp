@@ -222,17 +222,20 @@ bool read_initgrid() {
   TextFile f;
   if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK) {
     RDERR("ZORVANTIX", "INITGRID.SPC", 1);
+    record_failure("initial display file USER/INITGRID.SPC not opened");
     return false;
   }
   std::string rec;
   if (!f.read_line(rec)) {
     f.close();
     RDERR("ZORVANTIX", "INITGRID.SPC", -1);
+    record_failure("initial display file USER/INITGRID.SPC is empty");
     return false;
   }
   if (!parse_initgrid(rec)) {
     f.close();
     RDERR("ZORVANTIX", "INITGRID.SPC", 1);
+    record_failure("initial display file USER/INITGRID.SPC: first record damaged");
     return false;
   }
   const GridHdrBlock& g = GRIDHDR;
@@ -244,6 +247,7 @@ bool read_initgrid() {
   f.close();
   if (st != 0) {
     RDERR("ZORVANTIX", "INITGRID.SPC", st);
+    record_failure("initial display file USER/INITGRID.SPC: level or hour list damaged");
     return false;
   }
   return true;
@@ -472,7 +476,12 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 5. Presets.
   startup_presets();
   // 6. Settings and colours.
-  if (PROPERTIESLOAD() != 0) return SHUTDOWN(1);
+  // A batch job whose start-up fails ends like any failed job: status 3 and
+  // the reason on standard error (a session has shown its message box).
+  auto start_failed = [](int status) {
+    return kit::os::arg_count() > 0 ? automatic_mode_failed(AUTORUN.FAILURE) : status;
+  };
+  if (PROPERTIESLOAD() != 0) return SHUTDOWN(start_failed(1));
   LOADCOLOR();
   DATDIR = std::string(rtrim(CFGSET.PRCDIR.view()));
   // 7-8. The main window.
@@ -561,7 +570,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     if (!dircache_open()) logline("ZORVANTIX: GRIDRCTY.DAT/GRIDGDS.DAT COULD NOT BE OPENED");
   }
   // 22-23. Initial display state.
-  if (!read_initgrid()) return SHUTDOWN(2);
+  if (!read_initgrid()) return SHUTDOWN(start_failed(2));
   LVLTIM.LVLCUR = GRIDHDR.LEVEL;
   IFHRCUR = GRIDHDR.FHR;
   // 24. Command history.

@@ -171,7 +171,8 @@ TEST(Startup, EveryWayOutEndsWithGoodbye) {
   } cases[] = {
       {"settings missing", {"zorvantix"}, "", true, false, true},
       {"initgrid missing", {"zorvantix"}, "", false, true, true},
-      {"end of automatic mode", {"zorvantix", "DEMO."}, "", false, false, false},
+      // No data file named: the job fails (status 3), the way out is the same.
+      {"end of automatic mode", {"zorvantix", "DEMO."}, "", false, false, true},
       {"exit word", {"zorvantix"}, "command q\ncommand TEMP\n", false, false, false},
       {"menu exit", {"zorvantix"}, "menu 40014\n", false, false, false},
   };

@@ -260,6 +260,7 @@ TEST_F(UserNav, CustomGridLineRefusesAnUnsoundFile) {
   CSTMAP.LCSTMAP = false;
   run("CSTMGRID BAD.GRD");
   EXPECT_FALSE(CSTMAP.LCSTMAP);
-  EXPECT_EQ(interp_trace().textline.back(), "ERROR - UNABLE TO FIND BAD.GRD");
+  // The file is there: it is damaged, not missing.
+  EXPECT_EQ(interp_trace().textline.back(), "ERROR - CUSTOM GRID FILE BAD.GRD DAMAGED");
   EXPECT_NE(log().find("GRID TYPE 1"), std::string::npos);
 }

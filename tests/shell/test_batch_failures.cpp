@@ -1,0 +1,292 @@
+// Every batch job that fails says so: the program run as a user runs it
+// (headless, a data file and a command line, or a macro) ends with status 3
+// and one line on standard error naming the reason, writes no picture for
+// the failed display and deletes no file of the folder; the same jobs done
+// right end 0.  A line of a macro that asks for an animation builds the
+// frames the same line typed builds, and an animation that builds nothing
+// leaves the older one in place.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "tools/obsencoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BatchResult {
+  int status = -1;
+  std::string err;  // standard error
+  std::string why;  // why the run could not be judged
+};
+
+// Runs the built program headless in the folder with the arguments,
+// standard error into a file outside the folder.
+BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args) {
+  BatchResult r;
+  const std::string program = zvtest::built_program();
+  if (program.empty()) {
+    r.why = "the built program is not there";
+    return r;
+  }
+  r.status = zvtest::run_child(
+      [&] {
+        if (::chdir(pd.path().c_str()) != 0) return 103;
+        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
+        ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        std::vector<std::string> copies(args);
+        std::string name = "zorvantix";
+        std::vector<char*> argv{name.data()};
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        return 104;
+      },
+      300, r.why);
+  std::error_code ec;
+  const auto size = fs::file_size(errfile, ec);
+  if (!ec && size > 0) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (FILE* f = std::fopen(errfile.c_str(), "rb")) {
+      text.resize(std::fread(text.data(), 1, text.size(), f));
+      std::fclose(f);
+    }
+    r.err = text;
+  }
+  return r;
+}
+
+// The lines of standard error that the program wrote itself (a sanitizer
+// build writes nothing else when all is well).
+std::vector<std::string> program_lines(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p < err.size()) {
+    std::size_t e = err.find('\n', p);
+    if (e == std::string::npos) e = err.size();
+    const std::string line = err.substr(p, e - p);
+    if (line.rfind("zorvantix: ", 0) == 0) out.push_back(line);
+    p = e + 1;
+  }
+  return out;
+}
+
+// Every file of the folder (relative names) with its size.
+std::map<std::string, std::uintmax_t> files_of(const std::string& root) {
+  std::map<std::string, std::uintmax_t> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) out[fs::relative(it->path(), root).string()] = it->file_size(ec);
+  }
+  return out;
+}
+
+std::vector<std::string> frames_of(const zvtest::ProgDir& pd) {
+  std::vector<std::string> out;
+  for (const auto& [name, size] : files_of(pd.at("ANIMATE")))
+    if (name.size() == 8 && name.substr(4) == ".BMP") out.push_back(pd.read_text("ANIMATE/" + name));
+  return out;
+}
+
+// What the folder needs before a row's run.
+enum class Setup {
+  None,
+  NoSettings,       // USER/ZORVCFG.DAT taken away
+  DamagedSettings,  // USER/ZORVCFG.DAT holds binary bytes
+};
+
+// What the row checks about the animation frames in ANIMATE.
+enum class Frames {
+  Ignore,
+  Reference,  // the frames written are the reference (the typed form)
+  Same,       // the frames are the reference, byte for byte
+};
+
+struct Row {
+  const char* what;
+  std::vector<std::string> args;  // the program's arguments
+  const char* macro;              // MACROS/JOBA.CMD ("" leaves it as it is)
+  Setup setup;
+  int status;              // expected exit status
+  const char* names;       // a text the stderr line holds (status 3)
+  const char* picture;     // the one picture the run writes ("" for none)
+  const char* log;         // a line of the run log ("" for none)
+  Frames frames;
+};
+
+}  // namespace
+
+TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  // An observation file of surface reports only (kind 1) and its data file,
+  // no front bulletin.
+  {
+    const zv::obsenc::StationTable stations = zv::obsenc::load_stations(pd.at("DATA/STNID.DAT"));
+    zv::obsenc::Encoded e;
+    ASSERT_EQ(zv::obsenc::add_metars(e, stations,
+                                     "KOKC 281753Z 18010KT 10SM CLR 30/18 A2992 RMK SLP125=\n"
+                                     "KDFW 281753Z 17012KT 10SM FEW040 33/20 A2990 RMK SLP118=\n"
+                                     "KICT 281753Z 19015KT 10SM SCT050 29/17 A2991 RMK SLP121=\n"),
+              3);
+    fs::create_directories(pd.at("MODEL/OBS"));
+    pd.write_text("MODEL/OBS/21062818.DAT", zv::obsenc::file_text(e));
+    ASSERT_EQ(zv::obsenc::write_data_file(pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18), "");
+  }
+  // A custom grid file that is there but whose third record is no number.
+  pd.write_text("USER/BADREC.GRD", "5\n93\nabc\n");
+  pd.write_text("MACROS/EMPTYJOB.CMD", "");
+  pd.write_text("MACROS/COMMENTS.CMD", "# nothing to do\n\n# at all\n");
+  fs::create_directories(pd.at("PRTFIL"));
+  const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
+  ASSERT_FALSE(settings.empty());
+
+  const std::string syn = "26121200.SYN", obs = "21062818.OBS";
+  const Row rows[] = {
+      // 1. No data file.
+      {"a command line and no data file", {"HGHT 500"}, "", Setup::None, 3, "no data file open", "", "",
+       Frames::Ignore},
+      // 2. A picture without a name, typed and on a macro line.
+      {"SAVS without a name", {syn, "SAVS"}, "", Setup::None, 3, "command \"SAVS\" failed: SAVS: NO PICTURE NAME", "",
+       "SAVS: NO PICTURE NAME", Frames::Ignore},
+      {"SAVS without a name on a macro line", {syn, "JOBA."}, "EMAC\nHGHT 500\nSAVS\n", Setup::None, 3,
+       "command \"SAVS\" (line 3 of MACROS\\JOBA.CMD) failed: SAVS: NO PICTURE NAME", "", "", Frames::Ignore},
+      // 3. A section set-up without its operands: nothing asked, no picture.
+      {"an incomplete cross-section set-up", {syn, "JOBA."}, "EMAC\nXSCT 30 100\nTEMP\nSAVS XSECT\n",
+       Setup::None, 3, "XSCT: INCOMPLETE SET-UP", "",
+       "XSCT: INCOMPLETE SET-UP - LEFT AND RIGHT LAT/LON (4 NUMBERS) NEEDED", Frames::Ignore},
+      {"an incomplete time-section set-up", {syn, "TSCT 30"}, "", Setup::None, 3, "TSCT: INCOMPLETE SET-UP", "",
+       "", Frames::Ignore},
+      {"a complete cross-section set-up", {syn, "JOBA."}, "EMAC\nXSCT 30 100 50 100\nTEMP\nSAVS XSECT\n",
+       Setup::None, 0, "", "XSECT", "", Frames::Ignore},
+      // 4. A fill colour file that is not there.
+      {"a missing fill colour file", {syn, "JOBA."}, "EMAC\nTEMP 850 CTFC CFCNOSUCH\nSAVS FILL\n", Setup::None, 3,
+       "USER\\CFCNOSUCH.DAT NOT FOUND", "", "ERROR - CONTOUR CONFIGURATION FILE USER\\CFCNOSUCH.DAT NOT FOUND",
+       Frames::Ignore},
+      {"a fill colour file that is there", {syn, "JOBA."}, "EMAC\nTEMP 850 CTFC CFCTEMPC\nSAVS FILL\n",
+       Setup::None, 0, "", "FILL", "", Frames::Ignore},
+      // 5. Animations: typed, then on a macro line (both animation words),
+      // then one that builds nothing and so replaces nothing.
+      {"an animation typed", {syn, "ANIM HGHT 500"}, "", Setup::None, 0, "", "", "", Frames::Reference},
+      {"an animation on a macro line", {syn, "JOBA."}, "EMAC\nANIM HGHT 500\n", Setup::None, 0, "", "", "",
+       Frames::Same},
+      // The macro goes on after the animated line.
+      {"an ANMA animation on a macro line", {syn, "JOBA."}, "EMAC\nANMA HGHT 500\nHGHT 500\nSAVS AFTER\n",
+       Setup::None, 0, "", "AFTER", "", Frames::Same},
+      // An animation word alone animates the rest of the macro; the lines
+      // before it are not run again in every frame.
+      {"an animation word alone on a macro line", {syn, "JOBA."}, "EMAC\nANIM\nLOOP\nHGHT 500\nENDL\n",
+       Setup::None, 0, "", "", "", Frames::Same},
+      {"an animation on a macro line that builds nothing", {syn, "JOBA."}, "EMAC\nANIM NOSUCH 500\n",
+       Setup::None, 3, "NOSUCH", "", "NO ANIMATION BUILT", Frames::Same},
+      // 9. A station plot that draws nothing, and one that draws.
+      {"station weather at 500 of surface reports", {obs, "JOBA."}, "EMAC\nSTWX\nSAVS WX\n", Setup::None, 3,
+       "NOTHING TO PLOT AT LEVEL 500", "", "STATIONWX: NOTHING TO PLOT AT LEVEL 500", Frames::Ignore},
+      {"station weather at the surface", {obs, "JOBA."}, "EMAC\nSTWX SFC\nSAVS WX\n", Setup::None, 0, "", "WX",
+       "", Frames::Ignore},
+      // 10. More mistakes.
+      {"a custom grid file that is not there", {syn, "JOBA."}, "CSTMGRID NOPE.GRD\nHGHT 500\nSAVS GRID\n",
+       Setup::None, 3, "custom grid file NOPE.GRD not found", "", "ERROR - UNABLE TO FIND NOPE.GRD",
+       Frames::Ignore},
+      {"a custom grid file with a bad record", {syn, "CSTMGRID BADREC.GRD"}, "", Setup::None, 3,
+       "custom grid file BADREC.GRD damaged", "", "ERROR - CUSTOM GRID FILE BADREC.GRD DAMAGED", Frames::Ignore},
+      {"station weather on a model file", {syn, "STWX SFC"}, "", Setup::None, 3, "NO OBSERVATION FILE", "", "",
+       Frames::Ignore},
+      {"fronts without a bulletin", {syn, "FRNT"}, "", Setup::None, 3, "NO FRONTS DRAWN", "", "", Frames::Ignore},
+      {"an area whose operands are not numbers", {syn, "HGHT 500/AREA 40 abc 45"}, "", Setup::None, 3,
+       "AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: 40 ABC 45", "", "", Frames::Ignore},
+      // The "&" that ends the area's group is no operand.
+      {"an area before another group", {syn, "AREA 30 90 20 & HGHT 500"}, "", Setup::None, 0, "", "",
+       "SETQCN - FLAT,FLON,BLOWUP 30 90 20", Frames::Ignore},
+      {"an empty macro file", {syn, "EMPTYJOB."}, "", Setup::None, 3, "MACROS\\EMPTYJOB.CMD holds no command line",
+       "", "ERROR - NO COMMAND LINE IN MACROS\\EMPTYJOB.CMD", Frames::Ignore},
+      {"a macro of comments and blank lines", {syn, "COMMENTS."}, "", Setup::None, 3,
+       "MACROS\\COMMENTS.CMD holds no command line", "", "", Frames::Ignore},
+      {"a macro line naming a macro outside the folder", {syn, "JOBA."}, "EMAC\n../OTHER.\nHGHT 500\n",
+       Setup::None, 3, "macro name ../OTHER. (line 2 of MACROS\\JOBA.CMD) refused", "", "", Frames::Ignore},
+      {"no settings file", {syn, "HGHT 500"}, "", Setup::NoSettings, 3, "settings file USER/ZORVCFG.DAT not opened",
+       "", "", Frames::Ignore},
+      {"a damaged settings file", {syn, "HGHT 500"}, "", Setup::DamagedSettings, 3,
+       "settings file USER/ZORVCFG.DAT is empty or is not a settings file", "", "", Frames::Ignore},
+  };
+
+  std::vector<std::string> reference;  // the typed animation's frames
+  // Standard error goes beside the folder, not into it (the folder's files
+  // are compared before and after).
+  struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } const errfile_guard{pd.path() + ".stderr"};
+  const std::string& errfile = errfile_guard.path;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
+    pd.write_text("USER/ZORVCFG.DAT", settings);
+    std::error_code ec;
+    if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
+    if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
+    for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
+    const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
+
+    const BatchResult r = run_batch(pd, errfile, row.args);
+    ASSERT_GE(r.status, 0) << r.why;
+    const std::string log = pd.read_text("ZORVANTIX.LOG");
+    EXPECT_EQ(r.status, row.status) << r.err << log;
+    const std::vector<std::string> lines = program_lines(r.err);
+    if (row.status == 0) {
+      EXPECT_TRUE(lines.empty()) << r.err;
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << r.err;
+      EXPECT_NE(lines[0].find(row.names), std::string::npos) << lines[0];
+    }
+    if (row.log[0]) {
+      EXPECT_NE(log.find(row.log), std::string::npos) << log;
+    }
+    // Nobody is asked anything in a batch job.
+    EXPECT_EQ(log.find("Input XSCT"), std::string::npos);
+    EXPECT_EQ(log.find("GETCOMMAND: AUTOMATIC MODE"), std::string::npos);
+
+    // The pictures written: the one asked for, none for a failure.
+    const std::map<std::string, std::uintmax_t> pictures = files_of(pd.at("PRTFIL"));
+    if (row.picture[0]) {
+      ASSERT_EQ(pictures.size(), 1u);
+      EXPECT_EQ(pictures.begin()->first, std::string(row.picture) + ".PNG");
+      EXPECT_GT(pictures.begin()->second, 1000u);
+    } else {
+      EXPECT_TRUE(pictures.empty()) << pictures.begin()->first;
+    }
+
+    // Nothing of the folder deleted (the run log is written anew).
+    const std::map<std::string, std::uintmax_t> after = files_of(pd.path());
+    for (const auto& [name, size] : before) EXPECT_TRUE(after.count(name)) << name << " deleted";
+
+    const std::vector<std::string> frames = frames_of(pd);
+    if (row.frames == Frames::Reference) {
+      // One frame per hour of the list, each the field of its own hour.
+      ASSERT_EQ(frames.size(), 5u);
+      for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_NE(frames[k], frames[k - 1]) << k;
+      reference = frames;
+    } else if (row.frames == Frames::Same) {
+      ASSERT_EQ(frames.size(), reference.size());
+      for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
+    }
+  }
+}
