@@ -19,6 +19,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "data/deletecheck.h"
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grddrx3.h"
@@ -78,6 +79,11 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto offer_delete = [&](const char* title, const char* question) {
     if (path.empty()) return display();
+    // Only a file of the data folder itself is offered for deletion.
+    if (const std::string no = open_failure_delete_refusal(path); !no.empty()) {
+      logline("grdopn: NO DELETION OFFERED: " + no + ": " + path);
+      return display();
+    }
     // No is the default answer: Enter must not delete a damaged file.
     if (g_data_hooks.msgbox(title, question, 2, 2) == 1) {
       msg = "DEL " + path;
@@ -184,6 +190,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     logline("ERROR OPENING DATA FILE - FILE SIZE 0 BYTES ");
     logline("FILE= " + name);
     g_data_hooks.msgbox("Error", "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES. \rCHECK FOR CORRECT DATA PROCESSING.", 0, 2);
+    // The reason, not the prompt, is what the caller reports.
+    msg = "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES";
     status = 999;
     return end();
   }
