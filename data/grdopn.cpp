@@ -95,8 +95,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     }
     display();
   };
-  auto read_failure = [&] {
-    msg = "ERROR READING FORECAST FILE";
+  auto read_failure = [&](const std::string& why = {}) {
+    msg = why.empty() ? std::string("ERROR READING FORECAST FILE") : why + ": ";
     offer_delete("File Read Error", "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
   };
   auto open_failure = [&] {
@@ -331,6 +331,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   // Readers' caches belong to the file opened before.
   rs.getitg_numfil = -99;
   g_unsupported_reason.clear();
+  g_damaged_reason.clear();
   GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
   if (status > 0 && !g_unsupported_reason.empty()) {
     // Not damaged, only not read by this program: said so, no deletion
@@ -352,7 +353,9 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
       FILINF.CURFIL = saved_inf.CURFIL;
     }
     const int st = status;
-    read_failure();
+    const std::string why = g_damaged_reason;
+    g_damaged_reason.clear();
+    read_failure(why);
     status = st;
     return;
   }
