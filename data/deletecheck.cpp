@@ -134,9 +134,9 @@ bool delete_leads_out(const std::string& path) {
 
 std::string open_failure_delete_refusal(const std::string& path) {
   namespace fs = std::filesystem;
-  const std::string folder = resolve(DATDIR);
-  if (path.empty() || folder.empty() ||
-      fs::path(path).lexically_normal().parent_path() != fs::path(folder + "/").lexically_normal().parent_path())
+  const std::string folder = fs::path(resolve(DATDIR) + "/").lexically_normal().string();
+  const std::string file = fs::path(path).lexically_normal().string();
+  if (path.empty() || folder.size() < 2 || file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0)
     return "NOT A FILE OF THE DATA FOLDER";
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(path, ec);

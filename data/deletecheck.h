@@ -40,9 +40,9 @@ DeleteTarget examine_for_delete(const std::string& name, const std::string& path
 bool delete_leads_out(const std::string& path);
 
 // Whether a failed open may offer to delete the file it tried to open: only
-// a file of the data folder itself (not of a folder below or above it), not
-// a link and not reached through one leading out.  "" when it may, else why
-// not.
+// a file below the data folder (a name climbing out of it with ".." is not),
+// not a link and not reached through one leading out.  "" when it may, else
+// why not.
 std::string open_failure_delete_refusal(const std::string& path);
 
 }  // namespace zv
