@@ -79,7 +79,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto offer_delete = [&](const char* title, const char* question) {
     if (path.empty()) return display();
-    // Only a file of the data folder itself is offered for deletion.
+    // Only a file below the data folder, not reached through a link that
+    // leads out, is offered for deletion.
     if (const std::string no = open_failure_delete_refusal(path); !no.empty()) {
       logline("grdopn: NO DELETION OFFERED: " + no + ": " + path);
       return display();
