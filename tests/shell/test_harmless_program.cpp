@@ -133,7 +133,8 @@ std::map<std::string, std::string> tree(const std::string& dir) {
 }
 
 void put_i32(Bytes& b, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * i));
+  const auto u = static_cast<std::uint32_t>(v);
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
 }  // namespace
@@ -284,7 +285,7 @@ TEST(HarmlessProgram, DamagedGempakNavigationIsRefused) {
       std::uint32_t u;
       std::memcpy(&u, &d.value, 4);
       const std::size_t q = base + 4 * static_cast<std::size_t>(d.word - 1);
-      for (int i = 0; i < 4; ++i) b[q + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (8 * (big ? 3 - i : i)));
+      for (std::size_t i = 0; i < 4; ++i) b[q + i] = static_cast<unsigned char>(u >> (8 * (big ? 3 - i : i)));
       pd.write_bytes("MODEL/NAV.GRD", b);
       std::error_code ec;
       fs::remove(pd.at("GRIDRCTY.DAT"), ec);
