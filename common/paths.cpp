@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "common/text.h"
@@ -153,6 +154,58 @@ std::string resolve_in(std::string_view folder, std::string_view name) {
     if (ch == '\\') ch = '/';
   if (!f.empty() && f.back() != '/') f += '/';
   return resolve(f + std::string(trim(name)));
+}
+
+std::string real_path(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(path);
+  // The last component while it is a link (at most 40 links, as the system
+  // follows them); the rest is resolved by weakly_canonical.
+  for (int hop = 0; hop < 40; ++hop) {
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || !fs::is_symlink(st)) break;
+    const fs::path t = fs::read_symlink(p, ec);
+    if (ec) return {};
+    p = t.is_absolute() ? t : p.parent_path() / t;
+    if (hop == 39) return {};
+  }
+  ec.clear();
+  const fs::path r = fs::weakly_canonical(p, ec);
+  if (ec) return {};
+  return r.lexically_normal().string();
+}
+
+namespace {
+
+bool is_below(const std::string& path, const std::string& base) {
+  std::string b = base;
+  while (b.size() > 1 && b.back() == '/') b.pop_back();
+  if (path == b) return true;
+  return path.size() > b.size() && path.compare(0, b.size(), b) == 0 && (b == "/" || path[b.size()] == '/');
+}
+
+std::string lexical(const std::string& p) {
+  std::string s = std::filesystem::path(p).lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool leaves_through_link(const std::string& base, const std::string& path) {
+  if (base.empty() || path.empty()) return false;
+  if (!is_below(lexical(path), lexical(base))) return false;
+  const std::string rb = real_path(base), rp = real_path(path);
+  if (rb.empty() || rp.empty()) return true;
+  return !is_below(rp, rb);
+}
+
+bool drop_link_leading_out(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) || ec) return false;
+  if (!leaves_through_link(program_folder(), path)) return false;
+  return std::filesystem::remove(path, ec) && !ec;
 }
 
 bool file_exists(const std::string& path) {

@@ -37,6 +37,23 @@ std::string resolve_in(std::string_view folder, std::string_view name);
 // order), reading the folder once for all of them.  Missing names are skipped.
 void remove_program_files(const std::vector<std::string>& names);
 
+// The path with every link resolved: the folders on the way and the last
+// component too (a link whose target does not exist yet included); the
+// components that do not exist are kept as written.  "" when it cannot be
+// worked out.
+std::string real_path(const std::string& path);
+
+// True when path, written below folder base, leaves it once the links on its
+// way (folders or the file itself) are followed, or when that cannot be
+// told.  A path not written below base answers false: where it leads was
+// named, not reached through a link.
+bool leaves_through_link(const std::string& base, const std::string& path);
+
+// When path is a link that leads out of the program folder, the link itself
+// is removed (the program's own fixed-name files are then made anew in the
+// folder instead of written through it); true when it was removed.
+bool drop_link_leading_out(const std::string& path);
+
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);
 

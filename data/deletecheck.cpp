@@ -128,12 +128,33 @@ bool plain_data_name(std::string_view n) {
   return true;
 }
 
+bool delete_leads_out(const std::string& path) {
+  return leaves_through_link(program_folder(), path) || leaves_through_link(resolve(DATDIR), path);
+}
+
+std::string open_failure_delete_refusal(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string folder = fs::path(resolve(DATDIR) + "/").lexically_normal().string();
+  const std::string file = fs::path(path).lexically_normal().string();
+  if (path.empty() || folder.size() < 2 || file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0)
+    return "NOT A FILE OF THE DATA FOLDER";
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(st)) return "NOT A FILE";
+  if (delete_leads_out(path)) return "LEADS OUT OF THE PROGRAM OR DATA FOLDER THROUGH A LINK";
+  return {};
+}
+
 DeleteTarget examine_for_delete(const std::string& name, const std::string& path) {
   DeleteTarget t;
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(path, ec);
   if (ec || !std::filesystem::is_regular_file(st)) {
     t.refusal = "NOT A FILE";
+    return t;
+  }
+  if (delete_leads_out(path)) {
+    t.refusal = "LEADS OUT OF THE PROGRAM OR DATA FOLDER THROUGH A LINK";
     return t;
   }
   const std::int64_t fsize = file_size(path);
@@ -203,6 +224,13 @@ DeleteTarget examine_for_delete(const std::string& name, const std::string& path
   }
   t.label = v == 3 ? "FILE IS VERSION 3 - GRIB" : "FILE IS VERSION 4 - GRIB";
   examine_inventory(name, path, t);
+  if (t.refusal.empty()) {
+    // Nothing is deleted through a run folder (or a file of it) that is a
+    // link leading out of the data folder.
+    bool out = delete_leads_out(t.folder) || delete_leads_out(t.invpath);
+    for (const std::string& rf : t.record_files) out = out || delete_leads_out(rf);
+    if (out) t.refusal = "RUN FOLDER OR ITS FILES LEAD OUT OF THE DATA FOLDER THROUGH A LINK";
+  }
   if (t.refusal.empty()) t.kind = DeleteKind::Version34;
   return t;
 }

@@ -35,4 +35,14 @@ bool plain_data_name(std::string_view n);
 // Examines the data file name (a plain name) at path.
 DeleteTarget examine_for_delete(const std::string& name, const std::string& path);
 
+// True when a path to delete leads out of the program folder or out of the
+// data folder through a link (a folder on its way or the file itself).
+bool delete_leads_out(const std::string& path);
+
+// Whether a failed open may offer to delete the file it tried to open: only
+// a file below the data folder (a name climbing out of it with ".." is not),
+// not a link and not reached through one leading out.  "" when it may, else
+// why not.
+std::string open_failure_delete_refusal(const std::string& path);
+
 }  // namespace zv

@@ -231,7 +231,7 @@ void GRDDELETE(int& status) {
     case DeleteKind::Version2Obs: {
       delete_path(path, "Failed to delete QDX file");
       const std::string op = observation_file_path(name);
-      if (plain_name(observation_file_stem(name)) && !op.empty() && file_size(op) >= 0) {
+      if (plain_name(observation_file_stem(name)) && !op.empty() && file_size(op) >= 0 && !delete_leads_out(op)) {
         if (!remove_file(op))
           g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);
         else

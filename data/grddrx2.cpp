@@ -8,6 +8,7 @@
 #include "common/datafile.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/gdscheck.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -23,6 +24,7 @@
 #include "data/grddrx3.h"
 #include "data/gridmatch.h"
 #include "data/qdxfmt.h"
+#include "data/reader_state.h"
 
 namespace zv {
 
@@ -83,6 +85,11 @@ int navigation2(std::string_view name) {
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(rtrim(name)));
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT,                ", 0, 2);
       return 2;
+    }
+    if (const std::string bad = gds_navigation_problem(g); !bad.empty()) {
+      g_damaged_reason = navigation_refusal(bad);
+      logline("GRDDRX2: " + g_damaged_reason + ": " + std::string(rtrim(name)));
+      return 3;
     }
     dirshared::projection_from_gds(g, false);
   }

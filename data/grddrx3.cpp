@@ -11,6 +11,7 @@
 #include "common/endian.h"
 #include "common/ffmt.h"
 #include "common/filinf.h"
+#include "common/gdscheck.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -23,6 +24,7 @@
 #include "data/dircache.h"
 #include "data/dirshared.h"
 #include "data/qdxfmt.h"
+#include "data/reader_state.h"
 
 namespace zv {
 
@@ -143,6 +145,11 @@ int navigation(std::string_view name) {
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
       return 2;
+    }
+    if (const std::string bad = gds_navigation_problem(g); !bad.empty()) {
+      g_damaged_reason = navigation_refusal(bad);
+      logline("grddrx3 : " + g_damaged_reason + ": " + std::string(rtrim(name)));
+      return 3;
     }
     dirshared::projection_from_gds(g, true);
   }

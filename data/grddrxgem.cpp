@@ -9,6 +9,7 @@
 #include "common/cstmap.h"
 #include "common/datafile.h"
 #include "common/filinf.h"
+#include "common/gdscheck.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -74,6 +75,7 @@ void GRDDRXGEMPAK(std::string_view name, int& istart, int& nextrec, int& status)
     // A projection, grid list or size the program does not take: the file
     // itself is sound.
     if (st == -35 || st == -12 || st == -36) g_unsupported_reason = why;
+    if (why.rfind("GRID NAVIGATION CANNOT BE READ", 0) == 0) g_damaged_reason = why;
     return refuse(why);
   }
   FILVER.LGEMFIL = true;

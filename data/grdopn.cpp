@@ -19,6 +19,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "data/deletecheck.h"
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grddrx3.h"
@@ -90,6 +91,12 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto offer_delete = [&](const char* title, const char* question) {
     if (path.empty()) return display();
+    // Only a file below the data folder, not reached through a link that
+    // leads out, is offered for deletion.
+    if (const std::string no = open_failure_delete_refusal(path); !no.empty()) {
+      logline("grdopn: NO DELETION OFFERED: " + no + ": " + path);
+      return display();
+    }
     // No is the default answer: Enter must not delete a damaged file.
     if (g_data_hooks.msgbox(title, question, 2, 2) == 1) {
       msg = "DEL " + path;
@@ -101,8 +108,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     }
     display();
   };
-  auto read_failure = [&] {
-    msg = "ERROR READING FORECAST FILE";
+  auto read_failure = [&](const std::string& why = {}) {
+    msg = why.empty() ? std::string("ERROR READING FORECAST FILE") : why + ": ";
     offer_delete("File Read Error", "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
   };
   auto open_failure = [&] {
@@ -181,6 +188,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     logline("ERROR OPENING DATA FILE - FILE SIZE 0 BYTES ");
     logline("FILE= " + name);
     g_data_hooks.msgbox("Error", "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES. \rCHECK FOR CORRECT DATA PROCESSING.", 0, 2);
+    // The reason, not the prompt, is what the caller reports.
+    msg = "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES";
     status = 999;
     return end();
   }
@@ -320,6 +329,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   // Readers' caches belong to the file opened before.
   rs.getitg_numfil = -99;
   g_unsupported_reason.clear();
+  g_damaged_reason.clear();
   GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
   if (status > 0 && !g_unsupported_reason.empty()) {
     // Not damaged, only not read by this program: said so, no deletion
@@ -341,7 +351,9 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
       FILINF.CURFIL = saved_inf.CURFIL;
     }
     const int st = status;
-    read_failure();
+    const std::string why = g_damaged_reason;
+    g_damaged_reason.clear();
+    read_failure(why);
     status = st;
     return;
   }

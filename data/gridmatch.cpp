@@ -13,6 +13,7 @@
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
+#include "common/longitude.h"
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -126,9 +127,7 @@ bool gds_projection(const Gds& g, Name4& proj, float& lon) {
       lon = static_cast<float>(-g[4] / 1000.0);
       return true;
     case 3: {
-      double v = -g[6] / 1000.0;
-      while (v > 180.0) v -= 360.0;
-      while (v < -180.0) v += 360.0;
+      const double v = lon_wrap180(-g[6] / 1000.0);
       proj = "NLCC";
       lon = static_cast<float>(v);
       return true;

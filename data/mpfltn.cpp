@@ -16,6 +16,7 @@
 #include "common/hooks_data.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "data/getit.h"
 
@@ -27,6 +28,9 @@ constexpr std::int16_t kGeometryHour = 0;
 
 void fetch(std::string_view name, float* grid, int& status) {
   GETIT(Chars<8>(name), grid, Name4(" SFC"), kGeometryHour, status);
+  // Said for the batch caller when the command fails for want of it.
+  if (status != 0)
+    note_failure_reason("THE DATA FILE HOLDS NO " + std::string(name) + " GRID (MAP GEOMETRY) THAT THIS WORD NEEDS");
 }
 
 // Longitudes of the global latitude-longitude grids, brought to the map's

@@ -1,6 +1,7 @@
 #pragma once
 // Run state kept by the data readers between calls (reset for a new run).
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -20,6 +21,16 @@ inline DataRunState g_data_run;
 // (a projection, a grid list or a grid size the program does not take): the
 // open then says what is not supported and offers no deletion.
 inline std::string g_unsupported_reason;
+
+// Set by a directory reader that refuses a damaged file with a reason the
+// user can act on ("GRID NAVIGATION CANNOT BE READ - ..."): the open says it
+// instead of the bare read error.
+inline std::string g_damaged_reason;
+
+// The open's message for a grid description whose navigation cannot be used.
+inline std::string navigation_refusal(std::string_view problem) {
+  return "GRID NAVIGATION CANNOT BE READ - " + std::string(problem);
+}
 
 inline void reader_state_reset() { g_data_run = DataRunState{}; }
 

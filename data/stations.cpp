@@ -91,11 +91,11 @@ int read_station_line(std::string_view line, StationLine& out, int last) {
     switch (f) {
       case STN_ID: out.id = cols(line, 1, 5); break;
       case STN_LAT:
-        if (!read_fixed_real(cols(line, 6, 11), 2, d)) return f;
+        if (!read_fixed_real(cols(line, 6, 11), 2, d) || !(std::fabs(d) <= STATION_MAX_LAT)) return f;
         out.lat = static_cast<float>(d);
         break;
       case STN_LON:
-        if (!read_fixed_real(cols(line, 12, 18), 2, d)) return f;
+        if (!read_fixed_real(cols(line, 12, 18), 2, d) || !(std::fabs(d) <= STATION_MAX_LON)) return f;
         out.lon = static_cast<float>(d);
         break;
       case STN_INT:
@@ -110,6 +110,17 @@ int read_station_line(std::string_view line, StationLine& out, int last) {
     }
   }
   return 0;
+}
+
+std::string station_line_refused(std::string_view table, long line, int field) {
+  std::string why;
+  switch (field) {
+    case STN_LAT: why = "LATITUDE (COLUMNS 6-11) NOT A NUMBER FROM -90 TO 90"; break;
+    case STN_LON: why = "LONGITUDE (COLUMNS 12-18) NOT A NUMBER FROM -360 TO 360"; break;
+    case STN_INT: why = "COLUMNS 19-23 NOT AN INTEGER"; break;
+    default: why = "FIELD " + std::to_string(field) + " CANNOT BE READ"; break;
+  }
+  return "STATION TABLE " + std::string(table) + " LINE " + std::to_string(line) + " REFUSED: " + why;
 }
 
 bool StationFile::open(const std::string& path) {
@@ -170,7 +181,8 @@ int STLTLN(std::string& id, float& lat, float& lon) {
     bool stop = false;
     for (int pass = 1; pass <= 3 && !stop; ++pass) {
       while (f.next(line)) {
-        if (read_station_line(line, s, STN_LON) != 0) {
+        if (const int bad = read_station_line(line, s, STN_LON); bad != 0) {
+          logline("STLTLN: " + station_line_refused(TABLE, f.line_number(), bad));
           stop = true;
           break;
         }
@@ -220,6 +232,8 @@ void STNIDINFO(int mode, Chars<4>& id, Chars<4>& idfound, const Chars<6>& number
     for (int pass = 1; pass <= 2 && !found; ++pass) {
       while (f.next(line)) {
         const int bad = read_station_line(line, s);
+        if (bad != 0 && bad <= STN_LON)
+          logline("STNIDINFO: " + station_line_refused(TABLE, f.line_number(), bad));
         name = s.name.view();
         state = s.state.view();
         country = s.country.view();

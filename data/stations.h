@@ -39,12 +39,23 @@ struct StationLine {
   Chars<2> country;
 };
 
+// Largest latitude and longitude a table line may hold (degrees); a line
+// beyond them is refused like a line whose number cannot be read.
+inline constexpr double STATION_MAX_LAT = 90.0;
+inline constexpr double STATION_MAX_LON = 360.0;
+
 // Reads the fields of one line in order up to and including `last`; a
 // short line reads as blank-padded.  Answers 0 when every field read, else
 // the field that could not be read (a number column holding anything but a
-// number); the fields before it hold this line's values, the fields from it
-// on keep what they held.
+// number, a latitude outside -90..90, a longitude outside -360..360); the
+// fields before it hold this line's values, the fields from it on keep what
+// they held.
 int read_station_line(std::string_view line, StationLine& out, int last = STN_COUNTRY);
+
+// The run-log text for line `line` (1-based) of `table` refused at field
+// `field` (read_station_line's answer): "STATION TABLE <table> LINE <n>
+// REFUSED: <why>".
+std::string station_line_refused(std::string_view table, long line, int field);
 
 // Keys of the lookups: equal ignoring case, and a blank key equals nothing.
 bool station_key_equal(std::string_view key, std::string_view column);
@@ -75,6 +86,8 @@ class StationFile {
   void rewind();
   // Lines of the file (at most STATION_MAX_LINES); leaves it rewound.
   long count_lines();
+  // Number (1-based) of the line next() gave last in this pass.
+  long line_number() const { return read_; }
 
  private:
   std::FILE* f_ = nullptr;

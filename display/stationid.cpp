@@ -72,8 +72,9 @@ bool label_table(Placer& p, const std::string& path, bool priority) {
   std::string line;
   StationLine s;
   for (long k = 0; k < n && f.next(line); ++k) {
-    if (read_station_line(line, s) != 0) {
+    if (const int bad = read_station_line(line, s); bad != 0) {
       logline("STATIONID: UNREADABLE LINE " + std::to_string(k + 1) + " OF " + path);
+      logline("STATIONID: " + station_line_refused(path, k + 1, bad));
       return false;
     }
     if (s.id.is_blank()) continue;

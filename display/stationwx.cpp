@@ -223,8 +223,9 @@ class Reader {
         logline("STATIONWX: PRIORITY STATION TABLE HOLDS MORE THAN 500 STATIONS, THE REST IS NOT READ");
         break;
       }
-      if (read_station_line(line, s, STN_LON) != 0) {
+      if (const int bad = read_station_line(line, s, STN_LON); bad != 0) {
         logline("STATIONWX: UNREADABLE LINE OF THE PRIORITY STATION TABLE");
+        logline("STATIONWX: " + station_line_refused(path, t.line_number(), bad));
         break;
       }
       prime_.push_back({k_rule(std::string(cols(s.id.view(), 2, 5))), s.lat, s.lon});

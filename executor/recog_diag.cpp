@@ -19,6 +19,7 @@
 #include "common/hooks_diag.h"
 #include "common/hooks_exec.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "executor/diagwords.h"
 #include "executor/words.h"
@@ -73,7 +74,10 @@ Rc refused(ExecCtx& c, const std::string& log, std::initializer_list<std::string
 // plane is never taken for distances, Coriolis or directions).
 bool geometry(ExecCtx& c, std::string_view name, int k) {
   if (geometry_grid(name, P(c, k), c.nx, c.ny) == 0) return true;
-  logline("DOIT: NO " + std::string(name) + " GRID FOR " + std::string(c.item(c.i).trimmed()));
+  const std::string why = "NO " + std::string(name) + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " +
+                          std::string(c.item(c.i).trimmed());
+  logline("DOIT: " + why);
+  note_failure_reason(why);
   return false;
 }
 

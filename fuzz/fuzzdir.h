@@ -1,9 +1,10 @@
 #pragma once
-// What the file-reader fuzz targets share: a scratch program folder of the
-// process (/tmp/zv_fuzz_<tag>_<pid>, made the program folder, never the
-// working folder, so libFuzzer's relative corpus paths stay valid), files
-// written into it, and an input cut into several files at the 8 bytes
-// "\xffZVFILE\xff".
+// What the file-reader fuzz targets share: a private scratch program folder
+// of the process (made by mkdtemp under $TMPDIR or /tmp as
+// zv_fuzz_<tag>_XXXXXX, so two runs at once never share it; made the
+// program folder, never the working folder, so libFuzzer's relative corpus
+// paths stay valid), files written into it, and an input cut into several
+// files at the 8 bytes "\xffZVFILE\xff".
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,9 +25,16 @@ inline constexpr std::string_view kFileSeparator("\xffZVFILE\xff", 8);
 // call and removed when the process ends.
 inline const std::string& program_dir(const char* tag, std::initializer_list<const char*> subdirs = {}) {
   static const std::string root = [&] {
-    std::string r = std::string("/tmp/zv_fuzz_") + tag + "_" + std::to_string(getpid());
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t != nullptr && *t == '/' ? t : "/tmp") + "/zv_fuzz_" + tag + "_XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+      std::perror("zv_fuzz: mkdtemp");
+      std::abort();
+    }
+    std::string r(name.data());
     std::error_code ec;
-    std::filesystem::create_directories(r, ec);
     for (const char* s : subdirs) std::filesystem::create_directories(r + "/" + s, ec);
     zv::set_program_folder(r);
     // The removal runs after the string is destroyed: it keeps its own copy.
@@ -40,6 +48,9 @@ inline const std::string& program_dir(const char* tag, std::initializer_list<con
   }();
   return root;
 }
+
+// A scratch file of the process's private folder.
+inline std::string scratch_file(const char* tag, const char* name) { return program_dir(tag) + "/" + name; }
 
 // Copies a shipped file of the program tree (program/ of the sources, set by
 // the build) into the scratch folder: tables a reader needs beside the file

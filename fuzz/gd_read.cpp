@@ -9,11 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/fuzzdir.h"
 #include "gempak/dmfile.h"
 #include "tests/gempak/gdwalk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/zv_fuzz_gd_" + std::to_string(getpid()) + ".grd";
+  static const std::string path = zvfuzz::scratch_file("gd", "input.grd");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   const std::size_t nl = std::strlen(zv::DM_LABEL);

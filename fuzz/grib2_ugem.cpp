@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "fuzz/fuzzdir.h"
 #include "gempak/grib2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool once = [] {
-    // The debug log goes to a folder of this process.
-    const std::string dir = "/tmp/zv_fuzz_g2_" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + dir;
-    if (std::system(cmd.c_str()) != 0) return false;
-    zv::set_program_folder(dir);
-    return true;
-  }();
-  (void)once;
+  // The debug log goes to a private folder of this process.
+  (void)zvfuzz::program_dir("g2");
   if (size < 6) return 0;
   const int nx = (data[0] << 8) | data[1], ny = (data[2] << 8) | data[3];
   if (static_cast<long>(nx) * ny > 4000000L) return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/gdscheck.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "gempak/dgget.h"
@@ -351,6 +352,23 @@ int gdinfo_listing(std::string_view path, GemInventory& inv) {
     inv.reason = "GRID NAVIGATION CANNOT BE READ";
     return -6;
   }
+  // Corners (words 7 to 10) and projection angles (11 to 13) must be
+  // numbers on the earth: NaN, infinity or absurd values would be drawn as
+  // a grid somewhere else.
+  {
+    const std::string p3 = proj.substr(0, 3);
+    const bool cone = p3 == "STR" || p3 == "LCC";
+    for (std::size_t w = 7; w <= 13; ++w) {
+      const double v = nav[w - 1];
+      const bool lat = w == 7 || w == 9 || (cone && (w == 11 || w == 13));
+      if (!std::isfinite(v) || std::fabs(v) > (lat ? 90.0 : 360.0)) {
+        inv.reason = "GRID NAVIGATION CANNOT BE READ - NAVIGATION WORD " + std::to_string(w) +
+                     (std::isfinite(v) ? (lat ? " NOT A LATITUDE" : " NOT AN ANGLE FROM -360 TO 360")
+                                       : " NOT A NUMBER");
+        return -6;
+      }
+    }
+  }
   // Every grid the program takes from the file is allocated from kx and ky:
   // they must stay within the stated limit and within what the file can
   // hold (a packed grid record stores at least one bit per point).
@@ -378,6 +396,10 @@ int gdinfo_listing(std::string_view path, GemInventory& inv) {
   }
   if (gst != 0 || inv.gds[1] != kx || inv.gds[2] != ky) {
     inv.reason = "GRID NAVIGATION CANNOT BE READ";
+    return -6;
+  }
+  if (const std::string bad = gds_navigation_problem(inv.gds); !bad.empty()) {
+    inv.reason = "GRID NAVIGATION CANNOT BE READ - " + bad;
     return -6;
   }
   int numgrd = 0;

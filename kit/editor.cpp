@@ -18,7 +18,7 @@ using detail::set_error;
 
 namespace os {
 
-bool replace_file(const std::string& path, std::string_view contents) {
+bool replace_file(const std::string& path, std::string_view contents, bool sync) {
   auto fail = [&](const std::string& why) {
     set_error(ERR_FILE_WRITE, path + ": " + why);
     return false;
@@ -57,7 +57,7 @@ bool replace_file(const std::string& path, std::string_view contents) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
     std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
     return fail(why);
@@ -68,7 +68,7 @@ bool replace_file(const std::string& path, std::string_view contents) {
     return fail(why);
   }
   // The folder's entry too, so that the rename itself survives a power cut.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const int dfd = sync ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

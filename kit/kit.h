@@ -738,8 +738,10 @@ int running_children();
 // to the disk, then a rename over the old one (and the folder flushed), so a
 // power cut leaves the old or the new contents, never an empty file.  false
 // (ERR_FILE_WRITE, the reason in the error detail) when any step fails; the
-// old file is then unchanged.
-bool replace_file(const std::string& path, std::string_view contents);
+// old file is then unchanged.  A link of that name is replaced, not
+// followed.  With sync false the flushes are left out (files that can be
+// made again, such as pictures: a kill still leaves the old or the new one).
+bool replace_file(const std::string& path, std::string_view contents, bool sync = true);
 // Opens a document with the desktop's viewer (xdg-open) when there is one;
 // false (reported) otherwise.  Headless: logged only, returns false.
 bool open_document(const std::string& path);

@@ -99,7 +99,7 @@ struct Rows {
   std::function<void(int y, unsigned char* rgb)> rgb_row;
 };
 
-int write_bmp(const std::string& path, const Rows& img) {
+int write_bmp(std::FILE* f, const Rows& img) {
   const int rowb = (img.width * 3 + 3) & ~3;
   const uint32_t data = static_cast<uint32_t>(rowb) * img.height;
   std::vector<unsigned char> b;
@@ -120,18 +120,16 @@ int write_bmp(const std::string& path, const Rows& img) {
   put32(b, 2835);
   put32(b, 0);
   put32(b, 0);
-  FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f) return ERR_FILE_OPEN;
-  if (std::fwrite(b.data(), 1, b.size(), f.get()) != b.size()) return ERR_FILE_WRITE;
+  if (std::fwrite(b.data(), 1, b.size(), f) != b.size()) return ERR_FILE_WRITE;
   // One row at a time, bottom row first; the row padding stays 0.
   std::vector<unsigned char> row(static_cast<std::size_t>(rowb), 0);
   for (int y = img.height - 1; y >= 0; --y) {
     img.rgb_row(y, row.data());
     unsigned char* p = row.data();
     for (int x = 0; x < img.width; ++x, p += 3) std::swap(p[0], p[2]);  // BGR
-    if (std::fwrite(row.data(), 1, row.size(), f.get()) != row.size()) return ERR_FILE_WRITE;
+    if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) return ERR_FILE_WRITE;
   }
-  return std::fclose(f.release()) == 0 ? 0 : ERR_FILE_WRITE;
+  return 0;
 }
 
 int read_bmp(const std::string& path, Image& img) {
@@ -175,9 +173,7 @@ int read_bmp(const std::string& path, Image& img) {
 }
 
 // ---- PNG
-int write_png(const std::string& path, const Rows& img) {
-  FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f) return ERR_FILE_OPEN;
+int write_png(std::FILE* f, const Rows& img) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return ERR_FILE_WRITE;
   png_infop info = png_create_info_struct(png);
@@ -186,7 +182,7 @@ int write_png(const std::string& path, const Rows& img) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return ERR_FILE_WRITE;
   }
-  png_init_io(png, f.get());
+  png_init_io(png, f);
   // Fastest deflate level: pictures of flat colours and thin lines shrink
   // nearly as well, at a fraction of the time of the default level.
   png_set_compression_level(png, 1);
@@ -259,9 +255,7 @@ struct JErr {
 void jerr_exit(j_common_ptr c) { std::longjmp(reinterpret_cast<JErr*>(c->err)->jb, 1); }
 void jerr_quiet(j_common_ptr, int) {}
 
-int write_jpeg(const std::string& path, const Rows& img, int quality) {
-  FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f) return ERR_FILE_OPEN;
+int write_jpeg(std::FILE* f, const Rows& img, int quality) {
   jpeg_compress_struct c;
   JErr je;
   c.err = jpeg_std_error(&je.mgr);
@@ -272,7 +266,7 @@ int write_jpeg(const std::string& path, const Rows& img, int quality) {
     return ERR_FILE_WRITE;
   }
   jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f.get());
+  jpeg_stdio_dest(&c, f);
   c.image_width = img.width;
   c.image_height = img.height;
   c.input_components = 3;
@@ -458,17 +452,65 @@ int area_pixel(int col, int row) {
 
 namespace {
 
+// A picture encoded into memory (open_memstream); the buffer is the
+// stream's until it is closed.
+struct EncodedPicture {
+  char* buf = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = nullptr;
+  EncodedPicture() { f = ::open_memstream(&buf, &size); }
+  ~EncodedPicture() {
+    if (f != nullptr) std::fclose(f);
+    std::free(buf);
+  }
+  EncodedPicture(const EncodedPicture&) = delete;
+  EncodedPicture& operator=(const EncodedPicture&) = delete;
+  bool close() {
+    const bool ok = std::fclose(f) == 0;
+    f = nullptr;
+    return ok;
+  }
+};
+
+// Temporary files that a save of `path` killed half-way left beside it
+// (".NAME.XXXXXX", the names replace_file gives): removed before the next
+// save of the same picture.
+void remove_left_temporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  const std::string prefix = "." + p.filename().string() + ".";
+  std::error_code ec;
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        it->is_regular_file(ec) && !it->is_symlink(ec)) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
+    }
+  }
+}
+
+// The picture is encoded whole in memory, then written to a temporary file
+// beside the old one and renamed over it: a save that fails or is killed
+// leaves the old picture as it was, never a half-written one, and a link of
+// that name is replaced, not followed.
 int write_rows(const std::string& path, const Rows& rows, int jpeg_quality) {
   if (rows.width <= 0 || rows.height <= 0) return fail(ERR_BAD_ARGUMENT, "empty picture");
   std::string e = lower_ext(path);
+  if (e != "bmp" && e != "png" && e != "jpg" && e != "jpeg") return fail(ERR_FORMAT, path);
+  EncodedPicture enc;
+  if (enc.f == nullptr) return fail(ERR_FILE_WRITE, path);
   int rc;
-  if (e == "bmp") rc = write_bmp(path, rows);
-  else if (e == "png") rc = write_png(path, rows);
-  else if (e == "jpg" || e == "jpeg") rc = write_jpeg(path, rows, jpeg_quality);
-  else return fail(ERR_FORMAT, path);
-  if (rc) {
-    std::remove(path.c_str());  // no half-written picture left behind
-    return fail(rc, path);
+  if (e == "bmp") rc = write_bmp(enc.f, rows);
+  else if (e == "png") rc = write_png(enc.f, rows);
+  else rc = write_jpeg(enc.f, rows, jpeg_quality);
+  if (!enc.close() && rc == 0) rc = ERR_FILE_WRITE;
+  if (rc) return fail(rc, path);
+  remove_left_temporaries(path);
+  if (!os::replace_file(path, std::string_view(enc.buf, enc.size), false)) {
+    const std::string why = st().last_error_detail;
+    return fail(ERR_FILE_WRITE, why.empty() ? path : why);
   }
   return 0;
 }

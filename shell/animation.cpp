@@ -56,6 +56,10 @@ bool four_windows() { return PANELS.LPRTWIN && PANELS.L4PNL; }
 // Deletes the frame files of an earlier animation (nothing else in the
 // folder); false when one could not be deleted.
 bool delete_frames(const std::string& dir) {
+  if (leaves_through_link(program_folder(), dir)) {
+    logline("ANIMATE: FRAMES NOT DELETED - THE FOLDER LEADS OUT OF THE PROGRAM FOLDER THROUGH A LINK: " + dir);
+    return false;
+  }
   bool ok = true;
   for (const std::string& n : kit::os::list_dir(dir, "*.BMP"))
     if (is_frame_file(n) && kit::os::delete_files(dir + "/" + n) < 0) ok = false;
@@ -65,7 +69,12 @@ bool delete_frames(const std::string& dir) {
 // The whole window area of the selected window.
 void store_window(const std::string& path) {
   kit::set_area(0.0, 0.0, 1.0, 1.0);
-  kit::save_picture(resolve(path));
+  const std::string file = resolve(path);
+  if (leaves_through_link(program_folder(), file)) {
+    logline("ANIMATE: NOT WRITTEN - LEADS OUT OF THE PROGRAM FOLDER THROUGH A LINK: " + file);
+    return;
+  }
+  kit::save_picture(file);
 }
 
 void load_window(const std::string& path) {

@@ -217,6 +217,20 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
       bool ok = true;
       float got[4] = {0, 0, 0, 0};
       for (int k = 0; k < nread && ok; ++k) ok = next_real(line, got[k]);
+      // Centre, extent and cone latitude must be numbers on the earth: an
+      // infinite longitude or a NaN would reach the grid arithmetic.
+      if (ok && !(std::fabs(got[0]) <= 90.0f && std::fabs(got[1]) <= 360.0f && std::isfinite(got[2]) &&
+                  std::fabs(got[3]) <= 90.0f)) {
+        const std::string msg =
+            "ERROR - CENTRE WORDS NOT ON THE EARTH (LATITUDE FROM -90 TO 90, LONGITUDE FROM -360 TO 360, A FINITE "
+            "EXTENT, CONE LATITUDE FROM -90 TO 90)";
+        logline("KELDMARA32: " + msg);
+        sv.BLQDXLN(0);
+        sv.WTQDXLN(0, std::string(80, ' '));
+        sv.WTQDXLN(0, msg);
+        record_failure("command \"" + std::string(rtrim(line_in)) + "\" failed: " + msg);
+        return false;
+      }
       if (ok)
         for (int k = 0; k < nread; ++k) v[k] = got[k];
       CSTMAP.FLATCNT = v[0];

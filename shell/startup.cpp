@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -60,6 +62,13 @@ namespace zv {
 namespace {
 
 constexpr const char* kTitle = " ZORVANTIX  V6.29-T5 08/01/2026";
+
+// Names of the program's own files found as links out of the folder before
+// the run log was open (logged once it is).
+std::vector<std::string>& dropped_links() {
+  static std::vector<std::string> names;
+  return names;
+}
 
 // Crash report path, prepared before any signal can arrive.
 char g_crash_path[4096] = {0};
@@ -419,6 +428,12 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     long holder = 0;
     std::string why;
     const std::string lock = resolve("ZORVANTIX.LCK");
+    // The program's own fixed-name files are never written through a link
+    // that leads out of the program folder: such a link is replaced.
+    for (const char* own : {"ZORVANTIX.LCK", "ZORVANTIX.LOG", "CMDS.OUT", "MPFLTN.DAT", "CMDS.LST", "CMDS.CPY",
+                            "CURRLEV.DSP", "CURRTIM.DSP", "GRIDGDS.DAT", "GRIDRCTY.DAT", "INITMAP.CRD",
+                            "QCONLTLN.OUT", "QCONTEMP.OUT"})
+      if (drop_link_leading_out(resolve(own))) dropped_links().push_back(own);
     if (!ms.folder_lock.take(lock, holder, why)) {
       std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";
       if (holder > 0) says += " (process " + std::to_string(holder) + ")";
@@ -432,6 +447,9 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   // 1. The run log and the banner.
   runlog_open(resolve("ZORVANTIX.LOG"));
   logline(release_banner());
+  for (const std::string& own : dropped_links())
+    logline("ZORVANTIX: " + own + " WAS A LINK OUT OF THE PROGRAM FOLDER - REPLACED BY A FILE OF ITS OWN");
+  dropped_links().clear();
   g_trace = false;
   // 2. Crash report, then the leftovers of an earlier run (by exact name).
   install_crash_log();

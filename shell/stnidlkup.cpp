@@ -54,7 +54,13 @@ bool look_up(StationFile& f, std::vector<Entry>& e) {
     long k = 0;
     while (f.next(line)) {
       ++k;
-      read_station_line(line, s, STN_NUMBER);  // a bad column is compared as read
+      // A bad column is compared as read; a line whose position was refused
+      // names no station.
+      const int bad = read_station_line(line, s, STN_NUMBER);
+      if (bad == STN_LAT || bad == STN_LON) {
+        if (pass == 1) logline("STNIDLKUP: " + station_line_refused("DATA\\STNID.DAT", k, bad));
+        continue;
+      }
       const std::string id = rjust(trim(s.id.view()), 5);
       const std::string num = rjust(trim(s.number.view()), 6);
       bool all = true;

@@ -201,7 +201,12 @@ void SAVEBMP(std::string_view name) {
     std::string path = pad(dir + nm + std::string(trim(PRTCFG.PRTTYP.view())), 80);
     kit::set_area(0.0, 0.0, 1.0, 1.0);
     const std::string file = resolve(rtrim(path));
-    if (const int rc = kit::save_picture(file); rc != 0) {
+    if (leaves_through_link(program_folder(), file)) {
+      // A picture folder (or picture name) that is a link out of the
+      // program folder is not written through.
+      logline("SAVEBMP: PICTURE NOT SAVED: " + file + " - LEADS OUT OF THE PROGRAM FOLDER THROUGH A LINK");
+      record_failure("picture " + file + " not saved: the path leads out of the program folder through a link");
+    } else if (const int rc = kit::save_picture(file); rc != 0) {
       logline("SAVEBMP: PICTURE NOT SAVED: " + file + " - " + kit::error_text(rc));
       record_failure("picture " + file + " not saved: " + kit::error_text(rc));
     }

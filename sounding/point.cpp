@@ -14,6 +14,7 @@
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/stations.h"
 #include "plot/map/mapnav.h"
 
@@ -32,6 +33,7 @@ std::string free_item(double v) {
 void point_message(std::string& message, std::string_view text, bool pause, std::string_view log_text) {
   message = ljust(ltrim(text), POINT_MESSAGE_LEN);
   logline(rtrim(log_text.empty() ? text : log_text));
+  note_failure_reason(trim(text));
   g_exec_hooks.wtqdxln(2, rtrim(message));
   if (pause) g_exec_hooks.twait(-1);
 }
@@ -40,11 +42,25 @@ std::string station_not_found_line(std::string_view word) {
   return " ---- " + ljust(word, 7) + " NOT FOUND - TRY AGAIN  ----  ";
 }
 
+namespace {
+
+// The station asked for, for the batch caller's line.
+std::string station_reason() {
+  const SoundingPointBlock& pt = SoundingPoint;
+  std::string id(trim(pt.STNID4.view()));
+  if (id.empty()) id = std::string(trim(pt.STNNUM.view()));
+  return id.empty() ? std::string("STATION NOT FOUND IN DATA\\STNID.DAT")
+                    : "STATION " + id + " NOT FOUND IN DATA\\STNID.DAT";
+}
+
+}  // namespace
+
 void point_off_grid(std::string& message, int& status) {
   message = ljust(ltrim(" ---- " + ljust("GRID POINT NOT FOUND - GRID LOCATION OFF GRID", 45) + " ----  "),
                   POINT_MESSAGE_LEN);
   logline(station_not_found_line("RAOB STATION"));
   g_exec_hooks.wtqdxln(2, rtrim(message));
+  note_failure_reason("GRID POINT NOT FOUND - THE POINT LIES OFF THE GRID");
   status = POINT_OFF_GRID;
 }
 
@@ -53,6 +69,7 @@ void point_no_station(std::string& message, int& status) {
   message = ljust(ltrim(line), POINT_MESSAGE_LEN);
   logline(line);
   g_exec_hooks.wtqdxln(2, rtrim(message));
+  note_failure_reason(station_reason());
   status = POINT_NO_STATION;
 }
 
@@ -353,8 +370,12 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   }
   float gx = 0.0f, gy = 0.0f;
   auto off_display = [&] {
-    if (v.off_display_message) point_off_grid(message, status);
-    else status = POINT_OFF_GRID;
+    if (v.off_display_message) {
+      point_off_grid(message, status);
+    } else {
+      note_failure_reason("GRID POINT NOT FOUND - THE POINT LIES OFF THE DISPLAYED GRID");
+      status = POINT_OFF_GRID;
+    }
     return false;
   };
   if (form == Form::LatLon) {

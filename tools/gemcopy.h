@@ -26,6 +26,7 @@
 #include "common/filinf.h"
 #include "common/gdsblk.h"
 #include "common/gridnav.h"
+#include "common/longitude.h"
 #include "common/missing.h"
 #include "common/text.h"
 #include "data/getit.h"
@@ -251,10 +252,7 @@ inline CopyResult copy_open_run(const std::string& path, CopyPacking packing) {
   W3FB05(static_cast<float>(nx) - x0, static_cast<float>(ny) - y0, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11,
          n.TRULAT, n.IPJTYP.view(), lat2, lon2w);
   auto east = [](float w) {
-    double e = -static_cast<double>(w);
-    while (e > 180.0) e -= 360.0;
-    while (e <= -180.0) e += 360.0;
-    return e;
+    return lon_wrap180_open_west(-static_cast<double>(w));
   };
   std::vector<float> navb(256, 0.0f);
   navb[0] = lambert ? 2.0f : 1.0f;

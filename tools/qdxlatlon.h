@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/longitude.h"
 #include "tools/qdxwriter.h"
 
 namespace zv::qdxlatlon {
@@ -37,10 +38,7 @@ inline Grid grid(int nx, int ny, double step) {
 inline double lat_of(const Grid& g, int j) { return g.lat1 + j * g.step; }
 // Longitude of column i in -180..180.
 inline double lon_of(const Grid& g, int i) {
-  double l = g.lon1 + i * g.step;
-  while (l > 180.0) l -= 360.0;
-  while (l <= -180.0) l += 360.0;
-  return l;
+  return zv::lon_wrap180_open_west(g.lon1 + i * g.step);
 }
 
 // 500 hPa height (m): high in the tropics, low at the poles, a wave of

@@ -26,6 +26,16 @@ int milli(float v) {
   return static_cast<int>(x);
 }
 
+// A whole number of metres toward zero, held at the integer range's ends;
+// a value that is not a number gives 0 (checked before the conversion).
+int whole(float v) {
+  const double x = std::trunc(static_cast<double>(v));
+  if (!std::isfinite(x)) return std::isnan(x) ? 0 : (x > 0 ? 2147483647 : -2147483647 - 1);
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(x);
+}
+
 constexpr float kPiF = 3.14159265358979f;
 constexpr float kRho = kPiF / 180.0f;    // degrees to radians
 constexpr float kDelta = 180.0f / kPiF;  // radians to degrees
@@ -213,7 +223,7 @@ void USERGRIDNLCCCALC(float flatcnt, float& floncnt, float flatdst, float& tanla
   GCIRCLE(tanlat, floncnt, 270.0f, d, p3lat, p3lon);
   GCIRCLE(tanlat, floncnt, 90.0f, d, p4lat, p4lon);
   GCDISTHEAD(p3lat, p3lon, p4lat, p4lon, head, dist);
-  dx = static_cast<int>(dist / USERGRID_SIZE);
+  dx = whole(dist / USERGRID_SIZE);
   if ((flatcnt > 0 && tanlat < 0) || (flatcnt < 0 && tanlat > 0)) tanlat = -tanlat;
   if (g_trace) logline("USERGRIDNLCCCALC end");
 }

@@ -7,6 +7,7 @@
 
 #include "common/cstmap.h"
 #include "common/gdsblk.h"
+#include "common/longitude.h"
 #include "common/navflags.h"
 #include "common/text.h"
 #include "plot/projections/gdswiz.h"
@@ -28,11 +29,7 @@ bool code_is(std::string_view code, std::string_view want) {
 }
 
 // Bring lon within 180 degrees of ref.
-double near_ref(double lon, double ref) {
-  while (lon - ref > 180) lon -= 360;
-  while (lon - ref < -180) lon += 360;
-  return lon;
-}
+double near_ref(double lon, double ref) { return lon_near(lon, ref); }
 
 // Distance from the pole in grid units of a point at latitude alat (deg).
 double lcc_radius(double rebydx, double cosltn, double an, double h, double alat) {

@@ -142,6 +142,50 @@ TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
   EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
 }
 
+// A run folder that is a link to a folder outside the program folder: the
+// delete is refused before anything is removed, and every file outside
+// stays.  The same through a data file that is itself a link.
+TEST(FileDelete, NothingIsDeletedThroughALinkLeadingOut) {
+  namespace fs = std::filesystem;
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  const std::string outside = fx.dir.path() + "-outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{outside};
+  fs::copy(fx.dir.at("MODEL/MODEL/2023-01-01-00"), outside + "/run", fs::copy_options::recursive);
+  fs::remove_all(fx.dir.at("MODEL/MODEL/2023-01-01-00"));
+  fs::create_directory_symlink(outside + "/run", fx.dir.at("MODEL/MODEL/2023-01-01-00"));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(outside + "/run")) files += e.is_regular_file();
+  ASSERT_GT(files, 1u);
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_NE(st, 0);
+  EXPECT_NE(fx.log().find("GRDDELETE: NOT DELETED: RUN FOLDER OR ITS FILES LEAD OUT OF THE DATA FOLDER THROUGH A LINK"),
+            std::string::npos)
+      << fx.log();
+  EXPECT_TRUE(fs::exists(fx.dir.at("MODEL/23010100.GFS")));
+  std::size_t after = 0;
+  for (const auto& e : fs::directory_iterator(outside + "/run")) after += e.is_regular_file();
+  EXPECT_EQ(after, files);
+  // A data file that is a link to one outside is no file of the folder.
+  fs::rename(fx.dir.at("MODEL/23010100.GFS"), outside + "/23010100.GFS");
+  fs::create_symlink(outside + "/23010100.GFS", fx.dir.at("MODEL/23010100.GFS"));
+  GRDDELETE(st);
+  EXPECT_NE(st, 0);
+  EXPECT_TRUE(fs::exists(outside + "/23010100.GFS"));
+}
+
 TEST(FileDelete, RefusalsAndObservationFile) {
   V12Fixture fx;
   open_five(fx);

@@ -74,7 +74,11 @@ TEST(StationLine, ColumnsAndRefusedNumbers) {
   const Case cases[] = {
       {stn("KDEN ", 39.87, 104.67, "724690", "Denver", "CO", "US"), 0, 39.87f, 104.67f},
       {"KDEN  39.87", 0, 39.87f, 0.0f},             // short line: blank-padded
-      {"KDEN  39.87 1046.7", 0, 39.87f, 1046.7f},   // decimal point wins
+      {"KDEN  39.87 1.0467", 0, 39.87f, 1.0467f},   // decimal point wins
+      {"KDEN -90.00-360.00", 0, -90.0f, -360.0f},   // the ends of the earth
+      {"KDEN  39.87 1E20", STN_LON, 39.87f, 0.0f},  // beyond a turn: refused
+      {"KDEN  39.87 360.01", STN_LON, 39.87f, 0.0f},
+      {"KDEN  90.01 104.67", STN_LAT, 0.0f, 0.0f},  // beyond the pole
       {"KDEN   3987  10467", 0, 39.87f, 104.67f},  // implied decimals
       {"KDEN  3X.87 104.67", STN_LAT, 0.0f, 0.0f},  // letter in a number column
       {"KDEN  39.87 104.6Z", STN_LON, 39.87f, 0.0f},

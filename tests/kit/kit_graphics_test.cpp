@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "support/diskfull.h"
 #include "support/progdir.h"
 
 namespace {
@@ -317,6 +318,37 @@ TEST(KitGraphics, ClearPixelsFromTopLeft) {
   EXPECT_EQ(kit::area_pixel(10, 5), kit::rgb(1, 2, 3));
   EXPECT_EQ(kit::area_pixel(11, 5), kit::rgb(255, 255, 255));
   EXPECT_EQ(kit::area_pixel(0, 2), kit::rgb(255, 255, 255));
+}
+
+// A save that cannot be written (a full disk) leaves the old picture as it
+// was and no temporary file beside it; a picture name that is a link is
+// replaced by the picture, the file it pointed to is untouched.
+TEST(KitPictures, FailedSaveKeepsTheOldPictureAndALinkIsNotFollowed) {
+  zvtest::ProgDir dir;
+  small_pane();
+  draw_pattern();
+  for (const char* name : {"old.png", "old.bmp", "old.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string p = dir.at(name);
+    ASSERT_EQ(kit::save_picture(p), 0);
+    const std::vector<unsigned char> before = dir.read_bytes(name);
+    kit::clear_window(kit::rgb(9, 200, 9));
+    {
+      zvtest::DiskFull full;
+      EXPECT_NE(kit::save_picture(p), 0);
+    }
+    EXPECT_EQ(dir.read_bytes(name), before);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    draw_pattern();
+  }
+  dir.write_text("target.txt", "keep\n");
+  std::filesystem::create_symlink(dir.at("target.txt"), dir.at("linked.png"));
+  ASSERT_EQ(kit::save_picture(dir.at("linked.png")), 0);
+  EXPECT_EQ(dir.read_text("target.txt"), "keep\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.at("linked.png")));
+  kit::Image back;
+  EXPECT_EQ(kit::read_image(dir.at("linked.png"), back), 0);
 }
 
 TEST(KitPictures, SaveAndReloadEveryFormat) {

@@ -13,6 +13,7 @@
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/longitude.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/prclset.h"
@@ -192,9 +193,7 @@ TEST_P(EarthRelative, WindTurnedAtThePoint) {
   for (int k = 0; k < col.n; ++k)
     if (col.code[k] == Name4(" 850")) k850 = k;
   ASSERT_GE(k850, 0);
-  double diff = col.drct[k850] - (grid_dir + map_turn);
-  while (diff > 180) diff -= 360;
-  while (diff < -180) diff += 360;
+  const double diff = zv::lon_wrap180(col.drct[k850] - (grid_dir + map_turn));
   EXPECT_NEAR(diff, 0.0, 1e-2) << "turn " << turn;
   EXPECT_NEAR(col.sped[k850], std::hypot(u, v) * 1.9425, 1e-3 * spd);
 }

@@ -1,0 +1,56 @@
+#pragma once
+// Whether the navigation words of a grid description can be used: first
+// point and corners on the earth, orientation and standard latitudes in
+// range, steps positive.  A damaged file read as if valid draws its fields
+// over another region or mirrored; the readers refuse it instead.
+#include <string>
+
+#include "common/gdsblk.h"
+#include "common/gdssteps.h"
+
+namespace zv {
+
+// What makes the words unusable, "" when they can be used.  Projections the
+// program does not take are left to their own refusal.
+inline std::string gds_navigation_problem(const Gds& g) {
+  constexpr long long kLat = 90000, kLon = 360000;  // thousandths of a degree
+  constexpr long long kMaxStepM = 20000000;          // half the earth's circumference
+  auto lat_ok = [](long long v, bool pole) { return pole ? v >= -kLat && v <= kLat : v > -kLat && v < kLat; };
+  auto lon_ok = [](long long v) { return v >= -kLon && v <= kLon; };
+  auto step_ok = [](long long v) { return v > 0 && v <= kMaxStepM; };
+  if (g[1] < 1 || g[2] < 1) return "GRID SIZE NOT POSITIVE";
+  switch (g[0]) {
+    case 0: {
+      if (!lat_ok(g[3], true) || !lat_ok(g[6], true)) return "LATITUDE OF A CORNER NOT FROM -90 TO 90";
+      if (!lon_ok(g[4]) || !lon_ok(g[7])) return "LONGITUDE OF A CORNER NOT FROM -360 TO 360";
+      double dlat = 0, dlon = 0;
+      latlon_steps(g, dlat, dlon);
+      if (!(dlat > 0 && dlat <= 180.0) || !(dlon > 0 && dlon <= 360.0)) return "GRID STEP NOT FROM 0 TO 180 DEGREES";
+      return {};
+    }
+    case 1:
+      if (!lat_ok(g[3], false) || !lat_ok(g[6], false)) return "LATITUDE OF A CORNER NOT BETWEEN -90 AND 90";
+      if (!lon_ok(g[4]) || !lon_ok(g[7])) return "LONGITUDE OF A CORNER NOT FROM -360 TO 360";
+      if (!lat_ok(g[8], false)) return "TRUE LATITUDE NOT BETWEEN -90 AND 90";
+      if (!step_ok(g[11]) || !step_ok(g[12])) return "GRID STEP NOT POSITIVE OR LONGER THAN HALF THE EARTH";
+      return {};
+    case 3:
+      if (!lat_ok(g[3], false)) return "LATITUDE OF THE FIRST POINT NOT BETWEEN -90 AND 90";
+      if (!lon_ok(g[4])) return "LONGITUDE OF THE FIRST POINT NOT FROM -360 TO 360";
+      if (!lon_ok(g[6])) return "ORIENTATION NOT FROM -360 TO 360";
+      if (!step_ok(g[7]) || g[8] < 0 || g[8] > kMaxStepM) return "GRID STEP NOT POSITIVE OR LONGER THAN HALF THE EARTH";
+      if (g[11] == 0 || !lat_ok(g[11], true) || !lat_ok(g[12], true))
+        return "STANDARD LATITUDE ZERO OR NOT FROM -90 TO 90";
+      return {};
+    case 5:
+      if (!lat_ok(g[3], true)) return "LATITUDE OF THE FIRST POINT NOT FROM -90 TO 90";
+      if (!lon_ok(g[4])) return "LONGITUDE OF THE FIRST POINT NOT FROM -360 TO 360";
+      if (!lon_ok(g[6])) return "ORIENTATION NOT FROM -360 TO 360";
+      if (!step_ok(g[7]) || g[8] < 0 || g[8] > kMaxStepM) return "GRID STEP NOT POSITIVE OR LONGER THAN HALF THE EARTH";
+      return {};
+    default:
+      return {};
+  }
+}
+
+}  // namespace zv

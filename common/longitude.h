@@ -1,0 +1,33 @@
+#pragma once
+// Longitudes brought into one turn of the earth in a bounded number of steps.
+// A loop that adds or subtracts 360 until the value is in range never ends
+// for a value so large that subtracting 360 no longer changes it (a station
+// table line holding 1E20); std::fmod is exact and takes one step at any size.
+// A value that is not finite stays not finite (NaN).
+#include <cmath>
+
+namespace zv {
+
+// d in -180..180 (both ends kept as they are: 180 stays 180, -180 stays -180).
+inline double lon_wrap180(double d) {
+  d = std::fmod(d, 360.0);
+  if (d > 180.0) d -= 360.0;
+  else if (d < -180.0) d += 360.0;
+  return d;
+}
+
+// d in -180 exclusive .. 180 inclusive.
+inline double lon_wrap180_open_west(double d) {
+  d = std::fmod(d, 360.0);
+  if (d > 180.0) d -= 360.0;
+  else if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+// lon moved by whole turns to within 180 degrees of ref.
+inline double lon_near(double lon, double ref) {
+  const double d = lon - ref;
+  return lon + (lon_wrap180(d) - d);
+}
+
+}  // namespace zv
