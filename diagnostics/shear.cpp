@@ -86,6 +86,10 @@ void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c)
         break;
     }
     if (!take) continue;
+    // The ground's level comes first, the pressure levels after it: one
+    // under the ground lies below the level taken before it and stays out.
+    if (!c.z.empty() && L.kind == ShearLayer::Height && !(z > c.z.back())) continue;
+    if (!c.p.empty() && L.kind == ShearLayer::Pressure && !(p < c.p.back())) continue;
     c.p.push_back(p);
     c.z.push_back(z);
     c.u.push_back(u);
