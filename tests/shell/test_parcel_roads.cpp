@@ -929,7 +929,7 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
   std::vector<std::array<double, 4>> below;
   std::vector<std::array<double, 3>> reported;
   if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", obs, below, &reported)) {
-    GTEST_SKIP() << "the real-file collection is not there";
+    ZV_SKIP_MISSING() << "the real-file collection is not there";
   }
   for (auto& r : reported) r[0] -= obs.z[0];
   wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
