@@ -1,7 +1,6 @@
 #include "diagnostics/shear.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -304,10 +303,6 @@ void for_each_column(const ColumnStore& s, const std::function<std::function<voi
       },
       [](std::size_t) {});
 }
-
-}  // namespace
-
-namespace {
 
 // The work columns of one thread.
 struct Work {
