@@ -1,7 +1,6 @@
 #include "diagnostics/shear.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -86,6 +85,10 @@ void select(const ColumnStore& s, std::size_t k, const ShearLayer& L, Column& c)
         break;
     }
     if (!take) continue;
+    // The ground's level comes first, the pressure levels after it: one
+    // under the ground lies below the level taken before it and stays out.
+    if (!c.z.empty() && L.kind == ShearLayer::Height && !(z > c.z.back())) continue;
+    if (!c.p.empty() && L.kind == ShearLayer::Pressure && !(p < c.p.back())) continue;
     c.p.push_back(p);
     c.z.push_back(z);
     c.u.push_back(u);
@@ -300,10 +303,6 @@ void for_each_column(const ColumnStore& s, const std::function<std::function<voi
       },
       [](std::size_t) {});
 }
-
-}  // namespace
-
-namespace {
 
 // The work columns of one thread.
 struct Work {

@@ -114,7 +114,8 @@ int four_panels() {
   kit::select_window(P.IWINCUR);
   set_menu(kit::BTN_PANELS, true, true);
   set_menu(kit::BTN_WINDOW1, true, true);
-  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id) set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
+  for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id)
+    set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
   return 1000;
 }
 

@@ -85,7 +85,9 @@ void obs_buttons() {
 }
 
 void after_command(bool display_mode) {
-  for (int id : {kit::BTN_CHANGE_FILE, kit::BTN_LIST, kit::BTN_PRINT, kit::BTN_FHR_DOWN, kit::BTN_FHR_UP, kit::BTN_LVL_DOWN, kit::BTN_LVL_UP, kit::BTN_REDISPLAY, kit::BTN_FILE_DOWN, kit::BTN_FILE_UP}) set_enabled(id, true);
+  for (int id : {kit::BTN_CHANGE_FILE, kit::BTN_LIST, kit::BTN_PRINT, kit::BTN_FHR_DOWN, kit::BTN_FHR_UP,
+                 kit::BTN_LVL_DOWN, kit::BTN_LVL_UP, kit::BTN_REDISPLAY, kit::BTN_FILE_DOWN, kit::BTN_FILE_UP})
+    set_enabled(id, true);
   for (int id = kit::BTN_ZOOM_OUT; id <= kit::BTN_PAN_SOUTH; ++id) set_enabled(id, true);
   if (display_mode) {
     int id = DSPSTA.LPLAN ? kit::BTN_PLAN : DSPSTA.LCROS ? kit::BTN_CROS : DSPSTA.LTIME ? kit::BTN_TIME : 0;
@@ -602,10 +604,22 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
     case kit::MENU_DOWNLOAD_MOS: logline("MENU - Download MOS GRIB Data"); dh.CREATEDLMENU1(id); return false;
     case kit::MENU_DOWNLOAD_REGULAR: logline("MENU - Download Regular GRIB Data"); dh.CREATEDLMENU1(id); return false;
     case kit::MENU_DOWNLOAD_ENSEMBLE: logline("MENU - Download Ensemble GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_ENSEMBLE_WAFS: logline("MENU - Download Ensemble WAFS GRIB Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_FRONTS: logline("MENU - Download Frontal Position Files"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_TEXT_OBS: logline("MENU - Download Text-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
-    case kit::MENU_DOWNLOAD_BUFR_OBS: logline("MENU - Download BUFR-OBSERVATION Data"); dh.CREATEDLMENU1(id); return false;
+    case kit::MENU_DOWNLOAD_ENSEMBLE_WAFS:
+      logline("MENU - Download Ensemble WAFS GRIB Data");
+      dh.CREATEDLMENU1(id);
+      return false;
+    case kit::MENU_DOWNLOAD_FRONTS:
+      logline("MENU - Download Frontal Position Files");
+      dh.CREATEDLMENU1(id);
+      return false;
+    case kit::MENU_DOWNLOAD_TEXT_OBS:
+      logline("MENU - Download Text-OBSERVATION Data");
+      dh.CREATEDLMENU1(id);
+      return false;
+    case kit::MENU_DOWNLOAD_BUFR_OBS:
+      logline("MENU - Download BUFR-OBSERVATION Data");
+      dh.CREATEDLMENU1(id);
+      return false;
     case kit::MENU_MACRO_HELP: logline("MENU - Macro Help Display"); MacroHelp(); return false;
     case kit::MENU_GUIDE:
       logline("MENU - ZORVANTIX Doc PDF");

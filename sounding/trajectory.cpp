@@ -227,7 +227,8 @@ std::vector<TrajInterval> trajectory_intervals(std::span<const int> hours, int d
     iv.hour = static_cast<int>(h1);
     iv.end_hour = static_cast<int>(h2);
     iv.minutes = static_cast<int>(m);
-    for (long long e = 0; e < m; e += step_minutes) iv.steps.push_back(static_cast<int>(std::min<long long>(step_minutes, m - e)));
+    for (long long e = 0; e < m; e += step_minutes)
+      iv.steps.push_back(static_cast<int>(std::min<long long>(step_minutes, m - e)));
     out.push_back(std::move(iv));
   }
   if (!out.empty()) out.back().last = true;

@@ -3,7 +3,8 @@
 // of SHARP95_STRUCT (Thompson et al. 2003, 2004, 2012): parcel energy, bulk
 // wind difference, storm-relative helicity and cloud-base height combined
 // into one number.  Storm motion direction (degrees, from) and speed
-// (knots) come from the caller (normally BUNKERS_STORM_MOTION).  Shears are
+// (knots) come from the caller (normally the right mover of Bunkers et al.
+// 2000 from the sounding's winds, thermo/storm_motion.h).  Shears are
 // in knots except in CB_SIGTOR (m/s); helicity m2/s2; CAPE J/kg.  SIGTORN
 // and SIGTORN_CIN take CAPE, CIN and LCL from the current parcel (lplvals,
 // as the caller defined it) and leave its lift in parcel_results; FSCP does

@@ -19,7 +19,7 @@ namespace zv {
 
 namespace {
 
-constexpr int C_PRES = 0, C_TEMP = 2, C_DWPT = 3, C_DRCT = 4, C_SPED = 5;
+constexpr int C_PRES = 0, C_HGHT = 1, C_TEMP = 2, C_DWPT = 3, C_DRCT = 4, C_SPED = 5;
 
 // The defaults of the mean winds; false while no parcel is defined.
 bool mean_wind_layer(float& bottom, float& top) {
@@ -86,7 +86,7 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
   const int sfc = SFC();
   auto level = [sfc](int i, float& h, float& a, float& b) {
     const int r = sfc + i;
-    const float z = snd_value(r, 1), s = snd_value(r, C_SPED);
+    const float z = snd_value(r, C_HGHT), s = snd_value(r, C_SPED);
     float d = snd_value(r, C_DRCT);
     if (!QC(z) || !QC(d) || !QC(s)) return false;
     h = AGL(z);
@@ -193,7 +193,7 @@ float HELICITY(float& bottom, float& top, float sdir, float sspd, float& pos, fl
   };
   // Rows strictly inside the layer.
   for (int r = 0; r < n; ++r) {
-    const float h = snd_value(r, 1);
+    const float h = snd_value(r, C_HGHT);
     if (!QC(h)) continue;
     const float ha = AGL(h);
     if (ha <= bottom) continue;

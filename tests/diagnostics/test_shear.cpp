@@ -440,3 +440,62 @@ TEST(ShearIsentropic, HelicityIsRefusedWithOneBox) {
   EXPECT_EQ(GETSHEAR(name, g.data(), 0, Name4("I300"), Name4("I330"), a.nx, a.ny), 1);
   EXPECT_EQ(boxes.size(), 1u);
 }
+
+// The columns as the wind-profile request collects them: the ground's level
+// first, then every pressure level, those under the ground too (a model
+// extrapolates its fields there).  A level under the ground lies below the
+// ground's level in the column and takes no part in a layer above it.
+TEST(ShearTerrain, LevelsUnderTheGroundAfterTheGroundsLevelStayOut) {
+  ShearState st;
+  constexpr double zg = 300.0;  // the ground, between the 250 m and 500 m levels
+  ColumnStore s = column(linear);
+  const int above = s.nlev;
+  // A column one level deeper: the ground's level first, the others after it.
+  ColumnStore g;
+  g.nx = g.ny = 1;
+  g.nlev = above + 1;
+  g.values.assign(static_cast<std::size_t>(g.nlev) * ColumnStore::NSLOT, 0.0f);
+  g.zsfc.assign(1, static_cast<float>(zg));
+  double ug = 0, vg = 0;
+  linear(zg, ug, vg);
+  g.plane(0, ColumnStore::P)[0] = static_cast<float>(pres(zg));
+  g.plane(0, ColumnStore::Z)[0] = static_cast<float>(zg);
+  g.plane(0, ColumnStore::U)[0] = static_cast<float>(ug);
+  g.plane(0, ColumnStore::V)[0] = static_cast<float>(vg);
+  for (int l = 0; l < above; ++l)
+    for (ColumnStore::Slot slot : {ColumnStore::P, ColumnStore::Z, ColumnStore::U, ColumnStore::V})
+      g.plane(l + 1, slot)[0] = s.plane(l, slot)[0];
+  // The winds under the ground are no continuation of those above it.
+  for (int l = 1; l <= 2; ++l) {
+    g.plane(l, ColumnStore::U)[0] = -20.0f;
+    g.plane(l, ColumnStore::V)[0] = 15.0f;
+  }
+  // Layer 0-6000 m above the ground: levels from the ground (300 m) up to
+  // 6250 m; along a straight hodograph the cumulative shear is the bulk
+  // shear between them.
+  ShearState::height(0, 6000);
+  double ut = 0, vt = 0;
+  linear(6250.0, ut, vt);
+  EXPECT_NEAR(run("TCSH", g)[0], std::hypot(ut - ug, vt - vg), 1e-3);
+  EXPECT_NEAR(run("BLKS", g)[0], std::hypot(ut - ug, vt - vg), 1e-3);
+  // The pressure-weighted mean over the same levels.
+  double su = 0, sv = 0, sp = 0, z0 = zg;
+  for (double z = 500.0; z <= 6250.0 + 1e-6; z += 250.0) {
+    double u0, v0, u1, v1;
+    linear(z0, u0, v0);
+    linear(z, u1, v1);
+    const double dp = pres(z0) - pres(z);
+    su += 0.5 * (u0 + u1) * dp;
+    sv += 0.5 * (v0 + v1) * dp;
+    sp += dp;
+    z0 = z;
+  }
+  const auto w = run("WAVG", g);
+  EXPECT_NEAR(w[0], su / sp, 1e-3);
+  EXPECT_NEAR(w[1], sv / sp, 1e-3);
+  // A pressure layer from the first level (the ground's) to 500 hPa: up to
+  // the 5500 m level.
+  SHRLYR.MODE = 0;
+  linear(5500.0, ut, vt);
+  EXPECT_NEAR(run("TCSH", g, Name4(" SFC"), Name4(" 500"))[0], std::hypot(ut - ug, vt - vg), 1e-3);
+}

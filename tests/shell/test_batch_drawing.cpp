@@ -18,6 +18,7 @@
 
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/griddump.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxsample.h"
@@ -57,38 +58,10 @@ Job run_job(const zvtest::ProgDir& pd, const std::string& line, const std::strin
 }
 
 // One grid of GRIDS.OUT: its size and values, column index fastest.
-struct Dumped {
-  int nx = 0, ny = 0;
-  std::vector<float> v;
-};
+using Dumped = zvtest::DumpedGrid;
 
 // Every grid DUMP wrote into GRIDS.OUT, in order.
-std::vector<Dumped> read_dumps(const zvtest::ProgDir& pd) {
-  std::vector<Dumped> out;
-  std::ifstream in(pd.at("GRIDS.OUT"));
-  std::string line;
-  Dumped* cur = nullptr;
-  while (std::getline(in, line)) {
-    const std::size_t at = line.find("NX,NY,PARAM");
-    if (at != std::string::npos) {
-      out.emplace_back();
-      cur = &out.back();
-      std::istringstream ss(line.substr(line.find('=', at) + 1));
-      ss >> cur->nx >> cur->ny;
-      continue;
-    }
-    if (cur == nullptr || static_cast<long>(cur->v.size()) >= static_cast<long>(cur->nx) * cur->ny) continue;
-    std::istringstream ss(line);
-    std::string w;
-    while (ss >> w) {
-      char* end = nullptr;
-      const float x = std::strtof(w.c_str(), &end);
-      if (end == w.c_str() || *end != '\0') break;  // a header line
-      cur->v.push_back(x);
-    }
-  }
-  return out;
-}
+std::vector<Dumped> read_dumps(const zvtest::ProgDir& pd) { return zvtest::read_grid_dump(pd.read_text("GRIDS.OUT")); }
 
 // The valid values of a grid.
 std::vector<float> valid(const Dumped& d) {

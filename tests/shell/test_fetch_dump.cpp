@@ -17,6 +17,7 @@
 
 #include "data/stogrid.h"
 #include "support/child.h"
+#include "support/griddump.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxsample.h"
@@ -24,35 +25,7 @@
 
 namespace {
 
-struct Block {
-  std::string head;  // line 1
-  std::string items; // line 2
-  int nx = 0, ny = 0;
-  std::vector<double> v;
-};
-
-std::vector<Block> read_dump(const std::string& text) {
-  std::vector<Block> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    Block b;
-    b.head = line;
-    if (!std::getline(in, b.items)) break;
-    std::string l3;
-    if (!std::getline(in, l3)) break;
-    const std::size_t eq = l3.find('=');
-    if (eq == std::string::npos) break;
-    std::istringstream d(l3.substr(eq + 1));
-    d >> b.nx >> b.ny;
-    while (std::getline(in, line) && line != " ----END GRID----") {
-      // Seven values of 12 characters (a blank and the 11-character field).
-      for (std::size_t p = 0; p + 12 <= line.size(); p += 12) b.v.push_back(std::strtod(line.c_str() + p, nullptr));
-    }
-    out.push_back(std::move(b));
-  }
-  return out;
-}
+using Block = zvtest::DumpedGrid;
 
 double stddev(const std::vector<float>& v) {
   double s = 0, s2 = 0;
@@ -115,7 +88,7 @@ void check_run(const zvtest::ProgDir& pd, const SampleRun& r) {
   const int st = zvtest::run_program_headless(pd.path(), {r.file, "LISTED."}, 600, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG").substr(0, 2000);
-  const std::vector<Block> blocks = read_dump(pd.read_text("GRIDS.OUT"));
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(blocks.size(), order.size());
   for (std::size_t k = 0; k < order.size(); ++k) {
     const zv::qdxw::Field& f = *order[k];
@@ -181,7 +154,7 @@ TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
   const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "SLP."}, 300, why);
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 0);
-  const std::vector<Block> blocks = read_dump(pd.read_text("GRIDS.OUT"));
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(blocks.size(), 3u);
   for (const Block& b : blocks) {
     const auto [lo, hi] = std::minmax_element(b.v.begin(), b.v.end());
@@ -228,7 +201,7 @@ TEST(FetchDump, MaskGridsWithoutStoredOnesAndTheFileListing) {
   EXPECT_NE(log.find("FAILED: command \"GRDX\" (line 5 of MACROS\\MASKS.CMD) failed: the open file holds no GRDX grid"),
             std::string::npos)
       << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-  const std::vector<Block> blocks = read_dump(pd.read_text("GRIDS.OUT"));
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(blocks.size(), 2u);
   const double want[] = {1.0, 0.0};
   for (std::size_t k = 0; k < 2; ++k) {

@@ -589,16 +589,23 @@ void bufkit_winds(const std::string& name, const RefColumn& c, const std::vector
   EXPECT_NEAR(rec.an.parms[SoundingParms::BRN], box_brn, std::max(0.05 * box_brn, 0.01));
 }
 
+namespace {
+
+// The quarter-circle hodograph of Weisman and Klemp: radius 10 m/s over the
+// lowest 3 km (calm to 10 m/s from the south-west), then straight towards
+// the east to 30 m/s at 9 km.
+zvtest::Vec2 quarter_circle(double h) {
+  const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
+  zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
+  if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
+  return w;
+}
+
+}  // namespace
+
 TEST(ParcelRoads, BufkitWindParametersAsPublished) {
-  // Weisman-Klemp under the quarter-circle hodograph: radius 10 m/s over
-  // the lowest 3 km (calm to 10 m/s from the south-west), then straight
-  // towards the east to 30 m/s at 9 km.
-  const zvtest::WindProfile quarter = [](double h) {
-    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
-    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
-    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
-    return w;
-  };
+  // Weisman-Klemp under the quarter-circle hodograph.
+  const zvtest::WindProfile quarter = quarter_circle;
   bufkit_winds("Weisman-Klemp", weisman_klemp_column(), {}, quarter, quarter);
   // An observed sounding with its reported winds (the Meiningen ascent):
   // the file holds the winds at the kept rows, the reference takes them
@@ -898,12 +905,7 @@ RefColumn raised(RefColumn c, double dz) {
 // stable winter column under a low-level jet and an observed ascent from an
 // elevated station with its reported winds.
 TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
-  const zvtest::WindProfile quarter = [](double h) {
-    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
-    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
-    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
-    return w;
-  };
+  const zvtest::WindProfile quarter = quarter_circle;
   const RefColumn wk = weisman_klemp_column();
   const auto low = wind_roads("strong shear (Weisman-Klemp) at sea level", wk, quarter);
   const auto high = wind_roads("strong shear (Weisman-Klemp) on ground at 1000 m", raised(wk, 1000.0), quarter);
@@ -929,7 +931,7 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
   std::vector<std::array<double, 4>> below;
   std::vector<std::array<double, 3>> reported;
   if (!observed_column("dl10548_sigw_pres_unmrg_man_bgl.csv", obs, below, &reported)) {
-    GTEST_SKIP() << "the real-file collection is not there";
+    ZV_SKIP_MISSING() << "the real-file collection is not there";
   }
   for (auto& r : reported) r[0] -= obs.z[0];
   wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
@@ -944,12 +946,7 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
 // the published composites on the Weisman-Klemp sounding under the
 // quarter-circle hodograph.
 TEST(ParcelRoads, VirtualTemperatureOneRuleOnEveryRoad) {
-  const zvtest::WindProfile quarter = [](double h) {
-    const double a = M_PI / 2 * std::clamp(h, 0.0, 3000.0) / 3000.0;
-    zvtest::Vec2 w{10.0 - 10.0 * std::cos(a), 10.0 * std::sin(a)};
-    if (h > 3000.0) w.u += 20.0 * (std::min(h, 9000.0) - 3000.0) / 6000.0;
-    return w;
-  };
+  const zvtest::WindProfile quarter = quarter_circle;
   const RefColumn c = weisman_klemp_column();
   RoadFile file(c, {}, quarter);
   zvtest::white_pane(1100, 640, "diagram");

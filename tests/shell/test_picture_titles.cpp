@@ -16,6 +16,7 @@
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/progdir.h"
+#include "support/missing.h"
 #include "support/sample.h"
 #include "tools/obsencoder.h"
 
@@ -115,7 +116,7 @@ TEST_P(TitleLines, PlanViewTitleWithoutStatistics) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  if (std::string(c.data) != "26121200.SYN" && !write_metar_file(pd)) GTEST_SKIP() << "no shared METAR file";
+  if (std::string(c.data) != "26121200.SYN" && !write_metar_file(pd)) ZV_SKIP_MISSING() << "no shared METAR file";
   std::string why;
   if (*c.lines) {
     pd.write_text("MACROS/TTL.CMD", c.lines);
@@ -147,7 +148,7 @@ TEST(TitleLines, StationWeatherTitleIsNewInkInTheTitleRowsOnly) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  if (!write_metar_file(pd)) GTEST_SKIP() << "no shared METAR file";
+  if (!write_metar_file(pd)) ZV_SKIP_MISSING() << "no shared METAR file";
   auto draw = [&](const char* line) {
     pd.write_text("MACROS/WX.CMD", std::string(line) + "\nSAVS WX\n");
     std::string why;

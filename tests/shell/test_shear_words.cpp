@@ -185,3 +185,58 @@ TEST_F(ShearWords, RefusalsShowMissingPlanes) {
   EXPECT_GT(present, 0) << "layer I300-I320";
   EXPECT_EQ(boxes, 1);
 }
+
+// On the ridge of the sample run the lowest pressure levels lie under the
+// ground (the file holds winds there).  The column of a layer above the
+// ground runs from the ground's level up through the levels above it; the
+// levels under the ground stay out of the pressure-weighted mean and of the
+// cumulative shear of "03KM", which follow from the file's own values at
+// the ground (its pressure, the 10 m wind) and at the levels above it.
+TEST_F(ShearWords, LevelsUnderTheRidgeStayOutOfTheLayerAboveTheGround) {
+  int im = 0, jm = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (qdxconvect::terrain(i, j) > qdxconvect::terrain(im, jm)) {
+        im = i;
+        jm = j;
+      }
+  const std::size_t q = static_cast<std::size_t>(jm * nx + im);
+  auto at = [&](const char* name, const std::string& level) {
+    std::vector<float> g(np() * 2);
+    Chars<8> n(name);
+    Name4 lv(level);
+    int s = 0;
+    GETLVL(n, g.data(), nx, ny, lv, 0, s);
+    EXPECT_EQ(s, 0) << name << " at " << level;
+    return static_cast<double>(g[q]);
+  };
+  const double zs = at("HGHT", " SFC");
+  struct Row {
+    double p, h, u, v;
+  };
+  std::vector<Row> rows{{at("PRES", " SFC"), 0.0, at("UGRD", " 10M"), at("VGRD", " 10M")}};
+  int under = 0;
+  for (int p : qdxconvect::levels()) {
+    const std::string code = qdxconvect::level_code(p);
+    const double h = at("HGHT", code) - zs;
+    if (h < 0.0) {
+      ++under;
+      continue;
+    }
+    if (h <= 3000.0) rows.push_back({at("PRES", code), h, at("UGRD", code), at("VGRD", code)});
+  }
+  ASSERT_GE(under, 2) << "levels under the ridge";
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.h < b.h; });
+  double su = 0, sv = 0, sp = 0, cumulative = 0;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const double dp = rows[k - 1].p - rows[k].p;
+    su += 0.5 * (rows[k - 1].u + rows[k].u) * dp;
+    sv += 0.5 * (rows[k - 1].v + rows[k].v) * dp;
+    sp += dp;
+    cumulative += std::hypot(rows[k].u - rows[k - 1].u, rows[k].v - rows[k - 1].v);
+  }
+  const auto mean = shown({"WAVG", "03KM"}, true);  // layer 0-3000 m above the ground
+  EXPECT_NEAR(mean[q], su / sp, 1e-3) << "layer 0-3000 m";
+  EXPECT_NEAR(shown({"VAVG", "03KM"})[q], sv / sp, 1e-3) << "layer 0-3000 m";
+  EXPECT_NEAR(shown({"TCSH", "03KM"})[q], cumulative, 1e-3) << "layer 0-3000 m";
+}

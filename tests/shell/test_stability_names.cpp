@@ -16,37 +16,14 @@
 #include "data/fieldwords.h"
 #include "shell/wordtables.h"
 #include "support/child.h"
+#include "support/griddump.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxwriter.h"
 
 namespace {
 
-struct Block {
-  std::string items;  // the item line: the name and the other words
-  int nx = 0, ny = 0;
-  std::vector<double> v;
-};
-
-std::vector<Block> read_dump(const std::string& text) {
-  std::vector<Block> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    Block b;
-    if (!std::getline(in, b.items)) break;
-    std::string l3;
-    if (!std::getline(in, l3)) break;
-    const std::size_t eq = l3.find('=');
-    if (eq == std::string::npos) break;
-    std::istringstream d(l3.substr(eq + 1));
-    d >> b.nx >> b.ny;
-    while (std::getline(in, line) && line != " ----END GRID----")
-      for (std::size_t p = 0; p + 12 <= line.size(); p += 12) b.v.push_back(std::strtod(line.c_str() + p, nullptr));
-    out.push_back(std::move(b));
-  }
-  return out;
-}
+using Block = zvtest::DumpedGrid;
 
 // The convective sample run with a lid over its eastern half: a moist layer
 // up to 800 hPa, a 2 K inversion to 750 hPa with dry air above, and a dry
@@ -118,7 +95,7 @@ TEST(StabilityNames, EveryListedNameComputesOnTheSampleRun) {
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_EQ(st, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_EQ(log.find("IS NOT A STABILITY PARAMETER"), std::string::npos);
-  const std::vector<Block> blocks = read_dump(pd.read_text("GRIDS.OUT"));
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(blocks.size(), names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
     const Block& b = blocks[k];
