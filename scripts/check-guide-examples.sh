@@ -8,7 +8,9 @@
 # ./zorvantix 26121200.SYN 'EXAMPLE' in a fresh program folder, JOBS at a time,
 # default the number of processors).  The outcome of a "$ " line is the line
 # after it that begins "-> "; the outcome of a reference row is its fifth cell.
+# A reference example "LINE1 // LINE2" is two lines of a macro (run by name).
 # An outcome is one or more clauses separated by "; ":
+#   draws the map alone        the saved picture shows the map and nothing more
 #   draws a picture            the example's line, run from a macro and saved,
 #                              differs from the bare map below the label lines
 #                              in at least 100 pixels (ink beyond the map)
@@ -87,21 +89,32 @@ dump_values() {
 check() {
   local dir=$1 from=$2 where=$3 cmd=$4 outcome=$5
   local s="$dir.s"
-  rm -f "$dir/GRIDS.OUT" "$dir/ZORVANTIX.LOG"
-  (cd "$dir" && timeout 300 sh -c "$cmd" > "$dir.out" 2> "$dir.err" < /dev/null)
-  local rc=$?
-  local files="" line=""
+  local files="" line="" run=$cmd
   if [[ "$cmd" =~ ^\./zorvantix\ (.*)\ \'(.*)\'$ ]]; then
     files=${BASH_REMATCH[1]}
     line=${BASH_REMATCH[2]}
   fi
+  # "LINE1 // LINE2": lines of a macro, run by its name
+  if [[ "$line" == *" // "* ]]; then
+    printf 'EMAC\n%s\n' "${line// \/\/ /$'\n'}" > "$dir/MACROS/ZZGEX.CMD"
+    run="./zorvantix $files 'ZZGEX.'"
+  fi
+  rm -f "$dir/GRIDS.OUT" "$dir/ZORVANTIX.LOG"
+  (cd "$dir" && timeout 300 sh -c "$run" > "$dir.out" 2> "$dir.err" < /dev/null)
+  local rc=$?
   # a picture and the values of the line, made from a macro in a copy
   local ink="-" vmin="-" vmax="-" vn=0
   picture_run() {  # [dump]: with DUMP written before the line
     local dump=${1:-}
     rm -rf "$s"
     cp -a "$from" "$s"
-    printf 'EMAC\n%s%s\nSAVS ZZGCHECK\n' "${dump:+DUMP }" "$line" > "$s/MACROS/ZZGCHECK.CMD"
+    local first="" last=$line
+    if [[ "$line" == *" // "* ]]; then
+      first="${line% // *}"
+      first="${first// \/\/ /$'\n'}"$'\n'
+      last="${line##* // }"
+    fi
+    printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
     (cd "$s" && rm -f GRIDS.OUT && timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
     bare_map "$s" "$s.map.png"
     if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png"); else ink=0; fi
@@ -166,6 +179,11 @@ check() {
           ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$WORK/map.$(basename "$dir").png")
           [ "$ink" -ge "$INK_MIN" ] || why="picture $rest has $ink pixels beyond the map"
         fi
+        ;;
+      "draws the map alone")
+        [ "$pictured" = 1 ] || picture_run $dump
+        pictured=1
+        if [ ! -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then why="no picture was saved"; elif [ "$ink" -ge "$INK_MIN" ]; then why="the picture has $ink pixels beyond the map"; fi
         ;;
       "draws a picture")
         [ "$pictured" = 1 ] || picture_run $dump
