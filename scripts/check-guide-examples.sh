@@ -24,7 +24,8 @@
 #   fails with status N: "TEXT"  exit status N and TEXT on standard error or
 #                              in the run log (every other example must end
 #                              with status 0)
-# Every example must state an outcome.  GUIDE_SURVEY=1 prints what each
+# Every example must state an outcome.  GUIDE_DIR names another folder of
+# guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
@@ -35,6 +36,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
+GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=100
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -49,7 +51,7 @@ PICTINK="$BUILD/tools/pictink"
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome
 list="$WORK/examples"
-for f in "$ROOT"/docs/guide/*.txt; do
+for f in "$GUIDE"/*.txt; do
   awk -v src="$(basename "$f")" '
     function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
     function flush() { if (pending != "") { print pending "\t" outcome; pending = ""; outcome = "" } }
