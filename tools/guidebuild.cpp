@@ -7,6 +7,9 @@
 //   = HEADING                     a chapter (begins a page)
 //   == HEADING                    a section
 //   $ LINE                        a command line, set in a monospace box
+//   #picture FILE.png CAPTION     a picture (the file beside the source),
+//                                 the page's width, its caption under it
+//   # TEXT                        a note in the source, not typeset
 //   -> OUTCOME                    what the command line above does (set in
 //                                 its box; the example check verifies it)
 //   four blanks and a line        verbatim text, set in a monospace box
@@ -34,12 +37,12 @@ namespace {
 using kit::pdf::Document;
 using kit::pdf::Face;
 
-enum class Kind { H1, H2, Para, Verbatim, Row };
+enum class Kind { H1, H2, Para, Verbatim, Row, Picture };
 
 struct Block {
   Kind kind;
   std::string text;                // heading or paragraph
-  std::vector<std::string> lines;  // verbatim lines or the row's four cells
+  std::vector<std::string> lines;  // verbatim lines, the row's cells, or the picture's path
 };
 
 struct Source {
@@ -92,6 +95,21 @@ bool read_source(const std::string& path, Source& src, std::string& why) {
       src.title = trim(line.substr(7));
     } else if (line.rfind("#subtitle ", 0) == 0) {
       src.subtitle = trim(line.substr(10));
+    } else if (line.rfind("#picture ", 0) == 0) {
+      end_para();
+      const std::string rest = trim(line.substr(9));
+      const std::size_t sp = rest.find(' ');
+      const std::string file = rest.substr(0, sp);
+      const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+      int w = 0, h = 0;
+      if (!Document::png_size(folder + "/" + file, w, h)) {
+        why = "cannot read the picture " + folder + "/" + file;
+        return false;
+      }
+      src.blocks.push_back({Kind::Picture, sp == std::string::npos ? "" : trim(rest.substr(sp)),
+                            {folder + "/" + file, std::to_string(w), std::to_string(h)}});
+    } else if (line.rfind("# ", 0) == 0 || line == "#") {
+      // a note in the source
     } else if (line.rfind("== ", 0) == 0) {
       end_para();
       src.blocks.push_back({Kind::H2, trim(line.substr(3)), {}});
@@ -211,6 +229,7 @@ class Layout {
         case Kind::H2: heading(b.text, 2, next_is_row); break;
         case Kind::Para: paragraph(b.text); break;
         case Kind::Verbatim: verbatim(b.lines); break;
+        case Kind::Picture: picture(b); break;
         case Kind::Row:
           row(b.lines, k == 0 || blocks[k - 1].kind != Kind::Row);
           break;
@@ -309,6 +328,23 @@ class Layout {
       if (i < lines.size()) break_page();
     }
     y_ += 9.0;
+  }
+
+  void picture(const Block& b) {
+    const double pw = std::stod(b.lines[1]), ph = std::stod(b.lines[2]);
+    const double w = TEXT_W, h = w * ph / pw;
+    const auto caption = wrap(doc_, Face::SerifItalic, 9.5, b.text, TEXT_W);
+    const double ch = static_cast<double>(caption.size()) * 12.5;
+    need(h + ch + 12.0);
+    if (draw_ && !doc_.image(b.lines[0], LEFT, y_, w, h)) {
+      std::fprintf(stderr, "guidebuild: cannot draw the picture %s\n", b.lines[0].c_str());
+    }
+    y_ += h + 4.0;
+    for (const std::string& l : caption) {
+      y_ += 12.5;
+      if (draw_) doc_.text(Face::SerifItalic, 9.5, LEFT, y_ - 3.0, l, 0.2);
+    }
+    y_ += 10.0;
   }
 
   // Column widths of the reference tables, in characters.
