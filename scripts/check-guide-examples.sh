@@ -70,10 +70,11 @@ done
 total=$(wc -l < "$list")
 echo "check-guide-examples: $total examples, $JOBS folders"
 
-# The bare map of a folder as it stands (the area it keeps), saved as $2.
+# The bare map of a folder as it stands (the area it keeps), saved as $2,
+# with the files $3 open (default the sample run).
 bare_map() {
   printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$1/MACROS/ZZGMAP.CMD"
-  (cd "$1" && ./zorvantix 26121200.SYN 'ZZGMAP.' >/dev/null 2>&1)
+  (cd "$1" && ./zorvantix ${3:-26121200.SYN} 'ZZGMAP.' >/dev/null 2>&1)
   mv -f "$1/PRTFIL/ZZGMAP.PNG" "$2" 2>/dev/null
   rm -f "$1/MACROS/ZZGMAP.CMD"
 }
@@ -118,7 +119,7 @@ check() {
     fi
     printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
     (cd "$s" && rm -f GRIDS.OUT && timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
-    bare_map "$s" "$s.map.png"
+    bare_map "$s" "$s.map.png" "$files"
     if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png"); else ink=0; fi
     dump_values "$s/GRIDS.OUT" > "$s.values"
     vn=$(wc -l < "$s.values")
@@ -177,8 +178,10 @@ check() {
         if [ ! -f "$dir/PRTFIL/$rest.PNG" ]; then
           why="no picture PRTFIL/$rest.PNG"
         else
-          [ -f "$WORK/map.$(basename "$dir").png" ] || bare_map "$from" "$WORK/map.$(basename "$dir").png"
-          ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$WORK/map.$(basename "$dir").png")
+          rm -rf "$s"
+          cp -a "$from" "$s"
+          bare_map "$s" "$s.map.png" "${files%% *}"
+          ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$s.map.png")
           [ "$ink" -ge "$INK_MIN" ] || why="picture $rest has $ink pixels beyond the map"
         fi
         ;;
@@ -214,7 +217,7 @@ check() {
         line=$keep
         if [ "$vn" -eq 0 ]; then
           why="DUMP of $rest wrote no values"
-        elif ! paste "$s.mine" "$s.values" | awk 'NF != 2 { bad = 1 } { d = $1 - $2; if (d < 0) d = -d; m = $2 < 0 ? -$2 : $2; if (d > 1e-4 * (m > 1 ? m : 1)) bad = 1 } END { exit bad }'; then
+        elif ! paste "$s.mine" "$s.values" | awk 'NF != 2 { bad = 1 } { d = $1 - $2; if (d < 0) d = -d; m = $2 < 0 ? -$2 : $2; if (d > 1e-6 * (m > 1 ? m : 1)) bad = 1 } END { exit bad }'; then
           why="its values differ from those of $rest"
         fi
         ;;
