@@ -17,6 +17,7 @@
 #   values A to B              DUMP of the line's first group: every value
 #                              (missing ones left out) between A and B
 #   same values as LINE        DUMP of the line equals DUMP of LINE
+#   dumps N values             DUMP of the line writes N values (thinning)
 #   the run log says "TEXT"    ZORVANTIX.LOG holds TEXT
 #   says "TEXT"                standard output or error holds TEXT
 #   writes PATH                the file PATH exists afterwards
@@ -145,7 +146,7 @@ check() {
   [ -z "$outcome" ] && why="no outcome stated"
   local want_rc=0 clause rest
   local pictured=0 dump=""
-  case "$outcome" in *"values "*) dump=dump ;; esac
+  case "$outcome" in *"values "* | *"values") dump=dump ;; esac
   while [ -n "$outcome" ] && [ -z "$why" ]; do
     clause=${outcome%%; *}
     if [ "$clause" = "$outcome" ]; then outcome=""; else outcome=${outcome#*; }; fi
@@ -205,6 +206,13 @@ check() {
         elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(a + 0 >= lo + 0 && b + 0 <= hi + 0) }'; then
           why="values $vmin to $vmax, not within $lo to $hi"
         fi
+        ;;
+      "dumps "*" values")
+        [ "$pictured" = 1 ] || picture_run $dump
+        pictured=1
+        rest=${clause#dumps }
+        rest=${rest% values}
+        [ "$vn" -eq "$rest" ] || why="DUMP wrote $vn values, not $rest"
         ;;
       "same values as "*)
         [ "$pictured" = 1 ] || picture_run $dump
