@@ -19,6 +19,8 @@
 #   same values as LINE        DUMP of the line equals DUMP of LINE
 #   dumps N values             DUMP of the line writes N values (thinning)
 #   the run log says "TEXT"    ZORVANTIX.LOG holds TEXT
+#   labels "TEXT"              the label lines of the picture (ZORVLBL.DAT)
+#                              hold TEXT (blanks run together)
 #   says "TEXT"                standard output or error holds TEXT
 #   writes PATH                the file PATH exists afterwards
 #   saves the picture NAME     PRTFIL/NAME.PNG exists and has ink beyond the map
@@ -164,6 +166,11 @@ check() {
         rest=${clause#the run log says \"}
         rest=${rest%\"}
         grep -qF -- "$rest" "$dir/ZORVANTIX.LOG" 2>/dev/null || why="the run log does not say \"$rest\""
+        ;;
+      "labels \""*)
+        rest=${clause#labels \"}
+        rest=${rest%\"}
+        tr -c '[:print:]' '\n' < "$dir/ZORVLBL.DAT" 2>/dev/null | tr -s ' ' | grep -qF -- "$rest" || why="the labels do not say \"$rest\""
         ;;
       "says \""*)
         rest=${clause#says \"}
