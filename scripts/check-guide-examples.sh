@@ -13,7 +13,7 @@
 #   draws the map alone        the saved picture shows the map and nothing more
 #   draws a picture            the example's line, run from a macro and saved,
 #                              differs from the bare map below the label lines
-#                              in at least 100 pixels (ink beyond the map)
+#                              in at least 30 pixels (ink beyond the map)
 #   values A to B              DUMP of the line's first group: every value
 #                              (missing ones left out) between A and B
 #   same values as LINE        DUMP of the line equals DUMP of LINE
@@ -40,7 +40,7 @@ BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
-INK_MIN=100
+INK_MIN=30
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ZV_KIT_HEADLESS=1

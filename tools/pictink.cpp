@@ -4,7 +4,7 @@
 //
 // Prints the number of pixels of PICTURE that differ from MAP (a picture of
 // the same window showing the map alone), below the label lines at the top
-// (the first 48 rows, where the label request and the title lines go).  A
+// (the first 72 rows, where the three label lines go).  A
 // picture of another size than MAP (a panel layout, a diagram without a
 // map) is counted against its own background colour (the most common
 // colour of its border) instead.  Exit status 2 when a picture cannot be
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLabelRows = 48;
+constexpr int kLabelRows = 72;
 
 int background(const kit::Image& img) {
   std::map<int, long> count;
