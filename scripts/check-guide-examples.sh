@@ -17,6 +17,8 @@
 #   values A to B              DUMP of the line's first group: every value
 #                              (missing ones left out) between A and B
 #   same values as LINE        DUMP of the line equals DUMP of LINE
+#   same picture as LINE       the picture differs from that of LINE in no
+#                              pixel below the label lines
 #   dumps N values             DUMP of the line writes N values (thinning)
 #   the run log says "TEXT"    ZORVANTIX.LOG holds TEXT
 #   labels "TEXT"              the label lines of the picture (ZORVLBL.DAT)
@@ -212,6 +214,27 @@ check() {
           why="DUMP wrote no values"
         elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(a + 0 >= lo + 0 && b + 0 <= hi + 0) }'; then
           why="values $vmin to $vmax, not within $lo to $hi"
+        fi
+        ;;
+      "same picture as "*)
+        [ "$pictured" = 1 ] || picture_run $dump
+        pictured=1
+        rest=${clause#same picture as }
+        if [ ! -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+          why="no picture was saved"
+        else
+          cp "$s/PRTFIL/ZZGCHECK.PNG" "$s.mine.png"
+          local keep2=$line
+          line=$rest
+          picture_run $dump
+          line=$keep2
+          if [ ! -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+            why="no picture was saved for $rest"
+          else
+            local d
+            d=$("$PICTINK" "$s.mine.png" "$s/PRTFIL/ZZGCHECK.PNG")
+            [ "$d" -eq 0 ] || why="its picture differs from that of $rest in $d pixels"
+          fi
         fi
         ;;
       "dumps "*" values")
