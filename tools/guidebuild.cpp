@@ -306,9 +306,10 @@ class Layout {
         lines.push_back(l);
         continue;
       }
-      // A long line continues indented under itself.
-      auto parts = wrap_chars(l, cols);
-      for (std::size_t i = 0; i < parts.size(); ++i) lines.push_back(i == 0 ? parts[i] : "    " + parts[i]);
+      // A long line keeps its own indent and continues indented under itself.
+      const std::string lead = l.substr(0, std::min(l.find_first_not_of(' '), l.size()));
+      auto parts = wrap_chars(l, cols > lead.size() + 8 ? cols - lead.size() - 4 : cols);
+      for (std::size_t i = 0; i < parts.size(); ++i) lines.push_back(lead + (i == 0 ? "" : "    ") + parts[i]);
     }
     std::size_t i = 0;
     while (i < lines.size()) {
