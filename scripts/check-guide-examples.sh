@@ -76,12 +76,23 @@ total=$(wc -l < "$list")
 echo "check-guide-examples: $total examples, $JOBS folders"
 
 # The bare map of a folder as it stands (the area it keeps), saved as $2,
-# with the files $3 open (default the sample run).
+# with the files $3 open (default the sample run).  The map depends only on
+# the files and the folder's kept display state (the map area and the
+# display set-up files), so it is made once for each such state.
+mkdir -p "$WORK/maps"
 bare_map() {
-  printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$1/MACROS/ZZGMAP.CMD"
-  (cd "$1" && ./zorvantix ${3:-26121200.SYN} 'ZZGMAP.' >/dev/null 2>&1)
-  mv -f "$1/PRTFIL/ZZGMAP.PNG" "$2" 2>/dev/null
-  rm -f "$1/MACROS/ZZGMAP.CMD"
+  local key
+  key=$( (echo "${3:-26121200.SYN}"; cat "$1"/*.CRD "$1"/*.DSP "$1"/DATA/*.DSP "$1"/DATA/MAPTYPE.DAT 2>/dev/null) | cksum | tr ' ' _)
+  if [ ! -f "$WORK/maps/$key.png" ]; then
+    printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$1/MACROS/ZZGMAP.CMD"
+    (cd "$1" && ./zorvantix ${3:-26121200.SYN} 'ZZGMAP.' >/dev/null 2>&1)
+    rm -f "$1/MACROS/ZZGMAP.CMD"
+    # written whole under a name of its own first: another folder may be
+    # making the same map at the same time
+    [ -f "$1/PRTFIL/ZZGMAP.PNG" ] && mv -f "$1/PRTFIL/ZZGMAP.PNG" "$WORK/maps/$key.$$.$BASHPID.png" &&
+      mv -f "$WORK/maps/$key.$$.$BASHPID.png" "$WORK/maps/$key.png"
+  fi
+  cp "$WORK/maps/$key.png" "$2" 2>/dev/null
 }
 
 # The values GRIDS.OUT holds (numbers only, missing values left out), one a line.
