@@ -131,6 +131,59 @@ void Document::fill_rect(double x, double y, double w, double h, double grey) {
   d.check("filling a box");
 }
 
+namespace {
+
+// A PNG file as a Cairo image surface; null when it cannot be read.
+struct PngSurface {
+  cairo_surface_t* s = nullptr;
+  explicit PngSurface(const std::string& path) {
+    s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      s = nullptr;
+    }
+  }
+  ~PngSurface() {
+    if (s) cairo_surface_destroy(s);
+  }
+  PngSurface(const PngSurface&) = delete;
+  PngSurface& operator=(const PngSurface&) = delete;
+};
+
+}  // namespace
+
+bool Document::png_size(const std::string& path, int& width, int& height) {
+  width = height = 0;
+  PngSurface png(path);
+  if (!png.s) return false;
+  width = cairo_image_surface_get_width(png.s);
+  height = cairo_image_surface_get_height(png.s);
+  return width > 0 && height > 0;
+}
+
+bool Document::image(const std::string& path, double x, double y, double w, double h) {
+  Impl& d = *impl_;
+  if (!d.usable() || w <= 0.0 || h <= 0.0) return false;
+  PngSurface png(path);
+  if (!png.s) return false;
+  const int pw = cairo_image_surface_get_width(png.s);
+  const int ph = cairo_image_surface_get_height(png.s);
+  if (pw <= 0 || ph <= 0) return false;
+  cairo_save(d.cr);
+  cairo_rectangle(d.cr, x, y, w, h);
+  cairo_clip(d.cr);
+  cairo_translate(d.cr, x, y);
+  cairo_scale(d.cr, w / pw, h / ph);
+  cairo_set_source_surface(d.cr, png.s, 0.0, 0.0);
+  cairo_paint(d.cr);
+  cairo_restore(d.cr);
+  cairo_set_source_rgb(d.cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(d.cr, 0.5);
+  cairo_rectangle(d.cr, x, y, w, h);
+  cairo_stroke(d.cr);
+  return d.check("drawing a picture");
+}
+
 void Document::outline(std::string_view title, int level, double y) {
   Impl& d = *impl_;
   if (!d.usable()) return;

@@ -43,6 +43,12 @@ class Document {
   void text(Face face, double size, double x, double y, std::string_view text, double grey = 0.0);
   void line(double x1, double y1, double x2, double y2, double width, double grey = 0.0);
   void fill_rect(double x, double y, double w, double h, double grey);
+  // Pixel size of a PNG file; false (sizes 0) when it cannot be read.
+  static bool png_size(const std::string& path, int& width, int& height);
+  // Draws a PNG file scaled into the box x, y, w, h (its top-left corner at
+  // x, y) with a thin grey frame.  A file that cannot be read draws nothing
+  // and returns false; the document stays usable.
+  bool image(const std::string& path, double x, double y, double w, double h);
   // An entry of the document outline (the reader's bookmarks) pointing at
   // the current page at y; level 1 entries are chapters, level 2 sections.
   void outline(std::string_view title, int level, double y);

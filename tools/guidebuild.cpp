@@ -7,12 +7,20 @@
 //   = HEADING                     a chapter (begins a page)
 //   == HEADING                    a section
 //   $ LINE                        a command line, set in a monospace box
+//   #picture FILE.png CAPTION     a picture (the file beside the source),
+//                                 the page's width, its caption under it
+//   # TEXT                        a note in the source, not typeset
+//   -> OUTCOME                    what the command line above does (set in
+//                                 its box; the example check verifies it)
 //   four blanks and a line        verbatim text, set in a monospace box
-//   | WORD | WHAT | OPERANDS | EXAMPLE
-//                                 a row of a reference table (monospace)
+//   | WORD | WHAT | OPERANDS | EXAMPLE | OUTCOME
+//                                 a row of a reference table (monospace);
+//                                 the outcome is set under the example
+//
 //   any other line                paragraph text; a blank line ends it
 // The PDF has a title page, a contents page with the page of every
-// heading, page numbers and bookmarks.  The layout runs twice: once to
+// heading, page numbers and bookmarks, and ends with an alphabetical index
+// of the words of the reference tables with their pages.  The layout runs twice: once to
 // find the page of each heading, then to draw.
 #include <algorithm>
 #include <cmath>
@@ -29,12 +37,12 @@ namespace {
 using kit::pdf::Document;
 using kit::pdf::Face;
 
-enum class Kind { H1, H2, Para, Verbatim, Row };
+enum class Kind { H1, H2, Para, Verbatim, Row, Picture };
 
 struct Block {
   Kind kind;
   std::string text;                // heading or paragraph
-  std::vector<std::string> lines;  // verbatim lines or the row's four cells
+  std::vector<std::string> lines;  // verbatim lines, the row's cells, or the picture's path
 };
 
 struct Source {
@@ -60,7 +68,7 @@ std::vector<std::string> row_cells(const std::string& line) {
     if (q == std::string::npos) break;
     p = q + 3;
   }
-  cells.resize(4);
+  cells.resize(5);
   return cells;
 }
 
@@ -87,6 +95,21 @@ bool read_source(const std::string& path, Source& src, std::string& why) {
       src.title = trim(line.substr(7));
     } else if (line.rfind("#subtitle ", 0) == 0) {
       src.subtitle = trim(line.substr(10));
+    } else if (line.rfind("#picture ", 0) == 0) {
+      end_para();
+      const std::string rest = trim(line.substr(9));
+      const std::size_t sp = rest.find(' ');
+      const std::string file = rest.substr(0, sp);
+      const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+      int w = 0, h = 0;
+      if (!Document::png_size(folder + "/" + file, w, h)) {
+        why = "cannot read the picture " + folder + "/" + file;
+        return false;
+      }
+      src.blocks.push_back({Kind::Picture, sp == std::string::npos ? "" : trim(rest.substr(sp)),
+                            {folder + "/" + file, std::to_string(w), std::to_string(h)}});
+    } else if (line.rfind("# ", 0) == 0 || line == "#") {
+      // a note in the source
     } else if (line.rfind("== ", 0) == 0) {
       end_para();
       src.blocks.push_back({Kind::H2, trim(line.substr(3)), {}});
@@ -95,6 +118,8 @@ bool read_source(const std::string& path, Source& src, std::string& why) {
       src.blocks.push_back({Kind::H1, trim(line.substr(2)), {}});
     } else if (line.rfind("$ ", 0) == 0) {
       verbatim(line);
+    } else if (line.rfind("-> ", 0) == 0) {
+      verbatim("  -> " + trim(line.substr(3)));
     } else if (line.rfind("    ", 0) == 0) {
       verbatim(line.substr(4));
     } else if (line.rfind("| ", 0) == 0) {
@@ -186,6 +211,8 @@ class Layout {
       : doc_(doc), draw_(draw), page_(first_page), title_(std::move(title)) {}
 
   std::vector<TocEntry> toc;
+  std::vector<TocEntry> words;  // the first cell of every row and its page
+  int last_page() const { return page_; }
 
   void run(const std::vector<Block>& blocks) {
     y_ = TOP;
@@ -202,6 +229,7 @@ class Layout {
         case Kind::H2: heading(b.text, 2, next_is_row); break;
         case Kind::Para: paragraph(b.text); break;
         case Kind::Verbatim: verbatim(b.lines); break;
+        case Kind::Picture: picture(b); break;
         case Kind::Row:
           row(b.lines, k == 0 || blocks[k - 1].kind != Kind::Row);
           break;
@@ -278,9 +306,10 @@ class Layout {
         lines.push_back(l);
         continue;
       }
-      // A long line continues indented under itself.
-      auto parts = wrap_chars(l, cols);
-      for (std::size_t i = 0; i < parts.size(); ++i) lines.push_back(i == 0 ? parts[i] : "    " + parts[i]);
+      // A long line keeps its own indent and continues indented under itself.
+      const std::string lead = l.substr(0, std::min(l.find_first_not_of(' '), l.size()));
+      auto parts = wrap_chars(l, cols > lead.size() + 8 ? cols - lead.size() - 4 : cols);
+      for (std::size_t i = 0; i < parts.size(); ++i) lines.push_back(lead + (i == 0 ? "" : "    ") + parts[i]);
     }
     std::size_t i = 0;
     while (i < lines.size()) {
@@ -300,6 +329,23 @@ class Layout {
       if (i < lines.size()) break_page();
     }
     y_ += 9.0;
+  }
+
+  void picture(const Block& b) {
+    const double pw = std::stod(b.lines[1]), ph = std::stod(b.lines[2]);
+    const double w = TEXT_W, h = w * ph / pw;
+    const auto caption = wrap(doc_, Face::SerifItalic, 9.5, b.text, TEXT_W);
+    const double ch = static_cast<double>(caption.size()) * 12.5;
+    need(h + ch + 12.0);
+    if (draw_ && !doc_.image(b.lines[0], LEFT, y_, w, h)) {
+      std::fprintf(stderr, "guidebuild: cannot draw the picture %s\n", b.lines[0].c_str());
+    }
+    y_ += h + 4.0;
+    for (const std::string& l : caption) {
+      y_ += 12.5;
+      if (draw_) doc_.text(Face::SerifItalic, 9.5, LEFT, y_ - 3.0, l, 0.2);
+    }
+    y_ += 10.0;
   }
 
   // Column widths of the reference tables, in characters.
@@ -333,7 +379,10 @@ class Layout {
     const auto w = wrap_chars(cells[0], c.word);
     const auto a = wrap_chars(cells[1], c.what);
     const auto o = wrap_chars(cells[2], c.ops);
-    const auto e = wrap_chars(cells[3], c.ex);
+    auto e = wrap_chars(cells[3], c.ex);
+    if (!cells[4].empty()) {
+      for (const std::string& l : wrap_chars("-> " + cells[4], c.ex)) e.push_back(l);
+    }
     const std::size_t n = std::max({w.size(), a.size(), o.size(), e.size()});
     const double h = static_cast<double>(n) * TABLE_LEAD + 3.0;
     if (first_of_table) {
@@ -343,6 +392,7 @@ class Layout {
       break_page();
       table_header(c);
     }
+    words.push_back({0, cells[0], page_});
     for (std::size_t k = 0; k < n; ++k) {
       auto at = [&](const std::vector<std::string>& v, std::size_t width) {
         return pad(k < v.size() ? v[k] : std::string(), width);
@@ -411,6 +461,57 @@ void contents(Document& doc, const std::vector<TocEntry>& toc, const std::string
   finish_page();
 }
 
+// The index: every word of the reference tables in alphabetical order with
+// its page, in two columns a page, beginning on page `page`.
+void index_pages(Document& doc, std::vector<TocEntry> words, int page, const std::string& title) {
+  std::stable_sort(words.begin(), words.end(),
+                   [](const TocEntry& a, const TocEntry& b) { return a.title < b.title; });
+  constexpr double lead = 11.0, size = 8.6;
+  const double col_w = (TEXT_W - 24.0) / 2.0;
+  double y = 0.0, top = 0.0;
+  int col = 0;
+  auto finish_page = [&] {
+    const std::string n = std::to_string(page);
+    doc.text(Face::Sans, 9.0, (PAGE_W - doc.text_width(Face::Sans, 9.0, n)) / 2.0, PAGE_H - 40.0, n, 0.25);
+    doc.text(Face::Sans, 8.0, LEFT, 40.0, title + "  -  Index", 0.45);
+    doc.line(LEFT, 45.0, PAGE_W - RIGHT, 45.0, 0.4, 0.6);
+  };
+  auto start = [&](bool first) {
+    y = TOP + 20.0;
+    if (first) {
+      doc.outline("Index", 1, TOP);
+      doc.text(Face::SansBold, 20.0, LEFT, y, "Index");
+      doc.line(LEFT, y + 6.0, PAGE_W - RIGHT, y + 6.0, 1.0);
+      y += 18.0;
+    }
+    top = y;
+  };
+  start(true);
+  for (const TocEntry& w : words) {
+    if (y + lead > PAGE_H - BOTTOM) {
+      if (col == 0) {
+        col = 1;
+        y = top;
+      } else {
+        finish_page();
+        doc.new_page();
+        ++page;
+        start(false);
+        col = 0;
+      }
+    }
+    y += lead;
+    const double x = LEFT + col * (col_w + 24.0);
+    const std::string n = std::to_string(w.page);
+    doc.text(Face::MonoBold, size, x, y, w.title);
+    const double nw = doc.text_width(Face::Serif, size, n);
+    const double from = x + doc.text_width(Face::MonoBold, size, w.title) + 4.0;
+    for (double d = from; d < x + col_w - nw - 4.0; d += 4.0) doc.text(Face::Serif, 7.0, d, y, ".", 0.6);
+    doc.text(Face::Serif, size, x + col_w - nw, y, n);
+  }
+  finish_page();
+}
+
 }  // namespace
 
 int build(int argc, char** argv);
@@ -437,16 +538,21 @@ int build(int argc, char** argv) {
   const std::string out = argv[1];
   const std::string tmp = out + ".part";
   int body_start = 0;
+  int index_start = 0;
   std::vector<TocEntry> toc;
+  std::vector<TocEntry> words;
   {
     // Pass 1: the pages of the headings (nothing is drawn).
     Document probe(tmp, PAGE_W, PAGE_H);
     std::size_t headings = 0;
     for (const Block& b : src.blocks) headings += b.kind == Kind::H1 || b.kind == Kind::H2 ? 1 : 0;
-    body_start = 2 + toc_pages(headings);
+    body_start = 2 + toc_pages(headings + 1);
     Layout pass(probe, false, body_start, src.title);
     pass.run(src.blocks);
     toc = pass.toc;
+    words = pass.words;
+    index_start = pass.last_page() + 1;
+    toc.push_back({1, "Index", index_start});
     if (!probe.ok()) {
       std::fprintf(stderr, "guidebuild: %s\n", probe.error().c_str());
       std::remove(tmp.c_str());
@@ -461,6 +567,8 @@ int build(int argc, char** argv) {
   doc.new_page();
   Layout pass(doc, true, body_start, src.title);
   pass.run(src.blocks);
+  doc.new_page();
+  index_pages(doc, words, index_start, src.title);
   if (!doc.finish()) {
     std::fprintf(stderr, "guidebuild: %s\n", doc.error().c_str());
     std::remove(tmp.c_str());
