@@ -1020,21 +1020,29 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnObservedSoundings) {
   for (const Observed* o : {&msn, &top, &waml, &nzwp}) {
     EXPECT_GT(o->c.z.back() - o->c.z[0], 9000.0);
   }
-  const auto own = wind_roads("observed strong shear (Madison) at 292 m", msn.c, msn.wind, msn.below);
-  const Observed sea = raised(msn, -msn.c.z[0]);
-  const auto low = wind_roads("observed strong shear (Madison) at sea level", sea.c, sea.wind, sea.below);
-  // Above-ground quantities do not depend on the ground's height.
-  for (std::size_t r = 0; r < 3; ++r) {
-    EXPECT_NEAR(own[r].ru, low[r].ru, 0.05) << r;
-    EXPECT_NEAR(own[r].rv, low[r].rv, 0.05) << r;
-    EXPECT_NEAR(own[r].h3, low[r].h3, 0.01 * std::fabs(own[r].h3) + 0.5) << r;
-    if (r < 2) {
-      EXPECT_NEAR(own[r].h1, low[r].h1, 0.01 * std::fabs(own[r].h1) + 0.5) << r;
-      EXPECT_NEAR(own[r].stp, low[r].stp, 0.01) << r;
-      EXPECT_NEAR(own[r].hlcl, low[r].hlcl, 2.0) << r;
+  // Above-ground quantities do not depend on the ground's height (the
+  // Bufkit file has no 0-1 km helicity, STP or LCL height).
+  auto same_above_ground = [](const std::array<WindAnswer, 3>& own, const std::array<WindAnswer, 3>& low) {
+    for (std::size_t r = 0; r < 3; ++r) {
+      EXPECT_NEAR(own[r].ru, low[r].ru, 0.05) << r;
+      EXPECT_NEAR(own[r].rv, low[r].rv, 0.05) << r;
+      EXPECT_NEAR(own[r].h3, low[r].h3, 0.01 * std::fabs(own[r].h3) + 0.5) << r;
+      EXPECT_NEAR(own[r].cape, low[r].cape, 0.01 * own[r].cape + 1.0) << r;
+      if (r < 2) {
+        EXPECT_NEAR(own[r].h1, low[r].h1, 0.01 * std::fabs(own[r].h1) + 0.5) << r;
+        EXPECT_NEAR(own[r].stp, low[r].stp, 0.01) << r;
+        EXPECT_NEAR(own[r].hlcl, low[r].hlcl, 2.0) << r;
+      }
     }
-  }
-  wind_roads("observed Plains (Topeka)", top.c, top.wind, top.below);
+  };
+  const Observed sea = raised(msn, -msn.c.z[0]);
+  const auto msn_own = wind_roads("observed strong shear (Madison) at 292 m", msn.c, msn.wind, msn.below);
+  same_above_ground(msn_own, wind_roads("observed strong shear (Madison) at sea level", sea.c, sea.wind, sea.below));
+  // Topeka with the level its file holds under the ground, and on ground
+  // 1000 m higher.
+  const Observed hill = raised(top, 1000.0);
+  const auto top_own = wind_roads("observed Plains (Topeka)", top.c, top.wind, top.below);
+  same_above_ground(top_own, wind_roads("observed Plains (Topeka) 1000 m higher", hill.c, hill.wind, hill.below));
   wind_roads("observed tropical (Palu)", waml.c, waml.wind, waml.below);
   wind_roads("observed maritime (Whenuapai)", nzwp.c, nzwp.wind, nzwp.below);
 }
