@@ -1004,12 +1004,14 @@ Observed raised(Observed o, double dz) {
 // The roads of the test above on observed ascents nobody here wrote, with
 // their reported winds (from the real-file collection; skipped when it is
 // absent): Madison, Wisconsin (a model sounding, station at 292 m) under a
-// north-westerly jet, 38 m/s of 0-6 km shear, dry and stable, launched at
+// north-westerly jet, 39 m/s of 0-6 km shear, dry and stable, launched at
 // its own height and at sea level; Topeka, Kansas (270 m) on a Plains
 // morning under a capping elevated mixed layer and a southerly low-level
-// jet; Palu, Sulawesi (WAML), a tropical ascent under light winds; and
-// Whenuapai, New Zealand, a cool maritime ascent veering from
-// south-easterly to a south-westerly jet.
+// jet; WAML (the ICAO code of Palu, Sulawesi), a tropical ascent (28 C at
+// the ground, a cold-point tropopause of -80 C near 17 km) under light
+// winds; and Whenuapai, New Zealand, a cool maritime ascent under a
+// surface inversion, south-easterly below a south-westerly jet (southern
+// hemisphere: the right mover's helicity is negative).
 TEST(ParcelRoads, StormMotionHelicityAndCompositesOnObservedSoundings) {
   Observed msn, top, waml, nzwp;
   if (!observed_with_winds("msn_hrrr_mrg.csv", msn) || !observed_with_winds("top_sigw_hght_unmrg.csv", top) ||
@@ -1020,6 +1022,8 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnObservedSoundings) {
   for (const Observed* o : {&msn, &top, &waml, &nzwp}) {
     EXPECT_GT(o->c.z.back() - o->c.z[0], 9000.0);
   }
+  const zvtest::Vec2 ground = msn.wind(0.0), top6 = msn.wind(6000.0);
+  EXPECT_GT(std::hypot(top6.u - ground.u, top6.v - ground.v), 35.0) << "the strong-shear case";
   // Above-ground quantities do not depend on the ground's height (the
   // Bufkit file has no 0-1 km helicity, STP or LCL height).
   auto same_above_ground = [](const std::array<WindAnswer, 3>& own, const std::array<WindAnswer, 3>& low) {
