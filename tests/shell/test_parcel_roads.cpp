@@ -170,6 +170,25 @@ bool observed_column(const std::string& name, RefColumn& c, std::vector<std::arr
   if (!in) return false;
   std::string line;
   std::getline(in, line);
+  // The columns by their names: some files have TMPC and DWPC for TEMP and
+  // DWPT, or the speed before the direction.
+  std::array<int, 6> col{-1, -1, -1, -1, -1, -1};
+  {
+    std::stringstream h(line);
+    std::string name;
+    for (int k = 0; std::getline(h, name, ','); ++k) {
+      if (!name.empty() && name.back() == '\r') name.pop_back();
+      int at = -1;
+      if (name == "PRES") at = 0;
+      if (name == "TEMP" || name == "TMPC") at = 1;
+      if (name == "DWPT" || name == "DWPC") at = 2;
+      if (name == "DRCT") at = 3;
+      if (name == "SPED") at = 4;
+      if (name == "HGHT") at = 5;
+      if (at >= 0) col[static_cast<std::size_t>(at)] = k;
+    }
+  }
+  if (std::find(col.begin(), col.end(), -1) != col.end()) return false;
   struct Row {
     double p, t, td, z;
   };
@@ -180,9 +199,16 @@ bool observed_column(const std::string& name, RefColumn& c, std::vector<std::arr
     std::string cell;
     std::vector<double> v;
     while (std::getline(s, cell, ',')) v.push_back(std::stod(cell));
-    if (v.size() < 6) continue;
-    rows.push_back({v[0], v[1], v[2], v[5]});
-    all.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+    std::array<double, 6> r{};
+    bool whole = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+      const auto at = static_cast<std::size_t>(col[k]);
+      if (at >= v.size()) whole = false;
+      else r[k] = v[at];
+    }
+    if (!whole) continue;
+    rows.push_back({r[0], r[1], r[2], r[5]});
+    all.push_back(r);
   }
   auto ok = [](double x) { return x > -9000.0; };
   // The reported winds (height m, u and v m/s), bottom up.
@@ -653,6 +679,7 @@ struct WindAnswer {
   double h1 = NAN, h3 = NAN;                      // right mover's 0-1 and 0-3 km helicity
   double stp = NAN, ehi = NAN, scp = NAN;
   double hlcl = NAN;  // the surface parcel's LCL above the ground (m)
+  double cape = NAN;  // the surface parcel's CAPE (J/kg), the composites' energy
 };
 
 // Components (towards east and north) of a direction and speed.
@@ -675,6 +702,7 @@ WindAnswer box_winds() {
   a.ehi = r[SoundingParms::EHI];
   a.scp = r[SoundingParms::SCP];
   a.hlcl = rec.an.conv[ConvectResults::HLCL];
+  a.cape = energy(rec.an.conv[ConvectResults::CAPE]);
   return a;
 }
 
@@ -708,12 +736,15 @@ WindAnswer grid_winds() {
   a.ehi = field("EHINDX");
   a.scp = field("SCP");
   a.hlcl = field("HLCL");
+  a.cape = energy(field("CPOS"));
   return a;
 }
 
 WindAnswer bufkit_winds_answer() {
-  const std::vector<double> row = bufkit_surface_row(bufkit_text("SBSI"));
+  const std::string text = bufkit_text("SBSI");
+  const std::vector<double> row = bufkit_surface_row(text);
   WindAnswer a;
+  a.cape = bufkit_index(text, "CAPE");
   EXPECT_EQ(row.size(), 31u);
   if (row.size() != 31u) return a;
   a.ru = row[SF_USTM];
@@ -770,7 +801,7 @@ std::vector<double> dump_at_point(const std::string& folder, const std::vector<s
 WindAnswer dump_winds(const std::string& folder) {
   const std::vector<double> at =
       dump_at_point(folder, {"DUMP RMSU", "DUMP RMSV", "DUMP LMSU", "DUMP LMSV", "DUMP SHER 01KM", "DUMP SHER 03KM",
-                             "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP HLCL"});
+                             "DUMP STP", "DUMP EHINDX", "DUMP SCP", "DUMP HLCL", "DUMP CPOS"});
   WindAnswer a;
   a.ru = at[0];
   a.rv = at[1];
@@ -782,6 +813,7 @@ WindAnswer dump_winds(const std::string& folder) {
   a.ehi = at[7];
   a.scp = at[8];
   a.hlcl = at[9];
+  a.cape = energy(at[10]);
   return a;
 }
 
@@ -810,6 +842,7 @@ WindAnswer reference_winds(const RefColumn& c, const zvtest::WindProfile& wind) 
   const zvtest::RefResult mu = zvtest::ref_parcel(c, zvtest::ref_most_unstable_parcel(c), false);
   const double shear6 = std::hypot(wind(6000).u - wind(0).u, wind(6000).v - wind(0).v);
   a.hlcl = height_of(c, sb.plcl);
+  a.cape = sb.cape;
   a.stp = zvtest::stp_fixed(sb.cape, a.hlcl, a.h1, shear6);
   a.ehi = zvtest::ehi(sb.cape, a.h3);
   a.scp = zvtest::scp(mu.cape, a.h3, zvtest::brn_shear(wind, column_density(c)));
@@ -870,6 +903,9 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
     // LCL term.
     near_rel(a->hlcl, ref.hlcl, 0.02, 10.0, road + " HLCL");
   }
+  for (const WindAnswer* a : {&grid, &dump, &box, &buf}) {
+    near_rel(a->cape, ref.cape, 0.05, 10.0, "surface-parcel CAPE");
+  }
   std::printf("%s\n  quantity | reference | grid (DUMP) | box | Bufkit\n", name.c_str());
   auto line = [&](const char* q, double WindAnswer::*m) {
     std::printf("  %-12s | %9.2f | %9.2f | %9.2f | %9.2f\n", q, ref.*m, dump.*m, box.*m, buf.*m);
@@ -884,6 +920,7 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
   line("EHI", &WindAnswer::ehi);
   line("SCP", &WindAnswer::scp);
   line("HLCL (m)", &WindAnswer::hlcl);
+  line("sbCAPE", &WindAnswer::cape);
   out = {grid, box, buf};
   return out;
 }
@@ -935,6 +972,83 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnEveryRoad) {
   }
   for (auto& r : reported) r[0] -= obs.z[0];
   wind_roads("observed (Meiningen)", obs, [reported](double h) { return linear_wind(reported, h); }, below);
+}
+
+namespace {
+
+// An observed ascent of the real-file collection with its reported winds
+// (m above its first row, u, v), linear in height between the reports.
+struct Observed {
+  RefColumn c;
+  std::vector<std::array<double, 4>> below;
+  zvtest::WindProfile wind;
+};
+
+bool observed_with_winds(const std::string& name, Observed& o) {
+  std::vector<std::array<double, 3>> reported;
+  if (!observed_column(name, o.c, o.below, &reported)) return false;
+  for (auto& r : reported) r[0] -= o.c.z[0];
+  o.wind = [reported](double h) { return linear_wind(reported, h); };
+  return true;
+}
+
+// The same ascent launched dz metres higher (its levels under the ground too).
+Observed raised(Observed o, double dz) {
+  o.c = raised(o.c, dz);
+  for (auto& b : o.below) b[1] += dz;
+  return o;
+}
+
+}  // namespace
+
+// The roads of the test above on observed ascents nobody here wrote, with
+// their reported winds (from the real-file collection; skipped when it is
+// absent): Madison, Wisconsin (a model sounding, station at 292 m) under a
+// north-westerly jet, 39 m/s of 0-6 km shear, dry and stable, launched at
+// its own height and at sea level; Topeka, Kansas (270 m) on a Plains
+// morning under a capping elevated mixed layer and a southerly low-level
+// jet; WAML (the ICAO code of Palu, Sulawesi), a tropical ascent (28 C at
+// the ground, a cold-point tropopause of -80 C near 17 km) under light
+// winds; and Whenuapai, New Zealand, a cool maritime ascent under a
+// surface inversion, south-easterly below a south-westerly jet (southern
+// hemisphere: the right mover's helicity is negative).
+TEST(ParcelRoads, StormMotionHelicityAndCompositesOnObservedSoundings) {
+  Observed msn, top, waml, nzwp;
+  if (!observed_with_winds("msn_hrrr_mrg.csv", msn) || !observed_with_winds("top_sigw_hght_unmrg.csv", top) ||
+      !observed_with_winds("waml_sigw_pres_unmrg.csv", waml) || !observed_with_winds("nzwp_no_ttcc.csv", nzwp)) {
+    ZV_SKIP_MISSING() << "the real-file collection is not there";
+  }
+  // Enough reported winds to 6 km above the ground.
+  for (const Observed* o : {&msn, &top, &waml, &nzwp}) {
+    EXPECT_GT(o->c.z.back() - o->c.z[0], 9000.0);
+  }
+  const zvtest::Vec2 ground = msn.wind(0.0), top6 = msn.wind(6000.0);
+  EXPECT_GT(std::hypot(top6.u - ground.u, top6.v - ground.v), 35.0) << "the strong-shear case";
+  // Above-ground quantities do not depend on the ground's height (the
+  // Bufkit file has no 0-1 km helicity, STP or LCL height).
+  auto same_above_ground = [](const std::array<WindAnswer, 3>& own, const std::array<WindAnswer, 3>& low) {
+    for (std::size_t r = 0; r < 3; ++r) {
+      EXPECT_NEAR(own[r].ru, low[r].ru, 0.05) << r;
+      EXPECT_NEAR(own[r].rv, low[r].rv, 0.05) << r;
+      EXPECT_NEAR(own[r].h3, low[r].h3, 0.01 * std::fabs(own[r].h3) + 0.5) << r;
+      EXPECT_NEAR(own[r].cape, low[r].cape, 0.01 * own[r].cape + 1.0) << r;
+      if (r < 2) {
+        EXPECT_NEAR(own[r].h1, low[r].h1, 0.01 * std::fabs(own[r].h1) + 0.5) << r;
+        EXPECT_NEAR(own[r].stp, low[r].stp, 0.01) << r;
+        EXPECT_NEAR(own[r].hlcl, low[r].hlcl, 2.0) << r;
+      }
+    }
+  };
+  const Observed sea = raised(msn, -msn.c.z[0]);
+  const auto msn_own = wind_roads("observed strong shear (Madison) at 292 m", msn.c, msn.wind, msn.below);
+  same_above_ground(msn_own, wind_roads("observed strong shear (Madison) at sea level", sea.c, sea.wind, sea.below));
+  // Topeka with the level its file holds under the ground, and on ground
+  // 1000 m higher.
+  const Observed hill = raised(top, 1000.0);
+  const auto top_own = wind_roads("observed Plains (Topeka)", top.c, top.wind, top.below);
+  same_above_ground(top_own, wind_roads("observed Plains (Topeka) 1000 m higher", hill.c, hill.wind, hill.below));
+  wind_roads("observed tropical (Palu)", waml.c, waml.wind, waml.below);
+  wind_roads("observed maritime (Whenuapai)", nzwp.c, nzwp.wind, nzwp.below);
 }
 
 // The virtual-temperature switch, one rule on every road: plain
