@@ -24,6 +24,7 @@
 #include "data/grdopn.h"
 #include "kit/kit.h"
 #include "shell/dialog_hooks.h"
+#include "shell/gribdelete.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
 #include "shell/macro.h"
@@ -316,14 +317,19 @@ void delete_folder(const Chars<LEN_PATH>& folder, std::initializer_list<const ch
   }
   bool any_error = false;
   auto f = failures.begin();
+  // A setting without its final separator names the same folder.
+  const char last = dir.back();
+  const std::string base = last == '\\' || last == '/' ? dir : dir + "\\";
   for (const char* pat : patterns) {
-    std::string path = dir + pat;
+    std::string path = base + pat;
     if (logprefix) logline(std::string(logprefix) + std::string(pat).substr(0, 7) + " = " + path);
     std::string rp = resolve(path);
     kit::last_error();  // clear what an earlier call left
-    // Only files inside the folder setting are touched.
-    bool inside = rp.size() > rdir.size() && rp.compare(0, rdir.size(), rdir) == 0;
-    int n = inside ? kit::os::delete_files(rp) : -1;
+    // Only files inside the folder setting are touched: the pattern's folder,
+    // resolved, lies in the resolved setting (a missing one holds nothing).
+    const std::string pdir = std::filesystem::path(rp).parent_path().string();
+    bool inside = !rp.empty() && (!dir_exists(pdir) || path_inside_folder(pdir, rdir));
+    int n = inside ? (dir_exists(pdir) ? kit::os::delete_files(rp) : 0) : -1;
     int err = kit::last_error();
     if (n < 0 || err != 0) {
       any_error = true;
@@ -634,13 +640,11 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       return false;
     case 40032:
       logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");
-      delete_folder(CFGSET.GRIBDIR, {"*.*"}, {"Failed to delete NWS GRIB files"}, "All NWS GRIB files delete",
-                    "NWS GRIB Files Deleted", nullptr);
+      delete_downloaded_grib(CFGSET.GRIBDIR.view(), "NWS");
       return false;
     case 40033:
       logline("MENU - Delete MOS GRIB Files");
-      delete_folder(CFGSET.MOSDIR, {"*.*"}, {"Failed to delete MOS GRIB files"}, "All MOS GRIB files delete",
-                    "MOS GRIB Files Deleted", nullptr);
+      delete_downloaded_grib(CFGSET.MOSDIR.view(), "MOS");
       return false;
     case 40035:
       logline("MENU - Convert OBSERVATION Data");
