@@ -21,6 +21,7 @@ class Backend {
   // Notifications (default: nothing to show).
   virtual void window_opened(int /*handle*/) {}
   virtual void window_closed(int /*handle*/) {}
+  virtual void child_visibility(int /*handle*/) {}  // a child hidden or shown again
   virtual void window_updated(int /*handle*/) {}  // its surface changed
   virtual void items_changed() {}                 // menu / toolbar states, tips, items
   virtual void status_changed() {}

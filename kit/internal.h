@@ -183,6 +183,8 @@ struct Window {
   bool bitmap = false;          // memory bitmap: drawn on, shown nowhere
   bool report_moves = false;    // mouse moves and releases delivered
   bool report_releases = false;
+  bool hide_on_close = false;   // child: its close button hides it
+  bool hidden = false;          // child: hidden by the user or the program
 };
 
 // The drawing behind a picture file the kit saved, while the file is as the

@@ -762,6 +762,13 @@ int main_loop(MainState& ms) {
     }
     kit::Event ev = kit::wait_event();
     int st = 0;
+    if (ev.type == kit::EV_CLOSE && ev.window() != kit::ROOT_WINDOW) {
+      // Closing another window (Animation Control) hides it; only the
+      // main window's close ends the program.
+      logline("ZORVANTIX: WINDOW " + std::to_string(ev.window()) + " CLOSED BY THE USER, HIDDEN");
+      kit::show_child(ev.window(), false);
+      continue;
+    }
     if (dispatch_event(ms, ev.type, ev.value(), st)) return st;
   }
 }

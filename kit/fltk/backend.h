@@ -332,6 +332,20 @@ class FltkBackend final : public Backend {
     child_views_.erase(h);
     child_toolbars_.erase(h);
   }
+  void child_visibility(int) override { layout_dirty_ = true; }
+  // The close button of a child window: hidden when it asks for that, else
+  // a close event for the program.
+  void child_close_requested(int h) {
+    Window* w = win(h);
+    if (w && w->hide_on_close) {
+      w->hidden = true;
+      if (auto it = children_.find(h); it != children_.end()) it->second->hide();
+      focus_command_ = true;
+      layout_dirty_ = true;
+      return;
+    }
+    close_requested(h);
+  }
   void window_updated(int h) override {
     if (auto it = views_.find(h); it != views_.end()) it->second->redraw();
     if (h == ROOT_WINDOW && root_view_) root_view_->redraw();

@@ -275,7 +275,7 @@ void FltkBackend::relayout() {
     cw->callback(
         [](Fl_Widget*, void* d) {
           if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-          if (g_be) g_be->close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
+          if (g_be) g_be->child_close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
         },
         reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
     cw->begin();
@@ -329,11 +329,15 @@ void FltkBackend::relayout() {
     if (auto* dv = dialog_view(kCommandDialog))
       if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
   }
-  for (auto& [h, cw] : children_)
-    if (!cw->shown()) {
+  for (auto& [h, cw] : children_) {
+    const Window* w = win(h);
+    if (w && w->hidden) {
+      if (cw->shown()) cw->hide();
+    } else if (!cw->shown()) {
       cw->show();
       mapped = true;
     }
+  }
   if (mapped) raise_dialogs();
   main_->redraw();
 }
