@@ -333,6 +333,21 @@ class FltkBackend final : public Backend {
     child_toolbars_.erase(h);
   }
   void child_visibility(int) override { layout_dirty_ = true; }
+  // The command bar takes the keys again once no other window of the
+  // program is up (after a dialog, a box, a chooser, its own buttons).
+  void want_command_focus() { focus_command_ = true; }
+  void give_command_focus();
+  // Escape typed outside the program's dialogs: the last one shown is
+  // closed as its close button does.
+  void escape_to_dialog() {
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+      DialogView* dv = it->second.get();
+      if (dv && dv->win && dv->win->shown() && dv->win->visible() && dv->id != kCommandDialog) {
+        dv->win->do_callback();
+        return;
+      }
+    }
+  }
   // The close button of a child window: hidden when it asks for that, else
   // a close event for the program.
   void child_close_requested(int h) {

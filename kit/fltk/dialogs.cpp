@@ -10,6 +10,8 @@ namespace kit::fltk {
 
 void FltkBackend::button_pressed(DialogView& dv, int id) {
   if (!field_enabled_in(dv.id, id)) return;
+  // GO, STOP and the history arrows leave the keys in the command field
+  if (dv.id == kCommandDialog) want_command_focus();
   if (dv.modal) {
     dv.modal_result = id;
     return;
@@ -552,6 +554,7 @@ void FltkBackend::dialog_hidden(int d) {
   auto it = dialogs_.find(d);
   if (it == dialogs_.end()) return;
   if (it->second->win) {
+    want_command_focus();
     it->second->win->hide();
     std::vector<int> pages = it->second->pages;
     dialogs_.erase(it);  // the program calls this, never a callback of the dialog
@@ -568,6 +571,7 @@ int FltkBackend::run_modal(int dialog) {
   dv->modal = true;
   dv->modal_result = 0;
   while (dv->modal_result == 0 && dv->win && dv->win->shown()) Fl::wait(0.5);
+  want_command_focus();
   int b = dv->modal_result;
   return b;
 }

@@ -324,11 +324,6 @@ void FltkBackend::relayout() {
     focus_command_ = true;
     mapped = true;
   }
-  if (focus_command_) {  // typing goes to the command field
-    focus_command_ = false;
-    if (auto* dv = dialog_view(kCommandDialog))
-      if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
-  }
   for (auto& [h, cw] : children_) {
     const Window* w = win(h);
     if (w && w->hidden) {
@@ -342,9 +337,56 @@ void FltkBackend::relayout() {
   main_->redraw();
 }
 
+void FltkBackend::give_command_focus() {
+  if (!main_ || !main_->shown()) return;
+  // not while another window of the program (a dialog, a box, a chooser)
+  // is up: it keeps the keys
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w == main_.get() || w->override() || !w->visible()) continue;
+    bool child = false;
+    for (auto& [h, cw] : children_)
+      if (cw.get() == w) child = true;
+    if (!child) return;
+  }
+  focus_command_ = false;
+  DialogView* dv = dialog_view(kCommandDialog);
+  if (!dv) return;
+  auto f = dv->widgets.find(1001);
+  if (f == dv->widgets.end()) return;
+  f->second->take_focus();
+  // The server's focus goes back to the main window when it is nowhere
+  // (a closed dialog or box leaves it so without a window manager, and a
+  // pointer-focus manager leaves it on whatever lies under the pointer) or
+  // on a window of ours; another program's window keeps it.
+  Display* d = x_display();
+  if (!d || !main_->visible()) return;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, fl_xid(main_.get()), &a) || a.map_state != IsViewable) return;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  bool ours = focus == 0 || focus == PointerRoot || focus == DefaultRootWindow(d);
+  for (Fl_Window* w = Fl::first_window(); w && !ours; w = Fl::next_window(w))
+    if (w->shown() && fl_xid(w) == focus) ours = true;
+  if (!ours) {
+    // a window manager's frame around one of ours, or a window gone
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, focus, &root, &parent, &kids, &n)) ours = true;
+    else {
+      for (unsigned i = 0; i < n && !ours; ++i)
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+          if (w->shown() && fl_xid(w) == kids[i]) ours = true;
+      if (kids) XFree(kids);
+    }
+  }
+  if (ours) XSetInputFocus(d, fl_xid(main_.get()), RevertToPointerRoot, CurrentTime);
+}
+
 void FltkBackend::sync() {
   flush_pending();  // the last line_to calls of the program are shown too
   if (layout_dirty_) relayout();
+  if (focus_command_) give_command_focus();
   if (items_dirty_ && main_) {
     items_dirty_ = false;
     rebuild_menu();
