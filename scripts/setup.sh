@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb \
+libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
 fonts-dejavu-core poppler-utils"
 missing=""
 for p in $PKGS; do
