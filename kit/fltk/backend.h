@@ -335,7 +335,7 @@ class FltkBackend final : public Backend {
   void child_visibility(int) override { layout_dirty_ = true; }
   // The command bar takes the keys again once no other window of the
   // program is up (after a dialog, a box, a chooser, its own buttons).
-  void want_command_focus() { focus_command_ = true; }
+  void want_command_focus() { focus_back_ = true; }
   void give_command_focus();
   // Escape typed outside the program's dialogs: the last one shown is
   // closed as its close button does.
@@ -355,7 +355,7 @@ class FltkBackend final : public Backend {
     if (w && w->hide_on_close) {
       w->hidden = true;
       if (auto it = children_.find(h); it != children_.end()) it->second->hide();
-      focus_command_ = true;
+      focus_back_ = true;
       layout_dirty_ = true;
       return;
     }
@@ -511,6 +511,7 @@ class FltkBackend final : public Backend {
   bool layout_dirty_ = true;
   bool items_dirty_ = true;
   bool focus_command_ = false;
+  bool focus_back_ = false;  // the keys go back to the command bar at the next sync
 };
 
 

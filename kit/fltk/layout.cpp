@@ -324,6 +324,11 @@ void FltkBackend::relayout() {
     focus_command_ = true;
     mapped = true;
   }
+  if (focus_command_) {  // typing goes to the command field
+    focus_command_ = false;
+    if (auto* dv = dialog_view(kCommandDialog))
+      if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
+  }
   for (auto& [h, cw] : children_) {
     const Window* w = win(h);
     if (w && w->hidden) {
@@ -348,7 +353,7 @@ void FltkBackend::give_command_focus() {
       if (cw.get() == w) child = true;
     if (!child) return;
   }
-  focus_command_ = false;
+  focus_back_ = false;
   DialogView* dv = dialog_view(kCommandDialog);
   if (!dv) return;
   auto f = dv->widgets.find(1001);
@@ -386,7 +391,7 @@ void FltkBackend::give_command_focus() {
 void FltkBackend::sync() {
   flush_pending();  // the last line_to calls of the program are shown too
   if (layout_dirty_) relayout();
-  if (focus_command_) give_command_focus();
+  if (focus_back_) give_command_focus();
   if (items_dirty_ && main_) {
     items_dirty_ = false;
     rebuild_menu();
