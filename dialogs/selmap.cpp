@@ -214,7 +214,9 @@ void SelectionWindow::draw() {
 }
 
 void SelectionWindow::mouse(const kit::Event& e) {
-  if (e.v[1] != 1) return;  // other buttons are ignored
+  // presses and releases of other buttons are ignored; a move without a
+  // button held shows the position under the pointer
+  if (e.type != kit::EV_MOUSE_MOVE && e.v[1] != 1) return;
   float wx = 0, wy = 0, lat = 0, lone = 0;
   const bool ok = earth_at(e.v[2], e.v[3], wx, wy, lat, lone);
   kit::dialog_select(ids_.dialog);
