@@ -101,7 +101,8 @@ bool menu_screenshot(std::string_view title, Image& img);
 // event comes from the X server as a desktop delivers it (a move with the
 // button held is a drag); without it the event is handed to the toolkit.
 bool mouse_in(int window, int type, int x, int y, int button = 1);
-// Types text with the server's own keyboard ("\n" is Enter, "\t" Tab):
+// Types text with the server's own keyboard ("\n" is Enter, "\t" Tab,
+// "\x1b" Escape):
 // whatever window has the input focus receives it, as when a person types.
 // False without the server's test extension.
 bool type_keys(std::string_view text);

@@ -455,7 +455,10 @@ bool type_keys(std::string_view text) {
   Fl::flush();
   const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
   for (char c : text) {
-    const KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeySym sym = c == '\n'   ? XK_Return
+                       : c == '\t' ? XK_Tab
+                       : c == 27    ? XK_Escape
+                                    : static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode kc = XKeysymToKeycode(d, sym);
     if (kc == 0) return false;
     // a character on the key's second level needs Shift held

@@ -207,6 +207,33 @@ class Driver {
                    return probe_seen("item3_after_dialog", "TEMP 850");
                  },
                  5000});
+    // 5. Escape closes the Macro Help dialog with the pointer over the map
+    s.push_back({"macro help dialog", [] { kit::window_test::pick_menu(40026); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(119, x, y, w, h)) return false;
+                   kit::window_test::pump(300);
+                   shot("item5_macro_help");
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   kit::window_test::window_place(0, mx, my, mw, mh);
+                   // the pointer rests on the map, away from the dialog
+                   int px = mx + 40, py = my + mh - 80;
+                   if (px >= x && px < x + w && py >= y && py < y + h) px = mx + mw - 40;
+                   kit::window_test::move_pointer(px, py);
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 15000});
+    s.push_back({"escape closes", [] {},
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (kit::window_test::window_place(119, x, y, w, h)) return false;
+                   note("item5_escape_closed", "1");
+                   return true;
+                 },
+                 5000});
+    s.push_back({"typing after escape", [this] { type_probe("HGHT 300"); },
+                 [this] { return probe_seen("item3_after_escape", "HGHT 300"); }, 5000});
     // the command bar's buttons clicked with the pointer
     for (int b : {2, 1102, 1636, 1}) {
       const std::string k = "item3_after_button_" + std::to_string(b);
@@ -351,6 +378,10 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   EXPECT_EQ(f["item3_after_anim_close"], "1");
   EXPECT_EQ(f["item3_after_dialog"], "1");
   for (int b : {2, 1102, 1636, 1}) EXPECT_EQ(f["item3_after_button_" + std::to_string(b)], "1") << b;
+  // 5: Escape closed the dialog with the pointer elsewhere; the one-button
+  // box took Enter (item 1's count box, above)
+  EXPECT_EQ(f["item5_escape_closed"], "1");
+  EXPECT_EQ(f["item3_after_escape"], "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems,
