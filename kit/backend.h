@@ -89,6 +89,9 @@ bool user_set_field_state(int dialog, int field, int value);
 // - a choice (list, option, check box, radio button, trackbar, tab): true
 //   with the event (EV_FIELD_CHANGED, EV_TAB_CHANGED with v[2] the page id).
 bool user_type_field(int dialog, int field, std::string_view text, Event& ev, bool& deliver);
+// Why a number field refuses a typed text ("" when it takes it, or when the
+// text is only an unfinished number: empty, a sign, a point).
+std::string field_refusal(int dialog, int field, std::string_view text);
 bool user_step_field(int dialog, int field, int direction, bool large, Event& ev);
 bool user_choose_field(int dialog, int field, int value, Event& ev);
 

@@ -86,7 +86,13 @@ void user_typed(int dialog, int field, const char* text) {
   if (!g_be) return;
   Event e;
   bool deliver = false;
-  if (user_type_field(dialog, field, text, e, deliver) && deliver) g_be->push_field_event(dialog, e);
+  if (user_type_field(dialog, field, text, e, deliver)) {
+    if (deliver) g_be->push_field_event(dialog, e);
+    g_be->key_taken(dialog, field);
+    return;
+  }
+  const std::string why = field_refusal(dialog, field, text);
+  if (!why.empty()) g_be->key_refused(dialog, field, why);
 }
 
 void user_stepped(int dialog, int field, int direction, bool large) {
