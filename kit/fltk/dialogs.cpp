@@ -206,7 +206,9 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       }
       case FieldKind::Text: {
         auto buf = std::make_unique<Fl_Text_Buffer>();
-        auto* td = new Fl_Text_Editor(fx, fy, fw, fh);
+        // a listing to read (file contents, help) takes no keys: typing there
+        // must not vanish into it
+        Fl_Text_Display* td = f.readonly ? new Fl_Text_Display(fx, fy, fw, fh) : new Fl_Text_Editor(fx, fy, fw, fh);
         td->buffer(buf.get());
         td->textfont(FL_COURIER);
         td->textsize(12);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -234,6 +235,31 @@ class Driver {
                  5000});
     s.push_back({"typing after escape", [this] { type_probe("HGHT 300"); },
                  [this] { return probe_seen("item3_after_escape", "HGHT 300"); }, 5000});
+    // 7. the file-contents listing takes no typing; Escape closes it
+    s.push_back({"listing", [] { kit::window_test::click_button(40103); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(102, x, y, w, h)) return false;
+                   if (kit::window_test::modal_title().empty()) return false;
+                   listing_ = kit::window_test::text_shown(102, 1122);
+                   kit::window_test::click_at(x + w / 2, y + h / 3);  // into the listing
+                   kit::window_test::type_keys("QQQQ");
+                   kit::window_test::pump(200);
+                   note("item7_listing_kept", kit::window_test::text_shown(102, 1122) == listing_ ? "1" : "0");
+                   note("item7_listing_lines", std::to_string(std::count(listing_.begin(), listing_.end(), '\n')));
+                   shot("item7_listing");
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"listing closed", [] {},
+                 [] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   return !kit::window_test::window_place(102, x, y, w, h);
+                 },
+                 5000});
+    s.push_back({"typing after listing", [this] { type_probe("HGHT 250"); },
+                 [this] { return probe_seen("item3_after_listing", "HGHT 250"); }, 5000});
     // the command bar's buttons clicked with the pointer
     for (int b : {2, 1102, 1636, 1}) {
       const std::string k = "item3_after_button_" + std::to_string(b);
@@ -295,6 +321,7 @@ class Driver {
   Clock::time_point deadline_{};
   int runs_ = 0;
   bool entered_ = false, clicked_ = false;
+  std::string listing_;
 };
 
 int program_side(const std::string& folder, const std::string& tag) {
@@ -382,6 +409,10 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   // box took Enter (item 1's count box, above)
   EXPECT_EQ(f["item5_escape_closed"], "1");
   EXPECT_EQ(f["item3_after_escape"], "1");
+  // 7: the listing kept its text under typed keys, Escape closed it
+  EXPECT_EQ(f["item7_listing_kept"], "1");
+  EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
+  EXPECT_EQ(f["item3_after_listing"], "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems,
