@@ -502,9 +502,10 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
     if (type == kit::EV_RESIZE && FILINF.IFOPEN != 0) {
       // The picture is shown again from its drawing, scaled to the new size;
       // the user is told how to have it drawn anew at that size.
-      static constexpr std::string_view kResized = "  WINDOW RESIZED - PRESS GO (REDISPLAY) TO REDRAW";
+      // The note goes first: a narrow window cuts the end of the bar.
+      static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
       const std::string shown(rtrim(kit::status_text(1)));
-      if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, shown + std::string(kResized));
+      if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
     }
     return false;
   }

@@ -235,6 +235,25 @@ class Driver {
                  5000});
     s.push_back({"typing after escape", [this] { type_probe("HGHT 300"); },
                  [this] { return probe_seen("item3_after_escape", "HGHT 300"); }, 5000});
+    // 6. a resize: the picture shown again, the status bar says how to redraw
+    s.push_back({"resize", [] { kit::window_test::resize_main(1000, 700); },
+                 [this] {
+                   const std::string st = kit::window_test::status_shown();
+                   if (st.find("PRESS GO TO REDRAW") == std::string::npos) return false;
+                   note("item6_resize_note", "1");
+                   // the pointer back over the smaller window, as a person's
+                   // hand would be (a pointer-focus manager gives the keys to
+                   // the window under it)
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (kit::window_test::window_place(0, mx, my, mw, mh))
+                     kit::window_test::move_pointer(mx + mw / 2, my + mh / 2);
+                   kit::window_test::pump(300);
+                   shot("item6_resized");
+                   return true;
+                 },
+                 10000});
+    s.push_back({"typing after resize", [this] { type_probe("HGHT 200"); },
+                 [this] { return probe_seen("item3_after_resize", "HGHT 200"); }, 5000});
     // 7. the file-contents listing takes no typing; Escape closes it
     s.push_back({"listing", [] { kit::window_test::click_button(40103); },
                  [this] {
@@ -409,6 +428,9 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   // box took Enter (item 1's count box, above)
   EXPECT_EQ(f["item5_escape_closed"], "1");
   EXPECT_EQ(f["item3_after_escape"], "1");
+  // 6: after the resize the status bar said how to redraw
+  EXPECT_EQ(f["item6_resize_note"], "1");
+  EXPECT_EQ(f["item3_after_resize"], "1");
   // 7: the listing kept its text under typed keys, Escape closed it
   EXPECT_EQ(f["item7_listing_kept"], "1");
   EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
