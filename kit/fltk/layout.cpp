@@ -134,6 +134,31 @@ void FltkBackend::update_toolbar(ToolbarView& tv) {
   }
 }
 
+namespace {
+// The command bar in a window narrower than its design: the edit field gives
+// up width (down to 120 pixels) so that GO, STOP and the history arrows stay
+// in view; at the design width and wider everything is where the resource
+// puts it.
+void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW) {
+  const FieldRes* edit = nullptr;
+  int right = 0;
+  for (const FieldRes& f : res.fields) {
+    right = std::max(right, f.x + f.w);
+    if (f.id == 1001) edit = &f;
+  }
+  if (!edit) return;
+  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 120));
+  for (const FieldRes& f : res.fields) {
+    auto it = dv.widgets.find(f.id);
+    if (it == dv.widgets.end()) continue;
+    int fx = f.x, fw = f.w;
+    if (&f == edit) fw -= shift;
+    else if (f.x > edit->x) fx -= shift;
+    it->second->resize(X + fx, Y + f.y, fw, f.h);
+  }
+}
+}  // namespace
+
 void FltkBackend::relayout() {
   layout_dirty_ = false;
   Window* r = win(ROOT_WINDOW);
@@ -208,6 +233,7 @@ void FltkBackend::relayout() {
         auto* g = new Fl_Group(X, Y, PW, PH);
         g->box(FL_FLAT_BOX);
         g->end();
+        g->resizable(nullptr);  // its controls are placed by fit_command_bar
         it = bar_hosts_.emplace(h, g).first;
       } else {
         it->second->resize(X, Y, PW, PH);
@@ -225,6 +251,8 @@ void FltkBackend::relayout() {
           if (res != resources().dialogs.end()) build_dialog(*dv, res->second, X, Y);
         }
         refresh_dialog(*dv);
+        if (auto res = resources().dialogs.find(p.bar_dialog); res != resources().dialogs.end())
+          fit_command_bar(*dv, res->second, X, Y, PW);
       }
       continue;
     }

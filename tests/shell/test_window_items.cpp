@@ -254,6 +254,24 @@ class Driver {
                  10000});
     s.push_back({"typing after resize", [this] { type_probe("HGHT 200"); },
                  [this] { return probe_seen("item3_after_resize", "HGHT 200"); }, 5000});
+    // 7. a narrow window keeps GO, STOP and the history arrows in view
+    s.push_back({"narrow", [] { kit::window_test::resize_main(726, 560); },
+                 [this] {
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 726) return false;
+                   kit::window_test::pump(300);
+                   int inside = 0;
+                   for (int b : {1, 2, 1102, 1636}) {
+                     int x = 0, y = 0, w = 0, h = 0;
+                     if (kit::window_test::control_box(101, b, x, y, w, h) && x >= 0 && x + w <= mw) ++inside;
+                   }
+                   note("item7_bar_buttons_in_view", std::to_string(inside));
+                   shot("item7_narrow");
+                   kit::window_test::resize_main(1000, 700);
+                   kit::window_test::move_pointer(mx + 300, my + 300);
+                   return true;
+                 },
+                 10000});
     // 7. the file-contents listing takes no typing; Escape closes it
     s.push_back({"listing", [] { kit::window_test::click_button(40103); },
                  [this] {
@@ -431,6 +449,8 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   // 6: after the resize the status bar said how to redraw
   EXPECT_EQ(f["item6_resize_note"], "1");
   EXPECT_EQ(f["item3_after_resize"], "1");
+  // 7: at 726 pixels the four buttons of the command bar are in view
+  EXPECT_EQ(f["item7_bar_buttons_in_view"], "4");
   // 7: the listing kept its text under typed keys, Escape closed it
   EXPECT_EQ(f["item7_listing_kept"], "1");
   EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
