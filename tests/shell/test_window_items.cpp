@@ -131,7 +131,23 @@ class Driver {
     s.push_back({"main window", [] {},
                  [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
                  30000});
-    // 1. the GRIB delete item: Yes to its question; the count box takes Enter
+    // 1. the GRIB delete item asks first; Enter answers its default, No
+    s.push_back({"grib delete question", [] { kit::window_test::pick_menu(40032); },
+                 [this] {
+                   if (!asked_) {
+                     if (kit::window_test::modal_title() != "Delete Regular GRIB Files") return false;
+                     kit::window_test::pump(300);
+                     shot("item1_question");
+                     asked_ = true;
+                     kit::window_test::type_keys("\n");
+                     return false;
+                   }
+                   if (!kit::window_test::modal_title().empty()) return false;
+                   note("item1_enter_kept", fs::exists(folder_ + "/GRIB/gfs.t00z.pgrb2.0p25.f012") ? "1" : "0");
+                   return true;
+                 },
+                 20000});
+    // then Yes to its question; the count box takes Enter
     s.push_back({"grib delete",
                  [] {
                    kit::window_test::queue_answer(kit::ANS_YES);
@@ -357,7 +373,7 @@ class Driver {
   std::size_t at_ = 0;
   Clock::time_point deadline_{};
   int runs_ = 0;
-  bool entered_ = false, clicked_ = false;
+  bool entered_ = false, clicked_ = false, asked_ = false;
   std::string listing_;
 };
 
@@ -427,6 +443,7 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   EXPECT_EQ(f["finished"], "1");
   // 1: the downloaded file went, the table and the non-GRIB file stayed, the
   // sample run opened and drew afterwards
+  EXPECT_EQ(f["item1_enter_kept"], "1");  // Enter on the question: No, nothing deleted
   EXPECT_EQ(f["item1_removed"], "1");
   EXPECT_EQ(f["item1_grid_kept"], "1");
   EXPECT_EQ(f["item1_other_kept"], "1");
