@@ -108,7 +108,7 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
       break;
     case MsgButtons::YesNo: a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}}, 0, ANS_NO); break;
     case MsgButtons::YesNoCancel:
-      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
+      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}, {"Cancel", ANS_CANCEL}}, 1, ANS_CANCEL);
       break;
     case MsgButtons::RetryCancel:
       a = ask_box(ti, t, mark, {{"Retry", ANS_RETRY}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
