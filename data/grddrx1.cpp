@@ -16,6 +16,7 @@
 #include "common/invcnt.h"
 #include "common/navflags.h"
 #include "common/recfile.h"
+#include "data/reader_state.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
@@ -55,7 +56,11 @@ int navigation1() {
     return 0;
   }
   const int grid = griddat_lookup(GRIDHDR.IMODEL[3]);
-  if (grid <= 0) {
+  if (grid < 0) {
+    logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
+    return 999;
+  }
+  if (grid == 0) {
     logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
     logline("GRID TYPE IS NOT LISTED IN GRID.DAT OR MAPTYPE.DAT");
     g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN \rGRID.DAT OR MAPTYPE.DAT", 0, 2);

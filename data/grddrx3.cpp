@@ -20,6 +20,7 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "data/reader_state.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
@@ -130,6 +131,7 @@ int navigation(std::string_view name) {
     const std::string gpath = resolve("GRIB\\GRID.DAT");
     if (!file_exists(gpath) || gf.open(gpath, OpenStatus::Old) != IO_OK) {
       logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
+      note_missing_table("GRIB\\GRID.DAT");
       return 3;
     }
     std::string l;

@@ -330,6 +330,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   rs.getitg_numfil = -99;
   g_unsupported_reason.clear();
   g_damaged_reason.clear();
+  g_missing_table.clear();
   GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
   if (status > 0 && !g_unsupported_reason.empty()) {
     // Not damaged, only not read by this program: said so, no deletion
@@ -351,12 +352,27 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
       FILINF.CURFIL = saved_inf.CURFIL;
     }
     const int st = status;
-    const std::string why = g_damaged_reason;
-    g_damaged_reason.clear();
-    read_failure(why);
+    if (!g_missing_table.empty()) {
+      // The data file is not at fault: the table is named, nothing is
+      // offered for deletion.
+      msg = "UNABLE TO OPEN " + g_missing_table + " - INSTALLATION TABLE MISSING: ";
+      g_data_hooks.msgbox("Error",
+                          "UNABLE TO OPEN " + g_missing_table +
+                              "\rAN INSTALLATION TABLE OF THE PROGRAM FOLDER IS MISSING;\r"
+                              "COPY IT BACK FROM THE PROGRAM'S DISTRIBUTION.\rTHE DATA FILE WAS NOT CHANGED.",
+                          0, 2);
+      g_missing_table.clear();
+      g_damaged_reason.clear();
+      display();
+    } else {
+      const std::string why = g_damaged_reason;
+      g_damaged_reason.clear();
+      read_failure(why);
+    }
     status = st;
     return;
   }
+  g_missing_table.clear();
   const int dirstatus = status;
   if (FILVER.LQDXFIL) {
     int st = 0;

@@ -19,6 +19,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
+#include "data/reader_state.h"
 #include "data/w3fi71.h"
 
 namespace zv {
@@ -93,7 +94,10 @@ MapTypeLine parse_maptype_line(std::string_view line) {
 bool maptype_lookup(const Name4& model, MapTypeLine& out) {
   const std::string path = resolve("DATA\\MAPTYPE.DAT");
   TextFile f;
-  if (path.empty() || !file_exists(path) || f.open(path, OpenStatus::Old) != IO_OK) return false;
+  if (path.empty() || !file_exists(path) || f.open(path, OpenStatus::Old) != IO_OK) {
+    note_missing_table("DATA\\MAPTYPE.DAT");
+    return false;
+  }
   std::string line;
   while (f.read_line(line)) {
     if (line.size() < 4) continue;
@@ -109,7 +113,10 @@ bool maptype_lookup(const Name4& model, MapTypeLine& out) {
 int griddat_lookup(char letter) {
   const std::string path = resolve("GRIB\\GRID.DAT");
   TextFile f;
-  if (path.empty() || !file_exists(path) || f.open(path, OpenStatus::Old) != IO_OK) return -1;
+  if (path.empty() || !file_exists(path) || f.open(path, OpenStatus::Old) != IO_OK) {
+    note_missing_table("GRIB\\GRID.DAT");
+    return -1;
+  }
   std::string line;
   while (f.read_line(line)) {
     if (line.size() < 5 || line[4] != letter) continue;

@@ -32,6 +32,15 @@ inline std::string navigation_refusal(std::string_view problem) {
   return "GRID NAVIGATION CANNOT BE READ - " + std::string(problem);
 }
 
+// Set by a directory reader that could not read an installation table it
+// needs (GRIB\GRID.DAT, DATA\MAPTYPE.DAT): the open then names the missing
+// table and offers no deletion, since the data file is not at fault.
+inline std::string g_missing_table;
+inline void note_missing_table(const std::string& table) {
+  if (g_missing_table.find(table) != std::string::npos) return;
+  g_missing_table += (g_missing_table.empty() ? "" : " AND ") + table;
+}
+
 inline void reader_state_reset() { g_data_run = DataRunState{}; }
 
 }  // namespace zv

@@ -87,6 +87,10 @@ class SelectionWindow {
   bool dragging_ = false, clicked_ = false, drawn_ = false;
   float sx_ = 0, sy_ = 0, ex_ = 0, ey_ = 0;  // rubber shape: start and current end (window units)
   float slat_ = 0, slonw_ = 0;               // plan: the pressed corner
+  // plan: the last pressed point, the centre of the next zoom or pan only
+  // ("Clear" draws the map as it was)
+  bool pending_ = false;
+  float pend_lat_ = 0, pend_lonw_ = 0;
 };
 
 bool SelectionWindow::earth_at(int px, int py, float& wx, float& wy, float& lat, float& lone) const {
@@ -214,7 +218,9 @@ void SelectionWindow::draw() {
 }
 
 void SelectionWindow::mouse(const kit::Event& e) {
-  if (e.v[1] != 1) return;  // other buttons are ignored
+  // presses and releases of other buttons are ignored; a move without a
+  // button held shows the position under the pointer
+  if (e.type != kit::EV_MOUSE_MOVE && e.v[1] != 1) return;
   float wx = 0, wy = 0, lat = 0, lone = 0;
   const bool ok = earth_at(e.v[2], e.v[3], wx, wy, lat, lone);
   kit::dialog_select(ids_.dialog);
@@ -244,8 +250,9 @@ void SelectionWindow::mouse(const kit::Event& e) {
     if (kind_ == Kind::Plan) {
       slat_ = lat;
       slonw_ = -lone;
-      view_.clat = lat;  // the next zoom or pan centres here
-      view_.clonw = -lone;
+      pending_ = true;  // the next zoom or pan centres here
+      pend_lat_ = lat;
+      pend_lonw_ = -lone;
     } else {
       lat1 = lat;
       lon1 = lone;
@@ -363,10 +370,16 @@ bool SelectionWindow::run() {
         } else if (id == ids_.cancel) {
           done = true;
         } else if (id == ids_.clear) {
+          pending_ = false;
           draw();
         } else {
           for (int k = 0; k < 6; ++k) {
             if (id != ids_.moves[k]) continue;
+            if (pending_) {
+              view_.clat = pend_lat_;
+              view_.clonw = pend_lonw_;
+              pending_ = false;
+            }
             selection_move(static_cast<SelMove>(k), view_);
             draw();
           }

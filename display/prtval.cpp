@@ -177,8 +177,11 @@ StrokeGeometry stroke_geometry(float size, int w, int h) {
   g.cw = static_cast<int>(std::lround(0.6f * s * static_cast<float>(w)));
   g.ch = static_cast<int>(std::lround(1.1f * s * static_cast<float>(h)));
   if (g.advance > 10) {
-    g.cw = 6;
-    g.ch = 5;
+    // Large windows: the glyph keeps the 6 by 5 shape of a 10-pixel advance
+    // and grows with the advance, so digits stay together ("5280", not
+    // "5 2 8 0" with small glyphs far apart).
+    g.cw = static_cast<int>(std::lround(0.6 * g.advance));
+    g.ch = static_cast<int>(std::lround(0.5 * g.advance));
   }
   return g;
 }

@@ -21,6 +21,7 @@ class Backend {
   // Notifications (default: nothing to show).
   virtual void window_opened(int /*handle*/) {}
   virtual void window_closed(int /*handle*/) {}
+  virtual void child_visibility(int /*handle*/) {}  // a child hidden or shown again
   virtual void window_updated(int /*handle*/) {}  // its surface changed
   virtual void items_changed() {}                 // menu / toolbar states, tips, items
   virtual void status_changed() {}
@@ -88,6 +89,9 @@ bool user_set_field_state(int dialog, int field, int value);
 // - a choice (list, option, check box, radio button, trackbar, tab): true
 //   with the event (EV_FIELD_CHANGED, EV_TAB_CHANGED with v[2] the page id).
 bool user_type_field(int dialog, int field, std::string_view text, Event& ev, bool& deliver);
+// Why a number field refuses a typed text ("" when it takes it, or when the
+// text is only an unfinished number: empty, a sign, a point).
+std::string field_refusal(int dialog, int field, std::string_view text);
 bool user_step_field(int dialog, int field, int direction, bool large, Event& ev);
 bool user_choose_field(int dialog, int field, int value, Event& ev);
 

@@ -379,6 +379,7 @@ int open_child(const ChildOptions& opts) {
     place_beside(rx, ry, rw, rh, sw, sh, c.surf->w, c.surf->h + ch, c.x, c.y);
   }
   c.toolbar = opts.toolbar_id;
+  c.hide_on_close = (opts.flags & WIN_HIDE_ON_CLOSE) != 0;
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(c.surf->cr, 1, 1, 1);
   cairo_paint(c.surf->cr);
@@ -405,6 +406,20 @@ bool close_window(int handle) {
     if (s.current == h) s.current = -1;
   }
   return true;
+}
+
+bool show_child(int handle, bool shown) {
+  Window* w = win(handle);
+  if (!w || !w->child) return false;
+  if (w->hidden == !shown) return true;
+  w->hidden = !shown;
+  if (st().be) st().be->child_visibility(handle);
+  return true;
+}
+
+bool child_shown(int handle) {
+  const Window* w = win(handle);
+  return w && w->child && !w->hidden;
 }
 
 bool window_exists(int handle) { return win(handle) != nullptr; }

@@ -644,6 +644,33 @@ bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool&
   return true;
 }
 
+std::string field_refusal(int dialog, int id, std::string_view text) {
+  const FieldInst* f = field_of(dialog, id);
+  if (!f || (f->r.kind != FieldKind::Integer && f->r.kind != FieldKind::Real)) return {};
+  std::string t(text);
+  const auto b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  t = t.substr(b, t.find_last_not_of(' ') - b + 1);
+  if (t == "-" || t == "+" || t == "." || t == "-." || t == "+.") return {};
+  auto number = [](double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  };
+  const bool whole = f->r.kind == FieldKind::Integer;
+  double v = 0;
+  int iv = 0;
+  const bool parsed = whole ? str::to_int(t, iv) : str::to_real(t, v);
+  if (whole) v = iv;
+  std::string range;
+  if (f->r.has_range)
+    range = " from " + number(std::min(f->r.rlo, f->r.rhi)) + " to " + number(std::max(f->r.rlo, f->r.rhi));
+  if (!parsed) return "\"" + t + "\" refused: the field takes " + (whole ? "a whole number" : "a number") + range;
+  if (!in_range(v, f->r)) return t + " refused: the field takes numbers" + range;
+  return {};
+}
+
 bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
   FieldInst* f = field_of(dialog, id);
   if (!f || !f->r.enabled || direction == 0) return false;

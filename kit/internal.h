@@ -33,6 +33,7 @@ struct FieldRes {
   bool spin = false;        // integer / real: spin field
   bool live = false;        // text, integer, real: every typed change is reported
   bool vertical = false;    // trackbar
+  bool readonly = false;    // text: shown and selectable, never edited
   double small_step = 0, large_step = 0;  // spin steps (0: the defaults)
   int tick = 0, line_step = 1, page_step = 10;  // trackbar
   std::vector<int> pages;   // tab: page dialogs
@@ -183,6 +184,8 @@ struct Window {
   bool bitmap = false;          // memory bitmap: drawn on, shown nowhere
   bool report_moves = false;    // mouse moves and releases delivered
   bool report_releases = false;
+  bool hide_on_close = false;   // child: its close button hides it
+  bool hidden = false;          // child: hidden by the user or the program
 };
 
 // The drawing behind a picture file the kit saved, while the file is as the

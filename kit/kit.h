@@ -107,6 +107,9 @@ enum WindowFlags : int {
   // the screen: never over the root's menu, toolbar or command bar.  The x
   // and y of the options are then ignored.
   WIN_BESIDE_ROOT = 512,
+  // Child window whose close button (or Alt+F4) only hides it: no close
+  // event reaches the program; show_child() shows it again.
+  WIN_HIDE_ON_CLOSE = 1024,
 };
 
 // Where a WIN_BESIDE_ROOT child of the given outer size goes, for a root
@@ -151,6 +154,10 @@ struct ChildOptions {
 };
 int open_child(const ChildOptions& opts);  // handle or -1
 bool close_window(int handle);          // panes and children; 0 closes all
+// Hides or shows a child window again (it keeps its picture and toolbar);
+// child_shown() answers false for a hidden or unknown window.
+bool show_child(int handle, bool shown);
+bool child_shown(int handle);
 
 bool window_exists(int handle);
 // Makes the window the current drawing target.  Graphics area, user units and

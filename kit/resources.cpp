@@ -158,6 +158,7 @@ bool field_attr(FieldRes& f, const std::string& a) {
   else if (key == "spin") f.spin = true;
   else if (key == "live") f.live = true;
   else if (key == "vertical") f.vertical = true;
+  else if (key == "readonly") f.readonly = true;
   else if (key == "pages") {
     f.pages.clear();
     std::string e;
@@ -347,7 +348,7 @@ bool parse_resources_deferring(std::string_view text, Resources& into, std::stri
       if (t.size() > 2 &&
           (quoted[2] || (t[2].find('=') == std::string::npos && t[2] != "upper" && t[2] != "default" &&
                          t[2] != "cancel" && t[2] != "exit" && t[2] != "disabled" && t[2] != "fixed" &&
-                         t[2] != "spin" && t[2] != "live" && t[2] != "vertical"))) {
+                         t[2] != "spin" && t[2] != "live" && t[2] != "vertical" && t[2] != "readonly"))) {
         f.label = t[2];
         a = 3;
       }

@@ -101,7 +101,8 @@ bool menu_screenshot(std::string_view title, Image& img);
 // event comes from the X server as a desktop delivers it (a move with the
 // button held is a drag); without it the event is handed to the toolkit.
 bool mouse_in(int window, int type, int x, int y, int button = 1);
-// Types text with the server's own keyboard ("\n" is Enter, "\t" Tab):
+// Types text with the server's own keyboard ("\n" is Enter, "\t" Tab,
+// "\x1b" Escape):
 // whatever window has the input focus receives it, as when a person types.
 // False without the server's test extension.
 bool type_keys(std::string_view text);
@@ -118,6 +119,23 @@ bool control_box(int dialog, int field, int& x, int& y, int& w, int& h);
 bool choose_in_dialog(int dialog, int field, int value);
 bool step_in_dialog(int dialog, int field, int direction, bool large);
 bool type_in_dialog(int dialog, int field, std::string_view text);
+// A click of the server's own pointer (button 1) at a place of the screen
+// (false without the server's test extension).
+bool click_at(int screen_x, int screen_y);
+// Asks a child window to close as a window manager does (its close button,
+// Alt+F4: the WM_DELETE_WINDOW message).
+bool close_child(int child);
+// True when the child window is mapped on the screen.
+bool child_mapped(int child);
+// True when typed keys reach the command bar now: the server's input focus
+// is on the main window (or follows the pointer there) and the toolkit's
+// focus is the command field.
+bool command_has_focus();
+// The whole screen as it is shown (every window, boxes included).
+bool screen_screenshot(Image& img);
+// The title of the modal window (message box, modal dialog) that is up and
+// mapped, "" when none is.
+std::string modal_title();
 }  // namespace window_test
 
 }  // namespace kit

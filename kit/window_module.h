@@ -22,7 +22,7 @@ namespace kit::detail {
 // then along the program's library path.
 inline constexpr const char* kWindowModuleFile = "zorvantix-window.so";
 inline constexpr const char* kWindowModuleEntry = "zv_window_module_v1";
-inline constexpr int kWindowModuleVersion = 1;
+inline constexpr int kWindowModuleVersion = 2;
 
 // The test automation calls the module carries (window.h, window_test):
 // return type, name, parameters, the call's arguments.
@@ -60,7 +60,13 @@ inline constexpr int kWindowModuleVersion = 1;
   X(bool, choose_in_dialog, (int dialog, int field, int value), (dialog, field, value))       \
   X(bool, step_in_dialog, (int dialog, int field, int direction, bool large),                 \
     (dialog, field, direction, large))                                                        \
-  X(bool, type_in_dialog, (int dialog, int field, std::string_view text), (dialog, field, text))
+  X(bool, type_in_dialog, (int dialog, int field, std::string_view text), (dialog, field, text)) \
+  X(bool, click_at, (int screen_x, int screen_y), (screen_x, screen_y))                      \
+  X(bool, close_child, (int child), (child))                                                  \
+  X(bool, child_mapped, (int child), (child))                                                 \
+  X(bool, command_has_focus, (), ())                                                          \
+  X(bool, screen_screenshot, (Image& img), (img))                                             \
+  X(std::string, modal_title, (), ())
 
 struct WindowModule {
   int version = 0;

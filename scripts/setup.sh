@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages the build and its tests need, only those that
 # are missing.  Besides the build's own: xvfb (the window tests' private
-# display), poppler-utils (pdftotext reads the user guide back) and proj-bin
-# (cs2cs, the reference the map projection tests compare with).
+# display) and twm (their window-manager row), poppler-utils (pdftotext reads
+# the user guide back) and proj-bin (cs2cs, the reference the map projection
+# tests compare with).
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb \
+libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
 fonts-dejavu-core poppler-utils proj-bin"
 missing=""
 for p in $PKGS; do

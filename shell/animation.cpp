@@ -41,7 +41,11 @@ bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.s
 
 void buttons(bool on) {
   if (!kit::started()) return;
-  if (PANELS.IWINANM > 0) kit::select_window(PANELS.IWINANM);
+  if (PANELS.IWINANM > 0) {
+    kit::select_window(PANELS.IWINANM);
+    // A window the user closed comes back while its buttons are wanted.
+    if (on) kit::show_child(PANELS.IWINANM, true);
+  }
   for (int id = FIRST_BUTTON; id <= LAST_BUTTON; ++id) kit::set_item_state(id, kit::ItemState::Enabled, on);
   if (PANELS.IWINPNL[0] > 0) kit::select_window(PANELS.IWINPNL[0]);
 }

@@ -25,6 +25,7 @@
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "shell/dialog_hooks.h"
+#include "shell/gribdelete.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
 #include "shell/macro.h"
@@ -319,14 +320,19 @@ void delete_folder(const Chars<LEN_PATH>& folder, std::initializer_list<const ch
   }
   bool any_error = false;
   auto f = failures.begin();
+  // A setting without its final separator names the same folder.
+  const char last = dir.back();
+  const std::string base = last == '\\' || last == '/' ? dir : dir + "\\";
   for (const char* pat : patterns) {
-    std::string path = dir + pat;
+    std::string path = base + pat;
     if (logprefix) logline(std::string(logprefix) + std::string(pat).substr(0, 7) + " = " + path);
     std::string rp = resolve(path);
     kit::last_error();  // clear what an earlier call left
-    // Only files inside the folder setting are touched.
-    bool inside = rp.size() > rdir.size() && rp.compare(0, rdir.size(), rdir) == 0;
-    int n = inside ? kit::os::delete_files(rp) : -1;
+    // Only files inside the folder setting are touched: the pattern's folder,
+    // resolved, lies in the resolved setting (a missing one holds nothing).
+    const std::string pdir = std::filesystem::path(rp).parent_path().string();
+    bool inside = !rp.empty() && (!dir_exists(pdir) || path_inside_folder(pdir, rdir));
+    int n = inside ? (dir_exists(pdir) ? kit::os::delete_files(rp) : 0) : -1;
     int err = kit::last_error();
     if (n < 0 || err != 0) {
       any_error = true;
@@ -500,6 +506,14 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       SETGRAPHICSPARMS_RESIZE();
     }
     kit::select_window(PANELS.IWINCUR);
+    if (type == kit::EV_RESIZE && FILINF.IFOPEN != 0) {
+      // The picture is shown again from its drawing, scaled to the new size;
+      // the user is told how to have it drawn anew at that size.
+      // The note goes first: a narrow window cuts the end of the bar.
+      static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
+      const std::string shown(rtrim(kit::status_text(1)));
+      if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
+    }
     return false;
   }
   if (type == kit::EV_BUTTON) {
@@ -653,13 +667,11 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       return false;
     case kit::MENU_DELETE_REGULAR:
       logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");
-      delete_folder(CFGSET.GRIBDIR, {"*.*"}, {"Failed to delete NWS GRIB files"}, "All NWS GRIB files delete",
-                    "NWS GRIB Files Deleted", nullptr);
+      delete_downloaded_grib(CFGSET.GRIBDIR.view(), "NWS");
       return false;
     case kit::MENU_DELETE_MOS:
       logline("MENU - Delete MOS GRIB Files");
-      delete_folder(CFGSET.MOSDIR, {"*.*"}, {"Failed to delete MOS GRIB files"}, "All MOS GRIB files delete",
-                    "MOS GRIB Files Deleted", nullptr);
+      delete_downloaded_grib(CFGSET.MOSDIR.view(), "MOS");
       return false;
     case kit::MENU_CONVERT_OBS:
       logline("MENU - Convert OBSERVATION Data");
@@ -777,6 +789,13 @@ int main_loop(MainState& ms) {
     }
     kit::Event ev = kit::wait_event();
     int st = 0;
+    if (ev.type == kit::EV_CLOSE && ev.window() != kit::ROOT_WINDOW) {
+      // Closing another window (Animation Control) hides it; only the
+      // main window's close ends the program.
+      logline("ZORVANTIX: WINDOW " + std::to_string(ev.window()) + " CLOSED BY THE USER, HIDDEN");
+      kit::show_child(ev.window(), false);
+      continue;
+    }
     if (dispatch_event(ms, ev.type, ev.value(), st)) return st;
   }
 }

@@ -361,6 +361,8 @@ bool build_main_window() {
   cs.title = "Animation Control";
   // Beside or below the main window, never over its menu and toolbar.
   cs.flags |= kit::WIN_BESIDE_ROOT;
+  // Its close button hides it; the main window's close stays the way out.
+  cs.flags |= kit::WIN_HIDE_ON_CLOSE;
   cs.width = 160;
   cs.height = 30;
   cs.toolbar_id = kit::TOOLBAR_ANIMATION;

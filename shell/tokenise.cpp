@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/datafile.h"
+#include "common/hooks_data.h"
 #include "common/runlog.h"
 
 namespace zv {
@@ -30,6 +32,17 @@ std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
 
 }  // namespace
 
+namespace {
+// The user learns that the end of a long line was not obeyed: a box in the
+// window (the text line would be drawn over by the command's picture), the
+// run log in automatic mode.
+void say_line_cut() {
+  static constexpr const char* kCut = "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED";
+  logline(kCut);
+  if (!LAUTOMODE && g_data_hooks.msgbox) g_data_hooks.msgbox("Command Line", kCut, 0, 1);
+}
+}  // namespace
+
 int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
   CLRCMD(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   std::string r = ljust555(line.substr(0, std::min(line.size(), LEN_CMDLINE)));
@@ -49,6 +62,7 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
       if (next > len) break;
       if (k == static_cast<int>(MAX_ITEMS)) {
         logline("CONVSTRG2CMD: MORE THAN 50 ITEMS - REST OF LINE DROPPED");
+        say_line_cut();
         break;
       }
     }
@@ -66,6 +80,7 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     }
     if (i > static_cast<int>(MAX_ITEMS)) {
       logline("CONVSTRG2CMD: MORE THAN 50 ITEMS - REST OF LINE DROPPED");
+      say_line_cut();
       break;
     }
     std::size_t lr = rtrim(r).size();

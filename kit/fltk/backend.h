@@ -332,6 +332,62 @@ class FltkBackend final : public Backend {
     child_views_.erase(h);
     child_toolbars_.erase(h);
   }
+  void child_visibility(int) override { layout_dirty_ = true; }
+  // The command bar takes the keys again once no other window of the
+  // program is up (after a dialog, a box, a chooser, its own buttons).
+  void want_command_focus() { focus_back_ = true; }
+  void give_command_focus();
+  // A number field refused what was typed: the field shows what it holds
+  // again and says why beside it (its tool tip, shown at once).
+  void key_refused(int dialog, int field, const std::string& why) {
+    DialogView* dv = dialog_view(dialog);
+    if (!dv) return;
+    auto it = dv->widgets.find(field);
+    if (it == dv->widgets.end()) return;
+    Fl_Widget* w = it->second;
+    field_changed(dialog, field);
+    fl_beep(FL_BEEP_ERROR);
+    w->copy_tooltip(why.c_str());
+    refused_tip_ = true;
+    const float delay = Fl_Tooltip::delay();
+    Fl_Tooltip::delay(0);
+    Fl_Tooltip::enter_area(w, w->x(), w->y(), w->w(), w->h(), w->tooltip());
+    Fl_Tooltip::delay(delay);
+  }
+  // A text taken: a refusal's tip goes.
+  void key_taken(int dialog, int field) {
+    if (!refused_tip_) return;
+    DialogView* dv = dialog_view(dialog);
+    if (!dv) return;
+    auto it = dv->widgets.find(field);
+    if (it == dv->widgets.end() || !it->second->tooltip()) return;
+    it->second->copy_tooltip(nullptr);
+    Fl_Tooltip::exit(it->second);
+  }
+  // Escape typed outside the program's dialogs: the last one shown is
+  // closed as its close button does.
+  void escape_to_dialog() {
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+      DialogView* dv = it->second.get();
+      if (dv && dv->win && dv->win->shown() && dv->win->visible() && dv->id != kCommandDialog) {
+        dv->win->do_callback();
+        return;
+      }
+    }
+  }
+  // The close button of a child window: hidden when it asks for that, else
+  // a close event for the program.
+  void child_close_requested(int h) {
+    Window* w = win(h);
+    if (w && w->hide_on_close) {
+      w->hidden = true;
+      if (auto it = children_.find(h); it != children_.end()) it->second->hide();
+      focus_back_ = true;
+      layout_dirty_ = true;
+      return;
+    }
+    close_requested(h);
+  }
   void window_updated(int h) override {
     if (auto it = views_.find(h); it != views_.end()) it->second->redraw();
     if (h == ROOT_WINDOW && root_view_) root_view_->redraw();
@@ -482,6 +538,8 @@ class FltkBackend final : public Backend {
   bool layout_dirty_ = true;
   bool items_dirty_ = true;
   bool focus_command_ = false;
+  bool focus_back_ = false;
+  bool refused_tip_ = false;  // a number field shows why a text was refused  // the keys go back to the command bar at the next sync
 };
 
 

@@ -10,6 +10,8 @@ namespace kit::fltk {
 
 void FltkBackend::button_pressed(DialogView& dv, int id) {
   if (!field_enabled_in(dv.id, id)) return;
+  // GO, STOP and the history arrows leave the keys in the command field
+  if (dv.id == kCommandDialog) want_command_focus();
   if (dv.modal) {
     dv.modal_result = id;
     return;
@@ -84,7 +86,13 @@ void user_typed(int dialog, int field, const char* text) {
   if (!g_be) return;
   Event e;
   bool deliver = false;
-  if (user_type_field(dialog, field, text, e, deliver) && deliver) g_be->push_field_event(dialog, e);
+  if (user_type_field(dialog, field, text, e, deliver)) {
+    if (deliver) g_be->push_field_event(dialog, e);
+    g_be->key_taken(dialog, field);
+    return;
+  }
+  const std::string why = field_refusal(dialog, field, text);
+  if (!why.empty()) g_be->key_refused(dialog, field, why);
 }
 
 void user_stepped(int dialog, int field, int direction, bool large) {
@@ -198,7 +206,9 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       }
       case FieldKind::Text: {
         auto buf = std::make_unique<Fl_Text_Buffer>();
-        auto* td = new Fl_Text_Editor(fx, fy, fw, fh);
+        // a listing to read (file contents, help) takes no keys: typing there
+        // must not vanish into it
+        Fl_Text_Display* td = f.readonly ? new Fl_Text_Display(fx, fy, fw, fh) : new Fl_Text_Editor(fx, fy, fw, fh);
         td->buffer(buf.get());
         td->textfont(FL_COURIER);
         td->textsize(12);
@@ -552,6 +562,7 @@ void FltkBackend::dialog_hidden(int d) {
   auto it = dialogs_.find(d);
   if (it == dialogs_.end()) return;
   if (it->second->win) {
+    want_command_focus();
     it->second->win->hide();
     std::vector<int> pages = it->second->pages;
     dialogs_.erase(it);  // the program calls this, never a callback of the dialog
@@ -568,6 +579,7 @@ int FltkBackend::run_modal(int dialog) {
   dv->modal = true;
   dv->modal_result = 0;
   while (dv->modal_result == 0 && dv->win && dv->win->shown()) Fl::wait(0.5);
+  want_command_focus();
   int b = dv->modal_result;
   return b;
 }

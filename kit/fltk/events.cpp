@@ -70,8 +70,12 @@ void MainWindow::resize(int X, int Y, int W, int H) {
 }
 
 int MainWindow::handle(int e) {
-  // Escape must not close the main window (FLTK's default)
-  if (e == FL_SHORTCUT && Fl::event_key() == FL_Escape) return 1;
+  // Escape must not close the main window (FLTK's default); it closes the
+  // program's dialog that is up, wherever the pointer is
+  if (e == FL_SHORTCUT && Fl::event_key() == FL_Escape) {
+    if (g_be) g_be->escape_to_dialog();
+    return 1;
+  }
   return Fl_Double_Window::handle(e);
 }
 

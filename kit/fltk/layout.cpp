@@ -134,6 +134,31 @@ void FltkBackend::update_toolbar(ToolbarView& tv) {
   }
 }
 
+namespace {
+// The command bar in a window narrower than its design: the edit field gives
+// up width (down to 120 pixels) so that GO, STOP and the history arrows stay
+// in view; at the design width and wider everything is where the resource
+// puts it.
+void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW) {
+  const FieldRes* edit = nullptr;
+  int right = 0;
+  for (const FieldRes& f : res.fields) {
+    right = std::max(right, f.x + f.w);
+    if (f.id == 1001) edit = &f;
+  }
+  if (!edit) return;
+  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 120));
+  for (const FieldRes& f : res.fields) {
+    auto it = dv.widgets.find(f.id);
+    if (it == dv.widgets.end()) continue;
+    int fx = f.x, fw = f.w;
+    if (&f == edit) fw -= shift;
+    else if (f.x > edit->x) fx -= shift;
+    it->second->resize(X + fx, Y + f.y, fw, f.h);
+  }
+}
+}  // namespace
+
 void FltkBackend::relayout() {
   layout_dirty_ = false;
   Window* r = win(ROOT_WINDOW);
@@ -208,6 +233,7 @@ void FltkBackend::relayout() {
         auto* g = new Fl_Group(X, Y, PW, PH);
         g->box(FL_FLAT_BOX);
         g->end();
+        g->resizable(nullptr);  // its controls are placed by fit_command_bar
         it = bar_hosts_.emplace(h, g).first;
       } else {
         it->second->resize(X, Y, PW, PH);
@@ -225,6 +251,8 @@ void FltkBackend::relayout() {
           if (res != resources().dialogs.end()) build_dialog(*dv, res->second, X, Y);
         }
         refresh_dialog(*dv);
+        if (auto res = resources().dialogs.find(p.bar_dialog); res != resources().dialogs.end())
+          fit_command_bar(*dv, res->second, X, Y, PW);
       }
       continue;
     }
@@ -275,7 +303,7 @@ void FltkBackend::relayout() {
     cw->callback(
         [](Fl_Widget*, void* d) {
           if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-          if (g_be) g_be->close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
+          if (g_be) g_be->child_close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
         },
         reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
     cw->begin();
@@ -329,18 +357,69 @@ void FltkBackend::relayout() {
     if (auto* dv = dialog_view(kCommandDialog))
       if (auto w = dv->widgets.find(1001); w != dv->widgets.end()) w->second->take_focus();
   }
-  for (auto& [h, cw] : children_)
-    if (!cw->shown()) {
+  for (auto& [h, cw] : children_) {
+    const Window* w = win(h);
+    if (w && w->hidden) {
+      if (cw->shown()) cw->hide();
+    } else if (!cw->shown()) {
       cw->show();
       mapped = true;
     }
+  }
   if (mapped) raise_dialogs();
   main_->redraw();
+}
+
+void FltkBackend::give_command_focus() {
+  if (!main_ || !main_->shown()) return;
+  // not while another window of the program (a dialog, a box, a chooser)
+  // is up: it keeps the keys
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w == main_.get() || w->override() || !w->visible()) continue;
+    bool child = false;
+    for (auto& [h, cw] : children_)
+      if (cw.get() == w) child = true;
+    if (!child) return;
+  }
+  focus_back_ = false;
+  DialogView* dv = dialog_view(kCommandDialog);
+  if (!dv) return;
+  auto f = dv->widgets.find(1001);
+  if (f == dv->widgets.end()) return;
+  f->second->take_focus();
+  // The server's focus goes back to the main window when it is nowhere
+  // (a closed dialog or box leaves it so without a window manager, and a
+  // pointer-focus manager leaves it on whatever lies under the pointer) or
+  // on a window of ours; another program's window keeps it.
+  Display* d = x_display();
+  if (!d || !main_->visible()) return;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, fl_xid(main_.get()), &a) || a.map_state != IsViewable) return;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  bool ours = focus == 0 || focus == PointerRoot || focus == DefaultRootWindow(d);
+  for (Fl_Window* w = Fl::first_window(); w && !ours; w = Fl::next_window(w))
+    if (w->shown() && fl_xid(w) == focus) ours = true;
+  if (!ours) {
+    // a window manager's frame around one of ours, or a window gone
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, focus, &root, &parent, &kids, &n)) ours = true;
+    else {
+      for (unsigned i = 0; i < n && !ours; ++i)
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+          if (w->shown() && fl_xid(w) == kids[i]) ours = true;
+      if (kids) XFree(kids);
+    }
+  }
+  if (ours) XSetInputFocus(d, fl_xid(main_.get()), RevertToPointerRoot, CurrentTime);
 }
 
 void FltkBackend::sync() {
   flush_pending();  // the last line_to calls of the program are shown too
   if (layout_dirty_) relayout();
+  if (focus_back_) give_command_focus();
   if (items_dirty_ && main_) {
     items_dirty_ = false;
     rebuild_menu();

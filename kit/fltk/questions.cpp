@@ -9,17 +9,28 @@ namespace kit::fltk {
 
 namespace {
 
-// A Yes/No question whose default button is No: Enter, Escape and closing
-// the window all answer No (fl_choice makes its second button the Return
-// button and its first the Escape one, so it cannot have both on No).
-int ask_default_no(const std::string& title, const std::string& text, const char* mark) {
+// A message box of our own: its buttons left to right, the answer of each,
+// the default one (a Return button: Enter answers it, also in a box with
+// only OK) and the answer of Escape or the window's close.  It takes the
+// keyboard when it is mapped, so Enter and Escape reach it wherever the
+// pointer is.
+struct BoxButton {
+  const char* label;
+  int answer;
+};
+int ask_box(const std::string& title, const std::string& text, const char* mark,
+            const std::vector<BoxButton>& buttons, std::size_t default_index, int escape_answer) {
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
   int tw = 360, th = 0;
   fl_measure(text.c_str(), tw, th);
   tw = std::max(tw, 200);
   th = std::max(th, 40);
-  const int w = 70 + tw + 20, h = 20 + th + 55;
-  Fl_Double_Window win(w, h, title.c_str());
+  const int bw = 90, gap = 10;
+  const int row = static_cast<int>(buttons.size()) * (bw + gap);
+  const int w = std::max(70 + tw + 20, row + 20), h = 20 + th + 55;
+  PlainWindow win(w, h);
+  win.copy_label(title.c_str());
+  win.begin();
   Fl_Box icon(10, 10, 50, 50, mark);
   icon.box(FL_THIN_UP_BOX);
   icon.labelfont(FL_TIMES_BOLD);
@@ -27,23 +38,41 @@ int ask_default_no(const std::string& title, const std::string& text, const char
   icon.labelcolor(FL_BLUE);
   Fl_Box msg(70, 10, tw, th, text.c_str());
   msg.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-  int answer = ANS_NO;
-  Fl_Button yes(w - 200, h - 35, 90, 25, "Yes");
-  Fl_Return_Button no(w - 100, h - 35, 90, 25, "No");
-  yes.callback([](Fl_Widget* b, void* d) {
-    *static_cast<int*>(d) = ANS_YES;
-    b->window()->hide();
-  }, &answer);
-  no.callback([](Fl_Widget* b, void* d) {
-    *static_cast<int*>(d) = ANS_NO;
-    b->window()->hide();
-  }, &answer);
-  win.callback([](Fl_Widget* wd, void*) { wd->hide(); });  // Escape or close: No
+  struct Pick {
+    int* answer;
+    int value;
+    Fl_Window* win;
+  };
+  int answer = escape_answer;
+  std::vector<std::unique_ptr<Fl_Button>> made;
+  std::vector<Pick> picks(buttons.size());
+  Fl_Button* def = nullptr;
+  int x = w - row;
+  for (std::size_t i = 0; i < buttons.size(); ++i, x += bw + gap) {
+    std::unique_ptr<Fl_Button> b;
+    if (i == default_index) b = std::make_unique<Fl_Return_Button>(x, h - 35, bw, 25, buttons[i].label);
+    else b = std::make_unique<Fl_Button>(x, h - 35, bw, 25, buttons[i].label);
+    picks[i] = {&answer, buttons[i].answer, &win};
+    b->callback([](Fl_Widget*, void* d) {
+      auto* p = static_cast<Pick*>(d);
+      *p->answer = p->value;
+      p->win->hide();
+    }, &picks[i]);
+    if (i == default_index) def = b.get();
+    made.push_back(std::move(b));
+  }
   win.end();
+  win.callback([](Fl_Widget* wd, void*) { wd->hide(); });  // Escape or close: the escape answer
   win.set_modal();
+  win.wants_keyboard = true;
   win.show();
-  no.take_focus();
+  if (def) def->take_focus();
   while (win.shown()) Fl::wait();
+  // the buttons go before the window that holds them
+  for (auto& b : made) win.remove(b.get());
+  made.clear();
+  win.remove(icon);
+  win.remove(msg);
   return answer;
 }
 
@@ -63,34 +92,30 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
     kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
     return a;
   }
-  fl_message_title(ti.c_str());
-  Fl_Widget* ic = fl_message_icon();
-  if (ic) {
-    switch (icon) {
-      case MsgIcon::Question: ic->label("?"); break;
-      case MsgIcon::Exclamation: ic->label("!"); break;
-      case MsgIcon::Stop: ic->label("X"); break;
-      default: ic->label("i"); break;
-    }
+  want_command_focus();  // the command bar has the keys again afterwards
+  const char* mark = "i";
+  switch (icon) {
+    case MsgIcon::Question: mark = "?"; break;
+    case MsgIcon::Exclamation: mark = "!"; break;
+    case MsgIcon::Stop: mark = "X"; break;
+    default: break;
   }
   int a = ANS_OK;
   switch (buttons) {
-    case MsgButtons::Ok: fl_choice("%s", "OK", nullptr, nullptr, t.c_str()); a = ANS_OK; break;
+    case MsgButtons::Ok: a = ask_box(ti, t, mark, {{"OK", ANS_OK}}, 0, ANS_OK); break;
     case MsgButtons::OkCancel:
-      a = fl_choice("%s", "Cancel", "OK", nullptr, t.c_str()) == 1 ? ANS_OK : ANS_CANCEL;
+      a = ask_box(ti, t, mark, {{"OK", ANS_OK}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
       break;
-    case MsgButtons::YesNo:
-      a = fl_choice("%s", "No", "Yes", nullptr, t.c_str()) == 1 ? ANS_YES : ANS_NO;
+    case MsgButtons::YesNo: a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}}, 0, ANS_NO); break;
+    case MsgButtons::YesNoCancel:
+      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}, {"Cancel", ANS_CANCEL}}, 1, ANS_CANCEL);
       break;
-    case MsgButtons::YesNoCancel: {
-      int r = fl_choice("%s", "Cancel", "No", "Yes", t.c_str());
-      a = r == 2 ? ANS_YES : r == 1 ? ANS_NO : ANS_CANCEL;
-      break;
-    }
     case MsgButtons::RetryCancel:
-      a = fl_choice("%s", "Cancel", "Retry", nullptr, t.c_str()) == 1 ? ANS_RETRY : ANS_CANCEL;
+      a = ask_box(ti, t, mark, {{"Retry", ANS_RETRY}, {"Cancel", ANS_CANCEL}}, 0, ANS_CANCEL);
       break;
-    case MsgButtons::YesNoDefaultNo: a = ask_default_no(ti, t, ic ? ic->label() : "!"); break;
+    case MsgButtons::YesNoDefaultNo:
+      a = ask_box(ti, t, mark, {{"Yes", ANS_YES}, {"No", ANS_NO}}, 1, ANS_NO);
+      break;
   }
   kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
   return a;
@@ -140,6 +165,7 @@ std::string fltk_filter(std::string_view filter) {
 bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
                               std::string_view initial, bool save, std::string& path) {
   sync();
+  want_command_focus();
   std::string t(title), f = fltk_filter(filter), in(initial);
   if (!queued_files.empty()) {
     path = queued_files.front();
@@ -163,6 +189,7 @@ bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
 
 bool FltkBackend::choose_folder(std::string_view title, std::string_view initial, std::string& path) {
   sync();
+  want_command_focus();
   std::string t(title), in(initial);
   if (!queued_files.empty()) {
     path = queued_files.front();
@@ -178,6 +205,7 @@ bool FltkBackend::choose_folder(std::string_view title, std::string_view initial
 
 bool FltkBackend::choose_colour(int initial, int& packed) {
   sync();
+  want_command_focus();
   uchar r = static_cast<uchar>(red_of(initial)), g = static_cast<uchar>(green_of(initial)),
         b = static_cast<uchar>(blue_of(initial));
   if (!fl_color_chooser("Colour", r, g, b)) return false;
@@ -188,6 +216,7 @@ bool FltkBackend::choose_colour(int initial, int& packed) {
 bool FltkBackend::prompt(std::string_view title, std::string_view text, std::string_view initial,
                          std::string& answer) {
   sync();
+  want_command_focus();
   std::string ti(title), t(text), in(initial);
   fl_message_title(ti.c_str());
   const char* r = fl_input("%s", in.c_str(), t.c_str());
@@ -198,6 +227,7 @@ bool FltkBackend::prompt(std::string_view title, std::string_view text, std::str
 
 void FltkBackend::view_text(std::string_view title, std::string_view text) {
   sync();
+  want_command_focus();
   // viewers closed by the user go first
   for (auto it = viewers_.begin(); it != viewers_.end();) {
     if (!(*it)->shown()) {

@@ -265,6 +265,7 @@ bool resize_main(int width, int height) {
 namespace {
 // A shown window as it is on the screen (read from the screen, so that
 // windows above it are in the picture as the user sees them).
+bool grab_area(int rx, int ry, int W, int H, Image& img);
 bool grab_window(Fl_Window* w, Image& img) {
   if (!w || !w->shown()) return false;
   flush();
@@ -274,6 +275,12 @@ bool grab_window(Fl_Window* w, Image& img) {
   XTranslateCoordinates(d, fl_xid(w), root, 0, 0, &rx, &ry, &child);
   int sw = DisplayWidth(d, fl_screen), sh = DisplayHeight(d, fl_screen);
   int W = std::min(w->w(), sw - rx), H = std::min(w->h(), sh - ry);
+  return grab_area(rx, ry, W, H, img);
+}
+// A part of the screen as it is shown.
+bool grab_area(int rx, int ry, int W, int H, Image& img) {
+  Display* d = fl_display;
+  ::Window root = RootWindow(d, fl_screen);
   if (W <= 0 || H <= 0 || rx < 0 || ry < 0) return false;
   XImage* xi = XGetImage(d, root, rx, ry, static_cast<unsigned>(W), static_cast<unsigned>(H),
                          AllPlanes, ZPixmap);
@@ -338,6 +345,13 @@ void menu_shot_cb(void* d) {
   if (Fl_Window* g = Fl::grab()) Fl::handle(FL_KEYBOARD, g);
 }
 }  // namespace
+
+bool screen_screenshot(Image& img) {
+  if (!be()) return false;
+  flush();
+  Display* d = fl_display;
+  return grab_area(0, 0, DisplayWidth(d, fl_screen), DisplayHeight(d, fl_screen), img);
+}
 
 bool menu_screenshot(std::string_view title, Image& img) {
   if (!be() || !be()->menubar() || !be()->main() || !be()->main()->shown()) return false;
@@ -441,7 +455,10 @@ bool type_keys(std::string_view text) {
   Fl::flush();
   const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
   for (char c : text) {
-    const KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeySym sym = c == '\n'   ? XK_Return
+                       : c == '\t' ? XK_Tab
+                       : c == 27    ? XK_Escape
+                                    : static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode kc = XKeysymToKeycode(d, sym);
     if (kc == 0) return false;
     // a character on the key's second level needs Shift held
@@ -505,6 +522,91 @@ bool press_dialog_button(int dialog, int button) {
   if (!field_widget) return false;
   if (field_widget->active_r()) field_widget->do_callback();
   return true;
+}
+
+bool click_at(int screen_x, int screen_y) {
+  if (!be()) return false;
+#ifdef ZV_HAVE_XTEST
+  if (!real_input()) return false;
+  Display* d = x_display();
+  Fl::flush();
+  XTestFakeMotionEvent(d, -1, screen_x, screen_y, CurrentTime);
+  take_x_events();
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  take_x_events();
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  take_x_events();
+  return true;
+#else
+  (void)screen_x;
+  (void)screen_y;
+  return false;
+#endif
+}
+
+bool close_child(int child) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Window* w = be()->child_window(child);
+  if (!w || !w->shown()) return false;
+  Display* d = x_display();
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = fl_xid(w);
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, fl_xid(w), False, NoEventMask, &ev);
+  XSync(d, False);
+  for (int i = 0; i < 5; ++i) Fl::check();
+  be()->sync();
+  return true;
+}
+
+bool child_mapped(int child) {
+  if (!be()) return false;
+  be()->sync();
+  Fl::flush();
+  Fl_Window* w = be()->child_window(child);
+  if (!w || !w->shown()) return false;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(x_display(), fl_xid(w), &a)) return false;
+  return a.map_state == IsViewable;
+}
+
+std::string modal_title() {
+  if (!be()) return {};
+  Fl_Window* m = Fl::modal();
+  if (!m || !m->shown() || !m->visible()) return {};
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(x_display(), fl_xid(m), &a) || a.map_state != IsViewable) return {};
+  return m->label() ? m->label() : "";
+}
+
+bool command_has_focus() {
+  if (!be() || !be()->main() || !be()->main()->shown()) return false;
+  be()->sync();
+  DialogView* dv = nullptr;
+  Fl_Widget* const field = shown_field(kCommandDialog, 1001, dv);
+  if (!field || Fl::focus() != field) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == PointerRoot) return true;  // keys go where the pointer is; the toolkit routes them
+  const ::Window m = fl_xid(be()->main());
+  // the focus window or one of its ancestors is the main window
+  for (::Window w = focus; w && w != DefaultRootWindow(d);) {
+    if (w == m) return true;
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    w = parent;
+  }
+  return false;
 }
 
 bool queue_file(std::string_view path) {

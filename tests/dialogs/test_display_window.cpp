@@ -182,3 +182,33 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
 }
 
 }  // namespace
+
+// A number typed with the keyboard past the field's range is refused key by
+// key, and the field says why at once (its tip beside it): "999" typed as the
+// plan centre's latitude leaves 9 and the reason, not a silent 9.
+TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
+  std::string tip, shown_after, shown_ok;
+  std::function<void()> look = [&] {
+    int x = 0, y = 0, w = 0, h = 0, fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(kit::window_test::window_place(109, x, y, w, h));
+    ASSERT_TRUE(kit::window_test::control_box(109, 1031, fx, fy, fw, fh));
+    kit::window_test::type_in_dialog(109, 1031, "");
+    if (!kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2)) GTEST_SKIP() << "no XTest";
+    kit::window_test::type_keys("999");
+    kit::window_test::pump(300);
+    shown_after = shown_text(109, 1031);
+    tip = kit::window_test::tooltip_visible();
+    kit::Image shot;
+    if (kit::window_test::dialog_screenshot(109, shot)) keep(1090, shot);
+    // a number in range is taken again and the reason goes
+    kit::window_test::type_in_dialog(109, 1031, "");
+    kit::window_test::type_keys("45");
+    kit::window_test::pump(100);
+    shown_ok = shown_text(109, 1031);
+  };
+  int st = -1;
+  shown(109, 1040, MENUDISPLAYPLANENTRY, st, look);
+  EXPECT_EQ(shown_after, "9");
+  EXPECT_EQ(tip, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_EQ(shown_ok, "45");
+}

@@ -343,3 +343,30 @@ TEST_F(SelMapWindows, PlanWindowPictureWithCoastlinesGraticuleAndARubberBox) {
 }
 
 }  // namespace
+
+// "Clear" takes the shapes away and draws the map as it was: a press near
+// the pole (the centre of a later zoom or pan only) does not move it there.
+TEST_F(SelMapWindows, PlanClearKeepsTheMapWhereItWas) {
+  std::vector<SelView> views;
+  act = [&](const SelView& v, bool drawn) {
+    if (!drawn) return;
+    views.push_back(v);
+    if (views.size() == 1) {
+      mouse(kit::EV_MOUSE_DOWN, 70, -100);
+      mouse(kit::EV_MOUSE_MOVE, 60, -90);
+      mouse(kit::EV_MOUSE_UP, 60, -90);
+      kit::script::push_button(134, 1460);  // Clear
+    } else {
+      kit::script::push_button(134, 1531);
+    }
+  };
+  float flat = 0, flon = 0, fdist = 0;
+  char ns = ' ', ew = ' ';
+  int st = -1;
+  MAPSELECTPLAN(flat, ns, flon, ew, fdist, st);
+  EXPECT_EQ(st, 1);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[1].clat, views[0].clat);
+  EXPECT_EQ(views[1].clonw, views[0].clonw);
+  EXPECT_EQ(views[1].dist, views[0].dist);
+}

@@ -246,3 +246,55 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
 }
 
 }  // namespace
+
+// The pointer moved over the map with no button held (hovering): the read-out
+// fields show the latitude and longitude under it, with their letters, in
+// each of the three windows, before anything is pressed.
+TEST_F(SelMapXWindow, HoverShowsThePositionUnderThePointer) {
+  struct Row {
+    int dialog, cancel, lat, ns, lon, ew;
+  };
+  const Row rows[] = {{134, 1531, 1454, 1456, 1457, 1458},
+                      {135, 1547, 1538, 1545, 1539, 1540},
+                      {136, 1559, 1453, 1557, 1548, 1549}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dialog);
+    started_ = false;
+    std::string lat_shown, ns_shown, lon_shown, ew_shown;
+    g_selmap_waiting = [&, r](int pane, const SelView&, bool drawn) {
+      if (!drawn || started_) return;
+      started_ = true;
+      int px = 0, py = 0;
+      pixel(pane, 41.0f, -97.0f, px, py);
+      under(pane, px, py, a_lat, a_lon);
+      kit::window_test::after(300, [=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
+        EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py));
+        kit::window_test::after(300, [=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
+          lat_shown = kit::window_test::text_shown(r.dialog, r.lat);
+          ns_shown = kit::window_test::text_shown(r.dialog, r.ns);
+          lon_shown = kit::window_test::text_shown(r.dialog, r.lon);
+          ew_shown = kit::window_test::text_shown(r.dialog, r.ew);
+          if (r.dialog == 134) {
+            kit::Image shot;
+            const int child = kit::window_info(pane).parent;
+            if (kit::window_test::child_screenshot(child, shot)) kit::write_image("selmap_window_hover.png", shot);
+          }
+          EXPECT_TRUE(kit::window_test::press_dialog_button(r.dialog, r.cancel));
+        });
+      });
+    };
+    float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0;
+    char c1 = ' ', c2 = ' ', c3 = ' ', c4 = ' ';
+    int st = -1;
+    if (r.dialog == 134) MAPSELECTPLAN(f1, c1, f2, c2, f3, st);
+    if (r.dialog == 135) MAPSELECTCROS(f1, c1, f2, c2, f3, c3, f4, c4, st);
+    if (r.dialog == 136) MAPSELECTTSHBT(f1, c1, f2, c2, st);
+    (void)f5;
+    EXPECT_EQ(st, 1);  // cancelled
+    ASSERT_FALSE(lat_shown.empty());
+    EXPECT_NEAR(std::stof(lat_shown), std::fabs(a_lat), 0.01f);
+    EXPECT_NEAR(std::stof(lon_shown), std::fabs(a_lon), 0.01f);
+    EXPECT_EQ(ns_shown, "N");
+    EXPECT_EQ(ew_shown, "W");
+  }
+}

@@ -117,11 +117,17 @@ TEST_F(PrtvalFixture, DigitStrokesOfSignedNumbersWithPenFrames) {
   pens.clear();
   PLTDIG(0.5f, 0.5f, -0.2f, 0.008f, 0);
   EXPECT_EQ(strokes().size(), 5u);  // "0" alone
-  // Above 10 pixels of advance the glyph is 6 by 2 x 5.
+  // Above 10 pixels of advance the glyph keeps the shape of a 10-pixel
+  // advance (6 wide, half height 5) scaled with the advance: 0.6 and 0.5 of
+  // it, so the digits of a label stay as close as at 10 pixels.
   const StrokeGeometry big = stroke_geometry(0.02f, 1000, 800);
   EXPECT_EQ(big.advance, 20);
-  EXPECT_EQ(big.cw, 6);
-  EXPECT_EQ(big.ch, 5);
+  EXPECT_EQ(big.cw, 12);
+  EXPECT_EQ(big.ch, 10);
+  const StrokeGeometry wide = stroke_geometry(0.006f, 2400, 1348);  // 1920 px and wider
+  EXPECT_EQ(wide.advance, 14);
+  EXPECT_EQ(wide.cw, 8);
+  EXPECT_EQ(wide.ch, 7);
 }
 
 TEST_F(PrtvalFixture, LetterStrokesOnTheirEightByEightGrid) {

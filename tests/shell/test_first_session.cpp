@@ -278,4 +278,9 @@ TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
     }
   }
   EXPECT_EQ(count_of(s.log(), "TEMP 850 CTFC"), runs);  // nothing ran again
+  // the status bar says how to have it drawn anew at the new size, once;
+  // the next command's status replaces the note
+  EXPECT_EQ(count_of(kit::status_text(1), "WINDOW RESIZED - PRESS GO TO REDRAW"), 1);
+  s.command("TEMP 850 CTFC");
+  EXPECT_EQ(count_of(kit::status_text(1), "WINDOW RESIZED"), 0);
 }

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/datafile.h"
+#include "common/hooks_data.h"
 #include "shell/tokenise.h"
+#include "support/hook_tables.h"
 
 using namespace zv;
 
@@ -76,6 +79,14 @@ TEST(Tokeniser, RawTextKeepsText) {
 }
 
 TEST(Tokeniser, MoreThanFiftyItemsDropped) {
+  zvtest::HookTablesGuard hooks;
+  const bool was_auto = LAUTOMODE;
+  LAUTOMODE = false;  // a line typed in the window
+  std::vector<std::string> said;
+  g_data_hooks.msgbox = [&](std::string_view, std::string_view t, int, int) {
+    said.emplace_back(t);
+    return 1;
+  };
   std::string line;
   for (int k = 1; k <= 60; ++k) line += "W" + std::to_string(k) + " ";
   ItemArr it;
@@ -83,6 +94,14 @@ TEST(Tokeniser, MoreThanFiftyItemsDropped) {
   int n = CONVSTRG2CMD(line, it, dl);
   EXPECT_LE(n, 51);
   EXPECT_EQ(it[49].trimmed(), "W50");
+  // the user is told (a line of some 300 characters no longer ends silently)
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED");
+  // in automatic mode no box waits for an answer (the run log has it)
+  LAUTOMODE = true;
+  CONVSTRG2CMD(line, it, dl);
+  EXPECT_EQ(said.size(), 1u);
+  LAUTOMODE = was_auto;
   // raw text over the slots
   std::string raw = "TXT " + std::string(600, 'A');
   n = CONVSTRG2CMD(raw, it, dl);

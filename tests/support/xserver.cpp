@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -93,7 +94,55 @@ std::string XServer::start() {
   return "the Xvfb display did not come up in time";
 }
 
+std::string XServer::start_window_manager() {
+  if (pid_ <= 0) return "no display";
+  if (wm_pid_ > 0) return {};
+  if (!on_path("twm")) return "no window manager installed (twm)";
+  // new windows are placed where the program asks, without a click
+  const std::string rc = "/tmp/zvtest-twmrc-" + std::to_string(::getpid());
+  {
+    FILE* f = std::fopen(rc.c_str(), "w");
+    if (!f) return "the window manager's settings cannot be written";
+    // the server's built-in font only: Xvfb may have no other
+    std::fputs("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\nTitleFont \"fixed\"\n"
+               "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n",
+               f);
+    std::fclose(f);
+  }
+  pid_t parent = ::getpid();
+  wm_pid_ = ::fork();
+  if (wm_pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+    }
+    ::execlp("twm", "twm", "-display", display_.c_str(), "-f", rc.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (wm_pid_ <= 0) {
+    wm_pid_ = -1;
+    return "the window manager cannot be started";
+  }
+  // it has taken the screen when it stays up for a moment
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  if (::waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
+    wm_pid_ = -1;
+    return "the window manager ended at start";
+  }
+  return {};
+}
+
 void XServer::stop() {
+  if (wm_pid_ > 0) {
+    ::kill(wm_pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(wm_pid_, &status, 0);
+    wm_pid_ = -1;
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;

@@ -20,12 +20,17 @@ class XServer {
   // Ends the server (SIGTERM, then SIGKILL after 3 s) and gives DISPLAY its
   // old value back.  Safe to call more than once.
   void stop();
+  // Starts a window manager (twm) on the running display; empty text on
+  // success, else why the rows with a window manager are skipped (not
+  // installed).  It ends with stop().
+  std::string start_window_manager();
   bool running() const { return pid_ > 0; }
   int pid() const { return pid_; }
   const std::string& display() const { return display_; }
 
  private:
   int pid_ = -1;
+  int wm_pid_ = -1;
   std::string display_;
   std::optional<std::string> old_display_;
   bool display_changed_ = false;

@@ -1,0 +1,236 @@
+// File, "Delete Regular GRIB Files" and "Delete MOS GRIB Files": only the
+// GRIB files the downloader left inside the folder setting go, after a Yes,
+// and the box says how many; an installation table (GRIB\GRID.DAT lies in
+// the shipped GRIB folder) and every file the sample run needs stay.  A data
+// file that cannot be opened because an installation table is missing is
+// never offered for deletion, and the message names the table.  Driven as
+// the menu items headless (scripted answers) and in automatic mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "shell/gribdelete.h"
+#include "shell/startup.h"
+#include "support/fresh.h"
+#include "support/progdir.h"
+#include "support/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
+
+bool transcript_has(std::string_view needle) {
+  for (const auto& l : kit::transcript())
+    if (has(l, needle)) return true;
+  return false;
+}
+
+// Every file below a folder, relative path -> size.
+std::map<std::string, std::uintmax_t> files_below(const std::string& root) {
+  std::map<std::string, std::uintmax_t> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = e.file_size();
+  return out;
+}
+
+// Line n (1-based) of USER/ZORVCFG.DAT replaced: 2 is the GRIB folder, 3 the
+// MOS folder.
+void set_setting(const zvtest::ProgDir& pd, int n, const std::string& value) {
+  std::istringstream in(pd.read_text("USER/ZORVCFG.DAT"));
+  std::string line, text;
+  for (int i = 1; std::getline(in, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += (i == n ? value : line) + "\r\n";
+  }
+  pd.write_text("USER/ZORVCFG.DAT", text);
+}
+
+// The program started interactively on a script; answers its exit status.
+int run_menu_script(const std::string& script) {
+  zvtest::fresh_kit(script);
+  const char* argv[] = {"zorvantix"};
+  return zv::MAIN__(1, argv);
+}
+
+// Downloaded GRIB files, a look-alike table and files that only look close.
+struct Planted {
+  std::vector<std::string> go;    // removed after Yes
+  std::vector<std::string> stay;  // never removed
+};
+
+Planted plant(const zvtest::ProgDir& pd) {
+  Planted p;
+  pd.write_text("GRIB/gfs.t00z.pgrb2.0p25.f012", "GRIB\x00\x00\x02");
+  pd.write_text("GRIB/nam.t12z.awip3d00.tm00.grib2", "GRIB....");
+  pd.write_text("GRIB/eta212.grb", "GRIB....");
+  p.go = {"GRIB/gfs.t00z.pgrb2.0p25.f012", "GRIB/nam.t12z.awip3d00.tm00.grib2", "GRIB/eta212.grb"};
+  // a table name with GRIB contents, a file that is not GRIB, files of the
+  // parent folder whose names start with the folder's name, the MOS
+  // sub-folder's download, a link to a GRIB file outside
+  pd.write_text("GRIB/OWNGRID.DAT", "GRIB not really");
+  pd.write_text("GRIB/readme.grb", "downloaded page, not GRIB");
+  pd.write_text("GRIBfile.grb", "GRIB....");
+  pd.write_text("GRIB2.bin", "GRIB....");
+  pd.write_text("GRIB/MOS/mav.t00z.grb", "GRIB....");
+  pd.write_text("OUTSIDE/keep.grb", "GRIB....");
+  fs::create_symlink(pd.at("OUTSIDE/keep.grb"), pd.at("GRIB/link.grb"));
+  p.stay = {"GRIB/GRID.DAT",    "GRIB/OWNGRID.DAT",      "GRIB/readme.grb",  "GRIBfile.grb",
+            "GRIB2.bin",        "GRIB/MOS/mav.t00z.grb", "OUTSIDE/keep.grb", "DATA/MAPTYPE.DAT"};
+  return p;
+}
+
+}  // namespace
+
+// The folder setting with and without its final separator, answered Yes, No
+// or not at all (Enter on the default No): only the downloaded GRIB files of
+// that folder go, and only after Yes; the boxes ask first and count.
+TEST(GribDelete, MenuItemRemovesOnlyDownloadedGribFilesAfterYes) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  struct Case {
+    const char* setting;
+    const char* answer;  // script line, "" for none
+    bool removed;
+  };
+  const Case cases[] = {
+      {"\"GRIB\\\"", "answer yes\n", true},  {"\"GRIB\"", "answer yes\n", true},
+      {"\"GRIB/\"", "answer yes\n", true},   {"\"GRIB\\\"", "answer no\n", false},
+      {"\"grib\"", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + c.answer);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    set_setting(pd, 2, c.setting);
+    const Planted p = plant(pd);
+    EXPECT_EQ(run_menu_script(std::string("menu 40032\n") + c.answer + "close\n"), 0);
+    EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete Regular GRIB Files] Delete 3 downloaded NWS GRIB files in"));
+    for (const auto& f : p.go) EXPECT_EQ(fs::exists(pd.at(f)), !c.removed) << f;
+    for (const auto& f : p.stay) EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+    EXPECT_TRUE(fs::is_symlink(pd.at("GRIB/link.grb")));
+    EXPECT_EQ(transcript_has("MESSAGE BOX [NWS GRIB Files Deleted] 3 NWS GRIB files deleted from"), c.removed);
+  }
+}
+
+// The MOS item works on the MOS folder only; an empty folder says so and
+// asks nothing.
+TEST(GribDelete, MosItemAndEmptyFolder) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const Planted p = plant(pd);
+  EXPECT_EQ(run_menu_script("menu 40033\nanswer yes\nmenu 40033\nclose\n"), 0);
+  EXPECT_FALSE(fs::exists(pd.at("GRIB/MOS/mav.t00z.grb")));
+  for (const auto& f : p.go) EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [MOS GRIB Files Deleted] 1 MOS GRIB file deleted from"));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete MOS GRIB Files] No downloaded MOS GRIB files in"));
+}
+
+// Every file the program folder ships, copied into the GRIB folder as it is
+// and again with GRIB contents, stays: names decide before contents.
+TEST(GribDelete, ShippedFilesAreNeverCandidates) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string shipped = zvtest::source_dir() + "/program";
+  int n = 0;
+  for (const auto& e : fs::recursive_directory_iterator(shipped)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (name.rfind('.', 0) == 0) continue;  // .keep markers
+    ++n;
+    EXPECT_TRUE(zv::is_installation_table(name)) << name;
+    fs::copy_file(e.path(), pd.at("GRIB/" + name), fs::copy_options::overwrite_existing);
+    std::ofstream(pd.at("GRIB/G_" + name), std::ios::binary) << "GRIB";
+  }
+  EXPECT_GT(n, 30);
+  const zv::GribFolderScan scan = zv::downloaded_grib_files("GRIB\\");
+  EXPECT_EQ(scan.refusal, "");
+  EXPECT_TRUE(scan.files.empty()) << scan.files.front();
+}
+
+// Inside means below the resolved folder, component by component.
+TEST(GribDelete, InsideComparesResolvedPaths) {
+  zvtest::ProgDir pd;
+  pd.write_text("GRIB/a.grb", "GRIB");
+  pd.write_text("GRIBX/b.grb", "GRIB");
+  pd.write_text("c.grb", "GRIB");
+  fs::create_symlink(pd.at("GRIBX"), pd.at("GRIB/sub"));
+  const std::string g = pd.at("GRIB");
+  EXPECT_TRUE(zv::path_inside_folder(pd.at("GRIB/a.grb"), g));
+  EXPECT_TRUE(zv::path_inside_folder(pd.at("GRIB/../GRIB/a.grb"), g));
+  EXPECT_FALSE(zv::path_inside_folder(pd.at("GRIBX/b.grb"), g));
+  EXPECT_FALSE(zv::path_inside_folder(pd.at("GRIB/../c.grb"), g));
+  EXPECT_FALSE(zv::path_inside_folder(pd.at("GRIB/sub/b.grb"), g));
+  EXPECT_FALSE(zv::path_inside_folder(pd.at("GRIB/missing.grb"), g));
+}
+
+// The delete items never remove a file the open of the sample run needs,
+// even pointed at its folders: the run opens and draws afterwards.
+TEST(GribDelete, SampleRunStillOpensAfterTheDeleteItems) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  set_setting(pd, 3, "\"MODEL\\MODEL\\2026-12-12-00\"");
+  set_setting(pd, 2, "\"MODEL\"");
+  const auto before = files_below(pd.path());
+  EXPECT_EQ(run_menu_script("menu 40032\nanswer yes\nmenu 40033\nanswer yes\nclose\n"), 0);
+  const auto after = files_below(pd.path());
+  for (const auto& [f, size] : before) {
+    ASSERT_EQ(after.count(f), 1u) << f;
+    if (f.rfind("USER/", 0) != 0) {
+      EXPECT_EQ(after.at(f), size) << f;
+    }
+  }
+  // and with the shipped settings, the GRIB folder holding GRIB\GRID.DAT
+  set_setting(pd, 2, "\"GRIB\\\"");
+  set_setting(pd, 3, "\"GRIB\\MOS\\\"");
+  const std::string script = "menu 40032\nanswer yes\nmenu 40033\nanswer yes\nfile " +
+                             pd.at("MODEL/26121200.SYN") + "\nmenu 40006\ncommand HGHT 500\nclose\n";
+  EXPECT_EQ(run_menu_script(script), 0);
+  EXPECT_TRUE(fs::exists(pd.at("GRIB/GRID.DAT")));
+  EXPECT_EQ(files_below(pd.path()).count("GRIB/GRID.DAT"), 1u);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_FALSE(has(log, "UNABLE TO OPEN"));
+  EXPECT_FALSE(transcript_has("WOULD YOU LIKE TO DELETE"));
+  EXPECT_TRUE(has(log, "HGHT 500"));
+}
+
+// GRIB\GRID.DAT gone: the open of the sample run names the table, asks
+// nothing about deleting, and the data file stays; in automatic mode and
+// through File, Open.
+TEST(GribDelete, MissingTableIsNamedAndNoDeletionOffered) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  fs::remove(pd.at("GRIB/GRID.DAT"));
+  const auto before = files_below(pd.path());
+  {
+    zvtest::fresh_kit("answer yes\nanswer yes\n");
+    const char* argv[] = {"zorvantix", "26121200.SYN", "HGHT 500"};
+    EXPECT_NE(zv::MAIN__(3, argv), 0);
+  }
+  {
+    const std::string log = pd.read_text("ZORVANTIX.LOG");
+    EXPECT_TRUE(has(log, "MESSAGE BOX [Error] UNABLE TO OPEN GRIB\\GRID.DAT")) << log;
+    EXPECT_TRUE(has(log, "UNABLE TO OPEN GRIB\\GRID.DAT - INSTALLATION TABLE MISSING"));
+    EXPECT_FALSE(has(log, "WOULD YOU LIKE TO DELETE"));
+  }
+  EXPECT_EQ(run_menu_script("answer yes\nanswer yes\nfile " + pd.at("MODEL/26121200.SYN") +
+                            "\nmenu 40006\nclose\n"),
+            0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Error] UNABLE TO OPEN GRIB\\GRID.DAT"));
+  EXPECT_FALSE(transcript_has("WOULD YOU LIKE TO DELETE"));
+  auto after = files_below(pd.path());
+  for (const auto& [f, size] : before)
+    if (f.rfind("MODEL/", 0) == 0) {
+      EXPECT_EQ(after.count(f), 1u) << f;
+    }
+}

@@ -1,0 +1,479 @@
+// The whole program in a window under a private Xvfb display, with a window
+// manager (twm) and without, driven through the server's own pointer and
+// keyboard (XTest) where a person's hands would be:
+// - File, Delete Regular GRIB Files asks, removes only the downloaded GRIB
+//   files, keeps GRIB\GRID.DAT, and the sample run still opens and draws;
+// - closing the Animation Control window (the window manager's close
+//   message) hides it and the program goes on;
+// - typed keys reach the command bar after a file is opened, after the
+//   About box, after a click on GO, STOP and the history arrows, and after
+//   the Animation Control window was closed;
+// - the one-button box of the delete item takes Enter;
+// - the selection windows' read-out, the number fields' refusals and the
+//   large-window text are in test_display_window / test_selmap_xwindow.
+// The program runs in a fresh child process (this test program started
+// again, ZV_ITEMS_CHILD naming the program folder).  Screenshots are kept
+// in the test's working folder (window_items_*.png).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/coltab.h"
+#include "common/panels.h"
+#include "common/paths.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "shell/startup.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/xserver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Facts = std::map<std::string, std::string>;
+
+Facts read_facts(const std::string& path) {
+  Facts f;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t eq = line.find('=');
+    if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return f;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int count_of(const std::string& hay, std::string_view needle) {
+  int n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+// One step of the user: act once, then poll until done() answers true (or
+// the time limit passes, which is noted and ends the run).
+struct Step {
+  std::string name;
+  std::function<void()> act;
+  std::function<bool()> done;
+  int limit_ms = 20000;
+};
+
+class Driver {
+ public:
+  Driver(std::string folder, std::string tag) : folder_(std::move(folder)), tag_(std::move(tag)) {}
+
+  void start() {
+    build();
+    at_ = 0;
+    begin_step();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void note(const std::string& key, const std::string& value) {
+    std::ofstream out(folder_ + "/items_facts.txt", std::ios::app);
+    out << key << '=' << value << '\n';
+  }
+  std::string log() const { return read_all(folder_ + "/ZORVANTIX.LOG"); }
+  void shot(const std::string& name) {
+    kit::Image img;
+    int cx = 0, cy = 0;
+    (void)cx;
+    (void)cy;
+    if (kit::window_test::screen_screenshot(img))
+      kit::write_image((fs::current_path() / ("window_items_" + tag_ + "_" + name + ".png")).string(), img);
+  }
+  // Screen place of a control of the command bar.
+  bool bar_control(int field, int& x, int& y) {
+    int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+    if (!kit::window_test::window_place(0, mx, my, mw, mh)) return false;
+    if (!kit::window_test::control_box(101, field, cx, cy, cw, ch)) return false;
+    x = mx + cx + cw / 2;
+    y = my + cy + ch / 2;
+    return true;
+  }
+  // Typed keys reach the command bar: a word typed with the server's
+  // keyboard shows in the field; the field is emptied again with the
+  // toolkit.
+  void type_probe(const std::string& word) { kit::window_test::type_keys(word); }
+  bool probe_seen(const std::string& key, const std::string& word) {
+    const std::string shown = kit::window_test::text_shown(101, 1001);
+    if (shown.find(word) == std::string::npos) return false;
+    note(key, "1");
+    kit::window_test::type_in_dialog(101, 1001, "");
+    return true;
+  }
+
+  void build() {
+    auto& s = steps_;
+    s.push_back({"main window", [] {},
+                 [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
+                 30000});
+    // 1. the GRIB delete item asks first; Enter answers its default, No
+    s.push_back({"grib delete question", [] { kit::window_test::pick_menu(40032); },
+                 [this] {
+                   if (!asked_) {
+                     if (kit::window_test::modal_title() != "Delete Regular GRIB Files") return false;
+                     kit::window_test::pump(300);
+                     shot("item1_question");
+                     asked_ = true;
+                     kit::window_test::type_keys("\n");
+                     return false;
+                   }
+                   if (!kit::window_test::modal_title().empty()) return false;
+                   note("item1_enter_kept", fs::exists(folder_ + "/GRIB/gfs.t00z.pgrb2.0p25.f012") ? "1" : "0");
+                   return true;
+                 },
+                 20000});
+    // then Yes to its question; the count box takes Enter
+    s.push_back({"grib delete",
+                 [] {
+                   kit::window_test::queue_answer(kit::ANS_YES);
+                   kit::window_test::pick_menu(40032);
+                 },
+                 [this] {
+                   // the one-button box is up: Enter closes it
+                   if (!entered_ && kit::window_test::modal_title() == "NWS GRIB Files Deleted") {
+                     kit::window_test::pump(300);
+                     shot("item1_box");
+                     entered_ = true;
+                     kit::window_test::type_keys("\n");
+                   }
+                   const bool gone = !fs::exists(folder_ + "/GRIB/gfs.t00z.pgrb2.0p25.f012");
+                   if (!gone || count_of(log(), "MESSAGE BOX [NWS GRIB Files Deleted]") == 0) return false;
+                   note("item1_removed", "1");
+                   note("item1_grid_kept", fs::exists(folder_ + "/GRIB/GRID.DAT") ? "1" : "0");
+                   note("item1_other_kept", fs::exists(folder_ + "/GRIB/notes.grb") ? "1" : "0");
+                   return true;
+                 },
+                 20000});
+    // the sample run opened with the toolbar's Open button, then typing
+    s.push_back({"open",
+                 [this] {
+                   kit::window_test::queue_file(folder_ + "/MODEL/26121200.SYN");
+                   kit::window_test::click_button(40101);
+                 },
+                 [] { return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; }, 60000});
+    s.push_back({"typing after open", [this] { type_probe("HGHT 500"); },
+                 [this] { return probe_seen("item3_after_open", "HGHT 500"); }, 5000});
+    s.push_back({"draw",
+                 [this] {
+                   runs_ = count_of(log(), " CTOUR PLOT 1");
+                   kit::window_test::type_keys("HGHT 500\n");
+                 },
+                 [this] {
+                   if (count_of(log(), " CTOUR PLOT 1") <= runs_) return false;
+                   note("item1_sample_draws", "1");
+                   shot("item1_drawn");
+                   return true;
+                 },
+                 60000});
+    // 2. the Animation Control window closed as the window manager does
+    s.push_back({"close animation", [] { kit::window_test::close_child(zv::PANELS.IWINANM); },
+                 [this] {
+                   if (kit::window_test::child_mapped(zv::PANELS.IWINANM)) return false;
+                   note("item2_hidden", "1");
+                   shot("item2_after_close");
+                   return true;
+                 },
+                 5000});
+    s.push_back({"typing after close", [this] { type_probe("HGHT 700"); },
+                 [this] { return probe_seen("item3_after_anim_close", "HGHT 700"); }, 5000});
+    // 3. the About box, closed with its OK button (a real click)
+    s.push_back({"about", [] { kit::window_test::pick_menu(40030); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0, bx = 0, by = 0, bw = 0, bh = 0;
+                   const bool up = kit::window_test::window_place(120, x, y, w, h);
+                   if (!clicked_) {
+                     if (!up || kit::window_test::modal_title().empty()) return false;
+                     if (!kit::window_test::control_box(120, 1, bx, by, bw, bh)) return false;
+                     shot("item3_about");
+                     kit::window_test::click_at(x + bx + bw / 2, y + by + bh / 2);
+                     clicked_ = true;
+                     return false;
+                   }
+                   return !up;  // closed: the user types next
+                 },
+                 10000});
+    s.push_back({"typing after about", [this] { type_probe("TEMP 850"); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (kit::window_test::window_place(120, x, y, w, h)) return false;  // still up
+                   return probe_seen("item3_after_dialog", "TEMP 850");
+                 },
+                 5000});
+    // 5. Escape closes the Macro Help dialog with the pointer over the map
+    s.push_back({"macro help dialog", [] { kit::window_test::pick_menu(40026); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(119, x, y, w, h)) return false;
+                   kit::window_test::pump(300);
+                   shot("item5_macro_help");
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   kit::window_test::window_place(0, mx, my, mw, mh);
+                   // the pointer rests on the map, away from the dialog
+                   int px = mx + 40, py = my + mh - 80;
+                   if (px >= x && px < x + w && py >= y && py < y + h) px = mx + mw - 40;
+                   kit::window_test::move_pointer(px, py);
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 15000});
+    s.push_back({"escape closes", [] {},
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (kit::window_test::window_place(119, x, y, w, h)) return false;
+                   note("item5_escape_closed", "1");
+                   return true;
+                 },
+                 5000});
+    s.push_back({"typing after escape", [this] { type_probe("HGHT 300"); },
+                 [this] { return probe_seen("item3_after_escape", "HGHT 300"); }, 5000});
+    // 6. a resize: the picture shown again, the status bar says how to redraw
+    s.push_back({"resize", [] { kit::window_test::resize_main(1000, 700); },
+                 [this] {
+                   const std::string st = kit::window_test::status_shown();
+                   if (st.find("PRESS GO TO REDRAW") == std::string::npos) return false;
+                   note("item6_resize_note", "1");
+                   // the pointer back over the smaller window, as a person's
+                   // hand would be (a pointer-focus manager gives the keys to
+                   // the window under it)
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (kit::window_test::window_place(0, mx, my, mw, mh))
+                     kit::window_test::move_pointer(mx + mw / 2, my + mh / 2);
+                   kit::window_test::pump(300);
+                   shot("item6_resized");
+                   return true;
+                 },
+                 10000});
+    s.push_back({"typing after resize", [this] { type_probe("HGHT 200"); },
+                 [this] { return probe_seen("item3_after_resize", "HGHT 200"); }, 5000});
+    // 7. a narrow window keeps GO, STOP and the history arrows in view
+    s.push_back({"narrow", [] { kit::window_test::resize_main(726, 560); },
+                 [this] {
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 726) return false;
+                   kit::window_test::pump(300);
+                   int inside = 0;
+                   for (int b : {1, 2, 1102, 1636}) {
+                     int x = 0, y = 0, w = 0, h = 0;
+                     if (kit::window_test::control_box(101, b, x, y, w, h) && x >= 0 && x + w <= mw) ++inside;
+                   }
+                   note("item7_bar_buttons_in_view", std::to_string(inside));
+                   shot("item7_narrow");
+                   kit::window_test::resize_main(1000, 700);
+                   kit::window_test::move_pointer(mx + 300, my + 300);
+                   return true;
+                 },
+                 10000});
+    // 7. the file-contents listing takes no typing; Escape closes it
+    s.push_back({"listing", [] { kit::window_test::click_button(40103); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(102, x, y, w, h)) return false;
+                   if (kit::window_test::modal_title().empty()) return false;
+                   listing_ = kit::window_test::text_shown(102, 1122);
+                   kit::window_test::click_at(x + w / 2, y + h / 3);  // into the listing
+                   kit::window_test::type_keys("QQQQ");
+                   kit::window_test::pump(200);
+                   note("item7_listing_kept", kit::window_test::text_shown(102, 1122) == listing_ ? "1" : "0");
+                   note("item7_listing_lines", std::to_string(std::count(listing_.begin(), listing_.end(), '\n')));
+                   shot("item7_listing");
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"listing closed", [] {},
+                 [] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   return !kit::window_test::window_place(102, x, y, w, h);
+                 },
+                 5000});
+    s.push_back({"typing after listing", [this] { type_probe("HGHT 250"); },
+                 [this] { return probe_seen("item3_after_listing", "HGHT 250"); }, 5000});
+    // the command bar's buttons clicked with the pointer
+    for (int b : {2, 1102, 1636, 1}) {
+      const std::string k = "item3_after_button_" + std::to_string(b);
+      s.push_back({"click " + std::to_string(b),
+                   [this, b] {
+                     int x = 0, y = 0;
+                     if (bar_control(b, x, y)) kit::window_test::click_at(x, y);
+                   },
+                   [] { return true; }, 5000});
+      s.push_back({"typing after " + std::to_string(b),
+                   [this] {
+                     kit::window_test::pump(300);
+                     kit::window_test::type_in_dialog(101, 1001, "");
+                     type_probe("RELH 700");
+                   },
+                   [this, k] { return probe_seen(k, "RELH 700"); }, 8000});
+    }
+  }
+
+  void begin_step() {
+    if (at_ >= steps_.size()) {
+      note("finished", "1");
+      return quit();
+    }
+    deadline_ = Clock::now() + std::chrono::milliseconds(steps_[at_].limit_ms);
+    kit::window_test::after(100, [this] {
+      steps_[at_].act();
+      schedule(200);
+    });
+  }
+  void schedule(int ms) {
+    kit::window_test::after(ms, [this] { poll(); });
+  }
+  void poll() {
+    if (steps_[at_].done()) {
+      ++at_;
+      return begin_step();
+    }
+    if (Clock::now() > deadline_) {
+      note("timeout", steps_[at_].name);
+      note("timeout_focus", kit::window_test::command_has_focus() ? "command bar" : "elsewhere");
+      note("timeout_field", kit::window_test::text_shown(101, 1001));
+      note("timeout_modal", kit::window_test::modal_title());
+      shot("timeout");
+      // the rest is skipped; the program is asked to end
+      kit::window_test::type_in_dialog(101, 1001, "");
+      return quit();
+    }
+    schedule(200);
+  }
+  void quit() {
+    kit::window_test::type_text("QUIT");
+    kit::window_test::press_enter();
+  }
+
+  std::string folder_, tag_;
+  std::vector<Step> steps_;
+  std::size_t at_ = 0;
+  Clock::time_point deadline_{};
+  int runs_ = 0;
+  bool entered_ = false, clicked_ = false, asked_ = false;
+  std::string listing_;
+};
+
+int program_side(const std::string& folder, const std::string& tag) {
+  zv::set_program_folder(folder);
+  kit::reset();
+  if (!kit::display_available() || kit::start_for_program(true) != kit::BackendKind::Window) return 101;
+  auto driver = std::make_unique<Driver>(folder, tag);
+  driver->start();
+  const char* argv[] = {"zorvantix"};
+  return zv::MAIN__(1, argv);
+}
+
+struct Row {
+  const char* tag;
+  bool wm;
+};
+
+class WindowItems : public ::testing::TestWithParam<Row> {};
+
+}  // namespace
+
+TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
+  const Row row = GetParam();
+  if (const char* folder = std::getenv("ZV_ITEMS_CHILD")) {
+    const int st = program_side(folder, row.tag);
+    std::fflush(nullptr);
+    ::_exit(st & 0xff);
+  }
+  zvtest::XServer server;
+  std::string skip = server.start();
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  if (row.wm) {
+    skip = server.start_window_manager();
+    if (!skip.empty()) GTEST_SKIP() << skip;
+  }
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("GRIB/gfs.t00z.pgrb2.0p25.f012", "GRIB....");
+  pd.write_text("GRIB/notes.grb", "not GRIB");
+  const std::string folder = pd.path();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter =
+      std::string("--gtest_filter=") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+      "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string why;
+  int st = zvtest::run_child(
+      [&] {
+        ::setenv("ZV_ITEMS_CHILD", folder.c_str(), 1);
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
+        ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        return 104;
+      },
+      240, why);
+  server.stop();
+
+  Facts f = read_facts(pd.at("items_facts.txt"));
+  std::ostringstream seen;
+  for (const auto& [k, v] : f) seen << "  " << k << " = " << v << '\n';
+  SCOPED_TRACE("what the driver saw:\n" + seen.str());
+  ASSERT_GE(st, 0) << why;
+  if (st == 101) GTEST_SKIP() << "the window backend did not open the private display";
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
+  EXPECT_EQ(f["finished"], "1");
+  // 1: the downloaded file went, the table and the non-GRIB file stayed, the
+  // sample run opened and drew afterwards
+  EXPECT_EQ(f["item1_enter_kept"], "1");  // Enter on the question: No, nothing deleted
+  EXPECT_EQ(f["item1_removed"], "1");
+  EXPECT_EQ(f["item1_grid_kept"], "1");
+  EXPECT_EQ(f["item1_other_kept"], "1");
+  EXPECT_EQ(f["item1_sample_draws"], "1");
+  EXPECT_TRUE(fs::exists(pd.at("GRIB/GRID.DAT")));
+  const std::string log = read_all(pd.at("ZORVANTIX.LOG"));
+  EXPECT_NE(log.find("MESSAGE BOX [Delete Regular GRIB Files] Delete 1 downloaded NWS GRIB file in"), std::string::npos);
+  // 2: the Animation Control window hidden, the program went on
+  EXPECT_EQ(f["item2_hidden"], "1");
+  EXPECT_EQ(count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
+  // 3: typed keys reached the command bar after each of them
+  EXPECT_EQ(f["item3_after_open"], "1");
+  EXPECT_EQ(f["item3_after_anim_close"], "1");
+  EXPECT_EQ(f["item3_after_dialog"], "1");
+  for (int b : {2, 1102, 1636, 1}) EXPECT_EQ(f["item3_after_button_" + std::to_string(b)], "1") << b;
+  // 5: Escape closed the dialog with the pointer elsewhere; the one-button
+  // box took Enter (item 1's count box, above)
+  EXPECT_EQ(f["item5_escape_closed"], "1");
+  EXPECT_EQ(f["item3_after_escape"], "1");
+  // 6: after the resize the status bar said how to redraw
+  EXPECT_EQ(f["item6_resize_note"], "1");
+  EXPECT_EQ(f["item3_after_resize"], "1");
+  // 7: at 726 pixels the four buttons of the command bar are in view
+  EXPECT_EQ(f["item7_bar_buttons_in_view"], "4");
+  // 7: the listing kept its text under typed keys, Escape closed it
+  EXPECT_EQ(f["item7_listing_kept"], "1");
+  EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
+  EXPECT_EQ(f["item3_after_listing"], "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems,
+                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
