@@ -1,11 +1,14 @@
-// Display words whose effect a user sees only in the picture, run as a user
-// runs them: the program started in automatic mode with a data file and a
-// macro that erases the picture, runs the word and saves the picture; the
-// saved picture compared pixel by pixel with the bare map of the same run.
+// Display words as a user runs them: the program started in automatic
+// mode with a data file and a macro that erases the picture, runs the
+// word and saves the picture; the saved picture compared pixel by pixel
+// with the bare map of the same run.
 //   - "STID": station identifiers that show on the default (white) map
 //     background, on the sample run and on an observation file.
 //   - "CNSM" / "KSMO": the smoothing of the traced contours changes the
 //     drawn lines, never the values.
+//   - "XLBL", "CROS": words of the first item only.
+//   - "BOX": boxes at the grid points for BOX and a digit; BOX alone draws
+//     only the map.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,6 +139,39 @@ TEST(DisplayOverlays, ContourSmoothingChangesTheLinesNotTheValues) {
   ASSERT_GT(values.size(), 1000u);
   EXPECT_EQ(r.dump("CNSM 8 HGHT 500 DUMP"), values);
   EXPECT_EQ(r.dump("KSMO 1 HGHT 500 DUMP"), values);
+}
+
+// BOX with a digit draws a boxed cross at every grid point of the 850 hPa
+// temperature (every point of the sample has a value), growing with the
+// digit; BOX alone and BOX with a letter draw neither boxes nor contours.
+TEST(DisplayOverlays, BoxesOnlyWithASizeDigit) {
+  ProgramRun r;
+  const kit::Image map = r.picture("BMAP", {"MAP"});
+  const long one = compare(r.picture("B1", {"BOX1 TEMP 850"}), map).changed;
+  const long three = compare(r.picture("B3", {"BOX3 TEMP 850"}), map).changed;
+  EXPECT_GT(one, 10000);
+  EXPECT_GT(three, one);
+  EXPECT_EQ(compare(r.picture("B", {"BOX TEMP 850"}), map).changed, 0);
+  EXPECT_EQ(compare(r.picture("BA", {"BOXA TEMP 850"}), map).changed, 0);
+}
+
+// In a cross section "XLBL" acts as the first word of its line, with DUMP
+// after it; written after DUMP it is taken for a field name and the line
+// fails with the field message, as "CROS" does.
+TEST(DisplayOverlays, SectionWordsAsTheFirstWordOnly) {
+  ProgramRun r;
+  const kit::Image first = r.picture("XL", {"XSCT 30 100 50 100", "XLBL TEMP DUMP"});
+  EXPECT_GT(first.width, 0);
+  EXPECT_TRUE(fs::exists(r.pd.at("GRIDS.OUT")));
+  for (const char* line : {"DUMP XLBL TEMP", "DUMP CROS"}) {
+    r.pd.write_text("MACROS/SEC.CMD", std::string("XSCT 30 100 50 100\n") + line + "\n");
+    std::string why;
+    EXPECT_EQ(zvtest::run_program_headless(r.pd.path(), {"26121200.SYN", "SEC."}, 120, why), 3) << line;
+    std::ifstream in(r.pd.at("ZORVANTIX.LOG"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_NE(ss.str().find("NOT FOUND - TRY AGAIN"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
