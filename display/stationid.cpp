@@ -1,11 +1,13 @@
 // Station identifier overlay.
 #include "display/stationid.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
+#include "common/coltab.h"
 #include "common/datafile.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
@@ -164,6 +166,16 @@ void label_upper_air_list(Placer& p, StationFile& f) {
 
 }  // namespace
 
+// The identifiers are white; on a light map background (the default one is
+// white) white would not show, so they are black there.
+std::array<int, 3> station_label_colour(int background) {
+  const int r = background & 0xFF, g = (background >> 8) & 0xFF, b = (background >> 16) & 0xFF;
+  // Relative luminance weights (ITU-R BT.601), on the 0..255 scale times 1000.
+  const int luma = 299 * r + 587 * g + 114 * b;
+  if (luma > 127500) return {0, 0, 0};
+  return {255, 255, 255};
+}
+
 std::string obs_station_list_path() { return observation_file_path(); }
 
 void STATIONID(int /*nx*/, int /*ny*/, int mode) {
@@ -173,7 +185,8 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
   p.overlap_test = !LFULG;
   p.drawing = kit::started();
   if (p.drawing) {
-    kit::set_colour_rgb(255, 255, 255);
+    const std::array<int, 3> c = station_label_colour(COLTAB.IBKGCLR);
+    kit::set_colour_rgb(c[0], c[1], c[2]);
     kit::set_text_align(0);
   }
   if (OBSFLG == 0 && mode == 1) {

@@ -1,7 +1,8 @@
 #pragma once
-// Station identifier overlay ("STID", "STIDU"): white identifiers at the
-// stations' positions on the current map, leaving out labels whose boxes
+// Station identifier overlay ("STID", "STIDU"): identifiers at the
+// stations' positions (white, black on a light map background) on the current map, leaving out labels whose boxes
 // would overlap labels already written.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ inline constexpr float STATIONID_BOX = 15.0f;
 // file open (OBSFLG not 0) either mode labels the stations of that file's
 // station list instead.  nx, ny are not read.
 void STATIONID(int nx, int ny, int mode);
+
+// Colour (red, green, blue) of the labels on the packed map background:
+// white, or black when the background is light.
+std::array<int, 3> station_label_colour(int background);
 
 // The observation station list of the open file: its observation file
 // (data/obsfile.h).

@@ -401,3 +401,21 @@ TEST_F(StationOverlay, StationModelsLeftOutOffTheMapOrWhereBoxesOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+// White identifiers on a dark map background, black on a light one (the
+// default background is white); luminance weights of ITU-R BT.601.
+TEST(StationLabelColour, ContrastsWithTheMapBackground) {
+  using C = std::array<int, 3>;
+  const C white{255, 255, 255}, black{0, 0, 0};
+  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 0)), white);
+  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 96)), white);
+  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 255)), white);    // luma 29
+  EXPECT_EQ(station_label_colour(kit::rgb(128, 128, 128)), black);  // luma 128
+  EXPECT_EQ(station_label_colour(kit::rgb(127, 127, 127)), white);
+  EXPECT_EQ(station_label_colour(kit::rgb(255, 255, 0)), black);   // luma 226
+  EXPECT_EQ(station_label_colour(kit::rgb(255, 255, 255)), black);
+}
+
+}  // namespace
