@@ -33,12 +33,13 @@ bool cfg_is_null() {
 }
 void cfg_set_null() { CFGFIL.CCFGNAM = Chars<80>("NULL"); }
 
-// The configuration name stays in force from one command line of a macro to
-// the next, so a display may find the file named for another contour mode (a
-// fill file under a gradient word).  The name's prefix says what kind of file
-// it is; a file of another kind is not read for this display: the default
-// colours are used and the run log says why.  The name itself is kept for
-// the lines after.
+// The configuration name stays in force for the rest of its command line
+// (the interpreter gives the line none at its start and end), so a display
+// of another group of the line may find the file named for another contour
+// mode (a fill file under a gradient word).  The name's prefix says what
+// kind of file it is; a file of another kind is not read for this display:
+// the default colours are used and the run log says why.  The name itself
+// is kept for the groups after.
 class CarriedConfigCheck {
  public:
   explicit CarriedConfigCheck(int mode) {

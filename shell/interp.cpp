@@ -264,6 +264,31 @@ void run_masks(const MaskTexts& pending, std::vector<std::int32_t>& mask, int ma
 
 namespace {
 
+// The contour mode and its colour file belong to the line whose words set
+// them: a line starts with none (lines, no file) and gives none back on
+// every way out, so a fill word and its file never reach a later line of
+// a macro.
+class LineContourMode {
+ public:
+  LineContourMode() : mode_(ICTRMODE), cntmode_(CFGFIL.ICNTMODE), name_(CFGFIL.CCFGNAM) { none(); }
+  ~LineContourMode() {
+    ICTRMODE = mode_;
+    CFGFIL.ICNTMODE = cntmode_;
+    CFGFIL.CCFGNAM = name_;
+  }
+  LineContourMode(const LineContourMode&) = delete;
+  LineContourMode& operator=(const LineContourMode&) = delete;
+
+ private:
+  static void none() {
+    ICTRMODE = 0;
+    CFGFIL.ICNTMODE = 0;
+    CFGFIL.CCFGNAM = "NULL";
+  }
+  int mode_, cntmode_;
+  Chars<80> name_;
+};
+
 // The group loop of one line.  Returns Done to go on, Prompt/Quiet to end.
 End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,
                std::vector<std::int32_t>& mask, int& status) {
@@ -395,6 +420,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     }
 
     for (int r = 1; r <= nrep; ++r) {
+      const LineContourMode line_mode;
       IDUMP = 0;
       ENSSTA.LENS5 = false;
       IOPTDQ = 1;
