@@ -161,6 +161,18 @@ void label_upper_air_list(Placer& p, StationFile& f) {
   }
 }
 
+// The labels' colour: white on a dark background; on a light one (the
+// shipped white) white would only cut the map's lines, so the labels take
+// the colour of the text drawn on the map, or black when that is light too.
+void label_colour() {
+  auto light = [](const int c[3]) { return 299 * c[0] + 587 * c[1] + 114 * c[2] >= 128 * 1000; };
+  const int* bg = CFGSET.IMAPRGB[2];
+  const int* text = CFGSET.ISTSRGB;
+  if (!light(bg)) kit::set_colour_rgb(255, 255, 255);
+  else if (!light(text)) kit::set_colour_rgb(text[0], text[1], text[2]);
+  else kit::set_colour_rgb(0, 0, 0);
+}
+
 }  // namespace
 
 std::string obs_station_list_path() { return observation_file_path(); }
@@ -172,7 +184,7 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
   p.overlap_test = !LFULG;
   p.drawing = kit::started();
   if (p.drawing) {
-    kit::set_colour_rgb(255, 255, 255);
+    label_colour();
     kit::set_text_align(0);
   }
   if (OBSFLG == 0 && mode == 1) {

@@ -302,3 +302,34 @@ TEST(PictureState, DumpHeaderNamesTheField) {
     EXPECT_EQ(contoured(f.log()), std::make_pair(d.nx, d.ny));
   }
 }
+
+namespace {
+
+// Pixels the picture has in colour rgb where the reference has another.
+long turned_to(const kit::Image& pic, const kit::Image& ref, int rgb) {
+  if (pic.width != ref.width || pic.height != ref.height) return -1;
+  long n = 0;
+  for (std::size_t i = 0; i < pic.px.size(); ++i) {
+    const int p = pic.px[i];
+    n += p != ref.px[i] && kit::red_of(p) == kit::red_of(rgb) && kit::green_of(p) == kit::green_of(rgb) &&
+         kit::blue_of(p) == kit::blue_of(rgb);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Station identifiers on the shipped white background are drawn in the
+// colour of the map's text (black in the shipped settings): new black ink
+// over the map, and no white cut into its lines.
+TEST(PictureState, StationIdentifiersShowOnALightBackground) {
+  Folder f;
+  for (const char* form : {"STID\n", "HGHT 500&STID\n"}) {
+    SCOPED_TRACE(form);
+    const std::string under = std::string(form) == "STID\n" ? "MAP\n" : "HGHT 500\n";
+    ASSERT_EQ(f.run("IDS", under + "SAVS UNDER\n" + form + "SAVS IDS\n"), 0) << f.log();
+    const kit::Image ids = f.picture("IDS"), plain = f.picture("UNDER");
+    EXPECT_GT(turned_to(ids, plain, kit::rgb(0, 0, 0)), 5000);
+    EXPECT_LT(turned_to(ids, plain, kit::rgb(255, 255, 255)), 50);
+  }
+}
