@@ -333,3 +333,80 @@ TEST(PictureState, StationIdentifiersShowOnALightBackground) {
     EXPECT_LT(turned_to(ids, plain, kit::rgb(255, 255, 255)), 50);
   }
 }
+
+// Sky cover in the station model is a round disc, solid where the code
+// fills it: two overcast calm stations far apart (nothing else black in
+// their models) give two black discs over the map as wide as they are tall
+// with no background inside them, at the shipped window size and at
+// 900 by 848.
+TEST(PictureState, SkyCoverIsARoundSolidDisc) {
+  Folder f;
+  const zv::obsenc::StationTable stations = zv::obsenc::load_stations(f.pd.at("DATA/STNID.DAT"));
+  zv::obsenc::Encoded e;
+  ASSERT_EQ(zv::obsenc::add_metars(e, stations,
+                                   "KOKC 281753Z 00000KT 10SM OVC020 25/20 A2992=\n"
+                                   "KBIS 281756Z 00000KT 10SM OVC030 18/10 A2990=\n"),
+            2);
+  fs::create_directories(f.pd.at("MODEL/OBS"));
+  f.pd.write_text("MODEL/OBS/21062818.DAT", zv::obsenc::file_text(e));
+  ASSERT_EQ(zv::obsenc::write_data_file(f.pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18), "");
+  const std::string settings = f.pd.read_text("USER/ZORVCFG.DAT");
+  for (const char* size : {"", "900 848"}) {
+    SCOPED_TRACE(size);
+    if (*size) {
+      std::istringstream in(settings);
+      std::string text, line;
+      for (int n = 1; std::getline(in, line); ++n) text += (n == 101 ? "900" : n == 102 ? "848" : line) + "\n";
+      f.pd.write_text("USER/ZORVCFG.DAT", text);
+    }
+    ASSERT_EQ(f.run("SKY", "MAP\nSAVS PLAINMAP\nSTWX SFC\nSAVS SKY\n", "21062818.OBS"), 0) << f.log();
+    const kit::Image sky = f.picture("SKY"), map = f.picture("PLAINMAP");
+    ASSERT_EQ(sky.width, map.width);
+    // The black groups of new ink and their boxes.
+    const int w = sky.width, h = sky.height;
+    std::vector<int> group(static_cast<std::size_t>(w) * h, 0);
+    struct Box {
+      int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t s = 0; s < group.size(); ++s) {
+      if (group[s] || sky.px[s] == map.px[s] || sky.px[s] != kit::rgb(0, 0, 0)) continue;
+      boxes.push_back({w, h, -1, -1});
+      const int id = static_cast<int>(boxes.size());
+      std::vector<std::size_t> todo{s};
+      group[s] = id;
+      while (!todo.empty()) {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+        Box& b = boxes.back();
+        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const std::size_t k = static_cast<std::size_t>(ny) * w + nx;
+            if (!group[k] && sky.px[k] != map.px[k] && sky.px[k] == kit::rgb(0, 0, 0)) {
+              group[k] = id;
+              todo.push_back(k);
+            }
+          }
+      }
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& b : boxes) {
+      const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
+      EXPECT_GE(bw, 8);
+      EXPECT_LE(std::abs(bw - bh), 2) << bw << " x " << bh;
+      // Inside the disc (a pixel in from its rim) everything is black.
+      const double cx = 0.5 * (b.x0 + b.x1), cy = 0.5 * (b.y0 + b.y1), r = 0.5 * std::min(bw, bh) - 1.5;
+      int holes = 0;
+      for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r &&
+              sky.px[static_cast<std::size_t>(y) * w + x] != kit::rgb(0, 0, 0))
+            ++holes;
+      EXPECT_EQ(holes, 0);
+    }
+  }
+}
