@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/coltab.h"
 #include "common/devsta.h"
@@ -13,6 +14,7 @@
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 
@@ -115,8 +117,31 @@ void SETCOLR(std::int16_t icolor) {
 // A new plot: the page being recorded starts again, the label flag is
 // cleared and the graphics window is wiped.  The displays draw the map
 // background (DUMPMP) after this, never before.
+namespace {
+struct LabelBox {
+  int window;  // the kit window (a panel) the label is drawn in
+  float x1, y1, x2, y2;
+};
+std::vector<LabelBox>& label_boxes() {
+  static std::vector<LabelBox> b;
+  return b;
+}
+}  // namespace
+
+bool claim_label_box(float x1, float y1, float x2, float y2) {
+  auto& boxes = label_boxes();
+  const int w = kit::started() ? kit::current_window() : -1;
+  for (const LabelBox& b : boxes)
+    if (b.window == w && x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2) return false;
+  boxes.push_back({w, x1, y1, x2, y2});
+  return true;
+}
+
+void clear_label_boxes() { label_boxes().clear(); }
+
 void PLOTS() {
   TraceScope t("plots");
+  clear_label_boxes();
   g_plot_hooks.page_rewind();
   LBLSTA.LLABEL = false;
   g_map_hooks.clrscrn();

@@ -98,7 +98,7 @@ TEST_F(ModeFixture, Kind3FileFillsExactlySixBandsInItsColours) {
   EXPECT_EQ(seen.size(), 6u);
   // The key lists the six levels.
   ASSERT_EQ(fill_key_labels().size(), 6u);
-  EXPECT_EQ(fill_key_labels()[0], " 10.00000");
+  EXPECT_EQ(fill_key_labels()[0], "       10");  // the decimals the levels need
 }
 
 TEST_F(ModeFixture, NoscaleSuppressesTheKeyOnce) {
@@ -138,7 +138,7 @@ TEST_F(ModeFixture, NoFileSpreadsLineGradientColours) {
   EXPECT_EQ(rec.fill_colours[10], kit::rgb(255, 0, 0));
   ASSERT_EQ(fill_key_labels().size(), 11u);
   EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
-  EXPECT_EQ(fill_key_labels()[1], " 10.00000");
+  EXPECT_EQ(fill_key_labels()[1], "       10");
 }
 
 // Computed levels (KIND 1 or 2, with or without a file) start above the
@@ -191,7 +191,7 @@ TEST_F(ModeFixture, ComputedLevelsFillFromTheMinimum) {
     EXPECT_GT(low, 100);
     ASSERT_EQ(fill_key_labels().size(), 7u);
     EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
-    EXPECT_EQ(fill_key_labels()[1], " 10.00000");
+    EXPECT_EQ(fill_key_labels()[1], "       10");
     kit::set_contour_canvas(&rec);
   }
 }
