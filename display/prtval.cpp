@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "common/cdspknd.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
 #include "common/conint.h"
@@ -315,8 +316,15 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       } else {
         V = z / DIV;
       }
-      // 10: position and half width.
-      const float x = px[0] + xoff * DX, y = py[0] + yoff * DY;
+      // 10: position and half width.  In a section the rows are close
+      // together: the shifted rows of values (the latitudes "DATO" and the
+      // longitudes "DATT" of a cross section's bottom row, 0.2 grid steps
+      // apart) are spaced on a step of at least 15 text sizes, so that 0.2
+      // of it (three text sizes; the digits are about two and a half high)
+      // keeps the rows from overprinting.
+      float dy = yoff * DY;
+      if (CDSPKND != 'M' && std::fabs(yoff) >= 0.1f) dy = yoff * std::max(DY, 15 * D);
+      const float x = px[0] + xoff * DX, y = py[0] + dy;
       float W = V < 0 ? L : 0.0f;
       const double av = std::fabs(V);
       if (av > 9) W += D;

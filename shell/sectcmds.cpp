@@ -17,12 +17,15 @@ namespace zv {
 namespace {
 
 // Level lines, level values at the left edge, position lines and values
-// along the bottom (cross); hours instead of positions (time).
+// along the bottom (cross); hours instead of positions (time).  The
+// position and hour lines carry no contour labels of their own: their
+// values stand once, along the bottom, and a second row of them across the
+// middle of the frame would sit on the contour labels of the field.
 const std::vector<std::string> BUILTIN_CROSS = {
-    "NLBL XLTN&", "NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&", "XLBB SCL0 NLBL ALAT&",
+    "NCLB NLBL XLTN&", "NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&", "XLBB SCL0 NLBL ALAT&",
     "XLBB SCL0 NLBL DATT ALON&"};
 const std::vector<std::string> BUILTIN_TIME = {"NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&",
-                                               "XLBB SCL0 NLBL HOUR&", "NLBL HOUR&"};
+                                               "XLBB SCL0 NLBL HOUR&", "NCLB NLBL HOUR&"};
 
 }  // namespace
 
