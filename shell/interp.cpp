@@ -148,6 +148,36 @@ void record_group_failure(const Item* items, const char* delims, int n, int stat
   record_failure("command \"" + text + "\" failed: " + why);
 }
 
+namespace {
+
+// The contour mode and its colour file belong to the command group whose
+// words set them: a line, and each of its groups, starts with none (lines,
+// no file) and gives none back on every way out, so a fill word and its
+// file never reach a later line of a macro, nor the arrows or lines of
+// another group drawn over the fill.
+class LineContourMode {
+ public:
+  LineContourMode() : mode_(ICTRMODE), cntmode_(CFGFIL.ICNTMODE), name_(CFGFIL.CCFGNAM) { none(); }
+  ~LineContourMode() {
+    ICTRMODE = mode_;
+    CFGFIL.ICNTMODE = cntmode_;
+    CFGFIL.CCFGNAM = name_;
+  }
+  LineContourMode(const LineContourMode&) = delete;
+  LineContourMode& operator=(const LineContourMode&) = delete;
+
+ private:
+  static void none() {
+    ICTRMODE = 0;
+    CFGFIL.ICNTMODE = 0;
+    CFGFIL.CCFGNAM = "NULL";
+  }
+  int mode_, cntmode_;
+  Chars<80> name_;
+};
+
+}  // namespace
+
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
                           std::vector<std::int32_t>& mask, int& status, GroupCounts* counts) {
   auto& sv = interp_services();
@@ -171,6 +201,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   }
   ICTRMODE = 0;
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
+    const LineContourMode group_mode;
     int m = it->second - it->first + 1;
     if (m <= 0) continue;
     for (int j = 0; j < m; ++j) {
@@ -263,31 +294,6 @@ void run_masks(const MaskTexts& pending, std::vector<std::int32_t>& mask, int ma
 }
 
 namespace {
-
-// The contour mode and its colour file belong to the line whose words set
-// them: a line starts with none (lines, no file) and gives none back on
-// every way out, so a fill word and its file never reach a later line of
-// a macro.
-class LineContourMode {
- public:
-  LineContourMode() : mode_(ICTRMODE), cntmode_(CFGFIL.ICNTMODE), name_(CFGFIL.CCFGNAM) { none(); }
-  ~LineContourMode() {
-    ICTRMODE = mode_;
-    CFGFIL.ICNTMODE = cntmode_;
-    CFGFIL.CCFGNAM = name_;
-  }
-  LineContourMode(const LineContourMode&) = delete;
-  LineContourMode& operator=(const LineContourMode&) = delete;
-
- private:
-  static void none() {
-    ICTRMODE = 0;
-    CFGFIL.ICNTMODE = 0;
-    CFGFIL.CCFGNAM = "NULL";
-  }
-  int mode_, cntmode_;
-  Chars<80> name_;
-};
 
 // The group loop of one line.  Returns Done to go on, Prompt/Quiet to end.
 End run_groups(GridStack& stack, int& nx, int& ny, int macflag, Ens& ens,

@@ -410,3 +410,24 @@ TEST(PictureState, SkyCoverIsARoundSolidDisc) {
     }
   }
 }
+
+// Barbs over a speed fill drawn by another group of the line take their own
+// colour word: the fill's mode and colour file belong to the fill's group,
+// so the barbs are not coloured by the speed classes (nor is the speed
+// filled a second time under them).
+TEST(PictureState, BarbsOverASpeedFillHonourTheirColourWord) {
+  Folder f;
+  ASSERT_EQ(f.run("BARBS", "MAGN WIND 850 CTFC CFCWSPD\nSAVS FILL\nBARB WIND 850 CLR2&MAGN WIND 850 CTFC CFCWSPD\n"
+                           "SAVS BARBS\n"),
+            0)
+      << f.log();
+  // colour 2 of the shipped contour colours is pure red
+  const long red = turned_to(f.picture("BARBS"), f.picture("FILL"), kit::rgb(255, 0, 0));
+  EXPECT_GT(red, 3000);
+  const std::string log = f.log();
+  std::size_t reads = 0;
+  for (std::size_t at = log.find("GetFillDatCFG: NUMBER OF DATA ENTRIES"); at != std::string::npos;
+       at = log.find("GetFillDatCFG: NUMBER OF DATA ENTRIES", at + 1))
+    ++reads;
+  EXPECT_EQ(reads, 2u);  // the colour file read once for each picture
+}
