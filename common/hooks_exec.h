@@ -55,6 +55,7 @@ struct ExecHooks {
       wrtlbl;
   std::function<void()> ctmplbl;  // re-create the temporary label file
   std::function<void()> clblflg;  // clear the label requests and flags
+  std::function<void()> rewlbl;   // a new picture: an empty label page (REWLBL)
   // A mask term's text cut into items and delimiters (aliases expanded);
   // answers the items in use.  Default: items cut at blanks and commas.
   std::function<int(std::string_view text, std::span<Item> items, std::span<char> delims)>
@@ -140,6 +141,7 @@ struct ExecHooks {
     };
     ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
     clblflg = [this] { g_exec_display_log.push_back({"CLBLFLG", frame(), 0, 0, {}, {}, {}}); };
+    rewlbl = [this] { g_exec_display_log.push_back({"REWLBL", frame(), 0, 0, {}, {}, {}}); };
     split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
       std::size_t n = 0;
       std::string word;

@@ -51,6 +51,7 @@ void display_install_hooks() {
   };
   e.ctmplbl = [] { CTMPLBL(); };
   e.clblflg = [] { CLBLFLG(); };
+  e.rewlbl = [] { REWLBL(); };
   e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTFRONT(g, nx, ny, answer);
   };

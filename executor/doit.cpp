@@ -26,6 +26,7 @@
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
+#include "executor/labelreq.h"
 #include "executor/makemask.h"
 #include "executor/section.h"
 #include "kernels/fetch.h"
@@ -528,7 +529,9 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
       if (c.req_stid != 0) {
         g_exec_hooks.stationid(nx, ny, c.req_stid);
       } else if (c.req_stwx) {
+        const bool new_picture = DSPSET.IFRAME == 0;
         g_exec_hooks.stationwx(nx, ny);
+        write_gridless_labels(c.label_flag, c.line_items, c.line_delims, new_picture);
       } else {
         std::string answer(S.CANSWR.trimmed());
         c.status = g_exec_hooks.plotfront(stack.data, nx, ny, answer);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/dspopts.h"
 #include "common/hooks_exec.h"
 #include "common/lblsta.h"
 #include "common/runlog.h"
@@ -23,7 +24,27 @@ bool is_label_word(const Item& it) {
   return word_in(it, LABEL_WORDS);
 }
 
+// The statistics switch, off while a gridless display writes its labels and
+// given back on every way out.
+class NoStatistics {
+ public:
+  NoStatistics() : keep_(VERTXT.ISTATX) { VERTXT.ISTATX = 0; }
+  ~NoStatistics() { VERTXT.ISTATX = keep_; }
+  NoStatistics(const NoStatistics&) = delete;
+  NoStatistics& operator=(const NoStatistics&) = delete;
+
+ private:
+  int keep_;
+};
+
 }  // namespace
+
+void write_gridless_labels(int label_flag, std::span<const Item> items, std::span<const char> delims,
+                           bool new_picture) {
+  if (new_picture && g_exec_hooks.rewlbl) g_exec_hooks.rewlbl();
+  const NoStatistics off;
+  g_exec_hooks.wrtlbl(label_flag, items, delims, {});
+}
 
 void LBLCMD(std::string_view prefix, int number) {
   const std::string code = pad(prefix.substr(0, std::min<std::size_t>(prefix.size(), 3)), 3);

@@ -21,6 +21,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "executor/execstate.h"
+#include "executor/labelreq.h"
 #include "executor/recognisers.h"
 #include "executor/words.h"
 #include "kit/kit.h"
@@ -196,9 +197,13 @@ Rc point_displays(ExecCtx& c) {
     drop_placeholder(c);
     if (LOVRLY.LOVRLY) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
     DSPSET.NDSPCNT = DSPSET.IFRAME == 0 ? 1 : DSPSET.NDSPCNT + 1;
+    const bool new_picture = !LOVRLY.LOVRLY;
     if (!LOVRLY.LOVRLY) g_exec_hooks.dumpmp();
     LOVRLY.LOVRLY = false;
     st = g_exec_hooks.plottrajectory(stack, c.nx, c.ny, answer);
+    // The path drawn (a trajectory over the map in plan view) gets the
+    // plan view's title lines.
+    if (st == 0 && CDSPKND == 'M') write_gridless_labels(c.label_flag, c.line_items, c.line_delims, new_picture);
   }
   S.CANSWR = answer;
   c.status = st;

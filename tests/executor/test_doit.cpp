@@ -180,7 +180,9 @@ TEST_F(DoitTest, FailureInTheSecondSubGroupAbandons) {
 TEST_F(DoitTest, StationWeatherPlaceholder) {
   Group g({"STWX"});
   EXPECT_EQ(run(g, st), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX"}));
+  // the station plot on a new picture, then its title lines on a page of
+  // their own
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX", "REWLBL", "WRTLBL"}));
   g_exec_display_log.clear();
   Group s({"TEMP", "STID"});
   EXPECT_EQ(run(s, st), 0);

@@ -187,7 +187,9 @@ TEST_F(Words, WaitEndsWithoutResetting) {
 TEST_F(Words, StationWeatherAloneIsServed) {
   Group g({"STWX"});
   EXPECT_EQ(run(g), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX"}));
+  // the station plot on a new picture, then its title lines on a page of
+  // their own
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DUMPMP", "STATIONWX", "REWLBL", "WRTLBL"}));
   EXPECT_EQ(messages().find("NO DATA"), std::string::npos);
 }
 
