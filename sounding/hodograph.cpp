@@ -2,14 +2,17 @@
 #include "sounding/hodograph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/cfgset.h"
+#include "common/devsta.h"
 #include "common/hooks_plot.h"
 #include "common/runlog.h"
+#include "common/scrprm.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
@@ -21,6 +24,35 @@
 namespace zv {
 
 namespace {
+
+// The plotting library counts its pixels over the whole graphics window
+// (SCRPRM), but the hodograph draws in its frame's own area: text written
+// through the library there comes out squeezed to the frame's width, its
+// characters running into each other.  While a band label is written the
+// library's pixels are the frame area's, square and as large as the plan
+// view's; the window's come back after it.
+class FramePixels {
+ public:
+  FramePixels() : keep_(SCRPRM) {
+    const int w = kit::area_width(), h = kit::area_height();
+    if (w <= 0 || h <= 0) return;
+    SCRPRM.W = w;
+    SCRPRM.H = h;
+    SCRPRM.PXW = 1.0f / static_cast<float>(w);
+    SCRPRM.PXH = 1.0f / static_cast<float>(h);
+  }
+  ~FramePixels() {
+    SCRPRM.W = keep_.W;
+    SCRPRM.H = keep_.H;
+    SCRPRM.PXW = keep_.PXW;
+    SCRPRM.PXH = keep_.PXH;
+  }
+  FramePixels(const FramePixels&) = delete;
+  FramePixels& operator=(const FramePixels&) = delete;
+
+ private:
+  ScrPrmBlock keep_;
+};
 
 constexpr float kMissing = -9999.0f;
 constexpr float kDegToRad = 0.0174533f;
@@ -152,6 +184,15 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
   int band_count[5] = {};
   std::string pending;
+  // The boxes of the band labels written so far (frame pixels: left end
+  // of the anchor's row, width): a label that would overlap one of them
+  // goes down a box height until it stands clear (the top bands' points
+  // often lie close together at the end of the trace).
+  struct Placed {
+    int x, y, w;
+  };
+  std::array<Placed, 5> placed{};
+  int nplaced = 0;
   bool have_prev = false;
   int px = 0, py = 0;
   for (int i = 0; i < n; ++i) {
@@ -168,15 +209,32 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
       if (a > 360.0f) a -= 360.0f;
       const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
       const int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
-      const int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
+      int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
+      {
+        const double s = static_cast<double>(DEVSTA.TXBOXS) * DEVSTA.DEVSCL;
+        const int w = static_cast<int>(std::lround((static_cast<double>(pending.size()) + 0.5) * 7.0 * s)) + 2;
+        const int h = static_cast<int>(std::lround(13.5 * s)) + 2;
+        auto clashes = [&] {
+          for (int k = 0; k < nplaced; ++k) {
+            const Placed& p = placed[static_cast<std::size_t>(k)];
+            if (std::abs(ay - p.y) < h && ax < p.x + p.w && p.x < ax + w) return true;
+          }
+          return false;
+        };
+        for (int tries = 0; tries < 5 && clashes(); ++tries) ay -= sy * h;
+        if (nplaced < static_cast<int>(placed.size())) placed[static_cast<std::size_t>(nplaced++)] = {ax, ay, w};
+      }
       CFGSET.STRMSET[5] = 1.0f;
       int ier = 0;
       GSSPCL(3.0f, 2, ier);
       kit::set_line_width(1);
       double ux = 0, uy = 0;
       frame_to_units(ax, ay, ux, uy);
-      ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
-            plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
+      {
+        const FramePixels frame_pixels;
+        ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
+              plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
+      }
       kit::set_line_width(3);
       kit::set_colour(colour);
       pending.clear();

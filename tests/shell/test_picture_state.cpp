@@ -431,3 +431,28 @@ TEST(PictureState, BarbsOverASpeedFillHonourTheirColourWord) {
     ++reads;
   EXPECT_EQ(reads, 2u);  // the colour file read once for each picture
 }
+
+// Station weather and trajectory pictures carry the plan view's title lines
+// (the valid time on the second, the command after it): new ink in the
+// title rows against the map alone, and the same picture whatever the line
+// before drew (no statistics of an earlier grid).
+TEST(PictureState, StationWeatherAndTrajectoryHaveTitleLines) {
+  Folder f;
+  struct Case {
+    const char* data;
+    const char* line;
+  };
+  std::vector<Case> cases = {{"26121200.SYN", "TRAJ LAT35.00N LON97.00W\n"}};
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  if (fs::exists(metar) && observations(f.pd, "ASUS01 KWBC 281943\nVALID 062818Z\n$$\n"))
+    cases.push_back({"21062818.OBS", "STWX SFC\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("TITLED", std::string("MAP\nSAVS BARE\n") + c.line + "SAVS ALONE\n", c.data), 0) << f.log();
+    const kit::Image bare = f.picture("BARE"), alone = f.picture("ALONE");
+    EXPECT_GT(differing(alone, bare, 0, 0, alone.width, 60), 500);
+    const std::string before = std::string(c.data) == "26121200.SYN" ? "HGHT 500\n" : "STWX SFC\n";
+    ASSERT_EQ(f.run("AFTER", before + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0) << f.log();
+    EXPECT_EQ(differing(f.picture("AFTER"), alone), 0);
+  }
+}
