@@ -362,7 +362,8 @@ TEST(PictureState, SkyCoverIsARoundSolidDisc) {
     ASSERT_EQ(f.run("SKY", "MAP\nSAVS PLAINMAP\nSTWX SFC\nSAVS SKY\n", "21062818.OBS"), 0) << f.log();
     const kit::Image sky = f.picture("SKY"), map = f.picture("PLAINMAP");
     ASSERT_EQ(sky.width, map.width);
-    // The black groups of new ink and their boxes.
+    // The black groups of new ink below the title rows (the title lines are
+    // black text too) and their boxes.
     const int w = sky.width, h = sky.height;
     std::vector<int> group(static_cast<std::size_t>(w) * h, 0);
     struct Box {
@@ -370,7 +371,8 @@ TEST(PictureState, SkyCoverIsARoundSolidDisc) {
     };
     std::vector<Box> boxes;
     for (std::size_t s = 0; s < group.size(); ++s) {
-      if (group[s] || sky.px[s] == map.px[s] || sky.px[s] != kit::rgb(0, 0, 0)) continue;
+      if (group[s] || sky.px[s] == map.px[s] || sky.px[s] != kit::rgb(0, 0, 0) || static_cast<int>(s) / w < 70)
+        continue;
       boxes.push_back({w, h, -1, -1});
       const int id = static_cast<int>(boxes.size());
       std::vector<std::size_t> todo{s};
