@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/runlog.h"
+#include "kit/kit.h"
 #include "plot_rec.h"
 #include "support/progdir.h"
 
@@ -256,4 +257,30 @@ TEST_F(Shapes, SpecialLinesDispatchAndRestore) {
   std::vector<int> one{5};
   ISPLN(1, one, one, ier);
   EXPECT_EQ(pat, 1);
+}
+
+// The label boxes of a picture: a box overlapping one already claimed is
+// refused (and not recorded), one beside it is taken; a new picture (PLOTS,
+// or the window cleared by any road) holds none of the old boxes.
+TEST(LabelBoxes, OverlapRefusedUntilTheNextPicture) {
+  kit::reset();
+  kit::set_headless_screen(200, 150);
+  kit::RootOptions r;
+  r.title = "labels";
+  const int w = kit::open_root(r);
+  ASSERT_GE(w, 0);
+  kit::select_window(w);
+  clear_label_boxes();
+  EXPECT_TRUE(claim_label_box(0.10f, 0.10f, 0.20f, 0.15f));
+  EXPECT_FALSE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));  // overlaps
+  EXPECT_TRUE(claim_label_box(0.20f, 0.10f, 0.30f, 0.15f));   // touches only
+  EXPECT_TRUE(claim_label_box(0.10f, 0.30f, 0.20f, 0.35f));   // above
+  EXPECT_FALSE(claim_label_box(0.16f, 0.31f, 0.18f, 0.33f));  // inside the last
+  kit::clear_window(0xFFFFFF);  // a new picture
+  EXPECT_TRUE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  clear_label_boxes();
+  EXPECT_TRUE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  EXPECT_FALSE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  clear_label_boxes();
+  kit::reset();
 }
