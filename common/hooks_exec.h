@@ -65,9 +65,9 @@ struct ExecHooks {
   std::function<void(int nx, int ny)> stationwx;
   std::function<int(std::span<float> stack, int nx, int ny, std::string& answer)> plotfront;
   // Dump of the grid about to be displayed ("DUMP"): its values, the
-  // group's items and delimiters and the position of the current item.
+  // group's items and delimiters and the name of the field it holds.
   std::function<void(std::span<const float> grid, int nx, int ny, int depth,
-                     std::span<const Item> items, std::span<const char> delims, int current)>
+                     std::span<const Item> items, std::span<const char> delims, std::string_view field)>
       fildmp;
   // Message on the text line (WTQDXMSG mode 0).
   std::function<void(std::string_view msg)> wtqdxmsg;
@@ -173,7 +173,7 @@ struct ExecHooks {
       return 0;
     };
     fildmp = [this](std::span<const float>, int nx, int ny, int depth, std::span<const Item>,
-                    std::span<const char>, int) {
+                    std::span<const char>, std::string_view) {
       g_exec_display_log.push_back({"FILDMP", frame(), nx, ny, {}, {}, std::to_string(depth)});
     };
     wtqdxmsg = [this](std::string_view msg) {

@@ -142,6 +142,13 @@ std::string dump_value(float v) {
 
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
             int current) {
+  const std::string_view param =
+      current >= 0 && current < static_cast<int>(items.size()) ? items[current].view().substr(0, 4) : "";
+  FILDMP(grid, nx, ny, items, delims, nitems, param);
+}
+
+void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
+            std::string_view field) {
   if (g_trace) logline("fildmp start");
   static TextFile out;
   if (!g_data_run.grids_out_open || !out.is_open()) {
@@ -183,8 +190,7 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
   for (int i = 0; i < std::min(nitems, 13) && i < static_cast<int>(items.size()); ++i)
     l += std::string(items[i].view().substr(0, 4)) + (i < static_cast<int>(delims.size()) ? delims[i] : ' ');
   out.write_line(l);
-  const std::string param =
-      current >= 0 && current < static_cast<int>(items.size()) ? std::string(items[current].view().substr(0, 4)) : "    ";
+  const std::string param(field.substr(0, std::min<std::size_t>(4, field.size())));
   std::snprintf(b, sizeof b, " NX,NY,PARAM,LV1,LV2,HR1,HR2=%5d%5d  %-4.4s %-4.4s %-4.4s%5d", nx, ny, param.c_str(),
                 l1.data(), l2.data(), h1);
   std::string l3 = b;

@@ -29,8 +29,12 @@ int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number)
 // notation, or, where that would show fewer than four significant digits or
 // does not fit, exponent notation 0.ddddd E+ee (-.ddddd E+ee when negative).
 std::string dump_value(float v);
-// FILDMP(grid, NX, NY, items, delimiters, item count, current item index (1-based)).
+// FILDMP(grid, NX, NY, items, delimiters, item count, current item index):
+// the block's PARAM is the item after the current one (items[current]).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, int current);
+// The same block with PARAM the field's name (its first four characters).
+void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
+            int nitems, std::string_view field);
 
 }  // namespace zv

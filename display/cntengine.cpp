@@ -33,12 +33,13 @@ bool cfg_is_null() {
 }
 void cfg_set_null() { CFGFIL.CCFGNAM = Chars<80>("NULL"); }
 
-// The configuration name stays in force from one command line of a macro to
-// the next, so a display may find the file named for another contour mode (a
-// fill file under a gradient word).  The name's prefix says what kind of file
-// it is; a file of another kind is not read for this display: the default
-// colours are used and the run log says why.  The name itself is kept for
-// the lines after.
+// The configuration name stays in force for the rest of its command line
+// (the interpreter gives the line none at its start and end), so a display
+// of another group of the line may find the file named for another contour
+// mode (a fill file under a gradient word).  The name's prefix says what
+// kind of file it is; a file of another kind is not read for this display:
+// the default colours are used and the run log says why.  The name itself
+// is kept for the groups after.
 class CarriedConfigCheck {
  public:
   explicit CarriedConfigCheck(int mode) {
@@ -63,6 +64,22 @@ class CarriedConfigCheck {
   Chars<80> saved_;
   bool off_ = false;
 };
+
+// The fewest decimals (0 to 5) that write every level from `first` on as
+// its value: a level given as 2.5 needs one, 40 none.
+int key_decimals(const std::vector<float>& levels, std::size_t first) {
+  int dec = 0;
+  for (std::size_t i = first; i < levels.size(); ++i) {
+    const double v = levels[i];
+    int d = 0;
+    for (double p = 1; d < 5; ++d, p *= 10) {
+      const double s = v * p;
+      if (std::fabs(s - std::round(s)) <= 1e-4 * std::max(1.0, std::fabs(s))) break;
+    }
+    dec = std::max(dec, d);
+  }
+  return dec;
+}
 
 kit::ContourGrid grid_of(const float* work, int nx, int ny) {
   kit::ContourGrid g;
@@ -284,11 +301,14 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
   // first level starts at the grid's minimum, which is no level, so its box
   // carries a blank label.
   const bool minimum_band = !levels.empty() && nclev > 0 && lvlval != nullptr && levels.front() != lvlval[0];
+  // Every label with the decimals the levels need, the same for all of
+  // them ("40", "2.5", "0.25"; at most five), in nine characters.
+  const int dec = key_decimals(levels, minimum_band ? 1 : 0);
   g_keylabels.clear();
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const float v = levels[i];
     if (i == 0 && minimum_band) g_keylabels.push_back(std::string(9, ' '));
-    else g_keylabels.push_back(std::fabs(v) >= 100 ? ffmt::F(v, 9, 2) : ffmt::F(v, 9, 5));
+    else g_keylabels.push_back(ffmt::F(v, 9, dec));
   }
   contour_device().redrawbg();
   CLRBAR();

@@ -22,6 +22,7 @@
 #include "display/ctourlvl.h"
 #include "display/prtval.h"
 #include "display/tracer.h"
+#include "plot/plot.h"
 
 namespace zv {
 
@@ -454,11 +455,24 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         ux[c] = sx.empty() ? cx[c] : sx[best];
         uy[c] = sy.empty() ? cy[c] : sy[best];
       }
+      const float pad = 0.25f * S;
+      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
+      // A label whose box (with its margin) would overlap a label already on
+      // the picture is left out, and the line runs on through its place:
+      // labels of neighbouring tight lines would otherwise pile up.
+      {
+        int kept = 0;
+        for (int c = 0; c < ncent; ++c) {
+          if (!claim_label_box(ux[c] - bw, uy[c] - bh, ux[c] + bw, uy[c] + bh)) continue;
+          ux[kept] = ux[c];
+          uy[kept] = uy[c];
+          ++kept;
+        }
+        ncent = kept;
+      }
       LineDrawer drw(dev, ilinpat, cache);
       bool pen_down = false;
       bool done[2] = {false, false};
-      const float pad = 0.25f * S;
-      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
       auto draw_label = [&](int c) {
         if (done[c]) return;
         done[c] = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/datafile.h"
 #include "common/endian.h"
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
@@ -158,6 +159,10 @@ void tmp_put_count(DirectFile& f, int n) {
 // ---- ZORVLBL1.TMP --------------------------------------------------------
 
 void lblgrid_restart() {
+  // A fresh list takes the next fetch's record: the fetch writes one record
+  // per display (the first grid of a section's loops), so the flag that
+  // stops the later ones belongs to the list, not to the run.
+  LBLSTAT.LWRITTEN = false;
   LabelFiles& f = files();
   if (!f.grids.is_open()) f.grids.open(resolve("ZORVLBL1.TMP"), OpenStatus::Unknown);
   if (!f.grids.is_open()) return;

@@ -20,6 +20,7 @@
 #include "plot/layerguard.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
+#include "plot/solidpen.h"
 
 namespace zv {
 
@@ -28,6 +29,18 @@ namespace {
 constexpr int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 constexpr int kBlue = rgb(0, 0, 255), kRed = rgb(255, 0, 0), kPurple = rgb(145, 44, 238),
               kBrown = rgb(139, 71, 38);
+
+// The attribute layer's line settings and the device's together: the pen
+// guard sets the device alone, so the attribute layer's memory of the last
+// type asked for may not be what the device draws with.
+void set_line(int type, int width) {
+  GATTR.LTYPE = type;
+  GATTR.LWIDTH = width;
+  int a, b, c, e, ier;
+  DSLINE(type, 0, width, 0, a, b, c, e, ier);
+}
+void trough_dashes() { set_line(25, 2); }
+void solid_line() { set_line(1, 2); }
 
 void not_found() { logline("***** ASUS FRONT DATA NOT FOUND!!! "); }
 
@@ -71,6 +84,10 @@ void draw_centres(bool highs) {
 int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*answer*/) {
   if (g_trace) logline("PLOTFRONT start ");
   const PlotLayerGuard layers;
+  // Fronts, the trough dashes and the pressure boxes set their own line
+  // style: whatever the map or an earlier display left (dashed borders, a
+  // dashed contour) is put aside for the drawing and given back after it.
+  const SolidPen pen;
   const int saved_colour = plot::current_colour();
   const int saved_slot = COLTAB.ICURCLR;
   clear_front_store();
@@ -164,11 +181,11 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
   DEVSTA.IFCODE = 6;
   FrontTable& tr = FRNTSTO.kind[kTrof];
   for (int t = 1; t <= tr.count; ++t) {
-    GSLINE(25, 0, 2, 0, ier);
+    trough_dashes();
     plot::surface().colour_rgb(kBrown);
     GLINE(tr.pos, t, tr.npts[static_cast<std::size_t>(t - 1)], ier);
   }
-  GSLINE(1, 0, 2, 0, ier);
+  solid_line();
 
   draw_centres(true);
   draw_centres(false);

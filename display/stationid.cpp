@@ -164,17 +164,19 @@ void label_upper_air_list(Placer& p, StationFile& f) {
   }
 }
 
-}  // namespace
-
-// The identifiers are white; on a light map background (the default one is
-// white) white would not show, so they are black there.
-std::array<int, 3> station_label_colour(int background) {
-  const int r = background & 0xFF, g = (background >> 8) & 0xFF, b = (background >> 16) & 0xFF;
-  // Relative luminance weights (ITU-R BT.601), on the 0..255 scale times 1000.
-  const int luma = 299 * r + 587 * g + 114 * b;
-  if (luma > 127500) return {0, 0, 0};
-  return {255, 255, 255};
+// The labels' colour: white on a dark background; on a light one (the
+// shipped white) white would only cut the map's lines, so the labels take
+// the colour of the text drawn on the map, or black when that is light too.
+void label_colour() {
+  auto light = [](const int c[3]) { return 299 * c[0] + 587 * c[1] + 114 * c[2] >= 128 * 1000; };
+  const int* bg = CFGSET.IMAPRGB[2];
+  const int* text = CFGSET.ISTSRGB;
+  if (!light(bg)) kit::set_colour_rgb(255, 255, 255);
+  else if (!light(text)) kit::set_colour_rgb(text[0], text[1], text[2]);
+  else kit::set_colour_rgb(0, 0, 0);
 }
+
+}  // namespace
 
 std::string obs_station_list_path() { return observation_file_path(); }
 
@@ -185,8 +187,7 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
   p.overlap_test = !LFULG;
   p.drawing = kit::started();
   if (p.drawing) {
-    const std::array<int, 3> c = station_label_colour(COLTAB.IBKGCLR);
-    kit::set_colour_rgb(c[0], c[1], c[2]);
+    label_colour();
     kit::set_text_align(0);
   }
   if (OBSFLG == 0 && mode == 1) {

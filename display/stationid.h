@@ -17,10 +17,6 @@ inline constexpr float STATIONID_BOX = 15.0f;
 // station list instead.  nx, ny are not read.
 void STATIONID(int nx, int ny, int mode);
 
-// Colour (red, green, blue) of the labels on the packed map background:
-// white, or black when the background is light.
-std::array<int, 3> station_label_colour(int background);
-
 // The observation station list of the open file: its observation file
 // (data/obsfile.h).
 std::string obs_station_list_path();

@@ -26,6 +26,7 @@
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
+#include "executor/labelreq.h"
 #include "executor/makemask.h"
 #include "executor/section.h"
 #include "executor/thinning.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/dspopts.h"
 #include "common/hooks_exec.h"
 #include "common/lblsta.h"
 #include "common/runlog.h"
@@ -22,6 +23,7 @@ constexpr int MAX_REQUESTS = 12;
 bool is_label_word(const Item& it) {
   return word_in(it, LABEL_WORDS);
 }
+
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 // Title-label requests of a command line ("LTM1", "LPL2", ...): checked
 // against the display kind and kept in LBLSTA for the labels of the next
 // display.
+#include <span>
 #include <string_view>
+
+#include "common/text.h"
 
 namespace zv {
 

@@ -2,6 +2,8 @@
 #include "executor/pages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,17 @@ int area_end(float lat, float lon, float dist, char status, int answer) {
     const float a = GRIDNAV.GLONVT + 89.0f;
     if (a - lon > 360.0f) lon += 360.0f;
     if (a - lon < 0.0f) lon -= 360.0f;
+  }
+  // A centre the grid does not surround would give the fetch one window
+  // and the display (which falls back to the whole grid) another: the map
+  // area is refused and stays as it was.
+  if (status == '0' && std::fabs(dist) >= 0.001f && !centre_on_grid(lat, lon)) {
+    char b[120];
+    std::snprintf(b, sizeof b, "MAP AREA REFUSED: THE CENTRE %.2f %.2f LIES OUTSIDE THE GRID", lat, lon);
+    logline(b);
+    g_exec_hooks.wtqdxln(1, b);
+    record_failure(b);
+    return answer;
   }
   MAPSTA.LAREA = true;
   int st = 0;

@@ -21,6 +21,7 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "executor/execstate.h"
+#include "executor/labelreq.h"
 #include "executor/recognisers.h"
 #include "executor/words.h"
 #include "kit/kit.h"

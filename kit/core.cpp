@@ -433,6 +433,7 @@ bool select_window(int handle) {
   return true;
 }
 int current_window() { return cur() ? st().current : -1; }
+std::uint64_t window_clears() { return cur() ? cur()->clears : 0; }
 
 WindowInfo window_info(int handle) {
   WindowInfo i;

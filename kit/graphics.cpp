@@ -1060,6 +1060,7 @@ void clear_window(int packed) {
     set_error(ERR_NO_WINDOW, "no window selected");
     return;
   }
+  ++w->clears;
   cairo_t* cr = w->surf->cr;
   cairo_save(cr);
   cairo_reset_clip(cr);

@@ -181,6 +181,7 @@ struct Window {
   GState g;
   std::vector<std::string> status;
   Drawing drawing;  // the picture since the window was last cleared
+  std::uint64_t clears = 0;     // times its picture was replaced (cleared or loaded)
   bool bitmap = false;          // memory bitmap: drawn on, shown nowhere
   bool report_moves = false;    // mouse moves and releases delivered
   bool report_releases = false;

@@ -545,6 +545,10 @@ void set_marker_size(int pixels);
 
 // Clears the whole selected window (title strip excluded) to a colour.
 void clear_window(int packed);
+// How many times the selected window's picture has been replaced, cleared
+// or loaded from a picture (0 when none is selected): what is drawn on it
+// belongs to the same picture while this count stays.
+std::uint64_t window_clears();
 // Clears a rectangle of the graphics area given in pixel columns and rows
 // counted from its top-left corner (inclusive bounds).
 void clear_pixels(int col1, int row1, int col2, int row2, int packed);

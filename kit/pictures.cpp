@@ -783,6 +783,7 @@ int load_picture(const std::string& path) {
   flush_pending();
   Window* w = cur();
   if (!w) return fail(ERR_NO_WINDOW, "no window selected");
+  ++w->clears;  // the whole picture is replaced
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
   auto note_loaded = [&] {

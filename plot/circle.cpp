@@ -53,57 +53,52 @@ void ICIRC(int icx, int icy, float r, int nseg, int& iret) {
 
 void IQUAD(int icx, int icy, int ir, int ia0, int ia1, int istart, int minht, int& iret) {
   iret = 0;
+  // The sector is shaded row by row from the centre column (istart units
+  // beside it) out to the arc, for every row of device pixels the arc
+  // passes: the arc is walked finely enough (a quarter pixel of arc at a
+  // step) that no row is skipped.  Each row is filled as a band one device
+  // pixel high, not stroked: the bands of neighbouring rows meet whatever
+  // the scale from device pixels to the picture's pixels, where one-pixel
+  // strokes leave stripes of background across the disc.  Device units are
+  // square pixels, so the arc has the circle's own shape (as ICIRC draws
+  // it), not the window's width-to-height ratio.
   const double pi = std::numbers::pi;
-  auto exact = [&](int deg, double& c, double& s) {
-    const int m = ((deg % 360) + 360) % 360;
-    if (m == 0) {
-      c = 1;
-      s = 0;
-    } else if (m == 90) {
-      c = 0;
-      s = 1;
-    } else if (m == 180) {
-      c = -1;
-      s = 0;
-    } else if (m == 270) {
-      c = 0;
-      s = -1;
-    } else {
-      c = std::cos(deg * pi / 180.0);
-      s = std::sin(deg * pi / 180.0);
-    }
-  };
-  double c0, s0;
-  exact(ia0, c0, s0);
-  double vx = ir * c0, vy = ir * s0;
   const int nstep = static_cast<int>(ir * 2 * pi * (ia1 - ia0) / 360.0);
-  const int npts = nstep > 0 ? nstep + 1 : 1;
-  double cs = 1, sn = 0;
-  if (nstep > 0) {
-    const double da = (ia1 - ia0) * pi / 180.0 / nstep;
-    cs = std::cos(da);
-    sn = std::sin(da);
-  }
+  if (nstep <= 0) return;  // a single point draws no stroke
+  const double a0 = ia0 * pi / 180.0, sweep = (ia1 - ia0) * pi / 180.0;
+  const int n = std::max(4 * nstep, 1);
   const DevStaBlock& d = DEVSTA;
-  for (int k = 0; k < npts; ++k) {
-    if (k > 0) {
-      const double nx = vx * cs - vy * sn;
-      const double ny = vx * sn + vy * cs;
-      vx = nx;
-      vy = ny;
-    }
-    if (nstep <= 0) break;  // a single point draws no stroke
-    const int ax = round_half_away(vx * d.ASPECT);
-    const int ay = round_half_away(vy);
-    const int xs = ax < 0 ? icx - istart * d.ISX : icx + istart * d.ISX;
-    const int row = icy + ay * d.ISY;
-    if (std::abs(ay) >= minht && istart < std::abs(ax)) {
-      const int sx[2] = {xs, icx + ax * d.ISX};
-      const int sy[2] = {row, row};
-      int ier = 0;
-      ILINE(2, sx, sy, ier);
+  // The stroke of one row on one side, drawn when the walk leaves the row.
+  bool open = false;
+  int row_y = 0, row_x = 0;
+  auto flush = [&] {
+    if (!open) return;
+    open = false;
+    if (std::abs(row_y) < minht || istart >= std::abs(row_x)) return;
+    const int xs = row_x < 0 ? icx - istart * d.ISX : icx + istart * d.ISX;
+    const int xe = icx + row_x * d.ISX;
+    const int row = icy + row_y * d.ISY;
+    const int x0 = std::min(xs, xe), x1 = std::max(xs, xe) + 1;
+    const int bx[4] = {x0, x1, x1, x0};
+    const int by[4] = {row, row, row + 1, row + 1};
+    int ier = 0;
+    IFILL(4, bx, by, ier);
+  };
+  for (int k = 0; k <= n; ++k) {
+    const double a = a0 + sweep * k / n;
+    const int ax = round_half_away(ir * std::cos(a));
+    const int ay = round_half_away(ir * std::sin(a));
+    const bool same = open && ay == row_y && (ax < 0) == (row_x < 0);
+    if (!same) {
+      flush();
+      open = true;
+      row_y = ay;
+      row_x = ax;
+    } else if (std::abs(ax) > std::abs(row_x)) {
+      row_x = ax;
     }
   }
+  flush();
 }
 
 }  // namespace zv

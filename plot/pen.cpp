@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/coltab.h"
 #include "common/devsta.h"
@@ -13,6 +14,7 @@
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 
@@ -112,11 +114,40 @@ void SETCOLR(std::int16_t icolor) {
   PENDRAW(0.0f, 0.0f, p < 0 ? 5 : p + 5);
 }
 
+namespace {
+struct LabelBox {
+  int window;             // the kit window (a panel) the label is drawn in
+  std::uint64_t clears;   // its count of clears then: the picture it is on
+  float x1, y1, x2, y2;
+};
+std::vector<LabelBox>& label_boxes() {
+  static std::vector<LabelBox> b;
+  return b;
+}
+}  // namespace
+
+bool claim_label_box(float x1, float y1, float x2, float y2) {
+  auto& boxes = label_boxes();
+  const int w = kit::started() ? kit::current_window() : -1;
+  const std::uint64_t clears = kit::started() ? kit::window_clears() : 0;
+  // A window whose picture was replaced since (a new picture begun by any
+  // road, not only PLOTS: a cleared window, a map background loaded) holds
+  // none of its old boxes.
+  std::erase_if(boxes, [&](const LabelBox& b) { return b.window == w && b.clears != clears; });
+  for (const LabelBox& b : boxes)
+    if (b.window == w && x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2) return false;
+  boxes.push_back({w, clears, x1, y1, x2, y2});
+  return true;
+}
+
+void clear_label_boxes() { label_boxes().clear(); }
+
 // A new plot: the page being recorded starts again, the label flag is
 // cleared and the graphics window is wiped.  The displays draw the map
 // background (DUMPMP) after this, never before.
 void PLOTS() {
   TraceScope t("plots");
+  clear_label_boxes();
   g_plot_hooks.page_rewind();
   LBLSTA.LLABEL = false;
   g_map_hooks.clrscrn();

@@ -22,6 +22,12 @@ void PLOT(float x, float y, int pen);
 void PENDRAW(float x, float y, int pen);
 void SETCOLR(std::int16_t icolor);
 void PLOTS();
+// The boxes (plot units) of the contour labels drawn on the picture since
+// PLOTS began it.  claim_label_box answers false, and records nothing, when
+// the box would overlap one already drawn (the label is then left out);
+// otherwise it records the box and answers true.
+bool claim_label_box(float x1, float y1, float x2, float y2);
+void clear_label_boxes();
 void UPDNXY(float& xext, float& xorg, float& yext, float& yorg);
 
 // ---- initialisation and attributes ------------------------------------

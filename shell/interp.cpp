@@ -159,6 +159,36 @@ void record_group_failure(const std::string& text, int status) {
   record_failure("command \"" + text + "\"" + where + " failed: " + why);
 }
 
+namespace {
+
+// The contour mode and its colour file belong to the command group whose
+// words set them: a line, and each of its groups, starts with none (lines,
+// no file) and gives none back on every way out, so a fill word and its
+// file never reach a later line of a macro, nor the arrows or lines of
+// another group drawn over the fill.
+class LineContourMode {
+ public:
+  LineContourMode() : mode_(ICTRMODE), cntmode_(CFGFIL.ICNTMODE), name_(CFGFIL.CCFGNAM) { none(); }
+  ~LineContourMode() {
+    ICTRMODE = mode_;
+    CFGFIL.ICNTMODE = cntmode_;
+    CFGFIL.CCFGNAM = name_;
+  }
+  LineContourMode(const LineContourMode&) = delete;
+  LineContourMode& operator=(const LineContourMode&) = delete;
+
+ private:
+  static void none() {
+    ICTRMODE = 0;
+    CFGFIL.ICNTMODE = 0;
+    CFGFIL.CCFGNAM = "NULL";
+  }
+  int mode_, cntmode_;
+  Chars<80> name_;
+};
+
+}  // namespace
+
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
                           std::vector<std::int32_t>& mask, int& status, GroupCounts* counts) {
   auto& sv = interp_services();
@@ -182,6 +212,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   }
   ICTRMODE = 0;
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
+    const LineContourMode group_mode;
     int m = it->second - it->first + 1;
     if (m <= 0) continue;
     for (int j = 0; j < m; ++j) {
@@ -456,6 +487,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
     }
 
     for (int r = 1; r <= nrep; ++r) {
+      const LineContourMode line_mode;
       IDUMP = 0;
       ENSSTA.LENS5 = false;
       IOPTDQ = 1;

@@ -2,12 +2,14 @@
 #include "sounding/hodograph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/cfgset.h"
+#include "common/devsta.h"
 #include "common/hooks_plot.h"
 #include "common/missing.h"
 #include "common/runlog.h"
@@ -177,6 +179,15 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
   int band_count[5] = {};
   std::string pending;
+  // The boxes of the band labels written so far (frame pixels: left end
+  // of the anchor's row, width): a label that would overlap one of them
+  // goes down a box height until it stands clear (the top bands' points
+  // often lie close together at the end of the trace).
+  struct Placed {
+    int x, y, w;
+  };
+  std::array<Placed, 5> placed{};
+  int nplaced = 0;
   bool have_prev = false;
   int px = 0, py = 0;
   for (int i = 0; i < n; ++i) {
@@ -193,7 +204,21 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
       if (a > 360.0f) a -= 360.0f;
       const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
       const int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
-      const int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
+      int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
+      {
+        const double s = static_cast<double>(DEVSTA.TXBOXS) * DEVSTA.DEVSCL;
+        const int w = static_cast<int>(std::lround((static_cast<double>(pending.size()) + 0.5) * 7.0 * s)) + 2;
+        const int h = static_cast<int>(std::lround(13.5 * s)) + 2;
+        auto clashes = [&] {
+          for (int k = 0; k < nplaced; ++k) {
+            const Placed& p = placed[static_cast<std::size_t>(k)];
+            if (std::abs(ay - p.y) < h && ax < p.x + p.w && p.x < ax + w) return true;
+          }
+          return false;
+        };
+        for (int tries = 0; tries < 5 && clashes(); ++tries) ay -= sy * h;
+        if (nplaced < static_cast<int>(placed.size())) placed[static_cast<std::size_t>(nplaced++)] = {ax, ay, w};
+      }
       CFGSET.STRMSET[5] = 1.0f;
       int ier = 0;
       GSSPCL(3.0f, 2, ier);

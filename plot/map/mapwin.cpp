@@ -75,6 +75,13 @@ long long trunc_ll(double v) {
   return static_cast<long long>(std::trunc(v));
 }
 
+bool inside_grid(float lat, float lon) {
+  float x, y;
+  mapnav::to_grid(lat, lon, x, y);
+  const auto& n = GRIDNAV;
+  return x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2;
+}
+
 void read_initmap(float c[3]) {
   c[0] = c[1] = c[2] = 0;
   std::ifstream f(resolve("INITMAP.CRD"));
@@ -89,10 +96,7 @@ void read_initmap(float c[3]) {
   if (ffmt::read_list(line, v) < 3) return;
   float lat = static_cast<float>(v[0]), lon = static_cast<float>(v[1]), ext = static_cast<float>(v[2]);
   if (lon < -180.0f) lon += 360.0f;
-  float x, y;
-  mapnav::to_grid(lat, lon, x, y);
-  const auto& n = GRIDNAV;
-  if (!(x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2)) {
+  if (!inside_grid(lat, lon)) {
     grid_centre(c[0], c[1]);
     c[2] = 0;
   } else {
@@ -152,6 +156,12 @@ bool prompt_centre(float c[3]) {
 }  // namespace
 
 const float* accepted_centre() { return g_acc; }
+
+bool centre_on_grid(float lat, float lon) {
+  if (CSTMAP.LCSTMAP) return true;
+  adjlon(lon);
+  return inside_grid(lat, lon);
+}
 
 void reset_map_window() {
   g_acc[0] = g_acc[1] = g_acc[2] = 0;
@@ -241,10 +251,10 @@ void STQCN1(float flat, float flon, float blowup) {
   if (keep) std::copy(g_acc, g_acc + 3, c);
   float lat = c[0], lon = c[1], ext = c[2];
   if (std::fabs(ext) > 1.0e-20f) adjlon(lon);
-  float x, y;
-  mapnav::to_grid(lat, lon, x, y);
-  if (std::fabs(x) < n.IDX1 || x > n.IDX2 || std::fabs(y) < n.IDY1 || y > n.IDY2 ||
-      CSTMAP.LCSTMAP) {
+  // A centre off the grid (a negative row or column included) gives the
+  // whole grid: the same test as INITMAP.CRD's reader, so the window the
+  // fetch is given and the one the first display reads back are one.
+  if (!inside_grid(lat, lon) || CSTMAP.LCSTMAP) {
     ext = 0;
     g_acc[0] = g_acc[1] = g_acc[2] = 0;
   }

@@ -15,6 +15,12 @@ void SUBSET();
 // Prompt for the contour interval (status 0).
 void SETQCV(int& status);
 
+// Whether a map centre (latitude, longitude west positive, as an "AREA"
+// line gives it) lies strictly inside the usable window of the grid: the
+// test the window set-up and the INITMAP.CRD reader both make, so a centre
+// one accepts the other reads back.  Always true with a custom map.
+bool centre_on_grid(float lat, float lon);
+
 // The accepted centre of STQCN1 (latitude, longitude, extent) and its reset.
 const float* accepted_centre();
 void reset_map_window();

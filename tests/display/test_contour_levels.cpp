@@ -21,6 +21,7 @@
 #include "display/ctour.h"
 #include "display/ctourlvl.h"
 #include "display/tracer.h"
+#include "plot/plot.h"
 #include "support/progdir.h"
 
 namespace {
@@ -36,10 +37,12 @@ struct LogFixture : ::testing::Test {
     LSECTMOD = LSectModBlock{};
     CDSPKND = 'M';
     reset_contour_device();
+    clear_label_boxes();  // every test a picture of its own
   }
   void TearDown() override {
     runlog_close();
     reset_contour_device();
+    clear_label_boxes();
   }
   std::string log() { return pd.read_text("ZORVANTIX.LOG"); }
 };
@@ -549,6 +552,7 @@ TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lo);
     CNTSET = CntSetBlock{};
+    clear_label_boxes();  // each case a picture of its own
     std::vector<std::string> texts;
     std::vector<float> ints;
     contour_device().dtext = [&](float, float, std::string_view t) { texts.emplace_back(t); };

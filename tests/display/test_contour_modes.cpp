@@ -98,7 +98,36 @@ TEST_F(ModeFixture, Kind3FileFillsExactlySixBandsInItsColours) {
   EXPECT_EQ(seen.size(), 6u);
   // The key lists the six levels.
   ASSERT_EQ(fill_key_labels().size(), 6u);
-  EXPECT_EQ(fill_key_labels()[0], " 10.00000");
+  EXPECT_EQ(fill_key_labels()[0], "       10");  // the decimals the levels need
+}
+
+// The key labels carry the decimals the file's levels need, the same for
+// every label: none for whole levels, one for halves, two for quarters.
+TEST_F(ModeFixture, KeyLabelsCarryTheDecimalsTheLevelsNeed) {
+  struct Case {
+    const char* levels;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"0\n10\n20\n", {"        0", "       10", "       20"}},
+      {"0\n2.5\n5\n", {"      0.0", "      2.5", "      5.0"}},
+      {"-0.25\n0\n0.5\n", {"    -0.25", "     0.00", "     0.50"}},
+      {"1000\n1004\n1008\n", {"     1000", "     1004", "     1008"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    pd.write_text("USER/THREE.DAT", std::string("3\n3\n3\n") + c.levels + "!\n255 0 0\n0 255 0\n0 0 255\n*\n");
+    CFGFIL.CCFGNAM = Chars<80>("THREE");
+    CFGFIL.ICNTMODE = 4;
+    kit::RasterCanvas ras(300, 100, 0xFFFFFF);
+    kit::set_contour_canvas(&ras);
+    std::vector<float> g = ramp();
+    std::vector<float> lv(MAXCLEV, 0.0f);
+    std::vector<int> cod(MAXCLEV);
+    lv[0] = 5;
+    CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 1, 0);
+    EXPECT_EQ(fill_key_labels(), c.want);
+  }
 }
 
 TEST_F(ModeFixture, NoscaleSuppressesTheKeyOnce) {
@@ -138,7 +167,7 @@ TEST_F(ModeFixture, NoFileSpreadsLineGradientColours) {
   EXPECT_EQ(rec.fill_colours[10], kit::rgb(255, 0, 0));
   ASSERT_EQ(fill_key_labels().size(), 11u);
   EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
-  EXPECT_EQ(fill_key_labels()[1], " 10.00000");
+  EXPECT_EQ(fill_key_labels()[1], "       10");
 }
 
 // Computed levels (KIND 1 or 2, with or without a file) start above the
@@ -191,7 +220,7 @@ TEST_F(ModeFixture, ComputedLevelsFillFromTheMinimum) {
     EXPECT_GT(low, 100);
     ASSERT_EQ(fill_key_labels().size(), 7u);
     EXPECT_EQ(fill_key_labels()[0], "         ");  // the minimum is no level
-    EXPECT_EQ(fill_key_labels()[1], " 10.00000");
+    EXPECT_EQ(fill_key_labels()[1], "       10");
     kit::set_contour_canvas(&rec);
   }
 }

@@ -98,7 +98,14 @@ class StationOverlay : public ::testing::Test {
  protected:
   zvtest::ProgDir pd;
   int bg = kit::rgb(0, 0, 96);
+  int label_rgb = kit::rgb(255, 255, 255);  // the labels' colour on that background
+  CfgSetBlock saved_settings = CFGSET;
   void SetUp() override {
+    saved_settings = CFGSET;
+    // The settings' map background is the window's dark blue.
+    CFGSET.IMAPRGB[2][0] = 0;
+    CFGSET.IMAPRGB[2][1] = 0;
+    CFGSET.IMAPRGB[2][2] = 96;
     runlog_open(pd.at("ZORVANTIX.LOG"));
     pane(800, 600);
     zvtest::sample_grid_211();
@@ -118,6 +125,7 @@ class StationOverlay : public ::testing::Test {
     kit::clear_recording();
   }
   void TearDown() override {
+    CFGSET = saved_settings;
     kit::record_drawing(false);
     g_map_hooks.reset();
     g_exec_hooks.reset();
@@ -156,7 +164,7 @@ class StationOverlay : public ::testing::Test {
     std::vector<std::string> v;
     for (const auto& op : kit::recorded())
       if (op.kind == kit::DrawOp::Text) {
-        EXPECT_EQ(op.colour, kit::rgb(255, 255, 255)) << op.text;
+        EXPECT_EQ(op.colour, label_rgb) << op.text;
         v.push_back(op.text);
       }
     kit::clear_recording();
@@ -182,6 +190,29 @@ TEST_F(StationOverlay, OverlappingSecondStationIsLeftOutUnlessFullGrid) {
   LFULG = true;
   STATIONID(93, 65, 1);
   EXPECT_EQ(labels(), (Labels{" KDEN", " KAPA", "KOUN ", "KBIS "}));
+}
+
+// White labels only on a dark background: on a light one they take the
+// colour of the map's text, or black when that is light too.
+TEST_F(StationOverlay, LabelsOnALightBackgroundTakeTheMapTextColour) {
+  file("DATA/STNID-PRIME.DAT", {stn(" KDEN", 39.87, 104.67)});
+  file("DATA/STNID.DAT", {stn("KOUN ", 35.25, 97.47)});
+  struct Case {
+    int bg[3], text[3], want;
+  };
+  const Case cases[] = {{{255, 255, 255}, {0, 0, 128}, kit::rgb(0, 0, 128)},
+                        {{255, 255, 255}, {255, 255, 0}, kit::rgb(0, 0, 0)},
+                        {{200, 220, 200}, {40, 40, 40}, kit::rgb(40, 40, 40)},
+                        {{0, 0, 96}, {0, 0, 0}, kit::rgb(255, 255, 255)}};
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      CFGSET.IMAPRGB[2][k] = c.bg[k];
+      CFGSET.ISTSRGB[k] = c.text[k];
+    }
+    label_rgb = c.want;
+    STATIONID(93, 65, 1);
+    EXPECT_EQ(labels(), (Labels{" KDEN", "KOUN "}));
+  }
 }
 
 TEST_F(StationOverlay, PriorityLabelsKeepTheirBoxesForTheSecondTable) {
@@ -402,20 +433,3 @@ TEST_F(StationOverlay, StationModelsLeftOutOffTheMapOrWhereBoxesOverlap) {
 
 }  // namespace
 
-namespace {
-
-// White identifiers on a dark map background, black on a light one (the
-// default background is white); luminance weights of ITU-R BT.601.
-TEST(StationLabelColour, ContrastsWithTheMapBackground) {
-  using C = std::array<int, 3>;
-  const C white{255, 255, 255}, black{0, 0, 0};
-  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 0)), white);
-  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 96)), white);
-  EXPECT_EQ(station_label_colour(kit::rgb(0, 0, 255)), white);    // luma 29
-  EXPECT_EQ(station_label_colour(kit::rgb(128, 128, 128)), black);  // luma 128
-  EXPECT_EQ(station_label_colour(kit::rgb(127, 127, 127)), white);
-  EXPECT_EQ(station_label_colour(kit::rgb(255, 255, 0)), black);   // luma 226
-  EXPECT_EQ(station_label_colour(kit::rgb(255, 255, 255)), black);
-}
-
-}  // namespace

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <set>
 
 #include "common/runlog.h"
+#include "kit/kit.h"
 #include "plot_rec.h"
 #include "support/progdir.h"
 
@@ -122,28 +124,49 @@ TEST_F(Shapes, QuadShadesTheQuarter) {
   DEVSTA.ICLPR = 1000;
   DEVSTA.ICLPT = 1000;
   int ier = -1;
+  // The quarter is shaded by bands one device pixel high from the centre
+  // column out to the arc: a band for every row from the centre to the top
+  // (no row left out), each within the radius, their area that of a
+  // quarter of a disc of radius 10 with its centre row and column (pi r^2 /
+  // 4 + 2 r, about 98.5 pixels, give or take the rounding of the rim).
   IQUAD(500, 500, 10, 0, 90, 0, 0, ier);
   EXPECT_EQ(ier, 0);
-  ASSERT_FALSE(rec.lines.empty());
+  EXPECT_TRUE(rec.lines.empty());
+  ASSERT_FALSE(rec.fills.empty());
   std::set<int> rows;
-  for (const auto& l : rec.lines) {
-    EXPECT_EQ(l.front().first, 500);  // strokes start at the centre column
-    EXPECT_GE(l.back().first, 500);
-    EXPECT_LE(l.back().first, 510);
-    EXPECT_GE(l.front().second, 500);
-    rows.insert(l.front().second);
+  std::map<int, int> width;
+  for (const auto& f : rec.fills) {
+    ASSERT_EQ(f.size(), 4u);
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    for (const auto& [x, y] : f) {
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+    EXPECT_EQ(x0, 500);  // from the centre column
+    EXPECT_LE(x1, 511);
+    EXPECT_EQ(y1 - y0, 1);  // one row
+    rows.insert(y0);
+    width[y0] = std::max(width[y0], x1 - x0);
   }
-  EXPECT_TRUE(rows.count(500));
-  EXPECT_TRUE(rows.count(509));
+  for (int r = 500; r <= 509; ++r) EXPECT_TRUE(rows.count(r)) << r;
+  int area = 0;
+  for (const auto& [r, w] : width) area += w;
+  EXPECT_NEAR(area, 98.5, 6.0);
   rec.clear();
   IQUAD(500, 500, 10, 0, 90, 0, 2, ier);
-  for (const auto& l : rec.lines) EXPECT_GE(l.front().second, 502);
+  for (const auto& f : rec.fills)
+    for (const auto& p : f) EXPECT_GE(p.second, 502);
   rec.clear();
-  IQUAD(500, 500, 10, 90, 180, 0, 0, ier);  // second quadrant: strokes to the left
-  for (const auto& l : rec.lines) EXPECT_LE(l.back().first, 500);
+  IQUAD(500, 500, 10, 90, 180, 0, 0, ier);  // second quadrant: to the left
+  ASSERT_FALSE(rec.fills.empty());
+  for (const auto& f : rec.fills)
+    for (const auto& p : f) EXPECT_LE(p.first, 501);
   rec.clear();
   IQUAD(500, 500, 0, 0, 90, 0, 0, ier);  // zero steps: nothing
   EXPECT_TRUE(rec.lines.empty());
+  EXPECT_TRUE(rec.fills.empty());
 }
 
 TEST(SpclFile, DinitReadsShippedTableAndEdgeCases) {
@@ -234,4 +257,30 @@ TEST_F(Shapes, SpecialLinesDispatchAndRestore) {
   std::vector<int> one{5};
   ISPLN(1, one, one, ier);
   EXPECT_EQ(pat, 1);
+}
+
+// The label boxes of a picture: a box overlapping one already claimed is
+// refused (and not recorded), one beside it is taken; a new picture (PLOTS,
+// or the window cleared by any road) holds none of the old boxes.
+TEST(LabelBoxes, OverlapRefusedUntilTheNextPicture) {
+  kit::reset();
+  kit::set_headless_screen(200, 150);
+  kit::RootOptions r;
+  r.title = "labels";
+  const int w = kit::open_root(r);
+  ASSERT_GE(w, 0);
+  kit::select_window(w);
+  clear_label_boxes();
+  EXPECT_TRUE(claim_label_box(0.10f, 0.10f, 0.20f, 0.15f));
+  EXPECT_FALSE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));  // overlaps
+  EXPECT_TRUE(claim_label_box(0.20f, 0.10f, 0.30f, 0.15f));   // touches only
+  EXPECT_TRUE(claim_label_box(0.10f, 0.30f, 0.20f, 0.35f));   // above
+  EXPECT_FALSE(claim_label_box(0.16f, 0.31f, 0.18f, 0.33f));  // inside the last
+  kit::clear_window(0xFFFFFF);  // a new picture
+  EXPECT_TRUE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  clear_label_boxes();
+  EXPECT_TRUE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  EXPECT_FALSE(claim_label_box(0.15f, 0.12f, 0.25f, 0.17f));
+  clear_label_boxes();
+  kit::reset();
 }

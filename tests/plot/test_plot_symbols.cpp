@@ -223,17 +223,22 @@ TEST_F(Symbols, SkyCover) {
     sky(code);
     return rec.lines;
   };
-  // every code draws the background disc and the circle first
+  // every code draws the background disc (its outline and its shading) and
+  // the circle first
   const auto empty = drawn(0);
-  ASSERT_GE(empty.size(), 3u);
+  ASSERT_EQ(empty.size(), 2u);
   EXPECT_EQ(empty.front().colour, kBkg);
   EXPECT_EQ(empty.back().colour, kSky);
   for (const auto& p : empty.back().pts) EXPECT_NEAR(dist(p, {500, 500}), 8.0, 0.75);
-  std::set<std::size_t> counts;
+  const std::size_t background_bands = rec.fills.size();
+  EXPECT_GE(background_bands, 4u * 8u);  // each quarter shaded row by row (radius 8)
+  for (const auto& f : rec.fills) EXPECT_EQ(f.colour, kBkg);
+  // The codes add strokes or shaded bands (in the sky colour) to that.
+  std::set<std::pair<std::size_t, std::size_t>> counts;
   for (int c = 1; c <= 9; ++c) {
     const auto l = drawn(static_cast<float>(c));
-    EXPECT_GT(l.size(), empty.size()) << c;
-    counts.insert(l.size());
+    EXPECT_GT(l.size() + rec.fills.size(), empty.size() + background_bands) << c;
+    counts.insert({l.size(), rec.fills.size()});
   }
   EXPECT_GE(counts.size(), 5u);
   const auto one = drawn(1);  // a vertical stroke through the circle

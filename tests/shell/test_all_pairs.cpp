@@ -15,7 +15,7 @@
 // To stay fast under the sanitizers the picture is the whole graphics pane
 // of a smaller window than the shipped one (700 by 480), and the default
 // run holds the short table (kShortTable: every row first and second at
-// least once, 29 pairs).  ZV_ALL_PAIRS=1 runs every row after every other.
+// least once, 37 pairs).  ZV_ALL_PAIRS=1 runs every row after every other.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -108,6 +108,10 @@ const Row kRows[] = {
     {"four panels", "4PNL\nHGHT 500\n", true, kPanels},
     {"station weather", "STWX SFC\n", false, kNothing, "21062818.OBS", true},
     {"fronts", "FRNT\n", false, kNothing, "21062818.OBS", true},
+    {"map", "MAP\n", false, kNothing},
+    {"dashed contour", "HGHT 500 DASH\n", true, kNothing},
+    {"fill with file", "TEMP 850 CTFC CFCTEMPC\n", true, kNothing},
+    {"label requests", "HGHT 500 LTM1 LFO2\n", true, kNothing},
 };
 constexpr int kN = static_cast<int>(std::size(kRows));
 
@@ -117,7 +121,8 @@ constexpr int kN = static_cast<int>(std::size(kRows));
 // trace was once found (the map window of the map-centre file, the text
 // cell of the colour keys, the boxed text style of the trajectory's hour
 // labels, the fronts' pen widths, the tephigram's screen scale, the parcel
-// of a point display).
+// of a point display, the colour file of a fill, the label requests of a
+// later picture, the line style under the fronts).
 const std::pair<const char*, const char*> kShortTable[] = {
     {"contour", "fill"}, {"fill", "barbs"}, {"barbs", "streamlines"}, {"streamlines", "arrows"},
     {"arrows", "grid values"}, {"grid values", "diagnostic"}, {"diagnostic", "masked"},
@@ -130,6 +135,11 @@ const std::pair<const char*, const char*> kShortTable[] = {
     {"trajectory", "barbs"}, {"fill", "grid CAPE"}, {"trajectory", "fill"},
     {"trajectory", "station weather"}, {"fronts", "station weather"}, {"skew-T", "grid CAPE"},
     {"tephigram", "trajectory"},
+    // Fills after fills (the colour file of the first), label requests after
+    // a picture, fronts after a map and after a dashed contour.
+    {"fill with file", "fill"}, {"contour", "label requests"}, {"map", "fronts"},
+    {"dashed contour", "fronts"}, {"label requests", "map"}, {"fill with file", "dashed contour"},
+    {"grid CAPE", "fill with file"}, {"fill", "fill with file"},
 };
 
 int row_named(const char* name) {
@@ -146,7 +156,7 @@ bool in_short_table(int a, int b) {
 
 // The whole table, every row after every other, when ZV_ALL_PAIRS is set
 // (about 450 jobs, ten minutes and more under the sanitizers); else the
-// short table (about 50 jobs).  ZV_PAIRS_ONLY=",AxB,CxD," runs only the
+// short table (about 60 jobs).  ZV_PAIRS_ONLY=",AxB,CxD," runs only the
 // pairs of those row numbers, ZV_PAIRS_KEEP=folder keeps each job's picture
 // and run log there (for finding what leaked).
 bool whole_table() {

@@ -140,10 +140,9 @@ TEST(FirstSession, PromptLeavesTheMessageReadable) {
 }
 
 // Automatic mode, one macro: the contour colour covers every contour line and
-// the labels keep a thin pen under "LNW3"; a contour configuration carried
-// from a fill line to a gradient line is not read as a gradient file; "1PNL"
-// after "4PNL" builds the windows again; a map area away from the data says
-// so.
+// the labels keep a thin pen under "LNW3"; the fill file of one line does not
+// reach the gradient line after it; "1PNL" after "4PNL" builds the windows
+// again; a map area centred away from the data is refused and says so.
 TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
@@ -163,7 +162,7 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
                       "SAVS ONEPANEL\n"
                       "AREA 10 180 10\n"
                       "HGHT 500\n"),
-            3);  // the last display had no data: the job failed
+            3);  // the map area was refused: the job failed
   kit::record_drawing(false);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   fs::copy_file(pd.at("PRTFIL/CLRTWO.PNG"), fs::current_path() / "first_session_clr2.png", fs::copy_options::overwrite_existing);
@@ -183,9 +182,9 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   EXPECT_GT(wide, 15);
   EXPECT_EQ(wide_other, 0);
 
-  // the fill file under the gradient word: not used, said in the log
-  EXPECT_TRUE(has(log, "CONTOUR CONFIGURATION FILE CFCWARM IS NOT A CFG FILE - NOT USED, DEFAULT COLOURS"));
-  EXPECT_EQ(count_of(log, "IS NOT A CFG FILE"), 1);
+  // the fill file of the line before does not reach the gradient line: no
+  // file is looked at there, the default colours serve
+  EXPECT_FALSE(has(log, "IS NOT A CFG FILE"));
   EXPECT_FALSE(has(log, "IS NOT A CFC FILE"));
 
   // 1PNL: built again, the later picture has the full panel size
@@ -195,12 +194,14 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   EXPECT_EQ(one.width, kit::screen_width());
   EXPECT_GT(one.height, kit::screen_height() / 2 + 100);
 
-  // the area away from the data
-  EXPECT_TRUE(has(log, "SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA"));
+  // the area centred away from the data: refused, in the log and on the
+  // text line, and the heights after it drawn on the area before
+  EXPECT_TRUE(has(log, "MAP AREA REFUSED: THE CENTRE 10.00 180.00 LIES OUTSIDE THE GRID"));
+  EXPECT_FALSE(has(log, "SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA"));
   EXPECT_FALSE(has(log, "GRID STACK FULL"));
   bool said = false;
   for (const auto& op : kit::recorded())
-    if (op.kind == kit::DrawOp::Text && has(op.text, "THE MAP AREA DOES NOT OVERLAP THE DATA")) said = true;
+    if (op.kind == kit::DrawOp::Text && has(op.text, "MAP AREA REFUSED")) said = true;
   EXPECT_TRUE(said);
 }
 

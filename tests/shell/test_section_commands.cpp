@@ -29,7 +29,10 @@ TEST(SectionCommandSet, BuiltInLinesWithoutAFile) {
   EXPECT_EQ(section_command_lines('X'),
             (std::vector<std::string>{"NCLB NLBL XLTN&", "NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&",
                                       "XLBB SCL0 NLBL ALAT&", "XLBB SCL0 NLBL DATT ALON&"}));
-  EXPECT_EQ(section_command_lines('T').size(), 4u);
+  // the position and hour lines carry no contour labels: their values stand
+  // once, along the bottom
+  EXPECT_EQ(section_command_lines('T'), (std::vector<std::string>{"NCLB NLBL PRES&", "XLBL SCL0 NLBL LAST&",
+                                                                 "XLBB SCL0 NLBL HOUR&", "NCLB NLBL HOUR&"}));
   pd.write_text("USER/TIMESECTION.DAT", "HOUR&\r\nNLBL PRES&\n");
   EXPECT_EQ(section_command_lines('T'), (std::vector<std::string>{"HOUR&", "NLBL PRES&"}));
 }

@@ -1,0 +1,460 @@
+// Pictures that owe nothing to the lines before them, and overlays that
+// show: each case runs the built program in automatic mode (a fresh child
+// process per run, as a batch user starts it) and compares its pictures
+// with the same line run first in a fresh process, or with the picture
+// without the word under test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "tools/obsencoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with both sample runs.
+struct Folder {
+  zvtest::ProgDir pd;
+  Folder() {
+    pd.copy_default_tree();
+    EXPECT_EQ(zvtest::write_sample_run(pd), "");
+    EXPECT_EQ(zvtest::write_convective_run(pd), "");
+  }
+  // Runs MACROS/<name>.CMD (text) on the data file; the exit status.
+  int run(const std::string& name, const std::string& text, const std::string& data = "26121200.SYN") {
+    pd.write_text("MACROS/" + name + ".CMD", "EMAC\n" + text);
+    std::string why;
+    const int st = zvtest::run_program_headless(pd.path(), {data, name + "."}, 120, why);
+    EXPECT_GE(st, 0) << why;
+    return st;
+  }
+  kit::Image picture(const std::string& name) const {
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
+    return im;
+  }
+  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
+};
+
+// Pixels in which two pictures differ inside the box (x0, y0)-(x1, y1)
+// (inclusive; the whole picture by default); -1 for pictures of other sizes.
+long differing(const kit::Image& a, const kit::Image& b, int x0 = 0, int y0 = 0, int x1 = 1 << 20,
+               int y1 = 1 << 20) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  long n = 0;
+  for (int y = std::max(y0, 0); y <= std::min(y1, a.height - 1); ++y)
+    for (int x = std::max(x0, 0); x <= std::min(x1, a.width - 1); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + x;
+      n += a.px[i] != b.px[i];
+    }
+  return n;
+}
+
+}  // namespace
+
+// Label requests hold for the display they are written for, on every
+// picture of a run: the labelled line after another picture draws the same
+// as when it is the run's first, and its labels are new ink in the title
+// rows against the same line without them.
+TEST(PictureState, LabelRequestsHoldOnEveryPictureOfARun) {
+  struct Case {
+    const char* before;  // the picture before
+    const char* line;    // the labelled line
+    const char* plain;   // the same display without the requests
+  };
+  const Case cases[] = {
+      {"HGHT 500\n", "HGHT 500 LTM1 LFO2\n", "HGHT 500\n"},
+      {"TEMP 850 CTFC\n", "HGHT 500 LTM1\n", "HGHT 500\n"},
+      // The guide's line: the requests before "/", one group drawn later.
+      {"HGHT 500\n", "TEMP 850 CTFC CFCTEMPC LTM LFO/FH+2\n", "TEMP 850 CTFC CFCTEMPC/FH+2\n"},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("SECOND", std::string(c.before) + "SAVS FIRST\n" + c.line + "SAVS SECOND\n"), 0) << f.log();
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n"), 0);
+    ASSERT_EQ(f.run("PLAIN", std::string(c.plain) + "SAVS PLAIN\n"), 0);
+    const kit::Image second = f.picture("SECOND"), alone = f.picture("ALONE"), plain = f.picture("PLAIN");
+    EXPECT_EQ(differing(second, alone), 0);
+    // The title rows (the top 60 pixels) carry the labels: several hundred
+    // pixels of text that the plain picture does not have.
+    EXPECT_GT(differing(alone, plain, 0, 0, alone.width, 60), 300);
+  }
+}
+
+// A contour mode word and its colour file hold for their line only: a fill
+// (or a line contour) after a fill with a colour file draws as when it is
+// the run's first line.
+TEST(PictureState, FillColourFileHoldsForItsLineOnly) {
+  struct Case {
+    const char* data;
+    const char* before;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"26121200.CNV", "SBSI CPOS CTFC CFCCAPE\n", "DWPT 2M CTFC\n"},
+      {"26121200.SYN", "TEMP 850 CTFC CFCTEMPC\n", "TEMP 850 CTFC\n"},
+      {"26121200.SYN", "TEMP 850 CTFC CFCTEMPC\n", "HGHT 500\n"},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + c.line);
+    ASSERT_EQ(f.run("AFTER", std::string(c.before) + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0)
+        << f.log();
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n", c.data), 0);
+    EXPECT_EQ(differing(f.picture("AFTER"), f.picture("ALONE")), 0);
+  }
+}
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The observation file 21062818.OBS from the real METAR collection and
+// upper-air report, and the front bulletin `bulletin` (text) filed for its
+// time; false when the shared samples are absent.
+bool observations(const zvtest::ProgDir& pd, const std::string& bulletin) {
+  const std::string ext = zvtest::extdata_dir();
+  const std::string metar = ext + "/obs/metar_20190701_1200.txt", temp = ext + "/obs/SLE_20180620_00Z_TextRaw.dat";
+  if (!fs::exists(metar) || !fs::exists(temp)) return false;
+  const zv::obsenc::StationTable stations = zv::obsenc::load_stations(pd.at("DATA/STNID.DAT"));
+  zv::obsenc::Encoded e;
+  zv::obsenc::add_metars(e, stations, slurp(metar));
+  zv::obsenc::add_temps(e, stations, slurp(temp));
+  fs::create_directories(pd.at("MODEL/OBS"));
+  pd.write_text("MODEL/OBS/21062818.DAT", zv::obsenc::file_text(e));
+  if (!zv::obsenc::write_data_file(pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18).empty()) return false;
+  fs::create_directories(pd.at("OBS/Surface/Front"));
+  pd.write_text("OBS/Surface/Front/WPC_sfc_fronts_lowres_20210628_1800.txt", bulletin);
+  return true;
+}
+
+// Connected groups (8-neighbourhood) of the pixels of colour rgb that the
+// picture has and the reference has not.
+int new_ink_groups(const kit::Image& pic, const kit::Image& ref, int rgb, long& pixels) {
+  pixels = 0;
+  if (pic.width != ref.width || pic.height != ref.height) return -1;
+  const int w = pic.width, h = pic.height;
+  std::vector<char> mark(static_cast<std::size_t>(w) * h, 0);
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    const int p = pic.px[i];
+    mark[i] = p != ref.px[i] && kit::red_of(p) == kit::red_of(rgb) && kit::green_of(p) == kit::green_of(rgb) &&
+              kit::blue_of(p) == kit::blue_of(rgb);
+    pixels += mark[i];
+  }
+  int groups = 0;
+  std::vector<std::size_t> todo;
+  for (std::size_t s = 0; s < mark.size(); ++s) {
+    if (mark[s] != 1) continue;
+    ++groups;
+    mark[s] = 2;
+    todo.push_back(s);
+    while (!todo.empty()) {
+      const std::size_t i = todo.back();
+      todo.pop_back();
+      const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const std::size_t k = static_cast<std::size_t>(ny) * w + nx;
+          if (mark[k] == 1) {
+            mark[k] = 2;
+            todo.push_back(k);
+          }
+        }
+    }
+  }
+  return groups;
+}
+
+}  // namespace
+
+// Fronts set their own line style: the real bulletin's fronts draw the same
+// after a dashed contour as alone, and add ink to the map; one cold front
+// alone is one solid stroke with its pips (a dashed one falls apart into
+// dozens of pieces), after the map's dashed borders and after a dashed
+// contour.
+TEST(PictureState, FrontsAreSolidWhateverWasDrawnBefore) {
+  Folder f;
+  const std::string real = slurp(zvtest::extdata_dir() + "/fronts/WPC_sfc_fronts_lowres_20210628_1800.txt");
+  if (real.empty() || !observations(f.pd, real)) GTEST_SKIP() << "shared samples absent";
+  ASSERT_EQ(f.run("FRONTS", "FRNT\nSAVS FRONTS\n", "21062818.OBS"), 0) << f.log();
+  ASSERT_EQ(f.run("AFTER", "MAP\nSAVS MAPONLY\nFRNT\nSAVS AFTER\n", "21062818.OBS"), 0) << f.log();
+  const kit::Image map = f.picture("MAPONLY");
+  EXPECT_EQ(differing(f.picture("AFTER"), f.picture("FRONTS")), 0);
+  EXPECT_GT(differing(f.picture("FRONTS"), map), 5000);
+
+  // One cold front across the middle of the map, nothing else: alone and
+  // after the map.
+  const std::string one =
+      "ASUS01 KWBC 281943\nCODSUS\n \nCODED SURFACE FRONTAL POSITIONS\n \nVALID 062818Z\n"
+      "COLD WK 4095 4098 39101 38104 37107 36110\n \n$$\n";
+  ASSERT_TRUE(observations(f.pd, one));
+  ASSERT_EQ(f.run("ONE", "FRNT\nSAVS ONE\n", "21062818.OBS"), 0) << f.log();
+  ASSERT_EQ(f.run("ONEAFTER", "MAP\nSAVS M\nFRNT\nSAVS ONEAFTER\n", "21062818.OBS"), 0) << f.log();
+  for (const char* name : {"ONE", "ONEAFTER"}) {
+    long ink = 0;
+    EXPECT_EQ(new_ink_groups(f.picture(name), map, kit::rgb(0, 0, 255), ink), 1) << name;
+    EXPECT_GT(ink, 300) << name;
+  }
+}
+
+namespace {
+
+// NX and NY of the first block of GRIDS.OUT and its PARAM, from the line
+// " NX,NY,PARAM,LV1,LV2,HR1,HR2=   47   33  HGHT  500         0".
+struct DumpHead {
+  int nx = -1, ny = -1;
+  std::string param;
+};
+DumpHead dump_head(const zvtest::ProgDir& pd) {
+  DumpHead d;
+  std::istringstream in(pd.read_text("GRIDS.OUT"));
+  for (std::string l; std::getline(in, l);) {
+    const std::string key = " NX,NY,PARAM,LV1,LV2,HR1,HR2=";
+    if (l.rfind(key, 0) != 0) continue;
+    std::istringstream v(l.substr(key.size()));
+    v >> d.nx >> d.ny >> d.param;
+    break;
+  }
+  return d;
+}
+
+// The columns and rows the contouring was given, from the run log's last
+// "CTOUR-NC,NR,..." line.
+std::pair<int, int> contoured(const std::string& log) {
+  const std::size_t at = log.rfind("CTOUR-NC,NR,CI,SZ,VMN,VMX=>");
+  if (at == std::string::npos) return {-1, -1};
+  std::istringstream v(log.substr(at + 27));
+  int nc = -1, nr = -1;
+  v >> nc >> nr;
+  return {nc, nr};
+}
+
+}  // namespace
+
+// One window for the fetch and the contours: the grid DUMP writes (the
+// fetched window) is the grid the contouring takes; a map area centred off
+// the grid is refused with a message, the area stays as it was and the job
+// fails.
+TEST(PictureState, MapAreaFetchesAndContoursOneWindow) {
+  struct Case {
+    const char* area;
+    bool refused;
+  };
+  const Case cases[] = {{"40 100 45", false}, {"20 100 30", false}, {"25 130 20", false},
+                        {"0 100 30", true},   {"45 170 30", true}};
+  Folder f;
+  ASSERT_EQ(f.run("WHOLE", "HGHT 500 DUMP\nSAVS WHOLE\n"), 0);
+  const DumpHead whole = dump_head(f.pd);
+  ASSERT_GT(whole.nx, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    std::error_code ec;
+    fs::remove(f.pd.at("INITMAP.CRD"), ec);  // each case from the start-up area
+    const int st = f.run("AREAJOB", std::string("AREA ") + c.area + "\nHGHT 500 DUMP\nSAVS AREAJOB\n");
+    const std::string log = f.log();
+    const DumpHead d = dump_head(f.pd);
+    EXPECT_EQ(contoured(log), std::make_pair(d.nx, d.ny));
+    EXPECT_EQ(d.param, "HGHT");
+    if (c.refused) {
+      EXPECT_EQ(st, 3);
+      EXPECT_NE(log.find("MAP AREA REFUSED: THE CENTRE"), std::string::npos);
+      EXPECT_EQ(std::make_pair(d.nx, d.ny), std::make_pair(whole.nx, whole.ny));
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(log.find("MAP AREA REFUSED"), std::string::npos);
+    }
+  }
+}
+
+// DUMP's block header names the field, wherever DUMP stands in the line.
+TEST(PictureState, DumpHeaderNamesTheField) {
+  struct Case {
+    const char* line;
+    const char* field;
+  };
+  const Case cases[] = {{"HGHT 500 DUMP", "HGHT"}, {"DUMP TEMP 850", "TEMP"}, {"THTE 850 DUMP", "THTE"},
+                        {"TEMP 850 CTFC DUMP", "TEMP"}};
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("DUMPJOB", std::string(c.line) + "\n"), 0);
+    const DumpHead d = dump_head(f.pd);
+    EXPECT_EQ(d.param, c.field);
+    EXPECT_EQ(contoured(f.log()), std::make_pair(d.nx, d.ny));
+  }
+}
+
+namespace {
+
+// Pixels the picture has in colour rgb where the reference has another.
+long turned_to(const kit::Image& pic, const kit::Image& ref, int rgb) {
+  if (pic.width != ref.width || pic.height != ref.height) return -1;
+  long n = 0;
+  for (std::size_t i = 0; i < pic.px.size(); ++i) {
+    const int p = pic.px[i];
+    n += p != ref.px[i] && kit::red_of(p) == kit::red_of(rgb) && kit::green_of(p) == kit::green_of(rgb) &&
+         kit::blue_of(p) == kit::blue_of(rgb);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Station identifiers on the shipped white background are drawn in the
+// colour of the map's text (black in the shipped settings): new black ink
+// over the map, and no white cut into its lines.
+TEST(PictureState, StationIdentifiersShowOnALightBackground) {
+  Folder f;
+  for (const char* form : {"STID\n", "HGHT 500&STID\n"}) {
+    SCOPED_TRACE(form);
+    const std::string under = std::string(form) == "STID\n" ? "MAP\n" : "HGHT 500\n";
+    ASSERT_EQ(f.run("IDS", under + "SAVS UNDER\n" + form + "SAVS IDS\n"), 0) << f.log();
+    const kit::Image ids = f.picture("IDS"), plain = f.picture("UNDER");
+    EXPECT_GT(turned_to(ids, plain, kit::rgb(0, 0, 0)), 5000);
+    EXPECT_LT(turned_to(ids, plain, kit::rgb(255, 255, 255)), 50);
+  }
+}
+
+// Sky cover in the station model is a round disc, solid where the code
+// fills it: two overcast calm stations far apart (nothing else black in
+// their models) give two black discs over the map as wide as they are tall
+// with no background inside them, at the shipped window size and at
+// 900 by 848.
+TEST(PictureState, SkyCoverIsARoundSolidDisc) {
+  Folder f;
+  const zv::obsenc::StationTable stations = zv::obsenc::load_stations(f.pd.at("DATA/STNID.DAT"));
+  zv::obsenc::Encoded e;
+  ASSERT_EQ(zv::obsenc::add_metars(e, stations,
+                                   "KOKC 281753Z 00000KT 10SM OVC020 25/20 A2992=\n"
+                                   "KBIS 281756Z 00000KT 10SM OVC030 18/10 A2990=\n"),
+            2);
+  fs::create_directories(f.pd.at("MODEL/OBS"));
+  f.pd.write_text("MODEL/OBS/21062818.DAT", zv::obsenc::file_text(e));
+  ASSERT_EQ(zv::obsenc::write_data_file(f.pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18), "");
+  const std::string settings = f.pd.read_text("USER/ZORVCFG.DAT");
+  for (const char* size : {"", "900 848"}) {
+    SCOPED_TRACE(size);
+    if (*size) {
+      std::istringstream in(settings);
+      std::string text, line;
+      for (int n = 1; std::getline(in, line); ++n) text += (n == 101 ? "900" : n == 102 ? "848" : line) + "\n";
+      f.pd.write_text("USER/ZORVCFG.DAT", text);
+    }
+    ASSERT_EQ(f.run("SKY", "MAP\nSAVS PLAINMAP\nSTWX SFC\nSAVS SKY\n", "21062818.OBS"), 0) << f.log();
+    const kit::Image sky = f.picture("SKY"), map = f.picture("PLAINMAP");
+    ASSERT_EQ(sky.width, map.width);
+    // The black groups of new ink below the title rows (the title lines are
+    // black text too) and their boxes.
+    const int w = sky.width, h = sky.height;
+    std::vector<int> group(static_cast<std::size_t>(w) * h, 0);
+    struct Box {
+      int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t s = 0; s < group.size(); ++s) {
+      if (group[s] || sky.px[s] == map.px[s] || sky.px[s] != kit::rgb(0, 0, 0) || static_cast<int>(s) / w < 70)
+        continue;
+      boxes.push_back({w, h, -1, -1});
+      const int id = static_cast<int>(boxes.size());
+      std::vector<std::size_t> todo{s};
+      group[s] = id;
+      while (!todo.empty()) {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+        Box& b = boxes.back();
+        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const std::size_t k = static_cast<std::size_t>(ny) * w + nx;
+            if (!group[k] && sky.px[k] != map.px[k] && sky.px[k] == kit::rgb(0, 0, 0)) {
+              group[k] = id;
+              todo.push_back(k);
+            }
+          }
+      }
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& b : boxes) {
+      const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
+      EXPECT_GE(bw, 8);
+      EXPECT_LE(std::abs(bw - bh), 2) << bw << " x " << bh;
+      // Inside the disc (a pixel in from its rim) everything is black.
+      const double cx = 0.5 * (b.x0 + b.x1), cy = 0.5 * (b.y0 + b.y1), r = 0.5 * std::min(bw, bh) - 1.5;
+      int holes = 0;
+      for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r &&
+              sky.px[static_cast<std::size_t>(y) * w + x] != kit::rgb(0, 0, 0))
+            ++holes;
+      EXPECT_EQ(holes, 0);
+    }
+  }
+}
+
+// Barbs over a speed fill drawn by another group of the line take their own
+// colour word: the fill's mode and colour file belong to the fill's group,
+// so the barbs are not coloured by the speed classes (nor is the speed
+// filled a second time under them).
+TEST(PictureState, BarbsOverASpeedFillHonourTheirColourWord) {
+  Folder f;
+  ASSERT_EQ(f.run("BARBS", "MAGN WIND 850 CTFC CFCWSPD\nSAVS FILL\nBARB WIND 850 CLR2&MAGN WIND 850 CTFC CFCWSPD\n"
+                           "SAVS BARBS\n"),
+            0)
+      << f.log();
+  // colour 2 of the shipped contour colours is pure red
+  const long red = turned_to(f.picture("BARBS"), f.picture("FILL"), kit::rgb(255, 0, 0));
+  EXPECT_GT(red, 3000);
+  const std::string log = f.log();
+  std::size_t reads = 0;
+  for (std::size_t at = log.find("GetFillDatCFG: NUMBER OF DATA ENTRIES"); at != std::string::npos;
+       at = log.find("GetFillDatCFG: NUMBER OF DATA ENTRIES", at + 1))
+    ++reads;
+  EXPECT_EQ(reads, 2u);  // the colour file read once for each picture
+}
+
+// Station weather and trajectory pictures carry the plan view's title lines
+// (the valid time on the second, the command after it): new ink in the
+// title rows against the map alone, and the same picture whatever the line
+// before drew (no statistics of an earlier grid).
+TEST(PictureState, StationWeatherAndTrajectoryHaveTitleLines) {
+  Folder f;
+  struct Case {
+    const char* data;
+    const char* line;
+  };
+  std::vector<Case> cases = {{"26121200.SYN", "TRAJ LAT35.00N LON97.00W\n"}};
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  if (fs::exists(metar) && observations(f.pd, "ASUS01 KWBC 281943\nVALID 062818Z\n$$\n"))
+    cases.push_back({"21062818.OBS", "STWX SFC\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("TITLED", std::string("MAP\nSAVS BARE\n") + c.line + "SAVS ALONE\n", c.data), 0) << f.log();
+    const kit::Image bare = f.picture("BARE"), alone = f.picture("ALONE");
+    EXPECT_GT(differing(alone, bare, 0, 0, alone.width, 60), 500);
+    const std::string before = std::string(c.data) == "26121200.SYN" ? "HGHT 500\n" : "STWX SFC\n";
+    ASSERT_EQ(f.run("AFTER", before + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0) << f.log();
+    EXPECT_EQ(differing(f.picture("AFTER"), alone), 0);
+  }
+}
