@@ -171,23 +171,23 @@ struct Fetch {
       // as an earlier command left it, so checking that plane would hand back a
       // stale grid (scaled by 0.01) or, on a fresh stack, an all-zero one.
       if (n == "VRTV") return derive("GETOMEGAVVEL", plane, planeno, 1);
-      // A stored substitute is put in the unit a stored grid of the asked name
-      // comes back in (the same scaling by 0.01), so that "OMEG" is exactly
-      // "VVEL" turned over and "OMGA" is "OMEG". "OMGA" is the file's omega:
-      // the stored "OMEG", else the stored "VVEL" turned over; the kinematic
-      // estimate is only for a file that stores neither.
       const char* sub = n == "OMGA" ? "OMEG" : n == "OMEG" ? "VVEL" : "OMEG";
       st = lookup(sub, plane, wlevel);
-      bool negate = n != "OMGA";
-      if (st != 0 && n == "OMGA") {
-        st = lookup("VVEL", plane, wlevel);
-        negate = true;
-      }
       if (st == 0) {
-        if (GDSTAT(plane, nx, ny, RMISSD).sdev > 0.01f) scale(plane, np, 0.01f);
-        if (negate) scale(plane, np, -1.0f);
+        if (n != "OMGA") scale(plane, np, -1.0f);
         stop_pass = true;
         return 0;
+      }
+      // "OMGA" is the file's omega: with no stored "OMEG" it is the stored
+      // "VVEL" turned over, as "OMEG" gives it; the kinematic estimate is
+      // only for a file that stores neither.
+      if (n == "OMGA") {
+        st = lookup("VVEL", plane, wlevel);
+        if (st == 0) {
+          scale(plane, np, -1.0f);
+          stop_pass = true;
+          return 0;
+        }
       }
       return derive("GETOMEGAVVEL", plane, planeno, 1);
     }

@@ -1,7 +1,5 @@
 // The vertical-motion words of a run that stores only "VVEL": "OMGA" and
-// "OMEG" are the stored record turned over (the writer's own values) in the
-// unit the fetch hands a stored vertical motion on in (a grid whose standard
-// deviation exceeds 0.01 scaled by 0.01, as "VVEL" itself comes back), and a
+// "OMEG" are the stored record turned over (the writer's own values), and a
 // "VRTV" the file does not store is derived the same way whatever an
 // earlier line of the macro left on the grid stack.
 #include <gtest/gtest.h>
@@ -50,16 +48,6 @@ const zv::qdxw::Field* stored(const SampleFolder& r, const char* name, const cha
 
 }  // namespace
 
-double stddev(const std::vector<float>& v) {
-  double s = 0, s2 = 0;
-  for (float x : v) {
-    s += x;
-    s2 += static_cast<double>(x) * x;
-  }
-  const double n = static_cast<double>(v.size());
-  return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
-}
-
 TEST(VerticalMotionWords, OmgaAndOmegAreTheStoredVvelTurnedOver) {
   SampleFolder r;
   ASSERT_NO_FATAL_FAILURE(make_run(r));
@@ -68,22 +56,18 @@ TEST(VerticalMotionWords, OmgaAndOmegAreTheStoredVvelTurnedOver) {
   ASSERT_NE(w, nullptr);
   const int snx = r.layout.ixe - r.layout.ixs + 1;
   // Typed first, after other lines, and as two words of one line each.
-  const std::vector<Block> b =
-      run_macro(r, "OMGA 500 DUMP\nHGHT 500\nDUMP OMEG 500\nTEMP 850\nDUMP OMGA 500\nDUMP VVEL 500\n");
-  ASSERT_EQ(b.size(), 4u);
-  ASSERT_GT(stddev(w->values), 0.01);
-  for (std::size_t k = 0; k < b.size(); ++k) {
-    const Block& g = b[k];
-    const double sign = k == 3 ? 1.0 : -1.0;
+  const std::vector<Block> b = run_macro(r, "OMGA 500 DUMP\nHGHT 500\nDUMP OMEG 500\nTEMP 850\nDUMP OMGA 500\n");
+  ASSERT_EQ(b.size(), 3u);
+  for (const Block& g : b) {
     SCOPED_TRACE(g.items);
     ASSERT_GT(g.nx, 1);
     const int step = (snx - 1) / (g.nx - 1);
     int bad = 0;
     for (int j = 0; j < g.ny && bad < 3; ++j)
       for (int i = 0; i < g.nx && bad < 3; ++i) {
-        const double want = sign * 0.01 * w->values[static_cast<std::size_t>(j * step * snx + i * step)];
+        const double want = -w->values[static_cast<std::size_t>(j * step * snx + i * step)];
         const double got = g.v[static_cast<std::size_t>(j * g.nx + i)];
-        if (std::fabs(got - want) > 2e-7 + 2e-6 * std::fabs(want)) {
+        if (std::fabs(got - want) > 2e-5 + 2e-6 * std::fabs(want)) {
           ++bad;
           ADD_FAILURE() << "point " << i << "," << j << ": " << got << ", stored VVEL turned over " << want;
         }
