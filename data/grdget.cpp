@@ -167,13 +167,27 @@ struct Fetch {
     }
     if (n == "DENS" && !sfc_fallback) return derive("CALCDENSITY", plane, planeno);
     if (n == "OMGA" || n == "OMEG" || n == "VRTV" || (n == "VVEL" && !sfc_fallback)) {
-      if (n == "VRTV") return vertical_first(plane, planeno);
+      // A "VRTV" that is not stored is derived. The failed lookup leaves the plane
+      // as an earlier command left it, so checking that plane would hand back a
+      // stale grid (scaled by 0.01) or, on a fresh stack, an all-zero one.
+      if (n == "VRTV") return derive("GETOMEGAVVEL", plane, planeno, 1);
       const char* sub = n == "OMGA" ? "OMEG" : n == "OMEG" ? "VVEL" : "OMEG";
       st = lookup(sub, plane, wlevel);
       if (st == 0) {
         if (n != "OMGA") scale(plane, np, -1.0f);
         stop_pass = true;
         return 0;
+      }
+      // "OMGA" is the file's omega: with no stored "OMEG" it is the stored
+      // "VVEL" turned over, as "OMEG" gives it; the kinematic estimate is
+      // only for a file that stores neither.
+      if (n == "OMGA") {
+        st = lookup("VVEL", plane, wlevel);
+        if (st == 0) {
+          scale(plane, np, -1.0f);
+          stop_pass = true;
+          return 0;
+        }
       }
       return derive("GETOMEGAVVEL", plane, planeno, 1);
     }
