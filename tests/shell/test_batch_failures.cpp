@@ -34,7 +34,8 @@ struct BatchResult {
 
 // Runs the built program headless in the folder with the arguments,
 // standard error into a file outside the folder.
-BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args) {
+BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args,
+                      int limit_s = 300) {
   BatchResult r;
   const std::string program = zvtest::built_program();
   if (program.empty()) {
@@ -55,7 +56,7 @@ BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, con
         ::execv(program.c_str(), argv.data());
         return 104;
       },
-      300, r.why);
+      limit_s, r.why);
   std::error_code ec;
   const auto size = fs::file_size(errfile, ec);
   if (!ec && size > 0) {
@@ -289,4 +290,27 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
     }
   }
+}
+
+// A line of a macro animated on its own whose frame line ends a loop: the
+// macro goes on after it instead of starting again from its top for ever.
+TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  fs::create_directories(pd.at("PRTFIL"));
+  pd.write_text("MACROS/JOBA.CMD", "EMAC\nHGHT 500\nANIM ENDL\nTEMP 850\nSAVS AFTER\n");
+  const std::string errfile = pd.path() + ".stderr";
+  const BatchResult r = run_batch(pd, errfile, {"26121200.SYN", "JOBA."}, 30);
+  std::error_code ec;
+  fs::remove(errfile, ec);
+  ASSERT_GE(r.status, 0) << r.why;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));
+  // One frame pass per hour of the list, once.
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::string pass = "ANIMATION: DO THE ANIM LOOP";
+  std::size_t passes = 0;
+  for (std::size_t p = log.find(pass); p != std::string::npos; p = log.find(pass, p + 1)) ++passes;
+  EXPECT_EQ(passes, 5u);
 }
