@@ -186,6 +186,37 @@ TEST(FileDelete, NothingIsDeletedThroughALinkLeadingOut) {
   EXPECT_TRUE(fs::exists(outside + "/23010100.GFS"));
 }
 
+// A data folder that is itself a link to another disk is where the data
+// are: a file of it, with its run folder, is deleted as from a data folder
+// of the program folder.
+TEST(FileDelete, DataFolderThatIsALinkDeletesItsOwnFiles) {
+  namespace fs = std::filesystem;
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  const std::string disk = fx.dir.path() + "-disk";
+  fs::remove_all(disk);
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{disk};
+  fs::rename(fx.dir.at("MODEL"), disk);
+  fs::create_directory_symlink(disk, fx.dir.at("MODEL"));
+  fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(fs::exists(disk + "/23010100.GFS"));
+  EXPECT_FALSE(fs::exists(disk + "/MODEL/2023-01-01-00"));
+  EXPECT_TRUE(fs::exists(disk + "/KEEP.TXT"));
+  EXPECT_TRUE(fs::is_symlink(fx.dir.at("MODEL")));
+}
+
 TEST(FileDelete, RefusalsAndObservationFile) {
   V12Fixture fx;
   open_five(fx);
