@@ -211,6 +211,12 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"fronts without a bulletin", {syn, "FRNT"}, "", Setup::None, 3, "NO FRONTS DRAWN", "", "", Frames::Ignore},
       {"an area whose operands are not numbers", {syn, "HGHT 500/AREA 40 abc 45"}, "", Setup::None, 3,
        "AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: 40 ABC 45", "", "", Frames::Ignore},
+      {"an area around a station not in the table", {syn, "HGHT 500/ASTN QQQ"}, "", Setup::None, 3,
+       "ASTN REFUSED - STATION QQQ NOT FOUND", "", "", Frames::Ignore},
+      {"an area around a station at a distance that is no number", {syn, "HGHT 500/ASTN OUN 5X"}, "", Setup::None,
+       3, "ASTN REFUSED - DISTANCE NOT A NUMBER: 5X", "", "", Frames::Ignore},
+      {"an area around a station", {syn, "HGHT 500/ASTN OUN"}, "", Setup::None, 0, "", "",
+       "SETQCN - FLAT,FLON,BLOWUP 35.22 97.45", Frames::Ignore},
       // The "&" that ends the area's group is no operand.
       {"an area before another group", {syn, "AREA 30 90 20 & HGHT 500"}, "", Setup::None, 0, "", "",
        "SETQCN - FLAT,FLON,BLOWUP 30 90 20", Frames::Ignore},

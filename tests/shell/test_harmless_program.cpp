@@ -159,7 +159,7 @@ TEST(HarmlessProgram, StationLineBeyondTheEarthIsRefusedAndNothingHangs) {
     const char* command;
     int status;
   } commands[] = {
-      {"SKEW STIDKDEN", 3}, {"BUFK STIDKDEN", 3}, {"STID", 0}, {"ASTN DEN", 0}, {"JOB.", 3},
+      {"SKEW STIDKDEN", 3}, {"BUFK STIDKDEN", 3}, {"STID", 0}, {"ASTN DEN", 3}, {"JOB.", 3},
   };
   pd.write_text("MACROS/JOB.CMD", "EMAC\nHGHT 500\nSKEW STIDKDEN\n");
   for (const auto& t : tables) {
