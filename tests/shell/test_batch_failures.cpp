@@ -7,9 +7,6 @@
 // leaves the older one in place.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -37,26 +34,7 @@ struct BatchResult {
 BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args,
                       int limit_s = 300) {
   BatchResult r;
-  const std::string program = zvtest::built_program();
-  if (program.empty()) {
-    r.why = "the built program is not there";
-    return r;
-  }
-  r.status = zvtest::run_child(
-      [&] {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        std::vector<std::string> copies(args);
-        std::string name = "zorvantix";
-        std::vector<char*> argv{name.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      limit_s, r.why);
+  r.status = zvtest::run_program_headless(pd.path(), args, limit_s, r.why, errfile);
   std::error_code ec;
   const auto size = fs::file_size(errfile, ec);
   if (!ec && size > 0) {
@@ -68,21 +46,6 @@ BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, con
     r.err = text;
   }
   return r;
-}
-
-// The lines of standard error that the program wrote itself (a sanitizer
-// build writes nothing else when all is well).
-std::vector<std::string> program_lines(const std::string& err) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  while (p < err.size()) {
-    std::size_t e = err.find('\n', p);
-    if (e == std::string::npos) e = err.size();
-    const std::string line = err.substr(p, e - p);
-    if (line.rfind("zorvantix: ", 0) == 0) out.push_back(line);
-    p = e + 1;
-  }
-  return out;
 }
 
 // Every file of the folder (relative names) with its size.
@@ -257,7 +220,7 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
     ASSERT_GE(r.status, 0) << r.why;
     const std::string log = pd.read_text("ZORVANTIX.LOG");
     EXPECT_EQ(r.status, row.status) << r.err << log;
-    const std::vector<std::string> lines = program_lines(r.err);
+    const std::vector<std::string> lines = zvtest::program_lines(r.err);
     if (row.status == 0) {
       EXPECT_TRUE(lines.empty()) << r.err;
     } else {

@@ -55,28 +55,7 @@ struct BatchResult {
 BatchResult run_batch(const zvtest::ProgDir& pd, const std::vector<std::string>& args, int limit_s = 60,
                       const std::string& script = "") {
   BatchResult r;
-  const std::string program = zvtest::built_program();
-  if (program.empty()) {
-    r.why = "the built program is not there";
-    return r;
-  }
-  const std::string errfile = pd.at("stderr.txt");
-  r.status = zvtest::run_child(
-      [&] {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        if (!script.empty()) ::setenv("ZV_SCRIPT", script.c_str(), 1);
-        std::vector<std::string> copies(args);
-        std::string name = "zorvantix";
-        std::vector<char*> argv{name.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      limit_s, r.why);
+  r.status = zvtest::run_program_headless(pd.path(), args, limit_s, r.why, pd.at("stderr.txt"), script);
   r.err = pd.read_text("stderr.txt");
   return r;
 }
