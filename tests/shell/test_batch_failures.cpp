@@ -198,14 +198,8 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   std::vector<std::string> reference;  // the typed animation's frames
   // Standard error goes beside the folder, not into it (the folder's files
   // are compared before and after).
-  struct RemovedAtEnd {
-    std::string path;
-    ~RemovedAtEnd() {
-      std::error_code ec;
-      fs::remove(path, ec);
-    }
-  } const errfile_guard{pd.path() + ".stderr"};
-  const std::string& errfile = errfile_guard.path;
+  const zvtest::Beside errfile_beside(pd, ".stderr");
+  const std::string& errfile = errfile_beside.path();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
@@ -269,10 +263,8 @@ TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   fs::create_directories(pd.at("PRTFIL"));
   pd.write_text("MACROS/JOBA.CMD", "EMAC\nHGHT 500\nANIM ENDL\nTEMP 850\nSAVS AFTER\n");
-  const std::string errfile = pd.path() + ".stderr";
-  const BatchResult r = run_batch(pd, errfile, {"26121200.SYN", "JOBA."}, 30);
-  std::error_code ec;
-  fs::remove(errfile, ec);
+  const zvtest::Beside errfile(pd, ".stderr");
+  const BatchResult r = run_batch(pd, errfile.path(), {"26121200.SYN", "JOBA."}, 30);
   ASSERT_GE(r.status, 0) << r.why;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));

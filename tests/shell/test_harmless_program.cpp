@@ -286,16 +286,9 @@ TEST(HarmlessProgram, LinksLeadingOutOfTheFolderAreNeverWrittenOrDeletedThrough)
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   // "Outside": a folder beside the program folder's files, not below it.
-  const std::string outside = pd.path() + "-outside";
-  fs::remove_all(outside);
+  const zvtest::Beside beside(pd, "-outside");
+  const std::string& outside = beside.path();
   fs::create_directories(outside + "/pics");
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{outside};
   for (const char* n : {"log.txt", "cmds.txt", "lock.txt", "notes.txt", "pics/OLD.PNG"}) {
     std::ofstream(outside + "/" + n) << "keep " << n << "\n";
   }
