@@ -191,6 +191,9 @@ TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
     ASSERT_GE(r.status, 0) << r.why;
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("GRID NAVIGATION CANNOT BE READ"), std::string::npos) << r.err;
+    // The reason ends the line, without the separator the message line
+    // puts before the file name.
+    EXPECT_EQ(r.err.find(":\n"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(pd.at("PRTFIL/NAV.PNG")));
     EXPECT_TRUE(fs::exists(pd.at("MODEL/26121200.SYN")));  // a batch job deletes nothing
   }
