@@ -193,9 +193,12 @@ std::string lexical(const std::string& p) {
 
 }  // namespace
 
+bool written_below(const std::string& base, const std::string& path) {
+  return !base.empty() && !path.empty() && is_below(lexical(path), lexical(base));
+}
+
 bool leaves_through_link(const std::string& base, const std::string& path) {
-  if (base.empty() || path.empty()) return false;
-  if (!is_below(lexical(path), lexical(base))) return false;
+  if (!written_below(base, path)) return false;
   const std::string rb = real_path(base), rp = real_path(path);
   if (rb.empty() || rp.empty()) return true;
   return !is_below(rp, rb);

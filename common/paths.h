@@ -49,6 +49,10 @@ std::string real_path(const std::string& path);
 // named, not reached through a link.
 bool leaves_through_link(const std::string& base, const std::string& path);
 
+// True when path, as written (".." and "." taken lexically, links not
+// followed), is base or lies below it.
+bool written_below(const std::string& base, const std::string& path);
+
 // When path is a link that leads out of the program folder, the link itself
 // is removed (the program's own fixed-name files are then made anew in the
 // folder instead of written through it); true when it was removed.

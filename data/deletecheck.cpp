@@ -129,7 +129,12 @@ bool plain_data_name(std::string_view n) {
 }
 
 bool delete_leads_out(const std::string& path) {
-  return leaves_through_link(program_folder(), path) || leaves_through_link(resolve(DATDIR), path);
+  // A path of the data folder is judged by the data folder alone: the data
+  // folder may itself be a link to another disk (as the settings may name
+  // that disk), but nothing below it may lead out of it.
+  const std::string data = resolve(DATDIR);
+  if (written_below(data, path)) return leaves_through_link(data, path);
+  return leaves_through_link(program_folder(), path);
 }
 
 std::string open_failure_delete_refusal(const std::string& path) {

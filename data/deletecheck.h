@@ -35,8 +35,9 @@ bool plain_data_name(std::string_view n);
 // Examines the data file name (a plain name) at path.
 DeleteTarget examine_for_delete(const std::string& name, const std::string& path);
 
-// True when a path to delete leads out of the program folder or out of the
-// data folder through a link (a folder on its way or the file itself).
+// True when a path to delete leads out of the data folder (a path below it)
+// or out of the program folder (any other path) through a link (a folder on
+// its way or the file itself).
 bool delete_leads_out(const std::string& path);
 
 // Whether a failed open may offer to delete the file it tried to open: only

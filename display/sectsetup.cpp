@@ -113,7 +113,6 @@ bool ask(std::string_view prompt, std::string_view tag, std::string& answer, con
   }
   g_exec_hooks.wtqdxmsg(prompt);
   int st = 0;
-  answer.clear();
   g_exec_hooks.getcommand(answer, st);
   if (st != 0) {
     logline(std::string(tag) + " KEYBD READ ERROR  ISTAT=" + std::to_string(st));

@@ -73,6 +73,17 @@ int area_end(float lat, float lon, float dist, char status, int answer) {
   return answer;
 }
 
+// A map-area word whose operands cannot be used, in a batch job: nobody
+// answers the map window's question for the area, and the map would
+// silently stay where it was or go elsewhere than asked.  Said on the text
+// line and in the run log; the command fails.
+int area_refused(const std::string& msg) {
+  logline(msg);
+  g_exec_hooks.wtqdxln(1, " " + msg);
+  fail_command(msg);
+  return 999;
+}
+
 std::string prompt_answer(std::string_view prompt) {
   g_exec_hooks.wtqdxmsg(std::string("SAVE-->>") + std::string(prompt));
   std::string ans;
@@ -289,17 +300,11 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         char st = '1';
         IN2RL(pad(t, 90), 3, v, st);
         if (st != '0' && !trim(t).empty() && LAUTOMODE) {
-          // Operands that are not a latitude, a longitude and an extent: in
-          // a batch job nobody answers the map window's question for the
-          // area, and the map would silently stay where it was.
+          // Operands that are not a latitude, a longitude and an extent.
           std::string said;  // the operands as typed, one blank between words
           for (char ch : t)
             if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
-          const std::string msg = "AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said));
-          logline(msg);
-          g_exec_hooks.wtqdxln(1, " " + msg);
-          fail_command(msg);
-          return 999;
+          return area_refused("AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said)));
         }
         return area_end(v[0], v[1], v[2], st, 999);
       }
@@ -315,6 +320,11 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
           if (err == '0') {
             st = g_page_hooks.stltln(i2.trimmed(), lat, lon) == 0 ? '0' : '1';
           }
+          // A station that is not in the table, or a distance that is no
+          // number, as AREA's operands.
+          if (st != '0' && LAUTOMODE)
+            return area_refused(err != '0' ? "ASTN REFUSED - DISTANCE NOT A NUMBER: " + std::string(trim(dtext))
+                                           : "ASTN REFUSED - STATION " + std::string(i2.trimmed()) + " NOT FOUND");
         }
         return area_end(lat, lon, dist, st, 999);
       }

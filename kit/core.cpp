@@ -170,6 +170,7 @@ void reset() {
   s.last_error = 0;
   s.exit_button = 0;
   s.last_dialog_ok = false;
+  s.unattended = false;
   s.colour_bits = 24;
   s.attr = Attr{};
   s.screen_w = 1366;
@@ -708,8 +709,20 @@ void post_event(const Event& ev) { post_queue_push(ev); }
 
 // ---------------------------------------------------------------- message boxes, common dialogs
 
+void set_unattended(bool on) { st().unattended = on; }
+
 int message_box(std::string_view title, std::string_view text, MsgButtons buttons, MsgIcon icon) {
-  int a = backend()->message_box(str::printable(title), str::printable(text), buttons, icon);
+  int a = 0;
+  if (st().unattended) {
+    // Nobody is there to answer: the box is logged, not shown.
+    std::string flat = str::printable(text);
+    for (char& c : flat)
+      if (c == '\r' || c == '\n') c = '|';
+    a = default_answer(buttons);
+    kit_log("MESSAGE BOX [" + str::printable(title) + "] " + flat + " -> " + std::to_string(a) + " (unattended)");
+  } else {
+    a = backend()->message_box(str::printable(title), str::printable(text), buttons, icon);
+  }
   st().exit_button = (a == ANS_OK || a == ANS_YES) ? 1 : 2;
   return a;
 }

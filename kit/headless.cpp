@@ -101,9 +101,7 @@ class Headless final : public Backend {
       a = sc().answers.front();
       sc().answers.pop_front();
     } else {
-      a = (buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel) ? ANS_OK
-          : buttons == MsgButtons::RetryCancel                           ? ANS_CANCEL
-                                                                         : ANS_NO;
+      a = default_answer(buttons);
     }
     kit_log("MESSAGE BOX [" + std::string(title) + "] " + flat + " -> " + std::to_string(a));
     return a;

@@ -255,9 +255,19 @@ struct State {
   // by absolute path
   std::vector<std::string> memory_picture_names;
   std::map<std::string, MemoryPicture> memory_pictures;
+  // a batch job: message boxes get their default answer, on a window too
+  bool unattended = false;
   Attr attr;
 };
 State& st();
+
+// The answer a message box gets when nobody answers it: OK where there is
+// an OK button, Cancel to Retry/Cancel, No to a question.
+inline int default_answer(MsgButtons buttons) {
+  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? ANS_OK
+         : buttons == MsgButtons::RetryCancel                         ? ANS_CANCEL
+                                                                      : ANS_NO;
+}
 inline Attr& attr() { return st().attr; }
 
 void set_error(int code, std::string detail = {});

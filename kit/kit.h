@@ -427,6 +427,10 @@ enum MsgAnswer : int { ANS_OK = 1, ANS_CANCEL = 2, ANS_YES = 6, ANS_NO = 7, ANS_
 // answer, OK for Ok/OkCancel... boxes with an OK button and No for Yes/No.
 int message_box(std::string_view title, std::string_view text, MsgButtons buttons = MsgButtons::Ok,
                 MsgIcon icon = MsgIcon::None);
+// Unattended (a batch job): nobody answers, on a window either.  Every box is
+// then logged and answered as a headless run without a script answers it,
+// and nothing waits.  reset() ends it.
+void set_unattended(bool on);
 
 // ---------------------------------------------------------------- common dialogs
 // Each sets dialog_exit_button() (1 confirmed, 2 cancelled) and

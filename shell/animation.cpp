@@ -426,7 +426,10 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         }
         if (begins(a, "#")) continue;
         if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
-          if (mode != 3 && macro_state().file) {
+          // Only the animation's own macro goes back: a line of a macro
+          // animated on its own leaves the macro where it is (going back
+          // would run that line again, for ever).
+          if (mode != 3 && macflag == 1 && macro_state().file) {
             macro_state().file->seek(macro_start);
             macro_state().line_no = macro_start_no;
           }

@@ -475,6 +475,8 @@ bool run_automatic_mode(MainState& ms, int& st) {
     run_line(ms);
     if (ms.status != 0) {
       std::string why = std::string(trim(grdopn_message()));
+      // The message line puts the file name after a reason that ends "...: ".
+      while (!why.empty() && (why.back() == ':' || why.back() == ' ')) why.pop_back();
       if (why.empty() || ms.status == 9999) why = "ERROR OPENING FORECAST FILE";
       return fail("data file " + CAUTOARG + " not opened: " + why);
     }

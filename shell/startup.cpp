@@ -473,6 +473,10 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   kit::set_log_sink([](std::string_view s) { logline(s); });
   install_lower_hooks();
   if (argv) kit::os::set_args(argc, argv);
+  // A batch job (a data file and a command line) waits for nobody: a message
+  // box of the start-up or of a failed command is logged, not shown, also
+  // when the job draws on a window.
+  kit::set_unattended(kit::os::arg_count() > 0);
   if (const char* sc = std::getenv("ZV_SCRIPT")) {
     TextFile f;
     if (f.open(sc, OpenStatus::Old) == IO_OK) {

@@ -6,6 +6,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
 #include "data/filestep.h"
+#include "support/progdir.h"
 #include "test_v12_fixture.h"
 
 using namespace zv;
@@ -151,16 +152,9 @@ TEST(FileDelete, NothingIsDeletedThroughALinkLeadingOut) {
   fx.standard();
   fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
   ASSERT_EQ(fx.write(), "");
-  const std::string outside = fx.dir.path() + "-outside";
-  fs::remove_all(outside);
+  const zvtest::Beside beside(fx.dir, "-outside");
+  const std::string& outside = beside.path();
   fs::create_directories(outside);
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{outside};
   fs::copy(fx.dir.at("MODEL/MODEL/2023-01-01-00"), outside + "/run", fs::copy_options::recursive);
   fs::remove_all(fx.dir.at("MODEL/MODEL/2023-01-01-00"));
   fs::create_directory_symlink(outside + "/run", fx.dir.at("MODEL/MODEL/2023-01-01-00"));
@@ -184,6 +178,30 @@ TEST(FileDelete, NothingIsDeletedThroughALinkLeadingOut) {
   GRDDELETE(st);
   EXPECT_NE(st, 0);
   EXPECT_TRUE(fs::exists(outside + "/23010100.GFS"));
+}
+
+// A data folder that is itself a link to another disk is where the data
+// are: a file of it, with its run folder, is deleted as from a data folder
+// of the program folder.
+TEST(FileDelete, DataFolderThatIsALinkDeletesItsOwnFiles) {
+  namespace fs = std::filesystem;
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  const zvtest::Beside beside(fx.dir, "-disk");
+  const std::string& disk = beside.path();
+  fs::rename(fx.dir.at("MODEL"), disk);
+  fs::create_directory_symlink(disk, fx.dir.at("MODEL"));
+  fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(fs::exists(disk + "/23010100.GFS"));
+  EXPECT_FALSE(fs::exists(disk + "/MODEL/2023-01-01-00"));
+  EXPECT_TRUE(fs::exists(disk + "/KEEP.TXT"));
+  EXPECT_TRUE(fs::is_symlink(fx.dir.at("MODEL")));
 }
 
 TEST(FileDelete, RefusalsAndObservationFile) {

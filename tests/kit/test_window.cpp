@@ -318,6 +318,22 @@ TEST_F(KitWindow, ModalDialogEndsWithThePressedButtonAndQuestionsTakeQueuedAnswe
   EXPECT_FALSE(kit::last_dialog_ok());
 }
 
+// A batch job on a window: its message boxes are logged and answered by
+// themselves (OK, No to a question), none waits on the screen for a person;
+// the queued answer of the window stays for the box shown afterwards.
+TEST_F(KitWindow, UnattendedMessageBoxesAreAnsweredWithoutShowingThem) {
+  build_main();
+  ASSERT_TRUE(kit::window_test::queue_answer(kit::ANS_YES));
+  kit::set_unattended(true);
+  EXPECT_EQ(kit::message_box("Error", "CONTOUR CONFIGURATION FILE NOT FOUND"), kit::ANS_OK);
+  EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo, kit::MsgIcon::Question),
+            kit::ANS_NO);
+  EXPECT_EQ(kit::transcript().back(), "MESSAGE BOX [Question] Delete the file? -> 7 (unattended)");
+  kit::set_unattended(false);
+  EXPECT_EQ(kit::message_box("Question", "Delete the file?", kit::MsgButtons::YesNo, kit::MsgIcon::Question),
+            kit::ANS_YES);
+}
+
 // The test dialog (tab pages, fixed-pitch list, trackbars, spins, swatch)
 // and a selection-style child window (dialog pane over a graphics pane);
 // their screenshots stay in the build tree (window_test_dialog_*.png,

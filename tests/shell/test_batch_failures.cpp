@@ -7,9 +7,6 @@
 // leaves the older one in place.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -34,28 +31,10 @@ struct BatchResult {
 
 // Runs the built program headless in the folder with the arguments,
 // standard error into a file outside the folder.
-BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args) {
+BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, const std::vector<std::string>& args,
+                      int limit_s = 300) {
   BatchResult r;
-  const std::string program = zvtest::built_program();
-  if (program.empty()) {
-    r.why = "the built program is not there";
-    return r;
-  }
-  r.status = zvtest::run_child(
-      [&] {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        std::vector<std::string> copies(args);
-        std::string name = "zorvantix";
-        std::vector<char*> argv{name.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      300, r.why);
+  r.status = zvtest::run_program_headless(pd.path(), args, limit_s, r.why, errfile);
   std::error_code ec;
   const auto size = fs::file_size(errfile, ec);
   if (!ec && size > 0) {
@@ -67,21 +46,6 @@ BatchResult run_batch(const zvtest::ProgDir& pd, const std::string& errfile, con
     r.err = text;
   }
   return r;
-}
-
-// The lines of standard error that the program wrote itself (a sanitizer
-// build writes nothing else when all is well).
-std::vector<std::string> program_lines(const std::string& err) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  while (p < err.size()) {
-    std::size_t e = err.find('\n', p);
-    if (e == std::string::npos) e = err.size();
-    const std::string line = err.substr(p, e - p);
-    if (line.rfind("zorvantix: ", 0) == 0) out.push_back(line);
-    p = e + 1;
-  }
-  return out;
 }
 
 // Every file of the folder (relative names) with its size.
@@ -210,6 +174,12 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"fronts without a bulletin", {syn, "FRNT"}, "", Setup::None, 3, "NO FRONTS DRAWN", "", "", Frames::Ignore},
       {"an area whose operands are not numbers", {syn, "HGHT 500/AREA 40 abc 45"}, "", Setup::None, 3,
        "AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: 40 ABC 45", "", "", Frames::Ignore},
+      {"an area around a station not in the table", {syn, "HGHT 500/ASTN QQQ"}, "", Setup::None, 3,
+       "ASTN REFUSED - STATION QQQ NOT FOUND", "", "", Frames::Ignore},
+      {"an area around a station at a distance that is no number", {syn, "HGHT 500/ASTN OUN 5X"}, "", Setup::None,
+       3, "ASTN REFUSED - DISTANCE NOT A NUMBER: 5X", "", "", Frames::Ignore},
+      {"an area around a station", {syn, "HGHT 500/ASTN OUN"}, "", Setup::None, 0, "", "",
+       "SETQCN - FLAT,FLON,BLOWUP 35.22 97.45", Frames::Ignore},
       // The "&" that ends the area's group is no operand.
       {"an area before another group", {syn, "AREA 30 90 20 & HGHT 500"}, "", Setup::None, 0, "", "",
        "SETQCN - FLAT,FLON,BLOWUP 30 90 20", Frames::Ignore},
@@ -228,14 +198,8 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   std::vector<std::string> reference;  // the typed animation's frames
   // Standard error goes beside the folder, not into it (the folder's files
   // are compared before and after).
-  struct RemovedAtEnd {
-    std::string path;
-    ~RemovedAtEnd() {
-      std::error_code ec;
-      fs::remove(path, ec);
-    }
-  } const errfile_guard{pd.path() + ".stderr"};
-  const std::string& errfile = errfile_guard.path;
+  const zvtest::Beside errfile_beside(pd, ".stderr");
+  const std::string& errfile = errfile_beside.path();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
@@ -250,7 +214,7 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
     ASSERT_GE(r.status, 0) << r.why;
     const std::string log = pd.read_text("ZORVANTIX.LOG");
     EXPECT_EQ(r.status, row.status) << r.err << log;
-    const std::vector<std::string> lines = program_lines(r.err);
+    const std::vector<std::string> lines = zvtest::program_lines(r.err);
     if (row.status == 0) {
       EXPECT_TRUE(lines.empty()) << r.err;
     } else {
@@ -289,4 +253,25 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
     }
   }
+}
+
+// A line of a macro animated on its own whose frame line ends a loop: the
+// macro goes on after it instead of starting again from its top for ever.
+TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  fs::create_directories(pd.at("PRTFIL"));
+  pd.write_text("MACROS/JOBA.CMD", "EMAC\nHGHT 500\nANIM ENDL\nTEMP 850\nSAVS AFTER\n");
+  const zvtest::Beside errfile(pd, ".stderr");
+  const BatchResult r = run_batch(pd, errfile.path(), {"26121200.SYN", "JOBA."}, 30);
+  ASSERT_GE(r.status, 0) << r.why;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));
+  // One frame pass per hour of the list, once.
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::string pass = "ANIMATION: DO THE ANIM LOOP";
+  std::size_t passes = 0;
+  for (std::size_t p = log.find(pass); p != std::string::npos; p = log.find(pass, p + 1)) ++passes;
+  EXPECT_EQ(passes, 5u);
 }

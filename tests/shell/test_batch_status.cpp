@@ -4,9 +4,6 @@
 // failure.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,44 +28,9 @@ struct BatchResult {
 // standard error into a file.
 BatchResult run_batch(const zvtest::ProgDir& pd, const std::vector<std::string>& args) {
   BatchResult r;
-  const std::string program = zvtest::built_program();
-  if (program.empty()) {
-    r.why = "the built program is not there";
-    return r;
-  }
-  const std::string errfile = pd.at("stderr.txt");
-  r.status = zvtest::run_child(
-      [&] {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        std::vector<std::string> copies(args);
-        std::string name = "zorvantix";
-        std::vector<char*> argv{name.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      300, r.why);
+  r.status = zvtest::run_program_headless(pd.path(), args, 300, r.why, pd.at("stderr.txt"));
   r.err = pd.read_text("stderr.txt");
   return r;
-}
-
-// The lines of standard error that the program wrote itself (the sanitizers
-// of a test build write nothing when all is well).
-std::vector<std::string> program_lines(const std::string& err) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  while (p < err.size()) {
-    std::size_t e = err.find('\n', p);
-    if (e == std::string::npos) e = err.size();
-    const std::string line = err.substr(p, e - p);
-    if (line.rfind("zorvantix: ", 0) == 0) out.push_back(line);
-    p = e + 1;
-  }
-  return out;
 }
 
 struct Case {
@@ -119,7 +81,7 @@ TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
     const BatchResult r = run_batch(pd, {"26121200.SYN", c.line});
     ASSERT_GE(r.status, 0) << r.why;
     EXPECT_EQ(r.status, c.status) << r.err << pd.read_text("ZORVANTIX.LOG");
-    const std::vector<std::string> lines = program_lines(r.err);
+    const std::vector<std::string> lines = zvtest::program_lines(r.err);
     if (c.status == 0) {
       EXPECT_TRUE(lines.empty()) << r.err;
     } else {

@@ -55,28 +55,7 @@ struct BatchResult {
 BatchResult run_batch(const zvtest::ProgDir& pd, const std::vector<std::string>& args, int limit_s = 60,
                       const std::string& script = "") {
   BatchResult r;
-  const std::string program = zvtest::built_program();
-  if (program.empty()) {
-    r.why = "the built program is not there";
-    return r;
-  }
-  const std::string errfile = pd.at("stderr.txt");
-  r.status = zvtest::run_child(
-      [&] {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        if (!script.empty()) ::setenv("ZV_SCRIPT", script.c_str(), 1);
-        std::vector<std::string> copies(args);
-        std::string name = "zorvantix";
-        std::vector<char*> argv{name.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      limit_s, r.why);
+  r.status = zvtest::run_program_headless(pd.path(), args, limit_s, r.why, pd.at("stderr.txt"), script);
   r.err = pd.read_text("stderr.txt");
   return r;
 }
@@ -159,7 +138,7 @@ TEST(HarmlessProgram, StationLineBeyondTheEarthIsRefusedAndNothingHangs) {
     const char* command;
     int status;
   } commands[] = {
-      {"SKEW STIDKDEN", 3}, {"BUFK STIDKDEN", 3}, {"STID", 0}, {"ASTN DEN", 0}, {"JOB.", 3},
+      {"SKEW STIDKDEN", 3}, {"BUFK STIDKDEN", 3}, {"STID", 0}, {"ASTN DEN", 3}, {"JOB.", 3},
   };
   pd.write_text("MACROS/JOB.CMD", "EMAC\nHGHT 500\nSKEW STIDKDEN\n");
   for (const auto& t : tables) {
@@ -212,6 +191,9 @@ TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
     ASSERT_GE(r.status, 0) << r.why;
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("GRID NAVIGATION CANNOT BE READ"), std::string::npos) << r.err;
+    // The reason ends the line, without the separator the message line
+    // puts before the file name.
+    EXPECT_EQ(r.err.find(":\n"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(pd.at("PRTFIL/NAV.PNG")));
     EXPECT_TRUE(fs::exists(pd.at("MODEL/26121200.SYN")));  // a batch job deletes nothing
   }
@@ -307,16 +289,9 @@ TEST(HarmlessProgram, LinksLeadingOutOfTheFolderAreNeverWrittenOrDeletedThrough)
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   // "Outside": a folder beside the program folder's files, not below it.
-  const std::string outside = pd.path() + "-outside";
-  fs::remove_all(outside);
+  const zvtest::Beside beside(pd, "-outside");
+  const std::string& outside = beside.path();
   fs::create_directories(outside + "/pics");
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{outside};
   for (const char* n : {"log.txt", "cmds.txt", "lock.txt", "notes.txt", "pics/OLD.PNG"}) {
     std::ofstream(outside + "/" + n) << "keep " << n << "\n";
   }

@@ -1,5 +1,6 @@
 #include "support/child.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -61,6 +62,11 @@ std::string built_program() {
 
 int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
                          std::string& why) {
+  return run_program_headless(folder, args, limit_s, why, {});
+}
+
+int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
+                         std::string& why, const std::string& errfile, const std::string& script) {
   const std::string program = built_program();
   if (program.empty()) {
     why = "the built program is not there";
@@ -69,7 +75,12 @@ int run_program_headless(const std::string& folder, const std::vector<std::strin
   return run_child(
       [&] {
         if (::chdir(folder.c_str()) != 0) return 103;
+        if (!errfile.empty()) {
+          const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
+        }
         ::setenv("ZV_KIT_HEADLESS", "1", 1);
+        if (!script.empty()) ::setenv("ZV_SCRIPT", script.c_str(), 1);
         std::vector<char*> argv;
         std::string name = "zorvantix";
         argv.push_back(name.data());
@@ -80,6 +91,19 @@ int run_program_headless(const std::string& folder, const std::vector<std::strin
         return 104;
       },
       limit_s, why);
+}
+
+std::vector<std::string> program_lines(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p < err.size()) {
+    std::size_t e = err.find('\n', p);
+    if (e == std::string::npos) e = err.size();
+    const std::string line = err.substr(p, e - p);
+    if (line.rfind("zorvantix: ", 0) == 0) out.push_back(line);
+    p = e + 1;
+  }
+  return out;
 }
 
 }  // namespace zvtest

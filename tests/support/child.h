@@ -22,4 +22,14 @@ std::string built_program();
 int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
                          std::string& why);
 
+// The same, with standard error written into the file errfile (made anew),
+// and, when script is not empty, the headless script of a session (ZV_SCRIPT)
+// for a run without arguments.
+int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
+                         std::string& why, const std::string& errfile, const std::string& script = {});
+
+// The lines of standard error that the program wrote itself ("zorvantix: ...";
+// a sanitizer build writes nothing else when all is well).
+std::vector<std::string> program_lines(const std::string& err);
+
 }  // namespace zvtest

@@ -31,6 +31,16 @@ ProgDir::~ProgDir() {
   if (!std::getenv("ZV_KEEP_TMP")) fs::remove_all(path_, ec);
 }
 
+Beside::Beside(const ProgDir& pd, std::string_view suffix) : path_(pd.path() + std::string(suffix)) {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+Beside::~Beside() {
+  std::error_code ec;
+  if (!std::getenv("ZV_KEEP_TMP")) fs::remove_all(path_, ec);
+}
+
 std::string ProgDir::at(std::string_view rel) const { return path_ + "/" + std::string(rel); }
 
 void ProgDir::write_text(std::string_view rel, std::string_view text) const {

@@ -28,6 +28,21 @@ class ProgDir {
   std::string old_folder_;
 };
 
+// A path beside a program folder and outside it (the folder's path followed
+// by suffix), for what a test keeps out of the folder: nothing is there when
+// it is made, and what is there is removed at the end (file or folder).
+class Beside {
+ public:
+  Beside(const ProgDir& pd, std::string_view suffix);
+  ~Beside();
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Source tree root (for data shipped with the repo) and the shared sample
 // data folder (may be absent: tests skip then).
 std::string source_dir();
