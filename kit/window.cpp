@@ -167,7 +167,14 @@ ZV_WINDOW_TEST_CALLS(ZV_WINDOW_TEST_FORWARD)
 }  // namespace kit
 
 #ifdef ZV_HAVE_WINDOW_MODULE
-// Font look-ups of the window system keep caches for the whole process; the
-// leak checker of sanitizer builds is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Font look-ups keep caches for the whole process; the leak checker of
+// sanitizer builds is told so.  Linked from its static archive, fontconfig
+// is code of the program itself and its stacks end inside its pattern
+// routines (it keeps no frame pointers), so those are named too.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:FcPatternObjectInsertElt\n"
+         "leak:FcPatternObjectAddWithBinding\n"
+         "leak:FcValueSave\n";
+}
 #endif

@@ -10,6 +10,7 @@
 #include "common/runlog.h"
 #include "kit/kit.h"
 #include "plot_rec.h"
+#include "support/fresh.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -263,6 +264,9 @@ TEST_F(Shapes, SpecialLinesDispatchAndRestore) {
 // refused (and not recorded), one beside it is taken; a new picture (PLOTS,
 // or the window cleared by any road) holds none of the old boxes.
 TEST(LabelBoxes, OverlapRefusedUntilTheNextPicture) {
+  // The root window this opens and drops leaves kit state behind that later
+  // map-window set-ups of the same process read: it runs in a copy of its own.
+  if (zvtest::ran_in_fresh_process(60)) return;
   kit::reset();
   kit::set_headless_screen(200, 150);
   kit::RootOptions r;
