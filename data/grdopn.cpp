@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cmdstate.h"
 #include "common/cstmap.h"
 #include "common/datafile.h"
 #include "common/dspsta.h"
@@ -36,8 +37,25 @@ std::string& msgstrng() {
   return m;
 }
 
+// A file opens at the current forecast hour when it has it, so that
+// switching files keeps the hour.  A file without that hour opens at its
+// first hour: a file whose only hour is 6 must not open at an hour where
+// no field can be found.
+void open_at_an_hour_of_the_file() {
+  std::vector<std::int16_t> hours;
+  if (GDFHRS(hours, 2000) == 9999) return;
+  // Two blanks read as a number end an hour list.
+  if (!hours.empty() && hours.back() == 8224) hours.pop_back();
+  if (hours.empty() || std::find(hours.begin(), hours.end(), GRIDHDR.FHR) != hours.end()) return;
+  const std::int16_t was = GRIDHDR.FHR;
+  GRIDHDR.FHR = hours.front();
+  if (std::find(hours.begin(), hours.end(), IFHRCUR) == hours.end()) IFHRCUR = GRIDHDR.FHR;
+  logline("GRDOPN: FORECAST HOUR " + std::to_string(was) + " NOT IN FILE - OPENED AT ITS FIRST HOUR " +
+          std::to_string(GRIDHDR.FHR));
+}
 
 }  // namespace
+
 
 const std::string& grdopn_message() { return msgstrng(); }
 
@@ -406,6 +424,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   }
   FILINF.IRECPTR = 2;
   LFILOPN = true;
+  open_at_an_hour_of_the_file();
   SAVLVTM();
   end();
 }
