@@ -82,6 +82,15 @@ LevelStep level_step(double interval, double first, double range) {
   s.inc = interval * 1.0000358;
   if (range < 10) {
     s.start = first + interval / 1000 - s.inc;
+  } else if (interval >= 1 && interval == std::trunc(interval)) {
+    // A whole interval steps exactly: FIRST is a multiple of it, so every
+    // level stays a multiple.  The small stretch and nudge above round away
+    // for ordinary intervals, but from about 14000 up they would survive the
+    // rounding and pile up level after level (5E6 became 5000179), and
+    // cutting the start to tens or hundreds toward zero moved negative starts
+    // (and intervals that are no multiple of 100) off the multiples.
+    s.inc = interval;
+    s.start = first - interval;
   } else {
     s.inc = std::nearbyint(s.inc);
     s.start = std::nearbyint(first + interval / 1000 - s.inc);
