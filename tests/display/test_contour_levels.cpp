@@ -608,6 +608,19 @@ TEST_F(LogFixture, CtourcalcLevelsOfLargeAndNegativeRampsAreMultiples) {
   }
 }
 
+// An interval that is not whole (a tenth of the range) steps by its nearest
+// whole number; the first level is FIRST to within the rounding, below zero
+// as above it.
+TEST(ContourInterval, FirstLevelOfAFractionalIntervalIsFirst) {
+  const double interval = 1500.37, range = 15003.7;
+  for (const double first : {-3000.74, -1500.37, 1000.0, 3000.74}) {
+    SCOPED_TRACE(testing::Message() << "first " << first);
+    const LevelStep ls = level_step(interval, first, range);
+    EXPECT_EQ(ls.inc, 1500);
+    EXPECT_NEAR(ls.start + ls.inc, first, 1.0);
+  }
+}
+
 TEST_F(LogFixture, CtourDrawsLargeAndNegativeRampsAtMultiples) {
   for (const RampCase& c : kRampCases) {
     SCOPED_TRACE(testing::Message() << "ramp " << c.lo << " .. " << c.hi);
