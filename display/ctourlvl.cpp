@@ -82,11 +82,22 @@ LevelStep level_step(double interval, double first, double range) {
   s.inc = interval * 1.0000358;
   if (range < 10) {
     s.start = first + interval / 1000 - s.inc;
+  } else if (interval >= 1 && interval == std::trunc(interval)) {
+    // A whole interval steps exactly from FIRST, so the levels are FIRST
+    // plus whole steps.  The small stretch and nudge above round away for
+    // ordinary intervals, but from about 14000 up they would survive the
+    // rounding and pile up level after level (5E6 became 5000179), and
+    // cutting the start to tens or hundreds would move starts that are no
+    // such multiple (an interval of 150) off the levels.
+    s.inc = interval;
+    s.start = first - interval;
   } else {
     s.inc = std::nearbyint(s.inc);
     s.start = std::nearbyint(first + interval / 1000 - s.inc);
-    if (range > 1000 && range <= 10000) s.start = std::trunc(s.start / 10) * 10;
-    else if (range > 10000) s.start = std::trunc(s.start / 100) * 100;
+    // Cut the nudge off downward: toward zero would lift a negative start
+    // by a whole ten or hundred.
+    if (range > 1000 && range <= 10000) s.start = std::floor(s.start / 10) * 10;
+    else if (range > 10000) s.start = std::floor(s.start / 100) * 100;
   }
   if (s.inc == 0) s.inc = interval;
   s.eps = 0.001 * std::fabs(s.inc);

@@ -570,3 +570,69 @@ TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
     }
   }
 }
+
+namespace {
+
+// Ramps of large magnitude and ramps that start below zero: every level is a
+// whole multiple of the interval, whether listed for the toolkit modes or
+// drawn by the tracer, and the labels of the negative levels state them.
+struct RampCase {
+  float lo, hi;
+  double interval, first;
+  int count;
+};
+const RampCase kRampCases[] = {
+    {-4.28E7f, 1.04E7f, 5.0E6, -4.0E7, 11},  // automatic 5E6: -4E7 .. 1E7
+    {-15000.0f, 5000.0f, 2000, -14000, 10},  // by range 2000: -14000 .. 4000
+    {-2.6E5f, 1.3E5f, 50000, -250000, 8},    // automatic 5E4: -250000 .. 100000
+};
+
+TEST_F(LogFixture, CtourcalcLevelsOfLargeAndNegativeRampsAreMultiples) {
+  for (const RampCase& c : kRampCases) {
+    SCOPED_TRACE(testing::Message() << "ramp " << c.lo << " .. " << c.hi);
+    std::vector<int> cod(MAXCLEV);
+    std::vector<float> val(MAXCLEV), lab(MAXCLEV);
+    float am = 0, ax = 0, ci = 0;
+    int nclev = 0, nx = 107, ny = 5;
+    std::vector<float> g = ramp(nx, ny, c.lo, c.hi);
+    CTOURCALC(g.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
+    EXPECT_EQ(CNTSET.CINT, static_cast<float>(c.interval));
+    ASSERT_EQ(nclev, c.count);
+    for (int k = 0; k < nclev; ++k) {
+      const double want = c.first + k * c.interval;
+      EXPECT_EQ(val[k], static_cast<float>(want)) << k;
+      if (want <= 0) {
+        EXPECT_EQ(lab[k], static_cast<float>(want)) << k;
+      }
+    }
+  }
+}
+
+// An interval that is not whole (a tenth of the range) steps by its nearest
+// whole number; the first level is FIRST to within the rounding, below zero
+// as above it.
+TEST(ContourInterval, FirstLevelOfAFractionalIntervalIsFirst) {
+  const double interval = 1500.37, range = 15003.7;
+  for (const double first : {-3000.74, -1500.37, 1000.0, 3000.74}) {
+    SCOPED_TRACE(testing::Message() << "first " << first);
+    const LevelStep ls = level_step(interval, first, range);
+    EXPECT_EQ(ls.inc, 1500);
+    EXPECT_NEAR(ls.start + ls.inc, first, 1.0);
+  }
+}
+
+TEST_F(LogFixture, CtourDrawsLargeAndNegativeRampsAtMultiples) {
+  for (const RampCase& c : kRampCases) {
+    SCOPED_TRACE(testing::Message() << "ramp " << c.lo << " .. " << c.hi);
+    const int nx = 107;
+    std::vector<float> g = ramp(nx, 5, c.lo, c.hi);
+    float ci = 0;
+    std::vector<float> lv = drawn_levels(g, nx, 5, c.lo, c.hi, ci);
+    ASSERT_EQ(lv.size(), static_cast<std::size_t>(c.count));
+    // a level off by a thousandth of the interval is a wrong level
+    for (std::size_t k = 0; k < lv.size(); ++k)
+      EXPECT_NEAR(lv[k], c.first + k * c.interval, 2.0E-4 * c.interval) << k;
+  }
+}
+
+}  // namespace
