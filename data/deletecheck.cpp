@@ -218,7 +218,7 @@ DeleteTarget examine_for_delete(const std::string& name, const std::string& path
   t.igdsiz = h.igdsiz;
   t.ixs = h.ixs, t.ixe = h.ixe, t.jys = h.jys, t.jye = h.jye;
   t.yr = h.date.yr, t.mo = h.date.mo, t.da = h.date.da, t.hr = h.date.hr;
-  t.ens = !obs && le::get_i16(b.data() + 436) == 1;
+  t.ens = !obs && dirshared::ensemble_file(b.data());
   t.version = v;
   t.refusal = check_directory_header(h, v, t.ens, fsize);
   if (!t.refusal.empty()) return t;

@@ -46,9 +46,10 @@ DirHeader decode_header(const unsigned char* p) {
   h.date.da = le::get_i16(p + 28);
   h.date.hr = le::get_i16(p + 30);
   for (int i = 0; i < 100; ++i) h.gds[static_cast<std::size_t>(i)] = le::get_i32(p + 32 + 4 * i);
-  h.iensflg = le::get_i32(p + 436);
   return h;
 }
+
+bool ensemble_file(const unsigned char* rec1) { return le::get_i32(rec1 + 436) == 1; }
 
 void set_run_date(const RunDate& d) {
   FILINF.IRUNYR = d.yr;

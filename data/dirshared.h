@@ -35,9 +35,12 @@ struct DirHeader {
   int nrecfl = 0, lstrec = 0;
   RunDate date;
   Gds gds{};
-  int iensflg = 0;
 };
 DirHeader decode_header(const unsigned char* p);
+// The ensemble-probability flag of a first record: the 32-bit word at byte
+// 436 is 1.  The one reading of it: the open, the record length and the
+// entry size of every directory listing all follow this answer.
+bool ensemble_file(const unsigned char* rec1);
 // The first 16 bytes, alike in every version: model, IGDSIZ and the window.
 DirHeader decode_window(const unsigned char* p);
 

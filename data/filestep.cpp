@@ -52,7 +52,80 @@ bool delete_path(const std::string& path, const char* failure) {
   return true;
 }
 
+// The companion observation file DELETE removes with an obs data file
+// ("" when there is none it would remove).
+std::string obs_companion(const std::string& name) {
+  const std::string op = observation_file_path(name);
+  if (plain_name(observation_file_stem(name)) && !op.empty() && file_size(op) >= 0 && !delete_leads_out(op))
+    return op;
+  return {};
+}
+
 }  // namespace
+
+std::string delete_target_list(const DeleteTarget& t, const std::string& name, const std::string& path) {
+  std::string s = path;
+  if (t.kind == DeleteKind::Version2Obs) {
+    if (const std::string op = obs_companion(name); !op.empty()) s += "\n" + op;
+  } else if (t.kind == DeleteKind::Version34 && t.shared_with.empty()) {
+    for (const std::string& rf : t.record_files)
+      if (file_size(rf) >= 0) s += "\n" + rf;
+    s += "\n" + t.invpath;
+  }
+  return s;
+}
+
+void delete_target(const DeleteTarget& t, const std::string& name, const std::string& path) {
+  switch (t.kind) {
+    case DeleteKind::Gempak:
+    case DeleteKind::Version1:
+      delete_path(path, "Failed to delete files");
+      break;
+    case DeleteKind::Version2Grid:
+      delete_path(path, "Failed to delete QDX file");
+      break;
+    case DeleteKind::Version2Obs: {
+      delete_path(path, "Failed to delete QDX file");
+      if (const std::string op = obs_companion(name); !op.empty()) {
+        if (!remove_file(op))
+          g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);
+        else
+          logline(" DELETING: " + op);
+      }
+      break;
+    }
+    case DeleteKind::Version34: {
+      delete_path(path, "Failed to delete QDX file");
+      if (!t.shared_with.empty()) {
+        // Another data file of the folder reads the same inventory.
+        logline("GRDDELETE: INVENTORY KEPT, ALSO USED BY: " + t.shared_with);
+        g_data_hooks.wtqdxln(1, " INVENTORY KEPT, ALSO USED BY:  " + t.shared_with);
+        break;
+      }
+      for (const std::string& fn : t.skipped_names) {
+        // Only plain names inside the run folder are ever deleted.
+        logline("GRDDELETE: NAME SKIPPED: " + fn);
+        g_data_hooks.wtqdxln(1, " INVENTORY NAME SKIPPED:  " + fn);
+      }
+      for (const std::string& rf : t.record_files) {
+        logline("GRDDELETE: " + rf);
+        if (file_size(rf) >= 0) delete_path(rf, "Failed to delete data file");
+      }
+      delete_path(t.invpath, "Failed to delete data file");
+      std::error_code ec;
+      if (dir_exists(t.folder) && std::filesystem::is_empty(t.folder, ec) && !ec) {
+        if (!std::filesystem::remove(t.folder, ec) || ec)
+          g_data_hooks.msgbox("Error", "Failed to delete directory", 0, 0);
+        else
+          logline(" DELETING: " + t.folder);
+      }
+      logline(" CURRENT DIRECTORY = " + program_folder());
+      break;
+    }
+    case DeleteKind::None:
+      break;
+  }
+}
 
 char file_count_char(int n) {
   if (n >= 0 && n <= 9) return static_cast<char>('0' + n);
@@ -220,56 +293,7 @@ void GRDDELETE(int& status) {
   logline(" HEADER = " + std::to_string(t.igdsiz) + " " + std::to_string(t.ixs) + " " + std::to_string(t.ixe) +
           " " + std::to_string(t.jys) + " " + std::to_string(t.jye));
   if (t.ens) ENSPRBLTY = true;
-  switch (t.kind) {
-    case DeleteKind::Gempak:
-    case DeleteKind::Version1:
-      delete_path(path, "Failed to delete files");
-      break;
-    case DeleteKind::Version2Grid:
-      delete_path(path, "Failed to delete QDX file");
-      break;
-    case DeleteKind::Version2Obs: {
-      delete_path(path, "Failed to delete QDX file");
-      const std::string op = observation_file_path(name);
-      if (plain_name(observation_file_stem(name)) && !op.empty() && file_size(op) >= 0 && !delete_leads_out(op)) {
-        if (!remove_file(op))
-          g_data_hooks.msgbox("Error", "Failed to delete OBS file", 0, 0);
-        else
-          logline(" DELETING: " + op);
-      }
-      break;
-    }
-    case DeleteKind::Version34: {
-      delete_path(path, "Failed to delete QDX file");
-      if (!t.shared_with.empty()) {
-        // Another data file of the folder reads the same inventory.
-        logline("GRDDELETE: INVENTORY KEPT, ALSO USED BY: " + t.shared_with);
-        g_data_hooks.wtqdxln(1, " INVENTORY KEPT, ALSO USED BY:  " + t.shared_with);
-        break;
-      }
-      for (const std::string& fn : t.skipped_names) {
-        // Only plain names inside the run folder are ever deleted.
-        logline("GRDDELETE: NAME SKIPPED: " + fn);
-        g_data_hooks.wtqdxln(1, " INVENTORY NAME SKIPPED:  " + fn);
-      }
-      for (const std::string& rf : t.record_files) {
-        logline("GRDDELETE: " + rf);
-        if (file_size(rf) >= 0) delete_path(rf, "Failed to delete data file");
-      }
-      delete_path(t.invpath, "Failed to delete data file");
-      std::error_code ec;
-      if (dir_exists(t.folder) && std::filesystem::is_empty(t.folder, ec) && !ec) {
-        if (!std::filesystem::remove(t.folder, ec) || ec)
-          g_data_hooks.msgbox("Error", "Failed to delete directory", 0, 0);
-        else
-          logline(" DELETING: " + t.folder);
-      }
-      logline(" CURRENT DIRECTORY = " + program_folder());
-      break;
-    }
-    case DeleteKind::None:
-      break;
-  }
+  delete_target(t, name, path);
   status = 0;
   end();
 }

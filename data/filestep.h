@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/textutil.h"
+#include "data/deletecheck.h"
 
 namespace zv {
 
@@ -19,6 +20,15 @@ void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status);
 // otherwise.  The name comes as for GRDOPN (dialog, automatic argument or the
 // words of CFILESTRING).
 void GRDDELETE(int& status);
+
+// Removes what DELETE removes for an examined data file (name: its plain
+// name, path: where it is): the file, and for versions 3 and 4 the run's
+// grid-record files, its inventory and the emptied run folder (not when
+// another data file shares the inventory); an obs file's companion.
+void delete_target(const DeleteTarget& t, const std::string& name, const std::string& path);
+// The files delete_target removes, one a line, for the question asked
+// before it.
+std::string delete_target_list(const DeleteTarget& t, const std::string& name, const std::string& path);
 
 // LSTFIL: the run's files on the text window and in the run log.
 void LSTFIL();

@@ -82,6 +82,7 @@ int navigation2(std::string_view name) {
       return 3;
     }
     if (grid == 0) {
+      g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(rtrim(name)));
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT,                ", 0, 2);
       return 2;
@@ -145,14 +146,14 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   const dirshared::DirHeader h1 = dirshared::decode_header(r1.data());
   dirshared::set_header_blocks(h1);
   GDSBLK.IGDS = h1.gds;
-  const bool ens_file = h1.iensflg == 1;
+  const bool ens_file = dirshared::ensemble_file(r1.data());
   // Record length and records per field.
   if (ens_file) ENSPRBLTY = true;
   const qdx::RecLen rl =
       qdx::record_length(2, GRIDHDR.IGDSIZ, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE, ens_file);
   const int igdrec = rl.igdrec;
   const long long len = rl.iflnth;
-  const int eb = ENSPRBLTY ? 20 : 10;
+  const int eb = ens_file ? 20 : 10;
   const int nrecfl1 = GRIDHDR.NRECFL;
   if (!rl.fits()) {
     const std::string limit = qdx::record_length_limit(rl.length);
@@ -173,7 +174,7 @@ void GRDDRX2(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   const bool valid = cached_lstrec != 0 && cached_lstrec != -9876 && cached_lstrec == GRIDHDR.LSTREC;
   TextFile ensf;
   if (!(valid && !ENSPRBLTY)) {
-    if (ENSPRBLTY) {
+    if (ens_file) {  // entries of the size checked above
       const std::string ep = resolve("ENSPROB.DSP");
       remove_file(ep);
       ensf.open(ep, OpenStatus::New);

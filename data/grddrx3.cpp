@@ -144,6 +144,7 @@ int navigation(std::string_view name) {
     }
     gf.close();
     if (!found) {
+      g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
       return 2;
@@ -236,7 +237,7 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
   GDSBLK.IGDS = h1.gds;
   RunDate date = h1.date;
 
-  const bool ens = h1.iensflg == 1;
+  const bool ens = dirshared::ensemble_file(rec1.data());
   const qdx::RecLen rl = qdx::record_length(h1.igdsiz, h1.ixs, h1.ixe, h1.jys, h1.jye, ens);
   FILINF.IFLNTH = rl.iflnth;
   if (ens) ENSPRBLTY = true;
@@ -285,8 +286,9 @@ void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& i
     }
   } else {
     GRDFIL.LGRDOPN = true;
+    // The listing reads entries of the size the directory was read with.
     TextFile ensf;
-    if (ENSPRBLTY) {
+    if (ens) {
       const std::string ep = resolve("ENSPROB.DSP");
       remove_file(ep);
       ensf.open(ep, OpenStatus::New);

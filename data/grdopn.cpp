@@ -21,6 +21,8 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "data/deletecheck.h"
+#include "data/dirshared.h"
+#include "data/filestep.h"
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grddrx3.h"
@@ -109,20 +111,27 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto offer_delete = [&](const char* title, const char* question) {
     if (path.empty()) return display();
-    // Only a file below the data folder, not reached through a link that
-    // leads out, is offered for deletion.
-    if (const std::string no = open_failure_delete_refusal(path); !no.empty()) {
+    // Only what DELETE itself would remove is offered: a processed data
+    // file of the data folder named without a folder part (never an
+    // inventory or grid file of a run, nor a file reached through a link
+    // that leads out), with the files that go with it.
+    std::string no = open_failure_delete_refusal(path);
+    if (no.empty() && !plain_data_name(name)) no = "NAME WITH A FOLDER PART";
+    DeleteTarget target;
+    if (no.empty()) {
+      target = examine_for_delete(name, path);
+      if (target.kind == DeleteKind::None) no = target.refusal.empty() ? "NOT A PROCESSED DATA FILE" : target.refusal;
+    }
+    if (!no.empty()) {
       logline("grdopn: NO DELETION OFFERED: " + no + ": " + path);
       return display();
     }
+    const std::string doomed = delete_target_list(target, name, path);
     // No is the default answer: Enter must not delete a damaged file.
-    if (g_data_hooks.msgbox(title, question, 2, 2) == 1) {
+    if (g_data_hooks.msgbox(title, std::string(question) + "\n\nFILES TO BE DELETED:\n" + doomed, 2, 2) == 1) {
       msg = "DEL " + path;
       logline("grdopn: MSGSTRNG = " + msg);
-      if (!remove_file(path)) {
-        logline("grdopn: ERROR DELETE...");
-        g_data_hooks.msgbox("Error", "Failed to delete files", 0, 0);
-      }
+      delete_target(target, name, path);
     }
     display();
   };
@@ -277,7 +286,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
         f.close();
         return read_failure();
       }
-      if (!obs && le::get_i16(pr + 436) == 1) ens = true;
+      if (!obs && dirshared::ensemble_file(pr)) ens = true;
     }
     f.close();
     if (ens) ENSPRBLTY = true;
@@ -349,6 +358,7 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   g_unsupported_reason.clear();
   g_damaged_reason.clear();
   g_missing_table.clear();
+  g_table_fault.clear();
   GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
   if (status > 0 && !g_unsupported_reason.empty()) {
     // Not damaged, only not read by this program: said so, no deletion
@@ -380,6 +390,13 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
                               "COPY IT BACK FROM THE PROGRAM'S DISTRIBUTION.\rTHE DATA FILE WAS NOT CHANGED.",
                           0, 2);
       g_missing_table.clear();
+      g_damaged_reason.clear();
+      display();
+    } else if (!g_table_fault.empty()) {
+      // The table, not the data file, is named; nothing is offered for
+      // deletion.
+      msg = g_table_fault + ": ";
+      g_table_fault.clear();
       g_damaged_reason.clear();
       display();
     } else {

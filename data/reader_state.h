@@ -41,6 +41,15 @@ inline void note_missing_table(const std::string& table) {
   g_missing_table += (g_missing_table.empty() ? "" : " AND ") + table;
 }
 
+// Set by a directory reader whose installation table was read but does not
+// list what the data file needs (GRIB\GRID.DAT without the file's grid
+// letter: a damaged or incomplete table): the open names the table and
+// offers no deletion.
+inline std::string g_table_fault;
+inline std::string grid_table_fault(char letter) {
+  return std::string("GRID TYPE ") + letter + " IS NOT LISTED IN GRIB\\GRID.DAT (A DAMAGED OR INCOMPLETE TABLE)";
+}
+
 inline void reader_state_reset() { g_data_run = DataRunState{}; }
 
 }  // namespace zv

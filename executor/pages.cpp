@@ -277,6 +277,8 @@ bool safe_picture_name(std::string_view name) {
   if (t.empty()) return false;
   if (t.find_first_of("/\\:") != std::string_view::npos) return false;
   if (t.find("..") != std::string_view::npos) return false;
+  // Dots alone name no picture (". " would be saved as a hidden "..PNG").
+  if (t.find_first_not_of('.') == std::string_view::npos) return false;
   for (char c : t)
     if (static_cast<unsigned char>(c) < 32) return false;
   return true;

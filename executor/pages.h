@@ -21,7 +21,8 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
 std::string savs_name(std::span<const Item> items, std::span<const char> delims);
 // Longest picture name "SAVS" hands on; a longer one is refused, never cut.
 inline constexpr std::size_t SAVS_NAME_MAX = 80;
-// A picture name is a plain file name: no folder separators, drive or "..".
+// A picture name is a plain file name: no folder separators, drive, ".."
+// or dots alone.
 bool safe_picture_name(std::string_view name);
 
 // Panel count remembered after the first successful "4PNL".

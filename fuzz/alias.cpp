@@ -2,7 +2,10 @@
 // used to expand a command line, as the interpreter expands each group (a
 // large group capacity) and as the dialogs expand one term (the capacity of
 // one command line).  An input is the two files and the command line,
-// separated by "\xffZVFILE\xff".
+// separated by "\xffZVFILE\xff".  Besides the command line, every name
+// the two files define (the first 16) is expanded alone, as a user types
+// it: the one-item group, where a definition naming itself or a cycle of
+// definitions is met at once whatever the line.
 // Seeds: the shipped alias files with lines that use their names.
 #include <cstdint>
 #include <string>
@@ -20,6 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zvfuzz::put(root, "DATA/ALIAS.DAT", parts[0]);
   zvfuzz::put(root, "USER/ALIAS.USR", parts.size() > 1 ? parts[1] : std::string_view());
   const std::string_view line = parts.size() > 2 ? parts[2] : std::string_view("TEMP 850");
+  std::vector<std::string_view> names;
+  for (std::size_t f = 0; f < 2 && f < parts.size() && names.size() < 16; ++f) {
+    std::string_view text = parts[f];
+    while (!text.empty() && names.size() < 16) {
+      const std::size_t nl = text.find('\n');
+      const std::string_view l = text.substr(0, nl);
+      text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+      const std::size_t eq = l.rfind('=');
+      if (eq != std::string_view::npos && eq > 0) names.push_back(l.substr(0, std::min<std::size_t>(eq, 10)));
+    }
+  }
+  for (const std::string_view name : names) {
+    zv::ItemArr items;
+    zv::DlmArr dlm;
+    zv::CLRCMD(items.data(), dlm.data(), static_cast<int>(zv::MAX_ITEMS));
+    items[0] = name;
+    int m = 1, out = 1;
+    zv::ALIAS(items.data(), dlm.data(), static_cast<int>(zv::MAX_ITEMS), m, out);
+  }
   zv::ItemArr items;
   zv::DlmArr dlm;
   const int n = zv::CONVSTRG2CMD(line.substr(0, 2000), items, dlm) - 1;

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "shell/interp_services.h"
 #include "shell/tokenise.h"
 
@@ -50,7 +51,7 @@ std::string slots_text(const Item* items, const char* dlm, int n) {
 
 }  // namespace
 
-void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
+int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
   TraceScope trace("ALIAS");
   std::vector<AliasDef> table;
   if (file_exists(resolve("DATA\\ALIAS.DAT"))) {
@@ -58,10 +59,21 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
     read_file("USER\\ALIAS.USR", table);
   }
   count_out = count_in;
-  if (table.empty()) return;
+  if (table.empty()) return 0;
   bool replaced = false, too_long_shown = false;
+  // The expansions the examined position lies in: an alias and the first
+  // position of its items.  The walk goes down, so an expansion is left for
+  // good when the walk passes below its first position.  An item naming an
+  // alias it lies in would expand for ever (a definition using its own
+  // name, or two naming each other): the group is refused instead.
+  struct Open {
+    const AliasDef* def;
+    int first;
+  };
+  std::vector<Open> open;
   int p = count_out;
   while (p >= 1) {
+    while (!open.empty() && open.back().first > p) open.pop_back();
     Item& it = items[p - 1];
     if (it == "TPCI" || it == "CPCI" || it == "PWAI") {
       --p;
@@ -77,6 +89,14 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
       --p;
       continue;
     }
+    for (const Open& o : open)
+      if (o.def == def) {
+        const std::string msg = "ALIAS " + std::string(it.trimmed()) + " REFERS TO ITSELF - GROUP NOT RUN";
+        logline(msg);
+        note_failure_reason(msg);
+        interp_services().WTQDXMSG(msg, 2);
+        return 3;
+      }
     int k = 0;
     while (k < static_cast<int>(MAX_ITEMS) &&
            !(def->items[static_cast<std::size_t>(k)].is_blank() &&
@@ -115,6 +135,7 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
     dlm[p - 1 + k - 1] = kd != ' ' ? kd : olddlm;
     count_out += k - 1;
     dlm[count_out - 1] = lastdlm;
+    open.push_back({def, p});
     p = p + k - 1;
   }
   if (replaced) {
@@ -131,6 +152,7 @@ void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) 
     logline("TOTAL COMMANDS USED  = " + std::to_string(count_out));
     logline("TOTAL COMMANDS AVAIL = " + std::to_string(capacity - count_out));
   }
+  return 0;
 }
 
 }  // namespace zv

@@ -6,7 +6,10 @@
 namespace zv {
 
 // items/dlm: arrays of capacity slots; count_in: items in use (in/out);
-// count_out: item count after the expansion.
-void ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out);
+// count_out: item count after the expansion.  Answers 0, or 3 when an
+// alias expands into itself (directly or through other aliases): the
+// message naming it is shown and noted as the failure's reason, and the
+// group must not run.
+int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out);
 
 }  // namespace zv

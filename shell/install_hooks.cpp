@@ -10,6 +10,7 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_map.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/hooks_product.h"
 #include "data/derive_standin.h"
 #include "data/stogrid.h"
@@ -171,7 +172,11 @@ void install_lower_hooks() {
       if (!itm[static_cast<std::size_t>(k)].is_blank() || dlm[static_cast<std::size_t>(k)] != ' ')
         used = k + 1;
     int out = used;
-    ALIAS(itm.data(), dlm.data(), static_cast<int>(MAX_ITEMS), used, out);
+    // An alias expanding into itself fails the term (the reason is noted).
+    if (ALIAS(itm.data(), dlm.data(), static_cast<int>(MAX_ITEMS), used, out) != 0) {
+      fail_command(AUTORUN.REASON);
+      return 0;
+    }
     const std::size_t m = std::min({items.size(), delims.size(), static_cast<std::size_t>(std::max(out, 0)),
                                     static_cast<std::size_t>(MAX_ITEMS)});
     for (std::size_t k = 0; k < m; ++k) {

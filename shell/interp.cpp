@@ -220,7 +220,15 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       g.dlm[static_cast<std::size_t>(j)] = st.LINDLM[static_cast<std::size_t>(it->first - 1 + j)];
     }
     int n = m;
-    ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n);
+    const std::string asked = group_text(g.itm.data(), g.dlm.data(), m);
+    clear_command_failure();
+    if (ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n) != 0) {
+      // An alias that expands into itself: the group is not run.
+      status = 3;
+      if (counts) ++counts->failed;
+      record_group_failure(asked, status);
+      break;
+    }
     if (m == 0) continue;
     status = 0;
     if (is_quit_item(st.LINITM[0])) return GroupsEnd::Quit;
@@ -469,7 +477,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
       if (hour_shift == 1) sv.SETFHR('-');
       if (hour_shift == 3) sv.SETFHR('+');
       IFHRCUR = GRIDHDR.FHR;
-      nrep = 9999;
+      nrep = MACRO_LINE_LIMIT;
       anim = mac.anim_mode;
     }
     IWNDKND = 0;
@@ -590,6 +598,9 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
         if (!macro_pause(status)) return End::Prompt;
       if (!mac.flag) break;
     }
+    // Every line a macro run may read was read: commands after them fail
+    // the job instead of being dropped without a word.
+    if (mac.flag && macro_past_limit()) status = 3;
     logline("KELDMARA32: END OF REGULAR PROCESSING LOOP");
     if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered_file)
       open_member(stack, nx, ny, remembered_file, remembered_file, status);

@@ -153,6 +153,20 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
   return true;
 }
 
+bool macro_past_limit() {
+  auto& m = macro_state();
+  if (!m.flag || !m.file || !command_line_ahead(*m.file)) return false;
+  auto& sv = interp_services();
+  const std::string msg = "MACRO LONGER THAN " + std::to_string(MACRO_LINE_LIMIT) + " LINES";
+  const std::string fname(trim(m.MACFIL.view()));
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg + ": " + fname);
+  logline(msg + ": " + fname);
+  record_failure("macro " + fname + ": " + msg + " (the command lines after line " +
+                 std::to_string(MACRO_LINE_LIMIT) + " were not run)");
+  return true;
+}
+
 MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
   auto& m = macro_state();
   CMDARG = m.MACLIN.view();

@@ -42,6 +42,13 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
 int macro_missing_count();
 const std::string& macro_missing_name();
 
+// The lines a macro run reads at most.
+inline constexpr int MACRO_LINE_LIMIT = 9999;
+// After a macro run has read MACRO_LINE_LIMIT lines: when the open macro
+// holds a command line after them, says "MACRO LONGER THAN 9999 LINES",
+// records the job's failure and answers true (the lines were not run).
+bool macro_past_limit();
+
 // Read and prepare the next macro line into items/dlm.
 enum class MacroRead { Run, Skip, End };
 MacroRead macro_read(ItemArr& items, DlmArr& dlm);

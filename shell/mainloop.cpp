@@ -467,6 +467,8 @@ bool run_automatic_mode(MainState& ms, int& st) {
     return true;
   };
   int n = ms.argc;
+  // What start-up found wrong (a damaged settings file, say).
+  const std::string startup_failure = AUTORUN.FAILURE;
   for (int i = 1; i <= n - 1; ++i) {
     kit::select_window(PANELS.IWINCUR);
     CAUTOARG = kit::os::arg(i);  // whole and as typed
@@ -478,6 +480,9 @@ bool run_automatic_mode(MainState& ms, int& st) {
       // The message line puts the file name after a reason that ends "...: ".
       while (!why.empty() && (why.back() == ':' || why.back() == ' ')) why.pop_back();
       if (why.empty() || ms.status == 9999) why = "ERROR OPENING FORECAST FILE";
+      // A settings file found damaged at start-up is named: the data
+      // folder it should have given may be why the file was not found.
+      if (!startup_failure.empty()) why = startup_failure + ": " + why;
       return fail("data file " + CAUTOARG + " not opened: " + why);
     }
   }

@@ -191,8 +191,20 @@ int PROPERTIESLOAD() {
     return 1;
   }
   int line98 = 0;
-  read_settings_lines(f, SettingsForm::Shell, line98);
+  const int lines = read_settings_lines(f, SettingsForm::Shell, line98);
   f.close();
+  if (lines < NCFGLINES) {
+    // A cut or damaged file: the settings after the last line read keep
+    // their presets (the data folder among them), so what fails later is
+    // traced back to this file.
+    const std::string why = "settings file USER/ZORVCFG.DAT is damaged: " + std::to_string(lines) + " of " +
+                            std::to_string(NCFGLINES) + " lines read";
+    ui_message("ZORVCFG.DAT file is damaged: " + std::to_string(lines) + " of " + std::to_string(NCFGLINES) +
+                   " lines read",
+               "Error", 3);
+    logline(why);
+    record_failure(why);
+  }
   if (!read_fill_colours()) {
     ui_message("Unable to open ZORVCONTFILLDEF.DAT file", "Error", 3);
     logline("Unable to open ZORVCONTFILLDEF.DAT file");

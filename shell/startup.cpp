@@ -53,6 +53,7 @@
 #include "display/status.h"
 #include "display/textline.h"
 #include "display/colorbar.h"
+#include "plot/map/mapcache.h"
 #include "plot/map/mapwin.h"
 #include "shell/ui.h"
 #include "shell/winsvc.h"
@@ -398,6 +399,8 @@ void split_four_panels() {
 }
 
 int SHUTDOWN(int status) {
+  // A map cache still being filled keeps the strokes it has.
+  reset_map_cache();
   kit::keep_pictures_in_memory({});
   delete_names({"DA.BMP", "DA1.BMP", "DA2.BMP", "DA3.BMP", "DA4.BMP", "PLAN.BMP", "CROS.BMP", "TIME.BMP", "MAP.BMP",
                 "TSCTN.OUT", "XSCTN.OUT", "fort.97", "fort.69", "fort.98", "fort.946"});
@@ -424,6 +427,10 @@ int MAIN__(int argc, const char* const* argv) {
 }
 
 int START_UP(MainState& ms, int argc, const char* const* argv) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead
+  // of ending the program on the spot: the writer reports it and removes
+  // its temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
   // One run per program folder: its scratch files have fixed names.  A
   // second run ends before it writes anything there.
   {
@@ -434,7 +441,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     // that leads out of the program folder: such a link is replaced.
     for (const char* own : {"ZORVANTIX.LCK", "ZORVANTIX.LOG", "CMDS.OUT", "MPFLTN.DAT", "CMDS.LST", "CMDS.CPY",
                             "CURRLEV.DSP", "CURRTIM.DSP", "GRIDGDS.DAT", "GRIDRCTY.DAT", "INITMAP.CRD",
-                            "QCONLTLN.OUT", "QCONTEMP.OUT"})
+                            "QCONLTLN.OUT", "QCONTEMP.OUT", "ZORVLBL.TMP", "ZORVLBL1.TMP"})
       if (drop_link_leading_out(resolve(own))) dropped_links().push_back(own);
     if (!ms.folder_lock.take(lock, holder, why)) {
       std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";

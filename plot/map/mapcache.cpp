@@ -37,44 +37,33 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr g_cache;       // the one cache channel
-// Strokes not yet handed to the channel: a map's strokes (some hundred
-// kilobytes of 8-byte records) go out in pieces of 64 KB, not one call
-// per stroke.
-std::vector<unsigned char> g_cache_pending;
-
-void cache_put(const unsigned char* b, std::size_t n) {
-  g_cache_pending.insert(g_cache_pending.end(), b, b + n);
-  if (g_cache_pending.size() >= (1u << 16)) {
-    std::fwrite(g_cache_pending.data(), 1, g_cache_pending.size(), g_cache.get());
-    g_cache_pending.clear();
-  }
-}
-
-// The channel's strokes so far reach the file.
-void cache_flush() {
-  if (g_cache && !g_cache_pending.empty())
-    std::fwrite(g_cache_pending.data(), 1, g_cache_pending.size(), g_cache.get());
-  g_cache_pending.clear();
-  if (g_cache) std::fflush(g_cache.get());
-}
-
-void cache_close() {
-  cache_flush();
-  g_cache.reset();
-}
-
-// A channel still open when the program ends keeps its strokes (the
-// stream's own buffer was written out when the stream closed).  Made after
-// the channel and its strokes, so undone before them.
-struct CacheCloser {
-  ~CacheCloser() { cache_close(); }
-} g_cache_closer;
-int g_count = -1;      // strokes in the open file; -1: none open
-std::string g_image = "PLAN.BMP";
+// The one cache channel: the file it fills (-1: none open) and its strokes
+// so far.  A map's strokes (some hundred kilobytes of 8-byte records) are
+// kept here and written when the channel closes, through a temporary file
+// renamed over the old one: a program killed while a map is drawn leaves
+// the last whole cache, never an empty or cut one, and a link of that name
+// is replaced, not followed.
+int g_cache_kind = -1;
+std::vector<unsigned char> g_cache_strokes;
 
 const char* const kFiles[5] = {"QCONLTLN.OUT", "QCONTEMP.OUT", "QCONTEMP.XST", "XSCTN.OUT",
                                "TSCTN.OUT"};
+
+void cache_put(const unsigned char* b, std::size_t n) {
+  if (g_cache_kind >= 0) g_cache_strokes.insert(g_cache_strokes.end(), b, b + n);
+}
+
+void cache_close() {
+  if (g_cache_kind < 0) return;
+  const std::string path = resolve(kFiles[g_cache_kind]);
+  const std::string_view bytes(reinterpret_cast<const char*>(g_cache_strokes.data()), g_cache_strokes.size());
+  if (!kit::os::replace_file(path, bytes, false)) logline("MAP CACHE NOT WRITTEN: " + path);
+  g_cache_kind = -1;
+  g_cache_strokes.clear();
+}
+
+int g_count = -1;      // strokes in the open file; -1: none open
+std::string g_image = "PLAN.BMP";
 
 // Layer word -> replay kind of its file.
 int kind_of_layer(int layer) {
@@ -201,7 +190,7 @@ void PLOTMP(float x, float y, int pen) {
     if (pen_matches(layer, pen)) {
       const int k = kind_of_layer(layer);
       cache_close();
-      g_cache.reset(std::fopen(resolve(kFiles[k]).c_str(), "wb"));
+      g_cache_kind = k;
       g_count = 0;
     }
     if (pen == 0) c = 4;
@@ -212,7 +201,7 @@ void PLOTMP(float x, float y, int pen) {
   if (c == 999) sx = sy = 9999.0f;
   if (g_count >= 0) {
     ++g_count;
-    if (g_cache) {
+    {
       unsigned char b[8];
       le::put_f32(b, sx);
       le::put_f32(b + 4, sy);
@@ -235,14 +224,19 @@ void PLOTMP(float x, float y, int pen) {
 
 void DMPMAP(int kind, int colour) {
   if (kind < 0 || kind > 4) return;
-  cache_flush();  // a cache being written is read as far as it got
-  std::vector<char> iobuf(1u << 16);  // outlives the stream
-  FilePtr f(std::fopen(resolve(kFiles[kind]).c_str(), "rb"));
-  if (!f) return;
-  std::setvbuf(f.get(), iobuf.data(), _IOFBF, iobuf.size());
+  // A cache being written is read as far as it got.
+  std::vector<unsigned char> file;
+  if (kind != g_cache_kind) {
+    FilePtr f(std::fopen(resolve(kFiles[kind]).c_str(), "rb"));
+    if (!f) return;
+    unsigned char chunk[1u << 14];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) file.insert(file.end(), chunk, chunk + got);
+  }
+  const std::vector<unsigned char>& strokes = kind == g_cache_kind ? g_cache_strokes : file;
   select_colour_number(colour);
-  unsigned char b[8];
-  while (std::fread(b, 1, 8, f.get()) == 8) {
+  for (std::size_t at = 0; at + 8 <= strokes.size(); at += 8) {
+    const unsigned char* b = strokes.data() + at;
     const float sx = le::get_f32(b), sy = le::get_f32(b + 4);
     if (sx < -190.0f || sy < -190.0f) continue;
     if (kind >= 1 && sx > 999.0f && sy > 999.0f) break;

@@ -107,12 +107,15 @@ void read_initmap(float c[3]) {
 }
 
 void write_initmap() {
-  std::ofstream f(resolve("INITMAP.CRD"), std::ios::trunc);
   char b[96];
   // Nine significant digits: a single-precision value read back is the
   // same value, so the next plan view starts from exactly this window.
   std::snprintf(b, sizeof b, " %.9g %.9g %.9g\n", MAPCTR.FLAT, MAPCTR.FLON, MAPCTR.BLOWUP);
-  f << b;
+  // Through a temporary file renamed over the old one: a program killed
+  // while it is written leaves the last area saved, never an empty file
+  // that would send every later run to another area.
+  const std::string path = resolve("INITMAP.CRD");
+  if (!kit::os::replace_file(path, b, false)) logline("MAP AREA NOT SAVED: " + path);
 }
 
 // Degree text of the prompt: last k characters of RL2DEG's text and its letter.

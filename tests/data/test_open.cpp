@@ -218,13 +218,23 @@ TEST(GrdOpn, GarbageAndTruncatedFilesAreRefused) {
 }
 
 // The delete offered after a failed read is asked with No as the default
-// button (Enter keeps the file); only a Yes deletes it.
+// button (Enter keeps the file); only a Yes deletes it.  It is offered only
+// for what DELETE would remove, named in the question: a processed data
+// file of the data folder (here one whose grid spans 900 degrees of
+// longitude, its inventory shared with the run's own data file, so that
+// only the file itself goes).  A file that is no processed data file, and
+// a name with a folder part, are never offered.
 TEST(GrdOpn, DeleteQuestionDefaultsToNo) {
   QdxFixture fx;
   fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");  // the run folder of the data folder MODEL
   ASSERT_EQ(fx.write(), "");
+  DATDIR = "MODEL\\";
+  std::vector<unsigned char> wide = fx.dir.read_bytes("MODEL/23010100.GFS");
+  le::put_i32(wide.data() + 32 + 4 * 8, 100000);  // latitude and longitude steps of 100 degrees
+  le::put_i32(wide.data() + 32 + 4 * 9, 100000);
   for (int answer : {2, 1}) {
-    fx.dir.write_bytes("MODEL/GARB.GFS", std::vector<unsigned char>(3000, 0x41));
+    fx.dir.write_bytes("MODEL/WIDE.GFS", wide);
     int buttons = -1;
     std::string question;
     g_data_hooks.msgbox = [&](std::string_view, std::string_view t, int b, int) {
@@ -232,11 +242,27 @@ TEST(GrdOpn, DeleteQuestionDefaultsToNo) {
       question = t;
       return answer;
     };
-    EXPECT_EQ(open_file("MODEL\\GARB.GFS"), 999);
+    EXPECT_EQ(open_file("WIDE.GFS"), 999);
     g_data_hooks.reset();
-    EXPECT_EQ(question, "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
+    EXPECT_EQ(question, "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?\n\nFILES TO BE DELETED:\n" +
+                            fx.dir.at("MODEL/WIDE.GFS"));
     EXPECT_EQ(buttons, 2);  // Yes/No with No the default
-    EXPECT_EQ(std::filesystem::exists(fx.dir.at("MODEL/GARB.GFS")), answer == 2);
+    EXPECT_EQ(std::filesystem::exists(fx.dir.at("MODEL/WIDE.GFS")), answer == 2);
+    EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  }
+  const struct {
+    const char* name;
+    const char* file;
+  } never[] = {{"GARB.GFS", "MODEL/GARB.GFS"}, {"MODEL\\2023-01-01-00\\GFS.INV", "MODEL/MODEL/2023-01-01-00/GFS.INV"}};
+  fx.dir.write_bytes("MODEL/GARB.GFS", std::vector<unsigned char>(3000, 0x41));
+  for (const auto& c : never) {
+    SCOPED_TRACE(c.name);
+    int boxes = 0;
+    g_data_hooks.msgbox = [&](std::string_view, std::string_view, int, int) { return ++boxes, 1; };
+    EXPECT_EQ(open_file(c.name), 999);
+    g_data_hooks.reset();
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(std::filesystem::exists(fx.dir.at(c.file)));
   }
 }
 

@@ -7,7 +7,7 @@ using shell2test::InterpFixture;
 
 namespace {
 
-std::vector<std::string> expand(const std::string& line) {
+std::vector<std::string> expand(const std::string& line, int* status = nullptr) {
   std::vector<Item> it(100);
   std::vector<char> dl(100, ' ');
   ItemArr a;
@@ -18,7 +18,8 @@ std::vector<std::string> expand(const std::string& line) {
     dl[static_cast<std::size_t>(k)] = d[static_cast<std::size_t>(k)];
   }
   int out = 0;
-  ALIAS(it.data(), dl.data(), 100, n, out);
+  const int st = ALIAS(it.data(), dl.data(), 100, n, out);
+  if (status) *status = st;
   std::vector<std::string> r;
   for (int k = 0; k < out; ++k)
     r.push_back(std::string(it[static_cast<std::size_t>(k)].trimmed()) +
@@ -49,13 +50,42 @@ TEST_F(InterpFixture, AliasNeedsDataFile) {
   EXPECT_EQ(expand("MINE"), (V{"MINE"}));
 }
 
-TEST_F(InterpFixture, AliasSelfReferenceStops) {
-  dir.write_text("DATA/ALIAS.DAT", "LOOPY = LOOPY LOOPY\n");
-  int shown = 0;
-  interp_services().WTQDXMSG = [&](std::string_view, int) { ++shown; };
-  auto r = expand("LOOPY");
-  EXPECT_EQ(r.size(), 100u);  // grew to the capacity, then left alone
-  EXPECT_EQ(shown, 1);
+TEST_F(InterpFixture, AliasCycleFailsNamingTheAlias) {
+  const struct {
+    const char* dat;
+    const char* usr;
+    const char* line;
+    const char* named;
+  } cases[] = {
+      {"SLF4 = SLF4\n", "", "SLF4", "SLF4"},
+      {"HGT = HGHT\n", "SLF4 = SLF4\n", "TEMP 850 SLF4", "SLF4"},
+      {"AAA1 = BBB1\nBBB1 = AAA1\n", "", "HGHT 500 AAA1", "AAA1"},
+      {"LOOPY = LOOPY LOOPY\n", "", "LOOPY", "LOOPY"},
+      {"X1 = TEMP X2\nX2 = X3 850\nX3 = X1\n", "", "X2", "X2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    dir.write_text("DATA/ALIAS.DAT", c.dat);
+    dir.write_text("USER/ALIAS.USR", c.usr);
+    std::vector<std::string> shown;
+    interp_services().WTQDXMSG = [&](std::string_view m, int) { shown.emplace_back(m); };
+    int st = 0;
+    expand(c.line, &st);
+    EXPECT_EQ(st, 3);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string("ALIAS ") + c.named + " REFERS TO ITSELF - GROUP NOT RUN");
+  }
+}
+
+TEST_F(InterpFixture, AliasUsedTwiceIsNoCycle) {
+  // One alias used twice in a definition, and through two others, expands
+  // every time: only an alias inside its own expansion is a cycle.
+  dir.write_text("DATA/ALIAS.DAT", "TWO = T8 T8\nT8 = TEMP 850\nBOTH = TWO TWO\n");
+  int st = -1;
+  EXPECT_EQ(expand("TWO", &st), (V{"TEMP", "850", "TEMP", "850"}));
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(expand("BOTH", &st).size(), 8u);
+  EXPECT_EQ(st, 0);
 }
 
 TEST_F(InterpFixture, AliasInInterpreterGroup) {
