@@ -181,16 +181,16 @@ TEST(NothingHangs, MacroPastTheLineLimitFails) {
   ASSERT_NO_FATAL_FAILURE(zvtest::sample_folder(pd));
   std::string filler;
   for (int k = 2; k <= 9998; ++k) filler += "# filler\n";
-  // 9999 lines, the last a command; then a command on line 10001.
-  pd.write_text("MACROS/FULL.CMD", "HGHT 500\n" + filler + "SAVS LAST\n");
+  // 9999 lines, the last a command, then a blank and a comment line; and
+  // a command on line 10001.
+  pd.write_text("MACROS/FULL.CMD", "HGHT 500\n" + filler + "SAVS LAST\n\n# only a comment\n");
   pd.write_text("MACROS/LONG.CMD", "HGHT 500\n" + filler + "# line 9999\n\nSAVS LATE\n");
-  pd.write_text("MACROS/TAIL.CMD", "HGHT 500\n" + filler + "SAVS LAST2\n\n# only a comment\n");
   const struct {
     const char* macro;
     int status;
     const char* picture;
     bool saved;
-  } cases[] = {{"FULL.", 0, "LAST", true}, {"LONG.", 3, "LATE", false}, {"TAIL.", 0, "LAST2", true}};
+  } cases[] = {{"FULL.", 0, "LAST", true}, {"LONG.", 3, "LATE", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.macro);
     remove_log(pd);

@@ -429,8 +429,9 @@ TEST(FileMenu, OpenAndDeleteActOnTheChosenFileOnly) {
   }
 }
 
-// A damaged file chosen in the data folder is offered for deletion with No
-// as the answer that a plain Enter gives: without a Yes it stays.
+// A file chosen in the data folder that is no processed data file (DELETE
+// would not remove it) is never offered for deletion: it stays even when
+// every box is answered Yes.
 TEST(FileMenu, DamagedFileIsKeptUnlessYes) {
   zvtest::HookTablesGuard hooks;
   for (const char* answer : {"", "answer yes\n"}) {
@@ -440,8 +441,11 @@ TEST(FileMenu, DamagedFileIsKeptUnlessYes) {
     fresh_kit(std::string("menu 40006\nfile ") + pd.at("MODEL/Broken.GFS") + "\n" + answer + "close\n");
     EXPECT_EQ(MAIN__(1, kArgv0), 0);
     auto l = log_lines(pd);
-    EXPECT_TRUE(has_line(l, " MESSAGE BOX [File Read Error] ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?"));
-    EXPECT_EQ(fs::exists(pd.at("MODEL/Broken.GFS")), *answer == '\0') << answer;
+    EXPECT_FALSE(has_line(l, " MESSAGE BOX [File Read Error] ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?"));
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const std::string& s) {
+      return s.find("grdopn: NO DELETION OFFERED: ") != std::string::npos && s.find("Broken.GFS") != std::string::npos;
+    })) << pd.read_text("ZORVANTIX.LOG");
+    EXPECT_TRUE(fs::exists(pd.at("MODEL/Broken.GFS"))) << answer;
   }
 }
 
@@ -702,11 +706,11 @@ TEST(CommandBar, RefusedOpenKeepsThePreviousFile) {
   auto l = log_lines(pd);
   EXPECT_TRUE(fs::exists(pd.at("MODEL/multi_time.grd")));
   EXPECT_TRUE(has_line(l, " FILE NOT SUPPORTED - ")) << pd.read_text("ZORVANTIX.LOG");
-  // Only the damaged file is offered for deletion (and kept: No is the
-  // answer without a script line).
+  // Neither file is offered for deletion: the one not supported is not
+  // damaged, and the damaged one is no grid file DELETE would remove.
   EXPECT_EQ(std::count_if(l.begin(), l.end(),
                           [](const std::string& s) { return s.find("WOULD YOU LIKE TO DELETE?") != std::string::npos; }),
-            1);
+            0);
   EXPECT_TRUE(fs::exists(pd.at("MODEL/Broken.grd")));
   const auto before = pd.read_bytes("PRTFIL/BEFORE.PNG");
   ASSERT_FALSE(before.empty());
