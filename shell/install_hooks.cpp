@@ -172,8 +172,10 @@ void install_lower_hooks() {
       if (!itm[static_cast<std::size_t>(k)].is_blank() || dlm[static_cast<std::size_t>(k)] != ' ')
         used = k + 1;
     int out = used;
-    // An alias expanding into itself fails the term (the reason is noted).
+    // An alias expanding into itself fails the term and the job (the
+    // mask's own status does not end the line).
     if (ALIAS(itm.data(), dlm.data(), static_cast<int>(MAX_ITEMS), used, out) != 0) {
+      record_failure("mask term \"" + std::string(trim(text)) + "\" failed: " + AUTORUN.REASON);
       fail_command(AUTORUN.REASON);
       return 0;
     }

@@ -78,7 +78,8 @@ void remove_log(const zvtest::ProgDir& pd) {
 }  // namespace
 
 // An alias naming itself, two naming each other (in the installation file,
-// the user's file, typed, on a macro line and in a group after "&"): the
+// the user's file, typed, on a macro line, in a group after "&" and in a
+// mask term): the
 // job fails at once with the alias named, and the run log stays small.
 TEST(NothingHangs, AliasCyclesFailNamingTheAlias) {
   if (zvtest::ran_in_fresh_process()) return;
@@ -98,6 +99,7 @@ TEST(NothingHangs, AliasCyclesFailNamingTheAlias) {
       {"CYC1.", "AAA1"},
       {"CYC2.", "USR1"},
       {"HGHT 500 & SLF4", "SLF4"},
+      {"HGHT 500 POSMASK (SLF4 850 GTNE 70)", "SLF4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
