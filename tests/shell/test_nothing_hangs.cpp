@@ -265,8 +265,8 @@ TEST(NothingHangs, FileSizeLimitAndDotNamesFailTheJob) {
 }
 
 // A settings file cut short is named when the data file it should have
-// led to is not found.
-TEST(NothingHangs, CutSettingsFileIsNamed) {
+// led to is not found; a damaged grid table is named, not the data file.
+TEST(NothingHangs, CutSettingsFileAndDamagedGridTableAreNamed) {
   if (zvtest::ran_in_fresh_process()) return;
   zvtest::ProgDir pd;
   ASSERT_NO_FATAL_FAILURE(zvtest::sample_folder(pd));
@@ -279,6 +279,19 @@ TEST(NothingHangs, CutSettingsFileIsNamed) {
   ASSERT_GE(st, 0) << why;
   EXPECT_EQ(st, 3);
   EXPECT_TRUE(contains(log_text(pd), "settings file USER/ZORVCFG.DAT is damaged: 3 of 104 lines read: "));
+
+  pd.write_text("USER/ZORVCFG.DAT", cfg);
+  pd.write_text("GRIB/GRID.DAT", std::string(300, 'x') + "\n");
+  remove_log(pd);
+  const int s2 = run_job({kSample}, "HGHT 500", 120, why);
+  ASSERT_GE(s2, 0) << why;
+  EXPECT_EQ(s2, 3);
+  const std::string log = log_text(pd);
+  EXPECT_TRUE(contains(log, "data file 26121200.SYN not opened: GRID TYPE A IS NOT LISTED IN GRIB\\GRID.DAT "
+                            "(A DAMAGED OR INCOMPLETE TABLE)"))
+      << log;
+  EXPECT_FALSE(contains(log, "WOULD YOU LIKE TO DELETE"));
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/26121200.SYN")));
 }
 
 // A failed OPEN offers deletion only of what DELETE itself would remove,
