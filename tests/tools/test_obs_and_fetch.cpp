@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "tools/fetchwx.h"
 #include "support/griddump.h"
 #include "support/missing.h"
 #include "support/progdir.h"
@@ -424,6 +425,34 @@ TEST(Downloader, WholeFilesArriveAndFailuresLeaveNothingHalfWritten) {
   EXPECT_EQ(run_in(pd.path(), {exe, "NONE.DAT"}, 60, env), 2);
   EXPECT_EQ(srv.requests(), before);
   EXPECT_FALSE(fs::exists(pd.at("GRIB/outside")));
+}
+
+// Every selection file shipped in GRIB/USER reads, names a list entry of
+// its menu, and asks for web addresses and plain names at a run time.
+TEST(Downloader, ShippedSelectionFilesReadAndAreListed) {
+  const fs::path dir = fs::path(zvtest::source_dir()) / "program" / "GRIB" / "USER";
+  std::string lists;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() != ".DAT") lists += slurp(e.path().string());
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".DAT") continue;
+    ++n;
+    std::ifstream in(e.path());
+    zv::fetch::Selection s;
+    ASSERT_EQ(zv::fetch::read_selection(in, s), "") << e.path();
+    std::vector<zv::fetch::Download> d;
+    ASSERT_EQ(zv::fetch::downloads(s, {2026, 12, 14, 6}, d), "") << e.path();
+    EXPECT_FALSE(d.empty());
+    for (const auto& x : d) EXPECT_EQ(x.url.rfind("https://", 0), 0u) << x.url;
+    const std::string name = e.path().stem().string();
+    EXPECT_LE(name.size(), 28u) << name;  // the menu's command line keeps ".DAT" whole
+    EXPECT_NE(lists.find(name + "\n"), std::string::npos) << name << " is in no selection list";
+  }
+  EXPECT_GE(n, 7);
+  // the newest whole run: runs every 6 hours, whole 5 hours after
+  const zv::fetch::RunTime r = zv::fetch::newest_run(1797222000, 6, 5);  // 2026-12-14 04:20 UTC
+  EXPECT_EQ(r.yr * 1000000 + r.mo * 10000 + r.da * 100 + r.hr, 2026121318);
 }
 
 }  // namespace
