@@ -358,26 +358,17 @@ long long hours_of(long long v, unsigned unit) {
   }
 }
 
-// Hours from the reference time of section 1 to an end time of section 4
-// (year 2 octets, month, day, hour, minute, second at octet o).
-long long hours_to(const Octets& s1, const Octets& s4, std::size_t o) {
-  auto tm_of = [](int y, int m, int d, int h, int mi, int se) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = m - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = se;
-    return static_cast<long long>(timegm(&t));
-  };
-  const long long a = tm_of(static_cast<int>(s1.u16(13)), static_cast<int>(s1.u8(15)), static_cast<int>(s1.u8(16)),
-                            static_cast<int>(s1.u8(17)), static_cast<int>(s1.u8(18)), static_cast<int>(s1.u8(19)));
-  const long long b = tm_of(static_cast<int>(s4.u16(o)), static_cast<int>(s4.u8(o + 2)),
-                            static_cast<int>(s4.u8(o + 3)), static_cast<int>(s4.u8(o + 4)),
-                            static_cast<int>(s4.u8(o + 5)), static_cast<int>(s4.u8(o + 6)));
-  const long long d = b - a;
-  return d % 3600 == 0 ? d / 3600 : -1;
+// Hours from the reference time to the end of the period of a statistical
+// product: the forecast time (the period's start) and the length of its one
+// time range, the unit octet at o (the length follows it).  -1 when there is
+// not exactly one range or the times are not whole hours.
+long long period_end(const Octets& s4, std::size_t o, long long& length) {
+  length = -1;
+  if (s4.s.size() < o + 4 || s4.u8(o - 7) != 1) return -1;
+  const long long start = hours_of(s4.s32(19), s4.u8(18));
+  length = hours_of(s4.u32(o + 1), s4.u8(o));
+  if (start < 0 || length < 0) return -1;
+  return start + length;
 }
 
 double scaled(int scale, std::int64_t value) { return static_cast<double>(value) / std::pow(10.0, scale); }
@@ -390,9 +381,8 @@ std::string level_words(unsigned type, double v) {
 
 }  // namespace
 
-std::string place_field(int discipline, const std::vector<unsigned char>& s1v, const std::vector<unsigned char>& s4v,
-                        bool mos, Place& p) {
-  const Octets s1{s1v}, s4{s4v};
+std::string place_field(int discipline, const std::vector<unsigned char>& s4v, bool mos, Place& p) {
+  const Octets s4{s4v};
   if (s4v.size() < 34) return "product definition section too short";
   const unsigned tpl = s4.u16(8);
   const int cat = static_cast<int>(s4.u8(10)), num = static_cast<int>(s4.u8(11));
@@ -400,15 +390,17 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s1v, c
   std::snprintf(what, sizeof what, "discipline %d category %d number %d, template 4.%u", discipline, cat, num, tpl);
   // time: templates 4.0, 4.1 (ensemble member), 4.8 (statistics over a
   // period, hour at its end), 4.9 (probabilities, MOS), 4.11
-  long long hour = -1;
+  // (the period's end: the forecast time and the length of its range, as
+  // the period's end time octets are not always consistent with them)
+  long long hour = -1, length = 0;
   if (tpl == 0 || tpl == 1) {
     hour = hours_of(s4.s32(19), s4.u8(18));
-  } else if (tpl == 8 && s4v.size() >= 41) {
-    hour = hours_to(s1, s4, 35);
-  } else if (tpl == 9 && s4v.size() >= 54) {
-    hour = hours_to(s1, s4, 48);
-  } else if (tpl == 11 && s4v.size() >= 44) {
-    hour = hours_to(s1, s4, 38);
+  } else if (tpl == 8) {
+    hour = period_end(s4, 49, length);
+  } else if (tpl == 9) {
+    hour = period_end(s4, 62, length);
+  } else if (tpl == 11) {
+    hour = period_end(s4, 52, length);
   } else {
     return std::string(what) + ": product template not converted";
   }
@@ -422,7 +414,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s1v, c
     if (!(mos && discipline == 0 && cat == 1 && num == 8)) return std::string(what) + ": probability not converted";
     const unsigned ptype = s4.u8(37);
     if (ptype != 1 && ptype != 3) return std::string(what) + ": probability type not converted";
-    const long long len = hours_of(s4.u32(59), s4.u8(58));
+    const long long len = length;
     if (len <= 0 || len > 99) return std::string(what) + ": probability period not in whole hours";
     char b[8];
     std::snprintf(b, sizeof b, "PP%02lld", len);
@@ -432,11 +424,11 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s1v, c
     nm = name;
     if (tpl == 8 && nm == "TPCP") {
       // accumulations: TPCP the whole period from the run
-      const long long start = hours_of(s4.s32(19), s4.u8(18));
-      if (start < 0 || hour - start > 99) return std::string(what) + ": accumulation period not converted";
+      const long long start = hour - length;
+      if (length > 99) return std::string(what) + ": accumulation period not converted";
       if (start != 0) {
         char b[8];
-        std::snprintf(b, sizeof b, "P%02lldM", hour - start);
+        std::snprintf(b, sizeof b, "P%02lldM", length);
         nm = b;
       }
     }
@@ -559,7 +551,7 @@ class Converter {
       return true;
     }
     Place p;
-    if (const std::string why = place_field(discipline, f.sec[1], f.sec[4], o_.mos, p); !why.empty()) {
+    if (const std::string why = place_field(discipline, f.sec[4], o_.mos, p); !why.empty()) {
       log_.line(where + ": SKIPPED, " + why);
       ++skipped_;
       return true;

@@ -54,11 +54,10 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
 // lon0 are those of the first stored (south-west) point.
 void grid_description(const GridDef& g, double lat0, double lon0, int (&gds)[100]);
 
-// Name, level code and hour of a product (discipline, sections 1 and 4);
+// Name, level code and hour of a product (discipline, section 4);
 // an empty text when the field is placed, else why not (the name and level
 // the message gives in words).
-std::string place_field(int discipline, const std::vector<unsigned char>& s1, const std::vector<unsigned char>& s4,
-                        bool mos, Place& p);
+std::string place_field(int discipline, const std::vector<unsigned char>& s4, bool mos, Place& p);
 
 // Options of a conversion run.
 struct Options {

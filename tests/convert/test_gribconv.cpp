@@ -1,2 +1,336 @@
+// The GRIB converters NGRB2QDX32 and NMOSGRB2QDX32 on the real GRIB2 files
+// of the shared data: every file holding a field the program knows is
+// converted, opened by the program in automatic mode, and DUMP of the
+// converted field equals an independent decode of the same message (the
+// wgrib2 reference floats, or the eccodes tool grib_get_data) within the
+// packing's precision; fields the program does not know are named in the
+// converter's log; damaged and truncated messages are reported and skipped.
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program named by the exit status of a shell-free child.
+int run_in(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+           const std::string& out_file) {
+  std::string why;
+  return zvtest::run_child(
+      [&]() -> int {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        if (!out_file.empty() && !std::freopen(out_file.c_str(), "w", stdout)) return 105;
+        std::vector<char*> av;
+        av.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        ::execv(program.c_str(), av.data());
+        return 104;
+      },
+      300, why);
+}
+
+std::string converter(const std::string& name) {
+  const std::string prog = zvtest::built_program();
+  if (prog.empty()) return {};
+  const std::string p = (fs::path(prog).parent_path() / "tools" / name).string();
+  return fs::exists(p) ? p : std::string();
+}
+
+bool on_path(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  std::string d;
+  while (std::getline(ss, d, ':'))
+    if (!d.empty() && ::access((d + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Output of a command without a shell (an eccodes tool or xz).
+bool capture(const std::vector<std::string>& argv, const std::string& out_file) {
+  std::string why;
+  const int st = zvtest::run_child(
+      [&]() -> int {
+        if (!std::freopen(out_file.c_str(), "w", stdout)) return 105;
+        std::vector<char*> av;
+        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        ::execvp(av[0], av.data());
+        return 104;
+      },
+      120, why);
+  return st == 0;
+}
+
+// The GRIB file of the shared data as a plain file in dir (the .xz and .gz
+// files decompressed there); empty when it cannot be had.
+std::string plain_file(const std::string& name, const std::string& dir) {
+  const std::string src = zvtest::extdata_dir() + "/grib2/" + name;
+  const std::string dst = dir + "/" + fs::path(name).stem().string();
+  if (name.ends_with(".xz")) return capture({"xz", "-dc", src}, dst) ? dst : std::string();
+  std::error_code ec;
+  fs::copy_file(src, dir + "/" + name, fs::copy_options::overwrite_existing, ec);
+  return ec ? std::string() : dir + "/" + name;
+}
+
+// Values of a message in the QDX order (south-west first, rows west to east,
+// rows south to north), taken from a decode in the message's scanning order.
+std::vector<double> to_qdx_order(const std::vector<double>& scan_order, int nx, int ny, bool i_neg, bool j_pos,
+                                 bool j_consecutive) {
+  std::vector<double> out(scan_order.size());
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int si = i_neg ? nx - 1 - i : i;
+      const int sj = j_pos ? j : ny - 1 - j;
+      const std::size_t k = j_consecutive ? static_cast<std::size_t>(si) * ny + sj : static_cast<std::size_t>(sj) * nx + si;
+      out[static_cast<std::size_t>(j) * nx + i] = scan_order[k];
+    }
+  return out;
+}
+
+// The eccodes decode of message n of a file (missing values as 9.999e20).
+bool eccodes_values(const std::string& file, int n, const std::string& tmp, std::vector<double>& v, int& nx, int& ny,
+                    bool& i_neg, bool& j_pos, bool& j_cons) {
+  const std::string keys = tmp + "/keys.txt", data = tmp + "/data.txt";
+  if (!capture({"grib_get", "-w", "count=" + std::to_string(n), "-p",
+                "Ni,Nj,iScansNegatively,jScansPositively,jPointsAreConsecutive", file},
+               keys))
+    return false;
+  std::istringstream k(slurp(keys));
+  int a = 0, b = 0, c = 0;
+  if (!(k >> nx >> ny >> a >> b >> c)) return false;
+  i_neg = a == 1;
+  j_pos = b == 1;
+  j_cons = c == 1;
+  if (!capture({"grib_get_data", "-m", "9.999e20", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, data))
+    return false;
+  std::istringstream d(slurp(data));
+  std::string line;
+  std::getline(d, line);  // heading
+  v.clear();
+  double la = 0, lo = 0, x = 0;
+  while (d >> la >> lo >> x) v.push_back(x);
+  return static_cast<int>(v.size()) == nx * ny;
+}
+
+// The wgrib2 reference floats (little-endian, scanning order).
+bool wgrib2_values(const std::string& ref_xz, const std::string& tmp, std::size_t n, std::vector<double>& v) {
+  const std::string out = tmp + "/ref.bin";
+  if (!capture({"xz", "-dc", zvtest::extdata_dir() + "/grib2/ref_wgrib2/" + ref_xz}, out)) return false;
+  const std::string b = slurp(out);
+  if (b.size() != n * 4) return false;
+  v.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    float f = 0;
+    std::memcpy(&f, b.data() + 4 * k, 4);
+    v[k] = f;
+  }
+  return true;
+}
+
+struct Case {
+  const char* file;     // in ../shared/extdata/grib2
+  const char* program;  // the converter
+  const char* folder;   // its download folder in the program folder
+  const char* data;     // the processed data file written
+  const char* field;    // what DUMP is given (after FULG)
+  int message;          // the message of the file that field comes from
+  double offset;        // DUMP's unit: value = reference + offset (TEMP in
+                        // Celsius, the program taking 0 C as 273.16 K)
+  double tolerance;     // the packing's precision
+  const char* ref;      // wgrib2 reference floats, or "" for eccodes
+  const char* what;     // grid and packing
+};
+
+const Case CASES[] = {
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.16, 2e-3, "",
+     "lat-lon north first, simple"},
+    {"scanning_mode.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+     "lat-lon, columns consecutive, simple"},
+    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+     "lat-lon, bit map, simple"},
+    {"wind_solar_ind_0.125_20240521_12Z.grib2.0.xz", "NGRB2QDX32", "GRIB", "24052112.L249",
+     "DUMP HGHT 925 FHR2/SFHS 0 1", 1, 0.0, 2e-2, "wind_solar_ind_0.125_20240521_12Z.wgrib2-le.bin.xz",
+     "lat-lon, complex with spatial differencing"},
+    {"safrica.grib2", "NGRB2QDX32", "GRIB", "10030812.P210", "DUMP PWAT SFC", 1, 0.0, 2e-3, "",
+     "polar stereographic, JPEG 2000"},
+    {"ds.maxt.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.C1073", "DUMP TMAX SFC FHR1/SFHS 14 38", 1, 0.0, 2e-3, "",
+     "Lambert conformal, complex (NDFD)"},
+    {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
+     "Mercator, complex with spatial differencing (NDFD)"},
+    {"CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2", "NGRB2QDX32", "GRIB", "21051800.L1500",
+     "DUMP TEMP 1", 1, -273.16, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
+};
+
+class GribConvert : public ::testing::TestWithParam<Case> {};
+
+// A converted field, as DUMP writes it, equals the reference decode.  DUMP
+// thins a grid too large for the full display to every second point; the
+// dumped points are then compared with those of the reference.
+TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
+  const Case& c = GetParam();
+  const std::string conv = converter(c.program);
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2/" + c.file))
+    ZV_SKIP_MISSING() << "the shared GRIB2 files";
+  if (!on_path("xz") || !on_path("grib_get_data")) ZV_SKIP_MISSING() << "xz and the eccodes tools";
+  ASSERT_FALSE(conv.empty()) << c.program << " is not built";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at(c.folder));
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  const std::string plain = plain_file(c.file, tmp.path());
+  ASSERT_FALSE(plain.empty());
+  fs::copy_file(plain, pd.at(std::string(c.folder) + "/" + fs::path(plain).filename().string()));
+  ASSERT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 0) << slurp(tmp.path() + "/conv.out");
+  ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + c.data))) << slurp(tmp.path() + "/conv.out");
+  // nothing left under a temporary name
+  for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
+    EXPECT_NE(e.path().extension(), ".part") << e.path();
+
+  pd.write_text("MACROS/CHK.CMD", std::string("FULG\n") + c.field + "\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why), 0) << why;
+  const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(dumps.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
+  const auto& d = dumps[0];
+
+  std::vector<double> ref;
+  int nx = 0, ny = 0;
+  bool i_neg = false, j_pos = false, j_cons = false;
+  std::vector<double> ecc;
+  ASSERT_TRUE(eccodes_values(plain, c.message, tmp.path(), ecc, nx, ny, i_neg, j_pos, j_cons));
+  if (std::strlen(c.ref) > 0) ASSERT_TRUE(wgrib2_values(c.ref, tmp.path(), ecc.size(), ecc));
+  ref = to_qdx_order(ecc, nx, ny, i_neg, j_pos, j_cons);
+  ASSERT_EQ(d.v.size(), static_cast<std::size_t>(d.nx) * d.ny);
+  // The dumped window: the whole grid, or for a grid larger than the
+  // display's point budget every step-th point of the part the map shows;
+  // its first point and step are the ones at which the dump agrees with the
+  // reference (all of it is compared below).
+  auto agrees = [&](double v, double r) {
+    if (r > 1e20) return v >= 1e30;
+    const double want = r + c.offset;
+    return std::fabs(v - want) <= c.tolerance + 2e-6 * std::fabs(want);
+  };
+  int step = 0, i0 = 0, j0 = 0;
+  for (int s = 1; s <= 8 && step == 0; ++s)
+    for (int j = 0; j + (d.ny - 1) * s < ny && step == 0; ++j)
+      for (int i = 0; i + (d.nx - 1) * s < nx && step == 0; ++i) {
+        bool all = true;
+        for (int jj = 0; jj < d.ny && all; jj += std::max(1, d.ny / 16))
+          for (int ii = 0; ii < d.nx && all; ++ii)
+            all = agrees(d.v[static_cast<std::size_t>(jj) * d.nx + ii],
+                         ref[static_cast<std::size_t>(j + jj * s) * nx + static_cast<std::size_t>(i + ii * s)]);
+        if (all) {
+          step = s;
+          i0 = i;
+          j0 = j;
+        }
+      }
+  ASSERT_GT(step, 0) << c.file << ": the dump of " << d.nx << " x " << d.ny
+                     << " points agrees with no window of the reference";
+  if (d.nx * d.ny < 5000) EXPECT_EQ(step, 1) << "a small grid is dumped whole";
+  double maxdiff = 0;
+  int missing = 0;
+  for (int j = 0; j < d.ny; ++j)
+    for (int i = 0; i < d.nx; ++i) {
+      const double r = ref[static_cast<std::size_t>(j0 + j * step) * nx + static_cast<std::size_t>(i0 + i * step)];
+      const double v = d.v[static_cast<std::size_t>(j) * d.nx + i];
+      if (r > 1e20) {
+        EXPECT_GE(v, 1e30) << c.file << " point " << i << "," << j << " is missing in the reference";
+        ++missing;
+        continue;
+      }
+      const double want = r + c.offset;
+      const double diff = std::fabs(v - want);
+      maxdiff = std::max(maxdiff, diff);
+      ASSERT_LE(diff, c.tolerance + 2e-6 * std::fabs(want)) << c.file << " point " << i << "," << j;
+    }
+  std::printf("%s | %s | %s | %dx%d of %dx%d dumped (step %d), %d missing, max difference %.3g\n", c.file, c.what,
+              c.field, d.nx, d.ny, nx, ny, step, missing, maxdiff);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, GribConvert, ::testing::ValuesIn(CASES));
+
+// Files whose fields the program does not know: each message named in the
+// log with its parameter or level, nothing written, a non-zero status.
+TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (!on_path("xz")) ZV_SKIP_MISSING() << "xz";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  for (const char* f : {"gdas.t12z.pgrb2.0p25.f000.12.xz", "gdas.t12z.pgrb2.0p25.f000.46.xz", "ds.critfireo.bin.xz",
+                        "no-radius-shapeOfEarth-7.grb2",
+                        "Z__C_RJTD_20170221120000_MSG_GPV_Gll0p5deg_Pys_B20170221120000_F2017022115-2017022212_grib2.bin.xz"}) {
+    const std::string p = plain_file(f, tmp.path());
+    ASSERT_FALSE(p.empty()) << f;
+    fs::copy_file(p, pd.at("GRIB/" + fs::path(p).filename().string()));
+  }
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  for (const char* want :
+       {"gdas.t12z.pgrb2.0p25.f000.12 message 1: SKIPPED, discipline 0 category 2 number 224, template 4.0: parameter not known",
+        "gdas.t12z.pgrb2.0p25.f000.46 message 1: SKIPPED, discipline 0 category 1 number 1, template 4.0: isobaric level 7",
+        "ds.critfireo.bin message 4: SKIPPED, discipline 0 category 192 number 192, template 4.9",
+        "no-radius-shapeOfEarth-7.grb2 message 1: SKIPPED, discipline 0 category 1 number 8, template 4.8: forecast time "
+        "not in whole hours",
+        "grib2.bin message 1 field 16: SKIPPED, discipline 0 category 13 number 193", "NOTHING WRITTEN"})
+    EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL")));
+}
+
+// A truncated message and one without its end mark are reported and
+// skipped; the whole messages of the folder are still converted, and the
+// run ends non-zero.
+TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+  ASSERT_GT(good.size(), 100u);
+  std::string damaged = good;
+  damaged[damaged.size() - 1] = 'X';  // no end mark
+  pd.write_bytes("GRIB/A-GOOD.GRB", std::vector<unsigned char>(good.begin(), good.end()));
+  pd.write_bytes("GRIB/B-DAMAGED.GRB", std::vector<unsigned char>(damaged.begin(), damaged.end()));
+  pd.write_bytes("GRIB/C-TRUNCATED.GRB", std::vector<unsigned char>(good.begin(), good.begin() + 600));
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
+  EXPECT_NE(log.find("B-DAMAGED.GRB message 1: DAMAGED, no end mark 7777"), std::string::npos) << log;
+  EXPECT_NE(log.find("C-TRUNCATED.GRB message 1: TRUNCATED, the message claims"), std::string::npos) << log;
+  EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+}
+
+}  // namespace
