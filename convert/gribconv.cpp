@@ -238,6 +238,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
       if (g.centre_flag & 0x80) return "southern Lambert conformal grid not converted";
     }
     if (g.tpl == 20 && (g.centre_flag & 0x40)) return "bipolar stereographic grid not converted";
+    // the program's maps navigate polar stereographic grids about the north
+    // pole only: a southern grid would be drawn in the wrong place
+    if (g.tpl == 20 && (g.centre_flag & 0x80)) return "southern polar stereographic grid not converted";
   }
   if ((g.tpl != 0) && !(g.dx > 0 && g.dy > 0)) return "grid lengths not usable";
   if (std::fabs(g.la1) > 90.0 || std::fabs(g.la2) > 90.0) return "first or last latitude out of range";
@@ -267,7 +270,7 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
                 lon[j * nx + i]);
 }
 
-void grid_description(const GridDef& g, double lat0, double lon0, int (&gds)[100]) {
+void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]) {
   std::fill(std::begin(gds), std::end(gds), 0);
   auto milli = [](double v) { return static_cast<int>(std::lround(v * 1000.0)); };
   auto east = [](double lon) { return lon < 0 ? lon + 360.0 : lon; };
@@ -302,16 +305,20 @@ void grid_description(const GridDef& g, double lat0, double lon0, int (&gds)[100
       gds[12] = milli(g.latin2);
     }
   } else {
-    // Mercator: element 7 the latitude where the grid length holds,
-    // element 13 the grid length at the equator in thousandths of a degree
+    // Mercator, as the navigation reads it: elements 4 and 5 the first
+    // (south-west) point, 7 and 8 the last (north-east) point, 9 the
+    // latitude where the grid lengths hold, 12 and 13 the grid lengths in
+    // metres
     gds[0] = 1;
     gds[3] = milli(lat0);
-    gds[4] = milli(east(lon0));
+    gds[4] = milli(wrap180(lon0));
     gds[5] = 8;
-    gds[6] = milli(g.lad);
+    gds[6] = milli(lat1);
+    gds[7] = milli(wrap180(lon1));
+    gds[8] = milli(g.lad);
     gds[10] = 64;
     gds[11] = static_cast<int>(std::lround(g.dx));
-    gds[12] = milli(g.dx / std::cos(g.lad * RAD) / 111111.11);
+    gds[12] = static_cast<int>(std::lround(g.dy));
   }
   gds[98] = 3;
   gds[99] = 3;
@@ -688,7 +695,7 @@ class Converter {
     std::vector<double> lat, lon;
     grid_points(g, lat, lon);
     int gds[100];
-    grid_description(g, lat.front(), lon.front(), gds);
+    grid_description(g, lat.front(), lon.front(), lat.back(), lon.back(), gds);
     std::copy(std::begin(gds), std::end(gds), out.layout.gds.begin());
     const std::size_t n = lat.size();
     std::vector<float> v(n);

@@ -51,8 +51,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g);
 void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>& lon);
 
 // The 100-integer grid description of the QDX header for the grid; lat0 and
-// lon0 are those of the first stored (south-west) point.
-void grid_description(const GridDef& g, double lat0, double lon0, int (&gds)[100]);
+// lon0 are those of the first stored (south-west) point, lat1 and lon1 of
+// the last (north-east) one.
+void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]);
 
 // Name, level code and hour of a product (discipline, section 4);
 // an empty text when the field is placed, else why not (the name and level

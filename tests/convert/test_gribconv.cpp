@@ -112,8 +112,9 @@ std::vector<double> to_qdx_order(const std::vector<double>& scan_order, int nx, 
 }
 
 // The eccodes decode of message n of a file (missing values as 9.999e20).
-bool eccodes_values(const std::string& file, int n, const std::string& tmp, std::vector<double>& v, int& nx, int& ny,
-                    bool& i_neg, bool& j_pos, bool& j_cons) {
+bool eccodes_values(const std::string& file, int n, const std::string& tmp, std::vector<double>& v,
+                    std::vector<double>& lats, std::vector<double>& lons, int& nx, int& ny, bool& i_neg, bool& j_pos,
+                    bool& j_cons) {
   const std::string keys = tmp + "/keys.txt", data = tmp + "/data.txt";
   if (!capture({"grib_get", "-w", "count=" + std::to_string(n), "-p",
                 "Ni,Nj,iScansNegatively,jScansPositively,jPointsAreConsecutive", file},
@@ -131,8 +132,14 @@ bool eccodes_values(const std::string& file, int n, const std::string& tmp, std:
   std::string line;
   std::getline(d, line);  // heading
   v.clear();
+  lats.clear();
+  lons.clear();
   double la = 0, lo = 0, x = 0;
-  while (d >> la >> lo >> x) v.push_back(x);
+  while (d >> la >> lo >> x) {
+    v.push_back(x);
+    lats.push_back(la);
+    lons.push_back(lo > 180.0 ? lo - 360.0 : lo);
+  }
   return static_cast<int>(v.size()) == nx * ny;
 }
 
@@ -175,8 +182,6 @@ const Case CASES[] = {
     {"wind_solar_ind_0.125_20240521_12Z.grib2.0.xz", "NGRB2QDX32", "GRIB", "24052112.L249",
      "DUMP HGHT 925 FHR2/SFHS 0 1", 1, 0.0, 2e-2, "wind_solar_ind_0.125_20240521_12Z.wgrib2-le.bin.xz",
      "lat-lon, complex with spatial differencing"},
-    {"safrica.grib2", "NGRB2QDX32", "GRIB", "10030812.P210", "DUMP PWAT SFC", 1, 0.0, 2e-3, "",
-     "polar stereographic, JPEG 2000"},
     {"ds.maxt.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.C1073", "DUMP TMAX SFC FHR1/SFHS 14 38", 1, 0.0, 2e-3, "",
      "Lambert conformal, complex (NDFD)"},
     {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
@@ -211,18 +216,19 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
     EXPECT_NE(e.path().extension(), ".part") << e.path();
 
-  pd.write_text("MACROS/CHK.CMD", std::string("FULG\n") + c.field + "\n");
+  // the field, then the latitudes and longitudes the converter computed
+  pd.write_text("MACROS/CHK.CMD", std::string("FULG\n") + c.field + "\nDUMP ALAT SFC\nDUMP ALON SFC\n");
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why), 0) << why;
   const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
-  ASSERT_EQ(dumps.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(dumps.size(), 3u) << pd.read_text("ZORVANTIX.LOG");
   const auto& d = dumps[0];
 
   std::vector<double> ref;
   int nx = 0, ny = 0;
   bool i_neg = false, j_pos = false, j_cons = false;
-  std::vector<double> ecc;
-  ASSERT_TRUE(eccodes_values(plain, c.message, tmp.path(), ecc, nx, ny, i_neg, j_pos, j_cons));
+  std::vector<double> ecc, lats, lons;
+  ASSERT_TRUE(eccodes_values(plain, c.message, tmp.path(), ecc, lats, lons, nx, ny, i_neg, j_pos, j_cons));
   if (std::strlen(c.ref) > 0) ASSERT_TRUE(wgrib2_values(c.ref, tmp.path(), ecc.size(), ecc));
   ref = to_qdx_order(ecc, nx, ny, i_neg, j_pos, j_cons);
   ASSERT_EQ(d.v.size(), static_cast<std::size_t>(d.nx) * d.ny);
@@ -269,8 +275,27 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
       maxdiff = std::max(maxdiff, diff);
       ASSERT_LE(diff, c.tolerance + 2e-6 * std::fabs(want)) << c.file << " point " << i << "," << j;
     }
-  std::printf("%s | %s | %s | %dx%d of %dx%d dumped (step %d), %d missing, max difference %.3g\n", c.file, c.what,
-              c.field, d.nx, d.ny, nx, ny, step, missing, maxdiff);
+  // The geometry grids: the points' latitudes and longitudes as eccodes
+  // computes them for the grid (within a hundredth of a degree).
+  const std::vector<double> rlat = to_qdx_order(lats, nx, ny, i_neg, j_pos, j_cons);
+  const std::vector<double> rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
+  double maxgeo = 0;
+  for (int g = 1; g <= 2; ++g) {
+    const auto& dg = dumps[static_cast<std::size_t>(g)];
+    ASSERT_EQ(dg.nx, d.nx);
+    ASSERT_EQ(dg.ny, d.ny);
+    for (int j = 0; j < d.ny; ++j)
+      for (int i = 0; i < d.nx; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j0 + j * step) * nx + static_cast<std::size_t>(i0 + i * step);
+        const double want = g == 1 ? rlat[k] : -rlon[k];  // the program's longitudes are west-positive
+        double diff = std::fabs(dg.v[static_cast<std::size_t>(j) * d.nx + i] - want);
+        if (g == 2) diff = std::min(diff, std::fabs(diff - 360.0));
+        maxgeo = std::max(maxgeo, diff);
+        ASSERT_LE(diff, 0.01) << c.file << (g == 1 ? " ALAT" : " ALON") << " point " << i << "," << j;
+      }
+  }
+  std::printf("%s | %s | %s | %dx%d of %dx%d dumped (step %d), %d missing, max difference %.3g, of the geometry %.3g degrees\n",
+              c.file, c.what, c.field, d.nx, d.ny, nx, ny, step, missing, maxdiff, maxgeo);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, GribConvert, ::testing::ValuesIn(CASES));
@@ -287,7 +312,7 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
   const zvtest::Beside tmp(pd, "-tmp");
   fs::create_directories(tmp.path());
   for (const char* f : {"gdas.t12z.pgrb2.0p25.f000.12.xz", "gdas.t12z.pgrb2.0p25.f000.46.xz", "ds.critfireo.bin.xz",
-                        "no-radius-shapeOfEarth-7.grb2",
+                        "no-radius-shapeOfEarth-7.grb2", "safrica.grib2",
                         "Z__C_RJTD_20170221120000_MSG_GPV_Gll0p5deg_Pys_B20170221120000_F2017022115-2017022212_grib2.bin.xz"}) {
     const std::string p = plain_file(f, tmp.path());
     ASSERT_FALSE(p.empty()) << f;
@@ -301,7 +326,8 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
         "ds.critfireo.bin message 4: SKIPPED, discipline 0 category 192 number 192, template 4.9",
         "no-radius-shapeOfEarth-7.grb2 message 1: SKIPPED, discipline 0 category 1 number 8, template 4.8: forecast time "
         "not in whole hours",
-        "grib2.bin message 1 field 16: SKIPPED, discipline 0 category 13 number 193", "NOTHING WRITTEN"})
+        "grib2.bin message 1 field 16: SKIPPED, discipline 0 category 13 number 193",
+        "safrica.grib2 message 1: SKIPPED, southern polar stereographic grid not converted", "NOTHING WRITTEN"})
     EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
   EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL")));
 }
