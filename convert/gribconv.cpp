@@ -544,6 +544,105 @@ std::string two(int v) {
   return b;
 }
 
+// ------------------------------------------------------------ WAFS areas
+
+// The WAFS areas by their codes and the octants that make them up: I, J, K,
+// L the northern octants, M, N, O, P the southern ones, each 90 degrees of
+// longitude (I and M from 30W, J and N from 60E, K and O from 150E, L and P
+// from 120W), listed from the west.
+struct WafsArea {
+  const char* code;
+  const char* octants;
+};
+constexpr WafsArea WAFS_AREAS[] = {
+    {"WFG", "OPMNKLIJ"}, {"WFD", "MNOPIJKL"}, {"WFW", "NOPMJKLI"}, {"WFE", "PMNOLIJK"}, {"WNG", "KLIJ"},
+    {"WND", "IJKL"},     {"WNW", "JKLI"},     {"WNE", "LIJK"},     {"WSG", "OPMN"},     {"WSD", "MNOP"},
+    {"WSW", "NOPM"},     {"WSE", "PMNO"},     {"PL2", "PL"},       {"OK4", "OPKL"},     {"MI4", "MNIJ"},
+    {"WI1", "I"},        {"WI2", "IJ"},       {"WI3", "IJK"},      {"WI4", "IJKL"},     {"WJ1", "J"},
+    {"WJ2", "JK"},       {"WJ3", "JKL"},      {"WJ4", "JKLI"},     {"WK1", "K"},        {"WK2", "KL"},
+    {"WK3", "KLI"},      {"WK4", "KLIJ"},     {"WL1", "L"},        {"WL2", "LI"},       {"WL3", "LIJ"},
+    {"WL4", "LIJK"},     {"WM1", "M"},        {"WM2", "MN"},       {"WM3", "MNO"},      {"WM4", "MNOP"},
+    {"WN1", "N"},        {"WN2", "NO"},       {"WN3", "NOP"},      {"WN4", "NOPM"},     {"WO1", "O"},
+    {"WO2", "OP"},       {"WO3", "OPM"},      {"WO4", "OPMN"},     {"WP1", "P"},        {"WP2", "PM"},
+    {"WP3", "PMN"},      {"WP4", "PMNO"},     {"MI2", "MI"},       {"MI6", "MNOIJK"},   {"MI8", "MNOPIJKL"},
+    {"NJ2", "NJ"},       {"NJ4", "NOJK"},     {"NJ6", "NOPJKL"},   {"NJ8", "NOPMJKLI"}, {"OK2", "OK"},
+    {"OK6", "OPMKLI"},   {"OK8", "OPMNKLIJ"}, {"PL4", "PMLI"},     {"PL6", "PMNLIJ"},   {"PL8", "PMNOLIJK"},
+};
+
+}  // namespace
+
+std::string wafs_octants(const std::string& code) {
+  for (const WafsArea& a : WAFS_AREAS)
+    if (code == a.code) return a.octants;
+  return {};
+}
+
+bool wafs_frame(const std::string& octants, double& west, double& span, double& south, double& north) {
+  auto index = [](char c) { return std::string_view("IJKL").find(c) != std::string_view::npos
+                                       ? static_cast<int>(std::string_view("IJKL").find(c))
+                                       : static_cast<int>(std::string_view("MNOP").find(c)); };
+  std::string north_row, south_row;
+  for (char c : octants) {
+    if (std::string_view("IJKL").find(c) != std::string_view::npos) north_row += c;
+    else if (std::string_view("MNOP").find(c) != std::string_view::npos) south_row += c;
+    else return false;
+  }
+  const std::string& row = north_row.empty() ? south_row : north_row;
+  if (row.empty()) return false;
+  for (std::size_t k = 1; k < row.size(); ++k)
+    if (index(row[k]) != (index(row[k - 1]) + 1) % 4) return false;  // each the next octant east
+  if (!north_row.empty() && !south_row.empty() &&
+      (north_row.size() != south_row.size() || index(north_row[0]) != index(south_row[0])))
+    return false;
+  constexpr double WEST[] = {330.0, 60.0, 150.0, 240.0};
+  west = WEST[index(row[0])];
+  span = 90.0 * static_cast<double>(row.size());
+  south = south_row.empty() ? 0.0 : -90.0;
+  north = north_row.empty() ? 0.0 : 90.0;
+  return true;
+}
+
+namespace {
+
+// The window of a global latitude-longitude grid that an area covers: the
+// area's grid, and the first column and row of the window in the global
+// grid (QDX order); an empty text, else why the grid cannot serve it.
+std::string wafs_window(const GridDef& g, const std::string& octants, const std::string& code, GridDef& area,
+                        int& i0, int& j0) {
+  if (g.tpl != 0) return "WAFS area " + code + ": not a latitude-longitude grid";
+  double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+  latlon_frame(g, lats, lonw, dlat, dlon);
+  const double latn = lats + (g.ny - 1) * dlat;
+  if (std::fabs(g.nx * dlon - 360.0) > dlon * 0.01 || lats > -90.0 + 1e-6 || latn < 90.0 - 1e-6)
+    return "WAFS area " + code + ": not a global grid";
+  double west = 0, span = 0, south = 0, north = 0;
+  if (!wafs_frame(octants, west, span, south, north)) return "WAFS area " + code + ": octants not usable";
+  auto whole = [](double v, long& n) {
+    n = std::lround(v);
+    return std::fabs(v - static_cast<double>(n)) < 1e-4;
+  };
+  long di0 = 0, cols = 0, dj0 = 0, rows = 0;
+  double off = west - lonw;
+  while (off < 0) off += 360.0;
+  if (!whole(off / dlon, di0) || !whole(span / dlon, cols) || !whole((south - lats) / dlat, dj0) ||
+      !whole((north - south) / dlat, rows))
+    return "WAFS area " + code + ": octant edges do not fall on grid points";
+  area = g;
+  area.nx = span >= 360.0 ? g.nx : static_cast<int>(cols) + 1;
+  area.ny = static_cast<int>(rows) + 1;
+  area.scan = 0x40;
+  area.la1 = south;
+  area.la2 = north;
+  area.lo1 = std::fmod(lonw + static_cast<double>(di0) * dlon, 360.0);
+  area.lo2 = std::fmod(area.lo1 + (area.nx - 1) * dlon, 360.0);
+  area.di = dlon;
+  area.dj = dlat;
+  area.key.insert(area.key.end(), code.begin(), code.end());
+  i0 = static_cast<int>(di0 % g.nx);
+  j0 = static_cast<int>(dj0);
+  return {};
+}
+
 std::string kind_letter(int tpl) { return tpl == 0 ? "L" : tpl == 10 ? "M" : tpl == 20 ? "P" : "C"; }
 
 class Converter {
@@ -576,7 +675,17 @@ class Converter {
       ++skipped_;
       return true;
     }
-    Output& out = output_for(g, yr, mo, da, hr);
+    // a WAFS area: the window of the global grid its octants cover
+    GridDef area;
+    int i0 = 0, j0 = 0;
+    if (!o_.octants.empty()) {
+      if (const std::string why = wafs_window(g, o_.octants, o_.area_code, area, i0, j0); !why.empty()) {
+        log_.line(where + ": SKIPPED, " + why);
+        ++skipped_;
+        return true;
+      }
+    }
+    Output& out = output_for(o_.octants.empty() ? g : area, yr, mo, da, hr);
     const auto key = std::make_tuple(p.name, p.level, p.hour);
     const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
     if (out.seen.count(key)) {
@@ -610,7 +719,17 @@ class Converter {
       ++damaged_;
       return true;
     }
-    if (!put(out, p, grid_)) return false;
+    if (!o_.octants.empty()) {
+      // the area's rows and columns, the columns across the 0/360 seam
+      cut_.resize(static_cast<std::size_t>(area.nx) * static_cast<std::size_t>(area.ny));
+      for (int j = 0; j < area.ny; ++j)
+        for (int i = 0; i < area.nx; ++i)
+          cut_[static_cast<std::size_t>(j) * area.nx + i] =
+              grid_[static_cast<std::size_t>(j0 + j) * g.nx + static_cast<std::size_t>((i0 + i) % g.nx)];
+      if (!put(out, p, cut_)) return false;
+    } else if (!put(out, p, grid_)) {
+      return false;
+    }
     out.seen.insert(key);
     log_.line(where + ": " + label + " written to " + file_name(out));
     return true;
@@ -654,11 +773,12 @@ class Converter {
     out->hr = hr;
     // the name part: the grid kind and its columns; a letter more when
     // another grid of the run already has that name
-    std::string ext = kind_letter(g.tpl) + std::to_string(g.nx);
+    std::string ext = o_.octants.empty() ? kind_letter(g.tpl) + std::to_string(g.nx) : o_.area_code;
     std::string base = ext;
     for (char c = 'A'; taken(yr, mo, da, hr, ext) && c <= 'Z'; ++c) ext = base + c;
     out->ext = ext;
-    out->model = (g.tpl == 0 ? "GLL" : g.tpl == 10 ? "GME" : g.tpl == 20 ? "GPS" : "GLC") + std::string("Z");
+    out->model = o_.octants.empty() ? (g.tpl == 0 ? "GLL" : g.tpl == 10 ? "GME" : g.tpl == 20 ? "GPS" : "GLC") + std::string("Z")
+                                    : std::string("WAFZ");
     qdxw::FileLayout& l = out->layout;
     l.model = out->model;
     l.version = 3;
@@ -808,7 +928,7 @@ class Converter {
   Log& log_;
   std::map<std::vector<unsigned char>, std::unique_ptr<Output>> outputs_;
   std::vector<unsigned char> rec_;
-  std::vector<float> grid_;
+  std::vector<float> grid_, cut_;
   int skipped_ = 0, damaged_ = 0;
 };
 
@@ -973,6 +1093,9 @@ int convert(const Options& o) {
            " named and skipped, " + std::to_string(damaged) + " damaged");
   for (const std::string& f : conv.files()) log.line("WROTE " + f);
   if (conv.files().empty()) {
+    if (!o.octants.empty())
+      log.line("WAFS AREA " + o.area_code + " CANNOT BE SERVED: no global latitude-longitude field of " + o.in_dir +
+               " covers its octants " + o.octants);
     log.line("NOTHING WRITTEN");
     return 1;
   }

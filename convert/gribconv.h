@@ -72,6 +72,13 @@ struct Options {
   std::string area_code;
 };
 
+// The octant letters of a WAFS area code ("" for an unknown code).
+std::string wafs_octants(const std::string& code);
+// The area the octants make up: its western edge (degrees east, 0..360),
+// its width in degrees of longitude and its southern and northern edges;
+// false when the octants do not form one rectangle.
+bool wafs_frame(const std::string& octants, double& west, double& span, double& south, double& north);
+
 // Runs a conversion; returns the exit status (0 all files read; 1 nothing
 // could be written or a file failed; 2 usage or folder errors).
 int convert(const Options& o);

@@ -9,7 +9,19 @@
 
 namespace zv::gribconv {
 
-// line: the settings line of the GRIB download folder; def its default.
+// Options of a converter: line is the settings line of its GRIB download
+// folder, def that folder's default; the log is <program>.LOG.
+inline Options folder_options(const char* program, int line, const char* def) {
+  Options o;
+  o.program = program;
+  o.in_dir = resolve(settings_folder(line, def));
+  o.out_dir = resolve(settings_folder(5, "MODEL\\"));
+  while (o.in_dir.size() > 1 && o.in_dir.back() == '/') o.in_dir.pop_back();
+  while (o.out_dir.size() > 1 && o.out_dir.back() == '/') o.out_dir.pop_back();
+  o.log_path = resolve(std::string(program) + ".LOG");
+  return o;
+}
+
 inline int run_converter(const char* program, int line, const char* def, bool mos, int argc, char** /*argv*/) {
   if (argc > 1) {
     std::fprintf(stderr,
@@ -20,14 +32,8 @@ inline int run_converter(const char* program, int line, const char* def, bool mo
                  program, line, program);
     return 2;
   }
-  Options o;
-  o.program = program;
+  Options o = folder_options(program, line, def);
   o.mos = mos;
-  o.in_dir = resolve(settings_folder(line, def));
-  o.out_dir = resolve(settings_folder(5, "MODEL\\"));
-  while (o.in_dir.size() > 1 && o.in_dir.back() == '/') o.in_dir.pop_back();
-  while (o.out_dir.size() > 1 && o.out_dir.back() == '/') o.out_dir.pop_back();
-  o.log_path = resolve(std::string(program) + ".LOG");
   return convert(o);
 }
 

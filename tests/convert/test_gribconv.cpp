@@ -234,8 +234,9 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   ASSERT_EQ(d.v.size(), static_cast<std::size_t>(d.nx) * d.ny);
   // The dumped window: the whole grid, or for a grid larger than the
   // display's point budget every step-th point of the part the map shows;
-  // its first point and step are the ones at which the dump agrees with the
-  // reference (all of it is compared below).
+  // the step is the one at which the dumped row spans the grid's columns,
+  // and the first point the one at which the dump agrees with the reference
+  // (all of it is compared below).
   auto agrees = [&](double v, double r) {
     if (r > 1e20) return v >= 1e30;
     const double want = r + c.offset;
@@ -243,7 +244,7 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   };
   int step = 0, i0 = 0, j0 = 0;
   for (int s = 1; s <= 8 && step == 0; ++s)
-    for (int j = 0; j + (d.ny - 1) * s < ny && step == 0; ++j)
+    for (int j = 0; (d.nx == (nx + s - 1) / s || d.nx == nx / s) && j + (d.ny - 1) * s < ny && step == 0; ++j)
       for (int i = 0; i + (d.nx - 1) * s < nx && step == 0; ++i) {
         bool all = true;
         for (int jj = 0; jj < d.ny && all; jj += std::max(1, d.ny / 16))
@@ -357,6 +358,119 @@ TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
   EXPECT_NE(log.find("C-TRUNCATED.GRB message 1: TRUNCATED, the message claims"), std::string::npos) << log;
   EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+}
+
+}  // namespace
+
+namespace {
+
+// The float records of a grid-record file.
+std::vector<float> grid_record(const std::string& path, std::size_t n, int record) {
+  const std::string b = slurp(path);
+  std::vector<float> v;
+  if (b.size() < n * 4 * static_cast<std::size_t>(record)) return v;
+  v.resize(n);
+  std::memcpy(v.data(), b.data() + n * 4 * static_cast<std::size_t>(record - 1), n * 4);
+  return v;
+}
+
+struct WafsCase {
+  const char* code;
+  double west, span, south, north;  // the octants' frame
+};
+
+// WAFS areas assembled by GRIB2QDX32 from a global file (the CMC 0.24-degree
+// grid, its columns from 180E) equal the global field cut to the octants:
+// the grid-record file holds the eccodes decode at the area's points (the
+// columns across the 0/360 seam for the globe starting at 150E), and the
+// program opens the area and DUMP gives those values.
+TEST(GribConvertWafs, AreasAssembledFromAGlobalFileEqualTheFileCutToTheOctants) {
+  const std::string conv = converter("GRIB2QDX32");
+  const std::string file = "CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2";
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2/" + file))
+    ZV_SKIP_MISSING() << "the shared GRIB2 files";
+  if (!on_path("grib_get_data")) ZV_SKIP_MISSING() << "the eccodes tools";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("GRIB/WAFS"));
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  const std::string plain = plain_file(file, tmp.path());
+  fs::copy_file(plain, pd.at("GRIB/WAFS/" + file));
+  std::vector<double> v, lats, lons;
+  int nx = 0, ny = 0;
+  bool i_neg = false, j_pos = false, j_cons = false;
+  ASSERT_TRUE(eccodes_values(plain, 1, tmp.path(), v, lats, lons, nx, ny, i_neg, j_pos, j_cons));
+  // the decode's point of a latitude and longitude: rows from the first
+  // point's latitude northwards, columns from its longitude eastwards
+  ASSERT_FALSE(i_neg || !j_pos || j_cons);
+  const double lat0 = lats[0], lon0 = lons[0] < 0 ? lons[0] + 360 : lons[0];
+  auto index = [&](double la, double lo) -> std::size_t {
+    const long j = std::lround((la - lat0) / 0.24);
+    const long i = std::lround(std::fmod(lo - lon0 + 720.0, 360.0) / 0.24) % nx;
+    return static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i);
+  };
+  const WafsCase cases[] = {{"WI2", 330, 180, 0, 90}, {"WFG", 150, 360, -90, 90}, {"WP1", 240, 90, -90, 0}};
+  for (const WafsCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(run_in(pd.path(), conv, {std::string("OCTETS.") + c.code}, tmp.path() + "/conv.out"), 0)
+        << slurp(tmp.path() + "/conv.out");
+    const int cols = c.span >= 360 ? nx : static_cast<int>(std::lround(c.span / 0.24)) + 1;
+    const int rows = static_cast<int>(std::lround((c.north - c.south) / 0.24)) + 1;
+    // records: ALAT, ALON, DMAP, FFFF, then TEMP
+    const std::vector<float> g = grid_record(pd.at(std::string("MODEL/MODEL/2021-05-18-00/") + c.code + "F000.GRD"),
+                                             static_cast<std::size_t>(cols) * rows, 5);
+    ASSERT_EQ(g.size(), static_cast<std::size_t>(cols) * rows);
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < cols; ++i) {
+        const double la = c.south + j * 0.24, lo = std::fmod(c.west + i * 0.24, 360.0);
+        const std::size_t k = index(la, lo);
+        ASSERT_LT(k, v.size());
+        if (i % 97 == 0 && j % 89 == 0) {  // the decode's own coordinates of the point
+          ASSERT_NEAR(lats[k], la, 1e-3);
+          ASSERT_NEAR(std::fmod(lons[k] + 360.0, 360.0), lo, 1e-3);
+        }
+        const float got = g[static_cast<std::size_t>(j) * cols + i];
+        if (std::fabs(got - v[k]) > 1e-4 + 1e-6 * std::fabs(v[k]))
+          FAIL() << "point " << i << "," << j << ": " << got << " against " << v[k];
+      }
+  }
+  // opened by the program: the area's west edge and first row in its dump
+  pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"21051800.WI2", "CHK."}, 300, why), 0) << why;
+  const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(dumps.size(), 2u);
+  double la_min = 1e9, la_max = -1e9, lo_west = -1e9, lo_east = 1e9;
+  for (double x : dumps[0].v) la_min = std::min(la_min, x), la_max = std::max(la_max, x);
+  for (double x : dumps[1].v) lo_west = std::max(lo_west, x), lo_east = std::min(lo_east, x);
+  EXPECT_GE(la_min, -0.001);
+  EXPECT_LE(la_max, 90.001);
+  EXPECT_LE(lo_west, 30.001);    // nothing west of 30W (longitudes west-positive)
+  EXPECT_GE(lo_east, -150.001);  // nothing east of 150E
+  // an unknown code: named, non-zero, nothing written
+  EXPECT_EQ(run_in(pd.path(), conv, {"OCTETS.ZZZ"}, tmp.path() + "/conv.out"), 2);
+  EXPECT_NE(pd.read_text("GRIB2QDX32.LOG").find("AREA CODE OCTETS.ZZZ IS NOT A WAFS AREA"), std::string::npos);
+}
+
+// An area the folder's files cannot serve (no global grid): the reason in
+// the log and a non-zero status.
+TEST(GribConvertWafs, AnAreaNoFileServesIsNamedAndEndsNonZero) {
+  const std::string conv = converter("GRIB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string regional = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+  pd.write_bytes("GRIB/WAFS/REGIONAL.GRB", std::vector<unsigned char>(regional.begin(), regional.end()));
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  EXPECT_EQ(run_in(pd.path(), conv, {"OCTETS.WI1"}, tmp.path() + "/conv.out"), 1);
+  const std::string log = pd.read_text("GRIB2QDX32.LOG");
+  EXPECT_NE(log.find("REGIONAL.GRB message 1: SKIPPED, WAFS area WI1: not a global grid"), std::string::npos) << log;
+  EXPECT_NE(log.find("WAFS AREA WI1 CANNOT BE SERVED"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.WI1")));
 }
 
 }  // namespace
