@@ -3,7 +3,7 @@
 //   FETCHWX <selection>.DAT
 //
 // Run in the program folder.  Reads GRIB/USER/<selection>.DAT (see
-// tools/fetchwx.h for its lines), downloads every file it lists into the
+// convert/fetchwx.h for its lines), downloads every file it lists into the
 // download folder it names, and logs what it does to FETCHWX.LOG in the
 // program folder and to standard output.  A file is received under its
 // name followed by ".part" and takes its own name only once it is whole, so
@@ -26,8 +26,8 @@
 #include <thread>
 
 #include "common/paths.h"
-#include "tools/cfgfolders.h"
-#include "tools/fetchwx.h"
+#include "convert/gribconv.h"
+#include "convert/fetchwx.h"
 
 namespace {
 
@@ -196,11 +196,11 @@ int main(int argc, char** argv) {
     say("selection file %s: %s", path.c_str(), e.c_str());
     return 2;
   }
-  const zv::cfgdir::Folder which = s.folder == "WAFS" ? zv::cfgdir::WAFS
-                                   : s.folder == "MOS" ? zv::cfgdir::MOS
-                                   : s.folder == "OBS" ? zv::cfgdir::OBS
-                                                       : zv::cfgdir::GRIB;
-  const std::string folder = zv::cfgdir::folder(which);
+  // the download folders of the settings: lines 1 to 4
+  const std::string folder = s.folder == "WAFS"  ? zv::resolve(zv::gribconv::settings_folder(1, "GRIB\\WAFS\\"))
+                             : s.folder == "MOS" ? zv::resolve(zv::gribconv::settings_folder(3, "GRIB\\MOS\\"))
+                             : s.folder == "OBS" ? zv::resolve(zv::gribconv::settings_folder(4, "OBS\\"))
+                                                 : zv::resolve(zv::gribconv::settings_folder(2, "GRIB\\"));
   std::error_code ec;
   if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
     say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());

@@ -9,7 +9,7 @@
 // minutes after it, each station's latest); U: the hour of the upper-air
 // reports (TEMP, parts TTAA/TTBB/PPBB); N: an NCEP grid number, W: WAFS
 // octant letters, C: a custom grid description file of USER (see
-// tools/obsgrid.h); none of them: the observation grid of the settings
+// convert/obsgrid.h); none of them: the observation grid of the settings
 // (USER/ZORVCFG.DAT line 18), else grid 211.  R: analyse again from the
 // observation file as the user edited it instead of the downloaded reports.
 //
@@ -41,9 +41,9 @@
 #include "common/runlog.h"
 #include "diagnostics/barnes.h"
 #include "plot/projections/geomgrid.h"
-#include "tools/cfgfolders.h"
+#include "convert/gribconv.h"
 #include "tools/obsencoder.h"
-#include "tools/obsgrid.h"
+#include "convert/obsgrid.h"
 #include "tools/qdxwriter12.h"
 
 namespace fs = std::filesystem;
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
       (o.day < 10 ? "0" : "") + std::to_string(o.day) + " onto the " + grid.what + " (" + std::to_string(grid.nx) +
       " by " + std::to_string(grid.ny) + ")");
 
-  const std::string prc = cfgdir::folder(cfgdir::PROCESSED);
+  const std::string prc = resolve(gribconv::settings_folder(5, "MODEL\\"));
   if (prc.empty()) return fail(2, "the processed data folder of USER\\ZORVCFG.DAT cannot be used");
   std::error_code ec;
   fs::create_directories(fs::path(prc) / "OBS", ec);
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
     if (text.empty()) return fail(1, "no observation file " + obs_file + " to analyse again");
     say("analysing again from " + obs_file);
   } else {
-    const std::string folder = cfgdir::folder(cfgdir::OBS);
+    const std::string folder = resolve(gribconv::settings_folder(4, "OBS\\"));
     if (folder.empty() || !fs::is_directory(folder))
       return fail(2, "the observation download folder of USER\\ZORVCFG.DAT is not a folder: " + folder);
     const obsenc::StationTable st = obsenc::load_stations(resolve("DATA\\STNID.DAT"));

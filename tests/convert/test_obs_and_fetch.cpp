@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "support/child.h"
-#include "tools/fetchwx.h"
+#include "convert/fetchwx.h"
 #include "support/griddump.h"
 #include "support/missing.h"
 #include "support/progdir.h"
@@ -44,19 +44,29 @@ std::string tool(const std::string& name) {
 // into folder/out.txt; the exit status, -1 when it had to be killed.
 int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
            const std::map<std::string, std::string>& env = {}) {
+  // Everything the child needs is made before the fork: another thread of
+  // the test (the HTTP server) may hold the allocator's lock at that moment.
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (!env.count(kv.substr(0, kv.find('=')))) envs.push_back(kv);
+  }
+  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+  std::vector<char*> a, ev;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
+  ev.push_back(nullptr);
+  const std::string out = folder + "/out.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int fd = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       ::dup2(fd, 1);
       ::dup2(fd, 2);
     }
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    ::execv(a[0], a.data());
+    ::execve(a[0], a.data(), ev.data());
     ::_exit(127);
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
