@@ -21,12 +21,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "convert/gribconv.h"
 #include "plot/projections/gdswiz.h"
 #include "tools/qdxwriter.h"
 
@@ -123,24 +123,11 @@ inline std::string nws_grid(int number, Grid& g) {
 inline std::string wafs_grid(std::string letters, Grid& g) {
   for (char& c : letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (letters.empty() || letters.size() > 8) return "give 1 to 8 WAFS octant letters (I to P)";
-  std::vector<int> cols;
-  std::set<int> rows;
-  std::set<char> seen;
-  for (char c : letters) {
-    if (c < 'I' || c > 'P') return std::string("'") + c + "' is not a WAFS octant (I to P)";
-    if (!seen.insert(c).second) return std::string("octant ") + c + " is given twice";
-    const int col = (c - 'I') % 4, row = c <= 'L' ? 1 : 0;
-    rows.insert(row);
-    if (std::find(cols.begin(), cols.end(), col) == cols.end()) cols.push_back(col);
-  }
-  // The octants must make a rectangle of neighbouring columns, west to east.
-  if (cols.size() * rows.size() != letters.size()) return "the octants " + letters + " do not make a rectangle";
-  for (std::size_t k = 1; k < cols.size(); ++k)
-    if (cols[k] != (cols[k - 1] + 1) % 4) return "the octants " + letters + " are not given left to right";
-  const double west = -30.0 + 90.0 * cols[0];
-  const double east = west + 90.0 * static_cast<double>(cols.size());
-  const double south = rows.count(0) ? -90.0 : 0.0, north = rows.count(1) ? 90.0 : 0.0;
-  g = latlon_grid(south, west, north, east, 1.25);
+  double west = 0, span = 0, south = 0, north = 0;
+  if (!gribconv::wafs_frame(letters, west, span, south, north))
+    return "the octants " + letters + " do not make a rectangle of WAFS octants (I to P, left to right, bottom to top)";
+  if (west > 180.0) west -= 360.0;
+  g = latlon_grid(south, west, north, west + span, 1.25);
   g.what = "WAFS octants " + letters;
   return place(g);
 }
