@@ -170,6 +170,13 @@ struct Analysis {
       int nret = 0;
       GDSWIZ(k, -1, 1, NAV_FILL, &x, &y, &lo, &la, nret, 0, nullptr, nullptr);
       if (nret != 1) return false;
+      // A projection about one pole sends places near the other one to
+      // points of the plane it cannot bring back: only a place the grid
+      // position turns back into is kept.
+      float lo2 = 0, la2 = 0;
+      GDSWIZ(k, 1, 1, NAV_FILL, &x, &y, &lo2, &la2, nret, 0, nullptr, nullptr);
+      const float dlo = std::fabs(std::remainder(-lo2 - lon, 360.0f));
+      if (nret != 1 || std::fabs(la2 - lat) > 0.05f || dlo * std::cos(lat * 0.0174533f) > 0.05f) return false;
       p.col = x;
       p.row = y;
     }
@@ -407,6 +414,7 @@ int main(int argc, char** argv) {
 
   qdxw12::FileLayout lay;
   lay.version = 2;
+  lay.fine = true;
   lay.ixe = grid.nx;
   lay.jye = grid.ny;
   lay.yr = yr;

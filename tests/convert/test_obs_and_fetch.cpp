@@ -250,6 +250,28 @@ TEST_F(ObsConverter, MetarCollectionAnalysedNearItsReportsAndAgainAfterAnEdit) {
   for (const auto& s : stations) EXPECT_NEAR(at_place(t2.grids[0], s.lat, s.lon), 40.0, 0.1) << s.id;
 }
 
+// On NCEP grid 211 (93 by 65, Lambert conformal) the stored grids come back
+// whole to the far corner: the grid's north-east point, published at
+// 57.29N 49.385W, and the analysis there near the reports of the Labrador
+// coast, not a value drifted along 93 coded steps.
+TEST_F(ObsConverter, WideGridComesBackWholeToItsFarCorner) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N211"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  pd_.write_text("MACROS/CORNER.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP TEMP SFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "CORNER."}, 120, why), 0) << why;
+  const auto g = zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 3u);
+  ASSERT_EQ(g[0].nx, 93);
+  EXPECT_NEAR(g[0].v.back(), 57.29, 0.02);
+  EXPECT_NEAR(std::fabs(g[1].v.back()), 49.385, 0.02);
+  // the whole temperature grid within the range of the reports
+  for (double t : g[2].v) {
+    EXPECT_GT(t, -5.0);
+    EXPECT_LT(t, 40.0);
+  }
+}
+
 // The upper-air report of Salem (72694) at 00 UTC on the 20th: taken into
 // the observation file with its mandatory levels; one station is too few
 // to analyse, which the log says, while the file still opens.
