@@ -415,6 +415,7 @@ int main(int argc, char** argv) {
   qdxw12::FileLayout lay;
   lay.version = 2;
   lay.fine = true;
+  lay.model = "OBSA";  // the title names the analysis of observations
   lay.ixe = grid.nx;
   lay.jye = grid.ny;
   lay.yr = yr;
