@@ -423,7 +423,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
     if (ptype != 1 && ptype != 3) return std::string(what) + ": probability type not converted";
     const long long len = length;
     if (len <= 0 || len > 99) return std::string(what) + ": probability period not in whole hours";
-    char b[8];
+    char b[32];
     std::snprintf(b, sizeof b, "PP%02lld", len);
     nm = b;
   } else {
@@ -434,7 +434,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
       const long long start = hour - length;
       if (length > 99) return std::string(what) + ": accumulation period not converted";
       if (start != 0) {
-        char b[8];
+        char b[32];
         std::snprintf(b, sizeof b, "P%02lldM", length);
         nm = b;
       }
