@@ -760,9 +760,10 @@ class Converter {
   static std::string file_name(const Output& o) { return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + o.ext; }
 
   Output& output_for(const GridDef& g, int yr, int mo, int da, int hr) {
-    std::vector<unsigned char> key = g.key;
-    for (int v : {yr, mo, da, hr}) key.push_back(static_cast<unsigned char>(v & 0xff));
-    key.push_back(static_cast<unsigned char>((yr >> 8) & 0xff));
+    // the grid's section 3 and the run time
+    std::string key(g.key.begin(), g.key.end());
+    for (int v : {yr, mo, da, hr}) key.push_back(static_cast<char>(v & 0xff));
+    key.push_back(static_cast<char>((yr >> 8) & 0xff));
     auto it = outputs_.find(key);
     if (it != outputs_.end()) return *it->second;
     auto out = std::make_unique<Output>();
@@ -926,7 +927,7 @@ class Converter {
 
   const Options& o_;
   Log& log_;
-  std::map<std::vector<unsigned char>, std::unique_ptr<Output>> outputs_;
+  std::map<std::string, std::unique_ptr<Output>> outputs_;
   std::vector<unsigned char> rec_;
   std::vector<float> grid_, cut_;
   int skipped_ = 0, damaged_ = 0;
