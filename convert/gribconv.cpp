@@ -202,6 +202,7 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     g.di = static_cast<double>(o.u32(64)) * unit;
     g.dj = static_cast<double>(o.u32(68)) * unit;
     g.scan = static_cast<int>(o.u8(72));
+    g.res = static_cast<int>(o.u8(55));
     // increments given as missing: from the corners
     if (o.u32(64) == 0xffffffffu || g.di <= 0) {
       double span = g.lo2 - g.lo1;
@@ -218,6 +219,7 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     g.la2 = static_cast<double>(o.s32(52)) * u;
     g.lo2 = static_cast<double>(o.s32(56)) * u;
     g.scan = static_cast<int>(o.u8(60));
+    g.res = static_cast<int>(o.u8(47));
     g.dx = static_cast<double>(o.u32(65)) * 1e-3;
     g.dy = static_cast<double>(o.u32(69)) * 1e-3;
     if (o.u32(61) != 0) return "rotated Mercator grid not converted";
@@ -230,6 +232,7 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     g.dy = static_cast<double>(o.u32(60)) * 1e-3;
     g.centre_flag = static_cast<int>(o.u8(64));
     g.scan = static_cast<int>(o.u8(65));
+    g.res = static_cast<int>(o.u8(47));
     if (g.tpl == 30) {
       g.latin1 = static_cast<double>(o.s32(66)) * u;
       g.latin2 = static_cast<double>(o.s32(70)) * u;
@@ -276,6 +279,10 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
   auto east = [](double lon) { return lon < 0 ? lon + 360.0 : lon; };
   gds[1] = g.nx;
   gds[2] = g.ny;
+  // resolution and component flags in the GRIB edition 1 form the
+  // navigation reads: 128 increments given, 8 winds relative to the grid's
+  // axes (from the GRIB2 flags 0x20 and 0x08)
+  const int res1 = ((g.res & 0x20) ? 128 : 0) | (g.res & 0x08);
   if (g.tpl == 0) {
     double lats = 0, lonw = 0, dlat = 0, dlon = 0;
     latlon_frame(g, lats, lonw, dlat, dlon);
@@ -284,7 +291,7 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[0] = 0;
     gds[3] = milli(lats + (g.ny - 1) * dlat);
     gds[4] = milli(lonw);
-    gds[5] = 128;
+    gds[5] = res1 | 128;
     gds[6] = milli(lats);
     gds[7] = milli(east(wrap180(lonw + (g.nx - 1) * dlon)));
     gds[8] = milli(dlon);
@@ -294,7 +301,7 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[0] = g.tpl == 30 ? 3 : 5;
     gds[3] = milli(lat0);
     gds[4] = milli(east(lon0));
-    gds[5] = 8;
+    gds[5] = res1;
     gds[6] = milli(east(g.lov));
     gds[7] = static_cast<int>(std::lround(g.dx));
     gds[8] = static_cast<int>(std::lround(g.dy));
@@ -312,7 +319,7 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[0] = 1;
     gds[3] = milli(lat0);
     gds[4] = milli(wrap180(lon0));
-    gds[5] = 8;
+    gds[5] = res1;
     gds[6] = milli(lat1);
     gds[7] = milli(wrap180(lon1));
     gds[8] = milli(g.lad);
@@ -423,7 +430,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
     if (ptype != 1 && ptype != 3) return std::string(what) + ": probability type not converted";
     const long long len = length;
     if (len <= 0 || len > 99) return std::string(what) + ": probability period not in whole hours";
-    char b[8];
+    char b[32];
     std::snprintf(b, sizeof b, "PP%02lld", len);
     nm = b;
   } else {
@@ -434,7 +441,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
       const long long start = hour - length;
       if (length > 99) return std::string(what) + ": accumulation period not converted";
       if (start != 0) {
-        char b[8];
+        char b[32];
         std::snprintf(b, sizeof b, "P%02lldM", length);
         nm = b;
       }
@@ -760,9 +767,10 @@ class Converter {
   static std::string file_name(const Output& o) { return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + o.ext; }
 
   Output& output_for(const GridDef& g, int yr, int mo, int da, int hr) {
-    std::vector<unsigned char> key = g.key;
-    for (int v : {yr, mo, da, hr}) key.push_back(static_cast<unsigned char>(v & 0xff));
-    key.push_back(static_cast<unsigned char>((yr >> 8) & 0xff));
+    // the grid's section 3 and the run time
+    std::string key(g.key.begin(), g.key.end());
+    for (int v : {yr, mo, da, hr}) key.push_back(static_cast<char>(v & 0xff));
+    key.push_back(static_cast<char>((yr >> 8) & 0xff));
     auto it = outputs_.find(key);
     if (it != outputs_.end()) return *it->second;
     auto out = std::make_unique<Output>();
@@ -926,7 +934,7 @@ class Converter {
 
   const Options& o_;
   Log& log_;
-  std::map<std::vector<unsigned char>, std::unique_ptr<Output>> outputs_;
+  std::map<std::string, std::unique_ptr<Output>> outputs_;
   std::vector<unsigned char> rec_;
   std::vector<float> grid_, cut_;
   int skipped_ = 0, damaged_ = 0;

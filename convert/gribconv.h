@@ -33,6 +33,7 @@ struct Place {
 struct GridDef {
   int tpl = -1;
   int nx = 0, ny = 0, scan = 0;
+  int res = 0;  // resolution and component flags (0x08: winds along the grid's axes)
   double radius = 6371229.0;  // metres (spherical Earth)
   // latitude-longitude: first and last point, increments (degrees)
   double la1 = 0, lo1 = 0, la2 = 0, lo2 = 0, di = 0, dj = 0;

@@ -128,14 +128,25 @@ bool eccodes_values(const std::string& file, int n, const std::string& tmp, std:
   j_cons = c == 1;
   if (!capture({"grib_get_data", "-m", "9.999e20", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, data))
     return false;
-  std::istringstream d(slurp(data));
-  std::string line;
-  std::getline(d, line);  // heading
+  // lines of latitude, longitude and value after a heading line
+  const std::string text = slurp(data);
+  const char* p = text.c_str();
+  p = std::strchr(p, '\n');
   v.clear();
   lats.clear();
   lons.clear();
-  double la = 0, lo = 0, x = 0;
-  while (d >> la >> lo >> x) {
+  if (p == nullptr) return false;
+  for (;;) {
+    char* e = nullptr;
+    const double la = std::strtod(p, &e);
+    if (e == p) break;
+    p = e;
+    const double lo = std::strtod(p, &e);
+    if (e == p) break;
+    p = e;
+    const double x = std::strtod(p, &e);
+    if (e == p) break;
+    p = e;
     v.push_back(x);
     lats.push_back(la);
     lons.push_back(lo > 180.0 ? lo - 360.0 : lo);
@@ -229,7 +240,9 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   bool i_neg = false, j_pos = false, j_cons = false;
   std::vector<double> ecc, lats, lons;
   ASSERT_TRUE(eccodes_values(plain, c.message, tmp.path(), ecc, lats, lons, nx, ny, i_neg, j_pos, j_cons));
-  if (std::strlen(c.ref) > 0) ASSERT_TRUE(wgrib2_values(c.ref, tmp.path(), ecc.size(), ecc));
+  if (std::strlen(c.ref) > 0) {
+    ASSERT_TRUE(wgrib2_values(c.ref, tmp.path(), ecc.size(), ecc));
+  }
   ref = to_qdx_order(ecc, nx, ny, i_neg, j_pos, j_cons);
   ASSERT_EQ(d.v.size(), static_cast<std::size_t>(d.nx) * d.ny);
   // The dumped window: the whole grid, or for a grid larger than the
@@ -259,7 +272,9 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
       }
   ASSERT_GT(step, 0) << c.file << ": the dump of " << d.nx << " x " << d.ny
                      << " points agrees with no window of the reference";
-  if (d.nx * d.ny < 5000) EXPECT_EQ(step, 1) << "a small grid is dumped whole";
+  if (d.nx * d.ny < 5000) {
+    EXPECT_EQ(step, 1) << "a small grid is dumped whole";
+  }
   double maxdiff = 0;
   int missing = 0;
   for (int j = 0; j < d.ny; ++j)
