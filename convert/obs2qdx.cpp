@@ -381,8 +381,8 @@ int main(int argc, char** argv) {
       d.push_back(x.dir);
       s.push_back(x.spd);
     }
-    an.add("TEMP", " SFC", la, lo, t, 1, 273.16f);
-    an.add("DWPT", " SFC", la, lo, td, 1, 273.16f);
+    an.add("TEMP", " SFC", la, lo, t, 1, 273.15f);
+    an.add("DWPT", " SFC", la, lo, td, 1, 273.15f);
     an.add("PMSL", " MSL", la, lo, p, 100, 0);
     an.add_wind(" SFC", la, lo, d, s);
   }
@@ -404,8 +404,8 @@ int main(int argc, char** argv) {
       char lv[8];
       std::snprintf(lv, sizeof lv, "%4d", pl);
       an.add("HGHT", lv, la, lo, z, 1, 0);
-      an.add("TEMP", lv, la, lo, t, 1, 273.16f);
-      an.add("DWPT", lv, la, lo, td, 1, 273.16f);
+      an.add("TEMP", lv, la, lo, t, 1, 273.15f);
+      an.add("DWPT", lv, la, lo, td, 1, 273.15f);
       an.add_wind(lv, la, lo, d, s);
     }
   // The file is written all the same: its station plots and observed
