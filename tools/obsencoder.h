@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -554,12 +555,15 @@ struct Encoded {
 };
 
 // Adds the reports of a METAR collection: stations of the table only, each
-// once with its latest report (the later one in the text on equal times).
-inline int add_metars(Encoded& e, const StationTable& st, std::string_view text) {
+// once with its latest report (the later one in the text on equal times);
+// keep, when given, chooses the reports taken (the time of an analysis).
+inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
+                      const std::function<bool(const Metar&)>& keep = {}) {
   int used = 0;
   for (const std::string& r : split_reports(text)) {
     Metar m;
     if (!decode_metar(r, m)) continue;
+    if (keep && !keep(m)) continue;
     const auto s = st.by_id.find(m.id);
     if (s == st.by_id.end()) continue;
     auto it = std::find_if(e.surface.begin(), e.surface.end(), [&](const auto& x) { return x.first.id == m.id; });
@@ -574,9 +578,11 @@ inline int add_metars(Encoded& e, const StationTable& st, std::string_view text)
   return used;
 }
 
-inline int add_temps(Encoded& e, const StationTable& st, std::string_view text) {
+inline int add_temps(Encoded& e, const StationTable& st, std::string_view text,
+                     const std::function<bool(const Temp&)>& keep = {}) {
   int used = 0;
   for (const Temp& t : decode_temps(text)) {
+    if (keep && !keep(t)) continue;
     const auto s = st.by_number.find(t.number);
     if (s == st.by_number.end()) continue;
     auto it = std::find_if(e.upper.begin(), e.upper.end(), [&](const auto& x) { return x.second.number == t.number; });

@@ -78,13 +78,16 @@ inline std::string grid_file_name(const FileLayout& s, int hour) {
   return b;
 }
 
-// Returns an empty string on success, else what went wrong.
-inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
-  namespace fs = std::filesystem;
+// The data file's directory records for the fields (only their names,
+// levels and hours are used); an empty string on success, else what went
+// wrong.
+inline std::string directory_image(const FileLayout& s, const std::vector<Field>& fields,
+                                   std::vector<unsigned char>& file) {
   const int n = points(s);
   if (n <= 0) return "empty window";
   const int igdsiz = header_igdsiz(s);
   const auto rl = qdx::record_length(igdsiz, s.ixs, s.ixe, s.jys, s.jye, s.ens);
+  if (!rl.fits()) return "record length too large";
   const int eb = s.ens ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
   int nrecfl = s.nrecfl;
   if (nrecfl == 0) nrecfl = std::max<int>(2, static_cast<int>(fields.size()) + 1);
@@ -93,7 +96,7 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
   const int per = nrecfl - 1;
   const int ndir = std::max<int>(1, (static_cast<int>(fields.size()) + per - 1) / per);
   const int lstrec = 1 + (ndir - 1) * nrecfl;
-  std::vector<unsigned char> file(static_cast<std::size_t>(lstrec) * rl.iflnth, 0);
+  file.assign(static_cast<std::size_t>(lstrec) * rl.iflnth, 0);
   for (int d = 0; d < ndir; ++d) {
     unsigned char* p = file.data() + static_cast<std::size_t>(d) * nrecfl * rl.iflnth;
     le::put_text(p, s.model, 4);
@@ -122,32 +125,37 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
       }
     }
   }
-  fs::create_directories(fs::path(s.data_path).parent_path());
-  {
-    std::ofstream o(s.data_path, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    if (!o) return "cannot write " + s.data_path;
-  }
-  // Inventory and grid-record files.
-  fs::create_directories(s.inv_dir);
+  return {};
+}
+
+// The fields' indices by hour, in the order the grid-record file of each
+// hour holds them.
+inline std::map<int, std::vector<std::size_t>> fields_by_hour(const std::vector<Field>& fields) {
   std::map<int, std::vector<std::size_t>> by_hour;
   for (std::size_t i = 0; i < fields.size(); ++i) by_hour[fields[i].hour].push_back(i);
+  return by_hour;
+}
+
+// The inventory: record 1, a header record per hour naming its grid-record
+// file, then the field records of each hour.
+inline void inventory_image(const FileLayout& s, const std::vector<Field>& fields, std::vector<unsigned char>& inv) {
+  const auto by_hour = fields_by_hour(fields);
   const int nh = static_cast<int>(by_hour.size());
-  std::vector<unsigned char> inv(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
+  inv.assign(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
   le::put_text(inv.data(), "ZORVANTIX INVENTORY", 25);
   le::put_i32(inv.data() + 25, 1 + nh);
   int h = 0;
   int next_field_rec = 2 + nh;
-  const std::size_t reclen = s.version == 3 ? static_cast<std::size_t>(n) * 4 : static_cast<std::size_t>(n + 100) * 4;
   for (const auto& [hour, idx] : by_hour) {
     ++h;
     unsigned char* hp = inv.data() + static_cast<std::size_t>(h) * qdx::INV_RECLEN;
-    const std::string gname = grid_file_name(s, hour);
-    le::put_text(hp, gname, 25);
+    le::put_text(hp, grid_file_name(s, hour), 25);
     le::put_i32(hp + 25, hour);
     le::put_i32(hp + 29, next_field_rec);
     le::put_i32(hp + 33, next_field_rec + static_cast<int>(idx.size()) - 1);
-    std::vector<unsigned char> grid(reclen * idx.size(), 0);
+    next_field_rec += static_cast<int>(idx.size());
+  }
+  for (const auto& [hour, idx] : by_hour)
     for (std::size_t k = 0; k < idx.size(); ++k) {
       const Field& f = fields[idx[k]];
       std::vector<unsigned char> fr(qdx::INV_RECLEN, 0);
@@ -158,15 +166,39 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
       le::put_i32(fr.data() + 53, static_cast<int>(k) + 1);
       le::put_i32(fr.data() + 61, 0);
       inv.insert(inv.end(), fr.begin(), fr.end());
+    }
+}
+
+// Returns an empty string on success, else what went wrong.
+inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
+  namespace fs = std::filesystem;
+  const int n = points(s);
+  std::vector<unsigned char> file;
+  if (std::string err = directory_image(s, fields, file); !err.empty()) return err;
+  fs::create_directories(fs::path(s.data_path).parent_path());
+  {
+    std::ofstream o(s.data_path, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!o) return "cannot write " + s.data_path;
+  }
+  // Inventory and grid-record files.
+  fs::create_directories(s.inv_dir);
+  const std::size_t reclen = s.version == 3 ? static_cast<std::size_t>(n) * 4 : static_cast<std::size_t>(n + 100) * 4;
+  for (const auto& [hour, idx] : fields_by_hour(fields)) {
+    const std::string gname = grid_file_name(s, hour);
+    std::vector<unsigned char> grid(reclen * idx.size(), 0);
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      const Field& f = fields[idx[k]];
       unsigned char* g = grid.data() + k * reclen;
       for (int v = 0; v < n; ++v)
         le::put_f32(g + 4 * v, v < static_cast<int>(f.values.size()) ? f.values[static_cast<std::size_t>(v)] : 0.0f);
     }
-    next_field_rec += static_cast<int>(idx.size());
     std::ofstream go(s.inv_dir + "/" + gname, std::ios::binary | std::ios::trunc);
     go.write(reinterpret_cast<const char*>(grid.data()), static_cast<std::streamsize>(grid.size()));
     if (!go) return "cannot write grid file " + gname;
   }
+  std::vector<unsigned char> inv;
+  inventory_image(s, fields, inv);
   std::ofstream io(s.inv_dir + "/" + s.inv_name, std::ios::binary | std::ios::trunc);
   io.write(reinterpret_cast<const char*>(inv.data()), static_cast<std::streamsize>(inv.size()));
   if (!io) return "cannot write inventory";

@@ -39,6 +39,7 @@ struct FileLayout {
   std::array<int, 100> gds{};  // version 2 only
   bool ens = false;            // version 2 only
   int per_block = 0;           // fields per directory record (0: all in one)
+  bool fine = false;           // the 179-code records, each value coded from the last one read back
   std::string data_path;
 };
 
@@ -95,6 +96,63 @@ inline std::vector<unsigned char> pack(const std::vector<float>& v, int ncols, i
     };
     const int w = code(k) * 100 + code(k + 1);
     const std::size_t off = 12 + static_cast<std::size_t>(k / 2) * 2;
+    if (off + 2 <= r.size()) le::put_i16(r.data() + off, static_cast<std::int16_t>(w));
+  }
+  return r;
+}
+
+// One packed field record of len bytes in the finer form (base 181, codes 0
+// to 179, code 180 a zero delta, marked by a start delta larger than the
+// largest).  Each delta is taken from the value the reader will have built
+// so far, in the reader's own float arithmetic, so the coding error of one
+// point is not handed on to the next: every value comes back within half a
+// step of what was given, however long the row.
+inline std::vector<unsigned char> pack_fine(const std::vector<float>& v, int ncols, int nrows, int len) {
+  std::vector<unsigned char> r(static_cast<std::size_t>(len), 0);
+  auto at = [&](int c, int row) {
+    const std::size_t k = static_cast<std::size_t>(row) * ncols + c;
+    return k < v.size() ? v[k] : 0.0f;
+  };
+  const float a = at(0, 0);
+  double lo = 0, hi = 0;
+  for (int row = 0; row < nrows; ++row)
+    for (int c = 0; c < ncols; ++c) {
+      const double prev = c > 0 ? at(c - 1, row) : (row > 0 ? at(0, row - 1) : a);
+      const double d = static_cast<double>(at(c, row)) - prev;
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+  // room for the small corrections the closed loop adds
+  const double margin = std::max(1e-6, (hi - lo) / 179.0 * 2.0);
+  float dmin = static_cast<float>(lo - margin), dmax = static_cast<float>(hi + margin);
+  le::put_f32(r.data(), a);
+  le::put_f32(r.data() + 4, dmax);
+  le::put_f32(r.data() + 8, dmin);
+  const int largest = (r[8] == 'a' && r[4] == 'A') ? 178 : 179;
+  const float stepv = (dmax - dmin) / static_cast<float>(largest);
+  auto delta = [&](int code) { return code == 180 ? 0.0f : static_cast<float>(code) * stepv + dmin; };
+  auto best = [&](float cur, float want) {
+    const float d = want - cur;
+    const int k = static_cast<int>(std::clamp<long>(std::lround((d - dmin) / stepv), 0L, static_cast<long>(largest)));
+    return std::fabs(cur + delta(k) - want) <= std::fabs(cur - want) ? k : 180;
+  };
+  std::vector<int> codes;
+  codes.reserve(static_cast<std::size_t>(ncols) * static_cast<std::size_t>(nrows));
+  float rowfirst = a;
+  for (int row = 0; row < nrows; ++row) {
+    int k = best(rowfirst, at(0, row));
+    codes.push_back(k);
+    rowfirst += delta(k);
+    float cur = rowfirst;
+    for (int c = 1; c < ncols; ++c) {
+      k = best(cur, at(c, row));
+      codes.push_back(k);
+      cur += delta(k);
+    }
+  }
+  for (std::size_t k = 0; k < codes.size(); k += 2) {
+    const int w = codes[k] * 181 + (k + 1 < codes.size() ? codes[k + 1] : 180);
+    const std::size_t off = 12 + k;
     if (off + 2 <= r.size()) le::put_i16(r.data() + off, static_cast<std::int16_t>(w));
   }
   return r;
@@ -164,7 +222,7 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
           le::put_f32(q + 16, f.lower);
         }
       }
-      const auto rec = pack(f.values, ncols, nrows, len);
+      const auto rec = s.fine ? pack_fine(f.values, ncols, nrows, len) : pack(f.values, ncols, nrows, len);
       const std::size_t at = (static_cast<std::size_t>(b) * nrecfl + 1 + e) * len;
       std::copy(rec.begin(), rec.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
     }

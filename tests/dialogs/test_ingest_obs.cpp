@@ -4,6 +4,8 @@
 // a stand-in OBS2QDX in the program folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "dialogs/ingest.h"
 #include "kit/kit.h"
 #include "standin_programs.h"
+#include "support/child.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "support/session.h"
 
@@ -281,6 +285,44 @@ TEST_F(ObsDialogTest, MissingConverterGivesItsMessage) {
   EXPECT_TRUE(message_shown("Error", "OBS2QDX was not found"));
   EXPECT_TRUE(logged("INGESTOBS start"));
   EXPECT_TRUE(logged("INGESTOBS end"));
+}
+
+// The converter itself behind the dialog: File > Convert Observation Files
+// with the surface reports of the 1st at 12 UTC onto a custom grid starts
+// OBS2QDX in the program folder, and the data file it writes is listed in
+// the processed data folder, where the open dialog shows it, and opens.
+TEST_F(ObsDialogTest, RealConverterWritesTheDataFileTheOpenDialogLists) {
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  if (!std::filesystem::exists(metar)) ZV_SKIP_MISSING() << "no shared METAR collection";
+  const std::string exe = (std::filesystem::path(zvtest::built_program()).parent_path() / "tools" / "OBS2QDX").string();
+  ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
+  std::filesystem::create_symlink(exe, pd.at("OBS2QDX"));
+  pd.copy_default_tree();
+  std::filesystem::copy_file(metar, pd.at("OBS/metar.txt"));
+  std::string grd = "0\n61\n26\n50000\n-125000\n128\n25000\n-65000\n1000\n1000\n";
+  for (int k = 10; k < 100; ++k) grd += "0\n";
+  pd.write_text("USER/CUS.grd", grd + "37500\n-95000\n12500\n");
+  kit::script::clear();
+  ASSERT_TRUE(kit::script::load("set 121 1105 1\nchoose 121 1119 1\nset 121 1106 12\nchoose 121 1639 1\n"
+                                "type 121 1640 CUS\nbutton 121 1111\n"));
+  INGESTOBS();
+  EXPECT_TRUE(logged("STARTED 'OBS2QDX' 'D01' 'S12' 'CCUS'")) << log();
+  for (int i = 0; i < 12000 && kit::os::running_children() > 0; ++i) {
+    kit::os::reap_children();
+    kit::os::sleep_ms(10);
+  }
+  ASSERT_EQ(kit::os::running_children(), 0);
+  // the converter dates the file by the real clock: this month's 1st
+  const std::time_t now = std::time(nullptr);
+  std::tm u{};
+  gmtime_r(&now, &u);
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d%02d0112.OBS", (u.tm_year + 1900) % 100, u.tm_mon + 1);
+  const std::vector<std::string> listed = kit::os::list_dir(pd.at("MODEL"), "*.*");
+  EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << pd.read_text("OBS2QDX.LOG");
+  std::string why;
+  EXPECT_EQ(zvtest::run_program_headless(pd.path(), {name, "DUMP TEMP SFC"}, 120, why), 0) << why;
+  EXPECT_NE(pd.read_text("GRIDS.OUT").find("NX,NY,PARAM,LV1,LV2,HR1,HR2=   61   26  TEMP"), std::string::npos);
 }
 
 }  // namespace

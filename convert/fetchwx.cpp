@@ -1,0 +1,243 @@
+// FETCHWX: the downloader the File menu's download lists start.
+//
+//   FETCHWX <selection>.DAT
+//
+// Run in the program folder.  Reads GRIB/USER/<selection>.DAT (see
+// convert/fetchwx.h for its lines), downloads every file it lists into the
+// download folder it names, and logs what it does to FETCHWX.LOG in the
+// program folder and to standard output.  A file is received under its
+// name followed by ".part" and takes its own name only once it is whole, so
+// a file of the folder is never left half-written and an earlier whole copy
+// stays until the new one is complete.  Ends 0 when every file arrived, 1
+// when one or more failed, 2 when the selection file cannot be used.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "common/paths.h"
+#include "convert/gribconv.h"
+#include "convert/fetchwx.h"
+
+namespace {
+
+std::FILE* g_log = nullptr;
+
+void say(const char* fmt, ...) {
+  char b[2048];
+  va_list a;
+  va_start(a, fmt);
+  std::vsnprintf(b, sizeof b, fmt, a);
+  va_end(a);
+  std::printf("FETCHWX: %s\n", b);
+  std::fflush(stdout);
+  if (g_log) {
+    std::fprintf(g_log, "FETCHWX: %s\n", b);
+    std::fflush(g_log);
+  }
+}
+
+struct Sink {
+  int fd = -1;
+  long long bytes = 0;
+  long long next_report = 0;
+  bool write_failed = false;
+  std::string name;
+};
+
+size_t on_data(char* p, size_t size, size_t n, void* user) {
+  Sink& s = *static_cast<Sink*>(user);
+  const size_t len = size * n;
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t w = ::write(s.fd, p + done, len - done);
+    if (w <= 0) {
+      s.write_failed = true;
+      return 0;  // makes the transfer fail
+    }
+    done += static_cast<size_t>(w);
+  }
+  s.bytes += static_cast<long long>(len);
+  return len;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  Sink& s = *static_cast<Sink*>(user);
+  // a line every 8 MB received
+  if (now >= s.next_report && now > 0) {
+    if (total > 0)
+      say("%s: %.1f of %.1f MB", s.name.c_str(), now / 1048576.0, total / 1048576.0);
+    else
+      say("%s: %.1f MB", s.name.c_str(), now / 1048576.0);
+    s.next_report = now + 8LL * 1048576;
+  }
+  return 0;
+}
+
+enum class Outcome { Whole, Retry, Fail };
+
+// One attempt at one file into folder/name.part; renamed to name when whole.
+Outcome attempt(const zv::fetch::Download& d, const std::string& folder, std::string& why) {
+  const std::string part = folder + "/" + d.name + ".part";
+  const std::string whole = folder + "/" + d.name;
+  ::unlink(part.c_str());  // a leftover of an earlier attempt (never followed if a link)
+  Sink s;
+  s.name = d.name;
+  s.next_report = 8LL * 1048576;
+  s.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (s.fd < 0) {
+    why = "cannot write " + part;
+    return Outcome::Fail;
+  }
+  CURL* c = curl_easy_init();
+  if (!c) {
+    ::close(s.fd);
+    ::unlink(part.c_str());
+    why = "the transfer library could not start";
+    return Outcome::Fail;
+  }
+  char err[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(c, CURLOPT_URL, d.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  // a transfer that stalls below 1 byte a second for a minute is given up
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "FETCHWX/1");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &s);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  const CURLcode rc = curl_easy_perform(c);
+  long http = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
+  curl_easy_cleanup(c);
+  const bool synced = ::fsync(s.fd) == 0;
+  const bool closed = ::close(s.fd) == 0;
+  if (rc == CURLE_OK && !s.write_failed && synced && closed) {
+    if (std::rename(part.c_str(), whole.c_str()) != 0) {
+      ::unlink(part.c_str());
+      why = "cannot rename " + part + " to " + d.name;
+      return Outcome::Fail;
+    }
+    why = std::to_string(s.bytes) + " bytes";
+    return Outcome::Whole;
+  }
+  ::unlink(part.c_str());
+  if (s.write_failed || !synced || !closed) {
+    why = "cannot write " + part + " (disk full?)";
+    return Outcome::Fail;
+  }
+  if (rc == CURLE_HTTP_RETURNED_ERROR) {
+    why = "the server answered " + std::to_string(http);
+    // the server's own trouble may pass; a missing or refused file will not
+    return http >= 500 ? Outcome::Retry : Outcome::Fail;
+  }
+  why = err[0] ? err : curl_easy_strerror(rc);
+  if (rc == CURLE_PARTIAL_FILE) why = "the transfer ended early (" + std::to_string(s.bytes) + " bytes): " + why;
+  return rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Outcome::Fail : Outcome::Retry;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: FETCHWX <selection>.DAT (a selection file of GRIB/USER)\n");
+    return 2;
+  }
+  // The menu passes the name with the blanks of its 40-character line.
+  std::string sel = argv[1];
+  for (int k = 2; k < argc; ++k) sel += std::string(" ") + argv[k];
+  while (!sel.empty() && sel.back() == ' ') sel.pop_back();
+  g_log = std::fopen((zv::program_folder() + "/FETCHWX.LOG").c_str(), "a");
+  if (sel.empty() || sel.find('/') != std::string::npos || sel.find('\\') != std::string::npos || sel[0] == '.') {
+    say("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
+    return 2;
+  }
+  const std::string path = zv::resolve("GRIB\\USER\\" + sel);
+  std::ifstream in(path);
+  if (!in) {
+    say("cannot read the selection file %s", path.c_str());
+    return 2;
+  }
+  zv::fetch::Selection s;
+  if (const std::string e = zv::fetch::read_selection(in, s); !e.empty()) {
+    say("selection file %s: %s", path.c_str(), e.c_str());
+    return 2;
+  }
+  zv::fetch::RunTime run;
+  if (const char* t = std::getenv("FETCHWX_TIME"); t && *t) {
+    if (!zv::fetch::parse_run(t, run)) {
+      say("FETCHWX_TIME=%s is not a time YYYYMMDDHH", t);
+      return 2;
+    }
+  } else {
+    run = zv::fetch::newest_run(std::time(nullptr), s.run_every, s.run_delay);
+  }
+  std::vector<zv::fetch::Download> list;
+  if (const std::string e = zv::fetch::downloads(s, run, list); !e.empty()) {
+    say("selection file %s: %s", path.c_str(), e.c_str());
+    return 2;
+  }
+  // the download folders of the settings: lines 1 to 4
+  const std::string folder = s.folder == "WAFS"  ? zv::resolve(zv::gribconv::settings_folder(1, "GRIB\\WAFS\\"))
+                             : s.folder == "MOS" ? zv::resolve(zv::gribconv::settings_folder(3, "GRIB\\MOS\\"))
+                             : s.folder == "OBS" ? zv::resolve(zv::gribconv::settings_folder(4, "OBS\\"))
+                                                 : zv::resolve(zv::gribconv::settings_folder(2, "GRIB\\"));
+  std::error_code ec;
+  if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
+    say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
+    return 2;
+  }
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    say("the transfer library could not start");
+    return 2;
+  }
+  say("%s: %zu file(s) of the run %04d-%02d-%02d %02dZ into %s", sel.c_str(), list.size(), run.yr, run.mo, run.da,
+      run.hr, folder.c_str());
+  int failed = 0, k = 0;
+  for (const auto& d : list) {
+    ++k;
+    say("(%d of %zu) %s <- %s", k, list.size(), d.name.c_str(), d.url.c_str());
+    std::string why;
+    Outcome o = Outcome::Retry;
+    for (int a = 1; a <= s.retries; ++a) {
+      o = attempt(d, folder, why);
+      if (o != Outcome::Retry) break;
+      if (a < s.retries) {
+        say("%s: attempt %d of %d failed: %s; again in %d s", d.name.c_str(), a, s.retries, why.c_str(), s.wait_s);
+        std::this_thread::sleep_for(std::chrono::seconds(s.wait_s));
+      }
+    }
+    if (o == Outcome::Whole) {
+      say("%s: whole, %s", d.name.c_str(), why.c_str());
+    } else {
+      say("%s: FAILED: %s", d.name.c_str(), why.c_str());
+      ++failed;
+    }
+  }
+  curl_global_cleanup();
+  if (failed) {
+    say("%d of %zu file(s) failed", failed, list.size());
+    return 1;
+  }
+  say("all %zu file(s) whole", list.size());
+  return 0;
+}

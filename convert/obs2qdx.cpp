@@ -1,0 +1,442 @@
+// OBS2QDX: the observation converter the File menu's "Convert Observation
+// Files" starts.
+//
+//   OBS2QDX Ddd [Shh] [Uhh] [Nnnn | Wletters | Cname] [R]
+//
+// Run in the program folder.  D: the day of the month of the observations
+// (this month, or the last one when the day is still to come); S: the hour
+// of the surface reports taken (METARs from 30 minutes before the hour to 15
+// minutes after it, each station's latest); U: the hour of the upper-air
+// reports (TEMP, parts TTAA/TTBB/PPBB); N: an NCEP grid number, W: WAFS
+// octant letters, C: a custom grid description file of USER (see
+// convert/obsgrid.h); none of them: the observation grid of the settings
+// (USER/ZORVCFG.DAT line 18), else grid 211.  R: analyse again from the
+// observation file as the user edited it instead of the downloaded reports.
+//
+// Reads every file directly in the observation download folder (settings
+// line 4; a file holding "TTAA" is read as upper-air reports, any other as
+// METARs) and the station table DATA/STNID.DAT.  Writes into the processed
+// data folder (settings line 5) the observation file OBS/YYMMDDHH.DAT and
+// the data file YYMMDDHH.OBS holding the analysis on the grid (a Barnes
+// analysis of each quantity with enough reports): at the surface
+// temperature and dew point (K), sea-level pressure (Pa) and the 10 m wind
+// (m/s, along the grid's axes); at the mandatory levels heights (m),
+// temperature and dew point (K) and the wind; with the grid's latitudes and
+// longitudes.  Both are written under a temporary name and renamed when
+// whole.  The log OBS2QDX.LOG (program folder) and standard output say what
+// was read, what was analysed and what was left out and why.  Ends 0 when
+// the data file was written, 1 when there was nothing to analyse or a file
+// could not be written, 2 for a command line or settings it cannot use.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/paths.h"
+#include "common/runlog.h"
+#include "diagnostics/barnes.h"
+#include "plot/projections/geomgrid.h"
+#include "convert/gribconv.h"
+#include "tools/obsencoder.h"
+#include "convert/obsgrid.h"
+#include "tools/qdxwriter12.h"
+
+namespace fs = std::filesystem;
+using namespace zv;
+
+namespace {
+
+void say(const std::string& s) {
+  std::printf("OBS2QDX: %s\n", s.c_str());
+  std::fflush(stdout);
+  logline("OBS2QDX: " + s);
+}
+
+int fail(int status, const std::string& s) {
+  say(s);
+  return status;
+}
+
+struct Options {
+  int day = -1, sfc_hour = -1, ua_hour = -1;
+  int nws = -1;
+  std::string wafs, custom;
+  bool reanalyse = false;
+};
+
+bool two_digits(const std::string& s, int lo, int hi, int& v) {
+  if (s.size() != 2 || !std::isdigit(static_cast<unsigned char>(s[0])) ||
+      !std::isdigit(static_cast<unsigned char>(s[1])))
+    return false;
+  v = std::stoi(s);
+  return v >= lo && v <= hi;
+}
+
+// The options as the dialog writes them (each its own argument) or as one
+// line typed in a shell.
+std::string parse(int argc, char** argv, Options& o) {
+  std::vector<std::string> words;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    // a custom grid name may hold blanks: the C option takes its argument whole
+    if (!a.empty() && (a[0] == 'C' || a[0] == 'c') && a.size() > 1) {
+      words.push_back(a);
+      continue;
+    }
+    std::istringstream ws(a);
+    for (std::string w; ws >> w;) words.push_back(w);
+  }
+  for (const std::string& w : words) {
+    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+    const std::string v = w.substr(1);
+    if (key == 'D' && two_digits(v, 1, 31, o.day)) continue;
+    if (key == 'S' && two_digits(v, 0, 23, o.sfc_hour)) continue;
+    if (key == 'U' && two_digits(v, 0, 23, o.ua_hour)) continue;
+    if (key == 'N' && v.size() == 3 && std::all_of(v.begin(), v.end(), ::isdigit)) {
+      o.nws = std::stoi(v);
+      continue;
+    }
+    if (key == 'W' && !v.empty()) {
+      o.wafs = v;
+      continue;
+    }
+    if (key == 'C' && !v.empty()) {
+      o.custom = v;
+      continue;
+    }
+    if (key == 'R' && v.empty()) {
+      o.reanalyse = true;
+      continue;
+    }
+    return "option '" + w + "' is not understood";
+  }
+  if (o.day < 0) return "the day is missing (Ddd)";
+  if (o.sfc_hour < 0 && o.ua_hour < 0) return "give the surface hour (Shh), the upper-air hour (Uhh) or both";
+  return {};
+}
+
+int days_in(int yr, int mo) {
+  static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0;
+  return mo == 2 && leap ? 29 : d[mo - 1];
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Writes text to path through a temporary name in the same folder.
+bool write_whole(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  fs::remove(tmp);
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o << text;
+    o.flush();
+    if (!o) {
+      fs::remove(tmp);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp);
+  return !ec;
+}
+
+struct Analysis {
+  const obsgrid::Grid& g;
+  std::vector<qdxw12::Field>& fields;
+
+  // Grid positions of the reports (row, column from 1); false where a
+  // report lies outside the grid.
+  bool position(float lat, float lon, BarnesPoint& p) const {
+    if (g.latlon) {
+      double dlo = lon - g.west;
+      dlo = std::fmod(dlo + 720.0, 360.0);
+      p.col = static_cast<float>(dlo / g.dlon + 1.0);
+      p.row = static_cast<float>((lat - g.south) / g.dlat + 1.0);
+    } else {
+      Gds k = g.kgds;
+      float x = 0, y = 0, lo = lon, la = lat;
+      int nret = 0;
+      GDSWIZ(k, -1, 1, NAV_FILL, &x, &y, &lo, &la, nret, 0, nullptr, nullptr);
+      if (nret != 1) return false;
+      // A projection about one pole sends places near the other one to
+      // points of the plane it cannot bring back: only a place the grid
+      // position turns back into is kept.
+      float lo2 = 0, la2 = 0;
+      GDSWIZ(k, 1, 1, NAV_FILL, &x, &y, &lo2, &la2, nret, 0, nullptr, nullptr);
+      const float dlo = std::fabs(std::remainder(-lo2 - lon, 360.0f));
+      if (nret != 1 || std::fabs(la2 - lat) > 0.05f || dlo * std::cos(lat * 0.0174533f) > 0.05f) return false;
+      p.col = x;
+      p.row = y;
+    }
+    // a report a few meshes outside still shapes the edge
+    return p.col > -3 && p.row > -3 && p.col < g.nx + 4 && p.row < g.ny + 4;
+  }
+
+  // Analyses the values (missing -9999 left out) and adds the field; false
+  // when too few reports have it.
+  bool add(const std::string& name, const std::string& level, const std::vector<float>& lat,
+           const std::vector<float>& lon, const std::vector<float>& v, float scale, float offset) {
+    std::vector<BarnesPoint> pos;
+    std::vector<float> val;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (v[k] <= -9998.0f || !std::isfinite(v[k])) continue;
+      BarnesPoint p;
+      if (!position(lat[k], lon[k], p)) continue;
+      pos.push_back(p);
+      val.push_back(v[k] * scale + offset);
+    }
+    const std::string what = name + " at" + (level == " SFC" ? std::string(" the surface") : " " + level);
+    if (pos.size() < 3) {
+      say(what + ": " + std::to_string(pos.size()) + " report(s) on the grid, left out (3 needed)");
+      return false;
+    }
+    std::vector<float> out(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny), BARNES_MISSING);
+    std::vector<double> hx, hy;
+    GridLengths lengths(g.dx_km * 1000.0);
+    if (g.latlon) {
+      hx.resize(out.size());
+      hy.assign(out.size(), g.dlat * 111200.0);
+      for (std::size_t k = 0; k < out.size(); ++k)
+        hx[k] = std::max(1000.0, g.dlon * 111200.0 * std::cos(g.lat[k] * 0.017453292519943295));
+      lengths = GridLengths(hx, hy, g.nx, g.ny);
+    }
+    if (BARNES(pos, val, g.nx, g.ny, out, static_cast<float>(g.dx_km), g.latlon ? &lengths : nullptr) != 0) {
+      say(what + ": the analysis failed, left out");
+      return false;
+    }
+    if (std::any_of(out.begin(), out.end(), [](float x) { return x == BARNES_MISSING; })) {
+      say(what + ": the analysis left points without a value, left out");
+      return false;
+    }
+    fields.push_back({name, level, 0, std::move(out)});
+    say(what + ": " + std::to_string(pos.size()) + " reports");
+    return true;
+  }
+
+  // Wind from direction and speed, turned onto the grid's axes.
+  void add_wind(const std::string& level, const std::vector<float>& lat, const std::vector<float>& lon,
+                const std::vector<float>& dir, const std::vector<float>& spd) {
+    std::vector<float> u(dir.size(), -9999.0f), v(dir.size(), -9999.0f);
+    for (std::size_t k = 0; k < dir.size(); ++k) {
+      if (dir[k] < 0 || dir[k] > 360 || spd[k] < 0 || spd[k] > 150) continue;
+      const double a = dir[k] * 0.017453292519943295;
+      const double ue = -spd[k] * std::sin(a), ve = -spd[k] * std::cos(a);
+      // grid north lies the rotation angle east of true north
+      const double r = grid_rotation(g.kgds.data(), lon[k]) * 0.017453292519943295;
+      u[k] = static_cast<float>(std::cos(r) * ue - std::sin(r) * ve);
+      v[k] = static_cast<float>(std::sin(r) * ue + std::cos(r) * ve);
+    }
+    const std::size_t before = fields.size();
+    if (add("UGRD", level, lat, lon, u, 1, 0) && !add("VGRD", level, lat, lon, v, 1, 0)) fields.resize(before);
+  }
+};
+
+float sane(float v, float lo, float hi) { return v >= lo && v <= hi ? v : -9999.0f; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  runlog_open(program_folder() + "/OBS2QDX.LOG");
+  Options o;
+  if (const std::string e = parse(argc, argv, o); !e.empty())
+    return fail(2, e + "; usage: OBS2QDX Ddd [Shh] [Uhh] [Nnnn | Wletters | Cname] [R]");
+
+  // The date: this month, or the last one when the day is still to come.
+  const std::time_t now = std::time(nullptr);
+  std::tm u{};
+  gmtime_r(&now, &u);
+  int yr = u.tm_year + 1900, mo = u.tm_mon + 1;
+  if (o.day > u.tm_mday) {
+    if (--mo == 0) {
+      mo = 12;
+      --yr;
+    }
+  }
+  if (o.day > days_in(yr, mo))
+    return fail(2, "day " + std::to_string(o.day) + " is not a day of " + std::to_string(yr) + "-" + std::to_string(mo));
+  const int hour = o.sfc_hour >= 0 ? o.sfc_hour : o.ua_hour;
+  char nameb[16];
+  std::snprintf(nameb, sizeof nameb, "%02d%02d%02d%02d", yr % 100, mo, o.day, hour);
+  const std::string name = nameb;
+
+  // The grid.
+  obsgrid::Grid grid;
+  std::string ge;
+  if (o.nws >= 0) {
+    ge = obsgrid::nws_grid(o.nws, grid);
+  } else if (!o.wafs.empty()) {
+    ge = obsgrid::wafs_grid(o.wafs, grid);
+  } else if (!o.custom.empty()) {
+    std::string file = o.custom;
+    if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos || file[0] == '.')
+      return fail(2, "the custom grid '" + file + "' must be the name of a file of USER");
+    if (file.find('.') == std::string::npos) file += ".grd";
+    ge = obsgrid::custom_grid(resolve("USER\\" + file), file, grid);
+  } else {
+    int number = 211;
+    std::ifstream cfg(resolve("USER\\ZORVCFG.DAT"));
+    std::string line;
+    for (int n = 1; cfg && std::getline(cfg, line); ++n)
+      if (n == 18) {
+        try {
+          const int v = std::stoi(line);
+          if (v > 0 && v < 256) number = v;
+        } catch (...) {
+        }
+        break;
+      }
+    ge = obsgrid::nws_grid(number, grid);
+  }
+  if (!ge.empty()) return fail(2, ge);
+  say("observations of " + std::to_string(yr) + "-" + (mo < 10 ? "0" : "") + std::to_string(mo) + "-" +
+      (o.day < 10 ? "0" : "") + std::to_string(o.day) + " onto the " + grid.what + " (" + std::to_string(grid.nx) +
+      " by " + std::to_string(grid.ny) + ")");
+
+  const std::string prc = resolve(gribconv::settings_folder(5, "MODEL\\"));
+  if (prc.empty()) return fail(2, "the processed data folder of USER\\ZORVCFG.DAT cannot be used");
+  std::error_code ec;
+  fs::create_directories(fs::path(prc) / "OBS", ec);
+  const std::string obs_file = (fs::path(prc) / "OBS" / (name + ".DAT")).string();
+
+  std::string text;
+  int obsflg = 0;
+  if (o.reanalyse) {
+    text = slurp(obs_file);
+    if (text.empty()) return fail(1, "no observation file " + obs_file + " to analyse again");
+    say("analysing again from " + obs_file);
+  } else {
+    const std::string folder = resolve(gribconv::settings_folder(4, "OBS\\"));
+    if (folder.empty() || !fs::is_directory(folder))
+      return fail(2, "the observation download folder of USER\\ZORVCFG.DAT is not a folder: " + folder);
+    const obsenc::StationTable st = obsenc::load_stations(resolve("DATA\\STNID.DAT"));
+    if (st.empty()) return fail(2, "no stations in DATA\\STNID.DAT");
+    const int mdays_prev = days_in(mo == 1 ? yr - 1 : yr, mo == 1 ? 12 : mo - 1);
+    // minutes from the analysis hour, the month's turn taken into account
+    const auto minutes_off = [&](int day, int h, int m, int at) {
+      int dd = day - o.day;
+      if (dd > 20) dd -= mdays_prev;
+      if (dd < -20) dd += days_in(yr, mo);
+      return (dd * 24 + h - at) * 60 + m;
+    };
+    const auto keep_metar = [&](const obsenc::Metar& m) {
+      const int off = minutes_off(m.day, m.hour, m.minute, o.sfc_hour);
+      return off >= -30 && off <= 15;
+    };
+    const auto keep_temp = [&](const obsenc::Temp& t) { return minutes_off(t.day, t.hour, 0, o.ua_hour) == 0; };
+    obsenc::Encoded e;
+    std::vector<fs::path> files;
+    for (const auto& de : fs::directory_iterator(folder, ec))
+      if (de.is_regular_file(ec) && !de.is_symlink(ec)) files.push_back(de.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      const std::string fname = f.filename().string();
+      if (fname.ends_with(".part") || fname.ends_with(".tmp")) continue;
+      if (fs::file_size(f, ec) > 64u * 1024 * 1024) {
+        say(fname + ": larger than 64 MB, not read");
+        continue;
+      }
+      const std::string t = slurp(f);
+      const bool temp = t.find("TTAA") != std::string::npos;
+      int n = 0;
+      if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp);
+      if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar);
+      say(fname + ": " + std::to_string(n) + (temp ? " upper-air" : " surface") + " station(s) of the time");
+    }
+    if (e.surface.empty() && e.upper.empty())
+      return fail(1, "no reports of the time asked for in " + folder);
+    text = obsenc::file_text(e);
+    if (!write_whole(obs_file, text)) return fail(1, "cannot write " + obs_file);
+    say("observation file " + obs_file + ": " + std::to_string(e.surface.size()) + " surface, " +
+        std::to_string(e.upper.size()) + " upper-air stations");
+  }
+  std::vector<obsgrid::SurfaceOb> sfc;
+  std::vector<obsgrid::UpperOb> upper;
+  obsgrid::read_observation_file(text, sfc, upper);
+  obsflg = upper.empty() ? 1 : (sfc.empty() ? 2 : 3);
+
+  std::vector<qdxw12::Field> fields;
+  fields.push_back({"ALAT", " SFC", 0, grid.lat});
+  fields.push_back({"ALON", " SFC", 0, grid.lon});
+  Analysis an{grid, fields};
+  if (!sfc.empty()) {
+    std::vector<float> la, lo, t, td, p, d, s;
+    for (const auto& x : sfc) {
+      la.push_back(x.lat);
+      lo.push_back(x.lon);
+      t.push_back(sane(x.t, -90, 60));
+      td.push_back(sane(x.td, -100, 40));
+      p.push_back(sane(x.slp, 850, 1090));
+      d.push_back(x.dir);
+      s.push_back(x.spd);
+    }
+    an.add("TEMP", " SFC", la, lo, t, 1, 273.15f);
+    an.add("DWPT", " SFC", la, lo, td, 1, 273.15f);
+    an.add("PMSL", " MSL", la, lo, p, 100, 0);
+    an.add_wind(" SFC", la, lo, d, s);
+  }
+  static const int mandatory[] = {1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100};
+  if (!upper.empty())
+    for (const int pl : mandatory) {
+      std::vector<float> la, lo, z, t, td, d, s;
+      for (const auto& x : upper)
+        for (const auto& l : x.levels)
+          if (std::fabs(l.p - static_cast<float>(pl)) < 0.5f) {
+            la.push_back(x.lat);
+            lo.push_back(x.lon);
+            z.push_back(sane(l.z, -1000, 40000));
+            t.push_back(sane(l.t, -120, 60));
+            td.push_back(sane(l.td, -140, 40));
+            d.push_back(l.dir);
+            s.push_back(l.spd);
+          }
+      char lv[8];
+      std::snprintf(lv, sizeof lv, "%4d", pl);
+      an.add("HGHT", lv, la, lo, z, 1, 0);
+      an.add("TEMP", lv, la, lo, t, 1, 273.15f);
+      an.add("DWPT", lv, la, lo, td, 1, 273.15f);
+      an.add_wind(lv, la, lo, d, s);
+    }
+  // The file is written all the same: its station plots and observed
+  // soundings need no analysis.
+  if (fields.size() == 2) say("no quantity had enough reports to be analysed: the data file holds only the grid");
+
+  qdxw12::FileLayout lay;
+  lay.version = 2;
+  lay.fine = true;
+  lay.model = "OBSA";  // the title names the analysis of observations
+  lay.ixe = grid.nx;
+  lay.jye = grid.ny;
+  lay.yr = yr;
+  lay.mo = mo;
+  lay.da = o.day;
+  lay.hr = hour;
+  lay.gds = grid.kgds;
+  lay.gds[98] = obsflg;
+  lay.gds[99] = 0;
+  const std::string data_file = (fs::path(prc) / (name + ".OBS")).string();
+  lay.data_path = data_file + ".tmp";
+  fs::remove(lay.data_path, ec);
+  if (const std::string e = qdxw12::write(lay, fields); !e.empty()) {
+    fs::remove(lay.data_path, ec);
+    return fail(1, "cannot write " + data_file + ": " + e);
+  }
+  fs::rename(lay.data_path, data_file, ec);
+  if (ec) {
+    fs::remove(lay.data_path, ec);
+    return fail(1, "cannot write " + data_file);
+  }
+  say("data file " + data_file + ": " + std::to_string(fields.size()) + " grids");
+  return 0;
+}

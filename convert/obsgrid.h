@@ -1,0 +1,265 @@
+#pragma once
+// The grids an observation analysis is made on, and the observation file
+// read back for it.
+//
+// Grids (100-integer descriptions, rows stored from the south, columns from
+// the west, x fastest):
+//  - NCEP's numbered grids 2, 3 and 4 (global latitude-longitude, 2.5, 1 and
+//    0.5 degrees) and 211, 212, 215 and 218 (the Lambert conformal family
+//    over North America: first point 12.19N 133.459W, centre meridian 95W,
+//    true at 25N; 81.2705, 40.635, 20.318 and 12.191 km);
+//  - WAFS octants, 90 degrees of longitude each (I and M 30W to 60E, J and
+//    N 60E to 150E, K and O 150E to 120W, L and P 120W to 30W; I-L north of
+//    the equator, M-P south), given left to right and bottom to top, on a
+//    1.25-degree latitude-longitude mesh;
+//  - a custom grid description file of USER (103 lines of one integer: the
+//    100 grid-description integers, then centre latitude, centre longitude
+//    and latitude distance, each times 1000).
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/gdsblk.h"
+#include "convert/gribconv.h"
+#include "plot/projections/gdswiz.h"
+#include "tools/qdxwriter.h"
+
+namespace zv::obsgrid {
+
+struct Grid {
+  Gds kgds{};
+  int nx = 0, ny = 0;
+  std::string what;                 // for the log
+  std::vector<float> lat, lon;      // every point, longitude east-positive
+  double dx_km = 0;                 // mesh length (at the true latitude)
+  bool latlon = false;
+  double south = 0, west = 0, dlat = 0, dlon = 0;  // latitude-longitude grids
+};
+
+inline Gds lambert(int nx, int ny, int mesh_m) {
+  Gds g = qdxw::gds_211(3);
+  g[1] = nx;
+  g[2] = ny;
+  g[7] = mesh_m;
+  g[8] = mesh_m;
+  return g;
+}
+
+// Fills the point positions; "" or what is wrong.
+inline std::string place(Grid& g) {
+  const std::size_t n = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  g.lat.assign(n, 0.0f);
+  g.lon.assign(n, 0.0f);
+  if (g.latlon) {
+    for (int j = 0; j < g.ny; ++j)
+      for (int i = 0; i < g.nx; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(g.nx) + static_cast<std::size_t>(i);
+        g.lat[k] = static_cast<float>(g.south + j * g.dlat);
+        double lo = g.west + i * g.dlon;
+        lo = std::fmod(lo + 540.0, 360.0) - 180.0;
+        g.lon[k] = static_cast<float>(lo);
+      }
+    g.dx_km = g.dlat * 111.2;
+    return {};
+  }
+  // Projected grids: the navigation answers west-positive longitudes and
+  // takes east-positive ones; a description it cannot turn back onto its
+  // own first point is refused.
+  std::vector<float> x(n), y(n);
+  int nret = 0;
+  GDSWIZ(g.kgds, 0, static_cast<int>(n), NAV_FILL, x.data(), y.data(), g.lon.data(), g.lat.data(), nret, 0, nullptr,
+         nullptr);
+  if (nret != static_cast<int>(n)) return "the grid's navigation fails at some of its points";
+  for (float& v : g.lon) v = -v;
+  float px = 0, py = 0, plo = g.lon[0], pla = g.lat[0];
+  GDSWIZ(g.kgds, -1, 1, NAV_FILL, &px, &py, &plo, &pla, nret, 0, nullptr, nullptr);
+  if (nret != 1 || std::fabs(px - 1.0f) > 0.01f || std::fabs(py - 1.0f) > 0.01f)
+    return "the grid's navigation does not come back to its first point";
+  g.dx_km = g.kgds[7] / 1000.0;
+  return {};
+}
+
+inline Grid latlon_grid(double south, double west, double north, double east, double mesh) {
+  Grid g;
+  g.latlon = true;
+  g.nx = static_cast<int>(std::lround((east - west) / mesh)) + 1;
+  g.ny = static_cast<int>(std::lround((north - south) / mesh)) + 1;
+  g.south = south;
+  g.west = west;
+  g.dlat = g.dlon = mesh;
+  g.kgds = qdxw::gds_latlon(g.nx, g.ny, static_cast<int>(std::lround(south * 1000)),
+                            static_cast<int>(std::lround(west * 1000)), static_cast<int>(std::lround(mesh * 1000)), 0);
+  return g;
+}
+
+// NCEP grid number; "" or what is wrong.
+inline std::string nws_grid(int number, Grid& g) {
+  switch (number) {
+    case 2: g = latlon_grid(-90, 0, 90, 357.5, 2.5); break;
+    case 3: g = latlon_grid(-90, 0, 90, 359, 1.0); break;
+    case 4: g = latlon_grid(-90, 0, 90, 359.5, 0.5); break;
+    case 211: g.kgds = lambert(93, 65, 81271); break;
+    case 212: g.kgds = lambert(185, 129, 40635); break;
+    case 215: g.kgds = lambert(369, 257, 20318); break;
+    case 218: g.kgds = lambert(614, 428, 12191); break;
+    default:
+      return "NWS grid " + std::to_string(number) + " is not one OBS2QDX knows (2, 3, 4, 211, 212, 215, 218)";
+  }
+  if (!g.latlon) {
+    g.nx = g.kgds[1];
+    g.ny = g.kgds[2];
+  }
+  g.what = "NWS grid " + std::to_string(number);
+  return place(g);
+}
+
+// WAFS octant letters (left to right, bottom to top); "" or what is wrong.
+inline std::string wafs_grid(std::string letters, Grid& g) {
+  for (char& c : letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (letters.empty() || letters.size() > 8) return "give 1 to 8 WAFS octant letters (I to P)";
+  double west = 0, span = 0, south = 0, north = 0;
+  if (!gribconv::wafs_frame(letters, west, span, south, north))
+    return "the octants " + letters + " do not make a rectangle of WAFS octants (I to P, left to right, bottom to top)";
+  if (west > 180.0) west -= 360.0;
+  g = latlon_grid(south, west, north, west + span, 1.25);
+  g.what = "WAFS octants " + letters;
+  return place(g);
+}
+
+// A custom grid description file; "" or what is wrong.
+inline std::string custom_grid(const std::string& path, const std::string& name, Grid& g) {
+  std::ifstream in(path);
+  if (!in) return "cannot read the custom grid description " + name;
+  std::vector<long long> v;
+  for (long long x; v.size() < 103 && (in >> x);) v.push_back(x);
+  if (v.size() < 100) return "the custom grid description " + name + " holds fewer than 100 numbers";
+  for (int k = 0; k < 100; ++k) {
+    if (v[static_cast<std::size_t>(k)] < -2000000000LL || v[static_cast<std::size_t>(k)] > 2000000000LL)
+      return "the custom grid description " + name + " holds a number out of range";
+    g.kgds[static_cast<std::size_t>(k)] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+  }
+  g.nx = g.kgds[1];
+  g.ny = g.kgds[2];
+  if (g.nx < 2 || g.ny < 2 || g.nx > 2000 || g.ny > 2000)
+    return "the custom grid description " + name + " gives " + std::to_string(g.nx) + " by " + std::to_string(g.ny) +
+           " points (2 to 2000 each way)";
+  if (g.kgds[0] == 0) {
+    const double la1 = g.kgds[3] / 1000.0, la2 = g.kgds[6] / 1000.0;
+    const double dlat = std::fabs(g.kgds[9] / 1000.0), dlon = std::fabs(g.kgds[8] / 1000.0);
+    if (dlat <= 0 || dlon <= 0) return "the custom grid description " + name + " has no mesh length";
+    g.latlon = true;
+    g.south = std::min(la1, la2);
+    g.west = g.kgds[4] / 1000.0;
+    g.dlat = dlat;
+    g.dlon = dlon;
+    g.kgds[98] = 0;
+    g.kgds[99] = 3;
+  } else if (g.kgds[0] != 3 && g.kgds[0] != 5) {
+    return "the custom grid description " + name + " is of kind " + std::to_string(g.kgds[0]) +
+           " (latitude-longitude 0, Lambert conformal 3 or polar stereographic 5 are taken)";
+  }
+  g.what = "custom grid " + name;
+  return place(g);
+}
+
+// ---- the observation file read back -------------------------------------------
+
+struct SurfaceOb {
+  std::string id;
+  float lat = 0, lon = 0;  // longitude east-positive
+  float t = -9999, td = -9999, slp = -9999, dir = -9999, spd = -9999;  // C, C, hPa, deg, m/s
+};
+
+struct LevelOb {
+  float p = -9999, z = -9999, t = -9999, td = -9999, dir = -9999, spd = -9999;
+};
+
+struct UpperOb {
+  std::string id;
+  float lat = 0, lon = 0;
+  std::vector<LevelOb> levels;  // the mandatory levels of the report
+};
+
+inline float col_value(const std::string& line, std::size_t at, std::size_t width) {
+  if (line.size() < at + 1) return -9999.0f;
+  const std::string s = line.substr(at, width);
+  char* end = nullptr;
+  const float v = std::strtof(s.c_str(), &end);
+  return end == s.c_str() ? -9999.0f : v;
+}
+
+// The surface reports and the mandatory levels of the upper-air reports of
+// an observation file's text (the layout of tools/obsencoder.h).
+inline void read_observation_file(const std::string& text, std::vector<SurfaceOb>& sfc, std::vector<UpperOb>& upper) {
+  std::istringstream in(text);
+  std::string a, b;
+  while (std::getline(in, a)) {
+    if (a.size() > 5 && a.substr(1, 4) == "****") break;
+    if (!std::getline(in, b)) return;
+    SurfaceOb o;
+    o.id = a.size() >= 5 ? a.substr(1, 4) : a;
+    float v[15];
+    for (int k = 0; k < 7; ++k) v[k] = col_value(a, 11 + 9 * static_cast<std::size_t>(k), 9);
+    for (int k = 0; k < 8; ++k) v[7 + k] = col_value(b, 2 + 9 * static_cast<std::size_t>(k), 9);
+    if (v[0] < -90.5f || v[0] > 90.5f || v[1] < -360.5f || v[1] > 360.5f) continue;
+    o.lat = v[0];
+    o.lon = -v[1];
+    o.t = v[3];
+    o.td = v[4];
+    // sea-level pressure as its last three digits in tenths of hPa
+    if (v[7] >= 0 && v[7] <= 999) o.slp = v[7] < 500 ? 1000.0f + v[7] / 10.0f : 900.0f + v[7] / 10.0f;
+    o.dir = v[8];
+    o.spd = v[9];
+    sfc.push_back(o);
+  }
+  std::string line;
+  UpperOb* cur = nullptr;
+  bool in_ttaa = false;
+  long remaining = 0;
+  while (std::getline(in, line)) {
+    if (line.find("FOUND") == 1) {
+      upper.push_back({});
+      cur = &upper.back();
+      std::string msg;
+      while (std::getline(in, msg) && msg.find("MESSAGE") == std::string::npos) {
+      }
+      std::string st, placeline;
+      if (!std::getline(in, st) || !std::getline(in, placeline)) break;
+      cur->id = st.size() >= 5 ? st.substr(1, 4) : st;
+      cur->lat = col_value(placeline, 2, 10);
+      cur->lon = -col_value(placeline, 12, 10);
+      remaining = 0;
+      continue;
+    }
+    if (!cur) continue;
+    if (remaining == 0) {
+      // a part's name line, then its count
+      std::string count;
+      if (!std::getline(in, count)) break;
+      in_ttaa = line.find("TTAA") != std::string::npos;
+      remaining = static_cast<long>(col_value(count, 1, 11));
+      if (remaining < 0 || remaining > 500) remaining = 0;
+      continue;
+    }
+    --remaining;
+    if (!in_ttaa || col_value(line, 1, 3) != 32.0f) continue;
+    LevelOb l;
+    l.p = col_value(line, 7, 9);
+    l.z = col_value(line, 16, 9);
+    l.t = col_value(line, 25, 9);
+    l.td = col_value(line, 34, 9);
+    l.dir = col_value(line, 43, 9);
+    l.spd = col_value(line, 52, 9);
+    cur->levels.push_back(l);
+  }
+  // stations with a usable place only
+  std::erase_if(upper, [](const UpperOb& u) { return u.lat < -90.5f || u.lat > 90.5f || u.levels.empty(); });
+}
+
+}  // namespace zv::obsgrid

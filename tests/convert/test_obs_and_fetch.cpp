@@ -1,0 +1,490 @@
+// The outside programs the File menu starts, run as a forecaster runs them
+// in a program folder: the observation converter on the shared METAR
+// collection and upper-air report (the data file it writes opened by the
+// program and its analysis read back with DUMP against the reports), and
+// the downloader against an HTTP server of the test's own (a whole file, a
+// missing one, a refused connection, a body cut short).
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child.h"
+#include "convert/fetchwx.h"
+#include "support/griddump.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tool(const std::string& name) {
+  const std::string p = zvtest::built_program();
+  return p.empty() ? std::string() : (fs::path(p).parent_path() / "tools" / name).string();
+}
+
+// Runs a program with its arguments in folder (its working folder), output
+// into folder/out.txt; the exit status, -1 when it had to be killed.
+int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
+           const std::map<std::string, std::string>& env = {}) {
+  // Everything the child needs is made before the fork: another thread of
+  // the test (the HTTP server) may hold the allocator's lock at that moment.
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (!env.count(kv.substr(0, kv.find('=')))) envs.push_back(kv);
+  }
+  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+  std::vector<char*> a, ev;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
+  ev.push_back(nullptr);
+  const std::string out = folder + "/out.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+    }
+    ::execve(a[0], a.data(), ev.data());
+    ::_exit(127);
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+  int st = 0;
+  while (::waitpid(pid, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &st, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The data file's name for day dd and hour hh: this month, or the last one
+// when the day is still to come (as the converter dates it).
+std::string obs_name(int dd, int hh) {
+  const std::time_t now = std::time(nullptr);
+  std::tm u{};
+  gmtime_r(&now, &u);
+  int yr = u.tm_year + 1900, mo = u.tm_mon + 1;
+  if (dd > u.tm_mday && --mo == 0) {
+    mo = 12;
+    --yr;
+  }
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d%02d%02d%02d", yr % 100, mo, dd, hh);
+  return b;
+}
+
+// A latitude-longitude grid over the middle of North America, 25N to 50N
+// and 125W to 65W at one degree, as a custom grid description (61 by 26
+// points, rows from the south), small enough to be dumped whole.
+void write_custom_grid(const zvtest::ProgDir& pd) {
+  std::vector<long long> g(103, 0);
+  g[1] = 61;
+  g[2] = 26;
+  g[3] = 50000;
+  g[4] = -125000;
+  g[5] = 128;
+  g[6] = 25000;
+  g[7] = -65000;
+  g[8] = 1000;
+  g[9] = 1000;
+  g[100] = 37500;
+  g[101] = -95000;
+  g[102] = 12500;
+  std::string t;
+  for (long long x : g) t += std::to_string(x) + "\n";
+  pd.write_text("USER/CUS.grd", t);
+}
+
+// Bilinear value of a dumped grid of the custom grid at a place.
+double at_place(const zvtest::DumpedGrid& d, double lat, double lon_east) {
+  const double c = lon_east + 125.0, r = lat - 25.0;
+  const int c0 = static_cast<int>(c), r0 = static_cast<int>(r);
+  const double fc = c - c0, fr = r - r0;
+  auto v = [&](int i, int j) { return d.v[static_cast<std::size_t>(j * d.nx + i)]; };
+  return v(c0, r0) * (1 - fc) * (1 - fr) + v(c0 + 1, r0) * fc * (1 - fr) + v(c0, r0 + 1) * (1 - fc) * fr +
+         v(c0 + 1, r0 + 1) * fc * fr;
+}
+
+// The temperature group "TT/TdTd" of a station's 12 UTC report in the raw
+// text.
+double metar_temperature(const std::string& text, const std::string& id) {
+  const std::size_t at = text.find("\n" + id + " 0111");
+  if (at == std::string::npos) return NAN;
+  std::istringstream line(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+  for (std::string w; line >> w;) {
+    const std::size_t slash = w.find('/');
+    if (slash == std::string::npos || w.find_first_not_of("M0123456789/") != std::string::npos) continue;
+    const std::string t = w.substr(0, slash);
+    if (t.size() < 2 || t.size() > 3) continue;
+    return t[0] == 'M' ? -std::stod(t.substr(1)) : std::stod(t);
+  }
+  return NAN;
+}
+
+struct DumpRun {
+  int rc = 0;
+  std::vector<zvtest::DumpedGrid> grids;
+};
+
+DumpRun dump(const zvtest::ProgDir& pd, const std::string& file, const std::string& line) {
+  DumpRun r;
+  std::string why;
+  r.rc = zvtest::run_program_headless(pd.path(), {file, line}, 120, why);
+  r.grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  return r;
+}
+
+class ObsConverter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    metar_ = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+    temp_ = zvtest::extdata_dir() + "/obs/SLE_20180620_00Z_TextRaw.dat";
+    if (!fs::exists(metar_) || !fs::exists(temp_)) ZV_SKIP_MISSING() << "no shared observations";
+    exe_ = tool("OBS2QDX");
+    ASSERT_TRUE(fs::exists(exe_)) << exe_;
+    pd_.copy_default_tree();
+    fs::copy_file(metar_, pd_.at("OBS/metar_20190701_1200.txt"));
+    fs::copy_file(temp_, pd_.at("OBS/SLE_20180620_00Z_TextRaw.dat"));
+    write_custom_grid(pd_);
+  }
+  zvtest::ProgDir pd_;
+  std::string metar_, temp_, exe_;
+};
+
+// The 12 UTC METARs of 1 July analysed onto the grid: the data file opens,
+// and the analysed temperature and sea-level pressure at stations spread
+// over the grid lie within the smoothing of a one-degree Barnes analysis of
+// their own reports.  Edited reports analysed again (R) move the analysis.
+TEST_F(ObsConverter, MetarCollectionAnalysedNearItsReportsAndAgainAfterAnEdit) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CCUS"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  ASSERT_TRUE(fs::exists(pd_.at("MODEL/" + name + ".OBS"))) << pd_.read_text("out.txt");
+  const std::string obs = pd_.read_text("MODEL/OBS/" + name + ".DAT");
+  EXPECT_NE(obs.find(" KOKC "), std::string::npos);
+  EXPECT_TRUE(fs::exists(pd_.at("OBS2QDX.LOG")));
+  for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))  // no temporary left
+    if (!e.is_directory() && e.path().filename().string()[0] != '.') EXPECT_EQ(e.path().extension(), ".OBS") << e.path();
+
+  const DumpRun t = dump(pd_, name + ".OBS", "DUMP TEMP SFC");
+  ASSERT_EQ(t.rc, 0);
+  ASSERT_EQ(t.grids.size(), 1u);
+  ASSERT_EQ(t.grids[0].nx, 61);
+  ASSERT_EQ(t.grids[0].ny, 26);
+  const std::string raw = "\n" + slurp(metar_);
+  // station, latitude, longitude (published airport positions)
+  const struct {
+    const char* id;
+    double lat, lon;
+  } stations[] = {{"KOKC", 35.39, -97.60}, {"KDFW", 32.90, -97.04}, {"KDEN", 39.86, -104.67},
+                  {"KORD", 41.98, -87.90}, {"KATL", 33.64, -84.43}, {"KMSP", 44.88, -93.22},
+                  {"KMEM", 35.04, -89.98}, {"KSTL", 38.75, -90.37}};
+  double worst = 0;
+  for (const auto& s : stations) {
+    const double rep = metar_temperature(raw, s.id);
+    ASSERT_FALSE(std::isnan(rep)) << s.id;
+    const double an = at_place(t.grids[0], s.lat, s.lon);
+    EXPECT_NEAR(an, rep, 3.5) << s.id;
+    worst = std::max(worst, std::fabs(an - rep));
+  }
+  std::printf("largest difference analysis - report at the stations: %.2f K\n", worst);
+  // SLP155 at KOKC, SLP166 at KATL, SLP173 at KMEM, SLP171 at KSTL (hPa)
+  const DumpRun p = dump(pd_, name + ".OBS", "DUMP PMSL MSL");
+  ASSERT_EQ(p.rc, 0);
+  ASSERT_EQ(p.grids.size(), 1u);
+  const double pm = at_place(p.grids[0], 35.39, -97.60);
+  const double scale = pm > 5000 ? 0.01 : 1.0;  // Pa or hPa as DUMP gives it
+  EXPECT_NEAR(pm * scale, 1015.5, 2.0);
+  EXPECT_NEAR(at_place(p.grids[0], 35.04, -89.98) * scale, 1017.3, 2.0);
+
+  // The forecaster sets every surface temperature of the observation file
+  // to 40 C and analyses again: a weighted mean of equal reports is that
+  // value everywhere.
+  std::istringstream lines(obs);
+  std::string edited, a, b;
+  while (std::getline(lines, a)) {
+    if (a.compare(0, 5, " ****") == 0 || !std::getline(lines, b)) {
+      edited += a + "\n";
+      break;
+    }
+    ASSERT_GE(a.size(), 47u);
+    edited += a.substr(0, 38) + "    40.00" + a.substr(47) + "\n" + b + "\n";
+  }
+  for (std::string rest; std::getline(lines, rest);) edited += rest + "\n";
+  pd_.write_text("MODEL/OBS/" + name + ".DAT", edited);
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CCUS", "R"}), 0) << pd_.read_text("out.txt");
+  EXPECT_EQ(pd_.read_text("MODEL/OBS/" + name + ".DAT"), edited);  // the edit is kept
+  const DumpRun t2 = dump(pd_, name + ".OBS", "DUMP TEMP SFC");
+  ASSERT_EQ(t2.grids.size(), 1u);
+  for (const auto& s : stations) EXPECT_NEAR(at_place(t2.grids[0], s.lat, s.lon), 40.0, 0.1) << s.id;
+}
+
+// On NCEP grid 211 (93 by 65, Lambert conformal) the stored grids come back
+// whole to the far corner: the grid's north-east point, published at
+// 57.29N 49.385W, and the analysis there near the reports of the Labrador
+// coast, not a value drifted along 93 coded steps.
+TEST_F(ObsConverter, WideGridComesBackWholeToItsFarCorner) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N211"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  pd_.write_text("MACROS/CORNER.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP TEMP SFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "CORNER."}, 120, why), 0) << why;
+  const auto g = zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 3u);
+  ASSERT_EQ(g[0].nx, 93);
+  EXPECT_NEAR(g[0].v.back(), 57.29, 0.02);
+  EXPECT_NEAR(std::fabs(g[1].v.back()), 49.385, 0.02);
+  // the whole temperature grid within the range of the reports
+  for (double t : g[2].v) {
+    EXPECT_GT(t, -5.0);
+    EXPECT_LT(t, 40.0);
+  }
+}
+
+// The upper-air report of Salem (72694) at 00 UTC on the 20th: taken into
+// the observation file with its mandatory levels; one station is too few
+// to analyse, which the log says, while the file still opens.
+TEST_F(ObsConverter, UpperAirReportTakenAndTooFewReportsNamed) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20 U00 CCUS"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(20, 0);
+  const std::string obs = pd_.read_text("MODEL/OBS/" + name + ".DAT");
+  EXPECT_NE(obs.find("72694"), std::string::npos);
+  EXPECT_NE(obs.find("TTAA"), std::string::npos);
+  const std::string out = pd_.read_text("out.txt");
+  EXPECT_NE(out.find("TEMP at  500: 1 report(s) on the grid, left out (3 needed)"), std::string::npos) << out;
+  // no surface hour asked: no METAR taken
+  EXPECT_NE(out.find("metar_20190701_1200.txt: 0 surface station(s) of the time"), std::string::npos) << out;
+  std::string why;
+  EXPECT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "DUMP ALAT SFC"}, 120, why), 0);
+}
+
+// Command lines and settings it cannot use end 2 with the reason; a time
+// without reports ends 1; neither leaves a data file.
+TEST_F(ObsConverter, RefusalsSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    int rc;
+    const char* says;
+  } rows[] = {
+      {{}, 2, "the day is missing"},
+      {{"D05"}, 2, "give the surface hour"},
+      {{"D05", "S12", "N999"}, 2, "NWS grid 999 is not one OBS2QDX knows"},
+      {{"D05", "S12", "WIJM"}, 2, "do not make a rectangle"},
+      {{"D05", "S12", "C../../etc/passwd"}, 2, "must be the name of a file of USER"},
+      {{"D05", "S12", "CNOSUCH"}, 2, "cannot read the custom grid description NOSUCH.grd"},
+      {{"D05", "S12", "X1"}, 2, "option 'X1' is not understood"},
+      {{"D02", "S03", "CCUS"}, 1, "no reports of the time asked for"},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> a = {exe_};
+    a.insert(a.end(), r.args.begin(), r.args.end());
+    EXPECT_EQ(run_in(pd_.path(), a), r.rc) << a.size();
+    EXPECT_NE(pd_.read_text("out.txt").find(r.says), std::string::npos) << pd_.read_text("out.txt");
+  }
+  for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))
+    EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+}
+
+// ---- the downloader ------------------------------------------------------------
+
+// A one-connection-at-a-time HTTP server on the loopback: /whole answers a
+// body, /short promises more than it sends, anything else is 404.
+class Server {
+ public:
+  explicit Server(std::string body) : body_(std::move(body)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t l = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &l);
+    port_ = ntohs(a.sin_port);
+    ::listen(fd_, 8);
+    th_ = std::thread([this] { loop(); });
+  }
+  ~Server() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    th_.join();
+  }
+  int port() const { return port_; }
+  int requests() const { return requests_; }
+
+ private:
+  void loop() {
+    while (!stop_) {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string req;
+      char b[2048];
+      while (req.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(c, b, sizeof b, 0);
+        if (n <= 0) break;
+        req.append(b, static_cast<std::size_t>(n));
+      }
+      ++requests_;
+      std::string out;
+      if (req.rfind("GET /whole ", 0) == 0) {
+        out = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
+              body_;
+      } else if (req.rfind("GET /short ", 0) == 0) {
+        out = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size() * 4) +
+              "\r\nConnection: close\r\n\r\n" + body_;
+      } else {
+        out = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
+      }
+      for (std::size_t s = 0; s < out.size();) {
+        const ssize_t n = ::send(c, out.data() + s, out.size() - s, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        s += static_cast<std::size_t>(n);
+      }
+      ::close(c);
+    }
+  }
+  std::string body_;
+  int fd_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread th_;
+};
+
+// A port nothing listens on.
+int closed_port() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t l = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+TEST(Downloader, WholeFilesArriveAndFailuresLeaveNothingHalfWritten) {
+  const std::string exe = tool("FETCHWX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  std::string body(300000, '\0');
+  for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<char>((k * 7919) % 251);
+  Server srv(body);
+  const std::string base = "http://127.0.0.1:" + std::to_string(srv.port());
+  const std::map<std::string, std::string> env = {{"FETCHWX_TIME", "2026121406"}};
+
+  // A whole file, named from the run time and each forecast hour.
+  pd.write_text("GRIB/USER/GFS TEST.DAT",
+                "# a test selection\nFOLDER GRIB\nHOURS 0 6 6\nWAIT 0\nGET " + base +
+                    "/whole gfs.t{HH}z.{YYYY}{MM}{DD}.f{FFF}\n");
+  ASSERT_EQ(run_in(pd.path(), {exe, "GFS TEST.DAT   "}, 120, env), 0) << pd.read_text("out.txt");
+  EXPECT_EQ(pd.read_text("GRIB/gfs.t06z.20261214.f000"), body);
+  EXPECT_EQ(pd.read_text("GRIB/gfs.t06z.20261214.f006"), body);
+  EXPECT_NE(pd.read_text("FETCHWX.LOG").find("all 2 file(s) whole"), std::string::npos);
+
+  // Failures: 404 (not tried again), a refused connection (tried again),
+  // a body cut short: each ends 1, names the file, and leaves the earlier
+  // whole copy as it was and no partial file.
+  pd.write_text("OBS/sao.txt", "EARLIER WHOLE COPY");
+  const struct {
+    std::string url;
+    const char* says;
+  } rows[] = {
+      {base + "/missing", "the server answered 404"},
+      {"http://127.0.0.1:" + std::to_string(closed_port()) + "/whole", "FAILED"},
+      {base + "/short", "the transfer ended early"},
+  };
+  for (const auto& r : rows) {
+    pd.write_text("GRIB/USER/OBS1.DAT", "FOLDER OBS\nRUN 1 0\nRETRIES 2\nWAIT 0\nGET " + r.url + " sao.txt\n");
+    EXPECT_EQ(run_in(pd.path(), {exe, "OBS1.DAT"}, 120, env), 1) << r.url;
+    EXPECT_NE(pd.read_text("out.txt").find(r.says), std::string::npos) << pd.read_text("out.txt");
+    EXPECT_EQ(pd.read_text("OBS/sao.txt"), "EARLIER WHOLE COPY") << r.url;
+    EXPECT_FALSE(fs::exists(pd.at("OBS/sao.txt.part"))) << r.url;
+  }
+
+  // Selection files it will not use: end 2, nothing fetched.
+  const int before = srv.requests();
+  const struct {
+    std::string text;
+    const char* says;
+  } bad[] = {
+      {"GET file:///etc/passwd x\n", "not an http or https address"},
+      {"GET " + base + "/whole ../outside\n", "not a plain file name"},
+      {"GET " + base + "/whole .hidden\n", "not a plain file name"},
+      {"GET " + base + "/whole f{FFF}\n", "needs a HOURS line"},
+      {"FOLDER /tmp\nGET " + base + "/whole x\n", "FOLDER takes one of"},
+      {"SHELL rm -rf /\n", "unknown keyword"},
+  };
+  for (const auto& b : bad) {
+    pd.write_text("GRIB/USER/BAD.DAT", b.text);
+    EXPECT_EQ(run_in(pd.path(), {exe, "BAD.DAT"}, 60, env), 2) << b.text;
+    EXPECT_NE(pd.read_text("out.txt").find(b.says), std::string::npos) << pd.read_text("out.txt");
+  }
+  EXPECT_EQ(run_in(pd.path(), {exe, "../../x.DAT"}, 60, env), 2);
+  EXPECT_EQ(run_in(pd.path(), {exe, "NONE.DAT"}, 60, env), 2);
+  EXPECT_EQ(srv.requests(), before);
+  EXPECT_FALSE(fs::exists(pd.at("GRIB/outside")));
+}
+
+// Every selection file shipped in GRIB/USER reads, names a list entry of
+// its menu, and asks for web addresses and plain names at a run time.
+TEST(Downloader, ShippedSelectionFilesReadAndAreListed) {
+  const fs::path dir = fs::path(zvtest::source_dir()) / "program" / "GRIB" / "USER";
+  std::string lists;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() != ".DAT") lists += slurp(e.path().string());
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".DAT") continue;
+    ++n;
+    std::ifstream in(e.path());
+    zv::fetch::Selection s;
+    ASSERT_EQ(zv::fetch::read_selection(in, s), "") << e.path();
+    std::vector<zv::fetch::Download> d;
+    ASSERT_EQ(zv::fetch::downloads(s, {2026, 12, 14, 6}, d), "") << e.path();
+    EXPECT_FALSE(d.empty());
+    for (const auto& x : d) EXPECT_EQ(x.url.rfind("https://", 0), 0u) << x.url;
+    const std::string name = e.path().stem().string();
+    EXPECT_LE(name.size(), 28u) << name;  // the menu's command line keeps ".DAT" whole
+    EXPECT_NE(lists.find(name + "\n"), std::string::npos) << name << " is in no selection list";
+  }
+  EXPECT_GE(n, 7);
+  // the newest whole run: runs every 6 hours, whole 5 hours after
+  const zv::fetch::RunTime r = zv::fetch::newest_run(1797222000, 6, 5);  // 2026-12-14 04:20 UTC
+  EXPECT_EQ(r.yr * 1000000 + r.mo * 10000 + r.da * 100 + r.hr, 2026121318);
+}
+
+}  // namespace
