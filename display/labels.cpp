@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/linestate.h"
 #include "common/cdspknd.h"
 #include "common/cntset.h"
 #include "common/datetext.h"
@@ -363,7 +364,10 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   int first = std::clamp(LBLSTAT.IITEM, 1, std::max(nitems, 1));
   int last = std::clamp(LBLSTAT.NITEM, 1, std::max(nitems, 1));
   if (nitems > 0 && delims[static_cast<std::size_t>(first - 1)] == '&' && first < last) ++first;
-  L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&';
+  // The labels wait for the group after an "&" only where that group is
+  // still to come: the groups of a command line run last first, so there
+  // every group writes the label requests it has on the line's picture.
+  L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&' && !current_line().open;
   const bool C = L.LBLNXT && !L.LBLVEW;
   L.LBLVEW = false;
   // 5

@@ -78,6 +78,9 @@ TEST(PictureState, LabelRequestsHoldOnEveryPictureOfARun) {
       {"TEMP 850 CTFC\n", "HGHT 500 LTM1\n", "HGHT 500\n"},
       // The guide's line: the requests before "/", one group drawn later.
       {"HGHT 500\n", "TEMP 850 CTFC CFCTEMPC LTM LFO/FH+2\n", "TEMP 850 CTFC CFCTEMPC/FH+2\n"},
+      // Requests on either group of an overlay line.
+      {"TEMP 850 CTFC\n", "HGHT 300 LTM&TEMP 300\n", "HGHT 300&TEMP 300\n"},
+      {"TEMP 850 CTFC\n", "HGHT 300&TEMP 300 LTM\n", "HGHT 300&TEMP 300\n"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -457,4 +460,20 @@ TEST(PictureState, StationWeatherAndTrajectoryHaveTitleLines) {
     ASSERT_EQ(f.run("AFTER", before + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0) << f.log();
     EXPECT_EQ(differing(f.picture("AFTER"), alone), 0);
   }
+}
+
+// A page recorded on the lines of a macro is there to restore; restoring a
+// page that was never recorded is a failed job, not a blank picture.
+TEST(PictureState, PagesOfAMacroAndAPageThatDoesNotExist) {
+  Folder f;
+  ASSERT_EQ(f.run("PAGE", "SAVM PG7\nHGHT 500\nENDM\nTEMP 850 CTFC\nREST PG7\nSAVS PAGE\n"), 0) << f.log();
+  ASSERT_EQ(f.run("PLAIN", "HGHT 500\nSAVS PLAIN\n"), 0);
+  // The restored page is the heights; nothing of the fill between (a fill
+  // would differ in most of the picture below the title rows).
+  const kit::Image page = f.picture("PAGE"), plain = f.picture("PLAIN");
+  const long d = differing(page, plain, 0, 60);
+  EXPECT_GE(d, 0);
+  EXPECT_LT(d, static_cast<long>(page.width) * page.height / 50);
+  EXPECT_EQ(f.run("NOPAGE", "REST ZZZZ\n"), 3);
+  EXPECT_NE(f.log().find("no page ZZZZ"), std::string::npos);
 }
