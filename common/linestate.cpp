@@ -13,6 +13,10 @@ void line_drew() {
   if (g_line.open) g_line.drawn = true;
 }
 
+void line_groups_left(int n) {
+  if (g_line.open) g_line.groups_left = n;
+}
+
 bool line_asks_overlay(std::span<const Item> items, std::span<const char> delims) {
   const std::size_t n = std::min(items.size(), delims.size());
   if (n == 0) return false;
@@ -26,6 +30,7 @@ LineScope::LineScope(std::span<const Item> items, std::span<const char> delims) 
   g_line.open = true;
   g_line.overlay = line_asks_overlay(items, delims);
   g_line.drawn = false;
+  g_line.groups_left = 0;
 }
 
 LineScope::~LineScope() { g_line = outer_; }

@@ -15,6 +15,7 @@ struct LineState {
   bool open = false;     // a line is being run (the interpreter's group loop)
   bool overlay = false;  // the line asks to overlay the picture before it
   bool drawn = false;    // a group of the line has drawn on its picture
+  int groups_left = 0;   // groups of the line still to run after this one
 };
 
 // The line being run (open false outside the interpreter's group loop:
@@ -23,6 +24,9 @@ const LineState& current_line();
 
 // A group of the current line has drawn.
 void line_drew();
+
+// The groups of the current line still to run after the one starting now.
+void line_groups_left(int n);
 
 // Whether a line asks to overlay the picture before it: its first word is
 // "OLAY" or it ends in "&".

@@ -391,6 +391,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       if (only) break;
       continue;
     }
+    logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
     // The label and its extent.  A level code scaled up for a small range
     // (or a fallback field) is no value: such levels are labelled with the
     // level value itself, as the real-number labels are.

@@ -216,6 +216,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   const LineScope line(std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM));
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
     const LineContourMode group_mode;
+    line_groups_left(static_cast<int>(std::distance(it, grp.rend())) - 1);
     int m = it->second - it->first + 1;
     if (m <= 0) continue;
     for (int j = 0; j < m; ++j) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/ctourlog.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/obsencoder.h"
@@ -476,4 +478,32 @@ TEST(PictureState, PagesOfAMacroAndAPageThatDoesNotExist) {
   EXPECT_LT(d, static_cast<long>(page.width) * page.height / 50);
   EXPECT_EQ(f.run("NOPAGE", "REST ZZZZ\n"), 3);
   EXPECT_NE(f.log().find("no page ZZZZ"), std::string::npos);
+}
+
+// Fields whose range lies between 1 and 5 (or below 1) draw every level
+// between their minimum and maximum: omega at 700 hPa in Pa/s at the
+// automatic 0.1, the total totals and the energy-helicity index.  The
+// levels the run log lists are consecutive multiples of one interval with
+// none missing inside the range or at its ends.
+TEST(PictureState, SmallRangeFieldsDrawEveryLevel) {
+  Folder f;
+  ASSERT_EQ(f.run("SMALL", "OMEG 700\nVTOT\nEHINDX\nSAVS SMALL\n"), 0) << f.log();
+  const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
+  ASSERT_GE(shown.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const zvtest::Shown& s = shown[k];
+    SCOPED_TRACE(testing::Message() << "display " << k << ": " << s.lo << " .. " << s.hi);
+    ASSERT_GE(s.levels.size(), 3u);
+    const double d = s.levels[1] - s.levels[0];
+    ASSERT_GT(d, 0);
+    if (k == 0) EXPECT_NEAR(d, 0.1, 1e-6);
+    for (std::size_t m = 0; m < s.levels.size(); ++m) {
+      EXPECT_NEAR(s.levels[m], s.levels[0] + static_cast<double>(m) * d, 1e-3 * d) << m;
+      EXPECT_NEAR(s.levels[m] / d, std::round(s.levels[m] / d), 1e-3) << "a multiple of the interval";
+    }
+    EXPECT_GT(s.levels.front(), s.lo);
+    EXPECT_LE(s.levels.front() - d, s.lo);
+    EXPECT_LT(s.levels.back(), s.hi);
+    EXPECT_GE(s.levels.back() + d, s.hi - 1e-3 * d);
+  }
 }
