@@ -496,7 +496,9 @@ TEST(PictureState, SmallRangeFieldsDrawEveryLevel) {
     ASSERT_GE(s.levels.size(), 3u);
     const double d = s.levels[1] - s.levels[0];
     ASSERT_GT(d, 0);
-    if (k == 0) EXPECT_NEAR(d, 0.1, 1e-6);
+    if (k == 0) {
+      EXPECT_NEAR(d, 0.1, 1e-6);  // omega: the automatic 0.1 Pa/s
+    }
     for (std::size_t m = 0; m < s.levels.size(); ++m) {
       EXPECT_NEAR(s.levels[m], s.levels[0] + static_cast<double>(m) * d, 1e-3 * d) << m;
       EXPECT_NEAR(s.levels[m] / d, std::round(s.levels[m] / d), 1e-3) << "a multiple of the interval";
