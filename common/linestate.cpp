@@ -35,4 +35,8 @@ LineScope::LineScope(std::span<const Item> items, std::span<const char> delims) 
 
 LineScope::~LineScope() { g_line = outer_; }
 
+OutsideLine::OutsideLine() : outer_(g_line) { g_line = LineState{}; }
+
+OutsideLine::~OutsideLine() { g_line = outer_; }
+
 }  // namespace zv

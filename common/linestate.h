@@ -46,4 +46,18 @@ class LineScope {
   LineState outer_;
 };
 
+// The guard of lines run inside a group but no part of its line (the
+// default command set a section set-up draws its frame with): no line is
+// open while it lives, and the outer line is back at its end.
+class OutsideLine {
+ public:
+  OutsideLine();
+  ~OutsideLine();
+  OutsideLine(const OutsideLine&) = delete;
+  OutsideLine& operator=(const OutsideLine&) = delete;
+
+ private:
+  LineState outer_;
+};
+
 }  // namespace zv
