@@ -2,11 +2,13 @@
 #include "display/labels.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include "common/linestate.h"
 #include "common/cdspknd.h"
 #include "common/cntset.h"
 #include "common/datetext.h"
@@ -363,7 +365,14 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   int first = std::clamp(LBLSTAT.IITEM, 1, std::max(nitems, 1));
   int last = std::clamp(LBLSTAT.NITEM, 1, std::max(nitems, 1));
   if (nitems > 0 && delims[static_cast<std::size_t>(first - 1)] == '&' && first < last) ++first;
-  L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&';
+  // The labels wait for the group after an "&" only where that group is
+  // still to come.  The groups of a command line run last first: there the
+  // requests of any group wait for the line's first group, run last, whose
+  // title lines are the picture's (an overlay's title lines would write
+  // over labels written before them).
+  const LineState& line = current_line();
+  const bool line_goes_on = line.open && line.groups_left > 0;
+  L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&' && !line.open;
   const bool C = L.LBLNXT && !L.LBLVEW;
   L.LBLVEW = false;
   // 5
@@ -400,7 +409,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
       else if (code == "LDE") L.LLABEL = false;
       else others = true;
     }
-    if (others && s.names_ok) {
+    if (others && s.names_ok && !line_goes_on) {
       int mode = 2;
       if (!L.LBLGRD) {
         if (!C && L.LBLMIX) mode = pending_in ? 1 : 3;
@@ -448,7 +457,16 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   if (!L.LBLGRD) s.pending = L.LBLMIX && pending_in;
   else s.pending = L.LBLMIX ? (S && R) : R;
   LBLSTAT.NITEM = std::max(first - 1, 1);
-  CLBLFLG();
+  {
+    // The requests waiting for a later group of the line stay.
+    const LblStaBlock kept = L;
+    CLBLFLG();
+    if (line_goes_on) {
+      L.NLBLRQ = kept.NLBLRQ;
+      std::copy(std::begin(kept.LBLCOD), std::end(kept.LBLCOD), std::begin(L.LBLCOD));
+      std::copy(std::begin(kept.LBLNUM), std::end(kept.LBLNUM), std::begin(L.LBLNUM));
+    }
+  }
   // 10
   if (!items.empty()) probability_text(items[0].view());
   if (g_trace) logline("####### wrtlbl end");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cmdstate.h"
@@ -14,8 +15,11 @@
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/hooks_map.h"
+#include "common/linestate.h"
 #include "common/lsectmod.h"
 #include "common/lvltim.h"
+#include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -34,6 +38,7 @@
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
+#include "plot/map/mapwin.h"
 #include "plot/plot.h"
 #include "common/textutil.h"
 
@@ -137,6 +142,19 @@ void write_labels(ExecCtx& c) {
   c.field_layer_set = false;
 }
 
+// The pen at the end of a group: the display's own reset, or the pen at
+// the bottom right corner.  A move, not a stroke: a stroke along the
+// bottom edge would paint over the colour strip.
+void reset_pen() {
+  if (g_exec_hooks.pen_reset) {
+    g_exec_hooks.pen_reset();
+    return;
+  }
+  PLOT(0.0f, 0.0f, 3);
+  SETCOLR(0);
+  PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
+}
+
 // Display count and background for the station and front displays.
 void count_display() {
   if (DSPSET.IFRAME == 0) {
@@ -146,6 +164,321 @@ void count_display() {
     DSPSET.NDSPCNT += 1;
     if (DSPSET.NDSPCNT == 1) g_exec_hooks.dumpmp();
   }
+}
+
+// The thinning a "THN" word sets before a display in its group: it holds
+// for the rest of the group only, and the grid window of the thinning in
+// force before the group is back on every way out of it.
+class GroupThinning {
+ public:
+  GroupThinning() = default;
+  ~GroupThinning() {
+    if (!set_) return;
+    // The grid window takes the thinning when it is worked out (and then
+    // forgets the request): work it out again with the one from before.
+    // The text line keeps saying how the group's own data were thinned.
+    DSPSETM.ITHIN = before_;
+    auto say = std::exchange(g_map_hooks.wtqdxmsg, [](std::string_view t, int, int) { logline(t); });
+    SUBSET();
+    g_map_hooks.wtqdxmsg = std::move(say);
+  }
+  GroupThinning(const GroupThinning&) = delete;
+  GroupThinning& operator=(const GroupThinning&) = delete;
+  void set(const Item& word) {
+    if (!set_) before_ = DSPSETM.ITHIN;
+    set_ = true;
+    thinning_word(word);
+  }
+
+ private:
+  bool set_ = false;
+  std::int16_t before_ = 0;
+};
+
+// How a group ends (steps 19 to 23), each ending falling into the next.
+// Term: a mask term was folded in plan view; the next term follows without
+// any ending.
+enum class End { None, NoData, Abandon, Reset, Pen, Cleanup, Term };
+
+End end_of(Rc rc) {
+  switch (rc) {
+    case Rc::EndNoData: return End::NoData;
+    case Rc::EndAbandon:
+    case Rc::Fail: return End::Abandon;
+    case Rc::EndReset: return End::Reset;
+    case Rc::EndPen: return End::Pen;
+    case Rc::EndCleanup: return End::Cleanup;
+    default: return End::None;
+  }
+}
+
+// The state of one group's evaluation, for the steps of DOIT: how the
+// group ends, whether a display request asked for the hand-off now, and
+// whether the section level being evaluated failed.
+struct GroupRun {
+  End end = End::None;
+  bool to_display = false;
+  bool failed = false;      // this section level stays missing
+  bool in_section = false;  // a cross or time section is set up
+  bool new_frame = false;   // a group ending in "&" starts the line's picture
+  bool going() const { return end == End::None && !to_display && !failed; }
+};
+
+// Item c.i offered to the recognisers in dispatch order; an item none of
+// them takes is fetched as a field onto the stack.
+void run_item(ExecCtx& c, GroupRun& g) {
+  const int i = c.i;
+  // Recognisers in dispatch order.
+  if (i == 1 && (c.item(1) == "XLBL" || c.item(1) == "XLBB")) return;
+  Rc r = rec_label_words(c);
+  if (r == Rc::NotMine) r = rec_replace_words(c);
+  if (r == Rc::NotMine) r = rec_display_words(c);
+  if (r == Rc::NotMine) {
+    r = rec_constant_operands(c);
+    if (r != Rc::NotMine) c.activity = 205;
+  }
+  if (r == Rc::NotMine) {
+    int fl = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
+    if (fl == 1000) {
+      c.activity = 205;
+      if (i - c.skip < 2 && c.depth == 0) g.end = End::Pen;
+      return;
+    }
+    if (fl == 999) {
+      if (!c.masked) DSPSET.IFRAME = c.frame_entry;
+      g.end = End::Pen;
+      return;
+    }
+    if (fl == 900) {
+      g.end = End::Abandon;
+      return;
+    }
+  }
+  if (r == Rc::NotMine) {
+    int gs = 0;
+    GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(i), gs);
+    if (gs == 1000) {
+      c.activity = 205;
+      return;
+    }
+    if (gs == 998) {
+      c.activity = 205;
+      c.status = 998;
+      g.end = End::Reset;
+      return;
+    }
+    if (gs == 1900) r = Rc::Fail;
+  }
+  if (r == Rc::NotMine) r = rec_stepping_words(c);
+  if (r == Rc::NotMine) r = rec_display_requests(c);
+  if (r == Rc::NotMine) r = rec_diagnostics(c);
+  if (r == Rc::NotMine) r = rec_geometry_words(c);
+  if (r == Rc::NotMine) {
+    // Default push through the field fetch.
+    if (c.nx < 1 || c.ny < 1) {
+      // An empty grid window: the map area lies outside the data.
+      logline("DOIT: THE MAP AREA DOES NOT OVERLAP THE DATA, " + std::string(c.item(i).trimmed()) +
+              " NOT FETCHED");
+      r = Rc::Fail;
+    } else if (!stack_fits(c.stack, c.depth + FETCH_PLANES, c.nx, c.ny)) {
+      logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
+              std::string(c.item(i).trimmed()) + " NOT FETCHED");
+      r = Rc::Fail;
+    } else {
+      float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
+      int st = fetch_field(c.item(i), p, c.nx, c.ny);
+      if (st != 0) {
+        r = Rc::Fail;
+      } else {
+        c.depth = static_cast<std::int16_t>(c.depth + 1);
+        c.activity = 205;
+        if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).sub(1, 4));
+        r = Rc::Next;
+      }
+    }
+  }
+  if (r == Rc::Next) {
+    if (c.depth > 0) {
+      c.field_layer[0] = GRIDHDR.LAYER[0];
+      c.field_layer[1] = GRIDHDR.LAYER[1];
+      c.field_layer_set = true;
+    }
+    return;
+  }
+  if (r == Rc::Display) {
+    g.to_display = true;
+    return;
+  }
+  if (r == Rc::DropLevel) {
+    // Nothing counts as processed: no activity, no no-data text.
+    if (!g.in_section) g.end = End::Abandon;
+    else g.failed = true;
+    return;
+  }
+  if (r == Rc::Fail) {
+    c.activity = 205;
+    if (!g.in_section) {
+      g.end = End::Abandon;
+    } else {
+      g.failed = true;  // this level stays missing in the section
+    }
+    return;
+  }
+  g.end = end_of(r);
+}
+
+// Step 7: a new picture or an overlay.  "OLAY" on any group of the line,
+// or a line ending in "&", overlays the picture before the line; the group
+// that ends the line starts a new picture otherwise.
+void picture_of_group(ExecCtx& c, int n) {
+  if (c.item(1) == "OLAY" || current_line().overlay) c.delim(n) = '&';
+  if (c.delim(n) == ' ') c.delim(n) = EXECST.CENDDL;
+  if (c.delim(n) != '&' && !MSKSTAT.FLAG) DSPSET.IFRAME = 0;
+}
+
+// Step 7 for a group that ends in "&" (one before the line's last): it is
+// drawn over what the line's groups run before it drew, and on a new
+// picture when they drew nothing (a setting, an area) and the line does
+// not ask to overlay.
+void frame_of_overlay_group(GroupRun& g) {
+  const LineState& line = current_line();
+  if (line.open && !line.overlay && !line.drawn) {
+    DSPSET.IFRAME = 0;
+    g.new_frame = true;
+  } else {
+    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+  }
+}
+
+// An ensemble member's grids added to the sums, and the statistic on the
+// last member (before the display): a member before the last ends its
+// group (and a mask term's collected flag says it was added).
+End collect_member(ExecCtx& c, const EnsAccum& acc, MaskFold* fold) {
+  const bool adding = !ENSSTA.LENS5;
+  if (c.masked && adding) logline("MASKDOIT: COLLECTING ENSEMBLE STATISTICS");
+  if (ensemble_step(c, acc) == EnsOutcome::Abandon) {
+    if (fold && !ENSSTA.LENSLAST) fold->collected = true;
+    return End::Abandon;
+  }
+  if (c.masked && adding && ENSSTA.LENSLAST)
+    logline("MASKDOIT: PROCESSING ENSEMBLE DATA " + std::to_string(ENSSTA.IENSOP));
+  return End::None;
+}
+
+// A mask term's result folded into the mask instead of displayed.  A cross
+// section folds its section values, and only its first term is evaluated
+// (a time section folds the grid its last time left).
+End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
+  if (SECTDEF.ICRSST > 1 && SECTDEF.ITIMST == 1) {
+    int ncol = 0, nrow = 0;
+    const std::span<float> values = section_values(sect, c, ncol, nrow);
+    if (values.empty()) return End::Abandon;
+    if (fold.scratch.size() < values.size()) {
+      logline("MASKDOIT: NO ROOM TO FOLD THE SECTION - MASK UNCHANGED");
+      return End::Reset;
+    }
+    std::copy(values.begin(), values.end(), fold.scratch.begin());
+    MAKEMASK(fold.scratch.first(values.size()), fold.mask, fold.op, fold.positive, fold.negative, ncol,
+             nrow);
+    return End::Reset;
+  }
+  if (c.depth == 0) return End::NoData;
+  fold_stack(c, fold);
+  fold.go_on = true;
+  return End::Term;
+}
+
+// The display hand-off (steps 18.1 to 18.6): the station or front display
+// a request asked for, the section's display, or the grid or vector on the
+// stack.  Answers the ending it leads to.
+End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::span<std::int32_t> mask) {
+  ExecState& S = EXECST;
+  if (display_request) {
+    if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
+    count_display();
+    if (c.req_stid != 0) {
+      g_exec_hooks.stationid(c.nx, c.ny, c.req_stid);
+    } else if (c.req_stwx) {
+      g_exec_hooks.stationwx(c.nx, c.ny);
+      write_title_lines(c);
+    } else {
+      std::string answer(S.CANSWR.trimmed());
+      c.status = g_exec_hooks.plotfront(c.stack.data, c.nx, c.ny, answer);
+      S.CANSWR = answer;
+    }
+    return End::Reset;
+  }
+  if (sect.any()) {
+    const SectionShow shown = section_display(sect, c);
+    return shown == SectionShow::Shown ? End::Reset
+           : shown == SectionShow::NoData ? End::NoData
+                                          : End::Abandon;
+  }
+  if (c.depth == 0) return End::NoData;
+  if (!display_stack(c, mask)) return End::Abandon;
+  write_labels(c);
+  S.CENDDL = ' ';
+  c.label_flag = 1;
+  S.ISTUFK = c.depth;
+  return End::Reset;
+}
+
+// The endings (steps 19 to 23), each falling into the next: the message
+// of a group that drew nothing, the group settings put back, the levels of
+// a section and the pen.  Answers the group's status.
+int finish_group(ExecCtx& c, const GroupRun& g, bool section_time, int n, DoitOptions& options) {
+  ExecState& S = EXECST;
+  const bool masked = c.masked;
+  int out_status = c.status;
+  if (g.end == End::NoData) {
+    S.CPROMPT = "NO DATA FOR CNTR/VCTR";
+    if (c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
+  }
+  if (options.command_set && (g.end == End::NoData || g.end == End::Abandon)) {
+    // A line of a section's default set always says why it drew nothing.
+    S.CPROMPT = "NO DATA FOR CNTR/VCTR";
+    if (g.end == End::Abandon && c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
+    if (!section_time) logline("CROSS SECTION ERROR - NO DATA FOR CNTR/VCTR");
+  }
+  if (options.command_set && g.end == End::Pen) options.end_set = true;
+  if (masked && (g.end == End::NoData || g.end == End::Abandon)) {
+    // The kept depth and the frame counter belong to the display command.
+    out_status = 11;
+    g_exec_hooks.clblflg();
+    g_exec_hooks.ctmplbl();
+  } else if (g.end == End::NoData || g.end == End::Abandon) {
+    S.ISTUFK = 0;
+    out_status = 11;
+    g_exec_hooks.ctmplbl();
+    if (n >= 1 && c.delim(n) == '&' && !g.new_frame) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+    if (IANMODE >= 1 && ENSSTA.LENSM) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+  }
+  if (masked && (g.end == End::NoData || g.end == End::Abandon || g.end == End::Reset)) {
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+    preset_maskval();
+    // A label format word of a term does not reach the display command.
+    CNTSET.LBLOPT = 0;
+  } else if (g.end == End::NoData || g.end == End::Abandon || g.end == End::Reset) {
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+    S.COPTDQ = "MXN";
+    COLTAB.ILINPAT = 0;
+    S.CENDDL = ' ';
+    CONINT.VMN = -9.0E31f;
+    CONINT.VMX = 9.0E31f;
+    CNTSET.LBLOPT = 0;
+  }
+  if (g.end != End::Cleanup) {
+    if (g.in_section) {
+      GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
+      GRIDHDR.FHR = IFHRCUR;
+    }
+  }
+  if (g.end != End::Cleanup && g.end != End::Term) reset_pen();
+  return out_status;
 }
 
 std::string command_set_line(std::span<const Item> items, std::span<const char> delims) {
@@ -195,9 +528,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   c.slots = slots;
   c.frame_entry = frame_entry;
   int n = 0;
-  // Term: a mask term was folded in plan view; the next term follows
-  // without any ending.
-  enum class End { None, NoData, Abandon, Reset, Pen, Cleanup, Term } end = End::None;
+  GroupRun g;
 
   auto reset_group = [&] {
     GRIDHDR.LYROPT = 0;
@@ -232,31 +563,20 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     GRIDHDR.LYROPT = 0;
     GRIDHDR.TIMOPT = 0;
     DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    line_drew();
     return true;
   };
 
-  auto map_end = [](Rc rc) {
-    switch (rc) {
-      case Rc::EndNoData: return End::NoData;
-      case Rc::EndAbandon:
-      case Rc::Fail: return End::Abandon;
-      case Rc::EndReset: return End::Reset;
-      case Rc::EndPen: return End::Pen;
-      case Rc::EndCleanup: return End::Cleanup;
-      default: return End::None;
-    }
-  };
-
-  bool to_display = false;  // a display request asked for the hand-off now
+  GroupThinning thinning;
 
   // Steps 4 and 5 (a mask term has no first-item words).
   if (slots >= 1 && !masked) {
     c.n = slots;
     c.i = 1;
     Rc rc = rec_first_item(c);
-    if (rc != Rc::NotMine) end = rc == Rc::Next ? End::Cleanup : map_end(rc);
+    if (rc != Rc::NotMine) g.end = rc == Rc::Next ? End::Cleanup : end_of(rc);
   }
-  if (end == End::None && masked) {
+  if (g.end == End::None && masked) {
     // A mask term starts on an empty stack; the carried depth stays for the
     // display command of the line.
     c.depth = 0;
@@ -264,8 +584,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     for (auto& nm : stack.STKNAM) nm.blank();
     for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
     }
-    if (n == 0) end = End::Cleanup;
-  } else if (end == End::None) {
+    if (n == 0) g.end = End::Cleanup;
+  } else if (g.end == End::None) {
     // The carried depth can never name planes the stack does not have.
     const int have = static_cast<int>(std::min<std::size_t>(
         stack.planes(static_cast<std::size_t>(std::max(nx, 0)), static_cast<std::size_t>(std::max(ny, 0))),
@@ -277,23 +597,20 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     // Step 6: the last non-blank item.
     for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
     }
-    if (n == 0) end = End::Cleanup;
+    if (n == 0) g.end = End::Cleanup;
   }
-  if (end == End::None) {
+  if (g.end == End::None) {
     c.n = n;
     rec_rewrite_pres(c);
     n = c.n;
   }
-  if (end == End::None && !masked) {
-    // Step 7: new picture or overlay.
-    if (c.item(1) == "OLAY") c.delim(n) = '&';
-    if (c.delim(n) == ' ') c.delim(n) = S.CENDDL;
-    if (c.delim(n) != '&' && !MSKSTAT.FLAG) DSPSET.IFRAME = 0;
+  if (g.end == End::None && !masked) {
+    picture_of_group(c, n);
     // Step 8 (a section's default command set sets up no section).
     if (!options.command_set) {
       c.i = 1;
       Rc rc = rec_mode_words(c);
-      if (rc != Rc::NotMine && rc != Rc::Next) end = map_end(rc);
+      if (rc != Rc::NotMine && rc != Rc::Next) g.end = end_of(rc);
       n = c.n;
     }
   }
@@ -301,11 +618,11 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   // A thinning word before a display in its group ("THN2 WIND 500"): the
   // thinning is set first, so that the group's fields are fetched on the
   // thinned grid and drawn at its points; the rest of the group then runs
-  // as if written alone (alone in its group the word only sets the
-  // thinning).  In a section the word changes nothing and the rest of the
+  // as if written alone, and the thinning ends with the group (alone in
+  // its group the word only sets the thinning, for the lines after it).  In a section the word changes nothing and the rest of the
   // group is drawn as written.
-  if (end == End::None && !masked && n >= 2 && c.item(1).sub(1, 3) == "THN") {
-    thinning_word(c.item(1));
+  if (g.end == End::None && !masked && n >= 2 && c.item(1).sub(1, 3) == "THN") {
+    thinning.set(c.item(1));
     if (GRIDHDR.NX != nx || GRIDHDR.NY != ny) c.depth = 0;  // carried planes were of the other grid
     nx = c.nx = GRIDHDR.NX;
     ny = c.ny = GRIDHDR.NY;
@@ -319,28 +636,28 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   }
 
   // Evaluation loops (steps 9 to 18).
-  const bool in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+  g.in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
   SectionRun sect;
-  if (end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
-  if (end == End::None) {
+  if (g.end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
+  if (g.end == End::None) {
     const int nlev = sect.nlev;
-    for (c.t = 1; c.t <= sect.ntim && end == End::None && !to_display; ++c.t) {
+    for (c.t = 1; c.t <= sect.ntim && g.end == End::None && !g.to_display; ++c.t) {
       LBLSTAT.ILOOP1 = static_cast<std::int16_t>(c.t);
       section_time(sect, c.t);
       c.req_stid = 0;
       c.req_stwx = c.req_frnt = false;
-      for (c.l = 1; c.l <= nlev && end == End::None && !to_display; ++c.l) {
+      for (c.l = 1; c.l <= nlev && g.end == End::None && !g.to_display; ++c.l) {
         LBLSTAT.ILOOP2 = static_cast<std::int16_t>(c.l);
         if (!section_level(sect, c.t, c.l)) continue;
         GRIDHDR.LYROPT = 0;
         // The stack starts empty at every section level; in plan view the
         // depth carried by "CONT" stays.
-        if (in_section) c.depth = 0;
+        if (g.in_section) c.depth = 0;
         c.i = 1;
         c.n = n;
         Rc rc = rec_text_words(c);
         if (rc != Rc::NotMine) {
-          end = rc == Rc::Next ? End::Cleanup : map_end(rc);
+          g.end = rc == Rc::Next ? End::Cleanup : end_of(rc);
           break;
         }
         c.level_start = GRIDHDR.LEVEL;
@@ -348,7 +665,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         // The list is expanded once; later section passes find it expanded.
         rc = rec_rewrite_levels(c, c.t == 1 && c.l == 1);
         if (rc != Rc::NotMine) {
-          end = map_end(rc);
+          g.end = end_of(rc);
           break;
         }
         n = c.n;
@@ -370,8 +687,8 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
           CMDSAV = g_exec_hooks.compress({items.data(), static_cast<std::size_t>(n)},
                                          {delims.data(), static_cast<std::size_t>(n)});
         }
-        bool failed = false;
-        for (int k = 1; k <= n && end == End::None && !to_display && !failed; ++k) {
+        g.failed = false;
+        for (int k = 1; k <= n && g.going(); ++k) {
           const int i = n - k + 1;
           c.i = i;
           S.ICLIMO = 0;
@@ -392,119 +709,23 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
             }
             if (i != n) {
               if (!subgroup_display()) {
-                end = c.depth == 0 ? End::NoData : End::Abandon;
+                g.end = c.depth == 0 ? End::NoData : End::Abandon;
                 break;
               }
             } else if (!masked && c.l == 1 && !LSECTMOD.LSECTON) {
-              DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+              frame_of_overlay_group(g);
             }
           }
           if (c.skip > 0) {
             --c.skip;
             continue;
           }
-          // Recognisers in dispatch order.
-          if (i == 1 && (c.item(1) == "XLBL" || c.item(1) == "XLBB")) continue;
-          Rc r = rec_label_words(c);
-          if (r == Rc::NotMine) r = rec_replace_words(c);
-          if (r == Rc::NotMine) r = rec_display_words(c);
-          if (r == Rc::NotMine) {
-            r = rec_constant_operands(c);
-            if (r != Rc::NotMine) c.activity = 205;
-          }
-          if (r == Rc::NotMine) {
-            int fl = FLGSET(stack, nx, ny, c.depth, items, delims, i, c.skip);
-            if (fl == 1000) {
-              c.activity = 205;
-              if (i - c.skip < 2 && c.depth == 0) end = End::Pen;
-              continue;
-            }
-            if (fl == 999) {
-              if (!masked) DSPSET.IFRAME = frame_entry;
-              end = End::Pen;
-              continue;
-            }
-            if (fl == 900) {
-              end = End::Abandon;
-              continue;
-            }
-          }
-          if (r == Rc::NotMine) {
-            int gs = 0;
-            GCMDS(stack, nx, ny, c.depth, c.item(i), gs);
-            if (gs == 1000) {
-              c.activity = 205;
-              continue;
-            }
-            if (gs == 998) {
-              c.activity = 205;
-              c.status = 998;
-              end = End::Reset;
-              continue;
-            }
-            if (gs == 1900) r = Rc::Fail;
-          }
-          if (r == Rc::NotMine) r = rec_stepping_words(c);
-          if (r == Rc::NotMine) r = rec_display_requests(c);
-          if (r == Rc::NotMine) r = rec_diagnostics(c);
-          if (r == Rc::NotMine) r = rec_geometry_words(c);
-          if (r == Rc::NotMine) {
-            // Default push through the field fetch.
-            if (nx < 1 || ny < 1) {
-              // An empty grid window: the map area lies outside the data.
-              logline("DOIT: THE MAP AREA DOES NOT OVERLAP THE DATA, " + std::string(c.item(i).trimmed()) +
-                      " NOT FETCHED");
-              r = Rc::Fail;
-            } else if (!stack_fits(stack, c.depth + FETCH_PLANES, nx, ny)) {
-              logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
-                      std::string(c.item(i).trimmed()) + " NOT FETCHED");
-              r = Rc::Fail;
-            } else {
-              float* p = stack_plane(stack, c.depth + 1, nx, ny);
-              int st = fetch_field(c.item(i), p, nx, ny);
-              if (st != 0) {
-                r = Rc::Fail;
-              } else {
-                c.depth = static_cast<std::int16_t>(c.depth + 1);
-                c.activity = 205;
-                if (!masked) set_stknam(stack, c.depth, c.item(i).sub(1, 4));
-                r = Rc::Next;
-              }
-            }
-          }
-          if (r == Rc::Next) {
-            if (c.depth > 0) {
-              c.field_layer[0] = GRIDHDR.LAYER[0];
-              c.field_layer[1] = GRIDHDR.LAYER[1];
-              c.field_layer_set = true;
-            }
-            continue;
-          }
-          if (r == Rc::Display) {
-            to_display = true;
-            break;
-          }
-          if (r == Rc::DropLevel) {
-            // Nothing counts as processed: no activity, no no-data text.
-            if (!in_section) end = End::Abandon;
-            else failed = true;
-            continue;
-          }
-          if (r == Rc::Fail) {
-            c.activity = 205;
-            if (!in_section) {
-              end = End::Abandon;
-            } else {
-              failed = true;  // this level stays missing in the section
-            }
-            continue;
-          }
-          end = map_end(r);
+          run_item(c, g);
         }
         // The level's result goes into the section values.
-        if (sect.any() && end == End::None && !to_display) {
-          section_sample(sect, c, c.l, failed);
-          if (!failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
+        if (sect.any() && g.end == End::None && !g.to_display) {
+          section_sample(sect, c, c.l, g.failed);
+          if (!g.failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
           section_progress();
         }
       }
@@ -515,146 +736,21 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   section_end(sect);
 
   // "CONT" ended every section level: nothing was sampled.
-  if (end == End::None && c.cont) end = End::Abandon;
+  if (g.end == End::None && c.cont) g.end = End::Abandon;
 
   // Ensemble sums, and the statistic on the last member (before the display).
   const bool display_request = c.req_stid != 0 || c.req_stwx || c.req_frnt;
-  if (end == End::None && ENSSTA.LENSM && !display_request && c.depth > 0 && !to_display) {
-    const bool adding = !ENSSTA.LENS5;
-    if (masked && adding) logline("MASKDOIT: COLLECTING ENSEMBLE STATISTICS");
-    const EnsOutcome eo = ensemble_step(c, acc);
-    if (eo == EnsOutcome::Abandon) {
-      end = End::Abandon;
-      // A member before the last was added to the term's sums.
-      if (masked && !ENSSTA.LENSLAST) fold->collected = true;
-    }
-    else if (masked && adding && ENSSTA.LENSLAST)
-      logline("MASKDOIT: PROCESSING ENSEMBLE DATA " + std::to_string(ENSSTA.IENSOP));
-  }
+  if (g.end == End::None && ENSSTA.LENSM && !display_request && c.depth > 0 && !g.to_display)
+    g.end = collect_member(c, acc, fold);
 
-  // A mask term: the result is folded instead of displayed.  A cross
-  // section folds its section values, and only its first term is evaluated
-  // (a time section folds the grid its last time left).
-  if (end == End::None && masked) {
-    if (SECTDEF.ICRSST > 1 && SECTDEF.ITIMST == 1) {
-      int ncol = 0, nrow = 0;
-      const std::span<float> values = section_values(sect, c, ncol, nrow);
-      if (values.empty()) {
-        end = End::Abandon;
-      } else if (fold->scratch.size() < values.size()) {
-        logline("MASKDOIT: NO ROOM TO FOLD THE SECTION - MASK UNCHANGED");
-        end = End::Reset;
-      } else {
-        std::copy(values.begin(), values.end(), fold->scratch.begin());
-        MAKEMASK(fold->scratch.first(values.size()), fold->mask, fold->op, fold->positive,
-                 fold->negative, ncol, nrow);
-        end = End::Reset;
-      }
-    } else if (c.depth == 0) {
-      end = End::NoData;
-    } else {
-      fold_stack(c, *fold);
-      fold->go_on = true;
-      end = End::Term;
-    }
-  }
+  // A mask term: the result is folded instead of displayed.
+  if (g.end == End::None && masked) g.end = fold_term(c, sect, *fold);
 
   // Display hand-off (steps 18.1 to 18.6).
-  if (end == End::None) {
-    if (display_request) {
-      if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
-      count_display();
-      if (c.req_stid != 0) {
-        g_exec_hooks.stationid(nx, ny, c.req_stid);
-      } else if (c.req_stwx) {
-        g_exec_hooks.stationwx(nx, ny);
-        write_title_lines(c);
-      } else {
-        std::string answer(S.CANSWR.trimmed());
-        c.status = g_exec_hooks.plotfront(stack.data, nx, ny, answer);
-        S.CANSWR = answer;
-      }
-      end = End::Reset;
-    } else if (sect.any()) {
-      const SectionShow shown = section_display(sect, c);
-      end = shown == SectionShow::Shown ? End::Reset
-            : shown == SectionShow::NoData ? End::NoData
-                                           : End::Abandon;
-    } else if (c.depth == 0) {
-      end = End::NoData;
-    } else {
-      if (!display_stack(c, mask)) {
-        end = End::Abandon;
-      } else {
-        write_labels(c);
-        S.CENDDL = ' ';
-        c.label_flag = 1;
-        S.ISTUFK = c.depth;
-        end = End::Reset;
-      }
-    }
-  }
+  if (g.end == End::None) g.end = hand_off_display(c, display_request, sect, mask);
 
-  // Endings (steps 19 to 23), each falling into the next.
-  int out_status = c.status;
-  if (end == End::NoData) {
-    S.CPROMPT = "NO DATA FOR CNTR/VCTR";
-    if (c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
-  }
-  if (options.command_set && (end == End::NoData || end == End::Abandon)) {
-    // A line of a section's default set always says why it drew nothing.
-    S.CPROMPT = "NO DATA FOR CNTR/VCTR";
-    if (end == End::Abandon && c.activity > 0) g_exec_hooks.wtqdxmsg(S.CPROMPT.trimmed());
-    if (!sect.time) logline("CROSS SECTION ERROR - NO DATA FOR CNTR/VCTR");
-  }
-  if (options.command_set && end == End::Pen) options.end_set = true;
-  if (masked && (end == End::NoData || end == End::Abandon)) {
-    // The kept depth and the frame counter belong to the display command.
-    out_status = 11;
-    g_exec_hooks.clblflg();
-    g_exec_hooks.ctmplbl();
-  } else if (end == End::NoData || end == End::Abandon) {
-    S.ISTUFK = 0;
-    out_status = 11;
-    g_exec_hooks.ctmplbl();
-    if (n >= 1 && c.delim(n) == '&') DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
-    if (IANMODE >= 1 && ENSSTA.LENSM) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
-  }
-  if (masked && (end == End::NoData || end == End::Abandon || end == End::Reset)) {
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    preset_maskval();
-    // A label format word of a term does not reach the display command.
-    CNTSET.LBLOPT = 0;
-  } else if (end == End::NoData || end == End::Abandon || end == End::Reset) {
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    S.COPTDQ = "MXN";
-    COLTAB.ILINPAT = 0;
-    S.CENDDL = ' ';
-    CONINT.VMN = -9.0E31f;
-    CONINT.VMX = 9.0E31f;
-    CNTSET.LBLOPT = 0;
-  }
-  if (end != End::Cleanup) {
-    if (in_section) {
-      GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
-      GRIDHDR.FHR = IFHRCUR;
-    }
-  }
-  if (end != End::Cleanup && end != End::Term) {
-    if (g_exec_hooks.pen_reset) {
-      g_exec_hooks.pen_reset();
-    } else {
-      // The pen ends at the bottom right corner.  A move, not a stroke:
-      // a stroke along the bottom edge would paint over the colour strip.
-      PLOT(0.0f, 0.0f, 3);
-      SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
-    }
-  }
+  const int out_status = finish_group(c, g, sect.time, n, options);
+  if (!masked && g.end == End::Reset) line_drew();
   ENSSTA.LENS5 = false;
   status = out_status;
   if (g_trace) logline("*******DOIT end ");
@@ -820,15 +916,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     if (EXECST.ICISV != 1) DSPSET.CINTRQ = 0.0f;
     preset_maskval();
     CNTSET.LBLOPT = 0;
-    if (g_exec_hooks.pen_reset) {
-      g_exec_hooks.pen_reset();
-    } else {
-      // The pen ends at the bottom right corner.  A move, not a stroke:
-      // a stroke along the bottom edge would paint over the colour strip.
-      PLOT(0.0f, 0.0f, 3);
-      SETCOLR(0);
-      PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);
-    }
+    reset_pen();
   }
   if (g_terms.count == 0) preset_maskval();
 

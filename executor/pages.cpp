@@ -203,7 +203,6 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
   const std::string mode(PRTSET.CPRTOPT.view());
   // 7, 8
   if ((is(i1, "SAVE") || is(i1, "SAVM")) && i <= 2) {
-    if (is(i1, "SAVM") && CMODE == "CMND") return 1000;
     std::string name;
     const Item& i2 = item_at(items, 2);
     if (mode == "D") {

@@ -17,6 +17,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "common/linestate.h"
 #include "kit/menuids.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
@@ -211,8 +212,11 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
   }
   ICTRMODE = 0;
+  // The line's state (its new-picture decision) lives until its last group.
+  const LineScope line(std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM));
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
     const LineContourMode group_mode;
+    line_groups_left(static_cast<int>(std::distance(it, grp.rend())) - 1);
     int m = it->second - it->first + 1;
     if (m <= 0) continue;
     for (int j = 0; j < m; ++j) {

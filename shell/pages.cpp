@@ -283,6 +283,8 @@ void SEEPAG(std::string_view name, int& empty) {
     if (err != 0 || !f) {
       logline("SEEPAG: NO PAGE " + path);
       if (!(shown == "MENU" && CMODE == "MENU")) {
+        // A page that was never recorded is no picture: the command fails.
+        fail_command("no page " + shown + " to restore (record it with SAVE or SAVM first)");
         WTQDXLN(1, "");
         TWAIT(-3);
         WTQDXLN(1, "");

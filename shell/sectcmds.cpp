@@ -5,6 +5,7 @@
 #include <fstream>
 #include <span>
 
+#include "common/linestate.h"
 #include "common/gridstack.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -47,6 +48,9 @@ int SECTION_COMMAND_SET(char kind, int nx, int ny) {
   const std::vector<std::string> lines = section_command_lines(kind);
   const std::size_t plane = static_cast<std::size_t>(std::max(nx, 1)) * static_cast<std::size_t>(std::max(ny, 1));
   GridStack stack(plane * GridStack::MIN_PLANES);
+  // The set's lines are the section's frame, not groups of the line that
+  // set the section up.
+  const OutsideLine outside;
   int result = 0;
   for (int pass = 1; pass <= 2; ++pass) {
     for (const std::string& line : lines) {

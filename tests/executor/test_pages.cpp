@@ -285,10 +285,11 @@ TEST_F(PageWords, PageRecordingNamesByPrintMode) {
   PRTSET.CPRTOPT = "D";
   EXPECT_EQ(offer({"SAVE", "X"}, 1), 900);
   EXPECT_TRUE(recorded.empty());
-  // "SAVM" is a macro word: in command mode it is taken and does nothing.
+  // "SAVM", the macro word, records the page in command mode as well (the
+  // mode of every macro of a batch job).
   PRTSET.CPRTOPT = "S";
-  EXPECT_EQ(offer({"SAVM", "X"}, 1), 1000);
-  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(offer({"SAVM", "X"}, 1), 999);
+  EXPECT_FALSE(recorded.empty());
   // "SAVE" after the second item abandons the group.
   EXPECT_EQ(offer({"TEMP", "HGHT", "SAVE"}, 3), 900);
 }

@@ -64,6 +64,7 @@ enum Keeps : unsigned {
   kArea = 2,    // the map area of "AREA" lasts
   kSection = 4, // "PLAN" after a section turns the title statistics off and
                 // clears the hour pair of the title
+  kHour = 8,    // "SFHR" sets the forecast hour of the lines after it
 };
 
 struct Row {
@@ -112,6 +113,14 @@ const Row kRows[] = {
     {"dashed contour", "HGHT 500 DASH\n", true, kNothing},
     {"fill with file", "TEMP 850 CTFC CFCTEMPC\n", true, kNothing},
     {"label requests", "HGHT 500 LTM1 LFO2\n", true, kNothing},
+    // A line whose last group is a setting starts a picture of its own; a
+    // thinning word holds for its group only; label words of any group of
+    // a line are written on the line's picture; a page recorded in a macro
+    // is restored on a later line.
+    {"setting last", "HGHT 500/SFHR 12\n", true, kHour},
+    {"thinning", "THN4 WIND 300 BARB&HGHT 300\n", false, kNothing},
+    {"overlay labels", "HGHT 300 LTM&TEMP 300\n", false, kNothing},
+    {"page in macro", "SAVM PG1\nHGHT 500\nENDM\nTEMP 850\nREST PG1\n", false, kNothing},
 };
 constexpr int kN = static_cast<int>(std::size(kRows));
 
@@ -140,6 +149,11 @@ const std::pair<const char*, const char*> kShortTable[] = {
     {"fill with file", "fill"}, {"contour", "label requests"}, {"map", "fronts"},
     {"dashed contour", "fronts"}, {"label requests", "map"}, {"fill with file", "dashed contour"},
     {"grid CAPE", "fill with file"}, {"fill", "fill with file"},
+    // Lines of several groups after another picture, and a picture after
+    // a thinned group.
+    {"contour", "setting last"}, {"fill", "thinning"}, {"thinning", "contour"},
+    {"contour", "overlay labels"}, {"overlay labels", "fill"}, {"fill", "page in macro"},
+    {"page in macro", "contour"},
 };
 
 int row_named(const char* name) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/ctourlog.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/obsencoder.h"
@@ -78,6 +80,9 @@ TEST(PictureState, LabelRequestsHoldOnEveryPictureOfARun) {
       {"TEMP 850 CTFC\n", "HGHT 500 LTM1\n", "HGHT 500\n"},
       // The guide's line: the requests before "/", one group drawn later.
       {"HGHT 500\n", "TEMP 850 CTFC CFCTEMPC LTM LFO/FH+2\n", "TEMP 850 CTFC CFCTEMPC/FH+2\n"},
+      // Requests on either group of an overlay line.
+      {"TEMP 850 CTFC\n", "HGHT 300 LTM&TEMP 300\n", "HGHT 300&TEMP 300\n"},
+      {"TEMP 850 CTFC\n", "HGHT 300&TEMP 300 LTM\n", "HGHT 300&TEMP 300\n"},
   };
   Folder f;
   for (const Case& c : cases) {
@@ -456,5 +461,51 @@ TEST(PictureState, StationWeatherAndTrajectoryHaveTitleLines) {
     const std::string before = std::string(c.data) == "26121200.SYN" ? "HGHT 500\n" : "STWX SFC\n";
     ASSERT_EQ(f.run("AFTER", before + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0) << f.log();
     EXPECT_EQ(differing(f.picture("AFTER"), alone), 0);
+  }
+}
+
+// A page recorded on the lines of a macro is there to restore; restoring a
+// page that was never recorded is a failed job, not a blank picture.
+TEST(PictureState, PagesOfAMacroAndAPageThatDoesNotExist) {
+  Folder f;
+  ASSERT_EQ(f.run("PAGE", "SAVM PG7\nHGHT 500\nENDM\nTEMP 850 CTFC\nREST PG7\nSAVS PAGE\n"), 0) << f.log();
+  ASSERT_EQ(f.run("PLAIN", "HGHT 500\nSAVS PLAIN\n"), 0);
+  // The restored page is the heights; nothing of the fill between (a fill
+  // would differ in most of the picture below the title rows).
+  const kit::Image page = f.picture("PAGE"), plain = f.picture("PLAIN");
+  const long d = differing(page, plain, 0, 60);
+  EXPECT_GE(d, 0);
+  EXPECT_LT(d, static_cast<long>(page.width) * page.height / 50);
+  EXPECT_EQ(f.run("NOPAGE", "REST ZZZZ\n"), 3);
+  EXPECT_NE(f.log().find("no page ZZZZ"), std::string::npos);
+}
+
+// Fields whose range lies between 1 and 5 (or below 1) draw every level
+// between their minimum and maximum: omega at 700 hPa in Pa/s at the
+// automatic 0.1, the total totals and the energy-helicity index.  The
+// levels the run log lists are consecutive multiples of one interval with
+// none missing inside the range or at its ends.
+TEST(PictureState, SmallRangeFieldsDrawEveryLevel) {
+  Folder f;
+  ASSERT_EQ(f.run("SMALL", "OMEG 700\nVTOT\nEHINDX\nSAVS SMALL\n"), 0) << f.log();
+  const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
+  ASSERT_GE(shown.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const zvtest::Shown& s = shown[k];
+    SCOPED_TRACE(testing::Message() << "display " << k << ": " << s.lo << " .. " << s.hi);
+    ASSERT_GE(s.levels.size(), 3u);
+    const double d = s.levels[1] - s.levels[0];
+    ASSERT_GT(d, 0);
+    if (k == 0) {
+      EXPECT_NEAR(d, 0.1, 1e-6);  // omega: the automatic 0.1 Pa/s
+    }
+    for (std::size_t m = 0; m < s.levels.size(); ++m) {
+      EXPECT_NEAR(s.levels[m], s.levels[0] + static_cast<double>(m) * d, 1e-3 * d) << m;
+      EXPECT_NEAR(s.levels[m] / d, std::round(s.levels[m] / d), 1e-3) << "a multiple of the interval";
+    }
+    EXPECT_GT(s.levels.front(), s.lo);
+    EXPECT_LE(s.levels.front() - d, s.lo);
+    EXPECT_LT(s.levels.back(), s.hi);
+    EXPECT_GE(s.levels.back() + d, s.hi - 1e-3 * d);
   }
 }
