@@ -293,8 +293,11 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     return;
   }
   if (ci0 > 0) {
+    // A requested interval draws its own multiples from the first above
+    // the minimum, not those of the automatic interval's.
     interval = ci0;
     CNTSET.CINT = ci0;
+    first_last(am, ax, interval, first, last);
   }
   if (CTRFLGA != 0)
     logline(" CTOUR PLOT " + std::to_string(g_calls) + " MN/MX/CINT=" + logreal(am) + logreal(ax) +
@@ -332,39 +335,33 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   }
   const StrokeGeometry geo = stroke_geometry(S, static_cast<int>(std::lround(ppu_x)), static_cast<int>(std::lround(ppu_y)));
 
-  // Levels.
+  // Levels.  Each level has a whole-number code: the level value times a
+  // power of ten that makes the interval (and so every level) whole.  The
+  // code is the label of the integer-labelled levels and the value the
+  // bounds are checked with; scaling the value before cutting it to a whole
+  // number keeps levels within one unit apart (0.1, 0.2, ...) distinct.
+  const double cs = level_code_scale(interval, range, ds, dec);
   double L = ls.start;
-  long long N = 0, nprev = 0;
-  bool firstlev = true;
+  long long N = 0;
   std::vector<float> sx, sy, lx, ly;
   for (int guard = 0; guard < 100000; ++guard) {
     L += inc;
-    if (range < 1) N = firstlev ? static_cast<long long>(std::nearbyint(first / dec.P)) : N + dec.D;
-    else {
-      N = static_cast<long long>(L * ds);
-      if (range < 5 && LFALLBK == 0) N *= 10;
-    }
+    N = static_cast<long long>(std::nearbyint(L * cs));
     if (section_mode) {
       L = LSECTMOD.ISECLVL;
-      N = static_cast<long long>(L);
+      N = static_cast<long long>(std::nearbyint(L * cs));
     }
     const bool only = section_mode;
     if (!section_mode && L >= ax) break;
-    if (N + 1 < CONINT.VMN) {
-      if (only) break;
-      firstlev = false;
-      continue;
-    }
-    if (N - 1 > CONINT.VMX) break;
-    while (N > 40000) N /= 10;
-    if (!firstlev && N == nprev) {
+    if ((N + 1) / cs < CONINT.VMN) {
       if (only) break;
       continue;
     }
-    firstlev = false;
-    nprev = N;
+    if ((N - 1) / cs > CONINT.VMX) break;
+    long long code = N;
+    while (code > 40000) code /= 10;
     // Label value.
-    double lab = static_cast<double>(N);
+    double lab = static_cast<double>(code);
     if (lblopt >= 10 && lblopt <= 99 && scl > 0.001) {
       lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
     } else if ((lblopt >= 100 || lblopt <= -100) && lblopt != -9900) {
@@ -381,11 +378,13 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
       }
     }
-    if (CONINT.VMN > lab) {
+    // The bounds hold level values: a coded level is checked by its value.
+    const double bound_value = lblopt == 0 ? static_cast<double>(N) / cs : lab;
+    if (CONINT.VMN > bound_value) {
       if (only) break;
       continue;
     }
-    if (lab > CONINT.VMX) break;
+    if (bound_value > CONINT.VMX) break;
 
     const TraceResult tr = trace_level(grid, nx, ny, L, ls.eps, 9.9E31f, 500);
     if (tr.skipped) {
@@ -395,7 +394,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     // The label and its extent.  A level code scaled up for a small range
     // (or a fallback field) is no value: such levels are labelled with the
     // level value itself, as the real-number labels are.
-    const bool coded = lblopt == 0 && (range < 1 || ds != 1 || (range < 5 && LFALLBK == 0));
+    const bool coded = lblopt == 0 && cs != 1;
     const bool stroked = int_labels && !coded;
     const std::string text = stroked ? std::string() : (coded ? level_text(L, interval) : real_label(static_cast<float>(L)));
     float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;

@@ -82,9 +82,11 @@ LevelStep level_step(double interval, double first, double range) {
   s.inc = interval * 1.0000358;
   if (range < 10) {
     s.start = first + interval / 1000 - s.inc;
-  } else if (interval >= 1 && interval == std::trunc(interval)) {
+  } else if ((interval >= 1 && interval == std::trunc(interval)) ||
+             std::fabs(std::nearbyint(interval) - interval) > 0.001 * interval) {
     // A whole interval steps exactly from FIRST, so the levels are FIRST
-    // plus whole steps.  The small stretch and nudge above round away for
+    // plus whole steps.  So does an interval far from whole (a requested
+    // 0.5 or 2.5): rounding its step would draw at 1 or 3 instead.  The small stretch and nudge above round away for
     // ordinary intervals, but from about 14000 up they would survive the
     // rounding and pile up level after level (5E6 became 5000179), and
     // cutting the start to tens or hundreds would move starts that are no
@@ -113,6 +115,25 @@ double decimal_scale(const LevelStep& ls, double range, bool every_range) {
     x *= ds;
   }
   return ds;
+}
+
+double level_code_scale(double interval, double range, double ds, const Decade& dec) {
+  double cs = ds;
+  if (range < 1) {
+    // Codes in units of the interval's decade.
+    const int k = static_cast<int>(std::lround(-std::log10(dec.P)));
+    if (k > 0) cs = std::max(cs, std::pow(10.0, k));
+  } else if (range < 5 && LFALLBK == 0) {
+    cs *= 10;
+  }
+  const double a = std::fabs(interval);
+  if (!(a > 0) || !std::isfinite(a)) return cs;
+  for (int guard = 0; guard < 16; ++guard) {
+    const double x = a * cs;
+    if (std::fabs(x - std::nearbyint(x)) <= 1.0E-6 * std::max(1.0, x)) break;
+    cs *= 10;
+  }
+  return cs;
 }
 
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,

@@ -47,6 +47,13 @@ LevelStep level_step(double interval, double first, double range);
 // toolkit levels and 1 for the tracer.
 double decimal_scale(const LevelStep& ls, double range, bool every_range);
 
+// Scale of the tracer's whole-number level codes (code = level value times
+// the scale): a power of ten, at least DS (ten times it for ranges from 1
+// to below 5 unless a fallback field; one over the decade for ranges below
+// 1), raised until the interval times it is whole, so that two levels one
+// interval apart never share a code.
+double level_code_scale(double interval, double range, double ds, const Decade& dec);
+
 // CTOURCALC: levels for the toolkit modes.  lvlcod, lvlval, lvllab hold at
 // least MAXCLEV entries.  ci is the caller's requested interval (in-out).
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,

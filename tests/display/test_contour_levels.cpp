@@ -275,10 +275,9 @@ TEST_F(LogFixture, CtourMoreLevelsThanCnumResetsButDraws) {
   std::vector<float> lv = drawn_levels(g, 101, 5, 0.5f, 100.5f, ci);
   EXPECT_EQ(ci, 0);                  // the next plot is automatic
   EXPECT_FLOAT_EQ(CNTSET.CINT, 1);   // drawn as requested
-  // Starts at the first multiple of the automatic interval (10) above the
-  // minimum, then every 1 up to the maximum.
-  ASSERT_EQ(lv.size(), 91u);
-  EXPECT_NEAR(lv.front(), 10, 0.05);
+  // Every multiple of the requested interval between minimum and maximum.
+  ASSERT_EQ(lv.size(), 100u);
+  EXPECT_NEAR(lv.front(), 1, 0.05);
   for (size_t k = 1; k < lv.size(); ++k) EXPECT_NEAR(lv[k] - lv[k - 1], 1.0, 0.05);
 }
 
@@ -326,13 +325,13 @@ TEST_F(LogFixture, CtourcalcIntervalsAndLevels) {
   EXPECT_NE(log().find(" CTOUR-NC,NR,CI,SZ,VMN,VMX=>"), std::string::npos);
   EXPECT_NE(log().find(" CTOUR PLOT "), std::string::npos);
 
-  // Range >= 10: 2.5 steps by 3, 0.25 keeps 0.25.
+  // Range >= 10: 2.5 steps by 2.5 (not by its nearest whole number).
   std::vector<float> h = ramp(20, 5, 0.1f, 20.1f);
   ci = 2.5f;
   nclev = 0;
   CTOURCALC(h.data(), nx, ny, cod.data(), val.data(), lab.data(), am, ax, nclev, ci);
   ASSERT_GE(nclev, 3);
-  EXPECT_NEAR(val[1] - val[0], 3.0, 1e-3);
+  EXPECT_NEAR(val[1] - val[0], 2.5, 1e-3);
 
   // CI 0 on a range of 50000 gives 2000 written back.
   std::vector<float> w = ramp(20, 5, 0, 50000);
@@ -636,3 +635,62 @@ TEST_F(LogFixture, CtourDrawsLargeAndNegativeRampsAtMultiples) {
 }
 
 }  // namespace
+
+namespace {
+
+// The levels the tracer draws on a ramp along x: every contour of such a
+// ramp is a vertical line, the lines of one level share their x.
+std::vector<double> ramp_levels_drawn(float lo, float hi, float& ci) {
+  const int nx = 201, ny = 5;
+  std::vector<float> g = ramp(nx, ny, lo, hi);
+  std::vector<float> xs;
+  contour_device().ctrans = [](float*, float*, int&, int, int) {};
+  contour_device().plot = [&](float x, float, int pen) {
+    if (pen == 3) xs.push_back(x);
+  };
+  CTOUR(g.data(), nx, ny, ci);
+  std::sort(xs.begin(), xs.end());
+  std::vector<double> lv;
+  float prev = -1e9f;
+  for (float x : xs) {
+    if (x - prev > 0.5f) lv.push_back(lo + (static_cast<double>(hi) - lo) * x / (nx - 1));
+    prev = x;
+  }
+  return lv;
+}
+
+}  // namespace
+
+// Every level between the minimum and the maximum at the interval is drawn,
+// for fields of any size, below zero as above it: levels less than one unit
+// apart each keep their own line (omega at 0.1 Pa/s, tendencies of 1E-5).
+TEST_F(LogFixture, CtourDrawsEveryLevelBetweenMinimumAndMaximum) {
+  struct Case {
+    float lo, hi, ci;  // ci 0: automatic
+    double interval;   // the interval of the levels (by hand: 0.13 of the range, digit 1, 2, 4 or 5)
+  } cases[] = {
+      {0.0f, 1.0E-6f, 0, 1.0E-7},           {-3.3E-6f, -2.0E-7f, 0, 4.0E-7},
+      {-2.3E-4f, 1.9E-4f, 0, 5.0E-5},       {0.011f, 0.058f, 0, 0.005},
+      {-0.53f, 0.53f, 0.1f, 0.1},           {0.1f, 4.7f, 0, 0.5},
+      {2.05f, 3.95f, 0.1f, 0.1},            {-3.7f, -1.3f, 0, 0.4},
+      {-4.35f, -0.15f, 0.25f, 0.25},        {7.3f, 14.1f, 0, 0.5},
+      {10.2f, 19.7f, 0.5f, 0.5},            {271.0f, 321.0f, 2.5f, 2.5},
+      {5000.0f, 5800.0f, 0, 100},           {-15000.0f, 5000.0f, 0, 2000},
+      {0.0f, 1.0E7f, 0, 1.0E6},             {-1.0E7f, -1.5E6f, 0, 1.0E6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ramp " << c.lo << " .. " << c.hi << " ci " << c.ci);
+    CNTSET = CntSetBlock{};
+    clear_label_boxes();
+    std::vector<double> want;
+    for (long long k = static_cast<long long>(std::floor(c.lo / c.interval)) - 1;; ++k) {
+      const double v = k * c.interval;
+      if (v >= c.hi) break;
+      if (v > c.lo) want.push_back(v);
+    }
+    float ci = c.ci;
+    const std::vector<double> got = ramp_levels_drawn(c.lo, c.hi, ci);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 0.02 * c.interval) << k;
+  }
+}
