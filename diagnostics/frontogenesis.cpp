@@ -93,7 +93,7 @@ void ddy(const float* a, float* b, const float* dmap, int nx, int ny) {
 enum class Family { Scalar, Rotational };
 
 int level_frontogenesis(Family fam, const float* u, const float* v, float* result, int nx, int ny,
-                        int term) {
+                        int term, const float* scalar) {
   if (nx < 3 || ny < 3 || term < 1 || term > 4) return 1;
   SelectionGuard keep;
   const std::size_t n = cells(nx, ny);
@@ -157,7 +157,8 @@ int level_frontogenesis(Family fam, const float* u, const float* v, float* resul
       }
     }
   }
-  const float* tk = th(k);
+  // The horizontal gradient is of the grid handed, else of theta.
+  const float* tk = scalar != nullptr ? scalar : th(k);
   std::vector<float> r(n, 0.0f);
   auto at = [nx](int i, int j) { return static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i); };
   for (int j = 1; j < ny - 1; ++j) {
@@ -255,16 +256,21 @@ void frontogenesis_bracket(const float* u, const float* v, const float* theta, c
   }
 }
 
-int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny) {
+int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, const float* scalar) {
   Trace trace("CALCFRTG START", "CALCFRTG END");
   if (nx < 3 || ny < 3) return 1;
   const std::size_t n = cells(nx, ny);
-  FetchBuffers b(nx, ny);
   std::vector<float> theta(n);
-  int st = grid_fetch(b, "THTA", GRIDHDR.LEVEL, GRIDHDR.FHR, theta.data());
-  if (st != 0) {
-    logline(" CALCFRTG: NO POTENTIAL TEMPERATURE AT " + GRIDHDR.LEVEL.str());
-    return st;
+  int st = 0;
+  if (scalar != nullptr) {
+    std::copy(scalar, scalar + n, theta.begin());  // may be the plane of the result
+  } else {
+    FetchBuffers b(nx, ny);
+    st = grid_fetch(b, "THTA", GRIDHDR.LEVEL, GRIDHDR.FHR, theta.data());
+    if (st != 0) {
+      logline(" CALCFRTG: NO POTENTIAL TEMPERATURE AT " + GRIDHDR.LEVEL.str());
+      return st;
+    }
   }
   std::vector<float> dmap;
   st = fetch_dmap(dmap, nx, ny);
@@ -280,14 +286,14 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny) {
   return 0;
 }
 
-int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term) {
+int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term, const float* scalar) {
   Trace trace("CALCESCALARFRNTG START", "CALCESCALARFRNTG END");
-  return level_frontogenesis(Family::Scalar, u, v, result, nx, ny, term);
+  return level_frontogenesis(Family::Scalar, u, v, result, nx, ny, term, scalar);
 }
 
-int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term) {
+int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term, const float* scalar) {
   Trace trace("CALCROTFRNTG START", "CALCROTFRNTG END");
-  return level_frontogenesis(Family::Rotational, u, v, result, nx, ny, term);
+  return level_frontogenesis(Family::Rotational, u, v, result, nx, ny, term, scalar);
 }
 
 int CALCVFORCE(const float* u, const float* v, float* result, int nx, int ny) {

@@ -19,10 +19,12 @@ void frontogenesis_bracket(const float* u, const float* v, const float* theta, c
                            int nx, int ny, float* out);
 
 // "FRTG": 1.08E10 times the bracket above (K per 100 km per 3 h, twice
-// Petterssen's value).  Status 0, 1 for a grid smaller than 3 by 3, else the
-// status of the failed fetch ("THTA", "DMAP"); the result is written only on
-// success.
-int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny);
+// Petterssen's value) of the potential temperature at the current level, or
+// of the grid `scalar` when one is handed (the frontogenesis of any scalar
+// by the wind, in its unit per 100 km per 3 h; it may be the plane of the
+// result).  Status 0, 1 for a grid smaller than 3 by 3, else the status of
+// the failed fetch ("THTA", "DMAP"); the result is written only on success.
+int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, const float* scalar = nullptr);
 
 // Terms of the vector frontogenesis function of Keyser, Reeder and Reed
 // (1988) in pressure coordinates, in K/m/s, from centred differences at the
@@ -48,9 +50,13 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny);
 // or the term is not 1 to 4; 2 for fewer than 5 pressure levels, a current
 // level not among them, or a potential temperature missing on a level used;
 // else the status of the failed fetch.  The result is written only on
-// success.
-int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term);
-int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term);
+// success.  With a grid `scalar` handed (it may be the plane of the result),
+// its horizontal gradient takes the place of that of theta at the level in
+// every term; theta_p stays the potential temperature's.
+int CALCESCALARFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term,
+                     const float* scalar = nullptr);
+int CALCROTFRNTG(const float* u, const float* v, float* result, int nx, int ny, int term,
+                 const float* scalar = nullptr);
 
 // "VFORCE": the divergence scaled by -1.0E6 * 2 R / (101250 exp(-p / 72)),
 // p the pressure (hPa) of the current level.  Status 0; 1 when CURRLEV.DSP

@@ -104,14 +104,18 @@ void diagnostics_install_hooks() {
   // Frontogenesis and vertical-motion forcing.  "FRTG" and "VFORCE" are
   // handed (u, v, result); the level-based frontogenesis words are handed
   // (top, the plane above it, second from the top): their wind is u second
-  // from the top and v on top, and the result replaces u.
-  h.CALCFRTG = [](DiagCall& c) { c.status = CALCFRTG(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny); };
+  // from the top and v on top, and the result replaces u.  A fifth plane,
+  // when handed, is the scalar beneath the wind whose frontogenesis is
+  // asked for; the result then replaces it.
+  h.CALCFRTG = [](DiagCall& c) { c.status = CALCFRTG(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny, c.plane[4]); };
   h.CALCVFORCE = [](DiagCall& c) { c.status = CALCVFORCE(c.plane[0], c.plane[1], c.plane[2], c.nx, c.ny); };
   h.CALCESCALARFRNTG = [](DiagCall& c) {
-    c.status = CALCESCALARFRNTG(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind);
+    float* out = c.plane[4] != nullptr ? c.plane[4] : c.plane[2];
+    c.status = CALCESCALARFRNTG(c.plane[2], c.plane[0], out, c.nx, c.ny, c.kind, c.plane[4]);
   };
   h.CALCROTFRNTG = [](DiagCall& c) {
-    c.status = CALCROTFRNTG(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind);
+    float* out = c.plane[4] != nullptr ? c.plane[4] : c.plane[2];
+    c.status = CALCROTFRNTG(c.plane[2], c.plane[0], out, c.nx, c.ny, c.kind, c.plane[4]);
   };
   // Vertical motion the file does not store.
   install_derive("GETOMEGAVVEL", [](DeriveRequest& r) {
@@ -141,8 +145,12 @@ void diagnostics_install_hooks() {
   h.CALCSTRMFUNCVECTOR = [](DiagCall& c) { CALCSTRMFUNCVECTOR(c); };
   // Turbulence indices: called with the depth raised by one and the planes
   // (D, D+1, D-1, D+1) of the depth D before; the wind is u in plane D-1,
-  // which takes the result, and v in plane D.
-  h.CALCTURB = [](DiagCall& c) { c.status = CALCTURB(c.plane[2], c.plane[0], c.plane[2], c.nx, c.ny, c.kind); };
+  // which takes the result, and v in plane D.  A fifth plane, when handed,
+  // is the height of the level beneath the wind, which then takes the result.
+  h.CALCTURB = [](DiagCall& c) {
+    float* out = c.plane[4] != nullptr ? c.plane[4] : c.plane[2];
+    c.status = CALCTURB(c.plane[2], c.plane[0], out, c.nx, c.ny, c.kind, c.plane[4]);
+  };
   // Potential vorticity of the current pressure layer: plane `depth` (the
   // executor raised the depth by one) takes the result.
   h.CALCPV = [](DiagCall& c) { c.status = CALCPV(c.stack, c.depth, c.nx, c.ny, c.word); };

@@ -76,7 +76,7 @@ void turbulence_vertical(const float* u, const float* v, const float* z, const f
   });
 }
 
-int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int selector) {
+int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int selector, const float* height) {
   if (g_trace) logline("CALCTURB START");
   auto done = [](int st) {
     if (g_trace) logline("CALCTURB END");
@@ -115,8 +115,10 @@ int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int 
       const Name4& level;
       float* out;
     };
+    if (height != nullptr) std::copy(height, height + n, z.begin());
     for (const Want& w : {Want{"UGRD", above, ua.data()}, Want{"VGRD", above, va.data()},
                           Want{"HGHT", above, za.data()}, Want{"HGHT", list.codes[k], z.data()}}) {
+      if (height != nullptr && w.out == z.data()) continue;
       if (int fs = level_fetch(b, w.name, w.level, hour, w.out); fs != 0) {
         logline("CALCTURB: CANNOT GET " + std::string(w.name) + " AT " + w.level.str());
         return done(fs);

@@ -29,7 +29,10 @@ void turbulence_vertical(const float* u, const float* v, const float* z, const f
 // level above from the ordered pressure levels of the level list.  Status 0;
 // 1 when the level list cannot be read, 2 with fewer than 5 pressure levels
 // or when the current level is not one of them or is the top one, else the
-// status of a failed fetch; nothing is written on failure.
-int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int selector);
+// status of a failed fetch; nothing is written on failure.  A grid `height`
+// handed (the height of the current level; it may be the plane of the
+// result) is taken in place of the file's height there.
+int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int selector,
+             const float* height = nullptr);
 
 }  // namespace zv

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/runlog.h"
+#include "display/ctourlvl.h"
+
 namespace zv {
 
 namespace {
@@ -230,7 +233,11 @@ TraceResult trace_level(const float* grid, int nx, int ny, double level, double 
     return r;
   }
   Tracer t(grid, nx, ny, level, eps, missing, maxpts);
-  return t.run();
+  TraceResult r = t.run();
+  // The run log lists every level that has a line, so that the levels of a
+  // picture can be checked against its range and interval.
+  if (!r.skipped && !r.lines.empty()) logline(" CONTOUR LEVEL DRAWN =" + logreal(level));
+  return r;
 }
 
 }  // namespace zv

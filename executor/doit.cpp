@@ -22,6 +22,7 @@
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "common/scrprm.h"
@@ -109,6 +110,19 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     sv.restore(v, 1);
   }
   return true;
+}
+
+// A word that made one grid of what it took, run first in its group (so
+// all of the group's grids were its operands), must leave nothing beneath
+// its result: a grid left there is one the line asked for and the word did
+// not use ("FRTG WIND 850 HGHT 500" for a word of the wind alone), and the
+// display would take the pair for a vector.  Such a group fails.
+Rc left_unused_grid(ExecCtx& c) {
+  if (!c.one_grid_result || !c.group_root() || c.depth - c.group_base < 2) return Rc::Next;
+  const std::string why = std::string(c.item(c.i).trimmed()) + " LEFT AN UNUSED GRID";
+  logline("DOIT: " + why);
+  fail_command(why);
+  return Rc::Fail;
 }
 
 // A mask term's result folded into the mask grid (in place of the display
@@ -271,7 +285,9 @@ void run_item(ExecCtx& c, GroupRun& g) {
   }
   if (r == Rc::NotMine) r = rec_stepping_words(c);
   if (r == Rc::NotMine) r = rec_display_requests(c);
+  c.one_grid_result = false;
   if (r == Rc::NotMine) r = rec_diagnostics(c);
+  if (r == Rc::Next) r = left_unused_grid(c);
   if (r == Rc::NotMine) r = rec_geometry_words(c);
   if (r == Rc::NotMine) {
     // Default push through the field fetch.
@@ -544,7 +560,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
       write_labels(c);
       c.label_flag = 1;
       S.ISTUFK = c.depth;
-      c.depth = 0;
+      c.depth = c.group_base = 0;
       if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
       GRIDHDR.LYROPT = 0;
       GRIDHDR.TIMOPT = 0;
@@ -557,7 +573,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     c.label_flag = 1;
     S.COPTDQ = "MXN";
     S.ISTUFK = c.depth;
-    c.depth = 0;
+    c.depth = c.group_base = 0;
     if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
     COLTAB.ILINPAT = 0;
     GRIDHDR.LYROPT = 0;
@@ -653,6 +669,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         // The stack starts empty at every section level; in plan view the
         // depth carried by "CONT" stays.
         if (g.in_section) c.depth = 0;
+        c.group_base = c.depth;
         c.i = 1;
         c.n = n;
         Rc rc = rec_text_words(c);

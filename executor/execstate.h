@@ -83,6 +83,21 @@ struct ExecCtx {
   // A mask term (MASKDOIT): no display words or requests, the bound words
   // set the term's bounds (MASKVAL), pushed grids get no names.
   bool masked = false;
+  // The depth the current group started from (a depth carried by "CONT" in
+  // plan view), and whether the word just run made one grid of the grids it
+  // took: such a word, first in its group, leaves nothing beneath its result.
+  std::int16_t group_base = 0;
+  bool one_grid_result = false;
+  // The current item is the first of its group (the last one evaluated;
+  // a "DUMP" before it takes no grid): the whole group's grids are its
+  // operands.
+  bool group_root() {
+    for (int k = i - 1; k >= 1; --k) {
+      if (delim(k) == '&') return true;
+      if (!(item(k) == "DUMP")) return false;
+    }
+    return true;
+  }
   Item& item(int k) { return items[static_cast<std::size_t>(k - 1)]; }
   char& delim(int k) { return delims[static_cast<std::size_t>(k - 1)]; }
 };

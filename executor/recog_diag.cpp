@@ -198,37 +198,55 @@ Rc stack_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested) {
   return rc;
 }
 
+// A word of a wind and a grid written with both, "FRTG WIND 850 THTA 850":
+// the first word of its group, whose grids are exactly a grid beneath a
+// wind.  Written with the wind alone the word takes the file's own field.
+bool wind_and_grid(ExecCtx& c) { return c.group_root() && c.depth - c.group_base == 3; }
+
 // CALCFRTG, CALCVFORCE (tested), CALCVTCYTROUGH (kind): the wind (D-1, D)
-// in, the result in plane D-1, which becomes the top.
-Rc wind_pair_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested) {
+// in, the result in plane D-1, which becomes the top.  With `scalar` and a
+// grid beneath the wind (D-2), that grid is handed too and takes the result.
+Rc wind_pair_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested, bool scalar = false) {
   const int d0 = c.depth;
   if (d0 < 2) return failed(c);
   if (!room(c, d0 + SCRATCH)) return failed(c);
+  const bool two = scalar && wind_and_grid(c);
   DiagCall d = call_for(c, d0);
   d.plane[0] = P(c, d0 - 1);
   d.plane[1] = P(c, d0);
-  d.plane[2] = P(c, d0 - 1);
+  d.plane[2] = P(c, two ? d0 - 2 : d0 - 1);
   d.plane[3] = P(c, d0);
+  if (two) d.plane[4] = P(c, d0 - 2);
   d.kind = kind;
   Rc rc = run(c, r, d, tested, d0);
-  if (rc == Rc::Next) c.depth = s16(tested ? d.depth - 1 : d0 - 1);
+  if (rc == Rc::Next) {
+    c.depth = s16(two ? d0 - 2 : tested ? d.depth - 1 : d0 - 1);
+    c.one_grid_result = true;
+  }
   return rc;
 }
 
 // CALCROTFRNTG, CALCESCALARFRNTG, CALCTURB: called with the depth raised by 1;
-// the result in plane D-1, which becomes the top.
-Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind) {
+// the result in plane D-1, which becomes the top.  With `grid` and a grid
+// beneath the wind (D-2), that grid is handed as the fifth plane and takes
+// the result.
+Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind, bool grid = true) {
   const int d0 = c.depth;
   if (d0 < 2) return failed(c);
   if (!room(c, d0 + SCRATCH)) return failed(c);
+  const bool two = grid && wind_and_grid(c);
   DiagCall d = call_for(c, d0 + 1);
   d.plane[0] = P(c, d0);
   d.plane[1] = P(c, d0 + 1);
   d.plane[2] = P(c, d0 - 1);
   d.plane[3] = P(c, d0 + 1);
+  if (two) d.plane[4] = P(c, d0 - 2);
   d.kind = kind;
   Rc rc = run(c, r, d, true, d0);
-  if (rc == Rc::Next) c.depth = s16(d.depth - 2);
+  if (rc == Rc::Next) {
+    c.depth = s16(two ? d0 - 2 : d.depth - 2);
+    c.one_grid_result = true;
+  }
   return rc;
 }
 
@@ -306,6 +324,7 @@ Rc first_table(ExecCtx& c, const Item& it) {
     i16 depth = c.depth;
     CALCJCBN(c.stack, c.nx, c.ny, depth);
     c.depth = depth;
+    c.one_grid_result = true;
     return taken(c);
   }
   // A mask term knows no frontal advection words: they are field names there.
@@ -318,7 +337,7 @@ Rc first_table(ExecCtx& c, const Item& it) {
   if (is(it, "CFDV")) return new_top(c, H.CALCCORFIDI, 1, {}, true, true);
   if (is(it, "CFDVU")) return new_top(c, H.CALCCORFIDI, 2, {}, true, false);
   if (is(it, "CFDVV")) return new_top(c, H.CALCCORFIDI, 3, {}, true, false);
-  if (is(it, "FRTG")) return wind_pair_routine(c, H.CALCFRTG, 0, true);
+  if (is(it, "FRTG")) return wind_pair_routine(c, H.CALCFRTG, 0, true, true);
   if (Rc r = qf_vector(c, it); r != Rc::NotMine) return r;  // unknown ones are field names
   if (is(it, "VFORCE")) return wind_pair_routine(c, H.CALCVFORCE, 0, true);
   // "WINDINVS" has no kind in these tables: it is a field name.
@@ -334,7 +353,8 @@ Rc first_table(ExecCtx& c, const Item& it) {
   }
   if (const int k = kind_of(RFG_KINDS, it); k != 0) return frontogenesis(c, H.CALCROTFRNTG, k);
   if (const int k = kind_of(EFG_KINDS, it); k != 0) return frontogenesis(c, H.CALCESCALARFRNTG, k);
-  if (const int k = kind_of(TURB_KINDS, it); k != 0) return frontogenesis(c, H.CALCTURB, k);
+  // The horizontal index uses no height: "TURBH" takes the wind alone.
+  if (const int k = kind_of(TURB_KINDS, it); k != 0) return frontogenesis(c, H.CALCTURB, k, k != 1);
   if (is(it, "ERPV")) {
     const Name4& l1 = GRIDHDR.LAYER[0];
     const Name4& l2 = GRIDHDR.LAYER[1];

@@ -13,7 +13,16 @@
 #   draws the map alone        the saved picture shows the map and nothing more
 #   draws a picture            the example's line, run from a macro and saved,
 #                              differs from the bare map below the label lines
-#                              in at least 30 pixels (ink beyond the map)
+#                              in at least 30 pixels (ink beyond the map); every
+#                              contour plot of the run draws the levels its
+#                              range and interval give (the run log's "CTOUR
+#                              PLOT" minimum, maximum and interval against its
+#                              "CONTOUR LEVEL DRAWN" lines: one level for each
+#                              interval of the range, one interval apart); and
+#                              the same lines run again in that program run as
+#                              the second line of the macro, after a different
+#                              picture ($PRIOR below), save the same picture,
+#                              label lines included
 #   values A to B              DUMP of the line's first group: every value
 #                              (missing ones left out) between A and B
 #   same values as LINE        DUMP of the line equals DUMP of LINE
@@ -29,6 +38,10 @@
 #   fails with status N: "TEXT"  exit status N and TEXT on standard error or
 #                              in the run log (every other example must end
 #                              with status 0)
+# The contour levels and the second-line picture of "draws a picture" and
+# the levels of "values A to B" fail an example where GUIDE_STRICT=1 (the
+# check's own test sets it); otherwise what they find is printed as "NOTE"
+# lines and not counted, until every example of the guide passes them.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -41,8 +54,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
+STRICT=${GUIDE_STRICT:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
+# The picture an example follows in its second-line run: a colour fill with
+# a label request at the level current on opening (500 hPa: a field
+# written without a level is fetched at the current level), whose settings
+# must not reach the line after it.
+PRIOR='RELH 500 CTFC LTM'
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ZV_KIT_HEADLESS=1
@@ -101,6 +120,59 @@ dump_values() {
   awk '/^ *[-0-9.E+ ]+$/ { for (i = 1; i <= NF; ++i) { v = $i + 0; if (v < 1e30 && v > -1e30) print $i } }' "$1"
 }
 
+# The contour plots of a run log whose levels are not those their range and
+# interval give, one line each ("" when all are): a plot's levels are the
+# "CONTOUR LEVEL DRAWN" lines after its "CTOUR PLOT ... MN/MX/CINT=" line.
+# A plot whose levels fall short of one for each interval of its range (less
+# one for the ends) has collapsed levels; levels not one interval apart (a
+# thousandth of it) are stepped wrong.  A plot with no line drawn (a fill
+# alone) is not counted.
+contour_levels_wrong() {
+  [ -f "$1" ] || return 0
+  awk '
+    function flush() {
+      if (plot && n > 0 && ci > 0) {
+        want = int((ax - am) / ci + 1e-6)
+        if (n < want - 1) { printf "plot %d: %d contour levels drawn for the range %s to %s at interval %s (%d wanted)\n", k, n, am, ax, ci, want; }
+        else if (n > want + 2) { printf "plot %d: %d contour levels drawn for the range %s to %s at interval %s\n", k, n, am, ax, ci; }
+        else {
+          for (q = 2; q <= n; ++q) {
+            d = lv[q] - lv[q - 1]; if (d < 0) d = -d
+            if (d - ci > 1e-3 * ci || ci - d > 1e-3 * ci) { printf "plot %d: levels %s and %s are not %s apart\n", k, lv[q - 1], lv[q], ci; break }
+          }
+        }
+      }
+      plot = 0; n = 0
+    }
+    /CTOUR-NC,NR,CI,SZ,VMN,VMX=>/ { t = $0; sub(/.*VMX=>/, "", t); split(t, f, " "); vmn = f[5] + 0; vmx = f[6] + 0; next }
+    /CTOUR PLOT .*MN\/MX\/CINT=/ {
+      flush(); ++k; plot = 1
+      t = $0; sub(/.*MN\/MX\/CINT=/, "", t); split(t, f, " ")
+      am = f[1] + 0; ax = f[2] + 0; ci = f[3] + 0; if (ci < 0) ci = -ci
+      # the bounds of the values shown (GT, LT, GTLT) cut the range
+      if (vmn != "" && vmn > am) am = vmn
+      if (vmx != "" && vmx < ax) ax = vmx
+      next
+    }
+    /CONTOUR LEVEL DRAWN =/ { t = $0; sub(/.*DRAWN =/, "", t); lv[++n] = t + 0; next }
+    END { flush() }' "$1" | head -3
+}
+
+# A line with a relative step (FH+2, LV-1, ...): run a second time in the
+# same program run it steps on from where its first run left, so it has no
+# second-line run.
+relative_step() { [[ " $1" =~ [\ /\&]+[A-Z]{1,4}[+-][0-9] ]]; }
+
+# The first contour plot of a run log with lines drawn: "LEVELS INTERVAL".
+first_plot_levels() {
+  [ -f "$1" ] || return 0
+  awk '
+    /CTOUR-NC,NR,CI,SZ,VMN,VMX=>/ { if (n > 0) exit; t = $0; sub(/.*VMX=>/, "", t); split(t, f, " "); vmn = f[5]; vmx = f[6]; next }
+    /CTOUR PLOT .*MN\/MX\/CINT=/ { if (n > 0) exit; t = $0; sub(/.*MN\/MX\/CINT=/, "", t); split(t, f, " "); ci = f[3] + 0; if (ci < 0) ci = -ci; next }
+    /CONTOUR LEVEL DRAWN =/ { ++n }
+    END { if (n > 0) print n, ci, (vmn == "" ? -1e30 : vmn), (vmx == "" ? 1e30 : vmx) }' "$1"
+}
+
 # check DIR SCRATCHFROM WHERE COMMAND OUTCOME: runs COMMAND in DIR and
 # checks OUTCOME; the macro runs for pictures and values go to copies of
 # SCRATCHFROM (the folder as it was before the command).  Prints one
@@ -123,6 +195,10 @@ check() {
   local rc=$?
   # a picture and the values of the line, made from a macro in a copy
   local ink="-" vmin="-" vmax="-" vn=0
+  # the picture checks of the example's own lines, made by its first picture run
+  local picture_checked=0 levels_why="" second_why="" first_plot=""
+  local picture_wanted=0
+  case "$outcome" in *"draws a picture"*) picture_wanted=1 ;; esac
   picture_run() {  # [dump]: with DUMP written before the line
     local dump=${1:-}
     rm -rf "$s"
@@ -134,9 +210,35 @@ check() {
       last="${line##* // }"
     fi
     printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
+    local own=0
+    if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ] && ! relative_step "$line"; then
+      # the same lines again, after a different picture, in the same run
+      own=1
+      printf '%s\n%s%s%s\nSAVS ZZGSECOND\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+    fi
     (cd "$s" && rm -f GRIDS.OUT && timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
+    if [ "$own" = 1 ] && [ -n "$dump" ] && [ -f "$s/GRIDS.OUT" ]; then
+      # the grids of the first run only: the second dumps them again
+      awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
+        { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
+      mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
+    fi
     bare_map "$s" "$s.map.png" "$files"
     if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png"); else ink=0; fi
+    if [ "$own" = 1 ]; then
+      picture_checked=1
+      levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)
+      [[ "$line" == *" // "* ]] || first_plot=$(first_plot_levels "$s/ZORVANTIX.LOG")
+      if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+        if [ ! -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
+          second_why="no picture as the second line of a macro after $PRIOR"
+        else
+          local d2
+          d2=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s/PRTFIL/ZZGSECOND.PNG" all)
+          [ "$d2" -eq 0 ] || second_why="as the second line of a macro after $PRIOR its picture differs from its first-line picture in $d2 pixels"
+        fi
+      fi
+    fi
     dump_values "$s/GRIDS.OUT" > "$s.values"
     vn=$(wc -l < "$s.values")
     if [ "$vn" -gt 0 ]; then
@@ -145,6 +247,11 @@ check() {
     fi
   }
   local why=""
+  # A fault of the levels drawn or of the second-line picture: a failure
+  # where GUIDE_STRICT=1, else a "NOTE" line that is not counted.
+  strict_fault() {
+    if [ "$STRICT" = 1 ]; then why=$1; else echo "NOTE $where: $cmd: $1"; fi
+  }
   if [ "$SURVEY" = 1 ]; then
     if [ -n "$line" ]; then
       picture_run dump
@@ -214,7 +321,13 @@ check() {
       "draws a picture")
         [ "$pictured" = 1 ] || picture_run $dump
         pictured=1
-        [ "$ink" -ge "$INK_MIN" ] || why="the picture has $ink pixels beyond the map"
+        if [ "$ink" -lt "$INK_MIN" ]; then
+          why="the picture has $ink pixels beyond the map"
+        elif [ -n "$levels_why" ]; then
+          strict_fault "contour levels: $levels_why"
+        elif [ -n "$second_why" ]; then
+          strict_fault "$second_why"
+        fi
         ;;
       "values "*" to "*)
         [ "$pictured" = 1 ] || picture_run $dump
@@ -225,6 +338,15 @@ check() {
           why="DUMP wrote no values"
         elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(a + 0 >= lo + 0 && b + 0 <= hi + 0) }'; then
           why="values $vmin to $vmax, not within $lo to $hi"
+        elif [ -n "$first_plot" ]; then
+          # the contour levels of the picture: one for each interval of the
+          # stated range (two fewer for its rounded ends)
+          local drawn ci bmn bmx wanted
+          read -r drawn ci bmn bmx <<< "$first_plot"
+          wanted=$(awk -v lo="$lo" -v hi="$hi" -v ci="$ci" -v bmn="$bmn" -v bmx="$bmx" 'BEGIN {
+            if (bmn + 0 > lo + 0) lo = bmn; if (bmx + 0 < hi + 0) hi = bmx
+            print (ci > 0 && hi > lo ? int((hi - lo) / ci + 1e-6) : 0) }')
+          [ "$drawn" -ge $((wanted - 2)) ] || strict_fault "$drawn contour levels drawn; the values $lo to $hi at its interval $ci give $wanted"
         fi
         ;;
       "same picture as "*)
@@ -309,5 +431,7 @@ if [ "$SURVEY" = 1 ]; then
 fi
 failed=$(grep -c '^FAILED' "$WORK/failed")
 sort -t: -k1,1 -k2,2n "$WORK/failed"
+notes=$(grep -c '^NOTE' "$WORK/failed")
+[ "$notes" -eq 0 ] || echo "check-guide-examples: $notes notes on contour levels and second-line pictures (GUIDE_STRICT=1 fails them)"
 echo "check-guide-examples: $failed of $total failed"
 [ "$failed" -eq 0 ]

@@ -10,9 +10,15 @@
 // colour of its border) instead.  Exit status 2 when a picture cannot be
 // read.  The user guide's example check uses it: a display that drew only
 // the map, or nothing, prints 0.
+//
+//   pictink PICTURE OTHER all
+//
+// counts the differing pixels of every row, the label lines too (two
+// pictures of the same display compared whole).
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "kit/kit.h"
 
@@ -44,8 +50,9 @@ int background(const kit::Image& img) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: pictink PICTURE MAP\n");
+  const bool all_rows = argc == 4 && std::string_view(argv[3]) == "all";
+  if (argc != 3 && !all_rows) {
+    std::fprintf(stderr, "usage: pictink PICTURE MAP [all]\n");
     return 2;
   }
   kit::Image pic, map;
@@ -56,7 +63,7 @@ int main(int argc, char** argv) {
   const bool same = kit::read_image(argv[2], map) == 0 && map.width == pic.width && map.height == pic.height;
   const int bg = same ? 0 : background(pic);
   long ink = 0;
-  for (int y = kLabelRows; y < pic.height; ++y) {
+  for (int y = all_rows ? 0 : kLabelRows; y < pic.height; ++y) {
     for (int x = 0; x < pic.width; ++x) {
       const int ref = same ? map.at(x, y) : bg;
       if (pic.at(x, y) != ref) ++ink;

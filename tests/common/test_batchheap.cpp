@@ -44,6 +44,7 @@ long kb_of(const std::string& line) {
 
 TEST(BatchHeap, GrowsOnceAndOffersHugePagesFromABoundary) {
   const std::size_t advised = zv::prepare_batch_heap(8u << 20);
+  // plain skip: a property of the allocator or kernel, nothing missing
   if (advised == 0)
     GTEST_SKIP() << "the allocator keeps no brk heap here (a checking allocator) or the system offers no huge pages";
   EXPECT_EQ(advised % (2u << 20), 0u);
@@ -65,6 +66,7 @@ TEST(BatchHeap, GrowsOnceAndOffersHugePagesFromABoundary) {
 // from end to end.
 TEST(BatchHeap, ProgramCodeIsMappedAtOnce) {
   const std::size_t asked = zv::map_program_image();
+  // plain skip: a property of the kernel, nothing missing
   if (asked == 0) GTEST_SKIP() << "the system offers no call to map a file's pages at once";
   const auto code = reinterpret_cast<std::uintptr_t>(&zv::map_program_image);
   const long size = kb_of(smaps_line_at(code, "Size:")), rss = kb_of(smaps_line_at(code, "Rss:"));

@@ -294,7 +294,7 @@ TEST(Frontogenesis, LevelChecksLeaveTheGridsAlone) {
     for (auto routine : {CALCESCALARFRNTG, CALCROTFRNTG}) {
       GRIDHDR.LEVEL = Name4(" 700");
       std::vector<float> r = before;
-      EXPECT_EQ(routine(w.u.data(), w.v.data(), r.data(), NX, NY, 1), 2);
+      EXPECT_EQ(routine(w.u.data(), w.v.data(), r.data(), NX, NY, 1, nullptr), 2);
       EXPECT_EQ(r, before);
     }
     std::vector<float> r = before;

@@ -136,6 +136,7 @@ std::vector<Case> compute() {
 TEST(GridCapeValues, TwoBuildsAgree) {
   const char* record = std::getenv("ZV_GRIDCAPE_RECORD");
   const char* compare = std::getenv("ZV_GRIDCAPE_COMPARE");
+  // plain skip: run only when asked for, nothing missing
   if (record == nullptr && compare == nullptr) GTEST_SKIP() << "set ZV_GRIDCAPE_RECORD or ZV_GRIDCAPE_COMPARE";
   const std::vector<Case> now = compute();
   if (record != nullptr) {

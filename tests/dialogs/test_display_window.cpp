@@ -193,7 +193,7 @@ TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
     ASSERT_TRUE(kit::window_test::window_place(109, x, y, w, h));
     ASSERT_TRUE(kit::window_test::control_box(109, 1031, fx, fy, fw, fh));
     kit::window_test::type_in_dialog(109, 1031, "");
-    if (!kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2)) GTEST_SKIP() << "no XTest";
+    if (!kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2)) ZV_SKIP_MISSING() << "no XTest";
     kit::window_test::type_keys("999");
     kit::window_test::pump(300);
     shown_after = shown_text(109, 1031);

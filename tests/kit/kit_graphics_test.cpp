@@ -406,6 +406,7 @@ TEST(KitPictures, GoldenPattern) {
   std::string golden = zvtest::source_dir() + "/tests/kit/golden/pattern.png";
   if (std::getenv("ZV_WRITE_GOLDEN")) {
     ASSERT_EQ(kit::write_image(golden, img), 0);
+    // plain skip: the run wrote the golden picture, nothing missing
     GTEST_SKIP() << "golden written to " << golden;
   }
   kit::Image want;

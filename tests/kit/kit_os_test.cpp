@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kit/kit.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST(KitStrings, PrintableText) {
 // Only kit/ may see Cairo, libpng, libjpeg or the window library.
 TEST(KitLayering, NoToolkitHeadersOutsideKit) {
   fs::path root = zvtest::source_dir();
-  if (!fs::exists(root / "kit" / "kit.h")) GTEST_SKIP() << "source tree not found";
+  if (!fs::exists(root / "kit" / "kit.h")) ZV_SKIP_MISSING() << "source tree not found";
   auto banned = [](const std::string& line) {
     auto h = line.find('#');
     if (h == std::string::npos || line.find("include", h) == std::string::npos) return false;

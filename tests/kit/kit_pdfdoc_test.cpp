@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "kit/pdfdoc.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(KitPdf, PictureIsDrawnScaledIntoItsBox) {
     ASSERT_TRUE(doc.finish()) << doc.error();
   }
   ASSERT_GT(fs::file_size(pdf), 0u);
-  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm (poppler-utils)";
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "no pdftoppm (poppler-utils)";
   // rendered at 72 dpi one pixel is one point
   const std::string cmd = "pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + dir.at("page") + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

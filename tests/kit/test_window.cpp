@@ -523,6 +523,7 @@ TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
 }
 
 TEST(KitWindowChoiceDeathTest, InteractiveWithoutADisplayEndsWithAMessage) {
+  // plain skip: a run that chose no window, nothing missing
   if (std::getenv("ZV_KIT_HEADLESS")) GTEST_SKIP() << "ZV_KIT_HEADLESS is set";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

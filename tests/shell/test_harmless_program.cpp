@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
@@ -210,7 +211,7 @@ TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
 // grid size and first corner.
 TEST(HarmlessProgram, DamagedGempakNavigationIsRefused) {
   const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/gempak/lcc.grd")) GTEST_SKIP() << "no GEMPAK samples";
+  if (ext.empty() || !fs::exists(ext + "/gempak/lcc.grd")) ZV_SKIP_MISSING() << "no GEMPAK samples";
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const struct {

@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/ctourlog.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/obsencoder.h"
@@ -199,7 +200,7 @@ int new_ink_groups(const kit::Image& pic, const kit::Image& ref, int rgb, long& 
 TEST(PictureState, FrontsAreSolidWhateverWasDrawnBefore) {
   Folder f;
   const std::string real = slurp(zvtest::extdata_dir() + "/fronts/WPC_sfc_fronts_lowres_20210628_1800.txt");
-  if (real.empty() || !observations(f.pd, real)) GTEST_SKIP() << "shared samples absent";
+  if (real.empty() || !observations(f.pd, real)) ZV_SKIP_MISSING() << "shared samples absent";
   ASSERT_EQ(f.run("FRONTS", "FRNT\nSAVS FRONTS\n", "21062818.OBS"), 0) << f.log();
   ASSERT_EQ(f.run("AFTER", "MAP\nSAVS MAPONLY\nFRNT\nSAVS AFTER\n", "21062818.OBS"), 0) << f.log();
   const kit::Image map = f.picture("MAPONLY");

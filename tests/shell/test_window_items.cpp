@@ -36,6 +36,7 @@
 #include "kit/window.h"
 #include "shell/startup.h"
 #include "support/child.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/xserver.h"
@@ -405,10 +406,10 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   }
   zvtest::XServer server;
   std::string skip = server.start();
-  if (!skip.empty()) GTEST_SKIP() << skip;
+  if (!skip.empty()) ZV_SKIP_MISSING() << skip;
   if (row.wm) {
     skip = server.start_window_manager();
-    if (!skip.empty()) GTEST_SKIP() << skip;
+    if (!skip.empty()) ZV_SKIP_MISSING() << skip;
   }
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -437,7 +438,7 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   for (const auto& [k, v] : f) seen << "  " << k << " = " << v << '\n';
   SCOPED_TRACE("what the driver saw:\n" + seen.str());
   ASSERT_GE(st, 0) << why;
-  if (st == 101) GTEST_SKIP() << "the window backend did not open the private display";
+  if (st == 101) ZV_SKIP_MISSING() << "the window backend did not open the private display";
   EXPECT_EQ(st, 0);
   EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
   EXPECT_EQ(f["finished"], "1");
