@@ -372,6 +372,9 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
     return;
   }
 
+  // The marks drawn, listed in the run log after the display: letter,
+  // column and row (1-based) of each.
+  std::string marks;
   // 5: every point, last row first.
   for (int j = ny - 1; j >= 0; --j) {
     for (int i = 0; i < nx; ++i) {
@@ -390,7 +393,12 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       char letter = ' ';
       bool value = false;
       if (mk.any) {
-        bool usable = true, is_max = true, is_min = true;
+        // A point on the outermost row or column is never marked: the field
+        // goes on beyond the grid, so an extremum there is no closed centre
+        // (on a regional grid most border points would otherwise be marked
+        // as the side of a high or low the grid cuts through).
+        bool usable = i > 0 && j > 0 && i < nx - 1 && j < ny - 1;
+        bool is_max = true, is_min = true;
         for (int jj = std::max(j - 1, 0); jj <= std::min(j + 1, ny - 1) && usable; ++jj)
           for (int ii = std::max(i - 1, 0); ii <= std::min(i + 1, nx - 1); ++ii) {
             if (ii == i && jj == j) continue;
@@ -425,10 +433,15 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       for (double t : {99.0, 999.0, 9999.0, 99999.0})
         if (av > t) W += L;
       // 11
-      if (letter != ' ') PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
-      else PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+      if (letter != ' ') {
+        PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
+        marks += ' ' + std::string(1, letter) + '(' + std::to_string(i + 1) + ',' + std::to_string(j + 1) + ')';
+      } else {
+        PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+      }
     }
   }
+  if (mk.any) logline("PRTVAL MARKS:" + (marks.empty() ? std::string(" NONE") : marks));
   finish();
 }
 

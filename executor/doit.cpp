@@ -467,7 +467,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
               } else {
                 c.depth = static_cast<std::int16_t>(c.depth + 1);
                 c.activity = 205;
-                if (!masked) set_stknam(stack, c.depth, c.item(i).sub(1, 4));
+                if (!masked) set_stknam(stack, c.depth, c.item(i).trimmed());
                 r = Rc::Next;
               }
             }
@@ -573,6 +573,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         std::string answer(S.CANSWR.trimmed());
         c.status = g_exec_hooks.plotfront(stack.data, nx, ny, answer);
         S.CANSWR = answer;
+        if (c.status == 0) write_title_lines(c);  // the file and time, as over station weather
       }
       end = End::Reset;
     } else if (sect.any()) {
