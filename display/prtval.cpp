@@ -14,6 +14,7 @@
 #include "common/dspsta.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "common/sectdef.h"
 #include "common/text.h"
 #include "data/stogrid.h"
 #include "display/contour_device.h"
@@ -292,12 +293,43 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (labels.empty()) return;
   const float spacing = dx * static_cast<float>(w);
   const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
-  const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
-  for (const Label& l : labels) {
-    if ((l.column - labels.front().column) % stride != 0) continue;
-    const float left = l.x - 0.5f * static_cast<float>(l.width);
-    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l.value, size, 0.0f);
+  int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
+  // Positions are shown in whole degrees: where the columns of a cross
+  // section are less than a degree apart, neighbouring labels would repeat a
+  // value ("31 31").  The stride then spans at least a degree of the
+  // coordinate that changes fastest that way (one that changes by less than
+  // a degree along the whole section repeats its value anyway); it comes
+  // from the section's ends, so it is the same for the latitude and the
+  // longitude rows.
+  if (CDSPKND == 'X' && nx > 1) {
+    const double lat = std::fabs(static_cast<double>(SECTDEF.XLAT2) - SECTDEF.XLAT1);
+    double lon = std::fabs(static_cast<double>(SECTDEF.XLON2) - SECTDEF.XLON1);
+    lon = std::min(lon, 360.0 - lon);
+    for (const double total : {lat, lon}) {
+      const double d = total / (nx - 1);
+      if (total >= 1.0 && d < 1.0) stride = std::max(stride, static_cast<int>(std::ceil(1.0 / d - 1.0e-6)));
+    }
   }
+  // Every stride-th column from the first, and the last column too: the
+  // axis is labelled at both its ends (a label before the last that would
+  // stand closer to it than a stride is left out; the first stays).
+  std::vector<const Label*> chosen;
+  for (const Label& l : labels)
+    if ((l.column - labels.front().column) % stride == 0) chosen.push_back(&l);
+  if (chosen.back() != &labels.back()) {
+    while (chosen.size() > 1 && labels.back().column - chosen.back()->column < stride) chosen.pop_back();
+    if (labels.back().column - chosen.back()->column >= stride) chosen.push_back(&labels.back());
+  }
+  // The labels drawn, listed in the run log: value, left edge and width
+  // (pixels).
+  std::string drawn;
+  for (const Label* l : chosen) {
+    const float left = l->x - 0.5f * static_cast<float>(l->width);
+    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l->value, size, 0.0f);
+    drawn += ' ' + digit_text(l->value, COLTAB.ISGNSW) + '@' + std::to_string(std::lround(left)) + '+' +
+             std::to_string(l->width);
+  }
+  logline("SECTION AXIS LABELS:" + drawn);
 }
 
 }  // namespace

@@ -208,3 +208,45 @@ TEST(ReadablePictures, FrontsPictureHasItsTitleLines) {
   EXPECT_GT(text, 100);
   EXPECT_GE(same, text * 8 / 10) << same << " of " << text << " title pixels";
 }
+
+// The position labels under a cross section whose columns are less than a
+// degree apart: each label apart from the next, no latitude repeated by its
+// neighbour ("31 31"), both ends of the axis labelled.  The section is
+// drawn with an overlay (rotated wind and potential temperature), after a
+// plan view; the labels drawn are the ones the run log lists.
+TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(run(pd, "26121200.SYN", "XAXES", "EMAC\nHGHT 500\nXSCT 30 100 50 100\nXREL WIND/THTA\nPLAN\n"), 0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  std::vector<std::vector<std::tuple<int, int, int>>> rows;  // value, left, width
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("SECTION AXIS LABELS:");
+    if (at == std::string::npos) continue;
+    std::istringstream w(line.substr(at + 20));
+    rows.emplace_back();
+    for (std::string t; w >> t;) {
+      int v = 0, left = 0, width = 0;
+      ASSERT_EQ(std::sscanf(t.c_str(), "%d@%d+%d", &v, &left, &width), 3) << t;
+      rows.back().push_back({v, left, width});
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  for (const auto& r : rows) {
+    ASSERT_GE(r.size(), 5u);
+    for (std::size_t k = 1; k < r.size(); ++k) {
+      const auto [v0, l0, w0] = r[k - 1];
+      const auto [v1, l1, w1] = r[k];
+      EXPECT_GT(l1, l0 + w0 + 2) << "labels " << v0 << " and " << v1 << " touch";
+    }
+  }
+  // The latitude row runs from 30 to 50 without a repeat; the longitude row
+  // is 100 throughout.
+  const auto& lat = rows[0];
+  EXPECT_EQ(std::get<0>(lat.front()), 30);
+  EXPECT_EQ(std::get<0>(lat.back()), 50);
+  for (std::size_t k = 1; k < lat.size(); ++k) EXPECT_GT(std::get<0>(lat[k]), std::get<0>(lat[k - 1]));
+  for (const auto& l : rows[1]) EXPECT_EQ(std::get<0>(l), 100);
+}
