@@ -1,6 +1,8 @@
 #pragma once
 // The grid stack: one large array of grid planes owned by the shell, with the
-// four-character names of up to 20 stacked grids.
+// names of up to 20 stacked grids: the whole word (up to 10 characters) that
+// fetched or computed each, so that a dumped grid says where it came from
+// ("PWATER" and "PWATT" are different fields).
 #include <cstddef>
 #include <vector>
 
@@ -13,7 +15,7 @@ struct GridStack {
   static constexpr std::size_t CAPACITY = 5'500'000;  // values
   static constexpr int MAXNAMES = 20;
   ZeroedFloats data;  // zeroed page by page as planes are first used
-  Name4 STKNAM[MAXNAMES];
+  Item STKNAM[MAXNAMES];
   GridStack() : data(CAPACITY, 0.0f) {}
   // A stack of another size (values), e.g. the private stack of a masked line.
   explicit GridStack(std::size_t values) : data(values, 0.0f) {}

@@ -187,11 +187,20 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
     std::snprintf(d, sizeof d, " %4d/%2d/%2d/%2d--", FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
     return std::string(d);
   }();
-  for (int i = 0; i < std::min(nitems, 13) && i < static_cast<int>(items.size()); ++i)
-    l += std::string(items[i].view().substr(0, 4)) + (i < static_cast<int>(delims.size()) ? delims[i] : ' ');
+  // Each item whole (at least four places), so that the line tells
+  // "LAPSP 850-500" from "LAPS 850-".
+  for (int i = 0; i < std::min(nitems, 13) && i < static_cast<int>(items.size()); ++i) {
+    const std::string_view word = rtrim(items[i].view());
+    l += std::string(word) + std::string(word.size() < 4 ? 4 - word.size() : 0, ' ') +
+         (i < static_cast<int>(delims.size()) ? delims[i] : ' ');
+  }
   out.write_line(l);
-  const std::string param(field.substr(0, std::min<std::size_t>(4, field.size())));
-  std::snprintf(b, sizeof b, " NX,NY,PARAM,LV1,LV2,HR1,HR2=%5d%5d  %-4.4s %-4.4s %-4.4s%5d", nx, ny, param.c_str(),
+  // The field is named by its whole word (up to an item's 10 characters):
+  // its first four characters would not tell "PWATER" from "PWATT".  A
+  // name longer than four characters widens its column; the values after
+  // it stay separated by blanks.
+  const std::string param(rtrim(field.substr(0, std::min(LEN_ITEM, field.size()))));
+  std::snprintf(b, sizeof b, " NX,NY,PARAM,LV1,LV2,HR1,HR2=%5d%5d  %-4s %-4.4s %-4.4s%5d", nx, ny, param.c_str(),
                 l1.data(), l2.data(), h1);
   std::string l3 = b;
   if (h.TIMOPT > 2) {

@@ -33,7 +33,8 @@ std::string dump_value(float v);
 // the block's PARAM is the item after the current one (items[current]).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, int current);
-// The same block with PARAM the field's name (its first four characters).
+// The same block with PARAM the name of the word that computed the grid
+// (whole, up to 10 characters).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, std::string_view field);
 

@@ -14,6 +14,7 @@
 #include "common/dspsta.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "common/sectdef.h"
 #include "common/text.h"
 #include "data/stogrid.h"
 #include "display/contour_device.h"
@@ -292,12 +293,43 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (labels.empty()) return;
   const float spacing = dx * static_cast<float>(w);
   const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
-  const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
-  for (const Label& l : labels) {
-    if ((l.column - labels.front().column) % stride != 0) continue;
-    const float left = l.x - 0.5f * static_cast<float>(l.width);
-    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l.value, size, 0.0f);
+  int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
+  // Positions are shown in whole degrees: where the columns of a cross
+  // section are less than a degree apart, neighbouring labels would repeat a
+  // value ("31 31").  The stride then spans at least a degree of the
+  // coordinate that changes fastest that way (one that changes by less than
+  // a degree along the whole section repeats its value anyway); it comes
+  // from the section's ends, so it is the same for the latitude and the
+  // longitude rows.
+  if (CDSPKND == 'X' && nx > 1) {
+    const double lat = std::fabs(static_cast<double>(SECTDEF.XLAT2) - SECTDEF.XLAT1);
+    double lon = std::fabs(static_cast<double>(SECTDEF.XLON2) - SECTDEF.XLON1);
+    lon = std::min(lon, 360.0 - lon);
+    for (const double total : {lat, lon}) {
+      const double d = total / (nx - 1);
+      if (total >= 1.0 && d < 1.0) stride = std::max(stride, static_cast<int>(std::ceil(1.0 / d - 1.0e-6)));
+    }
   }
+  // Every stride-th column from the first, and the last column too: the
+  // axis is labelled at both its ends (a label before the last that would
+  // stand closer to it than a stride is left out; the first stays).
+  std::vector<const Label*> chosen;
+  for (const Label& l : labels)
+    if ((l.column - labels.front().column) % stride == 0) chosen.push_back(&l);
+  if (chosen.back() != &labels.back()) {
+    while (chosen.size() > 1 && labels.back().column - chosen.back()->column < stride) chosen.pop_back();
+    if (labels.back().column - chosen.back()->column >= stride) chosen.push_back(&labels.back());
+  }
+  // The labels drawn, listed in the run log: value, left edge and width
+  // (pixels).
+  std::string drawn;
+  for (const Label* l : chosen) {
+    const float left = l->x - 0.5f * static_cast<float>(l->width);
+    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l->value, size, 0.0f);
+    drawn += ' ' + digit_text(l->value, COLTAB.ISGNSW) + '@' + std::to_string(std::lround(left)) + '+' +
+             std::to_string(l->width);
+  }
+  logline("SECTION AXIS LABELS:" + drawn);
 }
 
 }  // namespace
@@ -372,6 +404,9 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
     return;
   }
 
+  // The marks drawn, listed in the run log after the display: letter,
+  // column and row (1-based) of each.
+  std::string marks;
   // 5: every point, last row first.
   for (int j = ny - 1; j >= 0; --j) {
     for (int i = 0; i < nx; ++i) {
@@ -390,7 +425,12 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       char letter = ' ';
       bool value = false;
       if (mk.any) {
-        bool usable = true, is_max = true, is_min = true;
+        // A point on the outermost row or column is never marked: the field
+        // goes on beyond the grid, so an extremum there is no closed centre
+        // (on a regional grid most border points would otherwise be marked
+        // as the side of a high or low the grid cuts through).
+        bool usable = i > 0 && j > 0 && i < nx - 1 && j < ny - 1;
+        bool is_max = true, is_min = true;
         for (int jj = std::max(j - 1, 0); jj <= std::min(j + 1, ny - 1) && usable; ++jj)
           for (int ii = std::max(i - 1, 0); ii <= std::min(i + 1, nx - 1); ++ii) {
             if (ii == i && jj == j) continue;
@@ -425,10 +465,15 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       for (double t : {99.0, 999.0, 9999.0, 99999.0})
         if (av > t) W += L;
       // 11
-      if (letter != ' ') PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
-      else PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+      if (letter != ' ') {
+        PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
+        marks += ' ' + std::string(1, letter) + '(' + std::to_string(i + 1) + ',' + std::to_string(j + 1) + ')';
+      } else {
+        PLTDIG(x - W, y - L, static_cast<float>(V), D, 0);
+      }
     }
   }
+  if (mk.any) logline("PRTVAL MARKS:" + (marks.empty() ? std::string(" NONE") : marks));
   finish();
 }
 

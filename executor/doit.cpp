@@ -308,7 +308,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
       } else {
         c.depth = static_cast<std::int16_t>(c.depth + 1);
         c.activity = 205;
-        if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).sub(1, 4));
+        if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).trimmed());
         r = Rc::Next;
       }
     }
@@ -421,6 +421,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
       std::string answer(S.CANSWR.trimmed());
       c.status = g_exec_hooks.plotfront(c.stack.data, c.nx, c.ny, answer);
       S.CANSWR = answer;
+      if (c.status == 0) write_title_lines(c);  // the file and time, as over station weather
     }
     return End::Reset;
   }

@@ -51,6 +51,13 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     status = st;
     if (g_trace) logline("gcmds end");
   };
+  // The grid an operator computed is named after the operator, so that its
+  // dump says what it holds (a magnitude, a component), not the field the
+  // operator started from.
+  auto named = [&](int st) {
+    if (st == 1000) set_stknam(stack, depth, rtrim(lj));
+    done(st);
+  };
 
   // A depth beyond the stack array (a corrupt carried depth) applies nothing.
   if (depth < 0 || !stack_fits(stack, depth, nx, ny)) {
@@ -83,7 +90,7 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     if (eq8(w8, "GSDV") && s.status == 998) return done(1900);
     const float v = eq8(w8, "GMIN") ? s.vmin : eq8(w8, "GMAX") ? s.vmax : eq8(w8, "GMEN") ? s.mean : s.sdev;
     ACONST(top, nx, ny, v);
-    return done(1000);
+    return named(1000);
   }
   if (any({"ZPOS", "ZNEG"})) {
     if (!need(1)) return done(1900);
@@ -106,7 +113,7 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     if (!need(2)) return done(1900);
     MAXMIN(plane(depth - 1), plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "SMAX") ? 1 : -1);
     depth = static_cast<std::int16_t>(depth - 1);
-    return done(1000);
+    return named(1000);
   }
   if (any({"INV1"})) {
     if (!need(1)) return done(1900);
@@ -126,18 +133,18 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     if (!need(2)) return done(1900);
     GMGNTD(plane(depth - 1), plane(depth), plane(depth - 1), nx, ny, 1, NX16, 1, NY16);
     depth = static_cast<std::int16_t>(depth - 1);
-    return done(1000);
+    return named(1000);
   }
   if (any({"SINE", "COSN", "TNGT", "ATAN", "ALOG", "LG10", "ABSV", "ASIN", "ACOS", "EXPP",
            "EX10", "INVS", "SQRT"})) {
     if (!need(1)) return done(1900);
     GMATH(plane(depth), plane(depth), w8, nx, ny, 1, NX16, 1, NY16);
-    return done(1000);
+    return named(1000);
   }
   if (any({"UCMP", "XCMP", "VCMP", "YCMP"})) {
     if (!need(2)) return done(1900);
     UVCOMP(stack, nx, ny, depth, any({"UCMP", "XCMP"}) ? 1 : 2);
-    return done(1000);
+    return named(1000);
   }
   if (any({"SCPY"})) {
     if (!need(1)) return done(1900);
@@ -195,7 +202,7 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
       VDOTPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
     else
       VCRSPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
-    return done(1000);
+    return named(1000);
   }
   if (any({"HRLY", "PRHR", "DALY", "PRDY"})) {
     if (!need(1)) return done(1900);

@@ -432,7 +432,7 @@ Rc direction_words(ExecCtx& c, const Item& it) {
     if (!geometry(c, "EDIR", d0 + 1)) return failed(c);
     GDRCTN(u, P(c, d0), P(c, d0 + 1), u, c.nx, c.ny, 1, s16(c.nx), 1, s16(c.ny));
     c.depth = s16(d0 - 1);
-    set_stknam(c.stack, c.depth, it.sub(1, 4));
+    set_stknam(c.stack, c.depth, it.trimmed());
     if (is(it, "DDDD") && !c.masked) EXECST.COPTDQ = "DATB    ";
     return taken(c);
   }
@@ -655,7 +655,7 @@ Rc parcel_words(ExecCtx& c, const Item& it) {
       if (g[k] < 1.0E25f) g[k] -= 273.16f;  // kelvin to Celsius, as "TEMP" comes
   }
   c.depth = s16(d0 + 1);
-  set_stknam(c.stack, c.depth, it.sub(1, 4));
+  set_stknam(c.stack, c.depth, it.trimmed());
   return taken(c);
 }
 
@@ -768,6 +768,9 @@ Rc rec_diagnostics(ExecCtx& c) {
   if (r == Rc::NotMine) r = rec_prompted_constants(c);
   if (r == Rc::NotMine) r = parcel_words(c, it);
   if (r == Rc::NotMine) r = thermo_words(c, it);
+  // The grid on top is what this word computed: it carries the word's name
+  // (a dump of it says "PMSL" or "THTE", not the word before it).
+  if (r == Rc::Next && !c.masked && c.depth >= 1) set_stknam(c.stack, c.depth, it.trimmed());
   return r;
 }
 

@@ -163,7 +163,7 @@ Rc rec_geometry_words(ExecCtx& c) {
       }
     }
     c.depth = s16(d0 + 1);
-    set_stknam(c.stack, c.depth, it.sub(1, 4));
+    set_stknam(c.stack, c.depth, it.trimmed());
     return taken(c);
   }
   if (it == "DIST") {

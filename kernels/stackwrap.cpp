@@ -58,7 +58,7 @@ void dot_cross(float* first, int nx, int ny, std::int16_t& depth, std::int16_t i
 }  // namespace
 
 void set_stknam(GridStack& stack, int k, std::string_view name) {
-  if (k >= 1 && k <= GridStack::MAXNAMES) stack.STKNAM[k - 1] = name.substr(0, 4);
+  if (k >= 1 && k <= GridStack::MAXNAMES) stack.STKNAM[k - 1] = name.substr(0, LEN_ITEM);
 }
 
 float* stack_plane(GridStack& stack, int k, int nx, int ny) {
@@ -118,7 +118,7 @@ void SSUMDF(GridStack& stack, int nx, int ny, std::int16_t& depth, std::int16_t 
   char buf[8];
   std::snprintf(buf, sizeof buf, "%4d", static_cast<int>(depth));
   std::string line = buf;
-  for (const auto& nm : stack.STKNAM) line += " " + nm.str();
+  for (const auto& nm : stack.STKNAM) line += " " + std::string(nm.sub(1, 4));
   logline(line);
   trace("ssumdf end");
 }

@@ -9,7 +9,8 @@
 
 namespace zv {
 
-// STKNAM(k) := name for 1 <= k <= 20; planes above the 20th get no name.
+// STKNAM(k) := name (its first 10 characters) for 1 <= k <= 20; planes above
+// the 20th get no name.
 void set_stknam(GridStack& stack, int k, std::string_view name);
 // Plane k (1-based) of the stack.
 float* stack_plane(GridStack& stack, int k, int nx, int ny);

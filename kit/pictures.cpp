@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -346,6 +347,28 @@ int fail(int code, const std::string& detail) {
   set_error(code, detail);
   return code;
 }
+
+// The part of the root window's area that its graphics panes cover (with
+// their title strips): a picture of the whole window shows the panes, not
+// the strip of the command bar above them (black when no bar is drawn, as
+// in a batch job) nor the status line below them.  A root without
+// graphics panes keeps the whole area.
+void root_picture_px(int& x0, int& y0, int& aw, int& ah) {
+  int ux0 = INT_MAX, uy0 = INT_MAX, ux1 = INT_MIN, uy1 = INT_MIN;
+  for (const auto& [h, p] : st().windows) {
+    if (h == ROOT_WINDOW || !root_pane(p) || p.bar_dialog) continue;
+    ux0 = std::min(ux0, p.x);
+    uy0 = std::min(uy0, p.y);
+    ux1 = std::max(ux1, p.x + p.surf->w);
+    uy1 = std::max(uy1, p.y + p.title_h + p.surf->h);
+  }
+  if (ux0 >= ux1 || uy0 >= uy1) return;
+  const int x1 = std::min(x0 + aw, ux1), y1 = std::min(y0 + ah, uy1);
+  x0 = std::max(x0, ux0);
+  y0 = std::max(y0, uy0);
+  aw = std::max(0, x1 - x0);
+  ah = std::max(0, y1 - y0);
+}
 }  // namespace
 
 void MemoryPicture::begin(int width, int height) {
@@ -426,6 +449,7 @@ Image grab_area() {
   int x0, y0, aw, ah;
   area_px(*w, x0, y0, aw, ah);
   if (st().current == ROOT_WINDOW) {
+    root_picture_px(x0, y0, aw, ah);
     Image all = composed_root(*w);
     Image part;
     part.width = aw;

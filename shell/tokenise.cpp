@@ -22,10 +22,15 @@ std::size_t pos1(std::string_view w, char ch) {
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
+// Lines whose words after the first are text as typed: the text words
+// ("TEXT", and "TUTR" that stands for it, write their text as "TXT1"
+// does) and the picture name of "SAVS".
 bool raw_text_start(std::string_view s) {
   std::string_view f3 = s.substr(0, 3), f4 = s.substr(0, 4);
+  // "TEXT" as a word of its own ("TEXTS." names a macro).
+  const bool word4 = s.size() == 4 || (s.size() > 4 && s[4] == ' ');
   return f3 == "TXT" || f3 == "txt" || f3 == "LTX" || f3 == "ltx" || f4 == "SAVS" ||
-         f4 == "savs";
+         f4 == "savs" || (word4 && (f4 == "TEXT" || f4 == "text" || f4 == "TUTR" || f4 == "tutr"));
 }
 
 std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }

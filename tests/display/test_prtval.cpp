@@ -253,10 +253,10 @@ TEST_F(PrtvalFixture, HighAndLowOfAnalyticFieldAtTheirGridPoints) {
       const int j = static_cast<int>(std::lround((m.y - 1.5f * D - dy) * (ny - 1)));
       EXPECT_NEAR(m.x, i / 20.0f - W, 1e-3f);
       EXPECT_NEAR(m.y, j / 16.0f + dy + 1.5f * D, 1e-3f);
-      // Away from the border only the analytic extrema are marked (a border
-      // point is compared with its inside neighbours only, and the tails of
-      // the two bumps may leave it higher or lower than those).
-      if (i == 0 || j == 0 || i == nx - 1 || j == ny - 1) continue;
+      // Only the analytic extrema are marked: the tails of the two bumps
+      // leave border points higher or lower than their inside neighbours,
+      // but a point on the border is no closed centre.
+      EXPECT_TRUE(i > 0 && j > 0 && i < nx - 1 && j < ny - 1) << i << " " << j;
       if (m.kind == c.hi) {
         ++inside_hi;
         EXPECT_EQ(i, 5);
@@ -283,9 +283,10 @@ TEST_F(PrtvalFixture, HighAndLowOfAnalyticFieldAtTheirGridPoints) {
   EXPECT_EQ(CNTSET.LBLOPT, 0);
 }
 
-TEST_F(PrtvalFixture, PlateauMarkedOnceAndBorderPointsComparedInside) {
+TEST_F(PrtvalFixture, PlateauMarkedOnceAndBorderPointsNeverMarked) {
   // 6 x 5 grid, a flat top of 2 x 2 at columns 2-3, rows 1-2 (0-based); a
-  // border maximum at (5, 4) larger than its three inside neighbours.
+  // border maximum at (5, 4) larger than its three inside neighbours, which
+  // is no closed centre and gets no mark.
   const int nx = 6, ny = 5;
   std::vector<float> g(nx * ny, 0.0f);
   for (int j = 1; j <= 2; ++j)
@@ -295,25 +296,24 @@ TEST_F(PrtvalFixture, PlateauMarkedOnceAndBorderPointsComparedInside) {
   pens.clear();
   PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "MAXS");
   const std::vector<Drawn> d = drawn_items(pens);
-  ASSERT_EQ(d.size(), 2u);
-  // Visit order: last row first, so the border maximum comes first.
-  // 0.2 DX = 0.04, so D = 0.01; the values show as 3000 and 7000 (four
-  // digits), half width W = D + 2 L.
+  ASSERT_EQ(d.size(), 1u);
+  // 0.2 DX = 0.04, so D = 0.01; the value shows as 7000 (four digits),
+  // half width W = D + 2 L.  The flat top: highest row (2), first column (2).
   const float D = 0.01f, W = 2 * D;
-  EXPECT_NEAR(d[0].x, 1.0f - W, 2e-3f);
-  EXPECT_NEAR(d[0].y, 1.0f + 1.5f * D, 2e-3f);
-  // The flat top: highest row (2), first column (2).
-  EXPECT_NEAR(d[1].x, 2 / 5.0f - W, 2e-3f);
-  EXPECT_NEAR(d[1].y, 2 / 4.0f + 1.5f * D, 2e-3f);
-  // Minima: the corner (-2 shows as -2000: W = L + D + 2 L) among them.
+  EXPECT_NEAR(d[0].x, 2 / 5.0f - W, 2e-3f);
+  EXPECT_NEAR(d[0].y, 2 / 4.0f + 1.5f * D, 2e-3f);
+  // Minima: the corner minimum (-2) and the zeros along the border are not
+  // marked; inside, the zeros of row 3 and of column 1 next to the flat
+  // top are minima among equal neighbours, marked once per flat stretch.
   pens.clear();
   PRTVAL(g.data(), nx, ny, 0, 0.01f, 0, 0, "", "MINS");
   std::vector<Drawn> m = drawn_items(pens);
-  ASSERT_FALSE(m.empty());
-  for (const Drawn& x : m) EXPECT_EQ(x.kind, "N");
-  bool corner = false;
-  for (const Drawn& x : m) corner |= std::fabs(x.x + 0.025f) < 2e-3f && std::fabs(x.y - 1.5f * D) < 2e-3f;
-  EXPECT_TRUE(corner);
+  for (const Drawn& x : m) {
+    EXPECT_EQ(x.kind, "N");
+    const int i = static_cast<int>(std::lround((x.x + 0.5f * D) * 5));
+    const int j = static_cast<int>(std::lround((x.y - 1.5f * D) * 4));
+    EXPECT_TRUE(i > 0 && j > 0 && i < nx - 1 && j < ny - 1) << i << " " << j;
+  }
 }
 
 TEST_F(PrtvalFixture, ValuesDigitsOffsetsBoxesAndEmptyGrids) {

@@ -83,8 +83,8 @@ TEST_F(SampleRun, WindPushesTheStoredComponents) {
   WIND(st, nx, ny, depth, 0, 0, 0, 0, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 3);
-  EXPECT_EQ(st.STKNAM[1].view(), "UGRD");
-  EXPECT_EQ(st.STKNAM[2].view(), "VGRD");
+  EXPECT_EQ(st.STKNAM[1].trimmed(), "UGRD");
+  EXPECT_EQ(st.STKNAM[2].trimmed(), "VGRD");
   EXPECT_TRUE(std::equal(u.begin(), u.end(), plane(2)));
   EXPECT_TRUE(std::equal(v.begin(), v.end(), plane(3)));
 }

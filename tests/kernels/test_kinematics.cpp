@@ -209,7 +209,7 @@ TEST_F(Uniform, AdvectionOfALinearTemperatureByAUniformWind) {
   ADVECT(st, nx, ny, dm.data(), depth, 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 1);
-  EXPECT_EQ(st.STKNAM[0].view(), "ADVT");
+  EXPECT_EQ(st.STKNAM[0].trimmed(), "ADVT");
   for (std::size_t k = 0; k < n(); ++k) ASSERT_NEAR(plane(1)[k], -0.1f, 1.0E-5f) << k;
   depth = 2;
   ADVECT(st, nx, ny, dm.data(), depth, 1, s16(nx), 1, s16(ny), status);
@@ -351,8 +351,8 @@ TEST_F(Uniform, GeostrophicWindOfANorthwardRisingHeight) {
   WGEOSX(st, nx, ny, depth, dm.data(), f.data(), 1, s16(nx), 1, s16(ny), status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(depth, 2);
-  EXPECT_EQ(st.STKNAM[0].view(), "UGEO");
-  EXPECT_EQ(st.STKNAM[1].view(), "VGEO");
+  EXPECT_EQ(st.STKNAM[0].trimmed(), "UGEO");
+  EXPECT_EQ(st.STKNAM[1].trimmed(), "VGEO");
   for (std::size_t k = 0; k < n(); ++k) {
     if (k == at(4, 4)) continue;
     ASSERT_NEAR(plane(1)[k], -9.80616f, 2.0E-3f) << k;

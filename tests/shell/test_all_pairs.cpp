@@ -50,8 +50,8 @@
 #include "support/fresh.h"
 #include "support/hook_tables.h"
 #include "support/progdir.h"
+#include "support/observations.h"
 #include "support/sample.h"
-#include "tools/obsencoder.h"
 
 using namespace zv;
 
@@ -412,39 +412,6 @@ std::string difference(const Outcome& a, const Outcome& b) {
   return s.str();
 }
 
-std::string sample(const char* sub, const char* name) {
-  return zvtest::extdata_dir() + "/" + sub + "/" + name;
-}
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// The observation file of the station-weather and fronts rows: the real
-// METAR collection and upper-air report, filed as taken at the time of the
-// real front bulletin, which goes to the bulletin folder.  False when the
-// shared samples are absent.
-bool write_observations(const zvtest::ProgDir& pd) {
-  const std::string metar = sample("obs", "metar_20190701_1200.txt"),
-                    temp = sample("obs", "SLE_20180620_00Z_TextRaw.dat"),
-                    fronts = sample("fronts", "WPC_sfc_fronts_lowres_20210628_1800.txt");
-  for (const std::string& f : {metar, temp, fronts})
-    if (!std::filesystem::exists(f)) return false;
-  const obsenc::StationTable stations = obsenc::load_stations(pd.at("DATA/STNID.DAT"));
-  obsenc::Encoded e;
-  obsenc::add_metars(e, stations, slurp(metar));
-  obsenc::add_temps(e, stations, slurp(temp));
-  std::filesystem::create_directories(pd.at("MODEL/OBS"));
-  pd.write_text("MODEL/OBS/21062818.DAT", obsenc::file_text(e));
-  if (!obsenc::write_data_file(pd.at("MODEL/21062818.OBS"), e.obsflg(), 2021, 6, 28, 18).empty()) return false;
-  std::filesystem::create_directories(pd.at("OBS/Surface/Front"));
-  std::filesystem::copy_file(fronts, pd.at("OBS/Surface/Front/WPC_sfc_fronts_lowres_20210628_1800.txt"),
-                             std::filesystem::copy_options::overwrite_existing);
-  return true;
-}
-
 // The job's picture is saved by its last line, before the interpreter's
 // prompt at the end of the macro writes on the text row.
 std::string macro_text(const std::string& lines) { return "EMAC\n" + lines + "SAVS JOBPIC\n"; }
@@ -508,7 +475,7 @@ TEST(AllPairs, EveryLineDrawsTheSameAloneAndAfterEveryOther) {
     pd.write_text("USER/ZORVCFG.DAT", text);
   }
   pd.write_text("MACROS/NOTHING.CMD", "# the program started, the file open\nEMAC\n");
-  g_observations = write_observations(pd);
+  g_observations = zvtest::write_observations(pd);
   for (int a = 0; a < kN; ++a) {
     pd.write_text("MACROS/R" + std::to_string(a) + ".CMD", macro_text(kRows[a].lines));
     pd.write_text("MACROS/Q" + std::to_string(a) + ".CMD", std::string("EMAC\n") + kRows[a].lines);
