@@ -573,7 +573,6 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
         std::string answer(S.CANSWR.trimmed());
         c.status = g_exec_hooks.plotfront(stack.data, nx, ny, answer);
         S.CANSWR = answer;
-        if (c.status == 0) write_title_lines(c);  // the file and time, as over station weather
       }
       end = End::Reset;
     } else if (sect.any()) {
