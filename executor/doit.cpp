@@ -421,7 +421,6 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
       std::string answer(S.CANSWR.trimmed());
       c.status = g_exec_hooks.plotfront(c.stack.data, c.nx, c.ny, answer);
       S.CANSWR = answer;
-      if (c.status == 0) write_title_lines(c);  // the file and time, as over station weather
     }
     return End::Reset;
   }

@@ -1,7 +1,7 @@
 // What a batch job draws can be read: extremum marks only at closed
 // centres, the whole-window picture of four panels without a strip of the
-// command bar above them, the text words writing their text, and the title
-// lines over a fronts picture.  Each through the program in automatic mode,
+// command bar above them, the text words writing their text, the position
+// labels of a section apart.  Each through the program in automatic mode,
 // as the second line after another picture, checked in what was drawn: the
 // marks the run log lists against the closed centres of the dumped grid,
 // pixel rows of the saved pictures.
@@ -19,7 +19,6 @@
 #include "support/golden.h"
 #include "support/griddump.h"
 #include "support/missing.h"
-#include "support/observations.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
@@ -169,44 +168,6 @@ TEST(ReadablePictures, TextWordsWriteTheirTextInABatchJob) {
   EXPECT_EQ(differing(t1, t0, 0, rows, t0.width, t0.height), 0);
   EXPECT_GT(differing(t3, t1, 0, 0, t0.width, rows), 100) << "TXT2 on the row of TXT1";
   EXPECT_EQ(differing(t3, t0, 0, rows, t0.width, t0.height), 0);
-}
-
-// A fronts picture has its title lines (data file, time) as the station
-// weather over it has: the first title row of the fronts picture holds the
-// station picture's first title row, the second line after it.
-TEST(ReadablePictures, FrontsPictureHasItsTitleLines) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  if (!zvtest::write_observations(pd)) ZV_SKIP_MISSING() << "shared observation samples not found";
-  ASSERT_EQ(run(pd, "21062818.OBS", "FRONTS", "EMAC\nSTWX SFC\nSAVS WX\nFRNT\nSAVS FR\n"), 0);
-  const kit::Image wx = picture(pd, "WX"), fr = picture(pd, "FR");
-  ASSERT_EQ(wx.px.size(), fr.px.size());
-  ASSERT_GT(wx.height, 200);
-  // The first text row: the first band of rows from the top whose left
-  // part holds black text in the station picture.
-  const kit::Image& w = wx;
-  auto inked = [&](int y) {
-    for (int x = 0; x < 600; ++x)
-      if (w.at(x, y) == kit::rgb(0, 0, 0)) return true;
-    return false;
-  };
-  int y0 = 0, y1 = 0;
-  for (int y = 0; y < 80 && y1 - y0 < 5; ++y) {
-    if (!inked(y)) continue;
-    y0 = y;
-    for (y1 = y; y1 < 80 && inked(y1);) ++y1;
-    y = y1;
-  }
-  ASSERT_GE(y1 - y0, 5) << "no title in the station picture";
-  int text = 0, same = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < 600; ++x)
-      if (w.at(x, y) == kit::rgb(0, 0, 0)) {
-        ++text;
-        same += fr.at(x, y) == kit::rgb(0, 0, 0);
-      }
-  EXPECT_GT(text, 100);
-  EXPECT_GE(same, text * 8 / 10) << same << " of " << text << " title pixels";
 }
 
 // The position labels under a cross section whose columns are less than a
