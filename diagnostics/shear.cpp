@@ -210,7 +210,6 @@ float direction(float u, float v) {
 }
 
 float diff(float a, float b) { return any_missing({a, b}) ? MISS : a - b; }
-float absval(float a) { return is_missing(a) ? MISS : std::fabs(a); }
 
 }  // namespace
 
@@ -326,7 +325,24 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
     Column& c = w.selected;
     select(s, k, L, c);
     const std::size_t n = c.size();
-    const float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
+    float su = n ? c.u[n - 1] - c.u[0] : MISS, sv = n ? c.v[n - 1] - c.v[0] : MISS;
+    const bool shear_word = nm == "USHR" || nm == "VSHR" || nm == "TSHR" || nm == "BLKS" || shrvct(nm);
+    if (shear_word && L.kind == ShearLayer::Height) {
+      // The wind at the layer's ends, interpolated in height above the
+      // ground between the levels around them: a file's levels seldom lie
+      // at 3 or 6 km, and the levels nearest inside the layer gave the
+      // shear of a thinner layer (at sea level one level fewer than on
+      // raised ground).  Missing where the column does not reach the top.
+      above_ground(s, k, w.agl);
+      const float zs = s.zsfc.empty() || is_missing(s.zsfc[k]) ? 0.0f : s.zsfc[k];
+      const float off = L.agl ? 0.0f : zs;
+      su = sv = MISS;
+      if (layer_points(w.agl, std::max(L.bot - off, 0.0f), L.top - off, w.pts) && w.pts.size() >= 2) {
+        const std::size_t m = w.pts.size();
+        su = w.pts.u[m - 1] - w.pts.u[0];
+        sv = w.pts.v[m - 1] - w.pts.v[0];
+      }
+    }
     float r1 = MISS, r2 = MISS;
     if (nm == "UAVG" || nm == "VAVG" || nm == "WAVG") {
       float um = MISS, vm = MISS;
@@ -337,7 +353,7 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
       r1 = nm == "VSHR" ? sv : su;
       r2 = sv;
     } else if (nm == "BLKS") {
-      r1 = n ? std::sqrt(su * su + sv * sv) : MISS;
+      r1 = any_missing({su, sv}) ? MISS : std::sqrt(su * su + sv * sv);
     } else if (nm == "TCSH") {
       if (n) {
         double sum = 0.0;
@@ -352,8 +368,10 @@ int shear_from_store(std::string_view nm, const ShearLayer& L, const ColumnStore
         r1 = static_cast<float>(sum);
       }
     } else if (shrvct(nm)) {
-      r1 = nm.back() == 'V' ? absval(sv) : absval(su);
-      r2 = absval(sv);
+      // The shear vector itself, wind at the top minus wind at the bottom,
+      // with its signs: a vector of absolute values points the wrong way.
+      r1 = nm.back() == 'V' ? sv : su;
+      r2 = sv;
     } else {
       // The storm motions of the whole column above the ground, whatever
       // the layer.

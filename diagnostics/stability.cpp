@@ -13,6 +13,7 @@
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
 #include "thermo/qdxfunctions.h"
+#include "thermo/soundingroutines.h"
 
 namespace zv {
 
@@ -114,11 +115,16 @@ float sweat_no_shear(float td850, float tt, float f850, float f500) {
 }
 
 float lifted_index(float p, float t, float td, float ptop, float ttop) {
-  const float the = EPT(t, td, p);
-  return ttop - TSA(the, ptop);
+  const float tp = lifted_parcel_temp(p, t, td, ptop);
+  return tp == SND_MISSING ? DIAG_MISSING : ttop - tp;
 }
 
 float showalter_index(float t850, float td850, float t500) {
+  // A parcel still unsaturated at 500 hPa stays on its dry adiabat.
+  const float dry = lifted_parcel_temp(850.0f, t850, td850, 500.0f);
+  float plcl = 0.0f, tlcl = 0.0f;
+  DRYLCL(850.0f, t850, td850, plcl, tlcl);
+  if (dry != SND_MISSING && plcl > 0.0f && plcl <= 500.0f) return t500 - dry;
   const float the = THTAE(850.0f, t850, td850) + 273.15f;
   const float tp = TMST(the, 500.0f, 0.0f);
   if (tp == -9999.0f) return DIAG_MISSING;

@@ -246,9 +246,9 @@ struct Profiles {
   }
 };
 
-// What one data file gives.
+// What the analysis of one hour gives its surface row.
 struct RunState {
-  float storm_u = 0.0f, storm_v = 0.0f;  // storm motion of the last hour written
+  float storm_u = 0.0f, storm_v = 0.0f;  // storm motion of the hour analysed
   float hlcy = kMiss;                    // its helicity
   float lclp = kMiss;                    // its condensation pressure
 };
@@ -298,12 +298,6 @@ class BufkitRun {
       const HourResult r = hour(t, out);
       if (r == HourResult::End) return false;
       if (r == HourResult::Written) ++written_;
-    }
-    for (BufkitSurfaceRow& row : out.rows) {
-      if (row.v[SF_USTM] == kMiss) row.v[SF_USTM] = st_.storm_u;
-      if (row.v[SF_VSTM] == kMiss) row.v[SF_VSTM] = st_.storm_v;
-      if (row.v[SF_HLCY] == kMiss) row.v[SF_HLCY] = st_.hlcy;
-      row.v[SF_CDBP] = st_.lclp;
     }
     return true;
   }
@@ -375,6 +369,12 @@ class BufkitRun {
     SECTDEF.ICRSST = 1;
     SECTDEF.ITIMST = 1;
     out.blocks.push_back(analyse(pr, fhr, out.rows[t].time));
+    // Each hour's row holds that hour's storm motion, helicity and cloud
+    // base (a field the file gives stands), not the last hour's.
+    if (row.v[SF_USTM] == kMiss) row.v[SF_USTM] = st_.storm_u;
+    if (row.v[SF_VSTM] == kMiss) row.v[SF_VSTM] = st_.storm_v;
+    if (row.v[SF_HLCY] == kMiss) row.v[SF_HLCY] = st_.hlcy;
+    row.v[SF_CDBP] = st_.lclp;
     return HourResult::Written;
   }
 
@@ -573,7 +573,7 @@ class BufkitRun {
       l.hght = pr.hght[i];
       b.levels.push_back(l);
     }
-    // What the surface table takes from the last hour written.
+    // What the surface table's row of this hour takes.
     const float d = parm(SoundingParms::RMDIR), s = parm(SoundingParms::RMSPD);
     if (d >= 0.0f && d <= 360.0f && s >= 0.0f && s <= 250.0f) {
       st_.storm_u = -s * std::sin(d * 0.0174533f);

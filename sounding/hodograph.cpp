@@ -137,9 +137,36 @@ HodoMeans hodo_means(std::span<const float> heights, std::span<const float> dirs
     DDFF(su / sw, sv / sw, dir, spd);
   };
   mean(n, m.dir, m.spd);
-  std::size_t low = 0;
-  while (low < n && heights[low] <= 6000.0f) ++low;
-  mean(low, m.dir6, m.spd6);
+  // The 0-6 km mean wind of the 30R75 and 15R85 motions: the mean over
+  // height of the layer from the ground (the lowest level) to 6 km above
+  // it, the wind linear in height between the levels and interpolated at
+  // the top, so a raised station keeps the same layer and the mean does not
+  // lean on where the levels happen to lie.
+  const float ground = n > 0 ? heights[0] : 0.0f;
+  double su = 0.0, sv = 0.0, depth = 0.0;
+  float hprev = 0.0f, uprev = kMissing, vprev = kMissing;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (u[i] == kMissing) continue;
+    const float h = heights[i] - ground;
+    if (uprev != kMissing && h > hprev) {
+      float ht = h, ut = u[i], vt = v[i];
+      if (h > 6000.0f) {
+        const float f = (6000.0f - hprev) / (h - hprev);
+        ht = 6000.0f;
+        ut = uprev + f * (u[i] - uprev);
+        vt = vprev + f * (v[i] - vprev);
+      }
+      const double dz = static_cast<double>(ht) - hprev;
+      su += 0.5 * (static_cast<double>(uprev) + ut) * dz;
+      sv += 0.5 * (static_cast<double>(vprev) + vt) * dz;
+      depth += dz;
+    }
+    if (h >= 6000.0f) break;
+    hprev = h;
+    uprev = u[i];
+    vprev = v[i];
+  }
+  if (depth > 0.0) DDFF(static_cast<float>(su / depth), static_cast<float>(sv / depth), m.dir6, m.spd6);
   return m;
 }
 

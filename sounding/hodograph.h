@@ -62,10 +62,12 @@ const char* hodo_band_label(int band);
 // 0), else the manual value taken in knots.
 float hodo_scale_speed(int mode, int manual, std::span<const float> speeds);
 
-// Means of the kept levels weighted by their position (1, 2, ...): all
-// levels, and the levels from the first up to the first above 6000 m.  A
-// level with a direction outside 0..360 or a speed outside 0..250 takes no
-// part, nor its weight.  -9999 for a mean without any level.
+// Means of the kept levels: the mean of all levels weighted by their
+// position (1, 2, ...), and the 0-6 km mean wind above the ground (the
+// first level) over height, the wind linear in height between the levels.
+// A level with a direction outside 0..360 or a speed outside 0..250 takes
+// no part (in the first, nor its weight).  -9999 for a mean without any
+// level.
 struct HodoMeans {
   float dir = -9999.0f, spd = -9999.0f;    // all kept levels
   float dir6 = -9999.0f, spd6 = -9999.0f;  // 0 to 6 km

@@ -661,7 +661,8 @@ void SOUNDINGSHOWAL(const float* p, const float* t, const float* td, int n, floa
   if (l > 0.0f) {
     const float tl = value_at_pressure(p, t, n, l), tdl = value_at_pressure(p, td, n, l);
     const float t5 = value_at_pressure(p, t, n, 500.0f);
-    if (tl != kMiss && tdl != kMiss && t5 != kMiss) show = t5 - TSA(EPT(tl, tdl, l), 500.0f);
+    const float tp = tl != kMiss && tdl != kMiss ? lifted_parcel_temp(l, tl, tdl, 500.0f) : SND_MISSING;
+    if (t5 != kMiss && tp != SND_MISSING) show = t5 - tp;
   }
   trace("SOUNDINGSHOWAL end");
 }
@@ -717,7 +718,8 @@ void parcel_results(int only, const float* p, const float* t, const float* td, c
     if (text.empty() || end == text.c_str() || !(plev > 0.0f) || plev > 1100.0f) plev = 500.0f;
     const float te = value_at_pressure(p, t, n, plev);
     const float tl = r[C::TLPL], dl = r[C::DLPL], pl = r[C::PLPL];
-    if (te != kMiss && valid(tl) && valid(dl) && valid(pl)) r[S::LIFT] = te - TSA(EPT(tl, dl, pl), plev);
+    const float tp = valid(tl) && valid(dl) && valid(pl) ? lifted_parcel_temp(pl, tl, dl, plev) : SND_MISSING;
+    if (te != kMiss && tp != SND_MISSING) r[S::LIFT] = te - tp;
   }
 
   // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel

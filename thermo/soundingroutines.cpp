@@ -40,15 +40,57 @@ inline float lnp_interp(float px, float p1, float v1, float p2, float v2) {
 void DRYLIFT(float p, float t, float td, float /*x*/, float& plcl, float& tlcl, float& dz) {
   Trace tr("drylift STARTING ", "drylift ENDING ");
   DRYLCL(p, t, td, plcl, tlcl);
-  dz = (t - tlcl) * 1005.7f / 9.80665f;
+  dz = plcl > 0.0f ? (t - tlcl) * 1005.7f / 9.80665f : SND_MISSING;
 }
 
 void DRYLCL(float p, float t, float td, float& plcl, float& tlcl) {
-  const float c = 1.0f / ((t + 273.16f) * 0.28541f);
-  const float e = 4098.026f / ((td + 237.3f) * (td + 237.3f));
-  plcl = p * std::exp((t - td) * e * c / (c - e));
-  tlcl = t + e * (t - td) / (c - e);
-  if (tlcl > 120.0f) tlcl -= 273.16f;
+  plcl = tlcl = SND_MISSING;
+  if (!(p > 0.0f) || !std::isfinite(t) || !std::isfinite(td) || t == SND_MISSING || td == SND_MISSING) return;
+  if (t > 120.0f) t -= 273.16f;  // kelvin
+  if (td > 120.0f) td -= 273.16f;
+  // A dew point above the temperature is saturated air: condensation at p.
+  const float d = std::max(t - td, 0.0f);
+  const float tk = t + 273.15f, tdk = t - d + 273.15f;
+  if (d == 0.0f) {
+    plcl = p;
+    tlcl = t;
+    return;
+  }
+  // Bolton (1980) eq. 22 for the condensation temperature and Poisson's
+  // equation for its pressure: within about 0.1 K at any depression (the
+  // linearised form used before drifted by 50 hPa at a 65 K depression).
+  const float tl0 = 1.0f / (1.0f / (tdk - 56.0f) + std::log(tk / tdk) / 800.0f) + 56.0f;
+  plcl = p * std::pow(tl0 / tk, 3.5f);
+  tlcl = tl0 - 273.15f;
+  // Then narrowed to where the parcel's dry adiabat meets its mixing-ratio
+  // line (to 0.01 hPa), with the mixing ratio and its inverse the other
+  // moisture routines use, so every road finds the same level.
+  if (!(t > -150.0f && t < 100.0f && td > -150.0f)) return;
+  float dw = t - d;
+  const float w0 = W(dw, p);
+  auto excess = [&](float px) { return tk * std::pow(px / p, 0.2857143f) - 273.15f - TMR(w0, px); };
+  float lo = std::max(plcl - 20.0f, 1.0f), hi = std::min(plcl + 20.0f, p);
+  for (int widen = 0; widen < 8 && !(excess(hi) >= 0.0f && excess(lo) <= 0.0f); ++widen) {
+    lo = std::max(lo - 40.0f, 1.0f);
+    hi = std::min(hi + 40.0f, p);
+  }
+  if (!(excess(hi) >= 0.0f && excess(lo) <= 0.0f)) return;
+  while (hi - lo > 0.01f) {
+    const float mid = 0.5f * (lo + hi);
+    (excess(mid) > 0.0f ? hi : lo) = mid;
+  }
+  plcl = 0.5f * (lo + hi);
+  tlcl = tk * std::pow(plcl / p, 0.2857143f) - 273.15f;
+}
+
+float lifted_parcel_temp(float pp, float tp, float tdp, float plev) {
+  if (!(pp > 0.0f) || !(plev > 0.0f) || tp == SND_MISSING || tdp == SND_MISSING) return SND_MISSING;
+  float plcl = 0.0f, tlcl = 0.0f;
+  DRYLCL(pp, tp, tdp, plcl, tlcl);
+  if (!(plcl > 0.0f)) return SND_MISSING;
+  // Still unsaturated at plev: Poisson's equation from the start.
+  if (plev >= plcl) return (tp + 273.15f) * std::pow(plev / pp, 0.2857143f) - 273.15f;
+  return TSA(EPT(tp, tdp, pp), plev);
 }
 
 void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, float tdp, float pp, int& isw,
@@ -58,24 +100,7 @@ void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, fl
   isw = 1;
   plcl = dz = tlcl = tde = we = SND_MISSING;
   DRYLIFT(pp, tp, tdp, 0.0f, plcl, tlcl, dz);
-  // The estimate narrowed to where the parcel's dry adiabat meets its
-  // mixing-ratio line (to 0.01 hPa), so a cold parcel far from saturation
-  // has its level right too.
-  if (plcl > 0.0f && tp > -150.0f && tp < 100.0f && tdp > -150.0f && tdp <= tp) {
-    float d = tdp;
-    const float w0 = W(d, pp), tk0 = tp + 273.15f;
-    auto excess = [&](float px) { return tk0 * std::pow(px / pp, 0.2857143f) - 273.15f - TMR(w0, px); };
-    float lo = std::max(plcl - 50.0f, 1.0f), hi = std::min(plcl + 50.0f, pp);
-    if (excess(hi) > 0.0f && excess(lo) < 0.0f) {
-      while (hi - lo > 0.01f) {
-        const float mid = 0.5f * (lo + hi);
-        (excess(mid) > 0.0f ? hi : lo) = mid;
-      }
-      plcl = 0.5f * (lo + hi);
-      tlcl = tk0 * std::pow(plcl / pp, 0.2857143f) - 273.15f;
-      dz = (tp - tlcl) * 1005.7f / 9.80665f;
-    }
-  }
+  if (!(plcl > 0.0f)) return;
   if (n < 1) return;
   if (n == 1) {
     tde = td[0];
@@ -263,7 +288,13 @@ void INTPOS(float dz, float* z, float* p, float* t, int& n, int& iret) {
         t[k] = t[k - 1];
       }
       const float zm = 0.5f * (z[i - 1] + z[i + 1]);
-      p[i] = INTERP(p[i - 1], p[i + 1], z[i - 1], zm, z[i + 1]);
+      // ln p is nearly linear in height (hydrostatic, slowly varying
+      // temperature): at mid-height the geometric mean of the pressures.
+      // The arithmetic mean put the mid-height temperature at a pressure
+      // up to 10 hPa too high on files with 150 hPa between levels, the
+      // temperature in effect linear in p, which decides CAPE there.
+      p[i] = p[i - 1] > 0.0f && p[i + 1] > 0.0f ? std::sqrt(p[i - 1] * p[i + 1])
+                                                : INTERP(p[i - 1], p[i + 1], z[i - 1], zm, z[i + 1]);
       t[i] = INTERP(t[i - 1], t[i + 1], z[i - 1], zm, z[i + 1]);
       z[i] = zm;
       ++n;

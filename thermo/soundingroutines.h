@@ -21,6 +21,12 @@ void DRYLIFT(float p, float t, float td, float x, float& plcl, float& tlcl, floa
 // Its condensation pressure and temperature alone, without trace lines.
 void DRYLCL(float p, float t, float td, float& plcl, float& tlcl);
 
+// Temperature (Celsius) at plev of the parcel (pp hPa, tp, tdp Celsius)
+// lifted from pp: on its dry adiabat up to its condensation level (DRYLCL),
+// on the saturated adiabat of its EPT above; SND_MISSING when it cannot be
+// lifted.  The lifted and Showalter indices read it.
+float lifted_parcel_temp(float pp, float tp, float tdp, float plev);
+
 // The parcel (tp, tdp, pp) lifted to its condensation level inside the
 // sounding: isw (-1 when tde is below 0 C, else 1), plcl, dz, tlcl, the
 // sounding's dew point tde at plcl and its mixing ratio we (g/kg).  Traced.

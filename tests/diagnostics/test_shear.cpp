@@ -477,7 +477,11 @@ TEST(ShearTerrain, LevelsUnderTheGroundAfterTheGroundsLevelStayOut) {
   double ut = 0, vt = 0;
   linear(6250.0, ut, vt);
   EXPECT_NEAR(run("TCSH", g)[0], std::hypot(ut - ug, vt - vg), 1e-3);
-  EXPECT_NEAR(run("BLKS", g)[0], std::hypot(ut - ug, vt - vg), 1e-3);
+  // The bulk shear takes the wind interpolated at the layer's top, 6000 m
+  // above the ground.
+  double u6 = 0, v6 = 0;
+  linear(zg + 6000.0, u6, v6);
+  EXPECT_NEAR(run("BLKS", g)[0], std::hypot(u6 - ug, v6 - vg), 1e-3);
   // The pressure-weighted mean over the same levels.
   double su = 0, sv = 0, sp = 0, z0 = zg;
   for (double z = 500.0; z <= 6250.0 + 1e-6; z += 250.0) {

@@ -36,6 +36,9 @@
 #include "diagnostics/shear.h"
 #include "sounding/bufkit.h"
 #include "sounding/bufkit_file.h"
+#include "sounding/column.h"
+#include "sounding/hodocmd.h"
+#include "sounding/hodograph.h"
 #include "sounding/skewt.h"
 #include "sounding/sndfixture.h"
 #include "support/moist_reference.h"
@@ -269,8 +272,11 @@ struct RoadFile {
 
   // `wind` gives the wind (m/s) at a row's height above the first row;
   // without it every level has 5 m/s from the west-south-west.
+  // With `hourly`, hour h (0, 3, 6) has its winds h / 3 times stronger
+  // (1, 2, 3 times the profile) and its surface dew point h / 3 K lower, so
+  // its storm motion, helicity and cloud base differ from the other hours'.
   RoadFile(const RefColumn& c, const std::vector<std::array<double, 4>>& below,
-           const zvtest::WindProfile& wind = nullptr) {
+           const zvtest::WindProfile& wind = nullptr, bool hourly = false) {
     f.nx = f.fx.nx = kNx;
     f.ny = f.fx.ny = kNy;
     auto& l = f.fx.layout;
@@ -297,10 +303,11 @@ struct RoadFile {
         fields.push_back({"TEMP", code, h, plane(t + 273.16)});
         fields.push_back({"DWPT", code, h, plane(td + 273.16)});
         const zvtest::Vec2 w = wind ? wind(std::max(z - c.z[0], 0.0)) : zvtest::Vec2{5.0, 2.0};
-        fields.push_back({"UGRD", code, h, plane(w.u)});
-        fields.push_back({"VGRD", code, h, plane(w.v)});
+        const double scale = hourly ? 1.0 + h / 3.0 : 1.0;
+        fields.push_back({"UGRD", code, h, plane(scale * w.u)});
+        fields.push_back({"VGRD", code, h, plane(scale * w.v)});
       };
-      level(" SFC", c.p[0], c.z[0], c.t[0], c.td[0]);
+      level(" SFC", c.p[0], c.z[0], c.t[0], c.td[0] - (hourly ? h / 3.0 : 0.0));
       fields.push_back({"PMSL", " SFC", h, plane(1013.0)});
       for (std::size_t i = 1; i < c.n(); ++i) {
         char code[8];
@@ -487,7 +494,10 @@ void alike(const Answer& a, const Answer& b, const std::string& what) {
   EXPECT_NEAR(a.li, b.li, 0.05);
 }
 
-void three_roads(const std::string& name, const RefColumn& c, const std::vector<std::array<double, 4>>& below = {}) {
+// with_mu false leaves the most-unstable parcel out (for a column whose
+// rows tie for the highest equivalent potential temperature).
+void three_roads(const std::string& name, const RefColumn& c, const std::vector<std::array<double, 4>>& below = {},
+                 bool with_mu = true) {
   RoadFile file(c, below);
   zvtest::white_pane(1100, 640, "diagram");
   ASSERT_EQ(file.open(), 0) << file.f.log();
@@ -502,6 +512,7 @@ void three_roads(const std::string& name, const RefColumn& c, const std::vector<
   for (bool virt : {false, true}) {
     VTMP = virt;
     for (const Choice& ch : choices) {
+      if (!with_mu && ch.option == 0) continue;
       const std::string what = name + " " + ch.word + (virt ? " VTMP" : "");
       const zvtest::RefResult ref = zvtest::ref_parcel(c, ch.start, virt);
       const Answer point = point_road(ch.word);
@@ -1117,4 +1128,221 @@ TEST(ParcelRoads, VirtualTemperatureOneRuleOnEveryRoad) {
     near_rel(bufkit_index(text, "CAPE"), (on ? virt : plain).cape, 0.05, 10.0, on ? "Bufkit VTMP" : "Bufkit");
   }
   VTMP = vtmp;
+}
+
+namespace {
+
+// A dry desert column from an elevated station: 880 hPa at 1200 m, 38 C
+// over a dew point of -27 C (65 K of depression) under a superadiabatic
+// surface layer (2 K less potential temperature above), dry-adiabatic with
+// the same mixing ratio to 550 hPa, then cooling to -55 C at 250 hPa in
+// ln p, isothermal above; the air aloft 25 K below saturation.  Its
+// surface parcel condenses near 335 hPa: still unsaturated at 500 hPa.
+RefColumn dry_elevated_column() {
+  using zvtest::parcelref::mixing;
+  RefColumn c;
+  const double p0 = 880.0, t0 = 38.0, td0 = -27.0;
+  const double theta = (t0 + 273.15) * std::pow(1000.0 / p0, 0.2857) - 2.0;
+  const double w = mixing(td0, p0);
+  add_row(c, p0, 1200.0, t0, td0);
+  const double t550 = theta * std::pow(550.0 / 1000.0, 0.2857) - 273.15;
+  for (int p = 850; p >= 100; p -= 25) {
+    double t = 0, td = 0;
+    if (p >= 550) {
+      t = theta * std::pow(p / 1000.0, 0.2857) - 273.15;
+      td = dew_point_of(w, p);
+    } else {
+      t = p >= 250 ? t550 + (-55.0 - t550) * std::log(550.0 / p) / std::log(550.0 / 250.0) : -55.0;
+      td = t - 25.0;
+    }
+    add_row(c, p, 0.0, t, td);
+  }
+  hypsometric(c);
+  return c;
+}
+
+// The Weisman-Klemp sounding on the few levels of a coarse model file: the
+// ground, 850, 700, 500, 400, 300, 250, 200, 150 and 125 hPa.
+RefColumn coarse_column() {
+  const RefColumn all = weisman_klemp_column();
+  RefColumn c;
+  for (std::size_t i = 0; i < all.n(); ++i) {
+    const int p = static_cast<int>(all.p[i]);
+    if (i == 0 || p == 850 || p == 700 || p == 500 || p == 400 || p == 300 || p == 250 || p == 200 || p == 150 ||
+        p == 125)
+      add_row(c, all.p[i], all.z[i], all.t[i], all.td[i]);
+  }
+  return c;
+}
+
+// The surface parcel (plain temperatures) of column c on the point
+// display, the grid words and the Bufkit file.
+std::array<Answer, 3> surface_parcel_roads(const RefColumn& c) {
+  RoadFile file(c, {});
+  zvtest::white_pane(1100, 640, "diagram");
+  EXPECT_EQ(file.open(), 0) << file.f.log();
+  const bool vtmp = VTMP;
+  VTMP = false;
+  std::array<Answer, 3> a = {point_road("SBSI"), grid_road("SBSI"), bufkit_road("SBSI")};
+  VTMP = vtmp;
+  return a;
+}
+
+// Every row of the Bufkit surface table: the 31 values after the station
+// number and the time.
+std::vector<std::vector<double>> bufkit_surface_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  const std::size_t at = text.find("STN YYMMDD/HHMM");
+  if (at == std::string::npos) return rows;
+  std::stringstream s(text.substr(at));
+  std::vector<std::string> words;
+  for (std::string w; s >> w;) words.push_back(w);
+  for (std::size_t r = 33; r + 33 <= words.size(); r += 33) {
+    std::vector<double> v;
+    for (std::size_t k = r + 2; k < r + 33; ++k) v.push_back(std::stod(words[k]));
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// The condensation level of a parcel 65 K from saturation, and the lifted
+// index of a parcel still unsaturated at 500 hPa, on every road: the
+// textbook reference (Bolton 1980 eq. 22 with Poisson's equation, checked
+// against the exact crossing of the dry adiabat with the mixing-ratio line;
+// the parcel on its dry adiabat to 500 hPa) against the point display's
+// analysis, the grid words and the Bufkit file for the surface, mixed-layer
+// and most-unstable parcels, and the LCL height above the ground on the
+// dumped grid words and the box, on an elevated station.
+TEST(ParcelRoads, DryColumnCondensationLevelAndLiftedIndex) {
+  const RefColumn c = dry_elevated_column();
+  double pl = 0, tl = 0;
+  zvtest::parcelref::lcl(c.p[0], c.t[0], c.td[0], pl, tl);
+  const double exact = zvtest::parcelref::exact_lcl(c.p[0], c.t[0], c.td[0]);
+  EXPECT_NEAR(pl, exact, 1.0);
+  ASSERT_LT(exact, 450.0) << "the parcel must stay unsaturated at 500 hPa";
+  const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
+  std::printf("dry column: surface-parcel LCL %.1f hPa (exact %.1f), %.0f m above the ground, LI %.2f K\n", pl,
+              exact, height_of(c, pl), sb.li);
+  // The condensation levels within 1 hPa of the exact one on every road.
+  {
+    const auto [point, grid, buf] = surface_parcel_roads(c);
+    std::printf("  quantity | reference | grid | box | Bufkit\n");
+    std::printf("  sbLCL (hPa) | %.1f | %.1f | %.1f | %.1f\n", exact, grid.plcl, point.plcl, buf.plcl);
+    std::printf("  sbLI (K) | %.2f | %.2f | %.2f | %.2f\n", sb.li, grid.li, point.li, buf.li);
+    for (const Answer* a : {&point, &grid, &buf}) {
+      EXPECT_NEAR(a->plcl, exact, 1.0);
+      EXPECT_NEAR(a->li, sb.li, 0.3);
+    }
+  }
+  three_roads("dry elevated", c);
+  const zvtest::WindProfile light = [](double h) { return zvtest::Vec2{3.0 + 0.002 * h, 1.0 + 0.001 * h}; };
+  wind_roads("dry elevated", c, light);
+}
+
+// On a file with few levels the column between them is linear in ln p
+// (temperature nearly linear in height): CAPE, CIN and the levels of the
+// three parcels on every road against the reference, which interpolates in
+// ln p between the rows.
+TEST(ParcelRoads, CoarseLevelsBetweenRowsLinearInLnP) {
+  const RefColumn c = coarse_column();
+  ASSERT_EQ(c.n(), 10u);
+  const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
+  const auto [point, grid, buf] = surface_parcel_roads(c);
+  std::printf("coarse column\n  quantity | reference | grid | box | Bufkit\n");
+  std::printf("  sbCAPE | %.0f | %.0f | %.0f | %.0f\n", sb.cape, grid.cape, point.cape, buf.cape);
+  std::printf("  sbCIN | %.1f | %.1f | %.1f | %.1f\n", sb.cin, grid.cin, point.cin, buf.cin);
+  // Its rows at the ground and 850 hPa tie for the most unstable parcel.
+  three_roads("coarse Weisman-Klemp", c, {}, false);
+}
+
+// Bulk shear and the shear vectors: the wind at the layer's top minus the
+// wind at its bottom, both interpolated in height above the ground (the
+// definition; a file's levels seldom lie at 3 or 6 km), with their signs,
+// at sea level and on ground 1000 m higher; and the 30R75 and 15R85 motions
+// of the HODO box over the 0-6 km layer above the ground, the same on both.
+TEST(ParcelRoads, BulkShearShearVectorsAndHodographMotionsAboveTheGround) {
+  const zvtest::WindProfile quarter = quarter_circle;
+  const RefColumn wk = weisman_klemp_column();
+  std::array<std::array<double, 4>, 2> motions{};
+  for (int raise : {0, 1000}) {
+    const RefColumn c = raised(wk, raise);
+    SCOPED_TRACE(raise);
+    RoadFile file(c, {}, quarter);
+    zvtest::white_pane(1100, 640, "diagram");
+    ASSERT_EQ(file.open(), 0) << file.f.log();
+    const zvtest::WindProfile w = as_written(c, quarter);
+    auto shear = [&](double bot, double top) {
+      return zvtest::Vec2{w(top).u - w(bot).u, w(top).v - w(bot).v};
+    };
+    const zvtest::Vec2 s06 = shear(0, 6000), s03 = shear(0, 3000), s36 = shear(3000, 6000);
+    const std::vector<double> d =
+        dump_at_point(file.f.fx.dir.path(), {"DUMP BLKS", "DUMP SHRVCT03U", "DUMP SHRVCT03V", "DUMP SHRVCT36U",
+                                             "DUMP SHRVCT36V"});
+    std::printf("ground %d m\n  quantity | reference | grid (DUMP)\n", raise);
+    std::printf("  BLKS | %.2f | %.2f\n", s06.speed(), d[0]);
+    std::printf("  SHRVCT03 | %.2f %.2f | %.2f %.2f\n", s03.u, s03.v, d[1], d[2]);
+    std::printf("  SHRVCT36 | %.2f %.2f | %.2f %.2f\n", s36.u, s36.v, d[3], d[4]);
+    EXPECT_NEAR(d[0], s06.speed(), 0.05);
+    EXPECT_NEAR(d[1], s03.u, 0.05);
+    EXPECT_NEAR(d[2], s03.v, 0.05);
+    EXPECT_NEAR(d[3], s36.u, 0.05);
+    EXPECT_NEAR(d[4], s36.v, 0.05);
+
+    // The HODO box: 30 degrees to the right of and 75 % of the 0-6 km mean
+    // wind above the ground, 15 degrees and 85 % (knots).
+    HodoRecord rec;
+    std::string msg;
+    ASSERT_EQ(hodograph(sndtest::slots(std::string("HODO ") + kPoint), msg, &rec), 0) << msg;
+    motions[raise == 0 ? 0 : 1] = {HODSTRM.DIR3075, HODSTRM.SPD3075, HODSTRM.DIR1585, HODSTRM.SPD1585};
+    double mu = 0, mv = 0;
+    for (int h = 0; h < 6000; h += 10) {
+      mu += 0.5 * (w(h).u + w(h + 10).u) / 600.0;
+      mv += 0.5 * (w(h).v + w(h + 10).v) / 600.0;
+    }
+    const double dir = std::atan2(-mu, -mv) * 180.0 / M_PI + 360.0, spd = std::hypot(mu, mv) * KNOTS_PER_MS;
+    std::printf("  30R75 | %.1f deg %.1f kt | box %.1f deg %.1f kt\n", std::fmod(dir + 30.0, 360.0), 0.75 * spd,
+                std::fmod(HODSTRM.DIR3075, 360.0f), HODSTRM.SPD3075);
+    EXPECT_NEAR(std::fmod(HODSTRM.DIR3075, 360.0f), std::fmod(dir + 30.0, 360.0), 5.0);
+    EXPECT_NEAR(HODSTRM.SPD3075, 0.75 * spd, 0.1 * spd);
+  }
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(motions[0][k], motions[1][k], 0.1) << k;
+}
+
+// A Bufkit file whose hours differ (winds 1, 2 and 3 times the profile, the
+// surface dew point falling 1 K an hour step): each hour's row of the
+// surface table holds that hour's storm motion (Bunkers et al. 2000),
+// 0-3 km helicity and cloud base (the surface parcel's condensation
+// pressure, Bolton 1980), not the last hour's.
+TEST(ParcelRoads, BufkitRowsHoldTheirOwnHour) {
+  const zvtest::WindProfile quarter = quarter_circle;
+  const RefColumn c = weisman_klemp_column();
+  RoadFile file(c, {}, quarter, true);
+  zvtest::white_pane(1100, 640, "diagram");
+  ASSERT_EQ(file.open(), 0) << file.f.log();
+  const bool vtmp = VTMP;
+  VTMP = false;
+  const std::string text = bufkit_text("SBSI");
+  VTMP = vtmp;
+  const std::vector<std::vector<double>> rows = bufkit_surface_rows(text);
+  ASSERT_EQ(rows.size(), 3u) << text;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const double scale = 1.0 + k;
+    const zvtest::WindProfile written = as_written(c, quarter);
+    const zvtest::WindProfile w = [written, scale](double h) {
+      const zvtest::Vec2 v = written(h);
+      return zvtest::Vec2{scale * v.u, scale * v.v};
+    };
+    const zvtest::Vec2 rm = zvtest::bunkers_motion(w, true);
+    const double h3 = zvtest::helicity(w, 3000.0, rm);
+    const double lclp = zvtest::parcelref::exact_lcl(c.p[0], c.t[0], c.td[0] - k);
+    const std::vector<double>& r = rows[static_cast<std::size_t>(k)];
+    std::printf("hour %d: USTM %.2f VSTM %.2f HLCY %.1f CDBP %.2f | reference %.2f %.2f %.1f %.2f\n", 3 * k,
+                r[SF_USTM], r[SF_VSTM], r[SF_HLCY], r[SF_CDBP], rm.u, rm.v, h3, lclp);
+    EXPECT_LT(std::hypot(r[SF_USTM] - rm.u, r[SF_VSTM] - rm.v), 0.05 * rm.speed() + 0.1);
+    EXPECT_NEAR(r[SF_HLCY], h3, 0.05 * std::fabs(h3));
+    EXPECT_NEAR(r[SF_CDBP], lclp, 1.0);
+  }
 }

@@ -483,8 +483,8 @@ TEST(BufkitCommand, ThreeHourRunWritesEveryHourWithTheStoredValues) {
     EXPECT_NEAR(row.v[SF_TD2M], 5.0, 0.02);
     EXPECT_EQ(row.v[SF_WSYM], 999.0);
     EXPECT_EQ(row.v[SF_SNFL], -9999.0);
-    // The last hour's condensation pressure in every row.
-    EXPECT_EQ(row.v[SF_CDBP], r.soundings.back().index.at("LCLP"));
+    // Each row holds its own hour's condensation pressure.
+    EXPECT_EQ(row.v[SF_CDBP], s.index.at("LCLP"));
   }
 }
 
@@ -639,11 +639,14 @@ TEST(BufkitCommand, HourWithoutSurfacePressureKeepsItsRowAndFallbacks) {
   EXPECT_EQ(row.time, "261212/0300");
   EXPECT_NEAR(row.v[SF_PMSL], 1013.0, 0.006);
   for (int c : {SF_PRES, SF_T2MS, SF_TD2M, SF_SKTC}) EXPECT_EQ(row.v[static_cast<std::size_t>(c)], -9999.0) << c;
-  // The four fallbacks come from the last hour written.
+  // The hour without a sounding has no storm motion, helicity or cloud
+  // base of its own: missing, not another hour's; the written hours hold
+  // their own.
   const BufkitPart& part = rec.parts.at(0);
-  EXPECT_EQ(row.v[SF_CDBP], r.soundings.back().index.at("LCLP"));
-  EXPECT_EQ(part.rows[1].v[SF_USTM], part.rows[2].v[SF_USTM]);
-  EXPECT_EQ(part.rows[1].v[SF_HLCY], part.rows[2].v[SF_HLCY]);
+  for (int c : {SF_CDBP, SF_USTM, SF_VSTM, SF_HLCY}) EXPECT_EQ(row.v[static_cast<std::size_t>(c)], -9999.0) << c;
+  EXPECT_EQ(r.rows[0].v[SF_CDBP], r.soundings.front().index.at("LCLP"));
+  EXPECT_EQ(r.rows[2].v[SF_CDBP], r.soundings.back().index.at("LCLP"));
+  EXPECT_NE(part.rows[2].v[SF_USTM], -9999.0f);
   EXPECT_EQ(row.v[SF_WSYM], 999.0);
 }
 

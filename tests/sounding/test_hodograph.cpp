@@ -182,21 +182,29 @@ TEST_F(Hodograph, MappingTraceLinesInFreeFormat) {
   }
 }
 
-TEST(HodographMeans, PositionWeighted) {
-  // Winds from the west (u toward the east) of 10, 20, 30 knots.
+TEST(HodographMeans, PositionWeightedAndZeroToSixKilometresOverHeight) {
+  // Winds from the west (u toward the east) of 10, 20, 30 knots at 500,
+  // 1500 and 2500 m (the ground at 500 m): the mean over the 2000 m above
+  // the ground of a wind linear in height is 20 knots.
   const std::vector<float> h = {500, 1500, 2500}, d = {270, 270, 270};
   HodoMeans m = hodo_means(h, d, std::vector<float>{10, 20, 30});
   EXPECT_NEAR(m.spd, 140.0f / 6.0f, 1e-3);
   EXPECT_NEAR(m.dir, 270.0f, 1e-3);
-  EXPECT_NEAR(m.spd6, 140.0f / 6.0f, 1e-3);
+  EXPECT_NEAR(m.spd6, 20.0f, 1e-3);
+  EXPECT_NEAR(m.dir6, 270.0f, 1e-3);
   // A speed beyond 250 knots takes no part, nor its weight.
   m = hodo_means(h, d, std::vector<float>{10, 300, 30});
   EXPECT_NEAR(m.spd, 25.0f, 1e-3);
-  // The 0-6 km walk stops at the first height above 6000 m.
+  EXPECT_NEAR(m.spd6, 20.0f, 1e-3);
+  // The layer ends 6000 m above the ground, the wind interpolated there
+  // (10 + 6000 / 6500 x 10 knots); the levels above take no part.
   m = hodo_means(std::vector<float>{500, 7000, 2000}, d, std::vector<float>{10, 20, 30});
-  EXPECT_NEAR(m.spd6, 10.0f, 1e-3);
+  EXPECT_NEAR(m.spd6, 0.5f * (10.0f + 10.0f + 6000.0f / 6500.0f * 10.0f), 1e-3);
   EXPECT_NEAR(m.spd, 140.0f / 6.0f, 1e-3);
-  // No usable wind, or the first height above 6000 m: missing, never NaN.
+  // Raised 1000 m: the same layer above the ground, the same mean.
+  m = hodo_means(std::vector<float>{1500, 8000, 3000}, d, std::vector<float>{10, 20, 30});
+  EXPECT_NEAR(m.spd6, 0.5f * (10.0f + 10.0f + 6000.0f / 6500.0f * 10.0f), 1e-3);
+  // No usable wind, or no layer above the ground: missing, never NaN.
   m = hodo_means(std::vector<float>{7000, 500}, std::vector<float>{270, 270}, std::vector<float>{10, 10});
   EXPECT_EQ(m.dir6, kMissing);
   EXPECT_EQ(m.spd6, kMissing);
@@ -211,18 +219,29 @@ TEST_F(Hodograph, StormMotionsOnAnAnalyticProfile) {
   const Profile p = analytic_profile();
   const int n = static_cast<int>(p.h.size());
   DRAW_HODO(p.h, p.dir, p.spd, n, kMissing, kMissing, kMissing, kMissing, kMissing, kMissing, 70.0f);
-  // The 0-6 km mean by the position weighting, in double precision.
-  double su = 0, sv = 0, sw = 0, au = 0, av = 0, aw = 0;
+  // The mean of all levels by the position weighting, and the 0-6 km mean
+  // above the ground (the first level) over height, the wind linear in
+  // height between the levels, on 1 m steps, in double precision.
+  double au = 0, av = 0, aw = 0;
+  std::vector<double> us, vs;
   for (int i = 0; i < n; ++i) {
     const double r = p.dir[i] * M_PI / 180.0, w = i + 1;
     const double u = -p.spd[i] * std::sin(r), v = -p.spd[i] * std::cos(r);
     au += w * u;
     av += w * v;
     aw += w;
-    if (p.h[i] > 6000.0f) continue;
-    su += w * u;
-    sv += w * v;
-    sw += w;
+    us.push_back(u);
+    vs.push_back(v);
+  }
+  double su = 0, sv = 0, sw = 0;
+  for (double z = 0.5; z < 6000.0; z += 1.0) {
+    const double hz = p.h[0] + z;
+    int k = 1;
+    while (k + 1 < n && p.h[k] < hz) ++k;
+    const double f = (hz - p.h[k - 1]) / (p.h[k] - p.h[k - 1]);
+    su += us[k - 1] + f * (us[k] - us[k - 1]);
+    sv += vs[k - 1] + f * (vs[k] - vs[k - 1]);
+    sw += 1.0;
   }
   const double spd6 = std::hypot(su / sw, sv / sw);
   const double dir6 = std::atan2(su / sw, sv / sw) * 180.0 / M_PI + 180.0;

@@ -65,6 +65,19 @@ inline void lcl(double p0, double t0, double td0, double& pl, double& tl) {
   pl = p0 * std::pow(tl / tk, 1.0 / kKappa);
 }
 
+// The condensation pressure where the parcel's dry adiabat meets its
+// mixing-ratio line (Bolton's saturation vapour pressure), by halving.
+inline double exact_lcl(double p0, double t0, double td0) {
+  const double w0 = mixing(td0, p0), tk = t0 + 273.15;
+  double lo = 1.0, hi = p0;
+  for (int k = 0; k < 100; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    const double t = tk * std::pow(mid / p0, kKappa) - 273.15;
+    (mixing(t, mid) > w0 ? hi : lo) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 inline double theta_e(double p, double t, double td) {
   const double w = mixing(td, p), tk = t + 273.15;
   double pl = 0, tl = 0;

@@ -138,9 +138,15 @@ TEST(SharpFunctions, PublishedValues) {
   EXPECT_NEAR(FTHETA(850, 10, 1000), 23.46f, 0.01f);
   EXPECT_FLOAT_EQ(FTHETA(700, -3, 700), -3);
   float pl = 0, tl = 0;
+  // Bolton (1980) eq. 22 with Poisson's equation: 280.93 K, 861.6 hPa.
   FDRYLIFT(1000, 20, 10, pl, tl);
-  EXPECT_NEAR(pl, 864.6f, 0.1f);
-  EXPECT_NEAR(tl, 7.83f, 0.02f);
+  EXPECT_NEAR(pl, 861.6f, 0.5f);
+  EXPECT_NEAR(tl, 7.78f, 0.06f);
+  // 65 K from saturation: where the dry adiabat meets the mixing-ratio line
+  // (Bolton's eq. 22 gives 335.0 hPa, -37.0 C).
+  FDRYLIFT(880, 38, -27, pl, tl);
+  EXPECT_NEAR(pl, 335.0f, 1.0f);
+  EXPECT_NEAR(tl, -37.0f, 0.3f);
   FDRYLIFT(1000, M, 10, pl, tl);
   EXPECT_EQ(pl, M);
   EXPECT_EQ(tl, M);
