@@ -342,3 +342,26 @@ TEST(FirstSession, PromptDoesNotCoverTheLinesOfTheCommand) {
     kit::write_image((fs::current_path() / (std::string("text_rows_") + c.tag + ".png")).string(), top);
   }
 }
+
+// A section word without its point asks for it; an answer that is not a
+// point (a station name typed at the latitude/longitude prompt, or keys
+// left over from elsewhere run into it) says so instead of ending silently.
+TEST(FirstSession, SectionPromptSaysWhenTheAnswerIsNotAPoint) {
+  if (zvtest::ran_in_fresh_process()) return;
+  Session s;
+  s.start();
+  s.command("HGHT 500");
+  struct Case {
+    const char* line;
+    const char* answer;
+    const char* said;
+  };
+  const Case cases[] = {{"TSCT", "kdenTEMP", " NOT A LAT/LON POINT: kdenTEMP"},
+                        {"XSCT", "40 100 kden", " NOT FOUR NUMBERS: 40 100 kden"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    kit::script::push_command(c.answer);
+    s.command(c.line);
+    EXPECT_TRUE(has(s.log(), c.said)) << s.log().substr(s.log().size() > 3000 ? s.log().size() - 3000 : 0);
+  }
+}
