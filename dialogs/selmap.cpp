@@ -337,7 +337,7 @@ bool SelectionWindow::run() {
   o.y = 0;
   o.width = 711;
   o.height = 551;
-  o.flags = kit::WIN_CAPTION | kit::WIN_OWNED;
+  o.flags = kit::WIN_CAPTION | kit::WIN_OWNED | kit::WIN_MODAL;
   child_ = kit::open_child(o);
   if (child_ < 0) {
     logline(std::string(ids_.title) + ": THE WINDOW CANNOT BE OPENED");

@@ -643,8 +643,10 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
           return off_grid_reported ? cross_reset() : cross_refused();
         if (first_word(answer) == "9999") return cross_reset();
         std::vector<float> v;
-        if (trim(answer).empty() || !read_numbers(answer, 4, v))
+        if (trim(answer).empty() || !read_numbers(answer, 4, v)) {
+          if (!trim(answer).empty()) refuse(" NOT FOUR NUMBERS: " + std::string(trim(answer)));
           return off_grid_reported ? cross_reset() : cross_refused();
+        }
         std::copy(v.begin(), v.end(), e.v);
         logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
       } else {
@@ -980,7 +982,10 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
           return time_refused();
         if (first_word(answer) == "9999") return time_reset();
         std::vector<float> v;
-        if (trim(answer).empty() || !read_numbers(answer, 2, v)) return time_refused();
+        if (trim(answer).empty() || !read_numbers(answer, 2, v)) {
+          if (!trim(answer).empty()) refuse(" NOT A LAT/LON POINT: " + std::string(trim(answer)));
+          return time_refused();
+        }
         lat = v[0];
         lon = v[1];
       } else {

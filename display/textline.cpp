@@ -52,9 +52,13 @@ bool text_rows_hold_message() { return g_message_held; }
 
 void row_band(int irow, const RowMetrics& m, int& top, int& bottom) {
   if (irow == PROMPT_TOP_ROW) {
-    // Above the text of rows 0 and 1: the first row of pixels is the edge.
+    // Above the letters of rows 0 and 1, a pixel clear of them: clearing
+    // this band or writing into it never touches the message held there.
+    // The first row of pixels is the edge.
+    int top0 = 0, bottom0 = 0;
+    row_band(0, m, top0, bottom0);
     top = 1;
-    bottom = m.rowpix;
+    bottom = std::max(top + 4, std::max(top0, bottom0 - m.rowpix + 1) - 2);
     return;
   }
   const int d = irow == 0 ? 1 : irow;

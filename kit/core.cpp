@@ -381,6 +381,7 @@ int open_child(const ChildOptions& opts) {
   }
   c.toolbar = opts.toolbar_id;
   c.hide_on_close = (opts.flags & WIN_HIDE_ON_CLOSE) != 0;
+  c.modal = (opts.flags & WIN_MODAL) != 0;
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
   cairo_set_source_rgb(c.surf->cr, 1, 1, 1);
   cairo_paint(c.surf->cr);

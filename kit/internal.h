@@ -186,6 +186,7 @@ struct Window {
   bool report_moves = false;    // mouse moves and releases delivered
   bool report_releases = false;
   bool hide_on_close = false;   // child: its close button hides it
+  bool modal = false;           // child: holds the program until it closes
   bool hidden = false;          // child: hidden by the user or the program
 };
 

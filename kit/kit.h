@@ -110,6 +110,10 @@ enum WindowFlags : int {
   // Child window whose close button (or Alt+F4) only hides it: no close
   // event reaches the program; show_child() shows it again.
   WIN_HIDE_ON_CLOSE = 1024,
+  // Child window that holds the program until it closes (a selection window
+  // the program waits on): it opens and stays above the root, and the root
+  // and the other windows take no pointer or keys while it is up.
+  WIN_MODAL = 2048,
 };
 
 // Where a WIN_BESIDE_ROOT child of the given outer size goes, for a root

@@ -136,6 +136,15 @@ bool screen_screenshot(Image& img);
 // The title of the modal window (message box, modal dialog) that is up and
 // mapped, "" when none is.
 std::string modal_title();
+// True when a shown child window lies above the main window on the screen
+// (stacking order of the screen's top-level windows).
+bool child_above_main(int child);
+// The title of the window that holds the program now (a message box, a
+// dialog the program waits on, a selection window), "" when none does;
+// above is set when it lies above the main window on the screen.
+std::string holding_window(bool& above);
+// Where a toolbar button of the main window lies on the screen.
+bool toolbar_button_place(int id, int& x, int& y, int& w, int& h);
 }  // namespace window_test
 
 }  // namespace kit

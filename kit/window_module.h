@@ -22,7 +22,7 @@ namespace kit::detail {
 // then along the program's library path.
 inline constexpr const char* kWindowModuleFile = "zorvantix-window.so";
 inline constexpr const char* kWindowModuleEntry = "zv_window_module_v1";
-inline constexpr int kWindowModuleVersion = 2;
+inline constexpr int kWindowModuleVersion = 3;
 
 // The test automation calls the module carries (window.h, window_test):
 // return type, name, parameters, the call's arguments.
@@ -66,7 +66,10 @@ inline constexpr int kWindowModuleVersion = 2;
   X(bool, child_mapped, (int child), (child))                                                 \
   X(bool, command_has_focus, (), ())                                                          \
   X(bool, screen_screenshot, (Image& img), (img))                                             \
-  X(std::string, modal_title, (), ())
+  X(std::string, modal_title, (), ())                                                         \
+  X(bool, child_above_main, (int child), (child))                                             \
+  X(std::string, holding_window, (bool& above), (above))                                      \
+  X(bool, toolbar_button_place, (int id, int& x, int& y, int& w, int& h), (id, x, y, w, h))
 
 struct WindowModule {
   int version = 0;

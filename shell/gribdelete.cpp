@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 #include "common/paths.h"
@@ -74,18 +75,13 @@ bool starts_as_grib(const std::string& path) {
   return b[0] == 'G' && b[1] == 'R' && b[2] == 'I' && b[3] == 'B';
 }
 
-GribFolderScan downloaded_grib_files(std::string_view setting) {
-  GribFolderScan scan;
-  const std::string dir(trim(setting));
-  if (dir.empty()) {
-    scan.refusal = "The folder setting is blank";
-    return scan;
-  }
-  const std::string rdir = resolve(dir);
-  const fs::path folder = rdir.empty() ? fs::path() : canonical_of(rdir);
+FolderScan files_of_kind(const std::string& dir, const FileKindTest& kind, bool missing_is_empty) {
+  FolderScan scan;
   std::error_code ec;
+  const fs::path folder = dir.empty() ? fs::path() : canonical_of(dir);
+  if (folder.empty() && missing_is_empty && !dir.empty() && !fs::exists(fs::symlink_status(dir, ec))) return scan;
   if (folder.empty() || !fs::is_directory(folder, ec)) {
-    scan.refusal = "The folder setting is not a folder: " + dir;
+    scan.refusal = "Not a folder: " + dir;
     return scan;
   }
   scan.folder = folder.string();
@@ -94,21 +90,18 @@ GribFolderScan downloaded_grib_files(std::string_view setting) {
     const std::string name = p.filename().string();
     const fs::file_status st = fs::symlink_status(p, ec);
     if (ec) break;
-    if (fs::is_directory(st)) continue;  // folders (WAFS, MOS, USER) are not this item's
+    if (fs::is_directory(st)) continue;  // sub-folders are never this item's
     if (!fs::is_regular_file(st)) {
       scan.kept.push_back(name + " (not a plain file)");
-      continue;
-    }
-    if (is_installation_table(name)) {
-      scan.kept.push_back(name + " (installation table)");
       continue;
     }
     if (!path_inside_folder(p.string(), scan.folder)) {
       scan.kept.push_back(name + " (outside the folder)");
       continue;
     }
-    if (!starts_as_grib(p.string())) {
-      scan.kept.push_back(name + " (not a GRIB file)");
+    const std::string why = kind(p.string(), name);
+    if (!why.empty()) {
+      scan.kept.push_back(name + " (" + why + ")");
       continue;
     }
     scan.files.push_back(p.string());
@@ -121,57 +114,177 @@ GribFolderScan downloaded_grib_files(std::string_view setting) {
   return scan;
 }
 
-int delete_downloaded_grib(std::string_view setting, std::string_view kind) {
-  const std::string k(kind);
-  const std::string title = "Delete " + std::string(k == "MOS" ? "MOS" : "Regular") + " GRIB Files";
-  const GribFolderScan scan = downloaded_grib_files(setting);
-  if (!scan.refusal.empty()) {
-    logline("MENU: - " + title + ": " + scan.refusal);
-    kit::message_box("Error", scan.refusal + "\nNothing was deleted.", kit::MsgButtons::Ok, kit::MsgIcon::Stop);
-    return 0;
+namespace {
+
+// A GRIB file the downloader left: not a shipped table, starting "GRIB".
+std::string grib_kind(const std::string& path, const std::string& name) {
+  if (is_installation_table(name)) return "installation table";
+  if (!starts_as_grib(path)) return "not a GRIB file";
+  return {};
+}
+
+// An observation or front file of the downloader: any plain file but the
+// hidden ones (a folder's ".keep" marker).
+std::string observation_kind(const std::string&, const std::string& name) {
+  if (!name.empty() && name[0] == '.') return "hidden file";
+  return {};
+}
+
+std::string files_word(std::size_t n, const std::string& kind) {
+  return std::to_string(n) + " " + kind + " file" + (n == 1 ? "" : "s");
+}
+
+// The resolved, existing folder a setting names, or why it cannot be used.
+std::string setting_folder(std::string_view setting, std::string& refusal) {
+  const std::string dir(trim(setting));
+  if (dir.empty()) {
+    refusal = "The folder setting is blank";
+    return {};
   }
-  for (const std::string& why : scan.kept) logline("MENU: - " + title + ": KEPT " + why);
-  const std::size_t n = scan.files.size();
+  const std::string rdir = resolve(dir);
+  const fs::path folder = rdir.empty() ? fs::path() : canonical_of(rdir);
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
+    refusal = "The folder setting is not a folder: " + dir;
+    return {};
+  }
+  return folder.string();
+}
+
+}  // namespace
+
+GribFolderScan downloaded_grib_files(std::string_view setting) {
+  std::string refusal;
+  const std::string folder = setting_folder(setting, refusal);
+  if (folder.empty()) {
+    GribFolderScan scan;
+    scan.refusal = refusal;
+    return scan;
+  }
+  return files_of_kind(folder, grib_kind, false);
+}
+
+int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, const FileKindTest& kind) {
+  const std::string& title = words.title;
+  std::size_t n = 0;
+  std::vector<const KindFolder*> with_files;
+  for (const KindFolder& f : folders) {
+    if (!f.scan.refusal.empty()) {
+      logline("MENU: - " + title + ": " + f.scan.refusal);
+      kit::message_box("Error", f.scan.refusal + "\nNothing was deleted.", kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+      return 0;
+    }
+    for (const std::string& why : f.scan.kept) logline("MENU: - " + title + ": KEPT " + why);
+    n += f.scan.files.size();
+    if (!f.scan.files.empty()) with_files.push_back(&f);
+  }
+  // the folders named in the boxes, each with its count when there are several
+  auto where = [&](const std::vector<const KindFolder*>& list) {
+    std::string t;
+    for (const KindFolder* f : list)
+      t += "\n" + f->scan.folder + (list.size() > 1 ? " (" + std::to_string(f->scan.files.size()) + ")" : "");
+    return t;
+  };
   if (n == 0) {
-    logline("MENU: - " + title + ": NO DOWNLOADED GRIB FILES IN " + scan.folder);
-    kit::message_box(title, "No downloaded " + k + " GRIB files in\n" + scan.folder +
-                                "\nNothing was deleted (installation tables are never deleted).",
+    std::vector<const KindFolder*> all;
+    std::string logged;
+    for (const KindFolder& f : folders) {
+      if (f.scan.folder.empty()) continue;  // a folder that does not exist holds nothing
+      all.push_back(&f);
+      logged += " " + f.scan.folder;
+    }
+    logline("MENU: - " + title + ": NO " + upper_ascii(words.kind) + " FILES IN" + logged);
+    kit::message_box(title, "No " + words.kind + " files in" + (all.empty() ? "\n(no such folder)" : where(all)) +
+                                "\nNothing was deleted" + (words.note_none.empty() ? "" : " " + words.note_none) + ".",
                      kit::MsgButtons::Ok, kit::MsgIcon::Info);
     return 0;
   }
-  const std::string question = "Delete " + std::to_string(n) + " downloaded " + k + " GRIB file" +
-                               (n == 1 ? "" : "s") + " in\n" + scan.folder + "?";
+  const std::string question = "Delete " + files_word(n, words.kind) + " in" + where(with_files) + "?";
   if (kit::message_box(title, question, kit::MsgButtons::YesNoDefaultNo, kit::MsgIcon::Question) != kit::ANS_YES) {
     logline("MENU: - " + title + ": NOT CONFIRMED, NOTHING DELETED");
     return 0;
   }
   int removed = 0;
-  std::vector<std::string> failed;
-  for (const std::string& p : scan.files) {
-    std::error_code ec;
-    // The file is looked at again just before it goes: only a plain GRIB
-    // file still inside the folder is removed.
-    const fs::file_status st = fs::symlink_status(p, ec);
-    if (!ec && fs::is_regular_file(st) && path_inside_folder(p, scan.folder) && starts_as_grib(p) &&
-        fs::remove(fs::path(p), ec) && !ec) {
-      ++removed;
-      logline("MENU: - " + title + ": DELETED " + p);
-    } else {
-      failed.push_back(fs::path(p).filename().string());
-      logline("MENU: - " + title + ": NOT DELETED " + p);
+  std::string failures;
+  for (const KindFolder* f : with_files) {
+    int gone = 0;
+    std::vector<std::string> failed;
+    for (const std::string& p : f->scan.files) {
+      std::error_code ec;
+      // The file is looked at again just before it goes: only a plain file
+      // of the kind still inside the folder is removed.
+      const fs::file_status st = fs::symlink_status(p, ec);
+      const std::string name = fs::path(p).filename().string();
+      if (!ec && fs::is_regular_file(st) && path_inside_folder(p, f->scan.folder) && kind(p, name).empty() &&
+          fs::remove(fs::path(p), ec) && !ec) {
+        ++gone;
+        logline("MENU: - " + title + ": DELETED " + p);
+      } else {
+        failed.push_back(name);
+        logline("MENU: - " + title + ": NOT DELETED " + p);
+      }
     }
-  }
-  if (!failed.empty()) {
+    removed += gone;
+    if (failed.empty()) continue;
     std::string names;
     for (std::size_t i = 0; i < failed.size() && i < 5; ++i) names += "\n" + failed[i];
     if (failed.size() > 5) names += "\n...";
-    kit::message_box("Error", "Failed to delete " + k + " GRIB files: " + std::to_string(removed) + " of " +
-                                  std::to_string(n) + " deleted; not deleted:" + names);
+    failures += (failures.empty() ? "" : "\n") + f->failure + ": " + std::to_string(gone) + " of " +
+                std::to_string(f->scan.files.size()) + " deleted; not deleted:" + names;
+  }
+  if (!failures.empty()) {
+    kit::message_box("Error", failures);
     return removed;
   }
-  kit::message_box(k + " GRIB Files Deleted", std::to_string(removed) + " " + k + " GRIB file" +
-                                                  (removed == 1 ? "" : "s") + " deleted from\n" + scan.folder);
+  const std::string first = words.done_first.empty() ? std::string() : words.done_first + "\n";
+  kit::message_box(words.done_title,
+                   first + files_word(static_cast<std::size_t>(removed), words.done_kind) + " deleted from" + where(with_files));
   return removed;
+}
+
+int delete_downloaded_grib(std::string_view setting, std::string_view kind) {
+  const std::string k(kind);
+  DeleteWords w;
+  w.title = "Delete " + std::string(k == "MOS" ? "MOS" : "Regular") + " GRIB Files";
+  w.kind = "downloaded " + k + " GRIB";
+  w.done_kind = k + " GRIB";
+  w.done_title = k + " GRIB Files Deleted";
+  w.note_none = "(installation tables are never deleted)";
+  std::vector<KindFolder> folders(1);
+  folders[0].failure = "Failed to delete " + k + " GRIB files";
+  folders[0].scan = downloaded_grib_files(setting);
+  return ask_and_delete(w, folders, grib_kind);
+}
+
+int delete_observation_files(std::string_view setting, bool fronts) {
+  DeleteWords w;
+  w.title = fronts ? "Delete Frontal Position Files" : "Delete Observation Files";
+  w.kind = fronts ? "frontal position" : "observation";
+  w.done_kind = w.kind;
+  w.done_title = fronts ? "Frontal Position Files Deleted" : "Observation Files Deleted";
+  if (!fronts) w.done_first = "All Observation files delete";
+  std::vector<KindFolder> folders;
+  std::string refusal;
+  const std::string base = setting_folder(setting, refusal);
+  static const char* const obs[] = {"SURFACE\\Buoy", "SURFACE\\Ship", "SURFACE\\METAR", "SURFACE\\Syn", "UpperAir"};
+  static const char* const front[] = {"SURFACE\\Front"};
+  for (const char* sub : fronts ? std::span<const char* const>(front) : std::span<const char* const>(obs)) {
+    KindFolder f;
+    f.label = sub;
+    f.failure = std::string("Failed to delete ") + sub + " files";
+    if (base.empty()) {
+      f.scan.refusal = refusal;
+    } else {
+      const std::string dir = resolve_in(base, sub);
+      f.scan = files_of_kind(dir, observation_kind, true);
+      // a kind's folder that is a link out of the observation folder is not searched
+      if (!f.scan.folder.empty() && !path_inside_folder(f.scan.folder, base))
+        f.scan = FolderScan{{}, "Outside the observation folder: " + dir, {}, {}};
+    }
+    folders.push_back(std::move(f));
+    if (!folders.back().scan.refusal.empty()) break;
+  }
+  return ask_and_delete(w, folders, observation_kind);
 }
 
 }  // namespace zv

@@ -687,13 +687,7 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       return false;
     case kit::MENU_DELETE_OBS:
       logline("MENU - Delete OBS DATA Files");
-      delete_folder(CFGSET.OBSDIR,
-                    {"SURFACE\\Buoy\\*.*", "SURFACE\\Ship\\*.*", "SURFACE\\METAR\\*.*", "SURFACE\\Syn\\*.*",
-                     "UpperAir\\*.*"},
-                    {"Failed to delete SURFACE\\Buoy files", "Failed to delete SURFACE\\Ship files",
-                     "Failed to delete SURFACE\\METAR files", "Failed to delete SURFACE\\Syn files",
-                     "Failed to delete UpperAir files"},
-                    "All Observation files delete", "Observation Files Deleted", nullptr);
+      delete_observation_files(CFGSET.OBSDIR.view(), false);
       return false;
     case kit::MENU_PROPERTIES:
       logline("MENU - PROPERTIES");
@@ -702,8 +696,7 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       return false;
     case kit::MENU_DELETE_FRONTS:
       logline("MENU - Delete Frontal Position Files");
-      delete_folder(CFGSET.OBSDIR, {"SURFACE\\Front\\*.*"}, {"Failed to delete SURFACE\\Front files"}, nullptr,
-                    nullptr, nullptr);
+      delete_observation_files(CFGSET.OBSDIR.view(), true);
       return false;
     case kit::MENU_DELETE_DATA_FILE:
       logline("MENU - Delete ZORVANTIX data file");

@@ -85,6 +85,7 @@ std::string crlf_to_lf(std::string_view s);
 void draw_surface(int handle, int X, int Y, int maxw, int maxh);
 // Defined with the events (fltk/events.cpp).
 void take_keyboard(Fl_Window* w);
+int dispatch_event(int e, Fl_Window* w);
 void main_close_cb(Fl_Widget*, void*);
 void menu_cb(Fl_Widget* w, void*);
 void tool_cb(Fl_Widget* w, void* data);
@@ -275,6 +276,7 @@ class PlainWindow : public Fl_Double_Window {
 struct DialogView {
   int id = 0;
   bool modal = false;
+  unsigned long shown_seq = 0;  // when its window was shown (the newest holds the program)
   int modal_result = 0;
   // the text buffers outlive the widgets that show them (declared first)
   std::vector<std::unique_ptr<Fl_Text_Buffer>> own_buffers;
@@ -295,8 +297,12 @@ struct ToolbarView {
 
 class FltkBackend final : public Backend {
  public:
-  FltkBackend() { g_be = this; }
+  FltkBackend() {
+    g_be = this;
+    Fl::event_dispatch(dispatch_event);
+  }
   ~FltkBackend() override {
+    Fl::event_dispatch(nullptr);
     children_.clear();
     Fl::do_widget_deletion();
     dialogs_.clear();
@@ -328,7 +334,10 @@ class FltkBackend final : public Backend {
   void window_closed(int h) override {
     layout_dirty_ = true;
     if (h == ROOT_WINDOW && main_) main_->hide();
-    if (auto it = children_.find(h); it != children_.end()) drop_child(it);
+    if (auto it = children_.find(h); it != children_.end()) {
+      drop_child(it);
+      focus_back_ = true;  // the command bar has the keys again once nothing holds them
+    }
     child_views_.erase(h);
     child_toolbars_.erase(h);
   }
@@ -404,6 +413,19 @@ class FltkBackend final : public Backend {
   void dialog_shown(int d, bool modal) override;
   void keep_above_main(Fl_Window* w);
   void raise_dialogs();
+  // The window that holds the program while it is up: a modal box or
+  // chooser, a selection window, else the newest dialog of the program
+  // with its own window; null when none is up.  The main window and the
+  // other child windows take no pointer or keys meanwhile.
+  Fl_Window* holding_window();
+  // True for the main window and the child windows (not dialogs, boxes,
+  // menus or tips).
+  bool main_or_child(const Fl_Window* w) const {
+    if (w == main_.get()) return w != nullptr;
+    for (auto& [h, cw] : children_)
+      if (cw.get() == w) return true;
+    return false;
+  }
   void dialog_hidden(int d) override;
   void field_changed(int d, int) override {
     if (auto it = dialogs_.find(d); it != dialogs_.end()) refresh_dialog(*it->second);
@@ -539,6 +561,7 @@ class FltkBackend final : public Backend {
   bool items_dirty_ = true;
   bool focus_command_ = false;
   bool focus_back_ = false;
+  unsigned long shown_seq_ = 0;
   bool refused_tip_ = false;  // a number field shows why a text was refused  // the keys go back to the command bar at the next sync
 };
 

@@ -539,8 +539,10 @@ void FltkBackend::dialog_shown(int d, bool modal) {
   if (modal) dv->win->set_modal();
   else dv->win->set_non_modal();
   dv->win->wants_keyboard = true;
+  dv->shown_seq = ++shown_seq_;
   dv->win->show();
   keep_above_main(dv->win.get());
+  if (x_display() && dv->win->shown()) XRaiseWindow(x_display(), fl_xid(dv->win.get()));
 }
 
 // A dialog belongs to the main window: a window manager keeps it above its
@@ -553,9 +555,32 @@ void FltkBackend::keep_above_main(Fl_Window* w) {
   XSetTransientForHint(x_display(), fl_xid(w), fl_xid(main_.get()));
 }
 
+// The program's other windows go above the main window: the child windows
+// first, then the dialogs in the order they were shown, the window that
+// holds the program last (on top).
 void FltkBackend::raise_dialogs() {
-  for (auto& [d, dv] : dialogs_)
-    if (dv && dv->win && dv->win->shown() && dv->win->visible()) XRaiseWindow(x_display(), fl_xid(dv->win.get()));
+  Display* d = x_display();
+  if (!d) return;
+  for (auto& [h, cw] : children_)
+    if (cw->shown() && cw->visible()) XRaiseWindow(d, fl_xid(cw.get()));
+  std::vector<DialogView*> up;
+  for (auto& [id, dv] : dialogs_)
+    if (dv && dv->win && dv->win->shown() && dv->win->visible()) up.push_back(dv.get());
+  std::sort(up.begin(), up.end(), [](const DialogView* a, const DialogView* b) { return a->shown_seq < b->shown_seq; });
+  for (DialogView* dv : up) XRaiseWindow(d, fl_xid(dv->win.get()));
+  if (Fl_Window* h = holding_window(); h && h->shown()) XRaiseWindow(d, fl_xid(h));
+}
+
+Fl_Window* FltkBackend::holding_window() {
+  // a modal box, chooser or dialog of the toolkit's own, or a selection window
+  if (Fl_Window* m = Fl::modal(); m && m->shown() && m->visible()) return m;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->modal() && w->visible()) return w;
+  DialogView* newest = nullptr;
+  for (auto& [id, dv] : dialogs_)
+    if (dv && dv->win && dv->win->shown() && dv->win->visible() && (!newest || dv->shown_seq > newest->shown_seq))
+      newest = dv.get();
+  return newest ? newest->win.get() : nullptr;
 }
 
 void FltkBackend::dialog_hidden(int d) {

@@ -183,7 +183,28 @@ std::string crlf_to_lf(std::string_view s) {
   return out;
 }
 
-// Cairo ARGB32 (native byte order, opaque) to packed RGB bytes for FLTK.
+namespace {
+struct SurfaceRows {
+  const unsigned char* px;
+  int stride;
+};
+// One run of a row: Cairo ARGB32 (native byte order, opaque) to packed RGB
+// bytes, into the toolkit's own line buffer.
+void surface_row(void* data, int x, int y, int w, uchar* out) {
+  const auto* s = static_cast<const SurfaceRows*>(data);
+  const uint32_t* row = reinterpret_cast<const uint32_t*>(s->px + static_cast<size_t>(y) * s->stride) + x;
+  for (int k = 0; k < w; ++k, out += 3) {
+    const uint32_t v = row[k];
+    out[0] = static_cast<unsigned char>(v >> 16);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v);
+  }
+}
+}  // namespace
+
+// The surface is handed over row by row: no copy of the whole picture is
+// made or kept (one of a very large window would stay held after the window
+// shrinks back).
 void draw_surface(int handle, int X, int Y, int maxw, int maxh) {
   int w = 0, h = 0, stride = 0;
   const unsigned char* px = window_pixels(handle, w, h, stride);
@@ -191,20 +212,8 @@ void draw_surface(int handle, int X, int Y, int maxw, int maxh) {
   w = std::min(w, maxw);
   h = std::min(h, maxh);
   if (w <= 0 || h <= 0) return;
-  static std::vector<unsigned char> buf;
-  buf.resize(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * stride);
-    unsigned char* o = &buf[static_cast<size_t>(y) * w * 3];
-    for (int x = 0; x < w; ++x) {
-      uint32_t v = row[x];
-      o[0] = static_cast<unsigned char>(v >> 16);
-      o[1] = static_cast<unsigned char>(v >> 8);
-      o[2] = static_cast<unsigned char>(v);
-      o += 3;
-    }
-  }
-  fl_draw_image(buf.data(), X, Y, w, h, 3);
+  SurfaceRows rows{px, stride};
+  fl_draw_image(surface_row, &rows, X, Y, w, h, 3);
 }
 
 }  // namespace kit::fltk

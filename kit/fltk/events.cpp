@@ -21,6 +21,41 @@ void take_keyboard(Fl_Window* w) {
   if (parent == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
 }
 
+// Every event of the toolkit passes here.  While a window holds the program
+// (a dialog it waits on, a box, a selection window), the main window and
+// the other child windows take nothing: keys typed there (a window manager
+// whose focus follows the pointer, or none at all, sends them to the window
+// under the pointer) go to the holding window instead of the command bar,
+// where they would be read later as part of a command; a press there
+// brings the holding window back on top instead of opening a menu the
+// program is not listening to.
+int dispatch_event(int e, Fl_Window* w) {
+  if (g_be && w && g_be->main_or_child(w)) {
+    Fl_Window* hold = g_be->holding_window();
+    if (hold && hold != w) {
+      switch (e) {
+        case FL_KEYBOARD:
+        case FL_KEYUP:
+        case FL_SHORTCUT:
+          if (!hold->contains(Fl::focus()) && !hold->take_focus()) Fl::focus(hold);
+          return Fl::handle_(e, hold);
+        case FL_PUSH:
+          g_be->raise_dialogs();
+          return 1;
+        case FL_RELEASE:
+        case FL_DRAG:
+        case FL_MOUSEWHEEL:
+        case FL_DND_ENTER:
+        case FL_DND_DRAG:
+        case FL_DND_RELEASE:
+        case FL_PASTE: return 1;
+        default: break;
+      }
+    }
+  }
+  return Fl::handle_(e, w);
+}
+
 int SurfaceView::handle(int e) {
   if (!g_be) return Fl_Widget::handle(e);
   switch (e) {

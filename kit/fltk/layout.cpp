@@ -334,7 +334,9 @@ void FltkBackend::relayout() {
     }
     cw->end();
     if (p.toolbar) build_toolbar(cw.get(), child_toolbars_[h], p.toolbar, 0, 0);
-    cw->set_non_modal();  // stays above the main window
+    // stays above the main window; a selection window also holds the program
+    if (p.modal) cw->set_modal();
+    else cw->set_non_modal();
     children_[h] = std::move(cw);
     child_sig_[h] = sig;
     for (int d : child_dialogs_[h])
@@ -363,6 +365,7 @@ void FltkBackend::relayout() {
       if (cw->shown()) cw->hide();
     } else if (!cw->shown()) {
       cw->show();
+      keep_above_main(cw.get());
       mapped = true;
     }
   }
@@ -372,8 +375,10 @@ void FltkBackend::relayout() {
 
 void FltkBackend::give_command_focus() {
   if (!main_ || !main_->shown()) return;
-  // not while another window of the program (a dialog, a box, a chooser)
-  // is up: it keeps the keys
+  // not while another window of the program (a dialog, a box, a chooser, a
+  // selection window) is up: it keeps the keys, and the main window is not
+  // raised over it
+  if (holding_window()) return;
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (w == main_.get() || w->override() || !w->visible()) continue;
     bool child = false;

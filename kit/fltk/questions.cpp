@@ -66,6 +66,9 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   win.set_modal();
   win.wants_keyboard = true;
   win.show();
+  // the box belongs to the main window and opens above it
+  if (g_be) g_be->keep_above_main(&win);
+  if (x_display() && win.shown()) XRaiseWindow(x_display(), fl_xid(&win));
   if (def) def->take_focus();
   while (win.shown()) Fl::wait();
   // the buttons go before the window that holds them

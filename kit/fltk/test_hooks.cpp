@@ -211,36 +211,71 @@ bool window_place(int dialog, int& x, int& y, int& w, int& h) {
   return true;
 }
 
-bool dialog_above_main(int dialog) {
-  if (!be() || !be()->main() || !be()->main()->shown()) return false;
-  be()->sync();
-  DialogView* dv = be()->dialog_view(dialog);
-  if (!dv || !dv->win || !dv->win->shown()) return false;
+namespace {
+// True when w's top-level window (its window manager's frame, when it has
+// one) comes after the main window's among the root's children, which the
+// server lists in stacking order, bottom first.
+bool above_main(Fl_Window* w) {
+  if (!be() || !be()->main() || !be()->main()->shown() || !w || !w->shown()) return false;
   Display* d = x_display();
   XSync(d, False);
-  // the root's children in stacking order, bottom first (with a window
-  // manager they are its frames: the windows are found below them)
-  auto top_level = [d](::Window w) {
+  auto top_level = [d](::Window x) {
     for (;;) {
       ::Window root = 0, parent = 0, *kids = nullptr;
       unsigned n = 0;
-      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return w;
+      if (!XQueryTree(d, x, &root, &parent, &kids, &n)) return x;
       if (kids) XFree(kids);
-      if (parent == root || parent == 0) return w;
-      w = parent;
+      if (parent == root || parent == 0) return x;
+      x = parent;
     }
   };
-  const ::Window m = top_level(fl_xid(be()->main())), w = top_level(fl_xid(dv->win.get()));
+  const ::Window m = top_level(fl_xid(be()->main())), t = top_level(fl_xid(w));
   ::Window root = 0, parent = 0, *kids = nullptr;
   unsigned n = 0;
   if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) || !kids) return false;
-  int im = -1, iw = -1;
+  int im = -1, it = -1;
   for (unsigned i = 0; i < n; ++i) {
     if (kids[i] == m) im = static_cast<int>(i);
-    if (kids[i] == w) iw = static_cast<int>(i);
+    if (kids[i] == t) it = static_cast<int>(i);
   }
   XFree(kids);
-  return im >= 0 && iw > im;
+  return im >= 0 && it > im;
+}
+}  // namespace
+
+bool dialog_above_main(int dialog) {
+  if (!be()) return false;
+  be()->sync();
+  DialogView* dv = be()->dialog_view(dialog);
+  return dv && dv->win && above_main(dv->win.get());
+}
+
+bool child_above_main(int child) {
+  if (!be()) return false;
+  be()->sync();
+  return above_main(be()->child_window(child));
+}
+
+std::string holding_window(bool& above) {
+  above = false;
+  if (!be()) return {};
+  be()->sync();
+  Fl_Window* w = be()->holding_window();
+  if (!w) return {};
+  above = above_main(w);
+  return w->label() ? w->label() : "";
+}
+
+bool toolbar_button_place(int id, int& x, int& y, int& w, int& h) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Button* b = be()->toolbar_button(id);
+  if (!b || !b->window() || !b->visible_r()) return false;
+  Fl::flush();
+  if (!root_position(b->window(), b->x(), b->y(), x, y)) return false;
+  w = b->w();
+  h = b->h();
+  return true;
 }
 
 std::string tooltip_visible() {

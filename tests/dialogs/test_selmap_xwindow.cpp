@@ -6,8 +6,12 @@
 // to look at.  Skipped without the window backend or Xvfb.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/datafile.h"
 #include "common/gridnav.h"
@@ -29,6 +33,68 @@
 using namespace zv;
 
 namespace {
+
+// The pointer's steps in a selection window, each taken once the program
+// has taken the one before: a press is pressed, then the program's loop
+// handles it (and asks for the moves and the release that follow) before
+// the pointer moves on.  Each wait is bounded: a step not taken within its
+// limit fails the test and ends the window with its Cancel button.
+class PointerSteps {
+ public:
+  struct Step {
+    std::function<void()> act;
+    // taken: by default, the program went round its loop once more
+    std::function<bool()> done;
+  };
+  // Called by the selection window each time it waits for an event.
+  void program_waits() { ++rounds_; }
+  void start(std::vector<Step> steps, int dialog, int cancel) {
+    steps_ = std::move(steps);
+    dialog_ = dialog;
+    cancel_ = cancel;
+    at_ = 0;
+    begin();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool taken() const {
+    const Step& s = steps_[at_];
+    return s.done ? s.done() : rounds_ > mark_;
+  }
+  void begin() {
+    for (; at_ < steps_.size(); ++at_) {
+      mark_ = rounds_;
+      limit_ = Clock::now() + std::chrono::seconds(20);
+      steps_[at_].act();
+      if (!taken()) return poll();
+    }
+  }
+  // The check comes back until the step is taken; it does nothing once the
+  // steps (and the test that made them) are gone.
+  void poll() {
+    kit::window_test::after(20, [this, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.expired() || at_ >= steps_.size()) return;
+      if (taken()) {
+        ++at_;
+        return begin();
+      }
+      if (Clock::now() > limit_) {
+        ADD_FAILURE() << "step " << at_ << " of the pointer was not taken within 20 s";
+        at_ = steps_.size();
+        kit::window_test::press_dialog_button(dialog_, cancel_);
+        return;
+      }
+      poll();
+    });
+  }
+  std::vector<Step> steps_;
+  std::size_t at_ = 0;
+  unsigned long rounds_ = 0, mark_ = 0;
+  Clock::time_point limit_{};
+  int dialog_ = 0, cancel_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
 
 class SelMapXWindow : public ::testing::Test {
  protected:
@@ -83,10 +149,12 @@ class SelMapXWindow : public ::testing::Test {
            lonw);
     lone = -lonw;
   }
-  // When the window first waits: the pointer goes down at a, is dragged to
-  // b and released there; later the screenshot is taken and OK pressed.
-  void drive(int dialog, int ok, float alat, float alon, float blat, float blon) {
+  // When the window first waits, drawn: the pointer goes down at a, is
+  // dragged to b and released there (a click at a in the data-point
+  // window); then the screenshot is taken and OK pressed.
+  void drive(int dialog, int ok, int cancel, float alat, float alon, float blat, float blon) {
     g_selmap_waiting = [=, this](int pane, const SelView&, bool drawn) {
+      steps_.program_waits();
       if (!drawn || started_) return;
       started_ = true;
       int ax = 0, ay = 0, bx = 0, by = 0;
@@ -95,43 +163,48 @@ class SelMapXWindow : public ::testing::Test {
       under(pane, ax, ay, a_lat, a_lon);
       under(pane, bx, by, b_lat, b_lon);
       const int child = kit::window_info(pane).parent;
-      kit::window_test::after(300, [=] {
-        EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, ax, ay));
-        if (dialog != 136) {
-          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, (ax + bx) / 2, (ay + by) / 2));
-          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, bx, by));
-          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, bx, by));
-        } else {
-          EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, ax, ay));
-        }
-      });
-      kit::window_test::after(900, [=] {
-        kit::Image shot;
-        EXPECT_TRUE(kit::window_test::child_screenshot(child, shot));
-        kit::write_image("selmap_window_" + std::to_string(dialog) + ".png", shot);
-        EXPECT_EQ(shot.width, 711);
-        EXPECT_EQ(shot.height, 551);
-        // the map pane shows white coastlines and graticule and the yellow shape
-        int white = 0, yellow = 0;
-        for (int p : shot.px) {
-          white += p == kit::rgb(255, 255, 255);
-          yellow += p == kit::rgb(255, 255, 0);
-        }
-        EXPECT_GT(white, 2000);
-        EXPECT_GT(yellow, dialog == 136 ? 10 : 100);
-        EXPECT_TRUE(kit::window_test::press_dialog_button(dialog, ok));
-      });
+      auto mouse = [pane](int type, int x, int y) {
+        return PointerSteps::Step{[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, type, x, y)); }, {}};
+      };
+      std::vector<PointerSteps::Step> s;
+      s.push_back(mouse(kit::EV_MOUSE_DOWN, ax, ay));
+      if (dialog != 136) {
+        s.push_back(mouse(kit::EV_MOUSE_MOVE, (ax + bx) / 2, (ay + by) / 2));
+        s.push_back(mouse(kit::EV_MOUSE_MOVE, bx, by));
+        s.push_back(mouse(kit::EV_MOUSE_UP, bx, by));
+      } else {
+        s.push_back(mouse(kit::EV_MOUSE_UP, ax, ay));
+      }
+      s.push_back({[=] {
+                     kit::Image shot;
+                     EXPECT_TRUE(kit::window_test::child_screenshot(child, shot));
+                     kit::write_image("selmap_window_" + std::to_string(dialog) + ".png", shot);
+                     EXPECT_EQ(shot.width, 711);
+                     EXPECT_EQ(shot.height, 551);
+                     // the map pane shows white coastlines and graticule and the yellow shape
+                     int white = 0, yellow = 0;
+                     for (int p : shot.px) {
+                       white += p == kit::rgb(255, 255, 255);
+                       yellow += p == kit::rgb(255, 255, 0);
+                     }
+                     EXPECT_GT(white, 2000);
+                     EXPECT_GT(yellow, dialog == 136 ? 10 : 100);
+                     EXPECT_TRUE(kit::window_test::press_dialog_button(dialog, ok));
+                   },
+                   [] { return true; }});
+      steps_.start(std::move(s), dialog, cancel);
     };
   }
 
   zvtest::ProgDir pd;
+  PointerSteps steps_;
   bool started_ = false;
   float a_lat = 0, a_lon = 0, b_lat = 0, b_lon = 0;
   static inline std::string skip_;
 };
 
 TEST_F(SelMapXWindow, PlanAreaDraggedWithThePointer) {
-  drive(134, 1530, 30, -105, 42, -88);
+  drive(134, 1530, 1531, 30, -105, 42, -88);
   float flat = 0, flon = 0, fdist = 0;
   char ns = ' ', ew = ' ';
   int st = -1;
@@ -145,7 +218,7 @@ TEST_F(SelMapXWindow, PlanAreaDraggedWithThePointer) {
 }
 
 TEST_F(SelMapXWindow, CrossSectionDraggedWithThePointer) {
-  drive(135, 1546, 45, -120, 35, -80);
+  drive(135, 1546, 1547, 45, -120, 35, -80);
   float sl = 0, so = 0, el = 0, eo = 0;
   char sn = ' ', se = ' ', en = ' ', ee = ' ';
   int st = -1;
@@ -160,7 +233,7 @@ TEST_F(SelMapXWindow, CrossSectionDraggedWithThePointer) {
 }
 
 TEST_F(SelMapXWindow, DataPointClickedWithThePointer) {
-  drive(136, 1558, 39.1f, -94.6f, 0, 0);
+  drive(136, 1558, 1559, 39.1f, -94.6f, 0, 0);
   float flat = 0, flon = 0;
   char ns = ' ', ew = ' ';
   int st = -1;
@@ -183,6 +256,7 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
   float vlat = 0, vlonw = 0;
   int col = -1, row = -1;
   g_selmap_waiting = [&](int pane, const SelView&, bool drawn) {
+    steps_.program_waits();
     if (!drawn || started_) return;
     started_ = true;
     kit::select_window(pane);
@@ -210,14 +284,13 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
     }
     if (col < 0) {
       ADD_FAILURE() << "no coastline vertex drawn over North America";
-      kit::window_test::after(100, [] { kit::window_test::press_dialog_button(136, 1559); });
+      kit::window_test::after(0, [] { kit::window_test::press_dialog_button(136, 1559); });
       return;
     }
-    kit::window_test::after(300, [=] {
-      EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_DOWN, col, row));
-      EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_UP, col, row));
-    });
-    kit::window_test::after(800, [=] {
+    std::vector<PointerSteps::Step> s;
+    for (int type : {kit::EV_MOUSE_DOWN, kit::EV_MOUSE_UP})
+      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, type, col, row)); }, {}});
+    s.push_back({[=] {
       // the marker sits where the pointer was pressed on the screen
       kit::Image shot;
       const int child = kit::window_info(pane).parent;
@@ -230,7 +303,8 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
         for (int dx = -8; dx <= 8; ++dx) yellow += kit::area_pixel(col + dx, row + dy) == kit::rgb(255, 255, 0);
       EXPECT_GT(yellow, 8);
       EXPECT_TRUE(kit::window_test::press_dialog_button(136, 1558));
-    });
+    }, [] { return true; }});
+    steps_.start(std::move(s), 136, 1559);
   };
   float flat = 0, flon = 0;
   char ns = ' ', ew = ' ';
@@ -262,26 +336,29 @@ TEST_F(SelMapXWindow, HoverShowsThePositionUnderThePointer) {
     started_ = false;
     std::string lat_shown, ns_shown, lon_shown, ew_shown;
     g_selmap_waiting = [&, r](int pane, const SelView&, bool drawn) {
+      steps_.program_waits();
       if (!drawn || started_) return;
       started_ = true;
       int px = 0, py = 0;
       pixel(pane, 41.0f, -97.0f, px, py);
       under(pane, px, py, a_lat, a_lon);
-      kit::window_test::after(300, [=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
-        EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py));
-        kit::window_test::after(300, [=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
-          lat_shown = kit::window_test::text_shown(r.dialog, r.lat);
-          ns_shown = kit::window_test::text_shown(r.dialog, r.ns);
-          lon_shown = kit::window_test::text_shown(r.dialog, r.lon);
-          ew_shown = kit::window_test::text_shown(r.dialog, r.ew);
-          if (r.dialog == 134) {
-            kit::Image shot;
-            const int child = kit::window_info(pane).parent;
-            if (kit::window_test::child_screenshot(child, shot)) kit::write_image("selmap_window_hover.png", shot);
-          }
-          EXPECT_TRUE(kit::window_test::press_dialog_button(r.dialog, r.cancel));
-        });
-      });
+      std::vector<PointerSteps::Step> s;
+      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py)); }, {}});
+      s.push_back({[=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
+                     lat_shown = kit::window_test::text_shown(r.dialog, r.lat);
+                     ns_shown = kit::window_test::text_shown(r.dialog, r.ns);
+                     lon_shown = kit::window_test::text_shown(r.dialog, r.lon);
+                     ew_shown = kit::window_test::text_shown(r.dialog, r.ew);
+                     if (r.dialog == 134) {
+                       kit::Image shot;
+                       const int child = kit::window_info(pane).parent;
+                       if (kit::window_test::child_screenshot(child, shot))
+                         kit::write_image("selmap_window_hover.png", shot);
+                     }
+                     EXPECT_TRUE(kit::window_test::press_dialog_button(r.dialog, r.cancel));
+                   },
+                   [] { return true; }});
+      steps_.start(std::move(s), r.dialog, r.cancel);
     };
     float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0;
     char c1 = ' ', c2 = ' ', c3 = ' ', c4 = ' ';
@@ -296,5 +373,68 @@ TEST_F(SelMapXWindow, HoverShowsThePositionUnderThePointer) {
     EXPECT_NEAR(std::stof(lon_shown), std::fabs(a_lon), 0.01f);
     EXPECT_EQ(ns_shown, "N");
     EXPECT_EQ(ew_shown, "W");
+  }
+}
+
+// Each selection window opens above the main window and stays there: the
+// stacking order of the screen's top-level windows puts it above the main
+// window when it is first drawn, and again after a press of the server's
+// pointer on the main window.  Keys typed meanwhile with the pointer on the
+// main window never reach the main window (no key event of the main window
+// is left for the program afterwards).  Without a window manager; the rows
+// with twm are in the shell's window tests.
+TEST_F(SelMapXWindow, OpensAboveTheMainWindowAndKeepsTheKeys) {
+  struct Row {
+    int dialog, cancel;
+  };
+  const Row rows[] = {{134, 1531}, {135, 1547}, {136, 1559}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dialog);
+    started_ = false;
+    bool above = false, above_after_press = false, holds = false;
+    g_selmap_waiting = [&, r](int pane, const SelView&, bool drawn) {
+      steps_.program_waits();
+      if (!drawn || started_) return;
+      started_ = true;
+      const int child = kit::window_info(pane).parent;
+      std::vector<PointerSteps::Step> s;
+      s.push_back({[&, child] {
+                     above = kit::window_test::child_above_main(child);
+                     bool held_above = false;
+                     holds = kit::window_test::holding_window(held_above) == kit::window_info(child).title && held_above;
+                     // the pointer on the main window, below the selection window
+                     int mx = 0, my = 0, mw = 0, mh = 0;
+                     ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
+                     EXPECT_TRUE(kit::window_test::move_pointer(mx + mw - 30, my + mh - 20));
+                     EXPECT_TRUE(kit::window_test::type_keys("ABC"));
+                     EXPECT_TRUE(kit::window_test::click_at(mx + 40, my + mh - 20));
+                     kit::window_test::pump(100);
+                     above_after_press = kit::window_test::child_above_main(child);
+                     if (r.dialog == 134) {
+                       kit::Image shot;
+                       if (kit::window_test::screen_screenshot(shot)) kit::write_image("selmap_window_stacking.png", shot);
+                     }
+                     EXPECT_TRUE(kit::window_test::press_dialog_button(r.dialog, r.cancel));
+                   },
+                   [] { return true; }});
+      steps_.start(std::move(s), r.dialog, r.cancel);
+    };
+    float f1 = 0, f2 = 0, f3 = 0, f4 = 0;
+    char c1 = ' ', c2 = ' ', c3 = ' ', c4 = ' ';
+    int st = -1;
+    if (r.dialog == 134) MAPSELECTPLAN(f1, c1, f2, c2, f3, st);
+    if (r.dialog == 135) MAPSELECTCROS(f1, c1, f2, c2, f3, c3, f4, c4, st);
+    if (r.dialog == 136) MAPSELECTTSHBT(f1, c1, f2, c2, st);
+    EXPECT_EQ(st, 1);  // cancelled
+    EXPECT_TRUE(above);
+    EXPECT_TRUE(holds);
+    EXPECT_TRUE(above_after_press);
+    // nothing typed or pressed on the main window is left for the program
+    kit::window_test::pump(100);
+    kit::Event e;
+    while (kit::take_event(e)) {
+      EXPECT_NE(e.type, kit::EV_KEY) << "a key of window " << e.v[0] << " reached the program";
+      EXPECT_NE(e.type, kit::EV_MOUSE_DOWN) << "a press on window " << e.v[0] << " reached the program";
+    }
   }
 }

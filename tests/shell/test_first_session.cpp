@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -284,4 +286,82 @@ TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
   EXPECT_EQ(count_of(kit::status_text(1), "WINDOW RESIZED - PRESS GO TO REDRAW"), 1);
   s.command("TEMP 850 CTFC");
   EXPECT_EQ(count_of(kit::status_text(1), "WINDOW RESIZED"), 0);
+}
+
+// The lines a command leaves on the text rows and the prompt written after
+// it lie apart, whole letter heights: the progress line of a cross section
+// ("PROCESSING LEVEL"), the line CMD2 shows and the title of the CMDS
+// listing.  Pictures of the top of the window are kept for a person
+// (text_rows_*.png).
+TEST(FirstSession, PromptDoesNotCoverTheLinesOfTheCommand) {
+  if (zvtest::ran_in_fresh_process()) return;
+  Session s;
+  s.start();
+  s.command("HGHT 500");
+  s.command("TEMP 850");
+  struct Case {
+    const char* tag;
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {{"section", "THTA/XSCT 30 95 50 80", "PROCESSING LEVEL"},
+                        {"cmd2", "CMD2", ""},
+                        {"cmds", "CMDS", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    kit::record_drawing(true);
+    kit::clear_recording();
+    s.command(c.line);
+    kit::record_drawing(false);
+    // the last prompt written, the band it cleared first, and the lines of
+    // the command on the text rows before it
+    const auto& ops = kit::recorded();
+    int prompt = -1;
+    for (int i = 0; i < static_cast<int>(ops.size()); ++i)
+      if (ops[i].window == PANELS.IWINCUR && ops[i].kind == kit::DrawOp::Text &&
+          has(ops[i].text, "INPUT 4 CHARACTER COMMANDS"))
+        prompt = i;
+    ASSERT_GE(prompt, 0);
+    int band = prompt - 1;
+    while (band >= 0 && (ops[band].window != PANELS.IWINCUR || ops[band].kind != kit::DrawOp::Clear)) --band;
+    ASSERT_GE(band, 0);
+    const double band_bottom = ops[band].pts[1][1];
+    int lines = 0;
+    for (int i = 0; i < band; ++i) {
+      const auto& op = ops[i];
+      if (op.window != PANELS.IWINCUR || op.kind != kit::DrawOp::Text || op.pts.empty()) continue;
+      if (has(op.text, "INPUT 4") || !has(op.text, c.text) || op.pts[0][1] > 30) continue;
+      ++lines;
+      // the letters (their middle half a letter below their top) lie below the band
+      EXPECT_GE(op.pts[0][1] - band_bottom, 5.0) << op.text << " at row " << op.pts[0][1] << ", band to row "
+                                                 << band_bottom;
+    }
+    EXPECT_GT(lines, 0);
+    kit::select_window(PANELS.IWINCUR);
+    const kit::Image top = kit::grab_area();
+    kit::write_image((fs::current_path() / (std::string("text_rows_") + c.tag + ".png")).string(), top);
+  }
+}
+
+// A section word without its point asks for it; an answer that is not a
+// point (a station name typed at the latitude/longitude prompt, or keys
+// left over from elsewhere run into it) says so instead of ending silently.
+TEST(FirstSession, SectionPromptSaysWhenTheAnswerIsNotAPoint) {
+  if (zvtest::ran_in_fresh_process()) return;
+  Session s;
+  s.start();
+  s.command("HGHT 500");
+  struct Case {
+    const char* line;
+    const char* answer;
+    const char* said;
+  };
+  const Case cases[] = {{"TSCT", "kdenTEMP", " NOT A LAT/LON POINT: kdenTEMP"},
+                        {"XSCT", "40 100 kden", " NOT FOUR NUMBERS: 40 100 kden"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    kit::script::push_command(c.answer);
+    s.command(c.line);
+    EXPECT_TRUE(has(s.log(), c.said)) << s.log().substr(s.log().size() > 3000 ? s.log().size() - 3000 : 0);
+  }
 }

@@ -234,3 +234,80 @@ TEST(GribDelete, MissingTableIsNamedAndNoDeletionOffered) {
       EXPECT_EQ(after.count(f), 1u) << f;
     }
 }
+
+// File, "Delete Observation Files" and "Delete Frontal Position Files": each
+// asks first, naming the count and the folders, No the default; after Yes
+// only the plain files directly inside the kinds' folders below the
+// observation folder go (not a sub-folder's, not a link's target, not a
+// hidden marker, not the other item's kind), and the box says how many.
+TEST(ObservationDelete, ItemsAskCountAndRemoveOnlyTheirKind) {
+  if (zvtest::ran_in_fresh_process()) return;
+  struct Case {
+    const char* item;
+    const char* answer;  // script line, "" for none (Enter on the default No)
+    int count;           // files of the kind planted
+    bool removed;
+  };
+  const Case cases[] = {
+      {"40036", "answer yes\n", 4, true},
+      {"40036", "answer no\n", 4, false},
+      {"40036", "", 4, false},
+      {"40040", "answer yes\n", 2, true},
+      {"40040", "", 2, false},
+  };
+  for (const Case& c : cases) {
+    const bool fronts = std::string(c.item) == "40040";
+    SCOPED_TRACE(std::string(c.item) + " " + c.answer);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const std::vector<std::string> obs = {"OBS/SURFACE/Buoy/b1.txt", "OBS/SURFACE/METAR/sao.12z",
+                                          "OBS/SURFACE/METAR/sao.18z", "OBS/UpperAir/raob.00z"};
+    const std::vector<std::string> front = {"OBS/SURFACE/Front/fronts.12z", "OBS/SURFACE/Front/fronts.18z"};
+    for (const auto& f : obs) pd.write_text(f, "data");
+    for (const auto& f : front) pd.write_text(f, "data");
+    // never the items': a sub-folder's file, a link to a file outside, a
+    // hidden marker, the folder itself's own files, a file outside
+    pd.write_text("OBS/SURFACE/METAR/old/sao.06z", "data");
+    pd.write_text("OBS/readme.txt", "notes");
+    pd.write_text("OBS/SURFACE/Syn/.keep", "");
+    pd.write_text("OUTSIDE/keep.txt", "mine");
+    fs::create_directories(pd.at("OBS/SURFACE/Ship"));
+    fs::create_symlink(pd.at("OUTSIDE/keep.txt"), pd.at("OBS/SURFACE/Ship/link.txt"));
+    fs::create_symlink(pd.at("OUTSIDE/keep.txt"), pd.at("OBS/SURFACE/Front/link.txt"));
+    EXPECT_EQ(run_menu_script(std::string("menu ") + c.item + "\n" + c.answer + "close\n"), 0);
+    const std::string title = fronts ? "Delete Frontal Position Files" : "Delete Observation Files";
+    const std::string kind = fronts ? "frontal position" : "observation";
+    EXPECT_TRUE(transcript_has("MESSAGE BOX [" + title + "] Delete " + std::to_string(c.count) + " " + kind +
+                               " files in"));
+    const std::string folder = fs::canonical(pd.at(fronts ? "OBS/SURFACE/Front" : "OBS/SURFACE/METAR")).string();
+    EXPECT_TRUE(transcript_has(folder + (fronts ? "?" : " (2)")));
+    for (const auto& f : fronts ? front : obs) EXPECT_EQ(fs::exists(pd.at(f)), !c.removed) << f;
+    for (const auto& f : fronts ? obs : front) EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+    for (const char* f : {"OBS/SURFACE/METAR/old/sao.06z", "OBS/readme.txt", "OBS/SURFACE/Syn/.keep",
+                          "OUTSIDE/keep.txt"})
+      EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+    EXPECT_TRUE(fs::is_symlink(pd.at("OBS/SURFACE/Ship/link.txt")));
+    EXPECT_TRUE(fs::is_symlink(pd.at("OBS/SURFACE/Front/link.txt")));
+    const std::string done = fronts ? "MESSAGE BOX [Frontal Position Files Deleted] 2 frontal position files deleted from"
+                                    : "MESSAGE BOX [Observation Files Deleted] All Observation files delete|4 "
+                                      "observation files deleted from";
+    EXPECT_EQ(transcript_has(done), c.removed);
+  }
+}
+
+// Nothing of the kind: the items say so and ask nothing; a blank setting is
+// refused with a box and nothing goes.
+TEST(ObservationDelete, EmptyFoldersAndBlankSettingAskNothing) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  pd.write_text("OBS/readme.txt", "notes");
+  EXPECT_EQ(run_menu_script("menu 40036\nmenu 40040\nclose\n"), 0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete Observation Files] No observation files in"));
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete Frontal Position Files] No frontal position files in"));
+  EXPECT_FALSE(transcript_has("All Observation files delete"));
+  set_setting(pd, 4, "\"\"");
+  EXPECT_EQ(run_menu_script("menu 40036\nclose\n"), 0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Error] The folder setting is blank"));
+  EXPECT_TRUE(fs::exists(pd.at("OBS/readme.txt")));
+}

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +31,11 @@
 #include <vector>
 
 #include "common/coltab.h"
+#include "common/mapctr.h"
 #include "common/panels.h"
 #include "common/paths.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "shell/startup.h"
 #include "support/child.h"
@@ -63,6 +66,15 @@ std::string read_all(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The process's resident memory in MB (VmRSS of /proc/self/status).
+long resident_mb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return -1;
 }
 
 int count_of(const std::string& hay, std::string_view needle) {
@@ -191,6 +203,8 @@ class Driver {
                    return true;
                  },
                  60000});
+    add_zoom_pan_steps();
+    add_delete_steps();
     // 2. the Animation Control window closed as the window manager does
     s.push_back({"close animation", [] { kit::window_test::close_child(zv::PANELS.IWINANM); },
                  [this] {
@@ -314,6 +328,32 @@ class Driver {
                  5000});
     s.push_back({"typing after listing", [this] { type_probe("HGHT 250"); },
                  [this] { return probe_seen("item3_after_listing", "HGHT 250"); }, 5000});
+    // 5. a very large window shrinks back: the memory it needed goes again
+    s.push_back({"large window",
+                 [this] {
+                   rss_start_ = resident_mb();
+                   kit::window_test::resize_main(6000, 5000);
+                 },
+                 [this] {
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 6000) return false;
+                   kit::window_test::pump(300);
+                   note("item5_rss_large_mb", std::to_string(resident_mb()));
+                   kit::window_test::resize_main(1000, 700);
+                   return true;
+                 },
+                 30000});
+    s.push_back({"shrunk back", [] {},
+                 [this] {
+                   int mx = 0, my = 0, mw = 0, mh = 0;
+                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 1000) return false;
+                   kit::window_test::pump(300);
+                   note("item5_rss_start_mb", std::to_string(rss_start_));
+                   note("item5_rss_after_mb", std::to_string(resident_mb()));
+                   kit::window_test::move_pointer(mx + 300, my + 300);
+                   return true;
+                 },
+                 30000});
     // the command bar's buttons clicked with the pointer
     for (int b : {2, 1102, 1636, 1}) {
       const std::string k = "item3_after_button_" + std::to_string(b);
@@ -331,6 +371,162 @@ class Driver {
                    },
                    [this, k] { return probe_seen(k, "RELH 700"); }, 8000});
     }
+  }
+
+  // A place of the main window on the screen outside the given rectangle
+  // (the window that holds the program), where a person's pointer may rest.
+  bool main_point_outside(int x, int y, int w, int h, int& px, int& py) {
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    if (!kit::window_test::window_place(0, mx, my, mw, mh)) return false;
+    for (int ty = my + mh - 40; ty > my + 60; ty -= 40)
+      for (int tx = mx + 20; tx < mx + mw - 20; tx += 40)
+        if (tx < x || tx >= x + w || ty < y || ty >= y + h) {
+          px = tx;
+          py = ty;
+          return true;
+        }
+    return false;
+  }
+  // Keys typed with the pointer on the main window while the window that
+  // holds the program is up: they must not reach the command bar.
+  void type_beside(int x, int y, int w, int h, const std::string& keys) {
+    int px = 0, py = 0;
+    if (main_point_outside(x, y, w, h, px, py)) kit::window_test::move_pointer(px, py);
+    kit::window_test::type_keys(keys);
+  }
+  void note_holding(const std::string& key) {
+    bool above = false;
+    const std::string title = kit::window_test::holding_window(above);
+    note(key + "_title", title);
+    note(key + "_above", above ? "1" : "0");
+  }
+
+  // 6. the zoom and pan buttons of the toolbar clicked with the pointer:
+  // each writes the zoom macro from the map centre and extent before the
+  // click, runs it, and the map and the field are drawn again there.
+  void add_zoom_pan_steps() {
+    for (int k = 0; k < 6; ++k) {
+      const int id = kit::BTN_ZOOM_OUT + k;
+      const std::string tag = "item6_" + std::to_string(k + 1);
+      steps_.push_back({"zoom/pan " + std::to_string(k + 1),
+                        [this, id, tag] {
+                          before_ = {zv::MAPCTR.FLAT, zv::MAPCTR.FLON, zv::MAPCTR.BLOWUP};
+                          runs_ = count_of(log(), "BUTTON - MAP ");
+                          int x = 0, y = 0, w = 0, h = 0;
+                          if (kit::window_test::toolbar_button_place(id, x, y, w, h))
+                            kit::window_test::click_at(x + w / 2, y + h / 2);
+                          else
+                            note(tag + "_no_button", "1");
+                        },
+                        [this, tag] {
+                          // the button was taken and its macro has moved the map centre
+                          if (count_of(log(), "BUTTON - MAP ") <= runs_ || !kit::window_test::holding_window(held_).empty())
+                            return false;
+                          if (zv::MAPCTR.FLAT == before_[0] && zv::MAPCTR.FLON == before_[1] &&
+                              zv::MAPCTR.BLOWUP == before_[2])
+                            return false;
+                          kit::window_test::pump(300);
+                          char b[96];
+                          std::snprintf(b, sizeof b, "%.2f %.2f %.2f", before_[0], before_[1], before_[2]);
+                          note(tag + "_before", b);
+                          std::snprintf(b, sizeof b, "%.2f %.2f %.2f", zv::MAPCTR.FLAT, zv::MAPCTR.FLON, zv::MAPCTR.BLOWUP);
+                          note(tag + "_after", b);
+                          std::string macro = read_all(folder_ + "/MACROS/0000.CMD");
+                          for (char& c : macro)
+                            if (c == '\r') c = ' ';
+                            else if (c == '\n') c = '|';
+                          note(tag + "_macro", macro);
+                          shot(tag);
+                          return true;
+                        },
+                        60000});
+    }
+    // the field typed next is drawn on the moved map
+    steps_.push_back({"field after zoom",
+                      [this] {
+                        runs_ = count_of(log(), "CTOUR PLOT");
+                        before_ = {zv::MAPCTR.FLAT, zv::MAPCTR.FLON, zv::MAPCTR.BLOWUP};
+                        kit::window_test::type_keys("HGHT 500\n");
+                      },
+                      [this] {
+                        if (count_of(log(), "CTOUR PLOT") <= runs_) return false;
+                        kit::window_test::pump(300);
+                        note("item6_field_kept_area", zv::MAPCTR.FLAT == before_[0] && zv::MAPCTR.FLON == before_[1] &&
+                                                              zv::MAPCTR.BLOWUP == before_[2]
+                                                          ? "1"
+                                                          : "0");
+                        shot("item6_field");
+                        return true;
+                      },
+                      60000});
+  }
+
+  // 3. File, Delete Observation Files: Enter (typed on the main window) on
+  // the question answers its default, No; then Yes: only the observation
+  // files go, the count box says how many.  The fronts item after Yes.
+  void add_delete_steps() {
+    steps_.push_back({"obs delete question", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
+                      [this] {
+                        bool above = false;
+                        if (kit::window_test::holding_window(above) != "Delete Observation Files") return false;
+                        kit::window_test::pump(200);
+                        note("item3_question_above", above ? "1" : "0");
+                        shot("item3_question");
+                        type_beside(0, 0, 0, 0, "xyz\n");
+                        return true;
+                      },
+                      15000});
+    steps_.push_back({"obs delete no", [] {},
+                      [this] {
+                        if (!kit::window_test::holding_window(held_).empty()) return false;
+                        note("item3_no_kept", obs_planted(true) ? "1" : "0");
+                        note("item2_bar_after_question", "[" + kit::window_test::text_shown(101, 1001) + "]");
+                        return true;
+                      },
+                      15000});
+    steps_.push_back({"obs delete yes",
+                      [] {
+                        kit::window_test::queue_answer(kit::ANS_YES);
+                        kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                      },
+                      [this] {
+                        if (kit::window_test::holding_window(held_) != "Observation Files Deleted") return false;
+                        kit::window_test::pump(200);
+                        shot("item3_count");
+                        kit::window_test::type_keys("\n");
+                        return true;
+                      },
+                      15000});
+    steps_.push_back({"obs deleted", [] {},
+                      [this] {
+                        if (!kit::window_test::holding_window(held_).empty()) return false;
+                        note("item3_yes_removed", obs_planted(false) ? "1" : "0");
+                        note("item3_fronts_kept", fs::exists(folder_ + "/OBS/SURFACE/Front/fronts.12z") ? "1" : "0");
+                        note("item3_other_kept", fs::exists(folder_ + "/OBS/SURFACE/METAR/old/sao.06z") &&
+                                                         fs::exists(folder_ + "/OBS/readme.txt")
+                                                     ? "1"
+                                                     : "0");
+                        return true;
+                      },
+                      15000});
+    steps_.push_back({"fronts delete yes",
+                      [] {
+                        kit::window_test::queue_answer(kit::ANS_YES);
+                        kit::window_test::queue_answer(kit::ANS_OK);
+                        kit::window_test::pick_menu(kit::MENU_DELETE_FRONTS);
+                      },
+                      [this] {
+                        if (count_of(log(), "MESSAGE BOX [Frontal Position Files Deleted]") == 0) return false;
+                        note("item3_fronts_removed", fs::exists(folder_ + "/OBS/SURFACE/Front/fronts.12z") ? "0" : "1");
+                        return true;
+                      },
+                      15000});
+  }
+  // The observation files planted by the test: all there (true) or all gone.
+  bool obs_planted(bool all_there) const {
+    for (const char* f : {"/OBS/SURFACE/Buoy/b1.txt", "/OBS/SURFACE/METAR/sao.12z", "/OBS/UpperAir/raob.00z"})
+      if (fs::exists(folder_ + f) != all_there) return false;
+    return true;
   }
 
   void begin_step() {
@@ -374,6 +570,9 @@ class Driver {
   std::size_t at_ = 0;
   Clock::time_point deadline_{};
   int runs_ = 0;
+  long rss_start_ = 0;
+  std::array<float, 3> before_{};
+  bool held_ = false;
   bool entered_ = false, clicked_ = false, asked_ = false;
   std::string listing_;
 };
@@ -416,6 +615,9 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
   pd.write_text("GRIB/gfs.t00z.pgrb2.0p25.f012", "GRIB....");
   pd.write_text("GRIB/notes.grb", "not GRIB");
+  for (const char* f : {"OBS/SURFACE/Buoy/b1.txt", "OBS/SURFACE/METAR/sao.12z", "OBS/UpperAir/raob.00z",
+                        "OBS/SURFACE/Front/fronts.12z", "OBS/SURFACE/METAR/old/sao.06z", "OBS/readme.txt"})
+    pd.write_text(f, "data");
   const std::string folder = pd.path();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string filter =
@@ -473,6 +675,49 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   EXPECT_EQ(f["item7_listing_kept"], "1");
   EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
   EXPECT_EQ(f["item3_after_listing"], "1");
+  // the delete question above the main window, No by Enter kept the files,
+  // Yes removed only the observation files
+  EXPECT_NE(log.find("MESSAGE BOX [Delete Observation Files] Delete 3 observation files in"), std::string::npos);
+  EXPECT_EQ(f["item3_question_above"], "1");
+  EXPECT_EQ(f["item3_no_kept"], "1");
+  EXPECT_EQ(f["item2_bar_after_question"], "[]");
+  EXPECT_EQ(f["item3_yes_removed"], "1");
+  EXPECT_EQ(f["item3_fronts_kept"], "1");
+  EXPECT_EQ(f["item3_other_kept"], "1");
+  EXPECT_EQ(f["item3_fronts_removed"], "1");
+  EXPECT_EQ(f["item6_field_kept_area"], "1");
+  // 5: what a 6000 x 5000 window needed goes again when it shrinks back
+  std::printf("resident memory: %s MB at the start, %s MB at 6000 x 5000, %s MB shrunk back\n",
+              f["item5_rss_start_mb"].c_str(), f["item5_rss_large_mb"].c_str(), f["item5_rss_after_mb"].c_str());
+  ASSERT_FALSE(f["item5_rss_after_mb"].empty());
+  EXPECT_LT(std::stol(f["item5_rss_after_mb"]) - std::stol(f["item5_rss_start_mb"]), 60);
+  // the zoom and pan buttons: the macro holds the centre and extent moved
+  // by the step the extent calls for, and the map centre follows
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE("zoom/pan button " + std::to_string(k));
+    const std::string tag = "item6_" + std::to_string(k);
+    float lat = 0, lon = 0, ext = 0, alat = 0, alon = 0, aext = 0, mlat = 0, mlon = 0, mext = 0;
+    ASSERT_EQ(std::sscanf(f[tag + "_before"].c_str(), "%f %f %f", &lat, &lon, &ext), 3);
+    ASSERT_EQ(std::sscanf(f[tag + "_after"].c_str(), "%f %f %f", &alat, &alon, &aext), 3);
+    const std::string macro = f[tag + "_macro"];
+    ASSERT_EQ(macro.rfind("LOOP |AREA ", 0), 0u) << macro;
+    ASSERT_EQ(std::sscanf(macro.c_str() + 11, "%f %f %f", &mlat, &mlon, &mext), 3) << macro;
+    EXPECT_NE(macro.find("|EMAP |ENDL |"), std::string::npos) << macro;
+    const float step = ext >= 50 ? 25 : ext >= 40 ? 20 : ext >= 30 ? 15 : ext >= 20 ? 10 : ext >= 10 ? 5 : ext >= 5 ? 2.5f : 1.5f;
+    float elat = lat, elon = lon, eext = ext;
+    if (k == 1) eext += step;
+    if (k == 2) eext -= step;
+    if (k == 3) elon += step;
+    if (k == 4) elon -= step;
+    if (k == 5) elat = std::min(90.0f, lat + step);
+    if (k == 6) elat = std::max(-90.0f, lat - step);
+    EXPECT_NEAR(mlat, elat, 0.006f);
+    EXPECT_NEAR(mlon, elon, 0.006f);
+    EXPECT_NEAR(mext, eext, 0.006f);
+    EXPECT_NEAR(alat, elat, 0.011f);
+    EXPECT_NEAR(alon, elon, 0.011f);
+    EXPECT_NEAR(aext, eext, 0.011f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems,
