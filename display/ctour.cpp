@@ -16,6 +16,7 @@
 #include "common/lfallbk.h"
 #include "common/lsectmod.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/st_util.h"
 #include "display/contour_device.h"
@@ -221,6 +222,9 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   if (st.status != 0) {
     logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
     dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+    // A grid without one value is no display: the field or its level is
+    // not in the data (a field of one value is, and draws no line).
+    if (st.status == 999) fail_command("NOTHING TO CONTOUR - NO VALUE AT ANY POINT (FIELD OR LEVEL NOT IN THE DATA)");
     finish();
     return;
   }

@@ -14,6 +14,7 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/scrprm.h"
 #include "common/text.h"
 #include "data/obsfile.h"
@@ -77,6 +78,7 @@ bool label_table(Placer& p, const std::string& path, bool priority) {
     if (const int bad = read_station_line(line, s); bad != 0) {
       logline("STATIONID: UNREADABLE LINE " + std::to_string(k + 1) + " OF " + path);
       logline("STATIONID: " + station_line_refused(path, k + 1, bad));
+      fail_command(station_line_refused(path, k + 1, bad));
       return false;
     }
     if (s.id.is_blank()) continue;
@@ -200,6 +202,8 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
     if (name.empty() || !probe.open(path)) {
       logline("ERROR - CUSTOM STATION ID FILE CONFIGURATION FILE " +
               pad(std::string(name) + ".DAT", 20) + " NOT FOUND");
+      fail_command(name.empty() ? std::string("STIDU: NO CUSTOM STATION FILE NAMED")
+                                : "CUSTOM STATION FILE USER\\" + std::string(name) + ".DAT NOT FOUND");
     } else {
       probe.close();
       label_table(p, path, false);

@@ -18,6 +18,7 @@
 #include "common/lvltim.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "common/scrprm.h"
@@ -744,6 +745,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     // Nothing is folded: the line is shown without a mask.
     g_exec_hooks.wtqdxmsg(refusal);
     logline(refusal);
+    fail_command(refusal);
     MSKSTAT.I1 = 0;
     MSKSTAT.I2 = 0;
     status = 11;

@@ -64,6 +64,14 @@ void base_map(const Item* items, int count, int& status) {
       return;
     }
     sv.WTQDXLN(0, "ERROR OPEN" + file);
+    if (LAUTOMODE) {
+      // Nobody answers the prompt in a batch job: the map stays as it was
+      // and the job says why.
+      logline("BSMP: BASE MAP FILE " + file + " NOT FOUND - MAP UNCHANGED");
+      note_failure_reason("BASE MAP FILE " + file + " NOT FOUND (BSMP " + name + ")");
+      status = 999;
+      return;
+    }
     ask = true;
   }
 }
@@ -113,7 +121,7 @@ void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& n
     interp_services().GRDDELETE(stack, nx, ny, status);
   } else if (items[0] == "BSMP") {
     base_map(items, count, status);
-    status = 0;
+    if (status != 999) status = 0;
   } else {
     status = -1;
   }

@@ -440,6 +440,15 @@ void install_shell_services(MainState& ms) {
     if (!tip.empty()) kit::set_tooltip(id, tip);
   };
   s.PRINTSCREEN = [] { PRINTSCREEN(); };
+  // The great-circle line over the map: a line that draws nothing is a
+  // failed command, with its reason.
+  s.PLOTGREATCIRCLE = [](std::span<Item> items, int& status) {
+    const std::string why = PLOTGREATCIRCLE(items);
+    status = 0;
+    if (why.empty()) return;
+    logline(why);
+    fail_command(why);
+  };
   s.ANIMATION = [](GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
                    int nrep) { ANIMATION(stack, items, dlm, nx, ny, macflag, mode, nrep); };
   s.GRDOPN = [&ms](bool newopen, GridStack& stack, int& nx, int& ny, int& status) {
@@ -483,6 +492,7 @@ bool run_automatic_mode(MainState& ms, int& st) {
   }
   AUTORUN.AUTOMACRO = kit::os::arg(n);
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
+  if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   DSPSET.IFRAME = -1;
   const int missing = macro_missing_count();
