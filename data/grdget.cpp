@@ -307,7 +307,9 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       std::snprintf(b, sizeof b, " ---- %-10.10s %10.4s %4d NOT FOUND - TRY AGAIN  ----  ", name.data(), f.wlevel.data(),
                     f.whour);
       g_data_hooks.wtqdxln(1, b);
-      note_failure_reason(trim(b));
+      // A reader that said why it delivered nothing (a GEMPAK grid of
+      // another size) keeps its reason.
+      if (!AUTORUN.LCMDFAIL) note_failure_reason(trim(b));
     } else if (f.msgs) {
       char b[120];
       std::snprintf(b, sizeof b, "%s %s %d NOT DELIVERED (STATUS %d)", std::string(trim(name.view())).c_str(),

@@ -10,6 +10,7 @@
 #include "common/hooks_exec.h"
 #include "common/hooks_map.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/hooks_product.h"
 #include "data/derive_standin.h"
 #include "data/stogrid.h"
@@ -131,6 +132,8 @@ void install_lower_hooks() {
   e.getcommand = [](std::string& text, int& status) { GETCOMMAND(text, status); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   e.message_box = [](std::string_view text, std::string_view title) {
+    // The error a box shows is the reason a batch caller is given.
+    note_failure_reason(one_line(text));
     kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   };
   e.clrscrn = [] { CLRSCRN(); };

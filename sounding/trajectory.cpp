@@ -275,11 +275,7 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
   // No path drawn: the command failed, with the reason said (the point's
   // message when it gave one).
   auto refused = [&](std::string_view why) {
-    const std::string said = AUTORUN.REASON.empty() ? std::string(why) : AUTORUN.REASON;
-    std::string one;  // the screen text's column blanks made one
-    for (char ch : trim(said))
-      if (ch != ' ' || one.empty() || one.back() != ' ') one.push_back(ch);
-    fail_command(one);
+    fail_command(one_line(AUTORUN.REASON.empty() ? why : std::string_view(AUTORUN.REASON)));
     return finish(status);
   };
 
