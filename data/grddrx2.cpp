@@ -83,6 +83,7 @@ int navigation2(std::string_view name) {
     }
     if (grid == 0) {
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(rtrim(name)));
+      g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT,                ", 0, 2);
       return 2;
     }

@@ -102,7 +102,15 @@ void CMDOPEN(GridStack& stack, int& nx, int& ny, int& status) {
 void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& ny, int& status) {
   TraceScope trace("FINDIT");
   status = 0;
-  if (items[0] == "OPEN") {
+  if (items[0] == "OPEN" && LAUTOMODE && count >= 2 && !items[1].is_blank()) {
+    // A batch job's OPEN opens the file named as the argument before the
+    // command line: a name written after the word would be ignored.
+    const std::string why =
+        "OPEN TAKES NO FILE NAME ON A COMMAND LINE - NAME THE DATA FILE AS THE ARGUMENT BEFORE THE COMMAND LINE";
+    logline(why);
+    note_failure_reason(why);
+    status = 999;
+  } else if (items[0] == "OPEN") {
     CMDOPEN(stack, nx, ny, status);
     if (status == 99) {
       for (int k = 0; k < count; ++k) {

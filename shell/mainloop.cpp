@@ -486,7 +486,10 @@ bool run_automatic_mode(MainState& ms, int& st) {
       std::string why = std::string(trim(grdopn_message()));
       // The message line puts the file name after a reason that ends "...: ".
       while (!why.empty() && (why.back() == ':' || why.back() == ' ')) why.pop_back();
-      if (why.empty() || ms.status == 9999) why = "ERROR OPENING FORECAST FILE";
+      // Status 9999 leaves the prompt on the message line, unless the open
+      // said which file it did not find.
+      if (why.empty() || (ms.status == 9999 && why.rfind("ERROR OPENING FORECAST FILE", 0) != 0))
+        why = "ERROR OPENING FORECAST FILE";
       return fail("data file " + CAUTOARG + " not opened: " + why);
     }
   }

@@ -72,6 +72,7 @@ enum class Setup {
   None,
   NoSettings,       // USER/ZORVCFG.DAT taken away
   DamagedSettings,  // USER/ZORVCFG.DAT holds binary bytes
+  NoGridType,       // GRIB/GRID.DAT without the sample's grid letter A
 };
 
 // What the row checks about the animation frames in ANIMATE.
@@ -101,13 +102,16 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
   // are compared before and after).
   const zvtest::Beside errfile_beside(pd, ".stderr");
   const std::string& errfile = errfile_beside.path();
+  const std::string griddat = pd.read_text("GRIB/GRID.DAT");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
     pd.write_text("USER/ZORVCFG.DAT", settings);
+    pd.write_text("GRIB/GRID.DAT", griddat);
     std::error_code ec;
     if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
     if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
+    if (row.setup == Setup::NoGridType) pd.write_text("GRIB/GRID.DAT", griddat.substr(griddat.find('\n') + 1));
     for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
     const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
 
@@ -290,6 +294,7 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
   }
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
   ASSERT_FALSE(settings.empty());
+  ASSERT_EQ(pd.read_text("GRIB/GRID.DAT").rfind("211 A\n", 0), 0u);
   const std::string syn = "26121200.SYN", cnv = "26121200.CNV";
   const Row rows[] = {
       // A trajectory without location, and one on a run of one hour.
@@ -356,6 +361,14 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       {"RGTN with a constant that is no number", {syn, "RGTN ABC TEMP 850"}, "", Setup::None, 3,
        "RGTN - CONSTANT ABC IS NOT A NUMBER", "", "", Frames::Ignore},
       {"RGTN with a number", {syn, "RGTN 0 TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"a data file whose grid letter is not in GRID.DAT", {syn, "HGHT 500"}, "", Setup::NoGridType, 3,
+       "GRID TYPE A IS NOT LISTED IN GRIB\\GRID.DAT", "", "", Frames::Ignore},
+      {"OPEN with a file name on the command line", {syn, "OPEN MODEL/26121200.SYN"}, "", Setup::None, 3,
+       "OPEN TAKES NO FILE NAME ON A COMMAND LINE", "", "", Frames::Ignore},
+      {"a data file that is not there", {"MODEL/" + syn, "HGHT 500"}, "", Setup::None, 3,
+       "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
+      {"the data file named before the command line", {syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
+       Frames::Ignore},
   };
   std::vector<std::string> reference;
   run_rows(pd, settings, rows, reference);
