@@ -16,6 +16,7 @@
 #include "common/sectdef.h"
 #include "data/fieldwords.h"
 #include "data/getlvl.h"
+#include "data/notfound.h"
 #include "data/reader_state.h"
 #include "data/stogrid.h"
 
@@ -309,7 +310,8 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       g_data_hooks.wtqdxln(1, b);
       // A reader that said why it delivered nothing (a GEMPAK grid of
       // another size) keeps its reason.
-      if (!AUTORUN.LCMDFAIL) note_failure_reason(trim(b));
+      logline(rtrim(b));
+      if (!AUTORUN.LCMDFAIL) note_failure_reason(not_found_reason(name.view(), f.wlevel, f.whour));
     } else if (f.msgs) {
       char b[120];
       std::snprintf(b, sizeof b, "%s %s %d NOT DELIVERED (STATUS %d)", std::string(trim(name.view())).c_str(),
