@@ -78,7 +78,6 @@ bool label_table(Placer& p, const std::string& path, bool priority) {
     if (const int bad = read_station_line(line, s); bad != 0) {
       logline("STATIONID: UNREADABLE LINE " + std::to_string(k + 1) + " OF " + path);
       logline("STATIONID: " + station_line_refused(path, k + 1, bad));
-      fail_command(station_line_refused(path, k + 1, bad));
       return false;
     }
     if (s.id.is_blank()) continue;

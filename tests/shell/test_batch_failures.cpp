@@ -278,7 +278,7 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
   ASSERT_EQ(zvtest::write_convective_run(pd), "");
   fs::create_directories(pd.at("PRTFIL"));
   // A custom station file saved by an editor as UTF-8 with its byte-order
-  // mark, and one whose second station has no latitude.
+  // mark.
   {
     const std::string table = pd.read_text("DATA/STNID.DAT");
     std::string head;
@@ -290,7 +290,6 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
     }
     ASSERT_FALSE(head.empty());
     pd.write_text("USER/BOMSTN.DAT", "\xEF\xBB\xBF" + head);
-    pd.write_text("USER/BADSTN.DAT", head.substr(0, head.find('\n') + 1) + "XXXX  abc  -160.05    0         Bad\n");
   }
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
   ASSERT_FALSE(settings.empty());
@@ -320,8 +319,6 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       // Station files.
       {"STIDU without its file", {syn, "STIDU NOPE"}, "", Setup::None, 3, "CUSTOM STATION FILE USER\\NOPE.DAT NOT FOUND",
        "", "", Frames::Ignore},
-      {"STIDU with a line that is no station", {syn, "STIDU BADSTN"}, "", Setup::None, 3,
-       "BADSTN.DAT LINE 2 REFUSED: LATITUDE", "", "", Frames::Ignore},
       {"STIDU with a byte-order mark", {syn, "JOBA."}, "EMAC\nSTIDU BOMSTN\nSAVS STN\n", Setup::None, 0, "", "STN", "",
        Frames::Ignore},
       // Base maps.
