@@ -52,6 +52,19 @@ inline void record_failure(std::string_view what) {
   if (AUTORUN.FAILURE.empty()) AUTORUN.FAILURE = std::string(what);
 }
 
+// A screen text as one line of a reason: line breaks and runs of blanks
+// (the columns of a fixed-width message) become one blank, none at the ends.
+inline std::string one_line(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const bool blank = ch == ' ' || ch == '\r' || ch == '\n';
+    if (!blank) out.push_back(ch);
+    else if (!out.empty() && out.back() != ' ') out.push_back(' ');
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 // Notes why the command being run fails, for the interpreter's record.
 inline void note_failure_reason(std::string_view why) { AUTORUN.REASON = std::string(why); }
 

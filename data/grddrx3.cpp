@@ -146,6 +146,7 @@ int navigation(std::string_view name) {
     if (!found) {
       g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
       logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
+      g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
       return 2;
     }

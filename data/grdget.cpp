@@ -16,6 +16,7 @@
 #include "common/sectdef.h"
 #include "data/fieldwords.h"
 #include "data/getlvl.h"
+#include "data/notfound.h"
 #include "data/reader_state.h"
 #include "data/stogrid.h"
 
@@ -307,7 +308,10 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       std::snprintf(b, sizeof b, " ---- %-10.10s %10.4s %4d NOT FOUND - TRY AGAIN  ----  ", name.data(), f.wlevel.data(),
                     f.whour);
       g_data_hooks.wtqdxln(1, b);
-      note_failure_reason(trim(b));
+      // A reader that said why it delivered nothing (a GEMPAK grid of
+      // another size) keeps its reason.
+      logline(rtrim(b));
+      if (!AUTORUN.LCMDFAIL) note_failure_reason(not_found_reason(name.view(), f.wlevel, f.whour));
     } else if (f.msgs) {
       char b[120];
       std::snprintf(b, sizeof b, "%s %s %d NOT DELIVERED (STATUS %d)", std::string(trim(name.view())).c_str(),

@@ -208,8 +208,13 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   logline("FILE = " + path);
   const std::int64_t size = file_size(path);
   if (size < 0) {
-    path.clear();  // nothing on disk to delete
-    return open_failure();
+    // Nothing on disk to delete; the caller is told which file is missing
+    // (a name is looked for in the processed-data folder).
+    const std::string where = path;
+    path.clear();
+    open_failure();
+    msg = "ERROR OPENING FORECAST FILE - NO FILE " + where + ": ";
+    return;
   }
   if (size == 0) {
     logline("ERROR OPENING DATA FILE - FILE SIZE 0 BYTES ");

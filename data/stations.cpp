@@ -145,6 +145,9 @@ bool StationFile::next(std::string& line) {
     c = std::getc(f_);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A file saved as UTF-8 by an editor may begin with the byte-order mark:
+  // it is no part of the first line.
+  if (read_ == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   ++read_;
   return true;
 }

@@ -17,6 +17,7 @@
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "data/mpfltn.h"
+#include "diagnostics/bcgrid.h"
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
@@ -686,14 +687,29 @@ int omega_potential(const float* omega, const double* hx, const double* hy, int 
   }
   // First derivatives on 2..NX-1 by 2..NY-1 (the frame value of the solve,
   // 0, at the edge), second derivatives on 3..NX-2 by 3..NY-2.
+  // The neighbours and weights of the differences along each direction,
+  // once per column and once per row.
+  struct Neighbours {
+    std::vector<int> p, m;
+    std::vector<double> w;
+    explicit Neighbours(int count) : p(sz(count) + 1), m(sz(count) + 1), w(sz(count) + 1) {
+      for (int i = 1; i <= count; ++i) {
+        float wi = 0.0f;
+        BCGRID(i, 1, count, p[sz(i)], m[sz(i)], wi);
+        w[sz(i)] = wi;
+      }
+    }
+  };
+  const Neighbours ci(nx), rj(ny);
   std::vector<double> px(n, 0.0), py(n, 0.0);
   out.px.assign(n, MISS);
   out.py.assign(n, MISS);
   for (int j = 2; j <= ny - 1; ++j)
     for (int i = 2; i <= nx - 1; ++i) {
-      const std::size_t k = ix(nx, i, j);
-      px[k] = -0.5 * (xs[k + 1] - xs[k - 1]) / hx[k];
-      py[k] = -0.5 * (xs[k + sz(nx)] - xs[k - sz(nx)]) / hy[k];
+      const std::size_t k = ix(nx, i, j), e = ix(nx, ci.p[sz(i)], j), w = ix(nx, ci.m[sz(i)], j);
+      const std::size_t no = ix(nx, i, rj.p[sz(j)]), so = ix(nx, i, rj.m[sz(j)]);
+      px[k] = -ci.w[sz(i)] * (xs[e] - xs[w]) / hx[k];
+      py[k] = -rj.w[sz(j)] * (xs[no] - xs[so]) / hy[k];
       out.px[k] = static_cast<float>(px[k]);
       out.py[k] = static_cast<float>(py[k]);
     }
@@ -703,12 +719,13 @@ int omega_potential(const float* omega, const double* hx, const double* hy, int 
   out.pyy.assign(n, MISS);
   for (int j = 3; j <= ny - 2; ++j)
     for (int i = 3; i <= nx - 2; ++i) {
-      const std::size_t k = ix(nx, i, j), e = k + 1, w = k - 1, no = k + sz(nx), so = k - sz(nx);
-      const double a = hx[k] * hy[k];
-      out.pxx[k] = static_cast<float>(0.5 * (hy[e] * px[e] - hy[w] * px[w]) / a);
-      out.pxy[k] = static_cast<float>(0.5 * (hx[no] * px[no] - hx[so] * px[so]) / a);
-      out.pyx[k] = static_cast<float>(0.5 * (hy[e] * py[e] - hy[w] * py[w]) / a);
-      out.pyy[k] = static_cast<float>(0.5 * (hx[no] * py[no] - hx[so] * py[so]) / a);
+      const std::size_t k = ix(nx, i, j), e = ix(nx, ci.p[sz(i)], j), w = ix(nx, ci.m[sz(i)], j);
+      const std::size_t no = ix(nx, i, rj.p[sz(j)]), so = ix(nx, i, rj.m[sz(j)]);
+      const double a = hx[k] * hy[k], wx = ci.w[sz(i)], wy = rj.w[sz(j)];
+      out.pxx[k] = static_cast<float>(wx * (hy[e] * px[e] - hy[w] * px[w]) / a);
+      out.pxy[k] = static_cast<float>(wy * (hx[no] * px[no] - hx[so] * px[so]) / a);
+      out.pyx[k] = static_cast<float>(wx * (hy[e] * py[e] - hy[w] * py[w]) / a);
+      out.pyy[k] = static_cast<float>(wy * (hx[no] * py[no] - hx[so] * py[so]) / a);
     }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/isentropic.h"
@@ -244,6 +245,7 @@ int CALCIPV(std::span<float> grids, int nx, int ny, int npl, const Name4& layer1
   auto fail = [&](int st, const std::string& why) {
     std::fill(out, out + n, DIAG_MISSING);
     logline("CALCIPV: " + why + ", " + word + " NOT COMPUTED");
+    note_failure_reason(word + " NOT COMPUTED: " + why);
     return st;
   };
   const int kind = word == "IPVO" ? 1 : word == "IPVU" ? 2 : word == "IPVA" ? 3 : 0;

@@ -8,6 +8,7 @@
 
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/mpfltn.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
@@ -82,15 +83,18 @@ int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int 
     if (g_trace) logline("CALCTURB END");
     return st;
   };
+  // Why no turbulence grid: the run log, and the batch caller's line.
+  auto refused = [&](int st, const std::string& why) {
+    logline("CALCTURB: " + why);
+    note_failure_reason("TURBULENCE NOT COMPUTED: " + why);
+    return done(st);
+  };
   const std::size_t n = points(nx, ny);
   if (n == 0 || selector < 1 || selector > 3) return done(1);
   std::vector<float> dmap(n), d2x(n), d2y(n);
   int st = 0;
   MPFLTN(dmap.data(), "DMAP", st);
-  if (st != 0) {
-    logline("CALCTURB: NO DMAP GRID");
-    return done(st);
-  }
+  if (st != 0) return refused(st, "NO DMAP GRID");
   CALGRIDINT(dmap.data(), d2x.data(), d2y.data(), nx, ny);
   std::vector<float> horizontal(n), vertical(n);
   if (selector != 2) turbulence_horizontal(u, v, d2x.data(), d2y.data(), nx, ny, horizontal.data());
@@ -98,14 +102,13 @@ int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int 
     LevelList list;
     if (int rc = read_level_list(LevelOrder::NonBoundary, list, false); rc != 0) return done(rc);
     const auto count = list.codes.size();
-    if (count < 5) return done(2);
+    if (count < 5) return refused(2, "FEWER THAN 5 PRESSURE LEVELS IN THE FILE");
     const int current = level_code_number(GRIDHDR.LEVEL);
     std::size_t k = 0;
     while (k < count && !(current > 0 && level_code_number(list.codes[k]) == current)) ++k;
-    if (k + 1 >= count) {
-      logline("CALCTURB: LEVEL " + GRIDHDR.LEVEL.str() + " IS NOT A PRESSURE LEVEL BELOW THE TOP ONE");
-      return done(2);
-    }
+    if (k + 1 >= count)
+      return refused(2, "LEVEL " + std::string(trim(GRIDHDR.LEVEL.view())) +
+                            " IS NOT A PRESSURE LEVEL BELOW THE TOP ONE (NO LEVEL ABOVE IT)");
     const Name4 above = list.codes[k + 1];
     FetchBuffers b(nx, ny);
     std::vector<float> ua(n), va(n), za(n), z(n);
@@ -119,10 +122,8 @@ int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int 
     for (const Want& w : {Want{"UGRD", above, ua.data()}, Want{"VGRD", above, va.data()},
                           Want{"HGHT", above, za.data()}, Want{"HGHT", list.codes[k], z.data()}}) {
       if (height != nullptr && w.out == z.data()) continue;
-      if (int fs = level_fetch(b, w.name, w.level, hour, w.out); fs != 0) {
-        logline("CALCTURB: CANNOT GET " + std::string(w.name) + " AT " + w.level.str());
-        return done(fs);
-      }
+      if (int fs = level_fetch(b, w.name, w.level, hour, w.out); fs != 0)
+        return refused(fs, "CANNOT GET " + std::string(w.name) + " AT " + std::string(trim(w.level.view())));
     }
     turbulence_vertical(u, v, z.data(), ua.data(), va.data(), za.data(), nx, ny, vertical.data());
   }

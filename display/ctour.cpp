@@ -15,9 +15,12 @@
 #include "common/dspsta.h"
 #include "common/lfallbk.h"
 #include "common/lsectmod.h"
+#include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/st_util.h"
+#include "data/notfound.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
 #include "display/prtval.h"
@@ -221,6 +224,14 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   if (st.status != 0) {
     logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
     dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+    // A grid without one value at a level the file does not hold is no
+    // display: the data have nothing there (a computed field missing
+    // everywhere at a level of the file is an answer, and a field of one
+    // value draws no line).
+    if (st.status == 999) {
+      if (const std::string why = level_not_held(GRIDHDR.LEVEL); !why.empty())
+        fail_command("NOTHING TO CONTOUR - " + why);
+    }
     finish();
     return;
   }

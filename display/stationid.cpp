@@ -14,6 +14,7 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/scrprm.h"
 #include "common/text.h"
 #include "data/obsfile.h"
@@ -200,6 +201,8 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
     if (name.empty() || !probe.open(path)) {
       logline("ERROR - CUSTOM STATION ID FILE CONFIGURATION FILE " +
               pad(std::string(name) + ".DAT", 20) + " NOT FOUND");
+      fail_command(name.empty() ? std::string("STIDU: NO CUSTOM STATION FILE NAMED")
+                                : "CUSTOM STATION FILE USER\\" + std::string(name) + ".DAT NOT FOUND");
     } else {
       probe.close();
       label_table(p, path, false);

@@ -857,6 +857,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
     // Nothing is folded: the line is shown without a mask.
     g_exec_hooks.wtqdxmsg(refusal);
     logline(refusal);
+    fail_command(refusal);
     MSKSTAT.I1 = 0;
     MSKSTAT.I2 = 0;
     status = 11;

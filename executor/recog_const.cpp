@@ -13,6 +13,7 @@
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/st_util.h"
 #include "executor/execstate.h"
 #include "executor/makemask.h"
@@ -44,6 +45,7 @@ std::size_t npts(const ExecCtx& c) {
 // Refusal the user sees on the text line (and in the run log).
 Rc refuse(std::string_view text) {
   EXECST.CPROMPT = text;
+  note_failure_reason(text);
   g_exec_hooks.wtqdxmsg(text);
   return Rc::Fail;
 }

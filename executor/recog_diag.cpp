@@ -232,7 +232,13 @@ Rc wind_pair_routine(ExecCtx& c, const DiagRoutine& r, int kind, bool tested, bo
 // the result.
 Rc frontogenesis(ExecCtx& c, const DiagRoutine& r, int kind, bool grid = true) {
   const int d0 = c.depth;
-  if (d0 < 2) return failed(c);
+  if (d0 < 2) {
+    const std::string why = std::string(c.item(c.i).trimmed()) + " NEEDS A WIND AND A GRID AFTER IT (" +
+                            std::to_string(d0) + " GRID" + (d0 == 1 ? "" : "S") + " ON THE STACK)";
+    logline(why);
+    note_failure_reason(why);
+    return failed(c);
+  }
   if (!room(c, d0 + SCRATCH)) return failed(c);
   const bool two = grid && wind_and_grid(c);
   DiagCall d = call_for(c, d0 + 1);

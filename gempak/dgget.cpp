@@ -8,6 +8,7 @@
 #include "common/filinf.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "gempak/gdfile.h"
 #include "gempak/gdread.h"
 #include "gempak/lvutil.h"
@@ -360,6 +361,12 @@ void GETITGEMPK(std::string_view name, float* grid, int nx, int ny, const Name4&
   s.e[0].vcoord = rq.vcoord;
   std::vector<float> g;
   DG_GETS(rq.parm, rq.nlev, g, nx, ny, iret);
+  if (iret == -8) {
+    // A GEMPAK grid is read whole on its own navigation: a working grid of
+    // another size (a custom grid) cannot take it.
+    fail_command("GEMPAK GRID IS THE WRONG SIZE FOR THE WORKING GRID " + std::to_string(nx) + "X" +
+                 std::to_string(ny) + " - A CUSTOM GRID CANNOT BE USED WITH A GEMPAK FILE");
+  }
   if (iret != 0) return;
   const float miss = dm_record_missing();
   for (std::size_t k = 0; k < g.size(); ++k) grid[k] = g[k] == miss ? RMISSD : g[k];

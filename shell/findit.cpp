@@ -64,6 +64,14 @@ void base_map(const Item* items, int count, int& status) {
       return;
     }
     sv.WTQDXLN(0, "ERROR OPEN" + file);
+    if (LAUTOMODE) {
+      // Nobody answers the prompt in a batch job: the map stays as it was
+      // and the job says why.
+      logline("BSMP: BASE MAP FILE " + file + " NOT FOUND - MAP UNCHANGED");
+      note_failure_reason("BASE MAP FILE " + file + " NOT FOUND (BSMP " + name + ")");
+      status = 999;
+      return;
+    }
     ask = true;
   }
 }
@@ -94,7 +102,15 @@ void CMDOPEN(GridStack& stack, int& nx, int& ny, int& status) {
 void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& ny, int& status) {
   TraceScope trace("FINDIT");
   status = 0;
-  if (items[0] == "OPEN") {
+  if (items[0] == "OPEN" && LAUTOMODE && count >= 2 && !items[1].is_blank()) {
+    // A batch job's OPEN opens the file named as the argument before the
+    // command line: a name written after the word would be ignored.
+    const std::string why =
+        "OPEN TAKES NO FILE NAME ON A COMMAND LINE - NAME THE DATA FILE AS THE ARGUMENT BEFORE THE COMMAND LINE";
+    logline(why);
+    note_failure_reason(why);
+    status = 999;
+  } else if (items[0] == "OPEN") {
     CMDOPEN(stack, nx, ny, status);
     if (status == 99) {
       for (int k = 0; k < count; ++k) {
@@ -113,7 +129,7 @@ void FINDIT(Item* items, char* dlm, int count, GridStack& stack, int& nx, int& n
     interp_services().GRDDELETE(stack, nx, ny, status);
   } else if (items[0] == "BSMP") {
     base_map(items, count, status);
-    status = 0;
+    if (status != 999) status = 0;
   } else {
     status = -1;
   }

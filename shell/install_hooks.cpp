@@ -132,6 +132,8 @@ void install_lower_hooks() {
   e.getcommand = [](std::string& text, int& status) { GETCOMMAND(text, status); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
   e.message_box = [](std::string_view text, std::string_view title) {
+    // The error a box shows is the reason a batch caller is given.
+    note_failure_reason(one_line(text));
     kit::message_box(title, text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   };
   e.clrscrn = [] { CLRSCRN(); };

@@ -318,6 +318,20 @@ int mask_split(std::string& line, MaskTexts& pending, ItemArr& items, DlmArr& dl
   }
 }
 
+namespace {
+
+// A mask text refused (its terms unreadable) in a batch job: the line is
+// not drawn unmasked in its place; the job fails with the reason.
+bool mask_refused_in_batch(const std::string& line) {
+  if (!LAUTOMODE || !AUTORUN.LCMDFAIL) return false;
+  record_group_failure(std::string(trim(line)), 11);
+  AUTORUN.LDSPFAIL = true;
+  clear_command_failure();
+  return true;
+}
+
+}  // namespace
+
 void run_masks(const MaskTexts& pending, std::vector<std::int32_t>& mask, int macflag, int& status) {
   auto& sv = interp_services();
   for (const std::string& t : pending.texts) {
@@ -554,6 +568,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
           // Each member's mask terms run on that member's file; a member
           // before the last only adds its terms to the sums (status 11).
           run_masks(masks, mask, mac.flag, status);
+          if (mask_refused_in_batch(line)) return End::Prompt;
           const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
           if (status != 0 && masks.typed && !collecting) sv.TWAIT(-1);
           status = 0;

@@ -76,7 +76,16 @@ void no_command_line(const std::string& fname) {
   sv.BLQDXLN(0);
   sv.WTQDXLN(0, msg);
   logline(msg);
-  record_failure("macro " + fname + " holds no command line (empty, or blank and comment lines only)");
+  record_failure("macro " + fname + " holds no command line (empty, or only EMAC, blank and comment lines)");
+}
+
+// A custom-grid line after the first command line of a macro.
+void refuse_late_grid_line(const MacroState& m) {
+  const std::string where = "line " + std::to_string(m.line_no) + " of " + std::string(trim(m.MACFIL.view()));
+  const std::string msg = "CSTMGRID REFUSED - ONLY BEFORE THE FIRST COMMAND LINE OF A MACRO (" + where + ")";
+  logline(msg);
+  interp_services().WTQDXLN(1, msg);
+  record_failure("custom grid line (" + where + ") refused: a custom grid is set only before a macro's first command line");
 }
 
 }  // namespace
@@ -113,9 +122,16 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
   }
   m.file = std::move(f);
   status = 0;
-  // First-line pass.
+  // First-line pass: custom-grid lines before the first command line set
+  // the grid.  EMAC, which opens nearly every macro, counts as no line here
+  // (blank lines after it neither); it stays the macro's first line for
+  // the words that look at that line.
   std::string line;
   bool grid_lines = false;  // custom-grid lines applied
+  bool emac = false;        // the first line was EMAC
+  ItemArr emac_items{};
+  DlmArr emac_dlm{};
+  int pass_lines = 0;
   while (true) {
     m.MACLIN.blank();
     m.MACCPY.blank();
@@ -125,6 +141,7 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
       if (!grid_lines) no_command_line(fname);
       return false;
     }
+    ++pass_lines;
     line = cut555(line);
     m.MACLIN = line;
     m.MACCPY = line;
@@ -139,9 +156,25 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
       continue;
     }
     CONVSTRG2CMD(line, m.first_items, m.first_dlm);
-    if (!starts_hash(m.first_items[0])) break;
+    if (starts_hash(m.first_items[0])) continue;
+    if (upper(m.first_items[0].trimmed()) == "EMAC") {
+      if (!emac) {
+        emac_items = m.first_items;
+        emac_dlm = m.first_dlm;
+      }
+      emac = true;
+      continue;
+    }
+    if (emac && m.MACLIN.is_blank()) continue;
+    break;
+  }
+  if (emac) {
+    m.first_items = emac_items;
+    m.first_dlm = emac_dlm;
+    m.MACLIN = "EMAC";
   }
   if (!grid_lines && m.MACLIN.is_blank() && !command_line_ahead(*m.file)) no_command_line(fname);
+  m.grid_pass_lines = pass_lines - 1;  // the line that ended the pass is a command
   m.file->rewind();
   m.line_no = 0;
   UPRCAS(m.first_items.data(), 1);
@@ -174,7 +207,12 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
   logline(slot_form(items, dlm));
   if (starts_hash(items[0]) || m.MACLIN.is_blank()) return MacroRead::Skip;
   UPRCAS(items.data(), 1);
-  if (items[0] == "CSTMGRID") return MacroRead::Skip;
+  if (items[0] == "CSTMGRID") {
+    // Set by the pass that opened the macro; after a command line the grid
+    // of the lines before it would change under the lines after it.
+    if (m.line_no > m.grid_pass_lines) refuse_late_grid_line(m);
+    return MacroRead::Skip;
+  }
   if (items[0] == "OPEN") {
     logline("MACRO ENDED BY OPEN LINE");
     m.close();

@@ -23,6 +23,7 @@ struct MacroState {
   int loop = 0;                     // 1: no pause between lines
   int anim_mode = 0;                // from the macro's first line
   int line_no = 0;                  // number in the file of the line last read
+  int grid_pass_lines = 0;          // lines read before the first command line
   void close();                     // closes the file and clears the flag
 };
 MacroState& macro_state();

@@ -440,6 +440,15 @@ void install_shell_services(MainState& ms) {
     if (!tip.empty()) kit::set_tooltip(id, tip);
   };
   s.PRINTSCREEN = [] { PRINTSCREEN(); };
+  // The great-circle line over the map: a line that draws nothing is a
+  // failed command, with its reason.
+  s.PLOTGREATCIRCLE = [](std::span<Item> items, int& status) {
+    const std::string why = PLOTGREATCIRCLE(items);
+    status = 0;
+    if (why.empty()) return;
+    logline(why);
+    fail_command(why);
+  };
   s.ANIMATION = [](GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
                    int nrep) { ANIMATION(stack, items, dlm, nx, ny, macflag, mode, nrep); };
   s.GRDOPN = [&ms](bool newopen, GridStack& stack, int& nx, int& ny, int& status) {
@@ -479,7 +488,10 @@ bool run_automatic_mode(MainState& ms, int& st) {
       std::string why = std::string(trim(grdopn_message()));
       // The message line puts the file name after a reason that ends "...: ".
       while (!why.empty() && (why.back() == ':' || why.back() == ' ')) why.pop_back();
-      if (why.empty() || ms.status == 9999) why = "ERROR OPENING FORECAST FILE";
+      // Status 9999 leaves the prompt on the message line, unless the open
+      // said which file it did not find.
+      if (why.empty() || (ms.status == 9999 && why.rfind("ERROR OPENING FORECAST FILE", 0) != 0))
+        why = "ERROR OPENING FORECAST FILE";
       // A settings file found damaged at start-up is named: the data
       // folder it should have given may be why the file was not found.
       if (!startup_failure.empty()) why = startup_failure + ": " + why;
@@ -488,6 +500,7 @@ bool run_automatic_mode(MainState& ms, int& st) {
   }
   AUTORUN.AUTOMACRO = kit::os::arg(n);
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
+  if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
   ms.cmdbuf = AUTORUN.AUTOMACRO;
   DSPSET.IFRAME = -1;
   const int missing = macro_missing_count();

@@ -27,6 +27,10 @@ std::vector<std::string_view> kinds(const std::array<KindEntry, N>& t) {
 
 }  // namespace
 
+// Words the command interpreter takes itself, before the executor sees
+// the line.
+constexpr std::string_view INTERPRETER_WORDS[] = {"PLOTGC", "CSTMGRID"};
+
 std::vector<WordGroup> language_words() {
   std::vector<std::string_view> diag = plain(DIAGNOSTIC_WORDS);
   auto add = [&](const std::vector<std::string_view>& w) { diag.insert(diag.end(), w.begin(), w.end()); };
@@ -95,6 +99,7 @@ std::vector<WordGroup> language_words() {
       {"label-form", plain(LABEL_FORM_WORDS)},
       {"label", plain(LABEL_WORDS)},
       {"page", plain(PAGE_WORDS)},
+      {"interpreter", plain(INTERPRETER_WORDS)},
       {"diagnostic", diag},
   };
 }

@@ -13,6 +13,7 @@
 #include "common/missing.h"
 #include "common/paths.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "data/obsfile.h"
 #include "data/stations.h"
@@ -340,12 +341,17 @@ bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& mess
   if (!in) {
     logline("SKEWT: OBSERVATION FILE NOT FOUND " + path);
     point_no_station(message, status);
+    note_failure_reason("OBSERVATION FILE NOT FOUND: " + path);
     return false;
   }
   const int mode_before = pt.LOCMODE;
   rep = read_observed(in, OBSFLG, col);
   if (!rep.found) {
+    // The station is in the table; the file holds no upper-air report of it.
     point_no_station(message, status);
+    std::string id(trim(pt.STNID4.view()));
+    if (id.empty()) id = std::string(trim(pt.STNNUM.view()));
+    note_failure_reason("NO UPPER-AIR REPORT OF STATION " + id + " IN THE OBSERVATION FILE");
     return false;
   }
   if (rep.surface_update && !log.surface_update.empty()) logline(log.surface_update);

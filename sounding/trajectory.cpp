@@ -17,6 +17,7 @@
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/scrprm.h"
 #include "common/sectdef.h"
 #include "data/getlvl.h"
@@ -271,6 +272,12 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
     if (g_trace) logline("PLOTTRAJECTORY END ");
     return st;
   };
+  // No path drawn: the command failed, with the reason said (the point's
+  // message when it gave one).
+  auto refused = [&](std::string_view why) {
+    fail_command(one_line(AUTORUN.REASON.empty() ? why : std::string_view(AUTORUN.REASON)));
+    return finish(status);
+  };
 
   int plan_status = 0;
   point_plan_view(plan_status);
@@ -288,24 +295,24 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
   const PointVariant& v = point_variant(PointCommand::Traj);
   const std::string line = upper(CMDARG.view());
   PointSource source = PointSource::None;
-  if (!point_front_end(v, line, message, status, source)) return finish(status);
-  if (source == PointSource::None) return finish(status);
+  if (!point_front_end(v, line, message, status, source)) return refused("TRAJECTORY: NO LOCATION");
+  if (source == PointSource::None) return refused("TRAJECTORY: NO MAP DISPLAY TO PLOT ON");
   if (source == PointSource::Observed) {
     // An observation file holds no wind grids to follow.
     logline("PLOTTRAJECTORY: NO GRIDDED WINDS IN AN OBSERVATION FILE");
-    return finish(status);
+    return refused("NO GRIDDED WINDS IN AN OBSERVATION FILE");
   }
 
   std::vector<int> hours;
   if (!read_hours(hours)) {
     message = ljust(" ****ERROR READING PARMETERS FROM CURRTIM.DSP", POINT_MESSAGE_LEN);
     logline(" ****ERROR READING PARMETERS FROM CURRTIM.DSP");
-    return finish(status);
+    return refused("ERROR READING PARAMETERS FROM CURRTIM.DSP");
   }
   LVLTIM.NTIM = static_cast<int>(hours.size());
   if (hours.size() < 3) {
     point_message(message, "NOT ENOUGH TIMES TO PLOT TRAJECTORY", true);
-    return finish(status);
+    return refused("NOT ENOUGH TIMES TO PLOT TRAJECTORY");
   }
   for (int h : hours) logline("PLOTTRAJECTORY: FHR = " + free_item(h));
   const bool backward = line.find("BKW") != std::string::npos;

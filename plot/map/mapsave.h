@@ -27,7 +27,8 @@ void DELMAP(int slot, int& status);
 std::string slot_code(int slot);
 
 // "PLOTGC lat lon direction km": great-circle line in red from the point
-// (longitude west positive) toward the direction over the distance.
-void PLOTGREATCIRCLE(std::span<const Item> items);
+// (longitude west positive) toward the direction over the distance (whole
+// kilometres).  Answers "" when drawn, else why nothing was drawn.
+std::string PLOTGREATCIRCLE(std::span<const Item> items);
 
 }  // namespace zv

@@ -18,10 +18,15 @@ namespace zv {
 
 namespace {
 
-float item_real(std::span<const Item> it, std::size_t k) {
-  if (k >= it.size()) return 0;
+// An item read whole as a number: false when it is blank or holds more
+// than a number.
+bool item_number(std::span<const Item> it, std::size_t k, double& v) {
+  if (k >= it.size()) return false;
   const std::string s(it[k].trimmed());
-  return static_cast<float>(std::strtod(s.c_str(), nullptr));
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end != nullptr && *end == '\0' && std::isfinite(v);
 }
 
 // (lat, lon west positive) -> pixel position of the graphics area.
@@ -32,32 +37,61 @@ bool to_pixel(float lat, float lonw, double& px, double& py) {
   return true;
 }
 
+// The pen's dash pattern as it was before the line, given back on every way
+// out: the line itself is drawn solid whatever the last contours used.
+class SolidPen {
+ public:
+  SolidPen() : style_(kit::line_style()) { kit::set_line_style(0); }
+  ~SolidPen() { kit::set_line_style(style_); }
+  SolidPen(const SolidPen&) = delete;
+  SolidPen& operator=(const SolidPen&) = delete;
+
+ private:
+  int style_;
+};
+
+// Half the circumference of the great-circle earth (km): a longer line only
+// runs over itself again.
+constexpr double kHalfRoundKm = 20015.0;
+
 }  // namespace
 
-void PLOTGREATCIRCLE(std::span<const Item> items) {
-  const float lat = item_real(items, 1), lonw = item_real(items, 2), dir = item_real(items, 3);
-  long km = 0;
-  if (items.size() > 4) km = std::strtol(std::string(items[4].trimmed()).c_str(), nullptr, 10);
+std::string PLOTGREATCIRCLE(std::span<const Item> items) {
+  double lat = 0, lonw = 0, dir = 0, km = 0;
+  if (!item_number(items, 1, lat) || !item_number(items, 2, lonw) || !item_number(items, 3, dir) ||
+      !item_number(items, 4, km) || std::fabs(lat) > 90.0 || std::fabs(lonw) > 360.0 || std::fabs(dir) > 360.0) {
+    std::string said;
+    for (std::size_t k = 1; k < items.size() && k <= 4; ++k) {
+      if (items[k].is_blank()) continue;
+      said += (said.empty() ? "" : " ") + std::string(items[k].trimmed());
+    }
+    return "PLOTGC REFUSED - NOT LATITUDE, LONGITUDE, DIRECTION AND DISTANCE (KM): " + said;
+  }
+  if (km <= 0 || km > kHalfRoundKm) return "PLOTGC REFUSED - DISTANCE NOT ABOVE 0 AND AT MOST 20015 KM";
   DUMPMP();
-  if (!kit::started()) return;
+  if (!kit::started()) return "PLOTGC: NO MAP WINDOW";
   double px, py;
-  if (!to_pixel(lat, lonw, px, py)) return;
-  if (px < 0 || py < 0 || px > SCRPRM.W || py > SCRPRM.H) return;
+  if (!to_pixel(static_cast<float>(lat), static_cast<float>(lonw), px, py) || px < 0 || py < 0 ||
+      px > SCRPRM.W || py > SCRPRM.H)
+    return "PLOTGC: START POINT OFF THE MAP - NOTHING DRAWN";
   double ux, uy;
   kit::pixels_to_units(px, py, ux, uy);
   kit::move_to(ux, uy);
-  const double dist = static_cast<double>(km) * 1000.0;
+  const double dist = std::floor(km) * 1000.0;
   kit::set_colour_name("Red");
-  // the line runs toward the direction: east-positive great circle, back to
-  // west-positive for the map
-  const float lone = -lonw;
+  const SolidPen solid;
+  // The direction is the azimuth the line leaves the start point on,
+  // clockwise from north (90 runs east): the great circle is worked in
+  // east-positive longitudes and turned back to the map's west-positive ones.
+  const float lone = static_cast<float>(-lonw);
   for (double d = 1; d <= dist; d += 1000) {
     float la2, lo2;
-    GCIRCLE(lat, lone, dir, static_cast<float>(d), la2, lo2);
+    GCIRCLE(static_cast<float>(lat), lone, static_cast<float>(dir), static_cast<float>(d), la2, lo2);
     if (!to_pixel(la2, -lo2, px, py)) continue;
     kit::pixels_to_units(px, py, ux, uy);
     kit::line_to(ux, uy);
   }
+  return {};
 }
 
 }  // namespace zv

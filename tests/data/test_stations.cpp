@@ -306,6 +306,26 @@ TEST_F(StationTables, ShortLinesLettersAndAMillionAndOneLinesAreBounded) {
   EXPECT_EQ(sf.count_lines(), STATION_MAX_LINES);
 }
 
+// A table saved by an editor as UTF-8 begins with the byte-order mark: the
+// first station is read as if it were not there, and found.
+TEST_F(StationTables, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  table({"\xEF\xBB\xBF" + stn("KDEN ", 39.87, 104.67), stn("KOUN ", 35.24, 97.46)});
+  std::string id = "KDEN";
+  float lat = 0, lon = 0;
+  EXPECT_EQ(STLTLN(id, lat, lon), 0);
+  EXPECT_NEAR(lat, 39.87, 0.01);
+  StationFile sf;
+  ASSERT_TRUE(sf.open(pd.at("DATA/STNID.DAT")));
+  std::string line;
+  ASSERT_TRUE(sf.next(line));
+  EXPECT_EQ(line.rfind("KDEN ", 0), 0u) << line;
+  // Only the file's first line loses a mark; a line after a rewind is read
+  // afresh.
+  sf.rewind();
+  ASSERT_TRUE(sf.next(line));
+  EXPECT_EQ(line.rfind("KDEN ", 0), 0u) << line;
+}
+
 // ---- the shipped tables -----------------------------------------------------
 
 std::vector<std::string> read_lines(const std::string& path) {

@@ -474,7 +474,8 @@ TEST(AllPairs, EveryLineDrawsTheSameAloneAndAfterEveryOther) {
     for (int n = 1; std::getline(in, line); ++n) text += (n == 101 ? "700" : n == 102 ? "480" : line) + "\n";
     pd.write_text("USER/ZORVCFG.DAT", text);
   }
-  pd.write_text("MACROS/NOTHING.CMD", "# the program started, the file open\nEMAC\n");
+  // (a macro of EMAC alone is a job with nothing to run: it fails)
+  pd.write_text("MACROS/NOTHING.CMD", "# the program started, the file open\nEMAC\nWAIT\n");
   g_observations = zvtest::write_observations(pd);
   for (int a = 0; a < kN; ++a) {
     pd.write_text("MACROS/R" + std::to_string(a) + ".CMD", macro_text(kRows[a].lines));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ enum class Setup {
   None,
   NoSettings,       // USER/ZORVCFG.DAT taken away
   DamagedSettings,  // USER/ZORVCFG.DAT holds binary bytes
+  NoGridType,       // GRIB/GRID.DAT without the sample's grid letter A
 };
 
 // What the row checks about the animation frames in ANIMATE.
@@ -91,6 +93,72 @@ struct Row {
   const char* log;         // a line of the run log ("" for none)
   Frames frames;
 };
+
+// Runs each row in the folder: its status, its one stderr line, the
+// picture it writes (none for a failure), nothing of the folder lost.
+void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<const Row> rows,
+              std::vector<std::string>& reference) {
+  // Standard error goes beside the folder, not into it (the folder's files
+  // are compared before and after).
+  const zvtest::Beside errfile_beside(pd, ".stderr");
+  const std::string& errfile = errfile_beside.path();
+  const std::string griddat = pd.read_text("GRIB/GRID.DAT");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
+    pd.write_text("USER/ZORVCFG.DAT", settings);
+    pd.write_text("GRIB/GRID.DAT", griddat);
+    std::error_code ec;
+    if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
+    if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
+    if (row.setup == Setup::NoGridType) pd.write_text("GRIB/GRID.DAT", griddat.substr(griddat.find('\n') + 1));
+    for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
+    const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
+
+    const BatchResult r = run_batch(pd, errfile, row.args);
+    ASSERT_GE(r.status, 0) << r.why;
+    const std::string log = pd.read_text("ZORVANTIX.LOG");
+    EXPECT_EQ(r.status, row.status) << r.err << log;
+    const std::vector<std::string> lines = zvtest::program_lines(r.err);
+    if (row.status == 0) {
+      EXPECT_TRUE(lines.empty()) << r.err;
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << r.err;
+      EXPECT_NE(lines[0].find(row.names), std::string::npos) << lines[0];
+    }
+    if (row.log[0]) {
+      EXPECT_NE(log.find(row.log), std::string::npos) << log;
+    }
+    // Nobody is asked anything in a batch job.
+    EXPECT_EQ(log.find("Input XSCT"), std::string::npos);
+    EXPECT_EQ(log.find("GETCOMMAND: AUTOMATIC MODE"), std::string::npos);
+
+    // The pictures written: the one asked for, none for a failure.
+    const std::map<std::string, std::uintmax_t> pictures = files_of(pd.at("PRTFIL"));
+    if (row.picture[0]) {
+      ASSERT_EQ(pictures.size(), 1u);
+      EXPECT_EQ(pictures.begin()->first, std::string(row.picture) + ".PNG");
+      EXPECT_GT(pictures.begin()->second, 1000u);
+    } else {
+      EXPECT_TRUE(pictures.empty()) << pictures.begin()->first;
+    }
+
+    // Nothing of the folder deleted (the run log is written anew).
+    const std::map<std::string, std::uintmax_t> after = files_of(pd.path());
+    for (const auto& [name, size] : before) EXPECT_TRUE(after.count(name)) << name << " deleted";
+
+    const std::vector<std::string> frames = frames_of(pd);
+    if (row.frames == Frames::Reference) {
+      // One frame per hour of the list, each the field of its own hour.
+      ASSERT_EQ(frames.size(), 5u);
+      for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_NE(frames[k], frames[k - 1]) << k;
+      reference = frames;
+    } else if (row.frames == Frames::Same) {
+      ASSERT_EQ(frames.size(), reference.size());
+      for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
+    }
+  }
+}
 
 }  // namespace
 
@@ -196,63 +264,118 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   };
 
   std::vector<std::string> reference;  // the typed animation's frames
-  // Standard error goes beside the folder, not into it (the folder's files
-  // are compared before and after).
-  const zvtest::Beside errfile_beside(pd, ".stderr");
-  const std::string& errfile = errfile_beside.path();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    if (row.macro[0]) pd.write_text("MACROS/JOBA.CMD", row.macro);
-    pd.write_text("USER/ZORVCFG.DAT", settings);
-    std::error_code ec;
-    if (row.setup == Setup::NoSettings) fs::remove(pd.at("USER/ZORVCFG.DAT"), ec);
-    if (row.setup == Setup::DamagedSettings) pd.write_bytes("USER/ZORVCFG.DAT", {0x00, 0x01, 0x02, 0xff});
-    for (const auto& [name, size] : files_of(pd.at("PRTFIL"))) fs::remove(pd.at("PRTFIL/" + name), ec);
-    const std::map<std::string, std::uintmax_t> before = files_of(pd.path());
+  run_rows(pd, settings, rows, reference);
+}
 
-    const BatchResult r = run_batch(pd, errfile, row.args);
-    ASSERT_GE(r.status, 0) << r.why;
-    const std::string log = pd.read_text("ZORVANTIX.LOG");
-    EXPECT_EQ(r.status, row.status) << r.err << log;
-    const std::vector<std::string> lines = zvtest::program_lines(r.err);
-    if (row.status == 0) {
-      EXPECT_TRUE(lines.empty()) << r.err;
-    } else {
-      ASSERT_EQ(lines.size(), 1u) << r.err;
-      EXPECT_NE(lines[0].find(row.names), std::string::npos) << lines[0];
+// Jobs that once ended 0 with nothing done, and failures that said only a
+// status: each ends 3 with its reason on the one stderr line and saves no
+// picture under the product's name; beside each, the same job done right
+// ends 0.
+TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  fs::create_directories(pd.at("PRTFIL"));
+  // A custom station file saved by an editor as UTF-8 with its byte-order
+  // mark.
+  {
+    const std::string table = pd.read_text("DATA/STNID.DAT");
+    std::string head;
+    std::size_t at = 0;
+    for (int k = 0; k < 20 && at < table.size(); ++k) {
+      const std::size_t e = table.find('\n', at);
+      head += table.substr(at, e == std::string::npos ? std::string::npos : e - at + 1);
+      at = e == std::string::npos ? table.size() : e + 1;
     }
-    if (row.log[0]) {
-      EXPECT_NE(log.find(row.log), std::string::npos) << log;
-    }
-    // Nobody is asked anything in a batch job.
-    EXPECT_EQ(log.find("Input XSCT"), std::string::npos);
-    EXPECT_EQ(log.find("GETCOMMAND: AUTOMATIC MODE"), std::string::npos);
-
-    // The pictures written: the one asked for, none for a failure.
-    const std::map<std::string, std::uintmax_t> pictures = files_of(pd.at("PRTFIL"));
-    if (row.picture[0]) {
-      ASSERT_EQ(pictures.size(), 1u);
-      EXPECT_EQ(pictures.begin()->first, std::string(row.picture) + ".PNG");
-      EXPECT_GT(pictures.begin()->second, 1000u);
-    } else {
-      EXPECT_TRUE(pictures.empty()) << pictures.begin()->first;
-    }
-
-    // Nothing of the folder deleted (the run log is written anew).
-    const std::map<std::string, std::uintmax_t> after = files_of(pd.path());
-    for (const auto& [name, size] : before) EXPECT_TRUE(after.count(name)) << name << " deleted";
-
-    const std::vector<std::string> frames = frames_of(pd);
-    if (row.frames == Frames::Reference) {
-      // One frame per hour of the list, each the field of its own hour.
-      ASSERT_EQ(frames.size(), 5u);
-      for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_NE(frames[k], frames[k - 1]) << k;
-      reference = frames;
-    } else if (row.frames == Frames::Same) {
-      ASSERT_EQ(frames.size(), reference.size());
-      for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(frames[k] == reference[k]) << "frame " << k + 1;
-    }
+    ASSERT_FALSE(head.empty());
+    pd.write_text("USER/BOMSTN.DAT", "\xEF\xBB\xBF" + head);
   }
+  const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
+  ASSERT_FALSE(settings.empty());
+  ASSERT_EQ(pd.read_text("GRIB/GRID.DAT").rfind("211 A\n", 0), 0u);
+  const std::string syn = "26121200.SYN", cnv = "26121200.CNV";
+  const Row rows[] = {
+      // A trajectory without location, and one on a run of one hour.
+      {"TRAJ without location", {syn, "TRAJ"}, "", Setup::None, 3, "NO LOCATION INFORMATION ENTERED", "", "",
+       Frames::Ignore},
+      {"TRAJ on a run of one hour, then SAVS", {cnv, "JOBA."}, "EMAC\nTRAJ LAT35.00N LON97.00W\nSAVS TJ\n", Setup::None,
+       3, "NOT ENOUGH TIMES TO PLOT TRAJECTORY", "", "", Frames::Ignore},
+      {"TRAJ on the sample run, then SAVS", {syn, "JOBA."}, "EMAC\nTRAJ LAT35.00N LON97.00W\nSAVS TJ\n", Setup::None,
+       0, "", "TJ", "", Frames::Ignore},
+      // Levels the data do not hold.
+      {"a height level the data do not hold", {syn, "JOBA."}, "EMAC\nTEMP H999\nSAVS LVL\n", Setup::None, 3,
+       "NOTHING TO CONTOUR - LEVEL H999 IS NOT IN THE FILE", "", "", Frames::Ignore},
+      {"a sigma level the data do not hold", {syn, "TEMP S000"}, "", Setup::None, 3, "LEVEL S000 IS NOT IN THE FILE", "", "",
+       Frames::Ignore},
+      {"a PV surface the data do not hold", {syn, "PRES PV99"}, "", Setup::None, 3, "LEVEL PV99 IS NOT IN THE FILE", "", "",
+       Frames::Ignore},
+      {"a level the data hold", {syn, "JOBA."}, "EMAC\nTEMP 500\nSAVS LVL\n", Setup::None, 0, "", "LVL", "",
+       Frames::Ignore},
+      // An item no recogniser takes.
+      {"an item after the field that is no word", {syn, "HGHT 500 CLRR1"}, "", Setup::None, 3, "CLRR1", "", "",
+       Frames::Ignore},
+      {"a colour word after the field", {syn, "HGHT 500 CLRR"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      // Station files.
+      {"STIDU without its file", {syn, "STIDU NOPE"}, "", Setup::None, 3, "CUSTOM STATION FILE USER\\NOPE.DAT NOT FOUND",
+       "", "", Frames::Ignore},
+      {"STIDU with a byte-order mark", {syn, "JOBA."}, "EMAC\nSTIDU BOMSTN\nSAVS STN\n", Setup::None, 0, "", "STN", "",
+       Frames::Ignore},
+      // Base maps.
+      {"BSMP without its map", {syn, "BSMP NOSUCH"}, "", Setup::None, 3, "BASE MAP FILE MAPFIL\\NOSUCH.MAP NOT FOUND",
+       "", "", Frames::Ignore},
+      {"BSMP with its map", {syn, "BSMP USA"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      // A mask without its parentheses is not dumped unmasked.
+      {"a mask without parentheses", {syn, "DUMP HGHT 500 POSMASK TEMP 850"}, "", Setup::None, 3,
+       "MASK TEXT: MISSING )", "", "", Frames::Ignore},
+      {"a mask with parentheses", {syn, "DUMP HGHT 500 POSMASK (TEMP 850 GRTN 0)"}, "", Setup::None, 0, "", "", "",
+       Frames::Ignore},
+      // Nothing to run.
+      {"a macro of EMAC only", {syn, "JOBA."}, "EMAC\n", Setup::None, 3, "MACROS\\JOBA.CMD holds no command line", "",
+       "", Frames::Ignore},
+      {"a macro of EMAC and a line", {syn, "JOBA."}, "EMAC\nHGHT 500\n", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"an empty command line", {syn, ""}, "", Setup::None, 3, "empty command line", "", "", Frames::Ignore},
+      // The great-circle line.
+      {"PLOTGC with a longitude that is no number", {syn, "JOBA."}, "EMAC\nHGHT 500\nPLOTGC 40 abc 90 500\nSAVS GC\n",
+       Setup::None, 3, "PLOTGC REFUSED - NOT LATITUDE, LONGITUDE, DIRECTION AND DISTANCE (KM): 40 ABC 90 500", "", "",
+       Frames::Ignore},
+      {"PLOTGC", {syn, "JOBA."}, "EMAC\nHGHT 500\nPLOTGC 40 100 90 500\nSAVS GC\n", Setup::None, 0, "", "GC", "",
+       Frames::Ignore},
+      // A custom grid after the first command line of a macro.
+      {"CSTMGRID after a command line", {syn, "JOBA."}, "EMAC\nTEMP 500\nCSTMGRID 40 -100 20 LTLN\nTEMP 500\n",
+       Setup::None, 3, "custom grid line (line 3 of MACROS\\JOBA.CMD) refused", "", "", Frames::Ignore},
+      {"CSTMGRID after EMAC", {syn, "JOBA."}, "EMAC\nCSTMGRID 40 -100 20 LTLN\nTEMP 500\nSAVS GRID\n", Setup::None, 0,
+       "", "GRID", "", Frames::Ignore},
+      // Reasons the run log had and the stderr line did not.
+      {"IPVU on pressure levels", {syn, "IPVU LAYR I300 I310"}, "", Setup::None, 3,
+       "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON NON-ISENTROPIC LAYERS", "", "", Frames::Ignore},
+      {"TURBT at the top level", {syn, "TURBT WIND 100 HGHT 100"}, "", Setup::None, 3,
+       "LEVEL 100 IS NOT A PRESSURE LEVEL BELOW THE TOP ONE", "", "", Frames::Ignore},
+      {"TURBT below the top level", {syn, "TURBT WIND 300 HGHT 300"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"TURBH without a wind", {syn, "TURBH HGHT 500"}, "", Setup::None, 3, "TURBH NEEDS A WIND AND A GRID AFTER IT",
+       "", "", Frames::Ignore},
+      {"TURBH with a wind", {syn, "TURBH WIND 300 HGHT 300"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"RGTN with a constant that is no number", {syn, "RGTN ABC TEMP 850"}, "", Setup::None, 3,
+       "RGTN - CONSTANT ABC IS NOT A NUMBER", "", "", Frames::Ignore},
+      {"RGTN with a number", {syn, "RGTN 0 TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"a field the file does not hold", {syn, "NOSUCH 500"}, "", Setup::None, 3,
+       "NOT FOUND - TRY AGAIN: FIELD NOSUCH IS NOT IN THE FILE (LEVELS IN THE FILE: 100 200 250 300 500 700 850 MSL "
+       "SFC 1000)",
+       "", "", Frames::Ignore},
+      {"a level the file does not hold", {syn, "TEMP 925"}, "", Setup::None, 3,
+       "NOT FOUND - TRY AGAIN: LEVEL 925 IS NOT IN THE FILE", "", "", Frames::Ignore},
+      {"a field at a level the file holds", {syn, "TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"a data file whose grid letter is not in GRID.DAT", {syn, "HGHT 500"}, "", Setup::NoGridType, 3,
+       "GRID TYPE A IS NOT LISTED IN GRIB\\GRID.DAT", "", "", Frames::Ignore},
+      {"OPEN with a file name on the command line", {syn, "OPEN MODEL/26121200.SYN"}, "", Setup::None, 3,
+       "OPEN TAKES NO FILE NAME ON A COMMAND LINE", "", "", Frames::Ignore},
+      {"a data file that is not there", {"MODEL/" + syn, "HGHT 500"}, "", Setup::None, 3,
+       "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
+      {"the data file named before the command line", {syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
+       Frames::Ignore},
+  };
+  std::vector<std::string> reference;
+  run_rows(pd, settings, rows, reference);
 }
 
 // A line of a macro animated on its own whose frame line ends a loop: the

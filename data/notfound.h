@@ -1,0 +1,20 @@
+#pragma once
+// Why a field could not be had from the open file, for the line a batch
+// caller reads: whether the file lacks the field or the level, and the
+// levels it holds.
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zv {
+
+// "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE (LEVELS IN THE FILE:
+// ...)", or the level, or the field at that level and hour.
+std::string not_found_reason(std::string_view name, const Name4& level, int hour);
+
+// "" when the file's level list holds the level (or cannot be read), else
+// "LEVEL X IS NOT IN THE FILE (LEVELS IN THE FILE: ...)".
+std::string level_not_held(const Name4& level);
+
+}  // namespace zv
