@@ -497,9 +497,9 @@ int colour_word(const Item& it) {
   analyse(it.view());
   const bool plotting = is(it, "CLR*");
   if (!plotting && !is(it, "BKG*")) return NOT_TAKEN;
-  // The word and one character: "CLRR1" is no colour word (it is left to
-  // the field fetch, which says it knows no such field).
-  if (it.trimmed().size() != 4) return NOT_TAKEN;
+  // The word, alone or with one character: "CLRR1" is no colour word (it
+  // is left to the field fetch, which says it knows no such field).
+  if (it.trimmed().size() > 4) return NOT_TAKEN;
   if (plotting) {
     int n = D(3) == 0 ? 10 : std::min(D(3), 35);
     g_exec_hooks.clrnum(n);

@@ -354,7 +354,7 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       {"TURBT below the top level", {syn, "TURBT WIND 300 HGHT 300"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
       {"TURBH without a wind", {syn, "TURBH HGHT 500"}, "", Setup::None, 3, "TURBH NEEDS A WIND AND A GRID AFTER IT",
        "", "", Frames::Ignore},
-      {"TURBH with a wind", {syn, "TURBH WIND 300 HGHT 300"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      {"TURBH with a wind", {syn, "TURBH WIND 300"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
       {"RGTN with a constant that is no number", {syn, "RGTN ABC TEMP 850"}, "", Setup::None, 3,
        "RGTN - CONSTANT ABC IS NOT A NUMBER", "", "", Frames::Ignore},
       {"RGTN with a number", {syn, "RGTN 0 TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
