@@ -102,7 +102,7 @@ void key(char pos, const std::vector<std::string>& labels, const std::vector<int
   const RowTextCell cell;
   if (CFGFIL.LCOLSCL)
     kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2, pos,
-                  labels, colours, 0);
+                  labels, colours, 0, COLTAB.IBKGCLR);
 }
 
 // Gradient limits and colours: presets, then the file, then the grid range.

@@ -135,7 +135,7 @@ void speed_key(const SpeedClasses& c) {
   const RowTextCell cell;
   if (CFGFIL.LCOLSCL && !c.key_colours.empty())
     kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2,
-                  c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0);
+                  c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0, COLTAB.IBKGCLR);
   CFGFIL.LCOLSCL = true;
 }
 

@@ -567,7 +567,11 @@ void draw_gradient(ContourCanvas& c, const ContourGrid& g, double vlo, double vh
 
 void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, char position,
               const std::vector<std::string>& labels, const std::vector<int>& colours,
-              int text_colour) {
+              int text_colour, int background) {
+  // Half a text row and the strip along the bottom edge lie below the
+  // first label's middle: a key starting lower would lose that label's foot.
+  y1 = std::max(y1, 0.025);
+  if (y2 <= y1) return;
   double kx1 = x2 + 0.01, kx2 = x2 + 0.03, tx = x2 + 0.035;
   // The labels end inside the area: a key whose longest label would pass
   // the right edge moves left, boxes and labels together.
@@ -583,8 +587,18 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
     const std::vector<double> xs{kx1, kx2, kx2, kx1}, ys{ya, ya, yb, yb};
     c.fill(col, xs, ys, {4});
   };
+  // The column from the boxes' left side past the right edge (the last
+  // pixel column included), half a text row beyond the key's ends, in the
+  // background colour; a field drawn left of the boxes is left whole.
+  auto clear = [&](double top) {
+    if (background < 0) return;
+    const double ya = y1 - 0.02, yb = top + 0.02;
+    const std::vector<double> xs{kx1, 1.02, 1.02, kx1}, ys{ya, ya, yb, yb};
+    c.fill(background, xs, ys, {4});
+  };
   if (position == 'B') {
     if (colours.size() < 2) return;
+    clear(y2);
     const int n = 32;
     const double h = (y2 - y1) / n;
     for (int k = 0; k < n; ++k)
@@ -596,6 +610,7 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
   const std::size_t n = colours.size();
   if (n == 0) return;
   const double h = std::min((y2 - y1) / static_cast<double>(n), 0.05);
+  clear(y1 + h * static_cast<double>(n));
   for (std::size_t k = 0; k < n; ++k) {
     const double ya = y1 + k * h;
     box(ya, ya + h, colours[k]);

@@ -107,10 +107,14 @@ int mix_colour(int lo, int hi, double t);
 
 // Colour key right of the plot rectangle (x1, y1, x2, y2).  'U': one box per
 // colour from the bottom up, each with its label; 'B': a gradient strip from
-// lo (bottom, labels[0]) to hi (top, labels[1]).
+// lo (bottom, labels[0]) to hi (top, labels[1]).  With a background
+// colour (>= 0) the key's column is first cleared in it, so that map lines
+// and graticule labels under the key cannot overprint its labels.  The key
+// starts a little above the bottom edge, clear of the colour strip drawn
+// along it, so that its lowest label is whole.
 void draw_key(ContourCanvas& c, double x1, double y1, double x2, double y2, char position,
               const std::vector<std::string>& labels, const std::vector<int>& colours,
-              int text_colour = 0);
+              int text_colour = 0, int background = -1);
 
 // ---- canvases ----
 

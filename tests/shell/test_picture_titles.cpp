@@ -185,3 +185,45 @@ TEST(TitleLines, TrajectoryTitleRowsHaveText) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ fill key
+
+// The key of a colour fill stands at the right edge, where the map's
+// graticule labels also fall ("40N", "30N", "80W" on the sample run): in the
+// column of the key's labels, over the key's height, nothing is drawn but
+// the labels (black) on the background; the lowest label stands whole
+// above the colour strip along the bottom edge.
+TEST(FillKey, LabelColumnHoldsOnlyTheKeyLabels) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/KEY.CMD", "HGHT 500\nTEMP 850 CTFC CFCTEMPC\nSAVS KEY\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "KEY."}, 120, why), 0) << why;
+  kit::Image im;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/KEY.PNG"), im), 0);
+  ASSERT_GT(im.width, 400);
+  const int white = kit::rgb(255, 255, 255), black = kit::rgb(0, 0, 0);
+  // The boxes end at 0.93 of the width, the labels start at 0.935.
+  const int x0 = static_cast<int>(0.935 * im.width) + 2;
+  const int y0 = im.height / 4, y1 = im.height - 5;
+  long other = 0, ink = 0;
+  int lowest = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < im.width; ++x) {
+      const int p = im.at(x, y);
+      if (p == black) {
+        ++ink;
+        lowest = y;
+      } else if (p != white) {
+        ++other;
+      }
+    }
+  EXPECT_EQ(other, 0) << "map or graticule ink among the key's labels";
+  // Seventeen labels of two or three characters.
+  EXPECT_GT(ink, 17 * 20);
+  // The lowest label ("-40") stands clear of the bottom edge and its strip
+  // (before, its foot reached the edge's last text row).
+  EXPECT_LT(lowest, im.height - 20);
+  EXPECT_GT(lowest, im.height - 50);
+}
