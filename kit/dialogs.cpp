@@ -23,6 +23,7 @@ struct DialogInst {
   std::vector<FieldInst> fields;
   bool visible = false;
   bool modal = false;
+  bool beside = false;  // shown beside the command bar: the program does not wait on it
 };
 
 struct Dialogs {
@@ -103,6 +104,11 @@ int shown_dialog_cancel_button() {
   for (auto& f : d->fields)
     if (f.r.is_cancel) return f.r.id;
   return 0;
+}
+
+bool dialog_beside(int dialog) {
+  auto it = dl().loaded.find(dialog);
+  return it != dl().loaded.end() && it->second.beside;
 }
 
 void dialogs_reset() {
@@ -216,6 +222,16 @@ bool dialog_select(int dialog_id) {
 
 bool dialog_loaded(int dialog_id) { return dl().loaded.count(dialog_id) != 0; }
 int current_dialog() { return cur_dialog() ? dl().current : -1; }
+
+int dialog_show_beside() {
+  DialogInst* d = cur_dialog();
+  if (!d) {
+    set_error(ERR_NO_RESOURCE, "no current dialog");
+    return -1;
+  }
+  d->beside = true;
+  return dialog_show(ShowMode::Modeless);
+}
 
 int dialog_show(ShowMode mode) {
   DialogInst* d = cur_dialog();

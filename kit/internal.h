@@ -285,6 +285,8 @@ void reset_palette();
 
 // dialogs
 void dialogs_reset();
+// True for a dialog shown beside the command bar (dialog_show_beside).
+bool dialog_beside(int dialog);
 // A copy of a loaded dialog's field as it stands now (ranges, steps, ...).
 bool field_res(int dialog, int field, FieldRes& out);
 // The cancel button of the current dialog when it is shown (0: none).

@@ -247,6 +247,10 @@ int current_dialog();               // -1 when none
 // script, else the dialog's cancel button, or 2); the dialog stays loaded
 // (hidden) so its fields can be read.
 int dialog_show(ShowMode mode);
+// Shows the current dialog modeless beside the command bar: the program
+// goes on reading commands, so the dialog does not hold the keys and the
+// pointer of the main window (a dialog the program waits on does).
+int dialog_show_beside();
 void dialog_hide();
 bool dialog_visible(int dialog_id);
 void dialog_unload();  // the current dialog

@@ -40,7 +40,7 @@ void install_file_services() {
   f.listing_dialog = [](std::string_view text) {
     if (!kit::dialog_load(102)) return;
     kit::put_string(1122, text);
-    kit::dialog_show(kit::ShowMode::Modeless);
+    kit::dialog_show_beside();
   };
 }
 

@@ -578,7 +578,8 @@ Fl_Window* FltkBackend::holding_window() {
     if (w->modal() && w->visible()) return w;
   DialogView* newest = nullptr;
   for (auto& [id, dv] : dialogs_)
-    if (dv && dv->win && dv->win->shown() && dv->win->visible() && (!newest || dv->shown_seq > newest->shown_seq))
+    if (dv && dv->win && dv->win->shown() && dv->win->visible() && !detail::dialog_beside(dv->id) &&
+        (!newest || dv->shown_seq > newest->shown_seq))
       newest = dv.get();
   return newest ? newest->win.get() : nullptr;
 }

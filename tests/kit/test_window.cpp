@@ -277,7 +277,7 @@ TEST_F(KitWindow, FourTitledPanelsEachShowTheirPicture) {
 TEST_F(KitWindow, ModelessDialogButtonsAndFieldsReachTheProgram) {
   build_main();
   ASSERT_TRUE(kit::dialog_load(119));
-  kit::dialog_show(kit::ShowMode::Modeless);
+  kit::dialog_show_beside();
   kit::put_string(1095, "line one\r\nline two\r\n");
   kit::window_test::pump(200);
   // the window shows the dialog; pressing Enter in the command bar still works
