@@ -296,9 +296,10 @@ bool level_word(const Item& it) {
     auto dig_or_blank = [](int q) { return dig(q) || C(q) == ' '; };
     if ((c4 == 'M' || c4 == 'Z' || c4 == 'U') && dig(2) && dig_or_blank(1) && dig_or_blank(0))
       lvl = true;
-    // ("PVTA" ... "PVSA" and the mask-term word "PVCT" are diagnostics.)
+    // ("PVTA" ... "PVSA" and the mask-term word "PVCT" are diagnostics; the
+    // field names "PVU" and "PVN" are fields on a pressure level, not surfaces.)
     else if (c1 == 'P' && c3 != 'T' && c3 != 'A' && c3 != 'E' && c3 != 'S' && c3 != 'C' &&
-             (c2 == 'V' || c2 == '+' || c2 == '-'))
+             (c2 == 'V' || c2 == '+' || c2 == '-') && !is(it, "PVU") && !is(it, "PVN"))
       lvl = true;
   }
   if (!lvl) {

@@ -16,8 +16,12 @@
 #include "data/grdopn.h"
 #include "diagnostics/install.h"
 #include "diagnostics/pvsurface.h"
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxpvatmos.h"
+#include "tools/qdxwriter.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
@@ -271,6 +275,41 @@ TEST(PvSurfaceFields, ThroughTheFieldFetch) {
   ASSERT_EQ(a.get("PVU", " 300", pvu), 0) << a.fx.log();
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " 300");
   EXPECT_NEAR(pvu[5], qdxpvatmos::pv(300.0, a.lat(0)) / 10.0, 0.01);
+}
+
+// The program in automatic mode: "PVU" and "PVN" are field names, not
+// potential-vorticity surfaces, so DUMP writes the potential vorticity of
+// the 300 hPa level, also as the line after a different picture.
+TEST(PvSurfaceFields, DumpedByTheProgram) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  qdxatmos::Setup setup;
+  setup.nx = 11;
+  setup.ny = 21;
+  setup.levels = qdxpvatmos::fine_levels();
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields;
+  qdxpvatmos::make(setup, pd.at("MODEL"), "26121200.ATM", layout, fields, true);
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  pd.write_text("MACROS/PVJOB.CMD", "EMAC\nDUMP PVU 300\nHGHT 500\nDUMP PVN 300\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.ATM", "PVJOB."}, 300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG");
+  const auto grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(grids.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+  const double th = qdxpvatmos::theta(300.0);
+  for (int k = 0; k < 2; ++k) {
+    const auto& g = grids[static_cast<std::size_t>(k)];
+    EXPECT_NE(g.items.find(k == 0 ? "PVU" : "PVN"), std::string::npos) << g.items;
+    ASSERT_EQ(g.nx, setup.nx);
+    ASSERT_EQ(g.v.size(), static_cast<std::size_t>(setup.nx * setup.ny));
+    for (int j : {0, 10, 20}) {
+      const double q = qdxpvatmos::pv(300.0, 20.0 + j);  // PV units at latitude 20 + j
+      const double want = k == 0 ? q / 10.0 : q * 1.0E-6 / th;
+      EXPECT_NEAR(g.v[static_cast<std::size_t>(j * setup.nx + 5)], want, 0.05 * want) << k << " " << j;
+    }
+  }
 }
 
 TEST(PvSurfaceFields, MissingInputsGiveAStatusAndKeepTheLevel) {
