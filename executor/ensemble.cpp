@@ -16,8 +16,10 @@
 #include <string>
 
 #include "common/cmdstate.h"
+#include "common/filinf.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "kernels/stackwrap.h"
 
 namespace zv {
@@ -40,17 +42,21 @@ int member_kind(const ExecCtx& c) { return c.depth == 2 ? 2 : 1; }
 // True when this member can be added: its grid is the first member's and
 // the sums hold that many points.
 bool member_fits(const ExecCtx& c, const EnsAccum& acc, std::size_t n) {
-  if (acc.a1.size() < n || acc.a2.size() < n || acc.a3.size() < n || acc.a4.size() < n) {
-    logline("DOIT: ENSEMBLE SUMS HOLD " + std::to_string(acc.a1.size()) + " POINTS, THE GRID " +
-            std::to_string(n) + " - MEMBER NOT ADDED");
+  // A statistic over fewer members than the job named would be shown as if
+  // it were over all of them: a member that cannot be added fails the job.
+  auto refuse = [](const std::string& why) {
+    logline("DOIT: " + why + " - MEMBER NOT ADDED");
+    fail_command(why);
     return false;
-  }
-  if (ENSSTA.NENSOK > 0 && (c.nx != ENSSTA.NENSNX || c.ny != ENSSTA.NENSNY)) {
-    logline("DOIT: ENSEMBLE MEMBER GRID " + std::to_string(c.nx) + " X " + std::to_string(c.ny) +
-            " DIFFERS FROM THE FIRST MEMBER'S " + std::to_string(ENSSTA.NENSNX) + " X " +
-            std::to_string(ENSSTA.NENSNY) + " - MEMBER NOT ADDED");
-    return false;
-  }
+  };
+  const std::string member = "ENSEMBLE MEMBER " + std::string(trim(FILINF.CURFIL.view()));
+  const std::string size = std::to_string(c.nx) + " X " + std::to_string(c.ny);
+  if (acc.a1.size() < n || acc.a2.size() < n || acc.a3.size() < n || acc.a4.size() < n)
+    return refuse(member + " GRID " + size + " HAS MORE POINTS THAN THE SUMS HOLD (" +
+                  std::to_string(acc.a1.size()) + ")");
+  if (ENSSTA.NENSOK > 0 && (c.nx != ENSSTA.NENSNX || c.ny != ENSSTA.NENSNY))
+    return refuse(member + " GRID " + size + " DIFFERS FROM THE FIRST MEMBER'S " +
+                  std::to_string(ENSSTA.NENSNX) + " X " + std::to_string(ENSSTA.NENSNY));
   if (ENSSTA.NENSOK > 0 && member_kind(c) != ENSSTA.NENSKD) {
     logline(std::string("DOIT: ENSEMBLE MEMBER IS ") + (member_kind(c) == 2 ? "A VECTOR" : "ONE GRID") +
             ", THE FIRST MEMBER WAS NOT - MEMBER NOT ADDED");

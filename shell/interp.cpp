@@ -287,6 +287,10 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       const bool failed = (status != 0 && status != 998 && !other_grid) || said_failed;
       AUTORUN.LDSPFAIL = failed;
       if (failed) record_group_failure(text, status);
+    } else if (said_failed) {
+      // A member the sums could not take: the statistic of the last member
+      // would be over fewer members than the job named.
+      record_group_failure(text, status);
     }
     if (status != 0 || said_failed) break;
     // Every slot a group used, its extension included.

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "common/cmdstate.h"
+#include "common/filinf.h"
 #include "common/hooks_exec.h"
 #include "common/mapwin.h"
 #include "common/missing.h"
+#include "common/runsta.h"
 #include "executor/doit.h"
 #include "executor/flgset.h"
 #include "group.h"
@@ -199,11 +201,21 @@ TEST_F(Ensemble, MemberOfAnotherGridIsNotAdded) {
          status);
     return status;
   };
+  clear_command_failure();
+  FILINF.CURFIL = "26121200.EN1";
   EXPECT_EQ(once(0, NX, NY), 11);
+  EXPECT_FALSE(AUTORUN.LCMDFAIL);
   // A grid of 2 x 3 (as many points, another shape) and one larger than the
-  // sums: neither is added, nothing is written past the sums.
+  // sums: neither is added, nothing is written past the sums, and the job
+  // fails naming the member and both sizes.
+  FILINF.CURFIL = "26121200.EN2";
   EXPECT_EQ(once(1, 2, 3), 11);
+  EXPECT_TRUE(AUTORUN.LCMDFAIL);
+  EXPECT_EQ(AUTORUN.REASON, "ENSEMBLE MEMBER 26121200.EN2 GRID 2 X 3 DIFFERS FROM THE FIRST MEMBER'S 3 X 2");
   EXPECT_EQ(once(1, 4, 4), 11);
+  EXPECT_EQ(AUTORUN.REASON, "ENSEMBLE MEMBER 26121200.EN2 GRID 4 X 4 HAS MORE POINTS THAN THE SUMS HOLD (6)");
+  clear_command_failure();
+  FILINF = FilInfBlock{};
   ENSSTA.LENSLAST = true;
   EXPECT_EQ(once(2, NX, NY), 0);
   ASSERT_EQ(shown.size(), 1u);
