@@ -51,12 +51,12 @@ bool member_fits(const ExecCtx& c, const EnsAccum& acc, std::size_t n) {
   };
   const std::string member = "ENSEMBLE MEMBER " + std::string(trim(FILINF.CURFIL.view()));
   const std::string size = std::to_string(c.nx) + " X " + std::to_string(c.ny);
-  if (acc.a1.size() < n || acc.a2.size() < n || acc.a3.size() < n || acc.a4.size() < n)
-    return refuse(member + " GRID " + size + " HAS MORE POINTS THAN THE SUMS HOLD (" +
-                  std::to_string(acc.a1.size()) + ")");
   if (ENSSTA.NENSOK > 0 && (c.nx != ENSSTA.NENSNX || c.ny != ENSSTA.NENSNY))
     return refuse(member + " GRID " + size + " DIFFERS FROM THE FIRST MEMBER'S " +
                   std::to_string(ENSSTA.NENSNX) + " X " + std::to_string(ENSSTA.NENSNY));
+  if (acc.a1.size() < n || acc.a2.size() < n || acc.a3.size() < n || acc.a4.size() < n)
+    return refuse(member + " GRID " + size + " HAS MORE POINTS THAN THE SUMS HOLD (" +
+                  std::to_string(acc.a1.size()) + ")");
   if (ENSSTA.NENSOK > 0 && member_kind(c) != ENSSTA.NENSKD) {
     logline(std::string("DOIT: ENSEMBLE MEMBER IS ") + (member_kind(c) == 2 ? "A VECTOR" : "ONE GRID") +
             ", THE FIRST MEMBER WAS NOT - MEMBER NOT ADDED");

@@ -138,3 +138,22 @@ TEST_F(EnsembleFiles, VarianceOfTheWindIsThatOfItsSpeed) {
     EXPECT_NEAR(shown[0][static_cast<std::size_t>(k)], q / 2, 1e-3 * std::max(1.0, q / 2)) << k;
   }
 }
+
+// A member on another grid is not averaged in silently: the job fails,
+// naming the member file and its grid beside the first member's.
+TEST_F(EnsembleFiles, MemberOfAnotherGridFailsTheJob) {
+  member(1);
+  gnx = NX + 2;
+  qdxw::Field field{"ENSF", " 850", 0, std::vector<float>(static_cast<std::size_t>(gnx * gny), 1.0f)};
+  member_file(2, {field});
+  gnx = NX;
+  member(3);
+  clear_failures();
+  run_line("ENSF EAVG");
+  const std::string want = "GRID " + std::to_string(NX + 2) + " X " + std::to_string(NY) +
+                           " DIFFERS FROM THE FIRST MEMBER'S " + std::to_string(NX) + " X " + std::to_string(NY);
+  EXPECT_NE(AUTORUN.FAILURE.find("23010102.GFS " + want), std::string::npos) << AUTORUN.FAILURE;
+  EXPECT_EQ(AUTORUN.FAILURE.find("ENSEMBLE MEMBER"), AUTORUN.FAILURE.find("command \"ENSF EAVG\" failed: ") + 28)
+      << AUTORUN.FAILURE;
+  clear_failures();
+}
