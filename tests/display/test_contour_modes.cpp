@@ -161,8 +161,9 @@ TEST_F(ModeFixture, NoFileSpreadsLineGradientColours) {
   std::vector<float> lv{10, 20, 30, 40, 50, 60, 65, 66, 67, 68};
   std::vector<int> cod(10);
   CTOURFILL(g.data(), NX, NY, cod.data(), lv.data(), lv.data(), 0, 70, 10, 0);
-  // 11 bands (the minimum 0 starts the first) + 11 key boxes
-  ASSERT_EQ(rec.fill_colours.size(), 11u + 11u);
+  // 11 bands (the minimum 0 starts the first), the key's column cleared in
+  // the background colour, 11 key boxes
+  ASSERT_EQ(rec.fill_colours.size(), 11u + 1u + 11u);
   EXPECT_EQ(rec.fill_colours.front(), kit::rgb(0, 0, 255));
   EXPECT_EQ(rec.fill_colours[10], kit::rgb(255, 0, 0));
   ASSERT_EQ(fill_key_labels().size(), 11u);
