@@ -273,8 +273,9 @@ TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
       EXPECT_NEAR(now, was, 0.15 * was) << z.w << " at " << fx0 << "," << fy0;
     }
     // the key's top label ends inside the area: its last letter in the last
-    // few columns, left of the edge
-    EXPECT_GT(ink(after, w - 12, h / 2, w - 1, h * 3 / 5), 0) << z.w;
+    // columns, left of the edge (the key clears its own column, so nothing
+    // of the map stands there)
+    EXPECT_GT(ink(after, w - 24, h / 2, w - 1, h * 3 / 5), 0) << z.w;
     kit::write_image((fs::current_path() / ("first_session_resized" + std::to_string(z.w) + ".png")).string(), after);
     if (z.w == 900) {
       EXPECT_NE(after.px.size(), before.px.size());
