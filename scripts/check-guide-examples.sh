@@ -55,6 +55,10 @@ BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
 STRICT=${GUIDE_STRICT:-0}
+# The second-line runs double the program's work per picture example; they
+# are made where their findings count (GUIDE_STRICT=1) or when asked for
+# (GUIDE_SECOND=1), and left out of the plain run, which only notes them.
+SECOND=${GUIDE_SECOND:-$STRICT}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
 # The picture an example follows in its second-line run: a colour fill with
@@ -211,13 +215,17 @@ check() {
     fi
     printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
     local own=0
+    local twice=0
     if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ] && ! relative_step "$line"; then
-      # the same lines again, after a different picture, in the same run
       own=1
-      printf '%s\n%s%s%s\nSAVS ZZGSECOND\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+      if [ "$SECOND" = 1 ]; then
+        # the same lines again, after a different picture, in the same run
+        twice=1
+        printf '%s\n%s%s%s\nSAVS ZZGSECOND\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+      fi
     fi
     (cd "$s" && rm -f GRIDS.OUT && timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
-    if [ "$own" = 1 ] && [ -n "$dump" ] && [ -f "$s/GRIDS.OUT" ]; then
+    if [ "$twice" = 1 ] && [ -n "$dump" ] && [ -f "$s/GRIDS.OUT" ]; then
       # the grids of the first run only: the second dumps them again
       awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
         { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
@@ -229,7 +237,7 @@ check() {
       picture_checked=1
       levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)
       [[ "$line" == *" // "* ]] || first_plot=$(first_plot_levels "$s/ZORVANTIX.LOG")
-      if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+      if [ "$twice" = 1 ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
         if [ ! -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
           second_why="no picture as the second line of a macro after $PRIOR"
         else
