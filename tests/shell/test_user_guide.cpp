@@ -4,15 +4,18 @@
 // viewer as one argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/kit.h"
 #include "shell/mainloop.h"
@@ -35,19 +38,33 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
-// The first cell of every reference row ("| WORD | ...") of the sources.
-std::set<std::string> reference_words() {
-  std::set<std::string> words;
+// The first two cells (the word and its description) of every reference row
+// ("| WORD | DESCRIPTION | ...") of the sources.
+struct ReferenceRow {
+  std::string word;
+  std::string description;
+};
+
+std::vector<ReferenceRow> reference_rows() {
+  std::vector<ReferenceRow> rows;
   for (const auto& e : fs::directory_iterator(zvtest::source_dir() + "/docs/guide")) {
     if (e.path().extension() != ".txt") continue;
     std::istringstream in(slurp(e.path()));
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind("| ", 0) != 0) continue;
-      const std::size_t end = line.find(" | ", 2);
-      words.insert(line.substr(2, end == std::string::npos ? std::string::npos : end - 2));
+      const std::size_t w_end = std::min(line.find(" | ", 2), line.size());
+      const std::size_t d_begin = std::min(w_end + 3, line.size());
+      const std::size_t d_end = std::min(line.find(" | ", d_begin), line.size());
+      rows.push_back({line.substr(2, w_end - 2), line.substr(d_begin, d_end - d_begin)});
     }
   }
+  return rows;
+}
+
+std::set<std::string> reference_words() {
+  std::set<std::string> words;
+  for (const ReferenceRow& r : reference_rows()) words.insert(r.word);
   return words;
 }
 
@@ -96,6 +113,39 @@ TEST(UserGuide, ReferenceHasALineForEveryRecognisedWord) {
   }
   EXPECT_GT(words, 600u);
   EXPECT_TRUE(missing.empty()) << "words without a line in docs/guide:" << missing;
+}
+
+// Every reference row states, in parentheses in its description, the unit
+// of the value the word computes: a unit written with the usual symbols
+// (K, hPa, m/s, J/kg, m2/s2, 1/s, K.m2/kg/s ...), "dimensionless",
+// "unit of the operand" (or of the grid, the vector ...), or "no unit" for a
+// word that computes no value.  A bare number or a word in parentheses does
+// not count.
+TEST(UserGuide, EveryReferenceLineStatesItsUnit) {
+  const std::string atom = "(?:K|C|F|Pa|hPa|m|dam|km|cm|mm|inches|s|h|kg|g|J|kt|%|degrees|PVU)[0-9]?";
+  const std::regex unit("\\((?:(?:1/)?" + atom + "(?:[/.]" + atom + ")*(?=[ ,;:)])|dimensionless|no unit|unit of)");
+  // The vertical-motion words state their unit together with their sign
+  // convention; their lines are written apart from the rest.
+  const std::set<std::string> apart = {"OMEG", "OMGA", "VVEL", "VRTV"};
+  const std::vector<ReferenceRow> rows = reference_rows();
+  std::string without;
+  for (const ReferenceRow& r : rows)
+    if (!apart.count(r.word) && !std::regex_search(r.description, unit)) without += " " + r.word;
+  EXPECT_GT(rows.size(), 700u);
+  EXPECT_TRUE(without.empty()) << "reference lines that state no unit:" << without;
+}
+
+// The words the command interpreter takes itself (before the executor sees
+// the line) are in the word list, so the reference must give them a line.
+TEST(UserGuide, InterpreterWordsAreListedAndHaveLines) {
+  const std::set<std::string> rows = reference_words();
+  for (const char* w : {"CSTMGRID", "PLOTGC"}) {
+    bool listed = false;
+    for (const WordGroup& g : language_words())
+      for (std::string_view x : g.words) listed = listed || trimmed(x) == w;
+    EXPECT_TRUE(listed) << w << " is not in the word list";
+    EXPECT_TRUE(rows.count(w)) << w << " has no line in docs/guide";
+  }
 }
 
 TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
