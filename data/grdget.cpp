@@ -4,9 +4,11 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/datafile.h"
 #include "common/dewpoint.h"
+#include "common/ffmt.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
@@ -15,6 +17,7 @@
 #include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/fieldwords.h"
+#include "data/getit.h"
 #include "data/getlvl.h"
 #include "data/notfound.h"
 #include "data/reader_state.h"
@@ -25,6 +28,11 @@ namespace zv {
 namespace {
 
 using Name8 = Chars<8>;
+
+constexpr double kRd = 287.05;       // gas constant of dry air, J/(kg K)
+constexpr double kGravity = 9.80665;  // standard gravity, m/s2
+
+bool is_omega_word(std::string_view n) { return n == "VVEL" || n == "OMEG" || n == "OMGA"; }
 
 bool in_list(std::string_view n, std::initializer_list<const char*> l) {
   for (const char* s : l)
@@ -103,7 +111,7 @@ struct Fetch {
     bool found = st == 0;
     bool sfc_fallback = false;
     if (found) {
-      if (n == "VVEL" || n == "OMEG") return vertical_first(plane, planeno);
+      if (is_omega_word(n)) return stored_omega(plane, planeno);
       return common_exit(plane, st);
     }
     const Name4 keep = GRIDHDR.LEVEL;
@@ -168,43 +176,71 @@ struct Fetch {
     }
     if (n == "DENS" && !sfc_fallback) return derive("CALCDENSITY", plane, planeno);
     if (n == "OMGA" || n == "OMEG" || n == "VRTV" || (n == "VVEL" && !sfc_fallback)) {
-      // A "VRTV" that is not stored is derived. The failed lookup leaves the plane
-      // as an earlier command left it, so checking that plane would hand back a
-      // stale grid (scaled by 0.01) or, on a fresh stack, an all-zero one.
-      if (n == "VRTV") return derive("GETOMEGAVVEL", plane, planeno, 1);
-      const char* sub = n == "OMGA" ? "OMEG" : n == "OMEG" ? "VVEL" : "OMEG";
-      st = lookup(sub, plane, wlevel);
-      if (st == 0) {
-        if (n != "OMGA") scale(plane, np, -1.0f);
-        stop_pass = true;
-        return 0;
-      }
-      // "OMGA" is the file's omega: with no stored "OMEG" it is the stored
-      // "VVEL" turned over, as "OMEG" gives it; the kinematic estimate is
-      // only for a file that stores neither.
-      if (n == "OMGA") {
-        st = lookup("VVEL", plane, wlevel);
-        if (st == 0) {
-          scale(plane, np, -1.0f);
-          stop_pass = true;
-          return 0;
-        }
-      }
-      return derive("GETOMEGAVVEL", plane, planeno, 1);
+      st = omega_substitute(plane, planeno);
+      if (st != 0 || n != "VRTV") return st;
+      return vertical_velocity(plane);
     }
     if (sfc_fallback) return common_exit(plane, 0);
     return by_level_letter(plane, planeno, st, true);
   }
 
-  int vertical_first(float* plane, int planeno) {
-    GridStats s = GDSTAT(plane, nx, ny, RMISSD);
-    if (s.sdev > 0.01f) scale(plane, np, 0.01f);
-    if (s.status == 0) {
-      ITHKND = 3;
-      stop_pass = true;
-      return 0;
+  // Vertical motion.  A stored "VVEL" (the GRIB name of the pressure
+  // vertical velocity), "OMEG" or "OMGA" is omega, dp/dt in Pa/s, positive
+  // for sinking air; the three words all deliver it unchanged.  An all-zero
+  // stored grid (no statistics) is a placeholder and is derived instead.
+  int stored_omega(float* plane, int planeno) {
+    const GridStats s = GDSTAT(plane, nx, ny, RMISSD);
+    if (s.status == 0) return 0;
+    return derive("GETOMEGAVVEL", plane, planeno, 1);
+  }
+
+  // Omega when the word asked for is not stored: the file's omega under
+  // another of its names, else the kinematic estimate.
+  int omega_substitute(float* plane, int planeno) {
+    for (const char* other : {"OMEG", "VVEL", "OMGA"}) {
+      if (trim(name.view()) == other) continue;
+      if (lookup(other, plane, wlevel) == 0) return stored_omega(plane, planeno);
     }
     return derive("GETOMEGAVVEL", plane, planeno, 1);
+  }
+
+  // "VRTV": the vertical velocity w (m/s, positive upward) from omega by the
+  // hydrostatic relation w = -omega / (rho g), rho = p / (Rd T), with the
+  // level's pressure and stored temperature.
+  int vertical_velocity(float* plane) {
+    // The reader fills its whole window, which may exceed the plane.
+    int wx = 0, wy = 0;
+    getit_window(wx, wy);
+    const std::size_t n = static_cast<std::size_t>(std::max(np, wx * wy));
+    std::vector<float> tk(n), pr;
+    const Name4 keep = GRIDHDR.LEVEL;
+    int st = lookup("TEMP", tk.data(), wlevel);
+    if (st != 0 && wlevel.view() == " SFC") st = lookup("TEMP", tk.data(), Name4("  2M"));
+    long long code = 0;
+    const bool isobaric = ffmt::read_int(wlevel.view(), code) && code > 0 && code <= 1100;
+    if (st == 0 && !isobaric) {
+      pr.resize(n);
+      st = lookup("PRES", pr.data(), wlevel);  // in hPa
+    }
+    GRIDHDR.LEVEL = keep;
+    if (st != 0) return st;
+    for (int k = 0; k < np; ++k) {
+      const std::size_t q = static_cast<std::size_t>(k);
+      const float ph = isobaric ? static_cast<float>(code) : pr[q];
+      float t = tk[q];
+      if (plane[k] > MISS_T25 || t > MISS_T25 || ph > MISS_T25 || !(ph > 0.0f)) {
+        plane[k] = RMISSD;
+        continue;
+      }
+      if (t < 150.0f) t += 273.15f;  // a temperature stored in Celsius
+      if (!(t > 0.0f)) {
+        plane[k] = RMISSD;
+        continue;
+      }
+      const double rho = ph * 100.0 / (kRd * t);
+      plane[k] = static_cast<float>(-static_cast<double>(plane[k]) / (rho * kGravity));
+    }
+    return 0;
   }
 
   int pv(float* plane, int planeno, int surf, int) {

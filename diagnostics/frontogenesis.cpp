@@ -120,26 +120,15 @@ int level_frontogenesis(Family fam, const float* u, const float* v, float* resul
       return 2;
     }
   }
-  // Vertical velocity of the level: stored, else the negated omega, else
-  // the kinematic grid.
+  // Omega of the level (the file's in Pa/s, else the kinematic grid), in
+  // hPa/s to match d(theta)/dp in K/hPa.
   const Name4 level = col.codes[static_cast<std::size_t>(k)];
   GRIDHDR.LEVEL = level;
-  std::vector<float> w(n), t(n);
-  if (grid_fetch(b, "VVEL", level, hour, w.data()) != 0) {
-    if (level_fetch(b, "OMEG", level, hour, w.data()) == 0) {
-      GMULTC(w.data(), w.data(), -1.0f, nx, ny, 1, nx, 1, ny);
-    } else {
-      st = GETOMEGAVVEL(w.data(), nx, ny, level, hour, 2);
-      if (st != 0) return st;
-    }
-  }
-  // Temperature in kelvin for the gas law.
-  st = grid_fetch(b, "TMPK", level, hour, t.data());
-  if (st != 0) return st;
-  const float pk = col.pres[static_cast<std::size_t>(k)];
   std::vector<float> omega(n);
-  for (std::size_t q = 0; q < n; ++q)
-    omega[q] = any_missing({w[q], t[q]}) || t[q] == 0.0f ? DIAG_MISSING : -w[q] * pk * 9.807f / (t[q] * 28704.0f);
+  st = grid_fetch(b, "OMEG", level, hour, omega.data());
+  if (st != 0) return st;
+  for (float& w : omega)
+    if (!is_missing(w)) w *= 0.01f;
   // d(theta)/dp: one-sided at the ends of the column, else the weighted
   // centred difference of unequal intervals.
   std::vector<float> thp(n);

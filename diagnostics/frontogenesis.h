@@ -41,9 +41,9 @@ int CALCFRTG(const float* u, const float* v, float* result, int nx, int ny, cons
 //     term 4 "RFGV": vorticity, G zeta / 2
 // with G = |grad theta|, D1 = u_x - v_y, D2 = v_x + u_y, theta_p the
 // vertical difference of theta over the neighbouring levels (one-sided at
-// the ends of the column) and w = -W p g / (28704 T) from the vertical
-// motion W of the field fetch ("VVEL", else the negated stored "OMEG", else
-// the kinematic grid), T in kelvin.  Where G is zero a term with G in its
+// the ends of the column) and w the omega of the level in hPa/s (the field
+// fetch's "OMEG", Pa/s, times 0.01: the file's omega, else the kinematic
+// grid).  Where G is zero a term with G in its
 // denominator is 9.9E31.  The current level must be one of the ordered
 // pressure levels of CURRLEV.DSP, of which there must be at least 5.
 // Status 0; 1 when CURRLEV.DSP cannot be read, a grid is smaller than 3 by 3

@@ -42,7 +42,8 @@ int OMEGAZORV(const OmegaInputs& in, int k500, int kreq, const std::vector<Name4
               std::int16_t hour, float* out);
 
 // Vertical motion at `level` and `hour` into `plane` (nx*ny).  Modes 1
-// ("OMEG", "OMGA") and 2 ("VVEL", "VRTV") deliver the same kinematic grid;
+// (the field fetch, for every vertical-motion word) and 2 deliver the same
+// kinematic grid, signed as omega (negative where air rises);
 // mode 3 only multiplies the field already in `plane` by the forecast
 // interval in seconds.  Afterwards a value of exactly 0 takes the value of
 // the point stored before it.  Status 0; 1 when the level or hour list

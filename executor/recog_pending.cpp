@@ -66,16 +66,18 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
     } else if (it == "TANG") {
       c.depth = s16(d0 - 1);
     } else {
+      // The vertical component is the upward motion -omega in hPa/s (every
+      // vertical-motion word delivers omega in Pa/s), so "VCR" and "OCR"
+      // draw the same arrows.
       float* w = P(c, d0);
       if (fetch_grid(Item(vcr ? "VVEL" : "OMEG"), w, c.nx, c.ny) != 0) {
         std::fill(w, w + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny), 9.9E31f);
         return taken(c);
       }
-      if (ocr) GMULTC(w, w, -1.0f, c.nx, c.ny, 1, c.nx, 1, c.ny);
       const char ch = it[3];
       const float f = ch >= '1' && ch <= '9' ? static_cast<float>(ch - '0') : 1.0f;
       if (DSPSTA.XSGEOM[4] == -9999.0f) DSPSTA.XSGEOM[4] = 9999.0f;
-      const float k = VV2CMS(c.l) * (-DSPSTA.XSGEOM[4] / 1300.0f) * f;
+      const float k = -0.01f * VV2CMS(c.l) * (-DSPSTA.XSGEOM[4] / 1300.0f) * f;
       GMULTC(w, w, k, c.nx, c.ny, 1, c.nx, 1, c.ny);
     }
     return taken(c);

@@ -191,6 +191,8 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
         const double warm = envelope(s.lat[k]) * std::cos(ph - 0.6);
         const double dry_aloft = p < 400 ? 0.6 : 1.0;
         fr[k] = static_cast<float>(std::clamp((45.0 + 45.0 * warm) * dry_aloft + 5.0, 5.0, 100.0));
+        // Omega (Pa/s, stored as "VVEL" as GRIB names it): negative, rising
+        // air, in the moist band and sinking in the dry slot.
         fw[k] = static_cast<float>(-0.6 * envelope(s.lat[k]) * std::sin(ph + PI / 2) * std::sin(PI * (1050.0 - p) / 1000.0));
       }
       std::vector<float> u, v;

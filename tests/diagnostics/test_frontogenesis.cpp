@@ -167,8 +167,7 @@ struct LevelCase {
 TEST(Frontogenesis, ScalarAndRotationalTermsAreKeyserReederReed) {
   const Theta th{0.8E-5, -0.6E-5};
   const double t_k = 270.0;                        // uniform temperature
-  // d(VVEL)/dx, d(VVEL)/dy (per m), small enough for the fetch to take the
-  // field as it is stored.
+  // d(VVEL)/dx, d(VVEL)/dy (Pa/s per m): the stored "VVEL" is omega in Pa/s.
   const double wx0 = 2.0E-8, wy0 = -1.0E-8;
   Frame f({1000, 850, 700, 500, 300}, {"THTA", "TEMP", "VVEL"}, [&](const std::string& n, int p, int i, int j) {
     if (n == "DMAP") return DX;
@@ -188,8 +187,8 @@ TEST(Frontogenesis, ScalarAndRotationalTermsAreKeyserReederReed) {
   for (const LevelCase lc : {LevelCase{" 700", 700}, LevelCase{"1000", 1000}, LevelCase{" 300", 300}}) {
     for (const WindCase& wc : winds) {
       const Wind w(wc.ux, wc.uy, wc.vx, wc.vy);
-      // omega = -W p g / (T 28704) from the vertical velocity W.
-      const double s = -lc.p * 9.807 / (t_k * 28704.0);
+      // The tilting term takes omega in hPa/s (d(theta)/dp is per hPa).
+      const double s = 0.01;
       const KrrTerms k = krr(th, w, s * wx0, s * wy0, -0.05);
       const double want_e[4] = {1.0E9 * (k.fn_def + k.fn_tilt + k.fn_div), k.fn_def, k.fn_tilt, k.fn_div};
       const double want_r[4] = {1.0E9 * (k.fs_def + k.fs_tilt + k.fs_vort), k.fs_def, k.fs_tilt, k.fs_vort};

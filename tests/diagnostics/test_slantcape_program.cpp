@@ -1,9 +1,9 @@
 // Slantwise CAPE end to end: "SCAPE" typed in a macro, run by the program in
 // automatic mode on the convective sample run, saves a picture kept as a
-// golden picture.  The sample's ascent is weak outside its warm sector
-// (whose upright CAPE starts no path), so every path rises less than 50 hPa
-// in three hours and the grid is 0: the picture shows the map and the
-// field's line with 0.00.
+// golden picture.  The run's omega (Pa/s) carries some paths 50 hPa up in
+// three hours, but outside the warm sector (whose upright CAPE starts no
+// path) none of them finds slantwise CAPE and the grid is 0: the picture
+// shows the map and the field's line with 0.00.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +40,8 @@ TEST(SlantwiseProgram, ScapeOfTheConvectiveRunDrawsAPicture) {
   EXPECT_EQ(log.find("NOT AVAILABLE"), std::string::npos);
   EXPECT_NE(log.find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
   EXPECT_NE(log.find("CALCULATING SLANTWISE CAPE - PLEASE WAIT..."), std::string::npos);
-  EXPECT_NE(log.find(" PATHS (0 COMPLETE, 0 WITH CAPE)"), std::string::npos);
+  EXPECT_NE(log.find(" COMPLETE, 0 WITH CAPE)"), std::string::npos);
+  EXPECT_EQ(log.find(" PATHS (0 COMPLETE"), std::string::npos);
   EXPECT_EQ(zvtest::match_golden(made, "tests/diagnostics/golden/slant_SCAPE.png"), "");
 }
 

@@ -721,7 +721,8 @@ TEST_F(Dispatch, SectionRotationWords) {
   ASSERT_EQ(word("EREL", depth), Rc::Next);
   EXPECT_EQ(plane(1)[0], 3.0f);
 
-  // Vertical motion scaled by VV2CMS, the vertical scale and the digit.
+  // Vertical motion: the upward motion -omega in hPa/s (the fetched omega,
+  // Pa/s, times -0.01) scaled by VV2CMS, the vertical scale and the digit.
   LVLTIM.NLVL = 3;
   LVLTIM.LVL[0] = "1000";
   LVLTIM.LVL[1] = " 700";
@@ -731,10 +732,10 @@ TEST_F(Dispatch, SectionRotationWords) {
     std::string word;
     float want;
   };
-  const Case cases[] = {{"VCR", 2.0f * base},
-                        {"VCR5", 5.0f * 2.0f * base},
-                        {"OCR", -3.0f * base},
-                        {"OCR9", -27.0f * base}};
+  const Case cases[] = {{"VCR", -0.01f * 2.0f * base},
+                        {"VCR5", -0.01f * 5.0f * 2.0f * base},
+                        {"OCR", -0.01f * 3.0f * base},
+                        {"OCR9", -0.01f * 27.0f * base}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.word);
     wind();

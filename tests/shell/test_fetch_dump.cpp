@@ -27,28 +27,17 @@ namespace {
 
 using Block = zvtest::DumpedGrid;
 
-double stddev(const std::vector<float>& v) {
-  double s = 0, s2 = 0;
-  for (float x : v) {
-    s += x;
-    s2 += static_cast<double>(x) * x;
-  }
-  const double n = static_cast<double>(v.size());
-  return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
-}
-
 // The stored value as the fetch hands it on.
 // The map-geometry names come from the map geometry of the displayed grid:
 // longitudes west positive, the point distance of the displayed (thinned)
 // grid.
-float converted(const std::string& name, const std::string& level, float v, double sd, float pmin, int step) {
+float converted(const std::string& name, const std::string& level, float v, float pmin, int step) {
   if (name == "ALON") return -v;
   if (name == "DMAP") return v * static_cast<float>(step);
   if (name == "TEMP" || name == "DWPT") return v - 273.16f;
   if ((name == "PRES" || name == "PMSL") && v > 2000.0f) v /= 100.0f;
   if (name == "PRES" && level == " SFC" && pmin > 2000.0f) return v;  // already in hPa above
   if ((name == "RELH" || name == "MIXR" || name == "SPFH") && v <= 1.0e-5f) return 1.0e-5f;
-  if ((name == "VVEL" || name == "OMEG") && sd > 0.01) return v * 0.01f;
   return v;
 }
 
@@ -103,13 +92,12 @@ void check_run(const zvtest::ProgDir& pd, const SampleRun& r) {
     ASSERT_GE(step, 1);
     ASSERT_EQ((b.nx - 1) * step + 1, snx) << b.nx;
     ASSERT_EQ((b.ny - 1) * step + 1, sny) << b.ny;
-    const double sd = stddev(f.values);
     const float pmin = *std::min_element(f.values.begin(), f.values.end());
     int bad = 0;
     for (int j = 0; j < b.ny && bad < 3; ++j)
       for (int i = 0; i < b.nx && bad < 3; ++i) {
         const float stored = f.values[static_cast<std::size_t>(j * step * snx + i * step)];
-        const double want = converted(f.name, f.level, stored, sd, pmin, step);
+        const double want = converted(f.name, f.level, stored, pmin, step);
         const double got = b.v[static_cast<std::size_t>(j * b.nx + i)];
         // The distance of the thinned grid is computed from the positions,
         // not read: within a thousandth.

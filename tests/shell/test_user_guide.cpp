@@ -124,13 +124,10 @@ TEST(UserGuide, ReferenceHasALineForEveryRecognisedWord) {
 TEST(UserGuide, EveryReferenceLineStatesItsUnit) {
   const std::string atom = "(?:K|C|F|Pa|hPa|m|dam|km|cm|mm|inches|s|h|kg|g|J|kt|%|degrees|PVU)[0-9]?";
   const std::regex unit("\\((?:(?:1/)?" + atom + "(?:[/.]" + atom + ")*(?=[ ,;:)])|dimensionless|no unit|unit of)");
-  // The vertical-motion words state their unit together with their sign
-  // convention; their lines are written apart from the rest.
-  const std::set<std::string> apart = {"OMEG", "OMGA", "VVEL", "VRTV"};
   const std::vector<ReferenceRow> rows = reference_rows();
   std::string without;
   for (const ReferenceRow& r : rows)
-    if (!apart.count(r.word) && !std::regex_search(r.description, unit)) without += " " + r.word;
+    if (!std::regex_search(r.description, unit)) without += " " + r.word;
   EXPECT_GT(rows.size(), 700u);
   EXPECT_TRUE(without.empty()) << "reference lines that state no unit:" << without;
 }
