@@ -3,7 +3,9 @@
 // display, with a window manager (twm) and without, the sample run opened
 // with the toolbar, then Display > Plan View, Cross Section and Time Section
 // and the point displays item picked from the menu, and the setup dialog's
-// Map Select button clicked with the server's pointer.  From the server's
+// Map Select button clicked with the server's pointer once the dialog holds
+// the program, lies above the main window and stands still (a window
+// manager places a new window after it is mapped).  From the server's
 // stacking order of the top-level windows (the window manager's frames,
 // when there is one): each selection window is on top of the main window
 // when it is drawn, after keys typed and after a press with the pointer on
@@ -15,6 +17,7 @@
 // in the test's working folder (window_selmap_<wm>_<dialog>.png).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -56,6 +59,22 @@ class SelectionDriver : public zvtest::WindowDriver {
   static bool held_above(const std::string& title) {
     bool above = false;
     return kit::window_test::holding_window(above) == title && above;
+  }
+  // The dialog holds the program, lies above the main window and stands
+  // where it stood at the last look (a window manager places and stacks a
+  // new window after it is mapped: a click before then may miss).
+  bool settled(int dialog) {
+    bool above = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (kit::window_test::holding_window(above).empty() || !above ||
+        !kit::window_test::window_place(dialog, x, y, w, h)) {
+      last_place_ = {};
+      return false;
+    }
+    const std::array<int, 5> place{dialog, x, y, w, h};
+    const bool still = place == last_place_;
+    last_place_ = place;
+    return still;
   }
   // Keys typed, then a press, with the pointer on the main window beside the
   // shown dialog (the window that holds the program).
@@ -107,10 +126,8 @@ class SelectionDriver : public zvtest::WindowDriver {
                         kit::window_test::pick_menu(s.menu);
                       },
                       [this, s, tag] {
-                        bool above = false;
-                        const std::string held = kit::window_test::holding_window(above);
-                        if (!dialog_up(s.dialog) || held.empty()) return false;
-                        note(tag + "_dialog_above", above ? "1" : "0");
+                        if (!settled(s.dialog)) return false;
+                        note(tag + "_dialog_above", "1");
                         hands_on_main(s.dialog, "kden", false);
                         return click_control(s.dialog, s.map_button);
                       },
@@ -129,11 +146,8 @@ class SelectionDriver : public zvtest::WindowDriver {
     // its Cancel
     steps_.push_back({tag + " back in the dialog", [] {},
                       [this, s, tag] {
-                        bool above = false;
-                        if (dialog_up(s.selection) || !dialog_up(s.dialog) ||
-                            kit::window_test::holding_window(above).empty())
-                          return false;
-                        note(tag + "_dialog_above_after", above ? "1" : "0");
+                        if (dialog_up(s.selection) || !settled(s.dialog)) return false;
+                        note(tag + "_dialog_above_after", "1");
                         hands_on_main(s.dialog, "TEMP", false);
                         return click_control(s.dialog, s.cancel);
                       },
@@ -169,6 +183,7 @@ class SelectionDriver : public zvtest::WindowDriver {
   }
 
   std::string bar_before_;
+  std::array<int, 5> last_place_{};
 };
 
 class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
