@@ -12,7 +12,7 @@
 // - the selection windows' read-out, the number fields' refusals and the
 //   large-window text are in test_display_window / test_selmap_xwindow.
 // The program runs in a fresh child process (this test program started
-// again, ZV_ITEMS_CHILD naming the program folder).  Screenshots are kept
+// again, ZV_WINDOW_CHILD naming the program folder).  Screenshots are kept
 // in the test's working folder (window_items_*.png).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,31 +42,15 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
-#include "support/xserver.h"
+#include "support/window_steps.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Facts = std::map<std::string, std::string>;
-
-Facts read_facts(const std::string& path) {
-  Facts f;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::size_t eq = line.find('=');
-    if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return f;
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zvtest::count_of;
+using zvtest::read_all;
+using zvtest::Step;
 
 // The process's resident memory in MB (VmRSS of /proc/self/status).
 long resident_mb() {
@@ -77,56 +61,11 @@ long resident_mb() {
   return -1;
 }
 
-int count_of(const std::string& hay, std::string_view needle) {
-  int n = 0;
-  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
-}
-
-// One step of the user: act once, then poll until done() answers true (or
-// the time limit passes, which is noted and ends the run).
-struct Step {
-  std::string name;
-  std::function<void()> act;
-  std::function<bool()> done;
-  int limit_ms = 20000;
-};
-
-class Driver {
+class Driver : public zvtest::WindowDriver {
  public:
-  Driver(std::string folder, std::string tag) : folder_(std::move(folder)), tag_(std::move(tag)) {}
-
-  void start() {
-    build();
-    at_ = 0;
-    begin_step();
-  }
+  using WindowDriver::WindowDriver;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  void note(const std::string& key, const std::string& value) {
-    std::ofstream out(folder_ + "/items_facts.txt", std::ios::app);
-    out << key << '=' << value << '\n';
-  }
-  std::string log() const { return read_all(folder_ + "/ZORVANTIX.LOG"); }
-  void shot(const std::string& name) {
-    kit::Image img;
-    int cx = 0, cy = 0;
-    (void)cx;
-    (void)cy;
-    if (kit::window_test::screen_screenshot(img))
-      kit::write_image((fs::current_path() / ("window_items_" + tag_ + "_" + name + ".png")).string(), img);
-  }
-  // Screen place of a control of the command bar.
-  bool bar_control(int field, int& x, int& y) {
-    int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
-    if (!kit::window_test::window_place(0, mx, my, mw, mh)) return false;
-    if (!kit::window_test::control_box(101, field, cx, cy, cw, ch)) return false;
-    x = mx + cx + cw / 2;
-    y = my + cy + ch / 2;
-    return true;
-  }
   // Typed keys reach the command bar: a word typed with the server's
   // keyboard shows in the field; the field is emptied again with the
   // toolkit.
@@ -138,8 +77,25 @@ class Driver {
     kit::window_test::type_in_dialog(101, 1001, "");
     return true;
   }
+  // The user types word after what went before; key is noted once it shows
+  // in the command bar.
+  // A button that fills the bar (a history arrow) has its text cleared
+  // first (clear).
+  Step typing_after(const std::string& what, const std::string& key, const std::string& word, bool clear = false) {
+    return {"typing after " + what,
+            [this, word, clear] {
+              if (clear) kit::window_test::type_in_dialog(101, 1001, "");
+              type_probe(word);
+            },
+            [this, key, word] { return probe_seen(key, word); }, 8000};
+  }
+  // Waits until the main window is width pixels wide; its place then.
+  static bool main_width_is(int width, int& mx, int& my) {
+    int mw = 0, mh = 0;
+    return kit::window_test::window_place(0, mx, my, mw, mh) && mw == width;
+  }
 
-  void build() {
+  void build() override {
     auto& s = steps_;
     s.push_back({"main window", [] {},
                  [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
@@ -156,7 +112,7 @@ class Driver {
                      return false;
                    }
                    if (!kit::window_test::modal_title().empty()) return false;
-                   note("item1_enter_kept", fs::exists(folder_ + "/GRIB/gfs.t00z.pgrb2.0p25.f012") ? "1" : "0");
+                   note("item1_enter_kept", fs::exists(folder() + "/GRIB/gfs.t00z.pgrb2.0p25.f012") ? "1" : "0");
                    return true;
                  },
                  20000});
@@ -174,23 +130,22 @@ class Driver {
                      entered_ = true;
                      kit::window_test::type_keys("\n");
                    }
-                   const bool gone = !fs::exists(folder_ + "/GRIB/gfs.t00z.pgrb2.0p25.f012");
+                   const bool gone = !fs::exists(folder() + "/GRIB/gfs.t00z.pgrb2.0p25.f012");
                    if (!gone || count_of(log(), "MESSAGE BOX [NWS GRIB Files Deleted]") == 0) return false;
                    note("item1_removed", "1");
-                   note("item1_grid_kept", fs::exists(folder_ + "/GRIB/GRID.DAT") ? "1" : "0");
-                   note("item1_other_kept", fs::exists(folder_ + "/GRIB/notes.grb") ? "1" : "0");
+                   note("item1_grid_kept", fs::exists(folder() + "/GRIB/GRID.DAT") ? "1" : "0");
+                   note("item1_other_kept", fs::exists(folder() + "/GRIB/notes.grb") ? "1" : "0");
                    return true;
                  },
                  20000});
     // the sample run opened with the toolbar's Open button, then typing
     s.push_back({"open",
                  [this] {
-                   kit::window_test::queue_file(folder_ + "/MODEL/26121200.SYN");
+                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
                    kit::window_test::click_button(40101);
                  },
                  [] { return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; }, 60000});
-    s.push_back({"typing after open", [this] { type_probe("HGHT 500"); },
-                 [this] { return probe_seen("item3_after_open", "HGHT 500"); }, 5000});
+    s.push_back(typing_after("open", "item3_after_open", "HGHT 500"));
     s.push_back({"draw",
                  [this] {
                    runs_ = count_of(log(), " CTOUR PLOT 1");
@@ -214,8 +169,7 @@ class Driver {
                    return true;
                  },
                  5000});
-    s.push_back({"typing after close", [this] { type_probe("HGHT 700"); },
-                 [this] { return probe_seen("item3_after_anim_close", "HGHT 700"); }, 5000});
+    s.push_back(typing_after("close", "item3_after_anim_close", "HGHT 700"));
     // 3. the About box, closed with its OK button (a real click)
     s.push_back({"about", [] { kit::window_test::pick_menu(40030); },
                  [this] {
@@ -232,13 +186,7 @@ class Driver {
                    return !up;  // closed: the user types next
                  },
                  10000});
-    s.push_back({"typing after about", [this] { type_probe("TEMP 850"); },
-                 [this] {
-                   int x = 0, y = 0, w = 0, h = 0;
-                   if (kit::window_test::window_place(120, x, y, w, h)) return false;  // still up
-                   return probe_seen("item3_after_dialog", "TEMP 850");
-                 },
-                 5000});
+    s.push_back(typing_after("about", "item3_after_dialog", "TEMP 850"));
     // 5. Escape closes the Macro Help dialog with the pointer over the map
     s.push_back({"macro help dialog", [] { kit::window_test::pick_menu(40026); },
                  [this] {
@@ -258,14 +206,12 @@ class Driver {
                  15000});
     s.push_back({"escape closes", [] {},
                  [this] {
-                   int x = 0, y = 0, w = 0, h = 0;
-                   if (kit::window_test::window_place(119, x, y, w, h)) return false;
+                   if (dialog_up(119)) return false;
                    note("item5_escape_closed", "1");
                    return true;
                  },
                  5000});
-    s.push_back({"typing after escape", [this] { type_probe("HGHT 300"); },
-                 [this] { return probe_seen("item3_after_escape", "HGHT 300"); }, 5000});
+    s.push_back(typing_after("escape", "item3_after_escape", "HGHT 300"));
     // 6. a resize: the picture shown again, the status bar says how to redraw
     s.push_back({"resize", [] { kit::window_test::resize_main(1000, 700); },
                  [this] {
@@ -283,13 +229,13 @@ class Driver {
                    return true;
                  },
                  10000});
-    s.push_back({"typing after resize", [this] { type_probe("HGHT 200"); },
-                 [this] { return probe_seen("item3_after_resize", "HGHT 200"); }, 5000});
+    s.push_back(typing_after("resize", "item3_after_resize", "HGHT 200"));
     // 7. a narrow window keeps GO, STOP and the history arrows in view
     s.push_back({"narrow", [] { kit::window_test::resize_main(726, 560); },
                  [this] {
-                   int mx = 0, my = 0, mw = 0, mh = 0;
-                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 726) return false;
+                   const int mw = 726;
+                   int mx = 0, my = 0;
+                   if (!main_width_is(mw, mx, my)) return false;
                    kit::window_test::pump(300);
                    int inside = 0;
                    for (int b : {1, 2, 1102, 1636}) {
@@ -321,13 +267,9 @@ class Driver {
                  },
                  20000});
     s.push_back({"listing closed", [] {},
-                 [] {
-                   int x = 0, y = 0, w = 0, h = 0;
-                   return !kit::window_test::window_place(102, x, y, w, h);
-                 },
+                 [] { return !dialog_up(102); },
                  5000});
-    s.push_back({"typing after listing", [this] { type_probe("HGHT 250"); },
-                 [this] { return probe_seen("item3_after_listing", "HGHT 250"); }, 5000});
+    s.push_back(typing_after("listing", "item3_after_listing", "HGHT 250"));
     // 5. a very large window shrinks back: the memory it needed goes again
     s.push_back({"large window",
                  [this] {
@@ -335,8 +277,8 @@ class Driver {
                    kit::window_test::resize_main(6000, 5000);
                  },
                  [this] {
-                   int mx = 0, my = 0, mw = 0, mh = 0;
-                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 6000) return false;
+                   int mx = 0, my = 0;
+                   if (!main_width_is(6000, mx, my)) return false;
                    kit::window_test::pump(300);
                    note("item5_rss_large_mb", std::to_string(resident_mb()));
                    kit::window_test::resize_main(1000, 700);
@@ -345,8 +287,8 @@ class Driver {
                  30000});
     s.push_back({"shrunk back", [] {},
                  [this] {
-                   int mx = 0, my = 0, mw = 0, mh = 0;
-                   if (!kit::window_test::window_place(0, mx, my, mw, mh) || mw != 1000) return false;
+                   int mx = 0, my = 0;
+                   if (!main_width_is(1000, mx, my)) return false;
                    kit::window_test::pump(300);
                    note("item5_rss_start_mb", std::to_string(rss_start_));
                    note("item5_rss_after_mb", std::to_string(resident_mb()));
@@ -358,47 +300,13 @@ class Driver {
     for (int b : {2, 1102, 1636, 1}) {
       const std::string k = "item3_after_button_" + std::to_string(b);
       s.push_back({"click " + std::to_string(b),
-                   [this, b] {
+                   [b] {
                      int x = 0, y = 0;
-                     if (bar_control(b, x, y)) kit::window_test::click_at(x, y);
+                     if (control_centre(101, b, x, y)) kit::window_test::click_at(x, y);
                    },
                    [] { return true; }, 5000});
-      s.push_back({"typing after " + std::to_string(b),
-                   [this] {
-                     kit::window_test::pump(300);
-                     kit::window_test::type_in_dialog(101, 1001, "");
-                     type_probe("RELH 700");
-                   },
-                   [this, k] { return probe_seen(k, "RELH 700"); }, 8000});
+      s.push_back(typing_after(std::to_string(b), k, "RELH 700", true));
     }
-  }
-
-  // A place of the main window on the screen outside the given rectangle
-  // (the window that holds the program), where a person's pointer may rest.
-  bool main_point_outside(int x, int y, int w, int h, int& px, int& py) {
-    int mx = 0, my = 0, mw = 0, mh = 0;
-    if (!kit::window_test::window_place(0, mx, my, mw, mh)) return false;
-    for (int ty = my + mh - 40; ty > my + 60; ty -= 40)
-      for (int tx = mx + 20; tx < mx + mw - 20; tx += 40)
-        if (tx < x || tx >= x + w || ty < y || ty >= y + h) {
-          px = tx;
-          py = ty;
-          return true;
-        }
-    return false;
-  }
-  // Keys typed with the pointer on the main window while the window that
-  // holds the program is up: they must not reach the command bar.
-  void type_beside(int x, int y, int w, int h, const std::string& keys) {
-    int px = 0, py = 0;
-    if (main_point_outside(x, y, w, h, px, py)) kit::window_test::move_pointer(px, py);
-    kit::window_test::type_keys(keys);
-  }
-  void note_holding(const std::string& key) {
-    bool above = false;
-    const std::string title = kit::window_test::holding_window(above);
-    note(key + "_title", title);
-    note(key + "_above", above ? "1" : "0");
   }
 
   // 6. the zoom and pan buttons of the toolbar clicked with the pointer:
@@ -431,7 +339,7 @@ class Driver {
                           note(tag + "_before", b);
                           std::snprintf(b, sizeof b, "%.2f %.2f %.2f", zv::MAPCTR.FLAT, zv::MAPCTR.FLON, zv::MAPCTR.BLOWUP);
                           note(tag + "_after", b);
-                          std::string macro = read_all(folder_ + "/MACROS/0000.CMD");
+                          std::string macro = read_all(folder() + "/MACROS/0000.CMD");
                           for (char& c : macro)
                             if (c == '\r') c = ' ';
                             else if (c == '\n') c = '|';
@@ -501,9 +409,9 @@ class Driver {
                       [this] {
                         if (!kit::window_test::holding_window(held_).empty()) return false;
                         note("item3_yes_removed", obs_planted(false) ? "1" : "0");
-                        note("item3_fronts_kept", fs::exists(folder_ + "/OBS/SURFACE/Front/fronts.12z") ? "1" : "0");
-                        note("item3_other_kept", fs::exists(folder_ + "/OBS/SURFACE/METAR/old/sao.06z") &&
-                                                         fs::exists(folder_ + "/OBS/readme.txt")
+                        note("item3_fronts_kept", fs::exists(folder() + "/OBS/SURFACE/Front/fronts.12z") ? "1" : "0");
+                        note("item3_other_kept", fs::exists(folder() + "/OBS/SURFACE/METAR/old/sao.06z") &&
+                                                         fs::exists(folder() + "/OBS/readme.txt")
                                                      ? "1"
                                                      : "0");
                         return true;
@@ -517,7 +425,7 @@ class Driver {
                       },
                       [this] {
                         if (count_of(log(), "MESSAGE BOX [Frontal Position Files Deleted]") == 0) return false;
-                        note("item3_fronts_removed", fs::exists(folder_ + "/OBS/SURFACE/Front/fronts.12z") ? "0" : "1");
+                        note("item3_fronts_removed", fs::exists(folder() + "/OBS/SURFACE/Front/fronts.12z") ? "0" : "1");
                         return true;
                       },
                       15000});
@@ -525,50 +433,10 @@ class Driver {
   // The observation files planted by the test: all there (true) or all gone.
   bool obs_planted(bool all_there) const {
     for (const char* f : {"/OBS/SURFACE/Buoy/b1.txt", "/OBS/SURFACE/METAR/sao.12z", "/OBS/UpperAir/raob.00z"})
-      if (fs::exists(folder_ + f) != all_there) return false;
+      if (fs::exists(folder() + f) != all_there) return false;
     return true;
   }
 
-  void begin_step() {
-    if (at_ >= steps_.size()) {
-      note("finished", "1");
-      return quit();
-    }
-    deadline_ = Clock::now() + std::chrono::milliseconds(steps_[at_].limit_ms);
-    kit::window_test::after(100, [this] {
-      steps_[at_].act();
-      schedule(200);
-    });
-  }
-  void schedule(int ms) {
-    kit::window_test::after(ms, [this] { poll(); });
-  }
-  void poll() {
-    if (steps_[at_].done()) {
-      ++at_;
-      return begin_step();
-    }
-    if (Clock::now() > deadline_) {
-      note("timeout", steps_[at_].name);
-      note("timeout_focus", kit::window_test::command_has_focus() ? "command bar" : "elsewhere");
-      note("timeout_field", kit::window_test::text_shown(101, 1001));
-      note("timeout_modal", kit::window_test::modal_title());
-      shot("timeout");
-      // the rest is skipped; the program is asked to end
-      kit::window_test::type_in_dialog(101, 1001, "");
-      return quit();
-    }
-    schedule(200);
-  }
-  void quit() {
-    kit::window_test::type_text("QUIT");
-    kit::window_test::press_enter();
-  }
-
-  std::string folder_, tag_;
-  std::vector<Step> steps_;
-  std::size_t at_ = 0;
-  Clock::time_point deadline_{};
   int runs_ = 0;
   long rss_start_ = 0;
   std::array<float, 3> before_{};
@@ -576,16 +444,6 @@ class Driver {
   bool entered_ = false, clicked_ = false, asked_ = false;
   std::string listing_;
 };
-
-int program_side(const std::string& folder, const std::string& tag) {
-  zv::set_program_folder(folder);
-  kit::reset();
-  if (!kit::display_available() || kit::start_for_program(true) != kit::BackendKind::Window) return 101;
-  auto driver = std::make_unique<Driver>(folder, tag);
-  driver->start();
-  const char* argv[] = {"zorvantix"};
-  return zv::MAIN__(1, argv);
-}
 
 struct Row {
   const char* tag;
@@ -598,17 +456,12 @@ class WindowItems : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   const Row row = GetParam();
-  if (const char* folder = std::getenv("ZV_ITEMS_CHILD")) {
-    const int st = program_side(folder, row.tag);
-    std::fflush(nullptr);
-    ::_exit(st & 0xff);
-  }
-  zvtest::XServer server;
-  std::string skip = server.start();
-  if (!skip.empty()) ZV_SKIP_MISSING() << skip;
-  if (row.wm) {
-    skip = server.start_window_manager();
-    if (!skip.empty()) ZV_SKIP_MISSING() << skip;
+  if (const char* folder = zvtest::window_child_folder()) {
+    Driver driver(folder, std::string("items_") + row.tag);
+    zvtest::drive_program(folder, driver, [] {
+      const char* argv[] = {"zorvantix"};
+      return zv::MAIN__(1, argv);
+    });
   }
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -618,32 +471,11 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   for (const char* f : {"OBS/SURFACE/Buoy/b1.txt", "OBS/SURFACE/METAR/sao.12z", "OBS/UpperAir/raob.00z",
                         "OBS/SURFACE/Front/fronts.12z", "OBS/SURFACE/METAR/old/sao.06z", "OBS/readme.txt"})
     pd.write_text(f, "data");
-  const std::string folder = pd.path();
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string filter =
-      std::string("--gtest_filter=") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-      "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string why;
-  int st = zvtest::run_child(
-      [&] {
-        ::setenv("ZV_ITEMS_CHILD", folder.c_str(), 1);
-        ::unsetenv("GTEST_TOTAL_SHARDS");
-        ::unsetenv("GTEST_SHARD_INDEX");
-        ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
-        return 104;
-      },
-      240, why);
-  server.stop();
-
-  Facts f = read_facts(pd.at("items_facts.txt"));
-  std::ostringstream seen;
-  for (const auto& [k, v] : f) seen << "  " << k << " = " << v << '\n';
-  SCOPED_TRACE("what the driver saw:\n" + seen.str());
-  ASSERT_GE(st, 0) << why;
-  if (st == 101) ZV_SKIP_MISSING() << "the window backend did not open the private display";
-  EXPECT_EQ(st, 0);
-  EXPECT_EQ(f.count("timeout"), 0u) << f["timeout"];
-  EXPECT_EQ(f["finished"], "1");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 240);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
   // 1: the downloaded file went, the table and the non-GRIB file stayed, the
   // sample run opened and drew afterwards
   EXPECT_EQ(f["item1_enter_kept"], "1");  // Enter on the question: No, nothing deleted

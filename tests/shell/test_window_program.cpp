@@ -31,6 +31,7 @@
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_steps.h"
 #include "support/xserver.h"
 #include "support/missing.h"
 
@@ -48,25 +49,9 @@ int count_not(const kit::Image& img, int x0, int y0, int w, int h, int backgroun
 }
 
 // What the child saw, handed to the test as "key=value" lines.
-using Facts = std::map<std::string, std::string>;
-
-Facts read_facts(const std::string& path) {
-  Facts f;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::size_t eq = line.find('=');
-    if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return f;
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zvtest::Facts;
+using zvtest::read_all;
+using zvtest::read_facts;
 
 std::string last_log_line(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,9 +1,9 @@
 #include "support/xserver.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,11 +42,6 @@ bool on_path(const std::string& prog) {
   return false;
 }
 
-bool exists(const std::string& f) {
-  struct stat sb {};
-  return ::stat(f.c_str(), &sb) == 0;
-}
-
 }  // namespace
 
 std::string XServer::start() {
@@ -54,44 +49,65 @@ std::string XServer::start() {
   if (!kit::window_backend_built()) return "window backend not built (no FLTK)";
   if (std::getenv("ZV_KIT_HEADLESS")) return "ZV_KIT_HEADLESS is set";
   if (!on_path("Xvfb")) return "Xvfb not installed";
-  int n = 90 + static_cast<int>(::getpid() % 400);
-  for (int tries = 0; tries < 20 && exists("/tmp/.X" + std::to_string(n) + "-lock"); ++tries) ++n;
-  display_ = ":" + std::to_string(n);
+  // The server picks a free display itself and writes its number to the
+  // pipe once it listens (-displayfd): two test programs started side by
+  // side never share a display, and the number is the sign it is up.
+  int fds[2] = {-1, -1};
+  if (::pipe(fds) != 0) return "Xvfb cannot be started (no pipe)";
   // the server ends with this process, even when a test aborts
   pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(1);
+    ::close(fds[0]);
     int devnull = ::open("/dev/null", O_WRONLY);
     if (devnull >= 0) {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
-    ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+    const std::string fd = std::to_string(fds[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  ::close(fds[1]);
   if (pid_ <= 0) {
+    ::close(fds[0]);
     pid_ = -1;
     return "Xvfb cannot be started";
   }
+  // the display number, a line, within 10 s
+  std::string number;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (number.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd pf{fds[0], POLLIN, 0};
+    if (::poll(&pf, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[32];
+    const ssize_t got = ::read(fds[0], buf, sizeof buf);
+    if (got <= 0) {
+      ended = true;
+      break;
+    }
+    number.append(buf, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+  const std::size_t nl = number.find('\n');
+  if (nl == std::string::npos || nl == 0) {
+    stop();
+    return ended ? "Xvfb ended at start" : "the Xvfb display did not come up in time";
+  }
+  display_ = ":" + number.substr(0, nl);
   const char* old = std::getenv("DISPLAY");
   if (old) old_display_ = old;
   else old_display_.reset();
   ::setenv("DISPLAY", display_.c_str(), 1);
   display_changed_ = true;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < until) {
-    if (kit::display_available()) return {};
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return "Xvfb ended at start";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return "the Xvfb display did not come up in time";
+  if (!kit::display_available()) return "the Xvfb display " + display_ + " cannot be opened";
+  return {};
 }
 
 std::string XServer::start_window_manager() {

@@ -1,0 +1,231 @@
+// The selection map windows opened as a user opens them: the whole program
+// (its dialogs installed as at start-up) in a window under a private Xvfb
+// display, with a window manager (twm) and without, the sample run opened
+// with the toolbar, then Display > Plan View, Cross Section and Time Section
+// and the point displays item picked from the menu, and the setup dialog's
+// Map Select button clicked with the server's pointer once the dialog holds
+// the program, lies above the main window and stands still (a window
+// manager places a new window after it is mapped).  From the server's
+// stacking order of the top-level windows (the window manager's frames,
+// when there is one): each selection window is on top of the main window
+// when it is drawn, after keys typed and after a press with the pointer on
+// the main window.  Keys typed on the main window while the setup dialog
+// or the selection window holds the program never reach the command bar,
+// which holds what it held before once both are closed with their Cancel
+// buttons (real clicks); the bar takes typing again afterwards.
+// Screenshots of the whole screen with each selection window up are kept
+// in the test's working folder (window_selmap_<wm>_<dialog>.png).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "dialogs/install_dialogs.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "kit/window.h"
+#include "shell/startup.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/window_steps.h"
+
+namespace {
+
+using zvtest::Step;
+
+// A setup dialog with a Map Select button and the selection window it opens.
+struct SetupDialog {
+  const char* tag;
+  int menu, dialog, map_button, cancel;
+  int selection, selection_cancel;
+  const char* title;
+};
+const SetupDialog kSetups[] = {
+    {"plan", kit::MENU_PLAN, 109, 1124, 1040, 134, 1531, "Map Plan Area Select"},
+    {"cross", kit::MENU_CROS, 112, 1123, 1066, 135, 1547, "Map Cross Section Select"},
+    {"time", kit::MENU_TIME, 113, 1122, 1080, 136, 1559, "Map Data Point Select"},
+    {"point", kit::MENU_POINT_DISPLAYS, 133, 1450, 1452, 136, 1559, "Map Data Point Select"},
+};
+
+class SelectionDriver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  // The window holding the program is the one titled title and lies above
+  // the main window on the screen.
+  static bool held_above(const std::string& title) {
+    bool above = false;
+    return kit::window_test::holding_window(above) == title && above;
+  }
+  // The dialog holds the program, lies above the main window and stands
+  // where it stood at the last look (a window manager places and stacks a
+  // new window after it is mapped: a click before then may miss).
+  bool settled(int dialog) {
+    bool above = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (kit::window_test::holding_window(above).empty() || !above ||
+        !kit::window_test::window_place(dialog, x, y, w, h)) {
+      last_place_ = {};
+      return false;
+    }
+    const std::array<int, 5> place{dialog, x, y, w, h};
+    const bool still = place == last_place_;
+    last_place_ = place;
+    return still;
+  }
+  // Keys typed, then a press, with the pointer on the main window beside the
+  // shown dialog (the window that holds the program).
+  static void hands_on_main(int dialog, const std::string& keys, bool press) {
+    int x = 0, y = 0, w = 0, h = 0, px = 0, py = 0;
+    kit::window_test::window_place(dialog, x, y, w, h);
+    type_beside(x, y, w, h, keys);
+    if (press && main_point_outside(x, y, w, h, px, py)) kit::window_test::click_at(px, py);
+  }
+
+  // Waits until the selection window of s holds the program and lies above
+  // the main window; notes so (<tag>_above_<when>) and does then().
+  Step on_top(const SetupDialog& s, const std::string& when, std::function<void()> then, int limit_ms) {
+    const std::string key = std::string(s.tag) + "_above_" + when;
+    return {key, [] {},
+            [this, s, key, then] {
+              if (!held_above(s.title)) return false;
+              note(key, "1");
+              then();
+              return true;
+            },
+            limit_ms};
+  }
+
+  void build() override {
+    steps_.push_back({"main window", [] {},
+                      [] {
+                        return !kit::window_test::status_shown().empty() &&
+                               !kit::window_test::button_greyed(kit::BTN_OPEN);
+                      },
+                      30000});
+    steps_.push_back({"open",
+                      [this] {
+                        kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
+                        kit::window_test::click_button(kit::BTN_OPEN);
+                      },
+                      [] { return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; },
+                      60000});
+    for (const SetupDialog& s : kSetups) add_setup(s);
+  }
+
+  void add_setup(const SetupDialog& s) {
+    const std::string tag = s.tag;
+    // the menu item opens the setup dialog; keys typed beside it go nowhere
+    // near the command bar; its Map Select button clicked
+    steps_.push_back({tag + " setup dialog",
+                      [this, s] {
+                        bar_before_ = kit::window_test::text_shown(101, 1001);
+                        kit::window_test::pick_menu(s.menu);
+                      },
+                      [this, s, tag] {
+                        if (!settled(s.dialog)) return false;
+                        note(tag + "_dialog_above", "1");
+                        hands_on_main(s.dialog, "kden", false);
+                        return click_control(s.dialog, s.map_button);
+                      },
+                      20000});
+    // the selection window is drawn on top and holds the program; keys
+    // typed on the main window, then a press there, leave it on top; its
+    // picture taken, then its Cancel pressed (its buttons are drawn inside
+    // the window's map frame)
+    steps_.push_back(on_top(s, "at_open", [s] { hands_on_main(s.selection, "ABC", false); }, 30000));
+    steps_.push_back(on_top(s, "after_keys", [s] { hands_on_main(s.selection, "", true); }, 10000));
+    steps_.push_back(on_top(s, "after_press", [this, s] {
+      shot(s.tag);
+      kit::window_test::press_dialog_button(s.selection, s.selection_cancel);
+    }, 10000));
+    // back in the setup dialog (above the main window): keys beside it, then
+    // its Cancel
+    steps_.push_back({tag + " back in the dialog", [] {},
+                      [this, s, tag] {
+                        if (dialog_up(s.selection) || !settled(s.dialog)) return false;
+                        note(tag + "_dialog_above_after", "1");
+                        hands_on_main(s.dialog, "TEMP", false);
+                        return click_control(s.dialog, s.cancel);
+                      },
+                      20000});
+    // both closed: the command bar holds what it held before
+    steps_.push_back({tag + " closed", [] {},
+                      [this, tag, s] {
+                        bool above = false;
+                        if (dialog_up(s.dialog) || !kit::window_test::holding_window(above).empty()) return false;
+                        note(tag + "_bar_before", "[" + bar_before_ + "]");
+                        note(tag + "_bar_after", "[" + kit::window_test::text_shown(101, 1001) + "]");
+                        return true;
+                      },
+                      10000});
+    // and takes typed keys again
+    steps_.push_back({tag + " typing", [] { kit::window_test::type_keys("HGHT 500"); },
+                      [this, tag] {
+                        if (kit::window_test::text_shown(101, 1001).find("HGHT 500") == std::string::npos) return false;
+                        note(tag + "_bar_types", "1");
+                        kit::window_test::type_in_dialog(101, 1001, "");
+                        return true;
+                      },
+                      8000});
+  }
+
+  // A step not taken in time: the windows that hold the program are
+  // cancelled, so that it can be asked to end.
+  void unwind() override {
+    for (const SetupDialog& s : kSetups) {
+      kit::window_test::press_dialog_button(s.selection, s.selection_cancel);
+      kit::window_test::press_dialog_button(s.dialog, s.cancel);
+    }
+  }
+
+  std::string bar_before_;
+  std::array<int, 5> last_place_{};
+};
+
+class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
+
+}  // namespace
+
+TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
+  const bool wm = GetParam();
+  if (const char* folder = zvtest::window_child_folder()) {
+    SelectionDriver driver(folder, std::string("selmap_") + (wm ? "twm" : "nowm"));
+    zvtest::drive_program(folder, driver, [] {
+      zv::install_dialogs();
+      const char* argv[] = {"zorvantix"};
+      return zv::MAIN__(1, argv);
+    });
+  }
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), wm, 180);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  for (const SetupDialog& s : kSetups) {
+    SCOPED_TRACE(s.tag);
+    const std::string t = s.tag;
+    EXPECT_EQ(f[t + "_dialog_above"], "1");
+    EXPECT_EQ(f[t + "_above_at_open"], "1");
+    EXPECT_EQ(f[t + "_above_after_keys"], "1");
+    EXPECT_EQ(f[t + "_above_after_press"], "1");
+    EXPECT_EQ(f[t + "_dialog_above_after"], "1");
+    EXPECT_EQ(f[t + "_bar_after"], f[t + "_bar_before"]);
+    EXPECT_EQ(f[t + "_bar_after"], "[]");
+    EXPECT_EQ(f[t + "_bar_types"], "1");
+  }
+  // nothing typed meanwhile was read as a command
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  for (const char* typed : {"kden", "KDEN", "ABC"})
+    EXPECT_EQ(log.find(typed), std::string::npos) << typed;
+  EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SelectionFromDialogs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "twm" : "nowm"); });

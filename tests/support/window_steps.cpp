@@ -1,0 +1,194 @@
+#include "support/window_steps.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/paths.h"
+#include "kit/kit.h"
+#include "kit/window.h"
+#include "support/child.h"
+#include "support/xserver.h"
+
+namespace fs = std::filesystem;
+
+namespace zvtest {
+
+Facts read_facts(const std::string& path) {
+  Facts f;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t eq = line.find('=');
+    if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return f;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int count_of(const std::string& hay, std::string_view needle) {
+  int n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+void WindowDriver::start() {
+  build();
+  at_ = 0;
+  begin_step();
+}
+
+void WindowDriver::note(const std::string& key, const std::string& value) const {
+  std::ofstream out(folder_ + "/items_facts.txt", std::ios::app);
+  out << key << '=' << value << '\n';
+}
+
+std::string WindowDriver::log() const { return read_all(folder_ + "/ZORVANTIX.LOG"); }
+
+void WindowDriver::shot(const std::string& name) const {
+  kit::Image img;
+  if (kit::window_test::screen_screenshot(img))
+    kit::write_image((fs::current_path() / ("window_" + tag_ + "_" + name + ".png")).string(), img);
+}
+
+bool WindowDriver::dialog_up(int dialog) {
+  int x = 0, y = 0, w = 0, h = 0;
+  return kit::window_test::window_place(dialog, x, y, w, h);
+}
+
+bool WindowDriver::control_centre(int dialog, int field, int& x, int& y) {
+  int dx = 0, dy = 0, dw = 0, dh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+  if (!kit::window_test::window_place(dialog, dx, dy, dw, dh)) return false;
+  if (!kit::window_test::control_box(dialog, field, cx, cy, cw, ch)) return false;
+  x = dx + cx + cw / 2;
+  y = dy + cy + ch / 2;
+  return true;
+}
+
+bool WindowDriver::click_control(int dialog, int field) {
+  int x = 0, y = 0;
+  return control_centre(dialog, field, x, y) && kit::window_test::click_at(x, y);
+}
+
+bool WindowDriver::main_point_outside(int x, int y, int w, int h, int& px, int& py) {
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  if (!kit::window_test::window_place(0, mx, my, mw, mh)) return false;
+  for (int ty = my + mh - 40; ty > my + 60; ty -= 40)
+    for (int tx = mx + 20; tx < mx + mw - 20; tx += 40)
+      if (tx < x || tx >= x + w || ty < y || ty >= y + h) {
+        px = tx;
+        py = ty;
+        return true;
+      }
+  return false;
+}
+
+void WindowDriver::type_beside(int x, int y, int w, int h, const std::string& keys) {
+  int px = 0, py = 0;
+  if (main_point_outside(x, y, w, h, px, py)) kit::window_test::move_pointer(px, py);
+  kit::window_test::type_keys(keys);
+}
+
+void WindowDriver::begin_step() {
+  if (at_ >= steps_.size()) {
+    note("finished", "1");
+    return quit();
+  }
+  deadline_ = Clock::now() + std::chrono::milliseconds(steps_[at_].limit_ms);
+  kit::window_test::after(100, [this] {
+    steps_[at_].act();
+    schedule(200);
+  });
+}
+
+void WindowDriver::schedule(int ms) {
+  kit::window_test::after(ms, [this] { poll(); });
+}
+
+void WindowDriver::poll() {
+  if (steps_[at_].done()) {
+    ++at_;
+    return begin_step();
+  }
+  if (Clock::now() > deadline_) {
+    note("timeout", steps_[at_].name);
+    note("timeout_focus", kit::window_test::command_has_focus() ? "command bar" : "elsewhere");
+    note("timeout_field", kit::window_test::text_shown(101, 1001));
+    note("timeout_modal", kit::window_test::modal_title());
+    shot("timeout");
+    unwind();
+    // the rest is skipped; the program is asked to end
+    kit::window_test::type_in_dialog(101, 1001, "");
+    return quit();
+  }
+  schedule(200);
+}
+
+void WindowDriver::quit() {
+  kit::window_test::type_text("QUIT");
+  kit::window_test::press_enter();
+}
+
+void drive_program(const std::string& folder, WindowDriver& driver, const std::function<int()>& main_fn) {
+  zv::set_program_folder(folder);
+  kit::reset();
+  int st = 101;
+  if (kit::display_available() && kit::start_for_program(true) == kit::BackendKind::Window) {
+    driver.start();
+    st = main_fn();
+  }
+  std::fflush(nullptr);
+  ::_exit(st & 0xff);
+}
+
+const char* window_child_folder() { return std::getenv("ZV_WINDOW_CHILD"); }
+
+WindowRun run_window_child(const std::string& folder, bool wm, int limit_s) {
+  WindowRun r;
+  XServer server;
+  r.skip = server.start();
+  if (r.skip.empty() && wm) r.skip = server.start_window_manager();
+  if (!r.skip.empty()) return r;
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + t->test_suite_name() + "." + t->name();
+  r.status = run_child(
+      [&] {
+        ::setenv("ZV_WINDOW_CHILD", folder.c_str(), 1);
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
+        ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        return 104;
+      },
+      limit_s, r.why);
+  server.stop();
+  if (r.status == 101) r.skip = "the window backend did not open the private display";
+  r.facts = read_facts(folder + "/items_facts.txt");
+  std::ostringstream seen;
+  for (const auto& [k, v] : r.facts) seen << "  " << k << " = " << v << '\n';
+  r.seen = seen.str();
+  return r;
+}
+
+void expect_finished(const WindowRun& run) {
+  ASSERT_GE(run.status, 0) << run.why;
+  EXPECT_EQ(run.status, 0);
+  const auto timeout = run.facts.find("timeout");
+  EXPECT_TRUE(timeout == run.facts.end()) << "step not taken in time: " << (timeout == run.facts.end() ? "" : timeout->second);
+  const auto finished = run.facts.find("finished");
+  EXPECT_TRUE(finished != run.facts.end() && finished->second == "1");
+}
+
+}  // namespace zvtest

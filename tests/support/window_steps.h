@@ -1,0 +1,106 @@
+#pragma once
+// The whole program in a window under a private Xvfb display (with a window
+// manager, twm, or without), driven as a person would from inside its own
+// event loop: a list of steps, each acted once and then polled until the
+// state it waits for is there (each wait bounded).  What the driver sees is
+// written as key=value lines into a facts file of the program folder, which
+// the test reads once the program has ended.
+//
+// The program runs in a fresh child process: the test program started again
+// with ZV_WINDOW_CHILD naming the program folder and a filter naming the
+// test, so its global state never reaches the other tests.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvtest {
+
+using Facts = std::map<std::string, std::string>;
+
+Facts read_facts(const std::string& path);
+std::string read_all(const std::string& path);
+int count_of(const std::string& hay, std::string_view needle);
+
+// One step of the user: act once, then poll until done() answers true (or
+// the time limit passes, which is noted and ends the run).
+struct Step {
+  std::string name;
+  std::function<void()> act;
+  std::function<bool()> done;
+  int limit_ms = 20000;
+};
+
+class WindowDriver {
+ public:
+  WindowDriver(std::string folder, std::string tag) : folder_(std::move(folder)), tag_(std::move(tag)) {}
+  virtual ~WindowDriver() = default;
+  WindowDriver(const WindowDriver&) = delete;
+  WindowDriver& operator=(const WindowDriver&) = delete;
+
+  // Builds the steps and takes the first once the window system runs.
+  void start();
+
+  void note(const std::string& key, const std::string& value) const;
+  std::string log() const;
+  const std::string& folder() const { return folder_; }
+  // The whole screen into window_<tag>_<name>.png of the working folder.
+  void shot(const std::string& name) const;
+  // True when a dialog's window (0: the main window) is shown.
+  static bool dialog_up(int dialog);
+  // Where the centre of a control of a shown dialog lies on the screen.
+  static bool control_centre(int dialog, int field, int& x, int& y);
+  // A click of the server's pointer on a control of a shown dialog.
+  static bool click_control(int dialog, int field);
+  // A place of the main window on the screen outside the given rectangle
+  // (the window that holds the program), where a person's pointer may rest.
+  static bool main_point_outside(int x, int y, int w, int h, int& px, int& py);
+  // Keys typed with the pointer on the main window, outside the rectangle.
+  static void type_beside(int x, int y, int w, int h, const std::string& keys);
+
+ protected:
+  virtual void build() = 0;
+  // Called when a step was not taken in time, before the program is asked
+  // to end: closes what holds the program.
+  virtual void unwind() {}
+  std::vector<Step> steps_;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void begin_step();
+  void schedule(int ms);
+  void poll();
+  void quit();
+
+  std::string folder_, tag_;
+  std::size_t at_ = 0;
+  Clock::time_point deadline_{};
+};
+
+// The child's side: the program folder set, the window backend started on
+// the private display, the driver started and the program's entry run
+// (main_fn); the child process ends with its status (101 when the backend
+// cannot open the display).
+[[noreturn]] void drive_program(const std::string& folder, WindowDriver& driver, const std::function<int()>& main_fn);
+
+// The folder the child process is to run the program in ("" in the test's
+// own process).
+const char* window_child_folder();
+
+struct WindowRun {
+  std::string skip;  // why the test is skipped (no Xvfb, no twm, no backend)
+  int status = -1;   // the child's exit status, -1 when killed (why says so)
+  std::string why;
+  Facts facts;       // what the driver saw
+  std::string seen;  // the same, one per line, for a failure's trace
+};
+// The test's side: a private display (and twm when wm), the current test
+// run again in a child process on the program folder, within limit_s
+// seconds; then the facts.
+WindowRun run_window_child(const std::string& folder, bool wm, int limit_s);
+// The child ended by itself with status 0 after every step was taken.
+void expect_finished(const WindowRun& run);
+
+}  // namespace zvtest
