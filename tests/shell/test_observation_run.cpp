@@ -197,7 +197,9 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
       if (!earth_to_plot(lat, lonw, x, y)) return false;
       px = static_cast<int>(std::lround(x * a.width));
       py = a.height - static_cast<int>(std::lround(y * a.height));  // rows from the top
-      return px >= 5 && py >= 5 && px <= a.width - 5 && py <= a.height - 5;
+      // Below the picture's two title lines, which are written over the top
+      // of the map.
+      return px >= 5 && py >= 40 && px <= a.width - 5 && py <= a.height - 5;
     };
     const BulletinLine& centres = lines.back();
     ASSERT_EQ(centres.kind, "CENTRES");
