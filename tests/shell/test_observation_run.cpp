@@ -168,7 +168,9 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
   for (const auto& op : kit::recorded()) lines += op.kind == kit::DrawOp::Line ? 1 : 0;
   EXPECT_GT(lines, 500u);  // dozens of station models
   kit::clear_recording();
-  run({"FRNT"});
+  // Without title lines ("NLBL"), which are written over the top of the
+  // map: every front point of the picture can be looked at.
+  run({"NLBL", "FRNT"});
   EXPECT_NE(fx.log().find("TOTAL FRONTAL FINDINGS"), std::string::npos);
   EXPECT_FALSE(kit::recorded().empty());
   if (const char* keep = std::getenv("ZV_KEEP_FRNT")) kit::save_picture(keep);
@@ -197,9 +199,7 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
       if (!earth_to_plot(lat, lonw, x, y)) return false;
       px = static_cast<int>(std::lround(x * a.width));
       py = a.height - static_cast<int>(std::lround(y * a.height));  // rows from the top
-      // Below the picture's two title lines, which are written over the top
-      // of the map.
-      return px >= 5 && py >= 40 && px <= a.width - 5 && py <= a.height - 5;
+      return px >= 5 && py >= 5 && px <= a.width - 5 && py <= a.height - 5;
     };
     const BulletinLine& centres = lines.back();
     ASSERT_EQ(centres.kind, "CENTRES");
