@@ -9,6 +9,7 @@
 #include "common/ffmt.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
+#include "common/text.h"
 #include "display/cntcfg.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -310,6 +311,13 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
     if (i == 0 && minimum_band) g_keylabels.push_back(std::string(9, ' '));
     else g_keylabels.push_back(ffmt::F(v, 9, dec));
   }
+  // The bands' lower bounds and the key's labels, in the run log.
+  std::string listed = "CTOURFILL: BAND BOUNDS:";
+  for (const float v : levels) listed += logreal(v);
+  logline(listed);
+  listed = "CTOURFILL: KEY LABELS:";
+  for (const std::string& t : g_keylabels) listed += ' ' + std::string(trim(t).empty() ? "-" : trim(t));
+  logline(listed);
   contour_device().redrawbg();
   CLRBAR();
   key('U', g_keylabels, colours);

@@ -106,6 +106,13 @@ LevelStep level_step(double interval, double first, double range) {
   return s;
 }
 
+double round_level(double L, double interval) {
+  if (!(interval > 0) || !std::isfinite(L)) return L;
+  const double k = std::nearbyint(L / interval);
+  const double level = k * interval + 0.0;  // no negative zero
+  return std::fabs(L - level) <= 0.01 * interval ? level : L;
+}
+
 double decimal_scale(const LevelStep& ls, double range, bool every_range) {
   if (LFALLBK == 1) return ls.inc < 1 ? 10 : 1;
   double ds = 1;
@@ -184,7 +191,7 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
 
   double L = ls.start;
   long long g = 0;
-  long long gprev = 0;
+  double prev_level = 0;
   bool have_prev = false;
   int kept = 0;
   long long gauto = static_cast<long long>(std::nearbyint(first / dec.P)) - dec.D;
@@ -215,11 +222,15 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
     }
     if (g - 1 > CONINT.VMX) break;
     while (g >= 40001) g /= 10;
-    if (have_prev && g == gprev) {
+    // A repeat is a level already kept, judged by its value: the codes of
+    // a small range are cut to whole numbers and two neighbouring levels
+    // can share one (-0.1 and 0 both gave 0, and the zero level was lost).
+    const double level = LSECTMOD.LSECTON ? L : round_level(L, interval);
+    if (have_prev && level == prev_level) {
       if (last_one) break;
       continue;
     }
-    gprev = g;
+    prev_level = level;
     have_prev = true;
     double lab = static_cast<double>(g);
     if (CNTSET.LBLOPT != 0) {
@@ -227,7 +238,7 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
       if (scl > 0.001) lab = std::copysign(std::fmod(std::fabs(lab), scl), lab);
     }
     lvlcod[kept] = static_cast<int>(g);
-    lvlval[kept] = static_cast<float>(L);
+    lvlval[kept] = static_cast<float>(level);
     lvllab[kept] = static_cast<float>(lab);
     ++kept;
     if (last_one) break;

@@ -37,6 +37,15 @@ struct LevelStep {
 };
 LevelStep level_step(double interval, double first, double range);
 
+// The level a stepped value stands for.  The level loop of a small range
+// starts a thousandth of an interval above the first level and steps a
+// little more than the interval, so that the level codes, cut to whole
+// numbers, come out right; the level drawn, filled and written in the key is
+// the nearest whole multiple of the interval (0.5, not 0.50014).  A value
+// farther than a hundredth of an interval from every multiple is no stepped
+// level and is answered unchanged.
+double round_level(double L, double interval);
+
 // Decimal scale DS of the level codes (code = level value times DS).  With
 // the fallback field (LFALLBK 1): 10 when the step is below 1, else 1.
 // Otherwise, while the first level START + INC lies strictly between 0 and

@@ -5,9 +5,11 @@
 
 #include "common/hooks_data.h"
 #include "common/hooks_exec.h"
+#include "common/hooks_fronts.h"
 #include "common/hooks_map.h"
 #include "common/hooks_product.h"
 #include "common/lblsta.h"
+#include "common/mapwin.h"
 #include "data/stations.h"
 #include "display/colorbar.h"
 #include "display/contour_services.h"
@@ -54,6 +56,9 @@ void display_install_hooks() {
   e.clblflg = [] { CLBLFLG(); };
   e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTFRONT(g, nx, ny, answer);
+  };
+  g_front_title = [](int flag) {
+    if (!fronts_valid_title().empty()) WRTFRNTLBL(flag, DSPSET.IFRAME == 0, fronts_valid_title());
   };
   e.dumpmp = [] { DUMPMP(); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };

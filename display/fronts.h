@@ -73,5 +73,9 @@ int IDMYYD(int day, int month, int year);
 // The fronts display over the current map; status set to 0 (the open
 // status of the settings when its line cannot be read).
 int PLOTFRONT(std::span<float> grid, int nx, int ny, std::string& answer);
+// The time the fronts drawn by the last PLOTFRONT are valid, as the title
+// shows it ("SURFACE FRONTS VALID 18 UTC 28 JUN 2021"); empty when that call
+// drew none.
+const std::string& fronts_valid_title();
 
 }  // namespace zv

@@ -262,6 +262,31 @@ void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/
   if (g_trace) logline("wrtdef end");
 }
 
+std::string fronts_title_line1() {
+  const FilInfBlock& f = FILINF;
+  int f1 = 1, f2 = 0;
+  GETFNAM(f.CURFIL.view(), f1, f2);
+  const std::string fname(f.CURFIL.view().substr(0, static_cast<std::size_t>(std::max(f2, 0))));
+  char run[32];
+  std::snprintf(run, sizeof run, "%4d/%2d/%2d/%2d", f.IRUNYR, f.IRUNMO, f.IRUNDY, f.IRUNHR);
+  return "FIL" + std::string(1, file_char(f.NUMFIL)) + "=" + fname + "::RUN=" + run + "--FRNT";
+}
+
+void WRTFRNTLBL(int idraw, bool new_picture, std::string_view valid) {
+  if (g_trace) logline("wrtfrntlbl start");
+  if (idraw == 0) return;
+  if (new_picture) REWLBL();
+  save_line(1, 1, pad(fronts_title_line1(), 200), false);
+  save_line(2, 1, pad(valid, 200), true);
+  bool close = true;
+  int ierr = 0;
+  SAVLBL(0, 0, "", false, close, ierr);
+  if (PGSTA.IPGSTA == 1) SVGLBL();
+  if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("WRX", 13);
+  else draw_label_pages();
+  if (g_trace) logline("wrtfrntlbl end");
+}
+
 void CLBLFLG() {
   if (g_trace) logline("clblflg start");
   LBLSTA.LBLGRD = false;

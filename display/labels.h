@@ -45,6 +45,15 @@ bool parse_label_record(std::string_view rec, LabelValues& v);
 // Composition of one request into its label text (blank when none).
 std::string compose_request(std::string_view code, float lat1, float lon1, float lat2, float lon2);
 
+// The title lines of a fronts picture: the open file's name and run time,
+// then the time the fronts are valid (the bulletin section drawn).  None of
+// the level, hours or statistics of a grid: the picture drew none.  A new
+// picture starts an empty label page; over another picture the first line
+// is the picture's own and the valid time is added to its second line.
+// idraw 0 (the line's "NLBL"): nothing is written.
+void WRTFRNTLBL(int idraw, bool new_picture, std::string_view valid);
+std::string fronts_title_line1();
+
 // Clears the label requests and flags and restarts ZORVLBL1.TMP (CLBLFLG).
 void CLBLFLG();
 // The label page drawn into the text rows (screen-text service "WRX").

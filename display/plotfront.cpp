@@ -3,6 +3,7 @@
 // warm, stationary and occluded fronts as patterned special lines, troughs
 // as dashed brown lines, highs and lows as filled H and L with their
 // pressures.
+#include <cstdio>
 #include <string>
 
 #include "common/cfgline.h"
@@ -41,6 +42,23 @@ void set_line(int type, int width) {
 }
 void trough_dashes() { set_line(25, 2); }
 void solid_line() { set_line(1, 2); }
+
+std::string& valid_title() {
+  static std::string t;
+  return t;
+}
+
+// The bulletin section's time: the match is the data file's run time or up
+// to three hours before it (the bulletin's VALID word MMDDHH), in the year
+// of the match.
+std::string valid_text(const FrntMtchBlock& m) {
+  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const char* month = m.IMO >= 1 && m.IMO <= 12 ? kMonths[m.IMO - 1] : "???";
+  char b[64];
+  std::snprintf(b, sizeof b, "SURFACE FRONTS VALID %02d UTC %02d %s %04d", m.IHR, m.IDA, month, m.IYR);
+  return b;
+}
 
 void not_found() { logline("***** ASUS FRONT DATA NOT FOUND!!! "); }
 
@@ -83,6 +101,7 @@ void draw_centres(bool highs) {
 
 int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*answer*/) {
   if (g_trace) logline("PLOTFRONT start ");
+  valid_title().clear();
   const PlotLayerGuard layers;
   // Fronts, the trough dashes and the pressure boxes set their own line
   // style: whatever the map or an earlier display left (dashed borders, a
@@ -189,8 +208,12 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
 
   draw_centres(true);
   draw_centres(false);
+  valid_title() = valid_text(FRNTMTCH);
+  logline("PLOTFRONT: " + valid_title() + " - " + path);
   finish();
   return 0;
 }
+
+const std::string& fronts_valid_title() { return valid_title(); }
 
 }  // namespace zv

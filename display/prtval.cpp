@@ -83,12 +83,14 @@ int window_height() {
   return h > 0 ? h : SCRPRM.H;
 }
 
-// One stroke point in pixels; on section displays also a copy in plot units
-// for the section cache.
+// One stroke point in pixels; on section displays the copy in plot units
+// for the section cache instead.  Both reach the same picture: drawn through
+// both, every stroke lay twice a pixel apart (the whole-pixel point and the
+// exact one) and the labels of a section looked bold.
 void stroke_point(float px, float py, int pen) {
   ContourDevice& dev = contour_device();
-  dev.pendraw(px, py, pen);
   if (DSPSTA.IDSPTYP > 3) dev.plotmp(px * SCRPRM.PXW, py * SCRPRM.PXH, pen);
+  else dev.pendraw(px, py, pen);
 }
 
 // Draws the characters of text from (ox, oy) pixels, advancing by step;

@@ -13,6 +13,7 @@
 #include "display/sfmovr.h"
 #include "plot/map/ctrans.h"
 #include "plot/plot.h"
+#include "plot/plotdev.h"
 #include "thermo/qdxfunctions.h"
 
 namespace zv {
@@ -179,8 +180,26 @@ void SFMPLT(int, float x, float y, std::span<const float> values, bool skip, int
   if (g_trace) logline("SFMPLT end ");
 }
 
-bool STATIONPLOT(std::span<const float> report, std::vector<float>& xs, std::vector<float>& ys,
-                 const std::array<float, 4>& ext, float spacing, std::string_view kind,
+ModelBox model_box(float x, float y, std::span<const float> values, bool skip) {
+  ModelBox b{x, y, x, y};
+  const plot::ExtentProbe probe;
+  int st = 0;
+  SFMPLT(15, x, y, values, skip, st);
+  if (probe.empty()) return b;
+  const float w = static_cast<float>(SCRPRM.W), h = static_cast<float>(SCRPRM.H);
+  // Half a pixel more on every side: the lines' own width.
+  b.x0 = std::min(x, probe.x0() * w) - 0.5f;
+  b.x1 = std::max(x, probe.x1() * w) + 0.5f;
+  b.y0 = std::min(y, probe.y0() * h) - 0.5f;
+  b.y1 = std::max(y, probe.y1() * h) + 0.5f;
+  return b;
+}
+
+bool boxes_overlap(const ModelBox& a, const ModelBox& b, float gap) {
+  return a.x0 < b.x1 + gap && b.x0 < a.x1 + gap && a.y0 < b.y1 + gap && b.y0 < a.y1 + gap;
+}
+
+bool STATIONPLOT(std::span<const float> report, std::vector<ModelBox>& drawn, bool thin, std::string_view kind,
                  bool& overlap) {
   overlap = false;
   if (report.size() < 2 || missing(report[0]) || missing(report[1])) return false;
@@ -193,15 +212,25 @@ bool STATIONPLOT(std::span<const float> report, std::vector<float>& xs, std::vec
   if (!earth_to_plot(v[0], -lone, x, y)) return false;
   const float h = x * static_cast<float>(SCRPRM.W), vv = y * static_cast<float>(SCRPRM.H);
   if (h < 0 || vv < 0 || h > static_cast<float>(SCRPRM.W) || vv > static_cast<float>(SCRPRM.H)) return false;
-  if (spacing != 0) {
-    int over = 0;
-    SFMOVR(h, vv, xs, ys, static_cast<int>(std::min(xs.size(), ys.size())), ext, over);
-    if (over != 0) {
-      overlap = true;
-      return false;
-    }
-    xs.push_back(h);
-    ys.push_back(vv);
+  if (thin) {
+    // The model's own box, measured from what it draws (its texts, barb and
+    // symbols at the window's text and symbol sizes), kept clear of every
+    // model drawn before: a station whose model would touch one is left out.
+    // A station inside a model drawn before needs no measuring: its own
+    // model holds the station, so the two would overlap.
+    const ModelBox here{h, vv, h, vv};
+    for (const ModelBox& o : drawn)
+      if (boxes_overlap(here, o, MODEL_GAP)) {
+        overlap = true;
+        return false;
+      }
+    const ModelBox box = model_box(h, vv, v, skip);
+    for (const ModelBox& o : drawn)
+      if (boxes_overlap(box, o, MODEL_GAP)) {
+        overlap = true;
+        return false;
+      }
+    drawn.push_back(box);
   }
   int st = 0;
   SFMPLT(15, h, vv, v, skip, st);

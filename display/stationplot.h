@@ -50,13 +50,24 @@ std::vector<ModelItem> station_model_items(std::span<const float> values, bool s
 // Draws the model of a report in display units at (x, y) device pixels.
 void SFMPLT(int npos, float x, float y, std::span<const float> values, bool skip, int& status);
 
+// The pixels a station model covers (device pixels, x0 <= x1, y0 <= y1).
+struct ModelBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// Two models closer than this (pixels) are taken to run into each other.
+inline constexpr float MODEL_GAP = 3.0f;
+// The box of the model SFMPLT would draw at (x, y) device pixels, measured
+// from the lines and fills it is made of; an empty model is its point.
+ModelBox model_box(float x, float y, std::span<const float> values, bool skip);
+bool boxes_overlap(const ModelBox& a, const ModelBox& b, float gap);
+
 // Places one report on the map and draws it: answers true when drawn.
-// xs, ys: the stations placed so far in this display (pixels); spacing 0
-// switches the overlap test off; kind: the report kind ("QKSA" and "SATW"
-// draw only their wind).  overlap is set when an earlier station's box is in
-// the way.
-bool STATIONPLOT(std::span<const float> report, std::vector<float>& xs, std::vector<float>& ys,
-                 const std::array<float, 4>& ext, float spacing, std::string_view kind,
+// drawn: the boxes of the models drawn so far in this display; thin false
+// switches the overlap test off (the box list is then not kept); kind: the
+// report kind ("QKSA" and "SATW" draw only their wind).  overlap is set when
+// the model would come closer than MODEL_GAP to a model drawn before: it is
+// then left out.
+bool STATIONPLOT(std::span<const float> report, std::vector<ModelBox>& drawn, bool thin, std::string_view kind,
                  bool& overlap);
 
 }  // namespace zv

@@ -474,21 +474,15 @@ int stationwx_read(const std::string& path, std::string_view level, int obsflg,
 
 int stationwx_plot(const std::string& path, std::string_view level, int obsflg, const std::string& prime,
                    std::vector<std::string>* drawn) {
-  // Four panels draw the models four times smaller; the full-grid display
-  // switches the overlap thinning off.  Our model box is measured in pixels
-  // of one panel, so the spacing factor scales it relative to 2000.
-  const float size = PANELS.L4PNL ? 4.0f : 1.0f;
-  const float spacing = LFULG ? 0.0f : 2000.0f / size;
-  std::array<float, 4> ext{};
-  if (spacing != 0.0f) {
-    int st = 0;
-    SFMCOF(12, false, spacing / 2000.0f, ext, st);
-  }
-  std::vector<float> xs, ys;
+  // The full-grid display switches the overlap thinning off.  Otherwise a
+  // model is left out where it would touch one drawn before, whatever the
+  // zoom or the panel size: the boxes are the models' own, in pixels.
+  const bool thin = !LFULG;
+  std::vector<ModelBox> boxes;
   int n = 0;
   const StationWxSink sink = [&](const Store& v, std::string_view kind) {
     bool over = false;
-    const bool d = STATIONPLOT(v, xs, ys, ext, spacing, kind, over);
+    const bool d = STATIONPLOT(v, boxes, thin, kind, over);
     if (d) {
       ++n;
       if (drawn != nullptr) drawn->emplace_back(kind);
@@ -496,6 +490,15 @@ int stationwx_plot(const std::string& path, std::string_view level, int obsflg, 
     return d;
   };
   stationwx_read(path, level, obsflg, prime, sink);
+  // The boxes of the models drawn (left, bottom, right, top in pixels from
+  // the bottom left of the graphics area), in the run log.
+  if (thin) {
+    std::string listed = "STATIONWX: MODEL BOXES:";
+    for (const ModelBox& b : boxes)
+      listed += ' ' + std::to_string(std::lround(b.x0)) + ',' + std::to_string(std::lround(b.y0)) + ',' +
+                std::to_string(std::lround(b.x1)) + ',' + std::to_string(std::lround(b.y1));
+    logline(listed);
+  }
   return n;
 }
 

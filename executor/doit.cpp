@@ -15,6 +15,7 @@
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/hooks_fronts.h"
 #include "common/hooks_map.h"
 #include "common/linestate.h"
 #include "common/lsectmod.h"
@@ -421,6 +422,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
       std::string answer(S.CANSWR.trimmed());
       c.status = g_exec_hooks.plotfront(c.stack.data, c.nx, c.ny, answer);
       S.CANSWR = answer;
+      if (c.status == 0 && g_front_title) g_front_title(c.label_flag);
     }
     return End::Reset;
   }

@@ -1,6 +1,8 @@
 // The drawing surface of the pen primitive and the hardware layer.
 #include "plot/plotdev.h"
 
+#include <algorithm>
+
 #include "common/scrprm.h"
 
 namespace zv::plot {
@@ -43,6 +45,46 @@ void set_surface(const PlotSurface& s) {
 }
 
 void reset_surface() { current() = tracked(kit_surface()); }
+
+ExtentProbe::ExtentProbe() : saved_(current()), colour_(g_colour) {
+  PlotSurface probe;
+  probe.move_to = [this](float x, float y) {
+    px_ = x;
+    py_ = y;
+    pen_ = true;
+  };
+  probe.line_to = [this](float x, float y) {
+    if (pen_) add(px_, py_);
+    add(x, y);
+    px_ = x;
+    py_ = y;
+    pen_ = true;
+  };
+  probe.drawing_style = [](int) {};
+  probe.colour_rgb = [](int) {};
+  probe.fill_style = [](int) {};
+  probe.polygon = [this](std::span<const float> x, std::span<const float> y) {
+    for (std::size_t k = 0; k < x.size() && k < y.size(); ++k) add(x[k], y[k]);
+  };
+  current() = probe;
+}
+
+ExtentProbe::~ExtentProbe() {
+  current() = saved_;
+  g_colour = colour_;
+}
+
+void ExtentProbe::add(float x, float y) {
+  if (empty()) {
+    x0_ = x1_ = x;
+    y0_ = y1_ = y;
+    return;
+  }
+  x0_ = std::min(x0_, x);
+  x1_ = std::max(x1_, x);
+  y0_ = std::min(y0_, y);
+  y1_ = std::max(y1_, y);
+}
 
 // Plot units run from 0 to 1 over the W by H pixels of the graphics area.
 float pixel_to_user_x(float px) { return px * SCRPRM.PXW; }

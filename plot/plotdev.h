@@ -28,6 +28,31 @@ int current_colour();
 // The toolkit's line pattern in force (0 solid).
 int drawing_style_in_force();
 
+// What a drawing would cover, measured instead of drawn: while a probe
+// lives the surface draws nothing and notes the extent (plot units) of every
+// line and polygon it is given; the surface and the colour in force are
+// given back when the probe ends.
+class ExtentProbe {
+ public:
+  ExtentProbe();
+  ~ExtentProbe();
+  ExtentProbe(const ExtentProbe&) = delete;
+  ExtentProbe& operator=(const ExtentProbe&) = delete;
+  bool empty() const { return !(x0_ <= x1_); }
+  float x0() const { return x0_; }
+  float y0() const { return y0_; }
+  float x1() const { return x1_; }
+  float y1() const { return y1_; }
+
+ private:
+  void add(float x, float y);
+  PlotSurface saved_;
+  int colour_;
+  float px_ = 0, py_ = 0;  // the pen position
+  bool pen_ = false;       // placed since the probe began
+  float x0_ = 1, y0_ = 1, x1_ = 0, y1_ = 0;
+};
+
 // Pixel position <-> plot units ("kit pixel to user", "kit user to pixel").
 float pixel_to_user_x(float px);
 float pixel_to_user_y(float py);

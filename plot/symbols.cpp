@@ -20,6 +20,12 @@ namespace zv {
 
 namespace {
 
+// The smallest step of the weather symbols' grid, in pixels: the symbols
+// are drawn on a grid of 12 steps, at least 21 pixels across, so that the
+// dots of light rain or drizzle are dots a few pixels wide and apart, not
+// single pixels, in a window of about 1366 by 716 pixels or a panel of four.
+constexpr float MIN_WEATHER_SYMBOL_UNIT = 1.75f;
+
 // Sets the line width (a width of 0 or less is stored as it is: the line
 // setter only takes positive widths).
 void set_line_width(int w) {
@@ -59,7 +65,7 @@ void draw_first(int np, std::span<const float> wcod, std::span<const float> x,
                 std::span<const float> y, std::span<const int> ixoff, std::span<const int> iyoff,
                 Driver driver) {
   if (np < 1 || wcod.empty() || x.empty() || y.empty() || ixoff.empty() || iyoff.empty()) return;
-  const float size = 2.2f * DEVSTA.SYMBAS / 3.0f;
+  const float size = std::max(2.2f * DEVSTA.SYMBAS / 3.0f, MIN_WEATHER_SYMBOL_UNIT);
   int code = 0, ix = 0, iy = 0;
   if (!code_of(wcod[0], code) || !plot::device_pos(x[0], ix) || !plot::device_pos(y[0], iy))
     return;
@@ -111,6 +117,19 @@ void ISYMB(int ix, int iy, int ixoff, int iyoff, float size, int width,
   auto draw = [&] {
     if (px.empty()) return;
     int ier = 0;
+    // A stroke that stays on one point (the dots of rain and drizzle) is a
+    // filled square as wide as the line: a line of no length would leave a
+    // pixel or nothing at all.
+    const bool dot = std::all_of(px.begin(), px.end(), [&](int v) { return v == px.front(); }) &&
+                     std::all_of(py.begin(), py.end(), [&](int v) { return v == py.front(); });
+    if (dot && d.LWIDTH >= 2) {
+      const int r = std::max(2, d.LWIDTH / 2), x = px.front(), y = py.front();
+      fill_solid({x - r, x + r, x + r, x - r}, {y - r, y - r, y + r, y + r});
+      px.clear();
+      py.clear();
+      restore_width();
+      return;
+    }
     ILINE(static_cast<int>(px.size()), px, py, ier);
     px.clear();
     py.clear();

@@ -155,7 +155,9 @@ TEST_F(PrtvalFixture, PatternedColourIsSwitchedSolidForStrokesAndRestored) {
   EXPECT_EQ(pattern_while_drawing, -1);
   EXPECT_EQ(COLTAB.ILINPAT, 3);
   EXPECT_EQ(colours, (std::vector<int>{5, 5}));
-  // Section displays copy every stroke point into the cache in plot units.
+  // Section displays copy every stroke point into the cache in plot units,
+  // and draw it that way only: a second drawing in whole pixels would lie a
+  // pixel beside it (bold labels).
   DSPSTA.IDSPTYP = 4;
   COLTAB.ILINPAT = 0;
   contour_device().pendraw = [this](float x, float y, int p) { pens.push_back({x, y, p}); };
@@ -163,6 +165,9 @@ TEST_F(PrtvalFixture, PatternedColourIsSwitchedSolidForStrokesAndRestored) {
   ASSERT_EQ(cached.size(), 2u);
   EXPECT_FLOAT_EQ(cached[1].x, (100 + 2 * 1.25f) / 1000);
   EXPECT_FLOAT_EQ(cached[1].y, (200 + 8 * 1.75f) / 800);
+  int strokes = 0;
+  for (const Pen& p : pens) strokes += p.pen == 2 || p.pen == 3;
+  EXPECT_EQ(strokes, 0) << "a stroke drawn twice";
 }
 
 TEST_F(PrtvalFixture, BoxStrokesAndTheMoveOnlyRange) {

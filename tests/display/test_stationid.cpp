@@ -405,28 +405,29 @@ TEST_F(StationOverlay, StationModelsLeftOutOffTheMapOrWhereBoxesOverlap) {
   far = den;
   far[0] = -40;
   far[1] = 0;
-  std::array<float, 4> ext{};
-  int st = 0;
-  SFMCOF(12, false, 1.0f, ext, st);
-  std::vector<float> xs, ys;
+  std::vector<ModelBox> boxes;
   bool over = true;
-  ASSERT_TRUE(STATIONPLOT(den, xs, ys, ext, 1.0f, "    ", over));
+  ASSERT_TRUE(STATIONPLOT(den, boxes, true, "    ", over));
   EXPECT_FALSE(over);
-  ASSERT_EQ(xs.size(), 1u);
+  ASSERT_EQ(boxes.size(), 1u);
+  // The model's box holds the station and reaches past it on both sides
+  // (the temperature to the left, the barb's shaft to the right).
   double px = 0, py = 0;
   pixel(39.87f, 104.67f, px, py);
-  EXPECT_NEAR(xs[0], px, 1.0);
-  EXPECT_NEAR(ys[0], py, 1.0);
+  EXPECT_LT(boxes[0].x0, px - 5);
+  EXPECT_GT(boxes[0].x1, px + 5);
+  EXPECT_LE(boxes[0].y0, py);
+  EXPECT_GE(boxes[0].y1, py);
   EXPECT_FALSE(kit::recorded().empty());
-  EXPECT_FALSE(STATIONPLOT(apa, xs, ys, ext, 1.0f, "    ", over));
+  EXPECT_FALSE(STATIONPLOT(apa, boxes, true, "    ", over));
   EXPECT_TRUE(over);
-  EXPECT_EQ(xs.size(), 1u);
-  // Spacing factor 0: no overlap test, the list is not kept.
-  EXPECT_TRUE(STATIONPLOT(apa, xs, ys, ext, 0.0f, "SATW", over));
+  EXPECT_EQ(boxes.size(), 1u);
+  // Thinning off: no overlap test, the list is not kept.
+  EXPECT_TRUE(STATIONPLOT(apa, boxes, false, "SATW", over));
   EXPECT_FALSE(over);
-  EXPECT_EQ(xs.size(), 1u);
+  EXPECT_EQ(boxes.size(), 1u);
   // Off the screen.
-  EXPECT_FALSE(STATIONPLOT(far, xs, ys, ext, 1.0f, "    ", over));
+  EXPECT_FALSE(STATIONPLOT(far, boxes, true, "    ", over));
   EXPECT_FALSE(over);
   STNCFG = StnCfgBlock{};
 }

@@ -595,8 +595,9 @@ TEST_F(StationWeather, SalemTempAtMandatoryLevels) {
   }
 }
 
-// The whole collection: thinned by the overlap test, all with "FULG", more
-// in four-panel mode; the thinned map kept as a golden picture.
+// The whole collection: thinned by the overlap test, all with "FULG", as
+// many in four-panel mode (the models keep their size in pixels, and so do
+// their boxes); the thinned map kept as a golden picture.
 TEST_F(StationWeather, WholeCollectionOnTheSampleMap) {
   if (!have_obs()) ZV_SKIP_MISSING() << "no observation samples in " << obs_dir();
   encode("M12");
@@ -613,8 +614,7 @@ TEST_F(StationWeather, WholeCollectionOnTheSampleMap) {
   PANELS.L4PNL = false;
   EXPECT_GT(thinned, 50);
   EXPECT_GT(all, 3 * thinned);
-  EXPECT_GT(four, thinned);
-  EXPECT_LT(four, all);
+  EXPECT_EQ(four, thinned);
   // The picture over the map background (outline files built by
   // scripts/mapdata.sh).
   if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP"))) ZV_SKIP_MISSING() << "map outline files not built";

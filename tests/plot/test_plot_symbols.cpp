@@ -2,6 +2,8 @@
 // pressure tendency on recorded strokes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,17 +113,30 @@ TEST(SymbolTables, EveryRecordIsWellFormed) {
   }
 }
 
+// The bounding box of a filled shape: left, bottom, right, top.
+std::array<int, 4> box_of(const std::vector<P>& pts) {
+  std::array<int, 4> b{pts[0].first, pts[0].second, pts[0].first, pts[0].second};
+  for (const P& p : pts) {
+    b[0] = std::min(b[0], p.first);
+    b[1] = std::min(b[1], p.second);
+    b[2] = std::max(b[2], p.first);
+    b[3] = std::max(b[3], p.second);
+  }
+  return b;
+}
+
 TEST_F(Symbols, HeavyDotsOfRain) {
   DEVSTA.LWIDTH = 4;
   wx(61);
-  // size 2.2 x 2 / 3 = 1.467 units per grid step; dots 3 x 0.7 x size wide
-  ASSERT_EQ(rec.lines.size(), 2u);
-  EXPECT_EQ(rec.lines[0].pts, (std::vector<P>{{497, 500}}));
-  EXPECT_EQ(rec.lines[1].pts, (std::vector<P>{{503, 500}}));
-  for (const auto& l : rec.lines) {
-    EXPECT_EQ(l.width, 3);
-    EXPECT_EQ(l.colour, kWx);
-  }
+  // The window's 2.2 x 2 / 3 = 1.467 pixels per grid step is below the
+  // smallest step of 1.75 pixels: the dots 2 steps either side of the
+  // centre (3.5, rounded away to 4 pixels), 3 x 0.7 x 1.75 = 3.7, so 4
+  // pixels wide, drawn as filled squares, not as lines of no length.
+  EXPECT_TRUE(rec.lines.empty());
+  ASSERT_EQ(rec.fills.size(), 2u);
+  EXPECT_EQ(box_of(rec.fills[0].pts), (std::array<int, 4>{494, 498, 498, 502}));
+  EXPECT_EQ(box_of(rec.fills[1].pts), (std::array<int, 4>{502, 498, 506, 502}));
+  for (const auto& f : rec.fills) EXPECT_EQ(f.colour, kWx);
   EXPECT_EQ(DEVSTA.LWIDTH, 4);  // the width in force before the symbol
 }
 
@@ -130,7 +145,7 @@ TEST_F(Symbols, FogDepositingRime) {
   EXPECT_EQ(rec.lines.size(), 4u);  // three lines and the short stroke
   ASSERT_EQ(rec.fills.size(), 1u);
   EXPECT_EQ(rec.fills[0].pts.size(), 4u);  // the triangle, closed
-  EXPECT_EQ(rec.lines[3].pts, (std::vector<P>{{500, 497}, {500, 500}}));
+  EXPECT_EQ(rec.lines[3].pts, (std::vector<P>{{500, 496}, {500, 500}}));
   EXPECT_FLOAT_EQ(DEVSTA.FILSIZ, 0.0f);  // fill settings put back
   EXPECT_EQ(DEVSTA.IFILTY, 0);
 }
@@ -149,8 +164,8 @@ TEST_F(Symbols, ColoursOfTheFamilies) {
   float code = 6, x = 500, y = 500;
   int o = 0;
   GPWTH(1, {&code, 1}, {&x, 1}, {&y, 1}, {&o, 1}, {&o, 1}, ier);
-  ASSERT_FALSE(rec.lines.empty());
-  EXPECT_EQ(rec.lines[0].colour, kPast);
+  ASSERT_FALSE(rec.fills.empty());  // the dot of drizzle
+  EXPECT_EQ(rec.fills[0].colour, kPast);
   GSCOLR(0x123456, ier);
   for (int c : {10, 11, 12, 13}) {
     rec.clear();
@@ -178,8 +193,9 @@ TEST_F(Symbols, HalfCellOffsets) {
     DEVSTA.ICLPB = c.sy > 0 ? 0 : 1000;
     DEVSTA.ICLPT = c.sy > 0 ? 1000 : 0;
     wx(60, c.ixoff, c.iyoff);  // one dot at the grid centre
-    ASSERT_EQ(rec.lines.size(), 1u);
-    EXPECT_EQ(rec.lines[0].pts[0], c.at) << c.ixoff << " " << c.iyoff << " " << c.sx;
+    ASSERT_EQ(rec.fills.size(), 1u);
+    const auto b = box_of(rec.fills[0].pts);
+    EXPECT_EQ((P{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2}), c.at) << c.ixoff << " " << c.iyoff << " " << c.sx;
   }
   DEVSTA.ISX = DEVSTA.ISY = 1;
   DEVSTA.TXBOXS = 2;  // offsets scale with the text box
@@ -187,7 +203,9 @@ TEST_F(Symbols, HalfCellOffsets) {
   DEVSTA.ICLPR = DEVSTA.ICLPT = 1000;
   rec.clear();
   wx(60, 1, 1);
-  EXPECT_EQ(rec.lines[0].pts[0], (P{508, 510}));
+  ASSERT_EQ(rec.fills.size(), 1u);
+  const auto b = box_of(rec.fills[0].pts);
+  EXPECT_EQ((P{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2}), (P{508, 510}));
 }
 
 TEST_F(Symbols, SpecialSymbolsLeaveTheLineAsFound) {
@@ -206,10 +224,12 @@ TEST_F(Symbols, SpecialSymbolsLeaveTheLineAsFound) {
       EXPECT_EQ(l.width, 2);  // solid, the symbol width
     }
   }
-  // the dots of the bracket with dots are widened, the rest at width 2
+  // the dot of the bracket with dots is a filled square, the rest lines
+  // at width 2
   int heavy = 0;
   for (const auto& l : rec.lines) heavy += l.width > 2;
-  EXPECT_EQ(heavy, 1);
+  EXPECT_EQ(heavy, 0);
+  EXPECT_EQ(rec.fills.size(), 1u);
   EXPECT_EQ(DEVSTA.LTYPE, before.LTYPE);
   EXPECT_EQ(DEVSTA.LWIDTH, before.LWIDTH);
   EXPECT_EQ(DEVSTA.LWHW, before.LWHW);

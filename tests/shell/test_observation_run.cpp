@@ -168,7 +168,9 @@ TEST(ObservationRun, StationWeatherAndFrontsOverTheFilesMap) {
   for (const auto& op : kit::recorded()) lines += op.kind == kit::DrawOp::Line ? 1 : 0;
   EXPECT_GT(lines, 500u);  // dozens of station models
   kit::clear_recording();
-  run({"FRNT"});
+  // Without title lines ("NLBL"), which are written over the top of the
+  // map: every front point of the picture can be looked at.
+  run({"NLBL", "FRNT"});
   EXPECT_NE(fx.log().find("TOTAL FRONTAL FINDINGS"), std::string::npos);
   EXPECT_FALSE(kit::recorded().empty());
   if (const char* keep = std::getenv("ZV_KEEP_FRNT")) kit::save_picture(keep);

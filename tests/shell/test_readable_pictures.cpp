@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "support/golden.h"
 #include "support/griddump.h"
 #include "support/missing.h"
+#include "support/observations.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
@@ -210,4 +215,136 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
   EXPECT_EQ(std::get<0>(lat.back()), 50);
   for (std::size_t k = 1; k < lat.size(); ++k) EXPECT_GT(std::get<0>(lat[k]), std::get<0>(lat[k - 1]));
   for (const auto& l : rows[1]) EXPECT_EQ(std::get<0>(l), 100);
+}
+
+namespace {
+
+// The words after a tag on the last run-log line that holds it.
+std::vector<std::string> logged_words(const std::string& log, const std::string& tag) {
+  std::vector<std::string> out;
+  const std::size_t at = log.rfind(tag);
+  if (at == std::string::npos) return out;
+  std::istringstream in(log.substr(at + tag.size(), log.find('\n', at) - at - tag.size()));
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+// A fronts picture has title lines of its own: the open file's name and run
+// time, and the time the fronts are valid, read from the bulletin (its
+// VALID word 062818Z, the bulletin of 28 June 2021 18 UTC); none of the
+// level, hours or statistics of a grid.  "FRNT" follows a station-weather
+// picture, whose title it does not keep; with "NLBL" it writes none, and
+// the two pictures differ in the title rows only.
+TEST(ReadablePictures, FrontsPictureHasItsOwnTitleLines) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  if (!zvtest::write_observations(pd)) ZV_SKIP_MISSING() << "shared observation samples not found";
+  ASSERT_EQ(run(pd, "21062818.OBS", "FRONTS", "EMAC\nNLBL FRNT\nSAVS PLAIN\nSTWX SFC\nFRNT\nSAVS FR\n"), 0);
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  EXPECT_NE(labels.find("=21062818.OBS::RUN=2021/ 6/28/18--FRNT"), std::string::npos) << labels.substr(0, 400);
+  EXPECT_NE(labels.find("SURFACE FRONTS VALID 18 UTC 28 JUN 2021"), std::string::npos) << labels.substr(0, 400);
+  EXPECT_EQ(labels.find(":LVL="), std::string::npos) << "the level of a grid in a fronts title";
+  EXPECT_EQ(labels.find("STWX"), std::string::npos) << "the title of the picture before";
+  EXPECT_EQ(labels.find("N/X/MN/SD="), std::string::npos) << "a statistics line of no grid of the picture";
+  const kit::Image plain = picture(pd, "PLAIN"), titled = picture(pd, "FR");
+  ASSERT_EQ(plain.px.size(), titled.px.size());
+  ASSERT_GT(plain.height, 200);
+  const int rows = 80;  // the text rows above the map
+  EXPECT_GT(differing(titled, plain, 0, 0, plain.width, rows), 300) << "no title drawn";
+  EXPECT_EQ(differing(titled, plain, 0, rows, plain.width, plain.height), 0);
+}
+
+// The fill key writes the round levels and the bands are bounded by them:
+// the lowest band from the grid's minimum, then every multiple of the
+// interval strictly between the minimum and the maximum, zero among them
+// (vertical motion at 700 hPa of the sample run, about -0.53 to 0.53 at an
+// interval of 0.1, where the key read 0.50014 and the zero level was lost;
+// and of the convective run, thousandths at an interval of 0.0005).  The
+// fill follows another picture; the grid's range and interval are the ones
+// the run log states for it.
+TEST(ReadablePictures, FillKeyWritesRoundLevels) {
+  struct Case {
+    const char* file;
+    const char* before;
+    double interval;
+  };
+  for (const Case& c : {Case{"26121200.SYN", "AREA 40 100 45\nHGHT 500\n", 0.1},
+                        Case{"26121200.CNV", "HGHT 500\n", 0.0005}}) {
+    SCOPED_TRACE(c.file);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    ASSERT_EQ(zvtest::write_sample_run(pd), "");
+    ASSERT_EQ(zvtest::write_convective_run(pd), "");
+    ASSERT_EQ(run(pd, c.file, "OMEGFILL", std::string("EMAC\n") + c.before + "OMEG 700 CTFC\n"), 0);
+    const std::string log = pd.read_text("ZORVANTIX.LOG");
+    const std::vector<std::string> plot = logged_words(log, "MN/MX/CINT=");
+    ASSERT_EQ(plot.size(), 3u);
+    const double lo = std::strtod(plot[0].c_str(), nullptr), hi = std::strtod(plot[1].c_str(), nullptr);
+    ASSERT_NEAR(std::strtod(plot[2].c_str(), nullptr), c.interval, c.interval * 1e-6);
+    ASSERT_LT(lo, -4 * c.interval);
+    std::vector<long> want;
+    for (long k = std::lround(lo / c.interval) - 1; k <= std::lround(hi / c.interval) + 1; ++k)
+      if (k * c.interval > lo && k * c.interval < hi) want.push_back(k);
+    const std::vector<std::string> labels = logged_words(log, "CTOURFILL: KEY LABELS:");
+    const std::vector<std::string> bounds = logged_words(log, "CTOURFILL: BAND BOUNDS:");
+    ASSERT_EQ(labels.size(), want.size() + 1) << log.substr(log.rfind("CTOURFILL"));
+    ASSERT_EQ(bounds.size(), want.size() + 1);
+    EXPECT_EQ(labels[0], "-") << "the band from the minimum has no level";
+    EXPECT_NEAR(std::strtod(bounds[0].c_str(), nullptr), lo, c.interval * 1e-3);
+    const int decimals = c.interval < 0.01 ? 4 : 1;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const double level = want[k] * c.interval;
+      char text[16];
+      std::snprintf(text, sizeof text, "%.*f", decimals, level);
+      EXPECT_EQ(labels[k + 1], text);
+      EXPECT_NEAR(std::strtod(bounds[k + 1].c_str(), nullptr), level, c.interval * 1e-5) << text;
+    }
+  }
+}
+
+// Station models do not run into each other at any zoom: a station whose
+// model would touch one drawn before is left out.  The boxes of the models
+// drawn (the run log lists them, in pixels) are apart by at least two
+// pixels, on the wide map, zoomed in and zoomed in further; the zoomed maps
+// still show dozens of models.  Each plot follows another picture.
+TEST(ReadablePictures, StationModelsApartAtEveryZoom) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  if (!zvtest::write_observations(pd)) ZV_SKIP_MISSING() << "shared observation samples not found";
+  ASSERT_EQ(run(pd, "21062818.OBS", "MODELS",
+                "EMAC\nFRNT\nAREA 40 95 45\nSTWX SFC\nAREA 40 95 15\nSTWX SFC\nSAVS WXZOOM\nAREA 36 97 5\n"
+                "STWX SFC\n"),
+            0);
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  std::vector<std::vector<std::array<int, 4>>> plots;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("STATIONWX: MODEL BOXES:");
+    if (at == std::string::npos) continue;
+    plots.emplace_back();
+    std::istringstream w(line.substr(at + 23));
+    for (std::string t; w >> t;) {
+      std::array<int, 4> b{};
+      ASSERT_EQ(std::sscanf(t.c_str(), "%d,%d,%d,%d", &b[0], &b[1], &b[2], &b[3]), 4) << t;
+      EXPECT_LT(b[0], b[2]);
+      EXPECT_LT(b[1], b[3]);
+      plots.back().push_back(b);
+    }
+  }
+  ASSERT_EQ(plots.size(), 3u);
+  for (std::size_t p = 0; p < plots.size(); ++p) {
+    const auto& boxes = plots[p];
+    EXPECT_GE(boxes.size(), 30u) << "plot " << p;
+    int touching = 0;
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const auto& u = boxes[a];
+        const auto& v = boxes[b];
+        const bool apart = u[2] + 2 <= v[0] || v[2] + 2 <= u[0] || u[3] + 2 <= v[1] || v[3] + 2 <= u[1];
+        touching += !apart;
+      }
+    EXPECT_EQ(touching, 0) << "plot " << p;
+  }
 }
