@@ -224,6 +224,13 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   if (st.status != 0) {
     logline("***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
     dev.wtqdxln(5, "***** GDSTAT IER = " + std::to_string(st.status) + " UNABLE TO PLOT CONTOUR...");
+    // The statistics line describes this grid, not the one drawn before it:
+    // a grid without values has none, a grid of one value its value.
+    const bool none = st.status == 999;
+    CNTSET.AM = none ? 0.0f : st.vmin;
+    CNTSET.AX = none ? 0.0f : st.vmax;
+    CNTSET.AMEN = none ? 0.0f : st.mean;
+    CNTSET.SDEV = 0;
     // A grid without one value at a level the file does not hold is no
     // display: the data have nothing there (a computed field missing
     // everywhere at a level of the file is an answer, and a field of one
@@ -399,10 +406,16 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
 
     const TraceResult tr = trace_level(grid, nx, ny, L, ls.eps, 9.9E31f, 500);
     if (tr.skipped) {
+      // A level that crosses one or two edges of the grid (a peak beside
+      // missing data) has no line; the run log says so, so that a level
+      // left out can be told from one never tried.
+      if (tr.crossed > 0) logline("CTOUR: LEVEL CROSSES TOO FEW EDGES" + logreal(static_cast<double>(N) / cs));
       if (only) break;
       continue;
     }
-    logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
+    // The run log lists every level that has a line, so that the levels of a
+    // picture can be checked against its range and interval.
+    if (!tr.lines.empty()) logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
     // The label and its extent.  A level code scaled up for a small range
     // (or a fallback field) is no value: such levels are labelled with the
     // level value itself, as the real-number labels are.

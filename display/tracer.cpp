@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "common/runlog.h"
 #include "display/ctourlvl.h"
 
 namespace zv {
@@ -233,11 +232,7 @@ TraceResult trace_level(const float* grid, int nx, int ny, double level, double 
     return r;
   }
   Tracer t(grid, nx, ny, level, eps, missing, maxpts);
-  TraceResult r = t.run();
-  // The run log lists every level that has a line, so that the levels of a
-  // picture can be checked against its range and interval.
-  if (!r.skipped && !r.lines.empty()) logline(" CONTOUR LEVEL DRAWN =" + logreal(level));
-  return r;
+  return t.run();
 }
 
 }  // namespace zv

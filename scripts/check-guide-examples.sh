@@ -17,12 +17,13 @@
 #                              contour plot of the run draws the levels its
 #                              range and interval give (the run log's "CTOUR
 #                              PLOT" minimum, maximum and interval against its
-#                              "CONTOUR LEVEL DRAWN" lines: one level for each
-#                              interval of the range, one interval apart); and
-#                              the same lines run again in that program run as
-#                              the second line of the macro, after a different
-#                              picture ($PRIOR below), save the same picture,
-#                              label lines included
+#                              "CTOUR: LEVEL DRAWN" lines, and the levels it
+#                              says cross too few edges to draw: one level for
+#                              each interval of the range, one interval
+#                              apart); and
+#                              the same lines run as the second line of a
+#                              macro, after a different picture, save the same
+#                              picture, label lines included (see below)
 #   values A to B              DUMP of the line's first group: every value
 #                              (missing ones left out) between A and B
 #   same values as LINE        DUMP of the line equals DUMP of LINE
@@ -42,6 +43,15 @@
 # the levels of "values A to B" fail an example where GUIDE_STRICT=1 (the
 # check's own test sets it); otherwise what they find is printed as "NOTE"
 # lines and not counted, until every example of the guide passes them.
+# The second-line run of a reference example is made in the program run of
+# its first-line picture of the example before it in the same folder's list
+# (its host): that macro holds the host's lines, SAVS, the example's lines,
+# SAVS, so every picture example is run once as the first line of its own
+# macro and once after another picture, in as many program runs as examples.
+# A host is a picture example that ends with status 0 and whose line sets no
+# state that lines after it keep by design (the setting words below, a
+# relative step); an example with no such host before it is run after
+# $PRIOR in its own run.  The walk-through's lines follow $PRIOR.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -55,10 +65,6 @@ BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
 STRICT=${GUIDE_STRICT:-0}
-# The second-line runs double the program's work per picture example; they
-# are made where their findings count (GUIDE_STRICT=1) or when asked for
-# (GUIDE_SECOND=1), and left out of the plain run, which only notes them.
-SECOND=${GUIDE_SECOND:-$STRICT}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
 # The picture an example follows in its second-line run: a colour fill with
@@ -66,8 +72,29 @@ INK_MIN=30
 # written without a level is fetched at the current level), whose settings
 # must not reach the line after it.
 PRIOR='RELH 500 CTFC LTM'
+# Words that set what the lines after them keep by design (the level, layer,
+# hour, map area, section, contour settings, parcel mode, page): a line
+# holding one is no host for a second-line run.
+KEEPS='SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|LNW.*|CISV|CNUM|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
+# Words whose line draws over or again the picture shown before it by
+# design (an overlay of the current picture, the display redrawn with a new
+# hour step, a line over the map shown last): a line holding one, or
+# beginning with a relative step (LV+1 alone redraws the display before it
+# a level up), has no second-line run after another example.
+REDRAWS='OLAY|TINC|PLOTGC'
+# Between a host's lines and its guest's: back to the level the sample run
+# opens at (a field written with a level makes it the current level, which
+# the label lines show and a field written without one is fetched at).
+RESET='SLVL 500'
+# The pictures of the macro runs: the leaks of each line are found by its
+# one-line run, which keeps the sanitizer's options as given.
+PICTURE_ASAN="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# The second-line pictures, made in their hosts' runs: KEY.png, and KEY.host
+# naming the line it followed.
+SECONDS_DIR=$WORK/second
+mkdir -p "$SECONDS_DIR"
 export ZV_KIT_HEADLESS=1
 if [ ! -x "$BUILD/zorvantix" ] || [ ! -x "$BUILD/tools/pictink" ]; then
   echo "check-guide-examples: $BUILD has no zorvantix or tools/pictink" >&2
@@ -109,6 +136,7 @@ bare_map() {
   if [ ! -f "$WORK/maps/$key.png" ]; then
     printf 'EMAC\nMAP\nSAVS ZZGMAP\n' > "$1/MACROS/ZZGMAP.CMD"
     (cd "$1" && ./zorvantix ${3:-26121200.SYN} 'ZZGMAP.' >/dev/null 2>&1)
+    echo >> "$WORK/runs.$BASHPID"
     rm -f "$1/MACROS/ZZGMAP.CMD"
     # written whole under a name of its own first: another folder may be
     # making the same map at the same time
@@ -126,7 +154,7 @@ dump_values() {
 
 # The contour plots of a run log whose levels are not those their range and
 # interval give, one line each ("" when all are): a plot's levels are the
-# "CONTOUR LEVEL DRAWN" lines after its "CTOUR PLOT ... MN/MX/CINT=" line.
+# "CTOUR: LEVEL DRAWN" lines after its "CTOUR PLOT ... MN/MX/CINT=" line.
 # A plot whose levels fall short of one for each interval of its range (less
 # one for the ends) has collapsed levels; levels not one interval apart (a
 # thousandth of it) are stepped wrong.  A plot with no line drawn (a fill
@@ -158,7 +186,10 @@ contour_levels_wrong() {
       if (vmx != "" && vmx < ax) ax = vmx
       next
     }
-    /CONTOUR LEVEL DRAWN =/ { t = $0; sub(/.*DRAWN =/, "", t); lv[++n] = t + 0; next }
+    /CTOUR: LEVEL DRAWN/ { t = $0; sub(/.*LEVEL DRAWN/, "", t); lv[++n] = t + 0; next }
+    # a level of the range whose only crossings lie beside missing values
+    # has no line: it counts as one of the range, not as a gap
+    /CTOUR: LEVEL CROSSES TOO FEW EDGES/ { t = $0; sub(/.*EDGES/, "", t); lv[++n] = t + 0; next }
     END { flush() }' "$1" | head -3
 }
 
@@ -167,22 +198,45 @@ contour_levels_wrong() {
 # second-line run.
 relative_step() { [[ " $1" =~ [\ /\&]+[A-Z]{1,4}[+-][0-9] ]]; }
 
+# A line holding a word of $REDRAWS.
+redraws_before() {
+  local w
+  for w in ${1//[\/&]/ }; do [[ "$w" =~ ^($REDRAWS)$ ]] && return 0; done
+  return 1
+}
+
 # The first contour plot of a run log with lines drawn: "LEVELS INTERVAL".
 first_plot_levels() {
   [ -f "$1" ] || return 0
   awk '
     /CTOUR-NC,NR,CI,SZ,VMN,VMX=>/ { if (n > 0) exit; t = $0; sub(/.*VMX=>/, "", t); split(t, f, " "); vmn = f[5]; vmx = f[6]; next }
     /CTOUR PLOT .*MN\/MX\/CINT=/ { if (n > 0) exit; t = $0; sub(/.*MN\/MX\/CINT=/, "", t); split(t, f, " "); ci = f[3] + 0; if (ci < 0) ci = -ci; next }
-    /CONTOUR LEVEL DRAWN =/ { ++n }
+    /CTOUR: LEVEL DRAWN/ || /CTOUR: LEVEL CROSSES TOO FEW EDGES/ { ++n }
     END { if (n > 0) print n, ci, (vmn == "" ? -1e30 : vmn), (vmx == "" ? 1e30 : vmx) }' "$1"
 }
 
-# check DIR SCRATCHFROM WHERE COMMAND OUTCOME: runs COMMAND in DIR and
-# checks OUTCOME; the macro runs for pictures and values go to copies of
-# SCRATCHFROM (the folder as it was before the command).  Prints one
-# "FAILED ..." line per failed example (or the survey line).
+# The lines of an example in a macro: "LINE1 // LINE2 // LINE3" sets $first
+# to its lines but the last, one a line, and $last to the last.
+macro_lines() {
+  first="" last=$1
+  if [[ "$1" == *" // "* ]]; then
+    first="${1% // *}"
+    first="${first// \/\/ /$'\n'}"$'\n'
+    last="${1##* // }"
+  fi
+}
+
+# check DIR SCRATCHFROM WHERE COMMAND OUTCOME [GUEST GUESTLINE GUESTDUMP]:
+# runs COMMAND in DIR and checks OUTCOME; the macro runs for pictures and
+# values go to copies of SCRATCHFROM (the folder as it was before the
+# command).  GUEST names the example whose second-line run follows this one's
+# lines in its first picture run (GUESTLINE its line, GUESTDUMP "dump" when
+# it is run with DUMP).  Prints one "FAILED ..." line per failed example (or
+# the survey line).
 check() {
   local dir=$1 from=$2 where=$3 cmd=$4 outcome=$5
+  local guest_key=${6:+${6//[^A-Za-z0-9.-]/_}} guest_line=${7:-} guest_dump=${8:-}
+  local key=${where//[^A-Za-z0-9.-]/_}
   local s="$dir.s"
   local files="" line="" run=$cmd
   if [[ "$cmd" =~ ^\./zorvantix\ (.*)\ \'(.*)\'$ ]]; then
@@ -197,6 +251,7 @@ check() {
   rm -f "$dir/GRIDS.OUT" "$dir/ZORVANTIX.LOG"
   (cd "$dir" && timeout 300 sh -c "$run" > "$dir.out" 2> "$dir.err" < /dev/null)
   local rc=$?
+  echo >> "$WORK/runs.$BASHPID"
   # a picture and the values of the line, made from a macro in a copy
   local ink="-" vmin="-" vmax="-" vn=0
   # the picture checks of the example's own lines, made by its first picture run
@@ -207,28 +262,44 @@ check() {
     local dump=${1:-}
     rm -rf "$s"
     cp -a "$from" "$s"
-    local first="" last=$line
-    if [[ "$line" == *" // "* ]]; then
-      first="${line% // *}"
-      first="${first// \/\/ /$'\n'}"$'\n'
-      last="${line##* // }"
-    fi
+    local first last
+    macro_lines "$line"
     printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
-    local own=0
-    local twice=0
-    if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ] && ! relative_step "$line"; then
+    # The example's own picture checks are made by its first picture run,
+    # which also holds the second-line run of its guest (or its own, after
+    # $PRIOR, when it has no host).
+    local own=0 after="" guest_last=""
+    if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ]; then
       own=1
-      if [ "$SECOND" = 1 ]; then
-        # the same lines again, after a different picture, in the same run
-        twice=1
-        printf '%s\n%s%s%s\nSAVS ZZGSECOND\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+      if [ -n "$guest_key" ]; then
+        after=$guest_line
+        macro_lines "$guest_line"
+        guest_last="${guest_dump:+DUMP }$last"
+        printf '%s\n%s%s\nSAVS ZZGSECOND\n' "$RESET" "$first" "$guest_last" >> "$s/MACROS/ZZGCHECK.CMD"
+        macro_lines "$line"
+      fi
+      if [ ! -f "$SECONDS_DIR/$key.host" ] && ! relative_step "$line" && ! redraws_before "$line"; then
+        # no host: the same lines again after $PRIOR in this run
+        after=$line
+        printf '%s\n%s%s%s\nSAVS ZZGOWN\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
       fi
     fi
-    (cd "$s" && rm -f GRIDS.OUT && timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
-    if [ "$twice" = 1 ] && [ -n "$dump" ] && [ -f "$s/GRIDS.OUT" ]; then
-      # the grids of the first run only: the second dumps them again
-      awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
-        { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
+    (cd "$s" && rm -f GRIDS.OUT && ASAN_OPTIONS=$PICTURE_ASAN timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
+    echo >> "$WORK/runs.$BASHPID"
+    if [ -n "$after" ] && [ -f "$s/GRIDS.OUT" ]; then
+      if [ "$after" = "$line" ]; then
+        # the grids of the first run only: the second dumps them again
+        awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
+          { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
+      else
+        # the grids of the example's own line: those before the first grid
+        # written by another line (the second line of a grid's heading
+        # names the line that wrote it)
+        awk '
+          { rec[++n] = $0 }
+          n == 2 { if (k == 0) own = $0; else if ($0 != own) exit }
+          /----END GRID----/ { for (i = 1; i <= n; ++i) print rec[i]; n = 0; ++k }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
+      fi
       mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
     fi
     bare_map "$s" "$s.map.png" "$files"
@@ -237,13 +308,27 @@ check() {
       picture_checked=1
       levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)
       [[ "$line" == *" // "* ]] || first_plot=$(first_plot_levels "$s/ZORVANTIX.LOG")
-      if [ "$twice" = 1 ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
-        if [ ! -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
-          second_why="no picture as the second line of a macro after $PRIOR"
+      if [ -n "$guest_key" ]; then
+        if [ -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
+          cp "$s/PRTFIL/ZZGSECOND.PNG" "$SECONDS_DIR/$guest_key.png"
+        fi
+        printf '%s\n' "$line" > "$SECONDS_DIR/$guest_key.host"
+      fi
+      local second="" before=""
+      if [ -f "$SECONDS_DIR/$key.host" ]; then
+        second="$SECONDS_DIR/$key.png"
+        before=$(cat "$SECONDS_DIR/$key.host")
+      elif [ "$after" = "$line" ]; then
+        second="$s/PRTFIL/ZZGOWN.PNG"
+        before=$PRIOR
+      fi
+      if [ -n "$before" ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+        if [ ! -f "$second" ]; then
+          second_why="no picture as the second line of a macro after $before"
         else
           local d2
-          d2=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s/PRTFIL/ZZGSECOND.PNG" all)
-          [ "$d2" -eq 0 ] || second_why="as the second line of a macro after $PRIOR its picture differs from its first-line picture in $d2 pixels"
+          d2=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$second" all)
+          [ "$d2" -eq 0 ] || second_why="as the second line of a macro after $before its picture differs from its first-line picture in $d2 pixels"
         fi
       fi
     fi
@@ -256,7 +341,8 @@ check() {
   }
   local why=""
   # A fault of the levels drawn or of the second-line picture: a failure
-  # where GUIDE_STRICT=1, else a "NOTE" line that is not counted.
+  # where GUIDE_STRICT=1, else a "NOTE" line that is not counted (until
+  # every example of the guide passes them).
   strict_fault() {
     if [ "$STRICT" = 1 ]; then why=$1; else echo "NOTE $where: $cmd: $1"; fi
   }
@@ -422,13 +508,52 @@ awk -F'\t' '$2 == "ref"' "$list" > "$WORK/ref"
     check "$WORK/w" "$WORK/wprev" "$where" "$cmd" "$outcome"
   done < "$WORK/walk"
 ) > "$WORK/out0" &
+# Each folder's list, with the guest of each host (fields 5 to 7: the
+# guest's place, line and "dump" when it is run with DUMP; "-" for none).
+pair_guests() {
+  awk -F'\t' -v keeps="^($KEEPS)\$" -v redraws="^($REDRAWS)\$" '
+    function line_of(c) { return c ~ /^\.\/zorvantix [^ ]+ \x27.*\x27$/ ? substr(c, index(c, "\x27") + 1, length(c) - index(c, "\x27") - 1) : "" }
+    function files_of(c) { sub(/^\.\/zorvantix /, "", c); sub(/ \x27.*$/, "", c); return c }
+    function has_word(l, re,   t, n, i) {
+      n = split(l, t, /[ \/&]+/)
+      for (i = 1; i <= n; ++i) if (t[i] ~ re) return 1
+      return 0
+    }
+    function keeps_state(l,   t, n, i) {
+      if ((" " l) ~ /[ \/&]+[A-Z][A-Z]?[A-Z]?[A-Z]?[+-][0-9]/) return 1
+      n = split(l, t, /[ \/&]+/)
+      for (i = 1; i <= n; ++i) if (t[i] ~ keeps) return 1
+      return 0
+    }
+    { w[NR] = $1; k[NR] = $2; c[NR] = $3; o[NR] = $4; l[NR] = line_of($3); f[NR] = files_of($3)
+      pic = index($4, "draws a picture") > 0 && index($4, "fails with status") == 0 && l[NR] != ""
+      g[NR] = "-"
+      # a line that begins with a relative step (LV+1, FH-1) redraws the
+      # display shown before it a level or an hour on
+      step_first = l[NR] ~ /^[A-Z][A-Z]?[A-Z]?[A-Z]?[+-][0-9]/
+      if (pic && open && l[open] != l[NR] && f[open] == f[NR] && !has_word(l[NR], redraws) && !step_first) { g[open] = NR; open = 0 }
+      if (pic && !keeps_state(l[NR])) open = NR
+    }
+    END {
+      for (i = 1; i <= NR; ++i) {
+        # (no field is empty: read joins the tabs around an empty one)
+        oc = o[i] == "" ? "-" : o[i]
+        if (g[i] == "-") { print w[i] "\t" k[i] "\t" c[i] "\t" oc "\t-\t-\t-"; continue }
+        j = g[i]
+        print w[i] "\t" k[i] "\t" c[i] "\t" oc "\t" w[j] "\t" l[j] "\t" (o[j] ~ /values( |$)/ ? "dump" : "-")
+      }
+    }'
+}
 for j in $(seq 1 "$JOBS"); do
   (
-    while IFS=$'\t' read -r where kind cmd outcome; do
+    while IFS=$'\t' read -r where kind cmd outcome gwhere gline gdump; do
       rm -rf "$WORK/f$j"
       cp -a "$WORK/base" "$WORK/f$j"
-      check "$WORK/f$j" "$WORK/base" "$where" "$cmd" "$outcome"
-    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref")
+      [ "$gwhere" = - ] && gwhere="" && gline=""
+      [ "$gdump" = - ] && gdump=""
+      [ "$outcome" = - ] && outcome=""
+      check "$WORK/f$j" "$WORK/base" "$where" "$cmd" "$outcome" "$gwhere" "$gline" "$gdump"
+    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref" | pair_guests)
   ) > "$WORK/out$j" &
 done
 wait
@@ -441,5 +566,6 @@ failed=$(grep -c '^FAILED' "$WORK/failed")
 sort -t: -k1,1 -k2,2n "$WORK/failed"
 notes=$(grep -c '^NOTE' "$WORK/failed")
 [ "$notes" -eq 0 ] || echo "check-guide-examples: $notes notes on contour levels and second-line pictures (GUIDE_STRICT=1 fails them)"
+echo "check-guide-examples: $(cat "$WORK"/runs.* 2>/dev/null | wc -l) program runs"
 echo "check-guide-examples: $failed of $total failed"
 [ "$failed" -eq 0 ]

@@ -510,3 +510,43 @@ TEST(PictureState, SmallRangeFieldsDrawEveryLevel) {
     EXPECT_GE(s.levels.back() + d, s.hi - 1e-3 * d);
   }
 }
+
+// A grid without one value (no inversion below 400 hPa in the sample's
+// columns: every inversion value is missing) draws no contour, and its
+// statistics line says so (zeros) after another picture as when it is the
+// run's first line, not the statistics of the grid drawn before it.  The
+// same run: every level of a field's range is either drawn or named in the
+// run log as crossing too few edges (a peak beside missing values), so a
+// level left out can be told from one never tried.
+TEST(PictureState, GridWithoutValuesAndLevelsWithoutLines) {
+  Folder f;
+  ASSERT_EQ(f.run("ALONE", "PRHB\nSAVS ALONE\n"), 0) << f.log();
+  ASSERT_EQ(f.run("SECOND", "RELH 500\nSAVS FIRST\nPRHB\nSAVS SECOND\nTDIFLCLF\n"), 0) << f.log();
+  EXPECT_EQ(differing(f.picture("SECOND"), f.picture("ALONE")), 0);
+  EXPECT_NE(f.log().find("GDSTAT IER = 999 UNABLE TO PLOT CONTOUR"), std::string::npos);
+  // TDIFLCLF: its range and interval from the run log's plot line, its
+  // levels drawn and those crossing too few edges.
+  const std::string log = f.log();
+  const std::size_t p = log.rfind("CTOUR PLOT ");
+  ASSERT_NE(p, std::string::npos);
+  double lo = 0, hi = 0, ci = 0;
+  std::istringstream(log.substr(log.find('=', p) + 1)) >> lo >> hi >> ci;
+  ASSERT_GT(ci, 0);
+  std::vector<double> levels;
+  std::istringstream in(log.substr(p));
+  std::string l;
+  int too_few = 0;
+  while (std::getline(in, l)) {
+    for (const std::string key : {"CTOUR: LEVEL DRAWN", "CTOUR: LEVEL CROSSES TOO FEW EDGES"})
+      if (const std::size_t q = l.find(key); q != std::string::npos) {
+        levels.push_back(std::stod(l.substr(q + key.size())));
+        too_few += key.back() == 'S';
+      }
+  }
+  EXPECT_GE(too_few, 1) << "the top levels of the peak beside missing values";
+  // One level for each multiple of the interval inside the range.
+  std::vector<double> want;
+  for (double v = std::floor(lo / ci) * ci + ci; v < hi; v += ci) want.push_back(v);
+  ASSERT_EQ(levels.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(levels[k], want[k], 1e-3 * ci) << k;
+}
