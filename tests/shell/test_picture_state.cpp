@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,74 @@ TEST(PictureState, LabelRequestsHoldOnEveryPictureOfARun) {
     // The title rows (the top 60 pixels) carry the labels: several hundred
     // pixels of text that the plain picture does not have.
     EXPECT_GT(differing(alone, plain, 0, 0, alone.width, 60), 300);
+  }
+}
+
+namespace {
+
+// The lines of the last closed page of the label store ZORVLBL.DAT: the
+// title lines the picture shows last (136-byte records, little-endian; record
+// 1: open page, last closed page, page count; a page: its header record,
+// then one record per line, a 2-byte length and 132 characters).
+std::vector<std::string> last_label_page(const std::string& bytes) {
+  auto rec = [&](int k) { return static_cast<std::size_t>(k - 1) * 136; };
+  auto i32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(b)]);
+    return static_cast<std::int32_t>(v);
+  };
+  std::vector<std::string> lines;
+  if (bytes.size() < 136) return lines;
+  const int page = i32(rec(1) + 4);
+  if (page < 2 || bytes.size() < rec(page) + 136) return lines;
+  const int n = i32(rec(page) + 4);
+  for (int k = 1; k <= n && bytes.size() >= rec(page + k) + 136; ++k) {
+    std::string t = bytes.substr(rec(page + k) + 2, 132);
+    t.erase(t.find_last_not_of(' ') + 1);
+    lines.push_back(t);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Label words on a line whose first group (run last) draws nothing, a
+// setting: written on the picture the line drew, with the valid time and
+// level of the grids drawn (hour 0 of the 00 UTC run of Saturday 12
+// December 2026, 500 hPa), not of the hour the setting leaves for the
+// lines after it.  Run first and as the second line after another
+// picture, the same picture; below the title lines the picture of the
+// display alone.
+TEST(PictureState, LabelWordsOfALineWhoseFirstGroupIsASetting) {
+  struct Case {
+    const char* line;
+    const char* plain;  // the display without the setting
+    std::vector<std::string> labels;  // on the first title line
+  };
+  const Case cases[] = {
+      {"FH+2/HGHT 500 LTM\n", "HGHT 500 LTM\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+      {"SFHR 12/HGHT 500 LTM\n", "HGHT 500 LTM\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+      // A label word on the setting group itself, and an overlay before it.
+      {"LPL FH+2/HGHT 500 LTM\n", "HGHT 500 LTM LPL\n", {"VT 00 UTC SAT 12 DEC 2026", "LEVEL=500"}},
+      {"FH+2/HGHT 300 LTM&TEMP 300\n", "HGHT 300 LTM&TEMP 300\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("SECOND", std::string("TEMP 850 CTFC\nSAVS FIRST\n") + c.line + "SAVS SECOND\n"), 0) << f.log();
+    const std::vector<std::string> second = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n"), 0) << f.log();
+    const std::vector<std::string> alone = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+    ASSERT_EQ(f.run("PLAIN", std::string(c.plain) + "SAVS PLAIN\n"), 0) << f.log();
+    for (const auto* page : {&second, &alone}) {
+      ASSERT_FALSE(page->empty());
+      for (const std::string& l : c.labels) EXPECT_NE(page->front().find(l), std::string::npos) << page->front();
+    }
+    EXPECT_EQ(second, alone);
+    EXPECT_EQ(differing(f.picture("SECOND"), f.picture("ALONE")), 0);
+    // The title's second line names the command; below the title lines
+    // the pictures are the same.
+    EXPECT_EQ(differing(f.picture("ALONE"), f.picture("PLAIN"), 0, 60), 0);
   }
 }
 
