@@ -192,6 +192,29 @@ TEST(PictureState, FillColourFileHoldsForItsLineOnly) {
   }
 }
 
+// A group that fails after its words set display settings for it (a
+// thinning, a line pattern, the colour scale switched off) leaves none of
+// them to the next line: the job fails, and the next line draws as when it
+// is the run's first.
+TEST(PictureState, SettingsOfAFailedGroupDoNotReachTheNextLine) {
+  struct Case {
+    const char* failing;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ZZZZ 850 CTFC CFCTEMPC NOSCALE\n", "TEMP 850 CTFC CFCTEMPC\n"},
+      {"THN4 ZZZZ 300 BARB\n", "HGHT 300\n"},
+      {"ZZZZ 500 DASH CINT 20\n", "HGHT 500\n"},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + c.line);
+    EXPECT_NE(f.run("AFTER", std::string(c.failing) + c.line + "SAVS AFTER\n"), 0) << f.log();
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n"), 0);
+    EXPECT_EQ(differing(f.picture("AFTER"), f.picture("ALONE")), 0);
+  }
+}
+
 namespace {
 
 std::string slurp(const std::string& path) {
