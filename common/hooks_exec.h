@@ -56,6 +56,9 @@ struct ExecHooks {
   std::function<void()> ctmplbl;  // re-create the temporary label file
   std::function<void()> rewlbl;   // a new picture: start an empty label page
   std::function<void()> clblflg;  // clear the label requests and flags
+  // The end of a command line whose groups wrote title lines: its label
+  // requests no title lines took are written on its picture.
+  std::function<void()> line_labels;
   // A mask term's text cut into items and delimiters (aliases expanded);
   // answers the items in use.  Default: items cut at blanks and commas.
   std::function<int(std::string_view text, std::span<Item> items, std::span<char> delims)>
@@ -141,6 +144,7 @@ struct ExecHooks {
     };
     ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
     rewlbl = [] {};
+    line_labels = nullptr;
     clblflg = [this] { g_exec_display_log.push_back({"CLBLFLG", frame(), 0, 0, {}, {}, {}}); };
     split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
       std::size_t n = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/hooks_exec.h"
+
 namespace zv {
 namespace {
 LineState g_line;
@@ -11,6 +13,10 @@ const LineState& current_line() { return g_line; }
 
 void line_drew() {
   if (g_line.open) g_line.drawn = true;
+}
+
+void line_titled() {
+  if (g_line.open) g_line.titled = true;
 }
 
 void line_groups_left(int n) {
@@ -31,9 +37,13 @@ LineScope::LineScope(std::span<const Item> items, std::span<const char> delims) 
   g_line.overlay = line_asks_overlay(items, delims);
   g_line.drawn = false;
   g_line.groups_left = 0;
+  g_line.titled = false;
 }
 
-LineScope::~LineScope() { g_line = outer_; }
+LineScope::~LineScope() {
+  if (g_line.titled && g_exec_hooks.line_labels) g_exec_hooks.line_labels();
+  g_line = outer_;
+}
 
 OutsideLine::OutsideLine() : outer_(g_line) { g_line = LineState{}; }
 

@@ -16,6 +16,7 @@ struct LineState {
   bool overlay = false;  // the line asks to overlay the picture before it
   bool drawn = false;    // a group of the line has drawn on its picture
   int groups_left = 0;   // groups of the line still to run after this one
+  bool titled = false;   // a group of the line has written its title lines
 };
 
 // The line being run (open false outside the interpreter's group loop:
@@ -24,6 +25,9 @@ const LineState& current_line();
 
 // A group of the current line has drawn.
 void line_drew();
+
+// A group of the current line has written the picture's title lines.
+void line_titled();
 
 // The groups of the current line still to run after the one starting now.
 void line_groups_left(int n);
@@ -34,7 +38,10 @@ bool line_asks_overlay(std::span<const Item> items, std::span<const char> delims
 
 // The guard of one line: the line state lives from its construction to
 // its end, on every way out of the group loop; a nested line (a macro run
-// from a line) gets its own and gives the outer one back.
+// from a line) gets its own and gives the outer one back.  At its end the
+// label requests of the line that no title lines of its groups took (the
+// groups run after the last one that drew drew nothing) are written on the
+// line's picture (`ExecHooks::line_labels`).
 class LineScope {
  public:
   LineScope(std::span<const Item> items, std::span<const char> delims);

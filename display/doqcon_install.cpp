@@ -54,6 +54,7 @@ void display_install_hooks() {
   e.ctmplbl = [] { CTMPLBL(); };
   e.rewlbl = [] { REWLBL(); };
   e.clblflg = [] { CLBLFLG(); };
+  e.line_labels = [] { write_line_labels(); };
   e.plotfront = [](std::span<float> g, int nx, int ny, std::string& answer) {
     return PLOTFRONT(g, nx, ny, answer);
   };

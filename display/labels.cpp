@@ -43,6 +43,11 @@ struct LabelState {
   LabelValues saved;      // LBLSAV
   bool pending = false;   // LBLPND
   LabelValues current;    // the current label values
+  // How the last title lines written took the label requests: the mode
+  // decided for them, the first row and the section's four values.
+  int title_mode = 0;
+  int title_row0 = 1;
+  float title_at[4] = {0, 0, 0, 0};
 };
 LabelState& st() {
   static LabelState s;
@@ -101,6 +106,60 @@ void save_line(int line, int row, std::string_view text, bool lapp) {
   bool close = false;
   int ierr = 0;
   SAVLBL(line, row, text, lapp, close, ierr);
+}
+
+// The request words in the table: the first row of "LWT" into irow0, the
+// default lines switched by "LND" and "LDE"; true when a request for a
+// label text is among them.
+bool request_words(int& irow0) {
+  LblStaBlock& L = LBLSTA;
+  bool others = false;
+  for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+    const Chars<3>& code = L.LBLCOD[q];
+    if (code == "LWT") irow0 = L.LBLNUM[q] > 0 ? L.LBLNUM[q] : 1;
+    else if (code == "LND") L.LLABEL = true;
+    else if (code == "LDE") L.LLABEL = false;
+    else others = true;
+  }
+  return others;
+}
+
+bool text_request(const Chars<3>& code) { return !(code == "LWT" || code == "LND" || code == "LDE"); }
+
+// The requested label texts stored on their lines of the open page: mode 1
+// each request's text (of the saved label values), mode 3 the refusal.
+void write_requests(int mode, int irow0, float lat1, float lon1, float lat2, float lon2) {
+  const LblStaBlock& L = LBLSTA;
+  if (mode == 1) {
+    for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+      const Chars<3>& code = L.LBLCOD[q];
+      if (!text_request(code)) continue;
+      std::string t = compose_request(code.view(), lat1, lon1, lat2, lon2);
+      if (!rtrim(t).empty()) save_line(L.LBLNUM[q], irow0, t, true);
+    }
+  } else if (mode == 3) {
+    std::string t = "LABELS REQUESTED BUT NOT ALLOWED";
+    int line = 0;
+    for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
+      const Chars<3>& code = L.LBLCOD[q];
+      if (!text_request(code)) continue;
+      if (line == 0) line = L.LBLNUM[q];
+      t += " " + std::string(code.trimmed());
+    }
+    t = pad(t, 90);
+    save_line(std::max(line, 1), irow0, t, true);
+    logline("wrtlbl: ************************************************");
+    logline("wrtlbl: CALL SAVLBL 2");
+    logline("wrtlbl: TXTVAL = " + t);
+  }
+}
+
+// The closed label pages drawn into the text rows (and kept for the page
+// file when one is being recorded).
+void show_label_pages(int k) {
+  if (PGSTA.IPGSTA == 1) SVGLBL();
+  if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("WRX", k);
+  else draw_label_pages();
 }
 
 }  // namespace
@@ -426,57 +485,32 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   // 6
   int irow0 = 1;
   if (idraw != 0) {
-    bool others = false;
-    for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
-      const Chars<3>& code = L.LBLCOD[q];
-      if (code == "LWT") irow0 = L.LBLNUM[q] > 0 ? L.LBLNUM[q] : 1;
-      else if (code == "LND") L.LLABEL = true;
-      else if (code == "LDE") L.LLABEL = false;
-      else others = true;
+    const bool others = request_words(irow0);
+    int mode = 2;
+    if (!L.LBLGRD) {
+      if (!C && L.LBLMIX) mode = pending_in ? 1 : 3;
+      else mode = 2;
+    } else if (!C) {
+      mode = (R && (!L.LBLMIX || S)) ? 1 : 3;
+    } else {
+      if (!R) mode = 3;
+      else if (S) mode = 2;
+      else mode = L.LBLMIX ? 3 : 1;
     }
-    if (others && s.names_ok && !line_goes_on) {
-      int mode = 2;
-      if (!L.LBLGRD) {
-        if (!C && L.LBLMIX) mode = pending_in ? 1 : 3;
-        else mode = 2;
-      } else if (!C) {
-        mode = (R && (!L.LBLMIX || S)) ? 1 : 3;
-      } else {
-        if (!R) mode = 3;
-        else if (S) mode = 2;
-        else mode = L.LBLMIX ? 3 : 1;
-      }
-      if (mode == 1) {
-        for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
-          const Chars<3>& code = L.LBLCOD[q];
-          if (code == "LWT" || code == "LND" || code == "LDE") continue;
-          std::string t = compose_request(code.view(), lat1, lon1, lat2, lon2);
-          if (!rtrim(t).empty()) save_line(L.LBLNUM[q], irow0, t, true);
-        }
-      } else if (mode == 3) {
-        std::string t = "LABELS REQUESTED BUT NOT ALLOWED";
-        int line = 0;
-        for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q) {
-          const Chars<3>& code = L.LBLCOD[q];
-          if (code == "LWT" || code == "LND" || code == "LDE") continue;
-          if (line == 0) line = L.LBLNUM[q];
-          t += " " + std::string(code.trimmed());
-        }
-        t = pad(t, 90);
-        save_line(std::max(line, 1), irow0, t, true);
-        logline("wrtlbl: ************************************************");
-        logline("wrtlbl: CALL SAVLBL 2");
-        logline("wrtlbl: TXTVAL = " + t);
-      }
-    }
+    // Kept for the requests the line's groups run after this one leave to
+    // the line's end (write_line_labels).
+    s.title_mode = mode;
+    s.title_row0 = irow0;
+    const float at[4] = {lat1, lon1, lat2, lon2};
+    std::copy(std::begin(at), std::end(at), std::begin(s.title_at));
+    if (others && s.names_ok && !line_goes_on) write_requests(mode, irow0, lat1, lon1, lat2, lon2);
     // 8
     if (!L.LLABEL) WRTDEF(items, delims, k, lat1, lon1, lat2, lon2, irow0);
     bool close = true;
     int ierr = 0;
     SAVLBL(0, 0, "", false, close, ierr);
-    if (PGSTA.IPGSTA == 1) SVGLBL();
-    if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("WRX", k);
-    else draw_label_pages();
+    show_label_pages(k);
+    line_titled();
   }
   // 9
   if (!L.LBLGRD) s.pending = L.LBLMIX && pending_in;
@@ -495,6 +529,29 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   // 10
   if (!items.empty()) probability_text(items[0].view());
   if (g_trace) logline("####### wrtlbl end");
+}
+
+void write_line_labels() {
+  LabelState& s = st();
+  LblStaBlock& L = LBLSTA;
+  if (L.NLBLRQ <= 0) return;
+  int irow0 = s.title_row0;
+  const bool others = request_words(irow0);
+  if (others && s.names_ok) {
+    // The lines the requests take start afresh, as when they are written
+    // before the default lines.
+    std::vector<int> lines;
+    for (int q = 0; q < std::min<int>(L.NLBLRQ, 12); ++q)
+      if (text_request(L.LBLCOD[q])) lines.push_back(L.LBLNUM[q]);
+    if (s.title_mode != 2 && reopen_last_page(lines)) {
+      write_requests(s.title_mode, irow0, s.title_at[0], s.title_at[1], s.title_at[2], s.title_at[3]);
+      bool close = true;
+      int ierr = 0;
+      SAVLBL(0, 0, "", false, close, ierr);
+      show_label_pages(13);
+    }
+  }
+  CLBLFLG();
 }
 
 }  // namespace zv

@@ -54,6 +54,12 @@ std::string compose_request(std::string_view code, float lat1, float lon1, float
 void WRTFRNTLBL(int idraw, bool new_picture, std::string_view valid);
 std::string fronts_title_line1();
 
+// The label requests of a command line that no title lines of its groups
+// took (a group run after the last one that drew, the line's first, drew
+// nothing: "FH+2/HGHT 500 LTM"), written at the line's end on its picture:
+// on the last title lines written, of the label values they were written
+// with.  The requests are cleared.
+void write_line_labels();
 // Clears the label requests and flags and restarts ZORVLBL1.TMP (CLBLFLG).
 void CLBLFLG();
 // The label page drawn into the text rows (screen-text service "WRX").

@@ -358,6 +358,18 @@ void SAVLBL(int iline, int irow, std::string_view text, bool lapp, bool& lclose,
   if (g_trace) logline("savlbl end " + std::to_string(iline));
 }
 
+bool reopen_last_page(std::span<const int> blank) {
+  int start = 0, prev = 0, npages = 0;
+  if (read3(1, start, prev, npages) != IO_OK || prev < 2 || prev >= start || npages < 1) return false;
+  int next = 0, nlines = 0, row0 = 0;
+  if (read3(start, next, nlines, row0) != IO_OK || nlines != 0) return false;
+  if (read3(prev, next, nlines, row0) != IO_OK || next != start || nlines < 0 || nlines > 10000) return false;
+  for (int n : blank)
+    if (n >= 1 && n <= nlines && write_line_rec(prev + n, -3, std::string(TEXTLEN, ' ')) != IO_OK) return false;
+  // The page is the open one again; closing it counts it once more.
+  return write3(1, prev, prev, npages - 1) == IO_OK;
+}
+
 namespace {
 struct GetState {
   int prev = 0;

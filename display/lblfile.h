@@ -3,6 +3,7 @@
 // records), the label values of the fetched grids ZORVLBL1.TMP, the queue of
 // screen texts ZORVLBL.TMP and the user settings USER\ZORVLBL.USR.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ void SAVLBL(int iline, int irow, std::string_view text, bool lapp, bool& lclose,
 void GETLBL(int& imode, int& irow0, bool& llast, bool& lend, bool& lgot, std::int16_t& ipage,
             std::string& text);
 void SVGLBL();
+// Reopens the last closed page of the store (the open page after it still
+// empty) for more texts, lines `blank` of it marked unwritten so that the
+// texts stored on them start afresh; false when there is no such page.
+// SAVLBL closes it again.
+bool reopen_last_page(std::span<const int> blank);
 void RSTLBL(int n, int irow, int& nout, bool& lout);
 void REWLBL();
 void RSETLBL();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cfgfil.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
@@ -442,8 +443,9 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
 }
 
 // The endings (steps 19 to 23), each falling into the next: the message
-// of a group that drew nothing, the group settings put back, the levels of
-// a section and the pen.  Answers the group's status.
+// of a group that drew nothing, its kept depth and frame count.  (The
+// group settings, the level and hour a section leaves and the pen are put
+// back by the guards of run_group.)  Answers the group's status.
 int finish_group(ExecCtx& c, const GroupRun& g, bool section_time, int n, DoitOptions& options) {
   ExecState& S = EXECST;
   const bool masked = c.masked;
@@ -471,33 +473,39 @@ int finish_group(ExecCtx& c, const GroupRun& g, bool section_time, int n, DoitOp
     if (n >= 1 && c.delim(n) == '&' && !g.new_frame) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
     if (IANMODE >= 1 && ENSSTA.LENSM) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
   }
-  if (masked && (g.end == End::NoData || g.end == End::Abandon || g.end == End::Reset)) {
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    preset_maskval();
-    // A label format word of a term does not reach the display command.
-    CNTSET.LBLOPT = 0;
-  } else if (g.end == End::NoData || g.end == End::Abandon || g.end == End::Reset) {
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    S.COPTDQ = "MXN";
-    COLTAB.ILINPAT = 0;
-    S.CENDDL = ' ';
-    CONINT.VMN = -9.0E31f;
-    CONINT.VMX = 9.0E31f;
-    CNTSET.LBLOPT = 0;
-  }
-  if (g.end != End::Cleanup) {
-    if (g.in_section) {
-      GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
-      GRIDHDR.FHR = IFHRCUR;
-    }
-  }
-  if (g.end != End::Cleanup && g.end != End::Term) reset_pen();
   return out_status;
 }
+
+// The group's settings are put back by the guards of run_group (below).
+bool displayed_or_gave_up(const GroupRun& g) {
+  return g.end == End::NoData || g.end == End::Abandon || g.end == End::Reset;
+}
+bool gave_up(const GroupRun& g) { return g.end == End::NoData || g.end == End::Abandon; }
+bool left_its_section_place(const GroupRun& g) { return g.in_section && g.end != End::Cleanup; }
+bool used_the_pen(const GroupRun& g) { return g.end != End::Cleanup && g.end != End::Term; }
+
+// A guard of one kind of state a group changes: at the group's end, on
+// every way out of it, `put_back` runs when the way the group ended asks
+// for it (`when`).  The display settings a group's words set are for its
+// own display: put back to their defaults when the group displayed or gave
+// up; a group that only sets ("CINT 4" alone, a first-item word) leaves
+// them for the lines after it.
+template <class PutBack>
+class AtGroupEnd {
+ public:
+  AtGroupEnd(const GroupRun& g, bool (*when)(const GroupRun&), PutBack put_back)
+      : g_(g), when_(when), put_back_(std::move(put_back)) {}
+  ~AtGroupEnd() {
+    if (when_(g_)) put_back_();
+  }
+  AtGroupEnd(const AtGroupEnd&) = delete;
+  AtGroupEnd& operator=(const AtGroupEnd&) = delete;
+
+ private:
+  const GroupRun& g_;
+  bool (*when_)(const GroupRun&);
+  PutBack put_back_;
+};
 
 std::string command_set_line(std::span<const Item> items, std::span<const char> delims) {
   std::string s;
@@ -509,141 +517,69 @@ std::string command_set_line(std::span<const Item> items, std::span<const char> 
   return s;
 }
 
-}  // namespace
-
-void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
-          std::span<const Item> line_items, std::span<const char> line_delims,
-          GridStack& stack, int nx, int ny, const EnsAccum& acc,
-          std::span<std::int32_t> mask, int& status) {
-  DoitOptions options;
-  DOIT(items, delims, item_count, line_items, line_delims, stack, nx, ny, acc, mask, status, options);
+// The options a group starts from: the layer and time options of a word
+// before it are for its own grids, and the display option is the plain one.
+void clear_group_options() {
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.TIMOPT = 0;
+  EXECST.COPTDQ = "MXN";
 }
 
-void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
-          std::span<const Item> line_items, std::span<const char> line_delims,
-          GridStack& stack, int nx, int ny, const EnsAccum& acc,
-          std::span<std::int32_t> mask, int& status, DoitOptions& options) {
-  options.end_set = false;
-  MaskFold* const fold = options.fold;
-  const bool masked = fold != nullptr;
-  if (masked) fold->go_on = false;
-  ExecState& S = EXECST;
-  if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
-  SHRLYR.MODE = 0;  // a "##KM" layer holds for one group
-  if (S.LFIRST) {
-    S.LFIRST = false;
-    LBLSTAT.IITEM = 1;
-    LBLSTAT.NITEM = 1;
-  }
-  ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
-  c.macro = status;
-  c.masked = masked;
-  status = 0;
-  // Item slots that really exist.
-  const int slots = static_cast<int>(std::min<std::size_t>(
-      {static_cast<std::size_t>(std::max(item_count, 0)), items.size(), delims.size()}));
-  const std::int16_t frame_entry = DSPSET.IFRAME;
-  c.slots = slots;
-  c.frame_entry = frame_entry;
-  int n = 0;
-  GroupRun g;
-
-  auto reset_group = [&] {
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    S.COPTDQ = "MXN";
-  };
-
-  // Sub-group display (step 16); false when the group is to be abandoned.
-  auto subgroup_display = [&]() -> bool {
-    if (c.depth == 0) return false;
-    if (masked) {
-      fold_stack(c, *fold);
-      write_labels(c);
-      c.label_flag = 1;
-      S.ISTUFK = c.depth;
-      c.depth = c.group_base = 0;
-      if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-      GRIDHDR.LYROPT = 0;
-      GRIDHDR.TIMOPT = 0;
-      return true;
-    }
-    logline("DOIT: ISTUF = " + std::to_string(c.depth));
-    if (!display_stack(c, mask)) return false;
-    write_labels(c);
-    S.CENDDL = ' ';
-    c.label_flag = 1;
-    S.COPTDQ = "MXN";
-    S.ISTUFK = c.depth;
-    c.depth = c.group_base = 0;
-    if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
-    COLTAB.ILINPAT = 0;
-    GRIDHDR.LYROPT = 0;
-    GRIDHDR.TIMOPT = 0;
-    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
-    line_drew();
-    return true;
-  };
-
-  GroupThinning thinning;
-
-  // Steps 4 and 5 (a mask term has no first-item words).
-  if (slots >= 1 && !masked) {
+// Steps 4 to 6: the first-item words (a mask term has none), the stack
+// depth carried into the group and the group's last item (into n); the
+// ending when the group is done with them.
+End first_steps(ExecCtx& c, int slots, int& n) {
+  End end = End::None;
+  if (slots >= 1 && !c.masked) {
     c.n = slots;
     c.i = 1;
-    Rc rc = rec_first_item(c);
-    if (rc != Rc::NotMine) g.end = rc == Rc::Next ? End::Cleanup : end_of(rc);
+    const Rc rc = rec_first_item(c);
+    if (rc != Rc::NotMine) end = rc == Rc::Next ? End::Cleanup : end_of(rc);
   }
-  if (g.end == End::None && masked) {
-    // A mask term starts on an empty stack; the carried depth stays for the
-    // display command of the line.
+  if (end != End::None) return end;
+  if (c.masked) {
+    // A mask term starts on an empty stack; the carried depth stays for
+    // the display command of the line.
     c.depth = 0;
-    reset_group();
-    for (auto& nm : stack.STKNAM) nm.blank();
-    for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
-    }
-    if (n == 0) g.end = End::Cleanup;
-  } else if (g.end == End::None) {
+  } else {
     // The carried depth can never name planes the stack does not have.
     const int have = static_cast<int>(std::min<std::size_t>(
-        stack.planes(static_cast<std::size_t>(std::max(nx, 0)), static_cast<std::size_t>(std::max(ny, 0))),
+        c.stack.planes(static_cast<std::size_t>(std::max(c.nx, 0)), static_cast<std::size_t>(std::max(c.ny, 0))),
         32767));
     c.depth = static_cast<std::int16_t>(std::clamp(ENSSTA.ISTUFC, 0, have));
     ENSSTA.ISTUFC = 0;
-    reset_group();
-    for (auto& nm : stack.STKNAM) nm.blank();
-    // Step 6: the last non-blank item.
-    for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
-    }
-    if (n == 0) g.end = End::Cleanup;
   }
-  if (g.end == End::None) {
-    c.n = n;
-    rec_rewrite_pres(c);
+  clear_group_options();
+  for (auto& nm : c.stack.STKNAM) nm.blank();
+  // Step 6: the last non-blank item.
+  for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
+  }
+  return n == 0 ? End::Cleanup : End::None;
+}
+
+// Steps 7 and 8 and a leading "THN" word: the new picture or overlay, the
+// mode words (a section's default command set sets up no section) and the
+// thinning of the group.  A thinning word before a display in its group
+// ("THN2 WIND 500") is set first, so that the group's fields are fetched on
+// the thinned grid and drawn at its points; the rest of the group then runs
+// as if written alone, and the thinning ends with the group (alone in its
+// group the word only sets the thinning, for the lines after it).  In a
+// section the word changes nothing and the rest of the group is drawn as
+// written.
+End picture_steps(ExecCtx& c, int& n, const DoitOptions& options, GroupThinning& thinning) {
+  End end = End::None;
+  picture_of_group(c, n);
+  if (!options.command_set) {
+    c.i = 1;
+    const Rc rc = rec_mode_words(c);
+    if (rc != Rc::NotMine && rc != Rc::Next) end = end_of(rc);
     n = c.n;
   }
-  if (g.end == End::None && !masked) {
-    picture_of_group(c, n);
-    // Step 8 (a section's default command set sets up no section).
-    if (!options.command_set) {
-      c.i = 1;
-      Rc rc = rec_mode_words(c);
-      if (rc != Rc::NotMine && rc != Rc::Next) g.end = end_of(rc);
-      n = c.n;
-    }
-  }
-
-  // A thinning word before a display in its group ("THN2 WIND 500"): the
-  // thinning is set first, so that the group's fields are fetched on the
-  // thinned grid and drawn at its points; the rest of the group then runs
-  // as if written alone, and the thinning ends with the group (alone in
-  // its group the word only sets the thinning, for the lines after it).  In a section the word changes nothing and the rest of the
-  // group is drawn as written.
-  if (g.end == End::None && !masked && n >= 2 && c.item(1).sub(1, 3) == "THN") {
+  if (end == End::None && n >= 2 && c.item(1).sub(1, 3) == "THN") {
     thinning.set(c.item(1));
-    if (GRIDHDR.NX != nx || GRIDHDR.NY != ny) c.depth = 0;  // carried planes were of the other grid
-    nx = c.nx = GRIDHDR.NX;
-    ny = c.ny = GRIDHDR.NY;
+    if (GRIDHDR.NX != c.nx || GRIDHDR.NY != c.ny) c.depth = 0;  // carried planes were of the other grid
+    c.nx = GRIDHDR.NX;
+    c.ny = GRIDHDR.NY;
     for (int k = 1; k < n; ++k) {
       c.item(k) = c.item(k + 1);
       c.delim(k) = c.delim(k + 1);
@@ -652,106 +588,216 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     c.delim(n) = ' ';
     c.n = --n;
   }
+  return end;
+}
 
-  // Evaluation loops (steps 9 to 18).
+// Step 16: the grids of the sub-group to the right of an "&" displayed (a
+// mask term folds them) before the items to its left run; false when the
+// group is to be abandoned.
+bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) {
+  ExecState& S = EXECST;
+  if (c.depth == 0) return false;
+  if (c.masked) {
+    fold_stack(c, *fold);
+  } else {
+    logline("DOIT: ISTUF = " + std::to_string(c.depth));
+    if (!display_stack(c, mask)) return false;
+  }
+  write_labels(c);
+  c.label_flag = 1;
+  S.ISTUFK = c.depth;
+  c.depth = c.group_base = 0;
+  if (S.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+  GRIDHDR.LYROPT = 0;
+  GRIDHDR.TIMOPT = 0;
+  if (!c.masked) {
+    S.CENDDL = ' ';
+    S.COPTDQ = "MXN";
+    COLTAB.ILINPAT = 0;
+    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    line_drew();
+  }
+  return true;
+}
+
+// Steps 10 and 11 at one level of one time: the text words, the level and
+// time lists expanded (into n) and the command set written; false when the
+// group ends there.
+bool start_level(ExecCtx& c, GroupRun& g, int& n) {
+  ExecState& S = EXECST;
+  GRIDHDR.LYROPT = 0;
+  // The stack starts empty at every section level; in plan view the
+  // depth carried by "CONT" stays.
+  if (g.in_section) c.depth = 0;
+  c.group_base = c.depth;
+  c.i = 1;
+  c.n = n;
+  Rc rc = rec_text_words(c);
+  if (rc != Rc::NotMine) {
+    g.end = rc == Rc::Next ? End::Cleanup : end_of(rc);
+    return false;
+  }
+  c.level_start = GRIDHDR.LEVEL;
+  S.ICLIMFLG = ICLMSEL = 0;
+  // The list is expanded once; later section passes find it expanded.
+  rc = rec_rewrite_levels(c, c.t == 1 && c.l == 1);
+  if (rc != Rc::NotMine) {
+    g.end = end_of(rc);
+    return false;
+  }
+  n = c.n;
+  LBLSTAT.NITEM = n;
+  const std::span<const Item> used(c.items.data(), static_cast<std::size_t>(n));
+  const std::span<const char> used_delims(c.delims.data(), static_cast<std::size_t>(n));
+  if (c.masked && c.l == 1) {
+    // Every time of a mask term writes the term as it was rebuilt.
+    CMDSAV.blank();
+    CMDSAV = g_exec_hooks.compress(used, used_delims);
+    logline("WRITE COMMAND SET");
+    logline("");
+    logline(std::string(rtrim(CMDSAV.view())));
+    logline("");
+  } else if (!c.masked && c.t == 1 && c.l == 1) {
+    logline("WRITE COMMAND SET");
+    logline(command_set_line({c.items.data(), static_cast<std::size_t>(c.slots)},
+                             {c.delims.data(), static_cast<std::size_t>(c.slots)}));
+    CMDSAV.blank();
+    CMDSAV = g_exec_hooks.compress(used, used_delims);
+  }
+  return true;
+}
+
+// Steps 12 to 17 at one level of one time: the items from the last to the
+// first, a sub-group displayed at each "&" and each item offered to the
+// recognisers (run_item), until the group ends, asks for its display or
+// (in a section) the level fails.
+void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, MaskFold* fold) {
+  ExecState& S = EXECST;
+  g.failed = false;
+  for (int k = 1; k <= n && g.going(); ++k) {
+    const int i = n - k + 1;
+    c.i = i;
+    S.ICLIMO = 0;
+    if (c.item(i).sub(1, 7) == "CLIMO30" || c.item(i).sub(1, 7) == "CLIMO60") {
+      // Items to the left of the marker read the data file again.
+      S.ICLIMFLG = ICLMSEL = 0;
+      continue;
+    }
+    S.CITEM = c.item(i).view();
+    S.CITEM8 = c.item(i).sub(1, 8);
+    CCHSUB10(S.CITEM.view(), S.ICH, S.IVAL);
+    LBLSTAT.IITEM = i;
+    c.status = 0;
+    if (c.delim(i) == '&' && c.t == 1) {
+      if (!c.masked) {
+        MSKSTAT.I1 = 0;
+        MSKSTAT.I2 = 0;
+      }
+      if (i != n) {
+        if (!display_subgroup(c, mask, fold)) {
+          g.end = c.depth == 0 ? End::NoData : End::Abandon;
+          break;
+        }
+      } else if (!c.masked && c.l == 1 && !LSECTMOD.LSECTON) {
+        frame_of_overlay_group(g);
+      }
+    }
+    if (c.skip > 0) {
+      --c.skip;
+      continue;
+    }
+    run_item(c, g);
+  }
+}
+
+// Steps 9 to 17: the time loop (a time section's hours; once in plan view
+// and a cross section) and in it the level loop (a cross section's levels;
+// once otherwise), each level's result sampled into the section values.
+void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std::span<std::int32_t> mask,
+                          MaskFold* fold) {
+  const int nlev = sect.nlev;
+  for (c.t = 1; c.t <= sect.ntim && g.end == End::None && !g.to_display; ++c.t) {
+    LBLSTAT.ILOOP1 = static_cast<std::int16_t>(c.t);
+    section_time(sect, c.t);
+    c.req_stid = 0;
+    c.req_stwx = c.req_frnt = false;
+    for (c.l = 1; c.l <= nlev && g.end == End::None && !g.to_display; ++c.l) {
+      LBLSTAT.ILOOP2 = static_cast<std::int16_t>(c.l);
+      if (!section_level(sect, c.t, c.l)) continue;
+      if (!start_level(c, g, n)) break;
+      run_items(c, g, n, mask, fold);
+      // The level's result goes into the section values.
+      if (sect.any() && g.end == End::None && !g.to_display) {
+        section_sample(sect, c, c.l, g.failed);
+        if (!g.failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
+        section_progress();
+      }
+    }
+    // "XLBL": only the first hour is evaluated.
+    if (sect.any() && c.item(1) == "XLBL") break;
+  }
+}
+
+// One group from its first step to its ending; answers its status.  The
+// state the group changes is held by guards made here, so that every way
+// out of the group puts it back: the thinning of a "THN" word, the display
+// settings its words set (layer and time options, the contour interval,
+// bounds and label format, the line style and display option, a mask
+// term's bounds, the colour scale switch), the level and hour a section
+// leaves and the pen.  They are put back in the reverse order of this list.
+int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, DoitOptions& options) {
+  MaskFold* const fold = options.fold;
+  const bool masked = c.masked;
+  GroupRun g;
+  GroupThinning thinning;
+  const AtGroupEnd pen(g, used_the_pen, [] { reset_pen(); });
+  const AtGroupEnd section_place(g, left_its_section_place, [] {
+    GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
+    GRIDHDR.FHR = IFHRCUR;
+  });
+  const AtGroupEnd grid_options(g, displayed_or_gave_up, [] {
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.TIMOPT = 0;
+  });
+  const AtGroupEnd contour_request(g, displayed_or_gave_up, [masked] {
+    if (EXECST.ICISV != 1) DSPSET.CINTRQ = 0.0f;
+    // A label format word of a term does not reach the display command.
+    CNTSET.LBLOPT = 0;
+    if (masked) return;
+    CONINT.VMN = -9.0E31f;
+    CONINT.VMX = 9.0E31f;
+  });
+  const AtGroupEnd line_style(g, displayed_or_gave_up, [masked] {
+    if (masked) return;
+    EXECST.COPTDQ = "MXN";
+    COLTAB.ILINPAT = 0;
+    EXECST.CENDDL = ' ';
+  });
+  const AtGroupEnd mask_bounds(g, displayed_or_gave_up, [masked] {
+    if (masked) preset_maskval();
+  });
+  // "NOSCALE" is for the colours of its group's display, which turns the
+  // scale back on once drawn; a group that gave up before its display
+  // turns it back on itself, or the next line's fill would be drawn
+  // without its colour scale.
+  const AtGroupEnd colour_scale(g, gave_up, [masked] {
+    if (!masked) CFGFIL.LCOLSCL = true;
+  });
+
+  int n = 0;
+  g.end = first_steps(c, c.slots, n);
+  if (g.end == End::None) {
+    c.n = n;
+    rec_rewrite_pres(c);
+    n = c.n;
+  }
+  if (g.end == End::None && !masked) g.end = picture_steps(c, n, options, thinning);
+
+  // Evaluation loops (steps 9 to 17).
   g.in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
   SectionRun sect;
   if (g.end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
-  if (g.end == End::None) {
-    const int nlev = sect.nlev;
-    for (c.t = 1; c.t <= sect.ntim && g.end == End::None && !g.to_display; ++c.t) {
-      LBLSTAT.ILOOP1 = static_cast<std::int16_t>(c.t);
-      section_time(sect, c.t);
-      c.req_stid = 0;
-      c.req_stwx = c.req_frnt = false;
-      for (c.l = 1; c.l <= nlev && g.end == End::None && !g.to_display; ++c.l) {
-        LBLSTAT.ILOOP2 = static_cast<std::int16_t>(c.l);
-        if (!section_level(sect, c.t, c.l)) continue;
-        GRIDHDR.LYROPT = 0;
-        // The stack starts empty at every section level; in plan view the
-        // depth carried by "CONT" stays.
-        if (g.in_section) c.depth = 0;
-        c.group_base = c.depth;
-        c.i = 1;
-        c.n = n;
-        Rc rc = rec_text_words(c);
-        if (rc != Rc::NotMine) {
-          g.end = rc == Rc::Next ? End::Cleanup : end_of(rc);
-          break;
-        }
-        c.level_start = GRIDHDR.LEVEL;
-        S.ICLIMFLG = ICLMSEL = 0;
-        // The list is expanded once; later section passes find it expanded.
-        rc = rec_rewrite_levels(c, c.t == 1 && c.l == 1);
-        if (rc != Rc::NotMine) {
-          g.end = end_of(rc);
-          break;
-        }
-        n = c.n;
-        LBLSTAT.NITEM = n;
-        if (masked && c.l == 1) {
-          // Every time of a mask term writes the term as it was rebuilt.
-          CMDSAV.blank();
-          CMDSAV = g_exec_hooks.compress({items.data(), static_cast<std::size_t>(n)},
-                                         {delims.data(), static_cast<std::size_t>(n)});
-          logline("WRITE COMMAND SET");
-          logline("");
-          logline(std::string(rtrim(CMDSAV.view())));
-          logline("");
-        } else if (!masked && c.t == 1 && c.l == 1) {
-          logline("WRITE COMMAND SET");
-          logline(command_set_line({items.data(), static_cast<std::size_t>(slots)},
-                                   {delims.data(), static_cast<std::size_t>(slots)}));
-          CMDSAV.blank();
-          CMDSAV = g_exec_hooks.compress({items.data(), static_cast<std::size_t>(n)},
-                                         {delims.data(), static_cast<std::size_t>(n)});
-        }
-        g.failed = false;
-        for (int k = 1; k <= n && g.going(); ++k) {
-          const int i = n - k + 1;
-          c.i = i;
-          S.ICLIMO = 0;
-          if (c.item(i).sub(1, 7) == "CLIMO30" || c.item(i).sub(1, 7) == "CLIMO60") {
-            // Items to the left of the marker read the data file again.
-            S.ICLIMFLG = ICLMSEL = 0;
-            continue;
-          }
-          S.CITEM = c.item(i).view();
-          S.CITEM8 = c.item(i).sub(1, 8);
-          CCHSUB10(S.CITEM.view(), S.ICH, S.IVAL);
-          LBLSTAT.IITEM = i;
-          c.status = 0;
-          if (c.delim(i) == '&' && c.t == 1) {
-            if (!masked) {
-              MSKSTAT.I1 = 0;
-              MSKSTAT.I2 = 0;
-            }
-            if (i != n) {
-              if (!subgroup_display()) {
-                g.end = c.depth == 0 ? End::NoData : End::Abandon;
-                break;
-              }
-            } else if (!masked && c.l == 1 && !LSECTMOD.LSECTON) {
-              frame_of_overlay_group(g);
-            }
-          }
-          if (c.skip > 0) {
-            --c.skip;
-            continue;
-          }
-          run_item(c, g);
-        }
-        // The level's result goes into the section values.
-        if (sect.any() && g.end == End::None && !g.to_display) {
-          section_sample(sect, c, c.l, g.failed);
-          if (!g.failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
-          section_progress();
-        }
-      }
-      // "XLBL": only the first hour is evaluated.
-      if (sect.any() && c.item(1) == "XLBL") break;
-    }
-  }
+  if (g.end == End::None) run_times_and_levels(c, g, sect, n, mask, fold);
   section_end(sect);
 
   // "CONT" ended every section level: nothing was sampled.
@@ -770,8 +816,44 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
 
   const int out_status = finish_group(c, g, sect.time, n, options);
   if (!masked && g.end == End::Reset) line_drew();
+  return out_status;
+}
+
+}  // namespace
+
+void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
+          std::span<const Item> line_items, std::span<const char> line_delims,
+          GridStack& stack, int nx, int ny, const EnsAccum& acc,
+          std::span<std::int32_t> mask, int& status) {
+  DoitOptions options;
+  DOIT(items, delims, item_count, line_items, line_delims, stack, nx, ny, acc, mask, status, options);
+}
+
+void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
+          std::span<const Item> line_items, std::span<const char> line_delims,
+          GridStack& stack, int nx, int ny, const EnsAccum& acc,
+          std::span<std::int32_t> mask, int& status, DoitOptions& options) {
+  options.end_set = false;
+  const bool masked = options.fold != nullptr;
+  if (masked) options.fold->go_on = false;
+  ExecState& S = EXECST;
+  if (g_trace) logline("*******DOIT start " + std::to_string(item_count));
+  SHRLYR.MODE = 0;  // a "##KM" layer holds for one group
+  if (S.LFIRST) {
+    S.LFIRST = false;
+    LBLSTAT.IITEM = 1;
+    LBLSTAT.NITEM = 1;
+  }
+  ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
+  c.macro = status;
+  c.masked = masked;
+  // Item slots that really exist.
+  c.slots = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(std::max(item_count, 0)), items.size(), delims.size()}));
+  c.frame_entry = DSPSET.IFRAME;
+  status = 0;
+  status = run_group(c, acc, mask, options);
   ENSSTA.LENS5 = false;
-  status = out_status;
   if (g_trace) logline("*******DOIT end ");
 }
 

@@ -100,7 +100,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   ZV_DIAG_ROUTINES(G) G(calc_system_motion) G(gwfs) G(calclapse) G(calcmnwnd)
 #undef G
 #define E(x) ZV_SLOT("exec", e, e0, x)
-  E(grdget) E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
+  E(grdget) E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(line_labels) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
   E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress) E(pen_reset) E(latgrid) E(reopen)
   E(setqcn) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)

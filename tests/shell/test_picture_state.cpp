@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,74 @@ TEST(PictureState, LabelRequestsHoldOnEveryPictureOfARun) {
   }
 }
 
+namespace {
+
+// The lines of the last closed page of the label store ZORVLBL.DAT: the
+// title lines the picture shows last (136-byte records, little-endian; record
+// 1: open page, last closed page, page count; a page: its header record,
+// then one record per line, a 2-byte length and 132 characters).
+std::vector<std::string> last_label_page(const std::string& bytes) {
+  auto rec = [&](int k) { return static_cast<std::size_t>(k - 1) * 136; };
+  auto i32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(b)]);
+    return static_cast<std::int32_t>(v);
+  };
+  std::vector<std::string> lines;
+  if (bytes.size() < 136) return lines;
+  const int page = i32(rec(1) + 4);
+  if (page < 2 || bytes.size() < rec(page) + 136) return lines;
+  const int n = i32(rec(page) + 4);
+  for (int k = 1; k <= n && bytes.size() >= rec(page + k) + 136; ++k) {
+    std::string t = bytes.substr(rec(page + k) + 2, 132);
+    t.erase(t.find_last_not_of(' ') + 1);
+    lines.push_back(t);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Label words on a line whose first group (run last) draws nothing, a
+// setting: written on the picture the line drew, with the valid time and
+// level of the grids drawn (hour 0 of the 00 UTC run of Saturday 12
+// December 2026, 500 hPa), not of the hour the setting leaves for the
+// lines after it.  Run first and as the second line after another
+// picture, the same picture; below the title lines the picture of the
+// display alone.
+TEST(PictureState, LabelWordsOfALineWhoseFirstGroupIsASetting) {
+  struct Case {
+    const char* line;
+    const char* plain;  // the display without the setting
+    std::vector<std::string> labels;  // on the first title line
+  };
+  const Case cases[] = {
+      {"FH+2/HGHT 500 LTM\n", "HGHT 500 LTM\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+      {"SFHR 12/HGHT 500 LTM\n", "HGHT 500 LTM\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+      // A label word on the setting group itself, and an overlay before it.
+      {"LPL FH+2/HGHT 500 LTM\n", "HGHT 500 LTM LPL\n", {"VT 00 UTC SAT 12 DEC 2026", "LEVEL=500"}},
+      {"FH+2/HGHT 300 LTM&TEMP 300\n", "HGHT 300 LTM&TEMP 300\n", {"VT 00 UTC SAT 12 DEC 2026"}},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("SECOND", std::string("TEMP 850 CTFC\nSAVS FIRST\n") + c.line + "SAVS SECOND\n"), 0) << f.log();
+    const std::vector<std::string> second = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n"), 0) << f.log();
+    const std::vector<std::string> alone = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+    ASSERT_EQ(f.run("PLAIN", std::string(c.plain) + "SAVS PLAIN\n"), 0) << f.log();
+    for (const auto* page : {&second, &alone}) {
+      ASSERT_FALSE(page->empty());
+      for (const std::string& l : c.labels) EXPECT_NE(page->front().find(l), std::string::npos) << page->front();
+    }
+    EXPECT_EQ(second, alone);
+    EXPECT_EQ(differing(f.picture("SECOND"), f.picture("ALONE")), 0);
+    // The title's second line names the command; below the title lines
+    // the pictures are the same.
+    EXPECT_EQ(differing(f.picture("ALONE"), f.picture("PLAIN"), 0, 60), 0);
+  }
+}
+
 // A contour mode word and its colour file hold for their line only: a fill
 // (or a line contour) after a fill with a colour file draws as when it is
 // the run's first line.
@@ -119,6 +188,29 @@ TEST(PictureState, FillColourFileHoldsForItsLineOnly) {
     ASSERT_EQ(f.run("AFTER", std::string(c.before) + "SAVS FIRST\n" + c.line + "SAVS AFTER\n", c.data), 0)
         << f.log();
     ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n", c.data), 0);
+    EXPECT_EQ(differing(f.picture("AFTER"), f.picture("ALONE")), 0);
+  }
+}
+
+// A group that fails after its words set display settings for it (a
+// thinning, a line pattern, the colour scale switched off) leaves none of
+// them to the next line: the job fails, and the next line draws as when it
+// is the run's first.
+TEST(PictureState, SettingsOfAFailedGroupDoNotReachTheNextLine) {
+  struct Case {
+    const char* failing;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ZZZZ 850 CTFC CFCTEMPC NOSCALE\n", "TEMP 850 CTFC CFCTEMPC\n"},
+      {"THN4 ZZZZ 300 BARB\n", "HGHT 300\n"},
+      {"ZZZZ 500 DASH CINT 20\n", "HGHT 500\n"},
+  };
+  Folder f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + c.line);
+    EXPECT_NE(f.run("AFTER", std::string(c.failing) + c.line + "SAVS AFTER\n"), 0) << f.log();
+    ASSERT_EQ(f.run("ALONE", std::string(c.line) + "SAVS ALONE\n"), 0);
     EXPECT_EQ(differing(f.picture("AFTER"), f.picture("ALONE")), 0);
   }
 }
