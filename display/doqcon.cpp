@@ -114,9 +114,15 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       // may differ from the one the grid was fetched at (a thinning word
       // before the first display): the window then takes the grid's, so
       // that the grid is contoured at the size it was fetched.
+      // The map set-up clears the value bounds; those of this display's
+      // group (L010, GTLT 0 10 ...) were set before it and must hold for
+      // the first picture as for every later one.
       const int fetched = GRDSUB.ISBSKP;
+      const float vmn = CONINT.VMN, vmx = CONINT.VMX;
       int st = 0;
       SETQCN(999.0f, 999.0f, 999.0f, st);
+      CONINT.VMN = vmn;
+      CONINT.VMX = vmx;
       if ((GRIDHDR.NX != nx0 || GRIDHDR.NY != ny0) && GRDSUB.ISBSKP != fetched) {
         DSPSETM.ITHIN = static_cast<std::int16_t>(fetched);
         SUBSET();

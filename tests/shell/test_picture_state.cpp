@@ -642,3 +642,37 @@ TEST(PictureState, GridWithoutValuesAndLevelsWithoutLines) {
   ASSERT_EQ(levels.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(levels[k], want[k], 1e-3 * ci) << k;
 }
+
+// Value bounds (L010, G010, GTLT 0 10) hold for the first picture of a run
+// as for a later one: the map set-up the first display makes must not clear
+// the bounds its group set.  The levels drawn are the multiples of the
+// interval between the field's range and the bounds, the same as the line
+// run second after another picture.
+TEST(PictureState, ValueBoundsHoldOnTheFirstPicture) {
+  Folder f;
+  struct Row {
+    const char* line;
+    double lo, hi;
+  };
+  const Row rows[] = {{"L010 TEMP 850", -1e30, 10}, {"G010 TEMP 850", 10, 1e30}, {"GTLT 0 10 TEMP 850", 0, 10}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    ASSERT_EQ(f.run("BFIRST", std::string(r.line) + "\n"), 0) << f.log();
+    const std::vector<zvtest::Shown> first = zvtest::contour_displays(f.log());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(f.run("BSECOND", std::string("HGHT 500\n") + r.line + "\n"), 0) << f.log();
+    const std::vector<zvtest::Shown> second = zvtest::contour_displays(f.log());
+    ASSERT_EQ(second.size(), 2u);
+    const zvtest::Shown& s = first[0];
+    ASSERT_GE(s.levels.size(), 2u);
+    const double d = s.levels[1] - s.levels[0];
+    ASSERT_GT(d, 0);
+    // Every multiple of the interval inside both the field's range and the bounds.
+    std::vector<double> want;
+    for (double v = std::ceil(std::max(s.lo, r.lo) / d) * d; v <= std::min(s.hi, r.hi) + 1e-6; v += d)
+      if (v > s.lo && v < s.hi) want.push_back(v);
+    ASSERT_EQ(s.levels.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(s.levels[k], want[k], 1e-4) << k;
+    EXPECT_EQ(second[1].levels, s.levels) << "the same line after another picture";
+  }
+}
