@@ -163,6 +163,27 @@ TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
   }
 }
 
+// DUMP of a vector writes both of its components, u then v, as the stored
+// "UGRD" and "VGRD" of the level, also after the dump of a single grid;
+// the wind relative to the system motion is written as a vector too.
+TEST(FetchDump, VectorWritesBothComponents) {
+  zvtest::ProgDir pd;
+  SampleRun r;
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
+  pd.write_text("MACROS/VEC.CMD",
+                "EMAC\nDUMP UGRD 500\nDUMP VGRD 500\nWIND 500 DUMP\nSYSRWIND HGHT WIND 500 DUMP\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "VEC."}, 300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(blocks.size(), 6u) << pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(blocks[2].v, blocks[0].v);
+  EXPECT_EQ(blocks[3].v, blocks[1].v);
+  for (const Block& b : blocks) EXPECT_EQ(b.v.size(), blocks[0].v.size()) << b.items;
+  EXPECT_NE(blocks[4].items.find("SYSRWIND"), std::string::npos) << blocks[4].items;
+}
+
 // Where the fixed form would show fewer than four significant digits, the
 // value is written in exponent form in the same 11 characters.
 TEST(FetchDump, SmallMagnitudesKeepTheirDigits) {
