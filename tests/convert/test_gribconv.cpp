@@ -179,18 +179,18 @@ struct Case {
   const char* field;    // what DUMP is given (after FULG)
   int message;          // the message of the file that field comes from
   double offset;        // DUMP's unit: value = reference + offset (TEMP in
-                        // Celsius, the program taking 0 C as 273.16 K)
+                        // Celsius: 0 C is 273.15 K)
   double tolerance;     // the packing's precision
   const char* ref;      // wgrib2 reference floats, or "" for eccodes
   const char* what;     // grid and packing
 };
 
 const Case CASES[] = {
-    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.16, 2e-3, "",
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
      "lat-lon north first, simple"},
-    {"scanning_mode.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+    {"scanning_mode.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
      "lat-lon, columns consecutive, simple"},
-    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
      "lat-lon, bit map, simple"},
     {"wind_solar_ind_0.125_20240521_12Z.grib2.0.xz", "NGRB2QDX32", "GRIB", "24052112.L249",
      "DUMP HGHT 925 FHR2/SFHS 0 1", 1, 0.0, 2e-2, "wind_solar_ind_0.125_20240521_12Z.wgrib2-le.bin.xz",
@@ -200,7 +200,7 @@ const Case CASES[] = {
     {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
      "Mercator, complex with spatial differencing (NDFD)"},
     {"CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2", "NGRB2QDX32", "GRIB", "21051800.L1500",
-     "DUMP TEMP 1", 1, -273.16, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
+     "DUMP TEMP 1", 1, -273.15, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
 };
 
 class GribConvert : public ::testing::TestWithParam<Case> {};

@@ -44,7 +44,7 @@ double stddev(const std::vector<float>& v) {
 float converted(const std::string& name, const std::string& level, float v, double sd, float pmin, int step) {
   if (name == "ALON") return -v;
   if (name == "DMAP") return v * static_cast<float>(step);
-  if (name == "TEMP" || name == "DWPT") return v - 273.16f;
+  if (name == "TEMP" || name == "DWPT") return v - 273.15f;
   if ((name == "PRES" || name == "PMSL") && v > 2000.0f) v /= 100.0f;
   if (name == "PRES" && level == " SFC" && pmin > 2000.0f) return v;  // already in hPa above
   if ((name == "RELH" || name == "MIXR" || name == "SPFH") && v <= 1.0e-5f) return 1.0e-5f;
