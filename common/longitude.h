@@ -24,6 +24,23 @@ inline double lon_wrap180_open_west(double d) {
   return d;
 }
 
+// d in 0 inclusive .. 360 exclusive (degrees east of Greenwich).
+inline double lon_wrap360(double d) {
+  d = std::fmod(d, 360.0);
+  if (d < 0.0) d += 360.0;
+  if (d >= 360.0) d -= 360.0;  // a tiny negative value plus 360 rounds to 360
+  return d;
+}
+
+// An eastward extent in 0 exclusive .. 360 inclusive: the distance from a
+// first to a last longitude of a row going east, a whole turn when the two
+// meet (a global row written as 0 to 0, or -180 to 180).
+inline double lon_extent(double d) {
+  d = std::fmod(d, 360.0);
+  if (d <= 0.0) d += 360.0;
+  return d;
+}
+
 // lon moved by whole turns to within 180 degrees of ref.
 inline double lon_near(double lon, double ref) {
   const double d = lon - ref;

@@ -14,6 +14,7 @@
 
 #include "common/endian.h"
 #include "common/logcapture.h"
+#include "common/longitude.h"
 #include "common/missing.h"
 #include "common/paths.h"
 #include "gempak/grib2.h"
@@ -53,12 +54,6 @@ struct Octets {
   }
 };
 
-double wrap180(double lon) {
-  while (lon > 180.0) lon -= 360.0;
-  while (lon <= -180.0) lon += 360.0;
-  return lon;
-}
-
 // ------------------------------------------------------------ projections
 // Spherical forms (Snyder, Map Projections: A Working Manual, 1987): plane
 // coordinates in metres of a point and back.
@@ -84,7 +79,7 @@ struct Proj {
   bool south() const { return (g.centre_flag & 0x80) != 0; }
   void forward(double lat, double lon, double& x, double& y) const {
     const double phi = lat * RAD;
-    double dl = wrap180(lon - g.lov) * RAD;
+    double dl = lon_wrap180_open_west(lon - g.lov) * RAD;
     if (g.tpl == 30) {
       const double rho = g.radius * F / std::pow(std::tan(PI / 4 + phi / 2), n);
       x = rho * std::sin(n * dl);
@@ -100,7 +95,7 @@ struct Proj {
         y = rho * std::cos(dl);
       }
     } else {  // Mercator, longitudes from the first point
-      dl = wrap180(lon - g.lo1) * RAD;
+      dl = lon_wrap180_open_west(lon - g.lo1) * RAD;
       x = c * dl;
       y = c * std::log(std::tan(PI / 4 + phi / 2));
     }
@@ -126,7 +121,7 @@ struct Proj {
       lon = g.lo1 + x / c / RAD;
       lat = (2 * std::atan(std::exp(y / c)) - PI / 2) / RAD;
     }
-    lon = wrap180(lon);
+    lon = lon_wrap180_open_west(lon);
   }
   // Map factor (grid distance over Earth distance) at a latitude.
   double map_factor(double lat) const {
@@ -155,9 +150,19 @@ void latlon_frame(const GridDef& g, double& lats, double& lonw, double& dlat, do
   dlon = g.di;
   lats = std::min(g.la1, g.la2);
   // the first column: the first point's longitude unless the rows run west
-  lonw = (g.scan & 0x80) ? g.lo1 - (g.nx - 1) * dlon : g.lo1;
-  if (lonw < 0) lonw += 360.0;
-  if (lonw >= 360.0) lonw -= 360.0;
+  lonw = lon_wrap360((g.scan & 0x80) ? g.lo1 - (g.nx - 1) * dlon : g.lo1);
+}
+
+// The corners of a latitude-longitude or Mercator grid: the first point's
+// latitude and longitude, the resolution and component flags after them,
+// and the last point's latitude and longitude from octet last (signed
+// integers in the unit given).
+void read_corners(const Octets& o, std::size_t first, std::size_t last, double unit, GridDef& g) {
+  g.la1 = static_cast<double>(o.s32(first)) * unit;
+  g.lo1 = static_cast<double>(o.s32(first + 4)) * unit;
+  g.res = static_cast<int>(o.u8(first + 8));
+  g.la2 = static_cast<double>(o.s32(last)) * unit;
+  g.lo2 = static_cast<double>(o.s32(last + 4)) * unit;
 }
 
 }  // namespace
@@ -195,31 +200,20 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     double unit = u;
     if (basic != 0 && basic != 0xffffffffu && sub != 0 && sub != 0xffffffffu)
       unit = static_cast<double>(basic) / static_cast<double>(sub);
-    g.la1 = static_cast<double>(o.s32(47)) * unit;
-    g.lo1 = static_cast<double>(o.s32(51)) * unit;
-    g.la2 = static_cast<double>(o.s32(56)) * unit;
-    g.lo2 = static_cast<double>(o.s32(60)) * unit;
+    read_corners(o, 47, 56, unit, g);
     g.di = static_cast<double>(o.u32(64)) * unit;
     g.dj = static_cast<double>(o.u32(68)) * unit;
     g.scan = static_cast<int>(o.u8(72));
-    g.res = static_cast<int>(o.u8(55));
     // increments given as missing: from the corners
     if (o.u32(64) == 0xffffffffu || g.di <= 0) {
-      double span = g.lo2 - g.lo1;
-      if (g.scan & 0x80) span = -span;
-      while (span <= 0) span += 360.0;
-      g.di = span / (g.nx - 1);
+      g.di = lon_extent((g.scan & 0x80) ? g.lo1 - g.lo2 : g.lo2 - g.lo1) / (g.nx - 1);
     }
     if (o.u32(68) == 0xffffffffu || g.dj <= 0) g.dj = std::fabs(g.la2 - g.la1) / (g.ny - 1);
     if (!(g.di > 0) || !(g.dj > 0)) return "latitude-longitude increments not usable";
   } else if (g.tpl == 10) {
-    g.la1 = static_cast<double>(o.s32(39)) * u;
-    g.lo1 = static_cast<double>(o.s32(43)) * u;
+    read_corners(o, 39, 52, u, g);
     g.lad = static_cast<double>(o.s32(48)) * u;
-    g.la2 = static_cast<double>(o.s32(52)) * u;
-    g.lo2 = static_cast<double>(o.s32(56)) * u;
     g.scan = static_cast<int>(o.u8(60));
-    g.res = static_cast<int>(o.u8(47));
     g.dx = static_cast<double>(o.u32(65)) * 1e-3;
     g.dy = static_cast<double>(o.u32(69)) * 1e-3;
     if (o.u32(61) != 0) return "rotated Mercator grid not converted";
@@ -260,7 +254,7 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
     for (std::size_t j = 0; j < ny; ++j)
       for (std::size_t i = 0; i < nx; ++i) {
         lat[j * nx + i] = lats + static_cast<double>(j) * dlat;
-        lon[j * nx + i] = wrap180(lonw + static_cast<double>(i) * dlon);
+        lon[j * nx + i] = lon_wrap180_open_west(lonw + static_cast<double>(i) * dlon);
       }
     return;
   }
@@ -293,7 +287,7 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[4] = milli(lonw);
     gds[5] = res1 | 128;
     gds[6] = milli(lats);
-    gds[7] = milli(east(wrap180(lonw + (g.nx - 1) * dlon)));
+    gds[7] = milli(east(lon_wrap180_open_west(lonw + (g.nx - 1) * dlon)));
     gds[8] = milli(dlon);
     gds[9] = milli(dlat);
     gds[10] = 64;
@@ -318,10 +312,10 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     // metres
     gds[0] = 1;
     gds[3] = milli(lat0);
-    gds[4] = milli(wrap180(lon0));
+    gds[4] = milli(lon_wrap180_open_west(lon0));
     gds[5] = res1;
     gds[6] = milli(lat1);
-    gds[7] = milli(wrap180(lon1));
+    gds[7] = milli(lon_wrap180_open_west(lon1));
     gds[8] = milli(g.lad);
     gds[10] = 64;
     gds[11] = static_cast<int>(std::lround(g.dx));
@@ -629,8 +623,7 @@ std::string wafs_window(const GridDef& g, const std::string& octants, const std:
     return std::fabs(v - static_cast<double>(n)) < 1e-4;
   };
   long di0 = 0, cols = 0, dj0 = 0, rows = 0;
-  double off = west - lonw;
-  while (off < 0) off += 360.0;
+  const double off = lon_wrap360(west - lonw);
   if (!whole(off / dlon, di0) || !whole(span / dlon, cols) || !whole((south - lats) / dlat, dj0) ||
       !whole((north - south) / dlat, rows))
     return "WAFS area " + code + ": octant edges do not fall on grid points";

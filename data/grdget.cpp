@@ -307,8 +307,9 @@ struct Fetch {
   int common_exit(float* plane, int st) {
     name = saved.is_blank() ? name : saved;
     const std::string n(trim(name.view()));
+    // Stored kelvin to Celsius: 0 C is 273.15 K.
     if (st == 0 && (n == "TEMP" || n == "DWPT"))
-      for (int k = 0; k < np; ++k) plane[k] = plane[k] > MISS_T25 ? RMISS30 : plane[k] - 273.16f;
+      for (int k = 0; k < np; ++k) plane[k] = plane[k] > MISS_T25 ? RMISS30 : plane[k] - 273.15f;
     if (st == 0 && n == "PRES" && wlevel.view() == " SFC") {
       GridStats s = GDSTAT(plane, nx, ny, RMISSD);
       st = s.status;

@@ -126,6 +126,25 @@ int SETPRMFL(const Chars<8>& name, std::int16_t& avail, int capacity) {
   return avail != 0 ? 0 : -INVCNT.NBRPRM;
 }
 
+namespace {
+
+// The availability table of the hour at INVCNT.IFHIDX: entry
+// (level position - 1) x NBRPRM + parameter position - 1 holds the field's
+// record, 0 where the file has none; entries a record cannot give stay 0.
+std::vector<std::int16_t> availability_table() {
+  const int t = ceil_div(INVCNT.NBRLVL * INVCNT.NBRPRM, 64) * 64;
+  std::vector<std::int16_t> table(static_cast<std::size_t>(std::max(t, 0)), 0);
+  const int r0 = table_rec0(INVCNT.IFHIDX);
+  unsigned char buf[RCTY_RECLEN];
+  for (int b = 0; b < t / 64; ++b) {
+    if (!cache_read_rec(r0 + b, buf)) break;
+    for (int k = 0; k < 64; ++k) table[static_cast<std::size_t>(b * 64 + k)] = le::get_i16(buf + 2 * k);
+  }
+  return table;
+}
+
+}  // namespace
+
 void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity) {
   hours.clear();
   levels.clear();
@@ -137,19 +156,36 @@ void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity) 
   GDLVLS(lv, capacity);
   const int np = INVCNT.NBRPRM;
   if (np <= 0) return;
-  const int t = ceil_div(INVCNT.NBRLVL * np, 64) * 64;
-  std::vector<std::int16_t> table(static_cast<std::size_t>(t), 0);
-  const int r0 = table_rec0(INVCNT.IFHIDX);
-  unsigned char buf[RCTY_RECLEN];
-  for (int b = 0; b < t / 64; ++b) {
-    if (!cache_read_rec(r0 + b, buf)) break;
-    for (int k = 0; k < 64; ++k) table[static_cast<std::size_t>(b * 64 + k)] = le::get_i16(buf + 2 * k);
-  }
+  const std::vector<std::int16_t> table = availability_table();
   for (int k = 0; k < static_cast<int>(lv.size()); ++k) {
     bool any = false;
     for (int p = 0; p < np && !any; ++p) any = table[static_cast<std::size_t>(k * np + p)] != 0;
     if (any && static_cast<int>(levels.size()) < capacity && capacity >= k + 1) levels.push_back(lv[k]);
   }
+}
+
+std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour) {
+  // The lookups below move the list positions of INVCNT; the fetch that
+  // asked keeps its own.
+  struct KeepPositions {
+    InvCntBlock saved = INVCNT;
+    ~KeepPositions() { INVCNT = saved; }
+  } keep;
+  std::vector<Name4> out;
+  if (SETFHRFL(hour) != 0) return out;
+  std::vector<Chars<8>> names;
+  std::vector<Name4> lv;
+  if (GDPRMS(names, 2000) != 0 || GDLVLS(lv, 2000) != 0) return out;
+  const int np = INVCNT.NBRPRM;
+  const auto at = std::find_if(names.begin(), names.end(), [&](const Chars<8>& n) { return n.view() == name.view(); });
+  if (np <= 0 || at == names.end()) return out;
+  const std::size_t p = static_cast<std::size_t>(at - names.begin());
+  const std::vector<std::int16_t> table = availability_table();
+  for (std::size_t k = 0; k < lv.size(); ++k) {
+    const std::size_t e = k * static_cast<std::size_t>(np) + p;
+    if (e < table.size() && table[e] != 0) out.push_back(lv[k]);
+  }
+  return out;
 }
 
 namespace {

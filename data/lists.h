@@ -24,6 +24,10 @@ int SETPRMFL(const Chars<8>& name, std::int16_t& avail, int capacity = 2000);
 
 // The hours of the file and the levels with data at GRIDHDR.FHR.
 void GETLVTM(std::vector<int>& hours, std::vector<Name4>& levels, int capacity);
+// The levels at which the open file holds the field (8 characters,
+// blank-padded) at the hour, in the file's level order; empty when it holds
+// none there or its lists cannot be read.  INVCNT is left as it was.
+std::vector<Name4> field_levels(const Chars<8>& name, std::int16_t hour);
 // Writes CURRTIM.DSP and CURRLEV.DSP; returns '0' or '1' (failure).
 char SAVLVTM();
 

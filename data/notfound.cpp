@@ -15,18 +15,18 @@ std::string not_found_reason(std::string_view name, const Name4& level, int hour
   const bool have_levels = GDLVLS(levels, 2000) == 0;
   bool field_held = !have_names, level_held = !have_levels;
   for (const Chars<8>& n : names) field_held = field_held || trim(n.view()) == field;
-  std::string held;
-  for (const Name4& l : levels) {
-    const std::string_view t = trim(l.view());
-    if (t.empty()) continue;
-    level_held = level_held || t == lvl;
-    held += " " + std::string(t);
+  for (const Name4& l : levels) level_held = level_held || trim(l.view()) == lvl;
+  if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN THE FILE";
+  std::string why = !level_held ? "LEVEL " + lvl + " IS NOT IN THE FILE"
+                                : field + " IS NOT IN THE FILE AT LEVEL " + lvl + ", HOUR " + std::to_string(hour);
+  // Where the field can be had: its own levels at the hour asked for.
+  if (have_names && have_levels) {
+    const Chars<8> key(field);
+    std::string held;
+    for (const Name4& l : field_levels(key, static_cast<std::int16_t>(hour))) held += " " + std::string(trim(l.view()));
+    why += " (LEVELS OF " + field + " IN THE FILE AT HOUR " + std::to_string(hour) + ":" +
+           (held.empty() ? std::string(" NONE") : held) + ")";
   }
-  std::string why;
-  if (!field_held) why = "FIELD " + field + " IS NOT IN THE FILE";
-  else if (!level_held) why = "LEVEL " + lvl + " IS NOT IN THE FILE";
-  else why = field + " IS NOT IN THE FILE AT LEVEL " + lvl + ", HOUR " + std::to_string(hour);
-  if (!held.empty()) why += " (LEVELS IN THE FILE:" + held + ")";
   return "NOT FOUND - TRY AGAIN: " + why;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Why a field could not be had from the open file, for the line a batch
 // caller reads: whether the file lacks the field or the level, and the
-// levels it holds.
+// levels at which it holds the field.
 #include <string>
 #include <string_view>
 
@@ -9,8 +9,10 @@
 
 namespace zv {
 
-// "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE (LEVELS IN THE FILE:
-// ...)", or the level, or the field at that level and hour.
+// "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE"; or "LEVEL L IS NOT
+// IN THE FILE", or "X IS NOT IN THE FILE AT LEVEL L, HOUR H", each followed
+// by the levels at which the file holds X at that hour ("(LEVELS OF X IN
+// THE FILE AT HOUR H: ...)").
 std::string not_found_reason(std::string_view name, const Name4& level, int hour);
 
 // "" when the file's level list holds the level (or cannot be read), else

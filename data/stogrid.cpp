@@ -212,7 +212,11 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
   const long long total = static_cast<long long>(nx) * ny;
   for (long long k = 0; k < total; ++k) {
     line += ' ';
-    line += dump_value(grid[k]);
+    // One marker for a missing point whichever routine left it: the grid
+    // kernels store 1.0E30, the deformation words 1.0E37, most routines
+    // 9.9E31, and a value read from a file may be no number at all.
+    const float v = grid[k];
+    line += dump_value(v > MISS_T25 || !std::isfinite(v) ? RMISSD : v);
     if ((k + 1) % 7 == 0 || k + 1 == total) {
       out.write_line(line);
       line.clear();

@@ -95,6 +95,13 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     }
     float* u = stack_plane(c.stack, c.depth - 1, c.nx, c.ny);
     float* v = stack_plane(c.stack, c.depth, c.nx, c.ny);
+    // A dump asked of a vector writes both components (u, then v) before
+    // the display turns them over in the southern hemisphere.
+    if (IDUMP == 1) {
+      dump_grid(c, u, c.nx, c.ny, c.depth - 1);
+      dump_grid(c, v, c.nx, c.ny, c.depth);
+    }
+    IDUMP = 0;
     float* lat = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
     SavedPlanes sv;
     sv.save(u, n);

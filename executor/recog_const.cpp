@@ -228,7 +228,9 @@ Rc two_item_words(ExecCtx& c, int k) {
                          stack_plane(c.stack, c.depth - 1, c.nx, c.ny) + n);
     std::vector<float> w(stack_plane(c.stack, c.depth, c.nx, c.ny),
                          stack_plane(c.stack, c.depth, c.nx, c.ny) + n);
-    c.skip = 2;
+    // Only the word itself is passed over: a word left of it ("UCMP
+    // SYSRWIND HGHT WIND 500") works on the relative wind, as the line reads.
+    c.skip = 1;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 2, u, w,
                                                    S.CSYSPRM.view());

@@ -658,7 +658,7 @@ Rc parcel_words(ExecCtx& c, const Item& it) {
       return failed(c);
     float* g = P(c, d0 + 1);
     for (std::size_t k = 0; k < static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny); ++k)
-      if (g[k] < 1.0E25f) g[k] -= 273.16f;  // kelvin to Celsius, as "TEMP" comes
+      if (g[k] < 1.0E25f) g[k] -= 273.15f;  // kelvin to Celsius (0 C = 273.15 K), as "TEMP" comes
   }
   c.depth = s16(d0 + 1);
   set_stknam(c.stack, c.depth, it.trimmed());
@@ -729,7 +729,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
       float* g = P(c, c.depth);
       for (std::size_t k = 0; k < static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
            ++k)
-        if (g[k] > 100.0f && g[k] < 1.0E25f) g[k] -= 273.16f;
+        if (g[k] > 100.0f && g[k] < 1.0E25f) g[k] -= 273.15f;  // 0 C = 273.15 K
     }
     return taken(c);
   }

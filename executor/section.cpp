@@ -142,14 +142,15 @@ std::span<float> section_values(const SectionRun& s, const ExecCtx& c, int& ncol
   return xs_plane(0).first(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow));
 }
 
-void dump_grid(ExecCtx& c, const float* grid, int nx, int ny) {
+void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   const std::size_t np = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   const std::size_t n = std::min({c.items.size(), c.delims.size(), static_cast<std::size_t>(std::max(c.n, 0))});
   // The block names the field of the grid dumped: the name the stack gave
   // the top grid (the fetched field, an operator's result), else the
   // group's first item.
   std::string field;
-  if (c.depth >= 1 && c.depth <= GridStack::MAXNAMES) field = c.stack.STKNAM[c.depth - 1].trimmed();
+  const int k = plane > 0 ? plane : c.depth;
+  if (k >= 1 && k <= GridStack::MAXNAMES) field = c.stack.STKNAM[k - 1].trimmed();
   if (field.empty() && n >= 1) field = c.items[0].trimmed();
   g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
 }

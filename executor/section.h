@@ -55,7 +55,8 @@ SectionShow section_display(SectionRun& s, ExecCtx& c);
 
 // The grid about to be displayed (nx x ny values), with the group's items
 // and the current item, to the grid dump ("DUMP").
-void dump_grid(ExecCtx& c, const float* grid, int nx, int ny);
+// plane: the stack plane the grid is (its name heads the block); 0 the top.
+void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane = 0);
 
 // The collected values of a scalar section (the first plane of XSVAL,
 // ncol by nrow) for a mask term to fold; empty when nothing was sampled.

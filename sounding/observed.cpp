@@ -348,10 +348,7 @@ bool observed_column(SoundingColumn& col, ObservedReport& rep, std::string& mess
   rep = read_observed(in, OBSFLG, col);
   if (!rep.found) {
     // The station is in the table; the file holds no upper-air report of it.
-    point_no_station(message, status);
-    std::string id(trim(pt.STNID4.view()));
-    if (id.empty()) id = std::string(trim(pt.STNNUM.view()));
-    note_failure_reason("NO UPPER-AIR REPORT OF STATION " + id + " IN THE OBSERVATION FILE");
+    point_no_upper_air(message, status, false);
     return false;
   }
   if (rep.surface_update && !log.surface_update.empty()) logline(log.surface_update);

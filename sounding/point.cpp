@@ -44,11 +44,17 @@ std::string station_not_found_line(std::string_view word) {
 
 namespace {
 
-// The station asked for, for the batch caller's line.
-std::string station_reason() {
+// The station asked for (its identifier, else its number), for the batch
+// caller's line.
+std::string station_asked() {
   const SoundingPointBlock& pt = SoundingPoint;
   std::string id(trim(pt.STNID4.view()));
   if (id.empty()) id = std::string(trim(pt.STNNUM.view()));
+  return id;
+}
+
+std::string station_reason() {
+  const std::string id = station_asked();
   return id.empty() ? std::string("STATION NOT FOUND IN DATA\\STNID.DAT")
                     : "STATION " + id + " NOT FOUND IN DATA\\STNID.DAT";
 }
@@ -71,6 +77,14 @@ void point_no_station(std::string& message, int& status) {
   g_exec_hooks.wtqdxln(2, rtrim(message));
   note_failure_reason(station_reason());
   status = POINT_NO_STATION;
+}
+
+void point_no_upper_air(std::string& message, int& status, bool surface_only) {
+  point_no_station(message, status);
+  const std::string why = "NO UPPER-AIR REPORT OF STATION " + station_asked() + " IN THE OBSERVATION FILE" +
+                          (surface_only ? " (IT HOLDS SURFACE REPORTS ONLY)" : "");
+  logline("SKEWT: " + why);
+  note_failure_reason(why);
 }
 
 namespace {
@@ -362,6 +376,14 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   if (OBSFLG >= 2 && !pt.LGRDPT) {
     source = PointSource::Observed;
     return true;
+  }
+  // A station of a file of surface reports only: the sounding of a station
+  // comes from its upper-air report, and the file holds none (the analysed
+  // surface grids make no column).
+  if (OBSFLG == 1 && form == Form::Station) {
+    if (look_up(pt.LOCMODE) != 0) point_no_station(message, status);
+    else point_no_upper_air(message, status, true);
+    return false;
   }
   if (OBSFLG >= 2) {
     look_up(1);

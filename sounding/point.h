@@ -69,6 +69,11 @@ std::string station_not_found_line(std::string_view word);
 void point_off_grid(std::string& message, int& status);
 // The station-not-found line with "STATION"; status 2.
 void point_no_station(std::string& message, int& status);
+// A station of the table whose upper-air report the observation file does
+// not hold (surface_only: the file holds surface reports only): the
+// station-not-found line on the text line, the reason for the batch caller
+// "NO UPPER-AIR REPORT OF STATION X IN THE OBSERVATION FILE"; status 2.
+void point_no_upper_air(std::string& message, int& status, bool surface_only);
 
 // Free-format items of the run-log lines: " 12", " 40.5".
 std::string free_item(int v);

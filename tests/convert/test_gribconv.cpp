@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/gribconv.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/missing.h"
@@ -177,18 +179,18 @@ struct Case {
   const char* field;    // what DUMP is given (after FULG)
   int message;          // the message of the file that field comes from
   double offset;        // DUMP's unit: value = reference + offset (TEMP in
-                        // Celsius, the program taking 0 C as 273.16 K)
+                        // Celsius: 0 C is 273.15 K)
   double tolerance;     // the packing's precision
   const char* ref;      // wgrib2 reference floats, or "" for eccodes
   const char* what;     // grid and packing
 };
 
 const Case CASES[] = {
-    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.16, 2e-3, "",
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
      "lat-lon north first, simple"},
-    {"scanning_mode.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+    {"scanning_mode.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
      "lat-lon, columns consecutive, simple"},
-    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.16, 2e-3, "",
+    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
      "lat-lon, bit map, simple"},
     {"wind_solar_ind_0.125_20240521_12Z.grib2.0.xz", "NGRB2QDX32", "GRIB", "24052112.L249",
      "DUMP HGHT 925 FHR2/SFHS 0 1", 1, 0.0, 2e-2, "wind_solar_ind_0.125_20240521_12Z.wgrib2-le.bin.xz",
@@ -198,7 +200,7 @@ const Case CASES[] = {
     {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
      "Mercator, complex with spatial differencing (NDFD)"},
     {"CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2", "NGRB2QDX32", "GRIB", "21051800.L1500",
-     "DUMP TEMP 1", 1, -273.16, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
+     "DUMP TEMP 1", 1, -273.15, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
 };
 
 class GribConvert : public ::testing::TestWithParam<Case> {};
@@ -315,6 +317,86 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, GribConvert, ::testing::ValuesIn(CASES));
+
+// Section 3 of a latitude-longitude grid (template 3.0) or a Mercator grid
+// (template 3.10), octets numbered from 1 as the GRIB2 tables number them.
+struct Section3 {
+  std::vector<unsigned char> b;
+  explicit Section3(int tpl) : b(72, 0) {
+    put32(1, 72);
+    b[4] = 3;
+    b[13] = static_cast<unsigned char>(tpl);  // octets 13-14: the template number
+    b[14] = 6;  // the sphere of radius 6371229 m
+  }
+  void put32(std::size_t o, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[o - 1 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(v >> (24 - 8 * k));
+  }
+  // sign and magnitude in millionths of a degree
+  void angle(std::size_t o, double deg) {
+    const std::uint32_t m = static_cast<std::uint32_t>(std::lround(std::fabs(deg) * 1e6));
+    put32(o, deg < 0 ? (m | 0x80000000u) : m);
+  }
+};
+
+// The corners read where each template keeps them; a longitude increment
+// given as missing is the eastward extent of a row over its intervals,
+// whichever way the row runs and across the Greenwich and date lines.
+TEST(GribConvertGrid, CornersAndTheIncrementFromThem) {
+  struct Case {
+    double lo1, lo2;
+    int scan, nx;
+    double di;
+  } cases[] = {
+      {350.0, 10.0, 0x40, 21, 1.0},    // across Greenwich, eastward
+      {10.0, 350.0, 0xC0, 21, 1.0},    // the same row running west
+      {-170.0, 170.0, 0xC0, 21, 1.0},  // across the date line, westward
+      {0.0, 359.0, 0x40, 360, 1.0},    // a global row
+  };
+  for (const Case& c : cases) {
+    Section3 s(0);
+    s.put32(31, static_cast<std::uint32_t>(c.nx));
+    s.put32(35, 11);
+    s.angle(47, 30.0);
+    s.angle(51, c.lo1);
+    s.b[54] = 0x08;
+    s.angle(56, 40.0);
+    s.angle(60, c.lo2);
+    s.put32(64, 0xffffffffu);
+    s.put32(68, 1000000);
+    s.b[71] = static_cast<unsigned char>(c.scan);
+    zv::gribconv::GridDef g;
+    ASSERT_EQ(zv::gribconv::read_grid(s.b, g), "") << c.lo1 << " " << c.lo2;
+    EXPECT_DOUBLE_EQ(g.la1, 30.0);
+    EXPECT_DOUBLE_EQ(g.lo1, c.lo1);
+    EXPECT_DOUBLE_EQ(g.la2, 40.0);
+    EXPECT_DOUBLE_EQ(g.lo2, c.lo2);
+    EXPECT_EQ(g.res, 0x08);
+    EXPECT_NEAR(g.di, c.di, 1e-9) << c.lo1 << " " << c.lo2;
+    EXPECT_DOUBLE_EQ(g.dj, 1.0);
+  }
+  Section3 m(10);
+  m.put32(31, 50);
+  m.put32(35, 40);
+  m.angle(39, 20.0);
+  m.angle(43, -100.0);
+  m.b[46] = 0x08;
+  m.angle(48, 22.5);
+  m.angle(52, 50.0);
+  m.angle(56, -60.0);
+  m.b[59] = 0x40;
+  m.put32(65, 12000000);
+  m.put32(69, 12000000);
+  zv::gribconv::GridDef g;
+  ASSERT_EQ(zv::gribconv::read_grid(m.b, g), "");
+  EXPECT_DOUBLE_EQ(g.la1, 20.0);
+  EXPECT_DOUBLE_EQ(g.lo1, -100.0);
+  EXPECT_DOUBLE_EQ(g.lad, 22.5);
+  EXPECT_DOUBLE_EQ(g.la2, 50.0);
+  EXPECT_DOUBLE_EQ(g.lo2, -60.0);
+  EXPECT_EQ(g.res, 0x08);
+  EXPECT_EQ(g.scan, 0x40);
+  EXPECT_DOUBLE_EQ(g.dx, 12000.0);
+}
 
 // Files whose fields the program does not know: each message named in the
 // log with its parameter or level, nothing written, a non-zero status.

@@ -102,7 +102,7 @@ TEST(SampleRun, Temp500Hour12ExactWholeAndWindowStep2) {
   GRDGET(name, stack.data(), nx, ny, st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(name.str(), "TEMP      ");
-  EXPECT_FLOAT_EQ(stack[100], want[100] - 273.16f);
+  EXPECT_FLOAT_EQ(stack[100], want[100] - 273.15f);
   name = "TMPK";
   GRDGET(name, stack.data(), nx, ny, st);
   ASSERT_EQ(st, 0);

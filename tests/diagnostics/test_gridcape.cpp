@@ -727,7 +727,7 @@ TEST(GridCapeRun, FewerThanFiveLevels) {
   EXPECT_NE(f.fx.log().find("UNABLE TO CALCULATE PARAMETER - NOT ENOUGH LEVELS"), std::string::npos);
   ASSERT_EQ(f.get("KINX", g), 0) << f.fx.log();
   // T850 20, Td850 15, T700 8, Td700 2, T500 -10.
-  EXPECT_NEAR(g[0], 39.0f, 0.03f);  // dew points come as kelvin - 273.16
+  EXPECT_NEAR(g[0], 39.0f, 0.03f);  // dew points come as kelvin - 273.15
   ASSERT_EQ(f.get("LIFT", g), 0) << f.fx.log();
   EXPECT_NEAR(g[0], lifted_index(850, 20, 15, 500, -10), 0.03f);
 }
@@ -795,7 +795,7 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
   const auto u500 = cv.stored("UGRD", " 500"), v500 = cv.stored("VGRD", " 500");
   const auto ps = cv.stored("PRES", " SFC"), ts = cv.stored("TEMP", " SFC"), ds = cv.stored("DWPT", " SFC");
   for (std::size_t q : {std::size_t{0}, std::size_t{14 * 61 + 42}, cv.np() - 1}) {
-    const float a = t850[q] - 273.15f, b = d850[q] - 273.16f, c = t700[q] - 273.15f, d = d700[q] - 273.16f,
+    const float a = t850[q] - 273.15f, b = d850[q] - 273.15f, c = t700[q] - 273.15f, d = d700[q] - 273.15f,
                 e = t500[q] - 273.15f;
     EXPECT_NEAR(kinx[q], k_index(a, b, c, d, e), 0.02f) << q;
     EXPECT_NEAR(totl[q], total_totals(a, b, e), 0.02f) << q;
@@ -804,7 +804,7 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
     EXPECT_NEAR(show[q], e + 273.15 - rk4_parcel(850, a, b, 500), 0.5) << q;
     const float f850 = std::hypot(u850[q], v850[q]) * 1.9425f, f500 = std::hypot(u500[q], v500[q]) * 1.9425f;
     EXPECT_NEAR(swet[q], sweat_no_shear(b, total_totals(a, b, e), f850, f500), 0.05f) << q;
-    EXPECT_NEAR(lift[q], e + 273.15 - rk4_parcel(ps[q], ts[q] - 273.15f, ds[q] - 273.16f, 500.0), 0.5) << q;
+    EXPECT_NEAR(lift[q], e + 273.15 - rk4_parcel(ps[q], ts[q] - 273.15f, ds[q] - 273.15f, 500.0), 0.5) << q;
   }
   // With virtual temperatures the parcel and the top are taken saturated-virtual.
   std::vector<float> liftv;

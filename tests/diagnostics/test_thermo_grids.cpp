@@ -253,7 +253,7 @@ TEST(ThermoGridFields, ValuesAtGridPointsEqualThePointFormulas) {
       const float td = dewpoint_from_rh(t, rh);
       const std::string n = c.name;
       float want = 0, tol = 1e-3f;
-      if (n == "DWPT") want = td - 273.16f;  // the fetch delivers Celsius
+      if (n == "DWPT") want = td - 273.15f;  // the fetch delivers Celsius
       else if (n == "RELH") want = rh;
       else if (n == "MIXR") want = AMIXR(t, p) * 0.001f * rh * 0.01f, tol = 1e-7f;
       else if (n == "THTA") want = THETAK(t, p);
@@ -262,18 +262,18 @@ TEST(ThermoGridFields, ValuesAtGridPointsEqualThePointFormulas) {
         const float e = sat_vapour_pressure(td);
         want = 0.622f * e / (p - 0.378f * e), tol = 1e-7f;
       } else if (n == "WBTC" || n == "WBTF") {
-        const float tc = t - 273.16f;  // as the fetch delivers TEMP
+        const float tc = t - 273.15f;  // as the fetch delivers TEMP
         const float tw = MYTW(tc + 273.15f, dewpoint_from_rh(tc + 273.15f, rh), p);
         want = n == "WBTC" ? tw - 273.15f : (tw - 273.15f) * 1.8f + 32.0f, tol = 1e-2f;
       } else if (n == "CNPR") {
-        const float tk = t - 273.16f + 273.15f, d = dewpoint_from_rh(tk, rh);
+        const float tk = t - 273.15f + 273.15f, d = dewpoint_from_rh(tk, rh);
         const float tl = d - (41.178204f / tk - 0.37329638f + 0.0015945203f * d) * (tk - d);
         want = p * std::pow(tl / tk, 3.498257f), tol = 1e-2f;
       } else if (n == "DENS") {
         const float e = sat_vapour_pressure(td), q2 = 0.622f * e / (p - 0.378f * e);
         want = 100.0f * p / (287.05f * t * (1.0f + 0.61f * q2)), tol = 1e-5f;
       } else if (n == "VTMK") {
-        const float tk = t - 273.16f + 273.16f, w = 0.001f * APXMIXR(p, tk);
+        const float tk = t - 273.15f + 273.16f, w = 0.001f * APXMIXR(p, tk);
         want = tk * (1.0f + w / 0.62197f) / (1.0f + w), tol = 1e-2f;
       }
       EXPECT_NEAR(g[at(q)], want, tol) << n << " at " << q.i << "," << q.j;
@@ -350,7 +350,7 @@ TEST(ThermoGridFields, EquivalentPotentialTemperatureKeywords) {
     const std::size_t k = static_cast<std::size_t>(q.j * a.setup.nx + q.i);
     const float t = static_cast<float>(a.value("TEMP", q.i, q.j, 850));
     const float rh = static_cast<float>(a.value("RELH", q.i, q.j, 850));
-    const float td = dewpoint_from_rh(t, rh) - 273.16f, p = 850;
+    const float td = dewpoint_from_rh(t, rh) - 273.15f, p = 850;
     float want = 0;
     thetae_grid(1, &t, &td, &p, 1, &want);
     EXPECT_NEAR(stack[np + k], want, 1e-3f);

@@ -101,11 +101,11 @@ TEST(ThermoProgram, SampleRunValuesEqualThePointFormulas) {
   const auto cnpr = get("CNPR", " 700");
   for (std::size_t k : pts) {
     const float td = dewpoint_from_rh(t850[k], r850[k]);
-    EXPECT_NEAR(dwpt[k], td - 273.16f, 1e-3f) << k;
+    EXPECT_NEAR(dwpt[k], td - 273.15f, 1e-3f) << k;
     EXPECT_NEAR(mixr[k], AMIXR(t700[k], 700.0f) * 0.001f * r700[k] * 0.01f, 1e-7f) << k;
     EXPECT_NEAR(thta[k], THETAK(t500[k], 500.0f), 1e-3f) << k;
     // Condensation pressure against p (TL / T)^3.5 with Bolton's TL.
-    const double tk = t700[k] - 0.01, rh = r700[k];
+    const double tk = t700[k], rh = r700[k];
     const double tl = 1.0 / (1.0 / (tk - 55.0) - std::log(rh / 100.0) / 2840.0) + 55.0;
     EXPECT_NEAR(cnpr[k], 700.0 * std::pow(tl / tk, 3.5), 2.0) << k;
   }

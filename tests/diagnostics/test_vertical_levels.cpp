@@ -79,7 +79,7 @@ TEST(IsentropicLevels, PressureTemperatureWindAndMontgomeryOn300K) {
     EXPECT_NEAR(pres[k], b.p, 0.02) << q.i << "," << q.j;
     const double p = pres[k];
     // The fetch delivers temperatures in Celsius.
-    EXPECT_NEAR(temp[k], 300.0 * std::pow(p / 1000.0, KAPPA) - 273.16, 1e-3);
+    EXPECT_NEAR(temp[k], 300.0 * std::pow(p / 1000.0, KAPPA) - 273.15, 1e-3);
     // Wind linear in p^kappa between the bracketing levels.
     const double pl = std::pow(lv[static_cast<std::size_t>(b.lo)], KAPPA);
     const double pu = std::pow(lv[static_cast<std::size_t>(b.hi)], KAPPA);

@@ -507,12 +507,13 @@ TEST_F(Dispatch, TendenciesDivideByTheHourSpan) {
 }
 
 TEST_F(Dispatch, SurfaceWordsFetchAtTheSurface) {
-  g_fields["LFTB"] = {300.0f, 100.0f, 1.0E25f, 50.0f, 373.16f, 100.5f};
+  g_fields["LFTB"] = {300.0f, 100.0f, 1.0E25f, 50.0f, 373.15f, 100.5f};
   GRIDHDR.LYROPT = 3;
   int depth = 0;
   ASSERT_EQ(word("LFTB", depth), Rc::Next);
   EXPECT_EQ(depth, 1);
-  const float want[] = {26.84f, 100.0f, 1.0E25f, 50.0f, 100.0f, 100.5f - 273.16f};
+  // Above 100 kelvin, turned into Celsius: 0 C = 273.15 K.
+  const float want[] = {26.85f, 100.0f, 1.0E25f, 50.0f, 100.0f, 100.5f - 273.15f};
   for (int k = 0; k < NX * NY; ++k) EXPECT_NEAR(plane(1)[k], want[k], 1e-4f) << k;
   ASSERT_EQ(g_fetches.size(), 1u);
   EXPECT_EQ(g_fetches[0].level, " SFC");

@@ -373,7 +373,7 @@ TEST_F(SectionEval, ParcelWordsOfATimeSectionTakeEachLevelsOwnFields) {
       {"DWPT", [&](const std::string& l, int h) { return at("DWPT", l, h); }},
       {"CNVT",
        [&](const std::string& l, int h) {
-         return 3.0f * (at("TEMP", l, h) + at("PRES", l, h)) - at("PRES", " SFC", h) - 273.16f;
+         return 3.0f * (at("TEMP", l, h) + at("PRES", l, h)) - at("PRES", " SFC", h) - 273.15f;
        }},
   };
   for (const Case& c : cases) {

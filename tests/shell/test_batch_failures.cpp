@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/missing.h"
+#include "support/observations.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/obsencoder.h"
@@ -358,12 +360,24 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       {"RGTN with a constant that is no number", {syn, "RGTN ABC TEMP 850"}, "", Setup::None, 3,
        "RGTN - CONSTANT ABC IS NOT A NUMBER", "", "", Frames::Ignore},
       {"RGTN with a number", {syn, "RGTN 0 TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
+      // The sample run holds TEMP and the wind components at its pressure
+      // levels and the ground, nothing but PMSL at sea level: the line
+      // lists the levels of the field asked for, in the file's level order.
       {"a field the file does not hold", {syn, "NOSUCH 500"}, "", Setup::None, 3,
-       "NOT FOUND - TRY AGAIN: FIELD NOSUCH IS NOT IN THE FILE (LEVELS IN THE FILE: 100 200 250 300 500 700 850 MSL "
-       "SFC 1000)",
-       "", "", Frames::Ignore},
+       "NOT FOUND - TRY AGAIN: FIELD NOSUCH IS NOT IN THE FILE", "", "", Frames::Ignore},
       {"a level the file does not hold", {syn, "TEMP 925"}, "", Setup::None, 3,
-       "NOT FOUND - TRY AGAIN: LEVEL 925 IS NOT IN THE FILE", "", "", Frames::Ignore},
+       "NOT FOUND - TRY AGAIN: LEVEL 925 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0: 100 200 250 300 "
+       "500 700 850 SFC 1000)",
+       "", "", Frames::Ignore},
+      {"a field at a level of the file that does not hold it", {syn, "UGRD MSL"}, "", Setup::None, 3,
+       "NOT FOUND - TRY AGAIN: UGRD IS NOT IN THE FILE AT LEVEL MSL, HOUR 0 (LEVELS OF UGRD IN THE FILE AT HOUR 0: "
+       "100 200 250 300 500 700 850 SFC 1000)",
+       "", "", Frames::Ignore},
+      {"a field at a level of the file that does not hold it, as a second line", {syn, "JOBA."},
+       "EMAC\nHGHT 500\nVGRD MSL\n", Setup::None, 3,
+       "NOT FOUND - TRY AGAIN: VGRD IS NOT IN THE FILE AT LEVEL MSL, HOUR 0 (LEVELS OF VGRD IN THE FILE AT HOUR 0: "
+       "100 200 250 300 500 700 850 SFC 1000)",
+       "", "", Frames::Ignore},
       {"a field at a level the file holds", {syn, "TEMP 850"}, "", Setup::None, 0, "", "", "", Frames::Ignore},
       {"a data file whose grid letter is not in GRID.DAT", {syn, "HGHT 500"}, "", Setup::NoGridType, 3,
        "GRID TYPE A IS NOT LISTED IN GRIB\\GRID.DAT", "", "", Frames::Ignore},
@@ -373,6 +387,46 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
        "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
       {"the data file named before the command line", {syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
        Frames::Ignore},
+  };
+  std::vector<std::string> reference;
+  run_rows(pd, settings, rows, reference);
+}
+
+// A sounding of a station asked of an observation file that holds no
+// upper-air report of it (the station is in the table) says so, on a file
+// with another station's report and on one of surface reports only; the
+// station whose report the file holds is drawn.
+TEST(BatchFailures, SoundingOfAStationWithoutItsUpperAirReport) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  // The METARs of the shared samples and the upper-air report of Salem
+  // (KSLE, 72694) as 21062818.OBS.
+  if (!zvtest::write_observations(pd)) ZV_SKIP_MISSING() << "no shared observations";
+  // The same METARs alone as 21062900.OBS.
+  {
+    const zv::obsenc::StationTable stations = zv::obsenc::load_stations(pd.at("DATA/STNID.DAT"));
+    zv::obsenc::Encoded e;
+    ASSERT_GT(zv::obsenc::add_metars(e, stations,
+                                     zvtest::slurp_file(zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt")),
+              0);
+    ASSERT_EQ(e.obsflg(), 1);
+    pd.write_text("MODEL/OBS/21062900.DAT", zv::obsenc::file_text(e));
+    ASSERT_EQ(zv::obsenc::write_data_file(pd.at("MODEL/21062900.OBS"), e.obsflg(), 2021, 6, 29, 0), "");
+  }
+  fs::create_directories(pd.at("PRTFIL"));
+  const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
+  ASSERT_FALSE(settings.empty());
+  const std::string both = "21062818.OBS", surface = "21062900.OBS";
+  const Row rows[] = {
+      {"SKEW of a station without its upper-air report", {both, "JOBA."}, "EMAC\nSKEW STIDKDEN\nSAVS SK\n",
+       Setup::None, 3, "NO UPPER-AIR REPORT OF STATION KDEN IN THE OBSERVATION FILE", "", "", Frames::Ignore},
+      {"SKEW of the station whose report the file holds", {both, "JOBA."}, "EMAC\nSKEW STIDKSLE\nSAVS SK\n",
+       Setup::None, 0, "", "SK", "", Frames::Ignore},
+      {"SKEW on a file of surface reports only", {surface, "JOBA."}, "EMAC\nSKEW STIDKDEN\nSAVS SK\n", Setup::None,
+       3, "NO UPPER-AIR REPORT OF STATION KDEN IN THE OBSERVATION FILE (IT HOLDS SURFACE REPORTS ONLY)", "", "",
+       Frames::Ignore},
+      {"station weather on the file of surface reports", {surface, "JOBA."}, "EMAC\nSTWX SFC\nSAVS WX\n",
+       Setup::None, 0, "", "WX", "", Frames::Ignore},
   };
   std::vector<std::string> reference;
   run_rows(pd, settings, rows, reference);

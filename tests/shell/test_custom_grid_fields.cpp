@@ -47,7 +47,7 @@ TEST(CustomGridFields, PlanesTakeTheDescriptionsSizeAndUncoveredPointsAreMissing
   double lo = 1e9, hi = -1e9;
   for (double lat = 25.0; lat <= 70.0; lat += 0.25)
     for (double lon = -115.0; lon <= -70.0; lon += 0.25) {
-      const double c = qdxsample::temperature(850, lat, lon, 0) - 273.16;
+      const double c = qdxsample::temperature(850, lat, lon, 0) - 273.15;
       lo = std::min(lo, c);
       hi = std::max(hi, c);
     }

@@ -34,7 +34,7 @@ using Block = zvtest::DumpedGrid;
 float converted(const std::string& name, const std::string& level, float v, float pmin, int step) {
   if (name == "ALON") return -v;
   if (name == "DMAP") return v * static_cast<float>(step);
-  if (name == "TEMP" || name == "DWPT") return v - 273.16f;
+  if (name == "TEMP" || name == "DWPT") return v - 273.15f;
   if ((name == "PRES" || name == "PMSL") && v > 2000.0f) v /= 100.0f;
   if (name == "PRES" && level == " SFC" && pmin > 2000.0f) return v;  // already in hPa above
   if ((name == "RELH" || name == "MIXR" || name == "SPFH") && v <= 1.0e-5f) return 1.0e-5f;
@@ -149,6 +149,51 @@ TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
     EXPECT_GT(*lo, 980.0) << b.items;
     EXPECT_LT(*hi, 1040.0) << b.items;
   }
+}
+
+// DUMP of a vector writes both of its components, u then v: the values of
+// "UCMP" and "VCMP" of the same wind, written before the dump or after it on
+// the line; the wind relative to the system motion is written as a vector
+// too, and a component word left of "SYSRWIND" takes that relative wind.
+// A point a grid kernel marks missing (1.0E30 from "MGTN") is written with
+// the marker of every other missing point, 9.9E31.
+TEST(FetchDump, VectorWritesBothComponents) {
+  zvtest::ProgDir pd;
+  SampleRun r;
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
+  pd.write_text("MACROS/VEC.CMD",
+                "EMAC\nDUMP UCMP WIND 500\nDUMP VCMP WIND 500\nDUMP WIND 500\nTEMP 850\nWIND 500 DUMP\n"
+                "SYSRWIND HGHT 500 WIND 500 DUMP\nUCMP SYSRWIND HGHT 500 WIND 500 DUMP\n"
+                "VCMP SYSRWIND HGHT 500 WIND 500 DUMP\nDUMP MGTN 0 TEMP 850\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "VEC."}, 300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(blocks.size(), 11u) << pd.read_text("ZORVANTIX.LOG");
+  for (const Block& b : blocks) ASSERT_EQ(b.v.size(), blocks[0].v.size()) << b.items;
+  ASSERT_FALSE(blocks[0].v.empty());
+  EXPECT_NE(blocks[0].v, blocks[1].v);
+  EXPECT_EQ(blocks[2].v, blocks[0].v);
+  EXPECT_EQ(blocks[3].v, blocks[1].v);
+  EXPECT_EQ(blocks[4].v, blocks[0].v);
+  EXPECT_EQ(blocks[5].v, blocks[1].v);
+  EXPECT_NE(blocks[6].items.find("SYSRWIND"), std::string::npos) << blocks[6].items;
+  EXPECT_EQ(blocks[8].v, blocks[6].v);
+  EXPECT_EQ(blocks[9].v, blocks[7].v);
+  // Temperatures above 0 C masked: each point is a value at or below 0 or
+  // the one marker.
+  int masked = 0, kept = 0;
+  for (double v : blocks[10].v) {
+    if (v > 0.0) {
+      EXPECT_EQ(v, 9.9e31) << "missing point written as " << v;
+      ++masked;
+    } else {
+      ++kept;
+    }
+  }
+  EXPECT_GT(masked, 0);
+  EXPECT_GT(kept, 0);
 }
 
 // Where the fixed form would show fewer than four significant digits, the

@@ -26,7 +26,7 @@ using namespace zv;
 
 namespace {
 
-constexpr double KELVIN = 273.16;  // the fetch gives TEMP in Celsius
+constexpr double KELVIN = 273.15;  // the fetch gives TEMP in Celsius (0 C = 273.15 K)
 
 struct Stats {
   double lo = 0, hi = 0, mean = 0, sd = 0;

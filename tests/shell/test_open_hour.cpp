@@ -145,7 +145,7 @@ TEST(OpenHour, GempakFileWithOnlyHour24MatchesItsReferenceValues) {
       double worst = 0;
       for (int j = 0; j < g.ny && worst < best; ++j)
         for (int i = 0; i < g.nx; ++i) {
-          const double r = ref[static_cast<std::size_t>((j0 + j) * 53 + i0 + i)] - 273.16;
+          const double r = ref[static_cast<std::size_t>((j0 + j) * 53 + i0 + i)] - 273.15;
           worst = std::max(worst, std::fabs(g.v[static_cast<std::size_t>(j * g.nx + i)] - r));
         }
       best = std::min(best, worst);

@@ -300,8 +300,8 @@ struct RoadFile {
       auto level = [&](const std::string& code, double p, double z, double t, double td) {
         fields.push_back({"PRES", code, h, plane(p)});
         fields.push_back({"HGHT", code, h, plane(z)});
-        fields.push_back({"TEMP", code, h, plane(t + 273.16)});
-        fields.push_back({"DWPT", code, h, plane(td + 273.16)});
+        fields.push_back({"TEMP", code, h, plane(t + 273.15)});
+        fields.push_back({"DWPT", code, h, plane(td + 273.15)});
         const zvtest::Vec2 w = wind ? wind(std::max(z - c.z[0], 0.0)) : zvtest::Vec2{5.0, 2.0};
         const double scale = hourly ? 1.0 + h / 3.0 : 1.0;
         fields.push_back({"UGRD", code, h, plane(scale * w.u)});

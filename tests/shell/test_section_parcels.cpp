@@ -172,9 +172,9 @@ TEST_F(SectionParcels, DewPointAndSurfaceTemperatureOfTheDryAdiabat) {
   for (std::size_t l = 0; l < LEVELS.size(); ++l)
     for (std::size_t t = 0; t < HOURS.size(); ++t) {
       const double tk = point_temp(atm, LEVELS[l], HOURS[t]);
-      EXPECT_NEAR(td[l][t], tk - depression(LEVELS[l]) - 273.16, 0.01) << LEVELS[l];
+      EXPECT_NEAR(td[l][t], tk - depression(LEVELS[l]) - 273.15, 0.01) << LEVELS[l];
       // Poisson's equation with R/cp = 2/7.
-      EXPECT_NEAR(cn[l][t], tk * std::pow(ps / LEVELS[l], 2.0 / 7.0) - 273.16, 0.05) << LEVELS[l];
+      EXPECT_NEAR(cn[l][t], tk * std::pow(ps / LEVELS[l], 2.0 / 7.0) - 273.15, 0.05) << LEVELS[l];
     }
 }
 

@@ -3,7 +3,7 @@
 // grid column i and row j (0-based) at every level, so the value at any
 // fractional point is known exactly (and BILIN reproduces it exactly).
 //   PRES p;  HGHT z0(p) + 2 i + 3 j;  TEMP t0(p) + 0.1 i - 0.2 j (Celsius);
-//   DWPT TEMP - 5 - 0.05 i (both stored in kelvin, +273.16);  UGRD 10 + 0.5 i + 0.25 j;  VGRD -5 + 0.3 i - 0.1 j;
+//   DWPT TEMP - 5 - 0.05 i (both stored in kelvin, +273.15);  UGRD 10 + 0.5 i + 0.25 j;  VGRD -5 + 0.3 i - 0.1 j;
 //   HGHT at " SFC" 1500 + i.
 // The grid: latitude-longitude 1 degree from 30N 110W (20 x 16), polar
 // stereographic (orientation 105W) or Lambert conformal (NCEP grid 211).
@@ -54,7 +54,7 @@ inline double value(const std::string& n, double i, double j, int p, const Optio
   if (n == "PRES") return p;
   if (n == "HGHT") return p == o.tall_level ? 25000.0 : z0(p) + 2.0 * i + 3.0 * j;
   const double t = t0(p) + 0.1 * i - 0.2 * j;
-  if (n == "TEMP") return o.kelvin ? t + 273.16 : t;
+  if (n == "TEMP") return o.kelvin ? t + 273.15 : t;
   if (n == "DWPT") return t - 5.0 - 0.05 * i;
   if (n == "UGRD") return p == o.strong_level ? 120.0 : 10.0 + 0.5 * i + 0.25 * j;
   if (n == "VGRD") return -5.0 + 0.3 * i - 0.1 * j;
@@ -141,7 +141,7 @@ struct SoundingFile {
       for (const char* n : {"PRES", "HGHT", "TEMP", "DWPT", "UGRD", "VGRD"})
         fx.fields.push_back({n, code, 0, plane([&](int i, int j) {
                                const double x = value(n, i, j, p, o);
-                               return std::string(n) == "TEMP" || std::string(n) == "DWPT" ? x + 273.16 : x;
+                               return std::string(n) == "TEMP" || std::string(n) == "DWPT" ? x + 273.15 : x;
                              })});
     }
     if (o.surface_height) fx.fields.push_back({"HGHT", " SFC", 0, plane([](int i, int) { return 1500.0 + i; })});

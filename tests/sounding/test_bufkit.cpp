@@ -955,7 +955,7 @@ TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
         const int p = static_cast<int>(lv[0]);
         const double tk = stored("TEMP", p, hour);
         if (tk > 1e30) continue;
-        EXPECT_NEAR(lv[1], tk - 273.16, 0.011) << "TMPC " << p << " hour " << hour;
+        EXPECT_NEAR(lv[1], tk - 273.15, 0.011) << "TMPC " << p << " hour " << hour;
         EXPECT_NEAR(lv[9], stored("HGHT", p, hour), 0.011) << "HGHT " << p;
         const double u = stored("UGRD", p, hour), v = stored("VGRD", p, hour);
         EXPECT_NEAR(lv[6], std::hypot(u, v) * 1.9425, 0.011) << "SKNT " << p;
