@@ -261,7 +261,7 @@ TEST(ReadablePictures, FrontsPictureHasItsOwnTitleLines) {
 // interval strictly between the minimum and the maximum, zero among them
 // (vertical motion at 700 hPa of the sample run, about -0.53 to 0.53 at an
 // interval of 0.1, where the key read 0.50014 and the zero level was lost;
-// and of the convective run, thousandths at an interval of 0.0005).  The
+// and of the convective run, -0.71 to 0 Pa/s at an interval of 0.05).  The
 // fill follows another picture; the grid's range and interval are the ones
 // the run log states for it.
 TEST(ReadablePictures, FillKeyWritesRoundLevels) {
@@ -271,7 +271,7 @@ TEST(ReadablePictures, FillKeyWritesRoundLevels) {
     double interval;
   };
   for (const Case& c : {Case{"26121200.SYN", "AREA 40 100 45\nHGHT 500\n", 0.1},
-                        Case{"26121200.CNV", "HGHT 500\n", 0.0005}}) {
+                        Case{"26121200.CNV", "HGHT 500\n", 0.05}}) {
     SCOPED_TRACE(c.file);
     zvtest::ProgDir pd;
     pd.copy_default_tree();
@@ -293,7 +293,7 @@ TEST(ReadablePictures, FillKeyWritesRoundLevels) {
     ASSERT_EQ(bounds.size(), want.size() + 1);
     EXPECT_EQ(labels[0], "-") << "the band from the minimum has no level";
     EXPECT_NEAR(std::strtod(bounds[0].c_str(), nullptr), lo, c.interval * 1e-3);
-    const int decimals = c.interval < 0.01 ? 4 : 1;
+    const int decimals = c.interval < 0.01 ? 4 : c.interval < 0.1 ? 2 : 1;
     for (std::size_t k = 0; k < want.size(); ++k) {
       const double level = want[k] * c.interval;
       char text[16];
