@@ -126,12 +126,28 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
 // its result: a grid left there is one the line asked for and the word did
 // not use ("FRTG WIND 850 HGHT 500" for a word of the wind alone), and the
 // display would take the pair for a vector.  Such a group fails.
-Rc left_unused_grid(ExecCtx& c) {
-  if (!c.one_grid_result || !c.group_root() || c.depth - c.group_base < 2) return Rc::Next;
+Rc left_unused_grid_of(ExecCtx& c) {
   const std::string why = std::string(c.item(c.i).trimmed()) + " LEFT AN UNUSED GRID";
   logline("DOIT: " + why);
   fail_command(why);
   return Rc::Fail;
+}
+
+Rc left_unused_grid(ExecCtx& c) {
+  if (!c.one_grid_result || !c.group_root() || c.depth - c.group_base < 2) return Rc::Next;
+  return left_unused_grid_of(c);
+}
+
+// A copy or swap of the stack first in its group (SCPY TEMP 850, VSWP WIND
+// 500 WIND 850) leaves two grids or two vectors and no word to use them:
+// the display would draw neither as asked (a title over no map, or the
+// pair taken for a vector).  Within a line that uses both (SSUM SCPY TEMP
+// 850) the word is not first in its group.
+bool copy_or_swap_left_two(ExecCtx& c) {
+  const Item& w = c.item(c.i);
+  const bool scalar = w == "SCPY" || w == "SSWP", vector = w == "VCPY" || w == "VSWP";
+  if (!(scalar || vector) || !c.group_root()) return false;
+  return c.depth - c.group_base >= (scalar ? 2 : 3);
 }
 
 // A mask term's result folded into the mask grid (in place of the display
@@ -280,7 +296,9 @@ void run_item(ExecCtx& c, GroupRun& g) {
   if (r == Rc::NotMine) {
     int gs = 0;
     GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(i), gs);
-    if (gs == 1000) {
+    if (gs == 1000 && !c.masked && copy_or_swap_left_two(c)) {
+      r = left_unused_grid_of(c);
+    } else if (gs == 1000) {
       c.activity = 205;
       return;
     }

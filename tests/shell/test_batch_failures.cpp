@@ -314,6 +314,14 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
        Frames::Ignore},
       {"a level the data hold", {syn, "JOBA."}, "EMAC\nTEMP 500\nSAVS LVL\n", Setup::None, 0, "", "LVL", "",
        Frames::Ignore},
+      // A copy or swap of the stack alone leaves two grids and no word for them;
+      // within a line that uses both it draws.
+      {"SCPY alone, then SAVS", {syn, "JOBA."}, "EMAC\nSCPY TEMP 850\nSAVS CP\n", Setup::None, 3,
+       "SCPY LEFT AN UNUSED GRID", "", "", Frames::Ignore},
+      {"VSWP alone", {syn, "VSWP WIND 500 WIND 850"}, "", Setup::None, 3, "VSWP LEFT AN UNUSED GRID", "", "",
+       Frames::Ignore},
+      {"SCPY within a sum, then SAVS", {syn, "JOBA."}, "EMAC\nSSUM SCPY TEMP 850\nSAVS CP\n", Setup::None, 0, "", "CP",
+       "", Frames::Ignore},
       // An item no recogniser takes.
       {"an item after the field that is no word", {syn, "HGHT 500 CLRR1"}, "", Setup::None, 3, "CLRR1", "", "",
        Frames::Ignore},
