@@ -45,6 +45,10 @@ class PointerSteps {
     std::function<void()> act;
     // taken: by default, the program went round its loop once more
     std::function<bool()> done;
+    // A pointer move that may be made again while it is not taken: on a
+    // loaded machine the first move can reach the server before the window
+    // is there to get it, and nothing else wakes the window's loop.
+    bool again = false;
   };
   // Called by the selection window each time it waits for an event.
   void program_waits() { ++rounds_; }
@@ -66,6 +70,7 @@ class PointerSteps {
     for (; at_ < steps_.size(); ++at_) {
       mark_ = rounds_;
       limit_ = Clock::now() + std::chrono::seconds(20);
+      acted_ = Clock::now();
       steps_[at_].act();
       if (!taken()) return poll();
     }
@@ -85,13 +90,17 @@ class PointerSteps {
         kit::window_test::press_dialog_button(dialog_, cancel_);
         return;
       }
+      if (steps_[at_].again && Clock::now() > acted_ + std::chrono::seconds(1)) {
+        acted_ = Clock::now();
+        steps_[at_].act();
+      }
       poll();
     });
   }
   std::vector<Step> steps_;
   std::size_t at_ = 0;
   unsigned long rounds_ = 0, mark_ = 0;
-  Clock::time_point limit_{};
+  Clock::time_point limit_{}, acted_{};
   int dialog_ = 0, cancel_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -343,7 +352,7 @@ TEST_F(SelMapXWindow, HoverShowsThePositionUnderThePointer) {
       pixel(pane, 41.0f, -97.0f, px, py);
       under(pane, px, py, a_lat, a_lon);
       std::vector<PointerSteps::Step> s;
-      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py)); }, {}});
+      s.push_back({[=] { EXPECT_TRUE(kit::window_test::mouse_in(pane, kit::EV_MOUSE_MOVE, px, py)); }, {}, true});
       s.push_back({[=, &lat_shown, &ns_shown, &lon_shown, &ew_shown] {
                      lat_shown = kit::window_test::text_shown(r.dialog, r.lat);
                      ns_shown = kit::window_test::text_shown(r.dialog, r.ns);
