@@ -406,6 +406,8 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
   auto& mac = macro_state();
   line = pad(line, LEN_CMDLINE);
   CMODE = "CMND";
+  // A refused set-up ends the macro it was in, not the lines typed after it.
+  AUTORUN.LJOBSTOP = false;
   MSKSTAT.I1 = MSKSTAT.I2 = 0;
   WNDFLT[0] = 0.0f;
   WNDFLT[1] = 360.0f;

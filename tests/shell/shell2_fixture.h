@@ -12,6 +12,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "shell/history.h"
 #include "shell/interp.h"
 #include "shell/interp_services.h"
@@ -43,6 +44,7 @@ class InterpFixture : public ::testing::Test {
     zv::LFILOPN = true;
     zv::LAUTOMODE = false;
     zv::LCLRMAC = false;
+    zv::clear_failures();  // a refused set-up of an earlier test would end these macros early
     zv::MAPDEF = zv::MapDefBlock{};  // the base map as the program starts it (tests run in any order)
     zv::GRIDHDR.NX = 4;
     zv::GRIDHDR.NY = 3;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/runsta.h"
 #include "common/sectdef.h"
 
 using namespace zv;
@@ -60,6 +61,16 @@ TEST_F(InterpFixture, ColonAddsOverlay) {
   run("OV:");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0], "TEMP&");
+  EXPECT_EQ(groups[1], "HGHT 500&");
+}
+
+// A section set-up refused in automatic mode ends the macro it is in; the
+// next line, and any macro it calls, runs all its lines.
+TEST_F(InterpFixture, RefusedSetUpEndsOnlyItsOwnMacro) {
+  zv::AUTORUN.LJOBSTOP = true;  // left by a refused set-up of the line before
+  dir.write_text("MACROS/OV.CMD", "LOOP\nTEMP\nHGHT 500\nENDL\n");
+  run("OV:");
+  ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[1], "HGHT 500&");
 }
 
