@@ -189,6 +189,13 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     IDUMP = 0;
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
+    // A dump of a vector writes both components, u then v, as the plan view
+    // does, before the southern hemisphere turns them over for the display.
+    if (IDUMP == 1) {
+      dump_grid(c, u.data(), ncol, nrow, depth - 1);
+      dump_grid(c, v.data(), ncol, nrow, depth);
+    }
+    IDUMP = 0;
     const char kind = s.time ? 'T' : 'X';
     std::vector<float> lat;
     if (s.time) {

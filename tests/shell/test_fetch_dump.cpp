@@ -196,6 +196,32 @@ TEST(FetchDump, VectorWritesBothComponents) {
   EXPECT_GT(kept, 0);
 }
 
+// In a cross and a time section a vector's DUMP writes its components too,
+// u then v, each the section's columns by its levels: the values the
+// component words give in the same section.
+TEST(FetchDump, SectionVectorWritesBothComponents) {
+  zvtest::ProgDir pd;
+  SampleRun r;
+  ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
+  pd.write_text("MACROS/XVEC.CMD",
+                "EMAC\nXSCT 30 100 50 100\nWIND DUMP\nUCMP WIND DUMP\nVCMP WIND DUMP\n"
+                "TSCT 40 100\nWIND DUMP\nUCMP WIND DUMP\nVCMP WIND DUMP\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "XVEC."}, 300, why);
+  ASSERT_GE(st, 0) << why;
+  EXPECT_EQ(st, 0);
+  const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(blocks.size(), 8u) << pd.read_text("ZORVANTIX.LOG");
+  for (int s = 0; s < 8; s += 4) {
+    ASSERT_FALSE(blocks[s].v.empty());
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(blocks[s + k].v.size(), blocks[s].v.size()) << blocks[s + k].items;
+    EXPECT_EQ(blocks[s].v, blocks[s + 2].v) << "u of " << blocks[s].items;
+    EXPECT_EQ(blocks[s + 1].v, blocks[s + 3].v) << "v of " << blocks[s].items;
+    EXPECT_NE(blocks[s].v, blocks[s + 1].v);
+  }
+  EXPECT_NE(blocks[0].v.size(), blocks[4].v.size());  // the cross section's columns, the time section's hours
+}
+
 // Where the fixed form would show fewer than four significant digits, the
 // value is written in exponent form in the same 11 characters.
 TEST(FetchDump, SmallMagnitudesKeepTheirDigits) {
