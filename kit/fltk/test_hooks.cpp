@@ -620,6 +620,10 @@ bool child_mapped(int child) {
 
 bool window_viewable(int dialog) {
   Fl_Window* w = shown_window(dialog);
+  // a dialog drawn inside a child window (a selection window's buttons)
+  if (!w && dialog != 0 && be())
+    if (DialogView* dv = be()->dialog_view(dialog); dv && !dv->win && dv->host && dv->host->top_window())
+      w = dv->host->top_window()->shown() ? dv->host->top_window() : nullptr;
   if (!w) return false;
   Fl::flush();
   XWindowAttributes a{};

@@ -57,11 +57,12 @@ class SelectionDriver : public zvtest::WindowDriver {
   using WindowDriver::WindowDriver;
 
  private:
-  // The window holding the program is the one titled title and lies above
-  // the main window on the screen.
-  static bool held_above(const std::string& title) {
+  // The window holding the program is the selection window of s, on the
+  // screen (a window manager maps it some time after the program shows it)
+  // above the main window.
+  static bool held_above(const SetupDialog& s) {
     bool above = false;
-    return kit::window_test::holding_window(above) == title && above;
+    return kit::window_test::holding_window(above) == s.title && above && kit::window_test::window_viewable(s.selection);
   }
   // The dialog holds the program, is on the screen above the main window
   // and stands where it stood at the last look (a window manager frames,
@@ -103,16 +104,17 @@ class SelectionDriver : public zvtest::WindowDriver {
   // program, with no selection window or box, three looks and a second
   // after the click proves the click was not taken: it is made again (at
   // most twice, noted as <tag>_clicked_again), never when it may have been.
-  void click_again_if_lost(const std::string& tag, int selection) {
+  void click_again_if_lost(const SetupDialog& s) {
     bool above = false;
     if (click_.dialog == 0 || ++click_.looks < 3 || Clock::now() - click_.at < std::chrono::seconds(1)) return;
-    if (click_.again >= 2 || !dialog_up(click_.dialog) || dialog_up(selection) ||
-        !kit::window_test::modal_title().empty() || kit::window_test::holding_window(above).empty())
+    const std::string holding = kit::window_test::holding_window(above);
+    if (click_.again >= 2 || !dialog_up(click_.dialog) || holding.empty() || holding == s.title ||
+        !kit::window_test::modal_title().empty())
       return;
     const int again = click_.again + 1;
     if (!settled(click_.dialog) || !click_closing(click_.dialog, click_.field)) return;
     click_.again = again;
-    note(tag + "_clicked_again", std::to_string(again));
+    note(std::string(s.tag) + "_clicked_again", std::to_string(again));
   }
 
   // Waits until the selection window of s holds the program and lies above
@@ -123,8 +125,8 @@ class SelectionDriver : public zvtest::WindowDriver {
     const std::string key = std::string(s.tag) + "_above_" + when;
     return {key, [] {},
             [this, s, key, then, clicked] {
-              if (!held_above(s.title)) {
-                if (clicked) click_again_if_lost(s.tag, s.selection);
+              if (!held_above(s)) {
+                if (clicked) click_again_if_lost(s);
                 return false;
               }
               note(key, "1");
@@ -198,7 +200,7 @@ class SelectionDriver : public zvtest::WindowDriver {
                       [this, tag, s] {
                         bool above = false;
                         if (dialog_up(s.dialog) || !kit::window_test::holding_window(above).empty()) {
-                          click_again_if_lost(tag, s.selection);
+                          click_again_if_lost(s);
                           return false;
                         }
                         note(tag + "_bar_before", "[" + bar_before_ + "]");
