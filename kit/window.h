@@ -145,6 +145,18 @@ bool child_above_main(int child);
 std::string holding_window(bool& above);
 // Where a toolbar button of the main window lies on the screen.
 bool toolbar_button_place(int id, int& x, int& y, int& w, int& h);
+// True when a shown dialog's window (0: the main window; for a dialog drawn
+// inside a child window, that window) is mapped and viewable on the screen.  A window manager maps a new window itself, after
+// framing and placing it: until then the window is shown for the toolkit
+// but not on the screen, and a click at its place reaches what lies below.
+bool window_viewable(int dialog);
+// True when the server's pointer lies on a shown dialog's window (0: the
+// main window) with no other window over it there: a click now reaches it.
+bool pointer_in(int dialog);
+// True when a window manager runs on the display named by DISPLAY: a
+// client holds the redirection of the root window's children (read on a
+// connection of its own, so the window backend need not run).
+bool window_manager_running();
 }  // namespace window_test
 
 }  // namespace kit

@@ -22,7 +22,7 @@ namespace kit::detail {
 // then along the program's library path.
 inline constexpr const char* kWindowModuleFile = "zorvantix-window.so";
 inline constexpr const char* kWindowModuleEntry = "zv_window_module_v1";
-inline constexpr int kWindowModuleVersion = 3;
+inline constexpr int kWindowModuleVersion = 4;
 
 // The test automation calls the module carries (window.h, window_test):
 // return type, name, parameters, the call's arguments.
@@ -69,7 +69,10 @@ inline constexpr int kWindowModuleVersion = 3;
   X(std::string, modal_title, (), ())                                                         \
   X(bool, child_above_main, (int child), (child))                                             \
   X(std::string, holding_window, (bool& above), (above))                                      \
-  X(bool, toolbar_button_place, (int id, int& x, int& y, int& w, int& h), (id, x, y, w, h))
+  X(bool, toolbar_button_place, (int id, int& x, int& y, int& w, int& h), (id, x, y, w, h))  \
+  X(bool, window_viewable, (int dialog), (dialog))                                            \
+  X(bool, pointer_in, (int dialog), (dialog))                                                 \
+  X(bool, window_manager_running, (), ())
 
 struct WindowModule {
   int version = 0;

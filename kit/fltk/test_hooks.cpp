@@ -194,8 +194,10 @@ bool move_pointer(int screen_x, int screen_y) {
 #endif
 }
 
-bool window_place(int dialog, int& x, int& y, int& w, int& h) {
-  if (!be()) return false;
+namespace {
+// The shown window of a dialog (0: the main window), null when none.
+Fl_Window* shown_window(int dialog) {
+  if (!be()) return nullptr;
   be()->sync();
   Fl_Window* win = nullptr;
   if (dialog == 0) {
@@ -203,7 +205,13 @@ bool window_place(int dialog, int& x, int& y, int& w, int& h) {
   } else if (DialogView* dv = be()->dialog_view(dialog)) {
     win = dv->win.get();
   }
-  if (!win || !win->shown()) return false;
+  return win && win->shown() ? win : nullptr;
+}
+}  // namespace
+
+bool window_place(int dialog, int& x, int& y, int& w, int& h) {
+  Fl_Window* win = shown_window(dialog);
+  if (!win) return false;
   Fl::flush();
   if (!root_position(win, 0, 0, x, y)) return false;
   w = win->w();
@@ -608,6 +616,53 @@ bool child_mapped(int child) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(x_display(), fl_xid(w), &a)) return false;
   return a.map_state == IsViewable;
+}
+
+bool window_viewable(int dialog) {
+  Fl_Window* w = shown_window(dialog);
+  // a dialog drawn inside a child window (a selection window's buttons)
+  if (!w && dialog != 0 && be())
+    if (DialogView* dv = be()->dialog_view(dialog); dv && !dv->win && dv->host && dv->host->top_window())
+      w = dv->host->top_window()->shown() ? dv->host->top_window() : nullptr;
+  if (!w) return false;
+  Fl::flush();
+  XWindowAttributes a{};
+  return XGetWindowAttributes(x_display(), fl_xid(w), &a) && a.map_state == IsViewable;
+}
+
+bool pointer_in(int dialog) {
+  Fl_Window* w = shown_window(dialog);
+  if (!w) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  // down from the root through the windows under the pointer (a window
+  // manager's frame first) to the deepest one
+  const ::Window target = fl_xid(w);
+  ::Window at = DefaultRootWindow(d);
+  for (int depth = 0; depth < 16; ++depth) {
+    ::Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(d, at, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;  // another screen
+    if (child == 0) return false;
+    if (child == target) return true;
+    at = child;
+  }
+  return false;
+}
+
+bool window_manager_running() {
+  // The server lets one client at a time redirect the root window's
+  // children, and a window manager is that client: its selection shows in
+  // the root's events selected by all clients.  Read on a connection of its
+  // own (the window backend need not run), without asking for anything a
+  // starting window manager would then find taken.
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  XWindowAttributes a{};
+  const bool held = XGetWindowAttributes(d, DefaultRootWindow(d), &a) && (a.all_event_masks & SubstructureRedirectMask);
+  XCloseDisplay(d);
+  return held;
 }
 
 std::string modal_title() {

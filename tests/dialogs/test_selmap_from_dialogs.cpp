@@ -4,21 +4,23 @@
 // with the toolbar, then Display > Plan View, Cross Section and Time Section
 // and the point displays item picked from the menu, and the setup dialog's
 // Map Select button clicked with the server's pointer once the dialog holds
-// the program, lies above the main window and stands still (a window
-// manager places a new window after it is mapped).  From the server's
-// stacking order of the top-level windows (the window manager's frames,
-// when there is one): each selection window is on top of the main window
-// when it is drawn, after keys typed and after a press with the pointer on
-// the main window.  Keys typed on the main window while the setup dialog
-// or the selection window holds the program never reach the command bar,
-// which holds what it held before once both are closed with their Cancel
-// buttons (real clicks); the bar takes typing again afterwards.
-// Screenshots of the whole screen with each selection window up are kept
-// in the test's working folder (window_selmap_<wm>_<dialog>.png).
+// the program, is on the screen above the main window, stands still (a
+// window manager frames, places and maps a new window some time after the
+// program shows it) and the pointer lies on it; a click the program provably
+// did not take (the dialog still up, no selection window) is made again.
+// From the server's stacking order of the top-level windows (the window
+// manager's frames, when there is one): each selection window is on top of
+// the main window when it is drawn, after keys typed and after a press with
+// the pointer on the main window.  Keys typed on the main window while the
+// setup dialog or the selection window holds the program never reach the
+// command bar, which holds what it held before once both are closed with
+// their Cancel buttons (real clicks); the bar takes typing again afterwards.
+// Screenshots of the whole screen with each selection window up are kept in
+// the test's working folder (window_selmap_<wm>_<dialog>.png).
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -55,19 +57,21 @@ class SelectionDriver : public zvtest::WindowDriver {
   using WindowDriver::WindowDriver;
 
  private:
-  // The window holding the program is the one titled title and lies above
-  // the main window on the screen.
-  static bool held_above(const std::string& title) {
+  // The window holding the program is the selection window of s, on the
+  // screen (a window manager maps it some time after the program shows it)
+  // above the main window.
+  static bool held_above(const SetupDialog& s) {
     bool above = false;
-    return kit::window_test::holding_window(above) == title && above;
+    return kit::window_test::holding_window(above) == s.title && above && kit::window_test::window_viewable(s.selection);
   }
-  // The dialog holds the program, lies above the main window and stands
-  // where it stood at the last look (a window manager places and stacks a
-  // new window after it is mapped: a click before then may miss).
+  // The dialog holds the program, is on the screen above the main window
+  // and stands where it stood at the last look (a window manager frames,
+  // places and maps a new window some time after the program shows it: a
+  // click before then reaches the window below).
   bool settled(int dialog) {
     bool above = false;
     int x = 0, y = 0, w = 0, h = 0;
-    if (kit::window_test::holding_window(above).empty() || !above ||
+    if (kit::window_test::holding_window(above).empty() || !above || !kit::window_test::window_viewable(dialog) ||
         !kit::window_test::window_place(dialog, x, y, w, h)) {
       last_place_ = {};
       return false;
@@ -86,13 +90,45 @@ class SelectionDriver : public zvtest::WindowDriver {
     if (press && main_point_outside(x, y, w, h, px, py)) kit::window_test::click_at(px, py);
   }
 
+  // A click on a control of the settled setup dialog that closes it (its
+  // Map Select or Cancel button), made once the pointer lies on it there;
+  // remembered for click_again_if_lost.
+  bool click_closing(int dialog, int field) {
+    if (!click_control(dialog, field)) return false;
+    click_ = {dialog, field, 0, 0, Clock::now()};
+    return true;
+  }
+  // The program takes a button of the setup dialog in the pass of its loop
+  // that follows the click, and closes the dialog before anything else (a
+  // selection window) opens.  So the dialog still up and holding the
+  // program, with no selection window or box, three looks and a second
+  // after the click proves the click was not taken: it is made again (at
+  // most twice, noted as <tag>_clicked_again), never when it may have been.
+  void click_again_if_lost(const SetupDialog& s) {
+    bool above = false;
+    if (click_.dialog == 0 || ++click_.looks < 3 || Clock::now() - click_.at < std::chrono::seconds(1)) return;
+    const std::string holding = kit::window_test::holding_window(above);
+    if (click_.again >= 2 || !dialog_up(click_.dialog) || holding.empty() || holding == s.title ||
+        !kit::window_test::modal_title().empty())
+      return;
+    const int again = click_.again + 1;
+    if (!settled(click_.dialog) || !click_closing(click_.dialog, click_.field)) return;
+    click_.again = again;
+    note(std::string(s.tag) + "_clicked_again", std::to_string(again));
+  }
+
   // Waits until the selection window of s holds the program and lies above
-  // the main window; notes so (<tag>_above_<when>) and does then().
-  Step on_top(const SetupDialog& s, const std::string& when, std::function<void()> then, int limit_ms) {
+  // the main window; notes so (<tag>_above_<when>) and does then().  Right
+  // after the Map Select click (clicked), a click not taken is made again.
+  Step on_top(const SetupDialog& s, const std::string& when, std::function<void()> then, int limit_ms,
+              bool clicked = false) {
     const std::string key = std::string(s.tag) + "_above_" + when;
     return {key, [] {},
-            [this, s, key, then] {
-              if (!held_above(s.title)) return false;
+            [this, s, key, then, clicked] {
+              if (!held_above(s)) {
+                if (clicked) click_again_if_lost(s);
+                return false;
+              }
               note(key, "1");
               then();
               return true;
@@ -129,15 +165,18 @@ class SelectionDriver : public zvtest::WindowDriver {
                       [this, s, tag] {
                         if (!settled(s.dialog)) return false;
                         note(tag + "_dialog_above", "1");
-                        hands_on_main(s.dialog, "kden", false);
-                        return click_control(s.dialog, s.map_button);
+                        if (!typed_) hands_on_main(s.dialog, "kden", false);
+                        typed_ = true;
+                        if (!click_closing(s.dialog, s.map_button)) return false;
+                        typed_ = false;
+                        return true;
                       },
                       20000});
     // the selection window is drawn on top and holds the program; keys
     // typed on the main window, then a press there, leave it on top; its
     // picture taken, then its Cancel pressed (its buttons are drawn inside
     // the window's map frame)
-    steps_.push_back(on_top(s, "at_open", [s] { hands_on_main(s.selection, "ABC", false); }, 30000));
+    steps_.push_back(on_top(s, "at_open", [s] { hands_on_main(s.selection, "ABC", false); }, 30000, true));
     steps_.push_back(on_top(s, "after_keys", [s] { hands_on_main(s.selection, "", true); }, 10000));
     steps_.push_back(on_top(s, "after_press", [this, s] {
       shot(s.tag);
@@ -149,15 +188,21 @@ class SelectionDriver : public zvtest::WindowDriver {
                       [this, s, tag] {
                         if (dialog_up(s.selection) || !settled(s.dialog)) return false;
                         note(tag + "_dialog_above_after", "1");
-                        hands_on_main(s.dialog, "TEMP", false);
-                        return click_control(s.dialog, s.cancel);
+                        if (!typed_) hands_on_main(s.dialog, "TEMP", false);
+                        typed_ = true;
+                        if (!click_closing(s.dialog, s.cancel)) return false;
+                        typed_ = false;
+                        return true;
                       },
                       20000});
     // both closed: the command bar holds what it held before
     steps_.push_back({tag + " closed", [] {},
                       [this, tag, s] {
                         bool above = false;
-                        if (dialog_up(s.dialog) || !kit::window_test::holding_window(above).empty()) return false;
+                        if (dialog_up(s.dialog) || !kit::window_test::holding_window(above).empty()) {
+                          click_again_if_lost(s);
+                          return false;
+                        }
                         note(tag + "_bar_before", "[" + bar_before_ + "]");
                         note(tag + "_bar_after", "[" + kit::window_test::text_shown(101, 1001) + "]");
                         return true;
@@ -183,8 +228,15 @@ class SelectionDriver : public zvtest::WindowDriver {
     }
   }
 
+  using Clock = std::chrono::steady_clock;
+  struct Click {
+    int dialog = 0, field = 0, looks = 0, again = 0;
+    Clock::time_point at{};
+  };
   std::string bar_before_;
   std::array<int, 5> last_place_{};
+  Click click_;
+  bool typed_ = false;  // the keys of a step typed once, whatever looks it takes
 };
 
 class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
@@ -193,11 +245,6 @@ class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   const bool wm = GetParam();
-  // Under twm a click on a dialog twm is still placing can be lost on a
-  // loaded machine (seen once in a whole-suite run), so the twm row runs
-  // when asked for: ZV_TWM_DIALOGS=1.
-  if (wm && !std::getenv("ZV_TWM_DIALOGS"))
-    GTEST_SKIP() << "twm row: set ZV_TWM_DIALOGS=1";  // plain skip: timing under a window manager, run on request
   if (const char* folder = zvtest::window_child_folder()) {
     SelectionDriver driver(folder, std::string("selmap_") + (wm ? "twm" : "nowm"));
     zvtest::drive_program(folder, driver, [] {

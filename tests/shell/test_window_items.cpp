@@ -375,10 +375,14 @@ class Driver : public zvtest::WindowDriver {
   void add_delete_steps() {
     steps_.push_back({"obs delete question", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
                       [this] {
+                        // until it lies above the main window (a window
+                        // manager frames and stacks a new box some time
+                        // after it is shown); not so within the step's time
+                        // fails the test
                         bool above = false;
-                        if (kit::window_test::holding_window(above) != "Delete Observation Files") return false;
+                        if (kit::window_test::holding_window(above) != "Delete Observation Files" || !above) return false;
                         kit::window_test::pump(200);
-                        note("item3_question_above", above ? "1" : "0");
+                        note("item3_question_above", "1");
                         shot("item3_question");
                         type_beside(0, 0, 0, 0, "xyz\n");
                         return true;

@@ -78,8 +78,12 @@ bool WindowDriver::control_centre(int dialog, int field, int& x, int& y) {
 }
 
 bool WindowDriver::click_control(int dialog, int field) {
-  int x = 0, y = 0;
-  return control_centre(dialog, field, x, y) && kit::window_test::click_at(x, y);
+  int x = 0, y = 0, x2 = 0, y2 = 0;
+  if (!kit::window_test::window_viewable(dialog) || !control_centre(dialog, field, x, y)) return false;
+  if (!kit::window_test::move_pointer(x, y) || !kit::window_test::pointer_in(dialog)) return false;
+  // still there (a window manager may have moved it meanwhile)
+  if (!control_centre(dialog, field, x2, y2) || x2 != x || y2 != y) return false;
+  return kit::window_test::click_at(x, y);
 }
 
 bool WindowDriver::main_point_outside(int x, int y, int w, int h, int& px, int& py) {
@@ -128,12 +132,26 @@ void WindowDriver::poll() {
     note("timeout_field", kit::window_test::text_shown(101, 1001));
     note("timeout_modal", kit::window_test::modal_title());
     shot("timeout");
-    unwind();
-    // the rest is skipped; the program is asked to end
-    kit::window_test::type_in_dialog(101, 1001, "");
-    return quit();
+    // the rest is skipped: the program is asked to end once nothing holds
+    // it (keys typed meanwhile go to the holding window, not the command
+    // bar); a program that has not ended 20 s on is ended by the alarm
+    // signal, so that a failing run does not wait for the test's limit
+    ::alarm(20);
+    deadline_ = Clock::now() + std::chrono::seconds(10);
+    return wind_down();
   }
   schedule(200);
+}
+
+void WindowDriver::wind_down() {
+  bool above = false;
+  if (!kit::window_test::holding_window(above).empty() && Clock::now() < deadline_) {
+    unwind();
+    kit::window_test::after(200, [this] { wind_down(); });
+    return;
+  }
+  kit::window_test::type_in_dialog(101, 1001, "");
+  quit();
 }
 
 void WindowDriver::quit() {

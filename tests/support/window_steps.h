@@ -52,7 +52,12 @@ class WindowDriver {
   static bool dialog_up(int dialog);
   // Where the centre of a control of a shown dialog lies on the screen.
   static bool control_centre(int dialog, int field, int& x, int& y);
-  // A click of the server's pointer on a control of a shown dialog.
+  // A click of the server's pointer on a control of a shown dialog, made
+  // only once the dialog is on the screen (a window manager maps a new
+  // window after framing it; until then a click at its place reaches the
+  // window below) and the pointer, moved to the control, lies on the dialog
+  // there.  False, with nothing clicked, while that is not so: the step
+  // asks again at its next look.
   static bool click_control(int dialog, int field);
   // A place of the main window on the screen outside the given rectangle
   // (the window that holds the program), where a person's pointer may rest.
@@ -63,7 +68,8 @@ class WindowDriver {
  protected:
   virtual void build() = 0;
   // Called when a step was not taken in time, before the program is asked
-  // to end: closes what holds the program.
+  // to end (and again while a window still holds it): closes what holds
+  // the program.
   virtual void unwind() {}
   std::vector<Step> steps_;
 
@@ -73,6 +79,7 @@ class WindowDriver {
   void schedule(int ms);
   void poll();
   void quit();
+  void wind_down();
 
   std::string folder_, tag_;
   std::size_t at_ = 0;

@@ -142,37 +142,45 @@ std::string XServer::start_window_manager() {
     wm_pid_ = -1;
     return "the window manager cannot be started";
   }
-  // it has taken the screen when it stays up for a moment
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int status = 0;
-  if (::waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
-    wm_pid_ = -1;
-    return "the window manager ended at start";
+  // it has taken the screen once it holds the redirection of the root's
+  // children (new windows then go to it first); it may also end, when the
+  // screen is not to be had
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
+      wm_pid_ = -1;
+      return "the window manager ended at start";
+    }
+    if (kit::window_test::window_manager_running()) return {};
+    if (std::chrono::steady_clock::now() > until) return "the window manager did not take the display within 10 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return {};
 }
 
-void XServer::stop() {
-  if (wm_pid_ > 0) {
-    ::kill(wm_pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(wm_pid_, &status, 0);
-    wm_pid_ = -1;
-  }
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
-      if (std::chrono::steady_clock::now() > until) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+namespace {
+// Ends a child process: SIGTERM, then SIGKILL when it has not ended 3 s on
+// (a stopped or hung one), so that stopping never waits without bound.
+void end_child(int& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
     }
-    pid_ = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  pid = -1;
+}
+}  // namespace
+
+void XServer::stop() {
+  end_child(wm_pid_);
+  end_child(pid_);
   if (display_changed_) {
     if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
     else ::unsetenv("DISPLAY");

@@ -17,12 +17,14 @@ class XServer {
   // the window tests are skipped: no window backend in this build,
   // ZV_KIT_HEADLESS set, Xvfb not installed or not coming up in time.
   std::string start();
-  // Ends the server (SIGTERM, then SIGKILL after 3 s) and gives DISPLAY its
-  // old value back.  Safe to call more than once.
+  // Ends the window manager and the server (each SIGTERM, then SIGKILL
+  // after 3 s) and gives DISPLAY its old value back.  Safe to call more
+  // than once.
   void stop();
-  // Starts a window manager (twm) on the running display; empty text on
+  // Starts a window manager (twm) on the running display and waits (10 s
+  // at most) until it holds the display's top-level windows; empty text on
   // success, else why the rows with a window manager are skipped (not
-  // installed).  It ends with stop().
+  // installed, ended at start, not up in time).  It ends with stop().
   std::string start_window_manager();
   bool running() const { return pid_ > 0; }
   int pid() const { return pid_; }
