@@ -88,7 +88,8 @@ PRIOR='RELH 500 CTFC LTM'
 #              CNUM
 #   PPLS PMNS  the plus signs of the grid-value plot: on until PMNS
 #   STOF STON  the statistics text of the display: off until STON
-KEEPS='SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
+#   4PNL WIN#  the page of four panels and the panel drawn into: until 1PNL
+KEEPS='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
 # Words after which a line has no second-line run after another example,
 # one reason each:
 #   OLAY      overlays the current picture
@@ -277,9 +278,19 @@ check() {
     # The example's own picture checks are made by its first picture run,
     # which also holds the second-line run of its guest (or its own, after
     # $PRIOR, when it has no host).
-    local own=0 after="" guest_last=""
+    local own=0 after="" guest_last="" repeated=0
     if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ]; then
       own=1
+      if [ ! -f "$SECONDS_DIR/$key.host" ] && ! relative_step "$line" && ! redraws_before "$line"; then
+        # no host: the same lines again after $PRIOR in this run (whose
+        # picture a line that keeps it is compared with), before the
+        # guest's lines, whose settings it must not follow
+        after=$line
+        repeated=1
+        local save_prior=""
+        [ "$keeps" = 1 ] && save_prior=$'SAVS ZZGPRIOR\n'
+        printf '%s\n%s%s%s%s\nSAVS ZZGOWN\n' "$PRIOR" "$save_prior" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+      fi
       if [ -n "$guest_key" ]; then
         after=$guest_line
         macro_lines "$guest_line"
@@ -287,31 +298,20 @@ check() {
         printf '%s\n%s%s\nSAVS ZZGSECOND\n' "$RESET" "$first" "$guest_last" >> "$s/MACROS/ZZGCHECK.CMD"
         macro_lines "$line"
       fi
-      if [ ! -f "$SECONDS_DIR/$key.host" ] && ! relative_step "$line" && ! redraws_before "$line"; then
-        # no host: the same lines again after $PRIOR in this run (whose
-        # picture a line that keeps it is compared with)
-        after=$line
-        local save_prior=""
-        [ "$keeps" = 1 ] && save_prior=$'SAVS ZZGPRIOR\n'
-        printf '%s\n%s%s%s%s\nSAVS ZZGOWN\n' "$PRIOR" "$save_prior" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
-      fi
     fi
     (cd "$s" && rm -f GRIDS.OUT && ASAN_OPTIONS=$PICTURE_ASAN timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
     echo >> "$WORK/runs.$BASHPID"
     if [ -n "$after" ] && [ -f "$s/GRIDS.OUT" ]; then
-      if [ "$after" = "$line" ]; then
-        # the grids of the first run only: the second dumps them again
-        awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
-          { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
-      else
-        # the grids of the example's own line: those before the first grid
-        # written by another line (the second line of a grid's heading
-        # names the line that wrote it)
-        awk '
-          { rec[++n] = $0 }
-          n == 2 { if (k == 0) own = $0; else if ($0 != own) exit }
-          /----END GRID----/ { for (i = 1; i <= n; ++i) print rec[i]; n = 0; ++k }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
-      fi
+      # the grids of the example's first run: those before the first grid
+      # written by another line (the second line of a grid's heading names
+      # the line that wrote it), the first half of them where its lines
+      # ran again after $PRIOR
+      awk -v repeated="$repeated" '
+        BEGIN { m = 0 }
+        { rec[++n] = $0 }
+        n == 2 { if (m == 0) own = $0; else if ($0 != own) exit }
+        /----END GRID----/ { for (i = 1; i <= n; ++i) keep[m, i] = rec[i]; len[m++] = n; n = 0 }
+        END { if (repeated) m = int(m / 2); for (g = 0; g < m; ++g) for (i = 1; i <= len[g]; ++i) print keep[g, i] }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
       mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
     fi
     bare_map "$s" "$s.map.png" "$files"
@@ -323,8 +323,11 @@ check() {
         if [ -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
           cp "$s/PRTFIL/ZZGSECOND.PNG" "$SECONDS_DIR/$guest_key.png"
         fi
-        # the picture the guest follows (a guest that keeps it saves it again)
-        [ -f "$s/PRTFIL/ZZGCHECK.PNG" ] && cp "$s/PRTFIL/ZZGCHECK.PNG" "$SECONDS_DIR/$guest_key.before.png"
+        # the picture the guest follows (a guest that keeps it saves it
+        # again): the example's own again when it ran after $PRIOR
+        local followed="$s/PRTFIL/ZZGCHECK.PNG"
+        [ "$repeated" = 1 ] && followed="$s/PRTFIL/ZZGOWN.PNG"
+        [ -f "$followed" ] && cp "$followed" "$SECONDS_DIR/$guest_key.before.png"
         printf '%s\n' "$line" > "$SECONDS_DIR/$guest_key.host"
       fi
       local second="" before="" shown=""
@@ -332,7 +335,7 @@ check() {
         second="$SECONDS_DIR/$key.png"
         before=$(cat "$SECONDS_DIR/$key.host")
         shown="$SECONDS_DIR/$key.before.png"
-      elif [ "$after" = "$line" ]; then
+      elif [ "$repeated" = 1 ]; then
         second="$s/PRTFIL/ZZGOWN.PNG"
         before=$PRIOR
         shown="$s/PRTFIL/ZZGPRIOR.PNG"
