@@ -56,10 +56,14 @@
 # (its host): that macro holds the host's lines, SAVS, the example's lines,
 # SAVS, so every picture example is run once as the first line of its own
 # macro and once after another picture, in as many program runs as examples.
-# A host is a picture example that ends with status 0 and whose line sets no
-# state that lines after it keep by design (the setting words below, a
-# relative step); an example with no such host before it is run after
-# $PRIOR in its own run.  The walk-through's lines follow $PRIOR.
+# A host is a picture example ("draws a picture") that ends with status 0
+# and whose line sets no state that lines after it keep by design (the
+# setting words below, a relative step); an example with no such host
+# before it is run after $PRIOR in its own run, before its guest's lines.
+# A line that keeps the picture before it is a guest, never a host.  The
+# walk-through's lines follow $PRIOR.
+# Every finding fails its example: the levels drawn, the second-line
+# picture and the stated range alike.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
