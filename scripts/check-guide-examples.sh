@@ -102,9 +102,12 @@ KEEPS='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|
 #   RCLR      sets the frame counter back to the one SCLR saved earlier in
 #             the run: the line continues that frame, over what it shows
 #   CSTMGRID  is refused after a macro's first command line
+#   4PNL      sets up the page of four panels: on a page that already has
+#             them (its own line run again) it draws into that page, whose
+#             panel frame differs from a fresh one's in about 1350 pixels
 # and a line beginning with a relative step (LV+1 alone redraws the display
 # before it a level up).
-REDRAWS='OLAY|TINC|PLOTGC|RCLR|CSTMGRID'
+REDRAWS='OLAY|TINC|PLOTGC|RCLR|CSTMGRID|4PNL'
 # Between a host's lines and its guest's: back to the level the sample run
 # opens at (a field written with a level makes it the current level, which
 # the label lines show and a field written without one is fetched at).
