@@ -190,6 +190,9 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
   if (p.drawing) {
     label_colour();
     kit::set_text_align(0);
+    // The screen's text cell: the cell the display before left (a contour
+    // plot's label size) would make the labels differ from line to line.
+    if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
   }
   if (OBSFLG == 0 && mode == 1) {
     if (label_table(p, resolve("DATA\\STNID-PRIME.DAT"), true))

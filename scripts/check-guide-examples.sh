@@ -24,8 +24,20 @@
 #                              the same lines run as the second line of a
 #                              macro, after a different picture, save the same
 #                              picture, label lines included (see below)
+#   keeps the picture before it  the line draws nothing of its own (a pause,
+#                              a text screen automatic mode does not show, a
+#                              setting for later lines): run as the second
+#                              line of a macro after a picture, the picture
+#                              saved after it is that picture, below the
+#                              label lines
 #   values A to B              DUMP of the line's first group: every value
-#                              (missing ones left out) between A and B
+#                              (missing ones left out) between A and B, and
+#                              A and B the range of the values rounded out:
+#                              each no further beyond the values' end than
+#                              the place of its last significant digit, a
+#                              tenth of the values' span or two hundredths of
+#                              the end's size, whichever is most (990 to 1030
+#                              for 996.1 to 1024.2, 3.92 to 4.08 for 4)
 #   same values as LINE        DUMP of the line equals DUMP of LINE
 #   same picture as LINE       the picture differs from that of LINE in no
 #                              pixel below the label lines
@@ -39,19 +51,19 @@
 #   fails with status N: "TEXT"  exit status N and TEXT on standard error or
 #                              in the run log (every other example must end
 #                              with status 0)
-# The contour levels and the second-line picture of "draws a picture" and
-# the levels of "values A to B" fail an example where GUIDE_STRICT=1 (the
-# check's own test sets it); otherwise what they find is printed as "NOTE"
-# lines and not counted, until every example of the guide passes them.
 # The second-line run of a reference example is made in the program run of
 # its first-line picture of the example before it in the same folder's list
 # (its host): that macro holds the host's lines, SAVS, the example's lines,
 # SAVS, so every picture example is run once as the first line of its own
 # macro and once after another picture, in as many program runs as examples.
-# A host is a picture example that ends with status 0 and whose line sets no
-# state that lines after it keep by design (the setting words below, a
-# relative step); an example with no such host before it is run after
-# $PRIOR in its own run.  The walk-through's lines follow $PRIOR.
+# A host is a picture example ("draws a picture") that ends with status 0
+# and whose line sets no state that lines after it keep by design (the
+# setting words below, a relative step); an example with no such host
+# before it is run after $PRIOR in its own run, before its guest's lines.
+# A line that keeps the picture before it is a guest, never a host.  The
+# walk-through's lines follow $PRIOR.
+# Every finding fails its example: the levels drawn, the second-line
+# picture and the stated range alike.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -64,7 +76,6 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
 JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
-STRICT=${GUIDE_STRICT:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
 # The picture an example follows in its second-line run: a colour fill with
@@ -74,14 +85,29 @@ INK_MIN=30
 PRIOR='RELH 500 CTFC LTM'
 # Words that set what the lines after them keep by design (the level, layer,
 # hour, map area, section, contour settings, parcel mode, page): a line
-# holding one is no host for a second-line run.
-KEEPS='SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|LNW.*|CISV|CNUM|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
-# Words whose line draws over or again the picture shown before it by
-# design (an overlay of the current picture, the display redrawn with a new
-# hour step, a line over the map shown last): a line holding one, or
-# beginning with a relative step (LV+1 alone redraws the display before it
-# a level up), has no second-line run after another example.
-REDRAWS='OLAY|TINC|PLOTGC'
+# holding one is no host for a second-line run.  Among them:
+#   RSLV RSLY  set the level or layer (to the one SVLV or SVLY saved), as
+#              SLVL and SLYR do
+#   CNSM KSMO  the contour smoothing: a contour setting no line resets, as
+#              CNUM
+#   PPLS PMNS  the plus signs of the grid-value plot: on until PMNS
+#   STOF STON  the statistics text of the display: off until STON
+#   4PNL WIN#  the page of four panels and the panel drawn into: until 1PNL
+KEEPS='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
+# Words after which a line has no second-line run after another example,
+# one reason each:
+#   OLAY      overlays the current picture
+#   TINC      redraws the display with a new hour step
+#   PLOTGC    draws over the map shown last
+#   RCLR      sets the frame counter back to the one SCLR saved earlier in
+#             the run: the line continues that frame, over what it shows
+#   CSTMGRID  is refused after a macro's first command line
+#   4PNL      sets up the page of four panels: on a page that already has
+#             them (its own line run again) it draws into that page, whose
+#             panel frame differs from a fresh one's in about 1350 pixels
+# and a line beginning with a relative step (LV+1 alone redraws the display
+# before it a level up).
+REDRAWS='OLAY|TINC|PLOTGC|RCLR|CSTMGRID|4PNL'
 # Between a host's lines and its guest's: back to the level the sample run
 # opens at (a field written with a level makes it the current level, which
 # the label lines show and a field written without one is fetched at).
@@ -205,16 +231,6 @@ redraws_before() {
   return 1
 }
 
-# The first contour plot of a run log with lines drawn: "LEVELS INTERVAL".
-first_plot_levels() {
-  [ -f "$1" ] || return 0
-  awk '
-    /CTOUR-NC,NR,CI,SZ,VMN,VMX=>/ { if (n > 0) exit; t = $0; sub(/.*VMX=>/, "", t); split(t, f, " "); vmn = f[5]; vmx = f[6]; next }
-    /CTOUR PLOT .*MN\/MX\/CINT=/ { if (n > 0) exit; t = $0; sub(/.*MN\/MX\/CINT=/, "", t); split(t, f, " "); ci = f[3] + 0; if (ci < 0) ci = -ci; next }
-    /CTOUR: LEVEL DRAWN/ || /CTOUR: LEVEL CROSSES TOO FEW EDGES/ { ++n }
-    END { if (n > 0) print n, ci, (vmn == "" ? -1e30 : vmn), (vmx == "" ? 1e30 : vmx) }' "$1"
-}
-
 # The lines of an example in a macro: "LINE1 // LINE2 // LINE3" sets $first
 # to its lines but the last, one a line, and $last to the last.
 macro_lines() {
@@ -255,9 +271,10 @@ check() {
   # a picture and the values of the line, made from a macro in a copy
   local ink="-" vmin="-" vmax="-" vn=0
   # the picture checks of the example's own lines, made by its first picture run
-  local picture_checked=0 levels_why="" second_why="" first_plot=""
-  local picture_wanted=0
+  local picture_checked=0 levels_why="" second_why="" keeps_why=""
+  local picture_wanted=0 keeps=0
   case "$outcome" in *"draws a picture"*) picture_wanted=1 ;; esac
+  case "$outcome" in *"keeps the picture before it"*) picture_wanted=1 keeps=1 ;; esac
   picture_run() {  # [dump]: with DUMP written before the line
     local dump=${1:-}
     rm -rf "$s"
@@ -268,9 +285,19 @@ check() {
     # The example's own picture checks are made by its first picture run,
     # which also holds the second-line run of its guest (or its own, after
     # $PRIOR, when it has no host).
-    local own=0 after="" guest_last=""
+    local own=0 after="" guest_last="" repeated=0
     if [ "$picture_wanted" = 1 ] && [ "$picture_checked" = 0 ]; then
       own=1
+      if [ ! -f "$SECONDS_DIR/$key.host" ] && ! relative_step "$line" && ! redraws_before "$line"; then
+        # no host: the same lines again after $PRIOR in this run (whose
+        # picture a line that keeps it is compared with), before the
+        # guest's lines, whose settings it must not follow
+        after=$line
+        repeated=1
+        local save_prior=""
+        [ "$keeps" = 1 ] && save_prior=$'SAVS ZZGPRIOR\n'
+        printf '%s\n%s%s%s%s\nSAVS ZZGOWN\n' "$PRIOR" "$save_prior" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
+      fi
       if [ -n "$guest_key" ]; then
         after=$guest_line
         macro_lines "$guest_line"
@@ -278,28 +305,20 @@ check() {
         printf '%s\n%s%s\nSAVS ZZGSECOND\n' "$RESET" "$first" "$guest_last" >> "$s/MACROS/ZZGCHECK.CMD"
         macro_lines "$line"
       fi
-      if [ ! -f "$SECONDS_DIR/$key.host" ] && ! relative_step "$line" && ! redraws_before "$line"; then
-        # no host: the same lines again after $PRIOR in this run
-        after=$line
-        printf '%s\n%s%s%s\nSAVS ZZGOWN\n' "$PRIOR" "$first" "${dump:+DUMP }" "$last" >> "$s/MACROS/ZZGCHECK.CMD"
-      fi
     fi
     (cd "$s" && rm -f GRIDS.OUT && ASAN_OPTIONS=$PICTURE_ASAN timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
     echo >> "$WORK/runs.$BASHPID"
     if [ -n "$after" ] && [ -f "$s/GRIDS.OUT" ]; then
-      if [ "$after" = "$line" ]; then
-        # the grids of the first run only: the second dumps them again
-        awk -v half="$(( $(grep -c -- '----END GRID----' "$s/GRIDS.OUT") / 2 ))" '
-          { print } /----END GRID----/ { if (++k >= half) exit }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
-      else
-        # the grids of the example's own line: those before the first grid
-        # written by another line (the second line of a grid's heading
-        # names the line that wrote it)
-        awk '
-          { rec[++n] = $0 }
-          n == 2 { if (k == 0) own = $0; else if ($0 != own) exit }
-          /----END GRID----/ { for (i = 1; i <= n; ++i) print rec[i]; n = 0; ++k }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
-      fi
+      # the grids of the example's first run: those before the first grid
+      # written by another line (the second line of a grid's heading names
+      # the line that wrote it), the first half of them where its lines
+      # ran again after $PRIOR
+      awk -v repeated="$repeated" '
+        BEGIN { m = 0 }
+        { rec[++n] = $0 }
+        n == 2 { if (m == 0) own = $0; else if ($0 != own) exit }
+        /----END GRID----/ { for (i = 1; i <= n; ++i) keep[m, i] = rec[i]; len[m++] = n; n = 0 }
+        END { if (repeated) m = int(m / 2); for (g = 0; g < m; ++g) for (i = 1; i <= len[g]; ++i) print keep[g, i] }' "$s/GRIDS.OUT" > "$s/GRIDS.OUT.first"
       mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
     fi
     bare_map "$s" "$s.map.png" "$files"
@@ -307,22 +326,39 @@ check() {
     if [ "$own" = 1 ]; then
       picture_checked=1
       levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)
-      [[ "$line" == *" // "* ]] || first_plot=$(first_plot_levels "$s/ZORVANTIX.LOG")
       if [ -n "$guest_key" ]; then
         if [ -f "$s/PRTFIL/ZZGSECOND.PNG" ]; then
           cp "$s/PRTFIL/ZZGSECOND.PNG" "$SECONDS_DIR/$guest_key.png"
         fi
+        # the picture the guest follows (a guest that keeps it saves it
+        # again): the example's own again when it ran after $PRIOR
+        local followed="$s/PRTFIL/ZZGCHECK.PNG"
+        [ "$repeated" = 1 ] && followed="$s/PRTFIL/ZZGOWN.PNG"
+        [ -f "$followed" ] && cp "$followed" "$SECONDS_DIR/$guest_key.before.png"
         printf '%s\n' "$line" > "$SECONDS_DIR/$guest_key.host"
       fi
-      local second="" before=""
+      local second="" before="" shown=""
       if [ -f "$SECONDS_DIR/$key.host" ]; then
         second="$SECONDS_DIR/$key.png"
         before=$(cat "$SECONDS_DIR/$key.host")
-      elif [ "$after" = "$line" ]; then
+        shown="$SECONDS_DIR/$key.before.png"
+      elif [ "$repeated" = 1 ]; then
         second="$s/PRTFIL/ZZGOWN.PNG"
         before=$PRIOR
+        shown="$s/PRTFIL/ZZGPRIOR.PNG"
       fi
-      if [ -n "$before" ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
+      if [ "$keeps" = 1 ]; then
+        # a line that draws nothing of its own leaves the picture before it
+        if [ -z "$before" ]; then
+          keeps_why="no run after another picture (it has no host)"
+        elif [ ! -f "$second" ] || [ ! -f "$shown" ]; then
+          keeps_why="no picture as the second line of a macro after $before"
+        else
+          local dk
+          dk=$("$PICTINK" "$second" "$shown")
+          [ "$dk" -eq 0 ] || keeps_why="as the second line of a macro after $before it changes that picture in $dk pixels below the label lines"
+        fi
+      elif [ -n "$before" ] && [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then
         if [ ! -f "$second" ]; then
           second_why="no picture as the second line of a macro after $before"
         else
@@ -340,12 +376,6 @@ check() {
     fi
   }
   local why=""
-  # A fault of the levels drawn or of the second-line picture: a failure
-  # where GUIDE_STRICT=1, else a "NOTE" line that is not counted (until
-  # every example of the guide passes them).
-  strict_fault() {
-    if [ "$STRICT" = 1 ]; then why=$1; else echo "NOTE $where: $cmd: $1"; fi
-  }
   if [ "$SURVEY" = 1 ]; then
     if [ -n "$line" ]; then
       picture_run dump
@@ -418,10 +448,15 @@ check() {
         if [ "$ink" -lt "$INK_MIN" ]; then
           why="the picture has $ink pixels beyond the map"
         elif [ -n "$levels_why" ]; then
-          strict_fault "contour levels: $levels_why"
+          why="contour levels: $levels_why"
         elif [ -n "$second_why" ]; then
-          strict_fault "$second_why"
+          why=$second_why
         fi
+        ;;
+      "keeps the picture before it")
+        [ "$pictured" = 1 ] || picture_run $dump
+        pictured=1
+        [ -z "$keeps_why" ] || why=$keeps_why
         ;;
       "values "*" to "*)
         [ "$pictured" = 1 ] || picture_run $dump
@@ -432,15 +467,24 @@ check() {
           why="DUMP wrote no values"
         elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(a + 0 >= lo + 0 && b + 0 <= hi + 0) }'; then
           why="values $vmin to $vmax, not within $lo to $hi"
-        elif [ -n "$first_plot" ]; then
-          # the contour levels of the picture: one for each interval of the
-          # stated range (two fewer for its rounded ends)
-          local drawn ci bmn bmx wanted
-          read -r drawn ci bmn bmx <<< "$first_plot"
-          wanted=$(awk -v lo="$lo" -v hi="$hi" -v ci="$ci" -v bmn="$bmn" -v bmx="$bmx" 'BEGIN {
-            if (bmn + 0 > lo + 0) lo = bmn; if (bmx + 0 < hi + 0) hi = bmx
-            print (ci > 0 && hi > lo ? int((hi - lo) / ci + 1e-6) : 0) }')
-          [ "$drawn" -ge $((wanted - 2)) ] || strict_fault "$drawn contour levels drawn; the values $lo to $hi at its interval $ci give $wanted"
+        elif ! awk -v a="$vmin" -v b="$vmax" -v lo="$lo" -v hi="$hi" '
+            # the place of the last significant digit of a number as written
+            function unit(t,   m, e, u) {
+              sub(/^[-+]/, "", t); e = 0
+              if (match(t, /[eE][-+]?[0-9]+$/)) { e = substr(t, RSTART + 1) + 0; t = substr(t, 1, RSTART - 1) }
+              if (index(t, ".")) { m = t; sub(/^[^.]*\./, "", m); u = 10 ^ -length(m) }
+              else { u = 1; while (length(t) > 1 && substr(t, length(t)) == "0") { t = substr(t, 1, length(t) - 1); u *= 10 } }
+              return u * 10 ^ e
+            }
+            BEGIN {
+              # a value far from zero may be stated to two parts in a hundred
+              span = b - a; tenth = span / 10
+              ml = (a < 0 ? -a : a) / 50; mh = (b < 0 ? -b : b) / 50
+              tl = unit(lo); if (tl < tenth) tl = tenth; if (tl < ml) tl = ml
+              th = unit(hi); if (th < tenth) th = tenth; if (th < mh) th = mh
+              exit !(a - lo <= tl * 1.000001 && hi - b <= th * 1.000001)
+            }'; then
+          why="values $vmin to $vmax: the stated $lo to $hi is wider than their range rounded"
         fi
         ;;
       "same picture as "*)
@@ -527,12 +571,15 @@ pair_guests() {
     }
     { w[NR] = $1; k[NR] = $2; c[NR] = $3; o[NR] = $4; l[NR] = line_of($3); f[NR] = files_of($3)
       pic = index($4, "draws a picture") > 0 && index($4, "fails with status") == 0 && l[NR] != ""
+      # a line that draws nothing of its own is a guest (its picture is
+      # the one before it), never a host
+      keeper = index($4, "keeps the picture before it") > 0 && index($4, "fails with status") == 0 && l[NR] != ""
       g[NR] = "-"
       # a line that begins with a relative step (LV+1, FH-1) redraws the
       # display shown before it a level or an hour on
       step_first = l[NR] ~ /^[A-Z][A-Z]?[A-Z]?[A-Z]?[+-][0-9]/
-      if (pic && open && l[open] != l[NR] && f[open] == f[NR] && !has_word(l[NR], redraws) && !step_first) { g[open] = NR; open = 0 }
-      if (pic && !keeps_state(l[NR])) open = NR
+      if ((pic || keeper) && open && l[open] != l[NR] && f[open] == f[NR] && !has_word(l[NR], redraws) && !step_first) { g[open] = NR; open = 0 }
+      if (pic && !keeper && !keeps_state(l[NR])) open = NR
     }
     END {
       for (i = 1; i <= NR; ++i) {
@@ -564,8 +611,6 @@ if [ "$SURVEY" = 1 ]; then
 fi
 failed=$(grep -c '^FAILED' "$WORK/failed")
 sort -t: -k1,1 -k2,2n "$WORK/failed"
-notes=$(grep -c '^NOTE' "$WORK/failed")
-[ "$notes" -eq 0 ] || echo "check-guide-examples: $notes notes on contour levels and second-line pictures (GUIDE_STRICT=1 fails them)"
 echo "check-guide-examples: $(cat "$WORK"/runs.* 2>/dev/null | wc -l) program runs"
 echo "check-guide-examples: $failed of $total failed"
 [ "$failed" -eq 0 ]

@@ -67,6 +67,10 @@ int skewt_keeping_image(std::span<float> grid, int nx, int ny, std::string_view 
 }
 
 int bufkit_restoring_image(std::span<float> grid, int nx, int ny, std::string& answer) {
+  // The picture shown now, not the one kept at the last prompt: a macro's
+  // lines pass no prompt, and BUFK after a map of the same macro would put
+  // back the picture shown before the macro began.
+  WINSAVELOAD(1);
   const int st = BUFKIT(grid, nx, ny, answer);
   WINSAVELOAD(2);
   return st;

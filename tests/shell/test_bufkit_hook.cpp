@@ -1,5 +1,6 @@
-// The Bufkit hook gives the window back as it was saved before the command:
-// BUFK draws nothing but its progress lines, whatever way it ends.
+// The Bufkit hook gives the window back as it was just before the command
+// (not as it was kept at the last prompt: a macro's lines pass none): BUFK
+// draws nothing but its progress lines, whatever way it ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,18 +32,20 @@ TEST(BufkitHook, WindowImageComesBackOnEveryWayOut) {
   WINSAVELOAD(1);
   ASSERT_TRUE(std::filesystem::exists(image));
   std::vector<float> grid(static_cast<std::size_t>(f.nx * f.ny));
-  const int white = kit::rgb(255, 255, 255), black = kit::rgb(0, 0, 0);
+  const int black = kit::rgb(0, 0, 0);
   // Refused at the operands; refused for want of a Bufkit folder.
   const auto bufdir = PRTCFG.BUFDIR;
   PRTCFG.BUFDIR = "NOSUCHFOLDER\\";
+  // The white pane was kept as at a prompt; the black one is drawn after
+  // it, as by an earlier line of the same macro, and is what comes back.
   for (const char* line : {"BUFK", "BUFK LAT40.00N LON105.00W"}) {
     kit::clear_window(black);
     ASSERT_EQ(kit::area_pixel(10, 10), black);
     CMDARG = sndtest::slots(line);
     std::string answer;
     EXPECT_NE(bufkit_restoring_image(grid, f.nx, f.ny, answer), 0) << line;
-    EXPECT_EQ(kit::area_pixel(10, 10), white) << line;
-    EXPECT_EQ(kit::area_pixel(400, 300), white) << line;
+    EXPECT_EQ(kit::area_pixel(10, 10), black) << line;
+    EXPECT_EQ(kit::area_pixel(400, 300), black) << line;
   }
   AUTORUN.FAILURE.clear();
   PRTCFG.BUFDIR = bufdir;

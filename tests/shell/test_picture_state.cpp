@@ -676,3 +676,18 @@ TEST(PictureState, ValueBoundsHoldOnTheFirstPicture) {
     EXPECT_EQ(second[1].levels, s.levels) << "the same line after another picture";
   }
 }
+
+// As the second line of a macro after a map: a line that draws nothing of
+// its own leaves the picture shown before it (BUFK writes its sounding file
+// and puts back the picture it found, not the one shown when the macro
+// began), and the station identifiers are drawn in the same cell as on a
+// run's first picture (not in the label cell of the contours before them).
+TEST(PictureState, SecondLinesKeepThePictureOrDrawAsFirst) {
+  Folder f;
+  ASSERT_EQ(f.run("KEEP", "HGHT 500\nSAVS FIRST\nBUFK LAT40.00N LON100.00W\nSAVS SECOND\n"), 0) << f.log();
+  EXPECT_EQ(differing(f.picture("SECOND"), f.picture("FIRST")), 0);
+  EXPECT_TRUE(fs::exists(f.pd.at("PRTFIL/SYN_40.00N 100.00W.buf")));
+  ASSERT_EQ(f.run("IDS", "STID\nSAVS IDS\n"), 0) << f.log();
+  ASSERT_EQ(f.run("IDSAFTER", "RELH 500 CTFC LTM\nSTID\nSAVS IDSAFTER\n"), 0) << f.log();
+  EXPECT_EQ(differing(f.picture("IDSAFTER"), f.picture("IDS")), 0);
+}
