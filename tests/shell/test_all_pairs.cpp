@@ -1,7 +1,9 @@
 // One command leaves no trace in the next: a line of a table of
 // representative command lines, run as an automatic-mode job on the sample
 // run, draws the same picture and shows the same title statistics whether
-// it runs alone or right after another line of the table.
+// it runs alone or right after another line of the table; a line that
+// draws no picture of its own (BUFK) leaves the picture of the line before
+// it as that line drew it alone.
 //
 // The program is started once (start-up, shell services, the sample run
 // opened as automatic mode opens its argument) in a fresh copy of the test
@@ -78,6 +80,9 @@ struct Row {
   // row on the grids that follows it.
   const char* open = "";
   bool observations = false;  // needs the observation file and bulletin
+  // The row draws no picture of its own (only progress lines it takes away
+  // again): after another row it leaves that row's picture as it was.
+  bool shows_before = false;
 };
 
 // Points inside the sample run's warm sector; the section and time-section
@@ -102,7 +107,7 @@ const Row kRows[] = {
     {"tephigram", "TEPH LAT35.00N LON97.00W\n", false, kNothing},
     {"hodograph", "HODO LAT35.00N LON97.00W\n", false, kNothing},
     {"trajectory", "HGHT 500\nTRAJ LAT35.00N LON97.00W\n", false, kNothing},
-    {"bufkit", "BUFK LAT35.00N LON97.00W\n", false, kNothing},
+    {"bufkit", "BUFK LAT35.00N LON97.00W\n", false, kNothing, "", false, true},
     {"cross section", "XSCT 50 120 30 80\nTEMP\nPLAN\n", false, kSection},
     {"time section", "TSCT 40 100\nTEMP\nPLAN\n", false, kSection},
     {"map area", "AREA 40 100 45\nPMSL MSL\n", true, kArea},
@@ -516,15 +521,20 @@ TEST(AllPairs, EveryLineDrawsTheSameAloneAndAfterEveryOther) {
     for (int b = 0; b < kN; ++b) {
       if (!compared(a, b)) continue;
       std::string why;
+      const bool before = kRows[b].shows_before;
+      if (before && alone[static_cast<std::size_t>(a)].px.empty()) {
+        alone[static_cast<std::size_t>(a)] = run_job(*ms, alone_job(a), kRows[a].statistics, why);
+        ASSERT_EQ(alone[static_cast<std::size_t>(a)].status, 0) << kRows[a].name << " alone: " << why;
+      }
       const Outcome o =
           run_job(*ms, pair_job(a, b), kRows[b].statistics, why);
-      const Outcome& ref = alone[static_cast<std::size_t>(b)];
+      const Outcome& ref = alone[static_cast<std::size_t>(before ? a : b)];
       const std::string pair = std::string(kRows[b].name) + " after " + kRows[a].name;
       ++pairs;
       EXPECT_EQ(o.status, 0) << pair << ": " << why << o.stats;
       if (o.status != 0) continue;
       EXPECT_EQ(difference(o, ref), "") << pair;
-      EXPECT_EQ(o.stats, ref.stats) << pair << ": title statistics";
+      if (!before) EXPECT_EQ(o.stats, ref.stats) << pair << ": title statistics";
     }
   if (!std::getenv("ZV_PAIRS_ONLY")) {
     EXPECT_GE(pairs, 20);
