@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/screen_text.h"
 #include "common/scrprm.h"
 #include "common/text.h"
 #include "data/obsfile.h"
@@ -192,7 +193,7 @@ void STATIONID(int /*nx*/, int /*ny*/, int mode) {
     kit::set_text_align(0);
     // The screen's text cell: the cell the display before left (a contour
     // plot's label size) would make the labels differ from line to line.
-    if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
+    use_screen_text_cell();
   }
   if (OBSFLG == 0 && mode == 1) {
     if (label_table(p, resolve("DATA\\STNID-PRIME.DAT"), true))

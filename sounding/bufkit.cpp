@@ -26,6 +26,7 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/screen_text.h"
 #include "common/scrprm.h"
 #include "common/sectdef.h"
 #include "common/text.h"
@@ -643,7 +644,7 @@ std::string name_middle(const Location& loc, const std::string& line) {
 // text font and alignment the window's text lines use, and no dialog left
 // current (a set-up dialog the command came from, the file listing).
 void restore_window_text() {
-  if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
+  use_screen_text_cell();
   kit::set_text_align(0);
   if (kit::current_dialog() >= 0) {
     kit::dialog_hide();

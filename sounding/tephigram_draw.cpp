@@ -10,6 +10,7 @@
 #include "common/coltab.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/screen_text.h"
 #include "common/scrprm.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
@@ -219,7 +220,7 @@ void DRAW_TEPHI() {
   // 0.04 of the area made characters of about 18 by 29 pixels in a
   // full-screen window, and the isobar and isotherm labels ran into each
   // other ("700" over "-50").
-  if (SCRPRM.TCW > 0.0f && SCRPRM.TLH > 0.0f) kit::set_text_font(103, SCRPRM.TCW, SCRPRM.TLH);
+  use_screen_text_cell();
   TEPH_EXTENT();
   if (diagram_switch(1)) tephi_isobars();
   if (diagram_switch(2)) tephi_isotherms();
