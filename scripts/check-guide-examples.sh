@@ -64,6 +64,13 @@
 # walk-through's lines follow $PRIOR.
 # Every finding fails its example: the levels drawn, the second-line
 # picture and the stated range alike.
+# The one-line run of each example is made with BUILD's program (the
+# sanitizer build under test.sh, leaks checked).  The macro runs that make
+# the pictures and values may use another build of the same sources,
+# GUIDE_PICTURE_BUILD (test.sh's optimised build: the same pictures, byte for
+# byte, in a quarter of the time), when its program is at least as new as
+# BUILD's; a picture run that ends by a signal or a time-out fails its
+# example.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -126,8 +133,29 @@ if [ ! -x "$BUILD/zorvantix" ] || [ ! -x "$BUILD/tools/pictink" ]; then
   echo "check-guide-examples: $BUILD has no zorvantix or tools/pictink" >&2
   exit 2
 fi
-"$ROOT/scripts/prepare-folder.sh" "$BUILD" "$WORK/base" >/dev/null || exit 1
-PICTINK="$BUILD/tools/pictink"
+PICBUILD=$BUILD
+if [ -n "${GUIDE_PICTURE_BUILD:-}" ]; then
+  if [ -x "$GUIDE_PICTURE_BUILD/zorvantix" ] && [ -x "$GUIDE_PICTURE_BUILD/tools/pictink" ] &&
+     [ ! "$BUILD/zorvantix" -nt "$GUIDE_PICTURE_BUILD/zorvantix" ]; then
+    PICBUILD=$(cd "$GUIDE_PICTURE_BUILD" && pwd)
+  else
+    echo "check-guide-examples: pictures made with $BUILD ($GUIDE_PICTURE_BUILD has no program or tools/pictink, or an older program)"
+  fi
+fi
+PICTINK="$PICBUILD/tools/pictink"
+# The folder is prepared by the picture build's tools (the typeset guide and
+# the sample runs are the same files; the sanitizer build takes 20 s to
+# typeset the guide), then its program and tools are BUILD's.
+"$ROOT/scripts/prepare-folder.sh" "$PICBUILD" "$WORK/base" >/dev/null || exit 1
+ln -sf "$BUILD/zorvantix" "$WORK/base/zorvantix"
+for t in "$BUILD"/tools/*; do
+  [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$WORK/base/$(basename "$t")"
+done
+if [ -f "$BUILD/zorvantix-window.so" ]; then
+  ln -sf "$BUILD/zorvantix-window.so" "$WORK/base/zorvantix-window.so"
+else
+  rm -f "$WORK/base/zorvantix-window.so"
+fi
 
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome
@@ -170,6 +198,14 @@ bare_map() {
       mv -f "$WORK/maps/$key.$$.$BASHPID.png" "$WORK/maps/$key.png"
   fi
   cp "$WORK/maps/$key.png" "$2" 2>/dev/null
+}
+
+# A copy of folder $1 as $2 for the macro runs, its program that of the
+# picture build.
+picture_copy() {
+  rm -rf "$2"
+  cp -a "$1" "$2"
+  ln -sf "$PICBUILD/zorvantix" "$2/zorvantix"
 }
 
 # The values GRIDS.OUT holds (numbers only, missing values left out), one a line.
@@ -271,14 +307,13 @@ check() {
   # a picture and the values of the line, made from a macro in a copy
   local ink="-" vmin="-" vmax="-" vn=0
   # the picture checks of the example's own lines, made by its first picture run
-  local picture_checked=0 levels_why="" second_why="" keeps_why=""
+  local picture_checked=0 levels_why="" second_why="" keeps_why="" picture_broke=""
   local picture_wanted=0 keeps=0
   case "$outcome" in *"draws a picture"*) picture_wanted=1 ;; esac
   case "$outcome" in *"keeps the picture before it"*) picture_wanted=1 keeps=1 ;; esac
   picture_run() {  # [dump]: with DUMP written before the line
     local dump=${1:-}
-    rm -rf "$s"
-    cp -a "$from" "$s"
+    picture_copy "$from" "$s"
     local first last
     macro_lines "$line"
     printf 'EMAC\n%s%s%s\nSAVS ZZGCHECK\n' "$first" "${dump:+DUMP }" "$last" > "$s/MACROS/ZZGCHECK.CMD"
@@ -307,7 +342,10 @@ check() {
       fi
     fi
     (cd "$s" && rm -f GRIDS.OUT && ASAN_OPTIONS=$PICTURE_ASAN timeout 300 ./zorvantix $files 'ZZGCHECK.' > /dev/null 2>&1 < /dev/null)
+    local prc=$?
     echo >> "$WORK/runs.$BASHPID"
+    [ "$prc" -ge 124 ] && [ -z "$picture_broke" ] &&
+      picture_broke="its picture run (a macro holding its lines) ended with status $prc: a crash or a hang"
     if [ -n "$after" ] && [ -f "$s/GRIDS.OUT" ]; then
       # the grids of the example's first run: those before the first grid
       # written by another line (the second line of a grid's heading names
@@ -430,8 +468,7 @@ check() {
         if [ ! -f "$dir/PRTFIL/$rest.PNG" ]; then
           why="no picture PRTFIL/$rest.PNG"
         else
-          rm -rf "$s"
-          cp -a "$from" "$s"
+          picture_copy "$from" "$s"
           bare_map "$s" "$s.map.png" "${files%% *}"
           ink=$("$PICTINK" "$dir/PRTFIL/$rest.PNG" "$s.map.png")
           [ "$ink" -ge "$INK_MIN" ] || why="picture $rest has $ink pixels beyond the map"
@@ -533,6 +570,7 @@ check() {
       *) why="unknown outcome \"$clause\"" ;;
     esac
   done
+  [ -z "$why" ] && [ -n "$picture_broke" ] && why=$picture_broke
   if [ -z "$why" ] && [ "$rc" -ne "$want_rc" ]; then
     why="exit status $rc, not $want_rc: $(head -c 200 "$dir.err" | tr '\n' ' ')"
   fi

@@ -422,6 +422,15 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
   MaskTexts masks;
   End end = End::Prompt;
   int remembered_file = FILINF.NUMFIL;
+  // The ensemble statistic belongs to the line that asked for it: every way
+  // out of this call leaves none in progress for whatever runs next.
+  struct EnsembleLineScope {
+    ~EnsembleLineScope() {
+      ENSSTA.IENSOP = 0;
+      ENSSTA.LENSM = false;
+      ENSSTA.LENSLAST = true;
+    }
+  } const ensemble_scope;
 
   auto run = [&]() -> End {
   restart:

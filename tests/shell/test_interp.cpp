@@ -156,11 +156,25 @@ TEST_F(InterpFixture, EnsembleRunsEveryMemberFile) {
     opened.push_back(FILINF.NUMFIL);
     st = 0;
   };
+  std::vector<int> op_seen;
+  std::vector<bool> last_seen;
+  auto doit = interp_services().DOIT;
+  interp_services().DOIT = [&](std::span<Item> it, std::span<char> dl, int n, std::span<const Item> li,
+                               std::span<const char> ld, GridStack& s, int nx, int ny, const EnsAccum& a,
+                               std::span<std::int32_t> m, int& status) {
+    op_seen.push_back(ENSSTA.IENSOP);
+    last_seen.push_back(ENSSTA.LENSLAST);
+    doit(it, dl, n, li, ld, s, nx, ny, a, m, status);
+  };
   run("TEMP EAVG");
   EXPECT_EQ(groups.size(), 3u);
   EXPECT_EQ(opened, (std::vector<int>{1, 2, 3, 2}));  // each member in turn, then back to 2
   EXPECT_EQ(FILINF.NUMFIL, 2);
-  EXPECT_EQ(ENSSTA.IENSOP, 1);
+  EXPECT_EQ(op_seen, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(last_seen, (std::vector<bool>{false, false, true}));  // only the last member displays
+  // The statistic ends with its line: nothing run after it is taken as a member.
+  EXPECT_EQ(ENSSTA.IENSOP, 0);
+  EXPECT_FALSE(ENSSTA.LENSM);
   EXPECT_TRUE(ENSSTA.LENSLAST);
   FILINF.IFOPEN = 0;
   FILINF.NUMFIL = 0;
