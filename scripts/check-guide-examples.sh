@@ -6,7 +6,8 @@
 # written in one program folder, in their order: a line may use what an
 # earlier one made) and the example column of the reference (each run as
 # ./zorvantix 26121200.SYN 'EXAMPLE' in a fresh program folder, JOBS at a time,
-# default the number of processors).  The outcome of a "$ " line is the line
+# default the number of processors and at least 4: a run waits on its files
+# part of the time, and beside other tests more folders get a fairer share).  The outcome of a "$ " line is the line
 # after it that begins "-> "; the outcome of a reference row is its fifth cell.
 # A reference example "LINE1 // LINE2" is two lines of a macro (run by name).
 # An outcome is one or more clauses separated by "; ":
@@ -81,7 +82,7 @@ if [ $# -lt 1 ] || [ ! -d "$1" ]; then
 fi
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$1" && pwd)
-JOBS=${2:-$(nproc 2>/dev/null || echo 4)}
+JOBS=${2:-$(n=$(nproc 2>/dev/null || echo 4); [ "$n" -ge 4 ] && echo "$n" || echo 4)}
 SURVEY=${GUIDE_SURVEY:-0}
 GUIDE=${GUIDE_DIR:-$ROOT/docs/guide}
 INK_MIN=30
