@@ -7,8 +7,9 @@
 # earlier one made) and the example column of the reference (each run as
 # ./zorvantix 26121200.SYN 'EXAMPLE' in a fresh program folder, JOBS at a time,
 # default the number of processors and at least 4: a run waits on its files
-# part of the time, and beside other tests more folders get a fairer share).  The outcome of a "$ " line is the line
-# after it that begins "-> "; the outcome of a reference row is its fifth cell.
+# part of the time, and beside other tests more folders get a fairer share).
+# The outcome of a "$ " line is the line after it that begins "-> "; the
+# outcome of a reference row is its fifth cell.
 # A reference example "LINE1 // LINE2" is two lines of a macro (run by name).
 # An outcome is one or more clauses separated by "; ":
 #   draws the map alone        the saved picture shows the map and nothing more
@@ -148,15 +149,7 @@ PICTINK="$PICBUILD/tools/pictink"
 # the sample runs are the same files; the sanitizer build takes 20 s to
 # typeset the guide), then its program and tools are BUILD's.
 "$ROOT/scripts/prepare-folder.sh" "$PICBUILD" "$WORK/base" >/dev/null || exit 1
-ln -sf "$BUILD/zorvantix" "$WORK/base/zorvantix"
-for t in "$BUILD"/tools/*; do
-  [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$WORK/base/$(basename "$t")"
-done
-if [ -f "$BUILD/zorvantix-window.so" ]; then
-  ln -sf "$BUILD/zorvantix-window.so" "$WORK/base/zorvantix-window.so"
-else
-  rm -f "$WORK/base/zorvantix-window.so"
-fi
+"$ROOT/scripts/link-program.sh" "$BUILD" "$WORK/base"
 
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome

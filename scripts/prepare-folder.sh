@@ -44,17 +44,7 @@ fi
 if [ -n "$newer" ]; then
   echo "shipped files newer than the folder's copies (yours kept; delete one and run again to take the shipped one):$newer"
 fi
-ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
-# the window module the program loads when it opens a window (a build
-# without the window library has none)
-if [ -f "$BUILD/zorvantix-window.so" ]; then
-  ln -sf "$BUILD/zorvantix-window.so" "$DIR/zorvantix-window.so"
-else
-  rm -f "$DIR/zorvantix-window.so"
-fi
-for t in "$BUILD"/tools/*; do
-  [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$DIR/$(basename "$t")"
-done
+"$ROOT/scripts/link-program.sh" "$BUILD" "$DIR"
 # The user guide, typeset from docs/guide by the guidebuild tool (made again
 # every time: it follows the program's words).
 if [ -x "$BUILD/tools/guidebuild" ]; then
