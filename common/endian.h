@@ -23,12 +23,6 @@ inline float get_f32(const unsigned char* p) {
   std::memcpy(&f, &u, 4);
   return f;
 }
-inline double get_f64(const unsigned char* p) {
-  std::uint64_t u = static_cast<std::uint64_t>(get_u32(p)) | (static_cast<std::uint64_t>(get_u32(p + 4)) << 32);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
 inline std::string get_text(const unsigned char* p, std::size_t n) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
@@ -48,12 +42,6 @@ inline void put_f32(unsigned char* p, float f) {
   std::memcpy(&u, &f, 4);
   put_u32(p, u);
 }
-inline void put_f64(unsigned char* p, double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, 8);
-  put_u32(p, static_cast<std::uint32_t>(u));
-  put_u32(p + 4, static_cast<std::uint32_t>(u >> 32));
-}
 // A name of n characters, blank-padded or cut.
 inline void put_text(unsigned char* p, std::string_view s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(i < s.size() ? s[i] : ' ');
@@ -67,11 +55,8 @@ class Bytes {
   Bytes& i32(std::int32_t v) { grow(4); put_i32(end(4), v); return *this; }
   Bytes& u32(std::uint32_t v) { grow(4); put_u32(end(4), v); return *this; }
   Bytes& f32(float v) { grow(4); put_f32(end(4), v); return *this; }
-  Bytes& f64(double v) { grow(8); put_f64(end(8), v); return *this; }
   Bytes& text(std::string_view s, std::size_t n) { grow(n); put_text(end(n), s, n); return *this; }
   Bytes& fill(std::size_t n, unsigned char b = 0) { b_.insert(b_.end(), n, b); return *this; }
-  // Pad with zero bytes up to a total size.
-  Bytes& pad_to(std::size_t n) { if (b_.size() < n) b_.resize(n, 0); return *this; }
   Bytes& raw(const std::vector<unsigned char>& v) { b_.insert(b_.end(), v.begin(), v.end()); return *this; }
   const std::vector<unsigned char>& data() const { return b_; }
   std::vector<unsigned char>& data() { return b_; }

@@ -35,13 +35,11 @@ inline bool is_missing_eq(float v) { return v == RMISSD; }
 inline bool above(float v, float threshold) { return v > threshold; }
 // A sounding value is usable when it lies strictly inside the valid range.
 inline bool snd_valid(float v) { return v > SND_VALID_MIN && v < SND_VALID_MAX; }
-inline bool snd_missing(float v) { return v == SND_MISSING; }
 
 // Temperatures handed to the thermodynamic functions may be Celsius or kelvin:
 // anything below 120 is Celsius.
 inline constexpr float CELSIUS_LIMIT = 120.0f;
 inline bool is_celsius(float t) { return t < CELSIUS_LIMIT; }
 inline float to_kelvin(float t) { return is_celsius(t) ? t + 273.15f : t; }
-inline float to_celsius(float t) { return is_celsius(t) ? t : t - 273.15f; }
 
 }  // namespace zv

@@ -99,7 +99,6 @@ class TextFile : public FileBase {
   // Move to a record number an earlier position() gave (0: the first).
   void seek(std::size_t record) { pos_ = record < lines_.size() ? record : lines_.size(); }
   std::size_t position() const { return pos_; }
-  std::size_t line_count() const { return lines_.size(); }
 
  private:
   int save();

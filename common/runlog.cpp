@@ -10,7 +10,6 @@ bool g_trace = false;
 
 namespace {
 std::FILE* g_log = nullptr;
-std::string g_log_path;
 thread_local std::string* t_capture = nullptr;
 }  // namespace
 
@@ -20,7 +19,6 @@ LogCapture::~LogCapture() { t_capture = saved_; }
 bool runlog_open(const std::string& path) {
   runlog_close();
   g_log = std::fopen(path.c_str(), "wb");
-  if (g_log) g_log_path = path;
   return g_log != nullptr;
 }
 
@@ -28,9 +26,6 @@ void runlog_close() {
   if (g_log) std::fclose(g_log);
   g_log = nullptr;
 }
-
-bool runlog_is_open() { return g_log != nullptr; }
-const std::string& runlog_path() { return g_log_path; }
 
 void logline(std::string_view text) {
   if (t_capture != nullptr) {

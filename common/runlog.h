@@ -12,8 +12,6 @@ extern bool g_trace;
 // Open (rewrite) the run log at path; until then lines go nowhere.
 bool runlog_open(const std::string& path);
 void runlog_close();
-bool runlog_is_open();
-const std::string& runlog_path();
 // Write one line; the leading blank is added here.
 void logline(std::string_view text);
 

@@ -132,8 +132,10 @@ std::string bytes_text(const unsigned char* b, std::size_t n) {
 }  // namespace
 
 std::string INT2CHAR8(const unsigned char bytes[8]) { return bytes_text(bytes, 8); }
+// One of the program's named routines, kept with its family; nothing here calls it.
 std::string INT2CHAR10(const unsigned char bytes[10]) { return bytes_text(bytes, 10); }
 
+// One of the program's named routines, kept with its family; nothing here calls it.
 void CHAR2INT8(std::string_view t, unsigned char bytes[8]) {
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(i < t.size() ? t[i] : ' ');
 }

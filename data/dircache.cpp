@@ -134,7 +134,6 @@ void data_reset_run() {
 }
 
 int& cache_nextrec() { return cstate().nextrec; }
-int& cache_istart() { return cstate().istart; }
 
 bool cache_read_rec(int rec, unsigned char* buf) {
   if (!ensure_open() || rec < 1) return false;

@@ -63,9 +63,8 @@ bool cache_read_gds(int s, Gds& gds);
 bool cache_write_gds(int s, const Gds& gds);
 bool cache_read_rec(int rec, unsigned char* buf);   // 300 bytes
 bool cache_write_rec(int rec, const unsigned char* buf, int n);
-// The next free list record (NEXTREC) and the run's cache counters.
+// The next free list record (NEXTREC).
 int& cache_nextrec();
-int& cache_istart();
 
 // Slot search of every QDX reader: the first slot that is free or holds this
 // name.  Returns 1..99, or 0 when none (the message box has been shown).

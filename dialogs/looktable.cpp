@@ -63,8 +63,6 @@ std::string lookup_file(int kind) {
   }
 }
 
-int lookup_field_count(int kind) { return static_cast<int>(columns(kind).size()); }
-
 std::vector<std::string> lookup_fields(int kind, std::string_view line) {
   std::vector<std::string> out;
   for (const Column& c : columns(kind)) {

@@ -24,8 +24,6 @@ void MENUDISPLAYLOOKTABLE(int kind, int nslots, std::vector<std::string>& slots,
 // The list file of a kind as the program names it ("DATA\AREA.DSP"); empty
 // for an unknown kind.
 std::string lookup_file(int kind);
-// Number of fields after the name (5, 8, 4; 0 for an unknown kind).
-int lookup_field_count(int kind);
 // The fields of one list line in the kind's fixed columns, each exactly as
 // in the file (a short line gives blank fields), blank-padded to 72.
 std::vector<std::string> lookup_fields(int kind, std::string_view line);

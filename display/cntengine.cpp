@@ -127,7 +127,6 @@ void gradient_setup(float am, float ax, const int* lo_rgb, const int* hi_rgb, fl
 }  // namespace
 
 const std::vector<std::string>& fill_key_labels() { return g_keylabels; }
-const float* fill_value_table() { return g_fillval; }
 
 kit::NodeMap contour_node_map(int nx, int ny) {
   ContourDevice& dev = contour_device();

@@ -43,9 +43,7 @@ void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const
 // so that the engine's contours overlay the traced lines and the map.
 kit::NodeMap contour_node_map(int nx, int ny);
 
-// The key labels of the last fill (9 characters each) and the fill values
-// table (500, reset to 9.9E31 at each fill).
+// The key labels of the last fill (9 characters each).
 const std::vector<std::string>& fill_key_labels();
-const float* fill_value_table();
 
 }  // namespace zv

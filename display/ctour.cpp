@@ -150,8 +150,6 @@ std::vector<TracedLine> join_pieces(const std::vector<TracedLine>& pieces) {
   return out;
 }
 
-int ctour_calls() { return g_calls; }
-
 void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, int m,
                  std::vector<float>& sx, std::vector<float>& sy) {
   sx.clear();

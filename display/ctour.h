@@ -11,9 +11,6 @@ namespace zv {
 // interval rules say so.
 void CTOUR(float* grid, int nx, int ny, float& ci);
 
-// Number of CTOUR calls so far (the debug line's counter).
-int ctour_calls();
-
 // The tracer's pieces joined into whole lines: a piece that continues the
 // one before it is appended without its first (shared) point.
 std::vector<TracedLine> join_pieces(const std::vector<TracedLine>& pieces);

@@ -85,12 +85,12 @@ bool value_plot_form(std::string_view dspword, float& offset, float& size) {
 void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
             std::string_view dspword, std::string_view mrkword, char dspkind) {
   if (g_trace) logline("******** doqcon start ");
-  // 1
+  // No contour drawn yet; a display is under way.
   CTRFLGB = 0;
   LSECTMOD.LCTRPLT = true;
   const int nx0 = nx, ny0 = ny;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
-  // 2
+  // The mask: points outside it become missing.
   if (MSKSTAT.I1 != 0 || MSKSTAT.I2 != 0) {
     if (mask.size() >= npts)
       for (std::size_t k = 0; k < npts; ++k)
@@ -98,15 +98,17 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     MSKSTAT.I1 = 0;
     MSKSTAT.I2 = 0;
   }
-  // 3
+  // The line width of the contours.
   if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
-  // 4
+  // The display's kind and its words.
   CDSPKND = dspkind;
   const std::string dw = word8(dspword), mw = word8(mrkword);
   const int d4 = ichsub_value(dw[3]);
   (void)d4;
   const bool value_word = starts(dw, "DAT") || starts(dw, "BOX");
-  // 5
+  // The window of the grid to contour: the map's window in plan view (set
+  // up by the first display), the whole grid in a section after its
+  // vertical fill.
   int i1 = 1, i2 = nx, j1 = 1, j2 = ny;
   if (dspkind == 'M') {
     if (DSPSET.NDSPCNT == 0) {
@@ -146,7 +148,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   } else {
     SUBAUX_USE = false;
   }
-  // 6: the window, clipped to the grid so that a stale window reads nothing
+  // The window, clipped to the grid so that a stale window reads nothing
   // outside the plane.
   std::vector<float> work;
   float vmax = -9.0e31f, vmin = 9.0e31f;
@@ -182,7 +184,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                                                            : MISSING;
       }
   };
-  // 7
+  // New picture or overlay: a new picture clears the screen and its label page.
   DspSetBlock& D = DSPSET;
   if (LSECTMOD.LSECTON && D.NDSPCNT != 1) D.NDSPCNT -= 1;
   if (LOVRLYW[0] == 1) D.IFRAME = LOVRLYW[1];
@@ -199,7 +201,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   }
   if (D.NDSPCNT == 1) DUMPMP();
   if (ANIMFRM[1] == 1 && D.NDSPCNT == 1) DUMPMP();
-  // 8
+  // The colour of this display in its picture.
   const std::int16_t frame_colour = static_cast<std::int16_t>(D.IFRAME + 1);
   if (dspkind == 'X' && LSECCLR) {
     if (kit::started()) kit::set_colour(ISECCLR);
@@ -210,11 +212,11 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   float cintrq = D.CINTRQ;
   bool plot_values = false;
   bool skip_values = false;
-  // 9
+  // Values plotted, or contours drawn by the contour mode in force:
   if (value_word || mw[3] == 'D') {
     plot_values = true;
   } else if (ICTRMODE >= 1 && ICTRMODE <= 5) {
-    // 10
+    // lines, gradient lines or fills, with highs and lows where asked;
     LevelArrays& L = levels();
     int nclev = 0;
     if (!work.empty()) {
@@ -234,7 +236,8 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     }
     skip_values = true;
   } else {
-    // 11
+    // or plain contours (DNEG and DPOS draw the negative and positive parts
+    // in two patterns).
     CNTSET.LBLOPT = lblopt_saved;
     const std::string w(rtrim(dw));
     if (!work.empty() && (w == "DNEG" || w == "DPOS")) {
@@ -280,13 +283,13 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                   starts(m, "LOW");
   }
   D.CINTRQ = cintrq;
-  // 12
+  // Plotted values, highs and lows.
   if (plot_values && !skip_values && !work.empty()) {
     float offset = -0.01f, size = 0.01f;
     if (value_plot_form(dw, offset, size))
       g_display_hooks.prtval(work.data(), nxw, nyw, cintrq, size, 0.0f, offset, dw, mw);
   }
-  // 13
+  // The caller's sizes back, and nothing of this display left set.
   nx = nx0;
   ny = ny0;
   CNTSET.LBLOPT = 0;

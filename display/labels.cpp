@@ -434,17 +434,17 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   if (g_trace)
     logline(std::string("wrtlbl start ") + (s.first ? "T" : "F") + " " + (L.LLTXWAIT ? "T" : "F") + " " +
             (s.pending ? "T" : "F"));
-  // 2
+  // The first call splits the label-name table.
   if (s.first) {
     s.first = false;
     split_names();
   }
-  // 3
+  // Screen texts waiting for the labels are moved onto the label page.
   if (L.LLTXWAIT) {
     if (g_display_hooks.scrntxt) g_display_hooks.scrntxt("TRX", k);
     else transfer_screen_texts();
   }
-  // 4
+  // The items of the group whose labels are written.
   const int nitems = static_cast<int>(std::min(items.size(), delims.size()));
   int first = std::clamp(LBLSTAT.IITEM, 1, std::max(nitems, 1));
   int last = std::clamp(LBLSTAT.NITEM, 1, std::max(nitems, 1));
@@ -459,7 +459,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
   L.LBLNXT = nitems > 0 && delims[static_cast<std::size_t>(last - 1)] == '&' && !line.open;
   const bool C = L.LBLNXT && !L.LBLVEW;
   L.LBLVEW = false;
-  // 5
+  // The label values: those saved by the last picture and those of this grid.
   const bool pending_in = s.pending;
   std::vector<std::string> recs = lblgrid_records();
   std::size_t r = 0;
@@ -482,7 +482,8 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
     LabelValues v;
     if (parse_label_record(recs[r], v)) s.current = v;
   }
-  // 6
+  // The title lines, in the mode the saved and current values give
+  // (replace, keep or add).
   int irow0 = 1;
   if (idraw != 0) {
     const bool others = request_words(irow0);
@@ -504,7 +505,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
     const float at[4] = {lat1, lon1, lat2, lon2};
     std::copy(std::begin(at), std::end(at), std::begin(s.title_at));
     if (others && s.names_ok && !line_goes_on) write_requests(mode, irow0, lat1, lon1, lat2, lon2);
-    // 8
+    // The default labels when no label word asked for others.
     if (!L.LLABEL) WRTDEF(items, delims, k, lat1, lon1, lat2, lon2, irow0);
     bool close = true;
     int ierr = 0;
@@ -512,7 +513,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
     show_label_pages(k);
     line_titled();
   }
-  // 9
+  // Whether the next picture's labels wait, and the requests of later groups kept.
   if (!L.LBLGRD) s.pending = L.LBLMIX && pending_in;
   else s.pending = L.LBLMIX ? (S && R) : R;
   LBLSTAT.NITEM = std::max(first - 1, 1);
@@ -526,7 +527,7 @@ void WRTLBL(int idraw, std::span<const Item> items, std::span<const char> delims
       std::copy(std::begin(kept.LBLNUM), std::end(kept.LBLNUM), std::begin(L.LBLNUM));
     }
   }
-  // 10
+  // The probability text of an ensemble probability word.
   if (!items.empty()) probability_text(items[0].view());
   if (g_trace) logline("####### wrtlbl end");
 }

@@ -48,7 +48,6 @@ bool g_message_held = false;
 }  // namespace
 
 void text_rows_new_command() { g_message_held = false; }
-bool text_rows_hold_message() { return g_message_held; }
 
 void row_band(int irow, const RowMetrics& m, int& top, int& bottom) {
   if (irow == PROMPT_TOP_ROW) {
@@ -160,6 +159,8 @@ void CLRMSG(std::int16_t irow) {
   if (g_trace) logline("clrmsg end");
 }
 
+// A text-console write without visible effect in a window, kept with its
+// family; nothing here calls it.
 void CHRWRT() {}
 
 void CWRITE(int, int, int& iret) {

@@ -18,8 +18,6 @@ inline int LSTROW = 0;
 void WTPROMPT(std::string_view text);
 // A command line begins: the messages of the previous one may be covered.
 void text_rows_new_command();
-// True while a message written since the last command holds rows 0 and 1.
-bool text_rows_hold_message();
 
 // Writes text (trailing blanks removed, cut to 78 / 74 characters) into row irow.
 void WTQDXLN(int irow, std::string_view text);

@@ -317,7 +317,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   trace("vector start ");
   g_kind = kind;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
-  // 1: the window.
+  // The window.
   int i1 = 1, j1 = 1, nxw = nx, nyw = ny;
   if (kind == 'M') {
     nxw = DSPSET.IXEST - DSPSET.IXWST + 1;
@@ -327,7 +327,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   }
   nxw = std::max(nxw, 0);
   nyw = std::max(nyw, 0);
-  // 2: the mask.
+  // The mask.
   if ((MSKSTAT.I1 & 1) != 0 || (MSKSTAT.I2 & 1) != 0) {
     if (mask.size() >= npts)
       for (std::size_t k = 0; k < npts; ++k)
@@ -335,7 +335,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   }
   MSKSTAT.I1 = 0;
   MSKSTAT.I2 = 0;
-  // 3-6: overlay or new picture, map background, frame colour.
+  // Overlay or new picture, map background, frame colour.
   DspSetBlock& D = DSPSET;
   if (LOVRLYW[0] == 1) D.IFRAME = LOVRLYW[1];
   if (D.IFRAME != 0) {
@@ -358,7 +358,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   g_colour_word = COLTAB.ICURCLR > 0 || LCLRMAC;
   contour_device().setcolr(D.IFRAME + 1);
   g_word_colour = COLTAB.ICLRSEL;
-  // 7: the window's values (a window reaching outside the grid reads
+  // The window's values (a window reaching outside the grid reads
   // missing values there); the hemisphere marks travel with the bits of v.
   trace("arrow start ");
   int status = 0;

@@ -74,7 +74,7 @@ int fetch_field(const Item& name, float* plane, int nx, int ny) {
   return fetch_grid(name, plane, nx, ny);
 }
 
-// Display of one grid (steps 18.3) or one vector (18.4); nothing for more.
+// Display of one grid or one vector; nothing for more.
 // Returns false when the vector's latitude plane has no room.
 bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
   const std::size_t n = npts(c.nx, c.ny);
@@ -234,7 +234,8 @@ class GroupThinning {
   std::int16_t before_ = 0;
 };
 
-// How a group ends (steps 19 to 23), each ending falling into the next.
+// How a group ends (no data, abandon, reset, pen, clean-up), each ending
+// falling into the next.
 // Term: a mask term was folded in plan view; the next term follows without
 // any ending.
 enum class End { None, NoData, Abandon, Reset, Pen, Cleanup, Term };
@@ -431,7 +432,7 @@ End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
   return End::Term;
 }
 
-// The display hand-off (steps 18.1 to 18.6): the station or front display
+// The display hand-off: the station or front display
 // a request asked for, the section's display, or the grid or vector on the
 // stack.  Answers the ending it leads to.
 End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::span<std::int32_t> mask) {
@@ -467,7 +468,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
   return End::Reset;
 }
 
-// The endings (steps 19 to 23), each falling into the next: the message
+// The endings, each falling into the next: the message
 // of a group that drew nothing, its kept depth and frame count.  (The
 // group settings, the level and hour a section leaves and the pen are put
 // back by the guards of run_group.)  Answers the group's status.
@@ -818,7 +819,7 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
   }
   if (g.end == End::None && !masked) g.end = picture_steps(c, n, options, thinning);
 
-  // Evaluation loops (steps 9 to 17).
+  // Evaluation loops: every time and level of the group, each item recognised.
   g.in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
   SectionRun sect;
   if (g.end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
@@ -836,7 +837,7 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
   // A mask term: the result is folded instead of displayed.
   if (g.end == End::None && masked) g.end = fold_term(c, sect, *fold);
 
-  // Display hand-off (steps 18.1 to 18.6).
+  // Display hand-off: what the evaluation left is drawn.
   if (g.end == End::None) g.end = hand_off_display(c, display_request, sect, mask);
 
   const int out_status = finish_group(c, g, sect.time, n, options);

@@ -41,11 +41,11 @@ enum class Rc {
   DropLevel,  // plan view: abandon the group silently; a section: this level
               // ends unsampled and the loop goes on with the next level
   Display,    // go to the display hand-off at once (e.g. "STID")
-  EndNoData,  // ending 19
-  EndAbandon, // ending 20
-  EndReset,   // ending 21
-  EndPen,     // ending 22
-  EndCleanup  // ending 23
+  EndNoData,  // no data: say so, then end as EndAbandon
+  EndAbandon, // give up the group: its frame and labels undone
+  EndReset,   // put the group's display settings back
+  EndPen,     // put the pen back (ends a section's default set)
+  EndCleanup  // the group's scratch state only
 };
 
 // Context of one DOIT call handed to the recognisers.

@@ -521,22 +521,23 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   const Item& it = items[static_cast<std::size_t>(i - 1)];
   const Item& i1 = items[0];
   const Item i2 = items.size() > 1 ? items[1] : Item();
-  // 1
+  // The ensemble statistics were taken by the line's set-up: nothing more
+  // to do.
   if (is(it, "EAVG") || is(it, "EVAR") || is(it, "ESTD")) return 1000;
-  // 2, 3
+  // Page and picture words (first family).
   if (int r = pages(2); r != NOT_TAKEN) return r;
   if (int r = pages(3); r != NOT_TAKEN) return r;
-  // 4
+  // The first item's analysis: its letters and the numbers in it.
   analyse(i1.view());
   FLGST.work = i1.sub(1, 8);
-  // 5
+  // CNUM: the number of contour intervals, from the next item.
   if (is(i1, "CNUM")) {
     FLGST.work = i2.sub(1, 8);
     int v = 0;
     if (int4_blank_zero(i2.view(), v)) CNTSET.CNUM = v;
     return 999;
   }
-  // 6
+  // TINC: the hour step of a time section, only while one is set up.
   if (is(i1, "TINC")) {
     if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
       FLGST.work = i2.sub(1, 8);
@@ -545,24 +546,24 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     }
     return 999;
   }
-  // 7
+  // THN*: thinning of plotted values and vectors.
   if (is(i1, "THN*")) return thinning_word(i1);
-  // 8
+  // Page and picture words (second family).
   if (int r = pages(8); r != NOT_TAKEN) return r;
-  // 9
+  // LNW*: the line width of the following contours.
   if (is(it, "LNW*")) {
     analyse(it.view());
     if (D(3) >= 1 && D(3) <= 10) IOPTDQ = D(3);
     return 1000;
   }
-  // 10
+  // VTMP (virtual temperature in the parcel words) and ALWN (the panel window).
   if (is(it, "VTMP")) return VTMP = true, 1000;
   if (is(it, "ALWN")) return PANELS.LPRTWIN = true, 1000;
   // The parcel: its position in the table (most unstable, surface based,
   // mixed layer, user selected).
   if (const std::size_t k = table_index(it, UNIT_SYSTEM_WORDS); k < std::size(UNIT_SYSTEM_WORDS))
     return OPTION = static_cast<int>(k), 1000;
-  // 11
+  // ##KM*: a shear layer in kilometres (top 5 km when not given).
   if (is(it, "##KM*")) {
     analyse(it.view());
     SHRLYR.IBOT = 1000 * D(0);
@@ -570,21 +571,22 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     SHRLYR.MODE = 1;
     return 1000;
   }
-  // 12
+  // User level and hour lists.
   if (word_in(i1, USER_LIST_WORDS)) return user_lists(items);
-  // 13
+  // Station labels on and off, every level, every hour, and PMSV (kept for old macros).
   if (is(it, "STON")) return VERTXT.ISTATX = 1, 1000;
   if (is(it, "STOF")) return VERTXT.ISTATX = 0, 1000;
   if (is(it, "ALVL")) return DSPSTA.LALLLV = true, 1000;
   if (is(it, "ATIM")) return DSPSTA.LALLTM = true, 1000;
   if (is(it, "PMSV")) return 1000;
-  // 14
+  // MAP?: a map outline file by name.
   if (is(it, "MAP?")) {
     MAPRDST.IMAPRD = -1;
     MAPRDST.CMAPRD = it.sub(1, 4);
     return 1000;
   }
-  // 15, 16
+  // Contour-interval and value-bound number words, except in an ensemble
+  // probability (whose threshold they are).
   if (!ENSPRBLTY) {
     if (is(it, "CINH")) return 0;
     if (!is(it, "CINT")) {
@@ -592,31 +594,31 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
       if (r != NOT_TAKEN) return r;
     }
   }
-  // 17: on item i's analysis (made above) or item 1's.
+  // The wait and label forms, from item i's analysis (made above) or item 1's.
   {
     int r = wait_label_form(ENSPRBLTY || is(it, "CINT") ? i1 : it);
     if (r != NOT_TAKEN) return r;
   }
-  // 18
+  // Display options (contour, fill, vector and value forms).
   {
     int r = display_option(items, i);
     if (r != NOT_TAKEN) return r;
   }
-  // 19, 20
+  // Page and picture words (third family).
   if (int r = pages(19); r != NOT_TAKEN) return r;
   if (int r = pages(20); r != NOT_TAKEN) return r;
-  // 21
+  // ERAS clears the screen now.
   if (is(it, "ERAS")) {
     g_exec_hooks.clrscrn();
     return 1000;
   }
-  // 22
+  // BKWT: black on white, a no-op in this program kept for old macros.
   if (is(it, "BKWT")) {
     if (g_trace) logline("blkwht start");
     if (g_trace) logline("blkwht end");
     return 999;
   }
-  // 23
+  // Saving and restoring the level (SVLV, RSLV) and the layer (SVLY, RSLY).
   if (is(it, "SVLV")) return FLGST.savlvl = FLGST.wlevel.view(), 1000;
   if (is(it, "RSLV")) return FLGST.wlevel = FLGST.savlvl.view(), 1000;
   if (is(it, "SVLY")) {
@@ -636,28 +638,28 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   if (const std::size_t k = table_index(it, LAYER_OPTION_WORDS); k < std::size(LAYER_OPTION_WORDS) &&
                                                                 !is(it, "LEVL"))
     return GRIDHDR.LYROPT = layer_modes[k], 1000;
-  // 24
+  // CINT: the contour interval, from the number after it or the field.
   if (is(it, "CINT")) return cint_word(stack, nx, ny, depth);
-  // 25
+  // Options written before their values (the item two or one to the left).
   {
     int r = trailing(items, i, skip, depth);
     if (r != NOT_TAKEN) return r;
   }
-  // 26
+  // A level word on its own.
   if (level_word(it)) return 1000;
-  // 27
+  // Words that ask for their value at the prompt.
   {
     int r = prompting(items, i);
     if (r != NOT_TAKEN) return r;
   }
-  // 28
-  // The hour modes 1 to 6: the position in their table.
+  // The hour modes 1 to 6 (the position in their table), and LEVL, which
+  // waits until the level words above have had their turn.
   if (const std::size_t k = table_index(it, TIME_OPTION_WORDS); k < std::size(TIME_OPTION_WORDS))
     return GRIDHDR.TIMOPT = static_cast<int>(k) + 1, 1000;
   if (is(it, "LEVL")) return GRIDHDR.LYROPT = 0, 1000;
-  // 29
+  // Page and picture words (last family).
   if (int r = pages(29); r != NOT_TAKEN) return r;
-  // 30
+  // An hour word (FH+, FH-, F012 and the like) sets the working hour.
   if (word_in(it, HOUR_WORDS)) {
     std::int16_t h = 0;
     int st = 999;
@@ -668,7 +670,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
       return 1000;
     }
   }
-  // 31
+  // Colour words.
   {
     int r = colour_word(it);
     if (r != NOT_TAKEN) return r;

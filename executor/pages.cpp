@@ -201,7 +201,8 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
   const Item& it = item_at(items, i);
   const Item& i1 = item_at(items, 1);
   const std::string mode(PRTSET.CPRTOPT.view());
-  // 7, 8
+  // SAVE and SAVM as the first word: the page is saved under the name
+  // the display mode gives (automatic, the next item, or asked).
   if ((is(i1, "SAVE") || is(i1, "SAVM")) && i <= 2) {
     std::string name;
     const Item& i2 = item_at(items, 2);
@@ -230,13 +231,13 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
     return 1000;
   }
   if ((is(it, "SAVE") || is(it, "SAVM")) && i > 1) return 900;
-  // 9
+  // ENDS and ENDM end the page being saved.
   if (is(it, "ENDS") || is(it, "ENDM")) {
     g_page_hooks.drwstp();
     if ((is(it, "ENDM") && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return 1000;
     return 900;
   }
-  // 10
+  // A name before ";" shows the saved page of that name.
   if (delim_at(delims, i) == ';' && !it.is_blank()) {
     show_page(it.view());
     return 1000;

@@ -277,6 +277,8 @@ void DM_CLOS(int ifile, int& iret) {
   f.open = false;
 }
 
+// Reverses the four bytes of each word (the reader swaps as it reads, with
+// bswap); nothing here calls it.
 void MV_SWP4(int n, std::span<const std::int32_t> in, std::span<std::int32_t> out) {
   const std::size_t m = std::min({static_cast<std::size_t>(std::max(n, 0)), in.size(), out.size()});
   for (std::size_t k = 0; k < m; ++k)

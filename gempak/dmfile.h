@@ -105,6 +105,7 @@ struct DmFile {
   int ncol() const { return lw[7]; }
   int nckeys() const { return lw[8]; }
   int pckeys() const { return lw[9]; }
+  // Every header word has its accessor; nothing here calls it.
   int pcolh() const { return lw[10]; }
   int nprt() const { return lw[11]; }
   int pprt() const { return lw[12]; }

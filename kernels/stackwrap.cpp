@@ -208,12 +208,15 @@ void VCRSPR(float* first, int nx, int ny, std::int16_t& depth, std::int16_t i1, 
   trace("vcrspr end");
 }
 
+// The u plane of a vector as a single grid (YCMPNT the v plane), kept with
+// the stack routines; nothing here calls it.
 void XCMPNT(const float* vec, float* out, int nx, int ny, int& status) {
   std::size_t n = npts(nx, ny);
   std::copy(vec, vec + n, out);
   status = 0;
 }
 
+// The v plane (see XCMPNT); nothing here calls it.
 void YCMPNT(const float* vec, float* out, int nx, int ny, int& status) {
   std::size_t n = npts(nx, ny);
   std::copy(vec + n, vec + 2 * n, out);

@@ -507,16 +507,6 @@ void draw_contour_lines(ContourCanvas& c, const ContourGrid& g, const std::vecto
   }
 }
 
-void draw_gradient_lines(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
-                         double vlo, double vhi, int lo_colour, int hi_colour, int style) {
-  std::vector<LineStyle> styles;
-  for (double v : levels) {
-    const double t = vhi > vlo ? (v - vlo) / (vhi - vlo) : 0.0;
-    styles.push_back({mix_colour(lo_colour, hi_colour, t), style});
-  }
-  draw_contour_lines(c, g, levels, styles);
-}
-
 void draw_filled_bands(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
                        const std::vector<int>& colours) {
   // Pieces go out band by band in batches, so the buffers stay small and

@@ -91,10 +91,6 @@ struct LineStyle {
 // there are fewer).
 void draw_contour_lines(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
                         const std::vector<LineStyle>& styles);
-// Lines at the given levels coloured by value from lo_colour (at vlo) to
-// hi_colour (at vhi).
-void draw_gradient_lines(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
-                         double vlo, double vhi, int lo_colour, int hi_colour, int style = 0);
 // Filled bands, band i in colours[i-1].
 void draw_filled_bands(ContourCanvas& c, const ContourGrid& g, const std::vector<double>& levels,
                        const std::vector<int>& colours);

@@ -197,7 +197,6 @@ int os_info(int item) {
     default: return 0;
   }
 }
-std::string os_name() { return "Linux"; }
 
 // ---------------------------------------------------------------- windows
 
@@ -419,11 +418,6 @@ bool show_child(int handle, bool shown) {
   return true;
 }
 
-bool child_shown(int handle) {
-  const Window* w = win(handle);
-  return w && w->child && !w->hidden;
-}
-
 bool window_exists(int handle) { return win(handle) != nullptr; }
 
 bool select_window(int handle) {
@@ -448,12 +442,6 @@ WindowInfo window_info(int handle) {
     i.parent = w->parent;
   }
   return i;
-}
-
-std::vector<int> window_handles() {
-  std::vector<int> v;
-  for (auto& [h, w] : st().windows) v.push_back(h);
-  return v;
 }
 
 namespace {
@@ -607,15 +595,6 @@ bool remove_from(MenuNode& n, int id) {
   return false;
 }
 }  // namespace
-
-bool remove_menu_item(int id) {
-  for (auto& [mid, m] : resources_without_dialogs().menus)
-    if (remove_from(m, id)) {
-      if (st().be) st().be->items_changed();
-      return true;
-    }
-  return false;
-}
 
 void clear_menu_items(int parent_id) {
   MenuNode* p = find_menu_node_mut(parent_id);

@@ -291,9 +291,6 @@ std::string dialog_title() {
   DialogInst* d = cur_dialog();
   return d ? d->title : std::string();
 }
-void set_dialog_title(std::string_view title) {
-  if (DialogInst* d = cur_dialog()) d->title = std::string(title);
-}
 
 bool field_exists(int id) {
   DialogInst* d = cur_dialog();
@@ -327,11 +324,6 @@ std::string get_string(int id) {
     default:
       return f->r.value;
   }
-}
-
-int field_capacity(int id) {
-  FieldInst* f = field(id);
-  return f ? f->r.capacity : 0;
 }
 
 bool put_integer(int id, int value) {
@@ -582,11 +574,6 @@ void set_spin_steps(int id, double small_step, double large_step) {
   changed(id);
 }
 
-bool field_is_spin(int id) {
-  FieldInst* f = field(id);
-  return f && f->r.spin;
-}
-
 void set_field_live(int id, bool on) {
   if (FieldInst* f = field(id)) f->r.live = on;
 }
@@ -595,14 +582,6 @@ bool field_live(int id) {
   return f && f->r.live;
 }
 
-void set_trackbar_steps(int id, int tick, int line_step, int page_step) {
-  FieldInst* f = field(id);
-  if (!f) return;
-  f->r.tick = std::max(0, tick);
-  f->r.line_step = std::max(1, line_step);
-  f->r.page_step = std::max(1, page_step);
-  changed(id);
-}
 bool trackbar_vertical(int id) {
   FieldInst* f = field(id);
   return f && f->r.vertical;

@@ -876,9 +876,6 @@ int current_colour() {
   return attr().colour;
 }
 
-void set_palette(int index, int packed) {
-  if (index >= 0 && index < 256) st().palette[index] = packed & 0xFFFFFF;
-}
 int palette(int index) { return index >= 0 && index < 256 ? st().palette[index] : -1; }
 
 void set_line_style(int style) {
@@ -927,12 +924,6 @@ void line_to(double x, double y) {
   d.w->g.cx = x;
   d.w->g.cy = y;
   if (p.pts.size() > 4096) end_polyline();
-}
-
-void current_position(double& x, double& y) {
-  Window* w = cur();
-  x = w ? w->g.cx : 0;
-  y = w ? w->g.cy : 0;
 }
 
 void point(double x, double y) {
@@ -984,10 +975,6 @@ void circle(double x, double y, double radius) {
   if (attr().fill == 4) fill_dev(d, pts);
   else stroke_pts(d, pts);
   notify_updated(st().current);
-}
-
-void set_marker_size(int pixels) {
-  attr().marker_size = std::max(1, pixels);
 }
 
 namespace {

@@ -214,7 +214,6 @@ bool script_edit(std::string& contents) {
   sc().edits.pop_front();
   return true;
 }
-bool script_next_event(Event& ev, bool remove) { return front_event(ev, remove); }
 void post_queue_push(const Event& ev) { sc().posted.push_back(ev); }
 bool post_queue_take(Event& ev) {
   if (sc().posted.empty()) return false;
@@ -480,11 +479,5 @@ bool load(std::string_view text) {
 }  // namespace script
 
 namespace detail {
-bool script_answer(int& a) {
-  if (sc().answers.empty()) return false;
-  a = sc().answers.front();
-  sc().answers.pop_front();
-  return true;
-}
 }  // namespace detail
 }  // namespace kit

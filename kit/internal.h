@@ -313,8 +313,6 @@ struct ScriptItem {
   std::string text;
 };
 void script_reset();
-bool script_next_event(Event& ev, bool remove);
-bool script_answer(int& answer);
 bool script_file(std::string& path, bool& cancel);
 bool script_colour(int& packed);
 bool script_prompt(std::string& text);

@@ -81,7 +81,6 @@ void set_headless_screen(int width, int height);
 // Operating-system information items: 3 version number, 18 processor kind,
 // 25 a further platform value (logged only).  Unknown items give 0.
 int os_info(int item);
-std::string os_name();  // e.g. "Linux"
 
 // Where kit messages go (message boxes shown headless, print reports, ...).
 // Default: kept only in the transcript below.
@@ -158,10 +157,8 @@ struct ChildOptions {
 };
 int open_child(const ChildOptions& opts);  // handle or -1
 bool close_window(int handle);          // panes and children; 0 closes all
-// Hides or shows a child window again (it keeps its picture and toolbar);
-// child_shown() answers false for a hidden or unknown window.
+// Hides or shows a child window again (it keeps its picture and toolbar).
 bool show_child(int handle, bool shown);
-bool child_shown(int handle);
 
 bool window_exists(int handle);
 // Makes the window the current drawing target.  Graphics area, user units and
@@ -178,7 +175,6 @@ struct WindowInfo {
   int parent = -1;
 };
 WindowInfo window_info(int handle);
-std::vector<int> window_handles();  // open windows, ascending
 
 // Resizes a window's drawing surface (the window backend calls this on a
 // resize; headless tests may too).  Contents are cleared to white.  Resizing
@@ -215,16 +211,14 @@ bool insert_menu_separator(int parent_id);
 // The entries of a submenu as text, one per entry: "ID label", or "----"
 // for a separator.
 std::vector<std::string> menu_listing(int parent_id);
-bool remove_menu_item(int id);
 // Removes every run-time item below parent_id.
 void clear_menu_items(int parent_id);
 std::vector<int> menu_children(int parent_id);
 
-// Loads extra resource text (same format as resources/*.zrc) or a file.
+// Loads extra resource text (same format as resources/*.zrc).
 // Later definitions with the same id replace earlier ones.  Returns false and
 // sets last_error() on a syntax error (line number in error_text).
 bool load_resources_text(std::string_view text);
-bool load_resources_file(const std::string& path);
 
 // ---------------------------------------------------------------- dialogs
 enum class FieldKind {
@@ -256,7 +250,6 @@ bool dialog_visible(int dialog_id);
 void dialog_unload();  // the current dialog
 void dialog_unload(int dialog_id);
 std::string dialog_title();
-void set_dialog_title(std::string_view title);
 // The button of the last modal dialog or common dialog: 1 = OK/confirmed.
 int dialog_exit_button();
 
@@ -268,7 +261,6 @@ FieldKind field_kind(int field);
 // "\n" line ends.
 bool put_string(int field, std::string_view text);
 std::string get_string(int field);
-int field_capacity(int field);
 // Integers (spin or edit fields; an optional range clamps).
 bool put_integer(int field, int value);
 bool get_integer(int field, int& value);  // false when the text is no integer
@@ -334,7 +326,6 @@ bool list_fixed_pitch(int field);
 void set_real_range(int field, double lo, double hi);
 bool field_range(int field, double& lo, double& hi);  // false: no range
 void set_spin_steps(int field, double small_step, double large_step);
-bool field_is_spin(int field);
 // Fields (text, integer, real) that report every typed change with
 // EV_FIELD_CHANGED (resource attribute "live"); others report nothing while
 // typed and are read by the program when it needs them.
@@ -342,10 +333,8 @@ void set_field_live(int field, bool on);
 bool field_live(int field);
 
 // Trackbars: horizontal, or vertical (resource attribute "vertical"; the
-// low end of the range at the top); range with set_range; tick frequency,
-// line step (arrow keys) and page step (Page Up/Down).  Every move sends
+// low end of the range at the top); range with set_range.  Every move sends
 // EV_FIELD_CHANGED.
-void set_trackbar_steps(int field, int tick, int line_step, int page_step);
 bool trackbar_vertical(int field);
 
 // Stand-alone option buttons: a radio button alone in its group.  The user
@@ -523,7 +512,6 @@ bool set_colour_rgb(int r, int g, int b);
 bool set_colour_name(std::string_view name);
 bool colour_by_name(std::string_view name, int& packed);
 int current_colour();  // packed RGB actually drawn with
-void set_palette(int index, int packed);
 int palette(int index);
 
 // Drawing style 0..10: 0 solid, 1..10 distinct dash/dot patterns.
@@ -538,7 +526,6 @@ void set_fill_style(int style);
 
 void move_to(double x, double y);
 void line_to(double x, double y);  // a zero-length line paints one pixel
-void current_position(double& x, double& y);
 void point(double x, double y);
 void polyline(std::span<const double> x, std::span<const double> y);
 void polyline(std::span<const float> x, std::span<const float> y);
@@ -553,7 +540,6 @@ void circle(double x, double y, double radius);              // by fill style
 // circle with a plus, 39 boxed cross, 40 filled circle; others a plus.
 // Size in pixels (default 5 = half width).
 void marker(double x, double y, int type);
-void set_marker_size(int pixels);
 
 // Clears the whole selected window (title strip excluded) to a colour.
 void clear_window(int packed);

@@ -91,15 +91,6 @@ double Document::text_width(Face face, double size, std::string_view text) {
   return d.check("measuring text") ? e.x_advance : 0.0;
 }
 
-double Document::line_height(Face face, double size) {
-  Impl& d = *impl_;
-  if (!d.usable()) return 0.0;
-  d.select(face, size);
-  cairo_font_extents_t e;
-  cairo_font_extents(d.cr, &e);
-  return d.check("measuring a font") ? e.ascent + e.descent : 0.0;
-}
-
 void Document::text(Face face, double size, double x, double y, std::string_view text, double grey) {
   Impl& d = *impl_;
   if (!d.usable() || text.empty()) return;

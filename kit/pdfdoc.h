@@ -38,7 +38,6 @@ class Document {
   // Width of text set in face and size (points); 0 after an error.
   double text_width(Face face, double size, std::string_view text);
   // Ascent plus descent of the face at size: the height a line needs.
-  double line_height(Face face, double size);
   // Draws UTF-8 text with its baseline at y, starting at x; grey 0 is black.
   void text(Face face, double size, double x, double y, std::string_view text, double grey = 0.0);
   void line(double x1, double y1, double x2, double y2, double width, double grey = 0.0);

@@ -391,15 +391,4 @@ bool load_resources_text(std::string_view text) {
   return true;
 }
 
-bool load_resources_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    detail::set_error(ERR_FILE_OPEN, path);
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return load_resources_text(ss.str());
-}
-
 }  // namespace kit

@@ -84,6 +84,8 @@ void SCRNTXT(std::string_view kind, int line, const Item* items, const char* dlm
   }
 }
 
+// One key, with the second code of an extended key (a text-console read the
+// program's own prompts replaced); nothing here calls it.
 void INKEY32(char& key, char& key2) {
   int c1 = 0, c2 = 0;
   interp_services().read_key(c1, c2);
@@ -91,6 +93,7 @@ void INKEY32(char& key, char& key2) {
   key2 = (c1 == 0 || c1 == 224) ? static_cast<char>(c2) : ' ';
 }
 
+// One key as a code and an extended flag; nothing here calls it.
 void DIRIKEYS(int& code, int& extended) {
   int c1 = 0, c2 = 0;
   interp_services().read_key(c1, c2);
@@ -146,10 +149,14 @@ void GETCHAR(int keep_case, std::string& code) {
   }
 }
 
+// Text at a text-console position: no visible effect in a window, kept with
+// its family; nothing here calls it.
 void WRTSTR(std::string_view, int, int, int) {}
 
 void PRTMXN(const float*, int, int, int, int, int) { interp_services().BLQDXLN(0); }
 
+// Black on white: no effect here but its trace lines (the BKWT word writes
+// the same two lines itself); nothing here calls it.
 void BLKWHT() {
   if (g_trace) logline("blkwht start");
   if (g_trace) logline("blkwht end");

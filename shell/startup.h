@@ -31,8 +31,9 @@ struct MainState {
 // in the folder touched).
 int MAIN__(int argc, const char* const* argv);
 
-// Start-up steps 1-24.  -1: go on (automatic mode, main loop); otherwise the
-// shutdown path has been taken and the result is the exit status.
+// Start-up: settings, tables, files, window and the first screen.  -1: go
+// on (automatic mode, main loop); otherwise the shutdown path has been
+// taken and the result is the exit status.
 int START_UP(MainState& ms, int argc, const char* const* argv);
 
 // The shutdown path: deletes the scratch files the program made, writes

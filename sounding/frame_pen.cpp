@@ -74,8 +74,6 @@ void frame_clip_on(int x1, int y1, int x2, int y2) {
 
 void frame_clip_off() { g_clip.on = false; }
 
-bool frame_clip_active() { return g_clip.on; }
-
 void frame_to_units(double px, double py, double& ux, double& uy) {
   kit::pixels_to_units(px + 0.5, py + 0.5, ux, uy);
 }

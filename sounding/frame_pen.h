@@ -15,7 +15,6 @@ namespace zv {
 
 void frame_clip_on(int x1, int y1, int x2, int y2);
 void frame_clip_off();
-bool frame_clip_active();
 
 // Frame pixel to graphics units.
 void frame_to_units(double px, double py, double& ux, double& uy);

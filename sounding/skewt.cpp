@@ -216,7 +216,7 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
     return at_col(std::string(label), col) + value_field(v);
   };
   const std::string hyphens(58, '-');
-  // 1: source.
+  // The data source.
   if (src.observed) {
     std::string base = src.file;
     const std::size_t dot = base.find('.');
@@ -227,10 +227,10 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
     add("MODEL DATA " + ljust(src.model, 4) + " " + src.date.substr(0, std::min<std::size_t>(src.date.size(), 74)));
   }
   add(hyphens);
-  // 3: station.
+  // The station.
   add("STATION ID :  " + pt.LKPID.str() + " /" + pt.LKPNUM.str() + " - " + std::string(trim(pt.STNNAM.view())) +
       "  ");
-  // 4: position.
+  // Its position.
   {
     std::string l = "LAT/LON: " + ffmt::F(pt.PTLAT, 10, 2) + " /";
     if (src.observed) {
@@ -241,7 +241,7 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
     }
     add(l);
   }
-  // 5: grid point.
+  // Its grid point.
   if (src.observed) add("GRDX/GRDY: ");
   else add("GRDX/GRDY" + ffmt::I(pt.IXPT, 5) + " /" + ffmt::I(pt.IYPT, 5));
   add(hyphens);

@@ -136,10 +136,6 @@ PlanKey g_plan_key;
 
 }  // namespace
 
-std::string cache_file_name(int kind) {
-  return kind >= 0 && kind <= 4 ? kFiles[kind] : std::string();
-}
-
 std::string background_image_name_for(int view_kind) {
   switch (view_kind) {
     case 2: return "CROS.BMP";

@@ -18,8 +18,7 @@ void REDRAWBG();
 void DUMPMP();
 void DMPXYMAP();
 
-// File name of a replay kind (0..4) and of a background image (view kind 1..3).
-std::string cache_file_name(int kind);
+// File name of a background image (view kind 1..3).
 std::string background_image_name(int view_kind);
 // The image name of a view kind without changing the remembered name
 // (kinds outside 1 to 3 give PLAN.BMP).
