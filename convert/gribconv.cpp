@@ -672,6 +672,16 @@ std::string point_counts(const gemw::Grib2Field& f, const GridDef& g) {
       static_cast<std::uint64_t>(n5) * s5.u8(20) > static_cast<std::uint64_t>(f.sec[7].size() - 5) * 8)
     return "the data section of " + std::to_string(f.sec[7].size()) + " bytes cannot hold " + std::to_string(n5) +
            " values of " + std::to_string(s5.u8(20)) + " bits";
+  // a latitude-longitude grid: its corners and increments make its columns
+  // and rows (a constant field's few bytes may not claim a larger grid)
+  if (g.tpl == 0) {
+    const double rows = std::fabs(g.la2 - g.la1) / g.dj + 1.0;
+    const double cols = lon_extent((g.scan & 0x80) ? g.lo1 - g.lo2 : g.lo2 - g.lo1) / g.di + 1.0;
+    if (!(std::fabs(rows - g.ny) <= 1.0 && std::fabs(cols - g.nx) <= 1.0))
+      return "the corners and increments make " + std::to_string(std::lround(cols)) + " x " +
+             std::to_string(std::lround(rows)) + " points, the grid definition " + std::to_string(g.nx) + " x " +
+             std::to_string(g.ny);
+  }
   return "";
 }
 

@@ -703,6 +703,12 @@ Msg mutant(const Msg& good, const std::string& name) {
     put32(m, s3 + 34, big);
     put32(m, s3 + 6, big * big);
     put32(m, s5 + 5, big * big);
+  } else if (name == "every count of a constant field") {  // 0 bits a value: no data
+    put32(m, s3 + 30, big);
+    put32(m, s3 + 34, big);
+    put32(m, s3 + 6, big * big);
+    put32(m, s5 + 5, big * big);
+    m[s5 + 19] = 0;
   } else if (name == "no data section") {
     m.erase(m.begin() + static_cast<std::ptrdiff_t>(s7), m.end() - 4);
     fix_total(m);
@@ -726,6 +732,8 @@ const Mutant MUTANTS[] = {
     {"rows and columns", "DAMAGED, TEMP   2M hour 0: the grid definition gives 496 data points, its 8000 x 8000 points make 64000000"},
     {"rows, columns and grid count", "DAMAGED, TEMP   2M hour 0: the data representation gives 496 values for the grid's 64000000 points"},
     {"every count", "DAMAGED, TEMP   2M hour 0: the data section of 997 bytes cannot hold 64000000 values of 16 bits"},
+    {"every count of a constant field",
+     "DAMAGED, TEMP   2M hour 0: the corners and increments make 16 x 31 points, the grid definition 8000 x 8000"},
     {"no data section", "DAMAGED, no data section; skipped"},
     {"a second field without data", "DAMAGED, field 2 has no data section; skipped", true},
     {"no bit-map section", "DAMAGED, no section 6 before the data section; skipped"},
