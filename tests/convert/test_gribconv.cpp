@@ -903,3 +903,70 @@ TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A northern polar stereographic grid (eccodes' sample with its grid
+// lengths, first point and orientation set and values that vary) in every
+// packing eccodes writes: the grid-record file holds the eccodes decode at
+// the latitudes and longitudes eccodes gives the points.
+TEST(GribConvertPackings, PolarStereographicInEveryPackingEqualsTheEccodesDecode) {
+  const std::string conv = converter("NGRB2QDX32");
+  const std::string sample = "/usr/share/eccodes/samples/polar_stereographic_sfc_grib2.tmpl";
+  if (!fs::exists(sample) || !on_path("grib_filter") || !on_path("grib_set") || !on_path("grib_get_data"))
+    ZV_SKIP_MISSING() << "the eccodes tools and samples";
+  ASSERT_FALSE(conv.empty());
+  for (const char* packing :
+       {"grid_simple", "grid_complex", "grid_complex_spatial_differencing", "grid_jpeg", "grid_ccsds", "grid_ieee"}) {
+    SCOPED_TRACE(packing);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    std::string rules = "set values = {";
+    for (int k = 0; k < 16 * 31; ++k) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%s%.3f", k ? "," : "", 250.0 + (k % 16) * 1.7 + (k / 16) * 0.9 + (k * k % 7) * 0.11);
+      rules += b;
+    }
+    rules += "};\nwrite \"" + tmp.path() + "/v.grib2\";\n";
+    {
+      std::ofstream r(tmp.path() + "/rules");
+      r << rules;
+    }
+    ASSERT_TRUE(capture({"grib_filter", tmp.path() + "/rules", sample}, tmp.path() + "/filter.out"));
+    ASSERT_TRUE(capture({"grib_set", "-s",
+                         "parameterNumber=0,typeOfFirstFixedSurface=1,Dx=100000000,Dy=100000000,"
+                         "latitudeOfFirstGridPoint=30000000,longitudeOfFirstGridPoint=250000000,"
+                         "orientationOfTheGrid=255000000,jScansPositively=1",
+                         tmp.path() + "/v.grib2", tmp.path() + "/g.grib2"},
+                        tmp.path() + "/set.out"));
+    const std::string file = pd.at("GRIB/POLAR.GRB");
+    ASSERT_TRUE(capture({"grib_set", "-r", "-s", std::string("packingType=") + packing, tmp.path() + "/g.grib2", file},
+                        tmp.path() + "/set.out"));
+    ASSERT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 0) << pd.read_text("NGRB2QDX32.LOG");
+    std::vector<double> v, lats, lons;
+    int nx = 0, ny = 0;
+    bool i_neg = false, j_pos = false, j_cons = false;
+    ASSERT_TRUE(eccodes_values(file, 1, tmp.path(), v, lats, lons, nx, ny, i_neg, j_pos, j_cons));
+    const auto ref = to_qdx_order(v, nx, ny, i_neg, j_pos, j_cons);
+    const auto rlat = to_qdx_order(lats, nx, ny, i_neg, j_pos, j_cons);
+    const auto rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
+    const std::size_t n = ref.size();
+    const std::string grd = pd.at("MODEL/MODEL/2007-03-23-12/P16F000.GRD");
+    const auto alat = grid_record(grd, n, 1), alon = grid_record(grd, n, 2), fld = grid_record(grd, n, 5);
+    ASSERT_EQ(fld.size(), n) << grd;
+    double dv = 0, km = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      dv = std::max(dv, std::fabs(fld[k] - ref[k]));
+      const double dlon = std::remainder(rlon[k] - alon[k], 360.0);
+      km = std::max(km, 6371.229 * 3.14159265358979 / 180.0 *
+                            std::hypot(alat[k] - rlat[k], dlon * std::cos(rlat[k] * 3.14159265358979 / 180.0)));
+    }
+    EXPECT_LE(dv, 1e-4);
+    EXPECT_LE(km, 1.0);
+    std::printf("polar stereographic | %s | max difference %.3g | placement %.3f km\n", packing, dv, km);
+  }
+}
+
+}  // namespace
