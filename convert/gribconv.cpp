@@ -17,6 +17,7 @@
 #include "common/longitude.h"
 #include "common/missing.h"
 #include "common/paths.h"
+#include "convert/packing.h"
 #include "gempak/grib2.h"
 #include "tools/gemwriter.h"
 #include "tools/qdxwriter.h"
@@ -341,7 +342,7 @@ constexpr Param PARAMS[] = {
     {0, 0, 5, "TMIN", false},  {0, 0, 6, "DWPT", false},  {0, 1, 0, "SPFH", false},
     {0, 1, 1, "RELH", false},  {0, 1, 2, "MIXR", false},  {0, 1, 3, "PWAT", false},
     {0, 1, 8, "TPCP", false},  {0, 1, 10, "CPCP", false}, {0, 2, 2, "UGRD", false},
-    {0, 2, 3, "VGRD", false},  {0, 2, 8, "VVEL", false},  {0, 2, 10, "ABSV", false},
+    {0, 2, 3, "VGRD", false},  {0, 2, 8, "VVEL", false},  {0, 2, 10, "AVOR", false},
     {0, 3, 0, "PRES", false},  {0, 3, 1, "PMSL", false},  {0, 3, 5, "HGHT", false},
     {0, 7, 6, "CAPE", false},  {0, 7, 7, "CINH", false},
 };
@@ -431,10 +432,13 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
     if (name == nullptr) return std::string(what) + ": parameter not known";
     nm = name;
     if (tpl == 8 && nm == "TPCP") {
-      // accumulations: TPCP the whole period from the run
+      // accumulations: TPCP the whole period from the run, whatever its
+      // length; a period that starts later PnnM (nn its hours, up to 99)
       const long long start = hour - length;
-      if (length > 99) return std::string(what) + ": accumulation period not converted";
       if (start != 0) {
+        if (length < 1 || length > 99)
+          return std::string(what) + ": accumulation of " + std::to_string(length) + " hours from hour " +
+                 std::to_string(start) + " not converted";
         char b[32];
         std::snprintf(b, sizeof b, "P%02lldM", length);
         nm = b;
@@ -643,6 +647,44 @@ std::string wafs_window(const GridDef& g, const std::string& octants, const std:
   return {};
 }
 
+// The counts of points of a field agree: the grid definition's number of
+// data points is its columns times rows, a bit map covers them, and the data
+// representation gives as many values (without a bit map) or no more (with
+// one).  "" or what disagrees: nothing of the grid's size is made before.
+std::string point_counts(const gemw::Grib2Field& f, const GridDef& g) {
+  const std::int64_t npts = static_cast<std::int64_t>(g.nx) * g.ny;
+  const Octets s3{f.sec[3]}, s5{f.sec[5]}, s6{f.sec[6]};
+  const std::int64_t n3 = s3.u32(7);
+  if (n3 != npts)
+    return "the grid definition gives " + std::to_string(n3) + " data points, its " + std::to_string(g.nx) + " x " +
+           std::to_string(g.ny) + " points make " + std::to_string(npts);
+  if (f.sec[5].size() < 11 || f.sec[6].size() < 6) return "data representation or bit-map section too short";
+  const std::int64_t n5 = s5.u32(6);
+  const unsigned ind = s6.u8(6);
+  if (ind == 0 && static_cast<std::int64_t>(f.sec[6].size() - 6) * 8 < npts)
+    return "the bit map covers " + std::to_string((f.sec[6].size() - 6) * 8) + " of the grid's " + std::to_string(npts) +
+           " points";
+  if (ind == 255 ? n5 != npts : n5 > npts)
+    return "the data representation gives " + std::to_string(n5) + " values for the grid's " + std::to_string(npts) +
+           " points";
+  // simple packing: the data section holds every value's bits
+  if (s5.u16(10) == 0 && f.sec[5].size() >= 20 && f.sec[7].size() >= 5 &&
+      static_cast<std::uint64_t>(n5) * s5.u8(20) > static_cast<std::uint64_t>(f.sec[7].size() - 5) * 8)
+    return "the data section of " + std::to_string(f.sec[7].size()) + " bytes cannot hold " + std::to_string(n5) +
+           " values of " + std::to_string(s5.u8(20)) + " bits";
+  // a latitude-longitude grid: its corners and increments make its columns
+  // and rows (a constant field's few bytes may not claim a larger grid)
+  if (g.tpl == 0) {
+    const double rows = std::fabs(g.la2 - g.la1) / g.dj + 1.0;
+    const double cols = lon_extent((g.scan & 0x80) ? g.lo1 - g.lo2 : g.lo2 - g.lo1) / g.di + 1.0;
+    if (!(std::fabs(rows - g.ny) <= 1.0 && std::fabs(cols - g.nx) <= 1.0))
+      return "the corners and increments make " + std::to_string(std::lround(cols)) + " x " +
+             std::to_string(std::lround(rows)) + " points, the grid definition " + std::to_string(g.nx) + " x " +
+             std::to_string(g.ny);
+  }
+  return "";
+}
+
 std::string kind_letter(int tpl) { return tpl == 0 ? "L" : tpl == 10 ? "M" : tpl == 20 ? "P" : "C"; }
 
 class Converter {
@@ -650,6 +692,13 @@ class Converter {
   Converter(const Options& o, Log& log) : o_(o), log_(log) {}
 
   bool add_field(const std::string& where, int discipline, const gemw::Grib2Field& f) {
+    // every section a field needs, the data section last
+    for (int k : {1, 3, 4, 5, 6})
+      if (f.sec[static_cast<std::size_t>(k)].empty()) {
+        log_.line(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
+        ++damaged_;
+        return true;
+      }
     GridDef g;
     if (const std::string why = read_grid(f.sec[3], g); !why.empty()) {
       log_.line(where + ": SKIPPED, " + why);
@@ -685,31 +734,57 @@ class Converter {
         return true;
       }
     }
-    Output& out = output_for(o_.octants.empty() ? g : area, yr, mo, da, hr);
-    const auto key = std::make_tuple(p.name, p.level, p.hour);
-    const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
-    if (out.seen.count(key)) {
-      log_.line(where + ": SKIPPED, " + label + " already written to " + file_name(out));
+    if (const std::string why = packing_refused(f.sec[5]); !why.empty()) {
+      log_.line(where + ": SKIPPED, " + why);
       ++skipped_;
       return true;
     }
-    // decode: the section blocks of the field as a packing-5 record holds them
+    const GridDef& og = o_.octants.empty() ? g : area;
+    const auto key = std::make_tuple(p.name, p.level, p.hour);
+    const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
+    // the counts of points the message gives agree before anything of the
+    // grid's size is made
+    if (const std::string why = point_counts(f, g); !why.empty()) {
+      log_.line(where + ": DAMAGED, " + label + ": " + why + "; skipped");
+      ++damaged_;
+      return true;
+    }
+    if (const Output* had = find_output(og, yr, mo, da, hr); had && had->seen.count(key)) {
+      log_.line(where + ": SKIPPED, " + label + " already written to " + file_name(*had));
+      ++skipped_;
+      return true;
+    }
+    // decode: the section blocks of the field as a packing-5 record holds
+    // them; CCSDS data first unpacked to simple packing, IEEE values read here
+    const int packing = packing_template(f.sec[5]);
+    std::string why;
+    if (packing == 42) {
+      s5_ = f.sec[5];
+      s7_ = f.sec[7];
+      why = ccsds_as_simple(s5_, s7_, static_cast<std::int64_t>(g.nx) * g.ny);
+    }
     std::vector<unsigned char>& rec = rec_;
     rec.clear();
     for (int k = 1; k <= 7; ++k) {
-      const auto& s = f.sec[static_cast<std::size_t>(k)];
+      const auto& s = packing == 42 && k == 5 ? s5_ : packing == 42 && k == 7 ? s7_ : f.sec[static_cast<std::size_t>(k)];
       const auto len = static_cast<std::uint32_t>(s.size());
       for (int j = 3; j >= 0; --j) rec.push_back(static_cast<unsigned char>((len >> (8 * j)) & 0xff));
       rec.insert(rec.end(), s.begin(), s.end());
     }
     int nval = 0, iret = 0;
     std::string decoder_log;
-    {
+    if (!why.empty()) {
+      iret = GB2_FAILED;
+    } else if (packing == 4) {
+      why = ieee_grid(f.sec[5], f.sec[6], f.sec[7], g.nx, g.ny, g.scan, RMISSD, grid_);
+      iret = why.empty() ? 0 : GB2_FAILED;
+      nval = why.empty() ? g.nx * g.ny : 0;
+    } else {
       LogCapture cap(decoder_log);
       gb2_ugem(rec, 0, RMISSD, g.nx, g.ny, g.scan, nval, grid_, iret);
     }
     if (iret != 0 || nval != g.nx * g.ny) {
-      std::string why = decoder_log;
+      if (why.empty()) why = decoder_log;
       while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
       while (!why.empty() && why.front() == ' ') why.erase(why.begin());
       for (char& c : why)
@@ -726,10 +801,10 @@ class Converter {
         for (int i = 0; i < area.nx; ++i)
           cut_[static_cast<std::size_t>(j) * area.nx + i] =
               grid_[static_cast<std::size_t>(j0 + j) * g.nx + static_cast<std::size_t>((i0 + i) % g.nx)];
-      if (!put(out, p, cut_)) return false;
-    } else if (!put(out, p, grid_)) {
-      return false;
     }
+    // the data file, with its geometry grids, once a field of it decoded
+    Output& out = output_for(og, yr, mo, da, hr);
+    if (!put(out, p, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(key);
     log_.line(where + ": " + label + " written to " + file_name(out));
     return true;
@@ -759,11 +834,21 @@ class Converter {
  private:
   static std::string file_name(const Output& o) { return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + o.ext; }
 
-  Output& output_for(const GridDef& g, int yr, int mo, int da, int hr) {
-    // the grid's section 3 and the run time
+  // the grid's section 3 and the run time
+  static std::string output_key(const GridDef& g, int yr, int mo, int da, int hr) {
     std::string key(g.key.begin(), g.key.end());
     for (int v : {yr, mo, da, hr}) key.push_back(static_cast<char>(v & 0xff));
     key.push_back(static_cast<char>((yr >> 8) & 0xff));
+    return key;
+  }
+
+  const Output* find_output(const GridDef& g, int yr, int mo, int da, int hr) const {
+    auto it = outputs_.find(output_key(g, yr, mo, da, hr));
+    return it == outputs_.end() ? nullptr : it->second.get();
+  }
+
+  Output& output_for(const GridDef& g, int yr, int mo, int da, int hr) {
+    const std::string key = output_key(g, yr, mo, da, hr);
     auto it = outputs_.find(key);
     if (it != outputs_.end()) return *it->second;
     auto out = std::make_unique<Output>();
@@ -928,7 +1013,7 @@ class Converter {
   const Options& o_;
   Log& log_;
   std::map<std::string, std::unique_ptr<Output>> outputs_;
-  std::vector<unsigned char> rec_;
+  std::vector<unsigned char> rec_, s5_, s7_;
   std::vector<float> grid_, cut_;
   int skipped_ = 0, damaged_ = 0;
 };
@@ -962,6 +1047,21 @@ bool ensure_grid_letter(const Log& log) {
   }
   log.line("GRID LETTER Z ADDED TO " + path);
   return true;
+}
+
+// 1 when sections of a field follow the last data section of a whole
+// message (its sections cut by gemw::cut_grib2), else 0.
+int fields_without_data(const std::vector<unsigned char>& msg) {
+  std::size_t p = 16;
+  bool open = false;
+  while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
+    const std::uint32_t len = be32(&msg[p]);
+    const int num = msg[p + 4];
+    if (len < 5) break;
+    open = num != 7 && (open || num >= 3);
+    p += len;
+  }
+  return open ? 1 : 0;
 }
 
 // Reads the messages of one file one at a time: the memory held is one
@@ -1038,6 +1138,13 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
       ++damaged;
       pos += total;
       continue;
+    }
+    // a message whose last field has no data section (or that has none)
+    if (const int lost = fields_without_data(msg); lost > 0 || fields.empty()) {
+      log.line(where + (fields.empty() ? ": DAMAGED, no data section; skipped"
+                                       : ": DAMAGED, field " + std::to_string(fields.size() + 1) +
+                                             " has no data section; skipped"));
+      ++damaged;
     }
     const int discipline = msg[6];
     for (std::size_t k = 0; k < fields.size(); ++k) {

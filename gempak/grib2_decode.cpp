@@ -118,7 +118,10 @@ int comunpack(const G2Log& log, std::span<const unsigned char> cpack, int idrsnu
   if (idrsnum == 3) {
     order = static_cast<int>(t[16]);
     const std::int64_t nbytes = t[17];
-    if (order != 1 && order != 2) return fail("order of spatial differencing not 1 or 2");
+    // Order 0 without extra descriptors, as eccodes writes when it repacks
+    // a field, is complex packing without differencing.
+    if (order == 0 && nbytes != 0) return fail("no spatial differencing but extra descriptors");
+    if (order != 0 && order != 1 && order != 2) return fail("order of spatial differencing not 0, 1 or 2");
     if (nbytes < 0 || nbytes > 4) return fail("extra descriptors wider than 4 octets");
     if (nbytes > 0) {
       const int nb = static_cast<int>(8 * nbytes);

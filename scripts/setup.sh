@@ -8,7 +8,7 @@
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
-fonts-dejavu-core poppler-utils proj-bin universal-ctags libcurl4-openssl-dev"
+fonts-dejavu-core poppler-utils proj-bin universal-ctags libcurl4-openssl-dev libaec-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

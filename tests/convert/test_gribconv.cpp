@@ -183,7 +183,32 @@ struct Case {
   double tolerance;     // the packing's precision
   const char* ref;      // wgrib2 reference floats, or "" for eccodes
   const char* what;     // grid and packing
+  // what eccodes sets in every message first (grib_set -r -s ..., a packing
+  // or the product), nullptr for the file as it is
+  const char* packing = nullptr;
 };
+
+// Every message of a file repacked by eccodes, one message at a time (a
+// whole file repacked at once comes out unreadable for some packings);
+// empty when the tools fail.
+std::string repacked(const std::string& plain, const std::string& packing, const std::string& dir) {
+  const std::string out = dir + "/" + fs::path(plain).filename().string() + ".set";
+  std::ofstream all(out, std::ios::binary);
+  int n = 0;
+  for (int k = 1;; ++k) {
+    const std::string one = dir + "/one.grib2", packed = dir + "/packed.grib2";
+    std::error_code ec;
+    fs::remove(one, ec);
+    if (!capture({"grib_copy", "-w", "count=" + std::to_string(k), plain, one}, dir + "/copy.out") || !fs::exists(one) ||
+        fs::file_size(one) == 0)
+      break;
+    if (!capture({"grib_set", "-r", "-s", packing, one, packed}, dir + "/set.out")) return {};
+    all << slurp(packed);
+    ++n;
+  }
+  all.close();
+  return n > 0 && all ? out : std::string();
+}
 
 const Case CASES[] = {
     {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
@@ -201,6 +226,49 @@ const Case CASES[] = {
      "Mercator, complex with spatial differencing (NDFD)"},
     {"CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2", "NGRB2QDX32", "GRIB", "21051800.L1500",
      "DUMP TEMP 1", 1, -273.15, 2e-3, "cmc-glb-wgrib2-le.bin.xz", "global lat-lon, JPEG 2000"},
+    // the packings eccodes writes: CCSDS, IEEE and complex packing with
+    // spatial differencing of order 0 (as eccodes repacks), on each kind of
+    // grid the files give
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
+     "lat-lon, CCSDS",
+     "packingType=grid_ccsds"},
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
+     "lat-lon, IEEE",
+     "packingType=grid_ieee"},
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
+     "lat-lon, complex with spatial differencing of order 0",
+     "packingType=grid_complex_spatial_differencing"},
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TEMP 2M", 1, -273.15, 2e-3, "",
+     "lat-lon, IEEE 64-bit",
+     "packingType=grid_ieee,precision=2"},
+    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
+     "lat-lon, bit map, CCSDS",
+     "packingType=grid_ccsds"},
+    {"scanning_mode_with_bitmap.grib2", "NGRB2QDX32", "GRIB", "22100100.L2", "DUMP TEMP MSL", 1, -273.15, 2e-3, "",
+     "lat-lon, bit map, IEEE",
+     "packingType=grid_ieee"},
+    {"ds.maxt.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.C1073", "DUMP TMAX SFC FHR1/SFHS 14 38", 1, 0.0, 2e-3, "",
+     "Lambert conformal, CCSDS",
+     "packingType=grid_ccsds"},
+    {"ds.maxt.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.C1073", "DUMP TMAX SFC FHR1/SFHS 14 38", 1, 0.0, 2e-3, "",
+     "Lambert conformal, IEEE",
+     "packingType=grid_ieee"},
+    {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
+     "Mercator, CCSDS",
+     "packingType=grid_ccsds"},
+    {"dspr.temp.bin", "NMOSGRB2QDX32", "GRIB/MOS", "11092922.M339", "DUMP TMAX SFC FHR2/SFHS 14 38", 2, 0.0, 2e-3, "",
+     "Mercator, IEEE",
+     "packingType=grid_ieee"},
+    // absolute vorticity, fetched by its name; precipitation accumulated
+    // over the run's first 384 hours, TPCP at hour 384
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP AVOR 500", 1, 0.0, 2e-3, "",
+     "lat-lon, absolute vorticity",
+     "parameterCategory=2,parameterNumber=10,typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
+     "scaledValueOfFirstFixedSurface=50000"},
+    {"regular_latlon_surface.grib2", "NGRB2QDX32", "GRIB", "08020612.L16", "DUMP TPCP SFC FHR2/SFHS 0 384", 1, 0.0, 2e-3, "",
+     "lat-lon, precipitation of hours 0 to 384",
+     "productDefinitionTemplateNumber=8,parameterCategory=1,parameterNumber=8,typeOfFirstFixedSurface=1,"
+     "typeOfStatisticalProcessing=1,indicatorOfUnitForTimeRange=1,lengthOfTimeRange=384,forecastTime=0"},
 };
 
 class GribConvert : public ::testing::TestWithParam<Case> {};
@@ -220,10 +288,20 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   fs::create_directories(pd.at(c.folder));
   const zvtest::Beside tmp(pd, "-tmp");
   fs::create_directories(tmp.path());
-  const std::string plain = plain_file(c.file, tmp.path());
+  std::string plain = plain_file(c.file, tmp.path());
   ASSERT_FALSE(plain.empty());
+  if (c.packing != nullptr) {
+    if (!on_path("grib_set") || !on_path("grib_copy")) ZV_SKIP_MISSING() << "the eccodes tools";
+    plain = repacked(plain, c.packing, tmp.path());
+    ASSERT_FALSE(plain.empty()) << "eccodes could not set " << c.packing << " in " << c.file;
+  }
   fs::copy_file(plain, pd.at(std::string(c.folder) + "/" + fs::path(plain).filename().string()));
   ASSERT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 0) << slurp(tmp.path() + "/conv.out");
+  // every line on standard output is the converter's, with its name
+  {
+    std::istringstream out(slurp(tmp.path() + "/conv.out"));
+    for (std::string l; std::getline(out, l);) EXPECT_EQ(l.rfind(std::string(c.program) + ": ", 0), 0u) << l;
+  }
   ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + c.data))) << slurp(tmp.path() + "/conv.out");
   // nothing left under a temporary name
   for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
@@ -568,6 +646,327 @@ TEST(GribConvertWafs, AnAreaNoFileServesIsNamedAndEndsNonZero) {
   EXPECT_NE(log.find("REGIONAL.GRB message 1: SKIPPED, WAFS area WI1: not a global grid"), std::string::npos) << log;
   EXPECT_NE(log.find("WAFS AREA WI1 CANNOT BE SERVED"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.WI1")));
+}
+
+}  // namespace
+
+namespace {
+
+using Msg = std::vector<unsigned char>;
+
+// Byte offset of section n of a one-field message (0 when absent).
+std::size_t section_at(const Msg& m, int n) {
+  std::size_t p = 16;
+  while (p + 5 <= m.size() && std::memcmp(&m[p], "7777", 4) != 0) {
+    const std::uint32_t len = (std::uint32_t{m[p]} << 24) | (std::uint32_t{m[p + 1]} << 16) |
+                              (std::uint32_t{m[p + 2]} << 8) | m[p + 3];
+    if (len < 5) break;
+    if (m[p + 4] == n) return p;
+    p += len;
+  }
+  return 0;
+}
+
+void put32(Msg& m, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) m[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(v >> (24 - 8 * k));
+}
+
+std::uint32_t get32(const Msg& m, std::size_t at) {
+  return (std::uint32_t{m[at]} << 24) | (std::uint32_t{m[at + 1]} << 16) | (std::uint32_t{m[at + 2]} << 8) | m[at + 3];
+}
+
+// The message's total length (octets 9-16) set to its size.
+void fix_total(Msg& m) {
+  for (int k = 0; k < 8; ++k) m[8 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(std::uint64_t{m.size()} >> (56 - 8 * k));
+}
+
+struct Mutant {
+  const char* name;
+  const char* logged;  // what the log says of it
+  bool first_field_whole = false;  // its first field is still converted
+};
+
+// Damaged variants of the 16 x 31 ECMWF message (sections 1, 3, 4, 5, 6, 7).
+Msg mutant(const Msg& good, const std::string& name) {
+  Msg m = good;
+  const std::size_t s3 = section_at(m, 3), s5 = section_at(m, 5), s6 = section_at(m, 6), s7 = section_at(m, 7);
+  const std::uint32_t big = 8000;
+  if (name == "rows and columns") {  // 8000 x 8000 points, 496 data points
+    put32(m, s3 + 30, big);
+    put32(m, s3 + 34, big);
+  } else if (name == "rows, columns and grid count") {
+    put32(m, s3 + 30, big);
+    put32(m, s3 + 34, big);
+    put32(m, s3 + 6, big * big);
+  } else if (name == "every count") {  // the counts agree, the data are 1 KB
+    put32(m, s3 + 30, big);
+    put32(m, s3 + 34, big);
+    put32(m, s3 + 6, big * big);
+    put32(m, s5 + 5, big * big);
+  } else if (name == "every count of a constant field") {  // 0 bits a value: no data
+    put32(m, s3 + 30, big);
+    put32(m, s3 + 34, big);
+    put32(m, s3 + 6, big * big);
+    put32(m, s5 + 5, big * big);
+    m[s5 + 19] = 0;
+  } else if (name == "no data section") {
+    m.erase(m.begin() + static_cast<std::ptrdiff_t>(s7), m.end() - 4);
+    fix_total(m);
+  } else if (name == "a second field without data") {
+    const Msg tail(m.begin() + static_cast<std::ptrdiff_t>(section_at(m, 4)), m.begin() + static_cast<std::ptrdiff_t>(s7));
+    m.insert(m.end() - 4, tail.begin(), tail.end());
+    fix_total(m);
+  } else if (name == "no bit-map section") {
+    m.erase(m.begin() + static_cast<std::ptrdiff_t>(s6), m.begin() + static_cast<std::ptrdiff_t>(s7));
+    fix_total(m);
+  } else if (name == "data section cut short") {  // the section's length says so
+    const std::uint32_t len = get32(m, s7);
+    put32(m, s7, 5 + (len - 5) / 4);
+    m.erase(m.begin() + static_cast<std::ptrdiff_t>(s7 + 5 + (len - 5) / 4), m.end() - 4);
+    fix_total(m);
+  }
+  return m;
+}
+
+const Mutant MUTANTS[] = {
+    {"rows and columns", "DAMAGED, TEMP   2M hour 0: the grid definition gives 496 data points, its 8000 x 8000 points make 64000000"},
+    {"rows, columns and grid count", "DAMAGED, TEMP   2M hour 0: the data representation gives 496 values for the grid's 64000000 points"},
+    {"every count", "DAMAGED, TEMP   2M hour 0: the data section of 997 bytes cannot hold 64000000 values of 16 bits"},
+    {"every count of a constant field",
+     "DAMAGED, TEMP   2M hour 0: the corners and increments make 16 x 31 points, the grid definition 8000 x 8000"},
+    {"no data section", "DAMAGED, no data section; skipped"},
+    {"a second field without data", "DAMAGED, field 2 has no data section; skipped", true},
+    {"no bit-map section", "DAMAGED, no section 6 before the data section; skipped"},
+    {"data section cut short", "DAMAGED, TEMP   2M hour 0: the data section of 253 bytes cannot hold 496 values of 16 bits"},
+};
+
+// A converter run on damaged messages alone writes no data file and lists
+// none: each message is named as damaged in the log, and the run ends 1 with
+// nothing written; beside a good message, that message is converted and the
+// damaged ones are counted.
+TEST(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_FALSE(conv.empty());
+  const std::string g = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+  const Msg good(g.begin(), g.end());
+  ASSERT_NE(section_at(good, 7), 0u);
+  for (const Mutant& mu : MUTANTS) {
+    SCOPED_TRACE(mu.name);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    pd.write_bytes("GRIB/BAD.GRB", mutant(good, mu.name));
+    EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+    const std::string log = pd.read_text("NGRB2QDX32.LOG");
+    EXPECT_NE(log.find(std::string("BAD.GRB message 1: ") + mu.logged), std::string::npos) << log;
+    if (mu.first_field_whole) {
+      EXPECT_NE(log.find("5 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+      EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+      continue;
+    }
+    EXPECT_NE(log.find("0 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+    EXPECT_NE(log.find("NOTHING WRITTEN"), std::string::npos) << log;
+    EXPECT_EQ(log.find("WROTE"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL"))) << log;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+  }
+  // all of them beside the good message
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  pd.write_bytes("GRIB/A-GOOD.GRB", good);
+  int n = 0;
+  for (const Mutant& mu : MUTANTS) pd.write_bytes("GRIB/B-BAD" + std::to_string(++n) + ".GRB", mutant(good, mu.name));
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
+  // (the whole first field of one damaged message is the good one again)
+  EXPECT_NE(log.find("5 fields written, 1 named and skipped, " + std::to_string(n) + " damaged"), std::string::npos) << log;
+  EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
+  // the data file of the good message: its field and the geometry grids
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+  EXPECT_EQ(fs::file_size(pd.at("MODEL/MODEL/2008-02-06-12/L16F000.GRD")), 5u * 16 * 31 * 4) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// Packings the converters do not read, as eccodes writes them: each message
+// named with its packing and counted as skipped (not damaged), nothing on
+// standard output without the converter's name.
+TEST(GribConvertSkips, PackingsNotReadAreNamedAndSkipped) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  const struct {
+    const char* file;
+    const char* set;
+    const char* logged;
+  } cases[] = {
+      {"A-LOG.GRB", "packingType=grid_simple_log_preprocessing",
+       "SKIPPED, packing 5.61 (simple packing with logarithm pre-processing) not converted"},
+      {"B-MATRIX.GRB", "packingType=grid_simple_matrix", "SKIPPED, packing 5.1 (matrix packing) not converted"},
+      {"C-SECOND.GRB", "packingType=grid_second_order", "SKIPPED, packing 5.50002 (second-order packing) not converted"},
+  };
+  for (const auto& c : cases)
+    ASSERT_TRUE(capture({"grib_set", "-r", "-s", c.set, src, pd.at(std::string("GRIB/") + c.file)}, tmp.path() + "/set.out"))
+        << c.set;
+  // IEEE 128-bit: the precision octet of an IEEE message set to 3
+  ASSERT_TRUE(capture({"grib_set", "-r", "-s", "packingType=grid_ieee", src, tmp.path() + "/ieee.grib2"}, tmp.path() + "/set.out"));
+  const std::string ieee = slurp(tmp.path() + "/ieee.grib2");
+  Msg m(ieee.begin(), ieee.end());
+  const std::size_t s5 = section_at(m, 5);
+  ASSERT_NE(s5, 0u);
+  m[s5 + 11] = 3;
+  pd.write_bytes("GRIB/D-IEEE128.GRB", m);
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  for (const auto& c : cases) EXPECT_NE(log.find(std::string(c.file) + " message 1: " + c.logged), std::string::npos) << log;
+  EXPECT_NE(log.find("D-IEEE128.GRB message 1: SKIPPED, packing 5.4 (IEEE floating point) of 128-bit values not converted"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("0 fields written, 4 named and skipped, 0 damaged"), std::string::npos) << log;
+  EXPECT_EQ(log.find("DAMAGED"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL")));
+  std::istringstream out(slurp(tmp.path() + "/conv.out"));
+  for (std::string l; std::getline(out, l);) EXPECT_EQ(l.rfind("NGRB2QDX32: ", 0), 0u) << l;
+}
+
+}  // namespace
+
+namespace {
+
+// Section 4 of template 4.0 (the forecast hour) or 4.8 (a period: its start
+// and length in hours), octets numbered from 1.
+Msg section4(int tpl, int category, int number, int level_type, std::uint32_t level, std::uint32_t start,
+             std::uint32_t length) {
+  Msg s(tpl == 8 ? 58 : 34, 0);
+  put32(s, 0, static_cast<std::uint32_t>(s.size()));
+  s[4] = 4;
+  s[8] = static_cast<unsigned char>(tpl);
+  s[9] = static_cast<unsigned char>(category);
+  s[10] = static_cast<unsigned char>(number);
+  s[17] = 1;  // hours
+  put32(s, 18, start);
+  s[22] = static_cast<unsigned char>(level_type);
+  put32(s, 24, level);
+  s[28] = 255;
+  if (tpl == 8) {
+    s[41] = 1;   // one time range
+    s[46] = 1;   // accumulation
+    s[48] = 1;   // hours
+    put32(s, 49, length);
+  }
+  return s;
+}
+
+// Absolute vorticity has a name the program fetches (ABSV is its absolute
+// value operator); precipitation accumulated from the run's start is TPCP
+// whatever the period's length, a later period PnnM.
+TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
+  const struct {
+    Msg s4;
+    const char* name;
+    const char* level;
+    int hour;
+    const char* refused;
+  } cases[] = {
+      {section4(0, 2, 10, 100, 50000, 6, 0), "AVOR", " 500", 6, ""},
+      {section4(8, 1, 8, 1, 0, 0, 384), "TPCP", " SFC", 384, ""},
+      {section4(8, 1, 8, 1, 0, 0, 12), "TPCP", " SFC", 12, ""},
+      {section4(8, 1, 8, 1, 0, 0, 240), "TPCP", " SFC", 240, ""},
+      {section4(8, 1, 8, 1, 0, 378, 6), "P06M", " SFC", 384, ""},
+      {section4(8, 1, 8, 1, 0, 264, 120), "", "", 0, "accumulation of 120 hours from hour 264 not converted"},
+  };
+  for (const auto& c : cases) {
+    zv::gribconv::Place p;
+    const std::string why = zv::gribconv::place_field(0, c.s4, false, p);
+    if (*c.refused) {
+      EXPECT_NE(why.find(c.refused), std::string::npos) << why;
+      continue;
+    }
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(p.name, c.name);
+    EXPECT_EQ(p.level, c.level);
+    EXPECT_EQ(p.hour, c.hour);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A northern polar stereographic grid (eccodes' sample with its grid
+// lengths, first point and orientation set and values that vary) in every
+// packing eccodes writes: the grid-record file holds the eccodes decode at
+// the latitudes and longitudes eccodes gives the points.
+TEST(GribConvertPackings, PolarStereographicInEveryPackingEqualsTheEccodesDecode) {
+  const std::string conv = converter("NGRB2QDX32");
+  const std::string sample = "/usr/share/eccodes/samples/polar_stereographic_sfc_grib2.tmpl";
+  if (!fs::exists(sample) || !on_path("grib_filter") || !on_path("grib_set") || !on_path("grib_get_data"))
+    ZV_SKIP_MISSING() << "the eccodes tools and samples";
+  ASSERT_FALSE(conv.empty());
+  for (const char* packing :
+       {"grid_simple", "grid_complex", "grid_complex_spatial_differencing", "grid_jpeg", "grid_ccsds", "grid_ieee"}) {
+    SCOPED_TRACE(packing);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    std::string rules = "set values = {";
+    for (int k = 0; k < 16 * 31; ++k) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%s%.3f", k ? "," : "", 250.0 + (k % 16) * 1.7 + (k / 16) * 0.9 + (k * k % 7) * 0.11);
+      rules += b;
+    }
+    rules += "};\nwrite \"" + tmp.path() + "/v.grib2\";\n";
+    {
+      std::ofstream r(tmp.path() + "/rules");
+      r << rules;
+    }
+    ASSERT_TRUE(capture({"grib_filter", tmp.path() + "/rules", sample}, tmp.path() + "/filter.out"));
+    ASSERT_TRUE(capture({"grib_set", "-s",
+                         "parameterNumber=0,typeOfFirstFixedSurface=1,Dx=100000000,Dy=100000000,"
+                         "latitudeOfFirstGridPoint=30000000,longitudeOfFirstGridPoint=250000000,"
+                         "orientationOfTheGrid=255000000,jScansPositively=1",
+                         tmp.path() + "/v.grib2", tmp.path() + "/g.grib2"},
+                        tmp.path() + "/set.out"));
+    const std::string file = pd.at("GRIB/POLAR.GRB");
+    ASSERT_TRUE(capture({"grib_set", "-r", "-s", std::string("packingType=") + packing, tmp.path() + "/g.grib2", file},
+                        tmp.path() + "/set.out"));
+    ASSERT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 0) << pd.read_text("NGRB2QDX32.LOG");
+    std::vector<double> v, lats, lons;
+    int nx = 0, ny = 0;
+    bool i_neg = false, j_pos = false, j_cons = false;
+    ASSERT_TRUE(eccodes_values(file, 1, tmp.path(), v, lats, lons, nx, ny, i_neg, j_pos, j_cons));
+    const auto ref = to_qdx_order(v, nx, ny, i_neg, j_pos, j_cons);
+    const auto rlat = to_qdx_order(lats, nx, ny, i_neg, j_pos, j_cons);
+    const auto rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
+    const std::size_t n = ref.size();
+    const std::string grd = pd.at("MODEL/MODEL/2007-03-23-12/P16F000.GRD");
+    const auto alat = grid_record(grd, n, 1), alon = grid_record(grd, n, 2), fld = grid_record(grd, n, 5);
+    ASSERT_EQ(fld.size(), n) << grd;
+    double dv = 0, km = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      dv = std::max(dv, std::fabs(fld[k] - ref[k]));
+      const double dlon = std::remainder(rlon[k] - alon[k], 360.0);
+      km = std::max(km, 6371.229 * 3.14159265358979 / 180.0 *
+                            std::hypot(alat[k] - rlat[k], dlon * std::cos(rlat[k] * 3.14159265358979 / 180.0)));
+    }
+    EXPECT_LE(dv, 1e-4);
+    EXPECT_LE(km, 1.0);
+    std::printf("polar stereographic | %s | max difference %.3g | placement %.3f km\n", packing, dv, km);
+  }
 }
 
 }  // namespace

@@ -369,6 +369,36 @@ TEST(Grib2Decode, ComplexPackingWithMissingManagement) {
   EXPECT_NE(r.log.find("comunpack start: \n"), std::string::npos);
 }
 
+// Complex packing with spatial differencing of order 0 and no extra
+// descriptors, as eccodes writes it when it repacks a field, is complex
+// packing without differencing: the same data decode as 5.2 gives them.
+// Order 0 with extra descriptors, or an order above 2, is damaged.
+TEST(Grib2Decode, SpatialDifferencingOfOrderZeroIsComplexPacking) {
+  auto s5 = [](int order, int nbytes) {
+    return sec5(6, 3, 10.0f, 0, 0, 4,
+                {{0, 1}, {1, 1}, {1, 1}, {0x461c3c00, 4}, {0, 4}, {2, 4}, {0, 1}, {4, 1}, {1, 4}, {1, 1}, {2, 4}, {4, 1},
+                 {order, 1}, {nbytes, 1}});
+  };
+  const auto plain = ugem(record({sec1(), {}, sec3_latlon(3, 2, 64), sec4_0(), sec5_complex(2), sec6(255),
+                                  sec7(complex_data())}),
+                          3, 2, 64);
+  const auto order0 = ugem(record({sec1(), {}, sec3_latlon(3, 2, 64), sec4_0(), s5(0, 0), sec6(255),
+                                   sec7(complex_data())}),
+                           3, 2, 64);
+  ASSERT_EQ(plain.iret, 0) << plain.log;
+  ASSERT_EQ(order0.iret, 0) << order0.log;
+  EXPECT_EQ(order0.grid, plain.grid);
+  Bytes d{0x01, 0x02, 0x01};
+  const Bytes cd = complex_data();
+  d.insert(d.end(), cd.begin(), cd.end());
+  for (auto [order, nbytes] : {std::pair{0, 1}, std::pair{3, 1}}) {
+    const auto bad = ugem(record({sec1(), {}, sec3_latlon(3, 2, 64), sec4_0(), s5(order, nbytes), sec6(255), sec7(d)}),
+                          3, 2, 64);
+    EXPECT_EQ(bad.iret, -31) << order;
+    EXPECT_NE(bad.log.find("Could not unpack grib2 sections [jerr = 7]"), std::string::npos) << bad.log;
+  }
+}
+
 // Code streams that do not decode are failures, never constant fields.
 TEST(Grib2Decode, BrokenCodeStreamsFail) {
   for (int tpl : {40, 41}) {
