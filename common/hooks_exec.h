@@ -92,9 +92,6 @@ struct ExecHooks {
   std::function<void(const float* grid, int nx, int ny)> prtmxn;
   // Text of a group rebuilt from its items and delimiters (kept in CMDSAV).
   std::function<std::string(std::span<const Item> items, std::span<const char> delims)> compress;
-  // Replacement of the pen reset at the end of a group; empty: the executor
-  // moves to (0, 0), selects colour 0 and draws along the bottom itself.
-  std::function<void()> pen_reset;
   // Latitude grid of the current map ("ALAT"); status 0 when delivered.
   // Empty: the executor takes the stored "ALAT" field (MPFLTN, hour 0).
   std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
@@ -189,7 +186,6 @@ struct ExecHooks {
       status = 0;
       g_exec_display_log.push_back({"MGRDLST", frame(), 0, 0, {}, {}, {}});
     };
-    pen_reset = nullptr;
     twait = [this](int n) {
       g_exec_display_log.push_back({"TWAIT", frame(), 0, 0, {}, {}, std::to_string(n)});
     };

@@ -13,9 +13,6 @@
 namespace zv {
 
 struct DisplayHooks {
-  // Status bar of the main window (WRITESTATUSBAR); empty: the display
-  // layer's own writer is used.
-  std::function<void()> statusbar;
   // Screen-text service: "TRX" moves the queued screen texts into the label
   // store, "WRX" draws the label pages.  Empty: the display layer does both
   // itself.
@@ -34,7 +31,6 @@ struct DisplayHooks {
       prtval;
   DisplayHooks() { reset(); }
   void reset() {
-    statusbar = nullptr;
     scrntxt = nullptr;
     rderr = [](std::string_view routine, std::string_view file, int status) {
       logline(std::string(routine) + ": I/O ERROR " + std::to_string(status) + " " +

@@ -66,8 +66,7 @@ void WTSPECLN() {
   CSPECLN = s;  // cut at 200
   NSPECLN = static_cast<int>(rtrim(CSPECLN.view()).size());
   if (ICLIMO == 0) {
-    if (g_display_hooks.statusbar) g_display_hooks.statusbar();
-    else WRITESTATUSBAR();
+    WRITESTATUSBAR();
   }
   if (g_trace) logline("wtspecln end");
 }

@@ -181,14 +181,10 @@ void write_labels(ExecCtx& c) {
   c.field_layer_set = false;
 }
 
-// The pen at the end of a group: the display's own reset, or the pen at
-// the bottom right corner.  A move, not a stroke: a stroke along the
-// bottom edge would paint over the colour strip.
+// The pen at the end of a group: at the bottom right corner.  A move, not
+// a stroke: a stroke along the bottom edge would paint over the colour
+// strip.
 void reset_pen() {
-  if (g_exec_hooks.pen_reset) {
-    g_exec_hooks.pen_reset();
-    return;
-  }
   PLOT(0.0f, 0.0f, 3);
   SETCOLR(0);
   PLOT(static_cast<float>(SCRPRM.W), 0.0f, 3);

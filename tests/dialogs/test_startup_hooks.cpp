@@ -33,7 +33,6 @@ const std::map<std::string, std::string> kDefaultOnPurpose = {
     {"data.derive", "the default is the service: it looks the routine up in derive_routines, which "
                     "each layer fills by name"},
     {"exec.grdget", "empty by design: the executor then calls the data layer's field fetch itself"},
-    {"exec.pen_reset", "empty by design: the executor resets the pen itself"},
     {"exec.latgrid", "empty by design: the executor fetches the stored latitudes (MPFLTN) itself"},
     {"exec.reopen", "empty by design: the executor calls the data layer's file change itself"},
     {"exec.setqcn", "empty by design: the executor calls the map window set-up itself"},
@@ -44,7 +43,6 @@ const std::map<std::string, std::string> kDefaultOnPurpose = {
     {"exec.compress", "open: the shell's COMPRESSSTRING lays the items out otherwise (a blank before "
                       "each delimiter) and would change the kept command text the labels show"},
     {"exec.frame", "not a service: the frame counter the recording stand-ins note"},
-    {"display.statusbar", "empty by design: the display layer writes the status bar itself"},
     {"display.scrntxt", "empty by design: the display layer moves and draws the screen texts itself"},
 };
 
@@ -102,7 +100,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
 #define E(x) ZV_SLOT("exec", e, e0, x)
   E(grdget) E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(line_labels) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
-  E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress) E(pen_reset) E(latgrid) E(reopen)
+  E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress) E(latgrid) E(reopen)
   E(setqcn) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)
   E(plottrajectory) E(scrntxt) E(frame)
 #undef E
@@ -116,7 +114,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   P(page_write) P(page_rewind)
 #undef P
 #define S(x) ZV_SLOT("display", s, s0, x)
-  S(statusbar) S(scrntxt) S(rderr) S(page_label_start) S(page_label_line) S(page_label_read) S(prtval)
+  S(scrntxt) S(rderr) S(page_label_start) S(page_label_line) S(page_label_read) S(prtval)
 #undef S
 #define Q(x) ZV_SLOT("page", q, q0, x)
   Q(savebmp) Q(autonam) Q(drwpag) Q(drwstp) Q(seepag) Q(setgraphicsparms) Q(writestatusbar)
