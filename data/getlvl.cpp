@@ -233,6 +233,9 @@ void GETLVL(Chars<8>& name, float* g, int nx, int ny, Name4& level, std::int16_t
     const int flg = n4 == "ALTI" ? 10 : n4 == "ALTM" ? 11 : 0;
     Name4 l2 = lvl;
     PRES(g, nx, ny, l2, hour, flg, status);
+    // The pressure of a sigma or boundary level is made from the surface
+    // pressure: the grid's level is still the one asked for (S950, not SFC).
+    GRIDHDR.LEVEL = lvl;
     if (status != 0) return finish();
     return post();
   }

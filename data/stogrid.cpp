@@ -195,12 +195,12 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
          (i < static_cast<int>(delims.size()) ? delims[i] : ' ');
   }
   out.write_line(l);
-  // The field is named by its whole word (up to an item's 10 characters):
-  // its first four characters would not tell "PWATER" from "PWATT".  A
-  // name longer than four characters widens its column; the values after
-  // it stay separated by blanks.
-  const std::string param(rtrim(field.substr(0, std::min(LEN_ITEM, field.size()))));
-  std::snprintf(b, sizeof b, " NX,NY,PARAM,LV1,LV2,HR1,HR2=%5d%5d  %-4s %-4.4s %-4.4s%5d", nx, ny, param.c_str(),
+  // A fixed layout, (2I5, 1X, 3(1X, A4), 2I5) after the "=", that scripts
+  // read by column: the name of the word that computed the grid in its first
+  // four characters, so that a longer name ("PWATER", "SHRVCT03U") cannot
+  // push the levels and hours out of their columns.
+  const std::string param(field.substr(0, std::min<std::size_t>(4, field.size())));
+  std::snprintf(b, sizeof b, " NX,NY,PARAM,LV1,LV2,HR1,HR2=%5d%5d  %-4.4s %-4.4s %-4.4s%5d", nx, ny, param.c_str(),
                 l1.data(), l2.data(), h1);
   std::string l3 = b;
   if (h.TIMOPT > 2) {

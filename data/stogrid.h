@@ -34,7 +34,7 @@ std::string dump_value(float v);
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, int current);
 // The same block with PARAM the name of the word that computed the grid
-// (whole, up to 10 characters).
+// (its first four characters, in the line's fixed columns).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,
             int nitems, std::string_view field);
 

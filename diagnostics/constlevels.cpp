@@ -181,6 +181,12 @@ int GETCONSTHGHT(std::string_view name_in, float* out, int nx, int ny, const Nam
 
 int GETCONSTSIGMA(std::string_view name_in, float* out, int nx, int ny, const Name4& level, std::int16_t hour) {
   if (g_trace) logline("getconstsigma start");
+  // The grid's level stays the sigma level asked for (a dump of it is headed
+  // S950, not the level of the surface pressure fetched on the way).
+  struct KeepLevel {
+    Name4 level = GRIDHDR.LEVEL;
+    ~KeepLevel() { GRIDHDR.LEVEL = level; }
+  } keep_level;
   auto done = [](int st) {
     if (g_trace) logline("getconstsigma end");
     return st;

@@ -77,19 +77,20 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
       pl[k] = static_cast<float>(advection * std::sqrt(gx * gx + gy * gy) * 1.0E9);
     }
   }
-  // The thresholds, and the rounding they allow.  CFA is the level of the
-  // strongest cold advection (P at most -1), WFA that of the strongest warm
-  // advection (P at least 1).
+  // The thresholds, and the rounding they allow.  "CFA" takes the level of
+  // the largest positive P (the strongest warm advection times the gradient,
+  // P at least 1), "WFA" the level of the most negative P (at most -1):
+  // macros written for these words rely on this pairing.
   constexpr float LIMIT = 1.0f - 1.0E-5f;
   for (std::size_t k = 0; k < n; ++k) {
-    float best = kind == 2 ? -99999.9f : 99999.9f;
+    float best = kind == 1 ? -99999.9f : 99999.9f;
     for (std::size_t l = 0; l < nc; ++l) {
       const float x = p[l * n + k];
       if (is_missing(x)) continue;
-      if (kind == 2 && x >= LIMIT && x > best) {
+      if (kind == 1 && x >= LIMIT && x > best) {
         best = x;
         result[k] = pres[l];
-      } else if (kind == 1 && x <= -LIMIT && x < best) {
+      } else if (kind == 2 && x <= -LIMIT && x < best) {
         best = x;
         result[k] = pres[l];
       }

@@ -80,6 +80,15 @@ bool read_coordinate(std::string_view text, float& v) {
 
 bool vector_word(std::string_view w) { return !w.empty() && w[0] == 'V'; }
 
+// The grids an operator word changed or computed carry the word's name (the
+// top one, and the one below it for a vector), so that a dump of them is
+// headed by the word that computed them ("SADC", "GWFS", "LAPSP"), not by
+// the field the word started from or by the first item of the line.
+void name_result(ExecCtx& c, std::string_view op, int planes) {
+  if (c.masked) return;
+  for (int p = 0; p < planes && c.depth - p >= 1; ++p) set_stknam(c.stack, c.depth - p, op);
+}
+
 // Add, multiply or raise the top grid (and for a vector both components).
 void apply_constant(ExecCtx& c, std::string_view word, float k) {
   const int planes = vector_word(word) ? 2 : 1;
@@ -195,6 +204,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 1;
     if (!prepare_constant(op, v, TINY_OPERAND)) return refuse("S/VDVC - DIVISION BY ZERO");
     apply_constant(c, op, v);
+    name_result(c, op, vector_word(op) ? 2 : 1);
     return Rc::Next;
   }
   if (op == "RGTN" || op == "RLTN" || op == "MGTN" || op == "MLTN") {
@@ -209,6 +219,7 @@ Rc two_item_words(ExecCtx& c, int k) {
            static_cast<std::int16_t>(c.nx), 1, static_cast<std::int16_t>(c.ny), v,
            static_cast<std::int16_t>(mode));
     c.skip = 1;
+    name_result(c, op, 1);
     return Rc::Next;
   }
   const std::size_t n = npts(c);
@@ -219,7 +230,9 @@ Rc two_item_words(ExecCtx& c, int k) {
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 1,
                                                    c.stack.data, c.stack.data, S.CSYSPRM.view());
     c.depth = static_cast<std::int16_t>(depth);
-    return st == 0 ? Rc::Next : Rc::Fail;
+    if (st != 0) return Rc::Fail;
+    name_result(c, word.trimmed(), 2);
+    return Rc::Next;
   }
   if (op == "SYSRWIND") {
     if (c.depth < 2) return Rc::Fail;
@@ -228,13 +241,17 @@ Rc two_item_words(ExecCtx& c, int k) {
                          stack_plane(c.stack, c.depth - 1, c.nx, c.ny) + n);
     std::vector<float> w(stack_plane(c.stack, c.depth, c.nx, c.ny),
                          stack_plane(c.stack, c.depth, c.nx, c.ny) + n);
-    // Only the word itself is passed over: a word left of it ("UCMP
-    // SYSRWIND HGHT WIND 500") works on the relative wind, as the line reads.
-    c.skip = 1;
+    // The current item is the parameter text (the field whose motion is
+    // taken); "SYSRWIND" and the item left of it are both passed over, so
+    // "UCMP SYSRWIND HGHT WIND 500" leaves the relative wind as a vector.
+    // Macros written for the word place a spare item there.
+    c.skip = 2;
     int depth = c.depth;
     const int st = g_diag_hooks.calc_system_motion(c.stack.data, c.nx, c.ny, depth, 2, u, w,
                                                    S.CSYSPRM.view());
-    return st == 0 ? Rc::Next : Rc::Fail;
+    if (st != 0) return Rc::Fail;
+    name_result(c, op, 2);
+    return Rc::Next;
   }
   if (op == "GWFS" || op == "GWFV") {
     int waves = 0;
@@ -247,6 +264,7 @@ Rc two_item_words(ExecCtx& c, int k) {
       float* g = stack_plane(c.stack, c.depth - p, c.nx, c.ny);
       if (g_diag_hooks.gwfs({g, n}, waves, c.nx, c.ny) != 0) return Rc::Fail;
     }
+    name_result(c, op, need);
     return Rc::Next;
   }
   if (op.substr(0, 4) == "LAPS" || op.substr(0, 4) == "MWND") {
@@ -263,7 +281,10 @@ Rc two_item_words(ExecCtx& c, int k) {
       st = g_diag_hooks.calcmnwnd({p, rest}, depth, c.nx, c.ny, op, it.view());
     }
     if (st != 0) return Rc::Fail;
+    // One grid, or a mean-wind vector's two.
+    const int planes = depth - c.depth;
     c.depth = static_cast<std::int16_t>(depth);
+    name_result(c, word.trimmed(), planes);
     return Rc::Next;
   }
   return Rc::NotMine;
@@ -370,6 +391,7 @@ Rc rec_prompted_constants(ExecCtx& c) {
   if (!read_real(S.CANSWR.view(), v)) return refuse(not_a_number(op, answer));
   if (!prepare_constant(op, v, TINY_PROMPT)) return refuse("S/VDVC - DIVISION BY ZERO");
   apply_constant(c, op, v);
+  name_result(c, op, vector_word(op) ? 2 : 1);
   return Rc::Next;
 }
 

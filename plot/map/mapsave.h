@@ -27,8 +27,13 @@ void DELMAP(int slot, int& status);
 std::string slot_code(int slot);
 
 // "PLOTGC lat lon direction km": great-circle line in red from the point
-// (longitude west positive) toward the direction over the distance (whole
-// kilometres).  Answers "" when drawn, else why nothing was drawn.
+// (longitude west positive) over the distance (whole kilometres) on the
+// heading plotgc_heading(direction): away from the direction, as a wind
+// blows.  Answers "" when drawn, else why nothing was drawn.
 std::string PLOTGREATCIRCLE(std::span<const Item> items);
+// The heading (degrees clockwise from north, 0 up to but not including 360)
+// of the line drawn for a direction from -360 to 540: direction + 180, so
+// 90 gives 270, 180 gives 0, 0 gives 180 and 270 gives 90.
+double plotgc_heading(double direction);
 
 }  // namespace zv

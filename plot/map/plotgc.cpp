@@ -56,10 +56,20 @@ constexpr double kHalfRoundKm = 20015.0;
 
 }  // namespace
 
+double plotgc_heading(double direction) {
+  double h = direction + 180.0;
+  if (h > 360.0) h -= 360.0;
+  if (h == 360.0) h = 0.0;
+  // Directions below -180 (down to -360, the least the word takes) come
+  // round the same way.
+  if (h < 0.0) h += 360.0;
+  return h;
+}
+
 std::string PLOTGREATCIRCLE(std::span<const Item> items) {
   double lat = 0, lonw = 0, dir = 0, km = 0;
   if (!item_number(items, 1, lat) || !item_number(items, 2, lonw) || !item_number(items, 3, dir) ||
-      !item_number(items, 4, km) || std::fabs(lat) > 90.0 || std::fabs(lonw) > 360.0 || std::fabs(dir) > 360.0) {
+      !item_number(items, 4, km) || std::fabs(lat) > 90.0 || std::fabs(lonw) > 360.0 || dir < -360.0 || dir > 540.0) {
     std::string said;
     for (std::size_t k = 1; k < items.size() && k <= 4; ++k) {
       if (items[k].is_blank()) continue;
@@ -80,13 +90,15 @@ std::string PLOTGREATCIRCLE(std::span<const Item> items) {
   const double dist = std::floor(km) * 1000.0;
   kit::set_colour_name("Red");
   const SolidPen solid;
-  // The direction is the azimuth the line leaves the start point on,
-  // clockwise from north (90 runs east): the great circle is worked in
-  // east-positive longitudes and turned back to the map's west-positive ones.
+  // The line runs opposite to the direction given, as a wind blows from its
+  // direction: heading = direction + 180 (direction 90 runs west, 180 north,
+  // 0 south).  The great circle is worked in east-positive longitudes and
+  // turned back to the map's west-positive ones.
+  const float heading = static_cast<float>(plotgc_heading(dir));
   const float lone = static_cast<float>(-lonw);
   for (double d = 1; d <= dist; d += 1000) {
     float la2, lo2;
-    GCIRCLE(static_cast<float>(lat), lone, static_cast<float>(dir), static_cast<float>(d), la2, lo2);
+    GCIRCLE(static_cast<float>(lat), lone, heading, static_cast<float>(d), la2, lo2);
     if (!to_pixel(la2, -lo2, px, py)) continue;
     kit::pixels_to_units(px, py, ux, uy);
     kit::line_to(ux, uy);

@@ -135,6 +135,26 @@ TEST_F(DumpFixture, HoursLayersFileLetterAndAppend) {
   EXPECT_EQ(l[9], " ----END GRID----");
 }
 
+// The heading of a grid computed by a word longer than four characters
+// keeps its first four, so the levels and hours stay in their columns
+// (2I5, 1X, 3(1X, A4), 2I5 after the "=").
+TEST_F(DumpFixture, LongNamesKeepTheLevelsAndHoursInTheirColumns) {
+  GRIDHDR.TIMOPT = 4;
+  GRIDHDR.LYROPT = 4;
+  const std::vector<Item> items = {Item("SHRVCT03U"), Item("DUMP")};
+  for (const char* name : {"SHRVCT03U", "PWATER", "LAPSP", "MWNDHU", "FNADVTA", "INVLSI", "TEMP", "UV"}) {
+    const std::vector<float> g = {1, 2};
+    FILDMP(g.data(), 2, 1, items, "  ", 2, std::string_view(name));
+  }
+  const auto l = lines_of(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(l.size(), 8u * 5u);
+  const char* want[] = {"SHRV", "PWAT", "LAPS", "MWND", "FNAD", "INVL", "TEMP", "UV  "};
+  for (std::size_t b = 0; b < 8; ++b) {
+    EXPECT_EQ(l[b * 5 + 2],
+              std::string(" NX,NY,PARAM,LV1,LV2,HR1,HR2=    2    1  ") + want[b] + "  850  700    6   18");
+  }
+}
+
 // Values that are not numbers never come back from a stored grid.
 TEST(StoredGrids, NonFiniteValuesReadBackAsMissing) {
   zvtest::ProgDir d;

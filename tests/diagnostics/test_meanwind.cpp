@@ -153,17 +153,17 @@ TEST_F(FrontsAloft, StrongestAdvectionAcrossAStrongGradient) {
   fields["TEMP"] = [&](float x, float, const std::string& l, int) { return -lv[l].g * x; };
   fields["UGRD"] = [&](float, float, const std::string& l, int) { return lv[l].w; };
   set("VGRD", [](float, float) { return 0.0f; });
-  // Warm advection at 850: P = 10 * 1e-5 * 1e-5 * 1e9 = 1, the warm
-  // frontal advection level; 1000 gives 0.5; 70 hPa is above 100 hPa and
+  // Warm advection at 850: P = 10 * 1e-5 * 1e-5 * 1e9 = 1, the largest
+  // positive P, picked by CFA; 1000 gives 0.5; 70 hPa is above 100 hPa and
   // takes no part.
-  ASSERT_EQ(run("WFA"), 0);
-  for (std::size_t k = 0; k < n(); ++k) ASSERT_EQ(out[k], 850.0f) << k;
-  // Cold advection of P = -1.2 at 500 hPa: the cold frontal advection level.
   ASSERT_EQ(run("CFA"), 0);
+  for (std::size_t k = 0; k < n(); ++k) ASSERT_EQ(out[k], 850.0f) << k;
+  // Cold advection of P = -1.2 at 500 hPa: the most negative P, picked by WFA.
+  ASSERT_EQ(run("WFA"), 0);
   for (std::size_t k = 0; k < n(); ++k) ASSERT_EQ(out[k], 500.0f) << k;
   // Half the gradient: P = 0.25 at 850 hPa, nothing reaches the threshold.
   for (auto& [code, l] : lv) l.g = 0.5e-5f;
-  ASSERT_EQ(run("WFA"), 0);
+  ASSERT_EQ(run("CFA"), 0);
   for (std::size_t k = 0; k < n(); ++k) ASSERT_EQ(out[k], MISS) << k;
   // No gradient at any level: 9.9E31 for both.
   for (auto& [code, l] : lv) l.g = 0.0f;

@@ -578,6 +578,54 @@ TEST_F(Words, DiagnosticStandInsFailTheItem) {
   }
 }
 
+// "SYSRWIND": the item after it names the field whose motion is taken; the
+// wind on the stack (u below v) becomes the wind relative to that motion;
+// the item left of "SYSRWIND" is passed over with it, so a component word
+// written directly before it is not run and the vector stays, while one
+// with a spare item between takes the relative wind's component.
+TEST_F(Words, SysrwindTakesItsFieldAndPassesOverTheItemLeftOfIt) {
+  std::string param;
+  g_diag_hooks.calc_system_motion = [&param](std::span<float> stack, int nx, int ny, int& depth, int kind,
+                                             std::span<float> u, std::span<float> v, std::string_view p) {
+    param = std::string(p);
+    EXPECT_EQ(kind, 2);
+    const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    float* pu = stack.data() + static_cast<std::size_t>(depth - 2) * n;
+    for (std::size_t k = 0; k < n; ++k) {
+      pu[k] = u[k] - 0.25f;       // a motion of (0.25, 0.5)
+      pu[n + k] = v[k] - 0.5f;
+    }
+    return 0;
+  };
+  struct Case {
+    std::vector<std::string> words;
+    const char* display;
+    float first;  // the first value displayed
+  } cases[] = {
+      // Items run from the right: B (2) is fetched first and lies below A
+      // (1), so the wind is (2, 1) and the relative wind (1.75, 0.5).
+      {{"SYSRWIND", "HGHT", "A", "B"}, "VECTOR", 1.75f},
+      {{"UCMP", "SYSRWIND", "HGHT", "A", "B"}, "VECTOR", 1.75f},
+      {{"UCMP", "X", "SYSRWIND", "HGHT", "A", "B"}, "DOQCON", 1.75f},
+      {{"VCMP", "X", "SYSRWIND", "TEMP", "A", "B"}, "DOQCON", 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+    g_exec_display_log.clear();
+    g_fetched.clear();
+    param.clear();
+    Group g(c.words);
+    EXPECT_EQ(run(g), 0);
+    EXPECT_EQ(param.substr(0, 4), c.words[c.words.size() - 3]);
+    // The field named after SYSRWIND is not fetched onto the stack.
+    EXPECT_EQ(g_fetched, (std::vector<std::string>{"B", "A"}));
+    ASSERT_FALSE(g_exec_display_log.empty());
+    EXPECT_EQ(g_exec_display_log[0].what, c.display);
+    ASSERT_FALSE(g_exec_display_log[0].grid.empty());
+    EXPECT_EQ(g_exec_display_log[0].grid[0], c.first);
+  }
+}
+
 TEST_F(Words, DistanceFromAPoint) {
   // Rows of latitude 40.75 and 41.75, columns of longitude -106.25 .. -104.25.
   g_grids["ALAT"] = {40.75f, 40.75f, 40.75f, 41.75f, 41.75f, 41.75f};

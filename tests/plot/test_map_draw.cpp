@@ -385,7 +385,8 @@ TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
   const kit::Image back = kit::grab_area();
   EXPECT_EQ(back.px, plan.px);
 
-  // the great circle from 40 N 100 W toward 90 degrees runs east, in red
+  // the great circle from 40 N 100 W of direction 90 runs west (heading
+  // 270: the direction is where the line comes from), in red
   kit::record_drawing(true);
   kit::clear_recording();
   Item it[5] = {Item("PLOTGC"), Item("40"), Item("100"), Item("90"), Item("1000")};
@@ -406,8 +407,18 @@ TEST_F(MapDraw, PlanBackgroundGoldenReplayAndReload) {
   kit::record_drawing(false);
   if (const char* keep = std::getenv("ZV_KEEP_MAP_GC")) kit::save_picture(keep);
   ASSERT_GT(red, 0);
-  EXPECT_GT(x1 - x0, 50);               // well east, about 1000 km
-  EXPECT_LT(std::fabs(y1 - y0), x1 - x0);
+  EXPECT_GT(x0 - x1, 50);               // well west, about 1000 km
+  EXPECT_LT(std::fabs(y1 - y0), x0 - x1);
+}
+
+// The heading of the line is the direction + 180, brought into 0 up to but
+// not including 360.
+TEST(PlotGreatCircle, HeadingIsTheDirectionPlus180) {
+  const struct {
+    double direction, heading;
+  } cases[] = {{90, 270}, {180, 0}, {0, 180}, {270, 90}, {-180, 0}, {540, 0},
+               {360, 180}, {-90, 90}, {45.5, 225.5}, {-360, 180}, {539, 359}};
+  for (const auto& c : cases) EXPECT_EQ(plotgc_heading(c.direction), c.heading) << c.direction;
 }
 
 // Without an "AREA" word the first plan view still saves its background, and

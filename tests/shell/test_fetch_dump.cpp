@@ -154,7 +154,8 @@ TEST(FetchDump, SeaLevelPressureIsTheStoredRecord) {
 // DUMP of a vector writes both of its components, u then v: the values of
 // "UCMP" and "VCMP" of the same wind, written before the dump or after it on
 // the line; the wind relative to the system motion is written as a vector
-// too, and a component word left of "SYSRWIND" takes that relative wind.
+// too, and a component word written before "SYSRWIND" and the spare item
+// left of it (which "SYSRWIND" passes over) takes that relative wind.
 // A point a grid kernel marks missing (1.0E30 from "MGTN") is written with
 // the marker of every other missing point, 9.9E31.
 TEST(FetchDump, VectorWritesBothComponents) {
@@ -163,8 +164,8 @@ TEST(FetchDump, VectorWritesBothComponents) {
   ASSERT_NO_FATAL_FAILURE(sample_run(pd, r));
   pd.write_text("MACROS/VEC.CMD",
                 "EMAC\nDUMP UCMP WIND 500\nDUMP VCMP WIND 500\nDUMP WIND 500\nTEMP 850\nWIND 500 DUMP\n"
-                "SYSRWIND HGHT 500 WIND 500 DUMP\nUCMP SYSRWIND HGHT 500 WIND 500 DUMP\n"
-                "VCMP SYSRWIND HGHT 500 WIND 500 DUMP\nDUMP MGTN 0 TEMP 850\n");
+                "SYSRWIND HGHT 500 WIND 500 DUMP\nUCMP X SYSRWIND HGHT 500 WIND 500 DUMP\n"
+                "VCMP X SYSRWIND HGHT 500 WIND 500 DUMP\nDUMP MGTN 0 TEMP 850\n");
   std::string why;
   const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "VEC."}, 300, why);
   ASSERT_GE(st, 0) << why;

@@ -3,7 +3,9 @@
 //  - PLOTGC draws the great circle that an independent geodesic (PROJ's
 //    geod on the same sphere) gives: the line from the start, the line back
 //    from its far end along geod's back azimuth, and the line on from geod's
-//    midpoint cover the same pixels of the map;
+//    midpoint cover the same pixels of the map; its direction says where
+//    the line comes from (heading = direction + 180): PLOTGC 40 100 90 500
+//    runs 500 km westward from 40 N 100 W;
 //  - CSTMGRID after EMAC sets the custom grid (50 by 50 points for a centre,
 //    an extent and a projection), and a GEMPAK file refuses it with the
 //    reason on the stderr line.
@@ -49,7 +51,9 @@ bool geod_direct(double lat, double lon, double az, double metres, GeodPoint& ou
   return static_cast<bool>(in >> out.lat >> out.lon >> out.back);
 }
 
-double direction(double az) { return std::fmod(az + 720.0, 360.0); }
+// The direction of PLOTGC whose line leaves on azimuth az: the line's
+// heading is the direction + 180.
+double direction(double az) { return std::fmod(az + 180.0 + 720.0, 360.0); }
 
 std::string plotgc_line(double lat, double lon_east, double az, int km) {
   char b[128];
@@ -118,6 +122,43 @@ TEST(InterpreterWords, PlotgcDrawsTheGreatCircleOfAnIndependentGeodesic) {
   const auto west = *std::min_element(out.begin(), out.end());
   EXPECT_GT(east.first - west.first, 150);
   EXPECT_LT(east.second, west.second - 40);
+}
+
+// Direction 90 draws the line westward (heading 270), as the word's own
+// example has it: the same pixels as geod's great circle on azimuth 270
+// (drawn back from its far end), all of them west of the start, where the
+// line of direction 270 (heading 90) begins and runs east.
+TEST(InterpreterWords, PlotgcDirectionIsWhereTheLineComesFrom) {
+  if (std::system("command -v geod > /dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "geod (proj-bin) not installed";
+  GeodPoint far;
+  ASSERT_TRUE(geod_direct(40.0, -100.0, 270.0, 500000.0, far));
+  EXPECT_LT(far.lon, -105.0);
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  fs::create_directories(pd.at("PRTFIL"));
+  pd.write_text("MACROS/GCW.CMD", "EMAC\nHGHT 500\nPLOTGC 40 100 90 500\nSAVS GCWEST\n" +
+                                      plotgc_line(far.lat, far.lon, far.back, 500) +
+                                      "\nSAVS GCBACK\nPLOTGC 40 100 270 500\nSAVS GCEAST\n");
+  std::string why;
+  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "GCW."}, 240, why);
+  ASSERT_GE(st, 0) << why;
+  ASSERT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG");
+  const auto west = red_pixels(pd.at("PRTFIL/GCWEST.PNG"));
+  const auto back = red_pixels(pd.at("PRTFIL/GCBACK.PNG"));
+  const auto east = red_pixels(pd.at("PRTFIL/GCEAST.PNG"));
+  ASSERT_GT(west.size(), 40u);
+  ASSERT_GT(east.size(), 40u);
+  EXPECT_LE(farthest(west, back), 2);
+  EXPECT_LE(farthest(back, west), 2);
+  // The start is the western end of the eastward line.
+  const int start_x = std::min_element(east.begin(), east.end())->first;
+  const auto w_east_end = *std::max_element(west.begin(), west.end());
+  const auto w_west_end = *std::min_element(west.begin(), west.end());
+  EXPECT_LE(w_east_end.first, start_x + 2);
+  EXPECT_GT(w_east_end.first - w_west_end.first, 50);
+  // Nearly along the parallel: far less rise than run.
+  EXPECT_LT(std::abs(w_east_end.second - w_west_end.second), (w_east_end.first - w_west_end.first) / 4);
 }
 
 TEST(InterpreterWords, CustomGridAfterEmacSetsTheGridAndGempakRefusesIt) {

@@ -117,13 +117,14 @@ TEST(UserGuide, ReferenceHasALineForEveryRecognisedWord) {
 
 // Every reference row states, in parentheses in its description, the unit
 // of the value the word computes: a unit written with the usual symbols
-// (K, hPa, m/s, J/kg, m2/s2, 1/s, K.m2/kg/s ...), "dimensionless",
+// (K, hPa, m/s, J/kg, m2/s2, 1/s, K.m2/kg/s ..., or a power of ten of one:
+// 10 PVU), "dimensionless",
 // "unit of the operand" (or of the grid, the vector ...), or "no unit" for a
 // word that computes no value.  A bare number or a word in parentheses does
 // not count.
 TEST(UserGuide, EveryReferenceLineStatesItsUnit) {
   const std::string atom = "(?:K|C|F|Pa|hPa|m|dam|km|cm|mm|inches|s|h|kg|g|J|kt|%|degrees|PVU)[0-9]?";
-  const std::regex unit("\\((?:(?:1/)?" + atom + "(?:[/.]" + atom + ")*(?=[ ,;:)])|dimensionless|no unit|unit of)");
+  const std::regex unit("\\((?:(?:10+ )?(?:1/)?" + atom + "(?:[/.]" + atom + ")*(?=[ ,;:)])|dimensionless|no unit|unit of)");
   const std::vector<ReferenceRow> rows = reference_rows();
   std::string without;
   for (const ReferenceRow& r : rows)
