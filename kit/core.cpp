@@ -583,19 +583,6 @@ bool insert_menu_item(int parent_id, int id, std::string_view label) {
   return true;
 }
 
-namespace {
-bool remove_from(MenuNode& n, int id) {
-  for (auto it = n.children.begin(); it != n.children.end(); ++it) {
-    if (it->id == id && !it->popup) {
-      n.children.erase(it);
-      return true;
-    }
-    if (remove_from(*it, id)) return true;
-  }
-  return false;
-}
-}  // namespace
-
 void clear_menu_items(int parent_id) {
   MenuNode* p = find_menu_node_mut(parent_id);
   if (!p) return;
