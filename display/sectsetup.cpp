@@ -28,6 +28,7 @@
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
@@ -192,14 +193,32 @@ bool on_display_grid(float lat, float lon) {
   return x >= n.IDX1 && x <= n.IDX2 && y >= n.IDY1 && y <= n.IDY2;
 }
 
-// Grid position on the working grid's projection (the whole grid).
+// The thinning factor the latitude-longitude and Mercator maps leave out:
+// they place points on the file's whole grid (their mesh is not used), the
+// other maps on the thinned one.
+float unthinned_factor() {
+  const auto& n = GRIDNAV;
+  if (CSTMAP.LCSTMAP || !(n.IPJTYP == "LTLN" || n.IPJTYP == "MERC")) return 1.0f;
+  return static_cast<float>(std::max(1, GRDSUB.ISBSKP));
+}
+
+// Grid position on the working grid's projection (the whole grid, thinned).
 void grid_position(float lat, float lon, float& x, float& y) {
   const auto& n = GRIDNAV;
   float l = lon;
   x = y = 0;
   W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
-  x += n.GPOLEI;
-  y += n.GPOLEJ;
+  const float f = unthinned_factor();
+  x = x / f + n.GPOLEI;
+  y = y / f + n.GPOLEJ;
+}
+
+// The earth position of a grid position of grid_position.
+void earth_position(float x, float y, float& lat, float& lon) {
+  const auto& n = GRIDNAV;
+  const float f = unthinned_factor();
+  W3FB05((x - n.GPOLEI) * f, (y - n.GPOLEJ) * f, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(),
+         lat, lon);
 }
 
 }  // namespace
@@ -581,8 +600,7 @@ void cross_points(std::span<int> counters) {
     SECTPTS.XSLAT[k] = x1 + f * sx;
     SECTPTS.XSLON[k] = y1 + f * sy;
     float la = 0, lo = 0;
-    W3FB05(gx1 + f * sx - nav.GPOLEI, gy1 + f * sy - nav.GPOLEJ, nav.GMESHL, nav.GLONVT, nav.ALAT11, nav.ALON11,
-           nav.TRULAT, nav.IPJTYP.view(), la, lo);
+    earth_position(gx1 + f * sx, gy1 + f * sy, la, lo);
     pos.lat[static_cast<std::size_t>(k)] = la;
     pos.lon[static_cast<std::size_t>(k)] = lo;
   }
