@@ -76,7 +76,7 @@ bool last_rows(const std::string& log, std::vector<Label>& lat, std::vector<Labe
   std::istringstream in(log);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("SECTION AXIS LABELS:", 0) == 0) rows.push_back(line);
+    if (line.find("SECTION AXIS LABELS:") != std::string::npos) rows.push_back(line);
     const auto p = line.find("CSS: NPTS,N,NL =");
     if (p != std::string::npos) npts = std::atoi(line.substr(p + 16).c_str());
   }
