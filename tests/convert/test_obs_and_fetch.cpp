@@ -290,15 +290,22 @@ TEST_F(ObsConverter, DirectionWordsOnTheLambertAnalysisTurnToTrueNorth) {
   constexpr double rad = 3.14159265358979323846 / 180;
   double worst = 0;
   int compared = 0;
-  for (int j = 0; j + 1 < ny; ++j)
+  // initial bearing from point a to point b (longitudes west-positive as
+  // DUMP gives them)
+  auto bearing = [&](std::size_t a, std::size_t b) {
+    const double p1 = g[2].v[a] * rad, p2 = g[2].v[b] * rad, dl = -(g[3].v[b] - g[3].v[a]) * rad;
+    return std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) /
+           rad;
+  };
+  for (int j = 1; j + 1 < ny; ++j)
     for (int i = 0; i < nx; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j * nx + i), kn = k + static_cast<std::size_t>(nx);
+      const std::size_t k = static_cast<std::size_t>(j * nx + i), n = static_cast<std::size_t>(nx);
       const double u = g[0].v[k], v = g[1].v[k];
       if (std::fabs(u) > 1e20 || std::fabs(v) > 1e20 || std::hypot(u, v) < 0.5) continue;
-      // west-positive longitudes as DUMP gives them
-      const double p1 = g[2].v[k] * rad, p2 = g[2].v[kn] * rad, dl = -(g[3].v[kn] - g[3].v[k]) * rad;
-      const double beta = std::atan2(std::sin(dl) * std::cos(p2),
-                                     std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) / rad;
+      // the grid's y axis at the point: the mean of the bearings toward the
+      // row above and away from the row below (81 km apart)
+      const double up = bearing(k, k + n), away = bearing(k, k - n) + 180.0;
+      const double beta = up + 0.5 * std::remainder(away - up, 360.0);
       double want = std::fmod(std::atan2(-u, -v) / rad + beta + 720.0, 360.0);
       double diff = std::fabs(g[4].v[k] - want);
       diff = std::min(diff, 360.0 - diff);
