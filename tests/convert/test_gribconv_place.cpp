@@ -420,7 +420,9 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
       EXPECT_LE(std::max(e0, e1), c.mesh_km) << c.what << (s == 0 ? ": north-south" : ": west-east")
                                                << " section reads " << w0 << " to " << w1 << ", row " << r;
     }
-    if (c.section) EXPECT_GE(checked, static_cast<int>(nd)) << c.what << ": a level of each packing in the section";
+    if (c.section) {
+      EXPECT_GE(checked, static_cast<int>(nd)) << c.what << ": a level of each packing in the section";
+    }
   }
   for (std::size_t m = 0; m < nd; ++m)
     std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
