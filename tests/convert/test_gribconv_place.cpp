@@ -264,9 +264,9 @@ struct Packing {
 const Packing PACKINGS[] = {
     {"simple (5.0)", "grid_simple", 0, 1000},
     {"complex (5.2)", "grid_complex", 0, 925},
-    {"spatial differencing order 1 (5.3)", "grid_complex_spatial_differencing", 1, 850},
-    {"spatial differencing order 2 (5.3)", "grid_complex_spatial_differencing", 2, 700},
-    {"spatial differencing as eccodes writes it (5.3)", "grid_complex_spatial_differencing", 0, 600},
+    // (eccodes writes its spatial differencing with order 0, whatever
+    // order is asked)
+    {"spatial differencing as eccodes writes it (5.3, order 0)", "grid_complex_spatial_differencing", 0, 850},
     {"JPEG 2000 (5.40)", "grid_jpeg", 0, 500},
     {"PNG (5.41)", "grid_png", 0, 400},
     {"CCSDS (5.42)", "grid_ccsds", 0, 300},
@@ -425,7 +425,11 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
     }
   }
   for (std::size_t m = 0; m < nd; ++m)
-    std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
+    if (c.section) {
+      std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
+    } else {
+      std::printf("| %s | %s | converted | %.3g | no section to measure in |\n", c.what, done[m]->name, maxv[m]);
+    }
   for (const std::string& r : refused) std::printf("| %s | %s | refused |  |  |\n", c.what, r.c_str());
   std::printf("%s: coordinates within %.3g degrees of eccodes', the bump found %.1f km from %s, the sections' ends %.1f km "
               "from where they are meant to be\n",
