@@ -17,6 +17,7 @@
 #include "common/longitude.h"
 #include "common/missing.h"
 #include "common/paths.h"
+#include "common/projection.h"
 #include "convert/packing.h"
 #include "gempak/grib2.h"
 #include "tools/gemwriter.h"
@@ -56,89 +57,30 @@ struct Octets {
 };
 
 // ------------------------------------------------------------ projections
-// Spherical forms (Snyder, Map Projections: A Working Manual, 1987): plane
-// coordinates in metres of a point and back.
 
-struct Proj {
-  const GridDef& g;
-  double n = 0, F = 0, rho_k = 0, c = 0;  // Lambert cone; polar scale; Mercator scale
-  explicit Proj(const GridDef& gd) : g(gd) {
-    if (g.tpl == 30) {
-      const double p1 = g.latin1 * RAD, p2 = g.latin2 * RAD;
-      if (std::fabs(g.latin1 - g.latin2) < 1e-9)
-        n = std::sin(p1);
-      else
-        n = std::log(std::cos(p1) / std::cos(p2)) /
-            std::log(std::tan(PI / 4 + p2 / 2) / std::tan(PI / 4 + p1 / 2));
-      F = std::cos(p1) * std::pow(std::tan(PI / 4 + p1 / 2), n) / n;
-    } else if (g.tpl == 20) {
-      rho_k = g.radius * (1.0 + std::sin(std::fabs(g.lad) * RAD));
-    } else if (g.tpl == 10) {
-      c = g.radius * std::cos(g.lad * RAD);
-    }
+// The projection of a Mercator, polar stereographic or Lambert grid, on the
+// sphere the grid is defined on; plane coordinates in metres.
+Projection projection_of(const GridDef& g) {
+  ProjDesc d;
+  d.radius = g.radius;
+  d.lov = g.lov;
+  d.lad = g.lad;
+  d.south = (g.centre_flag & 0x80) != 0;
+  if (g.tpl == 30) {
+    d.kind = ProjKind::Lambert;
+    d.latin1 = g.latin1;
+    d.latin2 = g.latin2;
+  } else if (g.tpl == 20) {
+    d.kind = ProjKind::Polar;
+  } else {
+    d.kind = ProjKind::Mercator;  // longitudes from the first point
+    d.lon0 = g.lo1;
   }
-  bool south() const { return (g.centre_flag & 0x80) != 0; }
-  void forward(double lat, double lon, double& x, double& y) const {
-    const double phi = lat * RAD;
-    double dl = lon_wrap180_open_west(lon - g.lov) * RAD;
-    if (g.tpl == 30) {
-      const double rho = g.radius * F / std::pow(std::tan(PI / 4 + phi / 2), n);
-      x = rho * std::sin(n * dl);
-      y = -rho * std::cos(n * dl);
-    } else if (g.tpl == 20) {
-      if (!south()) {
-        const double rho = rho_k * std::tan(PI / 4 - phi / 2);
-        x = rho * std::sin(dl);
-        y = -rho * std::cos(dl);
-      } else {
-        const double rho = rho_k * std::tan(PI / 4 + phi / 2);
-        x = rho * std::sin(dl);
-        y = rho * std::cos(dl);
-      }
-    } else {  // Mercator, longitudes from the first point
-      dl = lon_wrap180_open_west(lon - g.lo1) * RAD;
-      x = c * dl;
-      y = c * std::log(std::tan(PI / 4 + phi / 2));
-    }
-  }
-  void inverse(double x, double y, double& lat, double& lon) const {
-    if (g.tpl == 30) {
-      const double sg = n < 0 ? -1.0 : 1.0;
-      const double rho = sg * std::sqrt(x * x + y * y);
-      const double th = std::atan2(sg * x, -sg * y);
-      lat = rho == 0 ? sg * 90.0 : (2 * std::atan(std::pow(g.radius * F / rho, 1.0 / n)) - PI / 2) / RAD;
-      lon = g.lov + th / n / RAD;
-    } else if (g.tpl == 20) {
-      const double rho = std::sqrt(x * x + y * y);
-      const double a = PI / 2 - 2 * std::atan(rho / rho_k);
-      if (!south()) {
-        lat = a / RAD;
-        lon = g.lov + std::atan2(x, -y) / RAD;
-      } else {
-        lat = -a / RAD;
-        lon = g.lov + std::atan2(x, y) / RAD;
-      }
-    } else {
-      lon = g.lo1 + x / c / RAD;
-      lat = (2 * std::atan(std::exp(y / c)) - PI / 2) / RAD;
-    }
-    lon = lon_wrap180_open_west(lon);
-  }
-  // Map factor (grid distance over Earth distance) at a latitude.
-  double map_factor(double lat) const {
-    const double phi = lat * RAD;
-    if (g.tpl == 30) {
-      const double p1 = g.latin1 * RAD;
-      return std::cos(p1) / std::cos(phi) *
-             std::pow(std::tan(PI / 4 + p1 / 2) / std::tan(PI / 4 + phi / 2), n);
-    }
-    if (g.tpl == 20) return (1.0 + std::sin(std::fabs(g.lad) * RAD)) / (1.0 + std::sin(south() ? -phi : phi));
-    return std::cos(g.lad * RAD) / std::cos(phi);
-  }
-};
+  return Projection(d);
+}
 
 // Plane coordinates of the south-west (first stored) point.
-void south_west(const GridDef& g, const Proj& p, double& x0, double& y0) {
+void south_west(const GridDef& g, const Projection& p, double& x0, double& y0) {
   double x1 = 0, y1 = 0;
   p.forward(g.la1, g.lo1, x1, y1);
   x0 = (g.scan & 0x80) ? x1 - (g.nx - 1) * g.dx : x1;
@@ -233,7 +175,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
       g.latin2 = static_cast<double>(o.s32(70)) * u;
       if (std::fabs(g.latin1) < 1e-6 || std::fabs(g.latin1) > 89.9 || std::fabs(g.latin2) > 89.9)
         return "Lambert conformal standard latitudes not usable";
-      if (g.centre_flag & 0x80) return "southern Lambert conformal grid not converted";
+      const double n = Projection::lambert_cone(g.latin1, g.latin2);
+      if ((g.centre_flag & 0x80) || n < 0) return "southern Lambert conformal grid not converted";
+      if (!(n > 1e-3) || !(n < 1.0)) return "Lambert conformal standard latitudes not usable";
     }
     if (g.tpl == 20 && (g.centre_flag & 0x40)) return "bipolar stereographic grid not converted";
     // the program's maps navigate polar stereographic grids about the north
@@ -259,7 +203,7 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
       }
     return;
   }
-  const Proj p(g);
+  const Projection p = projection_of(g);
   double x0 = 0, y0 = 0;
   south_west(g, p, x0, y0);
   for (std::size_t j = 0; j < ny; ++j)
@@ -293,18 +237,24 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[9] = milli(dlat);
     gds[10] = 64;
   } else if (g.tpl == 30 || g.tpl == 20) {
+    // The navigation places a Lambert grid on a tangent cone and a polar
+    // grid by its length at 60 degrees, on its own sphere: a secant cone is
+    // the tangent cone at asin(n), a grid true elsewhere has the length it
+    // has there.
+    const Projection p = projection_of(g);
+    const double lat_nav = milli(p.navigation_latitude()) / 1000.0;
     gds[0] = g.tpl == 30 ? 3 : 5;
     gds[3] = milli(lat0);
     gds[4] = milli(east(lon0));
     gds[5] = res1;
     gds[6] = milli(east(g.lov));
-    gds[7] = static_cast<int>(std::lround(g.dx));
-    gds[8] = static_cast<int>(std::lround(g.dy));
+    gds[7] = static_cast<int>(std::lround(p.length_on(g.dx, lat_nav, kNavigationRadius)));
+    gds[8] = static_cast<int>(std::lround(p.length_on(g.dy, lat_nav, kNavigationRadius)));
     gds[9] = g.centre_flag & 0x80 ? 128 : 0;
     gds[10] = 64;
     if (g.tpl == 30) {
-      gds[11] = milli(g.latin1);
-      gds[12] = milli(g.latin2);
+      gds[11] = milli(lat_nav);
+      gds[12] = milli(lat_nav);
     }
   } else {
     // Mercator, as the navigation reads it: elements 4 and 5 the first
@@ -319,8 +269,8 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[7] = milli(lon_wrap180_open_west(lon1));
     gds[8] = milli(g.lad);
     gds[10] = 64;
-    gds[11] = static_cast<int>(std::lround(g.dx));
-    gds[12] = static_cast<int>(std::lround(g.dy));
+    gds[11] = static_cast<int>(std::lround(g.dx * kNavigationRadius / g.radius));
+    gds[12] = static_cast<int>(std::lround(g.dy * kNavigationRadius / g.radius));
   }
   gds[98] = 3;
   gds[99] = 3;
@@ -905,15 +855,20 @@ class Converter {
     std::copy(std::begin(gds), std::end(gds), out.layout.gds.begin());
     const std::size_t n = lat.size();
     std::vector<float> v(n);
-    std::optional<Proj> proj;
-    if (g.tpl != 0) proj.emplace(g);
-    for (const char* name : {"ALAT", "ALON", "DMAP", "FFFF"}) {
+    std::optional<Projection> proj;
+    if (g.tpl != 0) proj.emplace(projection_of(g));
+    // EDIR: the turn from a direction along the grid's axes to one from
+    // true north, which the direction words add; none when the file's
+    // winds are already east and north components.
+    const bool grid_winds = proj && (g.res & 0x08) != 0;
+    for (const char* name : {"ALAT", "ALON", "DMAP", "FFFF", "EDIR"}) {
       for (std::size_t k = 0; k < n; ++k) {
         double x = 0;
         if (name[1] == 'L' && name[2] == 'A') x = lat[k];
         else if (name[2] == 'O') x = lon[k];
+        else if (name[0] == 'E') x = grid_winds ? proj->north_offset(lon[k]) : 0.0;
         else if (name[0] == 'D')
-          x = g.tpl == 0 ? g.di * 111111.11 * std::cos(lat[k] * RAD) : g.dx / proj->map_factor(lat[k]);
+          x = g.tpl == 0 ? g.di * 111111.11 * std::cos(lat[k] * RAD) : g.dx / proj->scale(lat[k]);
         else
           x = 2 * OMEGA * std::sin(lat[k] * RAD);
         v[k] = static_cast<float>(x);

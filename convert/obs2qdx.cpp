@@ -369,6 +369,11 @@ int main(int argc, char** argv) {
   std::vector<qdxw12::Field> fields;
   fields.push_back({"ALAT", " SFC", 0, grid.lat});
   fields.push_back({"ALON", " SFC", 0, grid.lon});
+  // The turn the direction words add to a direction along the grid's axes
+  // (the analysed winds are turned onto them).
+  std::vector<float> edir(grid.lon.size());
+  for (std::size_t k = 0; k < edir.size(); ++k) edir[k] = grid_rotation(grid.kgds.data(), grid.lon[k]);
+  fields.push_back({"EDIR", " SFC", 0, std::move(edir)});
   Analysis an{grid, fields};
   if (!sfc.empty()) {
     std::vector<float> la, lo, t, td, p, d, s;
@@ -410,7 +415,7 @@ int main(int argc, char** argv) {
     }
   // The file is written all the same: its station plots and observed
   // soundings need no analysis.
-  if (fields.size() == 2) say("no quantity had enough reports to be analysed: the data file holds only the grid");
+  if (fields.size() == 3) say("no quantity had enough reports to be analysed: the data file holds only the grid");
 
   qdxw12::FileLayout lay;
   lay.version = 2;

@@ -34,15 +34,20 @@ void fetch(std::string_view name, std::span<float> grid, int& status) {
     note_failure_reason("THE DATA FILE HOLDS NO " + std::string(name) + " GRID (MAP GEOMETRY) THAT THIS WORD NEEDS");
 }
 
+// Files the program's GRIB2 converters write carry the grid letter Z: they
+// store each point's own longitude, which takes no offset.
+bool converted_file() { return GRIDHDR.IMODEL[3] == 'Z'; }
+
 // Longitudes of the global latitude-longitude grids, brought to the map's
-// convention (the file keeps them as its producer wrote them).
+// convention (the file keeps them as its producer wrote them: the offsets
+// of the older global files, none for the converted ones).
 void adjust_longitudes(float* g, std::size_t n) {
   const auto& gds = GDSBLK.IGDS;
   auto negate = [&] {
     for (std::size_t k = 0; k < n; ++k) g[k] = -g[k];
   };
   auto offsets = [&] {
-    if (gds[0] != 0) return;
+    if (gds[0] != 0 || converted_file()) return;
     const float off = static_cast<float>(gds[8]) / 1000.0f;
     const int nx = gds[1], ny = gds[2];
     const int ver = FILVER.FILEVERSION;

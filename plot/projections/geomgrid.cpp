@@ -13,6 +13,7 @@
 #include "common/cstmap.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "plot/projections/gdswiz.h"
@@ -73,15 +74,7 @@ void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::v
 float grid_rotation(const int* k, float lon_east) {
   if (k[0] != 3 && k[0] != 5) return 0.0f;
   const double sgn = south(k) ? -1.0 : 1.0;
-  double an = 1.0;
-  if (k[0] == 3) {
-    const double p1 = std::fabs(k[11] / 1000.0) * kDtr, p2 = std::fabs(k[12] / 1000.0) * kDtr;
-    if (k[11] == k[12] || std::fabs(p1 - p2) < 1e-9)
-      an = std::sin(p1);
-    else
-      an = std::log(std::cos(p1) / std::cos(p2)) /
-           std::log(std::tan(0.7853981633974483 - p1 / 2) / std::tan(0.7853981633974483 - p2 / 2));
-  }
+  const double an = k[0] == 3 ? Projection::lambert_cone(std::fabs(k[11] / 1000.0), std::fabs(k[12] / 1000.0)) : 1.0;
   return static_cast<float>(sgn * an * lon_diff(lon_east, k[6] / 1000.0));
 }
 

@@ -593,9 +593,9 @@ TEST(GribConvertWafs, AreasAssembledFromAGlobalFileEqualTheFileCutToTheOctants) 
         << slurp(tmp.path() + "/conv.out");
     const int cols = c.span >= 360 ? nx : static_cast<int>(std::lround(c.span / 0.24)) + 1;
     const int rows = static_cast<int>(std::lround((c.north - c.south) / 0.24)) + 1;
-    // records: ALAT, ALON, DMAP, FFFF, then TEMP
+    // records: ALAT, ALON, DMAP, FFFF, EDIR, then TEMP
     const std::vector<float> g = grid_record(pd.at(std::string("MODEL/MODEL/2021-05-18-00/") + c.code + "F000.GRD"),
-                                             static_cast<std::size_t>(cols) * rows, 5);
+                                             static_cast<std::size_t>(cols) * rows, 6);
     ASSERT_EQ(g.size(), static_cast<std::size_t>(cols) * rows);
     for (int j = 0; j < rows; ++j)
       for (int i = 0; i < cols; ++i) {

@@ -70,7 +70,7 @@ TEST_F(MenuConvert, RegularAndMosItemsConvertTheFoldersGribFiles) {
   EXPECT_TRUE(fs::exists(pd.at("MODEL/MODEL/2008-02-06-12/L16.INV")));
   EXPECT_TRUE(fs::exists(pd.at("MODEL/11092922.M339")));
   EXPECT_NE(pd.read_text("NGRB2QDX32.LOG").find("NGRB2QDX32 END"), std::string::npos);
-  EXPECT_NE(pd.read_text("NMOSGRB2QDX32.LOG").find("8 fields written, 0 named and skipped, 0 damaged"), std::string::npos)
+  EXPECT_NE(pd.read_text("NMOSGRB2QDX32.LOG").find("9 fields written, 0 named and skipped, 0 damaged"), std::string::npos)
       << pd.read_text("NMOSGRB2QDX32.LOG");
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_NE(log.find("STARTED 'NGRB2QDX32'"), std::string::npos) << log;

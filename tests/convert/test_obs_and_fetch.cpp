@@ -272,6 +272,52 @@ TEST_F(ObsConverter, WideGridComesBackWholeToItsFarCorner) {
   }
 }
 
+// DRCT on the analysis of NCEP grid 211 (Lambert conformal, its winds
+// turned onto the grid's axes): the direction of the analysed wind from true
+// north, the grid components turned by the bearing of the grid's y axis,
+// which the stored latitudes and longitudes of neighbouring points give.
+TEST_F(ObsConverter, DirectionWordsOnTheLambertAnalysisTurnToTrueNorth) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N211"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  pd_.write_text("MACROS/DIR.CMD",
+                 "EMAC\nFULG\nDUMP UGRD SFC\nDUMP VGRD SFC\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP DRCT WIND SFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "DIR."}, 120, why), 0) << why;
+  const auto g = zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 5u) << pd_.read_text("ZORVANTIX.LOG");
+  const int nx = g[0].nx, ny = g[0].ny;
+  ASSERT_EQ(nx, 93);
+  constexpr double rad = 3.14159265358979323846 / 180;
+  double worst = 0;
+  int compared = 0;
+  // initial bearing from point a to point b (longitudes west-positive as
+  // DUMP gives them)
+  auto bearing = [&](std::size_t a, std::size_t b) {
+    const double p1 = g[2].v[a] * rad, p2 = g[2].v[b] * rad, dl = -(g[3].v[b] - g[3].v[a]) * rad;
+    return std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) /
+           rad;
+  };
+  for (int j = 1; j + 1 < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j * nx + i), n = static_cast<std::size_t>(nx);
+      const double u = g[0].v[k], v = g[1].v[k];
+      if (std::fabs(u) > 1e20 || std::fabs(v) > 1e20 || std::hypot(u, v) < 0.5) continue;
+      // the grid's y axis at the point: the mean of the bearings toward the
+      // row above and away from the row below (81 km apart)
+      const double up = bearing(k, k + n), away = bearing(k, k - n) + 180.0;
+      const double beta = up + 0.5 * std::remainder(away - up, 360.0);
+      double want = std::fmod(std::atan2(-u, -v) / rad + beta + 720.0, 360.0);
+      double diff = std::fabs(g[4].v[k] - want);
+      diff = std::min(diff, 360.0 - diff);
+      worst = std::max(worst, diff);
+      ++compared;
+    }
+  EXPECT_GT(compared, 100);
+  EXPECT_LE(worst, 0.5);
+  std::printf("grid 211 analysis: DRCT at %d points, largest difference from the turned components %.3g degrees\n",
+              compared, worst);
+}
+
 // The upper-air report of Salem (72694) at 00 UTC on the 20th: taken into
 // the observation file with its mandatory levels; one station is too few
 // to analyse, which the log says, while the file still opens.

@@ -1,0 +1,78 @@
+#pragma once
+// Map projections of a spherical Earth, forward and inverse, in one place:
+// latitude-longitude (equidistant cylindrical), Mercator, Lambert conformal
+// conic (tangent or secant cone) and polar stereographic (north or south
+// pole, true at any latitude).  Formulas of Snyder, Map Projections: A
+// Working Manual (USGS Professional Paper 1395, 1987), spherical forms.
+//
+// A Projection is made from a description of its parameters and holds no
+// other state: the same description gives the same answers wherever it is
+// used.  Plane coordinates are metres on the projection plane, x east and y
+// north of the projection's origin (the pole for the conic and azimuthal
+// forms, the equator at the origin longitude for the cylindrical ones).
+//
+// The program's grid navigation places a Lambert grid on a tangent cone and
+// a polar stereographic grid by its grid length at 60 degrees, on a sphere
+// of radius 6371.2 km; navigation_latitude() and length_on() give the form a
+// grid of any cone or true latitude takes there.
+
+namespace zv {
+
+enum class ProjKind { LatLon, Mercator, Lambert, Polar };
+
+struct ProjDesc {
+  ProjKind kind = ProjKind::LatLon;
+  double radius = 6371229.0;  // metres
+  // Lambert: the two standard latitudes (equal for a tangent cone)
+  double latin1 = 0, latin2 = 0;
+  // Lambert and polar: the longitude parallel to the y axis (degrees east)
+  double lov = 0;
+  // Mercator and polar: the latitude where the scale is true (degrees; for
+  // the polar form its magnitude, the pole is chosen by `south`)
+  double lad = 0;
+  // Mercator and latitude-longitude: the longitude of x = 0 (degrees east)
+  double lon0 = 0;
+  bool south = false;  // polar and Lambert: centred on the south pole
+};
+
+// Radius of the sphere the program's grid navigation works on (metres).
+inline constexpr double kNavigationRadius = 6371200.0;
+
+class Projection {
+ public:
+  explicit Projection(const ProjDesc& d);
+
+  const ProjDesc& desc() const { return d_; }
+  // Plane coordinates (metres) of a point; longitudes in any turn.
+  void forward(double lat, double lon, double& x, double& y) const;
+  // The point of plane coordinates (metres): latitude, longitude -180..180.
+  void inverse(double x, double y, double& lat, double& lon) const;
+  // Scale of the map at a latitude: plane distance over Earth distance.
+  double scale(double lat) const;
+  // Angle (degrees, clockwise) from true north to the grid's y axis seen
+  // the other way: the amount a direction measured from the grid's y axis
+  // is turned by to become a direction from true north.
+  double north_offset(double lon) const;
+  // Lambert: the cone constant n (sin of the tangent latitude).
+  double cone() const { return n_; }
+  // The latitude of the tangent cone (Lambert) or 60 (polar) on which the
+  // program's navigation places this projection's grids.
+  double navigation_latitude() const;
+  // A grid length true at the projection's standard latitude (Lambert) or
+  // at LaD (polar, Mercator) as the length of the same grid at latitude lat
+  // on a sphere of radius r.
+  double length_on(double grid_length, double lat, double r) const {
+    return grid_length / scale(lat) * (r / d_.radius);
+  }
+
+  // Cone constant of a Lambert projection with standard latitudes p1, p2
+  // (degrees; equal for a tangent cone).
+  static double lambert_cone(double p1, double p2);
+
+ private:
+  ProjDesc d_;
+  double n_ = 0, f_ = 0, k_ = 0;  // Lambert cone and F; polar or Mercator scale term
+  double h_ = 1;                  // 1 north, -1 south
+};
+
+}  // namespace zv

@@ -1,0 +1,570 @@
+// Converted grids are drawn where their data are.  GRIB2 files are made in
+// the test by the eccodes tools (grib_set on the GRIB2 sample, grib_filter
+// for the values) for each projection: a warm bump centred on a city, whose
+// position eccodes gives (grib_get_data), is converted by NGRB2QDX32 and
+// looked for through the program: a cross-section across the city finds
+// the bump's top within a grid length of the city, and DUMP of the field,
+// ALAT and ALON equal eccodes' values and coordinates.  The direction words
+// on converted winds, and the longitudes of the global grids, likewise.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A program run without a shell, its standard output into out_file; its
+// exit status (-1 when it could not be run).
+int run_tool(const std::vector<std::string>& argv, const std::string& folder, const std::string& out_file) {
+  std::string why;
+  return zvtest::run_child(
+      [&]() -> int {
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) return 103;
+        if (!std::freopen(out_file.c_str(), "w", stdout)) return 105;
+        std::vector<char*> av;
+        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        ::execvp(av[0], av.data());
+        return 104;
+      },
+      300, why);
+}
+
+bool on_path(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  std::string d;
+  while (std::getline(ss, d, ':'))
+    if (!d.empty() && ::access((d + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string sample_grib2() {
+  for (const char* p : {"/usr/share/eccodes/samples/GRIB2.tmpl", "/usr/local/share/eccodes/samples/GRIB2.tmpl"})
+    if (fs::exists(p)) return p;
+  return {};
+}
+
+std::string converter() {
+  const std::string prog = zvtest::built_program();
+  if (prog.empty()) return {};
+  const std::string p = (fs::path(prog).parent_path() / "tools" / "NGRB2QDX32").string();
+  return fs::exists(p) ? p : std::string();
+}
+
+// Great-circle distance in km.
+double km(double la1, double lo1, double la2, double lo2) {
+  const double a = std::sin((la2 - la1) * kRad / 2), b = std::sin((lo2 - lo1) * kRad / 2);
+  const double h = a * a + std::cos(la1 * kRad) * std::cos(la2 * kRad) * b * b;
+  return 2 * 6371.229 * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+// Initial bearing (degrees clockwise from north) from point 1 to point 2.
+double bearing(double la1, double lo1, double la2, double lo2) {
+  const double p1 = la1 * kRad, p2 = la2 * kRad, dl = (lo2 - lo1) * kRad;
+  return std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) /
+         kRad;
+}
+
+// A grid made by the eccodes tools: its points in the message's order
+// (eccodes' latitudes and longitudes), and messages of values written on it.
+struct EcGrid {
+  std::string dir;      // work folder
+  std::string base;     // the message with the grid and constant values
+  int nx = 0, ny = 0;
+  std::vector<double> lat, lon;  // eccodes' coordinates, message order (rows west to east, south to north)
+  std::string why;
+
+  // tpl: the grid template; keys: grib_set keys of the grid.
+  bool make(const std::string& work, int tpl, const std::string& keys, int cols, int rows) {
+    dir = work;
+    nx = cols;
+    ny = rows;
+    const std::string out = dir + "/tool.out";
+    const std::string a = dir + "/a.grib2", b = dir + "/b.grib2";
+    base = dir + "/base.grib2";
+    if (run_tool({"grib_set", "-s", "gridDefinitionTemplateNumber=" + std::to_string(tpl), sample_grib2(), a}, "", out) != 0 ||
+        run_tool({"grib_set", "-s",
+                  keys + ",scanningMode=64,dataDate=20261215,dataTime=1200,discipline=0,parameterCategory=0,"
+                         "parameterNumber=0,typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
+                         "scaledValueOfFirstFixedSurface=100000",
+                  a, b},
+                 "", out) != 0) {
+      why = "grib_set: " + slurp(out);
+      return false;
+    }
+    std::string rules = "set values = {";
+    for (int k = 0; k < nx * ny; ++k) rules += k ? ",273.15" : "273.15";
+    rules += "};\nwrite \"" + base + "\";\n";
+    std::ofstream(dir + "/base.rules") << rules;
+    if (run_tool({"grib_filter", dir + "/base.rules", b}, "", out) != 0) {
+      why = "grib_filter: " + slurp(out);
+      return false;
+    }
+    const std::string data = dir + "/coords.txt";
+    if (run_tool({"grib_get_data", "-L", "%.7f %.7f", base}, "", data) != 0) {
+      why = "grib_get_data: " + slurp(data);
+      return false;
+    }
+    std::istringstream in(slurp(data));
+    std::string head;
+    std::getline(in, head);
+    double la = 0, lo = 0, v = 0;
+    while (in >> la >> lo >> v) {
+      lat.push_back(la);
+      lon.push_back(lo > 180 ? lo - 360 : lo);
+    }
+    if (static_cast<int>(lat.size()) != nx * ny) {
+      why = "grib_get_data gave " + std::to_string(lat.size()) + " points";
+      return false;
+    }
+    return true;
+  }
+
+  // One message of the grid: category, number, pressure level (hPa), the
+  // packing (eccodes' packingType, and for spatial differencing its order;
+  // 0: as eccodes writes it), values by point (message order).
+  struct Msg {
+    int cat, num, hpa;
+    std::vector<double> v;
+    std::string packing = "grid_simple";
+    int order = 0;
+  };
+  bool write(const std::string& file, const std::vector<Msg>& msgs) {
+    std::string rules;
+    char b[64];
+    for (const Msg& m : msgs) {
+      std::string values = "set values = {";
+      for (std::size_t k = 0; k < m.v.size(); ++k) {
+        std::snprintf(b, sizeof b, "%s%.6f", k ? "," : "", m.v[k]);
+        values += b;
+      }
+      values += "};\n";
+      rules += "set packingType=\"grid_simple\";\nset parameterCategory=" + std::to_string(m.cat) +
+               ";\nset parameterNumber=" + std::to_string(m.num) +
+               ";\nset scaledValueOfFirstFixedSurface=" + std::to_string(m.hpa * 100) + ";\nset bitsPerValue=24;\n" +
+               values;
+      // a packing is chosen on values that are not all equal; the order of
+      // the differences holds for the values set after it
+      if (m.packing != "grid_simple") rules += "set packingType=\"" + m.packing + "\";\n";
+      if (m.order > 0) rules += "set orderOfSpatialDifferencing=" + std::to_string(m.order) + ";\n" + values;
+      rules += "write \"" + file + "\";\n";
+    }
+    std::ofstream(dir + "/msg.rules") << rules;
+    const std::string out = dir + "/filter.out";
+    if (run_tool({"grib_filter", dir + "/msg.rules", base}, "", out) != 0) {
+      why = "grib_filter: " + slurp(out);
+      return false;
+    }
+    return true;
+  }
+
+  // eccodes' decode of message n of a file, message order.
+  bool decode(const std::string& file, int n, std::vector<double>& v) {
+    const std::string data = dir + "/decode.txt";
+    if (run_tool({"grib_get_data", "-F", "%.9g", "-w", "count=" + std::to_string(n), file}, "", data) != 0) return false;
+    std::istringstream in(slurp(data));
+    std::string head;
+    std::getline(in, head);
+    v.clear();
+    double la = 0, lo = 0, x = 0;
+    while (in >> la >> lo >> x) v.push_back(x);
+    return static_cast<int>(v.size()) == nx * ny;
+  }
+};
+
+// A program folder with a converted file: the GRIB2 file put in the download
+// folder, NGRB2QDX32 run; the converter's output.
+std::string convert_in(const zvtest::ProgDir& pd, const std::string& grib, const std::string& work) {
+  fs::create_directories(pd.at("GRIB"));
+  fs::copy_file(grib, pd.at("GRIB/" + fs::path(grib).filename().string()), fs::copy_options::overwrite_existing);
+  const std::string out = work + "/conv.out";
+  const int st = run_tool({converter()}, pd.path(), out);
+  return "exit " + std::to_string(st) + ": " + slurp(out);
+}
+
+struct Projections {
+  const char* what;
+  int tpl;
+  const char* keys;
+  const char* data;           // the converted file
+  double city_lat, city_lon;  // the bump's centre (degrees east)
+  const char* city;
+  double mesh_km;
+  // The program's section of the grid has values.  On the polar grid near
+  // the pole and on the Mercator grid it comes back empty ("NOTHING TO
+  // CONTOUR"), before and after the conversion's placement was mended: a
+  // fault of the section itself, left for its own issue; their placement is
+  // checked here by the plan view only.
+  bool section = true;
+};
+
+// The grids of the issue, 70 x 70 points with the city in the middle: the
+// secant cone of much regional output, a tangent cone, a polar grid true at
+// 70N and one true at 60N, a Mercator grid.
+const Projections GRIDS[] = {
+    {"secant Lambert 30/60, LoV 10E, 10 km", 30,
+     "latitudeOfFirstGridPointInDegrees=45.2197,longitudeOfFirstGridPointInDegrees=358.1834,"
+     "LaDInDegrees=30,LoVInDegrees=10,Latin1InDegrees=30,Latin2InDegrees=60,DxInMetres=10000,DyInMetres=10000",
+     "26121512.C70", 48.85, 2.35, "Paris", 10},
+    {"tangent Lambert 25, LoV 95W, 12 km", 30,
+     "latitudeOfFirstGridPointInDegrees=35.7466,longitudeOfFirstGridPointInDegrees=250.7886,"
+     "LaDInDegrees=25,LoVInDegrees=265,Latin1InDegrees=25,Latin2InDegrees=25,DxInMetres=12000,DyInMetres=12000",
+     "26121512.C70", 39.74, -104.99, "Denver", 12},
+    {"polar stereographic true at 70N, LoV 45W, 10 km", 20,
+     "latitudeOfFirstGridPointInDegrees=78.5688,longitudeOfFirstGridPointInDegrees=352.9855,"
+     "LaDInDegrees=70,orientationOfTheGridInDegrees=315,DxInMetres=10000,DyInMetres=10000",
+     "26121512.P70", 78.22, 15.65, "Longyearbyen", 10, false},
+    {"polar stereographic true at 60N, LoV 105W, 20 km", 20,
+     "latitudeOfFirstGridPointInDegrees=46.4685,longitudeOfFirstGridPointInDegrees=239.3826,"
+     "LaDInDegrees=60,orientationOfTheGridInDegrees=255,DxInMetres=20000,DyInMetres=20000",
+     "26121512.P70", 53.55, -113.49, "Edmonton", 20},
+    {"Mercator true at 20N, 10 km", 10,
+     "latitudeOfFirstGridPointInDegrees=14.7872,longitudeOfFirstGridPointInDegrees=279.8505,"
+     "LaDInDegrees=20,latitudeOfLastGridPointInDegrees=21.066094,longitudeOfLastGridPointInDegrees=286.453812,"
+     "orientationOfTheGridInDegrees=0,DiInMetres=10000,DjInMetres=10000",
+     "26121512.M70", 18.0, -76.8, "Kingston", 10, false},
+};
+
+// The packings, one level each: eccodes' packingType, the order of spatial
+// differencing (0: as eccodes writes it), the level (hPa).
+struct Packing {
+  const char* name;
+  const char* type;
+  int order, hpa;
+};
+const Packing PACKINGS[] = {
+    {"simple (5.0)", "grid_simple", 0, 1000},
+    {"complex (5.2)", "grid_complex", 0, 925},
+    // (eccodes writes its spatial differencing with order 0, whatever
+    // order is asked)
+    {"spatial differencing as eccodes writes it (5.3, order 0)", "grid_complex_spatial_differencing", 0, 850},
+    {"JPEG 2000 (5.40)", "grid_jpeg", 0, 500},
+    {"PNG (5.41)", "grid_png", 0, 400},
+    {"CCSDS (5.42)", "grid_ccsds", 0, 300},
+    {"IEEE (5.4)", "grid_ieee", 0, 250},
+};
+
+// Where along a section's row the bump's top lies, as a fraction of the
+// section (a parabola through the largest value and its neighbours).
+double peak_at(const std::vector<double>& row) {
+  const std::size_t n = row.size();
+  std::size_t m = n;
+  for (std::size_t k = 0; k < n; ++k)
+    if (row[k] < 1e30 && (m == n || row[k] > row[m])) m = k;
+  if (m == n) return -1;  // no value
+  double f = static_cast<double>(m);
+  if (m > 0 && m + 1 < n && row[m - 1] < 1e30 && row[m + 1] < 1e30) {
+    const double a = row[m - 1], b = row[m], c = row[m + 1];
+    const double d = a - 2 * b + c;
+    if (d < 0) f += 0.5 * (a - c) / d;
+  }
+  return f / static_cast<double>(n - 1);
+}
+
+class Placement : public ::testing::TestWithParam<Projections> {};
+
+// The bump is found at its city by sections north-south and west-east
+// across it (within a grid length), and DUMP of the field, ALAT and ALON
+// give eccodes' values and coordinates at every point.
+TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
+  const Projections& c = GetParam();
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  EcGrid g;
+  ASSERT_TRUE(g.make(tmp.path(), c.tpl, std::string("shapeOfTheEarth=6,Nx=70,Ny=70,resolutionAndComponentFlags=8,") + c.keys, 70, 70)) << g.why;
+  std::vector<double> bump(g.lat.size());
+  for (std::size_t k = 0; k < bump.size(); ++k) {
+    const double d = km(g.lat[k], g.lon[k], c.city_lat, c.city_lon);
+    bump[k] = 273.15 + 20 * std::exp(-(d / 150) * (d / 150));
+  }
+  const std::string grib = tmp.path() + "/bump.grib2";
+  std::vector<EcGrid::Msg> msgs;
+  for (const Packing& pk : PACKINGS) msgs.push_back({0, 0, pk.hpa, bump, pk.type, pk.order});
+  ASSERT_TRUE(g.write(grib, msgs)) << g.why;
+  const std::string log = convert_in(pd, grib, tmp.path());
+  ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + c.data))) << log;
+  // the messages converted, and the converter's words for the others
+  std::vector<const Packing*> done;
+  std::vector<std::string> refused;
+  for (const Packing& pk : PACKINGS) {
+    char label[32];
+    std::snprintf(label, sizeof label, "TEMP %4d hour 0", pk.hpa);
+    std::istringstream lines(log);
+    std::string l, said;
+    bool written = false;
+    while (std::getline(lines, l))
+      if (l.find(label) != std::string::npos) {
+        if (l.find("written to") != std::string::npos) written = true;
+        else said = l;
+      }
+    if (written) done.push_back(&pk);
+    else refused.push_back(std::string(pk.name) + ": " + (said.empty() ? "not named in the log" : said));
+  }
+  ASSERT_FALSE(done.empty()) << log;
+  for (const std::string& r : refused) EXPECT_EQ(r.find("not named in the log"), std::string::npos) << r;
+
+  // Sections: along the city's meridian 2.5 degrees each way, and along its
+  // parallel about 250 km each way (longitudes are west-positive in the
+  // program's commands).
+  const double dlon = 250.0 / (111.2 * std::cos(c.city_lat * kRad));
+  std::string macro = "FULG\n";
+  for (const Packing* pk : done) macro += "DUMP TEMP " + std::to_string(pk->hpa) + "\n";
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "DUMP ALAT SFC\nDUMP ALON SFC\nXSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\n"
+                "XSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALON\n",
+                c.city_lat - 2.5, -c.city_lon, c.city_lat + 2.5, -c.city_lon, c.city_lat, -(c.city_lon - dlon), c.city_lat,
+                -(c.city_lon + dlon));
+  pd.write_text("MACROS/CHK.CMD", macro + line);
+  std::string why;
+  // (XSCT alone draws a default picture first, which on the polar and
+  // Mercator grids fails with "NOTHING TO CONTOUR": the run's status is not
+  // what is tested here, the dumps are)
+  const int rc = zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why);
+  ASSERT_GE(rc, 0) << why;
+  const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  const std::size_t nd = done.size();
+  ASSERT_EQ(dumps.size(), nd + 6) << pd.read_text("ZORVANTIX.LOG");
+
+  // the plan view: each packing's values as eccodes decodes them, the
+  // coordinates as eccodes gives them
+  std::vector<double> maxv(nd, 0.0);
+  double maxgeo = 0;
+  for (std::size_t m = 0; m < nd; ++m) {
+    ASSERT_EQ(dumps[m].nx, 70);
+    ASSERT_EQ(dumps[m].ny, 70);
+    std::vector<double> ec;
+    const int msg = static_cast<int>(done[m] - PACKINGS) + 1;
+    ASSERT_TRUE(g.decode(grib, msg, ec));
+    for (std::size_t k = 0; k < ec.size(); ++k)
+      maxv[m] = std::max(maxv[m], std::fabs(dumps[m].v[k] - (ec[k] - 273.15)));
+    EXPECT_LE(maxv[m], 2e-3) << c.what << ", " << done[m]->name;
+  }
+  for (std::size_t k = 0; k < g.lat.size(); ++k) {
+    maxgeo = std::max(maxgeo, std::fabs(dumps[nd].v[k] - g.lat[k]));
+    double dl = std::fabs(dumps[nd + 1].v[k] - (-g.lon[k]));  // west-positive
+    dl = std::min(dl, std::fabs(dl - 360.0));
+    maxgeo = std::max(maxgeo, dl);
+  }
+  EXPECT_LE(maxgeo, 1e-3) << c.what;
+
+  // The sections: the section's columns where they are meant to be (the
+  // stored latitudes, or longitudes, the section reads at its first and
+  // last columns are its ends), and the bump's top in the middle of each, on
+  // every level.  The columns the section has outside the data are missing.
+  double err_km = 0, end_km = 0;
+  const double ends[2][2] = {{c.city_lat - 2.5, c.city_lat + 2.5}, {-(c.city_lon - dlon), -(c.city_lon + dlon)}};
+  const double km_per_degree[2] = {111.2, 111.2 * std::cos(c.city_lat * kRad)};
+  const double length_km[2] = {km(c.city_lat - 2.5, c.city_lon, c.city_lat + 2.5, c.city_lon),
+                               km(c.city_lat, c.city_lon - dlon, c.city_lat, c.city_lon + dlon)};
+  for (int s = 0; s < 2; ++s) {
+    const auto& d = dumps[nd + 2 + 2 * static_cast<std::size_t>(s)];
+    const auto& where = dumps[nd + 3 + 2 * static_cast<std::size_t>(s)];
+    ASSERT_GT(d.nx, 10);
+    ASSERT_GE(d.ny, static_cast<int>(nd));
+    ASSERT_EQ(where.nx, d.nx);
+    int checked = 0;
+    for (int r = 0; r < d.ny; ++r) {
+      auto valid = [](double v) { return v < 1e30; };
+      const auto first = d.v.begin() + r * d.nx, last = first + d.nx;
+      const auto a = std::find_if(first, last, valid);
+      if (a == last) continue;  // a level above or below the data
+      const auto b = std::find_if(std::make_reverse_iterator(last), std::make_reverse_iterator(a), valid).base();
+      const std::vector<double> row(a, b);
+      ++checked;
+      ASSERT_TRUE(std::all_of(row.begin(), row.end(), valid)) << c.what << " row " << r;
+      const double e = std::fabs(peak_at(row) - 0.5) * length_km[s];
+      err_km = std::max(err_km, e);
+      EXPECT_LE(e, c.mesh_km) << c.what << (s == 0 ? ": north-south" : ": west-east") << " section, row " << r;
+      // the section reads the bump's top at the city
+      EXPECT_GE(*std::max_element(row.begin(), row.end()), 19.0) << c.what << " row " << r;
+      // the same columns of the stored coordinates
+      const std::size_t i0 = static_cast<std::size_t>(a - first), i1 = static_cast<std::size_t>(b - first) - 1;
+      const double w0 = where.v[static_cast<std::size_t>(r * d.nx) + i0], w1 = where.v[static_cast<std::size_t>(r * d.nx) + i1];
+      const double e0 = std::fabs(w0 - ends[s][0]) * km_per_degree[s], e1 = std::fabs(w1 - ends[s][1]) * km_per_degree[s];
+      end_km = std::max({end_km, e0, e1});
+      EXPECT_LE(std::max(e0, e1), c.mesh_km) << c.what << (s == 0 ? ": north-south" : ": west-east")
+                                               << " section reads " << w0 << " to " << w1 << ", row " << r;
+    }
+    if (c.section) {
+      EXPECT_GE(checked, static_cast<int>(nd)) << c.what << ": a level of each packing in the section";
+    }
+  }
+  for (std::size_t m = 0; m < nd; ++m)
+    if (c.section) {
+      std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
+    } else {
+      std::printf("| %s | %s | converted | %.3g | no section to measure in |\n", c.what, done[m]->name, maxv[m]);
+    }
+  for (const std::string& r : refused) std::printf("| %s | %s | refused |  |  |\n", c.what, r.c_str());
+  std::printf("%s: coordinates within %.3g degrees of eccodes', the bump found %.1f km from %s, the sections' ends %.1f km "
+              "from where they are meant to be\n",
+              c.what, maxgeo, err_km, c.city, end_km);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, Placement, ::testing::ValuesIn(GRIDS));
+
+// DUMP ALON gives each point's own longitude on converted global grids of
+// 1, 0.5 and 0.25 degrees (the sizes older files stored with offsets): each
+// dumped point's value names its column and row, whose longitude eccodes
+// gives.
+TEST(ConvertedLongitudes, DumpAlonIsEachPointsLongitudeOnGlobalGrids) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const struct {
+    int nx, ny;
+    double step;
+    const char* data;
+  } grids[] = {{360, 181, 1.0, "26121512.L360"}, {720, 361, 0.5, "26121512.L720"}, {1440, 721, 0.25, "26121512.L1440"}};
+  for (const auto& gr : grids) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    char keys[400];
+    std::snprintf(keys, sizeof keys,
+                  "Ni=%d,Nj=%d,latitudeOfFirstGridPointInDegrees=-90,longitudeOfFirstGridPointInDegrees=0,"
+                  "latitudeOfLastGridPointInDegrees=90,longitudeOfLastGridPointInDegrees=%.2f,"
+                  "iDirectionIncrementInDegrees=%.2f,jDirectionIncrementInDegrees=%.2f",
+                  gr.nx, gr.ny, 360.0 - gr.step, gr.step, gr.step);
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), 0, std::string("shapeOfTheEarth=6,") + keys, gr.nx, gr.ny)) << g.why;
+    // height = the point's column (DUMP writes five digits); its row is
+    // the one of its latitude
+    std::vector<double> v(g.lat.size());
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = static_cast<double>(k % static_cast<std::size_t>(gr.nx));
+    const std::string grib = tmp.path() + "/index.grib2";
+    ASSERT_TRUE(g.write(grib, {{3, 5, 500, v}})) << g.why;
+    const std::string log = convert_in(pd, grib, tmp.path());
+    ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + gr.data))) << log;
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP HGHT 500\nDUMP ALON SFC\nDUMP ALAT SFC\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {gr.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(d[0].v.size(), d[1].v.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < d[0].v.size(); ++k) {
+      const long i = std::lround(d[0].v[k]), j = std::lround((d[2].v[k] + 90.0) / gr.step);
+      ASSERT_TRUE(i >= 0 && i < gr.nx && j >= 0 && j < gr.ny) << k;
+      const std::size_t idx = static_cast<std::size_t>(j * gr.nx + i);
+      EXPECT_NEAR(d[2].v[k], g.lat[idx], 1e-3);
+      double diff = std::fabs(d[1].v[k] - (-g.lon[idx]));  // west-positive
+      diff = std::min(diff, std::fabs(diff - 360.0));
+      worst = std::max(worst, diff);
+    }
+    EXPECT_LE(worst, 1e-3) << gr.data << ": DUMP ALON against eccodes' longitudes";
+    std::printf("%s: DUMP ALON of %zu points, largest difference from eccodes %.3g degrees\n", gr.data, d[0].v.size(),
+                worst);
+  }
+}
+
+// DRCT, DDFF and DDDD on converted winds: along the grid's axes on the
+// secant Lambert grid (the turn the direction needs from the grid's own
+// north, the bearing eccodes' neighbouring points give), and east and north
+// on a latitude-longitude grid; the direction the winds were made with
+// comes back.
+TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const struct {
+    int tpl;
+    std::string keys;
+    const char* data;
+    bool grid_axes;
+  } grids[] = {
+      {30, std::string("resolutionAndComponentFlags=8,") + GRIDS[0].keys, "26121512.C70", true},
+      {20, std::string("resolutionAndComponentFlags=8,") + GRIDS[2].keys, "26121512.P70", true},
+      {30, std::string("resolutionAndComponentFlags=0,") + GRIDS[0].keys, "26121512.C70", false},
+      {0, "resolutionAndComponentFlags=0,Ni=70,Nj=70,latitudeOfFirstGridPointInDegrees=20,"
+          "longitudeOfFirstGridPointInDegrees=0,latitudeOfLastGridPointInDegrees=89,longitudeOfLastGridPointInDegrees=69,"
+          "iDirectionIncrementInDegrees=1,jDirectionIncrementInDegrees=1",
+       "26121512.L70", false},
+  };
+  for (const auto& gr : grids) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), gr.tpl, "shapeOfTheEarth=6,Nx=70,Ny=70," + gr.keys, 70, 70)) << g.why;
+    const int n = 70;
+    std::vector<double> u(g.lat.size()), v(g.lat.size()), want(g.lat.size());
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j * n + i);
+        // the bearing of the grid's y axis at the point
+        double beta = 0;
+        if (gr.grid_axes) {
+          // toward the next row, or away from the row below on the last
+          beta = j + 1 < n ? bearing(g.lat[k], g.lon[k], g.lat[k + n], g.lon[k + n])
+                           : bearing(g.lat[k], g.lon[k], g.lat[k - n], g.lon[k - n]) + 180.0;
+        }
+        const double dir = 200.0 + 2.0 * i - 0.5 * j, spd = 5.0 + 0.1 * j;  // from
+        want[k] = dir;
+        u[k] = -spd * std::sin((dir - beta) * kRad);
+        v[k] = -spd * std::cos((dir - beta) * kRad);
+      }
+    const std::string grib = tmp.path() + "/wind.grib2";
+    ASSERT_TRUE(g.write(grib, {{2, 2, 850, u}, {2, 3, 850, v}})) << g.why;
+    const std::string log = convert_in(pd, grib, tmp.path());
+    ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + gr.data))) << log;
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP DRCT WIND 850\nDUMP DDFF WIND 850\nDUMP DDDD WIND 850\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {gr.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << pd.read_text("ZORVANTIX.LOG");
+    double worst = 0;
+    ASSERT_EQ(d[0].v.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      double diff = std::fabs(d[0].v[k] - want[k]);
+      diff = std::min(diff, std::fabs(diff - 360.0));
+      worst = std::max(worst, diff);
+      // DDDD is the direction too
+      double dd = std::fabs(d[2].v[k] - want[k]);
+      dd = std::min(dd, std::fabs(dd - 360.0));
+      EXPECT_LE(dd, 0.5) << gr.data << " DDDD point " << k;
+    }
+    EXPECT_LE(worst, 0.5) << gr.data << (gr.grid_axes ? " (winds along the grid's axes)" : " (winds east and north)");
+    std::printf("%s, winds %s: DRCT largest difference %.3g degrees\n", gr.data,
+                gr.grid_axes ? "along the grid's axes" : "east and north", worst);
+  }
+}
+
+}  // namespace
