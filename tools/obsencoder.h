@@ -169,13 +169,14 @@ inline bool wind_group(const std::string& t, float& dir, float& spd) {
 }
 
 // A temperature or dew point of the TT/TdTd group: two digits, M before
-// them below zero; absent ("", "//") gives kMiss.  Anything else is out of
-// range: ok is set false.
+// them below zero; anything that is not digits ("", "//", "M") is not
+// reported (kMiss).  Digits other than two are out of range (a coded value
+// past any temperature, or past an int): ok is set false.
 inline float temp_of(std::string_view s, bool& ok) {
   const bool neg = !s.empty() && s[0] == 'M';
   if (neg) s.remove_prefix(1);
-  if (!neg && (s.empty() || s == "//" || s == "XX")) return kMiss;
-  if (!digits(s, 2)) {
+  if (!digits(s)) return kMiss;
+  if (s.size() != 2) {
     ok = false;
     return kMiss;
   }
@@ -325,14 +326,18 @@ inline bool decode_metar(const std::string& text, Metar& m) {
   }
   m.v[12] = sky;
   m.v[14] = wx >= 0 ? static_cast<float>(wx) : kMiss;
-  if (m.fault.empty() && m.v[7] != kMiss && m.altimeter != kMiss &&
-      std::fabs(slp_hpa(m.v[7]) - m.altimeter) > kSlpAltimeterLimit) {
-    char b[160];
-    std::snprintf(b, sizeof b, "sea-level pressure %.1f hPa contradicts the altimeter setting %.1f hPa",
-                  static_cast<double>(slp_hpa(m.v[7])), static_cast<double>(m.altimeter));
-    m.fault = b;
-  }
   return true;
+}
+
+// "" when the report's sea-level pressure agrees with its altimeter setting
+// (or either is missing), else what contradicts what.
+inline std::string pressure_contradiction(const Metar& m) {
+  if (m.v[7] == kMiss || m.altimeter == kMiss || std::fabs(slp_hpa(m.v[7]) - m.altimeter) <= kSlpAltimeterLimit)
+    return {};
+  char b[160];
+  std::snprintf(b, sizeof b, "sea-level pressure %.1f hPa contradicts the altimeter setting %.1f hPa",
+                static_cast<double>(slp_hpa(m.v[7])), static_cast<double>(m.altimeter));
+  return b;
 }
 
 // The reports of a bulletin collection: a report begins at a line whose
@@ -597,9 +602,11 @@ struct Encoded {
 // once with its latest report (the later one in the text on equal times);
 // keep, when given, chooses the reports taken (the time of an analysis).
 // The reports of text that keep accepts, each station's latest.  A report
-// that cannot be used (an out-of-range group, a sea-level pressure its
-// altimeter setting contradicts) is left out; left_out, when given,
-// receives "ID ddhhmmZ: why" for each.
+// with an out-of-range group is left out.  With left_out given (the
+// observation converter's quality control) a report whose sea-level
+// pressure its altimeter setting contradicts is left out too, and left_out
+// receives "ID ddhhmmZ: why" for each report left out; without it (test and
+// sample data) such a report is kept as it was coded.
 inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
                       const std::function<bool(const Metar&)>& keep = {},
                       std::vector<std::string>* left_out = nullptr) {
@@ -610,6 +617,7 @@ inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
     if (keep && !keep(m)) continue;
     const auto s = st.by_id.find(m.id);
     if (s == st.by_id.end()) continue;
+    if (m.fault.empty() && left_out) m.fault = pressure_contradiction(m);
     if (!m.fault.empty()) {
       if (left_out) {
         char when[16];

@@ -313,6 +313,8 @@ TEST_F(ObsConverter, ReportsThatCannotBeRightAreLeftOutAndNamed) {
   EXPECT_NE(obs.find(" KBIS "), std::string::npos);
   EXPECT_EQ(obs.find(" KSDY "), std::string::npos);
   EXPECT_EQ(obs.find(" KDVL "), std::string::npos);
+  EXPECT_NE(obs.find(" KXMR "), std::string::npos);  // "27/M": a dew point not reported, the report kept
+  EXPECT_EQ(out.find("KXMR"), std::string::npos) << out;
   const DumpRun p = dump(pd_, name + ".OBS", "DUMP PMSL MSL");
   ASSERT_EQ(p.rc, 0);
   ASSERT_EQ(p.grids.size(), 1u);
