@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/runlog.h"
+#include "dialogs/download_menus.h"
 #include "dialogs/outside_programs.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
@@ -75,6 +76,19 @@ TEST_F(ProgramEnd, MessageLineSaysHowItEndedAndASecondStartIsRefused) {
   ASSERT_TRUE(start_outside_program({"NGRB2QDX32"}));
   ASSERT_TRUE(wait_children());
   EXPECT_TRUE(logged("NGRB2QDX32 ENDED: 5 FIELDS WRITTEN - SEE NGRB2QDX32.LOG")) << pd.read_text("ZORVANTIX.LOG");
+}
+
+// A download item whose list does not ship (WAFS, ensembles, BUFR, fronts):
+// the message names the list and says what to write into it.
+TEST_F(ProgramEnd, DownloadItemWithoutAListSaysWhatToWrite) {
+  kit::script::clear();
+  CREATEDLMENU1(40043);
+  bool said = false;
+  for (const std::string& l : kit::transcript())
+    if (l.find("MESSAGE BOX [File Error]") != std::string::npos && l.find("GRIB/USER/BUFROBSDL.LST") != std::string::npos &&
+        l.find("GRIB/USER/BUFROBSDL.00N") != std::string::npos && l.find("one category a line") != std::string::npos)
+      said = true;
+  EXPECT_TRUE(said);
 }
 
 TEST(ProgramEndMessage, FitsTheMessageLine) {
