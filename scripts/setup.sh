@@ -14,14 +14,13 @@
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
-fonts-dejavu-core poppler-utils proj-bin"
+fonts-dejavu-core poppler-utils proj-bin libcurl4-openssl-dev"
 missing=""
 for p in $PKGS; do
+  # either curl flavour builds the downloader
+  [ "$p" = libcurl4-openssl-dev ] && dpkg -s libcurl4-gnutls-dev >/dev/null 2>&1 && continue
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
-if ! dpkg -s libcurl4-openssl-dev >/dev/null 2>&1 && ! dpkg -s libcurl4-gnutls-dev >/dev/null 2>&1; then
-  missing="$missing libcurl4-openssl-dev"
-fi
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   SUDO=""
