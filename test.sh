@@ -18,8 +18,11 @@ done
 if [ -n "$EXTRA" ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $EXTRA || \
-    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $EXTRA || true; }
+  # --no-remove: never takes another package away (the tests that need
+  # these skip without them)
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-remove $EXTRA || \
+    { $SUDO apt-get update -q || true; DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-remove $EXTRA || \
+      echo "test.sh: apt-get could not install$EXTRA without removing another package; nothing was removed, the tests that need them skip" >&2; }
 fi
 JOBS=$(nproc 2>/dev/null || echo 2)
 # The compiler cache sees paths relative to this clone and no working

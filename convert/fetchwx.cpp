@@ -9,7 +9,8 @@
 // name followed by ".part" and takes its own name only once it is whole, so
 // a file of the folder is never left half-written and an earlier whole copy
 // stays until the new one is complete.  Ends 0 when every file arrived, 1
-// when one or more failed, 2 when the selection file cannot be used.
+// when one or more failed, 2 when the selection file cannot be used, 3 when
+// another FETCHWX run is at work in the program folder (FETCHWX.LCK).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "common/folderlock.h"
 #include "common/paths.h"
 #include "convert/gribconv.h"
 #include "convert/fetchwx.h"
@@ -51,13 +53,19 @@ struct Sink {
   int fd = -1;
   long long bytes = 0;
   long long next_report = 0;
+  long long max_bytes = 0;
   bool write_failed = false;
+  bool too_large = false;
   std::string name;
 };
 
 size_t on_data(char* p, size_t size, size_t n, void* user) {
   Sink& s = *static_cast<Sink*>(user);
   const size_t len = size * n;
+  if (s.bytes + static_cast<long long>(len) > s.max_bytes) {
+    s.too_large = true;
+    return 0;  // past the largest size: the transfer fails
+  }
   size_t done = 0;
   while (done < len) {
     const ssize_t w = ::write(s.fd, p + done, len - done);
@@ -87,13 +95,15 @@ int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_o
 enum class Outcome { Whole, Retry, Fail };
 
 // One attempt at one file into folder/name.part; renamed to name when whole.
-Outcome attempt(const zv::fetch::Download& d, const std::string& folder, std::string& why) {
+Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, const std::string& folder,
+                std::string& why) {
   const std::string part = folder + "/" + d.name + ".part";
   const std::string whole = folder + "/" + d.name;
   ::unlink(part.c_str());  // a leftover of an earlier attempt (never followed if a link)
   Sink s;
   s.name = d.name;
   s.next_report = 8LL * 1048576;
+  s.max_bytes = static_cast<long long>(sel.max_mb) * 1048576;
   s.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (s.fd < 0) {
     why = "cannot write " + part;
@@ -114,9 +124,13 @@ Outcome attempt(const zv::fetch::Download& d, const std::string& folder, std::st
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  // a transfer that stalls below 1 byte a second for a minute is given up
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  // the limits of the selection: the largest size (also refused at once
+  // when the server announces more), the longest time, the lowest rate
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.max_bytes));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(sel.max_time_s));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(sel.min_rate));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(sel.min_rate_s));
+  const auto started = std::chrono::steady_clock::now();
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "FETCHWX/1");
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
@@ -126,6 +140,7 @@ Outcome attempt(const zv::fetch::Download& d, const std::string& folder, std::st
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   const CURLcode rc = curl_easy_perform(c);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   long http = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
   curl_easy_cleanup(c);
@@ -141,6 +156,20 @@ Outcome attempt(const zv::fetch::Download& d, const std::string& folder, std::st
     return Outcome::Whole;
   }
   ::unlink(part.c_str());
+  if (s.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+    why = "larger than the largest size of " + std::to_string(sel.max_mb) + " MB (MAXSIZE of the selection file)";
+    return Outcome::Fail;
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT && took >= sel.max_time_s - 1) {
+    why = "not whole after the longest time of " + std::to_string(sel.max_time_s) + " s (" + std::to_string(s.bytes) +
+          " bytes; MAXTIME of the selection file)";
+    return Outcome::Fail;
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT && s.bytes > 0) {
+    why = "slower than " + std::to_string(sel.min_rate) + " bytes a second for " + std::to_string(sel.min_rate_s) +
+          " s (" + std::to_string(s.bytes) + " bytes; MINRATE of the selection file)";
+    return Outcome::Retry;
+  }
   if (s.write_failed || !synced || !closed) {
     why = "cannot write " + part + " (disk full?)";
     return Outcome::Fail;
@@ -166,6 +195,13 @@ int main(int argc, char** argv) {
   std::string sel = argv[1];
   for (int k = 2; k < argc; ++k) sel += std::string(" ") + argv[k];
   while (!sel.empty() && sel.back() == ' ') sel.pop_back();
+  // One download run at a time in a program folder: two would write the
+  // same files.  The lock is held until the program ends.
+  zv::FolderLock lock;
+  if (const std::string says = zv::take_program_lock("FETCHWX", {"FETCHWX.LOG"}, lock); !says.empty()) {
+    std::fprintf(stderr, "%s\n", says.c_str());
+    return 3;
+  }
   g_log = std::fopen((zv::program_folder() + "/FETCHWX.LOG").c_str(), "a");
   if (sel.empty() || sel.find('/') != std::string::npos || sel.find('\\') != std::string::npos || sel[0] == '.') {
     say("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
@@ -202,6 +238,18 @@ int main(int argc, char** argv) {
                              : s.folder == "OBS" ? zv::resolve(zv::gribconv::settings_folder(4, "OBS\\"))
                                                  : zv::resolve(zv::gribconv::settings_folder(2, "GRIB\\"));
   std::error_code ec;
+  // never the program folder itself or a folder of its tables
+  const auto real = [](const std::string& p) {
+    std::string r = zv::real_path(p);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  };
+  for (const char* own : {".", "USER", "DATA", "GRIB/USER", "MACROS"})
+    if (!folder.empty() && real(folder) == real(zv::program_folder() + "/" + own)) {
+      say("the %s download folder of USER\\ZORVCFG.DAT is a folder of the program's own files: %s", s.folder.c_str(),
+          folder.c_str());
+      return 2;
+    }
   if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
     say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
     return 2;
@@ -219,7 +267,7 @@ int main(int argc, char** argv) {
     std::string why;
     Outcome o = Outcome::Retry;
     for (int a = 1; a <= s.retries; ++a) {
-      o = attempt(d, folder, why);
+      o = attempt(d, s, folder, why);
       if (o != Outcome::Retry) break;
       if (a < s.retries) {
         say("%s: attempt %d of %d failed: %s; again in %d s", d.name.c_str(), a, s.retries, why.c_str(), s.wait_s);

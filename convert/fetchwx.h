@@ -17,9 +17,25 @@
 //   RETRIES 3              attempts per file (1 to 10), 3 when not given
 //   WAIT 10                seconds between attempts (0 to 600), 10 when not
 //                          given
+//   MAXSIZE 2048           the largest file in MB (1 to 100000): a larger
+//                          one is given up, 2048 when not given
+//   MAXTIME 3600           the longest time for one file in seconds (10 to
+//                          86400), 3600 when not given
+//   MINRATE 1000 60        a file arriving slower than 1000 bytes a second
+//                          for 60 seconds is given up (1 to 10000000 bytes
+//                          a second, 5 to 3600 seconds); 1000 60 when not
+//                          given
 //   GET address name       one file: the address (http or https) and the name
 //                          it is saved under in the folder
 //
+// The defaults suit model files: a global 0.25-degree file of every field
+// is about 500 MB, so 2 GB leaves room for the largest while an endless
+// answer stops there; an hour carries 500 MB at 140 kB a second; and a
+// server that sends under 1 kB a second for a minute would need days for
+// such a file.
+//
+// A selection expands to at most 5000 downloads (GET lines times forecast
+// hours); a larger one is refused before anything is fetched.
 // Templates: {YYYY} {YY} {MM} {DD} {HH} are the run's year, month, day and
 // hour; {FFF} and {FF} the forecast hour in three and two digits.  A GET
 // line with a forecast-hour placeholder is repeated for every hour of HOURS.
@@ -47,8 +63,11 @@ struct Selection {
   int hour_first = 0, hour_last = 0, hour_step = 1;
   bool hours_given = false;
   int retries = 3, wait_s = 10;
+  int max_mb = 2048, max_time_s = 3600, min_rate = 1000, min_rate_s = 60;
   std::vector<Get> gets;
 };
+
+inline constexpr long long kMaxDownloads = 5000;
 
 struct Download {
   std::string url, name;
@@ -60,7 +79,7 @@ inline std::string upper(std::string s) {
 }
 
 inline bool whole_number(const std::string& s, int lo, int hi, int& v) {
-  if (s.empty() || s.size() > 6) return false;
+  if (s.empty() || s.size() > 8) return false;
   for (char c : s)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   v = std::stoi(s);
@@ -99,6 +118,14 @@ inline std::string read_selection(std::istream& in, Selection& s) {
       if (w.size() != 2 || !whole_number(w[1], 1, 10, s.retries)) return at + "RETRIES takes 1 to 10";
     } else if (key == "WAIT") {
       if (w.size() != 2 || !whole_number(w[1], 0, 600, s.wait_s)) return at + "WAIT takes 0 to 600 seconds";
+    } else if (key == "MAXSIZE") {
+      if (w.size() != 2 || !whole_number(w[1], 1, 100000, s.max_mb)) return at + "MAXSIZE takes 1 to 100000 MB";
+    } else if (key == "MAXTIME") {
+      if (w.size() != 2 || !whole_number(w[1], 10, 86400, s.max_time_s))
+        return at + "MAXTIME takes 10 to 86400 seconds";
+    } else if (key == "MINRATE") {
+      if (w.size() != 3 || !whole_number(w[1], 1, 10000000, s.min_rate) || !whole_number(w[2], 5, 3600, s.min_rate_s))
+        return at + "MINRATE takes bytes a second (1 to 10000000) and seconds (5 to 3600)";
     } else if (key == "GET") {
       if (w.size() != 3) return at + "GET takes an address and a file name";
       s.gets.push_back({w[1], w[2], n});
@@ -165,6 +192,17 @@ inline bool safe_name(const std::string& n) {
   return !(n.size() >= 5 && n.compare(n.size() - 5, 5, ".part") == 0);
 }
 
+// A name of the program's own files, which a download never replaces: the
+// grid table of the GRIB folder, the settings and station tables, and the
+// logs and locks the programs keep in the program folder (any case).
+inline bool own_file_name(const std::string& n) {
+  const std::string u = upper(n);
+  for (const char* own : {"GRID.DAT", "ZORVCFG.DAT", "STNID.DAT", "MPFLTN.DAT", "GRIDGDS.DAT", "GRIDRCTY.DAT"})
+    if (u == own) return true;
+  const auto ends = [&](const char* e) { return u.size() >= 4 && u.compare(u.size() - 4, 4, e) == 0; };
+  return ends(".LCK") || ends(".LOG") || ends(".LST") || ends(".CMD");
+}
+
 inline bool web_address(const std::string& u) {
   const std::string l = upper(u.substr(0, 8));
   return l.rfind("HTTP://", 0) == 0 || l.rfind("HTTPS://", 0) == 0;
@@ -172,6 +210,17 @@ inline bool web_address(const std::string& u) {
 
 // The downloads a selection asks for at run r; "" or what is wrong.
 inline std::string downloads(const Selection& s, const RunTime& r, std::vector<Download>& out) {
+  // The count first: a selection asking for more than kMaxDownloads files
+  // is refused before one is listed.
+  long long count = 0;
+  for (const Get& g : s.gets) {
+    const bool hourly = has_hour(g.url) || has_hour(g.name);
+    count += hourly && s.hours_given ? (s.hour_last - s.hour_first) / s.hour_step + 1 : 1;
+    if (count > kMaxDownloads)
+      return "line " + std::to_string(g.line) + ": the selection asks for more than " + std::to_string(kMaxDownloads) +
+             " downloads (GET lines times forecast hours): narrow its HOURS or its GET lines";
+  }
+  out.reserve(out.size() + static_cast<std::size_t>(count));
   for (const Get& g : s.gets) {
     const bool hourly = has_hour(g.url) || has_hour(g.name);
     if (hourly && !s.hours_given)
@@ -182,6 +231,8 @@ inline std::string downloads(const Selection& s, const RunTime& r, std::vector<D
       if (!web_address(d.url)) return "line " + std::to_string(g.line) + ": not an http or https address: " + d.url;
       if (!safe_name(d.name))
         return "line " + std::to_string(g.line) + ": not a plain file name: " + d.name;
+      if (own_file_name(d.name))
+        return "line " + std::to_string(g.line) + ": " + d.name + " is a name of the program's own files, not one for a download";
       out.push_back(d);
     }
   }

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   while (!code.empty() && code.back() == ' ') code.pop_back();
   for (char& c : code)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  zv::FolderLock lock;
+  if (!start_alone("GRIB2QDX32", lock)) return 3;
   Options o = folder_options("GRIB2QDX32", 1, "GRIB\\WAFS\\");
   o.area_code = code;
   o.octants = wafs_octants(code);

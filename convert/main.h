@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/folderlock.h"
 #include "common/paths.h"
 #include "convert/gribconv.h"
 
@@ -22,6 +23,18 @@ inline Options folder_options(const char* program, int line, const char* def) {
   return o;
 }
 
+// One run of a converter at a time in a program folder, and its log and
+// the decoder's trace never written through a link out of the folder: the
+// lock is held by `lock` until the program ends.  false (the reason on
+// standard error, nothing touched) when another run holds it.
+inline bool start_alone(const char* program, FolderLock& lock) {
+  const std::string log = std::string(program) + ".LOG";
+  const std::string says = take_program_lock(program, {log.c_str(), "ZORVANTIX-C.TXT"}, lock);
+  if (says.empty()) return true;
+  std::fprintf(stderr, "%s\n", says.c_str());
+  return false;
+}
+
 inline int run_converter(const char* program, int line, const char* def, bool mos, int argc, char** /*argv*/) {
   if (argc > 1) {
     std::fprintf(stderr,
@@ -32,6 +45,8 @@ inline int run_converter(const char* program, int line, const char* def, bool mo
                  program, line, program);
     return 2;
   }
+  FolderLock lock;
+  if (!start_alone(program, lock)) return 3;
   Options o = folder_options(program, line, def);
   o.mos = mos;
   return convert(o);

@@ -42,6 +42,7 @@
 #include "diagnostics/barnes.h"
 #include "plot/projections/geomgrid.h"
 #include "convert/gribconv.h"
+#include "convert/main.h"
 #include "tools/obsencoder.h"
 #include "convert/obsgrid.h"
 #include "tools/qdxwriter12.h"
@@ -97,7 +98,7 @@ std::string parse(int argc, char** argv, Options& o) {
     if (key == 'D' && two_digits(v, 1, 31, o.day)) continue;
     if (key == 'S' && two_digits(v, 0, 23, o.sfc_hour)) continue;
     if (key == 'U' && two_digits(v, 0, 23, o.ua_hour)) continue;
-    if (key == 'N' && v.size() == 3 && std::all_of(v.begin(), v.end(), ::isdigit)) {
+    if (key == 'N' && !v.empty() && v.size() <= 3 && std::all_of(v.begin(), v.end(), ::isdigit)) {
       o.nws = std::stoi(v);
       continue;
     }
@@ -189,13 +190,15 @@ struct Analysis {
   bool add(const std::string& name, const std::string& level, const std::vector<float>& lat,
            const std::vector<float>& lon, const std::vector<float>& v, float scale, float offset) {
     std::vector<BarnesPoint> pos;
-    std::vector<float> val;
+    std::vector<float> val, plat, plon;
     for (std::size_t k = 0; k < v.size(); ++k) {
       if (v[k] <= -9998.0f || !std::isfinite(v[k])) continue;
       BarnesPoint p;
       if (!position(lat[k], lon[k], p)) continue;
       pos.push_back(p);
       val.push_back(v[k] * scale + offset);
+      plat.push_back(lat[k]);
+      plon.push_back(lon[k]);
     }
     const std::string what = name + " at" + (level == " SFC" ? std::string(" the surface") : " " + level);
     if (pos.size() < 3) {
@@ -212,10 +215,11 @@ struct Analysis {
         hx[k] = std::max(1000.0, g.dlon * 111200.0 * std::cos(g.lat[k] * 0.017453292519943295));
       lengths = GridLengths(hx, hy, g.nx, g.ny);
     }
-    if (BARNES(pos, val, g.nx, g.ny, out, static_cast<float>(g.dx_km), g.latlon ? &lengths : nullptr) != 0) {
+    if (BARNES(pos, val, g.nx, g.ny, out, static_cast<float>(g.dx_km), g.latlon ? &lengths : nullptr, false) != 0) {
       say(what + ": the analysis failed, left out");
       return false;
     }
+    fill_far(out, plat, plon, val);
     if (std::any_of(out.begin(), out.end(), [](float x) { return x == BARNES_MISSING; })) {
       say(what + ": the analysis left points without a value, left out");
       return false;
@@ -223,6 +227,49 @@ struct Analysis {
     fields.push_back({name, level, 0, std::move(out)});
     say(what + ": " + std::to_string(pos.size()) + " reports");
     return true;
+  }
+
+  // The points no report reaches (beyond the analysis window of every
+  // one): the same Gaussian weights of the reports by their distance on the
+  // sphere, each taken relative to the nearest report's so that far from
+  // all of them the nearest ones decide rather than an underflow.  The
+  // work grows with the points to fill times the reports.
+  void fill_far(std::vector<float>& out, const std::vector<float>& plat, const std::vector<float>& plon,
+                const std::vector<float>& val) const {
+    constexpr double kRad = 0.017453292519943295, kEarthKm = 6371.2;
+    // exp(-d^2 / (4 gamma K)), gamma 0.35 and K 15000 km^2 as the analysis
+    constexpr double kScaleKm2 = 4.0 * 0.35 * 15000.0;
+    const std::size_t n = plat.size();
+    std::vector<double> px(n), py(n), pz(n);
+    for (std::size_t s = 0; s < n; ++s) {
+      const double la = plat[s] * kRad, lo = plon[s] * kRad;
+      px[s] = std::cos(la) * std::cos(lo);
+      py[s] = std::cos(la) * std::sin(lo);
+      pz[s] = std::sin(la);
+    }
+    std::vector<double> d2(n);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      if (out[k] != BARNES_MISSING) continue;
+      const double la = g.lat[k] * kRad, lo = g.lon[k] * kRad;
+      const double x = std::cos(la) * std::cos(lo), y = std::cos(la) * std::sin(lo), z = std::sin(la);
+      double nearest = 1e300;
+      for (std::size_t s = 0; s < n; ++s) {
+        // the chord turned into the arc between the two places, in km
+        const double c = std::sqrt((x - px[s]) * (x - px[s]) + (y - py[s]) * (y - py[s]) + (z - pz[s]) * (z - pz[s]));
+        const double arc = 2.0 * std::asin(std::min(1.0, 0.5 * c)) * kEarthKm;
+        d2[s] = arc * arc;
+        nearest = std::min(nearest, d2[s]);
+      }
+      double sw = 0, swv = 0;
+      for (std::size_t s = 0; s < n; ++s) {
+        const double e = (d2[s] - nearest) / kScaleKm2;
+        if (e > 50.0) continue;  // a weight below 1e-21 of the nearest report's
+        const double w = std::exp(-e);
+        sw += w;
+        swv += w * val[s];
+      }
+      out[k] = static_cast<float>(swv / sw);
+    }
   }
 
   // Wind from direction and speed, turned onto the grid's axes.
@@ -248,6 +295,8 @@ float sane(float v, float lo, float hi) { return v >= lo && v <= hi ? v : -9999.
 }  // namespace
 
 int main(int argc, char** argv) {
+  FolderLock lock;
+  if (!gribconv::start_alone("OBS2QDX", lock)) return 3;
   runlog_open(program_folder() + "/OBS2QDX.LOG");
   Options o;
   if (const std::string e = parse(argc, argv, o); !e.empty())
@@ -301,7 +350,8 @@ int main(int argc, char** argv) {
   }
   if (!ge.empty()) return fail(2, ge);
   say("observations of " + std::to_string(yr) + "-" + (mo < 10 ? "0" : "") + std::to_string(mo) + "-" +
-      (o.day < 10 ? "0" : "") + std::to_string(o.day) + " onto the " + grid.what + " (" + std::to_string(grid.nx) +
+      (o.day < 10 ? "0" : "") + std::to_string(o.day) +
+      " (the day of this month, or of the last one when it is still to come) onto the " + grid.what + " (" + std::to_string(grid.nx) +
       " by " + std::to_string(grid.ny) + ")");
 
   const std::string prc = resolve(gribconv::settings_folder(5, "MODEL\\"));
@@ -351,8 +401,10 @@ int main(int argc, char** argv) {
       const bool temp = t.find("TTAA") != std::string::npos;
       int n = 0;
       if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp);
-      if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar);
+      std::vector<std::string> left_out;
+      if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar, &left_out);
       say(fname + ": " + std::to_string(n) + (temp ? " upper-air" : " surface") + " station(s) of the time");
+      for (const std::string& why : left_out) say(fname + ": report " + why + ", left out");
     }
     if (e.surface.empty() && e.upper.empty())
       return fail(1, "no reports of the time asked for in " + folder);

@@ -117,7 +117,7 @@ BarnesParams barnes_params(float dx) {
 }
 
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx, const GridLengths* local) {
+           std::span<float> g, float dx, const GridLengths* local, bool fill) {
   TraceScope trace("BARNES");
   if (nx < 1 || ny < 1 || g.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
     std::fill(g.begin(), g.end(), BARNES_MISSING);
@@ -230,7 +230,7 @@ int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int 
           count_text(nobs) + " OBSERVATIONS IN BARNES");
   logline(count_text(static_cast<long long>(unanalysed.size())) +
           " GRID POINTS NOT AFFECTED BY OBS IN BARNES #####" + "###############");
-  if (unanalysed.empty()) return 0;
+  if (unanalysed.empty() || !fill) return 0;
   if (unanalysed.size() == npts) {
     logline("********** EMPTY GRID - NO DATA!!!!! ********** ");
     return 0;

@@ -67,8 +67,11 @@ struct GridLengths {
 // distances of the weights are measured in kilometres with the spacings
 // midway between observation and grid point, and each observation's window
 // reaches the same distance in every direction; the constant spacing then
-// only enters the logged parameters.
+// only enters the logged parameters.  fill false leaves the points no
+// observation reaches at -9999.0 (for a caller that fills them its own
+// way; the search of the fill grows with the square of the grid where
+// few observations reach it).
 int BARNES(std::span<const BarnesPoint> pos, std::span<const float> values, int nx, int ny,
-           std::span<float> g, float dx, const GridLengths* local = nullptr);
+           std::span<float> g, float dx, const GridLengths* local = nullptr, bool fill = true);
 
 }  // namespace zv

@@ -106,8 +106,14 @@ void CREATEDLMENU1(int id) {
     logline("CREATEDLMENU1: NO DOWNLOAD LIST FOR MENU ITEM " + std::to_string(id));
   } else if (const std::string file = category_list_name(id); !read_menu_lines(resolve(file), lines)) {
     logline("CREATEDLMENU1: " + file + " COULD NOT BE OPENED");
-    kit::message_box("File Error", "The download list " + file + " could not be opened.", kit::MsgButtons::Ok,
-                     kit::MsgIcon::Exclamation);
+    // Lists ship for some items only: the box says what to write for the others.
+    const std::string stem = file.substr(0, file.size() - 4);
+    kit::message_box("File Error",
+                     "The download list " + file + " could not be opened.\n\nWrite it to use this item: one "
+                     "category a line; for category N a list " + stem + ".00N (001, 002, ...) of selections, one "
+                     "a line, each the name of a selection file GRIB/USER/NAME.DAT without its .DAT (see the "
+                     "user guide, FETCHWX).",
+                     kit::MsgButtons::Ok, kit::MsgIcon::Exclamation);
   } else {
     const std::vector<std::string> entries = list_entries(file, lines, "CREATEDLMENU1");
     if (const int k = choose_entry(d->cat_dialog, d->cat_list, d->cat_ok, entries); k > 0) {

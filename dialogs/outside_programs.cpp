@@ -1,11 +1,92 @@
 // Starting the downloader and the converters.
 #include "dialogs/outside_programs.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+#include "common/hooks_data.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "kit/kit.h"
 
 namespace zv {
+
+namespace {
+
+// The programs started from the menus that have not ended yet, by process
+// number: the upper-case name of each (one run of a program at a time).
+std::map<int, std::string>& started() {
+  static std::map<int, std::string> m;
+  return m;
+}
+
+std::string program_name(const std::string& argv0) {
+  std::string n = argv0.substr(argv0.find_last_of('/') + 1);
+  for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// The summary line of a program's log in the program folder, without the
+// "NAME: " its lines may begin with: the last line that is not a list of the
+// files written or the END line (the converters end so); of the converters'
+// count line its first part ("5 fields written").  "" when there is none.
+std::string log_summary(const std::string& name) {
+  std::FILE* f = std::fopen(resolve(name + ".LOG").c_str(), "rb");
+  if (!f) return {};
+  std::string tail(8192, '\0');
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fseek(f, std::max(0L, size - 8192), SEEK_SET);
+  tail.resize(std::fread(tail.data(), 1, tail.size(), f));
+  std::fclose(f);
+  std::string line;
+  while (!tail.empty()) {
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+    const std::size_t nl = tail.find_last_of('\n');
+    line = tail.substr(nl == std::string::npos ? 0 : nl + 1);
+    tail.resize(nl == std::string::npos ? 0 : nl);
+    if (line.rfind(name + ": ", 0) == 0) line.erase(0, name.size() + 2);
+    if (line.rfind("WROTE ", 0) == 0 || line.rfind(name + " END", 0) == 0) {
+      line.clear();
+      continue;
+    }
+    break;
+  }
+  if (const std::size_t c = line.find(" fields written,"); c != std::string::npos) line.resize(c + 15);
+  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return kit::str::printable(line);
+}
+
+void show(const std::string& text) {
+  logline(text);
+  g_data_hooks.wtqdxmsg(text, 1, 0);
+}
+
+}  // namespace
+
+std::string program_end_message(const std::string& name, int status, const std::string& summary) {
+  constexpr std::size_t kWidth = 76;  // what the message line shows
+  const std::string head = status == 0 ? name + " ENDED" : name + " ENDED (STATUS " + std::to_string(status) + ")";
+  const std::string tail = " - SEE " + name + ".LOG";
+  std::string what = summary;
+  if (status == 3) what = "ANOTHER " + name + " RUN WAS AT WORK IN THE PROGRAM FOLDER";
+  if (status < 0 || status >= 128) what = "STOPPED BEFORE ITS END";
+  if (what.empty()) return head + tail;
+  const std::size_t room = kWidth > head.size() + tail.size() + 2 ? kWidth - head.size() - tail.size() - 2 : 0;
+  if (what.size() > room) what = what.substr(0, room > 3 ? room - 3 : 0) + "...";
+  return head + ": " + what + tail;
+}
+
+void outside_program_ended(int pid, const std::string& program, int status) {
+  logline("PROGRAM " + program + " (pid " + std::to_string(pid) + ") ENDED, STATUS " + std::to_string(status));
+  const auto it = started().find(pid);
+  if (it == started().end()) return;
+  const std::string name = it->second;
+  started().erase(it);
+  show(program_end_message(name, status, status == 3 ? std::string() : log_summary(name)));
+}
 
 bool plain_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -26,21 +107,34 @@ bool start_outside_program(const std::vector<std::string>& argv) {
   std::string shown;
   for (const std::string& a : argv) shown += (shown.empty() ? "'" : " '") + a + "'";
   shown = kit::str::printable(shown);
+  // One run of each at a time: a second start while the first runs is
+  // refused (the program would refuse it too, holding the folder's lock).
+  const std::string name = program_name(argv[0]);
+  kit::os::reap_children();
+  if (kit::os::running_children() == 0) started().clear();  // ended unreported (another callback)
+  for (const auto& [pid, running] : started())
+    if (running == name) {
+      show(name + " IS STILL RUNNING (PID " + std::to_string(pid) + "): NOT STARTED AGAIN");
+      return false;
+    }
   // The converters and the downloader live beside the program's own files.
   const std::string& folder = program_folder();
   kit::os::set_program_folder(folder);
   const int pid = kit::os::start_program(argv, folder);
   if (pid >= 0) {
     logline("STARTED " + shown + " (PID " + std::to_string(pid) + ")");
+    // its end is reported on the message line when the kit reaps it
+    kit::os::set_child_exit_callback(outside_program_ended);
+    started()[pid] = name;
     return true;
   }
   const int err = kit::last_error();
-  const std::string name = kit::str::printable(argv[0]);
+  const std::string shown_name = kit::str::printable(argv[0]);
   std::string text;
   if (err == kit::ERR_NOT_FOUND)
-    text = "The program " + name + " was not found in the program folder or on the search path.";
+    text = "The program " + shown_name + " was not found in the program folder or on the search path.";
   else
-    text = "The program " + name + " could not be started.";
+    text = "The program " + shown_name + " could not be started.";
   logline("NOT STARTED " + shown + ": " + text);
   kit::message_box("Error", text, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
   return false;

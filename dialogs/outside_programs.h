@@ -15,10 +15,23 @@ bool plain_file_name(std::string_view name);
 
 // Starts argv[0] (looked up in the program folder, then on PATH) with the
 // working folder the program folder and returns at once; its end and exit
-// status go to the run log when the kit reaps it.  A program that is not
-// found or cannot be started gives a message box titled "Error" naming it;
-// false then.
+// status go to the run log when the kit reaps it, and the message line says
+// how it ended (outside_program_ended).  A program that is not found or
+// cannot be started gives a message box titled "Error" naming it; a program
+// started before that is still running is not started again (the message
+// line says so): false then.
 bool start_outside_program(const std::vector<std::string>& argv);
+
+// The end of a started program (the kit's child-exit callback): the run log
+// line "PROGRAM name (pid N) ENDED, STATUS S" and, for a program the menus
+// started, the message line of program_end_message with the summary line
+// of its log NAME.LOG.
+void outside_program_ended(int pid, const std::string& program, int status);
+
+// "NGRB2QDX32 ENDED: 0 FIELDS WRITTEN - SEE NGRB2QDX32.LOG", "... ENDED
+// (STATUS 1): ..." when it failed, fitted to the message line (the summary
+// cut short).  Status 3 is a refused second run, 128 and above a signal.
+std::string program_end_message(const std::string& name, int status, const std::string& summary);
 
 // A refusal of typed or listed text: a message box titled "Error" and the
 // same text in the run log.

@@ -3,8 +3,15 @@
 # its window module and its tools built in BUILD (prepare-folder.sh does it
 # for a new folder; the guide check points a folder prepared by one build
 # at another).
-BUILD=$1
-DIR=$2
+# Relative paths are taken from the folder it is started in and made
+# absolute, so that the links lead somewhere; a folder that does not exist
+# is refused.
+if [ ! -d "$1" ] || [ ! -d "$2" ]; then
+  echo "link-program: $1 or $2 is not a folder; nothing linked" >&2
+  exit 2
+fi
+BUILD=$(cd "$1" && pwd)
+DIR=$(cd "$2" && pwd)
 ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
 # the window module the program loads when it opens a window (a build
 # without the window library has none)

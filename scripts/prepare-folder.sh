@@ -9,7 +9,17 @@
 # from the folder's copy and is newer than it is named, and left alone.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$1
+if [ $# -ne 2 ] || [ -z "$1" ] || [ -z "$2" ]; then
+  echo "usage: prepare-folder.sh BUILD DIR" >&2
+  exit 2
+fi
+# Both made absolute here, from the folder the script was started in: the
+# links the folder gets must lead to the build from anywhere.
+if [ ! -d "$1" ]; then
+  echo "prepare-folder: the build folder $1 does not exist; nothing done" >&2
+  exit 2
+fi
+BUILD=$(cd "$1" && pwd)
 DIR=$2
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)

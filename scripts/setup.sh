@@ -5,12 +5,21 @@
 # the user guide back) and proj-bin (cs2cs, the reference the map projection
 # tests compare with), universal-ctags (the tree check lists the functions
 # with it).
+#
+# It never removes a package: apt-get runs with --no-remove, so an install
+# that would take another package away (two flavours of one library that
+# conflict) ends with a line saying so instead.  The downloader's curl
+# headers come in two flavours, OpenSSL and GnuTLS, either of which builds
+# it; the GnuTLS one arrives with the eccodes development and Python
+# packages, so the OpenSSL one is installed only when neither is there.
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
 fonts-dejavu-core poppler-utils proj-bin universal-ctags libcurl4-openssl-dev libaec-dev"
 missing=""
 for p in $PKGS; do
+  # either curl flavour builds the downloader
+  [ "$p" = libcurl4-openssl-dev ] && dpkg -s libcurl4-gnutls-dev >/dev/null 2>&1 && continue
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -18,5 +27,9 @@ if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -q || true
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+  if ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-remove $missing; then
+    echo "setup: apt-get could not install$missing without removing another package; nothing was removed." >&2
+    echo "setup: install them by hand (apt-get install$missing shows what it would remove) and run again." >&2
+    exit 1
+  fi
 fi

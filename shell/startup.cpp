@@ -441,7 +441,7 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     // that leads out of the program folder: such a link is replaced.
     for (const char* own : {"ZORVANTIX.LCK", "ZORVANTIX.LOG", "CMDS.OUT", "MPFLTN.DAT", "CMDS.LST", "CMDS.CPY",
                             "CURRLEV.DSP", "CURRTIM.DSP", "GRIDGDS.DAT", "GRIDRCTY.DAT", "INITMAP.CRD",
-                            "QCONLTLN.OUT", "QCONTEMP.OUT", "ZORVLBL.TMP", "ZORVLBL1.TMP"})
+                            "QCONLTLN.OUT", "QCONTEMP.OUT", "ZORVLBL.TMP", "ZORVLBL1.TMP", "ZORVANTIX-C.TXT"})
       if (drop_link_leading_out(resolve(own))) dropped_links().push_back(own);
     if (!ms.folder_lock.take(lock, holder, why)) {
       std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";

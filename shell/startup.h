@@ -5,7 +5,7 @@
 
 #include "common/gridstack.h"
 #include "common/text.h"
-#include "shell/folderlock.h"
+#include "common/folderlock.h"
 #include "shell/tokenise.h"
 
 namespace zv {

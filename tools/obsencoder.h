@@ -116,7 +116,11 @@ inline bool digits(std::string_view s, std::size_t n = 0) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The value of a group of digits; every caller checks the digits and their
+// count first.  A group longer than nine digits (no coded value is) gives
+// -1 rather than a number past the range of an int.
 inline int num(std::string_view s) {
+  if (s.size() > 9) return -1;
   int v = 0;
   for (char c : s) v = v * 10 + (c - '0');
   return v;
@@ -128,7 +132,20 @@ struct Metar {
   std::string id;
   int day = 0, hour = 0, minute = 0;
   std::array<float, 15> v{};
+  float altimeter = kMiss;  // hPa, from the Aoooo (inches of mercury) or Qpppp group
+  std::string fault;        // why the report cannot be used ("" when it can)
 };
+
+// Sea-level pressure of a report's SLPppp remark in hPa (the three
+// tenth-digits, 500 and above read as 9pp.p).
+inline float slp_hpa(float ppp) { return ppp < 500.0f ? 1000.0f + ppp / 10.0f : 900.0f + ppp / 10.0f; }
+
+// A report whose sea-level pressure and altimeter setting differ by more
+// than this (hPa) contradicts itself: the two differ by the reduction's
+// temperature only, a few hPa near sea level and about 15 hPa at 2500 m,
+// while a wrong hundreds digit or a mistyped remark puts them 30 to 100
+// hPa apart.
+inline constexpr float kSlpAltimeterLimit = 25.0f;
 
 // Wind group: dddff(Gfmfm)KT, MPS or KMH; VRB directions give 0 (the barb
 // needs one); ///// gives nothing.
@@ -151,10 +168,18 @@ inline bool wind_group(const std::string& t, float& dir, float& spd) {
   return true;
 }
 
-inline float temp_of(std::string_view s) {
+// A temperature or dew point of the TT/TdTd group: two digits, M before
+// them below zero; anything that is not digits ("", "//", "M") is not
+// reported (kMiss).  Digits other than two are out of range (a coded value
+// past any temperature, or past an int): ok is set false.
+inline float temp_of(std::string_view s, bool& ok) {
   const bool neg = !s.empty() && s[0] == 'M';
   if (neg) s.remove_prefix(1);
   if (!digits(s)) return kMiss;
+  if (s.size() != 2) {
+    ok = false;
+    return kMiss;
+  }
   return static_cast<float>(neg ? -num(s) : num(s));
 }
 
@@ -274,8 +299,16 @@ inline bool decode_metar(const std::string& text, Metar& m) {
     const std::size_t slash = g.find('/');
     if (slash != std::string::npos && slash >= 2 && slash <= 3 && !g.ends_with("SM") &&
         digits(g.substr(slash - 2, 2)) && (slash == 2 || g[0] == 'M')) {
-      m.v[3] = temp_of(g.substr(0, slash));
-      m.v[4] = temp_of(g.substr(slash + 1));
+      bool ok = true;
+      m.v[3] = temp_of(g.substr(0, slash), ok);
+      m.v[4] = temp_of(g.substr(slash + 1), ok);
+      if (!ok && m.fault.empty()) m.fault = "temperature group " + g + " out of range";
+      continue;
+    }
+    // the altimeter setting: A and hundredths of an inch of mercury, or Q and hPa
+    if (g.size() == 5 && (g[0] == 'A' || g[0] == 'Q') && digits(g.substr(1))) {
+      const float a = g[0] == 'A' ? static_cast<float>(num(g.substr(1))) * 0.338639f : static_cast<float>(num(g.substr(1)));
+      if (a >= 800.0f && a <= 1100.0f) m.altimeter = a;
       continue;
     }
     float cover = kMiss;
@@ -294,6 +327,17 @@ inline bool decode_metar(const std::string& text, Metar& m) {
   m.v[12] = sky;
   m.v[14] = wx >= 0 ? static_cast<float>(wx) : kMiss;
   return true;
+}
+
+// "" when the report's sea-level pressure agrees with its altimeter setting
+// (or either is missing), else what contradicts what.
+inline std::string pressure_contradiction(const Metar& m) {
+  if (m.v[7] == kMiss || m.altimeter == kMiss || std::fabs(slp_hpa(m.v[7]) - m.altimeter) <= kSlpAltimeterLimit)
+    return {};
+  char b[160];
+  std::snprintf(b, sizeof b, "sea-level pressure %.1f hPa contradicts the altimeter setting %.1f hPa",
+                static_cast<double>(slp_hpa(m.v[7])), static_cast<double>(m.altimeter));
+  return b;
 }
 
 // The reports of a bulletin collection: a report begins at a line whose
@@ -557,8 +601,15 @@ struct Encoded {
 // Adds the reports of a METAR collection: stations of the table only, each
 // once with its latest report (the later one in the text on equal times);
 // keep, when given, chooses the reports taken (the time of an analysis).
+// The reports of text that keep accepts, each station's latest.  A report
+// with an out-of-range group is left out.  With left_out given (the
+// observation converter's quality control) a report whose sea-level
+// pressure its altimeter setting contradicts is left out too, and left_out
+// receives "ID ddhhmmZ: why" for each report left out; without it (test and
+// sample data) such a report is kept as it was coded.
 inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
-                      const std::function<bool(const Metar&)>& keep = {}) {
+                      const std::function<bool(const Metar&)>& keep = {},
+                      std::vector<std::string>* left_out = nullptr) {
   int used = 0;
   for (const std::string& r : split_reports(text)) {
     Metar m;
@@ -566,6 +617,15 @@ inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
     if (keep && !keep(m)) continue;
     const auto s = st.by_id.find(m.id);
     if (s == st.by_id.end()) continue;
+    if (m.fault.empty() && left_out) m.fault = pressure_contradiction(m);
+    if (!m.fault.empty()) {
+      if (left_out) {
+        char when[16];
+        std::snprintf(when, sizeof when, "%02d%02d%02dZ", m.day % 100, m.hour % 100, m.minute % 100);
+        left_out->push_back(m.id + " " + when + ": " + m.fault);
+      }
+      continue;
+    }
     auto it = std::find_if(e.surface.begin(), e.surface.end(), [&](const auto& x) { return x.first.id == m.id; });
     const auto when = [](const Metar& x) { return (x.day * 24 + x.hour) * 60 + x.minute; };
     if (it == e.surface.end()) {

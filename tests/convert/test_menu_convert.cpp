@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,21 @@ TEST_F(MenuConvert, WafsItemAssemblesTheChosenArea) {
   EXPECT_TRUE(fs::exists(pd.at("MODEL/21051800.WI2"))) << pd.read_text("ZORVANTIX.LOG");
   EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("STARTED 'GRIB2QDX32' 'OCTETS.WI2'"), std::string::npos)
       << pd.read_text("ZORVANTIX.LOG");
+}
+
+// A GRIB2 file cut short, converted from the menu: the conversion ends 1
+// and the message line (logged) says so with the log's summary.
+TEST_F(MenuConvert, EndOfACutFilesConversionOnTheMessageLine) {
+  const std::string ext = zvtest::extdata_dir();
+  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_TRUE(install("NGRB2QDX32"));
+  std::ifstream in(ext + "/grib2/regular_latlon_surface.grib2", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pd.write_text("GRIB/CUT.GRB2", bytes.substr(0, bytes.size() / 2));
+  zv::INGESTGRIB(2);
+  wait_children();
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("NGRB2QDX32 ENDED (STATUS 1): NOTHING WRITTEN - SEE NGRB2QDX32.LOG"), std::string::npos) << log;
 }
 
 }  // namespace

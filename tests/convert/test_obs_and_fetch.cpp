@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/folderlock.h"
 #include "support/child.h"
 #include "convert/fetchwx.h"
 #include "support/griddump.h"
@@ -43,7 +44,7 @@ std::string tool(const std::string& name) {
 // Runs a program with its arguments in folder (its working folder), output
 // into folder/out.txt; the exit status, -1 when it had to be killed.
 int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
-           const std::map<std::string, std::string>& env = {}) {
+           const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
   // Everything the child needs is made before the fork: another thread of
   // the test (the HTTP server) may hold the allocator's lock at that moment.
   std::vector<std::string> envs;
@@ -57,7 +58,7 @@ int run_in(const std::string& folder, const std::vector<std::string>& argv, int 
   a.push_back(nullptr);
   for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
   ev.push_back(nullptr);
-  const std::string out = folder + "/out.txt";
+  const std::string out = folder + "/" + out_name;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -335,6 +336,49 @@ TEST_F(ObsConverter, UpperAirReportTakenAndTooFewReportsNamed) {
   EXPECT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "DUMP ALAT SFC"}, 120, why), 0);
 }
 
+// Reports that cannot be right are left out and named: a later KBIS report
+// whose dew point group overflows (17/144294967296), and KSDY and KDVL whose
+// sea-level pressures (SLP575: 957.5 hPa, SLP759: 975.9 hPa) contradict
+// their altimeter settings (A3008: 1018.6 hPa, A3006: 1017.9 hPa).  The
+// observation file holds no overflowed number, KBIS keeps its whole report,
+// and the analysed pressure over North Dakota stays near the 1017 hPa of the
+// altimeter settings instead of two lows.
+TEST_F(ObsConverter, ReportsThatCannotBeRightAreLeftOutAndNamed) {
+  pd_.write_text("OBS/mutant.txt", "KBIS 011158Z 01004KT 10SM OVC110 17/144294967296 A3006 RMK AO2 SLP172\n");
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CCUS"}), 0) << pd_.read_text("out.txt");
+  const std::string out = pd_.read_text("out.txt");
+  EXPECT_NE(out.find("mutant.txt: report KBIS 011158Z: temperature group 17/144294967296 out of range, left out"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("report KSDY 011156Z: sea-level pressure 957.5 hPa contradicts the altimeter setting 1018.6 hPa, "
+                     "left out"), std::string::npos) << out;
+  EXPECT_NE(out.find("report KDVL 011156Z: sea-level pressure 975.9 hPa contradicts"), std::string::npos) << out;
+  EXPECT_NE(out.find("(the day of this month, or of the last one when it is still to come)"), std::string::npos);
+  const std::string name = obs_name(1, 12);
+  const std::string obs = pd_.read_text("MODEL/OBS/" + name + ".DAT");
+  EXPECT_EQ(obs.find("*****"), std::string::npos);
+  EXPECT_NE(obs.find(" KBIS "), std::string::npos);
+  EXPECT_EQ(obs.find(" KSDY "), std::string::npos);
+  EXPECT_EQ(obs.find(" KDVL "), std::string::npos);
+  EXPECT_NE(obs.find(" KXMR "), std::string::npos);  // "27/M": a dew point not reported, the report kept
+  EXPECT_EQ(out.find("KXMR"), std::string::npos) << out;
+  const DumpRun p = dump(pd_, name + ".OBS", "DUMP PMSL MSL");
+  ASSERT_EQ(p.rc, 0);
+  ASSERT_EQ(p.grids.size(), 1u);
+  const double scale = at_place(p.grids[0], 35.39, -97.60) > 5000 ? 0.01 : 1.0;
+  for (const auto& [lat, lon] : {std::pair{47.70, -104.20}, std::pair{48.12, -98.92}})
+    EXPECT_GT(at_place(p.grids[0], lat, lon) * scale, 1010.0) << lat << " " << lon;
+}
+
+// Grid numbers as the guide lists them (N2 as N002), and a day's date
+// stated in the log.
+TEST_F(ObsConverter, ShortGridNumbersTaken) {
+  for (const char* n : {"N2", "N03", "N004"}) {
+    EXPECT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", n}), 0) << n << pd_.read_text("out.txt");
+    EXPECT_NE(pd_.read_text("out.txt").find("onto the NWS grid " + std::to_string(std::atoi(n + 1))), std::string::npos)
+        << pd_.read_text("out.txt");
+  }
+}
+
 // Command lines and settings it cannot use end 2 with the reason; a time
 // without reports ends 1; neither leaves a data file.
 TEST_F(ObsConverter, RefusalsSayWhy) {
@@ -365,7 +409,10 @@ TEST_F(ObsConverter, RefusalsSayWhy) {
 // ---- the downloader ------------------------------------------------------------
 
 // A one-connection-at-a-time HTTP server on the loopback: /whole answers a
-// body, /short promises more than it sends, anything else is 404.
+// body, /short promises more than it sends, /endless sends without end (no
+// length), /big announces 3 MB, /slow sends 2 bytes a second, /steady 40 kB
+// a second without end; anything else is 404.  The endless answers stop
+// when the client goes away or the server ends (at most 180 s).
 class Server {
  public:
   explicit Server(std::string body) : body_(std::move(body)) {
@@ -403,10 +450,17 @@ class Server {
         req.append(b, static_cast<std::size_t>(n));
       }
       ++requests_;
+      if (req.rfind("GET /endless ", 0) == 0 || req.rfind("GET /slow ", 0) == 0 || req.rfind("GET /steady ", 0) == 0) {
+        stream(c, req);
+        ::close(c);
+        continue;
+      }
       std::string out;
       if (req.rfind("GET /whole ", 0) == 0) {
         out = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
               body_;
+      } else if (req.rfind("GET /big ", 0) == 0) {
+        out = "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\nConnection: close\r\n\r\n" + body_;
       } else if (req.rfind("GET /short ", 0) == 0) {
         out = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size() * 4) +
               "\r\nConnection: close\r\n\r\n" + body_;
@@ -419,6 +473,19 @@ class Server {
         s += static_cast<std::size_t>(n);
       }
       ::close(c);
+    }
+  }
+  // An answer without end, at the pace its path asks for.
+  void stream(int c, const std::string& req) {
+    const bool slow = req.rfind("GET /slow ", 0) == 0, steady = req.rfind("GET /steady ", 0) == 0;
+    const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) <= 0) return;
+    const std::string chunk(slow ? 2 : steady ? 2000 : 65536, 'x');
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      if (::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+      if (slow) std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (steady) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   std::string body_;
@@ -505,6 +572,67 @@ TEST(Downloader, WholeFilesArriveAndFailuresLeaveNothingHalfWritten) {
   EXPECT_FALSE(fs::exists(pd.at("GRIB/outside")));
 }
 
+// The limits of one file: an endless answer stops at the largest size, an
+// announced size past it is refused at once, a server too slow is given up
+// after the rate's time and one steady but too long after the longest time;
+// each ends 1, names the limit and leaves no file.  A selection that
+// expands past 5000 downloads, or names a download after one of the
+// program's own files, ends 2 before anything is fetched.
+TEST(Downloader, LimitsOfSizeTimeRateCountAndNames) {
+  const std::string exe = tool("FETCHWX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  Server srv(std::string(1000, 'b'));
+  const std::string base = "http://127.0.0.1:" + std::to_string(srv.port());
+  const std::map<std::string, std::string> env = {{"FETCHWX_TIME", "2026121406"}};
+  const struct {
+    std::string limits, path;
+    const char* says;
+  } rows[] = {
+      {"MAXSIZE 1\n", "/endless", "larger than the largest size of 1 MB"},
+      {"MAXSIZE 1\n", "/big", "larger than the largest size of 1 MB"},
+      {"MINRATE 100 5\n", "/slow", "slower than 100 bytes a second for 5 s"},
+      {"MAXTIME 10\nMINRATE 100 5\n", "/steady", "not whole after the longest time of 10 s"},
+  };
+  for (const auto& r : rows) {
+    pd.write_text("GRIB/USER/LIMIT.DAT", "FOLDER GRIB\nRETRIES 1\nWAIT 0\n" + r.limits + "GET " + base + r.path + " f.grb2\n");
+    EXPECT_EQ(run_in(pd.path(), {exe, "LIMIT.DAT"}, 120, env), 1) << r.path;
+    const std::string out = pd.read_text("out.txt");
+    EXPECT_NE(out.find(r.says), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(pd.at("GRIB/f.grb2"))) << r.path;
+    EXPECT_FALSE(fs::exists(pd.at("GRIB/f.grb2.part"))) << r.path;
+  }
+  // refused before a request
+  const int before = srv.requests();
+  const std::string grid_table = pd.read_text("GRIB/GRID.DAT");
+  std::string many = "HOURS 0 9999 1\n";
+  for (int k = 0; k < 9990; ++k) many += "GET " + base + "/whole f" + std::to_string(k) + ".{FFF}\n";
+  const struct {
+    std::string text;
+    const char* says;
+  } bad[] = {
+      {many, "more than 5000 downloads"},
+      {"HOURS 0 6000 1\nGET " + base + "/whole f{FFF}\n", "more than 5000 downloads"},
+      {"GET " + base + "/whole GRID.DAT\n", "GRID.DAT is a name of the program's own files"},
+      {"GET " + base + "/whole grid.dat\n", "is a name of the program's own files"},
+      {"FOLDER OBS\nGET " + base + "/whole FETCHWX.LOG\n", "is a name of the program's own files"},
+      {"MAXSIZE 0\nGET " + base + "/whole x\n", "MAXSIZE takes"},
+      {"MINRATE 100\nGET " + base + "/whole x\n", "MINRATE takes"},
+  };
+  for (const auto& b : bad) {
+    pd.write_text("GRIB/USER/BAD.DAT", b.text);
+    EXPECT_EQ(run_in(pd.path(), {exe, "BAD.DAT"}, 60, env), 2) << b.says;
+    EXPECT_NE(pd.read_text("out.txt").find(b.says), std::string::npos) << pd.read_text("out.txt");
+  }
+  EXPECT_EQ(srv.requests(), before);
+  EXPECT_EQ(pd.read_text("GRIB/GRID.DAT"), grid_table);
+  // the limits that fit let a whole file through
+  pd.write_text("GRIB/USER/FITS.DAT", "MAXSIZE 1\nMAXTIME 10\nMINRATE 100 5\nGET " + base + "/whole f.grb2\n");
+  EXPECT_EQ(run_in(pd.path(), {exe, "FITS.DAT"}, 60, env), 0) << pd.read_text("out.txt");
+  EXPECT_EQ(pd.read_text("GRIB/f.grb2"), std::string(1000, 'b'));
+}
+
 // Every selection file shipped in GRIB/USER reads, names a list entry of
 // its menu, and asks for web addresses and plain names at a run time.
 TEST(Downloader, ShippedSelectionFilesReadAndAreListed) {
@@ -531,6 +659,101 @@ TEST(Downloader, ShippedSelectionFilesReadAndAreListed) {
   // the newest whole run: runs every 6 hours, whole 5 hours after
   const zv::fetch::RunTime r = zv::fetch::newest_run(1797222000, 6, 5);  // 2026-12-14 04:20 UTC
   EXPECT_EQ(r.yr * 1000000 + r.mo * 10000 + r.da * 100 + r.hr, 2026121318);
+}
+
+// ---- one run at a time, own files in the folder --------------------------------
+
+// The outside programs, each with a command line that does little.
+struct Outside {
+  const char* program;
+  std::vector<std::string> args;
+};
+const Outside kOutside[] = {
+    {"NGRB2QDX32", {}},       {"NMOSGRB2QDX32", {}}, {"GRIB2QDX32", {"OCTETS.WFG"}},
+    {"OBS2QDX", {"D02", "S03"}}, {"FETCHWX", {"NONE.DAT"}},
+};
+
+// While another run holds a program's lock, a second run ends 3 at once
+// with the reason, its log as the first run left it and nothing written.
+TEST(OutsidePrograms, SecondRunRefusedWhileTheFirstHoldsTheFolder) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  for (const Outside& o : kOutside) {
+    const std::string exe = tool(o.program);
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+    const std::string name = o.program;
+    pd.write_text(name + ".LOG", "THE FIRST RUN'S LOG\n");
+    zv::FolderLock first;
+    long holder = 0;
+    std::string why;
+    ASSERT_TRUE(first.take(pd.at(name + ".LCK"), holder, why)) << why;
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), o.args.begin(), o.args.end());
+    EXPECT_EQ(run_in(pd.path(), argv), 3) << name;
+    EXPECT_NE(pd.read_text("out.txt").find(name + ": ANOTHER " + name + " RUN IS AT WORK IN THIS PROGRAM FOLDER"),
+              std::string::npos) << pd.read_text("out.txt");
+    EXPECT_EQ(pd.read_text(name + ".LOG"), "THE FIRST RUN'S LOG\n") << name;
+    first.release();
+    // the lock free again: the program runs (and writes its log)
+    EXPECT_NE(run_in(pd.path(), argv), 3) << name;
+    EXPECT_NE(pd.read_text(name + ".LOG"), "THE FIRST RUN'S LOG\n") << name;
+  }
+  for (const auto& e : fs::directory_iterator(pd.at("MODEL"))) EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+}
+
+// A log (and the decoder's trace) that is a link to a file outside the
+// program folder is replaced by a file of the folder: the outside file is
+// never written.
+TEST(OutsidePrograms, LogsAreNeverWrittenThroughLinksOutOfTheFolder) {
+  zvtest::ProgDir pd, elsewhere;
+  pd.copy_default_tree();
+  const std::string ext = zvtest::extdata_dir();
+  const bool grib = !ext.empty() && fs::exists(ext + "/grib2/regular_latlon_surface.grib2");
+  if (grib) fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
+  for (const Outside& o : kOutside) {
+    const std::string name = o.program;
+    std::vector<std::string> own = {name + ".LOG"};
+    if (name == "NGRB2QDX32" && grib) own.push_back("ZORVANTIX-C.TXT");
+    for (const std::string& f : own) {
+      elsewhere.write_text(f, "NOT THE PROGRAM'S\n");
+      fs::remove(pd.at(f));
+      fs::create_symlink(elsewhere.at(f), pd.at(f));
+    }
+    std::vector<std::string> argv = {tool(name)};
+    argv.insert(argv.end(), o.args.begin(), o.args.end());
+    EXPECT_NE(run_in(pd.path(), argv), 3) << name;
+    for (const std::string& f : own) {
+      EXPECT_EQ(elsewhere.read_text(f), "NOT THE PROGRAM'S\n") << f;
+      EXPECT_FALSE(fs::is_symlink(pd.at(f))) << f;
+      EXPECT_TRUE(fs::is_regular_file(pd.at(f))) << f;
+    }
+  }
+  if (!grib) ZV_SKIP_MISSING() << "no shared GRIB2 file: the decoder's trace not tried";
+}
+
+// Two conversions started together in one folder: one converts, the other
+// converts too or is refused (status 3); never a failed rename, never a
+// temporary file left behind.
+TEST(OutsidePrograms, TwoConversionsTogetherLeaveOneWholeResult) {
+  const std::string ext = zvtest::extdata_dir();
+  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  const std::string exe = tool("NGRB2QDX32");
+  for (int round = 0; round < 5; ++round) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
+    int st[2] = {-1, -1};
+    std::thread a([&] { st[0] = run_in(pd.path(), {exe}, 120, {}, "a.txt"); });
+    std::thread b([&] { st[1] = run_in(pd.path(), {exe}, 120, {}, "b.txt"); });
+    a.join();
+    b.join();
+    EXPECT_TRUE((st[0] == 0 && (st[1] == 0 || st[1] == 3)) || (st[1] == 0 && st[0] == 3))
+        << st[0] << " " << st[1] << pd.read_text("a.txt") << pd.read_text("b.txt");
+    for (const auto& e : fs::recursive_directory_iterator(pd.path()))
+      EXPECT_NE(e.path().extension(), ".part") << e.path();
+    EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+    EXPECT_EQ((pd.read_text("a.txt") + pd.read_text("b.txt")).find("CANNOT RENAME"), std::string::npos);
+  }
 }
 
 }  // namespace

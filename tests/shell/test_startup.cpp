@@ -13,7 +13,7 @@
 #include "common/runlog.h"
 #include "common/text.h"
 #include "kit/kit.h"
-#include "shell/folderlock.h"
+#include "common/folderlock.h"
 #include "shell/history.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"

@@ -5,7 +5,11 @@
 // spoil each other's pictures.  The first run holds an advisory lock on
 // ZORVANTIX.LCK for its whole life (released by the system when the process
 // ends, also after a crash); a second run finds it held and ends at once
-// with status 3, touching nothing.
+// with status 3, touching nothing.  The outside programs the File menu
+// starts (the converters, the downloader) do the same with a lock file of
+// their own, <PROGRAM>.LCK: a second run of one of them is refused while
+// the program itself, and the other outside programs, go on.
+#include <initializer_list>
 #include <string>
 
 namespace zv {
@@ -27,5 +31,13 @@ class FolderLock {
  private:
   int fd_ = -1;
 };
+
+// The start of an outside program in the program folder: its own files
+// there (the lock <program>.LCK and the names in own, such as its log) are
+// never written through a link that leads out of the folder (such a link is
+// replaced), and its lock is taken.  "" when it may run, else the line that
+// says why not (another run holds the lock, or it cannot be taken).
+std::string take_program_lock(const std::string& program, std::initializer_list<const char*> own,
+                              FolderLock& lock);
 
 }  // namespace zv

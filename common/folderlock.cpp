@@ -1,4 +1,4 @@
-#include "shell/folderlock.h"
+#include "common/folderlock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "common/paths.h"
 
 namespace zv {
 
@@ -45,6 +47,23 @@ void FolderLock::release() {
   ::flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;
+}
+
+std::string take_program_lock(const std::string& program, std::initializer_list<const char*> own,
+                              FolderLock& lock) {
+  const std::string path = resolve(program + ".LCK");
+  drop_link_leading_out(path);
+  long holder = 0;
+  std::string why;
+  if (lock.take(path, holder, why)) {
+    // the run's own files, now that no other run writes them
+    for (const char* f : own) drop_link_leading_out(resolve(f));
+    return {};
+  }
+  if (!why.empty()) return program + ": THE LOCK FILE " + path + " CANNOT BE TAKEN: " + why;
+  std::string says = program + ": ANOTHER " + program + " RUN IS AT WORK IN THIS PROGRAM FOLDER";
+  if (holder > 0) says += " (PROCESS " + std::to_string(holder) + ")";
+  return says + " - NOTHING DONE";
 }
 
 }  // namespace zv
