@@ -213,13 +213,15 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
   }
   ICTRMODE = 0;
-  // A batch job's SAVS beside other commands on one line saves the picture
-  // as it is before the line's drawing is on it (SAVS first takes the rest
-  // of the line as the picture's name, "/" turned into "&"): said once on
-  // the line.
+  // A batch job's SAVS written last on a line with other commands runs
+  // first, and saves the picture as it is before the line's drawing is on
+  // it; SAVS written first takes the rest of the line as the picture's name
+  // ("/" turned into "&") and the line draws nothing: said once on the
+  // line.  (SAVS between two groups saves the drawing of the group after it.)
   if (LAUTOMODE) {
     for (const auto& span : grp) {
       if (!(st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS")) continue;
+      if (grp.size() > 1 && &span != &grp.back()) continue;
       // the name's words: a "/" followed by a command and its argument
       // ("SAVS X/HGHT 500"), not a name with a "/" ("SAVS data/t850")
       std::string name;

@@ -461,10 +461,11 @@ TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   EXPECT_EQ(passes, 5u);
 }
 
-// SAVS beside other commands on one line saves the picture as it is before
-// the line's drawing (the groups of a line run from the last to the first):
-// the job says so once on standard error, typed and in a macro, whichever
-// side SAVS stands; SAVS on a line of its own says nothing.
+// SAVS written last beside other commands on one line saves the picture as
+// it is before the line's drawing (the groups of a line run from the last to
+// the first), and SAVS written first names the picture with the rest of the
+// line: the job says so once on standard error, typed and in a macro; SAVS
+// on a line of its own, or between two groups, says nothing.
 TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
   const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S DRAWING";
   struct Case {
@@ -480,6 +481,8 @@ TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
       {"macro line", {"26121200.SYN", "JOBS."}, "EMAC\nTEMP 850\nHGHT 500/SAVS X\n", "X.PNG", 1},
       {"macro, SAVS on its own line", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS X\n", "X.PNG", 0},
       {"a name with a slash", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS data/t850\n", "DATA&T850.PNG", 0},
+      // between two groups: the picture of the group after it, as asked
+      {"SAVS between two displays", {"26121200.SYN", "HGHT 500 & SAVS MIDDLE & TEMP 850"}, "", "MIDDLE.PNG", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
