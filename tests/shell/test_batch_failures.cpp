@@ -499,6 +499,8 @@ TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
     int seen = 0;
     for (std::size_t p = r.err.find(note); p != std::string::npos; p = r.err.find(note, p + 1)) ++seen;
     EXPECT_EQ(seen, c.notes) << r.err;
-    if (c.notes) EXPECT_NE(r.err.find("PUT SAVS ON A LINE OF ITS OWN"), std::string::npos) << r.err;
+    if (c.notes) {
+      EXPECT_NE(r.err.find("PUT SAVS ON A LINE OF ITS OWN"), std::string::npos) << r.err;
+    }
   }
 }
