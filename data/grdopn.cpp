@@ -106,7 +106,9 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   };
   auto display = [&] {
     logline(msg);
-    g_data_hooks.wtqdxmsg(msg + name, 1, 1);
+    // the reason and the file it concerns, a blank between them, on the
+    // message line (not over the picture's titles)
+    g_data_hooks.wtqdxmsg(msg + (msg.empty() || msg.back() == ' ' ? "" : " ") + name, 0, 1);
     end();
   };
   auto offer_delete = [&](const char* title, const char* question) {
@@ -323,7 +325,8 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     if (LGRDDIF) {
       if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
         msg = ">>>>- Forecast data file                    different SIZE/TYPE -<<<< ";
-        g_data_hooks.wtqdxmsg(msg, 2, 1);
+        // on the message line, naming the file (not over the picture's titles)
+        g_data_hooks.wtqdxmsg(msg + name, 0, 1);
         DSPSTA.LNEWMAP = true;
       } else {
         name = newopen ? "SELECT FILE" : "CHANGE FILE";

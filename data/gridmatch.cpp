@@ -66,8 +66,12 @@ bool read_head(std::string_view path, unsigned char* buf, std::size_t n) {
   return static_cast<std::size_t>(f.gcount()) == n;
 }
 
-void show_difference(const char* log, const char* text) {
+// A file opened anew on another grid: the picture of the file before is
+// cleared first (a person sees the message on the new file's screen, not
+// over the titles of a map it no longer belongs to).
+void show_difference(const char* log, const char* text, bool new_screen) {
   logline(log);
+  if (new_screen && !LAUTOMODE && g_file_hooks.clrscrn) g_file_hooks.clrscrn();
   g_file_hooks.blqdxln(0);
   g_data_hooks.wtqdxln(0, text);
   g_data_hooks.twait(-1);
@@ -265,7 +269,8 @@ void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_
     return end();
   }
   if (!(cur_proj.view() == new_proj.view())) {
-    show_difference("GRIDMATCH: GRID PROJECTION DIFFERENT ", "GRID PROJECTION DIFFERENT - RECALCULATING GRID ");
+    show_difference("GRIDMATCH: GRID PROJECTION DIFFERENT ", "GRID PROJECTION DIFFERENT - RECALCULATING GRID ",
+                    newopen);
     status = 100;
     return end();
   }
@@ -275,17 +280,19 @@ void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_
   if (new_proj == "LTLN" || new_proj == "MERC") {
     if (d < -4 || d > 4) {
       show_difference("GRIDMATCH: LATLON/MERCATOR LONGITUDE DIFFERENT ",
-                      "LATLON/MERCATOR LONGITUDE DIFFERENT - RECALCULATING GRID ");
+                      "LATLON/MERCATOR LONGITUDE DIFFERENT - RECALCULATING GRID ", newopen);
       status = 100;
     }
   } else if (new_proj == "NLCC") {
     if (d < -1 || d > 1) {
-      show_difference("GRIDMATCH: NLCC LONGITUDE DIFFERENT ", "NLCC LONGITUDE DIFFERENT - RECALCULATING GRID ");
+      show_difference("GRIDMATCH: NLCC LONGITUDE DIFFERENT ", "NLCC LONGITUDE DIFFERENT - RECALCULATING GRID ",
+                      newopen);
       status = 100;
     }
   } else if (new_proj == "NPST") {
     if (d < -1 || d > 1) {
-      show_difference("GRIDMATCH: POLAR LONGITUDE DIFFERENT ", "POLAR LONGITUDE DIFFERENT - RECALCULATING GRID ");
+      show_difference("GRIDMATCH: POLAR LONGITUDE DIFFERENT ", "POLAR LONGITUDE DIFFERENT - RECALCULATING GRID ",
+                      newopen);
       status = 100;
     }
   }

@@ -102,7 +102,13 @@ void WTPROMPT(std::string_view text) {
 }
 
 void GRFTXT(int irow, int /*icol*/, int /*iattr*/, std::string_view text) {
-  if ((irow == 0 || irow == 1) && !rtrim(text).empty()) g_message_held = true;
+  if ((irow == 0 || irow == 1) && !rtrim(text).empty()) {
+    g_message_held = true;
+    // Rows 0 and 1 overlap: what the other one holds (the prompt, an older
+    // message) goes first, so that the message is not drawn over its
+    // letters.
+    draw_row(irow == 0 ? 1 : 0, "");
+  }
   draw_row(irow, text);
 }
 

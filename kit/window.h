@@ -153,6 +153,10 @@ bool window_viewable(int dialog);
 // True when the server's pointer lies on a shown dialog's window (0: the
 // main window) with no other window over it there: a click now reaches it.
 bool pointer_in(int dialog);
+// The file chooser that is up: where its file-name field lies on the
+// screen, what the field holds and whether its OK button can be pressed
+// (false when no chooser is up).
+bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok);
 // True when a window manager runs on the display named by DISPLAY: a
 // client holds the redirection of the root window's children (read on a
 // connection of its own, so the window backend need not run).

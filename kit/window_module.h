@@ -72,6 +72,7 @@ inline constexpr int kWindowModuleVersion = 4;
   X(bool, toolbar_button_place, (int id, int& x, int& y, int& w, int& h), (id, x, y, w, h))  \
   X(bool, window_viewable, (int dialog), (dialog))                                            \
   X(bool, pointer_in, (int dialog), (dialog))                                                 \
+  X(bool, chooser_field, (int& x, int& y, int& w, int& h, std::string& text, bool& ok), (x, y, w, h, text, ok)) \
   X(bool, window_manager_running, (), ())
 
 struct WindowModule {

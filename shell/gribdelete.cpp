@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -18,6 +19,10 @@ namespace zv {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How far into a file the delete items look for a GRIB message (a bulletin
+// header is a few lines; the converters read in blocks of this size).
+constexpr std::size_t GRIB_LOOK_BYTES = 65536;
 
 // The canonical form of an existing path ("" when it cannot be had).
 fs::path canonical_of(const std::string& p) {
@@ -75,6 +80,22 @@ bool starts_as_grib(const std::string& path) {
   return b[0] == 'G' && b[1] == 'R' && b[2] == 'I' && b[3] == 'B';
 }
 
+bool holds_grib(const std::string& path) {
+  // The converters look for the next "GRIB" wherever it is: a file sent as
+  // a bulletin (the NDFD ds.*.bin files) starts with its header lines.  A
+  // file starting "GRIB" is one; further in, a message is "GRIB" with
+  // edition 1 or 2 in its eighth byte.
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> b(GRIB_LOOK_BYTES);
+  in.read(b.data(), static_cast<std::streamsize>(b.size()));
+  const std::size_t got = static_cast<std::size_t>(in.gcount());
+  if (got >= 4 && b[0] == 'G' && b[1] == 'R' && b[2] == 'I' && b[3] == 'B') return true;
+  for (std::size_t k = 0; k + 8 <= got; ++k)
+    if (b[k] == 'G' && b[k + 1] == 'R' && b[k + 2] == 'I' && b[k + 3] == 'B' && (b[k + 7] == 1 || b[k + 7] == 2))
+      return true;
+  return false;
+}
+
 FolderScan files_of_kind(const std::string& dir, const FileKindTest& kind, bool missing_is_empty) {
   FolderScan scan;
   std::error_code ec;
@@ -119,7 +140,7 @@ namespace {
 // A GRIB file the downloader left: not a shipped table, starting "GRIB".
 std::string grib_kind(const std::string& path, const std::string& name) {
   if (is_installation_table(name)) return "installation table";
-  if (!starts_as_grib(path)) return "not a GRIB file";
+  if (!holds_grib(path)) return "not a GRIB file";
   return {};
 }
 
@@ -128,6 +149,14 @@ std::string grib_kind(const std::string& path, const std::string& name) {
 std::string observation_kind(const std::string&, const std::string& name) {
   if (!name.empty() && name[0] == '.') return "hidden file";
   return {};
+}
+
+// A file directly in the observation folder, where the downloader puts the
+// reports and the observation converter reads them: any plain file but the
+// hidden ones and the tables and texts that are no reports (readme.txt).
+std::string observation_top_kind(const std::string& path, const std::string& name) {
+  if (is_installation_table(name)) return "installation table";
+  return observation_kind(path, name);
 }
 
 std::string files_word(std::size_t n, const std::string& kind) {
@@ -266,17 +295,19 @@ int delete_observation_files(std::string_view setting, bool fronts) {
   std::vector<KindFolder> folders;
   std::string refusal;
   const std::string base = setting_folder(setting, refusal);
-  static const char* const obs[] = {"SURFACE\\Buoy", "SURFACE\\Ship", "SURFACE\\METAR", "SURFACE\\Syn", "UpperAir"};
+  static const char* const obs[] = {"",     "SURFACE\\Buoy", "SURFACE\\Ship", "SURFACE\\METAR",
+                                    "SURFACE\\Syn", "UpperAir"};
   static const char* const front[] = {"SURFACE\\Front"};
   for (const char* sub : fronts ? std::span<const char* const>(front) : std::span<const char* const>(obs)) {
     KindFolder f;
-    f.label = sub;
-    f.failure = std::string("Failed to delete ") + sub + " files";
+    const bool top = *sub == '\0';  // the observation folder itself
+    f.label = top ? "OBS" : sub;
+    f.failure = "Failed to delete " + f.label + " files";
     if (base.empty()) {
       f.scan.refusal = refusal;
     } else {
-      const std::string dir = resolve_in(base, sub);
-      f.scan = files_of_kind(dir, observation_kind, true);
+      const std::string dir = top ? base : resolve_in(base, sub);
+      f.scan = files_of_kind(dir, top ? observation_top_kind : observation_kind, true);
       // a kind's folder that is a link out of the observation folder is not searched
       if (!f.scan.folder.empty() && !path_inside_folder(f.scan.folder, base))
         f.scan = FolderScan{{}, "Outside the observation folder: " + dir, {}, {}};
@@ -284,7 +315,41 @@ int delete_observation_files(std::string_view setting, bool fronts) {
     folders.push_back(std::move(f));
     if (!folders.back().scan.refusal.empty()) break;
   }
-  return ask_and_delete(w, folders, observation_kind);
+  // each file is looked at again with the test of its own folder
+  const std::string top = folders.empty() ? std::string() : folders.front().scan.folder;
+  return ask_and_delete(w, folders, [top, fronts](const std::string& p, const std::string& name) {
+    const bool in_top = !fronts && !top.empty() && fs::path(p).parent_path().string() == top;
+    return in_top ? observation_top_kind(p, name) : observation_kind(p, name);
+  });
+}
+
+int delete_wafs_files(std::string_view setting) {
+  DeleteWords w;
+  w.title = "Delete WAFS GRIB Files";
+  w.kind = "WAFS GRIB";
+  w.done_kind = "WAFS GRIB";
+  w.done_title = "WAFS GRIB Files Deleted";
+  w.done_first = "All WAFS GRIB files delete";
+  w.note_none = "(installation tables are never deleted)";
+  std::vector<KindFolder> folders;
+  std::string refusal;
+  const std::string base = setting_folder(setting, refusal);
+  for (const char* oct : {"OctantI", "OctantJ", "OctantK", "OctantL", "OctantM", "OctantN", "OctantO", "OctantP"}) {
+    KindFolder f;
+    f.label = std::string("WAFS\\") + oct;
+    f.failure = "Failed to delete " + f.label + " files";
+    if (base.empty()) {
+      f.scan.refusal = refusal;
+    } else {
+      const std::string dir = resolve_in(base, oct);
+      f.scan = files_of_kind(dir, grib_kind, true);
+      if (!f.scan.folder.empty() && !path_inside_folder(f.scan.folder, base))
+        f.scan = FolderScan{{}, "Outside the WAFS folder: " + dir, {}, {}};
+    }
+    folders.push_back(std::move(f));
+    if (!folders.back().scan.refusal.empty()) break;
+  }
+  return ask_and_delete(w, folders, grib_kind);
 }
 
 }  // namespace zv

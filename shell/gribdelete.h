@@ -26,6 +26,10 @@ bool is_installation_table(std::string_view name);
 
 // True when the file's first bytes are a GRIB message's indicator "GRIB".
 bool starts_as_grib(const std::string& path);
+// True when the file starts "GRIB" or a GRIB message ("GRIB", edition 1 or
+// 2) begins within its first 64 KiB after a bulletin's header lines, as the
+// converters find it.
+bool holds_grib(const std::string& path);
 
 struct FolderScan {
   std::string folder;              // the resolved, canonical folder ("" when refused)
@@ -68,13 +72,20 @@ struct DeleteWords {
 int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, const FileKindTest& kind);
 
 // The observation items: folder setting OBSDIR; fronts true for the frontal
-// position files (SURFACE\Front), false for the observations (SURFACE\Buoy,
-// Ship, METAR, Syn and UpperAir).  Answers the number of files deleted.
+// position files (SURFACE\Front), false for the observations (the
+// observation folder itself, where the downloader puts them and the
+// converter reads them, but not its tables and texts; SURFACE\Buoy, Ship,
+// METAR, Syn and UpperAir).  Answers the number of files deleted.
 int delete_observation_files(std::string_view setting, bool fronts);
+
+// The WAFS item: the GRIB files directly inside the octant folders
+// (OctantI to OctantP) of the folder setting WAFSDIR; asks, deletes, says
+// how many.  Answers the number of files deleted.
+int delete_wafs_files(std::string_view setting);
 
 // The downloaded GRIB files directly inside the folder a setting names
 // (trailing separator or not): plain files (no links, no folders) whose
-// name is not an installation table and whose contents start with "GRIB".
+// name is not an installation table and that hold a GRIB message.
 GribFolderScan downloaded_grib_files(std::string_view setting);
 
 // The menu item: scans, asks (Yes/No, No the default), deletes and says

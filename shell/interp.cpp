@@ -1,6 +1,7 @@
 #include "shell/interp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -213,6 +214,33 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
   }
   ICTRMODE = 0;
+  // A batch job's SAVS written last on a line with other commands runs
+  // first, and saves the picture as it is before the line's drawing is on
+  // it; SAVS written first takes the rest of the line as the picture's name
+  // ("/" turned into "&") and the line draws nothing: said once on the
+  // line.  (SAVS between two groups saves the drawing of the group after it.)
+  if (LAUTOMODE) {
+    for (const auto& span : grp) {
+      if (!(st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS")) continue;
+      if (grp.size() > 1 && &span != &grp.back()) continue;
+      // the name's words: a "/" followed by a command and its argument
+      // ("SAVS X/HGHT 500"), not a name with a "/" ("SAVS data/t850")
+      std::string name;
+      for (int k = span.first + 1; k <= span.second; ++k)
+        name += std::string(trim(st.LINITM[static_cast<std::size_t>(k - 1)].view())) + " ";
+      const std::size_t amp = name.find('&');
+      const bool beside = grp.size() > 1 || (amp != std::string::npos &&
+                                             trim(std::string_view(name).substr(amp + 1)).find(' ') != std::string_view::npos);
+      if (beside) {
+        const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S "
+                                 "DRAWING; PUT SAVS ON A LINE OF ITS OWN";
+        logline(note);
+        std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
+        std::fflush(stderr);
+        break;
+      }
+    }
+  }
   // The line's state (its new-picture decision) lives until its last group.
   const LineScope line(std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM));
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {

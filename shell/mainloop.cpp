@@ -308,41 +308,6 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
   return false;
 }
 
-// Delete the files of a folder setting matching each pattern.
-void delete_folder(const Chars<LEN_PATH>& folder, std::initializer_list<const char*> patterns,
-                   std::initializer_list<const char*> failures, const char* success, const char* title,
-                   const char* logprefix) {
-  std::string dir(trim(folder.view()));
-  std::string rdir = dir.empty() ? std::string() : resolve(dir);
-  if (dir.empty() || rdir.empty() || !dir_exists(rdir)) {
-    kit::message_box("Error", "The folder setting is blank or is not a folder: " + dir);
-    return;
-  }
-  bool any_error = false;
-  auto f = failures.begin();
-  // A setting without its final separator names the same folder.
-  const char last = dir.back();
-  const std::string base = last == '\\' || last == '/' ? dir : dir + "\\";
-  for (const char* pat : patterns) {
-    std::string path = base + pat;
-    if (logprefix) logline(std::string(logprefix) + std::string(pat).substr(0, 7) + " = " + path);
-    std::string rp = resolve(path);
-    kit::last_error();  // clear what an earlier call left
-    // Only files inside the folder setting are touched: the pattern's folder,
-    // resolved, lies in the resolved setting (a missing one holds nothing).
-    const std::string pdir = std::filesystem::path(rp).parent_path().string();
-    bool inside = !rp.empty() && (!dir_exists(pdir) || path_inside_folder(pdir, rdir));
-    int n = inside ? (dir_exists(pdir) ? kit::os::delete_files(rp) : 0) : -1;
-    int err = kit::last_error();
-    if (n < 0 || err != 0) {
-      any_error = true;
-      kit::message_box("Error", f != failures.end() ? *f : "Failed to delete files");
-    }
-    if (f != failures.end()) ++f;
-  }
-  if (!any_error && success) kit::message_box(title, success);
-}
-
 void redisplay(MainState& ms) {
   logline("ZORVANTIX: ***STRINGTMP = " + std::string(rtrim(ms.STRINGTMP)));
   std::string s = pad(ms.STRINGTMP, LEN_CMDLINE);
@@ -676,14 +641,7 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       return false;
     case kit::MENU_DELETE_WAFS:
       logline("MENU - Delete WAFS GRIB Files");
-      delete_folder(CFGSET.WAFSDIR,
-                    {"OctantI\\*.*", "OctantJ\\*.*", "OctantK\\*.*", "OctantL\\*.*", "OctantM\\*.*", "OctantN\\*.*",
-                     "OctantO\\*.*", "OctantP\\*.*"},
-                    {"Failed to delete WAFS\\OctantI files", "Failed to delete WAFS\\OctantJ files",
-                     "Failed to delete WAFS\\OctantK files", "Failed to delete WAFS\\OctantL files",
-                     "Failed to delete WAFS\\OctantM files", "Failed to delete WAFS\\OctantN files",
-                     "Failed to delete WAFS\\OctantO files", "Failed to delete WAFS\\OctantP files"},
-                    "All WAFS GRIB files delete", "WAFS GRIB Files Deleted", "MENU: - Delete WAFS GRIB Files ");
+      delete_wafs_files(CFGSET.WAFSDIR.view());
       return false;
     case kit::MENU_DELETE_REGULAR:
       logline("MENU: - Delete Regular GRIB Files = " + std::string(trim(CFGSET.GRIBDIR.view())) + "*.*");

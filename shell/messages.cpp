@@ -232,7 +232,11 @@ std::string macro_help_text(std::string_view name, bool* found) {
   if (found) *found = false;
   // Up to 4 characters the name is blank-padded to 4 ("AB  .HLP"); a longer
   // macro name (up to an item's 10 characters) is taken as written.
-  const std::string_view nm = rtrim(name.substr(0, std::min<std::size_t>(name.size(), MACRO_HELP_NAME)));
+  // A name typed as the macro is called ("DEMO." or "DEMO:", the call's end
+  // mark) asks for the same help as the name alone.
+  std::string_view called = trim(name);
+  if (!called.empty() && (called.back() == '.' || called.back() == ':')) called.remove_suffix(1);
+  const std::string_view nm = rtrim(called.substr(0, std::min<std::size_t>(called.size(), MACRO_HELP_NAME)));
   std::string fname = (nm.size() <= 4 ? pad(nm, 4) : std::string(nm)) + ".HLP";
   std::string folder = resolve("HELP");
   std::vector<std::string> names = kit::os::list_dir(folder, "*.hlp");

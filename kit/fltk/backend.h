@@ -89,6 +89,19 @@ int dispatch_event(int e, Fl_Window* w);
 void main_close_cb(Fl_Widget*, void*);
 void menu_cb(Fl_Widget* w, void*);
 void tool_cb(Fl_Widget* w, void* data);
+// Defined with the file chooser (fltk/chooser.cpp): the modal chooser (the
+// filter in the toolkit's form) of a file, or of a folder (folders); false
+// when cancelled.
+bool run_file_chooser(const std::string& title, const std::string& filter, const std::string& initial, bool save,
+                      std::string& path, bool folders = false);
+namespace chooser_test {
+// The chooser's file-name field (in its window), what it holds, the list's
+// lines and whether OK can be pressed; false / empty when none is up.
+bool name_field(int& x, int& y, int& w, int& h, Fl_Window*& win);
+std::string name_shown();
+std::vector<std::string> list_shown();
+bool ok_active();
+}  // namespace chooser_test
 
 // Runs fn with `dialog` as the kit's current dialog, then restores the
 // program's current dialog.

@@ -300,11 +300,16 @@ void FltkBackend::relayout() {
     cw->copy_label(p.title.c_str());
     cw->position(p.x, p.y);
     int handle = h;
+    // Escape closes a window that holds the program (a selection window) as
+    // its close button does, like the dialogs; the others stay.
     cw->callback(
-        [](Fl_Widget*, void* d) {
-          if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        p.modal ? static_cast<Fl_Callback*>([](Fl_Widget*, void* d) {
           if (g_be) g_be->child_close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
-        },
+        })
+                : static_cast<Fl_Callback*>([](Fl_Widget*, void* d) {
+                    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+                    if (g_be) g_be->child_close_requested(static_cast<int>(reinterpret_cast<intptr_t>(d)));
+                  }),
         reinterpret_cast<void*>(static_cast<intptr_t>(handle)));
     cw->begin();
     if (panes.empty()) {

@@ -21,9 +21,16 @@ struct BoxButton {
 int ask_box(const std::string& title, const std::string& text, const char* mark,
             const std::vector<BoxButton>& buttons, std::size_t default_index, int escape_answer) {
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-  int tw = 360, th = 0;
-  fl_measure(text.c_str(), tw, th);
-  tw = std::max(tw, 200);
+  // as wide as the longest line (a folder path with its count stays on its
+  // line), wrapped only beyond 800 pixels
+  int tw = 0, th = 0;
+  fl_measure(text.c_str(), tw, th, 0);
+  if (tw > 800) {
+    tw = 800;
+    th = 0;
+    fl_measure(text.c_str(), tw, th, 0);
+  }
+  tw = std::max(tw + 8, 200);
   th = std::max(th, 40);
   const int bw = 90, gap = 10;
   const int row = static_cast<int>(buttons.size()) * (bw + gap);
@@ -177,15 +184,10 @@ bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
             (path.empty() ? "cancel" : path));
     return !path.empty();
   }
-  Fl_File_Chooser fc(in.empty() ? "." : in.c_str(), f.c_str(),
-                     save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE, t.c_str());
-  fc.show();
-  while (fc.shown()) Fl::wait(0.5);
-  if (fc.count() < 1 || !fc.value()) {
+  if (!run_file_chooser(t, f, in, save, path)) {
     kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> cancel");
     return false;
   }
-  path = fc.value();
   kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> " + path);
   return true;
 }
@@ -199,11 +201,7 @@ bool FltkBackend::choose_folder(std::string_view title, std::string_view initial
     queued_files.pop_front();
     return !path.empty();
   }
-  const char* r = fl_dir_chooser(t.c_str(), in.empty() ? nullptr : in.c_str(), 0);
-  if (!r) return false;
-  path = r;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return true;
+  return run_file_chooser(t, "All Folders (*)", in, false, path, true);
 }
 
 bool FltkBackend::choose_colour(int initial, int& packed) {

@@ -651,6 +651,18 @@ bool pointer_in(int dialog) {
   return false;
 }
 
+bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok) {
+  if (!be()) return false;
+  Fl_Window* win = nullptr;
+  int fx = 0, fy = 0;
+  if (!chooser_test::name_field(fx, fy, w, h, win) || !win->visible()) return false;
+  Fl::flush();
+  if (!root_position(win, fx, fy, x, y)) return false;
+  text = chooser_test::name_shown();
+  ok = chooser_test::ok_active();
+  return true;
+}
+
 bool window_manager_running() {
   // The server lets one client at a time redirect the root window's
   // children, and a window manager is that client: its selection shows in

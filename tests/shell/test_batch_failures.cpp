@@ -460,3 +460,47 @@ TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   for (std::size_t p = log.find(pass); p != std::string::npos; p = log.find(pass, p + 1)) ++passes;
   EXPECT_EQ(passes, 5u);
 }
+
+// SAVS written last beside other commands on one line saves the picture as
+// it is before the line's drawing (the groups of a line run from the last to
+// the first), and SAVS written first names the picture with the rest of the
+// line: the job says so once on standard error, typed and in a macro; SAVS
+// on a line of its own, or between two groups, says nothing.
+TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
+  const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S DRAWING";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* macro;  // MACROS/JOBS.CMD ("" for none)
+    const char* picture;  // the picture written (SAVS first names it with the rest of the line)
+    int notes;
+  };
+  const Case cases[] = {
+      {"typed, SAVS last", {"26121200.SYN", "HGHT 500/SAVS X"}, "", "X.PNG", 1},
+      {"typed, SAVS first", {"26121200.SYN", "SAVS X/HGHT 500"}, "", "X&HGHT 500.PNG", 1},
+      {"macro line", {"26121200.SYN", "JOBS."}, "EMAC\nTEMP 850\nHGHT 500/SAVS X\n", "X.PNG", 1},
+      {"macro, SAVS on its own line", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS X\n", "X.PNG", 0},
+      {"a name with a slash", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS data/t850\n", "DATA&T850.PNG", 0},
+      // between two groups: the picture of the group after it, as asked
+      {"SAVS between two displays", {"26121200.SYN", "HGHT 500 & SAVS MIDDLE & TEMP 850"}, "", "MIDDLE.PNG", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    ASSERT_EQ(zvtest::write_sample_run(pd), "");
+    fs::create_directories(pd.at("PRTFIL"));
+    if (*c.macro) pd.write_text("MACROS/JOBS.CMD", c.macro);
+    const zvtest::Beside errfile(pd, ".stderr");
+    const BatchResult r = run_batch(pd, errfile.path(), c.args, 60);
+    ASSERT_GE(r.status, 0) << r.why;
+    EXPECT_EQ(r.status, 0) << r.err;  // the line runs as it always did
+    EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + c.picture)));
+    int seen = 0;
+    for (std::size_t p = r.err.find(note); p != std::string::npos; p = r.err.find(note, p + 1)) ++seen;
+    EXPECT_EQ(seen, c.notes) << r.err;
+    if (c.notes) {
+      EXPECT_NE(r.err.find("PUT SAVS ON A LINE OF ITS OWN"), std::string::npos) << r.err;
+    }
+  }
+}

@@ -311,3 +311,101 @@ TEST(ObservationDelete, EmptyFoldersAndBlankSettingAskNothing) {
   EXPECT_TRUE(transcript_has("MESSAGE BOX [Error] The folder setting is blank"));
   EXPECT_TRUE(fs::exists(pd.at("OBS/readme.txt")));
 }
+
+// A GRIB file is told as the converters tell it: a file starting "GRIB", or
+// a message ("GRIB", edition 1 or 2) after a bulletin's header lines.
+TEST(GribDelete, GribIsFoundAfterABulletinHeader) {
+  zvtest::ProgDir pd;
+  const std::string grib2 = std::string("GRIB\0\0\0\x02", 8) + std::string(8, '\0') + "7777";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool grib;
+  };
+  const Case cases[] = {
+      {"plain.grb", grib2, true},
+      {"ds.maxt.bin", "\x01\r\r\n123\r\r\nLEUA98 KWBN 121200\r\r\n" + grib2, true},
+      {"grib1.bin", "\x01\r\r\n456\r\r\nHTQA98 KWBC 121200\r\r\n" + std::string("GRIB\0\0\0\x01", 8) + "7777", true},
+      {"page.html", "<html>about GRIB files: GRIB2 and more</html>", false},
+      {"empty.bin", "", false},
+      {"late.bin", std::string(70000, 'x') + grib2, false},  // beyond any bulletin header
+  };
+  for (const Case& c : cases) {
+    pd.write_text(std::string("MOS/") + c.name, c.bytes);
+    EXPECT_EQ(zv::holds_grib(pd.at(std::string("MOS/") + c.name)), c.grib) << c.name;
+  }
+}
+
+// The MOS item offers the NDFD files the downloader saves (a bulletin header
+// before "GRIB") and keeps a text beside them.
+TEST(GribDelete, MosItemOffersNdfdFilesWithTheirBulletinHeader) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string grib2 = std::string("GRIB\0\0\0\x02", 8) + std::string(8, '\0') + "7777";
+  pd.write_text("GRIB/MOS/ds.maxt.bin", "\x01\r\r\n123\r\r\nLEUA98 KWBN 121200\r\r\n" + grib2);
+  pd.write_text("GRIB/MOS/ds.pop12.bin", "\x01\r\r\n124\r\r\nLPUA98 KWBN 121200\r\r\n" + grib2);
+  pd.write_text("GRIB/MOS/notes.bin", "no message here");
+  EXPECT_EQ(run_menu_script("menu 40033\nanswer yes\nclose\n"), 0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete MOS GRIB Files] Delete 2 downloaded MOS GRIB files in"));
+  EXPECT_FALSE(fs::exists(pd.at("GRIB/MOS/ds.maxt.bin")));
+  EXPECT_FALSE(fs::exists(pd.at("GRIB/MOS/ds.pop12.bin")));
+  EXPECT_TRUE(fs::exists(pd.at("GRIB/MOS/notes.bin")));
+}
+
+// The WAFS item asks first as the other delete items do (No the default,
+// Enter or No keeps the files), names how many files lie in which octant
+// folders, and removes only the GRIB files of the octant folders after Yes.
+TEST(GribDelete, WafsItemAsksCountsAndRemovesAfterYes) {
+  if (zvtest::ran_in_fresh_process()) return;
+  struct Case {
+    const char* answer;  // script line, "" for none (Enter on the default No)
+    bool removed;
+  };
+  for (const Case& c : {Case{"answer yes\n", true}, Case{"answer no\n", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.answer);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const std::string grib1 = std::string("GRIB\0\0\0\x01", 8) + "7777";
+    const std::vector<std::string> go = {"GRIB/WAFS/OctantI/fh.0012_tl.press_gr.octI",
+                                         "GRIB/WAFS/OctantI/fh.0024_tl.press_gr.octI",
+                                         "GRIB/WAFS/OctantP/fh.0012_tl.press_gr.octP"};
+    for (const auto& f : go) pd.write_text(f, grib1);
+    // never the item's: a text in an octant folder, a file of the WAFS
+    // folder itself, a sub-folder's file, a table
+    const std::vector<std::string> stay = {"GRIB/WAFS/OctantI/readme.txt", "GRIB/WAFS/fh.0012.all",
+                                           "GRIB/WAFS/OctantJ/old/fh.0006.octJ", "GRIB/WAFS/OctantK/GRID.DAT"};
+    pd.write_text(stay[0], "notes");
+    for (std::size_t k = 1; k < stay.size(); ++k) pd.write_text(stay[k], grib1);
+    EXPECT_EQ(run_menu_script(std::string("menu 40031\n") + c.answer + "close\n"), 0);
+    EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete WAFS GRIB Files] Delete 3 WAFS GRIB files in"));
+    EXPECT_TRUE(transcript_has(fs::canonical(pd.at("GRIB/WAFS/OctantI")).string() + " (2)"));
+    EXPECT_TRUE(transcript_has(fs::canonical(pd.at("GRIB/WAFS/OctantP")).string() + " (1)?"));
+    for (const auto& f : go) EXPECT_EQ(fs::exists(pd.at(f)), !c.removed) << f;
+    for (const auto& f : stay) EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+    EXPECT_EQ(transcript_has("MESSAGE BOX [WAFS GRIB Files Deleted] All WAFS GRIB files delete|3 WAFS GRIB files "
+                             "deleted from"),
+              c.removed);
+  }
+}
+
+// The observations the downloader and the observation converter keep in the
+// observation folder itself are offered with those of its kinds' folders;
+// its tables and texts stay.
+TEST(ObservationDelete, FilesOfTheObservationFolderItselfAreOffered) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  pd.write_text("OBS/sao.12z", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
+  pd.write_text("OBS/raob.00z", "TTAA 51001 72469 99838\n");
+  pd.write_text("OBS/SURFACE/METAR/sao.18z", "data");
+  pd.write_text("OBS/readme.txt", "notes");
+  pd.write_text("OBS/STNID.DAT", "table");
+  pd.write_text("OBS/.keep", "");
+  EXPECT_EQ(run_menu_script("menu 40036\nanswer yes\nclose\n"), 0);
+  EXPECT_TRUE(transcript_has("MESSAGE BOX [Delete Observation Files] Delete 3 observation files in"));
+  EXPECT_TRUE(transcript_has(fs::canonical(pd.at("OBS")).string() + " (2)"));
+  for (const char* f : {"OBS/sao.12z", "OBS/raob.00z", "OBS/SURFACE/METAR/sao.18z"})
+    EXPECT_FALSE(fs::exists(pd.at(f))) << f;
+  for (const char* f : {"OBS/readme.txt", "OBS/STNID.DAT", "OBS/.keep"}) EXPECT_TRUE(fs::exists(pd.at(f))) << f;
+}

@@ -91,6 +91,11 @@ TEST(Messages, MacroHelpText) {
   // Names match in any case: file names keep their case on this system.
   EXPECT_EQ(macro_help_text("loopdemo").substr(0, 9), "loop help");
   EXPECT_EQ(macro_help_text("AB").substr(0, 10), "first line");
+  // A name typed as the help text shows the call ("Call: DEMO.") finds it
+  for (const char* typed : {"loopdemo.", "LOOPDEMO:", " loopdemo. ", "ab.", "AB:"})
+    EXPECT_NE(macro_help_text(typed), "No Macro Help file found") << typed;
+  EXPECT_EQ(macro_help_text("loopdemo.").substr(0, 9), "loop help");
+  EXPECT_EQ(macro_help_text("ab.").substr(0, 10), "first line");
 }
 
 // Every shipped macro has its help text, and every line of it fits the
