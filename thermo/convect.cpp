@@ -746,8 +746,14 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
     r[R::DLFC] = dlfc;
     no_lfc = !is_value(plfc);
     // Convective temperature: the bottom temperature raised by whole
-    // degrees until the LFC comes down to the LCL (whole hPa), on a copy.
-    if (!no_lfc && std::trunc(plfc) < std::trunc(plcl) && (!lean || code == 31)) {
+    // degrees until the LFC comes down to the LCL, on a copy.  The LFC is
+    // found on whole-hPa steps from a level's pressure, so the first step
+    // above the LCL lies up to 1 hPa above it: an LFC within that step is
+    // at the LCL.  (Comparing the whole-hPa parts of the two pressures
+    // instead never matches for some fractional surface pressures, and
+    // the search ran on by up to 30 degrees.)
+    auto lfc_at_lcl = [](float pl, float pf) { return is_value(pf) && pl > 0.0f && pl - pf <= 1.0f + 1e-3f; };
+    if (!no_lfc && !lfc_at_lcl(plcl, plfc) && (!lean || code == 31)) {
       float pp2 = 0, tp2 = 0, dp2 = 0, ow2 = 0;
       LIFTST(p, t, td, n, idx, pp2, tp2, dp2, ow2);
       Work tw{};
@@ -760,7 +766,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
         float pl2 = 0, dz2 = 0, tl2 = 0, dl2 = 0, ml2 = 0, pf2 = 0, tf2 = 0, df2 = 0;
         TPZLCL(p, tw.data(), td, m, tw[0], dp2, pp2, isw2, pl2, dz2, tl2, dl2, ml2);
         FREECL(p, tw.data(), td, m, pl2, tl2, dl2, pf2, tf2, df2);
-        if (std::trunc(pl2) == std::trunc(pf2)) break;
+        if (lfc_at_lcl(pl2, pf2)) break;
       } while (tw[0] < t1 + 30.0f);
       r[R::TCNV] = tw[0];
     }
@@ -886,6 +892,45 @@ void CALCCONVECT(std::int16_t code, int /*sfchflg*/, const float* p, const float
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r) {
   CALCCONVECT(31, sfchflg, p, t, td, z, n, idx, r, ConvectRun::full);
+}
+
+namespace {
+
+// Runs an analysis of another parcel inside a caller's: the parcel option
+// for its scope, the stored (CAPE, CIN) pair and the module's parcel start
+// restored at its end.
+class OtherParcelScope {
+ public:
+  explicit OtherParcelScope(int option) : option_(OPTION) {
+    const auto& s = SHARP95_STRUCT;
+    std::copy(std::begin(s.convect_pair), std::end(s.convect_pair), pair_.begin());
+    std::copy(std::begin(s.parcel_start), std::end(s.parcel_start), start_.begin());
+    OPTION = option;
+  }
+  ~OtherParcelScope() {
+    auto& s = SHARP95_STRUCT;
+    OPTION = option_;
+    std::copy(pair_.begin(), pair_.end(), std::begin(s.convect_pair));
+    std::copy(start_.begin(), start_.end(), std::begin(s.parcel_start));
+  }
+  OtherParcelScope(const OtherParcelScope&) = delete;
+  OtherParcelScope& operator=(const OtherParcelScope&) = delete;
+
+ private:
+  int option_;
+  std::array<float, 2> pair_{};
+  std::array<float, 3> start_{};
+};
+
+}  // namespace
+
+ParcelEnergy parcel_energy(int option, const float* p, const float* t, const float* td, const float* z, int n) {
+  // The analysis of code 1 as the grid loop runs it: its areas alone, the
+  // module's lift left out.
+  const OtherParcelScope other(option);
+  ConvectResults r;
+  convect(1, p, t, td, z, n, 1, r, ConvectRun::grid);
+  return {r[ConvectResults::CAPE], r[ConvectResults::HLCL]};
 }
 
 }  // namespace zv
