@@ -115,8 +115,8 @@ float sweat_no_shear(float td850, float tt, float f850, float f500) {
 }
 
 float lifted_index(float p, float t, float td, float ptop, float ttop) {
-  const float tp = lifted_parcel_temp(p, t, td, ptop);
-  return tp == SND_MISSING ? DIAG_MISSING : ttop - tp;
+  const float v = parcel_lifted_index(p, t, td, ptop, ttop, SND_MISSING, false);
+  return v == SND_MISSING ? DIAG_MISSING : v;
 }
 
 float showalter_index(float t850, float td850, float t500) {
@@ -150,17 +150,18 @@ int CALCLIFT(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t /
   }
   const std::vector<float> pt = in.grid("PRES", top);
   std::vector<float> tt = in.grid("TEMP", top);
+  // With virtual temperatures the parcel is lifted from its own temperature
+  // and compared with the environment at the top in virtual temperature,
+  // each with its own vapour: the environment's from its dew point there.
+  std::vector<float> tdt;
+  if (VTMP) tdt = in.dewpoint(top);
   for (std::size_t k = 0; k < n; ++k) {
-    if (any_missing({p[k], t[k], td[k], pt[k], tt[k]})) {
+    if (any_missing({p[k], t[k], td[k], pt[k], tt[k]}) || (VTMP && is_missing(tdt[k]))) {
       grid[k] = DIAG_MISSING;
       continue;
     }
-    float tb = t[k], ttop = tt[k];
-    if (VTMP) {
-      tb = TMKC(TVRK(tb, tb, p[k]));
-      ttop = TMKC(TVRK(ttop, ttop, pt[k]));
-    }
-    const float v = lifted_index(p[k], tb, td[k], pt[k], ttop);
+    const float li = parcel_lifted_index(p[k], t[k], td[k], pt[k], tt[k], VTMP ? tdt[k] : SND_MISSING, VTMP);
+    const float v = li == SND_MISSING ? DIAG_MISSING : li;
     grid[k] = std::isfinite(v) && !is_missing(std::fabs(v)) ? v : DIAG_MISSING;
   }
   return 0;

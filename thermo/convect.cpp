@@ -276,12 +276,12 @@ namespace {
 
 // LIFTST; want_ow false leaves the wet-bulb potential temperature of a
 // level parcel (options 1 and 3) at -9999 for a caller that never reads it.
-void lift_start(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
-                float& owp, bool want_ow) {
+void lift_start(int option, const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp,
+                float& tdp, float& owp, bool want_ow) {
   if (g_trace) nc_trace("LIFTST start ", {static_cast<float>(idx), static_cast<float>(SFCHFLG)});
   pp = tp = tdp = owp = SND_MISSING;
   if (n >= 1) {
-    switch (OPTION) {
+    switch (option) {
       case 0:
         if (!most_unstable_parcel(p, t, td, n, pp, tp, tdp, owp)) pp = tp = tdp = owp = SND_MISSING;
         break;
@@ -314,7 +314,7 @@ void lift_start(const float* p, const float* t, const float* td, int n, int idx,
 
 void LIFTST(const float* p, const float* t, const float* td, int n, int idx, float& pp, float& tp, float& tdp,
             float& owp) {
-  lift_start(p, t, td, n, idx, pp, tp, tdp, owp, true);
+  lift_start(OPTION, p, t, td, n, idx, pp, tp, tdp, owp, true);
 }
 
 void FREECL(const float* p, const float* t, const float* td, int n, float plcl, float tlcl, float x, float& plfc,
@@ -667,8 +667,9 @@ float lift_module(float plpl, float tlpl, float dlpl) {
   return PARCEL(-1.0f, -1.0f, plpl, tlpl, dlpl, SHARP95_STRUCT.parcel_results);
 }
 
-void convect(std::int16_t code16, const float* p, const float* t, const float* td, const float* z, int n, int idx,
-             ConvectResults& r, ConvectRun run) {
+// The analysis of the parcel `option` chooses (as OPTION does).
+void convect(int option, std::int16_t code16, const float* p, const float* t, const float* td, const float* z, int n,
+             int idx, ConvectResults& r, ConvectRun run) {
   using R = ConvectResults;
   const int code = code16;
   const bool full = run == ConvectRun::full;
@@ -689,7 +690,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
   auto wanted = [&](int c) { return !skip || code == c; };
 
   // The parcel.
-  lift_start(p, t, td, n, idx, r[R::PLPL], r[R::TLPL], r[R::DLPL], r[R::OWLP], !skip);
+  lift_start(option, p, t, td, n, idx, r[R::PLPL], r[R::TLPL], r[R::DLPL], r[R::OWLP], !skip);
   const float plpl = r[R::PLPL], tlpl = r[R::TLPL], dlpl = r[R::DLPL];
   const bool parcel_ok = QC(plpl) && QC(tlpl) && QC(dlpl) && plpl > 0.0f;
   if (parcel_ok) {
@@ -746,10 +747,16 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
     r[R::DLFC] = dlfc;
     no_lfc = !is_value(plfc);
     // Convective temperature: the bottom temperature raised by whole
-    // degrees until the LFC comes down to the LCL (whole hPa), on a copy.
-    if (!no_lfc && std::trunc(plfc) < std::trunc(plcl) && (!lean || code == 31)) {
+    // degrees until the LFC comes down to the LCL, on a copy.  The LFC is
+    // found on whole-hPa steps from a level's pressure, so the first step
+    // above the LCL lies up to 1 hPa above it: an LFC within that step is
+    // at the LCL.  (Comparing the whole-hPa parts of the two pressures
+    // instead never matches for some fractional surface pressures, and
+    // the search ran on by up to 30 degrees.)
+    auto lfc_at_lcl = [](float pl, float pf) { return is_value(pf) && pl > 0.0f && pl - pf <= 1.0f + 1e-3f; };
+    if (!no_lfc && !lfc_at_lcl(plcl, plfc) && (!lean || code == 31)) {
       float pp2 = 0, tp2 = 0, dp2 = 0, ow2 = 0;
-      LIFTST(p, t, td, n, idx, pp2, tp2, dp2, ow2);
+      lift_start(option, p, t, td, n, idx, pp2, tp2, dp2, ow2, true);
       Work tw{};
       const int m = std::min(n, kWork);
       std::copy(t, t + m, tw.begin());
@@ -760,7 +767,7 @@ void convect(std::int16_t code16, const float* p, const float* t, const float* t
         float pl2 = 0, dz2 = 0, tl2 = 0, dl2 = 0, ml2 = 0, pf2 = 0, tf2 = 0, df2 = 0;
         TPZLCL(p, tw.data(), td, m, tw[0], dp2, pp2, isw2, pl2, dz2, tl2, dl2, ml2);
         FREECL(p, tw.data(), td, m, pl2, tl2, dl2, pf2, tf2, df2);
-        if (std::trunc(pl2) == std::trunc(pf2)) break;
+        if (lfc_at_lcl(pl2, pf2)) break;
       } while (tw[0] < t1 + 30.0f);
       r[R::TCNV] = tw[0];
     }
@@ -877,7 +884,7 @@ int convect_position(int code) {
 void CALCCONVECT(std::int16_t code, int /*sfchflg*/, const float* p, const float* t, const float* td,
                  const float* z, int n, int idx, ConvectResults& r, ConvectRun run) {
   nc_trace("CALCCONVECT start ", {static_cast<float>(idx), static_cast<float>(code)});
-  convect(code, p, t, td, z, n, idx, r, run);
+  convect(OPTION, code, p, t, td, z, n, idx, r, run);
   SHARP95_STRUCT.convect_pair[0] = r[ConvectResults::CAPE];
   SHARP95_STRUCT.convect_pair[1] = r[ConvectResults::CIN];
   if (g_trace) logline("CALCCONVECT end ");
@@ -886,6 +893,43 @@ void CALCCONVECT(std::int16_t code, int /*sfchflg*/, const float* p, const float
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r) {
   CALCCONVECT(31, sfchflg, p, t, td, z, n, idx, r, ConvectRun::full);
+}
+
+namespace {
+
+// Runs an analysis of another parcel inside a caller's: the stored (CAPE,
+// CIN) pair and the module's parcel start restored at its end.
+class OtherParcelScope {
+ public:
+  OtherParcelScope() {
+    const auto& s = SHARP95_STRUCT;
+    std::copy(std::begin(s.convect_pair), std::end(s.convect_pair), pair_.begin());
+    std::copy(std::begin(s.parcel_start), std::end(s.parcel_start), start_.begin());
+  }
+  ~OtherParcelScope() {
+    auto& s = SHARP95_STRUCT;
+    std::copy(pair_.begin(), pair_.end(), std::begin(s.convect_pair));
+    std::copy(start_.begin(), start_.end(), std::begin(s.parcel_start));
+  }
+  OtherParcelScope(const OtherParcelScope&) = delete;
+  OtherParcelScope& operator=(const OtherParcelScope&) = delete;
+
+ private:
+  std::array<float, 2> pair_{};
+  std::array<float, 3> start_{};
+};
+
+}  // namespace
+
+ParcelEnergy parcel_energy(int option, const float* p, const float* t, const float* td, const float* z, int n) {
+  // The analysis of code 1 as the grid loop runs it: its areas alone, the
+  // module's lift left out.
+  // The option is passed down, not set: the grid loop runs columns on
+  // several threads, which share the parcel option.
+  const OtherParcelScope other;
+  ConvectResults r;
+  convect(option, 1, p, t, td, z, n, 1, r, ConvectRun::grid);
+  return {r[ConvectResults::CAPE], r[ConvectResults::HLCL]};
 }
 
 }  // namespace zv

@@ -81,6 +81,17 @@ void CALCCONVECT(std::int16_t code, int sfchflg, const float* p, const float* t,
 // most unstable, 2 mixed layer, any other the surface), as the analysis
 // defines it before its module lift.
 void define_for_option(int option);
+// CAPE (J/kg; -1 without positive area) and the LCL's height above the
+// parcel's start (m) of the parcel `option` chooses (as OPTION does), by
+// the same integration as CALCCONVECT's CAPE, so that a composite built on
+// the CAPE of another parcel than the chosen one measures it as the CAPE
+// field does.  Missing (9.9E31) without a parcel.  The parcel option, the
+// stored (CAPE, CIN) pair and the module's parcel start are left as they
+// were.
+struct ParcelEnergy {
+  float cape = 9.9e31f, hlcl = 9.9e31f;
+};
+ParcelEnergy parcel_energy(int option, const float* p, const float* t, const float* td, const float* z, int n);
 // Every output of CALCCONVECT (ConvectRun::full).
 void CALCCONVECT_ALL(int sfchflg, const float* p, const float* t, const float* td, const float* z, int n, int idx,
                      ConvectResults& r);

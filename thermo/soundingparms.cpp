@@ -425,8 +425,14 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
   const bool fixed_layer = !unread || code == 107 || code == 109 || code == 110;
   const bool want_mu = !unread || code == 109, want_sb = !unread || code == 110;
   const float cape = r[ConvectResults::CAPE];
+  // The composites' parcels: measured as the CAPE field measures CAPE where
+  // the caller gave them, else lifted in the sounding table.
+  const SoundingParms::CompositeParcels& own = r.composite;
+  auto surface_parcel = [&] {
+    return own.set ? ModuleParcel{own.sb_cape, own.sb_hlcl} : module_parcel(PARCEL_SURFACE, 0.0f);
+  };
   ModuleParcel sb;
-  if (unread && want_sb && composites && valid(cape)) sb = module_parcel(PARCEL_SURFACE, 0.0f);
+  if (unread && want_sb && composites && valid(cape)) sb = surface_parcel();
   // Where only STP1 or STP2 is read, the module's parcel, which their
   // composite lifts for its energies and equilibrium level, is lifted
   // first: the inflow-layer search of the composite takes the answer of a
@@ -460,13 +466,15 @@ void SOUNDINGHLCYBRS(std::int16_t code, float zs, const WindTable& w, SoundingPa
     if (valid(h3)) r[S::EHI] = std::max(cape, 0.0f) * h3 / 160000.0f;
     // Supercell composite: most-unstable CAPE, 0-3 km helicity and the
     // bulk Richardson number shear, each term at least 0.
-    const ModuleParcel mu = want_mu ? module_parcel(PARCEL_MOST_UNSTABLE, 300.0f) : ModuleParcel{};
+    const ModuleParcel mu = !want_mu ? ModuleParcel{}
+                            : own.set  ? ModuleParcel{own.mu_cape, kMiss}
+                                       : module_parcel(PARCEL_MOST_UNSTABLE, 300.0f);
     const float mucape = valid(mu.cape) ? mu.cape : cape;
     if (valid(h3) && valid(term))
       r[S::SCP] = std::max(mucape, 0.0f) / 1000.0f * std::max(h3, 0.0f) / 100.0f * std::max(term, 0.0f) / 40.0f;
     // Fixed-layer significant-tornado parameter: surface-based CAPE, its LCL
     // height, 0-1 km helicity and 0-6 km bulk shear (m/s).
-    if (!unread) sb = module_parcel(PARCEL_SURFACE, 0.0f);
+    if (!unread) sb = surface_parcel();
     const float sbcape = valid(sb.cape) ? sb.cape : cape;
     // HLCL is the height above the parcel's start, the ground for the
     // surface parcel.
@@ -716,10 +724,15 @@ void parcel_results(int only, const float* p, const float* t, const float* td, c
     char* end = nullptr;
     float plev = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
     if (text.empty() || end == text.c_str() || !(plev > 0.0f) || plev > 1100.0f) plev = 500.0f;
+    // With virtual temperatures, the parcel's and the environment's, each
+    // with its own vapour (as the grid's lifted index).
     const float te = value_at_pressure(p, t, n, plev);
+    const float tde = VTMP ? value_at_pressure(p, td, n, plev) : kMiss;
     const float tl = r[C::TLPL], dl = r[C::DLPL], pl = r[C::PLPL];
-    const float tp = valid(tl) && valid(dl) && valid(pl) ? lifted_parcel_temp(pl, tl, dl, plev) : SND_MISSING;
-    if (te != kMiss && tp != SND_MISSING) r[S::LIFT] = te - tp;
+    if (valid(tl) && valid(dl) && valid(pl) && te != kMiss) {
+      const float li = parcel_lifted_index(pl, tl, dl, plev, te, tde, VTMP);
+      if (li != SND_MISSING) r[S::LIFT] = li;
+    }
   }
 
   // Updraft speed: the parcel-theory bound sqrt(2 CAPE) of the same parcel
@@ -800,6 +813,29 @@ void SOUNDINGPARMS(std::int16_t code, const float* p, const float* t, const floa
   }
   WindTable w;
   build_wind_table(p, dir, spd, z, n, w);
+  // The surface and most-unstable parcels of SCP and STP, measured as the
+  // CAPE field measures CAPE (the chosen parcel's own values where it is
+  // one of them); the LCL height above the ground.
+  const bool composites = (code >= 107 && code <= 118) || code == SOUNDINGPARMS_FULL;
+  if (composites && (all || code == 109 || code == 110)) {
+    auto& cp = r.composite;
+    const bool sb_wanted = all || code == 110, mu_wanted = all || code == 109;
+    auto energy_of = [&](int option) {
+      if (option == OPTION && valid(r[C::CAPE])) return ParcelEnergy{r[C::CAPE], r[C::HLCL]};
+      return parcel_energy(option, p, t, td, z, n);
+    };
+    cp = {};
+    cp.set = true;
+    if (sb_wanted) {
+      const ParcelEnergy e = energy_of(1);
+      if (valid(e.cape)) cp.sb_cape = e.cape;
+      if (valid(e.hlcl)) cp.sb_hlcl = e.hlcl;
+    }
+    if (mu_wanted) {
+      const ParcelEnergy e = energy_of(0);
+      if (valid(e.cape)) cp.mu_cape = e.cape;
+    }
+  }
   if (!all) {
     float s4 = kMiss;
     if (code == 108) {

@@ -61,6 +61,17 @@ struct SoundingParms {
 
   std::array<float, LAST - FIRST + 1> v{};
   std::array<float, MAX_DVALUE + 1> dvalue{};
+  // The CAPE of the surface and of the most unstable parcel (the
+  // significant-tornado and supercell composites) and the surface parcel's
+  // LCL height above the ground, measured as the parcel analysis measures
+  // CAPE (thermo/convect.h parcel_energy); SOUNDINGPARMS works them out
+  // from its column.  Unset, SOUNDINGHLCYBRS lifts those parcels in the
+  // sounding table itself.
+  struct CompositeParcels {
+    bool set = false;
+    float sb_cape = -9999.0f, sb_hlcl = -9999.0f, mu_cape = -9999.0f;
+  };
+  CompositeParcels composite;
 
   SoundingParms() { v.fill(-9999.0f); dvalue.fill(-9999.0f); }
   // The parcel values of a finished parcel analysis.

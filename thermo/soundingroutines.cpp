@@ -93,6 +93,20 @@ float lifted_parcel_temp(float pp, float tp, float tdp, float plev) {
   return TSA(EPT(tp, tdp, pp), plev);
 }
 
+float parcel_lifted_index(float pp, float tp, float tdp, float plev, float te, float tde, bool virtual_t) {
+  const float tpar = lifted_parcel_temp(pp, tp, tdp, plev);
+  if (tpar == SND_MISSING || te == SND_MISSING) return SND_MISSING;
+  if (!virtual_t) return te - tpar;
+  if (tde == SND_MISSING) return SND_MISSING;
+  // The parcel's vapour: saturated above its condensation level, its start
+  // mixing ratio below (g/kg, as TVRK takes it from a dew point).
+  float plcl = 0.0f, tlcl = 0.0f;
+  DRYLCL(pp, tp, tdp, plcl, tlcl);
+  const float w = plev < plcl ? AMIXR(tpar, plev) : AMIXR(tdp, pp);
+  const float tv_parcel = (tpar + 273.15f) * (1.0f + 0.001f * w / 0.62197f) / (1.0f + 0.001f * w);
+  return TVRK(te, std::min(tde, te), plev) - tv_parcel;
+}
+
 void TPZLCL(const float* p, const float* t, const float* td, int n, float tp, float tdp, float pp, int& isw,
             float& plcl, float& dz, float& tlcl, float& tde, float& we) {
   TraceScope tr("TPZLCL");

@@ -27,6 +27,15 @@ void DRYLCL(float p, float t, float td, float& plcl, float& tlcl);
 // lifted.  The lifted and Showalter indices read it.
 float lifted_parcel_temp(float pp, float tp, float tdp, float plev);
 
+// Lifted index at plev (K): the environment's temperature te there minus
+// the temperature of the parcel (pp hPa, tp, tdp Celsius) lifted to it
+// (lifted_parcel_temp).  With virtual_t both are virtual temperatures: the
+// parcel's with its own vapour (its start mixing ratio while still
+// unsaturated, saturated above its condensation level), the environment's
+// with its dew point tde at plev.  SND_MISSING when the parcel cannot be
+// lifted or, with virtual_t, tde is missing.
+float parcel_lifted_index(float pp, float tp, float tdp, float plev, float te, float tde, bool virtual_t);
+
 // The parcel (tp, tdp, pp) lifted to its condensation level inside the
 // sounding: isw (-1 when tde is below 0 C, else 1), plcl, dz, tlcl, the
 // sounding's dew point tde at plcl and its mixing ratio we (g/kg).  Traced.

@@ -806,16 +806,27 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
     EXPECT_NEAR(swet[q], sweat_no_shear(b, total_totals(a, b, e), f850, f500), 0.05f) << q;
     EXPECT_NEAR(lift[q], e + 273.15 - rk4_parcel(ps[q], ts[q] - 273.15f, ds[q] - 273.15f, 500.0), 0.5) << q;
   }
-  // With virtual temperatures the parcel and the top are taken saturated-virtual.
+  // With virtual temperatures the parcel, lifted from its own temperature,
+  // and the environment are compared at 500 hPa in virtual temperature,
+  // each with its own vapour: the parcel saturated there (Bolton's 1980
+  // saturation vapour pressure), the environment with its dew point.
   std::vector<float> liftv;
   GRIDHDR.LEVEL = Name4(" 500");
   VTMP = true;
   ASSERT_EQ(cv.get("LIFT", liftv), 0);
   VTMP = false;
   const std::size_t q = 14 * 61 + 42;
-  const float p = ps[q], t = ts[q] - 273.15f, td = ds[q] - 273.16f, e = t500[q] - 273.15f;
-  EXPECT_NEAR(liftv[q], lifted_index(p, TMKC(TVRK(t, t, p)), td, 500, TMKC(TVRK(e, e, 500))), 0.02f);
-  EXPECT_NE(liftv[q], lift[q]);
+  const auto d500 = cv.stored("DWPT", " 500");
+  const double tp = rk4_parcel(ps[q], ts[q] - 273.15, ds[q] - 273.15, 500.0), te = t500[q];
+  auto mixing = [](double tk) {
+    const double e = 6.112 * std::exp(17.67 * (tk - 273.15) / (tk - 29.65));
+    return 0.622 * e / (500.0 - e);
+  };
+  auto virt = [](double tk, double w) { return tk * (1.0 + w / 0.622) / (1.0 + w); };
+  const double want = virt(te, mixing(d500[q])) - virt(tp, mixing(tp));
+  EXPECT_NEAR(liftv[q], want, 0.5);
+  // The virtual correction itself, the same parcel on both.
+  EXPECT_NEAR(liftv[q] - lift[q], want - (te - tp), 0.1);
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500");
 }
 

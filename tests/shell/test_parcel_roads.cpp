@@ -876,13 +876,14 @@ void near_rel(double got, double want, double rel, double floor, const std::stri
 }
 
 // Every road of one sounding against the reference and against each
-// other; the answers by road are printed as one table.
-std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind,
+// other; the answers by road are printed as one table and given back:
+// the grid words, the box, the Bufkit file and the dumped words.
+std::array<WindAnswer, 4> wind_roads(const std::string& name, const RefColumn& c, const zvtest::WindProfile& wind,
                                      const std::vector<std::array<double, 4>>& below = {}) {
   SCOPED_TRACE(name);
   RoadFile file(c, below, wind);
   zvtest::white_pane(1100, 640, "diagram");
-  std::array<WindAnswer, 3> out;
+  std::array<WindAnswer, 4> out;
   EXPECT_EQ(file.open(), 0) << file.f.log();
   const bool vtmp = VTMP;
   VTMP = false;
@@ -932,7 +933,7 @@ std::array<WindAnswer, 3> wind_roads(const std::string& name, const RefColumn& c
   line("SCP", &WindAnswer::scp);
   line("HLCL (m)", &WindAnswer::hlcl);
   line("sbCAPE", &WindAnswer::cape);
-  out = {grid, box, buf};
+  out = {grid, box, buf, dump};
   return out;
 }
 
@@ -1037,7 +1038,7 @@ TEST(ParcelRoads, StormMotionHelicityAndCompositesOnObservedSoundings) {
   EXPECT_GT(std::hypot(top6.u - ground.u, top6.v - ground.v), 35.0) << "the strong-shear case";
   // Above-ground quantities do not depend on the ground's height (the
   // Bufkit file has no 0-1 km helicity, STP or LCL height).
-  auto same_above_ground = [](const std::array<WindAnswer, 3>& own, const std::array<WindAnswer, 3>& low) {
+  auto same_above_ground = [](const std::array<WindAnswer, 4>& own, const std::array<WindAnswer, 4>& low) {
     for (std::size_t r = 0; r < 3; ++r) {
       EXPECT_NEAR(own[r].ru, low[r].ru, 0.05) << r;
       EXPECT_NEAR(own[r].rv, low[r].rv, 0.05) << r;
@@ -1344,5 +1345,176 @@ TEST(ParcelRoads, BufkitRowsHoldTheirOwnHour) {
     EXPECT_LT(std::hypot(r[SF_USTM] - rm.u, r[SF_VSTM] - rm.v), 0.05 * rm.speed() + 0.1);
     EXPECT_NEAR(r[SF_HLCY], h3, 0.05 * std::fabs(h3));
     EXPECT_NEAR(r[SF_CDBP], lclp, 1.0);
+  }
+}
+
+namespace {
+
+// A capped warm-season column over a station whose pressure is not a whole
+// hPa, with the first level of the file at 850 hPa (as on a coarse model
+// file), so that the parcel condenses inside the lowest layer, whose top
+// the steps of the level of free convection start from the station's
+// pressure: 24/19 C at the ground, 16 C at 850 hPa (a cap the surface
+// parcel reaches its level of free convection above), cooling by about
+// 6.5 K/km above, 10 K of depression.
+RefColumn capped_column(double psfc) {
+  RefColumn c;
+  add_row(c, psfc, 300.0, 24.0, 19.0);
+  const double rows[][2] = {{850, 16.0},  {800, 12.5},  {750, 9.0},   {700, 5.5},   {650, 1.5},
+                            {600, -2.5},  {550, -7.0},  {500, -12.0}, {400, -24.0}, {300, -40.0},
+                            {250, -50.0}, {200, -56.0}, {150, -56.0}, {100, -56.0}};
+  for (const auto& r : rows) add_row(c, r[0], 0.0, r[1], r[1] - 10.0);
+  hypsometric(c);
+  return c;
+}
+
+// Lifted index of the surface parcel at 500 hPa from the textbook parcel,
+// plain or virtual.
+double ref_lifted_index(const RefColumn& c, bool virt) {
+  return zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), virt).li;
+}
+
+// A moist midlatitude warm-sector column (the kind of an Oklahoma spring
+// afternoon): 28/21 C at 970 hPa under a well-mixed layer to 800 hPa, an
+// elevated mixed layer above, moist aloft (8 K of depression).
+RefColumn plains_column() {
+  RefColumn c;
+  add_row(c, 970.0, 380.0, 28.0, 21.0);
+  for (int p = 950; p >= 100; p -= 25) {
+    double t = 0, td = 0;
+    if (p >= 800) {
+      t = (28.0 + 273.15) * std::pow(p / 970.0, 0.2857) - 273.15 + 0.8 * (970.0 - p) / 170.0;
+      td = 21.0 - 6.0 * (970.0 - p) / 170.0;
+    } else {
+      t = p >= 200 ? 14.0 + (-58.0 - 14.0) * std::log(800.0 / p) / std::log(800.0 / 200.0) : -58.0;
+      td = t - 8.0;
+    }
+    add_row(c, p, 0.0, t, td);
+  }
+  hypsometric(c);
+  return c;
+}
+
+// A sounding on the eight levels of a coarse model file: the ground, 850,
+// 700, 500, 400, 300, 200 and 150 hPa.
+RefColumn on_eight_levels(const RefColumn& all) {
+  RefColumn c;
+  for (std::size_t i = 0; i < all.n(); ++i) {
+    const int p = static_cast<int>(all.p[i]);
+    if (i == 0 || p == 850 || p == 700 || p == 500 || p == 400 || p == 300 || p == 200 || p == 150)
+      add_row(c, all.p[i], all.z[i], all.t[i], all.td[i]);
+  }
+  return c;
+}
+
+}  // namespace
+
+// The convective temperature (the surface temperature at which the level of
+// free convection comes down to the condensation level, raised by whole
+// degrees) on a station whose pressure is not a whole hPa and on the same
+// column at a whole hPa: within the degree the search steps by of the
+// continuous textbook answer, on the dumped grid word (the program in
+// automatic mode) and in the point display's analysis (the box and the
+// Bufkit file do not show it).
+TEST(ParcelRoads, ConvectiveTemperatureOnAFractionalSurfacePressure) {
+  for (const double psfc : {963.98, 963.79, 964.00}) {
+    const RefColumn c = capped_column(psfc);
+    const double ref = zvtest::ref_convective_temperature(c);
+    ASSERT_FALSE(std::isnan(ref));
+    ASSERT_GT(ref, c.t[0] + 1.5) << "the parcel must be capped";
+    EXPECT_GT(zvtest::parcelref::exact_lcl(c.p[0], ref, c.td[0]), c.p[1]) << "it condenses in the lowest layer";
+    RoadFile file(c, {});
+    zvtest::white_pane(1100, 640, "diagram");
+    ASSERT_EQ(file.open(), 0) << file.f.log();
+    const bool vtmp = VTMP;
+    VTMP = false;
+    SkewRecord rec;
+    std::string msg;
+    ASSERT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + " SBSI"), 1, msg, &rec), 0) << msg;
+    VTMP = vtmp;
+    const double point = rec.an.conv[ConvectResults::TCNV];
+    const std::vector<double> d = dump_at_point(file.f.fx.dir.path(), {"DUMP TEMPFCNV", "DUMP TEMPFCNV SBSI"});
+    std::printf("surface %.2f hPa: TEMPFCNV | reference %.2f | grid %.2f | point analysis %.2f\n", psfc, ref, d[0],
+                point);
+    for (const double got : {d[0], d[1], point}) {
+      EXPECT_GE(got, ref - 0.15) << psfc;
+      EXPECT_LE(got, ref + 1.15) << psfc;
+    }
+  }
+}
+
+// The supercell and significant-tornado composites take their CAPE from the
+// parcel analysis that gives the CAPE field, also on a file of eight levels
+// where a layer-by-layer integration between the levels falls short: the
+// composites of Thompson et al. (2003) on the textbook parcels against the
+// grid words, the dumped words and the point display's box.
+TEST(ParcelRoads, CompositesOnACoarseEightLevelColumn) {
+  const RefColumn c = on_eight_levels(weisman_klemp_column()), plains = on_eight_levels(plains_column());
+  ASSERT_EQ(c.n(), 8u);
+  ASSERT_EQ(plains.n(), 8u);
+  const zvtest::WindProfile quarter = quarter_circle;
+  const auto roads = wind_roads("coarse eight-level Weisman-Klemp", c, quarter);
+  // Its wind and cloud-base terms agree within a few thousandths, so STP
+  // stands to the reference as the surface parcel's CAPE does: its CAPE is
+  // the CAPE field's.  SCP's most unstable parcel (the ground and 850 hPa
+  // tie) within 3.5 %.
+  const WindAnswer ref = reference_winds(c, as_written(c, quarter));
+  for (std::size_t r : {0, 1, 3}) {
+    const WindAnswer& a = roads[r];
+    const double cape = a.cape / ref.cape;
+    std::printf("  %s: CAPE %.4f, STP %.4f, SCP %.4f of the reference\n", r == 0 ? "grid" : r == 1 ? "box" : "DUMP",
+                cape, a.stp / ref.stp, a.scp / ref.scp);
+    EXPECT_NEAR(a.stp / ref.stp, cape, 0.02) << r;
+    EXPECT_NEAR(a.scp / ref.scp, 1.0, 0.035) << r;
+  }
+  const zvtest::WindProfile jet = [](double h) {
+    const double j = 15.0 * std::exp(-std::pow((h - 800.0) / 500.0, 2.0));
+    return zvtest::Vec2{5.0 + j * 0.5 + 0.002 * std::min(h, 9000.0), -1.0 + j * 0.8};
+  };
+  wind_roads("coarse eight-level plains", plains, jet);
+}
+
+// One virtual lifted index on every road: with "VTMP" the parcel is lifted
+// from its own temperature and compared at 500 hPa with the environment,
+// both in virtual temperature, each with its own vapour; on a moist
+// warm-sector column and on a dry desert column whose parcel is still
+// unsaturated at 500 hPa, against the textbook parcel, on the LIFT and
+// LFTDX500 grid words (dumped by the program in automatic mode), the point
+// display's box and the Bufkit file.
+TEST(ParcelRoads, VirtualLiftedIndexOnEveryRoad) {
+  const struct {
+    const char* name;
+    RefColumn c;
+  } cases[] = {{"moist warm sector", plains_column()}, {"dry desert", dry_elevated_column()}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double plain = ref_lifted_index(k.c, false), virt = ref_lifted_index(k.c, true);
+    RoadFile file(k.c, {});
+    zvtest::white_pane(1100, 640, "diagram");
+    ASSERT_EQ(file.open(), 0) << file.f.log();
+    // Written on a line of a macro the switch holds for its later lines:
+    // the plain lines first.
+    const std::vector<double> d =
+        dump_at_point(file.f.fx.dir.path(), {"DUMP LIFT LAYR SFC 500", "DUMP LFTDX500 SBSI",
+                                             "DUMP LIFT LAYR SFC 500 VTMP", "DUMP LFTDX500 SBSI VTMP"});
+    const bool vtmp = VTMP;
+    double box[2] = {NAN, NAN}, buf[2] = {NAN, NAN};
+    for (const bool on : {false, true}) {
+      VTMP = false;
+      SkewRecord rec;
+      std::string msg;
+      EXPECT_EQ(skewt(sndtest::slots(std::string("SKEW ") + kPoint + (on ? " SBSI VTMP" : " SBSI")), 1, msg, &rec),
+                0)
+          << msg;
+      box[on] = rec.an.parms[SoundingParms::LIFT];
+      VTMP = false;
+      buf[on] = bufkit_index(bufkit_text(on ? "SBSI VTMP" : "SBSI"), "LIFT");
+    }
+    VTMP = vtmp;
+    std::printf("%s\n  quantity | reference | grid LIFT | grid LFTDX500 | box | Bufkit\n", k.name);
+    std::printf("  LI | %.2f | %.2f | %.2f | %.2f | %.2f\n", plain, d[0], d[1], box[0], buf[0]);
+    std::printf("  LI VTMP | %.2f | %.2f | %.2f | %.2f | %.2f\n", virt, d[2], d[3], box[1], buf[1]);
+    for (const double got : {d[0], d[1], box[0], buf[0]}) EXPECT_NEAR(got, plain, 0.3) << "plain";
+    for (const double got : {d[2], d[3], box[1], buf[1]}) EXPECT_NEAR(got, virt, 0.3) << "virtual";
   }
 }

@@ -7,7 +7,8 @@
 // (support/moist_reference.h); the environment linear in ln p between the
 // rows; CAPE = Rd x the integral of the positive buoyancy over ln p above
 // the level of free convection, CIN the same of the negative buoyancy from
-// the start to it.  Double precision throughout, on a 0.1-hPa ladder.
+// the start to it.  Double precision throughout, on a 0.1-hPa ladder
+// unless a caller widens it.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -31,7 +32,7 @@ struct RefResult {
   bool free = false;          // the parcel has a level of free convection
   double plcl = 0, plfc = 0, pel = 0;
   double cape = 0, cin = 0;   // J/kg
-  double li = 0;              // K, environment minus parcel at 500 hPa (plain temperatures)
+  double li = 0;              // K, environment minus parcel at 500 hPa (virtual temperatures when asked)
   double pw = 0;              // mm
 };
 
@@ -70,7 +71,7 @@ inline void lcl(double p0, double t0, double td0, double& pl, double& tl) {
 inline double exact_lcl(double p0, double t0, double td0) {
   const double w0 = mixing(td0, p0), tk = t0 + 273.15;
   double lo = 1.0, hi = p0;
-  for (int k = 0; k < 100; ++k) {
+  for (int k = 0; k < 60; ++k) {
     const double mid = 0.5 * (lo + hi);
     const double t = tk * std::pow(mid / p0, kKappa) - 273.15;
     (mixing(t, mid) > w0 ? hi : lo) = mid;
@@ -138,17 +139,18 @@ inline RefParcelStart ref_most_unstable_parcel(const RefColumn& c) {
 }
 
 // The parcel analysis of start s on column c; with virtual_buoyancy the
-// parcel's and the environment's virtual temperatures are compared.
-inline RefResult ref_parcel(const RefColumn& c, const RefParcelStart& s, bool virtual_buoyancy) {
+// parcel's and the environment's virtual temperatures are compared.  The
+// ladder's step dp (hPa) may be widened where many columns are analysed.
+inline RefResult ref_parcel(const RefColumn& c, const RefParcelStart& s, bool virtual_buoyancy, double dp = 0.1) {
   using namespace parcelref;
   RefResult r;
   double pl = 0, tl = 0;
   lcl(s.p, s.t, s.td, pl, tl);
   r.plcl = pl;
   const double w0 = mixing(s.td, s.p), t0 = s.t + 273.15;
-  // The ladder from the start to the top, 0.1 hPa apart, with the
+  // The ladder from the start to the top, dp apart, with the
   // pseudo-adiabat carried along above the condensation level.
-  const double dp = 0.1, ptop = c.p.back();
+  const double ptop = c.p.back();
   std::vector<double> lp, buoy, tpar;
   double tm = tl, pm = pl;  // the moist parcel, kelvin and hPa
   auto moist_to = [&](double target) {
@@ -202,10 +204,12 @@ inline RefResult ref_parcel(const RefColumn& c, const RefParcelStart& s, bool vi
       else r.cin += std::min(a, 0.0);
     }
   }
-  // Lifted index at 500 hPa, plain temperatures.
+  // Lifted index at 500 hPa; with virtual_buoyancy parcel and environment
+  // in virtual temperature, each with its own vapour (the parcel's start
+  // mixing ratio below its condensation level, saturation above).
   {
     const double p5 = 500.0;
-    double tpl = 0;
+    double tpl = 0, wpl = w0;
     if (p5 > pl) {
       tpl = t0 * std::pow(p5 / s.p, kKappa);
     } else {
@@ -215,8 +219,11 @@ inline RefResult ref_parcel(const RefColumn& c, const RefParcelStart& s, bool vi
         (pseudo_adiabat(mid, pl) < tl - 273.15 ? lo : hi) = mid;
       }
       tpl = pseudo_adiabat(0.5 * (lo + hi), p5) + 273.15;
+      const double e = bolton_es(tpl) / 100.0;
+      wpl = kEps * e / (p5 - e);
     }
-    r.li = at(c, c.t, p5) + 273.15 - tpl;
+    const double te = at(c, c.t, p5) + 273.15;
+    r.li = virtual_buoyancy ? virt(te, mixing(at(c, c.td, p5), p5)) - virt(tpl, wpl) : te - tpl;
   }
   // Precipitable water: the specific humidity over the rows (trapezoids).
   for (std::size_t i = 0; i + 1 < c.n(); ++i) {
@@ -227,6 +234,35 @@ inline RefResult ref_parcel(const RefColumn& c, const RefParcelStart& s, bool vi
     r.pw += 0.5 * (q(i) + q(i + 1)) * (c.p[i] - c.p[i + 1]) * 100.0 / 9.80665;
   }
   return r;
+}
+
+// The convective temperature of the surface parcel, found continuously: the
+// lowest bottom temperature (from the column's own upward) at which the
+// parcel (that temperature, the ground's dew point) is at least as warm as
+// the column, whose bottom row takes the same temperature, at its
+// condensation level, so that its level of free convection is its
+// condensation level.  Steps of 0.25 K, the crossing then halved to 0.001
+// K.  NAN when 30 K does not reach it.
+inline double ref_convective_temperature(const RefColumn& col) {
+  using namespace parcelref;
+  RefColumn c = col;
+  auto buoyant = [&](double ts) {
+    c.t[0] = ts;
+    const double pl = exact_lcl(c.p[0], ts, c.td[0]);
+    const double tl = (ts + 273.15) * std::pow(pl / c.p[0], kKappa) - 273.15;
+    return tl >= at(c, c.t, pl);
+  };
+  if (buoyant(col.t[0])) return col.t[0];
+  for (double ts = col.t[0] + 0.25; ts <= col.t[0] + 30.0 + 1e-9; ts += 0.25) {
+    if (!buoyant(ts)) continue;
+    double lo = ts - 0.25, hi = ts;
+    while (hi - lo > 0.001) {
+      const double mid = 0.5 * (lo + hi);
+      (buoyant(mid) ? hi : lo) = mid;
+    }
+    return hi;
+  }
+  return NAN;
 }
 
 }  // namespace zvtest
