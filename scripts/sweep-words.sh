@@ -1,0 +1,185 @@
+#!/bin/bash
+# sweep-words.sh BUILD [JOBS]: runs every word the program recognises
+# (BUILD/tools/wordlist) through the program in automatic mode, in every
+# mode a line can draw in, on both sample runs, as the first line after the
+# mode's set-up and as the line after a different picture; every run must end
+# with status 0, or 3 with one line on standard error, with no sanitizer
+# report, no signal and no hang.
+#
+# A word's line is the word ("#" written 1, a "*" ending left off) with the
+# level 500 where it takes one: the guide's reference gives its operands as
+# "a level" (written after it) or "the level in the word" (LFTDX500).
+# The modes: plan view, and after the set-up lines
+#   XSCT 30 100 50 100   north-south       XSCT 40 98 40 94    east-west, short
+#   XSCT 40 120 40 75    east-west, long   XSCT 30 110 50 85   diagonal
+#   XSCT 50 100 30 100   reversed (south)  XSCT 40 75 40 120   reversed (west)
+#   TSCT 40 100          time section
+# A macro of one mode, run and form holds every word: for each, a comment
+# line that marks it in the run log ("# SWEEP WORD n"), the mode's set-up,
+# in the second form the picture before it, then the word's line; a last
+# comment marks the end.  Many words share one program start; when a run
+# ends before the end mark (a crash, a time-out, or a word that ends the
+# macro: OPEN, a refused section set-up), the last word it started is
+# named and the macro runs again from the word after it.  A run that ends
+# by a signal, by a time-out, with a sanitizer report, with a status other
+# than 0 and 3, or with status 3 and not exactly one line on standard error
+# is a finding: the word, the mode, the form, the sample run and the last
+# line started are printed, and the sweep fails.
+#
+# The runs go JOBS at a time (default 2), each in a program folder of its own.
+# SWEEP_WORDS (an extended regular expression) keeps only the words it
+# matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
+# (seconds for each word it holds, default 4, and at least, default 60).
+# It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
+# runs x 2 forms)".
+set -u
+if [ $# -lt 1 ] || [ ! -d "$1" ]; then
+  echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
+  exit 2
+fi
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "$1" && pwd)
+JOBS=${2:-2}
+# Seconds a run may take for each word line it holds, and at least.
+PER_WORD=${SWEEP_PER_WORD:-4}
+MIN_TIME=${SWEEP_MIN_TIME:-60}
+for t in zorvantix tools/wordlist tools/qdxwrite; do
+  if [ ! -x "$BUILD/$t" ]; then
+    echo "sweep-words: $BUILD has no $t" >&2
+    exit 2
+  fi
+done
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export ZV_KIT_HEADLESS=1
+
+# The modes: name, set-up line.
+MODES="plan	PLAN
+xsct-north-south	XSCT 30 100 50 100
+xsct-east-west-short	XSCT 40 98 40 94
+xsct-east-west-long	XSCT 40 120 40 75
+xsct-diagonal	XSCT 30 110 50 85
+xsct-reversed-south	XSCT 50 100 30 100
+xsct-reversed-west	XSCT 40 75 40 120
+tsct	TSCT 40 100"
+# The picture before the word in the second form: a colour fill with a
+# label request, drawn in the mode of the set-up before it.
+PRIOR='RELH 700 CTFC LTM'
+RUNS="26121200.SYN 26121200.CNV"
+
+# One word a line: WORD, a tab, its line.  The operands of each word are
+# those of its row in the guide's reference (every word has one).
+"$BUILD/tools/wordlist" | awk '{print $2}' | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/words"
+awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); print w "\t" $3 }' "$ROOT"/docs/guide/*.txt > "$WORK/operands"
+awk -F'\t' 'NR == FNR { if (!($1 in ops)) ops[$1] = $2; next }
+  {
+    w = $1; line = w
+    gsub(/#/, "1", line); sub(/[*]$/, "", line)
+    if (ops[w] == "a level") line = line " 500"
+    else if (ops[w] == "the level in the word") line = line "500"
+    print w "\t" line
+  }' "$WORK/operands" "$WORK/words" > "$WORK/lines"
+nwords=$(wc -l < "$WORK/lines")
+nmodes=$(printf '%s\n' "$MODES" | wc -l)
+
+# The program folder every run copies: the shipped files, the two sample
+# runs and the program.
+base=$WORK/base
+mkdir -p "$base"
+cp -R "$ROOT/program/." "$base/"
+"$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
+"$ROOT/scripts/link-program.sh" "$BUILD" "$base"
+
+# The macro of one mode and form from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
+write_macro() {  # dir setup form from
+  awk -F'\t' -v setup="$2" -v form="$3" -v from="$4" -v prior="$PRIOR" '
+    BEGIN { print "EMAC" }
+    NR >= from {
+      print "# SWEEP WORD " NR
+      print setup
+      if (form == "second") print prior
+      print $2
+    }
+    END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
+}
+
+# Runs one mode, sample run and form to the end of the word list, resuming
+# after a run that stopped early; writes its findings to $WORK/found.KEY and
+# its run count to $WORK/runs.KEY.
+sweep_one() {  # mode-name setup sample form
+  local name=$1 setup=$2 sample=$3 form=$4
+  local key="$name.$sample.$form"
+  local dir=$WORK/run.$key
+  local from=1 runs=0 st last limit lastline what
+  rm -rf "$dir"
+  cp -R "$base" "$dir"
+  : > "$WORK/found.$key"
+  while [ "$from" -le "$nwords" ]; do
+    write_macro "$dir" "$setup" "$form" "$from"
+    rm -f "$dir/ZORVANTIX.LOG"
+    limit=$(( (nwords - from + 1) * PER_WORD ))
+    [ "$limit" -lt "$MIN_TIME" ] && limit=$MIN_TIME
+    (cd "$dir" && exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
+    st=$?
+    runs=$((runs + 1))
+    # The last word the run started, and its line.
+    # (the run log writes a macro line's words in columns)
+    last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
+    lastline=$(sed -n "${last:-0}p" "$WORK/lines" | cut -f2)
+    what=""
+    if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
+      what="no end within $limit s (hangs)"
+    elif [ "$st" -gt 128 ]; then
+      what="ended by signal $((st - 128))"
+    elif grep -q 'Sanitizer\|runtime error:' "$dir/err"; then
+      what="sanitizer report: $(grep -m1 'ERROR: \|runtime error:' "$dir/err" | cut -c1-200)"
+    elif [ "$st" -ne 0 ] && [ "$st" -ne 3 ]; then
+      what="status $st: $(head -1 "$dir/err" | cut -c1-200)"
+    elif [ "$st" -eq 3 ] && [ "$(wc -l < "$dir/err")" -ne 1 ]; then
+      what="status 3 with $(wc -l < "$dir/err") lines on standard error"
+    elif [ "$st" -eq 0 ] && [ -s "$dir/err" ]; then
+      what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
+    fi
+    if [ -z "$last" ]; then
+      # Not even the first word started: the whole sweep of this key fails.
+      printf 'sweep-words: %s, %s, %s form: no word started (%s)\n' "$name" "$sample" "$form" \
+        "${what:-status $st}" >> "$WORK/found.$key"
+      break
+    fi
+    if [ -n "$what" ]; then
+      printf 'sweep-words: word %s, mode %s (%s), %s, %s form, line "%s": %s\n' \
+        "$(sed -n "${last}p" "$WORK/lines" | cut -f1)" "$name" "$setup" "$sample" "$form" "$lastline" "$what" \
+        >> "$WORK/found.$key"
+      cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
+      tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
+    fi
+    awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$dir/ZORVANTIX.LOG" 2>/dev/null && break
+    from=$((last + 1))
+  done
+  echo "$runs" > "$WORK/runs.$key"
+  rm -rf "$dir"
+}
+export -f sweep_one write_macro
+export WORK base nwords PRIOR PER_WORD MIN_TIME
+
+start=$(date +%s)
+printf '%s\n' "$MODES" | while IFS='	' read -r name setup; do
+  for sample in $RUNS; do
+    for form in first second; do
+      printf '%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$form"
+    done
+  done
+done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d <<< "$1"; sweep_one "$a" "$b" "$c" "$d"' _ {}
+
+cat "$WORK"/found.* 2>/dev/null | sort
+for f in "$WORK"/err.*; do
+  [ -f "$f" ] || continue
+  echo "--- standard error of ${f#"$WORK"/err.}:"
+  head -40 "$f"
+  echo "--- the end of its run log:"
+  cat "$WORK/log.${f#"$WORK"/err.}" 2>/dev/null
+done
+found=$(cat "$WORK"/found.* 2>/dev/null | wc -l)
+runs=$(cat "$WORK"/runs.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
+echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x 2 sample runs x 2 forms) in $(( $(date +%s) - start )) s"
+[ "$found" -eq 0 ]
