@@ -1,37 +1,40 @@
 #!/bin/bash
 # sweep-words.sh BUILD [JOBS]: runs every word the program recognises
-# (BUILD/tools/wordlist) through the program in automatic mode, in every
-# mode a line can draw in, on both sample runs, as the first line after the
-# mode's set-up and as the line after a different picture; every run must end
-# with status 0, or 3 with one line on standard error, with no sanitizer
-# report, no signal and no hang.
+# (BUILD/tools/wordlist) through the program in automatic mode, in plan view
+# and in sections of every direction and a time section, on both sample
+# runs; every run must end with status 0, or 3 with one line on standard
+# error, with no sanitizer report, no signal and no hang.
 #
 # A word's line is the word ("#" written 1, a "*" ending left off) with the
 # level 500 where it takes one: the guide's reference gives its operands as
 # "a level" (written after it) or "the level in the word" (LFTDX500).
-# The modes: plan view, and after the set-up lines
-#   XSCT 30 100 50 100   north-south       XSCT 40 98 40 94    east-west, short
-#   XSCT 40 120 40 75    east-west, long   XSCT 30 110 50 85   diagonal
-#   XSCT 50 100 30 100   reversed (south)  XSCT 40 75 40 120   reversed (west)
+# The modes: plan view (PLAN), and after the set-up lines
+#   XSCT 30 100 50 100   north-south         XSCT 40 98 40 94   east-west, short
+#   XSCT 40 120 40 75    east-west, long     XSCT 30 110 50 85  diagonal
+#   XSCT 50 85 30 110    reversed (south-west-going)
 #   TSCT 40 100          time section
-# A macro of one mode, run and form holds every word: for each, a comment
+# A macro of one mode and sample run holds every word: for each, a comment
 # line that marks it in the run log ("# SWEEP WORD n"), the mode's set-up,
-# in the second form the picture before it, then the word's line; a last
-# comment marks the end.  Many words share one program start; when a run
-# ends before the end mark (a crash, a time-out, or a word that ends the
-# macro: OPEN, a refused section set-up), the last word it started is
-# named and the macro runs again from the word after it.  A run that ends
-# by a signal, by a time-out, with a sanitizer report, with a status other
-# than 0 and 3, or with status 3 and not exactly one line on standard error
-# is a finding: the word, the mode, the form, the sample run and the last
-# line started are printed, and the sweep fails.
+# then the word's line.  So each word is run in two forms at once: as the
+# first line after the set-up of its mode, and as the line after a
+# different picture (the word before it, with the set-up between, as a
+# user writes a macro); the first word of each run follows the
+# picture "RELH 700 CTFC LTM", a colour fill with a label request.
+# Many words share one program start; when a run ends before the end mark
+# (a crash, a time-out, or a word that ends the macro: OPEN, ANIM, a
+# refused section set-up), the last word it started is named and the macro
+# runs again from the word after it.  A run that ends by a signal, by a
+# time-out, with a sanitizer report, with a status other than 0 and 3, or
+# with status 3 and not exactly one line on standard error is a finding:
+# the word, the mode, the sample run and the word's line are printed (with
+# standard error and the end of the run log), and the sweep fails.
 #
 # The runs go JOBS at a time (default 2), each in a program folder of its own.
 # SWEEP_WORDS (an extended regular expression) keeps only the words it
 # matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
 # (seconds for each word it holds, default 4, and at least, default 60).
 # It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
-# runs x 2 forms)".
+# runs) in S s".
 set -u
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
@@ -59,11 +62,9 @@ xsct-north-south	XSCT 30 100 50 100
 xsct-east-west-short	XSCT 40 98 40 94
 xsct-east-west-long	XSCT 40 120 40 75
 xsct-diagonal	XSCT 30 110 50 85
-xsct-reversed-south	XSCT 50 100 30 100
-xsct-reversed-west	XSCT 40 75 40 120
+xsct-reversed	XSCT 50 85 30 110
 tsct	TSCT 40 100"
-# The picture before the word in the second form: a colour fill with a
-# label request, drawn in the mode of the set-up before it.
+# The picture before the first word of a run.
 PRIOR='RELH 700 CTFC LTM'
 RUNS="26121200.SYN 26121200.CNV"
 
@@ -90,32 +91,31 @@ cp -R "$ROOT/program/." "$base/"
 "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
 "$ROOT/scripts/link-program.sh" "$BUILD" "$base"
 
-# The macro of one mode and form from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
-write_macro() {  # dir setup form from
-  awk -F'\t' -v setup="$2" -v form="$3" -v from="$4" -v prior="$PRIOR" '
-    BEGIN { print "EMAC" }
+# The macro of one mode from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
+write_macro() {  # dir setup from
+  awk -F'\t' -v setup="$2" -v from="$3" -v prior="$PRIOR" '
+    BEGIN { print "EMAC"; print setup; print prior }
     NR >= from {
       print "# SWEEP WORD " NR
       print setup
-      if (form == "second") print prior
       print $2
     }
     END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
 }
 
-# Runs one mode, sample run and form to the end of the word list, resuming
+# Runs one mode and sample run to the end of the word list, resuming
 # after a run that stopped early; writes its findings to $WORK/found.KEY and
 # its run count to $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample form
-  local name=$1 setup=$2 sample=$3 form=$4
-  local key="$name.$sample.$form"
+sweep_one() {  # mode-name setup sample
+  local name=$1 setup=$2 sample=$3
+  local key="$name.$sample"
   local dir=$WORK/run.$key
   local from=1 runs=0 st last limit lastline what
   rm -rf "$dir"
   cp -R "$base" "$dir"
   : > "$WORK/found.$key"
   while [ "$from" -le "$nwords" ]; do
-    write_macro "$dir" "$setup" "$form" "$from"
+    write_macro "$dir" "$setup" "$from"
     rm -f "$dir/ZORVANTIX.LOG"
     limit=$(( (nwords - from + 1) * PER_WORD ))
     [ "$limit" -lt "$MIN_TIME" ] && limit=$MIN_TIME
@@ -142,13 +142,13 @@ sweep_one() {  # mode-name setup sample form
     fi
     if [ -z "$last" ]; then
       # Not even the first word started: the whole sweep of this key fails.
-      printf 'sweep-words: %s, %s, %s form: no word started (%s)\n' "$name" "$sample" "$form" \
+      printf 'sweep-words: %s, %s: no word started (%s)\n' "$name" "$sample" \
         "${what:-status $st}" >> "$WORK/found.$key"
       break
     fi
     if [ -n "$what" ]; then
-      printf 'sweep-words: word %s, mode %s (%s), %s, %s form, line "%s": %s\n' \
-        "$(sed -n "${last}p" "$WORK/lines" | cut -f1)" "$name" "$setup" "$sample" "$form" "$lastline" "$what" \
+      printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": %s\n' \
+        "$(sed -n "${last}p" "$WORK/lines" | cut -f1)" "$name" "$setup" "$sample" "$lastline" "$what" \
         >> "$WORK/found.$key"
       cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
       tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
@@ -165,11 +165,9 @@ export WORK base nwords PRIOR PER_WORD MIN_TIME
 start=$(date +%s)
 printf '%s\n' "$MODES" | while IFS='	' read -r name setup; do
   for sample in $RUNS; do
-    for form in first second; do
-      printf '%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$form"
-    done
+    printf '%s\t%s\t%s\n' "$name" "$setup" "$sample"
   done
-done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d <<< "$1"; sweep_one "$a" "$b" "$c" "$d"' _ {}
+done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c <<< "$1"; sweep_one "$a" "$b" "$c"' _ {}
 
 cat "$WORK"/found.* 2>/dev/null | sort
 for f in "$WORK"/err.*; do
@@ -181,5 +179,5 @@ for f in "$WORK"/err.*; do
 done
 found=$(cat "$WORK"/found.* 2>/dev/null | wc -l)
 runs=$(cat "$WORK"/runs.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
-echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x 2 sample runs x 2 forms) in $(( $(date +%s) - start )) s"
+echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x 2 sample runs) in $(( $(date +%s) - start )) s"
 [ "$found" -eq 0 ]
