@@ -70,7 +70,11 @@ RUNS="26121200.SYN 26121200.CNV"
 
 # One word a line: WORD, a tab, its line.  The operands of each word are
 # those of its row in the guide's reference (every word has one).
-"$BUILD/tools/wordlist" | awk '{print $2}' | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/words"
+# The words that animate the lines after them (a macro line ANIM makes the
+# rest of the macro its frames) come last.
+ANIMATE='^(ANIM|ANMA|ANFA)$'
+"$BUILD/tools/wordlist" | awk '{print $2}' | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
+{ grep -vE "$ANIMATE" "$WORK/all"; grep -E "$ANIMATE" "$WORK/all"; } > "$WORK/words"
 awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); print w "\t" $3 }' "$ROOT"/docs/guide/*.txt > "$WORK/operands"
 awk -F'\t' 'NR == FNR { if (!($1 in ops)) ops[$1] = $2; next }
   {
