@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,9 +147,25 @@ void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& in
 
 namespace {
 
-void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
-                int& status) {
+// A window of nx by ny values that does not fit a buffer of `room` values
+// is refused before anything is read: false, with the run log's line.
+bool window_fits(const Chars<8>& name, std::size_t room, int nx, int ny) {
+  if (nx >= 1 && ny >= 1 && static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) <= room) return true;
+  char l[160];
+  std::snprintf(l, sizeof l, "GETIT1 : WINDOW OF %d X %d VALUES DOES NOT FIT THE BUFFER OF %zu: %-8.8s REFUSED", nx,
+                ny, room, name.data());
+  logline(l);
+  return false;
+}
+
+// The buffer holds `room` values (status 1 when the window does not fit).
+void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int ny, const Name4& level,
+                std::int16_t hour, int& status) {
   status = 0;
+  if (!window_fits(name, room, nx, ny)) {
+    status = 1;
+    return;
+  }
   GRIDHDR.PRMNAM = name;
   LBLSTAT.LBLPRM = name.view();
   // The surface is stored as "0000" by most converters and as " SFC" by
@@ -376,21 +393,31 @@ void read_field(const Chars<8>& name, float* buf, int nx, int ny, const Name4& l
 
 }  // namespace
 
-void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+void GETIT1(const Chars<8>& name, std::span<float> buf, int nx, int ny, const Name4& level, std::int16_t hour,
             int& status) {
-  read_field(name, buf, nx, ny, level, hour, status);
+  read_field(name, buf.data(), buf.size(), nx, ny, level, hour, status);
   // Every reader (packed codes, REAL records, GEMPAK) hands over finite
   // values only.
   if (status == 0 && IFLDCHK != 1 && nx > 0 && ny > 0)
-    finite_or_missing(buf, static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+    finite_or_missing(buf.data(), static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+}
+
+void GETIT1(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
+            int& status) {
+  const std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  GETIT1(name, std::span<float>(buf, n), nx, ny, level, hour, status);
 }
 
 namespace {
 
 // One field on the file grid from its source: the data file, the hybrid
 // levels or the climatology.
-void read_source(const Chars<8>& name, float* buf, int nx, int ny, const Name4& level, std::int16_t hour,
-                 int& status) {
+void read_source(const Chars<8>& name, std::span<float> buf, int nx, int ny, const Name4& level,
+                 std::int16_t hour, int& status) {
+  if (!window_fits(name, buf.size(), nx, ny)) {
+    status = 1;
+    return;
+  }
   if (LLVLFL) {
     static const char* direct[] = {"  2M", "  5U", " 10M", " MSL", " SFC", "B128", "TROP"};
     bool ok = level[0] == 'Y';
@@ -401,10 +428,10 @@ void read_source(const Chars<8>& name, float* buf, int nx, int ny, const Name4& 
       // Levels that are not pressures are not computed: not available.
       status = 301;
       Name4 lv = level;
-      HYBRIDB2PRES(name, buf, nx, ny, lv, hour, status);
+      HYBRIDB2PRES(name, buf.data(), nx, ny, lv, hour, status);
     }
   } else if (ICLMSEL > 0) {
-    GETIT1CLIMO(name, buf, nx, ny, level, 1, status);
+    GETIT1CLIMO(name, buf.data(), nx, ny, level, 1, status);
   } else {
     GETIT1(name, buf, nx, ny, level, hour, status);
   }
@@ -417,7 +444,8 @@ void interpolation_failed(int ist) {
 
 }  // namespace
 
-void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
+void GETIT(const Chars<8>& name, std::span<float> out, const Name4& level, std::int16_t hour, int& status) {
+  float* const grid = out.data();
   int nx = 0, ny = 0;
   const bool user = CSTMAP.LCSTMAP;
   const int saved_step = GRDSUB.ISBSKP;
@@ -447,6 +475,14 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
     status = 101;
     return;
   }
+  // What lands in the caller's buffer: the window, or the custom grid.
+  const std::size_t delivered = user ? static_cast<std::size_t>(mo) : n;
+  if (delivered > out.size()) {
+    logline("GETIT: " + name.str() + " - " + std::to_string(delivered) + " VALUES DO NOT FIT THE BUFFER OF " +
+            std::to_string(out.size()) + ": REFUSED");
+    status = 1;
+    return;
+  }
   const int opts[20] = {};
   const bool wind = name.view() == "UGRD    " || name.view() == "VGRD    ";
   if (user && wind) {
@@ -455,8 +491,8 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
     std::vector<float> u(n), v(n);
     if (!LLVLFL && ICLMSEL <= 0) logline("GETIT: GET VECTOR DATA HERE...");
     int su = 0, sv = 0;
-    read_source(Chars<8>("UGRD"), u.data(), nx, ny, level, hour, su);
-    read_source(Chars<8>("VGRD"), v.data(), nx, ny, level, hour, sv);
+    read_source(Chars<8>("UGRD"), u, nx, ny, level, hour, su);
+    read_source(Chars<8>("VGRD"), v, nx, ny, level, hour, sv);
     // A pair needs both components.
     if (su != 0 || sv != 0) {
       status = su != 0 ? su : sv;
@@ -487,11 +523,11 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
     return;
   }
   if (!user) {
-    read_source(name, grid, nx, ny, level, hour, status);
+    read_source(name, out.first(n), nx, ny, level, hour, status);
     return;
   }
   std::vector<float> in(n);
-  read_source(name, in.data(), nx, ny, level, hour, status);
+  read_source(name, in, nx, ny, level, hour, status);
   if (status != 0) return;
   logline("ATTEMPTING INTERPOLATION...");
   std::vector<char> li(n), lo(static_cast<std::size_t>(mo));
@@ -503,6 +539,19 @@ void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t h
     interpolation_failed(ist);
     status = 1;
   }
+}
+
+void GETIT(const Chars<8>& name, float* grid, const Name4& level, std::int16_t hour, int& status) {
+  // The caller's buffer holds what GETIT delivers: the window or the custom
+  // grid, whichever applies now.
+  int nx = 0, ny = 0;
+  getit_window(nx, ny);
+  std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  if (CSTMAP.LCSTMAP) {
+    const Gds& gu = GDSBLK.IGDSUS;
+    n = gu[1] > 0 && gu[2] > 0 ? static_cast<std::size_t>(gu[1]) * static_cast<std::size_t>(gu[2]) : 0;
+  }
+  GETIT(name, std::span<float>(grid, n), level, hour, status);
 }
 
 }  // namespace zv

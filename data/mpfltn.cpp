@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "common/cfgset.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr std::int16_t kGeometryHour = 0;
 
-void fetch(std::string_view name, float* grid, int& status) {
+void fetch(std::string_view name, std::span<float> grid, int& status) {
   GETIT(Chars<8>(name), grid, Name4(" SFC"), kGeometryHour, status);
   // Said for the batch caller when the command fails for want of it.
   if (status != 0)
@@ -67,18 +68,25 @@ void adjust_longitudes(float* g, std::size_t n) {
 
 }  // namespace
 
-void MPFLTN(float* grid, std::string_view name8, int& status) {
+void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
   if (g_trace) logline("mpfltn start");
   status = 0;
+  float* const grid = out.empty() ? nullptr : out.data();
   const std::string_view name = rtrim(name8);
   if (FILVER.LGEMFIL) {
     // GEMPAK files store no geometry grids: they are computed from the grid
     // description over the thinned sub-area.
-    const int f = std::max(1, GRDSUB.ISBSKP);
-    const int cols = (GRDSUB.IXEQ - GRDSUB.IXSQ) / f + 1, rows = (GRDSUB.JYEQ - GRDSUB.JYSQ) / f + 1;
+    int cols = 0, rows = 0;
+    getit_window(cols, rows);
     const int npts = GDSBLK.IGDS[1] * GDSBLK.IGDS[2];
-    if (grid != nullptr && name.size() == 4)
+    if (grid != nullptr && name.size() == 4 &&
+        (cols < 1 || rows < 1 || static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) > out.size())) {
+      logline("MPFLTN: " + std::string(name) + " - THE WINDOW OF " + std::to_string(cols) + " X " +
+              std::to_string(rows) + " DOES NOT FIT THE BUFFER OF " + std::to_string(out.size()) + ": REFUSED");
+      status = 1;
+    } else if (grid != nullptr && name.size() == 4) {
       status = g_data_hooks.geometry_grid(pad(name, 8), grid, cols, rows, npts);
+    }
     // The longitude polarity of the settings, as for the stored grids.
     if (status == 0 && grid != nullptr && name == "ALON" && LWPOS) {
       const std::size_t n = static_cast<std::size_t>(std::max(cols, 0)) * static_cast<std::size_t>(std::max(rows, 0));
@@ -92,34 +100,34 @@ void MPFLTN(float* grid, std::string_view name8, int& status) {
   nav.GDYMAP = (nav.IPJTYP == "MERC" || nav.IPJTYP == "LTLN")
                    ? static_cast<float>(GRDSUB.ISBSKP) * nav.DMESHL * 1000.0f
                    : 0.0f;
-  // The whole working grid is adjusted.
+  // The whole working grid is adjusted (never more than the buffer holds).
   const int nx = std::max<int>(GRIDHDR.NX, 0), ny = std::max<int>(GRIDHDR.NY, 0);
-  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const std::size_t n = std::min(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), out.size());
   if (grid == nullptr || name.size() != 4) {
     if (g_trace) logline("mpfltn end");
     return;
   }
   if (name == "ALAT" || name == "FFFF" || name == "EDIR") {
-    fetch(name, grid, status);
+    fetch(name, out, status);
   } else if (name == "ALON") {
-    fetch(name, grid, status);
+    fetch(name, out, status);
     if (status == 0) adjust_longitudes(grid, n);
   } else if (name == "DMAP") {
-    fetch(name, grid, status);
+    fetch(name, out, status);
     const int f = GRDSUB.ISBSKP;
     if (status == 0 && f != 1)
       for (std::size_t k = 0; k < n; ++k) grid[k] *= static_cast<float>(f);
   } else if (name == "MSG0") {
-    fetch(name, grid, status);
+    fetch(name, out, status);
     if (status != 0) std::fill(grid, grid + n, 1.0f);
   } else if (name == "MSG1") {
     // Without a stored "MSG1" the mask is the complement of "MSG0", which
     // is then 1 everywhere: 0 everywhere.
-    fetch(name, grid, status);
+    fetch(name, out, status);
     if (status != 0) std::fill(grid, grid + n, 0.0f);
   } else if (name == "CSLT") {
     // The cosine of the stored latitudes.
-    fetch("ALAT", grid, status);
+    fetch("ALAT", out, status);
     if (status == 0)
       for (std::size_t k = 0; k < n; ++k)
         grid[k] = static_cast<float>(std::cos(static_cast<double>(grid[k]) * 0.017453292519943295));
@@ -127,13 +135,30 @@ void MPFLTN(float* grid, std::string_view name8, int& status) {
     if (CSTMAP.LCSTMAP) {
       const bool x = name == "GRDX";
       for (int j = 1; j <= ny; ++j)
-        for (int i = 1; i <= nx; ++i)
-          grid[static_cast<std::size_t>(j - 1) * nx + (i - 1)] = static_cast<float>(x ? i : j);
+        for (int i = 1; i <= nx; ++i) {
+          const std::size_t k = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + (i - 1);
+          if (k < n) grid[k] = static_cast<float>(x ? i : j);
+        }
     } else {
-      fetch(name, grid, status);
+      fetch(name, out, status);
     }
   }
   if (g_trace) logline("mpfltn end");
+}
+
+void MPFLTN(float* grid, std::string_view name, int& status) {
+  // A buffer the caller sized for what GETIT delivers now.
+  int nx = 0, ny = 0;
+  getit_window(nx, ny);
+  std::size_t n = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
+  if (CSTMAP.LCSTMAP && !FILVER.LGEMFIL) {
+    const Gds& gu = GDSBLK.IGDSUS;
+    n = gu[1] > 0 && gu[2] > 0 ? static_cast<std::size_t>(gu[1]) * static_cast<std::size_t>(gu[2]) : 0;
+    // The column and row numbers of a custom map cover the working grid.
+    if (GRIDHDR.NX > 0 && GRIDHDR.NY > 0)
+      n = std::max(n, static_cast<std::size_t>(GRIDHDR.NX) * static_cast<std::size_t>(GRIDHDR.NY));
+  }
+  MPFLTN(grid == nullptr ? std::span<float>() : std::span<float>(grid, n), name, status);
 }
 
 }  // namespace zv

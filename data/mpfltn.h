@@ -3,6 +3,7 @@
 // longitude "ALON", Coriolis parameter "FFFF", grid distance "DMAP",
 // north-direction offset "EDIR", masks "MSG0" and "MSG1", column and row
 // numbers "GRDX" and "GRDY" and the cosine of latitude "CSLT".
+#include <span>
 #include <string_view>
 
 namespace zv {
@@ -13,7 +14,10 @@ namespace zv {
 // stores none: they are computed from its grid description (the map layer's
 // MKLTLNGMPK through g_data_hooks.geometry_grid).  Sets GDYMAP of GRIDNAV.
 // status: 0, else the fetch's status; a name that is not a geometry name
-// leaves the grid alone with status 0.
+// leaves the grid alone with status 0.  A window larger than the buffer is
+// refused (status 1, a run-log line) before anything is written.
+void MPFLTN(std::span<float> grid, std::string_view name, int& status);
+// The same into a buffer the caller sized for the window (or custom grid).
 void MPFLTN(float* grid, std::string_view name, int& status);
 
 }  // namespace zv

@@ -19,6 +19,7 @@
 #include "data/stogrid.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
+#include "display/sectsetup.h"
 #include "display/stationplot.h"
 
 namespace zv {
@@ -295,32 +296,41 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (labels.empty()) return;
   const float spacing = dx * static_cast<float>(w);
   const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
-  int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
-  // Positions are shown in whole degrees: where the columns of a cross
-  // section are less than a degree apart, neighbouring labels would repeat a
-  // value ("31 31").  The stride then spans at least a degree of the
-  // coordinate that changes fastest that way (one that changes by less than
-  // a degree along the whole section repeats its value anyway); it comes
-  // from the section's ends, so it is the same for the latitude and the
-  // longitude rows.
-  if (CDSPKND == 'X' && nx > 1) {
-    const double lat = std::fabs(static_cast<double>(SECTDEF.XLAT2) - SECTDEF.XLAT1);
-    double lon = std::fabs(static_cast<double>(SECTDEF.XLON2) - SECTDEF.XLON1);
-    lon = std::min(lon, 360.0 - lon);
-    for (const double total : {lat, lon}) {
-      const double d = total / (nx - 1);
-      if (total >= 1.0 && d < 1.0) stride = std::max(stride, static_cast<int>(std::ceil(1.0 / d - 1.0e-6)));
-    }
+  const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
+  // Positions are shown in whole degrees.  On a cross section whose points'
+  // earth positions are known, a column is labelled when it stands at least
+  // a degree from the last labelled one in latitude or in longitude (and
+  // far enough from it that the labels do not touch); both ends always are.
+  // The choice depends on the positions only, so the latitude and the
+  // longitude rows stay in step.  Elsewhere (hours, or positions unknown)
+  // every stride-th column from the first is labelled, and the last.
+  std::span<const float> plat, plon;
+  const bool known = CDSPKND == 'X' && current_cross_positions(plat, plon);
+  // Point k of the section stands in column k + first (the points are
+  // centred across the section's columns).
+  const int npts = static_cast<int>(plat.size());
+  const int first = std::max((nx - npts) / 2, 0) + 1;
+  const bool by_degree = known && labels.front().column >= first && labels.back().column - first < npts;
+  auto degree_apart = [&](int a, int b) {
+    const std::size_t i = static_cast<std::size_t>(a - first), j = static_cast<std::size_t>(b - first);
+    const double dlat = std::fabs(static_cast<double>(plat[i]) - plat[j]);
+    double dlon = std::fmod(std::fabs(static_cast<double>(plon[i]) - plon[j]), 360.0);
+    dlon = std::min(dlon, 360.0 - dlon);
+    return dlat >= 1.0 || dlon >= 1.0;
+  };
+  std::vector<const Label*> chosen{&labels.front()};
+  for (const Label& l : labels) {
+    if (&l == &labels.front() || &l == &labels.back()) continue;
+    const int from = chosen.back()->column;
+    if (by_degree ? l.column - from >= stride && degree_apart(from, l.column)
+                  : (l.column - labels.front().column) % stride == 0)
+      chosen.push_back(&l);
   }
-  // Every stride-th column from the first, and the last column too: the
-  // axis is labelled at both its ends (a label before the last that would
-  // stand closer to it than a stride is left out; the first stays).
-  std::vector<const Label*> chosen;
-  for (const Label& l : labels)
-    if ((l.column - labels.front().column) % stride == 0) chosen.push_back(&l);
-  if (chosen.back() != &labels.back()) {
+  // The last column is always labelled: a label before it that would stand
+  // closer to it than a stride gives way (the first never does).
+  if (&labels.back() != chosen.front()) {
     while (chosen.size() > 1 && labels.back().column - chosen.back()->column < stride) chosen.pop_back();
-    if (labels.back().column - chosen.back()->column >= stride) chosen.push_back(&labels.back());
+    chosen.push_back(&labels.back());
   }
   // The labels drawn, listed in the run log: value, left edge and width
   // (pixels).

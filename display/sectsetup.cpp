@@ -537,6 +537,11 @@ bool station_ends(const std::string& a, const std::string& b, Ends& e) {
   return true;
 }
 
+SectionPositions& positions_store() {
+  static SectionPositions p;
+  return p;
+}
+
 // Section points between the stored ends; fills the counters.
 void cross_points(std::span<int> counters) {
   const auto& nav = GRIDNAV;
@@ -562,10 +567,24 @@ void cross_points(std::span<int> counters) {
   const float sx = dx / static_cast<float>(count), sy = dy / static_cast<float>(count);
   const float steplen = std::sqrt(dx * dx + 1.0e-5f + dy * dy) / static_cast<float>(count);
   const int npts = np == 0 ? count : count + 1;
+  // The earth position of each point, for the labels along the axis: the
+  // grid positions taken back through the projection they came from.
+  SectionPositions& pos = positions_store();
+  pos.ends[0] = SECTDEF.XLAT1, pos.ends[1] = SECTDEF.XLON1, pos.ends[2] = SECTDEF.XLAT2,
+  pos.ends[3] = SECTDEF.XLON2;
+  pos.lat.assign(static_cast<std::size_t>(npts), 0.0f);
+  pos.lon.assign(static_cast<std::size_t>(npts), 0.0f);
+  const float gx1 = DSPSTA.XSGEOM[0] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.IXS - 1));
+  const float gy1 = DSPSTA.XSGEOM[1] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.JYS - 1));
   for (int k = 0; k < npts; ++k) {
     const float f = np == 0 ? 0.0f : static_cast<float>(k);
     SECTPTS.XSLAT[k] = x1 + f * sx;
     SECTPTS.XSLON[k] = y1 + f * sy;
+    float la = 0, lo = 0;
+    W3FB05(gx1 + f * sx - nav.GPOLEI, gy1 + f * sy - nav.GPOLEJ, nav.GMESHL, nav.GLONVT, nav.ALAT11, nav.ALON11,
+           nav.TRULAT, nav.IPJTYP.view(), la, lo);
+    pos.lat[static_cast<std::size_t>(k)] = la;
+    pos.lon[static_cast<std::size_t>(k)] = lo;
   }
   DSPSTA.XSGEOM[2] = SECTPTS.XSLAT[npts - 1];
   DSPSTA.XSGEOM[3] = SECTPTS.XSLON[npts - 1];
@@ -1101,6 +1120,17 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
 }
 
 }  // namespace
+
+const SectionPositions& cross_section_positions() { return positions_store(); }
+
+bool current_cross_positions(std::span<const float>& lat, std::span<const float>& lon) {
+  const SectionPositions& p = positions_store();
+  const bool same = p.ends[0] == SECTDEF.XLAT1 && p.ends[1] == SECTDEF.XLON1 && p.ends[2] == SECTDEF.XLAT2 &&
+                    p.ends[3] == SECTDEF.XLON2 && !p.lat.empty() && p.lat.size() == p.lon.size();
+  lat = same ? std::span<const float>(p.lat) : std::span<const float>();
+  lon = same ? std::span<const float>(p.lon) : std::span<const float>();
+  return same;
+}
 
 int section_default_commands(char kind, int nx, int ny) {
   if (g_section_defaults) return g_section_defaults(kind, nx, ny);

@@ -2,6 +2,7 @@
 #include "kernels/fetch.h"
 
 #include <cstddef>
+#include <span>
 
 #include "common/hooks_exec.h"
 #include "data/getlvl.h"
@@ -26,7 +27,9 @@ int geometry_grid(std::string_view name, float* plane, int nx, int ny) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   if (g_exec_hooks.grdget) return g_exec_hooks.grdget(Item(name), {plane, n}, nx, ny);
   int st = 0;
-  MPFLTN(plane, Chars<8>(name).view(), st);
+  // The plane holds the working grid: a reader window of another size is
+  // refused rather than written past it.
+  MPFLTN(std::span<float>(plane, n), Chars<8>(name).view(), st);
   return st;
 }
 

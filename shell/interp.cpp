@@ -1,6 +1,7 @@
 #include "shell/interp.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "common/sectpts.h"
@@ -291,6 +292,15 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       // A member the sums could not take: the statistic of the last member
       // would be over fewer members than the job named.
       record_group_failure(text, status);
+    }
+    // A file step to a file on another grid ("HGHT 500/FI-1"): the groups
+    // before it on the line run on the file stepped to, in a stack fitted
+    // to its grid.
+    const bool more = std::next(it) != grp.rend();
+    if (status == 99 && more && !said_failed && !collecting &&
+        (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI")) {
+      stack.fit(static_cast<std::size_t>(std::max(GRIDHDR.NX, 1)), static_cast<std::size_t>(std::max(GRIDHDR.NY, 1)));
+      status = 0;
     }
     if (status != 0 || said_failed) break;
     // Every slot a group used, its extension included.

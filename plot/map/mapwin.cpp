@@ -420,10 +420,13 @@ void SUBSET() {
     mapnav::to_grid(SECTDEF.XLAT1, l1, x1, y1);
     mapnav::to_grid(SECTDEF.XLAT2, l2, x2, y2);
     if (!CSTMAP.LCSTMAP) {
+      // The points between the ends are sampled from their four neighbours:
+      // the window reaches the column and row past the farthest point (an
+      // east-west section along one row still reads the row above it).
       DSPSET.IXWST = trunc16(std::min(x1, x2));
-      DSPSET.IXEST = trunc16(std::max(x1, x2));
+      DSPSET.IXEST = trunc16(std::max(x1, x2) + 0.99999f);
       DSPSET.IYSTH = trunc16(std::min(y1, y2));
-      DSPSET.IYNTH = trunc16(std::max(y1, y2));
+      DSPSET.IYNTH = trunc16(std::max(y1, y2) + 0.99999f);
     }
     logline("SUBSET: IXWST,IXEST,IYSTH,IYNTH = " + g(DSPSET.IXWST) + g(DSPSET.IXEST) +
             g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
@@ -437,6 +440,16 @@ void SUBSET() {
     DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, n.IDX2));
     DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
     DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
+    if (cross) {
+      // A section on the grid's last row or column: the window still holds
+      // two of them, the one before taken in.
+      auto two = [](std::int16_t& lo, std::int16_t& hi, int first, int last) {
+        if (lo == hi && hi < last) ++hi;
+        else if (lo == hi && lo > first) --lo;
+      };
+      two(DSPSET.IXWST, DSPSET.IXEST, n.IDX1, n.IDX2);
+      two(DSPSET.IYSTH, DSPSET.IYNTH, n.IDY1, n.IDY2);
+    }
   } else {
     DSPSET.IXWST = static_cast<std::int16_t>(n.IDX1);
     DSPSET.IXEST = static_cast<std::int16_t>(n.IDX2);
@@ -480,6 +493,17 @@ void SUBSET() {
     // 1 << 20 points apart is beyond any grid: stop doubling there
     if ((fits && dims) || f >= (1 << 20)) break;
     f *= 2;
+  }
+  if (cross) {
+    // Thinning must not fold the section's window onto one row or column:
+    // the working grid and the window every read uses would then differ.
+    auto two = [f](int& lo, int& hi, int first, int last) {
+      if (lo != hi) return;
+      if (hi + f <= last) hi += f;
+      else if (lo - f >= first) lo -= f;
+    };
+    two(ixsq, ixeq, n.IDX1, n.IDX2);
+    two(jysq, jyeq, n.IDY1, n.IDY2);
   }
   n.IMAX = (n.NXGRD - 1) / f + 1;
   n.JMAX = (n.NYGRD - 1) / f + 1;

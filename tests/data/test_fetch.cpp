@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <span>
 
 #include "common/hooks_data.h"
 #include "common/missing.h"
@@ -10,6 +11,7 @@
 #include "data/getit.h"
 #include "data/getlvl.h"
 #include "data/grdopn.h"
+#include "data/mpfltn.h"
 #include "data/stogrid.h"
 #include "fixture.h"
 #include "tools/qdxsample.h"
@@ -504,4 +506,36 @@ TEST(SampleRun, StoredRelhThroughTheMoistureStandIn) {
   EXPECT_EQ(st, 301);
   EXPECT_NE(s.fx.log().find("MIXR: DPDP not available"), std::string::npos);
   g_data_hooks.reset();
+}
+
+// A window larger than the caller's buffer is refused before anything is
+// written: status 1, a run-log line, the buffer and what lies after it
+// untouched (the section's longitude row once took the plan view's window
+// of 638 values into a plane of 120).
+TEST(SampleRun, WindowLargerThanTheBufferIsRefused) {
+  SampleRun s;
+  GRDSUB = {11, 32, 5, 33, 1};  // 22 x 29 = 638 values
+  std::vector<float> g(200, -7.0f);
+  const std::span<float> plane(g.data(), 120);  // the rest stands for what follows the plane
+  int st = 0;
+  GETIT(Chars<8>("ALON"), plane, Name4(" SFC"), 0, st);
+  EXPECT_EQ(st, 1);
+  for (float v : g) ASSERT_EQ(v, -7.0f);
+  GETIT1(Chars<8>("TEMP"), plane, 22, 29, Name4(" 500"), 12, st);
+  EXPECT_EQ(st, 1);
+  for (float v : g) ASSERT_EQ(v, -7.0f);
+  MPFLTN(plane, "ALON", st);
+  EXPECT_EQ(st, 1);
+  for (float v : g) ASSERT_EQ(v, -7.0f);
+  const std::string log = s.fx.log();
+  EXPECT_NE(log.find("GETIT: ALON     - 638 VALUES DO NOT FIT THE BUFFER OF 120: REFUSED"), std::string::npos);
+  EXPECT_NE(log.find("GETIT1 : WINDOW OF 22 X 29 VALUES DOES NOT FIT THE BUFFER OF 120: TEMP     REFUSED"),
+            std::string::npos);
+  // The same window into a buffer that holds it: delivered.
+  std::vector<float> whole(638, -7.0f);
+  GETIT(Chars<8>("ALON"), std::span<float>(whole), Name4(" SFC"), 0, st);
+  EXPECT_EQ(st, 0);
+  const auto& want = stored(s.fields, "ALON", " SFC", 0);
+  if (!want.empty()) EXPECT_EQ(whole[0], want[(5 - 1) * 93 + (11 - 1)]);
+  GRDSUB = {1, 93, 1, 65, 1};
 }

@@ -1,0 +1,210 @@
+// Cross sections of every direction as a batch job draws them on the two
+// sample runs, with the position labels along the bottom read back from the
+// run log ("SECTION AXIS LABELS:" value@left+width, the latitude row then
+// the longitude row): east-west paths short and long in both directions
+// (their working window once folded onto one grid row, and the longitude
+// grid was then read into the section's plane past its end), and the
+// thinning of the labels: both ends always labelled, and every position
+// line that lies at least a degree from the last labelled one in either
+// coordinate.  The program is the built one, run as a user runs it (the
+// sanitizer build stops it at the first bad write).  Expected positions come
+// from the sample grids' own definitions: grid 211 (Lambert conformal,
+// 81.2705 km, 25N tangent, 95W orientation, first point 12.19N 133.459W) for
+// 26121200.SYN and the 0.5-degree latitude-longitude grid from 30N 105W for
+// 26121200.CNV.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+
+// Grid 211: earth (lat, lon east positive) to the projection plane (m) and back.
+struct Lambert {
+  double n = std::sin(25.0 * kRad);
+  double f = std::cos(25.0 * kRad) * std::pow(std::tan(kPi / 4 + 25.0 * kRad / 2), n) / n;
+  double re = 6371200.0;
+  void to_plane(double lat, double lon, double& x, double& y) const {
+    const double rho = re * f / std::pow(std::tan(kPi / 4 + lat * kRad / 2), n);
+    const double th = n * (lon + 95.0) * kRad;
+    x = rho * std::sin(th);
+    y = -rho * std::cos(th);
+  }
+  void to_earth(double x, double y, double& lat, double& lon) const {
+    const double r = std::hypot(x, y);
+    lon = -95.0 + std::atan2(x, -y) / n / kRad;
+    lat = (2.0 * std::atan(std::pow(re * f / r, 1.0 / n)) - kPi / 2) / kRad;
+  }
+};
+
+struct Label {
+  int value, left, width;
+  double centre() const { return left + width / 2.0; }
+};
+
+std::vector<Label> parse_labels(const std::string& line) {
+  std::vector<Label> out;
+  std::istringstream in(line.substr(line.find(':') + 1));
+  std::string tok;
+  while (in >> tok) {
+    const auto at = tok.find('@'), plus = tok.find('+', at);
+    if (at == std::string::npos || plus == std::string::npos) continue;
+    out.push_back({std::atoi(tok.substr(0, at).c_str()), std::atoi(tok.substr(at + 1, plus - at - 1).c_str()),
+                   std::atoi(tok.substr(plus + 1).c_str())});
+  }
+  return out;
+}
+
+// The last two label rows of the run log (latitudes, longitudes) and the
+// last section's point count.
+bool last_rows(const std::string& log, std::vector<Label>& lat, std::vector<Label>& lon, int& npts) {
+  std::vector<std::string> rows;
+  npts = 0;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SECTION AXIS LABELS:", 0) == 0) rows.push_back(line);
+    const auto p = line.find("CSS: NPTS,N,NL =");
+    if (p != std::string::npos) npts = std::atoi(line.substr(p + 16).c_str());
+  }
+  if (rows.size() < 2) return false;
+  lat = parse_labels(rows[rows.size() - 2]);
+  lon = parse_labels(rows[rows.size() - 1]);
+  return true;
+}
+
+struct Case {
+  const char* name;
+  const char* file;  // "SYN" or "CNV"
+  double lat1, lon1, lat2, lon2;  // the typed ends (longitudes west positive)
+  int max_gap;  // the most degrees between neighbouring labels of the changing coordinate; 0: every line
+};
+
+// The section's position lines as the test's own projection places them:
+// evenly spaced on the grid between the ends.
+void positions(const Case& c, int npts, std::vector<double>& la, std::vector<double>& lo) {
+  la.assign(static_cast<std::size_t>(npts), 0.0);
+  lo.assign(static_cast<std::size_t>(npts), 0.0);
+  const Lambert L;
+  double x1 = -c.lon1, y1 = c.lat1, x2 = -c.lon2, y2 = c.lat2;
+  const bool lambert = std::string(c.file) == "SYN";
+  if (lambert) {
+    L.to_plane(c.lat1, -c.lon1, x1, y1);
+    L.to_plane(c.lat2, -c.lon2, x2, y2);
+  }
+  for (int k = 0; k < npts; ++k) {
+    const double f = npts > 1 ? static_cast<double>(k) / (npts - 1) : 0.0;
+    const double x = x1 + f * (x2 - x1), y = y1 + f * (y2 - y1);
+    double a = y, b = x;
+    if (lambert) L.to_earth(x, y, a, b);
+    la[static_cast<std::size_t>(k)] = a;
+    lo[static_cast<std::size_t>(k)] = -b;
+  }
+}
+
+class SectionPaths : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
+  const Case& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const bool cnv = std::string(c.file) == "CNV";
+  ASSERT_EQ(cnv ? zvtest::write_convective_run(pd) : zvtest::write_sample_run(pd), "");
+  char line[160];
+  std::snprintf(line, sizeof line, "XSCT %g %g %g %g\nTEMP\nSAVS PATH\n", c.lat1, c.lon1, c.lat2, c.lon2);
+  pd.write_text("MACROS/PATH.CMD", line);
+  std::string why;
+  const std::string err = pd.path() + ".err";
+  const int st = zvtest::run_program_headless(pd.path(), {cnv ? "26121200.CNV" : "26121200.SYN", "PATH."}, 180,
+                                              why, err);
+  const std::string errtext = [&] {
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  std::remove(err.c_str());
+  ASSERT_EQ(st, 0) << why << "\n" << errtext;
+  EXPECT_TRUE(zvtest::program_lines(errtext).empty()) << errtext;
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(log.find("SECTION ERROR"), std::string::npos) << "a default-set line failed";
+  EXPECT_EQ(log.find("DOES NOT FIT THE BUFFER"), std::string::npos) << "a read refused for its size";
+  // The temperature was drawn (a section of the field, not only the frame).
+  EXPECT_NE(log.find("TEMP"), std::string::npos);
+
+  std::vector<Label> lat, lon;
+  int npts = 0;
+  ASSERT_TRUE(last_rows(log, lat, lon, npts)) << "no position labels";
+  ASSERT_GE(npts, 3);
+  ASSERT_EQ(lat.size(), lon.size()) << "the rows are not in step";
+  ASSERT_GE(lat.size(), 2u);
+  // Both ends, with the values of the typed ends.
+  EXPECT_EQ(lat.front().value, std::lround(c.lat1));
+  EXPECT_EQ(std::abs(lon.front().value), std::lround(c.lon1));
+  EXPECT_EQ(lat.back().value, std::lround(c.lat2));
+  EXPECT_EQ(std::abs(lon.back().value), std::lround(c.lon2));
+  // Neighbouring labels are a degree apart in one coordinate at least.
+  for (std::size_t k = 1; k < lat.size(); ++k)
+    EXPECT_TRUE(std::abs(lat[k].value - lat[k - 1].value) >= 1 || std::abs(lon[k].value - lon[k - 1].value) >= 1)
+        << "labels " << k - 1 << " and " << k << " repeat a position";
+
+  if (c.max_gap > 0) {
+    // Many lines a degree apart: the labels keep apart on the picture, at
+    // most max_gap degrees between neighbours of the changing coordinate.
+    const bool ew = std::fabs(c.lon2 - c.lon1) > std::fabs(c.lat2 - c.lat1);
+    const auto& row = ew ? lon : lat;
+    for (std::size_t k = 1; k < row.size(); ++k)
+      EXPECT_LE(std::abs(row[k].value - row[k - 1].value), c.max_gap) << "a gap after label " << k - 1;
+    return;
+  }
+  // Every position line at least a degree from the last labelled one (in
+  // either coordinate) is labelled: the labels are the lines the rule picks.
+  std::vector<double> pla, plo;
+  positions(c, npts, pla, plo);
+  std::vector<int> want{0};
+  for (int k = 1; k < npts - 1; ++k) {
+    const auto a = static_cast<std::size_t>(want.back()), b = static_cast<std::size_t>(k);
+    if (std::fabs(pla[a] - pla[b]) >= 1.0 || std::fabs(plo[a] - plo[b]) >= 1.0) want.push_back(k);
+  }
+  want.push_back(npts - 1);
+  // The labelled lines: label centres placed on the evenly spaced lines.
+  const double x0 = lat.front().centre(), x1 = lat.back().centre();
+  std::vector<int> got;
+  for (const Label& l : lat) got.push_back(static_cast<int>(std::lround((l.centre() - x0) / (x1 - x0) * (npts - 1))));
+  EXPECT_EQ(got, want);
+  for (std::size_t k = 0; k < got.size() && k < want.size(); ++k) {
+    const auto i = static_cast<std::size_t>(want[k]);
+    EXPECT_NEAR(lat[k].value, pla[i], 0.51) << "latitude label " << k;
+    EXPECT_NEAR(std::abs(lon[k].value), plo[i], 0.51) << "longitude label " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRuns, SectionPaths,
+    ::testing::Values(
+        // East-west along one latitude, short and long, both ways.
+        Case{"Syn30nEastShort", "SYN", 30, 100, 30, 90, 0}, Case{"Syn30nWestShort", "SYN", 30, 90, 30, 100, 0},
+        Case{"Syn40nEastShort", "SYN", 40, 110, 40, 100, 0},
+        Case{"Syn41nEastLong", "SYN", 40.7, 110, 40.7, 81, 3}, Case{"Syn41nWestLong", "SYN", 40.7, 81, 40.7, 110, 3},
+        Case{"Cnv40nEastShort", "CNV", 40, 100, 40, 90, 0}, Case{"Cnv40nWestShort", "CNV", 40, 90, 40, 100, 0},
+        Case{"Cnv35nEastLong", "CNV", 35, 104, 35, 76, 3}, Case{"Cnv35nWestLong", "CNV", 35, 76, 35, 104, 3},
+        // The label thinning: nearly east-west over 50 degrees, nearly
+        // north-south both ways.
+        Case{"Syn45nTo44nLong", "SYN", 45, 120, 44, 70, 3}, Case{"SynNorthward", "SYN", 30, 102, 50, 98, 0},
+        Case{"SynSouthward", "SYN", 51.53, 100.93, 30.35, 99.04, 0}, Case{"SynDiagonal", "SYN", 30, 110, 50, 90, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
