@@ -31,6 +31,7 @@
 #
 # The runs go JOBS at a time (default 2), each in a program folder of its own.
 # SWEEP_WORDS (an extended regular expression) keeps only the words it
+# matches, SWEEP_MODES (one too, of the mode names below) only the modes it
 # matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
 # (seconds for each word it holds, default 4, and at least, default 60).
 # It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
@@ -85,7 +86,7 @@ awk -F'\t' 'NR == FNR { if (!($1 in ops)) ops[$1] = $2; next }
     print w "\t" line
   }' "$WORK/operands" "$WORK/words" > "$WORK/lines"
 nwords=$(wc -l < "$WORK/lines")
-nmodes=$(printf '%s\n' "$MODES" | wc -l)
+nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
 
 # The program folder every run copies: the shipped files, the two sample
 # runs and the program.
@@ -167,7 +168,7 @@ export -f sweep_one write_macro
 export WORK base nwords PRIOR PER_WORD MIN_TIME
 
 start=$(date +%s)
-printf '%s\n' "$MODES" | while IFS='	' read -r name setup; do
+printf '%s\n' "$MODES" | grep -E -- "^(${SWEEP_MODES:-.*})	" | while IFS='	' read -r name setup; do
   for sample in $RUNS; do
     printf '%s\t%s\t%s\n' "$name" "$setup" "$sample"
   done
