@@ -14,12 +14,15 @@
 #   XSCT 50 85 30 110    reversed (south-west-going)
 #   TSCT 40 100          time section
 # A macro of one mode and sample run holds every word: for each, a comment
-# line that marks it in the run log ("# SWEEP WORD n"), the mode's set-up,
-# then the word's line.  So each word is run in two forms at once: as the
-# first line after the set-up of its mode, and as the line after a
-# different picture (the word before it, with the set-up between, as a
-# user writes a macro); the first word of each run follows the
-# picture "RELH 700 CTFC LTM", a colour fill with a label request.
+# line that marks it in the run log ("# SWEEP WORD n") and the word's line,
+# after the picture of the word before it.  The mode's set-up starts the
+# macro, followed by the picture "RELH 700 CTFC LTM" (a colour fill with a
+# label request), and comes again after each word that sets up a mode or a
+# page (the word list's kinds cross-section, time-section, plan and page),
+# so that every word draws in the sweep's mode, as the line after a
+# different picture, and the words after a set-up as its first line.  (The
+# set-up before every word would draw the section's position labels each
+# time: five times the run time.)
 # Many words share one program start; when a run ends before the end mark
 # (a crash, a time-out, or a word that ends the macro: OPEN, ANIM, a
 # refused section set-up), the last word it started is named and the macro
@@ -74,17 +77,22 @@ RUNS="26121200.SYN 26121200.CNV"
 # The words that animate the lines after them (a macro line ANIM makes the
 # rest of the macro its frames) come last.
 ANIMATE='^(ANIM|ANMA|ANFA)$'
-"$BUILD/tools/wordlist" | awk '{print $2}' | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
+"$BUILD/tools/wordlist" > "$WORK/kinds"
+awk '{print $2}' "$WORK/kinds" | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
 { grep -vE "$ANIMATE" "$WORK/all"; grep -E "$ANIMATE" "$WORK/all"; } > "$WORK/words"
 awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); print w "\t" $3 }' "$ROOT"/docs/guide/*.txt > "$WORK/operands"
-awk -F'\t' 'NR == FNR { if (!($1 in ops)) ops[$1] = $2; next }
+# A third field 1 marks the words that set up a mode or a page (the kinds
+# cross-section, time-section, plan and page): the set-up comes again after
+# them.
+awk -F'\t' 'FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section|time-section|plan|page)$/) moves[f[2]] = 1; next }
+  FILENAME == ARGV[2] { if (!($1 in ops)) ops[$1] = $2; next }
   {
     w = $1; line = w
     gsub(/#/, "1", line); sub(/[*]$/, "", line)
     if (ops[w] == "a level") line = line " 500"
     else if (ops[w] == "the level in the word") line = line "500"
-    print w "\t" line
-  }' "$WORK/operands" "$WORK/words" > "$WORK/lines"
+    print w "\t" line "\t" (w in moves ? 1 : 0)
+  }' "$WORK/kinds" "$WORK/operands" "$WORK/words" > "$WORK/lines"
 nwords=$(wc -l < "$WORK/lines")
 nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
 
@@ -102,8 +110,9 @@ write_macro() {  # dir setup from
     BEGIN { print "EMAC"; print setup; print prior }
     NR >= from {
       print "# SWEEP WORD " NR
-      print setup
+      if (again) print setup
       print $2
+      again = $3
     }
     END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
 }
