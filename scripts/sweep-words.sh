@@ -1,0 +1,197 @@
+#!/bin/bash
+# sweep-words.sh BUILD [JOBS]: runs every word the program recognises
+# (BUILD/tools/wordlist) through the program in automatic mode, in plan view
+# and in sections of every direction and a time section, on both sample
+# runs; every run must end with status 0, or 3 with one line on standard
+# error, with no sanitizer report, no signal and no hang.
+#
+# A word's line is the word ("#" written 1, a "*" ending left off) with the
+# level 500 where it takes one: the guide's reference gives its operands as
+# "a level" (written after it) or "the level in the word" (LFTDX500).
+# The modes: plan view (PLAN), and after the set-up lines
+#   XSCT 30 100 50 100   north-south         XSCT 40 98 40 94   east-west, short
+#   XSCT 40 120 40 75    east-west, long     XSCT 30 110 50 85  diagonal
+#   XSCT 50 85 30 110    reversed (south-west-going)
+#   TSCT 40 100          time section
+# A macro of one mode and sample run holds every word: for each, a comment
+# line that marks it in the run log ("# SWEEP WORD n") and the word's line,
+# after the picture of the word before it.  The mode's set-up starts the
+# macro, followed by the picture "RELH 700 CTFC LTM" (a colour fill with a
+# label request), and comes again after each word that sets up a mode or a
+# page (the word list's kinds cross-section, time-section, plan and page),
+# so that every word draws in the sweep's mode, as the line after a
+# different picture, and the words after a set-up as its first line.  (The
+# set-up before every word would draw the section's position labels each
+# time: five times the run time.)
+# Many words share one program start; when a run ends before the end mark
+# (a crash, a time-out, or a word that ends the macro: OPEN, ANIM, a
+# refused section set-up), the last word it started is named and the macro
+# runs again from the word after it.  A run that ends by a signal, by a
+# time-out, with a sanitizer report, with a status other than 0 and 3, or
+# with status 3 and not exactly one line on standard error is a finding:
+# the word, the mode, the sample run and the word's line are printed (with
+# standard error and the end of the run log), and the sweep fails.
+#
+# The runs go JOBS at a time (default 2), each in a program folder of its own.
+# SWEEP_WORDS (an extended regular expression) keeps only the words it
+# matches, SWEEP_MODES (one too, of the mode names below) only the modes it
+# matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
+# (seconds for each word it holds, default 4, and at least, default 60).
+# It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
+# runs) in S s".
+set -u
+if [ $# -lt 1 ] || [ ! -d "$1" ]; then
+  echo "usage: scripts/sweep-words.sh BUILD [JOBS]   (BUILD: the build folder holding zorvantix and tools/)" >&2
+  exit 2
+fi
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "$1" && pwd)
+JOBS=${2:-2}
+# Seconds a run may take for each word line it holds, and at least.
+PER_WORD=${SWEEP_PER_WORD:-4}
+MIN_TIME=${SWEEP_MIN_TIME:-60}
+for t in zorvantix tools/wordlist tools/qdxwrite; do
+  if [ ! -x "$BUILD/$t" ]; then
+    echo "sweep-words: $BUILD has no $t" >&2
+    exit 2
+  fi
+done
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export ZV_KIT_HEADLESS=1
+
+# The modes: name, set-up line.
+MODES="plan	PLAN
+xsct-north-south	XSCT 30 100 50 100
+xsct-east-west-short	XSCT 40 98 40 94
+xsct-east-west-long	XSCT 40 120 40 75
+xsct-diagonal	XSCT 30 110 50 85
+xsct-reversed	XSCT 50 85 30 110
+tsct	TSCT 40 100"
+# The picture before the first word of a run.
+PRIOR='RELH 700 CTFC LTM'
+RUNS="26121200.SYN 26121200.CNV"
+
+# One word a line: WORD, a tab, its line.  The operands of each word are
+# those of its row in the guide's reference (every word has one).
+# The words that animate the lines after them (a macro line ANIM makes the
+# rest of the macro its frames) come last.
+ANIMATE='^(ANIM|ANMA|ANFA)$'
+"$BUILD/tools/wordlist" > "$WORK/kinds"
+awk '{print $2}' "$WORK/kinds" | awk '!seen[$0]++' | grep -E -- "${SWEEP_WORDS:-.}" > "$WORK/all"
+{ grep -vE "$ANIMATE" "$WORK/all"; grep -E "$ANIMATE" "$WORK/all"; } > "$WORK/words"
+awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); print w "\t" $3 }' "$ROOT"/docs/guide/*.txt > "$WORK/operands"
+# A third field 1 marks the words that set up a mode or a page (the kinds
+# cross-section, time-section, plan and page): the set-up comes again after
+# them.
+awk -F'\t' 'FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section|time-section|plan|page)$/) moves[f[2]] = 1; next }
+  FILENAME == ARGV[2] { if (!($1 in ops)) ops[$1] = $2; next }
+  {
+    w = $1; line = w
+    gsub(/#/, "1", line); sub(/[*]$/, "", line)
+    if (ops[w] == "a level") line = line " 500"
+    else if (ops[w] == "the level in the word") line = line "500"
+    print w "\t" line "\t" (w in moves ? 1 : 0)
+  }' "$WORK/kinds" "$WORK/operands" "$WORK/words" > "$WORK/lines"
+nwords=$(wc -l < "$WORK/lines")
+nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
+
+# The program folder every run copies: the shipped files, the two sample
+# runs and the program.
+base=$WORK/base
+mkdir -p "$base"
+cp -R "$ROOT/program/." "$base/"
+"$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
+"$ROOT/scripts/link-program.sh" "$BUILD" "$base"
+
+# The macro of one mode from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
+write_macro() {  # dir setup from
+  awk -F'\t' -v setup="$2" -v from="$3" -v prior="$PRIOR" '
+    BEGIN { print "EMAC"; print setup; print prior }
+    NR >= from {
+      print "# SWEEP WORD " NR
+      if (again) print setup
+      print $2
+      again = $3
+    }
+    END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
+}
+
+# Runs one mode and sample run to the end of the word list, resuming
+# after a run that stopped early; writes its findings to $WORK/found.KEY and
+# its run count to $WORK/runs.KEY.
+sweep_one() {  # mode-name setup sample
+  local name=$1 setup=$2 sample=$3
+  local key="$name.$sample"
+  local dir=$WORK/run.$key
+  local from=1 runs=0 st last limit lastline what
+  rm -rf "$dir"
+  cp -R "$base" "$dir"
+  : > "$WORK/found.$key"
+  while [ "$from" -le "$nwords" ]; do
+    write_macro "$dir" "$setup" "$from"
+    rm -f "$dir/ZORVANTIX.LOG"
+    limit=$(( (nwords - from + 1) * PER_WORD ))
+    [ "$limit" -lt "$MIN_TIME" ] && limit=$MIN_TIME
+    (cd "$dir" && exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
+    st=$?
+    runs=$((runs + 1))
+    # The last word the run started, and its line.
+    # (the run log writes a macro line's words in columns)
+    last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
+    lastline=$(sed -n "${last:-0}p" "$WORK/lines" | cut -f2)
+    what=""
+    if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
+      what="no end within $limit s (hangs)"
+    elif [ "$st" -gt 128 ]; then
+      what="ended by signal $((st - 128))"
+    elif grep -q 'Sanitizer\|runtime error:' "$dir/err"; then
+      what="sanitizer report: $(grep -m1 'ERROR: \|runtime error:' "$dir/err" | cut -c1-200)"
+    elif [ "$st" -ne 0 ] && [ "$st" -ne 3 ]; then
+      what="status $st: $(head -1 "$dir/err" | cut -c1-200)"
+    elif [ "$st" -eq 3 ] && [ "$(wc -l < "$dir/err")" -ne 1 ]; then
+      what="status 3 with $(wc -l < "$dir/err") lines on standard error"
+    elif [ "$st" -eq 0 ] && [ -s "$dir/err" ]; then
+      what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
+    fi
+    if [ -z "$last" ]; then
+      # Not even the first word started: the whole sweep of this key fails.
+      printf 'sweep-words: %s, %s: no word started (%s)\n' "$name" "$sample" \
+        "${what:-status $st}" >> "$WORK/found.$key"
+      break
+    fi
+    if [ -n "$what" ]; then
+      printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": %s\n' \
+        "$(sed -n "${last}p" "$WORK/lines" | cut -f1)" "$name" "$setup" "$sample" "$lastline" "$what" \
+        >> "$WORK/found.$key"
+      cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
+      tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
+    fi
+    awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$dir/ZORVANTIX.LOG" 2>/dev/null && break
+    from=$((last + 1))
+  done
+  echo "$runs" > "$WORK/runs.$key"
+  rm -rf "$dir"
+}
+export -f sweep_one write_macro
+export WORK base nwords PRIOR PER_WORD MIN_TIME
+
+start=$(date +%s)
+printf '%s\n' "$MODES" | grep -E -- "^(${SWEEP_MODES:-.*})	" | while IFS='	' read -r name setup; do
+  for sample in $RUNS; do
+    printf '%s\t%s\t%s\n' "$name" "$setup" "$sample"
+  done
+done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c <<< "$1"; sweep_one "$a" "$b" "$c"' _ {}
+
+cat "$WORK"/found.* 2>/dev/null | sort
+for f in "$WORK"/err.*; do
+  [ -f "$f" ] || continue
+  echo "--- standard error of ${f#"$WORK"/err.}:"
+  head -40 "$f"
+  echo "--- the end of its run log:"
+  cat "$WORK/log.${f#"$WORK"/err.}" 2>/dev/null
+done
+found=$(cat "$WORK"/found.* 2>/dev/null | wc -l)
+runs=$(cat "$WORK"/runs.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
+echo "sweep-words: $found findings in $runs runs ($nwords words x $nmodes modes x 2 sample runs) in $(( $(date +%s) - start )) s"
+[ "$found" -eq 0 ]

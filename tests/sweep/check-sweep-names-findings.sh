@@ -1,0 +1,33 @@
+#!/bin/bash
+# The word sweep's check of itself: with a stand-in program that crashes on
+# one word, hangs on another and says two lines with status 3 on a third,
+# the sweep names each of them in every mode and sample run, and runs
+# the words after each (it resumes after the word a run stopped at).
+# check-sweep-names-findings.sh BUILD
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "$1" && pwd)
+FAKE=$(mktemp -d)
+trap 'rm -rf "$FAKE"' EXIT
+mkdir -p "$FAKE/tools"
+ln -s "$HERE/fake-program.sh" "$FAKE/zorvantix"
+ln -s "$BUILD/tools/wordlist" "$FAKE/tools/wordlist"
+ln -s "$BUILD/tools/qdxwrite" "$FAKE/tools/qdxwrite"
+export FAKE_PROGRAM_LINES=$FAKE/lines
+out=$(SWEEP_WORDS='^(THT[AVE]|TMPK)$' SWEEP_MIN_TIME=3 SWEEP_PER_WORD=1 bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4)
+echo "$out"
+bad=0
+# Each of the three is named in each of the 14 modes and sample runs.
+for want in 'word THTA, mode [^,]*, 26121200\.(SYN|CNV), line "THTA 500": ended by signal 11' \
+            'word THTV, mode [^,]*, 26121200\.(SYN|CNV), line "THTV 500": no end within 3 s' \
+            'word TMPK, mode [^,]*, 26121200\.(SYN|CNV), line "TMPK 500": status 3 with 2 lines'; do
+  n=$(echo "$out" | grep -cE "$want")
+  [ "$n" -eq 14 ] || { echo "check-sweep: $n times, not 14: $want"; bad=1; }
+done
+# Every word ran once in each of the 14 (the runs resume after each finding).
+for w in THTA THTV TMPK THTE; do
+  n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
+  [ "$n" -eq 14 ] || { echo "check-sweep: $w ran $n times, not 14"; bad=1; }
+done
+[ "$bad" -eq 0 ] && echo "check-sweep: the sweep names what it should"

@@ -1,0 +1,21 @@
+#!/bin/bash
+# A stand-in for the program that the word sweep's own test runs: it reads
+# the sweep's macro (the last argument, NAME.) line by line, writing each to
+# the run log as the program does, and misbehaves on three lines:
+#   THTA 500   ends by a signal (as a crash does)
+#   THTV 500   never ends (as a word that waits for a person)
+#   TMPK 500   ends with status 3 and two lines on standard error
+# Every other macro ends with status 0.  Each word line it reads is also
+# written to the file FAKE_PROGRAM_LINES names.
+macro="MACROS/${!#%.}.CMD"
+: > ZORVANTIX.LOG
+while IFS= read -r line; do
+  echo " $line" >> ZORVANTIX.LOG
+  case "$line" in *" 500") echo "$line" >> "$FAKE_PROGRAM_LINES" ;; esac
+  case "$line" in
+    "THTA 500") kill -SEGV $$ ;;
+    "THTV 500") while :; do sleep 1; done ;;
+    "TMPK 500") echo "zorvantix: one" >&2; echo "two" >&2; exit 3 ;;
+  esac
+done < "$macro"
+exit 0
