@@ -12,13 +12,27 @@ if [ ! -d "$1" ] || [ ! -d "$2" ]; then
 fi
 BUILD=$(cd "$1" && pwd)
 DIR=$(cd "$2" && pwd)
+# BUILD must hold a built program (arguments given the wrong way round
+# would otherwise turn the build's own program into a link into the
+# folder), and a program file that is not a link is never replaced (a
+# copied program, or a build folder named as the folder).
+if [ ! -f "$BUILD/zorvantix" ] || [ ! -x "$BUILD/zorvantix" ] || [ -L "$BUILD/zorvantix" ]; then
+  echo "link-program: $BUILD holds no built program (zorvantix); nothing linked" >&2
+  exit 2
+fi
+for f in zorvantix zorvantix-window.so; do
+  if [ -e "$DIR/$f" ] && [ ! -L "$DIR/$f" ]; then
+    echo "link-program: $DIR/$f is a file, not a link; nothing linked (remove it to link the folder to $BUILD)" >&2
+    exit 2
+  fi
+done
 ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
 # the window module the program loads when it opens a window (a build
 # without the window library has none)
 if [ -f "$BUILD/zorvantix-window.so" ]; then
   ln -sf "$BUILD/zorvantix-window.so" "$DIR/zorvantix-window.so"
 else
-  rm -f "$DIR/zorvantix-window.so"
+  [ -L "$DIR/zorvantix-window.so" ] && rm -f "$DIR/zorvantix-window.so"
 fi
 for t in "$BUILD"/tools/*; do
   [ -f "$t" ] && [ -x "$t" ] && ln -sf "$t" "$DIR/$(basename "$t")"

@@ -20,6 +20,10 @@ if [ ! -d "$1" ]; then
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
+if [ ! -f "$BUILD/zorvantix" ] || [ -L "$BUILD/zorvantix" ]; then
+  echo "prepare-folder: $1 holds no built program (zorvantix); nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
+  exit 2
+fi
 DIR=$2
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)

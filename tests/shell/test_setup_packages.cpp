@@ -116,4 +116,23 @@ TEST(SetupPackages, PreparedFolderLinksLeadToTheBuildFromRelativePaths) {
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
   EXPECT_NE(pd.read_text("bad.out").find("does not exist"), std::string::npos);
   EXPECT_FALSE(fs::exists(pd.at("run2")));
+  // The two folders given the wrong way round: the prepared folder holds no
+  // built program, so nothing is done, and the build's program stays a file
+  // (it was replaced by a link into the folder and the window module
+  // removed).
+  pd.write_text("build/zorvantix-window.so", "module");
+  const std::string swapped = "cd '" + pd.path() + "' && sh '" + script + "' run build > swapped.out 2>&1";
+  const int st2 = std::system(swapped.c_str());
+  EXPECT_EQ(WIFEXITED(st2) ? WEXITSTATUS(st2) : -1, 2);
+  EXPECT_NE(pd.read_text("swapped.out").find("holds no built program"), std::string::npos);
+  EXPECT_FALSE(fs::is_symlink(pd.at("build/zorvantix")));
+  EXPECT_TRUE(fs::exists(pd.at("build/zorvantix-window.so")));
+  EXPECT_FALSE(fs::exists(pd.at("build/MACROS")));
+  // link-program.sh alone given the wrong way round refuses as well.
+  const std::string relink = "cd '" + pd.path() + "' && sh '" + zvtest::source_dir() +
+                             "/scripts/link-program.sh' run build > relink.out 2>&1";
+  const int st3 = std::system(relink.c_str());
+  EXPECT_EQ(WIFEXITED(st3) ? WEXITSTATUS(st3) : -1, 2);
+  EXPECT_FALSE(fs::is_symlink(pd.at("build/zorvantix")));
+  EXPECT_TRUE(fs::exists(pd.at("build/zorvantix-window.so")));
 }
