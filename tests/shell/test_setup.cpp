@@ -18,11 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs scripts/prepare-folder.sh into dir (with an empty build folder: no
-// program to link, no sample to write); returns what it printed.
+// Runs scripts/prepare-folder.sh into dir (with a build folder holding only
+// a stand-in program: nothing else to link, no sample to write); returns
+// what it printed.
 std::string prepare(const zvtest::ProgDir& pd, const std::string& dir) {
   const std::string build = pd.at("build");
   fs::create_directories(build);
+  if (!fs::exists(build + "/zorvantix")) {
+    pd.write_text("build/zorvantix", "#!/bin/sh\nexit 0\n");
+    fs::permissions(build + "/zorvantix", fs::perms::owner_all, fs::perm_options::add);
+  }
   const std::string out = pd.at("prepare.out");
   const std::string cmd = "sh '" + zvtest::source_dir() + "/scripts/prepare-folder.sh' '" + build + "' '" + dir +
                           "' > '" + out + "' 2>&1";

@@ -152,6 +152,9 @@ TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
   zvtest::ProgDir pd;
   fs::create_directories(pd.at("build/tools"));
   fs::create_symlink(tool, pd.at("build/tools/guidebuild"));
+  // a stand-in program: the script links the folder to the build's program
+  pd.write_text("build/zorvantix", "#!/bin/sh\nexit 0\n");
+  fs::permissions(pd.at("build/zorvantix"), fs::perms::owner_all, fs::perm_options::add);
   const std::string dir = pd.at("run");
   const std::string cmd = "sh '" + zvtest::source_dir() + "/scripts/prepare-folder.sh' '" + pd.at("build") + "' '" +
                           dir + "' > '" + pd.at("prepare.out") + "' 2>&1";
