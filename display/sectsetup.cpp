@@ -1139,8 +1139,6 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
 
 }  // namespace
 
-const SectionPositions& cross_section_positions() { return positions_store(); }
-
 bool current_cross_positions(std::span<const float>& lat, std::span<const float>& lon) {
   const SectionPositions& p = positions_store();
   const bool same = p.ends[0] == SECTDEF.XLAT1 && p.ends[1] == SECTDEF.XLON1 && p.ends[2] == SECTDEF.XLAT2 &&

@@ -53,7 +53,6 @@ struct SectionPositions {
   float ends[4] = {0, 0, 0, 0};
   std::vector<float> lat, lon;
 };
-const SectionPositions& cross_section_positions();
 // The positions of the present section's points, empty when the section now
 // defined is not the one they were placed for.
 bool current_cross_positions(std::span<const float>& lat, std::span<const float>& lon);

@@ -16,7 +16,7 @@ DIR=$(cd "$2" && pwd)
 # would otherwise turn the build's own program into a link into the
 # folder), and a program file that is not a link is never replaced (a
 # copied program, or a build folder named as the folder).
-if [ ! -f "$BUILD/zorvantix" ] || [ ! -x "$BUILD/zorvantix" ] || [ -L "$BUILD/zorvantix" ]; then
+if [ ! -f "$BUILD/zorvantix" ] || [ ! -x "$BUILD/zorvantix" ]; then
   echo "link-program: $BUILD holds no built program (zorvantix); nothing linked" >&2
   exit 2
 fi

@@ -20,10 +20,18 @@ if [ ! -d "$1" ]; then
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
-if [ ! -f "$BUILD/zorvantix" ] || [ -L "$BUILD/zorvantix" ]; then
+if [ ! -f "$BUILD/zorvantix" ] || [ ! -x "$BUILD/zorvantix" ]; then
   echo "prepare-folder: $1 holds no built program (zorvantix); nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
   exit 2
 fi
+# A program file in the folder that is not a link is a build's own program
+# or a copied one: the folder is not touched.
+for f in zorvantix zorvantix-window.so; do
+  if [ -e "$2/$f" ] && [ ! -L "$2/$f" ]; then
+    echo "prepare-folder: $2/$f is a file, not a link; nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
+    exit 2
+  fi
+done
 DIR=$2
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)

@@ -73,13 +73,6 @@ bool is_installation_table(std::string_view name) {
   return ext.size() == 3 && std::all_of(ext.begin(), ext.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool starts_as_grib(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char b[4] = {};
-  if (!in.read(b, 4)) return false;
-  return b[0] == 'G' && b[1] == 'R' && b[2] == 'I' && b[3] == 'B';
-}
-
 bool holds_grib(const std::string& path) {
   // The converters look for the next "GRIB" wherever it is: a file sent as
   // a bulletin (the NDFD ds.*.bin files) starts with its header lines.  A

@@ -24,8 +24,6 @@ bool path_inside_folder(const std::string& path, const std::string& folder);
 // folder clean-up, whatever it holds.
 bool is_installation_table(std::string_view name);
 
-// True when the file's first bytes are a GRIB message's indicator "GRIB".
-bool starts_as_grib(const std::string& path);
 // True when the file starts "GRIB" or a GRIB message ("GRIB", edition 1 or
 // 2) begins within its first 64 KiB after a bulletin's header lines, as the
 // converters find it.

@@ -193,7 +193,9 @@ TEST(KitLayering, NoToolkitHeadersOutsideKit) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
     std::string top = fs::relative(p, root).begin()->string();
-    if (it->is_directory() && (top.rfind("build", 0) == 0 || top == ".git" || top == "kit")) {
+    // (tests/treecheck holds the tree check's planted faults, one of them this)
+    if (it->is_directory() && (top.rfind("build", 0) == 0 || top == ".git" || top == "kit" ||
+                               fs::relative(p, root) == fs::path("tests/treecheck"))) {
       it.disable_recursion_pending();
       continue;
     }

@@ -58,7 +58,9 @@ std::string slurp(const std::string& p) {
 }  // namespace
 
 TEST(SetupPackages, EitherCurlFlavourAndNeverARemoval) {
+  // plain skip: sh is the system's own shell, never installed by the tests
   if (std::system("command -v sh > /dev/null 2>&1") != 0) GTEST_SKIP() << "no sh";
+  // plain skip: a property of the account the tests run as, not a missing tool
   if (::geteuid() != 0) GTEST_SKIP() << "the script asks sudo when not root";
   zvtest::ProgDir pd;
   // The GnuTLS flavour there (as the eccodes packages bring it): nothing to install.
@@ -124,7 +126,7 @@ TEST(SetupPackages, PreparedFolderLinksLeadToTheBuildFromRelativePaths) {
   const std::string swapped = "cd '" + pd.path() + "' && sh '" + script + "' run build > swapped.out 2>&1";
   const int st2 = std::system(swapped.c_str());
   EXPECT_EQ(WIFEXITED(st2) ? WEXITSTATUS(st2) : -1, 2);
-  EXPECT_NE(pd.read_text("swapped.out").find("holds no built program"), std::string::npos);
+  EXPECT_NE(pd.read_text("swapped.out").find("is a file, not a link"), std::string::npos);
   EXPECT_FALSE(fs::is_symlink(pd.at("build/zorvantix")));
   EXPECT_TRUE(fs::exists(pd.at("build/zorvantix-window.so")));
   EXPECT_FALSE(fs::exists(pd.at("build/MACROS")));
