@@ -762,7 +762,7 @@ TEST(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
     const std::string log = pd.read_text("NGRB2QDX32.LOG");
     EXPECT_NE(log.find(std::string("BAD.GRB message 1: ") + mu.logged), std::string::npos) << log;
     if (mu.first_field_whole) {
-      EXPECT_NE(log.find("5 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+      EXPECT_NE(log.find("6 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
       EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
       continue;
     }
@@ -784,11 +784,11 @@ TEST(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
   const std::string log = pd.read_text("NGRB2QDX32.LOG");
   EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
   // (the whole first field of one damaged message is the good one again)
-  EXPECT_NE(log.find("5 fields written, 1 named and skipped, " + std::to_string(n) + " damaged"), std::string::npos) << log;
+  EXPECT_NE(log.find("6 fields written, 1 named and skipped, " + std::to_string(n) + " damaged"), std::string::npos) << log;
   EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
   // the data file of the good message: its field and the geometry grids
   EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
-  EXPECT_EQ(fs::file_size(pd.at("MODEL/MODEL/2008-02-06-12/L16F000.GRD")), 5u * 16 * 31 * 4) << log;
+  EXPECT_EQ(fs::file_size(pd.at("MODEL/MODEL/2008-02-06-12/L16F000.GRD")), 6u * 16 * 31 * 4) << log;
 }
 
 }  // namespace
@@ -954,7 +954,7 @@ TEST(GribConvertPackings, PolarStereographicInEveryPackingEqualsTheEccodesDecode
     const auto rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
     const std::size_t n = ref.size();
     const std::string grd = pd.at("MODEL/MODEL/2007-03-23-12/P16F000.GRD");
-    const auto alat = grid_record(grd, n, 1), alon = grid_record(grd, n, 2), fld = grid_record(grd, n, 5);
+    const auto alat = grid_record(grd, n, 1), alon = grid_record(grd, n, 2), fld = grid_record(grd, n, 6);
     ASSERT_EQ(fld.size(), n) << grd;
     double dv = 0, km = 0;
     for (std::size_t k = 0; k < n; ++k) {

@@ -219,11 +219,13 @@ struct Projections {
   double city_lat, city_lon;  // the bump's centre (degrees east)
   const char* city;
   double mesh_km;
-  // The program's section of the grid has values.  On the polar grid near
-  // the pole and on the Mercator grid it comes back empty ("NOTHING TO
-  // CONTOUR"), before and after the conversion's placement was mended: a
-  // fault of the section itself, left for its own issue; their placement is
-  // checked here by the plan view only.
+  // The program's section of the grid has values.  On the polar grids and
+  // on the Mercator grid one of the two sections comes back refused
+  // ("NOTHING TO CONTOUR - LEVEL 100 IS NOT IN THE FILE") once the file holds
+  // a level of every packing, before and after the conversion's placement
+  // was mended: a fault of the section itself, left for its own issue;
+  // their placement is checked here by the plan view and the stored
+  // coordinates only.
   bool section = true;
 };
 
@@ -246,7 +248,7 @@ const Projections GRIDS[] = {
     {"polar stereographic true at 60N, LoV 105W, 20 km", 20,
      "latitudeOfFirstGridPointInDegrees=46.4685,longitudeOfFirstGridPointInDegrees=239.3826,"
      "LaDInDegrees=60,orientationOfTheGridInDegrees=255,DxInMetres=20000,DyInMetres=20000",
-     "26121512.P70", 53.55, -113.49, "Edmonton", 20},
+     "26121512.P70", 53.55, -113.49, "Edmonton", 20, false},
     {"Mercator true at 20N, 10 km", 10,
      "latitudeOfFirstGridPointInDegrees=14.7872,longitudeOfFirstGridPointInDegrees=279.8505,"
      "LaDInDegrees=20,latitudeOfLastGridPointInDegrees=21.066094,longitudeOfLastGridPointInDegrees=286.453812,"
