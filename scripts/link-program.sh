@@ -6,12 +6,21 @@
 # Relative paths are taken from the folder it is started in and made
 # absolute, so that the links lead somewhere; a folder that does not exist
 # is refused.
-if [ ! -d "$1" ] || [ ! -d "$2" ]; then
+# link-program.sh --check BUILD DIR only checks that BUILD and DIR may be
+# linked (DIR need not exist yet): prepare-folder.sh asks before it copies
+# anything into DIR.
+CHECK_ONLY=0
+if [ "$1" = "--check" ]; then
+  CHECK_ONLY=1
+  shift
+fi
+if [ ! -d "$1" ] || { [ "$CHECK_ONLY" = 0 ] && [ ! -d "$2" ]; }; then
   echo "link-program: $1 or $2 is not a folder; nothing linked" >&2
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
-DIR=$(cd "$2" && pwd)
+DIR=$2
+[ -d "$DIR" ] && DIR=$(cd "$DIR" && pwd)
 # BUILD must hold a built program (arguments given the wrong way round
 # would otherwise turn the build's own program into a link into the
 # folder), and a program file that is not a link is never replaced (a
@@ -26,6 +35,7 @@ for f in zorvantix zorvantix-window.so; do
     exit 2
   fi
 done
+[ "$CHECK_ONLY" = 1 ] && exit 0
 ln -sf "$BUILD/zorvantix" "$DIR/zorvantix"
 # the window module the program loads when it opens a window (a build
 # without the window library has none)

@@ -20,18 +20,13 @@ if [ ! -d "$1" ]; then
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
-if [ ! -f "$BUILD/zorvantix" ] || [ ! -x "$BUILD/zorvantix" ]; then
-  echo "prepare-folder: $1 holds no built program (zorvantix); nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
+# A build without a program, or a program file in the folder that is not a
+# link (a build's own program, a copied one: the arguments given the wrong
+# way round), leaves the folder untouched.
+"$ROOT/scripts/link-program.sh" --check "$BUILD" "$2" || {
+  echo "prepare-folder: nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
   exit 2
-fi
-# A program file in the folder that is not a link is a build's own program
-# or a copied one: the folder is not touched.
-for f in zorvantix zorvantix-window.so; do
-  if [ -e "$2/$f" ] && [ ! -L "$2/$f" ]; then
-    echo "prepare-folder: $2/$f is a file, not a link; nothing done (usage: prepare-folder.sh BUILD DIR)" >&2
-    exit 2
-  fi
-done
+}
 DIR=$2
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)
