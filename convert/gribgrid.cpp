@@ -1,0 +1,237 @@
+// The grids of the GRIB converter: the grid definition of section 3, the
+// latitudes and longitudes of its points and the QDX grid description.
+#include <algorithm>
+#include <cmath>
+
+#include "common/longitude.h"
+#include "common/projection.h"
+#include "convert/gribconv.h"
+#include "convert/gribparts.h"
+#include "gempak/grib2.h"
+#include "tools/qdxwriter.h"
+
+namespace zv::gribconv {
+
+// ------------------------------------------------------------ projections
+
+// The projection of a Mercator, polar stereographic or Lambert grid, on the
+// sphere the grid is defined on; plane coordinates in metres.
+Projection projection_of(const GridDef& g) {
+  ProjDesc d;
+  d.radius = g.radius;
+  d.lov = g.lov;
+  d.lad = g.lad;
+  d.south = (g.centre_flag & 0x80) != 0;
+  if (g.tpl == 30) {
+    d.kind = ProjKind::Lambert;
+    d.latin1 = g.latin1;
+    d.latin2 = g.latin2;
+  } else if (g.tpl == 20) {
+    d.kind = ProjKind::Polar;
+  } else {
+    d.kind = ProjKind::Mercator;  // longitudes from the first point
+    d.lon0 = g.lo1;
+  }
+  return Projection(d);
+}
+
+// Latitude-longitude grids: the southern and western edges and the steps.
+void latlon_frame(const GridDef& g, double& lats, double& lonw, double& dlat, double& dlon) {
+  dlat = g.dj;
+  dlon = g.di;
+  lats = std::min(g.la1, g.la2);
+  // the first column: the first point's longitude unless the rows run west
+  lonw = lon_wrap360((g.scan & 0x80) ? g.lo1 - (g.nx - 1) * dlon : g.lo1);
+}
+
+namespace {
+
+// Plane coordinates of the south-west (first stored) point.
+void south_west(const GridDef& g, const Projection& p, double& x0, double& y0) {
+  double x1 = 0, y1 = 0;
+  p.forward(g.la1, g.lo1, x1, y1);
+  x0 = (g.scan & 0x80) ? x1 - (g.nx - 1) * g.dx : x1;
+  y0 = (g.scan & 0x40) ? y1 : y1 - (g.ny - 1) * g.dy;
+}
+
+// The corners of a latitude-longitude or Mercator grid: the first point's
+// latitude and longitude, the resolution and component flags after them,
+// and the last point's latitude and longitude from octet last (signed
+// integers in the unit given).
+void read_corners(const Octets& o, std::size_t first, std::size_t last, double unit, GridDef& g) {
+  g.la1 = static_cast<double>(o.s32(first)) * unit;
+  g.lo1 = static_cast<double>(o.s32(first + 4)) * unit;
+  g.res = static_cast<int>(o.u8(first + 8));
+  g.la2 = static_cast<double>(o.s32(last)) * unit;
+  g.lo2 = static_cast<double>(o.s32(last + 4)) * unit;
+}
+
+}  // namespace
+
+std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
+  const Octets o{s3};
+  g = GridDef{};
+  if (s3.size() < 14) return "grid definition section too short";
+  g.key.assign(s3.begin(), s3.end());
+  g.tpl = static_cast<int>(o.u16(13));
+  if (o.u8(6) != 0) return "grid not defined by a template";
+  if (g.tpl != 0 && g.tpl != 10 && g.tpl != 20 && g.tpl != 30)
+    return "grid template 3." + std::to_string(g.tpl) + " not converted";
+  const std::size_t need = g.tpl == 0 ? 72 : g.tpl == 10 ? 72 : g.tpl == 20 ? 65 : 81;
+  if (s3.size() < need) return "grid definition section shorter than its template";
+  if (o.u16(11) != 0) return "quasi-regular grid (list of row lengths) not converted";
+  // Shape of the Earth: the converter works on a sphere; an ellipsoid is
+  // taken as the sphere of the WMO standard radius.
+  const unsigned shape = o.u8(15);
+  if (shape == 0) g.radius = 6367470.0;
+  else if (shape == 1) {
+    const int sc = static_cast<int>(o.u8(16));
+    const double r = static_cast<double>(o.u32(17)) / std::pow(10.0, sc);
+    if (r > 6.0e6 && r < 6.5e6) g.radius = r;
+  } else
+    g.radius = 6371229.0;
+  g.nx = static_cast<int>(o.u32(31));
+  g.ny = static_cast<int>(o.u32(35));
+  if (g.nx < 2 || g.ny < 2 || g.nx > qdx::MAX_WINDOW_SIDE || g.ny > qdx::MAX_WINDOW_SIDE)
+    return "grid of " + std::to_string(g.nx) + " x " + std::to_string(g.ny) + " points not convertible";
+  if (static_cast<std::int64_t>(g.nx) * g.ny > G2_MAXPTS) return "grid too large";
+  const double u = 1e-6;
+  if (g.tpl == 0) {
+    const std::uint32_t basic = o.u32(39), sub = o.u32(43);
+    double unit = u;
+    if (basic != 0 && basic != 0xffffffffu && sub != 0 && sub != 0xffffffffu)
+      unit = static_cast<double>(basic) / static_cast<double>(sub);
+    read_corners(o, 47, 56, unit, g);
+    g.di = static_cast<double>(o.u32(64)) * unit;
+    g.dj = static_cast<double>(o.u32(68)) * unit;
+    g.scan = static_cast<int>(o.u8(72));
+    // increments given as missing: from the corners
+    if (o.u32(64) == 0xffffffffu || g.di <= 0) {
+      g.di = lon_extent((g.scan & 0x80) ? g.lo1 - g.lo2 : g.lo2 - g.lo1) / (g.nx - 1);
+    }
+    if (o.u32(68) == 0xffffffffu || g.dj <= 0) g.dj = std::fabs(g.la2 - g.la1) / (g.ny - 1);
+    if (!(g.di > 0) || !(g.dj > 0)) return "latitude-longitude increments not usable";
+  } else if (g.tpl == 10) {
+    read_corners(o, 39, 52, u, g);
+    g.lad = static_cast<double>(o.s32(48)) * u;
+    g.scan = static_cast<int>(o.u8(60));
+    g.dx = static_cast<double>(o.u32(65)) * 1e-3;
+    g.dy = static_cast<double>(o.u32(69)) * 1e-3;
+    if (o.u32(61) != 0) return "rotated Mercator grid not converted";
+  } else {
+    g.la1 = static_cast<double>(o.s32(39)) * u;
+    g.lo1 = static_cast<double>(o.s32(43)) * u;
+    g.lad = static_cast<double>(o.s32(48)) * u;
+    g.lov = static_cast<double>(o.s32(52)) * u;
+    g.dx = static_cast<double>(o.u32(56)) * 1e-3;
+    g.dy = static_cast<double>(o.u32(60)) * 1e-3;
+    g.centre_flag = static_cast<int>(o.u8(64));
+    g.scan = static_cast<int>(o.u8(65));
+    g.res = static_cast<int>(o.u8(47));
+    if (g.tpl == 30) {
+      g.latin1 = static_cast<double>(o.s32(66)) * u;
+      g.latin2 = static_cast<double>(o.s32(70)) * u;
+      if (std::fabs(g.latin1) < 1e-6 || std::fabs(g.latin1) > 89.9 || std::fabs(g.latin2) > 89.9)
+        return "Lambert conformal standard latitudes not usable";
+      const double n = Projection::lambert_cone(g.latin1, g.latin2);
+      if ((g.centre_flag & 0x80) || n < 0) return "southern Lambert conformal grid not converted";
+      if (!(n > 1e-3) || !(n < 1.0)) return "Lambert conformal standard latitudes not usable";
+    }
+    if (g.tpl == 20 && (g.centre_flag & 0x40)) return "bipolar stereographic grid not converted";
+    // the program's maps navigate polar stereographic grids about the north
+    // pole only: a southern grid would be drawn in the wrong place
+    if (g.tpl == 20 && (g.centre_flag & 0x80)) return "southern polar stereographic grid not converted";
+  }
+  if ((g.tpl != 0) && !(g.dx > 0 && g.dy > 0)) return "grid lengths not usable";
+  if (std::fabs(g.la1) > 90.0 || std::fabs(g.la2) > 90.0) return "first or last latitude out of range";
+  return {};
+}
+
+void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>& lon) {
+  const std::size_t nx = static_cast<std::size_t>(g.nx), ny = static_cast<std::size_t>(g.ny);
+  lat.resize(nx * ny);
+  lon.resize(nx * ny);
+  if (g.tpl == 0) {
+    double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+    latlon_frame(g, lats, lonw, dlat, dlon);
+    for (std::size_t j = 0; j < ny; ++j)
+      for (std::size_t i = 0; i < nx; ++i) {
+        lat[j * nx + i] = lats + static_cast<double>(j) * dlat;
+        lon[j * nx + i] = lon_wrap180_open_west(lonw + static_cast<double>(i) * dlon);
+      }
+    return;
+  }
+  const Projection p = projection_of(g);
+  double x0 = 0, y0 = 0;
+  south_west(g, p, x0, y0);
+  for (std::size_t j = 0; j < ny; ++j)
+    for (std::size_t i = 0; i < nx; ++i)
+      p.inverse(x0 + static_cast<double>(i) * g.dx, y0 + static_cast<double>(j) * g.dy, lat[j * nx + i],
+                lon[j * nx + i]);
+}
+
+void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]) {
+  std::fill(std::begin(gds), std::end(gds), 0);
+  auto milli = [](double v) { return static_cast<int>(std::lround(v * 1000.0)); };
+  auto east = [](double lon) { return lon < 0 ? lon + 360.0 : lon; };
+  gds[1] = g.nx;
+  gds[2] = g.ny;
+  // resolution and component flags in the GRIB edition 1 form the
+  // navigation reads: 128 increments given, 8 winds relative to the grid's
+  // axes (from the GRIB2 flags 0x20 and 0x08)
+  const int res1 = ((g.res & 0x20) ? 128 : 0) | (g.res & 0x08);
+  if (g.tpl == 0) {
+    double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+    latlon_frame(g, lats, lonw, dlat, dlon);
+    // rows stored from the southernmost northwards: element 4 the northern
+    // edge, element 7 the southern edge, element 8 the eastern edge
+    gds[0] = 0;
+    gds[3] = milli(lats + (g.ny - 1) * dlat);
+    gds[4] = milli(lonw);
+    gds[5] = res1 | 128;
+    gds[6] = milli(lats);
+    gds[7] = milli(east(lon_wrap180_open_west(lonw + (g.nx - 1) * dlon)));
+    gds[8] = milli(dlon);
+    gds[9] = milli(dlat);
+    gds[10] = 64;
+  } else if (g.tpl == 30 || g.tpl == 20) {
+    // The navigation places a Lambert grid on a tangent cone and a polar
+    // grid by its length at 60 degrees, on its own sphere: a secant cone is
+    // the tangent cone at asin(n), a grid true elsewhere has the length it
+    // has there.
+    const Projection p = projection_of(g);
+    const double lat_nav = milli(p.navigation_latitude()) / 1000.0;
+    gds[0] = g.tpl == 30 ? 3 : 5;
+    gds[3] = milli(lat0);
+    gds[4] = milli(east(lon0));
+    gds[5] = res1;
+    gds[6] = milli(east(g.lov));
+    gds[7] = static_cast<int>(std::lround(p.length_on(g.dx, lat_nav, kNavigationRadius)));
+    gds[8] = static_cast<int>(std::lround(p.length_on(g.dy, lat_nav, kNavigationRadius)));
+    gds[9] = g.centre_flag & 0x80 ? 128 : 0;
+    gds[10] = 64;
+    if (g.tpl == 30) {
+      gds[11] = milli(lat_nav);
+      gds[12] = milli(lat_nav);
+    }
+  } else {
+    // Mercator, as the navigation reads it: elements 4 and 5 the first
+    // (south-west) point, 7 and 8 the last (north-east) point, 9 the
+    // latitude where the grid lengths hold, 12 and 13 the grid lengths in
+    // metres
+    gds[0] = 1;
+    gds[3] = milli(lat0);
+    gds[4] = milli(lon_wrap180_open_west(lon0));
+    gds[5] = res1;
+    gds[6] = milli(lat1);
+    gds[7] = milli(lon_wrap180_open_west(lon1));
+    gds[8] = milli(g.lad);
+    gds[10] = 64;
+    gds[11] = static_cast<int>(std::lround(g.dx * kNavigationRadius / g.radius));
+    gds[12] = static_cast<int>(std::lround(g.dy * kNavigationRadius / g.radius));
+  }
+  gds[98] = 3;
+  gds[99] = 3;
+}
+
+}  // namespace zv::gribconv

@@ -1,0 +1,158 @@
+// The parameter table of the GRIB converter: a product's name, level code
+// and hour in the QDX files.
+#include <cmath>
+#include <cstdio>
+
+#include "convert/gribconv.h"
+#include "convert/gribparts.h"
+
+namespace zv::gribconv {
+
+// ------------------------------------------------------------ products
+
+namespace {
+
+struct Param {
+  int discipline, category, number;
+  const char* name;
+  bool mos_only;
+};
+
+// The fields the program knows by their four-letter codes.
+constexpr Param PARAMS[] = {
+    {0, 0, 0, "TEMP", false},  {0, 0, 2, "THTA", false},  {0, 0, 4, "TMAX", false},
+    {0, 0, 5, "TMIN", false},  {0, 0, 6, "DWPT", false},  {0, 1, 0, "SPFH", false},
+    {0, 1, 1, "RELH", false},  {0, 1, 2, "MIXR", false},  {0, 1, 3, "PWAT", false},
+    {0, 1, 8, "TPCP", false},  {0, 1, 10, "CPCP", false}, {0, 2, 2, "UGRD", false},
+    {0, 2, 3, "VGRD", false},  {0, 2, 8, "VVEL", false},  {0, 2, 10, "AVOR", false},
+    {0, 3, 0, "PRES", false},  {0, 3, 1, "PMSL", false},  {0, 3, 5, "HGHT", false},
+    {0, 7, 6, "CAPE", false},  {0, 7, 7, "CINH", false},
+};
+
+const char* param_name(int d, int c, int n) {
+  for (const Param& p : PARAMS)
+    if (p.discipline == d && p.category == c && p.number == n) return p.name;
+  return nullptr;
+}
+
+// Hours of a time in the units of code table 4.4; -1 when not whole hours.
+long long hours_of(long long v, unsigned unit) {
+  switch (unit) {
+    case 0: return v % 60 == 0 ? v / 60 : -1;
+    case 1: return v;
+    case 2: return v * 24;
+    case 10: return v * 3;
+    case 11: return v * 6;
+    case 12: return v * 12;
+    case 13: return v % 3600 == 0 ? v / 3600 : -1;
+    default: return -1;
+  }
+}
+
+// Hours from the reference time to the end of the period of a statistical
+// product: the forecast time (the period's start) and the length of its one
+// time range, the unit octet at o (the length follows it).  -1 when there is
+// not exactly one range or the times are not whole hours.
+long long period_end(const Octets& s4, std::size_t o, long long& length) {
+  length = -1;
+  if (s4.s.size() < o + 4 || s4.u8(o - 7) != 1) return -1;
+  const long long start = hours_of(s4.s32(19), s4.u8(18));
+  length = hours_of(s4.u32(o + 1), s4.u8(o));
+  if (start < 0 || length < 0) return -1;
+  return start + length;
+}
+
+double scaled(int scale, std::int64_t value) { return static_cast<double>(value) / std::pow(10.0, scale); }
+
+std::string level_words(unsigned type, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "level type %u value %g", type, v);
+  return b;
+}
+
+}  // namespace
+
+std::string place_field(int discipline, const std::vector<unsigned char>& s4v, bool mos, Place& p) {
+  const Octets s4{s4v};
+  if (s4v.size() < 34) return "product definition section too short";
+  const unsigned tpl = s4.u16(8);
+  const int cat = static_cast<int>(s4.u8(10)), num = static_cast<int>(s4.u8(11));
+  char what[96];
+  std::snprintf(what, sizeof what, "discipline %d category %d number %d, template 4.%u", discipline, cat, num, tpl);
+  // time: templates 4.0, 4.1 (ensemble member), 4.8 (statistics over a
+  // period, hour at its end), 4.9 (probabilities, MOS), 4.11
+  // (the period's end: the forecast time and the length of its range, as
+  // the period's end time octets are not always consistent with them)
+  long long hour = -1, length = 0;
+  if (tpl == 0 || tpl == 1) {
+    hour = hours_of(s4.s32(19), s4.u8(18));
+  } else if (tpl == 8) {
+    hour = period_end(s4, 49, length);
+  } else if (tpl == 9) {
+    hour = period_end(s4, 62, length);
+  } else if (tpl == 11) {
+    hour = period_end(s4, 52, length);
+  } else {
+    return std::string(what) + ": product template not converted";
+  }
+  if (hour < 0 || hour > 32767) return std::string(what) + ": forecast time not in whole hours";
+  p.hour = static_cast<int>(hour);
+  const char* name = param_name(discipline, cat, num);
+  std::string nm;
+  if (tpl == 9) {
+    // Probability of precipitation above a threshold over the period: the
+    // MOS "PPnn" fields (nn the period in hours).
+    if (!(mos && discipline == 0 && cat == 1 && num == 8)) return std::string(what) + ": probability not converted";
+    const unsigned ptype = s4.u8(37);
+    if (ptype != 1 && ptype != 3) return std::string(what) + ": probability type not converted";
+    const long long len = length;
+    if (len <= 0 || len > 99) return std::string(what) + ": probability period not in whole hours";
+    char b[32];
+    std::snprintf(b, sizeof b, "PP%02lld", len);
+    nm = b;
+  } else {
+    if (name == nullptr) return std::string(what) + ": parameter not known";
+    nm = name;
+    if (tpl == 8 && nm == "TPCP") {
+      // accumulations: TPCP the whole period from the run, whatever its
+      // length; a period that starts later PnnM (nn its hours, up to 99)
+      const long long start = hour - length;
+      if (start != 0) {
+        if (length < 1 || length > 99)
+          return std::string(what) + ": accumulation of " + std::to_string(length) + " hours from hour " +
+                 std::to_string(start) + " not converted";
+        char b[32];
+        std::snprintf(b, sizeof b, "P%02lldM", length);
+        nm = b;
+      }
+    }
+  }
+  const unsigned lt = s4.u8(23);
+  const double lv = scaled(s4.s8(24), s4.s32(25));
+  const unsigned lt2 = s4.u8(29);
+  char code[16] = "";
+  if (lt == 100 && (lt2 == 255 || lt2 == 0)) {
+    const double hpa = lv / 100.0;
+    const long r = std::lround(hpa);
+    if (std::fabs(hpa - static_cast<double>(r)) > 1e-6 || r < 1 || r > 1100)
+      return std::string(what) + ": isobaric level " + std::to_string(lv) + " Pa not a whole hPa level";
+    std::snprintf(code, sizeof code, "%4ld", r);
+  } else if (lt == 101) {
+    std::snprintf(code, sizeof code, " MSL");
+  } else if (lt == 1 || lt == 200 || lt == 10) {
+    // surface; the whole atmosphere (precipitable water) is read at the surface
+    std::snprintf(code, sizeof code, " SFC");
+  } else if (lt == 103 && (lt2 == 255 || lt2 == 0)) {
+    const long r = std::lround(lv);
+    if (std::fabs(lv - static_cast<double>(r)) > 1e-6 || r < 1 || r > 999)
+      return std::string(what) + ": height above ground not a whole metre below 1000 m";
+    std::snprintf(code, sizeof code, "%3ldM", r);
+  } else {
+    return std::string(what) + ": " + level_words(lt, lv) + " not converted";
+  }
+  p.name = nm;
+  p.level = code;
+  return {};
+}
+
+}  // namespace zv::gribconv

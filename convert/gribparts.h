@@ -1,0 +1,50 @@
+#pragma once
+// What the files of the GRIB converter share: the octets of a GRIB2 section,
+// the grid helpers the run uses (convert/gribgrid.cpp) and the window of a
+// WAFS area (convert/wafs.cpp).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/projection.h"
+#include "convert/gribconv.h"
+
+namespace zv::gribconv {
+
+inline std::uint32_t be32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Octets of a section, numbered from 1 as the GRIB2 tables number them;
+// reads past the section's end give 0 (callers check the length first).
+struct Octets {
+  const std::vector<unsigned char>& s;
+  unsigned u8(std::size_t o) const { return o >= 1 && o <= s.size() ? s[o - 1] : 0; }
+  unsigned u16(std::size_t o) const { return (u8(o) << 8) | u8(o + 1); }
+  std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? be32(&s[o - 1]) : 0; }
+  // sign and magnitude, as GRIB2 writes negative numbers
+  std::int64_t s32(std::size_t o) const {
+    const std::uint32_t v = u32(o);
+    const std::int64_t m = v & 0x7fffffffu;
+    return (v & 0x80000000u) ? -m : m;
+  }
+  int s8(std::size_t o) const {
+    const unsigned v = u8(o);
+    return (v & 0x80u) ? -static_cast<int>(v & 0x7fu) : static_cast<int>(v);
+  }
+};
+
+// The projection of a Mercator, polar stereographic or Lambert grid, on the
+// sphere the grid is defined on; plane coordinates in metres.
+Projection projection_of(const GridDef& g);
+
+// Latitude-longitude grids: the southern and western edges and the steps.
+void latlon_frame(const GridDef& g, double& lats, double& lonw, double& dlat, double& dlon);
+
+// The window of a global latitude-longitude grid that an area covers: the
+// area's grid, and the first column and row of the window in the global
+// grid (QDX order); an empty text, else why the grid cannot serve it.
+std::string wafs_window(const GridDef& g, const std::string& octants, const std::string& code, GridDef& area,
+                        int& i0, int& j0);
+
+}  // namespace zv::gribconv
