@@ -13,9 +13,9 @@
 #include "common/paths.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/install.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace zvbench {
 

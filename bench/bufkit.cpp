@@ -1,6 +1,6 @@
 // A Bufkit file from command to disk: an analytic run of 185 x 129 points,
 // 40 pressure levels and 61 forecast hours written by the program's QDX
-// writer (tools/qdxwriter.h) and opened by the program in automatic mode
+// writer (data/qdxwriter.h) and opened by the program in automatic mode
 // with the headless kit; then "BUFK LAT40.00N LON100.00W" timed: every hour's
 // point window, surface fields and profiles, the gap fill, the sounding
 // analysis and the file written.  A second case runs the same fetches
@@ -17,12 +17,12 @@
 #include "common/cfgset.h"
 #include "common/gridhdr.h"
 #include "common/text.h"
+#include "data/qdxwriter.h"
 #include "sounding/column.h"
 #include "sounding/point.h"
 #include "sounding/pointwindow.h"
 #include "sounding/variant.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace fs = std::filesystem;
 

@@ -19,10 +19,10 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
 #include "tools/qdxconvect.h"
-#include "tools/qdxwriter.h"
 
 namespace zvbench {
 

@@ -12,8 +12,8 @@
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

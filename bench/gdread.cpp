@@ -15,8 +15,8 @@
 
 #include "gempak/gdfile.h"
 #include "gempak/gdread.h"
+#include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
-#include "tools/gemwriter.h"
 
 namespace {
 

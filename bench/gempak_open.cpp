@@ -19,10 +19,10 @@
 #include "data/dircache.h"
 #include "data/getit.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "gempak/gdinfo.h"
+#include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
-#include "tools/gemwriter.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
-#include "tools/gemwriter.h"
 
 namespace {
 

@@ -26,15 +26,15 @@
 #include "common/paths.h"
 #include "common/prclset.h"
 #include "common/runlog.h"
+#include "convective_columns.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/gridcape.h"
 #include "diagnostics/install.h"
 #include "diagnostics/rowblocks.h"
 #include "diagnostics/stability.h"
 #include "tools/qdxconvect.h"
-#include "tools/qdxwriter.h"
-#include "convective_columns.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/install.h"
 #include "diagnostics/meanwind.h"
 #include "diagnostics/qvector.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

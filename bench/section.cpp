@@ -19,12 +19,12 @@
 
 #include "common/paths.h"
 #include "common/text.h"
+#include "data/qdxwriter.h"
 #include "display/textline.h"
 #include "shell/interp.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace fs = std::filesystem;
 

@@ -18,11 +18,11 @@
 #include "common/filinf.h"
 #include "common/panels.h"
 #include "common/paths.h"
+#include "data/obsencoder.h"
 #include "display/stationwx.h"
 #include "kit/kit.h"
 #include "tests/plot/map_fixture.h"
 #include "tests/plot/plot_rec.h"
-#include "tools/obsencoder.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "data/dircache.h"
 #include "data/getlvl.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/install.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "common/projection.h"
 #include "convert/gribparts.h"
 #include "convert/packing.h"
+#include "data/qdxwriter.h"
+#include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
-#include "tools/gemwriter.h"
-#include "tools/qdxwriter.h"
 
 namespace zv::gribconv {
 

@@ -7,8 +7,8 @@
 #include "common/projection.h"
 #include "convert/gribconv.h"
 #include "convert/gribparts.h"
+#include "data/qdxwriter.h"
 #include "gempak/grib2.h"
-#include "tools/qdxwriter.h"
 
 namespace zv::gribconv {
 

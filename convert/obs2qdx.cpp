@@ -39,13 +39,13 @@
 
 #include "common/paths.h"
 #include "common/runlog.h"
-#include "diagnostics/barnes.h"
-#include "plot/projections/geomgrid.h"
 #include "convert/gribconv.h"
 #include "convert/main.h"
-#include "tools/obsencoder.h"
 #include "convert/obsgrid.h"
-#include "tools/qdxwriter12.h"
+#include "data/obsencoder.h"
+#include "data/qdxwriter12.h"
+#include "diagnostics/barnes.h"
+#include "plot/projections/geomgrid.h"
 
 namespace fs = std::filesystem;
 using namespace zv;

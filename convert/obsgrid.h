@@ -27,8 +27,8 @@
 
 #include "common/gdsblk.h"
 #include "convert/gribconv.h"
+#include "data/qdxwriter.h"
 #include "plot/projections/gdswiz.h"
-#include "tools/qdxwriter.h"
 
 namespace zv::obsgrid {
 
@@ -195,7 +195,7 @@ inline float col_value(const std::string& line, std::size_t at, std::size_t widt
 }
 
 // The surface reports and the mandatory levels of the upper-air reports of
-// an observation file's text (the layout of tools/obsencoder.h).
+// an observation file's text (the layout of data/obsencoder.h).
 inline void read_observation_file(const std::string& text, std::vector<SurfaceOb>& sfc, std::vector<UpperOb>& upper) {
   std::istringstream in(text);
   std::string a, b;

@@ -24,14 +24,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/runsta.h"
-#include "fuzz/fuzzdir.h"
 #include "common/mapwin.h"
+#include "common/runsta.h"
+#include "data/qdxwriter.h"
+#include "fuzz/fuzzdir.h"
 #include "shell/interp.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/endian.h"
-#include "tools/qdxwriter.h"
+#include "data/qdxwriter.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "data/getit.h"
 #include "data/lists.h"
 #include "gempak/dgget.h"
+#include "gempak/gemwriter.h"
 #include "gempak/lvutil.h"
 #include "gempak/tiutil.h"
 #include "plot/projections/w3fb.h"
-#include "tools/gemwriter.h"
 
 namespace zv::gemw {
 

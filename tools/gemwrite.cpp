@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "gempak/tiutil.h"
 #include "common/datafile.h"
 #include "data/grdopn.h"
+#include "gempak/gemwriter.h"
+#include "gempak/tiutil.h"
 #include "tools/gemcopy.h"
-#include "tools/gemwriter.h"
 
 using namespace zv::gemw;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gemwriter.h"
+#include "gempak/gemwriter.h"
 
 using namespace zv::gemw;
 

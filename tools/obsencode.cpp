@@ -6,14 +6,14 @@
 // REPORTS are METAR collections (WMO bulletins) and TEMP reports (TTAA,
 // TTBB, PPBB); files holding "TTAA" are read as TEMP.  Writes
 // FOLDER/OBS/NAME.DAT and FOLDER/NAME.OBS, the data file of the observation
-// kind dated YYYYMMDDHH (see write_data_file in tools/obsencoder.h).
+// kind dated YYYYMMDDHH (see write_data_file in data/obsencoder.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "tools/obsencoder.h"
+#include "data/obsencoder.h"
 
 int main(int argc, char** argv) {
   if (argc < 6) {

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qdxwriter.h"
+#include "data/qdxwriter.h"
 
 namespace zv::qdxatmos {
 

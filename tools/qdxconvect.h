@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "support/weisman_klemp.h"
-#include "tools/qdxwriter.h"
 
 namespace zv::qdxconvect {
 

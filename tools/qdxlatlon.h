@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/longitude.h"
-#include "tools/qdxwriter.h"
+#include "data/qdxwriter.h"
 
 namespace zv::qdxlatlon {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qdxwriter.h"
+#include "data/qdxwriter.h"
 
 namespace zv::qdxsample {
 

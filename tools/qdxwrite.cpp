@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxlatlon.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

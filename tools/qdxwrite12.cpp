@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/qdxwriter.h"
-#include "tools/qdxwriter12.h"
+#include "data/qdxwriter.h"
+#include "data/qdxwriter12.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

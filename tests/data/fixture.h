@@ -17,8 +17,8 @@
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "data/dircache.h"
+#include "data/qdxwriter.h"
 #include "support/progdir.h"
-#include "tools/qdxwriter.h"
 
 namespace zvtest {
 

@@ -6,8 +6,8 @@
 #include "common/datafile.h"
 #include "common/filinf.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter12.h"
 #include "fixture.h"
-#include "tools/qdxwriter12.h"
 
 namespace zvtest {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
-#include "tools/qdxwriter.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "data/fixture.h"
 #include "data/getlvl.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/install.h"
 #include "diagnostics/pvsurface.h"
 #include "support/child.h"
@@ -21,7 +22,6 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxpvatmos.h"
-#include "tools/qdxwriter.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

@@ -17,10 +17,10 @@
 #include "common/progress.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "diagnostics/install.h"
 #include "diagnostics/sysmotion.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

@@ -26,9 +26,10 @@
 #include "common/mapctr.h"
 #include "common/panels.h"
 #include "common/runlog.h"
+#include "data/obsencoder.h"
 #include "display/doqcon_install.h"
-#include "display/stationplot.h"
 #include "display/stationid.h"
+#include "display/stationplot.h"
 #include "display/stationwx.h"
 #include "kit/kit.h"
 #include "plot/map/ctrans.h"
@@ -37,10 +38,9 @@
 #include "plot/map_fixture.h"
 #include "plot/plot_rec.h"
 #include "support/golden.h"
+#include "support/missing.h"
 #include "support/pane.h"
 #include "support/progdir.h"
-#include "tools/obsencoder.h"
-#include "support/missing.h"
 
 using namespace zv;
 

@@ -33,19 +33,19 @@
 #include "data/grddrxgem.h"
 #include "data/grdopn.h"
 #include "data/lists.h"
+#include "data/qdxwriter.h"
 #include "gempak/dgget.h"
 #include "gempak/gdfile.h"
 #include "gempak/gdinfo.h"
+#include "gempak/gemwriter.h"
 #include "plot/map/mapnav.h"
 #include "plot/projections/w3fb.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "tests/gempak/grib2build.h"
 #include "tools/gemcopy.h"
-#include "tools/gemwriter.h"
 #include "tools/qdxatmos.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
-#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gemwriter.h"
+#include "gempak/gemwriter.h"
 
 namespace zvtest {
 

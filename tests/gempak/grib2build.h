@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tools/gemwriter.h"
+#include "gempak/gemwriter.h"
 
 namespace zvtest::g2b {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "gempak/dmfile.h"
+#include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
 #include "support/progdir.h"
-#include "tools/gemwriter.h"
 
 namespace zvtest {
 

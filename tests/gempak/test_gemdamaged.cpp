@@ -9,10 +9,10 @@
 #include <random>
 
 #include "common/runlog.h"
+#include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
 #include "support/progdir.h"
 #include "tests/gempak/gemlistwalk.h"
-#include "tools/gemwriter.h"
 
 using namespace zv;
 namespace fs = std::filesystem;

@@ -17,10 +17,10 @@
 #include "common/runlog.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "executor/flgset.h"
 #include "plot/map/mapwin.h"
 #include "shell2_fixture.h"
-#include "tools/qdxwriter.h"
 
 namespace shell2test {
 

@@ -20,6 +20,7 @@
 #include "common/panels.h"
 #include "common/sectdef.h"
 #include "data/dircache.h"
+#include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "shell/animation.h"
 #include "shell/macro.h"
@@ -30,7 +31,6 @@
 #include "support/progdir.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 using namespace zv;
 namespace fs = std::filesystem;

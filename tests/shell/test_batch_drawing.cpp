@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace fs = std::filesystem;
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "data/obsencoder.h"
 #include "support/child.h"
 #include "support/missing.h"
 #include "support/observations.h"
 #include "support/progdir.h"
 #include "support/sample.h"
-#include "tools/obsencoder.h"
 
 namespace fs = std::filesystem;
 

@@ -35,13 +35,13 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
+#include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
 #include "support/child.h"
-#include "support/progdir.h"
-#include "tools/gemwriter.h"
-#include "tools/qdxlatlon.h"
-#include "tools/qdxwriter.h"
 #include "support/missing.h"
+#include "support/progdir.h"
+#include "tools/qdxlatlon.h"
 
 namespace fs = std::filesystem;
 namespace gw = zv::gemw;

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "data/obsencoder.h"
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
-#include "tools/obsencoder.h"
 
 namespace fs = std::filesystem;
 

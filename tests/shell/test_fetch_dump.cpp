@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "data/stogrid.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

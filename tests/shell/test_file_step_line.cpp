@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

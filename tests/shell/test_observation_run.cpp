@@ -24,6 +24,7 @@
 #include "common/panels.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
+#include "data/obsencoder.h"
 #include "display/doqcon_install.h"
 #include "display/stationid.h"
 #include "display/stationwx.h"
@@ -33,10 +34,9 @@
 #include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapwin.h"
+#include "support/missing.h"
 #include "support/pane.h"
 #include "support/progdir.h"
-#include "tools/obsencoder.h"
-#include "support/missing.h"
 
 using namespace zv;
 

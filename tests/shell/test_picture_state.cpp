@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "data/obsencoder.h"
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/ctourlog.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
-#include "tools/obsencoder.h"
 
 namespace fs = std::filesystem;
 

@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "data/obsencoder.h"
 #include "kit/kit.h"
 #include "support/child.h"
-#include "support/progdir.h"
 #include "support/missing.h"
+#include "support/progdir.h"
 #include "support/sample.h"
-#include "tools/obsencoder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

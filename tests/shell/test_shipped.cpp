@@ -21,6 +21,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "shell/interp_services.h"
 #include "shell/mainloop.h"
@@ -29,7 +30,6 @@
 #include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 using namespace zv;
 namespace fs = std::filesystem;

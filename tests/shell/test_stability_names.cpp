@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "data/fieldwords.h"
+#include "data/qdxwriter.h"
 #include "shell/wordtables.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
-#include "tools/qdxwriter.h"
 
 namespace {
 

@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "common/cfgset.h"
+#include "common/folderlock.h"
 #include "common/panels.h"
 #include "common/runlog.h"
 #include "common/text.h"
+#include "data/qdxwriter.h"
+#include "data/qdxwriter12.h"
 #include "kit/kit.h"
-#include "common/folderlock.h"
 #include "shell/history.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "shell/winsvc.h"
 #include "support/fresh.h"
 #include "support/hook_tables.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
-#include "tools/qdxwriter.h"
-#include "tools/qdxwriter12.h"
-#include "support/missing.h"
 
 using namespace zv;
 namespace fs = std::filesystem;

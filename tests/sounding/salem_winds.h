@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "data/obsencoder.h"
 #include "support/progdir.h"
-#include "tools/obsencoder.h"
 
 namespace sndtest {
 

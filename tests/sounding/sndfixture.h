@@ -26,9 +26,9 @@
 #include "data/derive_standin.h"
 #include "data/fixture.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "sounding/point.h"
 #include "tools/qdxatmos.h"
-#include "tools/qdxwriter.h"
 
 namespace sndtest {
 

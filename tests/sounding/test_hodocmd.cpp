@@ -20,6 +20,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/sharp95.h"
+#include "data/obsencoder.h"
 #include "diagram_picture.h"
 #include "kit/kit.h"
 #include "salem_winds.h"
@@ -27,9 +28,8 @@
 #include "sounding/hodocmd.h"
 #include "sounding/hodograph.h"
 #include "support/golden.h"
-#include "support/progdir.h"
-#include "tools/obsencoder.h"
 #include "support/missing.h"
+#include "support/progdir.h"
 
 using namespace zv;
 using sndtest::slots;

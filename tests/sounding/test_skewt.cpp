@@ -22,17 +22,17 @@
 #include "common/scrprm.h"
 #include "common/sharp95.h"
 #include "common/soundingframe.h"
+#include "data/obsencoder.h"
 #include "diagram_picture.h"
-#include "salem_winds.h"
 #include "kit/kit.h"
+#include "salem_winds.h"
 #include "sndfixture.h"
 #include "sounding/observed.h"
 #include "sounding/skewt.h"
 #include "support/golden.h"
+#include "support/missing.h"
 #include "support/progdir.h"
 #include "thermo/qdxfunctions.h"
-#include "tools/obsencoder.h"
-#include "support/missing.h"
 
 using namespace zv;
 using sndtest::slots;

@@ -17,6 +17,7 @@
 #include "common/filinf.h"
 #include "common/scrprm.h"
 #include "common/soundingframe.h"
+#include "data/obsencoder.h"
 #include "diagram_picture.h"
 #include "kit/kit.h"
 #include "salem_winds.h"
@@ -25,10 +26,9 @@
 #include "sounding/tephigram_cmd.h"
 #include "sounding/variant.h"
 #include "support/golden.h"
-#include "support/progdir.h"
-#include "tools/obsencoder.h"
-#include "thermo/soundingparms.h"
 #include "support/missing.h"
+#include "support/progdir.h"
+#include "thermo/soundingparms.h"
 
 using namespace zv;
 using sndtest::slots;

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "data/obsencoder.h"
 #include "support/progdir.h"
-#include "tools/obsencoder.h"
 
 namespace zvtest {
 

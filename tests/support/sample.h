@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace zvtest {
 

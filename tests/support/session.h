@@ -19,10 +19,10 @@
 #include "common/sectdef.h"
 #include "data/dircache.h"
 #include "data/grdopn.h"
+#include "data/qdxwriter.h"
 #include "kit/kit.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
-#include "tools/qdxwriter.h"
 
 namespace zvtest {
 

@@ -52,9 +52,9 @@
 #include <vector>
 
 #include "common/missing.h"
+#include "data/qdxwriter.h"
+#include "data/qdxwriter12.h"
 #include "data/stations.h"
-#include "tools/qdxwriter.h"
-#include "tools/qdxwriter12.h"
 
 namespace zv::obsenc {
 
