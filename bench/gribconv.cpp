@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/source_dir.h"
+#include "common/bigendian.h"
 
 extern char** environ;
 
@@ -58,10 +59,6 @@ struct Setup {
   int messages = 0;
   std::string error;
 };
-
-std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // Runs argv with the working folder cwd, its output thrown away (or written
 // to the file out); the exit status, or -1.
@@ -112,11 +109,11 @@ const Setup& setup() {
     std::size_t p = 16, s4 = 0;
     while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
       if (msg[p + 4] == 4) s4 = p;
-      const std::uint32_t len = be32(&msg[p]);
+      const std::uint32_t len = zv::be::get_u32(&msg[p]);
       if (len < 5) break;
       p += len;
     }
-    if (s4 == 0 || be32(&msg[s4]) < 34) {
+    if (s4 == 0 || zv::be::get_u32(&msg[s4]) < 34) {
       s.error = "sample has no product section";
       return s;
     }

@@ -12,6 +12,7 @@
 #include <span>
 #include <tuple>
 
+#include "common/bigendian.h"
 #include "common/endian.h"
 #include "common/logcapture.h"
 #include "common/longitude.h"
@@ -493,7 +494,7 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
   std::size_t p = 16;
   bool open = false;
   while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
-    const std::uint32_t len = be32(&msg[p]);
+    const std::uint32_t len = be::get_u32(&msg[p]);
     const int num = msg[p + 4];
     if (len < 5) break;
     open = num != 7 && (open || num >= 3);

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/bigendian.h"
 #include "common/projection.h"
 #include "convert/gribconv.h"
 
 namespace zv::gribconv {
-
-inline std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // Octets of a section, numbered from 1 as the GRIB2 tables number them;
 // reads past the section's end give 0 (callers check the length first).
@@ -21,7 +18,7 @@ struct Octets {
   const std::vector<unsigned char>& s;
   unsigned u8(std::size_t o) const { return o >= 1 && o <= s.size() ? s[o - 1] : 0; }
   unsigned u16(std::size_t o) const { return (u8(o) << 8) | u8(o + 1); }
-  std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? be32(&s[o - 1]) : 0; }
+  std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? be::get_u32(&s[o - 1]) : 0; }
   // sign and magnitude, as GRIB2 writes negative numbers
   std::int64_t s32(std::size_t o) const {
     const std::uint32_t v = u32(o);

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/bigendian.h"
+
 namespace zv::gemw {
 
 enum class Kind { integer, real, chars };
@@ -454,11 +456,6 @@ inline std::vector<unsigned char> grib2_section(int num, const std::vector<unsig
   return s;
 }
 
-inline std::uint32_t be32(const unsigned char* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-
 // Columns, rows and scanning mode from the common grid templates (3.0, 3.1,
 // 3.40: latitude-longitude and Gaussian; 3.10 Mercator; 3.20 polar
 // stereographic; 3.30 Lambert).  Others leave them 0.
@@ -467,7 +464,7 @@ inline void grid_shape(const std::vector<unsigned char>& s3, int& nx, int& ny, i
   if (s3.size() < 14) return;
   const int tpl = (s3[12] << 8) | s3[13];
   auto octet = [&](std::size_t o) -> int { return o <= s3.size() ? s3[o - 1] : 0; };
-  auto u32 = [&](std::size_t o) -> std::uint32_t { return o + 3 <= s3.size() ? be32(&s3[o - 1]) : 0; };
+  auto u32 = [&](std::size_t o) -> std::uint32_t { return o + 3 <= s3.size() ? be::get_u32(&s3[o - 1]) : 0; };
   int scan_octet = 0;
   if (tpl == 0 || tpl == 1 || tpl == 40) scan_octet = 72;
   else if (tpl == 10) scan_octet = 60;
@@ -501,7 +498,7 @@ inline bool cut_grib2(const std::vector<unsigned char>& m, std::vector<Grib2Fiel
     while (p + 4 <= end) {
       if (std::memcmp(&m[p], "7777", 4) == 0) break;
       if (p + 5 > end) return false;
-      const std::uint32_t len = be32(&m[p]);
+      const std::uint32_t len = be::get_u32(&m[p]);
       const int num = m[p + 4];
       if (len < 5 || p + len > end || num < 1 || num > 7) return false;
       std::vector<unsigned char> sec(m.begin() + static_cast<std::ptrdiff_t>(p),

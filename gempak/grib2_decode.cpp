@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/bigendian.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "gempak/dmfile.h"
@@ -492,10 +493,6 @@ std::string gb2_debug_log_path() { return resolve("ZORVANTIX-C.TXT"); }
 
 namespace {
 
-std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 // The debug log: the lines of one decode, written when it ends.  The file
 // is rewritten in place and cut to the new length rather than emptied
 // first: emptying a file and writing it again makes some file systems
@@ -553,7 +550,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
       damaged("section " + std::to_string(k) + " block runs past the end of the record");
       return;
     }
-    const auto n = static_cast<std::int32_t>(be32(rec.data() + pos));
+    const auto n = static_cast<std::int32_t>(be::get_u32(rec.data() + pos));
     pos += 4;
     if (n < 1) continue;
     if (static_cast<std::size_t>(n) > rec.size() - pos) {
@@ -562,11 +559,11 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
     }
     std::span<const unsigned char> s = rec.subspan(pos, static_cast<std::size_t>(n));
     pos += static_cast<std::size_t>(n);
-    if (s.size() < 5 || be32(s.data()) < 5 || be32(s.data()) > s.size()) {
+    if (s.size() < 5 || be::get_u32(s.data()) < 5 || be::get_u32(s.data()) > s.size()) {
       damaged("section " + std::to_string(k) + " length disagrees with its block");
       return;
     }
-    sec[static_cast<std::size_t>(k)] = s.first(be32(s.data()));
+    sec[static_cast<std::size_t>(k)] = s.first(be::get_u32(s.data()));
     present[static_cast<std::size_t>(k)] = true;
   }
   for (int k = 4; k <= 7; ++k)
