@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "common/gdsblk.h"
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
+#include "data/w3fi71.h"
 #include "plot/projections/gdswiz.h"
 
 namespace zv::obsgrid {
@@ -41,15 +43,6 @@ struct Grid {
   bool latlon = false;
   double south = 0, west = 0, dlat = 0, dlon = 0;  // latitude-longitude grids
 };
-
-inline Gds lambert(int nx, int ny, int mesh_m) {
-  Gds g = qdxw::gds_211(3);
-  g[1] = nx;
-  g[2] = ny;
-  g[7] = mesh_m;
-  g[8] = mesh_m;
-  return g;
-}
 
 // Fills the point positions; "" or what is wrong.
 inline std::string place(Grid& g) {
@@ -98,20 +91,30 @@ inline Grid latlon_grid(double south, double west, double north, double east, do
   return g;
 }
 
-// NCEP grid number; "" or what is wrong.
+// NCEP grid number; "" or what is wrong.  The grid is the one of the
+// program's catalogue of numbered grids (W3FI71), in the form the QDX
+// header takes: longitudes east of Greenwich from 0 to 360, a latitude-
+// longitude grid's rows from the south.
 inline std::string nws_grid(int number, Grid& g) {
-  switch (number) {
-    case 2: g = latlon_grid(-90, 0, 90, 357.5, 2.5); break;
-    case 3: g = latlon_grid(-90, 0, 90, 359, 1.0); break;
-    case 4: g = latlon_grid(-90, 0, 90, 359.5, 0.5); break;
-    case 211: g.kgds = lambert(93, 65, 81271); break;
-    case 212: g.kgds = lambert(185, 129, 40635); break;
-    case 215: g.kgds = lambert(369, 257, 20318); break;
-    case 218: g.kgds = lambert(614, 428, 12191); break;
-    default:
-      return "NWS grid " + std::to_string(number) + " is not one OBS2QDX knows (2, 3, 4, 211, 212, 215, 218)";
+  static constexpr int kTaken[] = {2, 3, 4, 211, 212, 215, 218};
+  Gds w{};
+  int ierr = 1;
+  if (std::find(std::begin(kTaken), std::end(kTaken), number) != std::end(kTaken)) {
+    const Gds keep = GDSBLK.IGDS;  // the catalogue sets the block; the converter keeps it as it was
+    W3FI71(number, w, ierr);
+    GDSBLK.IGDS = keep;
   }
-  if (!g.latlon) {
+  if (ierr != 0)
+    return "NWS grid " + std::to_string(number) + " is not one OBS2QDX knows (2, 3, 4, 211, 212, 215, 218)";
+  if (w[0] == 0) {
+    const double la1 = w[3] / 1000.0, la2 = w[6] / 1000.0, west = w[4] / 1000.0, mesh = w[8] / 1000.0;
+    g = latlon_grid(std::min(la1, la2), west, std::max(la1, la2), west + (w[1] - 1) * mesh, mesh);
+  } else {
+    g.kgds = w;
+    for (const int k : {4, 6})
+      if (g.kgds[static_cast<std::size_t>(k)] < 0) g.kgds[static_cast<std::size_t>(k)] += 360000;
+    g.kgds[98] = 3;
+    g.kgds[99] = 3;
     g.nx = g.kgds[1];
     g.ny = g.kgds[2];
   }
