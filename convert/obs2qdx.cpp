@@ -292,17 +292,16 @@ struct Analysis {
 
 float sane(float v, float lo, float hi) { return v >= lo && v <= hi ? v : -9999.0f; }
 
-}  // namespace
+// The time the observations are of, and the name of the files written
+// (YYMMDDHH).
+struct RunTime {
+  int yr = 0, mo = 0, day = 0, hour = 0;
+  std::string name;
+};
 
-int main(int argc, char** argv) {
-  FolderLock lock;
-  if (!gribconv::start_alone("OBS2QDX", lock)) return 3;
-  runlog_open(program_folder() + "/OBS2QDX.LOG");
-  Options o;
-  if (const std::string e = parse(argc, argv, o); !e.empty())
-    return fail(2, e + "; usage: OBS2QDX Ddd [Shh] [Uhh] [Nnnn | Wletters | Cname] [R]");
-
-  // The date: this month, or the last one when the day is still to come.
+// The date: this month, or the last one when the day is still to come; the
+// hour the surface hour, else the upper-air hour.
+int run_time(const Options& o, RunTime& t) {
   const std::time_t now = std::time(nullptr);
   std::tm u{};
   gmtime_r(&now, &u);
@@ -315,13 +314,36 @@ int main(int argc, char** argv) {
   }
   if (o.day > days_in(yr, mo))
     return fail(2, "day " + std::to_string(o.day) + " is not a day of " + std::to_string(yr) + "-" + std::to_string(mo));
-  const int hour = o.sfc_hour >= 0 ? o.sfc_hour : o.ua_hour;
+  t.yr = yr;
+  t.mo = mo;
+  t.day = o.day;
+  t.hour = o.sfc_hour >= 0 ? o.sfc_hour : o.ua_hour;
   char nameb[16];
-  std::snprintf(nameb, sizeof nameb, "%02d%02d%02d%02d", yr % 100, mo, o.day, hour);
-  const std::string name = nameb;
+  std::snprintf(nameb, sizeof nameb, "%02d%02d%02d%02d", yr % 100, mo, o.day, t.hour);
+  t.name = nameb;
+  return 0;
+}
 
-  // The grid.
-  obsgrid::Grid grid;
+// The observation grid of the settings (USER/ZORVCFG.DAT line 18), else 211.
+int settings_grid_number() {
+  int number = 211;
+  std::ifstream cfg(resolve("USER\\ZORVCFG.DAT"));
+  std::string line;
+  for (int n = 1; cfg && std::getline(cfg, line); ++n)
+    if (n == 18) {
+      try {
+        const int v = std::stoi(line);
+        if (v > 0 && v < 256) number = v;
+      } catch (...) {
+      }
+      break;
+    }
+  return number;
+}
+
+// The grid asked for: an NCEP grid number, WAFS octants or a custom grid
+// file of USER, else the settings' grid.
+int choose_grid(const Options& o, obsgrid::Grid& grid) {
   std::string ge;
   if (o.nws >= 0) {
     ge = obsgrid::nws_grid(o.nws, grid);
@@ -334,90 +356,125 @@ int main(int argc, char** argv) {
     if (file.find('.') == std::string::npos) file += ".grd";
     ge = obsgrid::custom_grid(resolve("USER\\" + file), file, grid);
   } else {
-    int number = 211;
-    std::ifstream cfg(resolve("USER\\ZORVCFG.DAT"));
-    std::string line;
-    for (int n = 1; cfg && std::getline(cfg, line); ++n)
-      if (n == 18) {
-        try {
-          const int v = std::stoi(line);
-          if (v > 0 && v < 256) number = v;
-        } catch (...) {
-        }
-        break;
-      }
-    ge = obsgrid::nws_grid(number, grid);
+    ge = obsgrid::nws_grid(settings_grid_number(), grid);
   }
   if (!ge.empty()) return fail(2, ge);
-  say("observations of " + std::to_string(yr) + "-" + (mo < 10 ? "0" : "") + std::to_string(mo) + "-" +
-      (o.day < 10 ? "0" : "") + std::to_string(o.day) +
-      " (the day of this month, or of the last one when it is still to come) onto the " + grid.what + " (" + std::to_string(grid.nx) +
-      " by " + std::to_string(grid.ny) + ")");
+  return 0;
+}
 
-  const std::string prc = resolve(gribconv::settings_folder(5, "MODEL\\"));
-  if (prc.empty()) return fail(2, "the processed data folder of USER\\ZORVCFG.DAT cannot be used");
+// The reports of the time in the files of the observation download folder
+// (METARs from 30 minutes before the surface hour to 15 minutes after it,
+// TEMPs of the upper-air hour), written as the observation file; its text
+// in text.
+int read_downloads(const Options& o, const RunTime& rt, const std::string& obs_file, std::string& text) {
+  const std::string folder = resolve(gribconv::settings_folder(4, "OBS\\"));
+  if (folder.empty() || !fs::is_directory(folder))
+    return fail(2, "the observation download folder of USER\\ZORVCFG.DAT is not a folder: " + folder);
+  const obsenc::StationTable st = obsenc::load_stations(resolve("DATA\\STNID.DAT"));
+  if (st.empty()) return fail(2, "no stations in DATA\\STNID.DAT");
+  const int yr = rt.yr, mo = rt.mo;
+  const int mdays_prev = days_in(mo == 1 ? yr - 1 : yr, mo == 1 ? 12 : mo - 1);
+  // minutes from the analysis hour, the month's turn taken into account
+  const auto minutes_off = [&](int day, int h, int m, int at) {
+    int dd = day - o.day;
+    if (dd > 20) dd -= mdays_prev;
+    if (dd < -20) dd += days_in(yr, mo);
+    return (dd * 24 + h - at) * 60 + m;
+  };
+  const auto keep_metar = [&](const obsenc::Metar& m) {
+    const int off = minutes_off(m.day, m.hour, m.minute, o.sfc_hour);
+    return off >= -30 && off <= 15;
+  };
+  const auto keep_temp = [&](const obsenc::Temp& t) { return minutes_off(t.day, t.hour, 0, o.ua_hour) == 0; };
+  obsenc::Encoded e;
   std::error_code ec;
-  fs::create_directories(fs::path(prc) / "OBS", ec);
-  const std::string obs_file = (fs::path(prc) / "OBS" / (name + ".DAT")).string();
-
-  std::string text;
-  int obsflg = 0;
-  if (o.reanalyse) {
-    text = slurp(obs_file);
-    if (text.empty()) return fail(1, "no observation file " + obs_file + " to analyse again");
-    say("analysing again from " + obs_file);
-  } else {
-    const std::string folder = resolve(gribconv::settings_folder(4, "OBS\\"));
-    if (folder.empty() || !fs::is_directory(folder))
-      return fail(2, "the observation download folder of USER\\ZORVCFG.DAT is not a folder: " + folder);
-    const obsenc::StationTable st = obsenc::load_stations(resolve("DATA\\STNID.DAT"));
-    if (st.empty()) return fail(2, "no stations in DATA\\STNID.DAT");
-    const int mdays_prev = days_in(mo == 1 ? yr - 1 : yr, mo == 1 ? 12 : mo - 1);
-    // minutes from the analysis hour, the month's turn taken into account
-    const auto minutes_off = [&](int day, int h, int m, int at) {
-      int dd = day - o.day;
-      if (dd > 20) dd -= mdays_prev;
-      if (dd < -20) dd += days_in(yr, mo);
-      return (dd * 24 + h - at) * 60 + m;
-    };
-    const auto keep_metar = [&](const obsenc::Metar& m) {
-      const int off = minutes_off(m.day, m.hour, m.minute, o.sfc_hour);
-      return off >= -30 && off <= 15;
-    };
-    const auto keep_temp = [&](const obsenc::Temp& t) { return minutes_off(t.day, t.hour, 0, o.ua_hour) == 0; };
-    obsenc::Encoded e;
-    std::vector<fs::path> files;
-    for (const auto& de : fs::directory_iterator(folder, ec))
-      if (de.is_regular_file(ec) && !de.is_symlink(ec)) files.push_back(de.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-      const std::string fname = f.filename().string();
-      if (fname.ends_with(".part") || fname.ends_with(".tmp")) continue;
-      if (fs::file_size(f, ec) > 64u * 1024 * 1024) {
-        say(fname + ": larger than 64 MB, not read");
-        continue;
-      }
-      const std::string t = slurp(f);
-      const bool temp = t.find("TTAA") != std::string::npos;
-      int n = 0;
-      if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp);
-      std::vector<std::string> left_out;
-      if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar, &left_out);
-      say(fname + ": " + std::to_string(n) + (temp ? " upper-air" : " surface") + " station(s) of the time");
-      for (const std::string& why : left_out) say(fname + ": report " + why + ", left out");
+  std::vector<fs::path> files;
+  for (const auto& de : fs::directory_iterator(folder, ec))
+    if (de.is_regular_file(ec) && !de.is_symlink(ec)) files.push_back(de.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    const std::string fname = f.filename().string();
+    if (fname.ends_with(".part") || fname.ends_with(".tmp")) continue;
+    if (fs::file_size(f, ec) > 64u * 1024 * 1024) {
+      say(fname + ": larger than 64 MB, not read");
+      continue;
     }
-    if (e.surface.empty() && e.upper.empty())
-      return fail(1, "no reports of the time asked for in " + folder);
-    text = obsenc::file_text(e);
-    if (!write_whole(obs_file, text)) return fail(1, "cannot write " + obs_file);
-    say("observation file " + obs_file + ": " + std::to_string(e.surface.size()) + " surface, " +
-        std::to_string(e.upper.size()) + " upper-air stations");
+    const std::string t = slurp(f);
+    const bool temp = t.find("TTAA") != std::string::npos;
+    int n = 0;
+    if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp);
+    std::vector<std::string> left_out;
+    if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar, &left_out);
+    say(fname + ": " + std::to_string(n) + (temp ? " upper-air" : " surface") + " station(s) of the time");
+    for (const std::string& why : left_out) say(fname + ": report " + why + ", left out");
   }
-  std::vector<obsgrid::SurfaceOb> sfc;
-  std::vector<obsgrid::UpperOb> upper;
-  obsgrid::read_observation_file(text, sfc, upper);
-  obsflg = upper.empty() ? 1 : (sfc.empty() ? 2 : 3);
+  if (e.surface.empty() && e.upper.empty()) return fail(1, "no reports of the time asked for in " + folder);
+  text = obsenc::file_text(e);
+  if (!write_whole(obs_file, text)) return fail(1, "cannot write " + obs_file);
+  say("observation file " + obs_file + ": " + std::to_string(e.surface.size()) + " surface, " +
+      std::to_string(e.upper.size()) + " upper-air stations");
+  return 0;
+}
 
+// The observation file's text: the file as the user edited it (R), else
+// the downloaded reports.
+int observation_text(const Options& o, const RunTime& rt, const std::string& obs_file, std::string& text) {
+  if (!o.reanalyse) return read_downloads(o, rt, obs_file, text);
+  text = slurp(obs_file);
+  if (text.empty()) return fail(1, "no observation file " + obs_file + " to analyse again");
+  say("analysing again from " + obs_file);
+  return 0;
+}
+
+// Surface temperature, dew point, sea-level pressure and wind.
+void analyse_surface(Analysis& an, const std::vector<obsgrid::SurfaceOb>& sfc) {
+  if (sfc.empty()) return;
+  std::vector<float> la, lo, t, td, p, d, s;
+  for (const auto& x : sfc) {
+    la.push_back(x.lat);
+    lo.push_back(x.lon);
+    t.push_back(sane(x.t, -90, 60));
+    td.push_back(sane(x.td, -100, 40));
+    p.push_back(sane(x.slp, 850, 1090));
+    d.push_back(x.dir);
+    s.push_back(x.spd);
+  }
+  an.add("TEMP", " SFC", la, lo, t, 1, 273.15f);
+  an.add("DWPT", " SFC", la, lo, td, 1, 273.15f);
+  an.add("PMSL", " MSL", la, lo, p, 100, 0);
+  an.add_wind(" SFC", la, lo, d, s);
+}
+
+// Height, temperature, dew point and wind at each mandatory level.
+void analyse_upper(Analysis& an, const std::vector<obsgrid::UpperOb>& upper) {
+  static const int mandatory[] = {1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100};
+  if (upper.empty()) return;
+  for (const int pl : mandatory) {
+    std::vector<float> la, lo, z, t, td, d, s;
+    for (const auto& x : upper)
+      for (const auto& l : x.levels)
+        if (std::fabs(l.p - static_cast<float>(pl)) < 0.5f) {
+          la.push_back(x.lat);
+          lo.push_back(x.lon);
+          z.push_back(sane(l.z, -1000, 40000));
+          t.push_back(sane(l.t, -120, 60));
+          td.push_back(sane(l.td, -140, 40));
+          d.push_back(l.dir);
+          s.push_back(l.spd);
+        }
+    char lv[8];
+    std::snprintf(lv, sizeof lv, "%4d", pl);
+    an.add("HGHT", lv, la, lo, z, 1, 0);
+    an.add("TEMP", lv, la, lo, t, 1, 273.15f);
+    an.add("DWPT", lv, la, lo, td, 1, 273.15f);
+    an.add_wind(lv, la, lo, d, s);
+  }
+}
+
+// The grids of the data file: the grid's latitudes, longitudes and the turn
+// of its axes, then the analysis of each quantity with enough reports.
+std::vector<qdxw12::Field> analyse(const obsgrid::Grid& grid, const std::vector<obsgrid::SurfaceOb>& sfc,
+                                   const std::vector<obsgrid::UpperOb>& upper) {
   std::vector<qdxw12::Field> fields;
   fields.push_back({"ALAT", " SFC", 0, grid.lat});
   fields.push_back({"ALON", " SFC", 0, grid.lon});
@@ -427,63 +484,35 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < edir.size(); ++k) edir[k] = grid_rotation(grid.kgds.data(), grid.lon[k]);
   fields.push_back({"EDIR", " SFC", 0, std::move(edir)});
   Analysis an{grid, fields};
-  if (!sfc.empty()) {
-    std::vector<float> la, lo, t, td, p, d, s;
-    for (const auto& x : sfc) {
-      la.push_back(x.lat);
-      lo.push_back(x.lon);
-      t.push_back(sane(x.t, -90, 60));
-      td.push_back(sane(x.td, -100, 40));
-      p.push_back(sane(x.slp, 850, 1090));
-      d.push_back(x.dir);
-      s.push_back(x.spd);
-    }
-    an.add("TEMP", " SFC", la, lo, t, 1, 273.15f);
-    an.add("DWPT", " SFC", la, lo, td, 1, 273.15f);
-    an.add("PMSL", " MSL", la, lo, p, 100, 0);
-    an.add_wind(" SFC", la, lo, d, s);
-  }
-  static const int mandatory[] = {1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100};
-  if (!upper.empty())
-    for (const int pl : mandatory) {
-      std::vector<float> la, lo, z, t, td, d, s;
-      for (const auto& x : upper)
-        for (const auto& l : x.levels)
-          if (std::fabs(l.p - static_cast<float>(pl)) < 0.5f) {
-            la.push_back(x.lat);
-            lo.push_back(x.lon);
-            z.push_back(sane(l.z, -1000, 40000));
-            t.push_back(sane(l.t, -120, 60));
-            td.push_back(sane(l.td, -140, 40));
-            d.push_back(l.dir);
-            s.push_back(l.spd);
-          }
-      char lv[8];
-      std::snprintf(lv, sizeof lv, "%4d", pl);
-      an.add("HGHT", lv, la, lo, z, 1, 0);
-      an.add("TEMP", lv, la, lo, t, 1, 273.15f);
-      an.add("DWPT", lv, la, lo, td, 1, 273.15f);
-      an.add_wind(lv, la, lo, d, s);
-    }
+  analyse_surface(an, sfc);
+  analyse_upper(an, upper);
   // The file is written all the same: its station plots and observed
   // soundings need no analysis.
   if (fields.size() == 3) say("no quantity had enough reports to be analysed: the data file holds only the grid");
+  return fields;
+}
 
+// The data file YYMMDDHH.OBS of the processed data folder, written under a
+// temporary name and renamed when whole; obsflg says which reports it
+// holds (1 surface, 2 upper-air, 3 both).
+int write_data_file(const obsgrid::Grid& grid, const RunTime& rt, int obsflg, const std::string& prc,
+                    const std::vector<qdxw12::Field>& fields) {
   qdxw12::FileLayout lay;
   lay.version = 2;
   lay.fine = true;
   lay.model = "OBSA";  // the title names the analysis of observations
   lay.ixe = grid.nx;
   lay.jye = grid.ny;
-  lay.yr = yr;
-  lay.mo = mo;
-  lay.da = o.day;
-  lay.hr = hour;
+  lay.yr = rt.yr;
+  lay.mo = rt.mo;
+  lay.da = rt.day;
+  lay.hr = rt.hour;
   lay.gds = grid.kgds;
   lay.gds[98] = obsflg;
   lay.gds[99] = 0;
-  const std::string data_file = (fs::path(prc) / (name + ".OBS")).string();
+  const std::string data_file = (fs::path(prc) / (rt.name + ".OBS")).string();
   lay.data_path = data_file + ".tmp";
+  std::error_code ec;
   fs::remove(lay.data_path, ec);
   if (const std::string e = qdxw12::write(lay, fields); !e.empty()) {
     fs::remove(lay.data_path, ec);
@@ -496,4 +525,38 @@ int main(int argc, char** argv) {
   }
   say("data file " + data_file + ": " + std::to_string(fields.size()) + " grids");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FolderLock lock;
+  if (!gribconv::start_alone("OBS2QDX", lock)) return 3;
+  runlog_open(program_folder() + "/OBS2QDX.LOG");
+  Options o;
+  if (const std::string e = parse(argc, argv, o); !e.empty())
+    return fail(2, e + "; usage: OBS2QDX Ddd [Shh] [Uhh] [Nnnn | Wletters | Cname] [R]");
+  RunTime rt;
+  if (const int st = run_time(o, rt); st != 0) return st;
+  obsgrid::Grid grid;
+  if (const int st = choose_grid(o, grid); st != 0) return st;
+  say("observations of " + std::to_string(rt.yr) + "-" + (rt.mo < 10 ? "0" : "") + std::to_string(rt.mo) + "-" +
+      (o.day < 10 ? "0" : "") + std::to_string(o.day) +
+      " (the day of this month, or of the last one when it is still to come) onto the " + grid.what + " (" +
+      std::to_string(grid.nx) + " by " + std::to_string(grid.ny) + ")");
+
+  const std::string prc = resolve(gribconv::settings_folder(5, "MODEL\\"));
+  if (prc.empty()) return fail(2, "the processed data folder of USER\\ZORVCFG.DAT cannot be used");
+  std::error_code ec;
+  fs::create_directories(fs::path(prc) / "OBS", ec);
+  const std::string obs_file = (fs::path(prc) / "OBS" / (rt.name + ".DAT")).string();
+  std::string text;
+  if (const int st = observation_text(o, rt, obs_file, text); st != 0) return st;
+
+  std::vector<obsgrid::SurfaceOb> sfc;
+  std::vector<obsgrid::UpperOb> upper;
+  obsgrid::read_observation_file(text, sfc, upper);
+  const int obsflg = upper.empty() ? 1 : (sfc.empty() ? 2 : 3);
+  const std::vector<qdxw12::Field> fields = analyse(grid, sfc, upper);
+  return write_data_file(grid, rt, obsflg, prc, fields);
 }
