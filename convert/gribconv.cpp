@@ -125,71 +125,127 @@ class Converter {
  public:
   Converter(const Options& o, Log& log) : o_(o), log_(log) {}
 
+  // Converts one field of a message: false only when an output could not
+  // be written (a field skipped or damaged is named in the log).
   bool add_field(const std::string& where, int discipline, const gemw::Grib2Field& f) {
+    Taken t;
+    if (!take(where, discipline, f, t)) return true;
+    if (!decode(where, f, t)) return true;
+    const GridDef& og = o_.octants.empty() ? t.grid : t.area;
+    if (!o_.octants.empty()) cut_window(t);
+    // the data file, with its geometry grids, once a field of it decoded
+    Output& out = output_for(og, t.yr, t.mo, t.da, t.hr);
+    if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
+    out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
+    log_.line(where + ": " + t.label + " written to " + file_name(out));
+    return true;
+  }
+
+  // Writes every output whole; false when one failed.
+  bool finish() {
+    bool ok = true;
+    for (auto& [k, out] : outputs_) ok = close(*out) && ok;
+    return ok;
+  }
+
+  int skipped() const { return skipped_; }
+  int damaged() const { return damaged_; }
+  int written() const {
+    int n = 0;
+    for (const auto& [k, out] : outputs_) n += out->failed ? 0 : out->written;
+    return n;
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> v;
+    for (const auto& [k, out] : outputs_)
+      if (!out->failed) v.push_back(file_name(*out));
+    return v;
+  }
+
+ private:
+  // What a field is and where it goes, once it is known to be converted.
+  struct Taken {
+    GridDef grid;       // the message's grid
+    GridDef area;       // a WAFS area's grid (WAFS runs)
+    int i0 = 0, j0 = 0;  // the area's first column and row in the grid
+    Place place;
+    int yr = 0, mo = 0, da = 0, hr = 0;  // the run
+    std::string label;  // name, level and hour for the log
+  };
+
+  void skip(const std::string& where, const std::string& why) {
+    log_.line(where + ": SKIPPED, " + why);
+    ++skipped_;
+  }
+
+  // The checks before a field is decoded: its sections, grid, product,
+  // run time, WAFS window, packing and counts of points, and that it is not
+  // written already.  false when the field is skipped or damaged.
+  bool take(const std::string& where, int discipline, const gemw::Grib2Field& f, Taken& t) {
     // every section a field needs, the data section last
     for (int k : {1, 3, 4, 5, 6})
       if (f.sec[static_cast<std::size_t>(k)].empty()) {
         log_.line(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
         ++damaged_;
-        return true;
+        return false;
       }
-    GridDef g;
+    GridDef& g = t.grid;
     if (const std::string why = read_grid(f.sec[3], g); !why.empty()) {
-      log_.line(where + ": SKIPPED, " + why);
-      ++skipped_;
-      return true;
+      skip(where, why);
+      return false;
     }
-    Place p;
+    Place& p = t.place;
     if (const std::string why = place_field(discipline, f.sec[4], o_.mos, p); !why.empty()) {
-      log_.line(where + ": SKIPPED, " + why);
-      ++skipped_;
-      return true;
+      skip(where, why);
+      return false;
     }
     const Octets s1{f.sec[1]};
     if (f.sec[1].size() < 19) {
-      log_.line(where + ": SKIPPED, identification section too short");
-      ++skipped_;
-      return true;
+      skip(where, "identification section too short");
+      return false;
     }
-    const int yr = static_cast<int>(s1.u16(13)), mo = static_cast<int>(s1.u8(15)), da = static_cast<int>(s1.u8(16)),
-              hr = static_cast<int>(s1.u8(17));
-    if (yr < 1900 || mo < 1 || mo > 12 || da < 1 || da > 31 || hr > 23) {
-      log_.line(where + ": SKIPPED, reference time not valid");
-      ++skipped_;
-      return true;
+    t.yr = static_cast<int>(s1.u16(13));
+    t.mo = static_cast<int>(s1.u8(15));
+    t.da = static_cast<int>(s1.u8(16));
+    t.hr = static_cast<int>(s1.u8(17));
+    if (t.yr < 1900 || t.mo < 1 || t.mo > 12 || t.da < 1 || t.da > 31 || t.hr > 23) {
+      skip(where, "reference time not valid");
+      return false;
     }
     // a WAFS area: the window of the global grid its octants cover
-    GridDef area;
-    int i0 = 0, j0 = 0;
     if (!o_.octants.empty()) {
-      if (const std::string why = wafs_window(g, o_.octants, o_.area_code, area, i0, j0); !why.empty()) {
-        log_.line(where + ": SKIPPED, " + why);
-        ++skipped_;
-        return true;
+      if (const std::string why = wafs_window(g, o_.octants, o_.area_code, t.area, t.i0, t.j0); !why.empty()) {
+        skip(where, why);
+        return false;
       }
     }
     if (const std::string why = packing_refused(f.sec[5]); !why.empty()) {
-      log_.line(where + ": SKIPPED, " + why);
-      ++skipped_;
-      return true;
+      skip(where, why);
+      return false;
     }
-    const GridDef& og = o_.octants.empty() ? g : area;
-    const auto key = std::make_tuple(p.name, p.level, p.hour);
-    const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
+    const GridDef& og = o_.octants.empty() ? g : t.area;
+    t.label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
     // the counts of points the message gives agree before anything of the
     // grid's size is made
     if (const std::string why = point_counts(f, g); !why.empty()) {
-      log_.line(where + ": DAMAGED, " + label + ": " + why + "; skipped");
+      log_.line(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
       ++damaged_;
-      return true;
+      return false;
     }
-    if (const Output* had = find_output(og, yr, mo, da, hr); had && had->seen.count(key)) {
-      log_.line(where + ": SKIPPED, " + label + " already written to " + file_name(*had));
-      ++skipped_;
-      return true;
+    if (const Output* had = find_output(og, t.yr, t.mo, t.da, t.hr);
+        had && had->seen.count(std::make_tuple(p.name, p.level, p.hour))) {
+      skip(where, t.label + " already written to " + file_name(*had));
+      return false;
     }
-    // decode: the section blocks of the field as a packing-5 record holds
-    // them; CCSDS data first unpacked to simple packing, IEEE values read here
+    return true;
+  }
+
+  // Decodes the field's values into grid_: the section blocks of the field
+  // as a packing-5 record holds them; CCSDS data first unpacked to simple
+  // packing, IEEE values read here.  false (named in the log) when it does
+  // not decode.
+  bool decode(const std::string& where, const gemw::Grib2Field& f, const Taken& t) {
+    const GridDef& g = t.grid;
     const int packing = packing_template(f.sec[5]);
     std::string why;
     if (packing == 42) {
@@ -217,55 +273,29 @@ class Converter {
       LogCapture cap(decoder_log);
       gb2_ugem(rec, 0, RMISSD, g.nx, g.ny, g.scan, nval, grid_, iret);
     }
-    if (iret != 0 || nval != g.nx * g.ny) {
-      if (why.empty()) why = decoder_log;
-      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-      while (!why.empty() && why.front() == ' ') why.erase(why.begin());
-      for (char& c : why)
-        if (c == '\n') c = ';';
-      log_.line(where + ": DAMAGED, " + label + " does not decode (" + (why.empty() ? "no values" : why) +
-                "); skipped");
-      ++damaged_;
-      return true;
-    }
-    if (!o_.octants.empty()) {
-      // the area's rows and columns, the columns across the 0/360 seam
-      cut_.resize(static_cast<std::size_t>(area.nx) * static_cast<std::size_t>(area.ny));
-      for (int j = 0; j < area.ny; ++j)
-        for (int i = 0; i < area.nx; ++i)
-          cut_[static_cast<std::size_t>(j) * area.nx + i] =
-              grid_[static_cast<std::size_t>(j0 + j) * g.nx + static_cast<std::size_t>((i0 + i) % g.nx)];
-    }
-    // the data file, with its geometry grids, once a field of it decoded
-    Output& out = output_for(og, yr, mo, da, hr);
-    if (!put(out, p, o_.octants.empty() ? grid_ : cut_)) return false;
-    out.seen.insert(key);
-    log_.line(where + ": " + label + " written to " + file_name(out));
-    return true;
+    if (iret == 0 && nval == g.nx * g.ny) return true;
+    if (why.empty()) why = decoder_log;
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    while (!why.empty() && why.front() == ' ') why.erase(why.begin());
+    for (char& c : why)
+      if (c == '\n') c = ';';
+    log_.line(where + ": DAMAGED, " + t.label + " does not decode (" + (why.empty() ? "no values" : why) + "); skipped");
+    ++damaged_;
+    return false;
   }
 
-  // Writes every output whole; false when one failed.
-  bool finish() {
-    bool ok = true;
-    for (auto& [k, out] : outputs_) ok = close(*out) && ok;
-    return ok;
+  // The area's rows and columns of the decoded global grid into cut_, the
+  // columns across the 0/360 seam.
+  void cut_window(const Taken& t) {
+    const GridDef& g = t.grid;
+    const GridDef& area = t.area;
+    cut_.resize(static_cast<std::size_t>(area.nx) * static_cast<std::size_t>(area.ny));
+    for (int j = 0; j < area.ny; ++j)
+      for (int i = 0; i < area.nx; ++i)
+        cut_[static_cast<std::size_t>(j) * area.nx + i] =
+            grid_[static_cast<std::size_t>(t.j0 + j) * g.nx + static_cast<std::size_t>((t.i0 + i) % g.nx)];
   }
 
-  int skipped() const { return skipped_; }
-  int damaged() const { return damaged_; }
-  int written() const {
-    int n = 0;
-    for (const auto& [k, out] : outputs_) n += out->failed ? 0 : out->written;
-    return n;
-  }
-  std::vector<std::string> files() const {
-    std::vector<std::string> v;
-    for (const auto& [k, out] : outputs_)
-      if (!out->failed) v.push_back(file_name(*out));
-    return v;
-  }
-
- private:
   static std::string file_name(const Output& o) { return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + o.ext; }
 
   // the grid's section 3 and the run time
