@@ -184,6 +184,87 @@ Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, c
   return rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Outcome::Fail : Outcome::Retry;
 }
 
+// The selection file sel of GRIB/USER (its path in path) read into s; 0,
+// else the exit status (the reason logged).
+int read_selection_file(const std::string& sel, zv::fetch::Selection& s, std::string& path) {
+  if (sel.empty() || sel.find('/') != std::string::npos || sel.find('\\') != std::string::npos || sel[0] == '.') {
+    say("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
+    return 2;
+  }
+  path = zv::resolve("GRIB\\USER\\" + sel);
+  std::ifstream in(path);
+  if (!in) {
+    say("cannot read the selection file %s", path.c_str());
+    return 2;
+  }
+  if (const std::string e = zv::fetch::read_selection(in, s); !e.empty()) {
+    say("selection file %s: %s", path.c_str(), e.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+// The run to fetch: FETCHWX_TIME when set, else the newest the selection's
+// timing has out; 0, else the exit status.
+int choose_run(const zv::fetch::Selection& s, zv::fetch::RunTime& run) {
+  if (const char* t = std::getenv("FETCHWX_TIME"); t && *t) {
+    if (!zv::fetch::parse_run(t, run)) {
+      say("FETCHWX_TIME=%s is not a time YYYYMMDDHH", t);
+      return 2;
+    }
+  } else {
+    run = zv::fetch::newest_run(std::time(nullptr), s.run_every, s.run_delay);
+  }
+  return 0;
+}
+
+// The download folder of the settings (lines 1 to 4) for the selection's
+// kind, made when missing; never the program folder itself or a folder of
+// its tables.  0, else the exit status.
+int download_folder(const zv::fetch::Selection& s, std::string& folder) {
+  folder = s.folder == "WAFS"  ? zv::resolve(zv::gribconv::settings_folder(1, "GRIB\\WAFS\\"))
+           : s.folder == "MOS" ? zv::resolve(zv::gribconv::settings_folder(3, "GRIB\\MOS\\"))
+           : s.folder == "OBS" ? zv::resolve(zv::gribconv::settings_folder(4, "OBS\\"))
+                               : zv::resolve(zv::gribconv::settings_folder(2, "GRIB\\"));
+  std::error_code ec;
+  const auto real = [](const std::string& p) {
+    std::string r = zv::real_path(p);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  };
+  for (const char* own : {".", "USER", "DATA", "GRIB/USER", "MACROS"})
+    if (!folder.empty() && real(folder) == real(zv::program_folder() + "/" + own)) {
+      say("the %s download folder of USER\\ZORVCFG.DAT is a folder of the program's own files: %s", s.folder.c_str(),
+          folder.c_str());
+      return 2;
+    }
+  if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
+    say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+// One file, tried as often as the selection says; true when it came whole.
+bool fetch_file(const zv::fetch::Download& d, const zv::fetch::Selection& s, const std::string& folder) {
+  std::string why;
+  Outcome o = Outcome::Retry;
+  for (int a = 1; a <= s.retries; ++a) {
+    o = attempt(d, s, folder, why);
+    if (o != Outcome::Retry) break;
+    if (a < s.retries) {
+      say("%s: attempt %d of %d failed: %s; again in %d s", d.name.c_str(), a, s.retries, why.c_str(), s.wait_s);
+      std::this_thread::sleep_for(std::chrono::seconds(s.wait_s));
+    }
+  }
+  if (o == Outcome::Whole) {
+    say("%s: whole, %s", d.name.c_str(), why.c_str());
+    return true;
+  }
+  say("%s: FAILED: %s", d.name.c_str(), why.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,57 +284,18 @@ int main(int argc, char** argv) {
     return 3;
   }
   g_log = std::fopen((zv::program_folder() + "/FETCHWX.LOG").c_str(), "a");
-  if (sel.empty() || sel.find('/') != std::string::npos || sel.find('\\') != std::string::npos || sel[0] == '.') {
-    say("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
-    return 2;
-  }
-  const std::string path = zv::resolve("GRIB\\USER\\" + sel);
-  std::ifstream in(path);
-  if (!in) {
-    say("cannot read the selection file %s", path.c_str());
-    return 2;
-  }
   zv::fetch::Selection s;
-  if (const std::string e = zv::fetch::read_selection(in, s); !e.empty()) {
-    say("selection file %s: %s", path.c_str(), e.c_str());
-    return 2;
-  }
+  std::string path;
+  if (const int st = read_selection_file(sel, s, path); st != 0) return st;
   zv::fetch::RunTime run;
-  if (const char* t = std::getenv("FETCHWX_TIME"); t && *t) {
-    if (!zv::fetch::parse_run(t, run)) {
-      say("FETCHWX_TIME=%s is not a time YYYYMMDDHH", t);
-      return 2;
-    }
-  } else {
-    run = zv::fetch::newest_run(std::time(nullptr), s.run_every, s.run_delay);
-  }
+  if (const int st = choose_run(s, run); st != 0) return st;
   std::vector<zv::fetch::Download> list;
   if (const std::string e = zv::fetch::downloads(s, run, list); !e.empty()) {
     say("selection file %s: %s", path.c_str(), e.c_str());
     return 2;
   }
-  // the download folders of the settings: lines 1 to 4
-  const std::string folder = s.folder == "WAFS"  ? zv::resolve(zv::gribconv::settings_folder(1, "GRIB\\WAFS\\"))
-                             : s.folder == "MOS" ? zv::resolve(zv::gribconv::settings_folder(3, "GRIB\\MOS\\"))
-                             : s.folder == "OBS" ? zv::resolve(zv::gribconv::settings_folder(4, "OBS\\"))
-                                                 : zv::resolve(zv::gribconv::settings_folder(2, "GRIB\\"));
-  std::error_code ec;
-  // never the program folder itself or a folder of its tables
-  const auto real = [](const std::string& p) {
-    std::string r = zv::real_path(p);
-    while (r.size() > 1 && r.back() == '/') r.pop_back();
-    return r;
-  };
-  for (const char* own : {".", "USER", "DATA", "GRIB/USER", "MACROS"})
-    if (!folder.empty() && real(folder) == real(zv::program_folder() + "/" + own)) {
-      say("the %s download folder of USER\\ZORVCFG.DAT is a folder of the program's own files: %s", s.folder.c_str(),
-          folder.c_str());
-      return 2;
-    }
-  if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
-    say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
-    return 2;
-  }
+  std::string folder;
+  if (const int st = download_folder(s, folder); st != 0) return st;
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     say("the transfer library could not start");
     return 2;
@@ -264,22 +306,7 @@ int main(int argc, char** argv) {
   for (const auto& d : list) {
     ++k;
     say("(%d of %zu) %s <- %s", k, list.size(), d.name.c_str(), d.url.c_str());
-    std::string why;
-    Outcome o = Outcome::Retry;
-    for (int a = 1; a <= s.retries; ++a) {
-      o = attempt(d, s, folder, why);
-      if (o != Outcome::Retry) break;
-      if (a < s.retries) {
-        say("%s: attempt %d of %d failed: %s; again in %d s", d.name.c_str(), a, s.retries, why.c_str(), s.wait_s);
-        std::this_thread::sleep_for(std::chrono::seconds(s.wait_s));
-      }
-    }
-    if (o == Outcome::Whole) {
-      say("%s: whole, %s", d.name.c_str(), why.c_str());
-    } else {
-      say("%s: FAILED: %s", d.name.c_str(), why.c_str());
-      ++failed;
-    }
+    if (!fetch_file(d, s, folder)) ++failed;
   }
   curl_global_cleanup();
   if (failed) {
