@@ -104,8 +104,10 @@ struct EcGrid {
   std::vector<double> lat, lon;  // eccodes' coordinates, message order (rows west to east, south to north)
   std::string why;
 
-  // tpl: the grid template; keys: grib_set keys of the grid.
-  bool make(const std::string& work, int tpl, const std::string& keys, int cols, int rows) {
+  // tpl: the grid template; keys: grib_set keys of the grid; coords: read
+  // eccodes' coordinates of the points (which it gives on a sphere only for
+  // some projections).
+  bool make(const std::string& work, int tpl, const std::string& keys, int cols, int rows, bool coords = true) {
     dir = work;
     nx = cols;
     ny = rows;
@@ -130,6 +132,7 @@ struct EcGrid {
       why = "grib_filter: " + slurp(out);
       return false;
     }
+    if (!coords) return true;
     const std::string data = dir + "/coords.txt";
     if (run_tool({"grib_get_data", "-L", "%.7f %.7f", base}, "", data) != 0) {
       why = "grib_get_data: " + slurp(data);
@@ -677,6 +680,83 @@ TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
     EXPECT_LE(worst, 0.5) << gr.data << (gr.grid_axes ? " (winds along the grid's axes)" : " (winds east and north)");
     std::printf("%s, winds %s: DRCT largest difference %.3g degrees\n", gr.data,
                 gr.grid_axes ? "along the grid's axes" : "east and north", worst);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes of the Earth: a projected grid on a sphere (of any radius, given
+// as a radius or as equal axes) converts where eccodes places its points;
+// one on an ellipsoid is named with its shape and skipped, since the maps
+// would draw it away from where its coordinates say; a latitude-longitude
+// grid converts on any shape (its points' coordinates are given).
+TEST(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const std::string latlon =
+      "Ni=70,Nj=70,latitudeOfFirstGridPointInDegrees=20,longitudeOfFirstGridPointInDegrees=0,"
+      "latitudeOfLastGridPointInDegrees=89,longitudeOfLastGridPointInDegrees=69,"
+      "iDirectionIncrementInDegrees=1,jDirectionIncrementInDegrees=1";
+  const struct {
+    int tpl;
+    std::string keys;  // the grid's keys
+    std::string shape;
+    const char* data;     // the converted file; null: skipped
+    const char* skipped;  // the log's words for a skipped message
+  } cases[] = {
+      {20, GRIDS[2].keys, "shapeOfTheEarth=5", nullptr, "SKIPPED, earth shape 5 (the WGS 84 ellipsoid) not placed"},
+      {30, GRIDS[0].keys, "shapeOfTheEarth=4", nullptr, "SKIPPED, earth shape 4 (the IAG-GRS80 ellipsoid) not placed"},
+      {10, GRIDS[4].keys, "shapeOfTheEarth=2", nullptr, "SKIPPED, earth shape 2 (the IAU 1965 ellipsoid) not placed"},
+      {30, GRIDS[1].keys, "shapeOfTheEarth=9", nullptr,
+       "SKIPPED, earth shape 9 (the Airy 1830 ellipsoid of OSGB 1936) not placed"},
+      {20, GRIDS[3].keys,
+       "shapeOfTheEarth=7,scaleFactorOfEarthMajorAxis=0,scaledValueOfEarthMajorAxis=6378137,"
+       "scaleFactorOfEarthMinorAxis=0,scaledValueOfEarthMinorAxis=6356752",
+       nullptr, "SKIPPED, earth shape 7 (an ellipsoid of the axes given) not placed"},
+      {30, GRIDS[0].keys,
+       "shapeOfTheEarth=7,scaleFactorOfEarthMajorAxis=0,scaledValueOfEarthMajorAxis=6371229,"
+       "scaleFactorOfEarthMinorAxis=0,scaledValueOfEarthMinorAxis=6371229",
+       "26121512.C70", nullptr},
+      {20, GRIDS[2].keys, "shapeOfTheEarth=8", "26121512.P70", nullptr},
+      {10, GRIDS[4].keys, "shapeOfTheEarth=1,scaleFactorOfRadiusOfSphericalEarth=0,scaledValueOfRadiusOfSphericalEarth=6367470",
+       "26121512.M70", nullptr},
+      {0, latlon, "shapeOfTheEarth=5", "26121512.L70", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape + " on grid template 3." + std::to_string(c.tpl));
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), c.tpl, c.shape + ",Nx=70,Ny=70,resolutionAndComponentFlags=8," + c.keys, 70, 70,
+                       c.data != nullptr))
+        << g.why;
+    const std::string log = convert_in(pd, g.base, tmp.path());
+    if (!c.data) {
+      EXPECT_NE(log.find(std::string("base.grib2 message 1: ") + c.skipped), std::string::npos) << log;
+      EXPECT_NE(log.find("0 fields written, 1 named and skipped, 0 damaged"), std::string::npos) << log;
+      EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL")));
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + c.data))) << log;
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(d[0].v.size(), g.lat.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < g.lat.size(); ++k) {
+      double dl = std::fabs(d[1].v[k] - (-g.lon[k]));  // west-positive
+      dl = std::min(dl, std::fabs(dl - 360.0));
+      worst = std::max({worst, std::fabs(d[0].v[k] - g.lat[k]), dl});
+    }
+    EXPECT_LE(worst, 1e-3) << c.shape;
+    std::printf("%s on grid template 3.%d: coordinates within %.3g degrees of eccodes'\n", c.shape.c_str(), c.tpl, worst);
   }
 }
 
