@@ -13,6 +13,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "plot/projections/w3fb.h"
 
@@ -305,13 +306,8 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const bool grid_rel = bit(kgds[5], 8) != 0;
   const double d2r = 1.0 / 57.295776;
   const double p1 = kgds[11] / 1000.0, p2 = kgds[12] / 1000.0;
-  double an;
-  if (kgds[11] != kgds[12]) {
-    an = std::log(std::cos(p1 * d2r) / std::cos(p2 * d2r)) /
-         std::log(std::tan((h * 90 - p1) / 2 * d2r) / std::tan((h * 90 - p2) / 2 * d2r));
-  } else {
-    an = std::sin(h * p1 * d2r);
-  }
+  // the cone of the grid's hemisphere (positive about its own pole)
+  const double an = h * Projection::lambert_cone_radians(p1 * d2r, kgds[11] == kgds[12] ? p1 * d2r : p2 * d2r);
   auto west = [](int v) { return -((v > 180000 ? v - 360000 : v) / 1000.0f); };
   const float lat11 = kgds[3] / 1000.0f;
   const float lon11 = west(kgds[4]);
