@@ -14,10 +14,14 @@ constexpr double kRad = kPi / 180.0;
 double tq(double phi) { return std::tan(kPi / 4 + phi / 2); }
 }  // namespace
 
-double Projection::lambert_cone(double p1, double p2) {
-  const double a = p1 * kRad, b = p2 * kRad;
-  if (std::fabs(p1 - p2) < 1e-9) return std::sin(a);
+double Projection::lambert_cone_radians(double a, double b) {
+  if (std::fabs(a - b) < 1e-11) return std::sin(a);
   return std::log(std::cos(a) / std::cos(b)) / std::log(tq(b) / tq(a));
+}
+
+double Projection::lambert_cone(double p1, double p2) {
+  if (std::fabs(p1 - p2) < 1e-9) return std::sin(p1 * kRad);
+  return lambert_cone_radians(p1 * kRad, p2 * kRad);
 }
 
 Projection::Projection(const ProjDesc& d) : d_(d) {

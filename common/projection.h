@@ -68,6 +68,10 @@ class Projection {
   // Cone constant of a Lambert projection with standard latitudes p1, p2
   // (degrees; equal for a tangent cone).
   static double lambert_cone(double p1, double p2);
+  // The same of standard latitudes in radians (a, b equal for a tangent
+  // cone): for navigation that turns degrees into radians by its own
+  // factor.  Snyder (15-3), (15-4).
+  static double lambert_cone_radians(double a, double b);
 
  private:
   ProjDesc d_;

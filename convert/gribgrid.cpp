@@ -66,6 +66,47 @@ void read_corners(const Octets& o, std::size_t first, std::size_t last, double u
   g.lo2 = static_cast<double>(o.s32(last + 4)) * unit;
 }
 
+// The radius of the sphere of the grid's shape of the Earth (octets 15 to
+// 30 of the grid definition section), or why the shape is no sphere the
+// program can place a grid on.
+std::string earth_sphere(const Octets& o, double& radius) {
+  const unsigned shape = o.u8(15);
+  radius = 6371229.0;
+  auto scaled = [&](std::size_t at, double unit) {
+    const std::uint32_t v = o.u32(at + 1);
+    if (o.u8(at) == 0xff || v == 0xffffffffu) return 0.0;
+    return static_cast<double>(v) / std::pow(10.0, static_cast<int>(o.u8(at))) * unit;
+  };
+  auto plausible = [](double r) { return r > 6.0e6 && r < 6.5e6; };
+  const std::string name = "earth shape " + std::to_string(shape);
+  switch (shape) {
+    case 0: radius = 6367470.0; return {};
+    case 6: return {};
+    case 8: radius = 6371200.0; return {};  // a sphere; the WGS 84 datum does not move the grid
+    case 1:
+      radius = scaled(16, 1.0);
+      if (plausible(radius)) return {};
+      return name + " (a sphere of radius " + std::to_string(std::lround(radius)) + " m) not placed";
+    case 3:
+    case 7: {
+      const double unit = shape == 3 ? 1000.0 : 1.0;
+      const double a = scaled(21, unit), b = scaled(26, unit);
+      if (plausible(a) && std::fabs(a - b) < 0.5) {
+        radius = a;  // equal axes: a sphere
+        return {};
+      }
+      return name + " (an ellipsoid of the axes given) not placed";
+    }
+    case 2: return name + " (the IAU 1965 ellipsoid) not placed";
+    case 4: return name + " (the IAG-GRS80 ellipsoid) not placed";
+    case 5: return name + " (the WGS 84 ellipsoid) not placed";
+    case 9: return name + " (the Airy 1830 ellipsoid of OSGB 1936) not placed";
+    case 10: return name + " (the WGS 84 ellipsoid, geomagnetic coordinates) not placed";
+    case 11: return name + " (the Sun) not placed";
+    default: return name + " not placed";
+  }
+}
+
 }  // namespace
 
 std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
@@ -80,16 +121,12 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   const std::size_t need = g.tpl == 0 ? 72 : g.tpl == 10 ? 72 : g.tpl == 20 ? 65 : 81;
   if (s3.size() < need) return "grid definition section shorter than its template";
   if (o.u16(11) != 0) return "quasi-regular grid (list of row lengths) not converted";
-  // Shape of the Earth: the converter works on a sphere; an ellipsoid is
-  // taken as the sphere of the WMO standard radius.
-  const unsigned shape = o.u8(15);
-  if (shape == 0) g.radius = 6367470.0;
-  else if (shape == 1) {
-    const int sc = static_cast<int>(o.u8(16));
-    const double r = static_cast<double>(o.u32(17)) / std::pow(10.0, sc);
-    if (r > 6.0e6 && r < 6.5e6) g.radius = r;
-  } else
-    g.radius = 6371229.0;
+  // Shape of the Earth: projected grids are placed on a sphere, the only
+  // Earth the program's map navigation carries for every projection (a
+  // grid on an ellipsoid would be drawn kilometres away from where
+  // its stored coordinates say); latitude-longitude grids give their
+  // points' coordinates themselves and convert on any shape.
+  if (const std::string why = earth_sphere(o, g.radius); !why.empty() && g.tpl != 0) return why;
   g.nx = static_cast<int>(o.u32(31));
   g.ny = static_cast<int>(o.u32(35));
   if (g.nx < 2 || g.ny < 2 || g.nx > qdx::MAX_WINDOW_SIDE || g.ny > qdx::MAX_WINDOW_SIDE)

@@ -193,12 +193,13 @@ bool on_display_grid(float lat, float lon) {
   return x >= n.IDX1 && x <= n.IDX2 && y >= n.IDY1 && y <= n.IDY2;
 }
 
-// The thinning factor the latitude-longitude and Mercator maps leave out:
-// they place points on the file's whole grid (their mesh is not used), the
-// other maps on the thinned one.
+// The thinning factor the latitude-longitude, Mercator and polar
+// stereographic maps leave out: they place points on the file's whole grid
+// description (the mesh they are given is not used), the Lambert map on the
+// thinned mesh it is given.
 float unthinned_factor() {
   const auto& n = GRIDNAV;
-  if (CSTMAP.LCSTMAP || !(n.IPJTYP == "LTLN" || n.IPJTYP == "MERC")) return 1.0f;
+  if (CSTMAP.LCSTMAP || n.IPJTYP == "NLCC") return 1.0f;
   return static_cast<float>(std::max(1, GRDSUB.ISBSKP));
 }
 

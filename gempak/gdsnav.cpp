@@ -10,6 +10,7 @@
 
 #include "common/datafile.h"
 #include "common/gdssteps.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/text.h"
 #include "common/textutil.h"
@@ -187,12 +188,9 @@ void GDS_LAMB(std::span<const float> b, Gds& k, int& status) {
   const bool swap = std::fabs(s13) > std::fabs(s11);
   const double first = swap ? s13 : s11, second = swap ? s11 : s13;
   const double h = first > 0 ? -1.0 : 1.0;
-  const double psi1 = h * s11 * kDtr + 2 * kPi4, psi2 = h * s13 * kDtr + 2 * kPi4;
-  double an;
-  if (s11 == s13)
-    an = std::cos(psi1);
-  else
-    an = std::log(std::sin(psi2) / std::sin(psi1)) / std::log(std::tan(psi2 / 2) / std::tan(psi1 / 2));
+  const double psi1 = h * s11 * kDtr + 2 * kPi4;
+  // the cone of the grid's hemisphere (positive about its own pole)
+  const double an = -h * Projection::lambert_cone_radians(s11 * kDtr, s11 == s13 ? s11 * kDtr : s13 * kDtr);
   const double tt1 = std::pow(std::tan(h * lat1 * kDtr / 2 + kPi4), an);
   const double tt2 = std::pow(std::tan(h * lat2 * kDtr / 2 + kPi4), an);
   // Longitudes from the central one within +-180 before the cone scales

@@ -13,6 +13,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/navflags.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "plot/projections/w3fb.h"
 
@@ -53,8 +54,27 @@ std::string fmtg(double v) {
   return b;
 }
 
-// First three characters of the model code.
-bool model_is_ecm() { return GRIDHDR.IMODEL.sub(1, 3) == "ECM"; }
+// The program's switches the navigation follows, read once when a
+// navigation routine is entered and passed on from there: a routine's
+// answer depends on the switches at its call only.
+struct NavSwitches {
+  bool custom_map;     // LCSTMAP: a custom map's grid, positions not pole-relative
+  bool section_calc;   // CTCALC: section positions on the thinned grid
+  int pole_origin;     // IPOLORG: polar stereographic pole at the origin
+  bool debug;          // LNAVDBG: debug lines in the run log
+  bool flip_grb;       // LINTGRB: converted Lambert longitudes change sign
+  bool flip_ipolat;    // LIPOLAT: the same for the interpolation
+  int thin;            // ISBSKP of GRDSUB, at least 1
+  bool ecm_model;      // the open file's model code starts "ECM"
+  float mesh;          // GMESHL (debug lines)
+  bool cross, time;    // section modes (debug lines)
+
+  static NavSwitches read() {
+    return {CSTMAP.LCSTMAP, CTCALC,     IPOLORG,     LNAVDBG,        LINTGRB,     LIPOLAT,
+            GRDSUB.ISBSKP > 0 ? GRDSUB.ISBSKP : 1, GRIDHDR.IMODEL.sub(1, 3) == "ECM",
+            GRIDNAV.GMESHL, DSPSTA.LCROS, DSPSTA.LTIME};
+  }
+};
 
 }  // namespace
 
@@ -102,7 +122,8 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     fill_wrong_type(iopt, npts, fill, xpts, ypts, rlon, rlat);
     return;
   }
-  const bool dbg = LNAVDBG;
+  const NavSwitches sw = NavSwitches::read();
+  const bool dbg = sw.debug;
   if (dbg) {
     if (npts > 0) logline("GDSWIZ00: LAT/LON IN 1 = " + fmtg(rlat[0]) + fmtg(rlon[0]));
     std::string s = "GDSWIZ00 KGDS = ";
@@ -110,7 +131,7 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     logline(s);
   }
   int wafs = (kgds[99] == 1 || kgds[99] == 2) ? kgds[99] : 0;
-  if (model_is_ecm() || (kgds[1] == 144 && kgds[4] == 0)) wafs = 0;
+  if (sw.ecm_model || (kgds[1] == 144 && kgds[4] == 0)) wafs = 0;
   const int im = kgds[1], jm = kgds[2];
   double base = kgds[6] / 1000.0;
   double rlon1 = kgds[4] / 1000.0;
@@ -125,13 +146,13 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     swlon = rlon1;
   }
   kgds[10] = 0;
-  const int isb = GRDSUB.ISBSKP > 0 ? GRDSUB.ISBSKP : 1;
+  const int isb = sw.thin;
+  const bool ctcalc = sw.section_calc;
   if (dbg) {
     const int iproj = bit(kgds[9], 128), iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64),
               nscan = bit(kgds[10], 32);
-    logline("GDSWIZ00: ***** WAFSFLG,CTCALC,CRSTIMPLT = " + fmtg(wafs) + fmtg(CTCALC ? 1 : 0));
-    logline("GDSWIZ00: ***** CRS/TIM ACTVFLG = " + fmtg(DSPSTA.LCROS ? 1 : 0) +
-            fmtg(DSPSTA.LTIME ? 1 : 0));
+    logline("GDSWIZ00: ***** WAFSFLG,CTCALC,CRSTIMPLT = " + fmtg(wafs) + fmtg(ctcalc ? 1 : 0));
+    logline("GDSWIZ00: ***** CRS/TIM ACTVFLG = " + fmtg(sw.cross ? 1 : 0) + fmtg(sw.time ? 1 : 0));
     logline("GDSWIZ00: RGLATDIST,RGLONDIST = " + fmtg(dlat) + fmtg(dlon));
     logline("GDSWIZ00: FILEVERSION,RGLATDIST = " + fmtg(0) + fmtg(dlat));
     logline("IPROJ,ISCAN,JSCAN,NSCAN = " + fmtg(iproj) + fmtg(iscan) + fmtg(jscan) + fmtg(nscan));
@@ -141,10 +162,8 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     logline("GDSWIZ00: RLON1/2,DLON = " + fmtg(rlon1) + fmtg(kgds[7] / 1000.0) + fmtg(dlon));
     logline("GDSWIZ00: ALONG,SWLON  = " + fmtg(rlon1) + fmtg(swlon));
     logline("GDSWIZ00: FLAT/FLONADJ = " + fmtg(base) + fmtg(rlon1));
-    logline("GDSWIZ00: XMESH/XXMESH = " + fmtg(isb * GRIDNAV.GMESHL / 111.11111) +
-            fmtg(GRIDNAV.GMESHL));
-    logline("GDSWIZ00: ***** CTCALC,WAFSFLG,ISBSKP = " + fmtg(CTCALC ? 1 : 0) + fmtg(wafs) +
-            fmtg(isb));
+    logline("GDSWIZ00: XMESH/XXMESH = " + fmtg(isb * sw.mesh / 111.11111) + fmtg(sw.mesh));
+    logline("GDSWIZ00: ***** CTCALC,WAFSFLG,ISBSKP = " + fmtg(ctcalc ? 1 : 0) + fmtg(wafs) + fmtg(isb));
   }
   // A description without spacing cannot be navigated.
   if (dlat == 0.0 || dlon == 0.0) {
@@ -177,14 +196,14 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         rlon[n] = -rlon[n];
         if (swlon > 30 && swlon < 40 && rlon[n] > 30) rlon[n] -= 360;
         x = (rlon[n] - rlon1) / (-dlon);
-      } else if (!CTCALC) {
+      } else if (!ctcalc) {
         x = std::fmod(rlon[n] - rlon1 - dlon + 3600, 360.0) / dlon + 1;
       } else {
         x = (std::fmod(rlon[n] - rlon1 + 3600, 360.0) / dlon + 1) / isb;
       }
-      double y = !CTCALC ? (rlat[n] - base - dlat) / dlat + 1
+      double y = !ctcalc ? (rlat[n] - base - dlat) / dlat + 1
                          : ((rlat[n] - base) / dlat + 1) / isb;
-      if (wafs == 0 && !CTCALC && im < 100 && jm < 100 && x > fxmax / 1.5) {
+      if (wafs == 0 && !ctcalc && im < 100 && jm < 100 && x > fxmax / 1.5) {
         if (dbg) logline("GDSWIZ00: FMAX TEST");
         x -= fxmax;
       }
@@ -299,19 +318,15 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     if (g_trace) logline("GDSWIZ03 end " + std::to_string(nret));
     return;
   }
+  const NavSwitches sw = NavSwitches::read();
   const int im = kgds[1], jm = kgds[2];
   const int iproj = bit(kgds[9], 128);
   const double h = iproj ? -1.0 : 1.0;
   const bool grid_rel = bit(kgds[5], 8) != 0;
   const double d2r = 1.0 / 57.295776;
   const double p1 = kgds[11] / 1000.0, p2 = kgds[12] / 1000.0;
-  double an;
-  if (kgds[11] != kgds[12]) {
-    an = std::log(std::cos(p1 * d2r) / std::cos(p2 * d2r)) /
-         std::log(std::tan((h * 90 - p1) / 2 * d2r) / std::tan((h * 90 - p2) / 2 * d2r));
-  } else {
-    an = std::sin(h * p1 * d2r);
-  }
+  // the cone of the grid's hemisphere (positive about its own pole)
+  const double an = h * Projection::lambert_cone_radians(p1 * d2r, kgds[11] == kgds[12] ? p1 * d2r : p2 * d2r);
   auto west = [](int v) { return -((v > 180000 ? v - 360000 : v) / 1000.0f); };
   const float lat11 = kgds[3] / 1000.0f;
   const float lon11 = west(kgds[4]);
@@ -350,8 +365,8 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         ++nret;
         rot(n, 360.0 - lo);
         // The interpolation switches flip the sign of converted longitudes.
-        if (LINTGRB) rlon[n] = -rlon[n];
-        if (LIPOLAT) rlon[n] = -rlon[n];
+        if (sw.flip_grb) rlon[n] = -rlon[n];
+        if (sw.flip_ipolat) rlon[n] = -rlon[n];
       } else {
         rlon[n] = fill;
         rlat[n] = fill;
@@ -362,7 +377,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     for (int n = 0; n < npts; ++n) {
       const double elon_in = rlon[n];
       rlon[n] = -rlon[n];
-      if (LIPOLAT) rlon[n] = -rlon[n];
+      if (sw.flip_ipolat) rlon[n] = -rlon[n];
       if (rlon[n] < 0) rlon[n] += 360;
       if (std::fabs(rlon[n]) > 360 || std::fabs(rlat[n]) > 90 || rlat[n] * h == -90) {
         xpts[n] = fill;
@@ -484,7 +499,7 @@ struct PsParams {
   double xpt, ypt;  // pole position of the grid itself (grid coordinates)
 };
 
-PsParams ps_params(const Gds& k) {
+PsParams ps_params(const Gds& k, int pole_origin) {
   PsParams p{};
   p.im = k[1];
   p.jm = k[2];
@@ -515,8 +530,8 @@ PsParams ps_params(const Gds& k) {
     p.xpt = 1 - p.h * std::sin(dl) * dr1 / p.dxs;
     p.ypt = 1 + std::cos(dl) * dr1 / p.dys;
   }
-  p.xp = IPOLORG == 1 ? 0.0 : p.xpt;
-  p.yp = IPOLORG == 1 ? 0.0 : p.ypt;
+  p.xp = pole_origin == 1 ? 0.0 : p.xpt;
+  p.yp = pole_origin == 1 ? 0.0 : p.ypt;
   return p;
 }
 }  // namespace
@@ -528,7 +543,8 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     nret = 0;
     return;
   }
-  const PsParams p = ps_params(kgds);
+  const NavSwitches sw = NavSwitches::read();
+  const PsParams p = ps_params(kgds, sw.pole_origin);
   // Grid coordinates for the bounds test: with the pole at the origin the
   // coordinates are pole-relative, so the grid's own pole is added back.
   const double bx = p.xpt - p.xp, by = p.ypt - p.yp;
@@ -610,11 +626,11 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const double de2 = p.de * p.de;
   if (iopt == 0 || iopt == 1) {
     for (int n = 0; n < npts; ++n) {
-      if (!CSTMAP.LCSTMAP) {
+      if (!sw.custom_map) {
         xpts[n] = static_cast<float>(xpts[n] + p.xp);
         ypts[n] = static_cast<float>(ypts[n] + p.yp);
       }
-      if (CTCALC) {
+      if (sw.section_calc) {
         xpts[n] *= 2;
         ypts[n] *= 2;
       }
@@ -644,7 +660,7 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
       const double dl = (rlon[n] - p.orient) / kDprPs;
       double x = p.xp + p.h * std::sin(dl) * dr / p.dxs;
       double y = p.yp - std::cos(dl) * dr / p.dys;
-      if (!CSTMAP.LCSTMAP) {
+      if (!sw.custom_map) {
         x -= p.xp;
         y -= p.yp;
       }
@@ -661,10 +677,7 @@ void GDSWIZ05QDX(const Gds& kgds, int iopt, int npts, float& xpole, float& ypole
   if (kgds[0] == 5 && kgds[7] != 0 && kgds[8] != 0) {
     Gds k = kgds;
     k[5] &= ~64;  // always the spherical pole
-    const int save = IPOLORG;
-    IPOLORG = 0;
-    const PsParams p = ps_params(k);
-    IPOLORG = save;
+    const PsParams p = ps_params(k, 0);
     xpole = static_cast<float>(p.xpt);
     ypole = static_cast<float>(p.ypt);
     nret = 0;

@@ -9,6 +9,7 @@
 #include "common/gdsblk.h"
 #include "common/longitude.h"
 #include "common/navflags.h"
+#include "common/projection.h"
 #include "common/text.h"
 #include "plot/projections/gdswiz.h"
 
@@ -26,6 +27,12 @@ Gds working_gds() { return CSTMAP.LCSTMAP ? GDSBLK.IGDSUS : GDSBLK.IGDS; }
 bool code_is(std::string_view code, std::string_view want) {
   // exact four-character compare (case matters, short codes are blank-padded)
   return pad(code, 4) == want;
+}
+
+// Cone constant of the tangent cone at latitude tanlat (degrees).
+double tangent_cone(double tanlat) {
+  const double a = tanlat * kRadpd;
+  return Projection::lambert_cone_radians(a, a);
 }
 
 // Bring lon within 180 degrees of ref.
@@ -53,7 +60,7 @@ void W3FBC4(float alat, float& alon, float lat11, float lon11, float mesh, float
             float tanlat, float& x, float& y) {
   if (alon < 0) alon += 360;
   const double h = tanlat > 0 ? 1.0 : -1.0;
-  const double an = h * std::sin(tanlat * kRadpd);
+  const double an = h * tangent_cone(tanlat);
   const double cosltn = std::cos(tanlat * kRadpd);
   const double rebydx = kRerthKm / mesh;
   const double elonv = 360.0 - orient;
@@ -82,7 +89,7 @@ void W3FBC5(float x, float y, float lat11, float lon11, float mesh, float orient
     xi = -xi;
     xj = -xj;
   }
-  const double an = h * std::sin(tanlat * kRadpd);
+  const double an = h * tangent_cone(tanlat);
   const double cosltn = std::cos(tanlat * kRadpd);
   const double rebydx = kRerthKm / mesh;
   const double elonv = 360.0 - orient;

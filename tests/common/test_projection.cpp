@@ -139,6 +139,44 @@ TEST(Projection, ASecantConeIsATangentConeAtTheNavigationLatitude) {
   EXPECT_NEAR(y70 * g, y60, 1e-6);
 }
 
+// Snyder's worked examples for the sphere (Map Projections: A Working
+// Manual, 1987; R = 1), their figures as PROJ's cs2cs gives them: Lambert
+// conformal conic with standard parallels 33 and 45 N, origin 23 N 96 W,
+// at 35 N 75 W (n = 0.6304777, rho0 = 1.5071429, x = 0.2966785,
+// y = 0.2462112 from the origin); Mercator about 180 W at 35 N 75 W
+// (x = 1.8325957, y = 0.6528366).  The cone in radians
+// is the same for every unit of angle a navigation turns into radians.
+TEST(Projection, SnydersWorkedExamplesForTheSphere) {
+  ProjDesc l = lcc(33, 45, -96);
+  l.radius = 1.0;
+  const Projection pl(l);
+  EXPECT_NEAR(pl.cone(), 0.6304777, 5e-8);
+  EXPECT_NEAR(Projection::lambert_cone_radians(33 * 3.14159265358979323846 / 180, 45 * 3.14159265358979323846 / 180),
+              0.6304777, 5e-8);
+  EXPECT_NEAR(Projection::lambert_cone(45, 33), 0.6304777, 5e-8);
+  EXPECT_NEAR(Projection::lambert_cone(-33, -45), -0.6304777, 5e-8);
+  EXPECT_DOUBLE_EQ(Projection::lambert_cone(25, 25), std::sin(25 * 3.14159265358979323846 / 180));
+  double x = 0, y = 0, x0 = 0, y0 = 0;
+  pl.forward(35, -75, x, y);
+  pl.forward(23, -96, x0, y0);  // the origin: on the central meridian, y = -rho0
+  EXPECT_NEAR(-y0, 1.5071429, 5e-8);
+  EXPECT_NEAR(x, 0.2966785, 5e-8);
+  EXPECT_NEAR(y - y0, 0.2462112, 5e-8);
+  double lat = 0, lon = 0;
+  pl.inverse(0.2966785, 0.2462112 + y0, lat, lon);
+  EXPECT_NEAR(lat, 35, 1e-5);
+  EXPECT_NEAR(lon, -75, 1e-5);
+  ProjDesc m = merc(0, -180);
+  m.radius = 1.0;
+  const Projection pm(m);
+  pm.forward(35, -75, x, y);
+  EXPECT_NEAR(x, 1.8325957, 5e-8);
+  EXPECT_NEAR(y, 0.6528366, 5e-8);
+  pm.inverse(1.8325957, 0.6528366, lat, lon);
+  EXPECT_NEAR(lat, 35, 1e-5);
+  EXPECT_NEAR(lon, -75, 1e-5);
+}
+
 // The turn from grid-relative to true direction: none on the central
 // longitude, n times the longitude difference on a cone, the difference on
 // the polar map, none on the cylinders.

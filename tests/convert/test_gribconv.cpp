@@ -482,6 +482,7 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
   const std::string conv = converter("NGRB2QDX32");
   if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
   if (!on_path("xz")) ZV_SKIP_MISSING() << "xz";
+  if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
   ASSERT_FALSE(conv.empty());
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -494,13 +495,19 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
     ASSERT_FALSE(p.empty()) << f;
     fs::copy_file(p, pd.at("GRIB/" + fs::path(p).filename().string()));
   }
+  // the file on an ellipsoid again on a sphere: its forecast time is what
+  // is refused then
+  ASSERT_TRUE(capture({"grib_set", "-s", "shapeOfTheEarth=6", pd.at("GRIB/no-radius-shapeOfEarth-7.grb2"),
+                       pd.at("GRIB/sphere-shapeOfEarth-6.grb2")},
+                      tmp.path() + "/set.out"));
   EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
   const std::string log = pd.read_text("NGRB2QDX32.LOG");
   for (const char* want :
        {"gdas.t12z.pgrb2.0p25.f000.12 message 1: SKIPPED, discipline 0 category 2 number 224, template 4.0: parameter not known",
         "gdas.t12z.pgrb2.0p25.f000.46 message 1: SKIPPED, discipline 0 category 1 number 1, template 4.0: isobaric level 7",
         "ds.critfireo.bin message 4: SKIPPED, discipline 0 category 192 number 192, template 4.9",
-        "no-radius-shapeOfEarth-7.grb2 message 1: SKIPPED, discipline 0 category 1 number 8, template 4.8: forecast time "
+        "no-radius-shapeOfEarth-7.grb2 message 1: SKIPPED, earth shape 7 (an ellipsoid of the axes given) not placed",
+        "sphere-shapeOfEarth-6.grb2 message 1: SKIPPED, discipline 0 category 1 number 8, template 4.8: forecast time "
         "not in whole hours",
         "grib2.bin message 1 field 16: SKIPPED, discipline 0 category 13 number 193",
         "safrica.grib2 message 1: SKIPPED, southern polar stereographic grid not converted", "NOTHING WRITTEN"})

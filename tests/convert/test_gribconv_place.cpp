@@ -3,7 +3,8 @@
 // for the values) for each projection: a warm bump centred on a city, whose
 // position eccodes gives (grib_get_data), is converted by NGRB2QDX32 and
 // looked for through the program: a cross-section across the city finds
-// the bump's top within a grid length of the city, and DUMP of the field,
+// the bump's top within a grid length of the city and reads eccodes' decode
+// at each of its points, and DUMP of the field,
 // ALAT and ALON equal eccodes' values and coordinates.  The direction words
 // on converted winds, and the longitudes of the global grids, likewise.
 #include <gtest/gtest.h>
@@ -103,8 +104,10 @@ struct EcGrid {
   std::vector<double> lat, lon;  // eccodes' coordinates, message order (rows west to east, south to north)
   std::string why;
 
-  // tpl: the grid template; keys: grib_set keys of the grid.
-  bool make(const std::string& work, int tpl, const std::string& keys, int cols, int rows) {
+  // tpl: the grid template; keys: grib_set keys of the grid; coords: read
+  // eccodes' coordinates of the points (which it gives on a sphere only for
+  // some projections).
+  bool make(const std::string& work, int tpl, const std::string& keys, int cols, int rows, bool coords = true) {
     dir = work;
     nx = cols;
     ny = rows;
@@ -129,6 +132,7 @@ struct EcGrid {
       why = "grib_filter: " + slurp(out);
       return false;
     }
+    if (!coords) return true;
     const std::string data = dir + "/coords.txt";
     if (run_tool({"grib_get_data", "-L", "%.7f %.7f", base}, "", data) != 0) {
       why = "grib_get_data: " + slurp(data);
@@ -187,6 +191,78 @@ struct EcGrid {
     return true;
   }
 
+  // The part of the grid a section reads: every step-th point (from the
+  // first), columns c0..c1 and rows r0..r1 of the thinned grid (from 0).
+  struct Window {
+    int step = 1, c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  };
+
+  // The value at a place between the points of a window of a field given
+  // by point (message order): u, v its column and row on the window from
+  // 0; the Catmull-Rom cubic through the four rows of four points around
+  // it (a point past the window's edge continues the line through the two
+  // inside it).
+  template <class F>
+  double catmull_rom(const F& f, const Window& wn, double u, double v) const {
+    const int nu = wn.c1 - wn.c0 + 1, nv = wn.r1 - wn.r0 + 1;
+    const int u0 = std::clamp(static_cast<int>(std::floor(u)), 0, nu - 2),
+              v0 = std::clamp(static_cast<int>(std::floor(v)), 0, nv - 2);
+    const double t = u - u0, w = v - v0;
+    auto at = [&](int a, int b) {
+      return f(static_cast<std::size_t>((b + wn.r0) * wn.step * nx + (a + wn.c0) * wn.step));
+    };
+    auto cubic = [](double p0, double p1, double p2, double p3, double x) {
+      return p1 + 0.5 * x * (p2 - p0 + x * (2 * p0 - 5 * p1 + 4 * p2 - p3 + x * (3 * (p1 - p2) + p3 - p0)));
+    };
+    auto row = [&](int b) {
+      const double p1 = at(u0, b), p2 = at(u0 + 1, b);
+      const double p0 = u0 > 0 ? at(u0 - 1, b) : 2 * p1 - p2, p3 = u0 + 2 < nu ? at(u0 + 2, b) : 2 * p2 - p1;
+      return cubic(p0, p1, p2, p3, t);
+    };
+    const double r1 = row(v0), r2 = row(v0 + 1);
+    const double r0 = v0 > 0 ? row(v0 - 1) : 2 * r1 - r2, r3 = v0 + 2 < nv ? row(v0 + 2) : 2 * r2 - r1;
+    return cubic(r0, r1, r2, r3, w);
+  }
+
+  // A field's value (message order) at a point as a section reading a
+  // window of the grid reads it: the point's place on the window is where
+  // the coordinates eccodes gives, taken between the points as the values
+  // are, are the point's (on a local plane, Newton's method); the field is
+  // taken there the same way.  False off the window.
+  bool interpolate(const std::vector<double>& f, const Window& wn, double la, double lo, double& out) const {
+    const int nu = wn.c1 - wn.c0 + 1, nv = wn.r1 - wn.r0 + 1;
+    if (nu < 2 || nv < 2 || wn.c0 < 0 || wn.r0 < 0 || wn.c1 * wn.step >= nx || wn.r1 * wn.step >= ny) return false;
+    std::size_t best = 0;
+    double bd = 1e300;
+    for (std::size_t k = 0; k < lat.size(); ++k) {
+      const double d = km(la, lo, lat[k], lon[k]);
+      if (d < bd) bd = d, best = k;
+    }
+    double u = std::clamp(static_cast<double>(best % static_cast<std::size_t>(nx)) / wn.step - wn.c0, 0.0, nu - 1.0);
+    double v = std::clamp(static_cast<double>(best / static_cast<std::size_t>(nx)) / wn.step - wn.r0, 0.0, nv - 1.0);
+    const double c = std::cos(la * kRad);
+    auto px = [&](std::size_t k) {
+      const double d = lon[k] - lo;
+      return (d - 360.0 * std::round(d / 360.0)) * c;
+    };
+    auto py = [&](std::size_t k) { return lat[k] - la; };
+    constexpr double h = 1e-4;
+    for (int it = 0; it < 40; ++it) {
+      const double x = catmull_rom(px, wn, u, v), y = catmull_rom(py, wn, u, v);
+      const double xa = (catmull_rom(px, wn, u + h, v) - x) / h, xb = (catmull_rom(px, wn, u, v + h) - x) / h;
+      const double ya = (catmull_rom(py, wn, u + h, v) - y) / h, yb = (catmull_rom(py, wn, u, v + h) - y) / h;
+      const double det = xa * yb - xb * ya;
+      if (det == 0) return false;
+      const double du = (x * yb - y * xb) / det, dv = (xa * y - ya * x) / det;
+      u -= du;
+      v -= dv;
+      if (std::fabs(du) + std::fabs(dv) < 1e-10) break;
+    }
+    if (u < -1e-6 || v < -1e-6 || u > nu - 1 + 1e-6 || v > nv - 1 + 1e-6) return false;
+    out = catmull_rom([&](std::size_t k) { return f[k]; }, wn, u, v);
+    return true;
+  }
+
   // eccodes' decode of message n of a file, message order.
   bool decode(const std::string& file, int n, std::vector<double>& v) {
     const std::string data = dir + "/decode.txt";
@@ -219,14 +295,6 @@ struct Projections {
   double city_lat, city_lon;  // the bump's centre (degrees east)
   const char* city;
   double mesh_km;
-  // The program's section of the grid has values.  On the polar grids and
-  // on the Mercator grid one of the two sections comes back refused
-  // ("NOTHING TO CONTOUR - LEVEL 100 IS NOT IN THE FILE") once the file holds
-  // a level of every packing, before and after the conversion's placement
-  // was mended: a fault of the section itself, left for its own issue;
-  // their placement is checked here by the plan view and the stored
-  // coordinates only.
-  bool section = true;
 };
 
 // The grids of the issue, 70 x 70 points with the city in the middle: the
@@ -244,16 +312,16 @@ const Projections GRIDS[] = {
     {"polar stereographic true at 70N, LoV 45W, 10 km", 20,
      "latitudeOfFirstGridPointInDegrees=78.5688,longitudeOfFirstGridPointInDegrees=352.9855,"
      "LaDInDegrees=70,orientationOfTheGridInDegrees=315,DxInMetres=10000,DyInMetres=10000",
-     "26121512.P70", 78.22, 15.65, "Longyearbyen", 10, false},
+     "26121512.P70", 78.22, 15.65, "Longyearbyen", 10},
     {"polar stereographic true at 60N, LoV 105W, 20 km", 20,
      "latitudeOfFirstGridPointInDegrees=46.4685,longitudeOfFirstGridPointInDegrees=239.3826,"
      "LaDInDegrees=60,orientationOfTheGridInDegrees=255,DxInMetres=20000,DyInMetres=20000",
-     "26121512.P70", 53.55, -113.49, "Edmonton", 20, false},
+     "26121512.P70", 53.55, -113.49, "Edmonton", 20},
     {"Mercator true at 20N, 10 km", 10,
      "latitudeOfFirstGridPointInDegrees=14.7872,longitudeOfFirstGridPointInDegrees=279.8505,"
      "LaDInDegrees=20,latitudeOfLastGridPointInDegrees=21.066094,longitudeOfLastGridPointInDegrees=286.453812,"
      "orientationOfTheGridInDegrees=0,DiInMetres=10000,DjInMetres=10000",
-     "26121512.M70", 18.0, -76.8, "Kingston", 10, false},
+     "26121512.M70", 18.0, -76.8, "Kingston", 10},
 };
 
 // The packings, one level each: eccodes' packingType, the order of spatial
@@ -347,24 +415,23 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   for (const Packing* pk : done) macro += "DUMP TEMP " + std::to_string(pk->hpa) + "\n";
   char line[256];
   std::snprintf(line, sizeof line,
-                "DUMP ALAT SFC\nDUMP ALON SFC\nXSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\n"
-                "XSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALON\n",
+                "DUMP ALAT SFC\nDUMP ALON SFC\nXSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\n"
+                "XSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\n",
                 c.city_lat - 2.5, -c.city_lon, c.city_lat + 2.5, -c.city_lon, c.city_lat, -(c.city_lon - dlon), c.city_lat,
                 -(c.city_lon + dlon));
   pd.write_text("MACROS/CHK.CMD", macro + line);
   std::string why;
-  // (XSCT alone draws a default picture first, which on the polar and
-  // Mercator grids fails with "NOTHING TO CONTOUR": the run's status is not
-  // what is tested here, the dumps are)
+  // (XSCT alone draws a default picture first: it draws on every grid)
   const int rc = zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why);
-  ASSERT_GE(rc, 0) << why;
+  ASSERT_EQ(rc, 0) << why;
   const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   const std::size_t nd = done.size();
-  ASSERT_EQ(dumps.size(), nd + 6) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(dumps.size(), nd + 8) << pd.read_text("ZORVANTIX.LOG");
 
   // the plan view: each packing's values as eccodes decodes them, the
   // coordinates as eccodes gives them
   std::vector<double> maxv(nd, 0.0);
+  std::vector<std::vector<double>> decoded(nd);
   double maxgeo = 0;
   for (std::size_t m = 0; m < nd; ++m) {
     ASSERT_EQ(dumps[m].nx, 70);
@@ -375,6 +442,7 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
     for (std::size_t k = 0; k < ec.size(); ++k)
       maxv[m] = std::max(maxv[m], std::fabs(dumps[m].v[k] - (ec[k] - 273.15)));
     EXPECT_LE(maxv[m], 2e-3) << c.what << ", " << done[m]->name;
+    decoded[m] = std::move(ec);
   }
   for (std::size_t k = 0; k < g.lat.size(); ++k) {
     maxgeo = std::max(maxgeo, std::fabs(dumps[nd].v[k] - g.lat[k]));
@@ -388,17 +456,48 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   // stored latitudes, or longitudes, the section reads at its first and
   // last columns are its ends), and the bump's top in the middle of each, on
   // every level.  The columns the section has outside the data are missing.
-  double err_km = 0, end_km = 0;
+  double err_km = 0, end_km = 0, sect_dv = 0;
+  // the window of the grid each section read, thinned (the run log's lines
+  // of the window after the section's ends)
+  EcGrid::Window window[2];
+  int seen[2] = {0, 0};
+  {
+    std::istringstream log_lines(pd.read_text("ZORVANTIX.LOG"));
+    std::string l;
+    int sect = -1;
+    while (std::getline(log_lines, l)) {
+      if (l.find("XSCT LT/LN=") != std::string::npos) ++sect;
+      if (sect < 0 || sect > 1) continue;
+      std::size_t at = l.find("SUBSET: IXS,IXE,JYS,JYE =");
+      if (at != std::string::npos && !(seen[sect] & 1)) {
+        std::istringstream w(l.substr(at + 25));
+        w >> window[sect].c0 >> window[sect].c1 >> window[sect].r0 >> window[sect].r1;
+        --window[sect].c0, --window[sect].c1, --window[sect].r0, --window[sect].r1;
+        seen[sect] |= 1;
+      }
+      at = l.find("ISBSKP,RSCRN=");
+      if (at != std::string::npos && !(seen[sect] & 2)) {
+        std::istringstream w(l.substr(at + 13));
+        int v[5] = {};
+        for (int& x : v) w >> x;
+        window[sect].step = v[4];
+        seen[sect] |= 2;
+      }
+    }
+  }
   const double ends[2][2] = {{c.city_lat - 2.5, c.city_lat + 2.5}, {-(c.city_lon - dlon), -(c.city_lon + dlon)}};
   const double km_per_degree[2] = {111.2, 111.2 * std::cos(c.city_lat * kRad)};
   const double length_km[2] = {km(c.city_lat - 2.5, c.city_lon, c.city_lat + 2.5, c.city_lon),
                                km(c.city_lat, c.city_lon - dlon, c.city_lat, c.city_lon + dlon)};
   for (int s = 0; s < 2; ++s) {
-    const auto& d = dumps[nd + 2 + 2 * static_cast<std::size_t>(s)];
-    const auto& where = dumps[nd + 3 + 2 * static_cast<std::size_t>(s)];
+    const auto& d = dumps[nd + 2 + 3 * static_cast<std::size_t>(s)];
+    const auto& slat = dumps[nd + 3 + 3 * static_cast<std::size_t>(s)];
+    const auto& slon = dumps[nd + 4 + 3 * static_cast<std::size_t>(s)];
+    const auto& where = s == 0 ? slat : slon;
     ASSERT_GT(d.nx, 10);
     ASSERT_GE(d.ny, static_cast<int>(nd));
-    ASSERT_EQ(where.nx, d.nx);
+    ASSERT_EQ(slat.nx, d.nx);
+    ASSERT_EQ(slon.nx, d.nx);
     int checked = 0;
     for (int r = 0; r < d.ny; ++r) {
       auto valid = [](double v) { return v < 1e30; };
@@ -419,23 +518,38 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
       const double w0 = where.v[static_cast<std::size_t>(r * d.nx) + i0], w1 = where.v[static_cast<std::size_t>(r * d.nx) + i1];
       const double e0 = std::fabs(w0 - ends[s][0]) * km_per_degree[s], e1 = std::fabs(w1 - ends[s][1]) * km_per_degree[s];
       end_km = std::max({end_km, e0, e1});
+      // each column's value is eccodes' decode at the column's point (the
+      // stored latitude and longitude the section reads there), taken
+      // between the sixteen points around it of the window of the grid the
+      // section read, thinned as it was, of the message of the row's level
+      // (eccodes' packings give the bump each their own way: the closest
+      // of the messages)
+      ASSERT_EQ(seen[s], 3) << c.what << ": no window lines for the section in the run log";
+      double row_dv = 1e300;
+      for (std::size_t m = 0; m < nd; ++m) {
+        double worst = 0;
+        for (std::size_t i = i0; i <= i1; ++i) {
+          const std::size_t at = static_cast<std::size_t>(r * d.nx) + i;
+          double want = 0;
+          if (!g.interpolate(decoded[m], window[s], slat.v[at], -slon.v[at], want)) continue;
+          worst = std::max(worst, std::fabs(d.v[at] - (want - 273.15)));
+        }
+        row_dv = std::min(row_dv, worst);
+      }
+      sect_dv = std::max(sect_dv, row_dv);
+      EXPECT_LE(row_dv, 2e-3) << c.what << (s == 0 ? ": north-south" : ": west-east") << " section, row " << r
+                              << ": the values are not eccodes' decode at the section's points";
       EXPECT_LE(std::max(e0, e1), c.mesh_km) << c.what << (s == 0 ? ": north-south" : ": west-east")
                                                << " section reads " << w0 << " to " << w1 << ", row " << r;
     }
-    if (c.section) {
-      EXPECT_GE(checked, static_cast<int>(nd)) << c.what << ": a level of each packing in the section";
-    }
+    EXPECT_GE(checked, static_cast<int>(nd)) << c.what << ": a level of each packing in the section";
   }
   for (std::size_t m = 0; m < nd; ++m)
-    if (c.section) {
-      std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
-    } else {
-      std::printf("| %s | %s | converted | %.3g | no section to measure in |\n", c.what, done[m]->name, maxv[m]);
-    }
+    std::printf("| %s | %s | converted | %.3g | %.1f km |\n", c.what, done[m]->name, maxv[m], std::max(err_km, end_km));
   for (const std::string& r : refused) std::printf("| %s | %s | refused |  |  |\n", c.what, r.c_str());
   std::printf("%s: coordinates within %.3g degrees of eccodes', the bump found %.1f km from %s, the sections' ends %.1f km "
-              "from where they are meant to be\n",
-              c.what, maxgeo, err_km, c.city, end_km);
+              "from where they are meant to be, their values within %.3g of eccodes' decode there\n",
+              c.what, maxgeo, err_km, c.city, end_km, sect_dv);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Placement, ::testing::ValuesIn(GRIDS));
@@ -566,6 +680,83 @@ TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
     EXPECT_LE(worst, 0.5) << gr.data << (gr.grid_axes ? " (winds along the grid's axes)" : " (winds east and north)");
     std::printf("%s, winds %s: DRCT largest difference %.3g degrees\n", gr.data,
                 gr.grid_axes ? "along the grid's axes" : "east and north", worst);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes of the Earth: a projected grid on a sphere (of any radius, given
+// as a radius or as equal axes) converts where eccodes places its points;
+// one on an ellipsoid is named with its shape and skipped, since the maps
+// would draw it away from where its coordinates say; a latitude-longitude
+// grid converts on any shape (its points' coordinates are given).
+TEST(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const std::string latlon =
+      "Ni=70,Nj=70,latitudeOfFirstGridPointInDegrees=20,longitudeOfFirstGridPointInDegrees=0,"
+      "latitudeOfLastGridPointInDegrees=89,longitudeOfLastGridPointInDegrees=69,"
+      "iDirectionIncrementInDegrees=1,jDirectionIncrementInDegrees=1";
+  const struct {
+    int tpl;
+    std::string keys;  // the grid's keys
+    std::string shape;
+    const char* data;     // the converted file; null: skipped
+    const char* skipped;  // the log's words for a skipped message
+  } cases[] = {
+      {20, GRIDS[2].keys, "shapeOfTheEarth=5", nullptr, "SKIPPED, earth shape 5 (the WGS 84 ellipsoid) not placed"},
+      {30, GRIDS[0].keys, "shapeOfTheEarth=4", nullptr, "SKIPPED, earth shape 4 (the IAG-GRS80 ellipsoid) not placed"},
+      {10, GRIDS[4].keys, "shapeOfTheEarth=2", nullptr, "SKIPPED, earth shape 2 (the IAU 1965 ellipsoid) not placed"},
+      {30, GRIDS[1].keys, "shapeOfTheEarth=9", nullptr,
+       "SKIPPED, earth shape 9 (the Airy 1830 ellipsoid of OSGB 1936) not placed"},
+      {20, GRIDS[3].keys,
+       "shapeOfTheEarth=7,scaleFactorOfEarthMajorAxis=0,scaledValueOfEarthMajorAxis=6378137,"
+       "scaleFactorOfEarthMinorAxis=0,scaledValueOfEarthMinorAxis=6356752",
+       nullptr, "SKIPPED, earth shape 7 (an ellipsoid of the axes given) not placed"},
+      {30, GRIDS[0].keys,
+       "shapeOfTheEarth=7,scaleFactorOfEarthMajorAxis=0,scaledValueOfEarthMajorAxis=6371229,"
+       "scaleFactorOfEarthMinorAxis=0,scaledValueOfEarthMinorAxis=6371229",
+       "26121512.C70", nullptr},
+      {20, GRIDS[2].keys, "shapeOfTheEarth=8", "26121512.P70", nullptr},
+      {10, GRIDS[4].keys, "shapeOfTheEarth=1,scaleFactorOfRadiusOfSphericalEarth=0,scaledValueOfRadiusOfSphericalEarth=6367470",
+       "26121512.M70", nullptr},
+      {0, latlon, "shapeOfTheEarth=5", "26121512.L70", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape + " on grid template 3." + std::to_string(c.tpl));
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), c.tpl, c.shape + ",Nx=70,Ny=70,resolutionAndComponentFlags=8," + c.keys, 70, 70,
+                       c.data != nullptr))
+        << g.why;
+    const std::string log = convert_in(pd, g.base, tmp.path());
+    if (!c.data) {
+      EXPECT_NE(log.find(std::string("base.grib2 message 1: ") + c.skipped), std::string::npos) << log;
+      EXPECT_NE(log.find("0 fields written, 1 named and skipped, 0 damaged"), std::string::npos) << log;
+      EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL")));
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + c.data))) << log;
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {c.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(d[0].v.size(), g.lat.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < g.lat.size(); ++k) {
+      double dl = std::fabs(d[1].v[k] - (-g.lon[k]));  // west-positive
+      dl = std::min(dl, std::fabs(dl - 360.0));
+      worst = std::max({worst, std::fabs(d[0].v[k] - g.lat[k]), dl});
+    }
+    EXPECT_LE(worst, 1e-3) << c.shape;
+    std::printf("%s on grid template 3.%d: coordinates within %.3g degrees of eccodes'\n", c.shape.c_str(), c.tpl, worst);
   }
 }
 

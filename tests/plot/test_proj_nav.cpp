@@ -115,6 +115,34 @@ TEST_F(ProjNav, Grid212CornersThroughGdswiz) {
   EXPECT_EQ(fx, NAV_FILL);
 }
 
+// Points inside grid 212 where PROJ places them (cs2cs +proj=lcc
+// +lat_1=25 +lat_2=25 +lon_0=-95 +R=6371200, the grid's first point at
+// column and row 1, 40635 m apart): earth to grid and back.
+TEST_F(ProjNav, Grid212PointsAsProjPlacesThem) {
+  const struct {
+    float lat, lon;  // degrees north, east
+    float i, j;
+  } pts[] = {{39.74f, -104.99f, 83.2511f, 63.0976f},
+             {25.77f, -80.19f, 141.4291f, 25.5909f},
+             {47.61f, -122.33f, 50.4193f, 90.6500f},
+             {55.0f, -60.0f, 168.7705f, 116.2313f}};
+  for (const auto& p : pts) {
+    Gds k = grid212();
+    float x = 0, y = 0, lon = p.lon, lat = p.lat, cr = 0, sr = 0;
+    int nret = 0;
+    GDSWIZ(k, -1, 1, NAV_FILL, &x, &y, &lon, &lat, nret, 0, &cr, &sr);
+    ASSERT_EQ(nret, 1) << p.lat;
+    EXPECT_NEAR(x, p.i, 2e-3) << p.lat;
+    EXPECT_NEAR(y, p.j, 2e-3) << p.lat;
+    k = grid212();
+    float xi = p.i, yj = p.j, rlon = 0, rlat = 0;
+    GDSWIZ(k, 1, 1, NAV_FILL, &xi, &yj, &rlon, &rlat, nret, 0, &cr, &sr);
+    ASSERT_EQ(nret, 1) << p.lat;
+    EXPECT_NEAR(rlat, p.lat, 1e-4) << p.lat;
+    EXPECT_NEAR(-rlon, p.lon, 1e-4) << p.lat;  // west-positive
+  }
+}
+
 TEST_F(ProjNav, LambertRotationOnOrientationIsIdentity) {
   Gds k = grid212();
   float x = 0, y = 0, lon = -95, lat = 40, c = 0, s = 0;
