@@ -32,6 +32,15 @@
 # the word, the mode, the sample run and the word's line are printed (with
 # standard error and the end of the run log), and the sweep fails.
 #
+# The sanitizer build's runs are tuned for the sweep (SWEEP_ASAN, added
+# after the caller's ASAN_OPTIONS): a quarantine of freed memory of 16 MB,
+# allocation stacks of 5 frames in a report and no filling of new memory
+# take about 40% off a run and keep every report (a report's word and line
+# are named; the word alone, run again, gives the full stacks).  Leaks are
+# checked at the end of every run of one sample run per mode, the two
+# sample runs taking turns from mode to mode, so that every word is
+# leak-checked in each sample run and each mode once; the other runs leave
+# the leak check out (about 15% of a run).
 # The runs go JOBS at a time (default 2), each in a program folder of its own.
 # SWEEP_WORDS (an extended regular expression) keeps only the words it
 # matches, SWEEP_MODES (one too, of the mode names below) only the modes it
@@ -60,6 +69,11 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ZV_KIT_HEADLESS=1
 
+# Added to the caller's ASAN_OPTIONS in each run (see above).
+SWEEP_ASAN=${SWEEP_ASAN-quarantine_size_mb=16:malloc_context_size=5:max_malloc_fill_size=0}
+# A caller that turns the leak check off (detect_leaks=0) keeps it off.
+LEAKS_OFF=0
+case ":${ASAN_OPTIONS:-}:" in *:detect_leaks=0:*|*:detect_leaks=false:*) LEAKS_OFF=1 ;; esac
 # The modes: name, set-up line.
 MODES="plan	PLAN
 xsct-north-south	XSCT 30 100 50 100
@@ -117,14 +131,20 @@ write_macro() {  # dir setup from
     END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
 }
 
+# Whether the run in DIR reached the macro's end mark.
+ended() {  # dir
+  awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$1/ZORVANTIX.LOG" 2>/dev/null
+}
+
 # Runs one mode and sample run to the end of the word list, resuming
 # after a run that stopped early; writes its findings to $WORK/found.KEY and
 # its run count to $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample
-  local name=$1 setup=$2 sample=$3
+sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
+  local name=$1 setup=$2 sample=$3 leaks=$4
+  [ "$LEAKS_OFF" -eq 1 ] && leaks=0
   local key="$name.$sample"
   local dir=$WORK/run.$key
-  local from=1 runs=0 st last limit lastline what
+  local from=1 runs=0 st last limit lastline what who
   rm -rf "$dir"
   cp -R "$base" "$dir"
   : > "$WORK/found.$key"
@@ -133,7 +153,8 @@ sweep_one() {  # mode-name setup sample
     rm -f "$dir/ZORVANTIX.LOG"
     limit=$(( (nwords - from + 1) * PER_WORD ))
     [ "$limit" -lt "$MIN_TIME" ] && limit=$MIN_TIME
-    (cd "$dir" && exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
+    (cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}${SWEEP_ASAN:+$SWEEP_ASAN:}detect_leaks=$leaks" \
+       exec timeout -k 10 "$limit" ./zorvantix "$sample" 'ZZSWEEP.' >"$dir/out" 2>"$dir/err")
     st=$?
     runs=$((runs + 1))
     # The last word the run started, and its line.
@@ -141,10 +162,16 @@ sweep_one() {  # mode-name setup sample
     last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
     lastline=$(sed -n "${last:-0}p" "$WORK/lines" | cut -f2)
     what=""
+    who="word $(sed -n "${last:-0}p" "$WORK/lines" | cut -f1)"
     if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
       what="no end within $limit s (hangs)"
     elif [ "$st" -gt 128 ]; then
       what="ended by signal $((st - 128))"
+    elif grep -q 'ERROR: LeakSanitizer' "$dir/err"; then
+      # Leaks are reported as the program ends: one of the words the run
+      # held left them (SWEEP_WORDS running a part of them finds which).
+      who="words $from to $last ($(sed -n "${from}p" "$WORK/lines" | cut -f1) to $(sed -n "${last}p" "$WORK/lines" | cut -f1))"
+      what="leak report at the end of the run: $(grep -m1 'ERROR: LeakSanitizer' "$dir/err" | cut -c1-200)"
     elif grep -q 'Sanitizer\|runtime error:' "$dir/err"; then
       what="sanitizer report: $(grep -m1 'ERROR: \|runtime error:' "$dir/err" | cut -c1-200)"
     elif [ "$st" -ne 0 ] && [ "$st" -ne 3 ]; then
@@ -161,27 +188,32 @@ sweep_one() {  # mode-name setup sample
       break
     fi
     if [ -n "$what" ]; then
-      printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": %s\n' \
-        "$(sed -n "${last}p" "$WORK/lines" | cut -f1)" "$name" "$setup" "$sample" "$lastline" "$what" \
+      printf 'sweep-words: %s, mode %s (%s), %s, line "%s": %s\n' \
+        "$who" "$name" "$setup" "$sample" "$lastline" "$what" \
         >> "$WORK/found.$key"
       cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
       tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
     fi
-    awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$dir/ZORVANTIX.LOG" 2>/dev/null && break
+    ended "$dir" && break
     from=$((last + 1))
   done
   echo "$runs" > "$WORK/runs.$key"
   rm -rf "$dir"
 }
-export -f sweep_one write_macro
-export WORK base nwords PRIOR PER_WORD MIN_TIME
+export -f sweep_one write_macro ended
+export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF
 
 start=$(date +%s)
-printf '%s\n' "$MODES" | grep -E -- "^(${SWEEP_MODES:-.*})	" | while IFS='	' read -r name setup; do
+# Mode n (counting every mode, whichever SWEEP_MODES keeps) checks leaks
+# on the first sample run when n is odd, on the second when it is even.
+printf '%s\n' "$MODES" | awk '{ print NR "\t" $0 }' | grep -E -- "^[0-9]+	(${SWEEP_MODES:-.*})	" |
+while IFS='	' read -r n name setup; do
+  i=0
   for sample in $RUNS; do
-    printf '%s\t%s\t%s\n' "$name" "$setup" "$sample"
+    i=$((i + 1))
+    printf '%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$(( (n + i) % 2 == 0 ? 1 : 0 ))"
   done
-done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c <<< "$1"; sweep_one "$a" "$b" "$c"' _ {}
+done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d <<< "$1"; sweep_one "$a" "$b" "$c" "$d"' _ {}
 
 cat "$WORK"/found.* 2>/dev/null | sort
 for f in "$WORK"/err.*; do

@@ -2,7 +2,9 @@
 # The word sweep's check of itself: with a stand-in program that crashes on
 # one word, hangs on another and says two lines with status 3 on a third,
 # the sweep names each of them in every mode and sample run, and runs
-# the words after each (it resumes after the word a run stopped at).
+# the words after each (it resumes after the word a run stopped at); a leak
+# a fourth word leaves is named in the leak-checked run of each mode, one
+# sample run checked in each mode, both sample runs in turn.
 # check-sweep-names-findings.sh BUILD
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +26,16 @@ for want in 'word THTA, mode [^,]*, 26121200\.(SYN|CNV), line "THTA 500": ended 
             'word TMPK, mode [^,]*, 26121200\.(SYN|CNV), line "TMPK 500": status 3 with 2 lines'; do
   n=$(echo "$out" | grep -cE "$want")
   [ "$n" -eq 14 ] || { echo "check-sweep: $n times, not 14: $want"; bad=1; }
+done
+# The leak: once in each mode, in the first sample run in four modes and
+# in the second in three.
+for mode in plan xsct-north-south xsct-east-west-short xsct-east-west-long xsct-diagonal xsct-reversed tsct; do
+  n=$(echo "$out" | grep -cE "^sweep-words: words [0-9]+ to [0-9]+ \(THTE to THTE\), mode $mode \(.*: leak report at the end of the run: .*LeakSanitizer")
+  [ "$n" -eq 1 ] || { echo "check-sweep: the leak named $n times, not once, in mode $mode"; bad=1; }
+done
+for want in 'SYN 4' 'CNV 3'; do
+  n=$(echo "$out" | grep -E "leak report" | grep -c "26121200\.${want% *}")
+  [ "$n" -eq "${want#* }" ] || { echo "check-sweep: the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
 done
 # Every word ran once in each of the 14 (the runs resume after each finding).
 for w in THTA THTV TMPK THTE; do

@@ -5,9 +5,16 @@
 #   THTA 500   ends by a signal (as a crash does)
 #   THTV 500   never ends (as a word that waits for a person)
 #   TMPK 500   ends with status 3 and two lines on standard error
+# and a run that held the line "THTE 500" ends as a leak is reported when
+# the leak check is on (the last detect_leaks of ASAN_OPTIONS is 1): a
+# LeakSanitizer report and status 23.
 # Every other macro ends with status 0.  Each word line it reads is also
 # written to the file FAKE_PROGRAM_LINES names.
 macro="MACROS/${!#%.}.CMD"
+opts=":${ASAN_OPTIONS:-}"
+leaks=${opts##*:detect_leaks=}
+leaks=${leaks%%:*}
+leaked=0
 : > ZORVANTIX.LOG
 while IFS= read -r line; do
   echo " $line" >> ZORVANTIX.LOG
@@ -16,6 +23,11 @@ while IFS= read -r line; do
     "THTA 500") kill -SEGV $$ ;;
     "THTV 500") while :; do sleep 1; done ;;
     "TMPK 500") echo "zorvantix: one" >&2; echo "two" >&2; exit 3 ;;
+    "THTE 500") leaked=1 ;;
   esac
 done < "$macro"
+if [ "$leaked" -eq 1 ] && [ "$leaks" = 1 ]; then
+  echo "==1==ERROR: LeakSanitizer: detected memory leaks" >&2
+  exit 23
+fi
 exit 0
