@@ -366,3 +366,37 @@ TEST(FirstSession, SectionPromptSaysWhenTheAnswerIsNotAPoint) {
     EXPECT_TRUE(has(s.log(), c.said)) << s.log().substr(s.log().size() > 3000 ? s.log().size() - 3000 : 0);
   }
 }
+
+// The status bar says what the picture shown is: a line that fails (a typo,
+// a level the file lacks) leaves the picture before it, and its level and
+// hour with it, on the status bar and for the next line; a group of the line
+// that drew before another failed makes the picture shown.
+TEST(FirstSession, StatusBarStaysWithThePictureAfterAFailedLine) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  s.command("TEMP 850");
+  const std::string drawn = kit::status_text(1);
+  ASSERT_TRUE(has(drawn, "LEVEL= 850 ")) << drawn;
+  ASSERT_TRUE(has(drawn, "FHR=   0 ")) << drawn;
+  struct Case {
+    const char* line;
+    const char* shown;  // the level on the status bar after it
+  };
+  for (const Case& c : {Case{"HGTH 500", "LEVEL= 850 "}, Case{"HGHT 500/FI+9", "LEVEL= 850 "},
+                        Case{"HGHT 123", "LEVEL= 850 "}, Case{"TEMP 500/SFHR 777", "LEVEL= 850 "},
+                        Case{"HGTH 500/TEMP 700", "LEVEL= 700 "}, Case{"XXXX 300", "LEVEL= 700 "}}) {
+    SCOPED_TRACE(c.line);
+    s.command(c.line);
+    const std::string bar = kit::status_text(1);
+    EXPECT_TRUE(has(bar, c.shown)) << bar;
+    EXPECT_TRUE(has(bar, "FHR=   0 ")) << bar;
+    EXPECT_EQ(std::string(GRIDHDR.LEVEL.view()), std::string(c.shown).substr(6, 4));
+  }
+  // the next line without a level draws at the level shown
+  s.command("HGHT");
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 700 ")) << kit::status_text(1);
+  // a line that draws moves the status bar with it
+  s.command("HGHT 500");
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
+}
