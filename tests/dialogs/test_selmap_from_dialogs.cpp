@@ -32,6 +32,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_program.h"
 #include "support/window_steps.h"
 
 namespace {
@@ -245,14 +246,8 @@ class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   const bool wm = GetParam();
-  if (const char* folder = zvtest::window_child_folder()) {
-    SelectionDriver driver(folder, std::string("selmap_") + (wm ? "twm" : "nowm"));
-    zvtest::drive_program(folder, driver, [] {
-      zv::install_dialogs();
-      const char* argv[] = {"zorvantix"};
-      return zv::MAIN__(1, argv);
-    });
-  }
+  zvtest::run_program_if_child<SelectionDriver>(std::string("selmap_") + (wm ? "twm" : "nowm"),
+                                                [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
