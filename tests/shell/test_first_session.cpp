@@ -22,6 +22,7 @@
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/hooks_data.h"
 #include "common/invcnt.h"
 #include "common/mapctr.h"
 #include "common/navflags.h"
@@ -37,6 +38,7 @@
 #include "support/fresh.h"
 #include "support/automatic.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
 #include "tools/qdxwriter.h"
@@ -398,5 +400,51 @@ TEST(FirstSession, StatusBarStaysWithThePictureAfterAFailedLine) {
   EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 700 ")) << kit::status_text(1);
   // a line that draws moves the status bar with it
   s.command("HGHT 500");
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
+}
+
+// A file of another grid opened after a picture: the status bar names it as
+// soon as it is open (while the map of its grid is drawn, not only once the
+// open has ended); the first file opened again is refused on one line
+// naming it, and the next line draws from the file that is open.
+TEST(FirstSession, StatusBarNamesTheNewFileOnceItIsOpen) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  ASSERT_EQ(zvtest::write_convective_run(s.pd), "");
+  s.command("HGHT 500");
+  ASSERT_TRUE(has(kit::status_text(1), "26121200.SYN"));
+  std::vector<std::string> while_drawn;
+  const auto keep = g_data_hooks.setqcn;
+  g_data_hooks.setqcn = [&](float lat, float lon, float mag) {
+    while_drawn.push_back(kit::status_text(1));
+    keep(lat, lon, mag);
+  };
+  kit::script::push_file(s.pd.at("MODEL/26121200.CNV"));
+  int st = 0;
+  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  g_data_hooks.setqcn = keep;
+  WINSAVELOAD(2);
+  ASSERT_FALSE(while_drawn.empty());
+  for (const std::string& bar : while_drawn) EXPECT_TRUE(has(bar, "26121200.CNV")) << bar;
+  EXPECT_TRUE(has(kit::status_text(1), "26121200.CNV")) << kit::status_text(1);
+  // the first file again: refused, its name after a blank
+  kit::script::push_file(s.pd.at("MODEL/26121200.SYN"));
+  kit::record_drawing(true);
+  kit::clear_recording();
+  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  kit::record_drawing(false);
+  WINSAVELOAD(2);
+  int refusals = 0;
+  for (const auto& t : texts_in(PANELS.IWINCUR))
+    if (has(t.text, "FILE ALREADY OPENED")) {
+      ++refusals;
+      EXPECT_TRUE(has(t.text, "FILE ALREADY OPENED 26121200.SYN")) << t.text;
+    }
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(has(kit::status_text(1), "26121200.CNV")) << kit::status_text(1);
+  const int before = count_of(s.log(), "NOT FOUND");
+  s.command("HGHT 500");
+  EXPECT_EQ(count_of(s.log(), "NOT FOUND"), before);
   EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
 }

@@ -6,10 +6,13 @@
 //   refused on the message line; when the conversion ends, the message
 //   line says how ("NGRB2QDX32 ENDED (STATUS 1): NOTHING WRITTEN - SEE
 //   NGRB2QDX32.LOG"), whole, and the command bar still draws;
-// - a typo after a picture leaves the status line describing the picture.
+// - a typo after a picture leaves the status line describing the picture;
+// - Help, Macro Help finds the help of a macro typed as it is called
+//   ("demo."); File, List File Contents opens below the toolbar and the
+//   command bar.
 // The converter is a stand-in in the program folder that runs until the
 // driver lets it end.  Screenshots are kept in the test's working folder
-// (window_started_*.png).
+// (window_menu_items_*.png).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -134,9 +137,59 @@ class Driver : public zvtest::WindowDriver {
                  },
                  40000});
     draw("after", "HGHT 500");
+    // Macro Help: the name typed as the macro is called, then Show
+    s.push_back({"macro help", [] { kit::window_test::pick_menu(kit::MENU_MACRO_HELP); },
+                 [this] {
+                   if (!dialog_up(119) || !kit::window_test::window_viewable(119)) return false;
+                   if (!typed_) {
+                     if (!click_control(119, 1092)) return false;
+                     kit::window_test::pump(100);
+                     kit::window_test::type_keys("demo.");
+                     typed_ = true;
+                     return false;
+                   }
+                   // the field takes capitals
+                   const std::string typed = kit::window_test::text_shown(119, 1092);
+                   if (typed != "demo." && typed != "DEMO.") return false;
+                   return click_control(119, 1094);
+                 },
+                 20000});
+    s.push_back({"macro help shown", [] {},
+                 [this] {
+                   const std::string text = kit::window_test::text_shown(119, 1095);
+                   if (text.find("Call:") == std::string::npos) return false;
+                   note("help_first_line", text.substr(0, text.find('\n')));
+                   shot("macro_help");
+                   kit::window_test::press_dialog_button(119, 1093);
+                   return true;
+                 },
+                 20000});
+    s.push_back({"macro help closed", [] {}, [] { return !dialog_up(119); }, 10000});
+    // the file contents: where the listing opens
+    s.push_back({"listing", [] { kit::window_test::click_button(kit::BTN_LIST); },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(102, x, y, w, h) || kit::window_test::modal_title().empty())
+                     return false;
+                   kit::window_test::pump(300);
+                   int bx = 0, by = 0, bw = 0, bh = 0, mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+                   kit::window_test::window_place(102, x, y, w, h);
+                   note("listing_top", std::to_string(y));
+                   if (kit::window_test::toolbar_button_place(kit::BTN_OPEN, bx, by, bw, bh))
+                     note("toolbar_bottom", std::to_string(by + bh));
+                   if (kit::window_test::window_place(0, mx, my, mw, mh) &&
+                       kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
+                     note("command_bar_middle", std::to_string(my + cy + ch / 2));
+                   shot("listing");
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"listing closed", [] {}, [] { return !dialog_up(102); }, 10000});
   }
 
   int runs_ = 0, fails_ = 0;
+  bool typed_ = false;
 };
 
 struct Row {
@@ -144,13 +197,13 @@ struct Row {
   bool wm;
 };
 
-class WindowStartedPrograms : public ::testing::TestWithParam<Row> {};
+class WindowMenuItems : public ::testing::TestWithParam<Row> {};
 
 }  // namespace
 
-TEST_P(WindowStartedPrograms, ConverterEndSaidAndNoEmptyWindowAtStart) {
+TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
   const Row row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("started_") + row.tag, [] { zv::install_dialogs(); });
+  zvtest::run_program_if_child<Driver>(std::string("menu_items_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
@@ -180,8 +233,15 @@ TEST_P(WindowStartedPrograms, ConverterEndSaidAndNoEmptyWindowAtStart) {
   EXPECT_EQ(f["ended_shown"], "1");
   EXPECT_EQ(f["after_drawn"], "1");
   EXPECT_NE(f["after_status"].find("LEVEL= 500 "), std::string::npos) << f["after_status"];
+  // the help of DEMO found from "demo."
+  EXPECT_NE(f["help_first_line"].find("DEMO"), std::string::npos) << f["help_first_line"];
+  // the listing below the toolbar and the command bar
+  const auto n = [&f](const char* k) { return f[k].empty() ? -1 : std::stoi(f[k]); };
+  EXPECT_GT(n("toolbar_bottom"), 0);
+  EXPECT_GT(n("listing_top"), n("toolbar_bottom"));
+  EXPECT_GT(n("listing_top"), n("command_bar_middle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowStartedPrograms,
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenuItems,
                          ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
                          [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
