@@ -14,6 +14,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
+#include "common/hooks_files.h"
 #include "common/paths.h"
 #include "data/gridmatch.h"
 #include "data/qdxfmt.h"
@@ -439,6 +440,9 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
     }
   }
   status = dirstatus < 0 ? 0 : dirstatus;
+  // The file is open: the status bar names it from here on, also while
+  // the map of its grid is laid out and drawn.
+  g_file_hooks.wtspecln();
   if (LGRDDIF) {
     g_data_hooks.setqcn(999.0f, 999.0f, 999.0f);
     status = -1;

@@ -20,6 +20,7 @@
 #include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/linestate.h"
+#include "common/lvltim.h"
 #include "kit/menuids.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
@@ -190,6 +191,40 @@ class LineContourMode {
   Chars<80> name_;
 };
 
+// The level, layer and hours of the picture shown.  A line that fails
+// leaves the picture before it on the screen; what the failed line set on
+// its way (a level read before its field was not found, an hour stepped to
+// before the display failed) goes back with it, so that the status line
+// describes the picture shown and the next line starts where it does.
+class ShownPicture {
+ public:
+  ShownPicture() { take(); }
+  // After a group that ran: once the line has drawn, its picture is shown.
+  void after_group() {
+    if (current_line().drawn) take();
+  }
+  void put_back() const {
+    GRIDHDR.LEVEL = level_;
+    std::copy(std::begin(layer_), std::end(layer_), std::begin(GRIDHDR.LAYER));
+    GRIDHDR.FHR = fhr_;
+    std::copy(std::begin(fhrs_), std::end(fhrs_), std::begin(GRIDHDR.FHRS));
+    LVLTIM.LVLCUR = levelcur_;
+    IFHRCUR = fhrcur_;
+  }
+
+ private:
+  void take() {
+    level_ = GRIDHDR.LEVEL;
+    std::copy(std::begin(GRIDHDR.LAYER), std::end(GRIDHDR.LAYER), std::begin(layer_));
+    fhr_ = GRIDHDR.FHR;
+    std::copy(std::begin(GRIDHDR.FHRS), std::end(GRIDHDR.FHRS), std::begin(fhrs_));
+    levelcur_ = LVLTIM.LVLCUR;
+    fhrcur_ = IFHRCUR;
+  }
+  Name4 level_, layer_[2], levelcur_;
+  std::int16_t fhr_ = 0, fhrs_[2] = {0, 0}, fhrcur_ = 0;
+};
+
 }  // namespace
 
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,
@@ -243,6 +278,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   }
   // The line's state (its new-picture decision) lives until its last group.
   const LineScope line(std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM));
+  ShownPicture shown;
   for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
     const LineContourMode group_mode;
     line_groups_left(static_cast<int>(std::distance(it, grp.rend())) - 1);
@@ -294,6 +330,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       sv.DOIT(std::span<Item>(g.itm.data(), g.itm.size()), std::span<char>(g.dlm.data(), g.dlm.size()), n,
               std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx, ny,
               ens.acc(), std::span<std::int32_t>(mask), status);
+      if ((status != 0 && status != 998) || AUTORUN.LCMDFAIL) shown.put_back();
+      else shown.after_group();
       sv.WTSPECLN();
     }
     // A command can fail with status 0: the layer that knew it said so.

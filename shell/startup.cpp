@@ -368,6 +368,9 @@ bool build_main_window() {
   cs.height = 30;
   cs.toolbar_id = kit::TOOLBAR_ANIMATION;
   PANELS.IWINANM = kit::open_child(cs);
+  // Out of sight until an animation wants its buttons: an empty window at
+  // start only hides what lies under it.
+  if (PANELS.IWINANM > 0) kit::show_child(PANELS.IWINANM, false);
   return g >= 0;
 }
 

@@ -204,6 +204,14 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   kit::set_line_width(3);
   const int sx = f.IXRIGHT >= f.IXLEFT ? 1 : -1;
   const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
+  // The trace is cut at the frame: winds beyond the outer ring run to its
+  // edge, not over the box and the labels beside it.
+  struct FrameClip {
+    explicit FrameClip(const HodographFrameBlock& f) { frame_clip_on(f.IXLEFT, f.IYBOT, f.IXRIGHT, f.IYTOP); }
+    ~FrameClip() { frame_clip_off(); }
+    FrameClip(const FrameClip&) = delete;
+    FrameClip& operator=(const FrameClip&) = delete;
+  } const clip(f);
   int band_count[5] = {};
   std::string pending;
   // The boxes of the band labels written so far (frame pixels: left end
@@ -230,7 +238,7 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
       float a = dirs[i] - 90.0f;
       if (a > 360.0f) a -= 360.0f;
       const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
-      const int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
+      int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
       int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
       {
         const double s = static_cast<double>(DEVSTA.TXBOXS) * DEVSTA.DEVSCL;
@@ -244,6 +252,13 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
           return false;
         };
         for (int tries = 0; tries < 5 && clashes(); ++tries) ay -= sy * h;
+        // Whole inside the frame, also for a point the trace reaches
+        // beyond it (rings smaller than the winds): at the frame's edge
+        // where the trace leaves it.
+        const int xlo = std::min(f.IXLEFT, f.IXRIGHT) + 2, xhi = std::max(f.IXLEFT, f.IXRIGHT) - w - 2;
+        const int ylo = std::min(f.IYBOT, f.IYTOP) + h, yhi = std::max(f.IYBOT, f.IYTOP) - h;
+        if (xlo <= xhi) ax = std::clamp(ax, xlo, xhi);
+        if (ylo <= yhi) ay = std::clamp(ay, ylo, yhi);
         if (nplaced < static_cast<int>(placed.size())) placed[static_cast<std::size_t>(nplaced++)] = {ax, ay, w};
       }
       CFGSET.STRMSET[5] = 1.0f;

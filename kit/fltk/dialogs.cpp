@@ -540,6 +540,15 @@ void FltkBackend::dialog_shown(int d, bool modal) {
   else dv->win->set_non_modal();
   dv->win->wants_keyboard = true;
   dv->shown_seq = ++shown_seq_;
+  // Over the main window's pictures, below its menu, toolbar and command
+  // bar (placed by nobody, a window would open at the screen's corner, over
+  // the toolbar); kept on the screen.
+  if (main_ && main_->shown() && client_) {
+    constexpr int kBarAndGap = 48;  // the command bar and a margin
+    const int x = main_->x() + client_->x() + std::max(8, (client_->w() - W) / 2);
+    const int y = main_->y() + client_->y() + kBarAndGap;
+    dv->win->position(std::clamp(x, 0, std::max(0, Fl::w() - W)), std::clamp(y, 0, std::max(0, Fl::h() - H)));
+  }
   dv->win->show();
   keep_above_main(dv->win.get());
   if (x_display() && dv->win->shown()) XRaiseWindow(x_display(), fl_xid(dv->win.get()));

@@ -14,7 +14,8 @@
 // the pointer on the main window.  Keys typed on the main window while the
 // setup dialog or the selection window holds the program never reach the
 // command bar, which holds what it held before once both are closed with
-// their Cancel buttons (real clicks); the bar takes typing again afterwards.
+// their Cancel buttons (real clicks; Escape closes the plan, cross-section
+// and data-point selection windows); the bar takes typing again afterwards.
 // Screenshots of the whole screen with each selection window up are kept in
 // the test's working folder (window_selmap_<wm>_<dialog>.png).
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_program.h"
 #include "support/window_steps.h"
 
 namespace {
@@ -44,12 +46,13 @@ struct SetupDialog {
   int menu, dialog, map_button, cancel;
   int selection, selection_cancel;
   const char* title;
+  bool escape;  // the selection window closed with Escape (else its Cancel)
 };
 const SetupDialog kSetups[] = {
-    {"plan", kit::MENU_PLAN, 109, 1124, 1040, 134, 1531, "Map Plan Area Select"},
-    {"cross", kit::MENU_CROS, 112, 1123, 1066, 135, 1547, "Map Cross Section Select"},
-    {"time", kit::MENU_TIME, 113, 1122, 1080, 136, 1559, "Map Data Point Select"},
-    {"point", kit::MENU_POINT_DISPLAYS, 133, 1450, 1452, 136, 1559, "Map Data Point Select"},
+    {"plan", kit::MENU_PLAN, 109, 1124, 1040, 134, 1531, "Map Plan Area Select", true},
+    {"cross", kit::MENU_CROS, 112, 1123, 1066, 135, 1547, "Map Cross Section Select", true},
+    {"time", kit::MENU_TIME, 113, 1122, 1080, 136, 1559, "Map Data Point Select", true},
+    {"point", kit::MENU_POINT_DISPLAYS, 133, 1450, 1452, 136, 1559, "Map Data Point Select", false},
 };
 
 class SelectionDriver : public zvtest::WindowDriver {
@@ -180,7 +183,16 @@ class SelectionDriver : public zvtest::WindowDriver {
     steps_.push_back(on_top(s, "after_keys", [s] { hands_on_main(s.selection, "", true); }, 10000));
     steps_.push_back(on_top(s, "after_press", [this, s] {
       shot(s.tag);
-      kit::window_test::press_dialog_button(s.selection, s.selection_cancel);
+      if (!s.escape) {
+        kit::window_test::press_dialog_button(s.selection, s.selection_cancel);
+        return;
+      }
+      // Escape typed with the pointer resting on the selection window's
+      // title strip (a pointer-focus manager gives the keys to the window
+      // under it), as the setup dialogs take it
+      int x = 0, y = 0, w = 0, h = 0;
+      if (kit::window_test::window_place(s.selection, x, y, w, h)) kit::window_test::move_pointer(x + w / 2, y + 4);
+      kit::window_test::type_keys("\x1b");
     }, 10000));
     // back in the setup dialog (above the main window): keys beside it, then
     // its Cancel
@@ -188,6 +200,7 @@ class SelectionDriver : public zvtest::WindowDriver {
                       [this, s, tag] {
                         if (dialog_up(s.selection) || !settled(s.dialog)) return false;
                         note(tag + "_dialog_above_after", "1");
+                        note(tag + (s.escape ? "_escape_closed" : "_cancel_closed"), "1");
                         if (!typed_) hands_on_main(s.dialog, "TEMP", false);
                         typed_ = true;
                         if (!click_closing(s.dialog, s.cancel)) return false;
@@ -245,14 +258,8 @@ class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   const bool wm = GetParam();
-  if (const char* folder = zvtest::window_child_folder()) {
-    SelectionDriver driver(folder, std::string("selmap_") + (wm ? "twm" : "nowm"));
-    zvtest::drive_program(folder, driver, [] {
-      zv::install_dialogs();
-      const char* argv[] = {"zorvantix"};
-      return zv::MAIN__(1, argv);
-    });
-  }
+  zvtest::run_program_if_child<SelectionDriver>(std::string("selmap_") + (wm ? "twm" : "nowm"),
+                                                [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");
@@ -269,6 +276,7 @@ TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
     EXPECT_EQ(f[t + "_above_after_keys"], "1");
     EXPECT_EQ(f[t + "_above_after_press"], "1");
     EXPECT_EQ(f[t + "_dialog_above_after"], "1");
+    EXPECT_EQ(f[t + (s.escape ? "_escape_closed" : "_cancel_closed")], "1");
     EXPECT_EQ(f[t + "_bar_after"], f[t + "_bar_before"]);
     EXPECT_EQ(f[t + "_bar_after"], "[]");
     EXPECT_EQ(f[t + "_bar_types"], "1");

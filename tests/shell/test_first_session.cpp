@@ -22,6 +22,7 @@
 #include "common/filinf.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/hooks_data.h"
 #include "common/invcnt.h"
 #include "common/mapctr.h"
 #include "common/navflags.h"
@@ -38,6 +39,7 @@
 #include "support/automatic.h"
 #include "support/fresh.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
 
@@ -365,4 +367,84 @@ TEST(FirstSession, SectionPromptSaysWhenTheAnswerIsNotAPoint) {
     s.command(c.line);
     EXPECT_TRUE(has(s.log(), c.said)) << s.log().substr(s.log().size() > 3000 ? s.log().size() - 3000 : 0);
   }
+}
+
+// The status bar says what the picture shown is: a line that fails (a typo,
+// a level the file lacks) leaves the picture before it, and its level and
+// hour with it, on the status bar and for the next line; a group of the line
+// that drew before another failed makes the picture shown.
+TEST(FirstSession, StatusBarStaysWithThePictureAfterAFailedLine) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  s.command("TEMP 850");
+  const std::string drawn = kit::status_text(1);
+  ASSERT_TRUE(has(drawn, "LEVEL= 850 ")) << drawn;
+  ASSERT_TRUE(has(drawn, "FHR=   0 ")) << drawn;
+  struct Case {
+    const char* line;
+    const char* shown;  // the level on the status bar after it
+  };
+  for (const Case& c : {Case{"HGTH 500", "LEVEL= 850 "}, Case{"HGHT 500/FI+9", "LEVEL= 850 "},
+                        Case{"HGHT 123", "LEVEL= 850 "}, Case{"TEMP 500/SFHR 777", "LEVEL= 850 "},
+                        Case{"HGTH 500/TEMP 700", "LEVEL= 700 "}, Case{"XXXX 300", "LEVEL= 700 "}}) {
+    SCOPED_TRACE(c.line);
+    s.command(c.line);
+    const std::string bar = kit::status_text(1);
+    EXPECT_TRUE(has(bar, c.shown)) << bar;
+    EXPECT_TRUE(has(bar, "FHR=   0 ")) << bar;
+    EXPECT_EQ(std::string(GRIDHDR.LEVEL.view()), std::string(c.shown).substr(6, 4));
+  }
+  // the next line without a level draws at the level shown
+  s.command("HGHT");
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 700 ")) << kit::status_text(1);
+  // a line that draws moves the status bar with it
+  s.command("HGHT 500");
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
+}
+
+// A file of another grid opened after a picture: the status bar names it as
+// soon as it is open (while the map of its grid is drawn, not only once the
+// open has ended); the first file opened again is refused on one line
+// naming it, and the next line draws from the file that is open.
+TEST(FirstSession, StatusBarNamesTheNewFileOnceItIsOpen) {
+  if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
+  Session s;
+  s.start();
+  ASSERT_EQ(zvtest::write_convective_run(s.pd), "");
+  s.command("HGHT 500");
+  ASSERT_TRUE(has(kit::status_text(1), "26121200.SYN"));
+  std::vector<std::string> while_drawn;
+  const auto keep = g_data_hooks.setqcn;
+  g_data_hooks.setqcn = [&](float lat, float lon, float mag) {
+    while_drawn.push_back(kit::status_text(1));
+    keep(lat, lon, mag);
+  };
+  kit::script::push_file(s.pd.at("MODEL/26121200.CNV"));
+  int st = 0;
+  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  g_data_hooks.setqcn = keep;
+  WINSAVELOAD(2);
+  ASSERT_FALSE(while_drawn.empty());
+  for (const std::string& bar : while_drawn) EXPECT_TRUE(has(bar, "26121200.CNV")) << bar;
+  EXPECT_TRUE(has(kit::status_text(1), "26121200.CNV")) << kit::status_text(1);
+  // the first file again: refused, its name after a blank
+  kit::script::push_file(s.pd.at("MODEL/26121200.SYN"));
+  kit::record_drawing(true);
+  kit::clear_recording();
+  dispatch_event(*s.ms, kit::EV_MENU, 40006, st);
+  kit::record_drawing(false);
+  WINSAVELOAD(2);
+  int refusals = 0;
+  for (const auto& t : texts_in(PANELS.IWINCUR))
+    if (has(t.text, "FILE ALREADY OPENED")) {
+      ++refusals;
+      EXPECT_TRUE(has(t.text, "FILE ALREADY OPENED 26121200.SYN")) << t.text;
+    }
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(has(kit::status_text(1), "26121200.CNV")) << kit::status_text(1);
+  const int before = count_of(s.log(), "NOT FOUND");
+  s.command("HGHT 500");
+  EXPECT_EQ(count_of(s.log(), "NOT FOUND"), before);
+  EXPECT_TRUE(has(kit::status_text(1), "LEVEL= 500 ")) << kit::status_text(1);
 }

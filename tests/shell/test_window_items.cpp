@@ -42,6 +42,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_program.h"
 #include "support/window_steps.h"
 
 namespace fs = std::filesystem;
@@ -460,13 +461,7 @@ class WindowItems : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   const Row row = GetParam();
-  if (const char* folder = zvtest::window_child_folder()) {
-    Driver driver(folder, std::string("items_") + row.tag);
-    zvtest::drive_program(folder, driver, [] {
-      const char* argv[] = {"zorvantix"};
-      return zv::MAIN__(1, argv);
-    });
-  }
+  zvtest::run_program_if_child<Driver>(std::string("items_") + row.tag);
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_sample_run(pd), "");

@@ -407,3 +407,37 @@ TEST_F(Hodograph, GoldenPicture) {
   EXPECT_EQ(zvtest::match_golden(made, "tests/sounding/golden/hodograph.png"), "");
   std::filesystem::remove(made);
 }
+
+// Rings smaller than the winds (a fixed scale of 30 knots for winds to 70):
+// the trace is cut at the frame, and every height-band label, "12KM"
+// included, stands whole inside it; at a scale the winds fit, the same.
+TEST_F(Hodograph, TraceAndBandLabelsStayInsideTheFrame) {
+  for (float scale : {30.0f, 70.0f}) {
+    SCOPED_TRACE("scale " + std::to_string(static_cast<int>(scale)) + " kt");
+    pane();
+    const Profile p = analytic_profile();
+    sndtest::start_recording();
+    DRAW_HODO(p.h, p.dir, p.spd, static_cast<int>(p.h.size()), kMissing, kMissing, kMissing, kMissing, kMissing,
+              kMissing, scale);
+    const HodographFrameBlock& f = HodographFrame;
+    const int x1 = std::min(f.IXLEFT, f.IXRIGHT), x2 = std::max(f.IXLEFT, f.IXRIGHT);
+    const int y1 = std::min(f.IYBOT, f.IYTOP), y2 = std::max(f.IYBOT, f.IYTOP);
+    int trace_points = 0, label_points = 0, outside = 0;
+    bool bands_seen[5] = {};
+    for (const auto& o : sndtest::frame_ops()) {
+      if (o.kind != kit::DrawOp::Line) continue;
+      int band = 0;
+      for (int b = 1; b <= 5; ++b)
+        if (o.colour == band_colour(b)) band = b;
+      if (band == 0) continue;
+      (o.width == 3 ? trace_points : label_points) += static_cast<int>(o.pts.size());
+      if (o.width != 3) bands_seen[band - 1] = true;
+      for (const auto& q : o.pts)
+        if (q.x < x1 || q.x > x2 || q.y < y1 || q.y > y2) ++outside;
+    }
+    EXPECT_GT(trace_points, 10);
+    EXPECT_GT(label_points, 20);
+    for (int b = 0; b < 5; ++b) EXPECT_TRUE(bands_seen[b]) << "band " << b + 1 << " labelled";
+    EXPECT_EQ(outside, 0) << "frame " << x1 << ".." << x2 << " x " << y1 << ".." << y2;
+  }
+}
