@@ -33,6 +33,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/window_steps.h"
+#include "support/window_test.h"
 
 namespace {
 

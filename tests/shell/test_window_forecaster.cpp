@@ -31,6 +31,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/window_steps.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 

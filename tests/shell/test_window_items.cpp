@@ -43,6 +43,7 @@
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "support/window_steps.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 
