@@ -1,7 +1,6 @@
 #pragma once
-// Services the command executor reaches through hooks: field fetch (until the
-// data layer provides it), the plan-view displays, the text line and the map
-// geometry.  The defaults record each call in g_exec_display_log and answer
+// Services the command executor reaches through hooks: the plan-view
+// displays, the text line and the section and point displays.  The defaults record each call in g_exec_display_log and answer
 // "not available"; the display, data, plot and shell layers install the real
 // ones at start-up.
 #include <algorithm>
@@ -35,9 +34,6 @@ inline std::vector<ExecDisplayRecord> g_exec_display_log;
 inline bool GSDVFLG = false;
 
 struct ExecHooks {
-  // Replacement field fetch (status 0 = delivered into grid, non-zero = not
-  // found); empty: the executor uses the data layer's GRDGET.
-  std::function<int(const Item& name, std::span<float> grid, int nx, int ny)> grdget;
   // Contour display of one grid (may change the grid's values).
   std::function<void(std::span<float> grid, int nx, int ny,
                      std::span<const std::int32_t> mask, std::string_view option,
@@ -92,12 +88,8 @@ struct ExecHooks {
   std::function<void(const float* grid, int nx, int ny)> prtmxn;
   // Text of a group rebuilt from its items and delimiters (kept in CMDSAV).
   std::function<std::string(std::span<const Item> items, std::span<const char> delims)> compress;
-  // Latitude grid of the current map ("ALAT"); status 0 when delivered.
-  // Empty: the executor takes the stored "ALAT" field (MPFLTN, hour 0).
-  std::function<int(std::span<float> lat, int nx, int ny)> latgrid;
-  // Replacement of the file change (REOPEN) and of the map window set-up
-  // (SETQCN); empty: the executor calls the data and plotting layers.
-  std::function<void(std::string_view item, int& nx, int& ny, float* plane, int& status)> reopen;
+  // Replacement of the map window set-up (SETQCN); empty: the executor
+  // calls the plotting layer.
   std::function<void(float lat, float lon, float extent, int& status)> setqcn;
   // Section set-ups: status 0 or 1 set up, 2 refused or cancelled, 3 or more
   // set up and the group evaluated in the new mode.  counters: the six
@@ -124,7 +116,6 @@ struct ExecHooks {
 
   ExecHooks() { reset(); }
   void reset() {
-    grdget = nullptr;
     doqcon = [this](std::span<float> g, int nx, int ny, std::span<const std::int32_t>,
                     std::string_view option, std::string_view, char kind) {
       g_exec_display_log.push_back(
@@ -217,8 +208,6 @@ struct ExecHooks {
       }
       return std::string(rtrim(t));
     };
-    latgrid = nullptr;
-    reopen = nullptr;
     setqcn = nullptr;
     crssctnsetup = [this](std::span<Item>, std::span<char>, int, std::span<const Item>,
                           std::span<const char>, std::span<float>, int, int, std::span<int>,

@@ -87,366 +87,469 @@ std::string file_command_name() {
   return w;
 }
 
-void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
-  if (g_trace) logline(std::string("grdopn start ") + (newopen ? "T" : "F") + " " + (LMENUMODE ? "T" : "F"));
-  std::string& msg = msgstrng();
+namespace {
+
+// One open (or change) of a data file: the steps share the state below.
+// Each step answers whether the open goes on; one that ends it has reported
+// why (message line, run log, a box or a deletion offer) and set status.
+class FileOpen {
+ public:
+  FileOpen(bool newopen, int& nx, int& ny, float* stack, int& status)
+      : newopen_(newopen), nx_(nx), ny_(ny), stack_(stack), status_(status) {}
+  void run();
+
+ private:
+  bool take_name();
+  bool find_file();
+  bool detect_format();
+  bool read_record1(DirectFile& f, std::size_t reclen, unsigned char* buf, std::size_t n);
+  bool read_qdx_header(const std::string& label);
+  bool check_grid_match();
+  void size_window();
+  bool read_directory();
+  bool check_latitudes();
+  void finish_open();
+
+  void end();
+  void display();
+  void offer_delete(const char* title, const char* question);
+  void read_failure(const std::string& why = {});
+  void open_failure();
+
+  const bool newopen_;
+  int& nx_;
+  int& ny_;
+  float* const stack_;
+  int& status_;
+  std::string& msg_ = msgstrng();
   // A refused file leaves the file open before current and readable.
-  const OpenFileState before = OpenFileState::take();
+  const OpenFileState before_ = OpenFileState::take();
+  int ixs_ = 0, ixe_ = 0, jys_ = 0, jye_ = 0;  // the QDX file's window
+  std::string name_ = "PASS1";
+  std::string path_;  // the path of this attempt only
+};
+
+void FileOpen::run() {
   FILVER.LQDXFIL = FILVER.LGEMFIL = false;
   FILVER.IGEMST[0] = FILVER.IGEMST[1] = FILVER.IGEMST[2] = 0;
-  int ixs = 0, ixe = 0, jys = 0, jye = 0;
-  std::string name = "PASS1";
-  std::string path;  // the path of this attempt only
   if (LAUTOMODE) CMODE = "CMND";
   LGRDDIF = false;
-  status = 999;
+  status_ = 999;
+  if (!take_name() || !find_file() || !detect_format() || !check_grid_match()) return;
+  size_window();
+  if (!read_directory() || !check_latitudes()) return;
+  finish_open();
+}
 
-  auto end = [&] {
-    if (status != 0 && status != -1 && status != -99) before.restore();
-    if (g_trace) logline("grdopn end " + std::to_string(status));
-  };
-  auto display = [&] {
-    logline(msg);
-    // the reason and the file it concerns, a blank between them, on the
-    // message line (not over the picture's titles)
-    g_data_hooks.wtqdxmsg(msg + (msg.empty() || msg.back() == ' ' ? "" : " ") + name, 0, 1);
-    end();
-  };
-  auto offer_delete = [&](const char* title, const char* question) {
-    if (path.empty()) return display();
-    // Only what DELETE itself would remove is offered: a processed data
-    // file of the data folder named without a folder part (never an
-    // inventory or grid file of a run, nor a file reached through a link
-    // that leads out), with the files that go with it.
-    std::string no = open_failure_delete_refusal(path);
-    if (no.empty() && !plain_data_name(name)) no = "NAME WITH A FOLDER PART";
-    DeleteTarget target;
-    if (no.empty()) {
-      target = examine_for_delete(name, path);
-      if (target.kind == DeleteKind::None) no = target.refusal.empty() ? "NOT A PROCESSED DATA FILE" : target.refusal;
-    }
-    if (!no.empty()) {
-      logline("grdopn: NO DELETION OFFERED: " + no + ": " + path);
-      return display();
-    }
-    const std::string doomed = delete_target_list(target, name, path);
-    // No is the default answer: Enter must not delete a damaged file.
-    if (g_data_hooks.msgbox(title, std::string(question) + "\n\nFILES TO BE DELETED:\n" + doomed, 2, 2) == 1) {
-      msg = "DEL " + path;
-      logline("grdopn: MSGSTRNG = " + msg);
-      delete_target(target, name, path);
-    }
-    display();
-  };
-  auto read_failure = [&](const std::string& why = {}) {
-    msg = why.empty() ? std::string("ERROR READING FORECAST FILE") : why + ": ";
-    offer_delete("File Read Error", "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
-  };
-  auto open_failure = [&] {
-    msg = "ERROR OPENING FORECAST FILE";
-    offer_delete("File Open Error", "ERROR OPENING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
-  };
+void FileOpen::end() {
+  if (status_ != 0 && status_ != -1 && status_ != -99) before_.restore();
+  if (g_trace) logline("grdopn end " + std::to_string(status_));
+}
 
-  if (newopen) {
-    if (LMENUMODE) {
-      logline("ZORVANTIX IN -> MENU MODE");
-      name = file_command_name();
-      if (name.empty()) {
-        msg = "ERROR READING FILE NAME FROM ...CMDS.LST";
-        return display();
-      }
-      logline(name);
-      msg = "Select new forecast data file:";
-    } else {
-      if (LAUTOMODE) logline("ZORVANTIX IN -> AUTOMODE MODE = T");
-      name = file_command_name();
-      // Nothing typed after the prompt: nothing to offer for deletion.
-      if (name.empty() && !LAUTOMODE) return open_failure();
-      logline(name);
-      if (name.empty()) {
-        // A blank automatic-mode argument ends here instead of asking again.
-        msg = "ERROR READING FILE NAME";
-        return display();
-      }
-      // The name keeps its case: the file is found as written (an exact
-      // match first), so upper-casing could pick another file.
-      if (const std::string up = upper(name); up == "EXIT" || up == "X") {
-        status = 9999;
-        return end();
-      }
-      msg = "Select new forecast data file:";
-    }
-    if (name.size() > 60) {
-      msg = "FILE NAME TOO LONG (MORE THAN 60 CHARACTERS): ";
-      return display();
-    }
-    if (FILINF.NFILOPN >= 99) {
-      msg = "MAXIMUM FILES OPEN";
-      return display();
-    }
-    for (int s = 1; s <= FILINF.NFILOPN; ++s) {
-      RctySlot sl;
-      if (cache_read_slot(s, sl) && kw_equal(sl.name.view(), pad(name, 60))) {
-        msg = "FILE ALREADY OPENED";
-        return display();
-      }
-    }
-    LNEWFIL = true;
-  } else {
+void FileOpen::display() {
+  logline(msg_);
+  // the reason and the file it concerns, a blank between them, on the
+  // message line (not over the picture's titles)
+  g_data_hooks.wtqdxmsg(msg_ + (msg_.empty() || msg_.back() == ' ' ? "" : " ") + name_, 0, 1);
+  end();
+}
+
+void FileOpen::offer_delete(const char* title, const char* question) {
+  if (path_.empty()) return display();
+  // Only what DELETE itself would remove is offered: a processed data
+  // file of the data folder named without a folder part (never an
+  // inventory or grid file of a run, nor a file reached through a link
+  // that leads out), with the files that go with it.
+  std::string no = open_failure_delete_refusal(path_);
+  if (no.empty() && !plain_data_name(name_)) no = "NAME WITH A FOLDER PART";
+  DeleteTarget target;
+  if (no.empty()) {
+    target = examine_for_delete(name_, path_);
+    if (target.kind == DeleteKind::None) no = target.refusal.empty() ? "NOT A PROCESSED DATA FILE" : target.refusal;
+  }
+  if (!no.empty()) {
+    logline("grdopn: NO DELETION OFFERED: " + no + ": " + path_);
+    return display();
+  }
+  const std::string doomed = delete_target_list(target, name_, path_);
+  // No is the default answer: Enter must not delete a damaged file.
+  if (g_data_hooks.msgbox(title, std::string(question) + "\n\nFILES TO BE DELETED:\n" + doomed, 2, 2) == 1) {
+    msg_ = "DEL " + path_;
+    logline("grdopn: MSGSTRNG = " + msg_);
+    delete_target(target, name_, path_);
+  }
+  display();
+}
+
+void FileOpen::read_failure(const std::string& why) {
+  msg_ = why.empty() ? std::string("ERROR READING FORECAST FILE") : why + ": ";
+  offer_delete("File Read Error", "ERROR READING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
+}
+
+void FileOpen::open_failure() {
+  msg_ = "ERROR OPENING FORECAST FILE";
+  offer_delete("File Open Error", "ERROR OPENING FORECAST FILE - WOULD YOU LIKE TO DELETE?");
+}
+
+// The file's name: asked for (or the menu's or automatic mode's argument)
+// for a new open, the current file's for a change; a new open is refused
+// for a name too long, a full file list or a file already open.
+bool FileOpen::take_name() {
+  if (!newopen_) {
     RctySlot sl;
     cache_read_slot(FILINF.NUMFIL, sl);
-    name = std::string(sl.name.trimmed());
-    msg = " Change forecast data file:";
+    name_ = std::string(sl.name.trimmed());
+    msg_ = " Change forecast data file:";
+    return true;
   }
+  if (LMENUMODE) {
+    logline("ZORVANTIX IN -> MENU MODE");
+    name_ = file_command_name();
+    if (name_.empty()) {
+      msg_ = "ERROR READING FILE NAME FROM ...CMDS.LST";
+      display();
+      return false;
+    }
+    logline(name_);
+    msg_ = "Select new forecast data file:";
+  } else {
+    if (LAUTOMODE) logline("ZORVANTIX IN -> AUTOMODE MODE = T");
+    name_ = file_command_name();
+    // Nothing typed after the prompt: nothing to offer for deletion.
+    if (name_.empty() && !LAUTOMODE) {
+      open_failure();
+      return false;
+    }
+    logline(name_);
+    if (name_.empty()) {
+      // A blank automatic-mode argument ends here instead of asking again.
+      msg_ = "ERROR READING FILE NAME";
+      display();
+      return false;
+    }
+    // The name keeps its case: the file is found as written (an exact
+    // match first), so upper-casing could pick another file.
+    if (const std::string up = upper(name_); up == "EXIT" || up == "X") {
+      status_ = 9999;
+      end();
+      return false;
+    }
+    msg_ = "Select new forecast data file:";
+  }
+  if (name_.size() > 60) {
+    msg_ = "FILE NAME TOO LONG (MORE THAN 60 CHARACTERS): ";
+    display();
+    return false;
+  }
+  if (FILINF.NFILOPN >= 99) {
+    msg_ = "MAXIMUM FILES OPEN";
+    display();
+    return false;
+  }
+  for (int s = 1; s <= FILINF.NFILOPN; ++s) {
+    RctySlot sl;
+    if (cache_read_slot(s, sl) && kw_equal(sl.name.view(), pad(name_, 60))) {
+      msg_ = "FILE ALREADY OPENED";
+      display();
+      return false;
+    }
+  }
+  LNEWFIL = true;
+  return true;
+}
 
-  g_data_hooks.wtqdxmsg(msg + name, 2, 0);
-  path = data_file_path(name);
-  logline(path);
-  if (path.empty()) {
-    path.clear();
-    return open_failure();
+// The file's path in the data folder; a missing or empty file is refused.
+bool FileOpen::find_file() {
+  g_data_hooks.wtqdxmsg(msg_ + name_, 2, 0);
+  path_ = data_file_path(name_);
+  logline(path_);
+  if (path_.empty()) {
+    open_failure();
+    return false;
   }
   ENSPRBLTY = false;
   logline("GRDOPN: CHECK TO MAKE SURE FILE SIZE IS NOT 0 BYTES.");
-  logline("FILE = " + path);
-  const std::int64_t size = file_size(path);
+  logline("FILE = " + path_);
+  const std::int64_t size = file_size(path_);
   if (size < 0) {
     // Nothing on disk to delete; the caller is told which file is missing
     // (a name is looked for in the processed-data folder).
-    const std::string where = path;
-    path.clear();
+    const std::string where = path_;
+    path_.clear();
     open_failure();
-    msg = "ERROR OPENING FORECAST FILE - NO FILE " + where + ": ";
-    return;
+    msg_ = "ERROR OPENING FORECAST FILE - NO FILE " + where + ": ";
+    return false;
   }
   if (size == 0) {
     logline("ERROR OPENING DATA FILE - FILE SIZE 0 BYTES ");
-    logline("FILE= " + name);
+    logline("FILE= " + name_);
     g_data_hooks.msgbox("Error", "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES. \rCHECK FOR CORRECT DATA PROCESSING.", 0, 2);
     // The reason, not the prompt, is what the caller reports.
-    msg = "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES";
-    status = 999;
-    return end();
+    msg_ = "ERROR OPENING DATA FILE - FILE SIZE 0 BYTES";
+    status_ = 999;
+    end();
+    return false;
   }
   logline("FILE SIZE = " + std::to_string(size));
+  return true;
+}
 
-  const bool obs_path = path.find("OBS") != std::string::npos;
-  DirectFile f;
-  if (f.open(path, 500, OpenStatus::Old, false) != IO_OK) return open_failure();
-  unsigned char lab[80];
-  if (f.read(1, lab, 80) != IO_OK) {
-    f.close();
-    return read_failure();
+// The first n bytes of the file read as record 1 of records of reclen
+// bytes; a failure is reported as the open's or the read's.  The file stays
+// open after a read.
+bool FileOpen::read_record1(DirectFile& f, std::size_t reclen, unsigned char* buf, std::size_t n) {
+  if (f.open(path_, reclen, OpenStatus::Old, false) != IO_OK) {
+    open_failure();
+    return false;
   }
+  if (f.read(1, buf, n) != IO_OK) {
+    f.close();
+    read_failure();
+    return false;
+  }
+  return true;
+}
+
+// GEMPAK or QDX, from the file's first 80 bytes.
+bool FileOpen::detect_format() {
+  DirectFile f;
+  unsigned char lab[80];
+  if (!read_record1(f, 500, lab, 80)) return false;
   f.close();
   const std::string label(reinterpret_cast<const char*>(lab), 80);
-  Gds probe{};
-  bool ens = false;
   if (label.rfind("GEMPAK DATA MANAGEMENT FILE", 0) == 0) {
     logline("GEMPAK DATA MANAGEMENT FILE");
     FILVER.LGEMFIL = true;
     FILVER.LQDXFIL = false;
+    return true;
+  }
+  if (label.find("GEMPAK DATA MANAGEMENT FILE") != std::string::npos) {
+    // A label at another place is neither GEMPAK nor QDX.
+    read_failure();
+    return false;
+  }
+  FILVER.LQDXFIL = true;
+  FILVER.LGEMFIL = false;
+  return read_qdx_header(label);
+}
+
+// A QDX file's version (from its label, or its first grid description) and
+// the window of its header, refused when the format cannot describe it.
+bool FileOpen::read_qdx_header(const std::string& label) {
+  const bool obs_path = path_.find("OBS") != std::string::npos;
+  DirectFile f;
+  unsigned char hdr[24];
+  bool ens = false;
+  if (label.find("MSG0") != std::string::npos || label.find("ALAT") != std::string::npos) {
+    FILVER.FILEVERSION = 1;
+    logline("FILE IS VERSION 1");
+    if (!read_record1(f, 20, hdr, 20)) return false;
   } else {
-    if (label.find("GEMPAK DATA MANAGEMENT FILE") != std::string::npos) {
-      // A label at another place is neither GEMPAK nor QDX.
-      return read_failure();
-    }
-    FILVER.LQDXFIL = true;
-    FILVER.LGEMFIL = false;
-    unsigned char hdr[24];
-    if (label.find("MSG0") != std::string::npos || label.find("ALAT") != std::string::npos) {
-      FILVER.FILEVERSION = 1;
-      logline("FILE IS VERSION 1");
-      if (f.open(path, 20, OpenStatus::Old, false) != IO_OK) return open_failure();
-      if (f.read(1, hdr, 20) != IO_OK) {
-        f.close();
-        return read_failure();
-      }
-    } else {
-      unsigned char pr[500];
-      if (f.open(path, 500, OpenStatus::Old, false) != IO_OK) return open_failure();
-      if (f.read(1, pr, 500) != IO_OK) {
-        f.close();
-        return read_failure();
-      }
-      f.close();
-      for (int i = 0; i < 100; ++i) probe[i] = le::get_i32(pr + 32 + 4 * i);
-      const int h = probe[98], k = probe[99];
-      int ver = 0;
-      const char* lbl = "";
-      bool obs = false;
-      if (h == 0 || (h == 1 && k != 0)) {
-        ver = 2;
-        lbl = "FILE IS VERSION 2 - GRIB";
-      } else if (((h == 1 || h == 2 || h == 3) && k == 0) || obs_path) {
-        ver = 2;
-        obs = true;
-        lbl = "FILE IS VERSION 2 - OBS";
-      } else if ((h == 3 || h == 4) && k != 0) {
-        ver = h;
-        lbl = h == 3 ? "FILE IS VERSION 3 - GRIB" : "FILE IS VERSION 4 - GRIB";
-      }
-      if (ver == 0) return read_failure();
-      FILVER.FILEVERSION = static_cast<std::int16_t>(ver);
-      logline(lbl);
-      if (f.open(path, 24, OpenStatus::Old, false) != IO_OK) return open_failure();
-      if (f.read(1, hdr, 24) != IO_OK) {
-        f.close();
-        return read_failure();
-      }
-      if (!obs && dirshared::ensemble_file(pr)) ens = true;
-    }
+    unsigned char pr[500];
+    if (!read_record1(f, 500, pr, 500)) return false;
     f.close();
-    if (ens) ENSPRBLTY = true;
-    const int igdsiz = le::get_i32(hdr + 4);
-    ixs = le::get_i16(hdr + 8);
-    ixe = le::get_i16(hdr + 10);
-    jys = le::get_i16(hdr + 12);
-    jye = le::get_i16(hdr + 14);
-    logline(" IMODEL,IGDSIZ,IDX1,IDX2,IDY1,IDY2 = " + GRIDHDR.IMODEL.str() + " " + std::to_string(GRIDHDR.IGDSIZ) +
-            " " + std::to_string(GRIDNAV.IDX1) + " " + std::to_string(GRIDNAV.IDX2) + " " +
-            std::to_string(GRIDNAV.IDY1) + " " + std::to_string(GRIDNAV.IDY2));
-    logline(" NEW HEADER = " + le::get_text(hdr, 4) + " " + std::to_string(igdsiz) + " " + std::to_string(ixs) + " " +
-            std::to_string(ixe) + " " + std::to_string(jys) + " " + std::to_string(jye));
-    const std::string limit = qdx::header_limits(igdsiz, ixs, ixe, jys, jye);
-    if (limit == "BAD") return read_failure();
-    if (!limit.empty()) {
-      // A window the format cannot describe: refused, naming the limit.
-      msg = limit + ": ";
-      return display();
+    Gds probe{};
+    for (int i = 0; i < 100; ++i) probe[i] = le::get_i32(pr + 32 + 4 * i);
+    const int h = probe[98], k = probe[99];
+    int ver = 0;
+    const char* lbl = "";
+    bool obs = false;
+    if (h == 0 || (h == 1 && k != 0)) {
+      ver = 2;
+      lbl = "FILE IS VERSION 2 - GRIB";
+    } else if (((h == 1 || h == 2 || h == 3) && k == 0) || obs_path) {
+      ver = 2;
+      obs = true;
+      lbl = "FILE IS VERSION 2 - OBS";
+    } else if ((h == 3 || h == 4) && k != 0) {
+      ver = h;
+      lbl = h == 3 ? "FILE IS VERSION 3 - GRIB" : "FILE IS VERSION 4 - GRIB";
     }
-  }
-
-  DataRunState& rs = g_data_run;
-  if (rs.nopened >= 1) {
-    int gm = 0;
-    GRIDMATCH(newopen, name, 0, path, gm);
-    if (gm == 10) LGRDDIF = false;
-    if (gm == 100) LGRDDIF = true;
-    if (LGRDDIF) {
-      if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
-        msg = ">>>>- Forecast data file                    different SIZE/TYPE -<<<< ";
-        // on the message line, naming the file (not over the picture's titles)
-        g_data_hooks.wtqdxmsg(msg + name, 0, 1);
-        DSPSTA.LNEWMAP = true;
-      } else {
-        name = newopen ? "SELECT FILE" : "CHANGE FILE";
-        status = 100;
-        logline(msg);
-        g_data_hooks.wtqdxmsg(msg + name, 1, 1);
-        return end();
-      }
+    if (ver == 0) {
+      read_failure();
+      return false;
     }
+    FILVER.FILEVERSION = static_cast<std::int16_t>(ver);
+    logline(lbl);
+    if (!read_record1(f, 24, hdr, 24)) return false;
+    if (!obs && dirshared::ensemble_file(pr)) ens = true;
   }
+  f.close();
+  if (ens) ENSPRBLTY = true;
+  const int igdsiz = le::get_i32(hdr + 4);
+  ixs_ = le::get_i16(hdr + 8);
+  ixe_ = le::get_i16(hdr + 10);
+  jys_ = le::get_i16(hdr + 12);
+  jye_ = le::get_i16(hdr + 14);
+  logline(" IMODEL,IGDSIZ,IDX1,IDX2,IDY1,IDY2 = " + GRIDHDR.IMODEL.str() + " " + std::to_string(GRIDHDR.IGDSIZ) +
+          " " + std::to_string(GRIDNAV.IDX1) + " " + std::to_string(GRIDNAV.IDX2) + " " +
+          std::to_string(GRIDNAV.IDY1) + " " + std::to_string(GRIDNAV.IDY2));
+  logline(" NEW HEADER = " + le::get_text(hdr, 4) + " " + std::to_string(igdsiz) + " " + std::to_string(ixs_) + " " +
+          std::to_string(ixe_) + " " + std::to_string(jys_) + " " + std::to_string(jye_));
+  const std::string limit = qdx::header_limits(igdsiz, ixs_, ixe_, jys_, jye_);
+  if (limit == "BAD") {
+    read_failure();
+    return false;
+  }
+  if (!limit.empty()) {
+    // A window the format cannot describe: refused, naming the limit.
+    msg_ = limit + ": ";
+    display();
+    return false;
+  }
+  return true;
+}
 
+// A file of another grid than the one open: in plan view the map is made
+// anew; in a section the change is refused (status 100).
+bool FileOpen::check_grid_match() {
+  if (g_data_run.nopened < 1) return true;
+  int gm = 0;
+  GRIDMATCH(newopen_, name_, 0, path_, gm);
+  if (gm == 10) LGRDDIF = false;
+  if (gm == 100) LGRDDIF = true;
+  if (!LGRDDIF) return true;
+  if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
+    msg_ = ">>>>- Forecast data file                    different SIZE/TYPE -<<<< ";
+    // on the message line, naming the file (not over the picture's titles)
+    g_data_hooks.wtqdxmsg(msg_ + name_, 0, 1);
+    DSPSTA.LNEWMAP = true;
+    return true;
+  }
+  name_ = newopen_ ? "SELECT FILE" : "CHANGE FILE";
+  status_ = 100;
+  logline(msg_);
+  g_data_hooks.wtqdxmsg(msg_ + name_, 1, 1);
+  end();
+  return false;
+}
+
+// The working grid: the custom map's, one point for GEMPAK (its reader sets
+// it), else the QDX header's window.
+void FileOpen::size_window() {
   if (CSTMAP.LCSTMAP) {
-    nx = GDSBLK.IGDSUS[1];
-    ny = GDSBLK.IGDSUS[2];
+    nx_ = GDSBLK.IGDSUS[1];
+    ny_ = GDSBLK.IGDSUS[2];
   } else if (FILVER.LGEMFIL) {
-    nx = ny = 1;
+    nx_ = ny_ = 1;
   } else {
-    nx = static_cast<std::int16_t>(ixe - ixs + 1);
-    ny = static_cast<std::int16_t>(jye - jys + 1);
+    nx_ = static_cast<std::int16_t>(ixe_ - ixs_ + 1);
+    ny_ = static_cast<std::int16_t>(jye_ - jys_ + 1);
   }
-  GRIDHDR.NX = nx;
-  GRIDHDR.NY = ny;
+  GRIDHDR.NX = nx_;
+  GRIDHDR.NY = ny_;
+}
 
+// The file's directory read into the caches (a new open takes a slot of the
+// file list, given back when the read fails); a failure names its cause:
+// a format not supported, an installation table, or the file (with the
+// deletion offer).
+bool FileOpen::read_directory() {
+  DataRunState& rs = g_data_run;
   const FilInfBlock saved_inf = FILINF;
   const int saved_nopened = rs.nopened;
-  if (newopen) {
+  if (newopen_) {
     ++rs.nopened;
     FILINF.NFILOPN = rs.nopened;
     FILINF.NUMFIL = rs.nopened;
     FILINF.IFOPEN = rs.nopened;
-    FILINF.CURFIL = name;
+    FILINF.CURFIL = name_;
     IFILSLT = FILINF.NFILOPN;
   }
-  status = 0;
+  status_ = 0;
   // Readers' caches belong to the file opened before.
   rs.getitg_numfil = -99;
   g_unsupported_reason.clear();
   g_damaged_reason.clear();
   g_missing_table.clear();
   g_table_fault.clear();
-  GRDDIR(name, nx, ny, FILVER.FILEVERSION, status);
-  if (status > 0 && !g_unsupported_reason.empty()) {
+  GRDDIR(name_, nx_, ny_, FILVER.FILEVERSION, status_);
+  if (status_ > 0 && !g_unsupported_reason.empty()) {
     // Not damaged, only not read by this program: said so, no deletion
     // offered.
-    const int st = status;
-    msg = "FILE NOT SUPPORTED - " + g_unsupported_reason + ": ";
+    const int st = status_;
+    msg_ = "FILE NOT SUPPORTED - " + g_unsupported_reason + ": ";
     g_unsupported_reason.clear();
     display();
-    status = st;
-    return;
+    status_ = st;
+    return false;
   }
-  if (status > 0) {
-    if (newopen) {
-      // No slot is added to the file list by a failed open.
-      rs.nopened = saved_nopened;
-      FILINF.NFILOPN = saved_inf.NFILOPN;
-      FILINF.NUMFIL = saved_inf.NUMFIL;
-      FILINF.IFOPEN = saved_inf.IFOPEN;
-      FILINF.CURFIL = saved_inf.CURFIL;
-    }
-    const int st = status;
-    if (!g_missing_table.empty()) {
-      // The data file is not at fault: the table is named, nothing is
-      // offered for deletion.
-      msg = "UNABLE TO OPEN " + g_missing_table + " - INSTALLATION TABLE MISSING: ";
-      g_data_hooks.msgbox("Error",
-                          "UNABLE TO OPEN " + g_missing_table +
-                              "\rAN INSTALLATION TABLE OF THE PROGRAM FOLDER IS MISSING;\r"
-                              "COPY IT BACK FROM THE PROGRAM'S DISTRIBUTION.\rTHE DATA FILE WAS NOT CHANGED.",
-                          0, 2);
-      g_missing_table.clear();
-      g_damaged_reason.clear();
-      display();
-    } else if (!g_table_fault.empty()) {
-      // The table, not the data file, is named; nothing is offered for
-      // deletion.
-      msg = g_table_fault + ": ";
-      g_table_fault.clear();
-      g_damaged_reason.clear();
-      display();
-    } else {
-      const std::string why = g_damaged_reason;
-      g_damaged_reason.clear();
-      read_failure(why);
-    }
-    status = st;
-    return;
+  if (status_ <= 0) {
+    g_missing_table.clear();
+    return true;
   }
-  g_missing_table.clear();
-  const int dirstatus = status;
-  if (FILVER.LQDXFIL) {
-    int st = 0;
-    std::vector<float> work;
-    float* g = stack;
-    if (!g) {
-      work.resize(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1));
-      g = work.data();
-    }
-    int wx = 0, wy = 0;
-    getit_window(wx, wy);
-    if (!stack) {
-      work.resize(static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
-      g = work.data();
-    }
-    CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
-    if (st != 0) {
-      status = -99;
-      msg = "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES";
-      return end();
-    }
+  if (newopen_) {
+    // No slot is added to the file list by a failed open.
+    rs.nopened = saved_nopened;
+    FILINF.NFILOPN = saved_inf.NFILOPN;
+    FILINF.NUMFIL = saved_inf.NUMFIL;
+    FILINF.IFOPEN = saved_inf.IFOPEN;
+    FILINF.CURFIL = saved_inf.CURFIL;
   }
-  status = dirstatus < 0 ? 0 : dirstatus;
+  const int st = status_;
+  if (!g_missing_table.empty()) {
+    // The data file is not at fault: the table is named, nothing is
+    // offered for deletion.
+    msg_ = "UNABLE TO OPEN " + g_missing_table + " - INSTALLATION TABLE MISSING: ";
+    g_data_hooks.msgbox("Error",
+                        "UNABLE TO OPEN " + g_missing_table +
+                            "\rAN INSTALLATION TABLE OF THE PROGRAM FOLDER IS MISSING;\r"
+                            "COPY IT BACK FROM THE PROGRAM'S DISTRIBUTION.\rTHE DATA FILE WAS NOT CHANGED.",
+                        0, 2);
+    g_missing_table.clear();
+    g_damaged_reason.clear();
+    display();
+  } else if (!g_table_fault.empty()) {
+    // The table, not the data file, is named; nothing is offered for
+    // deletion.
+    msg_ = g_table_fault + ": ";
+    g_table_fault.clear();
+    g_damaged_reason.clear();
+    display();
+  } else {
+    const std::string why = g_damaged_reason;
+    g_damaged_reason.clear();
+    read_failure(why);
+  }
+  status_ = st;
+  return false;
+}
+
+// A QDX file must hold its latitudes (status -99 without them).
+bool FileOpen::check_latitudes() {
+  if (!FILVER.LQDXFIL) return true;
+  int st = 0;
+  std::vector<float> work;
+  float* g = stack_;
+  if (!g) {
+    work.resize(static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1));
+    g = work.data();
+  }
+  int wx = 0, wy = 0;
+  getit_window(wx, wy);
+  if (!stack_) {
+    work.resize(static_cast<std::size_t>(std::max(wx, 1)) * std::max(wy, 1));
+    g = work.data();
+  }
+  CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
+  if (st == 0) return true;
+  status_ = -99;
+  msg_ = "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES";
+  end();
+  return false;
+}
+
+// The map window for the file (set up anew for the first file or another
+// grid, else the sub-area kept) and the file made current at an hour it has.
+void FileOpen::finish_open() {
+  status_ = status_ < 0 ? 0 : status_;
   // The file is open: the status bar names it from here on, also while
   // the map of its grid is laid out and drawn.
   g_file_hooks.wtspecln();
   if (LGRDDIF) {
     g_data_hooks.setqcn(999.0f, 999.0f, 999.0f);
-    status = -1;
-  } else if (rs.nopened == 1 && newopen) {
+    status_ = -1;
+  } else if (g_data_run.nopened == 1 && newopen_) {
     g_data_hooks.setqcn(999.0f, 999.0f, 999.0f);
   } else {
     g_data_hooks.subset();
@@ -456,6 +559,13 @@ void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
   open_at_an_hour_of_the_file();
   SAVLVTM();
   end();
+}
+
+}  // namespace
+
+void GRDOPN(bool newopen, int& nx, int& ny, float* stack, int& status) {
+  if (g_trace) logline(std::string("grdopn start ") + (newopen ? "T" : "F") + " " + (LMENUMODE ? "T" : "F"));
+  FileOpen(newopen, nx, ny, stack, status).run();
 }
 
 }  // namespace zv

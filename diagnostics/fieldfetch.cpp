@@ -5,7 +5,6 @@
 
 #include "common/datafile.h"
 #include "common/gridhdr.h"
-#include "common/hooks_exec.h"
 #include "data/getlvl.h"
 #include "data/reader_state.h"
 #include "diagnostics/levellist.h"
@@ -68,15 +67,7 @@ int grid_fetch(FetchBuffers& b, std::string_view name, const Name4& level, std::
 
 int keyword_fetch(FetchBuffers& b, std::string_view name, float* out, bool quiet) {
   if (b.nx < 1 || b.ny < 1) return 1;
-  int st = 0;
-  if (quiet && !g_exec_hooks.grdget) {
-    Chars<10> n(name);
-    int x = b.nx, y = b.ny;
-    st = -999;
-    GRDGET(n, b.work.data(), x, y, st);
-  } else {
-    st = fetch_grid(Item(name), b.work.data(), b.nx, b.ny);
-  }
+  const int st = fetch_grid(Item(name), b.work.data(), b.nx, b.ny, quiet);
   if (st == 0) copy_out(b, out);
   return st;
 }

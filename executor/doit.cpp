@@ -108,9 +108,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     sv.save(v, n);
     // The latitudes are a geometry field, stored at hour 0 only: MPFLTN
     // fetches them there whatever hour the vector is of.
-    int lst = 0;
-    if (g_exec_hooks.latgrid) lst = g_exec_hooks.latgrid({lat, n}, c.nx, c.ny);
-    else MPFLTN(lat, "ALAT    ", lst);
+    const int lst = map_latitudes(lat, c.nx, c.ny);
     // Without latitudes every point counts as northern hemisphere.
     if (lst != 0) std::fill(lat, lat + n, 0.0f);
     HEMIFL(v, lat, c.nx, c.ny, 'P');

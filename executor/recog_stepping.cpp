@@ -8,7 +8,6 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/gridhdr.h"
-#include "common/hooks_exec.h"
 #include "common/datafile.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
@@ -22,6 +21,7 @@
 #include "executor/recognisers.h"
 #include "executor/section.h"
 #include "executor/words.h"
+#include "kernels/fetch.h"
 
 namespace zv {
 
@@ -62,12 +62,7 @@ void step_hour(char dir, int n) {
 
 int change_file(ExecCtx& c, const Item& it) {
   float* plane = stack_plane_or_null(c, c.depth + 1);
-  int st = 0;
-  if (g_exec_hooks.reopen) {
-    g_exec_hooks.reopen(it.view(), c.nx, c.ny, plane, st);
-  } else {
-    REOPEN(it.view(), c.nx, c.ny, plane, st);
-  }
+  const int st = change_data_file(it.view(), c.nx, c.ny, plane);
   c.status = st;
   return st;
 }

@@ -68,10 +68,7 @@ std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   if (n == 0 || !stack_fits(c.stack, 3, c.nx, c.ny)) return lat;
   float* p3 = stack_plane(c.stack, 3, c.nx, c.ny);
-  int st = 0;
-  if (g_exec_hooks.latgrid) st = g_exec_hooks.latgrid({p3, n}, c.nx, c.ny);
-  else st = geometry_grid("ALAT", p3, c.nx, c.ny);
-  if (st != 0) return lat;
+  if (geometry_grid("ALAT", p3, c.nx, c.ny) != 0) return lat;
   XSCOUT({p3, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, ncol,
          counter(1), 1, counter(5), 1, lat);
   // Points outside the section keep 0 (northern) rather than the missing mark.

@@ -77,22 +77,31 @@ find_path(ZV_FLTK_INCLUDE FL/Fl.H)
 find_library(ZV_FLTK_LIB fltk)
 find_package(X11 QUIET)
 if(ZV_FLTK_INCLUDE AND ZV_FLTK_LIB AND X11_FOUND)
+  # The backend's files are compiled once (zv_window_objects, with what they
+  # need in zv_window_deps): the shipped module is made of them alone, and
+  # the tests make their own module of them and their automation
+  # (tests/CMakeLists.txt), so the shipped one carries no test code.
   file(GLOB zv_window_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/fltk/*.cpp)
-  add_library(zv_window MODULE ${zv_window_srcs})
+  add_library(zv_window_deps INTERFACE)
+  target_include_directories(zv_window_deps INTERFACE ${CMAKE_SOURCE_DIR})
+  target_include_directories(zv_window_deps SYSTEM INTERFACE ${ZV_FLTK_INCLUDE} ${X11_INCLUDE_DIR})
+  target_compile_definitions(zv_window_deps INTERFACE ZV_HAVE_FLTK=1)
+  target_link_libraries(zv_window_deps INTERFACE PkgConfig::ZV_CAIRO ${ZV_FLTK_LIB} ${X11_LIBRARIES})
+  add_library(zv_window_objects OBJECT ${zv_window_srcs})
+  set_target_properties(zv_window_objects PROPERTIES
+    POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(zv_window_objects PRIVATE zv_window_deps)
+  add_library(zv_window MODULE $<TARGET_OBJECTS:zv_window_objects>)
   set_target_properties(zv_window PROPERTIES
     OUTPUT_NAME zorvantix-window PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_include_directories(zv_window PRIVATE ${CMAKE_SOURCE_DIR})
-  target_include_directories(zv_window SYSTEM PRIVATE ${ZV_FLTK_INCLUDE} ${X11_INCLUDE_DIR})
-  target_compile_definitions(zv_window PRIVATE ZV_HAVE_FLTK=1)
-  target_link_libraries(zv_window PRIVATE PkgConfig::ZV_CAIRO ${ZV_FLTK_LIB} ${X11_LIBRARIES})
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(zv_window PRIVATE zv_window_deps)
   message(STATUS "kit: window module with FLTK (${ZV_FLTK_LIB})")
   # The test extension lets the window tests use the server's own pointer
-  # and keyboard (without it they hand events to the toolkit directly).
+  # and keyboard (without it they hand events to the toolkit directly): the
+  # tests' module links it.
   if(X11_Xtst_FOUND AND X11_Xtst_LIB)
-    target_compile_definitions(zv_window PRIVATE ZV_HAVE_XTEST=1)
-    target_link_libraries(zv_window PRIVATE ${X11_Xtst_LIB})
+    set_property(GLOBAL PROPERTY ZV_XTST_LIB ${X11_Xtst_LIB})
   endif()
   target_compile_definitions(zv_kit PRIVATE ZV_HAVE_WINDOW_MODULE=1)
   target_link_libraries(zv_kit PRIVATE ${CMAKE_DL_LIBS})

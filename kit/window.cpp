@@ -151,19 +151,6 @@ BackendKind start_for_program(bool interactive) {
   return k;
 }
 
-// The test automation, answered by the module (false, empty or nothing when
-// no window module is loaded).
-namespace window_test {
-#define ZV_WINDOW_TEST_FORWARD(ret, name, params, args) \
-  ret name params {                                     \
-    const WindowModule* m = window_module();            \
-    if (!m) return ret();                               \
-    return m->name args;                                \
-  }
-ZV_WINDOW_TEST_CALLS(ZV_WINDOW_TEST_FORWARD)
-#undef ZV_WINDOW_TEST_FORWARD
-}  // namespace window_test
-
 }  // namespace kit
 
 #ifdef ZV_HAVE_WINDOW_MODULE

@@ -475,6 +475,309 @@ bool animate_macro_line(GridStack& stack, int& nx, int& ny, const MaskTexts& mas
 
 }  // namespace
 
+namespace {
+
+// One command line (typed, or the call of a macro with every line it reads):
+// the state its steps share, and the steps.  Each step answers what comes
+// next: go on, leave the loop it is in, read the line again from the start
+// (a mask term rewrote it), or end the line (how: end_).
+class LineRun {
+ public:
+  LineRun(GridStack& stack, int& nx, int& ny, std::string& line, int& status)
+      : stack_(stack), nx_(nx), ny_(ny), line_(line), status_(status) {}
+  End run();
+
+ private:
+  enum class Next { Go, Leave, Restart, End };
+  Next stop(End e) {
+    end_ = e;
+    return Next::End;
+  }
+  void begin_pass();
+  Next read_line();
+  Next plan_repeats();
+  Next repeat_line(int r);
+  Next member_line(int k, bool& pause_after);
+  void write_commands();
+  Next dispatch_line();
+  End finish_line();
+
+  GridStack& stack_;
+  int& nx_;
+  int& ny_;
+  std::string& line_;
+  int& status_;
+  InterpServices& sv_ = interp_services();
+  InterpState& st_ = interp_state();
+  MacroState& mac_ = macro_state();
+  End end_ = End::Prompt;
+  int pass_ = 0;
+  int hour_shift_ = 0;  // "<", "^", ">": the last macro again one hour back, at this hour, one on
+  int anim_ = 0;
+  int nrep_ = 1;
+  Ens ens_;
+  std::vector<std::int32_t> mask_;
+  MaskTexts masks_;
+  int remembered_file_ = FILINF.NUMFIL;
+};
+
+End LineRun::run() {
+  for (;;) {
+    begin_pass();
+    if (read_line() == Next::End || plan_repeats() == Next::End) return end_;
+    Next n = Next::Go;
+    for (int r = 1; r <= nrep_; ++r) {
+      const LineContourMode line_mode;
+      n = repeat_line(r);
+      if (n != Next::Go) break;
+    }
+    if (n == Next::Restart) continue;
+    if (n == Next::End) return end_;
+    return finish_line();
+  }
+}
+
+// The settings every pass over the line starts from.
+void LineRun::begin_pass() {
+  ICLMSEL = 0;
+  if (status_ != 0) sv_.TWAIT(-1);
+  anim_ = 0;
+  status_ = 0;
+  CNTSET.LBLOPT = 0;
+  VTMP = false;
+  OPTION = 1;
+  ICMDPOS = 0;
+  ICTRMODE = 0;
+  CFGFIL.CCFGNAM = "NULL";
+  ENSSTA.LENSM = false;
+  ENSSTA.LENSLAST = true;
+  sv_.SETGRAPHICSPARMS();
+  logline("** KELDMARA32 - BEGIN LOOP TO PROCESS COMMANDS  ");
+  static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
+                                "Map Pan East", "Map Pan North", "Map Pan South"};
+  for (int k = 0; k < 6; ++k) sv_.toolbar(kit::BTN_ZOOM_OUT + k, !CSTMAP.LCSTMAP, tips[k]);
+}
+
+// The line cut into items and delimiters, upper case; a custom-grid line, a
+// refused macro path and an exit word end it here.
+LineRun::Next LineRun::read_line() {
+  if (line_.find("CSTMGRID") != std::string::npos)
+    return stop(CSTMGRID(line_, false, status_) ? End::Prompt : End::Quiet);
+  CLRCMD(st_.LINITM.data(), st_.LINDLM.data(), static_cast<int>(MAX_ITEMS));
+  CMDSAV = line_;
+  CONVSTRG2CMD(line_, st_.LINITM, st_.LINDLM);
+  logline("");
+  logline(rtrim(line_));
+  logline("");
+  CMDARG = line_;
+  sv_.BLQDXLN(0);
+  ++pass_;
+  if (pass_ == 1 && refused_macro_path(line_)) {
+    status_ = 10;  // as for a macro that cannot be opened
+    return stop(End::Quiet);
+  }
+  if (pass_ == 1) {
+    std::string_view lj = ltrim(line_);
+    char c = lj.empty() ? ' ' : lj[0];
+    if (c == '.') {
+      st_.LINITM[0] = "!!!!";
+      st_.LINDLM[0] = '.';
+    } else if (c == '<' || c == '^' || c == '>') {
+      st_.LINITM[0] = st_.LASTMAC.view();
+      st_.LINDLM[0] = '.';
+      if (SECTDEF.ITIMST <= 1) hour_shift_ = c == '<' ? 1 : (c == '^' ? 2 : 3);
+    }
+  }
+  UPRCAS(st_.LINITM.data(), 1);
+  if (!begins(st_.LINITM[0], "TXT") && !begins(st_.LINITM[0], "LTX")) {
+    UPRCAS(st_.LINITM.data(), static_cast<int>(MAX_ITEMS));
+    UPRCS1(st_.LINDLM.data(), 49);
+  }
+  if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
+  return Next::Go;
+}
+
+// How often the line runs: once, a repeat count, or a macro's lines (the
+// macro opened here); a line or macro animated as a whole ends here.
+LineRun::Next LineRun::plan_repeats() {
+  logline("KELDMARA: ELSE...");
+  echo_cmds_out(st_.LINITM, st_.LINDLM);
+  {
+    const Item& a = st_.LINITM[0];
+    bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
+                begins(a, "TXT") || begins(a, "LTX") || st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':';
+    if (!keep)
+      CHSTRP(st_.LINITM.data(), st_.LINDLM.data(), st_.LINITM.data(), st_.LINDLM.data(),
+             static_cast<int>(MAX_ITEMS));
+  }
+  nrep_ = 1;
+  int hs = 0;
+  LSTCMD(st_.LINITM, st_.LINDLM, nrep_, hs);
+  if (hs != 0) return stop(End::Prompt);
+  if (st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':' || st_.LINITM[1] == "CMD") {
+    bool prompt = true;
+    if (!macro_open(st_.LINITM, st_.LINDLM, status_, prompt)) return stop(prompt ? End::Prompt : End::Quiet);
+    st_.LASTMAC = st_.LINITM[0].view();
+    if (hour_shift_ == 1) sv_.SETFHR('-');
+    if (hour_shift_ == 3) sv_.SETFHR('+');
+    IFHRCUR = GRIDHDR.FHR;
+    nrep_ = MACRO_LINE_LIMIT;
+    anim_ = mac_.anim_mode;
+  }
+  IWNDKND = 0;
+  ICLMSEL = 0;
+  for (const Item& it : st_.LINITM) {
+    if (it == "ANIM") anim_ = 1;
+    else if (it == "WIND") IWNDKND = 1;
+    else if (it == "GEOS") IWNDKND = 2;
+    else if (it == "AGEO") IWNDKND = 3;
+  }
+  if (anim_ >= 1 && anim_ <= 3) {
+    sv_.ANIMATION(stack_, st_.LINITM, st_.LINDLM, nx_, ny_, mac_.flag, anim_, nrep_);
+    anim_ = 0;
+    return stop(End::Quiet);
+  }
+  return Next::Go;
+}
+
+// One repeat of the line (for a macro: its next line), over every member of
+// an ensemble; Leave after a typed line, which runs once.
+LineRun::Next LineRun::repeat_line(int r) {
+  IDUMP = 0;
+  ENSSTA.LENS5 = false;
+  IOPTDQ = 1;
+  if (mac_.flag) {
+    MacroRead rd = macro_read(st_.LINITM, st_.LINDLM);
+    if (rd == MacroRead::End) return stop(End::Prompt);
+    if (rd == MacroRead::Skip) return Next::Go;
+    // A line calling a macro by a path is refused, not cut into words.
+    if (refused_macro_path(mac_.MACLIN.view(), " (line " + std::to_string(mac_.line_no) + " of " +
+                                                   std::string(trim(mac_.MACFIL.view())) + ")"))
+      return Next::Go;
+  }
+  if (begins(st_.LINITM[0], "CLR")) LCLRMAC = true;
+  if (mask_split(line_, masks_, st_.LINITM, st_.LINDLM) == 1) return Next::Restart;
+  if (mac_.flag) {
+    int rest = 0;
+    if (animate_macro_line(stack_, nx_, ny_, masks_, mask_, status_, rest)) {
+      masks_ = MaskTexts{};
+      return Next::Go;
+    }
+    if (rest > 0) anim_ = rest;
+  }
+  if (st_.LINITM[0] == "ANMA") anim_ = 2;
+  if (st_.LINITM[0] == "ANFA") anim_ = 3;
+  if (anim_ > 0) {
+    if (!masks_.texts.empty()) run_masks(masks_, mask_, mac_.flag, status_);
+    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+    sv_.ANIMATION(stack_, st_.LINITM, st_.LINDLM, nx_, ny_, mac_.flag, anim_, nrep_);
+    anim_ = 0;
+    return stop(End::Quiet);
+  }
+  ensemble_begin(st_.LINITM, ens_, nx_, ny_, remembered_file_);
+  bool pause_after = true;
+  for (int k = 1; k <= ENSSTA.NENS; ++k) {
+    const Next n = member_line(k, pause_after);
+    if (n == Next::End) return n;
+    if (n == Next::Leave) break;
+  }
+  masks_ = MaskTexts{};  // the next line has its own
+  if (mac_.flag && pause_after && r != nrep_ && mac_.loop != 1)
+    if (!macro_pause(status_)) return stop(End::Prompt);
+  return mac_.flag ? Next::Go : Next::Leave;
+}
+
+// The line on ensemble member k (the current file when there is no
+// ensemble); Leave when the line is done before the last member.
+LineRun::Next LineRun::member_line(int k, bool& pause_after) {
+  if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != k) open_member(stack_, nx_, ny_, k, remembered_file_, status_);
+  if (k == ENSSTA.NENS) ENSSTA.LENSLAST = true;
+  const Item& a = st_.LINITM[0];
+  if (a == "PRNT") {
+    sv_.PRINTSCREEN();
+    return stop(End::Quiet);
+  }
+  if (a == "STOP" && (st_.LINITM[1] == "COMM" || st_.LINITM[2] == "MAND")) return stop(End::Prompt);
+  MacroCtl ctl = macro_control(st_.LINITM);
+  if (ctl == MacroCtl::EndMacro) return stop(End::Prompt);
+  if (ctl == MacroCtl::NoRunNoPause) {
+    pause_after = false;
+    return Next::Leave;
+  }
+  if (ctl == MacroCtl::NoRunPause) return Next::Leave;
+  if (!masks_.texts.empty()) {
+    // Each member's mask terms run on that member's file; a member
+    // before the last only adds its terms to the sums (status 11).
+    run_masks(masks_, mask_, mac_.flag, status_);
+    if (mask_refused_in_batch(line_)) return stop(End::Prompt);
+    const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
+    if (status_ != 0 && masks_.typed && !collecting) sv_.TWAIT(-1);
+    status_ = 0;
+  }
+  write_commands();
+  if (repeat_time_word(st_.LINITM)) return Next::Leave;
+  return dispatch_line();
+}
+
+// The line's commands kept and logged, the line rebuilt from its items, and
+// the working grid's size taken from the file.
+void LineRun::write_commands() {
+  scan_ensemble_words(st_.LINITM);
+  int len = 0;
+  CMDSAV = COMPRESSSTRING(st_.LINITM, st_.LINDLM, len);
+  logline("KELDMARA32: WRITE THE COMMANDS...");
+  logline("");
+  logline(CMDSAV.trimmed());
+  logline("");
+  CFILESTRING = std::string(rtrim(line_));
+  line_ = pad(slot_form(st_.LINITM, st_.LINDLM), LEN_CMDLINE);
+  CMDARG = line_;
+  nx_ = GRIDHDR.NX;
+  ny_ = GRIDHDR.NY;
+  // Until a member has been added the sums take the size of the member
+  // file's grid (the file current before the command may have another).
+  if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0) {
+    const std::size_t np = static_cast<std::size_t>(std::max(nx_, 1)) * std::max(ny_, 1);
+    for (auto& g : ens_.g) g.assign(np, 0.0f);
+  }
+}
+
+// Text and help pages go to the executor whole; every other line runs group
+// by group.
+LineRun::Next LineRun::dispatch_line() {
+  Item& i1 = st_.LINITM[0];
+  if (i1 == "TUTR") i1 = "TEXT";
+  if (i1 == "HLP=" || i1 == "HLPC" || i1 == "????" || i1.view() == Item("   ?").view()) i1 = "HELP";
+  if (begins(i1, "TXT") || i1 == "TEXT" || i1 == "HELP" || i1 == "HLPX") {
+    status_ = mac_.flag;
+    ItemArr gi = st_.LINITM;
+    DlmArr gd = st_.LINDLM;
+    sv_.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS),
+             std::span<const Item>(st_.LINITM), std::span<const char>(st_.LINDLM), stack_, nx_, ny_,
+             ens_.acc(), std::span<std::int32_t>(mask_), status_);
+    return Next::Go;
+  }
+  const End e = run_groups(stack_, nx_, ny_, mac_.flag, ens_, mask_, status_);
+  if (e != End::Done) return stop(e);
+  if (mac_.flag && AUTORUN.LJOBSTOP) {
+    logline("MACRO ENDED: THE LINES AFTER A REFUSED SET-UP WOULD DRAW IN ANOTHER MODE");
+    return stop(End::Prompt);
+  }
+  return Next::Go;
+}
+
+// Every repeat ran: a macro that read its last allowed line with more after
+// it fails the job; the file current before an ensemble comes back.
+End LineRun::finish_line() {
+  if (mac_.flag && macro_past_limit()) status_ = 3;
+  logline("KELDMARA32: END OF REGULAR PROCESSING LOOP");
+  if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered_file_)
+    open_member(stack_, nx_, ny_, remembered_file_, remembered_file_, status_);
+  return End::Prompt;
+}
+
+}  // namespace
+
 void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& status) {
   if (g_trace) logline("KELDMARA32 STARTING " + std::to_string(nx) + " " + std::to_string(ny));
   auto& sv = interp_services();
@@ -489,15 +792,6 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
   WNDFLT[1] = 360.0f;
   WNDFLT[2] = 0.0f;
   WNDFLT[3] = 99999.0f;
-  int pass = 0;
-  int hour_shift = 0;
-  int anim = 0;
-  int nrep = 1;
-  Ens ens;
-  std::vector<std::int32_t> mask;
-  MaskTexts masks;
-  End end = End::Prompt;
-  int remembered_file = FILINF.NUMFIL;
   // The ensemble statistic belongs to the line that asked for it: every way
   // out of this call leaves none in progress for whatever runs next.
   struct EnsembleLineScope {
@@ -507,220 +801,10 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
       ENSSTA.LENSLAST = true;
     }
   } const ensemble_scope;
-
-  auto run = [&]() -> End {
-  restart:
-    ICLMSEL = 0;
-    if (status != 0) sv.TWAIT(-1);
-    anim = 0;
-    status = 0;
-    CNTSET.LBLOPT = 0;
-    VTMP = false;
-    OPTION = 1;
-    ICMDPOS = 0;
-    ICTRMODE = 0;
-    CFGFIL.CCFGNAM = "NULL";
-    ENSSTA.LENSM = false;
-    ENSSTA.LENSLAST = true;
-    sv.SETGRAPHICSPARMS();
-    logline("** KELDMARA32 - BEGIN LOOP TO PROCESS COMMANDS  ");
-    {
-      static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
-                                    "Map Pan East", "Map Pan North", "Map Pan South"};
-      for (int k = 0; k < 6; ++k) sv.toolbar(kit::BTN_ZOOM_OUT + k, !CSTMAP.LCSTMAP, tips[k]);
-    }
-    if (line.find("CSTMGRID") != std::string::npos)
-      return CSTMGRID(line, false, status) ? End::Prompt : End::Quiet;
-
-    CLRCMD(st.LINITM.data(), st.LINDLM.data(), static_cast<int>(MAX_ITEMS));
-    CMDSAV = line;
-    CONVSTRG2CMD(line, st.LINITM, st.LINDLM);
-    logline("");
-    logline(rtrim(line));
-    logline("");
-    CMDARG = line;
-    sv.BLQDXLN(0);
-    ++pass;
-    if (pass == 1 && refused_macro_path(line)) {
-      status = 10;  // as for a macro that cannot be opened
-      return End::Quiet;
-    }
-    if (pass == 1) {
-      std::string_view lj = ltrim(line);
-      char c = lj.empty() ? ' ' : lj[0];
-      if (c == '.') {
-        st.LINITM[0] = "!!!!";
-        st.LINDLM[0] = '.';
-      } else if (c == '<' || c == '^' || c == '>') {
-        st.LINITM[0] = st.LASTMAC.view();
-        st.LINDLM[0] = '.';
-        if (SECTDEF.ITIMST <= 1) hour_shift = c == '<' ? 1 : (c == '^' ? 2 : 3);
-      }
-    }
-    UPRCAS(st.LINITM.data(), 1);
-    if (!begins(st.LINITM[0], "TXT") && !begins(st.LINITM[0], "LTX")) {
-      UPRCAS(st.LINITM.data(), static_cast<int>(MAX_ITEMS));
-      UPRCS1(st.LINDLM.data(), 49);
-    }
-    if (is_quit_item(st.LINITM[0])) return End::Prompt;
-    logline("KELDMARA: ELSE...");
-    echo_cmds_out(st.LINITM, st.LINDLM);
-    {
-      const Item& a = st.LINITM[0];
-      bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
-                  begins(a, "TXT") || begins(a, "LTX") || st.LINDLM[0] == '.' || st.LINDLM[0] == ':';
-      if (!keep)
-        CHSTRP(st.LINITM.data(), st.LINDLM.data(), st.LINITM.data(), st.LINDLM.data(),
-               static_cast<int>(MAX_ITEMS));
-    }
-    nrep = 1;
-    {
-      int hs = 0;
-      LSTCMD(st.LINITM, st.LINDLM, nrep, hs);
-      if (hs != 0) return End::Prompt;
-    }
-    if (st.LINDLM[0] == '.' || st.LINDLM[0] == ':' || st.LINITM[1] == "CMD") {
-      bool prompt = true;
-      if (!macro_open(st.LINITM, st.LINDLM, status, prompt)) return prompt ? End::Prompt : End::Quiet;
-      st.LASTMAC = st.LINITM[0].view();
-      if (hour_shift == 1) sv.SETFHR('-');
-      if (hour_shift == 3) sv.SETFHR('+');
-      IFHRCUR = GRIDHDR.FHR;
-      nrep = MACRO_LINE_LIMIT;
-      anim = mac.anim_mode;
-    }
-    IWNDKND = 0;
-    ICLMSEL = 0;
-    for (const Item& it : st.LINITM) {
-      if (it == "ANIM") anim = 1;
-      else if (it == "WIND") IWNDKND = 1;
-      else if (it == "GEOS") IWNDKND = 2;
-      else if (it == "AGEO") IWNDKND = 3;
-    }
-    if (anim >= 1 && anim <= 3) {
-      sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
-      anim = 0;
-      return End::Quiet;
-    }
-
-    for (int r = 1; r <= nrep; ++r) {
-      const LineContourMode line_mode;
-      IDUMP = 0;
-      ENSSTA.LENS5 = false;
-      IOPTDQ = 1;
-      if (mac.flag) {
-        MacroRead rd = macro_read(st.LINITM, st.LINDLM);
-        if (rd == MacroRead::End) return End::Prompt;
-        if (rd == MacroRead::Skip) continue;
-        // A line calling a macro by a path is refused, not cut into words.
-        if (refused_macro_path(mac.MACLIN.view(), " (line " + std::to_string(mac.line_no) + " of " +
-                                                      std::string(trim(mac.MACFIL.view())) + ")"))
-          continue;
-      }
-      if (begins(st.LINITM[0], "CLR")) LCLRMAC = true;
-      if (mask_split(line, masks, st.LINITM, st.LINDLM) == 1) goto restart;
-      if (mac.flag) {
-        int rest = 0;
-        if (animate_macro_line(stack, nx, ny, masks, mask, status, rest)) {
-          masks = MaskTexts{};
-          continue;
-        }
-        if (rest > 0) anim = rest;
-      }
-      if (st.LINITM[0] == "ANMA") anim = 2;
-      if (st.LINITM[0] == "ANFA") anim = 3;
-      if (anim > 0) {
-        if (!masks.texts.empty()) run_masks(masks, mask, mac.flag, status);
-        DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
-        sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, mac.flag, anim, nrep);
-        anim = 0;
-        return End::Quiet;
-      }
-      ensemble_begin(st.LINITM, ens, nx, ny, remembered_file);
-      bool pause_after = true;
-      for (int k = 1; k <= ENSSTA.NENS; ++k) {
-        if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != k)
-          open_member(stack, nx, ny, k, remembered_file, status);
-        if (k == ENSSTA.NENS) ENSSTA.LENSLAST = true;
-        const Item& a = st.LINITM[0];
-        if (a == "PRNT") {
-          sv.PRINTSCREEN();
-          return End::Quiet;
-        }
-        if (a == "STOP" && (st.LINITM[1] == "COMM" || st.LINITM[2] == "MAND")) return End::Prompt;
-        MacroCtl ctl = macro_control(st.LINITM);
-        if (ctl == MacroCtl::EndMacro) return End::Prompt;
-        if (ctl == MacroCtl::NoRunNoPause) {
-          pause_after = false;
-          break;
-        }
-        if (ctl == MacroCtl::NoRunPause) break;
-        if (!masks.texts.empty()) {
-          // Each member's mask terms run on that member's file; a member
-          // before the last only adds its terms to the sums (status 11).
-          run_masks(masks, mask, mac.flag, status);
-          if (mask_refused_in_batch(line)) return End::Prompt;
-          const bool collecting = ENSSTA.LENSM && !ENSSTA.LENSLAST;
-          if (status != 0 && masks.typed && !collecting) sv.TWAIT(-1);
-          status = 0;
-        }
-        scan_ensemble_words(st.LINITM);
-        int len = 0;
-        CMDSAV = COMPRESSSTRING(st.LINITM, st.LINDLM, len);
-        logline("KELDMARA32: WRITE THE COMMANDS...");
-        logline("");
-        logline(CMDSAV.trimmed());
-        logline("");
-        CFILESTRING = std::string(rtrim(line));
-        line = pad(slot_form(st.LINITM, st.LINDLM), LEN_CMDLINE);
-        CMDARG = line;
-        nx = GRIDHDR.NX;
-        ny = GRIDHDR.NY;
-        // Until a member has been added the sums take the size of the
-        // member file's grid (the file current before the command may have
-        // another).
-        if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0) {
-          const std::size_t np = static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1);
-          for (auto& g : ens.g) g.assign(np, 0.0f);
-        }
-        if (repeat_time_word(st.LINITM)) break;
-        Item& i1 = st.LINITM[0];
-        if (i1 == "TUTR") i1 = "TEXT";
-        if (i1 == "HLP=" || i1 == "HLPC" || i1 == "????" || i1.view() == Item("   ?").view()) i1 = "HELP";
-        if (begins(i1, "TXT") || i1 == "TEXT" || i1 == "HELP" || i1 == "HLPX") {
-          status = mac.flag;
-          ItemArr gi = st.LINITM;
-          DlmArr gd = st.LINDLM;
-          sv.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS),
-                  std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx,
-                  ny, ens.acc(), std::span<std::int32_t>(mask), status);
-        } else {
-          End e = run_groups(stack, nx, ny, mac.flag, ens, mask, status);
-          if (e != End::Done) return e;
-          if (mac.flag && AUTORUN.LJOBSTOP) {
-            logline("MACRO ENDED: THE LINES AFTER A REFUSED SET-UP WOULD DRAW IN ANOTHER MODE");
-            return End::Prompt;
-          }
-        }
-      }
-      masks = MaskTexts{};  // the next line has its own
-      if (mac.flag && pause_after && r != nrep && mac.loop != 1)
-        if (!macro_pause(status)) return End::Prompt;
-      if (!mac.flag) break;
-    }
-    // Every line a macro run may read was read: commands after them fail
-    // the job instead of being dropped without a word.
-    if (mac.flag && macro_past_limit()) status = 3;
-    logline("KELDMARA32: END OF REGULAR PROCESSING LOOP");
-    if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered_file)
-      open_member(stack, nx, ny, remembered_file, remembered_file, status);
-    return End::Prompt;
-  };
-  end = run();
+  const End end = LineRun(stack, nx, ny, line, status).run();
 
   if (end == End::Prompt) {
     mac.close();
-    anim = 0;
     sv.BLQDXLN(0);
     line = pad("INPUT 4 CHARACTER COMMANDS AND DELIMITERS OR EXIT ", LEN_CMDLINE);
     // Nobody types in automatic mode: the prompt would only end up in the

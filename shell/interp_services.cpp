@@ -13,64 +13,39 @@
 
 namespace zv {
 
-
-InterpTrace& interp_trace() {
-  static InterpTrace t;
-  return t;
-}
-
 InterpServices& interp_services() {
   static InterpServices s;
   return s;
 }
 
-namespace {
+[[gnu::weak]] void InterpServices::reset() { set_defaults(); }
 
-// The trace keeps the newest entries only.
-void keep(std::vector<std::string>& v, std::string_view s) {
-  if (v.size() >= 4000) v.erase(v.begin(), v.begin() + 2000);
-  v.emplace_back(s);
-}
-
-void note(std::string what) { keep(interp_trace().calls, what); }
-
-}  // namespace
-
-void InterpServices::reset() {
-  WTQDXLN = [](int, std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
+void InterpServices::set_defaults() {
+  WTQDXLN = [](int, std::string_view) {};
   BLQDXLN = [](int) {};
-  WTPROMPT = [](std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
-  WTQDXMSG = [](std::string_view t, int) {
-    logline(t);
-    keep(interp_trace().messages, t);
-  };
-  TWAIT = [](int n) { note("TWAIT " + std::to_string(n)); };
+  WTPROMPT = [](std::string_view) {};
+  WTQDXMSG = [](std::string_view t, int) { logline(t); };
+  TWAIT = [](int) {};
   wait_event = [](ShellEvent&) { return false; };
-  clear_command_field = [] { note("CLEAR COMMAND FIELD"); };
+  clear_command_field = [] {};
   message_box = [](std::string_view msg, std::string_view title) {
     logline(std::string(title) + ": " + std::string(msg));
-    keep(interp_trace().messages, msg);
     return true;
   };
-  SETQCN = [](float, float, float, int&) { note("SETQCN"); };
+  SETQCN = [](float, float, float, int&) {};
   SETGRAPHICSPARMS = [] {};
-  WINSAVELOAD = [](int m) { note("WINSAVELOAD " + std::to_string(m)); };
+  WINSAVELOAD = [](int) {};
   WTSPECLN = [] {};
   toolbar = [](int, bool, std::string_view) {};
-  ANIMATION = [](GridStack&, ItemArr&, DlmArr&, int, int, int, int mode, int) {
-    logline("ANIMATION not available");
-    note("ANIMATION " + std::to_string(mode));
-  };
-  PRINTSCREEN = [] { note("PRINTSCREEN"); };
-  PLOTGREATCIRCLE = [](std::span<Item>, int&) { note("PLOTGREATCIRCLE"); };
+  ANIMATION = [](GridStack&, ItemArr&, DlmArr&, int, int, int, int, int) { logline("ANIMATION not available"); };
+  PRINTSCREEN = [] {};
+  PLOTGREATCIRCLE = [](std::span<Item>, int&) {};
   GRDOPN = [](bool, GridStack&, int&, int&, int& status) {
     logline("GRDOPN not available");
-    note("GRDOPN");
     status = 999;
   };
   GRDDELETE = [](GridStack&, int, int, int& status) {
     logline("GRDDELETE not available");
-    note("GRDDELETE");
     status = 999;
   };
   MGRDLST = [](int& status) { status = 0; };
@@ -94,7 +69,7 @@ void InterpServices::reset() {
   MASKDOIT = [](std::string& t, std::span<std::int32_t> m, int& nx, int& ny, int& st) {
     zv::MASKDOIT(t, m, nx, ny, st);
   };
-  GRFTXT = [](int, std::string_view t) { keep(interp_trace().textline, rtrim(t)); };
+  GRFTXT = [](int, std::string_view) {};
   STMPLBL = [](int, std::string_view) {};
   GTMPLBL = [](std::string&, int& st) { st = -2; };
   SAVLBL = [](std::string_view, int& st) { st = 0; };

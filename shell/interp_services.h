@@ -3,8 +3,7 @@
 // custom-grid lines use from other parts of the program (text line, waits,
 // events, message boxes, map window, data-file open, animation ...).  Each is
 // a replaceable function: start-up installs the real ones; the defaults do
-// the least a caller expects (log, answer "not available" / cancel) and
-// keep what they were given in interp_trace() for inspection.
+// the least a caller expects (log, answer "not available" / cancel).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -86,17 +85,13 @@ struct InterpServices {
   std::function<void(int& code1, int& code2)> read_key;
 
   InterpServices() { reset(); }
+  // Every service back to its default.  Weak: the tests' support library
+  // links one over it that also keeps the texts the defaults were given
+  // (tests/support/interp_trace.cpp).
   void reset();
+  void set_defaults();
 };
 
 InterpServices& interp_services();
-
-// What the default services saw (tests and the run log read it).
-struct InterpTrace {
-  std::vector<std::string> textline;  // WTQDXLN texts, newest last
-  std::vector<std::string> messages;  // message boxes and WTQDXMSG texts
-  std::vector<std::string> calls;     // other services called, by name
-};
-InterpTrace& interp_trace();
 
 }  // namespace zv

@@ -12,7 +12,8 @@
 // (main window, panes, menus, toolbars), dialogs.cpp (dialogs and their
 // controls), drawing.cpp (icons, window surfaces), events.cpp (pointer,
 // keys, callbacks, the event wait), questions.cpp (message boxes, choosers,
-// text viewer) and test_hooks.cpp (automation for the tests).
+// text viewer).  The tests build the module again with their automation
+// added (tests/support/window_module/).
 #include "kit/fltk/backend.h"
 #include "kit/window_module.h"
 
@@ -90,9 +91,6 @@ const detail::WindowModule& module_table() {
     t.version = detail::kWindowModuleVersion;
     t.make_backend = make_window_backend;
     t.display_available = display_available;
-#define ZV_WINDOW_TEST_FILL(ret, name, params, args) t.name = &window_test::name;
-    ZV_WINDOW_TEST_CALLS(ZV_WINDOW_TEST_FILL)
-#undef ZV_WINDOW_TEST_FILL
     return t;
   }();
   return table;

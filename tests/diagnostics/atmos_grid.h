@@ -11,6 +11,7 @@
 #include "data/grdopn.h"
 #include "flat_grid.h"
 #include "tools/qdxatmos.h"
+#include "support/fetch_stubs.h"
 
 namespace zvtest {
 
@@ -35,7 +36,7 @@ struct AtmosGrid : FlatGrid {
     if (serve) {
       install();
     } else {
-      zv::g_exec_hooks.grdget = nullptr;
+      zv::g_test_fields.grdget = nullptr;
     }
   }
 };

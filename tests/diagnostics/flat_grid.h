@@ -20,6 +20,7 @@
 #include "common/hooks_data.h"
 #include "common/hooks_exec.h"
 #include "data/fixture.h"
+#include "support/fetch_stubs.h"
 
 namespace zvtest {
 
@@ -38,12 +39,14 @@ struct FlatGrid : ::testing::Test {
   }
   void TearDown() override {
     zv::g_exec_hooks.reset();
+    zv::g_test_fields = {};
     zv::g_data_hooks.wtqdxln = saved_text;
     zv::GRIDNAV = zv::GridNavBlock{};
   }
   // (Again after a file is opened, which sets the grid's navigation.)
   void install() {
     zv::g_exec_hooks.reset();
+    zv::g_test_fields = {};
     zv::GRIDNAV = zv::GridNavBlock{};
     zv::GRIDHDR.NX = nx;
     zv::GRIDHDR.NY = ny;
@@ -52,7 +55,7 @@ struct FlatGrid : ::testing::Test {
     zv::GRIDHDR.TIMOPT = 0;
     fields["DMAP"] = [this](float, float, const std::string&, int) { return d; };
     fields["FFFF"] = [this](float, float, const std::string&, int) { return f0; };
-    zv::g_exec_hooks.grdget = [this](const zv::Item& name, std::span<float> g, int, int) {
+    zv::g_test_fields.grdget = [this](const zv::Item& name, std::span<float> g, int, int) {
       auto it = fields.find(std::string(name.trimmed()));
       if (it == fields.end() || g.size() < n()) return 1;
       const std::string level = zv::GRIDHDR.LEVEL.str();

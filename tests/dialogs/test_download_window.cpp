@@ -21,6 +21,7 @@
 #include "support/progdir.h"
 #include "support/xserver.h"
 #include "support/missing.h"
+#include "support/window_test.h"
 
 using namespace zv;
 

@@ -35,6 +35,7 @@
 #include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
+#include "support/window_test.h"
 
 namespace {
 

@@ -32,9 +32,6 @@ namespace {
 const std::map<std::string, std::string> kDefaultOnPurpose = {
     {"data.derive", "the default is the service: it looks the routine up in derive_routines, which "
                     "each layer fills by name"},
-    {"exec.grdget", "empty by design: the executor then calls the data layer's field fetch itself"},
-    {"exec.latgrid", "empty by design: the executor fetches the stored latitudes (MPFLTN) itself"},
-    {"exec.reopen", "empty by design: the executor calls the data layer's file change itself"},
     {"exec.setqcn", "empty by design: the executor calls the map window set-up itself"},
     {"data.gdswiz05_pole", "the default is the service: the pole of a polar stereographic grid by "
                            "the local formula"},
@@ -98,9 +95,9 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   ZV_DIAG_ROUTINES(G) G(calc_system_motion) G(gwfs) G(calclapse) G(calcmnwnd)
 #undef G
 #define E(x) ZV_SLOT("exec", e, e0, x)
-  E(grdget) E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(line_labels) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
+  E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(line_labels) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
-  E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress) E(latgrid) E(reopen)
+  E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress)
   E(setqcn) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)
   E(plottrajectory) E(scrntxt) E(frame)
 #undef E

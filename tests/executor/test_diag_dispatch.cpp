@@ -25,6 +25,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -91,11 +92,12 @@ class Dispatch : public ::testing::Test {
     g_diag_hooks.reset();
     install_recorder();
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_exec_display_log.clear();
     g_fields = {{"TEMP", {10}}, {"PRES", {500}}, {"THTA", {300}}, {"HGHT", {5000}},
                 {"DMAP", {1000}}, {"EDIR", {0}},   {"FFFF", {1e-4f}}, {"ALAT", {40}},
                 {"ALON", {100}},  {"VVEL", {2}},   {"OMEG", {3}}};
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       std::string nm(name.trimmed());
       g_fetches.push_back({nm, std::string(GRIDHDR.LEVEL.view()), GRIDHDR.LYROPT});
       auto it = g_fields.find(nm);
@@ -119,6 +121,7 @@ class Dispatch : public ::testing::Test {
   void TearDown() override {
     g_diag_hooks.reset();
     g_exec_hooks.reset();
+    g_test_fields = {};
     DSPSTA = DspStaBlock{};
     SECTDEF = SectDefBlock{};
     SHRLYR = ShrLyrBlock{};

@@ -13,6 +13,7 @@
 #include "group.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -31,9 +32,10 @@ class DisplayWordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_shown.clear();
     g_fetched.clear();
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       static const std::map<std::string, float> fields = {{"TEMP", 280.0f}, {"HGHT", 1500.0f}};
       const std::string nm(name.trimmed());
       g_fetched.push_back(nm);
@@ -53,7 +55,11 @@ class DisplayWordsTest : public ::testing::Test {
     EXECST.COPTDQ = "MXN";
     SECTDEF = SectDefBlock{};  // plan view, whatever a test before left set up
   }
-  void TearDown() override { g_exec_hooks.reset(); }
+  void TearDown() override {
+    g_exec_hooks.reset();
+    g_test_fields = {};
+    g_test_fields = {};
+  }
   int run(Group& g) {
     int status = 0, nx = 3, ny = 2;
     DOIT(g.items, g.delims, static_cast<int>(g.items.size()), g.items, g.delims, st, nx, ny, {}, {},

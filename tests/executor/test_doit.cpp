@@ -17,6 +17,7 @@
 #include "group.h"
 #include "executor/flgset.h"
 #include "kernels/stackwrap.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -31,11 +32,12 @@ class DoitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_exec_display_log.clear();
     g_fetched.clear();
     g_fields = {{"TEMP", 280.0f}, {"HGHT", 1500.0f}, {"UREL", 3.0f}, {"VREL", 4.0f},
                 {"A", 1.0f},      {"B", 2.0f}};
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       std::string nm(name.trimmed());
       g_fetched.push_back(nm);
       auto it = g_fields.find(nm);
@@ -43,7 +45,7 @@ class DoitTest : public ::testing::Test {
       for (float& v : g) v = it->second;
       return 0;
     };
-    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+    g_test_fields.latgrid = [](std::span<float> lat, int, int) {
       for (float& v : lat) v = -10.0f;
       return 0;
     };

@@ -17,6 +17,7 @@
 #include "executor/doit.h"
 #include "executor/flgset.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -40,7 +41,8 @@ class Ensemble : public ::testing::Test {
   std::vector<Shown> shown;
   void SetUp() override {
     g_exec_hooks.reset();
-    g_exec_hooks.grdget = [this](const Item& name, std::span<float> g, int, int) {
+    g_test_fields = {};
+    g_test_fields.grdget = [this](const Item& name, std::span<float> g, int, int) {
       const Member& m = members[static_cast<std::size_t>(current)];
       auto it = m.find(std::string(name.trimmed()));
       if (it == m.end()) return 1;
@@ -56,7 +58,7 @@ class Ensemble : public ::testing::Test {
       shown.push_back({"VECTOR", {u.begin(), u.end()}, {v.begin(), v.end()}});
       return 0;
     };
-    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+    g_test_fields.latgrid = [](std::span<float> lat, int, int) {
       for (float& v : lat) v = 45.0f;
       return 0;
     };
@@ -68,6 +70,7 @@ class Ensemble : public ::testing::Test {
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     ENSSTA = EnsStaBlock{};
   }
   EnsAccum acc() { return {sums[0], sums[1], sums[2], sums[3]}; }

@@ -26,6 +26,7 @@
 #include "executor/flgset.h"
 #include "group.h"
 #include "kit/kit.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -44,6 +45,7 @@ class Words : public ::testing::Test {
  protected:
   void SetUp() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     g_page_hooks.reset();
     g_exec_display_log.clear();
@@ -52,7 +54,7 @@ class Words : public ::testing::Test {
     g_bounds.clear();
     g_grids = {{"TEMP", std::vector<float>(6, 280.0f)}, {"A", std::vector<float>(6, 1.0f)},
                {"B", std::vector<float>(6, 2.0f)}};
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       std::string nm(name.trimmed());
       g_fetched.push_back(nm);
       g_fetch_levels.push_back(GRIDHDR.LEVEL.str());
@@ -61,7 +63,7 @@ class Words : public ::testing::Test {
       std::copy(it->second.begin(), it->second.end(), g.begin());
       return 0;
     };
-    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+    g_test_fields.latgrid = [](std::span<float> lat, int, int) {
       for (float& v : lat) v = 10.0f;
       return 0;
     };
@@ -418,7 +420,7 @@ TEST_F(Words, FileChangeAnswering99SetsTheSectionUpAgain) {
     };
     g_exec_hooks.crssctnsetup = setup;
     g_exec_hooks.timsctnsetup = setup;
-    g_exec_hooks.reopen = [](std::string_view, int&, int&, float*, int& s) { s = 99; };
+    g_test_fields.reopen = [](std::string_view, int&, int&, float*, int& s) { s = 99; };
     Group g(c.words);
     const int status = run(g);
     EXPECT_EQ(seen, c.rerun);

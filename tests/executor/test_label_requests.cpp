@@ -13,6 +13,7 @@
 #include "executor/flgset.h"
 #include "executor/labelreq.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -26,6 +27,7 @@ class LabelRequests : public ::testing::Test {
     LBLSTA = LblStaBlock{};
     SECTDEF = SectDefBlock{};
     g_exec_hooks.reset();
+    g_test_fields = {};
     // Refusals are graphics text at the top row, column 0, mode 1: the first
     // 80 characters of the message field.
     g_exec_hooks.grftxt = [this](int row, int col, int mode, std::string_view t) {
@@ -39,6 +41,7 @@ class LabelRequests : public ::testing::Test {
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     LBLSTA = LblStaBlock{};
     SECTDEF = SectDefBlock{};
   }
@@ -101,7 +104,7 @@ class LabelWords : public LabelRequests {
   void SetUp() override {
     LabelRequests::SetUp();
     g_exec_display_log.clear();
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       if (!(name == "TEMP")) return 1;
       for (float& v : g) v = 280.0f;
       return 0;

@@ -24,6 +24,7 @@
 #include "executor/execstate.h"
 #include "executor/makemask.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -42,6 +43,7 @@ class MaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_exec_display_log.clear();
     g_fetched.clear();
     reset_group_state();
@@ -54,7 +56,7 @@ class MaskTest : public ::testing::Test {
                 {"X", std::vector<float>(6, MISS)},
                 {"UREL", std::vector<float>(6, 3.0f)},
                 {"VREL", std::vector<float>(6, 4.0f)}};
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       std::string nm(name.trimmed());
       g_fetched.push_back(nm);
       auto it = g_fields.find(nm);
@@ -62,13 +64,14 @@ class MaskTest : public ::testing::Test {
       std::copy(it->second.begin(), it->second.end(), g.begin());
       return 0;
     };
-    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+    g_test_fields.latgrid = [](std::span<float> lat, int, int) {
       std::fill(lat.begin(), lat.end(), 40.0f);
       return 0;
     };
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     reset_group_state();
     preset_maskval();
@@ -256,7 +259,7 @@ TEST_F(MaskTest, SubGroupsOfATermAreFoldedInTurn) {
 
 TEST_F(MaskTest, GridSizeIsGivenBackAsItWas) {
   // A term's words may change the grid size the line works with.
-  g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+  g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
     GRIDHDR.NX = 77;
     GRIDHDR.NY = 55;
     auto it = g_fields.find(std::string(name.trimmed()));

@@ -26,6 +26,7 @@
 #include "executor/group.h"
 #include "executor/section.h"
 #include "plot/regrid/bilin.h"
+#include "support/fetch_stubs.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -75,6 +76,7 @@ class SectionEval : public ::testing::Test {
     runlog_open(pd.at("ZORVANTIX.LOG"));
     reset_group_state();
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     g_exec_display_log.clear();
     EXECST.ISTUFK = 0;
@@ -84,7 +86,7 @@ class SectionEval : public ::testing::Test {
     GRIDHDR.FHR = 0;
     IFHRCUR = 0;
     DSPSET.IFRAME = 0;
-    g_exec_hooks.grdget = [this](const Item& name, std::span<float> g, int nx, int ny) {
+    g_test_fields.grdget = [this](const Item& name, std::span<float> g, int nx, int ny) {
       const std::string nm(name.trimmed());
       const std::string lv(GRIDHDR.LEVEL.view());
       fetched.push_back(nm + " " + lv + " " + std::to_string(GRIDHDR.FHR));
@@ -111,6 +113,7 @@ class SectionEval : public ::testing::Test {
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     reset_group_state();
     SECTPTS = SectPtsBlock{};

@@ -19,6 +19,7 @@
 #include "executor/flgset.h"
 #include "kernels/stackwrap.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -36,8 +37,9 @@ class StackControl : public ::testing::Test {
   std::vector<std::string> fetched, messages, labels;
   void SetUp() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_exec_display_log.clear();
-    g_exec_hooks.grdget = [this](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [this](const Item& name, std::span<float> g, int, int) {
       static const std::map<std::string, float> fields = {
           {"TEMP", 280.0f}, {"HGHT", 1500.0f}, {"UREL", 3.0f}, {"VREL", 4.0f}};
       const std::string nm(name.trimmed());
@@ -56,7 +58,7 @@ class StackControl : public ::testing::Test {
       shown.push_back({"VECTOR", "", u[0] * 100.0f + v[0], DSPSET.IFRAME});
       return 0;
     };
-    g_exec_hooks.latgrid = [](std::span<float> lat, int, int) {
+    g_test_fields.latgrid = [](std::span<float> lat, int, int) {
       for (float& v : lat) v = 45.0f;
       return 0;
     };
@@ -77,6 +79,7 @@ class StackControl : public ::testing::Test {
   }
   void TearDown() override {
     g_exec_hooks.reset();
+    g_test_fields = {};
     SECTDEF = SectDefBlock{};
     EXECST = ExecState{};
     ENSSTA = EnsStaBlock{};

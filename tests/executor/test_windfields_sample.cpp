@@ -20,6 +20,7 @@
 #include "kernels/windfields.h"
 #include "sample_run.h"
 #include "tools/qdxsample.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 using zvtest::QdxFixture;
@@ -35,10 +36,15 @@ struct SampleRun : ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(zvtest::open_sample_run(fx, nx, ny), "");
     g_exec_hooks.reset();
+    g_test_fields = {};
     GRIDHDR.LEVEL = " 500";
     GRIDHDR.FHR = 12;
   }
-  void TearDown() override { g_exec_hooks.reset(); }
+  void TearDown() override {
+    g_exec_hooks.reset();
+    g_test_fields = {};
+    g_test_fields = {};
+  }
   std::size_t n() const { return static_cast<std::size_t>(nx * ny); }
   std::vector<float> fetch(const char* name) {
     auto g = zvtest::fetch_field(name, nx, ny);
@@ -149,7 +155,7 @@ TEST_F(SampleRun, StreamFunctionsOnTheSample) {
   CALCPSYM(st, nx, ny, depth, status);
   EXPECT_NE(status, 0);
   // With a dew point 10 K below the temperature.
-  g_exec_hooks.grdget = [this](const Item& name, std::span<float> g, int x, int y) {
+  g_test_fields.grdget = [this](const Item& name, std::span<float> g, int x, int y) {
     const bool dew = name.trimmed() == "DWPT";
     Chars<10> nm(dew ? "TEMP" : name.trimmed());
     int st2 = 0;
@@ -191,6 +197,7 @@ struct TenMetre : ::testing::Test {
     nx = GRIDHDR.NX;
     ny = GRIDHDR.NY;
     g_exec_hooks.reset();
+    g_test_fields = {};
     GRIDHDR.FHR = 0;
   }
 };

@@ -25,6 +25,7 @@
 #include "executor/flgset.h"
 #include "executor/words.h"
 #include "group.h"
+#include "support/fetch_stubs.h"
 #include "support/child.h"
 #include "support/progdir.h"
 
@@ -122,9 +123,10 @@ std::string words_fetched_as_fields(const std::vector<Case>& cases, const std::s
   std::string bad;
   GridStack st{std::size_t{NX * NY * 40}};
   g_exec_hooks.reset();
+  g_test_fields = {};
   // Every field exists; the level and hour of each fetch are kept.
   std::vector<std::pair<std::string, int>> at;
-  g_exec_hooks.grdget = [&at](const Item&, std::span<float> g, int, int) {
+  g_test_fields.grdget = [&at](const Item&, std::span<float> g, int, int) {
     at.emplace_back(GRIDHDR.LEVEL.str(), GRIDHDR.FHR);
     for (float& v : g) v = 5.0f;
     return 0;

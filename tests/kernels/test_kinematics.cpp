@@ -15,6 +15,7 @@
 #include "kernels/kinematics.h"
 #include "kernels/stackwrap.h"
 #include "kernels/windfields.h"
+#include "support/fetch_stubs.h"
 
 using namespace zv;
 
@@ -32,10 +33,12 @@ struct Uniform : ::testing::Test {
   void SetUp() override {
     GRIDNAV = GridNavBlock{};
     g_exec_hooks.reset();
+    g_test_fields = {};
   }
   void TearDown() override {
     GRIDNAV = GridNavBlock{};
     g_exec_hooks.reset();
+    g_test_fields = {};
   }
   std::size_t n() const { return static_cast<std::size_t>(nx * ny); }
   std::size_t at(int i, int j) const { return static_cast<std::size_t>((j - 1) * nx + (i - 1)); }
@@ -370,7 +373,7 @@ TEST_F(Uniform, GeostrophicWindOfANorthwardRisingHeight) {
 TEST_F(Uniform, StreamFunctionsAndTheirFetchStatus) {
   std::map<std::string, float> fields{
       {"HGHT", 1000.0f}, {"TEMP", 273.15f}, {"DWPT", -90.0f}, {"PRES", 1000.0f}};
-  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int, int) {
+  g_test_fields.grdget = [&](const Item& name, std::span<float> g, int, int) {
     auto it = fields.find(std::string(name.trimmed()));
     if (it == fields.end()) return 1;
     std::fill(g.begin(), g.end(), it->second);

@@ -16,6 +16,7 @@
 #include "support/xserver.h"
 #include "tests/kit/dialog_test_resources.h"
 #include "support/missing.h"
+#include "support/window_test.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "shell/interp_services.h"
 #include "shell/macro.h"
 #include "support/progdir.h"
+#include "support/interp_trace.h"
 
 namespace shell2test {
 

@@ -8,6 +8,7 @@
 #include "common/gridnav.h"
 #include "plot/projections/usergrid.h"
 #include "shell/cstmgrid.h"
+#include "support/interp_trace.h"
 
 using namespace zv;
 using shell2test::InterpFixture;

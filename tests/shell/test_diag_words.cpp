@@ -24,6 +24,7 @@
 #include "executor/group.h"
 #include "kit/kit.h"
 #include "shell/progress.h"
+#include "support/fetch_stubs.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -39,11 +40,12 @@ class DiagWords : public ::testing::Test {
   void SetUp() override {
     runlog_open(pd.at("ZORVANTIX.LOG"));
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     g_exec_display_log.clear();
     diagnostics_install_hooks();
     reset_group_state();
-    g_exec_hooks.grdget = [](const Item& name, std::span<float> g, int, int) {
+    g_test_fields.grdget = [](const Item& name, std::span<float> g, int, int) {
       const std::string n(name.trimmed());
       for (int k = 0; k < NX * NY; ++k) {
         const int i = k % NX, j = k / NX;
@@ -58,6 +60,7 @@ class DiagWords : public ::testing::Test {
     DSPSTA = {};
     LSECTMOD = {};
     g_exec_hooks.reset();
+    g_test_fields = {};
     g_diag_hooks.reset();
     runlog_close();
   }

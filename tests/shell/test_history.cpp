@@ -1,4 +1,5 @@
 #include "shell2_fixture.h"
+#include "support/interp_trace.h"
 
 #include <sstream>
 

@@ -3,6 +3,7 @@
 #include "common/filinf.h"
 #include "common/runsta.h"
 #include "shell/tokenise.h"
+#include "support/interp_trace.h"
 
 using namespace zv;
 using shell2test::InterpFixture;

@@ -4,6 +4,7 @@
 
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "support/interp_trace.h"
 
 using namespace zv;
 using shell2test::InterpFixture;

@@ -18,6 +18,7 @@
 #include "executor/execstate.h"
 #include "executor/flgset.h"
 #include "shell/sectcmds.h"
+#include "support/fetch_stubs.h"
 #include "support/progdir.h"
 
 using namespace zv;
@@ -46,9 +47,10 @@ TEST(SectionCommandSet, BuiltInCrossSetRunsTwoPassesOfFiveLines) {
   zvtest::ProgDir pd;
   runlog_open(pd.at("ZORVANTIX.LOG"));
   g_exec_hooks.reset();
+  g_test_fields = {};
   g_exec_display_log.clear();
   std::vector<std::string> fetched;
-  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
+  g_test_fields.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
     fetched.emplace_back(name.trimmed());
     std::fill(g.begin(), g.begin() + nx * ny, name == "PRES" ? 500.0f : 45.0f);
     return 0;
@@ -83,6 +85,7 @@ TEST(SectionCommandSet, BuiltInCrossSetRunsTwoPassesOfFiveLines) {
   EXPECT_EQ(first, (std::vector<std::string>{"ALAT", "ALAT", "PRES", "PRES", "ALAT", "ALON"}));
   runlog_close();
   g_exec_hooks.reset();
+  g_test_fields = {};
   SECTDEF = SectDefBlock{};
   SECTPTS = SectPtsBlock{};
   for (int& k : EXECST.ISECT) k = 0;
@@ -96,9 +99,10 @@ TEST(SectionCommandSet, BuiltInTimeSetRunsTwoPassesOfFourLines) {
   zvtest::ProgDir pd;
   runlog_open(pd.at("ZORVANTIX.LOG"));
   g_exec_hooks.reset();
+  g_test_fields = {};
   g_exec_display_log.clear();
   std::vector<std::string> fetched;
-  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
+  g_test_fields.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
     fetched.push_back(std::string(name.trimmed()) + std::string(GRIDHDR.LEVEL.view()) + " " +
                       std::to_string(GRIDHDR.FHR));
     std::fill(g.begin(), g.begin() + nx * ny, 500.0f);
@@ -145,6 +149,7 @@ TEST(SectionCommandSet, BuiltInTimeSetRunsTwoPassesOfFourLines) {
   EXPECT_EQ(fetched, both);
   runlog_close();
   g_exec_hooks.reset();
+  g_test_fields = {};
   SECTDEF = SectDefBlock{};
   SECTPTS = SectPtsBlock{};
   LVLTIM = lvltim_saved;
@@ -157,9 +162,10 @@ TEST(SectionCommandSet, FailedLineIsLoggedAndTheNextRuns) {
   zvtest::ProgDir pd;
   runlog_open(pd.at("ZORVANTIX.LOG"));
   g_exec_hooks.reset();
+  g_test_fields = {};
   g_exec_display_log.clear();
   std::vector<std::string> fetched;
-  g_exec_hooks.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
+  g_test_fields.grdget = [&](const Item& name, std::span<float> g, int nx, int ny) {
     fetched.emplace_back(name.trimmed());
     if (!(name == "PRES")) return 1;
     std::fill(g.begin(), g.begin() + nx * ny, 500.0f);
@@ -196,6 +202,7 @@ TEST(SectionCommandSet, FailedLineIsLoggedAndTheNextRuns) {
     ++n;
   EXPECT_EQ(n, 2u);
   g_exec_hooks.reset();
+  g_test_fields = {};
   SECTDEF = SectDefBlock{};
   SECTPTS = SectPtsBlock{};
   for (int& k : EXECST.ISECT) k = 0;

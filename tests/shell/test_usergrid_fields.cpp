@@ -30,6 +30,7 @@
 #include "plot/map/mapwin.h"
 #include "plot/projections/gdswiz.h"
 #include "plot/regrid/ipolates.h"
+#include "support/fetch_stubs.h"
 #include "support/progdir.h"
 #include "tools/qdxsample.h"
 
@@ -263,6 +264,7 @@ TEST(UserGridFields, Wind500CommandKeepsTheStoredSpeeds) {
   std::vector<float> su;
   int calls = 0;
   g_exec_hooks.reset();
+  g_test_fields = {};
   g_exec_hooks.vector = [&](std::span<float> u, std::span<float> v, std::span<float>,
                             std::span<const std::int32_t>, int nx, int ny, char) {
     ++calls;
@@ -271,7 +273,7 @@ TEST(UserGridFields, Wind500CommandKeepsTheStoredSpeeds) {
       su[k] = u[k] == RMISSD || v[k] == RMISSD ? RMISSD : std::hypot(u[k], v[k]);
     return 0;
   };
-  g_exec_hooks.latgrid = [&](std::span<float> l, int, int) {
+  g_test_fields.latgrid = [&](std::span<float> l, int, int) {
     std::copy(lat.begin(), lat.begin() + static_cast<long>(l.size()), l.begin());
     return 0;
   };
@@ -285,6 +287,7 @@ TEST(UserGridFields, Wind500CommandKeepsTheStoredSpeeds) {
   Group words({"WIND", "500"});
   EXPECT_EQ(run_group(words, st, 47, 33), 0);
   g_exec_hooks.reset();
+  g_test_fields = {};
   ASSERT_EQ(calls, 1);
   ASSERT_EQ(su.size(), 47u * 33u);
   int n = 0;

@@ -12,6 +12,7 @@
 #include "common/runlog.h"
 #include "plot/projections/usergrid.h"
 #include "shell/usernavset.h"
+#include "support/interp_trace.h"
 
 using namespace zv;
 using shell2test::InterpFixture;

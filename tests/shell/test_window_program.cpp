@@ -34,6 +34,7 @@
 #include "support/window_steps.h"
 #include "support/xserver.h"
 #include "support/missing.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 

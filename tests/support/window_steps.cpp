@@ -15,6 +15,7 @@
 #include "kit/window.h"
 #include "support/child.h"
 #include "support/xserver.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 
 #include "kit/window.h"
 #include "support/child.h"
+#include "support/window_test.h"
 
 namespace zvtest {
 

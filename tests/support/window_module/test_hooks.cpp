@@ -1,6 +1,8 @@
-// Automation of the window backend for tests (kit/window.h, window_test):
-// each call acts as the user would, through the window system where it can.
+// Automation of the window backend for tests (support/window_test.h): each
+// call acts as the user would, through the window system where it can.
+// Built only into the tests' own window module, with the backend's files.
 #include "kit/fltk/backend.h"
+#include "support/window_test.h"
 
 #ifdef ZV_HAVE_FLTK
 namespace kit {
@@ -735,4 +737,17 @@ bool after(int ms, std::function<void()> fn) {
 }  // namespace window_test
 
 }  // namespace kit
+
+// The test module's second entry point: the automation calls.
+extern "C" __attribute__((visibility("default"))) const kit::detail::WindowTestCalls* zv_window_test_calls_v1() {
+  static const kit::detail::WindowTestCalls table = [] {
+    kit::detail::WindowTestCalls t;
+    t.version = kit::detail::kWindowTestVersion;
+#define ZV_WINDOW_TEST_FILL(ret, name, params, args) t.name = &kit::window_test::name;
+    ZV_WINDOW_TEST_CALLS(ZV_WINDOW_TEST_FILL)
+#undef ZV_WINDOW_TEST_FILL
+    return t;
+  }();
+  return &table;
+}
 #endif  // ZV_HAVE_FLTK
