@@ -28,6 +28,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_test.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 
