@@ -3,6 +3,7 @@
 #include "common/gridhdr.h"
 #include "common/runlog.h"
 #include "data/getlvl.h"
+#include "data/selection.h"
 
 namespace zv {
 
@@ -11,7 +12,7 @@ namespace {
 // The stored field at the level, and at "  2M" then " 10M" for the surface.
 int stored(const DeriveRequest& r) {
   Chars<8> name(r.name);
-  const Name4 keep = GRIDHDR.LEVEL;
+  const SelectionGuard level(SelectionGuard::Level);
   int st = 1;
   for (const char* lv : {"", "  2M", " 10M"}) {
     if (*lv != '\0' && r.level.view() != " SFC") break;
@@ -20,7 +21,6 @@ int stored(const DeriveRequest& r) {
     GETLVL(n, r.plane, r.nx, r.ny, level, r.hour, st);
     if (st == 0) break;
   }
-  GRIDHDR.LEVEL = keep;
   return st;
 }
 

@@ -21,6 +21,7 @@
 #include "data/getlvl.h"
 #include "data/notfound.h"
 #include "data/reader_state.h"
+#include "data/selection.h"
 #include "data/stogrid.h"
 
 namespace zv {
@@ -114,7 +115,6 @@ struct Fetch {
       if (is_omega_word(n)) return stored_omega(plane, planeno);
       return common_exit(plane, st);
     }
-    const Name4 keep = GRIDHDR.LEVEL;
     if (n == "LIFT" || n == "LFTX") {
       struct T {
         const char* nm;
@@ -124,13 +124,17 @@ struct Fetch {
       const T lftx[] = {{"LIFT", " SFC"}, {"LFT4", " SFC"}, {"LFTS", " SFC"}, {"LIFT", "B015"}};
       const T* tries = n == "LIFT" ? lift : lftx;
       const int nt = n == "LIFT" ? 5 : 4;
-      for (int i = 0; i < nt && st != 0; ++i) st = lookup(tries[i].nm, plane, Name4(tries[i].lv));
-      GRIDHDR.LEVEL = keep;
+      {
+        const SelectionGuard level(SelectionGuard::Level);
+        for (int i = 0; i < nt && st != 0; ++i) st = lookup(tries[i].nm, plane, Name4(tries[i].lv));
+      }
       if (st == 0) return common_exit(plane, st);
     } else if (wlevel.view() == " SFC") {
-      st = lookup(look.c_str(), plane, Name4("  2M"));
-      if (st != 0) st = lookup(look.c_str(), plane, Name4(" 10M"));
-      GRIDHDR.LEVEL = keep;
+      {
+        const SelectionGuard level(SelectionGuard::Level);
+        st = lookup(look.c_str(), plane, Name4("  2M"));
+        if (st != 0) st = lookup(look.c_str(), plane, Name4(" 10M"));
+      }
       if (st == 0) sfc_fallback = true;
     }
     if (!sfc_fallback) {
@@ -213,16 +217,18 @@ struct Fetch {
     getit_window(wx, wy);
     const std::size_t n = static_cast<std::size_t>(std::max(np, wx * wy));
     std::vector<float> tk(n), pr;
-    const Name4 keep = GRIDHDR.LEVEL;
-    int st = lookup("TEMP", tk.data(), wlevel);
-    if (st != 0 && wlevel.view() == " SFC") st = lookup("TEMP", tk.data(), Name4("  2M"));
     long long code = 0;
     const bool isobaric = ffmt::read_int(wlevel.view(), code) && code > 0 && code <= 1100;
-    if (st == 0 && !isobaric) {
-      pr.resize(n);
-      st = lookup("PRES", pr.data(), wlevel);  // in hPa
+    int st = 0;
+    {
+      const SelectionGuard level(SelectionGuard::Level);
+      st = lookup("TEMP", tk.data(), wlevel);
+      if (st != 0 && wlevel.view() == " SFC") st = lookup("TEMP", tk.data(), Name4("  2M"));
+      if (st == 0 && !isobaric) {
+        pr.resize(n);
+        st = lookup("PRES", pr.data(), wlevel);  // in hPa
+      }
     }
-    GRIDHDR.LEVEL = keep;
     if (st != 0) return st;
     for (int k = 0; k < np; ++k) {
       const std::size_t q = static_cast<std::size_t>(k);

@@ -183,10 +183,7 @@ int GETCONSTSIGMA(std::string_view name_in, float* out, int nx, int ny, const Na
   if (g_trace) logline("getconstsigma start");
   // The grid's level stays the sigma level asked for (a dump of it is headed
   // S950, not the level of the surface pressure fetched on the way).
-  struct KeepLevel {
-    Name4 level = GRIDHDR.LEVEL;
-    ~KeepLevel() { GRIDHDR.LEVEL = level; }
-  } keep_level;
+  const SelectionGuard keep_level(SelectionGuard::Level);
   auto done = [](int st) {
     if (g_trace) logline("getconstsigma end");
     return st;

@@ -8,7 +8,6 @@
 #include "common/runlog.h"
 #include "data/levels.h"
 #include "data/lists.h"
-#include "data/reader_state.h"
 
 namespace zv {
 
@@ -89,24 +88,6 @@ std::vector<Name4> pressure_codes(const LevelList& list, int min_value) {
     if (level_code_number(list.codes[i]) >= min_value) out.push_back(list.codes[i]);
   }
   return out;
-}
-
-SelectionGuard::SelectionGuard()
-    : hdr_(GRIDHDR), lbl_(LBLSTAT), ithknd_(ITHKND), fetch_name_(g_data_run.fetch_name) {}
-
-SelectionGuard::~SelectionGuard() {
-  GRIDHDR.LEVEL = hdr_.LEVEL;
-  GRIDHDR.FHR = hdr_.FHR;
-  GRIDHDR.LYROPT = hdr_.LYROPT;
-  GRIDHDR.TIMOPT = hdr_.TIMOPT;
-  GRIDHDR.LAYER[0] = hdr_.LAYER[0];
-  GRIDHDR.LAYER[1] = hdr_.LAYER[1];
-  GRIDHDR.FHRS[0] = hdr_.FHRS[0];
-  GRIDHDR.FHRS[1] = hdr_.FHRS[1];
-  GRIDHDR.PRMNAM = hdr_.PRMNAM;
-  LBLSTAT = lbl_;
-  ITHKND = ithknd_;
-  g_data_run.fetch_name = fetch_name_;
 }
 
 }  // namespace zv

@@ -1,13 +1,14 @@
 #pragma once
 // The level list of the grid diagnostics that loop over levels: the level
 // codes of CURRLEV.DSP (the open file's levels at the current hour), read
-// once per call and put in order, and the guard that gives the current
-// selection back after the per-level fetches.
+// once per call and put in order.  The per-level fetches keep the current
+// selection with SelectionGuard (data/selection.h).
 #include <vector>
 
 #include "common/gridhdr.h"
 #include "common/datafile.h"
 #include "common/text.h"
+#include "data/selection.h"
 
 namespace zv {
 
@@ -42,23 +43,5 @@ int level_code_number(const Name4& code);
 // when heights are shown in feet, turned into metres with 3.28 feet to the
 // metre).  False for another code.
 bool height_code_metres(const Name4& code, float& metres);
-
-// Keeps what a per-level loop changes in GRIDHDR (level, hour, layer and
-// hour-pair selectors, field name), the label state, the derivation selector
-// and the fetch name, and puts them back when it goes out of scope, so every
-// return path restores the caller's selection.
-class SelectionGuard {
- public:
-  SelectionGuard();
-  ~SelectionGuard();
-  SelectionGuard(const SelectionGuard&) = delete;
-  SelectionGuard& operator=(const SelectionGuard&) = delete;
-
- private:
-  GridHdrBlock hdr_;
-  LblStatBlock lbl_;
-  int ithknd_;
-  Chars<8> fetch_name_;
-};
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "common/dewpoint.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "data/selection.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/isentropic.h"
 #include "diagnostics/missing_rules.h"
@@ -115,14 +116,16 @@ int THETAE(std::span<float> stack, int nx, int ny, int iplane, int mode) {
     logline("THETAE: NOT COMPUTED WHILE ISENTROPIC DATA ARE GATHERED");
     return done(1);
   }
-  const Name4 keep = GRIDHDR.LEVEL;
+  // The field at the level, else at "  2M" then " 10M"; the level asked
+  // for is back after a fallback.
   auto near_ground = [&](const char* what, float* into) {
+    SelectionGuard level(SelectionGuard::Level);
     int st = keyword_fetch(b, what, into, true);
+    if (st == 0) level.leave_as_is();
     for (const char* lv : {"  2M", " 10M"}) {
       if (st == 0) break;
       GRIDHDR.LEVEL = Name4(lv);
       st = keyword_fetch(b, what, into, true);
-      GRIDHDR.LEVEL = keep;
     }
     return st;
   };
@@ -206,38 +209,40 @@ void THTAHGHT(float* hgt, const std::vector<Name4>& levels, int theta, int nx, i
   nout = static_cast<int>(n);
   const std::size_t nlev = levels.size();
   if (n == 0 || hgt == nullptr) return;
-  const Name4 keep_level = GRIDHDR.LEVEL;
   const std::int16_t hour = GRIDHDR.FHR;
   FetchBuffers b(nx, ny);
   std::vector<float> zsfc(n, DIAG_MISSING);
-  const bool have_zsfc = level_fetch(b, "HGHT", Name4(" SFC"), hour, zsfc.data()) == 0;
   std::vector<float> P(nlev * n), Z(nlev * n), T(nlev * n);
   std::vector<char> tmiss(nlev, 0), zmiss(nlev, 0);
-  for (std::size_t k = 0; k < nlev; ++k) {
-    const Name4& lv = levels[k];
-    float* pk = P.data() + k * n;
-    float* zk = Z.data() + k * n;
-    float* tk = T.data() + k * n;
-    GRIDHDR.LEVEL = lv;
-    if (level_fetch(b, "PRES", lv, hour, pk) != 0) std::fill(pk, pk + n, DIAG_MISSING);
-    if (level_fetch(b, "HGHT", lv, hour, zk) != 0) {
-      if (lv[0] == 'B' && have_zsfc && digit(lv[1]) && digit(lv[2]) && digit(lv[3])) {
-        const float d = static_cast<float>(100 * (lv[1] - '0') + 10 * (lv[2] - '0') + (lv[3] - '0'));
-        for (std::size_t i = 0; i < n; ++i) zk[i] = is_missing(zsfc[i]) ? DIAG_MISSING : zsfc[i] + 10.0f * d;
-      } else {
-        std::fill(zk, zk + n, DIAG_MISSING);
-        zmiss[k] = 1;
+  {
+    // Each level's fetches set the level; the caller's level and hour are
+    // back after them.
+    const SelectionGuard selection(SelectionGuard::Level | SelectionGuard::Hour);
+    const bool have_zsfc = level_fetch(b, "HGHT", Name4(" SFC"), hour, zsfc.data()) == 0;
+    for (std::size_t k = 0; k < nlev; ++k) {
+      const Name4& lv = levels[k];
+      float* pk = P.data() + k * n;
+      float* zk = Z.data() + k * n;
+      float* tk = T.data() + k * n;
+      GRIDHDR.LEVEL = lv;
+      if (level_fetch(b, "PRES", lv, hour, pk) != 0) std::fill(pk, pk + n, DIAG_MISSING);
+      if (level_fetch(b, "HGHT", lv, hour, zk) != 0) {
+        if (lv[0] == 'B' && have_zsfc && digit(lv[1]) && digit(lv[2]) && digit(lv[3])) {
+          const float d = static_cast<float>(100 * (lv[1] - '0') + 10 * (lv[2] - '0') + (lv[3] - '0'));
+          for (std::size_t i = 0; i < n; ++i) zk[i] = is_missing(zsfc[i]) ? DIAG_MISSING : zsfc[i] + 10.0f * d;
+        } else {
+          std::fill(zk, zk + n, DIAG_MISSING);
+          zmiss[k] = 1;
+        }
+      }
+      int st = level_fetch(b, "TEMP", lv, hour, tk);
+      if (st != 0 && lv.view() == " SFC") st = level_fetch(b, "TEMP", Name4("B015"), hour, tk);
+      if (st != 0) {
+        std::fill(tk, tk + n, DIAG_MISSING);
+        tmiss[k] = 1;
       }
     }
-    int st = level_fetch(b, "TEMP", lv, hour, tk);
-    if (st != 0 && lv.view() == " SFC") st = level_fetch(b, "TEMP", Name4("B015"), hour, tk);
-    if (st != 0) {
-      std::fill(tk, tk + n, DIAG_MISSING);
-      tmiss[k] = 1;
-    }
   }
-  GRIDHDR.LEVEL = keep_level;
-  GRIDHDR.FHR = hour;
   // Temperatures of missing levels between their neighbours, linear in level
   // number; then heights of missing levels by the hypsometric equation with
   // the temperature as the virtual temperature.

@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "data/getlvl.h"
 #include "data/lists.h"
+#include "data/selection.h"
 #include "data/stogrid.h"
 #include "diagnostics/diaggrid.h"
 #include "diagnostics/missing_rules.h"
@@ -609,11 +610,9 @@ int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int m
   if (k == static_cast<int>(hours.size()) - 1) return 2;
   const int h1 = hours[static_cast<std::size_t>(k)], h2 = hours[static_cast<std::size_t>(k + 1)];
 
-  // Both fetches go into work grids (the fetch takes three planes).
-  struct RestoreHour {
-    int fhr;
-    ~RestoreHour() { GRIDHDR.FHR = static_cast<decltype(GRIDHDR.FHR)>(fhr); }
-  } restore{entry_hour};
+  // Both fetches go into work grids (the fetch takes three planes); the
+  // hour each sets is the entry hour again on every way out.
+  const SelectionGuard entry(SelectionGuard::Hour);
   std::vector<float> work(3 * n), f1(n), f2(n);
   auto fetch = [&](int hour, std::vector<float>& out) {
     GRIDHDR.FHR = static_cast<decltype(GRIDHDR.FHR)>(hour);

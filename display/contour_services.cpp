@@ -14,6 +14,7 @@
 #include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
 #include "plot/plot.h"
+#include "plot/penguard.h"
 #include "plot/plotdev.h"
 
 namespace zv {
@@ -36,11 +37,10 @@ class KitContourCanvas : public kit::ContourCanvas {
   }
   void line(int packed, int style, const double* x, const double* y, int n) override {
     colour(packed);
-    const int old = kit::line_style();
+    const PenGuard pattern(PenGuard::Style);
     kit::set_line_style(style);
     kit::polyline(std::span<const double>(x, static_cast<std::size_t>(n)),
                   std::span<const double>(y, static_cast<std::size_t>(n)));
-    kit::set_line_style(old);
   }
   void text(int packed, double x, double y, std::string_view s) override {
     colour(packed);
@@ -65,13 +65,10 @@ class KitContourCanvas : public kit::ContourCanvas {
 // set from the contour line pattern, would cut them again into scattered dots.
 class SolidStrokes {
  public:
-  SolidStrokes() : old_(kit::line_style()) { plot::surface().drawing_style(0); }
-  ~SolidStrokes() { plot::surface().drawing_style(old_); }
-  SolidStrokes(const SolidStrokes&) = delete;
-  SolidStrokes& operator=(const SolidStrokes&) = delete;
+  SolidStrokes() { plot::surface().drawing_style(0); }
 
  private:
-  int old_;
+  PenGuard pattern_{PenGuard::SurfaceStyle};
 };
 
 // A contour label is drawn with a thin solid pen, and the line it sits on
@@ -81,19 +78,14 @@ class SolidStrokes {
 // label's stroked characters.
 class LabelPen {
  public:
-  LabelPen() : colour_(plot::current_colour()), width_(kit::line_width()) {
-    if (width_ != 1) kit::set_line_width(1);
+  LabelPen() {
+    if (wide_) kit::set_line_width(1);
   }
-  ~LabelPen() {
-    plot::surface().colour_rgb(colour_);
-    if (width_ != 1) kit::set_line_width(width_);
-  }
-  LabelPen(const LabelPen&) = delete;
-  LabelPen& operator=(const LabelPen&) = delete;
 
  private:
   SolidStrokes solid_;
-  int colour_, width_;
+  bool wide_ = kit::line_width() != 1;
+  PenGuard pen_{PenGuard::SurfaceColour | (wide_ ? PenGuard::Width : 0u)};
 };
 
 KitContourCanvas& kit_canvas() {

@@ -63,6 +63,20 @@ void lclrmac_rule() {
 
 }  // namespace
 
+FrameDecision display_frame(char kind) {
+  if (LOVRLYW[0] == 1) DSPSET.IFRAME = LOVRLYW[1];
+  const FrameDecision frame = decide_frame(FrameAsk::Display);
+  if (frame.new_picture) {
+    PLOTS();
+    REWLBL();  // a new picture starts an empty label page
+    if (kind != 'M') {
+      PENDRAW(0, 0, 18);
+      CLRBAR();
+    }
+  }
+  return frame;
+}
+
 bool value_plot_form(std::string_view dspword, float& offset, float& size) {
   const std::string w = word8(dspword);
   const std::string t(rtrim(w));
@@ -187,20 +201,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // New picture or overlay: a new picture clears the screen and its label page.
   DspSetBlock& D = DSPSET;
   if (LSECTMOD.LSECTON && D.NDSPCNT != 1) D.NDSPCNT -= 1;
-  if (LOVRLYW[0] == 1) D.IFRAME = LOVRLYW[1];
-  if (D.IFRAME != 0) {
-    D.NDSPCNT += 1;
-  } else {
-    PLOTS();
-    REWLBL();  // a new picture starts an empty label page
-    D.NDSPCNT = 1;
-    if (dspkind != 'M') {
-      PENDRAW(0, 0, 18);
-      CLRBAR();
-    }
-  }
-  if (D.NDSPCNT == 1) DUMPMP();
-  if (ANIMFRM[1] == 1 && D.NDSPCNT == 1) DUMPMP();
+  const FrameDecision frame = display_frame(dspkind);
+  if (frame.first_display) DUMPMP();
+  if (ANIMFRM[1] == 1 && frame.first_display) DUMPMP();
   // The colour of this display in its picture.
   const std::int16_t frame_colour = static_cast<std::int16_t>(D.IFRAME + 1);
   if (dspkind == 'X' && LSECCLR) {

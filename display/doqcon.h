@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/frame.h"
 #include "common/textutil.h"
 #include "common/vfill.h"
 
@@ -26,6 +27,12 @@ inline int ISECCLR = 0;
 // plan view, 'X' section.
 void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
             std::string_view dspword, std::string_view mrkword, char dspkind);
+
+// The frame of a contour or vector display: the replayed overlay word's
+// frame when one is set, then the frame decision (common/frame.h); a new
+// picture clears the screen and its label page, a section's also its colour
+// bar (kind 'M' plan view, 'X' cross section, 'T' time section).
+FrameDecision display_frame(char kind);
 
 // Section grids are gap-filled by VFILL (common/vfill.h) before contouring.
 

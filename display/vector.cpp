@@ -337,19 +337,7 @@ int VECTOR(float* u, float* v, std::span<const std::int32_t> mask, int nx, int n
   MSKSTAT.I2 = 0;
   // Overlay or new picture, map background, frame colour.
   DspSetBlock& D = DSPSET;
-  if (LOVRLYW[0] == 1) D.IFRAME = LOVRLYW[1];
-  if (D.IFRAME != 0) {
-    D.NDSPCNT += 1;
-  } else {
-    PLOTS();
-    REWLBL();  // a new picture starts an empty label page
-    D.NDSPCNT = 1;
-    if (kind != 'M') {
-      PENDRAW(0, 0, 18);
-      CLRBAR();
-    }
-  }
-  if (D.NDSPCNT == 1) {
+  if (display_frame(kind).first_display) {
     DUMPMP();
     if (ANIMFRM[1] == 1 && kind != 'T') DUMPMP();
   }

@@ -13,6 +13,7 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/datafile.h"
+#include "common/frame.h"
 #include "common/dspopts.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
@@ -20,7 +21,6 @@
 #include "common/hooks_map.h"
 #include "common/linestate.h"
 #include "common/lsectmod.h"
-#include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/runlog.h"
@@ -30,6 +30,7 @@
 #include "common/scrprm.h"
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
+#include "data/selection.h"
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/gcmds.h"
@@ -190,13 +191,7 @@ void reset_pen() {
 
 // Display count and background for the station and front displays.
 void count_display() {
-  if (DSPSET.IFRAME == 0) {
-    DSPSET.NDSPCNT = 1;
-    g_exec_hooks.dumpmp();
-  } else {
-    DSPSET.NDSPCNT += 1;
-    if (DSPSET.NDSPCNT == 1) g_exec_hooks.dumpmp();
-  }
+  if (decide_frame(FrameAsk::Display).first_display) g_exec_hooks.dumpmp();
 }
 
 // The thinning a "THN" word sets before a display in its group: it holds
@@ -371,7 +366,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
 void picture_of_group(ExecCtx& c, int n) {
   if (c.item(1) == "OLAY" || current_line().overlay) c.delim(n) = '&';
   if (c.delim(n) == ' ') c.delim(n) = EXECST.CENDDL;
-  if (c.delim(n) != '&' && !MSKSTAT.FLAG) DSPSET.IFRAME = 0;
+  if (c.delim(n) != '&' && !MSKSTAT.FLAG) decide_frame(FrameAsk::Group);
 }
 
 // Step 7 for a group that ends in "&" (one before the line's last): it is
@@ -381,10 +376,9 @@ void picture_of_group(ExecCtx& c, int n) {
 void frame_of_overlay_group(GroupRun& g) {
   const LineState& line = current_line();
   if (line.open && !line.overlay && !line.drawn) {
-    DSPSET.IFRAME = 0;
-    g.new_frame = true;
+    g.new_frame = decide_frame(FrameAsk::Group).new_picture;
   } else {
-    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    decide_frame(FrameAsk::GroupOverlay);
   }
 }
 
@@ -771,10 +765,9 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
   GroupRun g;
   GroupThinning thinning;
   const AtGroupEnd pen(g, used_the_pen, [] { reset_pen(); });
-  const AtGroupEnd section_place(g, left_its_section_place, [] {
-    GRIDHDR.LEVEL = LVLTIM.LVLCUR.view();
-    GRIDHDR.FHR = IFHRCUR;
-  });
+  // The level and hour a section's loops leave go back to the working ones
+  // (see the end of the group).
+  SelectionGuard section_place(SelectionGuard::Level | SelectionGuard::Hour, SelectionGuard::BackTo::Working);
   const AtGroupEnd grid_options(g, displayed_or_gave_up, [] {
     GRIDHDR.LYROPT = 0;
     GRIDHDR.TIMOPT = 0;
@@ -836,6 +829,9 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
 
   const int out_status = finish_group(c, g, sect.time, n, options);
   if (!masked && g.end == End::Reset) line_drew();
+  // Outside a section, or at a clean-up ending, the level and hour stay as
+  // the group's words set them.
+  if (!left_its_section_place(g)) section_place.leave_as_is();
   return out_status;
 }
 

@@ -21,6 +21,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "data/selection.h"
 #include "executor/diagwords.h"
 #include "executor/words.h"
 #include "kernels/deform.h"
@@ -595,14 +596,14 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
 // Field `name` at the surface (no layer, no level change left behind) into
 // plane k.
 bool fetch_surface(ExecCtx& c, const Item& name, int k) {
-  const int mode = GRIDHDR.LYROPT;
-  const Name4 level = GRIDHDR.LEVEL;
   const Item current = EXECST.CITEM;
-  GRIDHDR.LYROPT = 0;
-  GRIDHDR.LEVEL = " SFC";
-  const bool ok = fetch_grid(name, P(c, k), c.nx, c.ny) == 0;
-  GRIDHDR.LYROPT = mode;
-  GRIDHDR.LEVEL = level;
+  bool ok = false;
+  {
+    const SelectionGuard selection(SelectionGuard::Level | SelectionGuard::LayerOption);
+    GRIDHDR.LYROPT = 0;
+    GRIDHDR.LEVEL = " SFC";
+    ok = fetch_grid(name, P(c, k), c.nx, c.ny) == 0;
+  }
   EXECST.CITEM = current;
   return ok;
 }

@@ -10,6 +10,7 @@
 #include "common/cmdstate.h"
 #include "common/coltab.h"
 #include "common/dspopts.h"
+#include "common/frame.h"
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
@@ -179,10 +180,10 @@ Rc point_displays(ExecCtx& c) {
     st = g_exec_hooks.bufkit(stack, c.nx, c.ny, answer);
   } else {
     drop_placeholder(c);
-    if (LOVRLY.LOVRLY) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
-    DSPSET.NDSPCNT = DSPSET.IFRAME == 0 ? 1 : DSPSET.NDSPCNT + 1;
-    if (!LOVRLY.LOVRLY) g_exec_hooks.dumpmp();
-    if (DSPSET.IFRAME == 0) g_exec_hooks.rewlbl();  // the title of a new picture starts afresh
+    const bool overlay = LOVRLY.LOVRLY;
+    const FrameDecision frame = decide_frame(overlay ? FrameAsk::Overlay : FrameAsk::Display);
+    if (!overlay) g_exec_hooks.dumpmp();
+    if (frame.new_picture) g_exec_hooks.rewlbl();  // the title of a new picture starts afresh
     LOVRLY.LOVRLY = false;
     st = g_exec_hooks.plottrajectory(stack, c.nx, c.ny, answer);
     if (st == 0) write_title_lines(c);

@@ -10,6 +10,7 @@
 #include "common/gridhdr.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "data/selection.h"
 #include "kernels/fetch.h"
 #include "kernels/kinematics.h"
 #include "kernels/stackwrap.h"
@@ -52,21 +53,24 @@ void WIND(GridStack& stack, int nx, int ny, std::int16_t& depth, int, int, int, 
     trace("wind end");
     return;
   }
-  const Name4 keep = GRIDHDR.LEVEL;
-  const int climo = ICLMSEL;
-  status = fetch_uv(stack, depth + 1, nx, ny, &climo);
-  if (status != 0 && keep.view() == " SFC") {
-    for (const char* lv : {"  2M", " 10M", "B015"}) {
-      GRIDHDR.LEVEL = lv;
-      status = fetch_uv(stack, depth + 1, nx, ny, nullptr);
-      if (status == 0) break;
-    }
-    if (status != 0) {
-      logline("NO WINDS FOUND...");
-      status = 1;
+  {
+    // The surface's fallback levels; the level asked for is back after them.
+    const SelectionGuard level(SelectionGuard::Level);
+    const bool surface = GRIDHDR.LEVEL.view() == " SFC";
+    const int climo = ICLMSEL;
+    status = fetch_uv(stack, depth + 1, nx, ny, &climo);
+    if (status != 0 && surface) {
+      for (const char* lv : {"  2M", " 10M", "B015"}) {
+        GRIDHDR.LEVEL = lv;
+        status = fetch_uv(stack, depth + 1, nx, ny, nullptr);
+        if (status == 0) break;
+      }
+      if (status != 0) {
+        logline("NO WINDS FOUND...");
+        status = 1;
+      }
     }
   }
-  GRIDHDR.LEVEL = keep;
   if (status == 0) {
     set_stknam(stack, depth + 1, "UGRD");
     set_stknam(stack, depth + 2, "VGRD");

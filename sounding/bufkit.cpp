@@ -34,6 +34,7 @@
 #include "data/dircache.h"
 #include "data/grdopn.h"
 #include "data/lists.h"
+#include "data/selection.h"
 #include "kit/kit.h"
 #include "sounding/column.h"
 #include "sounding/planview.h"
@@ -69,23 +70,18 @@ std::string free_text(std::initializer_list<std::string_view> items) {
   return s;
 }
 
-// The state the command changes and puts back on every way out.
+// The state the command changes and puts back on every way out: the
+// selection its per-hour and per-level fetches set, and the progress
+// messages it turns off.
 class SavedSelection {
  public:
-  SavedSelection() : fhr_(GRIDHDR.FHR), level_(GRIDHDR.LEVEL), layer0_(GRIDHDR.LAYER[0]), layer1_(GRIDHDR.LAYER[1]) {}
-  ~SavedSelection() {
-    GRIDHDR.FHR = fhr_;
-    GRIDHDR.LEVEL = level_;
-    GRIDHDR.LAYER[0] = layer0_;
-    GRIDHDR.LAYER[1] = layer1_;
-    IPRGMSG = 1;
-  }
+  SavedSelection() = default;
+  ~SavedSelection() { IPRGMSG = 1; }
   SavedSelection(const SavedSelection&) = delete;
   SavedSelection& operator=(const SavedSelection&) = delete;
 
  private:
-  std::int16_t fhr_;
-  Name4 level_, layer0_, layer1_;
+  SelectionGuard selection_{SelectionGuard::Selection};
 };
 
 // The typed text after a word up to its first letter, and that letter.

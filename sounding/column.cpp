@@ -129,8 +129,8 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
   std::vector<Name4> kept;
   bool surface_listed = false;
   if (!read_level_codes(v, kept, message, &surface_listed)) return false;
-  const Name4 level_before = GRIDHDR.LEVEL;
   {
+    // The point window puts back the level its per-level fetches set.
     PointWindow win;
     const int w = win.form(v, SoundingPoint.PTLAT, SoundingPoint.PTLON);
     if (w != 0) {
@@ -235,7 +235,6 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
-    GRIDHDR.LEVEL = level_before;
     order_by_whole_pressure(col);
     SECTDEF.ICRSST = col.n;
     for (int k = 0; k < col.n; ++k)

@@ -9,6 +9,7 @@
 #include "common/runlog.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
+#include "plot/penguard.h"
 #include "sounding/frame_pen.h"
 #include "thermo/qdxfunctions.h"
 
@@ -129,7 +130,7 @@ float TEMP_TO_PIX(float t, float p) { return std::trunc(temp_column(t, p)); }
 
 void DRAW_SKEWT() {
   if (g_trace) logline("draw_skewt STARTING  " + std::to_string(SoundingFrame.IXRIGHT));
-  const int keep = kit::current_colour();
+  const PenGuard pen(PenGuard::Colour);  // the chart's line colours are its own
   SET_SKEWT_AXES();
   if (switched_on(1)) {
     sounding_colour(5);
@@ -153,7 +154,6 @@ void DRAW_SKEWT() {
     kit::set_line_style(2);
     DRAW_MIX_RATIO();
   }
-  colour(keep);
   kit::set_line_style(0);
   if (g_trace) logline("draw_skewt ENDING ");
 }

@@ -42,7 +42,6 @@ PointWindow::PointWindow()
       jye_(GRIDHDR.JYE),
       nx_(GRIDHDR.NX),
       ny_(GRIDHDR.NY),
-      level_(GRIDHDR.LEVEL),
       grdsub_(GRDSUB),
       gmeshl_(GRIDNAV.GMESHL),
       gpolei_(GRIDNAV.GPOLEI),
@@ -60,7 +59,6 @@ PointWindow::~PointWindow() {
   GRIDHDR.JYE = jye_;
   GRIDHDR.NX = nx_;
   GRIDHDR.NY = ny_;
-  GRIDHDR.LEVEL = level_;
   GRDSUB = grdsub_;
   GRIDNAV.GMESHL = gmeshl_;
   GRIDNAV.GPOLEI = gpolei_;

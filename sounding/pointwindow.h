@@ -10,6 +10,7 @@
 #include "common/mapwin.h"
 #include "common/navflags.h"
 #include "common/text.h"
+#include "data/selection.h"
 #include "sounding/variant.h"
 
 namespace zv {
@@ -28,8 +29,9 @@ void wind_to_earth(float lonw, float& u, float& v);
 class PointWindow {
  public:
   // Saves SUBWIN, DSPSET, the window and size of GRIDHDR (IXS, IXE, JYS,
-  // JYE, NX, NY), LEVEL, GRDSUB and the navigation words GMESHL, GPOLEI,
-  // GPOLEJ, IMAX, JMAX and DMESHL of GRIDNAV.
+  // JYE, NX, NY), LEVEL (the per-level fetches of a column set it), GRDSUB
+  // and the navigation words GMESHL, GPOLEI, GPOLEJ, IMAX, JMAX and DMESHL of
+  // GRIDNAV.
   PointWindow();
   // Puts every saved value back; then ICRSST and ITIMST of SECTDEF are 1.
   ~PointWindow();
@@ -53,7 +55,7 @@ class PointWindow {
   SubWinBlock subwin_;
   DspSetBlock dspset_;
   int ixs_, ixe_, jys_, jye_, nx_, ny_;
-  Name4 level_;
+  SelectionGuard level_{SelectionGuard::Level};
   GrdSubBlock grdsub_;
   float gmeshl_, gpolei_, gpolej_, dmeshl_;
   int imax_, jmax_;

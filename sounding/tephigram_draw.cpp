@@ -14,6 +14,7 @@
 #include "common/scrprm.h"
 #include "common/soundingframe.h"
 #include "kit/kit.h"
+#include "plot/penguard.h"
 #include "sounding/diagram.h"
 #include "sounding/frame_pen.h"
 #include "sounding/tephigram.h"
@@ -215,7 +216,7 @@ void tephi_saturated_adiabats() {
 
 void DRAW_TEPHI() {
   if (g_trace) logline("DRAW_TEPHI STARTING ");
-  const int keep = kit::current_colour();
+  const PenGuard pen(PenGuard::Colour);  // the chart's line colours are its own
   // The labels take the window's text cell, as the skew-T's do: 0.013333 by
   // 0.04 of the area made characters of about 18 by 29 pixels in a
   // full-screen window, and the isobar and isotherm labels ran into each
@@ -229,7 +230,6 @@ void DRAW_TEPHI() {
   // they keep their style 2.
   if (diagram_switch(5)) tephi_mixing_ratios();
   if (diagram_switch(4)) tephi_saturated_adiabats();
-  kit::set_colour_rgb(kit::red_of(keep), kit::green_of(keep), kit::blue_of(keep));
   kit::set_line_style(0);
   if (g_trace) logline("DRAW_TEPHI ENDING ");
 }

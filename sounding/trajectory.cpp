@@ -22,11 +22,13 @@
 #include "common/sectdef.h"
 #include "data/getlvl.h"
 #include "data/lists.h"
+#include "data/selection.h"
 #include "gempak/gridgeom.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "plot/map/ctrans.h"
 #include "plot/map/mapnav.h"
+#include "plot/penguard.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 #include "sounding/planview.h"
@@ -68,33 +70,20 @@ bool read_hours(std::vector<int>& hours) {
 
 std::string left(const std::string& s) { return std::string(trim(s)); }
 
-// The header words a trajectory changes besides the window.
-struct HeaderWords {
-  std::int16_t fhr = GRIDHDR.FHR, fhrs0 = GRIDHDR.FHRS[0], fhrs1 = GRIDHDR.FHRS[1];
-  Name4 layer0 = GRIDHDR.LAYER[0], layer1 = GRIDHDR.LAYER[1];
-  int lyropt = GRIDHDR.LYROPT, timopt = GRIDHDR.TIMOPT;
-  ~HeaderWords() {
-    GRIDHDR.FHR = fhr;
-    GRIDHDR.FHRS[0] = fhrs0;
-    GRIDHDR.FHRS[1] = fhrs1;
-    GRIDHDR.LAYER[0] = layer0;
-    GRIDHDR.LAYER[1] = layer1;
-    GRIDHDR.LYROPT = lyropt;
-    GRIDHDR.TIMOPT = timopt;
-  }
-};
+// The header words a trajectory changes besides the window: the hour and
+// hour pair of each step's fetches, the layer and the options.
+constexpr unsigned HEADER_WORDS = SelectionGuard::Hour | SelectionGuard::HourPair | SelectionGuard::Layer |
+                                  SelectionGuard::Options;
 
-// The drawing state the command changes: colour, the text cell and its
-// alignment, each put back as it was (the next command's keys and labels
-// draw in the cell they found).
-struct DrawingState {
-  int colour = plot::current_colour();
+// The text state the command changes besides the pen: the text cell and
+// its alignment, each put back as it was (the next command's keys and
+// labels draw in the cell they found).
+struct TextState {
   bool started = kit::started();
   int cell_w = started ? kit::text_cell_width() : 0;
   int cell_h = started ? kit::text_cell_height() : 0;
   int align = started ? kit::text_align() : 0;
-  ~DrawingState() {
-    plot::surface().colour_rgb(colour);
+  ~TextState() {
     if (!started) return;
     kit::set_text_cell_pixels(cell_w, cell_h);
     kit::set_text_align(align);
@@ -323,8 +312,9 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
   rec.step_minutes = step_minutes;
 
   // Everything the path changes comes back when these go out of scope.
-  const HeaderWords header;
-  const DrawingState drawing;
+  const SelectionGuard header(HEADER_WORDS);
+  const TextState text_state;
+  const PenGuard pen(PenGuard::SurfaceColour);  // the path's colours are its own
   Flight flight(v, TrajPoint{SoundingPoint.PTLAT, SoundingPoint.PTLON}, dir, rec);
   rec.path.push_back(TrajPoint{SoundingPoint.PTLAT, SoundingPoint.PTLON});
 

@@ -12,6 +12,7 @@
 #include "plot/map/mapcache.h"
 #include "plot/map/mapnav.h"
 #include "plot/map/mapsave.h"
+#include "plot/penguard.h"
 #include "plot/projections/geodesy.h"
 
 namespace zv {
@@ -36,19 +37,6 @@ bool to_pixel(float lat, float lonw, double& px, double& py) {
   kit::units_to_pixels(x, y, px, py);
   return true;
 }
-
-// The pen's dash pattern as it was before the line, given back on every way
-// out: the line itself is drawn solid whatever the last contours used.
-class SolidPen {
- public:
-  SolidPen() : style_(kit::line_style()) { kit::set_line_style(0); }
-  ~SolidPen() { kit::set_line_style(style_); }
-  SolidPen(const SolidPen&) = delete;
-  SolidPen& operator=(const SolidPen&) = delete;
-
- private:
-  int style_;
-};
 
 // Half the circumference of the great-circle earth (km): a longer line only
 // runs over itself again.
@@ -89,7 +77,10 @@ std::string PLOTGREATCIRCLE(std::span<const Item> items) {
   kit::move_to(ux, uy);
   const double dist = std::floor(km) * 1000.0;
   kit::set_colour_name("Red");
-  const SolidPen solid;
+  // The line is drawn solid whatever the last contours used; their
+  // pattern is back on every way out.
+  const PenGuard pattern(PenGuard::Style);
+  kit::set_line_style(0);
   // The line runs opposite to the direction given, as a wind blows from its
   // direction: heading = direction + 180 (direction 90 runs west, 180 north,
   // 0 south).  The great circle is worked in east-positive longitudes and

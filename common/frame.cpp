@@ -1,0 +1,32 @@
+#include "common/frame.h"
+
+#include <cstdint>
+
+#include "common/mapwin.h"
+
+namespace zv {
+
+FrameDecision decide_frame(FrameAsk ask) {
+  DspSetBlock& d = DSPSET;
+  FrameDecision f;
+  switch (ask) {
+    case FrameAsk::Group:
+      d.IFRAME = 0;
+      f.new_picture = true;
+      return f;
+    case FrameAsk::GroupOverlay:
+      d.IFRAME = static_cast<std::int16_t>(d.IFRAME + 1);
+      return f;
+    case FrameAsk::Overlay:
+      d.IFRAME = static_cast<std::int16_t>(d.IFRAME + 1);
+      break;
+    case FrameAsk::Display:
+      break;
+  }
+  f.new_picture = d.IFRAME == 0;
+  d.NDSPCNT = f.new_picture ? 1 : d.NDSPCNT + 1;
+  f.first_display = d.NDSPCNT == 1;
+  return f;
+}
+
+}  // namespace zv

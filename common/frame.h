@@ -1,0 +1,37 @@
+#pragma once
+// New picture or overlay, decided in one place.
+//
+// The frame counter DSPSET.IFRAME says on which frame of the picture the
+// next display is drawn: 0 starts a new picture (the screen and its label
+// page cleared), 1 and more are overlays on the picture on the screen, -1 is
+// the empty frame a section set-up drew (its next display is an overlay on
+// that frame).  DSPSET.NDSPCNT counts the displays of the picture; its first
+// display has the map background drawn under it.
+namespace zv {
+
+struct FrameDecision {
+  bool new_picture = false;    // the screen and the label page start afresh
+  bool first_display = false;  // the picture's first display: the map background goes under it
+};
+
+enum class FrameAsk {
+  // A group that ends its line without asking to overlay ("OLAY", an "&"
+  // at its end), or a group ending in "&" on a line whose groups before it
+  // drew nothing: its display starts a new picture.  Nothing is counted.
+  Group,
+  // A group ending in "&" drawn over what the line's groups before it drew:
+  // one frame on.  Nothing is counted.
+  GroupOverlay,
+  // A display, on the frame the counter says; counted in its picture.
+  Display,
+  // A display asked to go over the picture on the screen whatever the
+  // counter says (a trajectory with the overlay flag): one frame on, then
+  // as a display.
+  Overlay,
+};
+
+// Sets the frame counter and the display count for `ask` and answers what
+// the caller draws: a new picture, the map background.
+FrameDecision decide_frame(FrameAsk ask);
+
+}  // namespace zv
