@@ -65,7 +65,7 @@ class DialogsWindow : public ::testing::Test {
   kit::Image shown(int dialog, int ok, void (*routine)(int&)) {
     kit::Image shot;
     bool took = false;
-    kit::window_test::after(600, [&] {
+    kit::window_test::when_drawn(dialog, [&] {
       took = kit::window_test::dialog_screenshot(dialog, shot);
       kit::window_test::press_dialog_button(dialog, ok);
     });
@@ -194,7 +194,7 @@ TEST_F(DialogsWindow, StationIdWindowTakesTypedKeys) {
   pd.copy_default_tree();
   std::string first, second;
   bool typed = false;
-  kit::window_test::after(600, [&] {
+  kit::window_test::when_drawn(112, [&] {
     // the pointer on the main window's lower right, as after using its menu
     int x = 0, y = 0, w = 0, h = 0;
     if (kit::window_test::window_place(0, x, y, w, h)) kit::window_test::move_pointer(x + w - 40, y + h - 40);

@@ -82,7 +82,7 @@ class DisplayWindow : public ::testing::Test {
                    const std::function<void()>& look = {}) {
     kit::Image shot;
     bool took = false;
-    kit::window_test::after(600, [&] {
+    kit::window_test::when_drawn(dialog, [&] {
       took = kit::window_test::dialog_screenshot(dialog, shot);
       if (look) look();
       kit::window_test::press_dialog_button(dialog, button);
@@ -160,7 +160,7 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
   kit::Image shot;
   bool took = false;
   std::vector<std::string> entries;
-  kit::window_test::after(600, [&] {
+  kit::window_test::when_drawn(108, [&] {
     took = kit::window_test::dialog_screenshot(108, shot);
     entries = kit::window_test::list_shown(108, 1014);
     placed(108, 1014, 8, 26, 424, 284);

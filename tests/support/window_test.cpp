@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 namespace kit {
 namespace {
@@ -45,6 +46,23 @@ namespace window_test {
   }
 ZV_WINDOW_TEST_CALLS(ZV_WINDOW_TEST_FORWARD)
 #undef ZV_WINDOW_TEST_FORWARD
+
+namespace {
+bool drawn(int dialog) {
+  Image img;
+  if (!window_viewable(dialog) || !dialog_screenshot(dialog, img) || img.px.empty()) return false;
+  for (int c : img.px)
+    if (c != img.px.front()) return true;
+  return false;
+}
+}  // namespace
+
+bool when_drawn(int dialog, std::function<void()> fn, int timeout_ms) {
+  return after(50, [dialog, fn = std::move(fn), timeout_ms]() mutable {
+    if (timeout_ms <= 50 || drawn(dialog)) fn();
+    else when_drawn(dialog, std::move(fn), timeout_ms - 50);
+  });
+}
 }  // namespace window_test
 
 }  // namespace kit

@@ -59,6 +59,13 @@ std::string status_shown();
 // Runs fn once from the window system's loop after about ms milliseconds
 // (drivers that act as the user while the program waits for events).
 bool after(int ms, std::function<void()> fn);
+// Runs fn once from the window system's loop as soon as the dialog's
+// window is on the screen and drawn (its picture holds more than one
+// colour), looking every 50 ms; after timeout_ms without that, fn runs all
+// the same and finds the dialog as it is.  For drivers that act on a dialog
+// the program has just put up: a loaded machine may take longer than any
+// fixed delay to map and draw it.
+bool when_drawn(int dialog, std::function<void()> fn, int timeout_ms = 15000);
 // The next file, folder or colour chooser (queue_file; empty = cancel) and
 // the next message box (queue_answer, a MsgAnswer) are answered with these
 // instead of being shown.
