@@ -305,6 +305,7 @@ struct DialogView {
 
 struct ToolbarView {
   int toolbar_id = 0;
+  int width = 0;  // the width its buttons were fitted into (0: none)
   std::map<int, Fl_Button*> buttons;
 };
 
@@ -526,7 +527,8 @@ class FltkBackend final : public Backend {
   void ensure_main();
   void relayout();
   void rebuild_menu();
-  void build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y);
+  // width > 0: the buttons are fitted into that many pixels.
+  void build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y, int width = 0);
   void update_toolbar(ToolbarView& tv);
   void build_dialog(DialogView& dv, const DialogRes& res, int X, int Y);
   void refresh_dialog(DialogView& dv);

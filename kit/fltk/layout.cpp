@@ -95,19 +95,33 @@ void FltkBackend::rebuild_menu() {
   menubar_->redraw();
 }
 
-void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y) {
+void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y,
+                                int width) {
   tv.buttons.clear();
   tv.toolbar_id = toolbar_id;
+  tv.width = width;
   auto it = resources().toolbars.find(toolbar_id);
   if (it == resources().toolbars.end()) return;
+  // A row narrower than the toolbar's design keeps every button in view:
+  // the gaps between groups close first (down to 2 pixels), then the
+  // buttons narrow (down to 18 pixels, still wider than their 16-pixel
+  // icons).  At the design width and wider nothing moves.
+  int pitch = 25, gap = 8;
+  if (width > 0) {
+    int buttons = 0, gaps = 0;
+    for (int id : it->second.buttons) (id == 0 ? gaps : buttons) += 1;
+    auto need = [&] { return 2 + buttons * pitch + gaps * gap; };
+    while (need() > width && gap > 2) --gap;
+    while (need() > width && pitch > 19) --pitch;
+  }
   parent->begin();
   int x = X + 2;
   for (int id : it->second.buttons) {
     if (id == 0) {
-      x += 8;
+      x += gap;
       continue;
     }
-    auto* b = new Fl_Button(x, Y + 2, 24, 24);
+    auto* b = new Fl_Button(x, Y + 2, pitch - 1, 24);
     Icon& ic = icon_for(id);
     b->image(ic.img.get());
     b->deimage(ic.deimg.get());
@@ -116,7 +130,7 @@ void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_i
     b->clear_visible_focus();
     b->callback(tool_cb, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     tv.buttons[id] = b;
-    x += 25;
+    x += pitch;
   }
   parent->end();
   update_toolbar(tv);
@@ -185,10 +199,10 @@ void FltkBackend::relayout() {
     items_dirty_ = true;
   }
   toolrow_->resize(0, top, W, kToolH);
-  if (r->toolbar != root_toolbar_id_) {
+  if (r->toolbar != root_toolbar_id_ || root_toolbar_.width != W) {
     toolrow_->clear();
     root_toolbar_id_ = r->toolbar;
-    build_toolbar(toolrow_, root_toolbar_, r->toolbar, 0, top);
+    build_toolbar(toolrow_, root_toolbar_, r->toolbar, 0, top, W);
   }
   if (want_tool) toolrow_->show();
   else toolrow_->hide();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -240,6 +241,85 @@ TEST_F(KitWindow, ResizeLaysOutAgainAndThePanelIsRedrawnFromTheSavedImage) {
   EXPECT_EQ(shot.width, 1100);
   kit::write_image("window_resized.png", shot);
   EXPECT_GT(count_not(shot, cx + pi.x, cy + pi.y, pi.width, pi.height, kit::rgb(255, 255, 255)), 1000);
+}
+
+// The main toolbar's buttons in their order, a 0 where a gap parts two
+// groups (as the resources lay them out).
+const std::vector<int> kMainToolbar = {40101, 40102, 40103, 40104, 0,     40105, 40113, 40123, 0,
+                                       40106, 40121, 40107, 40122, 40111, 40112, 40143, 40124, 0,
+                                       40137, 40138, 40139, 40140, 40141, 40142, 0,     40108, 40109,
+                                       40110, 0,     40144, 40145, 40146, 40147, 40148};
+
+// A window narrower than the toolbar keeps every button in reach (the
+// panel buttons at the end were cut off at 700 pixels); at its first size
+// and back there, the buttons stand 24 pixels wide, 25 apart and 8 more
+// across a gap, as before.
+TEST_F(KitWindow, EveryToolbarButtonStaysInTheNarrowedWindow) {
+  build_main();
+  struct Place {
+    int x, y, w, h;
+  };
+  auto places = [] {
+    std::vector<Place> v;
+    for (int id : kMainToolbar) {
+      if (id == 0) continue;
+      Place p{};
+      EXPECT_TRUE(kit::window_test::toolbar_button_place(id, p.x, p.y, p.w, p.h)) << id;
+      v.push_back(p);
+    }
+    return v;
+  };
+  auto natural = [&](const std::vector<Place>& v) {
+    std::size_t k = 0;
+    int x = v.empty() ? 0 : v[0].x;
+    for (int id : kMainToolbar) {
+      if (id == 0) {
+        x += 8;
+        continue;
+      }
+      EXPECT_EQ(v[k].x, x) << id;
+      EXPECT_EQ(v[k].w, 24) << id;
+      EXPECT_EQ(v[k].h, 24) << id;
+      ++k;
+      x += 25;
+    }
+  };
+  const std::vector<Place> wide = places();
+  natural(wide);
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
+  EXPECT_EQ(wide.front().x - mx, 2);
+
+  for (int width : {700, 580}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(kit::window_test::resize_main(width, 560));
+    auto ev = next_event();
+    ASSERT_TRUE(ev);
+    ASSERT_EQ(ev->type, kit::EV_RESIZE);
+    ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
+    ASSERT_EQ(mw, width);
+    const std::vector<Place> narrow = places();
+    for (std::size_t k = 0; k < narrow.size(); ++k) {
+      EXPECT_GE(narrow[k].x, mx) << k;
+      EXPECT_LE(narrow[k].x + narrow[k].w, mx + mw) << k;
+      EXPECT_GE(narrow[k].w, 16) << k;  // still wider than its icon
+      if (k > 0) EXPECT_GE(narrow[k].x, narrow[k - 1].x + narrow[k - 1].w) << k;  // none overlaps
+    }
+  }
+  // the button at the end answers a click there (the server's own pointer
+  // when it has the test extension)
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(kit::window_test::toolbar_button_place(40148, bx, by, bw, bh));
+  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2))
+    ASSERT_TRUE(kit::window_test::click_button(40148));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->v[1], 40148);
+
+  ASSERT_TRUE(kit::window_test::resize_main(900, 620 + 25 + 28));
+  ASSERT_TRUE(next_event());
+  natural(places());
 }
 
 TEST_F(KitWindow, FourTitledPanelsEachShowTheirPicture) {
