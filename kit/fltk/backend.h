@@ -21,6 +21,7 @@
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Window.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
@@ -317,6 +318,8 @@ class FltkBackend final : public Backend {
   }
   ~FltkBackend() override {
     Fl::event_dispatch(nullptr);
+    hide_refusal_tip();
+    refusal_win_.reset();
     children_.clear();
     Fl::do_widget_deletion();
     dialogs_.clear();
@@ -361,32 +364,13 @@ class FltkBackend final : public Backend {
   void want_command_focus() { focus_back_ = true; }
   void give_command_focus();
   // A number field refused what was typed: the field shows what it holds
-  // again and says why beside it (its tool tip, shown at once).
-  void key_refused(int dialog, int field, const std::string& why) {
-    DialogView* dv = dialog_view(dialog);
-    if (!dv) return;
-    auto it = dv->widgets.find(field);
-    if (it == dv->widgets.end()) return;
-    Fl_Widget* w = it->second;
-    field_changed(dialog, field);
-    fl_beep(FL_BEEP_ERROR);
-    w->copy_tooltip(why.c_str());
-    refused_tip_ = true;
-    const float delay = Fl_Tooltip::delay();
-    Fl_Tooltip::delay(0);
-    Fl_Tooltip::enter_area(w, w->x(), w->y(), w->w(), w->h(), w->tooltip());
-    Fl_Tooltip::delay(delay);
-  }
+  // again and says why in a tip just below it, shown at once.  The tip goes
+  // when a text is taken, when the field is left or after a few seconds.
+  void key_refused(int dialog, int field, const std::string& why);
   // A text taken: a refusal's tip goes.
-  void key_taken(int dialog, int field) {
-    if (!refused_tip_) return;
-    DialogView* dv = dialog_view(dialog);
-    if (!dv) return;
-    auto it = dv->widgets.find(field);
-    if (it == dv->widgets.end() || !it->second->tooltip()) return;
-    it->second->copy_tooltip(nullptr);
-    Fl_Tooltip::exit(it->second);
-  }
+  void key_taken(int, int) { hide_refusal_tip(); }
+  // The text of the refusal tip that is up ("" when none is).
+  std::string refusal_tip() const;
   // Escape typed outside the program's dialogs: the last one shown is
   // closed as its close button does.
   void escape_to_dialog() {
@@ -577,7 +561,13 @@ class FltkBackend final : public Backend {
   bool focus_command_ = false;
   bool focus_back_ = false;
   unsigned long shown_seq_ = 0;
-  bool refused_tip_ = false;  // a number field shows why a text was refused  // the keys go back to the command bar at the next sync
+  // a number field's refusal: the tip's window, its field and when it went up
+  std::unique_ptr<Fl_Menu_Window> refusal_win_;
+  std::unique_ptr<Fl_Widget_Tracker> refusal_field_;
+  bool refusal_had_focus_ = false;
+  std::chrono::steady_clock::time_point refusal_since_;
+  void hide_refusal_tip();
+  static void refusal_tip_check(void* be);
 };
 
 

@@ -82,6 +82,84 @@ void field_cb(Fl_Widget* w, void* data) {
   if (send) g_be->push_field_event(fc->dialog, e);
 }
 
+namespace {
+// How long a refusal's tip stays up while the field keeps the keys, and how
+// often the backend looks whether the field was left.
+constexpr auto kRefusalTipLife = std::chrono::seconds(4);
+constexpr double kRefusalTipLook = 0.1;
+}  // namespace
+
+void FltkBackend::key_refused(int dialog, int field, const std::string& why) {
+  DialogView* dv = dialog_view(dialog);
+  if (!dv) return;
+  auto it = dv->widgets.find(field);
+  if (it == dv->widgets.end()) return;
+  Fl_Widget* w = it->second;
+  field_changed(dialog, field);
+  fl_beep(FL_BEEP_ERROR);
+  hide_refusal_tip();
+  Fl_Window* top = w->window();
+  if (!top || !top->shown()) return;
+  if (!refusal_win_) {
+    refusal_win_ = std::make_unique<Fl_Menu_Window>(1, 1);
+    auto* box = new Fl_Box(0, 0, 1, 1);
+    box->box(FL_BORDER_BOX);
+    box->color(Fl_Tooltip::color());
+    box->labelcolor(Fl_Tooltip::textcolor());
+    box->labelfont(Fl_Tooltip::font());
+    box->labelsize(Fl_Tooltip::size());
+    box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    refusal_win_->end();
+    refusal_win_->set_override();
+    refusal_win_->clear_border();
+  }
+  auto* box = static_cast<Fl_Box*>(refusal_win_->child(0));
+  box->copy_label(why.c_str());
+  fl_font(box->labelfont(), box->labelsize());
+  int tw = 0, th = 0;
+  fl_measure(why.c_str(), tw, th, 0);
+  tw += 8;
+  th += 6;
+  // just below the field, its left edge under the field's, kept on the screen
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_xywh(sx, sy, sw, sh);
+  int x = top->x_root() + w->x();
+  int y = top->y_root() + w->y() + w->h() + 2;
+  if (y + th > sy + sh) y = top->y_root() + w->y() - th - 2;
+  x = std::max(sx, std::min(x, sx + sw - tw));
+  refusal_win_->resize(x, y, tw, th);
+  box->resize(0, 0, tw, th);
+  refusal_field_ = std::make_unique<Fl_Widget_Tracker>(w);
+  refusal_had_focus_ = Fl::focus() && w->contains(Fl::focus());
+  refusal_since_ = std::chrono::steady_clock::now();
+  refusal_win_->show();
+  Fl::add_timeout(kRefusalTipLook, refusal_tip_check, this);
+}
+
+void FltkBackend::hide_refusal_tip() {
+  Fl::remove_timeout(refusal_tip_check, this);
+  if (refusal_win_) refusal_win_->hide();
+  refusal_field_.reset();
+}
+
+std::string FltkBackend::refusal_tip() const {
+  if (!refusal_win_ || !refusal_win_->shown() || !refusal_win_->visible()) return {};
+  const char* l = refusal_win_->child(0)->label();
+  return l ? l : "";
+}
+
+void FltkBackend::refusal_tip_check(void* p) {
+  auto* be = static_cast<FltkBackend*>(p);
+  Fl_Widget* w = be->refusal_field_ ? be->refusal_field_->widget() : nullptr;
+  const bool left = !w || !w->visible_r() || !w->window() || !w->window()->shown() ||
+                    (be->refusal_had_focus_ && !(Fl::focus() && w->contains(Fl::focus())));
+  if (left || std::chrono::steady_clock::now() - be->refusal_since_ >= kRefusalTipLife) {
+    be->hide_refusal_tip();
+    return;
+  }
+  Fl::repeat_timeout(kRefusalTipLook, refusal_tip_check, p);
+}
+
 void user_typed(int dialog, int field, const char* text) {
   if (!g_be) return;
   Event e;

@@ -8,6 +8,8 @@
 // window backend or Xvfb.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -188,7 +190,8 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
 // key, and the field says why at once (its tip beside it): "999" typed as the
 // plan centre's latitude leaves 9 and the reason, not a silent 9.
 TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
-  std::string tip, shown_after, shown_ok;
+  std::string tip, shown_after, shown_ok, tip_after_ok = "(not read)", tip_again, tip_third;
+  bool gone_on_leaving = false, gone_in_time = false;
   std::function<void()> look = [&] {
     int x = 0, y = 0, w = 0, h = 0, fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(kit::window_test::window_place(109, x, y, w, h));
@@ -206,10 +209,39 @@ TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
     kit::window_test::type_keys("45");
     kit::window_test::pump(100);
     shown_ok = shown_text(109, 1031);
+    tip_after_ok = kit::window_test::tooltip_visible();
+    // the tip goes when the field is left (Tab), and by itself after a few
+    // seconds while the field keeps the keys; it does not linger
+    auto tip_gone_within = [](int ms) {
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (std::chrono::steady_clock::now() < until) {
+        if (kit::window_test::tooltip_visible().empty()) return true;
+        kit::window_test::pump(50);
+      }
+      return kit::window_test::tooltip_visible().empty();
+    };
+    kit::window_test::type_in_dialog(109, 1031, "");
+    kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2);
+    kit::window_test::type_keys("999");
+    kit::window_test::pump(300);
+    tip_again = kit::window_test::tooltip_visible();
+    kit::window_test::type_keys("\t");
+    gone_on_leaving = tip_gone_within(2000);
+    kit::window_test::type_in_dialog(109, 1031, "");
+    kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2);
+    kit::window_test::type_keys("999");
+    kit::window_test::pump(300);
+    tip_third = kit::window_test::tooltip_visible();
+    gone_in_time = tip_gone_within(15000);
   };
   int st = -1;
   shown(109, 1040, MENUDISPLAYPLANENTRY, st, look);
   EXPECT_EQ(shown_after, "9");
   EXPECT_EQ(tip, "99 refused: the field takes numbers from 0 to 90");
   EXPECT_EQ(shown_ok, "45");
+  EXPECT_EQ(tip_after_ok, "");
+  EXPECT_EQ(tip_again, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_TRUE(gone_on_leaving);
+  EXPECT_EQ(tip_third, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_TRUE(gone_in_time);
 }

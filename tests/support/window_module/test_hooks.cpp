@@ -291,6 +291,8 @@ bool toolbar_button_place(int id, int& x, int& y, int& w, int& h) {
 std::string tooltip_visible() {
   if (!be()) return {};
   be()->sync();
+  // a number field's refusal, shown beside the field
+  if (std::string t = be()->refusal_tip(); !t.empty()) return t;
   Fl_Widget* w = Fl_Tooltip::current();
   if (!w || !w->tooltip()) return {};
   // the tip's own small window (override-redirect, like a menu) is up
