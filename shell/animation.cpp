@@ -244,70 +244,163 @@ AnimationReport& animation_report() {
   return r;
 }
 
-void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
-               int nrep) {
-  if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
-  auto& sv = interp_services();
-  auto& io = animation_io();
-  auto& st = interp_state();
-  AnimationReport& rep = animation_report();
-  rep = AnimationReport{};
+namespace {
+
+// One animation: the frame passes (one per forecast hour, or one per pass
+// through the macro) each run the line or the macro's lines and store what
+// they drew as a frame; the stored frames are then played back.  The steps
+// share the animation's state as members named as the one function that
+// held them all named its locals.
+class Animation {
+ public:
+  Animation(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode, int nrep)
+      : stack(stack), items(items), dlm(dlm), nx(nx), ny(ny), macflag(macflag), mode(mode), nrep(nrep) {}
+  void run();
+
+ private:
+  // How a line of a frame pass goes on after one ensemble member's turn.
+  enum class Next { Member, Leave, Abandon };
+
+  void finish();
+  void abandon();
+  void not_built(const std::string& why);
+  bool start();
+  bool read_hours();
+  bool build_frames();
+  bool frame_pass(int p);
+  Next member_line(int m, int& status);
+  void decide_frame();
+  void play();
+
+  GridStack& stack;
+  ItemArr& items;
+  DlmArr& dlm;
+  int nx;
+  int ny;
+  const int macflag;
+  int mode;
+  const int nrep;
+  InterpServices& sv = interp_services();
+  AnimationIo& io = animation_io();
+  InterpState& st = interp_state();
+  AnimationReport& rep = reset_report();
   const std::int16_t kept_fhr = GRIDHDR.FHR;
   std::vector<std::int32_t> mask;
   EnsGrids ens;
-
-  // Every way out: the state the animation changed goes back, the macro file
-  // is closed and the buttons are disabled.
-  // A macro is closed only when its lines were the animation's: a line of
-  // a macro animated on its own leaves the macro to go on after it.
-  auto finish = [&] {
-    ANIMFRM[1] = 0;
-    GRIDHDR.FHR = kept_fhr;
-    buttons(false);
-    if (macflag == 1) macro_state().close();
-    if (g_trace) logline("animation end");
-  };
-  auto abandon = [&] {
-    rep.abandoned = true;
-    finish();
-  };
-
-  // Nothing built: said on the text line, and the job has failed.
   const std::string asked = group_text(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
-  auto not_built = [&](const std::string& why) {
-    WTQDXLN(0, "NO ANIMATION BUILT");
-    logline("ANIMATION: NO ANIMATION BUILT - " + why);
-    record_failure("animation \"" + asked + "\" not built: " + why);
-  };
 
-  // 1. start
+  // the frames' folder; the frames of an earlier animation are deleted once
+  std::string dir;
+  bool cleared = false;
+
+  // the hours of the frame passes (modes 1 and 2) and the number of passes
+  std::vector<int> hours;
+  int loopcnt = MACRO_PASSES;
+
+  // Where a frame pass of a macro starts again: the line after the one that
+  // handed the macro over (the first line when the macro's first line asked
+  // for the animation), so lines before the animation word run only once.
+  std::size_t macro_start = 0;
+  int macro_start_no = 0;
+
+  // the line as given (a single line is run afresh in every frame pass)
+  ItemArr given_items{};
+  DlmArr given_dlm{};
+  int frame = 0;
+  int stored = 0;
+  std::int16_t next_hour = kept_fhr;
+  bool in_loop = false;
+  bool end_build = false;
+
+  // the frame pass under way
+  GroupCounts counts;
+  bool store = true;   // the pass ends with the frame decision
+  bool decide = true;  // false: stored nothing, no message (mode 0)
+  ItemArr li{};
+  DlmArr ld{};
+  bool pass_ended = false;
+  int remembered = 0;
+  MaskTexts masks;
+
+  static AnimationReport& reset_report() {
+    AnimationReport& r = animation_report();
+    r = AnimationReport{};
+    return r;
+  }
+};
+
+// Every way out: the state the animation changed goes back, the macro file
+// is closed and the buttons are disabled.
+// A macro is closed only when its lines were the animation's: a line of
+// a macro animated on its own leaves the macro to go on after it.
+void Animation::finish() {
+  ANIMFRM[1] = 0;
+  GRIDHDR.FHR = kept_fhr;
+  buttons(false);
+  if (macflag == 1) macro_state().close();
+  if (g_trace) logline("animation end");
+}
+
+void Animation::abandon() {
+  rep.abandoned = true;
+  finish();
+}
+
+// Nothing built: said on the text line, and the job has failed.
+void Animation::not_built(const std::string& why) {
+  WTQDXLN(0, "NO ANIMATION BUILT");
+  logline("ANIMATION: NO ANIMATION BUILT - " + why);
+  record_failure("animation \"" + asked + "\" not built: " + why);
+}
+
+void Animation::run() {
+  if (!start() || !read_hours() || !build_frames()) return;  // abandoned
+
+  if (macflag == 1) macro_state().close();
+  logline("ANIMATION: EXECUTE THE ANIMATION LOOP");
+  logline("ANIMATION: IANMLOOP = " + std::to_string(stored));
+  rep.frames = stored;
+  if (stored == 0) {
+    not_built("no frame was stored");
+    return finish();
+  }
+  play();
+}
+
+// What cannot be animated is refused; the frames' folder is made and the
+// buttons enabled.  false when the animation was abandoned.
+bool Animation::start() {
   if (items[0] == "TRAJ" || items[0] == "BUFK") {
     not_built("a trajectory or Bufkit line is not animated");
-    return abandon();
+    abandon();
+    return false;
   }
   // The frames of an earlier animation stay until this one stores its
   // first frame: an animation that builds nothing replaces nothing.
-  const std::string dir = resolve("ANIMATE");
+  dir = resolve("ANIMATE");
   if (!kit::os::dir_exists(dir) && !kit::os::make_dir(dir))
     sv.message_box("Failed to delete ANIMATION files", "Error");
-  bool cleared = false;
   buttons(true);
   if (SECTDEF.ITIMST > 1) {
     sv.message_box("TIME SECTION MODE...UNABLE TO ANIMATE", "Error");
     not_built("TIME SECTION MODE...UNABLE TO ANIMATE");
-    return abandon();
+    abandon();
+    return false;
   }
   IANMODE = mode;
   if (mode == 1 || mode == 2) ANIMFRM[1] = 1;
+  return true;
+}
 
-  // 2. hours
-  std::vector<int> hours;
-  int loopcnt = MACRO_PASSES;
+// The forecast hours of the frames (modes 1 and 2: the hour list CURRTIM.DSP)
+// and the number of frame passes.  false when the animation was abandoned.
+bool Animation::read_hours() {
   if (mode == 1 || mode == 2) {
     std::vector<Name4> recs;
     if (!read_list_file("CURRTIM.DSP", recs, MAX_HOURS)) {
       not_built("the hour list CURRTIM.DSP cannot be read");
-      return abandon();
+      abandon();
+      return false;
     }
     logline("FORECAST HOURS TO ANIMATE = ");
     for (std::size_t k = 0; k < recs.size(); ++k) {
@@ -317,7 +410,8 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
         logline(msg);
         WTQDXLN(0, msg);
         record_failure("animation \"" + asked + "\" not built: the hour list CURRTIM.DSP is damaged");
-        return abandon();
+        abandon();
+        return false;
       }
       hours.push_back(h);
       logline(std::to_string(k + 1) + " " + std::string(recs[k].view()));
@@ -327,199 +421,207 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
     logline("USING SPECIFIC FORECAST HOURS TO ANIMATE");
   }
   logline("ANIMATION: ILOOPCNT = " + std::to_string(loopcnt));
+  return true;
+}
 
-  // Where a frame pass of a macro starts again: the line after the one that
-  // handed the macro over (the first line when the macro's first line asked
-  // for the animation), so lines before the animation word run only once.
-  const std::size_t macro_start = macflag == 1 && macro_state().file ? macro_state().file->position() : 0;
-  const int macro_start_no = macro_state().line_no;
-
-  // the line as given (a single line is run afresh in every frame pass)
-  const ItemArr given_items = items;
-  const DlmArr given_dlm = dlm;
-  int frame = 0;
-  int stored = 0;
-  std::int16_t next_hour = kept_fhr;
-  bool in_loop = false;
-  bool end_build = false;
-
-  // 3. frame passes
+// The frame passes, each followed by its frame decision; the Stop button
+// ends the building.  false when the animation was abandoned.
+bool Animation::build_frames() {
+  macro_start = macflag == 1 && macro_state().file ? macro_state().file->position() : 0;
+  macro_start_no = macro_state().line_no;
+  given_items = items;
+  given_dlm = dlm;
   for (int p = 1; p <= loopcnt && !end_build; ++p) {
-    for (int k = 0; k < 4; ++k) logline(std::string(50, '*'));
-    logline("ANIMATION: DO THE ANIM LOOP " + std::to_string(frame) + " " + std::to_string(mode) + " " +
-            std::to_string(hours.size()));
-    ++frame;
-    GRIDHDR.FHR = (mode == 1 || mode == 2) && p <= static_cast<int>(hours.size())
-                      ? static_cast<std::int16_t>(hours[static_cast<std::size_t>(p - 1)])
-                      : next_hour;
-    DSPSET.IFRAME = 0;
-    if (kit::started()) CLRSCRN();
-    BLQDXLN(0);
-    WTQDXLN(0, BUILDING);
+    if (!frame_pass(p)) return false;
+    if (end_build && !store) break;
+    if (decide) decide_frame();
+    if (io.peek() == ANIM_STOP) {
+      logline("ANIMATION: STOPPED WHILE BUILDING");
+      abandon();
+      return false;
+    }
+  }
+  return true;
+}
 
-    GroupCounts counts;
-    bool store = true;   // the pass ends with the frame decision
-    bool decide = true;  // false: stored nothing, no message (mode 0)
-    std::string line = slot_form(given_items, given_dlm);
-    ItemArr li = given_items;
-    DlmArr ld = given_dlm;
-    bool pass_ended = false;
-    int remembered = FILINF.NUMFIL;
-    MaskTexts masks;
-    bool keep_masks = false;
-    for (int L = 1; L <= nrep && !pass_ended && !end_build; ++L) {
-      ICLMSEL = 0;
-      int status = 0;
-      // Masks cut from a line belong to that line only.
-      if (!keep_masks) masks = MaskTexts{};
-      keep_masks = false;
-      if (macflag == 1) {
-        const Read r = read_macro_line(li, ld, status);
-        if (r == Read::EndBuild) {
-          end_build = true;
-          store = false;
-          decide = false;
-          break;
-        }
-        if (r == Read::Skip) continue;
+// One frame pass: the screen cleared, then the line (or the macro's lines,
+// nrep of them) run with their masks, animation words and ensemble members.
+// false when the animation was abandoned.
+bool Animation::frame_pass(int p) {
+  for (int k = 0; k < 4; ++k) logline(std::string(50, '*'));
+  logline("ANIMATION: DO THE ANIM LOOP " + std::to_string(frame) + " " + std::to_string(mode) + " " +
+          std::to_string(hours.size()));
+  ++frame;
+  GRIDHDR.FHR = (mode == 1 || mode == 2) && p <= static_cast<int>(hours.size())
+                    ? static_cast<std::int16_t>(hours[static_cast<std::size_t>(p - 1)])
+                    : next_hour;
+  DSPSET.IFRAME = 0;
+  if (kit::started()) CLRSCRN();
+  BLQDXLN(0);
+  WTQDXLN(0, BUILDING);
+
+  counts = GroupCounts{};
+  store = true;
+  decide = true;
+  std::string line = slot_form(given_items, given_dlm);
+  li = given_items;
+  ld = given_dlm;
+  pass_ended = false;
+  remembered = FILINF.NUMFIL;
+  masks = MaskTexts{};
+  bool keep_masks = false;
+  for (int L = 1; L <= nrep && !pass_ended && !end_build; ++L) {
+    ICLMSEL = 0;
+    int status = 0;
+    // Masks cut from a line belong to that line only.
+    if (!keep_masks) masks = MaskTexts{};
+    keep_masks = false;
+    if (macflag == 1) {
+      const Read r = read_macro_line(li, ld, status);
+      if (r == Read::EndBuild) {
+        end_build = true;
+        store = false;
+        decide = false;
+        break;
       }
-      // masks: the masked part is cut off first and runs in the member loop
-      st.LINITM = li;
-      st.LINDLM = ld;
-      if (mask_split(line, masks, li, ld) == 1) {
-        keep_masks = true;
-        recut_line(line, li, ld);
-        counts = GroupCounts{};
+      if (r == Read::Skip) continue;
+    }
+    // masks: the masked part is cut off first and runs in the member loop
+    st.LINITM = li;
+    st.LINDLM = ld;
+    if (mask_split(line, masks, li, ld) == 1) {
+      keep_masks = true;
+      recut_line(line, li, ld);
+      counts = GroupCounts{};
+      L = 0;
+      continue;
+    }
+    // animation words: the frame runs the line without its "ANIM"
+    if (drop_anim_items(li, ld)) {
+      mode = 1;
+      if (all_blank(li)) continue;
+    }
+    if (li[0] == "ANMA" || li[0] == "ANFA") {
+      mode = li[0] == "ANMA" ? 2 : 3;
+      counts = GroupCounts{};
+      if (macflag == 1) {
         L = 0;
         continue;
       }
-      // animation words: the frame runs the line without its "ANIM"
-      if (drop_anim_items(li, ld)) {
-        mode = 1;
-        if (all_blank(li)) continue;
-      }
-      if (li[0] == "ANMA" || li[0] == "ANFA") {
-        mode = li[0] == "ANMA" ? 2 : 3;
-        counts = GroupCounts{};
-        if (macflag == 1) {
-          L = 0;
-          continue;
-        }
-        drop_first(li, ld);  // a single line goes on with the rest of its items
-      }
-      // ensemble members
-      ensemble_begin(li, ens, nx, ny, remembered);
-      for (int m = 1; m <= ENSSTA.NENS && !pass_ended && !end_build; ++m) {
-        if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != m) open_member(stack, nx, ny, m, remembered, status);
-        if (m == ENSSTA.NENS) ENSSTA.LENSLAST = true;
-        // 6. control words and the line
-        const Item& a = li[0];
-        if (a == "STOP" && (li[1] == "COMM" || li[2] == "MAND")) {
-          end_build = true;
-          store = false;
-          decide = false;
-          break;
-        }
-        if (a == "LOOP") {
-          in_loop = true;
-          continue;
-        }
-        if (begins(a, "#")) continue;
-        if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
-          // Only the animation's own macro goes back: a line of a macro
-          // animated on its own leaves the macro where it is (going back
-          // would run that line again, for ever).
-          if (mode != 3 && macflag == 1 && macro_state().file) {
-            macro_state().file->seek(macro_start);
-            macro_state().line_no = macro_start_no;
-          }
-          in_loop = false;
-          pass_ended = true;
-          break;
-        }
-        if ((a == "STOP" && li[1] == "ANIM") || a == "ENDA") mode = 0;
-        if (mode == 0) {
-          pass_ended = true;
-          decide = false;
-          break;
-        }
-        const std::string slots = " " + slot_form(li, ld);
-        logline(slots);
-        CMDARG = slots;
-        if (!in_loop && macflag == 1) {
-          pass_ended = true;
-          break;
-        }
-        // each member's mask terms run on that member's file
-        if (!masks.texts.empty()) run_masks(masks, mask, macflag, status);
-        nx = GRIDHDR.NX;
-        ny = GRIDHDR.NY;
-        if (li[0] == "TUTR") li[0] = "TEXT";
-        if (begins(li[0], "TXT") || li[0] == "TEXT" || li[0] == "HELP" || li[0] == "HLPX") {
-          status = macflag;
-          ItemArr gi = li;
-          DlmArr gd = ld;
-          sv.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS),
-                  std::span<const Item>(li), std::span<const char>(ld), stack, nx, ny, ens.acc(),
-                  std::span<std::int32_t>(mask), status);
-          continue;
-        }
-        // until a member has been added the sums take the member file's grid size
-        if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0)
-          for (auto& g : ens.g) g.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1), 0.0f);
-        st.LINITM = li;
-        st.LINDLM = ld;
-        const GroupsEnd e = run_line_groups(stack, nx, ny, macflag, ens, mask, status, &counts);
-        if (e == GroupsEnd::Quit || e == GroupsEnd::NoFile ||
-            (e == GroupsEnd::FileFailed && (status == -99 || status == 9999))) {
-          not_built(e == GroupsEnd::Quit ? "an exit word" : "the data file");
-          return abandon();
-        }
-      }
-      for (auto& g : ens.g) g.clear();
-      if (!pass_ended && !end_build && L == nrep && ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered) {
-        int s2 = 0;
-        open_member(stack, nx, ny, remembered, remembered, s2);
-      }
+      drop_first(li, ld);  // a single line goes on with the rest of its items
     }
-    if (end_build && !store) break;
-
-    // 7. frame decision
-    if (decide) {
-      if (counts.failed > counts.ok / 2) {
-        --frame;
-        for (int k = 0; k < 4; ++k) logline(SORRY);
-        BLQDXLN(3);
-        WTQDXLN(3, SORRY);
-      } else {
-        logline("ANIMATION: STORE THE IMAGE");
-        if (!cleared) {
-          if (!delete_frames(dir)) sv.message_box("Failed to delete ANIMATION files", "Error");
-          cleared = true;
-        }
-        store_frame(stored + 1, rep);  // files numbered by stored frame: no gaps
-        next_hour = GRIDHDR.FHR;
-        rep.frame_hours.push_back(GRIDHDR.FHR);
-        WTQDXLN(0, BUILDING);
-        REWLBL();
-        ++stored;
-      }
+    // ensemble members
+    ensemble_begin(li, ens, nx, ny, remembered);
+    for (int m = 1; m <= ENSSTA.NENS && !pass_ended && !end_build; ++m) {
+      const Next n = member_line(m, status);
+      if (n == Next::Abandon) return false;
+      if (n == Next::Leave) break;
     }
-    if (io.peek() == ANIM_STOP) {
-      logline("ANIMATION: STOPPED WHILE BUILDING");
-      return abandon();
+    for (auto& g : ens.g) g.clear();
+    if (!pass_ended && !end_build && L == nrep && ENSSTA.IENSOP > 0 && FILINF.NUMFIL != remembered) {
+      int s2 = 0;
+      open_member(stack, nx, ny, remembered, remembered, s2);
     }
   }
+  return true;
+}
 
-  // 8. playback
-  if (macflag == 1) macro_state().close();
-  logline("ANIMATION: EXECUTE THE ANIMATION LOOP");
-  logline("ANIMATION: IANMLOOP = " + std::to_string(stored));
-  rep.frames = stored;
-  if (stored == 0) {
-    not_built("no frame was stored");
-    return finish();
+// The line for ensemble member m (the only one when there is no ensemble):
+// the control words of a frame pass, then the line's groups.
+Animation::Next Animation::member_line(int m, int& status) {
+  if (ENSSTA.IENSOP > 0 && FILINF.NUMFIL != m) open_member(stack, nx, ny, m, remembered, status);
+  if (m == ENSSTA.NENS) ENSSTA.LENSLAST = true;
+  const Item& a = li[0];
+  if (a == "STOP" && (li[1] == "COMM" || li[2] == "MAND")) {
+    end_build = true;
+    store = false;
+    decide = false;
+    return Next::Leave;
   }
+  if (a == "LOOP") {
+    in_loop = true;
+    return Next::Member;
+  }
+  if (begins(a, "#")) return Next::Member;
+  if ((a == "STOP" && li[1] == "LOOP") || a == "ENDL") {
+    // Only the animation's own macro goes back: a line of a macro
+    // animated on its own leaves the macro where it is (going back
+    // would run that line again, for ever).
+    if (mode != 3 && macflag == 1 && macro_state().file) {
+      macro_state().file->seek(macro_start);
+      macro_state().line_no = macro_start_no;
+    }
+    in_loop = false;
+    pass_ended = true;
+    return Next::Leave;
+  }
+  if ((a == "STOP" && li[1] == "ANIM") || a == "ENDA") mode = 0;
+  if (mode == 0) {
+    pass_ended = true;
+    decide = false;
+    return Next::Leave;
+  }
+  const std::string slots = " " + slot_form(li, ld);
+  logline(slots);
+  CMDARG = slots;
+  if (!in_loop && macflag == 1) {
+    pass_ended = true;
+    return Next::Leave;
+  }
+  // each member's mask terms run on that member's file
+  if (!masks.texts.empty()) run_masks(masks, mask, macflag, status);
+  nx = GRIDHDR.NX;
+  ny = GRIDHDR.NY;
+  if (li[0] == "TUTR") li[0] = "TEXT";
+  if (begins(li[0], "TXT") || li[0] == "TEXT" || li[0] == "HELP" || li[0] == "HLPX") {
+    status = macflag;
+    ItemArr gi = li;
+    DlmArr gd = ld;
+    sv.DOIT(std::span<Item>(gi), std::span<char>(gd), static_cast<int>(MAX_ITEMS), std::span<const Item>(li),
+            std::span<const char>(ld), stack, nx, ny, ens.acc(), std::span<std::int32_t>(mask), status);
+    return Next::Member;
+  }
+  // until a member has been added the sums take the member file's grid size
+  if (ENSSTA.IENSOP > 0 && ENSSTA.NENSOK == 0)
+    for (auto& g : ens.g) g.assign(static_cast<std::size_t>(std::max(nx, 1)) * std::max(ny, 1), 0.0f);
+  st.LINITM = li;
+  st.LINDLM = ld;
+  const GroupsEnd e = run_line_groups(stack, nx, ny, macflag, ens, mask, status, &counts);
+  if (e == GroupsEnd::Quit || e == GroupsEnd::NoFile ||
+      (e == GroupsEnd::FileFailed && (status == -99 || status == 9999))) {
+    not_built(e == GroupsEnd::Quit ? "an exit word" : "the data file");
+    abandon();
+    return Next::Abandon;
+  }
+  return Next::Member;
+}
+
+// The frame decision: a pass whose groups mostly failed stores nothing (and
+// says so); otherwise its picture is stored as the next frame.
+void Animation::decide_frame() {
+  if (counts.failed > counts.ok / 2) {
+    --frame;
+    for (int k = 0; k < 4; ++k) logline(SORRY);
+    BLQDXLN(3);
+    WTQDXLN(3, SORRY);
+  } else {
+    logline("ANIMATION: STORE THE IMAGE");
+    if (!cleared) {
+      if (!delete_frames(dir)) sv.message_box("Failed to delete ANIMATION files", "Error");
+      cleared = true;
+    }
+    store_frame(stored + 1, rep);  // files numbered by stored frame: no gaps
+    next_hour = GRIDHDR.FHR;
+    rep.frame_hours.push_back(GRIDHDR.FHR);
+    WTQDXLN(0, BUILDING);
+    REWLBL();
+    ++stored;
+  }
+}
+
+// The stored frames shown in turn until Stop (or, with nobody to press it,
+// one cycle); Pause, Back, Forward, Run, Faster and Slower act on the way.
+void Animation::play() {
   buttons(true);
   rep.played = true;
   int delay = 250;
@@ -581,6 +683,14 @@ void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, in
   }
   rep.delay = delay;
   finish();
+}
+
+}  // namespace
+
+void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
+               int nrep) {
+  if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
+  Animation(stack, items, dlm, nx, ny, macflag, mode, nrep).run();
 }
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "common/cfgset.h"
 #include "shell/animation.h"
@@ -480,86 +481,100 @@ bool run_automatic_mode(MainState& ms, int& st) {
   return true;
 }
 
-bool dispatch_event(MainState& ms, int type, int value, int& st) {
-  st = 0;
-  if (type == kit::EV_CLOSE) return true;
-  if (type == kit::EV_RESIZE || type == kit::EV_EXPOSE) {
-    int n = PANELS.L4PNL ? 4 : 1;
-    for (int k = 0; k < n; ++k) {
-      if (!kit::select_window(PANELS.IWINPNL[k])) continue;
-      kit::clear_window(COLTAB.IBKGCLR);
-      SETGRAPHICSPARMS_RESIZE();
-    }
-    kit::select_window(PANELS.IWINCUR);
-    if (type == kit::EV_RESIZE && FILINF.IFOPEN != 0) {
-      // The picture is shown again from its drawing, scaled to the new size;
-      // the user is told how to have it drawn anew at that size.
-      // The note goes first: a narrow window cuts the end of the bar.
-      static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
-      const std::string shown(rtrim(kit::status_text(1)));
-      if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
-    }
+namespace {
+
+// A resize or an expose: every panel is cleared and set up for the window's
+// new size; after a resize the status bar says how to have the picture drawn
+// anew.
+void redraw_panels(int type) {
+  int n = PANELS.L4PNL ? 4 : 1;
+  for (int k = 0; k < n; ++k) {
+    if (!kit::select_window(PANELS.IWINPNL[k])) continue;
+    kit::clear_window(COLTAB.IBKGCLR);
+    SETGRAPHICSPARMS_RESIZE();
+  }
+  kit::select_window(PANELS.IWINCUR);
+  if (type == kit::EV_RESIZE && FILINF.IFOPEN != 0) {
+    // The picture is shown again from its drawing, scaled to the new size;
+    // the user is told how to have it drawn anew at that size.
+    // The note goes first: a narrow window cuts the end of the bar.
+    static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
+    const std::string shown(rtrim(kit::status_text(1)));
+    if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
+  }
+}
+
+// GO on the command bar: the typed line runs ("4PNL" and "1PNL" switch the
+// panels).  true when the line ends the program.
+bool command_bar_go(MainState& ms) {
+  kit::dialog_select(101);
+  kit::last_error();
+  ms.cmdbuf = pad(kit::get_string(1001), LEN_CMDLINE);
+  kit::put_string(1001, "");
+  ms.cmdbuf = upper(ms.cmdbuf);
+  if (is_exit_line(ms.cmdbuf)) return true;
+  std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);
+  if (kw_equal(first10, "4PNL")) {
+    logline("ZORVANTIX: SELECT 4PNL");
+    if (!PANELS.L4PNL) switch_to_four(ms);
     return false;
   }
-  if (type == kit::EV_BUTTON) {
-    if (value == 1) {  // GO on the command bar
-      kit::dialog_select(101);
-      kit::last_error();
-      ms.cmdbuf = pad(kit::get_string(1001), LEN_CMDLINE);
-      kit::put_string(1001, "");
-      ms.cmdbuf = upper(ms.cmdbuf);
-      if (is_exit_line(ms.cmdbuf)) return true;
-      std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);
-      if (kw_equal(first10, "4PNL")) {
-        logline("ZORVANTIX: SELECT 4PNL");
-        if (!PANELS.L4PNL) switch_to_four(ms);
-        return false;
-      }
-      if (kw_equal(first10, "1PNL")) {
-        logline("ZORVANTIX: SELECT 1PNL");
-        if (PANELS.L4PNL) switch_to_one(ms);
-        return false;
-      }
-      if (LOVRLY.LOVRLY) {
-        LOVRLY.LOVRLY = false;
-        append_overlay_slash(ms.cmdbuf);
-      }
-      ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
-      run_line(ms);
-      if (ms.status == 0) after_command(true);
-      else status_boxes(ms.status);
-      kit::set_area(0.0, 0.0, 1.0, 1.0);
-      set_enabled(kit::BTN_OVERLAY, true);
-      set_enabled(kit::BTN_ERASE_MAP, true);
-      return false;
-    }
-    if (value == 1102 || value == 1636) {
-      if (value == 1102) ++ICMDPOS;
-      else if (ICMDPOS > 1) --ICMDPOS;
-      recall(ms);
-    }
-    set_enabled(kit::BTN_OVERLAY, true);
-    set_enabled(kit::BTN_ERASE_MAP, true);
-    if (value == 1003) kit::dialog_unload();
+  if (kw_equal(first10, "1PNL")) {
+    logline("ZORVANTIX: SELECT 1PNL");
+    if (PANELS.L4PNL) switch_to_one(ms);
     return false;
   }
-  if (type != kit::EV_MENU) return false;
-  int id = value;
-  DialogHooks& dh = dialog_hooks();
-  if (id >= kit::PRODUCT_FIRST && id <= kit::PRODUCT_LAST) {
-    WINSAVELOAD(2);
-    int cst = 0;
-    std::string name;
-    dh.CREATECOMMANDMENU(id, cst, name);
-    if (cst == -999) return false;
-    ms.cmdbuf = " " + std::string(trim(name)) + (LOVRLY.LOVRLY ? ":" : ".");
+  if (LOVRLY.LOVRLY) {
     LOVRLY.LOVRLY = false;
-    ms.STRINGTMP = pad(pad(ms.cmdbuf, LEN_CMDLINE).substr(0, 80), LEN_CMDLINE);
-    run_line(ms);
-    set_enabled(kit::BTN_OVERLAY, true);
-    set_enabled(kit::BTN_ERASE_MAP, true);
-    return false;
+    append_overlay_slash(ms.cmdbuf);
   }
+  ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
+  run_line(ms);
+  if (ms.status == 0) after_command(true);
+  else status_boxes(ms.status);
+  kit::set_area(0.0, 0.0, 1.0, 1.0);
+  set_enabled(kit::BTN_OVERLAY, true);
+  set_enabled(kit::BTN_ERASE_MAP, true);
+  return false;
+}
+
+// A button of the command bar: GO, the recall arrows and the close.  true when
+// the program is to end.
+bool command_bar_button(MainState& ms, int value) {
+  if (value == 1) return command_bar_go(ms);  // GO on the command bar
+  if (value == 1102 || value == 1636) {
+    if (value == 1102) ++ICMDPOS;
+    else if (ICMDPOS > 1) --ICMDPOS;
+    recall(ms);
+  }
+  set_enabled(kit::BTN_OVERLAY, true);
+  set_enabled(kit::BTN_ERASE_MAP, true);
+  if (value == 1003) kit::dialog_unload();
+  return false;
+}
+
+// An entry of the Products menu: its product's command runs (over the picture
+// when Overlay was pressed).
+void product_entry(MainState& ms, int id) {
+  DialogHooks& dh = dialog_hooks();
+  WINSAVELOAD(2);
+  int cst = 0;
+  std::string name;
+  dh.CREATECOMMANDMENU(id, cst, name);
+  if (cst == -999) return;
+  ms.cmdbuf = " " + std::string(trim(name)) + (LOVRLY.LOVRLY ? ":" : ".");
+  LOVRLY.LOVRLY = false;
+  ms.STRINGTMP = pad(pad(ms.cmdbuf, LEN_CMDLINE).substr(0, 80), LEN_CMDLINE);
+  run_line(ms);
+  set_enabled(kit::BTN_OVERLAY, true);
+  set_enabled(kit::BTN_ERASE_MAP, true);
+}
+
+// The File, Specs and Display menus (and the List button, which does what
+// File > List does).  true when the program is to end; nothing when the id is
+// none of theirs.
+std::optional<bool> file_menu(MainState& ms, int id) {
+  DialogHooks& dh = dialog_hooks();
   switch (id) {
     case kit::MENU_FILE_OPEN:
       logline("MENU - Open data file");
@@ -596,6 +611,23 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       display_dialog(ms, dh.MENUDISPLAYSNDHDOBUFTRJENTRY);
       return false;
     case kit::MENU_EXIT: logline("MENU - Exit"); return true;
+    case kit::MENU_PROPERTIES:
+      logline("MENU - PROPERTIES");
+      dh.PROPERTIESCONFIG();
+      kit::dialog_select(101);
+      return false;
+    case kit::MENU_DELETE_DATA_FILE:
+      logline("MENU - Delete ZORVANTIX data file");
+      return open_file(ms, "Select QDX Data File to Delete", false, true);
+    default: return std::nullopt;
+  }
+}
+
+// The menus that convert, download and delete GRIB and observation files.
+// Nothing when the id is none of theirs.
+std::optional<bool> data_menu(int id) {
+  DialogHooks& dh = dialog_hooks();
+  switch (id) {
     case kit::MENU_CONVERT_WAFS: logline("MENU - Convert WAFS GRIB Data"); dh.INGESTGRIB(1); return false;
     case kit::MENU_CONVERT_REGULAR: logline("MENU - Convert Regular GRIB Data"); dh.INGESTGRIB(2); return false;
     case kit::MENU_CONVERT_MOS: logline("MENU - Convert MOS GRIB Data"); dh.INGESTGRIB(3); return false;
@@ -619,26 +651,6 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       logline("MENU - Download BUFR-OBSERVATION Data");
       dh.CREATEDLMENU1(id);
       return false;
-    case kit::MENU_MACRO_HELP: logline("MENU - Macro Help Display"); MacroHelp(); return false;
-    case kit::MENU_GUIDE:
-      logline("MENU - ZORVANTIX Doc PDF");
-      open_help_document("DOC\\ZORVANTIX Users Guide.pdf");
-      return false;
-    case kit::MENU_GRIB1_DOC:
-      logline("MENU - GRIB1 Doc HTML");
-      open_help_document("DOC\\GRIB1\\grib1_doc.html");
-      return false;
-    case kit::MENU_GRIB2_DOC:
-      logline("MENU - GRIB2 Doc HTML");
-      open_help_document("DOC\\GRIB2\\grib2_doc.html");
-      return false;
-    case kit::MENU_ABOUT:
-      logline("MENU - ZORVANTIX \"About\" ");
-      if (kit::dialog_load(120)) {
-        kit::dialog_show(kit::ShowMode::Modal);
-        kit::dialog_unload(120);
-      }
-      return false;
     case kit::MENU_DELETE_WAFS:
       logline("MENU - Delete WAFS GRIB Files");
       delete_wafs_files(CFGSET.WAFSDIR.view());
@@ -660,18 +672,47 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       logline("MENU - Delete OBS DATA Files");
       delete_observation_files(CFGSET.OBSDIR.view(), false);
       return false;
-    case kit::MENU_PROPERTIES:
-      logline("MENU - PROPERTIES");
-      dh.PROPERTIESCONFIG();
-      kit::dialog_select(101);
-      return false;
     case kit::MENU_DELETE_FRONTS:
       logline("MENU - Delete Frontal Position Files");
       delete_observation_files(CFGSET.OBSDIR.view(), true);
       return false;
-    case kit::MENU_DELETE_DATA_FILE:
-      logline("MENU - Delete ZORVANTIX data file");
-      return open_file(ms, "Select QDX Data File to Delete", false, true);
+    default: return std::nullopt;
+  }
+}
+
+// The Help menu.  Nothing when the id is none of its.
+std::optional<bool> help_menu(int id) {
+  switch (id) {
+    case kit::MENU_MACRO_HELP: logline("MENU - Macro Help Display"); MacroHelp(); return false;
+    case kit::MENU_GUIDE:
+      logline("MENU - ZORVANTIX Doc PDF");
+      open_help_document("DOC\\ZORVANTIX Users Guide.pdf");
+      return false;
+    case kit::MENU_GRIB1_DOC:
+      logline("MENU - GRIB1 Doc HTML");
+      open_help_document("DOC\\GRIB1\\grib1_doc.html");
+      return false;
+    case kit::MENU_GRIB2_DOC:
+      logline("MENU - GRIB2 Doc HTML");
+      open_help_document("DOC\\GRIB2\\grib2_doc.html");
+      return false;
+    case kit::MENU_ABOUT:
+      logline("MENU - ZORVANTIX \"About\" ");
+      if (kit::dialog_load(120)) {
+        kit::dialog_show(kit::ShowMode::Modal);
+        kit::dialog_unload(120);
+      }
+      return false;
+    default: return std::nullopt;
+  }
+}
+
+// The buttons that act by themselves: open, change file, overlay, redisplay,
+// zoom and pan, one or four panels.  true when the program is to end (st
+// then says how); nothing when the id is none of theirs.
+std::optional<bool> action_button(MainState& ms, int id, int& st) {
+  DialogHooks& dh = dialog_hooks();
+  switch (id) {
     case kit::BTN_OPEN:
       logline("BUTTON - Open data file");
       if (open_file(ms, "Select QDX Data File", true, false)) {
@@ -700,8 +741,13 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
         switch_to_four(ms);
       }
       return false;
-    default: break;
+    default: return std::nullopt;
   }
+}
+
+// The buttons that stand for a command: the command runs (the stations and
+// fronts over the picture when Overlay was pressed).
+void command_button(MainState& ms, int id) {
   static const struct {
     int id;
     const char* log;
@@ -734,8 +780,31 @@ bool dispatch_event(MainState& ms, int type, int value, int& st) {
       cmd += "/";
     }
     run_command(ms, cmd, c.keep);
+    return;
+  }
+}
+
+}  // namespace
+
+bool dispatch_event(MainState& ms, int type, int value, int& st) {
+  st = 0;
+  if (type == kit::EV_CLOSE) return true;
+  if (type == kit::EV_RESIZE || type == kit::EV_EXPOSE) {
+    redraw_panels(type);
     return false;
   }
+  if (type == kit::EV_BUTTON) return command_bar_button(ms, value);
+  if (type != kit::EV_MENU) return false;
+  int id = value;
+  if (id >= kit::PRODUCT_FIRST && id <= kit::PRODUCT_LAST) {
+    product_entry(ms, id);
+    return false;
+  }
+  if (auto end = file_menu(ms, id)) return *end;
+  if (auto end = data_menu(id)) return *end;
+  if (auto end = help_menu(id)) return *end;
+  if (auto end = action_button(ms, id, st)) return *end;
+  command_button(ms, id);
   return false;
 }
 
