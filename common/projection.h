@@ -1,9 +1,11 @@
 #pragma once
-// Map projections of a spherical Earth, forward and inverse, in one place:
-// latitude-longitude (equidistant cylindrical), Mercator, Lambert conformal
-// conic (tangent or secant cone) and polar stereographic (north or south
-// pole, true at any latitude).  Formulas of Snyder, Map Projections: A
-// Working Manual (USGS Professional Paper 1395, 1987), spherical forms.
+// Map projections, forward and inverse, in one place: latitude-longitude
+// (equidistant cylindrical), Mercator, Lambert conformal conic (tangent or
+// secant cone) and polar stereographic (north or south pole, true at any
+// latitude) on a sphere, and polar stereographic on an ellipsoid of
+// revolution too.  Formulas of Snyder, Map Projections: A Working Manual
+// (USGS Professional Paper 1395, 1987): the spherical forms, and for the
+// ellipsoid (21-33) to (21-39) with the latitude found by (7-9).
 //
 // A Projection is made from a description of its parameters and holds no
 // other state: the same description gives the same answers wherever it is
@@ -17,6 +19,24 @@
 // grid of any cone or true latitude takes there.
 
 namespace zv {
+
+// The factors a projection turns degrees into radians and back by.  The
+// exact ones by default; the program's grid navigation computes with its own
+// rounded constants, and a projection made with them gives that
+// navigation's answers.  The inverse's latitude is measured from the pole as
+// twice (quarter_pi - atan(...)), so the quarter turn it counts from is one
+// of them too.
+struct AngleUnits {
+  double rad_per_deg = 0;  // 0: pi / 180
+  double deg_per_rad = 0;  // 0: the inverse of rad_per_deg (divides by it)
+  double quarter_pi = 0;   // 0: pi / 4
+};
+
+// The display navigation's Lambert map entries (single-precision factors).
+inline constexpr AngleUnits kLambertMapUnits{0.01745329, 57.29583, 0.7853975};
+// The grid navigation's polar stereographic and Lambert routines: degrees per
+// radian 57.295776 both ways.
+inline constexpr AngleUnits kNavigationUnits{1.0 / 57.295776, 57.295776, 0};
 
 enum class ProjKind { LatLon, Mercator, Lambert, Polar };
 
@@ -33,7 +53,15 @@ struct ProjDesc {
   // Mercator and latitude-longitude: the longitude of x = 0 (degrees east)
   double lon0 = 0;
   bool south = false;  // polar and Lambert: centred on the south pole
+  // Polar: the eccentricity of the ellipsoid (0: a sphere); `radius` is then
+  // its semi-major axis.  The other forms are spherical.
+  double eccentricity = 0;
+  AngleUnits units{};
 };
+
+// The WGS 84 ellipsoid: semi-major axis (metres) and eccentricity.
+inline constexpr double kWgs84A = 6378137.0;
+inline constexpr double kWgs84E = 0.0818191908426215;
 
 // Radius of the sphere the program's grid navigation works on (metres).
 inline constexpr double kNavigationRadius = 6371200.0;
@@ -77,6 +105,14 @@ class Projection {
   ProjDesc d_;
   double n_ = 0, f_ = 0, k_ = 0;  // Lambert cone and F; polar or Mercator scale term
   double h_ = 1;                  // 1 north, -1 south
+  double rad_ = 0, deg_ = 0, q_ = 0;  // the angle units in use
+  double e_ = 0;                  // eccentricity (polar)
+
+  double to_deg(double r) const { return deg_ > 0 ? r * deg_ : r / rad_; }
+  // Snyder's t (15-9, 21-34) of a latitude in radians about the pole h_.
+  double ell_t(double phi) const;
+  // Latitude (radians, about the pole h_) of t by iterating (7-9).
+  double ell_phi(double t) const;
 };
 
 }  // namespace zv

@@ -17,8 +17,6 @@ namespace zv {
 
 namespace {
 
-constexpr double kRadpd = 0.01745329;
-constexpr double kDegpr = 57.29583;
 constexpr double kRerthKm = 6371.2;
 
 // Working copy of the description, refreshed on every call.
@@ -29,29 +27,31 @@ bool code_is(std::string_view code, std::string_view want) {
   return pad(code, 4) == want;
 }
 
-// Cone constant of the tangent cone at latitude tanlat (degrees).
-double tangent_cone(double tanlat) {
-  const double a = tanlat * kRadpd;
-  return Projection::lambert_cone_radians(a, a);
-}
+// The Lambert map of a cone tangent at tanlat (degrees; negative about the
+// south pole), orientation orient (degrees west), lengths in grid lengths of
+// mesh km, its plane origin at the pole; and the plane position of the grid
+// point (1, 1) at lat11, lon11 (west).  The map's grid coordinates are the
+// plane coordinates from that point's plus one, or on a southern cone, the
+// map turned half round, minus one.
+struct LambertMap {
+  Projection p;
+  double x11 = 0, y11 = 0, h = 1;
 
-// Bring lon within 180 degrees of ref.
-double near_ref(double lon, double ref) { return lon_near(lon, ref); }
-
-// Distance from the pole in grid units of a point at latitude alat (deg).
-double lcc_radius(double rebydx, double cosltn, double an, double h, double alat) {
-  const double ala = alat * kRadpd;
-  return rebydx * std::pow(cosltn, 1 - an) * std::pow(1 + an, an) *
-         std::pow(std::cos(ala) / (1 + h * std::sin(ala)), an) / an;
-}
-
-void lcc_pole(double lat11, double elon1, double elonv, double rebydx, double cosltn, double an,
-              double h, double& polei, double& polej) {
-  const double rmll = lcc_radius(rebydx, cosltn, an, h, lat11);
-  const double ang1 = an * (elon1 - elonv) * kRadpd;
-  polei = 1 - h * rmll * std::sin(ang1);
-  polej = 1 + rmll * std::cos(ang1);
-}
+  LambertMap(float lat11, float lon11, float mesh, float orient, float tanlat)
+      : p(desc(mesh, orient, tanlat)), h(tanlat < 0 ? -1.0 : 1.0) {
+    p.forward(lat11, 360.0 - lon11, x11, y11);
+  }
+  static ProjDesc desc(float mesh, float orient, float tanlat) {
+    ProjDesc d;
+    d.kind = ProjKind::Lambert;
+    d.latin1 = d.latin2 = tanlat;
+    d.lov = 360.0 - orient;
+    d.south = tanlat < 0;
+    d.radius = kRerthKm / mesh;
+    d.units = kLambertMapUnits;
+    return d;
+  }
+};
 
 }  // namespace
 
@@ -59,56 +59,20 @@ void lcc_pole(double lat11, double elon1, double elonv, double rebydx, double co
 void W3FBC4(float alat, float& alon, float lat11, float lon11, float mesh, float orient,
             float tanlat, float& x, float& y) {
   if (alon < 0) alon += 360;
-  const double h = tanlat > 0 ? 1.0 : -1.0;
-  const double an = h * tangent_cone(tanlat);
-  const double cosltn = std::cos(tanlat * kRadpd);
-  const double rebydx = kRerthKm / mesh;
-  const double elonv = 360.0 - orient;
-  const double elon1 = near_ref(360.0 - lon11, elonv);
-  const double elon = near_ref(360.0 - alon, elonv);
-  const double lat = std::clamp(static_cast<double>(alat), -90.0, 90.0);
-  double polei, polej;
-  lcc_pole(lat11, elon1, elonv, rebydx, cosltn, an, h, polei, polej);
-  const double rm = lcc_radius(rebydx, cosltn, an, h, lat);
-  const double ang = an * (elon - elonv) * kRadpd;
-  double xi = polei + h * rm * std::sin(ang);
-  double xj = polej - rm * std::cos(ang);
-  if (tanlat < 0) {
-    xi = -xi;
-    xj = -xj;
-  }
-  x = static_cast<float>(xi);
-  y = static_cast<float>(xj);
+  const LambertMap m(lat11, lon11, mesh, orient, tanlat);
+  double xp = 0, yp = 0;
+  m.p.forward(std::clamp(static_cast<double>(alat), -90.0, 90.0), 360.0 - alon, xp, yp);
+  x = static_cast<float>(m.h + (xp - m.x11));
+  y = static_cast<float>(m.h + (yp - m.y11));
 }
 
 void W3FBC5(float x, float y, float lat11, float lon11, float mesh, float orient, float tanlat,
             float& alat, float& alon, int& ierr) {
-  const double h = tanlat < 0 ? -1.0 : 1.0;
-  double xi = x, xj = y;
-  if (h < 0) {
-    xi = -xi;
-    xj = -xj;
-  }
-  const double an = h * tangent_cone(tanlat);
-  const double cosltn = std::cos(tanlat * kRadpd);
-  const double rebydx = kRerthKm / mesh;
-  const double elonv = 360.0 - orient;
-  const double elon1 = near_ref(360.0 - lon11, elonv);
-  double polei, polej;
-  lcc_pole(lat11, elon1, elonv, rebydx, cosltn, an, h, polei, polej);
-  const double xx = xi - polei, yy = polej - xj;
-  const double r2 = xx * xx + yy * yy;
-  double elon, lat;
-  if (r2 == 0.0) {
-    lat = 90 * h;
-    elon = elonv;
-  } else {
-    elon = std::fmod(elonv + (kDegpr / an) * std::atan2(h * xx, yy) + 360, 360.0);
-    const double t = std::pow(an / rebydx, 1 / an) / std::pow(cosltn, (1 - an) / an) / (1 + an);
-    lat = 2 * h * kDegpr * (0.7853975 - std::atan(t * std::pow(std::sqrt(r2), 1 / an)));
-  }
+  const LambertMap m(lat11, lon11, mesh, orient, tanlat);
+  double lat = 0, elon = 0;
+  m.p.inverse(x - m.h + m.x11, y - m.h + m.y11, lat, elon);
   alat = static_cast<float>(lat);
-  alon = static_cast<float>(360.0 - elon);
+  alon = static_cast<float>(360.0 - std::fmod(elon + 360.0, 360.0));
   ierr = 0;
 }
 
