@@ -97,7 +97,9 @@ void Projection::forward(double lat, double lon, double& x, double& y) const {
       return;
     }
     case ProjKind::Polar: {
-      const double dl = lon_wrap180_open_west(lon - d_.lov) * rad_;
+      // the sine and cosine need no turn brought within +-180 (units whose
+      // turn is not exactly 360 degrees answer as for the angle given)
+      const double dl = (lon - d_.lov) * rad_;
       const double rho = e_ > 0 ? k_ * ell_t(h_ * phi) : k_ * std::tan(kPi / 4 - h_ * phi / 2);
       x = rho * std::sin(dl);
       y = -h_ * rho * std::cos(dl);

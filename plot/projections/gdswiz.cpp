@@ -476,60 +476,53 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 // ---------------------------------------------------------------- polar stereographic
 namespace {
 constexpr double kDprPs = 57.295776;
+// Points this close to the pole (a thousandth of the map's radius scale,
+// 11.9 km) are the pole on the spherical map.
 constexpr double kDeSphere = 11888821.0;  // (1 + sin 60) * 6371200 m
-constexpr double kEll_a = 6378137.0;
-constexpr double kEll_e = 0.08181919;
-constexpr double kEll_e2 = 0.040909596;  // e / 2
-constexpr double kEll_tc = 0.26950976;   // t at 60 degrees
-constexpr double kEll_mc = 0.5012599;    // m at 60 degrees
-// The ellipsoidal branch converts degrees with the full-precision factor:
-// a rounded factor alone moves points by half a metre at 5000 km.
-constexpr double kDprEll = 57.29577951308232;
 
-double ps_t(double phi) {  // phi in radians
-  const double es = kEll_e * std::sin(phi);
-  return std::tan(kPi / 4 - phi / 2) / std::pow((1 - es) / (1 + es), kEll_e2);
-}
-double ps_rho(double phi) { return kEll_a * kEll_mc * ps_t(phi) / kEll_tc; }
-
+// The map of a polar stereographic description: true at 60 degrees on the
+// navigation sphere, or (element 6 bit 64) on the WGS 84 ellipsoid; plane
+// lengths in metres, grid lengths dxs, dys signed by the scanning.
 struct PsParams {
   int im, jm;
-  double h, dxs, dys, orient, xp, yp, de;
+  double h, dxs, dys, orient;
   bool ellip, grid_rel;
   double xpt, ypt;  // pole position of the grid itself (grid coordinates)
+  double xp, yp;    // the pole position the routine answers from
+  Projection proj;
 };
 
+Projection ps_projection(double orient, bool south, bool ellip) {
+  ProjDesc d;
+  d.kind = ProjKind::Polar;
+  d.lad = 60;
+  d.lov = orient;
+  d.south = south;
+  if (ellip) {
+    d.radius = kWgs84A;
+    d.eccentricity = kWgs84E;
+  } else {
+    d.radius = kNavigationRadius;
+    d.units = kNavigationUnits;
+  }
+  return Projection(d);
+}
+
 PsParams ps_params(const Gds& k, int pole_origin) {
-  PsParams p{};
-  p.im = k[1];
-  p.jm = k[2];
   const double rlat1 = k[3] / 1000.0, rlon1 = k[4] / 1000.0;
   int iorient = k[6];
   if (iorient < 0) iorient += 360000;
-  p.orient = iorient / 1000.0;
-  const int iproj = bit(k[9], 128);
-  p.h = iproj ? -1.0 : 1.0;
+  const double orient = iorient / 1000.0;
+  const bool south = bit(k[9], 128) != 0, ellip = bit(k[5], 64) != 0;
   const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
   const double hi = iscan ? -1.0 : 1.0, hj = jscan ? 1.0 : -1.0;
-  p.dxs = k[7] * hi;
-  p.dys = k[8] * hj;
-  p.grid_rel = bit(k[5], 8) != 0;
-  p.ellip = bit(k[5], 64) != 0;
-  p.de = p.h * kDeSphere;
-  if (p.ellip) {
-    const double rho1 = ps_rho(p.h * rlat1 / kDprEll);
-    const double dl = p.h * (rlon1 - p.orient) / kDprEll;
-    // In the southern case the map is turned by 180 degrees (x and y
-    // change sign), as in the spherical branch and in Snyder's south-polar
-    // form; without it the grid would be upside down.
-    p.xpt = 1 - p.h * rho1 * std::sin(dl) / p.dxs;
-    p.ypt = 1 + p.h * rho1 * std::cos(dl) / p.dys;
-  } else {
-    const double dr1 = p.de * std::cos(rlat1 / kDprPs) / (1 + p.h * std::sin(rlat1 / kDprPs));
-    const double dl = (rlon1 - p.orient) / kDprPs;
-    p.xpt = 1 - p.h * std::sin(dl) * dr1 / p.dxs;
-    p.ypt = 1 + std::cos(dl) * dr1 / p.dys;
-  }
+  PsParams p{k[1], k[2], south ? -1.0 : 1.0, k[7] * hi, k[8] * hj, orient, ellip, bit(k[5], 8) != 0,
+             0, 0, 0, 0, ps_projection(orient, south, ellip)};
+  // The first point is (1, 1): the pole lies its plane position back.
+  double x1 = 0, y1 = 0;
+  p.proj.forward(rlat1, rlon1, x1, y1);
+  p.xpt = 1 - x1 / p.dxs;
+  p.ypt = 1 - y1 / p.dys;
   p.xp = pole_origin == 1 ? 0.0 : p.xpt;
   p.yp = pole_origin == 1 ? 0.0 : p.ypt;
   return p;
@@ -573,28 +566,16 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
           rlat[n] = fill;
           continue;
         }
-        // distances in the frame of the northern formulas
-        const double di = p.h * (xpts[n] - p.xp) * p.dxs, dj = p.h * (ypts[n] - p.yp) * p.dys;
-        const double t = std::sqrt(di * di + dj * dj) * kEll_tc / (kEll_mc * kEll_a);
-        double lon;
-        if (std::fabs(ypts[n] - p.yp) >= 0.01) {
-          lon = std::atan(di / (-dj)) * p.h * kDprEll + p.orient;
-          if (dj > 0) lon += 180;
-        } else {
-          lon = di > 0 ? p.orient + 90 * p.h : p.orient - 90 * p.h;
-        }
-        double phi = kPi / 2 - 2 * std::atan(t);
-        for (int it = 0; it < 10; ++it) {
-          const double es = kEll_e * std::sin(phi);
-          const double nphi = kPi / 2 - 2 * std::atan(t * std::pow((1 - es) / (1 + es), kEll_e2));
-          const bool done = std::fabs(nphi - phi) * kDprEll < 1e-6;
-          phi = nphi;
-          if (done) break;
-        }
+        double lat = 0, lon = 0;
+        p.proj.inverse((xpts[n] - p.xp) * p.dxs, (ypts[n] - p.yp) * p.dys, lat, lon);
+        // A point on the pole's row (within a hundredth of a row) lies a
+        // quarter turn from the orientation.
+        if (std::fabs(ypts[n] - p.yp) < 0.01)
+          lon = p.h * (xpts[n] - p.xp) * p.dxs > 0 ? p.orient + 90 * p.h : p.orient - 90 * p.h;
         if (lon < 0) lon += 360;
         if (lon > 360) lon -= 360;
         rlon[n] = static_cast<float>(lon);
-        rlat[n] = static_cast<float>(p.h * phi * kDprEll);
+        rlat[n] = static_cast<float>(lat);
         ++nret;
         rot(n, lon);
       }
@@ -605,10 +586,9 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
           ypts[n] = fill;
           continue;
         }
-        const double rho = ps_rho(p.h * rlat[n] / kDprEll);
-        const double dl = p.h * (rlon[n] - p.orient) / kDprEll;
-        const double x = p.xp + p.h * rho * std::sin(dl) / p.dxs;
-        const double y = p.yp - p.h * rho * std::cos(dl) / p.dys;
+        double px = 0, py = 0;
+        p.proj.forward(rlat[n], rlon[n], px, py);
+        const double x = p.xp + px / p.dxs, y = p.yp + py / p.dys;
         if (!inside(x, y)) {
           xpts[n] = fill;
           ypts[n] = fill;
@@ -623,7 +603,6 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     return;
   }
   // Spherical earth: every point converts.
-  const double de2 = p.de * p.de;
   if (iopt == 0 || iopt == 1) {
     for (int n = 0; n < npts; ++n) {
       if (!sw.custom_map) {
@@ -635,20 +614,8 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         ypts[n] *= 2;
       }
       const double di = (xpts[n] - p.xp) * p.dxs, dj = (ypts[n] - p.yp) * p.dys;
-      const double dr2 = di * di + dj * dj;
-      double lon, lat;
-      if (dr2 >= de2 * 1e-6) {
-        lon = std::fmod(std::atan2(di, -dj) * p.h * kDprPs + p.orient + 3600, 360.0);
-        lat = p.h * kDprPs * std::asin((de2 - dr2) / (de2 + dr2));
-      } else {
-        lat = 90 * p.h;
-        lon = 0;
-      }
-      if (p.h < 0) {
-        lon += 180;
-        if (lon > 180) lon -= 360;
-      }
-      if (lon > 180) lon -= 360;
+      double lon = p.h < 0 ? 180 : 0, lat = 90 * p.h;  // the pole
+      if (di * di + dj * dj >= kDeSphere * kDeSphere * 1e-6) p.proj.inverse(di, dj, lat, lon);
       rlon[n] = static_cast<float>(lon);
       rlat[n] = static_cast<float>(lat);
       ++nret;
@@ -656,10 +623,10 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     }
   } else {
     for (int n = 0; n < npts; ++n) {
-      const double dr = p.de * std::tan((90 - p.h * rlat[n]) / 2 / kDprPs);
-      const double dl = (rlon[n] - p.orient) / kDprPs;
-      double x = p.xp + p.h * std::sin(dl) * dr / p.dxs;
-      double y = p.yp - std::cos(dl) * dr / p.dys;
+      double px = 0, py = 0;
+      p.proj.forward(rlat[n], rlon[n], px, py);
+      double x = p.xp + px / p.dxs;
+      double y = p.yp + py / p.dys;
       if (!sw.custom_map) {
         x -= p.xp;
         y -= p.yp;
