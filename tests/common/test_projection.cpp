@@ -177,6 +177,85 @@ TEST(Projection, SnydersWorkedExamplesForTheSphere) {
   EXPECT_NEAR(lon, -75, 1e-5);
 }
 
+// The polar stereographic map of an ellipsoid against PROJ (cs2cs -f %.4f
+// +proj=longlat +ellps=E +to +proj=stere +lat_0=+-90 +lat_ts=LAD +lon_0=LOV
+// +ellps=E), as a table: each point forward and back, and the scale as
+// proj -S gives it.  The first row is Snyder's worked example for the
+// ellipsoid (pp. 315-316): the International ellipsoid, true at 71 S about
+// 100 W, 75 S 150 E at x = -1,540,033.6 m, y = -560,526.4 m, k = 0.9896.
+TEST(Projection, EllipsoidalPolarStereographicAsProjPlacesIt) {
+  const double fi = 1 / 297.0;  // the International ellipsoid's flattening
+  auto ell = [](double lad, double lov, bool south, double a, double e) {
+    ProjDesc d = stere(lad, lov, south);
+    d.radius = a;
+    d.eccentricity = e;
+    return d;
+  };
+  const ProjDesc intl = ell(-71, -100, true, 6378388.0, std::sqrt(2 * fi - fi * fi));
+  const ProjDesc wgs60n = ell(60, -105, false, zv::kWgs84A, zv::kWgs84E);
+  const ProjDesc wgs90n = ell(90, 0, false, zv::kWgs84A, zv::kWgs84E);
+  const ProjDesc wgs60s = ell(-60, 0, true, zv::kWgs84A, zv::kWgs84E);
+  struct E {
+    const char* what;
+    ProjDesc d;
+    double lon, lat, x, y, k;  // k 0: not checked
+  } const cases[] = {
+      {"Snyder's example", intl, 150, -75, -1540033.6105, -560526.3940, 0.989626},
+      {"International, on LoV", intl, -100, -60, 0.0, 3333300.0238, 0},
+      {"WGS 84 true at 60N, 80N", wgs60n, -100, 80, 91054.1020, -1040753.1482, 0.94021},
+      {"WGS 84 true at 60N, 45N", wgs60n, -60, 45, 3490999.2095, -3490999.2095, 0},
+      {"WGS 84 true at 60N, across the pole", wgs60n, 30, 70, 1488413.2080, 1488413.2080, 0},
+      {"WGS 84 true at 60N, 20N", wgs60n, -150, 20, -5886928.3621, -5886928.3621, 0},
+      {"WGS 84 true at the pole", wgs90n, 45, 80, 791725.6500, -791725.6500, 0},
+      {"WGS 84 true at the pole, 60N", wgs90n, -170, 60, -594994.9496, 3374384.0405, 0},
+      {"WGS 84 true at 60S, 80S", wgs60s, -100, -80, -1028856.8804, -181415.2273, 0},
+      {"WGS 84 true at 60S, 45S", wgs60s, 170, -45, 857304.2532, -4862014.0250, 0},
+  };
+  for (const E& c : cases) {
+    const Projection p(c.d);
+    double x = 0, y = 0;
+    p.forward(c.lat, c.lon, x, y);
+    EXPECT_NEAR(x, c.x, 0.01) << c.what;
+    EXPECT_NEAR(y, c.y, 0.01) << c.what;
+    double lat = 0, lon = 0;
+    p.inverse(c.x, c.y, lat, lon);
+    EXPECT_NEAR(lat, c.lat, 1e-8) << c.what;
+    EXPECT_NEAR(std::remainder(lon - c.lon, 360.0), 0.0, 1e-8) << c.what;
+    if (c.k != 0) EXPECT_NEAR(p.scale(c.lat), c.k, 1e-6) << c.what;
+  }
+  // true at LaD, and at the pole itself for LaD 90 (where cs2cs gives
+  // k0 = 1 for the pole)
+  EXPECT_NEAR(Projection(wgs60n).scale(60), 1.0, 1e-12);
+  EXPECT_NEAR(Projection(wgs60s).scale(-60), 1.0, 1e-12);
+  EXPECT_NEAR(Projection(wgs90n).scale(90), 1.0, 1e-12);
+}
+
+// A navigation's own degree factors: latitudes and longitudes turn into
+// radians by its factor, so a projection made with them places a point
+// where the exact one places the point of the same radians, and reads it
+// back through the same factors.
+TEST(Projection, OwnDegreeFactorsScaleTheAnglesOnly) {
+  ProjDesc own = lcc(25, 25, -95);
+  own.units = zv::kLambertMapUnits;
+  const double r = zv::kLambertMapUnits.rad_per_deg / (3.14159265358979323846 / 180);
+  ProjDesc exact = lcc(25 * r, 25 * r, -95 * r);
+  const Projection po(own), pe(exact);
+  for (double lat : {20.0, 40.0, 60.0})
+    for (double lon : {-120.0, -95.0, -70.0}) {
+      double xo = 0, yo = 0, xe = 0, ye = 0;
+      po.forward(lat, lon, xo, yo);
+      pe.forward(lat * r, lon * r, xe, ye);
+      EXPECT_NEAR(xo, xe, 1e-6);
+      EXPECT_NEAR(yo, ye, 1e-6);
+      double la = 0, lo = 0;
+      po.inverse(xo, yo, la, lo);
+      // back through 57.29583 and a quarter turn of 0.7853975: the answer
+      // moves by the factors' disagreement only
+      EXPECT_NEAR(la, lat, 2e-4);
+      EXPECT_NEAR(lo, lon, 2e-4);
+    }
+}
+
 // The turn from grid-relative to true direction: none on the central
 // longitude, n times the longitude difference on a cone, the difference on
 // the polar map, none on the cylinders.
