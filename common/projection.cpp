@@ -107,7 +107,7 @@ void Projection::forward(double lat, double lon, double& x, double& y) const {
     }
     case ProjKind::Mercator:
       x = k_ * lon_wrap180_open_west(lon - d_.lon0) * rad_;
-      y = k_ * std::log(tq(phi));
+      y = k_ * std::log(std::tan(q_ + phi / 2));
       return;
     case ProjKind::LatLon:
       x = k_ * lon_wrap180_open_west(lon - d_.lon0) * rad_;
@@ -137,7 +137,7 @@ void Projection::inverse(double x, double y, double& lat, double& lon) const {
     }
     case ProjKind::Mercator:
       lon = d_.lon0 + to_deg(x / k_);
-      lat = to_deg(2 * std::atan(std::exp(y / k_)) - kPi / 2);
+      lat = to_deg(2 * std::atan(std::exp(y / k_)) - 2 * q_);
       break;
     case ProjKind::LatLon:
       lon = d_.lon0 + to_deg(x / k_);

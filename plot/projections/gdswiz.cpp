@@ -218,30 +218,53 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 
 // ---------------------------------------------------------------- Mercator
 namespace {
-struct MercParams {
-  double rlat1, rlon1, dlon, dphi, ye, xmax, ymax;
-  int hi;
-};
-constexpr double kRerth = 6371200.0;
+// The Mercator navigation's degree factor (57.295776 in single precision),
+// its quarter turn 45 degrees in the same factor.
 constexpr double kDprMerc = 57.2957763671875;
+constexpr AngleUnits kMercUnits{1.0 / kDprMerc, kDprMerc, 45.0 / kDprMerc};
+
+// A Mercator grid: columns evenly spaced in longitude from the first
+// point's, rows a grid length dys (metres, signed by the scanning) apart on
+// the map true at element 9's latitude; ymap1 the first row's map ordinate.
+struct MercParams {
+  double rlon1, dlon, dys, ymap1, xmax, ymax;
+  int hi;
+  Projection proj;
+
+  double row(double lat) const {
+    double x = 0, y = 0;
+    proj.forward(lat, 0, x, y);
+    return 1 + (y - ymap1) / dys;
+  }
+  double lat(double row) const {
+    double la = 0, lo = 0;
+    proj.inverse(0, ymap1 + (row - 1) * dys, la, lo);
+    return la;
+  }
+};
+
+Projection merc_projection(double lat_true) {
+  ProjDesc d;
+  d.kind = ProjKind::Mercator;
+  d.lad = lat_true;
+  d.radius = kNavigationRadius;
+  d.units = kMercUnits;
+  return Projection(d);
+}
 
 MercParams merc_params(const Gds& k) {
-  MercParams p{};
   const int im = k[1], jm = k[2];
-  p.rlat1 = k[3] / 1000.0;
-  p.rlon1 = k[4] / 1000.0;
+  const double rlat1 = k[3] / 1000.0;
+  const double rlon1 = k[4] / 1000.0;
   const double rlon2 = k[7] / 1000.0;
-  const double rlati = k[8] / 1000.0;
   const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
-  p.hi = iscan ? -1 : 1;
+  const int hi = iscan ? -1 : 1;
   const int hj = jscan ? 1 : -1;
-  const double dy = k[12];
-  p.dlon = p.hi * (std::fmod(p.hi * (rlon2 - p.rlon1) - 1 + 3600, 360.0) + 1) / (im - 1);
-  p.dphi = hj * dy / (kRerth * std::cos(rlati / kDprMerc));
-  p.ye = 1 - std::log(std::tan((p.rlat1 + 90) * 0.5 / kDprMerc)) / p.dphi;
-  p.xmax = im + 1;
+  MercParams p{rlon1, hi * (std::fmod(hi * (rlon2 - rlon1) - 1 + 3600, 360.0) + 1) / (im - 1),
+               hj * static_cast<double>(k[12]), 0, im + 1.0, jm + 1.0, hi, merc_projection(k[8] / 1000.0)};
+  double x1 = 0;
+  p.proj.forward(rlat1, 0, x1, p.ymap1);
   if (p.dlon != 0 && im == std::lround(360.0 / std::fabs(p.dlon))) p.xmax = im + 2;
-  p.ymax = jm + 1;
   return p;
 }
 }  // namespace
@@ -261,7 +284,7 @@ void GDSWIZ01(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
       const double x = xpts[n], y = ypts[n];
       if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
         rlon[n] = static_cast<float>(std::fmod(p.rlon1 + p.dlon * (x - 1) + 3600, 360.0));
-        rlat[n] = static_cast<float>(2 * std::atan(std::exp(p.dphi * (y - p.ye))) * kDprMerc - 90);
+        rlat[n] = static_cast<float>(p.lat(y));
         ++nret;
         set_rot(lrot, crot, srot, n, 1, 0);
       } else {
@@ -275,7 +298,7 @@ void GDSWIZ01(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
       if (std::fabs(rlon[n]) <= 360 && std::fabs(rlat[n]) < 90) {
         const double x =
             1 + p.hi * std::fmod(p.hi * (rlon[n] - p.rlon1) + 3600, 360.0) / p.dlon;
-        const double y = p.ye + std::log(std::tan((rlat[n] + 90) * 0.5 / kDprMerc)) / p.dphi;
+        const double y = p.row(rlat[n]);
         if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
           xpts[n] = static_cast<float>(x);
           ypts[n] = static_cast<float>(y);
@@ -296,7 +319,7 @@ void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, flo
   const MercParams p = merc_params(kgds);
   if (iopt == 0 || iopt == 1) {
     double elon = std::fmod(p.rlon1 + 3600 + p.dlon * (x - 1), 360.0);
-    rlat = static_cast<float>(2 * std::atan(std::exp(p.dphi * (y - p.ye))) * kDprMerc - 90);
+    rlat = static_cast<float>(p.lat(y));
     if (elon > 180) elon -= 360;
     if (elon < -180) elon += 360;
     rlon = static_cast<float>(-elon);
@@ -304,8 +327,7 @@ void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, flo
     const double elon = -rlon;
     x = static_cast<float>(
         p.hi * std::fmod(p.hi * (elon - p.rlon1) + 3600, 360.0) / p.dlon + 1);
-    y = static_cast<float>(
-        p.ye + std::log(std::tan((rlat + 90) * 0.5 / kDprMerc)) / p.dphi);
+    y = static_cast<float>(p.row(rlat));
   }
 }
 
