@@ -11,7 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 
 // tan(pi/4 + phi/2), phi in radians: the conformal latitude's term.
-double tq(double phi) { return std::tan(kPi / 4 + phi / 2); }
+double tq_exact(double phi) { return std::tan(kPi / 4 + phi / 2); }
 
 // Snyder's m (14-15) of a latitude in radians on an ellipsoid.
 double ell_m(double phi, double e) {
@@ -22,7 +22,7 @@ double ell_m(double phi, double e) {
 
 double Projection::ell_t(double phi) const {
   const double es = e_ * std::sin(phi);
-  return std::tan(q_ - phi / 2) / std::pow((1 - es) / (1 + es), e_ / 2);
+  return std::tan(qf_ - phi / 2) / std::pow((1 - es) / (1 + es), e_ / 2);
 }
 
 double Projection::ell_phi(double t) const {
@@ -41,7 +41,7 @@ double Projection::ell_phi(double t) const {
 
 double Projection::lambert_cone_radians(double a, double b) {
   if (std::fabs(a - b) < 1e-11) return std::sin(a);
-  return std::log(std::cos(a) / std::cos(b)) / std::log(tq(b) / tq(a));
+  return std::log(std::cos(a) / std::cos(b)) / std::log(tq_exact(b) / tq_exact(a));
 }
 
 double Projection::lambert_cone(double p1, double p2) {
@@ -52,7 +52,8 @@ double Projection::lambert_cone(double p1, double p2) {
 Projection::Projection(const ProjDesc& d) : d_(d) {
   rad_ = d_.units.rad_per_deg > 0 ? d_.units.rad_per_deg : kRad;
   deg_ = d_.units.deg_per_rad > 0 ? d_.units.deg_per_rad : 0.0;
-  q_ = d_.units.quarter_pi > 0 ? d_.units.quarter_pi : kPi / 4;
+  qf_ = d_.units.quarter_pi > 0 ? d_.units.quarter_pi : kPi / 4;
+  q_ = d_.units.inverse_quarter_pi > 0 ? d_.units.inverse_quarter_pi : qf_;
   switch (d_.kind) {
     case ProjKind::Lambert: {
       n_ = std::fabs(d_.latin1 - d_.latin2) < 1e-9 ? std::sin(d_.latin1 * rad_)
@@ -100,14 +101,14 @@ void Projection::forward(double lat, double lon, double& x, double& y) const {
       // the sine and cosine need no turn brought within +-180 (units whose
       // turn is not exactly 360 degrees answer as for the angle given)
       const double dl = (lon - d_.lov) * rad_;
-      const double rho = e_ > 0 ? k_ * ell_t(h_ * phi) : k_ * std::tan(kPi / 4 - h_ * phi / 2);
+      const double rho = e_ > 0 ? k_ * ell_t(h_ * phi) : k_ * std::tan(qf_ - h_ * phi / 2);
       x = rho * std::sin(dl);
       y = -h_ * rho * std::cos(dl);
       return;
     }
     case ProjKind::Mercator:
       x = k_ * lon_wrap180_open_west(lon - d_.lon0) * rad_;
-      y = k_ * std::log(std::tan(q_ + phi / 2));
+      y = k_ * std::log(tq(phi));
       return;
     case ProjKind::LatLon:
       x = k_ * lon_wrap180_open_west(lon - d_.lon0) * rad_;

@@ -18,25 +18,30 @@
 // of radius 6371.2 km; navigation_latitude() and length_on() give the form a
 // grid of any cone or true latitude takes there.
 
+#include <cmath>
+
 namespace zv {
 
 // The factors a projection turns degrees into radians and back by.  The
 // exact ones by default; the program's grid navigation computes with its own
 // rounded constants, and a projection made with them gives that
-// navigation's answers.  The inverse's latitude is measured from the pole as
-// twice (quarter_pi - atan(...)), so the quarter turn it counts from is one
-// of them too.
+// navigation's answers.  The maps measure latitude through tan(quarter_pi
+// +- phi/2), and the inverse its distance from the pole as twice
+// (inverse_quarter_pi - atan(...)), so the quarter turns they count from
+// are among them too.
 struct AngleUnits {
-  double rad_per_deg = 0;  // 0: pi / 180
-  double deg_per_rad = 0;  // 0: the inverse of rad_per_deg (divides by it)
-  double quarter_pi = 0;   // 0: pi / 4
+  double rad_per_deg = 0;         // 0: pi / 180
+  double deg_per_rad = 0;         // 0: the inverse of rad_per_deg (divides by it)
+  double quarter_pi = 0;          // 0: pi / 4
+  double inverse_quarter_pi = 0;  // 0: quarter_pi
 };
 
 // The display navigation's Lambert map entries (single-precision factors).
-inline constexpr AngleUnits kLambertMapUnits{0.01745329, 57.29583, 0.7853975};
-// The grid navigation's polar stereographic and Lambert routines: degrees per
-// radian 57.295776 both ways.
-inline constexpr AngleUnits kNavigationUnits{1.0 / 57.295776, 57.295776, 0};
+inline constexpr AngleUnits kLambertMapUnits{0.01745329, 57.29583, 0, 0.7853975};
+// The grid navigation's polar stereographic routine: degrees per radian
+// 57.295776 both ways, the map's quarter turn 45 degrees in it.
+inline constexpr AngleUnits kNavigationUnits{1.0 / 57.295776, 57.295776, 45.0 / 57.295776,
+                                             3.14159265358979323846 / 4};
 
 enum class ProjKind { LatLon, Mercator, Lambert, Polar };
 
@@ -105,10 +110,12 @@ class Projection {
   ProjDesc d_;
   double n_ = 0, f_ = 0, k_ = 0;  // Lambert cone and F; polar or Mercator scale term
   double h_ = 1;                  // 1 north, -1 south
-  double rad_ = 0, deg_ = 0, q_ = 0;  // the angle units in use
+  double rad_ = 0, deg_ = 0, qf_ = 0, q_ = 0;  // the angle units in use
   double e_ = 0;                  // eccentricity (polar)
 
   double to_deg(double r) const { return deg_ > 0 ? r * deg_ : r / rad_; }
+  // tan(pi/4 + phi/2), phi in radians, in the units' quarter turn.
+  double tq(double phi) const { return std::tan(qf_ + phi / 2); }
   // Snyder's t (15-9, 21-34) of a latitude in radians about the pole h_.
   double ell_t(double phi) const;
   // Latitude (radians, about the pole h_) of t by iterating (7-9).
