@@ -58,9 +58,11 @@ Projection::Projection(const ProjDesc& d) : d_(d) {
     case ProjKind::Lambert: {
       n_ = std::fabs(d_.latin1 - d_.latin2) < 1e-9 ? std::sin(d_.latin1 * rad_)
                                                     : lambert_cone_radians(d_.latin1 * rad_, d_.latin2 * rad_);
-      const double p1 = d_.latin1 * rad_;
-      f_ = std::cos(p1) * std::pow(tq(p1), n_) / n_;
+      // (15-1), (15-2) in the t form: rho = R F t^|n| about the cone's own
+      // pole, F = cos(phi1) / (|n| t1^|n|), cos(phi1) as sin(2 q - |phi1|).
       h_ = n_ < 0 ? -1.0 : 1.0;
+      const double p1 = d_.latin1 * rad_;
+      f_ = std::sin(2 * qf_ - h_ * p1) / (h_ * n_ * std::pow(cone_t(p1), h_ * n_));
       break;
     }
     case ProjKind::Polar:
@@ -92,7 +94,7 @@ void Projection::forward(double lat, double lon, double& x, double& y) const {
   switch (d_.kind) {
     case ProjKind::Lambert: {
       const double th = n_ * lon_wrap180_open_west(lon - d_.lov) * rad_;
-      const double rho = d_.radius * f_ / std::pow(tq(phi), n_);
+      const double rho = h_ * d_.radius * f_ * std::pow(cone_t(phi), h_ * n_);
       x = rho * std::sin(th);
       y = -rho * std::cos(th);
       return;
@@ -122,10 +124,10 @@ void Projection::inverse(double x, double y, double& lat, double& lon) const {
     case ProjKind::Lambert: {
       // (14-11) with (15-9): the latitude's distance from the cone's own
       // pole from rho, measured from the quarter turn the units count from.
-      const double rho = h_ * std::sqrt(x * x + y * y);
+      const double rho = std::sqrt(x * x + y * y);
       const double th = rho == 0 ? 0.0 : std::atan2(h_ * x, -h_ * y);  // the pole: on LoV
       lat = rho == 0 ? h_ * 90.0
-                     : h_ * to_deg(2 * (q_ - std::atan(std::pow(rho / (d_.radius * f_), h_ / n_))));
+                     : h_ * to_deg(2 * (q_ - std::atan(std::pow(rho / (d_.radius * f_), 1 / (h_ * n_)))));
       lon = d_.lov + to_deg(th / n_);
       break;
     }
@@ -152,8 +154,7 @@ double Projection::scale(double lat) const {
   const double phi = lat * rad_;
   switch (d_.kind) {
     case ProjKind::Lambert: {
-      const double p1 = d_.latin1 * rad_;
-      return std::cos(p1) / std::cos(phi) * std::pow(tq(p1) / tq(phi), n_);
+      return h_ * n_ * f_ * std::pow(cone_t(phi), h_ * n_) / std::cos(phi);
     }
     case ProjKind::Polar:
       if (e_ > 0) {  // (21-32): k = rho / (a m)

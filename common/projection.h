@@ -108,7 +108,7 @@ class Projection {
 
  private:
   ProjDesc d_;
-  double n_ = 0, f_ = 0, k_ = 0;  // Lambert cone and F; polar or Mercator scale term
+  double n_ = 0, f_ = 0, k_ = 0;  // Lambert cone and F (positive); polar or Mercator scale term
   double h_ = 1;                  // 1 north, -1 south
   double rad_ = 0, deg_ = 0, qf_ = 0, q_ = 0;  // the angle units in use
   double e_ = 0;                  // eccentricity (polar)
@@ -116,6 +116,8 @@ class Projection {
   double to_deg(double r) const { return deg_ > 0 ? r * deg_ : r / rad_; }
   // tan(pi/4 + phi/2), phi in radians, in the units' quarter turn.
   double tq(double phi) const { return std::tan(qf_ + phi / 2); }
+  // Lambert: tan(pi/4 - phi/2) about the cone's own pole (15-9).
+  double cone_t(double phi) const { return std::tan(qf_ - h_ * phi / 2); }
   // Snyder's t (15-9, 21-34) of a latitude in radians about the pole h_.
   double ell_t(double phi) const;
   // Latitude (radians, about the pole h_) of t by iterating (7-9).

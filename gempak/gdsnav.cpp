@@ -23,6 +23,8 @@ constexpr double kRe = 6371200.0;                // Earth radius (m)
 constexpr double kDtr = 0.01745329238474369;     // degrees to radians
 constexpr double kPi4 = 0.7853981852531433;      // pi / 4
 constexpr double kTrue60 = 1.866025447845459;    // 1 + sin 60 degrees
+// The blocks' maps: angles in the single-precision factors above.
+constexpr AngleUnits kBlockUnits{kDtr, 0, kPi4, 0};
 
 int scaled(double v, float factor) {
   if (!std::isfinite(v)) return 0;
@@ -53,14 +55,6 @@ int count(float v) {
 double per_step(double span, int n) { return n > 1 ? span / (n - 1) : 0.0; }
 
 double east360(double lon) { return lon < 0 ? lon + 360.0 : lon; }
-
-// Longitude difference brought into (-180, 180].
-double lon_diff(double a, double b) {
-  double d = std::fmod(a - b, 360.0);
-  if (d > 180.0) d -= 360.0;
-  if (d <= -180.0) d += 360.0;
-  return d;
-}
 
 // Elements zero_from to 18 cleared, the elements every projection shares,
 // and whether the file's grid is the GEMPAK latitude-longitude one.
@@ -137,9 +131,16 @@ void GDS_MERC(std::span<const float> b, Gds& k, int& status) {
   const double lat1 = word(b, 7), lon1 = word(b, 8), lat2 = word(b, 9), lon2 = word(b, 10);
   const double lon2s = lon2 < lon1 ? lon2 + 360.0 : lon2;  // across the date line
   const double dx = per_step(kRe * (lon2s - lon1) * kDtr, im);
-  const double dy = per_step(kRe * (std::log(std::tan(kPi4 + lat2 * kDtr / 2)) -
-                                    std::log(std::tan(kPi4 + lat1 * kDtr / 2))),
-                             jm);
+  // columns: the arc along the equator; rows: the map's ordinates
+  ProjDesc d;
+  d.kind = ProjKind::Mercator;
+  d.radius = kRe;
+  d.units = kBlockUnits;
+  const Projection map(d);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  map.forward(lat1, lon1, x1, y1);
+  map.forward(lat2, lon1, x2, y2);
+  const double dy = per_step(y2 - y1, jm);
   k[0] = 1;
   k[1] = im;
   k[2] = jm;
@@ -161,11 +162,21 @@ void GDS_PSTR(std::span<const float> b, Gds& k, int& status) {
   const int im = count(word(b, 5)), jm = count(word(b, 6));
   const double lat1 = word(b, 7), lon1 = word(b, 8), lat2 = word(b, 9), lon2 = word(b, 10);
   const double pole = word(b, 11), orient = word(b, 12);
-  const double h = pole > 0 ? -1.0 : 1.0;
-  const double t1 = std::tan(h * lat1 * kDtr / 2 + kPi4), t2 = std::tan(h * lat2 * kDtr / 2 + kPi4);
-  const double d1 = (lon1 - orient) * kDtr, d2 = (lon2 - orient) * kDtr;
-  const double dx = per_step(kRe * kTrue60 * (t2 * std::sin(d2) - t1 * std::sin(d1)), im);
-  const double dy = per_step(kRe * kTrue60 * h * (t2 * std::cos(d2) - t1 * std::cos(d1)), jm);
+  ProjDesc d;
+  d.kind = ProjKind::Polar;
+  // true at 60 degrees: the map true at the pole of a sphere (1 + sin 60) / 2
+  // the Earth's size, the factor in single precision as the blocks take it
+  d.radius = kRe * kTrue60 / 2;
+  d.lad = 90;
+  d.lov = orient;
+  d.south = pole < 0;
+  d.units = kBlockUnits;
+  const Projection map(d);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  map.forward(lat1, lon1, x1, y1);
+  map.forward(lat2, lon2, x2, y2);
+  const double dx = per_step(x2 - x1, im);
+  const double dy = per_step(y2 - y1, jm);
   k[0] = 5;
   k[1] = im;
   k[2] = jm;
@@ -188,19 +199,24 @@ void GDS_LAMB(std::span<const float> b, Gds& k, int& status) {
   const bool swap = std::fabs(s13) > std::fabs(s11);
   const double first = swap ? s13 : s11, second = swap ? s11 : s13;
   const double h = first > 0 ? -1.0 : 1.0;
-  const double psi1 = h * s11 * kDtr + 2 * kPi4;
-  // the cone of the grid's hemisphere (positive about its own pole)
-  const double an = -h * Projection::lambert_cone_radians(s11 * kDtr, s11 == s13 ? s11 * kDtr : s13 * kDtr);
-  const double tt1 = std::pow(std::tan(h * lat1 * kDtr / 2 + kPi4), an);
-  const double tt2 = std::pow(std::tan(h * lat2 * kDtr / 2 + kPi4), an);
   // Longitudes from the central one within +-180 before the cone scales
-  // them: a block may give 226.5 for -133.5.
-  const double d1 = lon_diff(lon1, clon) * an * kDtr, d2 = lon_diff(lon2, clon) * an * kDtr;
-  const double f = std::sin(psi1) / std::pow(std::tan(psi1 / 2), an);
+  // them (a block may give 226.5 for -133.5), as the map takes them.
+  ProjDesc d;
+  d.kind = ProjKind::Lambert;
+  d.radius = kRe;
+  d.latin1 = s11;
+  d.latin2 = s13;
+  d.lov = clon;
+  d.south = h > 0;
+  d.units = kBlockUnits;
+  const Projection map(d);
   double dx = 0, dy = 0;
-  if (an != 0 && std::isfinite(an)) {
-    dx = per_step(kRe / an * f * (tt2 * std::sin(d2) - tt1 * std::sin(d1)), im);
-    dy = per_step(kRe / an * h * f * (tt2 * std::cos(d2) - tt1 * std::cos(d1)), jm);
+  if (map.cone() != 0 && std::isfinite(map.cone())) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    map.forward(lat1, lon1, x1, y1);
+    map.forward(lat2, lon2, x2, y2);
+    dx = per_step(x2 - x1, im);
+    dy = per_step(y2 - y1, jm);
   }
   auto lon180 = [](double lon) {
     int v = gds_angle(east360(lon));
