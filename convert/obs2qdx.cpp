@@ -156,6 +156,7 @@ bool write_whole(const std::string& path, const std::string& text) {
 struct Analysis {
   const obsgrid::Grid& g;
   std::vector<qdxw12::Field>& fields;
+  const obsgrid::GridMap map{g.kgds};
 
   // Grid positions of the reports (row, column from 1); false where a
   // report lies outside the grid.
@@ -166,20 +167,17 @@ struct Analysis {
       p.col = static_cast<float>(dlo / g.dlon + 1.0);
       p.row = static_cast<float>((lat - g.south) / g.dlat + 1.0);
     } else {
-      Gds k = g.kgds;
-      float x = 0, y = 0, lo = lon, la = lat;
-      int nret = 0;
-      GDSWIZ(k, -1, 1, NAV_FILL, &x, &y, &lo, &la, nret, 0, nullptr, nullptr);
-      if (nret != 1) return false;
+      double x = 0, y = 0;
+      if (!map.to_grid(lat, lon, x, y)) return false;
       // A projection about one pole sends places near the other one to
       // points of the plane it cannot bring back: only a place the grid
       // position turns back into is kept.
-      float lo2 = 0, la2 = 0;
-      GDSWIZ(k, 1, 1, NAV_FILL, &x, &y, &lo2, &la2, nret, 0, nullptr, nullptr);
-      const float dlo = std::fabs(std::remainder(-lo2 - lon, 360.0f));
-      if (nret != 1 || std::fabs(la2 - lat) > 0.05f || dlo * std::cos(lat * 0.0174533f) > 0.05f) return false;
-      p.col = x;
-      p.row = y;
+      double la2 = 0, lo2 = 0;
+      map.to_earth(x, y, la2, lo2);
+      const double dlo = std::fabs(std::remainder(lo2 - lon, 360.0));
+      if (std::fabs(la2 - lat) > 0.05 || dlo * std::cos(lat * 0.0174533) > 0.05) return false;
+      p.col = static_cast<float>(x);
+      p.row = static_cast<float>(y);
     }
     // a report a few meshes outside still shapes the edge
     return p.col > -3 && p.row > -3 && p.col < g.nx + 4 && p.row < g.ny + 4;

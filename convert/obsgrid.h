@@ -30,9 +30,75 @@
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
 #include "data/w3fi71.h"
-#include "plot/projections/gdswiz.h"
+#include "common/projection.h"
 
 namespace zv::obsgrid {
+
+// The map of a projected grid, made from its description alone: a Lambert
+// conformal grid (kind 3) on the cone tangent at element 12's latitude, a
+// polar stereographic one (kind 5) true at 60 degrees, on the sphere and in
+// the degree factors of the program's own navigation (the WGS 84 ellipsoid
+// for a polar description with element 6 bit 64), so an analysis lands where
+// the program draws the grid.  Grid position (1, 1) is the first point;
+// columns are element 8 and rows element 9 metres apart (a polar grid's
+// scanning bits turn them).  Longitudes east-positive.
+class GridMap {
+ public:
+  explicit GridMap(const Gds& k) : proj_(desc(k)) {
+    const bool lambert = k[0] == 3;
+    dx_ = k[7];
+    dy_ = k[8];
+    if (!lambert) {
+      if ((k[10] / 128) % 2 == 1) dx_ = -dx_;
+      if ((k[10] / 64) % 2 == 0) dy_ = -dy_;
+    }
+    nx_ = k[1];
+    ny_ = k[2];
+    proj_.forward(k[3] / 1000.0, k[4] / 1000.0, x1_, y1_);
+  }
+  bool usable() const { return dx_ != 0 && dy_ != 0 && std::isfinite(x1_) && std::isfinite(y1_); }
+  // The grid position of a place; false when it falls outside the grid
+  // and its frame of one grid length or cannot be placed.
+  bool to_grid(double lat, double lon, double& x, double& y) const {
+    // the pole opposite the map's is no place on it
+    if (std::fabs(lat) > 90.0 || lat == (proj_.desc().south ? 90.0 : -90.0)) return false;
+    double px = 0, py = 0;
+    proj_.forward(lat, lon, px, py);
+    x = 1 + (px - x1_) / dx_;
+    y = 1 + (py - y1_) / dy_;
+    return std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= nx_ + 1 && y >= 0 && y <= ny_ + 1;
+  }
+  void to_earth(double x, double y, double& lat, double& lon) const {
+    proj_.inverse(x1_ + (x - 1) * dx_, y1_ + (y - 1) * dy_, lat, lon);
+  }
+
+ private:
+  static ProjDesc desc(const Gds& k) {
+    ProjDesc d;
+    d.radius = kNavigationRadius;
+    d.lov = k[6] / 1000.0;
+    if (k[0] == 3) {
+      d.kind = ProjKind::Lambert;
+      d.latin1 = d.latin2 = static_cast<float>(k[11] / 1000.0);
+      d.south = d.latin1 < 0;
+      d.units = kLambertMapUnits;
+    } else {
+      d.kind = ProjKind::Polar;
+      d.lad = 60;
+      d.south = (k[9] / 128) % 2 == 1;
+      if ((k[5] / 64) % 2 == 1) {
+        d.radius = kWgs84A;
+        d.eccentricity = kWgs84E;
+      } else {
+        d.units = kNavigationUnits;
+      }
+    }
+    return d;
+  }
+  Projection proj_;
+  double dx_ = 0, dy_ = 0, x1_ = 0, y1_ = 0;
+  int nx_ = 0, ny_ = 0;
+};
 
 struct Grid {
   Gds kgds{};
@@ -61,18 +127,21 @@ inline std::string place(Grid& g) {
     g.dx_km = g.dlat * 111.2;
     return {};
   }
-  // Projected grids: the navigation answers west-positive longitudes and
-  // takes east-positive ones; a description it cannot turn back onto its
+  // Projected grids: a description whose map does not come back onto its
   // own first point is refused.
-  std::vector<float> x(n), y(n);
-  int nret = 0;
-  GDSWIZ(g.kgds, 0, static_cast<int>(n), NAV_FILL, x.data(), y.data(), g.lon.data(), g.lat.data(), nret, 0, nullptr,
-         nullptr);
-  if (nret != static_cast<int>(n)) return "the grid's navigation fails at some of its points";
-  for (float& v : g.lon) v = -v;
-  float px = 0, py = 0, plo = g.lon[0], pla = g.lat[0];
-  GDSWIZ(g.kgds, -1, 1, NAV_FILL, &px, &py, &plo, &pla, nret, 0, nullptr, nullptr);
-  if (nret != 1 || std::fabs(px - 1.0f) > 0.01f || std::fabs(py - 1.0f) > 0.01f)
+  const GridMap map(g.kgds);
+  if (!map.usable()) return "the grid's navigation fails at some of its points";
+  for (int j = 0; j < g.ny; ++j)
+    for (int i = 0; i < g.nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(g.nx) + static_cast<std::size_t>(i);
+      double la = 0, lo = 0;
+      map.to_earth(i + 1, j + 1, la, lo);
+      if (!std::isfinite(la) || !std::isfinite(lo)) return "the grid's navigation fails at some of its points";
+      g.lat[k] = static_cast<float>(la);
+      g.lon[k] = static_cast<float>(lo);
+    }
+  double px = 0, py = 0;
+  if (!map.to_grid(g.lat[0], g.lon[0], px, py) || std::fabs(px - 1.0) > 0.01 || std::fabs(py - 1.0) > 0.01)
     return "the grid's navigation does not come back to its first point";
   g.dx_km = g.kgds[7] / 1000.0;
   return {};

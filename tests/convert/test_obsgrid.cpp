@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/cstmap.h"
 #include "common/gdsblk.h"
 #include "convert/obsgrid.h"
 
@@ -68,6 +69,37 @@ TEST(ObservationGrids, OtherNumbersAreRefusedAndTheGridBlockIsKept) {
   ASSERT_EQ(zv::obsgrid::nws_grid(211, g), "");
   EXPECT_EQ(zv::GDSBLK.IGDS[0], 77);
   zv::GDSBLK.IGDS.fill(0);
+}
+
+// A custom polar stereographic grid (50 by 40 points 100 km apart, true at
+// 60N about 105W, the first point 30N 125W) places its points, and the
+// reports, where PROJ places them on the navigation's sphere (cs2cs
+// +proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 +R=6371200): grid position
+// (1, 1) on the first point, whatever the program's navigation switches.
+TEST(ObservationGrids, ACustomPolarGridIsPlacedFromItsFirstPoint) {
+  const bool keep_custom = zv::CSTMAP.LCSTMAP;
+  for (const bool custom : {false, true}) {
+    zv::CSTMAP.LCSTMAP = custom;
+    zv::obsgrid::Grid g;
+    g.kgds = {5, 50, 40, 30000, 235000, 8, 255000, 100000, 100000, 0, 64};
+    g.nx = 50;
+    g.ny = 40;
+    ASSERT_EQ(zv::obsgrid::place(g), "");
+    EXPECT_NEAR(g.lat.front(), 30.0, 1e-4);
+    EXPECT_NEAR(g.lon.front(), -125.0, 1e-4);
+    EXPECT_NEAR(g.lat.back(), 56.236493, 1e-4);
+    EXPECT_NEAR(g.lon.back(), -59.974110, 1e-4);
+    EXPECT_NEAR(g.lat[10 * 50 + 20], 40.656560, 1e-4);  // point (21, 11)
+    EXPECT_NEAR(g.lon[10 * 50 + 20], -108.649654, 1e-4);
+    const zv::obsgrid::GridMap map(g.kgds);
+    double x = 0, y = 0;
+    ASSERT_TRUE(map.to_grid(50, -95, x, y));
+    EXPECT_NEAR(x, 31.990375, 1e-4);
+    EXPECT_NEAR(y, 22.886259, 1e-4);
+    EXPECT_FALSE(map.to_grid(70, -60, x, y));  // row 50.68 of 40
+    EXPECT_FALSE(map.to_grid(-90, 0, x, y));   // the other pole
+  }
+  zv::CSTMAP.LCSTMAP = keep_custom;
 }
 
 }  // namespace
