@@ -73,9 +73,15 @@ void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::v
 
 float grid_rotation(const int* k, float lon_east) {
   if (k[0] != 3 && k[0] != 5) return 0.0f;
+  // the map about the pole of the description's hemisphere bit
   const double sgn = south(k) ? -1.0 : 1.0;
-  const double an = k[0] == 3 ? Projection::lambert_cone(std::fabs(k[11] / 1000.0), std::fabs(k[12] / 1000.0)) : 1.0;
-  return static_cast<float>(sgn * an * lon_diff(lon_east, k[6] / 1000.0));
+  ProjDesc d;
+  d.kind = k[0] == 3 ? ProjKind::Lambert : ProjKind::Polar;
+  d.latin1 = sgn * std::fabs(k[11] / 1000.0);
+  d.latin2 = sgn * std::fabs(k[12] / 1000.0);
+  d.lov = k[6] / 1000.0;
+  d.south = sgn < 0;
+  return static_cast<float>(Projection(d).north_offset(lon_east));
 }
 
 void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts, int& status) {
