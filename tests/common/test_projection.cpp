@@ -221,7 +221,9 @@ TEST(Projection, EllipsoidalPolarStereographicAsProjPlacesIt) {
     p.inverse(c.x, c.y, lat, lon);
     EXPECT_NEAR(lat, c.lat, 1e-8) << c.what;
     EXPECT_NEAR(std::remainder(lon - c.lon, 360.0), 0.0, 1e-8) << c.what;
-    if (c.k != 0) EXPECT_NEAR(p.scale(c.lat), c.k, 1e-6) << c.what;
+    if (c.k != 0) {
+      EXPECT_NEAR(p.scale(c.lat), c.k, 1e-6) << c.what;
+    }
   }
   // true at LaD, and at the pole itself for LaD 90 (where cs2cs gives
   // k0 = 1 for the pole)
