@@ -319,6 +319,54 @@ TEST_F(ObsConverter, DirectionWordsOnTheLambertAnalysisTurnToTrueNorth) {
               compared, worst);
 }
 
+// A custom polar stereographic grid over North America (50 by 30 points
+// 100 km apart, true at 60N about 95W, the first point 25N 120W): the
+// program reads its first point back there, and the analysed temperature at
+// the stations' grid positions (where cs2cs +proj=stere +lat_0=90 +lat_ts=60
+// +lon_0=-95 +R=6371200 places them) lies within the smoothing of their own
+// reports: the converter places the grid's points from its first point.
+TEST_F(ObsConverter, CustomPolarGridAnalysedWhereTheProgramDrawsIt) {
+  std::vector<long long> d(103, 0);
+  const long long head[] = {5, 50, 30, 25000, -120000, 8, -95000, 100000, 100000, 0, 64};
+  std::copy(std::begin(head), std::end(head), d.begin());
+  d[100] = 40000;
+  d[101] = -95000;
+  d[102] = 12500;
+  std::string t;
+  for (long long x : d) t += std::to_string(x) + "\n";
+  pd_.write_text("USER/POL.grd", t);
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CPOL"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  pd_.write_text("MACROS/POLAR.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP TEMP SFC\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "POLAR."}, 120, why), 0) << why;
+  const auto g = zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 3u) << pd_.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(g[0].nx, 50);
+  ASSERT_EQ(g[0].ny, 30);
+  EXPECT_NEAR(g[0].v.front(), 25.0, 0.01);
+  EXPECT_NEAR(std::fabs(g[1].v.front()), 120.0, 0.01);
+  const std::string raw = "\n" + slurp(metar_);
+  const struct {
+    const char* id;
+    double col, row;  // grid position from 1
+  } stations[] = {{"KOKC", 30.2250, 8.3311},  {"KDFW", 30.7065, 4.9994}, {"KDEN", 23.6673, 14.8187},
+                  {"KORD", 39.5548, 17.0927}, {"KATL", 44.6930, 7.0308}, {"KMSP", 34.5433, 20.2767},
+                  {"KMEM", 38.4201, 8.0445},  {"KSTL", 37.6123, 12.8045}};
+  const auto& tg = g[2];
+  auto v = [&](int i, int j) { return tg.v[static_cast<std::size_t>(j * tg.nx + i)]; };
+  for (const auto& st : stations) {
+    const double rep = metar_temperature(raw, st.id);
+    ASSERT_FALSE(std::isnan(rep)) << st.id;
+    const double c = st.col - 1, r = st.row - 1;
+    const int c0 = static_cast<int>(c), r0 = static_cast<int>(r);
+    const double fc = c - c0, fr = r - r0;
+    const double an = v(c0, r0) * (1 - fc) * (1 - fr) + v(c0 + 1, r0) * fc * (1 - fr) + v(c0, r0 + 1) * (1 - fc) * fr +
+                      v(c0 + 1, r0 + 1) * fc * fr;
+    EXPECT_NEAR(an, rep, 3.5) << st.id;
+  }
+}
+
 // The upper-air report of Salem (72694) at 00 UTC on the 20th: taken into
 // the observation file with its mandatory levels; one station is too few
 // to analyse, which the log says, while the file still opens.
