@@ -41,10 +41,4 @@ inline double lon_extent(double d) {
   return d;
 }
 
-// lon moved by whole turns to within 180 degrees of ref.
-inline double lon_near(double lon, double ref) {
-  const double d = lon - ref;
-  return lon + (lon_wrap180(d) - d);
-}
-
 }  // namespace zv
