@@ -95,14 +95,6 @@ void tool_cb(Fl_Widget* w, void* data);
 // when cancelled.
 bool run_file_chooser(const std::string& title, const std::string& filter, const std::string& initial, bool save,
                       std::string& path, bool folders = false);
-namespace chooser_test {
-// The chooser's file-name field (in its window), what it holds, the list's
-// lines and whether OK can be pressed; false / empty when none is up.
-bool name_field(int& x, int& y, int& w, int& h, Fl_Window*& win);
-std::string name_shown();
-std::vector<std::string> list_shown();
-bool ok_active();
-}  // namespace chooser_test
 
 // Runs fn with `dialog` as the kit's current dialog, then restores the
 // program's current dialog.
@@ -504,8 +496,12 @@ class FltkBackend final : public Backend {
   std::string status_label() const { return status_text_; }
   int client_y() const { return client_y_; }
   bool in_layout = false;
-  std::deque<std::string> queued_files;  // automation answers
-  std::deque<int> queued_answers;
+  // Answers that come from elsewhere than the user, when set (the window
+  // tests give them): the button of a message box, the path of a file or
+  // folder chooser (empty: cancelled); false when none is given and the
+  // user is asked.
+  std::function<bool(int& answer)> given_answer;
+  std::function<bool(std::string& path)> given_path;
 
  private:
   void ensure_main();
