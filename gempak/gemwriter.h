@@ -406,6 +406,7 @@ inline std::vector<Word> pack_dif(const std::vector<float>& v, int kx, int nbits
 // Real-packed record of a type-4 part: one value per parameter, each
 // (value / 10^scale - offset) in its bit count, from the least significant
 // bit of word 1 upward; -9999.0 becomes all bits set.
+// Only the tests call it: the GEMPAK tests write real-packed parts with it.
 inline std::vector<Word> pack_real(const Part& p, const std::vector<float>& v) {
   int total = 0;
   for (int b : p.bits) total += b;

@@ -468,7 +468,9 @@ class FltkBackend final : public Backend {
 
   // -- automation
   MainWindow* main() { return main_.get(); }
+  // Only the tests call it: the window tests' automation reaches the menu bar through it.
   Fl_Menu_Bar* menubar() { return menubar_; }
+  // Only the tests call it: the window tests' automation reaches a toolbar button through it.
   Fl_Button* toolbar_button(int id) {
     for (auto* tb : {&root_toolbar_}) {
       auto it = tb->buttons.find(id);
@@ -480,10 +482,12 @@ class FltkBackend final : public Backend {
     }
     return nullptr;
   }
+  // Only the tests call it: the window tests' automation reaches the child window through it.
   Fl_Window* child_window(int h) {
     auto it = children_.find(h);
     return it == children_.end() ? nullptr : it->second.get();
   }
+  // Only the tests call it: the window tests' automation reaches a pane's view through it.
   SurfaceView* surface_view(int h) {
     if (auto it = views_.find(h); it != views_.end()) return it->second;
     if (auto it = child_views_.find(h); it != child_views_.end()) return it->second;
@@ -493,7 +497,9 @@ class FltkBackend final : public Backend {
     auto it = dialogs_.find(d);
     return it == dialogs_.end() ? nullptr : it->second.get();
   }
+  // Only the tests call it: the window tests' automation reads the status bar with it.
   std::string status_label() const { return status_text_; }
+  // Only the tests call it: the window tests' automation reads where the panes start with it.
   int client_y() const { return client_y_; }
   bool in_layout = false;
   // Answers that come from elsewhere than the user, when set (the window
