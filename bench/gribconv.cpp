@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "bench/source_dir.h"
-#include "common/bigendian.h"
+#include "kit/bigendian.h"
 
 extern char** environ;
 
@@ -109,11 +109,11 @@ const Setup& setup() {
     std::size_t p = 16, s4 = 0;
     while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
       if (msg[p + 4] == 4) s4 = p;
-      const std::uint32_t len = zv::be::get_u32(&msg[p]);
+      const std::uint32_t len = kit::be::get_u32(&msg[p]);
       if (len < 5) break;
       p += len;
     }
-    if (s4 == 0 || zv::be::get_u32(&msg[s4]) < 34) {
+    if (s4 == 0 || kit::be::get_u32(&msg[s4]) < 34) {
       s.error = "sample has no product section";
       return s;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Services the command executor reaches through hooks: the plan-view
-// displays, the text line and the section and point displays.  The defaults record each call in g_exec_display_log and answer
-// "not available"; the display, data, plot and shell layers install the real
-// ones at start-up.
+// displays, the text line and the section and point displays.  The defaults
+// do nothing, log messages and answer "not available"; the display, data,
+// plot and shell layers install the real ones at start-up.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -17,18 +17,6 @@
 #include "common/text.h"
 
 namespace zv {
-
-// One recorded hand-off (what the default display stand-ins saw).
-struct ExecDisplayRecord {
-  std::string what;          // "DOQCON", "VECTOR", "WRTLBL", "STATIONID", ...
-  int iframe = 0;            // IFRAME at the call
-  int nx = 0, ny = 0;
-  std::vector<float> grid;   // DOQCON: the grid; VECTOR: u
-  std::vector<float> grid2;  // VECTOR: v
-  std::string text;          // option word / message / kind
-};
-
-inline std::vector<ExecDisplayRecord> g_exec_display_log;
 
 // GSDVFLG: TRUE only while the file listing runs for "LIST" / "L".
 inline bool GSDVFLG = false;
@@ -115,135 +103,103 @@ struct ExecHooks {
       scrntxt;
 
   ExecHooks() { reset(); }
-  void reset() {
-    doqcon = [this](std::span<float> g, int nx, int ny, std::span<const std::int32_t>,
-                    std::string_view option, std::string_view, char kind) {
-      g_exec_display_log.push_back(
-          {"DOQCON", frame(), nx, ny, {g.begin(), g.end()}, {}, std::string(option) + kind});
-    };
-    vector = [this](std::span<float> u, std::span<float> v, std::span<float>,
-                    std::span<const std::int32_t>, int nx, int ny, char kind) {
-      g_exec_display_log.push_back({"VECTOR", frame(), nx, ny, {u.begin(), u.end()},
-                                    {v.begin(), v.end()}, std::string(1, kind)});
-      return 0;
-    };
-    wrtlbl = [this](int flag, std::span<const Item>, std::span<const char>, std::span<const float>) {
-      g_exec_display_log.push_back({"WRTLBL", frame(), 0, 0, {}, {}, std::to_string(flag)});
-    };
-    ctmplbl = [this] { g_exec_display_log.push_back({"CTMPLBL", frame(), 0, 0, {}, {}, {}}); };
-    rewlbl = [] {};
-    line_labels = nullptr;
-    clblflg = [this] { g_exec_display_log.push_back({"CLBLFLG", frame(), 0, 0, {}, {}, {}}); };
-    split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
-      std::size_t n = 0;
-      std::string word;
-      auto flush = [&](char d) {
-        if (!word.empty() && n < items.size() && n < delims.size()) {
-          items[n] = std::string_view(word).substr(0, std::min<std::size_t>(word.size(), 10));
-          delims[n++] = ' ';
-        }
-        word.clear();
-        if (d == '&' && n > 0) delims[n - 1] = '&';
-      };
-      for (char ch : text) {
-        if (ch == ' ' || ch == ',') flush(' ');
-        else if (ch == '&' || ch == '/') flush('&');
-        else word += ch;
-      }
-      flush(' ');
-      return static_cast<int>(n);
-    };
-    dumpmp = [this] { g_exec_display_log.push_back({"DUMPMP", frame(), 0, 0, {}, {}, {}}); };
-    stationid = [this](int nx, int ny, int kind) {
-      g_exec_display_log.push_back({"STATIONID", frame(), nx, ny, {}, {}, std::to_string(kind)});
-    };
-    stationwx = [this](int nx, int ny) {
-      g_exec_display_log.push_back({"STATIONWX", frame(), nx, ny, {}, {}, {}});
-    };
-    plotfront = [this](std::span<float>, int nx, int ny, std::string&) {
-      g_exec_display_log.push_back({"PLOTFRONT", frame(), nx, ny, {}, {}, {}});
-      return 0;
-    };
-    fildmp = [this](std::span<const float>, int nx, int ny, int depth, std::span<const Item>,
-                    std::span<const char>, std::string_view) {
-      g_exec_display_log.push_back({"FILDMP", frame(), nx, ny, {}, {}, std::to_string(depth)});
-    };
-    wtqdxmsg = [this](std::string_view msg) {
-      logline(msg);
-      g_exec_display_log.push_back({"WTQDXMSG", frame(), 0, 0, {}, {}, std::string(msg)});
-    };
-    lstfil = [this] { g_exec_display_log.push_back({"LSTFIL", frame(), 0, 0, {}, {}, {}}); };
-    mgrdlst = [this](int& status) {
-      status = 0;
-      g_exec_display_log.push_back({"MGRDLST", frame(), 0, 0, {}, {}, {}});
-    };
-    twait = [this](int n) {
-      g_exec_display_log.push_back({"TWAIT", frame(), 0, 0, {}, {}, std::to_string(n)});
-    };
-    getcommand = [](std::string& text, int& status) {
-      text.clear();
-      status = 1;
-    };
-    wtqdxln = [this](int, std::string_view text) {
-      g_exec_display_log.push_back({"WTQDXLN", frame(), 0, 0, {}, {}, std::string(text)});
-    };
-    grftxt = [this](int row, int, int, std::string_view text) {
-      g_exec_display_log.push_back({"GRFTXT", frame(), row, 0, {}, {}, std::string(text)});
-    };
-    message_box = [this](std::string_view text, std::string_view title) {
-      logline(std::string(title) + ": " + std::string(text));
-      g_exec_display_log.push_back({"MESSAGEBOX", frame(), 0, 0, {}, {}, std::string(text)});
-    };
-    clrnum = [](int n) { COLTAB.ICURCLR = n; };
-    clrscrn = [this] { g_exec_display_log.push_back({"CLRSCRN", frame(), 0, 0, {}, {}, {}}); };
-    prtmxn = [this](const float*, int nx, int ny) {
-      g_exec_display_log.push_back({"PRTMXN", frame(), nx, ny, {}, {}, {}});
-    };
-    compress = [](std::span<const Item> items, std::span<const char> delims) {
-      std::string t;
-      for (std::size_t k = 0; k < items.size() && k < delims.size(); ++k) {
-        if (items[k].is_blank()) continue;
-        t += std::string(items[k].trimmed());
-        t += delims[k];
-      }
-      return std::string(rtrim(t));
-    };
-    setqcn = nullptr;
-    crssctnsetup = [this](std::span<Item>, std::span<char>, int, std::span<const Item>,
-                          std::span<const char>, std::span<float>, int, int, std::span<int>,
-                          int&) { return not_available("CRSSCTNSETUP", 2); };
-    timsctnsetup = [this](std::span<Item>, std::span<char>, int, std::span<const Item>,
-                          std::span<const char>, std::span<float>, int, int, std::span<int>,
-                          int&) { return not_available("TIMSCTNSETUP", 2); };
-    skewt = [this](std::span<float>, int, int, std::string_view, int kind) {
-      return not_available(kind == 2 ? "SKEWT (STUVE)" : "SKEWT", 1);
-    };
-    tephigram = [this](std::span<float>, int, int, std::string_view) {
-      return not_available("TEPHIGRAM", 1);
-    };
-    hodograph = [this](std::span<float>, int, int, std::string_view) {
-      return not_available("HODOGRAPH", 1);
-    };
-    bufkit = [this](std::span<float>, int, int, std::string&) { return not_available("BUFKIT", 1); };
-    plottrajectory = [this](std::span<float>, int, int, std::string&) {
-      return not_available("PLOTTRAJECTORY", 1);
-    };
-    scrntxt = [this](std::string_view kind, int page, std::span<const Item>, std::span<const char>,
-                     int) {
-      g_exec_display_log.push_back(
-          {"SCRNTXT", frame(), 0, 0, {}, {}, std::string(kind) + std::to_string(page)});
-    };
-  }
-  // Default of a service that is not built yet: a run-log line, the call
-  // recorded, and the answer the caller treats as "not available".
-  int not_available(std::string_view routine, int answer) {
+  // The defaults: the displays do nothing, a message goes to the run log,
+  // a service that is not built answers "not available"; then the table is
+  // handed to g_exec_hooks_defaults when someone has set it.
+  void reset();
+  // Default of a service that is not built yet: a run-log line and the
+  // answer the caller treats as "not available".
+  static int not_available(std::string_view routine, int answer) {
     logline(std::string(routine) + " NOT AVAILABLE");
-    g_exec_display_log.push_back({std::string(routine), frame(), 0, 0, {}, {}, "NOT AVAILABLE"});
     return answer;
   }
-  // The frame counter the recording stand-ins note.
-  std::function<int()> frame = [] { return static_cast<int>(DSPSET.IFRAME); };
 };
+
+// Called last by every ExecHooks::reset() when set: the place where a
+// program that wants other defaults (the tests' recording stand-ins)
+// installs them, so that each reset gives them again.  Null in the program,
+// which replaces the slots it serves at start-up.
+inline void (*g_exec_hooks_defaults)(ExecHooks&) = nullptr;
+
+inline void ExecHooks::reset() {
+  doqcon = [](std::span<float>, int, int, std::span<const std::int32_t>, std::string_view,
+              std::string_view, char) {};
+  vector = [](std::span<float>, std::span<float>, std::span<float>, std::span<const std::int32_t>,
+              int, int, char) { return 0; };
+  wrtlbl = [](int, std::span<const Item>, std::span<const char>, std::span<const float>) {};
+  ctmplbl = [] {};
+  rewlbl = [] {};
+  line_labels = nullptr;
+  clblflg = [] {};
+  split_term = [](std::string_view text, std::span<Item> items, std::span<char> delims) {
+    std::size_t n = 0;
+    std::string word;
+    auto flush = [&](char d) {
+      if (!word.empty() && n < items.size() && n < delims.size()) {
+        items[n] = std::string_view(word).substr(0, std::min<std::size_t>(word.size(), 10));
+        delims[n++] = ' ';
+      }
+      word.clear();
+      if (d == '&' && n > 0) delims[n - 1] = '&';
+    };
+    for (char ch : text) {
+      if (ch == ' ' || ch == ',') flush(' ');
+      else if (ch == '&' || ch == '/') flush('&');
+      else word += ch;
+    }
+    flush(' ');
+    return static_cast<int>(n);
+  };
+  dumpmp = [] {};
+  stationid = [](int, int, int) {};
+  stationwx = [](int, int) {};
+  plotfront = [](std::span<float>, int, int, std::string&) { return 0; };
+  fildmp = [](std::span<const float>, int, int, int, std::span<const Item>, std::span<const char>,
+              std::string_view) {};
+  wtqdxmsg = [](std::string_view msg) { logline(msg); };
+  lstfil = [] {};
+  mgrdlst = [](int& status) { status = 0; };
+  twait = [](int) {};
+  getcommand = [](std::string& text, int& status) {
+    text.clear();
+    status = 1;
+  };
+  wtqdxln = [](int, std::string_view) {};
+  grftxt = [](int, int, int, std::string_view) {};
+  message_box = [](std::string_view text, std::string_view title) {
+    logline(std::string(title) + ": " + std::string(text));
+  };
+  clrnum = [](int n) { COLTAB.ICURCLR = n; };
+  clrscrn = [] {};
+  prtmxn = [](const float*, int, int) {};
+  compress = [](std::span<const Item> items, std::span<const char> delims) {
+    std::string t;
+    for (std::size_t k = 0; k < items.size() && k < delims.size(); ++k) {
+      if (items[k].is_blank()) continue;
+      t += std::string(items[k].trimmed());
+      t += delims[k];
+    }
+    return std::string(rtrim(t));
+  };
+  setqcn = nullptr;
+  crssctnsetup = [](std::span<Item>, std::span<char>, int, std::span<const Item>,
+                    std::span<const char>, std::span<float>, int, int, std::span<int>,
+                    int&) { return not_available("CRSSCTNSETUP", 2); };
+  timsctnsetup = [](std::span<Item>, std::span<char>, int, std::span<const Item>,
+                    std::span<const char>, std::span<float>, int, int, std::span<int>,
+                    int&) { return not_available("TIMSCTNSETUP", 2); };
+  skewt = [](std::span<float>, int, int, std::string_view, int kind) {
+    return not_available(kind == 2 ? "SKEWT (STUVE)" : "SKEWT", 1);
+  };
+  tephigram = [](std::span<float>, int, int, std::string_view) { return not_available("TEPHIGRAM", 1); };
+  hodograph = [](std::span<float>, int, int, std::string_view) { return not_available("HODOGRAPH", 1); };
+  bufkit = [](std::span<float>, int, int, std::string&) { return not_available("BUFKIT", 1); };
+  plottrajectory = [](std::span<float>, int, int, std::string&) {
+    return not_available("PLOTTRAJECTORY", 1);
+  };
+  scrntxt = [](std::string_view, int, std::span<const Item>, std::span<const char>, int) {};
+  if (g_exec_hooks_defaults) g_exec_hooks_defaults(*this);
+}
 
 inline ExecHooks g_exec_hooks;
 

@@ -19,8 +19,6 @@ inline constexpr float MISS_T30 = 1.0E30f;
 
 // Sounding values.
 inline constexpr float SND_MISSING = -9999.0f;
-inline constexpr float SND_VALID_MIN = -998.0f;
-inline constexpr float SND_VALID_MAX = 200000.0f;
 
 // A value read from a file that is not a finite number (NaN, infinity) is a
 // missing value: grids take it as RMISSD where they enter the program.
@@ -30,16 +28,5 @@ inline float finite_or_missing(float v) { return std::fabs(v) <= std::numeric_li
 inline void finite_or_missing(float* p, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) p[k] = finite_or_missing(p[k]);
 }
-
-inline bool is_missing_eq(float v) { return v == RMISSD; }
-inline bool above(float v, float threshold) { return v > threshold; }
-// A sounding value is usable when it lies strictly inside the valid range.
-inline bool snd_valid(float v) { return v > SND_VALID_MIN && v < SND_VALID_MAX; }
-
-// Temperatures handed to the thermodynamic functions may be Celsius or kelvin:
-// anything below 120 is Celsius.
-inline constexpr float CELSIUS_LIMIT = 120.0f;
-inline bool is_celsius(float t) { return t < CELSIUS_LIMIT; }
-inline float to_kelvin(float t) { return is_celsius(t) ? t + 273.15f : t; }
 
 }  // namespace zv

@@ -388,6 +388,7 @@ FileBase* UnitTable::get(int unit) {
   return nullptr;
 }
 
+// Only the tests call it: test reader: the tests read the path a unit is connected to with it.
 std::string UnitTable::path_of(int unit) {
   FileBase* f = get(unit);
   return f ? f->path() : std::string();

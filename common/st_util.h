@@ -357,6 +357,7 @@ inline void ST_INTG(std::string_view text, int& ival, int& iret) {
 // Split a range "first-last" or "first-last-increment".  A "-" leading a
 // value is its sign.  Type 0: no range (the caller uses the text as one
 // value), 1: first and last, 2: with an increment.
+// A named routine of the program; only tests/gempak/test_st.cpp calls it.
 inline void ST_RANG(std::string_view text, std::string& first, std::string& last,
                     std::string& inc, int& itype, int& iret) {
   st_detail::put(first, "");
@@ -394,6 +395,7 @@ inline void ST_RANG(std::string_view text, std::string& first, std::string& last
 
 // The integer as left-justified text from a width-6 integer edit
 // (asterisks when it does not fit).
+// A named routine of the program; only tests/gempak/test_st.cpp calls it.
 inline void ST_INCH(int ival, std::string& text, int& iret) {
   iret = 0;
   std::string out(text.empty() ? 10 : text.size(), ' ');
@@ -490,6 +492,7 @@ inline void ST_ITOS(std::span<const std::int32_t> iarray, int nval, int& nchar, 
 }
 
 // Pack characters 1 to 4 of each element.
+// A named routine of the program; only tests/gempak/test_st.cpp calls it.
 inline void ST_CTOI(std::span<const std::string> carray, int ncval, std::span<std::int32_t> iarray,
                     int& iret) {
   iret = 0;
@@ -512,6 +515,7 @@ inline void ST_ITOC(std::span<const std::int32_t> iarray, int nval, std::span<st
 // Remove the first occurrence of the substring (searched up to its
 // significant length; an all-blank substring is one blank).  ipos is its
 // 1-based position, 0 when absent (the text comes back unchanged).
+// A named routine of the program; only tests/gempak/test_st.cpp calls it.
 inline void ST_RMST(std::string_view text, std::string_view substr, int& ipos, std::string& out,
                     int& iret) {
   iret = 0;

@@ -56,6 +56,7 @@ std::string first_word(std::string& src) {
   return w;
 }
 
+// Only the tests call it: the text tests check the case-blind search with it.
 std::size_t find_nocase(std::string_view text, std::string_view key) {
   std::string_view k = rtrim(key);
   if (k.empty() || trim(k).empty()) return 0;

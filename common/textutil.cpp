@@ -100,9 +100,11 @@ void split(std::string_view text, std::size_t n, std::int16_t (*value)(char), ch
 std::int16_t cchsub_value(char c) { return char_value(c, 11); }
 std::int16_t ichsub_value(char c) { return char_value(c, 10); }
 
+// A named routine of the program; only tests/common/test_text_dates.cpp calls it.
 void CCHSUB(std::string_view t, char chars[4], std::int16_t vals[4]) {
   split(t, 4, cchsub_value, chars, vals);
 }
+// A named routine of the program; only tests/common/test_text_dates.cpp calls it.
 void CCHSUB8(std::string_view t, char chars[8], std::int16_t vals[8]) {
   std::string j = ljust(t.substr(0, std::min<std::size_t>(t.size(), 8)), 8);
   split(j, 8, ichsub_value, chars, vals);
@@ -110,6 +112,7 @@ void CCHSUB8(std::string_view t, char chars[8], std::int16_t vals[8]) {
 void CCHSUB10(std::string_view t, char chars[10], std::int16_t vals[10]) {
   split(t, 10, cchsub_value, chars, vals);
 }
+// A named routine of the program; only tests/common/test_text_dates.cpp calls it.
 void ICHSUB(std::int32_t word, char chars[4], std::int16_t vals[4]) {
   split(INT2CHAR4(word), 4, ichsub_value, chars, vals);
 }
@@ -131,6 +134,7 @@ std::string bytes_text(const unsigned char* b, std::size_t n) {
 }
 }  // namespace
 
+// A named routine of the program; only tests/common/test_text_dates.cpp calls it.
 std::string INT2CHAR8(const unsigned char bytes[8]) { return bytes_text(bytes, 8); }
 // One of the program's named routines, kept with its family; nothing here calls it.
 std::string INT2CHAR10(const unsigned char bytes[10]) { return bytes_text(bytes, 10); }

@@ -46,6 +46,7 @@ std::vector<double> vfill_level_coordinates() {
   return z;
 }
 
+// Only the tests call it: test reset: the tests forget the gap-filling table with it.
 void vfill_forget_table() { table().clear(); }
 
 void vfill_with_coordinates(float* g, int n, int l, const std::vector<double>& z) {

@@ -12,7 +12,6 @@
 #include <span>
 #include <tuple>
 
-#include "common/bigendian.h"
 #include "common/endian.h"
 #include "common/logcapture.h"
 #include "common/longitude.h"
@@ -24,6 +23,7 @@
 #include "data/qdxwriter.h"
 #include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
+#include "kit/bigendian.h"
 
 namespace zv::gribconv {
 
@@ -524,7 +524,7 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
   std::size_t p = 16;
   bool open = false;
   while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
-    const std::uint32_t len = be::get_u32(&msg[p]);
+    const std::uint32_t len = kit::be::get_u32(&msg[p]);
     const int num = msg[p + 4];
     if (len < 5) break;
     open = num != 7 && (open || num >= 3);

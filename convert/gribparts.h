@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/bigendian.h"
 #include "common/projection.h"
 #include "convert/gribconv.h"
+#include "kit/bigendian.h"
 
 namespace zv::gribconv {
 
@@ -18,7 +18,7 @@ struct Octets {
   const std::vector<unsigned char>& s;
   unsigned u8(std::size_t o) const { return o >= 1 && o <= s.size() ? s[o - 1] : 0; }
   unsigned u16(std::size_t o) const { return (u8(o) << 8) | u8(o + 1); }
-  std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? be::get_u32(&s[o - 1]) : 0; }
+  std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? kit::be::get_u32(&s[o - 1]) : 0; }
   // sign and magnitude, as GRIB2 writes negative numbers
   std::int64_t s32(std::size_t o) const {
     const std::uint32_t v = u32(o);

@@ -132,6 +132,7 @@ char file_count_char(int n) {
   return static_cast<char>('A' + (n - 10));
 }
 
+// Only the tests call it: test reader: the tests read the deletion message last composed with it.
 const std::string& grddelete_message() { return delmsg(); }
 
 void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) {

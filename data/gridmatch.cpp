@@ -154,7 +154,9 @@ bool gds_projection(const Gds& g, Name4& proj, float& lon) {
   }
 }
 
+// Only the tests call it: test reader: the tests read the grid description held with it.
 const Gds& gridmatch_held() { return mstate().held; }
+// Only the tests call it: test reset: the tests forget the grid description held with it.
 void gridmatch_reset() { mstate() = MatchState{}; }
 
 void GRIDMATCH(bool newopen, std::string_view name, int /*unused*/, std::string_view path, int& status) {

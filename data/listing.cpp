@@ -59,7 +59,9 @@ int ceil_div(long long a, long long b) { return static_cast<int>((a + b - 1) / b
 
 }  // namespace
 
+// Only the tests call it: test reader: the listing tests read the listing's lines with it.
 const std::vector<std::string>& listing_lines() { return lstate().lines; }
+// Only the tests call it: test reader: the listing tests read the listing dialog's text with it.
 const std::string& listing_dialog_text() { return lstate().dialog; }
 int listing_page_lines(int rows) { return std::max(1, rows - 17); }
 

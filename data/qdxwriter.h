@@ -59,6 +59,7 @@ inline int header_igdsiz(const FileLayout& s) {
 
 // Code of model hybrid level k (1..999): "Y" and the number right-justified
 // in characters 2 to 4 ("Y  3", " Y12" would not be found once trimmed).
+// Only the tests call it: the tests write hybrid-level files with it.
 inline std::string hybrid_level(int k) {
   char b[8];
   std::snprintf(b, sizeof b, "Y%3d", k);

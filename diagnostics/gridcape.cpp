@@ -145,6 +145,7 @@ std::vector<std::string_view> stability_names() {
   return names;
 }
 
+// Only the tests call it: the grid CAPE tests check which names are the classic indices with it.
 bool classic_index_name(std::string_view name) {
   const StabilityName* r = stability_row(trimmed(name));
   return r != nullptr && r->road == StabilityRoad::Index;

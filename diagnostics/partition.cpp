@@ -191,6 +191,7 @@ Stencil point_stencil(const StaggeredGeometry& g) {
   return s;
 }
 
+// Only the tests call it: the partition tests compare the cell stencil with the point stencil through it.
 Stencil cell_stencil(const StaggeredGeometry& g) {
   Stencil s(0, 0);
   fill_cell_stencil(g, s);
@@ -349,6 +350,7 @@ void presize_partition(PartitionWork& wk, WindParts& out, int nx, int ny, std::v
 }
 }  // namespace
 
+// Only the tests call it: the partition tests compare the threaded and the single-thread results with it.
 void partition_use_threads(bool on) { g_partition_threads = on; }
 
 int partition_wind(const float* u, const float* v, const double* hx, const double* hy, int nx, int ny,

@@ -146,6 +146,7 @@ void P2PV_rows(int km, const float* p, const float* pv, const float* f, int kpv,
   }
 }
 
+// A named routine of the program; only tests/diagnostics/test_pvsurface.cpp calls it.
 void P2PV(int km, const float* p, const float* pv, const float* f, int kpv, const float* pvt,
           float pvsel, const float* ptop, const float* pbotf, const float* psfc, PvOutput kind,
           int nx, int ny, float* out) {

@@ -126,6 +126,7 @@ void gradient_setup(float am, float ax, const int* lo_rgb, const int* hi_rgb, fl
 
 }  // namespace
 
+// Only the tests call it: test reader: the contour tests read the colour key's labels with it.
 const std::vector<std::string>& fill_key_labels() { return g_keylabels; }
 
 kit::NodeMap contour_node_map(int nx, int ny) {

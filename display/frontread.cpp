@@ -470,8 +470,10 @@ int IXFORM(std::string_view kind, int k) {
   return GLINE_NP;
 }
 
+// A named routine of the program; only tests/display/test_fronts.cpp calls it.
 int IROUND(float x) { return static_cast<int>(x >= 0 ? x + 0.5f : x - 0.5f); }
 
+// A named routine of the program; only tests/display/test_fronts.cpp calls it.
 int IDMYYD(int day, int month, int year) {
   static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   if (day < 1 || day > 31 || month < 1 || month > 12) return 0;

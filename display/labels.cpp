@@ -164,7 +164,9 @@ void show_label_pages(int k) {
 
 }  // namespace
 
+// Only the tests call it: test reader: the label tests read the saved label values with it.
 LabelValues& label_saved() { return st().saved; }
+// Only the tests call it: test reader: the label tests read whether a label waits with it.
 bool& label_pending() { return st().pending; }
 
 std::string stat_value(float v) {

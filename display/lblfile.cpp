@@ -269,6 +269,7 @@ void LBINIT() {
   LBINIT(ierr);
 }
 
+// Only the tests call it: test reset: the label tests close the label files between tests with it.
 void close_label_files() {
   files().dat.close();
   files().grids.close();
@@ -571,8 +572,11 @@ void GTMPLBL(std::int16_t& imode, int& iline, std::string& text) {
   if (g_trace) logline("gtmplbl end");
 }
 
+// Only the tests call it: test reader: the label tests read the label file's head with it.
 bool label_store_head(LabelStoreHead& h) { return read3(1, h.start, h.prev, h.npages) == IO_OK; }
+// Only the tests call it: test reader: the label tests read a page head of the label file with it.
 bool label_page_head(int rec, LabelPageHead& h) { return read3(rec, h.next, h.nlines, h.row0) == IO_OK; }
+// Only the tests call it: test reader: the label tests read a line record of the label file with it.
 bool label_line(int rec, int& len, std::string& text) { return read_line_rec(rec, len, text) == IO_OK; }
 
 }  // namespace zv

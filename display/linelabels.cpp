@@ -111,6 +111,7 @@ void draw_with_gaps(kit::ContourCanvas& c, const kit::LineStyle& st, const std::
 
 void set_kit_line_labels(bool on) { g_labels_on = on; }
 bool kit_line_labels() { return g_labels_on; }
+// Only the tests call it: test reader: the tests read the last line labels written with it.
 const LineLabelRecord& last_line_labels() { return g_last; }
 
 std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,

@@ -54,6 +54,7 @@ void PLTBOX(float x, float y, float size) {
   }
 }
 
+// A named routine of the program; only tests/display/test_stationplot.cpp calls it.
 void SFMCOF(int count, bool widen, float s, std::array<float, 4>& ext, int& status) {
   status = 0;
   const int n = std::clamp(count, 0, 12);

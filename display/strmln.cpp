@@ -84,6 +84,7 @@ bool StreamPointList::excluded(int k, int own) const {
   return k >= own || k <= newest_;
 }
 
+// Only the tests call it: the streamline tests compare the spatial index with this plain scan.
 bool StreamPointList::near_scan(float px, float py, float d, int own) const {
   for (int k = 1; k <= count_; ++k) {
     const std::size_t s = static_cast<std::size_t>(k);
@@ -105,8 +106,10 @@ bool StreamPointList::near(float px, float py, float d, int own) const {
   return false;
 }
 
+// Only the tests call it: test reader: the streamline tests read their record of the lines drawn with it.
 const StrmlnReport& strmln_report() { return g_report; }
 void strmln_reset_own() { g_own = 1; }
+// Only the tests call it: the streamline tests switch their record of the lines drawn with it.
 void strmln_record(bool on) { g_record = on; }
 
 namespace {

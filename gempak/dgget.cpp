@@ -372,6 +372,7 @@ void GETITGEMPK(std::string_view name, float* grid, int nx, int ny, const Name4&
   for (std::size_t k = 0; k < g.size(); ++k) grid[k] = g[k] == miss ? RMISSD : g[k];
 }
 
+// Only the tests call it: test reset: the GEMPAK tests forget the grid requests between tests with it.
 void dg_reset() { dg() = DgState{}; }
 
 std::string dg_file_list() {

@@ -210,6 +210,7 @@ DmFile* dm_file_slot(int ifile) {
   return &slot(ifile);
 }
 
+// Only the tests call it: test reader: the cache tests count the records read from disk with it.
 long dm_disk_reads() { return st().disk_reads; }
 
 // ---------------------------------------------------- table and records
@@ -221,6 +222,7 @@ void DM_GETF(int& ifile, int& iret) {
 
 void DM_CHKF(int ifile, int& iret) { iret = (ifile >= 1 && ifile <= DM_MAXFIL) ? 0 : -4; }
 
+// A named routine of the program; only tests/gempak/test_dmfile.cpp calls it.
 void DM_WORD(int iword, int& irec, int& jword, int& iret) {
   irec = (iword - 1) / DM_RECW + 1;
   jword = (iword - 1) % DM_RECW + 1;

@@ -112,6 +112,7 @@ void DP_ENDP(int iprblk, int& iret) {
   iret = 0;
 }
 
+// Only the tests call it: test reader: the packing tests check no block is left in use with it.
 int dp_blocks_in_use() {
   int n = 0;
   for (const auto& b : blocks()) n += b.used ? 1 : 0;

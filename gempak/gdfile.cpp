@@ -68,6 +68,7 @@ const GdFile* gd_file(int igdfln) {
   return &slot(igdfln);
 }
 
+// Only the tests call it: test reset: the GEMPAK tests forget the open grid files between tests with it.
 void gd_reset() {
   for (int k = 1; k <= DM_MAXFIL; ++k) {
     GdFile& g = slot(k);

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/bigendian.h"
+#include "kit/bigendian.h"
 
 namespace zv::gemw {
 
@@ -406,6 +406,7 @@ inline std::vector<Word> pack_dif(const std::vector<float>& v, int kx, int nbits
 // Real-packed record of a type-4 part: one value per parameter, each
 // (value / 10^scale - offset) in its bit count, from the least significant
 // bit of word 1 upward; -9999.0 becomes all bits set.
+// Only the tests call it: the GEMPAK tests write real-packed parts with it.
 inline std::vector<Word> pack_real(const Part& p, const std::vector<float>& v) {
   int total = 0;
   for (int b : p.bits) total += b;
@@ -464,7 +465,7 @@ inline void grid_shape(const std::vector<unsigned char>& s3, int& nx, int& ny, i
   if (s3.size() < 14) return;
   const int tpl = (s3[12] << 8) | s3[13];
   auto octet = [&](std::size_t o) -> int { return o <= s3.size() ? s3[o - 1] : 0; };
-  auto u32 = [&](std::size_t o) -> std::uint32_t { return o + 3 <= s3.size() ? be::get_u32(&s3[o - 1]) : 0; };
+  auto u32 = [&](std::size_t o) -> std::uint32_t { return o + 3 <= s3.size() ? kit::be::get_u32(&s3[o - 1]) : 0; };
   int scan_octet = 0;
   if (tpl == 0 || tpl == 1 || tpl == 40) scan_octet = 72;
   else if (tpl == 10) scan_octet = 60;
@@ -498,7 +499,7 @@ inline bool cut_grib2(const std::vector<unsigned char>& m, std::vector<Grib2Fiel
     while (p + 4 <= end) {
       if (std::memcmp(&m[p], "7777", 4) == 0) break;
       if (p + 5 > end) return false;
-      const std::uint32_t len = be::get_u32(&m[p]);
+      const std::uint32_t len = kit::be::get_u32(&m[p]);
       const int num = m[p + 4];
       if (len < 5 || p + len > end || num < 1 || num > 7) return false;
       std::vector<unsigned char> sec(m.begin() + static_cast<std::ptrdiff_t>(p),

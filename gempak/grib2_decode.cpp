@@ -7,11 +7,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/bigendian.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "gempak/dmfile.h"
 #include "gempak/grib2.h"
+#include "kit/bigendian.h"
 #include "kit/codestream.h"
 
 namespace zv {
@@ -550,7 +550,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
       damaged("section " + std::to_string(k) + " block runs past the end of the record");
       return;
     }
-    const auto n = static_cast<std::int32_t>(be::get_u32(rec.data() + pos));
+    const auto n = static_cast<std::int32_t>(kit::be::get_u32(rec.data() + pos));
     pos += 4;
     if (n < 1) continue;
     if (static_cast<std::size_t>(n) > rec.size() - pos) {
@@ -559,11 +559,11 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
     }
     std::span<const unsigned char> s = rec.subspan(pos, static_cast<std::size_t>(n));
     pos += static_cast<std::size_t>(n);
-    if (s.size() < 5 || be::get_u32(s.data()) < 5 || be::get_u32(s.data()) > s.size()) {
+    if (s.size() < 5 || kit::be::get_u32(s.data()) < 5 || kit::be::get_u32(s.data()) > s.size()) {
       damaged("section " + std::to_string(k) + " length disagrees with its block");
       return;
     }
-    sec[static_cast<std::size_t>(k)] = s.first(be::get_u32(s.data()));
+    sec[static_cast<std::size_t>(k)] = s.first(kit::be::get_u32(s.data()));
     present[static_cast<std::size_t>(k)] = true;
   }
   for (int k = 4; k <= 7; ++k)

@@ -65,6 +65,7 @@ void LV_CCRD(int ivcord, std::string& vcoord, int& iret) {
   iret = -3;
 }
 
+// A named routine of the program; only tests/gempak/test_lvutil.cpp calls it.
 void LV_DECD(std::string_view vlevel, float& rlevel, int& iret) {
   iret = 0;
   std::string u(20, ' ');
@@ -82,6 +83,7 @@ void LV_DECD(std::string_view vlevel, float& rlevel, int& iret) {
   }
 }
 
+// A named routine of the program; only tests/gempak/test_lvutil.cpp calls it.
 void LV_GRNG(std::string_view first, std::string_view last, std::string_view inc, int nexp,
              std::span<float> rlevel, int& nlev, int& iret) {
   nlev = 0;
@@ -113,6 +115,7 @@ void LV_GRNG(std::string_view first, std::string_view last, std::string_view inc
   }
 }
 
+// A named routine of the program; only tests/gempak/test_lvutil.cpp calls it.
 void LV_MANL(int nexp, int& nlev, std::span<float> rlevel, int& iret) {
   iret = 0;
   int n = 12;
@@ -125,6 +128,7 @@ void LV_MANL(int nexp, int& nlev, std::span<float> rlevel, int& iret) {
   nlev = n;
 }
 
+// A named routine of the program; only tests/gempak/test_lvutil.cpp calls it.
 void LV_SORT(int ivcord, int& nlev, std::span<float> rlevel, int& iret) {
   iret = 0;
   nlev = std::clamp(nlev, 0, static_cast<int>(rlevel.size()));

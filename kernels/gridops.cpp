@@ -349,6 +349,8 @@ void SMOOTH1(float* g, int nx, int ny, float s) {
       at(i, j) = o * at(i, j) + t * (at(i, j - 1) + at(i, j + 1));
 }
 
+// A named routine of the program; only tests/shell/test_display_overlays.cpp and
+// tests/kernels/test_kernels.cpp call it.
 void SMOOTH(float* a, float* b, int nx, int ny, std::int16_t i1, std::int16_t i2,
             std::int16_t j1, std::int16_t j2, float x) {
   trace("smooth start");

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 
+#include "kit/bigendian.h"
+
 namespace kit {
 
 // ------------------------------------------------------------ JPEG 2000
@@ -256,7 +258,7 @@ bool png_run(PngSource& src, std::size_t expected, std::vector<std::uint32_t>& v
         break;
       default:
         for (png_uint_32 c = 0; c < width; ++c, p += 4)
-          out[c] = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+          out[c] = be::get_u32(p);
         break;
     }
     out += width;

@@ -418,6 +418,7 @@ void band_walk(const ContourGrid& g, const std::vector<double>& levels_in, Add&&
   });
 }
 
+// Only the tests call it: the contour engine's tests check the filled bands as polygons with it.
 std::vector<BandPieces> band_polygons(const ContourGrid& g, const std::vector<double>& levels) {
   std::vector<BandPieces> bands(levels.size());
   band_walk(g, levels, [&](int b, const double* x, const double* y, int n) {
@@ -633,6 +634,7 @@ void RasterCanvas::to_pixel(double x, double y, int& col, int& row) const {
   row = static_cast<int>(std::floor((y2_ - y) / (y2_ - y1_) * h_));
 }
 
+// Only the tests call it: the contour tests place points at pixel centres with it.
 void RasterCanvas::pixel_centre(int col, int row, double& x, double& y) const {
   x = x1_ + (col + 0.5) / w_ * (x2_ - x1_);
   y = y2_ - (row + 0.5) / h_ * (y2_ - y1_);

@@ -505,6 +505,8 @@ std::string status_text(int pane) {
 
 // ---------------------------------------------------------------- menus, toolbars
 
+// Only the tests call it: the window tests put a toolbar on a window with it (the program's windows get
+// theirs when opened).
 bool attach_toolbar(int window, int toolbar_id) {
   Window* w = win(window);
   if (!w) {
@@ -547,6 +549,7 @@ std::string tooltip(int id) {
   return it == resources_without_dialogs().tips.end() ? std::string() : it->second;
 }
 
+// Only the tests call it: the menu tests ask whether a menu item is there with it.
 bool item_exists(int id) {
   if (find_menu_node(id)) return true;
   for (auto& [tid, tb] : resources_without_dialogs().toolbars)
@@ -604,6 +607,7 @@ bool insert_menu_separator(int parent_id) {
   return true;
 }
 
+// Only the tests call it: the menu tests read a menu's labels with it.
 std::vector<std::string> menu_listing(int parent_id) {
   std::vector<std::string> v;
   if (const MenuNode* p = find_menu_node(parent_id))
@@ -612,6 +616,7 @@ std::vector<std::string> menu_listing(int parent_id) {
   return v;
 }
 
+// Only the tests call it: the menu tests read a menu's items with it.
 std::vector<int> menu_children(int parent_id) {
   std::vector<int> v;
   if (const MenuNode* p = find_menu_node(parent_id))
@@ -732,6 +737,7 @@ int select_colour(int initial) {
   return ok ? (c & 0xFFFFFF) : initial;
 }
 
+// Only the tests call it: the kit tests check the typed-answer question with it.
 std::string prompt_string(std::string_view title, std::string_view text, std::string_view initial) {
   std::string a;
   bool ok = backend()->prompt(title, text, initial, a);
@@ -740,6 +746,7 @@ std::string prompt_string(std::string_view title, std::string_view text, std::st
 }
 
 bool last_dialog_ok() { return st().last_dialog_ok; }
+// Only the tests call it: the kit tests read the button that ended a modal dialog with it.
 int dialog_exit_button() { return st().exit_button; }
 
 void view_text(std::string_view title, std::string_view text) { backend()->view_text(title, text); }

@@ -292,12 +292,14 @@ std::string dialog_title() {
   return d ? d->title : std::string();
 }
 
+// Only the tests call it: the dialog field tests ask whether a field is there with it.
 bool field_exists(int id) {
   DialogInst* d = cur_dialog();
   if (!d) return false;
   return std::any_of(d->fields.begin(), d->fields.end(), [&](auto& f) { return f.r.id == id; });
 }
 
+// Only the tests call it: the tests check a field's kind with it.
 FieldKind field_kind(int id) {
   FieldInst* f = field(id);
   return f ? f->r.kind : FieldKind::Label;
@@ -521,11 +523,13 @@ Image get_picture(int id) {
 
 // ---------------------------------------------------------------- pages, lists, spins, trackbars
 
+// Only the tests call it: the dialog field tests read a tab control's pages with it.
 std::vector<int> tab_pages(int id) {
   FieldInst* f = field(id);
   return f ? f->r.pages : std::vector<int>{};
 }
 
+// Only the tests call it: the dialog field tests read the page shown with it.
 int tab_page(int id) {
   FieldInst* f = field(id);
   if (!f || f->ival < 1 || static_cast<size_t>(f->ival) > f->r.pages.size()) return 0;
@@ -537,11 +541,13 @@ int page_frame(int page) {
   return it == dl().loaded.end() ? -1 : it->second.frame;
 }
 
+// Only the tests call it: the dialog field tests read whether a list shows a fixed-pitch font with it.
 bool list_fixed_pitch(int id) {
   FieldInst* f = field(id);
   return f && f->r.fixed;
 }
 
+// Only the tests call it: the dialog field tests set a number field's range with it.
 void set_real_range(int id, double lo, double hi) {
   if (FieldInst* f = field(id)) {
     f->r.rlo = lo;
@@ -574,14 +580,17 @@ void set_spin_steps(int id, double small_step, double large_step) {
   changed(id);
 }
 
+// Only the tests call it: the dialog field tests make a field report each change with it.
 void set_field_live(int id, bool on) {
   if (FieldInst* f = field(id)) f->r.live = on;
 }
+// Only the tests call it: the dialog field tests read whether a field reports each change with it.
 bool field_live(int id) {
   FieldInst* f = field(id);
   return f && f->r.live;
 }
 
+// Only the tests call it: the dialog field tests read whether a trackbar stands upright with it.
 bool trackbar_vertical(int id) {
   FieldInst* f = field(id);
   return f && f->r.vertical;

@@ -792,6 +792,7 @@ bool event_to_units(int col, int row, double& x, double& y) {
   return true;
 }
 
+// Only the tests call it: the window tests click at a point given in user units with it.
 bool units_to_event(double x, double y, int& col, int& row) {
   col = row = 0;
   Dev d;
@@ -956,6 +957,7 @@ void rectangle(double x1, double y1, double x2, double y2) {
   }
 }
 
+// Only the tests call it: the window tests draw with it.
 void circle(double x, double y, double radius) {
   Window* w = cur();
   if (!w) return;
@@ -1277,15 +1279,18 @@ void replay_drawing(Window& w) {
 
 // ---------------------------------------------------------------- recording
 
+// Only the tests call it: the tests' record of the drawing calls: switched on and off.
 void record_drawing(bool on) {
   flush_pending();
   st().recording = on;
 }
 bool recording() { return st().recording; }
+// Only the tests call it: the tests' record of the drawing calls: what was drawn.
 const std::vector<DrawOp>& recorded() {
   flush_pending();
   return st().ops;
 }
+// Only the tests call it: the tests' record of the drawing calls: emptied between pictures.
 void clear_recording() {
   flush_pending();
   st().ops.clear();

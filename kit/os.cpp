@@ -152,6 +152,7 @@ bool make_dir(const std::string& path) {
   }
   return true;
 }
+// Only the tests call it: the kit's operating-system tests check it.
 bool remove_dir(const std::string& path) {
   std::error_code ec;
   if (!fs::is_directory(path, ec) || !fs::remove(path, ec) || ec) {
@@ -172,6 +173,7 @@ DateTime now() {
   return from_time_t(std::chrono::system_clock::to_time_t(t), static_cast<int>(ms));
 }
 
+// Only the tests call it: the kit's operating-system tests check a file's time with it.
 bool file_time(const std::string& path, DateTime& when) {
   struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return false;

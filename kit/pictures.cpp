@@ -462,6 +462,7 @@ Image grab_area() {
   return surface_image(*w->surf, x0, y0, aw, ah);
 }
 
+// Only the tests call it: the kit tests read a pixel of the selected window's picture with it.
 int area_pixel(int col, int row) {
   flush_pending();
   Window* w = cur();
@@ -861,6 +862,7 @@ int load_picture(const std::string& path) {
   return 0;
 }
 
+// Only the tests call it: the kit tests paste an image into the graphics area with it.
 void put_area_image(const Image& img, int col, int row) {
   flush_pending();
   Window* w = cur();

@@ -378,6 +378,7 @@ MenuNode* find_menu_node_mut(int id) { return const_cast<MenuNode*>(find_menu_no
 
 }  // namespace detail
 
+// Only the tests call it: the tests load dialog and menu resources of their own with it.
 bool load_resources_text(std::string_view text) {
   std::string err;
   detail::Resources tmp = detail::resources();

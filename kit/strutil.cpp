@@ -194,6 +194,7 @@ bool next_word(std::string_view s, std::size_t& pos, std::string& word) {
   return true;
 }
 
+// Only the tests call it: the kit's string tests check it.
 std::string justify(std::string_view s, Justify how) {
   std::string_view t = trim(s);
   size_t n = s.size();

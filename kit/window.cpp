@@ -99,6 +99,8 @@ bool window_backend_built() {
 #endif
 }
 
+// Only the tests call it: the window module test checks that the program does not link the window library
+// with it.
 bool graphics_linked_in() {
 #ifdef ZV_GRAPHICS_LINKED_IN
   return true;
@@ -107,6 +109,7 @@ bool graphics_linked_in() {
 #endif
 }
 
+// Only the tests call it: the test programs name the folder of the tests' window module with it.
 void set_window_module_folder(std::string_view folder) {
 #ifdef ZV_HAVE_WINDOW_MODULE
   extra_folder() = std::string(folder);
@@ -118,6 +121,7 @@ void set_window_module_folder(std::string_view folder) {
 void register_window_backend() {
   if (window_module()) set_window_backend_factory(make_backend_from_module);
 }
+// Only the tests call it: test reset: the window tests go back to the headless backend with it.
 void unregister_window_backend() { set_window_backend_factory(nullptr); }
 
 bool display_available() {

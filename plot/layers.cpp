@@ -276,6 +276,7 @@ void DSFILL(float size, int ifltyp, float& rsize, int& jfltyp, int& iret) {
   jfltyp = DEVSTA.IFILTY;
 }
 
+// A named routine of the program; only tests/plot/test_plot_pen.cpp calls it.
 void GQSYSZ(float& rmkx, float& rmky, float& txw, float& txh, float& brbx, float& brby,
             int& iret) {
   iret = 0;

@@ -32,6 +32,7 @@ int current_colour() { return g_colour; }
 
 PlotSurface& surface() { return current(); }
 
+// Only the tests call it: the tests draw into a surface of their own with it.
 void set_surface(const PlotSurface& s) {
   PlotSurface k = kit_surface();
   PlotSurface& c = current();
@@ -44,6 +45,7 @@ void set_surface(const PlotSurface& s) {
   c.polygon = s.polygon ? s.polygon : k.polygon;
 }
 
+// Only the tests call it: test reset: the tests draw on the kit's surface again with it.
 void reset_surface() { current() = tracked(kit_surface()); }
 
 ExtentProbe::ExtentProbe() : saved_(current()), colour_(g_colour) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tree-check.py layers|unreferenced ROOT: keeps the source tree in order.
+"""tree-check.py layers|unreferenced|test-only ROOT: keeps the source tree in order.
 
 layers        every #include "folder/..." of a product folder names a folder
               at or below it in the layer order of ROOT/CMakeLists.txt
@@ -9,7 +9,11 @@ unreferenced  every function defined in a product folder is used somewhere
               (product, tests, tools, benchmarks or fuzz targets) beyond its
               own definition and declarations; a routine the program keeps
               though nothing calls it says so in the comment above its
-              definition with the words "nothing here calls it".
+              definition with the words "nothing here calls it";
+test-only     every function of a product folder that only the tests call
+              says why it is kept in the comment above its definition, in
+              a line "Only the tests call it: ..." (a test reset or reader)
+              or "... only tests/<file> calls it" (a named routine).
 
 Each finding is printed as file:line and a reason; the check fails (status
 1) when there is one.  The functions are listed by ctags (universal-ctags).
@@ -25,6 +29,7 @@ PRODUCT = ["kit", "common", "data", "plot", "thermo", "gempak", "resources", "ke
 OTHERS = ["tests", "tools", "bench", "fuzz"]
 KIT_ONLY = re.compile(r'^\s*#\s*include\s*<(FL/|cairo|png\.h|jpeglib\.h|openjpeg)')
 KEEP_MARK = "nothing here calls it"
+TEST_ONLY_MARK = re.compile(r"Only the tests call it: \S|only tests/\S+( and tests/\S+)? calls? it")
 
 
 def sources(root, folders):
@@ -61,7 +66,7 @@ def layers(root):
     return findings
 
 
-def unreferenced(root):
+def unreferenced(root, test_only=False):
     product = [f for f in PRODUCT if os.path.isdir(os.path.join(root, f))]
     listing = subprocess.run(["ctags", "-R", "-x", "--languages=C++", "--kinds-C++=fp", "--extras=-q"] + product,
                              cwd=root, capture_output=True, text=True, check=True).stdout
@@ -78,14 +83,36 @@ def unreferenced(root):
         if kind == "function":
             defs.setdefault(name, []).append((path, int(at)))
     uses = collections.Counter()
+    product_uses = collections.Counter()
+    tests_only = collections.Counter()
     word = re.compile(r"[A-Za-z_]\w*")
-    for _, path in sources(root, product + [f for f in OTHERS if os.path.isdir(os.path.join(root, f))]):
+    for folder, path in sources(root, product + [f for f in OTHERS if os.path.isdir(os.path.join(root, f))]):
         text = re.sub(r"//[^\n]*", "", open(path, errors="replace").read())
         for w in word.findall(text):
             if w in defs:
                 uses[w] += 1
+                if folder in product:
+                    product_uses[w] += 1
+                elif folder != "tests":
+                    tests_only[w] -= 1000000  # a tool, benchmark or fuzz target uses it
+                else:
+                    tests_only[w] += 1
     findings = []
     for name, places in sorted(defs.items()):
+        if test_only:
+            if product_uses[name] > sites[name] or tests_only[name] <= 0:
+                continue
+            path, at = places[0]
+            lines = open(os.path.join(root, path), errors="replace").read().split("\n")
+            k = at - 2
+            comment = []
+            while k >= 0 and lines[k].strip().startswith("//"):
+                comment.append(lines[k])
+                k -= 1
+            if TEST_ONLY_MARK.search(" ".join(c.strip("/ ") for c in reversed(comment))):
+                continue
+            findings.append(f"{path}:{at}: {name} is called only by tests; say why it is kept")
+            continue
         if uses[name] > sites[name]:
             continue
         path, at = places[0]
@@ -108,11 +135,12 @@ def unreferenced(root):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only"):
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
     root = os.path.abspath(sys.argv[2])
-    findings = layers(root) if sys.argv[1] == "layers" else unreferenced(root)
+    findings = (layers(root) if sys.argv[1] == "layers" else
+                unreferenced(root, test_only=sys.argv[1] == "test-only"))
     for f in findings:
         print(f)
     print(f"tree-check {sys.argv[1]}: {len(findings)} finding(s)")

@@ -57,6 +57,7 @@ bool& skip_noted() {
 
 }  // namespace
 
+// Only the tests call it: test reader: the automatic-mode tests count the pauses with it.
 PauseCounts pause_counts() { return pauses(); }
 
 void reset_pause_counts() {
@@ -222,6 +223,7 @@ void TWAIT2(int n) {
   sleep_until(std::chrono::steady_clock::now() + std::chrono::seconds(s));
 }
 
+// A named routine of the program; only tests/shell/test_messages.cpp calls it.
 void CR_SYSTM(const std::vector<std::string>& args, int& status) {
   if (g_trace) logline("cr_systm start");
   status = args.empty() ? -1 : kit::os::run_program(args);

@@ -199,6 +199,7 @@ void DRWREW() {
   trace("drwrew end");
 }
 
+// A named routine of the program; only tests/executor/test_pages.cpp calls it.
 void ERSCRN() {
   trace("erscrn start");
   const char opt = PRTSET.CPRTOPT[0];

@@ -87,6 +87,7 @@ const PointVariant& point_variant(PointCommand c) {
   return kSkew;
 }
 
+// Only the tests call it: the point command tests look a word's variant row up with it.
 const PointVariant* point_variant_of(std::string_view word) {
   for (const PointVariant* v : {&kSkew, &kStuv, &kTraj, &kTeph, &kHodo, &kBufk})
     if (v->word == word) return v;

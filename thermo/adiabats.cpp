@@ -52,6 +52,7 @@ float TH2PRS(float th, float t) {
   return 1000.0f * std::pow(tk / thk, 3.5f);
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float POTTEMP(float t, float td, float p, int isw) {
   const double w = DMIXR(td, p, isw);
   return static_cast<float>(static_cast<double>(t) *
@@ -67,6 +68,7 @@ float theta_with_factor(float t, float factor) {
 
 float THETAFNC(float p, float t, float p0) { return theta_with_factor(t, theta_factor(p, p0)); }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float PCON(float p, float t) {
   const float th = THETAFNC(p, t, 1000.0f);
   const float thk = th < 120.0f ? th + 273.16f : th;
@@ -97,8 +99,10 @@ float SA_TLCL(float t, float td) {
   return bolton_tl(t + 273.15f, td + 273.15f);
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float PRLCL(float t, float p, float tl) { return p * std::pow(tl / (t + 273.15f), 3.4999998f); }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 int LCLTEMP(float t, float td) {
   const float d = t - td;
   const float r = t - d * (1.2185f + 0.001278f * t + d * (-0.00219f + 0.00001173f * d - 0.0000052f * t));
@@ -214,8 +218,10 @@ float tsa_halvings(float os, float p) {
   return tq - 273.16f;
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float OS1(float t, float p) { return t * std::pow(1000.0f / p, 0.286f) / std::exp(-2.6518986f * W1(t, p) / t); }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float TSA1(float os, float p) {
   const float f = std::pow(1000.0f / p, 0.286f);
   float tq = 253.16f, d = 120.0f;
@@ -236,6 +242,7 @@ float TMR1(float w, float p) {
 
 float TMR(float w, float p) { return TMR1(w, p) - 273.15f; }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float TMR2() { return 0.0f; }
 
 // TDA and TSA tell Celsius from kelvin by size (below 140 and below 220 are
@@ -357,6 +364,7 @@ float WOBF(float& t) {
   return WOBUS(t);
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float SATLFT(float p, float thw) {
   if (p == 1000.0f) return thw;
   float th = thw;
@@ -413,6 +421,7 @@ float TMST(float thte, float p, float tguess) {
   return SND_MISSING;
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp calls it.
 float THWC(float p, float t) { return TMST(OS(t, p) + 273.15f, 1000.0f, 0.0f); }
 
 float SA_TMST(float thte, float p, float tguess) {

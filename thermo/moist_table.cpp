@@ -352,6 +352,7 @@ float tsa_table(float os, float p) { return MoistAdiabat(os).tsa(p); }
 float tsa_near(float os, float p) { return t_active ? tsa_near(os, p, std::log(p)) : NAN; }
 float tsa_near(float os, float p, float lp) { return MoistAdiabat(os).near(p, lp); }
 
+// Only the tests call it: the moist table tests check the temperatures near its highest pressure with it.
 float tsa_near_highest(float os, float plo, float phi, float lphi) {
   return MoistAdiabat(os).near_highest(plo, phi, lphi);
 }

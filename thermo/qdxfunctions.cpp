@@ -21,7 +21,9 @@ namespace zv {
 float TMKC(float k) { return k - 273.15f; }
 float TMCK(float c) { return c + 273.15f; }
 float TMCF(float c) { return c * 1.8f + 32.0f; }
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float TMFC(float f) { return (f - 32.0f) * 0.5555556f; }
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float TMFK(float f) { return (f - 32.0f) * 0.5555556f + 273.15f; }
 float TMKF(float k) { return (k - 273.15f) * 1.8f + 32.0f; }
 
@@ -113,6 +115,7 @@ float APXMIXR(float p, float t) {
   return ENHMIXR(p, tc, ESUBS(tc));
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float WMR(float p, float t) {
   return ENHMIXR(p, t, ESAT(t));
 }
@@ -123,6 +126,7 @@ float ENHMIXR(float p, float t, float es) {
   return 0.62197f * e / (p - e) * 1000.0f;
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float DPMIXR(float& t, float p) {
   if (t > 120.0f) t -= 273.16f;
   const float e = bolton_es(t) * enhance(p);
@@ -253,6 +257,7 @@ const SatTable& sat_table() {
 
 }  // namespace
 
+// Only the tests call it: the tests check the relative-humidity table against its published values with it.
 float rh_ccm_table(int i) {
   if (i < 0 || i > 203) return 0.0f;
   return sat_table().e[static_cast<std::size_t>(i)];
@@ -296,6 +301,7 @@ float MYTW(float t, float td, float p) {
   return tw;
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float ADIABATIC_TE(float t) {
   const float es = std::exp(ln_es(t));
   const float w = 0.622f * es / (1000.0f - es);
@@ -337,6 +343,7 @@ float ANGLE(float u, float v) {
   return 0.0f;
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float BULKSHEAR(float u1, float u2, float v1, float v2) {
   const float du = u2 - u1, dv = v2 - v1;
   return std::sqrt(du * du + dv * dv);
@@ -368,6 +375,7 @@ float PSATOZ(float p) {
 // Interpolation, search and utilities.
 
 float INTERP(float y1, float y2, float x1, float x, float x2) { return y1 + (x - x1) / (x2 - x1) * (y2 - y1); }
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float INTERP1(float y1, float y2, float x1, float x, float x2) { return INTERP(y1, y2, x1, x, x2); }
 
 float HCOUNT(const float* p, const float* v, int n, float px) {
@@ -405,10 +413,12 @@ float VV2CMS(int k) {
   return 900.0f + 5200.0f * r * r;
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float VERT_COORDS(float p) {
   return std::trunc(static_cast<float>(SoundingFrame.IYBOT) + 150.0f - 0.009375f * p);
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 double FDEG2DDD(double& x) {
   const double d = std::trunc(x);
   const double mm = (x - d) * 60.0;
@@ -418,6 +428,7 @@ double FDEG2DDD(double& x) {
   return (d * 1000.0 + m) * 1000.0 + s;
 }
 
+// A named routine of the program; only tests/thermo/test_library.cpp calls it.
 float FDDD2DEG(double x) {
   const double a = std::fabs(x);
   const double d = std::trunc(a / 1000000.0);

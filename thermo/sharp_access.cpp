@@ -380,6 +380,7 @@ float I_WSPD(float coord, std::int16_t code) {
   return traced_var("NC-i_wspd start ", "NC-i_wspd end ", P_SPED, coord, code);
 }
 float I_WDIR(float coord, std::int16_t code) { return var_at(P_DRCT, coord, code); }
+// A named routine of the program; only tests/thermo/test_sharp_access.cpp calls it.
 float I_OMEG(float coord, std::int16_t code) { return I_VAR("OMEG", coord, code); }
 
 float I_PRES(float hght) {

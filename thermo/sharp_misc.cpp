@@ -17,11 +17,16 @@ namespace {
 constexpr float kMiss = SND_MISSING;
 }  // namespace
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float CTOF(float c) { return QC(c) ? c * 1.8f + 32.0f : kMiss; }
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float FTOC(float f) { return QC(f) ? (f - 32.0f) * 0.5555556f : kMiss; }
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float FTOM(float ft) { return QC(ft) ? ft * 0.3048f : kMiss; }
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float MTOF(float m) { return QC(m) ? m / 0.3048f : kMiss; }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float DELTA_T() {
   nc_trace("NC-delta_t start");
   const float t7 = I_TEMP(700.0f, COORD_PRES), t5 = I_TEMP(500.0f, COORD_PRES);
@@ -32,6 +37,7 @@ float DELTA_T() {
 
 float EHI(float cape, float helicity) { return QC(cape) && QC(helicity) ? cape * helicity / 160000.0f : kMiss; }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float K_INDEX() {
   nc_trace("NC-k_index start");
   const float t8 = I_TEMP(850.0f, COORD_PRES), d8 = I_DWPT(850.0f, COORD_PRES);
@@ -58,6 +64,7 @@ float T_TOTALS(float& ct, float& vt) {
   return tt;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float VERT_TOT() {
   nc_trace("NC-vert_tot start");
   const float v8 = I_VTMP(850.0f, COORD_PRES), v5 = I_VTMP(500.0f, COORD_PRES);
@@ -66,6 +73,7 @@ float VERT_TOT() {
   return vt;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float SWEAT_INDEX() {
   nc_trace("NC-sweat_index start");
   float ct = 0, vt = 0;
@@ -80,6 +88,7 @@ float SWEAT_INDEX() {
   return s;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float LAPSE_RATE(float lower, float upper) {
   nc_trace("NC-lapse_rate start");
   const float tl = I_VTMP(lower, COORD_PRES), tu = I_VTMP(upper, COORD_PRES);
@@ -90,6 +99,7 @@ float LAPSE_RATE(float lower, float upper) {
   return lr;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float FLCLTEMP(float t, float td) {
   if (!QC(t) || !QC(td)) return kMiss;
   const float d = t - td;
@@ -103,8 +113,10 @@ float LIFTED(float p, float t, float td, float p2) {
   return WETLIFT(pl, tl, p2);
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float THETAW(float p, float t, float td) { return LIFTED(p, t, td, 1000.0f); }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float THALVL(float theta, float t) {
   if (!QC(theta) || !QC(t)) return kMiss;
   return 1000.0f / std::pow((theta + 273.15f) / (t + 273.15f), 3.5f);
@@ -117,6 +129,7 @@ float RELH(float p) {
   return ws > 0.0f ? 100.0f * MIXRATIO(p, td) / ws : kMiss;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float TOP_PRES() {
   const auto& s = SHARP95_STRUCT;
   for (int r = s.sounding_level_count - 1; r >= 0; --r)
@@ -124,11 +137,15 @@ float TOP_PRES() {
   return kMiss;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float POWR(float a, float b) { return std::pow(a, b); }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 float GETDCAPE_ENTRAIN() { return SHARP95_STRUCT.dcape_entrain; }
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 void SETDCAPE_ENTRAIN(float value) { SHARP95_STRUCT.dcape_entrain = value; }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 std::string QC2(float value, int decimals) {
   if (!QC(value)) return "M";
   char buf[64];
@@ -136,6 +153,7 @@ std::string QC2(float value, int decimals) {
   return buf;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_misc.cpp calls it.
 std::string ITOA(int value) { return std::to_string(value); }
 
 }  // namespace zv

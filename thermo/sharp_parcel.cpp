@@ -319,6 +319,7 @@ void restore_parcel(std::int16_t kind, float request, const float depths[3]) {
   DEFINE_PARCEL(kind, req);
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_parcel.cpp calls it.
 float UNSTBL_LVL(float& result, float& bottom, float& top) {
   nc_trace("NC-unstbl_lvl start");
   result = SND_MISSING;
@@ -363,6 +364,7 @@ bool mean_layer(float& bottom, float& top, std::int16_t parm) {
 
 }  // namespace
 
+// A named routine of the program; only tests/thermo/test_sharp_parcel.cpp calls it.
 float MEAN_THETA(float& result, float& bottom, float& top) {
   nc_trace("NC-mean_theta START ", {result, bottom, top});
   result = SND_MISSING;
@@ -409,6 +411,7 @@ float MEAN_THETAE(float bottom, float top) {
   return result;
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_parcel.cpp calls it.
 float MEAN_MIXRATIO(float& result, float& bottom, float& top) {
   nc_trace("NC-mean_mixratio start ", {bottom, top});
   result = SND_MISSING;

@@ -105,6 +105,7 @@ void bunkers(float sign, float& u, float& v, float& dir, float& spd) {
 
 }  // namespace
 
+// A named routine of the program; only tests/thermo/test_sharp_winds.cpp calls it.
 void MEAN_WIND(float& bottom, float& top, float& u, float& v, float& dir, float& spd) {
   nc_trace("NC-mean_wind start ");
   u = v = dir = spd = SND_MISSING;
@@ -112,6 +113,7 @@ void MEAN_WIND(float& bottom, float& top, float& u, float& v, float& dir, float&
   nc_trace("NC-mean_wind end ", {dir, spd});
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_winds.cpp calls it.
 void MEAN_WIND_NPW(float& bottom, float& top, float& u, float& v, float& dir, float& spd) {
   nc_trace("NC-mean_wind_npw start ");
   u = v = dir = spd = SND_MISSING;
@@ -339,6 +341,7 @@ void BUNKERS_STORM_MOTION(float& u, float& v, float& dir, float& spd) {
   nc_trace("NC-bunkers_storm_motion end", {dir, spd});
 }
 
+// A named routine of the program; only tests/thermo/test_sharp_winds.cpp calls it.
 void BUNKERS_LEFT_MOTION(float& u, float& v, float& dir, float& spd) {
   nc_trace("NC-bunkers_left_motion start ");
   bunkers(-1.0f, u, v, dir, spd);

@@ -187,6 +187,7 @@ void HTCALC(const float* p, float* z, const float* t, const float* td, int n) {
   }
 }
 
+// A named routine of the program; only tests/thermo/test_parcelroutines.cpp calls it.
 void TV2TQ(float tv, float q, float p, float& t, float& qout, float& rh) {
   rh = RH_CCM(tv, q, 100.0f * p);
   const float r = rh / 100.0f;
@@ -365,8 +366,10 @@ void DDFF(float u, float v, float& dir, float& spd) {
   spd = std::sqrt(u * u + v * v);
 }
 
+// A named routine of the program; only tests/thermo/test_parcelroutines.cpp calls it.
 void LINTERP(float x1, float y1, float x2, float y2, float x, float& y) { y = y1 + (y2 - y1) / (x2 - x1) * (x - x1); }
 
+// A named routine of the program; only tests/thermo/test_parcelroutines.cpp calls it.
 float MIXRATIO_TEMP(float p, float w) {
   const float b = 26.66082f - std::log(p * w / (w + 0.622f));
   return (b - std::sqrt(b * b - 223.1986f)) / 0.018275805f;
@@ -470,6 +473,7 @@ void THERMODYNAMICS(const float* t, const float* td, const float* p, int n, floa
   }
 }
 
+// A named routine of the program; only tests/thermo/test_parcelroutines.cpp calls it.
 void EQLEV(const float* p, const float* z, const float* te, const float* tp, float p0, float os, int n,
            float& pel, float& zel, float& tel) {
   pel = zel = tel = SND_MISSING;
@@ -524,6 +528,8 @@ void LININT(int npts, int nin, const float* pin, const float* vin, int nout, con
   }
 }
 
+// A named routine of the program; only tests/thermo/test_adiabats.cpp and
+// tests/thermo/test_parcelroutines.cpp call it.
 void PSEUDOLIFT(int n, float p1, float p2, float* t) {
   Trace tr("PSUDOLIFT start", "PSUDOLIFT end");
   if (n < 1) return;
@@ -602,6 +608,7 @@ void CALCLFC(const float* p, const float* z, const float* t, const float* td, in
   }
 }
 
+// A named routine of the program; only tests/thermo/test_parcelroutines.cpp calls it.
 int PARCEL1(const float* p, const float* t, const float* td, int n, float tp, float tdp, float pp, float* po,
             float* tpo, float* tdpo, float* tvp, float* tve, int maxout) {
   if (n < 2 || maxout < 1) return 0;

@@ -95,14 +95,6 @@ void tool_cb(Fl_Widget* w, void* data);
 // when cancelled.
 bool run_file_chooser(const std::string& title, const std::string& filter, const std::string& initial, bool save,
                       std::string& path, bool folders = false);
-namespace chooser_test {
-// The chooser's file-name field (in its window), what it holds, the list's
-// lines and whether OK can be pressed; false / empty when none is up.
-bool name_field(int& x, int& y, int& w, int& h, Fl_Window*& win);
-std::string name_shown();
-std::vector<std::string> list_shown();
-bool ok_active();
-}  // namespace chooser_test
 
 // Runs fn with `dialog` as the kit's current dialog, then restores the
 // program's current dialog.
@@ -476,7 +468,9 @@ class FltkBackend final : public Backend {
 
   // -- automation
   MainWindow* main() { return main_.get(); }
+  // Only the tests call it: the window tests' automation reaches the menu bar through it.
   Fl_Menu_Bar* menubar() { return menubar_; }
+  // Only the tests call it: the window tests' automation reaches a toolbar button through it.
   Fl_Button* toolbar_button(int id) {
     for (auto* tb : {&root_toolbar_}) {
       auto it = tb->buttons.find(id);
@@ -488,10 +482,12 @@ class FltkBackend final : public Backend {
     }
     return nullptr;
   }
+  // Only the tests call it: the window tests' automation reaches the child window through it.
   Fl_Window* child_window(int h) {
     auto it = children_.find(h);
     return it == children_.end() ? nullptr : it->second.get();
   }
+  // Only the tests call it: the window tests' automation reaches a pane's view through it.
   SurfaceView* surface_view(int h) {
     if (auto it = views_.find(h); it != views_.end()) return it->second;
     if (auto it = child_views_.find(h); it != child_views_.end()) return it->second;
@@ -501,11 +497,17 @@ class FltkBackend final : public Backend {
     auto it = dialogs_.find(d);
     return it == dialogs_.end() ? nullptr : it->second.get();
   }
+  // Only the tests call it: the window tests' automation reads the status bar with it.
   std::string status_label() const { return status_text_; }
+  // Only the tests call it: the window tests' automation reads where the panes start with it.
   int client_y() const { return client_y_; }
   bool in_layout = false;
-  std::deque<std::string> queued_files;  // automation answers
-  std::deque<int> queued_answers;
+  // Answers that come from elsewhere than the user, when set (the window
+  // tests give them): the button of a message box, the path of a file or
+  // folder chooser (empty: cancelled); false when none is given and the
+  // user is asked.
+  std::function<bool(int& answer)> given_answer;
+  std::function<bool(std::string& path)> given_path;
 
  private:
   void ensure_main();

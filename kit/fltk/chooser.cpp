@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The chooser up now (for the test hooks); null when none is.
-struct Chooser;
-Chooser* g_chooser = nullptr;
-
 // The file-name field: Enter opens what it holds (the field is the focus
 // while a person types, so the OK button's own Enter would not be reached
 // before the field has taken the key).
@@ -210,34 +206,12 @@ bool run_file_chooser(const std::string& title, const std::string& filter, const
   if (g_be) g_be->keep_above_main(c.win.get());
   if (x_display() && c.win->shown()) XRaiseWindow(x_display(), fl_xid(c.win.get()));
   c.name->take_focus();
-  g_chooser = &c;
   while (c.win->shown()) Fl::wait(0.5);
-  g_chooser = nullptr;
   if (c.answer.empty()) return false;
   path = c.answer;
   return true;
 }
 
-namespace chooser_test {
-bool name_field(int& x, int& y, int& w, int& h, Fl_Window*& win) {
-  if (!g_chooser || !g_chooser->win || !g_chooser->win->shown()) return false;
-  win = g_chooser->win.get();
-  x = g_chooser->name->x();
-  y = g_chooser->name->y();
-  w = g_chooser->name->w();
-  h = g_chooser->name->h();
-  return true;
-}
-std::string name_shown() { return g_chooser && g_chooser->name ? g_chooser->name->value() : ""; }
-std::vector<std::string> list_shown() {
-  std::vector<std::string> out;
-  if (!g_chooser || !g_chooser->list) return out;
-  for (int i = 1; i <= g_chooser->list->size(); ++i)
-    if (const char* t = g_chooser->list->text(i)) out.emplace_back(t);
-  return out;
-}
-bool ok_active() { return g_chooser && g_chooser->ok && g_chooser->ok->active(); }
-}  // namespace chooser_test
 
 }  // namespace kit::fltk
 #endif  // ZV_HAVE_FLTK

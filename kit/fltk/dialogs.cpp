@@ -142,6 +142,7 @@ void FltkBackend::hide_refusal_tip() {
   refusal_field_.reset();
 }
 
+// Only the tests call it: the window tests' automation reads the refusal tip shown with it.
 std::string FltkBackend::refusal_tip() const {
   if (!refusal_win_ || !refusal_win_->shown() || !refusal_win_->visible()) return {};
   const char* l = refusal_win_->child(0)->label();

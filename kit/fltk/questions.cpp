@@ -96,9 +96,7 @@ int FltkBackend::message_box(std::string_view title, std::string_view text, MsgB
   std::string flat = t;
   for (char& c : flat)
     if (c == '\n') c = '|';
-  if (!queued_answers.empty()) {
-    int a = queued_answers.front();
-    queued_answers.pop_front();
+  if (int a = 0; given_answer && given_answer(a)) {
     kit_log("MESSAGE BOX [" + ti + "] " + flat + " -> " + std::to_string(a));
     return a;
   }
@@ -177,9 +175,7 @@ bool FltkBackend::choose_file(std::string_view title, std::string_view filter,
   sync();
   want_command_focus();
   std::string t(title), f = fltk_filter(filter), in(initial);
-  if (!queued_files.empty()) {
-    path = queued_files.front();
-    queued_files.pop_front();
+  if (given_path && given_path(path)) {
     kit_log(std::string(save ? "SAVE FILE" : "OPEN FILE") + " [" + t + "] -> " +
             (path.empty() ? "cancel" : path));
     return !path.empty();
@@ -196,11 +192,7 @@ bool FltkBackend::choose_folder(std::string_view title, std::string_view initial
   sync();
   want_command_focus();
   std::string t(title), in(initial);
-  if (!queued_files.empty()) {
-    path = queued_files.front();
-    queued_files.pop_front();
-    return !path.empty();
-  }
+  if (given_path && given_path(path)) return !path.empty();
   return run_file_chooser(t, "All Folders (*)", in, false, path, true);
 }
 

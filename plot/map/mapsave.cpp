@@ -136,6 +136,7 @@ void LSDMAP(int option) {
   LRUNSTA1 = keep;
 }
 
+// A named routine of the program; only tests/plot/test_map_window.cpp calls it.
 void DELMAP(int slot, int& status) {
   const std::string code = slot_code(slot);
   std::error_code ec;

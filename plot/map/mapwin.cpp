@@ -166,6 +166,7 @@ bool centre_on_grid(float lat, float lon) {
   return inside_grid(lat, lon);
 }
 
+// Only the tests call it: test reset: the tests start from the map window a new process has with it.
 void reset_map_window() {
   g_acc[0] = g_acc[1] = g_acc[2] = 0;
   MAPCTR = {};

@@ -111,6 +111,8 @@ void PT_DIR(float x, float y, float ref, float& comp) {
   comp = std::sqrt(x * x + y * y) * std::cos(ref - refdir(x, y));
 }
 
+// A named routine of the program; only tests/plot/test_proj_geo.cpp and tests/plot/test_proj_nav.cpp call
+// it.
 void GETPOLE(int igrid, float& polei, float& polej) {
   if (g_trace) logline("start getpole " + std::to_string(igrid));
   struct P {
@@ -324,6 +326,7 @@ void IN2RL(std::string_view text, int n, std::vector<float>& vals, char& flag) {
 }
 
 // ---------------------------------------------------------------- without callers
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 void W3CALCGRTCIRCL(float lat1, float lon1, float lat2, float lon2, float& dist, float& course) {
   constexpr double r = 6371.2e3, tol = 1e-10;
   const double p1 = lat1 * kD2R, p2 = lat2 * kD2R;
@@ -368,26 +371,31 @@ void CLY2LL(float lat1, float lon1, float azim, float dist, float& lat2, float& 
   lon2 = static_cast<float>(lon1 + d);
 }
 
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 double CSABVA(double a, double x) {
   const double u = a * x;
   if (u * u <= 0.001) return x * x / 2 * (1 - u * u / 12);
   return (1 - std::cos(u)) / (a * a);
 }
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 double SNABVA(double a, double x) {
   const double u = a * x;
   if (std::fabs(u) <= 0.01) return x * (1 - u * u / 6);
   return std::sin(u) / a;
 }
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 double LNABVA(double a, double x) {
   const double u = a * x;
   if (u * u / 4 <= 0.001) return x * (1 - u / 2 + u * u / 3 - u * u * u / 4);
   return std::log(1 + u) / a;
 }
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 double XPABVA(double a, double x) {
   const double u = a * x;
   if (std::fabs(u) <= 0.01) return x * (1 + u / 2 + u * u / 6);
   return (std::exp(u) - 1) / a;
 }
+// A named routine of the program; only tests/plot/test_proj_geo.cpp calls it.
 double ATNABV(double a, double x, double y) {
   const double disc = 1 - a * y;
   if (disc <= 0) return 0;

@@ -233,6 +233,7 @@ bool entry_accepts(int ip, const Gds& kgi, const Gds& kgo, int& iret) {
 
 }  // namespace
 
+// Only the tests call it: test reader: the regridding tests count the cache fills with it.
 const RegridCache& polatev_cache() { return g_cache; }
 
 // ---------------------------------------------------------------- entries
@@ -522,6 +523,7 @@ int IJKGDS1(int i, int j, const IjkParams& p) {
 }
 
 // ---------------------------------------------------------------- rotation
+// A named routine of the program; only tests/plot/test_regrid.cpp calls it.
 void MOVECT(float flat, float flon, float tlat, float tlon, float& crot, float& srot) {
   const double ft = tlat / kDprSingle, ff = flat / kDprSingle;
   const double dl = (static_cast<double>(flon) - tlon) / kDprSingle;

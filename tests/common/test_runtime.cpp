@@ -7,7 +7,6 @@
 #include "common/endian.h"
 #include "common/ffmt.h"
 #include "common/gridstack.h"
-#include "common/missing.h"
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
@@ -32,15 +31,6 @@ TEST(Text, KeywordCompareAndPadding) {
   EXPECT_EQ(find_nocase("abc TEMP def", "temp"), 5u);
   EXPECT_EQ(find_nocase("abc TEMP def", "    "), 0u);
   EXPECT_EQ(upper("temp850"), "TEMP850");
-}
-
-TEST(Missing, Rules) {
-  EXPECT_TRUE(is_missing_eq(9.9E31f));
-  EXPECT_TRUE(snd_valid(-997.0f));
-  EXPECT_FALSE(snd_valid(-9999.0f));
-  EXPECT_FALSE(snd_valid(200000.0f));
-  EXPECT_FLOAT_EQ(to_kelvin(20.0f), 293.15f);
-  EXPECT_FLOAT_EQ(to_kelvin(293.0f), 293.0f);
 }
 
 TEST(DirectFile, ByteExactLayoutAndReadPastEnd) {

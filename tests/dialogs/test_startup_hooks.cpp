@@ -39,7 +39,6 @@ const std::map<std::string, std::string> kDefaultOnPurpose = {
                       "RDERR only composes the report text)"},
     {"exec.compress", "open: the shell's COMPRESSSTRING lays the items out otherwise (a blank before "
                       "each delimiter) and would change the kept command text the labels show"},
-    {"exec.frame", "not a service: the frame counter the recording stand-ins note"},
     {"display.scrntxt", "empty by design: the display layer moves and draws the screen texts itself"},
 };
 
@@ -99,7 +98,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
   E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress)
   E(setqcn) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)
-  E(plottrajectory) E(scrntxt) E(frame)
+  E(plottrajectory) E(scrntxt)
 #undef E
 #define F(x) ZV_SLOT("files", f, f0, x)
   F(getcommand) F(blqdxln) F(clrscrn) F(wtspecln) F(listing_dialog)

@@ -32,6 +32,7 @@
 #include "plot/map_fixture.h"
 #include "plot/regrid/bilin.h"
 #include "plot/regrid/xsect.h"
+#include "support/exec_recorder.h"
 #include "support/progdir.h"
 
 using namespace zv;

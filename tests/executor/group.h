@@ -17,6 +17,7 @@
 #include "executor/doit.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
+#include "support/exec_recorder.h"
 
 struct Group {
   std::vector<zv::Item> items;

@@ -19,6 +19,7 @@
 #include "plot/regrid/ipolates.h"
 #include "tools/climowriter.h"
 #include "tools/qdxsample.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

@@ -25,6 +25,7 @@
 #include "kernels/stackwrap.h"
 #include "executor/recognisers.h"
 #include "group.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 #include "support/progdir.h"
 

@@ -25,6 +25,7 @@
 #include "kernels/windfields.h"
 #include "plot/projections/wind_rot.h"
 #include "sample_run.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

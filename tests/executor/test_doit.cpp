@@ -17,6 +17,7 @@
 #include "group.h"
 #include "executor/flgset.h"
 #include "kernels/stackwrap.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 
 using namespace zv;

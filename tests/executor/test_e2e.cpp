@@ -17,6 +17,7 @@
 #include "data/grdopn.h"
 #include "executor/doit.h"
 #include "executor/flgset.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

@@ -20,6 +20,7 @@
 #include "executor/doit.h"
 #include "executor/flgset.h"
 #include "executor/recognisers.h"
+#include "support/exec_recorder.h"
 #include "support/progdir.h"
 
 using namespace zv;

@@ -26,6 +26,7 @@
 #include "executor/flgset.h"
 #include "group.h"
 #include "kit/kit.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 
 using namespace zv;

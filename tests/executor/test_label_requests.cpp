@@ -13,6 +13,7 @@
 #include "executor/flgset.h"
 #include "executor/labelreq.h"
 #include "group.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 
 using namespace zv;

@@ -19,6 +19,7 @@
 #include "group.h"
 #include "sample_run.h"
 #include "tools/qdxsample.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

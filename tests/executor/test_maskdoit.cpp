@@ -24,6 +24,7 @@
 #include "executor/execstate.h"
 #include "executor/makemask.h"
 #include "group.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 
 using namespace zv;

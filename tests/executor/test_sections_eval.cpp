@@ -26,6 +26,7 @@
 #include "executor/group.h"
 #include "executor/section.h"
 #include "plot/regrid/bilin.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 #include "support/progdir.h"
 

@@ -19,6 +19,7 @@
 #include "executor/flgset.h"
 #include "kernels/stackwrap.h"
 #include "group.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 
 using namespace zv;

@@ -10,6 +10,7 @@
 #include "data/stogrid.h"
 #include "executor/gcmds.h"
 #include "kernels/stackwrap.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 

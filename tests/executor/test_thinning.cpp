@@ -24,6 +24,7 @@
 #include "plot/map/mapwin.h"
 #include "sample_run.h"
 #include "tools/qdxsample.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

@@ -22,6 +22,7 @@
 #include "executor/flgset.h"
 #include "sample_run.h"
 #include "tools/qdxsample.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using zvtest::QdxFixture;

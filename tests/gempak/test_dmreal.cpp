@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/bigendian.h"
 #include "common/endian.h"
 #include "common/runlog.h"
 #include "common/st_util.h"
 #include "gempak/dmfile.h"
 #include "gempak/dmsearch.h"
+#include "kit/bigendian.h"
 #include "support/progdir.h"
 #include "tests/gempak/dmfixture.h"
 #include "tests/gempak/dmwalk.h"
@@ -323,7 +323,7 @@ TEST(GemWrite, Grib2CutterRecordsHoldTheSections) {
       std::size_t at = 0;
       for (int k = 1; k <= 7; ++k) {
         const auto& sec = fields[g].sec[static_cast<std::size_t>(k)];
-        const std::uint32_t n = zv::be::get_u32(&b[at]);
+        const std::uint32_t n = kit::be::get_u32(&b[at]);
         ASSERT_EQ(n, sec.size()) << k;
         EXPECT_TRUE(std::equal(sec.begin(), sec.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 4))) << k;
         at += 4 + n;

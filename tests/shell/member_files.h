@@ -21,6 +21,7 @@
 #include "executor/flgset.h"
 #include "plot/map/mapwin.h"
 #include "shell2_fixture.h"
+#include "support/exec_recorder.h"
 
 namespace shell2test {
 

@@ -24,6 +24,7 @@
 #include "executor/group.h"
 #include "kit/kit.h"
 #include "shell/progress.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 #include "support/progdir.h"
 

@@ -24,6 +24,7 @@
 #include "executor/group.h"
 #include "executor/makemask.h"
 #include "executor/sample_run.h"
+#include "support/exec_recorder.h"
 #include "support/hook_tables.h"
 #include "tools/qdxsample.h"
 

@@ -18,6 +18,7 @@
 #include "executor/execstate.h"
 #include "executor/flgset.h"
 #include "shell/sectcmds.h"
+#include "support/exec_recorder.h"
 #include "support/fetch_stubs.h"
 #include "support/progdir.h"
 

@@ -21,6 +21,7 @@
 #include "diagnostics/atmos_file.h"
 #include "executor/execstate.h"
 #include "executor/group.h"
+#include "support/exec_recorder.h"
 #include "support/moist_reference.h"
 
 using namespace zv;

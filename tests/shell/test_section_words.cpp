@@ -19,6 +19,7 @@
 #include "executor/group.h"
 #include "kit/kit.h"
 #include "plot/map_fixture.h"
+#include "support/exec_recorder.h"
 #include "support/progdir.h"
 
 using namespace zv;

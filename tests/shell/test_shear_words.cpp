@@ -22,6 +22,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/shear.h"
 #include "executor/group.h"
+#include "support/exec_recorder.h"
 #include "support/storm_reference.h"
 #include "tools/qdxconvect.h"
 

@@ -29,6 +29,7 @@
 #include "data/qdxwriter.h"
 #include "sounding/point.h"
 #include "tools/qdxatmos.h"
+#include "support/exec_recorder.h"
 
 namespace sndtest {
 

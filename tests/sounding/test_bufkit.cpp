@@ -31,6 +31,7 @@
 #include "sounding/bufkit.h"
 #include "sounding/bufkit_file.h"
 #include "support/child.h"
+#include "support/exec_recorder.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 #include "tools/qdxsample.h"

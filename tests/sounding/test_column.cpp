@@ -25,6 +25,7 @@
 #include "sndfixture.h"
 #include "thermo/qdxfunctions.h"
 #include "thermo/soundingroutines.h"
+#include "support/exec_recorder.h"
 
 using namespace zv;
 using sndtest::Grid;

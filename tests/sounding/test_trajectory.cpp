@@ -51,6 +51,7 @@
 #include "sounding/trajectory.h"
 #include "sndfixture.h"
 #include "support/child.h"
+#include "support/exec_recorder.h"
 #include "support/golden.h"
 #include "support/progdir.h"
 #include "support/sample.h"

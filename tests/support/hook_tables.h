@@ -17,6 +17,7 @@
 #include "common/hooks_plot.h"
 #include "common/hooks_product.h"
 #include "common/progress.h"
+#include "support/exec_recorder.h"
 
 namespace zvtest {
 

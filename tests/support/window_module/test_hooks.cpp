@@ -4,6 +4,10 @@
 #include "kit/fltk/backend.h"
 #include "support/window_test.h"
 
+#include <deque>
+#include <memory>
+#include <string>
+
 #ifdef ZV_HAVE_FLTK
 namespace kit {
 
@@ -657,14 +661,28 @@ bool pointer_in(int dialog) {
 
 bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok) {
   if (!be()) return false;
-  Fl_Window* win = nullptr;
-  int fx = 0, fy = 0;
-  if (!chooser_test::name_field(fx, fy, w, h, win) || !win->visible()) return false;
-  Fl::flush();
-  if (!root_position(win, fx, fy, x, y)) return false;
-  text = chooser_test::name_shown();
-  ok = chooser_test::ok_active();
-  return true;
+  // the file chooser: the shown window that holds a file list; its name
+  // field is the input that can be typed in, its OK the return button
+  for (Fl_Window* win = Fl::first_window(); win; win = Fl::next_window(win)) {
+    bool list = false;
+    Fl_Input* name = nullptr;
+    Fl_Return_Button* okb = nullptr;
+    for (int i = 0; i < win->children(); ++i) {
+      Fl_Widget* k = win->child(i);
+      if (dynamic_cast<Fl_File_Browser*>(k)) list = true;
+      else if (auto* r = dynamic_cast<Fl_Return_Button*>(k)) okb = r;
+      else if (auto* in = dynamic_cast<Fl_Input*>(k); in && !(in->type() & FL_INPUT_READONLY)) name = in;
+    }
+    if (!list || !name || !okb || !win->shown() || !win->visible()) continue;
+    w = name->w();
+    h = name->h();
+    Fl::flush();
+    if (!root_position(win, name->x(), name->y(), x, y)) return false;
+    text = name->value();
+    ok = okb->active();
+    return true;
+  }
+  return false;
 }
 
 bool window_manager_running() {
@@ -715,14 +733,43 @@ bool command_has_focus() {
   return false;
 }
 
+namespace {
+// The answers queued for the backend up now: it owns them (they go with
+// it) through the two given-answer calls, which take them in order.
+struct Queued {
+  std::deque<std::string> files;
+  std::deque<int> answers;
+};
+std::weak_ptr<Queued> g_queued;
+std::shared_ptr<Queued> queued() {
+  std::shared_ptr<Queued> q = g_queued.lock();
+  if (q && be()->given_path && be()->given_answer) return q;
+  q = std::make_shared<Queued>();
+  g_queued = q;
+  be()->given_path = [q](std::string& path) {
+    if (q->files.empty()) return false;
+    path = q->files.front();
+    q->files.pop_front();
+    return true;
+  };
+  be()->given_answer = [q](int& answer) {
+    if (q->answers.empty()) return false;
+    answer = q->answers.front();
+    q->answers.pop_front();
+    return true;
+  };
+  return q;
+}
+}  // namespace
+
 bool queue_file(std::string_view path) {
   if (!be()) return false;
-  be()->queued_files.emplace_back(path);
+  queued()->files.emplace_back(path);
   return true;
 }
 bool queue_answer(int answer) {
   if (!be()) return false;
-  be()->queued_answers.push_back(answer);
+  queued()->answers.push_back(answer);
   return true;
 }
 
