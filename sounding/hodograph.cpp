@@ -300,7 +300,8 @@ void DRAW_HODO(std::span<const float> heights, std::span<const float> dirs, std:
     const int rings = f.ISTEP > 0 && f.ISPAN > 0 ? f.ISPAN / f.ISTEP : 0;
 
     // Axes through the centre, in the ring colour.
-    kit::set_colour(packed(CFGSET.IHODRGB[3]));
+    const int(&ring)[3] = CFGSET.IHODRGB[3];
+    kit::set_colour_rgb(ring[0], ring[1], ring[2]);
     int ix = 0, iy = 0;
     HODO_TO_PIX(180.0f, 60.0f, ix, iy);
     frame_segment(ix, f.IYTOP, ix, f.IYBOT);
@@ -387,7 +388,8 @@ void HODO_FRAME() {
   kit::pixels_to_units(f.IXLEFT, f.IYBOT, x1, y1);
   kit::pixels_to_units(f.IXRIGHT, f.IYTOP, x2, y2);
   kit::clear_window(packed(CFGSET.IHODRGB[0]));
-  kit::set_colour(packed(CFGSET.IHODRGB[1]));
+  const int(&frame)[3] = CFGSET.IHODRGB[1];
+  kit::set_colour_rgb(frame[0], frame[1], frame[2]);
   kit::set_line_style(0);
   kit::set_fill_style(0);
   kit::rectangle(x1, y1, x2, y2);

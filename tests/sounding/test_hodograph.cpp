@@ -418,6 +418,35 @@ TEST_F(Hodograph, PaletteModeTraceKeepsTheColours) {
   EXPECT_EQ(ops.back().width, 2);
 }
 
+// In palette mode the frame, the axes and the rings are drawn in their own
+// colours too (by their parts: a packed number would be read as an index or
+// refused).
+TEST_F(Hodograph, PaletteModeFrameAndRingsInTheirColours) {
+  struct RgbAgain {
+    ~RgbAgain() { kit::set_colour_model(24); }
+  } const rgb_again;
+  sndtest::diagram_pane(800, 600);
+  const int hod[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {150, 150, 150}, {200, 0, 0}};
+  for (int k = 0; k < 5; ++k) set_rgb(CFGSET.IHODRGB[k], hod[k][0], hod[k][1], hod[k][2]);
+  kit::set_colour_model(8);
+  kit::set_colour_rgb(10, 200, 10);
+  sndtest::start_recording();
+  HODO_FRAME();
+  HodographFrame.ISPAN = 100;
+  HodographFrame.ISTEP = 5;
+  DRAW_HODO({}, {}, {}, 0, kMissing, kMissing, kMissing, kMissing, kMissing, kMissing, 30.0f);
+  int frame = 0, rings = 0, other = 0;
+  for (const auto& o : sndtest::frame_ops()) {
+    if (o.kind != kit::DrawOp::Line) continue;
+    if (o.colour == kit::rgb(0, 0, 0)) ++frame;
+    else if (o.colour == kit::rgb(150, 150, 150)) ++rings;
+    else ++other;
+  }
+  EXPECT_GT(rings, 2);  // the two axes and the rings
+  EXPECT_GT(frame, 0);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(Hodograph, FrameOfTheCommand) {
   struct Case {
     int w, h, left, right_minus_left, top;
