@@ -463,4 +463,51 @@ void front_match(const char* found_line) {
   }
 }
 
+void DirectoryRead::run() {
+  trace_start();
+  begin_read(name, status);
+  prev = NavSnapshot::take();
+  Go go = take_slot();
+  if (go == Go::On) go = first_record();
+  if (go == Go::On) {
+    if (directory_current()) {
+      go = use_current();
+    } else {
+      Build b;
+      go = read_directory(b);
+      if (go == Go::On) go = tables(b);
+    }
+  }
+  if (go == Go::Dropped) return;
+  if (go == Go::On) display_end();
+  finish();
+}
+
+DirectoryRead::Go DirectoryRead::take_qdx_slot(int version, bool start_from_cache) {
+  slot = dirshared::take_slot(name, version, istart, cached_lstrec);
+  if (slot == 0) {
+    err = 5;  // no slot for the directory: the file is refused
+    return Go::Refused;
+  }
+  if (start_from_cache && cached_lstrec != 0) INVCNT.ISTART = istart;
+  return Go::On;
+}
+
+void DirectoryRead::log_window() {
+  logline(" GSZ,XS/E,YS/E=" + std::to_string(GRIDHDR.IGDSIZ) + " " + std::to_string(GRIDHDR.IXS) + " " +
+          std::to_string(GRIDHDR.IXE) + " " + std::to_string(GRIDHDR.JYS) + " " + std::to_string(GRIDHDR.JYE));
+}
+
+void DirectoryRead::log_too_big(int capacity) {
+  logline(" MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(capacity));
+}
+
+void DirectoryRead::show_file_or_user_grid() {
+  if (!CSTMAP.LCSTMAP)
+    file_window_display();
+  else
+    user_grid_navigation();
+  display_nav_and_subset();
+}
+
 }  // namespace zv::dirshared

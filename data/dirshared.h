@@ -174,4 +174,66 @@ int front_bulletin_at(const FrontBulletins& fb, int mo, int da, int hr);
 // calendar.  found_line (when not null) goes to the run log on a match.
 void front_match(const char* found_line);
 
+// The walk of one directory read, alike for every reader: the start (no
+// file open, status 999, the display navigation noted), a cache slot, the
+// file's first record and its checks, then either the current directory the
+// slot holds or the directory records read into the lists and the
+// availability tables written with the slot, the display set up for the
+// file, and the reader's end.  A reader gives its own steps (what it reads,
+// its log texts, error codes and closing order); each step says how the
+// walk goes on.
+class DirectoryRead {
+ public:
+  DirectoryRead(const DirectoryRead&) = delete;
+  DirectoryRead& operator=(const DirectoryRead&) = delete;
+  void run();
+
+ protected:
+  enum class Go {
+    On,       // the next step
+    Refused,  // the read fails: the reader's end reports it
+    Dropped,  // the read fails and is left at once (the step set the status)
+  };
+  DirectoryRead(std::string_view name, int& istart, int& nextrec, int& status)
+      : name(name), sname(rtrim(name)), istart(istart), nextrec(nextrec), status(status) {}
+  virtual ~DirectoryRead() = default;
+
+  virtual void trace_start() = 0;
+  virtual Go take_slot() = 0;
+  virtual Go first_record() = 0;
+  // The slot holds the file's directory as it is now.
+  virtual bool directory_current() = 0;
+  virtual Go use_current() { return Go::On; }
+  virtual Go read_directory(Build& b) = 0;
+  virtual Go tables(Build& b) = 0;
+  virtual void display_end() = 0;
+  // Every way out but a dropped one.
+  virtual void finish() = 0;
+
+  // The cache slot of a QDX file of the version (take_slot); error 5 when
+  // none is free.  start_from_cache: INVCNT's start record is the cached
+  // one when the slot holds the file.
+  Go take_qdx_slot(int version, bool start_from_cache);
+  // The slot holds a directory of the file read when its last record was
+  // lstrec (a stored -9876 never counts).
+  bool slot_holds(int lstrec) const { return cached_lstrec != 0 && cached_lstrec != -9876 && cached_lstrec == lstrec; }
+  // The run-log line of the file's grid size and window (GRIDHDR).
+  static void log_window();
+  // The run-log line of a directory beyond the table capacity.
+  static void log_too_big(int capacity);
+  // The display window of the file's grid, or the user grid when one is
+  // chosen, then the display navigation and the subset.
+  static void show_file_or_user_grid();
+
+  const std::string_view name;
+  const std::string sname;  // the name without trailing blanks
+  int& istart;
+  int& nextrec;
+  int& status;
+  int err = 0;  // the reader's error code (0 none)
+  int slot = 0;
+  int cached_lstrec = 0;
+  NavSnapshot prev;
+};
+
 }  // namespace zv::dirshared

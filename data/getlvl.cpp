@@ -14,6 +14,7 @@
 #include "common/sectdef.h"
 #include "data/getit.h"
 #include "data/reader_state.h"
+#include "data/selection.h"
 #include "data/stogrid.h"
 
 namespace zv {
@@ -106,13 +107,14 @@ void PRES(float* g, int nx, int ny, Name4& level, std::int16_t hour, int ipflg, 
     if (c0 == 'S') sigma = v * 0.001;
     else d = v;
   } else if (c3 == 'C') {
+    // The sea-level fetches below leave the level asked for in force.
+    const SelectionGuard level_asked(SelectionGuard::Level);
     float* z = g + np;
     GETIT(Name8("HGHT"), z, Name4(" SFC"), hour, status);
     if (status != 0) return done();
     GETIT(Name8("PRES"), g, Name4(" MSL"), hour, status);
     if (status != 0) {
       GETIT(Name8("EMSL"), g, Name4(" MSL"), hour, status);
-      GRIDHDR.LEVEL = keep;
       return done();
     }
     for (int k = 0; k < np; ++k) {

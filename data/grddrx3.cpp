@@ -20,7 +20,6 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
-#include "data/reader_state.h"
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
@@ -163,6 +162,269 @@ int navigation(std::string_view name) {
 }
 
 
+// A version 3 or 4 file: the header and entries of its directory records,
+// the inventory of its run, navigation from its grid description.
+class Grddrx3 final : public dirshared::DirectoryRead {
+ public:
+  Grddrx3(std::string_view name, int capacity, int& istart, int& nextrec, int& status)
+      : DirectoryRead(name, istart, nextrec, status), capacity_(capacity) {}
+
+ private:
+  void trace_start() override {
+    if (g_trace) logline("grddrx3 (grddir) start " + std::string(CSTMAP.LCSTMAP ? "T" : "F"));
+  }
+  Go take_slot() override { return take_qdx_slot(3, false); }
+  Go first_record() override;
+  bool header_refused();
+  bool directory_current() override { return slot_holds(h1_.lstrec) && !ENSPRBLTY; }
+  Go use_current() override {
+    df_.close();
+    dirshared::set_run_date(date_);
+    if (build_invidx(date_, name)) return Go::On;
+    err = 4;
+    return Go::Refused;
+  }
+  Go read_directory(dirshared::Build& b) override;
+  bool read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b);
+  Go tables(dirshared::Build& b) override;
+  void display_end() override;
+  void finish() override {
+    if (err > 0) {
+      logline("grddrx3 : ERROR OPENING GRID FILE - ERROR = " + std::to_string(err));
+      status = 999;
+    }
+    GRDFIL.LGRDOPN = false;
+    if (g_trace) logline("grddrx3 (grddir) end " + std::to_string(status) + " " + GRDFIL.NFILE);
+  }
+  void open_err(int code) {
+    err = 1;
+    logline("grddrx3 : " + std::to_string(code) + " ERROR OPENING GRID FILE:  " + sname);
+    g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
+  }
+  void read_err(int st) {
+    err = 1;
+    logline("grddrx3 : ERROR READING GRID FILE:  " + sname + " " + std::to_string(st));
+    g_data_hooks.wtqdxln(1, " ERROR READING GRID FILE:  " + sname);
+  }
+
+  const int capacity_;
+  DirectFile df_;
+  TextFile ensf_;  // ENSPROB.DSP, the entries of an ensemble-probability file
+  std::int64_t fsize_ = 0;
+  DirHeader h1_;
+  RunDate date_;
+  bool ens_ = false;
+  qdx::RecLen rl_{};
+  int ebytes_ = 0;
+  int nrecfl_ = 0;
+  std::size_t dirbytes_ = 0;
+  std::int64_t nrecs_file_ = 0;
+  int lstrec_ = 0;
+};
+
+Grddrx3::Go Grddrx3::first_record() {
+  GRDFIL.NFILE = data_file_path(name);
+  fsize_ = file_size(GRDFIL.NFILE);
+  if (GRDFIL.NFILE.empty() || fsize_ < 0 ||
+      df_.open(GRDFIL.NFILE, qdx::PROBE_BYTES, OpenStatus::Old, false) != IO_OK) {
+    open_err(988);
+    return Go::Refused;
+  }
+  std::vector<unsigned char> rec1(qdx::PROBE_BYTES, 0);
+  const std::size_t n1 = static_cast<std::size_t>(std::min<std::int64_t>(fsize_, qdx::PROBE_BYTES));
+  if (n1 < 440 || df_.read(1, rec1.data(), n1) != IO_OK) {
+    df_.close();
+    read_err(IO_EOF);
+    return Go::Refused;
+  }
+  df_.close();
+  h1_ = decode_header(rec1.data());
+  set_header_blocks(h1_);
+  GDSBLK.IGDS = h1_.gds;
+  date_ = h1_.date;
+
+  ens_ = dirshared::ensemble_file(rec1.data());
+  rl_ = qdx::record_length(h1_.igdsiz, h1_.ixs, h1_.ixe, h1_.jys, h1_.jye, ens_);
+  FILINF.IFLNTH = rl_.iflnth;
+  if (ens_) ENSPRBLTY = true;
+  ebytes_ = ens_ ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
+  nrecfl_ = h1_.nrecfl;
+  if (header_refused()) return Go::Refused;
+  // Only the header and the entries of a directory record are read, not the
+  // whole record (which is as long as a packed field).
+  dirbytes_ = static_cast<std::size_t>(qdx::HDR_BYTES) + static_cast<std::size_t>(ebytes_) * nrecfl_;
+  if (df_.open(GRDFIL.NFILE, static_cast<std::size_t>(rl_.iflnth), OpenStatus::Old, false) != IO_OK) {
+    open_err(989);
+    return Go::Refused;
+  }
+  return Go::On;
+}
+
+// A window or record length beyond what the format can describe is refused
+// with its limit named, and the values that steer the reads are checked:
+// nothing is read with a wrong length.
+bool Grddrx3::header_refused() {
+  std::string limit = qdx::header_limits(h1_.igdsiz, h1_.ixs, h1_.ixe, h1_.jys, h1_.jye);
+  const bool corrupt = limit == "BAD";  // the checks below refuse it
+  if (corrupt) limit.clear();
+  if (limit.empty() && !corrupt && !rl_.fits()) limit = qdx::record_length_limit(rl_.length);
+  if (!limit.empty()) {
+    err = 1;
+    logline("grddrx3 : " + limit + ": " + sname);
+    g_data_hooks.wtqdxln(1, " " + limit);
+    return true;
+  }
+  std::string bad;
+  if (corrupt) bad = "GRID SIZE OR WINDOW OUT OF RANGE";
+  else if (nrecfl_ < 1) bad = "NRECFL " + std::to_string(nrecfl_) + " BELOW 1";
+  else if (static_cast<long long>(qdx::HDR_BYTES) + static_cast<long long>(ebytes_) * nrecfl_ > rl_.iflnth)
+    bad = "DIRECTORY RECORD DOES NOT FIT ITS RECORD LENGTH";
+  else if (h1_.lstrec < 1 || static_cast<long long>(h1_.lstrec) * rl_.iflnth > fsize_)
+    bad = "LSTREC " + std::to_string(h1_.lstrec) + " OUTSIDE THE FILE";
+  if (bad.empty()) return false;
+  logline("grddrx3 : " + bad + ": " + sname);
+  read_err(IO_ERROR);
+  return true;
+}
+
+Grddrx3::Go Grddrx3::read_directory(dirshared::Build& b) {
+  GRDFIL.LGRDOPN = true;
+  // The listing reads entries of the size the directory was read with.
+  if (ens_) {
+    const std::string ep = resolve("ENSPROB.DSP");
+    remove_file(ep);
+    ensf_.open(ep, OpenStatus::New);
+  }
+  istart = 1;
+  log_window();
+  std::vector<unsigned char> rec(dirbytes_);
+  lstrec_ = h1_.lstrec;
+  nrecs_file_ = fsize_ / rl_.iflnth;
+  for (long long r = 1; r <= lstrec_;) {
+    if (r > nrecs_file_) {
+      read_err(IO_EOF);
+      df_.close();
+      return Go::Refused;
+    }
+    const int st = df_.read(r, rec.data(), rec.size());
+    if (st != IO_OK) {
+      read_err(st);
+      df_.close();
+      return Go::Refused;
+    }
+    if (!read_record(r, rec, b)) return Go::Refused;
+    r += nrecfl_;
+  }
+  df_.close();
+  GRDFIL.LGRDOPN = false;
+  return Go::On;
+}
+
+// One directory record's header and entries into the build; false when its
+// chain end leaves the file (the file is closed, the error reported).
+bool Grddrx3::read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b) {
+  const DirHeader h = decode_header(rec.data());
+  if (r > 1) {
+    DirHeader hh = h;
+    hh.nrecfl = nrecfl_;
+    set_header_blocks(hh);
+    // The chain end may only move within the file.
+    if (h.lstrec < 1 || h.lstrec > nrecs_file_) {
+      err = 1;
+      logline("grddrx3 : 990 ERROR OPENING GRID FILE:  " + sname);
+      g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
+      df_.close();
+      return false;
+    }
+    lstrec_ = h.lstrec;
+  }
+  GDSBLK.IGDS = h.gds;
+  date_ = h.date;
+  if (r == 1) dirshared::set_run_date(date_);
+  // Entry 1 stands for the directory record itself.
+  Entry e1;
+  std::string n1s = h.imodel.str() + std::string(4, '\0');
+  e1.name = n1s;
+  e1.level = le::get_text(rec.data() + 4, 4);
+  e1.hour = static_cast<std::int16_t>(h.jye);
+  b.index.push_back(e1);  // as read: no level rename, not listed
+  for (int i = 2; i <= nrecfl_ + 1; ++i) {
+    const unsigned char* p = rec.data() + qdx::HDR_BYTES + static_cast<std::size_t>(i - 2) * ebytes_;
+    if (ensf_.is_open()) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%4d %-8.8s %-4.4s %1d %14.5f%14.5f", le::get_i16(p + 12),
+                    le::get_text(p, 8).c_str(), le::get_text(p + 8, 4).c_str(), le::get_i16(p + 14) % 10,
+                    le::get_f32(p + 16), le::get_f32(p + 20));
+      ensf_.write_line(line);
+    }
+    if (entry_empty(p)) continue;
+    Entry e;
+    e.name = le::get_text(p, 8);
+    e.level = le::get_text(p + 8, 4);
+    e.hour = le::get_i16(p + 12);
+    b.add(e, true);
+  }
+  return true;
+}
+
+Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
+  logline("GRDDRX3: NPM,NLV,NFH = " + std::to_string(b.names.size()) + " " + std::to_string(b.levels.size()) +
+          " " + std::to_string(b.hours.size()));
+  if (dirshared::sort_lists(b, capacity_) != 0) {
+    log_too_big(capacity_);
+    g_data_hooks.wtqdxln(1, " MAX DIRECTORY SIZE EXCEEDED - FILE REFUSED");
+    err = 6;
+    return Go::Refused;
+  }
+  if (!build_invidx(date_, name)) {
+    err = 4;
+    return Go::Refused;
+  }
+  dirshared::InventoryErrors errors;
+  auto report = [&](const Entry& e) {
+    // The directory records' own entries are not fields.
+    if (std::memcmp(e.name.data(), b.index[0].name.data(), 8) == 0) return;
+    std::string nm = e.name.str();
+    char hb[8];
+    std::snprintf(hb, sizeof hb, "%5d", e.hour);
+    logline("ERROR CREATING FIELD INVENTORY -- FILE= " + sname);
+    logline("FIELD:  NAME,LEVEL,HOUR=  " + nm + " " + e.level.str() + hb);
+    std::string shown = nm;
+    auto last = shown.find_last_not_of(' ');
+    if (last != std::string::npos && shown[last] == '\0') shown[last] = '.';
+    errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + shown + " " + e.level.str() + hb);
+  };
+  const int nerr = dirshared::write_tables(
+      b, nextrec, [&] { return navigation(name); },
+      [&] {
+        istart = nextrec;
+        INVCNT.ISTART = istart;
+        cache_write_slot(slot, dirshared::slot_from_blocks(name, istart, rl_.igdrec));
+        cache_write_gds(slot, GDSBLK.IGDS);
+      },
+      report);
+  errors.show();
+  if (nerr == 0) return Go::On;
+  err = nerr;
+  return Go::Refused;
+}
+
+void Grddrx3::display_end() {
+  status = 0;
+  INVCNT.ISTART = istart;
+  GDSBLK.IGDSSV = GDSBLK.IGDS;
+  show_file_or_user_grid();
+  GRIDNAV.IPJCODE = pack4(GRIDNAV.IPJTYP);
+  if (prev.changed()) status = -1;
+  GRDFIL.LGRDOPN = false;
+  FRNTMTCH.LFOUND = false;
+  if (OBSFLG == 1 || OBSFLG == 3) {
+    dirshared::front_match(nullptr);
+    status = 0;
+  }
+}
+
+
 }  // namespace
 
 std::string data_file_path(std::string_view name) {
@@ -181,243 +443,7 @@ std::string inventory_folder(int yr, int mo, int da, int hr) {
 
 void GRDDRX3(std::string_view name, int /*nx*/, int /*ny*/, int capacity, int& istart, int& nextrec,
              int& status) {
-  if (g_trace) logline("grddrx3 (grddir) start " + std::string(CSTMAP.LCSTMAP ? "T" : "F"));
-  dirshared::begin_read(name, status);
-  int err = 0;
-  std::string errlog;  // the error's own run-log text
-
-  const dirshared::NavSnapshot prev = dirshared::NavSnapshot::take();
-
-  auto finish = [&] {
-    if (err > 0) {
-      logline("grddrx3 : ERROR OPENING GRID FILE - ERROR = " + std::to_string(err));
-      status = 999;
-    }
-    GRDFIL.LGRDOPN = false;
-    if (g_trace) logline("grddrx3 (grddir) end " + std::to_string(status) + " " + GRDFIL.NFILE);
-  };
-
-  int cached_lstrec = 0;
-  const int s = dirshared::take_slot(name, 3, istart, cached_lstrec);
-  if (s == 0) {
-    // No free or matching slot: the file is refused.
-    err = 5;
-    return finish();
-  }
-
-  GRDFIL.NFILE = data_file_path(name);
-  const std::string sname(rtrim(name));
-  auto open_err = [&](int code) {
-    err = 1;
-    logline("grddrx3 : " + std::to_string(code) + " ERROR OPENING GRID FILE:  " + sname);
-    g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
-  };
-  auto read_err = [&](int st) {
-    err = 1;
-    logline("grddrx3 : ERROR READING GRID FILE:  " + sname + " " + std::to_string(st));
-    g_data_hooks.wtqdxln(1, " ERROR READING GRID FILE:  " + sname);
-  };
-
-  const std::int64_t fsize = file_size(GRDFIL.NFILE);
-  DirectFile df;
-  if (GRDFIL.NFILE.empty() || fsize < 0 ||
-      df.open(GRDFIL.NFILE, qdx::PROBE_BYTES, OpenStatus::Old, false) != IO_OK) {
-    open_err(988);
-    return finish();
-  }
-  std::vector<unsigned char> rec1(qdx::PROBE_BYTES, 0);
-  const std::size_t n1 = static_cast<std::size_t>(std::min<std::int64_t>(fsize, qdx::PROBE_BYTES));
-  if (n1 < 440 || df.read(1, rec1.data(), n1) != IO_OK) {
-    df.close();
-    read_err(IO_EOF);
-    return finish();
-  }
-  df.close();
-  const DirHeader h1 = decode_header(rec1.data());
-  set_header_blocks(h1);
-  GDSBLK.IGDS = h1.gds;
-  RunDate date = h1.date;
-
-  const bool ens = dirshared::ensemble_file(rec1.data());
-  const qdx::RecLen rl = qdx::record_length(h1.igdsiz, h1.ixs, h1.ixe, h1.jys, h1.jye, ens);
-  FILINF.IFLNTH = rl.iflnth;
-  if (ens) ENSPRBLTY = true;
-  const int ebytes = ens ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
-  const int nrecfl = h1.nrecfl;
-  // A window or record length beyond what the format can describe is
-  // refused with its limit named; nothing is read with a wrong length.
-  std::string limit = qdx::header_limits(h1.igdsiz, h1.ixs, h1.ixe, h1.jys, h1.jye);
-  const bool corrupt = limit == "BAD";  // the checks below refuse it
-  if (corrupt) limit.clear();
-  if (limit.empty() && !corrupt && !rl.fits()) limit = qdx::record_length_limit(rl.length);
-  if (!limit.empty()) {
-    err = 1;
-    logline("grddrx3 : " + limit + ": " + sname);
-    g_data_hooks.wtqdxln(1, " " + limit);
-    return finish();
-  }
-  // Checks of the values that steer the reads.
-  std::string bad;
-  if (corrupt) bad = "GRID SIZE OR WINDOW OUT OF RANGE";
-  else if (nrecfl < 1) bad = "NRECFL " + std::to_string(nrecfl) + " BELOW 1";
-  else if (static_cast<long long>(qdx::HDR_BYTES) + static_cast<long long>(ebytes) * nrecfl > rl.iflnth)
-    bad = "DIRECTORY RECORD DOES NOT FIT ITS RECORD LENGTH";
-  else if (h1.lstrec < 1 || static_cast<long long>(h1.lstrec) * rl.iflnth > fsize)
-    bad = "LSTREC " + std::to_string(h1.lstrec) + " OUTSIDE THE FILE";
-  if (!bad.empty()) {
-    logline("grddrx3 : " + bad + ": " + sname);
-    read_err(IO_ERROR);
-    return finish();
-  }
-  // Only the header and the entries of a directory record are read, not the
-  // whole record (which is as long as a packed field).
-  const std::size_t dirbytes = static_cast<std::size_t>(qdx::HDR_BYTES) + static_cast<std::size_t>(ebytes) * nrecfl;
-  if (df.open(GRDFIL.NFILE, static_cast<std::size_t>(rl.iflnth), OpenStatus::Old, false) != IO_OK) {
-    open_err(989);
-    return finish();
-  }
-
-  const bool current = cached_lstrec != -9876 && cached_lstrec != 0 && cached_lstrec == h1.lstrec && !ENSPRBLTY;
-  if (current) {
-    df.close();
-    dirshared::set_run_date(date);
-    if (!build_invidx(date, name)) {
-      err = 4;
-      return finish();
-    }
-  } else {
-    GRDFIL.LGRDOPN = true;
-    // The listing reads entries of the size the directory was read with.
-    TextFile ensf;
-    if (ens) {
-      const std::string ep = resolve("ENSPROB.DSP");
-      remove_file(ep);
-      ensf.open(ep, OpenStatus::New);
-    }
-    istart = 1;
-    logline(" GSZ,XS/E,YS/E=" + std::to_string(h1.igdsiz) + " " + std::to_string(h1.ixs) + " " +
-            std::to_string(h1.ixe) + " " + std::to_string(h1.jys) + " " + std::to_string(h1.jye));
-    dirshared::Build b;
-    std::vector<unsigned char> rec(dirbytes);
-    int lstrec = h1.lstrec;
-    const std::int64_t nrecs_file = fsize / rl.iflnth;
-    for (long long r = 1; r <= lstrec;) {
-      if (r > nrecs_file) {
-        read_err(IO_EOF);
-        df.close();
-        return finish();
-      }
-      const int st = df.read(r, rec.data(), rec.size());
-      if (st != IO_OK) {
-        read_err(st);
-        df.close();
-        return finish();
-      }
-      const DirHeader h = decode_header(rec.data());
-      if (r > 1) {
-        DirHeader hh = h;
-        hh.nrecfl = nrecfl;
-        set_header_blocks(hh);
-        // The chain end may only move within the file.
-        if (h.lstrec < 1 || h.lstrec > nrecs_file) {
-          err = 1;
-          logline("grddrx3 : 990 ERROR OPENING GRID FILE:  " + sname);
-          g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
-          df.close();
-          return finish();
-        }
-        lstrec = h.lstrec;
-      }
-      GDSBLK.IGDS = h.gds;
-      date = h.date;
-      if (r == 1) dirshared::set_run_date(date);
-      // Entry 1 stands for the directory record itself.
-      Entry e1;
-      std::string n1s = h.imodel.str() + std::string(4, '\0');
-      e1.name = n1s;
-      e1.level = le::get_text(rec.data() + 4, 4);
-      e1.hour = static_cast<std::int16_t>(h.jye);
-      b.index.push_back(e1);  // as read: no level rename, not listed
-      for (int i = 2; i <= nrecfl + 1; ++i) {
-        const unsigned char* p = rec.data() + qdx::HDR_BYTES + static_cast<std::size_t>(i - 2) * ebytes;
-        if (ensf.is_open()) {
-          char line[80];
-          std::snprintf(line, sizeof line, "%4d %-8.8s %-4.4s %1d %14.5f%14.5f", le::get_i16(p + 12),
-                        le::get_text(p, 8).c_str(), le::get_text(p + 8, 4).c_str(),
-                        le::get_i16(p + 14) % 10, le::get_f32(p + 16), le::get_f32(p + 20));
-          ensf.write_line(line);
-        }
-        if (entry_empty(p)) continue;
-        Entry e;
-        e.name = le::get_text(p, 8);
-        e.level = le::get_text(p + 8, 4);
-        e.hour = le::get_i16(p + 12);
-        b.add(e, true);
-      }
-      r += nrecfl;
-    }
-    df.close();
-    GRDFIL.LGRDOPN = false;
-    logline("GRDDRX3: NPM,NLV,NFH = " + std::to_string(b.names.size()) + " " + std::to_string(b.levels.size()) +
-            " " + std::to_string(b.hours.size()));
-    if (dirshared::sort_lists(b, capacity) != 0) {
-      logline(" MAX DIRECTORY SIZE EXCEEDED >>" + std::to_string(capacity));
-      g_data_hooks.wtqdxln(1, " MAX DIRECTORY SIZE EXCEEDED - FILE REFUSED");
-      err = 6;
-      return finish();
-    }
-    if (!build_invidx(date, name)) {
-      err = 4;
-      return finish();
-    }
-    dirshared::InventoryErrors errors;
-    auto report = [&](const Entry& e) {
-      // The directory records' own entries are not fields.
-      if (std::memcmp(e.name.data(), b.index[0].name.data(), 8) == 0) return;
-      std::string nm = e.name.str();
-      char hb[8];
-      std::snprintf(hb, sizeof hb, "%5d", e.hour);
-      logline("ERROR CREATING FIELD INVENTORY -- FILE= " + sname);
-      logline("FIELD:  NAME,LEVEL,HOUR=  " + nm + " " + e.level.str() + hb);
-      std::string shown = nm;
-      auto last = shown.find_last_not_of(' ');
-      if (last != std::string::npos && shown[last] == '\0') shown[last] = '.';
-      errors.add("INVENTORY ERROR AT FIELD: NAME,LEVEL,HOUR = " + shown + " " + e.level.str() + hb);
-    };
-    const int nerr = dirshared::write_tables(
-        b, nextrec, [&] { return navigation(name); },
-        [&] {
-          istart = nextrec;
-          INVCNT.ISTART = istart;
-          cache_write_slot(s, dirshared::slot_from_blocks(name, istart, rl.igdrec));
-          cache_write_gds(s, GDSBLK.IGDS);
-        },
-        report);
-    errors.show();
-    if (nerr != 0) {
-      err = nerr;
-      return finish();
-    }
-  }
-
-  // Common end.
-  status = 0;
-  INVCNT.ISTART = istart;
-  GDSBLK.IGDSSV = GDSBLK.IGDS;
-  if (!CSTMAP.LCSTMAP)
-    dirshared::file_window_display();
-  else
-    dirshared::user_grid_navigation();
-  dirshared::display_nav_and_subset();
-  GRIDNAV.IPJCODE = pack4(GRIDNAV.IPJTYP);
-  if (prev.changed()) status = -1;
-  GRDFIL.LGRDOPN = false;
-  FRNTMTCH.LFOUND = false;
-  if (OBSFLG == 1 || OBSFLG == 3) {
-    dirshared::front_match(nullptr);
-    status = 0;
-  }
-  finish();
+  Grddrx3(name, capacity, istart, nextrec, status).run();
 }
 
 }  // namespace zv

@@ -19,6 +19,7 @@
 #include "data/dirshared.h"
 #include "display/fronts.h"
 #include "plot/layerguard.h"
+#include "plot/penguard.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 #include "plot/solidpen.h"
@@ -107,8 +108,9 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
   // style: whatever the map or an earlier display left (dashed borders, a
   // dashed contour) is put aside for the drawing and given back after it.
   const SolidPen pen;
-  const int saved_colour = plot::current_colour();
-  const int saved_slot = COLTAB.ICURCLR;
+  // The fronts' colours are their own: the colour in force and the pending
+  // slot go back before the line style.
+  const PenGuard colours(PenGuard::ColourSlot | PenGuard::SurfaceColour);
   clear_front_store();
   FRNTCLR.ICOLD = kBlue;
   FRNTCLR.IWARM = kRed;
@@ -119,8 +121,6 @@ int PLOTFRONT(std::span<float> /*grid*/, int /*nx*/, int /*ny*/, std::string& /*
 
   auto finish = [&] {
     close_bulletin();
-    COLTAB.ICURCLR = saved_slot;
-    plot::surface().colour_rgb(saved_colour);
     if (g_trace) logline("PLOTFRONT end ");
   };
 

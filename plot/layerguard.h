@@ -2,6 +2,7 @@
 // The guard object of the plotting layers' attributes.
 #include "common/devsta.h"
 #include "kit/kit.h"
+#include "plot/penguard.h"
 
 namespace zv {
 
@@ -15,15 +16,11 @@ class PlotLayerGuard {
   PlotLayerGuard()
       : devsta_(DEVSTA),
         gattr_(GATTR),
-        started_(kit::started()),
-        width_(started_ ? kit::line_width() : 1),
-        style_(started_ ? kit::line_style() : 0) {}
+        pen_(kit::started() ? PenGuard::Width | PenGuard::Style : 0u) {}
+  // The blocks go back first, then the pen (a member, so after this body).
   ~PlotLayerGuard() {
     DEVSTA = devsta_;
     GATTR = gattr_;
-    if (!started_) return;
-    kit::set_line_width(width_);
-    kit::set_line_style(style_);
   }
   PlotLayerGuard(const PlotLayerGuard&) = delete;
   PlotLayerGuard& operator=(const PlotLayerGuard&) = delete;
@@ -31,8 +28,7 @@ class PlotLayerGuard {
  private:
   DevStaBlock devsta_;
   GAttrBlock gattr_;
-  bool started_;
-  int width_, style_;
+  PenGuard pen_;  // the toolkit's width and pattern, when it has started
 };
 
 }  // namespace zv

@@ -201,47 +201,19 @@ void DSLINE(int iltyp, int ilthw, int iwidth, int iwhw, int& jltyp, int& jlthw, 
 }
 
 void put_back_line_state(const DevStaBlock& saved) {
-  DevStaBlock& d = DEVSTA;
-  d.LTYPE = saved.LTYPE;
-  d.LTHW = saved.LTHW;
-  d.LWIDTH = saved.LWIDTH;
-  d.LWHW = saved.LWHW;
-  d.DSEG = saved.DSEG;
-  d.NSEG = saved.NSEG;
-  d.ISEG = saved.ISEG;
-  d.LPENDN = saved.LPENDN;
-  d.DREM = saved.DREM;
-  d.LDOT = saved.LDOT;
+  DeviceDashes::of(saved).put_back();
+  DEVSTA.LWIDTH = saved.LWIDTH;
+  DEVSTA.LWHW = saved.LWHW;
 }
 
-SolidPen::SolidPen()
-    : ltype_(DEVSTA.LTYPE),
-      lthw_(DEVSTA.LTHW),
-      nseg_(DEVSTA.NSEG),
-      iseg_(DEVSTA.ISEG),
-      dseg_(DEVSTA.DSEG),
-      lpendn_(DEVSTA.LPENDN),
-      ldot_(DEVSTA.LDOT),
-      drem_(DEVSTA.DREM),
-      kit_style_(plot::drawing_style_in_force()) {
+SolidPen::SolidPen() : SolidPen(plot::drawing_style_in_force()) {}
+
+SolidPen::SolidPen(int kit_style) : kept_(PenGuard::DeviceLine | (kit_style != 0 ? PenGuard::SurfaceStyle : 0u)) {
   if (DEVSTA.LTYPE != 1 || DEVSTA.LTHW == 2) {
     int a, b, c, e, ier;
     DSLINE(1, 1, 0, 0, a, b, c, e, ier);
   }
-  if (kit_style_ != 0) plot::surface().drawing_style(0);
-}
-
-SolidPen::~SolidPen() {
-  DevStaBlock& d = DEVSTA;
-  d.LTYPE = ltype_;
-  d.LTHW = lthw_;
-  d.DSEG = dseg_;
-  d.NSEG = nseg_;
-  d.ISEG = iseg_;
-  d.LPENDN = lpendn_;
-  d.DREM = drem_;
-  d.LDOT = ldot_;
-  if (kit_style_ != 0) plot::surface().drawing_style(kit_style_);
+  if (kit_style != 0) plot::surface().drawing_style(0);
 }
 
 void DSSPCL(float size, int iwidth, float& rsize, int& jwidth, int& iret) {

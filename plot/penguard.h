@@ -6,12 +6,29 @@
 // changes with a PenGuard made before the change; the guard's end puts it
 // back on every way out, so the next drawing finds the pen it would have
 // found without it.  A guard keeps only the parts its drawing changes.
+#include <array>
+
+#include "common/devsta.h"
+
 namespace zv {
+
+// The plotting library's line type and dashing with the dash pattern and
+// the position in it, as held in a device state block.
+struct DeviceDashes {
+  int ltype = 1, lthw = 0, nseg = 0, iseg = 1;
+  std::array<float, 8> dseg{};
+  bool lpendn = true, ldot = false;
+  float drem = 0;
+  static DeviceDashes of(const DevStaBlock& d);
+  // Into DEVSTA.
+  void put_back() const;
+};
 
 class PenGuard {
  public:
   // What a guard keeps, and why each is kept.  They are put back in this
-  // order.
+  // order: the colour slot, the colours, the width, the device line, the
+  // patterns.
   enum Part : unsigned {
     // The kit pen's colour (the colour actually drawn with), put back in
     // the kit: for drawings that choose their colours in the kit itself
@@ -32,6 +49,17 @@ class PenGuard {
     // The same pattern put back through the plotting surface, for drawings
     // whose strokes go through the surface.
     SurfaceStyle = 1u << 4,
+    // The pending colour slot (COLTAB.ICURCLR), which the next contour
+    // colour selection takes once: a drawing that picks its colours for
+    // itself (the fronts' blue, red and purple) leaves the pending slot
+    // the display before it set.
+    ColourSlot = 1u << 5,
+    // The plotting library's device line (DEVSTA's line type, hardware or
+    // software dashing and the dash pattern with its position): a drawing
+    // that needs solid strokes whatever line came before it (a symbol, a
+    // barb, a stroked character) gives the dashes back exactly where they
+    // stood.
+    DeviceLine = 1u << 6,
   };
 
   explicit PenGuard(unsigned parts);
@@ -41,7 +69,8 @@ class PenGuard {
 
  private:
   unsigned parts_;
-  int colour_ = 0, surface_colour_ = 0, width_ = 1, style_ = 0;
+  int colour_ = 0, surface_colour_ = 0, width_ = 1, style_ = 0, slot_ = 0;
+  DeviceDashes line_;
 };
 
 }  // namespace zv

@@ -1,6 +1,6 @@
 #pragma once
 // The guard object of the line style.
-#include <array>
+#include "plot/penguard.h"
 
 namespace zv {
 
@@ -12,16 +12,14 @@ namespace zv {
 class SolidPen {
  public:
   SolidPen();
-  ~SolidPen();
   SolidPen(const SolidPen&) = delete;
   SolidPen& operator=(const SolidPen&) = delete;
 
  private:
-  int ltype_, lthw_, nseg_, iseg_;
-  std::array<float, 8> dseg_;
-  bool lpendn_, ldot_;
-  float drem_;
-  int kit_style_;
+  // The toolkit's pattern is kept (and made solid) only when one is in
+  // force: a solid pen leaves a solid toolkit untouched.
+  explicit SolidPen(int kit_style);
+  PenGuard kept_;
 };
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
@@ -15,6 +16,7 @@
 #include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/lists.h"
+#include "data/selection.h"
 #include "display/doqcon.h"
 #include "display/lblfile.h"
 #include "display/status.h"
@@ -284,7 +286,9 @@ class Animation {
   AnimationIo& io = animation_io();
   InterpState& st = interp_state();
   AnimationReport& rep = reset_report();
-  const std::int16_t kept_fhr = GRIDHDR.FHR;
+  // The hour the frame passes step through goes back when the animation
+  // finishes, before the macro closes and the buttons go.
+  std::optional<SelectionGuard> kept_hour{std::in_place, SelectionGuard::Hour};
   std::vector<std::int32_t> mask;
   EnsGrids ens;
   const std::string asked = group_text(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
@@ -308,7 +312,7 @@ class Animation {
   DlmArr given_dlm{};
   int frame = 0;
   int stored = 0;
-  std::int16_t next_hour = kept_fhr;
+  std::int16_t next_hour = GRIDHDR.FHR;
   bool in_loop = false;
   bool end_build = false;
 
@@ -335,7 +339,7 @@ class Animation {
 // a macro animated on its own leaves the macro to go on after it.
 void Animation::finish() {
   ANIMFRM[1] = 0;
-  GRIDHDR.FHR = kept_fhr;
+  kept_hour.reset();
   buttons(false);
   if (macflag == 1) macro_state().close();
   if (g_trace) logline("animation end");

@@ -111,7 +111,7 @@ std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<cons
 
 void draw_hodo_box(const std::vector<HodoBoxLine>& lines) {
   const int* c = CFGSET.IHODRGB[2];
-  kit::set_colour(kit::rgb(c[0], c[1], c[2]));
+  kit::set_colour_rgb(c[0], c[1], c[2]);
   kit::set_area(0, 0, 1, 1);
   kit::set_units(0, 0, 1, 1);
   const ScrPrmBlock& s = SCRPRM;

@@ -15,6 +15,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "kit/kit.h"
+#include "plot/penguard.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
 #include "sounding/frame_pen.h"
@@ -199,9 +200,6 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   n = std::clamp(n, 0, static_cast<int>(std::min({heights.size(), dirs.size(), speeds.size()})));
   const HodographFrameBlock& f = HodographFrame;
   HODTXT.IHODFLG = 1;
-  const int saved_colour = kit::current_colour();
-  const int saved_width = kit::line_width();
-  kit::set_line_width(3);
   const int sx = f.IXRIGHT >= f.IXLEFT ? 1 : -1;
   const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
   // The trace is cut at the frame: winds beyond the outer ring run to its
@@ -212,6 +210,10 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
     FrameClip(const FrameClip&) = delete;
     FrameClip& operator=(const FrameClip&) = delete;
   } const clip(f);
+  // The trace's band colours and width are its own; the pen goes back
+  // before the clip is lifted, so the last stroke ends inside the frame.
+  const PenGuard pen(PenGuard::Colour | PenGuard::Width);
+  kit::set_line_width(3);
   int band_count[5] = {};
   std::string pending;
   // The boxes of the band labels written so far (frame pixels: left end
@@ -227,8 +229,10 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   int px = 0, py = 0;
   for (int i = 0; i < n; ++i) {
     const int band = hodo_band(heights[i]);
-    const int colour = packed(CFGSET.IWLYRGB[band - 1]);
-    kit::set_colour(colour);
+    const int(&rgb)[3] = CFGSET.IWLYRGB[band - 1];
+    const int colour = packed(rgb);
+    // By its parts, not its number: in palette mode a number is an index.
+    kit::set_colour_rgb(rgb[0], rgb[1], rgb[2]);
     HODTXT.IHODCLR = colour;
     if (band_count[band - 1]++ == 0) pending = hodo_band_label(band);
     if (dirs[i] == kMissing || speeds[i] == kMissing || !has_components(dirs[i], speeds[i])) continue;
@@ -271,7 +275,7 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
       ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
             plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
       kit::set_line_width(3);
-      kit::set_colour(colour);
+      kit::set_colour_rgb(rgb[0], rgb[1], rgb[2]);
       pending.clear();
     }
     if (have_prev) frame_segment(px, py, ix, iy);
@@ -279,8 +283,6 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
     px = ix;
     py = iy;
   }
-  kit::set_line_width(saved_width);
-  kit::set_colour(saved_colour);
   HODTXT.IHODFLG = 0;
   if (g_trace) logline("trace_hodo ENDING ");
 }
@@ -298,7 +300,8 @@ void DRAW_HODO(std::span<const float> heights, std::span<const float> dirs, std:
     const int rings = f.ISTEP > 0 && f.ISPAN > 0 ? f.ISPAN / f.ISTEP : 0;
 
     // Axes through the centre, in the ring colour.
-    kit::set_colour(packed(CFGSET.IHODRGB[3]));
+    const int(&ring)[3] = CFGSET.IHODRGB[3];
+    kit::set_colour_rgb(ring[0], ring[1], ring[2]);
     int ix = 0, iy = 0;
     HODO_TO_PIX(180.0f, 60.0f, ix, iy);
     frame_segment(ix, f.IYTOP, ix, f.IYBOT);
@@ -385,7 +388,8 @@ void HODO_FRAME() {
   kit::pixels_to_units(f.IXLEFT, f.IYBOT, x1, y1);
   kit::pixels_to_units(f.IXRIGHT, f.IYTOP, x2, y2);
   kit::clear_window(packed(CFGSET.IHODRGB[0]));
-  kit::set_colour(packed(CFGSET.IHODRGB[1]));
+  const int(&frame)[3] = CFGSET.IHODRGB[1];
+  kit::set_colour_rgb(frame[0], frame[1], frame[2]);
   kit::set_line_style(0);
   kit::set_fill_style(0);
   kit::rectangle(x1, y1, x2, y2);

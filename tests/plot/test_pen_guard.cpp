@@ -5,6 +5,10 @@
 // agrees with the kit's again.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "common/coltab.h"
+#include "common/devsta.h"
 #include "kit/kit.h"
 #include "plot/penguard.h"
 #include "plot/plotdev.h"
@@ -63,5 +67,51 @@ TEST(PenGuard, PutsBackTheKeptPartsOnEveryWayOutAndLeavesTheOthers) {
       EXPECT_EQ(after.surface_colour, c.surface_colour ? before.surface_colour : kit::rgb(0, 200, 0));
       EXPECT_EQ(after.width, c.width ? before.width : 5);
       EXPECT_EQ(after.style, c.style ? before.style : 3);
+    }
+}
+
+// The pending colour slot and the plotting library's dash state (the
+// pattern and the position in it, so a dashed line goes on where it
+// stopped) are back as they were; a guard without them leaves them.
+TEST(PenGuard, PutsBackTheColourSlotAndTheDeviceDashes) {
+  for (bool keep : {true, false}) {
+      SCOPED_TRACE(keep ? "kept" : "not kept");
+      COLTAB.ICURCLR = 7;
+      DevStaBlock& d = DEVSTA;
+      d.LTYPE = 3;
+      d.LTHW = 1;
+      d.LWIDTH = 2;
+      d.DSEG = {4, 2, 1, 2, 0, 0, 0, 0};
+      d.NSEG = 4;
+      d.ISEG = 3;
+      d.LPENDN = false;
+      d.DREM = 1.5f;
+      d.LDOT = true;
+      const DevStaBlock before = d;
+      {
+        const PenGuard pen(keep ? PenGuard::ColourSlot | PenGuard::DeviceLine : 0u);
+        COLTAB.ICURCLR = 0;
+        d.LTYPE = 1;
+        d.LTHW = 0;
+        d.DSEG = {};
+        d.NSEG = 0;
+        d.ISEG = 2;
+        d.LPENDN = true;
+        d.DREM = 0;
+        d.LDOT = false;
+        d.LWIDTH = 5;  // not a part of the dashes: the drawing's own
+      }
+      EXPECT_EQ(COLTAB.ICURCLR, keep ? 7 : 0);
+      EXPECT_EQ(d.LTYPE, keep ? before.LTYPE : 1);
+      EXPECT_EQ(d.LTHW, keep ? before.LTHW : 0);
+      EXPECT_EQ(d.DSEG, keep ? before.DSEG : (std::array<float, 8>{}));
+      EXPECT_EQ(d.NSEG, keep ? before.NSEG : 0);
+      EXPECT_EQ(d.ISEG, keep ? before.ISEG : 2);
+      EXPECT_EQ(d.LPENDN, keep ? before.LPENDN : true);
+      EXPECT_EQ(d.DREM, keep ? before.DREM : 0.0f);
+      EXPECT_EQ(d.LDOT, keep ? before.LDOT : false);
+      EXPECT_EQ(d.LWIDTH, 5);
+      DEVSTA = DevStaBlock{};
+      COLTAB.ICURCLR = 0;
     }
 }

@@ -198,3 +198,26 @@ TEST(HodoSpeeds, AnalysisSpeedsInKnots) {
   hodo_speeds_in_knots(p);
   EXPECT_EQ(p[56], 99.0f);
 }
+
+// In palette mode the box's text is in the box colour too (set by its
+// parts: its packed number would be refused and the text left in the colour
+// before it).
+TEST_F(HodoBox, PaletteModeTextInTheBoxColour) {
+  struct RgbAgain {
+    ~RgbAgain() { kit::set_colour_model(24); }
+  } const rgb_again;
+  sndtest::diagram_pane(1000, 700);
+  const int box[3] = {0, 0, 128};
+  for (int k = 0; k < 3; ++k) CFGSET.IHODRGB[2][k] = box[k];
+  kit::set_colour_model(8);
+  kit::set_colour_rgb(10, 200, 10);
+  sndtest::start_recording();
+  draw_hodo_box(hodo_box_lines(src, parms));
+  int texts = 0;
+  for (const auto& o : sndtest::frame_ops()) {
+    if (o.kind != kit::DrawOp::Text) continue;
+    ++texts;
+    EXPECT_EQ(o.colour, kit::rgb(0, 0, 128)) << o.text;
+  }
+  EXPECT_GT(texts, 30);
+}

@@ -381,6 +381,72 @@ TEST_F(Hodograph, TraceFlagAndPenGivenBack) {
   }
 }
 
+// In palette mode (a listed map drawn in a named colour leaves the kit
+// there) the trace still draws in its band colours, and the line drawn
+// after it is in the colour that was in force before it: a dark red whose
+// packed number (100) is also a palette index.
+TEST_F(Hodograph, PaletteModeTraceKeepsTheColours) {
+  pane();
+  struct RgbAgain {
+    ~RgbAgain() { kit::set_colour_model(24); }
+  } const rgb_again;
+  set_rgb(CFGSET.IWLYRGB[0], 200, 0, 0);
+  set_rgb(CFGSET.IWLYRGB[1], 0, 0, 120);
+  const int before = kit::rgb(100, 0, 0);
+  kit::set_colour_model(8);
+  ASSERT_NE(kit::palette(100), before);
+  ASSERT_NE(kit::palette(200), band_colour(1));
+  kit::set_colour_rgb(100, 0, 0);
+  kit::set_line_width(2);
+  const std::vector<float> h = {500, 1500, 2500, 4000}, d = {180, 200, 220, 240}, s = {10, 20, 30, 40};
+  sndtest::start_recording();
+  TRACE_HODO(h, d, s, 4);
+  EXPECT_EQ(kit::current_colour(), before);
+  EXPECT_EQ(kit::line_width(), 2);
+  frame_segment(10, 10, 60, 60);
+  const auto ops = sndtest::frame_ops();
+  std::vector<int> trace;
+  for (const auto& o : ops)
+    if (o.kind == kit::DrawOp::Line && o.width == 3) trace.push_back(o.colour);
+  ASSERT_EQ(trace.size(), 3u);
+  EXPECT_EQ(trace[0], band_colour(1));
+  EXPECT_EQ(trace[1], band_colour(1));
+  EXPECT_EQ(trace[2], band_colour(2));
+  ASSERT_FALSE(ops.empty());
+  EXPECT_EQ(ops.back().kind, kit::DrawOp::Line);
+  EXPECT_EQ(ops.back().colour, before);
+  EXPECT_EQ(ops.back().width, 2);
+}
+
+// In palette mode the frame, the axes and the rings are drawn in their own
+// colours too (by their parts: a packed number would be read as an index or
+// refused).
+TEST_F(Hodograph, PaletteModeFrameAndRingsInTheirColours) {
+  struct RgbAgain {
+    ~RgbAgain() { kit::set_colour_model(24); }
+  } const rgb_again;
+  sndtest::diagram_pane(800, 600);
+  const int hod[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {150, 150, 150}, {200, 0, 0}};
+  for (int k = 0; k < 5; ++k) set_rgb(CFGSET.IHODRGB[k], hod[k][0], hod[k][1], hod[k][2]);
+  kit::set_colour_model(8);
+  kit::set_colour_rgb(10, 200, 10);
+  sndtest::start_recording();
+  HODO_FRAME();
+  HodographFrame.ISPAN = 100;
+  HodographFrame.ISTEP = 5;
+  DRAW_HODO({}, {}, {}, 0, kMissing, kMissing, kMissing, kMissing, kMissing, kMissing, 30.0f);
+  int frame = 0, rings = 0, other = 0;
+  for (const auto& o : sndtest::frame_ops()) {
+    if (o.kind != kit::DrawOp::Line) continue;
+    if (o.colour == kit::rgb(0, 0, 0)) ++frame;
+    else if (o.colour == kit::rgb(150, 150, 150)) ++rings;
+    else ++other;
+  }
+  EXPECT_GT(rings, 2);  // the two axes and the rings
+  EXPECT_GT(frame, 0);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(Hodograph, FrameOfTheCommand) {
   struct Case {
     int w, h, left, right_minus_left, top;
