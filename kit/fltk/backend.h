@@ -342,7 +342,7 @@ class FltkBackend final : public Backend {
     x = main_ ? main_->x() : 0;
     y = main_ ? main_->y() : 0;
     w = r->surf->w;
-    h = kTitleBarH + kMenuH + kToolH + r->surf->h;
+    h = kTitleBarH + kMenuH + (r->toolbar ? toolbar_rows(r->toolbar, w) : 1) * kToolH + r->surf->h;
     sw = Fl::w();
     sh = Fl::h();
     return true;
@@ -513,6 +513,8 @@ class FltkBackend final : public Backend {
   void rebuild_menu();
   // width > 0: the buttons are fitted into that many pixels.
   void build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y, int width = 0);
+  // the rows the toolbar takes when fitted into width pixels
+  int toolbar_rows(int toolbar_id, int width) const;
   void update_toolbar(ToolbarView& tv);
   void build_dialog(DialogView& dv, const DialogRes& res, int X, int Y);
   void refresh_dialog(DialogView& dv);
