@@ -715,6 +715,29 @@ bool command_has_focus() {
   return false;
 }
 
+bool dialog_has_focus(int dialog) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Window* w = shown_window(dialog);
+  if (!w || !w->shown() || !Fl::focus() || Fl::focus()->top_window() != w) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == PointerRoot) return pointer_in(dialog);
+  const ::Window target = fl_xid(w);
+  for (::Window x = focus; x && x != DefaultRootWindow(d);) {
+    if (x == target) return true;
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, x, &root, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    x = parent;
+  }
+  return false;
+}
+
 bool queue_file(std::string_view path) {
   if (!be()) return false;
   be()->queued_files.emplace_back(path);
