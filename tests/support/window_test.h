@@ -50,6 +50,9 @@ bool window_place(int dialog, int& x, int& y, int& w, int& h);
 bool dialog_above_main(int dialog);
 // The text of the tool tip the window shows now ("" when none is up).
 std::string tooltip_visible();
+// Where a number field's refusal tip lies on the screen (false when none
+// is up).
+bool refusal_tip_place(int& x, int& y, int& w, int& h);
 // Resizes the main window as a window manager would.
 bool resize_main(int width, int height);
 // The main window's contents as shown on the screen, and where the kit's
@@ -210,7 +213,8 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, pointer_in, (int dialog), (dialog))                                                 \
   X(bool, chooser_field, (int& x, int& y, int& w, int& h, std::string& text, bool& ok), (x, y, w, h, text, ok)) \
   X(bool, window_manager_running, (), ())                                                     \
-  X(bool, dialog_has_focus, (int dialog), (dialog))
+  X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
+  X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))
 
 // Of the test module: its version, and one pointer per call.
 inline constexpr int kWindowTestVersion = 1;

@@ -301,6 +301,17 @@ std::string tooltip_visible() {
   return {};
 }
 
+bool refusal_tip_place(int& x, int& y, int& w, int& h) {
+  if (!be() || be()->refusal_tip().empty()) return false;
+  Fl_Window* t = be()->refusal_window();
+  if (!t || !t->shown()) return false;
+  Fl::flush();
+  if (!root_position(t, 0, 0, x, y)) return false;
+  w = t->w();
+  h = t->h();
+  return true;
+}
+
 bool resize_main(int width, int height) {
   if (!be() || !be()->main()) return false;
   be()->sync();
