@@ -197,9 +197,9 @@ void FltkBackend::update_toolbar(ToolbarView& tv) {
 
 namespace {
 // The command bar in a window narrower than its design: the edit field gives
-// up width (down to 120 pixels) so that GO, STOP and the history arrows stay
-// in view; at the design width and wider everything is where the resource
-// puts it.
+// up width (down to 80 pixels) so that GO, STOP and the history arrows stay
+// in view down to the window's least width; at the design width and wider
+// everything is where the resource puts it.
 void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW) {
   const FieldRes* edit = nullptr;
   int right = 0;
@@ -208,7 +208,7 @@ void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW)
     if (f.id == 1001) edit = &f;
   }
   if (!edit) return;
-  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 120));
+  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 80));
   for (const FieldRes& f : res.fields) {
     auto it = dv.widgets.find(f.id);
     if (it == dv.widgets.end()) continue;

@@ -369,6 +369,13 @@ TEST_F(KitWindow, ToolbarWrapsToMoreRowsInAVeryNarrowWindow) {
     }
     // more than one row, and the picture starts below the last of them
     EXPECT_GT(boxes.back().y, boxes.front().y);
+    // the command bar's GO, STOP and history arrows stay in view too
+    for (int b : {1, 2, 1102, 1636}) {
+      int x = 0, y = 0, w = 0, h = 0;
+      ASSERT_TRUE(kit::window_test::control_box(101, b, x, y, w, h)) << b;
+      EXPECT_GE(x, 0) << b;
+      EXPECT_LE(x + w, width) << b;
+    }
     const int client = shown_client_y();
     EXPECT_GE(client, lowest);
     EXPECT_GT(client, first_client);
