@@ -255,14 +255,21 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
           }
           return false;
         };
-        for (int tries = 0; tries < 5 && clashes(); ++tries) ay -= sy * h;
         // Whole inside the frame, also for a point the trace reaches
         // beyond it (rings smaller than the winds): at the frame's edge
-        // where the trace leaves it.
+        // where the trace leaves it.  Then clear of the labels before it:
+        // the labels of bands the trace takes past the frame come to the
+        // same edge, where one would cover the other; a step that would
+        // leave the frame goes the other way.
         const int xlo = std::min(f.IXLEFT, f.IXRIGHT) + 2, xhi = std::max(f.IXLEFT, f.IXRIGHT) - w - 2;
         const int ylo = std::min(f.IYBOT, f.IYTOP) + h, yhi = std::max(f.IYBOT, f.IYTOP) - h;
         if (xlo <= xhi) ax = std::clamp(ax, xlo, xhi);
         if (ylo <= yhi) ay = std::clamp(ay, ylo, yhi);
+        const int ay0 = ay;
+        for (int k = 1; k <= 5 && clashes(); ++k) {
+          ay = ay0 - sy * h * k;
+          if (ylo <= yhi && (ay < ylo || ay > yhi)) ay = std::clamp(ay0 + sy * h * k, ylo, yhi);
+        }
         if (nplaced < static_cast<int>(placed.size())) placed[static_cast<std::size_t>(nplaced++)] = {ax, ay, w};
       }
       CFGSET.STRMSET[5] = 1.0f;

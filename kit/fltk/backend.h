@@ -334,7 +334,7 @@ class FltkBackend final : public Backend {
     x = main_ ? main_->x() : 0;
     y = main_ ? main_->y() : 0;
     w = r->surf->w;
-    h = kTitleBarH + kMenuH + kToolH + r->surf->h;
+    h = kTitleBarH + kMenuH + (r->toolbar ? toolbar_rows(r->toolbar, w) : 1) * kToolH + r->surf->h;
     sw = Fl::w();
     sh = Fl::h();
     return true;
@@ -363,6 +363,7 @@ class FltkBackend final : public Backend {
   void key_taken(int, int) { hide_refusal_tip(); }
   // The text of the refusal tip that is up ("" when none is).
   std::string refusal_tip() const;
+  Fl_Window* refusal_window() const { return refusal_win_.get(); }
   // Escape typed outside the program's dialogs: the last one shown is
   // closed as its close button does.
   void escape_to_dialog() {
@@ -515,6 +516,8 @@ class FltkBackend final : public Backend {
   void rebuild_menu();
   // width > 0: the buttons are fitted into that many pixels.
   void build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y, int width = 0);
+  // the rows the toolbar takes when fitted into width pixels
+  int toolbar_rows(int toolbar_id, int width) const;
   void update_toolbar(ToolbarView& tv);
   void build_dialog(DialogView& dv, const DialogRes& res, int X, int Y);
   void refresh_dialog(DialogView& dv);

@@ -32,7 +32,11 @@ void FltkBackend::ensure_main() {
 }
 
 void FltkBackend::root_resized(int W, int H) {
-  int ch = H - client_y_;
+  // the toolbar may take another number of rows at the new width
+  Window* rw = win(ROOT_WINDOW);
+  const int top = rw && rw->menu ? kMenuH : 0;
+  const int tool = rw && rw->toolbar ? toolbar_rows(rw->toolbar, W) * kToolH : 0;
+  int ch = H - (rw ? top + tool : client_y_);
   if (ch < 60 || W < 60) return;
   Window* r = win(ROOT_WINDOW);
   if (!r || (r->surf->w == W && r->surf->h == ch)) return;
@@ -95,6 +99,66 @@ void FltkBackend::rebuild_menu() {
   menubar_->redraw();
 }
 
+namespace {
+// Where a toolbar's buttons stand: the left edge, row and width of each (in
+// the resource's order, gaps left out) and the number of rows.
+struct ToolPlan {
+  struct Place {
+    int id, x, row, w;
+  };
+  std::vector<Place> places;
+  int rows = 1;
+};
+
+// A row narrower than the toolbar's design keeps every button in view: the
+// gaps between groups close first (down to 2 pixels), then the buttons
+// narrow (down to 18 pixels, still wider than their 16-pixel icons).  When
+// even that is too wide, the buttons keep their own size and run on in a
+// second row (and more), so that each stays whole and clickable at any
+// width.  At the design width and wider nothing moves.
+ToolPlan plan_toolbar(const std::vector<int>& ids, int width) {
+  int pitch = 25, gap = 8;
+  bool wrap = false;
+  if (width > 0) {
+    int buttons = 0, gaps = 0;
+    for (int id : ids) (id == 0 ? gaps : buttons) += 1;
+    auto need = [&] { return 2 + buttons * pitch + gaps * gap; };
+    while (need() > width && gap > 2) --gap;
+    while (need() > width && pitch > 19) --pitch;
+    if (need() > width) {
+      wrap = true;
+      pitch = 25;
+      gap = 8;
+    }
+  }
+  ToolPlan plan;
+  int x = 2, row = 0;
+  bool gap_due = false;
+  for (int id : ids) {
+    if (id == 0) {
+      gap_due = x > 2;
+      continue;
+    }
+    if (gap_due) x += gap;
+    gap_due = false;
+    if (wrap && x > 2 && x + pitch > width) {
+      ++row;
+      x = 2;
+    }
+    plan.places.push_back({id, x, row, pitch - 1});
+    x += pitch;
+  }
+  plan.rows = row + 1;
+  return plan;
+}
+}  // namespace
+
+int FltkBackend::toolbar_rows(int toolbar_id, int width) const {
+  auto it = resources().toolbars.find(toolbar_id);
+  if (it == resources().toolbars.end()) return 1;
+  return plan_toolbar(it->second.buttons, width).rows;
+}
+
 void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_id, int X, int Y,
                                 int width) {
   tv.buttons.clear();
@@ -102,35 +166,18 @@ void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_i
   tv.width = width;
   auto it = resources().toolbars.find(toolbar_id);
   if (it == resources().toolbars.end()) return;
-  // A row narrower than the toolbar's design keeps every button in view:
-  // the gaps between groups close first (down to 2 pixels), then the
-  // buttons narrow (down to 18 pixels, still wider than their 16-pixel
-  // icons).  At the design width and wider nothing moves.
-  int pitch = 25, gap = 8;
-  if (width > 0) {
-    int buttons = 0, gaps = 0;
-    for (int id : it->second.buttons) (id == 0 ? gaps : buttons) += 1;
-    auto need = [&] { return 2 + buttons * pitch + gaps * gap; };
-    while (need() > width && gap > 2) --gap;
-    while (need() > width && pitch > 19) --pitch;
-  }
+  const ToolPlan plan = plan_toolbar(it->second.buttons, width);
   parent->begin();
-  int x = X + 2;
-  for (int id : it->second.buttons) {
-    if (id == 0) {
-      x += gap;
-      continue;
-    }
-    auto* b = new Fl_Button(x, Y + 2, pitch - 1, 24);
-    Icon& ic = icon_for(id);
+  for (const ToolPlan::Place& p : plan.places) {
+    auto* b = new Fl_Button(X + p.x, Y + 2 + p.row * kToolH, p.w, 24);
+    Icon& ic = icon_for(p.id);
     b->image(ic.img.get());
     b->deimage(ic.deimg.get());
     b->box(FL_THIN_UP_BOX);
     b->down_box(FL_THIN_DOWN_BOX);
     b->clear_visible_focus();
-    b->callback(tool_cb, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-    tv.buttons[id] = b;
-    x += pitch;
+    b->callback(tool_cb, reinterpret_cast<void*>(static_cast<intptr_t>(p.id)));
+    tv.buttons[p.id] = b;
   }
   parent->end();
   update_toolbar(tv);
@@ -150,9 +197,9 @@ void FltkBackend::update_toolbar(ToolbarView& tv) {
 
 namespace {
 // The command bar in a window narrower than its design: the edit field gives
-// up width (down to 120 pixels) so that GO, STOP and the history arrows stay
-// in view; at the design width and wider everything is where the resource
-// puts it.
+// up width (down to 80 pixels) so that GO, STOP and the history arrows stay
+// in view down to the window's least width; at the design width and wider
+// everything is where the resource puts it.
 void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW) {
   const FieldRes* edit = nullptr;
   int right = 0;
@@ -161,7 +208,7 @@ void fit_command_bar(DialogView& dv, const DialogRes& res, int X, int Y, int PW)
     if (f.id == 1001) edit = &f;
   }
   if (!edit) return;
-  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 120));
+  const int shift = std::clamp(right + 4 - PW, 0, std::max(0, edit->w - 80));
   for (const FieldRes& f : res.fields) {
     auto it = dv.widgets.find(f.id);
     if (it == dv.widgets.end()) continue;
@@ -187,10 +234,11 @@ void FltkBackend::relayout() {
     title_ = r->title;
     main_->label(title_.c_str());
   }
-  if (main_->w() != W || main_->h() != kMenuH + kToolH + H)
-    main_->size(W, kMenuH + kToolH + H);
   int top = r->menu ? kMenuH : 0;
   bool want_tool = r->toolbar != 0;
+  const int tool_h = want_tool ? toolbar_rows(r->toolbar, W) * kToolH : kToolH;
+  if (main_->w() != W || main_->h() != top + (want_tool ? tool_h : 0) + H)
+    main_->size(W, top + (want_tool ? tool_h : 0) + H);
   menubar_->resize(0, 0, W, kMenuH);
   if (r->menu) menubar_->show();
   else menubar_->hide();
@@ -198,7 +246,7 @@ void FltkBackend::relayout() {
     root_menu_ = r->menu;
     items_dirty_ = true;
   }
-  toolrow_->resize(0, top, W, kToolH);
+  toolrow_->resize(0, top, W, tool_h);
   if (r->toolbar != root_toolbar_id_ || root_toolbar_.width != W) {
     toolrow_->clear();
     root_toolbar_id_ = r->toolbar;
@@ -206,7 +254,7 @@ void FltkBackend::relayout() {
   }
   if (want_tool) toolrow_->show();
   else toolrow_->hide();
-  client_y_ = top + (want_tool ? kToolH : 0);
+  client_y_ = top + (want_tool ? tool_h : 0);
   main_->size(W, client_y_ + H);
   client_->resize(0, client_y_, W, H);
   root_view_->resize(0, client_y_, W, H);

@@ -105,6 +105,15 @@ void set_style(int style) {
   if (plot::surface().drawing_style) plot::surface().drawing_style(style);
 }
 
+// The record that sets the line style of the strokes after it.
+constexpr float kStyleMarkX = 8000.0f;
+constexpr float kStyleMarkY = 3.0e21f;
+bool style_mark(float sx, float sy, int& style) {
+  if (sy != kStyleMarkY || !(sx >= kStyleMarkX && sx <= kStyleMarkX + 10.0f)) return false;
+  style = static_cast<int>(sx - kStyleMarkX);
+  return true;
+}
+
 // What the plan background depends on: the window, the navigation of the
 // grid, the map selection, the section marks and the size of the picture.
 struct PlanKey {
@@ -218,6 +227,17 @@ void PLOTMP(float x, float y, int pen) {
   replay_stroke(sx, sy);
 }
 
+void map_stroke_style(int style) {
+  if (g_count >= 0) {
+    ++g_count;
+    unsigned char b[8];
+    le::put_f32(b, kStyleMarkX + static_cast<float>(style));
+    le::put_f32(b + 4, kStyleMarkY);
+    cache_put(b, 8);
+  }
+  set_style(style);
+}
+
 void DMPMAP(int kind, int colour) {
   if (kind < 0 || kind > 4) return;
   // A cache being written is read as far as it got.
@@ -234,6 +254,10 @@ void DMPMAP(int kind, int colour) {
   for (std::size_t at = 0; at + 8 <= strokes.size(); at += 8) {
     const unsigned char* b = strokes.data() + at;
     const float sx = le::get_f32(b), sy = le::get_f32(b + 4);
+    if (int style = 0; style_mark(sx, sy, style)) {
+      set_style(style);
+      continue;
+    }
     if (sx < -190.0f || sy < -190.0f) continue;
     if (kind >= 1 && sx > 999.0f && sy > 999.0f) break;
     if (sx > 100.0f && sy > 1.0e20f) continue;

@@ -6,12 +6,19 @@
 //
 // A cache file is a sequence of 8-byte records: x and y as little-endian
 // 32-bit reals in plot units; the pen is folded into x (+1000 move, +4000
-// dot, unchanged draw; 9999, 9999 ends the drawing).
+// dot, unchanged draw; 9999, 9999 ends the drawing).  A record with x at
+// 8000 plus a line style and y at 3e21 sets the line style of the strokes
+// after it (the graticule's degree labels are drawn solid in a dashed or
+// dotted graticule); a reader that does not know it passes over it, as
+// over any record with x beyond 100 and y beyond 1e20.
 #include <string>
 
 namespace zv {
 
 void PLOTMP(float x, float y, int pen);
+// Sets the line style of the map strokes that follow, now and in the cache
+// being written (replays set it at the same place).
+void map_stroke_style(int style);
 void DMPMAP(int kind, int colour);
 void XFERMAP(int mode);
 void REDRAWBG();

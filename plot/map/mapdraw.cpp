@@ -383,8 +383,23 @@ std::string degree_label_text(float value, int kind) {
 void PLDGMP(float x, float y, float value, float size, int kind, int device) {
   const std::string t = degree_label_text(value, kind);
   const int first = static_cast<int>(t.find_first_not_of(' ')) + 1;  // 1-based
-  const float s = std::max(size, 0.005f);
-  const float w = s * 0.6f * 0.25f, h = w * 1.1f;
+  float s = std::max(size, 0.005f);
+  float w = s * 0.6f * 0.25f, h = w * 1.1f;
+  // On the screen and in saved pictures a label keeps the size it has in a
+  // window of about 1366 by 716 pixels however large the window: glyph
+  // cells at most 1.5 by 1.25 pixels (6 by 10 pixels a character, 10
+  // apart), as the other texts of the map keep their pixel size.
+  if (device != 2) {
+    constexpr float kMaxCellWide = 1.5f, kMaxCellHigh = 1.25f;
+    const float per_x = plot::user_to_pixel_x(1.0f), per_y = plot::user_to_pixel_y(1.0f);
+    if (per_x > 0.0f && w * per_x > kMaxCellWide) {
+      w = kMaxCellWide / per_x;
+      s = w / (0.6f * 0.25f);
+    }
+    if (per_y > 0.0f && h * per_y > kMaxCellHigh) h = kMaxCellHigh / per_y;
+    // solid strokes, whatever the graticule's own line style
+    map_stroke_style(0);
+  }
   float x0 = x - (10 - first) * s * 0.5f;
   const float y0 = y - h;
   const bool letter = t[8] >= 'A' && t[8] <= 'Z';
@@ -406,6 +421,7 @@ void PLDGMP(float x, float y, float value, float size, int kind, int device) {
     x0 += s;
     if (pos == 8 && letter) x0 += w * 0.5f * 0.3f;
   }
+  if (device != 2) map_stroke_style(COLTAB.ILLPAT);
 }
 
 GraticuleParams graticule_params(double range) {

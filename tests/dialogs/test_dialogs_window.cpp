@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,12 +158,22 @@ TEST_F(DialogsWindow, PropertiesDialogShowsEveryPageWithItsColours) {
     took[k] = kit::window_test::dialog_screenshot(125, shots[k]);
     if (++k < pages.size()) {
       kit::window_test::choose_in_dialog(125, 1149, static_cast<int>(k) + 1);
-      kit::window_test::after(400, step);
+      // the next page is up once the window shows another picture, the
+      // same at two looks in a row
+      kit::window_test::when(
+          [&, last = std::make_shared<kit::Image>()] {
+            kit::Image now;
+            if (!kit::window_test::dialog_screenshot(125, now) || now.px == shots[k - 1].px) return false;
+            const bool settled = now.px == last->px;
+            *last = std::move(now);
+            return settled;
+          },
+          step);
     } else {
       kit::window_test::press_dialog_button(125, 1467);
     }
   };
-  kit::window_test::after(800, step);
+  kit::window_test::when_drawn(125, step);
   PROPERTIESCONFIG();
   ASSERT_EQ(k, pages.size());
   const std::string dir = build_folder();
@@ -199,17 +210,24 @@ TEST_F(DialogsWindow, StationIdWindowTakesTypedKeys) {
     int x = 0, y = 0, w = 0, h = 0;
     if (kit::window_test::window_place(0, x, y, w, h)) kit::window_test::move_pointer(x + w - 40, y + h - 40);
     kit::window_test::press_dialog_button(112, 1064);
-    kit::window_test::after(800, [&] {
-      typed = kit::window_test::type_keys("den\toun");
-      first = kit::window_test::text_shown(111, 1045);
-      second = kit::window_test::text_shown(111, 1044);
-      kit::window_test::type_keys("\n");
-      kit::window_test::after(800, [&] {
-        // a window that took no keys is cancelled so that the test ends
-        if (kit::dialog_visible(111)) kit::window_test::press_dialog_button(111, 1047);
-        kit::window_test::after(400, [&] { kit::window_test::press_dialog_button(112, 1065); });
-      });
-    });
+    // keys once the station window is on the screen and holds the keys
+    kit::window_test::when(
+        [] { return kit::window_test::window_viewable(111) && kit::window_test::dialog_has_focus(111); },
+        [&] {
+          typed = kit::window_test::type_keys("den\toun");
+          first = kit::window_test::text_shown(111, 1045);
+          second = kit::window_test::text_shown(111, 1044);
+          kit::window_test::type_keys("\n");
+          // Enter closes it and the set-up comes back
+          kit::window_test::when(
+              [] { return !kit::dialog_visible(111) && kit::window_test::window_viewable(112); },
+              [&] {
+                // a window that took no keys is cancelled so that the test ends
+                if (kit::dialog_visible(111)) kit::window_test::press_dialog_button(111, 1047);
+                kit::window_test::when_drawn(112, [&] { kit::window_test::press_dialog_button(112, 1065); });
+              },
+              5000);
+        });
   });
   std::string cmd;
   int st = -1;
@@ -232,17 +250,22 @@ namespace {
 TEST_F(DialogsWindow, PropertiesDialogStaysAboveTheMainWindow) {
   pd.copy_default_tree();
   std::vector<bool> above;
-  kit::window_test::after(800, [&] {
+  kit::window_test::when_drawn(125, [&] {
     above.push_back(kit::window_test::dialog_above_main(125));
     kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_DOWN, 200, 300);
     kit::window_test::mouse_in(kit::ROOT_WINDOW, kit::EV_MOUSE_UP, 200, 300);
     kit::window_test::after(300, [&] {
       above.push_back(kit::window_test::dialog_above_main(125));
       kit::window_test::resize_main(920, 620);
-      kit::window_test::after(300, [&] {
-        above.push_back(kit::window_test::dialog_above_main(125));
-        kit::window_test::press_dialog_button(125, 1467);
-      });
+      kit::window_test::when(
+          [] {
+            int x = 0, y = 0, w = 0, h = 0;
+            return kit::window_test::window_place(0, x, y, w, h) && w == 920;
+          },
+          [&] {
+            above.push_back(kit::window_test::dialog_above_main(125));
+            kit::window_test::press_dialog_button(125, 1467);
+          });
     });
   });
   PROPERTIESCONFIG();

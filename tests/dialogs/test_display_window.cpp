@@ -191,53 +191,74 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
 // plan centre's latitude leaves 9 and the reason, not a silent 9.
 TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
   std::string tip, shown_after, shown_ok, tip_after_ok = "(not read)", tip_again, tip_third;
-  bool gone_on_leaving = false, gone_in_time = false;
+  bool gone_on_leaving = false, gone_in_time = false, placed = false;
+  int field_left = 0, field_bottom = 0, tip_x = -1, tip_y = -1, tip_w = 0, tip_h = 0, click_y = 0;
+  // waits (bounded) until the window shows what is asked
+  auto within = [](int ms, const std::function<bool()>& ready) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      if (ready()) return true;
+      kit::window_test::pump(50);
+    }
+    return ready();
+  };
+  auto tip_up = [] { return !kit::window_test::tooltip_visible().empty(); };
+  auto tip_gone = [] { return kit::window_test::tooltip_visible().empty(); };
   std::function<void()> look = [&] {
     int x = 0, y = 0, w = 0, h = 0, fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(kit::window_test::window_place(109, x, y, w, h));
     ASSERT_TRUE(kit::window_test::control_box(109, 1031, fx, fy, fw, fh));
     kit::window_test::type_in_dialog(109, 1031, "");
-    if (!kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2)) ZV_SKIP_MISSING() << "no XTest";
+    // clicked at the field's right end, where a tip by the pointer would
+    // stand to the right of the field's start
+    click_y = y + fy + fh / 2;
+    if (!kit::window_test::click_at(x + fx + fw - 4, click_y)) ZV_SKIP_MISSING() << "no XTest";
     kit::window_test::type_keys("999");
-    kit::window_test::pump(300);
+    within(5000, tip_up);
     shown_after = shown_text(109, 1031);
     tip = kit::window_test::tooltip_visible();
+    field_left = x + fx;
+    field_bottom = y + fy + fh;
+    placed = kit::window_test::refusal_tip_place(tip_x, tip_y, tip_w, tip_h);
     kit::Image shot;
+    if (kit::window_test::screen_screenshot(shot)) kit::write_image(build_folder() + "/display_window_refusal_tip.png", shot);
     if (kit::window_test::dialog_screenshot(109, shot)) keep(1090, shot);
     // a number in range is taken again and the reason goes
     kit::window_test::type_in_dialog(109, 1031, "");
     kit::window_test::type_keys("45");
-    kit::window_test::pump(100);
+    within(5000, [] { return shown_text(109, 1031) == "45"; });
     shown_ok = shown_text(109, 1031);
+    within(2000, tip_gone);
     tip_after_ok = kit::window_test::tooltip_visible();
     // the tip goes when the field is left (Tab), and by itself after a few
     // seconds while the field keeps the keys; it does not linger
-    auto tip_gone_within = [](int ms) {
-      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-      while (std::chrono::steady_clock::now() < until) {
-        if (kit::window_test::tooltip_visible().empty()) return true;
-        kit::window_test::pump(50);
-      }
-      return kit::window_test::tooltip_visible().empty();
-    };
     kit::window_test::type_in_dialog(109, 1031, "");
     kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2);
     kit::window_test::type_keys("999");
-    kit::window_test::pump(300);
+    within(5000, tip_up);
     tip_again = kit::window_test::tooltip_visible();
     kit::window_test::type_keys("\t");
-    gone_on_leaving = tip_gone_within(2000);
+    gone_on_leaving = within(2000, tip_gone);
     kit::window_test::type_in_dialog(109, 1031, "");
     kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2);
     kit::window_test::type_keys("999");
-    kit::window_test::pump(300);
+    within(5000, tip_up);
     tip_third = kit::window_test::tooltip_visible();
-    gone_in_time = tip_gone_within(15000);
+    gone_in_time = within(15000, tip_gone);
   };
   int st = -1;
   shown(109, 1040, MENUDISPLAYPLANENTRY, st, look);
   EXPECT_EQ(shown_after, "9");
   EXPECT_EQ(tip, "99 refused: the field takes numbers from 0 to 90");
+  // the tip stands just below the field, its left edge under the field's,
+  // not by the pointer at the field's right end
+  ASSERT_TRUE(placed);
+  EXPECT_GE(tip_y, field_bottom);
+  EXPECT_LE(tip_y, field_bottom + 6);
+  EXPECT_NEAR(tip_x, field_left, 2);
+  EXPECT_GT(tip_y, click_y + 4);
+  EXPECT_GT(tip_w, 100);
+  EXPECT_GT(tip_h, 8);
   EXPECT_EQ(shown_ok, "45");
   EXPECT_EQ(tip_after_ok, "");
   EXPECT_EQ(tip_again, "99 refused: the field takes numbers from 0 to 90");

@@ -84,7 +84,7 @@ TEST_F(DownloadWindow, ObservationConversionDialog) {
   OBSFLG = 0;
   kit::Image shot;
   bool took = false;
-  kit::window_test::after(800, [&] {
+  kit::window_test::when_drawn(121, [&] {
     took = kit::window_test::dialog_screenshot(121, shot);
     placed(121, 12101, 8, 6, 544, 122);
     kit::window_test::press_dialog_button(121, 1112);
@@ -101,7 +101,7 @@ TEST_F(DownloadWindow, WafsAreaList) {
   kit::Image shot;
   bool took = false;
   std::vector<std::string> areas;
-  kit::window_test::after(800, [&] {
+  kit::window_test::when_drawn(107, [&] {
     took = kit::window_test::dialog_screenshot(107, shot);
     areas = kit::window_test::list_shown(107, 1025);
     placed(107, 1025, 8, 8, 584, 330);
@@ -129,13 +129,13 @@ TEST_F(DownloadWindow, GribDownloadCategoryAndSelectionLists) {
   kit::Image cat, sel;
   bool took_cat = false, took_sel = false;
   std::vector<std::string> cats, runs;
-  kit::window_test::after(800, [&] {
+  kit::window_test::when_drawn(115, [&] {
     took_cat = kit::window_test::dialog_screenshot(115, cat);
     cats = kit::window_test::list_shown(115, 1084);
     placed(115, 1084, 8, 8, 584, 306);
     kit::window_test::choose_in_dialog(115, 1084, 3);
     kit::window_test::press_dialog_button(115, 1086);
-    kit::window_test::after(800, [&] {
+    kit::window_test::when_drawn(116, [&] {
       kit::window_test::choose_in_dialog(116, 1085, 2);
       took_sel = kit::window_test::dialog_screenshot(116, sel);
       runs = kit::window_test::list_shown(116, 1085);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -320,6 +321,86 @@ TEST_F(KitWindow, EveryToolbarButtonStaysInTheNarrowedWindow) {
   ASSERT_TRUE(kit::window_test::resize_main(900, 620 + 25 + 28));
   ASSERT_TRUE(next_event());
   natural(places());
+}
+
+// Narrower still (down to the window's least width) the toolbar runs on
+// in a second row: every button whole inside the window, none over
+// another, all of them above the picture, which moves down; back at the
+// first width there is one row again.
+TEST_F(KitWindow, ToolbarWrapsToMoreRowsInAVeryNarrowWindow) {
+  build_main();
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  auto shown_client_y = [] {
+    kit::Image img;
+    int cx = 0, cy = 0;
+    return kit::window_test::screenshot(img, cx, cy) ? cy : -1;
+  };
+  const int first_client = shown_client_y();
+  ASSERT_GT(first_client, 0);
+  for (int width : {400, 320}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(kit::window_test::resize_main(width, 560));
+    auto ev = next_event();
+    ASSERT_TRUE(ev);
+    ASSERT_EQ(ev->type, kit::EV_RESIZE);
+    ASSERT_TRUE(kit::window_test::window_place(0, mx, my, mw, mh));
+    ASSERT_EQ(mw, width);
+    EXPECT_EQ(mh, 560);  // the window keeps the height it was given
+    struct Box {
+      int id, x, y, w, h;
+    };
+    std::vector<Box> boxes;
+    int lowest = 0;
+    for (int id : kMainToolbar) {
+      if (id == 0) continue;
+      Box b{id, 0, 0, 0, 0};
+      ASSERT_TRUE(kit::window_test::toolbar_button_place(id, b.x, b.y, b.w, b.h)) << id;
+      EXPECT_GE(b.x, mx) << id;
+      EXPECT_LE(b.x + b.w, mx + mw) << id;
+      EXPECT_GE(b.y, my) << id;
+      EXPECT_GE(b.w, 16) << id;
+      EXPECT_EQ(b.h, 24) << id;
+      lowest = std::max(lowest, b.y + b.h - my);
+      for (const Box& o : boxes) {
+        const bool apart = b.x >= o.x + o.w || o.x >= b.x + b.w || b.y >= o.y + o.h || o.y >= b.y + b.h;
+        EXPECT_TRUE(apart) << id << " over " << o.id;
+      }
+      boxes.push_back(b);
+    }
+    // more than one row, and the picture starts below the last of them
+    EXPECT_GT(boxes.back().y, boxes.front().y);
+    // the command bar's GO, STOP and history arrows stay in view too
+    for (int b : {1, 2, 1102, 1636}) {
+      int x = 0, y = 0, w = 0, h = 0;
+      ASSERT_TRUE(kit::window_test::control_box(101, b, x, y, w, h)) << b;
+      EXPECT_GE(x, 0) << b;
+      EXPECT_LE(x + w, width) << b;
+    }
+    const int client = shown_client_y();
+    EXPECT_GE(client, lowest);
+    EXPECT_GT(client, first_client);
+    kit::Image shot;
+    int sx = 0, sy = 0;
+    if (kit::window_test::screenshot(shot, sx, sy))  // kept as the test's artefact
+      kit::write_image("window_toolbar_" + std::to_string(width) + ".png", shot);
+  }
+  // the last button, now in a lower row, answers a click there
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(kit::window_test::toolbar_button_place(40148, bx, by, bw, bh));
+  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2))
+    ASSERT_TRUE(kit::window_test::click_button(40148));
+  auto ev = next_event();
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->type, kit::EV_MENU);
+  EXPECT_EQ(ev->v[1], 40148);
+
+  ASSERT_TRUE(kit::window_test::resize_main(900, 620 + 25 + 28));
+  ASSERT_TRUE(next_event());
+  EXPECT_EQ(shown_client_y(), first_client);
+  int fx = 0, fy = 0, fw = 0, fh = 0, lx = 0, ly = 0, lw = 0, lh = 0;
+  ASSERT_TRUE(kit::window_test::toolbar_button_place(40101, fx, fy, fw, fh));
+  ASSERT_TRUE(kit::window_test::toolbar_button_place(40148, lx, ly, lw, lh));
+  EXPECT_EQ(ly, fy);
 }
 
 TEST_F(KitWindow, FourTitledPanelsEachShowTheirPicture) {

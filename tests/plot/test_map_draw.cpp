@@ -263,6 +263,37 @@ TEST_F(MapDraw, DegreeLabels) {
   EXPECT_EQ(h.Q, 10);
 }
 
+// The degree labels are drawn solid in a dashed graticule: the style is
+// set around each label as it is drawn and recorded in the graticule's
+// cache, so that a replay of the cache over a display draws them solid
+// too and the graticule dashed again after them.
+TEST_F(MapDraw, DegreeLabelsAreSolidWhenDrawnAndWhenReplayed) {
+  zvtest::PlotRec rec;
+  rec.install();
+  const ColTabBlock colours = COLTAB;
+  COLTAB.ILLPAT = 1;
+  MAPSTA.IBGLYR = 2;
+  PLOTMP(0.25f, 0.5f, 0);  // the graticule's first dot opens its cache
+  rec.clear();
+  PLDGMP(0.5f, 0.5f, 45, 0.007f, 1, 1);
+  EXPECT_EQ(rec.styles, (std::vector<int>{0, 1}));
+  EXPECT_GT(rec.draws, 0);
+  PLOTMP(999, 999, 999);
+  // a dot, the solid style, 15 strokes of "45N", the graticule's style,
+  // the end
+  const auto b = pd.read_bytes("QCONLTLN.OUT");
+  ASSERT_EQ(b.size(), 8u * (1 + 1 + 15 + 1 + 1));
+  EXPECT_FLOAT_EQ(le::get_f32(b.data() + 8), 8000.0f);
+  EXPECT_FLOAT_EQ(le::get_f32(b.data() + 8 * 17), 8001.0f);
+  rec.clear();
+  DMPMAP(0, 0x123456);
+  EXPECT_EQ(rec.styles, (std::vector<int>{0, 1}));
+  // the dot (a move and a draw), the label's 15 strokes, the end record (a
+  // move out of the picture)
+  EXPECT_EQ(rec.moves + rec.draws, 2 + 15 + 1);
+  COLTAB = colours;
+}
+
 TEST_F(MapDraw, CacheStrokes) {
   zvtest::PlotRec rec;
   rec.install();

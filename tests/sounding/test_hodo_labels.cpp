@@ -33,6 +33,7 @@ struct Box {
 struct Case {
   const char* name;
   int w, h;  // the window (the hodograph's area is its square frame)
+  int span = 100;  // the rings' span in knots, across the frame
 };
 
 class HodographBandLabels : public ::testing::TestWithParam<Case> {
@@ -61,7 +62,7 @@ TEST_P(HodographBandLabels, CharactersSideBySideAndBoxesApart) {
     for (int j = 0; j < 3; ++j) CFGSET.IWLYRGB[k][j] = bands[k][j];
   const ScrPrmBlock scr = SCRPRM;
   HODO_FRAME();
-  HodographFrame.ISPAN = 100;
+  HodographFrame.ISPAN = c.span;
   HodographFrame.ISTEP = 5;
   // A wind veering and growing with height through all five bands.
   const std::vector<float> h = {500, 2000, 4000, 5500, 7000, 8500, 10000, 11500, 13000},
@@ -101,7 +102,10 @@ TEST_P(HodographBandLabels, CharactersSideBySideAndBoxesApart) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, HodographBandLabels,
                          ::testing::Values(Case{"Wide", 1366, 716}, Case{"Shipped", 800, 600},
-                                           Case{"Small", 520, 420}),
+                                           Case{"Small", 520, 420},
+                                           // the three upper bands beyond the rings: their
+                                           // labels stand at the frame's edge, apart
+                                           Case{"RingsSmallerThanTheWinds", 1366, 716, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,6 +63,13 @@ bool when_drawn(int dialog, std::function<void()> fn, int timeout_ms) {
     else when_drawn(dialog, std::move(fn), timeout_ms - 50);
   });
 }
+
+bool when(std::function<bool()> ready, std::function<void()> fn, int timeout_ms) {
+  return after(50, [ready = std::move(ready), fn = std::move(fn), timeout_ms]() mutable {
+    if (timeout_ms <= 50 || ready()) fn();
+    else when(std::move(ready), std::move(fn), timeout_ms - 50);
+  });
+}
 }  // namespace window_test
 
 }  // namespace kit

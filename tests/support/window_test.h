@@ -50,6 +50,9 @@ bool window_place(int dialog, int& x, int& y, int& w, int& h);
 bool dialog_above_main(int dialog);
 // The text of the tool tip the window shows now ("" when none is up).
 std::string tooltip_visible();
+// Where a number field's refusal tip lies on the screen (false when none
+// is up).
+bool refusal_tip_place(int& x, int& y, int& w, int& h);
 // Resizes the main window as a window manager would.
 bool resize_main(int width, int height);
 // The main window's contents as shown on the screen, and where the kit's
@@ -66,6 +69,10 @@ bool after(int ms, std::function<void()> fn);
 // the program has just put up: a loaded machine may take longer than any
 // fixed delay to map and draw it.
 bool when_drawn(int dialog, std::function<void()> fn, int timeout_ms = 15000);
+// Runs fn once from the window system's loop as soon as ready() holds,
+// asking every 50 ms; after timeout_ms without that, fn runs all the same
+// (and the test's own checks find the state as it is).
+bool when(std::function<bool()> ready, std::function<void()> fn, int timeout_ms = 15000);
 // The next file, folder or colour chooser (queue_file; empty = cancel) and
 // the next message box (queue_answer, a MsgAnswer) are answered with these
 // instead of being shown.
@@ -116,6 +123,10 @@ bool child_mapped(int child);
 // is on the main window (or follows the pointer there) and the toolkit's
 // focus is the command field.
 bool command_has_focus();
+// True when typed keys reach a shown dialog's window now: the server's
+// input focus is on it (or follows the pointer there) and the toolkit's
+// focus is one of its controls.
+bool dialog_has_focus(int dialog);
 // The whole screen as it is shown (every window, boxes included).
 bool screen_screenshot(Image& img);
 // The title of the modal window (message box, modal dialog) that is up and
@@ -201,7 +212,9 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, window_viewable, (int dialog), (dialog))                                            \
   X(bool, pointer_in, (int dialog), (dialog))                                                 \
   X(bool, chooser_field, (int& x, int& y, int& w, int& h, std::string& text, bool& ok), (x, y, w, h, text, ok)) \
-  X(bool, window_manager_running, (), ())
+  X(bool, window_manager_running, (), ())                                                     \
+  X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
+  X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))
 
 // Of the test module: its version, and one pointer per call.
 inline constexpr int kWindowTestVersion = 1;

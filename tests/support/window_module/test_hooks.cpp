@@ -305,6 +305,17 @@ std::string tooltip_visible() {
   return {};
 }
 
+bool refusal_tip_place(int& x, int& y, int& w, int& h) {
+  if (!be() || be()->refusal_tip().empty()) return false;
+  Fl_Window* t = be()->refusal_window();
+  if (!t || !t->shown()) return false;
+  Fl::flush();
+  if (!root_position(t, 0, 0, x, y)) return false;
+  w = t->w();
+  h = t->h();
+  return true;
+}
+
 bool resize_main(int width, int height) {
   if (!be() || !be()->main()) return false;
   be()->sync();
@@ -729,6 +740,29 @@ bool command_has_focus() {
     if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return false;
     if (kids) XFree(kids);
     w = parent;
+  }
+  return false;
+}
+
+bool dialog_has_focus(int dialog) {
+  if (!be()) return false;
+  be()->sync();
+  Fl_Window* w = shown_window(dialog);
+  if (!w || !w->shown() || !Fl::focus() || Fl::focus()->top_window() != w) return false;
+  Display* d = x_display();
+  XSync(d, False);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == PointerRoot) return pointer_in(dialog);
+  const ::Window target = fl_xid(w);
+  for (::Window x = focus; x && x != DefaultRootWindow(d);) {
+    if (x == target) return true;
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, x, &root, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    x = parent;
   }
   return false;
 }

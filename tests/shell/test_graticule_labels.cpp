@@ -1,0 +1,140 @@
+// The degree labels of the map's graticule (120W, 60N) as a batch job saves
+// them: at the usual window size and in a window of 3000 by 2000 pixels the
+// characters keep about the same height in pixels, and each is drawn with
+// solid strokes (one unbroken mark per character), not with the dashes of
+// the graticule's line style.  The graticule is given a colour no other
+// part of the map has, and the label characters are read back from the
+// saved picture as the marks of that colour taller than a dot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace {
+
+// The marks of one colour in a picture: each set of pixels of that colour
+// joined side by side or corner to corner, by its height and width.
+struct Mark {
+  int height = 0, width = 0, bottom = 0;
+};
+
+std::vector<Mark> marks_of(const kit::Image& img, int colour) {
+  std::vector<Mark> out;
+  std::vector<char> seen(img.px.size(), 0);
+  std::vector<int> stack;
+  for (int y0 = 0; y0 < img.height; ++y0)
+    for (int x0 = 0; x0 < img.width; ++x0) {
+      const std::size_t at = static_cast<std::size_t>(y0) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x0);
+      if (seen[at] || img.px[at] != colour) continue;
+      int top = y0, bottom = y0, left = x0, right = x0;
+      seen[at] = 1;
+      stack.assign(1, static_cast<int>(at));
+      while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % img.width, y = p / img.width;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
+            const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(nx);
+            if (seen[n] || img.px[n] != colour) continue;
+            seen[n] = 1;
+            stack.push_back(static_cast<int>(n));
+          }
+      }
+      out.push_back({bottom - top + 1, right - left + 1, bottom});
+    }
+  return out;
+}
+
+// Replaces a line (1-based) of a text file in the program folder.
+void set_line(const zvtest::ProgDir& pd, const std::string& rel, int number, const std::string& text) {
+  const std::string all = pd.read_text(rel);
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from <= all.size()) {
+    const std::size_t nl = all.find('\n', from);
+    if (nl == std::string::npos) {
+      lines.push_back(all.substr(from));
+      break;
+    }
+    lines.push_back(all.substr(from, nl - from));
+    from = nl + 1;
+  }
+  ASSERT_GE(static_cast<int>(lines.size()), number) << rel;
+  lines[static_cast<std::size_t>(number - 1)] = text;
+  std::string back;
+  for (std::size_t i = 0; i < lines.size(); ++i) back += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+  pd.write_text(rel, back);
+}
+
+// The rows of colour swatches at the foot of a saved picture.
+constexpr int kFootStrip = 10;
+
+struct Size {
+  int width, height;
+  // the label characters' height in pixels: at least, at most
+  int least, most;
+};
+
+class GraticuleLabels : public ::testing::TestWithParam<Size> {};
+
+TEST_P(GraticuleLabels, CharactersKeepTheirPixelSizeAndAreDrawnSolid) {
+  const Size size = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  const int magenta = kit::rgb(255, 0, 255);
+  // the graticule's colour (line 40) and the window's size (lines 101, 102)
+  // of the settings; the graticule keeps the shipped dashed line style
+  ASSERT_NO_FATAL_FAILURE(set_line(pd, "USER/ZORVCFG.DAT", 40, " 255   0 255"));
+  ASSERT_NO_FATAL_FAILURE(set_line(pd, "USER/ZORVCFG.DAT", 101, "  " + std::to_string(size.width)));
+  ASSERT_NO_FATAL_FAILURE(set_line(pd, "USER/ZORVCFG.DAT", 102, "  " + std::to_string(size.height)));
+  pd.write_text("MACROS/GRAT.CMD", "EMAC\nMAP\nSAVS GRAT\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "GRAT."}, 300, why), 0) << why;
+  kit::Image img;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/GRAT.PNG"), img), 0);
+  EXPECT_EQ(img.width, size.width);
+  kit::write_image("graticule_labels_" + std::to_string(size.width) + ".png", img);  // kept to look at
+
+  // Marks taller than the graticule's dots: the label characters, and the
+  // pieces of characters a dashed pen leaves (above the strip of colour
+  // swatches along the picture's foot)
+  int characters = 0, pieces = 0, tallest = 0;
+  for (const Mark& m : marks_of(img, magenta)) {
+    if (m.height < 3 || m.bottom >= img.height - kFootStrip) continue;
+    if (m.height >= size.least) {
+      ++characters;
+      tallest = std::max(tallest, m.height);
+    } else {
+      ++pieces;
+    }
+  }
+  // the sample grid's map carries a few dozen labels of two to four
+  // characters
+  EXPECT_GE(characters, 30);
+  EXPECT_LE(tallest, size.most);
+  // solid strokes: every character one unbroken mark (a dashed pen breaks
+  // most of them into pieces); a character crossed by a coastline may part
+  EXPECT_LE(pieces * 10, characters) << pieces << " pieces, " << characters << " characters";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GraticuleLabels,
+                         ::testing::Values(Size{1366, 768, 6, 9}, Size{3000, 2000, 8, 11}),
+                         [](const ::testing::TestParamInfo<Size>& i) {
+                           return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The Animation Control window while an animation runs, in the whole
+// program under a private Xvfb display, with a window manager (twm) and
+// without: the sample run opened, "HGHT 500 ANIM" typed; while the frames
+// play, the window with the animation's buttons lies above the main
+// window's frame in the server's stacking order at every look, its Stop
+// and Start buttons inside it, and a click of the server's own pointer on
+// Stop (where a person clicks) stops the animation.  The program runs in a
+// fresh child process (this test program started again, ZV_WINDOW_CHILD
+// naming the program folder).  Screenshots are kept in the test's working
+// folder (window_animation_*.png).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/panels.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/window_program.h"
+#include "support/window_steps.h"
+#include "support/window_test.h"
+
+namespace {
+
+using zvtest::count_of;
+
+class Driver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  static bool playing() {
+    return kit::window_test::child_mapped(zv::PANELS.IWINANM) && !kit::window_test::button_greyed(kit::BTN_ANIM_STOP);
+  }
+  void build() override {
+    steps_.push_back({"main window", [] {},
+                      [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
+                      30000});
+    steps_.push_back({"open",
+                      [this] {
+                        kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
+                        kit::window_test::click_button(40101);
+                      },
+                      [] { return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; },
+                      60000});
+    steps_.push_back({"animation plays", [] { kit::window_test::type_keys("HGHT 500 ANIM\n"); },
+                      [this] {
+                        if (!playing()) return false;
+                        shot("playing");
+                        return true;
+                      },
+                      120000});
+    // ten looks, a fifth of a second apart, while the frames go by
+    steps_.push_back({"looks while playing", [] {},
+                      [this] {
+                        if (!playing()) {
+                          note("ended_before_looks", "1");
+                          return true;
+                        }
+                        ++looks_;
+                        if (kit::window_test::child_above_main(zv::PANELS.IWINANM)) ++above_;
+                        if (looks_ < 10) return false;
+                        note("looks", std::to_string(looks_));
+                        note("above", std::to_string(above_));
+                        shot("after_looks");
+                        return true;
+                      },
+                      30000});
+    steps_.push_back({"stop",
+                      [this] {
+                        // the server's pointer pressed where the button is
+                        // seen: a window over it would take the click
+                        int x = 0, y = 0, w = 0, h = 0;
+                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_STOP, x, y, w, h) &&
+                            kit::window_test::click_at(x + w / 2, y + h / 2))
+                          note("real_click", "1");
+                        else
+                          kit::window_test::click_button(kit::BTN_ANIM_STOP);
+                      },
+                      [this] {
+                        if (!kit::window_test::button_greyed(kit::BTN_ANIM_STOP)) return false;
+                        note("stopped", "1");
+                        shot("stopped");
+                        return true;
+                      },
+                      20000});
+  }
+
+  int looks_ = 0, above_ = 0;
+};
+
+struct Row {
+  const char* tag;
+  bool wm;
+};
+
+class WindowAnimation : public ::testing::TestWithParam<Row> {};
+
+}  // namespace
+
+TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) {
+  const Row row = GetParam();
+  zvtest::run_program_if_child<Driver>(std::string("animation_") + row.tag);
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  EXPECT_EQ(f["ended_before_looks"], "");
+  EXPECT_EQ(f["looks"], "10");
+  EXPECT_EQ(f["above"], "10");
+  EXPECT_EQ(f["stopped"], "1");
+  if (f["real_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowAnimation, ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
