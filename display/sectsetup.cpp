@@ -1081,6 +1081,10 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (!write_saved("TSCT.INF", inf.str())) logline("TSS: TSCT.INF NOT WRITTEN");
     SECTDEF.TLAT = lat;
     SECTDEF.TLON = lon;
+    // The earth positions kept for a cross section's axis labels are not
+    // this section's columns (its columns are hours): forget them, so that
+    // its hours are labelled as when no cross section came before it.
+    positions_store() = SectionPositions{};
     SECTDEF.ICRSST = LVLTIM.NLVL;
     SECTDEF.ITIMST = LVLTIM.NTIM;
     DSPSTA.ISECPH = 1;

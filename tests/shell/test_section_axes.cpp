@@ -236,7 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A small window: the labels no longer fit at every column.
         Case{"SmallWindow", "AXES", "XSCT 50 120 30 80\nTEMP\nSAVS AXES\n", 520, 420, 2, false},
         // A time section: the hours, one row.
-        Case{"TimeSection", "AXES", "TSCT 40 100\nTEMP\nSAVS AXES\n", 0, 0, 1, true}),
+        Case{"TimeSection", "AXES", "TSCT 40 100\nTEMP\nSAVS AXES\n", 0, 0, 1, true},
+        // A time section as the line after a cross section: every hour
+        // labelled as when it is drawn first, not thinned by the positions
+        // of the cross section before it.
+        Case{"TimeSectionAfterCrossSection", "AXES", "TEMP/XSCT 30 100 50 100\nTEMP/TSCT 40 100\nSAVS AXES\n", 0, 0,
+             1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
