@@ -363,6 +363,7 @@ class FltkBackend final : public Backend {
   void key_taken(int, int) { hide_refusal_tip(); }
   // The text of the refusal tip that is up ("" when none is).
   std::string refusal_tip() const;
+  // Only the tests call it: the window tests' automation reads the refusal tip's place through it.
   Fl_Window* refusal_window() const { return refusal_win_.get(); }
   // Escape typed outside the program's dialogs: the last one shown is
   // closed as its close button does.
