@@ -66,6 +66,18 @@ def layers(root):
     return findings
 
 
+
+def comment_above(root, path, at):
+    """The lines of a file and the comment lines right above its line `at`,
+    nearest first."""
+    lines = open(os.path.join(root, path), errors="replace").read().split("\n")
+    k = at - 2
+    comment = []
+    while k >= 0 and lines[k].strip().startswith("//"):
+        comment.append(lines[k])
+        k -= 1
+    return lines, comment
+
 def unreferenced(root, test_only=False):
     product = [f for f in PRODUCT if os.path.isdir(os.path.join(root, f))]
     listing = subprocess.run(["ctags", "-R", "-x", "--languages=C++", "--kinds-C++=fp", "--extras=-q"] + product,
@@ -103,12 +115,7 @@ def unreferenced(root, test_only=False):
             if product_uses[name] > sites[name] or tests_only[name] <= 0:
                 continue
             path, at = places[0]
-            lines = open(os.path.join(root, path), errors="replace").read().split("\n")
-            k = at - 2
-            comment = []
-            while k >= 0 and lines[k].strip().startswith("//"):
-                comment.append(lines[k])
-                k -= 1
+            lines, comment = comment_above(root, path, at)
             if TEST_ONLY_MARK.search(" ".join(c.strip("/ ") for c in reversed(comment))):
                 continue
             findings.append(f"{path}:{at}: {name} is called only by tests; say why it is kept")
@@ -116,12 +123,7 @@ def unreferenced(root, test_only=False):
         if uses[name] > sites[name]:
             continue
         path, at = places[0]
-        lines = open(os.path.join(root, path), errors="replace").read().split("\n")
-        k = at - 2
-        comment = []
-        while k >= 0 and lines[k].strip().startswith("//"):
-            comment.append(lines[k])
-            k -= 1
+        lines, comment = comment_above(root, path, at)
         if KEEP_MARK in " ".join(c.strip("/ ") for c in comment):
             continue
         # The sanitizer runtime and the standard library call these by name.
