@@ -10,16 +10,18 @@
 # that would take another package away (two flavours of one library that
 # conflict) ends with a line saying so instead.  The downloader's curl
 # headers come in two flavours, OpenSSL and GnuTLS, either of which builds
-# it; the GnuTLS one arrives with the eccodes development and Python
-# packages, so the OpenSSL one is installed only when neither is there.
+# it.  The GnuTLS one is what the eccodes development and Python packages
+# bring, and apt refuses to install them beside the OpenSSL one, so when
+# neither is there the GnuTLS one is installed; an OpenSSL one already there
+# is used as it is.
 set -e
 PKGS="cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libcairo2-dev libpng-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev libfltk1.3-dev libxtst-dev xvfb twm \
-fonts-dejavu-core poppler-utils proj-bin universal-ctags libcurl4-openssl-dev libaec-dev"
+fonts-dejavu-core poppler-utils proj-bin universal-ctags libcurl4-gnutls-dev libaec-dev"
 missing=""
 for p in $PKGS; do
   # either curl flavour builds the downloader
-  [ "$p" = libcurl4-openssl-dev ] && dpkg -s libcurl4-gnutls-dev >/dev/null 2>&1 && continue
+  [ "$p" = libcurl4-gnutls-dev ] && dpkg -s libcurl4-openssl-dev >/dev/null 2>&1 && continue
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
