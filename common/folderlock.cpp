@@ -4,10 +4,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "common/paths.h"
 
@@ -49,21 +52,76 @@ void FolderLock::release() {
   fd_ = -1;
 }
 
-std::string take_program_lock(const std::string& program, std::initializer_list<const char*> own,
-                              FolderLock& lock) {
+int take_program_lock(const std::string& program, std::initializer_list<const char*> own, FolderLock& lock,
+                      std::string& says) {
   const std::string path = resolve(program + ".LCK");
   drop_link_leading_out(path);
   long holder = 0;
   std::string why;
+  says.clear();
   if (lock.take(path, holder, why)) {
     // the run's own files, now that no other run writes them
     for (const char* f : own) drop_link_leading_out(resolve(f));
-    return {};
+    return 0;
   }
-  if (!why.empty()) return program + ": THE LOCK FILE " + path + " CANNOT BE TAKEN: " + why;
-  std::string says = program + ": ANOTHER " + program + " RUN IS AT WORK IN THIS PROGRAM FOLDER";
+  if (!why.empty()) {
+    says = program + ": THE PROGRAM FOLDER CANNOT BE WRITTEN, THE LOCK FILE " + path + " CANNOT BE MADE: " + why +
+           " - NOTHING DONE";
+    return STATUS_FOLDER_NOT_WRITABLE;
+  }
+  says = program + ": ANOTHER " + program + " RUN IS AT WORK IN THIS PROGRAM FOLDER";
   if (holder > 0) says += " (PROCESS " + std::to_string(holder) + ")";
-  return says + " - NOTHING DONE";
+  says += " - NOTHING DONE";
+  return STATUS_ANOTHER_RUN;
+}
+
+DataFolderLock::~DataFolderLock() {
+  unlock();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool DataFolderLock::open(const std::string& folder, std::string& why) {
+  const std::string path = folder + "/" + DATA_FOLDER_LOCK;
+  for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // a link placed at the lock's name is taken away and the file made
+    if (fd_ < 0 && errno == ELOOP && attempt == 0 && ::unlink(path.c_str()) == 0) continue;
+    if (fd_ < 0) why = std::strerror(errno);
+  }
+  return fd_ >= 0;
+}
+
+bool DataFolderLock::lock(int wait_ms) {
+  if (fd_ < 0) return false;
+  if (locked_) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  // another writer holds it only for its renames: tried again every few
+  // milliseconds until the time is out
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  locked_ = true;
+  return true;
+}
+
+void DataFolderLock::unlock() {
+  if (!locked_) return;
+  ::flock(fd_, LOCK_UN);
+  locked_ = false;
+}
+
+int create_temporary(const std::string& target, const char* suffix, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    temp = target + "." + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(ticks % 1000000) + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace zv

@@ -32,12 +32,54 @@ class FolderLock {
   int fd_ = -1;
 };
 
+// Exit statuses of the outside programs when they cannot start: another
+// run holds the lock (nothing done), or a folder the program must write
+// cannot be written (read-only, or its lock file cannot be made).
+constexpr int STATUS_ANOTHER_RUN = 3;
+constexpr int STATUS_FOLDER_NOT_WRITABLE = 4;
+
 // The start of an outside program in the program folder: its own files
 // there (the lock <program>.LCK and the names in own, such as its log) are
 // never written through a link that leads out of the folder (such a link is
-// replaced), and its lock is taken.  "" when it may run, else the line that
-// says why not (another run holds the lock, or it cannot be taken).
-std::string take_program_lock(const std::string& program, std::initializer_list<const char*> own,
-                              FolderLock& lock);
+// replaced), and its lock is taken.  0 when it may run, else
+// STATUS_ANOTHER_RUN or STATUS_FOLDER_NOT_WRITABLE with the line that says
+// why not in says.
+int take_program_lock(const std::string& program, std::initializer_list<const char*> own, FolderLock& lock,
+                      std::string& says);
+
+// The lock of the processed data folder.  Every writer of the folder (the
+// converters, the program's DELETE) holds it while it puts its finished
+// files in place or removes files, so that two writers never mix their
+// files: what a reader finds is the whole of one writer's work.  The lock
+// file (DATA_FOLDER_LOCK in the folder) is opened without following a link;
+// it is held only for the short time of the renames, and a writer waits
+// (bounded) for another to finish.
+inline constexpr const char* DATA_FOLDER_LOCK = ".WRITE.LCK";
+
+class DataFolderLock {
+ public:
+  DataFolderLock() = default;
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  // Opens (makes) the lock file of folder; false with the reason when it
+  // cannot (a folder that cannot be written).
+  bool open(const std::string& folder, std::string& why);
+  // Takes the lock, waiting at most wait_ms for another writer to let it
+  // go; false when it is still held (or the file was not opened).
+  bool lock(int wait_ms);
+  void unlock();
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+// A new file beside target, for writing target whole and renaming it over
+// target: its name is target, a part no other process or call uses, and
+// suffix.  It is made exclusively and never through a link, so an existing
+// file or a link placed at a temporary name is never opened.  The open
+// descriptor (write only) with its name in temp, or -1 with errno set.
+int create_temporary(const std::string& target, const char* suffix, std::string& temp);
 
 }  // namespace zv

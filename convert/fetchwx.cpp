@@ -10,16 +10,20 @@
 // a file of the folder is never left half-written and an earlier whole copy
 // stays until the new one is complete.  Ends 0 when every file arrived, 1
 // when one or more failed, 2 when the selection file cannot be used, 3 when
-// another FETCHWX run is at work in the program folder (FETCHWX.LCK).
+// another FETCHWX run is at work in the program folder (FETCHWX.LCK), 4
+// when the program folder or the download folder cannot be written; a
+// refusal is said on standard error.
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,23 +34,39 @@
 #include "common/paths.h"
 #include "convert/gribconv.h"
 #include "convert/fetchwx.h"
+#include "convert/main.h"
 
 namespace {
 
 std::FILE* g_log = nullptr;
 
-void say(const char* fmt, ...) {
+// A line on out (standard output, or standard error for a refusal) and in
+// the log.
+void vsay(std::FILE* out, const char* fmt, va_list a) {
   char b[2048];
-  va_list a;
-  va_start(a, fmt);
   std::vsnprintf(b, sizeof b, fmt, a);
-  va_end(a);
-  std::printf("FETCHWX: %s\n", b);
   std::fflush(stdout);
+  std::fprintf(out, "FETCHWX: %s\n", b);
+  std::fflush(out);
   if (g_log) {
     std::fprintf(g_log, "FETCHWX: %s\n", b);
     std::fflush(g_log);
   }
+}
+
+void say(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  vsay(stdout, fmt, a);
+  va_end(a);
+}
+
+// Why the run cannot go on (a selection, setting or folder it cannot use).
+void refuse(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  vsay(stderr, fmt, a);
+  va_end(a);
 }
 
 struct Sink {
@@ -188,17 +208,17 @@ Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, c
 // else the exit status (the reason logged).
 int read_selection_file(const std::string& sel, zv::fetch::Selection& s, std::string& path) {
   if (sel.empty() || sel.find('/') != std::string::npos || sel.find('\\') != std::string::npos || sel[0] == '.') {
-    say("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
+    refuse("'%s' is not the name of a selection file of GRIB\\USER", sel.c_str());
     return 2;
   }
   path = zv::resolve("GRIB\\USER\\" + sel);
   std::ifstream in(path);
   if (!in) {
-    say("cannot read the selection file %s", path.c_str());
+    refuse("cannot read the selection file %s", path.c_str());
     return 2;
   }
   if (const std::string e = zv::fetch::read_selection(in, s); !e.empty()) {
-    say("selection file %s: %s", path.c_str(), e.c_str());
+    refuse("selection file %s: %s", path.c_str(), e.c_str());
     return 2;
   }
   return 0;
@@ -209,7 +229,7 @@ int read_selection_file(const std::string& sel, zv::fetch::Selection& s, std::st
 int choose_run(const zv::fetch::Selection& s, zv::fetch::RunTime& run) {
   if (const char* t = std::getenv("FETCHWX_TIME"); t && *t) {
     if (!zv::fetch::parse_run(t, run)) {
-      say("FETCHWX_TIME=%s is not a time YYYYMMDDHH", t);
+      refuse("FETCHWX_TIME=%s is not a time YYYYMMDDHH", t);
       return 2;
     }
   } else {
@@ -234,13 +254,18 @@ int download_folder(const zv::fetch::Selection& s, std::string& folder) {
   };
   for (const char* own : {".", "USER", "DATA", "GRIB/USER", "MACROS"})
     if (!folder.empty() && real(folder) == real(zv::program_folder() + "/" + own)) {
-      say("the %s download folder of USER\\ZORVCFG.DAT is a folder of the program's own files: %s", s.folder.c_str(),
-          folder.c_str());
+      refuse("the %s download folder of USER\\ZORVCFG.DAT is a folder of the program's own files: %s",
+             s.folder.c_str(), folder.c_str());
       return 2;
     }
   if (folder.empty() || (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))) {
-    say("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
+    refuse("the %s download folder of USER\\ZORVCFG.DAT cannot be used: %s", s.folder.c_str(), folder.c_str());
     return 2;
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    refuse("the %s download folder %s cannot be written: %s - nothing done", s.folder.c_str(), folder.c_str(),
+           std::strerror(errno));
+    return zv::STATUS_FOLDER_NOT_WRITABLE;
   }
   return 0;
 }
@@ -279,10 +304,7 @@ int main(int argc, char** argv) {
   // One download run at a time in a program folder: two would write the
   // same files.  The lock is held until the program ends.
   zv::FolderLock lock;
-  if (const std::string says = zv::take_program_lock("FETCHWX", {"FETCHWX.LOG"}, lock); !says.empty()) {
-    std::fprintf(stderr, "%s\n", says.c_str());
-    return 3;
-  }
+  if (const int st = zv::gribconv::start_alone("FETCHWX", lock); st != 0) return st;
   g_log = std::fopen((zv::program_folder() + "/FETCHWX.LOG").c_str(), "a");
   zv::fetch::Selection s;
   std::string path;
@@ -291,13 +313,13 @@ int main(int argc, char** argv) {
   if (const int st = choose_run(s, run); st != 0) return st;
   std::vector<zv::fetch::Download> list;
   if (const std::string e = zv::fetch::downloads(s, run, list); !e.empty()) {
-    say("selection file %s: %s", path.c_str(), e.c_str());
+    refuse("selection file %s: %s", path.c_str(), e.c_str());
     return 2;
   }
   std::string folder;
   if (const int st = download_folder(s, folder); st != 0) return st;
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    say("the transfer library could not start");
+    refuse("the transfer library could not start");
     return 2;
   }
   say("%s: %zu file(s) of the run %04d-%02d-%02d %02dZ into %s", sel.c_str(), list.size(), run.yr, run.mo, run.da,

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   for (char& c : code)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   zv::FolderLock lock;
-  if (!start_alone("GRIB2QDX32", lock)) return 3;
+  if (const int st = start_alone("GRIB2QDX32", lock); st != 0) return st;
   Options o = folder_options("GRIB2QDX32", 1, "GRIB\\WAFS\\");
   o.area_code = code;
   o.octants = wafs_octants(code);

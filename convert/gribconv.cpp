@@ -1,5 +1,7 @@
 #include "convert/gribconv.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <tuple>
 
 #include "common/endian.h"
+#include "common/folderlock.h"
 #include "common/logcapture.h"
 #include "common/longitude.h"
 #include "common/missing.h"
@@ -58,6 +61,26 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// How long a converter waits for another writer of the processed data
+// folder to put its files in place (a few renames) before it gives up.
+constexpr int DATA_LOCK_WAIT_MS = 60000;
+
+// A new temporary file beside target, its name in temp (see
+// create_temporary: never an existing file, never through a link); null
+// with errno set when it cannot be made.
+FilePtr create_part(const std::string& target, std::string& temp) {
+  const int fd = create_temporary(target, ".part", temp);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    std::remove(temp.c_str());
+    errno = e;
+  }
+  return FilePtr(f);
+}
 
 // One output: a model run on one grid.
 struct Output {
@@ -141,10 +164,19 @@ class Converter {
     return true;
   }
 
-  // Writes every output whole; false when one failed.
-  bool finish() {
+  // Writes every output whole and puts them in place while holding the
+  // lock of the processed data folder, so that another writer's files never
+  // mix with them; false when one failed.
+  bool finish(DataFolderLock& lock) {
+    if (!outputs_.empty() && !lock.lock(DATA_LOCK_WAIT_MS)) {
+      log_.line("THE PROCESSED DATA FOLDER " + o_.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
+                DATA_FOLDER_LOCK + " STAYED TAKEN): NOTHING PUT IN PLACE");
+      for (auto& [k, out] : outputs_) fail(*out);
+      return false;
+    }
     bool ok = true;
     for (auto& [k, out] : outputs_) ok = close(*out) && ok;
+    lock.unlock();
     return ok;
   }
 
@@ -399,11 +431,20 @@ class Converter {
     if (it == out.hour_files.end()) {
       std::error_code ec;
       fs::create_directories(out.layout.inv_dir, ec);
+      // the run's folder and the one above it are folders of the processed
+      // data folder, never links that would take the files elsewhere
+      const fs::path run_dir(out.layout.inv_dir);
+      for (const fs::path& d : {run_dir.parent_path(), run_dir})
+        if (fs::is_symlink(d, ec)) {
+          log_.line("CANNOT WRITE " + d.string() + ": A LINK, NOT A FOLDER");
+          fail(out);
+          return false;
+        }
       const std::string final_name = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, p.hour);
-      const std::string temp = final_name + ".part";
-      FilePtr f(std::fopen(temp.c_str(), "wb"));
+      std::string temp;
+      FilePtr f = create_part(final_name, temp);
       if (!f) {
-        log_.line("CANNOT WRITE " + temp + ": " + std::strerror(errno));
+        log_.line("CANNOT WRITE " + final_name + " (its temporary file): " + std::strerror(errno));
         fail(out);
         return false;
       }
@@ -449,29 +490,33 @@ class Converter {
     }
     qdxw::inventory_image(out.layout, out.entries, inv);
     const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
-    auto write_whole = [&](const std::string& path, const std::vector<unsigned char>& b) {
-      const std::string temp = path + ".part";
-      FilePtr f(std::fopen(temp.c_str(), "wb"));
+    std::string inv_temp, data_temp;
+    auto write_whole = [&](const std::string& path, const std::vector<unsigned char>& b, std::string& temp) {
+      FilePtr f = create_part(path, temp);
       bool ok = f && std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
       if (f) ok = std::fclose(f.release()) == 0 && ok;
-      if (!ok) {
-        log_.line("CANNOT WRITE " + temp + ": " + std::strerror(errno));
-        std::remove(temp.c_str());
-      }
+      if (!ok) log_.line("CANNOT WRITE " + path + " (its temporary file): " + std::strerror(errno));
       return ok;
     };
-    if (!write_whole(inv_path, inv) || !write_whole(out.layout.data_path, dir)) {
+    const auto drop_temps = [&] {
       fail(out);
-      std::remove((inv_path + ".part").c_str());
+      for (const std::string* t : {&inv_temp, &data_temp})
+        if (!t->empty()) std::remove(t->c_str());
+    };
+    if (!write_whole(inv_path, inv, inv_temp) || !write_whole(out.layout.data_path, dir, data_temp)) {
+      drop_temps();
       return false;
     }
+    // rename() replaces a link at a file's name instead of writing through
+    // it; the data file last, so that it names only files in place
     std::error_code ec;
-    for (const auto& [h, t] : out.hour_temp) fs::rename(t, t.substr(0, t.size() - 5), ec);
-    if (!ec) fs::rename(inv_path + ".part", inv_path, ec);
-    if (!ec) fs::rename(out.layout.data_path + ".part", out.layout.data_path, ec);
+    for (const auto& [h, t] : out.hour_temp)
+      if (!ec) fs::rename(t, out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, h), ec);
+    if (!ec) fs::rename(inv_temp, inv_path, ec);
+    if (!ec) fs::rename(data_temp, out.layout.data_path, ec);
     if (ec) {
       log_.line("CANNOT RENAME INTO " + out.layout.inv_dir + ": " + ec.message());
-      fail(out);
+      drop_temps();
       return false;
     }
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
@@ -499,19 +544,20 @@ bool ensure_grid_letter(const Log& log) {
   }
   in.close();
   text += "000 Z converted GRIB2 grids (navigation from the file)\n";
-  const std::string temp = path + ".part";
-  {
-    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-    o << text;
-    if (!o) {
-      log.line("CANNOT WRITE " + temp);
-      return false;
-    }
+  std::string temp;
+  FilePtr f = create_part(path, temp);
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+  if (f) ok = std::fclose(f.release()) == 0 && ok;
+  if (!ok) {
+    log.line("CANNOT WRITE " + path + " (its temporary file): " + std::strerror(errno));
+    if (!temp.empty()) std::remove(temp.c_str());
+    return false;
   }
   std::error_code ec;
   fs::rename(temp, path, ec);
   if (ec) {
     log.line("CANNOT WRITE " + path + ": " + ec.message());
+    std::remove(temp.c_str());
     return false;
   }
   log.line("GRID LETTER Z ADDED TO " + path);
@@ -647,6 +693,16 @@ int convert(const Options& o) {
     log.line("PROCESSED DATA FOLDER " + o.out_dir + " CANNOT BE MADE");
     return 2;
   }
+  // the lock every writer of the processed data folder takes; a folder
+  // that cannot be written ends the run before anything is read
+  DataFolderLock data_lock;
+  if (std::string why; !data_lock.open(o.out_dir, why) || ::access(o.out_dir.c_str(), W_OK) != 0) {
+    if (why.empty()) why = std::strerror(errno);
+    const std::string says = "PROCESSED DATA FOLDER " + o.out_dir + " CANNOT BE WRITTEN: " + why + " - NOTHING DONE";
+    log.line(says);
+    std::fprintf(stderr, "%s: %s\n", o.program.c_str(), says.c_str());
+    return STATUS_FOLDER_NOT_WRITABLE;
+  }
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
     if (!e.is_regular_file(ec)) continue;
@@ -659,12 +715,20 @@ int convert(const Options& o) {
     log.line("NO GRIB FILES IN " + o.in_dir);
     return 1;
   }
-  if (!ensure_grid_letter(log)) return 1;
+  // the grid table is read and written again by every converter: one at a time
+  if (!data_lock.lock(DATA_LOCK_WAIT_MS)) {
+    log.line("THE PROCESSED DATA FOLDER " + o.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " + DATA_FOLDER_LOCK +
+             " STAYED TAKEN): NOTHING WRITTEN");
+    return 1;
+  }
+  const bool letter = ensure_grid_letter(log);
+  data_lock.unlock();
+  if (!letter) return 1;
   Converter conv(o, log);
   int damaged = 0;
   bool ok = true;
   for (const std::string& n : names) ok = read_file(o.in_dir + "/" + n, n, conv, log, damaged) && ok;
-  ok = conv.finish() && ok;
+  ok = conv.finish(data_lock) && ok;
   damaged += conv.damaged();
   log.line(std::to_string(conv.written()) + " fields written, " + std::to_string(conv.skipped()) +
            " named and skipped, " + std::to_string(damaged) + " damaged");

@@ -1,7 +1,12 @@
 #pragma once
-// The start of a GRIB converter program: the folders from the settings of
-// the program folder it runs in.
+// The start of an outside program of the program folder (the converters and
+// the downloader, each <program>.cpp with its main built the same way): the
+// folders from the settings of the program folder it runs in, one run at a
+// time, and a file that may not grow (a file-size limit) a write error the
+// program reports rather than a signal that kills it.
+#include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "common/folderlock.h"
@@ -23,16 +28,20 @@ inline Options folder_options(const char* program, int line, const char* def) {
   return o;
 }
 
-// One run of a converter at a time in a program folder, and its log and
-// the decoder's trace never written through a link out of the folder: the
-// lock is held by `lock` until the program ends.  false (the reason on
-// standard error, nothing touched) when another run holds it.
-inline bool start_alone(const char* program, FolderLock& lock) {
+// One run of a program at a time in a program folder, and its log (and
+// the decoder's trace) never written through a link out of the folder: the
+// lock is held by `lock` until the program ends.  0, else the exit status
+// (STATUS_ANOTHER_RUN or STATUS_FOLDER_NOT_WRITABLE) with the reason on
+// standard error and nothing touched.  A write past a file-size limit then
+// fails with its error (the program removes its temporary files and says
+// so) instead of killing the program by the signal.
+inline int start_alone(const char* program, FolderLock& lock) {
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string log = std::string(program) + ".LOG";
-  const std::string says = take_program_lock(program, {log.c_str(), "ZORVANTIX-C.TXT"}, lock);
-  if (says.empty()) return true;
-  std::fprintf(stderr, "%s\n", says.c_str());
-  return false;
+  std::string says;
+  const int st = take_program_lock(program, {log.c_str(), "ZORVANTIX-C.TXT"}, lock, says);
+  if (st != 0) std::fprintf(stderr, "%s\n", says.c_str());
+  return st;
 }
 
 inline int run_converter(const char* program, int line, const char* def, bool mos, int argc, char** /*argv*/) {
@@ -46,7 +55,7 @@ inline int run_converter(const char* program, int line, const char* def, bool mo
     return 2;
   }
   FolderLock lock;
-  if (!start_alone(program, lock)) return 3;
+  if (const int st = start_alone(program, lock); st != 0) return st;
   Options o = folder_options(program, line, def);
   o.mos = mos;
   return convert(o);

@@ -23,20 +23,30 @@
 // (m/s, along the grid's axes); at the mandatory levels heights (m),
 // temperature and dew point (K) and the wind; with the grid's latitudes and
 // longitudes.  Both are written under a temporary name and renamed when
-// whole.  The log OBS2QDX.LOG (program folder) and standard output say what
-// was read, what was analysed and what was left out and why.  Ends 0 when
-// the data file was written, 1 when there was nothing to analyse or a file
-// could not be written, 2 for a command line or settings it cannot use.
+// whole (while holding the lock every writer of the processed data folder
+// takes).  The log OBS2QDX.LOG (program folder) and standard output say what
+// was read, what was analysed and what was left out and why; a refusal is
+// said on standard error.  Ends 0 when the data file was written, 1 when
+// there was nothing to analyse or a file could not be written, 2 for a
+// command line or settings it cannot use, 3 when another OBS2QDX run is at
+// work in the program folder, 4 when the program folder or the processed
+// data folder cannot be written.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/folderlock.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "convert/gribconv.h"
@@ -58,10 +68,24 @@ void say(const std::string& s) {
   logline("OBS2QDX: " + s);
 }
 
+// A run that ends without its data file: the reason on standard error and
+// in the log.
 int fail(int status, const std::string& s) {
-  say(s);
+  std::fflush(stdout);
+  std::fprintf(stderr, "OBS2QDX: %s\n", s.c_str());
+  logline("OBS2QDX: " + s);
   return status;
 }
+
+// The lock of the processed data folder (opened by main).
+DataFolderLock& data_lock() {
+  static DataFolderLock lock;
+  return lock;
+}
+
+// How long a run waits for another writer of the processed data folder to
+// put its files in place (a few renames) before it gives up.
+constexpr int DATA_LOCK_WAIT_MS = 60000;
 
 struct Options {
   int day = -1, sfc_hour = -1, ua_hour = -1;
@@ -134,22 +158,45 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// Writes text to path through a temporary name in the same folder.
-bool write_whole(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  fs::remove(tmp);
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o << text;
-    o.flush();
-    if (!o) {
-      fs::remove(tmp);
-      return false;
-    }
+// Writes bytes to path through a new temporary file beside it (never an
+// existing file, never through a link), renamed over path (which replaces
+// a link there rather than writing through it) while holding the processed
+// data folder's lock.  The temporary file is gone on every way out; false
+// with the reason said when the file could not be written.
+bool write_whole(const std::string& path, std::string_view bytes) {
+  std::string tmp;
+  const int fd = create_temporary(path, ".tmp", tmp);
+  if (fd < 0) {
+    say("cannot write " + path + " (its temporary file): " + std::strerror(errno));
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  const int werr = errno;
+  if (::close(fd) != 0 || done < bytes.size()) {
+    say("cannot write " + path + ": " + std::strerror(done < bytes.size() ? werr : errno) +
+        " (its temporary file removed)");
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (!data_lock().lock(DATA_LOCK_WAIT_MS)) {
+    say("the processed data folder is in use by another program (its lock " + std::string(DATA_FOLDER_LOCK) +
+        " stayed taken): " + path + " not written");
+    ::unlink(tmp.c_str());
+    return false;
   }
   std::error_code ec;
   fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp);
+  data_lock().unlock();
+  if (ec) {
+    say("cannot rename into " + path + ": " + ec.message());
+    ::unlink(tmp.c_str());
+  }
   return !ec;
 }
 
@@ -288,7 +335,18 @@ struct Analysis {
   }
 };
 
-float sane(float v, float lo, float hi) { return v >= lo && v <= hi ? v : -9999.0f; }
+// A value of a station's report, or missing (-9999) when it lies out of
+// the range it can have: such a value is named in the log with the
+// station (an absent one is not).
+float sane(float v, float lo, float hi, const std::string& id, const std::string& what) {
+  if (v <= -9998.0f && v >= -9999.5f) return -9999.0f;
+  if (v >= lo && v <= hi) return v;
+  char b[160];
+  std::snprintf(b, sizeof b, " %g out of range (%g to %g), left out", static_cast<double>(v), static_cast<double>(lo),
+                static_cast<double>(hi));
+  say(id + ": " + what + b);
+  return -9999.0f;
+}
 
 // The time the observations are of, and the name of the files written
 // (YYMMDDHH).
@@ -431,11 +489,11 @@ void analyse_surface(Analysis& an, const std::vector<obsgrid::SurfaceOb>& sfc) {
   for (const auto& x : sfc) {
     la.push_back(x.lat);
     lo.push_back(x.lon);
-    t.push_back(sane(x.t, -90, 60));
-    td.push_back(sane(x.td, -100, 40));
-    p.push_back(sane(x.slp, 850, 1090));
-    d.push_back(x.dir);
-    s.push_back(x.spd);
+    t.push_back(sane(x.t, -90, 60, x.id, "surface temperature (C)"));
+    td.push_back(sane(x.td, -100, 40, x.id, "surface dew point (C)"));
+    p.push_back(sane(x.slp, 850, 1090, x.id, "sea-level pressure (hPa)"));
+    d.push_back(sane(x.dir, 0, 360, x.id, "surface wind direction (degrees)"));
+    s.push_back(sane(x.spd, 0, 150, x.id, "surface wind speed (m/s)"));
   }
   an.add("TEMP", " SFC", la, lo, t, 1, 273.15f);
   an.add("DWPT", " SFC", la, lo, td, 1, 273.15f);
@@ -454,11 +512,12 @@ void analyse_upper(Analysis& an, const std::vector<obsgrid::UpperOb>& upper) {
         if (std::fabs(l.p - static_cast<float>(pl)) < 0.5f) {
           la.push_back(x.lat);
           lo.push_back(x.lon);
-          z.push_back(sane(l.z, -1000, 40000));
-          t.push_back(sane(l.t, -120, 60));
-          td.push_back(sane(l.td, -140, 40));
-          d.push_back(l.dir);
-          s.push_back(l.spd);
+          const std::string at = " at " + std::to_string(pl) + " hPa";
+          z.push_back(sane(l.z, -1000, 40000, x.id, "height (m)" + at));
+          t.push_back(sane(l.t, -120, 60, x.id, "temperature (C)" + at));
+          td.push_back(sane(l.td, -140, 40, x.id, "dew point (C)" + at));
+          d.push_back(sane(l.dir, 0, 360, x.id, "wind direction (degrees)" + at));
+          s.push_back(sane(l.spd, 0, 150, x.id, "wind speed (m/s)" + at));
         }
     char lv[8];
     std::snprintf(lv, sizeof lv, "%4d", pl);
@@ -509,18 +568,11 @@ int write_data_file(const obsgrid::Grid& grid, const RunTime& rt, int obsflg, co
   lay.gds[98] = obsflg;
   lay.gds[99] = 0;
   const std::string data_file = (fs::path(prc) / (rt.name + ".OBS")).string();
-  lay.data_path = data_file + ".tmp";
-  std::error_code ec;
-  fs::remove(lay.data_path, ec);
-  if (const std::string e = qdxw12::write(lay, fields); !e.empty()) {
-    fs::remove(lay.data_path, ec);
+  std::vector<unsigned char> bytes;
+  if (const std::string e = qdxw12::image(lay, fields, bytes); !e.empty())
     return fail(1, "cannot write " + data_file + ": " + e);
-  }
-  fs::rename(lay.data_path, data_file, ec);
-  if (ec) {
-    fs::remove(lay.data_path, ec);
+  if (!write_whole(data_file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
     return fail(1, "cannot write " + data_file);
-  }
   say("data file " + data_file + ": " + std::to_string(fields.size()) + " grids");
   return 0;
 }
@@ -529,7 +581,7 @@ int write_data_file(const obsgrid::Grid& grid, const RunTime& rt, int obsflg, co
 
 int main(int argc, char** argv) {
   FolderLock lock;
-  if (!gribconv::start_alone("OBS2QDX", lock)) return 3;
+  if (const int st = gribconv::start_alone("OBS2QDX", lock); st != 0) return st;
   runlog_open(program_folder() + "/OBS2QDX.LOG");
   Options o;
   if (const std::string e = parse(argc, argv, o); !e.empty())
@@ -547,6 +599,14 @@ int main(int argc, char** argv) {
   if (prc.empty()) return fail(2, "the processed data folder of USER\\ZORVCFG.DAT cannot be used");
   std::error_code ec;
   fs::create_directories(fs::path(prc) / "OBS", ec);
+  // the lock every writer of the processed data folder takes; a folder
+  // that cannot be written ends the run before anything is read
+  if (std::string why; !data_lock().open(prc, why) || ::access(prc.c_str(), W_OK) != 0)
+    return fail(STATUS_FOLDER_NOT_WRITABLE, "the processed data folder " + prc + " cannot be written: " +
+                                                (why.empty() ? std::strerror(errno) : why) + " - nothing done");
+  // its folder of observation files a folder of it, not a link elsewhere
+  if (fs::is_symlink(fs::path(prc) / "OBS", ec))
+    return fail(1, (fs::path(prc) / "OBS").string() + " is a link, not a folder: nothing written");
   const std::string obs_file = (fs::path(prc) / "OBS" / (rt.name + ".DAT")).string();
   std::string text;
   if (const int st = observation_text(o, rt, obs_file, text); st != 0) return st;

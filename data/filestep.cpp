@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/folderlock.h"
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
@@ -75,7 +76,10 @@ std::string delete_target_list(const DeleteTarget& t, const std::string& name, c
   return s;
 }
 
-void delete_target(const DeleteTarget& t, const std::string& name, const std::string& path) {
+namespace {
+
+// Removes the files of the examined data file (see delete_target).
+void delete_files_of(const DeleteTarget& t, const std::string& name, const std::string& path) {
   switch (t.kind) {
     case DeleteKind::Gempak:
     case DeleteKind::Version1:
@@ -125,6 +129,25 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
     case DeleteKind::None:
       break;
   }
+}
+
+}  // namespace
+
+void delete_target(const DeleteTarget& t, const std::string& name, const std::string& path) {
+  // The lock every writer of the processed data folder takes: a converter
+  // putting its files in place at this moment finishes first (a few
+  // renames), so that no file it is putting in place is taken away half.
+  // A folder whose lock file cannot be made cannot be written either: the
+  // deletes then fail and say so.
+  DataFolderLock lock;
+  std::string why;
+  if (t.kind != DeleteKind::None && lock.open(std::filesystem::path(path).parent_path().string(), why) &&
+      !lock.lock(5000)) {
+    record_failure("DELETE: THE PROCESSED DATA FOLDER IS IN USE BY ANOTHER PROGRAM: " + path);
+    g_data_hooks.msgbox("Error", "Failed to delete files: the processed data folder is in use by another program", 0, 0);
+    return;
+  }
+  delete_files_of(t, name, path);
 }
 
 char file_count_char(int n) {

@@ -158,8 +158,9 @@ inline std::vector<unsigned char> pack_fine(const std::vector<float>& v, int nco
   return r;
 }
 
-// Returns an empty string on success, else what went wrong.
-inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
+// The bytes of the file into file (data_path is not used); an empty string
+// on success, else what went wrong.
+inline std::string image(const FileLayout& s, const std::vector<Field>& fields, std::vector<unsigned char>& file) {
   const int n = points(s);
   if (n <= 0) return "empty window";
   const int len = record_length(s);
@@ -172,7 +173,7 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
   const int nblk = std::max<int>(1, (static_cast<int>(fields.size()) + per - 1) / per);
   const int last_fields = static_cast<int>(fields.size()) - (nblk - 1) * per;
   const int lstrec = (nblk - 1) * nrecfl + 1 + std::max(0, last_fields);
-  std::vector<unsigned char> file(static_cast<std::size_t>(lstrec) * len, 0);
+  file.assign(static_cast<std::size_t>(lstrec) * len, 0);
   const int ncols = s.ixe - s.ixs + 1, nrows = s.jye - s.jys + 1;
   const int hdr_igdsiz = stored_points(s);
   for (int b = 0; b < nblk; ++b) {
@@ -227,6 +228,13 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
       std::copy(rec.begin(), rec.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
     }
   }
+  return {};
+}
+
+// Returns an empty string on success, else what went wrong.
+inline std::string write(const FileLayout& s, const std::vector<Field>& fields) {
+  std::vector<unsigned char> file;
+  if (std::string e = image(s, fields, file); !e.empty()) return e;
   std::filesystem::create_directories(std::filesystem::path(s.data_path).parent_path());
   std::ofstream o(s.data_path, std::ios::binary | std::ios::trunc);
   o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

@@ -1,0 +1,325 @@
+// The outside programs and the folders they write, run as a user runs them
+// (in a program folder, from a shell): two different converters at once in
+// one processed data folder, links placed where they write, a file-size
+// limit, a folder that cannot be written, and where refusals are said.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tool(const std::string& name) {
+  const std::string p = zvtest::built_program();
+  return p.empty() ? std::string() : (fs::path(p).parent_path() / "tools" / name).string();
+}
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A started program: its process and the pipes of its standard output and
+// standard error.
+struct Started {
+  pid_t pid = -1;
+  int out = -1, err = -1;
+};
+
+// Starts a program in folder (its working folder), without a shell; with
+// fsize > 0 no file it writes may grow past fsize bytes (ulimit -f).
+Started start(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0) {
+  std::vector<char*> a;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  int po[2], pe[2];
+  if (::pipe(po) != 0 || ::pipe(pe) != 0) return {};
+  Started s;
+  s.pid = ::fork();
+  if (s.pid == 0) {
+    ::dup2(po[1], 1);
+    ::dup2(pe[1], 2);
+    ::close(po[0]);
+    ::close(pe[0]);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (fsize > 0) {
+      rlimit r{fsize, fsize};
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ::execv(a[0], a.data());
+    ::_exit(127);
+  }
+  ::close(po[1]);
+  ::close(pe[1]);
+  s.out = po[0];
+  s.err = pe[0];
+  return s;
+}
+
+// What a started program said and its exit status (-1 when it died by a
+// signal or had to be killed after 120 s).
+struct Ended {
+  int status = -1;
+  std::string out, err;
+};
+
+Ended finish(Started s) {
+  Ended e;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool open_out = s.out >= 0, open_err = s.err >= 0;
+  while (open_out || open_err) {
+    pollfd p[2] = {{s.out, POLLIN, 0}, {s.err, POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (::poll(p, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (!(p[k].revents & (POLLIN | POLLHUP | POLLERR)) || (k == 0 ? !open_out : !open_err)) continue;
+      char b[4096];
+      const ssize_t n = ::read(p[k].fd, b, sizeof b);
+      if (n > 0) {
+        (k == 0 ? e.out : e.err).append(b, static_cast<std::size_t>(n));
+      } else {
+        (k == 0 ? open_out : open_err) = false;
+      }
+    }
+  }
+  if (open_out || open_err) ::kill(s.pid, SIGKILL);
+  ::close(s.out);
+  ::close(s.err);
+  int st = 0;
+  ::waitpid(s.pid, &st, 0);
+  e.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return e;
+}
+
+Ended run(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0) {
+  return finish(start(folder, argv, fsize));
+}
+
+// The shared one-field file (TEMP 2M of 2008-02-06 12 UTC on a 16 by 31
+// latitude-longitude grid, simple packing of 16 bits) as it is, or with its
+// packed values turned end for end: the same run and grid, other values.
+std::vector<char> surface_file(bool turned) {
+  std::ifstream in(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2", std::ios::binary);
+  std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!turned || b.size() != 1188) return b;
+  // section 7 starts at byte 187 (5 bytes of length and number), the end
+  // mark "7777" closes the message: the 16-bit values swapped end for end
+  std::vector<char> v(b.begin() + 192, b.end() - 4);
+  for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+    b[192 + k] = v[v.size() - 2 - k - (v.size() % 2)];
+    b[193 + k] = v[v.size() - 1 - k - (v.size() % 2)];
+  }
+  return b;
+}
+
+void put_file(const std::string& path, const std::vector<char>& b) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream o(path, std::ios::binary | std::ios::trunc);
+  o.write(b.data(), static_cast<std::streamsize>(b.size()));
+}
+
+bool have_surface_file() {
+  const std::string ext = zvtest::extdata_dir();
+  return !ext.empty() && fs::exists(ext + "/grib2/regular_latlon_surface.grib2");
+}
+
+// The files below a folder (relative names) with their bytes; links listed
+// as "-> target".
+std::map<std::string, std::string> tree(const std::string& dir) {
+  std::map<std::string, std::string> m;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_symlink(ec))
+      m[rel] = "-> " + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_regular_file(ec))
+      m[rel] = slurp(it->path().string());
+  }
+  return m;
+}
+
+// Names of temporary files (".part", ".tmp") below a folder.
+std::vector<std::string> temporaries(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& [rel, bytes] : tree(dir))
+    if (rel.ends_with(".part") || rel.ends_with(".tmp")) v.push_back(rel);
+  return v;
+}
+
+// What a converter leaves in the processed data folder of the run: the data
+// file, the inventory and the grid-record files, by name.
+std::map<std::string, std::string> kept(const zvtest::ProgDir& pd) {
+  std::map<std::string, std::string> m;
+  for (const auto& [rel, bytes] : tree(pd.at("MODEL")))
+    if (rel.find("08020612") != std::string::npos || rel.find("2008-02-06-12") != std::string::npos) m[rel] = bytes;
+  return m;
+}
+
+// Two different converters (NGRB2QDX32 on the GRIB folder, NMOSGRB2QDX32 on
+// the MOS GRIB folder) started together on files of the same run and grid
+// with other values: both end 0, no temporary file is left, and the files
+// kept are the whole of the files of one of them as each writes them alone
+// (never a data file of one with the grid records of the other).
+TEST(ConvertFolder, TwoDifferentConvertersTogetherKeepTheWholeOfOneRun) {
+  if (!have_surface_file()) ZV_SKIP_MISSING() << "the shared GRIB2 file regular_latlon_surface.grib2";
+  const std::string grb = tool("NGRB2QDX32"), mos = tool("NMOSGRB2QDX32");
+  ASSERT_TRUE(fs::exists(grb) && fs::exists(mos));
+  // each alone
+  std::map<std::string, std::string> alone[2];
+  for (int k = 0; k < 2; ++k) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    put_file(pd.at(k == 0 ? "GRIB/surface.grib2" : "GRIB/MOS/surface.grib2"), surface_file(k == 1));
+    const Ended e = run(pd.path(), {k == 0 ? grb : mos});
+    ASSERT_EQ(e.status, 0) << e.out << e.err;
+    alone[k] = kept(pd);
+    ASSERT_TRUE(alone[k].count("08020612.L16")) << e.out;
+  }
+  ASSERT_NE(alone[0], alone[1]) << "the two files must convert to other values";
+  for (int round = 0; round < 3; ++round) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
+    put_file(pd.at("GRIB/MOS/surface.grib2"), surface_file(true));
+    Started a = start(pd.path(), {grb});
+    Started b = start(pd.path(), {mos});
+    const Ended ea = finish(a), eb = finish(b);
+    EXPECT_EQ(ea.status, 0) << ea.out << ea.err;
+    EXPECT_EQ(eb.status, 0) << eb.out << eb.err;
+    EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{});
+    const auto now = kept(pd);
+    EXPECT_TRUE(now == alone[0] || now == alone[1]) << "round " << round << ": the kept files mix the two runs";
+    EXPECT_EQ(slurp(pd.at("GRIB/GRID.DAT")).find(" Z "), slurp(pd.at("GRIB/GRID.DAT")).rfind(" Z "))
+        << "the grid letter added twice";
+  }
+}
+
+// Links placed where a converter writes (at the names its temporary files
+// had, at its output names, at the lock of the processed data folder) to
+// files outside the program folder: the outside files keep their bytes, the
+// outputs are files of the folder, no temporary file is left.  A link at
+// the run's folder of grid records makes the converter refuse the run's
+// files, naming the link.
+TEST(ConvertFolder, LinksWhereTheConvertersWriteAreNeverWrittenThrough) {
+  if (!have_surface_file()) ZV_SKIP_MISSING() << "the shared GRIB2 file regular_latlon_surface.grib2";
+  const std::string grb = tool("NGRB2QDX32");
+  for (int round = 0; round < 3; ++round) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    zvtest::Beside outside(pd, ".outside");
+    fs::create_directories(outside.path());
+    put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
+    const std::vector<std::string> names = {"08020612.L16", "08020612.L16.part",
+                                            "MODEL/2008-02-06-12/L16.INV", "MODEL/2008-02-06-12/L16.INV.part",
+                                            ".WRITE.LCK", "../GRIB/GRID.DAT.part"};
+    fs::create_directories(pd.at("MODEL/MODEL/2008-02-06-12"));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::string target = outside.path() + "/f" + std::to_string(k);
+      std::ofstream(target) << "OUTSIDE " << k << "\n";
+      fs::create_symlink(target, pd.at("MODEL/" + names[k]));
+    }
+    const Ended e = run(pd.path(), {grb});
+    EXPECT_EQ(e.status, 0) << e.out << e.err;
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(slurp(outside.path() + "/f" + std::to_string(k)), "OUTSIDE " + std::to_string(k) + "\n") << names[k];
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pd.at("MODEL/08020612.L16"))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pd.at("MODEL/MODEL/2008-02-06-12/L16.INV"))));
+    EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{});
+    EXPECT_EQ(temporaries(outside.path()), std::vector<std::string>{});
+    // the run's folder a link out of the processed data folder
+    fs::remove_all(pd.at("MODEL/MODEL/2008-02-06-12"));
+    fs::create_directories(outside.path() + "/run");
+    fs::create_symlink(outside.path() + "/run", pd.at("MODEL/MODEL/2008-02-06-12"));
+    fs::remove(pd.at("MODEL/08020612.L16"));
+    const Ended l = run(pd.path(), {grb});
+    EXPECT_EQ(l.status, 1) << l.out << l.err;
+    EXPECT_NE(l.out.find("A LINK, NOT A FOLDER"), std::string::npos) << l.out;
+    EXPECT_TRUE(fs::is_empty(outside.path() + "/run"));
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16")));
+  }
+}
+
+// Under a file-size limit (ulimit -f) the converters are not killed by the
+// signal: each says it cannot write, removes its temporary files, keeps no
+// data file and ends 1.
+TEST(ConvertFolder, FileSizeLimitIsSaidAndLeavesNoTemporaryFile) {
+  if (!have_surface_file()) ZV_SKIP_MISSING() << "the shared GRIB2 file regular_latlon_surface.grib2";
+  for (const char* name : {"NGRB2QDX32", "NMOSGRB2QDX32"}) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    put_file(pd.at(std::string(name) == "NGRB2QDX32" ? "GRIB/surface.grib2" : "GRIB/MOS/surface.grib2"),
+             surface_file(false));
+    // a grid record of the 16 by 31 grid is 1984 bytes: the five geometry
+    // grids make a grid-record file past 4096 bytes
+    const Ended e = run(pd.path(), {tool(name)}, 4096);
+    EXPECT_EQ(e.status, 1) << name << e.out << e.err;
+    EXPECT_NE(e.out.find("CANNOT WRITE"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find(std::strerror(EFBIG)), std::string::npos) << e.out;
+    EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{}) << name;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << name;
+  }
+}
+
+// A processed data folder that cannot be written ends the converters with
+// status 4 and the reason on standard error, never the status of another
+// run at work (3).  Root writes a read-only folder: skipped then.
+TEST(ConvertFolder, ReadOnlyProcessedDataFolderEndsFour) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only folder";
+  if (!have_surface_file()) ZV_SKIP_MISSING() << "the shared GRIB2 file regular_latlon_surface.grib2";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
+  fs::create_directories(pd.at("MODEL"));
+  ::chmod(pd.at("MODEL").c_str(), 0555);
+  const Ended e = run(pd.path(), {tool("NGRB2QDX32")});
+  ::chmod(pd.at("MODEL").c_str(), 0755);
+  EXPECT_EQ(e.status, 4) << e.out << e.err;
+  EXPECT_NE(e.err.find("PROCESSED DATA FOLDER"), std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("CANNOT BE WRITTEN"), std::string::npos) << e.err;
+}
+
+// The downloader and the observation converter say a refusal on standard
+// error, nothing of it on standard output.
+TEST(ConvertFolder, RefusalsAreSaidOnStandardError) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const struct {
+    std::vector<std::string> argv;
+    const char* says;
+  } rows[] = {
+      {{tool("OBS2QDX")}, "the day is missing"},
+      {{tool("OBS2QDX"), "D05", "S12", "X1"}, "option 'X1' is not understood"},
+      {{tool("FETCHWX"), "../ELSEWHERE.DAT"}, "is not the name of a selection file"},
+      {{tool("FETCHWX"), "NONE.DAT"}, "cannot read the selection file"},
+  };
+  for (const auto& r : rows) {
+    const Ended e = run(pd.path(), r.argv);
+    EXPECT_EQ(e.status, 2) << r.argv.back();
+    EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
+    EXPECT_EQ(e.out.find(r.says), std::string::npos) << e.out;
+  }
+}
+
+}  // namespace
