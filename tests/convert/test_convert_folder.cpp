@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -320,6 +321,39 @@ TEST(ConvertFolder, RefusalsAreSaidOnStandardError) {
     EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
     EXPECT_EQ(e.out.find(r.says), std::string::npos) << e.out;
   }
+}
+
+// The lines of a text that hold every one of the words.
+std::vector<std::string> lines_with(const std::string& text, std::initializer_list<const char*> words) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    bool all = true;
+    for (const char* w : words) all = all && l.find(w) != std::string::npos;
+    if (all) v.push_back(l);
+  }
+  return v;
+}
+
+// Values no weather can have, in reports otherwise well formed (a
+// temperature of 99 C at Minot, a wind from 999 degrees at Fargo): each is
+// named in the log with its station and left out of the analysis.
+TEST(ConvertFolder, ObservationValuesOutOfRangeAreNamedWithTheirStation) {
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  if (zvtest::extdata_dir().empty() || !fs::exists(metar)) ZV_SKIP_MISSING() << "no shared observations";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::copy_file(metar, pd.at("OBS/metar_20190701_1200.txt"));
+  pd.write_text("OBS/later.txt",
+                "KMOT 011159Z 22004KT 10SM CLR 99/13 A3005 RMK AO2 SLP172\n"
+                "KFAR 011159Z 99910KT 10SM CLR 19/16 A2998 RMK AO2 SLP148\n");
+  const Ended e = run(pd.path(), {tool("OBS2QDX"), "D01", "S12", "N211"});
+  EXPECT_EQ(e.status, 0) << e.out << e.err;
+  const std::string log = pd.read_text("OBS2QDX.LOG");
+  EXPECT_EQ(lines_with(log, {"KMOT", "out of range", "99", "temperature"}).size(), 1u) << log;
+  EXPECT_EQ(lines_with(log, {"KFAR", "out of range", "999", "wind"}).size(), 1u) << log;
+  // the stations' other reports unnamed
+  EXPECT_EQ(lines_with(log, {"KGFK"}).size(), 0u) << log;
 }
 
 }  // namespace
