@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/endian.h"
+#include "common/folderlock.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
 #include "data/filestep.h"
@@ -120,6 +121,31 @@ TEST(FileDelete, Version3RemovesFileInventoryAndRunFolderOnly) {
   EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/KEEP.TXT")));
   EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/OTHER.TXT")));
   EXPECT_NE(fx.log().find(" DELETING: "), std::string::npos);
+}
+
+// DELETE takes the lock every writer of the processed data folder takes:
+// while a converter holds it (putting its files in place) nothing is
+// deleted and the refusal is said; once it is free the files go.
+TEST(FileDelete, WaitsForTheLockOfTheDataFolder) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  DataFolderLock converter;
+  std::string why;
+  ASSERT_TRUE(converter.open(fx.dir.at("MODEL"), why)) << why;
+  ASSERT_TRUE(converter.lock(0));
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00")));
+  converter.unlock();
+  CFILESTRING = "DELETE 23010100.GFS";
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00")));
 }
 
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
