@@ -429,10 +429,9 @@ class Converter {
     if (out.failed) return true;
     auto it = out.hour_files.find(p.hour);
     if (it == out.hour_files.end()) {
-      std::error_code ec;
-      fs::create_directories(out.layout.inv_dir, ec);
       // the run's folder and the one above it are folders of the processed
       // data folder, never links that would take the files elsewhere
+      std::error_code ec;
       const fs::path run_dir(out.layout.inv_dir);
       for (const fs::path& d : {run_dir.parent_path(), run_dir})
         if (fs::is_symlink(d, ec)) {
@@ -440,6 +439,7 @@ class Converter {
           fail(out);
           return false;
         }
+      fs::create_directories(out.layout.inv_dir, ec);
       const std::string final_name = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, p.hour);
       std::string temp;
       FilePtr f = create_part(final_name, temp);

@@ -259,6 +259,14 @@ TEST(ConvertFolder, LinksWhereTheConvertersWriteAreNeverWrittenThrough) {
     EXPECT_NE(l.out.find("A LINK, NOT A FOLDER"), std::string::npos) << l.out;
     EXPECT_TRUE(fs::is_empty(outside.path() + "/run"));
     EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16")));
+    // the folder of the runs' folders a link: nothing made through it
+    fs::remove(pd.at("MODEL/MODEL/2008-02-06-12"));
+    fs::remove_all(pd.at("MODEL/MODEL"));
+    fs::create_symlink(outside.path() + "/run", pd.at("MODEL/MODEL"));
+    const Ended m = run(pd.path(), {grb});
+    EXPECT_EQ(m.status, 1) << m.out << m.err;
+    EXPECT_NE(m.out.find("A LINK, NOT A FOLDER"), std::string::npos) << m.out;
+    EXPECT_TRUE(fs::is_empty(outside.path() + "/run"));
   }
 }
 
