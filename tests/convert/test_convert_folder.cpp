@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,9 +49,15 @@ struct Started {
   int out = -1, err = -1;
 };
 
+// The user a test started as root runs a program as, so that a read-only
+// folder holds for it (nobody).
+constexpr uid_t NOBODY = 65534;
+
 // Starts a program in folder (its working folder), without a shell; with
-// fsize > 0 no file it writes may grow past fsize bytes (ulimit -f).
-Started start(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0) {
+// fsize > 0 no file it writes may grow past fsize bytes (ulimit -f); with
+// as_nobody it runs as the user nobody when the test runs as root.
+Started start(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0,
+              bool as_nobody = false) {
   std::vector<char*> a;
   for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
   a.push_back(nullptr);
@@ -68,6 +75,8 @@ Started start(const std::string& folder, const std::vector<std::string>& argv, r
       rlimit r{fsize, fsize};
       ::setrlimit(RLIMIT_FSIZE, &r);
     }
+    if (as_nobody && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
+      ::_exit(125);
     ::execv(a[0], a.data());
     ::_exit(127);
   }
@@ -114,8 +123,8 @@ Ended finish(Started s) {
   return e;
 }
 
-Ended run(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0) {
-  return finish(start(folder, argv, fsize));
+Ended run(const std::string& folder, const std::vector<std::string>& argv, rlim_t fsize = 0, bool as_nobody = false) {
+  return finish(start(folder, argv, fsize, as_nobody));
 }
 
 // The shared one-field file (TEMP 2M of 2008-02-06 12 UTC on a 16 by 31
@@ -291,22 +300,52 @@ TEST(ConvertFolder, FileSizeLimitIsSaidAndLeavesNoTemporaryFile) {
   }
 }
 
-// A processed data folder that cannot be written ends the converters with
-// status 4 and the reason on standard error, never the status of another
-// run at work (3).  Root writes a read-only folder: skipped then.
-TEST(ConvertFolder, ReadOnlyProcessedDataFolderEndsFour) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only folder";
+// A folder that cannot be written (the processed data folder, then the
+// program folder) ends the converters with status 4 and the reason on
+// standard error, never the status of another run at work (3), and nothing
+// is written.  A test run as root runs the programs as nobody (root writes
+// a read-only folder); the programs must be within its reach.
+TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
   if (!have_surface_file()) ZV_SKIP_MISSING() << "the shared GRIB2 file regular_latlon_surface.grib2";
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
   fs::create_directories(pd.at("MODEL"));
-  ::chmod(pd.at("MODEL").c_str(), 0555);
-  const Ended e = run(pd.path(), {tool("NGRB2QDX32")});
-  ::chmod(pd.at("MODEL").c_str(), 0755);
-  EXPECT_EQ(e.status, 4) << e.out << e.err;
-  EXPECT_NE(e.err.find("PROCESSED DATA FOLDER"), std::string::npos) << e.err;
-  EXPECT_NE(e.err.find("CANNOT BE WRITTEN"), std::string::npos) << e.err;
+  if (::geteuid() == 0) {
+    if (::access(tool("NGRB2QDX32").c_str(), X_OK) != 0) GTEST_SKIP() << "no programs";
+    for (const auto& e : fs::recursive_directory_iterator(pd.path())) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
+    (void)::chown(pd.path().c_str(), NOBODY, NOBODY);
+  }
+  const struct {
+    const char* folder;
+    std::vector<std::string> argv;
+    const char* says;
+  } rows[] = {
+      {"MODEL", {tool("NGRB2QDX32")}, "PROCESSED DATA FOLDER"},
+      {"MODEL", {tool("OBS2QDX"), "D01", "S12"}, "the processed data folder"},
+      {".", {tool("NMOSGRB2QDX32")}, "THE PROGRAM FOLDER CANNOT BE WRITTEN"},
+      {".", {tool("FETCHWX"), "NONE.DAT"}, "THE PROGRAM FOLDER CANNOT BE WRITTEN"},
+  };
+  for (const auto& r : rows) {
+    const auto before = tree(pd.path());
+    ::chmod(pd.at(r.folder).c_str(), 0555);
+    const Ended e = run(pd.path(), r.argv, 0, true);
+    ::chmod(pd.at(r.folder).c_str(), 0755);
+    if (e.status == 125) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_EQ(e.status, 4) << e.out << e.err;
+    EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("CANNOT BE WRITTEN") + e.err.find("cannot be written"), 2 * std::string::npos) << e.err;
+    // nothing changed but the program's own log and lock
+    const std::string own = fs::path(r.argv[0]).filename().string();
+    const auto after = tree(pd.path());
+    std::vector<std::string> changed;
+    for (const auto& [rel, bytes] : after)
+      if (rel != own + ".LOG" && rel != own + ".LCK" && (!before.count(rel) || before.at(rel) != bytes))
+        changed.push_back(rel);
+    for (const auto& [rel, bytes] : before)
+      if (!after.count(rel)) changed.push_back(rel);
+    EXPECT_EQ(changed, std::vector<std::string>{}) << own;
+  }
 }
 
 // The downloader and the observation converter say a refusal on standard
