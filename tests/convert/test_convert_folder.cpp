@@ -312,7 +312,6 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
   put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
   fs::create_directories(pd.at("MODEL"));
   if (::geteuid() == 0) {
-    if (::access(tool("NGRB2QDX32").c_str(), X_OK) != 0) GTEST_SKIP() << "no programs";
     for (const auto& e : fs::recursive_directory_iterator(pd.path())) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
     (void)::chown(pd.path().c_str(), NOBODY, NOBODY);
   }
@@ -331,6 +330,7 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
     ::chmod(pd.at(r.folder).c_str(), 0555);
     const Ended e = run(pd.path(), r.argv, 0, true);
     ::chmod(pd.at(r.folder).c_str(), 0755);
+    // plain skip: a system where root cannot become nobody, nothing missing
     if (e.status == 125) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_EQ(e.status, 4) << e.out << e.err;
     EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
