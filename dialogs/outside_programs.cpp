@@ -72,6 +72,7 @@ std::string program_end_message(const std::string& name, int status, const std::
   const std::string tail = " - SEE " + name + ".LOG";
   std::string what = summary;
   if (status == 3) what = "ANOTHER " + name + " RUN WAS AT WORK IN THE PROGRAM FOLDER";
+  if (status == 4) what = "A FOLDER CANNOT BE WRITTEN";
   if (status < 0 || status >= 128) what = "STOPPED BEFORE ITS END";
   if (what.empty()) return head + tail;
   const std::size_t room = kWidth > head.size() + tail.size() + 2 ? kWidth - head.size() - tail.size() - 2 : 0;
@@ -85,7 +86,7 @@ void outside_program_ended(int pid, const std::string& program, int status) {
   if (it == started().end()) return;
   const std::string name = it->second;
   started().erase(it);
-  show(program_end_message(name, status, status == 3 ? std::string() : log_summary(name)));
+  show(program_end_message(name, status, status == 3 || status == 4 ? std::string() : log_summary(name)));
 }
 
 bool plain_file_name(std::string_view name) {
