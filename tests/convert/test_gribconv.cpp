@@ -1075,3 +1075,52 @@ TEST(GribConvertDamaged, CcsdsParametersOutsideTheirRangesAreRefusedAndTheGoodFi
 }
 
 }  // namespace
+
+namespace {
+
+// Values no field holds, as a damaged IEEE message or a "missing" value
+// written as data gives them: the message is named as damaged with the
+// value, nothing of it is written, the run ends 1.
+TEST(GribConvertDamaged, ValuesNoFieldHoldsAreRefusedByName) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
+  ASSERT_FALSE(conv.empty());
+  const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  const struct {
+    const char* what;
+    const char* packing;
+    std::size_t data_octet;  // of section 7 (0: section 5's reference value)
+    std::uint32_t word;
+    const char* logged;
+  } cases[] = {
+      {"IEEE not a number", "packingType=grid_ieee", 6, 0x7fc00000u, "does not decode (IEEE value 1 is not a number"},
+      {"IEEE infinity", "packingType=grid_ieee", 10, 0x7f800000u, "does not decode (IEEE value 2 is infinite"},
+      {"IEEE 1e20", "packingType=grid_ieee", 6, 0x60ad78ecu, "does not decode (IEEE value 1 is 1e+20"},
+      // simple packing whose reference value is the missing value 9.999e20
+      {"simple packing of 9.999e20", "packingType=grid_simple", 0, 0x6258d19au, "DAMAGED, value 1 is 9.999e+20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    ASSERT_TRUE(capture({"grib_set", "-r", "-s", c.packing, src, tmp.path() + "/m.grib2"}, tmp.path() + "/set.out"));
+    const std::string t = slurp(tmp.path() + "/m.grib2");
+    Msg m(t.begin(), t.end());
+    const std::size_t at = c.data_octet ? section_at(m, 7) + c.data_octet - 1 : section_at(m, 5) + 11;
+    put32(m, at, c.word);
+    pd.write_bytes("GRIB/BAD.GRB", m);
+    EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+    const std::string log = pd.read_text("NGRB2QDX32.LOG");
+    EXPECT_NE(log.find(std::string("BAD.GRB message 1: ") + (c.logged[0] == 'D' ? "" : "DAMAGED, TEMP   2M hour 0 ") +
+                       c.logged),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("0 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+  }
+}
+
+}  // namespace
