@@ -16,7 +16,6 @@
 
 #include "common/endian.h"
 #include "common/folderlock.h"
-#include "common/logcapture.h"
 #include "common/longitude.h"
 #include "common/missing.h"
 #include "common/paths.h"
@@ -26,7 +25,6 @@
 #include "data/qdxwriter.h"
 #include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
-#include "kit/bigendian.h"
 
 namespace zv::gribconv {
 
@@ -272,46 +270,17 @@ class Converter {
     return true;
   }
 
-  // Decodes the field's values into grid_: the section blocks of the field
-  // as a packing-5 record holds them; CCSDS data first unpacked to simple
-  // packing, IEEE values read here.  false (named in the log) when it does
-  // not decode.
+  // Decodes the field's values into grid_.  false (named in the log, and on
+  // standard error) when it does not decode or is refused.
   bool decode(const std::string& where, const gemw::Grib2Field& f, const Taken& t) {
     const GridDef& g = t.grid;
-    const int packing = packing_template(f.sec[5]);
-    std::string why;
-    if (packing == 42) {
-      s5_ = f.sec[5];
-      s7_ = f.sec[7];
-      why = ccsds_as_simple(s5_, s7_, static_cast<std::int64_t>(g.nx) * g.ny);
-    }
-    std::vector<unsigned char>& rec = rec_;
-    rec.clear();
-    for (int k = 1; k <= 7; ++k) {
-      const auto& s = packing == 42 && k == 5 ? s5_ : packing == 42 && k == 7 ? s7_ : f.sec[static_cast<std::size_t>(k)];
-      const auto len = static_cast<std::uint32_t>(s.size());
-      for (int j = 3; j >= 0; --j) rec.push_back(static_cast<unsigned char>((len >> (8 * j)) & 0xff));
-      rec.insert(rec.end(), s.begin(), s.end());
-    }
-    int nval = 0, iret = 0;
-    std::string decoder_log;
-    if (!why.empty()) {
-      iret = GB2_FAILED;
-    } else if (packing == 4) {
-      why = ieee_grid(f.sec[5], f.sec[6], f.sec[7], g.nx, g.ny, g.scan, RMISSD, grid_);
-      iret = why.empty() ? 0 : GB2_FAILED;
-      nval = why.empty() ? g.nx * g.ny : 0;
-    } else {
-      LogCapture cap(decoder_log);
-      gb2_ugem(rec, 0, RMISSD, g.nx, g.ny, g.scan, nval, grid_, iret);
-    }
-    if (iret == 0 && nval == g.nx * g.ny) return true;
-    if (why.empty()) why = decoder_log;
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    while (!why.empty() && why.front() == ' ') why.erase(why.begin());
-    for (char& c : why)
-      if (c == '\n') c = ';';
-    log_.line(where + ": DAMAGED, " + t.label + " does not decode (" + (why.empty() ? "no values" : why) + "); skipped");
+    bool refused = false;
+    const std::string why = decoder_.decode(f.sec, g.nx, g.ny, g.scan, RMISSD, grid_, refused);
+    if (why.empty()) return true;
+    const std::string line = where + (refused ? ": DAMAGED, " + why + " (" + t.label + "); skipped"
+                                              : ": DAMAGED, " + t.label + " does not decode (" + why + "); skipped");
+    log_.line(line);
+    std::fprintf(stderr, "%s: %s\n", log_.program.c_str(), line.c_str());
     ++damaged_;
     return false;
   }
@@ -527,7 +496,7 @@ class Converter {
   const Options& o_;
   Log& log_;
   std::map<std::string, std::unique_ptr<Output>> outputs_;
-  std::vector<unsigned char> rec_, s5_, s7_;
+  FieldDecoder decoder_;
   std::vector<float> grid_, cut_;
   int skipped_ = 0, damaged_ = 0;
 };
@@ -570,7 +539,7 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
   std::size_t p = 16;
   bool open = false;
   while (p + 5 <= msg.size() && std::memcmp(&msg[p], "7777", 4) != 0) {
-    const std::uint32_t len = kit::be::get_u32(&msg[p]);
+    const std::uint32_t len = Octets{msg}.u32(p + 1);
     const int num = msg[p + 4];
     if (len < 5) break;
     open = num != 7 && (open || num >= 3);
@@ -619,13 +588,12 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     ++count;
     const std::string where = shown + " message " + std::to_string(count);
     if (head[7] != 2) {
-      std::uint64_t len1 = (std::uint64_t{head[4]} << 16) | (std::uint64_t{head[5]} << 8) | head[6];
+      const std::uint64_t len1 = Octets{head}.u24(5);
       log.line(where + ": SKIPPED, GRIB edition " + std::to_string(head[7]) + " (only edition 2 is converted)");
       pos += head[7] == 1 && len1 > 8 ? len1 : 4;
       continue;
     }
-    std::uint64_t total = 0;
-    for (int k = 8; k < 16; ++k) total = (total << 8) | head[k];
+    const std::uint64_t total = Octets{head}.u64(9);
     if (total < 16 + 4 || total > size - pos) {
       log.line(where + ": TRUNCATED, the message claims " + std::to_string(total) + " bytes, the file holds " +
                std::to_string(size - pos) + " from it; skipped");

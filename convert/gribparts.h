@@ -3,6 +3,7 @@
 // the grid helpers the run uses (convert/gribgrid.cpp) and the window of a
 // WAFS area (convert/wafs.cpp).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,17 @@
 
 namespace zv::gribconv {
 
-// Octets of a section, numbered from 1 as the GRIB2 tables number them;
-// reads past the section's end give 0 (callers check the length first).
+// Octets of a section (or of any big-endian run of bytes: a message's
+// head, a data value), numbered from 1 as the GRIB2 tables number them;
+// reads past the end give 0 (callers check the length first).  The one
+// reader of big-endian numbers of the converters.
 struct Octets {
-  const std::vector<unsigned char>& s;
+  std::span<const unsigned char> s;
   unsigned u8(std::size_t o) const { return o >= 1 && o <= s.size() ? s[o - 1] : 0; }
   unsigned u16(std::size_t o) const { return (u8(o) << 8) | u8(o + 1); }
+  std::uint32_t u24(std::size_t o) const { return (std::uint32_t{u8(o)} << 16) | (u8(o + 1) << 8) | u8(o + 2); }
   std::uint32_t u32(std::size_t o) const { return o >= 1 && o + 3 <= s.size() ? kit::be::get_u32(&s[o - 1]) : 0; }
+  std::uint64_t u64(std::size_t o) const { return (std::uint64_t{u32(o)} << 32) | u32(o + 4); }
   // sign and magnitude, as GRIB2 writes negative numbers
   std::int64_t s32(std::size_t o) const {
     const std::uint32_t v = u32(o);

@@ -3,22 +3,27 @@
 #include <libaec.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "common/logcapture.h"
+#include "convert/gribparts.h"
 #include "gempak/grib2.h"
 
 namespace zv::gribconv {
 
 namespace {
 
-// Octets of a section numbered from 1 as the GRIB2 tables number them; the
-// callers check the section's length first.
-std::uint32_t u32(const std::vector<unsigned char>& s, std::size_t o) {
-  return (std::uint32_t{s[o - 1]} << 24) | (std::uint32_t{s[o]} << 16) | (std::uint32_t{s[o + 1]} << 8) | s[o + 2];
+std::string magnitude_words(double d) {
+  if (std::isnan(d)) return "not a number";
+  if (std::isinf(d)) return d > 0 ? "infinite" : "minus infinite";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4g", d);
+  return b;
 }
-unsigned u16(const std::vector<unsigned char>& s, std::size_t o) { return (unsigned{s[o - 1]} << 8) | s[o]; }
 
 }  // namespace
+
 
 std::string packing_words(int tpl) {
   switch (tpl) {
@@ -43,7 +48,7 @@ std::string packing_words(int tpl) {
 }
 
 int packing_template(const std::vector<unsigned char>& s5) {
-  return s5.size() >= 11 ? static_cast<int>(u16(s5, 10)) : -1;
+  return s5.size() >= 11 ? static_cast<int>(Octets{s5}.u16(10)) : -1;
 }
 
 std::string packing_refused(const std::vector<unsigned char>& s5) {
@@ -66,20 +71,43 @@ std::string packing_refused(const std::vector<unsigned char>& s5) {
   }
 }
 
+std::string ccsds_refused(const std::vector<unsigned char>& s5) {
+  if (s5.size() < 25) return "";  // too short: the decoder reports the damage
+  const Octets o{s5};
+  const unsigned nbits = o.u8(20), flags = o.u8(22), block = o.u8(23), rsi = o.u16(24);
+  if (nbits == 0) return "";  // a constant field: nothing is decompressed
+  // the limits of the CCSDS lossless coder (CCSDS 121.0-B): samples of 1 to
+  // 32 bits, blocks of 8, 16, 32 or 64 samples (24 in the coder's
+  // non-standard mode, flag 64), a reference sample interval of 1 to 4096
+  // blocks, the restricted code options for samples of at most 4 bits, no
+  // option bits the coder does not define
+  if (nbits > 32) return "CCSDS sample size of " + std::to_string(nbits) + " bits is not valid";
+  if (flags & ~0x7fu) return "CCSDS flags " + std::to_string(flags) + " are not valid";
+  if (flags & AEC_DATA_SIGNED) return "CCSDS signed samples are not valid in GRIB";
+  const bool standard = block == 8 || block == 16 || block == 32 || block == 64;
+  if (!standard && !(block == 24 && (flags & AEC_NOT_ENFORCE)))
+    return "CCSDS block size " + std::to_string(block) + " is not valid";
+  if (rsi < 1 || rsi > 4096) return "CCSDS reference sample interval " + std::to_string(rsi) + " is not valid";
+  if ((flags & AEC_RESTRICTED) && nbits > 4)
+    return "CCSDS restricted options with samples of " + std::to_string(nbits) + " bits are not valid";
+  return "";
+}
+
 std::string ccsds_as_simple(std::vector<unsigned char>& s5, std::vector<unsigned char>& s7, std::int64_t max_points) {
   if (s5.size() < 25) return "CCSDS data representation section shorter than its template";
   if (s7.size() < 5) return "data section shorter than its opening";
-  const std::int64_t npts = u32(s5, 6);
-  const int nbits = s5[19];
-  const unsigned flags = s5[21], block = s5[22], rsi = u16(s5, 24);
+  if (const std::string why = ccsds_refused(s5); !why.empty()) return why;
+  const Octets o{s5};
+  const std::int64_t npts = o.u32(6);
+  const int nbits = static_cast<int>(o.u8(20));
+  const unsigned flags = o.u8(22), block = o.u8(23), rsi = o.u16(24);
   if (npts > max_points) return "CCSDS field of " + std::to_string(npts) + " values, the grid holds " + std::to_string(max_points);
-  if (nbits > 32) return "CCSDS samples of " + std::to_string(nbits) + " bits";
-  if (flags & AEC_DATA_SIGNED) return "CCSDS samples marked signed";
   // libaec's sample size: one, two, three (with the 3-byte flag) or four bytes
   const int bytes = nbits <= 8 ? 1 : nbits <= 16 ? 2 : (nbits <= 24 && (flags & AEC_DATA_3BYTE)) ? 3 : 4;
   std::vector<unsigned char> out;
   if (nbits > 0 && npts > 0) {
-    out.resize(static_cast<std::size_t>(npts) * static_cast<std::size_t>(bytes));
+    const auto want = static_cast<std::size_t>(npts) * static_cast<std::size_t>(bytes);
+    out.resize(want);
     aec_stream strm{};
     strm.bits_per_sample = static_cast<unsigned>(nbits);
     strm.block_size = block;
@@ -99,6 +127,15 @@ std::string ccsds_as_simple(std::vector<unsigned char>& s5, std::vector<unsigned
     if (strm.total_out != out.size())
       return "CCSDS stream holds " + std::to_string(strm.total_out / static_cast<std::size_t>(bytes)) + " of " +
              std::to_string(npts) + " values";
+    // the coder ends its stream in the block of the last sample: more left
+    // than one block of samples (and its option bits) means the stream was
+    // read with other parameters than it was written with
+    const std::size_t left = strm.avail_in;
+    const std::size_t slack = (static_cast<std::size_t>(block) * static_cast<std::size_t>(nbits) + 7) / 8 + 2;
+    if (left > slack)
+      return "CCSDS stream of " + std::to_string(s7.size() - 5) + " bytes has " + std::to_string(left) +
+             " left after its " + std::to_string(npts) + " values (block size " + std::to_string(block) +
+             ", reference sample interval " + std::to_string(rsi) + ")";
     if (!(flags & AEC_DATA_MSB) && bytes > 1)
       for (std::size_t k = 0; k < out.size(); k += static_cast<std::size_t>(bytes))
         for (int a = 0, b = bytes - 1; a < b; ++a, --b) std::swap(out[k + static_cast<std::size_t>(a)], out[k + static_cast<std::size_t>(b)]);
@@ -131,7 +168,7 @@ std::string ieee_grid(const std::vector<unsigned char>& s5, const std::vector<un
   if (s5.size() < 12) return "IEEE data representation section shorter than its template";
   if (s6.size() < 6 || s7.size() < 5) return "bit-map or data section shorter than its opening";
   const std::int64_t npts = static_cast<std::int64_t>(nx) * ny;
-  const std::int64_t ndata = u32(s5, 6);
+  const std::int64_t ndata = Octets{s5}.u32(6);
   const int precision = s5[11];
   if (precision != 1 && precision != 2) return "IEEE precision " + std::to_string(precision) + " not known";
   const std::size_t width = precision == 1 ? 4 : 8;
@@ -158,25 +195,77 @@ std::string ieee_grid(const std::vector<unsigned char>& s5, const std::vector<un
       v[static_cast<std::size_t>(k)] = missing;
       continue;
     }
-    const unsigned char* q = p + n * width;
+    const Octets q{std::span<const unsigned char>(p + n * width, width)};
     ++n;
+    // a value no field holds (not a number, infinite, beyond a float, or
+    // of a magnitude no quantity reaches): the message is damaged
+    double d;
     if (width == 4) {
-      const std::uint32_t w = (std::uint32_t{q[0]} << 24) | (std::uint32_t{q[1]} << 16) | (std::uint32_t{q[2]} << 8) | q[3];
+      const std::uint32_t w = q.u32(1);
       float f;
       std::memcpy(&f, &w, 4);
-      v[static_cast<std::size_t>(k)] = std::isfinite(f) ? f : missing;
+      d = f;
     } else {
-      std::uint64_t w = 0;
-      for (int b = 0; b < 8; ++b) w = (w << 8) | q[b];
-      double d;
+      const std::uint64_t w = q.u64(1);
       std::memcpy(&d, &w, 8);
-      // a value a float cannot hold, infinity or not-a-number: missing
-      v[static_cast<std::size_t>(k)] = std::isfinite(d) && std::fabs(d) <= 3.4e38 ? static_cast<float>(d) : missing;
     }
+    if (!(std::fabs(d) <= MAX_MAGNITUDE))
+      return "IEEE value " + std::to_string(n) + " is " + magnitude_words(d) + ", not a value of a field";
+    v[static_cast<std::size_t>(k)] = static_cast<float>(d);
   }
   grid.resize(static_cast<std::size_t>(npts));
   int ier = 0;
   g2_scanfix(nx, ny, scan & 0xff, v.data(), grid.data(), ier);
+  return "";
+}
+
+std::string FieldDecoder::decode(const std::array<std::vector<unsigned char>, 8>& sec, int nx, int ny, int scan,
+                                 float missing, std::vector<float>& grid, bool& refused) {
+  refused = false;
+  const int packing = packing_template(sec[5]);
+  if (packing == 42) {
+    if (std::string why = ccsds_refused(sec[5]); !why.empty()) {
+      refused = true;
+      return why;
+    }
+    s5_ = sec[5];
+    s7_ = sec[7];
+    if (std::string why = ccsds_as_simple(s5_, s7_, static_cast<std::int64_t>(nx) * ny); !why.empty()) return why;
+  }
+  std::string why;
+  int nval = 0, iret = 0;
+  if (packing == 4) {
+    why = ieee_grid(sec[5], sec[6], sec[7], nx, ny, scan, missing, grid);
+    iret = why.empty() ? 0 : GB2_FAILED;
+    nval = why.empty() ? nx * ny : 0;
+  } else {
+    // the section blocks of the field as a packing-5 record holds them,
+    // CCSDS data as their simple-packing rewrite
+    rec_.clear();
+    for (std::size_t k = 1; k <= 7; ++k) {
+      const auto& s = packing == 42 && k == 5 ? s5_ : packing == 42 && k == 7 ? s7_ : sec[k];
+      const auto len = static_cast<std::uint32_t>(s.size());
+      for (int j = 3; j >= 0; --j) rec_.push_back(static_cast<unsigned char>((len >> (8 * j)) & 0xff));
+      rec_.insert(rec_.end(), s.begin(), s.end());
+    }
+    LogCapture cap(why);
+    gb2_ugem(rec_, 0, missing, nx, ny, scan, nval, grid, iret);
+  }
+  if (iret != 0 || nval != nx * ny) {
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    while (!why.empty() && why.front() == ' ') why.erase(why.begin());
+    for (char& c : why)
+      if (c == '\n') c = ';';
+    return why.empty() ? "no values" : why;
+  }
+  // values no field holds (a damaged reference value or scale, data
+  // written without their bit map): refused by name, never passed on to
+  // the drawing
+  for (std::size_t k = 0; k < grid.size(); ++k)
+    if (grid[k] != missing && !(std::fabs(grid[k]) <= MAX_MAGNITUDE)) {
+      refused = true;
+      return "value " + std::to_string(k + 1) + " is " + magnitude_words(grid[k]) + ", not a value of a field";
+    }
   return "";
 }
 

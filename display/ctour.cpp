@@ -253,6 +253,15 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   const double range = ax - am;
   CNTSET.CINT = static_cast<float>(0.13 * range);
   logline("CTOUR: AM,AX,AMEN,SDEV = " + logreal(am) + logreal(ax) + logreal(st.mean) + logreal(st.sdev));
+  if (const std::string why = contour_range_refused(am, ax); !why.empty()) {
+    // values no level code can hold (a code is the level times its scale)
+    dev.blqdxln(5);
+    dev.wtqdxln(5, why);
+    logline(why);
+    fail_command(why);
+    finish();
+    return;
+  }
   if (0.13 * range > 1.0E10) {
     dev.blqdxln(5);
     dev.wtqdxln(5, "CONTOUR INTERVAL TOO LARGE TO PLOT ");

@@ -143,6 +143,13 @@ double level_code_scale(double interval, double range, double ds, const Decade& 
   return cs;
 }
 
+std::string contour_range_refused(double am, double ax) {
+  if (std::fabs(am) <= MAX_CONTOUR_MAGNITUDE && std::fabs(ax) <= MAX_CONTOUR_MAGNITUDE) return "";
+  char b[96];
+  std::snprintf(b, sizeof b, "FIELD VALUES FROM %.4G TO %.4G TOO LARGE TO CONTOUR", am, ax);
+  return b;
+}
+
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,
                float& am, float& ax, int& nclev, float& ci) {
   ExactTrace trace("CTOURCALC start ", "CTOURCALC end ");
@@ -157,6 +164,11 @@ void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, 
   ax = CNTSET.AX = st.vmax;
   CNTSET.AMEN = st.mean;
   CNTSET.SDEV = st.sdev;
+  // values no level code can hold: no levels
+  if (const std::string why = contour_range_refused(am, ax); !why.empty()) {
+    logline(" " + why);
+    return;
+  }
   const double range = static_cast<double>(ax) - am;
   // A field of one value has no levels to draw.
   if (range == 0) return;

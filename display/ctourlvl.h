@@ -63,6 +63,16 @@ double decimal_scale(const LevelStep& ls, double range, bool every_range);
 // interval apart never share a code.
 double level_code_scale(double interval, double range, double ds, const Decade& dec);
 
+// The largest magnitude a contoured or filled field may hold: the level
+// codes are whole numbers of the levels times their decimal scale, and the
+// fill's bands are found from them; beyond it (a "missing" value of
+// 9.999e20 written as data, a damaged file) no level can be computed.
+inline constexpr double MAX_CONTOUR_MAGNITUDE = 1.0e15;
+
+// "" when a field of values from am to ax can be contoured and filled,
+// else the message that refuses it.
+std::string contour_range_refused(double am, double ax);
+
 // CTOURCALC: levels for the toolkit modes.  lvlcod, lvlval, lvllab hold at
 // least MAXCLEV entries.  ci is the caller's requested interval (in-out).
 void CTOURCALC(const float* work, int& nx, int& ny, int* lvlcod, float* lvlval, float* lvllab,

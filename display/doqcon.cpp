@@ -2,6 +2,7 @@
 #include "display/doqcon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "common/missing.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "display/cntengine.h"
 #include "display/colorbar.h"
 #include "display/ctour.h"
@@ -222,6 +224,22 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     // lines, gradient lines or fills, with highs and lows where asked;
     LevelArrays& L = levels();
     int nclev = 0;
+    // the values the level step takes (the grid statistics' rule: -9999 and
+    // magnitudes above 1e24 are missing): a field beyond the levels' reach
+    // is refused, never filled with levels made of an overflow
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const float v : work)
+      if (v != -9999.0f && std::fabs(v) <= 1.0e24f) {
+        lo = any ? std::min<double>(lo, v) : v;
+        hi = any ? std::max<double>(hi, v) : v;
+        any = true;
+      }
+    if (const std::string why = any ? contour_range_refused(lo, hi) : std::string(); !why.empty()) {
+      logline("DOQCON: " + why);
+      fail_command(why);
+      work.clear();
+    }
     if (!work.empty()) {
       set_kit_line_labels(CNTSET.CINT <= 1.0E29f);  // "NCLB" turns the line labels off
       CTOURCALC(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq);

@@ -491,7 +491,8 @@ inline bool cut_grib2(const std::vector<unsigned char>& m, std::vector<Grib2Fiel
     if (m[pos + 7] != 2) return false;
     std::uint64_t total = 0;
     for (int k = 8; k < 16; ++k) total = (total << 8) | m[pos + static_cast<std::size_t>(k)];
-    if (total < 16 + 4 || pos + total > m.size()) return false;
+    // (compared with what is left: a length near 2^64 may not wrap past it)
+    if (total < 16 + 4 || total > m.size() - pos) return false;
     const std::size_t end = pos + static_cast<std::size_t>(total);
     std::size_t p = pos + 16;
     Grib2Field cur;

@@ -140,6 +140,12 @@ int comunpack(const G2Log& log, std::span<const unsigned char> cpack, int idrsnu
     }
   }
   const auto ng = static_cast<std::size_t>(ngroups);
+  // the group descriptors lie in the section before their storage is made
+  // (a damaged count of groups costs no allocation the data cannot fill)
+  const std::uint64_t descbits = static_cast<std::uint64_t>(ng) *
+                                 static_cast<std::uint64_t>(nbitsgref + nbitsgwidth + nbitsglen);
+  if (pos > static_cast<std::uint64_t>(size) * 8 || descbits > static_cast<std::uint64_t>(size) * 8 - pos)
+    return fail("group descriptors run past the end of the section");
   auto octet_align = [&] { pos = (pos + 7) / 8 * 8; };
   std::vector<std::uint32_t> gref(ng), gwidth(ng), glen(ng);
   if (!g2_bits(cpack, pos, static_cast<int>(nbitsgref), ng, gref.data())) return fail("group references run past the end");

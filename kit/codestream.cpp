@@ -73,6 +73,65 @@ struct ImageDel {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
 
+// The image and tile sizes of a code stream's SIZ marker segment, read
+// before OpenJPEG sees the stream: OpenJPEG sets up its tile structures
+// from them while it reads the header, so a damaged size (one flipped bit
+// makes a million rows) would cost hundreds of megabytes and seconds
+// before the size could be compared with the grid's.  "" when the stream
+// holds one image of `expected` samples in its first component, in a
+// bounded number of tiles; else why not.
+std::string siz_refused(std::span<const unsigned char> b, bool jp2, std::size_t expected) {
+  std::size_t at = 0;
+  if (jp2) {
+    // the boxes of the JP2 file up to the contiguous code stream box
+    std::size_t p = 0;
+    at = b.size();
+    while (p + 8 <= b.size()) {
+      std::uint64_t len = be::get_u32(&b[p]);
+      std::size_t head = 8;
+      if (len == 1) {
+        if (p + 16 > b.size()) break;
+        len = (std::uint64_t{be::get_u32(&b[p + 8])} << 32) | be::get_u32(&b[p + 12]);
+        head = 16;
+      } else if (len == 0) {
+        len = b.size() - p;
+      }
+      if (std::memcmp(&b[p + 4], "jp2c", 4) == 0) {
+        at = p + head;
+        break;
+      }
+      if (len < head || len > b.size() - p) break;
+      p += static_cast<std::size_t>(len);
+    }
+    if (at >= b.size()) return "JPEG 2000 file without a code stream";
+  }
+  // SOC, then SIZ: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz,
+  // XTOsiz, YTOsiz, Csiz and per component Ssiz, XRsiz, YRsiz
+  if (b.size() - at < 4 + 38 + 3 || b[at] != 0xff || b[at + 1] != 0x4f || b[at + 2] != 0xff || b[at + 3] != 0x51)
+    return "JPEG 2000 code stream without its size segment";
+  const unsigned char* q = &b[at + 4];  // Lsiz
+  const std::uint64_t xsiz = be::get_u32(q + 4), ysiz = be::get_u32(q + 8);
+  const std::uint64_t xo = be::get_u32(q + 12), yo = be::get_u32(q + 16);
+  const std::uint64_t xt = be::get_u32(q + 20), yt = be::get_u32(q + 24);
+  const std::uint64_t xto = be::get_u32(q + 28), yto = be::get_u32(q + 32);
+  const unsigned comps = (unsigned{q[36]} << 8) | q[37];
+  if (comps < 1 || b.size() - at < 4 + 38 + 3 * std::size_t{comps}) return "JPEG 2000 size segment damaged";
+  const unsigned depth = (q[38] & 0x7fu) + 1, dx = q[39], dy = q[40];
+  if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || dx == 0 || dy == 0 || xto > xo || yto > yo ||
+      xto + xt <= xo || yto + yt <= yo)
+    return "JPEG 2000 image or tile size not valid";
+  const std::uint64_t cw = (xsiz + dx - 1) / dx - (xo + dx - 1) / dx;
+  const std::uint64_t ch = (ysiz + dy - 1) / dy - (yo + dy - 1) / dy;
+  if (cw * ch != expected)
+    return "JPEG 2000 image holds " + std::to_string(cw * ch) + " samples, expected " + std::to_string(expected);
+  if (depth > 31) return "JPEG 2000 samples of " + std::to_string(depth) + " bits";
+  // tiles of at least 32 x 32 samples on average (a GRIB field is one tile)
+  const std::uint64_t tiles = ((xsiz - xto + xt - 1) / xt) * ((ysiz - yto + yt - 1) / yt);
+  if (tiles > std::max<std::uint64_t>(16, expected / 1024))
+    return "JPEG 2000 image of " + std::to_string(expected) + " samples in " + std::to_string(tiles) + " tiles";
+  return "";
+}
+
 }  // namespace
 
 bool decode_jpeg2000(std::span<const unsigned char> bytes, std::size_t expected,
@@ -89,6 +148,7 @@ bool decode_jpeg2000(std::span<const unsigned char> bytes, std::size_t expected,
     why = "not a JPEG 2000 code stream";
     return false;
   }
+  if (why = siz_refused(bytes, jp2, expected); !why.empty()) return false;
   std::unique_ptr<opj_codec_t, CodecDel> codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!codec) {
     why = "JPEG 2000 decoder not available";
@@ -199,9 +259,13 @@ bool png_run(PngSource& src, std::size_t expected, std::vector<std::uint32_t>& v
     return false;  // err.msg holds libpng's reason
   }
   png_set_read_fn(png, &src, png_mem_read);
-  // Limits against damaged headers: the size check below comes before any
-  // pixel storage, and chunk sizes are bounded by the stream itself.
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // Limits against damaged headers: neither side may exceed the samples
+  // expected, the size check below comes before any pixel storage.
+  const auto side = static_cast<png_uint_32>(std::min<std::size_t>(std::max<std::size_t>(expected, 1), 0x7fffffff));
+  png_set_user_limits(png, side, side);
+  // ancillary chunks (text, colour profiles) are not sample data: their
+  // decompressed size is kept small
+  png_set_chunk_malloc_max(png, 1u << 20);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, ctype = 0, interlace = 0;

@@ -977,3 +977,150 @@ TEST(GribConvertPackings, PolarStereographicInEveryPackingEqualsTheEccodesDecode
 }
 
 }  // namespace
+
+namespace {
+
+// A CCSDS message whose coder parameters lie outside the standard's ranges
+// (or lie about the stream) beside a good one, converted as a user runs the
+// converter: the bad message is named in the log and on standard error and
+// the run ends 1; the good file's fields are all written and DUMP reads
+// them back equal to the eccodes decode.
+TEST(GribConvertDamaged, CcsdsParametersOutsideTheirRangesAreRefusedAndTheGoodFileKept) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (!on_path("grib_set") || !on_path("grib_get_data")) ZV_SKIP_MISSING() << "the eccodes tools";
+  ASSERT_FALSE(conv.empty());
+  const struct {
+    const char* what;
+    std::size_t octet;  // of section 5, numbered from 1
+    std::uint32_t value;
+    int width;  // octets
+    const char* logged;
+  } cases[] = {
+      {"block size 0", 23, 0, 1, "DAMAGED, CCSDS block size 0 is not valid (TEMP   2M hour 0); skipped"},
+      {"block size 12", 23, 12, 1, "DAMAGED, CCSDS block size 12 is not valid (TEMP   2M hour 0); skipped"},
+      {"block size 24 without its flag", 23, 24, 1, "DAMAGED, CCSDS block size 24 is not valid"},
+      {"block size 255", 23, 255, 1, "DAMAGED, CCSDS block size 255 is not valid"},
+      {"reference sample interval 0", 24, 0, 2, "DAMAGED, CCSDS reference sample interval 0 is not valid"},
+      {"reference sample interval 4097", 24, 4097, 2, "DAMAGED, CCSDS reference sample interval 4097 is not valid"},
+      {"samples of 33 bits", 20, 33, 1, "DAMAGED, CCSDS sample size of 33 bits is not valid"},
+      {"signed samples", 22, 15, 1, "DAMAGED, CCSDS signed samples are not valid in GRIB"},
+      {"a flag the coder does not define", 22, 142, 1, "DAMAGED, CCSDS flags 142 are not valid"},
+      {"restricted options with 16-bit samples", 22, 30, 1,
+       "DAMAGED, CCSDS restricted options with samples of 16 bits are not valid"},
+      // valid parameters that are not the stream's: the stream is not used up
+      {"block size 16 for a stream of blocks of 32", 23, 16, 1, "does not decode (CCSDS stream of"},
+      {"block size 64 for a stream of blocks of 32", 23, 64, 1, "does not decode (CCSDS stream of"},
+  };
+  zvtest::ProgDir base;
+  const zvtest::Beside work(base, "-ccsds");
+  fs::create_directories(work.path());
+  const std::string good = work.path() + "/good.grib2";
+  ASSERT_TRUE(capture({"grib_set", "-r", "-s", "packingType=grid_ccsds,ccsdsBlockSize=32,ccsdsRsi=128",
+                       zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2", good},
+                      work.path() + "/set.out"));
+  std::vector<double> ecc, lats, lons;
+  int nx = 0, ny = 0;
+  bool i_neg = false, j_pos = false, j_cons = false;
+  ASSERT_TRUE(eccodes_values(good, 1, work.path(), ecc, lats, lons, nx, ny, i_neg, j_pos, j_cons));
+  const std::vector<double> ref = to_qdx_order(ecc, nx, ny, i_neg, j_pos, j_cons);
+  const std::string g = slurp(good);
+  const Msg gm(g.begin(), g.end());
+  const std::size_t s5 = section_at(gm, 5);
+  ASSERT_NE(s5, 0u);
+  ASSERT_EQ(gm[s5 + 9], 0);
+  ASSERT_EQ(gm[s5 + 10], 42);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    Msg bad = gm;
+    for (int k = 0; k < c.width; ++k)
+      bad[s5 + c.octet - 1 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(c.value >> (8 * (c.width - 1 - k)));
+    // the damaged message first: the same field follows in the good file
+    pd.write_bytes("GRIB/A-BAD.GRB", bad);
+    pd.write_bytes("GRIB/B-GOOD.GRB", gm);
+    const std::string out = tmp.path() + "/conv.out", err = tmp.path() + "/conv.err";
+    std::string why;
+    const int st = zvtest::run_child(
+        [&]() -> int {
+          if (::chdir(pd.path().c_str()) != 0) return 103;
+          if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) return 105;
+          char* av[] = {const_cast<char*>(conv.c_str()), nullptr};
+          ::execv(conv.c_str(), av);
+          return 104;
+        },
+        120, why);
+    EXPECT_EQ(st, 1) << why;
+    const std::string log = pd.read_text("NGRB2QDX32.LOG");
+    const std::string named = std::string("A-BAD.GRB message 1: ");
+    EXPECT_NE(log.find(named + (c.logged[0] == 'D' ? "" : "DAMAGED, TEMP   2M hour 0 ") + c.logged), std::string::npos)
+        << log;
+    EXPECT_NE(slurp(err).find("NGRB2QDX32: " + named), std::string::npos) << slurp(err);
+    EXPECT_NE(slurp(err).find(c.logged), std::string::npos) << slurp(err);
+    EXPECT_NE(log.find("B-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
+    EXPECT_NE(log.find("6 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+    EXPECT_NE(log.find("NGRB2QDX32 END WITH ERRORS"), std::string::npos) << log;
+    // the good field read back by the program
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP TEMP 2M\n");
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"08020612.L16", "CHK."}, 300, why), 0) << why;
+    const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(dumps.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(dumps[0].v.size(), ref.size());
+    for (std::size_t k = 0; k < ref.size(); ++k)
+      ASSERT_NEAR(dumps[0].v[k], ref[k] - 273.15, 2e-3) << "point " << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Values no field holds, as a damaged IEEE message or a "missing" value
+// written as data gives them: the message is named as damaged with the
+// value, nothing of it is written, the run ends 1.
+TEST(GribConvertDamaged, ValuesNoFieldHoldsAreRefusedByName) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
+  ASSERT_FALSE(conv.empty());
+  const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  const struct {
+    const char* what;
+    const char* packing;
+    std::size_t data_octet;  // of section 7 (0: section 5's reference value)
+    std::uint32_t word;
+    const char* logged;
+  } cases[] = {
+      {"IEEE not a number", "packingType=grid_ieee", 6, 0x7fc00000u, "does not decode (IEEE value 1 is not a number"},
+      {"IEEE infinity", "packingType=grid_ieee", 10, 0x7f800000u, "does not decode (IEEE value 2 is infinite"},
+      {"IEEE 1e20", "packingType=grid_ieee", 6, 0x60ad78ecu, "does not decode (IEEE value 1 is 1e+20"},
+      // simple packing whose reference value is the missing value 9.999e20
+      {"simple packing of 9.999e20", "packingType=grid_simple", 0, 0x6258d19au, "DAMAGED, value 1 is 9.999e+20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    ASSERT_TRUE(capture({"grib_set", "-r", "-s", c.packing, src, tmp.path() + "/m.grib2"}, tmp.path() + "/set.out"));
+    const std::string t = slurp(tmp.path() + "/m.grib2");
+    Msg m(t.begin(), t.end());
+    const std::size_t at = c.data_octet ? section_at(m, 7) + c.data_octet - 1 : section_at(m, 5) + 11;
+    put32(m, at, c.word);
+    pd.write_bytes("GRIB/BAD.GRB", m);
+    EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+    const std::string log = pd.read_text("NGRB2QDX32.LOG");
+    EXPECT_NE(log.find(std::string("BAD.GRB message 1: ") + (c.logged[0] == 'D' ? "" : "DAMAGED, TEMP   2M hour 0 ") +
+                       c.logged),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("0 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+  }
+}
+
+}  // namespace
