@@ -549,8 +549,20 @@ bool command_bar_button(MainState& ms, int value) {
   }
   set_enabled(kit::BTN_OVERLAY, true);
   set_enabled(kit::BTN_ERASE_MAP, true);
-  if (value == 1003) kit::dialog_unload();
   return false;
+}
+
+// The OK button (1003) of a listing shown beside the command bar: that
+// dialog goes, and only it (unloading whichever dialog was selected last
+// took the command bar away, after which no typed line ran).
+void close_shown_dialog(int dialog) {
+  set_enabled(kit::BTN_OVERLAY, true);
+  set_enabled(kit::BTN_ERASE_MAP, true);
+  if (kit::dialog_select(dialog)) {
+    kit::dialog_hide();
+    kit::dialog_unload(dialog);
+  }
+  kit::dialog_select(101);
 }
 
 // An entry of the Products menu: its product's command runs (over the picture
@@ -588,7 +600,11 @@ std::optional<bool> file_menu(MainState& ms, int id) {
       logline(id == kit::MENU_FILE_LIST ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
       if (id == kit::BTN_LIST) LSTFLG = true;
       run_command(ms, "LIST", false);
-      if (kit::dialog_select(102)) kit::dialog_show(kit::ShowMode::Modal);
+      // Shown beside the command bar: a line typed while the listing is
+      // up runs (held modal, the listing took the keys, its Enter closed
+      // it and the line was lost).
+      if (kit::dialog_select(102) && !kit::dialog_visible(102)) kit::dialog_show_beside();
+      kit::dialog_select(101);
       if (id == kit::BTN_LIST) LSTFLG = false;
       return false;
     case kit::MENU_SPECS_HOUR: {
@@ -834,6 +850,10 @@ int main_loop(MainState& ms) {
       // main window's close ends the program.
       logline("ZORVANTIX: WINDOW " + std::to_string(ev.window()) + " CLOSED BY THE USER, HIDDEN");
       kit::show_child(ev.window(), false);
+      continue;
+    }
+    if (ev.type == kit::EV_BUTTON && ev.value() == 1003 && ev.window() != 101) {
+      close_shown_dialog(ev.window());
       continue;
     }
     if (dispatch_event(ms, ev.type, ev.value(), st)) return st;

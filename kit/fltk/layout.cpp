@@ -446,12 +446,16 @@ void FltkBackend::give_command_focus() {
   // selection window) is up: it keeps the keys, and the main window is not
   // raised over it
   if (holding_window()) return;
+  // A dialog shown beside the command bar (a file's listing) does not keep
+  // the keys either: the program goes on reading the command bar while it
+  // is up, and keys left to the window under the pointer would reach the
+  // listing instead (its Enter closing it, the typed line lost).
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (w == main_.get() || w->override() || !w->visible()) continue;
     bool child = false;
     for (auto& [h, cw] : children_)
       if (cw.get() == w) child = true;
-    if (!child) return;
+    if (!child && !beside_window(w)) return;
   }
   focus_back_ = false;
   DialogView* dv = dialog_view(kCommandDialog);
