@@ -483,6 +483,20 @@ bool run_automatic_mode(MainState& ms, int& st) {
 
 namespace {
 
+// The status bar's note after a resize: GO with the command bar empty draws
+// the picture anew at the window's size (the previous command again).
+constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
+
+// True when the status bar holds the resize note; the note is taken away.
+bool take_resize_note() {
+  std::string shown = kit::status_text(1);
+  const std::size_t at = shown.find(kResized);
+  if (at == std::string::npos) return false;
+  shown.erase(at, kResized.size());
+  kit::set_status_text(1, shown);
+  return true;
+}
+
 // A resize or an expose: every panel is cleared and set up for the window's
 // new size; after a resize the status bar says how to have the picture drawn
 // anew.
@@ -498,7 +512,6 @@ void redraw_panels(int type) {
     // The picture is shown again from its drawing, scaled to the new size;
     // the user is told how to have it drawn anew at that size.
     // The note goes first: a narrow window cuts the end of the bar.
-    static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
     const std::string shown(rtrim(kit::status_text(1)));
     if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
   }
@@ -524,11 +537,24 @@ bool command_bar_go(MainState& ms) {
     if (PANELS.L4PNL) switch_to_one(ms);
     return false;
   }
+  if (trim(ms.cmdbuf).empty()) {
+    // GO with nothing typed: after a resize the picture is drawn anew (the
+    // previous command runs again, as the status bar says); an empty line
+    // never becomes the previous command (RE would then redraw nothing).
+    if (take_resize_note() && !trim(ms.STRINGTMP).empty()) {
+      logline("ZORVANTIX: GO AFTER A RESIZE - PREVIOUS COMMAND DRAWN AGAIN");
+      redisplay(ms);
+      if (ms.status == 0) after_command(true);
+      else status_boxes(ms.status);
+      kit::set_area(0.0, 0.0, 1.0, 1.0);
+      return false;
+    }
+  }
   if (LOVRLY.LOVRLY) {
     LOVRLY.LOVRLY = false;
     append_overlay_slash(ms.cmdbuf);
   }
-  ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
+  if (!trim(ms.cmdbuf).empty()) ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
   run_line(ms);
   if (ms.status == 0) after_command(true);
   else status_boxes(ms.status);
