@@ -419,8 +419,13 @@ int MAIN__(int argc, const char* const* argv) {
   if (st < 0) {
     // 25. Automatic mode, then the main loop.
     install_shell_services(ms);
-    if (LAUTOMODE && run_automatic_mode(ms, st)) st = SHUTDOWN(st);
-    else st = SHUTDOWN(main_loop(ms));
+    if (LAUTOMODE && run_automatic_mode(ms, st)) {
+      st = SHUTDOWN(st);
+    } else {
+      st = main_loop(ms);
+      dialog_hooks().programs_at_end();
+      st = SHUTDOWN(st);
+    }
   }
   // The process ends here: the long-lived files close (the directory cache
   // stays on disk for the next run).
