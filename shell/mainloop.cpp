@@ -878,6 +878,10 @@ int main_loop(MainState& ms) {
       kit::show_child(ev.window(), false);
       continue;
     }
+    if (ev.type == kit::EV_MENU && ev.value() == kit::BTN_ANIM_CLOSE) {
+      close_control();
+      continue;
+    }
     if (ev.type == kit::EV_BUTTON && ev.value() == 1003 && ev.window() != 101) {
       close_shown_dialog(ev.window());
       continue;
