@@ -436,7 +436,9 @@ void FltkBackend::relayout() {
       mapped = true;
     }
   }
-  if (mapped) raise_dialogs();
+  // the dialogs stay above the main window, also those shown before it was
+  // laid out anew (a listing beside the command bar)
+  raise_dialogs();
   main_->redraw();
 }
 
@@ -463,6 +465,10 @@ void FltkBackend::give_command_focus() {
   auto f = dv->widgets.find(1001);
   if (f == dv->widgets.end()) return;
   f->second->take_focus();
+  // A listing shown beside the command bar stays above the main window once
+  // another dialog or box has gone (nothing else restacks them without a
+  // window manager, and twm leaves a transient window where it is).
+  raise_dialogs();
   // The server's focus goes back to the main window when it is nowhere
   // (a closed dialog or box leaves it so without a window manager, and a
   // pointer-focus manager leaves it on whatever lies under the pointer) or
