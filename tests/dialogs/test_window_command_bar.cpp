@@ -57,6 +57,21 @@ class Driver : public zvtest::WindowDriver {
   // A line typed with the server's keyboard where the pointer rests; done
   // when its picture is drawn.
   void draw(const std::string& tag, const std::string& line) {
+    // typed as a person does: once the program waits for the next command
+    // (the run log's last line is the main loop's) and holds nothing
+    steps_.push_back({tag + " idle", [] {},
+                      [this] {
+                        bool above = false;
+                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        std::string l = log();
+                        while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
+                        const std::size_t nl = l.find_last_of('\n');
+                        const std::string last = l.substr(nl == std::string::npos ? 0 : nl + 1);
+                        if (last.find("BEGIN LOOP TO PROCESS COMMANDS") == std::string::npos) return false;
+                        kit::window_test::pump(300);
+                        return true;
+                      },
+                      60000});
     steps_.push_back({tag,
                       [this, line] {
                         runs_ = count_of(log(), " CTOUR PLOT ");
@@ -144,9 +159,17 @@ class Driver : public zvtest::WindowDriver {
                    kit::window_test::pump(1000);
                    note("after_plan_listing_up", dialog_up(102) ? "1" : "0");
                    note("after_plan_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
-                   // the pointer rests on the listing, as a person's may
+                   // Without a window manager the keys go to the window under
+                   // the pointer: it rests on the listing, as a person's may.
+                   // With one, on the main window beside the listing.
                    int x = 0, y = 0;
-                   if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
+                   if (!kit::window_test::window_manager_running()) {
+                     if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
+                   } else {
+                     int lx = 0, ly = 0, lw = 0, lh = 0;
+                     kit::window_test::window_place(102, lx, ly, lw, lh);
+                     if (main_point_outside(lx, ly, lw, lh, x, y)) kit::window_test::move_pointer(x, y);
+                   }
                    kit::window_test::pump(200);
                    shot("after_plan");
                    return true;
