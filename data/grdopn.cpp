@@ -411,8 +411,10 @@ bool FileOpen::check_grid_match() {
   if (!LGRDDIF) return true;
   if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) {
     msg_ = ">>>>- Forecast data file                    different SIZE/TYPE -<<<< ";
-    // on the message line, naming the file (not over the picture's titles)
-    g_data_hooks.wtqdxmsg(msg_ + name_, 0, 1);
+    // on the message line (not over the picture's titles), alone: the
+    // line has no room left for the name, whose cut first digits read as a
+    // refusal; once the file is open the line names it (finish_open)
+    g_data_hooks.wtqdxmsg(msg_, 0, 1);
     DSPSTA.LNEWMAP = true;
     return true;
   }
@@ -547,6 +549,11 @@ void FileOpen::finish_open() {
   // the map of its grid is laid out and drawn.
   g_file_hooks.wtspecln();
   if (LGRDDIF) {
+    // the picture of the other grid goes with the name the status bar
+    // gave up, and the message line says the file opened, by its whole name
+    g_file_hooks.clrscrn();
+    const std::size_t slash = name_.find_last_of("/\\");
+    g_data_hooks.wtqdxmsg((slash == std::string::npos ? name_ : name_.substr(slash + 1)) + " OPENED", 0, 0);
     g_data_hooks.setqcn(999.0f, 999.0f, 999.0f);
     status_ = -1;
   } else if (g_data_run.nopened == 1 && newopen_) {

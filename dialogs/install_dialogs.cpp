@@ -6,6 +6,7 @@
 #include "dialogs/ingest.h"
 #include "dialogs/products_menu.h"
 #include "dialogs/menu_dialogs.h"
+#include "dialogs/outside_programs.h"
 #include "dialogs/properties.h"
 #include "dialogs/selmap_draw.h"
 #include "plot/map/mapdraw.h"
@@ -24,6 +25,7 @@ void install_dialogs() {
   h.CREATECOMMANDMENU = [](int id, int& choice, std::string& name) { CREATECOMMANDMENU(id, choice, name); };
   h.PROPERTIESCONFIG = [] { PROPERTIESCONFIG(); };
   h.CREATEDLMENU1 = [](int id) { CREATEDLMENU1(id); };
+  h.programs_at_end = [] { outside_programs_at_end(); };
   h.INGESTGRIB = [](int kind) { INGESTGRIB(kind); };
   h.INGESTOBS = [] { INGESTOBS(); };
   h.MENUDISPLAYPLANENTRY = [](std::string& cmd, int& st) { MENUDISPLAYPLANENTRY(cmd, st); };

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "kit/kit.h"
+#include "shell/winsvc.h"
 
 namespace zv {
 
@@ -59,9 +60,26 @@ std::string log_summary(const std::string& name) {
   return kit::str::printable(line);
 }
 
+// The message line says it, and it stays there: the picture with it is kept
+// as the one the window shows again after a menu or a box.
 void show(const std::string& text) {
   logline(text);
   g_data_hooks.wtqdxmsg(text, 1, 0);
+  WINSAVELOAD(1);
+}
+
+// "FETCHWX STARTED: GFS 1.0 DEG GLOBAL.DAT - SEE FETCHWX.LOG", fitted to the
+// message line.
+std::string start_message(const std::string& name, const std::vector<std::string>& argv) {
+  constexpr std::size_t kWidth = 76;
+  const std::string head = name + " STARTED";
+  const std::string tail = " - SEE " + name + ".LOG";
+  std::string what = argv.size() > 1 ? kit::str::printable(argv[1]) : std::string();
+  for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (what.empty()) return head + tail;
+  const std::size_t room = kWidth > head.size() + tail.size() + 2 ? kWidth - head.size() - tail.size() - 2 : 0;
+  if (what.size() > room) what = what.substr(0, room > 3 ? room - 3 : 0) + "...";
+  return head + ": " + what + tail;
 }
 
 }  // namespace
@@ -87,6 +105,23 @@ void outside_program_ended(int pid, const std::string& program, int status) {
   const std::string name = it->second;
   started().erase(it);
   show(program_end_message(name, status, status == 3 || status == 4 ? std::string() : log_summary(name)));
+}
+
+void outside_programs_at_end() {
+  kit::os::reap_children();  // what has ended says so first
+  if (kit::os::running_children() == 0) started().clear();
+  std::string names;
+  for (const auto& [pid, name] : started()) {
+    const std::string line = name + " IS STILL RUNNING (PID " + std::to_string(pid) +
+                             "): IT GOES ON AFTER ZORVANTIX ENDS - SEE " + name + ".LOG";
+    show(line);
+    names += "\n" + name + " (PID " + std::to_string(pid) + "), see " + name + ".LOG";
+  }
+  if (names.empty()) return;
+  kit::message_box("Programs Still Running",
+                   "These programs started from the File menu are still running and go on by themselves "
+                   "after ZORVANTIX ends:" + names,
+                   kit::MsgButtons::Ok, kit::MsgIcon::Info);
 }
 
 bool plain_file_name(std::string_view name) {
@@ -127,6 +162,7 @@ bool start_outside_program(const std::vector<std::string>& argv) {
     // its end is reported on the message line when the kit reaps it
     kit::os::set_child_exit_callback(outside_program_ended);
     started()[pid] = name;
+    show(start_message(name, argv));
     return true;
   }
   const int err = kit::last_error();

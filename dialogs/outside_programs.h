@@ -33,6 +33,12 @@ void outside_program_ended(int pid, const std::string& program, int status);
 // cut short).  Status 3 is a refused second run, 128 and above a signal.
 std::string program_end_message(const std::string& name, int status, const std::string& summary);
 
+// At the program's end: each program the menus started that still runs
+// (a download) is named in the run log and on the message line, and in a
+// box (its default answer logged in automatic mode): it goes on by itself
+// after the program ends and says how it ended in its own log.
+void outside_programs_at_end();
+
 // A refusal of typed or listed text: a message box titled "Error" and the
 // same text in the run log.
 void refuse_input(std::string_view routine, std::string_view text);

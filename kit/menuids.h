@@ -70,6 +70,9 @@ inline constexpr int BTN_ANIM_BACK = 40117;
 inline constexpr int BTN_ANIM_FORWARD = 40118;
 inline constexpr int BTN_ANIM_FASTER = 40119;
 inline constexpr int BTN_ANIM_SLOWER = 40120;
+// Closes (hides) the Animation Control window: without a window manager it
+// has no title bar to close it by.
+inline constexpr int BTN_ANIM_CLOSE = 40125;
 inline constexpr int BTN_FHR_UP = 40121;
 inline constexpr int BTN_LVL_UP = 40122;
 inline constexpr int BTN_ERASE_MAP = 40123;

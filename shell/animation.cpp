@@ -52,6 +52,16 @@ void buttons(bool on) {
   if (PANELS.IWINPNL[0] > 0) kit::select_window(PANELS.IWINPNL[0]);
 }
 
+}  // namespace
+
+void close_control() {
+  if (!kit::started() || PANELS.IWINANM <= 0) return;
+  logline("ZORVANTIX: ANIMATION CONTROL CLOSED");
+  kit::show_child(PANELS.IWINANM, false);
+}
+
+namespace {
+
 bool headless_script_empty() {
   return kit::started() && kit::backend_kind() == kit::BackendKind::Headless && kit::script::pending_events() == 0;
 }
@@ -639,6 +649,10 @@ void Animation::play() {
   enum class Ask { Go, Stop, Pause };
   auto cycle_event = [&](int id) {
     if (id == ANIM_STOP) return Ask::Stop;
+    if (id == kit::BTN_ANIM_CLOSE) {
+      close_control();
+      return Ask::Stop;
+    }
     if (id == ANIM_PAUSE || id == ANIM_BACK || id == ANIM_FORWARD) return Ask::Pause;
     if (id == ANIM_FASTER) delay = std::max(0, delay - 10);
     if (id == ANIM_SLOWER) delay += 10;
@@ -683,7 +697,10 @@ void Animation::play() {
     }
     if (id == ANIM_BACK) f = f == 1 ? stored : f - 1;
     else if (id == ANIM_FORWARD) f = f == stored ? 1 : f + 1;
-    else break;  // Stop, any other event, or none to come
+    else {
+      if (id == kit::BTN_ANIM_CLOSE) close_control();
+      break;  // Stop, Close, any other event, or none to come
+    }
   }
   rep.delay = delay;
   finish();

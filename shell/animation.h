@@ -30,6 +30,10 @@ enum AnimButton : int {
 // mode: 1 "ANIM", 2 "ANMA", 3 "ANFA"; nrep: lines per frame pass (1 for a
 // single line, 9999 for a macro); macflag: 1 when the lines come from the
 // macro file that is open.  Every way out closes that macro file.
+// Hides the Animation Control window (its Close button; the window comes
+// back when an animation wants its buttons).
+void close_control();
+
 void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
                int nrep);
 

@@ -42,6 +42,7 @@ void DialogHooks::reset() {
     st = -999;
   };
   CREATEPRODMENU = [](int) { uninstalled("CREATEPRODMENU"); };
+  programs_at_end = [] {};
 }
 
 }  // namespace zv

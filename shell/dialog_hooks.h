@@ -29,6 +29,9 @@ struct DialogHooks {
   std::function<void(int menu_id, int& status, std::string& name)> CREATECOMMANDMENU;
   // Fill the Products menu (id 50000) from MACROS/CMDMENU.LST.
   std::function<void(int menu_id)> CREATEPRODMENU;
+  // At the program's end: the programs the menus started that still run
+  // are named (they go on after the program ends).
+  std::function<void()> programs_at_end;
 
   DialogHooks() { reset(); }
   void reset();

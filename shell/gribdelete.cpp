@@ -144,10 +144,71 @@ std::string observation_kind(const std::string&, const std::string& name) {
   return {};
 }
 
+// Whether name fits a download selection's file-name template, whose
+// {YYYY}, {MM}, {DD}, {HH}, {FFF}, ... stand for digits (upper and lower
+// case alike, as the delete items compare names).
+bool fits_template(std::string_view name, std::string_view tmpl) {
+  std::size_t n = 0, t = 0;
+  while (t < tmpl.size()) {
+    if (tmpl[t] == '{') {
+      const std::size_t close = tmpl.find('}', t);
+      if (close == std::string_view::npos) return false;
+      const std::size_t width = close - t - 1;  // {YYYY}: four digits
+      for (std::size_t k = 0; k < width; ++k, ++n)
+        if (n >= name.size() || !std::isdigit(static_cast<unsigned char>(name[n]))) return false;
+      t = close + 1;
+      continue;
+    }
+    if (n >= name.size() || std::toupper(static_cast<unsigned char>(name[n])) !=
+                                std::toupper(static_cast<unsigned char>(tmpl[t])))
+      return false;
+    ++n;
+    ++t;
+  }
+  return n == name.size();
+}
+
+}  // namespace
+
+std::vector<std::string> observation_download_names() {
+  // The selection files (GRIB\USER\*.DAT): "FOLDER OBS" sends the GET
+  // lines' files into the observation folder.
+  std::vector<std::string> names;
+  const std::string dir = resolve("GRIB\\USER");
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (upper_ascii(fs::path(file).extension().string()) != ".DAT" || !it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path());
+    std::string line, folder;
+    std::vector<std::string> gets;
+    for (int n = 0; n < 10000 && std::getline(in, line); ++n) {
+      if (const auto h = line.find('#'); h != std::string::npos) line.erase(h);
+      std::vector<std::string> w;
+      std::size_t p = 0;
+      for (std::string x; kit::str::next_word(line, p, x);) w.push_back(x);
+      if (w.size() == 2 && upper_ascii(w[0]) == "FOLDER") folder = upper_ascii(w[1]);
+      if (w.size() == 3 && upper_ascii(w[0]) == "GET") gets.push_back(w[2]);
+    }
+    if (folder == "OBS") names.insert(names.end(), gets.begin(), gets.end());
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+namespace {
+
 // A file directly in the observation folder, where the downloader puts the
 // reports and the observation converter reads them: any plain file but the
-// hidden ones and the tables and texts that are no reports (readme.txt).
-std::string observation_top_kind(const std::string& path, const std::string& name) {
+// hidden ones and the tables and texts that are no reports (readme.txt);
+// a file named as a download selection names what it saves there
+// (metar_20190701_1200.txt) is a report whatever its extension.
+std::string observation_top_kind(const std::string& path, const std::string& name,
+                                 const std::vector<std::string>& downloads) {
+  for (const std::string& t : downloads)
+    if (fits_template(name, t)) return observation_kind(path, name);
   if (is_installation_table(name)) return "installation table";
   return observation_kind(path, name);
 }
@@ -185,6 +246,23 @@ GribFolderScan downloaded_grib_files(std::string_view setting) {
   }
   return files_of_kind(folder, grib_kind, false);
 }
+
+namespace {
+
+// The names of the files deleted, as the count box lists them: at most 12,
+// then how many more.
+std::string names_of(const std::vector<const KindFolder*>& folders) {
+  constexpr std::size_t kShown = 12;
+  std::vector<std::string> names;
+  for (const KindFolder* f : folders)
+    for (const std::string& p : f->scan.files) names.push_back(fs::path(p).filename().string());
+  std::string t = "Deleted:";
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) t += (i == 0 ? " " : ", ") + names[i];
+  if (names.size() > kShown) t += " and " + std::to_string(names.size() - kShown) + " more";
+  return t;
+}
+
+}  // namespace
 
 int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, const FileKindTest& kind) {
   const std::string& title = words.title;
@@ -259,8 +337,8 @@ int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, c
     return removed;
   }
   const std::string first = words.done_first.empty() ? std::string() : words.done_first + "\n";
-  kit::message_box(words.done_title,
-                   first + files_word(static_cast<std::size_t>(removed), words.done_kind) + " deleted from" + where(with_files));
+  kit::message_box(words.done_title, first + files_word(static_cast<std::size_t>(removed), words.done_kind) +
+                                         " deleted from" + where(with_files) + "\n" + names_of(with_files));
   return removed;
 }
 
@@ -288,6 +366,7 @@ int delete_observation_files(std::string_view setting, bool fronts) {
   std::vector<KindFolder> folders;
   std::string refusal;
   const std::string base = setting_folder(setting, refusal);
+  const std::vector<std::string> downloads = fronts ? std::vector<std::string>() : observation_download_names();
   static const char* const obs[] = {"",     "SURFACE\\Buoy", "SURFACE\\Ship", "SURFACE\\METAR",
                                     "SURFACE\\Syn", "UpperAir"};
   static const char* const front[] = {"SURFACE\\Front"};
@@ -300,7 +379,10 @@ int delete_observation_files(std::string_view setting, bool fronts) {
       f.scan.refusal = refusal;
     } else {
       const std::string dir = top ? base : resolve_in(base, sub);
-      f.scan = files_of_kind(dir, top ? observation_top_kind : observation_kind, true);
+      const FileKindTest top_kind = [&downloads](const std::string& p, const std::string& n) {
+        return observation_top_kind(p, n, downloads);
+      };
+      f.scan = files_of_kind(dir, top ? top_kind : FileKindTest(observation_kind), true);
       // a kind's folder that is a link out of the observation folder is not searched
       if (!f.scan.folder.empty() && !path_inside_folder(f.scan.folder, base))
         f.scan = FolderScan{{}, "Outside the observation folder: " + dir, {}, {}};
@@ -310,9 +392,9 @@ int delete_observation_files(std::string_view setting, bool fronts) {
   }
   // each file is looked at again with the test of its own folder
   const std::string top = folders.empty() ? std::string() : folders.front().scan.folder;
-  return ask_and_delete(w, folders, [top, fronts](const std::string& p, const std::string& name) {
+  return ask_and_delete(w, folders, [top, fronts, downloads](const std::string& p, const std::string& name) {
     const bool in_top = !fronts && !top.empty() && fs::path(p).parent_path().string() == top;
-    return in_top ? observation_top_kind(p, name) : observation_kind(p, name);
+    return in_top ? observation_top_kind(p, name, downloads) : observation_kind(p, name);
   });
 }
 

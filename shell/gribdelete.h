@@ -76,6 +76,12 @@ int ask_and_delete(const DeleteWords& words, std::vector<KindFolder>& folders, c
 // METAR, Syn and UpperAir).  Answers the number of files deleted.
 int delete_observation_files(std::string_view setting, bool fronts);
 
+// The file-name templates of the download selections (GRIB\USER\*.DAT)
+// that save into the observation folder ("FOLDER OBS"), such as
+// "metar_{YYYY}{MM}{DD}_{HH}00.txt": the delete item takes the files so
+// named for reports whatever their extension.
+std::vector<std::string> observation_download_names();
+
 // The WAFS item: the GRIB files directly inside the octant folders
 // (OctantI to OctantP) of the folder setting WAFSDIR; asks, deletes, says
 // how many.  Answers the number of files deleted.

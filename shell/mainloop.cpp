@@ -483,6 +483,20 @@ bool run_automatic_mode(MainState& ms, int& st) {
 
 namespace {
 
+// The status bar's note after a resize: GO with the command bar empty draws
+// the picture anew at the window's size (the previous command again).
+constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
+
+// True when the status bar holds the resize note; the note is taken away.
+bool take_resize_note() {
+  std::string shown = kit::status_text(1);
+  const std::size_t at = shown.find(kResized);
+  if (at == std::string::npos) return false;
+  shown.erase(at, kResized.size());
+  kit::set_status_text(1, shown);
+  return true;
+}
+
 // A resize or an expose: every panel is cleared and set up for the window's
 // new size; after a resize the status bar says how to have the picture drawn
 // anew.
@@ -498,7 +512,6 @@ void redraw_panels(int type) {
     // The picture is shown again from its drawing, scaled to the new size;
     // the user is told how to have it drawn anew at that size.
     // The note goes first: a narrow window cuts the end of the bar.
-    static constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
     const std::string shown(rtrim(kit::status_text(1)));
     if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
   }
@@ -524,11 +537,24 @@ bool command_bar_go(MainState& ms) {
     if (PANELS.L4PNL) switch_to_one(ms);
     return false;
   }
+  if (trim(ms.cmdbuf).empty()) {
+    // GO with nothing typed: after a resize the picture is drawn anew (the
+    // previous command runs again, as the status bar says); an empty line
+    // never becomes the previous command (RE would then redraw nothing).
+    if (take_resize_note() && !trim(ms.STRINGTMP).empty()) {
+      logline("ZORVANTIX: GO AFTER A RESIZE - PREVIOUS COMMAND DRAWN AGAIN");
+      redisplay(ms);
+      if (ms.status == 0) after_command(true);
+      else status_boxes(ms.status);
+      kit::set_area(0.0, 0.0, 1.0, 1.0);
+      return false;
+    }
+  }
   if (LOVRLY.LOVRLY) {
     LOVRLY.LOVRLY = false;
     append_overlay_slash(ms.cmdbuf);
   }
-  ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
+  if (!trim(ms.cmdbuf).empty()) ms.STRINGTMP = pad(" " + ms.cmdbuf, LEN_CMDLINE);
   run_line(ms);
   if (ms.status == 0) after_command(true);
   else status_boxes(ms.status);
@@ -549,8 +575,20 @@ bool command_bar_button(MainState& ms, int value) {
   }
   set_enabled(kit::BTN_OVERLAY, true);
   set_enabled(kit::BTN_ERASE_MAP, true);
-  if (value == 1003) kit::dialog_unload();
   return false;
+}
+
+// The OK button (1003) of a listing shown beside the command bar: that
+// dialog goes, and only it (unloading whichever dialog was selected last
+// took the command bar away, after which no typed line ran).
+void close_shown_dialog(int dialog) {
+  set_enabled(kit::BTN_OVERLAY, true);
+  set_enabled(kit::BTN_ERASE_MAP, true);
+  if (kit::dialog_select(dialog)) {
+    kit::dialog_hide();
+    kit::dialog_unload(dialog);
+  }
+  kit::dialog_select(101);
 }
 
 // An entry of the Products menu: its product's command runs (over the picture
@@ -588,7 +626,11 @@ std::optional<bool> file_menu(MainState& ms, int id) {
       logline(id == kit::MENU_FILE_LIST ? "MENU - LIST FILE CONTENTS" : "BUTTON - LIST FILE CONTENTS");
       if (id == kit::BTN_LIST) LSTFLG = true;
       run_command(ms, "LIST", false);
-      if (kit::dialog_select(102)) kit::dialog_show(kit::ShowMode::Modal);
+      // Shown beside the command bar: a line typed while the listing is
+      // up runs (held modal, the listing took the keys, its Enter closed
+      // it and the line was lost).
+      if (kit::dialog_select(102) && !kit::dialog_visible(102)) kit::dialog_show_beside();
+      kit::dialog_select(101);
       if (id == kit::BTN_LIST) LSTFLG = false;
       return false;
     case kit::MENU_SPECS_HOUR: {
@@ -834,6 +876,14 @@ int main_loop(MainState& ms) {
       // main window's close ends the program.
       logline("ZORVANTIX: WINDOW " + std::to_string(ev.window()) + " CLOSED BY THE USER, HIDDEN");
       kit::show_child(ev.window(), false);
+      continue;
+    }
+    if (ev.type == kit::EV_MENU && ev.value() == kit::BTN_ANIM_CLOSE) {
+      close_control();
+      continue;
+    }
+    if (ev.type == kit::EV_BUTTON && ev.value() == 1003 && ev.window() != 101) {
+      close_shown_dialog(ev.window());
       continue;
     }
     if (dispatch_event(ms, ev.type, ev.value(), st)) return st;

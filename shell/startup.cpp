@@ -172,6 +172,7 @@ constexpr ButtonInit kButtons[] = {
     {kit::BTN_ANIM_FORWARD, "Step Foreward Animation Frames"},
     {kit::BTN_ANIM_FASTER, "Decrease Animation Speed"},
     {kit::BTN_ANIM_SLOWER, "Increase Animation Speed"},
+    {kit::BTN_ANIM_CLOSE, "Close Animation Control"},
     {kit::BTN_ZOOM_OUT, "Map Zoom Out"},
     {kit::BTN_ZOOM_IN, "Map Zoom In"},
     {kit::BTN_PAN_WEST, "Map Pan West"},
@@ -364,7 +365,7 @@ bool build_main_window() {
   cs.flags |= kit::WIN_BESIDE_ROOT;
   // Its close button hides it; the main window's close stays the way out.
   cs.flags |= kit::WIN_HIDE_ON_CLOSE;
-  cs.width = 160;
+  cs.width = 204;  // its eight buttons at their full width
   cs.height = 30;
   cs.toolbar_id = kit::TOOLBAR_ANIMATION;
   PANELS.IWINANM = kit::open_child(cs);
@@ -419,8 +420,13 @@ int MAIN__(int argc, const char* const* argv) {
   if (st < 0) {
     // 25. Automatic mode, then the main loop.
     install_shell_services(ms);
-    if (LAUTOMODE && run_automatic_mode(ms, st)) st = SHUTDOWN(st);
-    else st = SHUTDOWN(main_loop(ms));
+    if (LAUTOMODE && run_automatic_mode(ms, st)) {
+      st = SHUTDOWN(st);
+    } else {
+      st = main_loop(ms);
+      dialog_hooks().programs_at_end();
+      st = SHUTDOWN(st);
+    }
   }
   // The process ends here: the long-lived files close (the directory cache
   // stays on disk for the next run).

@@ -410,6 +410,20 @@ class FltkBackend final : public Backend {
   // with its own window; null when none is up.  The main window and the
   // other child windows take no pointer or keys meanwhile.
   Fl_Window* holding_window();
+  // True for the window of a dialog shown beside the command bar (the
+  // program goes on reading commands while it is up).
+  bool beside_window(const Fl_Window* w) const;
+  // Of a dialog shown beside the command bar without a field to type in
+  // (a file's listing): its id, else 0.  Keys typed there belong to the
+  // command bar.
+  int beside_without_entry(const Fl_Window* w) const;
+  // The command bar's edit field (null while the command bar is not built).
+  Fl_Widget* command_field() {
+    DialogView* dv = dialog_view(kCommandDialog);
+    if (!dv) return nullptr;
+    auto f = dv->widgets.find(1001);
+    return f == dv->widgets.end() ? nullptr : f->second;
+  }
   // True for the main window and the child windows (not dialogs, boxes,
   // menus or tips).
   bool main_or_child(const Fl_Window* w) const {

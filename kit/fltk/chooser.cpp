@@ -46,6 +46,17 @@ struct Chooser {
   Fl_File_Browser* list = nullptr;
   NameInput* name = nullptr;
   Fl_Return_Button* ok = nullptr;
+  Fl_Box* note = nullptr;  // why Enter or OK took nothing ("" when all is well)
+  std::string note_text;
+
+  // Says in the chooser why the name typed was not taken (a beep alone
+  // left a person waiting for something to happen).
+  void say(const std::string& why) {
+    fl_beep();
+    note_text = why;
+    note->label(note_text.c_str());
+    note->redraw();
+  }
 
   void load() {
     where->value(dir.c_str());
@@ -59,6 +70,11 @@ struct Chooser {
     update_ok();
   }
   void update_ok() {
+    if (!note_text.empty()) {
+      note_text.clear();
+      note->label("");
+      note->redraw();
+    }
     if (name->size() > 0 || folders) ok->activate();
     else ok->deactivate();
   }
@@ -84,7 +100,7 @@ struct Chooser {
       // the folder shown, or the one typed
       const fs::path p = v.empty() ? fs::path(dir.empty() ? "/" : dir) : typed();
       if (!fs::is_directory(p, ec)) {
-        fl_beep();
+        say("No such folder: " + std::string(v));
         return;
       }
       answer = p.lexically_normal().string();
@@ -96,7 +112,7 @@ struct Chooser {
     const fs::path p = typed();
     if (fs::is_directory(p, ec)) return enter(p);
     if (!save && !fs::exists(p, ec)) {
-      fl_beep();
+      say("No such file: " + v);
       return;
     }
     answer = p.lexically_normal().string();
@@ -172,6 +188,9 @@ bool run_file_chooser(const std::string& title, const std::string& filter, const
   c.name = new NameInput(L, H - 70, W - L - 10, 25, folders ? "Folder:" : "Filename:");
   c.ok = new Fl_Return_Button(W - 200, H - 35, 90, 25, save ? "Save" : "OK");
   auto* cancel = new Fl_Button(W - 100, H - 35, 90, 25, "Cancel");
+  c.note = new Fl_Box(10, H - 35, W - 220, 25);
+  c.note->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+  c.note->labelcolor(FL_RED);
   c.win->end();
   c.win->resizable(c.list);
   add_filters(c, filter);

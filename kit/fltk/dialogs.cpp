@@ -672,6 +672,29 @@ Fl_Window* FltkBackend::holding_window() {
   return newest ? newest->win.get() : nullptr;
 }
 
+bool FltkBackend::beside_window(const Fl_Window* w) const {
+  for (auto& [id, dv] : dialogs_)
+    if (dv && dv->win && dv->win.get() == w) return detail::dialog_beside(dv->id);
+  return false;
+}
+
+int FltkBackend::beside_without_entry(const Fl_Window* w) const {
+  for (auto& [id, dv] : dialogs_) {
+    if (!dv || !dv->win || dv->win.get() != w) continue;
+    if (!detail::dialog_beside(dv->id)) return 0;
+    auto r = resources().dialogs.find(dv->id);
+    if (r == resources().dialogs.end()) return 0;
+    for (const FieldRes& f : r->second.fields) {
+      const bool entry = f.kind == FieldKind::String || f.kind == FieldKind::Integer ||
+                         f.kind == FieldKind::Real || (f.kind == FieldKind::Text && !f.readonly) ||
+                         f.kind == FieldKind::List || f.kind == FieldKind::Option;
+      if (entry) return 0;
+    }
+    return dv->id;
+  }
+  return 0;
+}
+
 void FltkBackend::dialog_hidden(int d) {
   auto it = dialogs_.find(d);
   if (it == dialogs_.end()) return;

@@ -36,6 +36,7 @@ const IconSpec kIcons[] = {
     {BTN_ANIM_RUN, PLAY, "", rgb(0, 140, 0)},       {BTN_ANIM_PAUSE, PAUSE, "", rgb(0, 0, 160)},
     {BTN_ANIM_BACK, BACK2, "", rgb(0, 0, 160)},     {BTN_ANIM_FORWARD, FWD2, "", rgb(0, 0, 160)},
     {BTN_ANIM_FASTER, MINUS, "", rgb(120, 60, 0)},  {BTN_ANIM_SLOWER, PLUS, "", rgb(120, 60, 0)},
+    {BTN_ANIM_CLOSE, TXT, "X", rgb(160, 0, 0)},
 };
 
 void make_icon_pixels(int id, std::vector<unsigned char>& px) {

@@ -30,6 +30,25 @@ void take_keyboard(Fl_Window* w) {
 // brings the holding window back on top instead of opening a menu the
 // program is not listening to.
 int dispatch_event(int e, Fl_Window* w) {
+  // Keys typed into a listing shown beside the command bar (it has nothing
+  // to type into: a window manager whose focus follows the pointer, or none
+  // at all, sends them to the window under the pointer) are the command
+  // bar's: the program reads the command bar while the listing is up, and
+  // the listing's Enter would close it and lose the typed line.  Escape
+  // still closes the listing.
+  if (g_be && w && (e == FL_KEYBOARD || e == FL_KEYUP) && Fl::event_key() != FL_Escape &&
+      g_be->beside_without_entry(w) != 0 && !g_be->holding_window() && g_be->command_field()) {
+    Fl_Widget* field = g_be->command_field();
+    if (Fl::focus() != field) field->take_focus();
+    if (Fl_Window* top = field->top_window()) return Fl::handle_(e, top);
+  }
+  if (g_be && w && e == FL_PUSH && g_be->main_or_child(w) && !g_be->holding_window()) {
+    // a click on the main window leaves the dialogs above it, as a window
+    // manager keeps a transient window above its owner
+    const int r = Fl::handle_(e, w);
+    g_be->raise_dialogs();
+    return r;
+  }
   if (g_be && w && g_be->main_or_child(w)) {
     Fl_Window* hold = g_be->holding_window();
     if (hold && hold != w) {

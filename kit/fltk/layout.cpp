@@ -436,7 +436,9 @@ void FltkBackend::relayout() {
       mapped = true;
     }
   }
-  if (mapped) raise_dialogs();
+  // the dialogs stay above the main window, also those shown before it was
+  // laid out anew (a listing beside the command bar)
+  raise_dialogs();
   main_->redraw();
 }
 
@@ -446,12 +448,16 @@ void FltkBackend::give_command_focus() {
   // selection window) is up: it keeps the keys, and the main window is not
   // raised over it
   if (holding_window()) return;
+  // A dialog shown beside the command bar (a file's listing) does not keep
+  // the keys either: the program goes on reading the command bar while it
+  // is up, and keys left to the window under the pointer would reach the
+  // listing instead (its Enter closing it, the typed line lost).
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
     if (w == main_.get() || w->override() || !w->visible()) continue;
     bool child = false;
     for (auto& [h, cw] : children_)
       if (cw.get() == w) child = true;
-    if (!child) return;
+    if (!child && !beside_window(w)) return;
   }
   focus_back_ = false;
   DialogView* dv = dialog_view(kCommandDialog);
@@ -459,6 +465,10 @@ void FltkBackend::give_command_focus() {
   auto f = dv->widgets.find(1001);
   if (f == dv->widgets.end()) return;
   f->second->take_focus();
+  // A listing shown beside the command bar stays above the main window once
+  // another dialog or box has gone (nothing else restacks them without a
+  // window manager, and twm leaves a transient window where it is).
+  raise_dialogs();
   // The server's focus goes back to the main window when it is nowhere
   // (a closed dialog or box leaves it so without a window manager, and a
   // pointer-focus manager leaves it on whatever lies under the pointer) or

@@ -170,7 +170,7 @@ class Driver : public zvtest::WindowDriver {
     s.push_back({"listing", [] { kit::window_test::click_button(kit::BTN_LIST); },
                  [this] {
                    int x = 0, y = 0, w = 0, h = 0;
-                   if (!kit::window_test::window_place(102, x, y, w, h) || kit::window_test::modal_title().empty())
+                   if (!kit::window_test::window_place(102, x, y, w, h) || !kit::window_test::window_viewable(102))
                      return false;
                    kit::window_test::pump(300);
                    int bx = 0, by = 0, bw = 0, bh = 0, mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;

@@ -256,12 +256,15 @@ class Driver : public zvtest::WindowDriver {
                  [this] {
                    int x = 0, y = 0, w = 0, h = 0;
                    if (!kit::window_test::window_place(102, x, y, w, h)) return false;
-                   if (kit::window_test::modal_title().empty()) return false;
+                   if (!kit::window_test::window_viewable(102)) return false;
                    listing_ = kit::window_test::text_shown(102, 1122);
                    kit::window_test::click_at(x + w / 2, y + h / 3);  // into the listing
                    kit::window_test::type_keys("QQQQ");
                    kit::window_test::pump(200);
                    note("item7_listing_kept", kit::window_test::text_shown(102, 1122) == listing_ ? "1" : "0");
+                   // the keys went to the command bar; emptied again for the next step
+                   note("item7_keys_in_bar", kit::window_test::text_shown(101, 1001));
+                   kit::window_test::type_in_dialog(101, 1001, "");
                    note("item7_listing_lines", std::to_string(std::count(listing_.begin(), listing_.end(), '\n')));
                    shot("item7_listing");
                    kit::window_test::type_keys("\x1b");
@@ -505,6 +508,8 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   EXPECT_EQ(f["item7_bar_buttons_in_view"], "4");
   // 7: the listing kept its text under typed keys, Escape closed it
   EXPECT_EQ(f["item7_listing_kept"], "1");
+  // keys typed with the listing up reach the command bar
+  EXPECT_EQ(f["item7_keys_in_bar"], "QQQQ");
   EXPECT_GT(std::stoi(f["item7_listing_lines"].empty() ? "0" : f["item7_listing_lines"]), 5);
   EXPECT_EQ(f["item3_after_listing"], "1");
   // the delete question above the main window, No by Enter kept the files,

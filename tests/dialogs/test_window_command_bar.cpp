@@ -1,0 +1,321 @@
+// The whole program in a window under a private Xvfb display, with a window
+// manager (twm) and without, driven through the server's own pointer and
+// keyboard (XTest) as a forecaster would:
+// - a file of another grid opened: the message line says "NAME OPENED";
+// - FIL1 typed: the file's listing opens beside the command bar; with it
+//   up, Display > Plan View > OK, then lines typed with the pointer over
+//   the listing run, one after the other, and the listing stays above the
+//   main window; its OK closes it and the next line runs;
+// - the toolbar's listing: a click into the command bar and a typed line
+//   runs while the listing is up;
+// - Delete Observation Files takes the reports the shipped download
+//   selections save into the observation folder (metar_*.txt, temp_*.txt);
+// - a download started from the menu is said on the message line, a second
+//   one refused there, and at QUIT the one still running is named.
+// The downloader is a stand-in in the program folder that runs until the
+// test ends it.  Screenshots are kept in the test's working folder
+// (window_command_bar_*.png).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/panels.h"
+#include "dialogs/install_dialogs.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "kit/window.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/window_program.h"
+#include "support/window_steps.h"
+#include "support/window_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using zvtest::count_of;
+
+// The text drawn whole in one piece into the graphics panel since the
+// recording began.
+bool drawn_whole(const std::string& text) {
+  for (const auto& op : kit::recorded())
+    if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR && op.text.find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+class Driver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  // A line typed with the server's keyboard where the pointer rests; done
+  // when its picture is drawn.
+  void draw(const std::string& tag, const std::string& line) {
+    // typed as a person does: once the program waits for the next command
+    // (the run log's last line is the main loop's) and holds nothing
+    steps_.push_back({tag + " idle", [] {},
+                      [this] {
+                        bool above = false;
+                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        std::string l = log();
+                        while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
+                        const std::size_t nl = l.find_last_of('\n');
+                        const std::string last = l.substr(nl == std::string::npos ? 0 : nl + 1);
+                        if (last.find("BEGIN LOOP TO PROCESS COMMANDS") == std::string::npos) return false;
+                        kit::window_test::pump(300);
+                        return true;
+                      },
+                      60000});
+    steps_.push_back({tag,
+                      [this, line] {
+                        runs_ = count_of(log(), " CTOUR PLOT ");
+                        kit::window_test::type_keys(line + "\n");
+                      },
+                      [this, tag] {
+                        if (count_of(log(), " CTOUR PLOT ") <= runs_) return false;
+                        kit::window_test::pump(300);
+                        note(tag + "_drawn", "1");
+                        shot(tag);
+                        return true;
+                      },
+                      60000});
+  }
+  void open(const std::string& tag, const std::string& name) {
+    steps_.push_back({tag,
+                      [this, name] {
+                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
+                        kit::window_test::click_button(kit::BTN_OPEN);
+                      },
+                      [this, tag, name] {
+                        bool above = false;
+                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        if (kit::window_test::status_shown().find(name) == std::string::npos) return false;
+                        kit::window_test::pump(300);
+                        note(tag + "_opened", "1");
+                        note(tag + "_said", drawn_whole(name + " OPENED") ? "1" : "0");
+                        shot(tag);
+                        return true;
+                      },
+                      60000});
+  }
+  static bool centre_of(int dialog, int& x, int& y) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    if (!kit::window_test::window_place(dialog, wx, wy, ww, wh)) return false;
+    x = wx + ww / 2;
+    y = wy + wh / 3;
+    return true;
+  }
+  // The step's picks in a download list: the entry chosen, then OK.
+  static bool pick_entry(int dialog, int list, int entry, int ok) {
+    if (!dialog_up(dialog) || !kit::window_test::window_viewable(dialog)) return false;
+    kit::window_test::choose_in_dialog(dialog, list, entry);
+    kit::window_test::pump(100);
+    return kit::window_test::press_dialog_button(dialog, ok);
+  }
+  void download(const std::string& tag) {
+    steps_.push_back({tag + " category", [] { kit::window_test::pick_menu(kit::MENU_DOWNLOAD_REGULAR); },
+                      [] { return pick_entry(115, 1084, 1, 1086); }, 20000});
+    steps_.push_back({tag + " selection", [] {}, [] { return pick_entry(116, 1085, 1, 1088); }, 20000});
+  }
+
+  void build() override {
+    auto& s = steps_;
+    s.push_back({"main window", [] {},
+                 [] {
+                   return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101) &&
+                          kit::window_test::window_viewable(0);
+                 },
+                 30000});
+    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+    open("syn", "26121200.SYN");
+    open("cnv", "26121200.CNV");
+    // 1. FIL1: the first file again, its listing beside the command bar
+    s.push_back({"fil1", [] { kit::window_test::type_keys("FIL1\n"); },
+                 [this] {
+                   if (!dialog_up(102) || !kit::window_test::window_viewable(102)) return false;
+                   kit::window_test::pump(300);
+                   note("fil1_listing", "1");
+                   shot("fil1_listing");
+                   return true;
+                 },
+                 60000});
+    s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
+                 [] {
+                   if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
+                   kit::window_test::pump(200);
+                   return kit::window_test::press_dialog_button(109, 1039);
+                 },
+                 20000});
+    s.push_back({"plan view drawn", [] {},
+                 [this] {
+                   bool above = false;
+                   if (dialog_up(109) || !kit::window_test::holding_window(above).empty()) return false;
+                   kit::window_test::pump(1000);
+                   note("after_plan_listing_up", dialog_up(102) ? "1" : "0");
+                   note("after_plan_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
+                   // Without a window manager the keys go to the window under
+                   // the pointer: it rests on the listing, as a person's may.
+                   // With one, on the main window beside the listing.
+                   int x = 0, y = 0;
+                   if (!kit::window_test::window_manager_running()) {
+                     if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
+                   } else {
+                     int lx = 0, ly = 0, lw = 0, lh = 0;
+                     kit::window_test::window_place(102, lx, ly, lw, lh);
+                     if (main_point_outside(lx, ly, lw, lh, x, y)) kit::window_test::move_pointer(x, y);
+                   }
+                   kit::window_test::pump(200);
+                   shot("after_plan");
+                   return true;
+                 },
+                 60000});
+    draw("first_line", "HGHT 500");
+    draw("second_line", "TEMP 850");
+    s.push_back({"listing kept", [] {},
+                 [this] {
+                   note("lines_listing_up", dialog_up(102) ? "1" : "0");
+                   note("lines_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
+                   return kit::window_test::press_dialog_button(102, 1003);
+                 },
+                 10000});
+    s.push_back({"listing closed", [] {}, [] { return !dialog_up(102); }, 10000});
+    draw("after_close", "HGHT 250");
+    // 2. the toolbar's listing up, a click into the command bar, a line
+    s.push_back({"ls", [] { kit::window_test::click_button(kit::BTN_LIST); },
+                 [this] {
+                   if (!dialog_up(102) || !kit::window_test::window_viewable(102)) return false;
+                   int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+                   if (!kit::window_test::window_place(0, mx, my, mw, mh) ||
+                       !kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
+                     return false;
+                   kit::window_test::pump(300);
+                   kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
+                   kit::window_test::pump(200);
+                   shot("ls_listing");
+                   return true;
+                 },
+                 30000});
+    draw("ls_line", "HGHT 700");
+    s.push_back({"ls close", [] { kit::window_test::type_keys("\x1b"); },
+                 [this] {
+                   if (dialog_up(102)) return false;
+                   note("ls_closed", "1");
+                   return true;
+                 },
+                 10000});
+    // 5. the downloaded reports deleted
+    s.push_back({"obs delete",
+                 [] {
+                   kit::window_test::queue_answer(kit::ANS_YES);
+                   kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
+                 },
+                 [this] {
+                   bool above = false;
+                   if (kit::window_test::holding_window(above) != "Observation Files Deleted") return false;
+                   kit::window_test::pump(200);
+                   shot("obs_deleted");
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"obs done", [] {},
+                 [] {
+                   bool above = false;
+                   return kit::window_test::holding_window(above).empty();
+                 },
+                 10000});
+    // 4. a download: said when it starts, refused again while it runs
+    download("download");
+    s.push_back({"download started", [] {},
+                 [this] {
+                   if (count_of(log(), "STARTED 'FETCHWX'") == 0) return false;
+                   kit::window_test::pump(300);
+                   note("download_started_shown", drawn_whole("FETCHWX STARTED: GFS 1.0 DEG GLOBAL.DAT") ? "1" : "0");
+                   shot("download_started");
+                   return true;
+                 },
+                 20000});
+    download("again");
+    s.push_back({"again refused", [] {},
+                 [this] {
+                   if (count_of(log(), "FETCHWX IS STILL RUNNING (PID ") == 0) return false;
+                   kit::window_test::pump(300);
+                   note("again_shown", drawn_whole("FETCHWX IS STILL RUNNING (PID ") ? "1" : "0");
+                   note("again_started", std::to_string(count_of(log(), "STARTED 'FETCHWX'")));
+                   shot("download_again");
+                   // the box at QUIT naming the download still running
+                   kit::window_test::queue_answer(kit::ANS_OK);
+                   return true;
+                 },
+                 20000});
+  }
+
+  int runs_ = 0;
+};
+
+struct Row {
+  const char* tag;
+  bool wm;
+};
+
+class WindowCommandBar : public ::testing::TestWithParam<Row> {};
+
+}  // namespace
+
+TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
+  const Row row = GetParam();
+  zvtest::run_program_if_child<Driver>(std::string("command_bar_") + row.tag, [] { zv::install_dialogs(); });
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  // the names the shipped selections METAR LAST HOUR and UPPER AIR LATEST give
+  pd.write_text("OBS/metar_20190701_1200.txt", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
+  pd.write_text("OBS/temp_20261215_1200.txt", "TTAA 65121 72469 99838 ...\n");
+  pd.write_text("OBS/readme.txt", "what the folder holds\n");
+  // the downloader: runs until "go" (60 s at most)
+  pd.write_text("FETCHWX", "#!/bin/sh\nn=0\nwhile [ ! -f go ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                           "printf 'FETCHWX: 0 of 1 files arrived\\n' > FETCHWX.LOG\nexit 1\n");
+  ASSERT_EQ(::chmod(pd.at("FETCHWX").c_str(), 0755), 0);
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  pd.write_text("go", "");
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  // 7. the file of another grid is said to be open, by its whole name
+  EXPECT_EQ(f["cnv_said"], "1");
+  // 1. with FIL1's listing up, after Plan View, both typed lines ran; the
+  // listing stayed above the main window; after it the next line ran
+  EXPECT_EQ(f["fil1_listing"], "1");
+  EXPECT_EQ(f["first_line_drawn"], "1");
+  EXPECT_EQ(f["second_line_drawn"], "1");
+  EXPECT_EQ(f["lines_listing_up"], "1");
+  EXPECT_EQ(f["lines_listing_above"], "1");
+  EXPECT_EQ(f["after_close_drawn"], "1");
+  // 2. the line typed into the command bar with the toolbar's listing up ran
+  EXPECT_EQ(f["ls_line_drawn"], "1");
+  EXPECT_EQ(f["ls_closed"], "1");
+  // 5. the downloaded reports went, named; the read-me stayed
+  EXPECT_FALSE(fs::exists(pd.at("OBS/metar_20190701_1200.txt")));
+  EXPECT_FALSE(fs::exists(pd.at("OBS/temp_20261215_1200.txt")));
+  EXPECT_TRUE(fs::exists(pd.at("OBS/readme.txt")));
+  EXPECT_NE(log.find("Deleted: metar_20190701_1200.txt, temp_20261215_1200.txt"), std::string::npos);
+  // 4. the download said when it started and when refused; one run; named at QUIT
+  EXPECT_EQ(f["download_started_shown"], "1");
+  EXPECT_EQ(f["again_shown"], "1");
+  EXPECT_EQ(f["again_started"], "1");
+  EXPECT_NE(log.find("FETCHWX IS STILL RUNNING (PID "), std::string::npos);
+  EXPECT_NE(log.find("IT GOES ON AFTER ZORVANTIX ENDS - SEE FETCHWX.LOG"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar,
+                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
