@@ -358,7 +358,7 @@ void Tracer::run() {
   speed_.assign(npts, MISSING);
   float smin = 1.0E30f, smax = 1.0E-30f;
   for (std::size_t k = 0; k < npts; ++k) {
-    if (u_[k] > 1.0E29f || v_[k] > 1.0E29f) continue;
+    if (u_[k] > MISS_T25 || v_[k] > MISS_T25) continue;
     const float sp = std::sqrt(u_[k] * u_[k] + v_[k] * v_[k]);
     speed_[k] = sp;
     smin = std::min(smin, sp);
@@ -377,7 +377,10 @@ void Tracer::run() {
       const std::size_t k = at(i, j);
       float& a = u_[k];
       float& b = v_[k];
-      if (a >= MISSING || b >= MISSING) {
+      // Every value above 1.0E25 is missing (the fetch marks some with
+      // 1.0E30): no line starts, passes or ends there.
+      if (a > MISS_T25 || b > MISS_T25) {
+        a = b = MISSING;
         start_[k] = arrow_[k] = 1;
         continue;
       }
