@@ -11,7 +11,6 @@ namespace zv {
 // A box in 0-based grid offsets (the offsets CTRANS takes).
 struct GridBox {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
 // The part of the segment (ax, ay)-(bx, by) inside the box, as the
