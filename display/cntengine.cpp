@@ -98,12 +98,13 @@ std::vector<double> levels_of(const float* v, int n) {
   return out;
 }
 
-void key(char pos, const std::vector<std::string>& labels, const std::vector<int>& colours) {
+void key(char pos, const std::vector<std::string>& labels, const std::vector<int>& colours, int nx, int ny) {
+  const float anchor = key_anchor(PLTAREA.X2, nx, ny);
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
   const RowTextCell cell;
   if (CFGFIL.LCOLSCL)
-    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2, pos,
-                  labels, colours, 0, COLTAB.IBKGCLR);
+    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2, pos, labels, colours, 0,
+                  COLTAB.IBKGCLR);
 }
 
 // Gradient limits and colours: presets, then the file, then the grid range.
@@ -209,7 +210,7 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
   for (double v : lv)
     styles.push_back({kit::mix_colour(lo, hi, lmax > lmin ? (v - lmin) / (lmax - lmin) : 0.0), 0});
   draw_labelled_lines(grid_of(work, nx, ny), lv, styles, kit_line_labels(), 0.01f);
-  key('B', {"Min", "Max"}, {lo, hi});
+  key('B', {"Min", "Max"}, {lo, hi}, nx, ny);
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURLINEGRAD end");
 }
@@ -320,7 +321,7 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
   logline(listed);
   contour_device().redrawbg();
   CLRBAR();
-  key('U', g_keylabels, colours);
+  key('U', g_keylabels, colours, nx, ny);
   CFGFIL.NFILCOL = nfil_entry;
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURFILL end");
@@ -348,7 +349,7 @@ void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const 
   kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
   contour_device().redrawbg();
   CLRBAR();
-  key('B', {"Min", "Max"}, {lo, hi});
+  key('B', {"Min", "Max"}, {lo, hi}, nx, ny);
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURFILLGRAD end");
 }

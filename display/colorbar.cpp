@@ -1,5 +1,6 @@
 #include "display/colorbar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/coltab.h"
@@ -57,6 +58,16 @@ void CLRNUM(int iclr) {
   if (g_trace)
     logline("clrnum end " + std::string(LCLRMAC ? "T" : "F") + " " + std::to_string(iclr) + " " +
             std::to_string(iclr));
+}
+
+float key_anchor(float x2, int nx, int ny) {
+  float anchor = std::min(x2, 0.9f);
+  if (nx < 1 || ny < 1) return anchor;
+  float x[1] = {static_cast<float>(nx - 1)}, y[1] = {0.0f};
+  int n = 1;
+  contour_device().ctrans(x, y, n, nx, ny);
+  if (n == 1 && x[0] > anchor && x[0] < 1.0f) anchor = x[0];
+  return anchor;
 }
 
 }  // namespace zv

@@ -41,6 +41,14 @@ namespace {
 
 constexpr float MISSING = RMISSD;
 
+// A grid value as the contour, fill and value routines take it: every value
+// above 1.0E25 is missing and becomes the one mark they all skip.  The
+// fetch marks the missing points of a converted or layer grid with 1.0E30
+// (a temperature in Celsius of a field with a bit-mapped hole), which the
+// tracer and the fills took as data: contours drawn along the hole's edge,
+// the hole filled in the top class of the key.
+float as_drawn(float v) { return v > MISS_T25 ? MISSING : v; }
+
 // Level arrays of the toolkit modes (live for the whole run).
 struct LevelArrays {
   int cod[MAXCLEV] = {};
@@ -177,7 +185,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       for (int i = 0; i < nxw; ++i) {
         const int gi = oi + i;
         if (gi < 1 || gi > nx0) continue;
-        const float v = grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)];
+        const float v = as_drawn(grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)]);
         work[static_cast<std::size_t>(j) * nxw + i] = v;
         if (v < 1.0e25f) {
           vmax = std::max(vmax, v);
@@ -196,8 +204,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       for (int i = 0; i < nxw; ++i) {
         const int gi = oi + i, gj = oj + j;
         work[static_cast<std::size_t>(j) * nxw + i] =
-            (gi >= 1 && gi <= nx0 && gj >= 1 && gj <= ny0) ? grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)]
-                                                           : MISSING;
+            (gi >= 1 && gi <= nx0 && gj >= 1 && gj <= ny0)
+                ? as_drawn(grid[static_cast<std::size_t>(gj - 1) * nx0 + (gi - 1)])
+                : MISSING;
       }
   };
   // New picture or overlay: a new picture clears the screen and its label page.

@@ -14,6 +14,7 @@
 #include "common/dspsta.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
+#include "common/sectaxis.h"
 #include "common/sectdef.h"
 #include "common/text.h"
 #include "data/stogrid.h"
@@ -44,6 +45,9 @@ constexpr std::array<int, 3> kL{-8, 0, 80};
 constexpr std::array<int, 6> kH{-88, 80, 84, 4, 8, 0};
 constexpr std::array<int, 4> kX{-88, 0, -8, 80};
 constexpr std::array<int, 4> kN{-88, 80, 8, 0};
+// The hemisphere letters of longitude labels, in a digit's cell.
+constexpr std::array<int, 6> kE{-48, 8, 0, 40, -4, 34};
+constexpr std::array<int, 5> kW{-8, 0, 24, 40, 48};
 
 std::span<const int> digit_strokes(char c) {
   switch (c) {
@@ -59,6 +63,8 @@ std::span<const int> digit_strokes(char c) {
     case '7': return kD7;
     case '8': return kD8;
     case '9': return kD9;
+    case 'E': return kE;
+    case 'W': return kW;
     default: return {};
   }
 }
@@ -206,6 +212,17 @@ std::string digit_text(float value, int signmode) {
   return text;
 }
 
+// A longitude (west positive, any turn) as the map labels it: whole
+// degrees in -180 .. 180 with the hemisphere letter, "180" and "0" bare.
+std::string longitude_text(float value) {
+  double v = std::fmod(static_cast<double>(value), 360.0);
+  if (v > 180.0) v -= 360.0;
+  if (v <= -180.0) v += 360.0;
+  const long n = std::lround(std::fabs(v));
+  if (n == 0 || n == 180) return std::to_string(n);
+  return std::to_string(n) + (v > 0 ? "W" : "E");
+}
+
 // Width in pixels of a stroked number of n characters.
 int digits_width(std::size_t n, const StrokeGeometry& g) {
   return n == 0 ? 0 : static_cast<int>(n - 1) * g.advance + g.cw;
@@ -222,6 +239,20 @@ void PLOTDG(float x, float y, float value, float size, int signmode) {
               static_cast<float>(g.advance), static_cast<float>(g.cw) / 4.0f,
               static_cast<float>(g.ch) / 4.0f, false);
 }
+
+namespace {
+
+// A stroked label text (digits, signs and the hemisphere letters) at a plot
+// position, as PLTDIG draws a number.
+void plot_label_text(float x, float y, const std::string& text, float size) {
+  const SolidLabelColour colour;
+  const int w = window_width(), h = window_height();
+  const StrokeGeometry g = stroke_geometry(size, w, h);
+  stroke_text(text, x * static_cast<float>(w), y * static_cast<float>(h), static_cast<float>(g.advance),
+              static_cast<float>(g.cw) / 4.0f, static_cast<float>(g.ch) / 4.0f, false);
+}
+
+}  // namespace
 
 void PLTDIG(float x, float y, float value, float size, float) {
   const SolidLabelColour colour;
@@ -280,6 +311,8 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   };
   std::vector<Label> labels;
   int widest = digits_width(4, g);
+  // A row of longitudes reads as the map's labels; any other as numbers.
+  auto text_of = [](float v) { return SECTAXIS.LONROW ? longitude_text(v) : digit_text(v, COLTAB.ISGNSW); };
   for (int i = 0; i < nx; ++i) {
     const float z = grid[i];
     if (value_missing(z) || z < CONINT.VMN || z > CONINT.VMX) continue;
@@ -288,7 +321,7 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
     dev.ctrans(px, py, n1, nx, ny);
     if (n1 < 1) continue;
     const float v = static_cast<float>(shown(z));
-    const int width = digits_width(digit_text(v, COLTAB.ISGNSW).size(), g);
+    const int width = digits_width(text_of(v).size(), g);
     if (width == 0) continue;
     widest = std::max(widest, width);
     labels.push_back({i, (px[0] + xoff * dx) * static_cast<float>(w), v, width});
@@ -337,8 +370,8 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   std::string drawn;
   for (const Label* l : chosen) {
     const float left = l->x - 0.5f * static_cast<float>(l->width);
-    PLTDIG(left / static_cast<float>(w), bottom / static_cast<float>(h), l->value, size, 0.0f);
-    drawn += ' ' + digit_text(l->value, COLTAB.ISGNSW) + '@' + std::to_string(std::lround(left)) + '+' +
+    plot_label_text(left / static_cast<float>(w), bottom / static_cast<float>(h), text_of(l->value), size);
+    drawn += ' ' + text_of(l->value) + '@' + std::to_string(std::lround(left)) + '+' +
              std::to_string(l->width);
   }
   logline("SECTION AXIS LABELS:" + drawn);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/cdspknd.h"
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/mapwin.h"
@@ -15,6 +16,7 @@
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "display/contour_device.h"
+#include "display/symbolclip.h"
 #include "display/vector.h"
 
 namespace zv {
@@ -175,24 +177,17 @@ class Tracer {
   int I_ = 0, J_ = 0, entries_ = 0;
   std::array<float, LINE_BUF> bx_{}, by_{}, bs_{};
   int nbuf_ = 0;
+  GridBox area_;  // lines and heads are cut at it
 };
 
 void Tracer::flush() {
   if (nbuf_ <= 0) return;
-  std::array<float, LINE_BUF> x = bx_, y = by_;
-  int n = nbuf_;
   ContourDevice& dev = contour_device();
-  dev.ctrans(x.data(), y.data(), n, nx_, ny_);
-  if (n > 0) {
-    dev.plot(x[0], y[0], 3);
-    for (int k = 1; k < n; ++k) {
-      if (classes_.on()) {
-        const int c = classes_.colour_of(bs_[static_cast<std::size_t>(k)]);
-        if (c >= 0) dev.set_packed_colour(c);
-      }
-      dev.plot(x[static_cast<std::size_t>(k)], y[static_cast<std::size_t>(k)], 2);
-    }
-  }
+  plot_clipped(bx_.data(), by_.data(), nbuf_, area_, nx_, ny_, [&](int k) {
+    if (!classes_.on()) return;
+    const int c = classes_.colour_of(bs_[static_cast<std::size_t>(k)]);
+    if (c >= 0) dev.set_packed_colour(c);
+  });
   nbuf_ = 0;
 }
 
@@ -229,15 +224,11 @@ void Tracer::arrowhead(int i, int j, StrmlnHeadKind kind) {
   x[2] = tx + L * std::cos(phi + 2.6179938f);
   y[2] = ty + L * std::sin(phi + 2.6179938f);
   ContourDevice& dev = contour_device();
-  int n = 3;
-  dev.ctrans(x.data(), y.data(), n, nx_, ny_);
-  if (n <= 0) return;
   if (classes_.on() && nbuf_ > 0) {
     const int c = classes_.colour_of(bs_[static_cast<std::size_t>(nbuf_ - 1)]);
     if (c >= 0) dev.set_packed_colour(c);
   }
-  dev.plot(x[0], y[0], 3);
-  for (int k = 1; k < n; ++k) dev.plot(x[static_cast<std::size_t>(k)], y[static_cast<std::size_t>(k)], 2);
+  plot_clipped(x.data(), y.data(), 3, area_, nx_, ny_);
 }
 
 // GSTLST: stop near another line's listed point, else list the position.
@@ -351,6 +342,15 @@ void Tracer::run() {
   displ_ = s[4];
   arowl_ = s[5];
   nbuf_ = 0;
+  // The lines and heads stay on the data: the grid's area in a plan view
+  // (a line is traced one step past the edge before it stops there, and a
+  // head at the edge points out of it, over the colour key), the frame in
+  // a section.
+  area_ = {0.0f, 0.0f, static_cast<float>(nx_ - 1), static_cast<float>(ny_ - 1)};
+  if (CDSPKND == 'X' || CDSPKND == 'T') {
+    GridBox frame;
+    if (section_frame(CDSPKND, nx_, ny_, frame)) area_ = frame;
+  }
   list_.reset(nx_, ny_, std::max({1.0f, thin_ * 0.5f, cstop_ * 0.5f}));
   list_.push(0.0f, 0.0f);
 
@@ -358,7 +358,7 @@ void Tracer::run() {
   speed_.assign(npts, MISSING);
   float smin = 1.0E30f, smax = 1.0E-30f;
   for (std::size_t k = 0; k < npts; ++k) {
-    if (u_[k] > 1.0E29f || v_[k] > 1.0E29f) continue;
+    if (u_[k] > MISS_T25 || v_[k] > MISS_T25) continue;
     const float sp = std::sqrt(u_[k] * u_[k] + v_[k] * v_[k]);
     speed_[k] = sp;
     smin = std::min(smin, sp);
@@ -377,7 +377,10 @@ void Tracer::run() {
       const std::size_t k = at(i, j);
       float& a = u_[k];
       float& b = v_[k];
-      if (a >= MISSING || b >= MISSING) {
+      // Every value above 1.0E25 is missing (the fetch marks some with
+      // 1.0E30): no line starts, passes or ends there.
+      if (a > MISS_T25 || b > MISS_T25) {
+        a = b = MISSING;
         start_[k] = arrow_[k] = 1;
         continue;
       }
@@ -409,7 +412,7 @@ void Tracer::run() {
     }
   }
   flush();
-  speed_key(classes_);
+  speed_key(classes_, nx_, ny_);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "display/doqcon.h"
 #include "display/lblfile.h"
 #include "display/strmln.h"
+#include "display/symbolclip.h"
 #include "display/textline.h"
 #include "kit/contour_engine.h"
 #include "kit/kit.h"
@@ -129,12 +130,13 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
   return c;
 }
 
-void speed_key(const SpeedClasses& c) {
+void speed_key(const SpeedClasses& c, int nx, int ny) {
   if (c.mode == 0) return;
+  const float anchor = key_anchor(PLTAREA.X2, nx, ny);
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
   const RowTextCell cell;
   if (CFGFIL.LCOLSCL && !c.key_colours.empty())
-    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, PLTAREA.X2, PLTAREA.Y2,
+    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2,
                   c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0, COLTAB.IBKGCLR);
   CFGFIL.LCOLSCL = true;
 }
@@ -278,6 +280,11 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   const bool barbs = DSPSET.IVSTYL != 0 && M > 3.0f && M < 342.49f;
   const float wmin = WNDFLT[2], wmax = WNDFLT[3], dmin = WNDFLT[0], dmax = WNDFLT[1];
   std::array<float, BUFCAP> bx{}, by{};
+  // A section's symbols are cut at its frame, as its contours end there:
+  // the barbs of the first column and of the lowest level would otherwise
+  // cover the level and position labels beside the frame.
+  GridBox frame;
+  const bool cut = (g_kind == 'X' || g_kind == 'T') && section_frame(g_kind, nxw, nyw, frame);
   for (int p = 1; p <= 5; ++p) {
     const float t = (1.0f - static_cast<float>(p) / 5.0f) * M;
     const float T = t * t;
@@ -298,9 +305,15 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
         const float ox = static_cast<float>(i - 1), oy = static_cast<float>(j - 1);
         int m = barbs ? barb_polyline(ox, oy, a, b, south, bx.data(), by.data(), BUFCAP)
                       : arrow_polyline(ox, oy, a, b, M, south, bx.data(), by.data());
+        const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
+        if (cut) {
+          plot_clipped(bx.data(), by.data(), m, frame, nxw, nyw, [&](int) {
+            if (colour >= 0) dev.set_packed_colour(colour);
+          });
+          continue;
+        }
         dev.ctrans(bx.data(), by.data(), m, nxw, nyw);
         if (m <= 0) continue;
-        const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
         dev.plot(bx[0], by[0], 3);
         for (int q = 1; q < m; ++q) {
           if (colour >= 0) dev.set_packed_colour(colour);
@@ -309,7 +322,7 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
       }
     }
   }
-  speed_key(classes);
+  speed_key(classes, nxw, nyw);
   trace("arrowx end");
 }
 

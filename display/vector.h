@@ -49,8 +49,9 @@ struct SpeedClasses {
 // to smax in the resulting colours.  cintrq: the requested interval.
 // Returns classes that are off for other modes.
 SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float smax, float cintrq);
-// The closing of a coloured display: the colour key right of the plot
-// rectangle (while LCOLSCL is set), which is set again afterwards.
-void speed_key(const SpeedClasses& c);
+// The closing of a coloured display of a grid of nx by ny: the colour key
+// right of the plot rectangle and of the data (while LCOLSCL is set), which
+// is set again afterwards.
+void speed_key(const SpeedClasses& c, int nx, int ny);
 
 }  // namespace zv

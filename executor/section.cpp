@@ -15,6 +15,7 @@
 #include "common/lvltim.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/sectaxis.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
 #include "executor/recognisers.h"
@@ -53,9 +54,20 @@ bool section_size(int& ncol, int& nrow) {
   return nrow >= 1;
 }
 
+// The grid in plane k holds longitudes: the geometry grid of the word
+// "ALON" (also what "XLTN" and "XLNT" become along an east-west section).
+bool longitude_plane(const ExecCtx& c, int k) {
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALON";
+}
+
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
+  if (longitude_plane(c, k)) {
+    sample_longitudes({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
+                      counter(1), counter(4), counter(3), l, out);
+    return;
+  }
   XSCOUT({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
          counter(1), counter(4), counter(3), l, out);
 }
@@ -184,6 +196,11 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   if (depth == 1) {
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
+    // The labels of a longitude row read as the map's; only for this display.
+    struct LongitudeRow {
+      explicit LongitudeRow(bool on) { SECTAXIS.LONROW = on; }
+      ~LongitudeRow() { SECTAXIS.LONROW = false; }
+    } const lonrow(longitude_plane(c, 1));
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
     // A dump of a vector writes both components, u then v, as the plan view

@@ -564,10 +564,20 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
   y1 = std::max(y1, 0.025);
   if (y2 <= y1) return;
   double kx1 = x2 + 0.01, kx2 = x2 + 0.03, tx = x2 + 0.035;
+  // Labels come right-aligned in a fixed width ("     40.0"): the blanks
+  // all of them start with are dropped, so that the labels stand next to
+  // their boxes and the key needs no more room than its longest number.
+  std::size_t lead = std::string::npos;
+  for (const std::string& s : labels) {
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b != std::string::npos) lead = std::min(lead, b);
+  }
+  std::vector<std::string> shown;
+  for (const std::string& s : labels) shown.push_back(lead == std::string::npos ? s : s.substr(std::min(lead, s.size())));
   // The labels end inside the area: a key whose longest label would pass
   // the right edge moves left, boxes and labels together.
   double widest = 0;
-  for (const std::string& s : labels) widest = std::max(widest, c.text_width(s));
+  for (const std::string& s : shown) widest = std::max(widest, c.text_width(s));
   const double over = tx + widest - 0.995;
   if (over > 0) {
     kx1 -= over;
@@ -594,8 +604,8 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
     const double h = (y2 - y1) / n;
     for (int k = 0; k < n; ++k)
       box(y1 + k * h, y1 + (k + 1) * h, mix_colour(colours[0], colours[1], (k + 0.5) / n));
-    if (!labels.empty()) c.text(text_colour, tx, y1 + 0.5 * h, labels[0]);
-    if (labels.size() > 1) c.text(text_colour, tx, y2 - 0.5 * h, labels[1]);
+    if (!shown.empty()) c.text(text_colour, tx, y1 + 0.5 * h, shown[0]);
+    if (shown.size() > 1) c.text(text_colour, tx, y2 - 0.5 * h, shown[1]);
     return;
   }
   const std::size_t n = colours.size();
@@ -605,7 +615,7 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
   for (std::size_t k = 0; k < n; ++k) {
     const double ya = y1 + k * h;
     box(ya, ya + h, colours[k]);
-    if (k < labels.size()) c.text(text_colour, tx, ya + 0.5 * h, labels[k]);
+    if (k < shown.size()) c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
   }
 }
 

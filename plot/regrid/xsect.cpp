@@ -62,6 +62,62 @@ void XSCOUT(std::span<const float> g, int nx, int ny, std::span<const float> xi,
   if (g_trace) logline("xscout end");
 }
 
+void sample_longitudes(std::span<const float> g, int nx, int ny, std::span<const float> xi,
+                       std::span<const float> yj, int n, int m, int k1, int k2, int l,
+                       std::span<float> out) {
+  if (CSTMAP.LCSTMAP || nx < 1 || ny < 1 || static_cast<long long>(nx) * ny > static_cast<long long>(g.size())) {
+    XSCOUT(g, nx, ny, xi, yj, n, m, k1, k2, l, out);
+    return;
+  }
+  const int ioff = std::max((n - m) / 2, 0);
+  auto value = [&](int i, int j) {
+    return g[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)];
+  };
+  bool have_last = false;
+  double last = 0.0;
+  for (int k = std::max(k1, 1); k <= k2; ++k) {
+    const auto kk = static_cast<std::size_t>(k - 1);
+    if (kk >= xi.size() || kk >= yj.size()) break;
+    const int c = k + ioff + 1;
+    if (c > n) continue;
+    const long long o = at(out, n, c, l + 1);
+    if (o < 0) continue;
+    float v = MISSING;
+    const float x = xi[kk], y = yj[kk];
+    if (x > -2.0f && x < static_cast<float>(nx) + 3.0f && y > -2.0f && y < static_cast<float>(ny) + 3.0f) {
+      // The stencil the interpolation reads (columns and rows i - 1 .. i + 2
+      // of the point's cell), cut at the grid's edges as the interpolation
+      // cuts it, with every longitude brought within half a turn of the
+      // nearest grid point's.
+      const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::floor(y));
+      const int i0 = std::clamp(i - 1, 1, nx), i1 = std::clamp(i + 2, 1, nx);
+      const int j0 = std::clamp(j - 1, 1, ny), j1 = std::clamp(j + 2, 1, ny);
+      const int ir = std::clamp(static_cast<int>(std::lround(x)), 1, nx);
+      const int jr = std::clamp(static_cast<int>(std::lround(y)), 1, ny);
+      const float ref = value(ir, jr);
+      const int wx = i1 - i0 + 1, wy = j1 - j0 + 1;
+      float local[16];
+      for (int jj = 0; jj < wy; ++jj)
+        for (int ii = 0; ii < wx; ++ii) {
+          float w = value(i0 + ii, j0 + jj);
+          if (w <= MISSING_ABOVE && ref <= MISSING_ABOVE)
+            w = static_cast<float>(w + 360.0 * std::round((static_cast<double>(ref) - w) / 360.0));
+          local[jj * wx + ii] = w;
+        }
+      BILIN(local, wx, wy, x - static_cast<float>(i0 - 1), y - static_cast<float>(j0 - 1), v);
+    }
+    if (v <= MISSING_ABOVE) {
+      // On from the point before; the first in -180 .. 180.
+      const double base = have_last ? last : 0.0;
+      const double w = v + 360.0 * std::round((base - v) / 360.0);
+      v = static_cast<float>(w);
+      last = w;
+      have_last = true;
+    }
+    out[static_cast<std::size_t>(o)] = v;
+  }
+}
+
 void XLFTCL(std::span<float> x, int n, int m, int nl) {
   if (g_trace) logline("xlftcl start ");
   int lpt = (n - m) / 2 + 1;

@@ -20,6 +20,15 @@ void XSCOUT(std::span<const float> g, int nx, int ny, std::span<const float> xi,
             std::span<const float> yj, int n, int m, int k1, int k2, int l,
             std::span<float> out);
 
+// XSCOUT for a grid of longitudes (degrees): each value is interpolated
+// from its neighbours taken into the turn of the nearest grid point, and
+// the values along the section follow on from each other, the first in
+// -180 .. 180.  Interpolated as plain numbers, the neighbours on either
+// side of the date line (179 and -179) gave values such as -205 and 105.
+void sample_longitudes(std::span<const float> g, int nx, int ny, std::span<const float> xi,
+                       std::span<const float> yj, int n, int m, int k1, int k2, int l,
+                       std::span<float> out);
+
 // Keeps, for each level row, only its leftmost valid value, moved into the
 // margin column just left of the section points.
 void XLFTCL(std::span<float> x, int n, int m, int nl);

@@ -274,10 +274,11 @@ TEST(FirstSession, ResizeDrawsTheLastPictureAgain) {
       EXPECT_GT(was, 0.2);
       EXPECT_NEAR(now, was, 0.15 * was) << z.w << " at " << fx0 << "," << fy0;
     }
-    // the key's top label ends inside the area: its last letter in the last
-    // columns, left of the edge (the key clears its own column, so nothing
-    // of the map stands there)
-    EXPECT_GT(ink(after, w - 24, h / 2, w - 1, h * 3 / 5), 0) << z.w;
+    // the key's labels stand in the right tenth, whole: none reaches the
+    // last columns (the key clears its own column, so nothing of the map
+    // stands there either)
+    EXPECT_GT(ink(after, w * 9 / 10, h / 2, w - 1, h * 3 / 5), 0) << z.w;
+    EXPECT_EQ(ink(after, w - 3, h / 2, w, h * 3 / 5), 0) << z.w;
     kit::write_image((fs::current_path() / ("first_session_resized" + std::to_string(z.w) + ".png")).string(), after);
     if (z.w == 900) {
       EXPECT_NE(after.px.size(), before.px.size());

@@ -194,8 +194,14 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
     std::istringstream w(line.substr(at + 20));
     rows.emplace_back();
     for (std::string t; w >> t;) {
+      // A longitude carries the map's hemisphere letter ("100W@50+32").
       int v = 0, left = 0, width = 0;
-      ASSERT_EQ(std::sscanf(t.c_str(), "%d@%d+%d", &v, &left, &width), 3) << t;
+      char hemisphere = ' ';
+      const bool lettered = std::sscanf(t.c_str(), "%d%c@%d+%d", &v, &hemisphere, &left, &width) == 4 &&
+                            (hemisphere == 'W' || hemisphere == 'E');
+      if (!lettered) {
+        ASSERT_EQ(std::sscanf(t.c_str(), "%d@%d+%d", &v, &left, &width), 3) << t;
+      }
       rows.back().push_back({v, left, width});
     }
   }
@@ -209,7 +215,7 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
     }
   }
   // The latitude row runs from 30 to 50 without a repeat; the longitude row
-  // is 100 throughout.
+  // is 100 (100W) throughout.
   const auto& lat = rows[0];
   EXPECT_EQ(std::get<0>(lat.front()), 30);
   EXPECT_EQ(std::get<0>(lat.back()), 50);

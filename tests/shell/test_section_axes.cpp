@@ -216,11 +216,14 @@ TEST_P(SectionAxes, LabelsOnceUnderTheFrameAndApart) {
       EXPECT_NEAR(r.centre(r.labels.size() - 1), f.right, 8) << "last label under the right end";
     }
     // The rows label the same columns: every piece of one row has ink of
-    // the other right above or below it.
+    // the other right above or below it (a longitude's hemisphere letter
+    // makes its label two characters wider than the latitude's; the first
+    // digit of "116W" stands alone as a piece, a character width left of
+    // the latitude's label).
     for (std::size_t o = 0; o < rows.size(); ++o)
       for (std::size_t i = 0; i < r.labels.size(); ++i) {
         bool near = false;
-        for (auto& [a, b] : rows[o].labels) near = near || (a <= r.labels[i].second + 8 && b >= r.labels[i].first - 8);
+        for (auto& [a, b] : rows[o].labels) near = near || (a <= r.labels[i].second + 14 && b >= r.labels[i].first - 14);
         EXPECT_TRUE(near) << "label at column " << r.labels[i].first << " alone";
       }
   }

@@ -1,0 +1,15 @@
+#pragma once
+// SECTAXIS: what the section array being displayed holds, for the labels
+// along the bottom of a section picture.  `LONROW` is set while the array is
+// a grid of longitudes (west positive, continuous along the section): its
+// labels are written as the map writes longitudes ("170E", "180", "170W"),
+// not as the numbers beyond 180 that keep the row continuous.
+namespace zv {
+
+struct SectAxisBlock {
+  bool LONROW = false;
+};
+
+inline SectAxisBlock SECTAXIS;
+
+}  // namespace zv

@@ -1,0 +1,82 @@
+// Symbols cut at a box of the grid.
+#include "display/symbolclip.h"
+
+#include <algorithm>
+#include <span>
+
+#include "common/lvltim.h"
+#include "common/sectdef.h"
+#include "display/contour_device.h"
+#include "display/sectsetup.h"
+
+namespace zv {
+
+bool clip_segment_to_box(float ax, float ay, float bx, float by, const GridBox& box, float& t0, float& t1) {
+  t0 = 0.0f;
+  t1 = 1.0f;
+  const float dx = bx - ax, dy = by - ay;
+  // Each side: p t <= q keeps the point inside.
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {ax - box.x0, box.x1 - ax, ay - box.y0, box.y1 - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0f) {
+      if (q[k] < 0.0f) return false;  // parallel to the side and outside it
+      continue;
+    }
+    const float r = q[k] / p[k];
+    if (p[k] < 0.0f) {
+      t0 = std::max(t0, r);
+    } else {
+      t1 = std::min(t1, r);
+    }
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int nx, int ny,
+                  const std::function<void(int k)>& before) {
+  ContourDevice& dev = contour_device();
+  bool pen_down = false;  // the pen stands at the end of the last piece drawn
+  for (int k = 1; k < n; ++k) {
+    const float ax = x[k - 1], ay = y[k - 1], bx = x[k], by = y[k];
+    float t0 = 0, t1 = 0;
+    if (!clip_segment_to_box(ax, ay, bx, by, box, t0, t1)) {
+      pen_down = false;
+      continue;
+    }
+    float px[2] = {ax + t0 * (bx - ax), ax + t1 * (bx - ax)};
+    float py[2] = {ay + t0 * (by - ay), ay + t1 * (by - ay)};
+    int m = 2;
+    dev.ctrans(px, py, m, nx, ny);
+    if (m < 2) {
+      pen_down = false;
+      continue;
+    }
+    if (!pen_down || t0 > 0.0f) dev.plot(px[0], py[0], 3);
+    if (before) before(k);
+    dev.plot(px[1], py[1], 2);
+    pen_down = t1 >= 1.0f;
+  }
+}
+
+bool section_frame(char kind, int nx, int ny, GridBox& box) {
+  int m = 0;
+  if (kind == 'T') {
+    m = LVLTIM.NTIM;
+  } else if (kind == 'X') {
+    std::span<const float> lat, lon;
+    if (current_cross_positions(lat, lon)) m = static_cast<int>(lat.size());
+  }
+  if (m < 1 || nx < 2 || ny < 3) return false;
+  // Point k (1-based) stands in the 1-based column k + IOFF + 1, that is the
+  // grid offset k + IOFF; row 0 is the label row under the frame.
+  const int ioff = std::max((nx - m) / 2, 0);
+  box.x0 = static_cast<float>(ioff + 1);
+  box.x1 = static_cast<float>(std::min(ioff + m, nx - 1));
+  box.y0 = 1.0f;
+  box.y1 = static_cast<float>(ny - 1);
+  return box.x1 > box.x0;
+}
+
+}  // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+// Symbols (wind arrows, barbs, streamlines and their heads) cut at a box of
+// the grid before they are drawn, as contours are: a barb rooted at the
+// frame of a section, or a streamline leaving the grid, would otherwise be
+// drawn over the level and position labels, or over the colour key beside
+// the map.
+#include <functional>
+
+namespace zv {
+
+// A box in 0-based grid offsets (the offsets CTRANS takes).
+struct GridBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The part of the segment (ax, ay)-(bx, by) inside the box, as the
+// fractions t0 <= t1 of its length (Liang-Barsky); false when none of it is.
+bool clip_segment_to_box(float ax, float ay, float bx, float by, const GridBox& box, float& t0, float& t1);
+
+// Draws the polyline of n points (grid offsets) through the contour device,
+// cut at the box: each piece inside starts with a pen move.  before(k) runs
+// before the piece of segment k (points k - 1 to k) is drawn, for a colour
+// that changes along the line.
+void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int nx, int ny,
+                  const std::function<void(int k)>& before = {});
+
+// The frame of the section (kind 'X' cross, 'T' time) in the grid a
+// section display was handed (nx columns, ny rows): the columns of the section's points, centred in the
+// rows as the sampling puts them, and the level rows above the bottom label
+// row.  Answers false outside a section or when the points are not known.
+bool section_frame(char kind, int nx, int ny, GridBox& box);
+
+}  // namespace zv
