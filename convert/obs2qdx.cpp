@@ -288,7 +288,16 @@ struct Analysis {
   }
 };
 
-float sane(float v, float lo, float hi) { return v >= lo && v <= hi ? v : -9999.0f; }
+// A reported value the analysis can take: one outside the range no
+// weather reaches (a mistyped group, 91 C) is left out and named.
+float checked(const std::string& id, const std::string& what, float v, float lo, float hi, const char* unit) {
+  if (v <= -9998.0f || (v >= lo && v <= hi)) return v;
+  char b[200];
+  std::snprintf(b, sizeof b, "report %s: %s %g %s outside %g to %g %s, left out of the analysis", id.c_str(),
+                what.c_str(), static_cast<double>(v), unit, static_cast<double>(lo), static_cast<double>(hi), unit);
+  say(b);
+  return -9999.0f;
+}
 
 // The time the observations are of, and the name of the files written
 // (YYMMDDHH).
@@ -431,9 +440,9 @@ void analyse_surface(Analysis& an, const std::vector<obsgrid::SurfaceOb>& sfc) {
   for (const auto& x : sfc) {
     la.push_back(x.lat);
     lo.push_back(x.lon);
-    t.push_back(sane(x.t, -90, 60));
-    td.push_back(sane(x.td, -100, 40));
-    p.push_back(sane(x.slp, 850, 1090));
+    t.push_back(checked(x.id, "temperature", x.t, -90, 60, "C"));
+    td.push_back(checked(x.id, "dew point", x.td, -100, 40, "C"));
+    p.push_back(checked(x.id, "sea-level pressure", x.slp, 850, 1090, "hPa"));
     d.push_back(x.dir);
     s.push_back(x.spd);
   }
@@ -454,9 +463,10 @@ void analyse_upper(Analysis& an, const std::vector<obsgrid::UpperOb>& upper) {
         if (std::fabs(l.p - static_cast<float>(pl)) < 0.5f) {
           la.push_back(x.lat);
           lo.push_back(x.lon);
-          z.push_back(sane(l.z, -1000, 40000));
-          t.push_back(sane(l.t, -120, 60));
-          td.push_back(sane(l.td, -140, 40));
+          const std::string at = x.id + " at " + std::to_string(pl) + " hPa";
+          z.push_back(checked(at, "height", l.z, -1000, 40000, "m"));
+          t.push_back(checked(at, "temperature", l.t, -120, 60, "C"));
+          td.push_back(checked(at, "dew point", l.td, -140, 40, "C"));
           d.push_back(l.dir);
           s.push_back(l.spd);
         }
