@@ -258,6 +258,12 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
     k[10] = 0;
     return {};
   }
+  // The maps navigate projected grids about the north pole, as the GRIB
+  // converters' grids: a southern one would be drawn away from its data.
+  if ((k[0] == 5 && (k[9] & 128) != 0) || (k[0] == 3 && k[11] < 0))
+    return "the custom grid description " + name + " is a southern " +
+           (k[0] == 5 ? std::string("polar stereographic") : std::string("Lambert conformal")) +
+           " grid, which the maps cannot draw (they navigate projected grids about the north pole)";
   // Projected: the south-west point from the first one, on the map of the
   // description.
   Gds first = k;

@@ -702,6 +702,17 @@ TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
   EXPECT_NE(pd.read_text("out.txt").find("the custom grid description BAD.grd: its last point 25.000 -65.000 is not "
                                          "where its first point 50.000 -125.000, scanning mode 64"),
             std::string::npos) << pd.read_text("out.txt");
+  // Southern projected grids, which the maps cannot draw, are refused by name.
+  const CustomGrid southern[] = {{"polar stereographic south", 5, -45, 100, 40, 30, 100000, 135, 0, true},
+                                 {"Lambert south", 3, -45, 110, 40, 30, 100000, 145, -35, false}};
+  for (const CustomGrid& g : southern) {
+    Place c[2][2];
+    ASSERT_TRUE(g.at(1, g.ny, c[0][0]) && g.at(g.nx, g.ny, c[0][1]) && g.at(1, 1, c[1][0]) && g.at(g.nx, 1, c[1][1]));
+    pd.write_text("USER/SOUTH.grd", custom_file(g, 64, c));
+    EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CSOUTH"}), 2) << g.what;
+    EXPECT_NE(pd.read_text("out.txt").find("the custom grid description SOUTH.grd is a southern "), std::string::npos)
+        << pd.read_text("out.txt");
+  }
 }
 
 // ---- the downloader ------------------------------------------------------------
