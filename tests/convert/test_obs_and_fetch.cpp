@@ -692,12 +692,12 @@ TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
   ASSERT_TRUE(na.at(1, na.ny, corner[0][0]) && na.at(na.nx, na.ny, corner[0][1]) && na.at(1, 1, corner[1][0]) &&
               na.at(na.nx, 1, corner[1][1]));
   std::string bad = custom_file(na, 64, corner);
-  bad.replace(10 * 10, 10, "        80");
+  bad.replace(10 * 11, 10, "        80");  // line 11: 10 columns and its newline each
   pd.write_text("USER/BAD.grd", bad);
   EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CBAD"}), 2);
   EXPECT_NE(pd.read_text("out.txt").find("the custom grid description BAD.grd gives the scanning mode 80"),
             std::string::npos) << pd.read_text("out.txt");
-  pd.write_text("USER/BAD.grd", custom_file(na, 0, corner).replace(10 * 10, 10, "        64"));
+  pd.write_text("USER/BAD.grd", custom_file(na, 0, corner).replace(10 * 11, 10, "        64"));
   EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CBAD"}), 2);
   EXPECT_NE(pd.read_text("out.txt").find("the custom grid description BAD.grd: its last point 25.000 -65.000 is not "
                                          "where its first point 50.000 -125.000, scanning mode 64"),
