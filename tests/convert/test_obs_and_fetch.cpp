@@ -198,7 +198,9 @@ TEST_F(ObsConverter, MetarCollectionAnalysedNearItsReportsAndAgainAfterAnEdit) {
   EXPECT_NE(obs.find(" KOKC "), std::string::npos);
   EXPECT_TRUE(fs::exists(pd_.at("OBS2QDX.LOG")));
   for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))  // no temporary left
-    if (!e.is_directory() && e.path().filename().string()[0] != '.') EXPECT_EQ(e.path().extension(), ".OBS") << e.path();
+    if (!e.is_directory() && e.path().filename().string()[0] != '.') {
+      EXPECT_EQ(e.path().extension(), ".OBS") << e.path();
+    }
 
   const DumpRun t = dump(pd_, name + ".OBS", "DUMP TEMP SFC");
   ASSERT_EQ(t.rc, 0);
