@@ -156,6 +156,13 @@ class Converter {
     if (!o_.octants.empty()) cut_window(t);
     // the data file, with its geometry grids, once a field of it decoded
     Output& out = output_for(og, t.yr, t.mo, t.da, t.hr);
+    // A wind component whose messages give it relative to the grid's axes
+    // where the file holds earth-relative winds (or the other way round):
+    // turned into the file's sense once its other component is there.  On
+    // latitude-longitude and Mercator grids the two senses are one.
+    if ((t.place.name == "UGRD" || t.place.name == "VGRD") && (og.tpl == 20 || og.tpl == 30) &&
+        (og.res & 0x08) != (out.grid.res & 0x08))
+      return turn_wind(where, out, t);
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
     log_.line(where + ": " + t.label + " written to " + file_name(out));
@@ -166,6 +173,13 @@ class Converter {
   // lock of the processed data folder, so that another writer's files never
   // mix with them; false when one failed.
   bool finish(DataFolderLock& lock) {
+    for (const auto& [k, w] : unpaired_) {
+      log_.line(w.where + ": SKIPPED, " + w.label + " relative to the " + (w.grid_relative ? "grid" : "earth") +
+                " in a file of " + (w.grid_relative ? "earth" : "grid") +
+                "-relative winds, without its other component to turn it with");
+      ++skipped_;
+    }
+    unpaired_.clear();
     if (!outputs_.empty() && !lock.lock(DATA_LOCK_WAIT_MS)) {
       log_.line("THE PROCESSED DATA FOLDER " + o_.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
                 DATA_FOLDER_LOCK + " STAYED TAKEN): NOTHING PUT IN PLACE");
@@ -202,6 +216,57 @@ class Converter {
     int yr = 0, mo = 0, da = 0, hr = 0;  // the run
     std::string label;  // name, level and hour for the log
   };
+
+  // A wind component waiting for its other one (see turn_wind).
+  struct Component {
+    std::string where, label;
+    Place place;
+    bool grid_relative = false;
+    std::vector<float> values;
+  };
+  std::map<std::tuple<const Output*, std::string, int>, Component> unpaired_;
+
+  // Turns a wind given in the other sense than its file's (relative to the
+  // grid's axes, or to east and north) into the file's, both components
+  // together: grid north lies r = the projection's north offset east of
+  // true north, so east = u cos r + v sin r, north = -u sin r + v cos r,
+  // and back.  False only when the file could not be written.
+  bool turn_wind(const std::string& where, Output& out, const Taken& t) {
+    const auto key = std::make_tuple(static_cast<const Output*>(&out), t.place.level, t.place.hour);
+    const bool grid_relative = (t.grid.res & 0x08) != 0;
+    auto it = unpaired_.find(key);
+    if (it == unpaired_.end() || it->second.place.name == t.place.name || it->second.grid_relative != grid_relative) {
+      unpaired_[key] = Component{where, t.label, t.place, grid_relative, grid_};
+      return true;
+    }
+    Component other = std::move(it->second);
+    unpaired_.erase(it);
+    const bool u_first = other.place.name == "UGRD";
+    std::vector<float> u = u_first ? std::move(other.values) : grid_, v = u_first ? grid_ : std::move(other.values);
+    std::vector<double> lat, lon;
+    grid_points(out.grid, lat, lon);
+    const Projection proj = projection_of(out.grid);
+    const double sense = grid_relative ? 1.0 : -1.0;  // grid to earth, or earth to grid
+    for (std::size_t k = 0; k < u.size() && k < lon.size(); ++k) {
+      if (u[k] == RMISSD || v[k] == RMISSD) continue;
+      const double r = sense * proj.north_offset(lon[k]) * RAD;
+      const double a = u[k], b = v[k];
+      u[k] = static_cast<float>(a * std::cos(r) + b * std::sin(r));
+      v[k] = static_cast<float>(-a * std::sin(r) + b * std::cos(r));
+    }
+    const Place& pu = u_first ? other.place : t.place;
+    const Place& pv = u_first ? t.place : other.place;
+    for (const auto& [p, vals, label, at] :
+         {std::tuple{pu, &u, u_first ? other.label : t.label, u_first ? other.where : where},
+          std::tuple{pv, &v, u_first ? t.label : other.label, u_first ? where : other.where}}) {
+      if (!put(out, p, *vals)) return false;
+      out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
+      log_.line(at + ": " + label + " turned " + (grid_relative ? "from the grid's axes to east and north" :
+                                                                   "from east and north to the grid's axes") +
+                ", written to " + file_name(out));
+    }
+    return true;
+  }
 
   void skip(const std::string& where, const std::string& why) {
     log_.line(where + ": SKIPPED, " + why);
@@ -300,8 +365,13 @@ class Converter {
   static std::string file_name(const Output& o) { return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + o.ext; }
 
   // the grid's section 3 and the run time
+  // (without the resolution and component flags: fields of one run and
+  // grid go into one file whether or not their winds are relative to the
+  // grid, which is kept per field)
   static std::string output_key(const GridDef& g, int yr, int mo, int da, int hr) {
     std::string key(g.key.begin(), g.key.end());
+    const std::size_t flags = g.tpl == 0 ? 55 : 47;  // octet of the resolution and component flags
+    if (key.size() >= flags) key[flags - 1] = 0;
     for (int v : {yr, mo, da, hr}) key.push_back(static_cast<char>(v & 0xff));
     key.push_back(static_cast<char>((yr >> 8) & 0xff));
     return key;

@@ -204,6 +204,85 @@ inline std::string wafs_grid(std::string letters, Grid& g) {
   return place(g);
 }
 
+// A custom grid description in the form the program navigates: the first
+// point at the south-west corner and rows from the south (scanning mode 0
+// for a latitude-longitude grid, whose element 4 is then its north edge and
+// element 7 its south edge, latitude step in element 9 and longitude step
+// in element 10; 64 for a projected grid, whose element 4 and 5 are then
+// its south-west point).  The description may give its first point at any
+// corner: scanning bit 128 runs the columns from the east, bit 64 clear runs
+// the rows from the north, bit 32 (points consecutive along a column) only
+// orders the values of a file and places nothing.  "" or what is wrong.
+inline std::string normalise_custom(Gds& k, const std::string& name) {
+  const int scan = k[10];
+  if (scan < 0 || scan > 255 || (scan & 31) != 0)
+    return "the custom grid description " + name + " gives the scanning mode " + std::to_string(scan) +
+           " (0, 32, 64, 96, 128, 160, 192 or 224 are taken)";
+  const bool from_east = (scan & 128) != 0, from_south = (scan & 64) != 0;
+  const int nx = k[1], ny = k[2];
+  if (k[0] == 0) {
+    // the custom grid file gives the longitude step in element 9 and the
+    // latitude step in element 10
+    const long long dlon = std::llabs(static_cast<long long>(k[8])), dlat = std::llabs(static_cast<long long>(k[9]));
+    if (dlat <= 0 || dlon <= 0) return "the custom grid description " + name + " has no mesh length";
+    const long long la1 = k[3], lo1 = k[4];
+    const long long south = from_south ? la1 : la1 - (ny - 1) * dlat;
+    const long long north = south + (ny - 1) * dlat;
+    long long west = from_east ? lo1 - (nx - 1) * dlon : lo1;
+    if (west < -180000) west += 360000;
+    const long long east = west + (nx - 1) * dlon;
+    // The last point (elements 7 and 8) must be the corner the first point,
+    // the scanning mode and the steps lead to.
+    const long long la2 = from_south ? north : south, lo2 = from_east ? west : east;
+    const auto lon_off = [](long long a, long long b) {
+      const long long d = ((a - b) % 360000 + 360000) % 360000;
+      return std::min(d, 360000 - d);
+    };
+    if (std::llabs(k[6] - la2) > dlat / 2 || lon_off(k[7], lo2) > dlon / 2) {
+      char b[320];
+      std::snprintf(b, sizeof b,
+                    "the custom grid description %s: its last point %.3f %.3f is not where its first point "
+                    "%.3f %.3f, scanning mode %d and steps lead (%.3f %.3f)",
+                    name.c_str(), k[6] / 1000.0, k[7] / 1000.0, la1 / 1000.0, lo1 / 1000.0, scan, la2 / 1000.0,
+                    lo2 / 1000.0);
+      return b;
+    }
+    if (south < -90000 || north > 90000)
+      return "the custom grid description " + name + " reaches beyond a pole";
+    k[3] = static_cast<int>(north);
+    k[4] = static_cast<int>(west);
+    k[6] = static_cast<int>(south);
+    k[7] = static_cast<int>(east);
+    k[8] = static_cast<int>(dlat);
+    k[9] = static_cast<int>(dlon);
+    k[10] = 0;
+    return {};
+  }
+  // The maps navigate projected grids about the north pole, as the GRIB
+  // converters' grids: a southern one would be drawn away from its data.
+  if ((k[0] == 5 && (k[9] & 128) != 0) || (k[0] == 3 && k[11] < 0))
+    return "the custom grid description " + name + " is a southern " +
+           (k[0] == 5 ? std::string("polar stereographic") : std::string("Lambert conformal")) +
+           " grid, which the maps cannot draw (they navigate projected grids about the north pole)";
+  // Projected: the south-west point from the first one, on the map of the
+  // description.
+  Gds first = k;
+  first[10] = 64;
+  if (first[8] == 0) first[8] = first[7];
+  if (first[7] <= 0 || first[8] <= 0) return "the custom grid description " + name + " has no mesh length";
+  const GridMap map(first);
+  if (!map.usable()) return "the grid's navigation fails at some of its points";
+  double la = 0, lo = 0;
+  map.to_earth(from_east ? 2 - nx : 1, from_south ? 1 : 2 - ny, la, lo);
+  if (!std::isfinite(la) || !std::isfinite(lo)) return "the grid's navigation fails at some of its points";
+  lo = std::fmod(lo + 720.0, 360.0);
+  k[3] = static_cast<int>(std::lround(la * 1000.0));
+  k[4] = static_cast<int>(std::lround(lo * 1000.0)) % 360000;
+  k[8] = first[8];
+  k[10] = 64;
+  return {};
+}
+
 // A custom grid description file; "" or what is wrong.
 inline std::string custom_grid(const std::string& path, const std::string& name, Grid& g) {
   std::ifstream in(path);
@@ -221,20 +300,18 @@ inline std::string custom_grid(const std::string& path, const std::string& name,
   if (g.nx < 2 || g.ny < 2 || g.nx > 2000 || g.ny > 2000)
     return "the custom grid description " + name + " gives " + std::to_string(g.nx) + " by " + std::to_string(g.ny) +
            " points (2 to 2000 each way)";
-  if (g.kgds[0] == 0) {
-    const double la1 = g.kgds[3] / 1000.0, la2 = g.kgds[6] / 1000.0;
-    const double dlat = std::fabs(g.kgds[9] / 1000.0), dlon = std::fabs(g.kgds[8] / 1000.0);
-    if (dlat <= 0 || dlon <= 0) return "the custom grid description " + name + " has no mesh length";
-    g.latlon = true;
-    g.south = std::min(la1, la2);
-    g.west = g.kgds[4] / 1000.0;
-    g.dlat = dlat;
-    g.dlon = dlon;
-    g.kgds[98] = 0;
-    g.kgds[99] = 3;
-  } else if (g.kgds[0] != 3 && g.kgds[0] != 5) {
+  if (g.kgds[0] != 0 && g.kgds[0] != 3 && g.kgds[0] != 5)
     return "the custom grid description " + name + " is of kind " + std::to_string(g.kgds[0]) +
            " (latitude-longitude 0, Lambert conformal 3 or polar stereographic 5 are taken)";
+  if (const std::string e = normalise_custom(g.kgds, name); !e.empty()) return e;
+  if (g.kgds[0] == 0) {
+    g.latlon = true;
+    g.south = g.kgds[6] / 1000.0;
+    g.west = g.kgds[4] / 1000.0;
+    g.dlat = g.kgds[8] / 1000.0;
+    g.dlon = g.kgds[9] / 1000.0;
+    g.kgds[98] = 0;
+    g.kgds[99] = 3;
   }
   g.what = "custom grid " + name;
   return place(g);

@@ -257,7 +257,8 @@ inline bool weather_group(const std::string& t) {
   return true;
 }
 
-// Decodes one report (its groups, the ending "=" allowed).
+// Decodes one report (its groups, the ending "=" allowed); false when it is
+// no report (no identifier and time, or "NIL").
 inline bool decode_metar(const std::string& text, Metar& m) {
   std::vector<std::string> t = tokens(text);
   for (auto& s : t)
@@ -274,6 +275,9 @@ inline bool decode_metar(const std::string& text, Metar& m) {
   m.hour = num(tm.substr(2, 2));
   m.minute = num(tm.substr(4, 2));
   ++i;
+  // "NIL": the station sent no report; it holds nothing to keep, and must
+  // not take the place of one the station did send
+  if (i < t.size() && t[i] == "NIL") return false;
   float sky = kMiss;
   int wx = -1;
   bool rmk = false;
@@ -340,10 +344,40 @@ inline std::string pressure_contradiction(const Metar& m) {
   return b;
 }
 
-// The reports of a bulletin collection: a report begins at a line whose
-// first groups are an identifier and a ddhhmmZ time (after an optional
-// METAR/SPECI), goes on over indented lines and ends at "=", at a line that
-// begins otherwise, or at the end of its bulletin.
+// A report's identifier and ddhhmmZ time groups.
+inline bool report_id(std::string_view t) {
+  return t.size() == 4 && std::isalpha(static_cast<unsigned char>(t[0])) &&
+         std::all_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+inline bool report_time(std::string_view t) { return t.size() == 7 && t[6] == 'Z' && digits(t.substr(0, 6)); }
+
+// Where a report begins at group k: the number of its leading METAR, SPECI
+// or COR words (which must be followed by an identifier and a time), or
+// -1 when no report begins there.
+inline int report_start(const std::vector<std::string>& t, std::size_t k) {
+  std::size_t i = k;
+  while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI" || t[i] == "COR")) ++i;
+  if (i + 1 < t.size() && report_id(t[i]) && report_time(t[i + 1])) return static_cast<int>(i - k);
+  return -1;
+}
+
+// A line that belongs to the bulletin rather than to a report: its heading
+// (T1T2A1A2ii CCCC YYGGgg, BBB), the message kind alone or the channel's
+// sequence number.
+inline bool bulletin_line(const std::vector<std::string>& t) {
+  if (t.size() == 1 && (t[0] == "METAR" || t[0] == "SPECI" || digits(t[0]))) return true;
+  return t.size() >= 3 && t[0].size() == 6 && std::isalpha(static_cast<unsigned char>(t[0][0])) &&
+         std::isalpha(static_cast<unsigned char>(t[0][1])) && digits(t[0].substr(4)) && t[1].size() == 4 &&
+         digits(t[2], 6);
+}
+
+// The reports of a bulletin collection.  A report begins at its identifier
+// and ddhhmmZ time (after optional METAR, SPECI or COR words), wherever on
+// a line they stand, goes on over the following lines, indented or not (a
+// long report wraps onto a line of its own), and ends at its "=", at the
+// beginning of the next report (a report whose "=" was lost ends there
+// rather than taking the next station's groups), at a bulletin line or at
+// the end of its bulletin.
 inline std::vector<std::string> split_reports(std::string_view text) {
   std::vector<std::string> out;
   std::string cur;
@@ -365,19 +399,24 @@ inline std::vector<std::string> split_reports(std::string_view text) {
       close();
       continue;
     }
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    if (line[0] != ' ') {
+    const std::vector<std::string> t = tokens(line);
+    if (t.empty()) continue;
+    if (report_start(t, 0) < 0 && bulletin_line(t)) {
       close();
-      const std::vector<std::string> t = tokens(line);
-      std::size_t i = 0;
-      while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI")) ++i;
-      if (i + 1 < t.size() && t[i].size() == 4 && std::isalpha(static_cast<unsigned char>(t[i][0])) &&
-          t[i + 1].size() == 7 && t[i + 1][6] == 'Z' && digits(t[i + 1].substr(0, 6)))
-        open = true;
+      continue;
     }
-    if (!open) continue;
-    cur += line + " ";
-    if (line.find('=') != std::string::npos) close();
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      if (const int kw = report_start(t, k); kw >= 0) {
+        close();
+        open = true;
+        for (int n = 0; n < kw + 2; ++n) cur += t[k++] + " ";
+        --k;
+        continue;
+      }
+      if (!open) continue;
+      cur += t[k] + " ";
+      if (t[k].find('=') != std::string::npos) close();
+    }
   }
   close();
   return out;

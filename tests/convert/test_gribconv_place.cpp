@@ -683,6 +683,152 @@ TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
   }
 }
 
+// One run, one file: messages of one run and grid whose resolution and
+// component flags differ (winds relative to the grid's axes, the scalars
+// not) go into one data file, made by grib_set from the shared 2 m
+// temperature message of 6 February 2008 12 UTC (16 x 31 points, 2
+// degrees): the temperature at hours 0 and 6 as it is, u and v at 850 hPa
+// flagged relative to the grid at hours 0 and 6.  WIND 850 BARB finds both
+// components, and DUMP gives eccodes' values (on a latitude-longitude grid
+// the grid's axes are east and north).
+TEST(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
+  const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  if (!on_path("grib_set") || !on_path("grib_get_data") || !fs::exists(src))
+    ZV_SKIP_MISSING() << "the eccodes tools and the shared GRIB2 files";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  const std::string wind = "typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
+                           "scaledValueOfFirstFixedSurface=85000,resolutionAndComponentFlags=56,parameterCategory=2,";
+  const struct {
+    const char* name;
+    std::string keys;
+  } msgs[] = {
+      {"t0", "forecastTime=0"},
+      {"u0", wind + "parameterNumber=2,offsetValuesBy=-270"},
+      {"v0", wind + "parameterNumber=3,offsetValuesBy=-275"},
+      {"t6", "forecastTime=6"},
+      {"u6", wind + "parameterNumber=2,forecastTime=6,offsetValuesBy=-272"},
+      {"v6", wind + "parameterNumber=3,forecastTime=6,offsetValuesBy=-277"},
+  };
+  std::string run;
+  for (const auto& m : msgs) {
+    const std::string f = tmp.path() + "/" + m.name + ".grib2";
+    ASSERT_EQ(run_tool({"grib_set", "-s", m.keys, src, f}, "", tmp.path() + "/set.out"), 0)
+        << slurp(tmp.path() + "/set.out");
+    run += slurp(f);
+  }
+  const std::string grib = tmp.path() + "/run.grib2";
+  std::ofstream(grib, std::ios::binary) << run;
+  const std::string log = convert_in(pd, grib, tmp.path());
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+    if (e.is_regular_file() && e.path().filename().string().rfind("08020612.", 0) == 0)
+      made.push_back(e.path().filename().string());
+  ASSERT_EQ(made, std::vector<std::string>{"08020612.L16"}) << log;
+  // eccodes' decode of u and v at hour 0
+  std::vector<double> lat, lon, want[2];
+  for (int c = 0; c < 2; ++c) {
+    const std::string data = tmp.path() + "/data.txt";
+    ASSERT_EQ(run_tool({"grib_get_data", "-F", "%.9g", tmp.path() + (c ? "/v0.grib2" : "/u0.grib2")}, "", data), 0);
+    std::istringstream in(slurp(data));
+    std::string head;
+    std::getline(in, head);
+    lat.clear();
+    lon.clear();
+    for (double la = 0, lo = 0, x = 0; in >> la >> lo >> x;) {
+      lat.push_back(la);
+      lon.push_back(lo);
+      want[c].push_back(x);
+    }
+    ASSERT_EQ(want[c].size(), 16u * 31u);
+  }
+  pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP UGRD 850\nDUMP VGRD 850\nWIND 850 BARB\nDUMP TEMP 2M\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"08020612.L16", "CHK."}, 300, why), 0) << why;
+  const std::string zlog = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_EQ(zlog.find("IS NOT IN THE FILE"), std::string::npos) << zlog;
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 3u) << zlog;
+  const double south = *std::min_element(lat.begin(), lat.end()), west = *std::min_element(lon.begin(), lon.end());
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(d[c].nx, 16);
+    ASSERT_EQ(d[c].ny, 31);
+    for (std::size_t k = 0; k < lat.size(); ++k) {
+      // DUMP's rows from the south
+      const long j = std::lround((lat[k] - south) / 2.0), i = std::lround((lon[k] - west) / 2.0);
+      EXPECT_NEAR(d[c].v[static_cast<std::size_t>(j * 16 + i)], want[c][k], 1e-3) << (c ? "VGRD" : "UGRD") << " " << k;
+    }
+  }
+}
+
+// Winds flagged relative to the grid in a file whose first message says
+// east and north (and the other way round) on the secant Lambert grid: the
+// two components are turned into the file's sense, so that DUMP UGRD and
+// VGRD give the east and north components the winds were made with (or the
+// grid's own, when the file's winds are along the grid's axes) and DRCT the
+// direction, the grid's north taken from the bearing of eccodes'
+// neighbouring points.
+TEST(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  for (const bool scalar_first : {true, false}) {
+    SCOPED_TRACE(scalar_first ? "earth-relative temperature first" : "grid-relative winds first");
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), 30, "shapeOfTheEarth=6,Nx=70,Ny=70,resolutionAndComponentFlags=0," +
+                                           std::string(GRIDS[0].keys), 70, 70)) << g.why;
+    const int n = 70;
+    std::vector<double> u(g.lat.size()), v(g.lat.size()), ue(g.lat.size()), ve(g.lat.size()), dir(g.lat.size()),
+        t(g.lat.size(), 250.0);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j * n + i);
+        const double beta = j + 1 < n ? bearing(g.lat[k], g.lon[k], g.lat[k + n], g.lon[k + n])
+                                      : bearing(g.lat[k], g.lon[k], g.lat[k - n], g.lon[k - n]) + 180.0;
+        dir[k] = 200.0 + 2.0 * i - 0.5 * j;
+        const double spd = 5.0 + 0.1 * j;
+        u[k] = -spd * std::sin((dir[k] - beta) * kRad);
+        v[k] = -spd * std::cos((dir[k] - beta) * kRad);
+        ue[k] = -spd * std::sin(dir[k] * kRad);
+        ve[k] = -spd * std::cos(dir[k] * kRad);
+      }
+    const std::string temp = tmp.path() + "/t.grib2", w0 = tmp.path() + "/w0.grib2", w8 = tmp.path() + "/w8.grib2";
+    ASSERT_TRUE(g.write(temp, {{0, 0, 850, t}})) << g.why;
+    ASSERT_TRUE(g.write(w0, {{2, 2, 850, u}, {2, 3, 850, v}})) << g.why;
+    ASSERT_EQ(run_tool({"grib_set", "-s", "resolutionAndComponentFlags=8", w0, w8}, "", tmp.path() + "/set.out"), 0);
+    const std::string grib = tmp.path() + "/run.grib2";
+    std::ofstream(grib, std::ios::binary) << (scalar_first ? slurp(temp) + slurp(w8) : slurp(w8) + slurp(temp));
+    const std::string log = convert_in(pd, grib, tmp.path());
+    ASSERT_TRUE(fs::exists(pd.at("MODEL/26121512.C70"))) << log;
+    EXPECT_FALSE(fs::exists(pd.at("MODEL/26121512.C70A"))) << log;
+    pd.write_text("MACROS/CHK.CMD", "FULG\nDUMP UGRD 850\nDUMP VGRD 850\nDUMP DRCT WIND 850\nDUMP TEMP 850\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.C70", "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 4u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(d[0].v.size(), u.size());
+    double worst_uv = 0, worst_dir = 0;
+    for (std::size_t k = 0; k < u.size(); ++k) {
+      const double wu = scalar_first ? ue[k] : u[k], wv = scalar_first ? ve[k] : v[k];
+      worst_uv = std::max({worst_uv, std::fabs(d[0].v[k] - wu), std::fabs(d[1].v[k] - wv)});
+      double dd = std::fabs(d[2].v[k] - dir[k]);
+      worst_dir = std::max(worst_dir, std::min(dd, std::fabs(dd - 360.0)));
+    }
+    EXPECT_LE(worst_uv, 0.1);
+    EXPECT_LE(worst_dir, 0.5);
+    std::printf("%s: u, v largest difference %.3g m/s, DRCT %.3g degrees\n",
+                scalar_first ? "grid-relative winds turned to east and north" : "winds kept along the grid's axes",
+                worst_uv, worst_dir);
+  }
+}
+
 }  // namespace
 
 namespace {

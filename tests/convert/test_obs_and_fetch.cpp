@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,7 +198,9 @@ TEST_F(ObsConverter, MetarCollectionAnalysedNearItsReportsAndAgainAfterAnEdit) {
   EXPECT_NE(obs.find(" KOKC "), std::string::npos);
   EXPECT_TRUE(fs::exists(pd_.at("OBS2QDX.LOG")));
   for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))  // no temporary left
-    if (!e.is_directory() && e.path().filename().string()[0] != '.') EXPECT_EQ(e.path().extension(), ".OBS") << e.path();
+    if (!e.is_directory() && e.path().filename().string()[0] != '.') {
+      EXPECT_EQ(e.path().extension(), ".OBS") << e.path();
+    }
 
   const DumpRun t = dump(pd_, name + ".OBS", "DUMP TEMP SFC");
   ASSERT_EQ(t.rc, 0);
@@ -417,6 +421,70 @@ TEST_F(ObsConverter, ReportsThatCannotBeRightAreLeftOutAndNamed) {
     EXPECT_GT(at_place(p.grids[0], lat, lon) * scale, 1010.0) << lat << " " << lon;
 }
 
+// The shared METAR collection decoded report by report as written: every
+// station of the table with a report of the time other than "NIL" (found
+// here by its identifier and ddhhmmZ groups wherever they stand) is in the
+// observation file or named as left out, and the stations whose reports
+// are laid out awkwardly keep their own values: GMTT's real report against
+// the "GMTT 011200Z NIL=" after it, VEBN's temperature group on the line its
+// report wraps onto ("39/24 Q0993 NOSIG="), MDST's report that lost its "="
+// before "METAR MDPC 011200Z" on the same line (26/24, not MDPC's 28/23),
+// EDLW's corrected report ("METAR COR EDLW").  CXHM's "91/" stays in the
+// file as written and is named when the analysis leaves it out.
+TEST_F(ObsConverter, EveryReportDecodedAsWrittenAndWhatIsLeftOutNamed) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CCUS"}), 0) << pd_.read_text("out.txt");
+  const std::string out = pd_.read_text("out.txt");
+  const std::string obs = pd_.read_text("MODEL/OBS/" + obs_name(1, 12) + ".DAT");
+  // the station table's identifiers
+  std::set<std::string> table;
+  {
+    std::istringstream in(pd_.read_text("DATA/STNID.DAT"));
+    for (std::string l; std::getline(in, l);)
+      if (l.size() > 5 && l[4] == ' ' && l[0] != ' ') table.insert(l.substr(0, 4));
+  }
+  std::set<std::string> expected;
+  {
+    std::istringstream in(slurp(metar_));
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    for (std::size_t k = 0; k + 2 < w.size(); ++k) {
+      const std::string &id = w[k], &tm = w[k + 1];
+      if (id.size() != 4 || !std::isalpha(static_cast<unsigned char>(id[0])) || tm.size() != 7 || tm[6] != 'Z' ||
+          tm.find_first_not_of("0123456789") != 6 || w[k + 2].rfind("NIL", 0) == 0 ||
+          !std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        continue;
+      const int off = ((std::stoi(tm.substr(0, 2)) - 1) * 24 + std::stoi(tm.substr(2, 2)) - 12) * 60 + std::stoi(tm.substr(4, 2));
+      if (off >= -30 && off <= 15 && table.count(id)) expected.insert(id);
+    }
+  }
+  // the observation file's stations, with their temperature and dew point
+  std::map<std::string, std::pair<double, double>> got;
+  {
+    std::istringstream in(obs);
+    for (std::string a, b; std::getline(in, a) && a.compare(0, 5, " ****") != 0 && std::getline(in, b);)
+      got[a.substr(1, 4)] = {std::atof(a.substr(38, 9).c_str()), std::atof(a.substr(47, 9).c_str())};
+  }
+  std::set<std::string> seen;
+  for (const auto& [id, v] : got) seen.insert(id);
+  for (std::size_t p = out.find(": report "); p != std::string::npos; p = out.find(": report ", p + 1))
+    if (out.compare(p + 13, 2, " 0") == 0) seen.insert(out.substr(p + 9, 4));  // "report ID ddhhmmZ: ..., left out"
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(expected.size(), 4267u);
+  std::printf("%zu stations of the table reported at 12 UTC, %zu in the observation file\n", expected.size(), got.size());
+  const struct {
+    const char* id;
+    double t, td;
+  } named[] = {{"GMTT", 25, 16}, {"VEBN", 39, 24}, {"MDST", 26, 24}, {"MDPC", 28, 23}, {"EDLW", 24, 12},
+               {"CXHM", 91, -9999}, {"KOKC", 21, 21}};
+  for (const auto& n : named) {
+    ASSERT_TRUE(got.count(n.id)) << n.id;
+    EXPECT_EQ(got[n.id].first, n.t) << n.id;
+    EXPECT_EQ(got[n.id].second, n.td) << n.id;
+  }
+  EXPECT_NE(out.find("CXHM: surface temperature (C) 91 out of range (-90 to 60), left out"), std::string::npos)
+      << out;
+}
+
 // Grid numbers as the guide lists them (N2 as N002), and a day's date
 // stated in the log.
 TEST_F(ObsConverter, ShortGridNumbersTaken) {
@@ -452,6 +520,201 @@ TEST_F(ObsConverter, RefusalsSayWhy) {
   }
   for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))
     EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+}
+
+// ---- custom grids from every corner ---------------------------------------------
+
+// cs2cs (PROJ) on one point: "x y" in, the two numbers out; false when it
+// cannot be run.  Places on the navigation's sphere of radius 6371.2 km.
+bool cs2cs(const std::string& from, const std::string& to, double a, double b, double& x, double& y) {
+  char cmd[512];
+  std::snprintf(cmd, sizeof cmd, "echo '%.9f %.9f' | cs2cs -f %%.9f %s +to %s 2>/dev/null", a, b, from.c_str(),
+                to.c_str());
+  FILE* f = ::popen(cmd, "r");
+  if (!f) return false;
+  const int n = std::fscanf(f, "%lf %lf", &x, &y);
+  ::pclose(f);
+  return n == 2 && std::isfinite(x) && std::isfinite(y);
+}
+
+struct Place {
+  double lat, lon;  // east positive
+};
+
+// A custom grid of the table: its south-west point, size, step (degrees,
+// or metres on a projected grid), and for a projected one its PROJ map.
+struct CustomGrid {
+  const char* what;
+  int kind;  // 0 latitude-longitude, 3 Lambert conformal, 5 polar stereographic
+  double lat_sw, lon_sw;
+  int nx, ny;
+  double step;
+  double lov, latin;  // orientation and (Lambert) tangent latitude
+  bool south;         // polar: about the south pole
+  std::string proj() const {
+    char b[200];
+    if (kind == 3)
+      std::snprintf(b, sizeof b, "+proj=lcc +lat_1=%g +lat_2=%g +lat_0=%g +lon_0=%g +R=6371200", latin, latin, latin, lov);
+    else
+      std::snprintf(b, sizeof b, "+proj=stere +lat_0=%d +lat_ts=%d +lon_0=%g +R=6371200", south ? -90 : 90,
+                    south ? -60 : 60, lov);
+    return b;
+  }
+  // The place of grid position (i, j), from 1 at the south-west point.
+  bool at(double i, double j, Place& p) const {
+    if (kind == 0) {
+      p = {lat_sw + (j - 1) * step, lon_sw + (i - 1) * step};
+      return true;
+    }
+    double x = 0, y = 0, lo = 0, la = 0;
+    if (!cs2cs("+proj=lonlat +R=6371200", proj(), lon_sw, lat_sw, x, y)) return false;
+    if (!cs2cs(proj(), "+proj=lonlat +R=6371200", x + (i - 1) * step, y + (j - 1) * step, lo, la)) return false;
+    p = {la, lo};
+    return true;
+  }
+};
+
+// The 103 numbers of a custom grid description file for grid g given from
+// the corner the scanning mode names (bit 128: the first column the east
+// one; bit 64: the first row the south one; bit 32 orders nothing here),
+// the corners as corner[south][east].
+std::string custom_file(const CustomGrid& g, int scan, const Place corner[2][2]) {
+  const bool east = (scan & 128) != 0, south = (scan & 64) != 0;
+  const Place first = corner[south ? 1 : 0][east ? 1 : 0], last = corner[south ? 0 : 1][east ? 0 : 1];
+  std::vector<long long> d(103, 0);
+  d[0] = g.kind;
+  d[1] = g.nx;
+  d[2] = g.ny;
+  d[3] = std::llround(first.lat * 1000);
+  d[4] = std::llround(first.lon * 1000);
+  d[10] = scan;
+  d[19] = 255;
+  if (g.kind == 0) {
+    d[5] = 128;
+    d[6] = std::llround(last.lat * 1000);
+    d[7] = std::llround(last.lon * 1000);
+    d[8] = std::llround(g.step * 1000);  // longitude step
+    d[9] = std::llround(g.step * 1000);  // latitude step
+  } else {
+    d[5] = 8;
+    d[6] = std::llround(g.lov * 1000);
+    d[7] = d[8] = std::llround(g.step);
+    d[9] = g.south ? 128 : 0;
+    if (g.kind == 3) d[11] = d[12] = std::llround(g.latin * 1000);
+  }
+  d[100] = std::llround(0.5 * (first.lat + last.lat) * 1000);
+  d[101] = std::llround(0.5 * (first.lon + last.lon) * 1000);
+  d[102] = 10000;
+  std::string t;
+  for (long long x : d) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%10lld\n", x);
+    t += b;
+  }
+  return t;
+}
+
+// The last number on the last run-log line that begins with key.
+std::vector<double> last_logged(const std::string& log, const std::string& key) {
+  const std::size_t p = log.rfind(key);
+  std::vector<double> v;
+  if (p == std::string::npos) return v;
+  std::istringstream in(log.substr(p + key.size(), log.find('\n', p) - p - key.size()));
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Custom grids over North America, Europe and the southern hemisphere,
+// latitude-longitude, Lambert conformal and polar stereographic, each given
+// from every corner its scanning mode allows (0, 32, ..., 224): the
+// converter places the analysis' latitudes and longitudes where the grid
+// definition puts the corners (PROJ's cs2cs for the projected grids), and
+// the program draws the map under it centred on the grid's middle (the
+// centre its map set-up logs, " FLAT,FLON,..." with the longitude west
+// positive), not thousands of kilometres off.
+TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
+  const std::string exe = tool("OBS2QDX");
+  if (!fs::exists(exe) || zvtest::built_program().empty()) GTEST_SKIP() << "no converter";
+  double tx = 0, ty = 0;
+  if (!cs2cs("+proj=lonlat +R=6371200", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=0 +R=6371200", 0, 60, tx, ty))
+    ZV_SKIP_MISSING() << "no cs2cs";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  // reports of the time at a few stations of the table, on every continent
+  pd.write_text("OBS/few.txt",
+                "KOKC 011152Z 18010KT 10SM CLR 25/20 A3000=\nEGLL 011150Z 24008KT 9999 FEW030 18/10 Q1015=\n"
+                "YSSY 011200Z 27015KT 9999 FEW030 12/05 Q1020=\nSAEZ 011200Z 36005KT 9999 SCT020 08/04 Q1012=\n");
+  const CustomGrid grids[] = {
+      {"latitude-longitude North America", 0, 25, -125, 61, 26, 1.0, 0, 0, false},
+      {"latitude-longitude Europe", 0, 35, -10, 51, 36, 1.0, 0, 0, false},
+      {"latitude-longitude southern hemisphere", 0, -45, 110, 46, 36, 1.0, 0, 0, false},
+      {"Lambert North America", 3, 20, -120, 40, 30, 100000, -95, 40, false},
+      {"Lambert Europe", 3, 35, -15, 40, 30, 100000, 10, 50, false},
+      {"polar stereographic North America", 5, 25, -120, 50, 30, 100000, -95, 0, false},
+      {"polar stereographic Europe", 5, 35, -20, 40, 30, 100000, 10, 0, false},
+  };
+  const std::string name = obs_name(1, 12);
+  for (const CustomGrid& g : grids) {
+    Place corner[2][2], centre{};  // [south][east]: 0 north / west
+    ASSERT_TRUE(g.at(1, g.ny, corner[0][0]) && g.at(g.nx, g.ny, corner[0][1]) && g.at(1, 1, corner[1][0]) &&
+                g.at(g.nx, 1, corner[1][1]) && g.at(0.5 * (g.nx + 1), 0.5 * (g.ny + 1), centre));
+    for (int scan = 0; scan < 256; scan += 32) {
+      SCOPED_TRACE(std::string(g.what) + ", scanning mode " + std::to_string(scan));
+      pd.write_text("USER/CORNER.grd", custom_file(g, scan, corner));
+      ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CCORNER"}), 0) << pd.read_text("out.txt");
+      std::error_code ec;
+      for (const auto& e : fs::recursive_directory_iterator(pd.path(), ec))  // no map kept from the run before
+        if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
+      fs::remove(pd.at("ZORVANTIX.LOG"), ec);
+      pd.write_text("MACROS/CORNERS.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
+      std::string why;
+      ASSERT_EQ(zvtest::run_program_headless(pd.path(), {name + ".OBS", "CORNERS."}, 120, why), 0) << why;
+      const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+      ASSERT_EQ(d.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+      ASSERT_EQ(d[0].nx, g.nx);
+      ASSERT_EQ(d[0].ny, g.ny);
+      // rows from the south: corner [south][east] at row 0 or ny-1, column 0 or nx-1
+      for (int sj = 0; sj < 2; ++sj)
+        for (int ei = 0; ei < 2; ++ei) {
+          const std::size_t k = static_cast<std::size_t>((sj ? 0 : g.ny - 1) * g.nx + (ei ? g.nx - 1 : 0));
+          EXPECT_NEAR(d[0].v[k], corner[sj][ei].lat, 0.005) << "corner " << sj << ei;
+          // DUMP gives longitudes west positive
+          EXPECT_NEAR(std::remainder(-d[1].v[k] - corner[sj][ei].lon, 360.0), 0.0, 0.005) << "corner " << sj << ei;
+        }
+      const std::vector<double> c = last_logged(pd.read_text("ZORVANTIX.LOG"), "FLAT,FLON,BLOWUP,YJ,XI");
+      ASSERT_GE(c.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+      EXPECT_NEAR(c[0], centre.lat, 0.05) << "map centre latitude";
+      EXPECT_NEAR(std::remainder(-c[1] - centre.lon, 360.0), 0.0, 0.05) << "map centre longitude";
+    }
+  }
+  // Scanning bits the description has no meaning for, and a last point the
+  // first point, scanning mode and steps do not lead to, are refused by name.
+  const CustomGrid& na = grids[0];
+  Place corner[2][2];
+  ASSERT_TRUE(na.at(1, na.ny, corner[0][0]) && na.at(na.nx, na.ny, corner[0][1]) && na.at(1, 1, corner[1][0]) &&
+              na.at(na.nx, 1, corner[1][1]));
+  std::string bad = custom_file(na, 64, corner);
+  bad.replace(10 * 11, 10, "        80");  // line 11: 10 columns and its newline each
+  pd.write_text("USER/BAD.grd", bad);
+  EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CBAD"}), 2);
+  EXPECT_NE(pd.read_text("out.txt").find("the custom grid description BAD.grd gives the scanning mode 80"),
+            std::string::npos) << pd.read_text("out.txt");
+  pd.write_text("USER/BAD.grd", custom_file(na, 0, corner).replace(10 * 11, 10, "        64"));
+  EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CBAD"}), 2);
+  EXPECT_NE(pd.read_text("out.txt").find("the custom grid description BAD.grd: its last point 25.000 -65.000 is not "
+                                         "where its first point 50.000 -125.000, scanning mode 64"),
+            std::string::npos) << pd.read_text("out.txt");
+  // Southern projected grids, which the maps cannot draw, are refused by name.
+  const CustomGrid southern[] = {{"polar stereographic south", 5, -45, 100, 40, 30, 100000, 135, 0, true},
+                                 {"Lambert south", 3, -45, 110, 40, 30, 100000, 145, -35, false}};
+  for (const CustomGrid& g : southern) {
+    Place c[2][2];
+    ASSERT_TRUE(g.at(1, g.ny, c[0][0]) && g.at(g.nx, g.ny, c[0][1]) && g.at(1, 1, c[1][0]) && g.at(g.nx, 1, c[1][1]));
+    pd.write_text("USER/SOUTH.grd", custom_file(g, 64, c));
+    EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CSOUTH"}), 2) << g.what;
+    EXPECT_NE(pd.read_text("out.txt").find("the custom grid description SOUTH.grd is a southern "), std::string::npos)
+        << pd.read_text("out.txt");
+  }
 }
 
 // ---- the downloader ------------------------------------------------------------
