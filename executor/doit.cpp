@@ -41,6 +41,8 @@
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
+#include "executor/operands.h"
+#include "executor/words.h"
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
@@ -253,6 +255,23 @@ struct GroupRun {
   bool going() const { return end == End::None && !to_display && !failed; }
 };
 
+// An operator reached with fewer grids beneath it than it takes ("ADVT"
+// alone, "MAGN" with nothing after it): it fails saying what it needs and
+// how many grids the stack holds, instead of a bare status.
+Rc operands_missing(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  for (const OperandNeed& need : OPERAND_NEEDS) {
+    if (!word_matches(it, need.word)) continue;
+    if (c.depth >= need.planes) return Rc::NotMine;
+    const std::string why = std::string(it.trimmed()) + " NEEDS " + std::string(need.what) + " AFTER IT (" +
+                            std::to_string(c.depth) + " GRID" + (c.depth == 1 ? "" : "S") + " ON THE STACK)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return Rc::Fail;
+  }
+  return Rc::NotMine;
+}
+
 // Item c.i offered to the recognisers in dispatch order; an item none of
 // them takes is fetched as a field onto the stack.
 void run_item(ExecCtx& c, GroupRun& g) {
@@ -283,6 +302,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
       return;
     }
   }
+  if (r == Rc::NotMine) r = operands_missing(c);
   if (r == Rc::NotMine) {
     int gs = 0;
     GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(i), gs);

@@ -16,6 +16,7 @@ mkdir -p "$FAKE/tools"
 ln -s "$HERE/fake-program.sh" "$FAKE/zorvantix"
 ln -s "$BUILD/tools/wordlist" "$FAKE/tools/wordlist"
 ln -s "$BUILD/tools/qdxwrite" "$FAKE/tools/qdxwrite"
+ln -s "$BUILD/tools/pictink" "$FAKE/tools/pictink"
 export FAKE_PROGRAM_LINES=$FAKE/lines
 out=$(SWEEP_WORDS='^(THT[AVE]|TMPK)$' SWEEP_MIN_TIME=3 SWEEP_PER_WORD=1 bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4)
 echo "$out"
