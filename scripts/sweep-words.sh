@@ -214,9 +214,9 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
     # The last word the run started, and its line.
     # (the run log writes a macro line's words in columns)
     last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
-    lastline=$(sed -n "${last:-0}p" "$WORK/lines" | cut -f2)
+    lastline=$([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f2)
     what=""
-    who="word $(sed -n "${last:-0}p" "$WORK/lines" | cut -f1)"
+    who="word $([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f1)"
     if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
       what="no end within $limit s (hangs)"
     elif [ "$st" -gt 128 ]; then
