@@ -7,6 +7,7 @@
 // is checked against finite differences of the file's own wind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
