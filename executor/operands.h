@@ -15,6 +15,8 @@ struct OperandNeed {
   std::string_view what;  // the operands as the message names them
 };
 
+// The frontogenesis and turbulence words (RFGN ... EFGG, TURBH, TURBV,
+// TURBT) say what they need themselves (a wind and a grid).
 // Exact words first, then the patterns (a "*" ending), so that a word is
 // found under its own entry before a pattern that also matches it.
 inline constexpr OperandNeed OPERAND_NEEDS[] = {
@@ -124,17 +126,6 @@ inline constexpr OperandNeed OPERAND_NEEDS[] = {
     {"WINDDIFFS", 2, "A VECTOR"},
     {"WINDDD", 2, "A VECTOR"},
     {"WINDROT", 2, "A VECTOR"},
-    {"RFGN", 2, "A WIND"},
-    {"RFGD", 2, "A WIND"},
-    {"RFGT", 2, "A WIND"},
-    {"RFGV", 2, "A WIND"},
-    {"EFGN", 2, "A WIND"},
-    {"EFGD", 2, "A WIND"},
-    {"EFGT", 2, "A WIND"},
-    {"EFGG", 2, "A WIND"},
-    {"TURBH", 2, "A WIND"},
-    {"TURBV", 2, "A WIND"},
-    {"TURBT", 2, "A WIND"},
     {"SHRRVRT", 2, "A VECTOR"},
     {"SHRAVRT", 2, "A VECTOR"},
     {"CRVRVRT", 2, "A VECTOR"},
