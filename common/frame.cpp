@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/mapwin.h"
+#include "common/runsta.h"
 
 namespace zv {
 
@@ -24,6 +25,9 @@ FrameDecision decide_frame(FrameAsk ask) {
       break;
   }
   f.new_picture = d.IFRAME == 0;
+  // A display that starts a new picture: nothing of a line that failed is
+  // on the screen any more.
+  if (f.new_picture) AUTORUN.LPICFAIL = false;
   d.NDSPCNT = f.new_picture ? 1 : d.NDSPCNT + 1;
   f.first_display = d.NDSPCNT == 1;
   return f;

@@ -44,6 +44,11 @@ struct AutoRunBlock {
   // The display of the last command line failed: a picture saved now would
   // show an older display under the new name.
   bool LDSPFAIL = false;
+  // A line that failed drew on the picture on the screen, or left it
+  // half-made (its display failed after the picture was begun): until a
+  // display starts a new picture, a picture saved would pass a half-made
+  // product off as whole.
+  bool LPICFAIL = false;
 };
 inline AutoRunBlock AUTORUN;
 
@@ -87,6 +92,7 @@ inline void clear_failures() {
   clear_command_failure();
   AUTORUN.LJOBSTOP = false;
   AUTORUN.LDSPFAIL = false;
+  AUTORUN.LPICFAIL = false;
 }
 
 // PRTSET: print value, print option letter and the five print modes.

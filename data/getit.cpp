@@ -107,7 +107,12 @@ void GETITG(std::int16_t hour, const Name4& level, const Chars<8>& name, int& in
     INVCNT.IFHIDX = INVCNT.ILVIDX = INVCNT.IPMIDX = -99;
   }
   status = 0;
-  if (hour != rs.cached_hour) {
+  // The hour selected in the inventory is also moved by the listings (the
+  // levels of a field at an hour, the hours of the file): the hour cached
+  // here counts only while the inventory still points at it, or a field
+  // would be read at the hour a listing left (the map-geometry grids, kept
+  // at hour 0 only, were sought at the line's hour and not found).
+  if (hour != rs.cached_hour || INVCNT.IFHFND != hour || INVCNT.IFHIDX < 1) {
     status = SETFHRFL(hour, 2000);
     logline("F-IFH/ILV/IPRFL/IER=" + std::to_string(INVCNT.IFHIDX) + " " + std::to_string(INVCNT.ILVIDX) + " " +
             std::to_string(INVCNT.IPMIDX) + " " + std::to_string(status));

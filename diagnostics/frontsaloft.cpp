@@ -10,6 +10,7 @@
 
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/levellist.h"
@@ -35,6 +36,9 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
   std::vector<float> dmap(n);
   if (const int st = geometry_grid("DMAP", dmap.data(), nx, ny); st != 0) {
     logline("CALCCOLDFNTSALOFT: NO DMAP GRID");
+    // Without the map factors there are no gradients: every point would be
+    // missing and the picture the map alone.
+    fail_command(std::string(trim(item)) + ": NO DMAP GRID (MAP FACTORS) IN THE FILE - FRONTS ALOFT NOT COMPUTED");
     return done(st);
   }
   SelectionGuard keep;
@@ -49,7 +53,10 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
     pres.push_back(static_cast<float>(list.values[k]));
   }
   const std::size_t nc = codes.size();
-  if (nc < 2) return done(0);
+  if (nc < 2) {
+    fail_command(std::string(trim(item)) + ": FEWER THAN TWO PRESSURE LEVELS IN THE FILE - FRONTS ALOFT NOT COMPUTED");
+    return done(0);
+  }
   // P of each level; 9.9E31 where an input is missing.
   FetchBuffers b(nx, ny);
   const std::int16_t hour = GRIDHDR.FHR;

@@ -13,6 +13,7 @@
 #include "common/gridnav.h"
 #include "common/progress.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "data/getlvl.h"
 #include "data/lists.h"
@@ -155,10 +156,13 @@ bool parse_hour(std::string_view text, int& v) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+// Said when the motion cannot be computed: also the reason a batch caller
+// is given.
 void report(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
   logline(text);
+  note_failure_reason(trim(text));
 }
 
 }  // namespace
@@ -607,7 +611,13 @@ int CALC_SYSTEM_MOTION(std::span<float> stack, int nx, int ny, int& depth, int m
     report(" CALC_SYSTEM_MOTION - HOUR " + std::to_string(entry_hour) + " IS NOT IN THE HOUR LIST");
     return 1;
   }
-  if (k == static_cast<int>(hours.size()) - 1) return 2;
+  if (k == static_cast<int>(hours.size()) - 1) {
+    // The motion is taken from this hour to the next: the last hour of the
+    // file has none.
+    report(" CALC_SYSTEM_MOTION - HOUR " + std::to_string(entry_hour) +
+           " IS THE LAST OF THE FILE: THE MOTION NEEDS THE NEXT FORECAST HOUR");
+    return 2;
+  }
   const int h1 = hours[static_cast<std::size_t>(k)], h2 = hours[static_cast<std::size_t>(k + 1)];
 
   // Both fetches go into work grids (the fetch takes three planes); the

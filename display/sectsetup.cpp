@@ -850,10 +850,14 @@ bool preset_hours(std::vector<int>& hours, int& step) {
 }
 
 // Hours of the axis that the open file does not hold stay empty columns of
-// the section: the run log and the text line say which.
-void note_hours_not_in_file(const std::vector<int>& axis) {
+// the section: the run log and the message line say which (the message
+// line, not a text line of the picture: the section's clear would wipe
+// it).  Answers how many hours of the axis the file holds (the axis size
+// when the file's hours cannot be listed).
+int note_hours_not_in_file(const std::vector<int>& axis, std::string& msg) {
+  msg.clear();
   std::vector<std::int16_t> have;
-  if (GDFHRS(have, 1000) != 0 || have.empty()) return;
+  if (GDFHRS(have, 1000) != 0 || have.empty()) return static_cast<int>(axis.size());
   std::string missing;
   int count = 0;
   for (int h : axis)
@@ -861,10 +865,10 @@ void note_hours_not_in_file(const std::vector<int>& axis) {
       missing += " " + std::to_string(h);
       ++count;
     }
-  if (count == 0) return;
-  const std::string msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
-                          (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
-  text_line(1, msg);
+  if (count == 0) return static_cast<int>(axis.size());
+  msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
+        (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
+  return static_cast<int>(axis.size()) - count;
 }
 
 // Hours of the section as an even axis (first column first); status 0, or
@@ -1066,7 +1070,16 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     int step = 0;
     const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step);
     if (hs != 0) return hs == 11 ? 11 : time_refused();
-    note_hours_not_in_file(axis);
+    std::string hours_msg;
+    const int held = note_hours_not_in_file(axis, hours_msg);
+    if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
+    if (held < 2) {
+      // A time section draws between hours: with fewer than two of its
+      // hours in the file it would be an empty frame.
+      refuse(hours_msg + (held == 1 ? " - ONE HOUR IS NOT A TIME SECTION" : " - NO HOUR OF THE SECTION"));
+      return time_refused();
+    }
+    if (!hours_msg.empty()) logline(hours_msg);
     LVLTIM.NTIM = static_cast<int>(axis.size());
     for (std::size_t k = 0; k < axis.size(); ++k)
       LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);

@@ -41,6 +41,9 @@
 #include "kernels/fetch.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
+#include "data/lists.h"
+#include "executor/operands.h"
+#include "executor/words.h"
 #include "executor/recognisers.h"
 #include "plot/map/mapwin.h"
 #include "plot/plot.h"
@@ -253,6 +256,42 @@ struct GroupRun {
   bool going() const { return end == End::None && !to_display && !failed; }
 };
 
+// A height above ground ("2M", "10M") the file does not hold is not one of
+// its levels, so it was fetched as a field name; said as the level it is,
+// with the levels of the field written before it ("DUMP TEMP 2M").
+void height_level_not_held(ExecCtx& c) {
+  const std::string_view t = c.item(c.i).trimmed();
+  if (t.size() < 2 || t.size() > 4 || t.back() != 'M') return;
+  for (std::size_t k = 0; k + 1 < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return;
+  std::string why = "NOT FOUND - TRY AGAIN: LEVEL " + std::string(t) + " IS NOT IN THE FILE";
+  if (c.i > 1 && !c.item(c.i - 1).is_blank()) {
+    const std::string field(c.item(c.i - 1).trimmed());
+    std::string held;
+    for (const Name4& l : field_levels(Chars<8>(field), GRIDHDR.FHR)) held += " " + std::string(trim(l.view()));
+    if (!held.empty()) why += " (LEVELS OF " + field + " IN THE FILE AT HOUR " + std::to_string(GRIDHDR.FHR) + ":" + held + ")";
+  }
+  logline("DOIT: " + why);
+  note_failure_reason(why);
+}
+
+// An operator reached with fewer grids beneath it than it takes ("ADVT"
+// alone, "MAGN" with nothing after it): it fails saying what it needs and
+// how many grids the stack holds, instead of a bare status.
+Rc operands_missing(ExecCtx& c) {
+  const Item& it = c.item(c.i);
+  for (const OperandNeed& need : OPERAND_NEEDS) {
+    if (!word_matches(it, need.word)) continue;
+    if (c.depth >= need.planes) return Rc::NotMine;
+    const std::string why = std::string(it.trimmed()) + " NEEDS " + std::string(need.what) + " AFTER IT (" +
+                            std::to_string(c.depth) + " GRID" + (c.depth == 1 ? "" : "S") + " ON THE STACK)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return Rc::Fail;
+  }
+  return Rc::NotMine;
+}
+
 // Item c.i offered to the recognisers in dispatch order; an item none of
 // them takes is fetched as a field onto the stack.
 void run_item(ExecCtx& c, GroupRun& g) {
@@ -283,6 +322,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
       return;
     }
   }
+  if (r == Rc::NotMine) r = operands_missing(c);
   if (r == Rc::NotMine) {
     int gs = 0;
     GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(i), gs);
@@ -321,6 +361,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
       float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
       int st = fetch_field(c.item(i), p, c.nx, c.ny);
       if (st != 0) {
+        height_level_not_held(c);
         r = Rc::Fail;
       } else {
         c.depth = static_cast<std::int16_t>(c.depth + 1);

@@ -365,6 +365,13 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         g_exec_hooks.wtqdxln(1, "PICTURE NAME TOO LONG: " + nm);
         record_failure("SAVS: picture name refused (longer than " + std::to_string(SAVS_NAME_MAX) +
                        " characters): " + nm);
+      } else if (!nm.empty() && LAUTOMODE && !AUTORUN.LDSPFAIL && AUTORUN.LPICFAIL) {
+        // A line before it failed on this picture and no new picture was
+        // begun since: the picture is half-made.  Nothing is saved under
+        // the product's name (a picture saved earlier stays as it is).
+        logline("SAVS: NO PICTURE " + nm + " - THE PICTURE IS INCOMPLETE: A LINE OF IT FAILED");
+        g_exec_hooks.wtqdxln(1, "NO PICTURE " + nm + ": A LINE OF IT FAILED");
+        record_failure("SAVS: picture " + nm + " not saved: it is incomplete, a line of it failed");
       } else if (!nm.empty() && AUTORUN.LDSPFAIL) {
         // The window still shows an older display: saving it under this
         // name would pass it off as the one that failed.

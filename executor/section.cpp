@@ -160,7 +160,12 @@ void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   std::string field;
   const int k = plane > 0 ? plane : c.depth;
   if (k >= 1 && k <= GridStack::MAXNAMES) field = c.stack.STKNAM[k - 1].trimmed();
-  if (field.empty() && n >= 1) field = c.items[0].trimmed();
+  // The u plane of a vector a word computed (TSHR 06KM) is named with its
+  // v plane on top: the vector's name.
+  if (field.empty() && k < c.depth && c.depth <= GridStack::MAXNAMES) field = c.stack.STKNAM[c.depth - 1].trimmed();
+  // The group's first item that is not the dump request itself.
+  for (std::size_t j = 0; field.empty() && j < n; ++j)
+    if (!c.items[j].is_blank() && !(c.items[j] == "DUMP")) field = c.items[j].trimmed();
   g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
 }
 

@@ -32,6 +32,18 @@
 # the word, the mode, the sample run and the word's line are printed (with
 # standard error and the end of the run log), and the sweep fails.
 #
+# A line that ends without failing must have drawn something: after each
+# word's line the macro saves the picture ("SAVS ZZSWn"; a line that failed
+# leaves none, the program refuses to save it).  The picture a word saved
+# must differ from the picture saved before it (the word before it, or the
+# first picture), unless the guide's reference says the word keeps the
+# picture before it (a setting, a pause) or the word has no example there;
+# and, for a word the reference says draws a picture, it must draw more
+# than the bare map (plan view: the map saved by "MAP" at the start of the
+# macro) or the section's empty frame (the picture the set-up draws), the
+# label lines left out (tools/pictink).  A word after a repeated set-up is
+# compared with the bare picture only.  Such a line is a finding: "status 0
+# and drew nothing".
 # The sanitizer build's runs are tuned for the sweep (SWEEP_ASAN, added
 # after the caller's ASAN_OPTIONS): a quarantine of freed memory of 16 MB,
 # allocation stacks of 5 frames in a report and no filling of new memory
@@ -46,6 +58,9 @@
 # matches, SWEEP_MODES (one too, of the mode names below) only the modes it
 # matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
 # (seconds for each word it holds, default 4, and at least, default 60).
+# The time section of the convective run (one hour) is refused at its
+# set-up, naming the hours it lacks: that refusal is checked, and the mode
+# has no words to run on that sample run.
 # It ends "sweep-words: N findings in R runs (W words x M modes x 2 sample
 # runs) in S s".
 set -u
@@ -59,7 +74,7 @@ JOBS=${2:-2}
 # Seconds a run may take for each word line it holds, and at least.
 PER_WORD=${SWEEP_PER_WORD:-4}
 MIN_TIME=${SWEEP_MIN_TIME:-60}
-for t in zorvantix tools/wordlist tools/qdxwrite; do
+for t in zorvantix tools/wordlist tools/qdxwrite tools/pictink; do
   if [ ! -x "$BUILD/$t" ]; then
     echo "sweep-words: $BUILD has no $t" >&2
     exit 2
@@ -108,6 +123,14 @@ awk -F'\t' 'FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section
     print w "\t" line "\t" (w in moves ? 1 : 0)
   }' "$WORK/kinds" "$WORK/operands" "$WORK/words" > "$WORK/lines"
 nwords=$(wc -l < "$WORK/lines")
+# What the guide's reference says a word's example does: "keep" (keeps the
+# picture before it, or no example the sample can run: not judged), "draw"
+# (draws a picture), "other".
+awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); if (w in seen) next; seen[w] = 1
+    o = $5; k = "other"
+    if ($4 == "-" || o ~ /^keeps the picture before it/ || o == "") k = "keep"
+    else if (o ~ /^draws a picture/) k = "draw"
+    print w "\t" k }' "$ROOT"/docs/guide/*.txt > "$WORK/outcomes"
 nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
 
 # The program folder every run copies: the shipped files, the two sample
@@ -121,11 +144,14 @@ cp -R "$ROOT/program/." "$base/"
 # The macro of one mode from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
 write_macro() {  # dir setup from
   awk -F'\t' -v setup="$2" -v from="$3" -v prior="$PRIOR" '
-    BEGIN { print "EMAC"; print setup; print prior }
+    BEGIN { print "EMAC"; print setup
+      if (setup == "PLAN") print "MAP"
+      print "SAVS ZZSWBARE"; print prior; print "SAVS ZZSW" (from - 1) }
     NR >= from {
       print "# SWEEP WORD " NR
       if (again) print setup
       print $2
+      print "SAVS ZZSW" NR
       again = $3
     }
     END { print "# SWEEP END" }' "$WORK/lines" > "$1/MACROS/ZZSWEEP.CMD"
@@ -134,6 +160,34 @@ write_macro() {  # dir setup from
 # Whether the run in DIR reached the macro's end mark.
 ended() {  # dir
   awk '$1 == "#" && $2 == "SWEEP" && $3 == "END" { e = 1 } END { exit !e }' "$1/ZORVANTIX.LOG" 2>/dev/null
+}
+
+# The findings of the words FROM to LAST of the run in DIR whose line ended
+# without failing (it saved its picture) and drew nothing (see above); the
+# pictures are removed.
+drew_nothing() {  # dir from last mode-name setup sample
+  local dir=$1 from=$2 last=$3 k w line pic prev kind bare d again=0 before
+  local shots=$dir/PRTFIL
+  bare=$shots/ZZSWBARE.PNG
+  before=$shots/ZZSW$((from - 1)).PNG
+  for ((k = from; k <= last; k++)); do
+    IFS='	' read -r w line d < <(sed -n "${k}p" "$WORK/lines")
+    pic=$shots/ZZSW$k.PNG
+    if [ -f "$pic" ]; then
+      kind=$(awk -F'\t' -v w="$w" '$1 == w { print $2; exit }' "$WORK/outcomes")
+      if [ "${kind:-keep}" != keep ] && [ "$again" -eq 0 ] && [ -f "$before" ] &&
+         [ "$("$BUILD/tools/pictink" "$pic" "$before" all 2>/dev/null)" = 0 ]; then
+        printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (its picture is the one before it)\n' \
+          "$w" "$4" "$5" "$6" "$line"
+      elif [ "$kind" = draw ] && [ -f "$bare" ] && [ "$("$BUILD/tools/pictink" "$pic" "$bare" 2>/dev/null)" = 0 ]; then
+        printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (the bare %s)\n' \
+          "$w" "$4" "$5" "$6" "$line" "$([ "$5" = PLAN ] && echo map || echo frame)"
+      fi
+    fi
+    before=$pic
+    again=$d
+  done
+  rm -f "$shots"/ZZSW[0-9]*.PNG
 }
 
 # Runs one mode and sample run to the end of the word list, resuming
@@ -160,9 +214,9 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
     # The last word the run started, and its line.
     # (the run log writes a macro line's words in columns)
     last=$(awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 } END { print n }' "$dir/ZORVANTIX.LOG" 2>/dev/null)
-    lastline=$(sed -n "${last:-0}p" "$WORK/lines" | cut -f2)
+    lastline=$([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f2)
     what=""
-    who="word $(sed -n "${last:-0}p" "$WORK/lines" | cut -f1)"
+    who="word $([ -n "$last" ] && sed -n "${last}p" "$WORK/lines" | cut -f1)"
     if [ "$st" -eq 124 ] || [ "$st" -eq 137 ]; then
       what="no end within $limit s (hangs)"
     elif [ "$st" -gt 128 ]; then
@@ -181,6 +235,13 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
     elif [ "$st" -eq 0 ] && [ -s "$dir/err" ]; then
       what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
     fi
+    if [ -z "$last" ] && [ "$name" = tsct ] && [ "$sample" = 26121200.CNV ] && [ "$st" -eq 3 ] &&
+       [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'TIME SECTION: HOURS .* NOT IN THE FILE' "$dir/err"; then
+      # The convective run holds one hour: its time section is refused
+      # (status 3, the hours it lacks named), as it should be; no word of
+      # the mode can run on it.
+      break
+    fi
     if [ -z "$last" ]; then
       # Not even the first word started: the whole sweep of this key fails.
       printf 'sweep-words: %s, %s: no word started (%s)\n' "$name" "$sample" \
@@ -194,14 +255,15 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
       cp "$dir/err" "$WORK/err.$key.$last" 2>/dev/null
       tail -5 "$dir/ZORVANTIX.LOG" > "$WORK/log.$key.$last" 2>/dev/null
     fi
+    drew_nothing "$dir" "$from" "${last:-0}" "$name" "$setup" "$sample" >> "$WORK/found.$key"
     ended "$dir" && break
     from=$((last + 1))
   done
   echo "$runs" > "$WORK/runs.$key"
   rm -rf "$dir"
 }
-export -f sweep_one write_macro ended
-export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF
+export -f sweep_one write_macro ended drew_nothing
+export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD
 
 start=$(date +%s)
 # Mode n (counting every mode, whichever SWEEP_MODES keeps) checks leaks

@@ -353,6 +353,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       const bool other_grid = status == 99 && (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI");
       const bool failed = (status != 0 && status != 998 && !other_grid) || said_failed;
       AUTORUN.LDSPFAIL = failed;
+      if (failed) AUTORUN.LPICFAIL = true;
       if (failed) record_group_failure(text, status);
     } else if (said_failed) {
       // A member the sums could not take: the statistic of the last member
@@ -406,6 +407,7 @@ bool mask_refused_in_batch(const std::string& line) {
   if (!LAUTOMODE || !AUTORUN.LCMDFAIL) return false;
   record_group_failure(std::string(trim(line)), 11);
   AUTORUN.LDSPFAIL = true;
+  AUTORUN.LPICFAIL = true;
   clear_command_failure();
   return true;
 }

@@ -4,7 +4,9 @@
 # the sweep names each of them in every mode and sample run, and runs
 # the words after each (it resumes after the word a run stopped at); a leak
 # a fourth word leaves is named in the leak-checked run of each mode, one
-# sample run checked in each mode, both sample runs in turn.
+# sample run checked in each mode, both sample runs in turn; and the fourth,
+# whose line ends 0 but saves the picture before it, is named as drawing
+# nothing.
 # check-sweep-names-findings.sh BUILD
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +18,20 @@ mkdir -p "$FAKE/tools"
 ln -s "$HERE/fake-program.sh" "$FAKE/zorvantix"
 ln -s "$BUILD/tools/wordlist" "$FAKE/tools/wordlist"
 ln -s "$BUILD/tools/qdxwrite" "$FAKE/tools/qdxwrite"
+ln -s "$BUILD/tools/pictink" "$FAKE/tools/pictink"
 export FAKE_PROGRAM_LINES=$FAKE/lines
+# One picture (a 4 by 4 grey PNG) for every picture the stand-in saves: a
+# word whose line ends 0 drew nothing.
+export FAKE_PROGRAM_PICTURE=$FAKE/same.png
+python3 - "$FAKE_PROGRAM_PICTURE" <<'PNG'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+rows = b"".join(b"\0" + b"\x80\x80\x80" * 4 for _ in range(4))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + \
+      chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PNG
 out=$(SWEEP_WORDS='^(THT[AVE]|TMPK)$' SWEEP_MIN_TIME=3 SWEEP_PER_WORD=1 bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4)
 echo "$out"
 bad=0
@@ -27,6 +42,10 @@ for want in 'word THTA, mode [^,]*, 26121200\.(SYN|CNV), line "THTA 500": ended 
   n=$(echo "$out" | grep -cE "$want")
   [ "$n" -eq 14 ] || { echo "check-sweep: $n times, not 14: $want"; bad=1; }
 done
+# The word whose line ends 0 (THTE) saved the picture before it: it drew
+# nothing, named in each of the 14.
+n=$(echo "$out" | grep -cE 'word THTE, mode [^,]*, 26121200\.(SYN|CNV), line "THTE 500": status 0 and drew nothing')
+[ "$n" -eq 14 ] || { echo "check-sweep: a line that drew nothing named $n times, not 14"; bad=1; }
 # The leak: once in each mode, in the first sample run in four modes and
 # in the second in three.
 for mode in plan xsct-north-south xsct-east-west-short xsct-east-west-long xsct-diagonal xsct-reversed tsct; do

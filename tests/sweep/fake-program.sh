@@ -8,6 +8,9 @@
 # and a run that held the line "THTE 500" ends as a leak is reported when
 # the leak check is on (the last detect_leaks of ASAN_OPTIONS is 1): a
 # LeakSanitizer report and status 23.
+# A line "SAVS NAME" writes PRTFIL/NAME.PNG, a copy of the picture the file
+# FAKE_PROGRAM_PICTURE names (the same picture for every line: a line after
+# another draws nothing), when that is set.
 # Every other macro ends with status 0.  Each word line it reads is also
 # written to the file FAKE_PROGRAM_LINES names.
 macro="MACROS/${!#%.}.CMD"
@@ -19,6 +22,9 @@ leaked=0
 while IFS= read -r line; do
   echo " $line" >> ZORVANTIX.LOG
   case "$line" in *" 500") echo "$line" >> "$FAKE_PROGRAM_LINES" ;; esac
+  case "$line" in
+    "SAVS "*) [ -n "${FAKE_PROGRAM_PICTURE:-}" ] && mkdir -p PRTFIL && cp "$FAKE_PROGRAM_PICTURE" "PRTFIL/${line#SAVS }.PNG" ;;
+  esac
   case "$line" in
     "THTA 500") kill -SEGV $$ ;;
     "THTV 500") while :; do sleep 1; done ;;

@@ -1,0 +1,188 @@
+// Batch jobs that once drew an empty picture with status 0, or failed
+// without a reason: each ends 3 with its reason on the one stderr line and
+// in the run log, typed as one line and as a macro line after a different
+// picture; a picture a failed line left half-made is not saved under the
+// product's name, and a good picture saved before it stays.  The absolute
+// vorticity at hour 12 (the map-geometry Coriolis grid is kept at hour 0)
+// is checked against finite differences of the file's own wind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JobRun {
+  int status = -1;
+  std::vector<std::string> lines;  // the program's stderr lines
+  std::string log;
+};
+
+JobRun run_job(const zvtest::ProgDir& pd, const std::vector<std::string>& args) {
+  const zvtest::Beside errfile(pd, ".stderr");
+  JobRun r;
+  std::string why;
+  r.status = zvtest::run_program_headless(pd.path(), args, 300, why, errfile.path());
+  EXPECT_GE(r.status, 0) << why;
+  std::string err;
+  if (FILE* f = std::fopen(errfile.path().c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+    std::fclose(f);
+  }
+  r.lines = zvtest::program_lines(err);
+  r.log = pd.read_text("ZORVANTIX.LOG");
+  return r;
+}
+
+// One program folder with both sample runs for the tests of this file.
+const zvtest::ProgDir& folder() {
+  static const zvtest::ProgDir pd;
+  static const bool ready = [] {
+    pd.copy_default_tree();
+    const bool ok = zvtest::write_sample_run(pd).empty() && zvtest::write_convective_run(pd).empty();
+    fs::create_directories(pd.at("PRTFIL"));
+    return ok;
+  }();
+  EXPECT_TRUE(ready);
+  return pd;
+}
+
+struct Failure {
+  const char* file;  // the sample run opened
+  const char* line;  // the command line (macro lines joined by "\n")
+  const char* says;  // the reason, on stderr and in the run log
+};
+
+// Each failure typed as one line, and as the second line of a macro after a
+// different picture, followed by a SAVS that must save nothing.
+TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
+  const zvtest::ProgDir& pd = folder();
+  const std::string syn = "26121200.SYN";
+  const Failure rows[] = {
+      {"26121200.CNV", "CFA 700", "CFA: NO DMAP GRID (MAP FACTORS) IN THE FILE - FRONTS ALOFT NOT COMPUTED"},
+      {"26121200.CNV", "TSCT 40 100\nTEMP", "TIME SECTION: HOURS 24 18 12 6 ARE NOT IN THE FILE"},
+      {"26121200.CNV", "ADVT", "ADVT NEEDS A VECTOR AND A GRID AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.CNV", "DDDD", "DDDD NEEDS A VECTOR AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.CNV", "SQRT", "SQRT NEEDS A GRID AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.SYN", "SMT3", "SMT3 NEEDS A GRID AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.SYN", "SSUM TEMP 850", "SSUM NEEDS TWO GRIDS AFTER IT (1 GRID ON THE STACK)"},
+      {"26121200.SYN", "VSUM WIND 500", "VSUM NEEDS TWO VECTORS AFTER IT (2 GRIDS ON THE STACK)"},
+      {"26121200.SYN", "XSCT 30 100 50 100\nMAGN", "MAGN NEEDS A VECTOR AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.SYN", "XSCT 30 100 50 100\nUCMP", "UCMP NEEDS A VECTOR AFTER IT (0 GRIDS ON THE STACK)"},
+      {"26121200.CNV", "SYSRWIND HGHT WIND 500", "HOUR 0 IS THE LAST OF THE FILE: THE MOTION NEEDS THE NEXT FORECAST HOUR"},
+      {"26121200.SYN", "DUMP TEMP 2M",
+       "LEVEL 2M IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0: 100 200 250 300 500 700 850 SFC 1000)"},
+  };
+  for (const Failure& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + ": " + row.line);
+    std::string text(row.line);
+    const bool several = text.find('\n') != std::string::npos;
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(form == 0 ? "typed" : "macro, after another picture");
+      fs::remove(pd.at("PRTFIL/PRODUCT.PNG"));
+      std::vector<std::string> args{row.file};
+      if (form == 0 && several) continue;  // a set-up and its display: a macro only
+      if (form == 0) {
+        args.push_back(text);
+      } else {
+        pd.write_text("MACROS/JOBR.CMD", "EMAC\nHGHT 500\n" + text + "\nSAVS PRODUCT\n");
+        args.push_back("JOBR.");
+      }
+      const JobRun r = run_job(pd, args);
+      EXPECT_EQ(r.status, 3);
+      ASSERT_EQ(r.lines.size(), 1u);
+      EXPECT_NE(r.lines[0].find(row.says), std::string::npos) << r.lines[0];
+      EXPECT_NE(r.log.find(row.says), std::string::npos);
+      EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));
+    }
+  }
+  // The same words with their operands draw and end 0.
+  for (const char* line : {"ADVT TEMP 850 WIND 850", "SSUM TEMP 850 TEMP 700", "MAGN WIND 500", "DUMP TEMP 850"}) {
+    SCOPED_TRACE(line);
+    const JobRun r = run_job(pd, {syn, line});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.lines.empty());
+  }
+}
+
+// A macro whose line fails leaves no picture under the name SAVS asks for
+// after it, though a later line drew over it; a picture saved before the
+// failure stays, and a new picture after it is saved.
+TEST(BatchReasons, HalfMadePictureIsNotSaved) {
+  const zvtest::ProgDir& pd = folder();
+  for (const char* name : {"GOOD", "HALF", "AFTER"}) fs::remove(pd.at(std::string("PRTFIL/") + name + ".PNG"));
+  pd.write_text("MACROS/JOBH.CMD",
+                "EMAC\nHGHT 500\nSAVS GOOD\nHGHT 700\nMAGN&\nTEMP 700&\nSAVS HALF\nHGHT 850\nSAVS AFTER\n");
+  const JobRun r = run_job(pd, {"26121200.SYN", "JOBH."});
+  EXPECT_EQ(r.status, 3);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("MAGN NEEDS A VECTOR AFTER IT"), std::string::npos) << r.lines[0];
+  EXPECT_NE(r.log.find("SAVS: NO PICTURE HALF - THE PICTURE IS INCOMPLETE"), std::string::npos);
+  EXPECT_TRUE(fs::exists(pd.at("PRTFIL/GOOD.PNG")));
+  EXPECT_FALSE(fs::exists(pd.at("PRTFIL/HALF.PNG")));
+  EXPECT_TRUE(fs::exists(pd.at("PRTFIL/AFTER.PNG")));
+}
+
+const zvtest::DumpedGrid* grid_named(const std::vector<zvtest::DumpedGrid>& grids, const std::string& name,
+                                     std::size_t nth = 0) {
+  for (const auto& g : grids)
+    if (g.items.find(name) != std::string::npos && nth-- == 0) return &g;
+  return nullptr;
+}
+
+// SSUM RVRT WIND 500 FFFF at hour 12: the relative vorticity of the hour-12
+// wind (centred differences over the file's grid distances DMAP) plus
+// 2 Omega sin(latitude).
+TEST(BatchReasons, AbsoluteVorticityAtHourTwelve) {
+  const zvtest::ProgDir& pd = folder();
+  fs::remove(pd.at("GRIDS.OUT"));
+  pd.write_text("MACROS/JOBV.CMD",
+                "EMAC\nFULG\nDUMP SSUM RVRT WIND 500 FFFF/SFHR 12\nFULG\nDUMP UGRD 500/SFHR 12\nFULG\n"
+                "DUMP VGRD 500/SFHR 12\nFULG\nDUMP ALAT\nFULG\nDUMP DMAP\nFULG\nDUMP UGRD 500/SFHR 0\nFULG\n"
+                "DUMP VGRD 500/SFHR 0\n");
+  const JobRun r = run_job(pd, {"26121200.SYN", "JOBV."});
+  ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  const auto grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  const auto *av = grid_named(grids, "SSUM"), *u = grid_named(grids, "UGRD"), *v = grid_named(grids, "VGRD"),
+             *lat = grid_named(grids, "ALAT"), *d = grid_named(grids, "DMAP"), *u0 = grid_named(grids, "UGRD", 1),
+             *v0 = grid_named(grids, "VGRD", 1);
+  ASSERT_TRUE(av && u && v && lat && d && u0 && v0);
+  const int nx = av->nx, ny = av->ny;
+  ASSERT_GT(nx, 10);
+  ASSERT_GT(ny, 10);
+  for (const auto* g : {u, v, lat, d, u0, v0}) ASSERT_EQ(g->v.size(), av->v.size());
+  constexpr double omega = 7.2921e-5;
+  double worst = 0, largest = 0, hour0_apart = 0;
+  for (int j = 1; j < ny - 1; ++j)
+    for (int i = 1; i < nx - 1; ++i) {
+      const std::size_t k = static_cast<std::size_t>(j) * nx + i;
+      const double h = d->v[k];
+      auto vort = [&](const zvtest::DumpedGrid& uu, const zvtest::DumpedGrid& vv) {
+        return (vv.v[k + 1] - vv.v[k - 1]) / (2 * h) - (uu.v[k + nx] - uu.v[k - nx]) / (2 * h);
+      };
+      const double f = 2 * omega * std::sin(lat->v[k] * M_PI / 180.0);
+      const double want = vort(*u, *v) + f;
+      worst = std::max(worst, std::fabs(av->v[k] - want));
+      largest = std::max(largest, std::fabs(want));
+      hour0_apart = std::max(hour0_apart, std::fabs(vort(*u0, *v0) - vort(*u, *v)));
+    }
+  // Within 3% of the largest value (the differences of the file's own
+  // scheme near the map factor's change), and the hour-0 wind far outside.
+  EXPECT_LT(worst, 0.03 * largest) << worst << " " << largest;
+  EXPECT_GT(hour0_apart, 5 * 0.03 * largest);
+}
+
+}  // namespace
