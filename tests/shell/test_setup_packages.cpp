@@ -72,10 +72,13 @@ TEST(SetupPackages, EitherCurlFlavourAndNeverARemoval) {
   EXPECT_EQ(r.rc, 0) << r.output;
   EXPECT_EQ(r.apt, "");
   // Neither, and another package missing: both installed in one call that
-  // removes nothing.
+  // removes nothing, the curl files in the GnuTLS flavour (the one the
+  // eccodes development and Python packages bring, so they stay
+  // installable beside it).
   r = run_setup(pd, "libcurl4-openssl-dev libcurl4-gnutls-dev proj-bin", 0);
   EXPECT_EQ(r.rc, 0) << r.output;
-  EXPECT_NE(r.apt.find("install -y -q --no-remove proj-bin libcurl4-openssl-dev"), std::string::npos) << r.apt;
+  EXPECT_NE(r.apt.find("install -y -q --no-remove proj-bin libcurl4-gnutls-dev"), std::string::npos) << r.apt;
+  EXPECT_EQ(r.apt.find("openssl"), std::string::npos) << r.apt;
   // An install apt-get could make only by removing a package: refused by
   // apt-get, and the script ends 1 with a line saying so.
   r = run_setup(pd, "proj-bin", 100);
