@@ -310,12 +310,25 @@ ObservedReport read_observed(std::istream& in, int obsflg, SoundingColumn& col) 
     }
   }
   // TTBB: significant temperature levels; other codes but the surface are
-  // winds by pressure.
+  // winds by pressure.  Their heights come from the reported temperatures
+  // by the hypsometric equation, anchored on the surface and the mandatory
+  // levels' reported heights: the standard atmosphere's heights run
+  // hundreds of metres off on a high or a cold station (below the ground or
+  // backwards), and the parcel and the freezing level work in height.
   for (const LevelLine& l : ttbb)
-    if (l.code != 64) insert_level(col, level_entry(l, l.v[1], PSATOZ(l.v[1])));
-  // PPBB: levels by height at the standard-atmosphere pressure.
+    if (l.code != 64) insert_level(col, level_entry(l, l.v[1], kMiss));
+  hypsometric_heights(col.pres.data(), col.temp.data(), col.dwpt.data(), col.hght.data(), col.n);
+  // Levels the hypsometric fill could not reach (no height below them)
+  // fall back on the standard atmosphere.
+  for (int k = 0; k < col.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (!present(col.hght[i])) col.hght[i] = PSATOZ(col.pres[i]);
+  }
+  // PPBB: levels by height, at the pressure the column gives that height
+  // (ln p linear in height between the levels that bracket it).
   for (const LevelLine& l : ppbb)
-    if ((l.code == 4 || l.code == 2) && present(l.v[2])) insert_level(col, level_entry(l, ZTOPSA(l.v[2]), l.v[2]));
+    if ((l.code == 4 || l.code == 2) && present(l.v[2]))
+      insert_level(col, level_entry(l, pressure_at_height(col.pres.data(), col.hght.data(), col.n, l.v[2]), l.v[2]));
   for (int k = 0; k < col.n; ++k) virtual_level(col, static_cast<std::size_t>(k));
   fill_gaps_lnp(col.pres.data(), col.vtmp.data(), col.n);
   fill_gaps_lnp(col.pres.data(), col.dwp2.data(), col.n);

@@ -262,6 +262,93 @@ float surface_height(const float* p, const float* t, const float* td, const floa
   return kMiss;
 }
 
+void hypsometric_heights(const float* p, const float* t, const float* td, float* z, int n) {
+  if (n < 2) return;
+  // Virtual temperature (K) of each level; missing temperatures in ln p
+  // between the neighbours that have one.
+  std::vector<float> tv(static_cast<std::size_t>(n), kMiss);
+  for (int i = 0; i < n; ++i)
+    if (valid(t[i]) && valid(p[i]) && p[i] > 0.0f)
+      tv[static_cast<std::size_t>(i)] = valid(td[i]) ? TVRK(t[i], td[i], p[i]) : t[i] + 273.15f;
+  std::vector<float> pp(p, p + n);
+  for (float& x : pp)
+    if (!(valid(x) && x > 0.0f)) x = kMiss;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (tv[k] != kMiss || pp[k] == kMiss) continue;
+    tv[k] = value_at_pressure(pp.data(), tv.data(), n, pp[k]);
+  }
+  // The nearest level below and above with a temperature stand in for a
+  // level still without one (at the ends of the column).
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (tv[k] != kMiss) continue;
+    for (int d = 1; d < n && tv[k] == kMiss; ++d) {
+      if (i - d >= 0 && tv[static_cast<std::size_t>(i - d)] != kMiss) tv[k] = tv[static_cast<std::size_t>(i - d)];
+      else if (i + d < n && tv[static_cast<std::size_t>(i + d)] != kMiss) tv[k] = tv[static_cast<std::size_t>(i + d)];
+    }
+  }
+  const float rd_g = 29.27f;  // Rd / g (m/K)
+  int below = -1;             // last level with a height
+  for (int i = 0; i < n; ++i) {
+    if (pp[static_cast<std::size_t>(i)] == kMiss) continue;
+    if (valid(z[i])) {
+      below = i;
+      continue;
+    }
+    if (below < 0) continue;
+    // A run of levels without heights from i up to (not including) top.
+    int top = i;
+    while (top < n && (!valid(z[top]) || pp[static_cast<std::size_t>(top)] == kMiss)) ++top;
+    std::vector<double> zi;
+    int last = below;
+    double zc = z[below];
+    const int end = top < n ? top : n - 1;
+    for (int k = i; k <= end; ++k) {
+      const auto kk = static_cast<std::size_t>(k), lk = static_cast<std::size_t>(last);
+      if (pp[kk] == kMiss) {
+        zi.push_back(kMiss);
+        continue;
+      }
+      if (tv[kk] != kMiss && tv[lk] != kMiss && pp[kk] < pp[lk])
+        zc += rd_g * 0.5 * (tv[kk] + tv[lk]) * std::log(static_cast<double>(pp[lk]) / pp[kk]);
+      zi.push_back(zc);
+      last = k;
+    }
+    // Spread the difference to the reported height above over the run.
+    double miss = 0.0;
+    if (top < n && valid(z[top]) && zi.back() != kMiss) miss = z[top] - zi.back();
+    const double lb = std::log(static_cast<double>(pp[static_cast<std::size_t>(below)]));
+    const double lt = top < n ? std::log(static_cast<double>(pp[static_cast<std::size_t>(top)])) : lb;
+    for (int k = i; k < top && k < n; ++k) {
+      const double v = zi[static_cast<std::size_t>(k - i)];
+      if (v == kMiss) continue;
+      const double w = lt != lb ? (lb - std::log(static_cast<double>(pp[static_cast<std::size_t>(k)]))) / (lb - lt) : 0.0;
+      z[k] = static_cast<float>(v + miss * w);
+    }
+    below = top < n ? top : below;
+    i = top;
+  }
+}
+
+float pressure_at_height(const float* p, const float* z, int n, float zq) {
+  if (!valid(zq)) return kMiss;
+  int lo = -1, hi = -1;  // the levels with both nearest below and above zq
+  for (int i = 0; i < n; ++i) {
+    if (!valid(p[i]) || !(p[i] > 0.0f) || !valid(z[i])) continue;
+    if (z[i] <= zq && (lo < 0 || z[i] > z[lo])) lo = i;
+    if (z[i] >= zq && (hi < 0 || z[i] < z[hi])) hi = i;
+  }
+  if (lo >= 0 && hi >= 0) {
+    if (z[hi] == z[lo]) return p[lo];
+    const double f = (zq - z[lo]) / static_cast<double>(z[hi] - z[lo]);
+    return static_cast<float>(std::exp(std::log(p[lo]) + f * (std::log(p[hi]) - std::log(p[lo]))));
+  }
+  const int ref = lo >= 0 ? lo : hi;
+  if (ref < 0) return kMiss;
+  return p[ref] * ZTOPSA(zq) / ZTOPSA(z[ref]);
+}
+
 void build_wind_table(const float* p, const float* dir, const float* spd, const float* z, int n, WindTable& w) {
   w.n = 0;
   for (int i = 0; i < n && w.n < WindTable::MAX; ++i) {

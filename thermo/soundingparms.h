@@ -203,4 +203,21 @@ float value_at_pressure(const float* p, const float* v, int n, float px);
 // surface line carries no height.
 float surface_height(const float* p, const float* t, const float* td, const float* z, int n);
 
+// Heights (m) of the levels whose z is -9999, from the hypsometric equation
+// with the layer-mean virtual temperature: each run of such levels is
+// integrated up from the level with a height below it and, when a level with
+// a reported height stands above the run, the small difference to that
+// height is spread over the run in proportion to ln p, so the heights meet
+// every reported one.  A level whose temperature is missing takes it
+// interpolated in ln p from its neighbours.  Levels below the lowest given
+// height or with no usable pressure keep -9999.  Pressures fall with k.
+void hypsometric_heights(const float* p, const float* t, const float* td, float* z, int n);
+
+// The pressure (hPa) at height zq (m) on a column of heights and pressures
+// (both given, pressures falling with k): ln p linear in height between the
+// bracketing levels, which is the hypsometric equation for the layer's mean
+// temperature.  Outside the column the standard atmosphere's lapse carries
+// on from the nearest level with a height.  -9999 when no level has both.
+float pressure_at_height(const float* p, const float* z, int n, float zq);
+
 }  // namespace zv

@@ -128,18 +128,26 @@ TEST(ObservedSounding, MergesThePartsByPressure) {
   ASSERT_TRUE(rep.found);
   EXPECT_EQ(rep.trop, 188.0f);
   EXPECT_EQ(SoundingPoint.STNNUM.str(), "72694 ");
-  // Surface, 1002 (TTBB), 1000, 977.x (PPBB 305 m), 925, 908 (TTBB), 850,
-  // 701.x (PPBB 3000 m), 700, 600 (TTBB, appended).
-  const std::vector<float> want = {1007, 1002, 1000, ZTOPSA(305), 925, 908, 850, ZTOPSA(3000), 700, 600};
+  // Surface, 1002 (TTBB), 1000, 980.2 (PPBB 305 m), 925, 908 (TTBB), 850,
+  // 713.9 (PPBB 3000 m), 700, 600 (TTBB, appended).  The wind levels by
+  // height stand at the pressure of the hypsometric column between the
+  // reported levels around them (ln p linear in height): the University of
+  // Wyoming's list of this sounding has 305 m at 980.2 hPa; 3000 m lies
+  // 1458 of the 1621 m from 850 hPa (1542 m) to 700 hPa (3163 m).
+  const float p3000 = 850.0f * std::exp(1458.0f / 1621.0f * std::log(700.0f / 850.0f));
+  const std::vector<float> want = {1007, 1002, 1000, 980.2f, 925, 908, 850, p3000, 700, 600};
   ASSERT_EQ(col.n, static_cast<int>(want.size()));
-  for (int k = 0; k < col.n; ++k) EXPECT_FLOAT_EQ(col.pres[k], want[static_cast<std::size_t>(k)]) << k;
+  for (int k = 0; k < col.n; ++k) EXPECT_NEAR(col.pres[k], want[static_cast<std::size_t>(k)], 0.3f) << k;
   for (int k = 1; k < col.n; ++k) EXPECT_LT(col.pres[k], col.pres[k - 1]);
-  EXPECT_NEAR(col.pres[3], 977.0f, 1.0f);
-  EXPECT_NEAR(col.pres[7], 701.2f, 1.0f);
-  // TTBB levels carry temperatures and standard heights, no wind.
+  // TTBB levels carry temperatures and hypsometric heights (the list has
+  // 1002 hPa at 110 m and 908 hPa at 975 m), no wind; heights rise.
   EXPECT_EQ(col.temp[1], 29.4f);
   EXPECT_EQ(col.dwpt[1], 9.4f);
-  EXPECT_FLOAT_EQ(col.hght[1], PSATOZ(1002));
+  EXPECT_NEAR(col.hght[1], 110.0f, 2.0f);
+  EXPECT_NEAR(col.hght[5], 975.0f, 2.0f);
+  EXPECT_EQ(col.hght[2], 129.0f);
+  EXPECT_EQ(col.hght[6], 1542.0f);
+  for (int k = 1; k < col.n; ++k) EXPECT_GT(col.hght[k], col.hght[k - 1]) << k;
   EXPECT_EQ(col.drct[1], M);
   EXPECT_EQ(col.sped[1], M);
   // PPBB winds: knots, no temperature (the analysis copies filled in ln p).
@@ -152,6 +160,54 @@ TEST(ObservedSounding, MergesThePartsByPressure) {
   // TTAA winds in knots; missing speeds stay missing.
   EXPECT_FLOAT_EQ(col.sped[0], 3.6f * KNOTS_PER_MS);
   EXPECT_FLOAT_EQ(col.vtmp[0], TMKC(TVRK(30.6f, 8.6f, 1007.0f)));
+}
+
+// In an isothermal column the hypsometric equation is exact: z = z0 +
+// (Rd/g) T ln(p0/p), p = p0 exp(-(z - z0) g / (Rd T)).  A high-plains
+// summer station (850 hPa ground) and a cold winter one (1000 hPa ground at
+// 270 m), each with mandatory, significant temperature and wind-by-height
+// levels; with a dew point of -80 C the virtual correction is below 0.01 K.
+// The standard atmosphere puts these significant levels tens to hundreds of
+// metres off, below the ground on the winter station.
+TEST(ObservedSounding, SignificantLevelsTakeHypsometricHeights) {
+  struct Case {
+    const char* what;
+    float p0, z0, t;
+    std::vector<float> sig;   // TTBB pressures
+    std::vector<float> wind;  // PPBB heights
+  };
+  const std::vector<Case> cases = {
+      {"high plains", 850.0f, 1611.0f, 25.0f, {845.0f, 780.0f, 640.0f}, {2000.0f, 3500.0f}},
+      {"winter", 1000.0f, 270.0f, -25.0f, {985.0f, 960.0f, 880.0f}, {500.0f, 1200.0f}},
+  };
+  const float rd_g = 287.05f / 9.80665f;
+  for (const Case& c : cases) {
+    const float tk = c.t + 273.15f;
+    auto z_at = [&](float p) { return c.z0 + rd_g * tk * std::log(c.p0 / p); };
+    auto p_at = [&](float z) { return c.p0 * std::exp(-(z - c.z0) / (rd_g * tk)); };
+    std::vector<Lvl> ttaa = {{64, c.p0, c.z0, c.t, -80.0f, 270, 5.0f}};
+    for (const float p : {700.0f, 500.0f})
+      if (p < c.p0) ttaa.push_back({32, p, std::round(z_at(p)), c.t, -80.0f, 270, 10.0f});
+    std::vector<Lvl> ttbb = {{64, c.p0, M, c.t, -80.0f, M, M}};
+    for (const float p : c.sig) ttbb.push_back({4, p, M, c.t, -80.0f, M, M});
+    std::vector<Lvl> ppbb;
+    for (const float z : c.wind) ppbb.push_back({2, M, z, M, M, 250, 8.0f});
+    const SoundingColumn col = read_text(surface_end() + station(" SLE", "72694", 44.91f, 123.0f) +
+                                             part("TTAA", ttaa) + part("TTBB", ttbb) + part("PPBB", ppbb),
+                                         2);
+    ASSERT_EQ(col.n, 3 + static_cast<int>(c.sig.size() + c.wind.size())) << c.what;
+    for (int k = 1; k < col.n; ++k) {
+      EXPECT_LT(col.pres[k], col.pres[k - 1]) << c.what << " " << k;
+      EXPECT_GT(col.hght[k], col.hght[k - 1]) << c.what << " " << k;
+    }
+    for (int k = 0; k < col.n; ++k) {
+      if (col.drct[k] == M) {  // a significant temperature level
+        EXPECT_NEAR(col.hght[k], z_at(col.pres[k]), 1.0f) << c.what << " at " << col.pres[k];
+      } else if (k > 0 && col.sped[k] == 8.0f * KNOTS_PER_MS) {  // a wind level by height
+        EXPECT_NEAR(col.pres[k], p_at(col.hght[k]), 0.1f) << c.what << " at " << col.hght[k] << " m";
+      }
+    }
+  }
 }
 
 TEST(ObservedSounding, GapsAboveTheLastValueStayMissing) {
@@ -596,13 +652,29 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
   EXPECT_NEAR(c.temp[k908], 21.2f, 0.05f);
   EXPECT_NEAR(c.dwpt[k908], 5.2f, 0.05f);
   for (int k = 1; k < c.n; ++k) EXPECT_LT(c.pres[k], c.pres[k - 1]) << k;
-  // The 305 m wind at its standard-atmosphere pressure (the list has 980.2).
-  int k305 = -1;
-  for (int k = 0; k < c.n; ++k)
-    if (c.hght[k] == 305.0f) k305 = k;
+  // The wind levels by height at the pressures of the University of
+  // Wyoming's list of this sounding, and the significant temperature levels
+  // at its heights: both from the reported temperatures (hypsometric), not
+  // the standard atmosphere (which puts 305 m at 977 hPa).
+  auto level_at_height = [&](float z) {
+    for (int k = 0; k < c.n; ++k)
+      if (c.hght[k] == z) return k;
+    return -1;
+  };
+  const int k305 = level_at_height(305.0f);
   ASSERT_GE(k305, 0);
-  EXPECT_NEAR(c.pres[k305], 977.0f, 1.0f);
   EXPECT_NEAR(c.drct[k305], 355.0f, 0.5f);
+  struct ByHeight {
+    float z, p;
+  };
+  for (const ByHeight w : {ByHeight{305, 980.2f}, ByHeight{610, 946.7f}, ByHeight{914, 914.4f}}) {
+    const int k = level_at_height(w.z);
+    ASSERT_GE(k, 0) << w.z;
+    EXPECT_NEAR(c.pres[k], w.p, 0.3f) << w.z;
+  }
+  EXPECT_NEAR(c.hght[1], 110.0f, 2.0f);
+  EXPECT_NEAR(c.hght[k908], 975.0f, 2.0f);
+  for (int k = 1; k < c.n; ++k) EXPECT_GT(c.hght[k], c.hght[k - 1]) << k;
   // The surface line carries no height: taken down from 1000 hPa (129 m),
   // near the station's 61 m.
   EXPECT_NEAR(c.hght[0], sndtest::kSalemElevation, 10.0f);
