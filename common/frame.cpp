@@ -33,4 +33,14 @@ FrameDecision decide_frame(FrameAsk ask) {
   return f;
 }
 
+void frame_new_picture() { DSPSET.IFRAME = 0; }
+
+void frame_empty_drawn() { DSPSET.IFRAME = -1; }
+
+void frame_back() { DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1); }
+
+void frame_on() { DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1); }
+
+void frame_return_to(int frame) { DSPSET.IFRAME = static_cast<std::int16_t>(frame); }
+
 }  // namespace zv

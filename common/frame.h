@@ -34,4 +34,21 @@ enum class FrameAsk {
 // the caller draws: a new picture, the map background.
 FrameDecision decide_frame(FrameAsk ask);
 
+// The frame counter's other moves, each named for what it means; nothing
+// else writes DSPSET.IFRAME.
+// The next display starts a new picture (the screen is cleared for it).
+void frame_new_picture();
+// The screen holds an empty frame the next display is an overlay on (a
+// section set-up drew it, or automatic mode starts its first line on it).
+void frame_empty_drawn();
+// One frame back: a group that drew nothing gives its frame back, and a
+// word that redraws the frame it is on (an animation, a colour word after
+// an overlay) draws on the frame before.
+void frame_back();
+// One frame on without a display: the next display is an overlay.
+void frame_on();
+// The counter as it was kept before (a command that must not move it, a
+// plan view returned to, the overlay a window asked for).
+void frame_return_to(int frame);
+
 }  // namespace zv

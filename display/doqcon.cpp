@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/cdspknd.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
@@ -74,7 +75,7 @@ void lclrmac_rule() {
 }  // namespace
 
 FrameDecision display_frame(char kind) {
-  if (LOVRLYW[0] == 1) DSPSET.IFRAME = LOVRLYW[1];
+  if (LOVRLYW[0] == 1) frame_return_to(LOVRLYW[1]);
   const FrameDecision frame = decide_frame(FrameAsk::Display);
   if (frame.new_picture) {
     PLOTS();

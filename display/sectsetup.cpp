@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/cdspknd.h"
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
@@ -632,7 +633,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   DSPSTA.LSECCLR = w != "CROS";
   DSPSTA.LCROS = false;
   DSPSTA.IDSPTYP = 4;
-  DSPSET.IFRAME = 0;
+  frame_new_picture();
   for (auto& c : XSLVLLBL) c.blank();
   SECTLBL[0].blank();
   SECTLBL[1].blank();

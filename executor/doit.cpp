@@ -313,7 +313,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
       return;
     }
     if (fl == 999) {
-      if (!c.masked) DSPSET.IFRAME = c.frame_entry;
+      if (!c.masked) frame_return_to(c.frame_entry);
       g.end = End::Pen;
       return;
     }
@@ -525,8 +525,8 @@ int finish_group(ExecCtx& c, const GroupRun& g, bool section_time, int n, DoitOp
     S.ISTUFK = 0;
     out_status = 11;
     g_exec_hooks.ctmplbl();
-    if (n >= 1 && c.delim(n) == '&' && !g.new_frame) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
-    if (IANMODE >= 1 && ENSSTA.LENSM) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    if (n >= 1 && c.delim(n) == '&' && !g.new_frame) frame_back();
+    if (IANMODE >= 1 && ENSSTA.LENSM) frame_on();
   }
   return out_status;
 }
@@ -669,7 +669,7 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
     S.CENDDL = ' ';
     S.COPTDQ = "MXN";
     COLTAB.ILINPAT = 0;
-    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1);
+    frame_on();
     line_drew();
   }
   return true;
@@ -1080,7 +1080,7 @@ void MASKDOIT(std::string& mask_text, std::span<std::int32_t> mask, int& nx, int
   if (g_terms.count == 0) preset_maskval();
 
   // What belongs to the display command is as it was.
-  DSPSET.IFRAME = iframe;
+  frame_return_to(iframe);
   CONINT = conint;
   std::swap(EXECST, g_mask_exec);
   nx = nx0;

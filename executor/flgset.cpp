@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/frame.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
 #include "common/coltab.h"
@@ -510,7 +511,7 @@ int colour_word(const Item& it) {
     // the word names.
     SETCOLR(static_cast<std::int16_t>(-n));
   }
-  if (DSPSET.IFRAME > 1) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+  if (DSPSET.IFRAME > 1) frame_back();
   return 1000;
 }
 

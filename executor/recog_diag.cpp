@@ -387,22 +387,20 @@ Rc first_table(ExecCtx& c, const Item& it) {
 
 // --- Wind, kinematic and thermodynamic words --------------------------------
 
-// Puts the layer mode back when it goes out of scope, on every path.
-struct KeepLayerMode {
-  int saved = GRIDHDR.LYROPT;
-  ~KeepLayerMode() { GRIDHDR.LYROPT = saved; }
-};
-
 // Height (or, failing that, "PSYM") into plane D+1, then its geostrophic wind.
 Rc geostrophic(ExecCtx& c, bool fetch_height) {
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
   if (fetch_height) {
-    const int mode = GRIDHDR.LYROPT;
-    if (!fetch(c, "HGHT", d0 + 1)) {
-      GRIDHDR.LYROPT = mode;
-      if (!fetch(c, "PSYM", d0 + 1)) return failed(c);
+    bool height = false;
+    {
+      // A failed fetch clears the layer mode: the sea-level pressure is
+      // fetched with the user's.
+      SelectionGuard keep(SelectionGuard::LayerOption);
+      height = fetch(c, "HGHT", d0 + 1);
+      if (height) keep.leave_as_is();
     }
+    if (!height && !fetch(c, "PSYM", d0 + 1)) return failed(c);
   } else if (d0 < 1) {
     return failed(c);
   }
@@ -673,7 +671,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
   if (const int k = kind_of(THETAE_KINDS, it); k != 0) return stack_routine(c, H.THETAE, k, true);
   if (is(it, "STAB") || is(it, "IMAS")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
-    KeepLayerMode keep;
+    const SelectionGuard keep(SelectionGuard::LayerOption);
     GRIDHDR.LYROPT = 4;
     if (!fetch(c, "PRES", d0 + 1)) return failed(c);
     GMULTC(P(c, d0 + 1), P(c, d0 + 1), -1.0f, c.nx, c.ny, 1, c.nx, 1, c.ny);
@@ -705,7 +703,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
   }
   if (is(it, "TTHE")) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
-    KeepLayerMode keep;
+    const SelectionGuard keep(SelectionGuard::LayerOption);
     GRIDHDR.LYROPT = 2;
     if (!fetch(c, "PRES", d0 + 1)) return failed(c);
     GRIDHDR.LYROPT = 1;
@@ -738,7 +736,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     if (!room(c, d0 + SCRATCH)) return failed(c);
     bool ok = false;
     {
-      KeepLayerMode keep;
+      const SelectionGuard keep(SelectionGuard::LayerOption);
       GRIDHDR.LYROPT = 4;
       ok = fetch(c, "HGHT", d0 + 1);
     }
@@ -747,7 +745,7 @@ Rc thermo_words(ExecCtx& c, const Item& it) {
     return taken(c);
   }
   if (is(it, "TWND")) {
-    KeepLayerMode keep;
+    const SelectionGuard keep(SelectionGuard::LayerOption);
     GRIDHDR.LYROPT = 4;
     return geostrophic(c, true);
   }

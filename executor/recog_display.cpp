@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/frame.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/hooks_exec.h"
@@ -129,7 +130,7 @@ Rc display_words(ExecCtx& c) {
     return Rc::Next;
   }
   if (it == "RCLR") {
-    DSPSET.IFRAME = static_cast<std::int16_t>(EXECST.IFRSAV);
+    frame_return_to(EXECST.IFRSAV);
     return Rc::Next;
   }
   if (it == "XWID" || it == "XNRO") {

@@ -119,7 +119,7 @@ Rc section_words(ExecCtx& c, bool cross) {
     // The set-up drew the empty frame of a new picture: the next display is
     // its first one, also when it is a group of the same line (ended by
     // "&", which counts one frame on).
-    DSPSET.IFRAME = -1;
+    frame_empty_drawn();
     return Rc::EndPen;
   }
   if (st == 2) {
@@ -204,7 +204,7 @@ Rc rec_first_item(ExecCtx& c) {
   const Item& it = c.item(1);
   if (!word_in(it, FIRST_ITEM_WORDS)) return Rc::NotMine;
   if (word_in(it, ANIMATION_WORDS)) {
-    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+    frame_back();
     return Rc::EndCleanup;
   }
   if (it == "FULG" || it == "NRMG") {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/frame.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
 #include "common/datafile.h"
@@ -469,7 +470,7 @@ bool Animation::frame_pass(int p) {
   GRIDHDR.FHR = (mode == 1 || mode == 2) && p <= static_cast<int>(hours.size())
                     ? static_cast<std::int16_t>(hours[static_cast<std::size_t>(p - 1)])
                     : next_hour;
-  DSPSET.IFRAME = 0;
+  frame_new_picture();
   if (kit::started()) CLRSCRN();
   BLQDXLN(0);
   WTQDXLN(0, BUILDING);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/sectpts.h"
 #include "common/cfgfil.h"
 #include "common/cmdstate.h"
@@ -470,7 +471,7 @@ bool animate_macro_line(GridStack& stack, int& nx, int& ny, const MaskTexts& mas
     return false;
   }
   if (!masks.texts.empty()) run_masks(masks, mask, 0, status);
-  if (mode > 1) DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+  if (mode > 1) frame_back();
   sv.ANIMATION(stack, st.LINITM, st.LINDLM, nx, ny, 0, mode, 1);
   return true;
 }
@@ -671,7 +672,7 @@ LineRun::Next LineRun::repeat_line(int r) {
   if (st_.LINITM[0] == "ANFA") anim_ = 3;
   if (anim_ > 0) {
     if (!masks_.texts.empty()) run_masks(masks_, mask_, mac_.flag, status_);
-    DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME - 1);
+    frame_back();
     sv_.ANIMATION(stack_, st_.LINITM, st_.LINDLM, nx_, ny_, mac_.flag, anim_, nrep_);
     anim_ = 0;
     return stop(End::Quiet);

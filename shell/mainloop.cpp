@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/frame.h"
 #include "common/cfgset.h"
 #include "shell/animation.h"
 #include "common/cmdstate.h"
@@ -59,7 +60,7 @@ void run_command(MainState& ms, std::string_view text, bool keep_iframe) {
   ms.cmdbuf = pad(" " + std::string(text), LEN_CMDLINE);
   auto saved = DSPSET.IFRAME;
   run_line(ms);
-  if (keep_iframe) DSPSET.IFRAME = saved;
+  if (keep_iframe) frame_return_to(saved);
 }
 
 void append_overlay_slash(std::string& s) {
@@ -318,7 +319,7 @@ void redisplay(MainState& ms) {
     if (n > 0 && s[n - 1] != '&') append_overlay_slash(s);
   } else {
     if (n > 0 && s[n - 1] == '&') s[n - 1] = ' ';
-    DSPSET.IFRAME = 0;
+    frame_new_picture();
   }
   // The whole stored line runs again (not only its first 80 characters).
   ms.cmdbuf = s;
@@ -468,7 +469,7 @@ bool run_automatic_mode(MainState& ms, int& st) {
   logline("ZORVANTIX AUTOMACRO = " + AUTORUN.AUTOMACRO);
   if (trim(AUTORUN.AUTOMACRO).empty()) return fail("empty command line: nothing to do");
   ms.cmdbuf = AUTORUN.AUTOMACRO;
-  DSPSET.IFRAME = -1;
+  frame_empty_drawn();
   const int missing = macro_missing_count();
   clear_failures();
   run_line(ms);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/cmdstate.h"
 #include "common/coltab.h"
 #include "common/cstmap.h"
@@ -321,7 +322,7 @@ int plot_trajectory(std::string& message, TrajectoryRecord* record) {
   // Sixteen frame colours, taken in turn; the labels' text takes its colour
   // from the frame counter too, which the window guard puts back.
   const int frame = ((DSPSET.IFRAME % 16) + 16) % 16;
-  DSPSET.IFRAME = static_cast<std::int16_t>(frame);
+  frame_return_to(frame);
   int ier = 0;
   GSCOLR(COLTAB.ICONCLR[frame], ier);
   plot::surface().colour_rgb(COLTAB.ICONCLR[frame]);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frame.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/conint.h"
@@ -230,7 +231,7 @@ void STQCN1(float flat, float flon, float blowup) {
     }
     // C: check
     if (std::fabs(c[2]) > 1.0e-20f) adjlon(c[1]);
-    DSPSET.IFRAME = 0;
+    frame_new_picture();
     logline("SETQCN - FLAT,FLON,BLOWUP" + g(c[0]) + g(c[1]) + g(c[2]));
     g_map_hooks.blqdxln(0);
     if (std::fabs(c[0]) <= 90.0001f || std::fabs(c[2]) < 0.001f) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/frame.h"
 #include "common/cdspknd.h"
 #include "common/cmdstate.h"
 #include "common/dspopts.h"
@@ -48,7 +49,7 @@ int return_to_plan_view(const PlanReturn& how) {
       GRIDHDR.FHRS[0] = GRIDHDR.FHRS[1] = 0;
     }
   } else {
-    DSPSET.IFRAME = static_cast<std::int16_t>(how.frame_in_plan);
+    frame_return_to(how.frame_in_plan);
   }
   SECTDEF.ICRSST = 1;
   SECTDEF.ITIMST = 1;
