@@ -11,8 +11,9 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 # without it those tests skip and the benchmark is left out.
 # clang and llvm: the compiler of the sanitizer build and the symbolizer of
 # its reports (without them GCC builds it, in about twice the time).
+# lld: the linker of both builds (the system's linker otherwise, slower).
 EXTRA=""
-for p in libeccodes-tools libeccodes-dev clang llvm; do
+for p in libeccodes-tools libeccodes-dev clang llvm lld; do
   dpkg -s "$p" >/dev/null 2>&1 || EXTRA="$EXTRA $p"
 done
 if [ -n "$EXTRA" ]; then
@@ -34,14 +35,23 @@ CCACHE_BASEDIR="$ROOT"
 CCACHE_NOHASHDIR=1
 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
+# Both builds compile each library and test program in batches of sources
+# (a unity build: the headers a batch shares are read once) and link with
+# lld when it is there; the benchmarks are built only when asked
+# (ZV_BENCH=1 ./test.sh builds them in the optimised build, as before).
+# docs/TESTING.md gives what each step takes.
+UNITY="-DZV_UNITY=ON -DZV_FAST_LINK=ON"
+BENCH=OFF
+[ "${ZV_BENCH:-0}" != 0 ] && BENCH=ON
 # Build times of each step, so that a slow step is seen in CI's log.
 step() {
   t0=$(date +%s)
   "$@"
   echo "test.sh: '$*' took $(( $(date +%s) - t0 )) s"
 }
-# The program and every test under the sanitizers (the benchmarks are built
-# in the optimised build below, where their figures mean something).
+# The program and every test under the sanitizers (the benchmarks, when
+# asked, are built in the optimised build below, where their figures mean
+# something).
 # Clang compiles the sanitizer build in about half the time GCC takes (GCC's
 # UBSan instrumentation nearly doubles its compile time); GCC still compiles
 # the optimised build below, so both compilers' warnings guard the code.
@@ -49,10 +59,13 @@ SANCC=""
 if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
   SANCC="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 fi
-cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja $SANCC -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_PCH=ON -DZV_BENCH=OFF -DZV_WERROR=ON >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja $SANCC -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_PCH=ON -DZV_BENCH=OFF -DZV_WERROR=ON $UNITY >/dev/null
 step cmake --build "$ROOT/build/asan" -j "$JOBS"
-# The optimised build finds warnings of its own; the benchmarks compile there.
-cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=ON -DZV_WERROR=ON >/dev/null
+# The optimised build finds warnings of its own; its program also makes the
+# guide check's pictures and runs most of its examples and of the word
+# sweep (tests/CMakeLists.txt: a rotating part of each runs under the
+# sanitizers); the benchmarks compile there when asked.
+cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=$BENCH -DZV_WERROR=ON $UNITY >/dev/null
 step cmake --build "$ROOT/build/release-werror" -j "$JOBS"
 cd "$ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

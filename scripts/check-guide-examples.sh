@@ -73,6 +73,16 @@
 # byte, in a quarter of the time), when its program is at least as new as
 # BUILD's; a picture run that ends by a signal or a time-out fails its
 # example.
+# GUIDE_SANITIZED_PARTS=N (default 1: every example) makes the one-line
+# runs of the reference examples with BUILD's program for a part of them
+# only: the examples whose place in the list, plus the rotation R, is a
+# multiple of N, and every example that states a refusal ("fails with
+# status": the error paths, where a freed or unchecked buffer is likeliest);
+# the other one-line runs use GUIDE_PICTURE_BUILD's program, whose outcome
+# is checked alike (a sanitizer report needs BUILD's).  R is ZV_ROTATION,
+# by default the number of commits of the checkout, so that successive
+# commits run every part under the sanitizers in turn and a run of one
+# commit is repeated as it was.  The walk-through runs under BUILD always.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -145,11 +155,21 @@ if [ -n "${GUIDE_PICTURE_BUILD:-}" ]; then
   fi
 fi
 PICTINK="$PICBUILD/tools/pictink"
+PARTS=${GUIDE_SANITIZED_PARTS:-1}
+[ "$PICBUILD" = "$BUILD" ] && PARTS=1
+case "$PARTS" in ''|*[!0-9]*|0) PARTS=1 ;; esac
+ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
+case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 # The folder is prepared by the picture build's tools (the typeset guide and
 # the sample runs are the same files; the sanitizer build takes 20 s to
 # typeset the guide), then its program and tools are BUILD's.
 "$ROOT/scripts/prepare-folder.sh" "$PICBUILD" "$WORK/base" >/dev/null || exit 1
 "$ROOT/scripts/link-program.sh" "$BUILD" "$WORK/base"
+# The folder of the one-line runs outside the sanitized part.
+if [ "$PARTS" -gt 1 ]; then
+  cp -a "$WORK/base" "$WORK/base-pic"
+  "$ROOT/scripts/link-program.sh" "$PICBUILD" "$WORK/base-pic"
+fi
 
 # The examples: one record a line, fields separated by tabs:
 #   where  kind(walk|ref)  shell-command  outcome
@@ -172,6 +192,9 @@ for f in "$GUIDE"/*.txt; do
 done
 total=$(wc -l < "$list")
 echo "check-guide-examples: $total examples, $JOBS folders"
+if [ "$PARTS" -gt 1 ]; then
+  echo "check-guide-examples: one-line runs with $BUILD for the walk-through, the refusals and the reference examples n with (n + $ROTATION) % $PARTS = 0 (ZV_ROTATION=$ROTATION GUIDE_SANITIZED_PARTS=$PARTS), with $PICBUILD for the others"
+fi
 
 # The bare map of a folder as it stands (the area it keeps), saved as $2,
 # with the files $3 open (default the sample run).  The map depends only on
@@ -591,14 +614,19 @@ pair_guests() {
 }
 for j in $(seq 1 "$JOBS"); do
   (
-    while IFS=$'\t' read -r where kind cmd outcome gwhere gline gdump; do
+    while IFS=$'\t' read -r n where kind cmd outcome gwhere gline gdump; do
       rm -rf "$WORK/f$j"
-      cp -a "$WORK/base" "$WORK/f$j"
+      if [ "$PARTS" -gt 1 ] && [ $(( (n + ROTATION) % PARTS )) -ne 0 ] && [[ "$outcome" != *"fails with status"* ]]; then
+        cp -a "$WORK/base-pic" "$WORK/f$j"
+      else
+        cp -a "$WORK/base" "$WORK/f$j"
+      fi
       [ "$gwhere" = - ] && gwhere="" && gline=""
       [ "$gdump" = - ] && gdump=""
       [ "$outcome" = - ] && outcome=""
       check "$WORK/f$j" "$WORK/base" "$where" "$cmd" "$outcome" "$gwhere" "$gline" "$gdump"
-    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref" | pair_guests)
+    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref" | pair_guests |
+             awk -v j="$j" -v n="$JOBS" '{ print (NR - 1) * n + j "\t" $0 }')
   ) > "$WORK/out$j" &
 done
 wait

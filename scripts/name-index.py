@@ -4,7 +4,10 @@
 One line per routine (a function whose name is written in capitals, defined
 at the top level of a product source file) and per global block (an inline
 variable in capitals in common/): the name, where it is defined
-(file:line) and the first line of the comment above it, so that a reader
+(file:line) and the first line of the comment above it (else of the
+comment on its declaration in a header: at the end of the declaration's
+line, or above it or above a group of declarations alike but for the
+name that it stands in), so that a reader
 meeting DOQCON or GRIDHDR in the code finds it and what it is for.  It reads
 the sources as they are, so the index is never out of date; a test runs it
 and checks that the names it must know are where they are.
@@ -37,6 +40,47 @@ def first_comment_line(lines, at):
     return ""
 
 
+def declaration_comment(lines, at):
+    """The comment of a routine's declaration in a header (line `at`,
+    0-based): the comment at the end of its line, else the first line of
+    the comment block above it, or above the group of declarations it
+    stands in (declarations one under another, no blank line between,
+    share the comment above the first of them)."""
+    trailing = re.search(r";\s*//\s*(\S.*)$", lines[at])
+    if trailing:
+        return trailing.group(1).strip()
+    k = at - 1
+    while k >= 0 and lines[k].strip() and not lines[k].strip().startswith(("//", "#", "}", "namespace")) \
+            and not lines[k].rstrip().endswith(("{", "public:", "private:")):
+        k -= 1
+    # The first declaration of a namespace: the comment above the namespace
+    # (a header of one routine describes it there).
+    if k >= 0 and re.match(r"\s*$|namespace\s+\w+\s*\{\s*$", lines[k]):
+        j = k
+        while j >= 0 and not lines[j].strip():
+            j -= 1
+        if j >= 0 and re.match(r"namespace\s+\w+\s*\{\s*$", lines[j]):
+            j -= 1
+            while j >= 0 and not lines[j].strip():
+                j -= 1
+            if j >= 0 and lines[j].strip().startswith("//") and j < k:
+                k = j
+    if k < 0 or not lines[k].strip().startswith("//"):
+        return ""
+    # the declaration's own line and the lines it goes on over
+    end = at
+    while end + 1 < len(lines) and ";" not in lines[end]:
+        end += 1
+    # Only a group of one kind shares the comment: declarations alike but
+    # for the name (the K index and the total totals, taking the same
+    # operands); above a routine of another shape the comment is that
+    # routine's own.
+    group = " ".join(l for l in lines[k + 1:end + 1] if l.strip() and not l.strip().startswith("namespace")).split(";")
+    shapes = {re.sub(r"\s+", "", re.sub(r"\b[A-Z][A-Z0-9_]+\s*\(", "NAME(", d, count=1))
+              for d in group if d.strip()}
+    return first_comment_line(lines, k + 1) if len(shapes) == 1 else ""
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     seen = {}
@@ -57,7 +101,7 @@ def main():
                     if f.endswith(".h"):
                         d = ROUTINE.match(line)
                         if d and d.group(1) not in declared:
-                            c = first_comment_line(lines, n)
+                            c = declaration_comment(lines, n)
                             if c:
                                 declared[d.group(1)] = c
                     m = None

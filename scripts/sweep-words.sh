@@ -53,6 +53,16 @@
 # sample runs taking turns from mode to mode, so that every word is
 # leak-checked in each sample run and each mode once; the other runs leave
 # the leak check out (about 15% of a run).
+# SWEEP_BULK_BUILD names a build of the same sources without the sanitizers
+# (test.sh's optimised build) and SWEEP_SANITIZED_PARTS=N (default 1: all)
+# the part of the 14 runs of a mode and sample run made with BUILD: those
+# whose place (mode by mode, the two sample runs in turn, from 1), plus
+# the rotation R, is a multiple of N, each leak-checked; the others run
+# the bulk build's program and are checked for crashes, hangs and statuses
+# alike.  R is ZV_ROTATION, by default the number of commits of the
+# checkout: successive commits sweep each mode and sample run under the
+# sanitizers in turn, and a run of one commit is repeated as it was.  The
+# bulk build is used only when its program is at least as new as BUILD's.
 # The runs go JOBS at a time (default 2), each in a program folder of its own.
 # SWEEP_WORDS (an extended regular expression) keeps only the words it
 # matches, SWEEP_MODES (one too, of the mode names below) only the modes it
@@ -80,6 +90,19 @@ for t in zorvantix tools/wordlist tools/qdxwrite tools/pictink; do
     exit 2
   fi
 done
+PARTS=${SWEEP_SANITIZED_PARTS:-1}
+case "$PARTS" in ''|*[!0-9]*|0) PARTS=1 ;; esac
+BULK=""
+if [ "$PARTS" -gt 1 ] && [ -n "${SWEEP_BULK_BUILD:-}" ]; then
+  if [ -x "$SWEEP_BULK_BUILD/zorvantix" ] && [ ! "$BUILD/zorvantix" -nt "$SWEEP_BULK_BUILD/zorvantix" ]; then
+    BULK=$(cd "$SWEEP_BULK_BUILD" && pwd)
+  else
+    echo "sweep-words: every run with $BUILD ($SWEEP_BULK_BUILD has no program, or an older one)"
+  fi
+fi
+[ -z "$BULK" ] && PARTS=1
+ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
+case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ZV_KIT_HEADLESS=1
@@ -140,6 +163,11 @@ mkdir -p "$base"
 cp -R "$ROOT/program/." "$base/"
 "$ROOT/scripts/make-sample.sh" "$BUILD" "$base" >/dev/null || exit 1
 "$ROOT/scripts/link-program.sh" "$BUILD" "$base"
+# the folder of the runs outside the sanitized part
+if [ -n "$BULK" ]; then
+  cp -R "$base" "$WORK/base-bulk"
+  "$ROOT/scripts/link-program.sh" "$BULK" "$WORK/base-bulk"
+fi
 
 # The macro of one mode from word FROM on (1-based) to MACROS/ZZSWEEP.CMD.
 write_macro() {  # dir setup from
@@ -193,14 +221,14 @@ drew_nothing() {  # dir from last mode-name setup sample
 # Runs one mode and sample run to the end of the word list, resuming
 # after a run that stopped early; writes its findings to $WORK/found.KEY and
 # its run count to $WORK/runs.KEY.
-sweep_one() {  # mode-name setup sample leaks(1: leak-checked)
-  local name=$1 setup=$2 sample=$3 leaks=$4
+sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
+  local name=$1 setup=$2 sample=$3 leaks=$4 from_base=${5:-$base}
   [ "$LEAKS_OFF" -eq 1 ] && leaks=0
   local key="$name.$sample"
   local dir=$WORK/run.$key
   local from=1 runs=0 st last limit lastline what who
   rm -rf "$dir"
-  cp -R "$base" "$dir"
+  cp -R "$from_base" "$dir"
   : > "$WORK/found.$key"
   while [ "$from" -le "$nwords" ]; do
     write_macro "$dir" "$setup" "$from"
@@ -266,16 +294,30 @@ export -f sweep_one write_macro ended drew_nothing
 export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD
 
 start=$(date +%s)
+if [ -n "$BULK" ]; then
+  echo "sweep-words: runs p with (p + $ROTATION) % $PARTS = 0 with $BUILD, leak-checked (ZV_ROTATION=$ROTATION SWEEP_SANITIZED_PARTS=$PARTS), the others with $BULK"
+fi
 # Mode n (counting every mode, whichever SWEEP_MODES keeps) checks leaks
-# on the first sample run when n is odd, on the second when it is even.
+# on the first sample run when n is odd, on the second when it is even;
+# with a bulk build, the runs of the sanitized part are leak-checked and
+# the others run the bulk build.  The sanitized part goes first: its runs
+# take longest.
 printf '%s\n' "$MODES" | awk '{ print NR "\t" $0 }' | grep -E -- "^[0-9]+	(${SWEEP_MODES:-.*})	" |
 while IFS='	' read -r n name setup; do
   i=0
   for sample in $RUNS; do
     i=$((i + 1))
-    printf '%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$(( (n + i) % 2 == 0 ? 1 : 0 ))"
+    p=$(( (n - 1) * 2 + i ))
+    if [ -z "$BULK" ]; then
+      printf '1\t%s\t%s\t%s\t%s\t%s\n' "$name" "$setup" "$sample" "$(( (n + i) % 2 == 0 ? 1 : 0 ))" "$base"
+    elif [ $(( (p + ROTATION) % PARTS )) -eq 0 ]; then
+      printf '0\t%s\t%s\t%s\t1\t%s\n' "$name" "$setup" "$sample" "$base"
+    else
+      printf '1\t%s\t%s\t%s\t0\t%s\n' "$name" "$setup" "$sample" "$WORK/base-bulk"
+    fi
   done
-done | xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d <<< "$1"; sweep_one "$a" "$b" "$c" "$d"' _ {}
+done | sort -s -t'	' -k1,1n | cut -f2- |
+  xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d e <<< "$1"; sweep_one "$a" "$b" "$c" "$d" "$e"' _ {}
 
 cat "$WORK"/found.* 2>/dev/null | sort
 for f in "$WORK"/err.*; do

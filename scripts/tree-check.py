@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""tree-check.py layers|unreferenced|test-only ROOT: keeps the source tree in order.
+"""tree-check.py layers|unreferenced|test-only|files ROOT: keeps the source tree in order.
 
 layers        every #include "folder/..." of a product folder names a folder
               at or below it in the layer order of ROOT/CMakeLists.txt
-              (its zv_layer lines), and only kit/ includes the window and
+              (its zv_layer lines; the converters in convert/ stand on the
+              layers up to diagnostics/, the program's main in app/ on
+              every layer), and only kit/ includes the window and
               picture libraries (FLTK, Cairo, libpng, libjpeg, OpenJPEG);
 unreferenced  every function defined in a product folder is used somewhere
               (product, tests, tools, benchmarks or fuzz targets) beyond its
@@ -13,7 +15,14 @@ unreferenced  every function defined in a product folder is used somewhere
 test-only     every function of a product folder that only the tests call
               says why it is kept in the comment above its definition, in
               a line "Only the tests call it: ..." (a test reset or reader)
-              or "... only tests/<file> calls it" (a named routine).
+              or "... only tests/<file> calls it" (a named routine);
+files         no file git keeps in ROOT is a program's lock (*.LCK), a run
+              log (*.LOG as the program and the converters name theirs, or
+              a *.log outside tests/, where the tests keep logs they read),
+              a merge or patch leftover (*.orig, *.rej), or a link whose
+              target lies outside ROOT (an absolute one, or one climbing
+              out with ..): each is a file of one machine or one run that
+              a clone elsewhere must not get.
 
 Each finding is printed as file:line and a reason; the check fails (status
 1) when there is one.  The functions are listed by ctags (universal-ctags).
@@ -27,6 +36,10 @@ import sys
 PRODUCT = ["kit", "common", "data", "plot", "thermo", "gempak", "resources", "kernels", "executor",
            "display", "sounding", "diagnostics", "shell", "dialogs", "convert", "app", "program"]
 OTHERS = ["tests", "tools", "bench", "fuzz"]
+# The folders outside the layer libraries and what they stand on: the
+# converters (convert/) on the objective analysis of the diagnostics and
+# what is below it, the program's main (app/) on every layer.
+ABOVE = {"convert": ["diagnostics"], "app": ["dialogs", "convert"]}
 KIT_ONLY = re.compile(r'^\s*#\s*include\s*<(FL/|cairo|png\.h|jpeglib\.h|openjpeg)')
 KEEP_MARK = "nothing here calls it"
 TEST_ONLY_MARK = re.compile(r"Only the tests call it: \S|only tests/\S+( and tests/\S+)? calls? it")
@@ -44,6 +57,9 @@ def sources(root, folders):
 def layers(root):
     text = open(os.path.join(root, "CMakeLists.txt")).read()
     deps = {m.group(1): m.group(2).split() for m in re.finditer(r"^zv_layer\((\w+)([^)]*)\)", text, re.M)}
+    for folder, under in ABOVE.items():
+        if folder not in deps:
+            deps[folder] = [d for d in under if d in deps or d in ABOVE]
 
     def below(layer):
         out = set()
@@ -65,6 +81,45 @@ def layers(root):
                                 f"picture libraries: {line.strip()}")
     return findings
 
+
+
+def kept_files(root):
+    """The files git keeps in ROOT (the index: what a commit takes), as
+    (mode, path) pairs; None when ROOT is no git work tree."""
+    run = subprocess.run(["git", "-C", root, "ls-files", "-s", "-z"], capture_output=True)
+    if run.returncode != 0:
+        return None
+    out = []
+    for entry in run.stdout.decode("utf-8", "replace").split("\0"):
+        if entry:
+            meta, path = entry.split("\t", 1)
+            out.append((meta.split()[0], path))
+    return out
+
+
+def stray_files(root):
+    kept = kept_files(root)
+    if kept is None:
+        print(f"tree-check files: {root} is no git work tree; nothing to check")
+        return []
+    findings = []
+    for mode, path in kept:
+        name = os.path.basename(path)
+        if name.upper().endswith(".LCK"):
+            findings.append(f"{path}: a program's lock file is committed")
+        elif name.endswith(".LOG") or (name.lower().endswith(".log") and not path.startswith("tests/")):
+            findings.append(f"{path}: a run log is committed")
+        elif name.endswith((".orig", ".rej")):
+            findings.append(f"{path}: a merge or patch leftover is committed")
+        if mode == "120000":
+            # a link: its target as git keeps it (the working file may be
+            # missing or replaced)
+            target = subprocess.run(["git", "-C", root, "cat-file", "blob", f":{path}"],
+                                    capture_output=True).stdout.decode("utf-8", "replace")
+            inside = os.path.normpath(os.path.join(os.path.dirname(path), target))
+            if os.path.isabs(target) or inside == ".." or inside.startswith("../"):
+                findings.append(f"{path}: a link points out of the tree: {target}")
+    return findings
 
 
 def comment_above(root, path, at):
@@ -137,11 +192,12 @@ def unreferenced(root, test_only=False):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files"):
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
     root = os.path.abspath(sys.argv[2])
     findings = (layers(root) if sys.argv[1] == "layers" else
+                stray_files(root) if sys.argv[1] == "files" else
                 unreferenced(root, test_only=sys.argv[1] == "test-only"))
     for f in findings:
         print(f)
