@@ -70,9 +70,6 @@ struct DataHooks {
   // Map window set-up (SETQCN) and grid window refresh (SUBSET).
   std::function<void(float lat, float lon, float mag)> setqcn;
   std::function<void()> subset;
-  // Grid column and row of the pole of a polar stereographic description
-  // (GDSWIZ05QDX); the default computes it locally.
-  std::function<void(const int* gds, float& x, float& y)> gdswiz05_pole;
   // GEMPAK grid files: the listing of a file for its directory (GDINFO:
   // full path in, status 0 or a negative code with inv.reason) and the field
   // read (GETITGEMPK: the grid of nx x ny values, missing points 9.9E31).
@@ -120,26 +117,6 @@ inline void install_derive(std::string routine, DeriveRoutine f) {
   g_data_hooks.derive_routines[std::move(routine)] = std::move(f);
 }
 
-// The local pole formula used by the default gdswiz05_pole hook: true latitude
-// 60 degrees, Earth radius 6371.2 km; element 10 = 128 is the south pole.
-// Angles of the description in thousandths of a degree, longitudes east.
-inline void gdswiz05_pole_local(const int* gds, float& x, float& y) {
-  x = 0.0f;
-  y = 0.0f;
-  if (gds[0] != 5 || gds[7] == 0) return;
-  const double rad = 3.14159265358979323846 / 180.0;
-  const double re = 6371200.0;
-  const bool south = gds[9] == 128;
-  const double h = south ? -1.0 : 1.0;
-  const double lat1 = gds[3] * 0.001, lon1 = gds[4] * 0.001, orient = gds[6] * 0.001;
-  const double dx = gds[7], dy = gds[8] != 0 ? gds[8] : gds[7];
-  const double dr = re * (1.0 + std::sin(60.0 * rad)) * std::cos(lat1 * rad) /
-                    (1.0 + h * std::sin(lat1 * rad));
-  const double dlon = (lon1 - orient) * rad;
-  x = static_cast<float>(1.0 - h * dr * std::sin(dlon) / dx);
-  y = static_cast<float>(1.0 + dr * std::cos(dlon) / dy);
-}
-
 inline void DataHooks::reset() {
   wtqdxln = [](int, std::string_view text) { logline(text); };
   wtqdxmsg = [](std::string_view text, int, int) { logline(text); };
@@ -154,7 +131,6 @@ inline void DataHooks::reset() {
   twait = [](int) {};
   setqcn = [](float, float, float) {};
   subset = [] {};
-  gdswiz05_pole = [](const int* gds, float& x, float& y) { gdswiz05_pole_local(gds, x, y); };
   gdinfo = [](std::string_view path, GemInventory& inv) {
     logline("GDINFO: GEMPAK grid files not available: " + std::string(path));
     inv.reason = "GEMPAK GRID FILES NOT AVAILABLE";

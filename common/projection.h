@@ -36,12 +36,24 @@ struct AngleUnits {
   double inverse_quarter_pi = 0;  // 0: quarter_pi
 };
 
+// One set per navigation convention; each gives that navigation's answers
+// to the last digit it has always printed.
+//
+// Exact degrees (PROJ's answers): the converters and the geodesy.
+inline constexpr AngleUnits kExactUnits{};
 // The display navigation's Lambert map entries (single-precision factors).
 inline constexpr AngleUnits kLambertMapUnits{0.01745329, 57.29583, 0, 0.7853975};
-// The grid navigation's polar stereographic routine: degrees per radian
-// 57.295776 both ways, the map's quarter turn 45 degrees in it.
+// The grid navigation's polar stereographic and Lambert routines: degrees
+// per radian 57.295776 both ways, the map's quarter turn 45 degrees in it.
 inline constexpr AngleUnits kNavigationUnits{1.0 / 57.295776, 57.295776, 45.0 / 57.295776,
                                              3.14159265358979323846 / 4};
+// The grid navigation's Mercator routines: 57.295776 rounded to single
+// precision, the quarter turn 45 degrees in it.
+inline constexpr double kMercatorDegPerRad = 57.2957763671875;
+inline constexpr AngleUnits kMercatorUnits{1.0 / kMercatorDegPerRad, kMercatorDegPerRad, 45.0 / kMercatorDegPerRad};
+// The grid descriptions made from GEMPAK navigation blocks: pi / 180 and
+// pi / 4 in single precision.
+inline constexpr AngleUnits kGempakBlockUnits{0.01745329238474369, 0, 0.7853981852531433, 0};
 
 enum class ProjKind { LatLon, Mercator, Lambert, Polar };
 

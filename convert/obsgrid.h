@@ -30,6 +30,7 @@
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
 #include "data/w3fi71.h"
+#include "common/gridprojection.h"
 #include "common/projection.h"
 
 namespace zv::obsgrid {
@@ -73,28 +74,7 @@ class GridMap {
   }
 
  private:
-  static ProjDesc desc(const Gds& k) {
-    ProjDesc d;
-    d.radius = kNavigationRadius;
-    d.lov = k[6] / 1000.0;
-    if (k[0] == 3) {
-      d.kind = ProjKind::Lambert;
-      d.latin1 = d.latin2 = static_cast<float>(k[11] / 1000.0);
-      d.south = d.latin1 < 0;
-      d.units = kLambertMapUnits;
-    } else {
-      d.kind = ProjKind::Polar;
-      d.lad = 60;
-      d.south = (k[9] / 128) % 2 == 1;
-      if ((k[5] / 64) % 2 == 1) {
-        d.radius = kWgs84A;
-        d.eccentricity = kWgs84E;
-      } else {
-        d.units = kNavigationUnits;
-      }
-    }
-    return d;
-  }
+  static ProjDesc desc(const Gds& k) { return k[0] == 3 ? lambert_grid_desc(k) : polar_grid_desc(k); }
   Projection proj_;
   double dx_ = 0, dy_ = 0, x1_ = 0, y1_ = 0;
   int nx_ = 0, ny_ = 0;

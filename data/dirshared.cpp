@@ -14,6 +14,7 @@
 #include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridprojection.h"
 #include "common/hooks_data.h"
 #include "common/invcnt.h"
 #include "common/navflags.h"
@@ -292,11 +293,11 @@ bool projection_from_gds(const Gds& g, bool wrap_ltln_lon) {
       break;
     case 5: {
       GRIDNAV.IPJTYP = "NPST";
-      GRIDNAV.TRULAT = 60.0f;
+      GRIDNAV.TRULAT = (g[9] / 128) % 2 == 1 ? -60.0f : 60.0f;  // the pole the map is drawn about
       GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
       GRIDNAV.GLONVT = static_cast<float>(wrapped(g[6]) * -0.001);
       float x = 0, y = 0;
-      g_data_hooks.gdswiz05_pole(g.data(), x, y);
+      polar_grid_pole(g, x, y);
       GRIDNAV.GPOLEI = x;
       GRIDNAV.GPOLEJ = y;
       GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;
@@ -369,7 +370,7 @@ void user_grid_navigation() {
     if (GRIDNAV.IPJTYP == "NPST") {
       GRIDNAV.TRULAT = u[9] == 128 ? -60.0f : 60.0f;
       float x = 0, y = 0;
-      g_data_hooks.gdswiz05_pole(u.data(), x, y);
+      polar_grid_pole(u, x, y);
       GRIDNAV.GPOLEI = x;
       GRIDNAV.GPOLEJ = y;
       GRIDNAV.ALAT11 = GRIDNAV.ALON11 = 0.0f;

@@ -95,7 +95,7 @@ int navigation1() {
       GRIDNAV.IPJTYP = "NPST";
       GRIDNAV.GLONVT = static_cast<float>(g[6] * -0.001);
       GRIDNAV.GMESHL = static_cast<float>(g[7] * 0.001);
-      GRIDNAV.TRULAT = 60.0f;
+      GRIDNAV.TRULAT = (g[9] / 128) % 2 == 1 ? -60.0f : 60.0f;  // the pole the map is drawn about
       float x = 0, y = 0;
       w3fi71_pole(grid, x, y);
       GRIDNAV.GPOLEI = x;

@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "common/hooks_data.h"
+#include "common/gridprojection.h"
 #include "common/runlog.h"
 
 namespace zv {
@@ -114,7 +114,7 @@ void w3fi71_pole(int grid, float& x, float& y) {
   W3FI71(grid, g, ierr);
   GDSBLK.IGDS = keep;
   if (ierr != 0 || g[0] != 5) return;
-  g_data_hooks.gdswiz05_pole(g.data(), x, y);
+  polar_grid_pole(g, x, y);
 }
 
 }  // namespace zv

@@ -20,11 +20,10 @@ namespace zv {
 namespace {
 
 constexpr double kRe = 6371200.0;                // Earth radius (m)
-constexpr double kDtr = 0.01745329238474369;     // degrees to radians
-constexpr double kPi4 = 0.7853981852531433;      // pi / 4
+constexpr double kDtr = kGempakBlockUnits.rad_per_deg;  // degrees to radians
 constexpr double kTrue60 = 1.866025447845459;    // 1 + sin 60 degrees
-// The blocks' maps: angles in the single-precision factors above.
-constexpr AngleUnits kBlockUnits{kDtr, 0, kPi4, 0};
+// The blocks' maps: angles in the single-precision factors of the blocks.
+constexpr AngleUnits kBlockUnits = kGempakBlockUnits;
 
 int scaled(double v, float factor) {
   if (!std::isfinite(v)) return 0;
@@ -183,7 +182,10 @@ void GDS_PSTR(std::span<const float> b, Gds& k, int& status) {
   k[3] = gds_angle(lat1);
   k[4] = gds_angle(east360(lon1));
   k[5] = 136;
-  k[6] = gds_angle(east360(orient));
+  // The block's southern map runs its orientation up from the pole; a
+  // description's runs down the grid in both hemispheres (NCEP's grid 28),
+  // so a southern grid's description names the meridian half a turn round.
+  k[6] = gds_angle(pole < 0 ? std::fmod(east360(orient) + 180.0, 360.0) : east360(orient));
   k[7] = gds_length(dx);
   k[8] = gds_length(dy);
   k[9] = pole < 0 ? 128 : 0;

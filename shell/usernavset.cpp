@@ -10,6 +10,7 @@
 
 #include "common/cfgset.h"
 #include "common/cstmap.h"
+#include "common/longitude.h"
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
@@ -161,7 +162,10 @@ void build_user_grid(int kind) {
     CSTMAP.NYCST = ny;
     us[1] = nx;
     us[2] = ny;
-    us[6] = grd_milli(CSTMAP.FLONCNT);  // orientation: the centre meridian
+    // Orientation: the centre meridian, down the grid from the pole; a
+    // southern map's centre meridian runs up from its pole, so its
+    // description names the meridian half a turn round.
+    us[6] = grd_milli(iproj == 128 ? static_cast<float>(lon_wrap180_open_west(CSTMAP.FLONCNT + 180.0)) : CSTMAP.FLONCNT);
     us[3] = lat1;
     us[4] = lon1;
     us[7] = us[8] = dx;

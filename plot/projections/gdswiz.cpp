@@ -12,6 +12,7 @@
 #include "common/gdssteps.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
+#include "common/gridprojection.h"
 #include "common/navflags.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -218,11 +219,6 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 
 // ---------------------------------------------------------------- Mercator
 namespace {
-// The Mercator navigation's degree factor (57.295776 in single precision),
-// its quarter turn 45 degrees in the same factor.
-constexpr double kDprMerc = 57.2957763671875;
-constexpr AngleUnits kMercUnits{1.0 / kDprMerc, kDprMerc, 45.0 / kDprMerc};
-
 // A Mercator grid: columns evenly spaced in longitude from the first
 // point's, rows a grid length dys (metres, signed by the scanning) apart on
 // the map true at element 9's latitude; ymap1 the first row's map ordinate.
@@ -243,15 +239,6 @@ struct MercParams {
   }
 };
 
-Projection merc_projection(double lat_true) {
-  ProjDesc d;
-  d.kind = ProjKind::Mercator;
-  d.lad = lat_true;
-  d.radius = kNavigationRadius;
-  d.units = kMercUnits;
-  return Projection(d);
-}
-
 MercParams merc_params(const Gds& k) {
   const int im = k[1], jm = k[2];
   const double rlat1 = k[3] / 1000.0;
@@ -261,7 +248,7 @@ MercParams merc_params(const Gds& k) {
   const int hi = iscan ? -1 : 1;
   const int hj = jscan ? 1 : -1;
   MercParams p{rlon1, hi * (std::fmod(hi * (rlon2 - rlon1) - 1 + 3600, 360.0) + 1) / (im - 1),
-               hj * static_cast<double>(k[12]), 0, im + 1.0, jm + 1.0, hi, merc_projection(k[8] / 1000.0)};
+               hj * static_cast<double>(k[12]), 0, im + 1.0, jm + 1.0, hi, Projection(mercator_grid_desc(k))};
   double x1 = 0;
   p.proj.forward(rlat1, 0, x1, p.ymap1);
   if (p.dlon != 0 && im == std::lround(360.0 / std::fabs(p.dlon))) p.xmax = im + 2;
@@ -345,7 +332,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const int iproj = bit(kgds[9], 128);
   const double h = iproj ? -1.0 : 1.0;
   const bool grid_rel = bit(kgds[5], 8) != 0;
-  const double d2r = 1.0 / 57.295776;
+  const double d2r = kNavigationUnits.rad_per_deg;
   const double p1 = kgds[11] / 1000.0, p2 = kgds[12] / 1000.0;
   // the cone of the grid's hemisphere (positive about its own pole)
   const double an = h * Projection::lambert_cone_radians(p1 * d2r, kgds[11] == kgds[12] ? p1 * d2r : p2 * d2r);
@@ -497,14 +484,14 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 
 // ---------------------------------------------------------------- polar stereographic
 namespace {
-constexpr double kDprPs = 57.295776;
 // Points this close to the pole (a thousandth of the map's radius scale,
 // 11.9 km) are the pole on the spherical map.
 constexpr double kDeSphere = 11888821.0;  // (1 + sin 60) * 6371200 m
 
-// The map of a polar stereographic description: true at 60 degrees on the
-// navigation sphere, or (element 6 bit 64) on the WGS 84 ellipsoid; plane
-// lengths in metres, grid lengths dxs, dys signed by the scanning.
+// The map of a polar stereographic description (common/gridprojection.h):
+// true at 60 degrees on the navigation sphere, or (element 6 bit 64) on the
+// WGS 84 ellipsoid; plane lengths in metres, grid lengths dxs, dys signed by
+// the scanning.
 struct PsParams {
   int im, jm;
   double h, dxs, dys, orient;
@@ -514,37 +501,12 @@ struct PsParams {
   Projection proj;
 };
 
-Projection ps_projection(double orient, bool south, bool ellip) {
-  ProjDesc d;
-  d.kind = ProjKind::Polar;
-  d.lad = 60;
-  d.lov = orient;
-  d.south = south;
-  if (ellip) {
-    d.radius = kWgs84A;
-    d.eccentricity = kWgs84E;
-  } else {
-    d.radius = kNavigationRadius;
-    d.units = kNavigationUnits;
-  }
-  return Projection(d);
-}
-
 PsParams ps_params(const Gds& k, int pole_origin) {
-  const double rlat1 = k[3] / 1000.0, rlon1 = k[4] / 1000.0;
   int iorient = k[6];
   if (iorient < 0) iorient += 360000;
-  const double orient = iorient / 1000.0;
-  const bool south = bit(k[9], 128) != 0, ellip = bit(k[5], 64) != 0;
-  const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
-  const double hi = iscan ? -1.0 : 1.0, hj = jscan ? 1.0 : -1.0;
-  PsParams p{k[1], k[2], south ? -1.0 : 1.0, k[7] * hi, k[8] * hj, orient, ellip, bit(k[5], 8) != 0,
-             0, 0, 0, 0, ps_projection(orient, south, ellip)};
-  // The first point is (1, 1): the pole lies its plane position back.
-  double x1 = 0, y1 = 0;
-  p.proj.forward(rlat1, rlon1, x1, y1);
-  p.xpt = 1 - x1 / p.dxs;
-  p.ypt = 1 - y1 / p.dys;
+  const PolarGrid g(k);
+  PsParams p{k[1], k[2], bit(k[9], 128) ? -1.0 : 1.0, g.dxs, g.dys, iorient / 1000.0, bit(k[5], 64) != 0,
+             bit(k[5], 8) != 0, g.xpole, g.ypole, 0, 0, g.proj};
   p.xp = pole_origin == 1 ? 0.0 : p.xpt;
   p.yp = pole_origin == 1 ? 0.0 : p.ypt;
   return p;
@@ -571,7 +533,7 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   auto rot = [&](int n, double lon) {
     if (lrot != 1) return;
     if (p.grid_rel) {
-      const double dl = (lon - p.orient) / kDprPs;
+      const double dl = (lon - p.orient) / kNavigationUnits.deg_per_rad;
       set_rot(lrot, crot, srot, n, static_cast<float>(p.h * std::cos(dl)),
               static_cast<float>(std::sin(dl)));
     } else {
@@ -591,9 +553,11 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         double lat = 0, lon = 0;
         p.proj.inverse((xpts[n] - p.xp) * p.dxs, (ypts[n] - p.yp) * p.dys, lat, lon);
         // A point on the pole's row (within a hundredth of a row) lies a
-        // quarter turn from the orientation.
+        // quarter turn from the orientation: east of it on the plane's
+        // right in the north, on its left in the south, where the
+        // orientation runs down the grid as in the north.
         if (std::fabs(ypts[n] - p.yp) < 0.01)
-          lon = p.h * (xpts[n] - p.xp) * p.dxs > 0 ? p.orient + 90 * p.h : p.orient - 90 * p.h;
+          lon = (xpts[n] - p.xp) * p.dxs > 0 ? p.orient + 90 * p.h : p.orient - 90 * p.h;
         if (lon < 0) lon += 360;
         if (lon > 360) lon -= 360;
         rlon[n] = static_cast<float>(lon);
@@ -663,12 +627,7 @@ void GDSWIZ05(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
 
 void GDSWIZ05QDX(const Gds& kgds, int iopt, int npts, float& xpole, float& ypole, int& nret,
                  float* rlon, float* rlat) {
-  if (kgds[0] == 5 && kgds[7] != 0 && kgds[8] != 0) {
-    Gds k = kgds;
-    k[5] &= ~64;  // always the spherical pole
-    const PsParams p = ps_params(k, 0);
-    xpole = static_cast<float>(p.xpt);
-    ypole = static_cast<float>(p.ypt);
+  if (polar_grid_pole(kgds, xpole, ypole)) {  // always the spherical pole
     nret = 0;
     return;
   }

@@ -12,6 +12,7 @@
 #include "common/gdssteps.h"
 #include "common/cstmap.h"
 #include "common/gridnav.h"
+#include "common/gridprojection.h"
 #include "common/navflags.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -73,14 +74,9 @@ void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::v
 
 float grid_rotation(const int* k, float lon_east) {
   if (k[0] != 3 && k[0] != 5) return 0.0f;
-  // the map about the pole of the description's hemisphere bit
-  const double sgn = south(k) ? -1.0 : 1.0;
-  ProjDesc d;
-  d.kind = k[0] == 3 ? ProjKind::Lambert : ProjKind::Polar;
-  d.latin1 = sgn * std::fabs(k[11] / 1000.0);
-  d.latin2 = sgn * std::fabs(k[12] / 1000.0);
-  d.lov = k[6] / 1000.0;
-  d.south = sgn < 0;
+  Gds g{};
+  std::copy_n(k, g.size(), g.begin());
+  const ProjDesc d = k[0] == 5 ? polar_grid_desc(g) : lambert_turn_desc(g);
   return static_cast<float>(Projection(d).north_offset(lon_east));
 }
 

@@ -144,8 +144,12 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
   if (inside == 0 && iret == 0) iret = 2;
 }
 
+// A southern Lambert grid's map entries negate both of its coordinates, and
+// its grid-relative components are turned round with them.  A southern
+// polar grid's plane and its rotation both run the orientation down the grid
+// from the pole (common/gridprojection.h): its components need no turn.
 bool south_polar_output(const Gds& kgo) {
-  return (kgo[0] == 3 || kgo[0] == 5) && (kgo[9] / 128) % 2 == 1;
+  return kgo[0] == 3 && (kgo[9] / 128) % 2 == 1;
 }
 
 RegridCache g_cache;

@@ -33,8 +33,6 @@ const std::map<std::string, std::string> kDefaultOnPurpose = {
     {"data.derive", "the default is the service: it looks the routine up in derive_routines, which "
                     "each layer fills by name"},
     {"exec.setqcn", "empty by design: the executor calls the map window set-up itself"},
-    {"data.gdswiz05_pole", "the default is the service: the pole of a polar stereographic grid by "
-                           "the local formula"},
     {"display.rderr", "the default is the service: the read error goes to the run log (the shell's "
                       "RDERR only composes the report text)"},
     {"exec.compress", "open: the shell's COMPRESSSTRING lays the items out otherwise (a blank before "
@@ -87,7 +85,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
   std::vector<Slot> slots;
 #define ZV_SLOT(table, a, b, member) slots.push_back(slot(std::string(table ".") + #member, a.member, b.member));
 #define D(x) ZV_SLOT("data", d, d0, x)
-  D(wtqdxln) D(wtqdxmsg) D(msgbox) D(getmsg) D(twait) D(setqcn) D(subset) D(gdswiz05_pole) D(gdinfo)
+  D(wtqdxln) D(wtqdxmsg) D(msgbox) D(getmsg) D(twait) D(setqcn) D(subset) D(gdinfo)
   D(getitgempk) D(geometry_grid) D(derive) D(lblline) D(regrid)
 #undef D
 #define G(x) ZV_SLOT("diag", g, g0, x)

@@ -747,3 +747,67 @@ TEST(GempakOpen, ClaimedGridSizesAreCheckedAndARefusalKeepsThePreviousFile) {
   EXPECT_EQ(fetch(Chars<8>("TEMP"), Name4(" 850"), 6, st), before);
   EXPECT_EQ(st, 0);
 }
+
+// A south-polar stereographic GEMPAK file (41 x 41 points 200 km apart,
+// centred on the South Pole, the block's orientation 0 E up from the pole)
+// is placed about the South Pole: the pole the reader stores, the map's
+// grid positions of the pole and of two coastline points (McMurdo Station,
+// the tip of the Antarctic Peninsula) and the points of the grid are those
+// PROJ gives, generated once with
+//   cs2cs +proj=stere +lat_0=-90 +lat_ts=-60 +lon_0=0 +R=6371200
+// (grid point (i, j) at x, y = -4000 km + 200 km (i - 1, j - 1)).  It once
+// took its pole from a formula of the readers' own that ran the southern
+// map half a turn round, so the outlines fell far from the fields.
+TEST(GempakOpen, SouthPolarFileIsPlacedAboutTheSouthPole) {
+  GemOpen o;
+  constexpr int N = 41;
+  std::vector<float> nav(256, 0.0f);
+  nav[0] = 2.0f;
+  nav[4] = N;
+  nav[5] = N;
+  nav[6] = -39.108586f;  // first point: x, y = -4000 km
+  nav[7] = -135.0f;
+  nav[8] = -39.108586f;  // last point: x, y = 4000 km
+  nav[9] = 45.0f;
+  nav[10] = -90.0f;
+  nav[11] = 0.0f;
+  nav[12] = 0.0f;
+  const std::string dir = o.pd.at("MODEL");
+  fs::create_directories(dir);
+  std::vector<float> t(N * N);
+  for (int k = 0; k < N * N; ++k) t[static_cast<std::size_t>(k)] = 250.0f + 0.01f * static_cast<float>(k);
+  gw::Grid g = grid_of("TMPK", gw::pack_none(t), 500, 1, "261212/0000F000");
+  g.nx = N;
+  g.ny = N;
+  ASSERT_TRUE(gw::write_file(dir + "/southpole.grd", gw::build(gw::grid_file({g}, nav, {}, "STR"))));
+  ASSERT_EQ(o.open(dir, "southpole.grd"), 0);
+  ASSERT_EQ(GRIDNAV.IPJTYP.str(), "NPST");
+  EXPECT_EQ(GRIDNAV.TRULAT, -60.0f);  // the map of the South Pole
+  EXPECT_EQ(GDSBLK.IGDS[9], 128);
+  EXPECT_NEAR(GRIDNAV.GPOLEI, 21.0f, 0.001);
+  EXPECT_NEAR(GRIDNAV.GPOLEJ, 21.0f, 0.001);
+  struct P {
+    double i, j, lat, lon_east;
+  } pts[] = {{1, 1, -39.108586, -135.0},          {N, N, -39.108586, 45.0},
+             {11, 26, -68.696318, -63.434949},    {28, 18, -75.398468, 113.198591},
+             {21, 6, -61.675509, 180.0},          {40, 22, -54.503341, 86.987212},
+             {22.458635, 14.843937, -77.85, 166.67},  // McMurdo Station
+             {8.897279, 28.562619, -63.0, -58.0}};    // the Antarctic Peninsula's tip
+  for (const P& p : pts) {
+    SCOPED_TRACE(std::to_string(p.i) + "," + std::to_string(p.j));
+    float lat = 0, lon = 0;
+    W3FB05(static_cast<float>(p.i) - GRIDNAV.GPOLEI, static_cast<float>(p.j) - GRIDNAV.GPOLEJ, GRIDNAV.GMESHL,
+           GRIDNAV.GLONVT, GRIDNAV.ALAT11, GRIDNAV.ALON11, GRIDNAV.TRULAT, GRIDNAV.IPJTYP.view(), lat, lon);
+    EXPECT_NEAR(lat, p.lat, 0.001);
+    EXPECT_NEAR(std::remainder(-lon - p.lon_east, 360.0) * std::cos(p.lat * 0.017453292519943295), 0.0, 0.001);
+    // the map window's earth-to-grid conversion: where the outlines go
+    float gx = 0, gy = 0;
+    mapnav::to_grid(static_cast<float>(p.lat), static_cast<float>(-p.lon_east), gx, gy);
+    EXPECT_NEAR(gx, p.i, 0.001);
+    EXPECT_NEAR(gy, p.j, 0.001);
+  }
+  float px = 0, py = 0;
+  mapnav::to_grid(-90.0f, 0.0f, px, py);
+  EXPECT_NEAR(px, 21.0f, 0.001);
+  EXPECT_NEAR(py, 21.0f, 0.001);
+}

@@ -94,6 +94,9 @@ TEST_F(GdsNav, PolarStereographicGrid207) {
   EXPECT_EQ(k[9], 128);
   EXPECT_NEAR(k[7], 95250, 95.25);
   EXPECT_NEAR(k[8], -95250, 95.25);
+  // The block's southern map runs 210 E up from the pole; a description's
+  // orientation runs down the grid (NCEP's southern grid 28): 30 E.
+  EXPECT_EQ(k[6], 30000);
 }
 
 TEST_F(GdsNav, CylindricalCornersAndSteps) {

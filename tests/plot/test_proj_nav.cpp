@@ -288,7 +288,9 @@ TEST_F(ProjNav, SphericalPsSectionCalcDoublesInput) {
 namespace {
 // A WGS 84 polar stereographic description, 25 km mesh, pole near (300, 300).
 Gds ellip_north() { return gds({5, 600, 600, 0, 0, 8 + 64, 255000, 25000, 25000, 0, 64}); }
-Gds ellip_south() { return gds({5, 600, 600, 0, 0, 8 + 64, 0, 25000, 25000, 128, 64}); }
+// Orientation 180: a southern description's orientation runs down the grid
+// from the pole, PROJ's lon_0 (0 below) up from it.
+Gds ellip_south() { return gds({5, 600, 600, 0, 0, 8 + 64, 180000, 25000, 25000, 128, 64}); }
 // First point 299 cells west and south of the pole: read it from a copy
 // whose first point is the pole and whose axes are reversed.
 void place_pole(Gds& k, bool south) {

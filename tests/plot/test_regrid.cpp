@@ -434,7 +434,7 @@ TEST_F(Regrid, WesterlyOntoPolarStereographicGrid207) {
   EXPECT_GT(checked, 1500);
 }
 
-TEST_F(Regrid, SouthPolarOutputIsNegated) {
+TEST_F(Regrid, SouthPolarOutputIsInTheGridsFrame) {
   Gds south = grid207();
   south[3] = -42085;
   south[9] = 128;
@@ -444,14 +444,16 @@ TEST_F(Regrid, SouthPolarOutputIsNegated) {
   int checked = 0;
   for (int n = 0; n < o.no; ++n) {
     if (o.rlat[n] < -85 || !o.lo[n]) continue;
-    // the navigation's rotation, then both components turned round
+    // the navigation's rotation
     const double gu = o.crot[n] * 10.0, gv = o.srot[n] * 10.0;
-    ASSERT_NEAR(o.uo[n], -gu, 1e-3) << n;
-    ASSERT_NEAR(o.vo[n], -gv, 1e-3) << n;
-    // which is Snyder's south-polar frame: east along (cos, -sin) of lon - lon0
+    ASSERT_NEAR(o.uo[n], gu, 1e-3) << n;
+    ASSERT_NEAR(o.vo[n], gv, 1e-3) << n;
+    // which is the grid's own frame: the orientation (210 E) runs down the
+    // grid from the pole (x = -r sin, y = -r cos of lon - 210), so east lies
+    // along (-cos, sin) of lon - 210
     const double th = std::remainder(east(o.rlon[n]) - 210.0, 360.0) * kD2R;
-    ASSERT_NEAR(o.uo[n], 10 * std::cos(th), 1e-3) << n;
-    ASSERT_NEAR(o.vo[n], -10 * std::sin(th), 1e-3) << n;
+    ASSERT_NEAR(o.uo[n], -10 * std::cos(th), 1e-3) << n;
+    ASSERT_NEAR(o.vo[n], 10 * std::sin(th), 1e-3) << n;
     ++checked;
   }
   EXPECT_GT(checked, 1000);

@@ -213,7 +213,8 @@ TEST(UserGridFields, GridDistanceOverTheMapFactor) {
        [](double lat) { return mesh * (1.0 + std::sin(std::fabs(lat) * 0.017453292519943)) / 1.8660254; },
        30, 50},
       // 61 x 61 points centred on the South Pole, out to about 22 S.
-      {"south polar stereographic", pst(61, -21600, 225000, 0, 128), true,
+      // (orientation 180: down the grid from the pole, 0 E up)
+      {"south polar stereographic", pst(61, -21600, 225000, 180000, 128), true,
        [](double lat) { return mesh * (1.0 + std::sin(std::fabs(lat) * 0.017453292519943)) / 1.8660254; },
        -60.5, -44.5},
       {"Mercator (NCEP grid 1)", mercator, true,
