@@ -415,11 +415,9 @@ void FltkBackend::relayout() {
   toolrow_->init_sizes();
   for (auto& [h, g] : bar_hosts_) g->init_sizes();
   in_layout = false;
-  bool mapped = false;
   if (!main_->shown()) {
     main_->show();
     focus_command_ = true;
-    mapped = true;
   }
   if (focus_command_) {  // typing goes to the command field
     focus_command_ = false;
@@ -433,7 +431,6 @@ void FltkBackend::relayout() {
     } else if (!cw->shown()) {
       cw->show();
       keep_above_main(cw.get());
-      mapped = true;
     }
   }
   // the dialogs stay above the main window, also those shown before it was
