@@ -2,6 +2,7 @@
 // index box and the command.
 #include "sounding/skewt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -183,6 +184,20 @@ SoundingAnalysis analyse_sounding(const AnalysisColumn& a, const SoundingColumn&
   return an;
 }
 
+int mark_label_row(int y, std::vector<int>& taken) {
+  const int h = std::max(8, kit::text_cell_height());
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const int t : taken)
+      if (std::abs(y - t) < h) {
+        y = t + h;
+        moved = true;
+      }
+  }
+  taken.push_back(y);
+  return y;
+}
+
 std::vector<LevelMark> level_marks(const SoundingAnalysis& an) {
   set_labels(OPTION);
   return {{g_labels[0], an.convect(ConvectResults::PLPL)},
@@ -294,9 +309,10 @@ void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* dra
   diagram_colour(4);
   kit::set_text_align(2);
   const int x = SoundingFrame.IXRIGHT - 30;
+  std::vector<int> taken;
   for (const LevelMark& m : marks) {
     if (!present(m.pres) || !(m.pres > 0.0f)) continue;  // no place for a missing level
-    const int y = static_cast<int>(PRES_TO_PIX(m.pres));
+    const int y = mark_label_row(static_cast<int>(PRES_TO_PIX(m.pres)), taken);
     frame_text(x, y, m.label);
     if (drawn) drawn->push_back(m);
   }

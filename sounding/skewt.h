@@ -80,6 +80,12 @@ struct LevelMark {
   float pres = -9999.0f;
 };
 std::vector<LevelMark> level_marks(const SoundingAnalysis& an);
+// The window row a level mark's label is written on: its own row `y`, or,
+// when a label already written (rows in `taken`) stands within a line of
+// text of it, the first row below them where it stands clear (two levels
+// close together, such as the freezing and wet-bulb zero levels, would
+// write their labels over each other).  The row is added to `taken`.
+int mark_label_row(int y, std::vector<int>& taken);
 
 // One line of the index box: the text of its first column and the text of
 // its second column (empty for most lines).

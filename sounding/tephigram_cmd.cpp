@@ -38,9 +38,10 @@ void draw_marks(const std::vector<LevelMark>& marks, std::vector<LevelMark>* dra
   diagram_colour(4);
   kit::set_text_align(2);
   const int x = SoundingFrame.IXRIGHT - 30;
+  std::vector<int> taken;
   for (const LevelMark& m : marks) {
     if (!present(m.pres) || !(m.pres > 0.0f)) continue;  // no place for a missing level
-    frame_text(x, teph_edge_row(m.pres), m.label);
+    frame_text(x, mark_label_row(teph_edge_row(m.pres), taken), m.label);
     if (drawn) drawn->push_back(m);
   }
   kit::set_text_align(0);

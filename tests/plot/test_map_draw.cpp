@@ -3,6 +3,7 @@
 // and the great-circle line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -348,6 +349,46 @@ TEST_F(MapDraw, SavedBackgroundKeepsPixelSizesWithTheWindowSize) {
   for (float u : {0.1f, 0.5f, 0.93f}) {
     EXPECT_NEAR(plot::pixel_to_user_x(plot::user_to_pixel_x(u)), u, 1e-6f);
     EXPECT_NEAR(plot::pixel_to_user_y(plot::user_to_pixel_y(u)), u, 1e-6f);
+  }
+}
+
+// The large lakes are in every map the program draws North America from:
+// points of their shores, far from any border or coast line, each has an
+// outline point near it (published positions: Marquette MI and Thunder Bay
+// ON on Lake Superior, Green Bay WI on Lake Michigan, Cleveland OH on Lake
+// Erie).  Without the lakes the nearest line is a border in mid-lake, half
+// a degree and more away.
+TEST_F(MapDraw, GreatLakesShoresInEveryMap) {
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
+  struct Shore {
+    const char* name;
+    float lat, lonw;
+  };
+  const Shore shores[] = {{"Marquette", 46.54f, 87.40f},
+                          {"Thunder Bay", 48.38f, 89.25f},
+                          {"Green Bay", 44.52f, 88.02f},
+                          {"Cleveland", 41.50f, 81.69f}};
+  struct MapFile {
+    const char* name;
+    const OutlineVariant& v;
+    float within;  // degrees: the small world map is of the 1:110m lines
+  };
+  const MapFile maps[] = {{"WORLD.MAP", kSingleMap, 0.2f},
+                          {"USA.MAP", kSingleMap, 0.2f},
+                          {"COAST.MAP", kListMap, 0.2f},
+                          {"WRLD1.MAP", kSingleMap, 0.35f}};
+  for (const MapFile& m : maps) {
+    std::vector<std::vector<OutlinePoint>> recs;
+    ASSERT_TRUE(read_outline_file(pd.at(std::string("MAPFIL/") + m.name), m.v, recs)) << m.name;
+    for (const Shore& s : shores) {
+      float best = 1e9f;
+      for (const auto& r : recs)
+        for (const OutlinePoint& p : r)
+          best = std::min(best, std::hypot(p.lat - s.lat, (p.lon - s.lonw) * std::cos(s.lat * 0.0174533f)));
+      EXPECT_LT(best, m.within) << m.name << ": no shore line near " << s.name;
+    }
   }
 }
 

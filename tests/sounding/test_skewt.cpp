@@ -3,6 +3,7 @@
 // index box, and the whole command at a model point and at a real station.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -208,6 +209,24 @@ TEST(ObservedSounding, SignificantLevelsTakeHypsometricHeights) {
       }
     }
   }
+}
+
+// Level labels at the same or nearly the same level (the freezing level
+// and the wet-bulb zero of a dry column, an LCL at the surface) are each
+// written clear of the others, a line of text apart; one far away stays on
+// its level.
+TEST(LevelMarks, LabelsOfCloseLevelsStandClearOfEachOther) {
+  kit::reset();
+  kit::set_headless_screen(1100, 660);
+  const int h = std::max(8, kit::text_cell_height());
+  std::vector<int> taken;
+  const int frz = mark_label_row(400, taken), wbz = mark_label_row(400, taken), near = mark_label_row(403, taken),
+            far = mark_label_row(200, taken);
+  EXPECT_EQ(frz, 400);
+  EXPECT_EQ(far, 200);
+  EXPECT_GE(std::abs(wbz - frz), h);
+  EXPECT_GE(std::abs(near - frz), h);
+  EXPECT_GE(std::abs(near - wbz), h);
 }
 
 TEST(ObservedSounding, GapsAboveTheLastValueStayMissing) {
