@@ -287,10 +287,7 @@ void STQCN1(float flat, float flon, float blowup) {
     }
     ext = static_cast<float>(sum);
   }
-  // The window reaches further towards the pole, which is the top of a polar
-  // map: the south for a grid about the South Pole.
-  const float pole_side = n.IPJTYP == "NPST" && n.TRULAT < 0.0f ? -1.0f : 1.0f;
-  const float latn = lat + pole_side * ext * 0.5f * 1.35f, lats = lat - pole_side * ext * 0.5f;
+  const float latn = lat + ext * 0.5f * 1.35f, lats = lat - ext * 0.5f;
   float xd, y0, yn, ys;
   mapnav::to_map(lat, mapnav::orient(), xd, y0);
   mapnav::to_map(latn, mapnav::orient(), xd, yn);

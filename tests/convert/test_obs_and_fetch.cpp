@@ -634,7 +634,8 @@ std::vector<double> last_logged(const std::string& log, const std::string& key) 
 // positive), not thousands of kilometres off.
 TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
   const std::string exe = tool("OBS2QDX");
-  if (!fs::exists(exe) || zvtest::built_program().empty()) GTEST_SKIP() << "no converter";
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  ASSERT_FALSE(zvtest::built_program().empty());
   double tx = 0, ty = 0;
   if (!cs2cs("+proj=lonlat +R=6371200", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=0 +R=6371200", 0, 60, tx, ty))
     ZV_SKIP_MISSING() << "no cs2cs";

@@ -84,14 +84,17 @@ TEST_F(InterpFixture, CstmgridCentreNpstSouth) {
   EXPECT_EQ(us[3], lat1);
   EXPECT_EQ(us[4], lon1);
   EXPECT_EQ(us[5], 8);
-  EXPECT_EQ(us[6], -110000);  // orientation: the centre meridian
+  // orientation: a southern description's orientation meridian runs down
+  // the grid from the pole (NCEP's grid 28), so the centre meridian, which
+  // runs up the map from the South Pole, is named half a turn round
+  EXPECT_EQ(us[6], 70000);
   EXPECT_EQ(us[7], dx);
   EXPECT_EQ(us[8], dx);
   EXPECT_EQ(us[9], 128);
   EXPECT_EQ(us[10], 64);
   EXPECT_EQ(GDSBLK.IGDS, us);
   EXPECT_FLOAT_EQ(GRIDNAV.TRULAT, -60.0f);
-  EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, 110.0f);
+  EXPECT_FLOAT_EQ(GRIDNAV.GLONVT, -70.0f);
   EXPECT_EQ(CMAPTYPE.view(), "NPST");
   // 20 degrees from the pole with an extent of 30: the pole is on the map
   EXPECT_GT(GRIDNAV.GPOLEI, 1.0f);

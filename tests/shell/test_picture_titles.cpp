@@ -188,7 +188,7 @@ TEST(TitleLines, TrajectoryTitleRowsHaveText) {
 
 // ------------------------------------------------------------------ fill key
 
-// The key of a colour fill stands at the right edge, where the map's
+// The key of a colour fill stands right of the data, where the map's
 // graticule labels also fall ("40N", "30N", "80W" on the sample run): in the
 // column of the key's labels, over the key's height, nothing is drawn but
 // the labels (black) on the background; the lowest label stands whole
@@ -204,8 +204,15 @@ TEST(FillKey, LabelColumnHoldsOnlyTheKeyLabels) {
   ASSERT_EQ(kit::read_image(pd.at("PRTFIL/KEY.PNG"), im), 0);
   ASSERT_GT(im.width, 400);
   const int white = kit::rgb(255, 255, 255), black = kit::rgb(0, 0, 0);
-  // The boxes end at 0.93 of the width, the labels start at 0.935.
-  const int x0 = static_cast<int>(0.935 * im.width) + 2;
+  // The key stands just right of the data: its boxes are the rightmost
+  // colour of the picture's middle row, its labels right of them.
+  int boxes_end = -1;
+  for (int x = im.width * 4 / 5; x < im.width; ++x) {
+    const int p = im.at(x, im.height / 2);
+    if (p != white && p != black) boxes_end = x;
+  }
+  ASSERT_GT(boxes_end, 0);
+  const int x0 = boxes_end + 2;
   const int y0 = im.height / 4, y1 = im.height - 5;
   long other = 0, ink = 0;
   int lowest = -1;

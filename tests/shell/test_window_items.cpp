@@ -257,9 +257,20 @@ class Driver : public zvtest::WindowDriver {
                    int x = 0, y = 0, w = 0, h = 0;
                    if (!kit::window_test::window_place(102, x, y, w, h)) return false;
                    if (!kit::window_test::window_viewable(102)) return false;
-                   listing_ = kit::window_test::text_shown(102, 1122);
-                   kit::window_test::click_at(x + w / 2, y + h / 3);  // into the listing
-                   kit::window_test::type_keys("QQQQ");
+                   if (!listing_clicked_) {
+                     listing_ = kit::window_test::text_shown(102, 1122);
+                     kit::window_test::click_at(x + w / 2, y + h / 3);  // into the listing
+                     listing_clicked_ = true;
+                     return false;
+                   }
+                   // typed once the click has given the listing the keys,
+                   // at a person's pace
+                   if (!kit::window_test::dialog_has_focus(102) && !kit::window_test::command_has_focus())
+                     return false;
+                   for (int k = 0; k < 4; ++k) {
+                     kit::window_test::type_keys("Q");
+                     kit::window_test::pump(100);
+                   }
                    kit::window_test::pump(200);
                    note("item7_listing_kept", kit::window_test::text_shown(102, 1122) == listing_ ? "1" : "0");
                    // the keys went to the command bar; emptied again for the next step
@@ -450,7 +461,7 @@ class Driver : public zvtest::WindowDriver {
   long rss_start_ = 0;
   std::array<float, 3> before_{};
   bool held_ = false;
-  bool entered_ = false, clicked_ = false, asked_ = false;
+  bool entered_ = false, clicked_ = false, asked_ = false, listing_clicked_ = false;
   std::string listing_;
 };
 
