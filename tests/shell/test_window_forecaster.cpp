@@ -174,6 +174,12 @@ class Driver : public zvtest::WindowDriver {
                       [this] {
                         bool above = false;
                         if (kit::window_test::holding_window(above) != "Delete WAFS GRIB Files") return false;
+                        // a window manager stacks a new box a moment after
+                        // it is mapped: waited for, a bounded while
+                        if (!above && ++question_polls_ < 50) {
+                          kit::window_test::pump(50);
+                          return false;
+                        }
                         kit::window_test::pump(200);
                         shot("wafs_question");
                         note("wafs_question_above", above ? "1" : "0");
@@ -213,6 +219,7 @@ class Driver : public zvtest::WindowDriver {
 
   int runs_ = 0;
   bool clicked_ = false;
+  int question_polls_ = 0;
 };
 
 struct Row {

@@ -264,9 +264,21 @@ class Driver : public zvtest::WindowDriver {
                      return false;
                    }
                    // typed once the click has given the listing the keys,
-                   // at a person's pace
-                   if (!kit::window_test::dialog_has_focus(102) && !kit::window_test::command_has_focus())
+                   // at a person's pace; a first key hands the keys on to
+                   // the command bar (with a window manager whose focus
+                   // follows the pointer that first key can be lost), then
+                   // the line is typed
+                   if (!first_key_) {
+                     kit::window_test::pump(100);
+                     kit::window_test::type_keys("Q");
+                     first_key_ = true;
                      return false;
+                   }
+                   if (kit::window_test::text_shown(101, 1001).empty() && ++focus_polls_ < 50) {
+                     kit::window_test::pump(50);
+                     return false;
+                   }
+                   kit::window_test::type_in_dialog(101, 1001, "");
                    for (int k = 0; k < 4; ++k) {
                      kit::window_test::type_keys("Q");
                      kit::window_test::pump(100);
@@ -461,7 +473,8 @@ class Driver : public zvtest::WindowDriver {
   long rss_start_ = 0;
   std::array<float, 3> before_{};
   bool held_ = false;
-  bool entered_ = false, clicked_ = false, asked_ = false, listing_clicked_ = false;
+  bool entered_ = false, clicked_ = false, asked_ = false, listing_clicked_ = false, first_key_ = false;
+  int focus_polls_ = 0;
   std::string listing_;
 };
 
