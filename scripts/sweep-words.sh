@@ -146,12 +146,17 @@ awk -F'\t' 'FILENAME == ARGV[1] { split($0, f, " "); if (f[1] ~ /^(cross-section
     print w "\t" line "\t" (w in moves ? 1 : 0)
   }' "$WORK/kinds" "$WORK/operands" "$WORK/words" > "$WORK/lines"
 nwords=$(wc -l < "$WORK/lines")
+# The sample run the guide's examples are written for: a word the guide
+# says draws a picture is judged against the bare map or frame on it only
+# (on the other run its field may be legitimately empty, e.g. a constant
+# zero where that run has no instability).
+GUIDE_SAMPLE=26121200.SYN
 # What the guide's reference says a word's example does: "keep" (keeps the
 # picture before it, or no example the sample can run: not judged), "draw"
 # (draws a picture), "other".
 awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); if (w in seen) next; seen[w] = 1
     o = $5; k = "other"
-    if ($4 == "-" || o ~ /^keeps the picture before it/ || o == "") k = "keep"
+    if ($4 == "-" || o ~ /^keeps the picture before it/ || o ~ /^draws the map alone/ || o == "") k = "keep"
     else if (o ~ /^draws a picture/) k = "draw"
     print w "\t" k }' "$ROOT"/docs/guide/*.txt > "$WORK/outcomes"
 nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
@@ -207,7 +212,8 @@ drew_nothing() {  # dir from last mode-name setup sample
          [ "$("$BUILD/tools/pictink" "$pic" "$before" all 2>/dev/null)" = 0 ]; then
         printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (its picture is the one before it)\n' \
           "$w" "$4" "$5" "$6" "$line"
-      elif [ "$kind" = draw ] && [ -f "$bare" ] && [ "$("$BUILD/tools/pictink" "$pic" "$bare" 2>/dev/null)" = 0 ]; then
+      elif [ "$kind" = draw ] && [ "$6" = "$GUIDE_SAMPLE" ] && [ -f "$bare" ] &&
+           [ "$("$BUILD/tools/pictink" "$pic" "$bare" 2>/dev/null)" = 0 ]; then
         printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (the bare %s)\n' \
           "$w" "$4" "$5" "$6" "$line" "$([ "$5" = PLAN ] && echo map || echo frame)"
       fi
