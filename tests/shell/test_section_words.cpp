@@ -10,6 +10,7 @@
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
 #include "common/hooks_exec.h"
+#include "common/invcnt.h"
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/runlog.h"
@@ -48,6 +49,9 @@ class SectionWords : public ::testing::Test {
     MAPCTR.FLON = 95.0f;
     SECTDEF = SectDefBlock{};
     DSPSTA = DspStaBlock{};
+    // no data file open: its hours would decide whether a time section can
+    // be set up (a test before may leave a one-hour file's inventory)
+    INVCNT = InvCntBlock{};
     LVLTIM.IULVL = LVLTIM.IUTIM = 0;
     g_exec_hooks.reset();
     g_exec_display_log.clear();
