@@ -1,0 +1,136 @@
+// A south-polar stereographic GEMPAK file opened from the command line in
+// automatic mode: the latitudes and longitudes the program dumps for every
+// grid point are those of the South Pole's map (Snyder, Map Projections: A
+// Working Manual, 1987, (21-15), (20-16), (20-17) on a sphere true at 60 S),
+// checked at a few points against PROJ too, and the run ends with status 0.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gempak/gemwriter.h"
+#include "gempak/tiutil.h"
+#include "support/child.h"
+#include "support/progdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gw = zv::gemw;
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+constexpr int N = 41;           // points a side
+constexpr double kStep = 2.0e5;  // metres
+constexpr double kR = 6371200.0;
+
+std::array<std::int32_t, 2> time_words(const std::string& text) {
+  zv::GridTime3 t{};
+  int ier = 0;
+  zv::TG_CTOI(text, t, ier);
+  std::array<int, 2> w{};
+  zv::TG_ITOF(t, w, ier);
+  return {w[0], w[1]};
+}
+
+// The grids GRIDS.OUT holds, in the order of the lines that dumped them.
+std::vector<std::vector<double>> read_dumps(const std::string& text) {
+  std::vector<std::vector<double>> out;
+  std::size_t p = 0;
+  const std::string key = " NX,NY,PARAM,LV1,LV2,HR1,HR2=";
+  while ((p = text.find(key, p)) != std::string::npos) {
+    const std::size_t q = text.find('\n', p);
+    const std::size_t e = text.find("----END GRID----", p);
+    if (q == std::string::npos || e == std::string::npos) break;
+    const std::string body = text.substr(q + 1, e - q - 1);
+    std::vector<double> v;
+    const char* c = body.c_str();
+    char* end = nullptr;
+    for (double x = std::strtod(c, &end); end != c; x = std::strtod(c, &end)) {
+      v.push_back(x);
+      c = end;
+    }
+    out.push_back(std::move(v));
+    p = e;
+  }
+  return out;
+}
+
+// The South Pole's map true at 60 S, PROJ's lon_0 = 0 up from the pole:
+// the point of plane position x, y (metres).
+void south_polar_inverse(double x, double y, double& lat, double& lon) {
+  const double rho = std::hypot(x, y);
+  lat = -(90.0 - 2.0 * std::atan(rho / (kR * (1.0 + std::sin(60.0 * kRad)))) / kRad);
+  lon = std::atan2(x, y) / kRad;
+}
+
+}  // namespace
+
+TEST(SouthPolarFile, DumpedLatitudesAndLongitudesAreTheSouthPolesMap) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL"));
+  // corners at x, y = -4000 km and +4000 km (cs2cs +proj=stere +lat_0=-90
+  // +lat_ts=-60 +lon_0=0 +R=6371200)
+  std::vector<float> nav(256, 0.0f);
+  nav[0] = 2.0f;
+  nav[4] = N;
+  nav[5] = N;
+  nav[6] = -39.108586f;
+  nav[7] = -135.0f;
+  nav[8] = -39.108586f;
+  nav[9] = 45.0f;
+  nav[10] = -90.0f;
+  nav[11] = 0.0f;
+  std::vector<float> t(N * N);
+  for (int k = 0; k < N * N; ++k) t[static_cast<std::size_t>(k)] = 250.0f + 0.01f * static_cast<float>(k);
+  gw::Grid g;
+  g.time1 = time_words("261212/0000F000");
+  g.time2 = {0, 0};
+  g.lev1 = 500;
+  g.lev2 = -1;
+  g.vcord = gw::I(1);
+  g.parm = "TMPK";
+  g.nx = N;
+  g.ny = N;
+  g.data = gw::pack_none(t);
+  ASSERT_TRUE(gw::write_file(pd.at("MODEL/southpole.grd"), gw::build(gw::grid_file({g}, nav, {}, "STR"))));
+  pd.write_text("MACROS/NAV.CMD", "EMAC\nDUMP GRDX\nDUMP GRDY\nDUMP ALAT\nDUMP ALON\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"southpole.grd", "NAV."}, 300, why), 0) << why << pd.read_text("ZORVANTIX.LOG");
+  const auto d = read_dumps(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 4u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(d[0].size(), static_cast<std::size_t>(N * N));
+  double worst_km = 0;
+  int seen = 0;
+  for (std::size_t k = 0; k < d[0].size(); ++k) {
+    const double i = d[0][k], j = d[1][k];
+    double lat = 0, lon = 0;
+    south_polar_inverse(-4.0e6 + (i - 1) * kStep, -4.0e6 + (j - 1) * kStep, lat, lon);
+    const double dlat = d[2][k] - lat;
+    // west positive with the shipped settings
+    const double dlon = std::remainder(-d[3][k] - lon, 360.0) * std::cos(lat * kRad);
+    if (std::fabs(lat) > 89.99) continue;  // the pole's longitude is any
+    worst_km = std::max(worst_km, std::hypot(dlat, dlon) * 111.2);
+    ++seen;
+  }
+  EXPECT_EQ(seen, N * N - 1);
+  EXPECT_LT(worst_km, 0.2);  // the dump's decimals
+  // PROJ's answers at three points (i, j): lat, lon east
+  struct P {
+    int i, j;
+    double lat, lon;
+  } pts[] = {{11, 26, -68.696318, -63.434949}, {28, 18, -75.398468, 113.198591}, {40, 22, -54.503341, 86.987212}};
+  for (const P& p : pts) {
+    const std::size_t k = static_cast<std::size_t>((p.j - 1) * N + (p.i - 1));
+    ASSERT_EQ(std::lround(d[0][k]), p.i);
+    ASSERT_EQ(std::lround(d[1][k]), p.j);
+    EXPECT_NEAR(d[2][k], p.lat, 0.01);
+    EXPECT_NEAR(std::remainder(-d[3][k] - p.lon, 360.0), 0.0, 0.01);
+  }
+}
