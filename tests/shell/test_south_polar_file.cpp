@@ -3,6 +3,8 @@
 // grid point are those of the South Pole's map (Snyder, Map Projections: A
 // Working Manual, 1987, (21-15), (20-16), (20-17) on a sphere true at 60 S),
 // checked at a few points against PROJ too, and the run ends with status 0.
+// Its plan view draws the southern map where the grid's own navigation puts
+// the coasts, and a westerly stored grid-relative has direction 270.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
+#include "kit/kit.h"
 #include "support/child.h"
 #include "support/progdir.h"
 
@@ -99,12 +103,29 @@ TEST(SouthPolarFile, DumpedLatitudesAndLongitudesAreTheSouthPolesMap) {
   g.nx = N;
   g.ny = N;
   g.data = gw::pack_none(t);
-  ASSERT_TRUE(gw::write_file(pd.at("MODEL/southpole.grd"), gw::build(gw::grid_file({g}, nav, {}, "STR"))));
-  pd.write_text("MACROS/NAV.CMD", "EMAC\nDUMP GRDX\nDUMP GRDY\nDUMP ALAT\nDUMP ALON\n");
+  // A westerly of 10 m/s written grid-relative: on PROJ's map with lon_0 = 0
+  // up (x = rho sin(lon), y = rho cos(lon)) the earth's east at longitude
+  // lon is (cos lon, -sin lon) in grid axes.
+  std::vector<float> ug(N * N), vg(N * N);
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) {
+      double lat = 0, lon = 0;
+      south_polar_inverse(-4.0e6 + (i - 1) * kStep, -4.0e6 + (j - 1) * kStep, lat, lon);
+      const std::size_t k = static_cast<std::size_t>((j - 1) * N + (i - 1));
+      ug[k] = static_cast<float>(10 * std::cos(lon * kRad));
+      vg[k] = static_cast<float>(-10 * std::sin(lon * kRad));
+    }
+  gw::Grid gu = g, gv = g;
+  gu.parm = "UREL";
+  gu.data = gw::pack_none(ug);
+  gv.parm = "VREL";
+  gv.data = gw::pack_none(vg);
+  ASSERT_TRUE(gw::write_file(pd.at("MODEL/southpole.grd"), gw::build(gw::grid_file({g, gu, gv}, nav, {}, "STR"))));
+  pd.write_text("MACROS/NAV.CMD", "EMAC\nDUMP GRDX\nDUMP GRDY\nDUMP ALAT\nDUMP ALON\nDUMP DRCT WIND 500\nTEMP 500\nSAVS SPOLE\n");
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"southpole.grd", "NAV."}, 300, why), 0) << why << pd.read_text("ZORVANTIX.LOG");
   const auto d = read_dumps(pd.read_text("GRIDS.OUT"));
-  ASSERT_EQ(d.size(), 4u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(d.size(), 5u) << pd.read_text("ZORVANTIX.LOG");
   ASSERT_EQ(d[0].size(), static_cast<std::size_t>(N * N));
   double worst_km = 0;
   int seen = 0;
@@ -132,5 +153,87 @@ TEST(SouthPolarFile, DumpedLatitudesAndLongitudesAreTheSouthPolesMap) {
     ASSERT_EQ(std::lround(d[1][k]), p.j);
     EXPECT_NEAR(d[2][k], p.lat, 0.01);
     EXPECT_NEAR(std::remainder(-d[3][k] - p.lon, 360.0), 0.0, 0.01);
+  }
+
+  // The westerly comes back from the west wherever its direction is defined
+  // (the pole has none).
+  ASSERT_EQ(d[4].size(), static_cast<std::size_t>(N * N));
+  double worst_deg = 0;
+  for (std::size_t k = 0; k < d[4].size(); ++k) {
+    if (std::fabs(d[2][k]) > 89.99) continue;
+    worst_deg = std::max(worst_deg, std::fabs(std::remainder(d[4][k] - 270.0, 360.0)));
+  }
+  EXPECT_LT(worst_deg, 0.1);
+
+  // The plan view: the window the run log names (grid columns and rows at
+  // the picture's left, bottom, right and top edges) takes Snyder's plane
+  // positions of coast points to pixels; the map's outline colour lies
+  // there.  The data's contours end at the grid's first and last columns,
+  // which ties the window to the picture.
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::string key = "STQCN1 - XLLFT,YLLFT,XURHT,YURHT ";
+  const std::size_t at = log.rfind(key);
+  ASSERT_NE(at, std::string::npos);
+  double wl = 0, wb = 0, wr = 0, wt = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + key.size(), "%lf %lf %lf %lf", &wl, &wb, &wr, &wt), 4);
+  kit::Image img;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/SPOLE.PNG"), img), 0);
+  ASSERT_GT(img.width, 100);
+  auto pixel = [&](double lat, double lon, double& px, double& py) {
+    const double rho = kR * (1.0 + std::sin(60.0 * kRad)) * std::tan((90.0 + lat) * kRad / 2);
+    const double gi = 1 + (rho * std::sin(lon * kRad) + 4.0e6) / kStep;
+    const double gj = 1 + (rho * std::cos(lon * kRad) + 4.0e6) / kStep;
+    px = (gi - wl) / (wr - wl) * img.width;
+    py = (wt - gj) / (wt - wb) * img.height;
+  };
+  // the contour ink of a row of the data: its first and last columns
+  {
+    double px1 = 0, px41 = 0, py = 0, lat = 0, lon = 0;
+    south_polar_inverse(-4.0e6, 0.0, lat, lon);
+    pixel(lat, lon, px1, py);
+    south_polar_inverse(4.0e6, 0.0, lat, lon);
+    pixel(lat, lon, px41, py);
+    // the contours slope a little: the ends of the black ink of the
+    // middle half of the rows (the heading lies above it)
+    int first = -1, last = -1;
+    for (int y = img.height / 4; y < img.height * 3 / 4; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (img.at(x, y) == kit::rgb(0, 0, 0)) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    ASSERT_GE(first, 0) << "no contour across the data";
+    EXPECT_NEAR(first, px1, 3.0);
+    EXPECT_NEAR(last, px41, 3.0);
+  }
+  // the outline colour: the commonest colour that is neither the background
+  // nor the contours' black
+  std::map<int, int> counts;
+  for (int c : img.px) ++counts[c];
+  int white = img.at(img.width / 2, 5), coast = -1, most = 0;
+  for (const auto& [c, nb] : counts)
+    if (c != white && c != kit::rgb(0, 0, 0) && nb > most) most = nb, coast = c;
+  struct Coast {
+    const char* name;
+    double lat, lon;
+  } const coasts[] = {{"Cape Horn", -55.98, -67.27},
+                      {"Cape Adare", -71.29, 170.23},
+                      {"Hope Bay", -63.40, -57.00},
+                      {"Cape Norvegia", -71.33, -12.30},
+                      {"Dumont d'Urville coast", -66.66, 140.00},
+                      {"Mawson coast", -67.60, 62.87}};
+  for (const Coast& c : coasts) {
+    double px = 0, py = 0;
+    pixel(c.lat, c.lon, px, py);
+    double nearest = 1e9;
+    for (int dy = -15; dy <= 15; ++dy)
+      for (int dx = -15; dx <= 15; ++dx) {
+        const int x = static_cast<int>(std::lround(px)) + dx, y = static_cast<int>(std::lround(py)) + dy;
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+        if (img.at(x, y) == coast) nearest = std::min(nearest, std::hypot(dx, dy));
+      }
+    // a pixel is 1/22 of a grid length (9 km) here: 10 pixels are 90 km,
+    // the outline files' smoothing and a cape's named point
+    EXPECT_LT(nearest, 10.0) << c.name << " at pixel " << px << ", " << py;
   }
 }
