@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxwriter.h"
 #include "gempak/gemwriter.h"
 #include "gempak/tiutil.h"
 #include "kit/kit.h"
@@ -70,6 +71,80 @@ void south_polar_inverse(double x, double y, double& lat, double& lon) {
   const double rho = std::hypot(x, y);
   lat = -(90.0 - 2.0 * std::atan(rho / (kR * (1.0 + std::sin(60.0 * kRad)))) / kRad);
   lon = std::atan2(x, y) / kRad;
+}
+
+// The plan view: the window the run log names (grid columns and rows at
+// the picture's left, bottom, right and top edges) takes Snyder's plane
+// positions of coast points to pixels; the map's outline colour lies
+// there.  The data's contours end at the grid's first and last columns,
+// which ties the window to the picture.
+void expect_coasts_in_place(const zvtest::ProgDir& pd, const std::string& picture) {
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  const std::string key = "STQCN1 - XLLFT,YLLFT,XURHT,YURHT ";
+  const std::size_t at = log.rfind(key);
+  ASSERT_NE(at, std::string::npos);
+  double wl = 0, wb = 0, wr = 0, wt = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + key.size(), "%lf %lf %lf %lf", &wl, &wb, &wr, &wt), 4);
+  kit::Image img;
+  ASSERT_EQ(kit::read_image(pd.at(picture), img), 0);
+  ASSERT_GT(img.width, 100);
+  auto pixel = [&](double lat, double lon, double& px, double& py) {
+    const double rho = kR * (1.0 + std::sin(60.0 * kRad)) * std::tan((90.0 + lat) * kRad / 2);
+    const double gi = 1 + (rho * std::sin(lon * kRad) + 4.0e6) / kStep;
+    const double gj = 1 + (rho * std::cos(lon * kRad) + 4.0e6) / kStep;
+    px = (gi - wl) / (wr - wl) * img.width;
+    py = (wt - gj) / (wt - wb) * img.height;
+  };
+  // the contour ink of a row of the data: its first and last columns
+  {
+    double px1 = 0, px41 = 0, py = 0, lat = 0, lon = 0;
+    south_polar_inverse(-4.0e6, 0.0, lat, lon);
+    pixel(lat, lon, px1, py);
+    south_polar_inverse(4.0e6, 0.0, lat, lon);
+    pixel(lat, lon, px41, py);
+    // the contours slope a little: the ends of the black ink of the
+    // middle half of the rows (the heading lies above it)
+    int first = -1, last = -1;
+    for (int y = img.height / 4; y < img.height * 3 / 4; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (img.at(x, y) == kit::rgb(0, 0, 0)) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    ASSERT_GE(first, 0) << "no contour across the data";
+    EXPECT_NEAR(first, px1, 3.0);
+    EXPECT_NEAR(last, px41, 3.0);
+  }
+  // the outline colour: the commonest colour that is neither the background
+  // nor the contours' black
+  std::map<int, int> counts;
+  for (int c : img.px) ++counts[c];
+  int white = img.at(img.width / 2, 5), coast = -1, most = 0;
+  for (const auto& [c, nb] : counts)
+    if (c != white && c != kit::rgb(0, 0, 0) && nb > most) most = nb, coast = c;
+  struct Coast {
+    const char* name;
+    double lat, lon;
+  } const coasts[] = {{"Cape Horn", -55.98, -67.27},
+                      {"Cape Adare", -71.29, 170.23},
+                      {"Hope Bay", -63.40, -57.00},
+                      {"Cape Norvegia", -71.33, -12.30},
+                      {"Dumont d'Urville coast", -66.66, 140.00},
+                      {"Mawson coast", -67.60, 62.87}};
+  for (const Coast& c : coasts) {
+    double px = 0, py = 0;
+    pixel(c.lat, c.lon, px, py);
+    double nearest = 1e9;
+    for (int dy = -15; dy <= 15; ++dy)
+      for (int dx = -15; dx <= 15; ++dx) {
+        const int x = static_cast<int>(std::lround(px)) + dx, y = static_cast<int>(std::lround(py)) + dy;
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+        if (img.at(x, y) == coast) nearest = std::min(nearest, std::hypot(dx, dy));
+      }
+    // a pixel is 1/22 of a grid length (9 km) here: 10 pixels are 90 km,
+    // the outline files' smoothing and a cape's named point
+    EXPECT_LT(nearest, 10.0) << c.name << " at pixel " << px << ", " << py;
+  }
 }
 
 }  // namespace
@@ -165,75 +240,62 @@ TEST(SouthPolarFile, DumpedLatitudesAndLongitudesAreTheSouthPolesMap) {
   }
   EXPECT_LT(worst_deg, 0.1);
 
-  // The plan view: the window the run log names (grid columns and rows at
-  // the picture's left, bottom, right and top edges) takes Snyder's plane
-  // positions of coast points to pixels; the map's outline colour lies
-  // there.  The data's contours end at the grid's first and last columns,
-  // which ties the window to the picture.
-  const std::string log = pd.read_text("ZORVANTIX.LOG");
-  const std::string key = "STQCN1 - XLLFT,YLLFT,XURHT,YURHT ";
-  const std::size_t at = log.rfind(key);
-  ASSERT_NE(at, std::string::npos);
-  double wl = 0, wb = 0, wr = 0, wt = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + at + key.size(), "%lf %lf %lf %lf", &wl, &wb, &wr, &wt), 4);
-  kit::Image img;
-  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/SPOLE.PNG"), img), 0);
-  ASSERT_GT(img.width, 100);
-  auto pixel = [&](double lat, double lon, double& px, double& py) {
-    const double rho = kR * (1.0 + std::sin(60.0 * kRad)) * std::tan((90.0 + lat) * kRad / 2);
-    const double gi = 1 + (rho * std::sin(lon * kRad) + 4.0e6) / kStep;
-    const double gj = 1 + (rho * std::cos(lon * kRad) + 4.0e6) / kStep;
-    px = (gi - wl) / (wr - wl) * img.width;
-    py = (wt - gj) / (wt - wb) * img.height;
-  };
-  // the contour ink of a row of the data: its first and last columns
-  {
-    double px1 = 0, px41 = 0, py = 0, lat = 0, lon = 0;
-    south_polar_inverse(-4.0e6, 0.0, lat, lon);
-    pixel(lat, lon, px1, py);
-    south_polar_inverse(4.0e6, 0.0, lat, lon);
-    pixel(lat, lon, px41, py);
-    // the contours slope a little: the ends of the black ink of the
-    // middle half of the rows (the heading lies above it)
-    int first = -1, last = -1;
-    for (int y = img.height / 4; y < img.height * 3 / 4; ++y)
-      for (int x = 0; x < img.width; ++x)
-        if (img.at(x, y) == kit::rgb(0, 0, 0)) {
-          if (first < 0 || x < first) first = x;
-          last = std::max(last, x);
-        }
-    ASSERT_GE(first, 0) << "no contour across the data";
-    EXPECT_NEAR(first, px1, 3.0);
-    EXPECT_NEAR(last, px41, 3.0);
-  }
-  // the outline colour: the commonest colour that is neither the background
-  // nor the contours' black
-  std::map<int, int> counts;
-  for (int c : img.px) ++counts[c];
-  int white = img.at(img.width / 2, 5), coast = -1, most = 0;
-  for (const auto& [c, nb] : counts)
-    if (c != white && c != kit::rgb(0, 0, 0) && nb > most) most = nb, coast = c;
-  struct Coast {
-    const char* name;
-    double lat, lon;
-  } const coasts[] = {{"Cape Horn", -55.98, -67.27},
-                      {"Cape Adare", -71.29, 170.23},
-                      {"Hope Bay", -63.40, -57.00},
-                      {"Cape Norvegia", -71.33, -12.30},
-                      {"Dumont d'Urville coast", -66.66, 140.00},
-                      {"Mawson coast", -67.60, 62.87}};
-  for (const Coast& c : coasts) {
-    double px = 0, py = 0;
-    pixel(c.lat, c.lon, px, py);
-    double nearest = 1e9;
-    for (int dy = -15; dy <= 15; ++dy)
-      for (int dx = -15; dx <= 15; ++dx) {
-        const int x = static_cast<int>(std::lround(px)) + dx, y = static_cast<int>(std::lround(py)) + dy;
-        if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-        if (img.at(x, y) == coast) nearest = std::min(nearest, std::hypot(dx, dy));
+  expect_coasts_in_place(pd, "PRTFIL/SPOLE.PNG");
+}
+
+// The same grid in a processed (QDX) file: its description (NCEP's southern
+// convention: the orientation, 180 E, runs down the grid from the pole)
+// places the map, and its plan view draws the coasts where Snyder's map of
+// the grid puts them.
+TEST(SouthPolarFile, ProcessedFilePlanViewDrawsTheSouthernCoastsInPlace) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::create_directories(pd.at("MODEL/MODEL/2026-12-12-00"));
+  zv::qdxw::FileLayout layout;
+  layout.model = "SPOL";
+  layout.version = 3;
+  layout.ixe = N;
+  layout.jye = N;
+  std::array<int, 100> k{};
+  k[0] = 5;
+  k[1] = N;
+  k[2] = N;
+  k[3] = -39109;  // -39.108586
+  k[4] = 225000;  // 135 W
+  k[5] = 8;
+  k[6] = 180000;
+  k[7] = static_cast<int>(kStep);
+  k[8] = static_cast<int>(kStep);
+  k[9] = 128;
+  k[10] = 64;
+  k[98] = 3;
+  k[99] = 3;
+  layout.gds = k;
+  layout.data_path = pd.at("MODEL") + "/26121200.SPL";
+  layout.inv_dir = pd.at("MODEL") + "/MODEL/2026-12-12-00";
+  layout.inv_name = "SPL.INV";
+  layout.grid_prefix = "SPL";
+  std::vector<zv::qdxw::Field> fields;
+  auto add = [&](const char* name, const char* level, auto f) {
+    zv::qdxw::Field fd{name, level, 0, {}};
+    for (int j = 1; j <= N; ++j)
+      for (int i = 1; i <= N; ++i) {
+        double lat = 0, lon = 0;
+        south_polar_inverse(-4.0e6 + (i - 1) * kStep, -4.0e6 + (j - 1) * kStep, lat, lon);
+        fd.values.push_back(static_cast<float>(f(i, j, lat, lon)));
       }
-    // a pixel is 1/22 of a grid length (9 km) here: 10 pixels are 90 km,
-    // the outline files' smoothing and a cape's named point
-    EXPECT_LT(nearest, 10.0) << c.name << " at pixel " << px << ", " << py;
-  }
+    fields.push_back(std::move(fd));
+  };
+  add("ALAT", " SFC", [](int, int, double la, double) { return la; });
+  add("ALON", " SFC", [](int, int, double, double lo) { return lo; });
+  add("GRDX", " SFC", [](int i, int, double, double) { return i; });
+  add("GRDY", " SFC", [](int, int j, double, double) { return j; });
+  add("TEMP", " 500", [](int i, int j, double, double) { return 250.0 + 0.01 * ((j - 1) * N + (i - 1)); });
+  ASSERT_EQ(zv::qdxw::write(layout, fields), "");
+  pd.write_text("MACROS/PLAN.CMD", "EMAC\nTEMP 500\nSAVS SPOLE\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SPL", "PLAN."}, 300, why), 0)
+      << why << pd.read_text("ZORVANTIX.LOG");
+  expect_coasts_in_place(pd, "PRTFIL/SPOLE.PNG");
 }
