@@ -217,6 +217,7 @@ TEST(SouthPolarFile, DumpedLatitudesAndLongitudesAreTheSouthPolesMap) {
   }
   EXPECT_EQ(seen, N * N - 1);
   EXPECT_LT(worst_km, 0.2);  // the dump's decimals
+  std::printf("south-polar GEMPAK file: largest placement error of the dumped points %.4f km\n", worst_km);
   // PROJ's answers at three points (i, j): lat, lon east
   struct P {
     int i, j;
