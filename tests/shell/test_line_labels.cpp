@@ -59,11 +59,15 @@ TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
     // On its line: the box centre within one text height of the level's line.
     const double cx = 0.5 * (l.x1 + l.x2), cy = 0.5 * (l.y1 + l.y2);
     EXPECT_LT(distance_to_level(r, l.value, cx, cy), l.y2 - l.y1) << l.value;
-    // No two labels overlap.
+    // No two labels come closer than one character (the stroked digits of
+    // size 0.01 advance a hundredth of the picture's width, less a pixel of
+    // rounding here) across or up: neighbouring levels never read as one
+    // number.
     for (std::size_t b = a + 1; b < r.labels.size(); ++b) {
       const LineLabel& m = r.labels[b];
-      const bool overlap = l.x1 < m.x2 && m.x1 < l.x2 && l.y1 < m.y2 && m.y1 < l.y2;
-      EXPECT_FALSE(overlap) << l.value << " " << m.value;
+      const double across = std::max(m.x1 - l.x2, l.x1 - m.x2), up = std::max(m.y1 - l.y2, l.y1 - m.y2);
+      EXPECT_TRUE(across >= 0.009 || up >= 0.009) << l.value << " " << m.value << ": " << across << " across, " << up
+                                                   << " up";
     }
   }
   const std::string out = pd.at("PRTFIL/LBLLINES.PNG");
