@@ -108,6 +108,32 @@ TEST(IsentropicLevels, FieldWordsTakeTheSurfaceFromThePressureLevels) {
   }
 }
 
+// Operators on the surface take it the same way: the wind speed of "MAGN
+// WIND I310" is the length of the dumped wind components there, and the
+// divergence and the advection of its pressure are grids of the surface.
+TEST(IsentropicLevels, OperatorsTakeTheSurfaceToo) {
+  const JobRun r = run_lines("26121200.SYN",
+                             "DUMP UGRD I310\nDUMP VGRD I310\nDUMP MAGN WIND I310\nDUMP DVRG WIND I310\n"
+                             "DUMP ADVT PRES I310 WIND I310\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.grids.size(), 5u);
+  const char* names[] = {"UGRD I310", "VGRD I310", "MAGN I310", "DVRG I310", "ADVT I310"};
+  for (std::size_t k = 0; k < r.grids.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    EXPECT_NE(r.grids[k].head.find("LVL=I310"), std::string::npos) << r.grids[k].head;
+    ASSERT_EQ(r.grids[k].v.size(), r.grids[0].v.size());
+    EXPECT_GT(present(r.grids[k]), r.grids[k].v.size() / 2);
+  }
+  int checked = 0;
+  for (std::size_t k = 0; k < r.grids[0].v.size(); ++k) {
+    const double u = r.grids[0].v[k], v = r.grids[1].v[k], s = r.grids[2].v[k];
+    if (!(u < kMissing) || !(v < kMissing)) continue;
+    ASSERT_NEAR(s, std::hypot(u, v), 1.0E-3 * std::hypot(u, v) + 1.0E-3) << k;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
 // "IPVO I310 SLYR I300 I320" against the layer form computed from the
 // dumped surfaces: the absolute vorticity of the layer-mean wind in the
 // grid's orthogonal curvilinear coordinates (scale factor h = DMAP, the
