@@ -375,7 +375,8 @@ TEST_F(ObsConverter, CustomPolarGridAnalysedWhereTheProgramDrawsIt) {
 // the observation file with its mandatory levels; one station is too few
 // to analyse, which the log says, while the file still opens.
 TEST_F(ObsConverter, UpperAirReportTakenAndTooFewReportsNamed) {
-  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20 U00 CCUS"}), 0) << pd_.read_text("out.txt");
+  // one station analyses nothing: status 1, the data file written for its sounding
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20 U00 CCUS"}), 1) << pd_.read_text("out.txt");
   const std::string name = obs_name(20, 0);
   const std::string obs = pd_.read_text("MODEL/OBS/" + name + ".DAT");
   EXPECT_NE(obs.find("72694"), std::string::npos);
@@ -489,7 +490,8 @@ TEST_F(ObsConverter, EveryReportDecodedAsWrittenAndWhatIsLeftOutNamed) {
 // stated in the log.
 TEST_F(ObsConverter, ShortGridNumbersTaken) {
   for (const char* n : {"N2", "N03", "N004"}) {
-    EXPECT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", n}), 0) << n << pd_.read_text("out.txt");
+    // one upper-air station: nothing analysed (status 1), the grid written
+    EXPECT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", n}), 1) << n << pd_.read_text("out.txt");
     EXPECT_NE(pd_.read_text("out.txt").find("onto the NWS grid " + std::to_string(std::atoi(n + 1))), std::string::npos)
         << pd_.read_text("out.txt");
   }
@@ -520,6 +522,197 @@ TEST_F(ObsConverter, RefusalsSayWhy) {
   }
   for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))
     EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+}
+
+// The surface values of an observation file by station: temperature and
+// dew point (C), wind direction (degrees) and speed (m/s), -9999 missing.
+struct SurfaceValues {
+  double t, td, dir, spd;
+};
+std::map<std::string, SurfaceValues> surface_values(const std::string& obs) {
+  std::map<std::string, SurfaceValues> got;
+  std::istringstream in(obs);
+  for (std::string a, b; std::getline(in, a) && a.compare(0, 5, " ****") != 0 && std::getline(in, b);)
+    got[a.substr(1, 4)] = {std::atof(a.substr(38, 9).c_str()), std::atof(a.substr(47, 9).c_str()),
+                           std::atof(b.substr(11, 9).c_str()), std::atof(b.substr(20, 9).c_str())};
+  return got;
+}
+
+// One report per station, each decoded as the METAR code (WMO FM 15) has
+// it or, where a group is no group the code allows, that group (or the
+// report) left out and named in the log.  A variable wind (VRB) has a speed
+// and no direction: it is kept without a direction, named, and left out of
+// UGRD and VGRD, whose count is that of the winds with a direction (VRB00KT
+// is a calm, a wind of no speed).  A dew point above the temperature
+// cannot be: the dew point is named and left out.  A station missing from
+// the station table is named.
+TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  constexpr double M = -9999;
+  const struct {
+    const char* report;
+    const char* id;
+    double t, td, dir, spd;  // the observation file's values (3 kt = 1.54 m/s)
+    const char* log;          // the log line naming what was left out ("" none)
+  } rows[] = {
+      {"KDEN 011153Z VRB03KT 10SM CLR 30/05 A3000=", "KDEN", 30, 5, M, 1.54, ""},
+      {"KOMA 011152Z VRB00KT 10SM SCT040 31/18 A2995=", "KOMA", 31, 18, 0, 0, ""},
+      {"KORD 011151Z 27005KT 10SM CLR 12/18 A3000=", "KORD", 12, M, 270, 2.57,
+       "report KORD 011151Z: dew point 18 C above the temperature 12 C, the dew point left out"},
+      {"KATL 011152Z 27005KT 10SM CLR 3O/05 A3000=", "KATL", M, M, 270, 2.57,
+       "report KATL 011152Z: temperature group 3O/05 not understood, left out"},
+      {"KSEA 011153Z 27005KT 10SM CLR 30/05/07 A3000=", "KSEA", M, M, 270, 2.57,
+       "report KSEA 011153Z: temperature group 30/05/07 not understood (more than one '/'), left out"},
+      {"KMIA 011153Z 27005KT 10SM CLR -05/-07 A3000=", "KMIA", M, M, 270, 2.57,
+       "report KMIA 011153Z: temperature group -05/-07 not understood, left out"},
+      {"KBOS 011154Z 27005KT 10SM CLR 123/05 A3000=", nullptr, 0, 0, 0, 0,
+       "report KBOS 011154Z: temperature group 123/05 out of range, left out"},
+      {"KDFW 011153Z 180P99KT 10SM FEW030 34/21 A2990=", "KDFW", 34, 21, M, M,
+       "report KDFW 011153Z: wind group 180P99KT gives no speed (P: above the code's largest), left out"},
+      {"KMSP 011153Z 18010KT 10SM CLR M05/M07 A3000=", "KMSP", -5, -7, 180, 5.14, ""},
+      {"KOKC 011152Z 27015G25KT 10SM CLR 21/M02 A3000=", "KOKC", 21, -2, 270, 7.72, ""},
+      {"KPHX 011151Z 18010KT 10SM CLR 30/M A3000=", "KPHX", 30, M, 180, 5.14, ""},
+      {"KSTL 011151Z VRB12G20KT 10SM CLR 25/20 A3000=", "KSTL", 25, 20, M, 6.17, ""},
+      {"EDDT 011150Z 29008KT 230V330 CAVOK 25/12 Q1013 NOSIG=", nullptr, 0, 0, 0, 0, ""},
+  };
+  std::string text = "SAUS70 KWBC 011200\nMETAR\n";
+  for (const auto& r : rows) text += std::string(r.report) + "\n";
+  pd.write_text("OBS/odd.txt", text);
+  ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 0) << pd.read_text("out.txt");
+  const std::string out = pd.read_text("out.txt");
+  const auto got = surface_values(pd.read_text("MODEL/OBS/" + obs_name(1, 12) + ".DAT"));
+  int directions = 0;
+  for (const auto& r : rows) {
+    if (*r.log) {
+      EXPECT_NE(out.find("OBS2QDX: odd.txt: " + std::string(r.log) + "\n"), std::string::npos) << r.log << "\n" << out;
+    }
+    if (!r.id) {
+      EXPECT_EQ(got.count(std::string(r.report, 4)), 0u) << r.report;
+      continue;
+    }
+    ASSERT_TRUE(got.count(r.id)) << r.id;
+    const SurfaceValues& v = got.at(r.id);
+    EXPECT_EQ(v.t, r.t) << r.id;
+    EXPECT_EQ(v.td, r.td) << r.id;
+    EXPECT_EQ(v.dir, r.dir) << r.id;
+    EXPECT_NEAR(v.spd, r.spd, 0.005) << r.id;
+    if (r.dir != M) ++directions;
+  }
+  // every line the log has about a report is one of the table's
+  int named = 0;
+  for (std::size_t p = out.find(": report "); p != std::string::npos; p = out.find(": report ", p + 1)) ++named;
+  EXPECT_EQ(named, 6) << out;
+  EXPECT_NE(out.find("OBS2QDX: odd.txt: 1 station(s) of the time not in the station table DATA\\STNID.DAT, their "
+                     "reports left out:\nOBS2QDX:   EDDT\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("OBS2QDX: surface wind of 2 station(s) with a speed but no direction (variable, VRB): left out "
+                     "of UGRD and VGRD:\nOBS2QDX:   KDEN KSTL\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("UGRD at the surface: " + std::to_string(directions) + " reports"), std::string::npos) << out;
+  EXPECT_NE(out.find("VGRD at the surface: " + std::to_string(directions) + " reports"), std::string::npos) << out;
+}
+
+// Variable winds alone give no wind analysis, the report's other values
+// are analysed (the run ends 0); with fewer than three reports nothing is
+// analysed at all: the run ends 1 and the log's last line says why (the
+// data file is still written for its station plots).
+TEST(ObsConverterDecoding, VariableWindsAreNoWindsAndARunThatAnalysedNothingEndsOne) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  pd.write_text("OBS/vrb.txt", "SAUS70 KWBC 011200\nMETAR\n"
+                               "KDEN 011153Z VRB03KT 10SM CLR 30/05 A3000=\n"
+                               "KOMA 011152Z VRB04KT 10SM SCT040 31/18 A2995=\n"
+                               "KDFW 011153Z VRB05KT 10SM FEW030 34/21 A2990=\n");
+  ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 0) << pd.read_text("out.txt");
+  std::string out = pd.read_text("out.txt");
+  EXPECT_NE(out.find("TEMP at the surface: 3 reports"), std::string::npos) << out;
+  EXPECT_NE(out.find("UGRD at the surface: 0 report(s) on the grid, left out (3 needed)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("VGRD at the surface: 3"), std::string::npos) << out;
+  // the data file holds the temperature and no wind
+  const DumpRun t = dump(pd, obs_name(1, 12) + ".OBS", "DUMP TEMP SFC");
+  ASSERT_EQ(t.rc, 0);
+  ASSERT_EQ(t.grids.size(), 1u);
+  fs::remove(pd.at("GRIDS.OUT"));
+  const DumpRun u = dump(pd, obs_name(1, 12) + ".OBS", "DUMP UGRD SFC");
+  EXPECT_TRUE(u.grids.empty());
+
+  pd.write_text("OBS/vrb.txt", "KDEN 011153Z 18010KT 10SM CLR 30/05 A3000=\nKOMA 011152Z VRB04KT 10SM 31/18 A2995=\n");
+  EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 1) << pd.read_text("out.txt");
+  out = pd.read_text("out.txt");
+  EXPECT_NE(out.find("OBS2QDX: nothing analysed: no quantity had 3 reports on the grid (2 surface, 0 upper-air "
+                     "station(s) with a mandatory level); the data file holds only the grid and the station reports"),
+            std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/" + obs_name(1, 12) + ".OBS")));
+  const std::string log = pd.read_text("OBS2QDX.LOG");
+  EXPECT_NE(log.rfind("nothing analysed"), std::string::npos);
+  EXPECT_EQ(log.find('\n', log.rfind("nothing analysed")), log.size() - 1) << log;  // the last line
+}
+
+// TEMP parts (WMO FM 35) decoded group by group: a group holding anything
+// but figures and '/' is no value and is named; a date group that is not
+// YYGGI leaves the part out, named; a part stops, named, at a group it
+// cannot place.  Values decoded by hand: 99007 surface at 1007 hPa; 30672:
+// 30.6 C (tenths figure even: above zero), depression 72 - 50 = 22 C, dew
+// point 8.6 C; 34507: 345 degrees, 7 kt = 3.60 m/s; 00129 29270: 1000 hPa
+// at 129 m, 29.2 C, dew point 29.2 - 20 = 9.2 C.
+TEST(ObsConverterDecoding, TempGroupsThatAreNotFiguresAreLeftOutAndNamed) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const struct {
+    const char* temp;
+    int rc;
+    const char* log;       // a line the log must hold ("" none)
+    const char* surface;   // the TTAA surface line of the observation file ("" no report)
+    const char* thousand;  // the 1000 hPa line ("" none)
+  } rows[] = {
+      {"TTAA 70001 72694 99007 30672 34507 00129 29270 34508=", 1, "",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60",
+       " 32.     1000.00   129.00    29.20     9.20   345.00     4.12"},
+      {"TTAA 7000A 72694 99007 30672 34507 00129 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP TTAA 7000A 72694: date group 7000A not understood, the part left out", "", ""},
+      {"TTAA 70001 72694 99007 3067X 34507 00129 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 3067X is not a group of figures, left out",
+       " 64.     1007.00 -9999.00 -9999.00 -9999.00   345.00     3.60",
+       " 32.     1000.00   129.00    29.20     9.20   345.00     4.12"},
+      {"TTAA 70001 72694 99007 30672 34507 0012 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 0012 not understood, the part's 3 group(s) from it left out",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60", ""},
+      {"TTAA 70001 72694 99007 30672 34507 00129 2927O 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 2927O is not a group of figures, left out",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60",
+       " 32.     1000.00   129.00 -9999.00 -9999.00   345.00     4.12"},
+      {"TTAA 70001 99999 99007 30672 34507=", 1,
+       "OBS2QDX: temp.txt: TEMP 99999: station not in the station table, its report left out", "", ""},
+  };
+  for (const auto& r : rows) {
+    pd.write_text("OBS/temp.txt", r.temp);
+    EXPECT_EQ(run_in(pd.path(), {exe, "D20", "U00", "N211"}), r.rc) << r.temp << "\n" << pd.read_text("out.txt");
+    const std::string out = pd.read_text("out.txt");
+    if (*r.log) {
+      EXPECT_NE(out.find(std::string(r.log) + "\n"), std::string::npos) << r.temp << "\n" << out;
+    } else {
+      EXPECT_EQ(out.find("TEMP 72694"), std::string::npos) << r.temp << "\n" << out;
+    }
+    const std::string obs = pd.read_text("MODEL/OBS/" + obs_name(20, 0) + ".DAT");
+    if (!*r.surface) {
+      EXPECT_EQ(obs.find(" FOUND 72694"), std::string::npos) << r.temp;
+    } else {
+      EXPECT_NE(obs.find(std::string(r.surface) + "\n"), std::string::npos) << r.temp << "\n" << obs;
+      if (*r.thousand) {
+        EXPECT_NE(obs.find(std::string(r.thousand) + "\n"), std::string::npos) << r.temp << "\n" << obs;
+      } else {
+        EXPECT_EQ(obs.find(" 32. "), std::string::npos) << r.temp << "\n" << obs;
+      }
+    }
+    fs::remove(pd.at("MODEL/OBS/" + obs_name(20, 0) + ".DAT"));
+  }
 }
 
 // ---- custom grids from every corner ---------------------------------------------
@@ -662,7 +855,9 @@ TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
     for (int scan = 0; scan < 256; scan += 32) {
       SCOPED_TRACE(std::string(g.what) + ", scanning mode " + std::to_string(scan));
       pd.write_text("USER/CORNER.grd", custom_file(g, scan, corner));
-      ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CCORNER"}), 0) << pd.read_text("out.txt");
+      // a few reports, one on the grid: nothing analysed (status 1), the
+      // grid's places written all the same
+      ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CCORNER"}), 1) << pd.read_text("out.txt");
       std::error_code ec;
       for (const auto& e : fs::recursive_directory_iterator(pd.path(), ec))  // no map kept from the run before
         if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
