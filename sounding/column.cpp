@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/cmdstate.h"
@@ -14,6 +16,7 @@
 #include "common/lvltim.h"
 #include "common/prclset.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
@@ -235,6 +238,24 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
+    // A point where fewer than two levels have both a pressure and a
+    // temperature (inside a hole of the data) has no sounding: the diagram
+    // would be empty and its indices made of nothing.
+    int with_data = 0;
+    for (int k = 0; k < n; ++k)
+      if (present(col.pres[k]) && present(col.temp[k])) ++with_data;
+    if (with_data < 2) {
+      char where[64];
+      const float la = SoundingPoint.PTLAT, lo = SoundingPoint.PTLON;  // longitude west positive
+      std::snprintf(where, sizeof where, "LAT%.2f%c LON%.2f%c", static_cast<double>(std::fabs(la)), la < 0 ? 'S' : 'N',
+                    static_cast<double>(std::fabs(lo)), lo > 0 ? 'W' : 'E');
+      const std::string why = "NOT ENOUGH LEVELS TO PLOT DISPLAY - NO DATA AT " + std::string(where) + " (" +
+                              std::to_string(with_data) + " LEVEL" + (with_data == 1 ? "" : "S") +
+                              " WITH A TEMPERATURE)";
+      point_message(message, "NOT ENOUGH LEVELS TO PLOT DISPLAY", false, why);
+      fail_command(why);
+      return false;
+    }
     order_by_whole_pressure(col);
     SECTDEF.ICRSST = col.n;
     for (int k = 0; k < col.n; ++k)
