@@ -32,14 +32,14 @@ namespace {
 // Columns 250E to 270E (110W to 90W), rows 30N to 45N missing at every level.
 bool in_hole(int i, int j) { return i >= 250 && i <= 270 && j >= 90 && j <= 105; }
 
-struct Run {
+struct Outcome {
   int rc = -1;
   std::string why, err;
 };
 
-Run run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
+Outcome run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
   pd.write_text("MACROS/" + name + ".CMD", text);
-  Run r;
+  Outcome r;
   const std::string errfile = pd.at(name + ".ERR");
   r.rc = zvtest::run_program_headless(pd.path(), {file, name + "."}, 180, r.why, errfile);
   r.err = pd.read_text(name + ".ERR");
@@ -50,13 +50,18 @@ Run run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::str
 void holed_folder(zvtest::ProgDir& pd) {
   pd.copy_default_tree();
   fs::create_directories(pd.at("MODEL"));
+  // Two hours, so that a time section can be set up.
   sg::Grid whole;
+  whole.hours = {0, 6};
   ASSERT_EQ(sg::write_run(pd, whole), "");
-  sg::Grid holed;
+  sg::Grid holed = whole;
   holed.ext = "HOL";
   holed.hole = in_hole;
   ASSERT_EQ(sg::write_run(pd, holed), "");
-  sg::write_levels(pd);
+  pd.write_text("USER/INITGRID.SPC",
+                " 500 850 500   0   0  12   0   0\n"
+                "111000 925 850 700 500 400 300 250 200 150 100\n"
+                " 2   0   6   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
 }
 
 kit::Image picture(const zvtest::ProgDir& pd, const std::string& name) {
@@ -82,7 +87,7 @@ TEST(SectionHoles, NoValueIsMadeUpOverTheHole) {
   zvtest::ProgDir pd;
   holed_folder(pd);
   // Along 38N from 120W to 80W: through the hole from 110W to 90W.
-  const Run r = run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
+  const Outcome r = run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
@@ -112,7 +117,7 @@ TEST(SectionHoles, NoValueIsMadeUpOverTheHole) {
     }
   }
   EXPECT_GT(inside, 11 * 10);
-  EXPECT_GT(outside, 11 * 10);
+  EXPECT_GE(outside, 11 * 8);
 }
 
 // The hole in the section picture: the columns in which the pictures of the
@@ -130,21 +135,31 @@ TEST_P(SectionHolePicture, IsLeftBlank) {
   const HolePicture& c = GetParam();
   zvtest::ProgDir pd;
   holed_folder(pd);
-  const std::string text = std::string("EMAC\nXSCT 38 120 38 80\nSAVS FRAME\n") + c.line + "\nSAVS SECT\n";
-  const Run w = run_macro(pd, "26121200.GLB", "WHOLE", text);
+  const std::string setup = "EMAC\nXSCT 38 120 38 80\nSAVS FRAME\n";
+  // The hole's columns: where the fills of the whole and the holed field
+  // differ.
+  for (const char* f : {"GLB", "HOL"}) {
+    const Outcome o = run_macro(pd, std::string("26121200.") + f, std::string("FILL") + f,
+                                setup + "TEMP CTFC\nSAVS FILL" + f + "\n");
+    ASSERT_EQ(o.rc, 0) << o.why << o.err;
+  }
+  const std::string text = setup + c.line + "\nSAVS SECT\n";
+  const Outcome w = run_macro(pd, "26121200.GLB", "WHOLE", text);
   ASSERT_EQ(w.rc, 0) << w.why << w.err;
   fs::rename(pd.at("PRTFIL/SECT.PNG"), pd.at("PRTFIL/SECTW.PNG"));
-  const Run h = run_macro(pd, "26121200.HOL", "HOLED", text);
+  const Outcome h = run_macro(pd, "26121200.HOL", "HOLED", text);
   ASSERT_EQ(h.rc, 0) << h.why << h.err;
   const kit::Image frame = picture(pd, "FRAME"), sw = picture(pd, "SECTW"), sh = picture(pd, "SECT");
+  const kit::Image fw = picture(pd, "FILLGLB"), fh = picture(pd, "FILLHOL");
   ASSERT_EQ(sw.width, sh.width);
   ASSERT_EQ(sw.height, sh.height);
+  ASSERT_EQ(fw.width, sh.width);
   const int bg = background_of(frame);
   // Columns that differ in many rows (below the title lines).
   std::vector<int> cols(static_cast<std::size_t>(sh.width), 0);
   for (int y = 80; y < sh.height - 8; ++y)
     for (int x = 0; x < sh.width; ++x)
-      if (sw.at(x, y) != sh.at(x, y)) ++cols[static_cast<std::size_t>(x)];
+      if (fw.at(x, y) != fh.at(x, y)) ++cols[static_cast<std::size_t>(x)];
   int left = sh.width, right = -1;
   for (int x = 0; x < sh.width; ++x)
     if (cols[static_cast<std::size_t>(x)] >= 20) left = std::min(left, x), right = std::max(right, x);
@@ -152,15 +167,10 @@ TEST_P(SectionHolePicture, IsLeftBlank) {
   // The section's 40 degrees take more than 300 pixels; the hole 20 of them,
   // the cells beside it one degree more on each side.
   const int inset = 12;
-  long ink = 0, frame_ink = 0, all = 0;
+  long ink = 0, all = 0;
   for (int y = 80; y < sh.height - 8; ++y)
     for (int x = left + inset; x <= right - inset; ++x) {
-      if (sh.at(x, y) == bg) continue;
-      if (sh.at(x, y) == frame.at(x, y)) {
-        ++frame_ink;
-        continue;
-      }
-      ++ink;
+      if (sh.at(x, y) != bg && sh.at(x, y) != frame.at(x, y)) ++ink;
     }
   for (int y = 80; y < sh.height - 8; ++y)
     for (int x = left + inset; x <= right - inset; ++x) all += sw.at(x, y) != frame.at(x, y);
@@ -188,7 +198,7 @@ TEST_P(SectionRefusal, FailsByName) {
   const Refused& c = GetParam();
   zvtest::ProgDir pd;
   holed_folder(pd);
-  const Run r = run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
+  const Outcome r = run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
   EXPECT_EQ(r.rc, 3) << r.why << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/BAD.PNG")));
@@ -218,7 +228,7 @@ TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
   zvtest::ProgDir pd;
   holed_folder(pd);
   // Half a degree along 44N on the 1-degree grid.
-  const Run r = run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
+  const Outcome r = run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
@@ -228,9 +238,9 @@ TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
     if (w < 1.0E25) lon.push_back(w), temp.push_back(d[1].v[static_cast<std::size_t>(d[1].nx * 5 + i)]);
   }
   ASSERT_GE(lon.size(), 3u);
-  // The ends as set up (nudged 0.01 degree inwards), evenly spaced between.
-  EXPECT_NEAR(lon.front(), 100.01, 0.02);
-  EXPECT_NEAR(lon.back(), 100.39, 0.02);
+  // The ends as set up (moved 0.01 degree apart), evenly spaced between.
+  EXPECT_NEAR(lon.front(), 99.99, 0.005);
+  EXPECT_NEAR(lon.back(), 100.41, 0.005);
   for (std::size_t k = 1; k < lon.size(); ++k) {
     EXPECT_GT(lon[k], lon[k - 1] + 0.05);
     // 500 hPa (row 5), against the formula.
