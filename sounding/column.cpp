@@ -167,6 +167,7 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       }
     }
     const int n = static_cast<int>(kept.size());
+    int with_data = 0;  // levels with a pressure and a temperature at the point
     for (int k = 0; k < n; ++k) {
       const Name4 c = kept[k];
       col.code[k] = c;
@@ -198,15 +199,19 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
         col.hght[k] = 0.0f;
       }
       // Temperature and dew point, degrees Celsius.
+      bool known = false;  // the field has a value at the point (in range or not)
       auto celsius = [&](const char* name, float& out, bool& ok) {
         ok = f.fetch(name) == 0;
+        known = false;
         if (ok) {
           const float t = f.at_point();
+          known = t < MISS_T25;
           if (std::fabs(t) < 150.0f) out = t;
         }
       };
       bool ok = false;
       celsius("TEMP", col.temp[k], ok);
+      if (known && present(col.pres[k])) ++with_data;
       if (!ok && v.fetch_rules) {
         logline("GETPARCEL: ******ERROR GETTING TEMP " + c.str());
         logline("GETPARCEL: TEMP MISS NX,NY = " + free_item(f.nx) + free_item(f.ny));
@@ -238,12 +243,10 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
-    // A point where fewer than two levels have both a pressure and a
-    // temperature (inside a hole of the data) has no sounding: the diagram
-    // would be empty and its indices made of nothing.
-    int with_data = 0;
-    for (int k = 0; k < n; ++k)
-      if (present(col.pres[k]) && present(col.temp[k])) ++with_data;
+    // A point where the data hold a temperature at fewer than two levels
+    // (inside a hole of the data) has no sounding: the diagram would be
+    // empty and its indices made of nothing.  (A temperature the range rule
+    // leaves out is known all the same: its level is drawn missing.)
     if (with_data < 2) {
       char where[64];
       const float la = SoundingPoint.PTLAT, lo = SoundingPoint.PTLON;  // longitude west positive
