@@ -598,6 +598,8 @@ TEST_F(ObsConverter, CustomGridFilesRefusedByTheirFaultOrTakenInAnyTurnOfLongitu
     pd_.write_text("USER/TURN.GRD", grid_file(t.lines));
     std::error_code ec;
     fs::remove(pd_.at("MODEL/" + name + ".OBS"), ec);
+    for (const auto& e : fs::recursive_directory_iterator(pd_.path(), ec))  // no map kept from the run before
+      if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
     ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CTURN.GRD"}), 0) << pd_.read_text("out.txt");
     pd_.write_text("MACROS/TURN.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
     std::string why;
@@ -866,9 +868,14 @@ TEST(ObsCustomGrids, DateLineAndPoleGridsKeepEveryLongitude) {
   double ax = 0, ay = 0;
   const std::string lcc = "+proj=lcc +lat_1=50 +lat_2=50 +lon_0=-150 +R=6371200";
   ASSERT_TRUE(cs2cs("+proj=lonlat +R=6371200", lcc, 170, 40, ax, ay));
+  // the polar grid's first point 3000 km below and left of the pole, as the
+  // file holds it (to thousandths of a degree), and its plane place
   const std::string pst = "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=0 +R=6371200";
-  double plo = 0, pla = 0;
+  double plo = 0, pla = 0, px = 0, py = 0;
   ASSERT_TRUE(cs2cs(pst, "+proj=lonlat +R=6371200", -3000000, -3000000, plo, pla));
+  plo = std::round(plo * 1000) / 1000;
+  pla = std::round(pla * 1000) / 1000;
+  ASSERT_TRUE(cs2cs("+proj=lonlat +R=6371200", pst, plo, pla, px, py));
   const std::vector<Case> cases = {
       {"latitude-longitude 40N to 70N, 160E to 160W", "0 41 31 40000 160000 128 70000 -160000 1000 1000 64 0 0", "",
        0, 0, 1},
@@ -877,7 +884,7 @@ TEST(ObsCustomGrids, DateLineAndPoleGridsKeepEveryLongitude) {
       {"polar stereographic centred on the pole",
        "5 61 61 " + std::to_string(std::lround(pla * 1000)) + " " + std::to_string(std::lround(plo * 1000)) +
            " 8 0 100000 100000 0 64 0 0",
-       pst, -3000000, -3000000, 100000},
+       pst, px, py, 100000},
   };
   const std::string name = obs_name(1, 12);
   for (const Case& c : cases) {
@@ -894,6 +901,8 @@ TEST(ObsCustomGrids, DateLineAndPoleGridsKeepEveryLongitude) {
     pd.write_text("USER/EDGE.GRD", file);
     std::error_code ec;
     fs::remove(pd.at("MODEL/" + name + ".OBS"), ec);
+    for (const auto& e : fs::recursive_directory_iterator(pd.path(), ec))  // no map kept from the run before
+      if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
     ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CEDGE.GRD"}), 0) << pd.read_text("out.txt");
     pd.write_text("MACROS/EDGE.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP EDIR SFC\n");
     std::string why;
@@ -939,6 +948,37 @@ TEST(ObsCustomGrids, DateLineAndPoleGridsKeepEveryLongitude) {
     std::printf("%s: largest difference ALAT %.4f, ALON %.4f, EDIR %.4f degrees\n", c.what, worst_lat, worst_lon,
                 worst_dir);
   }
+}
+
+// A custom map (CSTMGRID) over Alaska and the date line that reaches past
+// the analysis' grid (NWS grid 211): the points off the data are missing
+// in ALON as in ALAT, with the missing value itself (9.9E31), not turned to
+// -9.9E31 with the longitudes' sign.
+TEST_F(ObsConverter, CustomMapPointsOffTheDataKeepTheMissingValue) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N211"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  const zvtest::ProgDir& pd = pd_;
+  pd.write_text("USER/AKLCC.GRD", grid_file({3, 50, 40, 40000, 170000, 8, -150000, 100000, 100000, 0, 64, 50000, 50000}));
+  pd.write_text("MACROS/CG.CMD", "EMAC\nCSTMGRID AKLCC.GRD\nFULG\nDUMP ALAT\nDUMP ALON\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {name + ".OBS", "CG."}, 120, why), 0) << why;
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(d[0].v.size(), 50u * 40u);
+  ASSERT_EQ(d[1].v.size(), d[0].v.size());
+  int missing = 0, placed = 0, wrong = 0;
+  for (std::size_t k = 0; k < d[0].v.size(); ++k) {
+    if (d[0].v[k] > 1e30) {
+      ++missing;
+      if (d[1].v[k] != 0.99e32) ++wrong;
+    } else {
+      ++placed;
+      if (!(std::fabs(d[1].v[k]) < 360.5)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "points whose ALON is not the missing value where ALAT is, or no longitude where it is not";
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(placed, 0);
 }
 
 // ---- the downloader ------------------------------------------------------------
