@@ -96,8 +96,9 @@ void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
   float* const grid = out.empty() ? nullptr : out.data();
   const std::string_view name = rtrim(name8);
   if (FILVER.LGEMFIL || observation_geometry(name)) {
-    // GEMPAK files store no geometry grids: they are computed from the grid
-    // description over the thinned sub-area.
+    // GEMPAK files store no geometry grids, and an analysis of observations
+    // stores its own blurred: they are computed from the grid description
+    // over the thinned sub-area.
     int cols = 0, rows = 0;
     getit_window(cols, rows);
     const int npts = GDSBLK.IGDS[1] * GDSBLK.IGDS[2];
