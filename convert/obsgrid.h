@@ -311,11 +311,10 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
 // The whole number a line of a custom grid file holds alone (blanks around
 // it allowed); "" or what is wrong with the line.
 inline std::string grid_file_number(const std::string& line, long long& v) {
-  for (const char c : line)
-    if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r')
-      return "holds bytes that are not text";
-    else if (static_cast<unsigned char>(c) > 126)
-      return "holds bytes that are not text";
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 32 && c != '\t' && c != '\r') || u > 126) return "holds bytes that are not text";
+  }
   std::size_t a = line.find_first_not_of(" \t\r");
   if (a == std::string::npos) return "is empty";
   const std::size_t b = line.find_last_not_of(" \t\r") + 1;
