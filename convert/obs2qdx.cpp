@@ -572,7 +572,7 @@ std::vector<qdxw12::Field> analyse(const obsgrid::Grid& grid, const std::vector<
                                    const std::vector<obsgrid::UpperOb>& upper) {
   std::vector<qdxw12::Field> fields;
   fields.push_back({"ALAT", " SFC", 0, grid.lat});
-  fields.push_back({"ALON", " SFC", 0, grid.lon});
+  fields.push_back({"ALON", " SFC", 0, obsgrid::coded_longitudes(grid)});
   // The turn the direction words add to a direction along the grid's axes
   // (the analysed winds are turned onto them).
   std::vector<float> edir(grid.lon.size());
