@@ -32,14 +32,14 @@ namespace {
 // Columns 250E to 270E (110W to 90W), rows 30N to 45N missing at every level.
 bool in_hole(int i, int j) { return i >= 250 && i <= 270 && j >= 90 && j <= 105; }
 
-struct Outcome {
+struct HoleRun {
   int rc = -1;
   std::string why, err;
 };
 
-Outcome run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
+HoleRun run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
   pd.write_text("MACROS/" + name + ".CMD", text);
-  Outcome r;
+  HoleRun r;
   const std::string errfile = pd.at(name + ".ERR");
   r.rc = zvtest::run_program_headless(pd.path(), {file, name + "."}, 180, r.why, errfile);
   r.err = pd.read_text(name + ".ERR");
@@ -87,7 +87,7 @@ TEST(SectionHoles, NoValueIsMadeUpOverTheHole) {
   zvtest::ProgDir pd;
   holed_folder(pd);
   // Along 38N from 120W to 80W: through the hole from 110W to 90W.
-  const Outcome r = run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
+  const HoleRun r = run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
@@ -139,15 +139,15 @@ TEST_P(SectionHolePicture, IsLeftBlank) {
   // The hole's columns: where the fills of the whole and the holed field
   // differ.
   for (const char* f : {"GLB", "HOL"}) {
-    const Outcome o = run_macro(pd, std::string("26121200.") + f, std::string("FILL") + f,
+    const HoleRun o = run_macro(pd, std::string("26121200.") + f, std::string("FILL") + f,
                                 setup + "TEMP CTFC\nSAVS FILL" + f + "\n");
     ASSERT_EQ(o.rc, 0) << o.why << o.err;
   }
   const std::string text = setup + c.line + "\nSAVS SECT\n";
-  const Outcome w = run_macro(pd, "26121200.GLB", "WHOLE", text);
+  const HoleRun w = run_macro(pd, "26121200.GLB", "WHOLE", text);
   ASSERT_EQ(w.rc, 0) << w.why << w.err;
   fs::rename(pd.at("PRTFIL/SECT.PNG"), pd.at("PRTFIL/SECTW.PNG"));
-  const Outcome h = run_macro(pd, "26121200.HOL", "HOLED", text);
+  const HoleRun h = run_macro(pd, "26121200.HOL", "HOLED", text);
   ASSERT_EQ(h.rc, 0) << h.why << h.err;
   const kit::Image frame = picture(pd, "FRAME"), sw = picture(pd, "SECTW"), sh = picture(pd, "SECT");
   const kit::Image fw = picture(pd, "FILLGLB"), fh = picture(pd, "FILLHOL");
@@ -198,7 +198,7 @@ TEST_P(SectionRefusal, FailsByName) {
   const Refused& c = GetParam();
   zvtest::ProgDir pd;
   holed_folder(pd);
-  const Outcome r = run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
+  const HoleRun r = run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
   EXPECT_EQ(r.rc, 3) << r.why << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/BAD.PNG")));
@@ -228,7 +228,7 @@ TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
   zvtest::ProgDir pd;
   holed_folder(pd);
   // Half a degree along 44N on the 1-degree grid.
-  const Outcome r = run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
+  const HoleRun r = run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
