@@ -276,6 +276,20 @@ void height_level_not_held(ExecCtx& c) {
   note_failure_reason(why);
 }
 
+// Whether the level word at item c.i names a level the file holds for the
+// field written before it, or the field is not stored level by level (a
+// derived field, an operator): only a stored field's missing level is
+// known to be wrong.
+bool level_held_for_section(const ExecCtx& c) {
+  if (c.i < 2 || c.item(c.i - 1).is_blank()) return true;
+  const std::vector<Name4> held = field_levels(Chars<8>(std::string(c.item(c.i - 1).trimmed())), GRIDHDR.FHR);
+  if (held.empty()) return true;
+  const std::string_view want = c.item(c.i).trimmed();
+  for (const Name4& l : held)
+    if (trim(l.view()) == want) return true;
+  return false;
+}
+
 // An operator reached with fewer grids beneath it than it takes ("ADVT"
 // alone, "MAGN" with nothing after it): it fails saying what it needs and
 // how many grids the stack holds, instead of a bare status.
@@ -308,12 +322,18 @@ void run_item(ExecCtx& c, GroupRun& g) {
   }
   if (r == Rc::NotMine) {
     int fl = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
-    if (fl == 1000 && g.in_section && FLGST.level_taken) {
+    if (fl == 1000 && g.in_section && FLGST.level_taken && !level_held_for_section(c)) {
       // A section runs through every level of the file (a time section
-      // through every hour too): a level written on its line would choose
-      // nothing, and the picture would be titled with a level it does not
-      // show.
-      const std::string why = "A LEVEL IS NOT USED IN A SECTION: " + std::string(c.item(i).trimmed());
+      // through every hour too), so a level written on its line chooses
+      // nothing; one the file does not hold for the field before it is a
+      // mistyped line, said as in plan view instead of drawn under its
+      // title.
+      const std::string level(c.item(i).trimmed());
+      const std::string field(c.item(i - 1).trimmed());
+      std::string why = "LEVEL " + level + " IS NOT IN THE FILE";
+      std::string held;
+      for (const Name4& l : field_levels(Chars<8>(field), GRIDHDR.FHR)) held += " " + std::string(trim(l.view()));
+      why += " (LEVELS OF " + field + " IN THE FILE AT HOUR " + std::to_string(GRIDHDR.FHR) + ":" + held + ")";
       logline("DOIT: " + why);
       fail_command(why);
       g.end = End::Abandon;

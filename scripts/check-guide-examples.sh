@@ -112,7 +112,8 @@ PRIOR='RELH 500 CTFC LTM'
 #   PPLS PMNS  the plus signs of the grid-value plot: on until PMNS
 #   STOF STON  the statistics text of the display: off until STON
 #   4PNL WIN#  the page of four panels and the panel drawn into: until 1PNL
-KEEPS='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
+#   FULG       every grid point shown and dumped: until NRMG
+KEEPS='FULG|4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|XSCT|CROS|TSCT|TIME|PLAN|POPT|CSTMGRID|VTMP'
 # Words after which a line has no second-line run after another example,
 # one reason each:
 #   OLAY      overlays the current picture

@@ -157,7 +157,7 @@ nwords=$(wc -l < "$WORK/lines")
 GUIDE_SAMPLE=26121200.SYN
 # The words whose setting the lines after them keep (as the guide check's
 # list has them).
-KEEPS_STATE='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|POPT|CSTMGRID|VTMP|LV[+-].*|FH[+-].*'
+KEEPS_STATE='FULG|4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|POPT|CSTMGRID|VTMP|LV[+-].*|FH[+-].*'
 # What the guide's reference says a word's example does: "keep" (keeps the
 # picture before it, or no example the sample can run: not judged), "draw"
 # (draws a picture), "other".

@@ -214,14 +214,36 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"SkewTInTheHole", "26121200.HOL", "SKEW LAT38.00N LON100.00W",
                 "NOT ENOUGH LEVELS TO PLOT DISPLAY - NO DATA AT LAT38.00N LON100.00W"},
         Refused{"LevelNotInTheFileNorthSouth", "26121200.GLB", "XSCT 30 100 50 100\nTEMP 5000",
-                "A LEVEL IS NOT USED IN A SECTION: 5000"},
-        Refused{"LevelOfTheFileEastWest", "26121200.GLB", "XSCT 40 120 40 80\nTEMP 500",
-                "A LEVEL IS NOT USED IN A SECTION: 500"},
-        Refused{"SurfaceDiagonal", "26121200.GLB", "XSCT 30 120 50 80\nTEMP SFC",
-                "A LEVEL IS NOT USED IN A SECTION: SFC"},
+                "LEVEL 5000 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0:"},
+        Refused{"LevelNotInTheFileEastWest", "26121200.GLB", "XSCT 40 120 40 80\nTEMP 1050",
+                "LEVEL 1050 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0:"},
+        Refused{"LevelNotInTheFileDiagonal", "26121200.GLB", "XSCT 30 120 50 80\nTEMP 555",
+                "LEVEL 555 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0:"},
         Refused{"LevelInATimeSection", "26121200.GLB", "TSCT 40 100\nTEMP 505",
-                "A LEVEL IS NOT USED IN A SECTION: 505"}),
+                "LEVEL 505 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A level the file holds, written on a section's line out of habit (a
+// macro shared with plan view), chooses nothing: the section draws as
+// without it, in every direction and in a time section.
+TEST(SectionHoles, ALevelTheFileHoldsIsTakenInASection) {
+  ASSERT_FALSE(zvtest::built_program().empty());
+  for (const char* setup : {"XSCT 30 100 50 100", "XSCT 40 120 40 80", "XSCT 30 120 50 80", "TSCT 40 100"}) {
+    zvtest::ProgDir pd;
+    holed_folder(pd);
+    const HoleRun with = run_macro(pd, "26121200.GLB", "WITH", std::string("EMAC\n") + setup + "\nDUMP TEMP 500\nSAVS WITH\n");
+    ASSERT_EQ(with.rc, 0) << setup << with.why << with.err;
+    const std::string dumped_with = pd.read_text("GRIDS.OUT");
+    fs::remove(pd.at("GRIDS.OUT"));
+    const HoleRun without = run_macro(pd, "26121200.GLB", "BARE", std::string("EMAC\n") + setup + "\nDUMP TEMP\nSAVS BARE\n");
+    ASSERT_EQ(without.rc, 0) << setup << without.why << without.err;
+    EXPECT_TRUE(fs::exists(pd.at("PRTFIL/WITH.PNG"))) << setup;
+    const auto a = zvtest::read_grid_dump(dumped_with), b = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(a.size(), 1u) << setup;
+    ASSERT_EQ(b.size(), 1u) << setup;
+    EXPECT_EQ(a[0].v, b[0].v) << setup;
+  }
+}
 
 TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
   ASSERT_FALSE(zvtest::built_program().empty());
