@@ -280,7 +280,7 @@ void height_level_not_held(ExecCtx& c) {
 // field written before it, or the field is not stored level by level (a
 // derived field, an operator): only a stored field's missing level is
 // known to be wrong.
-bool level_held_for_section(const ExecCtx& c) {
+bool level_held_for_section(ExecCtx& c) {
   if (c.i < 2 || c.item(c.i - 1).is_blank()) return true;
   const std::vector<Name4> held = field_levels(Chars<8>(std::string(c.item(c.i - 1).trimmed())), GRIDHDR.FHR);
   if (held.empty()) return true;
