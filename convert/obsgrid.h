@@ -222,11 +222,19 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
            " (0, 32, 64, 96, 128, 160, 192 or 224 are taken)";
   const bool from_east = (scan & 128) != 0, from_south = (scan & 64) != 0;
   const int nx = k[1], ny = k[2];
+  // A first point beyond a pole would be folded back over it by the map.
+  if (k[3] < -90000 || k[3] > 90000) {
+    char b[240];
+    std::snprintf(b, sizeof b, "the custom grid description %s gives the first point's latitude %.3f (line 4), beyond a pole",
+                  name.c_str(), k[3] / 1000.0);
+    return b;
+  }
   if (k[0] == 0) {
     // the custom grid file gives the longitude step in element 9 and the
     // latitude step in element 10
     const long long dlon = std::llabs(static_cast<long long>(k[8])), dlat = std::llabs(static_cast<long long>(k[9]));
-    if (dlat <= 0 || dlon <= 0) return "the custom grid description " + name + " has no mesh length";
+    if (dlat <= 0 || dlon <= 0)
+      return "the custom grid description " + name + " gives no step (lines 9 and 10 must be steps above 0)";
     const long long la1 = k[3], lo1 = k[4];
     const long long south = from_south ? la1 : la1 - (ny - 1) * dlat;
     const long long north = south + (ny - 1) * dlat;
@@ -254,8 +262,14 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
                     lo2 / 1000.0);
       return b;
     }
-    if (south < -90000 || north > 90000)
-      return "the custom grid description " + name + " reaches beyond a pole";
+    if (south < -90000 || north > 90000) {
+      char b[240];
+      std::snprintf(b, sizeof b,
+                    "the custom grid description %s reaches beyond a pole (latitudes %.3f to %.3f from lines 3, 4 "
+                    "and 10)",
+                    name.c_str(), south / 1000.0, north / 1000.0);
+      return b;
+    }
     k[3] = static_cast<int>(north);
     k[4] = static_cast<int>(west);
     k[6] = static_cast<int>(south);
@@ -289,7 +303,9 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
   Gds first = k;
   first[10] = 64;
   if (first[8] == 0) first[8] = first[7];
-  if (first[7] <= 0 || first[8] <= 0) return "the custom grid description " + name + " has no mesh length";
+  if (first[7] <= 0 || first[8] <= 0)
+    return "the custom grid description " + name + " gives a mesh length of " + std::to_string(std::min(first[7], first[8])) +
+           " m (lines 8 and 9 must be above 0)";
   if (first[7] > 20000000 || first[8] > 20000000)
     return "the custom grid description " + name + " gives a mesh length of " +
            std::to_string(std::max(first[7], first[8])) + " m, longer than half the earth";

@@ -765,6 +765,13 @@ TEST_F(ObsConverter, CustomGridFilesRefusedByTheirFaultOrTakenInAnyTurnOfLongitu
        "gives a mesh length of 2000000000 m, longer than half the earth"},
       {"columns over 360 degrees", grid_file({0, 400, 11, 40000, 0, 128, 50000, 39900, 1000, 1000, 64}),
        "spans more than 360 degrees of longitude"},
+      {"a first point beyond the pole", grid_file(with(pst, 4, 95000)),
+       "gives the first point's latitude 95.000 (line 4), beyond a pole"},
+      {"a mesh of 0", grid_file(with(pst, 8, 0)), "gives a mesh length of 0 m (lines 8 and 9 must be above 0)"},
+      {"a negative mesh", grid_file(with(with(pst, 8, -100000), 9, -100000)),
+       "gives a mesh length of -100000 m (lines 8 and 9 must be above 0)"},
+      {"rows past the pole", grid_file({0, 11, 11, 85000, 0, 128, 95000, 10000, 1000, 1000, 64}),
+       "reaches beyond a pole (latitudes 85.000 to 95.000 from lines 3, 4 and 10)"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
