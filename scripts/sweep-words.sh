@@ -39,9 +39,8 @@
 # first picture), unless the guide's reference says the word keeps the
 # picture before it (a setting, a pause) or the word has no example there;
 # and, for a word the reference says draws a picture, it must draw more
-# than the bare map (plan view: the map saved by "MAP" at the start of the
-# macro) or the section's empty frame (the picture the set-up draws), the
-# label lines left out (tools/pictink).  A word after a repeated set-up is
+# in plan view than the bare map (saved by "MAP" at the start of the
+# macro), the label lines left out (tools/pictink).  A word after a repeated set-up is
 # compared with the bare picture only.  Such a line is a finding: "status 0
 # and drew nothing".
 # The sanitizer build's runs are tuned for the sweep (SWEEP_ASAN, added
@@ -209,7 +208,9 @@ ended() {  # dir
 # follows a repeated set-up; and against the bare map or frame, below the
 # label lines, for a word that draws a picture, on the guide's sample run)
 # are listed first and made by one pictink process, which reads each
-# picture once.  The bare-picture judgement holds until a word of the run
+# picture once.  The bare-picture judgement is made in plan view, where the
+# guide's examples draw (a field of one level, such as DCAPE, may rightly
+# show nothing in a section), and holds until a word of the run
 # sets a level, an hour, a layer, an area or a contour setting that the
 # lines after it keep by design (KEEPS_STATE: a field drawn after "SLVL
 # 1000" or "CNUM 3" may rightly show nothing beyond the map).
@@ -219,7 +220,7 @@ drew_nothing() {  # dir from last mode-name setup sample
   [ "$last" -ge "$from" ] || { rm -f "$shots"/ZZSW[0-9]*.PNG; return; }
   ls "$shots" > "$dir/shots.list" 2>/dev/null
   awk -F'\t' -v from="$from" -v last="$last" -v shots="$shots" -v keeps="^($KEEPS_STATE)\$" \
-      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && echo 1 || echo 0)" '
+      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && [ "$5" = PLAN ] && echo 1 || echo 0)" '
     FILENAME == ARGV[1] { kind[$1] = $2; next }
     FILENAME == ARGV[2] { have[$0] = 1; next }
     FNR == 1 { before = "ZZSW" (from - 1) ".PNG"; again = 0; kept = 0 }
