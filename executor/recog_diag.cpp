@@ -141,11 +141,27 @@ bool begins(const Name4& level, std::string_view letters) {
 
 // --- Potential vorticity ---------------------------------------------------
 
+// A layer whose two bounds are one level ("SLYR 500 500") has no thickness:
+// the vertical derivative of every potential-vorticity word is missing at
+// every point, so the word fails saying so instead of drawing nothing.
+bool layer_has_thickness(ExecCtx& c, const Name4& l1, const Name4& l2) {
+  const std::string_view a = trim(l1.view()), b = trim(l2.view());
+  if (a.empty() || a != b) return true;
+  const std::string why = "THE LAYER " + std::string(a) + " TO " + std::string(b) + " HAS NO THICKNESS FOR " +
+                          std::string(c.item(c.i).trimmed()) + " (GIVE TWO LEVELS WITH SLYR)";
+  logline("DOIT: " + why);
+  note_failure_reason(why);
+  return false;
+}
+
 Rc potential_vorticity(ExecCtx& c, const Item& it) {
   const Name4& l1 = GRIDHDR.LAYER[0];
   const Name4& l2 = GRIDHDR.LAYER[1];
   const Name4& lv = GRIDHDR.LEVEL;
   const int d0 = c.depth;
+  if ((is(it, "IPVO") || is(it, "IPVA") || is(it, "IPVU") || one_of(it, PV_ISOBARIC_WORDS)) &&
+      !layer_has_thickness(c, l1, l2))
+    return failed(c);
   if (is(it, "IPVO") || is(it, "IPVA") || is(it, "IPVU")) {
     if (!(begins(l1, "I") && begins(l2, "I") && begins(lv, "I")))
       return refused(c,

@@ -202,3 +202,22 @@ TEST(IsentropicPv, WithoutMapGeometryEachWordSaysSo) {
     EXPECT_TRUE(r.grids.empty());
   }
 }
+
+// A layer of no thickness (both bounds one level) leaves the vertical
+// derivative missing at every point: each potential-vorticity word fails
+// saying so, where it drew an empty map with status 0.
+TEST(IsentropicPv, ALayerWithoutThicknessIsSaid) {
+  const struct {
+    const char* line;
+    const char* says;
+  } rows[] = {{"PVTA 500 SLYR 500 500", "THE LAYER 500 TO 500 HAS NO THICKNESS FOR PVTA"},
+              {"DUMP PVTA 500 SLYR 500 500", "THE LAYER 500 TO 500 HAS NO THICKNESS FOR PVTA"},
+              {"IPVO I310 SLYR I310 I310", "THE LAYER I310 TO I310 HAS NO THICKNESS FOR IPVO"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const JobRun r = run_lines("26121200.SYN", std::string(row.line) + "\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.grids.empty());
+  }
+}
