@@ -305,6 +305,8 @@ inline bool decode_metar(const std::string& text, Metar& m) {
   m = Metar{};
   m.v.fill(kMiss);
   m.id = t[i++];
+  // a correction may be marked after the station as well as before it
+  if (t[i] == "COR" && i + 1 < t.size()) ++i;
   const std::string& tm = t[i];
   if (tm.size() != 7 || tm[6] != 'Z' || !digits(tm.substr(0, 6))) return false;
   m.day = num(tm.substr(0, 2));
@@ -423,6 +425,8 @@ inline int report_start(const std::vector<std::string>& t, std::size_t k) {
   std::size_t i = k;
   while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI" || t[i] == "COR")) ++i;
   if (i + 1 < t.size() && report_id(t[i]) && report_time(t[i + 1])) return static_cast<int>(i - k);
+  // a correction marked after the station ("KBOS COR 011154Z")
+  if (i + 2 < t.size() && report_id(t[i]) && t[i + 1] == "COR" && report_time(t[i + 2])) return static_cast<int>(i - k);
   return -1;
 }
 
@@ -776,7 +780,22 @@ inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
   int used = 0;
   for (const std::string& r : split_reports(text)) {
     Metar m;
-    if (!decode_metar(r, m)) continue;
+    if (!decode_metar(r, m)) {
+      // A NIL report holds nothing; any other whose station or time group
+      // cannot be read is named with its first words (its time unknown, it
+      // is named whatever the time asked for).
+      if (check) {
+        std::vector<std::string> t = tokens(r);
+        for (auto& w : t)
+          while (!w.empty() && w.back() == '=') w.pop_back();
+        if (std::find(t.begin(), t.end(), "NIL") == t.end() && !t.empty()) {
+          std::string head;
+          for (std::size_t k = 0; k < t.size() && k < 3; ++k) head += (k ? " " : "") + t[k];
+          check->left_out.push_back(head + ": station or time group not understood (ID ddhhmmZ)");
+        }
+      }
+      continue;
+    }
     if (keep && !keep(m)) continue;
     const auto s = st.by_id.find(m.id);
     if (s == st.by_id.end()) {

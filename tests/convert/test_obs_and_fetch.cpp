@@ -573,6 +573,7 @@ TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
       {"KDFW 011153Z 180P99KT 10SM FEW030 34/21 A2990=", "KDFW", 34, 21, M, M,
        "report KDFW 011153Z: wind group 180P99KT gives no speed (P: above the code's largest), left out"},
       {"KMSP 011153Z 18010KT 10SM CLR M05/M07 A3000=", "KMSP", -5, -7, 180, 5.14, ""},
+      {"KJFK COR 011154Z 09010KT 10SM CLR 10/05 A3000=", "KJFK", 10, 5, 90, 5.14, ""},
       {"KOKC 011152Z 27015G25KT 10SM CLR 21/M02 A3000=", "KOKC", 21, -2, 270, 7.72, ""},
       {"KPHX 011151Z 18010KT 10SM CLR 30/M A3000=", "KPHX", 30, M, 180, 5.14, ""},
       {"KSTL 011151Z VRB12G20KT 10SM CLR 25/20 A3000=", "KSTL", 25, 20, M, 6.17, ""},
