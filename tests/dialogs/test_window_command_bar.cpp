@@ -4,10 +4,14 @@
 // - a file of another grid opened: the message line says "NAME OPENED";
 // - FIL1 typed: the file's listing opens beside the command bar; with it
 //   up, Display > Plan View > OK, then lines typed with the pointer over
-//   the listing run, one after the other, and the listing stays above the
-//   main window; its OK closes it and the next line runs;
-// - the toolbar's listing: a click into the command bar and a typed line
-//   runs while the listing is up;
+//   the listing run, one after the other, each exactly as typed (the run
+//   log's command line), and the listing stays above the main window; its
+//   OK closes it and the next line runs;
+// - the toolbar's listing, the pointer resting on it: a click into the
+//   command bar and "HGHT 500" typed at once runs exactly "HGHT 500"; the
+//   pointer back on the listing, the next line typed at once runs whole
+//   (a window manager whose focus follows the pointer hands the keys on
+//   while the first keys arrive: none is lost);
 // - Delete Observation Files takes the reports the shipped download
 //   selections save into the observation folder (metar_*.txt, temp_*.txt);
 // - a download started from the menu is said on the message line, a second
@@ -20,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "common/panels.h"
@@ -49,6 +54,33 @@ bool drawn_whole(const std::string& text) {
   return false;
 }
 
+// The first command line the run log shows from byte `from` on: the line
+// the main loop's interpreter logged after "BEGIN LOOP TO PROCESS COMMANDS"
+// (blanks around it taken away); "" when none is there yet.
+std::string line_run_after(const std::string& log, std::size_t from) {
+  const std::size_t at = log.find("BEGIN LOOP TO PROCESS COMMANDS", from < log.size() ? from : log.size());
+  if (at == std::string::npos) return {};
+  std::size_t p = log.find('\n', at);
+  while (p != std::string::npos && p + 1 < log.size()) {
+    const std::size_t e = log.find('\n', p + 1);
+    std::string l = log.substr(p + 1, (e == std::string::npos ? log.size() : e) - p - 1);
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    const std::size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos) return l.substr(b);
+    p = e;
+  }
+  return {};
+}
+
+// How many texts drawn into the graphics panel since the recording began
+// hold text.
+int drawn_count(const std::string& text) {
+  int n = 0;
+  for (const auto& op : kit::recorded())
+    if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR && op.text.find(text) != std::string::npos) ++n;
+  return n;
+}
+
 class Driver : public zvtest::WindowDriver {
  public:
   using WindowDriver::WindowDriver;
@@ -56,7 +88,7 @@ class Driver : public zvtest::WindowDriver {
  private:
   // A line typed with the server's keyboard where the pointer rests; done
   // when its picture is drawn.
-  void draw(const std::string& tag, const std::string& line) {
+  void draw(const std::string& tag, const std::string& line, std::function<void()> before = {}) {
     // typed as a person does: once the program waits for the next command
     // (the run log's last line is the main loop's) and holds nothing
     steps_.push_back({tag + " idle", [] {},
@@ -73,14 +105,22 @@ class Driver : public zvtest::WindowDriver {
                       },
                       60000});
     steps_.push_back({tag,
-                      [this, line] {
-                        runs_ = count_of(log(), " CTOUR PLOT ");
+                      [this, line, before] {
+                        if (before) before();
+                        const std::string l = log();
+                        runs_ = count_of(l, " CTOUR PLOT ");
+                        from_ = l.size();
+                        titles_ = drawn_count("--" + line);
                         kit::window_test::type_keys(line + "\n");
                       },
-                      [this, tag] {
-                        if (count_of(log(), " CTOUR PLOT ") <= runs_) return false;
+                      [this, tag, line] {
+                        const std::string l = log();
+                        if (count_of(l, " CTOUR PLOT ") <= runs_) return false;
                         kit::window_test::pump(300);
                         note(tag + "_drawn", "1");
+                        note(tag + "_ran", line_run_after(l, from_));
+                        // the picture's title names the field and level typed
+                        note(tag + "_titled", drawn_count("--" + line) > titles_ ? "1" : "0");
                         shot(tag);
                         return true;
                       },
@@ -159,17 +199,12 @@ class Driver : public zvtest::WindowDriver {
                    kit::window_test::pump(1000);
                    note("after_plan_listing_up", dialog_up(102) ? "1" : "0");
                    note("after_plan_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
-                   // Without a window manager the keys go to the window under
-                   // the pointer: it rests on the listing, as a person's may.
-                   // With one, on the main window beside the listing.
+                   // The pointer rests on the listing, as a person's may
+                   // (without a window manager the keys go to the window
+                   // under the pointer; twm gives the keys to the window
+                   // the pointer enters).
                    int x = 0, y = 0;
-                   if (!kit::window_test::window_manager_running()) {
-                     if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
-                   } else {
-                     int lx = 0, ly = 0, lw = 0, lh = 0;
-                     kit::window_test::window_place(102, lx, ly, lw, lh);
-                     if (main_point_outside(lx, ly, lw, lh, x, y)) kit::window_test::move_pointer(x, y);
-                   }
+                   if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
                    kit::window_test::pump(200);
                    shot("after_plan");
                    return true;
@@ -186,22 +221,28 @@ class Driver : public zvtest::WindowDriver {
                  10000});
     s.push_back({"listing closed", [] {}, [] { return !dialog_up(102); }, 10000});
     draw("after_close", "HGHT 250");
-    // 2. the toolbar's listing up, a click into the command bar, a line
+    // 2. the toolbar's listing up with the pointer resting on it; a click
+    // into the command bar and a line typed at once; then the pointer back
+    // on the listing and the next line typed at once
     s.push_back({"ls", [] { kit::window_test::click_button(kit::BTN_LIST); },
                  [this] {
                    if (!dialog_up(102) || !kit::window_test::window_viewable(102)) return false;
-                   int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
-                   if (!kit::window_test::window_place(0, mx, my, mw, mh) ||
-                       !kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
-                     return false;
+                   int x = 0, y = 0;
+                   if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
                    kit::window_test::pump(300);
-                   kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
-                   kit::window_test::pump(200);
                    shot("ls_listing");
                    return true;
                  },
                  30000});
-    draw("ls_line", "HGHT 700");
+    draw("ls_line", "HGHT 500", [] {
+      int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+      if (kit::window_test::window_place(0, mx, my, mw, mh) && kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
+        kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
+    });
+    draw("ls_over", "TEMP 850", [] {
+      int x = 0, y = 0;
+      if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
+    });
     s.push_back({"ls close", [] { kit::window_test::type_keys("\x1b"); },
                  [this] {
                    if (dialog_up(102)) return false;
@@ -257,6 +298,8 @@ class Driver : public zvtest::WindowDriver {
   }
 
   int runs_ = 0;
+  std::size_t from_ = 0;
+  int titles_ = 0;
 };
 
 struct Row {
@@ -296,12 +339,20 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   // listing stayed above the main window; after it the next line ran
   EXPECT_EQ(f["fil1_listing"], "1");
   EXPECT_EQ(f["first_line_drawn"], "1");
+  EXPECT_EQ(f["first_line_ran"], "HGHT 500");
+  EXPECT_EQ(f["first_line_titled"], "1");
+  EXPECT_EQ(f["second_line_ran"], "TEMP 850");
+  EXPECT_EQ(f["after_close_ran"], "HGHT 250");
   EXPECT_EQ(f["second_line_drawn"], "1");
   EXPECT_EQ(f["lines_listing_up"], "1");
   EXPECT_EQ(f["lines_listing_above"], "1");
   EXPECT_EQ(f["after_close_drawn"], "1");
   // 2. the line typed into the command bar with the toolbar's listing up ran
   EXPECT_EQ(f["ls_line_drawn"], "1");
+  EXPECT_EQ(f["ls_line_ran"], "HGHT 500");
+  EXPECT_EQ(f["ls_line_titled"], "1");
+  EXPECT_EQ(f["ls_over_titled"], "1");
+  EXPECT_EQ(f["ls_over_ran"], "TEMP 850");
   EXPECT_EQ(f["ls_closed"], "1");
   // 5. the downloaded reports went, named; the read-me stayed
   EXPECT_FALSE(fs::exists(pd.at("OBS/metar_20190701_1200.txt")));
