@@ -15,23 +15,31 @@
 // - Delete Observation Files takes the reports the shipped download
 //   selections save into the observation folder (metar_*.txt, temp_*.txt);
 // - a download started from the menu is said on the message line, a second
-//   one refused there, and at QUIT the one still running is named.
-// The downloader is a stand-in in the program folder that runs until the
-// test ends it.  Screenshots are kept in the test's working folder
+//   one refused there, and at QUIT the one still running is named (the
+//   downloader a stand-in in the program folder that runs until the test
+//   ends it);
+// - the downloader itself with no server to reach: the message line says
+//   each attempt that failed (and when it tries again), each file given up
+//   and its end with the reason, as its own log says them.  Screenshots are kept in the test's working folder
 // (window_command_bar_*.png).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/panels.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "kit/window.h"
+#include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -85,7 +93,7 @@ class Driver : public zvtest::WindowDriver {
  public:
   using WindowDriver::WindowDriver;
 
- private:
+ protected:
   // A line typed with the server's keyboard where the pointer rests; done
   // when its picture is drawn.
   void draw(const std::string& tag, const std::string& line, std::function<void()> before = {}) {
@@ -164,15 +172,20 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " selection", [] {}, [] { return pick_entry(116, 1085, 1, 1088); }, 20000});
   }
 
-  void build() override {
-    auto& s = steps_;
-    s.push_back({"main window", [] {},
+  void ready() {
+    steps_.push_back({"main window", [] {},
                  [] {
                    return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101) &&
                           kit::window_test::window_viewable(0);
                  },
                  30000});
-    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+    steps_.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+  }
+
+ private:
+  void build() override {
+    auto& s = steps_;
+    ready();
     open("syn", "26121200.SYN");
     open("cnv", "26121200.CNV");
     // 1. FIL1: the first file again, its listing beside the command bar
@@ -302,6 +315,33 @@ class Driver : public zvtest::WindowDriver {
   int titles_ = 0;
 };
 
+// The downloader itself, started from the menu with no network to reach:
+// each message-line text drawn that names it is noted (said_1, said_2,
+// ...) once it has ended.
+class DownloadDriver : public Driver {
+ public:
+  using Driver::Driver;
+
+ private:
+  void build() override {
+    ready();
+    download("download");
+    steps_.push_back({"download ended", [] {},
+                      [this] {
+                        if (count_of(log(), "FETCHWX ENDED") == 0) return false;
+                        kit::window_test::pump(300);
+                        int n = 0;
+                        for (const auto& op : kit::recorded())
+                          if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR &&
+                              op.text.find("FETCHWX ") != std::string::npos)
+                            note("said_" + std::to_string(++n), op.text);
+                        shot("download_ended");
+                        return true;
+                      },
+                      90000});
+  }
+};
+
 struct Row {
   const char* tag;
   bool wm;
@@ -365,6 +405,85 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   EXPECT_EQ(f["again_started"], "1");
   EXPECT_NE(log.find("FETCHWX IS STILL RUNNING (PID "), std::string::npos);
   EXPECT_NE(log.find("IT GOES ON AFTER ZORVANTIX ENDS - SEE FETCHWX.LOG"), std::string::npos);
+}
+
+// What the message line is to show for a downloader's log line: cut to its
+// 76 characters.
+std::string message_line(const std::string& text) { return text.size() <= 76 ? text : text.substr(0, 73) + "..."; }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
+  const Row row = GetParam();
+  zvtest::run_program_if_child<DownloadDriver>(std::string("download_") + row.tag, [] { zv::install_dialogs(); });
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  // the downloader built beside the test programs
+  const fs::path fetch = fs::path(zvtest::built_program()).parent_path() / "tools" / "FETCHWX";
+  if (!fs::exists(fetch)) ZV_SKIP_MISSING() << "FETCHWX not built: " << fetch;
+  fs::create_symlink(fetch, pd.at("FETCHWX"));
+  // The shipped selection with two forecast hours, a second between
+  // attempts, and its server under a name that never resolves (the
+  // reserved top-level name .invalid), so that the run fails as with no
+  // network on any machine, within seconds.
+  pd.write_text("GRIB/USER/GFS 1.0 DEG GLOBAL.DAT",
+                "FOLDER GRIB\nRUN 6 5\nHOURS 0 6 6\nRETRIES 3\nWAIT 1\n"
+                "GET https://nomads.invalid/pub/data/nccf/com/gfs/prod/gfs.{YYYY}{MM}{DD}/{HH}/atmos/"
+                "gfs.t{HH}z.pgrb2.1p00.f{FFF} gfs.t{HH}z.pgrb2.1p00.f{FFF}\n");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  // What the downloader said, read from its own log: each failed attempt
+  // (it tries again), each file given up, its end.
+  std::vector<std::string> want;
+  std::string files = "?", reason;
+  {
+    std::istringstream in(pd.read_text("FETCHWX.LOG"));
+    std::string line, at;
+    while (std::getline(in, line)) {
+      int k = 0, n = 0, a = 0, r = 0;
+      char name[256] = "";
+      if (std::sscanf(line.c_str(), "FETCHWX: (%d of %d) %255s", &k, &n, name) == 3) {
+        at = "FILE " + std::to_string(k) + " OF " + std::to_string(n);
+        files = std::to_string(n);
+        continue;
+      }
+      const std::size_t att = line.find(": attempt ");
+      if (att != std::string::npos && std::sscanf(line.c_str() + att, ": attempt %d of %d failed:", &a, &r) == 2) {
+        const std::size_t why = line.find(" failed: ", att) + 9, again = line.rfind("; again in ");
+        want.push_back(message_line("FETCHWX " + at + ": TRY " + std::to_string(a + 1) + " OF " + std::to_string(r) +
+                                    " IN " + upper(line.substr(again + 11)) + " - " + upper(line.substr(why, again - why))));
+        continue;
+      }
+      if (const std::size_t g = line.find(": FAILED: "); g != std::string::npos) {
+        reason = upper(line.substr(g + 10));
+        want.push_back(message_line("FETCHWX " + at + " FAILED: " + reason));
+      }
+    }
+  }
+  // two files, each tried three times (two retries said), each given up
+  ASSERT_EQ(want.size(), 6u) << pd.read_text("FETCHWX.LOG");
+  EXPECT_EQ(files, "2");
+  EXPECT_FALSE(reason.empty());
+  const std::string end = "FETCHWX ENDED (STATUS 1): 2 OF 2 FILE(S) FAILED: " + reason;
+  want.push_back(message_line(end));
+  // the message line said each, in this order
+  std::vector<std::string> said;
+  for (int k = 1; f.count("said_" + std::to_string(k)); ++k) said.push_back(f["said_" + std::to_string(k)]);
+  std::size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < said.size() && said[at].find(w) == std::string::npos) ++at;
+    EXPECT_LT(at, said.size()) << "not said (in order): " << w;
+  }
+  // the run log keeps the whole end line
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  EXPECT_NE(log.find(end + " - SEE FETCHWX.LOG"), std::string::npos) << log;
+  EXPECT_NE(log.find("PROGRAM FETCHWX (pid "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar,
