@@ -1,6 +1,7 @@
-# The unity build (ZV_UNITY) batches the sources of the layer libraries and
-# the converters' library; the test programs compile file by file, with a
-# precompiled header of the test framework (tests/CMakeLists.txt).
+# The unity build (ZV_UNITY) batches the sources of the layer libraries, the
+# converters' library and the test programs (these with a precompiled header
+# of the test framework, tests/CMakeLists.txt); the tests' support library
+# compiles file by file.
 # Sources compiled alone, outside the batches of their library.  Each defines at file scope a name that
 # another source of the same target also defines (a constant, a helper in
 # an anonymous namespace, a static function) or that a header another
@@ -58,6 +59,94 @@ set(ZV_UNITY_ALONE
   thermo/sharp_winds.cpp
   thermo/soundingparms.cpp
 )
+
+# Test sources compiled alone, outside their program's batches, for the same
+# reason: each defines at file scope a helper, a constant or a type of a name
+# that another test file of its program also defines (MISS, NX, Driver, Row,
+# Case, ...).  A new test file that clashes shows as a redefinition in a
+# tests/CMakeFiles/test_*.dir/Unity file: give its helper a name of its own,
+# or add it here.
+set(ZV_UNITY_ALONE_TESTS
+  tests/convert/test_gribconv.cpp
+  tests/convert/test_gribconv_place.cpp
+  tests/convert/test_obs_and_fetch.cpp
+  tests/data/test_directory.cpp
+  tests/data/test_fetch.cpp
+  tests/data/test_mpfltn.cpp
+  tests/data/test_w3fi71.cpp
+  tests/diagnostics/test_column_kernels.cpp
+  tests/diagnostics/test_columndiag.cpp
+  tests/diagnostics/test_ertel.cpp
+  tests/diagnostics/test_fronts.cpp
+  tests/diagnostics/test_gridcape.cpp
+  tests/diagnostics/test_gridcape_values.cpp
+  tests/diagnostics/test_gwfs.cpp
+  tests/diagnostics/test_meanwind.cpp
+  tests/diagnostics/test_omega.cpp
+  tests/diagnostics/test_partition.cpp
+  tests/diagnostics/test_pv.cpp
+  tests/diagnostics/test_pvsurface.cpp
+  tests/diagnostics/test_qvector.cpp
+  tests/diagnostics/test_shear.cpp
+  tests/diagnostics/test_slantcape.cpp
+  tests/diagnostics/test_thermo_grids.cpp
+  tests/diagnostics/test_turbulence.cpp
+  tests/diagnostics/test_vertical_levels.cpp
+  tests/diagnostics/test_vortaxes.cpp
+  tests/diagnostics/test_wiring.cpp
+  tests/dialogs/test_display_window.cpp
+  tests/dialogs/test_download_window.cpp
+  tests/dialogs/test_menu_session.cpp
+  tests/dialogs/test_window_menu_items.cpp
+  tests/display/test_product.cpp
+  tests/display/test_stationwx.cpp
+  tests/executor/test_doit.cpp
+  tests/executor/test_ensemble.cpp
+  tests/executor/test_gempak_open.cpp
+  tests/executor/test_group_words.cpp
+  tests/executor/test_maskdoit.cpp
+  tests/executor/test_sections_eval.cpp
+  tests/executor/test_word_recognition.cpp
+  tests/gempak/test_gdfile.cpp
+  tests/gempak/test_gdinfo.cpp
+  tests/gempak/test_gdreal.cpp
+  tests/plot/test_plot_pen.cpp
+  tests/plot/test_plot_picture.cpp
+  tests/plot/test_plot_symbols.cpp
+  tests/plot/test_proj_nav.cpp
+  tests/plot/test_regrid.cpp
+  tests/shell/test_batch_drawing.cpp
+  tests/shell/test_batch_failures.cpp
+  tests/shell/test_batch_status.cpp
+  tests/shell/test_command_state.cpp
+  tests/shell/test_custom_grid_fields.cpp
+  tests/shell/test_derivative_grids.cpp
+  tests/shell/test_dump_headers.cpp
+  tests/shell/test_ensemble_files.cpp
+  tests/shell/test_first_session.cpp
+  tests/shell/test_hodograph_batch.cpp
+  tests/shell/test_mutated_program.cpp
+  tests/shell/test_picture_state.cpp
+  tests/shell/test_picture_titles.cpp
+  tests/shell/test_readable_pictures.cpp
+  tests/shell/test_section_axes.cpp
+  tests/shell/test_section_paths.cpp
+  tests/shell/test_section_picture.cpp
+  tests/shell/test_user_guide.cpp
+  tests/shell/test_window_forecaster.cpp
+  tests/shell/test_window_items.cpp
+  tests/shell/test_window_program.cpp
+  tests/sounding/test_hodobox.cpp
+  tests/sounding/test_hodograph.cpp
+  tests/sounding/test_tephigram_draw.cpp
+  tests/sounding/test_trajectory.cpp
+  tests/thermo/test_lids.cpp
+  tests/thermo/test_parcelroutines.cpp
+  tests/thermo/test_sharp_parcel.cpp
+  tests/thermo/test_sharp_winds.cpp
+  tests/thermo/test_soundingparms.cpp
+)
+list(APPEND ZV_UNITY_ALONE ${ZV_UNITY_ALONE_TESTS})
 
 # Marked in every folder whose targets compile them (set at the end of the
 # top file, when every folder is known).

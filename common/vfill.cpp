@@ -73,16 +73,28 @@ void vfill_with_coordinates(float* g, int n, int l, const std::vector<double>& z
     }
   }
   // Levels: between the nearest present points on either side, linear in
-  // the point index; the ends stay missing.
+  // the point index; the ends stay missing.  A point without one present
+  // value at any level is a hole in the data (a bit-mapped area, a place
+  // off the grid, an hour with nothing at the point): nothing is made up
+  // there, and no gap is bridged across it, so the displays leave it blank.
+  std::vector<char> empty(nn, 1);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < l && empty[static_cast<std::size_t>(i)]; ++k)
+      if (present(at(i, k))) empty[static_cast<std::size_t>(i)] = 0;
   std::vector<int> left(nn);
   for (int k = 0; k < l; ++k) {
     int last = -1;
     for (int i = 0; i < n; ++i) {
       if (present(at(i, k))) last = i;
+      if (empty[static_cast<std::size_t>(i)]) last = -1;
       left[static_cast<std::size_t>(i)] = last;
     }
     int right = -1;
     for (int i = n - 1; i >= 0; --i) {
+      if (empty[static_cast<std::size_t>(i)]) {
+        right = -1;
+        continue;
+      }
       if (present(at(i, k))) {
         right = i;
         continue;

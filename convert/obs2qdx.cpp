@@ -26,8 +26,10 @@
 // whole (while holding the lock every writer of the processed data folder
 // takes).  The log OBS2QDX.LOG (program folder) and standard output say what
 // was read, what was analysed and what was left out and why; a refusal is
-// said on standard error.  Ends 0 when the data file was written, 1 when
-// there was nothing to analyse or a file could not be written, 2 for a
+// said on standard error.  Ends 0 when the data file was written with an
+// analysis, 1 when there was nothing to analyse (no reports of the time,
+// or too few for any quantity: the data file then holds the grid and the
+// station reports alone) or a file could not be written, 2 for a
 // command line or settings it cannot use, 3 when another OBS2QDX run is at
 // work in the program folder, 4 when the program folder or the processed
 // data folder cannot be written.
@@ -41,6 +43,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -348,6 +351,21 @@ float sane(float v, float lo, float hi, const std::string& id, const std::string
   return -9999.0f;
 }
 
+// A counted line, then the names it counts, twenty to a line (nothing when
+// there are none).
+void say_names(const std::string& head, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  say(head + ":");
+  std::string line;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    line += (line.empty() ? "" : " ") + names[k];
+    if ((k + 1) % 20 == 0 || k + 1 == names.size()) {
+      say("  " + line);
+      line.clear();
+    }
+  }
+}
+
 // The time the observations are of, and the name of the files written
 // (YYMMDDHH).
 struct RunTime {
@@ -458,11 +476,22 @@ int read_downloads(const Options& o, const RunTime& rt, const std::string& obs_f
     const std::string t = slurp(f);
     const bool temp = t.find("TTAA") != std::string::npos;
     int n = 0;
-    if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp);
-    std::vector<std::string> left_out;
-    if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar, &left_out);
+    std::vector<std::string> temp_left_out;
+    if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp, &temp_left_out);
+    obsenc::MetarCheck check;
+    if (!temp && o.sfc_hour >= 0) n = obsenc::add_metars(e, st, t, keep_metar, &check);
     say(fname + ": " + std::to_string(n) + (temp ? " upper-air" : " surface") + " station(s) of the time");
-    for (const std::string& why : left_out) say(fname + ": report " + why + ", left out");
+    // a collection often holds a bulletin twice: each line is said once
+    std::set<std::string> said;
+    const auto once = [&](const std::string& line) {
+      if (said.insert(line).second) say(line);
+    };
+    for (const std::string& why : temp_left_out) once(fname + ": TEMP " + why);
+    for (const std::string& why : check.left_out) once(fname + ": report " + why + ", left out");
+    for (const std::string& what : check.groups) once(fname + ": report " + what);
+    say_names(fname + ": " + std::to_string(check.unknown.size()) +
+                  " station(s) of the time not in the station table DATA\\STNID.DAT, their reports left out",
+              check.unknown);
   }
   if (e.surface.empty() && e.upper.empty()) return fail(1, "no reports of the time asked for in " + folder);
   text = obsenc::file_text(e);
@@ -486,6 +515,15 @@ int observation_text(const Options& o, const RunTime& rt, const std::string& obs
 void analyse_surface(Analysis& an, const std::vector<obsgrid::SurfaceOb>& sfc) {
   if (sfc.empty()) return;
   std::vector<float> la, lo, t, td, p, d, s;
+  // A wind with a speed and no direction (a variable wind, VRB) has no
+  // components: it is left out of UGRD and VGRD rather than taken for a
+  // wind from the north.
+  std::vector<std::string> variable;
+  for (const auto& x : sfc)
+    if (x.dir <= -9998.0f && x.dir >= -9999.5f && x.spd > 0 && x.spd <= 150) variable.push_back(x.id);
+  say_names("surface wind of " + std::to_string(variable.size()) +
+                " station(s) with a speed but no direction (variable, VRB): left out of UGRD and VGRD",
+            variable);
   for (const auto& x : sfc) {
     la.push_back(x.lat);
     lo.push_back(x.lon);
@@ -534,7 +572,7 @@ std::vector<qdxw12::Field> analyse(const obsgrid::Grid& grid, const std::vector<
                                    const std::vector<obsgrid::UpperOb>& upper) {
   std::vector<qdxw12::Field> fields;
   fields.push_back({"ALAT", " SFC", 0, grid.lat});
-  fields.push_back({"ALON", " SFC", 0, grid.lon});
+  fields.push_back({"ALON", " SFC", 0, obsgrid::coded_longitudes(grid)});
   // The turn the direction words add to a direction along the grid's axes
   // (the analysed winds are turned onto them).
   std::vector<float> edir(grid.lon.size());
@@ -543,9 +581,6 @@ std::vector<qdxw12::Field> analyse(const obsgrid::Grid& grid, const std::vector<
   Analysis an{grid, fields};
   analyse_surface(an, sfc);
   analyse_upper(an, upper);
-  // The file is written all the same: its station plots and observed
-  // soundings need no analysis.
-  if (fields.size() == 3) say("no quantity had enough reports to be analysed: the data file holds only the grid");
   return fields;
 }
 
@@ -616,5 +651,13 @@ int main(int argc, char** argv) {
   obsgrid::read_observation_file(text, sfc, upper);
   const int obsflg = upper.empty() ? 1 : (sfc.empty() ? 2 : 3);
   const std::vector<qdxw12::Field> fields = analyse(grid, sfc, upper);
-  return write_data_file(grid, rt, obsflg, prc, fields);
+  if (const int st = write_data_file(grid, rt, obsflg, prc, fields); st != 0) return st;
+  // The file is written all the same (its station plots and observed
+  // soundings need no analysis), but a run that analysed nothing has not
+  // done what it is for: status 1, and the reason is the log's last line.
+  if (fields.size() == 3)
+    return fail(1, "nothing analysed: no quantity had 3 reports on the grid (" + std::to_string(sfc.size()) +
+                       " surface, " + std::to_string(upper.size()) +
+                       " upper-air station(s) with a mandatory level); the data file holds only the grid and the station reports");
+  return 0;
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "common/gdscheck.h"
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
 #include "data/w3fi71.h"
@@ -127,6 +128,27 @@ inline std::string place(Grid& g) {
   return {};
 }
 
+// The grid's longitudes as the data file keeps them: each one within 180
+// degrees of the one before it in the order the file codes them (along the
+// rows from the west, each row's first point after the first point of the
+// row before).  The file codes a field by its steps from point to point,
+// so a jump of 360 degrees at the date line would widen every step's
+// coding and blur every longitude of the grid; a grid that holds the date
+// line keeps it as 180 to 200 east, say, rather than -180 to -160.
+inline std::vector<float> coded_longitudes(const Grid& g) {
+  std::vector<float> out(g.lon.size());
+  const std::size_t nx = static_cast<std::size_t>(std::max(g.nx, 1));
+  for (std::size_t k = 0; k < g.lon.size(); ++k) {
+    double lo = g.lon[k];
+    if (k > 0) {
+      const double prev = out[k % nx == 0 ? k - nx : k - 1];
+      lo = prev + std::remainder(lo - prev, 360.0);
+    }
+    out[k] = static_cast<float>(lo);
+  }
+  return out;
+}
+
 inline Grid latlon_grid(double south, double west, double north, double east, double mesh) {
   Grid g;
   g.latlon = true;
@@ -208,8 +230,13 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
     const long long la1 = k[3], lo1 = k[4];
     const long long south = from_south ? la1 : la1 - (ny - 1) * dlat;
     const long long north = south + (ny - 1) * dlat;
+    if ((nx - 1) * dlon > 360000 + dlon)
+      return "the custom grid description " + name + " spans more than 360 degrees of longitude";
     long long west = from_east ? lo1 - (nx - 1) * dlon : lo1;
-    if (west < -180000) west += 360000;
+    // Longitudes given in any turn of the earth (0 to 360, or past it) are
+    // brought to the west edge's place from -180 to 180; the east edge
+    // follows it, past 180 where the grid holds the date line.
+    west = ((west + 180000) % 360000 + 360000) % 360000 - 180000;
     const long long east = west + (nx - 1) * dlon;
     // The last point (elements 7 and 8) must be the corner the first point,
     // the scanning mode and the steps lead to.
@@ -238,6 +265,19 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
     k[10] = 0;
     return {};
   }
+  if (k[9] != 0 && k[9] != 128)
+    return "the custom grid description " + name + " gives the pole flag (line 10) " + std::to_string(k[9]) +
+           " (0 north or 128 south are taken)";
+  // The maps navigate a Lambert grid on the cone tangent at one latitude:
+  // a secant cone would be placed as a tangent one, away from its data.
+  if (k[0] == 3 && k[12] != k[11]) {
+    char b[320];
+    std::snprintf(b, sizeof b,
+                  "the custom grid description %s gives two cone latitudes, %.3f (line 12) and %.3f (line 13): "
+                  "only a cone tangent at one latitude is taken (lines 12 and 13 the same)",
+                  name.c_str(), k[11] / 1000.0, k[12] / 1000.0);
+    return b;
+  }
   // The maps navigate projected grids about the north pole, as the GRIB
   // converters' grids: a southern one would be drawn away from its data.
   if ((k[0] == 5 && (k[9] & 128) != 0) || (k[0] == 3 && k[11] < 0))
@@ -250,6 +290,9 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
   first[10] = 64;
   if (first[8] == 0) first[8] = first[7];
   if (first[7] <= 0 || first[8] <= 0) return "the custom grid description " + name + " has no mesh length";
+  if (first[7] > 20000000 || first[8] > 20000000)
+    return "the custom grid description " + name + " gives a mesh length of " +
+           std::to_string(std::max(first[7], first[8])) + " m, longer than half the earth";
   const GridMap map(first);
   if (!map.usable()) return "the grid's navigation fails at some of its points";
   double la = 0, lo = 0;
@@ -258,23 +301,62 @@ inline std::string normalise_custom(Gds& k, const std::string& name) {
   lo = std::fmod(lo + 720.0, 360.0);
   k[3] = static_cast<int>(std::lround(la * 1000.0));
   k[4] = static_cast<int>(std::lround(lo * 1000.0)) % 360000;
+  // the orientation in any turn of the earth, brought to -180 to 180
+  k[6] = static_cast<int>(((static_cast<long long>(k[6]) + 180000) % 360000 + 360000) % 360000 - 180000);
   k[8] = first[8];
   k[10] = 64;
   return {};
 }
 
-// A custom grid description file; "" or what is wrong.
+// The whole number a line of a custom grid file holds alone (blanks around
+// it allowed); "" or what is wrong with the line.
+inline std::string grid_file_number(const std::string& line, long long& v) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 32 && c != '\t' && c != '\r') || u > 126) return "holds bytes that are not text";
+  }
+  std::size_t a = line.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "is empty";
+  const std::size_t b = line.find_last_not_of(" \t\r") + 1;
+  const std::string word = line.substr(a, b - a);
+  std::size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  if (i == word.size() || word.size() - i > 10) return "holds \"" + word + "\", not one whole number";
+  for (std::size_t j = i; j < word.size(); ++j)
+    if (!std::isdigit(static_cast<unsigned char>(word[j]))) return "holds \"" + word + "\", not one whole number";
+  v = std::stoll(word);
+  if (v < -2000000000LL || v > 2000000000LL) return "holds " + word + ", out of range";
+  return {};
+}
+
+// A custom grid description file; "" or what is wrong.  Each of its lines
+// holds one whole number: a line that holds anything else (a fraction, a
+// second word, bytes that are not text) or nothing is refused by its
+// number, rather than read so that the numbers after it shift a line.
 inline std::string custom_grid(const std::string& path, const std::string& name, Grid& g) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read the custom grid description " + name;
   std::vector<long long> v;
-  for (long long x; v.size() < 103 && (in >> x);) v.push_back(x);
-  if (v.size() < 100) return "the custom grid description " + name + " holds fewer than 100 numbers";
-  for (int k = 0; k < 100; ++k) {
-    if (v[static_cast<std::size_t>(k)] < -2000000000LL || v[static_cast<std::size_t>(k)] > 2000000000LL)
-      return "the custom grid description " + name + " holds a number out of range";
-    g.kgds[static_cast<std::size_t>(k)] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+  std::string line;
+  while (v.size() < 103 && std::getline(in, line)) {
+    long long x = 0;
+    if (const std::string e = grid_file_number(line, x); !e.empty()) {
+      // blank lines after the last number end the file
+      if (e == "is empty" && v.size() >= 100) {
+        std::string rest;
+        bool more = false;
+        while (std::getline(in, rest))
+          if (rest.find_first_not_of(" \t\r") != std::string::npos) more = true;
+        if (!more) break;
+      }
+      return "the custom grid description " + name + ": its line " + std::to_string(v.size() + 1) + " " + e +
+             " (each line holds one whole number)";
+    }
+    v.push_back(x);
   }
+  if (v.size() < 100)
+    return "the custom grid description " + name + " holds " + std::to_string(v.size()) +
+           " lines of numbers (100 are taken, one number a line)";
+  for (int k = 0; k < 100; ++k) g.kgds[static_cast<std::size_t>(k)] = static_cast<int>(v[static_cast<std::size_t>(k)]);
   g.nx = g.kgds[1];
   g.ny = g.kgds[2];
   if (g.nx < 2 || g.ny < 2 || g.nx > 2000 || g.ny > 2000)
@@ -284,6 +366,10 @@ inline std::string custom_grid(const std::string& path, const std::string& name,
     return "the custom grid description " + name + " is of kind " + std::to_string(g.kgds[0]) +
            " (latitude-longitude 0, Lambert conformal 3 or polar stereographic 5 are taken)";
   if (const std::string e = normalise_custom(g.kgds, name); !e.empty()) return e;
+  // A description the program's readers would refuse is refused here, so
+  // that no data file is written that cannot be opened.
+  if (const std::string e = gds_navigation_problem(g.kgds); !e.empty())
+    return "the custom grid description " + name + " cannot be navigated: " + e;
   if (g.kgds[0] == 0) {
     g.latlon = true;
     g.south = g.kgds[6] / 1000.0;

@@ -43,8 +43,11 @@ bool converted_file() { return GRIDHDR.IMODEL[3] == 'Z'; }
 // of the older global files, none for the converted ones).
 void adjust_longitudes(float* g, std::size_t n) {
   const auto& gds = GDSBLK.IGDS;
+  // Points without a longitude (off the data where a custom map reaches
+  // past it) keep the missing value exactly: neither turned nor offset.
   auto negate = [&] {
-    for (std::size_t k = 0; k < n; ++k) g[k] = -g[k];
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::fabs(g[k]) < 1.0e30f) g[k] = -g[k];
   };
   auto offsets = [&] {
     if (gds[0] != 0 || converted_file()) return;
@@ -57,7 +60,8 @@ void adjust_longitudes(float* g, std::size_t n) {
     else if (nx == 720 && ny == 361 && ver == 3) add = 2 * off;
     else if (nx == 1440 && ny == 721 && ver == 3) add = off + 0.75f;
     else return;
-    for (std::size_t k = 0; k < n; ++k) g[k] += add;
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::fabs(g[k]) < 1.0e30f) g[k] += add;
   };
   if (LWPOS) {
     if (WAFSFLG == 0) {
@@ -71,6 +75,19 @@ void adjust_longitudes(float* g, std::size_t n) {
   }
 }
 
+// The latitudes, longitudes and turn of an analysis of observations are
+// navigated from its grid description rather than read back: the file
+// codes each field by its steps from point to point in 180 levels, which
+// blurs them by up to a degree where the steps are large (next to a pole,
+// where neighbouring longitudes differ by up to 180 degrees; across the
+// date line).  Fields brought onto a custom map keep the ones read through
+// it.
+bool observation_geometry(std::string_view name) {
+  const int kind = GDSBLK.IGDS[0];
+  return !CSTMAP.LCSTMAP && GRIDHDR.IMODEL == "OBSA" && (kind == 0 || kind == 3 || kind == 5) &&
+         (name == "ALAT" || name == "ALON" || name == "EDIR");
+}
+
 }  // namespace
 
 void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
@@ -78,9 +95,10 @@ void MPFLTN(std::span<float> out, std::string_view name8, int& status) {
   status = 0;
   float* const grid = out.empty() ? nullptr : out.data();
   const std::string_view name = rtrim(name8);
-  if (FILVER.LGEMFIL) {
-    // GEMPAK files store no geometry grids: they are computed from the grid
-    // description over the thinned sub-area.
+  if (FILVER.LGEMFIL || observation_geometry(name)) {
+    // GEMPAK files store no geometry grids, and an analysis of observations
+    // stores its own blurred: they are computed from the grid description
+    // over the thinned sub-area.
     int cols = 0, rows = 0;
     getit_window(cols, rows);
     const int npts = GDSBLK.IGDS[1] * GDSBLK.IGDS[2];

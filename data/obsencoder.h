@@ -134,6 +134,8 @@ struct Metar {
   std::array<float, 15> v{};
   float altimeter = kMiss;  // hPa, from the Aoooo (inches of mercury) or Qpppp group
   std::string fault;        // why the report cannot be used ("" when it can)
+  bool variable = false;    // a VRB wind: a speed without a direction
+  std::vector<std::string> groups_left_out;  // "group: why" of groups not understood
 };
 
 // Sea-level pressure of a report's SLPppp remark in hPa (the three
@@ -148,7 +150,8 @@ inline float slp_hpa(float ppp) { return ppp < 500.0f ? 1000.0f + ppp / 10.0f : 
 inline constexpr float kSlpAltimeterLimit = 25.0f;
 
 // Wind group: dddff(Gfmfm)KT, MPS or KMH; VRB directions give 0 (the barb
-// needs one); ///// gives nothing.
+// needs one; the converter's quality control takes the direction away
+// again); ///// gives nothing.
 inline bool wind_group(const std::string& t, float& dir, float& spd) {
   std::size_t u = t.size();
   double f = 0;
@@ -165,6 +168,39 @@ inline bool wind_group(const std::string& t, float& dir, float& spd) {
   if ((d != "VRB" && !digits(d)) || !digits(rest) || rest.size() > 3) return false;
   dir = d == "VRB" ? 0.0f : static_cast<float>(num(d));
   spd = static_cast<float>(num(rest) * f);
+  return true;
+}
+
+// A group in the wind's place that is no wind dddff(Gfmfm) the decoder can
+// give a value of: ends in a unit of speed, is not the wind shear group
+// (WS...) and is not the missing wind (/////KT).
+inline bool wind_like(const std::string& t) {
+  std::size_t u = 0;
+  if (t.ends_with("KT")) u = 2;
+  else if (t.ends_with("MPS") || t.ends_with("KMH")) u = 3;
+  else return false;
+  if (t.size() <= u || t.starts_with("WS")) return false;
+  return t.find_first_not_of('/') < t.size() - u;
+}
+
+// A group that stands where the TT/TdTd group does: it holds a '/' and is
+// none of the other groups of a report's body that do (visibility in
+// statute miles, runway visual range and runway state R..., recent
+// weather RE..., wind shear WS..., the state of the sea W..., cloud layers
+// and vertical visibility,
+// CB/TCU layers, a missing altimeter setting, a missing wind or groups of
+// '/' alone).
+inline bool temperature_like(const std::string& g) {
+  if (g.find('/') == std::string::npos || g.find_first_not_of('/') == std::string::npos) return false;
+  if (g.ends_with("SM") || g.ends_with("KT") || g.ends_with("MPS") || g.ends_with("KMH") || g.ends_with("CB") ||
+      g.ends_with("TCU"))
+    return false;
+  if (g.size() > 1 && g[0] == 'R' && (std::isdigit(static_cast<unsigned char>(g[1])) || g[1] == 'E' || g[1] == '/'))
+    return false;
+  // W...: the sea-surface temperature and state of the sea (WTsTs/SS')
+  if (g[0] == 'W') return false;
+  for (const char* p : {"FEW", "SCT", "BKN", "OVC", "VV", "A/", "Q/"})
+    if (g.starts_with(p)) return false;
   return true;
 }
 
@@ -280,7 +316,7 @@ inline bool decode_metar(const std::string& text, Metar& m) {
   if (i < t.size() && t[i] == "NIL") return false;
   float sky = kMiss;
   int wx = -1;
-  bool rmk = false;
+  bool rmk = false, wind_done = false, temp_done = false;
   for (; i < t.size(); ++i) {
     const std::string& g = t[i];
     if (g.empty()) continue;
@@ -295,17 +331,46 @@ inline bool decode_metar(const std::string& text, Metar& m) {
       continue;
     }
     float dir = 0, spd = 0;
-    if (m.v[8] == kMiss && wind_group(g, dir, spd)) {
+    if (!wind_done && wind_group(g, dir, spd)) {
+      wind_done = true;
       m.v[8] = dir;
       m.v[9] = spd;
+      // VRB00KT is a calm
+      m.variable = g.starts_with("VRB") && spd > 0;
       continue;
     }
-    const std::size_t slash = g.find('/');
-    if (slash != std::string::npos && slash >= 2 && slash <= 3 && !g.ends_with("SM") &&
-        digits(g.substr(slash - 2, 2)) && (slash == 2 || g[0] == 'M')) {
+    if (!wind_done && wind_like(g)) {
+      // P before the speed: more than the code's largest (P99KT, P49MPS),
+      // a bound rather than a speed
+      wind_done = true;
+      m.groups_left_out.push_back("wind group " + g +
+                                  (g.find('P') != std::string::npos ? " gives no speed (P: above the code's largest)"
+                                                                    : " not understood"));
+      continue;
+    }
+    if (!temp_done && temperature_like(g)) {
+      temp_done = true;
+      // TT/TdTd: two figures each, M before them below zero, either side
+      // missing (empty, '/' or M alone); anything else is no such group
+      // and neither value is taken from it
+      const std::size_t slash = g.find('/');
+      const std::string a = g.substr(0, slash), b = g.substr(slash + 1);
+      const auto side_ok = [](std::string_view s) {
+        if (s.find_first_not_of('/') == std::string_view::npos || s == "M") return true;
+        if (s[0] == 'M') s.remove_prefix(1);
+        return digits(s) && s.size() >= 2;
+      };
+      if (b.find('/') != std::string::npos && b.find_first_not_of('/') != std::string::npos) {
+        m.groups_left_out.push_back("temperature group " + g + " not understood (more than one '/')");
+        continue;
+      }
+      if (!side_ok(a) || !side_ok(b)) {
+        m.groups_left_out.push_back("temperature group " + g + " not understood");
+        continue;
+      }
       bool ok = true;
-      m.v[3] = temp_of(g.substr(0, slash), ok);
-      m.v[4] = temp_of(g.substr(slash + 1), ok);
+      m.v[3] = temp_of(a, ok);
+      m.v[4] = temp_of(b, ok);
       if (!ok && m.fault.empty()) m.fault = "temperature group " + g + " out of range";
       continue;
     }
@@ -438,6 +503,7 @@ struct Temp {
   std::string number;  // IIiii
   int day = 0, hour = 0;
   std::vector<Part> parts;
+  std::vector<std::string> groups_left_out;  // "PART: what, left out"
 };
 
 // TTTaDD: temperature (tenths digit even: above zero) and dew point from
@@ -492,7 +558,10 @@ inline bool section_end(const std::string& g) {
   return g == "21212" || g == "31313" || g == "41414" || g == "51515" || g == "61616";
 }
 
-inline Part decode_ttaa(const std::vector<std::string>& g, bool knots, int id_level) {
+// The decoders of the parts stop at the first group they cannot place;
+// stop (when given) receives its position (the size of g when they read
+// every group).
+inline Part decode_ttaa(const std::vector<std::string>& g, bool knots, int id_level, std::size_t* stop = nullptr) {
   Part part{"TTAA", {}};
   std::vector<Level> trop;
   std::size_t i = 0;
@@ -545,15 +614,17 @@ inline Part decode_ttaa(const std::vector<std::string>& g, bool knots, int id_le
       break;
     }
   }
+  if (stop) *stop = std::min(i, g.size());
   part.levels.insert(part.levels.end(), trop.begin(), trop.end());
   return part;
 }
 
-inline Part decode_ttbb(const std::vector<std::string>& g) {
+inline Part decode_ttbb(const std::vector<std::string>& g, std::size_t* stop = nullptr) {
   Part part{"TTBB", {}};
-  for (std::size_t i = 0; i + 1 < g.size(); i += 2) {
+  std::size_t i = 0;
+  for (; i < g.size(); i += 2) {
     const std::string& h = g[i];
-    if (section_end(h) || h.size() != 5 || !digits(h.substr(0, 2)) || h[0] != h[1]) break;
+    if (i + 1 >= g.size() || section_end(h) || h.size() != 5 || !digits(h.substr(0, 2)) || h[0] != h[1]) break;
     Level l;
     l.type = h.substr(0, 2) == "00" ? 64 : 4;
     if (digits(h.substr(2))) {
@@ -563,12 +634,13 @@ inline Part decode_ttbb(const std::vector<std::string>& g) {
     temp_group(g[i + 1], l.t, l.td);
     part.levels.push_back(l);
   }
+  if (stop) *stop = std::min(i, g.size());
   return part;
 }
 
 // Heights of 9tuuu blocks in units of 1000 ft in North America (WMO
 // blocks 70 to 79), elsewhere of 300 m.
-inline Part decode_ppbb(const std::vector<std::string>& g, bool knots, bool feet) {
+inline Part decode_ppbb(const std::vector<std::string>& g, bool knots, bool feet, std::size_t* stop = nullptr) {
   Part part{"PPBB", {}};
   const double unit = feet ? 304.8 : 300.0;
   std::size_t i = 0;
@@ -590,11 +662,25 @@ inline Part decode_ppbb(const std::vector<std::string>& g, bool knots, bool feet
       ++i;
     }
   }
+  if (stop) *stop = std::min(i, g.size());
   return part;
 }
 
-// The parts of the TEMP reports of a text, grouped by station.
-inline std::vector<Temp> decode_temps(std::string_view text) {
+// A TEMP date and identification group YYGGI: the day (plus 50 when the
+// winds are in knots), the hour and the last level with a wind ('/' when
+// none) as figures.
+inline bool temp_date_group(const std::string& g) {
+  if (g.size() != 5 || !digits(g.substr(0, 4)) || !(digits(g.substr(4)) || g[4] == '/')) return false;
+  const int yy = num(g.substr(0, 2)), gg = num(g.substr(2, 2));
+  return ((yy >= 1 && yy <= 31) || (yy >= 51 && yy <= 81)) && gg <= 23;
+}
+
+// The parts of the TEMP reports of a text, grouped by station.  A group of
+// a report holding anything but figures and '/' is no coded value: it is
+// read as missing ('/'), and a part stops at a group it cannot place; each
+// report's groups_left_out names them.  A part whose date or station group
+// is not one is left out whole; refused (when given) names it.
+inline std::vector<Temp> decode_temps(std::string_view text, std::vector<std::string>* refused = nullptr) {
   std::vector<std::string> t = tokens(text);
   for (auto& s : t)
     while (!s.empty() && s.back() == '=') s.pop_back();
@@ -604,26 +690,54 @@ inline std::vector<Temp> decode_temps(std::string_view text) {
            s == "PPAA" || s == "PPCC";
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (!is_part(t[i]) || i + 2 >= t.size()) continue;
-    const std::string name = t[i], yyggi = t[i + 1], station = t[i + 2];
-    if (yyggi.size() != 5 || !digits(yyggi.substr(0, 4)) || !digits(station, 5)) continue;
+    if (!is_part(t[i])) continue;
+    const std::string name = t[i];
+    if (i + 2 >= t.size() || is_part(t[i + 1]) || is_part(t[i + 2])) {
+      if (refused) refused->push_back(name + ": no date and station groups, the part left out");
+      continue;
+    }
+    const std::string yyggi = t[i + 1], station = t[i + 2];
+    if (!temp_date_group(yyggi) || !digits(station, 5)) {
+      if (refused)
+        refused->push_back(name + " " + yyggi + " " + station + ": " +
+                           (temp_date_group(yyggi) ? "station group " + station : "date group " + yyggi) +
+                           " not understood, the part left out");
+      continue;
+    }
     std::size_t e = i + 3;
     while (e < t.size() && !is_part(t[e])) ++e;
-    const std::vector<std::string> body(t.begin() + static_cast<std::ptrdiff_t>(i + 3),
-                                        t.begin() + static_cast<std::ptrdiff_t>(e));
+    const std::vector<std::string> written(t.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                                           t.begin() + static_cast<std::ptrdiff_t>(e));
+    std::vector<std::string> notes, body = written;
+    for (std::string& g : body)
+      if (g.find_first_not_of("0123456789/") != std::string::npos) {
+        notes.push_back(name + ": group " + g + " is not a group of figures, left out");
+        g.assign(g.size(), '/');
+      }
     int yy = num(yyggi.substr(0, 2));
     const bool knots = yy > 50;
     if (knots) yy -= 50;
     auto it = std::find_if(out.begin(), out.end(), [&](const Temp& x) { return x.number == station; });
     if (it == out.end()) {
-      out.push_back(Temp{station, yy, num(yyggi.substr(2, 2)), {}});
+      Temp fresh;
+      fresh.number = station;
+      fresh.day = yy;
+      fresh.hour = num(yyggi.substr(2, 2));
+      out.push_back(fresh);
       it = out.end() - 1;
     }
     const char idc = yyggi[4];
     const int id_level = idc == '/' ? 0 : (idc == '0' ? 1000 : (idc == '8' ? 850 : (idc == '9' ? 925 : (idc - '0') * 100)));
-    if (name == "TTAA") it->parts.push_back(decode_ttaa(body, knots, id_level));
-    else if (name == "TTBB") it->parts.push_back(decode_ttbb(body));
-    else if (name == "PPBB") it->parts.push_back(decode_ppbb(body, knots, station[0] == '7'));
+    std::size_t stop = body.size();
+    if (name == "TTAA") it->parts.push_back(decode_ttaa(body, knots, id_level, &stop));
+    else if (name == "TTBB") it->parts.push_back(decode_ttbb(body, &stop));
+    else if (name == "PPBB") it->parts.push_back(decode_ppbb(body, knots, station[0] == '7', &stop));
+    // a part stops at the next section's indicator; anywhere else the
+    // groups from there on cannot be placed
+    if (stop < body.size() && !section_end(body[stop]))
+      notes.push_back(name + ": group " + written[stop] + " not understood, the part's " +
+                      std::to_string(body.size() - stop) + " group(s) from it left out");
+    it->groups_left_out.insert(it->groups_left_out.end(), notes.begin(), notes.end());
     i = e - 1;
   }
   return out;
@@ -637,53 +751,86 @@ struct Encoded {
   int obsflg() const { return upper.empty() ? 1 : (surface.empty() ? 2 : 3); }
 };
 
+// What the observation converter's quality control left out of a METAR
+// collection: whole reports, groups of reports kept and the identifiers of
+// reports of stations the station table does not hold (each once).
+struct MetarCheck {
+  std::vector<std::string> left_out;  // "ID ddhhmmZ: why"
+  std::vector<std::string> groups;    // "ID ddhhmmZ: what, left out"
+  std::vector<std::string> unknown;   // identifiers
+};
+
 // Adds the reports of a METAR collection: stations of the table only, each
 // once with its latest report (the later one in the text on equal times);
 // keep, when given, chooses the reports taken (the time of an analysis).
-// The reports of text that keep accepts, each station's latest.  A report
-// with an out-of-range group is left out.  With left_out given (the
-// observation converter's quality control) a report whose sea-level
-// pressure its altimeter setting contradicts is left out too, and left_out
-// receives "ID ddhhmmZ: why" for each report left out; without it (test and
-// sample data) such a report is kept as it was coded.
+// A report with an out-of-range group is left out, a group not understood
+// is left out of its report.  With check given (the observation converter's
+// quality control) a report whose sea-level pressure its altimeter setting
+// contradicts is left out too, a dew point above the temperature is left
+// out (air holds no more water vapour than saturation), a variable wind
+// (VRB) keeps its speed without a direction, and check receives what was
+// left out and why; without it (test and sample data) a report is kept as
+// it was coded.
 inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
-                      const std::function<bool(const Metar&)>& keep = {},
-                      std::vector<std::string>* left_out = nullptr) {
+                      const std::function<bool(const Metar&)>& keep = {}, MetarCheck* check = nullptr) {
   int used = 0;
   for (const std::string& r : split_reports(text)) {
     Metar m;
     if (!decode_metar(r, m)) continue;
     if (keep && !keep(m)) continue;
     const auto s = st.by_id.find(m.id);
-    if (s == st.by_id.end()) continue;
-    if (m.fault.empty() && left_out) m.fault = pressure_contradiction(m);
-    if (!m.fault.empty()) {
-      if (left_out) {
-        char when[16];
-        std::snprintf(when, sizeof when, "%02d%02d%02dZ", m.day % 100, m.hour % 100, m.minute % 100);
-        left_out->push_back(m.id + " " + when + ": " + m.fault);
-      }
+    if (s == st.by_id.end()) {
+      if (check && std::find(check->unknown.begin(), check->unknown.end(), m.id) == check->unknown.end())
+        check->unknown.push_back(m.id);
       continue;
     }
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d%02d%02dZ", m.day % 100, m.hour % 100, m.minute % 100);
+    const std::string who = m.id + " " + when;
+    if (m.fault.empty() && check) m.fault = pressure_contradiction(m);
+    if (!m.fault.empty()) {
+      if (check) check->left_out.push_back(who + ": " + m.fault);
+      continue;
+    }
+    if (check) {
+      for (const std::string& g : m.groups_left_out) check->groups.push_back(who + ": " + g + ", left out");
+      if (m.v[3] != kMiss && m.v[4] != kMiss && m.v[4] > m.v[3]) {
+        char b[128];
+        std::snprintf(b, sizeof b, ": dew point %g C above the temperature %g C, the dew point left out",
+                      static_cast<double>(m.v[4]), static_cast<double>(m.v[3]));
+        check->groups.push_back(who + b);
+        m.v[4] = kMiss;
+      }
+      if (m.variable) m.v[8] = kMiss;
+    }
     auto it = std::find_if(e.surface.begin(), e.surface.end(), [&](const auto& x) { return x.first.id == m.id; });
-    const auto when = [](const Metar& x) { return (x.day * 24 + x.hour) * 60 + x.minute; };
+    const auto when_of = [](const Metar& x) { return (x.day * 24 + x.hour) * 60 + x.minute; };
     if (it == e.surface.end()) {
       e.surface.emplace_back(s->second, m);
       ++used;
-    } else if (when(m) >= when(it->second)) {
+    } else if (when_of(m) >= when_of(it->second)) {
       it->second = m;
     }
   }
   return used;
 }
 
+// The TEMP reports of text that keep accepts, stations of the table only,
+// each station's last; left_out (when given) receives what was left out:
+// "NNNNN: why" for the reports taken and their stations, parts whose date
+// or station group is not one.
 inline int add_temps(Encoded& e, const StationTable& st, std::string_view text,
-                     const std::function<bool(const Temp&)>& keep = {}) {
+                     const std::function<bool(const Temp&)>& keep = {}, std::vector<std::string>* left_out = nullptr) {
   int used = 0;
-  for (const Temp& t : decode_temps(text)) {
+  for (const Temp& t : decode_temps(text, left_out)) {
     if (keep && !keep(t)) continue;
     const auto s = st.by_number.find(t.number);
-    if (s == st.by_number.end()) continue;
+    if (s == st.by_number.end()) {
+      if (left_out) left_out->push_back(t.number + ": station not in the station table, its report left out");
+      continue;
+    }
+    if (left_out)
+      for (const std::string& g : t.groups_left_out) left_out->push_back(t.number + " " + g);
     auto it = std::find_if(e.upper.begin(), e.upper.end(), [&](const auto& x) { return x.second.number == t.number; });
     if (it == e.upper.end()) {
       e.upper.emplace_back(s->second, t);

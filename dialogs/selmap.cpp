@@ -439,8 +439,9 @@ void selection_window(const SelView& v, bool clip, float& xc, float& yc) {
   const float half = v.dist * 0.5f;
   float x = 0, y0 = 0, ytop = 0, ybot = 0;
   map_y(v.clat, n.DLONVT, x, y0);
-  map_y(v.clat + 1.35f * half, n.DLONVT, x, ytop);
-  map_y(v.clat - half, n.DLONVT, x, ybot);
+  // up the map: north, or the South Pole's way on a south-polar map
+  map_y(v.clat + mapnav::lat_up() * 1.35f * half, n.DLONVT, x, ytop);
+  map_y(v.clat - mapnav::lat_up() * half, n.DLONVT, x, ybot);
   const float hw = (ytop - ybot) * 0.5f * 1.33f;
   const float xmin = xc - hw, xmax = xc + hw;
   const float ymin = ybot + (yc - y0), ymax = ytop + (yc - y0);

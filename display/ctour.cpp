@@ -430,12 +430,20 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     const bool stroked = int_labels && !coded;
     const std::string text = stroked ? std::string() : (coded ? level_text(L, interval) : real_label(static_cast<float>(L)));
     float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;
+    float char_w = 0;  // the pitch of one character, plot units across
     if (stroked) {
       const int nch = stroked_length(lab, COLTAB.ISGNSW);
       tw = static_cast<float>((nch - 1) * geo.advance + geo.cw) / ppu_x;
+      char_w = static_cast<float>(geo.advance) / ppu_x;
     } else {
       tw = static_cast<float>(dev.text_width(text)) / ppu_x;
+      char_w = static_cast<float>(dev.text_width("0")) / ppu_x;
     }
+    // Labels keep one character's width clear of each other, across and
+    // up: closer, the labels of neighbouring lines ("8", "9", "10") read
+    // as one number ("8910").  The box claimed on the picture reaches half
+    // of it beyond the gap cut into the line on every side.
+    const float apart_x = 0.5f * char_w, apart_y = 0.5f * char_w * ppu_x / ppu_y;
     for (const TracedLine& tl : join_pieces(tr.lines)) {
       int n = static_cast<int>(tl.x.size());
       lx.assign(tl.x.begin(), tl.x.end());
@@ -494,7 +502,9 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       {
         int kept = 0;
         for (int c = 0; c < ncent; ++c) {
-          if (!claim_label_box(ux[c] - bw, uy[c] - bh, ux[c] + bw, uy[c] + bh)) continue;
+          if (!claim_label_box(ux[c] - bw - apart_x, uy[c] - bh - apart_y, ux[c] + bw + apart_x,
+                               uy[c] + bh + apart_y))
+            continue;
           ux[kept] = ux[c];
           uy[kept] = uy[c];
           ++kept;

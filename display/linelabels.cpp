@@ -137,6 +137,12 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
   const StrokeGeometry sg = stroke_geometry(size, w, h);
   const float pad_x = 2.0f / static_cast<float>(std::max(w, 1));
   const float pad_y = 2.0f / static_cast<float>(std::max(h, 1));
+  // Labels keep one character's width clear of each other, across and up:
+  // closer, the labels of neighbouring lines ("8", "9", "10") read as one
+  // number ("8910").  The box claimed reaches half of it beyond the gap cut
+  // into the line on every side.
+  const float apart_x = 0.5f * static_cast<float>(sg.advance) / static_cast<float>(std::max(w, 1));
+  const float apart_y = 0.5f * static_cast<float>(sg.advance) / static_cast<float>(std::max(h, 1));
   std::vector<Box> boxes;
   for (std::size_t k = 0; k < levels.size(); ++k) {
     const kit::LineStyle& st = styles[std::min(k, styles.size() - 1)];
@@ -182,9 +188,10 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
           const Box b{cx[c] - tw / 2 - pad_x, cy[c] - th / 2 - pad_y, cx[c] + tw / 2 + pad_x,
                       cy[c] + th / 2 + pad_y};
           if (b.x1 < 0 || b.y1 < 0 || b.x2 > 1 || b.y2 > 1) continue;
-          if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.overlaps(b); }))
+          const Box claim{b.x1 - apart_x, b.y1 - apart_y, b.x2 + apart_x, b.y2 + apart_y};
+          if (std::any_of(boxes.begin(), boxes.end(), [&](const Box& o) { return o.overlaps(claim); }))
             continue;
-          boxes.push_back(b);
+          boxes.push_back(claim);
           gaps.push_back(b);
           mine.push_back({level, cx[c] - tw / 2, cy[c] - th / 2, b.x1, b.y1, b.x2, b.y2});
         }

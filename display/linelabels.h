@@ -3,8 +3,9 @@
 // enough gets its level value in stroked digits at the places the tracer
 // puts its labels (one a third of the way along, a second at two thirds when
 // that is apart from the first), with a gap cut into the line around the
-// text.  A label that would overlap one placed earlier in the same plot is
-// left out and its line drawn whole.
+// text.  A label that would overlap one placed earlier in the same plot, or
+// come within one character's width of it, is left out and its line drawn
+// whole.
 #include <vector>
 
 #include "kit/contour_engine.h"

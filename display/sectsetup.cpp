@@ -587,7 +587,10 @@ void cross_points(std::span<int> counters) {
   count = std::min({count, 1000 / (nlvl + 1) - 2, SECT_MAXPTS - 1});
   const float sx = dx / static_cast<float>(count), sy = dy / static_cast<float>(count);
   const float steplen = std::sqrt(dx * dx + 1.0e-5f + dy * dy) / static_cast<float>(count);
-  const int npts = np == 0 ? count : count + 1;
+  // Every section is sampled from end to end, one shorter than half a grid
+  // length too (its points all fell on the first end before: one column
+  // repeated, drawn as if it were the section).
+  const int npts = count + 1;
   // The earth position of each point, for the labels along the axis: the
   // grid positions taken back through the projection they came from.
   SectionPositions& pos = positions_store();
@@ -598,7 +601,7 @@ void cross_points(std::span<int> counters) {
   const float gx1 = DSPSTA.XSGEOM[0] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.IXS - 1));
   const float gy1 = DSPSTA.XSGEOM[1] + (CSTMAP.LCSTMAP ? 0.0f : static_cast<float>(GRIDHDR.JYS - 1));
   for (int k = 0; k < npts; ++k) {
-    const float f = np == 0 ? 0.0f : static_cast<float>(k);
+    const float f = static_cast<float>(k);
     SECTPTS.XSLAT[k] = x1 + f * sx;
     SECTPTS.XSLON[k] = y1 + f * sy;
     float la = 0, lo = 0;

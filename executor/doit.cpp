@@ -33,6 +33,7 @@
 #include "data/selection.h"
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
+#include "executor/flgset.h"
 #include "executor/gcmds.h"
 #include "executor/labelreq.h"
 #include "executor/makemask.h"
@@ -307,6 +308,17 @@ void run_item(ExecCtx& c, GroupRun& g) {
   }
   if (r == Rc::NotMine) {
     int fl = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
+    if (fl == 1000 && g.in_section && FLGST.level_taken) {
+      // A section runs through every level of the file (a time section
+      // through every hour too): a level written on its line would choose
+      // nothing, and the picture would be titled with a level it does not
+      // show.
+      const std::string why = "A LEVEL IS NOT USED IN A SECTION: " + std::string(c.item(i).trimmed());
+      logline("DOIT: " + why);
+      fail_command(why);
+      g.end = End::Abandon;
+      return;
+    }
     if (fl == 1000) {
       c.activity = 205;
       if (i - c.skip < 2 && c.depth == 0) g.end = End::Pen;

@@ -647,7 +647,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     if (r != NOT_TAKEN) return r;
   }
   // A level word on its own.
-  if (level_word(it)) return 1000;
+  if (level_word(it)) return FLGST.level_taken = true, 1000;
   // Words that ask for their value at the prompt.
   {
     int r = prompting(items, i);
@@ -686,6 +686,7 @@ int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item
   if (g_trace)
     logline("*****flgset start " + std::to_string(CNTSET.LBLOPT) + " " + std::to_string(depth));
   skip = 0;
+  FLGST.level_taken = false;
   DSPSTA.LALLLV = false;
   DSPSTA.LALLTM = false;
   FLGST.wlevel = GRIDHDR.LEVEL.view();

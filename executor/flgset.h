@@ -18,6 +18,7 @@ struct FlgState {
   char ch[10] = {};            // character analysis in force
   std::int16_t val[10] = {};
   Chars<4> defdist{"  30"};    // default station distance
+  bool level_taken = false;    // the last call took an item as a level word on its own
 };
 
 inline FlgState FLGST;

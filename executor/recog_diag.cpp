@@ -82,6 +82,12 @@ bool geometry(ExecCtx& c, std::string_view name, int k) {
   return false;
 }
 
+// The grid distances and the Coriolis parameter every potential-vorticity
+// word needs, tried in plane k before the routine runs: a file without them
+// fails the word saying so, instead of a grid missing everywhere that reads
+// as a level or a field the file lacks (or as an empty answer).
+bool pv_geometry(ExecCtx& c, int k) { return geometry(c, "DMAP", k) && geometry(c, "FFFF", k); }
+
 bool fetch(ExecCtx& c, std::string_view name, int k) {
   return fetch_grid(Item(name), P(c, k), c.nx, c.ny) == 0;
 }
@@ -146,7 +152,7 @@ Rc potential_vorticity(ExecCtx& c, const Item& it) {
                      "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS",
                      {"UNABLE TO CALCULATE ISENTROPIC ", "POTENTIAL VORTICITY ON ",
                       "NON-ISENTROPIC LAYERS"});
-    if (!room(c, d0 + SCRATCH)) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !pv_geometry(c, d0 + 1)) return failed(c);
     DiagCall d = call_for(c, d0 + 1);
     d.level = l1;
     d.level2 = l2;
@@ -160,7 +166,7 @@ Rc potential_vorticity(ExecCtx& c, const Item& it) {
       return refused(c, "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS",
                      {"UNABLE TO CALCULATE ISOBARIC ", "POTENTIAL VORTICITY ON ",
                       "NON-PRESSURE LAYERS"});
-    if (!room(c, d0 + SCRATCH)) return failed(c);
+    if (!room(c, d0 + SCRATCH) || !pv_geometry(c, d0 + 1)) return failed(c);
     DiagCall d = call_for(c, d0 + 1);
     d.word = word8(c);
     c.depth = s16(d0 + 1);
@@ -369,6 +375,7 @@ Rc first_table(ExecCtx& c, const Item& it) {
       return refused(c, "UNABLE TO CALCULATE ERTEL POTENTIAL VORTICITY ON  ISENTROPIC LAYERS",
                      {"UNABLE TO CALCULATE ERTEL ", "POTENTIAL VORTICITY ON ",
                       "ISENTROPIC LAYERS"});
+    if (!room(c, d0 + SCRATCH) || !pv_geometry(c, d0 + 1)) return failed(c);
     return stack_routine(c, H.CALCERPV, 0, false);
   }
   if (const int k = kind_of(BVF_KINDS, it); k != 0) return stack_routine(c, H.CALCBVF, k, false);

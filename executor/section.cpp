@@ -15,6 +15,7 @@
 #include "common/lvltim.h"
 #include "common/missing.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectaxis.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
@@ -87,6 +88,25 @@ std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
   for (float& v : lat)
     if (!(v < 1.0E25f)) v = 0.0f;
   return lat;
+}
+
+// True when the section grid holds no value at all (every point of every
+// level and hour missing: a point or a line inside a hole of the data).
+bool no_value(std::span<const float> g) {
+  return std::none_of(g.begin(), g.end(), [](float v) { return v < 1.0E25f; });
+}
+
+// A section with nothing to draw fails, saying so, instead of a picture of
+// the frame alone that would pass for an answer.
+SectionShow refuse_empty(const SectionRun& s, ExecCtx& c, int plane) {
+  std::string field;
+  if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
+  if (field.empty()) field = c.item(1).trimmed();
+  const std::string why = "NO DATA FOR CNTR/VCTR: " + field + " HAS NO VALUE IN THE " +
+                          (s.time ? "TIME SECTION" : "CROSS SECTION");
+  logline("SECTION: " + why);
+  fail_command(why);
+  return SectionShow::NoData;
 }
 
 }  // namespace
@@ -201,6 +221,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   if (depth == 1) {
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
+    if (no_value(u)) return refuse_empty(s, c, 1);
     // The labels of a longitude row read as the map's; only for this display.
     struct LongitudeRow {
       explicit LongitudeRow(bool on) { SECTAXIS.LONROW = on; }
@@ -215,6 +236,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       dump_grid(c, v.data(), ncol, nrow, depth);
     }
     IDUMP = 0;
+    if (no_value(u) || no_value(v)) return refuse_empty(s, c, depth);
     const char kind = s.time ? 'T' : 'X';
     std::vector<float> lat;
     if (s.time) {

@@ -101,6 +101,10 @@ if [ "$PARTS" -gt 1 ] && [ -n "${SWEEP_BULK_BUILD:-}" ]; then
   fi
 fi
 [ -z "$BULK" ] && PARTS=1
+# The picture comparisons are made by the bulk build's pictink when there
+# is one (the sanitizers add nothing to what it checks, and take time).
+PICTINK=$BUILD/tools/pictink
+[ -n "$BULK" ] && [ -x "$BULK/tools/pictink" ] && PICTINK=$BULK/tools/pictink
 ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
 case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 WORK=$(mktemp -d)
@@ -151,6 +155,9 @@ nwords=$(wc -l < "$WORK/lines")
 # (on the other run its field may be legitimately empty, e.g. a constant
 # zero where that run has no instability).
 GUIDE_SAMPLE=26121200.SYN
+# The words whose setting the lines after them keep (as the guide check's
+# list has them).
+KEEPS_STATE='4PNL|WIN[1-4]|SLVL|SLYR|LAYR|LY[+-].*|SFHR|FHOR|SFHS|FHRS|SVLV|SVLY|RSLV|RSLY|LNW.*|CISV|CNUM|CNSM|KSMO|PPLS|PMNS|STOF|STON|TINC|AREA|POPT|CSTMGRID|VTMP|LV[+-].*|FH[+-].*'
 # What the guide's reference says a word's example does: "keep" (keeps the
 # picture before it, or no example the sample can run: not judged), "draw"
 # (draws a picture), "other".
@@ -197,31 +204,51 @@ ended() {  # dir
 
 # The findings of the words FROM to LAST of the run in DIR whose line ended
 # without failing (it saved its picture) and drew nothing (see above); the
-# pictures are removed.
+# pictures are removed.  The comparisons a word needs (its picture against
+# the one before it, whole, unless the word keeps the picture before it or
+# follows a repeated set-up; and against the bare map or frame, below the
+# label lines, for a word that draws a picture, on the guide's sample run)
+# are listed first and made by one pictink process, which reads each
+# picture once.  The bare-picture judgement holds until a word of the run
+# sets a level, an hour, a layer, an area or a contour setting that the
+# lines after it keep by design (KEEPS_STATE: a field drawn after "SLVL
+# 1000" or "CNUM 3" may rightly show nothing beyond the map).
 drew_nothing() {  # dir from last mode-name setup sample
-  local dir=$1 from=$2 last=$3 k w line pic prev kind bare d again=0 before
+  local dir=$1 from=$2 last=$3
   local shots=$dir/PRTFIL
-  bare=$shots/ZZSWBARE.PNG
-  before=$shots/ZZSW$((from - 1)).PNG
-  for ((k = from; k <= last; k++)); do
-    IFS='	' read -r w line d < <(sed -n "${k}p" "$WORK/lines")
-    pic=$shots/ZZSW$k.PNG
-    if [ -f "$pic" ]; then
-      kind=$(awk -F'\t' -v w="$w" '$1 == w { print $2; exit }' "$WORK/outcomes")
-      if [ "${kind:-keep}" != keep ] && [ "$again" -eq 0 ] && [ -f "$before" ] &&
-         [ "$("$BUILD/tools/pictink" "$pic" "$before" all 2>/dev/null)" = 0 ]; then
-        printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (its picture is the one before it)\n' \
-          "$w" "$4" "$5" "$6" "$line"
-      elif [ "$kind" = draw ] && [ "$6" = "$GUIDE_SAMPLE" ] && [ -f "$bare" ] &&
-           [ "$("$BUILD/tools/pictink" "$pic" "$bare" 2>/dev/null)" = 0 ]; then
-        printf 'sweep-words: word %s, mode %s (%s), %s, line "%s": status 0 and drew nothing (the bare %s)\n' \
-          "$w" "$4" "$5" "$6" "$line" "$([ "$5" = PLAN ] && echo map || echo frame)"
-      fi
-    fi
-    before=$pic
-    again=$d
-  done
-  rm -f "$shots"/ZZSW[0-9]*.PNG
+  [ "$last" -ge "$from" ] || { rm -f "$shots"/ZZSW[0-9]*.PNG; return; }
+  ls "$shots" > "$dir/shots.list" 2>/dev/null
+  awk -F'\t' -v from="$from" -v last="$last" -v shots="$shots" -v keeps="^($KEEPS_STATE)\$" \
+      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && echo 1 || echo 0)" '
+    FILENAME == ARGV[1] { kind[$1] = $2; next }
+    FILENAME == ARGV[2] { have[$0] = 1; next }
+    FNR == 1 { before = "ZZSW" (from - 1) ".PNG"; again = 0; kept = 0 }
+    FNR >= from && FNR <= last {
+      pic = "ZZSW" FNR ".PNG"
+      split($2, item, /[ \/&]+/)
+      if (item[1] ~ keeps) kept = 1
+      if (pic in have) {
+        k = ($1 in kind) ? kind[$1] : "keep"
+        if (k != "keep" && again == 0 && (before in have))
+          print FNR "\tprev\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/" before "\tall"
+        if (k == "draw" && onsample && !kept && ("ZZSWBARE.PNG" in have))
+          print FNR "\tbare\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/ZZSWBARE.PNG\tlabels"
+      }
+      before = pic
+      again = $3
+    }' "$WORK/outcomes" "$dir/shots.list" "$WORK/lines" > "$dir/compare.list"
+  if [ -s "$dir/compare.list" ]; then
+    cut -f5- "$dir/compare.list" | "$PICTINK" - > "$dir/compare.ink"
+    # A word is named once: drew nothing new against the picture before it,
+    # or else nothing beyond the bare map or frame.
+    paste "$dir/compare.list" "$dir/compare.ink" | awk -F'\t' -v mode="$4" -v setup="$5" -v sample="$6" -v what="$([ "$5" = PLAN ] && echo map || echo frame)" '
+      $NF != "0" { next }
+      $2 == "prev" { named[$1] = 1
+        printf "sweep-words: word %s, mode %s (%s), %s, line \"%s\": status 0 and drew nothing (its picture is the one before it)\n", $3, mode, setup, sample, $4 }
+      $2 == "bare" && !($1 in named) {
+        printf "sweep-words: word %s, mode %s (%s), %s, line \"%s\": status 0 and drew nothing (the bare %s)\n", $3, mode, setup, sample, $4, what }'
+  fi
+  rm -f "$shots"/ZZSW[0-9]*.PNG "$dir/shots.list" "$dir/compare.list" "$dir/compare.ink"
 }
 
 # Runs one mode and sample run to the end of the word list, resuming
@@ -297,7 +324,7 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
   rm -rf "$dir"
 }
 export -f sweep_one write_macro ended drew_nothing
-export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD
+export WORK base nwords PRIOR PER_WORD MIN_TIME SWEEP_ASAN LEAKS_OFF BUILD PICTINK GUIDE_SAMPLE KEEPS_STATE
 
 start=$(date +%s)
 if [ -n "$BULK" ]; then

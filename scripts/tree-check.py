@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tree-check.py layers|unreferenced|test-only|files ROOT: keeps the source tree in order.
+"""tree-check.py layers|unreferenced|test-only|files|frame ROOT: keeps the source tree in order.
 
 layers        every #include "folder/..." of a product folder names a folder
               at or below it in the layer order of ROOT/CMakeLists.txt
@@ -23,6 +23,12 @@ files         no file git keeps in ROOT is a program's lock (*.LCK), a run
               target lies outside ROOT (an absolute one, or one climbing
               out with ..): each is a file of one machine or one run that
               a clone elsewhere must not get.
+frame         the frame counter DSPSET.IFRAME is changed only in
+              common/frame.cpp, through its named operations (a new
+              picture, an empty one drawn, one frame on or back, a return
+              to a frame kept): an assignment, an increment or its address
+              taken anywhere else in a product folder is a finding (the
+              tests and fuzz targets set it up freely).
 
 Each finding is printed as file:line and a reason; the check fails (status
 1) when there is one.  The functions are listed by ctags (universal-ctags).
@@ -191,13 +197,33 @@ def unreferenced(root, test_only=False):
     return findings
 
 
+FRAME_OWNER = "common/frame.cpp"
+# A member of the block changed: assigned, stepped or its address taken (the
+# block's own declaration in common/mapwin.h names it bare, not as a member).
+FRAME_WRITE = re.compile(r"[.>]\s*IFRAME\s*(?:[-+*/%|&^]?=(?!=)|\+\+|--)|(?:\+\+|--|&)\s*[\w.>-]*[.>]\s*IFRAME\b")
+
+
+def frame_writes(root):
+    findings = []
+    for folder, path in sources(root, [f for f in PRODUCT if os.path.isdir(os.path.join(root, f))]):
+        rel = os.path.relpath(path, root)
+        if rel == FRAME_OWNER:
+            continue
+        for n, line in enumerate(open(path, errors="replace"), 1):
+            code = line.split("//", 1)[0]
+            if FRAME_WRITE.search(code):
+                findings.append(f"{rel}:{n}: the frame counter IFRAME is changed outside {FRAME_OWNER}")
+    return findings
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("layers", "unreferenced", "test-only", "files", "frame"):
         print(__doc__.strip().split("\n")[0], file=sys.stderr)
         return 2
     root = os.path.abspath(sys.argv[2])
     findings = (layers(root) if sys.argv[1] == "layers" else
                 stray_files(root) if sys.argv[1] == "files" else
+                frame_writes(root) if sys.argv[1] == "frame" else
                 unreferenced(root, test_only=sys.argv[1] == "test-only"))
     for f in findings:
         print(f)

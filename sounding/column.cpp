@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/cmdstate.h"
@@ -14,6 +16,7 @@
 #include "common/lvltim.h"
 #include "common/prclset.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/getit.h"
 #include "data/getlvl.h"
@@ -164,6 +167,7 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       }
     }
     const int n = static_cast<int>(kept.size());
+    int with_data = 0;  // levels with a pressure and a temperature at the point
     for (int k = 0; k < n; ++k) {
       const Name4 c = kept[k];
       col.code[k] = c;
@@ -195,15 +199,19 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
         col.hght[k] = 0.0f;
       }
       // Temperature and dew point, degrees Celsius.
+      bool known = false;  // the field has a value at the point (in range or not)
       auto celsius = [&](const char* name, float& out, bool& ok) {
         ok = f.fetch(name) == 0;
+        known = false;
         if (ok) {
           const float t = f.at_point();
+          known = t < MISS_T25;
           if (std::fabs(t) < 150.0f) out = t;
         }
       };
       bool ok = false;
       celsius("TEMP", col.temp[k], ok);
+      if (known && present(col.pres[k])) ++with_data;
       if (!ok && v.fetch_rules) {
         logline("GETPARCEL: ******ERROR GETTING TEMP " + c.str());
         logline("GETPARCEL: TEMP MISS NX,NY = " + free_item(f.nx) + free_item(f.ny));
@@ -235,6 +243,22 @@ bool model_column(const PointVariant& v, SoundingColumn& col, std::string& messa
       if (sfc && !present(col.temp[k])) col.pres[k] = SND_MISSING;
     }
     col.n = n;
+    // A point where the data hold a temperature at fewer than two levels
+    // (inside a hole of the data) has no sounding: the diagram would be
+    // empty and its indices made of nothing.  (A temperature the range rule
+    // leaves out is known all the same: its level is drawn missing.)
+    if (with_data < 2) {
+      char where[64];
+      const float la = SoundingPoint.PTLAT, lo = SoundingPoint.PTLON;  // longitude west positive
+      std::snprintf(where, sizeof where, "LAT%.2f%c LON%.2f%c", static_cast<double>(std::fabs(la)), la < 0 ? 'S' : 'N',
+                    static_cast<double>(std::fabs(lo)), lo > 0 ? 'W' : 'E');
+      const std::string why = "NOT ENOUGH LEVELS TO PLOT DISPLAY - NO DATA AT " + std::string(where) + " (" +
+                              std::to_string(with_data) + " LEVEL" + (with_data == 1 ? "" : "S") +
+                              " WITH A TEMPERATURE)";
+      point_message(message, "NOT ENOUGH LEVELS TO PLOT DISPLAY", false, why);
+      fail_command(why);
+      return false;
+    }
     order_by_whole_pressure(col);
     SECTDEF.ICRSST = col.n;
     for (int k = 0; k < col.n; ++k)

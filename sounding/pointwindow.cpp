@@ -20,6 +20,10 @@ float earth_wind_turn(float lonw) {
   constexpr float rad = 0.017453292f;
   const GridNavBlock& nav = GRIDNAV;
   // West-positive longitudes: east of the orientation is GLONVT - lonw.
+  // About the South Pole the orientation meridian runs down from the pole:
+  // the grid's y axis lies 180 degrees less the longitude east of the
+  // orientation from north (north points away from the pole).
+  if (nav.IPJTYP == "NPST" && nav.TRULAT < 0.0f) return (180.0f - (nav.GLONVT - lonw)) * rad;
   if (nav.IPJTYP == "NPST") return (nav.GLONVT - lonw) * rad;
   if (nav.IPJTYP == "NLCC") return std::sin(nav.TRULAT * rad) * (nav.GLONVT - lonw) * rad;
   return 0.0f;

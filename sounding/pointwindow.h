@@ -17,7 +17,8 @@ namespace zv {
 
 // The angle (radians) by which grid-relative wind components are turned to
 // earth-relative ones at a point of west-positive longitude lonw: the
-// longitude east of the orientation (polar stereographic) or the cone
+// longitude east of the orientation (north polar stereographic; 180
+// degrees less it about the South Pole) or the cone
 // constant times it (Lambert conformal); 0 on other grids.  Earth-relative
 // u = u cos a + v sin a, v = v cos a - u sin a.
 float earth_wind_turn(float lonw);

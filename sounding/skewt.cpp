@@ -162,6 +162,7 @@ SoundingAnalysis analyse_sounding(const AnalysisColumn& a, const SoundingColumn&
   SoundingAnalysis an;
   an.thick = layer_thicknesses(col);
   if (a.n <= 0) return an;
+  if (!a.p.empty()) an.base_pres = a.p[0];
   IHLCYDEP = 1000;
   CALCCONVECT_ALL(SFCHFLG, a.p.data(), a.t.data(), a.td.data(), a.z.data(), a.n, 1, an.conv);
   // A column without a temperature to lift has no parcel: its energies are
@@ -276,7 +277,12 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("CAPE3Km:", an.convect(ConvectResults::CAPE3)));
   add(val("CAPE6Km:", an.convect(ConvectResults::CAPE6)));
   add(val("LIFTED:", P[54]));
-  add(val("KINDEX:", P[53]));
+  // Above high ground (the column starting between 800 and 900 hPa) the K
+  // index, the total totals and the Showalter index take 800 hPa for their
+  // lower level, 850 hPa lying at or below the ground: an observed
+  // sounding's box says so beside them.
+  const bool from_800 = src.observed && an.base_pres >= 800.0f && an.base_pres < 900.0f;
+  add(val("KINDEX:", P[53]), from_800 ? "K, TT, SHOW FROM 800 HPA" : "");
   add(val("TOTAL:", P[49]));
   add(val("CRSTOT:", P[50]));
   add(val("VERTOT:", P[51]));

@@ -41,6 +41,7 @@ struct SoundingAnalysis {
   bool parms_done = false;
   float trop = -9999.0f;          // tropopause of an observed report
   float cloud_top_pres = -9999.0f;  // pressure of the maximum parcel level along the column
+  float base_pres = -9999.0f;     // pressure of the analysis column's first row (hPa)
   // Thicknesses 1000-500, 1000-700, 1000-850, 700-500, 850-500, 850-700.
   std::array<float, 6> thick{};
   SoundingAnalysis() {

@@ -15,6 +15,15 @@
 //
 // counts the differing pixels of every row, the label lines too (two
 // pictures of the same display compared whole).
+//
+//   pictink -
+//
+// reads one comparison a line from standard input, "PICTURE<TAB>OTHER" or
+// "PICTURE<TAB>OTHER<TAB>all", and prints one count a line in their order
+// (-1 for a picture that cannot be read).  The word sweep compares
+// thousands of pictures, each against the one before it and the bare map:
+// one process reads each picture once (the last pictures read are kept).
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -47,28 +56,94 @@ int background(const kit::Image& img) {
   return best;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  const bool all_rows = argc == 4 && std::string_view(argv[3]) == "all";
-  if (argc != 3 && !all_rows) {
-    std::fprintf(stderr, "usage: pictink PICTURE MAP [all]\n");
-    return 2;
-  }
-  kit::Image pic, map;
-  if (kit::read_image(argv[1], pic) != 0 || pic.width <= 0 || pic.height <= 0) {
-    std::fprintf(stderr, "pictink: cannot read %s\n", argv[1]);
-    return 2;
-  }
-  const bool same = kit::read_image(argv[2], map) == 0 && map.width == pic.width && map.height == pic.height;
+// The pixels of PIC that differ from MAP (or from PIC's background when MAP
+// is missing or of another size), below the label lines unless all_rows.
+long count_ink(const kit::Image& pic, const kit::Image* map, bool all_rows) {
+  const bool same = map != nullptr && map->width == pic.width && map->height == pic.height;
   const int bg = same ? 0 : background(pic);
   long ink = 0;
   for (int y = all_rows ? 0 : kLabelRows; y < pic.height; ++y) {
     for (int x = 0; x < pic.width; ++x) {
-      const int ref = same ? map.at(x, y) : bg;
+      const int ref = same ? map->at(x, y) : bg;
       if (pic.at(x, y) != ref) ++ink;
     }
   }
-  std::printf("%ld\n", ink);
+  return ink;
+}
+
+bool readable(const std::string& path, kit::Image& img) {
+  return kit::read_image(path, img) == 0 && img.width > 0 && img.height > 0;
+}
+
+// The last few pictures read, by name: a sweep compares each picture with
+// the one before it and with the bare map.
+class Recent {
+ public:
+  const kit::Image* get(const std::string& path) {
+    for (auto& e : kept_)
+      if (e.path == path) return e.ok ? &e.img : nullptr;
+    Entry& e = kept_[next_];
+    next_ = (next_ + 1) % kept_.size();
+    e.path = path;
+    e.ok = readable(path, e.img);
+    return e.ok ? &e.img : nullptr;
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    kit::Image img;
+    bool ok = false;
+  };
+  std::array<Entry, 4> kept_{};
+  std::size_t next_ = 0;
+};
+
+int compare_list() {
+  Recent recent;
+  std::string line;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, stdin) != nullptr) {
+    line = buf;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const auto t1 = line.find('\t');
+    if (t1 == std::string::npos) {
+      std::printf("-1\n");
+      continue;
+    }
+    const auto t2 = line.find('\t', t1 + 1);
+    const std::string pic_name = line.substr(0, t1);
+    const std::string other_name = line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1);
+    const bool all_rows = t2 != std::string::npos && line.compare(t2 + 1, std::string::npos, "all") == 0;
+    // The other picture first: the cache then keeps the bare map and the
+    // picture before longest.
+    const kit::Image* other = recent.get(other_name);
+    const kit::Image* pic = recent.get(pic_name);
+    if (pic == nullptr) {
+      std::printf("-1\n");
+      continue;
+    }
+    std::printf("%ld\n", count_ink(*pic, other, all_rows));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "-") return compare_list();
+  const bool all_rows = argc == 4 && std::string_view(argv[3]) == "all";
+  if (argc != 3 && !all_rows) {
+    std::fprintf(stderr, "usage: pictink PICTURE MAP [all] | pictink -\n");
+    return 2;
+  }
+  kit::Image pic, map;
+  if (!readable(argv[1], pic)) {
+    std::fprintf(stderr, "pictink: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  const bool same = kit::read_image(argv[2], map) == 0;
+  std::printf("%ld\n", count_ink(pic, same ? &map : nullptr, all_rows));
   return 0;
 }

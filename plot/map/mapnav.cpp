@@ -11,6 +11,7 @@ namespace zv::mapnav {
 float pole_i() { return GRIDNAV.DPOLEI; }
 float pole_j() { return GRIDNAV.DPOLEJ; }
 float orient() { return GRIDNAV.DLONVT; }
+float lat_up() { return GRIDNAV.IPJTYP == "NPST" && GRIDNAV.DTRULAT < 0.0f ? -1.0f : 1.0f; }
 
 void to_map(float lat, float lon, float& x, float& y) {
   const auto& n = GRIDNAV;

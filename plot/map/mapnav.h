@@ -16,6 +16,10 @@ void to_grid(float lat, float lon, float& x, float& y);
 float pole_i();
 float pole_j();
 float orient();
+// +1 when latitude grows up the map along the orientation meridian, -1 on a
+// map about the South Pole, whose orientation meridian runs down from the
+// pole, so that the pole and the higher southern latitudes lie up the map.
+float lat_up();
 // " v1 v2 ..." in free format for the run log.
 std::string g(double v);
 

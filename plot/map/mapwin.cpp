@@ -287,7 +287,10 @@ void STQCN1(float flat, float flon, float blowup) {
     }
     ext = static_cast<float>(sum);
   }
-  const float latn = lat + ext * 0.5f * 1.35f, lats = lat - ext * 0.5f;
+  // The window reaches further up the map than down: towards the north, or
+  // on a south-polar map towards the South Pole.
+  const float latn = lat + mapnav::lat_up() * ext * 0.5f * 1.35f;
+  const float lats = lat - mapnav::lat_up() * ext * 0.5f;
   float xd, y0, yn, ys;
   mapnav::to_map(lat, mapnav::orient(), xd, y0);
   mapnav::to_map(latn, mapnav::orient(), xd, yn);
@@ -371,7 +374,9 @@ void SUBSET() {
     mapnav::to_grid(lat, lon, xi, yj);
     if (!timesec) {
       const float d = MAPCTR.BLOWUP;
-      const float flatn = lat + d * 0.5f * 1.35f, flats = lat - d * 0.5f;
+      // the window of STQCN1: up the map is the South Pole's way on a south-polar map
+      const float flatn = lat + mapnav::lat_up() * d * 0.5f * 1.35f;
+      const float flats = lat - mapnav::lat_up() * d * 0.5f;
       float xd, y0, yjn, yjs;
       mapnav::to_map(lat, mapnav::orient(), xd, y0);
       mapnav::to_map(flatn, mapnav::orient(), xd, yjn);

@@ -50,9 +50,11 @@ void window_navigation(Gds& k, int nxg, int nyg, std::vector<float>& lat, std::v
   std::vector<float> x(n), y(n), c(n), s(n);
   lat.assign(n, NAV_FILL);
   lon.assign(n, NAV_FILL);
-  // A cylindrical equidistant GEMPAK grid is navigated from 0: its grid
-  // coordinates are one below the point numbers.
-  float shift_x = FILVER.LGEMLL ? 1.0f : 0.0f, shift_y = shift_x;
+  // A cylindrical equidistant grid is navigated from 0 (a GEMPAK one, and
+  // a processed data file's latitude-longitude grid): its grid coordinates
+  // are one below the point numbers.
+  const bool from_zero = FILVER.LGEMLL || (k[0] == 0 && !FILVER.LGEMFIL);
+  float shift_x = from_zero ? 1.0f : 0.0f, shift_y = shift_x;
   // The spherical polar stereographic navigation of the file's own grid
   // takes coordinates relative to the pole.
   if (k[0] == 5 && (k[5] / 64) % 2 == 0 && !CSTMAP.LCSTMAP) {

@@ -54,7 +54,12 @@ void XDDROTUV(float /*alat*/, float alon, float& dir, float& spd, float& drot, f
   constexpr float d2r = 0.017453293f;
   const auto& code = GRIDNAV.IPJTYP;
   if (code.view() == "NPST") {
-    const float r = o + (dir - l);
+    // Local north on the map, clockwise from the map's up: about the North
+    // Pole it points up the orientation meridian and turns left as the
+    // longitude goes east of it (o - l); about the South Pole the
+    // orientation meridian runs down from the pole, so north points down
+    // there and turns right going east (180 + l - o).
+    const float r = GRIDNAV.TRULAT < 0.0f ? dir + 180.0f + (l - o) : o + (dir - l);
     drot = r;
     uu = spd * std::sin(r * d2r);
     vv = spd * std::cos(r * d2r);

@@ -30,6 +30,26 @@ int trunc_pos(float v) {
   return static_cast<int>(std::trunc(v));
 }
 
+// True when a corner of the grid cell around (x, y) that weighs in the
+// value is missing: the interpolation would reach over it from the other
+// side and give a value where the data have none (a bit-mapped hole).  A
+// corner the position lies exactly on the far side of has no weight.
+bool cell_has_missing(std::span<const float> g, int nx, int ny, float x, float y) {
+  if (!(x > -2.0f && x < static_cast<float>(nx) + 3.0f && y > -2.0f && y < static_cast<float>(ny) + 3.0f))
+    return false;
+  const float fx = std::floor(x), fy = std::floor(y);
+  const int i = static_cast<int>(fx), j = static_cast<int>(fy);
+  const bool on_col = x == fx, on_row = y == fy;
+  for (int dj = 0; dj <= (on_row ? 0 : 1); ++dj)
+    for (int di = 0; di <= (on_col ? 0 : 1); ++di) {
+      const int c = std::clamp(i + di, 1, nx), r = std::clamp(j + dj, 1, ny);
+      if (g[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(c - 1)] >
+          MISSING_ABOVE)
+        return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void XSCOUT(std::span<const float> g, int nx, int ny, std::span<const float> xi,
@@ -55,6 +75,7 @@ void XSCOUT(std::span<const float> g, int nx, int ny, std::span<const float> xi,
                 static_cast<std::size_t>(i - 1)];
       } else {
         BILIN(g.data(), nx, ny, xi[kk], yj[kk], v);
+        if (cell_has_missing(g, nx, ny, xi[kk], yj[kk])) v = MISSING;
       }
     }
     out[static_cast<std::size_t>(o)] = v;

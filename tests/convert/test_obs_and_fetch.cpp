@@ -375,7 +375,8 @@ TEST_F(ObsConverter, CustomPolarGridAnalysedWhereTheProgramDrawsIt) {
 // the observation file with its mandatory levels; one station is too few
 // to analyse, which the log says, while the file still opens.
 TEST_F(ObsConverter, UpperAirReportTakenAndTooFewReportsNamed) {
-  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20 U00 CCUS"}), 0) << pd_.read_text("out.txt");
+  // one station analyses nothing: status 1, the data file written for its sounding
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20 U00 CCUS"}), 1) << pd_.read_text("out.txt");
   const std::string name = obs_name(20, 0);
   const std::string obs = pd_.read_text("MODEL/OBS/" + name + ".DAT");
   EXPECT_NE(obs.find("72694"), std::string::npos);
@@ -489,7 +490,8 @@ TEST_F(ObsConverter, EveryReportDecodedAsWrittenAndWhatIsLeftOutNamed) {
 // stated in the log.
 TEST_F(ObsConverter, ShortGridNumbersTaken) {
   for (const char* n : {"N2", "N03", "N004"}) {
-    EXPECT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", n}), 0) << n << pd_.read_text("out.txt");
+    // one upper-air station: nothing analysed (status 1), the grid written
+    EXPECT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", n}), 1) << n << pd_.read_text("out.txt");
     EXPECT_NE(pd_.read_text("out.txt").find("onto the NWS grid " + std::to_string(std::atoi(n + 1))), std::string::npos)
         << pd_.read_text("out.txt");
   }
@@ -520,6 +522,294 @@ TEST_F(ObsConverter, RefusalsSayWhy) {
   }
   for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))
     EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+}
+
+// The surface values of an observation file by station: temperature and
+// dew point (C), wind direction (degrees) and speed (m/s), -9999 missing.
+struct SurfaceValues {
+  double t, td, dir, spd;
+};
+std::map<std::string, SurfaceValues> surface_values(const std::string& obs) {
+  std::map<std::string, SurfaceValues> got;
+  std::istringstream in(obs);
+  for (std::string a, b; std::getline(in, a) && a.compare(0, 5, " ****") != 0 && std::getline(in, b);)
+    got[a.substr(1, 4)] = {std::atof(a.substr(38, 9).c_str()), std::atof(a.substr(47, 9).c_str()),
+                           std::atof(b.substr(11, 9).c_str()), std::atof(b.substr(20, 9).c_str())};
+  return got;
+}
+
+// One report per station, each decoded as the METAR code (WMO FM 15) has
+// it or, where a group is no group the code allows, that group (or the
+// report) left out and named in the log.  A variable wind (VRB) has a speed
+// and no direction: it is kept without a direction, named, and left out of
+// UGRD and VGRD, whose count is that of the winds with a direction (VRB00KT
+// is a calm, a wind of no speed).  A dew point above the temperature
+// cannot be: the dew point is named and left out.  A station missing from
+// the station table is named.
+TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  constexpr double M = -9999;
+  const struct {
+    const char* report;
+    const char* id;
+    double t, td, dir, spd;  // the observation file's values (3 kt = 1.54 m/s)
+    const char* log;          // the log line naming what was left out ("" none)
+  } rows[] = {
+      {"KDEN 011153Z VRB03KT 10SM CLR 30/05 A3000=", "KDEN", 30, 5, M, 1.54, ""},
+      {"KOMA 011152Z VRB00KT 10SM SCT040 31/18 A2995=", "KOMA", 31, 18, 0, 0, ""},
+      {"KORD 011151Z 27005KT 10SM CLR 12/18 A3000=", "KORD", 12, M, 270, 2.57,
+       "report KORD 011151Z: dew point 18 C above the temperature 12 C, the dew point left out"},
+      {"KATL 011152Z 27005KT 10SM CLR 3O/05 A3000=", "KATL", M, M, 270, 2.57,
+       "report KATL 011152Z: temperature group 3O/05 not understood, left out"},
+      {"KSEA 011153Z 27005KT 10SM CLR 30/05/07 A3000=", "KSEA", M, M, 270, 2.57,
+       "report KSEA 011153Z: temperature group 30/05/07 not understood (more than one '/'), left out"},
+      {"KMIA 011153Z 27005KT 10SM CLR -05/-07 A3000=", "KMIA", M, M, 270, 2.57,
+       "report KMIA 011153Z: temperature group -05/-07 not understood, left out"},
+      {"KBOS 011154Z 27005KT 10SM CLR 123/05 A3000=", nullptr, 0, 0, 0, 0,
+       "report KBOS 011154Z: temperature group 123/05 out of range, left out"},
+      {"KDFW 011153Z 180P99KT 10SM FEW030 34/21 A2990=", "KDFW", 34, 21, M, M,
+       "report KDFW 011153Z: wind group 180P99KT gives no speed (P: above the code's largest), left out"},
+      {"KMSP 011153Z 18010KT 10SM CLR M05/M07 A3000=", "KMSP", -5, -7, 180, 5.14, ""},
+      {"KOKC 011152Z 27015G25KT 10SM CLR 21/M02 A3000=", "KOKC", 21, -2, 270, 7.72, ""},
+      {"KPHX 011151Z 18010KT 10SM CLR 30/M A3000=", "KPHX", 30, M, 180, 5.14, ""},
+      {"KSTL 011151Z VRB12G20KT 10SM CLR 25/20 A3000=", "KSTL", 25, 20, M, 6.17, ""},
+      {"EDDT 011150Z 29008KT 230V330 CAVOK 25/12 Q1013 NOSIG=", nullptr, 0, 0, 0, 0, ""},
+  };
+  std::string text = "SAUS70 KWBC 011200\nMETAR\n";
+  for (const auto& r : rows) text += std::string(r.report) + "\n";
+  pd.write_text("OBS/odd.txt", text);
+  ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 0) << pd.read_text("out.txt");
+  const std::string out = pd.read_text("out.txt");
+  const auto got = surface_values(pd.read_text("MODEL/OBS/" + obs_name(1, 12) + ".DAT"));
+  int directions = 0;
+  for (const auto& r : rows) {
+    if (*r.log) {
+      EXPECT_NE(out.find("OBS2QDX: odd.txt: " + std::string(r.log) + "\n"), std::string::npos) << r.log << "\n" << out;
+    }
+    if (!r.id) {
+      EXPECT_EQ(got.count(std::string(r.report, 4)), 0u) << r.report;
+      continue;
+    }
+    ASSERT_TRUE(got.count(r.id)) << r.id;
+    const SurfaceValues& v = got.at(r.id);
+    EXPECT_EQ(v.t, r.t) << r.id;
+    EXPECT_EQ(v.td, r.td) << r.id;
+    EXPECT_EQ(v.dir, r.dir) << r.id;
+    EXPECT_NEAR(v.spd, r.spd, 0.005) << r.id;
+    if (r.dir != M) ++directions;
+  }
+  // every line the log has about a report is one of the table's
+  int named = 0;
+  for (std::size_t p = out.find(": report "); p != std::string::npos; p = out.find(": report ", p + 1)) ++named;
+  EXPECT_EQ(named, 6) << out;
+  EXPECT_NE(out.find("OBS2QDX: odd.txt: 1 station(s) of the time not in the station table DATA\\STNID.DAT, their "
+                     "reports left out:\nOBS2QDX:   EDDT\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("OBS2QDX: surface wind of 2 station(s) with a speed but no direction (variable, VRB): left out "
+                     "of UGRD and VGRD:\nOBS2QDX:   KDEN KSTL\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("UGRD at the surface: " + std::to_string(directions) + " reports"), std::string::npos) << out;
+  EXPECT_NE(out.find("VGRD at the surface: " + std::to_string(directions) + " reports"), std::string::npos) << out;
+}
+
+// Variable winds alone give no wind analysis, the report's other values
+// are analysed (the run ends 0); with fewer than three reports nothing is
+// analysed at all: the run ends 1 and the log's last line says why (the
+// data file is still written for its station plots).
+TEST(ObsConverterDecoding, VariableWindsAreNoWindsAndARunThatAnalysedNothingEndsOne) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  pd.write_text("OBS/vrb.txt", "SAUS70 KWBC 011200\nMETAR\n"
+                               "KDEN 011153Z VRB03KT 10SM CLR 30/05 A3000=\n"
+                               "KOMA 011152Z VRB04KT 10SM SCT040 31/18 A2995=\n"
+                               "KDFW 011153Z VRB05KT 10SM FEW030 34/21 A2990=\n");
+  ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 0) << pd.read_text("out.txt");
+  std::string out = pd.read_text("out.txt");
+  EXPECT_NE(out.find("TEMP at the surface: 3 reports"), std::string::npos) << out;
+  EXPECT_NE(out.find("UGRD at the surface: 0 report(s) on the grid, left out (3 needed)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("VGRD at the surface: 3"), std::string::npos) << out;
+  // the data file holds the temperature and no wind
+  const DumpRun t = dump(pd, obs_name(1, 12) + ".OBS", "DUMP TEMP SFC");
+  ASSERT_EQ(t.rc, 0);
+  ASSERT_EQ(t.grids.size(), 1u);
+  fs::remove(pd.at("GRIDS.OUT"));
+  const DumpRun u = dump(pd, obs_name(1, 12) + ".OBS", "DUMP UGRD SFC");
+  EXPECT_TRUE(u.grids.empty());
+
+  pd.write_text("OBS/vrb.txt", "KDEN 011153Z 18010KT 10SM CLR 30/05 A3000=\nKOMA 011152Z VRB04KT 10SM 31/18 A2995=\n");
+  EXPECT_EQ(run_in(pd.path(), {exe, "D01", "S12", "N211"}), 1) << pd.read_text("out.txt");
+  out = pd.read_text("out.txt");
+  EXPECT_NE(out.find("OBS2QDX: nothing analysed: no quantity had 3 reports on the grid (2 surface, 0 upper-air "
+                     "station(s) with a mandatory level); the data file holds only the grid and the station reports"),
+            std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/" + obs_name(1, 12) + ".OBS")));
+  const std::string log = pd.read_text("OBS2QDX.LOG");
+  EXPECT_NE(log.rfind("nothing analysed"), std::string::npos);
+  EXPECT_EQ(log.find('\n', log.rfind("nothing analysed")), log.size() - 1) << log;  // the last line
+}
+
+// TEMP parts (WMO FM 35) decoded group by group: a group holding anything
+// but figures and '/' is no value and is named; a date group that is not
+// YYGGI leaves the part out, named; a part stops, named, at a group it
+// cannot place.  Values decoded by hand: 99007 surface at 1007 hPa; 30672:
+// 30.6 C (tenths figure even: above zero), depression 72 - 50 = 22 C, dew
+// point 8.6 C; 34507: 345 degrees, 7 kt = 3.60 m/s; 00129 29270: 1000 hPa
+// at 129 m, 29.2 C, dew point 29.2 - 20 = 9.2 C.
+TEST(ObsConverterDecoding, TempGroupsThatAreNotFiguresAreLeftOutAndNamed) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const struct {
+    const char* temp;
+    int rc;
+    const char* log;       // a line the log must hold ("" none)
+    const char* surface;   // the TTAA surface line of the observation file ("" no report)
+    const char* thousand;  // the 1000 hPa line ("" none)
+  } rows[] = {
+      {"TTAA 70001 72694 99007 30672 34507 00129 29270 34508=", 1, "",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60",
+       " 32.     1000.00   129.00    29.20     9.20   345.00     4.12"},
+      {"TTAA 7000A 72694 99007 30672 34507 00129 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP TTAA 7000A 72694: date group 7000A not understood, the part left out", "", ""},
+      {"TTAA 70001 72694 99007 3067X 34507 00129 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 3067X is not a group of figures, left out",
+       " 64.     1007.00 -9999.00 -9999.00 -9999.00   345.00     3.60",
+       " 32.     1000.00   129.00    29.20     9.20   345.00     4.12"},
+      {"TTAA 70001 72694 99007 30672 34507 0012 29270 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 0012 not understood, the part's 3 group(s) from it left out",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60", ""},
+      {"TTAA 70001 72694 99007 30672 34507 00129 2927O 34508=", 1,
+       "OBS2QDX: temp.txt: TEMP 72694 TTAA: group 2927O is not a group of figures, left out",
+       " 64.     1007.00 -9999.00    30.60     8.60   345.00     3.60",
+       " 32.     1000.00   129.00 -9999.00 -9999.00   345.00     4.12"},
+      {"TTAA 70001 99999 99007 30672 34507=", 1,
+       "OBS2QDX: temp.txt: TEMP 99999: station not in the station table, its report left out", "", ""},
+  };
+  for (const auto& r : rows) {
+    pd.write_text("OBS/temp.txt", r.temp);
+    EXPECT_EQ(run_in(pd.path(), {exe, "D20", "U00", "N211"}), r.rc) << r.temp << "\n" << pd.read_text("out.txt");
+    const std::string out = pd.read_text("out.txt");
+    if (*r.log) {
+      EXPECT_NE(out.find(std::string(r.log) + "\n"), std::string::npos) << r.temp << "\n" << out;
+    } else {
+      EXPECT_EQ(out.find("TEMP 72694"), std::string::npos) << r.temp << "\n" << out;
+    }
+    const std::string obs = pd.read_text("MODEL/OBS/" + obs_name(20, 0) + ".DAT");
+    if (!*r.surface) {
+      EXPECT_EQ(obs.find(" FOUND 72694"), std::string::npos) << r.temp;
+    } else {
+      EXPECT_NE(obs.find(std::string(r.surface) + "\n"), std::string::npos) << r.temp << "\n" << obs;
+      if (*r.thousand) {
+        EXPECT_NE(obs.find(std::string(r.thousand) + "\n"), std::string::npos) << r.temp << "\n" << obs;
+      } else {
+        EXPECT_EQ(obs.find(" 32. "), std::string::npos) << r.temp << "\n" << obs;
+      }
+    }
+    fs::remove(pd.at("MODEL/OBS/" + obs_name(20, 0) + ".DAT"));
+  }
+}
+
+// A custom grid file of 103 lines from its first numbers (the rest 0, line
+// 20 255), with lines replaced by text as given (line number from 1).
+std::string grid_file(const std::vector<long long>& first, const std::map<int, std::string>& lines = {}) {
+  std::string t;
+  for (int n = 1; n <= 103; ++n) {
+    if (const auto it = lines.find(n); it != lines.end()) {
+      t += it->second + "\n";
+      continue;
+    }
+    const long long v = n <= static_cast<int>(first.size()) ? first[static_cast<std::size_t>(n - 1)] : n == 20 ? 255 : 0;
+    char b[16];
+    std::snprintf(b, sizeof b, "%10lld\n", v);
+    t += b;
+  }
+  return t;
+}
+
+// Custom grid files the converter cannot take are refused by what is wrong
+// with them, with status 2 and no data file: a line that holds a fraction,
+// a second word, bytes that are not text or nothing; a pole flag that is
+// neither 0 nor 128; a Lambert grid given two cone latitudes (the maps
+// place a Lambert grid on the cone tangent at one latitude); a mesh longer
+// than half the earth.  Longitudes given from 0 to 360 or past 360 are
+// taken, and the file opens with its corners where the grid is.
+TEST_F(ObsConverter, CustomGridFilesRefusedByTheirFaultOrTakenInAnyTurnOfLongitude) {
+  const std::vector<long long> us = {0, 121, 51, 25000, -125000, 128, 50000, -65000, 500, 500, 64};
+  const std::vector<long long> lcc = {3, 60, 40, 20000, -120000, 8, -95000, 80000, 80000, 0, 64, 30000, 30000};
+  const std::vector<long long> pst = {5, 50, 40, 30000, -125000, 8, -105000, 100000, 100000, 0, 64};
+  auto with = [](std::vector<long long> v, int line, long long x) {
+    v[static_cast<std::size_t>(line - 1)] = x;
+    return v;
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    const char* says;
+  } rows[] = {
+      {"a fraction", grid_file(us, {{9, "     500.5"}}), "its line 9 holds \"500.5\", not one whole number"},
+      {"a second word", grid_file(us, {{2, "       121 junk"}}), "its line 2 holds \"121 junk\", not one whole number"},
+      {"bytes that are not text", grid_file(us, {{4, std::string("  25\x01\xff", 6)}}),
+       "its line 4 holds bytes that are not text"},
+      {"an empty line", grid_file(us, {{3, ""}}), "its line 3 is empty"},
+      {"too few lines", grid_file(us).substr(0, 11 * 50), "holds 50 lines of numbers (100 are taken"},
+      {"a pole flag of 1", grid_file(with(pst, 10, 1)), "gives the pole flag (line 10) 1 (0 north or 128 south"},
+      {"two cone latitudes", grid_file(with(lcc, 13, 60000)),
+       "gives two cone latitudes, 30.000 (line 12) and 60.000 (line 13)"},
+      {"a mesh of 2,000,000 km", grid_file(with(with(lcc, 8, 2000000000), 9, 2000000000)),
+       "gives a mesh length of 2000000000 m, longer than half the earth"},
+      {"columns over 360 degrees", grid_file({0, 400, 11, 40000, 0, 128, 50000, 39900, 1000, 1000, 64}),
+       "spans more than 360 degrees of longitude"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    pd_.write_text("USER/BAD.GRD", r.file);
+    EXPECT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CBAD.GRD"}), 2);
+    EXPECT_NE(pd_.read_text("out.txt").find(std::string("the custom grid description BAD.GRD")), std::string::npos)
+        << pd_.read_text("out.txt");
+    EXPECT_NE(pd_.read_text("out.txt").find(r.says), std::string::npos) << pd_.read_text("out.txt");
+    for (const auto& e : fs::directory_iterator(pd_.at("MODEL")))
+      EXPECT_TRUE(e.is_directory() || e.path().filename().string()[0] == '.') << e.path();
+  }
+  // Europe 40N to 70N, 10W to 10E (every half degree of longitude, every
+  // degree of latitude) from its south-west corner 350E; 60W to 60E from
+  // 300E to 420E; 40E to 100E from 400E to 460E.
+  const struct {
+    std::vector<long long> lines;
+    double west;
+  } turns[] = {{{0, 41, 31, 40000, 350000, 128, 70000, 10000, 500, 1000, 64}, -10},
+               {{0, 121, 31, 40000, 300000, 128, 70000, 420000, 1000, 1000, 64}, -60},
+               {{0, 121, 51, 25000, 400000, 128, 50000, 460000, 500, 500, 64}, 40}};
+  const std::string name = obs_name(1, 12);
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.west);
+    pd_.write_text("USER/TURN.GRD", grid_file(t.lines));
+    std::error_code ec;
+    fs::remove(pd_.at("MODEL/" + name + ".OBS"), ec);
+    for (const auto& e : fs::recursive_directory_iterator(pd_.path(), ec))  // no map kept from the run before
+      if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
+    ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "CTURN.GRD"}), 0) << pd_.read_text("out.txt");
+    pd_.write_text("MACROS/TURN.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "TURN."}, 120, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 2u) << pd_.read_text("ZORVANTIX.LOG");
+    const int nx = static_cast<int>(t.lines[1]), ny = static_cast<int>(t.lines[2]);
+    ASSERT_EQ(d[0].nx, nx);
+    ASSERT_EQ(d[0].ny, ny);
+    const double dlon = t.lines[8] / 1000.0, dlat = t.lines[9] / 1000.0, south = t.lines[3] / 1000.0;
+    const std::size_t ne = static_cast<std::size_t>(nx) * ny - 1;
+    EXPECT_NEAR(d[0].v[0], south, 0.005);
+    EXPECT_NEAR(d[0].v[ne], south + (ny - 1) * dlat, 0.005);
+    // DUMP gives longitudes west positive
+    EXPECT_NEAR(std::remainder(-d[1].v[0] - t.west, 360.0), 0.0, 0.005);
+    EXPECT_NEAR(std::remainder(-d[1].v[ne] - (t.west + (nx - 1) * dlon), 360.0), 0.0, 0.005);
+  }
 }
 
 // ---- custom grids from every corner ---------------------------------------------
@@ -662,7 +952,9 @@ TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
     for (int scan = 0; scan < 256; scan += 32) {
       SCOPED_TRACE(std::string(g.what) + ", scanning mode " + std::to_string(scan));
       pd.write_text("USER/CORNER.grd", custom_file(g, scan, corner));
-      ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CCORNER"}), 0) << pd.read_text("out.txt");
+      // a few reports, one on the grid: nothing analysed (status 1), the
+      // grid's places written all the same
+      ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CCORNER"}), 1) << pd.read_text("out.txt");
       std::error_code ec;
       for (const auto& e : fs::recursive_directory_iterator(pd.path(), ec))  // no map kept from the run before
         if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
@@ -716,6 +1008,172 @@ TEST(ObsCustomGrids, EveryCornerAndScanningModePlacedWhereTheGridIs) {
     EXPECT_NE(pd.read_text("out.txt").find("the custom grid description SOUTH.grd is a southern "), std::string::npos)
         << pd.read_text("out.txt");
   }
+}
+
+// cs2cs (PROJ) on many points at once: "a b" pairs in, pairs out; false
+// when it cannot be run or answers fewer.
+bool cs2cs_many(const std::string& folder, const std::string& from, const std::string& to,
+                const std::vector<std::pair<double, double>>& in, std::vector<std::pair<double, double>>& out) {
+  const std::string file = folder + "/cs2cs-in.txt";
+  {
+    std::ofstream o(file);
+    o.precision(12);
+    for (const auto& [a, b] : in) o << a << ' ' << b << '\n';
+  }
+  const std::string cmd = "cs2cs -f %.9f " + from + " +to " + to + " < " + file + " 2>/dev/null";
+  FILE* f = ::popen(cmd.c_str(), "r");
+  if (!f) return false;
+  out.clear();
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    double a = 0, b = 0;
+    if (std::sscanf(line, "%lf %lf", &a, &b) == 2) out.emplace_back(a, b);
+  }
+  ::pclose(f);
+  return out.size() == in.size();
+}
+
+// Custom grids that hold the date line or the north pole: a latitude-
+// longitude grid 40N to 70N, 160E to 160W every degree, a Lambert grid
+// tangent at 50N about 150W whose first point is 40N 170E, and a polar
+// stereographic grid of 61 by 61 points 100 km apart centred on the pole.
+// Every point's ALAT and ALON read back with DUMP is where the grid puts it
+// (the latitude-longitude grid's own steps, cs2cs for the projected ones),
+// and EDIR is the bearing of the grid's y axis (cs2cs: the place 100 m up
+// the y axis), away from the pole itself; the longitudes are compared as
+// directions (any turn of the earth).
+TEST(ObsCustomGrids, DateLineAndPoleGridsKeepEveryLongitude) {
+  const std::string exe = tool("OBS2QDX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  ASSERT_FALSE(zvtest::built_program().empty());
+  double tx = 0, ty = 0;
+  if (!cs2cs("+proj=lonlat +R=6371200", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=0 +R=6371200", 0, 60, tx, ty))
+    ZV_SKIP_MISSING() << "no cs2cs";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  pd.write_text("OBS/few.txt",
+                "PANC 011153Z 18010KT 10SM CLR 15/10 A3000=\nPADK 011156Z 24008KT 9999 FEW030 08/05 A2990=\n"
+                "PAOM 011153Z 27015KT 9999 FEW030 10/05 A2995=\nUHMA 011200Z 36005KT 9999 SCT020 08/04 Q1012=\n");
+  struct Case {
+    const char* what;
+    std::string lines;  // lines 1 to 13 of the description
+    std::string proj;   // the PROJ map ("" latitude-longitude)
+    double x0, y0, step;  // plane place of the first point and the mesh
+  };
+  double ax = 0, ay = 0;
+  const std::string lcc = "+proj=lcc +lat_1=50 +lat_2=50 +lon_0=-150 +R=6371200";
+  ASSERT_TRUE(cs2cs("+proj=lonlat +R=6371200", lcc, 170, 40, ax, ay));
+  // the polar grid's first point 3000 km below and left of the pole, as the
+  // file holds it (to thousandths of a degree), and its plane place
+  const std::string pst = "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=0 +R=6371200";
+  double plo = 0, pla = 0, px = 0, py = 0;
+  ASSERT_TRUE(cs2cs(pst, "+proj=lonlat +R=6371200", -3000000, -3000000, plo, pla));
+  plo = std::round(plo * 1000) / 1000;
+  pla = std::round(pla * 1000) / 1000;
+  ASSERT_TRUE(cs2cs("+proj=lonlat +R=6371200", pst, plo, pla, px, py));
+  const std::vector<Case> cases = {
+      {"latitude-longitude 40N to 70N, 160E to 160W", "0 41 31 40000 160000 128 70000 -160000 1000 1000 64 0 0", "",
+       0, 0, 1},
+      {"Lambert tangent at 50N about 150W from 40N 170E", "3 50 40 40000 170000 8 -150000 100000 100000 0 64 50000 50000",
+       lcc, ax, ay, 100000},
+      {"polar stereographic centred on the pole",
+       "5 61 61 " + std::to_string(std::lround(pla * 1000)) + " " + std::to_string(std::lround(plo * 1000)) +
+           " 8 0 100000 100000 0 64 0 0",
+       pst, px, py, 100000},
+  };
+  const std::string name = obs_name(1, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.lines);
+    std::string file;
+    int count = 0;
+    for (long long v; in >> v; ++count) {
+      char b[16];
+      std::snprintf(b, sizeof b, "%10lld\n", v);
+      file += b;
+    }
+    for (; count < 103; ++count) file += count == 19 ? "       255\n" : "         0\n";
+    pd.write_text("USER/EDGE.GRD", file);
+    std::error_code ec;
+    fs::remove(pd.at("MODEL/" + name + ".OBS"), ec);
+    for (const auto& e : fs::recursive_directory_iterator(pd.path(), ec))  // no map kept from the run before
+      if (e.path().filename() == "INITMAP.CRD") fs::remove(e.path(), ec);
+    ASSERT_EQ(run_in(pd.path(), {exe, "D01", "S12", "CEDGE.GRD"}), 0) << pd.read_text("out.txt");
+    pd.write_text("MACROS/EDGE.CMD", "EMAC\nFULG\nDUMP ALAT SFC\nDUMP ALON SFC\nDUMP EDIR SFC\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {name + ".OBS", "EDGE."}, 120, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << pd.read_text("ZORVANTIX.LOG");
+    const int nx = d[0].nx, ny = d[0].ny;
+    ASSERT_EQ(d[1].v.size(), static_cast<std::size_t>(nx) * ny);
+    // the places of every point and of the point 100 m up the y axis
+    std::vector<std::pair<double, double>> at, up;
+    if (c.proj.empty()) {
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) at.emplace_back(160.0 + i, 40.0 + j);
+    } else {
+      std::vector<std::pair<double, double>> xy, xy_up;
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          xy.emplace_back(c.x0 + i * c.step, c.y0 + j * c.step);
+          xy_up.emplace_back(c.x0 + i * c.step, c.y0 + j * c.step + 100.0);
+        }
+      ASSERT_TRUE(cs2cs_many(pd.path(), c.proj, "+proj=lonlat +R=6371200", xy, at));
+      ASSERT_TRUE(cs2cs_many(pd.path(), c.proj, "+proj=lonlat +R=6371200", xy_up, up));
+    }
+    constexpr double rad = 3.14159265358979323846 / 180;
+    double worst_lat = 0, worst_lon = 0, worst_dir = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const double lat = at[k].second, lon = at[k].first;
+      worst_lat = std::max(worst_lat, std::fabs(d[0].v[k] - lat));
+      if (lat > 89.99) continue;  // the pole has every longitude
+      // DUMP gives longitudes west positive
+      worst_lon = std::max(worst_lon, std::fabs(std::remainder(-d[1].v[k] - lon, 360.0)));
+      double dir = 0;
+      if (!c.proj.empty()) {
+        const double p1 = lat * rad, p2 = up[k].second * rad, dl = (up[k].first - lon) * rad;
+        dir = std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) /
+              rad;
+      }
+      worst_dir = std::max(worst_dir, std::fabs(std::remainder(d[2].v[k] - dir, 360.0)));
+    }
+    EXPECT_LE(worst_lat, 0.005);
+    EXPECT_LE(worst_lon, 0.005);
+    EXPECT_LE(worst_dir, 0.01);
+    std::printf("%s: largest difference ALAT %.4f, ALON %.4f, EDIR %.4f degrees\n", c.what, worst_lat, worst_lon,
+                worst_dir);
+  }
+}
+
+// A custom map (CSTMGRID) over Alaska and the date line that reaches past
+// the analysis' grid (NWS grid 211): the points off the data are missing
+// in ALON as in ALAT, with the missing value itself (9.9E31), not turned to
+// -9.9E31 with the longitudes' sign.
+TEST_F(ObsConverter, CustomMapPointsOffTheDataKeepTheMissingValue) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N211"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  const zvtest::ProgDir& pd = pd_;
+  pd.write_text("USER/AKLCC.GRD", grid_file({3, 50, 40, 40000, 170000, 8, -150000, 100000, 100000, 0, 64, 50000, 50000}));
+  pd.write_text("MACROS/CG.CMD", "EMAC\nCSTMGRID AKLCC.GRD\nFULG\nDUMP ALAT\nDUMP ALON\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {name + ".OBS", "CG."}, 120, why), 0) << why;
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(d[0].v.size(), 50u * 40u);
+  ASSERT_EQ(d[1].v.size(), d[0].v.size());
+  int missing = 0, placed = 0, wrong = 0;
+  for (std::size_t k = 0; k < d[0].v.size(); ++k) {
+    if (d[0].v[k] > 1e30) {
+      ++missing;
+      if (d[1].v[k] != 0.99e32) ++wrong;
+    } else {
+      ++placed;
+      if (!(std::fabs(d[1].v[k]) < 360.5)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "points whose ALON is not the missing value where ALAT is, or no longitude where it is not";
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(placed, 0);
 }
 
 // ---- the downloader ------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Contour intervals, levels and statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -538,6 +539,55 @@ TEST_F(LogFixture, CtourLabelGapIsTheLabelCentredOnTheLine) {
         }
       }
       EXPECT_TRUE(found) << "no gap at label " << l.v;
+    }
+  }
+}
+
+// Tight rings (one grid length, about 9 pixels, apart: closer than a label
+// is long) labelled near the same bearing: the labels that are drawn keep
+// at least one character's width (the 10-pixel advance of the stroked
+// digits) clear of each other across or up, so that "8", "9", "10" never
+// read as "8910"; each still sits on its own ring.
+TEST_F(LogFixture, CtourLabelsOfNeighbouringLinesKeepACharacterApart) {
+  struct Case {
+    float cx, cy;  // the centre of the rings (grid offsets)
+  } cases[] = {{50, 50}, {30, 60}, {71.5f, 40.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy));
+    clear_label_boxes();
+    CNTSET = CntSetBlock{};
+    const int nx = 100, ny = 100;
+    std::vector<float> g(static_cast<std::size_t>(nx) * ny);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) g[j * nx + i] = std::hypot(i - c.cx, 0.8f * (j - c.cy));
+    struct Label {
+      float x1, y1, x2, y2, v;
+    };
+    std::vector<Label> labels;
+    // The default device: 1000 pixels per plot unit; stroked digits of size
+    // 0.01 advance 10 pixels, are 6 wide and 22 high.
+    contour_device().pltdig = [&](float x, float y, float v, float) {
+      const int nch = v >= 100 ? 3 : (v >= 10 ? 2 : 1);
+      labels.push_back({x, y, x + ((nch - 1) * 10 + 6) / 1000.0f, y + 22 / 1000.0f, v});
+    };
+    float ci = 1;
+    CTOUR(g.data(), nx, ny, ci);
+    ASSERT_GE(labels.size(), 8u);
+    const float apart = 10 / 1000.0f - 1.0E-5f;
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+      const Label& l = labels[a];
+      // On its ring: the centre of the label at the ring's distance (the
+      // default CTRANS puts grid offsets 0..n-1 onto 0.05..0.95).
+      const float gx = (0.5f * (l.x1 + l.x2) - 0.05f) / 0.9f * (nx - 1);
+      const float gy = (0.5f * (l.y1 + l.y2) - 0.05f) / 0.9f * (ny - 1);
+      EXPECT_NEAR(std::hypot(gx - c.cx, 0.8f * (gy - c.cy)), l.v, 0.6f) << "label " << l.v;
+      for (std::size_t b = a + 1; b < labels.size(); ++b) {
+        const Label& m = labels[b];
+        const float across = std::max(m.x1 - l.x2, l.x1 - m.x2), up = std::max(m.y1 - l.y2, l.y1 - m.y2);
+        EXPECT_TRUE(across >= apart || up >= apart)
+            << "labels " << l.v << " and " << m.v << " are " << across * 1000 << " pixels apart across, " << up * 1000
+            << " up";
+      }
     }
   }
 }

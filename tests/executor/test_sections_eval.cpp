@@ -100,6 +100,11 @@ class SectionEval : public ::testing::Test {
         if (nm == "ALAT") std::fill(g.begin(), g.begin() + nx * ny, -10.0f);  // southern
         return 0;
       }
+      // The map geometry the potential-vorticity words need.
+      if (nm == "DMAP" || nm == "FFFF") {
+        std::fill(g.begin(), g.begin() + nx * ny, nm == "DMAP" ? 1.0E5f : -2.5E-5f);
+        return 0;
+      }
       return 1;
     };
     g_exec_hooks.wtqdxln = [this](int row, std::string_view t) {

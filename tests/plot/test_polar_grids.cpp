@@ -213,6 +213,12 @@ TEST_F(PolarGrids, EveryPointOfEveryGridLandsWherePROJPutsIt) {
       {"grid 5 (north), rows from the north", twin(pd, grid5(), true, false), 0.08},
       {"grid 28 (south), rows from the north", twin(pd, grid28(), true, false), 0.15},
       {"grid 28 (south), columns from the east", twin(pd, grid28(), false, true), 0.15},
+      // a 41 x 41 grid of 200 km about the South Pole, as a GEMPAK file's
+      // navigation block becomes it and as a processed file stores it
+      {"41 x 41 about the South Pole, from a GEMPAK file",
+       gds({5, 41, 41, -39108, 225000, 136, 180000, 200000, 200000, 128, 64}), 0.15},
+      {"41 x 41 about the South Pole, as a processed file",
+       gds({5, 41, 41, -39109, 225000, 8, 180000, 200000, 200000, 128, 64}), 0.15},
       {"WGS 84 south polar, 60 x 50, 100 km, rows from the south",
        gds({5, 60, 50, -40000, 200000, 8 + 64, 30000, 100000, 100000, 128, 64}), 0.005},
       {"WGS 84 south polar, rows from the north",

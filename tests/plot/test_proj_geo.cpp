@@ -326,6 +326,23 @@ TEST_F(ProjGeo, XddrotuvWriteBacksAndProjections) {
   EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find(" projection is not supported"), std::string::npos);
 }
 
+// About the South Pole, a description's orientation meridian runs down the
+// map from the pole: orientation 180 E is PROJ's south-polar map with
+// lon_0 = 0 up (x = rho sin(lon), y = rho cos(lon), Snyder (21-30), (21-31)),
+// on which north at longitude lon points away from the pole, at lon
+// clockwise from the map's up.  A wind from direction d is then drawn
+// from d + lon.
+TEST_F(ProjGeo, XddrotuvAboutTheSouthPoleTurnsByTheLongitude) {
+  GRIDNAV.IPJTYP = "NPST";
+  GRIDNAV.TRULAT = -60;
+  GRIDNAV.GLONVT0 = -180;  // 180 E, west-positive
+  for (float lon_east : {0.0f, 90.0f, 180.0f, -45.0f, 135.0f}) {
+    float dir = 270, spd = 10, rot = -1, uu = 0, vv = 0;
+    XDDROTUV(0, -lon_east, dir, spd, rot, uu, vv);
+    EXPECT_NEAR(std::remainder(rot - (270 + lon_east), 360.0f), 0, 1e-3) << lon_east;
+  }
+}
+
 // ---------------------------------------------------------------- plot transforms
 TEST_F(ProjGeo, CtransWithWindow) {
   SUBWIN.XLLFT = 10;

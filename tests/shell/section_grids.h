@@ -44,6 +44,8 @@ struct Grid {
   // Points (0-based column, row) written as missing in every field above the
   // ground geometry (the hole); none when empty.
   std::function<bool(int, int)> hole;
+  // Forecast hours written, the same fields at each.
+  std::vector<int> hours{0};
 };
 
 inline double lat_of(const Grid& g, int j) { return g.lat1 + j * g.step; }
@@ -72,13 +74,15 @@ inline std::string write_run(const ProgDir& pd, const Grid& g) {
   std::vector<zv::qdxw::Field> fields;
   auto add = [&](const char* name, const std::string& level, bool holed,
                  const std::function<double(double, double)>& f) {
-    zv::qdxw::Field fd{name, level, 0, {}};
-    for (int j = 0; j < g.ny; ++j)
-      for (int i = 0; i < g.nx; ++i) {
-        const bool out = holed && g.hole && g.hole(i, j);
-        fd.values.push_back(out ? HOLE : static_cast<float>(f(lat_of(g, j), lon_of(g, i))));
-      }
-    fields.push_back(std::move(fd));
+    for (const int hour : g.hours) {
+      zv::qdxw::Field fd{name, level, hour, {}};
+      for (int j = 0; j < g.ny; ++j)
+        for (int i = 0; i < g.nx; ++i) {
+          const bool out = holed && g.hole && g.hole(i, j);
+          fd.values.push_back(out ? HOLE : static_cast<float>(f(lat_of(g, j), lon_of(g, i))));
+        }
+      fields.push_back(std::move(fd));
+    }
   };
   add("ALAT", " SFC", false, [](double la, double) { return la; });
   add("ALON", " SFC", false, [](double, double lo) { return lo; });

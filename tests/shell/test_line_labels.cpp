@@ -43,6 +43,31 @@ double distance_to_level(const LineLabelRecord& r, double level, double x, doubl
 
 }  // namespace
 
+namespace {
+
+// Each label of the last plot is one of its levels, sits on that level's
+// line, and no two labels come closer than one character (the stroked
+// digits of size 0.01 advance a hundredth of the picture's width, less a
+// pixel of rounding here) across or up: neighbouring levels never read as
+// one number.
+void check_labels(const LineLabelRecord& r) {
+  for (std::size_t a = 0; a < r.labels.size(); ++a) {
+    const LineLabel& l = r.labels[a];
+    EXPECT_NE(std::find(r.levels.begin(), r.levels.end(), l.value), r.levels.end()) << l.value;
+    // On its line: the box centre within one text height of the level's line.
+    const double cx = 0.5 * (l.x1 + l.x2), cy = 0.5 * (l.y1 + l.y2);
+    EXPECT_LT(distance_to_level(r, l.value, cx, cy), l.y2 - l.y1) << l.value;
+    for (std::size_t b = a + 1; b < r.labels.size(); ++b) {
+      const LineLabel& m = r.labels[b];
+      const double across = std::max(m.x1 - l.x2, l.x1 - m.x2), up = std::max(m.y1 - l.y2, l.y1 - m.y2);
+      EXPECT_TRUE(across >= 0.009 || up >= 0.009) << l.value << " " << m.value << ": " << across << " across, " << up
+                                                   << " up";
+    }
+  }
+}
+
+}  // namespace
+
 TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
   if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   zvtest::ProgDir pd;
@@ -52,23 +77,25 @@ TEST(LineLabels, HeightsInToolkitLineModeCarryLevelLabelsOnTheirLines) {
   const LineLabelRecord& r = last_line_labels();
   ASSERT_GT(r.nx, 1);
   ASSERT_GE(r.labels.size(), 4u);
-  for (std::size_t a = 0; a < r.labels.size(); ++a) {
-    const LineLabel& l = r.labels[a];
-    // A level of the plot.
-    EXPECT_NE(std::find(r.levels.begin(), r.levels.end(), l.value), r.levels.end()) << l.value;
-    // On its line: the box centre within one text height of the level's line.
-    const double cx = 0.5 * (l.x1 + l.x2), cy = 0.5 * (l.y1 + l.y2);
-    EXPECT_LT(distance_to_level(r, l.value, cx, cy), l.y2 - l.y1) << l.value;
-    // No two labels overlap.
-    for (std::size_t b = a + 1; b < r.labels.size(); ++b) {
-      const LineLabel& m = r.labels[b];
-      const bool overlap = l.x1 < m.x2 && m.x1 < l.x2 && l.y1 < m.y2 && m.y1 < l.y2;
-      EXPECT_FALSE(overlap) << l.value << " " << m.value;
-    }
-  }
+  check_labels(r);
   const std::string out = pd.at("PRTFIL/LBLLINES.PNG");
   ASSERT_TRUE(std::filesystem::exists(out));
   EXPECT_EQ(zvtest::match_golden(out, "tests/shell/golden/line_labels_500.png"), "");
+}
+
+// Lines 20 m apart, closer than a label is long: the labels drawn keep
+// apart all the same.
+TEST(LineLabels, DenseLinesKeepTheirLabelsACharacterApart) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  zvtest::sample_folder(pd);
+  zvtest::fresh_kit();
+  ASSERT_EQ(zvtest::run_sample_macro(pd, "DENSE", "HGHT 500 CTLN CI20\n"), 0);
+  const LineLabelRecord& r = last_line_labels();
+  ASSERT_GT(r.nx, 1);
+  ASSERT_GE(r.levels.size(), 20u);
+  ASSERT_GE(r.labels.size(), 8u);
+  check_labels(r);
 }
 
 TEST(LineLabels, NclbTurnsThemOff) {

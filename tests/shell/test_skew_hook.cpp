@@ -29,6 +29,7 @@ TEST(SkewHook, FailedCommandSavesNoImage) {
 
   // No observation file: station not found, nothing saved.
   OBSFLG = 2;
+  const auto datdir = DATDIR;
   DATDIR = "WX";
   const auto file = FILINF.CURFIL;
   FILINF.CURFIL = "NONE.OBS";
@@ -36,13 +37,14 @@ TEST(SkewHook, FailedCommandSavesNoImage) {
   EXPECT_FALSE(std::filesystem::exists(image));
   OBSFLG = 0;
   FILINF.CURFIL = file;
+  DATDIR = datdir;  // the model file's folder again: the diagram below has its data
 
   // A line without a location: no drawing, nothing saved.
   EXPECT_NE(skewt_keeping_image(grid, f.nx, f.ny, sndtest::slots("SKEW"), 1), 0);
   EXPECT_FALSE(std::filesystem::exists(image));
 
   // A drawn diagram is kept.
-  EXPECT_EQ(skewt_keeping_image(grid, f.nx, f.ny, sndtest::slots("SKEW LAT40.30N LON104.60W"), 1), 0);
+  EXPECT_EQ(skewt_keeping_image(grid, f.nx, f.ny, sndtest::slots("SKEW LAT40.30N LON104.60W"), 1), 0) << f.log();
   EXPECT_TRUE(std::filesystem::exists(image));
   std::filesystem::remove(image);
   PANELS = panels;

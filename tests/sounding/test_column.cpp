@@ -418,3 +418,23 @@ TEST(PointWindow, CustomMapKeepsTheGridAndPlacesThePoint) {
 }
 
 }  // namespace
+
+// Grid-relative winds of a south-polar grid (orientation 180 E: PROJ's map
+// with lon_0 = 0 up, Snyder (21-30), (21-31)): the grid axes at longitude
+// lon are east = (cos lon, -sin lon) and north = (sin lon, cos lon), so a
+// westerly of 10 is (10 cos lon, -10 sin lon) on the grid and comes back
+// as u = 10, v = 0 on the earth.
+TEST(ModelColumn, SouthPolarGridWindsTurnToEarthWinds) {
+  const zv::GridNavBlock keep = zv::GRIDNAV;
+  zv::GRIDNAV.IPJTYP = "NPST";
+  zv::GRIDNAV.TRULAT = -60;
+  zv::GRIDNAV.GLONVT = -180;
+  for (double lon : {0.0, 30.0, 90.0, 160.0, -100.0}) {
+    const double r = lon * 3.14159265358979323846 / 180.0;
+    float u = static_cast<float>(10 * std::cos(r)), v = static_cast<float>(-10 * std::sin(r));
+    zv::wind_to_earth(static_cast<float>(-lon), u, v);
+    EXPECT_NEAR(u, 10, 1e-3) << lon;
+    EXPECT_NEAR(v, 0, 1e-3) << lon;
+  }
+  zv::GRIDNAV = keep;
+}

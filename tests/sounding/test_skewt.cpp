@@ -748,3 +748,75 @@ TEST(SkewCommand, SalemReportFromItsCodedTemp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box line of a label ("KINDEX:"), or nullptr.
+const BoxLine* box_line(const SkewRecord& rec, std::string_view label) {
+  for (const BoxLine& l : rec.box)
+    if (l.left.rfind(label, 0) == 0) return &l;
+  return nullptr;
+}
+
+}  // namespace
+
+// An observed sounding whose ground lies between 900 and 800 hPa takes
+// the K index, the total totals and the Showalter index from 800 hPa, and
+// its box says so beside them; a sea-level ascent and one whose ground is
+// above 800 hPa (no such index) say nothing.  The K index and the total
+// totals of the high station by hand from its 800, 700 and 500 hPa levels:
+// K = (T800 - T500) + Td800 - (T700 - Td700) = 33 + 4 - 12 = 25,
+// TT = T800 + Td800 - 2 T500 = 21 + 4 + 24 = 49.
+TEST(SkewCommand, HighGroundBoxSaysTheIndicesComeFrom800) {
+  struct Case {
+    const char* what;
+    float ground;  // surface pressure (hPa)
+    bool note;
+    float k, tt;   // the box's values, -9999 for none
+  } cases[] = {{"high plains", 840.0f, true, 25.0f, 49.0f},
+               {"sea level", 1007.0f, false, 25.0f, 49.0f},
+               {"mountain top", 780.0f, false, M, M}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Lvl> ttaa = {{64, c.ground, 1611, 25, 5, 180, 10}};
+    std::vector<Lvl> ttbb = {{64, c.ground, M, 25, 5, M, M}};
+    if (c.ground > 900.0f) {
+      // The same column above 850 hPa, the 850 level as the 800 one of the high station.
+      ttaa = {{64, c.ground, 61, 30, 10, 180, 10}, {32, 1000, 120, 29, 9, 180, 10}, {32, 850, 1500, 21, 4, 200, 15}};
+      ttbb = {{64, c.ground, M, 30, 10, M, M}};
+    } else if (c.ground > 800.0f) {
+      ttbb.push_back({4, 800, M, 21, 4, M, M});
+    }
+    for (const Lvl& l : std::vector<Lvl>{{32, 700, 3150, 10, -2, 220, 20},
+                                         {32, 500, 5850, -12, -25, 250, 30},
+                                         {32, 400, 7500, -24, -40, 260, 40},
+                                         {32, 300, 9600, -40, -55, 260, 50}})
+      ttaa.push_back(l);
+    SoundingFile f;
+    sndtest::diagram_pane(1100, 640);
+    metrics(1100, 640);
+    ASSERT_EQ(f.open(), 0) << f.log();
+    f.fx.dir.write_text("WX/OBS/HIGH.DAT",
+                        surface_end() + station(" SLE", "72694", 44.91f, 123.0f) + part("TTAA", ttaa) + part("TTBB", ttbb));
+    OBSFLG = 2;
+    DATDIR = "WX";
+    FILINF.CURFIL = "HIGH.OBS";
+    SkewRecord rec;
+    std::string msg;
+    const int st = skewt(slots("SKEW STIDKSLE"), 1, msg, &rec);
+    OBSFLG = 0;
+    ASSERT_EQ(st, 0) << msg << f.log();
+    ASSERT_EQ(rec.source, PointSource::Observed);
+    EXPECT_NEAR(rec.col.pres[0], c.ground, 0.05f);
+    const BoxLine* k = box_line(rec, "KINDEX:");
+    const BoxLine* tt = box_line(rec, "TOTAL:");
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(tt, nullptr);
+    EXPECT_NEAR(std::stod(k->left.substr(7)), c.k, 0.01) << k->left;
+    EXPECT_NEAR(std::stod(tt->left.substr(6)), c.tt, 0.01) << tt->left;
+    EXPECT_EQ(k->right, c.note ? "K, TT, SHOW FROM 800 HPA" : "");
+    int notes = 0;
+    for (const BoxLine& l : rec.box) notes += l.right.find("800 HPA") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(notes, c.note ? 1 : 0);
+  }
+}
