@@ -36,7 +36,7 @@ std::map<int, Watched>& watched() {
   return m;
 }
 
-long file_size(const std::string& path) {
+long log_size(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   std::fseek(f, 0, SEEK_END);
@@ -142,7 +142,7 @@ void watched_line(const std::string& name, Watched& w, std::string line) {
 void watch_program(int pid, const std::string& name) {
   Watched& w = watched()[pid];
   const std::string path = resolve(name + ".LOG");
-  const long size = file_size(path);
+  const long size = log_size(path);
   if (size < w.read_to) w.read_to = 0;  // written anew
   if (size == w.read_to) return;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -283,7 +283,7 @@ bool start_outside_program(const std::vector<std::string>& argv) {
     // what it reports while it runs (the downloader's retries) is said on
     // the message line: its log's lines from here on
     kit::os::set_child_watch_callback(watch_programs);
-    watched()[pid] = Watched{file_size(resolve(name + ".LOG")), {}, {}};
+    watched()[pid] = Watched{log_size(resolve(name + ".LOG")), {}, {}};
     started()[pid] = name;
     show(start_message(name, argv));
     return true;
