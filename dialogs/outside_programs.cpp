@@ -23,6 +23,39 @@ std::map<int, std::string>& started() {
   return m;
 }
 
+// What a started program's log NAME.LOG has said since its start: where
+// its new lines begin, the file it is at ("(k of n) NAME <- ADDRESS", the
+// downloader's line for each file) and why the last file it gave up failed.
+struct Watched {
+  long read_to = 0;
+  std::string file_at;  // "FILE 1 OF 21", "" before the first
+  std::string failed;   // the last reason a file was given up for
+};
+std::map<int, Watched>& watched() {
+  static std::map<int, Watched> m;
+  return m;
+}
+
+long log_size(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return n < 0 ? 0 : n;
+}
+
+std::string upper_printable(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return kit::str::printable(s);
+}
+
+// Text cut to the message line's width, "..." where it was cut.
+std::string fitted(const std::string& text) {
+  constexpr std::size_t kWidth = 76;
+  return text.size() <= kWidth ? text : text.substr(0, kWidth - 3) + "...";
+}
+
 std::string program_name(const std::string& argv0) {
   std::string n = argv0.substr(argv0.find_last_of('/') + 1);
   for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -61,11 +94,79 @@ std::string log_summary(const std::string& name) {
 }
 
 // The message line says it, and it stays there: the picture with it is kept
-// as the one the window shows again after a menu or a box.
-void show(const std::string& text) {
-  logline(text);
+// as the one the window shows again after a menu or a box.  The run log
+// gets the whole text (logged) when the line shows it cut.
+void show(const std::string& text, const std::string& logged = {}) {
+  logline(logged.empty() ? text : logged);
   g_data_hooks.wtqdxmsg(text, 1, 0);
   WINSAVELOAD(1);
+}
+
+// One line of a running program's log, without its "NAME: ": the
+// downloader's file line is remembered; its failed attempt (it tries
+// again) and a file it gave up are said on the message line.
+void watched_line(const std::string& name, Watched& w, std::string line) {
+  if (line.rfind(name + ": ", 0) == 0) line.erase(0, name.size() + 2);
+  // "(1 of 21) gfs.t06z.pgrb2.1p00.f000 <- https://..."
+  if (line.size() > 1 && line[0] == '(') {
+    const std::size_t close = line.find(')');
+    const std::size_t of = line.find(" of ");
+    if (close != std::string::npos && of != std::string::npos && of < close)
+      w.file_at = "FILE " + line.substr(1, of - 1) + " OF " + line.substr(of + 4, close - of - 4);
+    return;
+  }
+  const std::string where = w.file_at.empty() ? name : name + " " + w.file_at;
+  // "NAME: attempt 1 of 3 failed: WHY; again in 30 s"
+  if (const std::size_t a = line.find(": attempt "); a != std::string::npos) {
+    const std::size_t fail = line.find(" failed: ", a);
+    const std::size_t again = line.rfind("; again in ");
+    if (fail == std::string::npos || again == std::string::npos || again < fail) return;
+    int tried = 0, tries = 0;
+    if (std::sscanf(line.c_str() + a, ": attempt %d of %d", &tried, &tries) != 2) return;
+    const std::string why = upper_printable(line.substr(fail + 9, again - fail - 9));
+    const std::string in = upper_printable(line.substr(again + 11));
+    const std::string text = where + ": TRY " + std::to_string(tried + 1) + " OF " + std::to_string(tries) + " IN " +
+                             in + " - " + why;
+    show(fitted(text), text);
+    return;
+  }
+  // "NAME: FAILED: WHY": the file is given up, the next one comes
+  if (const std::size_t f = line.find(": FAILED: "); f != std::string::npos) {
+    w.failed = upper_printable(line.substr(f + 10));
+    const std::string text = where + " FAILED: " + w.failed;
+    show(fitted(text), text);
+  }
+}
+
+// The new whole lines of a started program's log since the last look.
+void watch_program(int pid, const std::string& name) {
+  Watched& w = watched()[pid];
+  const std::string path = resolve(name + ".LOG");
+  const long size = log_size(path);
+  if (size < w.read_to) w.read_to = 0;  // written anew
+  if (size == w.read_to) return;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  // at most 64 kB a look: a program that writes faster is followed later
+  std::string got(static_cast<std::size_t>(std::min(size - w.read_to, 65536L)), '\0');
+  std::fseek(f, w.read_to, SEEK_SET);
+  got.resize(std::fread(got.data(), 1, got.size(), f));
+  std::fclose(f);
+  const std::size_t last = got.find_last_of('\n');
+  if (last == std::string::npos) return;  // no whole line yet
+  w.read_to += static_cast<long>(last + 1);
+  std::size_t at = 0;
+  while (at <= last) {
+    const std::size_t nl = got.find('\n', at);
+    std::string line = got.substr(at, nl - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    watched_line(name, w, line);
+    at = nl + 1;
+  }
+}
+
+void watch_programs() {
+  for (const auto& [pid, name] : started()) watch_program(pid, name);
 }
 
 // "FETCHWX STARTED: GFS 1.0 DEG GLOBAL.DAT - SEE FETCHWX.LOG", fitted to the
@@ -103,13 +204,28 @@ void outside_program_ended(int pid, const std::string& program, int status) {
   const auto it = started().find(pid);
   if (it == started().end()) return;
   const std::string name = it->second;
+  // what it said last before its end first
+  watch_program(pid, name);
+  const std::string failed = watched()[pid].failed;
+  watched().erase(pid);
   started().erase(it);
-  show(program_end_message(name, status, status == 3 || status == 4 ? std::string() : log_summary(name)));
+  std::string summary = status == 3 || status == 4 ? std::string() : log_summary(name);
+  // a failure says why (the last file given up), the run log whole
+  if (status == 1 && !failed.empty() && !summary.empty()) {
+    summary += ": " + failed;
+    const std::string text = name + " ENDED (STATUS 1): " + summary;
+    show(fitted(text), text + " - SEE " + name + ".LOG");
+    return;
+  }
+  show(program_end_message(name, status, summary));
 }
 
 void outside_programs_at_end() {
   kit::os::reap_children();  // what has ended says so first
-  if (kit::os::running_children() == 0) started().clear();
+  if (kit::os::running_children() == 0) {
+    started().clear();
+    watched().clear();
+  }
   std::string names;
   for (const auto& [pid, name] : started()) {
     const std::string line = name + " IS STILL RUNNING (PID " + std::to_string(pid) +
@@ -147,7 +263,10 @@ bool start_outside_program(const std::vector<std::string>& argv) {
   // refused (the program would refuse it too, holding the folder's lock).
   const std::string name = program_name(argv[0]);
   kit::os::reap_children();
-  if (kit::os::running_children() == 0) started().clear();  // ended unreported (another callback)
+  if (kit::os::running_children() == 0) {  // ended unreported (another callback)
+    started().clear();
+    watched().clear();
+  }
   for (const auto& [pid, running] : started())
     if (running == name) {
       show(name + " IS STILL RUNNING (PID " + std::to_string(pid) + "): NOT STARTED AGAIN");
@@ -161,6 +280,10 @@ bool start_outside_program(const std::vector<std::string>& argv) {
     logline("STARTED " + shown + " (PID " + std::to_string(pid) + ")");
     // its end is reported on the message line when the kit reaps it
     kit::os::set_child_exit_callback(outside_program_ended);
+    // what it reports while it runs (the downloader's retries) is said on
+    // the message line: its log's lines from here on
+    kit::os::set_child_watch_callback(watch_programs);
+    watched()[pid] = Watched{log_size(resolve(name + ".LOG")), {}, {}};
     started()[pid] = name;
     show(start_message(name, argv));
     return true;

@@ -640,6 +640,7 @@ void apply_resize(const Event& ev) {
 Event wait_event() {
   static long synthesized = 0;
   Event ev;
+  watch_started_children();
   reap_started_children();
   while (post_queue_take(ev) || backend()->next_event(ev, true)) {
     if (!mouse_event_wanted(ev)) continue;

@@ -332,4 +332,7 @@ bool mouse_event_wanted(const Event& ev);
 bool script_edit(std::string& contents);
 // finished children started by start_program (kit event calls)
 void reap_started_children();
+// The child-watch callback (os::set_child_watch_callback) while started
+// programs run: called where the program waits for the user.
+void watch_started_children();
 }  // namespace kit::detail

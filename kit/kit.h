@@ -739,6 +739,12 @@ std::string program_folder();
 std::string find_program(const std::string& name);
 using ChildExitFn = std::function<void(int pid, const std::string& program, int status)>;
 void set_child_exit_callback(ChildExitFn fn);
+// Called while started programs run, each time the program waits for the
+// user (about every half second while the window waits), before the ended
+// ones are reaped: what a running program reports (its log) can be shown
+// meanwhile.  Not called again from inside itself.
+using ChildWatchFn = std::function<void()>;
+void set_child_watch_callback(ChildWatchFn fn);
 // Reaps the finished children started by start_program (never waits);
 // returns how many were reaped.
 int reap_children();

@@ -252,6 +252,7 @@ struct Programs {
   std::string folder;  // empty: the working folder
   std::vector<Started> running;
   ChildExitFn on_exit;
+  ChildWatchFn on_watch;
 };
 Programs& programs() {
   static Programs p;
@@ -326,6 +327,7 @@ int start_program(const std::vector<std::string>& argv, const std::string& cwd) 
 }
 
 void set_child_exit_callback(ChildExitFn fn) { programs().on_exit = std::move(fn); }
+void set_child_watch_callback(ChildWatchFn fn) { programs().on_watch = std::move(fn); }
 
 int reap_children() {
   int n = 0;
@@ -380,5 +382,15 @@ std::string arg(int i) {
 namespace kit::detail {
 void reap_started_children() {
   if (os::running_children() > 0) os::reap_children();
+}
+
+void watch_started_children() {
+  static bool inside = false;
+  if (inside || os::running_children() == 0 || !os::programs().on_watch) return;
+  inside = true;
+  // a copy: the callback may set another
+  const os::ChildWatchFn fn = os::programs().on_watch;
+  fn();
+  inside = false;
 }
 }  // namespace kit::detail

@@ -159,11 +159,24 @@ class FieldInput : public Fl_Input {
     // Coming in from the keyboard (the dialog opening, Tab) selects the
     // whole contents, so that typing replaces them: a field filled to its
     // length (an entry of blanks) would otherwise take no key.  A click
-    // places the cursor where it is pressed.
-    if (arriving && Fl::event() != FL_PUSH) position(size(), 0);
-    if (e == FL_UNFOCUS && on_leave) on_leave();
+    // places the cursor where it is pressed.  A field that had the keys
+    // when its window lost them gets them back as it was, cursor and
+    // selection kept: a window manager may hand the window the keys back
+    // (its focus following the pointer) after the first keys typed there
+    // already arrived, and selecting them would have the next key replace
+    // them.
+    if (arriving && Fl::event() != FL_PUSH && !left_with_window_) position(size(), 0);
+    if (e == FL_FOCUS) left_with_window_ = false;
+    if (e == FL_UNFOCUS) {
+      // no widget has the keys now: the window lost them, not this field
+      left_with_window_ = Fl::focus() == nullptr;
+      if (on_leave) on_leave();
+    }
     return r;
   }
+
+ private:
+  bool left_with_window_ = false;
 };
 
 // A trackbar: a slider with tick marks beside it; arrow keys move it by the

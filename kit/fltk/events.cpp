@@ -160,8 +160,9 @@ bool FltkBackend::next_event(Event& ev, bool wait) {
       while (queue_.empty()) {
         if (!Fl::first_window()) return false;  // nothing shown: nothing can come
         Fl::wait(0.5);
-        // a program started from the menus that ended while the window
-        // waits is reported now, not at the next key or click
+        // what a program started from the menus reports while it runs,
+        // and its end, are shown now, not at the next key or click
+        kit::detail::watch_started_children();
         kit::detail::reap_started_children();
         sync();
       }

@@ -4,29 +4,42 @@
 // - a file of another grid opened: the message line says "NAME OPENED";
 // - FIL1 typed: the file's listing opens beside the command bar; with it
 //   up, Display > Plan View > OK, then lines typed with the pointer over
-//   the listing run, one after the other, and the listing stays above the
-//   main window; its OK closes it and the next line runs;
-// - the toolbar's listing: a click into the command bar and a typed line
-//   runs while the listing is up;
+//   the listing run, one after the other, each exactly as typed (the run
+//   log's command line), and the listing stays above the main window; its
+//   OK closes it and the next line runs;
+// - the toolbar's listing, the pointer resting on it: a click into the
+//   command bar and "HGHT 500" typed at once runs exactly "HGHT 500"; the
+//   pointer back on the listing, the next line typed at once runs whole
+//   (a window manager whose focus follows the pointer hands the keys on
+//   while the first keys arrive: none is lost);
 // - Delete Observation Files takes the reports the shipped download
 //   selections save into the observation folder (metar_*.txt, temp_*.txt);
 // - a download started from the menu is said on the message line, a second
-//   one refused there, and at QUIT the one still running is named.
-// The downloader is a stand-in in the program folder that runs until the
-// test ends it.  Screenshots are kept in the test's working folder
+//   one refused there, and at QUIT the one still running is named (the
+//   downloader a stand-in in the program folder that runs until the test
+//   ends it);
+// - the downloader itself with no server to reach: the message line says
+//   each attempt that failed (and when it tries again), each file given up
+//   and its end with the reason, as its own log says them.  Screenshots are kept in the test's working folder
 // (window_command_bar_*.png).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/panels.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "kit/window.h"
+#include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -49,14 +62,41 @@ bool drawn_whole(const std::string& text) {
   return false;
 }
 
+// The first command line the run log shows from byte `from` on: the line
+// the main loop's interpreter logged after "BEGIN LOOP TO PROCESS COMMANDS"
+// (blanks around it taken away); "" when none is there yet.
+std::string line_run_after(const std::string& log, std::size_t from) {
+  const std::size_t at = log.find("BEGIN LOOP TO PROCESS COMMANDS", from < log.size() ? from : log.size());
+  if (at == std::string::npos) return {};
+  std::size_t p = log.find('\n', at);
+  while (p != std::string::npos && p + 1 < log.size()) {
+    const std::size_t e = log.find('\n', p + 1);
+    std::string l = log.substr(p + 1, (e == std::string::npos ? log.size() : e) - p - 1);
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    const std::size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos) return l.substr(b);
+    p = e;
+  }
+  return {};
+}
+
+// How many texts drawn into the graphics panel since the recording began
+// hold text.
+int drawn_count(const std::string& text) {
+  int n = 0;
+  for (const auto& op : kit::recorded())
+    if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR && op.text.find(text) != std::string::npos) ++n;
+  return n;
+}
+
 class Driver : public zvtest::WindowDriver {
  public:
   using WindowDriver::WindowDriver;
 
- private:
+ protected:
   // A line typed with the server's keyboard where the pointer rests; done
   // when its picture is drawn.
-  void draw(const std::string& tag, const std::string& line) {
+  void draw(const std::string& tag, const std::string& line, std::function<void()> before = {}) {
     // typed as a person does: once the program waits for the next command
     // (the run log's last line is the main loop's) and holds nothing
     steps_.push_back({tag + " idle", [] {},
@@ -73,14 +113,22 @@ class Driver : public zvtest::WindowDriver {
                       },
                       60000});
     steps_.push_back({tag,
-                      [this, line] {
-                        runs_ = count_of(log(), " CTOUR PLOT ");
+                      [this, line, before] {
+                        if (before) before();
+                        const std::string l = log();
+                        runs_ = count_of(l, " CTOUR PLOT ");
+                        from_ = l.size();
+                        titles_ = drawn_count("--" + line);
                         kit::window_test::type_keys(line + "\n");
                       },
-                      [this, tag] {
-                        if (count_of(log(), " CTOUR PLOT ") <= runs_) return false;
+                      [this, tag, line] {
+                        const std::string l = log();
+                        if (count_of(l, " CTOUR PLOT ") <= runs_) return false;
                         kit::window_test::pump(300);
                         note(tag + "_drawn", "1");
+                        note(tag + "_ran", line_run_after(l, from_));
+                        // the picture's title names the field and level typed
+                        note(tag + "_titled", drawn_count("--" + line) > titles_ ? "1" : "0");
                         shot(tag);
                         return true;
                       },
@@ -124,15 +172,20 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " selection", [] {}, [] { return pick_entry(116, 1085, 1, 1088); }, 20000});
   }
 
-  void build() override {
-    auto& s = steps_;
-    s.push_back({"main window", [] {},
+  void ready() {
+    steps_.push_back({"main window", [] {},
                  [] {
                    return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101) &&
                           kit::window_test::window_viewable(0);
                  },
                  30000});
-    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+    steps_.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+  }
+
+ private:
+  void build() override {
+    auto& s = steps_;
+    ready();
     open("syn", "26121200.SYN");
     open("cnv", "26121200.CNV");
     // 1. FIL1: the first file again, its listing beside the command bar
@@ -159,17 +212,12 @@ class Driver : public zvtest::WindowDriver {
                    kit::window_test::pump(1000);
                    note("after_plan_listing_up", dialog_up(102) ? "1" : "0");
                    note("after_plan_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
-                   // Without a window manager the keys go to the window under
-                   // the pointer: it rests on the listing, as a person's may.
-                   // With one, on the main window beside the listing.
+                   // The pointer rests on the listing, as a person's may
+                   // (without a window manager the keys go to the window
+                   // under the pointer; twm gives the keys to the window
+                   // the pointer enters).
                    int x = 0, y = 0;
-                   if (!kit::window_test::window_manager_running()) {
-                     if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
-                   } else {
-                     int lx = 0, ly = 0, lw = 0, lh = 0;
-                     kit::window_test::window_place(102, lx, ly, lw, lh);
-                     if (main_point_outside(lx, ly, lw, lh, x, y)) kit::window_test::move_pointer(x, y);
-                   }
+                   if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
                    kit::window_test::pump(200);
                    shot("after_plan");
                    return true;
@@ -186,22 +234,28 @@ class Driver : public zvtest::WindowDriver {
                  10000});
     s.push_back({"listing closed", [] {}, [] { return !dialog_up(102); }, 10000});
     draw("after_close", "HGHT 250");
-    // 2. the toolbar's listing up, a click into the command bar, a line
+    // 2. the toolbar's listing up with the pointer resting on it; a click
+    // into the command bar and a line typed at once; then the pointer back
+    // on the listing and the next line typed at once
     s.push_back({"ls", [] { kit::window_test::click_button(kit::BTN_LIST); },
                  [this] {
                    if (!dialog_up(102) || !kit::window_test::window_viewable(102)) return false;
-                   int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
-                   if (!kit::window_test::window_place(0, mx, my, mw, mh) ||
-                       !kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
-                     return false;
+                   int x = 0, y = 0;
+                   if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
                    kit::window_test::pump(300);
-                   kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
-                   kit::window_test::pump(200);
                    shot("ls_listing");
                    return true;
                  },
                  30000});
-    draw("ls_line", "HGHT 700");
+    draw("ls_line", "HGHT 500", [] {
+      int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+      if (kit::window_test::window_place(0, mx, my, mw, mh) && kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
+        kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
+    });
+    draw("ls_over", "TEMP 850", [] {
+      int x = 0, y = 0;
+      if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
+    });
     s.push_back({"ls close", [] { kit::window_test::type_keys("\x1b"); },
                  [this] {
                    if (dialog_up(102)) return false;
@@ -257,6 +311,35 @@ class Driver : public zvtest::WindowDriver {
   }
 
   int runs_ = 0;
+  std::size_t from_ = 0;
+  int titles_ = 0;
+};
+
+// The downloader itself, started from the menu with no network to reach:
+// each message-line text drawn that names it is noted (said_1, said_2,
+// ...) once it has ended.
+class DownloadDriver : public Driver {
+ public:
+  using Driver::Driver;
+
+ private:
+  void build() override {
+    ready();
+    download("download");
+    steps_.push_back({"download ended", [] {},
+                      [this] {
+                        if (count_of(log(), "FETCHWX ENDED") == 0) return false;
+                        kit::window_test::pump(300);
+                        int n = 0;
+                        for (const auto& op : kit::recorded())
+                          if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR &&
+                              op.text.find("FETCHWX ") != std::string::npos)
+                            note("said_" + std::to_string(++n), op.text);
+                        shot("download_ended");
+                        return true;
+                      },
+                      90000});
+  }
 };
 
 struct Row {
@@ -296,12 +379,20 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   // listing stayed above the main window; after it the next line ran
   EXPECT_EQ(f["fil1_listing"], "1");
   EXPECT_EQ(f["first_line_drawn"], "1");
+  EXPECT_EQ(f["first_line_ran"], "HGHT 500");
+  EXPECT_EQ(f["first_line_titled"], "1");
+  EXPECT_EQ(f["second_line_ran"], "TEMP 850");
+  EXPECT_EQ(f["after_close_ran"], "HGHT 250");
   EXPECT_EQ(f["second_line_drawn"], "1");
   EXPECT_EQ(f["lines_listing_up"], "1");
   EXPECT_EQ(f["lines_listing_above"], "1");
   EXPECT_EQ(f["after_close_drawn"], "1");
   // 2. the line typed into the command bar with the toolbar's listing up ran
   EXPECT_EQ(f["ls_line_drawn"], "1");
+  EXPECT_EQ(f["ls_line_ran"], "HGHT 500");
+  EXPECT_EQ(f["ls_line_titled"], "1");
+  EXPECT_EQ(f["ls_over_titled"], "1");
+  EXPECT_EQ(f["ls_over_ran"], "TEMP 850");
   EXPECT_EQ(f["ls_closed"], "1");
   // 5. the downloaded reports went, named; the read-me stayed
   EXPECT_FALSE(fs::exists(pd.at("OBS/metar_20190701_1200.txt")));
@@ -314,6 +405,85 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   EXPECT_EQ(f["again_started"], "1");
   EXPECT_NE(log.find("FETCHWX IS STILL RUNNING (PID "), std::string::npos);
   EXPECT_NE(log.find("IT GOES ON AFTER ZORVANTIX ENDS - SEE FETCHWX.LOG"), std::string::npos);
+}
+
+// What the message line is to show for a downloader's log line: cut to its
+// 76 characters.
+std::string message_line(const std::string& text) { return text.size() <= 76 ? text : text.substr(0, 73) + "..."; }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
+  const Row row = GetParam();
+  zvtest::run_program_if_child<DownloadDriver>(std::string("download_") + row.tag, [] { zv::install_dialogs(); });
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  // the downloader built beside the test programs
+  const fs::path fetch = fs::path(zvtest::built_program()).parent_path() / "tools" / "FETCHWX";
+  if (!fs::exists(fetch)) ZV_SKIP_MISSING() << "FETCHWX not built: " << fetch;
+  fs::create_symlink(fetch, pd.at("FETCHWX"));
+  // The shipped selection with two forecast hours, a second between
+  // attempts, and its server under a name that never resolves (the
+  // reserved top-level name .invalid), so that the run fails as with no
+  // network on any machine, within seconds.
+  pd.write_text("GRIB/USER/GFS 1.0 DEG GLOBAL.DAT",
+                "FOLDER GRIB\nRUN 6 5\nHOURS 0 6 6\nRETRIES 3\nWAIT 1\n"
+                "GET https://nomads.invalid/pub/data/nccf/com/gfs/prod/gfs.{YYYY}{MM}{DD}/{HH}/atmos/"
+                "gfs.t{HH}z.pgrb2.1p00.f{FFF} gfs.t{HH}z.pgrb2.1p00.f{FFF}\n");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  // What the downloader said, read from its own log: each failed attempt
+  // (it tries again), each file given up, its end.
+  std::vector<std::string> want;
+  std::string files = "?", reason;
+  {
+    std::istringstream in(pd.read_text("FETCHWX.LOG"));
+    std::string line, at;
+    while (std::getline(in, line)) {
+      int k = 0, n = 0, a = 0, r = 0;
+      char name[256] = "";
+      if (std::sscanf(line.c_str(), "FETCHWX: (%d of %d) %255s", &k, &n, name) == 3) {
+        at = "FILE " + std::to_string(k) + " OF " + std::to_string(n);
+        files = std::to_string(n);
+        continue;
+      }
+      const std::size_t att = line.find(": attempt ");
+      if (att != std::string::npos && std::sscanf(line.c_str() + att, ": attempt %d of %d failed:", &a, &r) == 2) {
+        const std::size_t why = line.find(" failed: ", att) + 9, again = line.rfind("; again in ");
+        want.push_back(message_line("FETCHWX " + at + ": TRY " + std::to_string(a + 1) + " OF " + std::to_string(r) +
+                                    " IN " + upper(line.substr(again + 11)) + " - " + upper(line.substr(why, again - why))));
+        continue;
+      }
+      if (const std::size_t g = line.find(": FAILED: "); g != std::string::npos) {
+        reason = upper(line.substr(g + 10));
+        want.push_back(message_line("FETCHWX " + at + " FAILED: " + reason));
+      }
+    }
+  }
+  // two files, each tried three times (two retries said), each given up
+  ASSERT_EQ(want.size(), 6u) << pd.read_text("FETCHWX.LOG");
+  EXPECT_EQ(files, "2");
+  EXPECT_FALSE(reason.empty());
+  const std::string end = "FETCHWX ENDED (STATUS 1): 2 OF 2 FILE(S) FAILED: " + reason;
+  want.push_back(message_line(end));
+  // the message line said each, in this order
+  std::vector<std::string> said;
+  for (int k = 1; f.count("said_" + std::to_string(k)); ++k) said.push_back(f["said_" + std::to_string(k)]);
+  std::size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < said.size() && said[at].find(w) == std::string::npos) ++at;
+    EXPECT_LT(at, said.size()) << "not said (in order): " << w;
+  }
+  // the run log keeps the whole end line
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  EXPECT_NE(log.find(end + " - SEE FETCHWX.LOG"), std::string::npos) << log;
+  EXPECT_NE(log.find("PROGRAM FETCHWX (pid "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar,

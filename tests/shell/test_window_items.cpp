@@ -263,27 +263,18 @@ class Driver : public zvtest::WindowDriver {
                      listing_clicked_ = true;
                      return false;
                    }
-                   // typed once the click has given the listing the keys,
-                   // at a person's pace; a first key hands the keys on to
-                   // the command bar (with a window manager whose focus
-                   // follows the pointer that first key can be lost), then
-                   // the line is typed
-                   if (!first_key_) {
-                     kit::window_test::pump(100);
-                     kit::window_test::type_keys("Q");
-                     first_key_ = true;
+                   // typed at once after the click, the pointer still on
+                   // the listing: every key reaches the command bar (the
+                   // window manager handing the keys on meanwhile loses none)
+                   if (!keys_typed_) {
+                     kit::window_test::type_keys("QQQQ");
+                     keys_typed_ = true;
                      return false;
                    }
-                   if (kit::window_test::text_shown(101, 1001).empty() && ++focus_polls_ < 50) {
-                     kit::window_test::pump(50);
-                     return false;
-                   }
-                   kit::window_test::type_in_dialog(101, 1001, "");
-                   for (int k = 0; k < 4; ++k) {
-                     kit::window_test::type_keys("Q");
-                     kit::window_test::pump(100);
-                   }
-                   kit::window_test::pump(200);
+                   // the keys are shown once the window system has passed
+                   // them on (a bounded while: the field is read as it is
+                   // then)
+                   if (kit::window_test::text_shown(101, 1001).size() < 4 && ++focus_polls_ < 50) return false;
                    note("item7_listing_kept", kit::window_test::text_shown(102, 1122) == listing_ ? "1" : "0");
                    // the keys went to the command bar; emptied again for the next step
                    note("item7_keys_in_bar", kit::window_test::text_shown(101, 1001));
@@ -473,7 +464,7 @@ class Driver : public zvtest::WindowDriver {
   long rss_start_ = 0;
   std::array<float, 3> before_{};
   bool held_ = false;
-  bool entered_ = false, clicked_ = false, asked_ = false, listing_clicked_ = false, first_key_ = false;
+  bool entered_ = false, clicked_ = false, asked_ = false, listing_clicked_ = false, keys_typed_ = false;
   int focus_polls_ = 0;
   std::string listing_;
 };

@@ -133,6 +133,12 @@ void WindowDriver::poll() {
     note("timeout_field", kit::window_test::text_shown(101, 1001));
     note("timeout_modal", kit::window_test::modal_title());
     shot("timeout");
+    // the run log beside the screenshot, for the failure's trace
+    {
+      std::error_code ec;
+      fs::copy_file(folder_ + "/ZORVANTIX.LOG", fs::current_path() / ("window_" + tag_ + "_timeout.log"),
+                    fs::copy_options::overwrite_existing, ec);
+    }
     // the rest is skipped: the program is asked to end once nothing holds
     // it (keys typed meanwhile go to the holding window, not the command
     // bar); a program that has not ended 20 s on is ended by the alarm

@@ -153,6 +153,10 @@ bool pointer_in(int dialog);
 // screen, what the field holds and whether its OK button can be pressed
 // (false when no chooser is up).
 bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok);
+// What the file chooser that is up says beside its fields (why a name typed
+// was not taken): the labels of its text boxes, one per line ("" when no
+// chooser is up).
+std::string chooser_note();
 // True when a window manager runs on the display named by DISPLAY: a
 // client holds the redirection of the root window's children (read on a
 // connection of its own, so the window backend need not run).
@@ -214,7 +218,8 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, chooser_field, (int& x, int& y, int& w, int& h, std::string& text, bool& ok), (x, y, w, h, text, ok)) \
   X(bool, window_manager_running, (), ())                                                     \
   X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
-  X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))
+  X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))                \
+  X(std::string, chooser_note, (), ())
 
 // Of the test module: its version, and one pointer per call.
 inline constexpr int kWindowTestVersion = 1;

@@ -4,6 +4,8 @@
 #include "kit/fltk/backend.h"
 #include "support/window_test.h"
 
+#include <FL/Fl_Box.H>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -694,6 +696,21 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok) 
     return true;
   }
   return false;
+}
+
+std::string chooser_note() {
+  if (!be()) return {};
+  for (Fl_Window* win = Fl::first_window(); win; win = Fl::next_window(win)) {
+    bool list = false;
+    std::string said;
+    for (int i = 0; i < win->children(); ++i) {
+      Fl_Widget* k = win->child(i);
+      if (dynamic_cast<Fl_File_Browser*>(k)) list = true;
+      else if (dynamic_cast<Fl_Box*>(k) && k->label() && *k->label()) said += std::string(k->label()) + "\n";
+    }
+    if (list && win->shown() && win->visible()) return said;
+  }
+  return {};
 }
 
 bool window_manager_running() {

@@ -1,0 +1,151 @@
+// The program's window under a private Xvfb display, with a window manager
+// (twm) and without, driven through the server's own pointer and keyboard:
+// File > Open New Processed Data File with a name typed that no file
+//   has: Enter says "No such file: <name>" in the chooser and the chooser
+//   stays up (Escape then leaves it, and the box after it says that no
+//   file was chosen).
+// Screenshots are kept in the test's working folder (window_chooser_*.png).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogs/install_dialogs.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/window_program.h"
+#include "support/window_steps.h"
+#include "support/window_test.h"
+
+namespace {
+
+class ChooserDriver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  static bool chooser_up() {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string text;
+    bool ok = false;
+    return kit::window_test::chooser_field(x, y, w, h, text, ok);
+  }
+  void unwind() override {
+    if (chooser_up()) kit::window_test::type_keys("\x1b");
+  }
+
+  void build() override {
+    auto& s = steps_;
+    s.push_back({"main window", [] {},
+                 [] {
+                   return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(kit::BTN_OPEN) &&
+                          kit::window_test::window_viewable(0);
+                 },
+                 30000});
+    s.push_back({"open",
+                 [this] {
+                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
+                   kit::window_test::click_button(kit::BTN_OPEN);
+                 },
+                 [] {
+                   bool above = false;
+                   if (!kit::window_test::holding_window(above).empty()) return false;
+                   return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos;
+                 },
+                 60000});
+    // 1. a name that no file has, Enter
+    s.push_back({"chooser",
+                 [this] {
+                   clicked_ = false;
+                   kit::window_test::pick_menu(kit::MENU_FILE_OPEN);
+                 },
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   std::string text;
+                   bool ok = false;
+                   if (!kit::window_test::chooser_field(x, y, w, h, text, ok)) return false;
+                   if (!clicked_) {
+                     kit::window_test::pump(200);
+                     kit::window_test::click_at(x + w / 2, y + h / 2);
+                     clicked_ = true;
+                     return false;
+                   }
+                   if (text.empty()) {
+                     kit::window_test::type_keys("NOSUCH.SYN");
+                     return false;
+                   }
+                   if (text != "NOSUCH.SYN") return false;
+                   note("typed", text);
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"refused", [] {},
+                 [this] {
+                   const std::string said = kit::window_test::chooser_note();
+                   if (said.find("No such file") == std::string::npos) return false;
+                   kit::window_test::pump(300);
+                   note("said", said.substr(0, said.find('\n')));
+                   note("chooser_kept", chooser_up() ? "1" : "0");
+                   shot("refused");
+                   kit::window_test::type_keys("\x1b");
+                   return true;
+                 },
+                 20000});
+    // Escape cancels: the box says that no file was chosen; Enter takes it
+    s.push_back({"chooser left", [] {},
+                 [this] {
+                   bool above = false;
+                   if (chooser_up() || kit::window_test::holding_window(above) != "MENU - File Open Error") return false;
+                   kit::window_test::pump(200);
+                   note("cancel_box", "1");
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"box taken", [] {},
+                 [] {
+                   bool above = false;
+                   return kit::window_test::holding_window(above).empty();
+                 },
+                 20000});
+  }
+
+  bool clicked_ = false;
+};
+
+struct ChooserRow {
+  const char* tag;
+  bool wm;
+};
+
+class WindowChooser : public ::testing::TestWithParam<ChooserRow> {};
+
+}  // namespace
+
+TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
+  const ChooserRow row = GetParam();
+  zvtest::run_program_if_child<ChooserDriver>(std::string("chooser_") + row.tag,
+                                                   [] { zv::install_dialogs(); });
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  EXPECT_EQ(f["typed"], "NOSUCH.SYN");
+  EXPECT_EQ(f["said"], "No such file: NOSUCH.SYN");
+  EXPECT_EQ(f["chooser_kept"], "1");
+  EXPECT_EQ(f["cancel_box"], "1");
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  // the file that is not there was never opened
+  EXPECT_EQ(log.find("NOSUCH.SYN"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser,
+                         ::testing::Values(ChooserRow{"nowm", false}, ChooserRow{"twm", true}),
+                         [](const ::testing::TestParamInfo<ChooserRow>& i) { return std::string(i.param.tag); });
