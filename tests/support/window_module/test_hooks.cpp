@@ -4,8 +4,6 @@
 #include "kit/fltk/backend.h"
 #include "support/window_test.h"
 
-#include <FL/Fl_Box.H>
-
 #include <deque>
 #include <memory>
 #include <string>
