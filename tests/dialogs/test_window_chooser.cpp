@@ -38,12 +38,7 @@ class ChooserDriver : public zvtest::WindowDriver {
 
   void build() override {
     auto& s = steps_;
-    s.push_back({"main window", [] {},
-                 [] {
-                   return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(kit::BTN_OPEN) &&
-                          kit::window_test::window_viewable(0);
-                 },
-                 30000});
+    s.push_back(zvtest::main_window_up());
     s.push_back({"open",
                  [this] {
                    kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");

@@ -12,6 +12,7 @@
 
 #include "common/paths.h"
 #include "kit/kit.h"
+#include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/child.h"
 #include "support/xserver.h"
@@ -214,6 +215,15 @@ void expect_finished(const WindowRun& run) {
   EXPECT_TRUE(timeout == run.facts.end()) << "step not taken in time: " << (timeout == run.facts.end() ? "" : timeout->second);
   const auto finished = run.facts.find("finished");
   EXPECT_TRUE(finished != run.facts.end() && finished->second == "1");
+}
+
+Step main_window_up() {
+  return {"main window", [] {},
+          [] {
+            return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(kit::BTN_OPEN) &&
+                   kit::window_test::window_viewable(0);
+          },
+          30000};
 }
 
 }  // namespace zvtest

@@ -33,6 +33,10 @@ struct Step {
   int limit_ms = 20000;
 };
 
+// The first step of a window test: the main window is up, its status bar
+// written and the Open button ready (the program has started).
+Step main_window_up();
+
 class WindowDriver {
  public:
   WindowDriver(std::string folder, std::string tag) : folder_(std::move(folder)), tag_(std::move(tag)) {}
