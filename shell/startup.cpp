@@ -545,8 +545,10 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
   }
   LBINIT();
   // 12. Tool tips and start-up states.
+  // Open, and the Animation Control's close button (the only way to put
+  // that window away without a window manager), stay active.
   for (const ButtonInit& b : kButtons) {
-    if (b.id != kit::BTN_OPEN) set_enabled(b.id, false);
+    if (b.id != kit::BTN_OPEN && b.id != kit::BTN_ANIM_CLOSE) set_enabled(b.id, false);
     if (b.tip[0]) kit::set_tooltip(b.id, b.tip);
   }
   // 13. Products menu.

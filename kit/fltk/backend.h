@@ -363,7 +363,13 @@ class FltkBackend final : public Backend {
     child_views_.erase(h);
     child_toolbars_.erase(h);
   }
-  void child_visibility(int) override { layout_dirty_ = true; }
+  // A child window shown or put away (the Animation Control's X, or its
+  // window-manager close) leaves the keys with the command bar: without it
+  // they stay with the hidden window or whatever lies under the pointer.
+  void child_visibility(int) override {
+    layout_dirty_ = true;
+    want_command_focus();
+  }
   // The command bar takes the keys again once no other window of the
   // program is up (after a dialog, a box, a chooser, its own buttons).
   void want_command_focus() { focus_back_ = true; }

@@ -4,7 +4,8 @@
 // play, the window with the animation's buttons lies above the main
 // window's frame in the server's stacking order at every look, its Stop
 // and Start buttons inside it, and a click of the server's own pointer on
-// Stop (where a person clicks) stops the animation.  The program runs in a
+// Stop (where a person clicks) stops the animation; a click on its own
+// close button (X) then puts the window away and a line typed after it runs.  The program runs in a
 // fresh child process (this test program started again, ZV_WINDOW_CHILD
 // naming the program folder).  Screenshots are kept in the test's working
 // folder (window_animation_*.png).
@@ -86,8 +87,40 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       20000});
+    // the control's own close button (X), clicked with the server's
+    // pointer: without a window manager it is the only way to put the
+    // window away; the command bar then goes on taking lines
+    steps_.push_back({"close",
+                      [this] {
+                        note("close_greyed", kit::window_test::button_greyed(kit::BTN_ANIM_CLOSE) ? "1" : "0");
+                        int x = 0, y = 0, w = 0, h = 0;
+                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_CLOSE, x, y, w, h) &&
+                            kit::window_test::click_at(x + w / 2, y + h / 2))
+                          note("real_close_click", "1");
+                        else
+                          kit::window_test::click_button(kit::BTN_ANIM_CLOSE);
+                      },
+                      [this] {
+                        if (kit::window_test::child_mapped(zv::PANELS.IWINANM)) return false;
+                        note("closed", "1");
+                        shot("closed");
+                        return true;
+                      },
+                      20000});
+    steps_.push_back({"line after close",
+                      [this] {
+                        runs_ = count_of(log(), "GETIT1: HGHT      700");
+                        kit::window_test::type_keys("HGHT 700\n");
+                      },
+                      [this] {
+                        if (count_of(log(), "GETIT1: HGHT      700") <= runs_) return false;
+                        note("line_after_close", "1");
+                        return true;
+                      },
+                      60000});
   }
 
+  int runs_ = 0;
   int looks_ = 0, above_ = 0;
 };
 
@@ -115,7 +148,10 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_EQ(f["looks"], "10");
   EXPECT_EQ(f["above"], "10");
   EXPECT_EQ(f["stopped"], "1");
-  if (f["real_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
+  EXPECT_EQ(f["close_greyed"], "0");
+  EXPECT_EQ(f["closed"], "1");
+  EXPECT_EQ(f["line_after_close"], "1");
+  if (f["real_click"] != "1" || f["real_close_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
 }
