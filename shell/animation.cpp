@@ -440,7 +440,7 @@ bool Animation::read_hours() {
 }
 
 // The frame passes, each followed by its frame decision; the Stop button
-// ends the building.  false when the animation was abandoned.
+// (or the close button) ends the building.  false when the animation was abandoned.
 bool Animation::build_frames() {
   macro_start = macflag == 1 && macro_state().file ? macro_state().file->position() : 0;
   macro_start_no = macro_state().line_no;
@@ -450,7 +450,11 @@ bool Animation::build_frames() {
     if (!frame_pass(p)) return false;
     if (end_build && !store) break;
     if (decide) decide_frame();
-    if (io.peek() == ANIM_STOP) {
+    // Stop ends the building; the close button (X) too, as it does while
+    // the frames play, and puts the window away.
+    const int id = io.peek();
+    if (id == kit::BTN_ANIM_CLOSE) close_control();
+    if (id == ANIM_STOP || id == kit::BTN_ANIM_CLOSE) {
       logline("ANIMATION: STOPPED WHILE BUILDING");
       abandon();
       return false;

@@ -443,6 +443,13 @@ class FltkBackend final : public Backend {
     auto f = dv->widgets.find(1001);
     return f == dv->widgets.end() ? nullptr : f->second;
   }
+  // True for a child window built around a toolbar alone (the Animation
+  // Control): it has nothing to type into.
+  bool toolbar_child(const Fl_Window* w) const {
+    for (auto& [h, cw] : children_)
+      if (cw.get() == w) return child_toolbars_.count(h) != 0 && !child_toolbars_.at(h).buttons.empty();
+    return false;
+  }
   // True for the main window and the child windows (not dialogs, boxes,
   // menus or tips).
   bool main_or_child(const Fl_Window* w) const {

@@ -35,9 +35,11 @@ int dispatch_event(int e, Fl_Window* w) {
   // at all, sends them to the window under the pointer) are the command
   // bar's: the program reads the command bar while the listing is up, and
   // the listing's Enter would close it and lose the typed line.  Escape
-  // still closes the listing.
+  // still closes the listing.  The same for a window of buttons alone (the
+  // Animation Control, left under the pointer after a click on Stop).
   if (g_be && w && (e == FL_KEYBOARD || e == FL_KEYUP) && Fl::event_key() != FL_Escape &&
-      g_be->beside_without_entry(w) != 0 && !g_be->holding_window() && g_be->command_field()) {
+      (g_be->beside_without_entry(w) != 0 || g_be->toolbar_child(w)) && !g_be->holding_window() &&
+      g_be->command_field()) {
     Fl_Widget* field = g_be->command_field();
     if (Fl::focus() != field) field->take_focus();
     if (Fl_Window* top = field->top_window()) return Fl::handle_(e, top);

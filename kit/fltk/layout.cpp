@@ -190,7 +190,10 @@ void FltkBackend::update_toolbar(ToolbarView& tv) {
     b->value(item_state(id, ItemState::Checked) ? 1 : 0);
     std::string tip = tooltip(id);
     if (tip.empty()) tip = item_label(id);
-    b->copy_tooltip(tip.c_str());
+    // Copied only when it changed: a tip shown or waiting to show (the
+    // pointer resting on a button of a window that has just come up) reads
+    // the button's own copy, and copying it again frees what the tip reads.
+    if (!b->tooltip() || tip != b->tooltip()) b->copy_tooltip(tip.c_str());
     b->redraw();
   }
 }

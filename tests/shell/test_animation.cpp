@@ -206,19 +206,28 @@ TEST(Animation, FailedGroupsDecideWhetherAFrameIsStored) {
   EXPECT_EQ(animation_report().frames, 5);
 }
 
-TEST(Animation, StopWhileBuildingEndsWithoutPlaybackAndClosesTheMacro) {
-  Session s;
-  s.start();
-  s.pd.write_text("MACROS/HOURS.CMD", "ANIM\nLOOP\nHGHT 500\nENDL\n");
-  s.buttons.peeks = {0, ANIM_STOP};
-  s.command("HOURS.");
-  const AnimationReport& r = animation_report();
-  EXPECT_TRUE(r.abandoned);
-  EXPECT_FALSE(r.played);
-  EXPECT_EQ(r.frames, 0);
-  EXPECT_EQ(r.files.size(), 2u);
-  EXPECT_EQ(macro_state().flag, 0);
-  EXPECT_FALSE(macro_state().file);
+// Stop, or the close button (X), pressed while the frames are built: the
+// building ends, nothing plays, the macro is closed; X also puts the
+// window away.
+TEST(Animation, StopOrCloseWhileBuildingEndsWithoutPlaybackAndClosesTheMacro) {
+  for (const int button : {static_cast<int>(ANIM_STOP), kit::BTN_ANIM_CLOSE}) {
+    SCOPED_TRACE(button);
+    Session s;
+    s.start();
+    s.pd.write_text("MACROS/HOURS.CMD", "ANIM\nLOOP\nHGHT 500\nENDL\n");
+    s.buttons.peeks = {0, button};
+    s.command("HOURS.");
+    const AnimationReport& r = animation_report();
+    EXPECT_TRUE(r.abandoned);
+    EXPECT_FALSE(r.played);
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(macro_state().flag, 0);
+    EXPECT_FALSE(macro_state().file);
+    const std::string log = s.pd.read_text("ZORVANTIX.LOG");
+    EXPECT_NE(log.find("ANIMATION: STOPPED WHILE BUILDING"), std::string::npos);
+    EXPECT_EQ(log.find("ANIMATION CONTROL CLOSED") != std::string::npos, button == kit::BTN_ANIM_CLOSE);
+  }
 }
 
 TEST(Animation, FourPanelsWriteFourFilesPerFrame) {

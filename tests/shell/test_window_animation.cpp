@@ -4,8 +4,10 @@
 // play, the window with the animation's buttons lies above the main
 // window's frame in the server's stacking order at every look, its Stop
 // and Start buttons inside it, and a click of the server's own pointer on
-// Stop (where a person clicks) stops the animation; a click on its own
-// close button (X) then puts the window away and a line typed after it runs.  The program runs in a
+// Stop (where a person clicks) stops the animation; a line typed with the
+// pointer left there runs; a click on its own close button (X) puts the
+// window away and a line typed after it runs; an animation started again
+// with the pointer resting where X was plays and stops.  The program runs in a
 // fresh child process (this test program started again, ZV_WINDOW_CHILD
 // naming the program folder).  Screenshots are kept in the test's working
 // folder (window_animation_*.png).
@@ -87,6 +89,9 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       20000});
+    // a line typed at once, the pointer still on the stopped control (a
+    // window manager whose focus follows the pointer gives it the keys)
+    steps_.push_back(line_runs("line after stop", "HGHT 850", "GETIT1: HGHT      850", "line_after_stop"));
     // the control's own close button (X), clicked with the server's
     // pointer: without a window manager it is the only way to put the
     // window away; the command bar then goes on taking lines
@@ -107,20 +112,49 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       20000});
-    steps_.push_back({"line after close",
+    steps_.push_back(line_runs("line after close", "HGHT 700", "GETIT1: HGHT      700", "line_after_close"));
+    // the animation again, the pointer resting where X was: the control
+    // comes back under it, and the tip of the button there (shown after a
+    // second's rest) must outlive the buttons' changes of state
+    steps_.push_back({"animation again", [] { kit::window_test::type_keys("HGHT 500 ANIM\n"); },
                       [this] {
-                        runs_ = count_of(log(), "GETIT1: HGHT      700");
-                        kit::window_test::type_keys("HGHT 700\n");
-                      },
-                      [this] {
-                        if (count_of(log(), "GETIT1: HGHT      700") <= runs_) return false;
-                        note("line_after_close", "1");
+                        if (!playing()) return false;
+                        shot("again");
                         return true;
                       },
-                      60000});
+                      120000});
+    steps_.push_back({"rest under the pointer", [this] { rests_ = 0; },
+                      [this] {
+                        if (!playing()) return false;
+                        return ++rests_ >= 15;  // three seconds
+                      },
+                      30000});
+    steps_.push_back({"stop again", [] { kit::window_test::click_button(kit::BTN_ANIM_STOP); },
+                      [this] {
+                        if (!kit::window_test::button_greyed(kit::BTN_ANIM_STOP)) return false;
+                        note("stopped_again", "1");
+                        return true;
+                      },
+                      20000});
   }
 
-  int runs_ = 0;
+  // A line typed into the command bar at once; done when the run log shows
+  // it fetched its field.
+  zvtest::Step line_runs(const std::string& name, const std::string& line, const std::string& seen, const std::string& fact) {
+    return {name,
+            [this, line, seen] {
+              runs_ = count_of(log(), seen);
+              kit::window_test::type_keys(line + "\n");
+            },
+            [this, seen, fact] {
+              if (count_of(log(), seen) <= runs_) return false;
+              note(fact, "1");
+              return true;
+            },
+            60000};
+  }
+
+  int runs_ = 0, rests_ = 0;
   int looks_ = 0, above_ = 0;
 };
 
@@ -150,7 +184,9 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_EQ(f["stopped"], "1");
   EXPECT_EQ(f["close_greyed"], "0");
   EXPECT_EQ(f["closed"], "1");
+  EXPECT_EQ(f["line_after_stop"], "1");
   EXPECT_EQ(f["line_after_close"], "1");
+  EXPECT_EQ(f["stopped_again"], "1");
   if (f["real_click"] != "1" || f["real_close_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
