@@ -26,6 +26,11 @@ if [ -n "$EXTRA" ]; then
       echo "test.sh: apt-get could not install$EXTRA without removing another package; nothing was removed, the tests that need them skip" >&2; }
 fi
 JOBS=$(nproc 2>/dev/null || echo 2)
+# A little more work than processors: a build waits on its links and the
+# disk, a test on the files, window servers and programs it starts, and on
+# two processors those waits left a fifth of the processor time unused.
+BUILD_JOBS=$((JOBS + 1))
+TEST_JOBS=$((JOBS + 2))
 # The compiler cache sees paths relative to this clone and no working
 # folder in what it hashes, so a clone in another folder (CI's) is served
 # from what an earlier build of the same sources left in the cache.
@@ -60,13 +65,13 @@ if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
   SANCC="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 fi
 cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja $SANCC -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_PCH=ON -DZV_BENCH=OFF -DZV_WERROR=ON $UNITY >/dev/null
-step cmake --build "$ROOT/build/asan" -j "$JOBS"
+step cmake --build "$ROOT/build/asan" -j "$BUILD_JOBS"
 # The optimised build finds warnings of its own; its program also makes the
 # guide check's pictures and runs most of its examples and of the word
 # sweep (tests/CMakeLists.txt: a rotating part of each runs under the
 # sanitizers); the benchmarks compile there when asked.
 cmake -S "$ROOT" -B "$ROOT/build/release-werror" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF -DZV_BENCH=$BENCH -DZV_WERROR=ON $UNITY >/dev/null
-step cmake --build "$ROOT/build/release-werror" -j "$JOBS"
+step cmake --build "$ROOT/build/release-werror" -j "$BUILD_JOBS"
 cd "$ROOT/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -80,7 +85,7 @@ FIRST="$ROOT/build/asan/ctest-first.log"
 SECOND="$ROOT/build/asan/ctest-second.log"
 rm -f "$FIRST" "$SECOND" "$ROOT/build/asan/Testing/Temporary/LastTest.log"
 t0=$(date +%s)
-{ rc=0; ctest --output-on-failure -j "$JOBS" --timeout 300 2>&1 || rc=$?; echo "$rc" >"$FIRST.rc"; } | tee "$FIRST"
+{ rc=0; ctest --output-on-failure -j "$TEST_JOBS" --timeout 300 2>&1 || rc=$?; echo "$rc" >"$FIRST.rc"; } | tee "$FIRST"
 rc=$(cat "$FIRST.rc")
 echo "test.sh: 'ctest' took $(( $(date +%s) - t0 )) s"
 # The skipped tests, from the full output of every test program (ctest

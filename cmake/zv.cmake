@@ -75,6 +75,17 @@ function(zv_test folder)
   if(nsrc GREATER 24)
     set(shards 6)
   endif()
+  # A program whose few files run long (the converter tests start the
+  # converter programs) names its shards and the cost of each in
+  # ZV_SHARDS_<folder> and ZV_COST_<folder>: started late by its count of
+  # files, it would run alone at the end of a run on few processors.
+  set(cost ${nsrc})
+  if(DEFINED ZV_SHARDS_${folder})
+    set(shards ${ZV_SHARDS_${folder}})
+  endif()
+  if(DEFINED ZV_COST_${folder})
+    set(cost ${ZV_COST_${folder}})
+  endif()
   # A test named in the list ZV_OWN_PROCESS_<folder> is left out of the
   # shards and runs as a ctest test of its own, test_<folder>.<Suite.Name>,
   # started first: a long test, while the shards fill the other processors.
@@ -91,7 +102,7 @@ function(zv_test folder)
     add_test(NAME test_${folder}.${i} COMMAND test_${folder} --gtest_shuffle WORKING_DIRECTORY ${wd})
     set_tests_properties(test_${folder}.${i} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${shard_env}"
-      TIMEOUT 1500 COST ${nsrc})
+      TIMEOUT 1500 COST ${cost})
   endforeach()
   foreach(t ${own})
     set(wd ${CMAKE_CURRENT_BINARY_DIR}/own_${folder}_${t})

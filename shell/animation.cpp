@@ -229,16 +229,30 @@ bool is_frame_file(const std::string& name) {
   return u.substr(u.size() - 4) == ".BMP";
 }
 
+// What an event taken while the animation runs asks of it: a button's id,
+// ANIM_LINE_ENTERED for a line entered on the command bar (put back on
+// the queue for the main loop, which runs it once the animation ends), 0
+// for anything else.
+namespace {
+int animation_event(const kit::Event& ev) {
+  if (ev.type == kit::EV_MENU) return ev.v[1];
+  if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && ev.v[1] == 1) {
+    kit::post_event(ev);
+    return ANIM_LINE_ENTERED;
+  }
+  return 0;
+}
+}  // namespace
+
 void AnimationIo::reset() {
   peek = [] {
     kit::Event ev;
     if (!kit::started() || !kit::take_event(ev)) return 0;
-    return ev.type == kit::EV_MENU ? ev.v[1] : 0;
+    return animation_event(ev);
   };
   wait = [] {
     if (!kit::started() || headless_script_empty()) return -1;
-    kit::Event ev = kit::wait_event();
-    return ev.type == kit::EV_MENU ? ev.v[1] : 0;
+    return animation_event(kit::wait_event());
   };
   sleep = [](int ms) {
     // nobody watches a headless run: its waits would only slow it down
@@ -454,7 +468,7 @@ bool Animation::build_frames() {
     // the frames play, and puts the window away.
     const int id = io.peek();
     if (id == kit::BTN_ANIM_CLOSE) close_control();
-    if (id == ANIM_STOP || id == kit::BTN_ANIM_CLOSE) {
+    if (id == ANIM_STOP || id == kit::BTN_ANIM_CLOSE || id == ANIM_LINE_ENTERED) {
       logline("ANIMATION: STOPPED WHILE BUILDING");
       abandon();
       return false;
@@ -653,7 +667,7 @@ void Animation::play() {
   // What an event during the cycle asks for.
   enum class Ask { Go, Stop, Pause };
   auto cycle_event = [&](int id) {
-    if (id == ANIM_STOP) return Ask::Stop;
+    if (id == ANIM_STOP || id == ANIM_LINE_ENTERED) return Ask::Stop;
     if (id == kit::BTN_ANIM_CLOSE) {
       close_control();
       return Ask::Stop;

@@ -22,6 +22,10 @@ enum AnimButton : int {
   ANIM_FORWARD = kit::BTN_ANIM_FORWARD,
   ANIM_FASTER = kit::BTN_ANIM_FASTER,  // delay between frames - 10 ms
   ANIM_SLOWER = kit::BTN_ANIM_SLOWER,  // delay between frames + 10 ms
+  // Not a button: a line entered on the command bar (Enter or GO) while the
+  // animation runs.  It ends the animation as Stop does, and its event stays
+  // queued, so the line runs next.
+  ANIM_LINE_ENTERED = -2,
 };
 
 // ANIMFRM words: (1) unused, (2) 1 while frames are built, (3) unused; the

@@ -447,9 +447,17 @@ class FltkBackend final : public Backend {
   // Control): it has nothing to type into.
   bool toolbar_child(const Fl_Window* w) const {
     for (auto& [h, cw] : children_)
-      if (cw.get() == w) return child_toolbars_.count(h) != 0 && !child_toolbars_.at(h).buttons.empty();
+      if (cw.get() == w) return toolbar_only(h);
     return false;
   }
+  bool toolbar_only(int handle) const {
+    auto it = child_toolbars_.find(handle);
+    return it != child_toolbars_.end() && !it->second.buttons.empty();
+  }
+  // Keys that reached a window with nothing to type into, handed to the
+  // command bar's field; false when it cannot take them (not built, or a
+  // window holds the program).
+  bool keys_to_command_field(int e);
   // True for the main window and the child windows (not dialogs, boxes,
   // menus or tips).
   bool main_or_child(const Fl_Window* w) const {

@@ -38,12 +38,8 @@ int dispatch_event(int e, Fl_Window* w) {
   // still closes the listing.  The same for a window of buttons alone (the
   // Animation Control, left under the pointer after a click on Stop).
   if (g_be && w && (e == FL_KEYBOARD || e == FL_KEYUP) && Fl::event_key() != FL_Escape &&
-      (g_be->beside_without_entry(w) != 0 || g_be->toolbar_child(w)) && !g_be->holding_window() &&
-      g_be->command_field()) {
-    Fl_Widget* field = g_be->command_field();
-    if (Fl::focus() != field) field->take_focus();
-    if (Fl_Window* top = field->top_window()) return Fl::handle_(e, top);
-  }
+      (g_be->beside_without_entry(w) != 0 || g_be->toolbar_child(w)) && g_be->keys_to_command_field(e))
+    return 1;
   if (g_be && w && e == FL_PUSH && g_be->main_or_child(w) && !g_be->holding_window()) {
     // a click on the main window leaves the dialogs above it, as a window
     // manager keeps a transient window above its owner
@@ -77,8 +73,24 @@ int dispatch_event(int e, Fl_Window* w) {
   return Fl::handle_(e, w);
 }
 
+bool FltkBackend::keys_to_command_field(int e) {
+  Fl_Widget* field = command_field();
+  if (!field || holding_window()) return false;
+  if (Fl::focus() != field) field->take_focus();
+  Fl_Window* top = field->top_window();
+  // (the keys go to the widget that has the focus: unless that is now the
+  // field, they would come straight back here)
+  if (!top || Fl::focus() != field) return false;
+  Fl::handle_(e, top);
+  return true;
+}
+
 int SurfaceView::handle(int e) {
   if (!g_be) return Fl_Widget::handle(e);
+  // The Animation Control's strip below its buttons has nothing to type
+  // into: a click there leaves the keys where they were, and keys that
+  // reach it anyway are the command bar's.
+  const bool bare = g_be->toolbar_only(handle_);
   switch (e) {
     case FL_PUSH:
     case FL_RELEASE:
@@ -94,7 +106,7 @@ int SurfaceView::handle(int e) {
       if ((ev.type == EV_MOUSE_MOVE && mouse_moves_reported(handle_)) ||
           (ev.type == EV_MOUSE_UP && mouse_releases_reported(handle_)) || ev.type == EV_MOUSE_DOWN)
         g_be->push(ev);
-      if (e == FL_PUSH) take_focus();
+      if (e == FL_PUSH && !bare) take_focus();
       return 1;
     }
     case FL_ENTER:
@@ -102,6 +114,7 @@ int SurfaceView::handle(int e) {
     case FL_FOCUS:
     case FL_UNFOCUS: return 1;
     case FL_KEYBOARD: {
+      if (bare && Fl::event_key() != FL_Escape && g_be->keys_to_command_field(e)) return 1;
       int k = Fl::event_key();
       int code = 0;
       if (k == FL_Enter || k == FL_KP_Enter) code = 13;

@@ -230,6 +230,27 @@ TEST(Animation, StopOrCloseWhileBuildingEndsWithoutPlaybackAndClosesTheMacro) {
   }
 }
 
+// A line entered on the command bar while the frames are built ends the
+// building as Stop does, and its event stays queued for the main loop.
+TEST(Animation, LineEnteredWhileBuildingEndsItAndStaysQueued) {
+  Session s;
+  s.start();
+  animation_io().reset();  // the program's own look at the event queue
+  kit::script::push_command("TEMP 850");
+  s.command("HGHT 500 ANIM");
+  const AnimationReport& r = animation_report();
+  EXPECT_TRUE(r.abandoned);
+  EXPECT_FALSE(r.played);
+  EXPECT_NE(s.pd.read_text("ZORVANTIX.LOG").find("ANIMATION: STOPPED WHILE BUILDING"), std::string::npos);
+  kit::Event ev;
+  ASSERT_TRUE(kit::take_event(ev));
+  EXPECT_EQ(ev.type, kit::EV_BUTTON);
+  EXPECT_EQ(ev.v[0], 101);
+  EXPECT_EQ(ev.v[1], 1);
+  ASSERT_TRUE(kit::dialog_select(101));
+  EXPECT_EQ(kit::get_string(1001), "TEMP 850");
+}
+
 TEST(Animation, FourPanelsWriteFourFilesPerFrame) {
   Session s;
   s.start();

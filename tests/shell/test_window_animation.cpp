@@ -7,7 +7,8 @@
 // Stop (where a person clicks) stops the animation; a line typed with the
 // pointer left there runs; a click on its own close button (X) puts the
 // window away and a line typed after it runs; an animation started again
-// with the pointer resting where X was plays and stops.  The program runs in a
+// with the pointer resting where X was plays, and a line entered while it
+// plays ends it and runs.  The program runs in a
 // fresh child process (this test program started again, ZV_WINDOW_CHILD
 // naming the program folder).  Screenshots are kept in the test's working
 // folder (window_animation_*.png).
@@ -129,13 +130,20 @@ class Driver : public zvtest::WindowDriver {
                         return ++rests_ >= 15;  // three seconds
                       },
                       30000});
-    steps_.push_back({"stop again", [] { kit::window_test::click_button(kit::BTN_ANIM_STOP); },
+    // a line entered while the frames play ends the animation and runs
+    steps_.push_back({"line while playing",
                       [this] {
+                        runs_ = count_of(log(), "GETIT1: TEMP      850");
+                        kit::window_test::type_keys("TEMP 850\n");
+                      },
+                      [this] {
+                        if (count_of(log(), "GETIT1: TEMP      850") <= runs_) return false;
                         if (!kit::window_test::button_greyed(kit::BTN_ANIM_STOP)) return false;
-                        note("stopped_again", "1");
+                        note("line_while_playing", "1");
+                        shot("line_while_playing");
                         return true;
                       },
-                      20000});
+                      60000});
   }
 
   // A line typed into the command bar at once; done when the run log shows
@@ -186,7 +194,7 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_EQ(f["closed"], "1");
   EXPECT_EQ(f["line_after_stop"], "1");
   EXPECT_EQ(f["line_after_close"], "1");
-  EXPECT_EQ(f["stopped_again"], "1");
+  EXPECT_EQ(f["line_while_playing"], "1");
   if (f["real_click"] != "1" || f["real_close_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
