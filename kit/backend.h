@@ -78,6 +78,10 @@ std::unique_ptr<Backend> make_headless_backend();
 // trackbars and tabs (page) take a number.  false for an unknown dialog or
 // field.
 bool user_set_field(int dialog, int field, std::string_view text);
+// A line the window backend took from an edit field at its Enter: the
+// number to put in v[kLineSlot] of the button event that carries it.
+inline constexpr int kLineSlot = 15;
+int attach_line(std::string text);
 bool user_set_field_state(int dialog, int field, int value);
 // What the user did in a field, with the event the program gets for it:
 // - typed text (text, integer and real fields): false when refused (an

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -637,6 +639,44 @@ void apply_resize(const Event& ev) {
 }
 }  // namespace
 
+// The lines taken from edit fields at their Enter, by number (the last few:
+// an event a loop takes and drops leaves its line behind), and the line of
+// the event taken last.
+namespace {
+struct TakenLines {
+  std::map<int, std::string> lines;
+  int next = 1;
+  std::optional<std::string> taken;
+};
+TakenLines& taken_lines() {
+  static TakenLines t;
+  return t;
+}
+void note_taken(const Event& ev) {
+  TakenLines& t = taken_lines();
+  t.taken.reset();
+  if (ev.type != EV_BUTTON || ev.v[kLineSlot] <= 0) return;
+  auto it = t.lines.find(ev.v[kLineSlot]);
+  if (it != t.lines.end()) t.taken = it->second;
+}
+}  // namespace
+
+int attach_line(std::string text) {
+  TakenLines& t = taken_lines();
+  const int n = t.next++;
+  if (t.next <= 0) t.next = 1;
+  t.lines[n] = std::move(text);
+  while (t.lines.size() > 64) t.lines.erase(t.lines.begin());
+  return n;
+}
+
+bool taken_line(std::string& line) {
+  const TakenLines& t = taken_lines();
+  if (!t.taken) return false;
+  line = *t.taken;
+  return true;
+}
+
 Event wait_event() {
   static long synthesized = 0;
   Event ev;
@@ -646,8 +686,10 @@ Event wait_event() {
     if (!mouse_event_wanted(ev)) continue;
     synthesized = 0;
     apply_resize(ev);
+    note_taken(ev);
     return ev;
   }
+  taken_lines().taken.reset();
   // Nothing left to wait for (headless script used up): answer "cancel" to
   // a shown dialog that has a cancel button, otherwise ask the root window
   // to close, so that every event loop comes to an end.
@@ -673,6 +715,7 @@ bool take_event(Event& ev) {
   while (post_queue_take(ev) || backend()->next_event(ev, false)) {
     if (!mouse_event_wanted(ev)) continue;
     apply_resize(ev);
+    note_taken(ev);
     return true;
   }
   return false;

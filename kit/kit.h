@@ -410,6 +410,13 @@ bool take_event(Event& ev);
 // Queues an event as if the user had made it (pressing a button of a
 // modeless dialog, etc.).
 void post_event(const Event& ev);
+// The text a window's edit field held when its Enter or default button was
+// pressed, for the button event taken last (wait_event, take_event): the
+// window backend takes the line and empties the field at the press, so
+// keys typed while the program is still busy begin the next line.  false
+// when that event carried no line (headless scripts, other events): the
+// field itself holds what was typed.
+bool taken_line(std::string& line);
 
 // ---------------------------------------------------------------- message boxes
 // YesNoDefaultNo: Yes and No with No the default button (Enter answers No),

@@ -389,10 +389,15 @@ void install_shell_services(MainState& ms) {
     e.dialog = ev.v[0];
     e.control = ev.v[1];
     e.text.clear();
-    if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && kit::dialog_select(101)) e.text = kit::get_string(1001);
+    if (ev.type == kit::EV_BUTTON && ev.v[0] == 101 && !kit::taken_line(e.text) && kit::dialog_select(101))
+      e.text = kit::get_string(1001);
     return true;
   };
   s.clear_command_field = [] {
+    // a line taken at its Enter left the field empty already, and what is
+    // there now was typed after it
+    std::string taken;
+    if (kit::taken_line(taken)) return;
     if (kit::dialog_select(101)) kit::put_string(1001, "");
   };
   s.message_box = [](std::string_view msg, std::string_view title) {
@@ -523,8 +528,16 @@ void redraw_panels(int type) {
 bool command_bar_go(MainState& ms) {
   kit::dialog_select(101);
   kit::last_error();
-  ms.cmdbuf = pad(kit::get_string(1001), LEN_CMDLINE);
-  kit::put_string(1001, "");
+  // The line as it stood at its Enter (the window took it then and emptied
+  // the field: what the field holds now was typed after it); otherwise
+  // the field's text, and the field is emptied for the next line.
+  std::string typed;
+  if (kit::taken_line(typed)) {
+    ms.cmdbuf = pad(typed, LEN_CMDLINE);
+  } else {
+    ms.cmdbuf = pad(kit::get_string(1001), LEN_CMDLINE);
+    kit::put_string(1001, "");
+  }
   ms.cmdbuf = upper(ms.cmdbuf);
   if (is_exit_line(ms.cmdbuf)) return true;
   std::string_view first10 = std::string_view(ms.cmdbuf).substr(0, 10);

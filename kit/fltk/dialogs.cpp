@@ -20,6 +20,17 @@ void FltkBackend::button_pressed(DialogView& dv, int id) {
   e.type = EV_BUTTON;
   e.v[0] = dv.id;
   e.v[1] = id;
+  // GO (or Enter) on the command bar: the line is taken now and the field
+  // emptied, so that keys typed while the program is still busy with the
+  // lines before it begin the next line instead of joining this one.
+  if (dv.id == kCommandDialog && id == 1) {
+    auto f = dv.widgets.find(1001);
+    if (auto* in = f == dv.widgets.end() ? nullptr : dynamic_cast<Fl_Input*>(f->second)) {
+      e.v[kLineSlot] = attach_line(in->value());
+      in->value("");
+      user_set_field(kCommandDialog, 1001, "");
+    }
+  }
   push(e);
 }
 

@@ -134,10 +134,14 @@ TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
   EXPECT_EQ(ev->type, kit::EV_BUTTON);
   EXPECT_EQ(ev->v[0], 101);
   EXPECT_EQ(ev->v[1], 1);  // GO
+  // the line comes with the event, taken at the Enter, and the field is
+  // empty for the next one
+  std::string line;
+  EXPECT_TRUE(kit::taken_line(line));
+  EXPECT_EQ(line, "HGHT 500");
   kit::dialog_select(101);
-  EXPECT_EQ(kit::get_string(1001), "HGHT 500");
-  // the program's answer: the plot, the status line, an empty command field
-  kit::put_string(1001, "");
+  EXPECT_EQ(kit::get_string(1001), "");
+  // the program's answer: the plot, the status line
   kit::select_window(panel);
   draw_plot();
   kit::set_status_text(1, "HGHT 500 MB  F000  GFS");
@@ -170,14 +174,19 @@ TEST_F(KitWindow, TypedCommandIsSentByEnterAndThePlotIsShown) {
       if (kit::red_of(c) + kit::green_of(c) + kit::blue_of(c) < 200) ++dark;
     }
   EXPECT_GT(dark, 20);
-  // the command field was emptied by the program
-  kit::Image after;
+  // the next line typed is that line alone
   ASSERT_TRUE(kit::window_test::type_text("X"));
   ASSERT_TRUE(kit::window_test::press_enter());
   ev = next_event();
   ASSERT_TRUE(ev);
-  kit::dialog_select(101);
-  EXPECT_EQ(kit::get_string(1001), "X");
+  EXPECT_TRUE(kit::taken_line(line));
+  EXPECT_EQ(line, "X");
+  // another event carries no line
+  kit::Event other;
+  other.type = kit::EV_MENU;
+  kit::post_event(other);
+  ASSERT_TRUE(kit::take_event(other));
+  EXPECT_FALSE(kit::taken_line(line));
 }
 
 TEST_F(KitWindow, MenuAndToolbarGiveTheSameEventsAsHeadlessAndGreyedOnesAreInert) {

@@ -8,7 +8,8 @@
 // pointer left there runs; a click on its own close button (X) puts the
 // window away and a line typed after it runs; an animation started again
 // with the pointer resting where X was plays, and a line entered while it
-// plays ends it and runs.  The program runs in a
+// plays ends it and runs; three lines typed at once, the later ones while
+// the program draws the first, run once each.  The program runs in a
 // fresh child process (this test program started again, ZV_WINDOW_CHILD
 // naming the program folder).  Screenshots are kept in the test's working
 // folder (window_animation_*.png).
@@ -144,6 +145,22 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       60000});
+    // three lines typed at once, the later ones while the program is still
+    // drawing the first: each runs once, as typed
+    steps_.push_back({"lines typed ahead",
+                      [this] {
+                        not_found_ = count_of(log(), "NOT FOUND");
+                        kit::window_test::type_keys("RELH 700\nTEMP 300\nHGHT 250\n");
+                      },
+                      [this] {
+                        const std::string l = log();
+                        for (const char* seen : {"GETIT1: RELH      700", "GETIT1: TEMP      300", "GETIT1: HGHT      250"})
+                          if (count_of(l, seen) != 1) return false;
+                        note("typed_ahead", "1");
+                        note("not_found_after", std::to_string(count_of(l, "NOT FOUND") - not_found_));
+                        return true;
+                      },
+                      60000});
   }
 
   // A line typed into the command bar at once; done when the run log shows
@@ -162,7 +179,7 @@ class Driver : public zvtest::WindowDriver {
             60000};
   }
 
-  int runs_ = 0, rests_ = 0;
+  int runs_ = 0, rests_ = 0, not_found_ = 0;
   int looks_ = 0, above_ = 0;
 };
 
@@ -195,6 +212,8 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_EQ(f["line_after_stop"], "1");
   EXPECT_EQ(f["line_after_close"], "1");
   EXPECT_EQ(f["line_while_playing"], "1");
+  EXPECT_EQ(f["typed_ahead"], "1");
+  EXPECT_EQ(f["not_found_after"], "0");
   if (f["real_click"] != "1" || f["real_close_click"] != "1") ZV_SKIP_MISSING() << "no XTest: Stop was pressed without the server's pointer";
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
