@@ -5,7 +5,8 @@
 // window's frame in the server's stacking order at every look, its Stop
 // and Start buttons inside it, and a click of the server's own pointer on
 // Stop (where a person clicks) stops the animation; a line typed with the
-// pointer left there runs; a click on its own close button (X) puts the
+// pointer left there runs, and one typed after a click on the control's
+// blank strip; a click on its own close button (X) puts the
 // window away and a line typed after it runs; an animation started again
 // with the pointer resting where X was plays, and a line entered while it
 // plays ends it and runs; three lines typed at once, the later ones while
@@ -94,6 +95,17 @@ class Driver : public zvtest::WindowDriver {
     // a line typed at once, the pointer still on the stopped control (a
     // window manager whose focus follows the pointer gives it the keys)
     steps_.push_back(line_runs("line after stop", "HGHT 850", "GETIT1: HGHT      850", "line_after_stop"));
+    // a click on the control's blank strip below its buttons, then a line
+    steps_.push_back({"strip click",
+                      [this] {
+                        int x = 0, y = 0, w = 0, h = 0;
+                        if (kit::window_test::toolbar_button_place(kit::BTN_ANIM_STOP, x, y, w, h) &&
+                            kit::window_test::click_at(x + w / 2, y + h + 12))
+                          note("strip_clicked", "1");
+                      },
+                      [] { return true; },
+                      5000});
+    steps_.push_back(line_runs("line after strip click", "HGHT 300", "GETIT1: HGHT      300", "line_after_strip"));
     // the control's own close button (X), clicked with the server's
     // pointer: without a window manager it is the only way to put the
     // window away; the command bar then goes on taking lines
@@ -210,6 +222,7 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_EQ(f["close_greyed"], "0");
   EXPECT_EQ(f["closed"], "1");
   EXPECT_EQ(f["line_after_stop"], "1");
+  EXPECT_EQ(f["line_after_strip"], "1");
   EXPECT_EQ(f["line_after_close"], "1");
   EXPECT_EQ(f["line_while_playing"], "1");
   EXPECT_EQ(f["typed_ahead"], "1");
