@@ -152,6 +152,9 @@ class Converter {
     Taken t;
     if (!take(where, discipline, f, t)) return true;
     if (!decode(where, f, t)) return true;
+    if (t.place.factor != 1.0)
+      for (float& v : grid_)
+        if (v != RMISSD) v = static_cast<float>(v * t.place.factor);
     const GridDef& og = o_.octants.empty() ? t.grid : t.area;
     if (!o_.octants.empty()) cut_window(t);
     // the data file, with its geometry grids, once a field of it decoded
@@ -290,7 +293,8 @@ class Converter {
       return false;
     }
     Place& p = t.place;
-    if (const std::string why = place_field(discipline, f.sec[4], o_.mos, p); !why.empty()) {
+    const unsigned centre = f.sec[1].size() >= 7 ? Octets{f.sec[1]}.u16(6) : 0;
+    if (const std::string why = place_field(discipline, f.sec[4], o_.mos, p, centre); !why.empty()) {
       skip(where, why);
       return false;
     }
@@ -377,15 +381,18 @@ class Converter {
     return key;
   }
 
-  const Output* find_output(const GridDef& g, int yr, int mo, int da, int hr) const {
-    auto it = outputs_.find(output_key(g, yr, mo, da, hr));
-    return it == outputs_.end() ? nullptr : it->second.get();
+  // The output of the run on the grid: one whose grid has the same
+  // points, in whatever order the messages scan them.
+  Output* find_output(const GridDef& g, int yr, int mo, int da, int hr) const {
+    if (auto it = outputs_.find(output_key(g, yr, mo, da, hr)); it != outputs_.end()) return it->second.get();
+    for (const auto& [k, o] : outputs_)
+      if (o->yr == yr && o->mo == mo && o->da == da && o->hr == hr && same_points(o->grid, g)) return o.get();
+    return nullptr;
   }
 
   Output& output_for(const GridDef& g, int yr, int mo, int da, int hr) {
+    if (Output* had = find_output(g, yr, mo, da, hr)) return *had;
     const std::string key = output_key(g, yr, mo, da, hr);
-    auto it = outputs_.find(key);
-    if (it != outputs_.end()) return *it->second;
     auto out = std::make_unique<Output>();
     out->grid = g;
     out->yr = yr;

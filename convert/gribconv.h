@@ -27,6 +27,7 @@ struct Place {
   std::string name;
   std::string level;
   int hour = 0;
+  double factor = 1.0;  // the decoded values times this are in the field's units
 };
 
 // Grid definition read from section 3 (templates 3.0, 3.10, 3.20, 3.30).
@@ -56,10 +57,13 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
 // the last (north-east) one.
 void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]);
 
-// Name, level code and hour of a product (discipline, section 4);
-// an empty text when the field is placed, else why not (the name and level
-// the message gives in words).
-std::string place_field(int discipline, const std::vector<unsigned char>& s4, bool mos, Place& p);
+// Name, level code and hour of a product (discipline, section 4, the
+// originating centre of section 1); an empty text when the field is placed,
+// else why not (the name and level the message gives in words).  A
+// statistic over a period (maximum, minimum, accumulation) is placed under
+// the field that holds it, never under the instantaneous field's name.
+std::string place_field(int discipline, const std::vector<unsigned char>& s4, bool mos, Place& p,
+                        unsigned centre = 0);
 
 // Options of a conversion run.
 struct Options {

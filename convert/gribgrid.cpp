@@ -272,3 +272,46 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
 }
 
 }  // namespace zv::gribconv
+
+namespace zv::gribconv {
+
+bool same_points(const GridDef& a, const GridDef& b) {
+  if (a.tpl != b.tpl || a.nx != b.nx || a.ny != b.ny) return false;
+  // the shape of the Earth, as the messages give it (octets 15 to 30)
+  if (a.key.size() < 30 || b.key.size() < 30 || !std::equal(a.key.begin() + 14, a.key.begin() + 30, b.key.begin() + 14))
+    return false;
+  auto near = [](double x, double y, double tol) { return std::fabs(x - y) <= tol; };
+  auto near_lon = [](double x, double y, double tol) {
+    const double d = std::fmod(std::fabs(x - y), 360.0);
+    return std::min(d, 360.0 - d) <= tol;
+  };
+  if (a.tpl == 0) {
+    // the southern and western edges and the steps, within a hundredth of
+    // a step over the whole grid
+    double sa = 0, wa = 0, dja = 0, dia = 0, sb = 0, wb = 0, djb = 0, dib = 0;
+    latlon_frame(a, sa, wa, dja, dia);
+    latlon_frame(b, sb, wb, djb, dib);
+    const double tj = 0.01 * dja, ti = 0.01 * dia;
+    return near(sa, sb, tj) && near_lon(wa, wb, ti) && near(dja, djb, tj / a.ny) && near(dia, dib, ti / a.nx);
+  }
+  // projections: the same projection and grid lengths, and the same
+  // south-west point within a hundredth of a grid length
+  constexpr double e = 1e-6;
+  if (!near(a.radius, b.radius, 0.5) || !near(a.lad, b.lad, e) || !near_lon(a.lov, b.lov, e) ||
+      !near(a.latin1, b.latin1, e) || !near(a.latin2, b.latin2, e) || !near(a.dx, b.dx, 1e-3) ||
+      !near(a.dy, b.dy, 1e-3) || (a.centre_flag & 0xc0) != (b.centre_flag & 0xc0))
+    return false;
+  double lat[2], lon[2];
+  for (int k = 0; k < 2; ++k) {
+    const GridDef& g = k ? b : a;
+    const Projection p = projection_of(g);
+    double x0 = 0, y0 = 0;
+    south_west(g, p, x0, y0);
+    p.inverse(x0, y0, lat[k], lon[k]);
+  }
+  constexpr double degree = 3.14159265358979323846 / 180.0;
+  const double tol = 0.01 * std::min(a.dx, a.dy) / (a.radius * degree);  // in degrees of latitude
+  return near(lat[0], lat[1], tol) && near_lon(lon[0], lon[1], tol / std::max(0.01, std::cos(lat[0] * degree)));
+}
+
+}  // namespace zv::gribconv

@@ -2,6 +2,8 @@
 // and hour in the QDX files.
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "convert/gribconv.h"
 #include "convert/gribparts.h"
@@ -62,6 +64,63 @@ long long period_end(const Octets& s4, std::size_t o, long long& length) {
   return start + length;
 }
 
+// The statistical process of code table 4.10 in words.
+std::string process_words(unsigned process) {
+  static const char* const WORDS[] = {"average",
+                                      "accumulation",
+                                      "maximum",
+                                      "minimum",
+                                      "difference (end minus start)",
+                                      "root mean square",
+                                      "standard deviation",
+                                      "covariance",
+                                      "difference (start minus end)",
+                                      "ratio",
+                                      "standardized anomaly",
+                                      "summation"};
+  if (process < std::size(WORDS)) return WORDS[process];
+  if (process == 255) return "statistic not given";
+  return "statistical process " + std::to_string(process);
+}
+
+// ECMWF's total precipitation (its local number 193 of the moisture
+// category), accumulated from the run in metres of water.
+constexpr unsigned ECMWF = 98;
+bool ecmwf_total_precipitation(unsigned centre, int discipline, int cat, int num) {
+  return centre == ECMWF && discipline == 0 && cat == 1 && num == 193;
+}
+
+// The field a statistic over a period is: a maximum or minimum
+// temperature is TMAX or TMIN (extremum set), an accumulation of
+// precipitation from the run's start the run's total (TPCP, CPCP for the
+// convective part), one of the whole precipitation over a later period its
+// amount over the period (PnnM, nn its hours); an empty name, with why in
+// why, for a statistic no field of the program holds.
+std::string statistic_name(const std::string& name, unsigned process, long long start, long long length,
+                           bool& extremum, std::string& why) {
+  extremum = (name == "TEMP" || name == "TMAX") && process == 2 ? true
+             : (name == "TEMP" || name == "TMIN") && process == 3;
+  if (extremum) return process == 2 ? "TMAX" : "TMIN";
+  if ((name == "TPCP" || name == "CPCP") && process == 1) {
+    if (start == 0) return name;
+    if (name == "CPCP") {
+      why = "accumulation of CPCP over hours " + std::to_string(start) + " to " + std::to_string(start + length) +
+            ": CPCP is the accumulation from the run's start, not converted";
+      return {};
+    }
+    if (length < 1 || length > 99) {
+      why = "accumulation of " + std::to_string(length) + " hours from hour " + std::to_string(start) + " not converted";
+      return {};
+    }
+    char b[32];
+    std::snprintf(b, sizeof b, "P%02lldM", length);
+    return b;
+  }
+  why = std::to_string(length) + "-hour " + process_words(process) + " of " + name + " from hour " +
+        std::to_string(start) + ": no field holds this statistic, not converted";
+  return {};
+}
+
 double scaled(int scale, std::int64_t value) { return static_cast<double>(value) / std::pow(10.0, scale); }
 
 std::string level_words(unsigned type, double v) {
@@ -72,7 +131,7 @@ std::string level_words(unsigned type, double v) {
 
 }  // namespace
 
-std::string place_field(int discipline, const std::vector<unsigned char>& s4v, bool mos, Place& p) {
+std::string place_field(int discipline, const std::vector<unsigned char>& s4v, bool mos, Place& p, unsigned centre) {
   const Octets s4{s4v};
   if (s4v.size() < 34) return "product definition section too short";
   const unsigned tpl = s4.u16(8);
@@ -83,15 +142,20 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
   // period, hour at its end), 4.9 (probabilities, MOS), 4.11
   // (the period's end: the forecast time and the length of its range, as
   // the period's end time octets are not always consistent with them)
+  // (the statistical process, code table 4.10, two octets before the
+  // unit of the period's length)
   long long hour = -1, length = 0;
+  unsigned process = 255;
   if (tpl == 0 || tpl == 1) {
     hour = hours_of(s4.s32(19), s4.u8(18));
   } else if (tpl == 8) {
     hour = period_end(s4, 49, length);
+    process = s4.u8(47);
   } else if (tpl == 9) {
     hour = period_end(s4, 62, length);
   } else if (tpl == 11) {
     hour = period_end(s4, 52, length);
+    process = s4.u8(50);
   } else {
     return std::string(what) + ": product template not converted";
   }
@@ -99,6 +163,8 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
   p.hour = static_cast<int>(hour);
   const char* name = param_name(discipline, cat, num);
   std::string nm;
+  bool extremum = false;  // a maximum or minimum temperature over the period
+  p.factor = 1.0;
   if (tpl == 9) {
     // Probability of precipitation above a threshold over the period: the
     // MOS "PPnn" fields (nn the period in hours).
@@ -110,22 +176,20 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
     char b[32];
     std::snprintf(b, sizeof b, "PP%02lld", len);
     nm = b;
+  } else if (tpl == 8 || tpl == 11) {
+    // a statistic over a period: never the instantaneous field's name
+    const bool ec_precip = ecmwf_total_precipitation(centre, discipline, cat, num);
+    if (ec_precip) {
+      name = "TPCP";
+      p.factor = 1000.0;  // metres of water to millimetres (kg m-2)
+    }
+    if (name == nullptr) return std::string(what) + ": parameter not known";
+    std::string why;
+    nm = statistic_name(name, process, hour - length, length, extremum, why);
+    if (nm.empty()) return std::string(what) + ": " + why;
   } else {
     if (name == nullptr) return std::string(what) + ": parameter not known";
     nm = name;
-    if (tpl == 8 && nm == "TPCP") {
-      // accumulations: TPCP the whole period from the run, whatever its
-      // length; a period that starts later PnnM (nn its hours, up to 99)
-      const long long start = hour - length;
-      if (start != 0) {
-        if (length < 1 || length > 99)
-          return std::string(what) + ": accumulation of " + std::to_string(length) + " hours from hour " +
-                 std::to_string(start) + " not converted";
-        char b[32];
-        std::snprintf(b, sizeof b, "P%02lldM", length);
-        nm = b;
-      }
-    }
   }
   const unsigned lt = s4.u8(23);
   const double lv = scaled(s4.s8(24), s4.s32(25));
@@ -150,6 +214,12 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
   } else {
     return std::string(what) + ": " + level_words(lt, lv) + " not converted";
   }
+  // TMAX and TMIN are the extremes of the temperature near the ground
+  if (extremum && lt != 103)
+    return std::string(what) + ": " + std::to_string(length) + "-hour " + process_words(process) + " of " + name + " at " +
+           level_words(lt, lv) + ": no field holds this statistic, not converted";
+  // the pressure at mean sea level is the sea-level pressure field
+  if (nm == "PRES" && lt == 101) nm = "PMSL";
   p.name = nm;
   p.level = code;
   return {};

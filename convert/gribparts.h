@@ -40,6 +40,11 @@ struct Octets {
 // sphere the grid is defined on; plane coordinates in metres.
 Projection projection_of(const GridDef& g);
 
+// Whether two grid definitions give the same points, whatever order their
+// messages scan them in (the QDX order is one): same template, size, shape
+// of the Earth and projection, corners within a hundredth of a mesh.
+bool same_points(const GridDef& a, const GridDef& b);
+
 // Latitude-longitude grids: the southern and western edges and the steps.
 void latlon_frame(const GridDef& g, double& lats, double& lonw, double& dlat, double& dlon);
 

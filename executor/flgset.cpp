@@ -284,13 +284,25 @@ int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
   return 1000;
 }
 
+// Whether the open file holds the level code at any of its hours.  The
+// known list holds the levels of the hour that was current at the first
+// line, which need not be all of the file's: a file of one forecast hour
+// holds at hour 0 only the map's geometry at the surface, so its 2 m,
+// 10 m and sea-level fields would never be levels.
+bool open_file_level(const std::string& t) {
+  std::vector<Name4> held;
+  if (GDLVLS(held, 2000) != 0) return false;
+  return std::any_of(held.begin(), held.end(), [&](const Name4& k) { return k.view() == t; });
+}
+
 // Level word test; sets the working level.  Beside the surface and the
 // codes of the open file, a level word is one of the forms of its table.
 bool level_word(const Item& it) {
   const std::string t = rj4(it.view());
   const bool coded = t == " SFC" ||
                      std::any_of(FLGST.known.begin(), FLGST.known.end(),
-                                 [&](const Name4& k) { return k == t && k.view() == t; });
+                                 [&](const Name4& k) { return k == t && k.view() == t; }) ||
+                     open_file_level(t);
   bool lvl = coded;
   if (!lvl) {
     const char c4 = C(3), c3 = C(2), c2 = C(1), c1 = C(0);

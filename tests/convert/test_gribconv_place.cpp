@@ -153,14 +153,17 @@ struct EcGrid {
     return true;
   }
 
-  // One message of the grid: category, number, pressure level (hPa), the
-  // packing (eccodes' packingType, and for spatial differencing its order;
-  // 0: as eccodes writes it), values by point (message order).
+  // One message of the grid: category, number, pressure level (hPa; 0:
+  // the level its keys give), the packing (eccodes' packingType, and for
+  // spatial differencing its order; 0: as eccodes writes it), values by
+  // point (message order), and grib_filter lines set before the others (a
+  // product template, level, time; they stay set for the messages after).
   struct Msg {
     int cat, num, hpa;
     std::vector<double> v;
     std::string packing = "grid_simple";
     int order = 0;
+    std::string keys = "";
   };
   bool write(const std::string& file, const std::vector<Msg>& msgs) {
     std::string rules;
@@ -172,10 +175,10 @@ struct EcGrid {
         values += b;
       }
       values += "};\n";
-      rules += "set packingType=\"grid_simple\";\nset parameterCategory=" + std::to_string(m.cat) +
-               ";\nset parameterNumber=" + std::to_string(m.num) +
-               ";\nset scaledValueOfFirstFixedSurface=" + std::to_string(m.hpa * 100) + ";\nset bitsPerValue=24;\n" +
-               values;
+      rules += m.keys + "set packingType=\"grid_simple\";\nset parameterCategory=" + std::to_string(m.cat) +
+               ";\nset parameterNumber=" + std::to_string(m.num) + ";\n" +
+               (m.hpa > 0 ? "set scaledValueOfFirstFixedSurface=" + std::to_string(m.hpa * 100) + ";\n" : "") +
+               "set bitsPerValue=24;\n" + values;
       // a packing is chosen on values that are not all equal; the order of
       // the differences holds for the values set after it
       if (m.packing != "grid_simple") rules += "set packingType=\"" + m.packing + "\";\n";
@@ -829,6 +832,335 @@ TEST(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
   }
 }
 
+
+// Files whose hours, statistics and scanning orders vary: eccodes' points
+// and values with their coordinates (grib_get_data), message n of a file.
+struct EcPoint {
+  double lat, lon, v;
+};
+std::vector<EcPoint> ec_points(const std::string& file, int n, const std::string& dir) {
+  const std::string data = dir + "/points.txt";
+  std::vector<EcPoint> pts;
+  if (run_tool({"grib_get_data", "-F", "%.9g", "-L", "%.7f %.7f", "-w", "count=" + std::to_string(n), file}, "", data) != 0)
+    return pts;
+  std::istringstream in(slurp(data));
+  std::string head;
+  std::getline(in, head);
+  for (EcPoint p{}; in >> p.lat >> p.lon >> p.v;) {
+    if (p.lon > 180) p.lon -= 360;
+    pts.push_back(p);
+  }
+  return pts;
+}
+
+// The largest difference between a dumped grid and eccodes' values turned
+// into the dump's units (unit), each point found at its coordinates among
+// the grid's points in the QDX order (lat, lon: eccodes' coordinates of
+// the points of a message scanned from the south-west, rows west to east).
+double worst_difference(const zvtest::DumpedGrid& d, const std::vector<EcPoint>& ec, const std::vector<double>& lat,
+                        const std::vector<double>& lon, const std::function<double(double)>& unit) {
+  if (d.v.size() != lat.size() || ec.size() != lat.size()) return 1e30;
+  double worst = 0;
+  for (const EcPoint& p : ec) {
+    std::size_t at = lat.size();
+    for (std::size_t k = 0; k < lat.size(); ++k)
+      if (std::fabs(lat[k] - p.lat) < 1e-4 && std::fabs(std::remainder(lon[k] - p.lon, 360.0)) < 1e-4) at = k;
+    if (at == lat.size()) return 1e30;
+    worst = std::max(worst, std::fabs(d.v[at] - unit(p.v)));
+  }
+  return worst;
+}
+
+const std::string LATLON_12X10 =
+    "Ni=12,Nj=10,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=250,"
+    "latitudeOfLastGridPointInDegrees=48,longitudeOfLastGridPointInDegrees=272,"
+    "iDirectionIncrementInDegrees=2,jDirectionIncrementInDegrees=2";
+
+// grib_filter lines of a level: type of the first fixed surface, its value.
+std::string level_keys(int type, int value) {
+  return "set typeOfFirstFixedSurface=" + std::to_string(type) + ";\nset scaleFactorOfFirstFixedSurface=0;\n" +
+         "set scaledValueOfFirstFixedSurface=" + std::to_string(value) + ";\n";
+}
+
+// grib_filter lines of a statistic over hours start to start + length
+// (code table 4.10: 0 average, 1 accumulation, 2 maximum, 3 minimum).
+std::string period_keys(int process, int start, int length) {
+  return "set productDefinitionTemplateNumber=8;\nset typeOfStatisticalProcessing=" + std::to_string(process) +
+         ";\nset forecastTime=" + std::to_string(start) + ";\nset indicatorOfUnitForTimeRange=1;\n" +
+         "set lengthOfTimeRange=" + std::to_string(length) + ";\n";
+}
+
+double celsius(double k) { return k - 273.15; }
+double hpa(double pa) { return pa / 100.0; }
+double as_is(double v) { return v; }
+
+// Files of one forecast hour, as a forecaster downloads them, and of two,
+// whose first hour is 0, 6 or 120 (the converter writes the map's
+// geometry at hour 0 and the surface): at every hour the file holds, a
+// field at 850 hPa, 2 m, 10 m, mean sea level and the surface DUMPs as
+// eccodes decodes it, with the hour set on a line of its own or after the
+// field on its line, and draws.
+TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const struct {
+    const char *field, *level;
+    int cat, num, type, value;
+    double base;
+    double (*unit)(double);
+  } levels[] = {
+      {"TEMP", "850", 0, 0, 100, 85000, 285.0, celsius}, {"TEMP", "2M", 0, 0, 103, 2, 290.0, celsius},
+      {"UGRD", "10M", 2, 2, 103, 10, 5.0, as_is},       {"PMSL", "MSL", 3, 1, 101, 0, 101300.0, hpa},
+      {"PRES", "SFC", 3, 0, 1, 0, 95000.0, hpa},
+  };
+  const std::vector<std::vector<int>> files = {{0, 3}, {6}, {120, 126}};
+  for (const std::vector<int>& hours : files) {
+    SCOPED_TRACE("a file of hours " + std::to_string(hours.front()) + (hours.size() > 1 ? " and " + std::to_string(hours.back()) : std::string()));
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), 0, "shapeOfTheEarth=6," + LATLON_12X10, 12, 10)) << g.why;
+    std::string all, macro = "FULG\n";
+    int n = 0;
+    for (const int h : hours) {
+      macro += "SFHR " + std::to_string(h) + "\n";
+      for (const auto& l : levels) {
+        std::vector<double> v(g.lat.size());
+        for (std::size_t k = 0; k < v.size(); ++k)
+          v[k] = l.base + (l.base > 1000 ? 40.0 : 0.5) * (std::sin(g.lat[k] / 7.0 + h) + 0.3 * std::cos(g.lon[k] / 5.0 + n));
+        const std::string one = tmp.path() + "/m" + std::to_string(++n) + ".grib2";
+        ASSERT_TRUE(g.write(one, {{l.cat, l.num, 0, v, "grid_simple", 0,
+                                   level_keys(l.type, l.value) + "set forecastTime=" + std::to_string(h) + ";\n"}}))
+            << g.why;
+        all += slurp(one);
+        macro += std::string("DUMP ") + l.field + " " + l.level + "\n";
+      }
+    }
+    // the one-line forms, at the last hour after the first
+    for (const auto& l : levels)
+      macro += std::string("SFHR ") + std::to_string(hours.front()) + "\nDUMP " + l.field + " " + l.level + "/SFHR " +
+               std::to_string(hours.back()) + "\n";
+    macro += std::string("SFHR ") + std::to_string(hours.back()) + "\nTEMP 2M\nPMSL MSL\nUGRD 10M\n";
+    const std::string grib = tmp.path() + "/run.grib2";
+    std::ofstream(grib, std::ios::binary) << all;
+    const std::string log = convert_in(pd, grib, tmp.path());
+    ASSERT_TRUE(fs::exists(pd.at("MODEL/26121512.L12"))) << log;
+    pd.write_text("MACROS/CHK.CMD", macro);
+    std::string why;
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "CHK."}, 300, why), 0) << why;
+    const std::string zlog = pd.read_text("ZORVANTIX.LOG");
+    EXPECT_EQ(zlog.find("IS NOT IN THE FILE"), std::string::npos) << zlog;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    const std::size_t nl = std::size(levels);
+    ASSERT_EQ(d.size(), hours.size() * nl + nl) << zlog;
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      // the dumps by hour, then the one-line forms at the last hour
+      const std::size_t lv = k % nl, msg = k < hours.size() * nl ? k : (hours.size() - 1) * nl + lv;
+      const auto ec = ec_points(grib, static_cast<int>(msg) + 1, tmp.path());
+      const double worst = worst_difference(d[k], ec, g.lat, g.lon, levels[lv].unit);
+      EXPECT_LE(worst, 2e-3) << "dump " << k + 1 << ": " << levels[lv].field << " " << levels[lv].level;
+    }
+  }
+}
+
+// Statistics over a period (template 4.8) beside the fields of the hour:
+// a maximum and a minimum 2 m temperature as ECMWF codes them (the
+// temperature's own parameter) are TMAX and TMIN, NCEP's own maximum
+// temperature parameter TMAX; ECMWF's total precipitation (metres, from
+// the run) TPCP in millimetres, a later accumulation PnnM; its mean
+// sea-level pressure PMSL.  An average or a maximum no field holds, and a
+// convective accumulation that does not start at the run (CPCP does), are
+// named and skipped; the 2 m temperature, 850 hPa temperature and 10 m
+// wind of the hour that come after the statistics are written as they are.
+// (DUMP gives TEMP in degrees Celsius, TMAX and TMIN in kelvin as stored,
+// pressures in hPa.)
+TEST(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  EcGrid g;
+  ASSERT_TRUE(g.make(tmp.path(), 0, "shapeOfTheEarth=6," + LATLON_12X10, 12, 10)) << g.why;
+  const std::string t2 = level_keys(103, 2), sfc = level_keys(1, 0), ecmwf = "set centre=98;\n",
+                    ncep = "set centre=7;\n", hour6 = "set forecastTime=6;\n";
+  const struct {
+    int cat, num;
+    std::string keys;
+    double base, spread;
+    const char* dump;     // the DUMP line, at the hour before it; null: skipped
+    double (*unit)(double);
+    const char* skipped;  // the log's words
+  } msgs[] = {
+      {0, 0, ecmwf + t2 + period_keys(2, 0, 6), 300.0, 3.0, "DUMP TMAX 2M", as_is, nullptr},
+      {0, 0, ecmwf + t2 + period_keys(3, 0, 6), 280.0, 3.0, "DUMP TMIN 2M", as_is, nullptr},
+      {0, 0, ecmwf + level_keys(100, 85000) + period_keys(0, 0, 6), 305.0, 1.0, nullptr, nullptr,
+       "SKIPPED, discipline 0 category 0 number 0, template 4.8: 6-hour average of TEMP from hour 0: no field holds"},
+      {2, 2, ecmwf + level_keys(103, 10) + period_keys(2, 0, 6), 30.0, 1.0, nullptr, nullptr,
+       "SKIPPED, discipline 0 category 2 number 2, template 4.8: 6-hour maximum of UGRD from hour 0: no field holds"},
+      {0, 0, ecmwf + t2 + period_keys(0, 0, 6), 291.0, 1.0, nullptr, nullptr,
+       "6-hour average of TEMP from hour 0: no field holds"},
+      {0, 0, hour6 + t2, 290.0, 2.0, "DUMP TEMP 2M", celsius, nullptr},
+      {0, 0, hour6 + level_keys(100, 85000), 285.0, 1.0, "DUMP TEMP 850", celsius, nullptr},
+      {2, 2, hour6 + level_keys(103, 10), 5.0, 1.0, "DUMP UGRD 10M", as_is, nullptr},
+      {3, 0, ecmwf + hour6 + level_keys(101, 0), 101300.0, 500.0, "DUMP PMSL MSL", hpa, nullptr},
+      {1, 193, sfc + period_keys(1, 0, 6), 0.004, 0.003, "DUMP TPCP SFC", [](double m) { return m * 1000.0; },
+       nullptr},
+      {1, 10, sfc + period_keys(1, 0, 6), 3.0, 2.0, "DUMP CPCP SFC", as_is, nullptr},
+      {1, 8, ncep + sfc + period_keys(1, 6, 6), 7.0, 5.0, "SFHR 12\nDUMP P06M SFC", as_is, nullptr},
+      {1, 10, sfc + period_keys(1, 6, 6), 3.0, 2.0, nullptr, nullptr,
+       "accumulation of CPCP over hours 6 to 12: CPCP is the accumulation from the run's start, not converted"},
+      {0, 4, t2 + period_keys(2, 6, 6), 302.0, 3.0, "DUMP TMAX 2M", as_is, nullptr},
+  };
+  std::string all, macro = "FULG\nSFHR 6\n";
+  std::vector<int> dumped;
+  for (std::size_t m = 0; m < std::size(msgs); ++m) {
+    std::vector<double> v(g.lat.size());
+    for (std::size_t k = 0; k < v.size(); ++k)
+      v[k] = msgs[m].base + msgs[m].spread * std::sin(g.lat[k] / 5.0 + g.lon[k] / 9.0 + static_cast<double>(m));
+    const std::string one = tmp.path() + "/m" + std::to_string(m + 1) + ".grib2";
+    ASSERT_TRUE(g.write(one, {{msgs[m].cat, msgs[m].num, 0, v, "grid_simple", 0, msgs[m].keys}})) << g.why;
+    all += slurp(one);
+    if (msgs[m].dump) {
+      macro += std::string(msgs[m].dump) + "\n";
+      dumped.push_back(static_cast<int>(m));
+    }
+  }
+  const std::string grib = tmp.path() + "/run.grib2";
+  std::ofstream(grib, std::ios::binary) << all;
+  const std::string log = convert_in(pd, grib, tmp.path());
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/26121512.L12"))) << log;
+  EXPECT_NE(log.find(" 4 named and skipped, 0 damaged"), std::string::npos) << log;
+  for (std::size_t m = 0; m < std::size(msgs); ++m)
+    if (msgs[m].skipped)
+      EXPECT_NE(log.find("run.grib2 message " + std::to_string(m + 1) + ": "), std::string::npos) << log;
+  for (const auto& msg : msgs)
+    if (msg.skipped) EXPECT_NE(log.find(msg.skipped), std::string::npos) << log;
+  EXPECT_EQ(log.find("already written"), std::string::npos) << log;
+  pd.write_text("MACROS/CHK.CMD", macro);
+  std::string why;
+  EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "CHK."}, 300, why), 0) << why;
+  const std::string zlog = pd.read_text("ZORVANTIX.LOG");
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), dumped.size()) << zlog;
+  for (std::size_t k = 0; k < d.size(); ++k) {
+    const auto& msg = msgs[static_cast<std::size_t>(dumped[k])];
+    const double worst =
+        worst_difference(d[k], ec_points(grib, dumped[k] + 1, tmp.path()), g.lat, g.lon, msg.unit);
+    EXPECT_LE(worst, 2e-3 * std::max(1.0, std::fabs(msg.unit(msg.base)) / 100.0)) << msg.dump;
+  }
+}
+
+// One run on one grid is one file, whatever order its messages scan the
+// points in: a latitude-longitude grid and a Lambert grid, one message
+// scanned from the south-west, the others from the north-west, from the
+// south-east and column by column, each made of the values of a message
+// scanned from the south-west with the scanning mode and first point
+// changed.  Each level DUMPs as the scanning mode places those values
+// (eccodes' decode of the message scanned from the south-west, read in
+// the mode's order), and on the latitude-longitude grid as eccodes decodes
+// the message itself, point by point at eccodes' coordinates (eccodes
+// 2.28's Lambert points run north and east of the first whatever the mode).
+TEST(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const struct {
+    int tpl;
+    std::string keys;
+    int nx, ny;
+    const char* data;
+  } grids[] = {
+      {0, LATLON_12X10, 12, 10, "26121512.L12"},
+      {30, "Nx=20,Ny=20," + std::string(GRIDS[0].keys), 20, 20, "26121512.C20"},
+  };
+  // the scanning modes and the first point's index among the points
+  // scanned from the south-west (column, row)
+  const struct {
+    int mode, i, j, hpa;
+  } scans[] = {{64, 0, 0, 850}, {0, 0, -1, 700}, {192, -1, 0, 500}, {96, 0, 0, 300}};
+  // the message's k-th value's column and row (from the south-west)
+  auto place = [](int mode, int k, int nx, int ny, int& i, int& j) {
+    const int a = mode & 32 ? k / ny : k % nx, b = mode & 32 ? k % ny : k / nx;
+    i = mode & 128 ? nx - 1 - a : a;
+    j = mode & 64 ? b : ny - 1 - b;
+  };
+  auto east = [](double lon) { return lon < 0 ? lon + 360.0 : lon; };
+  for (const auto& gr : grids) {
+    SCOPED_TRACE(gr.data);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(g.make(tmp.path(), gr.tpl, "shapeOfTheEarth=6,resolutionAndComponentFlags=8," + gr.keys, gr.nx, gr.ny))
+        << g.why;
+    std::string all, macro = "FULG\n";
+    for (const auto& s : scans) {
+      std::vector<double> v(g.lat.size());
+      for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = 270.0 + 0.3 * static_cast<double>(k % static_cast<std::size_t>(gr.nx)) +
+               0.7 * static_cast<double>(k / static_cast<std::size_t>(gr.nx)) + s.hpa / 100.0;
+      const std::string south = tmp.path() + "/s" + std::to_string(s.hpa) + ".grib2",
+                        one = tmp.path() + "/m" + std::to_string(s.hpa) + ".grib2";
+      ASSERT_TRUE(g.write(south, {{0, 0, s.hpa, v}})) << g.why;
+      // the same values read in the other order: eccodes' decode is what
+      // the file holds
+      const int i = s.i < 0 ? gr.nx - 1 : s.i, j = s.j < 0 ? gr.ny - 1 : s.j;
+      const std::size_t first = static_cast<std::size_t>(j * gr.nx + i), last = g.lat.size() - 1 - first;
+      char keys[512];
+      if (gr.tpl == 0)
+        std::snprintf(keys, sizeof keys,
+                      "scanningMode=%d,latitudeOfFirstGridPointInDegrees=%.6f,longitudeOfFirstGridPointInDegrees=%.6f,"
+                      "latitudeOfLastGridPointInDegrees=%.6f,longitudeOfLastGridPointInDegrees=%.6f",
+                      s.mode, g.lat[first], east(g.lon[first]), g.lat[last], east(g.lon[last]));
+      else
+        std::snprintf(keys, sizeof keys,
+                      "scanningMode=%d,latitudeOfFirstGridPointInDegrees=%.6f,longitudeOfFirstGridPointInDegrees=%.6f",
+                      s.mode, g.lat[first], east(g.lon[first]));
+      ASSERT_EQ(run_tool({"grib_set", "-s", keys, south, one}, "", tmp.path() + "/set.out"), 0)
+          << slurp(tmp.path() + "/set.out");
+      all += slurp(one);
+      macro += "DUMP TEMP " + std::to_string(s.hpa) + "\n";
+    }
+    const std::string grib = tmp.path() + "/run.grib2";
+    std::ofstream(grib, std::ios::binary) << all;
+    const std::string log = convert_in(pd, grib, tmp.path());
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+      if (e.is_regular_file() && e.path().filename().string().rfind("26121512.", 0) == 0)
+        made.push_back(e.path().filename().string());
+    ASSERT_EQ(made, std::vector<std::string>{gr.data}) << log;
+    pd.write_text("MACROS/CHK.CMD", macro);
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {gr.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), std::size(scans)) << pd.read_text("ZORVANTIX.LOG");
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      const auto& s = scans[k];
+      const auto raw = ec_points(tmp.path() + "/s" + std::to_string(s.hpa) + ".grib2", 1, tmp.path());
+      ASSERT_EQ(raw.size(), g.lat.size());
+      ASSERT_EQ(d[k].v.size(), g.lat.size());
+      double worst = 0;
+      for (int m = 0; m < gr.nx * gr.ny; ++m) {
+        int i = 0, j = 0;
+        place(s.mode, m, gr.nx, gr.ny, i, j);
+        worst = std::max(worst, std::fabs(d[k].v[static_cast<std::size_t>(j * gr.nx + i)] -
+                                          celsius(raw[static_cast<std::size_t>(m)].v)));
+      }
+      EXPECT_LE(worst, 2e-3) << "scanning mode " << s.mode;
+      if (gr.tpl == 0)
+        EXPECT_LE(worst_difference(d[k], ec_points(grib, static_cast<int>(k) + 1, tmp.path()), g.lat, g.lon, celsius),
+                  2e-3)
+            << "scanning mode " << s.mode;
+    }
+  }
+}
 }  // namespace
 
 namespace {
