@@ -854,9 +854,10 @@ TEST(GribConvertSkips, PackingsNotReadAreNamedAndSkipped) {
 namespace {
 
 // Section 4 of template 4.0 (the forecast hour) or 4.8 (a period: its start
-// and length in hours), octets numbered from 1.
+// and length in hours, its statistical process of code table 4.10, 1 an
+// accumulation), octets numbered from 1.
 Msg section4(int tpl, int category, int number, int level_type, std::uint32_t level, std::uint32_t start,
-             std::uint32_t length) {
+             std::uint32_t length, int process = 1) {
   Msg s(tpl == 8 ? 58 : 34, 0);
   put32(s, 0, static_cast<std::uint32_t>(s.size()));
   s[4] = 4;
@@ -870,7 +871,7 @@ Msg section4(int tpl, int category, int number, int level_type, std::uint32_t le
   s[28] = 255;
   if (tpl == 8) {
     s[41] = 1;   // one time range
-    s[46] = 1;   // accumulation
+    s[46] = static_cast<unsigned char>(process);
     s[48] = 1;   // hours
     put32(s, 49, length);
   }
@@ -879,15 +880,43 @@ Msg section4(int tpl, int category, int number, int level_type, std::uint32_t le
 
 // Absolute vorticity has a name the program fetches (ABSV is its absolute
 // value operator); precipitation accumulated from the run's start is TPCP
-// whatever the period's length, a later period PnnM.
+// whatever the period's length, a later period PnnM.  A maximum or minimum
+// of the temperature over a period near the ground is TMAX or TMIN (of
+// NCEP's own parameters or of the temperature's, as ECMWF codes them), a
+// convective accumulation from the run CPCP; ECMWF's total precipitation
+// (its centre's number 193, in metres) TPCP in millimetres; the pressure
+// at mean sea level PMSL.  Other statistics are refused by name.
 TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
+  constexpr unsigned ecmwf = 98, ncep = 7;
   const struct {
     Msg s4;
     const char* name;
     const char* level;
     int hour;
     const char* refused;
+    unsigned centre = ncep;
+    double factor = 1.0;
   } cases[] = {
+      {section4(8, 0, 0, 103, 2, 0, 6, 2), "TMAX", "  2M", 6, ""},
+      {section4(8, 0, 0, 103, 2, 12, 6, 3), "TMIN", "  2M", 18, ""},
+      {section4(8, 0, 4, 103, 2, 6, 6, 2), "TMAX", "  2M", 12, ""},
+      {section4(8, 0, 5, 103, 2, 6, 6, 3), "TMIN", "  2M", 12, ""},
+      {section4(8, 0, 0, 100, 85000, 0, 6, 0), "", "", 0,
+       "template 4.8: 6-hour average of TEMP from hour 0: no field holds this statistic"},
+      {section4(8, 0, 0, 100, 85000, 0, 6, 2), "", "", 0,
+       "6-hour maximum of TEMP at level type 100 value 85000: no field holds this statistic"},
+      {section4(8, 0, 4, 103, 2, 0, 6, 3), "", "", 0, "6-hour minimum of TMAX from hour 0: no field holds"},
+      {section4(8, 2, 2, 103, 10, 0, 6, 2), "", "", 0, "6-hour maximum of UGRD from hour 0: no field holds"},
+      {section4(8, 1, 8, 1, 0, 0, 6, 2), "", "", 0, "6-hour maximum of TPCP from hour 0: no field holds"},
+      {section4(8, 0, 0, 103, 2, 0, 6, 255), "", "", 0, "6-hour statistic not given of TEMP from hour 0"},
+      {section4(8, 1, 10, 1, 0, 0, 6), "CPCP", " SFC", 6, ""},
+      {section4(8, 1, 10, 1, 0, 6, 6), "", "", 0,
+       "accumulation of CPCP over hours 6 to 12: CPCP is the accumulation from the run's start"},
+      {section4(8, 1, 193, 1, 0, 0, 6), "TPCP", " SFC", 6, "", ecmwf, 1000.0},
+      {section4(8, 1, 193, 1, 0, 6, 6), "P06M", " SFC", 12, "", ecmwf, 1000.0},
+      {section4(8, 1, 193, 1, 0, 0, 6), "", "", 0, "parameter not known"},
+      {section4(0, 3, 0, 101, 0, 6, 0), "PMSL", " MSL", 6, "", ecmwf},
+      {section4(0, 3, 0, 1, 0, 6, 0), "PRES", " SFC", 6, ""},
       {section4(0, 2, 10, 100, 50000, 6, 0), "AVOR", " 500", 6, ""},
       {section4(8, 1, 8, 1, 0, 0, 384), "TPCP", " SFC", 384, ""},
       {section4(8, 1, 8, 1, 0, 0, 12), "TPCP", " SFC", 12, ""},
@@ -897,7 +926,7 @@ TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
   };
   for (const auto& c : cases) {
     zv::gribconv::Place p;
-    const std::string why = zv::gribconv::place_field(0, c.s4, false, p);
+    const std::string why = zv::gribconv::place_field(0, c.s4, false, p, c.centre);
     if (*c.refused) {
       EXPECT_NE(why.find(c.refused), std::string::npos) << why;
       continue;
@@ -906,6 +935,7 @@ TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
     EXPECT_EQ(p.name, c.name);
     EXPECT_EQ(p.level, c.level);
     EXPECT_EQ(p.hour, c.hour);
+    EXPECT_EQ(p.factor, c.factor) << c.name;
   }
 }
 

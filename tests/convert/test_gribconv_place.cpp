@@ -833,8 +833,23 @@ TEST(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
 }
 
 
-// Files whose hours, statistics and scanning orders vary: eccodes' points
-// and values with their coordinates (grib_get_data), message n of a file.
+// Files whose hours, statistics and scanning orders vary.
+bool eccodes_missing() {
+  return !on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty();
+}
+
+// A program folder with the shipped tree, and a work folder beside it.
+struct Workspace {
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  Workspace() {
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+  }
+};
+
+// eccodes' points and values with their coordinates (grib_get_data),
+// message n of a file.
 struct EcPoint {
   double lat, lon, v;
 };
@@ -901,8 +916,7 @@ double as_is(double v) { return v; }
 // eccodes decodes it, with the hour set on a line of its own or after the
 // field on its line, and draws.
 TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
   ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
   const struct {
     const char *field, *level;
@@ -917,10 +931,9 @@ TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
   const std::vector<std::vector<int>> files = {{0, 3}, {6}, {120, 126}};
   for (const std::vector<int>& hours : files) {
     SCOPED_TRACE("a file of hours " + std::to_string(hours.front()) + (hours.size() > 1 ? " and " + std::to_string(hours.back()) : std::string()));
-    zvtest::ProgDir pd;
-    pd.copy_default_tree();
-    const zvtest::Beside tmp(pd, "-tmp");
-    fs::create_directories(tmp.path());
+    const Workspace w;
+    const zvtest::ProgDir& pd = w.pd;
+    const zvtest::Beside& tmp = w.tmp;
     EcGrid g;
     ASSERT_TRUE(g.make(tmp.path(), 0, "shapeOfTheEarth=6," + LATLON_12X10, 12, 10)) << g.why;
     std::string all, macro = "FULG\n";
@@ -978,13 +991,11 @@ TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
 // (DUMP gives TEMP in degrees Celsius, TMAX and TMIN in kelvin as stored,
 // pressures in hPa.)
 TEST(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
   ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
+  const Workspace w;
+  const zvtest::ProgDir& pd = w.pd;
+  const zvtest::Beside& tmp = w.tmp;
   EcGrid g;
   ASSERT_TRUE(g.make(tmp.path(), 0, "shapeOfTheEarth=6," + LATLON_12X10, 12, 10)) << g.why;
   const std::string t2 = level_keys(103, 2), sfc = level_keys(1, 0), ecmwf = "set centre=98;\n",
@@ -1067,8 +1078,7 @@ TEST(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
 // the message itself, point by point at eccodes' coordinates (eccodes
 // 2.28's Lambert points run north and east of the first whatever the mode).
 TEST(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
   ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
   const struct {
     int tpl;
@@ -1093,10 +1103,9 @@ TEST(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
   auto east = [](double lon) { return lon < 0 ? lon + 360.0 : lon; };
   for (const auto& gr : grids) {
     SCOPED_TRACE(gr.data);
-    zvtest::ProgDir pd;
-    pd.copy_default_tree();
-    const zvtest::Beside tmp(pd, "-tmp");
-    fs::create_directories(tmp.path());
+    const Workspace w;
+    const zvtest::ProgDir& pd = w.pd;
+    const zvtest::Beside& tmp = w.tmp;
     EcGrid g;
     ASSERT_TRUE(g.make(tmp.path(), gr.tpl, "shapeOfTheEarth=6,resolutionAndComponentFlags=8," + gr.keys, gr.nx, gr.ny))
         << g.why;
