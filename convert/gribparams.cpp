@@ -90,16 +90,19 @@ bool ecmwf_total_precipitation(unsigned centre, int discipline, int cat, int num
   return centre == ECMWF && discipline == 0 && cat == 1 && num == 193;
 }
 
-// The field a statistic over a period is: a maximum or minimum
-// temperature is TMAX or TMIN (extremum set), an accumulation of
+// The field a statistic over a period is: the maximum or minimum
+// temperature parameters are TMAX and TMIN at their level (the gridded MOS
+// and NDFD give them at the surface), a maximum or minimum of the
+// temperature (extremum set: near the ground only) TMAX or TMIN, an accumulation of
 // precipitation from the run's start the run's total (TPCP, CPCP for the
 // convective part), one of the whole precipitation over a later period its
 // amount over the period (PnnM, nn its hours); an empty name, with why in
 // why, for a statistic no field of the program holds.
 std::string statistic_name(const std::string& name, unsigned process, long long start, long long length,
                            bool& extremum, std::string& why) {
-  extremum = (name == "TEMP" || name == "TMAX") && process == 2 ? true
-             : (name == "TEMP" || name == "TMIN") && process == 3;
+  extremum = false;
+  if ((name == "TMAX" && process == 2) || (name == "TMIN" && process == 3)) return name;
+  extremum = name == "TEMP" && (process == 2 || process == 3);
   if (extremum) return process == 2 ? "TMAX" : "TMIN";
   if ((name == "TPCP" || name == "CPCP") && process == 1) {
     if (start == 0) return name;
@@ -214,7 +217,7 @@ std::string place_field(int discipline, const std::vector<unsigned char>& s4v, b
   } else {
     return std::string(what) + ": " + level_words(lt, lv) + " not converted";
   }
-  // TMAX and TMIN are the extremes of the temperature near the ground
+  // the extremes of the temperature are TMAX and TMIN near the ground
   if (extremum && lt != 103)
     return std::string(what) + ": " + std::to_string(length) + "-hour " + process_words(process) + " of " + name + " at " +
            level_words(lt, lv) + ": no field holds this statistic, not converted";

@@ -901,6 +901,7 @@ TEST(GribConvertNames, AbsoluteVorticityAndAccumulationsFromTheRun) {
       {section4(8, 0, 0, 103, 2, 12, 6, 3), "TMIN", "  2M", 18, ""},
       {section4(8, 0, 4, 103, 2, 6, 6, 2), "TMAX", "  2M", 12, ""},
       {section4(8, 0, 5, 103, 2, 6, 6, 3), "TMIN", "  2M", 12, ""},
+      {section4(8, 0, 4, 1, 0, 0, 12, 2), "TMAX", " SFC", 12, ""},
       {section4(8, 0, 0, 100, 85000, 0, 6, 0), "", "", 0,
        "template 4.8: 6-hour average of TEMP from hour 0: no field holds this statistic"},
       {section4(8, 0, 0, 100, 85000, 0, 6, 2), "", "", 0,
