@@ -41,6 +41,10 @@ struct GridDef {
   double lad = 0, lov = 0, latin1 = 0, latin2 = 0, dx = 0, dy = 0;
   int centre_flag = 0;
   std::vector<unsigned char> key;  // section 3 bytes: grids compare by them
+  // read_grid's refusal is of values no grid of a forecast can be placed
+  // with (a missing shape of the Earth, rows offset by half a mesh), not of
+  // a kind of grid the converter does not take
+  bool impossible = false;
 };
 
 // Reads section 3; an empty text when the grid is one the converter places,
