@@ -396,18 +396,18 @@ class Converter {
       return false;
     }
     const GridDef& og = o_.octants.empty() ? g : t.area;
-    // the grid as the program will read it: refused here when the program
-    // would refuse it
-    if (const std::string why = grid_refused(g, og); !why.empty()) {
-      refuse(where, why);
-      return false;
-    }
     t.label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
     // the counts of points the message gives agree before anything of the
     // grid's size is made
     if (const std::string why = point_counts(f, g); !why.empty()) {
       log_.line(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
       ++damaged_;
+      return false;
+    }
+    // the grid as the program will read it: refused here when the program
+    // would refuse it
+    if (const std::string why = grid_refused(g, og); !why.empty()) {
+      refuse(where, why);
       return false;
     }
     if (const Output* had = find_output(og, t.yr, t.mo, t.da, t.hr);
@@ -424,10 +424,10 @@ class Converter {
   std::string grid_refused(const GridDef& message_grid, const GridDef& og) {
     const std::string key(message_grid.key.begin(), message_grid.key.end());
     if (auto it = grid_checked_.find(key); it != grid_checked_.end()) return it->second;
-    std::vector<double> lat, lon;
-    grid_points(og, lat, lon);
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    grid_corners(og, lat0, lon0, lat1, lon1);
     int words[100];
-    grid_description(og, lat.front(), lon.front(), lat.back(), lon.back(), words);
+    grid_description(og, lat0, lon0, lat1, lon1, words);
     Gds gds{};
     std::copy(std::begin(words), std::end(words), gds.begin());
     std::string why = gds_navigation_problem(gds);

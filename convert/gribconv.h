@@ -55,6 +55,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g);
 // the QDX order (south-west first, rows west to east, rows south to north).
 void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>& lon);
 
+// The first (south-west) and last (north-east) of those points.
+void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1);
+
 // The 100-integer grid description of the QDX header for the grid; lat0 and
 // lon0 are those of the first stored (south-west) point, lat1 and lon1 of
 // the last (north-east) one.

@@ -238,6 +238,23 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
                 lon[j * nx + i]);
 }
 
+void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1) {
+  if (g.tpl == 0) {
+    double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+    latlon_frame(g, lats, lonw, dlat, dlon);
+    lat0 = lats;
+    lon0 = lon_wrap180_open_west(lonw);
+    lat1 = lats + static_cast<double>(g.ny - 1) * dlat;
+    lon1 = lon_wrap180_open_west(lonw + static_cast<double>(g.nx - 1) * dlon);
+    return;
+  }
+  const Projection p = projection_of(g);
+  double x0 = 0, y0 = 0;
+  south_west(g, p, x0, y0);
+  p.inverse(x0, y0, lat0, lon0);
+  p.inverse(x0 + static_cast<double>(g.nx - 1) * g.dx, y0 + static_cast<double>(g.ny - 1) * g.dy, lat1, lon1);
+}
+
 void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]) {
   std::fill(std::begin(gds), std::end(gds), 0);
   auto milli = [](double v) { return static_cast<int>(std::lround(v * 1000.0)); };
