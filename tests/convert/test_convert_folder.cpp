@@ -439,22 +439,23 @@ TEST(ConvertFolder, AConverterKilledHoldingTheLockLeavesNothingToTheNextWriter) 
     const int fd = ::open(pd.at("MODEL/.WRITE.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(fd, 0);
     Started s = start(pd.path(), {grb});
-    // the lock watched without a pause: taken by the converter, it is killed
-    bool held = false;
-    for (int st = 0; !held;) {
+    // once it writes its grid-record files (past its first short hold of
+    // the lock, for the grid table), the lock is watched without a pause:
+    // taken by the converter, it is killed
+    bool held = false, ended = false;
+    int st = 0;
+    while (!ended && !fs::exists(pd.at("MODEL/MODEL"))) ended = ::waitpid(s.pid, &st, WNOHANG) == s.pid;
+    while (!ended && !held) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::kill(s.pid, SIGKILL);
         held = true;
       } else {
         ::flock(fd, LOCK_UN);
-        if (::waitpid(s.pid, &st, WNOHANG) == s.pid) {
-          s.pid = -1;
-          break;
-        }
+        ended = ::waitpid(s.pid, &st, WNOHANG) == s.pid;
       }
     }
     ::close(fd);
-    if (s.pid < 0) {
+    if (ended) {
       ::close(s.out);
       ::close(s.err);
       continue;
