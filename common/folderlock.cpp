@@ -134,7 +134,8 @@ namespace {
 long temporary_writer(const std::string& name) {
   std::string stem;
   for (const char* suffix : {".part", ".tmp"})
-    if (name.size() > std::strlen(suffix) && name.ends_with(suffix)) stem = name.substr(0, name.size() - std::strlen(suffix));
+    if (name.size() > std::strlen(suffix) && name.ends_with(suffix))
+      stem = name.substr(0, name.size() - std::strlen(suffix));
   const std::size_t dot = stem.rfind('.');
   if (stem.empty() || dot == std::string::npos || dot == 0) return 0;
   const std::string tag = stem.substr(dot + 1);
@@ -142,7 +143,8 @@ long temporary_writer(const std::string& name) {
   std::size_t k = 0;
   for (int part = 0; part < 3; ++part) {
     const std::size_t start = k;
-    while (k < tag.size() && tag[k] >= '0' && tag[k] <= '9' && k - start < 18) numbers[part] = numbers[part] * 10 + (tag[k++] - '0');
+    while (k < tag.size() && tag[k] >= '0' && tag[k] <= '9' && k - start < 18)
+      numbers[part] = numbers[part] * 10 + (tag[k++] - '0');
     if (k == start || (part < 2 && (k >= tag.size() || tag[k++] != '-'))) return 0;
   }
   return k == tag.size() && numbers[0] > 0 ? numbers[0] : 0;
@@ -163,7 +165,8 @@ void remove_temporaries_of_ended_writers(const std::string& folder, int depth, s
     // a process that is gone: no such process (a running one of another
     // user answers "not permitted" and keeps its files)
     if (pid <= 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path().string() + " (process " + std::to_string(pid) + ")");
+    if (::unlink(it->path().c_str()) == 0)
+      removed.push_back(it->path().string() + " (process " + std::to_string(pid) + ")");
   }
 }
 

@@ -69,7 +69,8 @@ std::string write_error(int e) {
     case ENOSPC: return why + " (the disk is full: free space on it and convert again)";
     case EDQUOT: return why + " (the disk quota is used up: free space and convert again)";
     case EFBIG:
-      return why + " (the file-size limit of the session, ulimit -f, is below the file's size: raise it and convert again)";
+      return why +
+             " (the file-size limit of the session, ulimit -f, is below the file's size: raise it and convert again)";
     case EACCES:
     case EPERM:
     case EROFS: return why + " (the folder cannot be written: make it writable and convert again)";
@@ -576,8 +577,9 @@ class Converter {
       const fs::path run_dir(out.layout.inv_dir);
       for (const fs::path& d : {run_dir.parent_path(), run_dir})
         if (fs::is_symlink(d, ec)) {
-          log_.error("CANNOT WRITE " + d.string() + ": A LINK, NOT A FOLDER (the run's files are kept in folders of the "
-                     "processed data folder: remove the link and convert again)");
+          log_.error("CANNOT WRITE " + d.string() +
+                     ": A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
+                     "remove the link and convert again)");
           fail(out);
           return false;
         }

@@ -152,7 +152,8 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
   if (t.kind != DeleteKind::None && why.empty()) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
-    for (const std::string& r : removed) logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
+    for (const std::string& r : removed)
+      logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
   }
   delete_files_of(t, name, path);
 }

@@ -171,7 +171,8 @@ bool window_fits(const Chars<8>& name, std::size_t room, int nx, int ny) {
 // inventory lists fields at the hour.
 std::string grid_file_mismatch(const std::string& gname, const std::string& gpath, int hour, std::int64_t fields,
                                std::int64_t reclen) {
-  const std::string refused = "GRID FILE " + gname + " IS NOT THE ONE OF THIS DATA FILE AT HOUR " + std::to_string(hour);
+  const std::string refused =
+      "GRID FILE " + gname + " IS NOT THE ONE OF THIS DATA FILE AT HOUR " + std::to_string(hour);
   const std::size_t f = gname.find_last_of("Ff");
   if (f != std::string::npos && gname.size() > f + 5 && (gname.ends_with(".GRD") || gname.ends_with(".grd"))) {
     const std::string digits = gname.substr(f + 1, gname.size() - f - 5);
