@@ -1,6 +1,7 @@
 #include "common/folderlock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -122,6 +124,50 @@ int create_temporary(const std::string& target, const char* suffix, std::string&
   }
   errno = EEXIST;
   return -1;
+}
+
+namespace {
+
+// The process number in a name create_temporary made: the target's name,
+// ".", the process, "-", a counter, "-", a clock reading, the suffix (".part"
+// or ".tmp"); 0 for any other name.
+long temporary_writer(const std::string& name) {
+  std::string stem;
+  for (const char* suffix : {".part", ".tmp"})
+    if (name.size() > std::strlen(suffix) && name.ends_with(suffix))
+      stem = name.substr(0, name.size() - std::strlen(suffix));
+  const std::size_t dot = stem.rfind('.');
+  if (stem.empty() || dot == std::string::npos || dot == 0) return 0;
+  const std::string tag = stem.substr(dot + 1);
+  long numbers[3] = {0, 0, 0};
+  std::size_t k = 0;
+  for (int part = 0; part < 3; ++part) {
+    const std::size_t start = k;
+    while (k < tag.size() && tag[k] >= '0' && tag[k] <= '9' && k - start < 18)
+      numbers[part] = numbers[part] * 10 + (tag[k++] - '0');
+    if (k == start || (part < 2 && (k >= tag.size() || tag[k++] != '-'))) return 0;
+  }
+  return k == tag.size() && numbers[0] > 0 ? numbers[0] : 0;
+}
+
+}  // namespace
+
+void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const long self = static_cast<long>(::getpid());
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() >= depth) it.disable_recursion_pending();
+    std::error_code fe;
+    if (!it->is_regular_file(fe) || it->is_symlink(fe)) continue;
+    const long pid = temporary_writer(it->path().filename().string());
+    // a process that is gone: no such process (a running one of another
+    // user answers "not permitted" and keeps its files)
+    if (pid <= 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (::unlink(it->path().c_str()) == 0)
+      removed.push_back(it->path().string() + " (process " + std::to_string(pid) + ")");
+  }
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 // the program itself, and the other outside programs, go on.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -81,5 +82,14 @@ class DataFolderLock {
 // file or a link placed at a temporary name is never opened.  The open
 // descriptor (write only) with its name in temp, or -1 with errno set.
 int create_temporary(const std::string& target, const char* suffix, std::string& temp);
+
+// The temporary files create_temporary made in folder and its folders (to
+// depth levels below it, never through a link) whose writer is no longer
+// running (a writer killed, or the machine stopped, before it renamed or
+// removed them): removed.  Each taken away as "<path> (process <n>)" in
+// removed.  A writer calls it while holding the folder's DataFolderLock,
+// so that no writer puts a file in place meanwhile; the temporary files of
+// running writers (this one's too) are kept.
+void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed);
 
 }  // namespace zv

@@ -16,6 +16,8 @@
 
 #include "common/endian.h"
 #include "common/folderlock.h"
+#include "common/gdsblk.h"
+#include "common/gdscheck.h"
 #include "common/longitude.h"
 #include "common/missing.h"
 #include "common/paths.h"
@@ -51,7 +53,30 @@ struct Log {
     }
     std::printf("%s: %s\n", program.c_str(), s.c_str());
   }
+  // A failure of the run: said on standard error too, where a caller (a
+  // batch job, the File menu) looks for what went wrong.
+  void error(const std::string& s) const {
+    line(s);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), s.c_str());
+  }
 };
+
+// The reason a file could not be written, with what to do about it.
+std::string write_error(int e) {
+  std::string why = std::strerror(e);
+  switch (e) {
+    case ENOSPC: return why + " (the disk is full: free space on it and convert again)";
+    case EDQUOT: return why + " (the disk quota is used up: free space and convert again)";
+    case EFBIG:
+      return why +
+             " (the file-size limit of the session, ulimit -f, is below the file's size: raise it and convert again)";
+    case EACCES:
+    case EPERM:
+    case EROFS: return why + " (the folder cannot be written: make it writable and convert again)";
+    default: return why;
+  }
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -93,6 +118,8 @@ struct Output {
   std::set<std::tuple<std::string, std::string, int>> seen;
   bool failed = false;
   int written = 0;
+  // the log's lines of the fields taken, said once the file is in place
+  std::vector<std::string> taken_lines;
   std::vector<unsigned char> row;  // write buffer
 };
 
@@ -140,6 +167,27 @@ std::string point_counts(const gemw::Grib2Field& f, const GridDef& g) {
   return "";
 }
 
+// The largest forecast hour a data file names: the hour words and the
+// grid-record file names take four digits.
+constexpr int MAX_HOUR = 9999;
+
+// Why a run's reference time (section 1: year, month, day, hour) is no time
+// a data file can be named by, "" when it is one.  The names give the year
+// in two digits, which the program reads as 1951 to 2050: a year outside
+// them would take the name of another century's run.
+std::string reference_time_problem(int yr, int mo, int da, int hr) {
+  char when[48];
+  std::snprintf(when, sizeof when, "reference time %04d-%02d-%02d %02d UTC", yr, mo, da, hr);
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0;
+  if (mo < 1 || mo > 12 || da < 1 || da > days[mo - 1] + (mo == 2 && leap ? 1 : 0) || hr > 23)
+    return std::string(when) + " is not a time of the calendar";
+  if (yr < 1951 || yr > 2050)
+    return std::string(when) + ": its year cannot be named (the data files' names give the year in two digits, " +
+           "read as 1951 to 2050)";
+  return "";
+}
+
 std::string kind_letter(int tpl) { return tpl == 0 ? "L" : tpl == 10 ? "M" : tpl == 20 ? "P" : "C"; }
 
 class Converter {
@@ -168,7 +216,7 @@ class Converter {
       return turn_wind(where, out, t);
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
-    log_.line(where + ": " + t.label + " written to " + file_name(out));
+    if (!out.failed) out.taken_lines.push_back(where + ": " + t.label + " written to " + file_name(out));
     return true;
   }
 
@@ -184,19 +232,30 @@ class Converter {
     }
     unpaired_.clear();
     if (!outputs_.empty() && !lock.lock(DATA_LOCK_WAIT_MS)) {
-      log_.line("THE PROCESSED DATA FOLDER " + o_.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
-                DATA_FOLDER_LOCK + " STAYED TAKEN): NOTHING PUT IN PLACE");
+      log_.error("THE PROCESSED DATA FOLDER " + o_.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
+                 DATA_FOLDER_LOCK + " STAYED TAKEN FOR " + std::to_string(DATA_LOCK_WAIT_MS / 1000) +
+                 " S): NOTHING PUT IN PLACE - CONVERT AGAIN ONCE IT HAS ENDED");
       for (auto& [k, out] : outputs_) fail(*out);
-      return false;
     }
     bool ok = true;
     for (auto& [k, out] : outputs_) ok = close(*out) && ok;
     lock.unlock();
+    // a file not in place: its fields were not written
+    for (const auto& [k, out] : outputs_)
+      if (out->failed)
+        log_.error(file_name(*out) + ": NOT WRITTEN, its " + std::to_string(out->taken_lines.size()) +
+                   " fields lost (the reason above)");
     return ok;
   }
 
   int skipped() const { return skipped_; }
   int damaged() const { return damaged_; }
+  // fields taken for files that then failed
+  int written_before_failure() const {
+    int n = 0;
+    for (const auto& [k, out] : outputs_) n += out->failed ? out->written : 0;
+    return n;
+  }
   int written() const {
     int n = 0;
     for (const auto& [k, out] : outputs_) n += out->failed ? 0 : out->written;
@@ -264,15 +323,24 @@ class Converter {
           std::tuple{pv, &v, u_first ? t.label : other.label, u_first ? where : other.where}}) {
       if (!put(out, p, *vals)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
-      log_.line(at + ": " + label + " turned " + (grid_relative ? "from the grid's axes to east and north" :
-                                                                   "from east and north to the grid's axes") +
-                ", written to " + file_name(out));
+      if (!out.failed)
+        out.taken_lines.push_back(at + ": " + label + " turned " +
+                                  (grid_relative ? "from the grid's axes to east and north"
+                                                 : "from east and north to the grid's axes") +
+                                  ", written to " + file_name(out));
     }
     return true;
   }
 
   void skip(const std::string& where, const std::string& why) {
     log_.line(where + ": SKIPPED, " + why);
+    ++skipped_;
+  }
+
+  // A message that gives what no forecast can hold: skipped like one
+  // the converter does not place, and said on standard error too.
+  void refuse(const std::string& where, const std::string& why) {
+    log_.error(where + ": SKIPPED, " + why);
     ++skipped_;
   }
 
@@ -289,7 +357,10 @@ class Converter {
       }
     GridDef& g = t.grid;
     if (const std::string why = read_grid(f.sec[3], g); !why.empty()) {
-      skip(where, why);
+      if (g.impossible)
+        refuse(where, why);
+      else
+        skip(where, why);
       return false;
     }
     Place& p = t.place;
@@ -307,8 +378,15 @@ class Converter {
     t.mo = static_cast<int>(s1.u8(15));
     t.da = static_cast<int>(s1.u8(16));
     t.hr = static_cast<int>(s1.u8(17));
-    if (t.yr < 1900 || t.mo < 1 || t.mo > 12 || t.da < 1 || t.da > 31 || t.hr > 23) {
-      skip(where, "reference time not valid");
+    if (const std::string why = reference_time_problem(t.yr, t.mo, t.da, t.hr);
+        !why.empty()) {
+      refuse(where, why);
+      return false;
+    }
+    // the grid-record files and the hour words name hours of four digits
+    if (p.hour > MAX_HOUR) {
+      refuse(where, p.name + " " + p.level + ": forecast hour " + std::to_string(p.hour) +
+                        " cannot be named (the data files hold hours 0 to " + std::to_string(MAX_HOUR) + ")");
       return false;
     }
     // a WAFS area: the window of the global grid its octants cover
@@ -331,12 +409,37 @@ class Converter {
       ++damaged_;
       return false;
     }
+    // the grid as the program will read it: refused here when the program
+    // would refuse it
+    if (const std::string why = grid_refused(g, og); !why.empty()) {
+      refuse(where, why);
+      return false;
+    }
     if (const Output* had = find_output(og, t.yr, t.mo, t.da, t.hr);
         had && had->seen.count(std::make_tuple(p.name, p.level, p.hour))) {
       skip(where, t.label + " already written to " + file_name(*had));
       return false;
     }
     return true;
+  }
+
+  // What the program's reader would refuse in the grid description the data
+  // file gets (the one check both make), "" when nothing; remembered per
+  // grid (key: the message's grid definition).
+  std::string grid_refused(const GridDef& message_grid, const GridDef& og) {
+    const std::string key(message_grid.key.begin(), message_grid.key.end());
+    if (auto it = grid_checked_.find(key); it != grid_checked_.end()) return it->second;
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    grid_corners(og, lat0, lon0, lat1, lon1);
+    int words[100];
+    grid_description(og, lat0, lon0, lat1, lon1, words);
+    Gds gds{};
+    std::copy(std::begin(words), std::end(words), gds.begin());
+    std::string why = gds_navigation_problem(gds);
+    if (!why.empty())
+      why = "grid of " + std::to_string(og.nx) + " x " + std::to_string(og.ny) +
+            " points the program would refuse: " + why;
+    return grid_checked_[key] = why;
   }
 
   // Decodes the field's values into grid_.  false (named in the log, and on
@@ -481,7 +584,9 @@ class Converter {
       const fs::path run_dir(out.layout.inv_dir);
       for (const fs::path& d : {run_dir.parent_path(), run_dir})
         if (fs::is_symlink(d, ec)) {
-          log_.line("CANNOT WRITE " + d.string() + ": A LINK, NOT A FOLDER");
+          log_.error("CANNOT WRITE " + d.string() +
+                     ": A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
+                     "remove the link and convert again)");
           fail(out);
           return false;
         }
@@ -490,7 +595,7 @@ class Converter {
       std::string temp;
       FilePtr f = create_part(final_name, temp);
       if (!f) {
-        log_.line("CANNOT WRITE " + final_name + " (its temporary file): " + std::strerror(errno));
+        log_.error("CANNOT WRITE " + final_name + " (its temporary file): " + write_error(errno));
         fail(out);
         return false;
       }
@@ -500,7 +605,7 @@ class Converter {
     out.row.resize(values.size() * 4);
     for (std::size_t k = 0; k < values.size(); ++k) le::put_f32(out.row.data() + 4 * k, values[k]);
     if (std::fwrite(out.row.data(), 1, out.row.size(), it->second.get()) != out.row.size()) {
-      log_.line("CANNOT WRITE " + out.hour_temp[p.hour] + ": " + std::strerror(errno));
+      log_.error("CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       fail(out);
       return false;
     }
@@ -520,9 +625,10 @@ class Converter {
   bool close(Output& out) {
     if (out.failed) return false;
     for (auto& [h, f] : out.hour_files) {
+      errno = 0;
       const bool bad = std::fflush(f.get()) != 0 || std::ferror(f.get()) != 0;
       if (std::fclose(f.release()) != 0 || bad) {
-        log_.line("CANNOT WRITE " + out.hour_temp[h]);
+        log_.error("CANNOT WRITE " + out.hour_temp[h] + (errno != 0 ? ": " + write_error(errno) : std::string()));
         fail(out);
         return false;
       }
@@ -530,7 +636,7 @@ class Converter {
     out.hour_files.clear();
     std::vector<unsigned char> dir, inv;
     if (const std::string err = qdxw::directory_image(out.layout, out.entries, dir); !err.empty()) {
-      log_.line("CANNOT WRITE " + file_name(out) + ": " + err);
+      log_.error("CANNOT WRITE " + file_name(out) + ": " + err);
       fail(out);
       return false;
     }
@@ -541,7 +647,7 @@ class Converter {
       FilePtr f = create_part(path, temp);
       bool ok = f && std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
       if (f) ok = std::fclose(f.release()) == 0 && ok;
-      if (!ok) log_.line("CANNOT WRITE " + path + " (its temporary file): " + std::strerror(errno));
+      if (!ok) log_.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
       return ok;
     };
     const auto drop_temps = [&] {
@@ -561,10 +667,11 @@ class Converter {
     if (!ec) fs::rename(inv_temp, inv_path, ec);
     if (!ec) fs::rename(data_temp, out.layout.data_path, ec);
     if (ec) {
-      log_.line("CANNOT RENAME INTO " + out.layout.inv_dir + ": " + ec.message());
+      log_.error("CANNOT RENAME INTO " + out.layout.inv_dir + ": " + write_error(ec.value()));
       drop_temps();
       return false;
     }
+    for (const std::string& l : out.taken_lines) log_.line(l);
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
               std::to_string(out.grid.nx) + " x " + std::to_string(out.grid.ny) + ")");
     return true;
@@ -575,6 +682,7 @@ class Converter {
   std::map<std::string, std::unique_ptr<Output>> outputs_;
   FieldDecoder decoder_;
   std::vector<float> grid_, cut_;
+  std::map<std::string, std::string> grid_checked_;
   int skipped_ = 0, damaged_ = 0;
 };
 
@@ -595,14 +703,14 @@ bool ensure_grid_letter(const Log& log) {
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
   if (f) ok = std::fclose(f.release()) == 0 && ok;
   if (!ok) {
-    log.line("CANNOT WRITE " + path + " (its temporary file): " + std::strerror(errno));
+    log.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
     if (!temp.empty()) std::remove(temp.c_str());
     return false;
   }
   std::error_code ec;
   fs::rename(temp, path, ec);
   if (ec) {
-    log.line("CANNOT WRITE " + path + ": " + ec.message());
+    log.error("CANNOT WRITE " + path + ": " + write_error(ec.value()));
     std::remove(temp.c_str());
     return false;
   }
@@ -630,12 +738,15 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
 bool read_file(const std::string& path, const std::string& shown, Converter& conv, const Log& log, int& damaged) {
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) {
-    log.line(shown + ": CANNOT OPEN: " + std::strerror(errno));
+    log.error(shown + ": CANNOT OPEN: " + std::strerror(errno));
     return false;
   }
   std::error_code ec;
   const auto size = static_cast<std::uint64_t>(fs::file_size(path, ec));
-  if (ec) return false;
+  if (ec) {
+    log.error(shown + ": CANNOT READ: " + ec.message());
+    return false;
+  }
   std::uint64_t pos = 0;
   int count = 0;
   std::vector<unsigned char> msg, buf(65536);
@@ -681,7 +792,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     msg.resize(static_cast<std::size_t>(total));
     if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 ||
         std::fread(msg.data(), 1, msg.size(), f.get()) != msg.size()) {
-      log.line(where + ": CANNOT READ; skipped");
+      log.error(where + ": CANNOT READ: " + std::strerror(errno) + "; skipped");
       ++damaged;
       break;
     }
@@ -730,12 +841,13 @@ int convert(const Options& o) {
   log.line(o.program + " START " + stamp + " UTC, GRIB files in " + o.in_dir + ", processed data into " + o.out_dir);
   std::error_code ec;
   if (!fs::is_directory(o.in_dir, ec)) {
-    log.line("GRIB FOLDER " + o.in_dir + " NOT FOUND");
+    log.error("GRIB FOLDER " + o.in_dir + " NOT FOUND (the folder of the settings' GRIB line: make it or name "
+              "another in USER/ZORVCFG.DAT)");
     return 2;
   }
   fs::create_directories(o.out_dir, ec);
   if (!fs::is_directory(o.out_dir, ec)) {
-    log.line("PROCESSED DATA FOLDER " + o.out_dir + " CANNOT BE MADE");
+    log.error("PROCESSED DATA FOLDER " + o.out_dir + " CANNOT BE MADE" + (ec ? ": " + write_error(ec.value()) : ""));
     return 2;
   }
   // the lock every writer of the processed data folder takes; a folder
@@ -748,6 +860,19 @@ int convert(const Options& o) {
     std::fprintf(stderr, "%s: %s\n", o.program.c_str(), says.c_str());
     return STATUS_FOLDER_NOT_WRITABLE;
   }
+  // the temporary files of writers that ended without removing them
+  // (killed, or the machine stopped) go, and the grid table is read and
+  // written again by every converter: one at a time
+  if (!data_lock.lock(DATA_LOCK_WAIT_MS)) {
+    log.error("THE PROCESSED DATA FOLDER " + o.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
+              DATA_FOLDER_LOCK + " STAYED TAKEN FOR " + std::to_string(DATA_LOCK_WAIT_MS / 1000) +
+              " S): NOTHING WRITTEN - CONVERT AGAIN ONCE IT HAS ENDED");
+    return 1;
+  }
+  std::vector<std::string> removed;
+  remove_temporaries_of_ended_writers(o.out_dir, 3, removed);
+  remove_temporaries_of_ended_writers(fs::path(resolve("GRIB\\GRID.DAT")).parent_path().string(), 0, removed);
+  for (const std::string& r : removed) log.line("REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
     if (!e.is_regular_file(ec)) continue;
@@ -757,13 +882,8 @@ int convert(const Options& o) {
   }
   std::sort(names.begin(), names.end());
   if (names.empty()) {
-    log.line("NO GRIB FILES IN " + o.in_dir);
-    return 1;
-  }
-  // the grid table is read and written again by every converter: one at a time
-  if (!data_lock.lock(DATA_LOCK_WAIT_MS)) {
-    log.line("THE PROCESSED DATA FOLDER " + o.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " + DATA_FOLDER_LOCK +
-             " STAYED TAKEN): NOTHING WRITTEN");
+    data_lock.unlock();
+    log.error("NO GRIB FILES IN " + o.in_dir + " - NOTHING WRITTEN");
     return 1;
   }
   const bool letter = ensure_grid_letter(log);
@@ -780,12 +900,20 @@ int convert(const Options& o) {
   for (const std::string& f : conv.files()) log.line("WROTE " + f);
   if (conv.files().empty()) {
     if (!o.octants.empty())
-      log.line("WAFS AREA " + o.area_code + " CANNOT BE SERVED: no global latitude-longitude field of " + o.in_dir +
-               " covers its octants " + o.octants);
-    log.line("NOTHING WRITTEN");
+      log.error("WAFS AREA " + o.area_code + " CANNOT BE SERVED: no global latitude-longitude field of " + o.in_dir +
+                " covers its octants " + o.octants);
+    // why, then the line the File menu shows
+    if (conv.written_before_failure() == 0)
+      log.error(damaged > 0 ? "no field of the GRIB files decoded (the damaged messages are named above)"
+                            : "no field of the GRIB files is one the converter places (each message is named above)");
+    log.error("NOTHING WRITTEN");
     return 1;
   }
-  log.line(o.program + (ok && damaged == 0 ? " END" : " END WITH ERRORS"));
+  if (ok && damaged == 0)
+    log.line(o.program + " END");
+  else
+    log.error(o.program + " END WITH ERRORS" +
+              (damaged > 0 ? " (" + std::to_string(damaged) + " damaged message(s), each named in the log)" : ""));
   return ok && damaged == 0 ? 0 : 1;
 }
 

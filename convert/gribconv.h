@@ -42,6 +42,10 @@ struct GridDef {
   double lad = 0, lov = 0, latin1 = 0, latin2 = 0, dx = 0, dy = 0;
   int centre_flag = 0;
   std::vector<unsigned char> key;  // section 3 bytes: grids compare by them
+  // read_grid's refusal is of values no grid of a forecast can be placed
+  // with (a missing shape of the Earth, rows offset by half a mesh), not of
+  // a kind of grid the converter does not take
+  bool impossible = false;
 };
 
 // Reads section 3; an empty text when the grid is one the converter places,
@@ -51,6 +55,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g);
 // Latitudes and longitudes (degrees, longitudes -180..180) of the points in
 // the QDX order (south-west first, rows west to east, rows south to north).
 void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>& lon);
+
+// The first (south-west) and last (north-east) of those points.
+void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1);
 
 // The 100-integer grid description of the QDX header for the grid; lat0 and
 // lon0 are those of the first stored (south-west) point, lat1 and lon1 of

@@ -2,6 +2,7 @@
 // latitudes and longitudes of its points and the QDX grid description.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/longitude.h"
 #include "common/projection.h"
@@ -103,8 +104,30 @@ std::string earth_sphere(const Octets& o, double& radius) {
     case 9: return name + " (the Airy 1830 ellipsoid of OSGB 1936) not placed";
     case 10: return name + " (the WGS 84 ellipsoid, geomagnetic coordinates) not placed";
     case 11: return name + " (the Sun) not placed";
-    default: return name + " not placed";
+    case 255: return name + " (missing: the message does not say which Earth its coordinates are on) not placed";
+    default: return name + " (a shape no code table defines) not placed";
   }
+}
+
+// The scanning-mode flags of rows offset by half a mesh or of differing
+// lengths (the four low bits), which the converter does not place: such a
+// grid stored as a plain one would be drawn half a mesh off.  "" when none
+// is set.
+std::string staggered_rows(int scan) {
+  if ((scan & 0x0f) == 0) return "";
+  std::string what;
+  const struct {
+    int bit;
+    const char* says;
+  } flags[] = {{0x08, "odd rows offset by half a mesh"},
+               {0x04, "even rows offset by half a mesh"},
+               {0x02, "points offset by half a mesh along the columns"},
+               {0x01, "rows of offset points one point shorter"}};
+  for (const auto& f : flags)
+    if (scan & f.bit) what += (what.empty() ? "" : ", ") + std::string(f.says);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02x", scan & 0xff);
+  return std::string("scanning mode ") + hex + " (" + what + ") not placed";
 }
 
 }  // namespace
@@ -126,7 +149,11 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   // grid on an ellipsoid would be drawn kilometres away from where
   // its stored coordinates say); latitude-longitude grids give their
   // points' coordinates themselves and convert on any shape.
-  if (const std::string why = earth_sphere(o, g.radius); !why.empty() && g.tpl != 0) return why;
+  // (a shape that is none, missing or undefined, is refused on every grid)
+  if (const std::string why = earth_sphere(o, g.radius); !why.empty() && (g.tpl != 0 || o.u8(15) > 11)) {
+    g.impossible = o.u8(15) > 11;
+    return why;
+  }
   g.nx = static_cast<int>(o.u32(31));
   g.ny = static_cast<int>(o.u32(35));
   if (g.nx < 2 || g.ny < 2 || g.nx > qdx::MAX_WINDOW_SIDE || g.ny > qdx::MAX_WINDOW_SIDE)
@@ -179,6 +206,10 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     // pole only: a southern grid would be drawn in the wrong place
     if (g.tpl == 20 && (g.centre_flag & 0x80)) return "southern polar stereographic grid not converted";
   }
+  if (const std::string why = staggered_rows(g.scan); !why.empty()) {
+    g.impossible = true;
+    return why;
+  }
   if ((g.tpl != 0) && !(g.dx > 0 && g.dy > 0)) return "grid lengths not usable";
   if (std::fabs(g.la1) > 90.0 || std::fabs(g.la2) > 90.0) return "first or last latitude out of range";
   return {};
@@ -205,6 +236,23 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
     for (std::size_t i = 0; i < nx; ++i)
       p.inverse(x0 + static_cast<double>(i) * g.dx, y0 + static_cast<double>(j) * g.dy, lat[j * nx + i],
                 lon[j * nx + i]);
+}
+
+void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1) {
+  if (g.tpl == 0) {
+    double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+    latlon_frame(g, lats, lonw, dlat, dlon);
+    lat0 = lats;
+    lon0 = lon_wrap180_open_west(lonw);
+    lat1 = lats + static_cast<double>(g.ny - 1) * dlat;
+    lon1 = lon_wrap180_open_west(lonw + static_cast<double>(g.nx - 1) * dlon);
+    return;
+  }
+  const Projection p = projection_of(g);
+  double x0 = 0, y0 = 0;
+  south_west(g, p, x0, y0);
+  p.inverse(x0, y0, lat0, lon0);
+  p.inverse(x0 + static_cast<double>(g.nx - 1) * g.dx, y0 + static_cast<double>(g.ny - 1) * g.dy, lat1, lon1);
 }
 
 void grid_description(const GridDef& g, double lat0, double lon0, double lat1, double lon1, int (&gds)[100]) {

@@ -639,6 +639,14 @@ int main(int argc, char** argv) {
   if (std::string why; !data_lock().open(prc, why) || ::access(prc.c_str(), W_OK) != 0)
     return fail(STATUS_FOLDER_NOT_WRITABLE, "the processed data folder " + prc + " cannot be written: " +
                                                 (why.empty() ? std::strerror(errno) : why) + " - nothing done");
+  // the temporary files of writers that ended without removing them
+  // (killed, or the machine stopped) go, under the folder's lock
+  if (data_lock().lock(DATA_LOCK_WAIT_MS)) {
+    std::vector<std::string> removed;
+    remove_temporaries_of_ended_writers(prc, 3, removed);
+    data_lock().unlock();
+    for (const std::string& r : removed) say("removed " + r + ": a temporary file of a writer no longer running");
+  }
   // its folder of observation files a folder of it, not a link elsewhere
   if (fs::is_symlink(fs::path(prc) / "OBS", ec))
     return fail(1, (fs::path(prc) / "OBS").string() + " is a link, not a folder: nothing written");

@@ -147,6 +147,14 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
     g_data_hooks.msgbox("Error", "Failed to delete files: the processed data folder is in use by another program", 0, 0);
     return;
   }
+  // the temporary files of writers that ended without removing them
+  // (a converter killed, the machine stopped) go too
+  if (t.kind != DeleteKind::None && why.empty()) {
+    std::vector<std::string> removed;
+    remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
+    for (const std::string& r : removed)
+      logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
+  }
   delete_files_of(t, name, path);
 }
 

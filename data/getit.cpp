@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -24,6 +25,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/climo.h"
 #include "data/grddrx3.h"
 #include "data/intgrib.h"
@@ -161,6 +163,30 @@ bool window_fits(const Chars<8>& name, std::size_t room, int nx, int ny) {
                 ny, room, name.data());
   logline(l);
   return false;
+}
+
+// Why a grid-record file is not the one of its data file at the hour, ""
+// when it may be: the hour its name gives (<prefix>F<hour>.GRD) is the
+// hour, and it holds as many records of the data file's grid as the
+// inventory lists fields at the hour.
+std::string grid_file_mismatch(const std::string& gname, const std::string& gpath, int hour, std::int64_t fields,
+                               std::int64_t reclen) {
+  const std::string refused =
+      "GRID FILE " + gname + " IS NOT THE ONE OF THIS DATA FILE AT HOUR " + std::to_string(hour);
+  const std::size_t f = gname.find_last_of("Ff");
+  if (f != std::string::npos && gname.size() > f + 5 && (gname.ends_with(".GRD") || gname.ends_with(".grd"))) {
+    const std::string digits = gname.substr(f + 1, gname.size() - f - 5);
+    if (!digits.empty() && digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoi(digits) != hour)
+      return refused + ": ITS NAME GIVES HOUR " + std::to_string(std::stoi(digits));
+  }
+  std::error_code ec;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(gpath, ec));
+  if (ec) return "";
+  if (size != fields * reclen)
+    return refused + ": IT HOLDS " + std::to_string(size) + " BYTES, " + std::to_string(fields) + " FIELDS OF " +
+           std::to_string(reclen / 4) + " VALUES MAKE " + std::to_string(fields * reclen);
+  return "";
 }
 
 // The buffer holds `room` values (status 1 when the window does not fit).
@@ -348,6 +374,17 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   }
   // Version 3: records of n REAL values; version 4: records of n + 100 words.
   const std::int64_t reclen = FILVER.FILEVERSION == 3 ? n * 4 : (n + 100) * 4;
+  // The grid-record file must be the one of this data file and hour (a file
+  // of another grid or hour copied over it, or one cut short, would give
+  // another field's values): refused by name when not.
+  if (const std::string bad = grid_file_mismatch(gname, gpath, hour, last - first + 1, reclen); !bad.empty()) {
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;  // an open that reads the field says it
+    status = 1;
+    return;
+  }
   // The record's bytes (read over whole, so not cleared first).
   const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
   const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);

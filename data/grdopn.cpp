@@ -536,7 +536,9 @@ bool FileOpen::check_latitudes() {
   CHEKIT(Chars<8>("ALAT"), g, wx, wy, Name4(" SFC"), 0, st);
   if (st == 0) return true;
   status_ = -99;
-  msg_ = "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES";
+  // a grid-record file that is not the data file's own is named
+  msg_ = g_damaged_reason.empty() ? "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES" : g_damaged_reason;
+  g_damaged_reason.clear();
   end();
   return false;
 }

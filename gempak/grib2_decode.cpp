@@ -527,6 +527,42 @@ struct LogFile {
 
 }  // namespace
 
+namespace {
+
+// What a section's unpacking said when it failed, in words for the run log:
+// the section ("section 7 (data) does not unpack") and the routines' lines
+// after the last call (such as "JPEG 2000 code stream does not decode: ..."),
+// the progress lines left out.
+std::string unpack_failure(const std::string& text) {
+  static const char* const names[] = {"", "identification", "local use", "grid definition", "product definition",
+                                      "data representation", "bit map", "data"};
+  const std::string call = "gb2_ugem: call g2_unpack";
+  const std::size_t at = text.rfind(call);
+  int section = 0;
+  std::string said;
+  if (at != std::string::npos && at + call.size() < text.size()) {
+    section = text[at + call.size()] - '0';
+    std::size_t p = text.find('\n', at);
+    while (p != std::string::npos && p + 1 < text.size()) {
+      const std::size_t e = text.find('\n', p + 1);
+      std::string l = text.substr(p + 1, e == std::string::npos ? std::string::npos : e - p - 1);
+      p = e;
+      if (l.empty() || l.find(" start") != std::string::npos || l.find("WORKED") != std::string::npos ||
+          l.starts_with("Could not unpack"))
+        continue;
+      if (const std::size_t c = l.find(": "); c != std::string::npos && l.find(' ') > c) l.erase(0, c + 2);
+      while (!l.empty() && (l.back() == '.' || l.back() == ' ')) l.pop_back();
+      said += (said.empty() ? "" : "; ") + l;
+    }
+  }
+  std::string out = section >= 1 && section <= 7
+                        ? "section " + std::to_string(section) + " (" + names[section] + ") does not unpack"
+                        : std::string("the sections do not unpack");
+  return said.empty() ? out : out + ": " + said;
+}
+
+}  // namespace
+
 void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int nx, int ny, int scan, int& nval,
               std::vector<float>& grid, int& iret) {
   nval = 0;
@@ -639,7 +675,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
   }
   if (jerr) {
     log.line("Could not unpack grib2 sections [jerr = %d]", jerr);
-    logline("gb2_ugem: Could not unpack grib2 sections [jerr = " + std::to_string(jerr) + "]");
+    logline("gb2_ugem: " + unpack_failure(lf.text));
     nval = 0;
     iret = GB2_FAILED;
     return;

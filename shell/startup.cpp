@@ -455,8 +455,16 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
     if (!ms.folder_lock.take(lock, holder, why)) {
       std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";
       if (holder > 0) says += " (process " + std::to_string(holder) + ")";
-      if (!why.empty()) says = "zorvantix: the lock file " + lock + " cannot be taken: " + why;
       says += "; run each batch job in a program folder of its own (./run.sh DIR prepares one)";
+      // a folder the program cannot write (read-only, another user's): the
+      // run cannot work there at all, whatever else runs
+      if (!why.empty())
+        says = "zorvantix: the lock file " + lock + " cannot be taken: " + why + "; run each batch job in a program " +
+               "folder of its own (./run.sh DIR prepares one)";
+      if (!why.empty() && ::access(program_folder().c_str(), W_OK) != 0)
+        says = "zorvantix: the program folder " + program_folder() + " cannot be written (its lock file " + lock +
+               " cannot be made: " + why + "); make it writable or run in a program folder of your own " +
+               "(./run.sh DIR prepares one)";
       std::fprintf(stderr, "%s\n", says.c_str());
       std::fflush(stderr);
       return 3;

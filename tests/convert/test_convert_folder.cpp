@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <grp.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -266,6 +268,11 @@ TEST(ConvertFolder, LinksWhereTheConvertersWriteAreNeverWrittenThrough) {
     const Ended l = run(pd.path(), {grb});
     EXPECT_EQ(l.status, 1) << l.out << l.err;
     EXPECT_NE(l.out.find("A LINK, NOT A FOLDER"), std::string::npos) << l.out;
+    EXPECT_NE(l.err.find("A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
+                         "remove the link and convert again)"),
+              std::string::npos)
+        << l.err;
+    EXPECT_EQ(l.out.find("written to"), std::string::npos) << l.out;
     EXPECT_TRUE(fs::is_empty(outside.path() + "/run"));
     EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16")));
     // the folder of the runs' folders a link: nothing made through it
@@ -297,6 +304,15 @@ TEST(ConvertFolder, FileSizeLimitIsSaidAndLeavesNoTemporaryFile) {
     EXPECT_NE(e.out.find(std::strerror(EFBIG)), std::string::npos) << e.out;
     EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{}) << name;
     EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << name;
+    // on standard error, with what to do; no field called written, the
+    // file said not written
+    EXPECT_NE(e.err.find("CANNOT WRITE"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("the file-size limit of the session, ulimit -f, is below the file's size"), std::string::npos)
+        << e.err;
+    EXPECT_NE(e.err.find("08020612.L16: NOT WRITTEN"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("NOTHING WRITTEN"), std::string::npos) << e.err;
+    EXPECT_EQ(e.out.find("written to"), std::string::npos) << e.out;
+    EXPECT_EQ(e.out.find("fields written ("), std::string::npos) << e.out;
   }
 }
 
@@ -346,6 +362,294 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
       if (!after.count(rel)) changed.push_back(rel);
     EXPECT_EQ(changed, std::vector<std::string>{}) << own;
   }
+}
+
+// A tool of the eccodes package on PATH.
+bool have_tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  for (std::string d; std::getline(ss, d, ':');)
+    if (!d.empty() && ::access((d + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string eccodes_sample(const char* name) {
+  for (const std::string dir : {"/usr/share/eccodes/samples/", "/usr/local/share/eccodes/samples/"})
+    if (fs::exists(dir + name)) return dir + name;
+  return {};
+}
+
+// Runs an eccodes tool on the rules or keys given; its messages in why.
+bool eccodes(const std::vector<std::string>& argv, const std::string& work, std::string& why) {
+  const Ended e = run(work, argv);
+  why = e.out + e.err;
+  return e.status == 0;
+}
+
+// A GRIB2 file made by grib_filter from eccodes' GRIB2 sample (TEMP at the
+// surface on a 16 by 31 latitude-longitude grid) with the rules given, the
+// values varying from point to point; "" when it cannot be made.
+std::string filtered_file(const std::string& work, const std::string& rules, std::string& why) {
+  const std::string sample = eccodes_sample("GRIB2.tmpl");
+  if (sample.empty() || !have_tool("grib_filter")) return {};
+  std::string values = "set values = {";
+  for (int k = 0; k < 16 * 31; ++k) values += (k ? "," : "") + std::to_string(250.0 + (k % 37) * 0.75);
+  values += "};\n";
+  fs::create_directories(work);
+  std::ofstream(work + "/made.rules") << values << rules;
+  const std::string out = work + "/made.grib2";
+  fs::remove(out);
+  if (!eccodes({"/usr/bin/env", "grib_filter", "-o", out, work + "/made.rules", sample}, work, why) || !fs::exists(out))
+    return {};
+  return out;
+}
+
+std::vector<char> bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A converter killed (SIGKILL) while it holds the lock of the processed data
+// folder, putting a run's files in place (one GRIB2 file of 30 run times: 30
+// data files put in place one after another): the next writer of the folder
+// (the converter again, then the observation converter) removes every
+// temporary file it left, says so in its log, and ends 0; no temporary file
+// is left.  The kill is tried until one caught the converter holding the
+// lock with temporary files still there.
+TEST(ConvertFolder, AConverterKilledHoldingTheLockLeavesNothingToTheNextWriter) {
+  zvtest::ProgDir scratch;
+  std::string why;
+  std::string rules;
+  for (int d = 1; d <= 30; ++d) {
+    char b[64];
+    std::snprintf(b, sizeof b, "set dataDate=202611%02d;\nwrite;\n", d);
+    rules += b;
+  }
+  const std::string made = filtered_file(scratch.at("work"), rules, why);
+  if (made.empty()) ZV_SKIP_MISSING() << "the eccodes tools and samples " << why;
+  const std::string metar = zvtest::extdata_dir() + "/obs/metar_20190701_1200.txt";
+  const bool obs = !zvtest::extdata_dir().empty() && fs::exists(metar);
+  const std::string grb = tool("NGRB2QDX32");
+  int caught = 0;
+  for (int round = 0; round < 60 && caught < (obs ? 2 : 1); ++round) {
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    put_file(pd.at("GRIB/runs.grib2"), bytes_of(made));
+    fs::create_directories(pd.at("MODEL"));
+    const int fd = ::open(pd.at("MODEL/.WRITE.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    Started s = start(pd.path(), {grb});
+    // once it writes its grid-record files (past its first short hold of
+    // the lock, for the grid table), the lock is watched without a pause:
+    // taken by the converter, it is killed
+    bool held = false, ended = false;
+    int st = 0;
+    while (!ended && !fs::exists(pd.at("MODEL/MODEL"))) ended = ::waitpid(s.pid, &st, WNOHANG) == s.pid;
+    while (!ended && !held) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::kill(s.pid, SIGKILL);
+        held = true;
+      } else {
+        ::flock(fd, LOCK_UN);
+        ended = ::waitpid(s.pid, &st, WNOHANG) == s.pid;
+      }
+    }
+    ::close(fd);
+    if (ended) {
+      ::close(s.out);
+      ::close(s.err);
+      continue;
+    }
+    finish(s);
+    const std::vector<std::string> left = temporaries(pd.path());
+    if (!held || left.empty()) continue;
+    ++caught;
+    // the next writer: the converter, then the observation converter
+    const bool next_obs = caught == 2;
+    if (next_obs) fs::copy_file(metar, pd.at("OBS/metar_20190701_1200.txt"));
+    const Ended e = next_obs ? run(pd.path(), {tool("OBS2QDX"), "D01", "S12", "N211"}) : run(pd.path(), {grb});
+    SCOPED_TRACE(next_obs ? "OBS2QDX after the kill" : "NGRB2QDX32 after the kill");
+    EXPECT_EQ(e.status, 0) << e.out << e.err;
+    EXPECT_EQ(temporaries(pd.path()), std::vector<std::string>{}) << e.out;
+    const std::string log = pd.read_text(next_obs ? "OBS2QDX.LOG" : "NGRB2QDX32.LOG");
+    for (const std::string& t : left)
+      EXPECT_NE(log.find(fs::path(t).filename().string()), std::string::npos) << t << "\n" << log;
+    EXPECT_NE(log.find(next_obs ? "a temporary file of a writer no longer running"
+                                : "A TEMPORARY FILE OF A WRITER NO LONGER RUNNING"),
+              std::string::npos)
+        << log;
+    // a data file of the run, whole: the converter's own files in place
+    if (!next_obs) EXPECT_TRUE(fs::exists(pd.at("MODEL/26110112.L16"))) << e.out;
+  }
+  EXPECT_GE(caught, 1) << "no kill caught the converter holding the lock with its temporary files";
+}
+
+// Values no forecast can hold, in files eccodes makes: each message is
+// refused by name on standard error, nothing is written and the converter
+// ends 1.  A grid the program would refuse is never written: the converter
+// makes the program's own check on the grid description it would write.
+TEST(ConvertFolder, ValuesNoForecastCanHoldAreRefusedByName) {
+  zvtest::ProgDir scratch;
+  std::string why;
+  if (filtered_file(scratch.at("probe"), "write;\n", why).empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and samples " << why;
+  const struct {
+    const char* form;
+    const char* rules;  // grib_filter rules before the write ("" for the polar sample)
+    const char* says;
+  } rows[] = {
+      {"30 February", "set year=2026;\nset month=2;\nset day=30;\nwrite;\n",
+       "reference time 2026-02-30 12 UTC is not a time of the calendar"},
+      {"29 February of a common year", "set year=2025;\nset month=2;\nset day=29;\nwrite;\n",
+       "reference time 2025-02-29 12 UTC is not a time of the calendar"},
+      {"year 1900", "set year=1900;\nwrite;\n", "reference time 1900-03-23 12 UTC: its year cannot be named"},
+      {"year 2051", "set year=2051;\nwrite;\n", "reference time 2051-03-23 12 UTC: its year cannot be named"},
+      {"odd rows offset (scanning mode 0x48)", "set scanningMode=72;\nwrite;\n",
+       "scanning mode 0x48 (odd rows offset by half a mesh) not placed"},
+      {"even rows offset (0x44)", "set scanningMode=68;\nwrite;\n",
+       "scanning mode 0x44 (even rows offset by half a mesh) not placed"},
+      {"points offset along the columns (0x42)", "set scanningMode=66;\nwrite;\n",
+       "scanning mode 0x42 (points offset by half a mesh along the columns) not placed"},
+      {"shorter offset rows (0x41)", "set scanningMode=65;\nwrite;\n",
+       "scanning mode 0x41 (rows of offset points one point shorter) not placed"},
+      {"earth shape 255 on a latitude-longitude grid", "set shapeOfTheEarth=255;\nwrite;\n",
+       "earth shape 255 (missing: the message does not say which Earth its coordinates are on) not placed"},
+      {"hour 10000", "set forecastTime=10000;\nwrite;\n",
+       "forecast hour 10000 cannot be named (the data files hold hours 0 to 9999)"},
+      {"a polar grid wider than the earth", "", "points the program would refuse: GRID EXTENT LARGER THAN THE EARTH"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.form);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    std::string made;
+    if (r.rules[0] != '\0') {
+      made = filtered_file(pd.at("work"), r.rules, why);
+    } else {
+      const std::string polar = eccodes_sample("polar_stereographic_sfc_grib2.tmpl");
+      made = pd.at("work/polar.grib2");
+      fs::create_directories(pd.at("work"));
+      if (polar.empty() || !eccodes({"/usr/bin/env", "grib_set", "-s", "DxInMetres=4000000,DyInMetres=4000000", polar,
+                                     made},
+                                    pd.path(), why))
+        made.clear();
+    }
+    ASSERT_FALSE(made.empty()) << why;
+    put_file(pd.at("GRIB/case.grib2"), bytes_of(made));
+    const Ended e = run(pd.path(), {tool("NGRB2QDX32")});
+    EXPECT_EQ(e.status, 1) << e.out << e.err;
+    EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("NOTHING WRITTEN"), std::string::npos) << e.err;
+    EXPECT_EQ(e.out.find(" written to "), std::string::npos) << e.out;
+    for (const auto& [rel, b] : tree(pd.at("MODEL")))
+      EXPECT_FALSE(rel.ends_with(".L16") || rel.ends_with(".P16") || rel.ends_with(".GRD")) << rel;
+  }
+}
+
+// A JPEG 2000 message whose code stream does not decode (its image size
+// changed in the stream's header) is named on standard error in words,
+// never by a decoder's error number.
+TEST(ConvertFolder, AJpeg2000MessageThatDoesNotDecodeIsSaidInWords) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  std::string why;
+  const std::string made = filtered_file(pd.at("work"), "set packingType=\"grid_jpeg\";\nwrite;\n", why);
+  if (made.empty()) ZV_SKIP_MISSING() << "the eccodes tools and samples " << why;
+  std::vector<char> b = bytes_of(made);
+  // the code stream's SIZ marker (FF51): Lsiz, Rsiz, then the image width
+  std::size_t siz = 0;
+  for (std::size_t k = 0; k + 1 < b.size(); ++k)
+    if (static_cast<unsigned char>(b[k]) == 0xff && static_cast<unsigned char>(b[k + 1]) == 0x51) {
+      siz = k;
+      break;
+    }
+  ASSERT_GT(siz, 0u) << "no JPEG 2000 code stream in the message";
+  b[siz + 9] = static_cast<char>(static_cast<unsigned char>(b[siz + 9]) + 3);  // the width's low byte
+  put_file(pd.at("GRIB/jpeg.grib2"), b);
+  const Ended e = run(pd.path(), {tool("NGRB2QDX32")});
+  EXPECT_EQ(e.status, 1) << e.out << e.err;
+  EXPECT_NE(e.err.find("section 7 (data) does not unpack: JPEG 2000 image holds"), std::string::npos) << e.err;
+  EXPECT_EQ(e.err.find("jerr"), std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("NOTHING WRITTEN"), std::string::npos) << e.err;
+}
+
+// The program itself started in a program folder it cannot write says that
+// the folder cannot be written, not that another run is at work there.
+TEST(ConvertFolder, TheProgramInAReadOnlyFolderSaysItCannotBeWritten) {
+  const std::string prog = zvtest::built_program();
+  ASSERT_FALSE(prog.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::remove(pd.at("ZORVANTIX.LCK"));
+  if (::geteuid() == 0) {
+    for (const auto& e : fs::recursive_directory_iterator(pd.path())) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
+    (void)::chown(pd.path().c_str(), NOBODY, NOBODY);
+  }
+  ::setenv("ZV_KIT_HEADLESS", "1", 1);
+  ::chmod(pd.path().c_str(), 0555);
+  const Ended e = run(pd.path(), {prog, "HGHT 500"}, 0, true);
+  ::chmod(pd.path().c_str(), 0755);
+  ::unsetenv("ZV_KIT_HEADLESS");
+  if (e.status == 125) GTEST_SKIP() << "cannot run as nobody";
+  EXPECT_EQ(e.status, 3) << e.err;
+  EXPECT_NE(e.err.find("cannot be written"), std::string::npos) << e.err;
+  EXPECT_EQ(e.err.find("in use by another run"), std::string::npos) << e.err;
+  EXPECT_EQ(e.err.find("a program folder of its own"), std::string::npos) << e.err;
+}
+
+// A grid-record file of the data file replaced by one that is not its own
+// (the file of another hour copied over it, one of another grid, one cut
+// short by an interrupted copy): the program refuses the field, naming the
+// grid file, on standard error with status 3; the file's own grid file reads.
+TEST(ConvertFolder, AGridFileNotOfItsDataFileIsRefusedByName) {
+  const std::string prog = zvtest::built_program();
+  ASSERT_FALSE(prog.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  std::string why;
+  const std::string made =
+      filtered_file(pd.at("work"), "set forecastTime=0;\nwrite;\nset forecastTime=6;\nwrite;\n", why);
+  if (made.empty()) ZV_SKIP_MISSING() << "the eccodes tools and samples " << why;
+  put_file(pd.at("GRIB/hours.grib2"), bytes_of(made));
+  const Ended c = run(pd.path(), {tool("NGRB2QDX32")});
+  ASSERT_EQ(c.status, 0) << c.out << c.err;
+  const std::string run_dir = pd.at("MODEL/MODEL/2007-03-23-12/");
+  const std::vector<char> own = bytes_of(run_dir + "L16F000.GRD"), later = bytes_of(run_dir + "L16F006.GRD");
+  ASSERT_EQ(own.size(), 6u * 16 * 31 * 4);  // the five geometry grids and TEMP
+  const struct {
+    const char* form;
+    const char* file;  // the grid file replaced
+    std::vector<char> bytes;
+    const char* line;  // the command line
+    const char* says;
+  } rows[] = {
+      {"its own", "L16F000.GRD", own, "DUMP TEMP SFC", ""},
+      {"the grid file of hour 6", "L16F000.GRD", later, "DUMP TEMP SFC",
+       "GRID FILE L16F000.GRD IS NOT THE ONE OF THIS DATA FILE AT HOUR 0: IT HOLDS 1984 BYTES, 6 FIELDS OF 496 VALUES "
+       "MAKE 11904"},
+      {"a grid file of a 10 by 10 grid", "L16F000.GRD", std::vector<char>(6 * 100 * 4, 0), "DUMP TEMP SFC",
+       "GRID FILE L16F000.GRD IS NOT THE ONE OF THIS DATA FILE AT HOUR 0: IT HOLDS 2400 BYTES"},
+      {"cut short", "L16F000.GRD", std::vector<char>(own.begin(), own.begin() + static_cast<long>(own.size() / 2)),
+       "DUMP TEMP SFC", "GRID FILE L16F000.GRD IS NOT THE ONE OF THIS DATA FILE AT HOUR 0: IT HOLDS 5952 BYTES"},
+      {"hour 6 read at hour 6, the file of hour 0 over it", "L16F006.GRD", own, "DUMP TEMP SFC F006",
+       "GRID FILE L16F006.GRD IS NOT THE ONE OF THIS DATA FILE AT HOUR 6: IT HOLDS 11904 BYTES, 1 FIELDS OF 496 "
+       "VALUES MAKE 1984"},
+  };
+  ::setenv("ZV_KIT_HEADLESS", "1", 1);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.form);
+    put_file(run_dir + "L16F000.GRD", own);
+    put_file(run_dir + "L16F006.GRD", later);
+    put_file(run_dir + r.file, r.bytes);
+    const Ended e = run(pd.path(), {prog, "07032312.L16", r.line});
+    if (r.says[0] == '\0') {
+      EXPECT_EQ(e.status, 0) << e.err;
+      continue;
+    }
+    EXPECT_EQ(e.status, 3) << e.err;
+    EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
+  }
+  ::unsetenv("ZV_KIT_HEADLESS");
 }
 
 // The downloader and the observation converter say a refusal on standard

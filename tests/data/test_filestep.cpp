@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/endian.h"
 #include "common/folderlock.h"
@@ -146,6 +150,43 @@ TEST(FileDelete, WaitsForTheLockOfTheDataFolder) {
   EXPECT_EQ(st, 0) << fx.log();
   EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
   EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00")));
+}
+
+// DELETE, a writer of the processed data folder, removes under the folder's
+// lock the temporary files writers that are no longer running left there
+// (a converter killed before it renamed them), and names each in the run
+// log; the temporary files of a running writer are kept.
+TEST(FileDelete, RemovesTheTemporaryFilesOfWritersNoLongerRunning) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  // a process that has ended: its number is free
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
+  const std::vector<std::string> left = {"MODEL/26120112.L16." + dead + "-3-123456.part",
+                                         "MODEL/MODEL/2026-12-01-12/L16F000.GRD." + dead + "-0-42.part",
+                                         "MODEL/OBS/26120112.DAT." + dead + "-1-7.tmp"};
+  const std::vector<std::string> kept = {"MODEL/26120112.C40." + live + "-0-99.part",
+                                         "MODEL/NOT.A.TEMPORARY.part", "MODEL/26120112.L16." + dead + "-x-1.part"};
+  for (const auto& f : left) fx.dir.write_text(f, "half\n");
+  for (const auto& f : kept) fx.dir.write_text(f, "keep\n");
+  CFILESTRING = "DELETE 23010100.GFS";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  for (const auto& f : left) {
+    EXPECT_FALSE(std::filesystem::exists(fx.dir.at(f))) << f;
+    EXPECT_NE(fx.log().find(std::filesystem::path(f).filename().string() + " (process " + dead +
+                            "): A TEMPORARY FILE OF A WRITER NO LONGER RUNNING"),
+              std::string::npos)
+        << f << "\n" << fx.log();
+  }
+  for (const auto& f : kept) EXPECT_TRUE(std::filesystem::exists(fx.dir.at(f))) << f;
 }
 
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
