@@ -48,6 +48,17 @@ std::string level_text(std::string_view typed) {
   return rjust(t, 4);
 }
 
+std::string level_refusal(std::string_view level, const std::vector<std::string>& levels) {
+  const std::string t = level_text(level);
+  const std::string_view shown = trim(t);
+  if (shown.empty()) return {};  // none set
+  if (std::find(levels.begin(), levels.end(), t) != levels.end()) return {};
+  // a level is written with digits (850, 2M, I300, PV15) unless the file
+  // names it (SFC, TROP)
+  if (t == " SFC" || std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  return std::string(shown) + " is no level: type one (such as 500) or pick one from Available Levels.";
+}
+
 std::string file_item(int slot) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "FI%02d", slot < 0 ? 0 : slot % 100);
@@ -101,10 +112,25 @@ void MENUSPECSVERTICALENTRY(int& status) {
     kit::put_string(F_LAYER2, level_text(GRIDHDR.LAYER[1].view()));
     kit::put_options(F_LEVELS, levels);
     kit::put_option(F_LEVELS, 0);
-    if (kit::dialog_show(kit::ShowMode::Modal) == B_LEVEL_OK) {
-      GRIDHDR.LEVEL = level_text(kit::get_string(F_LEVEL));
-      GRIDHDR.LAYER[0] = level_text(kit::get_string(F_LAYER1));
-      GRIDHDR.LAYER[1] = level_text(kit::get_string(F_LAYER2));
+    // A value that is no level is refused at OK, the dialog kept up with
+    // the reason beside the field.
+    while (kit::dialog_show(kit::ShowMode::Modal) == B_LEVEL_OK) {
+      const std::string level = level_text(kit::get_string(F_LEVEL)),
+                        bottom = level_text(kit::get_string(F_LAYER1)),
+                        top = level_text(kit::get_string(F_LAYER2));
+      std::string why;
+      int bad = 0;
+      for (const auto& [field, text] : {std::pair{F_LEVEL, level}, std::pair{F_LAYER1, bottom}, std::pair{F_LAYER2, top}})
+        if (!bad && !(why = level_refusal(text, levels)).empty()) bad = field;
+      if (bad) {
+        logline("MSVE: " + why);
+        kit::refuse_field(bad, why);
+        continue;
+      }
+      GRIDHDR.LEVEL = level;
+      GRIDHDR.LAYER[0] = bottom;
+      GRIDHDR.LAYER[1] = top;
+      break;
     }
     kit::dialog_unload(DLG_LEVEL);
     WTSPECLN();
