@@ -15,6 +15,8 @@
 #include "display/status.h"
 #include "display/textline.h"
 #include "kit/kit.h"
+#include "shell/messages.h"
+#include "shell/winsvc.h"
 
 namespace zv {
 
@@ -172,10 +174,23 @@ void CHANGEFORECASTFILE(GridStack& stack, int& nx, int& ny) {
   logline(slot <= 9 ? "CHANGEFORECASTFILE: REOPEN-1" : "CHANGEFORECASTFILE: REOPEN-2");
   int status = 0;
   REOPEN(item, nx, ny, stack.data.data(), status);
+  // a file of another grid: the old picture has gone and the message line
+  // names the file opened
+  const bool other_grid = status == 99;
   if (status == 99) status = 0;
   CLRMSG(2);
   CLRMSG(3);
   if (status == 0) WTSPECLN();
+  // The window keeps that, not the old picture, when the next command is
+  // awaited (the main loop puts back the picture kept at the last command);
+  // the file's listing wrote over the message line: it is said again.
+  if (other_grid) {
+    const std::string name(trim(names[slot - 1]));
+    const std::size_t cut = name.find_last_of("/\\");
+    std::string line;
+    WTQDXMSG(line, (cut == std::string::npos ? name : name.substr(cut + 1)) + " OPENED", 0, 0);
+    WINSAVELOAD(1);
+  }
   end();
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "common/panels.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
@@ -145,6 +146,45 @@ class Driver : public zvtest::WindowDriver {
                       20000});
     draw(tag + "_next", "TEMP 850", &box_from_);
   }
+  // A line typed once the program waits; done when it waits again.
+  void line_done(const std::string& tag, const std::string& line) {
+    steps_.push_back({tag + " idle", [] {},
+                      [this] {
+                        if (!nothing_holds() || !idle_log(log())) return false;
+                        kit::window_test::pump(300);
+                        return true;
+                      },
+                      60000});
+    steps_.push_back({tag,
+                      [this, line] {
+                        from_ = log().size();
+                        kit::window_test::type_keys(line + "\n");
+                      },
+                      [this, tag] {
+                        const std::string l = log();
+                        if (l.size() <= from_ || line_run_after(l, from_).empty() || !idle_log(l) ||
+                            l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.find("BEGIN LOOP TO PROCESS COMMANDS", from_) + 40)
+                          return false;
+                        kit::window_test::pump(300);
+                        note(tag + "_ran", line_run_after(l, from_));
+                        return true;
+                      },
+                      60000});
+  }
+  // Nearly black pixels in the graphics panel below its text lines (the
+  // contour lines and their labels of a picture).
+  static long dark_pixels() {
+    kit::Image img;
+    int cx = 0, cy = 0;
+    if (!kit::window_test::screenshot(img, cx, cy)) return -1;
+    long n = 0;
+    for (int y = cy + 70; y < img.height - 30; ++y)
+      for (int x = cx; x < img.width; ++x) {
+        const int c = img.at(x, y);
+        if (kit::red_of(c) < 30 && kit::green_of(c) < 30 && kit::blue_of(c) < 30) ++n;
+      }
+    return n;
+  }
   // A click into a station field, then the ID typed with real keys.
   void station_field(const std::string& tag, int dialog, int field, const std::string& id) {
     steps_.push_back({tag + " click", [] {}, [dialog, field] { return click_control(dialog, field); }, 20000});
@@ -264,6 +304,11 @@ class Driver : public zvtest::WindowDriver {
     // 4. the file changed from the menu to a file of another grid
     open("cnv", "26121200.CNV");
     draw("cnv_drawn", "HGHT 500");
+    s.push_back({"dark before", [] {}, [this] {
+                   note("dark_before", std::to_string(dark_pixels()));
+                   return true;
+                 },
+                 1000});
     s.push_back({"change", [] { kit::window_test::pick_menu(kit::MENU_FILE_CHANGE); },
                  [] {
                    if (!dialog_up(104) || !kit::window_test::window_viewable(104)) return false;
@@ -280,15 +325,42 @@ class Driver : public zvtest::WindowDriver {
                        !idle_log(log()))
                      return false;
                    kit::window_test::pump(500);
-                   note("change_said", drawn_whole("26121200.SYN OPENED") ? "1" : "0");
-                   int clears = 0;
-                   for (const auto& op : kit::recorded())
-                     if (op.kind == kit::DrawOp::Clear) ++clears;
+                   // the picture cleared, then the message line said the file opened
+                   int clears = 0, said_after = 0;
+                   for (const auto& op : kit::recorded()) {
+                     if (op.kind == kit::DrawOp::Clear && op.window == zv::PANELS.IWINCUR) ++clears, said_after = 0;
+                     if (op.kind == kit::DrawOp::Text && op.text.find("26121200.SYN OPENED") != std::string::npos)
+                       said_after = 1;
+                   }
                    note("change_cleared", clears > 0 ? "1" : "0");
+                   note("change_said", said_after ? "1" : "0");
                    shot("changed");
                    return true;
                  },
                  60000});
+    // the listing of the file opened put away: the picture is the new file's
+    s.push_back({"listing closed", [] {},
+                 [] { return !dialog_up(102) || kit::window_test::press_dialog_button(102, 1003); }, 10000});
+    s.push_back({"dark after", [] {},
+                 [this] {
+                   if (dialog_up(102)) return false;
+                   kit::window_test::pump(500);
+                   note("dark_after", std::to_string(dark_pixels()));
+                   shot("changed_listing_closed");
+                   return true;
+                 },
+                 10000});
+    // 4. FIL2 in a time section: another grid, refused with its reason
+    line_done("tsct", "TEMP/TSCT 40 100");
+    line_done("fil2", "FIL2");
+    s.push_back({"fil2 said", [] {},
+                 [this] {
+                   note("fil2_said", drawn_whole("26121200.CNV IS ON ANOTHER GRID: NOT OPENED IN A SECTION") ? "1" : "0");
+                   note("fil2_status", kit::window_test::status_shown());
+                   shot("fil2");
+                   return true;
+                 },
+                 1000});
   }
 
   int runs_ = 0;
@@ -331,7 +403,7 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
     EXPECT_EQ(f[std::string(box) + "_gone"], "1");
     EXPECT_EQ(f[std::string(box) + "_next_ran"], "TEMP 850");
   }
-  EXPECT_EQ(log.find("NOT FOUND"), std::string::npos);
+  EXPECT_EQ(log.substr(0, log.find("TEMP/TSCT")).find("NOT FOUND"), std::string::npos);
   // 2. each station field opened empty and took the ID typed after a click
   for (const char* k : {"plan_open_1041", "cross_open_1044", "cross_open_1045", "sounding_open_1041"})
     EXPECT_EQ(f[k], "") << k;
@@ -353,6 +425,13 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   // 4. the change to a file of another grid cleared the picture and said so
   EXPECT_EQ(f["change_said"], "1");
   EXPECT_EQ(f["change_cleared"], "1");
+  // and the old picture did not come back: its contour lines are gone
+  EXPECT_GT(std::stol(f["dark_before"]), 3 * std::stol(f["dark_after"])) << f["dark_before"] << " " << f["dark_after"];
+  // FIL2 in the time section: refused, said, the file kept
+  EXPECT_EQ(f["tsct_ran"], "TEMP/TSCT 40 100");
+  EXPECT_EQ(f["fil2_ran"], "FIL2");
+  EXPECT_EQ(f["fil2_said"], "1");
+  EXPECT_NE(f["fil2_status"].find("26121200.SYN"), std::string::npos) << f["fil2_status"];
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowBoxesAndFields,

@@ -2,8 +2,8 @@
 // (twm) and without, driven through the server's own pointer and keyboard:
 // File > Open New Processed Data File with a name typed that no file
 //   has: Enter says "No such file: <name>" in the chooser and the chooser
-//   stays up (Escape then leaves it, and the box after it says that no
-//   file was chosen).
+//   stays up (Escape then leaves it, and no box comes after it: a cancel
+//   is no error).
 // Screenshots are kept in the test's working folder (window_chooser_*.png).
 #include <gtest/gtest.h>
 
@@ -89,21 +89,19 @@ class ChooserDriver : public zvtest::WindowDriver {
                    return true;
                  },
                  20000});
-    // Escape cancels: the box says that no file was chosen; Enter takes it
+    // Escape cancels: no box comes up (a cancel is no error); the program
+    // waits for the next command
     s.push_back({"chooser left", [] {},
                  [this] {
+                   const std::string l = log();
+                   if (chooser_up() || l.find("No file chosen") == std::string::npos ||
+                       l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.rfind("No file chosen"))
+                     return false;
+                   kit::window_test::pump(300);
                    bool above = false;
-                   if (chooser_up() || kit::window_test::holding_window(above) != "MENU - File Open Error") return false;
-                   kit::window_test::pump(200);
-                   note("cancel_box", "1");
-                   kit::window_test::type_keys("\n");
+                   note("cancel_quiet", kit::window_test::holding_window(above).empty() ? "1" : "0");
+                   shot("cancelled");
                    return true;
-                 },
-                 20000});
-    s.push_back({"box taken", [] {},
-                 [] {
-                   bool above = false;
-                   return kit::window_test::holding_window(above).empty();
                  },
                  20000});
   }
@@ -135,10 +133,11 @@ TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
   EXPECT_EQ(f["typed"], "NOSUCH.SYN");
   EXPECT_EQ(f["said"], "No such file: NOSUCH.SYN");
   EXPECT_EQ(f["chooser_kept"], "1");
-  EXPECT_EQ(f["cancel_box"], "1");
+  EXPECT_EQ(f["cancel_quiet"], "1");
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   // the file that is not there was never opened
   EXPECT_EQ(log.find("NOSUCH.SYN"), std::string::npos);
+  EXPECT_EQ(log.find("File Open Error"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser,
