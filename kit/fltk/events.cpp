@@ -18,7 +18,19 @@ void take_keyboard(Fl_Window* w) {
   unsigned n = 0;
   if (!XQueryTree(d, fl_xid(w), &root, &parent, &kids, &n)) return;
   if (kids) XFree(kids);
-  if (parent == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+  if (parent == root) {
+    XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+    return;
+  }
+  // A manager whose keys follow the pointer (twm) gives them to nobody while
+  // the pointer rests off the program's windows (as it may at the start): a
+  // window the program waits on takes them then, else the first chooser or
+  // box took no key until the pointer was moved onto it.
+  if (!w->modal()) return;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == 0 || focus == PointerRoot || focus == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
 }
 
 namespace {

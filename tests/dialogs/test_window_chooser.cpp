@@ -1,5 +1,7 @@
 // The program's window under a private Xvfb display, with a window manager
 // (twm) and without, driven through the server's own pointer and keyboard:
+// the first toolbar Open after the start, the pointer off the program's
+//   windows: the chooser takes the name typed at once and opens the file;
 // File > Open New Processed Data File with a name typed that no file
 //   has: Enter says "No such file: <name>" in the chooser and the chooser
 //   stays up (Escape then leaves it, and no box comes after it: a cancel
@@ -39,11 +41,34 @@ class ChooserDriver : public zvtest::WindowDriver {
   void build() override {
     auto& s = steps_;
     s.push_back(zvtest::main_window_up());
-    s.push_back({"open",
-                 [this] {
-                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
+    // 0. the first toolbar Open after the start, the pointer resting off the
+    // program's windows (at the screen's lower left): the chooser takes the
+    // keys typed at once, without a click
+    s.push_back({"first open",
+                 [] {
+                   kit::window_test::move_pointer(2, 1020);
                    kit::window_test::click_button(kit::BTN_OPEN);
                  },
+                 [this] {
+                   if (!chooser_up()) return false;
+                   kit::window_test::pump(300);
+                   shot("first_open");
+                   kit::window_test::type_keys("26121200.SYN");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"first typed", [] {},
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   std::string text;
+                   bool ok = false;
+                   if (!kit::window_test::chooser_field(x, y, w, h, text, ok) || text != "26121200.SYN") return false;
+                   note("first_typed", text);
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 10000});
+    s.push_back({"open", [] {},
                  [] {
                    bool above = false;
                    if (!kit::window_test::holding_window(above).empty()) return false;
@@ -130,6 +155,7 @@ TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
   zvtest::Facts& f = run.facts;
   SCOPED_TRACE("what the driver saw:\n" + run.seen);
   ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  EXPECT_EQ(f["first_typed"], "26121200.SYN");
   EXPECT_EQ(f["typed"], "NOSUCH.SYN");
   EXPECT_EQ(f["said"], "No such file: NOSUCH.SYN");
   EXPECT_EQ(f["chooser_kept"], "1");
