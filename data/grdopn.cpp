@@ -418,10 +418,15 @@ bool FileOpen::check_grid_match() {
     DSPSTA.LNEWMAP = true;
     return true;
   }
+  // refused with its reason, naming the file (the section stays as it is)
+  const std::size_t slash = name_.find_last_of("/\\");
+  const std::string file = slash == std::string::npos ? name_ : name_.substr(slash + 1);
   name_ = newopen_ ? "SELECT FILE" : "CHANGE FILE";
   status_ = 100;
   logline(msg_);
-  g_data_hooks.wtqdxmsg(msg_ + name_, 1, 1);
+  const std::string why = file + " IS ON ANOTHER GRID: NOT OPENED IN A SECTION (PLAN VIEW FIRST)";
+  logline(why);
+  g_data_hooks.wtqdxmsg(why, 1, 1);
   end();
   return false;
 }

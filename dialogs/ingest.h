@@ -52,6 +52,8 @@ struct ObsRequest {
 // The converter's argument vector: "OBS2QDX", then D, S, U, one of N, W, C,
 // and R, each option one argument.  Empty when the request is refused; why
 // then says what to change.
-std::vector<std::string> obs_arguments(const ObsRequest& r, std::string& why);
+// The part of the request a refusal names (part, when given, is set).
+enum class ObsPart { None, Day, Kinds, SurfaceHour, UpperAirHour, NwsGrid, Octants, CustomGrid };
+std::vector<std::string> obs_arguments(const ObsRequest& r, std::string& why, ObsPart* part = nullptr);
 
 }  // namespace zv

@@ -138,10 +138,23 @@ bool ObsDialog::ok() {
   r.custom_grid = kit::get_string(F_CUSTOM_NAME);
   r.reanalyse = kit::get_radio(F_REANALYSE) == 1;
   std::string why;
-  const std::vector<std::string> argv = obs_arguments(r, why);
+  ObsPart part = ObsPart::None;
+  const std::vector<std::string> argv = obs_arguments(r, why, &part);
   if (argv.empty()) {
-    refuse_input("INGESTOBS", why);
+    // said beside the field that holds what is to change
+    logline("INGESTOBS: " + why);
     kit::dialog_select(DLG);
+    int field = F_DAY;
+    switch (part) {
+      case ObsPart::Kinds: field = F_SFC; break;
+      case ObsPart::SurfaceHour: field = F_SFC_HOUR; break;
+      case ObsPart::UpperAirHour: field = F_UA_HOUR; break;
+      case ObsPart::NwsGrid: field = F_NWS_GRID; break;
+      case ObsPart::Octants: field = F_OCTANTS; break;
+      case ObsPart::CustomGrid: field = F_CUSTOM_NAME; break;
+      default: break;
+    }
+    kit::refuse_field(field, why);
     return false;
   }
   close();
@@ -191,25 +204,32 @@ ObsTime observation_time(const kit::os::DateTime& local, int offset_hours) {
   return t;
 }
 
-std::vector<std::string> obs_arguments(const ObsRequest& r, std::string& why) {
+std::vector<std::string> obs_arguments(const ObsRequest& r, std::string& why, ObsPart* part) {
   auto two = [](char letter, int v) {
     char b[8];
     std::snprintf(b, sizeof b, "%c%02d", letter, v);
     return std::string(b);
   };
   why.clear();
-  if (r.day < 1 || r.day > 31) why = "The day of the month must be 1 to 31.";
-  else if (r.surface && (r.surface_hour < 0 || r.surface_hour > 23)) why = "The surface hour must be 0 to 23.";
+  ObsPart bad = ObsPart::None;
+  if (r.day < 1 || r.day > 31) why = "The day of the month must be 1 to 31.", bad = ObsPart::Day;
+  else if (!r.surface && !r.upper_air)
+    why = "Choose Surface or Upper Air (or both): there is nothing to convert.", bad = ObsPart::Kinds;
+  else if (r.surface && (r.surface_hour < 0 || r.surface_hour > 23))
+    why = "The surface hour must be 0 to 23.", bad = ObsPart::SurfaceHour;
   else if (r.upper_air && (r.upper_air_hour < 0 || r.upper_air_hour > 23))
-    why = "The upper-air hour must be 0 to 23.";
+    why = "The upper-air hour must be 0 to 23.", bad = ObsPart::UpperAirHour;
   else if (r.grid == ObsRequest::Nws && (r.nws_grid < 1 || r.nws_grid > 255))
-    why = "The NWS Grid ID must be 1 to 255.";
+    why = "The NWS Grid ID must be 1 to 255.", bad = ObsPart::NwsGrid;
   else if (r.grid == ObsRequest::Wafs && !octants_ok(upper(trim(r.octants))))
     why = "The WAFS Grid ID must be 1 to 8 octant letters from I to P (for example IJ), not \"" +
-          std::string(trim(r.octants)) + "\".";
+          std::string(trim(r.octants)) + "\".",
+    bad = ObsPart::Octants;
   else if (r.grid == ObsRequest::Custom && !plain_file_name(trim(r.custom_grid)))
     why = "The Custom Grid ID must be the name of a grid description file in USER, without a folder, not \"" +
-          std::string(trim(r.custom_grid)) + "\".";
+          std::string(trim(r.custom_grid)) + "\".",
+    bad = ObsPart::CustomGrid;
+  if (part) *part = bad;
   if (!why.empty()) return {};
   std::vector<std::string> argv{"OBS2QDX", two('D', r.day)};
   if (r.surface) argv.push_back(two('S', r.surface_hour));

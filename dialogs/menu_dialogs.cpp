@@ -15,6 +15,8 @@
 #include "display/status.h"
 #include "display/textline.h"
 #include "kit/kit.h"
+#include "shell/messages.h"
+#include "shell/winsvc.h"
 
 namespace zv {
 
@@ -46,6 +48,17 @@ std::string level_text(std::string_view typed) {
   std::string t(trim(upper(typed)));
   if (t.size() > 4) t.resize(4);
   return rjust(t, 4);
+}
+
+std::string level_refusal(std::string_view level, const std::vector<std::string>& levels) {
+  const std::string t = level_text(level);
+  const std::string_view shown = trim(t);
+  if (shown.empty()) return {};  // none set
+  if (std::find(levels.begin(), levels.end(), t) != levels.end()) return {};
+  // a level is written with digits (850, 2M, I300, PV15) unless the file
+  // names it (SFC, TROP)
+  if (t == " SFC" || std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  return std::string(shown) + " is no level: type one (such as 500) or pick one from Available Levels.";
 }
 
 std::string file_item(int slot) {
@@ -101,10 +114,25 @@ void MENUSPECSVERTICALENTRY(int& status) {
     kit::put_string(F_LAYER2, level_text(GRIDHDR.LAYER[1].view()));
     kit::put_options(F_LEVELS, levels);
     kit::put_option(F_LEVELS, 0);
-    if (kit::dialog_show(kit::ShowMode::Modal) == B_LEVEL_OK) {
-      GRIDHDR.LEVEL = level_text(kit::get_string(F_LEVEL));
-      GRIDHDR.LAYER[0] = level_text(kit::get_string(F_LAYER1));
-      GRIDHDR.LAYER[1] = level_text(kit::get_string(F_LAYER2));
+    // A value that is no level is refused at OK, the dialog kept up with
+    // the reason beside the field.
+    while (kit::dialog_show(kit::ShowMode::Modal) == B_LEVEL_OK) {
+      const std::string level = level_text(kit::get_string(F_LEVEL)),
+                        bottom = level_text(kit::get_string(F_LAYER1)),
+                        top = level_text(kit::get_string(F_LAYER2));
+      std::string why;
+      int bad = 0;
+      for (const auto& [field, text] : {std::pair{F_LEVEL, level}, std::pair{F_LAYER1, bottom}, std::pair{F_LAYER2, top}})
+        if (!bad && !(why = level_refusal(text, levels)).empty()) bad = field;
+      if (bad) {
+        logline("MSVE: " + why);
+        kit::refuse_field(bad, why);
+        continue;
+      }
+      GRIDHDR.LEVEL = level;
+      GRIDHDR.LAYER[0] = bottom;
+      GRIDHDR.LAYER[1] = top;
+      break;
     }
     kit::dialog_unload(DLG_LEVEL);
     WTSPECLN();
@@ -146,10 +174,23 @@ void CHANGEFORECASTFILE(GridStack& stack, int& nx, int& ny) {
   logline(slot <= 9 ? "CHANGEFORECASTFILE: REOPEN-1" : "CHANGEFORECASTFILE: REOPEN-2");
   int status = 0;
   REOPEN(item, nx, ny, stack.data.data(), status);
+  // a file of another grid: the old picture has gone and the message line
+  // names the file opened
+  const bool other_grid = status == 99;
   if (status == 99) status = 0;
   CLRMSG(2);
   CLRMSG(3);
   if (status == 0) WTSPECLN();
+  // The window keeps that, not the old picture, when the next command is
+  // awaited (the main loop puts back the picture kept at the last command);
+  // the file's listing wrote over the message line: it is said again.
+  if (other_grid) {
+    const std::string name(trim(names[slot - 1]));
+    const std::size_t cut = name.find_last_of("/\\");
+    std::string line;
+    WTQDXMSG(line, (cut == std::string::npos ? name : name.substr(cut + 1)) + " OPENED", 0, 0);
+    WINSAVELOAD(1);
+  }
   end();
 }
 

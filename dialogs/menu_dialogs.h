@@ -23,6 +23,9 @@ void CHANGEFORECASTFILE(GridStack& stack, int& nx, int& ny);
 
 // A typed level: upper case, right-justified in 4 characters.
 std::string level_text(std::string_view typed);
+// Why a typed level is no level ("" when it is one, or blank): a level is
+// one of the open file's levels, or written with digits (850, 2M, I300).
+std::string level_refusal(std::string_view level, const std::vector<std::string>& levels);
 // The REOPEN item for a slot: "FI" and the slot in two digits.
 std::string file_item(int slot);
 // The 4-character records of a list file, at most max; false when the file

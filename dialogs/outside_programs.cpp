@@ -51,9 +51,36 @@ std::string upper_printable(std::string s) {
 }
 
 // Text cut to the message line's width, "..." where it was cut.
+// A text with each folder path in it (a word holding a '/') cut to its last
+// name: ".../MOS" for "/HOME/ME/GRIB/MOS/", so that what follows a path (the
+// reason) keeps its room on the message line.
+std::string short_paths(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t b = text.find_first_not_of(' ', i);
+    out.append(text, i, (b == std::string::npos ? text.size() : b) - i);
+    if (b == std::string::npos) break;
+    std::size_t e = text.find(' ', b);
+    if (e == std::string::npos) e = text.size();
+    std::string word = text.substr(b, e - b);
+    if (word.find('/') != std::string::npos && word.size() > 1) {
+      std::string bare = word;
+      while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+      const std::size_t cut = bare.find_last_of('/');
+      if (cut != std::string::npos && cut + 1 < bare.size()) word = ".../" + bare.substr(cut + 1);
+    }
+    out += word;
+    i = e;
+  }
+  return out;
+}
+
 std::string fitted(const std::string& text) {
   constexpr std::size_t kWidth = 76;
-  return text.size() <= kWidth ? text : text.substr(0, kWidth - 3) + "...";
+  if (text.size() <= kWidth) return text;
+  const std::string s = short_paths(text);
+  return s.size() <= kWidth ? s : s.substr(0, kWidth - 3) + "...";
 }
 
 std::string program_name(const std::string& argv0) {
@@ -195,6 +222,9 @@ std::string program_end_message(const std::string& name, int status, const std::
   if (status < 0 || status >= 128) what = "STOPPED BEFORE ITS END";
   if (what.empty()) return head + tail;
   const std::size_t room = kWidth > head.size() + tail.size() + 2 ? kWidth - head.size() - tail.size() - 2 : 0;
+  if (what.size() > room) what = short_paths(what);  // the reason after a path keeps its room
+  // a whole reason goes before the name of the log (the run log keeps both)
+  if (what.size() > room && head.size() + 2 + what.size() <= kWidth) return head + ": " + what;
   if (what.size() > room) what = what.substr(0, room > 3 ? room - 3 : 0) + "...";
   return head + ": " + what + tail;
 }

@@ -21,7 +21,7 @@ namespace zv {
 namespace {
 
 constexpr int DLG = 125;
-constexpr int B_OK = 1466, B_CANCEL = 1467, B_LOAD = 1631;
+constexpr int B_OK = 1466, B_CANCEL = 1467, B_LOAD = 1631, F_TABS = 1149;
 constexpr int F_CUSTOM_MAP = 1623, F_GRID_FILE = 1630, F_RING_SPEED = 1584, F_OBS_GRID = 1408;
 constexpr int F_PATTERN[3] = {1245, 1246, 1247};
 constexpr int F_STREAM[6] = {1569, 1570, 1571, 1572, 1573, 1574};
@@ -428,6 +428,26 @@ void load_button() {
   kit::put_string(F_GRID_FILE, bare);
 }
 
+// A colour value outside 0-255 is refused at OK: its page is shown and the
+// reason put beside the field.  True when every colour field holds 0-255.
+bool colours_in_range() {
+  for (const ColourRow& r : ROWS) {
+    kit::dialog_select(r.page);
+    for (const auto& [field, name] : {std::pair{r.red, "red"}, std::pair{r.green, "green"}, std::pair{r.blue, "blue"}}) {
+      int v = 0;
+      if (!kit::get_integer(field, v) || (v >= 0 && v <= 255)) continue;
+      const std::string why = "Colour value " + std::to_string(v) + " refused: the " + name + " of a colour is 0 to 255.";
+      logline("PROPERTIESCONFIG: " + why);
+      kit::dialog_select(DLG);
+      kit::put_tab(F_TABS, r.page);
+      kit::dialog_select(r.page);
+      kit::refuse_field(field, why);
+      return false;
+    }
+  }
+  return true;
+}
+
 // OK: every page back into the blocks, the log line, the sounding switches,
 // then the file.  False when the file could not be written (the message has
 // been shown; the old file is whole).
@@ -487,6 +507,7 @@ bool handle_event(State& s, const kit::Event& ev) {
     case kit::EV_BUTTON: {
       const int b = ev.v[1];
       if (b == B_OK) {
+        if (!colours_in_range()) break;
         ok_button(s);
         return false;
       }

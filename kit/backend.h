@@ -28,6 +28,8 @@ class Backend {
   virtual void dialog_shown(int /*dialog*/, bool /*modal*/) {}
   virtual void dialog_hidden(int /*dialog*/) {}
   virtual void field_changed(int /*dialog*/, int /*field*/) {}  // a value set by the program
+  // A field's value refused by the program: the reason shown beside it.
+  virtual void field_refused(int /*dialog*/, int /*field*/, const std::string& /*why*/) {}
   // The root window's outer frame on the screen (menu, toolbar and title
   // included) and the screen size; false: the kit's own sizes serve.
   virtual bool root_frame(int& /*x*/, int& /*y*/, int& /*w*/, int& /*h*/, int& /*sw*/, int& /*sh*/) {

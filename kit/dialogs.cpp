@@ -24,6 +24,8 @@ struct DialogInst {
   bool visible = false;
   bool modal = false;
   bool beside = false;  // shown beside the command bar: the program does not wait on it
+  int refused = 0;      // a field whose refusal is shown when the dialog is shown next
+  std::string refused_why;
 };
 
 struct Dialogs {
@@ -242,6 +244,8 @@ int dialog_show(ShowMode mode) {
   d->visible = true;
   d->modal = mode == ShowMode::Modal;
   if (st().be) st().be->dialog_shown(d->id, d->modal);
+  if (d->refused && st().be) st().be->field_refused(d->id, d->refused, d->refused_why);
+  d->refused = 0;
   if (mode == ShowMode::Modeless) return 0;
   int id = d->id;
   int b = backend()->run_modal(id);
@@ -258,6 +262,20 @@ int dialog_show(ShowMode mode) {
   }
   st().exit_button = b;
   return b;
+}
+
+void refuse_field(int field_id, std::string_view why) {
+  DialogInst* d = cur_dialog();
+  if (!d || !field(field_id)) return;
+  kit_log("FIELD " + std::to_string(field_id) + " OF DIALOG " + std::to_string(d->id) + " REFUSED: " + std::string(why));
+  bool up = d->visible;  // (a page is up with its frame)
+  if (auto f = dl().loaded.find(d->frame); !up && d->frame >= 0 && f != dl().loaded.end()) up = f->second.visible;
+  if (up) {
+    if (st().be) st().be->field_refused(d->id, field_id, std::string(why));
+    return;
+  }
+  d->refused = field_id;
+  d->refused_why = why;
 }
 
 void dialog_hide() {

@@ -246,6 +246,10 @@ int dialog_show(ShowMode mode);
 // pointer of the main window (a dialog the program waits on does).
 int dialog_show_beside();
 void dialog_hide();
+// A value of a field of the current dialog refused (at its OK): the reason
+// is shown beside the field while the dialog is up (at once when it is up,
+// else when it is shown next) and written to the kit's log.
+void refuse_field(int field, std::string_view why);
 bool dialog_visible(int dialog_id);
 void dialog_unload();  // the current dialog
 void dialog_unload(int dialog_id);

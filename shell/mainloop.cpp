@@ -273,12 +273,9 @@ bool open_file(MainState& ms, const char* title, bool button, bool del) {
     return false;
   }
   if (!kit::last_dialog_ok() || path.empty()) {
-    // Cancelled (or nothing chosen): the dialog had no error to report, so
-    // the box says what happened instead of the kit's "No error".
-    const std::string txt = "No file chosen";
-    logline("ERROR..., IERROR6 = " + std::to_string(ierr6));
-    logline(std::string(button ? "IERROR6 MSG2 = " : "IERROR6 MSG = ") + txt);
-    kit::message_box(boxtitle, txt, kit::MsgButtons::Ok, kit::MsgIcon::Stop);
+    // Cancelled (or nothing chosen): no error, and no box to put away; the
+    // run log says so.
+    logline(std::string(button ? "IERROR6 MSG2 = " : "IERROR6 MSG = ") + "No file chosen");
     return false;
   }
   if (!button) logline(del ? "DELETE A DATA FILE" : "OPEN A DATA FILE");

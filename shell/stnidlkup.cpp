@@ -126,8 +126,10 @@ void STNIDLKUP(int mode, std::array<std::string, 8>& text, int& status) {
       return;
     }
     kit::dialog_show(kit::ShowMode::Modeless);
-    kit::put_string(d.field1, e[0].text);
-    if (mode == 2) kit::put_string(d.field2, e[1].text);
+    // the fields open empty: blanks filling a field to its length are not
+    // seen, and a click there would leave no room for a key
+    kit::put_string(d.field1, "");
+    if (mode == 2) kit::put_string(d.field2, "");
     if (!wait_answer(d)) {
       status = 999;
       kit::dialog_unload(d.id);

@@ -378,6 +378,14 @@ class FltkBackend final : public Backend {
   // again and says why in a tip just below it, shown at once.  The tip goes
   // when a text is taken, when the field is left or after a few seconds.
   void key_refused(int dialog, int field, const std::string& why);
+  // A value refused by the program (at the dialog's OK): shown as a typed
+  // one is.
+  // The field has the keys then, for the person to mend its value.
+  void field_refused(int dialog, int field, const std::string& why) override {
+    if (DialogView* dv = dialog_view(dialog))
+      if (auto it = dv->widgets.find(field); it != dv->widgets.end()) it->second->take_focus();
+    key_refused(dialog, field, why);
+  }
   // A text taken: a refusal's tip goes.
   void key_taken(int, int) { hide_refusal_tip(); }
   // The text of the refusal tip that is up ("" when none is).
@@ -619,6 +627,7 @@ class FltkBackend final : public Backend {
   std::unique_ptr<Fl_Menu_Window> refusal_win_;
   std::unique_ptr<Fl_Widget_Tracker> refusal_field_;
   bool refusal_had_focus_ = false;
+  bool refusal_below_ = true;  // the tip lies below its field (else above it)
   std::chrono::steady_clock::time_point refusal_since_;
   void hide_refusal_tip();
   static void refusal_tip_check(void* be);

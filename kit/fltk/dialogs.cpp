@@ -140,6 +140,7 @@ void FltkBackend::key_refused(int dialog, int field, const std::string& why) {
   x = std::max(sx, std::min(x, sx + sw - tw));
   refusal_win_->resize(x, y, tw, th);
   box->resize(0, 0, tw, th);
+  refusal_below_ = y > top->y_root() + w->y();
   refusal_field_ = std::make_unique<Fl_Widget_Tracker>(w);
   refusal_had_focus_ = Fl::focus() && w->contains(Fl::focus());
   refusal_since_ = std::chrono::steady_clock::now();
@@ -168,6 +169,16 @@ void FltkBackend::refusal_tip_check(void* p) {
   if (left || std::chrono::steady_clock::now() - be->refusal_since_ >= kRefusalTipLife) {
     be->hide_refusal_tip();
     return;
+  }
+  // The field's window may have moved since the tip went up (a window
+  // manager frames a dialog just shown and moves it below its title bar):
+  // the tip follows the field.
+  if (Fl_Window* top = w->window(); top && be->refusal_win_) {
+    const int x = top->x_root() + w->x(), h = be->refusal_win_->h();
+    const int y = be->refusal_below_ ? top->y_root() + w->y() + w->h() + 2 : top->y_root() + w->y() - h - 2;
+    if (x != be->refusal_win_->x() || y != be->refusal_win_->y()) be->refusal_win_->position(x, y);
+    // and stays above it (a dialog shown anew is mapped, and raised, after its tip)
+    if (x_display() && be->refusal_win_->shown()) XRaiseWindow(x_display(), fl_xid(be->refusal_win_.get()));
   }
   Fl::repeat_timeout(kRefusalTipLook, refusal_tip_check, p);
 }

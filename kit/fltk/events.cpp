@@ -18,8 +18,61 @@ void take_keyboard(Fl_Window* w) {
   unsigned n = 0;
   if (!XQueryTree(d, fl_xid(w), &root, &parent, &kids, &n)) return;
   if (kids) XFree(kids);
-  if (parent == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+  if (parent == root) {
+    XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+    return;
+  }
+  // A manager whose keys follow the pointer (twm) gives them to nobody while
+  // the pointer rests off the program's windows (as it may at the start): a
+  // window the program waits on takes them then, else the first chooser or
+  // box took no key until the pointer was moved onto it.
+  if (!w->modal()) return;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == 0 || focus == PointerRoot || focus == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
 }
+
+namespace {
+
+// The control the person gave the keys to: one pressed with the pointer, or
+// reached with Tab or an arrow key.  A button that took the keys by itself
+// (the default button of a box or dialog as it opened) is not pressed by a
+// space: a line typed for the command bar while a box is up would press it
+// at its first blank and the rest of the line would run as a command.
+std::unique_ptr<Fl_Widget_Tracker>& person_focus() {
+  static std::unique_ptr<Fl_Widget_Tracker> t;
+  return t;
+}
+
+bool focus_moving_key(int key) {
+  return key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down;
+}
+
+// A space for a button the person did not give the keys to.
+bool space_unasked(int e) {
+  if ((e != FL_KEYBOARD && e != FL_KEYUP) || Fl::event_key() != ' ') return false;
+  Fl_Widget* f = Fl::focus();
+  if (!f || !dynamic_cast<Fl_Button*>(f)) return false;
+  const auto& t = person_focus();
+  return !t || t->widget() != f;
+}
+
+int dispatch_inner(int e, Fl_Window* w);
+
+}  // namespace
+
+int dispatch_event(int e, Fl_Window* w) {
+  if (space_unasked(e)) return 1;
+  const int r = dispatch_inner(e, w);
+  // (a press the holding window's owner refused leaves the keys where they were)
+  Fl_Widget* f = Fl::focus();
+  if (f && ((e == FL_PUSH && Fl::pushed() == f) || (e == FL_KEYBOARD && focus_moving_key(Fl::event_key()))))
+    person_focus() = std::make_unique<Fl_Widget_Tracker>(f);
+  return r;
+}
+
+namespace {
 
 // Every event of the toolkit passes here.  While a window holds the program
 // (a dialog it waits on, a box, a selection window), the main window and
@@ -29,7 +82,7 @@ void take_keyboard(Fl_Window* w) {
 // where they would be read later as part of a command; a press there
 // brings the holding window back on top instead of opening a menu the
 // program is not listening to.
-int dispatch_event(int e, Fl_Window* w) {
+int dispatch_inner(int e, Fl_Window* w) {
   // Keys typed into a listing shown beside the command bar (it has nothing
   // to type into: a window manager whose focus follows the pointer, or none
   // at all, sends them to the window under the pointer) are the command
@@ -55,6 +108,7 @@ int dispatch_event(int e, Fl_Window* w) {
         case FL_KEYUP:
         case FL_SHORTCUT:
           if (!hold->contains(Fl::focus()) && !hold->take_focus()) Fl::focus(hold);
+          if (space_unasked(e)) return 1;
           return Fl::handle_(e, hold);
         case FL_PUSH:
           g_be->raise_dialogs();
@@ -72,6 +126,8 @@ int dispatch_event(int e, Fl_Window* w) {
   }
   return Fl::handle_(e, w);
 }
+
+}  // namespace
 
 bool FltkBackend::keys_to_command_field(int e) {
   Fl_Widget* field = command_field();

@@ -148,6 +148,14 @@ struct ObsDialogTest : ::testing::Test {
         return true;
     return false;
   }
+  // A refusal said beside the field, holding text.
+  bool refused_beside(int field, const std::string& text) const {
+    for (const std::string& l : kit::transcript())
+      if (l.find("FIELD " + std::to_string(field) + " OF DIALOG 121 REFUSED") != std::string::npos &&
+          l.find(text) != std::string::npos)
+        return true;
+    return false;
+  }
   // Runs the dialog with a script; the stand-in's record when one was
   // expected.
   zvtest::Record run(const std::string& s, bool expect_start = true) {
@@ -217,15 +225,18 @@ TEST_F(ObsDialogTest, NoGridButtonGivesNoGridOption) {
 TEST_F(ObsDialogTest, ClearStartsAgainFromTheOpening) {
   const zvtest::Record r = run(
       "choose 121 1119 1\nchoose 121 1109 1\nchoose 121 1103 1\nset 121 1105 17\nbutton 121 1121\n"
-      "button 121 1111\n");
-  EXPECT_EQ(r.args, (std::vector<std::string>{"D05"}));
+      "choose 121 1120 1\nbutton 121 1111\n");
+  EXPECT_EQ(r.args, (std::vector<std::string>{"D05", "U12"}));
 }
 
 TEST_F(ObsDialogTest, RefusedOctantsAndGridNamesStartNothing) {
-  run("choose 121 1104 1\ntype 121 1110 IQ\nbutton 121 1111\nbutton 121 1112\n", false);
-  EXPECT_TRUE(message_shown("Error", "\"IQ\""));
-  run("choose 121 1639 1\ntype 121 1640 ../x.grd\nbutton 121 1111\nbutton 121 1112\n", false);
-  EXPECT_TRUE(message_shown("Error", "\"../x.grd\""));
+  run("choose 121 1119 1\nchoose 121 1104 1\ntype 121 1110 IQ\nbutton 121 1111\nbutton 121 1112\n", false);
+  EXPECT_TRUE(refused_beside(1110, "\"IQ\""));
+  run("choose 121 1119 1\nchoose 121 1639 1\ntype 121 1640 ../x.grd\nbutton 121 1111\nbutton 121 1112\n", false);
+  EXPECT_TRUE(refused_beside(1640, "\"../x.grd\""));
+  // neither surface nor upper air: nothing to convert
+  run("button 121 1111\nbutton 121 1112\n", false);
+  EXPECT_TRUE(refused_beside(1119, "Choose Surface or Upper Air"));
   EXPECT_FALSE(logged("STARTED"));
   EXPECT_EQ(kit::os::running_children(), 0);
   EXPECT_EQ(IOBSGRD, 211);
@@ -240,9 +251,9 @@ TEST_F(ObsDialogTest, CancelKeepsTheGridAndStartsNothing) {
 TEST_F(ObsDialogTest, LoadPutsTheBareGridNameIntoTheSettingsAndTheField) {
   pd.write_text("USER/EUROPE.grd", "");
   const zvtest::Record r =
-      run("button 121 1641\nfile " + pd.at("USER/EUROPE.grd") + "\nchoose 121 1639 1\nbutton 121 1111\n");
+      run("button 121 1641\nfile " + pd.at("USER/EUROPE.grd") + "\nchoose 121 1639 1\nchoose 121 1119 1\nbutton 121 1111\n");
   EXPECT_EQ(std::string(CSTGRD.CSTGRDFIL.trimmed()), "EUROPE.grd");
-  EXPECT_EQ(r.args, (std::vector<std::string>{"D05", "CEUROPE.grd"}));
+  EXPECT_EQ(r.args, (std::vector<std::string>{"D05", "S12", "CEUROPE.grd"}));
   // a cancelled chooser changes nothing and logs the kit's error
   CSTGRD.CSTGRDFIL = "KEEP.grd";
   run("button 121 1641\nfile-cancel\nbutton 121 1112\n", false);

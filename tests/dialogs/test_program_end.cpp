@@ -103,6 +103,10 @@ TEST(ProgramEndMessage, FitsTheMessageLine) {
       {"NGRB2QDX32", 4, "", "NGRB2QDX32 ENDED (STATUS 4): A FOLDER CANNOT BE WRITTEN - SEE NGRB2QDX32.LOG"},
       {"FETCHWX", 137, "(1 OF 9) F.GRB2", "FETCHWX ENDED (STATUS 137): STOPPED BEFORE ITS END - SEE FETCHWX.LOG"},
       {"FETCHWX", 0, "", "FETCHWX ENDED - SEE FETCHWX.LOG"},
+      // a folder in the reason is cut to its last name and the whole reason
+      // is said before the log's name
+      {"NMOSGRB2QDX32", 2, "GRIB FOLDER /HOME/FORECASTER/ZORVANTIX/GRIB/MOS/ DOES NOT EXIST",
+       "NMOSGRB2QDX32 ENDED (STATUS 2): GRIB FOLDER .../MOS DOES NOT EXIST"},
   };
   for (const auto& r : rows) {
     const std::string m = program_end_message(r.name, r.status, r.summary);

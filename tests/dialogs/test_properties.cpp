@@ -249,11 +249,28 @@ TEST_F(Properties, FileValuesOnThePagesAndWhatOkWrites) {
   for (const std::string& l : out) EXPECT_EQ(l.size(), 90u) << l;
 }
 
+// A colour value outside 0-255 (the fields of the contour page and the
+// sounding border take any number as typed) is refused at OK, beside its
+// field: the dialog stays up and the file keeps what it held.
+TEST_F(Properties, ColourOutsideTheRangeIsRefusedAtOk) {
+  for (const char* typed : {"type 103 1150 500\n", "type 128 1289 -5\n"}) {
+    write_cfg(canonical());
+    run(std::string(typed) + "button 125 1466\nbutton 125 1467\n");
+    EXPECT_EQ(cfg(), canonical()) << typed;
+  }
+  EXPECT_EQ(log_count("Colour value 500 refused: the red of a colour is 0 to 255."), 1);
+  EXPECT_EQ(log_count("Colour value -5 refused: the blue of a colour is 0 to 255."), 1);
+  bool beside = false;
+  for (const std::string& t : kit::transcript())
+    if (t.find("FIELD 1150 OF DIALOG 103 REFUSED: Colour value 500") != std::string::npos) beside = true;
+  EXPECT_TRUE(beside);
+}
+
 TEST_F(Properties, TypedValuesReachTheFileInTheirColumns) {
   write_cfg(canonical());
-  run("type 103 1150 300\n"
+  run("type 103 1150 250\n"
       "type 131 1248 300\n"  // refused: 0-255
-      "type 128 1289 -5\n"
+      "type 128 1289 5\n"
       "type 132 1569 0.5\n"
       "type 132 1570 123456\n"  // refused: wider than the line's columns
       "type 129 1584 99999\n"
@@ -273,8 +290,8 @@ TEST_F(Properties, TypedValuesReachTheFileInTheirColumns) {
   const struct {
     int line;
     const char* text;
-  } want[] = {{8, "FEET"},        {14, "ARRO"},         {23, " 300  20  30"}, {46, "  10  20  30"},
-              {55, "  10  20  -5"}, {88, "    0.5000"}, {89, "    1.5000"},   {97, "99999"},
+  } want[] = {{8, "FEET"},        {14, "ARRO"},         {23, " 250  20  30"}, {46, "  10  20  30"},
+              {55, "  10  20   5"}, {88, "    0.5000"}, {89, "    1.5000"},   {97, "99999"},
               {98, "    1"},       {95, "1"},           {101, "  1024"},      {102, "   900"},
               {103, "1"},          {104, "1"},          {78, "0"},            {43, "4"}};
   for (const auto& w : want) EXPECT_EQ(out[w.line - 1], pad(w.text, 90)) << "line " << w.line;

@@ -1,9 +1,11 @@
 // The program's window under a private Xvfb display, with a window manager
 // (twm) and without, driven through the server's own pointer and keyboard:
+// the first toolbar Open after the start, the pointer off the program's
+//   windows: the chooser takes the name typed at once and opens the file;
 // File > Open New Processed Data File with a name typed that no file
 //   has: Enter says "No such file: <name>" in the chooser and the chooser
-//   stays up (Escape then leaves it, and the box after it says that no
-//   file was chosen).
+//   stays up (Escape then leaves it, and no box comes after it: a cancel
+//   is no error).
 // Screenshots are kept in the test's working folder (window_chooser_*.png).
 #include <gtest/gtest.h>
 
@@ -39,11 +41,34 @@ class ChooserDriver : public zvtest::WindowDriver {
   void build() override {
     auto& s = steps_;
     s.push_back(zvtest::main_window_up());
-    s.push_back({"open",
-                 [this] {
-                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
+    // 0. the first toolbar Open after the start, the pointer resting off the
+    // program's windows (at the screen's lower left): the chooser takes the
+    // keys typed at once, without a click
+    s.push_back({"first open",
+                 [] {
+                   kit::window_test::move_pointer(2, 1020);
                    kit::window_test::click_button(kit::BTN_OPEN);
                  },
+                 [this] {
+                   if (!chooser_up()) return false;
+                   kit::window_test::pump(300);
+                   shot("first_open");
+                   kit::window_test::type_keys("26121200.SYN");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"first typed", [] {},
+                 [this] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   std::string text;
+                   bool ok = false;
+                   if (!kit::window_test::chooser_field(x, y, w, h, text, ok) || text != "26121200.SYN") return false;
+                   note("first_typed", text);
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 10000});
+    s.push_back({"open", [] {},
                  [] {
                    bool above = false;
                    if (!kit::window_test::holding_window(above).empty()) return false;
@@ -89,21 +114,19 @@ class ChooserDriver : public zvtest::WindowDriver {
                    return true;
                  },
                  20000});
-    // Escape cancels: the box says that no file was chosen; Enter takes it
+    // Escape cancels: no box comes up (a cancel is no error); the program
+    // waits for the next command
     s.push_back({"chooser left", [] {},
                  [this] {
+                   const std::string l = log();
+                   if (chooser_up() || l.find("No file chosen") == std::string::npos ||
+                       l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.rfind("No file chosen"))
+                     return false;
+                   kit::window_test::pump(300);
                    bool above = false;
-                   if (chooser_up() || kit::window_test::holding_window(above) != "MENU - File Open Error") return false;
-                   kit::window_test::pump(200);
-                   note("cancel_box", "1");
-                   kit::window_test::type_keys("\n");
+                   note("cancel_quiet", kit::window_test::holding_window(above).empty() ? "1" : "0");
+                   shot("cancelled");
                    return true;
-                 },
-                 20000});
-    s.push_back({"box taken", [] {},
-                 [] {
-                   bool above = false;
-                   return kit::window_test::holding_window(above).empty();
                  },
                  20000});
   }
@@ -132,13 +155,15 @@ TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
   zvtest::Facts& f = run.facts;
   SCOPED_TRACE("what the driver saw:\n" + run.seen);
   ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  EXPECT_EQ(f["first_typed"], "26121200.SYN");
   EXPECT_EQ(f["typed"], "NOSUCH.SYN");
   EXPECT_EQ(f["said"], "No such file: NOSUCH.SYN");
   EXPECT_EQ(f["chooser_kept"], "1");
-  EXPECT_EQ(f["cancel_box"], "1");
+  EXPECT_EQ(f["cancel_quiet"], "1");
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   // the file that is not there was never opened
   EXPECT_EQ(log.find("NOSUCH.SYN"), std::string::npos);
+  EXPECT_EQ(log.find("File Open Error"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser,

@@ -43,6 +43,7 @@
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
+#include "support/window_lines.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -53,41 +54,9 @@ namespace {
 
 using zvtest::count_of;
 
-// The text drawn whole in one piece into the graphics panel since the
-// recording began.
-bool drawn_whole(const std::string& text) {
-  for (const auto& op : kit::recorded())
-    if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR && op.text.find(text) != std::string::npos)
-      return true;
-  return false;
-}
-
-// The first command line the run log shows from byte `from` on: the line
-// the main loop's interpreter logged after "BEGIN LOOP TO PROCESS COMMANDS"
-// (blanks around it taken away); "" when none is there yet.
-std::string line_run_after(const std::string& log, std::size_t from) {
-  const std::size_t at = log.find("BEGIN LOOP TO PROCESS COMMANDS", from < log.size() ? from : log.size());
-  if (at == std::string::npos) return {};
-  std::size_t p = log.find('\n', at);
-  while (p != std::string::npos && p + 1 < log.size()) {
-    const std::size_t e = log.find('\n', p + 1);
-    std::string l = log.substr(p + 1, (e == std::string::npos ? log.size() : e) - p - 1);
-    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-    const std::size_t b = l.find_first_not_of(' ');
-    if (b != std::string::npos) return l.substr(b);
-    p = e;
-  }
-  return {};
-}
-
-// How many texts drawn into the graphics panel since the recording began
-// hold text.
-int drawn_count(const std::string& text) {
-  int n = 0;
-  for (const auto& op : kit::recorded())
-    if (op.kind == kit::DrawOp::Text && op.window == zv::PANELS.IWINCUR && op.text.find(text) != std::string::npos) ++n;
-  return n;
-}
+using zvtest::drawn_count;
+using zvtest::drawn_whole;
+using zvtest::line_run_after;
 
 class Driver : public zvtest::WindowDriver {
  public:

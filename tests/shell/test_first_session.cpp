@@ -209,7 +209,8 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   EXPECT_TRUE(said);
 }
 
-// Boxes a person sees: a cancelled open dialog says "No file chosen"; a menu
+// Boxes a person sees: a cancelled open dialog brings up none (a cancel is
+// no error), the run log says no file was chosen; a menu
 // item whose dialog is not built says so; the print button says where the
 // picture went; bytes of a damaged file are shown as printable text.
 TEST(FirstSession, BoxesSayWhatHappened) {
@@ -224,7 +225,8 @@ TEST(FirstSession, BoxesSayWhatHappened) {
   const int st = MAIN__(1, argv);
   ::setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(st, 0);
-  EXPECT_TRUE(transcript_has("MESSAGE BOX [MENU - File Open Error] No file chosen"));
+  EXPECT_FALSE(transcript_has("File Open Error"));
+  EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("IERROR6 MSG = No file chosen"), std::string::npos);
   EXPECT_FALSE(transcript_has("No error"));
   EXPECT_TRUE(transcript_has("MESSAGE BOX [Not available] The plan-view display dialog is not available"));
   EXPECT_TRUE(transcript_has("MESSAGE BOX [Print] No printer could be used; the picture is kept in"));
