@@ -44,6 +44,8 @@ inline constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 // pi / 180 and 180 / pi rounded to single precision
 inline constexpr float kRadPerDegF = static_cast<float>(kRadPerDeg);
 inline constexpr float kDegPerRadF = static_cast<float>(kDegPerRad);
+// 57.295776 (the grid navigation's degrees per radian) in single precision
+inline constexpr float kNavDegPerRadF = 57.295776f;
 // pi / 180 to six figures (0.0174533), the sounding routines' factor
 inline constexpr float kRadPerDegSix = 0.0174533f;
 // 57.295, the wind-direction grids' degrees per radian
