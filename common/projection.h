@@ -36,6 +36,21 @@ struct AngleUnits {
   double inverse_quarter_pi = 0;  // 0: quarter_pi
 };
 
+// Degree-radian factors.  Exact, in double precision; and the single-
+// precision values the program's own routines compute with, each as its
+// routines have always taken it.
+inline constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
+inline constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
+// pi / 180 and 180 / pi rounded to single precision
+inline constexpr float kRadPerDegF = static_cast<float>(kRadPerDeg);
+inline constexpr float kDegPerRadF = static_cast<float>(kDegPerRad);
+// 57.295776 (the grid navigation's degrees per radian) in single precision
+inline constexpr float kNavDegPerRadF = 57.295776f;
+// pi / 180 to six figures (0.0174533), the sounding routines' factor
+inline constexpr float kRadPerDegSix = 0.0174533f;
+// 57.295, the wind-direction grids' degrees per radian
+inline constexpr float kDirectionDegPerRad = 57.295f;
+
 // One set per navigation convention; each gives that navigation's answers
 // to the last digit it has always printed.
 //

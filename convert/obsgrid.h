@@ -47,16 +47,20 @@ namespace zv::obsgrid {
 class GridMap {
  public:
   explicit GridMap(const Gds& k) : proj_(desc(k)) {
-    const bool lambert = k[0] == 3;
-    dx_ = k[7];
-    dy_ = k[8];
-    if (!lambert) {
-      if ((k[10] / 128) % 2 == 1) dx_ = -dx_;
-      if ((k[10] / 64) % 2 == 0) dy_ = -dy_;
-    }
     nx_ = k[1];
     ny_ = k[2];
-    proj_.forward(k[3] / 1000.0, k[4] / 1000.0, x1_, y1_);
+    if (k[0] == 3) {
+      dx_ = k[7];
+      dy_ = k[8];
+      proj_.forward(k[3] / 1000.0, k[4] / 1000.0, x1_, y1_);
+    } else {
+      // the grid lengths signed by the scanning, as the program's readers take them
+      const PolarGrid p(k);
+      dx_ = p.dxs;
+      dy_ = p.dys;
+      x1_ = p.x1;
+      y1_ = p.y1;
+    }
   }
   bool usable() const { return dx_ != 0 && dy_ != 0 && std::isfinite(x1_) && std::isfinite(y1_); }
   // The grid position of a place; false when it falls outside the grid

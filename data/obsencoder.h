@@ -149,13 +149,15 @@ inline float slp_hpa(float ppp) { return ppp < 500.0f ? 1000.0f + ppp / 10.0f : 
 // hPa apart.
 inline constexpr float kSlpAltimeterLimit = 25.0f;
 
-// Wind group: dddff(Gfmfm)KT, MPS or KMH; VRB directions give 0 (the barb
+// Wind group: dddff(Gfmfm)KT, MPS or KMH (KTS, a common slip for KT, is
+// knots too); VRB directions give 0 (the barb
 // needs one; the converter's quality control takes the direction away
 // again); ///// gives nothing.
 inline bool wind_group(const std::string& t, float& dir, float& spd) {
   std::size_t u = t.size();
   double f = 0;
   if (t.size() > 2 && t.ends_with("KT")) u -= 2, f = kKnot;
+  else if (t.size() > 3 && t.ends_with("KTS")) u -= 3, f = kKnot;
   else if (t.size() > 3 && t.ends_with("MPS")) u -= 3, f = 1.0;
   else if (t.size() > 3 && t.ends_with("KMH")) u -= 3, f = 1.0 / 3.6;
   else return false;
@@ -177,7 +179,7 @@ inline bool wind_group(const std::string& t, float& dir, float& spd) {
 inline bool wind_like(const std::string& t) {
   std::size_t u = 0;
   if (t.ends_with("KT")) u = 2;
-  else if (t.ends_with("MPS") || t.ends_with("KMH")) u = 3;
+  else if (t.ends_with("KTS") || t.ends_with("MPS") || t.ends_with("KMH")) u = 3;
   else return false;
   if (t.size() <= u || t.starts_with("WS")) return false;
   return t.find_first_not_of('/') < t.size() - u;
@@ -192,7 +194,7 @@ inline bool wind_like(const std::string& t) {
 // '/' alone).
 inline bool temperature_like(const std::string& g) {
   if (g.find('/') == std::string::npos || g.find_first_not_of('/') == std::string::npos) return false;
-  if (g.ends_with("SM") || g.ends_with("KT") || g.ends_with("MPS") || g.ends_with("KMH") || g.ends_with("CB") ||
+  if (g.ends_with("SM") || g.ends_with("KT") || g.ends_with("KTS") || g.ends_with("MPS") || g.ends_with("KMH") || g.ends_with("CB") ||
       g.ends_with("TCU"))
     return false;
   if (g.size() > 1 && g[0] == 'R' && (std::isdigit(static_cast<unsigned char>(g[1])) || g[1] == 'E' || g[1] == '/'))
@@ -417,6 +419,13 @@ inline bool report_id(std::string_view t) {
          std::all_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 inline bool report_time(std::string_view t) { return t.size() == 7 && t[6] == 'Z' && digits(t.substr(0, 6)); }
+// A group that stands where the time group does but is no ddhhmmZ: five to
+// eight figures with or without the Z ("01115Z", "011154").
+inline bool malformed_time(std::string_view t) {
+  if (report_time(t)) return false;
+  if (!t.empty() && t.back() == 'Z') t.remove_suffix(1);
+  return t.size() >= 5 && t.size() <= 8 && digits(t);
+}
 
 // Where a report begins at group k: the number of its leading METAR, SPECI
 // or COR words (which must be followed by an identifier and a time), or
@@ -440,9 +449,22 @@ inline bool bulletin_line(const std::vector<std::string>& t) {
          digits(t[2], 6);
 }
 
+// Where a line begins a report whose time group is malformed: its leading
+// METAR, SPECI or COR words (as report_start), or -1.  Only at the start of
+// a line, where a report's identifier stands; the report is then read as
+// one of its own and named, rather than passed over or taken into the
+// report before it.
+inline int malformed_start(const std::vector<std::string>& t) {
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == "METAR" || t[i] == "SPECI" || t[i] == "COR")) ++i;
+  if (i + 1 < t.size() && report_id(t[i]) && malformed_time(t[i + 1])) return static_cast<int>(i);
+  return -1;
+}
+
 // The reports of a bulletin collection.  A report begins at its identifier
 // and ddhhmmZ time (after optional METAR, SPECI or COR words), wherever on
-// a line they stand, goes on over the following lines, indented or not (a
+// a line they stand, or at a line that begins with an identifier and a
+// malformed time (a report of its own, which the decoder names), goes on over the following lines, indented or not (a
 // long report wraps onto a line of its own), and ends at its "=", at the
 // beginning of the next report (a report whose "=" was lost ends there
 // rather than taking the next station's groups), at a bulletin line or at
@@ -475,7 +497,9 @@ inline std::vector<std::string> split_reports(std::string_view text) {
       continue;
     }
     for (std::size_t k = 0; k < t.size(); ++k) {
-      if (const int kw = report_start(t, k); kw >= 0) {
+      int kw = report_start(t, k);
+      if (kw < 0 && k == 0) kw = malformed_start(t);
+      if (kw >= 0) {
         close();
         open = true;
         for (int n = 0; n < kw + 2; ++n) cur += t[k++] + " ";
@@ -789,9 +813,15 @@ inline int add_metars(Encoded& e, const StationTable& st, std::string_view text,
         for (auto& w : t)
           while (!w.empty() && w.back() == '=') w.pop_back();
         if (std::find(t.begin(), t.end(), "NIL") == t.end() && !t.empty()) {
-          std::string head;
-          for (std::size_t k = 0; k < t.size() && k < 3; ++k) head += (k ? " " : "") + t[k];
-          check->left_out.push_back(head + ": station or time group not understood (ID ddhhmmZ)");
+          if (const int at = malformed_start(t); at >= 0) {
+            const std::string& tm = t[static_cast<std::size_t>(at) + 1];
+            check->left_out.push_back(t[static_cast<std::size_t>(at)] + " " + tm + ": time group " + tm +
+                                      " not understood (ddhhmmZ)");
+          } else {
+            std::string head;
+            for (std::size_t k = 0; k < t.size() && k < 3; ++k) head += (k ? " " : "") + t[k];
+            check->left_out.push_back(head + ": station or time group not understood (ID ddhhmmZ)");
+          }
         }
       }
       continue;

@@ -26,11 +26,6 @@ using mapnav::g;
 
 // Map coordinates of a latitude on a meridian; a latitude the projection
 // cannot place (beyond a pole of a conic map) is brought just inside.
-void map_y(float lat, float lonw, float& x, float& y) {
-  mapnav::to_map(lat, lonw, x, y);
-  if (!std::isfinite(x) || !std::isfinite(y)) mapnav::to_map(std::clamp(lat, -89.9f, 89.9f), lonw, x, y);
-}
-
 bool have_display_grid() {
   const auto& n = GRIDNAV;
   return n.IDX2 > n.IDX1 && n.IDY2 > n.IDY1 && n.DMESHL != 0.0f && !std::string(n.IPJTYP.view()).empty() &&
@@ -151,7 +146,7 @@ void SelectionWindow::draw() {
   float xc = 0, yc = 0;
   mapnav::to_grid(view_.clat, view_.clonw, xc, yc);
   logline("FLAT,FLON,BLOWUP,YJ,XI" + g(view_.clat) + g(view_.clonw) + g(view_.dist) + g(yc) + g(xc));
-  if (view_.dist <= 0.01f) view_.dist = selection_whole_distance(view_.clat);
+  if (view_.dist <= 0.01f) view_.dist = mapnav::whole_grid_extent(view_.clat);
   selection_window(view_, false, xc, yc);
 
   // latitude and longitude range of the window
@@ -412,39 +407,12 @@ bool SelectionWindow::run() {
 char selection_ns(float lat) { return lat >= 0.0f ? 'N' : 'S'; }
 char selection_ew(float lone) { return lone >= 0.0f ? 'E' : 'W'; }
 
-float selection_whole_distance(float clat) {
-  const auto& n = GRIDNAV;
-  float xo = 0, yo = 0;
-  map_y(clat, n.DLONVT, xo, yo);
-  const int np = n.IDY2 - n.IDY1 + 2;
-  float sum = 0, prev = 0;
-  for (int k = 0; k < np; ++k) {
-    const float y = static_cast<float>(n.IDY1) - 0.5f + static_cast<float>(k) - n.DPOLEJ;
-    float la = 0, lo = 0;
-    mapnav::from_map(xo, y, la, lo);
-    if (!std::isfinite(la)) continue;
-    if (k > 0) sum += std::fabs(la - prev);
-    prev = la;
-  }
-  if (n.IDY2 > n.IDY1) {
-    const float aspect = static_cast<float>(n.IDX2 - n.IDX1) / static_cast<float>(n.IDY2 - n.IDY1);
-    if (aspect > 1.5666667f) sum *= aspect / 1.5666667f;
-  }
-  return sum;
-}
-
 void selection_window(const SelView& v, bool clip, float& xc, float& yc) {
   const auto& n = GRIDNAV;
   mapnav::to_grid(v.clat, v.clonw, xc, yc);
-  const float half = v.dist * 0.5f;
-  float x = 0, y0 = 0, ytop = 0, ybot = 0;
-  map_y(v.clat, n.DLONVT, x, y0);
-  // up the map: north, or the South Pole's way on a south-polar map
-  map_y(v.clat + mapnav::lat_up() * 1.35f * half, n.DLONVT, x, ytop);
-  map_y(v.clat - mapnav::lat_up() * half, n.DLONVT, x, ybot);
-  const float hw = (ytop - ybot) * 0.5f * 1.33f;
-  const float xmin = xc - hw, xmax = xc + hw;
-  const float ymin = ybot + (yc - y0), ymax = ytop + (yc - y0);
+  const mapnav::MapFrame f = mapnav::map_frame(v.clat, v.dist);
+  const float xmin = xc - f.half_width, xmax = xc + f.half_width;
+  const float ymin = f.y_bottom + (yc - f.y_centre), ymax = f.y_top + (yc - f.y_centre);
   int ixw = static_cast<int>(xmin), ixe = static_cast<int>(xmax + 0.99999f);
   int iys = static_cast<int>(ymin), iyn = static_cast<int>(ymax + 0.99999f);
   if (clip) {

@@ -21,9 +21,6 @@ struct SelView {
   float clat = 999.0f, clonw = 0.0f, dist = 0.0f;
 };
 
-// The latitude distance that shows the whole display window around a
-// centre latitude.
-float selection_whole_distance(float clat);
 // Sets the selection window (MAPSEL and the selection part of MAPWIN) for
 // a view; clip limits the integer corners to the display window.  Answers
 // the centre's grid position.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/projection.h"
 #include "common/runlog.h"
 
 namespace zv {
@@ -18,7 +19,7 @@ constexpr float T29 = 1.0E29f;
 constexpr float T30 = 1.0E30f;
 constexpr float M30 = 1.0E30f;
 constexpr float M31 = 9.9E31f;
-constexpr float DEG = 57.295f;
+constexpr float DEG = kDirectionDegPerRad;
 
 // The window limited to the grid (a window outside the array would read and
 // write past it); returns false when nothing is left.

@@ -9,6 +9,7 @@
 
 #include "common/coltab.h"
 #include "common/devsta.h"
+#include "common/projection.h"
 #include "plot/plot.h"
 #include "plot/solidpen.h"
 #include "plot/projections/wind_rot.h"
@@ -18,7 +19,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kDegToRad = kRadPerDegF;
 // Speeds at or above this are not plotted (no real wind, and the counts of
 // pennants and the staff would grow without bound).
 constexpr float kMaxSpeed = 10000.0f;

@@ -7,6 +7,7 @@
 
 #include "common/coltab.h"
 #include "common/devsta.h"
+#include "common/projection.h"
 #include "common/st_util.h"
 #include "plot/plot.h"
 #include "plot/solidpen.h"
@@ -215,7 +216,7 @@ void IPTND(int itend, int ix, int iy, int ixoff, int iyoff, float size, int& ire
   constexpr int kNone = 1000;
   constexpr int kMain[9] = {50, 50, 50, 50, 0, 130, 130, 130, 130};
   constexpr int kSecond[9] = {-50, 0, kNone, 130, kNone, 50, 360, kNone, -130};
-  constexpr float kDegToRad = 0.017453292f;
+  constexpr float kDegToRad = kRadPerDegF;
   const float am = static_cast<float>(kMain[itend]) * kDegToRad;
   const int hx = round_half_away(h * std::cos(am)) * sx, hy = round_half_away(h * std::sin(am)) * sy;
   const int x1 = x0 - hx, y1 = y0 - hy, x2 = x0 + hx, y2 = y0 + hy;

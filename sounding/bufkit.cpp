@@ -24,6 +24,7 @@
 #include "common/lvltim.h"
 #include "common/missing.h"
 #include "common/paths.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/screen_text.h"
@@ -483,7 +484,7 @@ class BufkitRun {
         float ue = u, ve = v;
         wind_to_earth(loc_.lon, ue, ve);
         pr.sped[i] = number_or_missing(std::sqrt(u * u + v * v) * KNOTS_PER_MS);
-        pr.drct[i] = number_or_missing(57.29578f * std::atan2(ue, ve) + 180.0f);
+        pr.drct[i] = number_or_missing(kDegPerRadF * std::atan2(ue, ve) + 180.0f);
       } else {
         pr.sped[i] = pr.drct[i] = kMiss;
       }
@@ -573,8 +574,8 @@ class BufkitRun {
     // What the surface table's row of this hour takes.
     const float d = parm(SoundingParms::RMDIR), s = parm(SoundingParms::RMSPD);
     if (d >= 0.0f && d <= 360.0f && s >= 0.0f && s <= 250.0f) {
-      st_.storm_u = -s * std::sin(d * 0.0174533f);
-      st_.storm_v = -s * std::cos(d * 0.0174533f);
+      st_.storm_u = -s * std::sin(d * kRadPerDegSix);
+      st_.storm_v = -s * std::cos(d * kRadPerDegSix);
     } else {
       st_.storm_u = st_.storm_v = kMiss;
     }

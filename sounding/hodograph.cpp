@@ -12,6 +12,7 @@
 #include "common/devsta.h"
 #include "common/hooks_plot.h"
 #include "common/missing.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "kit/kit.h"
@@ -28,7 +29,7 @@ namespace zv {
 namespace {
 
 constexpr float kMissing = SND_MISSING;
-constexpr float kDegToRad = 0.0174533f;
+constexpr float kDegToRad = kRadPerDegSix;
 
 int packed(const int (&c)[3]) { return kit::rgb(c[0], c[1], c[2]); }
 

@@ -7,30 +7,19 @@
 
 #include "common/cstmap.h"
 #include "common/ffmt.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
 #include "plot/map/mapnav.h"
 #include "plot/projections/geodesy.h"
+#include "plot/projections/wind_rot.h"
 #include "plot/projections/w3fb.h"
 #include "sounding/point.h"
 
 namespace zv {
 
-float earth_wind_turn(float lonw) {
-  constexpr float rad = 0.017453292f;
-  const GridNavBlock& nav = GRIDNAV;
-  // West-positive longitudes: east of the orientation is GLONVT - lonw.
-  // About the South Pole the orientation meridian runs down from the pole:
-  // the grid's y axis lies 180 degrees less the longitude east of the
-  // orientation from north (north points away from the pole).
-  if (nav.IPJTYP == "NPST" && nav.TRULAT < 0.0f) return (180.0f - (nav.GLONVT - lonw)) * rad;
-  if (nav.IPJTYP == "NPST") return (nav.GLONVT - lonw) * rad;
-  if (nav.IPJTYP == "NLCC") return std::sin(nav.TRULAT * rad) * (nav.GLONVT - lonw) * rad;
-  return 0.0f;
-}
-
 void wind_to_earth(float lonw, float& u, float& v) {
-  const float a = earth_wind_turn(lonw);
+  const float a = map_north_offset(lonw) * kRadPerDegF;
   const float c = std::cos(a), s = std::sin(a);
   const float ue = u * c + v * s;
   v = v * c - u * s;

@@ -15,16 +15,9 @@
 
 namespace zv {
 
-// The angle (radians) by which grid-relative wind components are turned to
-// earth-relative ones at a point of west-positive longitude lonw: the
-// longitude east of the orientation (north polar stereographic; 180
-// degrees less it about the South Pole) or the cone
-// constant times it (Lambert conformal); 0 on other grids.  Earth-relative
-// u = u cos a + v sin a, v = v cos a - u sin a.
-float earth_wind_turn(float lonw);
-
 // Grid-relative components (u, v) at west-positive longitude lonw turned,
-// in place, to earth-relative ones by that angle.
+// in place, to earth-relative ones by the map's turn from north there
+// (map_north_offset): u = u cos a + v sin a, v = v cos a - u sin a.
 void wind_to_earth(float lonw, float& u, float& v);
 
 class PointWindow {

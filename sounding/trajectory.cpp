@@ -17,6 +17,7 @@
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/scrprm.h"
@@ -42,7 +43,7 @@ namespace zv {
 
 namespace {
 
-constexpr float kRad = 0.017453292f;
+constexpr float kRad = kRadPerDegF;
 constexpr double kMetresPerDegree = 111111.0;
 constexpr float kNoValue = -9999.0f;  // what GR_INTP answers without a value
 

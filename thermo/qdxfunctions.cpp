@@ -11,6 +11,7 @@
 #include "common/flplvl.h"
 #include "common/lvltim.h"
 #include "common/missing.h"
+#include "common/projection.h"
 #include "common/soundingframe.h"
 
 namespace zv {
@@ -327,17 +328,17 @@ float TVRK(float t, float td, float p) {
 
 float UCOMP(float& dir, float spd) {
   if (dir > 360.0f) dir -= 360.0f;
-  return spd * std::sin(dir * 0.017453292f);
+  return spd * std::sin(dir * kRadPerDegF);
 }
 
 float VCOMP(float& dir, float spd) {
   if (dir > 360.0f) dir -= 360.0f;
-  return spd * std::cos(dir * 0.017453292f);
+  return spd * std::cos(dir * kRadPerDegF);
 }
 
 float ANGLE(float u, float v) {
-  if (u > 0.0f) return 90.0f - std::atan(v / u) / 0.017453292f;
-  if (u < 0.0f) return 270.0f - std::atan(v / u) / 0.017453292f;
+  if (u > 0.0f) return 90.0f - std::atan(v / u) / kRadPerDegF;
+  if (u < 0.0f) return 270.0f - std::atan(v / u) / kRadPerDegF;
   if (v > 0.0f) return 360.0f;
   if (v < 0.0f) return 180.0f;
   return 0.0f;

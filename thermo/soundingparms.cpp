@@ -9,6 +9,7 @@
 
 #include "common/cmdstate.h"
 #include "common/missing.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "common/sharp95.h"
 #include "thermo/qdxfunctions.h"
@@ -362,8 +363,8 @@ void build_wind_table(const float* p, const float* dir, const float* spd, const 
     w.z[k] = z[i];
     w.dir[k] = dir[i];
     w.spd[k] = ms;
-    w.u[k] = -ms * std::sin(dir[i] * 0.0174533f);
-    w.v[k] = -ms * std::cos(dir[i] * 0.0174533f);
+    w.u[k] = -ms * std::sin(dir[i] * kRadPerDegSix);
+    w.v[k] = -ms * std::cos(dir[i] * kRadPerDegSix);
   }
 }
 

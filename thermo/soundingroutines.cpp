@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/missing.h"
+#include "common/projection.h"
 #include "common/runlog.h"
 #include "thermo/qdxfunctions.h"
 
@@ -362,7 +363,7 @@ void ZINTERP1(float miss, int nin, float& zsfc, float bsfc, float asfc, const fl
 }
 
 void DDFF(float u, float v, float& dir, float& spd) {
-  dir = std::atan2(u, v) * 57.295776f + 180.0f;
+  dir = std::atan2(u, v) * kNavDegPerRadF + 180.0f;
   spd = std::sqrt(u * u + v * v);
 }
 

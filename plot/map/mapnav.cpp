@@ -1,6 +1,8 @@
 // Earth <-> grid conversions with the unthinned navigation.
 #include "plot/map/mapnav.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/gridnav.h"
@@ -11,7 +13,11 @@ namespace zv::mapnav {
 float pole_i() { return GRIDNAV.DPOLEI; }
 float pole_j() { return GRIDNAV.DPOLEJ; }
 float orient() { return GRIDNAV.DLONVT; }
-float lat_up() { return GRIDNAV.IPJTYP == "NPST" && GRIDNAV.DTRULAT < 0.0f ? -1.0f : 1.0f; }
+bool southern_polar(std::string_view projection_code, float true_latitude) {
+  return projection_code == "NPST" && true_latitude < 0.0f;
+}
+bool southern_polar_map() { return southern_polar(GRIDNAV.IPJTYP.view(), GRIDNAV.DTRULAT); }
+float lat_up() { return southern_polar_map() ? -1.0f : 1.0f; }
 
 void to_map(float lat, float lon, float& x, float& y) {
   const auto& n = GRIDNAV;
@@ -35,6 +41,81 @@ void to_grid(float lat, float lon, float& x, float& y) {
   to_map(lat, lon, x, y);
   x += pole_i();
   y += pole_j();
+}
+
+namespace {
+
+// Map row of a latitude on the orientation meridian; a latitude the map
+// cannot place (a Mercator pole) is taken just short of the pole.
+float row_of(float lat, float& x) {
+  float y = 0;
+  to_map(lat, orient(), x, y);
+  if (!std::isfinite(x) || !std::isfinite(y)) to_map(std::clamp(lat, -89.9f, 89.9f), orient(), x, y);
+  return y;
+}
+
+// Whether the usable window's columns go round the earth: a latitude-
+// longitude grid of a global or polar-cap field.
+bool goes_round(float y) {
+  const auto& n = GRIDNAV;
+  if (n.IDX2 <= n.IDX1) return false;
+  float la = 0, lo1 = 0, lo2 = 0;
+  from_map(static_cast<float>(n.IDX1) - pole_i(), y, la, lo1);
+  from_map(static_cast<float>(n.IDX1 + 1) - pole_i(), y, la, lo2);
+  const double step = std::fabs(std::remainder(static_cast<double>(lo2) - lo1, 360.0));
+  return step > 0 && step * (n.IDX2 - n.IDX1 + 1) >= 360.0 - 0.5 * step;
+}
+
+}  // namespace
+
+MapFrame map_frame(float lat, float extent) {
+  MapFrame f;
+  f.lat_top = lat + lat_up() * extent * 0.5f * 1.35f;
+  f.lat_bottom = lat - lat_up() * extent * 0.5f;
+  float x = 0;
+  f.y_centre = row_of(lat, x);
+  f.y_top = row_of(f.lat_top, x);
+  f.y_bottom = row_of(f.lat_bottom, x);
+  f.half_height = (f.y_top - f.y_bottom) * 0.5f;
+  f.half_width = f.half_height * 1.33f;
+  const auto& n = GRIDNAV;
+  if (n.IPJTYP == "LTLN") {
+    const float p1 = row_of(90.0f, x), p2 = row_of(-90.0f, x);
+    float lo = std::min(p1, p2), hi = std::max(p1, p2);
+    if (goes_round(f.y_centre)) {
+      lo = std::max(lo, static_cast<float>(std::min(n.IDY1, n.IDY2)) - 0.5f - pole_j());
+      hi = std::min(hi, static_cast<float>(std::max(n.IDY1, n.IDY2)) + 0.5f - pole_j());
+    }
+    if (lo < hi) {
+      f.y_top = std::clamp(f.y_top, lo, hi);
+      f.y_bottom = std::clamp(f.y_bottom, lo, hi);
+    }
+  }
+  return f;
+}
+
+float whole_grid_extent(float lat) {
+  const auto& n = GRIDNAV;
+  float x0 = 0;
+  row_of(lat, x0);
+  double sum = 0;
+  float prev = 0;
+  bool have_prev = false;
+  const int rows = n.IDY2 - n.IDY1 + 2;
+  for (int k = 0; k < rows; ++k) {
+    const float yy = n.IDY1 - 0.5f + k;
+    float la = 0, lo = 0;
+    from_map(x0, yy - pole_j(), la, lo);
+    if (!std::isfinite(la)) continue;
+    if (have_prev) sum += std::fabs(la - prev);
+    prev = la;
+    have_prev = true;
+  }
+  if (n.IDY2 != n.IDY1) {
+    const double r = static_cast<double>(n.IDX2 - n.IDX1) / (n.IDY2 - n.IDY1);
+    if (r > 1.5666667) sum *= r / 1.5666667;
+  }
+  return static_cast<float>(sum);
 }
 
 std::string g(double v) {

@@ -2,6 +2,7 @@
 // Earth <-> grid conversions of the map window with the unthinned navigation
 // of GRIDNAV (the display copies D* set when the file was opened).
 #include <string>
+#include <string_view>
 
 namespace zv::mapnav {
 
@@ -20,6 +21,35 @@ float orient();
 // map about the South Pole, whose orientation meridian runs down from the
 // pole, so that the pole and the higher southern latitudes lie up the map.
 float lat_up();
+// Whether the map is one about the South Pole: a polar stereographic map
+// whose true latitude is southern.  Its orientation meridian runs down the
+// map from the pole, so the pole and the higher southern latitudes lie up
+// the map, local north points away from the pole, and wind directions turn
+// the other way from the northern map's.
+bool southern_polar(std::string_view projection_code, float true_latitude);
+// The same of the display navigation (GRIDNAV's projection and DTRULAT).
+bool southern_polar_map();
+
+// The map window about a centre: it reaches 1.35 half-extents up the map
+// and one half-extent down, along the orientation meridian (up is north, or
+// the South Pole's way on a south-polar map), and is 1.33 times its height
+// wide.  The extent is in degrees of latitude.  Rows are map rows (relative
+// to the pole).  A latitude-longitude map has nothing beyond the poles: the
+// window's top and bottom stay within them, and on a grid that goes round
+// the earth (a global or polar-cap grid) within the grid's own rows; its
+// width is that of the window before, so the whole width still fits.
+struct MapFrame {
+  float lat_top = 0, lat_bottom = 0;      // the latitudes 1.35 half-extents up and one down
+  float y_centre = 0, y_top = 0, y_bottom = 0;  // map rows of the centre, the top and the bottom
+  float half_height = 0;                  // half the rows between top and bottom (before any pole)
+  float half_width = 0;                   // columns each side of the centre: 1.33 half-heights
+};
+MapFrame map_frame(float lat, float extent);
+// The extent that shows the whole usable window about a centre latitude:
+// the latitudes its rows span along the orientation meridian, widened by
+// the window's width over 1.5666667 times its height where it is wider.
+float whole_grid_extent(float lat);
+
 // " v1 v2 ..." in free format for the run log.
 std::string g(double v);
 

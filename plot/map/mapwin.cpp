@@ -268,34 +268,10 @@ void STQCN1(float flat, float flon, float blowup) {
   float xi, yj;
   mapnav::to_grid(lat, lon, xi, yj);
   logline("FLAT,FLON,BLOWUP,YJ,XI" + g(lat) + g(lon) + g(ext) + g(yj) + g(xi));
-  if (ext <= 0.01f) {
-    float x0, ydum;
-    mapnav::to_map(lat, mapnav::orient(), x0, ydum);
-    double sum = 0;
-    float prev = 0;
-    const int rows = n.IDY2 - n.IDY1 + 2;
-    for (int k = 0; k < rows; ++k) {
-      const float yy = n.IDY1 - 0.5f + k;
-      float la, lo;
-      mapnav::from_map(x0, yy - mapnav::pole_j(), la, lo);
-      if (k > 0) sum += std::fabs(la - prev);
-      prev = la;
-    }
-    if (n.IDY2 != n.IDY1) {
-      const double r = static_cast<double>(n.IDX2 - n.IDX1) / (n.IDY2 - n.IDY1);
-      if (r > 1.5666667) sum *= r / 1.5666667;
-    }
-    ext = static_cast<float>(sum);
-  }
-  // The window reaches further up the map than down: towards the north, or
-  // on a south-polar map towards the South Pole.
-  const float latn = lat + mapnav::lat_up() * ext * 0.5f * 1.35f;
-  const float lats = lat - mapnav::lat_up() * ext * 0.5f;
-  float xd, y0, yn, ys;
-  mapnav::to_map(lat, mapnav::orient(), xd, y0);
-  mapnav::to_map(latn, mapnav::orient(), xd, yn);
-  mapnav::to_map(lats, mapnav::orient(), xd, ys);
-  const float hw = (yn - ys) * 0.5f * 1.33f;
+  if (ext <= 0.01f) ext = mapnav::whole_grid_extent(lat);
+  const mapnav::MapFrame fr = mapnav::map_frame(lat, ext);
+  const float hw = fr.half_width;
+  const float ys = fr.y_bottom, yn = fr.y_top, y0 = fr.y_centre;
   SUBWIN.XLLFT = xi - hw;
   SUBWIN.XURHT = xi + hw;
   SUBWIN.YLLFT = yj + ys - y0;
@@ -373,18 +349,13 @@ void SUBSET() {
     float xi, yj;
     mapnav::to_grid(lat, lon, xi, yj);
     if (!timesec) {
-      const float d = MAPCTR.BLOWUP;
-      // the window of STQCN1: up the map is the South Pole's way on a south-polar map
-      const float flatn = lat + mapnav::lat_up() * d * 0.5f * 1.35f;
-      const float flats = lat - mapnav::lat_up() * d * 0.5f;
-      float xd, y0, yjn, yjs;
-      mapnav::to_map(lat, mapnav::orient(), xd, y0);
-      mapnav::to_map(flatn, mapnav::orient(), xd, yjn);
-      mapnav::to_map(flats, mapnav::orient(), xd, yjs);
-      const float dfj = (yjn - yjs) * 0.5f;
-      SUBWIN.XLLFT = xi - 1.33f * dfj;
+      const mapnav::MapFrame fr = mapnav::map_frame(lat, MAPCTR.BLOWUP);
+      const float flatn = fr.lat_top, flats = fr.lat_bottom;
+      const float y0 = fr.y_centre, yjn = fr.y_top, yjs = fr.y_bottom;
+      const float dfj = fr.half_height;
+      SUBWIN.XLLFT = xi - fr.half_width;
       SUBWIN.YLLFT = yj - y0 + yjs;
-      SUBWIN.XURHT = xi + 1.33f * dfj;
+      SUBWIN.XURHT = xi + fr.half_width;
       SUBWIN.YURHT = yj + yjn - y0;
       const double top = std::min<double>(yjn, n.IDY2 - mapnav::pole_j());
       const double bot = std::max<double>(yjs, n.IDY1 - mapnav::pole_j());

@@ -5,7 +5,9 @@
 #include <cstddef>
 
 #include "common/gridnav.h"
+#include "common/projection.h"
 #include "common/runlog.h"
+#include "plot/map/mapnav.h"
 
 namespace zv {
 
@@ -27,7 +29,7 @@ void GDRCTN(const float* u, const float* v, const float* ang, float* dir, int nc
       } else if (v0) {
         d = uu >= 0 ? 270.0f : 90.0f;
       } else {
-        d = std::atan2(-uu, -vv) * 57.295f + ang[k];
+        d = std::atan2(-uu, -vv) * kDirectionDegPerRad + ang[k];
         if (d < 0) d = std::fmod(d, 360.0f) + 360.0f;
         else if (d > 360) d = std::fmod(d, 360.0f);
       }
@@ -44,29 +46,42 @@ float to_0_360(float a) {
 }
 }  // namespace
 
+float map_north_offset(float lonw) {
+  const GridNavBlock& n = GRIDNAV;
+  const double orient_east = -static_cast<double>(mapnav::orient());
+  ProjDesc d;
+  if (n.IPJTYP == "NPST") {
+    d.kind = ProjKind::Polar;
+    d.south = mapnav::southern_polar_map();
+    // the map's orientation runs down from the South Pole, the projection's up
+    d.lov = d.south ? orient_east + 180.0 : orient_east;
+  } else if (n.IPJTYP == "NLCC") {
+    d.kind = ProjKind::Lambert;
+    d.latin1 = d.latin2 = n.DTRULAT;
+    d.south = n.DTRULAT < 0.0f;
+    d.lov = orient_east;
+  } else {
+    return 0.0f;
+  }
+  return static_cast<float>(Projection(d).north_offset(-static_cast<double>(lonw)));
+}
+
 void XDDROTUV(float /*alat*/, float alon, float& dir, float& spd, float& drot, float& uu,
               float& vv) {
   if (g_trace) logline("XDDROTUV start ");
   dir = to_0_360(dir);
-  const float l = to_0_360(-alon);
-  const float o = to_0_360(-GRIDNAV.GLONVT0);
   if (spd < 0) spd = 0;
-  constexpr float d2r = 0.017453293f;
   const auto& code = GRIDNAV.IPJTYP;
   if (code.view() == "NPST") {
-    // Local north on the map, clockwise from the map's up: about the North
-    // Pole it points up the orientation meridian and turns left as the
-    // longitude goes east of it (o - l); about the South Pole the
-    // orientation meridian runs down from the pole, so north points down
-    // there and turns right going east (180 + l - o).
-    const float r = GRIDNAV.TRULAT < 0.0f ? dir + 180.0f + (l - o) : o + (dir - l);
+    // local north on the map, clockwise from the map's up
+    const float r = dir - map_north_offset(alon);
     drot = r;
-    uu = spd * std::sin(r * d2r);
-    vv = spd * std::cos(r * d2r);
+    uu = spd * std::sin(r * kRadPerDegF);
+    vv = spd * std::cos(r * kRadPerDegF);
   } else if (code.view() == "NLCC" || code.view() == "MERC" || code.view() == "LTLN") {
     drot = dir;
-    uu = -spd * std::sin(dir * d2r);
-    vv = -spd * std::cos(dir * d2r);
+    uu = -spd * std::sin(dir * kRadPerDegF);
+    vv = -spd * std::cos(dir * kRadPerDegF);
   } else {
     logline("projection is not supported");
   }

@@ -14,6 +14,16 @@ inline constexpr float DRCT_MISSING = RMISS30;
 void GDRCTN(const float* u, const float* v, const float* ang, float* dir, int nc, int nr,
             std::int16_t i1, std::int16_t i2, std::int16_t j1, std::int16_t j2);
 
+// The turn (degrees, clockwise) from true north to the display map's up at
+// a west-positive longitude: the longitude east of the orientation on a
+// polar stereographic map about the North Pole, 180 degrees less it about
+// the South Pole (whose orientation meridian runs down the map from the
+// pole), the cone constant times it on a Lambert conformal map, 0 on
+// latitude-longitude and Mercator maps.  A direction from true north less
+// the turn is the direction on the map; components along the map's axes
+// turned by it are components east and north.
+float map_north_offset(float lonw);
+
 // One reported wind: direction and speed are normalised in place; drot is
 // the direction relative to the map, uu/vv the components (not read by the
 // symbol routines).  Longitude west-positive.

@@ -25,6 +25,7 @@
 
 #include "support/child.h"
 #include "support/griddump.h"
+#include "support/mapframe.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 
@@ -557,6 +558,18 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, Placement, ::testing::ValuesIn(GRIDS));
 
+// A latitude-longitude grid that goes round the earth from 0 E, rows from
+// the south (south to north, step degrees apart), made by eccodes.
+bool make_round_grid(EcGrid& g, const std::string& dir, int nx, int ny, double south, double north, double step) {
+  char keys[400];
+  std::snprintf(keys, sizeof keys,
+                "Ni=%d,Nj=%d,latitudeOfFirstGridPointInDegrees=%.3f,longitudeOfFirstGridPointInDegrees=0,"
+                "latitudeOfLastGridPointInDegrees=%.3f,longitudeOfLastGridPointInDegrees=%.2f,"
+                "iDirectionIncrementInDegrees=%.2f,jDirectionIncrementInDegrees=%.2f",
+                nx, ny, south, north, 360.0 - step, step, step);
+  return g.make(dir, 0, std::string("shapeOfTheEarth=6,") + keys, nx, ny);
+}
+
 // DUMP ALON gives each point's own longitude on converted global grids of
 // 1, 0.5 and 0.25 degrees (the sizes older files stored with offsets): each
 // dumped point's value names its column and row, whose longitude eccodes
@@ -575,14 +588,8 @@ TEST(ConvertedLongitudes, DumpAlonIsEachPointsLongitudeOnGlobalGrids) {
     pd.copy_default_tree();
     const zvtest::Beside tmp(pd, "-tmp");
     fs::create_directories(tmp.path());
-    char keys[400];
-    std::snprintf(keys, sizeof keys,
-                  "Ni=%d,Nj=%d,latitudeOfFirstGridPointInDegrees=-90,longitudeOfFirstGridPointInDegrees=0,"
-                  "latitudeOfLastGridPointInDegrees=90,longitudeOfLastGridPointInDegrees=%.2f,"
-                  "iDirectionIncrementInDegrees=%.2f,jDirectionIncrementInDegrees=%.2f",
-                  gr.nx, gr.ny, 360.0 - gr.step, gr.step, gr.step);
     EcGrid g;
-    ASSERT_TRUE(g.make(tmp.path(), 0, std::string("shapeOfTheEarth=6,") + keys, gr.nx, gr.ny)) << g.why;
+    ASSERT_TRUE(make_round_grid(g, tmp.path(), gr.nx, gr.ny, -90, 90, gr.step)) << g.why;
     // height = the point's column (DUMP writes five digits); its row is
     // the one of its latitude
     std::vector<double> v(g.lat.size());
@@ -1248,3 +1255,59 @@ TEST(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
 }
 
 }  // namespace
+
+// The map of a latitude-longitude grid that goes round the earth (global,
+// and caps about either pole) shows the grid: the whole-grid frame the
+// program draws runs from the grid's first to its last row (half a row
+// beyond each, cut at the poles), never past a pole, and is as wide as the
+// grid; the filled field covers the picture's height.  The grids are made
+// by eccodes; the rows' latitudes are eccodes' own.
+TEST(ConvertedGlobalGrids, TheMapFrameHoldsTheGridWithinThePoles) {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const struct {
+    const char* what;
+    int nx, ny;
+    double south, north, step;
+    const char* data;
+  } grids[] = {
+      {"global, 1 degree", 360, 181, -90, 90, 1.0, "26121512.L360"},
+      {"cap from 90 S to 60 S, 1 degree", 360, 31, -90, -60, 1.0, "26121512.L360"},
+      {"cap from 60 N to 90 N, 2 degrees", 180, 16, 60, 90, 2.0, "26121512.L180"},
+  };
+  for (const auto& gr : grids) {
+    SCOPED_TRACE(gr.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    ASSERT_TRUE(make_round_grid(g, tmp.path(), gr.nx, gr.ny, gr.south, gr.north, gr.step)) << g.why;
+    std::vector<double> v(g.lat.size());
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = 273.15 + 10 * std::sin(0.05 * static_cast<double>(k));
+    const std::string grib = tmp.path() + "/cap.grib2";
+    ASSERT_TRUE(g.write(grib, {{0, 0, 500, v}})) << g.why;
+    const std::string log = convert_in(pd, grib, tmp.path());
+    ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + gr.data))) << log;
+    pd.write_text("MACROS/CHK.CMD", "EMAC\nTEMP 500 CTFC\nSAVS FRAME\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {gr.data, "CHK."}, 300, why), 0) << why;
+    const zvtest::MapFrame f = zvtest::last_map_frame(pd.read_text("ZORVANTIX.LOG"));
+    ASSERT_TRUE(f.found) << pd.read_text("ZORVANTIX.LOG");
+    // rows from the south (eccodes' first point is the grid's south-west corner)
+    const double first = g.lat.front(), last = g.lat.back();
+    ASSERT_NEAR(first, gr.south, 1e-6);
+    ASSERT_NEAR(last, gr.north, 1e-6);
+    auto lat_of = [&](double row) { return first + (row - 1) * gr.step; };
+    EXPECT_NEAR(lat_of(f.bottom), std::max(-90.0, first - gr.step / 2), 1e-3);
+    EXPECT_NEAR(lat_of(f.top), std::min(90.0, last + gr.step / 2), 1e-3);
+    EXPECT_LT(f.left, 1.5);
+    EXPECT_GT(f.right, gr.nx - 0.5);
+    const double filled = zvtest::filled_height(pd.at("PRTFIL/FRAME.PNG"));
+    EXPECT_GT(filled, 0.8) << "the filled field covers " << filled << " of the picture's height";
+    std::printf("%s: frame rows %.3f to %.3f (latitudes %.2f to %.2f), columns %.3f to %.3f, the field over %.0f%% of "
+                "the picture's height\n",
+                gr.what, f.bottom, f.top, lat_of(f.bottom), lat_of(f.top), f.left, f.right, 100 * filled);
+  }
+}

@@ -31,6 +31,7 @@
 #include "support/child.h"
 #include "convert/fetchwx.h"
 #include "support/griddump.h"
+#include "support/mapframe.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 
@@ -275,6 +276,24 @@ TEST_F(ObsConverter, WideGridComesBackWholeToItsFarCorner) {
     EXPECT_GT(t, -5.0);
     EXPECT_LT(t, 40.0);
   }
+}
+
+// An analysis on NCEP's global grid 3 (1 degree, rows from 90 S): the map
+// of the whole grid is framed from pole to pole (rows 1 and 181) and as
+// wide as the grid, and the analysed field fills the picture's height.
+TEST_F(ObsConverter, GlobalGridMapIsFramedFromPoleToPole) {
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D01", "S12", "N3"}), 0) << pd_.read_text("out.txt");
+  const std::string name = obs_name(1, 12);
+  pd_.write_text("MACROS/FRAME.CMD", "EMAC\nTEMP SFC CTFC\nSAVS FRAME\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "FRAME."}, 300, why), 0) << why;
+  const zvtest::MapFrame f = zvtest::last_map_frame(pd_.read_text("ZORVANTIX.LOG"));
+  ASSERT_TRUE(f.found);
+  EXPECT_NEAR(f.bottom, 1.0, 1e-3);  // 90 S
+  EXPECT_NEAR(f.top, 181.0, 1e-3);   // 90 N
+  EXPECT_LT(f.left, 1.5);
+  EXPECT_GT(f.right, 359.5);
+  EXPECT_GT(zvtest::filled_height(pd_.at("PRTFIL/FRAME.PNG")), 0.8);
 }
 
 // DRCT on the analysis of NCEP grid 211 (Lambert conformal, its winds
@@ -545,7 +564,8 @@ std::map<std::string, SurfaceValues> surface_values(const std::string& obs) {
 // UGRD and VGRD, whose count is that of the winds with a direction (VRB00KT
 // is a calm, a wind of no speed).  A dew point above the temperature
 // cannot be: the dew point is named and left out.  A station missing from
-// the station table is named.
+// the station table is named.  A report whose time group is no ddhhmmZ is
+// named; a wind in KTS is read as knots.
 TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
   const std::string exe = tool("OBS2QDX");
   ASSERT_TRUE(fs::exists(exe)) << exe;
@@ -578,6 +598,14 @@ TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
       {"KPHX 011151Z 18010KT 10SM CLR 30/M A3000=", "KPHX", 30, M, 180, 5.14, ""},
       {"KSTL 011151Z VRB12G20KT 10SM CLR 25/20 A3000=", "KSTL", 25, 20, M, 6.17, ""},
       {"EDDT 011150Z 29008KT 230V330 CAVOK 25/12 Q1013 NOSIG=", nullptr, 0, 0, 0, 0, ""},
+      // a time group of five figures, and one without its Z: the reports
+      // are named, not passed over nor taken into the report before them
+      {"KSLC 01115Z 27010KT 10SM CLR 20/05 A3000=", nullptr, 0, 0, 0, 0,
+       "report KSLC 01115Z: time group 01115Z not understood (ddhhmmZ), left out"},
+      {"KLAS 011154 27010KT 10SM CLR 20/05 A3000", nullptr, 0, 0, 0, 0,
+       "report KLAS 011154: time group 011154 not understood (ddhhmmZ), left out"},
+      // KTS for knots
+      {"KBNA 011153Z 27010KTS 10SM CLR 20/05 A3000=", "KBNA", 20, 5, 270, 5.14, ""},
   };
   std::string text = "SAUS70 KWBC 011200\nMETAR\n";
   for (const auto& r : rows) text += std::string(r.report) + "\n";
@@ -605,7 +633,7 @@ TEST(ObsConverterDecoding, MetarGroupsDecodedAsCodedOrLeftOutAndNamed) {
   // every line the log has about a report is one of the table's
   int named = 0;
   for (std::size_t p = out.find(": report "); p != std::string::npos; p = out.find(": report ", p + 1)) ++named;
-  EXPECT_EQ(named, 6) << out;
+  EXPECT_EQ(named, 8) << out;
   EXPECT_NE(out.find("OBS2QDX: odd.txt: 1 station(s) of the time not in the station table DATA\\STNID.DAT, their "
                      "reports left out:\nOBS2QDX:   EDDT\n"),
             std::string::npos) << out;

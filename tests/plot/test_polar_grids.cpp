@@ -29,6 +29,7 @@
 #include "common/navflags.h"
 #include "plot/projections/gdswiz.h"
 #include "plot/projections/w3fb.h"
+#include "plot/projections/wind_rot.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 
@@ -292,5 +293,68 @@ TEST_F(PolarGrids, EveryPointOfEveryGridLandsWherePROJPutsIt) {
     EXPECT_LT(worst_nav, g.tol_km);
     EXPECT_LT(worst_back, g.tol_km);
     EXPECT_LT(worst_map, g.tol_km);
+  }
+}
+
+// Winds turn with the map: the turn from true north to the map's up that a
+// reported wind is drawn by (XDDROTUV) and grid-relative winds are turned
+// to earth-relative ones by (the sounding's and trajectory's columns) is, at
+// points spread over each grid, the bearing PROJ gives the grid's row
+// direction there (from a point to one 100 m further along the rows, both
+// placed by PROJ's inverse).  The navigation is set as a processed file's
+// reader sets it: the orientation west-positive, the true latitude 60 on
+// the grid's pole's side.  Both hemispheres, the southern rows the ones
+// whose orientation runs down the grid from the pole.
+TEST_F(PolarGrids, WindsTurnByTheBearingPROJGivesTheGridsRows) {
+  if (!have_cs2cs()) ZV_SKIP_MISSING() << "cs2cs (proj-bin) not installed";
+  zvtest::ProgDir pd;
+  const struct {
+    const char* what;
+    Gds k;
+  } grids[] = {
+      {"grid 28 (south)", grid28()},
+      {"41 x 41 about the South Pole, orientation 180 E",
+       gds({5, 41, 41, -39109, 225000, 8, 180000, 200000, 200000, 128, 64})},
+      {"grid 27 (north)", grid27()},
+      {"grid 5 (north)", grid5()},
+  };
+  std::printf("grid | points | largest difference of the wind turn from PROJ's bearing (degrees)\n");
+  for (const auto& g : grids) {
+    SCOPED_TRACE(g.what);
+    const Gds& k = g.k;
+    const bool south = (k[9] & 128) != 0;
+    const Ref r = reference(k);
+    const auto first = cs2cs(pd, r.geo + " +to " + r.map, {{k[4] / 1000.0, k[3] / 1000.0}});
+    ASSERT_EQ(first.size(), 1u);
+    std::vector<std::pair<double, double>> plane;
+    for (int j = 0; j < k[2]; j += 8)
+      for (int i = 0; i < k[1]; i += 8) {
+        const double x = first[0].first + i * r.dxs, y = first[0].second + j * r.dys;
+        plane.emplace_back(x, y);
+        plane.emplace_back(x, y + (r.dys > 0 ? 100.0 : -100.0));
+      }
+    const auto ll = cs2cs(pd, r.map + " +to " + r.geo, plane);
+    ASSERT_EQ(ll.size(), plane.size());
+    GRIDNAV = GridNavBlock{};
+    GRIDNAV.IPJTYP = "NPST";
+    GRIDNAV.DLONVT = GRIDNAV.GLONVT = static_cast<float>(-std::remainder(k[6] / 1000.0, 360.0));
+    GRIDNAV.DTRULAT = GRIDNAV.TRULAT = south ? -60.0f : 60.0f;
+    double worst = 0;
+    for (std::size_t p = 0; p + 1 < ll.size(); p += 2) {
+      const double lo1 = ll[p].first * kRad, la1 = ll[p].second * kRad;
+      const double lo2 = ll[p + 1].first * kRad, la2 = ll[p + 1].second * kRad;
+      const double bearing =
+          std::atan2(std::sin(lo2 - lo1) * std::cos(la2),
+                     std::cos(la1) * std::sin(la2) - std::sin(la1) * std::cos(la2) * std::cos(lo2 - lo1)) /
+          kRad;
+      const float lonw = static_cast<float>(-ll[p].first);
+      worst = std::max(worst, std::fabs(std::remainder(map_north_offset(lonw) - bearing, 360.0)));
+      // a wind from the north is drawn from the map's direction less the turn
+      float dir = 360, spd = 10, rot = 0, uu = 0, vv = 0;
+      XDDROTUV(0, lonw, dir, spd, rot, uu, vv);
+      worst = std::max(worst, std::fabs(std::remainder(rot + bearing, 360.0)));
+    }
+    std::printf("%s | %zu | %.2g\n", g.what, ll.size() / 2, worst);
+    EXPECT_LT(worst, 1e-3);
   }
 }

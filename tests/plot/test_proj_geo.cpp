@@ -293,7 +293,7 @@ TEST_F(ProjGeo, GdrctnWindowOnlyAndWrap) {
 
 TEST_F(ProjGeo, XddrotuvWriteBacksAndProjections) {
   GRIDNAV.IPJTYP = "NPST";
-  GRIDNAV.GLONVT0 = 105;
+  GRIDNAV.DLONVT = 105;
   struct C {
     float lon, dir, spd, want_dir, want_spd, want_rot;
   };
@@ -334,8 +334,8 @@ TEST_F(ProjGeo, XddrotuvWriteBacksAndProjections) {
 // from d + lon.
 TEST_F(ProjGeo, XddrotuvAboutTheSouthPoleTurnsByTheLongitude) {
   GRIDNAV.IPJTYP = "NPST";
-  GRIDNAV.TRULAT = -60;
-  GRIDNAV.GLONVT0 = -180;  // 180 E, west-positive
+  GRIDNAV.DTRULAT = -60;
+  GRIDNAV.DLONVT = -180;  // 180 E, west-positive
   for (float lon_east : {0.0f, 90.0f, 180.0f, -45.0f, 135.0f}) {
     float dir = 270, spd = 10, rot = -1, uu = 0, vv = 0;
     XDDROTUV(0, -lon_east, dir, spd, rot, uu, vv);

@@ -62,6 +62,16 @@ int background_of(const kit::Image& im) {
   return std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
+// The paper's colour: the commonest one at the top of the picture's left
+// half, where the title lines stand on the paper (a map of a global grid
+// fills the rest of the picture with its field).
+int paper_of(const kit::Image& im) {
+  std::map<int, long> n;
+  for (int y = 0; y < std::min(im.height, 8); ++y)
+    for (int x = 0; x < im.width / 2; ++x) ++n[im.at(x, y)];
+  return std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
 struct Box {
   int left = 0, right = -1, top = 0, bottom = -1;
   bool inside(int x, int y, int margin = 0) const {
@@ -346,7 +356,7 @@ TEST_P(BitMappedHole, IsNeitherContouredNorFilled) {
   fs::rename(pd.at("PRTFIL/FILL.PNG"), pd.at("PRTFIL/FILLW.PNG"));
   ASSERT_EQ(run_macro(pd, "26121200.HOL", "HOLED", fill + mine), 0);
   const kit::Image fw = picture(pd, "FILLW"), fh = picture(pd, "FILL");
-  const int bg = background_of(fh);
+  const int bg = paper_of(fh);
   // The hole: the rows and columns in which the fill of the whole field
   // differs from the holed one at ten pixels or more (below the title lines,
   // which name the files; a band's edge may shift by a pixel elsewhere).

@@ -427,8 +427,8 @@ TEST(PointWindow, CustomMapKeepsTheGridAndPlacesThePoint) {
 TEST(ModelColumn, SouthPolarGridWindsTurnToEarthWinds) {
   const zv::GridNavBlock keep = zv::GRIDNAV;
   zv::GRIDNAV.IPJTYP = "NPST";
-  zv::GRIDNAV.TRULAT = -60;
-  zv::GRIDNAV.GLONVT = -180;
+  zv::GRIDNAV.TRULAT = zv::GRIDNAV.DTRULAT = -60;
+  zv::GRIDNAV.GLONVT = zv::GRIDNAV.DLONVT = -180;
   for (double lon : {0.0, 30.0, 90.0, 160.0, -100.0}) {
     const double r = lon * 3.14159265358979323846 / 180.0;
     float u = static_cast<float>(10 * std::cos(r)), v = static_cast<float>(-10 * std::sin(r));
