@@ -6,7 +6,8 @@
 # a fourth word leaves is named in the leak-checked run of each mode, one
 # sample run checked in each mode, both sample runs in turn; and the fourth,
 # whose line ends 0 but saves the picture before it, is named as drawing
-# nothing.
+# nothing.  Run in three shares, it runs and names the same; a share of no
+# mode fails.
 # check-sweep-names-findings.sh BUILD
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -61,4 +62,24 @@ for w in THTA THTV TMPK THTE; do
   n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
   [ "$n" -eq 14 ] || { echo "check-sweep: $w ran $n times, not 14"; bad=1; }
 done
+# In shares (SWEEP_SHARD, as ctest runs it): the three shares together run
+# each word once in each of the 14 and name the leak as the whole sweep
+# does; a share that holds no mode fails.
+: > "$FAKE_PROGRAM_LINES"
+shared=""
+for k in 1 2 3; do
+  shared="$shared
+$(SWEEP_SHARD=$k/3 SWEEP_WORDS='^(THTE|TMPK)$' SWEEP_MIN_TIME=3 SWEEP_PER_WORD=1 bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4)"
+done
+for w in THTE TMPK; do
+  n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
+  [ "$n" -eq 14 ] || { echo "check-sweep: in three shares $w ran $n times, not 14"; bad=1; }
+done
+for want in 'SYN 4' 'CNV 3'; do
+  n=$(echo "$shared" | grep -E "leak report" | grep -c "26121200\.${want% *}")
+  [ "$n" -eq "${want#* }" ] || { echo "check-sweep: in three shares the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
+done
+if SWEEP_SHARD=8/8 SWEEP_WORDS='^TMPK$' bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4 >/dev/null 2>&1; then
+  echo "check-sweep: a share of no mode passed"; bad=1
+fi
 [ "$bad" -eq 0 ] && echo "check-sweep: the sweep names what it should"
