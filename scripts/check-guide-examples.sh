@@ -167,15 +167,8 @@ PARTS=${GUIDE_SANITIZED_PARTS:-1}
 case "$PARTS" in ''|*[!0-9]*|0) PARTS=1 ;; esac
 ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
 case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
-SHARD_I=1 SHARD_N=1
-if [ -n "${GUIDE_SHARD:-}" ]; then
-  if [[ "$GUIDE_SHARD" =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] && [ "${BASH_REMATCH[1]}" -le "${BASH_REMATCH[2]}" ]; then
-    SHARD_I=${BASH_REMATCH[1]} SHARD_N=${BASH_REMATCH[2]}
-  else
-    echo "check-guide-examples: GUIDE_SHARD=$GUIDE_SHARD is not I/N with 1 <= I <= N" >&2
-    exit 2
-  fi
-fi
+. "$ROOT/scripts/share.sh"
+share_of "${GUIDE_SHARD:-}" check-guide-examples GUIDE_SHARD
 # The folder is prepared by the picture build's tools (the typeset guide and
 # the sample runs are the same files; the sanitizer build takes 20 s to
 # typeset the guide), then its program and tools are BUILD's.

@@ -111,15 +111,8 @@ fi
 # is one (the sanitizers add nothing to what it checks, and take time).
 PICTINK=$BUILD/tools/pictink
 [ -n "$BULK" ] && [ -x "$BULK/tools/pictink" ] && PICTINK=$BULK/tools/pictink
-SHARD_I=1 SHARD_N=1
-if [ -n "${SWEEP_SHARD:-}" ]; then
-  if [[ "$SWEEP_SHARD" =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] && [ "${BASH_REMATCH[1]}" -le "${BASH_REMATCH[2]}" ]; then
-    SHARD_I=${BASH_REMATCH[1]} SHARD_N=${BASH_REMATCH[2]}
-  else
-    echo "sweep-words: SWEEP_SHARD=$SWEEP_SHARD is not I/N with 1 <= I <= N" >&2
-    exit 2
-  fi
-fi
+. "$ROOT/scripts/share.sh"
+share_of "${SWEEP_SHARD:-}" sweep-words SWEEP_SHARD
 ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
 case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 WORK=$(mktemp -d)

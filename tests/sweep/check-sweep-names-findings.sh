@@ -53,10 +53,16 @@ for mode in plan xsct-north-south xsct-east-west-short xsct-east-west-long xsct-
   n=$(echo "$out" | grep -cE "^sweep-words: words [0-9]+ to [0-9]+ \(THTE to THTE\), mode $mode \(.*: leak report at the end of the run: .*LeakSanitizer")
   [ "$n" -eq 1 ] || { echo "check-sweep: the leak named $n times, not once, in mode $mode"; bad=1; }
 done
-for want in 'SYN 4' 'CNV 3'; do
-  n=$(echo "$out" | grep -E "leak report" | grep -c "26121200\.${want% *}")
-  [ "$n" -eq "${want#* }" ] || { echo "check-sweep: the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
-done
+# leaks_named OUTPUT WHERE: the leak named in the first sample run in four
+# modes and in the second in three.
+leaks_named() {
+  local want n
+  for want in 'SYN 4' 'CNV 3'; do
+    n=$(echo "$1" | grep -E "leak report" | grep -c "26121200\.${want% *}")
+    [ "$n" -eq "${want#* }" ] || { echo "check-sweep: $2the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
+  done
+}
+leaks_named "$out" ""
 # Every word ran once in each of the 14 (the runs resume after each finding).
 for w in THTA THTV TMPK THTE; do
   n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
@@ -75,10 +81,7 @@ for w in THTE TMPK; do
   n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
   [ "$n" -eq 14 ] || { echo "check-sweep: in three shares $w ran $n times, not 14"; bad=1; }
 done
-for want in 'SYN 4' 'CNV 3'; do
-  n=$(echo "$shared" | grep -E "leak report" | grep -c "26121200\.${want% *}")
-  [ "$n" -eq "${want#* }" ] || { echo "check-sweep: in three shares the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
-done
+leaks_named "$shared" "in three shares "
 if SWEEP_SHARD=8/8 SWEEP_WORDS='^TMPK$' bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4 >/dev/null 2>&1; then
   echo "check-sweep: a share of no mode passed"; bad=1
 fi
