@@ -3,6 +3,9 @@
 # and UBSan, once).  Compiler warnings are errors here: the test build and an
 # optimised build of the program (whose optimiser finds warnings of its own)
 # both use -DZV_WERROR=ON.
+# ./test.sh ARGS...: the same builds, then only the tests ctest's ARGS choose
+# (e.g. ./test.sh -R thermo, ./test.sh -R 'guide|words'); a filter that
+# chooses no test fails.
 set -e
 ROOT=$(cd "$(dirname "$0")" && pwd)
 "$ROOT/scripts/setup.sh"
@@ -84,8 +87,10 @@ export ASAN_OPTIONS UBSAN_OPTIONS
 FIRST="$ROOT/build/asan/ctest-first.log"
 SECOND="$ROOT/build/asan/ctest-second.log"
 rm -f "$FIRST" "$SECOND" "$ROOT/build/asan/Testing/Temporary/LastTest.log"
+# The caller's ctest arguments, if any (a filter that chooses nothing fails).
+if [ $# -gt 0 ]; then set -- --no-tests=error "$@"; fi
 t0=$(date +%s)
-{ rc=0; ctest --output-on-failure -j "$TEST_JOBS" --timeout 300 2>&1 || rc=$?; echo "$rc" >"$FIRST.rc"; } | tee "$FIRST"
+{ rc=0; ctest --output-on-failure -j "$TEST_JOBS" --timeout 300 "$@" 2>&1 || rc=$?; echo "$rc" >"$FIRST.rc"; } | tee "$FIRST"
 rc=$(cat "$FIRST.rc")
 echo "test.sh: 'ctest' took $(( $(date +%s) - t0 )) s"
 # The skipped tests, from the full output of every test program (ctest

@@ -57,7 +57,27 @@ function(zv_test folder)
   endif()
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
-  add_dependencies(test_${folder} zorvantix)
+  # A test program links the libraries of its folder's layer (and what they
+  # stand on) and waits for the program only when one of its tests starts
+  # it (tests/support/child.h, ZV_PROGRAM) or opens a window (the window
+  # module lies beside the program, tests/support/xserver.h and
+  # window_steps.h): a change in thermo/ rebuilds test_thermo without
+  # linking the program first.
+  set(starts_program FALSE)
+  foreach(src ${srcs})
+    file(STRINGS ${src} hits REGEX "built_program|run_program_headless|ZV_PROGRAM|support/xserver\\.h|support/window_steps\\.h" LIMIT_COUNT 1)
+    if(hits)
+      set(starts_program TRUE)
+      break()
+    endif()
+  endforeach()
+  if(starts_program)
+    add_dependencies(test_${folder} zorvantix)
+    # and the tests' own window module, which the kit looks for first
+    if(TARGET zv_window_test)
+      add_dependencies(test_${folder} zv_window_test)
+    endif()
+  endif()
   # Each test program runs whole, its tests in a random order (the seed is
   # printed), so a test that leans on what another left behind fails.  The
   # larger programs are cut into shards that run side by side; a shard is

@@ -83,6 +83,12 @@
 # by default the number of commits of the checkout, so that successive
 # commits run every part under the sanitizers in turn and a run of one
 # commit is repeated as it was.  The walk-through runs under BUILD always.
+# GUIDE_SHARD=I/N checks the I-th of N shares of the examples only (ctest
+# runs the N shares as tests of their own, side by side): the reference
+# examples whose place in the list, less one, leaves I - 1 divided by N, and
+# in the first share the walk-through too.  The N shares together check
+# every example once; the place, and so the sanitized part, is the same
+# whichever share holds an example.  A share that holds no example fails.
 # Every example must state an outcome.  GUIDE_DIR names another folder of
 # guide sources to check (the check's own test uses it).  GUIDE_SURVEY=1 prints what each
 # example did instead (status, ink, DUMP range) for writing outcomes.
@@ -161,6 +167,8 @@ PARTS=${GUIDE_SANITIZED_PARTS:-1}
 case "$PARTS" in ''|*[!0-9]*|0) PARTS=1 ;; esac
 ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
 case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
+. "$ROOT/scripts/share.sh"
+share_of "${GUIDE_SHARD:-}" check-guide-examples GUIDE_SHARD
 # The folder is prepared by the picture build's tools (the typeset guide and
 # the sample runs are the same files; the sanitizer build takes 20 s to
 # typeset the guide), then its program and tools are BUILD's.
@@ -191,7 +199,19 @@ for f in "$GUIDE"/*.txt; do
     { flush() }
     END { flush() }' "$f" >> "$list"
 done
-total=$(wc -l < "$list")
+# The walk-through (in the first share), and the reference examples of this
+# share, each after its place in the whole list.
+: > "$WORK/walk"
+[ "$SHARD_I" -eq 1 ] && grep -P '^[^\t]*\twalk\t' "$list" > "$WORK/walk"
+awk -F'\t' -v i="$SHARD_I" -v k="$SHARD_N" '$2 == "ref" { ++n; if ((n - 1) % k == i - 1) print n "\t" $0 }' "$list" > "$WORK/ref"
+total=$(( $(wc -l < "$WORK/walk") + $(wc -l < "$WORK/ref") ))
+if [ "$SHARD_N" -gt 1 ]; then
+  echo "check-guide-examples: share $SHARD_I of $SHARD_N (GUIDE_SHARD): $total of the $(wc -l < "$list") examples"
+  if [ "$total" -eq 0 ]; then
+    echo "check-guide-examples: share $SHARD_I of $SHARD_N holds no example" >&2
+    exit 1
+  fi
+fi
 echo "check-guide-examples: $total examples, $JOBS folders"
 if [ "$PARTS" -gt 1 ]; then
   echo "check-guide-examples: one-line runs with $BUILD for the walk-through, the refusals and the reference examples n with (n + $ROTATION) % $PARTS = 0 (ZV_ROTATION=$ROTATION GUIDE_SANITIZED_PARTS=$PARTS), with $PICBUILD for the others"
@@ -564,9 +584,8 @@ check() {
 
 # The walk-through: in order, in one folder (a copy before each line is the
 # starting point of its picture run).
-grep -P '^[^\t]*\twalk\t' "$list" > "$WORK/walk"
-awk -F'\t' '$2 == "ref"' "$list" > "$WORK/ref"
 (
+  [ -s "$WORK/walk" ] || exit 0
   cp -a "$WORK/base" "$WORK/w"
   while IFS=$'\t' read -r where kind cmd outcome; do
     rm -rf "$WORK/wprev"
@@ -626,8 +645,8 @@ for j in $(seq 1 "$JOBS"); do
       [ "$gdump" = - ] && gdump=""
       [ "$outcome" = - ] && outcome=""
       check "$WORK/f$j" "$WORK/base" "$where" "$cmd" "$outcome" "$gwhere" "$gline" "$gdump"
-    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref" | pair_guests |
-             awk -v j="$j" -v n="$JOBS" '{ print (NR - 1) * n + j "\t" $0 }')
+    done < <(awk -v j="$j" -v n="$JOBS" '(NR - 1) % n == j - 1' "$WORK/ref" > "$WORK/ref.$j"
+             cut -f2- "$WORK/ref.$j" | pair_guests | paste <(cut -f1 "$WORK/ref.$j") -)
   ) > "$WORK/out$j" &
 done
 wait

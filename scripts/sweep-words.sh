@@ -67,6 +67,13 @@
 # matches, SWEEP_MODES (one too, of the mode names below) only the modes it
 # matches; SWEEP_PER_WORD and SWEEP_MIN_TIME set the time limit of a run
 # (seconds for each word it holds, default 4, and at least, default 60).
+# SWEEP_SHARD=I/N sweeps the I-th of N shares of the modes only (ctest runs
+# the N shares as tests of their own, side by side): the modes are cut, in
+# the order above, into N runs of modes as even as they go (the share of
+# mode n, from 1, is the whole part of (n - 1) N / 7, plus one), so the N
+# shares together sweep every mode once; each mode keeps its place, and
+# with it its part of the sanitizer and leak rotation.  A share that
+# sweeps nothing fails.
 # The time section of the convective run (one hour) is refused at its
 # set-up, naming the hours it lacks: that refusal is checked, and the mode
 # has no words to run on that sample run.
@@ -104,6 +111,8 @@ fi
 # is one (the sanitizers add nothing to what it checks, and take time).
 PICTINK=$BUILD/tools/pictink
 [ -n "$BULK" ] && [ -x "$BULK/tools/pictink" ] && PICTINK=$BULK/tools/pictink
+. "$ROOT/scripts/share.sh"
+share_of "${SWEEP_SHARD:-}" sweep-words SWEEP_SHARD
 ROTATION=${ZV_ROTATION:-$(git -C "$ROOT" rev-list --count HEAD 2>/dev/null || echo 0)}
 case "$ROTATION" in ''|*[!0-9]*) ROTATION=0 ;; esac
 WORK=$(mktemp -d)
@@ -165,7 +174,18 @@ awk -F' [|] ' '/^[|] /{ w = $1; sub(/^[|] /, "", w); if (w in seen) next; seen[w
     if ($4 == "-" || o ~ /^keeps the picture before it/ || o ~ /^draws the map alone/ || o == "") k = "keep"
     else if (o ~ /^draws a picture/) k = "draw"
     print w "\t" k }' "$ROOT"/docs/guide/*.txt > "$WORK/outcomes"
-nmodes=$(printf '%s\n' "$MODES" | grep -cE -- "^(${SWEEP_MODES:-.*})	")
+# The modes swept, each after its place in the list: those SWEEP_MODES
+# keeps, of this share.
+printf '%s\n' "$MODES" | awk '{ print NR "\t" $0 }' | grep -E -- "^[0-9]+	(${SWEEP_MODES:-.*})	" |
+  awk -F'\t' -v i="$SHARD_I" -v k="$SHARD_N" -v m="$(printf '%s\n' "$MODES" | wc -l)" 'int(($1 - 1) * k / m) == i - 1' > "$WORK/modes"
+nmodes=$(wc -l < "$WORK/modes")
+if [ "$SHARD_N" -gt 1 ]; then
+  echo "sweep-words: share $SHARD_I of $SHARD_N (SWEEP_SHARD): the modes $(cut -f2 "$WORK/modes" | tr '\n' ' ')"
+fi
+if [ "$nmodes" -eq 0 ] || [ "$nwords" -eq 0 ]; then
+  echo "sweep-words: nothing to sweep ($nwords words, $nmodes modes)" >&2
+  exit 1
+fi
 
 # The program folder every run copies: the shipped files, the two sample
 # runs and the program.
@@ -336,7 +356,6 @@ fi
 # with a bulk build, the runs of the sanitized part are leak-checked and
 # the others run the bulk build.  The sanitized part goes first: its runs
 # take longest.
-printf '%s\n' "$MODES" | awk '{ print NR "\t" $0 }' | grep -E -- "^[0-9]+	(${SWEEP_MODES:-.*})	" |
 while IFS='	' read -r n name setup; do
   i=0
   for sample in $RUNS; do
@@ -350,7 +369,7 @@ while IFS='	' read -r n name setup; do
       printf '1\t%s\t%s\t%s\t0\t%s\n' "$name" "$setup" "$sample" "$WORK/base-bulk"
     fi
   done
-done | sort -s -t'	' -k1,1n | cut -f2- |
+done < "$WORK/modes" | sort -s -t'	' -k1,1n | cut -f2- |
   xargs -d '\n' -P "$JOBS" -I{} bash -c 'IFS="	" read -r a b c d e <<< "$1"; sweep_one "$a" "$b" "$c" "$d" "$e"' _ {}
 
 cat "$WORK"/found.* 2>/dev/null | sort

@@ -6,7 +6,8 @@
 # a fourth word leaves is named in the leak-checked run of each mode, one
 # sample run checked in each mode, both sample runs in turn; and the fourth,
 # whose line ends 0 but saves the picture before it, is named as drawing
-# nothing.
+# nothing.  Run in three shares, it runs and names the same; a share of no
+# mode fails.
 # check-sweep-names-findings.sh BUILD
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -52,13 +53,36 @@ for mode in plan xsct-north-south xsct-east-west-short xsct-east-west-long xsct-
   n=$(echo "$out" | grep -cE "^sweep-words: words [0-9]+ to [0-9]+ \(THTE to THTE\), mode $mode \(.*: leak report at the end of the run: .*LeakSanitizer")
   [ "$n" -eq 1 ] || { echo "check-sweep: the leak named $n times, not once, in mode $mode"; bad=1; }
 done
-for want in 'SYN 4' 'CNV 3'; do
-  n=$(echo "$out" | grep -E "leak report" | grep -c "26121200\.${want% *}")
-  [ "$n" -eq "${want#* }" ] || { echo "check-sweep: the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
-done
+# leaks_named OUTPUT WHERE: the leak named in the first sample run in four
+# modes and in the second in three.
+leaks_named() {
+  local want n
+  for want in 'SYN 4' 'CNV 3'; do
+    n=$(echo "$1" | grep -E "leak report" | grep -c "26121200\.${want% *}")
+    [ "$n" -eq "${want#* }" ] || { echo "check-sweep: $2the leak named $n times in ${want% *}, not ${want#* }"; bad=1; }
+  done
+}
+leaks_named "$out" ""
 # Every word ran once in each of the 14 (the runs resume after each finding).
 for w in THTA THTV TMPK THTE; do
   n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
   [ "$n" -eq 14 ] || { echo "check-sweep: $w ran $n times, not 14"; bad=1; }
 done
+# In shares (SWEEP_SHARD, as ctest runs it): the three shares together run
+# each word once in each of the 14 and name the leak as the whole sweep
+# does; a share that holds no mode fails.
+: > "$FAKE_PROGRAM_LINES"
+shared=""
+for k in 1 2 3; do
+  shared="$shared
+$(SWEEP_SHARD=$k/3 SWEEP_WORDS='^(THTE|TMPK)$' SWEEP_MIN_TIME=3 SWEEP_PER_WORD=1 bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4)"
+done
+for w in THTE TMPK; do
+  n=$(grep -c "^$w 500\$" "$FAKE_PROGRAM_LINES")
+  [ "$n" -eq 14 ] || { echo "check-sweep: in three shares $w ran $n times, not 14"; bad=1; }
+done
+leaks_named "$shared" "in three shares "
+if SWEEP_SHARD=8/8 SWEEP_WORDS='^TMPK$' bash "$ROOT/scripts/sweep-words.sh" "$FAKE" 4 >/dev/null 2>&1; then
+  echo "check-sweep: a share of no mode passed"; bad=1
+fi
 [ "$bad" -eq 0 ] && echo "check-sweep: the sweep names what it should"
