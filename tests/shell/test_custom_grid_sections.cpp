@@ -17,10 +17,10 @@
 
 namespace {
 
-struct Folder {
+struct SectionFolder {
   zvtest::ProgDir pd;
   std::string file;
-  explicit Folder(bool convective) : file(convective ? "26121200.CNV" : "26121200.SYN") {
+  explicit SectionFolder(bool convective) : file(convective ? "26121200.CNV" : "26121200.SYN") {
     pd.copy_default_tree();
     EXPECT_EQ(convective ? zvtest::write_convective_run(pd) : zvtest::write_sample_run(pd), "");
   }
@@ -43,7 +43,7 @@ struct Folder {
   std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
 };
 
-long differing(const kit::Image& a, const kit::Image& b) {
+long section_pixels_differing(const kit::Image& a, const kit::Image& b) {
   if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
   long n = 0;
   for (std::size_t i = 0; i < a.px.size(); ++i) n += a.px[i] != b.px[i];
@@ -51,7 +51,7 @@ long differing(const kit::Image& a, const kit::Image& b) {
 }
 
 // The "SECTION AXIS LABELS:" lines of a run log.
-std::vector<std::string> axis_rows(const std::string& log) {
+std::vector<std::string> section_axis_rows(const std::string& log) {
   std::vector<std::string> rows;
   for (std::size_t a = log.find("SECTION AXIS LABELS:"); a != std::string::npos;
        a = log.find("SECTION AXIS LABELS:", a + 1))
@@ -59,24 +59,24 @@ std::vector<std::string> axis_rows(const std::string& log) {
   return rows;
 }
 
-struct Case {
+struct SectionCase {
   const char* name;
   bool convective;
   const char* section;  // the set-up line
 };
 
-class CustomGridSection : public ::testing::TestWithParam<Case> {};
+class CustomGridSection : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(CustomGridSection, IsTheSectionOfTheFilesGridAndPlanViewKeepsTheCustomGrid) {
-  const Case& c = GetParam();
-  Folder f(c.convective);
+  const SectionCase& c = GetParam();
+  SectionFolder f(c.convective);
   const std::string custom = "CSTMGRID 40 -100 20 LTLN\n";
   const std::string section = std::string(c.section) + "\nDUMP TEMP\nSAVS SECT\n";
 
   ASSERT_EQ(f.run("PLAIN", "EMAC\n" + section), 0) << f.log();
   const std::vector<zvtest::DumpedGrid> plain = f.dump();
   const kit::Image plain_pic = f.picture("SECT");
-  const std::vector<std::string> plain_axis = axis_rows(f.log());
+  const std::vector<std::string> plain_axis = section_axis_rows(f.log());
 
   ASSERT_EQ(f.run("CUSTOM", custom + "EMAC\nDUMP TEMP 850\n"), 0) << f.log();
   const std::vector<zvtest::DumpedGrid> custom_plan = f.dump();
@@ -96,8 +96,8 @@ TEST_P(CustomGridSection, IsTheSectionOfTheFilesGridAndPlanViewKeepsTheCustomGri
   EXPECT_EQ(both[0].nx, plain[0].nx);
   EXPECT_EQ(both[0].ny, plain[0].ny);
   EXPECT_EQ(both[0].v, plain[0].v);
-  EXPECT_EQ(differing(f.picture("SECT"), plain_pic), 0);
-  EXPECT_EQ(axis_rows(log), plain_axis);
+  EXPECT_EQ(section_pixels_differing(f.picture("SECT"), plain_pic), 0);
+  EXPECT_EQ(section_axis_rows(log), plain_axis);
   // Plan view again: on the custom grid, as its own run.
   EXPECT_EQ(both[1].nx, 50);
   EXPECT_EQ(both[1].ny, 50);
@@ -105,9 +105,9 @@ TEST_P(CustomGridSection, IsTheSectionOfTheFilesGridAndPlanViewKeepsTheCustomGri
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRuns, CustomGridSection,
-                         ::testing::Values(Case{"SynCross", false, "XSCT 35 110 45 85"},
-                                           Case{"CnvCross", true, "XSCT 35 100 40 90"},
-                                           Case{"SynTime", false, "TSCT 40 100"}),
+                         ::testing::Values(SectionCase{"SynCross", false, "XSCT 35 110 45 85"},
+                                           SectionCase{"CnvCross", true, "XSCT 35 100 40 90"},
+                                           SectionCase{"SynTime", false, "TSCT 40 100"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,10 +20,10 @@
 
 namespace {
 
-struct Folder {
+struct NewcomerFolder {
   zvtest::ProgDir pd;
   std::string err;
-  Folder() {
+  NewcomerFolder() {
     pd.copy_default_tree();
     EXPECT_EQ(zvtest::write_sample_run(pd), "");
     EXPECT_EQ(zvtest::write_convective_run(pd), "");
@@ -49,7 +49,7 @@ struct Folder {
 }  // namespace
 
 TEST(NewcomerWords, ATabIsABlank) {
-  Folder f;
+  NewcomerFolder f;
   f.pd.write_text("MACROS/SPACE.CMD", "EMAC\nHGHT 500\nSAVS SPACE\n");
   f.pd.write_text("MACROS/TAB.CMD", "EMAC\nHGHT\t500\nSAVS TAB\n");
   ASSERT_EQ(f.run({"26121200.SYN", "SPACE."}), 0) << f.err;
@@ -62,8 +62,8 @@ TEST(NewcomerWords, ATabIsABlank) {
 }
 
 TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
-  Folder f;
-  struct Case {
+  NewcomerFolder f;
+  struct NewcomerCase {
     std::vector<std::string> args;
     const char* said;
   } const cases[] = {
@@ -76,7 +76,7 @@ TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
       // A macro name longer than an item would run another macro.
       {{"26121200.SYN", "LONGMACRONAME."}, "a macro name has at most 10 characters"},
   };
-  for (const Case& c : cases) {
+  for (const NewcomerCase& c : cases) {
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(f.run(c.args), 3) << f.err;
     EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
@@ -84,7 +84,7 @@ TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
 }
 
 TEST(NewcomerWords, MacroNamesAndAliasesOfMacros) {
-  Folder f;
+  NewcomerFolder f;
   // A macro whose name begins with SAVS runs (it was read as SAVS).
   f.pd.write_text("MACROS/SAVSMAPS.CMD", "EMAC\nHGHT 500\nSAVS BYSAVS\n");
   EXPECT_EQ(f.run({"26121200.SYN", "SAVSMAPS."}), 0) << f.err;

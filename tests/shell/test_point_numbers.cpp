@@ -17,10 +17,10 @@
 
 namespace {
 
-struct Folder {
+struct PointFolder {
   zvtest::ProgDir pd;
   std::string err;
-  Folder() {
+  PointFolder() {
     pd.copy_default_tree();
     EXPECT_EQ(zvtest::write_sample_run(pd), "");
   }
@@ -46,19 +46,23 @@ struct Folder {
   }
 };
 
-long differing(const kit::Image& a, const kit::Image& b) {
+// Pixels that differ below the label lines at the top (they repeat the line
+// as typed).
+long point_pixels_differing(const kit::Image& a, const kit::Image& b) {
   if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  constexpr std::size_t kLabelRows = 70;
   long n = 0;
-  for (std::size_t i = 0; i < a.px.size(); ++i) n += a.px[i] != b.px[i];
+  for (std::size_t i = kLabelRows * static_cast<std::size_t>(a.width); i < a.px.size(); ++i) n += a.px[i] != b.px[i];
   return n;
 }
 
 }  // namespace
 
 // Every point command draws the same diagram for the point written with
-// two decimals, with one and with none.
+// two decimals, with one and with none (the label lines, which repeat the
+// line as typed, left out).
 TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
-  Folder f;
+  PointFolder f;
   for (const char* word : {"SKEW", "STUV", "TEPH", "HODO", "TRAJ"}) {
     SCOPED_TRACE(word);
     const std::string w(word);
@@ -68,7 +72,7 @@ TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
     for (const char* form : {" LAT40N LON100W", " LAT40.0N LON100.0W", " LAT 40.00N LON 100.00W"}) {
       SCOPED_TRACE(form);
       ASSERT_EQ(f.run("OTHER", before + w + form + "\nSAVS PT\n"), 0) << f.err;
-      EXPECT_EQ(differing(f.picture("PT"), two), 0);
+      EXPECT_EQ(point_pixels_differing(f.picture("PT"), two), 0);
     }
   }
   ASSERT_EQ(f.run("BUFK", "BUFK LAT40N LON100W\n"), 0) << f.err;
@@ -77,7 +81,7 @@ TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
 // What cannot be read is refused by name, with the form that works: the
 // job fails with the line, and nothing is drawn at the equator.
 TEST(PointNumbers, UnreadableNumbersAreRefusedByName) {
-  Folder f;
+  PointFolder f;
   struct Case {
     const char* line;
     const char* said;
