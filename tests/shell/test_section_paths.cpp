@@ -198,12 +198,13 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
       const auto i = static_cast<std::size_t>(std::clamp(line, 0, npts - 1));
       if (is_lat) EXPECT_NEAR(row[k].value, pla[i], 0.51) << "latitude label " << k;
       else EXPECT_NEAR(std::abs(row[k].value), plo[i], 0.51) << "longitude label " << k;
-      // The lines passed over between two labels of the row round to the
-      // label before them.
+      // The lines passed over between two labels of the row round to one
+      // of them (a repeat gives way to the far end's label).
       for (const int w : want)
         if (w > before && w < line && before >= 0) {
           const double v = is_lat ? pla[static_cast<std::size_t>(w)] : plo[static_cast<std::size_t>(w)];
-          EXPECT_EQ(std::lround(v), std::abs(row[k - 1].value)) << "line " << w << " left unlabelled";
+          EXPECT_TRUE(std::lround(v) == std::abs(row[k - 1].value) || std::lround(v) == std::abs(row[k].value))
+              << "line " << w << " left unlabelled";
         }
       before = line;
     }
