@@ -8,6 +8,9 @@ struct CstMapBlock {
   char CPRJTYP[4] = {'N', 'P', 'S', 'T'};  // projection code of the user grid
   int IGRIDSEL = 5;         // projection selector: 0 "LTLN", 3 "NLCC", 5 "NPST"
   int NXCST = 50, NYCST = 50;  // custom grid columns and rows
+  // The custom grid is set aside while a section is shown: sections are
+  // drawn on the file's own grid, and plan view takes the custom grid back.
+  bool LCSTASIDE = false;
 };
 
 // CSTCTR: centre latitude, centre longitude and extent, in thousandths.

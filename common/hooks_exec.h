@@ -79,6 +79,10 @@ struct ExecHooks {
   // Replacement of the map window set-up (SETQCN); empty: the executor
   // calls the plotting layer.
   std::function<void(float lat, float lon, float extent, int& status)> setqcn;
+  // The custom grid set aside (the file's own grid and navigation for a
+  // section), and taken back (plan view again); see CSTMAP.LCSTASIDE.
+  std::function<void()> custom_grid_aside;
+  std::function<void()> custom_grid_back;
   // Section set-ups: status 0 or 1 set up, 2 refused or cancelled, 3 or more
   // set up and the group evaluated in the new mode.  counters: the six
   // section counters; n: the last item of the group (restored by the caller).

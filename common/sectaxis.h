@@ -3,11 +3,14 @@
 // along the bottom of a section picture.  `LONROW` is set while the array is
 // a grid of longitudes (west positive, continuous along the section): its
 // labels are written as the map writes longitudes ("170E", "180", "170W"),
-// not as the numbers beyond 180 that keep the row continuous.
+// not as the numbers beyond 180 that keep the row continuous.  `LATROW` is
+// set while it is a grid of latitudes: its labels carry the hemisphere
+// letter as the map's ("40N", "60S").
 namespace zv {
 
 struct SectAxisBlock {
   bool LONROW = false;
+  bool LATROW = false;
 };
 
 inline SectAxisBlock SECTAXIS;

@@ -46,6 +46,12 @@ std::string rjust(std::string_view s, std::size_t n) {
 
 bool kw_equal(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
 
+std::string tabs_as_blanks(std::string s) {
+  for (char& c : s)
+    if (c == '\t') c = ' ';
+  return s;
+}
+
 std::string first_word(std::string& src) {
   std::size_t i = 0;
   while (i < src.size() && src[i] == ' ') ++i;

@@ -30,6 +30,8 @@ std::string rjust(std::string_view s, std::size_t n);
 // Keyword compare: two blank-padded texts are equal when they agree up to
 // trailing blanks ("TEMP" == "TEMP      ").
 bool kw_equal(std::string_view a, std::string_view b);
+// A command line as the language reads it: a tab is a blank between words.
+std::string tabs_as_blanks(std::string s);
 // Copy the first blank-delimited word of src and blank it in src.
 std::string first_word(std::string& src);
 // Case-ignoring substring search; a blank key never matches.  Returns the

@@ -2,23 +2,42 @@
 
 #include <vector>
 
+#include "common/filinf.h"
 #include "data/lists.h"
 
 namespace zv {
 
+std::string file_looked_in() {
+  const std::string_view name = trim(FILINF.CURFIL.view());
+  if (FILINF.NFILOPN < 2 || name.empty()) return "THE FILE";
+  return "THE FILE " + std::string(name);
+}
+
 std::string not_found_reason(std::string_view name, const Name4& level, int hour) {
   const std::string field(trim(name).substr(0, 8)), lvl(trim(level.view()));
+  const std::string file = file_looked_in();
   // The lists of the file's directory; an unreadable list says nothing.
   std::vector<Chars<8>> names;
   std::vector<Name4> levels;
+  std::vector<std::int16_t> hours;
   const bool have_names = GDPRMS(names, 2000) == 0;
   const bool have_levels = GDLVLS(levels, 2000) == 0;
-  bool field_held = !have_names, level_held = !have_levels;
+  const bool have_hours = GDFHRS(hours, 2000) == 0 && !hours.empty();
+  bool field_held = !have_names, level_held = !have_levels, hour_held = !have_hours;
   for (const Chars<8>& n : names) field_held = field_held || trim(n.view()) == field;
   for (const Name4& l : levels) level_held = level_held || trim(l.view()) == lvl;
-  if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN THE FILE";
-  std::string why = !level_held ? "LEVEL " + lvl + " IS NOT IN THE FILE"
-                                : field + " IS NOT IN THE FILE AT LEVEL " + lvl + ", HOUR " + std::to_string(hour);
+  for (const std::int16_t h : hours) hour_held = hour_held || h == hour;
+  // An hour the file lacks is said first, with the file's hours: no field
+  // is there at that hour.
+  if (!hour_held) {
+    std::string held;
+    for (const std::int16_t h : hours) held += " " + std::to_string(h);
+    return "NOT FOUND - TRY AGAIN: HOUR " + std::to_string(hour) + " IS NOT IN " + file + " (HOURS IN THE FILE:" +
+           held + ")";
+  }
+  if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN " + file;
+  std::string why = !level_held ? "LEVEL " + lvl + " IS NOT IN " + file
+                                : field + " IS NOT IN " + file + " AT LEVEL " + lvl + ", HOUR " + std::to_string(hour);
   // Where the field can be had: its own levels at the hour asked for.
   if (have_names && have_levels) {
     const Chars<8> key(field);
@@ -40,7 +59,7 @@ std::string level_not_held(const Name4& level) {
     if (t == lvl) return {};
     if (!t.empty()) held += " " + std::string(t);
   }
-  return "LEVEL " + lvl + " IS NOT IN THE FILE (LEVELS IN THE FILE:" + held + ")";
+  return "LEVEL " + lvl + " IS NOT IN " + file_looked_in() + " (LEVELS IN THE FILE:" + held + ")";
 }
 
 }  // namespace zv

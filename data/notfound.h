@@ -9,7 +9,12 @@
 
 namespace zv {
 
-// "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE"; or "LEVEL L IS NOT
+// "THE FILE", followed by the open file's name when more than one file was
+// opened in the run (the refusal says which file was looked in).
+std::string file_looked_in();
+
+// "HOUR H IS NOT IN THE FILE (HOURS IN THE FILE: ...)" when the file lacks
+// the hour; else "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE"; or "LEVEL L IS NOT
 // IN THE FILE", or "X IS NOT IN THE FILE AT LEVEL L, HOUR H", each followed
 // by the levels at which the file holds X at that hour ("(LEVELS OF X IN
 // THE FILE AT HOUR H: ...)").

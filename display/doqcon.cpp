@@ -166,7 +166,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     VFILL(grid, nx, ny);
   }
   int nxw = i2 - i1 + 1, nyw = j2 - j1 + 1;
-  if (ICTRMODE > 0 && CSTMAP.LCSTMAP) {
+  // The custom map's own window is that of the map: a section's plane is
+  // contoured whole, as without the custom map.
+  if (ICTRMODE > 0 && CSTMAP.LCSTMAP && dspkind == 'M') {
     SUBAUX_USE = true;
     nxw = nx = SUBAUX.IXUR;
     nyw = ny = SUBAUX.IYUR;

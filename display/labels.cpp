@@ -190,12 +190,20 @@ std::string label_latlon(float lat, float lon) {
       if (lo > 180.0f) lo -= 360.0f;
       else if (lo < -180.0f) lo += 360.0f;
     }
-  const int la = std::min(90, static_cast<int>(std::lround(std::fabs(lat))));
-  const int ln = std::min(180, static_cast<int>(std::lround(std::fabs(lo))));
+  // Whole degrees; an end between whole degrees keeps its tenths, so a
+  // short section is named by the ends it has (10.5E, not 11E).
+  auto magnitude = [](float v, float top, int width) {
+    const double m = std::min(static_cast<double>(top), std::fabs(static_cast<double>(v)));
+    const double tenths = std::round(m * 10.0) / 10.0;
+    if (std::fabs(tenths - std::round(tenths)) < 1.0e-6) return iw(static_cast<int>(std::lround(tenths)), width);
+    char b[16];
+    std::snprintf(b, sizeof b, "%*.1f", width + 2, tenths);
+    return std::string(b);
+  };
   const LblStaBlock& L = LBLSTA;
   char lat_letter = L.CHEMI[(lat >= 0 ? L.IHEMI[0][0] : L.IHEMI[0][1]) - 1];
   char lon_letter = L.CHEMI[(lo >= 0 ? L.IHEMI[0][2] : L.IHEMI[0][3]) - 1];
-  return iw(la, 2) + lat_letter + "/" + iw(ln, 3) + lon_letter;
+  return magnitude(lat, 90.0f, 2) + lat_letter + "/" + magnitude(lo, 180.0f, 3) + lon_letter;
 }
 
 bool parse_label_record(std::string_view rec, LabelValues& v) {

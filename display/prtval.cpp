@@ -45,9 +45,12 @@ constexpr std::array<int, 3> kL{-8, 0, 80};
 constexpr std::array<int, 6> kH{-88, 80, 84, 4, 8, 0};
 constexpr std::array<int, 4> kX{-88, 0, -8, 80};
 constexpr std::array<int, 4> kN{-88, 80, 8, 0};
-// The hemisphere letters of longitude labels, in a digit's cell.
+// The hemisphere letters of longitude and latitude labels, in a digit's
+// cell (the S rounded, unlike the 5).
 constexpr std::array<int, 6> kE{-48, 8, 0, 40, -4, 34};
 constexpr std::array<int, 5> kW{-8, 0, 24, 40, 48};
+constexpr std::array<int, 4> kNorth{-48, 40, 8, 0};
+constexpr std::array<int, 12> kSouth{-47, 38, 18, 7, 5, 14, 34, 43, 41, 30, 10, 1};
 
 std::span<const int> digit_strokes(char c) {
   switch (c) {
@@ -65,6 +68,8 @@ std::span<const int> digit_strokes(char c) {
     case '9': return kD9;
     case 'E': return kE;
     case 'W': return kW;
+    case 'N': return kNorth;
+    case 'S': return kSouth;
     default: return {};
   }
 }
@@ -223,6 +228,14 @@ std::string longitude_text(float value) {
   return std::to_string(n) + (v > 0 ? "W" : "E");
 }
 
+// A latitude as the map labels it: whole degrees with the hemisphere
+// letter, "0" bare.
+std::string latitude_text(float value) {
+  const long n = std::lround(std::fabs(static_cast<double>(value)));
+  if (n == 0) return "0";
+  return std::to_string(n) + (value > 0 ? "N" : "S");
+}
+
 // Width in pixels of a stroked number of n characters.
 int digits_width(std::size_t n, const StrokeGeometry& g) {
   return n == 0 ? 0 : static_cast<int>(n - 1) * g.advance + g.cw;
@@ -312,7 +325,11 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   std::vector<Label> labels;
   int widest = digits_width(4, g);
   // A row of longitudes reads as the map's labels; any other as numbers.
-  auto text_of = [](float v) { return SECTAXIS.LONROW ? longitude_text(v) : digit_text(v, COLTAB.ISGNSW); };
+  auto text_of = [](float v) {
+    if (SECTAXIS.LONROW) return longitude_text(v);
+    if (SECTAXIS.LATROW) return latitude_text(v);
+    return digit_text(v, COLTAB.ISGNSW);
+  };
   for (int i = 0; i < nx; ++i) {
     const float z = grid[i];
     if (value_missing(z) || z < CONINT.VMN || z > CONINT.VMX) continue;
@@ -364,6 +381,21 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   if (&labels.back() != chosen.front()) {
     while (chosen.size() > 1 && labels.back().column - chosen.back()->column < stride) chosen.pop_back();
     chosen.push_back(&labels.back());
+  }
+  // A position row says each position once: a label that repeats the text
+  // of the one before it is left out (the columns chosen stay those of the
+  // other row); the far end keeps its label and the repeat before it gives
+  // way.
+  if (SECTAXIS.LONROW || SECTAXIS.LATROW) {
+    std::vector<const Label*> kept;
+    for (const Label* l : chosen) {
+      if (!kept.empty() && text_of(kept.back()->value) == text_of(l->value)) {
+        if (l != chosen.back() || kept.size() == 1) continue;
+        kept.pop_back();
+      }
+      kept.push_back(l);
+    }
+    chosen = kept;
   }
   // The labels drawn, listed in the run log: value, left edge and width
   // (pixels).

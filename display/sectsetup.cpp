@@ -1177,11 +1177,28 @@ int section_default_commands(char kind, int nx, int ny) {
   return 0;
 }
 
+// Sections are drawn on the file's own grid: a custom grid in use is set
+// aside for the set-up and stays aside while the section is shown (plan
+// view takes it back); a set-up that leaves no section takes it back at once.
+class CustomGridAside {
+ public:
+  CustomGridAside() {
+    if (CSTMAP.LCSTMAP && g_exec_hooks.custom_grid_aside) g_exec_hooks.custom_grid_aside();
+  }
+  ~CustomGridAside() {
+    const bool section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+    if (!section && CSTMAP.LCSTASIDE && g_exec_hooks.custom_grid_back) g_exec_hooks.custom_grid_back();
+  }
+  CustomGridAside(const CustomGridAside&) = delete;
+  CustomGridAside& operator=(const CustomGridAside&) = delete;
+};
+
 int CRSSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count*/,
                  std::span<const Item> /*line_items*/, std::span<const char> /*line_delims*/,
                  std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
                  int& /*n*/) {
   if (g_trace) logline("CrossSectionSetup START");
+  const CustomGridAside file_grid;
   const Entry e = enter();
   int fill[6] = {0, 0, 0, 0, 0, 0};
   const std::span<int> c = counters.size() >= 6 ? counters : std::span<int>(fill);
@@ -1196,6 +1213,7 @@ int TIMSCTNSETUP(std::span<Item> items, std::span<char> delims, int /*item_count
                  std::span<float> /*stack*/, int /*nx*/, int /*ny*/, std::span<int> counters,
                  int& /*n*/) {
   if (g_trace) logline("TimeSectionSetup START");
+  const CustomGridAside file_grid;
   const Entry e = enter();
   int fill[6] = {0, 0, 0, 0, 0, 0};
   const std::span<int> c = counters.size() >= 3 ? counters : std::span<int>(fill);

@@ -61,6 +61,10 @@ bool longitude_plane(const ExecCtx& c, int k) {
   return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALON";
 }
 
+bool latitude_plane(const ExecCtx& c, int k) {
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALAT";
+}
+
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
@@ -222,11 +226,15 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
     if (no_value(u)) return refuse_empty(s, c, 1);
-    // The labels of a longitude row read as the map's; only for this display.
-    struct LongitudeRow {
-      explicit LongitudeRow(bool on) { SECTAXIS.LONROW = on; }
-      ~LongitudeRow() { SECTAXIS.LONROW = false; }
-    } const lonrow(longitude_plane(c, 1));
+    // The labels of a longitude or latitude row read as the map's; only for
+    // this display.
+    struct PositionRow {
+      PositionRow(bool lon, bool lat) {
+        SECTAXIS.LONROW = lon;
+        SECTAXIS.LATROW = lat;
+      }
+      ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
+    } const posrow(longitude_plane(c, 1), latitude_plane(c, 1));
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
     // A dump of a vector writes both components, u then v, as the plan view

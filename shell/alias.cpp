@@ -51,13 +51,43 @@ std::string slots_text(const Item* items, const char* dlm, int n) {
 
 }  // namespace
 
-int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
-  TraceScope trace("ALIAS");
+namespace {
+std::vector<AliasDef> alias_table() {
   std::vector<AliasDef> table;
   if (file_exists(resolve("DATA\\ALIAS.DAT"))) {
     read_file("DATA\\ALIAS.DAT", table);
     read_file("USER\\ALIAS.USR", table);
   }
+  return table;
+}
+}  // namespace
+
+bool is_alias(const Item& item) {
+  if (item.is_blank()) return false;
+  for (const AliasDef& e : alias_table())
+    if (e.name.view() == item.view()) return true;
+  return false;
+}
+
+bool alias_macro_call(Item& item, char& dlm) {
+  if (item.is_blank()) return false;
+  for (const AliasDef& e : alias_table()) {
+    if (e.name.view() != item.view()) continue;
+    const char d = e.dlm[0];
+    bool rest_blank = true;
+    for (std::size_t k = 1; k < MAX_ITEMS; ++k) rest_blank = rest_blank && e.items[k].is_blank();
+    if ((d != '.' && d != ':') || e.items[0].is_blank() || !rest_blank) return false;
+    logline("ALIAS " + std::string(item.trimmed()) + " = MACRO " + std::string(e.items[0].trimmed()) + d);
+    item = e.items[0].view();
+    dlm = d;
+    return true;
+  }
+  return false;
+}
+
+int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
+  TraceScope trace("ALIAS");
+  const std::vector<AliasDef> table = alias_table();
   count_out = count_in;
   if (table.empty()) return 0;
   bool replaced = false, too_long_shown = false;

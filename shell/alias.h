@@ -12,4 +12,11 @@ namespace zv {
 // group must not run.
 int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out);
 
+// A line that is one alias whose definition is a macro call ("JET =
+// MYJET."): the item and its delimiter become the call; true when so.
+bool alias_macro_call(Item& item, char& dlm);
+
+// True when the name is defined as an alias.
+bool is_alias(const Item& item);
+
 }  // namespace zv

@@ -157,11 +157,44 @@ void nav_from_igds() {
   set_row_spacing();
 }
 
+void set_custom_grid_aside() {
+  if (!CSTMAP.LCSTMAP) return;
+  logline("CSTMGRID: CUSTOM GRID SET ASIDE FOR THE SECTION");
+  CSTMAP.LCSTMAP = false;
+  CSTMAP.LCSTASIDE = true;
+  GDSBLK.IGDS = GDSBLK.IGDSSV;
+  nav_from_igds();
+  // A latitude-longitude or Mercator file grid counts its points from 1 at
+  // its first point, as the file's opening sets it.
+  if (GDSBLK.IGDS[0] == 0 || GDSBLK.IGDS[0] == 1) {
+    GridNavBlock& n = GRIDNAV;
+    n.GPOLEI = n.GPOLEJ = n.DPOLEI = n.DPOLEJ = 1.0f;
+  }
+  // The map window of the file's grid as a run without the custom grid has
+  // it: the area kept in INITMAP.CRD.
+  int status = 0;
+  interp_services().SETQCN(999.0f, 999.0f, 999.0f, status);
+}
+
+void take_custom_grid_back() {
+  if (!CSTMAP.LCSTASIDE) return;
+  logline("CSTMGRID: CUSTOM GRID TAKEN BACK");
+  CSTMAP.LCSTASIDE = false;
+  CSTMAP.LCSTMAP = true;
+  GDSBLK.IGDS = GDSBLK.IGDSUS;
+  nav_from_igds();
+  DSPSTA.LNEWMAP = true;
+  int status = 0;
+  interp_services().SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, status);
+}
+
 bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   TraceScope trace("CSTMGRID");
   auto& sv = interp_services();
   logline("KELDMARA32: CSTMGRID = " + std::string(rtrim(line_in)));
   std::string line = upper(rtrim(line_in));
+  // A custom-grid line decides the grid anew.
+  CSTMAP.LCSTASIDE = false;
   bool grd = line.find(".GRD") != std::string::npos;
   std::size_t L = line.size();
   first_word(line);

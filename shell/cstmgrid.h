@@ -17,4 +17,11 @@ bool CSTMGRID(std::string_view line, bool from_macro, int& status);
 // Navigation (GRIDNAV and the display copies) from GDSBLK.IGDS.
 void nav_from_igds();
 
+// A section is drawn on the file's own grid: the custom grid in use is set
+// aside (the file's grid, navigation and map window back, as "CSTMGRID
+// 9999" gives) and taken back by plan view (the custom grid, navigation and
+// map window again).  Both do nothing when there is nothing to do.
+void set_custom_grid_aside();
+void take_custom_grid_back();
+
 }  // namespace zv

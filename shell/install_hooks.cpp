@@ -8,6 +8,7 @@
 #include "common/datafile.h"
 #include "common/hooks_data.h"
 #include "common/hooks_exec.h"
+#include "shell/cstmgrid.h"
 #include "common/hooks_map.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -148,6 +149,8 @@ void install_lower_hooks() {
     if (have < 1) return;
     SCRNTXT(kind, page, items.data(), delims.data(), std::min(n, have));
   };
+  e.custom_grid_aside = set_custom_grid_aside;
+  e.custom_grid_back = take_custom_grid_back;
   e.skewt = skewt_keeping_image;
   // The tephigram is not saved as the window image.
   e.tephigram = [](std::span<float> g, int nx, int ny, std::string_view cmdarg) {

@@ -82,14 +82,37 @@ bool refused_macro_path(std::string_view line, const std::string& where = {}) {
   const std::string_view lj = ltrim(line);
   const std::string_view word = lj.substr(0, lj.find(' '));
   if (word.size() < 2 || (word.back() != '.' && word.back() != ':')) return false;
-  if (word.find_first_of("/\\") == std::string_view::npos) return false;
-  const std::string msg = "ERROR - MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): " + std::string(word);
+  const bool folder = word.find_first_of("/\\") != std::string_view::npos;
+  // A name longer than an item would be cut, and another macro run.
+  const bool too_long = !folder && word.size() - 1 > LEN_ITEM && word.find_first_of(".:") == word.size() - 1;
+  if (!folder && !too_long) return false;
+  const std::string msg =
+      folder ? "ERROR - MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): " + std::string(word)
+             : "ERROR - MACRO NAME REFUSED (AT MOST " + std::to_string(LEN_ITEM) + " CHARACTERS): " + std::string(word);
   logline(msg);
   auto& sv = interp_services();
   sv.BLQDXLN(0);
   sv.WTQDXLN(0, msg);
-  record_failure("macro name " + std::string(word) + where +
-                 " refused: a macro is named by its name in MACROS, without a folder");
+  record_failure("macro name " + std::string(word) + where + " refused: " +
+                 (folder ? "a macro is named by its name in MACROS, without a folder"
+                         : "a macro name has at most " + std::to_string(LEN_ITEM) + " characters"));
+  return true;
+}
+
+// A macro runs its lines one after the other and calls no other macro: a
+// line that calls one ("DEMO.") is refused with the way that works (the
+// macro on a line of its own, or its lines copied in).  An alias written
+// with a full stop (UA500.) is the alias's items.
+bool refused_macro_in_macro(const Item& first, char dlm, const std::string& where) {
+  if ((dlm != '.' && dlm != ':') || first.is_blank() || is_alias(first)) return false;
+  const std::string name = std::string(first.trimmed()) + dlm;
+  const std::string msg = "ERROR - A MACRO CANNOT CALL A MACRO: " + name + " NOT RUN (RUN IT ON A LINE OF ITS OWN)";
+  logline(msg);
+  auto& sv = interp_services();
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg);
+  record_failure("macro call " + name + where + " refused: a macro cannot call a macro; run " + name +
+                 " on a line of its own, or copy its lines into the macro");
   return true;
 }
 
@@ -605,6 +628,8 @@ LineRun::Next LineRun::read_line() {
 LineRun::Next LineRun::plan_repeats() {
   logline("KELDMARA: ELSE...");
   echo_cmds_out(st_.LINITM, st_.LINDLM);
+  // A line that is one alias standing for a macro call runs the macro.
+  if (st_.LINDLM[0] == ' ' && st_.LINITM[1].is_blank()) alias_macro_call(st_.LINITM[0], st_.LINDLM[0]);
   {
     const Item& a = st_.LINITM[0];
     bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
@@ -654,9 +679,10 @@ LineRun::Next LineRun::repeat_line(int r) {
     if (rd == MacroRead::End) return stop(End::Prompt);
     if (rd == MacroRead::Skip) return Next::Go;
     // A line calling a macro by a path is refused, not cut into words.
-    if (refused_macro_path(mac_.MACLIN.view(), " (line " + std::to_string(mac_.line_no) + " of " +
-                                                   std::string(trim(mac_.MACFIL.view())) + ")"))
-      return Next::Go;
+    const std::string where =
+        " (line " + std::to_string(mac_.line_no) + " of " + std::string(trim(mac_.MACFIL.view())) + ")";
+    if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
+    if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
   }
   if (begins(st_.LINITM[0], "CLR")) LCLRMAC = true;
   if (mask_split(line_, masks_, st_.LINITM, st_.LINDLM) == 1) return Next::Restart;
@@ -786,7 +812,7 @@ void KELDMARA32(GridStack& stack, int& nx, int& ny, std::string& line, int& stat
   auto& sv = interp_services();
   auto& st = interp_state();
   auto& mac = macro_state();
-  line = pad(line, LEN_CMDLINE);
+  line = pad(tabs_as_blanks(std::move(line)), LEN_CMDLINE);
   CMODE = "CMND";
   // A refused set-up ends the macro it was in, not the lines typed after it.
   AUTORUN.LJOBSTOP = false;

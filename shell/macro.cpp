@@ -40,7 +40,7 @@ bool starts_hash(const Item& it) { return it.view()[0] == '#'; }
 
 std::string cut555(std::string s) {
   if (s.size() > LEN_CMDLINE) s.resize(LEN_CMDLINE);
-  return s;
+  return tabs_as_blanks(std::move(s));
 }
 
 bool macro_name_ok(std::string_view name) {

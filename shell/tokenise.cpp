@@ -27,10 +27,11 @@ std::size_t pos1(std::string_view w, char ch) {
 // does) and the picture name of "SAVS".
 bool raw_text_start(std::string_view s) {
   std::string_view f3 = s.substr(0, 3), f4 = s.substr(0, 4);
-  // "TEXT" as a word of its own ("TEXTS." names a macro).
+  // "TEXT" as a word of its own ("TEXTS." names a macro), and
   const bool word4 = s.size() == 4 || (s.size() > 4 && s[4] == ' ');
-  return f3 == "TXT" || f3 == "txt" || f3 == "LTX" || f3 == "ltx" || f4 == "SAVS" ||
-         f4 == "savs" || (word4 && (f4 == "TEXT" || f4 == "text" || f4 == "TUTR" || f4 == "tutr"));
+  // "SAVS" too ("SAVSMAPS." names a macro).
+  return f3 == "TXT" || f3 == "txt" || f3 == "LTX" || f3 == "ltx" ||
+         (word4 && (f4 == "SAVS" || f4 == "savs" || f4 == "TEXT" || f4 == "text" || f4 == "TUTR" || f4 == "tutr"));
 }
 
 std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }

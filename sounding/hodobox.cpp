@@ -104,7 +104,7 @@ std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<cons
   const struct {
     const char* label;
     std::size_t pos;
-  } other[] = {{"BRN:", 69}, {"BRSHEAR:", 64}, {"EHI:", 71}, {"VGP:", 72}, {"SCP:", 73}, {"STP:", 75}, {"VGP:", 72}};
+  } other[] = {{"BRN:", 69}, {"BRSHEAR:", 64}, {"EHI:", 71}, {"VGP:", 72}, {"SCP:", 73}, {"STP:", 75}};
   for (const auto& p : other) add(labelled(p.label, at(p.pos)));
   return out;
 }

@@ -108,15 +108,6 @@ struct Line {
   }
 };
 
-// A fixed text field of n characters read as a number; blanks, texts that
-// are no number and non-finite values read 0.
-float real_of(std::string_view text, std::size_t n) {
-  double v = 0.0;
-  if (!ffmt::read_real(text.substr(0, std::min(n, text.size())), v) || !std::isfinite(v)) return 0.0f;
-  if (std::fabs(v) > 1.0e30) return 0.0f;
-  return static_cast<float>(v);
-}
-
 int int_of(std::string_view text, std::size_t n) {
   long long v = 0;
   if (!ffmt::read_int(text.substr(0, std::min(n, text.size())), v)) return 0;
@@ -128,36 +119,71 @@ std::string i5(int v) { return ffmt::I(v, 5); }
 
 void log_flag(std::string& s, bool b) { s += b ? " T" : " F"; }
 
-// Latitude and longitude of the point.  The latitude text lies between
-// "LAT" and the hemisphere letter before "LON"; the longitude is the number
-// after "LON" up to its first letter, which is the hemisphere.
-void parse_latlon(const Line& ln, int ilen, int lat_at, int lon_at, int ns) {
-  SoundingPointBlock& pt = SoundingPoint;
-  std::string lat_text;
-  char lat_hemi = ' ';
-  if (ns > 0) {
-    lat_text = ln.cols(lat_at + 3, lon_at - 2);
-    lat_hemi = ln.at(lon_at - 1);
-  } else {
-    lat_text = ln.cols(lat_at + 3, lon_at - 4);
-    lat_hemi = ln.at(lon_at - 3);
-  }
-  std::string lon_text;
-  char lon_hemi = ' ';
-  for (int c = lon_at + 3; c <= ilen; ++c) {
+// A coordinate written after its word ("LAT" or "LON"): the number (blanks
+// between the word and it are passed over) and the letter attached to it,
+// the hemisphere.  `written` is the text from the word to the next blank, for
+// a refusal.
+struct Coordinate {
+  bool read = false;
+  double value = 0.0;
+  char hemi = ' ';
+  std::string written;
+};
+
+Coordinate read_coordinate(const Line& ln, int word_at, int ilen) {
+  Coordinate r;
+  int c = word_at + 3;
+  while (c <= ilen && ln.at(c) == ' ') ++c;
+  const int first = c;
+  std::string num;
+  for (; c <= ilen; ++c) {
     const char ch = ln.at(c);
-    if (std::isalpha(static_cast<unsigned char>(ch))) {
-      lon_hemi = ch;
+    if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ((ch == '-' || ch == '+') && num.empty()))
+      num += ch;
+    else
       break;
-    }
-    lon_text += ch;
   }
-  pt.PTLAT = real_of(lat_text, 5);
-  pt.PTLON = real_of(lon_text, 6);
-  if (lat_hemi == 'S') pt.PTLAT = -pt.PTLAT;
-  if (lon_hemi == 'E') pt.PTLON = -pt.PTLON;
+  if (c <= ilen && std::isalpha(static_cast<unsigned char>(ln.at(c)))) r.hemi = ln.at(c);
+  int end = first;
+  while (end <= ilen && ln.at(end) != ' ') ++end;
+  r.written = ln.cols(word_at, word_at + 2) + ln.cols(first, end - 1);
+  double v = 0.0;
+  r.read = !num.empty() && ffmt::read_real(num, v) && std::isfinite(v);
+  r.value = v;
+  return r;
+}
+
+// Why a coordinate cannot be taken; empty when it can.  `pos` and `neg` are
+// the hemisphere letters, `limit` the largest magnitude.
+std::string coordinate_refusal(const Coordinate& c, std::string_view what, std::string_view word, char pos, char neg,
+                               double limit) {
+  const std::string form = std::string(word) + (pos == 'N' ? "40.00N" : "105.00W");
+  if (!c.read || (c.hemi != ' ' && c.hemi != pos && c.hemi != neg))
+    return std::string(what) + " NOT READ FROM \"" + c.written + "\" - WRITE IT AS " + form;
+  if (std::fabs(c.value) > limit)
+    return std::string(what) + " " + std::string(trim(ffmt::F(static_cast<float>(c.value), 10, 2))) + " IS BEYOND " +
+           std::to_string(static_cast<int>(limit)) + " DEGREES";
+  return {};
+}
+
+// Latitude and longitude of the point: the number written after "LAT" with
+// its letter N or S, the number written after "LON" with its letter W or E
+// (west longitudes positive).  false, with its message, when either cannot
+// be read.
+bool parse_latlon(const Line& ln, int ilen, int lat_at, int lon_at, std::string& message) {
+  SoundingPointBlock& pt = SoundingPoint;
+  const Coordinate lat = read_coordinate(ln, lat_at, ilen), lon = read_coordinate(ln, lon_at, ilen);
+  std::string why = coordinate_refusal(lat, "LATITUDE", "LAT", 'N', 'S', 90.0);
+  if (why.empty()) why = coordinate_refusal(lon, "LONGITUDE", "LON", 'W', 'E', 360.0);
+  if (!why.empty()) {
+    point_message(message, why, true);
+    return false;
+  }
+  pt.PTLAT = static_cast<float>(lat.hemi == 'S' ? -lat.value : lat.value);
+  pt.PTLON = static_cast<float>(lon.hemi == 'E' ? -lon.value : lon.value);
   pt.LOCMODE = 1;
   pt.LGRDPT = false;
+  return true;
 }
 
 // The station operand.  false when the command ends with its message.
@@ -334,7 +360,7 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   }
   switch (form) {
     case Form::LatLon:
-      parse_latlon(ln, ilen, ilat, ilon, ins);
+      if (!parse_latlon(ln, ilen, ilat, ilon, message)) return false;
       break;
     case Form::Station:
       if (!parse_station(v, ln, ilen, istid, message)) return false;

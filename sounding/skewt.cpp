@@ -279,9 +279,9 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add(val("LIFTED:", P[54]));
   // Above high ground (the column starting between 800 and 900 hPa) the K
   // index, the total totals and the Showalter index take 800 hPa for their
-  // lower level, 850 hPa lying at or below the ground: an observed
-  // sounding's box says so beside them.
-  const bool from_800 = src.observed && an.base_pres >= 800.0f && an.base_pres < 900.0f;
+  // lower level, 850 hPa lying at or below the ground: the box says so
+  // beside them, for a model column as for an observed sounding.
+  const bool from_800 = an.base_pres >= 800.0f && an.base_pres < 900.0f;
   add(val("KINDEX:", P[53]), from_800 ? "K, TT, SHOW FROM 800 HPA" : "");
   add(val("TOTAL:", P[49]));
   add(val("CRSTOT:", P[50]));

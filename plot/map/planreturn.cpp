@@ -6,6 +6,7 @@
 #include "common/frame.h"
 #include "common/cdspknd.h"
 #include "common/cmdstate.h"
+#include "common/cstmap.h"
 #include "common/dspopts.h"
 #include "common/dspsta.h"
 #include "common/gridhdr.h"
@@ -63,7 +64,10 @@ int return_to_plan_view(const PlanReturn& how) {
   if (how.point_display) DSPSTA.IDSPTYP = 1;
   DSPSTA.LPLAN = true;
   int status = 0;
-  if (was_section) {
+  // The custom grid a section set aside is the map's grid again.
+  const bool custom_back = CSTMAP.LCSTASIDE && g_exec_hooks.custom_grid_back;
+  if (custom_back) g_exec_hooks.custom_grid_back();
+  if (was_section || custom_back) {
     if (g_exec_hooks.setqcn) g_exec_hooks.setqcn(990.0f, 990.0f, 990.0f, status);
     else SETQCN(990.0f, 990.0f, 990.0f, status);
   }

@@ -412,3 +412,18 @@ TEST(TextRows, DrawnInsideTheirBand) {
 }
 
 }  // namespace
+
+// The ends of a section in its title: whole degrees as whole numbers, an end
+// between whole degrees with its tenths (a short section is named by the
+// ends it has, not the rounded ones); west longitudes positive.
+TEST(LabelLatLon, WholeDegreesAndTenths) {
+  const LblStaBlock keep = LBLSTA;
+  LBLSTA = LblStaBlock{};
+  EXPECT_EQ(label_latlon(35.0f, 97.0f), "35N/ 97W");
+  EXPECT_EQ(label_latlon(39.97f, 105.02f), "40N/105W");
+  EXPECT_EQ(label_latlon(40.7f, 109.5f), "40.7N/109.5W");
+  EXPECT_EQ(label_latlon(48.0f, -10.5f), "48N/ 10.5E");
+  EXPECT_EQ(label_latlon(-60.0f, -170.0f), "60S/170E");
+  EXPECT_EQ(label_latlon(-6.2f, -106.85f), " 6.2S/106.8E");
+  LBLSTA = keep;
+}

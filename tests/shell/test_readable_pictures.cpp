@@ -198,7 +198,7 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
       int v = 0, left = 0, width = 0;
       char hemisphere = ' ';
       const bool lettered = std::sscanf(t.c_str(), "%d%c@%d+%d", &v, &hemisphere, &left, &width) == 4 &&
-                            (hemisphere == 'W' || hemisphere == 'E');
+                            (hemisphere == 'W' || hemisphere == 'E' || hemisphere == 'N' || hemisphere == 'S');
       if (!lettered) {
         ASSERT_EQ(std::sscanf(t.c_str(), "%d@%d+%d", &v, &left, &width), 3) << t;
       }
@@ -206,8 +206,11 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
     }
   }
   ASSERT_GE(rows.size(), 2u);
-  for (const auto& r : rows) {
-    ASSERT_GE(r.size(), 5u);
+  // The latitude rows (the first of each pair) label the changing
+  // coordinate; a longitude row along one meridian says 100W once.
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const auto& r = rows[n];
+    ASSERT_GE(r.size(), n % 2 == 0 ? 5u : 1u);
     for (std::size_t k = 1; k < r.size(); ++k) {
       const auto [v0, l0, w0] = r[k - 1];
       const auto [v1, l1, w1] = r[k];
@@ -215,12 +218,13 @@ TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
     }
   }
   // The latitude row runs from 30 to 50 without a repeat; the longitude row
-  // is 100 (100W) throughout.
+  // is 100 (100W), said once.
   const auto& lat = rows[0];
   EXPECT_EQ(std::get<0>(lat.front()), 30);
   EXPECT_EQ(std::get<0>(lat.back()), 50);
   for (std::size_t k = 1; k < lat.size(); ++k) EXPECT_GT(std::get<0>(lat[k]), std::get<0>(lat[k - 1]));
-  for (const auto& l : rows[1]) EXPECT_EQ(std::get<0>(l), 100);
+  ASSERT_EQ(rows[1].size(), 1u);
+  EXPECT_EQ(std::get<0>(rows[1].front()), 100);
 }
 
 namespace {

@@ -209,10 +209,16 @@ TEST_P(SectionAxes, LabelsOnceUnderTheFrameAndApart) {
     if (k > 0) {
       EXPECT_GT(r.ymin, rows[k - 1].ymax + 1) << "rows print over each other";
     }
-    ASSERT_GE(r.labels.size(), 5u);
+    // A row says each position once: the row of the changing coordinate
+    // has many labels, the other as many as its positions differ (a row
+    // along one meridian says it once, under the left end).
+    std::size_t most = 0;
+    for (const LabelRow& o : rows) most = std::max(most, o.labels.size());
+    ASSERT_GE(most, 5u);
+    ASSERT_GE(r.labels.size(), 1u);
     for (auto& [a, b] : r.labels) EXPECT_LE(b - a + 1, 48) << "labels run together at column " << a;
     EXPECT_NEAR(r.centre(0), f.left, 8) << "first label under the left end";
-    if (c.both_ends) {
+    if (c.both_ends && r.labels.size() == most) {
       EXPECT_NEAR(r.centre(r.labels.size() - 1), f.right, 8) << "last label under the right end";
     }
     // The rows label the same columns: every piece of one row has ink of
@@ -221,7 +227,7 @@ TEST_P(SectionAxes, LabelsOnceUnderTheFrameAndApart) {
     // digit of "116W" stands alone as a piece, a character width left of
     // the latitude's label).
     for (std::size_t o = 0; o < rows.size(); ++o)
-      for (std::size_t i = 0; i < r.labels.size(); ++i) {
+      for (std::size_t i = 0; i < r.labels.size() && rows[o].labels.size() >= r.labels.size(); ++i) {
         bool near = false;
         for (auto& [a, b] : rows[o].labels) near = near || (a <= r.labels[i].second + 14 && b >= r.labels[i].first - 14);
         EXPECT_TRUE(near) << "label at column " << r.labels[i].first << " alone";

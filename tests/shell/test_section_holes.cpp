@@ -30,14 +30,14 @@ namespace sg = zvtest::sections;
 namespace {
 
 // Columns 250E to 270E (110W to 90W), rows 30N to 45N missing at every level.
-bool in_hole(int i, int j) { return i >= 250 && i <= 270 && j >= 90 && j <= 105; }
+bool hole_in_hole(int i, int j) { return i >= 250 && i <= 270 && j >= 90 && j <= 105; }
 
 struct HoleRun {
   int rc = -1;
   std::string why, err;
 };
 
-HoleRun run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
+HoleRun hole_run_macro(const zvtest::ProgDir& pd, const std::string& file, const std::string& name, const std::string& text) {
   pd.write_text("MACROS/" + name + ".CMD", text);
   HoleRun r;
   const std::string errfile = pd.at(name + ".ERR");
@@ -47,7 +47,7 @@ HoleRun run_macro(const zvtest::ProgDir& pd, const std::string& file, const std:
 }
 
 // A folder with the whole run (26121200.GLB) and the holed one (26121200.HOL).
-void holed_folder(zvtest::ProgDir& pd) {
+void hole_holed_folder(zvtest::ProgDir& pd) {
   pd.copy_default_tree();
   fs::create_directories(pd.at("MODEL"));
   // Two hours, so that a time section can be set up.
@@ -56,7 +56,7 @@ void holed_folder(zvtest::ProgDir& pd) {
   ASSERT_EQ(sg::write_run(pd, whole), "");
   sg::Grid holed = whole;
   holed.ext = "HOL";
-  holed.hole = in_hole;
+  holed.hole = hole_in_hole;
   ASSERT_EQ(sg::write_run(pd, holed), "");
   pd.write_text("USER/INITGRID.SPC",
                 " 500 850 500   0   0  12   0   0\n"
@@ -64,20 +64,20 @@ void holed_folder(zvtest::ProgDir& pd) {
                 " 2   0   6   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
 }
 
-kit::Image picture(const zvtest::ProgDir& pd, const std::string& name) {
+kit::Image hole_picture(const zvtest::ProgDir& pd, const std::string& name) {
   kit::Image im;
   EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
   return im;
 }
 
-int background_of(const kit::Image& im) {
+int hole_background_of(const kit::Image& im) {
   std::map<int, long> n;
   for (int p : im.px) ++n[p];
   return std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
 // East longitude of a west-positive one, in 0 .. 360.
-double east_of(double west) {
+double hole_east_of(double west) {
   double e = std::fmod(-west, 360.0);
   return e < 0 ? e + 360.0 : e;
 }
@@ -85,9 +85,9 @@ double east_of(double west) {
 TEST(SectionHoles, NoValueIsMadeUpOverTheHole) {
   ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
-  holed_folder(pd);
+  hole_holed_folder(pd);
   // Along 38N from 120W to 80W: through the hole from 110W to 90W.
-  const HoleRun r = run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
+  const HoleRun r = hole_run_macro(pd, "26121200.HOL", "HOLEX", "EMAC\nXSCT 38 120 38 80\nDUMP ALON\nDUMP TEMP\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
@@ -99,7 +99,7 @@ TEST(SectionHoles, NoValueIsMadeUpOverTheHole) {
   for (int i = 0; i < nx; ++i) {
     const double w = lon.v[static_cast<std::size_t>(nx + i)];
     if (!(w < 1.0E25)) continue;  // the margins of the section grid
-    const double e = east_of(w);
+    const double e = hole_east_of(w);
     for (int k = 1; k <= 11; ++k) {
       const double t = temp.v[static_cast<std::size_t>(k * nx + i)];
       const double p = std::stod(sg::levels()[static_cast<std::size_t>(k - 1)]);
@@ -134,27 +134,27 @@ TEST_P(SectionHolePicture, IsLeftBlank) {
   ASSERT_FALSE(zvtest::built_program().empty());
   const HolePicture& c = GetParam();
   zvtest::ProgDir pd;
-  holed_folder(pd);
+  hole_holed_folder(pd);
   const std::string setup = "EMAC\nXSCT 38 120 38 80\nSAVS FRAME\n";
   // The hole's columns: where the fills of the whole and the holed field
   // differ.
   for (const char* f : {"GLB", "HOL"}) {
-    const HoleRun o = run_macro(pd, std::string("26121200.") + f, std::string("FILL") + f,
+    const HoleRun o = hole_run_macro(pd, std::string("26121200.") + f, std::string("FILL") + f,
                                 setup + "TEMP CTFC\nSAVS FILL" + f + "\n");
     ASSERT_EQ(o.rc, 0) << o.why << o.err;
   }
   const std::string text = setup + c.line + "\nSAVS SECT\n";
-  const HoleRun w = run_macro(pd, "26121200.GLB", "WHOLE", text);
+  const HoleRun w = hole_run_macro(pd, "26121200.GLB", "WHOLE", text);
   ASSERT_EQ(w.rc, 0) << w.why << w.err;
   fs::rename(pd.at("PRTFIL/SECT.PNG"), pd.at("PRTFIL/SECTW.PNG"));
-  const HoleRun h = run_macro(pd, "26121200.HOL", "HOLED", text);
+  const HoleRun h = hole_run_macro(pd, "26121200.HOL", "HOLED", text);
   ASSERT_EQ(h.rc, 0) << h.why << h.err;
-  const kit::Image frame = picture(pd, "FRAME"), sw = picture(pd, "SECTW"), sh = picture(pd, "SECT");
-  const kit::Image fw = picture(pd, "FILLGLB"), fh = picture(pd, "FILLHOL");
+  const kit::Image frame = hole_picture(pd, "FRAME"), sw = hole_picture(pd, "SECTW"), sh = hole_picture(pd, "SECT");
+  const kit::Image fw = hole_picture(pd, "FILLGLB"), fh = hole_picture(pd, "FILLHOL");
   ASSERT_EQ(sw.width, sh.width);
   ASSERT_EQ(sw.height, sh.height);
   ASSERT_EQ(fw.width, sh.width);
-  const int bg = background_of(frame);
+  const int bg = hole_background_of(frame);
   // Columns that differ in many rows (below the title lines).
   std::vector<int> cols(static_cast<std::size_t>(sh.width), 0);
   for (int y = 80; y < sh.height - 8; ++y)
@@ -197,8 +197,8 @@ TEST_P(SectionRefusal, FailsByName) {
   ASSERT_FALSE(zvtest::built_program().empty());
   const Refused& c = GetParam();
   zvtest::ProgDir pd;
-  holed_folder(pd);
-  const HoleRun r = run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
+  hole_holed_folder(pd);
+  const HoleRun r = hole_run_macro(pd, c.file, "BAD", std::string("EMAC\n") + c.lines + "\nSAVS BAD\n");
   EXPECT_EQ(r.rc, 3) << r.why << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(pd.at("PRTFIL/BAD.PNG")));
@@ -230,12 +230,12 @@ TEST(SectionHoles, ALevelTheFileHoldsIsTakenInASection) {
   ASSERT_FALSE(zvtest::built_program().empty());
   for (const char* setup : {"XSCT 30 100 50 100", "XSCT 40 120 40 80", "XSCT 30 120 50 80", "TSCT 40 100"}) {
     zvtest::ProgDir pd;
-    holed_folder(pd);
-    const HoleRun with = run_macro(pd, "26121200.GLB", "WITH", std::string("EMAC\n") + setup + "\nDUMP TEMP 500\nSAVS WITH\n");
+    hole_holed_folder(pd);
+    const HoleRun with = hole_run_macro(pd, "26121200.GLB", "WITH", std::string("EMAC\n") + setup + "\nDUMP TEMP 500\nSAVS WITH\n");
     ASSERT_EQ(with.rc, 0) << setup << with.why << with.err;
     const std::string dumped_with = pd.read_text("GRIDS.OUT");
     fs::remove(pd.at("GRIDS.OUT"));
-    const HoleRun without = run_macro(pd, "26121200.GLB", "BARE", std::string("EMAC\n") + setup + "\nDUMP TEMP\nSAVS BARE\n");
+    const HoleRun without = hole_run_macro(pd, "26121200.GLB", "BARE", std::string("EMAC\n") + setup + "\nDUMP TEMP\nSAVS BARE\n");
     ASSERT_EQ(without.rc, 0) << setup << without.why << without.err;
     EXPECT_TRUE(fs::exists(pd.at("PRTFIL/WITH.PNG"))) << setup;
     const auto a = zvtest::read_grid_dump(dumped_with), b = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
@@ -248,9 +248,9 @@ TEST(SectionHoles, ALevelTheFileHoldsIsTakenInASection) {
 TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
   ASSERT_FALSE(zvtest::built_program().empty());
   zvtest::ProgDir pd;
-  holed_folder(pd);
+  hole_holed_folder(pd);
   // Half a degree along 44N on the 1-degree grid.
-  const HoleRun r = run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
+  const HoleRun r = hole_run_macro(pd, "26121200.GLB", "SHORT", "EMAC\nXSCT 44 100 44 100.4\nDUMP ALON\nDUMP TEMP\nSAVS SHORT\n");
   ASSERT_EQ(r.rc, 0) << r.why << r.err;
   const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(d.size(), 2u);
@@ -266,7 +266,7 @@ TEST(SectionHoles, ASectionShorterThanTheGridLengthRunsEndToEnd) {
   for (std::size_t k = 1; k < lon.size(); ++k) {
     EXPECT_GT(lon[k], lon[k - 1] + 0.05);
     // 500 hPa (row 5), against the formula.
-    EXPECT_NEAR(temp[k], sg::temperature(44.0, east_of(lon[k]), 500.0) - 273.15, 0.1);
+    EXPECT_NEAR(temp[k], sg::temperature(44.0, hole_east_of(lon[k]), 500.0) - 273.15, 0.1);
   }
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/SHORT.PNG")));
 }

@@ -149,17 +149,17 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
   int npts = 0;
   ASSERT_TRUE(last_rows(log, lat, lon, npts)) << "no position labels";
   ASSERT_GE(npts, 3);
-  ASSERT_EQ(lat.size(), lon.size()) << "the rows are not in step";
-  ASSERT_GE(lat.size(), 2u);
+  ASSERT_GE(lat.size(), 1u);
+  ASSERT_GE(lon.size(), 1u);
   // Both ends, with the values of the typed ends.
   EXPECT_EQ(lat.front().value, std::lround(c.lat1));
   EXPECT_EQ(std::abs(lon.front().value), std::lround(c.lon1));
   EXPECT_EQ(lat.back().value, std::lround(c.lat2));
   EXPECT_EQ(std::abs(lon.back().value), std::lround(c.lon2));
-  // Neighbouring labels are a degree apart in one coordinate at least.
-  for (std::size_t k = 1; k < lat.size(); ++k)
-    EXPECT_TRUE(std::abs(lat[k].value - lat[k - 1].value) >= 1 || std::abs(lon[k].value - lon[k - 1].value) >= 1)
-        << "labels " << k - 1 << " and " << k << " repeat a position";
+  // A row says each position once: neighbouring labels differ.
+  for (const auto* row : {&lat, &lon})
+    for (std::size_t k = 1; k < row->size(); ++k)
+      EXPECT_NE((*row)[k].value, (*row)[k - 1].value) << "labels " << k - 1 << " and " << k << " repeat a position";
 
   if (c.max_gap > 0) {
     // Many lines a degree apart: the labels keep apart on the picture, at
@@ -180,15 +180,34 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
     if (std::fabs(pla[a] - pla[b]) >= 1.0 || std::fabs(plo[a] - plo[b]) >= 1.0) want.push_back(k);
   }
   want.push_back(npts - 1);
-  // The labelled lines: label centres placed on the evenly spaced lines.
-  const double x0 = lat.front().centre(), x1 = lat.back().centre();
-  std::vector<int> got;
-  for (const Label& l : lat) got.push_back(static_cast<int>(std::lround((l.centre() - x0) / (x1 - x0) * (npts - 1))));
-  EXPECT_EQ(got, want);
-  for (std::size_t k = 0; k < got.size() && k < want.size(); ++k) {
-    const auto i = static_cast<std::size_t>(want[k]);
-    EXPECT_NEAR(lat[k].value, pla[i], 0.51) << "latitude label " << k;
-    EXPECT_NEAR(std::abs(lon[k].value), plo[i], 0.51) << "longitude label " << k;
+  // The labelled lines: label centres placed on the evenly spaced lines
+  // (the ends' centres give the scale).  Each label stands on a line the
+  // rule picks, with the position of that line; a label left out repeats
+  // the one before it in its row.
+  const Label& first = lat.front().centre() <= lon.front().centre() ? lat.front() : lon.front();
+  const Label& last = lat.back().centre() >= lon.back().centre() ? lat.back() : lon.back();
+  const double x0 = first.centre(), x1 = last.centre();
+  ASSERT_GT(x1, x0);
+  for (const bool is_lat : {true, false}) {
+    const auto& row = is_lat ? lat : lon;
+    int before = -1;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const int line = static_cast<int>(std::lround((row[k].centre() - x0) / (x1 - x0) * (npts - 1)));
+      EXPECT_NE(std::find(want.begin(), want.end(), line), want.end()) << (is_lat ? "latitude" : "longitude")
+                                                                        << " label " << k << " on line " << line;
+      const auto i = static_cast<std::size_t>(std::clamp(line, 0, npts - 1));
+      if (is_lat) EXPECT_NEAR(row[k].value, pla[i], 0.51) << "latitude label " << k;
+      else EXPECT_NEAR(std::abs(row[k].value), plo[i], 0.51) << "longitude label " << k;
+      // The lines passed over between two labels of the row round to one
+      // of them (a repeat gives way to the far end's label).
+      for (const int w : want)
+        if (w > before && w < line && before >= 0) {
+          const double v = is_lat ? pla[static_cast<std::size_t>(w)] : plo[static_cast<std::size_t>(w)];
+          EXPECT_TRUE(std::lround(v) == std::abs(row[k - 1].value) || std::lround(v) == std::abs(row[k].value))
+              << "line " << w << " left unlabelled";
+        }
+      before = line;
+    }
   }
 }
 

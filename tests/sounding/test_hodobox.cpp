@@ -66,7 +66,7 @@ const std::string kDashes(58, '-');
 
 }  // namespace
 
-TEST_F(HodoBox, ThirtySevenLinesCharacterExact) {
+TEST_F(HodoBox, ThirtySixLinesCharacterExactEachIndexOnce) {
   const std::vector<std::pair<std::string, int>> want = {
       {"MODEL DATA NAM  12Z13DEC2026 F006", 0},
       {kDashes, 0},
@@ -103,10 +103,12 @@ TEST_F(HodoBox, ThirtySevenLinesCharacterExact) {
       {"EHI:             1.50", 0},
       {"VGP:             0.30", 0},
       {"SCP:             4.20", 0},
-      {"STP:             1.10", 0},
-      {"VGP:             0.30", 0}};
+      {"STP:             1.10", 0}};
   const auto lines = hodo_box_lines(src, parms);
-  ASSERT_EQ(lines.size(), 37u);
+  ASSERT_EQ(lines.size(), 36u);
+  int vgp = 0;
+  for (const auto& l : lines) vgp += l.text.rfind("VGP:", 0) == 0;
+  EXPECT_EQ(vgp, 1) << "the vorticity generation parameter is printed once";
   for (std::size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(lines[k].text, want[k].first) << "line " << k + 1;
     EXPECT_EQ(lines[k].marker, want[k].second) << "line " << k + 1;
@@ -122,7 +124,7 @@ TEST_F(HodoBox, ObservedAndMissing) {
   parms.fill(kMissing);
   HODSTRM = HodStrmBlock{};
   const auto lines = hodo_box_lines(src, parms);
-  ASSERT_EQ(lines.size(), 37u);
+  ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[0].text, "OBS DATA   231213 12Z13DEC2023");
   EXPECT_EQ(lines[4].text, "GRDX/GRDY      /");
   EXPECT_EQ(lines[7].text, "CAPE:        -9999.00");
@@ -154,7 +156,7 @@ TEST_F(HodoBox, DisplayPicture) {
   kit::record_drawing(true);
   kit::clear_recording();
   const auto lines = hodo_display(h, d, s, static_cast<int>(h.size()), parms, src);
-  EXPECT_EQ(lines.size(), 37u);
+  EXPECT_EQ(lines.size(), 36u);
   EXPECT_EQ(HodographFrame.ISPAN, 120);  // strongest wind 60 knots
   int box_markers = 0;
   for (const auto& op : kit::recorded())

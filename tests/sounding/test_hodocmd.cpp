@@ -77,7 +77,7 @@ TEST(HodoCommand, ModelPointDrawsTheHodographAndTheBox) {
   EXPECT_FLOAT_EQ(rec.col.pres[7], 250.0f);
   // This sounding went into the analysis table.
   EXPECT_EQ(SHARP95_STRUCT.sounding_level_count, 8);
-  ASSERT_EQ(rec.box.size(), 37u);
+  ASSERT_EQ(rec.box.size(), 36u);
   EXPECT_EQ(rec.box[0].text.substr(0, 16), "MODEL DATA SNDA ");
   EXPECT_EQ(rec.box[3].text.substr(0, 21), "LAT/LON:      40.30 /");
   EXPECT_EQ(msg, rec.box.back().text);
@@ -148,7 +148,7 @@ TEST(HodoCommand, SalemObservedSounding) {
   CFGSET = cfg;
   ASSERT_EQ(st, 0) << msg << f.log();
   EXPECT_EQ(rec.source, PointSource::Observed);
-  ASSERT_EQ(rec.box.size(), 37u);
+  ASSERT_EQ(rec.box.size(), 36u);
   EXPECT_EQ(rec.box[0].text.substr(0, 17), "OBS DATA   62000 ");
   EXPECT_EQ(rec.box[4].text, "GRDX/GRDY      /");
   // The supercell motions in knots beside the hodograph's own means: the

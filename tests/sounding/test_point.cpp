@@ -67,8 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
         OperandCase{"SKEW LAT40.00N LON105.00W", true, 1, 40.0f, 105.0f, "", false},
         // East and south: off this grid, but read first.
         OperandCase{"SKEW LAT35.50S LON149.25E", false, 1, -35.5f, -149.25f, nullptr, false},
-        // A value in an item of its own is not read.
-        OperandCase{"SKEW LAT 40.00N LON105.00W", false, 1, 0.0f, 105.0f, nullptr, false},
+        // The number written is read, whatever its digits before the point,
+        // also in an item of its own after the word.
+        OperandCase{"SKEW LAT 40.00N LON105.00W", true, 1, 40.0f, 105.0f, "", false},
+        OperandCase{"SKEW LAT40N LON105W", true, 1, 40.0f, 105.0f, "", false},
+        OperandCase{"SKEW LAT40.5N LON95.25W", true, 1, 40.5f, 95.25f, "", false},
+        OperandCase{"SKEW LAT6.21S LON106.85E", false, 1, -6.21f, -106.85f, nullptr, false},
+        OperandCase{"SKEW LAT06.21S LON106.85E", false, 1, -6.21f, -106.85f, nullptr, false},
+        // What cannot be read is refused by name, never put at the equator.
+        OperandCase{"SKEW LATN LON105.00W", false, 0, 0, 0,
+                    "LATITUDE NOT READ FROM \"LATN\" - WRITE IT AS LAT40.00N", true},
+        OperandCase{"SKEW LAT40.00Q LON105.00W", false, 0, 0, 0,
+                    "LATITUDE NOT READ FROM \"LAT40.00Q\" - WRITE IT AS LAT40.00N", true},
+        OperandCase{"SKEW LAT40.00N LONW", false, 0, 0, 0,
+                    "LONGITUDE NOT READ FROM \"LONW\" - WRITE IT AS LON105.00W", true},
+        OperandCase{"SKEW LAT95.00N LON105.00W", false, 0, 0, 0, "LATITUDE 95.00 IS BEYOND 90 DEGREES", true},
         // One longitude rule: the number up to its first letter.
         OperandCase{"SKEW LAT40.00N LON105.00W SBSI", true, 1, 40.0f, 105.0f, "", false},
         OperandCase{"STUV LAT40.00N LON95.50W MLSI", true, 1, 40.0f, 95.5f, "", false},

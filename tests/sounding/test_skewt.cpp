@@ -476,6 +476,33 @@ TEST(IndexBox, LinesCharacterExact) {
   EXPECT_EQ(index_box_lines(src, an)[6].right, "PRECIP TYPE: ");
 }
 
+// Above high ground the K index, total totals and Showalter index take 800
+// hPa: the box says so beside them for a model column as for an observed
+// sounding, and only when the column starts between 800 and 900 hPa.
+TEST(IndexBox, EightHundredNoteForModelAndObservedColumns) {
+  SoundingPoint = {};
+  SoundingAnalysis an;
+  BoxSource src;
+  src.model = "SNDA";
+  src.date = "00 UTC 12 DEC 2026";
+  for (const bool observed : {false, true}) {
+    src.observed = observed;
+    src.file = "RAOB18062000.OBS";
+    for (const auto& [base, note] : {std::pair{1000.0f, false}, std::pair{850.0f, true}, std::pair{820.0f, true},
+                                     std::pair{900.0f, false}, std::pair{780.0f, false}}) {
+      an.base_pres = base;
+      int notes = 0;
+      std::string beside_k;
+      for (const BoxLine& l : index_box_lines(src, an)) {
+        notes += l.right.find("800 HPA") != std::string::npos ? 1 : 0;
+        if (l.left.rfind("KINDEX:", 0) == 0) beside_k = l.right;
+      }
+      EXPECT_EQ(notes, note ? 1 : 0) << (observed ? "observed " : "model ") << base;
+      EXPECT_EQ(beside_k, note ? "K, TT, SHOW FROM 800 HPA" : "") << (observed ? "observed " : "model ") << base;
+    }
+  }
+}
+
 // ---- the command -------------------------------------------------------------
 
 void metrics(int w, int h) {

@@ -1,0 +1,99 @@
+// The point of a point command, as a batch job reads it on the sample run:
+// the number written after LAT and LON is read whatever its digits (40N,
+// 40.5N, 40.00N), so each form draws the diagram of the point written; a
+// number that cannot be read is refused by name, with the form that works,
+// never put at the equator.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kit/kit.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace {
+
+struct PointFolder {
+  zvtest::ProgDir pd;
+  std::string err;
+  PointFolder() {
+    pd.copy_default_tree();
+    EXPECT_EQ(zvtest::write_sample_run(pd), "");
+  }
+  // Runs MACROS/<name>.CMD on the sample run; the exit status, standard
+  // error in err.
+  int run(const std::string& name, const std::string& text) {
+    pd.write_text("MACROS/" + name + ".CMD", "EMAC\n" + text);
+    std::string why;
+    const std::string errfile = pd.path() + ".err";
+    const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", name + "."}, 180, why, errfile);
+    std::ifstream in(errfile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    std::remove(errfile.c_str());
+    EXPECT_GE(st, 0) << why;
+    return st;
+  }
+  kit::Image picture(const std::string& name) const {
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
+    return im;
+  }
+};
+
+// Pixels that differ below the label lines at the top (they repeat the line
+// as typed).
+long point_pixels_differing(const kit::Image& a, const kit::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  constexpr std::size_t kLabelRows = 70;
+  long n = 0;
+  for (std::size_t i = kLabelRows * static_cast<std::size_t>(a.width); i < a.px.size(); ++i) n += a.px[i] != b.px[i];
+  return n;
+}
+
+}  // namespace
+
+// Every point command draws the same diagram for the point written with
+// two decimals, with one and with none (the label lines, which repeat the
+// line as typed, left out).
+TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
+  PointFolder f;
+  for (const char* word : {"SKEW", "STUV", "TEPH", "HODO", "TRAJ"}) {
+    SCOPED_TRACE(word);
+    const std::string w(word);
+    const std::string before = w == "TRAJ" ? "HGHT 500\n" : "";
+    ASSERT_EQ(f.run("TWO", before + w + " LAT40.00N LON100.00W\nSAVS PT\n"), 0) << f.err;
+    const kit::Image two = f.picture("PT");
+    for (const char* form : {" LAT40N LON100W", " LAT40.0N LON100.0W", " LAT 40.00N LON 100.00W"}) {
+      SCOPED_TRACE(form);
+      ASSERT_EQ(f.run("OTHER", before + w + form + "\nSAVS PT\n"), 0) << f.err;
+      EXPECT_EQ(point_pixels_differing(f.picture("PT"), two), 0);
+    }
+  }
+  ASSERT_EQ(f.run("BUFK", "BUFK LAT40N LON100W\n"), 0) << f.err;
+}
+
+// What cannot be read is refused by name, with the form that works: the
+// job fails with the line, and nothing is drawn at the equator.
+TEST(PointNumbers, UnreadableNumbersAreRefusedByName) {
+  PointFolder f;
+  struct Case {
+    const char* line;
+    const char* said;
+  } const cases[] = {
+      {"SKEW LAT4O.00N LON100.00W", "LATITUDE NOT READ FROM \"LAT4O.00N\" - WRITE IT AS LAT40.00N"},
+      {"HODO LAT40.00N LONW", "LONGITUDE NOT READ FROM \"LONW\" - WRITE IT AS LON105.00W"},
+      {"TEPH LAT40.00X LON100.00W", "LATITUDE NOT READ FROM \"LAT40.00X\" - WRITE IT AS LAT40.00N"},
+      {"TRAJ LAT95.00N LON100.00W", "LATITUDE 95.00 IS BEYOND 90 DEGREES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(f.run("BAD", std::string(c.line) + "\n"), 3) << f.err;
+    EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
+  }
+}
