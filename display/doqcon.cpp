@@ -260,6 +260,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
         default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
       }
+      // The label style words hold for one plot, as in the tracer.
+      CFGFIL.LCNTFLT = false;
+      CFGFIL.LCNTINT = false;
       const std::string m(rtrim(mw));
       if (m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
           starts(m, "LOW"))

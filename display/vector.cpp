@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/cfgfil.h"
@@ -20,7 +21,6 @@
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
-#include "common/ffmt.h"
 #include "display/cntengine.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -79,12 +79,9 @@ int SpeedClasses::colour_of(float speed) const {
   const int n = static_cast<int>(colours.size());
   if (n == 0 || bounds.size() < static_cast<std::size_t>(n) + 1) return -1;
   if (!(speed >= bounds[0]) || !(speed < bounds[static_cast<std::size_t>(n)])) return -1;
-  // Equal-width classes: start from the estimate and correct by the bounds.
-  const float w = bounds[static_cast<std::size_t>(n)] - bounds[0];
-  int c = w > 0 ? static_cast<int>((speed - bounds[0]) / w * static_cast<float>(n)) : 0;
-  c = std::clamp(c, 0, n - 1);
-  while (c > 0 && speed < bounds[static_cast<std::size_t>(c)]) --c;
-  while (c < n - 1 && speed >= bounds[static_cast<std::size_t>(c) + 1]) ++c;
+  const auto above = std::upper_bound(bounds.begin(), bounds.begin() + n + 1, speed);
+  const long c = static_cast<long>(above - bounds.begin()) - 1;
+  if (c < 0 || c >= n) return -1;
   return colours[static_cast<std::size_t>(c)];
 }
 
@@ -108,6 +105,19 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
     std::vector<float> bands;
     c.colours = fill_bands(speed, nx, ny, L.val, nclev, smin, smax, false, bands);
     CFGFIL.NFILCOL = nfil;
+    // The symbols take the colour of the band of the fill they stand on,
+    // and the key is the fill's: classes of their own (the speed range cut
+    // into equal parts) would colour a symbol unlike the fill beneath it
+    // and give a key the fill cannot be read against.  A speed below the
+    // first band keeps the colour in force, as the fill leaves it blank;
+    // the last band holds every speed above its level.
+    const std::size_t n = std::min(c.colours.size(), bands.size());
+    c.colours.resize(n);
+    bands.resize(n);
+    c.labels = fill_key_labels(bands, n > 0 && nclev > 0 && bands.front() != L.val[0]);
+    c.key_colours = c.colours;
+    c.bounds = std::move(bands);
+    c.bounds.push_back(std::numeric_limits<float>::infinity());
   } else {
     int lo = 0, hi = 0;
     fill_gradient(speed, nx, ny, smin, smax, lo, hi);
@@ -118,14 +128,13 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
   }
   contour_device().redrawbg();
   CLRBAR();
-  const int n = static_cast<int>(c.colours.size());
-  c.bounds.resize(static_cast<std::size_t>(n) + 1);
-  c.bounds[0] = smin;
-  const float step = n > 0 ? (smax - smin) / static_cast<float>(n) : 0.0f;
-  for (int k = 1; k <= n; ++k) c.bounds[static_cast<std::size_t>(k)] = c.bounds[static_cast<std::size_t>(k) - 1] + step;
-  if (ICTRMODE == 4) {
-    for (int k = 0; k < n; ++k) c.labels.push_back(ffmt::F(c.bounds[static_cast<std::size_t>(k)], 9, 2));
-    c.key_colours = c.colours;
+  if (ICTRMODE == 5) {
+    // The gradient's classes: the speed range cut into equal parts.
+    const int n = static_cast<int>(c.colours.size());
+    c.bounds.resize(static_cast<std::size_t>(n) + 1);
+    c.bounds[0] = smin;
+    const float step = n > 0 ? (smax - smin) / static_cast<float>(n) : 0.0f;
+    for (int k = 1; k <= n; ++k) c.bounds[static_cast<std::size_t>(k)] = c.bounds[static_cast<std::size_t>(k) - 1] + step;
   }
   return c;
 }

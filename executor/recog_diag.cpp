@@ -350,6 +350,8 @@ Rc first_table(ExecCtx& c, const Item& it) {
   if (is(it, "INAD")) return stack_routine(c, H.CALCINAD, 0, true);
   if (is(it, "JCBN")) {
     if (d0 < 2) return failed(c);
+    // Without the grid distances every derivative would be 0: fails instead.
+    if (!room(c, d0 + 1) || !geometry(c, "DMAP", d0 + 1)) return failed(c);
     i16 depth = c.depth;
     CALCJCBN(c.stack, c.nx, c.ny, depth);
     c.depth = depth;
@@ -475,6 +477,16 @@ Rc shear_words(ExecCtx& c, const Item& it) {
     SHRLYR.ITOP = is(it, "DBRSH") ? 9000 : 6000;
     SHRLYR.MODE = 1;
   }
+  // The 30R75 and 15R85 storm motions have no definition here: the word
+  // and its components fail saying so (their planes would be missing
+  // everywhere, a picture of nothing).
+  if (const std::string w(it.trimmed()); w.starts_with("SMV3075") || w.starts_with("SMV1585")) {
+    const std::string why = "GETSHEAR: " + w + " IS NOT AVAILABLE (THE STORM MOTION OF THE " +
+                            (w.starts_with("SMV3075") ? "30R75" : "15R85") + " RULE HAS NO DEFINITION)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return failed(c);
+  }
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
   DiagCall d = call_for(c, d0 + 1);
@@ -565,8 +577,14 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     SGRCPY(second, P(c, d0), c.nx, c.ny);
     return taken(c);
   }
-  if (const int k = kind_of(VORT_KINDS, it); k != 0)
+  if (const int k = kind_of(VORT_KINDS, it); k != 0) {
+    // The grid distances (and the Coriolis parameter of the absolute
+    // vorticities) first: a file without them fails the word saying so.
+    if (c.depth >= 2 && room(c, c.depth + SCRATCH) &&
+        (!geometry(c, "DMAP", c.depth + 1) || ((k == 2 || k == 4) && !geometry(c, "FFFF", c.depth + 1))))
+      return failed(c);
     return wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, false);
+  }
   if (is(it, "MCSPROB") || is(it, "MAXSHR"))
     return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
   if (is(it, "TRVC")) {
