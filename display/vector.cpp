@@ -85,6 +85,9 @@ int SpeedClasses::colour_of(float speed) const {
   return colours[static_cast<std::size_t>(c)];
 }
 
+// How far a symbol's colour is taken from its band's colour toward black.
+constexpr double SYMBOL_SHADE = 0.45;
+
 SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float smax, float cintrq) {
   SpeedClasses c;
   if (ICTRMODE != 4 && ICTRMODE != 5) return c;
@@ -105,17 +108,19 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
     std::vector<float> bands;
     c.colours = fill_bands(speed, nx, ny, L.val, nclev, smin, smax, false, bands);
     CFGFIL.NFILCOL = nfil;
-    // The symbols take the colour of the band of the fill they stand on,
-    // and the key is the fill's: classes of their own (the speed range cut
-    // into equal parts) would colour a symbol unlike the fill beneath it
-    // and give a key the fill cannot be read against.  A speed below the
-    // first band keeps the colour in force, as the fill leaves it blank;
-    // the last band holds every speed above its level.
+    // The key is the fill's, and the symbols take the bands of the fill
+    // they stand on: classes of their own (the speed range cut into equal
+    // parts) gave a key the fill beneath could not be read against.  A
+    // symbol is drawn in a darker shade of its band's colour, so that it
+    // shows on the band it lies in.  A speed below the first band keeps the
+    // colour in force, as the fill leaves it blank; the last band holds
+    // every speed above its level.
     const std::size_t n = std::min(c.colours.size(), bands.size());
     c.colours.resize(n);
     bands.resize(n);
     c.labels = fill_key_labels(bands, n > 0 && nclev > 0 && bands.front() != L.val[0]);
     c.key_colours = c.colours;
+    for (int& colour : c.colours) colour = kit::mix_colour(colour, 0x000000, SYMBOL_SHADE);
     c.bounds = std::move(bands);
     c.bounds.push_back(std::numeric_limits<float>::infinity());
   } else {
