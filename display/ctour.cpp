@@ -33,6 +33,7 @@ namespace zv {
 namespace {
 
 int g_calls = 0;
+int g_levels_drawn = 0;  // levels of the last call that have a line
 
 // Line types of the contour line patterns 1..10 (above 10: 1).
 int line_type_of(int ilinpat) {
@@ -173,9 +174,12 @@ void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, 
   }
 }
 
+int ctour_levels_drawn() { return g_levels_drawn; }
+
 void CTOUR(float* grid, int nx, int ny, float& ci) {
   ExactTrace trace("CTOUR start ", "CTOUR end");
   ++g_calls;
+  g_levels_drawn = 0;
   ContourDevice& dev = contour_device();
   const bool section_mode = LSECTMOD.LSECTON;
   auto finish = [&] {
@@ -389,7 +393,10 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     }
     // The run log lists every level that has a line, so that the levels of a
     // picture can be checked against its range and interval.
-    if (!tr.lines.empty()) logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
+    if (!tr.lines.empty()) {
+      logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
+      ++g_levels_drawn;
+    }
     // The label and its extent.  A level code scaled up for a small range
     // (or a fallback field) is no value: such levels are labelled with the
     // level value itself, as the real-number labels are.

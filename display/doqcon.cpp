@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "data/notfound.h"
 #include "display/cntengine.h"
+#include "display/contour_device.h"
 #include "display/colorbar.h"
 #include "display/ctour.h"
 #include "display/ctourlvl.h"
@@ -198,6 +201,26 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     nxw = std::max(nxw, 0);
     nyw = std::max(nyw, 0);
   }
+  // A map without one value of the field is no answer: the display fails
+  // saying so (the picture would be the bare map under a title of zeros).
+  if (dspkind == 'M' && !work.empty() && !(vmin <= vmax)) {
+    const std::string held = level_not_held(GRIDHDR.LEVEL);
+    const std::string why = held.empty() ? "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP (MISSING AT EVERY POINT SHOWN)"
+                                         : "NOTHING TO CONTOUR - " + held;
+    logline("DOQCON: " + why);
+    contour_device().wtqdxln(1, why);
+    fail_command(why);
+    work.clear();
+  }
+  // A field of one value has no contour: said, with its value (no CAPE, no
+  // advection is an answer; the picture alone would not tell it from a
+  // field that failed).
+  if (!work.empty() && !value_word && vmin == vmax) {
+    char b[112];
+    std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS", vmin);
+    logline(std::string("DOQCON: ") + b);
+    contour_device().wtqdxln(1, b);
+  }
   auto recopy = [&] {
     if (work.empty()) return;
     const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
@@ -310,6 +333,20 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     } else if (!work.empty()) {
       lclrmac_rule();
       CTOUR(work.data(), nxw, nyw, cintrq);
+      // Values that vary but give no line (a level that crosses too few
+      // points of a section, bounds that leave out every level): the
+      // picture shows nothing of the field, which is said and fails.
+      if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL) {
+        char b[160];
+        std::snprintf(b, sizeof b,
+                      "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
+                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO LEVEL WITHIN THE BOUNDS ASKED"
+                      : dspkind == 'M'                               ? ""
+                                                                     : " ON TOO FEW POINTS OF THE SECTION");
+        logline(std::string("DOQCON: ") + b);
+        contour_device().wtqdxln(1, b);
+        fail_command(b);
+      }
     }
     CNTSET.LBLOPT = lblopt_saved;
     const std::string m(rtrim(mw));
