@@ -246,3 +246,21 @@ TEST(BatchReasons, AbsoluteVorticityAtHourTwelve) {
 }
 
 }  // namespace
+
+// Barbs over their speed fill: the key is the fill's, the colour file's
+// values (CFCWSPD: 0 to 60 by 5), whether the fill is drawn by the barbs'
+// line or by a group of its own beneath them; never classes of the speed
+// range of their own (7.12 to 76.06 on the sample's 250 hPa wind).
+TEST(BatchReasons, BarbsOverTheirFillKeepTheFillsKey) {
+  const zvtest::ProgDir& pd = folder();
+  const std::string file_values = "0 5 10 15 20 25 30 35 40 45 50 55 60";
+  for (const char* line : {"WIND 250 BARB CTFC CFCWSPD", "THN3 WIND 250 BARB CTFC CFCWSPD"}) {
+    SCOPED_TRACE(line);
+    const JobRun r = run_job(pd, {"26121200.SYN", line});
+    EXPECT_EQ(r.status, 0);
+    const std::size_t at = r.log.find("VECTOR: KEY LABELS:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string keyline = r.log.substr(at, r.log.find('\n', at) - at);
+    EXPECT_EQ(keyline, "VECTOR: KEY LABELS: " + file_values);
+  }
+}
