@@ -296,7 +296,7 @@ std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int ncle
   return colours;
 }
 
-std::vector<std::string> fill_key_labels(const std::vector<float>& levels, bool minimum_band) {
+std::vector<std::string> band_key_labels(const std::vector<float>& levels, bool minimum_band) {
   // The key labels levels only: the band a computed fill adds below its
   // first level starts at the grid's minimum, which is no level, so its box
   // carries a blank label.  Every label with the decimals the levels need,
@@ -320,7 +320,7 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
       fill_bands(work, nx, ny, lvlval, nclev, am, ax, CFGFIL.ICNTMODE == 3, levels);
   // Common fill end.
   const bool minimum_band = !levels.empty() && nclev > 0 && lvlval != nullptr && levels.front() != lvlval[0];
-  g_keylabels = fill_key_labels(levels, minimum_band);
+  g_keylabels = band_key_labels(levels, minimum_band);
   // The bands' lower bounds and the key's labels, in the run log.
   std::string listed = "CTOURFILL: BAND BOUNDS:";
   for (const float v : levels) listed += logreal(v);

@@ -119,7 +119,7 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
     const std::size_t n = std::min(c.colours.size(), bands.size());
     c.colours.resize(n);
     bands.resize(n);
-    c.labels = fill_key_labels(bands, n > 0 && nclev > 0 && bands.front() != L.val[0]);
+    c.labels = band_key_labels(bands, n > 0 && nclev > 0 && bands.front() != L.val[0]);
     c.key_colours = c.colours;
     for (int& colour : c.colours) colour = kit::mix_colour(colour, 0x000000, SYMBOL_SHADE);
     c.bounds = std::move(bands);

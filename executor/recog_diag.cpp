@@ -477,16 +477,6 @@ Rc shear_words(ExecCtx& c, const Item& it) {
     SHRLYR.ITOP = is(it, "DBRSH") ? 9000 : 6000;
     SHRLYR.MODE = 1;
   }
-  // The 30R75 and 15R85 storm motions have no definition here: the word
-  // and its components fail saying so (their planes would be missing
-  // everywhere, a picture of nothing).
-  if (const std::string w(it.trimmed()); w.starts_with("SMV3075") || w.starts_with("SMV1585")) {
-    const std::string why = "GETSHEAR: " + w + " IS NOT AVAILABLE (THE STORM MOTION OF THE " +
-                            (w.starts_with("SMV3075") ? "30R75" : "15R85") + " RULE HAS NO DEFINITION)";
-    logline("DOIT: " + why);
-    note_failure_reason(why);
-    return failed(c);
-  }
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
   DiagCall d = call_for(c, d0 + 1);
@@ -496,6 +486,18 @@ Rc shear_words(ExecCtx& c, const Item& it) {
   d.level2 = GRIDHDR.LAYER[1];
   c.depth = s16(d0 + 1);
   Rc rc = run(c, g_diag_hooks.GETSHEAR, d, false, d0);
+  // The 30R75 and 15R85 storm motions have no definition here: the routine
+  // refuses them, and the word and its components fail saying so (their
+  // planes would be missing everywhere, a picture of nothing).
+  if (const std::string w(it.trimmed());
+      rc == Rc::Next && d.status != 0 && (w.starts_with("SMV3075") || w.starts_with("SMV1585"))) {
+    c.depth = s16(d0);
+    const std::string why = "GETSHEAR: " + w + " IS NOT AVAILABLE (THE STORM MOTION OF THE " +
+                            (w.starts_with("SMV3075") ? "30R75" : "15R85") + " RULE HAS NO DEFINITION)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return failed(c);
+  }
   if (rc == Rc::Next) c.depth = s16(d.depth + (vector ? 1 : 0));
   return rc;
 }
@@ -578,12 +580,14 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     return taken(c);
   }
   if (const int k = kind_of(VORT_KINDS, it); k != 0) {
-    // The grid distances (and the Coriolis parameter of the absolute
-    // vorticities) first: a file without them fails the word saying so.
-    if (c.depth >= 2 && room(c, c.depth + SCRATCH) &&
-        (!geometry(c, "DMAP", c.depth + 1) || ((k == 2 || k == 4) && !geometry(c, "FFFF", c.depth + 1))))
-      return failed(c);
-    return wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, false);
+    // The routine fails without the grid distances (or the Coriolis
+    // parameter of the absolute vorticities): the word fails, naming the
+    // geometry grid the file lacks.
+    const int d0 = c.depth;
+    const Rc rc = wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, true);
+    if (rc == Rc::Fail && d0 >= 2 && room(c, d0 + SCRATCH) && geometry(c, "DMAP", d0 + 1) && (k == 2 || k == 4))
+      geometry(c, "FFFF", d0 + 1);
+    return rc;
   }
   if (is(it, "MCSPROB") || is(it, "MAXSHR"))
     return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
