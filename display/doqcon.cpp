@@ -75,6 +75,14 @@ void lclrmac_rule() {
   }
 }
 
+// The display failed for want of anything to draw: said, unless the word
+// that made the grid already said why it has nothing (its reason is the
+// one to read).
+void fail_display(std::string_view why) {
+  if (AUTORUN.REASON.empty()) fail_command(why);
+  else AUTORUN.LCMDFAIL = true;
+}
+
 }  // namespace
 
 FrameDecision display_frame(char kind) {
@@ -209,7 +217,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                                          : "NOTHING TO CONTOUR - " + held;
     logline("DOQCON: " + why);
     contour_device().wtqdxln(1, why);
-    fail_command(why);
+    fail_display(why);
     work.clear();
   }
   // A field of one value has no contour: said, with its value (no CAPE, no
@@ -345,7 +353,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                                                                      : " ON TOO FEW POINTS OF THE SECTION");
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-        fail_command(b);
+        fail_display(b);
       }
     }
     CNTSET.LBLOPT = lblopt_saved;
