@@ -344,7 +344,15 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       // Values that vary but give no line (a level that crosses too few
       // points of a section, bounds that leave out every level): the
       // picture shows nothing of the field, which is said and fails.
-      if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL) {
+      // A grid the tracer's statistics find constant (values that differ
+      // by less than it tells apart) is a constant field, said as such.
+      if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
+        char b[112];
+        std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
+                      static_cast<double>(CNTSET.AM));
+        logline(std::string("DOQCON: ") + b);
+        contour_device().wtqdxln(1, b);
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL) {
         char b[160];
         std::snprintf(b, sizeof b,
                       "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
