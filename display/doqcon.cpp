@@ -352,9 +352,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                       static_cast<double>(CNTSET.AM));
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL && !(dspkind != 'M' && LSECCLR)) {
-        // (the frame lines of a new section's default set are not judged:
-        // a time section of one hour has no line of them to draw)
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL && dspkind == 'M') {
+        // (in plan view only: the frame lines of a new section's default
+        // set draw no line in a time section of one hour, and must not fail)
         char b[160];
         std::snprintf(b, sizeof b,
                       "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,

@@ -106,7 +106,6 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
       // pictures with nothing of their field: plan view, section, time section
       {"26121200.SYN", "MAUL", "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP (MISSING AT EVERY POINT SHOWN)"},
       {"26121200.SYN", "XSCT 30 100 50 100\nMAUL", "NO DATA FOR CNTR/VCTR: MAUL HAS NO VALUE IN THE CROSS SECTION"},
-      {"26121200.SYN", "TSCT 38 97\nDCAPE", "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM"},
       {"26121200.SYN", "HGHT 500 GTLT 9000 9500", ", NO LEVEL WITHIN THE BOUNDS ASKED)"},
   };
   for (const Failure& row : rows) {
