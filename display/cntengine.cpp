@@ -180,19 +180,19 @@ void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const
   }
 }
 
-void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, const float*, float,
-               float, int nclev, float) {
+void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, const float* lvllab,
+               float, float, int nclev, float) {
   if (g_trace)
     logline("CTOURLINE start 0 " + std::to_string(COLTAB.ICLRIDX) + " " + std::to_string(nx) + " " +
             std::to_string(ny));
   const int colour = contour_device().current_packed_colour();
   const int style = std::clamp(COLTAB.ILINPAT, 0, 10);
   draw_labelled_lines(grid_of(work, nx, ny), levels_of(lvlval, nclev), {{colour, style}},
-                      kit_line_labels(), 0.01f);
+                      toolkit_level_labels(lvlval, lvllab, nclev, kit_line_labels()), 0.01f);
   if (g_trace) logline("CTOURLINE end");
 }
 
-void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval, const float*,
+void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval, const float* lvllab,
                    float am, float ax, int nclev, float) {
   if (g_trace) logline("CTOURLINEGRAD start ");
   const CarriedConfigCheck carried(2);
@@ -203,13 +203,18 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
   // Colours run by value from the lowest drawn contour (low colour) to the
   // highest (high colour); contours outside the clamp range cannot occur.
   std::vector<double> lv;
+  const std::vector<LevelLabel> all = toolkit_level_labels(lvlval, lvllab, nclev, kit_line_labels());
+  std::vector<LevelLabel> labels;
   for (int k = 0; k < nclev; ++k)
-    if (lvlval[k] >= vlo && lvlval[k] <= vhi) lv.push_back(lvlval[k]);
+    if (lvlval[k] >= vlo && lvlval[k] <= vhi) {
+      lv.push_back(lvlval[k]);
+      if (!all.empty()) labels.push_back(all[static_cast<std::size_t>(k)]);
+    }
   const double lmin = lv.empty() ? vlo : lv.front(), lmax = lv.empty() ? vhi : lv.back();
   std::vector<kit::LineStyle> styles;
   for (double v : lv)
     styles.push_back({kit::mix_colour(lo, hi, lmax > lmin ? (v - lmin) / (lmax - lmin) : 0.0), 0});
-  draw_labelled_lines(grid_of(work, nx, ny), lv, styles, kit_line_labels(), 0.01f);
+  draw_labelled_lines(grid_of(work, nx, ny), lv, styles, labels, 0.01f);
   key('B', {"Min", "Max"}, {lo, hi}, nx, ny);
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURLINEGRAD end");
@@ -291,6 +296,21 @@ std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int ncle
   return colours;
 }
 
+std::vector<std::string> band_key_labels(const std::vector<float>& levels, bool minimum_band) {
+  // The key labels levels only: the band a computed fill adds below its
+  // first level starts at the grid's minimum, which is no level, so its box
+  // carries a blank label.  Every label with the decimals the levels need,
+  // the same for all of them ("40", "2.5", "0.25"; at most five), in nine
+  // characters.
+  const int dec = key_decimals(levels, minimum_band ? 1 : 0);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (i == 0 && minimum_band) out.push_back(std::string(9, ' '));
+    else out.push_back(ffmt::F(levels[i], 9, dec));
+  }
+  return out;
+}
+
 void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const float*, float am,
                float ax, int nclev, float) {
   if (g_trace) logline("CTOURFILL start ");
@@ -299,19 +319,8 @@ void CTOURFILL(float* work, int nx, int ny, const int*, float* lvlval, const flo
   const std::vector<int> colours =
       fill_bands(work, nx, ny, lvlval, nclev, am, ax, CFGFIL.ICNTMODE == 3, levels);
   // Common fill end.
-  // The key labels levels only: the band a computed fill adds below its
-  // first level starts at the grid's minimum, which is no level, so its box
-  // carries a blank label.
   const bool minimum_band = !levels.empty() && nclev > 0 && lvlval != nullptr && levels.front() != lvlval[0];
-  // Every label with the decimals the levels need, the same for all of
-  // them ("40", "2.5", "0.25"; at most five), in nine characters.
-  const int dec = key_decimals(levels, minimum_band ? 1 : 0);
-  g_keylabels.clear();
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const float v = levels[i];
-    if (i == 0 && minimum_band) g_keylabels.push_back(std::string(9, ' '));
-    else g_keylabels.push_back(ffmt::F(v, 9, dec));
-  }
+  g_keylabels = band_key_labels(levels, minimum_band);
   // The bands' lower bounds and the key's labels, in the run log.
   std::string listed = "CTOURFILL: BAND BOUNDS:";
   for (const float v : levels) listed += logreal(v);

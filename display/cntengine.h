@@ -30,6 +30,11 @@ void CTOURFILLGRAD(float* work, int nx, int ny, const int* lvlcod, const float* 
 // Leaves NFILCOL as the file gave it (callers restore it).
 std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int nclev, float am,
                             float ax, bool pattern, std::vector<float>& levels_out);
+// The key labels of a colour fill's bands (levels_out of fill_bands): each
+// level in nine characters, with the decimals the levels need; a blank
+// label for the band a computed fill adds below its first level (from the
+// grid's minimum) when `minimum_band`.
+std::vector<std::string> band_key_labels(const std::vector<float>& levels, bool minimum_band);
 // The shading of a gradient fill from am to ax without the key; lo and hi
 // receive the packed end colours.
 void fill_gradient(float* work, int nx, int ny, float am, float ax, int& lo, int& hi);

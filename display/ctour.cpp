@@ -23,6 +23,7 @@
 #include "data/notfound.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
+#include "display/linelabels.h"
 #include "display/prtval.h"
 #include "display/tracer.h"
 #include "plot/plot.h"
@@ -32,6 +33,7 @@ namespace zv {
 namespace {
 
 int g_calls = 0;
+int g_levels_drawn = 0;  // levels of the last call that have a line
 
 // Line types of the contour line patterns 1..10 (above 10: 1).
 int line_type_of(int ilinpat) {
@@ -44,33 +46,6 @@ int digits_of(long long n) {
   int d = 1;
   for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++d;
   return d;
-}
-
-// A real-number contour label: automatic format into a 10-character field,
-// cut at its significant length ("5640.00", "5.00E-02").
-std::string real_label(float v) {
-  std::string f(10, ' ');
-  int n = 0, ier = 0;
-  ST_RLCH(v, -1, f, ier);
-  ST_LSTR(f, n, ier);
-  return f.substr(0, static_cast<std::size_t>(n));
-}
-
-// A level value as a label: as many decimals as the interval needs, no
-// trailing zeros ("38.63", "0.005", "-2.5").
-std::string level_text(double level, double interval) {
-  int dec = 0;
-  for (double f = std::fabs(interval); dec < 9; ++dec, f *= 10)
-    if (f >= 0.5 && std::fabs(f - std::round(f)) <= 1e-3 * f) break;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", dec, level);
-  std::string t(buf);
-  if (t.find('.') != std::string::npos) {
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-  }
-  if (t == "-0") t = "0";
-  return t;
 }
 
 // Number of characters the stroked integer label of value takes (the sign
@@ -199,9 +174,12 @@ void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, 
   }
 }
 
+int ctour_levels_drawn() { return g_levels_drawn; }
+
 void CTOUR(float* grid, int nx, int ny, float& ci) {
   ExactTrace trace("CTOUR start ", "CTOUR end");
   ++g_calls;
+  g_levels_drawn = 0;
   ContourDevice& dev = contour_device();
   const bool section_mode = LSECTMOD.LSECTON;
   auto finish = [&] {
@@ -335,16 +313,9 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
   const int lblopt = CNTSET.LBLOPT;
 
   // Label style.
-  const int flag = CFGSET.IZORVCONTFLAG;
-  bool int_labels = false, real_labels = false;
-  if (flag == 0) {
-    if (CFGFIL.LCNTFLT) real_labels = true;
-    else int_labels = true;
-  } else if (flag == 1) {
-    if (CFGFIL.LCNTINT) int_labels = true;
-    else real_labels = true;
-  }
-  const bool labels_on = (int_labels || real_labels) && S > 0;
+  const ContourLabelStyle style = contour_label_style();
+  const bool int_labels = style.integer;
+  const bool labels_on = style.on() && S > 0;
   const bool use_ctrans1 = (CTRFLGB & 1) != 0;
   const bool cache = DSPSTA.IDSPTYP > 3;
   const long long npts = static_cast<long long>(nx) * ny;
@@ -422,13 +393,17 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     }
     // The run log lists every level that has a line, so that the levels of a
     // picture can be checked against its range and interval.
-    if (!tr.lines.empty()) logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
+    if (!tr.lines.empty()) {
+      logline("CTOUR: LEVEL DRAWN" + logreal(static_cast<double>(N) / cs));
+      ++g_levels_drawn;
+    }
     // The label and its extent.  A level code scaled up for a small range
     // (or a fallback field) is no value: such levels are labelled with the
     // level value itself, as the real-number labels are.
     const bool coded = lblopt == 0 && cs != 1;
     const bool stroked = int_labels && !coded;
-    const std::string text = stroked ? std::string() : (coded ? level_text(L, interval) : real_label(static_cast<float>(L)));
+    const std::string text = stroked ? std::string()
+                                     : (coded ? contour_level_text(L, interval) : contour_real_label(static_cast<float>(L)));
     float tw = 0, th = 2.0f * static_cast<float>(geo.ch) / ppu_y;
     float char_w = 0;  // the pitch of one character, plot units across
     if (stroked) {

@@ -10,6 +10,8 @@ namespace zv {
 // missing.  ci: requested interval (0 automatic), rewritten where the
 // interval rules say so.
 void CTOUR(float* grid, int nx, int ny, float& ci);
+// The number of levels the last CTOUR drew a line of.
+int ctour_levels_drawn();
 
 // The tracer's pieces joined into whole lines: a piece that continues the
 // one before it is appended without its first (shared) point.

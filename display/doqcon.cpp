@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "data/notfound.h"
 #include "display/cntengine.h"
+#include "display/contour_device.h"
 #include "display/colorbar.h"
 #include "display/ctour.h"
 #include "display/ctourlvl.h"
@@ -70,6 +73,14 @@ void lclrmac_rule() {
     SETCOLR(static_cast<std::int16_t>(COLTAB.ICURCLR));
     LCLRMAC = false;
   }
+}
+
+// The display failed for want of anything to draw: said, unless the word
+// that made the grid already said why it has nothing (its reason is the
+// one to read).
+void fail_display(std::string_view why) {
+  if (AUTORUN.REASON.empty()) fail_command(why);
+  else AUTORUN.LCMDFAIL = true;
 }
 
 }  // namespace
@@ -200,6 +211,26 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     nxw = std::max(nxw, 0);
     nyw = std::max(nyw, 0);
   }
+  // A map without one value of the field is no answer: the display fails
+  // saying so (the picture would be the bare map under a title of zeros).
+  if (dspkind == 'M' && !work.empty() && !(vmin <= vmax)) {
+    const std::string held = level_not_held(GRIDHDR.LEVEL);
+    const std::string why = held.empty() ? "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP (MISSING AT EVERY POINT SHOWN)"
+                                         : "NOTHING TO CONTOUR - " + held;
+    logline("DOQCON: " + why);
+    contour_device().wtqdxln(1, why);
+    fail_display(why);
+    work.clear();
+  }
+  // A field of one value has no contour: said, with its value (no CAPE, no
+  // advection is an answer; the picture alone would not tell it from a
+  // field that failed).
+  if (!work.empty() && !value_word && vmin == vmax) {
+    char b[112];
+    std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS", vmin);
+    logline(std::string("DOQCON: ") + b);
+    contour_device().wtqdxln(1, b);
+  }
   auto recopy = [&] {
     if (work.empty()) return;
     const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
@@ -262,6 +293,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
         default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
       }
+      // The label style words hold for one plot, as in the tracer.
+      CFGFIL.LCNTFLT = false;
+      CFGFIL.LCNTINT = false;
       const std::string m(rtrim(mw));
       if (m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
           starts(m, "LOW"))
@@ -309,6 +343,30 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     } else if (!work.empty()) {
       lclrmac_rule();
       CTOUR(work.data(), nxw, nyw, cintrq);
+      // Values that vary but give no line (a level that crosses too few
+      // points of a section, bounds that leave out every level): the
+      // picture shows nothing of the field, which is said and fails.
+      // A grid the tracer's statistics find constant (values that differ
+      // by less than it tells apart) is a constant field, said as such.
+      if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
+        char b[112];
+        std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
+                      static_cast<double>(CNTSET.AM));
+        logline(std::string("DOQCON: ") + b);
+        contour_device().wtqdxln(1, b);
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL && dspkind == 'M') {
+        // (in plan view only: the frame lines of a new section's default
+        // set draw no line in a time section of one hour, and must not fail)
+        char b[160];
+        std::snprintf(b, sizeof b,
+                      "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
+                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO LEVEL WITHIN THE BOUNDS ASKED"
+                      : dspkind == 'M'                               ? ""
+                                                                     : " ON TOO FEW POINTS OF THE SECTION");
+        logline(std::string("DOQCON: ") + b);
+        contour_device().wtqdxln(1, b);
+        fail_display(b);
+      }
     }
     CNTSET.LBLOPT = lblopt_saved;
     const std::string m(rtrim(mw));

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "common/cfgfil.h"
+#include "common/cfgset.h"
+#include "common/cntset.h"
 #include "common/scrprm.h"
+#include "common/st_util.h"
 #include "display/contour_device.h"
 #include "display/prtval.h"
 
@@ -21,15 +26,13 @@ struct Box {
   bool overlaps(const Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
 };
 
-// Characters of the label text as PLTDIG writes it (nearest whole number,
-// minus sign for negatives).
-int label_chars(double v) {
+// The label text as PLTDIG writes it (nearest whole number, minus sign for
+// negatives).
+std::string stroked_text(double v) {
   const double a = std::fabs(v) + 0.5;
-  if (!(a < 1.0E9)) return 1;
+  if (!(a < 1.0E9)) return "*";
   const long long n = static_cast<long long>(a);
-  int c = static_cast<int>(std::to_string(n).size());
-  if (n != 0 && v < 0) ++c;
-  return c;
+  return (n != 0 && v < 0 ? "-" : "") + std::to_string(n);
 }
 
 // Parameter range [t0, t1] of the segment p + t (q - p), 0 <= t <= 1, inside
@@ -109,6 +112,83 @@ void draw_with_gaps(kit::ContourCanvas& c, const kit::LineStyle& st, const std::
 
 }  // namespace
 
+ContourLabelStyle contour_label_style() {
+  ContourLabelStyle st;
+  if (CFGSET.IZORVCONTFLAG == 0) {
+    if (CFGFIL.LCNTFLT) st.real = true;
+    else st.integer = true;
+  } else if (CFGSET.IZORVCONTFLAG == 1) {
+    if (CFGFIL.LCNTINT) st.integer = true;
+    else st.real = true;
+  }
+  return st;
+}
+
+std::string contour_real_label(float v) {
+  std::string f(10, ' ');
+  int n = 0, ier = 0;
+  ST_RLCH(v, -1, f, ier);
+  ST_LSTR(f, n, ier);
+  return f.substr(0, static_cast<std::size_t>(n));
+}
+
+std::string contour_level_text(double level, double interval) {
+  int dec = 0;
+  for (double f = std::fabs(interval); dec < 9; ++dec, f *= 10)
+    if (f >= 0.5 && std::fabs(f - std::round(f)) <= 1e-3 * f) break;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", dec, level);
+  std::string t(buf);
+  if (t.find('.') != std::string::npos) {
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+  }
+  if (t == "-0") t = "0";
+  return t;
+}
+
+std::vector<LevelLabel> toolkit_level_labels(const float* lvlval, const float* lvllab, int nclev,
+                                             bool on) {
+  std::vector<LevelLabel> out;
+  const ContourLabelStyle style = contour_label_style();
+  if (!on || !style.on() || lvlval == nullptr || nclev <= 0) return out;
+  // The interval the levels were stepped by, for the decimals of a text.
+  double interval = CNTSET.CINT;
+  if (!(interval > 0) || !std::isfinite(interval)) {
+    interval = 0;
+    for (int k = 1; k < nclev; ++k) {
+      const double d = std::fabs(static_cast<double>(lvlval[k]) - lvlval[k - 1]);
+      if (d > 0 && (interval == 0 || d < interval)) interval = d;
+    }
+    if (interval == 0) interval = 1;
+  }
+  // Whole-number labels that are the levels' codes scaled up (a small
+  // range: -4 for -0.4) are no values: the plot's levels are then written as
+  // values, as the tracer writes them.  A label the label format made is
+  // drawn as the format says.
+  bool coded = false;
+  for (int k = 0; k < nclev && lvllab != nullptr; ++k) coded = coded || lvllab[k] != lvlval[k];
+  coded = coded && CNTSET.LBLOPT == 0;
+  for (int k = 0; k < nclev; ++k) {
+    const double level = lvlval[k];
+    const double lab = lvllab != nullptr ? lvllab[k] : level;
+    LevelLabel l;
+    if (style.integer) {
+      if (coded) {
+        l.stroked = false;
+        l.text = contour_level_text(level, interval);
+      } else {
+        l.value = lab;
+      }
+    } else {
+      l.stroked = false;
+      l.text = contour_real_label(static_cast<float>(level));
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
 void set_kit_line_labels(bool on) { g_labels_on = on; }
 bool kit_line_labels() { return g_labels_on; }
 // Only the tests call it: test reader: the tests read the last line labels written with it.
@@ -116,8 +196,8 @@ const LineLabelRecord& last_line_labels() { return g_last; }
 
 std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
                                            const std::vector<double>& levels,
-                                           const std::vector<kit::LineStyle>& styles, bool labels,
-                                           float size) {
+                                           const std::vector<kit::LineStyle>& styles,
+                                           const std::vector<LevelLabel>& labels, float size) {
   std::vector<LineLabel> placed;
   g_last = LineLabelRecord{};
   if (styles.empty() || g.v == nullptr || g.nx < 1 || g.ny < 1) return placed;
@@ -127,11 +207,16 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
   g_last.map = g.map;
   g_last.levels = levels;
   kit::ContourCanvas& canvas = kit::contour_canvas();
-  if (!labels) {
+  if (labels.size() != levels.size()) {
     kit::draw_contour_lines(canvas, g, levels, styles);
     return placed;
   }
   ContourDevice& dev = contour_device();
+  // Texts are written by the graphics layers, started as the tracer starts
+  // them (their character geometry is theirs: left from an earlier display
+  // it spread a label's characters apart).
+  if (std::any_of(labels.begin(), labels.end(), [](const LevelLabel& l) { return !l.stroked; }) && dev.ginit)
+    dev.ginit();
   const int w = SCRPRM.W > 0 ? SCRPRM.W : (dev.window_height ? dev.window_height() : 600);
   const int h = dev.window_height ? dev.window_height() : (SCRPRM.H > 0 ? SCRPRM.H : 600);
   const StrokeGeometry sg = stroke_geometry(size, w, h);
@@ -148,8 +233,13 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
     const kit::LineStyle& st = styles[std::min(k, styles.size() - 1)];
     const double level = levels[k];
     const kit::Polylines lines = kit::contour_level(g, level);
-    const int nch = label_chars(level);
-    const float tw = static_cast<float>((nch - 1) * sg.advance + sg.cw) / static_cast<float>(w);
+    const LevelLabel& lab = labels[k];
+    const std::string text = lab.stroked ? stroked_text(lab.value) : lab.text;
+    const int nch = static_cast<int>(text.size());
+    const float tw =
+        lab.stroked ? static_cast<float>((nch - 1) * sg.advance + sg.cw) / static_cast<float>(w)
+                    : static_cast<float>(dev.text_width ? dev.text_width(text) : nch * sg.advance) /
+                          static_cast<float>(w);
     const float th = static_cast<float>(2 * sg.ch) / static_cast<float>(h);
     for (std::size_t l = 0; l < lines.x.size(); ++l) {
       const std::vector<double>& x = lines.x[l];
@@ -193,12 +283,20 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
             continue;
           boxes.push_back(claim);
           gaps.push_back(b);
-          mine.push_back({level, cx[c] - tw / 2, cy[c] - th / 2, b.x1, b.y1, b.x2, b.y2});
+          mine.push_back({level, cx[c] - tw / 2, cy[c] - th / 2, b.x1, b.y1, b.x2, b.y2, text});
         }
       }
       draw_with_gaps(canvas, st, x, y, gaps);
       for (const LineLabel& m : mine) {
-        dev.pltdig(m.x, m.y, static_cast<float>(m.value), size);
+        if (lab.stroked) {
+          dev.pltdig(m.x, m.y, static_cast<float>(lab.value), size);
+        } else {
+          // The text as the tracer writes it: from its left end, at the
+          // middle of its box.
+          float px, py;
+          dev.to_pixel(m.x, m.y + th / 2, px, py);
+          dev.dtext(px, py, m.text);
+        }
         placed.push_back(m);
       }
     }

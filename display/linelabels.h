@@ -6,28 +6,67 @@
 // text.  A label that would overlap one placed earlier in the same plot, or
 // come within one character's width of it, is left out and its line drawn
 // whole.
+#include <string>
 #include <vector>
 
 #include "kit/contour_engine.h"
 
 namespace zv {
 
-// Where a label goes: its value, the lower left corner of the text and the
-// text box (all in plot units).
+// The label style of the next contour plot, the same for the tracer and the
+// toolkit's line modes: the settings' contour label mode (0 whole numbers,
+// 1 real numbers, any other value no labels), turned for one plot by
+// "CNTFLT" (real numbers where the mode is 0) and "CNTINT" (whole numbers
+// where it is 1).
+struct ContourLabelStyle {
+  bool integer = false;  // stroked whole numbers (PLTDIG)
+  bool real = false;     // real numbers as text (DTEXT)
+  bool on() const { return integer || real; }
+};
+ContourLabelStyle contour_label_style();
+
+// A real-number contour label: automatic format into a 10-character field,
+// cut at its significant length ("5640.00", "5.00E-02").
+std::string contour_real_label(float v);
+
+// A level value as a label: as many decimals as the interval needs, no
+// trailing zeros ("38.63", "0.005", "-2.5").  The whole-number label of a
+// level whose code was scaled up for a small range (-4 for -0.4) is no
+// value, so such a level is labelled with this text instead.
+std::string contour_level_text(double level, double interval);
+
+// What one level's lines are labelled with: its label value in stroked
+// digits, or a text.
+struct LevelLabel {
+  bool stroked = true;
+  double value = 0;  // the stroked number
+  std::string text;  // the text, when not stroked
+};
+
+// The labels of the toolkit's levels (values lvlval, label values lvllab of
+// the level step, nclev of them) in the style in force: none when the style
+// has no labels or `on` is false (NCLB).
+std::vector<LevelLabel> toolkit_level_labels(const float* lvlval, const float* lvllab, int nclev,
+                                             bool on);
+
+// Where a label goes: its level, the text drawn, the lower left corner of
+// the text and the text box (all in plot units).
 struct LineLabel {
   double value;
-  float x, y;                    // lower left corner handed to PLTDIG
+  float x, y;                    // lower left corner of the text
   float x1, y1, x2, y2;          // box cut out of the line
+  std::string text;              // as drawn: the stroked number or the text
 };
 
 // Draws the lines of every level (level k in styles[k], or the last style)
-// on the kit's contour canvas; with labels on, cuts the gaps and draws the
-// labels through the contour device's PLTDIG with text size `size`.
-// Answers the labels placed.
+// on the kit's contour canvas; with labels (one per level, or none), cuts
+// the gaps and draws the labels through the contour device (PLTDIG for a
+// stroked number, DTEXT for a text) with text size `size`.  Answers the
+// labels placed.
 std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
                                            const std::vector<double>& levels,
-                                           const std::vector<kit::LineStyle>& styles, bool labels,
-                                           float size);
+                                           const std::vector<kit::LineStyle>& styles,
+                                           const std::vector<LevelLabel>& labels, float size);
 
 // What the last labelled plot used and placed: the grid with its node
 // mapping, the levels and the labels (for checks of the picture).

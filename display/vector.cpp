@@ -6,9 +6,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/cfgfil.h"
+#include "common/text.h"
 #include "common/cmdstate.h"
 #include "common/cntset.h"
 #include "common/coltab.h"
@@ -20,7 +22,6 @@
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
-#include "common/ffmt.h"
 #include "display/cntengine.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -79,14 +80,14 @@ int SpeedClasses::colour_of(float speed) const {
   const int n = static_cast<int>(colours.size());
   if (n == 0 || bounds.size() < static_cast<std::size_t>(n) + 1) return -1;
   if (!(speed >= bounds[0]) || !(speed < bounds[static_cast<std::size_t>(n)])) return -1;
-  // Equal-width classes: start from the estimate and correct by the bounds.
-  const float w = bounds[static_cast<std::size_t>(n)] - bounds[0];
-  int c = w > 0 ? static_cast<int>((speed - bounds[0]) / w * static_cast<float>(n)) : 0;
-  c = std::clamp(c, 0, n - 1);
-  while (c > 0 && speed < bounds[static_cast<std::size_t>(c)]) --c;
-  while (c < n - 1 && speed >= bounds[static_cast<std::size_t>(c) + 1]) ++c;
+  const auto above = std::upper_bound(bounds.begin(), bounds.begin() + n + 1, speed);
+  const long c = static_cast<long>(above - bounds.begin()) - 1;
+  if (c < 0 || c >= n) return -1;
   return colours[static_cast<std::size_t>(c)];
 }
+
+// How far a symbol's colour is taken from its band's colour toward black.
+constexpr double SYMBOL_SHADE = 0.45;
 
 SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float smax, float cintrq) {
   SpeedClasses c;
@@ -108,6 +109,21 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
     std::vector<float> bands;
     c.colours = fill_bands(speed, nx, ny, L.val, nclev, smin, smax, false, bands);
     CFGFIL.NFILCOL = nfil;
+    // The key is the fill's, and the symbols take the bands of the fill
+    // they stand on: classes of their own (the speed range cut into equal
+    // parts) gave a key the fill beneath could not be read against.  A
+    // symbol is drawn in a darker shade of its band's colour, so that it
+    // shows on the band it lies in.  A speed below the first band keeps the
+    // colour in force, as the fill leaves it blank; the last band holds
+    // every speed above its level.
+    const std::size_t n = std::min(c.colours.size(), bands.size());
+    c.colours.resize(n);
+    bands.resize(n);
+    c.labels = band_key_labels(bands, n > 0 && nclev > 0 && bands.front() != L.val[0]);
+    c.key_colours = c.colours;
+    for (int& colour : c.colours) colour = kit::mix_colour(colour, 0x000000, SYMBOL_SHADE);
+    c.bounds = std::move(bands);
+    c.bounds.push_back(std::numeric_limits<float>::infinity());
   } else {
     int lo = 0, hi = 0;
     fill_gradient(speed, nx, ny, smin, smax, lo, hi);
@@ -118,14 +134,13 @@ SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float sm
   }
   contour_device().redrawbg();
   CLRBAR();
-  const int n = static_cast<int>(c.colours.size());
-  c.bounds.resize(static_cast<std::size_t>(n) + 1);
-  c.bounds[0] = smin;
-  const float step = n > 0 ? (smax - smin) / static_cast<float>(n) : 0.0f;
-  for (int k = 1; k <= n; ++k) c.bounds[static_cast<std::size_t>(k)] = c.bounds[static_cast<std::size_t>(k) - 1] + step;
-  if (ICTRMODE == 4) {
-    for (int k = 0; k < n; ++k) c.labels.push_back(ffmt::F(c.bounds[static_cast<std::size_t>(k)], 9, 2));
-    c.key_colours = c.colours;
+  if (ICTRMODE == 5) {
+    // The gradient's classes: the speed range cut into equal parts.
+    const int n = static_cast<int>(c.colours.size());
+    c.bounds.resize(static_cast<std::size_t>(n) + 1);
+    c.bounds[0] = smin;
+    const float step = n > 0 ? (smax - smin) / static_cast<float>(n) : 0.0f;
+    for (int k = 1; k <= n; ++k) c.bounds[static_cast<std::size_t>(k)] = c.bounds[static_cast<std::size_t>(k) - 1] + step;
   }
   return c;
 }
@@ -135,6 +150,10 @@ void speed_key(const SpeedClasses& c, int nx, int ny) {
   const float anchor = key_anchor(PLTAREA.X2, nx, ny);
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
   const RowTextCell cell;
+  // The key's labels in the run log, as the colour fill lists its own.
+  std::string listed = "VECTOR: KEY LABELS:";
+  for (const std::string& t : c.labels) listed += ' ' + std::string(trim(t).empty() ? "-" : trim(t));
+  logline(listed);
   if (CFGFIL.LCOLSCL && !c.key_colours.empty())
     kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2,
                   c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0, COLTAB.IBKGCLR);

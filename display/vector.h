@@ -45,8 +45,11 @@ struct SpeedClasses {
 
 // The speed background of contour modes 4 and 5 (ICTRMODE): the speed grid
 // (nx by ny, 9.9E31 where missing; clamped in place) filled or shaded from
-// smin to smax as the scalar contour modes would, and the n classes from smin
-// to smax in the resulting colours.  cintrq: the requested interval.
+// smin to smax as the scalar contour modes would, and the classes of the
+// symbols' colours: in a fill (mode 4) the fill's bands and key labels (the
+// last band open above), the symbols in a darker shade of their band's
+// colour and the key in the fill's colours, in a gradient (mode 5) the range
+// from smin to smax cut into equal parts.  cintrq: the requested interval.
 // Returns classes that are off for other modes.
 SpeedClasses speed_background(float* speed, int nx, int ny, float smin, float smax, float cintrq);
 // The closing of a coloured display of a grid of nx by ny: the colour key

@@ -24,6 +24,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/levels.h"
 #include "data/lists.h"
@@ -150,6 +151,38 @@ int number_word(const Item& it) {
   else if (dig(1) && c3 == '-' && dig(3))
     v = static_cast<float>(D(1)) * std::pow(10.0f, -static_cast<float>(D(3)));
   if (c2 == '-') v = -v;
+  // A word of more than four characters is read as the number written
+  // after its letters (G5400 and GT5390 are 5400 and 5390, not 540 and 53);
+  // one that is no plain number is refused by name, with the forms that work.
+  const std::string whole(trim(it.view()));
+  std::string_view num(whole);
+  num.remove_prefix(1);
+  if (!num.empty() && num.front() == y) num.remove_prefix(1);
+  const bool numeric = !num.empty() && (num.front() == '-' || num.front() == '.' ||
+                                        (num.front() >= '0' && num.front() <= '9'));
+  if (whole.size() > 4 && numeric) {
+    bool negative = false;
+    if (!num.empty() && num.front() == '-') {
+      negative = true;
+      num.remove_prefix(1);
+    }
+    const std::size_t digits = static_cast<std::size_t>(
+        std::count_if(num.begin(), num.end(), [](char ch) { return ch >= '0' && ch <= '9'; }));
+    const std::size_t points = static_cast<std::size_t>(std::count(num.begin(), num.end(), '.'));
+    if (digits == 0 || digits + points != num.size() || points > 1) {
+      const std::string what = x == 'C' ? "CONTOUR INTERVAL" : x == 'G' ? "LOWER BOUND" : "UPPER BOUND";
+      const std::string form = x == 'C' ? "CI AND THE INTERVAL (CI2.5, CI60)"
+                               : x == 'G' ? "GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"
+                                          : "LT AND THE VALUE (LT5430, L-10), OR GTLT 5370 5430";
+      const std::string why = "WORD " + whole + " IS NO " + what + ": WRITE " + form;
+      logline(why);
+      g_exec_hooks.wtqdxmsg(why);
+      fail_command(why);
+      return 900;
+    }
+    v = std::stof(std::string(num));
+    if (negative) v = -v;
+  }
   (x == 'C' ? DSPSET.CINTRQ : x == 'G' ? CONINT.VMN : CONINT.VMX) = v;
   return 1000;
 }
@@ -339,6 +372,19 @@ bool fhr_value(const Item& it, std::int16_t& hour) {
   return st <= 1;
 }
 
+// "" when the open file holds the forecast hour (or its hours cannot be
+// listed), else the refusal that names the hours it holds.
+std::string hour_not_held(std::int16_t hour) {
+  std::vector<std::int16_t> hours;
+  if (GDFHRS(hours, 2000) != 0 || hours.empty()) return {};
+  std::string held;
+  for (const std::int16_t h : hours) {
+    if (h == hour) return {};
+    held += " " + std::to_string(h);
+  }
+  return "HOUR " + std::to_string(hour) + " IS NOT IN THE FILE (HOURS IN THE FILE:" + held + ")";
+}
+
 // Trailing options (words at i-2 or i-1 written before their values).
 int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
   auto at = [&](int k) -> const Item& { return items[static_cast<std::size_t>(k - 1)]; };
@@ -374,6 +420,15 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
   if (i >= 2 && (is(at(i - 1), "SFHR") || is(at(i - 1), "FHOR"))) {
     std::int16_t h = 0;
     if (fhr_value(at(i), h)) {
+      // An hour the open file does not hold is refused with the file's
+      // hours: taken, every field after it would be missing.
+      if (const std::string why = hour_not_held(h); !why.empty()) {
+        logline(why);
+        g_exec_hooks.wtqdxmsg(why);
+        fail_command(why);
+        skip = 1;
+        return 900;
+      }
       FLGST.wfhr = h;
       GRIDHDR.FHR = h;
       GRIDHDR.TIMOPT = 0;

@@ -350,6 +350,8 @@ Rc first_table(ExecCtx& c, const Item& it) {
   if (is(it, "INAD")) return stack_routine(c, H.CALCINAD, 0, true);
   if (is(it, "JCBN")) {
     if (d0 < 2) return failed(c);
+    // Without the grid distances every derivative would be 0: fails instead.
+    if (!room(c, d0 + 1) || !geometry(c, "DMAP", d0 + 1)) return failed(c);
     i16 depth = c.depth;
     CALCJCBN(c.stack, c.nx, c.ny, depth);
     c.depth = depth;
@@ -484,6 +486,18 @@ Rc shear_words(ExecCtx& c, const Item& it) {
   d.level2 = GRIDHDR.LAYER[1];
   c.depth = s16(d0 + 1);
   Rc rc = run(c, g_diag_hooks.GETSHEAR, d, false, d0);
+  // The 30R75 and 15R85 storm motions have no definition here: the routine
+  // refuses them, and the word and its components fail saying so (their
+  // planes would be missing everywhere, a picture of nothing).
+  if (const std::string w(it.trimmed());
+      rc == Rc::Next && d.status != 0 && (w.starts_with("SMV3075") || w.starts_with("SMV1585"))) {
+    c.depth = s16(d0);
+    const std::string why = "GETSHEAR: " + w + " IS NOT AVAILABLE (THE STORM MOTION OF THE " +
+                            (w.starts_with("SMV3075") ? "30R75" : "15R85") + " RULE HAS NO DEFINITION)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
+    return failed(c);
+  }
   if (rc == Rc::Next) c.depth = s16(d.depth + (vector ? 1 : 0));
   return rc;
 }
@@ -565,8 +579,16 @@ Rc kinematic_words(ExecCtx& c, const Item& it) {
     SGRCPY(second, P(c, d0), c.nx, c.ny);
     return taken(c);
   }
-  if (const int k = kind_of(VORT_KINDS, it); k != 0)
-    return wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, false);
+  if (const int k = kind_of(VORT_KINDS, it); k != 0) {
+    // The routine fails without the grid distances (or the Coriolis
+    // parameter of the absolute vorticities): the word fails, naming the
+    // geometry grid the file lacks.
+    const int d0 = c.depth;
+    const Rc rc = wind_pair_routine(c, g_diag_hooks.CALCVTCYTROUGH, k, true);
+    if (rc == Rc::Fail && d0 >= 2 && room(c, d0 + SCRATCH) && geometry(c, "DMAP", d0 + 1) && (k == 2 || k == 4))
+      geometry(c, "FFFF", d0 + 1);
+    return rc;
+  }
   if (is(it, "MCSPROB") || is(it, "MAXSHR"))
     return new_top(c, g_diag_hooks.CALCMCSMATPROB, 0, item_text(c), false, false);
   if (is(it, "TRVC")) {

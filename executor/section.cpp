@@ -100,14 +100,30 @@ bool no_value(std::span<const float> g) {
   return std::none_of(g.begin(), g.end(), [](float v) { return v < 1.0E25f; });
 }
 
+// The number of rows of a section grid (ncol values a row) that hold a
+// value.
+int rows_with_values(std::span<const float> g, int ncol, int nrow) {
+  int rows = 0;
+  for (int r = 0; r < nrow; ++r) {
+    const auto row = g.subspan(static_cast<std::size_t>(r) * static_cast<std::size_t>(ncol),
+                               static_cast<std::size_t>(ncol));
+    if (std::any_of(row.begin(), row.end(), [](float v) { return v < 1.0E25f; })) ++rows;
+  }
+  return rows;
+}
+
 // A section with nothing to draw fails, saying so, instead of a picture of
-// the frame alone that would pass for an answer.
-SectionShow refuse_empty(const SectionRun& s, ExecCtx& c, int plane) {
+// the frame alone that would pass for an answer.  `one_level`: the field has
+// values on one level only, where no contour can run.
+SectionShow refuse_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_level = false) {
   std::string field;
   if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
   if (field.empty()) field = c.item(1).trimmed();
-  const std::string why = "NO DATA FOR CNTR/VCTR: " + field + " HAS NO VALUE IN THE " +
-                          (s.time ? "TIME SECTION" : "CROSS SECTION");
+  const std::string where = s.time ? "TIME SECTION" : "CROSS SECTION";
+  const std::string why =
+      one_level ? "NO DATA FOR CNTR: " + field + " HAS VALUES ON ONE LEVEL ONLY IN THE " + where +
+                      ", NO CONTOUR CAN BE DRAWN (DRAW IT IN PLAN VIEW, OR ITS VALUES WITH DATA)"
+                : "NO DATA FOR CNTR/VCTR: " + field + " HAS NO VALUE IN THE " + where;
   logline("SECTION: " + why);
   fail_command(why);
   return SectionShow::NoData;
@@ -226,6 +242,10 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
     if (no_value(u)) return refuse_empty(s, c, 1);
+    // Contours need two levels with values; the value displays show one.
+    const std::string_view how = trim(S.COPTDQ.view());
+    const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == "XLBL" || first == "XLBB";
+    if (!values_shown && rows_with_values(u, ncol, nrow) < 2) return refuse_empty(s, c, 1, true);
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
     struct PositionRow {

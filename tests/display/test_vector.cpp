@@ -311,8 +311,11 @@ TEST_F(VectorFixture, WindowInsideTheGrid) {
   }
 }
 
-// Coloured arrows: each arrow in its class colour, and the one of exactly
-// the maximum speed in the colour in force.
+// Coloured arrows: each arrow in its class colour.  Over a gradient (mode
+// 5) the one of exactly the maximum speed keeps the colour in force; over a
+// colour fill (mode 4) the classes are the fill's bands, the last of them
+// open above, so the fastest arrow takes the colour of the band it lies in,
+// as the fill beneath it does.
 TEST_F(VectorFixture, ClassColoursAndTheMaximumKeepsTheColourInForce) {
   for (const int mode : {4, 5}) {
     lines.clear();
@@ -331,7 +334,7 @@ TEST_F(VectorFixture, ClassColoursAndTheMaximumKeepsTheColourInForce) {
       int calls = 0;
       for (const auto& [at, c] : colours)
         if (at == l + 1) ++calls;
-      if (i == nx - 1) EXPECT_EQ(calls, 0) << "mode " << mode;
+      if (i == nx - 1 && mode == 5) EXPECT_EQ(calls, 0) << "mode " << mode;
       else EXPECT_EQ(calls, 2) << "mode " << mode << " point " << i;  // before each segment
     }
     EXPECT_TRUE(CFGFIL.LCOLSCL);

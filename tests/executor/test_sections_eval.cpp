@@ -409,12 +409,14 @@ TEST_F(SectionEval, ParcelWordsOfATimeSectionTakeEachLevelsOwnFields) {
 }
 
 // Without a dew point the level's mixing ratio and pressure give it; a level
-// with neither stays missing in the section, and "LNDX" is left to the field
-// fetch (the lifted index of the level's parcel).
+// with neither stays missing in the section (shown as values: one level of
+// values has no contour, and the contours are refused), and "LNDX" is left
+// to the field fetch (the lifted index of the level's parcel).
 TEST_F(SectionEval, ParcelDewPointFromMixingRatioAndMissingLevels) {
   time({0, 6}, {" 850", " 700"});
   missing_at = {"DWPT  850", "DWPT  700", "MIXR  700"};
-  ASSERT_EQ(run({"DWPT"}), 0);
+  EXPECT_EQ(run({"DWPT"}), 11);
+  ASSERT_EQ(run({"DATA", "DWPT"}), 0);
   const ExecDisplayRecord& d = *last("DOQCON");
   const int n = EXECST.ISECT[2];
   for (int t = 1; t <= 2; ++t) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +86,27 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
       {"26121200.CNV", "SYSRWIND HGHT WIND 500", "HOUR 0 IS THE LAST OF THE FILE: THE MOTION NEEDS THE NEXT FORECAST HOUR"},
       {"26121200.SYN", "DUMP TEMP 2M",
        "LEVEL 2M IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0: 100 200 250 300 500 700 850 SFC 1000)"},
+      // a bound that is no number, by name with the forms that work
+      {"26121200.SYN", "THCK SLYR 1000 500 GT53A0",
+       "WORD GT53A0 IS NO LOWER BOUND: WRITE GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"},
+      // storm motions without a definition
+      {"26121200.SYN", "SMV3075U", "GETSHEAR: SMV3075U IS NOT AVAILABLE (THE STORM MOTION OF THE 30R75 RULE"},
+      {"26121200.SYN", "SMV1585V", "GETSHEAR: SMV1585V IS NOT AVAILABLE (THE STORM MOTION OF THE 15R85 RULE"},
+      // an hour the file lacks, with the file's hours
+      {"26121200.SYN", "SFHR 48", "HOUR 48 IS NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"},
+      // words that need the map geometry, on the run without it
+      {"26121200.CNV", "JCBN WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR JCBN"},
+      {"26121200.CNV", "SHRRVRT WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR SHRRVRT"},
+      {"26121200.CNV", "SHRAVRT WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR SHRAVRT"},
+      {"26121200.CNV", "CRVRVRT WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR CRVRVRT"},
+      {"26121200.CNV", "CRVAVRT WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR CRVAVRT"},
+      {"26121200.CNV", "TROFAXIS WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR TROFAXIS"},
+      {"26121200.CNV", "JETAXIS WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR JETAXIS"},
+      {"26121200.CNV", "JETANGLE WIND 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR JETANGLE"},
+      // pictures with nothing of their field: plan view, section, time section
+      {"26121200.SYN", "MAUL", "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP (MISSING AT EVERY POINT SHOWN)"},
+      {"26121200.SYN", "XSCT 30 100 50 100\nMAUL", "NO DATA FOR CNTR/VCTR: MAUL HAS NO VALUE IN THE CROSS SECTION"},
+      {"26121200.SYN", "HGHT 500 GTLT 9000 9500", ", NO LEVEL WITHIN THE BOUNDS ASKED)"},
   };
   for (const Failure& row : rows) {
     SCOPED_TRACE(std::string(row.file) + ": " + row.line);
@@ -115,6 +137,43 @@ TEST(BatchReasons, EachFailureEndsThreeWithItsReason) {
     const JobRun r = run_job(pd, {syn, line});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.lines.empty());
+  }
+}
+
+// Bounds written with all their digits are taken as written: the 540 line
+// of the 1000-500 hPa thickness alone (not 540 m, the first three digits);
+// GT5390 draws from 5390 up.  A field of one value is an answer: drawn
+// without contours, its value said, status 0.
+TEST(BatchReasons, BoundsTakeTheNumberWrittenAndAConstantIsSaid) {
+  const zvtest::ProgDir& pd = folder();
+  const std::string syn = "26121200.SYN";
+  auto drawn = [](const std::string& log) {
+    std::vector<double> levels;
+    const std::string mark = "CTOUR: LEVEL DRAWN";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+      levels.push_back(std::strtod(log.c_str() + at + mark.size(), nullptr));
+    return levels;
+  };
+  {
+    const JobRun r = run_job(pd, {syn, "THCK SLYR 1000 500 G5400 L5400"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(drawn(r.log), std::vector<double>{5400.0});
+  }
+  {
+    const JobRun r = run_job(pd, {syn, "THCK SLYR 1000 500 GT5390"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<double> levels = drawn(r.log);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_GE(*std::min_element(levels.begin(), levels.end()), 5390.0);
+  }
+  for (const char* line : {"SMLC 0 TEMP 850", "SADC 5 SMLC 0 TEMP 850"}) {
+    SCOPED_TRACE(line);
+    const JobRun r = run_job(pd, {syn, line});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.lines.empty());
+    const std::string value = std::string(line).starts_with("SADC") ? "5" : "0";
+    EXPECT_NE(r.log.find("THE FIELD IS " + value + " AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS"),
+              std::string::npos);
   }
 }
 
@@ -186,3 +245,21 @@ TEST(BatchReasons, AbsoluteVorticityAtHourTwelve) {
 }
 
 }  // namespace
+
+// Barbs over their speed fill: the key is the fill's, the colour file's
+// values (CFCWSPD: 0 to 60 by 5), whether the fill is drawn by the barbs'
+// line or by a group of its own beneath them; never classes of the speed
+// range of their own (7.12 to 76.06 on the sample's 250 hPa wind).
+TEST(BatchReasons, BarbsOverTheirFillKeepTheFillsKey) {
+  const zvtest::ProgDir& pd = folder();
+  const std::string file_values = "0 5 10 15 20 25 30 35 40 45 50 55 60";
+  for (const char* line : {"WIND 250 BARB CTFC CFCWSPD", "THN3 WIND 250 BARB CTFC CFCWSPD"}) {
+    SCOPED_TRACE(line);
+    const JobRun r = run_job(pd, {"26121200.SYN", line});
+    EXPECT_EQ(r.status, 0);
+    const std::size_t at = r.log.find("VECTOR: KEY LABELS:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string keyline = r.log.substr(at, r.log.find('\n', at) - at);
+    EXPECT_EQ(keyline, "VECTOR: KEY LABELS: " + file_values);
+  }
+}

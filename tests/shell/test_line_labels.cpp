@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -108,4 +109,59 @@ TEST(LineLabels, NclbTurnsThemOff) {
   EXPECT_GT(r.nx, 1);
   EXPECT_FALSE(r.levels.empty());
   EXPECT_TRUE(r.labels.empty());
+}
+
+namespace {
+
+// The labels of the last plot read as its levels: every label text is a
+// number equal to the level of its line (to the last digit written), and a
+// level between -1 and 1 other than 0 is never written as a whole number.
+void check_label_values(const LineLabelRecord& r) {
+  for (const LineLabel& l : r.labels) {
+    ASSERT_FALSE(l.text.empty()) << l.value;
+    char* end = nullptr;
+    const double read = std::strtod(l.text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "label \"" << l.text << "\" is no number";
+    const std::size_t point = l.text.find('.');
+    const double last_digit = point == std::string::npos ? 1.0 : std::pow(10.0, -static_cast<double>(l.text.size() - point - 1));
+    EXPECT_LE(std::fabs(read - l.value), 0.5 * last_digit + 1e-9) << "label \"" << l.text << "\" on level " << l.value;
+    if (l.value != 0 && std::fabs(l.value) < 1) EXPECT_NE(point, std::string::npos) << l.text;
+  }
+}
+
+struct OverlayCase {
+  const char* name;
+  const char* lines;  // the macro
+  bool decimals;      // some labels must carry decimals
+};
+
+}  // namespace
+
+// Omega drawn with toolkit lines over a relative-humidity fill (the "&"
+// overlay of a briefing), in plan view and in a cross section, and the
+// 250 hPa divergence over the wind speed: the line labels are the levels'
+// values (-0.4, 0.2), never the stroked whole numbers 0 and -1 they were
+// rounded to; with CNTFLT the same values as real numbers.
+TEST(LineLabels, OverlaidLinesAreLabelledWithTheirValues) {
+  if (zvtest::ran_in_fresh_process()) return;
+  const OverlayCase cases[] = {
+      {"OLAYPLAN", "CTLN OMEG 700 CLR1 DASH&RELH 700 CTFC CFCRELH\n", true},
+      {"OLAYFLT", "CTLN OMEG 700 CLR1 DASH CNTFLT&RELH 700 CTFC CFCRELH\n", true},
+      {"OLAYDVRG", "CTLN DVRG WIND 250 CLR1&MAGN WIND 250 CTFC CFCWSPD\n", true},
+      {"OLAYHGHT", "CTLN HGHT 500 CLR1&TEMP 850 CTFC CFCTEMPC\n", false},
+      {"OLAYXSCT", "XSCT 30 110 50 85\nCTLN OMEG CLR1 DASH&RELH CTFC CFCRELH\n", true},
+  };
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ProgDir pd;
+    zvtest::sample_folder(pd);
+    zvtest::fresh_kit();
+    ASSERT_EQ(zvtest::run_sample_macro(pd, c.name, c.lines), 0);
+    const LineLabelRecord& r = last_line_labels();
+    ASSERT_GE(r.labels.size(), 3u);
+    check_label_values(r);
+    const bool decimals = std::any_of(r.labels.begin(), r.labels.end(),
+                                      [](const LineLabel& l) { return l.text.find('.') != std::string::npos; });
+    if (c.decimals) EXPECT_TRUE(decimals);
+  }
 }

@@ -604,18 +604,20 @@ TEST(PictureState, SmallRangeFieldsDrawEveryLevel) {
 }
 
 // A grid without one value (no inversion below 400 hPa in the sample's
-// columns: every inversion value is missing) draws no contour, and its
-// statistics line says so (zeros) after another picture as when it is the
-// run's first line, not the statistics of the grid drawn before it.  The
-// same run: every level of a field's range is either drawn or named in the
-// run log as crossing too few edges (a peak beside missing values), so a
-// level left out can be told from one never tried.
+// columns: every inversion value is missing) is no picture: the line fails
+// saying so, after another picture as when it is the run's first line, and
+// no picture is saved for it.  Every level of a field's range is either
+// drawn or named in the run log as crossing too few edges (a peak beside
+// missing values), so a level left out can be told from one never tried.
 TEST(PictureState, GridWithoutValuesAndLevelsWithoutLines) {
   Folder f;
-  ASSERT_EQ(f.run("ALONE", "PRHB\nSAVS ALONE\n"), 0) << f.log();
-  ASSERT_EQ(f.run("SECOND", "RELH 500\nSAVS FIRST\nPRHB\nSAVS SECOND\nTDIFLCLF\n"), 0) << f.log();
-  EXPECT_EQ(differing(f.picture("SECOND"), f.picture("ALONE")), 0);
-  EXPECT_NE(f.log().find("GDSTAT IER = 999 UNABLE TO PLOT CONTOUR"), std::string::npos);
+  const std::string said = "NO DATA FOR CNTR/VCTR: THE FIELD HAS NO VALUE ON THE MAP";
+  EXPECT_EQ(f.run("ALONE", "PRHB\nSAVS ALONE\n"), 3) << f.log();
+  EXPECT_NE(f.log().find(said), std::string::npos);
+  EXPECT_EQ(f.run("SECOND", "RELH 500\nSAVS FIRST\nPRHB\nSAVS SECOND\n"), 3) << f.log();
+  EXPECT_NE(f.log().find(said), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(f.pd.at("PRTFIL/SECOND.PNG")));
+  ASSERT_EQ(f.run("THIRD", "RELH 500\nTDIFLCLF\n"), 0) << f.log();
   // TDIFLCLF: its range and interval from the run log's plot line, its
   // levels drawn and those crossing too few edges.
   const std::string log = f.log();
