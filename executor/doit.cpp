@@ -438,7 +438,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
   }
 }
 
-// Step 7: a new picture or an overlay.  "OLAY" on any group of the line,
+// A new picture or an overlay.  "OLAY" on any group of the line,
 // or a line ending in "&", overlays the picture before the line; the group
 // that ends the line starts a new picture otherwise.
 void picture_of_group(ExecCtx& c, int n) {
@@ -447,7 +447,7 @@ void picture_of_group(ExecCtx& c, int n) {
   if (c.delim(n) != '&' && !MSKSTAT.FLAG) decide_frame(FrameAsk::Group);
 }
 
-// Step 7 for a group that ends in "&" (one before the line's last): it is
+// The picture of a group that ends in "&" (one before the line's last): it is
 // drawn over what the line's groups run before it drew, and on a new
 // picture when they drew nothing (a setting, an area) and the line does
 // not ask to overlay.
@@ -617,7 +617,7 @@ void clear_group_options() {
   EXECST.COPTDQ = "MXN";
 }
 
-// Steps 4 to 6: the first-item words (a mask term has none), the stack
+// The first-item words (a mask term has none), the stack
 // depth carried into the group and the group's last item (into n); the
 // ending when the group is done with them.
 End first_steps(ExecCtx& c, int slots, int& n) {
@@ -643,15 +643,15 @@ End first_steps(ExecCtx& c, int slots, int& n) {
   }
   clear_group_options();
   for (auto& nm : c.stack.STKNAM) nm.blank();
-  // Step 6: the last non-blank item.
+  // The last non-blank item.
   for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
   }
   return n == 0 ? End::Cleanup : End::None;
 }
 
-// Steps 7 and 8 and a leading "THN" word: the new picture or overlay, the
-// mode words (a section's default command set sets up no section) and the
-// thinning of the group.  A thinning word before a display in its group
+// The group's start: the new picture or overlay, the mode words (a
+// section's default command set sets up no section) and the thinning of
+// the group.  A thinning word before a display in its group
 // ("THN2 WIND 500") is set first, so that the group's fields are fetched on
 // the thinned grid and drawn at its points; the rest of the group then runs
 // as if written alone, and the thinning ends with the group (alone in its
@@ -683,7 +683,7 @@ End picture_steps(ExecCtx& c, int& n, const DoitOptions& options, GroupThinning&
   return end;
 }
 
-// Step 16: the grids of the sub-group to the right of an "&" displayed (a
+// The grids of the sub-group to the right of an "&" displayed (a
 // mask term folds them) before the items to its left run; false when the
 // group is to be abandoned.
 bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) {
@@ -712,7 +712,7 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
   return true;
 }
 
-// Steps 10 and 11 at one level of one time: the text words, the level and
+// At one level of one time: the text words, the level and
 // time lists expanded (into n) and the command set written; false when the
 // group ends there.
 bool start_level(ExecCtx& c, GroupRun& g, int& n) {
@@ -759,7 +759,7 @@ bool start_level(ExecCtx& c, GroupRun& g, int& n) {
   return true;
 }
 
-// Steps 12 to 17 at one level of one time: the items from the last to the
+// At one level of one time: the items from the last to the
 // first, a sub-group displayed at each "&" and each item offered to the
 // recognisers (run_item), until the group ends, asks for its display or
 // (in a section) the level fails.
@@ -802,7 +802,7 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
   }
 }
 
-// Steps 9 to 17: the time loop (a time section's hours; once in plan view
+// The time loop (a time section's hours; once in plan view
 // and a cross section) and in it the level loop (a cross section's levels;
 // once otherwise), each level's result sampled into the section values.
 void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std::span<std::int32_t> mask,
