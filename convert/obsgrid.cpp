@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/gdscheck.h"
+#include "common/grdfile.h"
 #include "common/gridprojection.h"
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
@@ -290,65 +291,38 @@ std::string normalise_custom(Gds& k, const std::string& name) {
   return {};
 }
 
-// The whole number a line of a custom grid file holds alone (blanks around
-// it allowed); "" or what is wrong with the line.
-std::string grid_file_number(const std::string& line, long long& v) {
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u < 32 && c != '\t' && c != '\r') || u > 126) return "holds bytes that are not text";
-  }
-  std::size_t a = line.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "is empty";
-  const std::size_t b = line.find_last_not_of(" \t\r") + 1;
-  const std::string word = line.substr(a, b - a);
-  std::size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
-  if (i == word.size() || word.size() - i > 10) return "holds \"" + word + "\", not one whole number";
-  for (std::size_t j = i; j < word.size(); ++j)
-    if (!std::isdigit(static_cast<unsigned char>(word[j]))) return "holds \"" + word + "\", not one whole number";
-  v = std::stoll(word);
-  if (v < -2000000000LL || v > 2000000000LL) return "holds " + word + ", out of range";
-  return {};
-}
-
 }  // namespace
 
-// A custom grid description file; "" or what is wrong.  Each of its lines
-// holds one whole number: a line that holds anything else (a fraction, a
-// second word, bytes that are not text) or nothing is refused by its
-// number, rather than read so that the numbers after it shift a line.
+// A custom grid description file; "" or what is wrong.  The file is read
+// as the program reads it (common/grdfile.h).
 std::string custom_grid(const std::string& path, const std::string& name, Grid& g) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the custom grid description " + name;
-  std::vector<long long> v;
-  std::string line;
-  while (v.size() < 103 && std::getline(in, line)) {
-    long long x = 0;
-    if (const std::string e = grid_file_number(line, x); !e.empty()) {
-      // blank lines after the last number end the file
-      if (e == "is empty" && v.size() >= 100) {
-        std::string rest;
-        bool more = false;
-        while (std::getline(in, rest))
-          if (rest.find_first_not_of(" \t\r") != std::string::npos) more = true;
-        if (!more) break;
-      }
-      return "the custom grid description " + name + ": its line " + std::to_string(v.size() + 1) + " " + e +
-             " (each line holds one whole number)";
-    }
-    v.push_back(x);
+  GrdRecords v{};
+  const GrdFault fault = read_grid_file(path, v);
+  const std::string file = "the custom grid description " + name;
+  const std::string at = file + ": its line " + std::to_string(fault.line) + " ";
+  const std::string rule = " (each line holds one whole number)";
+  using K = GrdFault::Kind;
+  switch (fault.kind) {
+    case K::None: break;
+    case K::Missing:
+    case K::Unreadable: return "cannot read " + file;
+    case K::Short:
+      return file + " holds " + std::to_string(fault.line) + " lines of numbers (" + std::to_string(GRD_RECORDS) +
+             " are taken, one number a line)";
+    case K::NotText: return at + "holds bytes that are not text" + rule;
+    case K::Empty: return at + "is empty" + rule;
+    case K::NotANumber: return at + "holds \"" + fault.word + "\", not one whole number" + rule;
+    case K::OutOfRange: return at + "holds " + fault.word + ", out of range" + rule;
+    case K::GridKind:
+      return file + " is of kind " + std::to_string(fault.grid) +
+             " (latitude-longitude 0, Lambert conformal 3 or polar stereographic 5 are taken)";
+    case K::Size:
+      return file + " gives " + std::to_string(fault.nx) + " by " + std::to_string(fault.ny) + " points (2 to " +
+             std::to_string(GRD_MAX_SIDE) + " each way)";
   }
-  if (v.size() < 100)
-    return "the custom grid description " + name + " holds " + std::to_string(v.size()) +
-           " lines of numbers (100 are taken, one number a line)";
-  for (int k = 0; k < 100; ++k) g.kgds[static_cast<std::size_t>(k)] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 100; ++k) g.kgds[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
   g.nx = g.kgds[1];
   g.ny = g.kgds[2];
-  if (g.nx < 2 || g.ny < 2 || g.nx > 2000 || g.ny > 2000)
-    return "the custom grid description " + name + " gives " + std::to_string(g.nx) + " by " + std::to_string(g.ny) +
-           " points (2 to 2000 each way)";
-  if (g.kgds[0] != 0 && g.kgds[0] != 3 && g.kgds[0] != 5)
-    return "the custom grid description " + name + " is of kind " + std::to_string(g.kgds[0]) +
-           " (latitude-longitude 0, Lambert conformal 3 or polar stereographic 5 are taken)";
   if (const std::string e = normalise_custom(g.kgds, name); !e.empty()) return e;
   // A description the program's readers would refuse is refused here, so
   // that no data file is written that cannot be opened.

@@ -78,10 +78,8 @@ std::string nws_grid(int number, Grid& g);
 // WAFS octant letters (left to right, bottom to top); "" or what is wrong.
 std::string wafs_grid(std::string letters, Grid& g);
 
-// A custom grid description file; "" or what is wrong.  Each of its lines
-// holds one whole number: a line that holds anything else (a fraction, a
-// second word, bytes that are not text) or nothing is refused by its
-// number, rather than read so that the numbers after it shift a line.
+// A custom grid description file, read as the program reads it
+// (common/grdfile.h); "" or what is wrong.
 std::string custom_grid(const std::string& path, const std::string& name, Grid& g);
 
 // ---- the observation file read back -------------------------------------------
