@@ -2,9 +2,11 @@
 // the same for every program that reads such a file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/grdfile.h"

@@ -168,8 +168,8 @@ TEST_F(Flg, LevelWords) {
   }
   for (const char* w : {"EX10", "LG10", "F012", "10M", "TEMP", "HGHT", "UREL", "PVCT"}) {
     GRIDHDR.LEVEL = " 500";
-    int r = offer({"TEMP", w});
-    EXPECT_TRUE(r == 0 || GRIDHDR.LEVEL == " 500") << w;
+    Rc r = offer({"TEMP", w});
+    EXPECT_TRUE(r == Rc::NotMine || GRIDHDR.LEVEL == " 500") << w;
     EXPECT_EQ(GRIDHDR.LEVEL.view(), " 500") << w;
   }
   // In a time section the level stays but LVLCUR takes the working level.
