@@ -43,4 +43,6 @@ void frame_on() { DSPSET.IFRAME = static_cast<std::int16_t>(DSPSET.IFRAME + 1); 
 
 void frame_return_to(int frame) { DSPSET.IFRAME = static_cast<std::int16_t>(frame); }
 
+void frame_settings_put_back(const DspSetBlock& saved) { DSPSET = saved; }
+
 }  // namespace zv

@@ -9,6 +9,8 @@
 // display has the map background drawn under it.
 namespace zv {
 
+struct DspSetBlock;
+
 struct FrameDecision {
   bool new_picture = false;    // the screen and the label page start afresh
   bool first_display = false;  // the picture's first display: the map background goes under it
@@ -50,5 +52,9 @@ void frame_on();
 // The counter as it was kept before (a command that must not move it, a
 // plan view returned to, the overlay a window asked for).
 void frame_return_to(int frame);
+// The display settings DSPSET put back whole as a point display found them,
+// the frame counter with them: a point display (each step of a trajectory)
+// leaves the picture's frame where it was.
+void frame_settings_put_back(const DspSetBlock& saved);
 
 }  // namespace zv

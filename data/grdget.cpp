@@ -165,7 +165,9 @@ struct Fetch {
         return st;
       }
     }
-    // Step 7 onward.
+    // The fields derived by their own routines (wet-bulb zero, wet-bulb
+    // temperature, condensation pressure, density, vertical motion), then
+    // the field by its level letter.
     if (n == "PWBZ" || n == "TWBZ" || (n == "HWBZ" && !sfc_fallback)) {
       ITHKND = n == "PWBZ" ? 1 : n == "TWBZ" ? 2 : 3;
       return derive("CALCWBZ", plane, planeno, ITHKND);

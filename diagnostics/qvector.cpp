@@ -10,6 +10,7 @@
 #include "common/gridhdr.h"
 #include "common/gridstack.h"
 #include "common/runlog.h"
+#include "data/selection.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
 #include "kernels/fetch.h"
@@ -118,11 +119,14 @@ int actual_wind(FetchBuffers& b, float* u, float* v) {
 // the two levels of LAYER, turned into its geostrophic wind.
 int thermal_wind(FetchBuffers& b, const float* dmap, const float* f, int nx, int ny, float* u, float* v) {
   std::vector<float> dz(points(nx, ny));
-  const int keep = GRIDHDR.LYROPT;
-  GRIDHDR.LYROPT = 4;
-  int st = keyword_fetch(b, "HGHT", dz.data(), true);
-  if (st != 0) st = keyword_fetch(b, "PSYM", dz.data(), true);
-  GRIDHDR.LYROPT = keep;
+  int st = 0;
+  {
+    // The layer difference for these fetches only.
+    const SelectionGuard keep(SelectionGuard::LayerOption);
+    GRIDHDR.LYROPT = 4;
+    st = keyword_fetch(b, "HGHT", dz.data(), true);
+    if (st != 0) st = keyword_fetch(b, "PSYM", dz.data(), true);
+  }
   if (st != 0) {
     logline("QFVECTOR: NO HGHT OR PSYM DIFFERENCE FOR THE LAYER");
     return st;

@@ -13,6 +13,7 @@
 #include "common/st_util.h"
 #include "display/contour_device.h"
 #include "display/prtval.h"
+#include "display/symbolclip.h"
 
 namespace zv {
 
@@ -35,27 +36,6 @@ std::string stroked_text(double v) {
   return (n != 0 && v < 0 ? "-" : "") + std::to_string(n);
 }
 
-// Parameter range [t0, t1] of the segment p + t (q - p), 0 <= t <= 1, inside
-// the box; false when the segment misses it.
-bool clip_segment(float px, float py, float qx, float qy, const Box& b, float& t0, float& t1) {
-  t0 = 0;
-  t1 = 1;
-  const float dx = qx - px, dy = qy - py;
-  const float p[4] = {-dx, dx, -dy, dy};
-  const float q[4] = {px - b.x1, b.x2 - px, py - b.y1, b.y2 - py};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const float r = q[k] / p[k];
-    if (p[k] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 // The line with the parts inside the boxes left out, as pieces.
 void draw_with_gaps(kit::ContourCanvas& c, const kit::LineStyle& st, const std::vector<double>& x,
                     const std::vector<double>& y, const std::vector<Box>& gaps) {
@@ -73,7 +53,7 @@ void draw_with_gaps(kit::ContourCanvas& c, const kit::LineStyle& st, const std::
     std::vector<std::pair<float, float>> cut;
     for (const Box& b : gaps) {
       float t0, t1;
-      if (clip_segment(ax, ay, bx, by, b, t0, t1)) cut.emplace_back(t0, t1);
+      if (clip_segment_to_box(ax, ay, bx, by, GridBox{b.x1, b.y1, b.x2, b.y2}, t0, t1)) cut.emplace_back(t0, t1);
     }
     std::sort(cut.begin(), cut.end());
     float t = 0;

@@ -423,7 +423,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
     finish();
     return;
   }
-  // 1: scaling of the label option.
+  // The label option's scaling: its hundreds the power of ten the values
+  // are multiplied by, its tens the power of ten they are taken modulo.
   const int lblopt = CNTSET.LBLOPT;
   double F = 1, SCL = 0;
   if (lblopt != 0) {
@@ -432,7 +433,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
     const int r = (std::abs(lblopt) / 10) % 10;
     SCL = (r >= 1 && r <= 9) ? std::pow(10.0, r) : 0.0;
   }
-  // 2, 3: text size and box scale.
+  // The text size (the caller's, or 0.01 for a negative one) within a
+  // fifth of a grid length, and the scale of the boxes.
   float D = size < 0 ? 0.01f : size;
   const float B = std::fabs(size) / 0.01f;
   float gx[3] = {0, 1, 0}, gy[3] = {0, 0, 1};
@@ -443,7 +445,8 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   D = std::max(std::min(D, 0.2f * DX), 0.004f);
   const float L = D / 2;
   const float box = D + B * D;
-  // 4: statistics and the display divisor.
+  // The grid's statistics for the titles, and the power of ten the values
+  // are divided by so that the largest shows four digits.
   const GridStats st = GDSTAT(grid, nx, ny, 9.8E25f);
   if (st.status == 999) {
     finish();
@@ -484,7 +487,7 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
   // The marks drawn, listed in the run log after the display: letter,
   // column and row (1-based) of each.
   std::string marks;
-  // 5: every point, last row first.
+  // Every point within the value bounds, last row first.
   for (int j = ny - 1; j >= 0; --j) {
     for (int i = 0; i < nx; ++i) {
       const float z = at(i, j);
@@ -493,12 +496,12 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
       int n1 = 1;
       dev.ctrans(px, py, n1, nx, ny);
       if (n1 < 1) continue;
-      // 6: boxes at the point itself.
+      // A box display draws a box at the point itself.
       if (boxes) {
         PLTBOX(px[0], py[0], box);
         continue;
       }
-      // 7, 8: letter or value.
+      // A high or low letter where a mark is asked for, else the value.
       char letter = ' ';
       bool value = false;
       if (mk.any) {
@@ -532,16 +535,17 @@ void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, fl
         value = dat;
       }
       if (letter == ' ' && !value) continue;
-      // 9: the value shown.
+      // The value as shown (scaled or divided).
       const double V = shown(z);
-      // 10: position and half width.
+      // Where it is written, and its half width: a minus sign and each
+      // digit after the first widen it.
       const float x = px[0] + xoff * DX, y = py[0] + yoff * DY;
       float W = V < 0 ? L : 0.0f;
       const double av = std::fabs(V);
       if (av > 9) W += D;
       for (double t : {99.0, 999.0, 9999.0, 99999.0})
         if (av > t) W += L;
-      // 11
+      // The letter above the point, or the value centred on it.
       if (letter != ' ') {
         PLTMXN(x - W, y + 1.5f * D, D, letter, 1);
         marks += ' ' + std::string(1, letter) + '(' + std::to_string(i + 1) + ',' + std::to_string(j + 1) + ')';

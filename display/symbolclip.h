@@ -15,6 +15,7 @@ struct GridBox {
 
 // The part of the segment (ax, ay)-(bx, by) inside the box, as the
 // fractions t0 <= t1 of its length (Liang-Barsky); false when none of it is.
+// (Also the gaps a contour leaves for its labels.)
 bool clip_segment_to_box(float ax, float ay, float bx, float by, const GridBox& box, float& t0, float& t1);
 
 // Draws the polyline of n points (grid offsets) through the contour device,

@@ -290,10 +290,51 @@ bool level_held_for_section(ExecCtx& c) {
   return false;
 }
 
+}  // namespace
+
+// The rows of the dispatch table (executor/recognisers.h) that stand on the
+// evaluation's own steps.
+
+Rc rec_label_line(ExecCtx& c) {
+  return c.i == 1 && (c.item(1) == "XLBL" || c.item(1) == "XLBB") ? Rc::Applied : Rc::NotMine;
+}
+
+Rc rec_constant_words(ExecCtx& c) {
+  const Rc r = rec_constant_operands(c);
+  if (r != Rc::NotMine) c.activity = 205;
+  return r;
+}
+
+Rc rec_flag_words(ExecCtx& c) {
+  const int i = c.i;
+  const Rc r = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
+  if (r != Rc::Applied) return r;
+  if (c.in_section && FLGST.level_taken && !level_held_for_section(c)) {
+    // A section runs through every level of the file (a time section
+    // through every hour too), so a level written on its line chooses
+    // nothing; one the file does not hold for the field before it is a
+    // mistyped line, said as in plan view instead of drawn under its
+    // title.
+    const std::string level(c.item(i).trimmed());
+    const std::string field(c.item(i - 1).trimmed());
+    std::string why = "LEVEL " + level + " IS NOT IN THE FILE";
+    std::string held;
+    for (const Name4& l : field_levels(Chars<8>(field), GRIDHDR.FHR)) held += " " + std::string(trim(l.view()));
+    why += " (LEVELS OF " + field + " IN THE FILE AT HOUR " + std::to_string(GRIDHDR.FHR) + ":" + held + ")";
+    logline("DOIT: " + why);
+    fail_command(why);
+    return Rc::EndAbandon;
+  }
+  c.activity = 205;
+  // A flag word alone (with the items it consumed) ends the group.
+  if (i - c.skip < 2 && c.depth == 0) return Rc::EndPen;
+  return Rc::Applied;
+}
+
 // An operator reached with fewer grids beneath it than it takes ("ADVT"
 // alone, "MAGN" with nothing after it): it fails saying what it needs and
 // how many grids the stack holds, instead of a bare status.
-Rc operands_missing(ExecCtx& c) {
+Rc rec_operands_missing(ExecCtx& c) {
   const Item& it = c.item(c.i);
   for (const OperandNeed& need : OPERAND_NEEDS) {
     if (!word_matches(it, need.word)) continue;
@@ -307,133 +348,97 @@ Rc operands_missing(ExecCtx& c) {
   return Rc::NotMine;
 }
 
-// Item c.i offered to the recognisers in dispatch order; an item none of
-// them takes is fetched as a field onto the stack.
-void run_item(ExecCtx& c, GroupRun& g) {
+Rc rec_stack_operators(ExecCtx& c) {
+  const Rc r = GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(c.i));
+  if (r != Rc::Applied) return r;
+  if (!c.masked && copy_or_swap_left_two(c)) return left_unused_grid_of(c);
+  c.activity = 205;
+  return r;
+}
+
+Rc rec_diagnostic_words(ExecCtx& c) {
+  c.one_grid_result = false;
+  const Rc r = rec_diagnostics(c);
+  return r == Rc::Next ? left_unused_grid(c) : r;
+}
+
+Rc rec_field_fetch(ExecCtx& c) {
   const int i = c.i;
-  // Recognisers in dispatch order.
-  if (i == 1 && (c.item(1) == "XLBL" || c.item(1) == "XLBB")) return;
-  Rc r = rec_label_words(c);
-  if (r == Rc::NotMine) r = rec_replace_words(c);
-  if (r == Rc::NotMine) r = rec_display_words(c);
-  if (r == Rc::NotMine) {
-    r = rec_constant_operands(c);
-    if (r != Rc::NotMine) c.activity = 205;
+  if (c.nx < 1 || c.ny < 1) {
+    // An empty grid window: the map area lies outside the data.
+    logline("DOIT: THE MAP AREA DOES NOT OVERLAP THE DATA, " + std::string(c.item(i).trimmed()) +
+            " NOT FETCHED");
+    return Rc::Fail;
   }
-  if (r == Rc::NotMine) {
-    int fl = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
-    if (fl == 1000 && g.in_section && FLGST.level_taken && !level_held_for_section(c)) {
-      // A section runs through every level of the file (a time section
-      // through every hour too), so a level written on its line chooses
-      // nothing; one the file does not hold for the field before it is a
-      // mistyped line, said as in plan view instead of drawn under its
-      // title.
-      const std::string level(c.item(i).trimmed());
-      const std::string field(c.item(i - 1).trimmed());
-      std::string why = "LEVEL " + level + " IS NOT IN THE FILE";
-      std::string held;
-      for (const Name4& l : field_levels(Chars<8>(field), GRIDHDR.FHR)) held += " " + std::string(trim(l.view()));
-      why += " (LEVELS OF " + field + " IN THE FILE AT HOUR " + std::to_string(GRIDHDR.FHR) + ":" + held + ")";
-      logline("DOIT: " + why);
-      fail_command(why);
-      g.end = End::Abandon;
+  if (!stack_fits(c.stack, c.depth + FETCH_PLANES, c.nx, c.ny)) {
+    logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
+            std::string(c.item(i).trimmed()) + " NOT FETCHED");
+    return Rc::Fail;
+  }
+  float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
+  if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
+    height_level_not_held(c);
+    return Rc::Fail;
+  }
+  c.depth = static_cast<std::int16_t>(c.depth + 1);
+  c.activity = 205;
+  if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).trimmed());
+  return Rc::Next;
+}
+
+namespace {
+
+// Item c.i offered to the recognisers in the order of their table; the
+// last row, the field fetch, takes whatever the others left.  The answer
+// decides how the evaluation goes on.
+void run_item(ExecCtx& c, GroupRun& g) {
+  Rc r = Rc::NotMine;
+  for (const Recogniser offer : RECOGNISERS) {
+    r = offer(c);
+    if (r != Rc::NotMine) break;
+  }
+  switch (r) {
+    case Rc::Applied:
       return;
-    }
-    if (fl == 1000) {
-      c.activity = 205;
-      if (i - c.skip < 2 && c.depth == 0) g.end = End::Pen;
+    case Rc::Next:
+      if (c.depth > 0) {
+        c.field_layer[0] = GRIDHDR.LAYER[0];
+        c.field_layer[1] = GRIDHDR.LAYER[1];
+        c.field_layer_set = true;
+      }
       return;
-    }
-    if (fl == 999) {
+    case Rc::EndGroup:
       if (!c.masked) frame_return_to(c.frame_entry);
       g.end = End::Pen;
       return;
-    }
-    if (fl == 900) {
-      g.end = End::Abandon;
-      return;
-    }
-  }
-  if (r == Rc::NotMine) r = operands_missing(c);
-  if (r == Rc::NotMine) {
-    int gs = 0;
-    GCMDS(c.stack, c.nx, c.ny, c.depth, c.item(i), gs);
-    if (gs == 1000 && !c.masked && copy_or_swap_left_two(c)) {
-      r = left_unused_grid_of(c);
-    } else if (gs == 1000) {
-      c.activity = 205;
-      return;
-    }
-    if (gs == 998) {
+    case Rc::Listing:
       c.activity = 205;
       c.status = 998;
       g.end = End::Reset;
       return;
-    }
-    if (gs == 1900) r = Rc::Fail;
-  }
-  if (r == Rc::NotMine) r = rec_stepping_words(c);
-  if (r == Rc::NotMine) r = rec_display_requests(c);
-  c.one_grid_result = false;
-  if (r == Rc::NotMine) r = rec_diagnostics(c);
-  if (r == Rc::Next) r = left_unused_grid(c);
-  if (r == Rc::NotMine) r = rec_geometry_words(c);
-  if (r == Rc::NotMine) {
-    // Default push through the field fetch.
-    if (c.nx < 1 || c.ny < 1) {
-      // An empty grid window: the map area lies outside the data.
-      logline("DOIT: THE MAP AREA DOES NOT OVERLAP THE DATA, " + std::string(c.item(i).trimmed()) +
-              " NOT FETCHED");
-      r = Rc::Fail;
-    } else if (!stack_fits(c.stack, c.depth + FETCH_PLANES, c.nx, c.ny)) {
-      logline("DOIT: GRID STACK FULL AT DEPTH " + std::to_string(c.depth) + ", " +
-              std::string(c.item(i).trimmed()) + " NOT FETCHED");
-      r = Rc::Fail;
-    } else {
-      float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
-      int st = fetch_field(c.item(i), p, c.nx, c.ny);
-      if (st != 0) {
-        height_level_not_held(c);
-        r = Rc::Fail;
+    case Rc::Display:
+      g.to_display = true;
+      return;
+    case Rc::DropLevel:
+      // Nothing counts as processed: no activity, no no-data text.
+      if (!g.in_section) g.end = End::Abandon;
+      else g.failed = true;
+      return;
+    case Rc::Fail:
+      c.activity = 205;
+      if (!g.in_section) {
+        g.end = End::Abandon;
       } else {
-        c.depth = static_cast<std::int16_t>(c.depth + 1);
-        c.activity = 205;
-        if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).trimmed());
-        r = Rc::Next;
+        g.failed = true;  // this level stays missing in the section
       }
-    }
+      return;
+    default:
+      g.end = end_of(r);
+      return;
   }
-  if (r == Rc::Next) {
-    if (c.depth > 0) {
-      c.field_layer[0] = GRIDHDR.LAYER[0];
-      c.field_layer[1] = GRIDHDR.LAYER[1];
-      c.field_layer_set = true;
-    }
-    return;
-  }
-  if (r == Rc::Display) {
-    g.to_display = true;
-    return;
-  }
-  if (r == Rc::DropLevel) {
-    // Nothing counts as processed: no activity, no no-data text.
-    if (!g.in_section) g.end = End::Abandon;
-    else g.failed = true;
-    return;
-  }
-  if (r == Rc::Fail) {
-    c.activity = 205;
-    if (!g.in_section) {
-      g.end = End::Abandon;
-    } else {
-      g.failed = true;  // this level stays missing in the section
-    }
-    return;
-  }
-  g.end = end_of(r);
 }
 
-// Step 7: a new picture or an overlay.  "OLAY" on any group of the line,
+// A new picture or an overlay.  "OLAY" on any group of the line,
 // or a line ending in "&", overlays the picture before the line; the group
 // that ends the line starts a new picture otherwise.
 void picture_of_group(ExecCtx& c, int n) {
@@ -442,7 +447,7 @@ void picture_of_group(ExecCtx& c, int n) {
   if (c.delim(n) != '&' && !MSKSTAT.FLAG) decide_frame(FrameAsk::Group);
 }
 
-// Step 7 for a group that ends in "&" (one before the line's last): it is
+// The picture of a group that ends in "&" (one before the line's last): it is
 // drawn over what the line's groups run before it drew, and on a new
 // picture when they drew nothing (a setting, an area) and the line does
 // not ask to overlay.
@@ -612,7 +617,7 @@ void clear_group_options() {
   EXECST.COPTDQ = "MXN";
 }
 
-// Steps 4 to 6: the first-item words (a mask term has none), the stack
+// The first-item words (a mask term has none), the stack
 // depth carried into the group and the group's last item (into n); the
 // ending when the group is done with them.
 End first_steps(ExecCtx& c, int slots, int& n) {
@@ -638,15 +643,15 @@ End first_steps(ExecCtx& c, int slots, int& n) {
   }
   clear_group_options();
   for (auto& nm : c.stack.STKNAM) nm.blank();
-  // Step 6: the last non-blank item.
+  // The last non-blank item.
   for (n = slots; n >= 1 && c.item(n).is_blank(); --n) {
   }
   return n == 0 ? End::Cleanup : End::None;
 }
 
-// Steps 7 and 8 and a leading "THN" word: the new picture or overlay, the
-// mode words (a section's default command set sets up no section) and the
-// thinning of the group.  A thinning word before a display in its group
+// The group's start: the new picture or overlay, the mode words (a
+// section's default command set sets up no section) and the thinning of
+// the group.  A thinning word before a display in its group
 // ("THN2 WIND 500") is set first, so that the group's fields are fetched on
 // the thinned grid and drawn at its points; the rest of the group then runs
 // as if written alone, and the thinning ends with the group (alone in its
@@ -678,7 +683,7 @@ End picture_steps(ExecCtx& c, int& n, const DoitOptions& options, GroupThinning&
   return end;
 }
 
-// Step 16: the grids of the sub-group to the right of an "&" displayed (a
+// The grids of the sub-group to the right of an "&" displayed (a
 // mask term folds them) before the items to its left run; false when the
 // group is to be abandoned.
 bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) {
@@ -707,7 +712,7 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
   return true;
 }
 
-// Steps 10 and 11 at one level of one time: the text words, the level and
+// At one level of one time: the text words, the level and
 // time lists expanded (into n) and the command set written; false when the
 // group ends there.
 bool start_level(ExecCtx& c, GroupRun& g, int& n) {
@@ -754,7 +759,7 @@ bool start_level(ExecCtx& c, GroupRun& g, int& n) {
   return true;
 }
 
-// Steps 12 to 17 at one level of one time: the items from the last to the
+// At one level of one time: the items from the last to the
 // first, a sub-group displayed at each "&" and each item offered to the
 // recognisers (run_item), until the group ends, asks for its display or
 // (in a section) the level fails.
@@ -797,7 +802,7 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
   }
 }
 
-// Steps 9 to 17: the time loop (a time section's hours; once in plan view
+// The time loop (a time section's hours; once in plan view
 // and a cross section) and in it the level loop (a cross section's levels;
 // once otherwise), each level's result sampled into the section values.
 void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std::span<std::int32_t> mask,
@@ -881,6 +886,7 @@ int run_group(ExecCtx& c, const EnsAccum& acc, std::span<std::int32_t> mask, Doi
 
   // Evaluation loops: every time and level of the group, each item recognised.
   g.in_section = SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1;
+  c.in_section = g.in_section;
   SectionRun sect;
   if (g.end == End::None && n >= 1) sect = section_begin(c.item(1), c.item(n), c.macro);
   if (g.end == End::None) run_times_and_levels(c, g, sect, n, mask, fold);

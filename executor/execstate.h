@@ -36,7 +36,15 @@ inline ExecState EXECST;
 // Answers of a recogniser.
 enum class Rc {
   NotMine,    // offer the item to the next recogniser
-  Next,       // taken: go on with the next item
+  Next,       // taken: go on with the next item (a grid it left on top was
+              // made with the layer in force)
+  Applied,    // a setting, or a stack operator applied to the grids there:
+              // go on with the next item (the grids keep the layer they
+              // were made with)
+  EndGroup,   // taken, and the group ends with it: the frame count back to
+              // the group's first, then the pen put back
+  Listing,    // a listing was shown in place of a picture: the group's
+              // display settings are put back and DOIT answers 998
   Fail,       // the handler failed (plan view: abandon the group)
   DropLevel,  // plan view: abandon the group silently; a section: this level
               // ends unsampled and the loop goes on with the next level
@@ -75,6 +83,7 @@ struct ExecCtx {
   bool stidu_named = false;  // "STIDU" came from its operand (custom file named)
   int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
   bool cont = false;         // "CONT" ended a section level
+  bool in_section = false;   // a cross or time section is set up
   // The layer in force when the grid on top of the stack was made: a layer
   // word processed after it (written to its left) holds for what follows,
   // and the title still names the layer the grid was computed with.

@@ -41,8 +41,6 @@
 namespace zv {
 namespace {
 
-constexpr int NOT_TAKEN = -1;
-
 // Character analysis: digits 0..9, letters 11..36, anything else 9999.
 void analyse(std::string_view item) {
   CCHSUB10(item, FLGST.ch, FLGST.val);
@@ -112,22 +110,22 @@ bool load_known_levels() {
 // --- families ------------------------------------------------------------
 
 // Contour interval and value-bound number words (CI05, GT32, L-05 ...).
-int number_word(const Item& it) {
+Rc number_word(const Item& it) {
   if (is(it, "CINX")) {
     DSPSET.CINTRQ = 0.0f;
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "GTXX")) {
     CONINT.VMN = -9.0E31f;
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "LTXX")) {
     CONINT.VMX = 9.0E31f;
-    return 1000;
+    return Rc::Applied;
   }
   analyse(it.view());
   FLGST.work = it.sub(1, 8);
-  if (!word_in(it, CONTOUR_NUMBER_WORDS)) return NOT_TAKEN;
+  if (!word_in(it, CONTOUR_NUMBER_WORDS)) return Rc::NotMine;
   const char x = C(0);
   const char y = x == 'C' ? 'I' : 'T';
   const char c2 = C(1), c3 = C(2);
@@ -184,24 +182,24 @@ int number_word(const Item& it) {
     if (negative) v = -v;
   }
   (x == 'C' ? DSPSET.CINTRQ : x == 'G' ? CONINT.VMN : CONINT.VMX) = v;
-  return 1000;
+  return Rc::Applied;
 }
 
 // Wait and label-format forms, on the character analysis in force (that of
 // `analysed`).
-int wait_label_form(const Item& analysed) {
-  if (!word_in(analysed, LABEL_FORM_WORDS)) return NOT_TAKEN;
+Rc wait_label_form(const Item& analysed) {
+  if (!word_in(analysed, LABEL_FORM_WORDS)) return Rc::NotMine;
   if (C(1) == 'S' && C(2) == 'E' && C(3) == 'C' && D(0) >= 1 && D(0) <= 9) {
     g_exec_hooks.twait(D(0));
-    return 1000;
+    return Rc::Applied;
   }
   if (C(2) == 'S' && (C(3) == 'C' || C(3) == 'E') && D(0) >= 1 && D(0) <= 9 && dig(1)) {
     g_exec_hooks.twait(10 * D(0) + D(1));
-    return 1000;
+    return Rc::Applied;
   }
   if (C(1) == 'D' && C(2) == 'G' && C(3) == 'T' && dig(0)) {
     if (CNTSET.LBLOPT == 0) CNTSET.LBLOPT = D(0);
-    return 1000;
+    return Rc::Applied;
   }
   const int o0 = CNTSET.LBLOPT;
   const int o = (o0 >= 1 && o0 <= 9) ? 0 : o0;
@@ -211,14 +209,14 @@ int wait_label_form(const Item& analysed) {
     int n = D(3) == 0 ? 9900 + m : 100 * D(3) + m;
     bool negative = dm ? C(2) == '-' : C(2) != '-';
     CNTSET.LBLOPT = negative ? -n : n;
-    return 1000;
+    return Rc::Applied;
   }
   if (C(0) == 'M' && C(1) == 'O' && C(2) == 'D' && D(3) >= 1 && D(3) <= 9) {
     int n = (std::abs(o) / 100) * 100 + 10 * D(3);
     CNTSET.LBLOPT = o < 0 ? -n : n;
-    return 1000;
+    return Rc::Applied;
   }
-  return NOT_TAKEN;
+  return Rc::NotMine;
 }
 
 void set_contour_mode(int mode) {
@@ -227,21 +225,21 @@ void set_contour_mode(int mode) {
 }
 
 // Display options by exact word, contour modes with configuration names.
-int display_option(std::span<Item> items, int i) {
+Rc display_option(std::span<Item> items, int i) {
   const Item& it = items[static_cast<std::size_t>(i - 1)];
   // Vector style and line pattern: the position in their tables.
   if (const std::size_t k = table_index(it, VECTOR_STYLE_WORDS); k < std::size(VECTOR_STYLE_WORDS)) {
     DSPSET.IVSTYL = static_cast<std::int16_t>(k);
-    return 1000;
+    return Rc::Applied;
   }
-  if (is(it, "OLAY")) return 1000;
+  if (is(it, "OLAY")) return Rc::Applied;
   if (const std::size_t k = table_index(it, LINE_PATTERN_WORDS); k < std::size(LINE_PATTERN_WORDS)) {
     COLTAB.ILINPAT = static_cast<int>(k);
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "PMNS") || is(it, "PPLS")) {
     COLTAB.ISGNSW = is(it, "PPLS") ? 1 : 0;
-    return 1000;
+    return Rc::Applied;
   }
   // Contour modes 1 (lines) to 5, their position in the table; from mode 2
   // on the next item may name the colour file of the prefix of that mode.
@@ -249,7 +247,7 @@ int display_option(std::span<Item> items, int i) {
   static_assert(std::size(CONTOUR_MODE_WORDS) == std::size(COLOUR_FILE_WORDS) + 1);
   if (k == 0) {
     set_contour_mode(1);
-    return 1000;
+    return Rc::Applied;
   }
   if (k < std::size(CONTOUR_MODE_WORDS)) {
     const int mode = static_cast<int>(k) + 1;
@@ -264,26 +262,26 @@ int display_option(std::span<Item> items, int i) {
           "ERROR - CONTOUR-FILL CONFIG FILE \rNEEDS TO AGREE WITH REQUESTED COMMAND", "Error");
     }
     set_contour_mode(mode);
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "NOSCALE")) {
     CFGFIL.LCOLSCL = false;
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "CNTFLT")) {
     CFGFIL.LCNTFLT = true;
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "CNTINT")) {
     CFGFIL.LCNTINT = true;
-    return 1000;
+    return Rc::Applied;
   }
-  if (word_in(it, COLOUR_FILE_WORDS)) return 1000;
-  return NOT_TAKEN;
+  if (word_in(it, COLOUR_FILE_WORDS)) return Rc::Applied;
+  return Rc::NotMine;
 }
 
 // "CINT": interval from the vector on the stack or asked for.
-int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
+Rc cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
   const std::size_t n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
   if (depth == 2) {
     if (!stack_fits(stack, 3, nx, ny)) {
@@ -314,7 +312,7 @@ int cint_word(GridStack& stack, int nx, int ny, std::int16_t depth) {
     SETQCV(st);  // reads the answer into CINTRQ
     if (st != 0) DSPSET.CINTRQ = 0.0f;
   }
-  return 1000;
+  return Rc::Applied;
 }
 
 // Whether the open file holds the level code at any of its hours.  The
@@ -386,12 +384,11 @@ std::string hour_not_held(std::int16_t hour) {
 }
 
 // Trailing options (words at i-2 or i-1 written before their values).
-int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
+Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
   auto at = [&](int k) -> const Item& { return items[static_cast<std::size_t>(k - 1)]; };
   auto answer = [&](int consumed) {
     skip = consumed;
-    if (i - consumed == 1 && depth == 0) return 999;
-    return 1000;
+    return i - consumed == 1 && depth == 0 ? Rc::EndGroup : Rc::Applied;
   };
   if (i >= 3 && (is(at(i - 2), "WDFL") || is(at(i - 2), "WSFL"))) {
     const int base = is(at(i - 2), "WDFL") ? 0 : 2;
@@ -457,14 +454,14 @@ int trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
     GRIDHDR.LAYER[1] = upper(rj4(at(i).view()));
     return answer(2);
   }
-  return NOT_TAKEN;
+  return Rc::NotMine;
 }
 
 // Next blank-separated word of an answer line (taken out of it).
 std::string next_word(std::string& line) { return first_word(line); }
 
 // Prompting words; an answer that cannot come cancels the item.
-int prompting(std::span<Item> items, int i) {
+Rc prompting(std::span<Item> items, int i) {
   const Item& it = items[static_cast<std::size_t>(i - 1)];
   const bool first = i == 1;
   auto ask = [&](std::string underscores, std::string question, std::string& ans) {
@@ -481,7 +478,7 @@ int prompting(std::span<Item> items, int i) {
       FLGST.wlevel = level_text(std::string(trim(ans)));
       GRIDHDR.LYROPT = 0;
     }
-    return 999;
+    return Rc::EndGroup;
   }
   if (first && is(it, "SLYR")) {
     if (ask(std::string(54, ' ') + "____ ____",
@@ -490,7 +487,7 @@ int prompting(std::span<Item> items, int i) {
       GRIDHDR.LAYER[0] = level_text(a);
       GRIDHDR.LAYER[1] = level_text(b);
     }
-    return 999;
+    return Rc::EndGroup;
   }
   if ((first && is(it, "SFHR")) || is(it, "FHOR")) {
     if (ask(std::string(48, ' ') + "__", " INPUT FORECAST HOUR (INTEGER, e.g., 12, 24,...):", ans)) {
@@ -500,7 +497,7 @@ int prompting(std::span<Item> items, int i) {
         GRIDHDR.TIMOPT = 0;
       }
     }
-    return 1000;
+    return Rc::Applied;
   }
   if ((first && is(it, "SFHS")) || is(it, "FHRS")) {
     if (ask(std::string(50, ' ') + "__ __", " INPUT TWO FORECAST HOURS (2 INTEGERS, e.g. 012 024):",
@@ -510,21 +507,21 @@ int prompting(std::span<Item> items, int i) {
       if (to_int(wa, a) && std::abs(a) <= 32767) GRIDHDR.FHRS[0] = static_cast<std::int16_t>(a);
       if (to_int(wb, b) && std::abs(b) <= 32767) GRIDHDR.FHRS[1] = static_cast<std::int16_t>(b);
     }
-    return 1000;
+    return Rc::Applied;
   }
-  return NOT_TAKEN;
+  return Rc::NotMine;
 }
 
 // User level and hour lists (item 1).
-int user_lists(std::span<Item> items) {
+Rc user_lists(std::span<Item> items) {
   const Item& w = items[0];
   if (is(w, "ULVL")) {
     LVLTIM.IULVL = 1;
-    return 999;
+    return Rc::EndGroup;
   }
   if (is(w, "UTIM")) {
     LVLTIM.IUTIM = 1;
-    return 999;
+    return Rc::EndGroup;
   }
   const bool lv = is(w, "XLVL");
   const std::string name(items.size() > 1 ? items[1].sub(1, 4) : std::string_view("    "));
@@ -558,17 +555,17 @@ int user_lists(std::span<Item> items) {
   SECTHDR[lv ? 3 : 4] = file;
   (lv ? LVLTIM.IULVL : LVLTIM.IUTIM) = 10;
   if (st != 0) g_display_hooks.rderr("FLGSET", file, st);
-  return 999;
+  return Rc::EndGroup;
 }
 
 // Colour words CLR# and BKG#.
-int colour_word(const Item& it) {
+Rc colour_word(const Item& it) {
   analyse(it.view());
   const bool plotting = is(it, "CLR*");
-  if (!plotting && !is(it, "BKG*")) return NOT_TAKEN;
+  if (!plotting && !is(it, "BKG*")) return Rc::NotMine;
   // The word, alone or with one character: "CLRR1" is no colour word (it
   // is left to the field fetch, which says it knows no such field).
-  if (it.trimmed().size() > 4) return NOT_TAKEN;
+  if (it.trimmed().size() > 4) return Rc::NotMine;
   if (plotting) {
     int n = D(3) == 0 ? 10 : std::min(D(3), 35);
     g_exec_hooks.clrnum(n);
@@ -579,22 +576,22 @@ int colour_word(const Item& it) {
     SETCOLR(static_cast<std::int16_t>(-n));
   }
   if (DSPSET.IFRAME > 1) frame_back();
-  return 1000;
+  return Rc::Applied;
 }
 
-int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<Item> items,
+Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<Item> items,
                  std::span<char> delims, int i, int& skip) {
   // Page, picture, panel and map-area words (their own family).
-  auto pages = [&](int test) { return FLGPAGES(test, depth, items, delims, i, skip); };
+  auto pages = [&](PageFamily family) { return FLGPAGES(family, depth, items, delims, i, skip); };
   const Item& it = items[static_cast<std::size_t>(i - 1)];
   const Item& i1 = items[0];
   const Item i2 = items.size() > 1 ? items[1] : Item();
   // The ensemble statistics were taken by the line's set-up: nothing more
   // to do.
-  if (is(it, "EAVG") || is(it, "EVAR") || is(it, "ESTD")) return 1000;
+  if (is(it, "EAVG") || is(it, "EVAR") || is(it, "ESTD")) return Rc::Applied;
   // Page and picture words (first family).
-  if (int r = pages(2); r != NOT_TAKEN) return r;
-  if (int r = pages(3); r != NOT_TAKEN) return r;
+  if (Rc r = pages(PageFamily::MapArea); r != Rc::NotMine) return r;
+  if (Rc r = pages(PageFamily::WholeMap); r != Rc::NotMine) return r;
   // The first item's analysis: its letters and the numbers in it.
   analyse(i1.view());
   FLGST.work = i1.sub(1, 8);
@@ -603,7 +600,7 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     FLGST.work = i2.sub(1, 8);
     int v = 0;
     if (int4_blank_zero(i2.view(), v)) CNTSET.CNUM = v;
-    return 999;
+    return Rc::EndGroup;
   }
   // TINC: the hour step of a time section, only while one is set up.
   if (is(i1, "TINC")) {
@@ -612,92 +609,92 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
       int v = 0;
       if (int4_blank_zero(i2.view(), v)) LVLTIM.TINC = static_cast<std::int16_t>(v);
     }
-    return 999;
+    return Rc::EndGroup;
   }
   // THN*: thinning of plotted values and vectors.
   if (is(i1, "THN*")) return thinning_word(i1);
   // Page and picture words (second family).
-  if (int r = pages(8); r != NOT_TAKEN) return r;
+  if (Rc r = pages(PageFamily::StationDistance); r != Rc::NotMine) return r;
   // LNW*: the line width of the following contours.
   if (is(it, "LNW*")) {
     analyse(it.view());
     if (D(3) >= 1 && D(3) <= 10) IOPTDQ = D(3);
-    return 1000;
+    return Rc::Applied;
   }
   // VTMP (virtual temperature in the parcel words) and ALWN (the panel window).
-  if (is(it, "VTMP")) return VTMP = true, 1000;
-  if (is(it, "ALWN")) return PANELS.LPRTWIN = true, 1000;
+  if (is(it, "VTMP")) return VTMP = true, Rc::Applied;
+  if (is(it, "ALWN")) return PANELS.LPRTWIN = true, Rc::Applied;
   // The parcel: its position in the table (most unstable, surface based,
   // mixed layer, user selected).
   if (const std::size_t k = table_index(it, UNIT_SYSTEM_WORDS); k < std::size(UNIT_SYSTEM_WORDS))
-    return OPTION = static_cast<int>(k), 1000;
+    return OPTION = static_cast<int>(k), Rc::Applied;
   // ##KM*: a shear layer in kilometres (top 5 km when not given).
   if (is(it, "##KM*")) {
     analyse(it.view());
     SHRLYR.IBOT = 1000 * D(0);
     SHRLYR.ITOP = D(1) == 0 ? 500 : 1000 * D(1);
     SHRLYR.MODE = 1;
-    return 1000;
+    return Rc::Applied;
   }
   // User level and hour lists.
   if (word_in(i1, USER_LIST_WORDS)) return user_lists(items);
   // Station labels on and off, every level, every hour, and PMSV (kept for old macros).
-  if (is(it, "STON")) return VERTXT.ISTATX = 1, 1000;
-  if (is(it, "STOF")) return VERTXT.ISTATX = 0, 1000;
-  if (is(it, "ALVL")) return DSPSTA.LALLLV = true, 1000;
-  if (is(it, "ATIM")) return DSPSTA.LALLTM = true, 1000;
-  if (is(it, "PMSV")) return 1000;
+  if (is(it, "STON")) return VERTXT.ISTATX = 1, Rc::Applied;
+  if (is(it, "STOF")) return VERTXT.ISTATX = 0, Rc::Applied;
+  if (is(it, "ALVL")) return DSPSTA.LALLLV = true, Rc::Applied;
+  if (is(it, "ATIM")) return DSPSTA.LALLTM = true, Rc::Applied;
+  if (is(it, "PMSV")) return Rc::Applied;
   // MAP?: a map outline file by name.
   if (is(it, "MAP?")) {
     MAPRDST.IMAPRD = -1;
     MAPRDST.CMAPRD = it.sub(1, 4);
-    return 1000;
+    return Rc::Applied;
   }
   // Contour-interval and value-bound number words, except in an ensemble
   // probability (whose threshold they are).
   if (!ENSPRBLTY) {
-    if (is(it, "CINH")) return 0;
+    if (is(it, "CINH")) return Rc::NotMine;
     if (!is(it, "CINT")) {
-      int r = number_word(it);
-      if (r != NOT_TAKEN) return r;
+      Rc r = number_word(it);
+      if (r != Rc::NotMine) return r;
     }
   }
   // The wait and label forms, from item i's analysis (made above) or item 1's.
   {
-    int r = wait_label_form(ENSPRBLTY || is(it, "CINT") ? i1 : it);
-    if (r != NOT_TAKEN) return r;
+    Rc r = wait_label_form(ENSPRBLTY || is(it, "CINT") ? i1 : it);
+    if (r != Rc::NotMine) return r;
   }
   // Display options (contour, fill, vector and value forms).
   {
-    int r = display_option(items, i);
-    if (r != NOT_TAKEN) return r;
+    Rc r = display_option(items, i);
+    if (r != Rc::NotMine) return r;
   }
   // Page and picture words (third family).
-  if (int r = pages(19); r != NOT_TAKEN) return r;
-  if (int r = pages(20); r != NOT_TAKEN) return r;
+  if (Rc r = pages(PageFamily::SavePicture); r != Rc::NotMine) return r;
+  if (Rc r = pages(PageFamily::SavedPages); r != Rc::NotMine) return r;
   // ERAS clears the screen now.
   if (is(it, "ERAS")) {
     g_exec_hooks.clrscrn();
-    return 1000;
+    return Rc::Applied;
   }
   // BKWT: black on white, a no-op in this program kept for old macros.
   if (is(it, "BKWT")) {
     if (g_trace) logline("blkwht start");
     if (g_trace) logline("blkwht end");
-    return 999;
+    return Rc::EndGroup;
   }
   // Saving and restoring the level (SVLV, RSLV) and the layer (SVLY, RSLY).
-  if (is(it, "SVLV")) return FLGST.savlvl = FLGST.wlevel.view(), 1000;
-  if (is(it, "RSLV")) return FLGST.wlevel = FLGST.savlvl.view(), 1000;
+  if (is(it, "SVLV")) return FLGST.savlvl = FLGST.wlevel.view(), Rc::Applied;
+  if (is(it, "RSLV")) return FLGST.wlevel = FLGST.savlvl.view(), Rc::Applied;
   if (is(it, "SVLY")) {
     FLGST.savlyr[0] = GRIDHDR.LAYER[0].view();
     FLGST.savlyr[1] = GRIDHDR.LAYER[1].view();
-    return 1000;
+    return Rc::Applied;
   }
   if (is(it, "RSLY")) {
     GRIDHDR.LAYER[0] = FLGST.savlyr[0].view();
     GRIDHDR.LAYER[1] = FLGST.savlyr[1].view();
-    return 1000;
+    return Rc::Applied;
   }
   // The layer modes of the layer words, in the order of their table;
   // "LEVL" (mode 0) waits for test 28.
@@ -705,28 +702,28 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
   static_assert(std::size(layer_modes) == std::size(LAYER_OPTION_WORDS));
   if (const std::size_t k = table_index(it, LAYER_OPTION_WORDS); k < std::size(LAYER_OPTION_WORDS) &&
                                                                 !is(it, "LEVL"))
-    return GRIDHDR.LYROPT = layer_modes[k], 1000;
+    return GRIDHDR.LYROPT = layer_modes[k], Rc::Applied;
   // CINT: the contour interval, from the number after it or the field.
   if (is(it, "CINT")) return cint_word(stack, nx, ny, depth);
   // Options written before their values (the item two or one to the left).
   {
-    int r = trailing(items, i, skip, depth);
-    if (r != NOT_TAKEN) return r;
+    Rc r = trailing(items, i, skip, depth);
+    if (r != Rc::NotMine) return r;
   }
   // A level word on its own.
-  if (level_word(it)) return FLGST.level_taken = true, 1000;
+  if (level_word(it)) return FLGST.level_taken = true, Rc::Applied;
   // Words that ask for their value at the prompt.
   {
-    int r = prompting(items, i);
-    if (r != NOT_TAKEN) return r;
+    Rc r = prompting(items, i);
+    if (r != Rc::NotMine) return r;
   }
   // The hour modes 1 to 6 (the position in their table), and LEVL, which
   // waits until the level words above have had their turn.
   if (const std::size_t k = table_index(it, TIME_OPTION_WORDS); k < std::size(TIME_OPTION_WORDS))
-    return GRIDHDR.TIMOPT = static_cast<int>(k) + 1, 1000;
-  if (is(it, "LEVL")) return GRIDHDR.LYROPT = 0, 1000;
+    return GRIDHDR.TIMOPT = static_cast<int>(k) + 1, Rc::Applied;
+  if (is(it, "LEVL")) return GRIDHDR.LYROPT = 0, Rc::Applied;
   // Page and picture words (last family).
-  if (int r = pages(29); r != NOT_TAKEN) return r;
+  if (Rc r = pages(PageFamily::Panels); r != Rc::NotMine) return r;
   // An hour word (FH+, FH-, F012 and the like) sets the working hour.
   if (word_in(it, HOUR_WORDS)) {
     std::int16_t h = 0;
@@ -735,20 +732,20 @@ int flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span
     if (st == 0) {
       FLGST.wfhr = h;
       GRIDHDR.TIMOPT = 0;
-      return 1000;
+      return Rc::Applied;
     }
   }
   // Colour words.
   {
-    int r = colour_word(it);
-    if (r != NOT_TAKEN) return r;
+    Rc r = colour_word(it);
+    if (r != Rc::NotMine) return r;
   }
-  return 0;
+  return Rc::NotMine;
 }
 
 }  // namespace
 
-int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
+Rc FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
            std::span<char> delims, int i, int& skip) {
   if (g_trace)
     logline("*****flgset start " + std::to_string(CNTSET.LBLOPT) + " " + std::to_string(depth));
@@ -763,17 +760,17 @@ int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item
   // lines after the section (a "PLAN" puts FHR back to IFHRCUR) asked for
   // fields at that hour.
   FLGST.wfhr = SECTDEF.ITIMST != 1 ? IFHRCUR : GRIDHDR.FHR;
-  int status = 0;
-  if (i < 1 || static_cast<std::size_t>(i) > items.size()) return 0;
+  Rc status = Rc::NotMine;
+  if (i < 1 || static_cast<std::size_t>(i) > items.size()) return Rc::NotMine;
   if (FLGST.LFIRST) {
     FLGST.LFIRST = false;
     if (!load_known_levels()) {
       logline("FLGSET: CURRLEV.DSP COULD NOT BE READ - NO KNOWN LEVELS");
-      status = 999;
+      status = Rc::EndGroup;
     }
   }
-  if (status == 0) status = flgset_tests(stack, nx, ny, depth, items, delims, i, skip);
-  if (status == 1000 || status == 999) {
+  if (status == Rc::NotMine) status = flgset_tests(stack, nx, ny, depth, items, delims, i, skip);
+  if (status == Rc::Applied || status == Rc::EndGroup) {
     LVLTIM.LVLCUR = FLGST.wlevel.view();
     IFHRCUR = static_cast<std::int16_t>(FLGST.wfhr);
     if (SECTDEF.ITIMST == 1) {

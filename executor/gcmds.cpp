@@ -21,10 +21,9 @@ bool eq8(std::string_view w8, std::string_view word) { return kw_equal(w8, word)
 
 }  // namespace
 
-void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item, int& status) {
+Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item) {
   if (g_trace) logline("gcmds start ################");
   GSDVFLG = false;
-  status = 0;
   const std::string_view w8 = item.sub(1, 8);  // the item's own first eight characters
   const std::string lj = ljust(w8, 8);           // left-justified copy
   // Value of the fourth character of the left-justified copy (digits 0..9).
@@ -47,171 +46,171 @@ void GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& it
     return false;
   };
 
-  auto done = [&](int st) {
-    status = st;
+  auto done = [&](Rc st) {
     if (g_trace) logline("gcmds end");
+    return st;
   };
   // The grid an operator computed is named after the operator, so that its
   // dump says what it holds (a magnitude, a component), not the field the
   // operator started from.
-  auto named = [&](int st) {
-    if (st == 1000) set_stknam(stack, depth, rtrim(lj));
-    done(st);
+  auto named = [&](Rc st) {
+    if (st == Rc::Applied) set_stknam(stack, depth, rtrim(lj));
+    return done(st);
   };
 
   // A depth beyond the stack array (a corrupt carried depth) applies nothing.
   if (depth < 0 || !stack_fits(stack, depth, nx, ny)) {
     logline("GCMDS: STACK DEPTH " + std::to_string(depth) + " OUTSIDE THE GRID STACK");
-    return done(1900);
+    return done(Rc::Fail);
   }
-  if (!word_in(Item(lj), STACK_OPERATOR_WORDS)) return done(0);
+  if (!word_in(Item(lj), STACK_OPERATOR_WORDS)) return done(Rc::NotMine);
   if (any({"LFIL", "FILS"})) {
     g_exec_hooks.lstfil();
-    return done(998);
+    return done(Rc::Listing);
   }
   if (any({"LIST", "L", "   L"})) {
     GSDVFLG = true;
     int st = 0;
     g_exec_hooks.mgrdlst(st);
     GSDVFLG = false;
-    return done(998);
+    return done(Rc::Listing);
   }
   if (any({"ZERO"})) {
-    if (!room(depth + 1)) return done(1900);
+    if (!room(depth + 1)) return done(Rc::Fail);
     ACONST(plane(depth + 1), nx, ny, 0.0f);
     depth = static_cast<std::int16_t>(depth + 1);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"GMIN", "GMAX", "GMEN", "GSDV"})) {
-    if (!need(1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
     float* top = plane(depth);
     const GridStats s = GDSTAT(top, nx, ny, 9.9E31f);
-    if (s.status == 999) return done(1900);
-    if (eq8(w8, "GSDV") && s.status == 998) return done(1900);
+    if (s.status == 999) return done(Rc::Fail);
+    if (eq8(w8, "GSDV") && s.status == 998) return done(Rc::Fail);
     const float v = eq8(w8, "GMIN") ? s.vmin : eq8(w8, "GMAX") ? s.vmax : eq8(w8, "GMEN") ? s.mean : s.sdev;
     ACONST(top, nx, ny, v);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"ZPOS", "ZNEG"})) {
-    if (!need(1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
     ZEROPM(plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "ZPOS") ? 1 : -1);
-    return done(1000);
+    return done(Rc::Applied);
   }
   const bool smt = any({"SMTH", "SMOO"}) || lj.compare(0, 3, "SMT") == 0;
   const bool vsm = !smt && (any({"VSMT", "VSMO"}) || lj.compare(0, 3, "VSM") == 0);
   if (smt || vsm) {
-    if (!need(smt ? 1 : 2)) return done(1900);
+    if (!need(smt ? 1 : 2)) return done(Rc::Fail);
     const float s = c4 == 'O' ? 0.1f : 0.25f;
     const int passes = (v4 >= 2 && v4 <= 9) ? v4 : 1;
     for (int p = 0; p < passes; ++p) {
       if (vsm) SMOOTH1(plane(depth - 1), nx, ny, s);
       SMOOTH1(plane(depth), nx, ny, s);
     }
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"SMAX", "SMIN"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     MAXMIN(plane(depth - 1), plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "SMAX") ? 1 : -1);
     depth = static_cast<std::int16_t>(depth - 1);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"INV1"})) {
-    if (!need(1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
     float* top = plane(depth);
     GMATH(top, top, "INVS    ", nx, ny, 1, NX16, 1, NY16);
     GRPLAC(top, nx, ny, 1, NX16, 1, NY16, 1.0f, 1);
     GRPLAC(top, nx, ny, 1, NX16, 1, NY16, -1.0f, -1);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"QUAD"})) {
-    if (!need(1)) return done(1900);
-    if (!room(depth + 1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
+    if (!room(depth + 1)) return done(Rc::Fail);
     QUAD(plane(depth), nx, ny, depth);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"MAGN"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     GMGNTD(plane(depth - 1), plane(depth), plane(depth - 1), nx, ny, 1, NX16, 1, NY16);
     depth = static_cast<std::int16_t>(depth - 1);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"SINE", "COSN", "TNGT", "ATAN", "ALOG", "LG10", "ABSV", "ASIN", "ACOS", "EXPP",
            "EX10", "INVS", "SQRT"})) {
-    if (!need(1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
     GMATH(plane(depth), plane(depth), w8, nx, ny, 1, NX16, 1, NY16);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"UCMP", "XCMP", "VCMP", "YCMP"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     UVCOMP(stack, nx, ny, depth, any({"UCMP", "XCMP"}) ? 1 : 2);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"SCPY"})) {
-    if (!need(1)) return done(1900);
-    if (!room(depth + 1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
+    if (!room(depth + 1)) return done(Rc::Fail);
     depth = static_cast<std::int16_t>(depth + 1);
     SGRCPY(plane(depth - 1), plane(depth), nx, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"SSWP"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     SGRSWP(plane(depth - 1), plane(depth), nx, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"VCPY"})) {
-    if (!need(2)) return done(1900);
-    if (!room(depth + 2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
+    if (!room(depth + 2)) return done(Rc::Fail);
     depth = static_cast<std::int16_t>(depth + 2);
     VGRCPY(plane(depth - 3), plane(depth - 2), plane(depth - 1), plane(depth), nx, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"VSWP"})) {
-    if (!need(4)) return done(1900);
+    if (!need(4)) return done(Rc::Fail);
     VGRSWP(plane(depth - 3), plane(depth - 2), plane(depth - 1), plane(depth), nx, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
   int st = 0;
   if (any({"VSUM", "VAVR"})) {
-    if (!need(4)) return done(1900);
+    if (!need(4)) return done(Rc::Fail);
     VSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
     if (eq8(w8, "VAVR")) {
       GMULTC(plane(depth - 1), plane(depth - 1), 0.5f, nx, ny, 1, nx, 1, ny);
       GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
     }
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"SSUM", "SAVR"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     SSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
     if (eq8(w8, "SAVR")) GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"VDVD", "VMLT"})) {
-    if (!need(4)) return done(1900);
+    if (!need(4)) return done(Rc::Fail);
     VMLTDV(stack, nx, ny, depth, eq8(w8, "VDVD") ? -1 : 1, 1, nx, 1, ny, st);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"SDVD", "SMLT"})) {
-    if (!need(2)) return done(1900);
+    if (!need(2)) return done(Rc::Fail);
     SMLTDV(stack, nx, ny, depth, eq8(w8, "SDVD") ? -1 : 1, 1, nx, 1, ny, st);
-    return done(1000);
+    return done(Rc::Applied);
   }
   if (any({"DOTP", "CRSP"})) {
-    if (!need(4)) return done(1900);
+    if (!need(4)) return done(Rc::Fail);
     if (eq8(w8, "DOTP"))
       VDOTPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
     else
       VCRSPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
-    return named(1000);
+    return named(Rc::Applied);
   }
   if (any({"HRLY", "PRHR", "DALY", "PRDY"})) {
-    if (!need(1)) return done(1900);
+    if (!need(1)) return done(Rc::Fail);
     const float f = any({"HRLY", "PRHR"}) ? 3600.0f : 86400.0f;
     GMULTC(plane(depth), plane(depth), f, nx, ny, 1, nx, 1, ny);
     if (depth > 1) GMULTC(plane(depth - 1), plane(depth - 1), f, nx, ny, 1, nx, 1, ny);
-    return done(1000);
+    return done(Rc::Applied);
   }
-  done(0);
+  return done(Rc::NotMine);
 }
 
 }  // namespace zv

@@ -36,8 +36,6 @@ namespace {
 using Page = TableWord<PAGE_WORDS>;
 bool is(const Item& it, Page w) { return w.matches(it); }
 
-constexpr int NOT_TAKEN = -1;
-
 const Item& item_at(std::span<Item> items, int k) {
   static const Item blank;
   return k >= 1 && static_cast<std::size_t>(k) <= items.size() ? items[static_cast<std::size_t>(k - 1)] : blank;
@@ -47,7 +45,7 @@ char delim_at(std::span<char> delims, int k) {
 }
 
 // Common end of the map-area words.
-int area_end(float lat, float lon, float dist, char status, int answer) {
+Rc area_end(float lat, float lon, float dist, char status, Rc answer) {
   if (status != '0') {
     lat = lon = dist = 99.0f;
   } else if (WAFSFLG <= 0 && (lon < 0.0f || lon > 360.0f)) {
@@ -77,11 +75,11 @@ int area_end(float lat, float lon, float dist, char status, int answer) {
 // answers the map window's question for the area, and the map would
 // silently stay where it was or go elsewhere than asked.  Said on the text
 // line and in the run log; the command fails.
-int area_refused(const std::string& msg) {
+Rc area_refused(const std::string& msg) {
   logline(msg);
   g_exec_hooks.wtqdxln(1, " " + msg);
   fail_command(msg);
-  return 999;
+  return Rc::EndGroup;
 }
 
 std::string prompt_answer(std::string_view prompt) {
@@ -99,10 +97,10 @@ void set_menu(int id, bool enabled, bool checked) {
   kit::set_item_state(id, kit::ItemState::Checked, checked);
 }
 
-int four_panels() {
+Rc four_panels() {
   PanelsBlock& P = PANELS;
-  if (P.L4PNL) return 1000;
-  if (!kit::started()) return 1000;
+  if (P.L4PNL) return Rc::Applied;
+  if (!kit::started()) return Rc::Applied;
   const bool banner = !(P.CWINDSPBANNER == "NOBANNER");
   kit::select_window(P.IWINPNL[0]);
   kit::SplitResult a = kit::split_pane(P.IWINPNL[0], kit::SplitMode::SideBySide, 1, 1);
@@ -140,16 +138,16 @@ int four_panels() {
   set_menu(kit::BTN_WINDOW1, true, true);
   for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id)
     set_menu(id, true, kit::item_state(id, kit::ItemState::Checked));
-  return 1000;
+  return Rc::Applied;
 }
 
-int one_panel() {
+Rc one_panel() {
   PanelsBlock& P = PANELS;
-  if (!P.L4PNL) return 1000;
+  if (!P.L4PNL) return Rc::Applied;
   const int pane = g_page_hooks.rebuild_one_panel();
   if (pane < 0) {
     logline("1PNL: THE WINDOWS COULD NOT BE BUILT AGAIN");
-    return 1000;
+    return Rc::Applied;
   }
   P.IWINPNL[0] = pane;
   P.IWINCUR = pane;
@@ -169,10 +167,10 @@ int one_panel() {
   set_menu(kit::BTN_PANELS, true, kit::item_state(kit::BTN_PANELS, kit::ItemState::Checked));
   set_menu(kit::BTN_WINDOW1, true, true);
   for (int id = kit::BTN_WINDOW2; id <= kit::BTN_WINDOW4; ++id) set_menu(id, false, false);
-  return 1000;
+  return Rc::Applied;
 }
 
-int current_panel(int n) {
+Rc current_panel(int n) {
   PanelsBlock& P = PANELS;
   if (P.L4PNL && P.IWINPNL[n - 1] != P.IWINCUR) {
     P.IWINCUR = P.IWINPNL[n - 1];
@@ -189,7 +187,7 @@ int current_panel(int n) {
       }
     }
   }
-  return 1000;
+  return Rc::Applied;
 }
 
 void show_page(std::string_view name) {
@@ -197,7 +195,7 @@ void show_page(std::string_view name) {
   g_page_hooks.seepag(name.substr(0, std::min<std::size_t>(8, name.size())));
 }
 
-int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
+Rc page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
   const Item& it = item_at(items, i);
   const Item& i1 = item_at(items, 1);
   const std::string mode(PRTSET.CPRTOPT.view());
@@ -209,7 +207,7 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
     if (mode == "D") {
       int st = 0;
       g_page_hooks.autonam(name, st);
-      if (st != 0) return 900;
+      if (st != 0) return Rc::EndAbandon;
     } else if (mode == "S") {
       if (!i2.is_blank()) name = i2.str();
     } else if (mode == "P") {
@@ -222,34 +220,34 @@ int page_words(std::int16_t depth, std::span<Item> items, std::span<char> delims
       name = i2.str();
     }
     name = pad(name, 8);
-    if (trim(name).empty()) return 900;
+    if (trim(name).empty()) return Rc::EndAbandon;
     std::string up = upper(name.substr(0, 4)) + name.substr(4);
     g_page_hooks.drwpag(rtrim(up));
-    if (i == 1) return 999;
-    if (depth == 0) return 999;
+    if (i == 1) return Rc::EndGroup;
+    if (depth == 0) return Rc::EndGroup;
     skip = 1;
-    return 1000;
+    return Rc::Applied;
   }
-  if ((is(it, "SAVE") || is(it, "SAVM")) && i > 1) return 900;
+  if ((is(it, "SAVE") || is(it, "SAVM")) && i > 1) return Rc::EndAbandon;
   // ENDS and ENDM end the page being saved.
   if (is(it, "ENDS") || is(it, "ENDM")) {
     g_page_hooks.drwstp();
-    if ((is(it, "ENDM") && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return 1000;
-    return 900;
+    if ((is(it, "ENDM") && CMODE == "CMND") || mode == "S" || mode == "D" || mode == "P") return Rc::Applied;
+    return Rc::EndAbandon;
   }
   // A name before ";" shows the saved page of that name.
   if (delim_at(delims, i) == ';' && !it.is_blank()) {
     show_page(it.view());
-    return 1000;
+    return Rc::Applied;
   }
-  if (is(it, "REST")) return 900;
+  if (is(it, "REST")) return Rc::EndAbandon;
   if (i >= 2 && is(item_at(items, i - 1), "REST")) {
     show_page(it.view());
     skip = 1;
-    if (i - 1 == 1 && depth == 0) return 999;
-    return 1000;
+    if (i - 1 == 1 && depth == 0) return Rc::EndGroup;
+    return Rc::Applied;
   }
-  return NOT_TAKEN;
+  return Rc::NotMine;
 }
 
 }  // namespace
@@ -284,13 +282,13 @@ bool safe_picture_name(std::string_view name) {
   return true;
 }
 
-int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
+Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
   skip = 0;
-  if (items.empty() || i < 1 || static_cast<std::size_t>(i) > items.size()) return NOT_TAKEN;
+  if (items.empty() || i < 1 || static_cast<std::size_t>(i) > items.size()) return Rc::NotMine;
   const Item& it = item_at(items, i);
   const Item& i1 = item_at(items, 1);
-  switch (test) {
-    case 2: {
+  switch (family) {
+    case PageFamily::MapArea: {
       if (is(i1, "AREA")) {
         std::string t;
         // The "&" that ends the group is no part of the operands.
@@ -308,7 +306,7 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
             if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
           return area_refused("AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said)));
         }
-        return area_end(v[0], v[1], v[2], st, 999);
+        return area_end(v[0], v[1], v[2], st, Rc::EndGroup);
       }
       if (is(i1, "ASTN")) {
         char st = '1';
@@ -328,24 +326,24 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
             return area_refused(err != '0' ? "ASTN REFUSED - DISTANCE NOT A NUMBER: " + std::string(trim(dtext))
                                            : "ASTN REFUSED - STATION " + std::string(i2.trimmed()) + " NOT FOUND");
         }
-        return area_end(lat, lon, dist, st, 999);
+        return area_end(lat, lon, dist, st, Rc::EndGroup);
       }
-      return NOT_TAKEN;
+      return Rc::NotMine;
     }
-    case 3:
+    case PageFamily::WholeMap:
       if (is(it, "AREA")) {
         CDSPKND = 'M';
-        return area_end(0, 0, 0, '1', 900);
+        return area_end(0, 0, 0, '1', Rc::EndAbandon);
       }
-      return NOT_TAKEN;
-    case 8:
+      return Rc::NotMine;
+    case PageFamily::StationDistance:
       if (is(i1, "NS##")) {
         FLGST.defdist = std::string("  ") + std::string(i1.sub(3, 4));
-        return 999;
+        return Rc::EndGroup;
       }
-      return NOT_TAKEN;
-    case 19: {
-      if (!(is(i1, "SAVS"))) return NOT_TAKEN;
+      return Rc::NotMine;
+    case PageFamily::SavePicture: {
+      if (!(is(i1, "SAVS"))) return Rc::NotMine;
       std::string name;
       if (item_at(items, 2).is_blank() && LAUTOMODE) {
         // Nobody answers a prompt in a batch job: a picture without a name
@@ -390,18 +388,17 @@ int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char
         items[k].blank();
         delims[k] = ' ';
       }
-      return 999;
+      return Rc::EndGroup;
     }
-    case 20:
+    case PageFamily::SavedPages:
       return page_words(depth, items, delims, i, skip);
-    case 29:
+    case PageFamily::Panels:
       if (is(it, "4PNL")) return four_panels();
       if (is(it, "1PNL")) return one_panel();
       if (is(it, "WIN#") && it[3] >= '1' && it[3] <= '4') return current_panel(it[3] - '0');
-      return NOT_TAKEN;
-    default:
-      return NOT_TAKEN;
+      return Rc::NotMine;
   }
+  return Rc::NotMine;
 }
 
 }  // namespace zv

@@ -7,14 +7,25 @@
 #include <string>
 
 #include "common/text.h"
+#include "executor/execstate.h"
 
 namespace zv {
 
-// Offers item i to the words of one FLGSET test (2, 3, 8, 19, 20 or 29 of
-// its order).  Answers -1 when the item is not one of them, else the flag
-// status (1000, 999 or 900); skip receives the items consumed to the left.
-int FLGPAGES(int test, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i,
-             int& skip);
+// The families of page words, in the order FLGSET offers them an item.
+enum class PageFamily {
+  MapArea,          // "AREA" and "ASTN" with their operands, first in the group
+  WholeMap,         // "AREA" alone: the whole map again
+  StationDistance,  // "NS##": the default station distance
+  SavePicture,      // "SAVS": the picture saved under a name
+  SavedPages,       // "SAVE"/"SAVM", "ENDS"/"ENDM", "REST" and "name;"
+  Panels            // "4PNL", "1PNL", "WIN1".."WIN4"
+};
+
+// Offers item i to the words of one family.  Answers Rc::NotMine when the
+// item is not one of them, else how FLGSET ends it (Applied, EndGroup or
+// EndAbandon); skip receives the items consumed to the left.
+Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i,
+            int& skip);
 
 // The picture name composed from the slots after "SAVS" (each item's ten
 // characters and its delimiter, in order), without outer blanks.

@@ -56,6 +56,35 @@ Rc distance_grid(ExecCtx& c, float plat, float plon, int operands);
 Rc rerun_section_words(ExecCtx& c);
 // Row 11: section rotation, map-geometry, storage words, "VECR", "WAIT".
 Rc rec_geometry_words(ExecCtx& c);
+// The rows that stand on the evaluation's own steps:
+// "XLBL" or "XLBB" as item 1 (label lines: nothing to evaluate).
+Rc rec_label_line(ExecCtx& c);
+// Row 5 as the table runs it: a constant operand taken counts as activity.
+Rc rec_constant_words(ExecCtx& c);
+// The flag words of FLGSET; a level word in a section must be one the file
+// holds for the field before it, and a flag word alone ends the group.
+Rc rec_flag_words(ExecCtx& c);
+// An operator with fewer grids beneath it than it takes fails, saying what
+// it needs.
+Rc rec_operands_missing(ExecCtx& c);
+// The stack operators of GCMDS; a copy or swap first in its group that
+// leaves two grids or vectors to no word fails.
+Rc rec_stack_operators(ExecCtx& c);
+// Row 10 as the table runs it: a word that made one grid of the whole
+// group's grids must leave nothing beneath its result.
+Rc rec_diagnostic_words(ExecCtx& c);
+// Whatever no other row took, fetched as a field onto the stack.
+Rc rec_field_fetch(ExecCtx& c);
+
+// The recognisers DOIT offers each item to, in this order, until one
+// answers other than Rc::NotMine (the field fetch, last, always answers).
+using Recogniser = Rc (*)(ExecCtx&);
+inline constexpr Recogniser RECOGNISERS[] = {
+    rec_label_line,       rec_label_words,      rec_replace_words,   rec_display_words,
+    rec_constant_words,   rec_flag_words,       rec_operands_missing, rec_stack_operators,
+    rec_stepping_words,   rec_display_requests, rec_diagnostic_words, rec_geometry_words,
+    rec_field_fetch};
+
 // The title lines of a display drawn from no grid of the stack (trajectory,
 // station weather): the plan view's default lines and the line's label
 // requests, without the grid statistics line (no grid of this line has
@@ -76,9 +105,10 @@ inline Rc word_failed(ExecCtx& c) {
 // Plane k (1-based) of the grid stack, or null when it does not fit.
 float* stack_plane_or_null(ExecCtx& c, int k);
 
-// FLGSET answers 0 (not a flag word), 1000 (taken), 999 (taken, end of the
-// group) or 900 (abandon the group).
-int FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
+// FLGSET answers Rc::NotMine (not a flag word), Rc::Applied (taken),
+// Rc::EndGroup (taken, the end of the group) or Rc::EndAbandon (abandon the
+// group).
+Rc FLGSET(GridStack& stack, int nx, int ny, std::int16_t& depth, std::span<Item> items,
            std::span<char> delims, int i, int& skip);
 
 }  // namespace zv

@@ -20,12 +20,12 @@ void LSTDSRS() {
   g_exec_hooks.wtqdxmsg("Display mode/resolution: " + dsrs);
 }
 
-int thinning_word(const Item& item1) {
-  if (SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1) return 999;
+Rc thinning_word(const Item& item1) {
+  if (SECTDEF.ICRSST != 1 || SECTDEF.ITIMST != 1) return Rc::EndGroup;
   const char c4 = item1[3];
   if (c4 == '0') {
     LSTDSRS();
-    return 999;
+    return Rc::EndGroup;
   }
   if (c4 >= '1' && c4 <= '9') {
     DSPSETM.ITHIN = static_cast<std::int16_t>(c4 - '0');
@@ -34,11 +34,11 @@ int thinning_word(const Item& item1) {
     const std::uint32_t p = std::uint32_t{1} << (c4 - 61);
     DSPSETM.ITHIN = static_cast<std::int16_t>(static_cast<std::uint16_t>(p & 0xFFFFu));
   } else {
-    return 999;
+    return Rc::EndGroup;
   }
   SUBSET();
   LSTDSRS();
-  return 999;
+  return Rc::EndGroup;
 }
 
 }  // namespace zv

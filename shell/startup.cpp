@@ -228,7 +228,7 @@ bool parse_initgrid(const std::string& rec) {
   return true;
 }
 
-// Step 22: the initial display state.  false: take the shutdown path.
+// The initial display state.  false: take the shutdown path.
 bool read_initgrid() {
   TextFile f;
   if (f.open(resolve("USER\\INITGRID.SPC"), OpenStatus::Old) != IO_OK) {

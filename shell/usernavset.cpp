@@ -1,6 +1,5 @@
 #include "shell/usernavset.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +20,6 @@
 namespace zv {
 
 namespace {
-
-// One (I10) record: an optionally signed integer with blanks around it.
-bool parse_record(std::string_view line, int& v) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::string_view t = trim(line);
-  if (t.empty() || t.size() > 11) return false;
-  std::size_t k = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (k == t.size()) return false;
-  for (std::size_t i = k; i < t.size(); ++i)
-    if (t[i] < '0' || t[i] > '9') return false;
-  std::string s(t);
-  errno = 0;
-  long long x = std::strtoll(s.c_str(), nullptr, 10);
-  if (errno != 0 || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-    return false;
-  v = static_cast<int>(x);
-  return true;
-}
 
 void set_cprjtyp(const char* code) { std::copy_n(code, 4, CSTMAP.CPRJTYP); }
 
@@ -103,25 +84,26 @@ std::string grd_path(std::string_view name) {
 }
 
 std::string read_grd(const std::string& path, Gds& igds, int ctr[3]) {
-  if (!file_exists(path)) return "GRID FILE NOT FOUND: " + path;
-  TextFile f;
-  if (f.open(path, OpenStatus::Old) != 0) return "UNABLE TO OPEN GRID FILE " + path;
-  int v[GRD_RECORDS];
-  std::string line;
-  for (int k = 0; k < GRD_RECORDS; ++k) {
-    if (!f.read_line(line))
-      return "GRID FILE " + path + " HAS " + std::to_string(k) + " OF 103 RECORDS";
-    if (!parse_record(line, v[k]))
-      return "GRID FILE " + path + " RECORD " + std::to_string(k + 1) + " IS NOT AN INTEGER";
+  GrdRecords v{};
+  const GrdFault e = read_grid_file(path, v);
+  using K = GrdFault::Kind;
+  switch (e.kind) {
+    case K::None: break;
+    case K::Missing: return "GRID FILE NOT FOUND: " + path;
+    case K::Unreadable: return "UNABLE TO OPEN GRID FILE " + path;
+    case K::Short: return "GRID FILE " + path + " HAS " + std::to_string(e.line) + " OF 103 RECORDS";
+    case K::NotText:
+    case K::Empty:
+    case K::NotANumber:
+    case K::OutOfRange: return "GRID FILE " + path + " RECORD " + std::to_string(e.line) + " IS NOT AN INTEGER";
+    case K::GridKind:
+      return "GRID FILE " + path + " HAS GRID TYPE " + std::to_string(e.grid) + " (NOT 0, 3 OR 5)";
+    case K::Size:
+      return "GRID FILE " + path + " HAS " + std::to_string(e.nx) + " X " + std::to_string(e.ny) + " POINTS (2 TO " +
+             std::to_string(GRD_MAX_SIDE) + " EACH)";
   }
-  if (v[0] != 0 && v[0] != 3 && v[0] != 5)
-    return "GRID FILE " + path + " HAS GRID TYPE " + std::to_string(v[0]) + " (NOT 0, 3 OR 5)";
-  // The columns and rows size every plane of the grid stack.
-  if (v[1] < 2 || v[1] > GRD_MAX_SIDE || v[2] < 2 || v[2] > GRD_MAX_SIDE)
-    return "GRID FILE " + path + " HAS " + std::to_string(v[1]) + " X " + std::to_string(v[2]) +
-           " POINTS (2 TO " + std::to_string(GRD_MAX_SIDE) + " EACH)";
-  for (int k = 0; k < 100; ++k) igds[static_cast<std::size_t>(k)] = v[k];
-  for (int k = 0; k < 3; ++k) ctr[k] = v[100 + k];
+  for (int k = 0; k < 100; ++k) igds[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 3; ++k) ctr[k] = v[static_cast<std::size_t>(100 + k)];
   return {};
 }
 

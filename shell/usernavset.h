@@ -11,12 +11,9 @@
 #include <string_view>
 
 #include "common/gdsblk.h"
+#include "common/grdfile.h"
 
 namespace zv {
-
-inline constexpr int GRD_RECORDS = 103;
-// Largest number of columns (and of rows) a grid file may describe.
-inline constexpr int GRD_MAX_SIDE = 1000;
 
 // A degree value in thousandths, truncated toward zero.
 int grd_milli(float v);
@@ -25,10 +22,8 @@ int grd_milli(float v);
 // program folder, an absolute path is used unchanged.
 std::string grd_path(std::string_view name);
 
-// Reads and checks a .grd file: it must exist and hold 103 records of one
-// integer each (blanks around it allowed, nothing else), and its grid type
-// (element 1) must be 0, 3 or 5.  Nothing is stored unless all of it is
-// sound.  Returns "" on success, otherwise a message naming the file and
+// Reads and checks a .grd file (read_grid_file, common/grdfile.h).
+// Nothing is stored unless all of it is sound.  Returns "" on success, otherwise a message naming the file and
 // the fault.
 std::string read_grd(const std::string& path, Gds& igds, int ctr[3]);
 

@@ -7,6 +7,7 @@
 
 #include "common/cstmap.h"
 #include "common/ffmt.h"
+#include "common/frame.h"
 #include "common/projection.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -45,7 +46,7 @@ PointWindow::PointWindow()
 
 PointWindow::~PointWindow() {
   SUBWIN = subwin_;
-  DSPSET = dspset_;
+  frame_settings_put_back(dspset_);
   GRIDHDR.IXS = ixs_;
   GRIDHDR.IXE = ixe_;
   GRIDHDR.JYS = jys_;

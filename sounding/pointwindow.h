@@ -27,7 +27,8 @@ class PointWindow {
   // and the navigation words GMESHL, GPOLEI, GPOLEJ, IMAX, JMAX and DMESHL of
   // GRIDNAV.
   PointWindow();
-  // Puts every saved value back; then ICRSST and ITIMST of SECTDEF are 1.
+  // Puts every saved value back (the frame counter of DSPSET through
+  // frame_return_to); then ICRSST and ITIMST of SECTDEF are 1.
   ~PointWindow();
   PointWindow(const PointWindow&) = delete;
   PointWindow& operator=(const PointWindow&) = delete;

@@ -100,7 +100,7 @@ class PageWords : public ::testing::Test {
   // Offer item i (1-based; 0: the last word) of a group of words to the flag
   // setter.  Words given as {"WORD", 'd'} pairs are not needed: delimiters
   // default to blanks and can be set in dl.
-  int offer(std::vector<std::string> words, int i = 0, std::int16_t depth = 0, int* skip = nullptr,
+  Rc offer(std::vector<std::string> words, int i = 0, std::int16_t depth = 0, int* skip = nullptr,
             std::vector<char> dl = {}) {
     items.assign(words.begin(), words.end());
     delims = dl;
@@ -110,7 +110,7 @@ class PageWords : public ::testing::Test {
     if (i == 0) i = static_cast<int>(words.size());
     int sk = 0;
     std::int16_t d = depth;
-    const int r = FLGSET(st, 2, 2, d, items, delims, i, sk);
+    const Rc r = FLGSET(st, 2, 2, d, items, delims, i, sk);
     if (skip) *skip = sk;
     return r;
   }
@@ -119,21 +119,21 @@ class PageWords : public ::testing::Test {
 // ---- map area from a station ------------------------------------------------
 
 TEST_F(PageWords, StationAreaUsesTheDefaultDistanceUntilNsChangesIt) {
-  EXPECT_EQ(offer({"ASTN", "OUN"}, 1), 999);
+  EXPECT_EQ(offer({"ASTN", "OUN"}, 1), Rc::EndGroup);
   EXPECT_EQ(lookups, std::vector<std::string>{"OUN"});
   EXPECT_FLOAT_EQ(MAPCTR.FLAT, 35.22f);
   EXPECT_FLOAT_EQ(MAPCTR.FLON, 97.46f);
   EXPECT_FLOAT_EQ(MAPCTR.BLOWUP, 30.0f);
   EXPECT_EQ(prompts, 0);
 
-  EXPECT_EQ(offer({"NS45"}, 1), 999);
+  EXPECT_EQ(offer({"NS45"}, 1), Rc::EndGroup);
   EXPECT_EQ(FLGST.defdist.view(), "  45");
-  EXPECT_EQ(offer({"ASTN", "DEN"}, 1), 999);
+  EXPECT_EQ(offer({"ASTN", "DEN"}, 1), Rc::EndGroup);
   EXPECT_FLOAT_EQ(MAPCTR.FLAT, 39.77f);
   EXPECT_FLOAT_EQ(MAPCTR.BLOWUP, 45.0f);
 
   // A distance given with the station wins over the default.
-  EXPECT_EQ(offer({"ASTN", "OUN", "12"}, 1), 999);
+  EXPECT_EQ(offer({"ASTN", "OUN", "12"}, 1), Rc::EndGroup);
   EXPECT_FLOAT_EQ(MAPCTR.BLOWUP, 12.0f);
   EXPECT_EQ(FLGST.defdist.view(), "  45");
   EXPECT_FALSE(MAPSTA.LAREA);  // set only while the window is built
@@ -155,7 +155,7 @@ TEST_F(PageWords, StationAreaAsksWhenItCannotBeFormed) {
     prompts = 0;
     lookups.clear();
     answer = "40 100 20";
-    EXPECT_EQ(offer(c.words, 1), 999);
+    EXPECT_EQ(offer(c.words, 1), Rc::EndGroup);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(!lookups.empty(), c.looked_up);
     EXPECT_FLOAT_EQ(MAPCTR.FLAT, 40.0f);  // the typed answer
@@ -174,9 +174,9 @@ TEST_F(PageWords, StationDistanceWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     FLGST.defdist = "  30";
-    const int r = offer({c.word}, 1);
+    const Rc r = offer({c.word}, 1);
     if (c.taken) {
-      EXPECT_EQ(r, 999);
+      EXPECT_EQ(r, Rc::EndGroup);
       EXPECT_EQ(FLGST.defdist.view(), "  " + std::string(c.word).substr(2));
     } else {
       EXPECT_EQ(FLGST.defdist.view(), "  30");  // left to the other words
@@ -209,7 +209,7 @@ TEST_F(PageWords, PictureNamesAreKeptWhole) {
     saved.clear();
     std::vector<char> dl;
     auto words = raw_slots(name, dl);
-    EXPECT_EQ(offer(words, 1, 0, nullptr, dl), 999);
+    EXPECT_EQ(offer(words, 1, 0, nullptr, dl), Rc::EndGroup);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0], name);
     // nothing of the line is left to evaluate
@@ -227,7 +227,7 @@ TEST_F(PageWords, PictureNamesThatAreRefused) {
     g_exec_hooks.wtqdxln = [&](int, std::string_view t) { lines.emplace_back(t); };
     std::vector<char> dl;
     auto words = raw_slots(name, dl);
-    EXPECT_EQ(offer(words, 1, 0, nullptr, dl), 999);
+    EXPECT_EQ(offer(words, 1, 0, nullptr, dl), Rc::EndGroup);
     EXPECT_TRUE(saved.empty());
     ASSERT_EQ(lines.size(), 1u);  // the user is told
     EXPECT_NE(lines[0].find("PICTURE NAME"), std::string::npos);
@@ -237,7 +237,7 @@ TEST_F(PageWords, PictureNamesThatAreRefused) {
 
 TEST_F(PageWords, PictureNameAskedForWhenMissing) {
   answer = "MYPLOT";
-  EXPECT_EQ(offer({"SAVS"}, 1), 999);
+  EXPECT_EQ(offer({"SAVS"}, 1), Rc::EndGroup);
   EXPECT_EQ(prompts, 1);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "SAVE-->> --Input file name or [Enter]" + std::string(17, ' ') +
@@ -245,7 +245,7 @@ TEST_F(PageWords, PictureNameAskedForWhenMissing) {
   EXPECT_EQ(saved, std::vector<std::string>{"MYPLOT"});
   // Enter alone saves nothing.
   answer.clear();
-  EXPECT_EQ(offer({"SAVS"}, 1), 999);
+  EXPECT_EQ(offer({"SAVS"}, 1), Rc::EndGroup);
   EXPECT_EQ(saved.size(), 1u);
 }
 
@@ -259,14 +259,14 @@ TEST_F(PageWords, PageRecordingNamesByPrintMode) {
   const struct {
     const char* mode;
     std::vector<std::string> words;
-    int answer;
+    Rc answer;
     const char* name;  // recorded name, "" when none
   } cases[] = {
-      {"S", {"SAVE", "pg01"}, 999, "PG01"},    // first four characters upper-cased
-      {"S", {"SAVE"}, 900, ""},                // no name: the group is abandoned
-      {"D", {"SAVE", "MINE"}, 999, "AUTO0001"},  // "D" ignores the name
-      {"N", {"SAVE", "ab"}, 999, "AB"},
-      {"P", {"SAVE", "PRNT"}, 999, "PRNT"},
+      {"S", {"SAVE", "pg01"}, Rc::EndGroup, "PG01"},    // first four characters upper-cased
+      {"S", {"SAVE"}, Rc::EndAbandon, ""},         // no name: the group is abandoned
+      {"D", {"SAVE", "MINE"}, Rc::EndGroup, "AUTO0001"},  // "D" ignores the name
+      {"N", {"SAVE", "ab"}, Rc::EndGroup, "AB"},
+      {"P", {"SAVE", "PRNT"}, Rc::EndGroup, "PRNT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.words.back());
@@ -283,30 +283,30 @@ TEST_F(PageWords, PageRecordingNamesByPrintMode) {
   };
   recorded.clear();
   PRTSET.CPRTOPT = "D";
-  EXPECT_EQ(offer({"SAVE", "X"}, 1), 900);
+  EXPECT_EQ(offer({"SAVE", "X"}, 1), Rc::EndAbandon);
   EXPECT_TRUE(recorded.empty());
   // "SAVM", the macro word, records the page in command mode as well (the
   // mode of every macro of a batch job).
   PRTSET.CPRTOPT = "S";
-  EXPECT_EQ(offer({"SAVM", "X"}, 1), 999);
+  EXPECT_EQ(offer({"SAVM", "X"}, 1), Rc::EndGroup);
   EXPECT_FALSE(recorded.empty());
   // "SAVE" after the second item abandons the group.
-  EXPECT_EQ(offer({"TEMP", "HGHT", "SAVE"}, 3), 900);
+  EXPECT_EQ(offer({"TEMP", "HGHT", "SAVE"}, 3), Rc::EndAbandon);
 }
 
 TEST_F(PageWords, PagesAreShownByNameOrAfterRest) {
   int skip = -1;
-  EXPECT_EQ(offer({"TEMP", "PAGE0001"}, 2, 1, &skip, {' ', ';'}), 1000);
+  EXPECT_EQ(offer({"TEMP", "PAGE0001"}, 2, 1, &skip, {' ', ';'}), Rc::Applied);
   EXPECT_EQ(shown, std::vector<std::string>{"PAGE0001"});
   EXPECT_EQ(skip, 0);
   shown.clear();
-  EXPECT_EQ(offer({"REST", "PAGE0002"}, 2, 0, &skip), 999);  // nothing left to evaluate
+  EXPECT_EQ(offer({"REST", "PAGE0002"}, 2, 0, &skip), Rc::EndGroup);  // nothing left to evaluate
   EXPECT_EQ(shown, std::vector<std::string>{"PAGE0002"});
   EXPECT_EQ(skip, 1);
   shown.clear();
-  EXPECT_EQ(offer({"REST", "PAGE0002"}, 2, 1, &skip), 1000);
+  EXPECT_EQ(offer({"REST", "PAGE0002"}, 2, 1, &skip), Rc::Applied);
   EXPECT_EQ(skip, 1);
-  EXPECT_EQ(offer({"REST"}, 1), 900);  // no page named
+  EXPECT_EQ(offer({"REST"}, 1), Rc::EndAbandon);  // no page named
 }
 
 // ---- panels -----------------------------------------------------------------
@@ -315,13 +315,13 @@ TEST_F(PageWords, PanelWordsWithoutFourPanelsChangeNothing) {
   PANELS.IWINCUR = 7;
   for (const char* w : {"WIN1", "WIN2", "WIN3", "WIN4", "1PNL"}) {
     SCOPED_TRACE(w);
-    EXPECT_EQ(offer({w}, 1), 1000);
+    EXPECT_EQ(offer({w}, 1), Rc::Applied);
     EXPECT_FALSE(PANELS.L4PNL);
     EXPECT_EQ(PANELS.IWINCUR, 7);
   }
   // Already in four-panel mode: "4PNL" answers at once.
   PANELS.L4PNL = true;
-  EXPECT_EQ(offer({"4PNL"}, 1), 1000);
+  EXPECT_EQ(offer({"4PNL"}, 1), Rc::Applied);
   EXPECT_EQ(PANELS.IWINCUR, 7);
 }
 
@@ -335,7 +335,7 @@ TEST_F(PageWords, FourPanelsThenCurrentPanelThenOnePanel) {
   ASSERT_GT(pane, 0);
   PANELS.IWINPNL[0] = PANELS.IWINCUR = pane;
 
-  EXPECT_EQ(offer({"4PNL"}, 1), 1000);
+  EXPECT_EQ(offer({"4PNL"}, 1), Rc::Applied);
   ASSERT_TRUE(PANELS.L4PNL);
   EXPECT_EQ(NPNLREM, 4);
   for (int k = 0; k < 4; ++k) {
@@ -349,10 +349,10 @@ TEST_F(PageWords, FourPanelsThenCurrentPanelThenOnePanel) {
   EXPECT_EQ(kit::window_info(PANELS.IWINPNL[3]).title, "Window 4");
   for (int k = 1; k <= 4; ++k) EXPECT_TRUE(std::filesystem::exists(pd.at("DA" + std::to_string(k) + ".BMP")));
 
-  EXPECT_EQ(offer({"WIN3"}, 1), 1000);
+  EXPECT_EQ(offer({"WIN3"}, 1), Rc::Applied);
   EXPECT_EQ(PANELS.IWINCUR, PANELS.IWINPNL[2]);
   EXPECT_TRUE(kit::item_state(40147, kit::ItemState::Checked));
-  EXPECT_EQ(offer({"WIN2"}, 1), 1000);
+  EXPECT_EQ(offer({"WIN2"}, 1), Rc::Applied);
   EXPECT_EQ(PANELS.IWINCUR, PANELS.IWINPNL[1]);
   EXPECT_TRUE(kit::item_state(40146, kit::ItemState::Checked));
   EXPECT_FALSE(kit::item_state(40147, kit::ItemState::Checked));
@@ -362,7 +362,7 @@ TEST_F(PageWords, FourPanelsThenCurrentPanelThenOnePanel) {
     ++rebuilt;
     return pane;
   };
-  EXPECT_EQ(offer({"1PNL"}, 1), 1000);
+  EXPECT_EQ(offer({"1PNL"}, 1), Rc::Applied);
   EXPECT_EQ(rebuilt, 1);
   EXPECT_FALSE(PANELS.L4PNL);
   EXPECT_EQ(PANELS.IWINCUR, pane);
@@ -379,7 +379,7 @@ TEST_F(PageWords, FourPanelsWithoutBanner) {
   const int pane = kit::split_command_bar(101, 32, nullptr);
   PANELS.IWINPNL[0] = PANELS.IWINCUR = pane;
   PANELS.CWINDSPBANNER = "NOBANNER";
-  EXPECT_EQ(offer({"4PNL"}, 1), 1000);
+  EXPECT_EQ(offer({"4PNL"}, 1), Rc::Applied);
   ASSERT_TRUE(PANELS.L4PNL);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(kit::window_info(PANELS.IWINPNL[k]).title, "");
 }
@@ -389,22 +389,22 @@ TEST_F(PageWords, FourPanelsWithoutBanner) {
 TEST_F(PageWords, UserLevelAndHourLists) {
   pd.write_text("USER/MINE.LVL", " 3 850 700 500\n");
   pd.write_text("USER/MINE.HRS", " 4   0   6  12  18\n");
-  EXPECT_EQ(offer({"XLVL", "MINE"}, 1), 999);
+  EXPECT_EQ(offer({"XLVL", "MINE"}, 1), Rc::EndGroup);
   EXPECT_EQ(LVLTIM.NLVL, 3);
   EXPECT_EQ(LVLTIM.LVL[1].view(), " 700");
   EXPECT_EQ(LVLTIM.IULVL, 10);
   EXPECT_EQ(std::string(DSPSTA.CULVNM, 4), "MINE");
   EXPECT_EQ(SECTHDR[3].view(), "USER\\MINE.LVL");
-  EXPECT_EQ(offer({"THRS", "MINE"}, 1), 999);
+  EXPECT_EQ(offer({"THRS", "MINE"}, 1), Rc::EndGroup);
   EXPECT_EQ(LVLTIM.NTIM, 4);
   EXPECT_EQ(LVLTIM.ITIMLST[3], 18);
   EXPECT_EQ(LVLTIM.IUTIM, 10);
   EXPECT_EQ(std::string(DSPSTA.CUTMNM, 4), "MINE");
   EXPECT_EQ(SECTHDR[4].view(), "USER\\MINE.HRS");
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(offer({"ULVL"}, 1), 999);
+  EXPECT_EQ(offer({"ULVL"}, 1), Rc::EndGroup);
   EXPECT_EQ(LVLTIM.IULVL, 1);
-  EXPECT_EQ(offer({"UTIM"}, 1), 999);
+  EXPECT_EQ(offer({"UTIM"}, 1), Rc::EndGroup);
   EXPECT_EQ(LVLTIM.IUTIM, 1);
   EXPECT_EQ(LVLTIM.NLVL, 3);  // the lists stay
 }
@@ -414,12 +414,12 @@ TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   pd.write_text("USER/BAD.LVL", "XX 850 500\n");  // the count does not read
   pd.write_text("USER/EMPTY.LVL", "");
   pd.write_text("USER/BAD.HRS", "99\n");
-  ASSERT_EQ(offer({"XLVL", "GOOD"}, 1), 999);
+  ASSERT_EQ(offer({"XLVL", "GOOD"}, 1), Rc::EndGroup);
   for (const char* w : {"BAD", "EMPTY", "NONE", "../X"}) {
     SCOPED_TRACE(w);
     reports.clear();
     LVLTIM.IULVL = 0;
-    EXPECT_EQ(offer({"XLVL", w}, 1), 999);
+    EXPECT_EQ(offer({"XLVL", w}, 1), Rc::EndGroup);
     EXPECT_EQ(LVLTIM.NLVL, 2);
     EXPECT_EQ(LVLTIM.LVL[0].view(), " 850");
     EXPECT_EQ(LVLTIM.LVL[1].view(), " 500");
@@ -431,7 +431,7 @@ TEST_F(PageWords, UserListsThatCannotBeReadLeaveTheListsInForce) {
   LVLTIM.ITIMLST[0] = 6;
   LVLTIM.ITIMLST[1] = 12;
   reports.clear();
-  EXPECT_EQ(offer({"THRS", "BAD"}, 1), 999);
+  EXPECT_EQ(offer({"THRS", "BAD"}, 1), Rc::EndGroup);
   EXPECT_EQ(LVLTIM.NTIM, 2);
   EXPECT_EQ(LVLTIM.ITIMLST[1], 12);
   EXPECT_EQ(reports.size(), 1u);

@@ -27,11 +27,7 @@ struct Stk {
   }
 };
 
-int gc(Stk& s, std::int16_t& depth, const char* word) {
-  int status = -1;
-  GCMDS(s.st, s.nx, s.ny, depth, Item(word), status);
-  return status;
-}
+Rc gc(Stk& s, std::int16_t& depth, const char* word) { return GCMDS(s.st, s.nx, s.ny, depth, Item(word)); }
 
 }  // namespace
 
@@ -138,27 +134,29 @@ TEST(Wrappers, DotAndCross) {
 struct GcRow {
   const char* word;
   int depth_in;
-  int status;
+  Rc status;
   int depth_out;
 };
 
 TEST(Gcmds, StatusOfEveryRow) {
   g_exec_display_log.clear();
+  // listing, applied, failed, not a stack operator
+  constexpr Rc L = Rc::Listing, A = Rc::Applied, F = Rc::Fail, N = Rc::NotMine;
   const GcRow rows[] = {
-      {"LFIL", 0, 998, 0},  {"FILS", 0, 998, 0},  {"LIST", 3, 998, 3},  {"L", 0, 998, 0},
-      {"   L", 0, 998, 0},  {"LISTX", 0, 0, 0},   {"ZERO", 0, 1000, 1}, {"GMIN", 0, 1900, 0},
-      {"GMAX", 1, 1000, 1}, {"GMEN", 1, 1000, 1}, {"GSDV", 1, 1000, 1}, {"ZPOS", 0, 1900, 0},
-      {"ZNEG", 1, 1000, 1}, {"SMTH", 1, 1000, 1}, {"SMOO", 0, 1900, 0}, {"SMT5", 1, 1000, 1},
-      {"VSMT", 2, 1000, 2}, {"VSMO", 1, 1900, 1}, {"VSM3", 2, 1000, 2}, {"SMAX", 2, 1000, 1},
-      {"SMIN", 1, 1900, 1}, {"INV1", 1, 1000, 1}, {"QUAD", 1, 1000, 1}, {"MAGN", 2, 1000, 1},
-      {"MAGN", 1, 1900, 1}, {"SINE", 1, 1000, 1}, {"SQRT", 0, 1900, 0}, {"UCMP", 2, 1000, 1},
-      {"XCMP", 2, 1000, 1}, {"VCMP", 2, 1000, 1}, {"YCMP", 1, 1900, 1}, {"SCPY", 1, 1000, 2},
-      {"SSWP", 1, 1900, 1}, {"SSWP", 2, 1000, 2}, {"VCPY", 2, 1000, 4}, {"VSWP", 3, 1900, 3},
-      {"VSWP", 4, 1000, 4}, {"VSUM", 4, 1000, 2}, {"VAVR", 4, 1000, 2}, {"SSUM", 2, 1000, 1},
-      {"SAVR", 2, 1000, 1}, {"VDVD", 4, 1000, 2}, {"VMLT", 3, 1900, 3}, {"SDVD", 2, 1000, 1},
-      {"SMLT", 2, 1000, 1}, {"DOTP", 4, 1000, 1}, {"CRSP", 4, 1000, 1}, {"CRSP", 3, 1900, 3},
-      {"HRLY", 1, 1000, 1}, {"PRHR", 0, 1900, 0}, {"DALY", 2, 1000, 2}, {"PRDY", 1, 1000, 1},
-      {"TEMP", 2, 0, 2},
+      {"LFIL", 0, L, 0},  {"FILS", 0, L, 0},  {"LIST", 3, L, 3},  {"L", 0, L, 0},
+      {"   L", 0, L, 0},  {"LISTX", 0, N, 0},   {"ZERO", 0, A, 1}, {"GMIN", 0, F, 0},
+      {"GMAX", 1, A, 1}, {"GMEN", 1, A, 1}, {"GSDV", 1, A, 1}, {"ZPOS", 0, F, 0},
+      {"ZNEG", 1, A, 1}, {"SMTH", 1, A, 1}, {"SMOO", 0, F, 0}, {"SMT5", 1, A, 1},
+      {"VSMT", 2, A, 2}, {"VSMO", 1, F, 1}, {"VSM3", 2, A, 2}, {"SMAX", 2, A, 1},
+      {"SMIN", 1, F, 1}, {"INV1", 1, A, 1}, {"QUAD", 1, A, 1}, {"MAGN", 2, A, 1},
+      {"MAGN", 1, F, 1}, {"SINE", 1, A, 1}, {"SQRT", 0, F, 0}, {"UCMP", 2, A, 1},
+      {"XCMP", 2, A, 1}, {"VCMP", 2, A, 1}, {"YCMP", 1, F, 1}, {"SCPY", 1, A, 2},
+      {"SSWP", 1, F, 1}, {"SSWP", 2, A, 2}, {"VCPY", 2, A, 4}, {"VSWP", 3, F, 3},
+      {"VSWP", 4, A, 4}, {"VSUM", 4, A, 2}, {"VAVR", 4, A, 2}, {"SSUM", 2, A, 1},
+      {"SAVR", 2, A, 1}, {"VDVD", 4, A, 2}, {"VMLT", 3, F, 3}, {"SDVD", 2, A, 1},
+      {"SMLT", 2, A, 1}, {"DOTP", 4, A, 1}, {"CRSP", 4, A, 1}, {"CRSP", 3, F, 3},
+      {"HRLY", 1, A, 1}, {"PRHR", 0, F, 0}, {"DALY", 2, A, 2}, {"PRDY", 1, A, 1},
+      {"TEMP", 2, N, 2},
   };
   for (const auto& r : rows) {
     Stk s(3, 3, 10);
@@ -174,18 +172,18 @@ TEST(Gcmds, Statistics) {
   Stk s(2, 2, 4);
   std::int16_t depth = 1;
   s.fill(1, 9.9E31f);
-  EXPECT_EQ(gc(s, depth, "GMAX"), 1900);
+  EXPECT_EQ(gc(s, depth, "GMAX"), Rc::Fail);
   EXPECT_EQ(s.p(1)[0], 9.9E31f);
   // Nearly equal values have no standard deviation.
   float near[] = {0.0f, 7.0f, 7.0001f, 7.0f};
   for (int q = 0; q < 4; ++q) s.p(1)[q] = near[q];
-  EXPECT_EQ(gc(s, depth, "GSDV"), 1900);
+  EXPECT_EQ(gc(s, depth, "GSDV"), Rc::Fail);
   // Exactly equal values: the statistics hold, the deviation is the floor 1E-15.
   s.fill(1, 7.0f);
-  EXPECT_EQ(gc(s, depth, "GSDV"), 1000);
+  EXPECT_EQ(gc(s, depth, "GSDV"), Rc::Applied);
   EXPECT_EQ(s.p(1)[3], 1.0E-15f);
   s.fill(1, 7.0f);
-  EXPECT_EQ(gc(s, depth, "GMEN"), 1000);
+  EXPECT_EQ(gc(s, depth, "GMEN"), Rc::Applied);
   EXPECT_FLOAT_EQ(s.p(1)[0], 7.0f * 1.001f);
   EXPECT_EQ(s.p(1)[3], 7.0f);
 }
@@ -207,7 +205,7 @@ TEST(Gcmds, StatisticsAgreeWithGdstat) {
     Stk s(3, 3, 2);
     std::copy(std::begin(g), std::end(g), s.p(1));
     std::int16_t depth = 1;
-    EXPECT_EQ(gc(s, depth, r.word), 1000) << r.word;
+    EXPECT_EQ(gc(s, depth, r.word), Rc::Applied) << r.word;
     EXPECT_EQ(s.p(1)[4], r.value) << r.word;
   }
   EXPECT_EQ(want.vmin, 2.0f);
@@ -220,20 +218,20 @@ TEST(Gcmds, Inv1AndScaling) {
   float v[] = {4.0f, 0.5f, -0.25f};
   for (int q = 0; q < 3; ++q) s.p(1)[q] = v[q];
   std::int16_t depth = 1;
-  EXPECT_EQ(gc(s, depth, "INV1"), 1000);
+  EXPECT_EQ(gc(s, depth, "INV1"), Rc::Applied);
   EXPECT_FLOAT_EQ(s.p(1)[0], 0.25f);
   EXPECT_EQ(s.p(1)[1], 1.0f);
   EXPECT_EQ(s.p(1)[2], -1.0f);
   s.fill(1, 1.0f);
   s.fill(2, 2.0f);
   depth = 2;
-  EXPECT_EQ(gc(s, depth, "DALY"), 1000);
+  EXPECT_EQ(gc(s, depth, "DALY"), Rc::Applied);
   EXPECT_EQ(s.p(1)[1], 86400.0f);
   EXPECT_EQ(s.p(2)[1], 172800.0f);
   s.fill(1, 1.0f);
   s.fill(2, 2.0f);
   depth = 1;
-  EXPECT_EQ(gc(s, depth, "HRLY"), 1000);
+  EXPECT_EQ(gc(s, depth, "HRLY"), Rc::Applied);
   EXPECT_EQ(s.p(1)[1], 3600.0f);
   EXPECT_EQ(s.p(2)[1], 2.0f);
 }
@@ -251,7 +249,7 @@ TEST(Gcmds, SmoothersPassesAndWeights) {
     Stk s(5, 5, 3);
     spike(s, 1);
     std::int16_t depth = 1;
-    EXPECT_EQ(gc(s, depth, cs.w), 1000);
+    EXPECT_EQ(gc(s, depth, cs.w), Rc::Applied);
     EXPECT_FLOAT_EQ(s.p(1)[12], cs.centre) << cs.w;
   }
   // SMT2 smooths twice: the same as two SMTH.
@@ -276,13 +274,13 @@ TEST(Gcmds, SmoothersPassesAndWeights) {
 TEST(Gcmds, PushesCheckTheCapacity) {
   Stk s(2, 2, 2);
   std::int16_t depth = 2;
-  EXPECT_EQ(gc(s, depth, "ZERO"), 1900);
-  EXPECT_EQ(gc(s, depth, "SCPY"), 1900);
-  EXPECT_EQ(gc(s, depth, "VCPY"), 1900);
-  EXPECT_EQ(gc(s, depth, "QUAD"), 1900);  // needs a scratch plane
+  EXPECT_EQ(gc(s, depth, "ZERO"), Rc::Fail);
+  EXPECT_EQ(gc(s, depth, "SCPY"), Rc::Fail);
+  EXPECT_EQ(gc(s, depth, "VCPY"), Rc::Fail);
+  EXPECT_EQ(gc(s, depth, "QUAD"), Rc::Fail);  // needs a scratch plane
   EXPECT_EQ(depth, 2);
   depth = 0;
-  EXPECT_EQ(gc(s, depth, "ZERO"), 1000);
+  EXPECT_EQ(gc(s, depth, "ZERO"), Rc::Applied);
   EXPECT_EQ(depth, 1);
   EXPECT_FLOAT_EQ(s.p(1)[0], 0.0f);
 }
@@ -293,7 +291,7 @@ TEST(Quad, LinearFieldUnchangedAndShortGrids) {
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= 3; ++i) s.p(1)[(j - 1) * 3 + i - 1] = static_cast<float>(j);
     std::int16_t depth = 1;
-    EXPECT_EQ(gc(s, depth, "QUAD"), 1000);
+    EXPECT_EQ(gc(s, depth, "QUAD"), Rc::Applied);
     for (int j = 1; j <= ny; ++j) EXPECT_FLOAT_EQ(s.p(1)[(j - 1) * 3], static_cast<float>(j));
   }
   // NY = 7: only row 4 changes.

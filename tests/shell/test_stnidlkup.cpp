@@ -195,12 +195,12 @@ TEST(StationArea, AstnCentresOnTheShippedStationWithTheDefaultDistance) {
     std::int16_t d = 0;
     return FLGSET(st, 2, 2, d, items, delims, 1, sk);
   };
-  EXPECT_EQ(offer({"ASTN", "KDEN"}), 999);
+  EXPECT_EQ(offer({"ASTN", "KDEN"}), Rc::EndGroup);
   EXPECT_NEAR(MAPCTR.FLAT, 39.87f, 1e-4);
   EXPECT_NEAR(MAPCTR.FLON, 104.67f, 1e-4);  // west positive, as the map takes it
   EXPECT_FLOAT_EQ(MAPCTR.BLOWUP, 30.0f);
-  EXPECT_EQ(offer({"NS45"}), 999);
-  EXPECT_EQ(offer({"ASTN", "DEN"}), 999);
+  EXPECT_EQ(offer({"NS45"}), Rc::EndGroup);
+  EXPECT_EQ(offer({"ASTN", "DEN"}), Rc::EndGroup);
   EXPECT_NEAR(MAPCTR.FLAT, 39.87f, 1e-4);
   EXPECT_FLOAT_EQ(MAPCTR.BLOWUP, 45.0f);
   g_exec_hooks.reset();
