@@ -176,7 +176,7 @@ Rc number_word(const Item& it) {
       logline(why);
       g_exec_hooks.wtqdxmsg(why);
       fail_command(why);
-      return 900;
+      return Rc::EndAbandon;
     }
     v = std::stof(std::string(num));
     if (negative) v = -v;
@@ -424,7 +424,7 @@ Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
         g_exec_hooks.wtqdxmsg(why);
         fail_command(why);
         skip = 1;
-        return 900;
+        return Rc::EndAbandon;
       }
       FLGST.wfhr = h;
       GRIDHDR.FHR = h;
