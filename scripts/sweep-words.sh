@@ -228,10 +228,11 @@ ended() {  # dir
 # follows a repeated set-up; and against the bare map or frame, below the
 # label lines, for a word that draws a picture, on the guide's sample run)
 # are listed first and made by one pictink process, which reads each
-# picture once.  The bare-picture judgement is made in every mode (a field
-# a section cannot draw, such as one of a single level, fails saying so),
-# and holds until a word of the run sets a level, an hour, a layer, an
-# area or a contour setting that the lines after it keep by design
+# picture once.  The bare-picture judgement is made in plan view, where the
+# guide's examples draw (a column field such as DCAPE, PWATER or LFTDX500,
+# one value a column, may rightly show nothing in a section), and holds
+# until a word of the run sets a level, an hour, a layer, an area or a
+# contour setting that the lines after it keep by design
 # (KEEPS_STATE: a field drawn after "SLVL 1000" or "CNUM 3" may rightly
 # show nothing beyond the map); a field the run log calls constant ("A
 # CONSTANT FIELD": no contour, its value said) is no finding.
@@ -244,7 +245,7 @@ drew_nothing() {  # dir from last mode-name setup sample
   awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 }
        /[(]A CONSTANT FIELD[)]/ && n != "" { print "CONSTANT " n }' "$dir/ZORVANTIX.LOG" 2>/dev/null >> "$dir/shots.list"
   awk -F'\t' -v from="$from" -v last="$last" -v shots="$shots" -v keeps="^($KEEPS_STATE)\$" \
-      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && echo 1 || echo 0)" '
+      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && [ "$5" = PLAN ] && echo 1 || echo 0)" '
     FILENAME == ARGV[1] { kind[$1] = $2; next }
     FILENAME == ARGV[2] { have[$0] = 1; next }
     FNR == 1 { before = "ZZSW" (from - 1) ".PNG"; again = 0; kept = 0 }

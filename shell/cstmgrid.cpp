@@ -193,6 +193,21 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   auto& sv = interp_services();
   logline("KELDMARA32: CSTMGRID = " + std::string(rtrim(line_in)));
   std::string line = upper(rtrim(line_in));
+  // The custom grid is a line of its own: on a line of several groups (or
+  // behind another word) the rest of the line would be read as its
+  // operands and the groups beside it would never run.
+  {
+    std::string probe = line;
+    if (first_word(probe) != "CSTMGRID" || line.find_first_of("/&") != std::string::npos) {
+      const std::string msg = "CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN";
+      logline("KELDMARA32: " + msg);
+      sv.BLQDXLN(0);
+      sv.WTQDXLN(0, std::string(80, ' '));
+      sv.WTQDXLN(0, msg);
+      record_failure("command \"" + std::string(trim(line_in)) + "\" failed: " + msg);
+      return false;
+    }
+  }
   // A custom-grid line decides the grid anew.
   CSTMAP.LCSTASIDE = false;
   bool grd = line.find(".GRD") != std::string::npos;

@@ -111,3 +111,25 @@ INSTANTIATE_TEST_SUITE_P(SampleRuns, CustomGridSection,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A custom grid on a line with other groups (before or after it) is
+// refused by name and the job ends 3: its operands would otherwise be the
+// rest of the line and the groups beside it would silently not run.
+TEST(CustomGridLine, SharingALineWithOtherGroupsIsRefused) {
+  for (const char* line : {"DUMP TEMP 850/CSTMGRID 40 -100 20 LTLN", "CSTMGRID 40 -100 20 LTLN/DUMP TEMP 850",
+                           "DUMP TEMP 850/CSTMGRID 9999"}) {
+    SectionFolder f(false);
+    f.pd.write_text("GRIDS.OUT", "");
+    std::string why;
+    const int st = zvtest::run_program_headless(f.pd.path(), {f.file, line}, 180, why);
+    EXPECT_EQ(st, 3) << line << ": " << why;
+    EXPECT_NE(f.log().find("CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN"), std::string::npos) << line;
+    // the map grid is left as it was: a line of its own afterwards still
+    // reads the file's own grid
+    EXPECT_EQ(f.pd.read_text("GRIDS.OUT"), "") << line;
+  }
+}
+
+}  // namespace
