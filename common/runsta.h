@@ -37,9 +37,9 @@ struct AutoRunBlock {
   // set with the reason by the layer that knows it, the interpreter then
   // records the command as failed like one that ended with a status.
   bool LCMDFAIL = false;
-  // A set-up the lines after it rely on was refused in automatic mode (a
-  // section without its operands, or off the grid): the macro ends there,
-  // for every line after it would draw in another mode than asked.
+  // A set-up the lines after it rely on was refused (a section without its
+  // operands, off the grid, or without the hours it needs): the macro ends
+  // there, for every line after it would draw in another mode than asked.
   bool LJOBSTOP = false;
   // The display of the last command line failed: a picture saved now would
   // show an older display under the new name.

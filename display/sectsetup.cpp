@@ -96,11 +96,13 @@ void plan_area() {
 }
 
 // A set-up refused for a reason the user should hear: on the text line and
-// in the run log, and the command counts as failed.
+// in the run log, and the command counts as failed.  The macro it stands in
+// ends there, typed at the window as in a batch job: its lines after it
+// would draw in another mode than asked (a map over the reason).
 void refuse(const std::string& msg) {
   text_line(1, msg);
   fail_command(trim(msg));
-  if (LAUTOMODE) AUTORUN.LJOBSTOP = true;
+  AUTORUN.LJOBSTOP = true;
 }
 
 // Prompt on the text line and a typed answer; false when none can come
@@ -1080,7 +1082,10 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (held < 2) {
       // A time section draws between hours: with fewer than two of its
       // hours in the file it would be an empty frame.
-      refuse(hours_msg + (held == 1 ? " - ONE HOUR IS NOT A TIME SECTION" : " - NO HOUR OF THE SECTION"));
+      // What is refused first, then the hours ("ONE HOUR IS NOT A TIME
+      // SECTION: HOURS ... ARE NOT IN THE FILE"): the reason stays whole on
+      // the window's message line.
+      refuse((held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg);
       return time_refused();
     }
     if (!hours_msg.empty()) logline(hours_msg);

@@ -116,9 +116,21 @@ void draw_hodo_box(const std::vector<HodoBoxLine>& lines) {
   kit::set_units(0, 0, 1, 1);
   const ScrPrmBlock& s = SCRPRM;
   const int aw = std::max(1, kit::area_width()), ah = std::max(1, kit::area_height());
-  const double h = s.TLH > 0 ? s.TLH : 13.0 / ah;
-  const double w = s.CWW > 0 ? s.CWW : 8.0 / aw;
+  double h = s.TLH > 0 ? s.TLH : 13.0 / ah;
+  double w = s.CWW > 0 ? s.CWW : 8.0 / aw;
   const double top = s.NRH > 0 ? s.NRH : 1.0;
+  // The first line three rows down; in a window too low for the lines at
+  // their size, the rows are made lower (and the letters narrower, down to
+  // six pixels, the letters' own five and a pixel between them) so that
+  // the last one stays above the window's bottom.
+  double y = top - 3.0 * h;
+  const double need = (static_cast<double>(lines.size()) + 0.5) * h;
+  const double room = y - 2.0 / ah;
+  if (!lines.empty() && need > room && room > 0) {
+    const double k = room / need;
+    h *= k;
+    w = std::max(w * k, std::min(w, 6.0 / aw));
+  }
   kit::set_text_font(103, w, h);
   kit::set_text_align(0);
   // The box's left edge: a pixel column of the whole window, counted from
@@ -126,7 +138,6 @@ void draw_hodo_box(const std::vector<HodoBoxLine>& lines) {
   const int right = HodographOrigin.x + HodographFrame.IXRIGHT;
   const int frame_top = HodographOrigin.y + HodographFrame.IYTOP;
   const double x = (right + hodo_box_offset(frame_top)) / static_cast<double>(aw);
-  double y = top - 3.0 * h;
   for (const HodoBoxLine& l : lines) {
     if (!l.text.empty()) kit::text(x, y, l.text);
     if (l.marker != 0) kit::marker(x - 0.01, y, l.marker);

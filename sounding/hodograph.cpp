@@ -376,6 +376,12 @@ void DRAW_HODO(std::span<const float> heights, std::span<const float> dirs, std:
 
 int hodo_margin(int top) { return top > 530 ? 50 : 10; }
 
+namespace {
+// The pixels the two text rows at the top of the graphics panel take (two
+// rows of at most 13 pixels and their margins).
+constexpr int kTextRowsHeight = 30;
+}  // namespace
+
 int hodo_box_offset(int top) { return top > 900 ? 70 : top > 500 ? 45 : 20; }
 
 void HODO_FRAME() {
@@ -390,7 +396,10 @@ void HODO_FRAME() {
   const int m = hodo_margin(f.IYTOP);
   f.IXLEFT += m;
   f.IYBOT += m;
-  f.IYTOP -= m;
+  // In a small window the top margin alone would leave the frame under the
+  // text rows at the top (the prompt, the message line): the frame starts
+  // below them.
+  f.IYTOP -= std::max(m, kTextRowsHeight);
   f.IXRIGHT = f.IYTOP - f.IYBOT;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   kit::pixels_to_units(f.IXLEFT, f.IYBOT, x1, y1);

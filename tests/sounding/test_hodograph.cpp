@@ -457,9 +457,13 @@ TEST_F(Hodograph, FrameOfTheCommand) {
     EXPECT_EQ(HodographFrame.IXLEFT, 0) << c.h;
     EXPECT_EQ(HodographFrame.IYBOT, 0) << c.h;
     const int m = hodo_margin(c.h);
-    EXPECT_NEAR(HodographFrame.IXRIGHT, (c.h - 2 * m) - m, 1) << c.h;
-    EXPECT_NEAR(HodographFrame.IYTOP, c.h - 2 * m, 1) << c.h;
-    EXPECT_NEAR(kit::area_width(), (c.h - 2 * m) - m, 1) << c.h;
+    // Above the frame at least the two text rows at the panel's top (the
+    // prompt and the message line, 30 pixels): in a low panel the margin
+    // alone would leave the frame under their letters.
+    const int above = std::max(m, 30);
+    EXPECT_NEAR(HodographFrame.IXRIGHT, (c.h - above - m) - m, 1) << c.h;
+    EXPECT_NEAR(HodographFrame.IYTOP, c.h - above - m, 1) << c.h;
+    EXPECT_NEAR(kit::area_width(), (c.h - above - m) - m, 1) << c.h;
   }
 }
 

@@ -1,0 +1,275 @@
+// The whole program in a window under a private Xvfb display, with a window
+// manager (twm) and without, driven with real keys as a forecaster would:
+// - a time section asked for on the convective run (one forecast hour):
+//   refused, its reason on the message line of the window, and no plan view
+//   drawn in its place;
+// - the window made 700x450, a hodograph drawn: its index box and the
+//   prompt line stay inside the graphics panel, neither crosses the
+//   hodograph's frame.
+// Screenshots are kept in the test's working folder
+// (window_refusal_small_*.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "common/panels.h"
+#include "dialogs/install_dialogs.h"
+#include "kit/kit.h"
+#include "kit/menuids.h"
+#include "kit/window.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+#include "support/window_lines.h"
+#include "support/window_program.h"
+#include "support/window_steps.h"
+#include "support/window_test.h"
+
+namespace refusal_small {
+
+using zvtest::count_of;
+using zvtest::line_run_after;
+
+bool idle_log(const std::string& log) {
+  std::string l = log;
+  while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
+  const std::size_t nl = l.find_last_of('\n');
+  return l.substr(nl == std::string::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") != std::string::npos;
+}
+
+bool nothing_holds() {
+  bool above = false;
+  return kit::window_test::holding_window(above).empty();
+}
+
+class Driver : public zvtest::WindowDriver {
+ public:
+  using WindowDriver::WindowDriver;
+
+ private:
+  void open(const std::string& tag, const std::string& name) {
+    steps_.push_back({tag,
+                      [this, name] {
+                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
+                        kit::window_test::click_button(kit::BTN_OPEN);
+                      },
+                      [this, name] {
+                        if (!nothing_holds() || !idle_log(log()) ||
+                            kit::window_test::status_shown().find(name) == std::string::npos)
+                          return false;
+                        kit::window_test::pump(300);
+                        return true;
+                      },
+                      60000});
+  }
+  // A line typed once the program waits; done when it waits again, what
+  // was drawn since recorded from the line's start.
+  void line_done(const std::string& tag, const std::string& line) {
+    steps_.push_back({tag + " idle", [] {},
+                      [this] {
+                        if (!nothing_holds() || !idle_log(log())) return false;
+                        kit::window_test::pump(300);
+                        return true;
+                      },
+                      60000});
+    steps_.push_back({tag,
+                      [this, line] {
+                        from_ = log().size();
+                        plots_ = count_of(log(), " CTOUR PLOT ");
+                        kit::clear_recording();
+                        kit::window_test::type_keys(line + "\n");
+                      },
+                      [this, tag] {
+                        const std::string l = log();
+                        if (l.size() <= from_ || line_run_after(l, from_).empty() || !idle_log(l) ||
+                            l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.find("BEGIN LOOP TO PROCESS COMMANDS", from_) + 40)
+                          return false;
+                        kit::window_test::pump(400);
+                        note(tag + "_ran", line_run_after(l, from_));
+                        note(tag + "_plots", std::to_string(count_of(l, " CTOUR PLOT ") - plots_));
+                        return true;
+                      },
+                      60000});
+  }
+
+  // The texts and lines drawn into the graphics panel since the recording
+  // was cleared; the lowest row (pixels from the panel's top, the centres
+  // of the texts) the index box's lines reach (from its first, "MODEL
+  // DATA"), the prompt's row; the first square frame drawn: its top and
+  // bottom rows.
+  void note_drawn(const std::string& tag) {
+    const kit::WindowInfo pi = kit::window_info(zv::PANELS.IWINCUR);
+    std::string texts;
+    int lines = 0, clears = 0;
+    double text_low = -1, frame_top = -1, frame_bottom = -1, prompt_y = -1;
+    bool frame_next = true, in_box = false;
+    for (const auto& op : kit::recorded()) {
+      if (op.window != zv::PANELS.IWINCUR) continue;
+      if (op.kind == kit::DrawOp::Clear) ++clears;
+      if (op.kind == kit::DrawOp::Text && !op.pts.empty()) {
+        texts += op.text + "|";
+        if (op.text.find("MODEL DATA") != std::string::npos) in_box = true;
+        if (op.text.find("INPUT 4 CHARACTER") != std::string::npos) prompt_y = op.pts[0][1];
+        else if (in_box) text_low = std::max(text_low, op.pts[0][1]);
+      }
+      if (op.kind == kit::DrawOp::Line) {
+        ++lines;
+        // the frame: a closed square of five corners
+        const auto& p = op.pts;
+        if (frame_next && p.size() == 5 && p[0] == p[4] && p[0][1] == p[1][1] && p[2][1] == p[3][1] &&
+            std::abs(p[2][1] - p[1][1]) > 100) {
+          frame_next = false;
+          frame_top = std::min(p[1][1], p[2][1]);
+          frame_bottom = std::max(p[1][1], p[2][1]);
+        }
+      }
+    }
+    note(tag + "_texts", texts);
+    note(tag + "_lines", std::to_string(lines));
+    note(tag + "_clears", std::to_string(clears));
+    note(tag + "_panel_w", std::to_string(pi.width));
+    note(tag + "_panel_h", std::to_string(pi.height));
+    note(tag + "_text_low", std::to_string(static_cast<int>(text_low)));
+    note(tag + "_prompt_y", std::to_string(static_cast<int>(prompt_y)));
+    note(tag + "_frame_top", std::to_string(static_cast<int>(frame_top)));
+    note(tag + "_frame_bottom", std::to_string(static_cast<int>(frame_bottom)));
+  }
+
+  void build() override {
+    auto& s = steps_;
+    s.push_back(zvtest::main_window_up());
+    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+    // a time section on the convective run, typed as one line and as a
+    // set-up then its field
+    open("cnv", "26121200.CNV");
+    line_done("plan", "HGHT 500");
+    line_done("tsct_one", "TEMP/TSCT 40 100");
+    s.push_back({"tsct_one said", [] {},
+                 [this] {
+                   note_drawn("tsct_one");
+                   note("tsct_one_status", kit::window_test::status_shown());
+                   shot("tsct_one");
+                   return true;
+                 },
+                 1000});
+    line_done("tsct_set", "TSCT 40 100");
+    s.push_back({"tsct_set said", [] {},
+                 [this] {
+                   note_drawn("tsct_set");
+                   shot("tsct_set");
+                   return true;
+                 },
+                 1000});
+    // the time section asked for from Display > Time Section, its OK clicked
+    line_done("plan_again", "HGHT 500");
+    s.push_back({"time menu",
+                 [] { kit::window_test::pick_menu(kit::MENU_TIME); },
+                 [this] {
+                   if (!dialog_up(113) || !kit::window_test::window_viewable(113)) return false;
+                   kit::window_test::pump(200);
+                   from_ = log().size();
+                   plots_ = count_of(log(), " CTOUR PLOT ");
+                   kit::clear_recording();
+                   return click_control(113, 1079);
+                 },
+                 20000});
+    s.push_back({"time menu done", [] {},
+                 [this] {
+                   const std::string l = log();
+                   if (!nothing_holds() || !idle_log(l) || l.find("TSCT", from_) == std::string::npos) return false;
+                   kit::window_test::pump(400);
+                   note_drawn("menu");
+                   note("menu_plots", std::to_string(count_of(l, " CTOUR PLOT ") - plots_));
+                   note("menu_ended", l.find("MACRO ENDED", from_) != std::string::npos ? "1" : "0");
+                   shot("menu");
+                   return true;
+                 },
+                 60000});
+    // the hodograph in a window of 700x450
+    open("syn", "26121200.SYN");
+    s.push_back({"small",
+                 [] {
+                   kit::window_test::resize_main(700, 450);
+                 },
+                 [] {
+                   int x = 0, y = 0, w = 0, h = 0;
+                   if (!kit::window_test::window_place(0, x, y, w, h) || w != 700 || h != 450) return false;
+                   kit::window_test::pump(500);
+                   return true;
+                 },
+                 30000});
+    line_done("hodo", "HODO LAT35.25N LON97.50W");
+    s.push_back({"hodo drawn", [] {},
+                 [this] {
+                   kit::window_test::pump(500);
+                   note_drawn("hodo");
+                   shot("hodo");
+                   return true;
+                 },
+                 1000});
+  }
+
+  int plots_ = 0;
+  std::size_t from_ = 0;
+};
+
+struct Row {
+  const char* tag;
+  bool wm;
+};
+
+class WindowRefusalAndSmallWindow : public ::testing::TestWithParam<Row> {};
+
+}  // namespace refusal_small
+
+using refusal_small::WindowRefusalAndSmallWindow;
+
+TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits) {
+  const refusal_small::Row row = GetParam();
+  zvtest::run_program_if_child<refusal_small::Driver>(std::string("refusal_small_") + row.tag,
+                                                      [] { zv::install_dialogs(); });
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
+  zvtest::Facts& f = run.facts;
+  SCOPED_TRACE("what the driver saw:\n" + run.seen);
+  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  std::ofstream(std::string("window_refusal_small_") + row.tag + ".log") << log;
+  // The time section refused on the convective run (hour 0 only): typed as
+  // one line, typed as a set-up alone, and from the menu's dialog.  No
+  // picture drawn in any; the whole reason said on the message line.
+  const std::string reason = "ONE HOUR IS NOT A TIME SECTION: HOURS 24 18 12 6 ARE NOT IN THE FILE";
+  EXPECT_EQ(f["plan_plots"], "1");
+  for (const char* k : {"tsct_one", "tsct_set", "menu"}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(f[std::string(k) + "_plots"], "0");
+    EXPECT_NE(f[std::string(k) + "_texts"].find(reason), std::string::npos) << f[std::string(k) + "_texts"];
+    // no map drawn over the reason: no line drawn
+    EXPECT_EQ(f[std::string(k) + "_lines"], "0");
+  }
+  EXPECT_EQ(f["menu_ended"], "1");
+  EXPECT_NE(log.find(reason), std::string::npos);
+  // The hodograph in the window of 700x450: the index box's last line a
+  // row above the panel's bottom, the frame below the prompt line's row.
+  const int panel_h = std::stoi(f["hodo_panel_h"]);
+  EXPECT_GT(panel_h, 200);
+  EXPECT_LT(panel_h, 450);
+  EXPECT_NE(f["hodo_texts"].find("STP:"), std::string::npos);
+  EXPECT_GT(std::stoi(f["hodo_text_low"]), panel_h / 2);
+  EXPECT_LE(std::stoi(f["hodo_text_low"]) + 6, panel_h) << f["hodo_text_low"];
+  EXPECT_GE(std::stoi(f["hodo_prompt_y"]), 0);
+  EXPECT_GE(std::stoi(f["hodo_frame_top"]), std::stoi(f["hodo_prompt_y"]) + 8)
+      << f["hodo_frame_top"] << " " << f["hodo_prompt_y"];
+  EXPECT_LT(std::stoi(f["hodo_frame_bottom"]), panel_h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowRefusalAndSmallWindow,
+                         ::testing::Values(refusal_small::Row{"nowm", false}, refusal_small::Row{"twm", true}),
+                         [](const ::testing::TestParamInfo<refusal_small::Row>& i) { return std::string(i.param.tag); });
