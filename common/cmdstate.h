@@ -44,6 +44,7 @@ inline bool VTMP = false;        // virtual temperature switch
 inline int OPTION = 1;           // display option of the line
 inline int ICTRMODE = 0;         // contour mode of the group
 inline int IDUMP = 0;            // grid dump switch
+inline bool LDUMPSHOWN = false;  // the grid being displayed was dumped by its line (DUMP)
 inline int IOPTDQ = 1;           // contour display option (toolkit style value)
 inline int IWNDKND = 0;          // 0, 1 "WIND", 2 "GEOS", 3 "AGEO"
 inline int IANMODE = 0;          // mode of the last animation

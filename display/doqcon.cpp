@@ -365,7 +365,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                                                                      : " ON TOO FEW POINTS OF THE SECTION");
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-        fail_display(b);
+        if (!LDUMPSHOWN) fail_display(b);
       }
     }
     CNTSET.LBLOPT = lblopt_saved;
