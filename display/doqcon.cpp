@@ -219,7 +219,8 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                                          : "NOTHING TO CONTOUR - " + held;
     logline("DOQCON: " + why);
     contour_device().wtqdxln(1, why);
-    fail_display(why);
+    // a DUMP's missing values are written: the dump is the line's answer
+    if (!LDUMPSHOWN) fail_display(why);
     work.clear();
   }
   // A field of one value has no contour: said, with its value (no CAPE, no

@@ -198,7 +198,9 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   // operands and the groups beside it would never run.
   {
     std::string probe = line;
-    if (first_word(probe) != "CSTMGRID" || line.find_first_of("/&") != std::string::npos) {
+    // (a grid file's name is one word: a slash in it is refused as its name)
+    const bool grd_form = line.find(".GRD") != std::string::npos;
+    if (first_word(probe) != "CSTMGRID" || (!grd_form && line.find_first_of("/&") != std::string::npos)) {
       const std::string msg = "CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN";
       logline("KELDMARA32: " + msg);
       sv.BLQDXLN(0);

@@ -347,7 +347,7 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
     const Ended e = run(pd.path(), r.argv, 0, true);
     ::chmod(pd.at(r.folder).c_str(), 0755);
     // plain skip: a system where root cannot become nobody, nothing missing
-    if (e.status == 125) GTEST_SKIP() << "cannot run as nobody";
+    if (e.status == 125) GTEST_SKIP() << "plain skip: cannot run as nobody";
     EXPECT_EQ(e.status, 4) << e.out << e.err;
     EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
     EXPECT_NE(e.err.find("CANNOT BE WRITTEN") + e.err.find("cannot be written"), 2 * std::string::npos) << e.err;
@@ -590,7 +590,7 @@ TEST(ConvertFolder, TheProgramInAReadOnlyFolderSaysItCannotBeWritten) {
   const Ended e = run(pd.path(), {prog, "HGHT 500"}, 0, true);
   ::chmod(pd.path().c_str(), 0755);
   ::unsetenv("ZV_KIT_HEADLESS");
-  if (e.status == 125) GTEST_SKIP() << "cannot run as nobody";
+  if (e.status == 125) GTEST_SKIP() << "plain skip: cannot run as nobody";
   EXPECT_EQ(e.status, 3) << e.err;
   EXPECT_NE(e.err.find("cannot be written"), std::string::npos) << e.err;
   EXPECT_EQ(e.err.find("in use by another run"), std::string::npos) << e.err;

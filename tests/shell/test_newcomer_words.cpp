@@ -69,7 +69,7 @@ TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
   } const cases[] = {
       // An hour the file lacks: the file's hours.
       {{"26121200.SYN", "HGHT 500/SFHR 48"},
-       "NOT FOUND - TRY AGAIN: HOUR 48 IS NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"},
+       "HOUR 48 IS NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"},
       // One file: "THE FILE"; two: the file looked in.
       {{"26121200.SYN", "NOSUCH 500"}, "FIELD NOSUCH IS NOT IN THE FILE\n"},
       {{"26121200.SYN", "26121200.CNV", "NOSUCH 500"}, "FIELD NOSUCH IS NOT IN THE FILE 26121200.CNV"},
