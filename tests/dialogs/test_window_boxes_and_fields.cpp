@@ -17,7 +17,6 @@
 // (window_boxes_fields_*.png).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -27,7 +26,6 @@
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "kit/window.h"
-#include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -36,32 +34,12 @@
 #include "support/window_steps.h"
 #include "support/window_test.h"
 
-namespace fs = std::filesystem;
-
 namespace boxes_fields {
 
-using zvtest::count_of;
 using zvtest::drawn_whole;
 using zvtest::line_run_after;
-
-bool idle_log(const std::string& log) {
-  std::string l = log;
-  while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-  const std::size_t nl = l.find_last_of('\n');
-  return l.substr(nl == std::string::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") != std::string::npos;
-}
-
-bool nothing_holds() {
-  bool above = false;
-  return kit::window_test::holding_window(above).empty();
-}
-
-// A real click at the centre of the command bar's field.
-void click_command_bar() {
-  int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
-  if (kit::window_test::window_place(0, mx, my, mw, mh) && kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
-    kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
-}
+using zvtest::nothing_holds;
+using zvtest::waits_for_command;
 
 class Driver : public zvtest::WindowDriver {
  public:
@@ -69,46 +47,9 @@ class Driver : public zvtest::WindowDriver {
 
  private:
   // Typed once the program waits for the next command; done when its
-  // picture is drawn.  tag_ran names the first line run since `from`
-  // (the line's own start when from is null).
-  void draw(const std::string& tag, const std::string& line, const std::size_t* from = nullptr) {
-    steps_.push_back({tag + " idle", [] {},
-                      [this] {
-                        if (!nothing_holds() || !idle_log(log())) return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
-    steps_.push_back({tag,
-                      [this, line] {
-                        const std::string l = log();
-                        runs_ = count_of(l, " CTOUR PLOT ");
-                        from_ = l.size();
-                        kit::window_test::type_keys(line + "\n");
-                      },
-                      [this, tag, from] {
-                        const std::string l = log();
-                        if (count_of(l, " CTOUR PLOT ") <= runs_) return false;
-                        kit::window_test::pump(300);
-                        note(tag + "_ran", line_run_after(l, from ? *from : from_));
-                        shot(tag);
-                        return true;
-                      },
-                      60000});
-  }
-  void open(const std::string& tag, const std::string& name) {
-    steps_.push_back({tag,
-                      [this, name] {
-                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
-                        kit::window_test::click_button(kit::BTN_OPEN);
-                      },
-                      [name] {
-                        if (!nothing_holds() || kit::window_test::status_shown().find(name) == std::string::npos)
-                          return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
+  // picture is drawn.
+  void draw(const std::string& tag, const std::string& line) {
+    type_line(tag, line, Until::Picture, {}, [this, tag](const std::string&) { shot(tag); });
   }
   // A box brought up by `bring`, held by the window titled `title` (or the
   // dialog `dialog` when title is empty): the command bar clicked, then
@@ -144,32 +85,11 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       20000});
-    draw(tag + "_next", "TEMP 850", &box_from_);
-  }
-  // A line typed once the program waits; done when it waits again.
-  void line_done(const std::string& tag, const std::string& line) {
-    steps_.push_back({tag + " idle", [] {},
-                      [this] {
-                        if (!nothing_holds() || !idle_log(log())) return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
-    steps_.push_back({tag,
-                      [this, line] {
-                        from_ = log().size();
-                        kit::window_test::type_keys(line + "\n");
-                      },
-                      [this, tag] {
-                        const std::string l = log();
-                        if (l.size() <= from_ || line_run_after(l, from_).empty() || !idle_log(l) ||
-                            l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.find("BEGIN LOOP TO PROCESS COMMANDS", from_) + 40)
-                          return false;
-                        kit::window_test::pump(300);
-                        note(tag + "_ran", line_run_after(l, from_));
-                        return true;
-                      },
-                      60000});
+    // the first line run since the box came up
+    type_line(tag + "_next", "TEMP 850", Until::Picture, {}, [this, tag](const std::string& l) {
+      note(tag + "_first_ran", line_run_after(l, box_from_));
+      shot(tag + "_next");
+    });
   }
   // Nearly black pixels in the graphics panel below its text lines (the
   // contour lines and their labels of a picture).
@@ -273,14 +193,8 @@ class Driver : public zvtest::WindowDriver {
 
   void build() override {
     auto& s = steps_;
-    s.push_back({"main window", [] {},
-                 [] {
-                   return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101) &&
-                          kit::window_test::window_viewable(0);
-                 },
-                 30000});
-    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
-    open("syn", "26121200.SYN");
+    window_up_and_recording();
+    open_model("syn", "26121200.SYN");
     draw("base", "HGHT 500");
     // 1. a line typed while a box is up
     box_then_line("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "", 120);
@@ -302,7 +216,7 @@ class Driver : public zvtest::WindowDriver {
             [] { kit::window_test::type_in_dialog(103, 1153, "500"); }, 1466, 1467);
     refused("obsconvert", [] { kit::window_test::pick_menu(kit::MENU_CONVERT_OBS); }, 121, {}, 1111, 1112);
     // 4. the file changed from the menu to a file of another grid
-    open("cnv", "26121200.CNV");
+    open_model("cnv", "26121200.CNV");
     draw("cnv_drawn", "HGHT 500");
     s.push_back({"dark before", [] {}, [this] {
                    note("dark_before", std::to_string(dark_pixels()));
@@ -322,7 +236,7 @@ class Driver : public zvtest::WindowDriver {
     s.push_back({"changed", [] {},
                  [this] {
                    if (!nothing_holds() || kit::window_test::status_shown().find("26121200.SYN") == std::string::npos ||
-                       !idle_log(log()))
+                       !waits_for_command(log()))
                      return false;
                    kit::window_test::pump(500);
                    // the picture cleared, then the message line said the file opened
@@ -351,8 +265,8 @@ class Driver : public zvtest::WindowDriver {
                  },
                  10000});
     // 4. FIL2 in a time section: another grid, refused with its reason
-    line_done("tsct", "TEMP/TSCT 40 100");
-    line_done("fil2", "FIL2");
+    type_line("tsct", "TEMP/TSCT 40 100", Until::Waiting);
+    type_line("fil2", "FIL2", Until::Waiting);
     s.push_back({"fil2 said", [] {},
                  [this] {
                    note("fil2_said", drawn_whole("26121200.CNV IS ON ANOTHER GRID: NOT OPENED IN A SECTION") ? "1" : "0");
@@ -363,28 +277,20 @@ class Driver : public zvtest::WindowDriver {
                  1000});
   }
 
-  int runs_ = 0;
-  std::size_t from_ = 0, box_from_ = 0;
+  std::size_t box_from_ = 0;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowBoxesAndFields : public ::testing::TestWithParam<Row> {};
+class WindowBoxesAndFields : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace boxes_fields
 
 using boxes_fields::WindowBoxesAndFields;
 
 TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRight) {
-  const boxes_fields::Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<boxes_fields::Driver>(std::string("boxes_fields_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
   pd.write_text("OBS/metar_20190701_1200.txt", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
   zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 400);
@@ -392,7 +298,7 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   zvtest::Facts& f = run.facts;
   SCOPED_TRACE("what the driver saw:\n" + run.seen);
   ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  const std::string& log = run.log;
   // the run log kept beside the screenshots
   std::ofstream(std::string("window_boxes_fields_") + row.tag + ".log") << log;
   // 1. with each box up the command bar took no keys; the line typed was
@@ -402,6 +308,7 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
     EXPECT_EQ(f[std::string(box) + "_bar_keys"], "0");
     EXPECT_EQ(f[std::string(box) + "_gone"], "1");
     EXPECT_EQ(f[std::string(box) + "_next_ran"], "TEMP 850");
+    EXPECT_EQ(f[std::string(box) + "_first_ran"], "TEMP 850");
   }
   EXPECT_EQ(log.substr(0, log.find("TEMP/TSCT")).find("NOT FOUND"), std::string::npos);
   // 2. each station field opened empty and took the ID typed after a click
@@ -434,6 +341,4 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   EXPECT_NE(f["fil2_status"].find("26121200.SYN"), std::string::npos) << f["fil2_status"];
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowBoxesAndFields,
-                         ::testing::Values(boxes_fields::Row{"nowm", false}, boxes_fields::Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<boxes_fields::Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowBoxesAndFields, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

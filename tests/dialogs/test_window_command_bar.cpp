@@ -53,73 +53,38 @@ namespace fs = std::filesystem;
 namespace {
 
 using zvtest::count_of;
-
 using zvtest::drawn_count;
 using zvtest::drawn_whole;
-using zvtest::line_run_after;
+using zvtest::nothing_holds;
 
 class Driver : public zvtest::WindowDriver {
  public:
   using WindowDriver::WindowDriver;
 
  protected:
-  // A line typed with the server's keyboard where the pointer rests; done
-  // when its picture is drawn.
+  // A line typed with the server's keyboard where the pointer rests, as a
+  // person does: once the program waits for the next command and holds
+  // nothing; done when its picture is drawn.
   void draw(const std::string& tag, const std::string& line, std::function<void()> before = {}) {
-    // typed as a person does: once the program waits for the next command
-    // (the run log's last line is the main loop's) and holds nothing
-    steps_.push_back({tag + " idle", [] {},
-                      [this] {
-                        bool above = false;
-                        if (!kit::window_test::holding_window(above).empty()) return false;
-                        std::string l = log();
-                        while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-                        const std::size_t nl = l.find_last_of('\n');
-                        const std::string last = l.substr(nl == std::string::npos ? 0 : nl + 1);
-                        if (last.find("BEGIN LOOP TO PROCESS COMMANDS") == std::string::npos) return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
-    steps_.push_back({tag,
-                      [this, line, before] {
-                        if (before) before();
-                        const std::string l = log();
-                        runs_ = count_of(l, " CTOUR PLOT ");
-                        from_ = l.size();
-                        titles_ = drawn_count("--" + line);
-                        kit::window_test::type_keys(line + "\n");
-                      },
-                      [this, tag, line] {
-                        const std::string l = log();
-                        if (count_of(l, " CTOUR PLOT ") <= runs_) return false;
-                        kit::window_test::pump(300);
-                        note(tag + "_drawn", "1");
-                        note(tag + "_ran", line_run_after(l, from_));
-                        // the picture's title names the field and level typed
-                        note(tag + "_titled", drawn_count("--" + line) > titles_ ? "1" : "0");
-                        shot(tag);
-                        return true;
-                      },
-                      60000});
+    type_line(
+        tag, line, Until::Picture,
+        [this, line, before] {
+          if (before) before();
+          titles_ = drawn_count("--" + line);
+        },
+        [this, tag, line](const std::string&) {
+          note(tag + "_drawn", "1");
+          // the picture's title names the field and level typed
+          note(tag + "_titled", drawn_count("--" + line) > titles_ ? "1" : "0");
+          shot(tag);
+        });
   }
   void open(const std::string& tag, const std::string& name) {
-    steps_.push_back({tag,
-                      [this, name] {
-                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
-                        kit::window_test::click_button(kit::BTN_OPEN);
-                      },
-                      [this, tag, name] {
-                        bool above = false;
-                        if (!kit::window_test::holding_window(above).empty()) return false;
-                        if (kit::window_test::status_shown().find(name) == std::string::npos) return false;
-                        kit::window_test::pump(300);
-                        note(tag + "_opened", "1");
-                        note(tag + "_said", drawn_whole(name + " OPENED") ? "1" : "0");
-                        shot(tag);
-                        return true;
-                      },
-                      60000});
+    open_model(tag, name, [this, tag, name] {
+      note(tag + "_opened", "1");
+      note(tag + "_said", drawn_whole(name + " OPENED") ? "1" : "0");
+      shot(tag);
+    });
   }
   static bool centre_of(int dialog, int& x, int& y) {
     int wx = 0, wy = 0, ww = 0, wh = 0;
@@ -141,20 +106,11 @@ class Driver : public zvtest::WindowDriver {
     steps_.push_back({tag + " selection", [] {}, [] { return pick_entry(116, 1085, 1, 1088); }, 20000});
   }
 
-  void ready() {
-    steps_.push_back({"main window", [] {},
-                 [] {
-                   return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101) &&
-                          kit::window_test::window_viewable(0);
-                 },
-                 30000});
-    steps_.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
-  }
 
  private:
   void build() override {
     auto& s = steps_;
-    ready();
+    window_up_and_recording();
     open("syn", "26121200.SYN");
     open("cnv", "26121200.CNV");
     // 1. FIL1: the first file again, its listing beside the command bar
@@ -176,8 +132,7 @@ class Driver : public zvtest::WindowDriver {
                  20000});
     s.push_back({"plan view drawn", [] {},
                  [this] {
-                   bool above = false;
-                   if (dialog_up(109) || !kit::window_test::holding_window(above).empty()) return false;
+                   if (dialog_up(109) || !nothing_holds()) return false;
                    kit::window_test::pump(1000);
                    note("after_plan_listing_up", dialog_up(102) ? "1" : "0");
                    note("after_plan_listing_above", kit::window_test::dialog_above_main(102) ? "1" : "0");
@@ -216,11 +171,7 @@ class Driver : public zvtest::WindowDriver {
                    return true;
                  },
                  30000});
-    draw("ls_line", "HGHT 500", [] {
-      int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
-      if (kit::window_test::window_place(0, mx, my, mw, mh) && kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
-        kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
-    });
+    draw("ls_line", "HGHT 500", [] { click_command_bar(); });
     draw("ls_over", "TEMP 850", [] {
       int x = 0, y = 0;
       if (centre_of(102, x, y)) kit::window_test::move_pointer(x, y);
@@ -247,12 +198,7 @@ class Driver : public zvtest::WindowDriver {
                    return true;
                  },
                  20000});
-    s.push_back({"obs done", [] {},
-                 [] {
-                   bool above = false;
-                   return kit::window_test::holding_window(above).empty();
-                 },
-                 10000});
+    s.push_back({"obs done", [] {}, [] { return nothing_holds(); }, 10000});
     // 4. a download: said when it starts, refused again while it runs
     download("download");
     s.push_back({"download started", [] {},
@@ -279,8 +225,6 @@ class Driver : public zvtest::WindowDriver {
                  20000});
   }
 
-  int runs_ = 0;
-  std::size_t from_ = 0;
   int titles_ = 0;
 };
 
@@ -293,7 +237,7 @@ class DownloadDriver : public Driver {
 
  private:
   void build() override {
-    ready();
+    window_up_and_recording();
     download("download");
     steps_.push_back({"download ended", [] {},
                       [this] {
@@ -311,22 +255,15 @@ class DownloadDriver : public Driver {
   }
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowCommandBar : public ::testing::TestWithParam<Row> {};
+class WindowCommandBar : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<Driver>(std::string("command_bar_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
   // the names the shipped selections METAR LAST HOUR and UPPER AIR LATEST give
   pd.write_text("OBS/metar_20190701_1200.txt", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
   pd.write_text("OBS/temp_20261215_1200.txt", "TTAA 65121 72469 99838 ...\n");
@@ -341,7 +278,7 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   zvtest::Facts& f = run.facts;
   SCOPED_TRACE("what the driver saw:\n" + run.seen);
   ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  const std::string& log = run.log;
   // 7. the file of another grid is said to be open, by its whole name
   EXPECT_EQ(f["cnv_said"], "1");
   // 1. with FIL1's listing up, after Plan View, both typed lines ran; the
@@ -386,7 +323,7 @@ std::string upper(std::string s) {
 }
 
 TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<DownloadDriver>(std::string("download_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -450,11 +387,9 @@ TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
     EXPECT_LT(at, said.size()) << "not said (in order): " << w;
   }
   // the run log keeps the whole end line
-  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  const std::string& log = run.log;
   EXPECT_NE(log.find(end + " - SEE FETCHWX.LOG"), std::string::npos) << log;
   EXPECT_NE(log.find("PROGRAM FETCHWX (pid "), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar,
-                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -31,68 +31,21 @@
 namespace refusal_small {
 
 using zvtest::count_of;
-using zvtest::line_run_after;
-
-bool idle_log(const std::string& log) {
-  std::string l = log;
-  while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-  const std::size_t nl = l.find_last_of('\n');
-  return l.substr(nl == std::string::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") != std::string::npos;
-}
-
-bool nothing_holds() {
-  bool above = false;
-  return kit::window_test::holding_window(above).empty();
-}
+using zvtest::nothing_holds;
+using zvtest::waits_for_command;
 
 class Driver : public zvtest::WindowDriver {
  public:
   using WindowDriver::WindowDriver;
 
  private:
-  void open(const std::string& tag, const std::string& name) {
-    steps_.push_back({tag,
-                      [this, name] {
-                        kit::window_test::queue_file(folder() + "/MODEL/" + name);
-                        kit::window_test::click_button(kit::BTN_OPEN);
-                      },
-                      [this, name] {
-                        if (!nothing_holds() || !idle_log(log()) ||
-                            kit::window_test::status_shown().find(name) == std::string::npos)
-                          return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
-  }
   // A line typed once the program waits; done when it waits again, what
   // was drawn since recorded from the line's start.
   void line_done(const std::string& tag, const std::string& line) {
-    steps_.push_back({tag + " idle", [] {},
-                      [this] {
-                        if (!nothing_holds() || !idle_log(log())) return false;
-                        kit::window_test::pump(300);
-                        return true;
-                      },
-                      60000});
-    steps_.push_back({tag,
-                      [this, line] {
-                        from_ = log().size();
-                        plots_ = count_of(log(), " CTOUR PLOT ");
-                        kit::clear_recording();
-                        kit::window_test::type_keys(line + "\n");
-                      },
-                      [this, tag] {
-                        const std::string l = log();
-                        if (l.size() <= from_ || line_run_after(l, from_).empty() || !idle_log(l) ||
-                            l.rfind("BEGIN LOOP TO PROCESS COMMANDS") < l.find("BEGIN LOOP TO PROCESS COMMANDS", from_) + 40)
-                          return false;
-                        kit::window_test::pump(400);
-                        note(tag + "_ran", line_run_after(l, from_));
-                        note(tag + "_plots", std::to_string(count_of(l, " CTOUR PLOT ") - plots_));
-                        return true;
-                      },
-                      60000});
+    type_line(tag, line, Until::Waiting, [] { kit::clear_recording(); }, [this, tag](const std::string& l) {
+      kit::window_test::pump(100);
+      note(tag + "_plots", std::to_string(count_of(l, " CTOUR PLOT ") - plots_));
+    });
   }
 
   // The texts and lines drawn into the graphics panel since the recording
@@ -140,11 +93,10 @@ class Driver : public zvtest::WindowDriver {
 
   void build() override {
     auto& s = steps_;
-    s.push_back(zvtest::main_window_up());
-    s.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+    window_up_and_recording();
     // a time section on the convective run, typed as one line and as a
     // set-up then its field
-    open("cnv", "26121200.CNV");
+    open_model("cnv", "26121200.CNV");
     line_done("plan", "HGHT 500");
     line_done("tsct_one", "TEMP/TSCT 40 100");
     s.push_back({"tsct_one said", [] {},
@@ -179,7 +131,7 @@ class Driver : public zvtest::WindowDriver {
     s.push_back({"time menu done", [] {},
                  [this] {
                    const std::string l = log();
-                   if (!nothing_holds() || !idle_log(l) || l.find("TSCT", from_) == std::string::npos) return false;
+                   if (!nothing_holds() || !waits_for_command(l) || l.find("TSCT", from_) == std::string::npos) return false;
                    kit::window_test::pump(400);
                    note_drawn("menu");
                    note("menu_plots", std::to_string(count_of(l, " CTOUR PLOT ") - plots_));
@@ -189,7 +141,7 @@ class Driver : public zvtest::WindowDriver {
                  },
                  60000});
     // the hodograph in a window of 700x450
-    open("syn", "26121200.SYN");
+    open_model("syn", "26121200.SYN");
     s.push_back({"small",
                  [] {
                    kit::window_test::resize_main(700, 450);
@@ -212,35 +164,26 @@ class Driver : public zvtest::WindowDriver {
                  1000});
   }
 
-  int plots_ = 0;
-  std::size_t from_ = 0;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowRefusalAndSmallWindow : public ::testing::TestWithParam<Row> {};
+class WindowRefusalAndSmallWindow : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace refusal_small
 
 using refusal_small::WindowRefusalAndSmallWindow;
 
 TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits) {
-  const refusal_small::Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<refusal_small::Driver>(std::string("refusal_small_") + row.tag,
                                                       [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
   zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
   if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
   zvtest::Facts& f = run.facts;
   SCOPED_TRACE("what the driver saw:\n" + run.seen);
   ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
+  const std::string& log = run.log;
   std::ofstream(std::string("window_refusal_small_") + row.tag + ".log") << log;
   // The time section refused on the convective run (hour 0 only): typed as
   // one line, typed as a set-up alone, and from the menu's dialog.  No
@@ -270,6 +213,5 @@ TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits)
   EXPECT_LT(std::stoi(f["hodo_frame_bottom"]), panel_h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowRefusalAndSmallWindow,
-                         ::testing::Values(refusal_small::Row{"nowm", false}, refusal_small::Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<refusal_small::Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowRefusalAndSmallWindow, ::testing::ValuesIn(zvtest::kDesktops),
+                         zvtest::desktop_name);

@@ -28,4 +28,14 @@ inline std::string write_convective_run(const ProgDir& pd) {
   return zv::qdxw::write(layout, fields);
 }
 
+// A program folder for a run of the whole program: the default tree, the
+// sample run and, when convective, the convective run; "" or what went
+// wrong.
+inline std::string write_sample_folder(const ProgDir& pd, bool convective) {
+  pd.copy_default_tree();
+  std::string wrong = write_sample_run(pd);
+  if (wrong.empty() && convective) wrong = write_convective_run(pd);
+  return wrong;
+}
+
 }  // namespace zvtest

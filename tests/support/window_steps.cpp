@@ -15,8 +15,9 @@
 #include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/child.h"
-#include "support/xserver.h"
+#include "support/window_lines.h"
 #include "support/window_test.h"
+#include "support/xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,74 @@ void WindowDriver::type_beside(int x, int y, int w, int h, const std::string& ke
   kit::window_test::type_keys(keys);
 }
 
+void WindowDriver::click_command_bar() {
+  int mx = 0, my = 0, mw = 0, mh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+  if (kit::window_test::window_place(0, mx, my, mw, mh) && kit::window_test::control_box(101, 1001, cx, cy, cw, ch))
+    kit::window_test::click_at(mx + cx + cw / 2, my + cy + ch / 2);
+}
+
+void WindowDriver::window_up_and_recording() {
+  steps_.push_back(main_window_up());
+  steps_.push_back({"record", [] { kit::record_drawing(true); }, [] { return true; }, 1000});
+}
+
+void WindowDriver::wait_idle(const std::string& tag) {
+  steps_.push_back({tag + " idle", [] {},
+                    [this] {
+                      if (!nothing_holds() || !waits_for_command(log())) return false;
+                      kit::window_test::pump(300);
+                      return true;
+                    },
+                    60000});
+}
+
+void WindowDriver::open_model(const std::string& tag, const std::string& name, std::function<void()> then) {
+  steps_.push_back({tag,
+                    [this, name] {
+                      kit::window_test::queue_file(folder() + "/MODEL/" + name);
+                      kit::window_test::click_button(kit::BTN_OPEN);
+                    },
+                    [this, name, then] {
+                      if (!nothing_holds() || !waits_for_command(log()) ||
+                          kit::window_test::status_shown().find(name) == std::string::npos)
+                        return false;
+                      kit::window_test::pump(300);
+                      if (then) then();
+                      return true;
+                    },
+                    60000});
+}
+
+void WindowDriver::type_line(const std::string& tag, const std::string& line, Until until,
+                             std::function<void()> before, std::function<void(const std::string&)> then) {
+  static constexpr std::string_view kLoop = "BEGIN LOOP TO PROCESS COMMANDS";
+  static constexpr std::string_view kPlot = " CTOUR PLOT ";
+  wait_idle(tag);
+  steps_.push_back({tag,
+                    [this, line, before] {
+                      if (before) before();
+                      const std::string l = log();
+                      from_ = l.size();
+                      plots_ = count_of(l, kPlot);
+                      kit::window_test::type_keys(line + "\n");
+                    },
+                    [this, tag, until, then] {
+                      const std::string l = log();
+                      if (until == Until::Picture) {
+                        if (count_of(l, kPlot) <= plots_) return false;
+                      } else if (l.size() <= from_ || line_run_after(l, from_).empty() || !waits_for_command(l) ||
+                                 l.rfind(kLoop) < l.find(kLoop, from_) + 40) {
+                        // the loop's line must be a new one, after the line run
+                        return false;
+                      }
+                      kit::window_test::pump(300);
+                      note(tag + "_ran", line_run_after(l, from_));
+                      if (then) then(l);
+                      return true;
+                    },
+                    60000});
+}
+
 void WindowDriver::begin_step() {
   if (at_ >= steps_.size()) {
     note("finished", "1");
@@ -152,8 +221,7 @@ void WindowDriver::poll() {
 }
 
 void WindowDriver::wind_down() {
-  bool above = false;
-  if (!kit::window_test::holding_window(above).empty() && Clock::now() < deadline_) {
+  if (!nothing_holds() && Clock::now() < deadline_) {
     unwind();
     kit::window_test::after(200, [this] { wind_down(); });
     return;
@@ -202,6 +270,7 @@ WindowRun run_window_child(const std::string& folder, bool wm, int limit_s) {
   server.stop();
   if (r.status == 101) r.skip = "the window backend did not open the private display";
   r.facts = read_facts(folder + "/items_facts.txt");
+  r.log = read_all(folder + "/ZORVANTIX.LOG");
   std::ostringstream seen;
   for (const auto& [k, v] : r.facts) seen << "  " << k << " = " << v << '\n';
   r.seen = seen.str();
@@ -215,6 +284,19 @@ void expect_finished(const WindowRun& run) {
   EXPECT_TRUE(timeout == run.facts.end()) << "step not taken in time: " << (timeout == run.facts.end() ? "" : timeout->second);
   const auto finished = run.facts.find("finished");
   EXPECT_TRUE(finished != run.facts.end() && finished->second == "1");
+}
+
+bool waits_for_command(const std::string& log) {
+  std::string_view l = log;
+  while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.remove_suffix(1);
+  const std::size_t nl = l.find_last_of('\n');
+  return l.substr(nl == std::string_view::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") !=
+         std::string_view::npos;
+}
+
+bool nothing_holds() {
+  bool above = false;
+  return kit::window_test::holding_window(above).empty();
 }
 
 Step main_window_up() {

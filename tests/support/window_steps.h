@@ -9,7 +9,10 @@
 // The program runs in a fresh child process: the test program started again
 // with ZV_WINDOW_CHILD naming the program folder and a filter naming the
 // test, so its global state never reaches the other tests.
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +39,13 @@ struct Step {
 // The first step of a window test: the main window is up, its status bar
 // written and the Open button ready (the program has started).
 Step main_window_up();
+
+// True when the run log's last line is the main loop's: the program waits
+// for the next command.
+bool waits_for_command(const std::string& log);
+// True when no window holds the program (a message box, a dialog it waits
+// on, a selection window).
+bool nothing_holds();
 
 class WindowDriver {
  public:
@@ -68,14 +78,42 @@ class WindowDriver {
   static bool main_point_outside(int x, int y, int w, int h, int& px, int& py);
   // Keys typed with the pointer on the main window, outside the rectangle.
   static void type_beside(int x, int y, int w, int h, const std::string& keys);
+  // A click of the server's pointer at the centre of the command bar's
+  // field.
+  static void click_command_bar();
 
  protected:
   virtual void build() = 0;
+  // The first steps of a test that looks at what is drawn: the main window
+  // up, then the drawing recorded from there on.
+  void window_up_and_recording();
+  // A step "<tag> idle": done once nothing holds the program and it waits
+  // for the next command.
+  void wait_idle(const std::string& tag);
+  // The toolbar's Open button, its file chooser answered with
+  // MODEL/<name>: done once nothing holds the program, it waits for the
+  // next command and the status bar names the file; then `then` runs.
+  void open_model(const std::string& tag, const std::string& name, std::function<void()> then = {});
+  // What a typed line waits for: a contour plot more in the run log, or
+  // the program waiting for the next command again after running a line.
+  enum class Until { Picture, Waiting };
+  // A line typed with the server's keyboard, then Enter, once the program
+  // waits for the next command (a step "<tag> idle" first): `before` runs
+  // just before the keys, then from_ and plots_ take the run log's size
+  // and its count of contour plots.  Once the line is done (until), the
+  // line the log shows run since from_ is noted as <tag>_ran and `then`
+  // runs with the log.
+  void type_line(const std::string& tag, const std::string& line, Until until, std::function<void()> before = {},
+                 std::function<void(const std::string&)> then = {});
+  std::vector<Step> steps_;
+  // The run log's size and its count of contour plots when the last line
+  // was typed (or a step that starts a picture began).
+  std::size_t from_ = 0;
+  int plots_ = 0;
   // Called when a step was not taken in time, before the program is asked
   // to end (and again while a window still holds it): closes what holds
   // the program.
   virtual void unwind() {}
-  std::vector<Step> steps_;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -106,6 +144,7 @@ struct WindowRun {
   std::string why;
   Facts facts;       // what the driver saw
   std::string seen;  // the same, one per line, for a failure's trace
+  std::string log;   // the program's run log (ZORVANTIX.LOG) as it ended
 };
 // The test's side: a private display (and twm when wm), the current test
 // run again in a child process on the program folder, within limit_s
@@ -113,5 +152,15 @@ struct WindowRun {
 WindowRun run_window_child(const std::string& folder, bool wm, int limit_s);
 // The child ended by itself with status 0 after every step was taken.
 void expect_finished(const WindowRun& run);
+
+// The desktops a window test runs on: the private display without a
+// window manager, and with twm.
+struct Desktop {
+  const char* tag;
+  bool wm;
+};
+inline constexpr Desktop kDesktops[] = {{"nowm", false}, {"twm", true}};
+// The test name of a desktop (its tag).
+inline std::string desktop_name(const ::testing::TestParamInfo<Desktop>& i) { return i.param.tag; }
 
 }  // namespace zvtest
