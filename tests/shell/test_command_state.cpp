@@ -13,35 +13,14 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "support/child.h"
+#include "support/batch_folder.h"
 #include "support/griddump.h"
-#include "support/progdir.h"
-#include "support/sample.h"
 
 namespace {
 
-struct Folder {
-  zvtest::ProgDir pd;
-  Folder() {
-    pd.copy_default_tree();
-    EXPECT_EQ(zvtest::write_sample_run(pd), "");
-  }
-  // Runs MACROS/<name>.CMD on the sample run; the exit status.
-  int run(const std::string& name, const std::string& text) {
-    pd.write_text("GRIDS.OUT", "");
-    pd.write_text("MACROS/" + name + ".CMD", "EMAC\n" + text);
-    std::string why;
-    const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", name + "."}, 120, why);
-    EXPECT_GE(st, 0) << why;
-    return st;
-  }
-  std::string dump() const { return pd.read_text("GRIDS.OUT"); }
-  kit::Image picture(const std::string& name) const {
-    kit::Image im;
-    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
-    return im;
-  }
-  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
+// Macros on the sample run; GRIDS.OUT holds the grids of the last run.
+struct Folder : zvtest::BatchFolder {
+  Folder() : BatchFolder(false) { dump_per_run = true; }
 };
 
 // The third line of each dumped grid (size, name, levels, hours) and its values.

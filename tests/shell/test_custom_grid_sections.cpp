@@ -10,37 +10,18 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "support/child.h"
+#include "support/batch_folder.h"
 #include "support/griddump.h"
-#include "support/progdir.h"
-#include "support/sample.h"
 
 namespace {
 
-struct SectionFolder {
-  zvtest::ProgDir pd;
-  std::string file;
-  explicit SectionFolder(bool convective) : file(convective ? "26121200.CNV" : "26121200.SYN") {
-    pd.copy_default_tree();
-    EXPECT_EQ(convective ? zvtest::write_convective_run(pd) : zvtest::write_sample_run(pd), "");
+// A folder whose macros run on the sample run or the convective run;
+// GRIDS.OUT holds the grids of the last run.
+struct SectionFolder : zvtest::BatchFolder {
+  explicit SectionFolder(bool convective) : BatchFolder(convective, convective ? "26121200.CNV" : "26121200.SYN") {
+    dump_per_run = true;
   }
-  // Runs MACROS/<name>.CMD; the exit status.  GRIDS.OUT and the run log are
-  // those of this run.
-  int run(const std::string& name, const std::string& text) {
-    pd.write_text("GRIDS.OUT", "");
-    pd.write_text("MACROS/" + name + ".CMD", text);
-    std::string why;
-    const int st = zvtest::run_program_headless(pd.path(), {file, name + "."}, 180, why);
-    EXPECT_GE(st, 0) << why;
-    return st;
-  }
-  std::vector<zvtest::DumpedGrid> dump() const { return zvtest::read_grid_dump(pd.read_text("GRIDS.OUT")); }
-  kit::Image picture(const std::string& name) const {
-    kit::Image im;
-    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
-    return im;
-  }
-  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
+  std::vector<zvtest::DumpedGrid> grids() const { return zvtest::read_grid_dump(dump()); }
 };
 
 long section_pixels_differing(const kit::Image& a, const kit::Image& b) {
@@ -73,19 +54,19 @@ TEST_P(CustomGridSection, IsTheSectionOfTheFilesGridAndPlanViewKeepsTheCustomGri
   const std::string custom = "CSTMGRID 40 -100 20 LTLN\n";
   const std::string section = std::string(c.section) + "\nDUMP TEMP\nSAVS SECT\n";
 
-  ASSERT_EQ(f.run("PLAIN", "EMAC\n" + section), 0) << f.log();
-  const std::vector<zvtest::DumpedGrid> plain = f.dump();
+  ASSERT_EQ(f.run("PLAIN", section), 0) << f.log();
+  const std::vector<zvtest::DumpedGrid> plain = f.grids();
   const kit::Image plain_pic = f.picture("SECT");
   const std::vector<std::string> plain_axis = section_axis_rows(f.log());
 
-  ASSERT_EQ(f.run("CUSTOM", custom + "EMAC\nDUMP TEMP 850\n"), 0) << f.log();
-  const std::vector<zvtest::DumpedGrid> custom_plan = f.dump();
+  ASSERT_EQ(f.run_text("CUSTOM", custom + "EMAC\nDUMP TEMP 850\n"), 0) << f.log();
+  const std::vector<zvtest::DumpedGrid> custom_plan = f.grids();
   ASSERT_EQ(custom_plan.size(), 1u);
   EXPECT_EQ(custom_plan[0].nx, 50);
   EXPECT_EQ(custom_plan[0].ny, 50);
 
-  ASSERT_EQ(f.run("BOTH", custom + "EMAC\n" + section + "PLAN\nDUMP TEMP 850\n"), 0) << f.log();
-  const std::vector<zvtest::DumpedGrid> both = f.dump();
+  ASSERT_EQ(f.run_text("BOTH", custom + "EMAC\n" + section + "PLAN\nDUMP TEMP 850\n"), 0) << f.log();
+  const std::vector<zvtest::DumpedGrid> both = f.grids();
   const std::string log = f.log();
   EXPECT_EQ(log.find("DO NOT FIT THE BUFFER"), std::string::npos) << "a position grid refused";
   EXPECT_EQ(log.find("CROSS SECTION ERROR"), std::string::npos);
@@ -121,10 +102,7 @@ TEST(CustomGridLine, SharingALineWithOtherGroupsIsRefused) {
   for (const char* line : {"DUMP TEMP 850/CSTMGRID 40 -100 20 LTLN", "CSTMGRID 40 -100 20 LTLN/DUMP TEMP 850",
                            "DUMP TEMP 850/CSTMGRID 9999"}) {
     SectionFolder f(false);
-    f.pd.write_text("GRIDS.OUT", "");
-    std::string why;
-    const int st = zvtest::run_program_headless(f.pd.path(), {f.file, line}, 180, why);
-    EXPECT_EQ(st, 3) << line << ": " << why;
+    EXPECT_EQ(f.run_args({f.data, line}), 3) << line << ": " << f.err;
     EXPECT_NE(f.log().find("CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN"), std::string::npos) << line;
     // the map grid is left as it was: a line of its own afterwards still
     // reads the file's own grid

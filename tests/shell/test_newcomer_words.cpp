@@ -7,62 +7,24 @@
 // for a macro call runs the macro).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
-#include "support/child.h"
-#include "support/progdir.h"
-#include "support/sample.h"
-
-namespace {
-
-struct NewcomerFolder {
-  zvtest::ProgDir pd;
-  std::string err;
-  NewcomerFolder() {
-    pd.copy_default_tree();
-    EXPECT_EQ(zvtest::write_sample_run(pd), "");
-    EXPECT_EQ(zvtest::write_convective_run(pd), "");
-  }
-  // Runs the program with the arguments; the exit status, standard error in err.
-  int run(const std::vector<std::string>& args) {
-    std::string why;
-    const std::string errfile = pd.path() + ".err";
-    const int st = zvtest::run_program_headless(pd.path(), args, 180, why, errfile);
-    std::ifstream in(errfile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    err = ss.str();
-    std::remove(errfile.c_str());
-    EXPECT_GE(st, 0) << why;
-    return st;
-  }
-  bool picture(const std::string& name, kit::Image& im) const {
-    return kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im) == 0;
-  }
-};
-
-}  // namespace
+#include "support/batch_folder.h"
 
 TEST(NewcomerWords, ATabIsABlank) {
-  NewcomerFolder f;
-  f.pd.write_text("MACROS/SPACE.CMD", "EMAC\nHGHT 500\nSAVS SPACE\n");
-  f.pd.write_text("MACROS/TAB.CMD", "EMAC\nHGHT\t500\nSAVS TAB\n");
-  ASSERT_EQ(f.run({"26121200.SYN", "SPACE."}), 0) << f.err;
-  ASSERT_EQ(f.run({"26121200.SYN", "TAB."}), 0) << f.err;
-  kit::Image a, b;
-  ASSERT_TRUE(f.picture("SPACE", a));
-  ASSERT_TRUE(f.picture("TAB", b));
+  zvtest::BatchFolder f;
+  ASSERT_EQ(f.run("SPACE", "HGHT 500\nSAVS SPACE\n"), 0) << f.err;
+  ASSERT_EQ(f.run("TAB", "HGHT\t500\nSAVS TAB\n"), 0) << f.err;
+  const kit::Image a = f.picture("SPACE"), b = f.picture("TAB");
+  ASSERT_FALSE(a.px.empty());
   EXPECT_EQ(a.px, b.px) << "a tab in a macro line reads as a blank";
-  EXPECT_EQ(f.run({"26121200.SYN", "HGHT\t500"}), 0) << f.err;
+  EXPECT_EQ(f.run_args({"26121200.SYN", "HGHT\t500"}), 0) << f.err;
 }
 
 TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
-  NewcomerFolder f;
+  zvtest::BatchFolder f;
   struct NewcomerCase {
     std::vector<std::string> args;
     const char* said;
@@ -78,32 +40,28 @@ TEST(NewcomerWords, RefusalsSayWhatIsMissingAndWhere) {
   };
   for (const NewcomerCase& c : cases) {
     SCOPED_TRACE(c.args.back());
-    EXPECT_EQ(f.run(c.args), 3) << f.err;
+    EXPECT_EQ(f.run_args(c.args), 3) << f.err;
     EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
   }
 }
 
 TEST(NewcomerWords, MacroNamesAndAliasesOfMacros) {
-  NewcomerFolder f;
+  zvtest::BatchFolder f;
   // A macro whose name begins with SAVS runs (it was read as SAVS).
-  f.pd.write_text("MACROS/SAVSMAPS.CMD", "EMAC\nHGHT 500\nSAVS BYSAVS\n");
-  EXPECT_EQ(f.run({"26121200.SYN", "SAVSMAPS."}), 0) << f.err;
-  kit::Image im;
-  EXPECT_TRUE(f.picture("BYSAVS", im));
+  EXPECT_EQ(f.run("SAVSMAPS", "HGHT 500\nSAVS BYSAVS\n"), 0) << f.err;
+  f.picture("BYSAVS");
   // An alias standing for a macro call runs the macro.
   f.pd.write_text("MACROS/MYJET.CMD", "EMAC\nMAGN WIND 250\nSAVS MYJET\n");
   f.pd.write_text("USER/ALIAS.USR", "JET = MYJET.\n");
-  EXPECT_EQ(f.run({"26121200.SYN", "JET"}), 0) << f.err;
-  EXPECT_TRUE(f.picture("MYJET", im));
+  EXPECT_EQ(f.run_args({"26121200.SYN", "JET"}), 0) << f.err;
+  f.picture("MYJET");
   // A macro line calling a macro is refused with the way that works; an
   // alias written with a full stop is its items.
-  f.pd.write_text("MACROS/CALLS.CMD", "EMAC\nDEMO.\n");
-  EXPECT_EQ(f.run({"26121200.SYN", "CALLS."}), 3);
+  EXPECT_EQ(f.run("CALLS", "DEMO.\n"), 3);
   EXPECT_NE(f.err.find("macro call DEMO. (line 2 of MACROS\\CALLS.CMD) refused: a macro cannot call a macro; run "
                        "DEMO. on a line of its own"),
             std::string::npos)
       << f.err;
-  f.pd.write_text("MACROS/ALIASED.CMD", "EMAC\nUA500.\nSAVS UA\n");
-  EXPECT_EQ(f.run({"26121200.SYN", "ALIASED."}), 0) << f.err;
-  EXPECT_TRUE(f.picture("UA", im));
+  EXPECT_EQ(f.run("ALIASED", "UA500.\nSAVS UA\n"), 0) << f.err;
+  f.picture("UA");
 }

@@ -17,39 +17,17 @@
 
 #include "data/obsencoder.h"
 #include "kit/kit.h"
-#include "support/child.h"
+#include "support/batch_folder.h"
 #include "support/ctourlog.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A program folder with both sample runs.
-struct Folder {
-  zvtest::ProgDir pd;
-  Folder() {
-    pd.copy_default_tree();
-    EXPECT_EQ(zvtest::write_sample_run(pd), "");
-    EXPECT_EQ(zvtest::write_convective_run(pd), "");
-  }
-  // Runs MACROS/<name>.CMD (text) on the data file; the exit status.
-  int run(const std::string& name, const std::string& text, const std::string& data = "26121200.SYN") {
-    pd.write_text("MACROS/" + name + ".CMD", "EMAC\n" + text);
-    std::string why;
-    const int st = zvtest::run_program_headless(pd.path(), {data, name + "."}, 120, why);
-    EXPECT_GE(st, 0) << why;
-    return st;
-  }
-  kit::Image picture(const std::string& name) const {
-    kit::Image im;
-    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
-    return im;
-  }
-  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
-};
+using Folder = zvtest::BatchFolder;
 
 // Pixels in which two pictures differ inside the box (x0, y0)-(x1, y1)
 // (inclusive; the whole picture by default); -1 for pictures of other sizes.

@@ -5,46 +5,13 @@
 // never put at the equator.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstddef>
 #include <string>
 
 #include "kit/kit.h"
-#include "support/child.h"
-#include "support/progdir.h"
-#include "support/sample.h"
+#include "support/batch_folder.h"
 
 namespace {
-
-struct PointFolder {
-  zvtest::ProgDir pd;
-  std::string err;
-  PointFolder() {
-    pd.copy_default_tree();
-    EXPECT_EQ(zvtest::write_sample_run(pd), "");
-  }
-  // Runs MACROS/<name>.CMD on the sample run; the exit status, standard
-  // error in err.
-  int run(const std::string& name, const std::string& text) {
-    pd.write_text("MACROS/" + name + ".CMD", "EMAC\n" + text);
-    std::string why;
-    const std::string errfile = pd.path() + ".err";
-    const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", name + "."}, 180, why, errfile);
-    std::ifstream in(errfile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    err = ss.str();
-    std::remove(errfile.c_str());
-    EXPECT_GE(st, 0) << why;
-    return st;
-  }
-  kit::Image picture(const std::string& name) const {
-    kit::Image im;
-    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
-    return im;
-  }
-};
 
 // Pixels that differ below the label lines at the top (they repeat the line
 // as typed).
@@ -62,7 +29,7 @@ long point_pixels_differing(const kit::Image& a, const kit::Image& b) {
 // two decimals, with one and with none (the label lines, which repeat the
 // line as typed, left out).
 TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
-  PointFolder f;
+  zvtest::BatchFolder f(false);
   for (const char* word : {"SKEW", "STUV", "TEPH", "HODO", "TRAJ"}) {
     SCOPED_TRACE(word);
     const std::string w(word);
@@ -81,7 +48,7 @@ TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
 // What cannot be read is refused by name, with the form that works: the
 // job fails with the line, and nothing is drawn at the equator.
 TEST(PointNumbers, UnreadableNumbersAreRefusedByName) {
-  PointFolder f;
+  zvtest::BatchFolder f(false);
   struct Case {
     const char* line;
     const char* said;

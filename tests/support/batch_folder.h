@@ -1,0 +1,80 @@
+#pragma once
+// A program folder for the tests that run the built program in automatic
+// mode, a fresh child process per run as a batch user starts it: the
+// default tree with the sample run (and the convective run), macros written
+// into it and run, and what a run left: its exit status, standard error,
+// pictures, grid dump and run log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit.h"
+#include "support/child.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace zvtest {
+
+class BatchFolder {
+ public:
+  // The sample run MODEL/26121200.SYN and, when convective, the convective
+  // run MODEL/26121200.CNV; data names the file a macro runs on unless a
+  // run names another.
+  explicit BatchFolder(bool convective = true, std::string data_file = "26121200.SYN")
+      : data(std::move(data_file)) {
+    EXPECT_EQ(write_sample_folder(pd, convective), "");
+  }
+
+  ProgDir pd;
+  std::string data;
+  // Standard error of the last run.
+  std::string err;
+  // When set, GRIDS.OUT is emptied before each run, so that dump() reads
+  // what that run wrote.
+  bool dump_per_run = false;
+
+  // Runs the built program without windows with args (data files, then a
+  // command line): the exit status, standard error in err.
+  int run_args(const std::vector<std::string>& args, int limit_s = 180) {
+    if (dump_per_run) pd.write_text("GRIDS.OUT", "");
+    std::string why;
+    const int st = run_program_headless(pd.path(), args, limit_s, why, err_file_.path());
+    err = read_file(err_file_.path());
+    EXPECT_GE(st, 0) << why;
+    return st;
+  }
+  // Writes MACROS/<name>.CMD as text and runs it on the data file (this
+  // run's, else the folder's).
+  int run_text(const std::string& name, const std::string& text, const std::string& run_data = {}) {
+    pd.write_text("MACROS/" + name + ".CMD", text);
+    return run_args({run_data.empty() ? data : run_data, name + "."});
+  }
+  // The same for a macro of the lines body ("EMAC" written before them).
+  int run(const std::string& name, const std::string& body, const std::string& run_data = {}) {
+    return run_text(name, "EMAC\n" + body, run_data);
+  }
+
+  // PRTFIL/<name>.PNG (a failure when it cannot be read).
+  kit::Image picture(const std::string& name) const {
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
+    return im;
+  }
+  std::string dump() const { return pd.read_text("GRIDS.OUT"); }
+  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
+
+ private:
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  Beside err_file_{pd, ".err"};
+};
+
+}  // namespace zvtest
