@@ -10,14 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
+
 namespace zv::fetch {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool whole_number(const std::string& s, int lo, int hi, int& v) {
   if (s.empty() || s.size() > 8) return false;
