@@ -55,6 +55,14 @@ struct Started {
 // folder holds for it (nobody).
 constexpr uid_t NOBODY = 65534;
 
+// A test run as root: the folder and all it holds given to nobody, so that
+// the programs run as nobody reach them.
+void give_to_nobody(const std::string& folder) {
+  if (::geteuid() != 0) return;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
+  (void)::chown(folder.c_str(), NOBODY, NOBODY);
+}
+
 // Starts a program in folder (its working folder), without a shell; with
 // fsize > 0 no file it writes may grow past fsize bytes (ulimit -f); with
 // as_nobody it runs as the user nobody when the test runs as root.
@@ -327,10 +335,7 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
   pd.copy_default_tree();
   put_file(pd.at("GRIB/surface.grib2"), surface_file(false));
   fs::create_directories(pd.at("MODEL"));
-  if (::geteuid() == 0) {
-    for (const auto& e : fs::recursive_directory_iterator(pd.path())) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
-    (void)::chown(pd.path().c_str(), NOBODY, NOBODY);
-  }
+  give_to_nobody(pd.path());
   const struct {
     const char* folder;
     std::vector<std::string> argv;
@@ -347,7 +352,7 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
     const Ended e = run(pd.path(), r.argv, 0, true);
     ::chmod(pd.at(r.folder).c_str(), 0755);
     // plain skip: a system where root cannot become nobody, nothing missing
-    if (e.status == 125) GTEST_SKIP() << "plain skip: cannot run as nobody";
+    if (e.status == 125) GTEST_SKIP() << "root cannot become nobody here";
     EXPECT_EQ(e.status, 4) << e.out << e.err;
     EXPECT_NE(e.err.find(r.says), std::string::npos) << e.err;
     EXPECT_NE(e.err.find("CANNOT BE WRITTEN") + e.err.find("cannot be written"), 2 * std::string::npos) << e.err;
@@ -581,16 +586,14 @@ TEST(ConvertFolder, TheProgramInAReadOnlyFolderSaysItCannotBeWritten) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   fs::remove(pd.at("ZORVANTIX.LCK"));
-  if (::geteuid() == 0) {
-    for (const auto& e : fs::recursive_directory_iterator(pd.path())) (void)::lchown(e.path().c_str(), NOBODY, NOBODY);
-    (void)::chown(pd.path().c_str(), NOBODY, NOBODY);
-  }
+  give_to_nobody(pd.path());
   ::setenv("ZV_KIT_HEADLESS", "1", 1);
   ::chmod(pd.path().c_str(), 0555);
   const Ended e = run(pd.path(), {prog, "HGHT 500"}, 0, true);
   ::chmod(pd.path().c_str(), 0755);
   ::unsetenv("ZV_KIT_HEADLESS");
-  if (e.status == 125) GTEST_SKIP() << "plain skip: cannot run as nobody";
+  // plain skip: a system where root cannot become nobody, nothing missing
+  if (e.status == 125) GTEST_SKIP() << "root cannot become nobody here";
   EXPECT_EQ(e.status, 3) << e.err;
   EXPECT_NE(e.err.find("cannot be written"), std::string::npos) << e.err;
   EXPECT_EQ(e.err.find("in use by another run"), std::string::npos) << e.err;

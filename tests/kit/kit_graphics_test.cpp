@@ -406,7 +406,8 @@ TEST(KitPictures, GoldenPattern) {
   std::string golden = zvtest::source_dir() + "/tests/kit/golden/pattern.png";
   if (std::getenv("ZV_WRITE_GOLDEN")) {
     ASSERT_EQ(kit::write_image(golden, img), 0);
-    // plain skip: the run wrote the golden picture, nothing missing
+    // plain skip: the run was asked to write the golden picture, so there is
+    // nothing to compare; nothing missing
     GTEST_SKIP() << "golden written to " << golden;
   }
   kit::Image want;

@@ -155,7 +155,9 @@ TEST_F(KitPrograms, SaveIntoAReadOnlyFolderReportsTheErrorAndKeepsTheOldFile) {
   std::ofstream(ours) << "OLD CONTENTS\n";
   if (::geteuid() != 0) files.push_back(ours);
   if (fs::exists("/proc/version")) files.push_back("/proc/version");
-  // plain skip: a user who may write everywhere, nothing missing
+  // Root writes our read-only folder anyway, and this system has no
+  // /proc/version to refuse the save.
+  // plain skip: a property of the account and the kernel, nothing missing
   if (files.empty()) GTEST_SKIP() << "no read-only folder to try";
   ::chmod(dir_.c_str(), 0555);
   for (const std::string& f : files) {

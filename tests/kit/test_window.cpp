@@ -694,7 +694,8 @@ TEST(KitWindowChoice, WithoutADisplayAutomaticRunsGoHeadless) {
 }
 
 TEST(KitWindowChoiceDeathTest, InteractiveWithoutADisplayEndsWithAMessage) {
-  // plain skip: a run that chose no window, nothing missing
+  // plain skip: ZV_KIT_HEADLESS makes every start headless, so there is no
+  // interactive start to try; a choice of the run, nothing missing
   if (std::getenv("ZV_KIT_HEADLESS")) GTEST_SKIP() << "ZV_KIT_HEADLESS is set";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/missing.h"
 #include "support/progdir.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +59,7 @@ std::string slurp(const std::string& p) {
 }  // namespace
 
 TEST(SetupPackages, EitherCurlFlavourAndNeverARemoval) {
-  // plain skip: sh is the system's own shell, never installed by the tests
-  if (std::system("command -v sh > /dev/null 2>&1") != 0) GTEST_SKIP() << "no sh";
+  if (std::system("command -v sh > /dev/null 2>&1") != 0) ZV_SKIP_MISSING() << "no sh";
   // plain skip: a property of the account the tests run as, not a missing tool
   if (::geteuid() != 0) GTEST_SKIP() << "the script asks sudo when not root";
   zvtest::ProgDir pd;
