@@ -70,8 +70,7 @@ class ChooserDriver : public zvtest::WindowDriver {
                  10000});
     s.push_back({"open", [] {},
                  [] {
-                   bool above = false;
-                   if (!kit::window_test::holding_window(above).empty()) return false;
+                   if (!zvtest::nothing_holds()) return false;
                    return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos;
                  },
                  60000});
@@ -134,17 +133,12 @@ class ChooserDriver : public zvtest::WindowDriver {
   bool clicked_ = false;
 };
 
-struct ChooserRow {
-  const char* tag;
-  bool wm;
-};
-
-class WindowChooser : public ::testing::TestWithParam<ChooserRow> {};
+class WindowChooser : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
-  const ChooserRow row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<ChooserDriver>(std::string("chooser_") + row.tag,
                                                    [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
@@ -166,6 +160,4 @@ TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
   EXPECT_EQ(log.find("File Open Error"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser,
-                         ::testing::Values(ChooserRow{"nowm", false}, ChooserRow{"twm", true}),
-                         [](const ::testing::TestParamInfo<ChooserRow>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

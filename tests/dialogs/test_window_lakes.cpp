@@ -126,17 +126,7 @@ class LakesDriver : public zvtest::WindowDriver {
   void build() override {
     auto& s = steps_;
     s.push_back(zvtest::main_window_up());
-    s.push_back({"open",
-                 [this] {
-                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
-                   kit::window_test::click_button(kit::BTN_OPEN);
-                 },
-                 [] {
-                   bool above = false;
-                   if (!kit::window_test::holding_window(above).empty()) return false;
-                   return kit::window_test::status_shown().find("26121200.SYN") != std::string::npos;
-                 },
-                 60000});
+    open_model("open", "26121200.SYN");
     s.push_back({"plan view", [] { kit::window_test::pick_menu(kit::MENU_PLAN); },
                  [] {
                    if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
@@ -170,13 +160,10 @@ class LakesDriver : public zvtest::WindowDriver {
                  20000});
     s.push_back({"map drawn", [] {},
                  [this] {
-                   bool above = false;
-                   if (dialog_up(109) || !kit::window_test::holding_window(above).empty()) return false;
-                   std::string l = log();
-                   if (l.find(" MAP CENTER LAT/LON/N-S DIST=", from_) == std::string::npos) return false;
-                   while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-                   const std::size_t nl = l.find_last_of('\n');
-                   if (l.substr(nl == std::string::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") == std::string::npos)
+                   if (dialog_up(109) || !zvtest::nothing_holds()) return false;
+                   const std::string l = log();
+                   if (l.find(" MAP CENTER LAT/LON/N-S DIST=", from_) == std::string::npos ||
+                       !zvtest::waits_for_command(l))
                      return false;
                    kit::window_test::pump(500);
                    const std::size_t at = l.find(" MAP CENTER LAT/LON/N-S DIST=", from_);
@@ -195,17 +182,12 @@ class LakesDriver : public zvtest::WindowDriver {
   std::size_t from_ = 0;
 };
 
-struct LakesRow {
-  const char* tag;
-  bool wm;
-};
-
-class WindowLakes : public ::testing::TestWithParam<LakesRow> {};
+class WindowLakes : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowLakes, GreatLakesShoresLieWhereTheyAreOnTheEarth) {
-  const LakesRow row = GetParam();
+  const zvtest::Desktop row = GetParam();
   if (zvtest::window_child_folder()) {
     LakesDriver driver(zvtest::window_child_folder(), std::string("lakes_") + row.tag);
     driver.row_ = row.tag;
@@ -247,5 +229,4 @@ TEST_P(WindowLakes, GreatLakesShoresLieWhereTheyAreOnTheEarth) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowLakes, ::testing::Values(LakesRow{"nowm", false}, LakesRow{"twm", true}),
-                         [](const ::testing::TestParamInfo<LakesRow>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowLakes, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

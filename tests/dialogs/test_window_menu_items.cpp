@@ -75,7 +75,7 @@ class Driver : public zvtest::WindowDriver {
     auto& s = steps_;
     s.push_back({"main window", [] {},
                  [this] {
-                   if (kit::window_test::status_shown().empty() || kit::window_test::button_greyed(40101) ||
+                   if (kit::window_test::status_shown().empty() || kit::window_test::button_greyed(kit::BTN_OPEN) ||
                        !kit::window_test::window_viewable(0))
                      return false;
                    kit::window_test::pump(500);
@@ -193,17 +193,12 @@ class Driver : public zvtest::WindowDriver {
   bool typed_ = false;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowMenuItems : public ::testing::TestWithParam<Row> {};
+class WindowMenuItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<Driver>(std::string("menu_items_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -243,6 +238,4 @@ TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
   EXPECT_GT(n("listing_top"), n("command_bar_middle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenuItems,
-                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowMenuItems, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

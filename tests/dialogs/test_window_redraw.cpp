@@ -51,14 +51,7 @@ class RedrawDriver : public zvtest::WindowDriver {
     return all > 0 ? double(n) / all : -1;
   }
   // The run log's last line is the main loop's and nothing holds the program.
-  bool idle() const {
-    bool above = false;
-    if (!kit::window_test::holding_window(above).empty()) return false;
-    std::string l = log();
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ')) l.pop_back();
-    const std::size_t nl = l.find_last_of('\n');
-    return l.substr(nl == std::string::npos ? 0 : nl + 1).find("BEGIN LOOP TO PROCESS COMMANDS") != std::string::npos;
-  }
+  bool idle() const { return zvtest::nothing_holds() && zvtest::waits_for_command(log()); }
   // Waits for the next picture (a new contour plot, the program idle again).
   bool drawn(const std::string& tag) {
     if (count_of(log(), " CTOUR PLOT ") <= runs_ || !idle()) return false;
@@ -79,13 +72,7 @@ class RedrawDriver : public zvtest::WindowDriver {
   void build() override {
     auto& s = steps_;
     s.push_back(zvtest::main_window_up());
-    s.push_back({"open",
-                 [this] {
-                   kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
-                   kit::window_test::click_button(kit::BTN_OPEN);
-                 },
-                 [this] { return idle() && kit::window_test::status_shown().find("26121200.SYN") != std::string::npos; },
-                 60000});
+    open_model("open", "26121200.SYN");
     s.push_back({"first",
                  [this] {
                    mark();
@@ -150,17 +137,12 @@ class RedrawDriver : public zvtest::WindowDriver {
   int before_w_ = 0;
 };
 
-struct RedrawRow {
-  const char* tag;
-  bool wm;
-};
-
-class WindowRedraw : public ::testing::TestWithParam<RedrawRow> {};
+class WindowRedraw : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowRedraw, GoAfterAResizeDrawsThePictureAgainAndReRepeatsIt) {
-  const RedrawRow row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<RedrawDriver>(std::string("redraw_") + row.tag, [] { zv::install_dialogs(); });
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -188,5 +170,4 @@ TEST_P(WindowRedraw, GoAfterAResizeDrawsThePictureAgainAndReRepeatsIt) {
   EXPECT_NEAR(re, go, 0.1 * go);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowRedraw, ::testing::Values(RedrawRow{"nowm", false}, RedrawRow{"twm", true}),
-                         [](const ::testing::TestParamInfo<RedrawRow>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowRedraw, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -41,9 +41,7 @@ class Driver : public zvtest::WindowDriver {
     return kit::window_test::child_mapped(zv::PANELS.IWINANM) && !kit::window_test::button_greyed(kit::BTN_ANIM_STOP);
   }
   void build() override {
-    steps_.push_back({"main window", [] {},
-                      [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
-                      30000});
+    steps_.push_back(zvtest::main_window_up());
     steps_.push_back({"open",
                       [this] {
                         kit::window_test::queue_file(folder() + "/MODEL/26121200.SYN");
@@ -195,17 +193,12 @@ class Driver : public zvtest::WindowDriver {
   int looks_ = 0, above_ = 0;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowAnimation : public ::testing::TestWithParam<Row> {};
+class WindowAnimation : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<Driver>(std::string("animation_") + row.tag);
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -232,5 +225,4 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
   EXPECT_GE(count_of(log, "ANIMATION: DO THE ANIM LOOP"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowAnimation, ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowAnimation, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

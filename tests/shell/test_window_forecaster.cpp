@@ -100,8 +100,7 @@ class Driver : public zvtest::WindowDriver {
                       20000});
     steps_.push_back({tag + " opened", [] {},
                       [this, tag, opened_name] {
-                        bool above = false;
-                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        if (!zvtest::nothing_holds()) return false;
                         // the status bar names the file, or the run log says what came of it
                         if (opened_name.rfind("LOG:", 0) == 0 ? log().find(opened_name.substr(4)) == std::string::npos
                                                               : kit::window_test::status_shown().find(opened_name) ==
@@ -151,8 +150,7 @@ class Driver : public zvtest::WindowDriver {
                       20000});
     steps_.push_back({tag + " done", [] {},
                       [this, tag] {
-                        bool above = false;
-                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        if (!zvtest::nothing_holds()) return false;
                         note(tag + "_done", "1");
                         return true;
                       },
@@ -160,9 +158,7 @@ class Driver : public zvtest::WindowDriver {
   }
 
   void build() override {
-    steps_.push_back({"main window", [] {},
-                      [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
-                      30000});
+    steps_.push_back(zvtest::main_window_up());
     open_typed("name", "26121200.SYN", "26121200.SYN");
     draw("hght", "HGHT 500");
     open_typed("relative", "../MODEL/26121200.CNV", "26121200.CNV");
@@ -189,8 +185,7 @@ class Driver : public zvtest::WindowDriver {
                       15000});
     steps_.push_back({"wafs no", [] {},
                       [this] {
-                        bool above = false;
-                        if (!kit::window_test::holding_window(above).empty()) return false;
+                        if (!zvtest::nothing_holds()) return false;
                         note("wafs_no_kept", fs::exists(folder() + "/GRIB/WAFS/OctantI/fh.0012.octI") ? "1" : "0");
                         return true;
                       },
@@ -210,8 +205,7 @@ class Driver : public zvtest::WindowDriver {
                       15000});
     steps_.push_back({"obs no", [] {},
                       [] {
-                        bool above = false;
-                        return kit::window_test::holding_window(above).empty();
+                        return zvtest::nothing_holds();
                       },
                       15000});
     delete_yes("obs", kit::MENU_DELETE_OBS, "Observation Files Deleted");
@@ -222,17 +216,12 @@ class Driver : public zvtest::WindowDriver {
   int question_polls_ = 0;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowForecaster : public ::testing::TestWithParam<Row> {};
+class WindowForecaster : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<Driver>(std::string("forecaster_") + row.tag);
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -288,6 +277,4 @@ TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
   EXPECT_TRUE(fs::exists(pd.at("OBS/readme.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowForecaster,
-                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowForecaster, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -99,9 +99,7 @@ class Driver : public zvtest::WindowDriver {
 
   void build() override {
     auto& s = steps_;
-    s.push_back({"main window", [] {},
-                 [] { return !kit::window_test::status_shown().empty() && !kit::window_test::button_greyed(40101); },
-                 30000});
+    s.push_back(zvtest::main_window_up());
     // 1. the GRIB delete item asks first; Enter answers its default, No
     s.push_back({"grib delete question", [] { kit::window_test::pick_menu(40032); },
                  [this] {
@@ -469,17 +467,12 @@ class Driver : public zvtest::WindowDriver {
   std::string listing_;
 };
 
-struct Row {
-  const char* tag;
-  bool wm;
-};
-
-class WindowItems : public ::testing::TestWithParam<Row> {};
+class WindowItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
-  const Row row = GetParam();
+  const zvtest::Desktop row = GetParam();
   zvtest::run_program_if_child<Driver>(std::string("items_") + row.tag);
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -572,6 +565,4 @@ TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems,
-                         ::testing::Values(Row{"nowm", false}, Row{"twm", true}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowItems, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
