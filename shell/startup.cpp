@@ -453,18 +453,21 @@ int START_UP(MainState& ms, int argc, const char* const* argv) {
                             "QCONLTLN.OUT", "QCONTEMP.OUT", "ZORVLBL.TMP", "ZORVLBL1.TMP", "ZORVANTIX-C.TXT"})
       if (drop_link_leading_out(resolve(own))) dropped_links().push_back(own);
     if (!ms.folder_lock.take(lock, holder, why)) {
-      std::string says = "zorvantix: the program folder " + program_folder() + " is in use by another run";
-      if (holder > 0) says += " (process " + std::to_string(holder) + ")";
-      says += "; run each batch job in a program folder of its own (./run.sh DIR prepares one)";
-      // a folder the program cannot write (read-only, another user's): the
-      // run cannot work there at all, whatever else runs
-      if (!why.empty())
-        says = "zorvantix: the lock file " + lock + " cannot be taken: " + why + "; run each batch job in a program " +
-               "folder of its own (./run.sh DIR prepares one)";
-      if (!why.empty() && ::access(program_folder().c_str(), W_OK) != 0)
+      const std::string own_folder = "; run each batch job in a program folder of its own (./run.sh DIR prepares one)";
+      std::string says;
+      if (why.empty()) {
+        says = "zorvantix: the program folder " + program_folder() + " is in use by another run";
+        if (holder > 0) says += " (process " + std::to_string(holder) + ")";
+        says += own_folder;
+      } else if (::access(program_folder().c_str(), W_OK) != 0) {
+        // a folder the program cannot write (read-only, another user's): the
+        // run cannot work there at all, whatever else runs
         says = "zorvantix: the program folder " + program_folder() + " cannot be written (its lock file " + lock +
                " cannot be made: " + why + "); make it writable or run in a program folder of your own " +
                "(./run.sh DIR prepares one)";
+      } else {
+        says = "zorvantix: the lock file " + lock + " cannot be taken: " + why + own_folder;
+      }
       std::fprintf(stderr, "%s\n", says.c_str());
       std::fflush(stderr);
       return 3;

@@ -21,6 +21,7 @@
 #include "gempak/tiutil.h"
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/mapframe.h"
 #include "support/progdir.h"
 
 namespace {
@@ -79,12 +80,9 @@ void south_polar_inverse(double x, double y, double& lat, double& lon) {
 // there.  The data's contours end at the grid's first and last columns,
 // which ties the window to the picture.
 void expect_coasts_in_place(const zvtest::ProgDir& pd, const std::string& picture) {
-  const std::string log = pd.read_text("ZORVANTIX.LOG");
-  const std::string key = "STQCN1 - XLLFT,YLLFT,XURHT,YURHT ";
-  const std::size_t at = log.rfind(key);
-  ASSERT_NE(at, std::string::npos);
-  double wl = 0, wb = 0, wr = 0, wt = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + at + key.size(), "%lf %lf %lf %lf", &wl, &wb, &wr, &wt), 4);
+  const zvtest::MapFrame frame = zvtest::last_map_frame(pd.read_text("ZORVANTIX.LOG"));
+  ASSERT_TRUE(frame.found);
+  const double wl = frame.left, wb = frame.bottom, wr = frame.right, wt = frame.top;
   kit::Image img;
   ASSERT_EQ(kit::read_image(pd.at(picture), img), 0);
   ASSERT_GT(img.width, 100);
