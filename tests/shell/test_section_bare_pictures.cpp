@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,28 +42,28 @@ const zvtest::ProgDir& folder() {
   return pd;
 }
 
-// The macro text (lines after EMAC) run on the sample run.
-Job run_macro(const std::string& lines) {
+// A command line run on the sample run.
+Job run_line(const std::string& line) {
   const zvtest::ProgDir& pd = folder();
   fs::remove(pd.at("GRIDS.OUT"));
   fs::remove(pd.at("PRTFIL/PRODUCT.PNG"));
-  pd.write_text("MACROS/BARE.CMD", "EMAC\n" + lines);
   const zvtest::Beside errfile(pd, ".stderr");
   Job r;
   std::string why;
-  r.status = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "BARE."}, 300, why, errfile.path());
+  r.status = zvtest::run_program_headless(pd.path(), {"26121200.SYN", line}, 300, why, errfile.path());
   EXPECT_GE(r.status, 0) << why;
-  std::string err;
-  if (FILE* f = std::fopen(errfile.path().c_str(), "rb")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-    std::fclose(f);
-  }
-  r.lines = zvtest::program_lines(err);
+  std::stringstream err;
+  err << std::ifstream(errfile.path(), std::ios::binary).rdbuf();
+  r.lines = zvtest::program_lines(err.str());
   r.log = pd.read_text("ZORVANTIX.LOG");
   if (fs::exists(pd.at("GRIDS.OUT"))) r.grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   return r;
+}
+
+// The macro text (lines after EMAC) run on the sample run.
+Job run_macro(const std::string& lines) {
+  folder().write_text("MACROS/BARE.CMD", "EMAC\n" + lines);
+  return run_line("BARE.");
 }
 
 bool missing(double v) { return !(std::fabs(v) < 1.0e30); }
@@ -150,22 +152,27 @@ TEST(SectionBarePictures, PrecipitableWaterIsOneValueAColumn) {
 struct NoLine {
   const char* setup;
   const char* word;
+  const char* typed;  // the field and its set-up typed as one line
 };
 
 // Values that give no contour line on the section (a field that varies at
-// a few points only): the line ends 3 with the reason, typed after the
-// set-up and after another picture, and saves no picture; its DUMP writes
+// a few points only): the line ends 3 with the reason, right after the
+// set-up, after another picture and typed as one line with its set-up, and
+// saves no picture; its DUMP writes
 // the values the reason names and ends 0.
 TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   const NoLine rows[] = {
-      {"TSCT 38 97", "DCAPE"},
-      {"XSCT 40 120 40 75", "CAPE3KM"},
+      {"TSCT 38 97", "DCAPE", "DCAPE/TSCT 38 97"},
+      {"XSCT 40 120 40 75", "CAPE3KM", "CAPE3KM/XSCT 40 120 40 75"},
   };
   const std::string says = "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM ";
   for (const NoLine& row : rows) {
     SCOPED_TRACE(std::string(row.setup) + " then " + row.word);
-    for (const char* before : {"", "HGHT 500\n"}) {
-      const Job j = run_macro(std::string(row.setup) + "\n" + before + row.word + "\nSAVS PRODUCT\n");
+    for (const char* before : {"", "HGHT 500\n", "typed"}) {
+      SCOPED_TRACE(before);
+      const bool typed = std::string(before) == "typed";
+      const Job j = typed ? run_line(row.typed)
+                          : run_macro(std::string(row.setup) + "\n" + before + row.word + "\nSAVS PRODUCT\n");
       EXPECT_EQ(j.status, 3);
       ASSERT_EQ(j.lines.size(), 1u);
       EXPECT_NE(j.lines[0].find(says), std::string::npos) << j.lines[0];
