@@ -45,6 +45,17 @@ inline int OPTION = 1;           // display option of the line
 inline int ICTRMODE = 0;         // contour mode of the group
 inline int IDUMP = 0;            // grid dump switch
 inline bool LDUMPSHOWN = false;  // the grid being displayed was dumped by its line (DUMP)
+
+// A dumped grid's values are the line's answer: its picture may rightly
+// show no line (the display says so but does not fail the line).  Set for
+// one display, plan view or section, and cleared on every way out of it.
+class DumpShownScope {
+ public:
+  explicit DumpShownScope(bool on) { LDUMPSHOWN = on; }
+  ~DumpShownScope() { LDUMPSHOWN = false; }
+  DumpShownScope(const DumpShownScope&) = delete;
+  DumpShownScope& operator=(const DumpShownScope&) = delete;
+};
 inline int IOPTDQ = 1;           // contour display option (toolkit style value)
 inline int IWNDKND = 0;          // 0, 1 "WIND", 2 "GEOS", 3 "AGEO"
 inline int IANMODE = 0;          // mode of the last animation

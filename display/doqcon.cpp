@@ -18,6 +18,7 @@
 #include "common/ctrflg.h"
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
+#include "common/dspsta.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
@@ -355,9 +356,11 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                       static_cast<double>(CNTSET.AM));
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL && dspkind == 'M') {
-        // (in plan view only: the frame lines of a new section's default
-        // set draw no line in a time section of one hour, and must not fail)
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL &&
+                 (dspkind == 'M' || !DSPSTA.LSECCLR)) {
+        // (a section's too, the same rule as the map's; but not the frame
+        // lines of the default set a new section's set-up draws, which draw
+        // no line in a time section of one hour and must not fail)
         char b[160];
         std::snprintf(b, sizeof b,
                       "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,

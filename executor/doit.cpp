@@ -85,12 +85,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
   const std::size_t n = npts(c.nx, c.ny);
   const std::span<const std::int32_t> cmask(mask.data(), mask.size());
   if (c.depth == 1) {
-    // A dumped grid's values are the line's answer: its picture may rightly
-    // show no line (the display says so but does not fail the line).
-    struct DumpShown {
-      explicit DumpShown(bool on) { LDUMPSHOWN = on; }
-      ~DumpShown() { LDUMPSHOWN = false; }
-    } const dump_shown(IDUMP == 1);
+    const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) dump_grid(c, stack_plane(c.stack, c.depth, c.nx, c.ny), c.nx, c.ny);
     IDUMP = 0;
     float* top = stack_plane(c.stack, c.depth, c.nx, c.ny);

@@ -239,6 +239,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   // again.
   const std::vector<float> saved(std::begin(SECTPTS.XSVAL), std::end(SECTPTS.XSVAL));
   if (depth == 1) {
+    const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
     if (no_value(u)) return refuse_empty(s, c, 1);

@@ -39,10 +39,13 @@
 # first picture), unless the guide's reference says the word keeps the
 # picture before it (a setting, a pause) or the word has no example there;
 # and, for a word the reference says draws a picture, it must draw more
-# in plan view than the bare map (saved by "MAP" at the start of the
-# macro), the label lines left out (tools/pictink).  A word after a repeated set-up is
-# compared with the bare picture only.  Such a line is a finding: "status 0
-# and drew nothing".
+# than the bare picture of its mode: in plan view the bare map (saved by
+# "MAP" at the start of the macro), in a section or time section the bare
+# frame its set-up draws (saved after it), the label lines and the colour
+# bar along the bottom edge left out (tools/pictink's "frame": a section's
+# set-up draws no bar, every display does).  A word after a repeated
+# set-up is compared with the bare picture only.  Such a line is a
+# finding: "status 0 and drew nothing".
 # The sanitizer build's runs are tuned for the sweep (SWEEP_ASAN, added
 # after the caller's ASAN_OPTIONS): a quarantine of freed memory of 16 MB,
 # allocation stacks of 5 frames in a report and no filling of new memory
@@ -226,13 +229,16 @@ ended() {  # dir
 # pictures are removed.  The comparisons a word needs (its picture against
 # the one before it, whole, unless the word keeps the picture before it or
 # follows a repeated set-up; and against the bare map or frame, below the
-# label lines, for a word that draws a picture, on the guide's sample run)
-# are listed first and made by one pictink process, which reads each
-# picture once.  The bare-picture judgement is made in plan view, where the
-# guide's examples draw (a column field such as DCAPE, PWATER or LFTDX500,
-# one value a column, may rightly show nothing in a section), and holds
-# until a word of the run sets a level, an hour, a layer, an area or a
-# contour setting that the lines after it keep by design
+# label lines and the colour bar, for a word that draws a picture, on the
+# guide's sample run) are listed first and made by one pictink process,
+# which reads each picture once.  The bare-picture judgement is made in
+# every mode, plan view, the cross sections and the time section: a
+# picture with no value to draw ends with status 3 and its reason there as
+# in plan view (a column field such as DCAPE, PWATER or LFTDX500 is drawn
+# in a section as its value in each column, from the parcel of each level
+# where a parcel is lifted).  It holds until a word of the run sets a
+# level, an hour, a layer, an area or a contour setting that the lines
+# after it keep by design
 # (KEEPS_STATE: a field drawn after "SLVL 1000" or "CNUM 3" may rightly
 # show nothing beyond the map); a field the run log calls constant ("A
 # CONSTANT FIELD": no contour, its value said) is no finding.
@@ -245,7 +251,7 @@ drew_nothing() {  # dir from last mode-name setup sample
   awk '$1 == "#" && $2 == "SWEEP" && $3 == "WORD" { n = $4 }
        /[(]A CONSTANT FIELD[)]/ && n != "" { print "CONSTANT " n }' "$dir/ZORVANTIX.LOG" 2>/dev/null >> "$dir/shots.list"
   awk -F'\t' -v from="$from" -v last="$last" -v shots="$shots" -v keeps="^($KEEPS_STATE)\$" \
-      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && [ "$5" = PLAN ] && echo 1 || echo 0)" '
+      -v onsample="$([ "$6" = "$GUIDE_SAMPLE" ] && echo 1 || echo 0)" '
     FILENAME == ARGV[1] { kind[$1] = $2; next }
     FILENAME == ARGV[2] { have[$0] = 1; next }
     FNR == 1 { before = "ZZSW" (from - 1) ".PNG"; again = 0; kept = 0 }
@@ -258,7 +264,7 @@ drew_nothing() {  # dir from last mode-name setup sample
         if (k != "keep" && again == 0 && (before in have))
           print FNR "\tprev\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/" before "\tall"
         if (k == "draw" && onsample && !kept && ("ZZSWBARE.PNG" in have) && !(("CONSTANT " FNR) in have))
-          print FNR "\tbare\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/ZZSWBARE.PNG\tlabels"
+          print FNR "\tbare\t" $1 "\t" $2 "\t" shots "/" pic "\t" shots "/ZZSWBARE.PNG\tframe"
       }
       before = pic
       again = $3

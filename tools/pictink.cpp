@@ -16,10 +16,17 @@
 // counts the differing pixels of every row, the label lines too (two
 // pictures of the same display compared whole).
 //
+//   pictink PICTURE FRAME frame
+//
+// leaves out the colour bar along the bottom edge as well as the label
+// lines: a section's bare frame (the picture its set-up draws) has no bar,
+// which every display of the section draws, so that a display that drew
+// nothing on the frame but the bar prints 0.
+//
 //   pictink -
 //
-// reads one comparison a line from standard input, "PICTURE<TAB>OTHER" or
-// "PICTURE<TAB>OTHER<TAB>all", and prints one count a line in their order
+// reads one comparison a line from standard input, "PICTURE<TAB>OTHER",
+// "PICTURE<TAB>OTHER<TAB>all" or "PICTURE<TAB>OTHER<TAB>frame", and prints one count a line in their order
 // (-1 for a picture that cannot be read).  The word sweep compares
 // thousands of pictures, each against the one before it and the bare map:
 // one process reads each picture once (the last pictures read are kept).
@@ -29,11 +36,22 @@
 #include <string>
 #include <string_view>
 
+#include "display/colorbar.h"
 #include "kit/kit.h"
 
 namespace {
 
 constexpr int kLabelRows = 72;
+
+// The rows compared: every row, the rows below the label lines, or those
+// and above the colour bar.
+enum class Rows { all, below_labels, frame };
+
+Rows rows_named(std::string_view word) {
+  if (word == "all") return Rows::all;
+  if (word == "frame") return Rows::frame;
+  return Rows::below_labels;
+}
 
 int background(const kit::Image& img) {
   std::map<int, long> count;
@@ -58,12 +76,13 @@ int background(const kit::Image& img) {
 
 
 // The pixels of PIC that differ from MAP (or from PIC's background when MAP
-// is missing or of another size), below the label lines unless all_rows.
-long count_ink(const kit::Image& pic, const kit::Image* map, bool all_rows) {
+// is missing or of another size) in the rows asked.
+long count_ink(const kit::Image& pic, const kit::Image* map, Rows rows) {
   const bool same = map != nullptr && map->width == pic.width && map->height == pic.height;
   const int bg = same ? 0 : background(pic);
+  const int last = rows == Rows::frame ? pic.height - zv::clrbar_rows(pic.height) : pic.height;
   long ink = 0;
-  for (int y = all_rows ? 0 : kLabelRows; y < pic.height; ++y) {
+  for (int y = rows == Rows::all ? 0 : kLabelRows; y < last; ++y) {
     for (int x = 0; x < pic.width; ++x) {
       const int ref = same ? map->at(x, y) : bg;
       if (pic.at(x, y) != ref) ++ink;
@@ -77,12 +96,15 @@ bool readable(const std::string& path, kit::Image& img) {
 }
 
 // The last few pictures read, by name: a sweep compares each picture with
-// the one before it and with the bare map.
+// the one before it and with the bare map.  A picture read is never put in
+// the place of the one the comparison holds (`held`): the two would then be
+// the same picture, and a picture that drew would count as drawing nothing.
 class Recent {
  public:
-  const kit::Image* get(const std::string& path) {
+  const kit::Image* get(const std::string& path, const kit::Image* held = nullptr) {
     for (auto& e : kept_)
       if (e.path == path) return e.ok ? &e.img : nullptr;
+    if (held != nullptr && &kept_[next_].img == held) next_ = (next_ + 1) % kept_.size();
     Entry& e = kept_[next_];
     next_ = (next_ + 1) % kept_.size();
     e.path = path;
@@ -115,16 +137,16 @@ int compare_list() {
     const auto t2 = line.find('\t', t1 + 1);
     const std::string pic_name = line.substr(0, t1);
     const std::string other_name = line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1);
-    const bool all_rows = t2 != std::string::npos && line.compare(t2 + 1, std::string::npos, "all") == 0;
+    const Rows rows = t2 == std::string::npos ? Rows::below_labels : rows_named(std::string_view(line).substr(t2 + 1));
     // The other picture first: the cache then keeps the bare map and the
     // picture before longest.
     const kit::Image* other = recent.get(other_name);
-    const kit::Image* pic = recent.get(pic_name);
+    const kit::Image* pic = recent.get(pic_name, other);
     if (pic == nullptr) {
       std::printf("-1\n");
       continue;
     }
-    std::printf("%ld\n", count_ink(*pic, other, all_rows));
+    std::printf("%ld\n", count_ink(*pic, other, rows));
   }
   return 0;
 }
@@ -133,9 +155,9 @@ int compare_list() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "-") return compare_list();
-  const bool all_rows = argc == 4 && std::string_view(argv[3]) == "all";
-  if (argc != 3 && !all_rows) {
-    std::fprintf(stderr, "usage: pictink PICTURE MAP [all] | pictink -\n");
+  const Rows rows = argc == 4 ? rows_named(argv[3]) : Rows::below_labels;
+  if (argc != 3 && (argc != 4 || rows == Rows::below_labels)) {
+    std::fprintf(stderr, "usage: pictink PICTURE MAP [all|frame] | pictink -\n");
     return 2;
   }
   kit::Image pic, map;
@@ -144,6 +166,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool same = kit::read_image(argv[2], map) == 0;
-  std::printf("%ld\n", count_ink(pic, same ? &map : nullptr, all_rows));
+  std::printf("%ld\n", count_ink(pic, same ? &map : nullptr, rows));
   return 0;
 }
