@@ -13,51 +13,14 @@
 
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/marks.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
 namespace {
 
-// The marks of one colour in a picture: each set of pixels of that colour
-// joined side by side or corner to corner, by its height and width.
-struct Mark {
-  int height = 0, width = 0, bottom = 0;
-  int top = 0, left = 0, right = 0;
-};
-
-std::vector<Mark> marks_of(const kit::Image& img, int colour) {
-  std::vector<Mark> out;
-  std::vector<char> seen(img.px.size(), 0);
-  std::vector<int> stack;
-  for (int y0 = 0; y0 < img.height; ++y0)
-    for (int x0 = 0; x0 < img.width; ++x0) {
-      const std::size_t at = static_cast<std::size_t>(y0) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x0);
-      if (seen[at] || img.px[at] != colour) continue;
-      int top = y0, bottom = y0, left = x0, right = x0;
-      seen[at] = 1;
-      stack.assign(1, static_cast<int>(at));
-      while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        const int x = p % img.width, y = p / img.width;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
-            const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(nx);
-            if (seen[n] || img.px[n] != colour) continue;
-            seen[n] = 1;
-            stack.push_back(static_cast<int>(n));
-          }
-      }
-      out.push_back({bottom - top + 1, right - left + 1, bottom, top, left, right});
-    }
-  return out;
-}
+using zvtest::Mark;
+using zvtest::marks_of;
 
 // Replaces a line (1-based) of a text file in the program folder.
 void set_line(const zvtest::ProgDir& pd, const std::string& rel, int number, const std::string& text) {
