@@ -140,9 +140,9 @@ namespace {
 // Why the lifted index has no parcel: the parcel level's fields are not in
 // the file.  A pressure level under the ground at every point (850 hPa on a
 // plateau) is named as such, with the layer that lifts the surface parcel.
-std::string no_parcel_reason(Inputs& in, const Name4& bottom, bool section) {
+std::string no_parcel_reason(Inputs& in, const Name4& bottom) {
   const std::string code(trim(bottom.view()));
-  const std::string where = section ? "THE SECTION'S LEVEL" : "THE FIRST LEVEL OF THE LAYER";
+  const std::string where = "THE FIRST LEVEL OF THE LAYER";
   std::string why = "LIFTED INDEX NOT COMPUTED: NO PARCEL AT " + code + " (" + where + ") IN THE FILE";
   char* end = nullptr;
   const long level = std::strtol(code.c_str(), &end, 10);
@@ -177,9 +177,14 @@ int CALCLIFT(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t /
   const std::vector<float> td = in.grid("DWPT", bottom);
   if (in.status != 0) {
     std::fill(grid, grid + n, DIAG_MISSING);
-    const std::string why = no_parcel_reason(in, bottom, section);
-    logline(why);
-    fail_command(why);
+    // A plan view has no index at all: the line fails with the reason.  A
+    // section's level without a parcel (above the file's moisture) only
+    // leaves that level empty.
+    if (!section) {
+      const std::string why = no_parcel_reason(in, bottom);
+      logline(why);
+      fail_command(why);
+    }
     return 1;
   }
   const std::vector<float> pt = in.grid("PRES", top);

@@ -259,9 +259,9 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
         // is left out.
         const std::size_t at[2] = {static_cast<std::size_t>(k0), static_cast<std::size_t>(2 * k0)};
         for (int c = 0; c < nc; ++c) {
-          if (on_map_label(cx[c] - tw / 2 - pad_x - apart_x, cy[c] - th / 2 - pad_y - apart_y,
-                           cx[c] + tw / 2 + pad_x + apart_x, cy[c] + th / 2 + pad_y + apart_y)) {
-            const long k = label_point_clear_of_map(x, y, at[c], tw / 2 + pad_x + apart_x, th / 2 + pad_y + apart_y);
+          const float clear_x = tw / 2 + pad_x + 2 * apart_x, clear_y = th / 2 + pad_y + 2 * apart_y;
+          if (on_map_label(cx[c] - clear_x, cy[c] - clear_y, cx[c] + clear_x, cy[c] + clear_y)) {
+            const long k = label_point_clear_of_map(x, y, at[c], clear_x, clear_y);
             if (k < 0) continue;
             cx[c] = static_cast<float>(x[static_cast<std::size_t>(k)]);
             cy[c] = static_cast<float>(y[static_cast<std::size_t>(k)]);
