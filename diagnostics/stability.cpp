@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "common/cdspknd.h"
@@ -10,6 +13,7 @@
 #include "common/dewpoint.h"
 #include "common/gridhdr.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
 #include "thermo/qdxfunctions.h"
@@ -131,6 +135,33 @@ float showalter_index(float t850, float td850, float t500) {
   return TMCK(t500) - tp;
 }
 
+namespace {
+
+// Why the lifted index has no parcel: the parcel level's fields are not in
+// the file.  A pressure level under the ground at every point (850 hPa on a
+// plateau) is named as such, with the layer that lifts the surface parcel.
+std::string no_parcel_reason(Inputs& in, const Name4& bottom) {
+  const std::string code(trim(bottom.view()));
+  const std::string where = "THE FIRST LEVEL OF THE LAYER";
+  std::string why = "LIFTED INDEX NOT COMPUTED: NO PARCEL AT " + code + " (" + where + ") IN THE FILE";
+  char* end = nullptr;
+  const long level = std::strtol(code.c_str(), &end, 10);
+  if (code.empty() || *end != '\0' || level < 100 || level > 1100) return why;
+  const std::vector<float> ps = in.grid("PRES", Name4(" SFC"));
+  if (in.status != 0) return why;
+  float highest = -1.0f;
+  for (float v : ps)
+    if (!is_missing(v) && v > 0.0f) highest = std::max(highest, v);
+  if (highest <= 0.0f || highest >= static_cast<float>(level)) return why;
+  char b[64];
+  std::snprintf(b, sizeof b, "%.0f", static_cast<double>(highest));
+  return "LIFTED INDEX NOT COMPUTED: THE PARCEL LEVEL " + code + " HPA (" + where +
+         ") IS BELOW THE GROUND AT EVERY POINT (SURFACE PRESSURE AT MOST " + b +
+         " HPA); LAYR SFC 500 LIFTS THE SURFACE PARCEL";
+}
+
+}  // namespace
+
 int CALCLIFT(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t /*hour*/) {
   Traced tr("CALCLIFT start", "CALCLIFT end");
   const std::size_t n = points(nx, ny);
@@ -146,6 +177,14 @@ int CALCLIFT(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t /
   const std::vector<float> td = in.grid("DWPT", bottom);
   if (in.status != 0) {
     std::fill(grid, grid + n, DIAG_MISSING);
+    // A plan view has no index at all: the line fails with the reason.  A
+    // section's level without a parcel (above the file's moisture) only
+    // leaves that level empty.
+    if (!section) {
+      const std::string why = no_parcel_reason(in, bottom);
+      logline(why);
+      fail_command(why);
+    }
     return 1;
   }
   const std::vector<float> pt = in.grid("PRES", top);

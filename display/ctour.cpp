@@ -453,9 +453,14 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       }
       const int M = n >= 6 ? 2 : nsmth;
       smooth_line(lx.data(), ly.data(), n, closed, nsmth, M, sx, sy);
+      const float pad = 0.25f * S;
+      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
       // Each label sits centred on the drawn line at the point nearest its
-      // centre, and the line is blank where it passes under the label.
+      // centre, and the line is blank where it passes under the label.  On
+      // a map's degree label ("90W") it moves along its line to the nearest
+      // place clear of it (one character's width apart), or is left out.
       float ux[2] = {0, 0}, uy[2] = {0, 0};
+      bool clear_of_map[2] = {true, true};
       for (int c = 0; c < ncent; ++c) {
         std::size_t best = 0;
         float bd = 1e30f;
@@ -468,15 +473,22 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         }
         ux[c] = sx.empty() ? cx[c] : sx[best];
         uy[c] = sy.empty() ? cy[c] : sy[best];
+        if (sx.empty()) continue;
+        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y);
+        if (at < 0) {
+          clear_of_map[c] = false;
+          continue;
+        }
+        ux[c] = sx[static_cast<std::size_t>(at)];
+        uy[c] = sy[static_cast<std::size_t>(at)];
       }
-      const float pad = 0.25f * S;
-      const float bw = 0.5f * tw + pad, bh = 0.5f * th + pad;
       // A label whose box (with its margin) would overlap a label already on
       // the picture is left out, and the line runs on through its place:
       // labels of neighbouring tight lines would otherwise pile up.
       {
         int kept = 0;
         for (int c = 0; c < ncent; ++c) {
+          if (!clear_of_map[c]) continue;
           if (!claim_label_box(ux[c] - bw - apart_x, uy[c] - bh - apart_y, ux[c] + bw + apart_x,
                                uy[c] + bh + apart_y))
             continue;

@@ -306,8 +306,19 @@ std::string default_line2(std::span<const Item> items, std::span<const char> del
 
 std::string statistics_line() {
   const CntSetBlock& c = CNTSET;
-  return std::string(VERSION_TEXT) + "--N/X/MN/SD=" + stat_value(c.AM) + stat_value(c.AX) +
-         stat_value(c.AMEN) + stat_value(c.SDEV);
+  // The four values stand in 9-character fields one after the other; a
+  // negative value in exponent form fills its field to the first
+  // character ("-1.72E-02") and would run into the value before it, so
+  // such a field is set off by a blank of its own.
+  std::string s = std::string(VERSION_TEXT) + "--N/X/MN/SD=";
+  bool first = true;
+  for (const float v : {c.AM, c.AX, c.AMEN, c.SDEV}) {
+    const std::string f = stat_value(v);
+    if (!first && !f.empty() && f.front() != ' ') s += ' ';
+    s += f;
+    first = false;
+  }
+  return s;
 }
 
 void WRTSTS(std::string& text, bool /*lapp*/, bool /*lnewpg*/, int imode) {

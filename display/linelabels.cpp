@@ -254,7 +254,18 @@ std::vector<LineLabel> draw_labelled_lines(const kit::ContourGrid& g,
             }
           }
         }
+        // On a map's degree label ("90W") a label moves along its line to
+        // the nearest place clear of it (one character's width apart), or
+        // is left out.
+        const std::size_t at[2] = {static_cast<std::size_t>(k0), static_cast<std::size_t>(2 * k0)};
         for (int c = 0; c < nc; ++c) {
+          const float clear_x = tw / 2 + pad_x + 2 * apart_x, clear_y = th / 2 + pad_y + 2 * apart_y;
+          if (on_map_label(cx[c] - clear_x, cy[c] - clear_y, cx[c] + clear_x, cy[c] + clear_y)) {
+            const long k = label_point_clear_of_map(x, y, at[c], clear_x, clear_y);
+            if (k < 0) continue;
+            cx[c] = static_cast<float>(x[static_cast<std::size_t>(k)]);
+            cy[c] = static_cast<float>(y[static_cast<std::size_t>(k)]);
+          }
           const Box b{cx[c] - tw / 2 - pad_x, cy[c] - th / 2 - pad_y, cx[c] + tw / 2 + pad_x,
                       cy[c] + th / 2 + pad_y};
           if (b.x1 < 0 || b.y1 < 0 || b.x2 > 1 || b.y2 > 1) continue;

@@ -6,12 +6,35 @@
 // text.  A label that would overlap one placed earlier in the same plot, or
 // come within one character's width of it, is left out and its line drawn
 // whole.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kit/contour_engine.h"
+#include "plot/map/mapdraw.h"
 
 namespace zv {
+
+// Where on a line (points x, y in plot units) a label of half-width hw and
+// half-height hh goes that was to stand at point `at`: there when its box
+// keeps clear of the map's degree labels, else at the nearest point along
+// the line, either way, whose box does; -1 when none does (the label is
+// then left out, the line drawn whole there).
+template <class V>
+long label_point_clear_of_map(const V& x, const V& y, std::size_t at, float hw, float hh) {
+  const std::size_t n = std::min(x.size(), y.size());
+  auto clear = [&](std::size_t k) {
+    const float cx = static_cast<float>(x[k]), cy = static_cast<float>(y[k]);
+    return !on_map_label(cx - hw, cy - hh, cx + hw, cy + hh);
+  };
+  if (at >= n) return -1;
+  for (std::size_t d = 0; d < n; ++d) {
+    if (at >= d && clear(at - d)) return static_cast<long>(at - d);
+    if (at + d < n && clear(at + d)) return static_cast<long>(at + d);
+  }
+  return -1;
+}
 
 // The label style of the next contour plot, the same for the tracer and the
 // toolkit's line modes: the settings' contour label mode (0 whole numbers,

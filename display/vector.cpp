@@ -18,6 +18,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
 #include "common/mapwin.h"
+#include "common/panels.h"
 #include "common/missing.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
@@ -304,11 +305,18 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   // cover the level and position labels beside the frame.
   GridBox frame;
   const bool cut = (g_kind == 'X' || g_kind == 'T') && section_frame(g_kind, nxw, nyw, frame);
+  // A map panel of four has half the window's width and height: its
+  // symbols stand at every second point of the grid each way, twice as
+  // long, so that the panel shows the single picture at half its scale
+  // (at every point they came out half as long and four times as dense
+  // as the single picture's, a mat no barb can be read in).  A full grid
+  // ("FULG") keeps every point.
+  const int step = PANELS.L4PNL && g_kind == 'M' && !LFULG ? 2 : 1;
   for (int p = 1; p <= 5; ++p) {
     const float t = (1.0f - static_cast<float>(p) / 5.0f) * M;
     const float T = t * t;
-    for (int i = 1; i <= nxw; ++i) {
-      for (int j = 1; j <= nyw; ++j) {
+    for (int i = 1; i <= nxw; i += step) {
+      for (int j = 1; j <= nyw; j += step) {
         const std::size_t k = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nxw) + static_cast<std::size_t>(i - 1);
         const float a = u[k], b = v[k];
         if (a > 1.0E25f || b > 1.0E25f) continue;
@@ -324,6 +332,10 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
         const float ox = static_cast<float>(i - 1), oy = static_cast<float>(j - 1);
         int m = barbs ? barb_polyline(ox, oy, a, b, south, bx.data(), by.data(), BUFCAP)
                       : arrow_polyline(ox, oy, a, b, M, south, bx.data(), by.data());
+        for (int q = 0; step > 1 && q < m; ++q) {
+          bx[static_cast<std::size_t>(q)] = ox + static_cast<float>(step) * (bx[static_cast<std::size_t>(q)] - ox);
+          by[static_cast<std::size_t>(q)] = oy + static_cast<float>(step) * (by[static_cast<std::size_t>(q)] - oy);
+        }
         const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
         if (cut) {
           plot_clipped(bx.data(), by.data(), m, frame, nxw, nyw, [&](int) {

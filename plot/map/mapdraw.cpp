@@ -360,7 +360,21 @@ const std::vector<Glyph>& glyphs() {
   return t;
 }
 
+std::vector<MapLabelBox>& degree_boxes() {
+  static std::vector<MapLabelBox> b;
+  return b;
+}
+
 }  // namespace
+
+const std::vector<MapLabelBox>& map_label_boxes() { return degree_boxes(); }
+
+bool on_map_label(float x1, float y1, float x2, float y2) {
+  if (MAPSTA.IVIEWKND != 1) return false;
+  for (const MapLabelBox& b : degree_boxes())
+    if (x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2) return true;
+  return false;
+}
 
 std::string degree_label_text(float value, int kind) {
   double v = std::fmod(static_cast<double>(value) + 3600.0, 360.0);
@@ -403,6 +417,7 @@ void PLDGMP(float x, float y, float value, float size, int kind, int device) {
   float x0 = x - (10 - first) * s * 0.5f;
   const float y0 = y - h;
   const bool letter = t[8] >= 'A' && t[8] <= 'Z';
+  MapLabelBox box{1e30f, 1e30f, -1e30f, -1e30f};
   for (int pos = first; pos <= 9; ++pos) {
     const char ch = t[static_cast<std::size_t>(pos - 1)];
     for (const Glyph& g : glyphs()) {
@@ -416,12 +431,16 @@ void PLDGMP(float x, float y, float value, float size, int kind, int device) {
         } else {
           PLOTMP(px, py, pen);
         }
+        box = {std::min(box.x1, px), std::min(box.y1, py), std::max(box.x2, px), std::max(box.y2, py)};
       }
     }
     x0 += s;
     if (pos == 8 && letter) x0 += w * 0.5f * 0.3f;
   }
-  if (device != 2) map_stroke_style(COLTAB.ILLPAT);
+  if (device != 2) {
+    map_stroke_style(COLTAB.ILLPAT);
+    if (box.x1 <= box.x2) degree_boxes().push_back(box);
+  }
 }
 
 GraticuleParams graticule_params(double range) {
@@ -522,6 +541,7 @@ void QCNMP1() {
 
     // graticule
     MAPSTA.IBGLYR = 2;
+    degree_boxes().clear();
     select_colour_number(COLTAB.ILLCLR);
     set_style(COLTAB.ILLPAT);
     bool first = true;

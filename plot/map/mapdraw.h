@@ -73,6 +73,18 @@ void PLDGMP(float x, float y, float value, float size, int kind, int device);
 // The label text as PLDGMP builds it (9 characters).
 std::string degree_label_text(float value, int kind);
 
+// The boxes (plot units) of the degree labels the last map background drew
+// on the plan view: the contour labels keep clear of them, so that a
+// contour's "10" is not read with the map's "90W" as one text.  The
+// background drawing starts the list again.
+struct MapLabelBox {
+  float x1, y1, x2, y2;
+};
+const std::vector<MapLabelBox>& map_label_boxes();
+// Whether the box (plot units) overlaps a degree label of the plan view's
+// map; never in a section or time section, whose pictures have no map.
+bool on_map_label(float x1, float y1, float x2, float y2);
+
 // Draws the background of the current window.
 void QCNMP1();
 

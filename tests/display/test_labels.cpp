@@ -208,6 +208,17 @@ TEST_F(LabelFixture, StatisticsValues) {
   CNTSET.AMEN = 1.5f;
   CNTSET.SDEV = 0.5f;
   EXPECT_EQ(statistics_line(), "V:ZRV-V6.29-T--N/X/MN/SD=     1.00     2.00     1.50     0.50");
+  // a negative value in exponent form fills its field: set apart by a blank
+  CNTSET.AM = -0.53f;
+  CNTSET.AX = 0.53f;
+  CNTSET.AMEN = -0.0172f;
+  CNTSET.SDEV = 0.24f;
+  EXPECT_EQ(statistics_line(), "V:ZRV-V6.29-T--N/X/MN/SD=    -0.53     0.53 -1.72E-02     0.24");
+  CNTSET.AM = -2.5e-5f;
+  CNTSET.AX = 3.1e-5f;
+  CNTSET.AMEN = -1.0e-6f;
+  CNTSET.SDEV = 8.0e-6f;
+  EXPECT_EQ(statistics_line(), "V:ZRV-V6.29-T--N/X/MN/SD=-2.50E-05 3.10E-05 -1.00E-06 8.00E-06");
 }
 
 TEST_F(LabelFixture, LevelAndLayerRequests) {

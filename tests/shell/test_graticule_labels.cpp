@@ -13,50 +13,14 @@
 
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/marks.h"
 #include "support/progdir.h"
 #include "support/sample.h"
 
 namespace {
 
-// The marks of one colour in a picture: each set of pixels of that colour
-// joined side by side or corner to corner, by its height and width.
-struct Mark {
-  int height = 0, width = 0, bottom = 0;
-};
-
-std::vector<Mark> marks_of(const kit::Image& img, int colour) {
-  std::vector<Mark> out;
-  std::vector<char> seen(img.px.size(), 0);
-  std::vector<int> stack;
-  for (int y0 = 0; y0 < img.height; ++y0)
-    for (int x0 = 0; x0 < img.width; ++x0) {
-      const std::size_t at = static_cast<std::size_t>(y0) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x0);
-      if (seen[at] || img.px[at] != colour) continue;
-      int top = y0, bottom = y0, left = x0, right = x0;
-      seen[at] = 1;
-      stack.assign(1, static_cast<int>(at));
-      while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        const int x = p % img.width, y = p / img.width;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
-            const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(nx);
-            if (seen[n] || img.px[n] != colour) continue;
-            seen[n] = 1;
-            stack.push_back(static_cast<int>(n));
-          }
-      }
-      out.push_back({bottom - top + 1, right - left + 1, bottom});
-    }
-  return out;
-}
+using zvtest::Mark;
+using zvtest::marks_of;
 
 // Replaces a line (1-based) of a text file in the program folder.
 void set_line(const zvtest::ProgDir& pd, const std::string& rel, int number, const std::string& text) {
@@ -136,5 +100,72 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, GraticuleLabels,
                          [](const ::testing::TestParamInfo<Size>& i) {
                            return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
                          });
+
+// ---------------------------------------------------- contour labels beside them
+
+// The contour labels of a plan view keep clear of the map's degree labels:
+// a contour's "12" drawn against the map's "30N" reads as "1230N".  Each
+// case saves the picture with its contour labels (LABELLED) and the same
+// lines without labels (NCLB, UNLABELLED); the pixels where the two differ
+// are the labels and the gaps cut for them, and none of them may lie on a
+// degree label's characters (found as the marks of the graticule's own
+// colour, with a pixel around them).
+struct ClearCase {
+  const char* what;
+  const char* macro;
+};
+
+const ClearCase CLEAR_CASES[] = {
+    {"tracer", "EMAC\nTEMP 850\nSAVS LABELLED\nTEMP 850 NCLB\nSAVS UNLABELLED\n"},
+    {"tracer, after another picture",
+     "EMAC\nHGHT 500\nSAVS FIRST\nTEMP 850\nSAVS LABELLED\nHGHT 500\nTEMP 850 NCLB\nSAVS UNLABELLED\n"},
+    {"tracer, heights", "EMAC\nHGHT 500\nSAVS LABELLED\nHGHT 500 NCLB\nSAVS UNLABELLED\n"},
+    {"toolkit lines", "EMAC\nCTLN TEMP 850\nSAVS LABELLED\nCTLN TEMP 850 NCLB\nSAVS UNLABELLED\n"},
+};
+
+class ContourLabelsBesideDegreeLabels : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(ContourLabelsBesideDegreeLabels, NoContourLabelStandsOnADegreeLabel) {
+  const ClearCase& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  const int magenta = kit::rgb(255, 0, 255);
+  ASSERT_NO_FATAL_FAILURE(set_line(pd, "USER/ZORVCFG.DAT", 40, " 255   0 255"));
+  pd.write_text("MACROS/CLEAR.CMD", c.macro);
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "CLEAR."}, 300, why), 0) << why;
+  kit::Image with, without;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/LABELLED.PNG"), with), 0);
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/UNLABELLED.PNG"), without), 0);
+  ASSERT_EQ(with.width, without.width);
+  ASSERT_EQ(with.height, without.height);
+  // The degree labels' characters, from the picture without contour labels.
+  std::vector<char> on_degree(with.px.size(), 0);
+  int characters = 0;
+  for (const Mark& m : marks_of(without, magenta)) {
+    if (m.height < 3 || m.bottom >= without.height - kFootStrip) continue;  // a graticule dot
+    ++characters;
+    for (int y = std::max(0, m.top - 1); y <= std::min(without.height - 1, m.bottom + 1); ++y)
+      for (int x = std::max(0, m.left - 1); x <= std::min(without.width - 1, m.right + 1); ++x)
+        on_degree[static_cast<std::size_t>(y) * static_cast<std::size_t>(without.width) + static_cast<std::size_t>(x)] = 1;
+  }
+  EXPECT_GE(characters, 30) << c.what << ": the map's degree labels";
+  // The title rows differ by the command written there.
+  constexpr int kBelowTitle = 70;
+  long labels = 0, on_map_labels = 0;
+  for (int y = kBelowTitle; y < with.height - kFootStrip; ++y)
+    for (int x = 0; x < with.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(with.width) + static_cast<std::size_t>(x);
+      if (with.px[at] == without.px[at]) continue;
+      ++labels;
+      if (on_degree[at]) ++on_map_labels;
+    }
+  EXPECT_GT(labels, 100) << c.what << ": the contour labels drawn";
+  EXPECT_EQ(on_map_labels, 0) << c.what << ": pixels of contour labels on the map's degree labels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ContourLabelsBesideDegreeLabels, ::testing::ValuesIn(CLEAR_CASES),
+                         [](const ::testing::TestParamInfo<ClearCase>& i) { return "case" + std::to_string(i.index); });
 
 }  // namespace

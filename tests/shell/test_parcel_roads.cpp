@@ -765,9 +765,9 @@ WindAnswer bufkit_winds_answer() {
 }
 
 // The program run in automatic mode on the data file with one macro of
-// the given lines, as a user types them; each dumped grid (GRIDS.OUT) read
-// at the point, in the order of the lines.
-std::vector<double> dump_at_point(const std::string& folder, const std::vector<std::string>& lines) {
+// the given lines, as a user types them (standard error into errfile); the
+// exit status.
+int run_lines(const std::string& folder, const std::vector<std::string>& lines, const std::string& errfile) {
   std::string macro = "EMAC\n";
   for (const std::string& l : lines) macro += l + "\n";
   std::ofstream(folder + "/MACROS/WINDS.CMD", std::ios::binary) << macro;
@@ -780,8 +780,15 @@ std::vector<double> dump_at_point(const std::string& folder, const std::vector<s
   fs::copy(folder + "/MODEL/2026-12-12-00", folder + "/MODEL/MODEL/2026-12-12-00",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   std::string why;
-  const int st = zvtest::run_program_headless(folder, {"26121200.SND", "WINDS."}, 120, why);
+  const int st = zvtest::run_program_headless(folder, {"26121200.SND", "WINDS."}, 120, why, errfile);
   EXPECT_GE(st, 0) << why;
+  return st;
+}
+
+// The same run; each dumped grid (GRIDS.OUT) read at the point, in the
+// order of the lines.
+std::vector<double> dump_at_point(const std::string& folder, const std::vector<std::string>& lines) {
+  run_lines(folder, lines, "");
   std::ifstream in(folder + "/GRIDS.OUT", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -1240,6 +1247,43 @@ TEST(ParcelRoads, DryColumnCondensationLevelAndLiftedIndex) {
   three_roads("dry elevated", c);
   const zvtest::WindProfile light = [](double h) { return zvtest::Vec2{3.0 + 0.002 * h, 1.0 + 0.001 * h}; };
   wind_roads("dry elevated", c, light);
+}
+
+// A plateau: the ground at 800 hPa everywhere, the file's levels from
+// there up (no 850 hPa level).  The lifted index of the default layer (850
+// to 500 hPa) has no parcel: the line fails and says why (its parcel level
+// under the ground), and names the layer that lifts the surface parcel,
+// whose index is the textbook one.
+TEST(ParcelRoads, LiftedIndexWithItsParcelLevelUnderTheGround) {
+  const RefColumn wk = weisman_klemp_column();
+  RefColumn c;
+  for (std::size_t i = 0; i < wk.n(); ++i)
+    if (wk.p[i] <= 800.0) add_row(c, wk.p[i], wk.z[i], wk.t[i], wk.td[i]);
+  ASSERT_GT(c.n(), 10u);
+  ASSERT_LT(c.p[0], 850.0);
+  RoadFile file(c, {});
+  zvtest::white_pane(1100, 640, "diagram");
+  ASSERT_EQ(file.open(), 0) << file.f.log();
+  const std::string folder = file.f.fx.dir.path();
+  const std::string err = folder + "/../lift.err";
+  for (const char* form : {"DUMP LIFT", "LIFT DUMP", "HGHT 500\nLIFT"}) {
+    SCOPED_TRACE(form);
+    EXPECT_EQ(run_lines(folder, {form}, err), 3);
+    std::ifstream in(err, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> said = zvtest::program_lines(text.str());
+    ASSERT_EQ(said.size(), 1u) << text.str();
+    std::printf("%s: %s\n", form, said[0].c_str());
+    EXPECT_NE(said[0].find("850 HPA"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("BELOW THE GROUND"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("LAYR SFC 500"), std::string::npos) << said[0];
+  }
+  std::error_code ec;
+  fs::remove(err, ec);
+  const zvtest::RefResult sb = zvtest::ref_parcel(c, zvtest::ref_surface_parcel(c), false);
+  const std::vector<double> li = dump_at_point(folder, {"DUMP LIFT LAYR SFC 500"});
+  EXPECT_NEAR(li[0], sb.li, 0.3);
 }
 
 // On a file with few levels the column between them is linear in ln p

@@ -8,14 +8,19 @@
 // speed class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/obsencoder.h"
 #include "kit/kit.h"
 #include "support/child.h"
+#include "support/griddump.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -67,6 +72,82 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ColourWordFirst", "CLR1 BARB WIND 250 CTFC", "BARB WIND 250 CTFC", kit::rgb(0, 0, 0)},
                       Case{"ArrowsBlackAfterContours", "HGHT 500\nAROW WIND 850 CTFC CLR1",
                            "HGHT 500\nAROW WIND 850 CTFC", kit::rgb(0, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ statistics
+
+// The statistics line of a plan view ("N/X/MN/SD=" then the minimum,
+// maximum, mean and standard deviation of the grid drawn) reads as four
+// numbers: a negative value in exponent form ("-1.72E-02") stands apart
+// from the value before it.  The four are checked against the grid the
+// same line dumps (DUMP, GRIDS.OUT).
+struct StatCase {
+  const char* name;
+  const char* lines;  // the job's lines, the last picture's field dumped
+};
+
+class StatisticsLine : public ::testing::TestWithParam<StatCase> {};
+
+TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
+  const StatCase& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/STAT.CMD", c.lines);
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "STAT."}, 120, why), 0) << why;
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  const std::size_t at = labels.find("N/X/MN/SD=");
+  ASSERT_NE(at, std::string::npos) << labels.substr(0, 400);
+  // The line as drawn: up to the end of its text.
+  std::string line = labels.substr(at + 10, 60);
+  line = line.substr(0, line.find_first_of(std::string("\0", 1)));
+  // Every value is a field of its own, apart from the one before.
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  ASSERT_EQ(words.size(), 4u) << "\"" << line << "\"";
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    v[i] = std::strtod(words[static_cast<std::size_t>(i)].c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "\"" << words[static_cast<std::size_t>(i)] << "\" in \"" << line << "\"";
+  }
+  // The grid drawn, as dumped: its extremes, mean and spread.
+  const std::vector<zvtest::DumpedGrid> dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_FALSE(dumps.empty());
+  const zvtest::DumpedGrid& g = dumps.back();
+  double lo = 1e30, hi = -1e30, sum = 0, sum2 = 0;
+  long n = 0;
+  for (double x : g.v) {
+    if (!(std::fabs(x) < 1e20)) continue;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+    sum += x;
+    ++n;
+  }
+  ASSERT_GT(n, 1);
+  const double mean = sum / static_cast<double>(n);
+  for (double x : g.v)
+    if (std::fabs(x) < 1e20) sum2 += (x - mean) * (x - mean);
+  const double sd = std::sqrt(sum2 / static_cast<double>(n));
+  // Two decimals, or three digits in exponent form.
+  auto near = [](double shown, double want) { return std::fabs(shown - want) <= std::max(0.0051, 0.006 * std::fabs(want)); };
+  EXPECT_PRED2(near, v[0], lo) << line;
+  EXPECT_PRED2(near, v[1], hi) << line;
+  EXPECT_PRED2(near, v[2], mean) << line;
+  EXPECT_NEAR(v[3], sd, std::max(0.0051, 0.02 * sd)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRun, StatisticsLine,
+    ::testing::Values(
+        // omega: a small negative mean after the maximum
+        StatCase{"NegativeMeanInExponentForm", "EMAC\nOMEG 700 DUMP\n"},
+        StatCase{"AfterAnotherPicture", "EMAC\nHGHT 500\nTEMP 850 CTFC CFCTEMPC\nOMEG 700 DUMP\n"},
+        // divergence: all four in exponent form, the minimum negative
+        StatCase{"AllInExponentForm", "EMAC\nDVRG WIND 250 DUMP\n"},
+        StatCase{"Heights", "EMAC\nHGHT 500 DUMP\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ titles

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "support/automatic.h"
+#include "support/child.h"
 #include "support/ctourlog.h"
 #include "support/fresh.h"
+#include "support/marks.h"
 #include "support/progdir.h"
+#include "support/sample.h"
 #include "support/session.h"
 #include "tools/qdxsample.h"
 
@@ -66,3 +71,74 @@ TEST(ThinningProgram, ThinnedGridIsContouredAtItsFetchedSize) {
   EXPECT_EQ(shown[1].nx, 24);
   EXPECT_EQ(shown[1].ny, 17);
 }
+
+// Wind symbols in a panel of four: a panel, half the window's width and
+// height over the same map, shows the barbs or arrows as the single picture
+// does, each as long in pixels and as far apart (a quarter as many), not
+// every point of the single picture at half the length in a quarter of
+// its room (a mat no barb can be read in).  The symbols are counted as the
+// marks of their colour below the title rows (the map's lines and labels
+// have colours of their own).
+struct PanelCase {
+  const char* what;
+  const char* macro;  // saves ONE (the single picture) and FOUR (the panels)
+  int panel;          // the panel of the symbols: 2 top right, 3 bottom left
+  int colour;         // the symbols' colour in the panel
+};
+
+const PanelCase PANEL_CASES[] = {
+    {"barbs, a line each",
+     "EMAC\nWIND 250 BARB\nSAVS ONE\n4PNL\nWIN1\nHGHT 500\nWIN2\nWIND 250 BARB\nALWN\nSAVS FOUR\n", 2,
+     kit::rgb(0, 0, 0)},
+    // an overlay of the line: its own colour
+    {"barbs, one line", "EMAC\nWIND 250 BARB\nSAVS ONE\nWIND 250 BARB/WIN2/HGHT 500/WIN1/4PNL/ALWN\nSAVS FOUR\n", 2,
+     kit::rgb(0, 0, 255)},
+    {"arrows after a fill, a line each",
+     "EMAC\nAROW WIND 850\nSAVS ONE\n4PNL\nWIN2\nTEMP 850 CTFC CFCTEMPC\nWIN3\nAROW WIND 850\nALWN\nSAVS FOUR\n", 3,
+     kit::rgb(0, 0, 0)},
+};
+
+class PanelSymbols : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PanelSymbols, APanelDrawsItsSymbolsAsTheSinglePictureDoes) {
+  const PanelCase& c = GetParam();
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  pd.write_text("MACROS/PANELS.CMD", c.macro);
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "PANELS."}, 300, why), 0) << why;
+  kit::Image one, four;
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/ONE.PNG"), one), 0);
+  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/FOUR.PNG"), four), 0);
+  ASSERT_EQ(one.width, four.width);
+  ASSERT_EQ(one.height, four.height);
+  const int black = kit::rgb(0, 0, 0);
+  // Below the title rows (70 of the window, 70 of a panel) and above the
+  // colour swatches along the foot (10 rows).
+  const int w = one.width, h = one.height;
+  const std::vector<zvtest::Mark> single = zvtest::marks_of(one, black, 0, 80, w - 1, h - 12);
+  const int px = c.panel == 2 ? w / 2 : 0, py = c.panel == 2 ? 0 : h / 2;
+  const std::vector<zvtest::Mark> panel = zvtest::marks_of(four, c.colour, px + 2, py + 80, px + w / 2 - 3, py + h / 2 - 12);
+  auto median_length = [](const std::vector<zvtest::Mark>& m) {
+    std::vector<int> l;
+    for (const zvtest::Mark& k : m) l.push_back(std::max(k.width, k.height));
+    std::sort(l.begin(), l.end());
+    return l.empty() ? 0 : l[l.size() / 2];
+  };
+  const double n1 = static_cast<double>(single.size()), n4 = static_cast<double>(panel.size());
+  const int l1 = median_length(single), l4 = median_length(panel);
+  std::printf("%s: single picture %zu symbols (median %d pixels), panel %zu (median %d pixels)\n", c.what,
+              single.size(), l1, panel.size(), l4);
+  ASSERT_GT(n1, 300) << c.what;
+  // A quarter as many, over a panel a quarter of the picture's room
+  // (its title rows take a larger share of it).
+  EXPECT_GT(n4, 0.15 * n1) << c.what;
+  EXPECT_LT(n4, 0.35 * n1) << c.what;
+  // As long as the single picture's.
+  EXPECT_GE(l4, l1 - 3) << c.what;
+  EXPECT_LE(l4, l1 + 3) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRun, PanelSymbols, ::testing::ValuesIn(PANEL_CASES),
+                         [](const ::testing::TestParamInfo<PanelCase>& i) { return "case" + std::to_string(i.index); });

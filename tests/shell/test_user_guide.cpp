@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "support/hook_tables.h"
 #include "support/progdir.h"
 #include "support/missing.h"
+#include "support/sample.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
@@ -231,3 +233,53 @@ TEST(UserGuide, HelpMenuHandsTheGuideToTheViewer) {
   EXPECT_EQ(slurp(args), guide + "\n");
   SHUTDOWN(0);
 }
+
+// The walk-through's pictures (docs/guide/pictures, made by
+// scripts/guide-pictures.sh) are what the program draws today, pixel for
+// pixel: a picture left from an earlier program shows a reader other
+// values than the one they run (a freezing level of 2006.95 m where the
+// box now says 2008.49).  The fill's caption gives the statistics line the
+// program writes for it.
+TEST(UserGuide, WalkThroughPicturesAreWhatTheProgramDraws) {
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  // The lines of scripts/guide-pictures.sh.
+  pd.write_text("MACROS/GUIDEPIC.CMD",
+                "EMAC\nTEMP 850 CTFC CFCTEMPC\nSAVS FILL\nSKEW LAT40.00N LON100.00W\nSAVS SKEWT\nXSCT 30 100 50 100\n"
+                "TEMP\nSAVS SECTION\n");
+  std::string why;
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "GUIDEPIC."}, 300, why), 0) << why;
+  for (const char* name : {"FILL", "SKEWT", "SECTION"}) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string shipped = zvtest::source_dir() + "/docs/guide/pictures/" + lower + ".png";
+    kit::Image now, guide;
+    ASSERT_EQ(kit::read_image(pd.at(std::string("PRTFIL/") + name + ".PNG"), now), 0) << name;
+    ASSERT_EQ(kit::read_image(shipped, guide), 0) << shipped;
+    ASSERT_EQ(now.width, guide.width) << name;
+    ASSERT_EQ(now.height, guide.height) << name;
+    long differ = 0;
+    for (std::size_t k = 0; k < now.px.size(); ++k) differ += now.px[k] != guide.px[k];
+    EXPECT_EQ(differ, 0) << shipped << " is not what the program draws: make the guide's pictures again "
+                         << "(scripts/guide-pictures.sh BUILD) and look at them";
+  }
+  // The fill alone: its statistics line against the caption.
+  pd.write_text("MACROS/GUIDEFIL.CMD", "EMAC\nTEMP 850 CTFC CFCTEMPC\n");
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "GUIDEFIL."}, 300, why), 0) << why;
+  const std::string labels = pd.read_text("ZORVLBL.DAT");
+  const std::size_t at = labels.find("N/X/MN/SD=");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream values(labels.substr(at + 10, 40));
+  std::string caption_values;
+  for (std::string v; caption_values.size() < 200 && values >> v;) {
+    caption_values += (caption_values.empty() ? "(" : ", ") + v;
+    if (std::count(caption_values.begin(), caption_values.end(), ',') == 3) break;
+  }
+  caption_values += ")";
+  const std::string walk = slurp(zvtest::source_dir() + "/docs/guide/10-first-hour.txt");
+  EXPECT_NE(walk.find("#picture pictures/fill.png"), std::string::npos);
+  EXPECT_NE(walk.find("as contoured " + caption_values), std::string::npos)
+      << "the fill's caption should give " << caption_values;
+}
+
