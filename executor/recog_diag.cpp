@@ -75,8 +75,7 @@ Rc refused(ExecCtx& c, const std::string& log, std::initializer_list<std::string
 // plane is never taken for distances, Coriolis or directions).
 bool geometry(ExecCtx& c, std::string_view name, int k) {
   if (geometry_grid(name, P(c, k), c.nx, c.ny) == 0) return true;
-  const std::string why = "NO " + std::string(name) + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " +
-                          std::string(c.item(c.i).trimmed());
+  const std::string why = no_geometry_reason(name, c.item(c.i).trimmed());
   logline("DOIT: " + why);
   note_failure_reason(why);
   return false;
