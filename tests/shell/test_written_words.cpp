@@ -129,14 +129,11 @@ TEST(WrittenWords, AStepMovesOneEntryADigitAndARefusedStepNone) {
 TEST(WrittenWords, AliasesWithATabAndAliasedMacroCallsInAMacro) {
   WrittenWordsFolder f;
   f.pd.write_text("USER/ALIAS.USR", "JETLEVEL\t= HGHT 300\nJET = MYJET.\n");
-  f.pd.write_text("MACROS/PLAIN.CMD", "EMAC\nHGHT 300\nSAVS PLAIN\n");
-  f.pd.write_text("MACROS/ALIASED.CMD", "EMAC\nJETLEVEL\nSAVS ALIASED\n");
-  EXPECT_EQ(f.run({"26121200.SYN", "PLAIN."}), 0) << f.err;
+  f.pd.write_text("MACROS/ALIASED.CMD", "EMAC\nDUMP HGHT 300\nDUMP JETLEVEL\n");
   EXPECT_EQ(f.run({"26121200.SYN", "ALIASED."}), 0) << f.err;
-  kit::Image a, b;
-  ASSERT_TRUE(f.picture("PLAIN", a));
-  ASSERT_TRUE(f.picture("ALIASED", b));
-  EXPECT_EQ(a.px, b.px) << "the alias defined with a tab draws its items";
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].v, d[1].v) << "the alias defined with a tab stands for its items";
   EXPECT_EQ(f.run({"26121200.SYN", "JETLEVEL"}), 0) << f.err;
 
   f.pd.write_text("MACROS/MYJET.CMD", "EMAC\nMAGN WIND 250\nSAVS MYJET\n");
