@@ -94,6 +94,13 @@ inline std::string no_geometry_reason(std::string_view grid, std::string_view wo
   return why;
 }
 
+// The word that failed, said with the geometry grid a fetch found missing
+// for it (the fetch itself does not know the word).
+inline void name_geometry_word(std::string_view word) {
+  if (!AUTORUN.GEOMISS.empty() && AUTORUN.REASON == no_geometry_reason(AUTORUN.GEOMISS, ""))
+    note_failure_reason(no_geometry_reason(AUTORUN.GEOMISS, word));
+}
+
 // A new command: nothing has been said about it yet.
 inline void clear_command_failure() {
   AUTORUN.REASON.clear();

@@ -20,6 +20,7 @@
 #include "data/qdxfmt.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/deletecheck.h"
 #include "data/dirshared.h"
@@ -431,6 +432,7 @@ bool FileOpen::check_grid_match() {
   logline(why);
   // on the message line, not over the section's title lines
   g_data_hooks.wtqdxmsg(why, 0, 1);
+  note_failure_reason(why);
   end();
   return false;
 }

@@ -105,8 +105,7 @@ inline Rc word_taken(ExecCtx& c) {
 inline Rc word_failed(ExecCtx& c) {
   c.activity = 205;
   // A geometry grid the routine found missing is said with the word.
-  if (!AUTORUN.GEOMISS.empty() && AUTORUN.REASON == no_geometry_reason(AUTORUN.GEOMISS, ""))
-    note_failure_reason(no_geometry_reason(AUTORUN.GEOMISS, c.item(c.i).trimmed()));
+  name_geometry_word(c.item(c.i).trimmed());
   return Rc::Fail;
 }
 
