@@ -327,31 +327,9 @@ struct Fetch {
   }
 };
 
-// A field the outermost fetch could not deliver for want of a map-geometry
-// grid is named with it, on every way out (the derivations fetch their own
-// inputs through GRDGET: only the field asked for is the word written).
-class GeometryWordNamed {
- public:
-  GeometryWordNamed(const Chars<10>& name, const int& status) : name_(name), status_(status) { ++depth(); }
-  ~GeometryWordNamed() {
-    if (--depth() == 0 && status_ != 0) name_geometry_word(trim(name_.view()));
-  }
-  GeometryWordNamed(const GeometryWordNamed&) = delete;
-  GeometryWordNamed& operator=(const GeometryWordNamed&) = delete;
-
- private:
-  static int& depth() {
-    static int d = 0;
-    return d;
-  }
-  const Chars<10>& name_;
-  const int& status_;
-};
-
 }  // namespace
 
 void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
-  const GeometryWordNamed named(name, status);
   const int nx0 = nx, ny0 = ny;
   name = ljust(trim(name.view()), 10);
   if (g_trace)

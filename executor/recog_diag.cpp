@@ -110,6 +110,9 @@ std::string item_text(ExecCtx& c) { return std::string(c.item(c.i).view()); }
 // 0, fails the word with the depth put back to what it was.
 Rc run(ExecCtx& c, const DiagRoutine& r, DiagCall& d, bool tested, int depth_before) {
   r(d);
+  // A geometry grid the routine found missing is said with the word, also
+  // where its missing result is only found at the display.
+  name_geometry_word(c.item(c.i).trimmed());
   if (d.unavailable || (tested && d.status != 0)) {
     c.depth = s16(depth_before);
     return failed(c);

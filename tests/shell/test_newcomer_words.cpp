@@ -276,6 +276,7 @@ TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
   struct Case {
     const char* line;
     const char* word;
+    const char* grid = "DMAP";
   } const cases[] = {
       {"CFA", "CFA"},
       {"WFA 700", "WFA"},
@@ -286,7 +287,14 @@ TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
       {"TURBH WIND 300", "TURBH"},
       {"RFGN TEMP 850 WIND 850", "RFGN"},
       {"QVCTSU", "QVCTSU"},
+      // fields derived with the map geometry, and a word whose missing
+      // result is found at the display
+      {"PVU 300", "PVU"},
+      {"SPENT", "SPENT"},
+      {"CSI", "CSI", "FFFF"},
+      {"SCAPEP", "SCAPEP", "FFFF"},
   };
   for (const Case& c : cases)
-    f.expect_both_forms(CONVECTIVE, c.line, 3, std::string("NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR ") + c.word);
+    f.expect_both_forms(CONVECTIVE, c.line, 3,
+                        std::string("NO ") + c.grid + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " + c.word);
 }
