@@ -49,6 +49,10 @@ struct AutoRunBlock {
   // display starts a new picture, a picture saved would pass a half-made
   // product off as whole.
   bool LPICFAIL = false;
+  // The map-geometry grid ("DMAP", "FFFF", ...) a fetch of the command
+  // being run found missing (empty: none): the executor names the word
+  // that needed it.
+  std::string GEOMISS;
 };
 inline AutoRunBlock AUTORUN;
 
@@ -80,10 +84,28 @@ inline void fail_command(std::string_view why) {
   AUTORUN.LCMDFAIL = true;
 }
 
+// Why a word cannot run on a file without a map-geometry grid ("DMAP" the
+// grid distances, "FFFF" the Coriolis parameter, "EDIR" the north
+// direction): one wording for every word that needs one (word "" where the
+// caller does not know the word).
+inline std::string no_geometry_reason(std::string_view grid, std::string_view word) {
+  std::string why = "NO " + std::string(grid) + " GRID (MAP GEOMETRY) IN THE DATA FILE";
+  if (!word.empty()) why += " FOR " + std::string(word);
+  return why;
+}
+
+// The word that failed, said with the geometry grid a fetch found missing
+// for it (the fetch itself does not know the word).
+inline void name_geometry_word(std::string_view word) {
+  if (!AUTORUN.GEOMISS.empty() && AUTORUN.REASON == no_geometry_reason(AUTORUN.GEOMISS, ""))
+    note_failure_reason(no_geometry_reason(AUTORUN.GEOMISS, word));
+}
+
 // A new command: nothing has been said about it yet.
 inline void clear_command_failure() {
   AUTORUN.REASON.clear();
   AUTORUN.LCMDFAIL = false;
+  AUTORUN.GEOMISS.clear();
 }
 
 // A new job: nothing has failed yet.

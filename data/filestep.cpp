@@ -178,22 +178,33 @@ void REOPEN(std::string_view item, int& nx, int& ny, float* stack, int& status) 
       logline("reopen end " + std::to_string(GRIDHDR.IXS) + " " + std::to_string(GRIDHDR.IXE) + " " +
               std::to_string(GRIDHDR.JYS) + " " + std::to_string(GRIDHDR.JYE));
   };
-  if (kw_equal(ck, "SFIL")) {
+  const bool asked = kw_equal(ck, "SFIL");
+  std::string written(trim(item));
+  if (asked) {
     g_file_hooks.blqdxln(0);
     g_data_hooks.wtqdxln(0, std::string(48, ' ') + "____");
     g_data_hooks.wtqdxln(0, " INPUT DESIRED FILE NUMBER (e.g.,FIL1,FIL2,...):");
     const std::string ans = g_file_hooks.getcommand();
     ck = pad(upper(ans.substr(0, std::min<std::size_t>(8, ans.size()))), 8);
+    written = upper(trim(ans));
   }
   logline("reopen: CKNUMFL = " + ck);
   // The item left-justified.
   std::string it = pad(ltrim(ck), 8);
-  auto illegal = [&](const char* text) {
+  auto illegal = [&](const std::string& text) {
     status = 999;
     g_data_hooks.wtqdxln(1, text + ck);
+    note_failure_reason(one_line(text + ck));
   };
   if (it.substr(0, 2) != "FI") {
     illegal(" ILLEGAL COMMAND TO CHANGE FORECAST FILE:  ");
+    return finish();
+  }
+  // A file word is four characters: one more (FIL12, FI+10) would be read
+  // as its first four and change to another file than the one written.
+  if (written.size() > 4) {
+    illegal(" ILLEGAL COMMAND TO CHANGE FORECAST FILE (A FILE WORD IS FOUR CHARACTERS: FIL2, FILA, FI12, FI+1, "
+            "FI-1):  ");
     return finish();
   }
   int wanted = 0;

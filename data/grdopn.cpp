@@ -20,6 +20,7 @@
 #include "data/qdxfmt.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "data/deletecheck.h"
 #include "data/dirshared.h"
@@ -260,7 +261,10 @@ bool FileOpen::take_name() {
 
 // The file's path in the data folder; a missing or empty file is refused.
 bool FileOpen::find_file() {
-  g_data_hooks.wtqdxmsg(msg_ + name_, 2, 0);
+  // With a section set up the line would stand over the section's title
+  // lines, which a refused change leaves in place: the outcome alone is
+  // said there (the refusal, or the status bar naming the file opened).
+  if (SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1) g_data_hooks.wtqdxmsg(msg_ + name_, 2, 0);
   path_ = data_file_path(name_);
   logline(path_);
   if (path_.empty()) {
@@ -426,7 +430,9 @@ bool FileOpen::check_grid_match() {
   logline(msg_);
   const std::string why = file + " IS ON ANOTHER GRID: NOT OPENED IN A SECTION (PLAN VIEW FIRST)";
   logline(why);
-  g_data_hooks.wtqdxmsg(why, 1, 1);
+  // on the message line, not over the section's title lines
+  g_data_hooks.wtqdxmsg(why, 0, 1);
+  note_failure_reason(why);
   end();
   return false;
 }

@@ -30,8 +30,10 @@ constexpr std::int16_t kGeometryHour = 0;
 void fetch(std::string_view name, std::span<float> grid, int& status) {
   GETIT(Chars<8>(name), grid, Name4(" SFC"), kGeometryHour, status);
   // Said for the batch caller when the command fails for want of it.
-  if (status != 0)
-    note_failure_reason("THE DATA FILE HOLDS NO " + std::string(name) + " GRID (MAP GEOMETRY) THAT THIS WORD NEEDS");
+  if (status != 0) {
+    AUTORUN.GEOMISS = std::string(trim(name));
+    note_failure_reason(no_geometry_reason(AUTORUN.GEOMISS, ""));
+  }
 }
 
 // Files the program's GRIB2 converters write carry the grid letter Z: they

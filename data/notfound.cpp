@@ -36,6 +36,19 @@ std::string not_found_reason(std::string_view name, const Name4& level, int hour
            held + ")";
   }
   if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN " + file;
+  // A field the file holds at other hours only (a file of one forecast
+  // hour, asked at hour 0): said with the hours at which it is there.
+  if (have_names && have_levels) {
+    const Chars<8> key(field);
+    if (field_levels(key, static_cast<std::int16_t>(hour)).empty()) {
+      std::string at;
+      for (const std::int16_t h : hours)
+        if (!field_levels(key, h).empty()) at += " " + std::to_string(h);
+      if (!at.empty())
+        return "NOT FOUND - TRY AGAIN: " + field + " IS NOT IN " + file + " AT HOUR " + std::to_string(hour) +
+               " (HOURS OF " + field + " IN THE FILE:" + at + ")";
+    }
+  }
   std::string why = !level_held ? "LEVEL " + lvl + " IS NOT IN " + file
                                 : field + " IS NOT IN " + file + " AT LEVEL " + lvl + ", HOUR " + std::to_string(hour);
   // Where the field can be had: its own levels at the hour asked for.

@@ -14,7 +14,9 @@ namespace zv {
 std::string file_looked_in();
 
 // "HOUR H IS NOT IN THE FILE (HOURS IN THE FILE: ...)" when the file lacks
-// the hour; else "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE"; or "LEVEL L IS NOT
+// the hour; else "NOT FOUND - TRY AGAIN: FIELD X IS NOT IN THE FILE"; or, for
+// a field the file holds at other hours only, "X IS NOT IN THE FILE AT
+// HOUR H (HOURS OF X IN THE FILE: ...)"; or "LEVEL L IS NOT
 // IN THE FILE", or "X IS NOT IN THE FILE AT LEVEL L, HOUR H", each followed
 // by the levels at which the file holds X at that hour ("(LEVELS OF X IN
 // THE FILE AT HOUR H: ...)").

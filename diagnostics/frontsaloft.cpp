@@ -38,7 +38,7 @@ int CALCCOLDFNTSALOFT(float* result, int nx, int ny, std::string_view word) {
     logline("CALCCOLDFNTSALOFT: NO DMAP GRID");
     // Without the map factors there are no gradients: every point would be
     // missing and the picture the map alone.
-    fail_command(std::string(trim(item)) + ": NO DMAP GRID (MAP FACTORS) IN THE FILE - FRONTS ALOFT NOT COMPUTED");
+    fail_command(no_geometry_reason("DMAP", trim(item)));
     return done(st);
   }
   SelectionGuard keep;

@@ -94,7 +94,11 @@ int CALCTURB(const float* u, const float* v, float* result, int nx, int ny, int 
   std::vector<float> dmap(n), d2x(n), d2y(n);
   int st = 0;
   MPFLTN(dmap.data(), "DMAP", st);
-  if (st != 0) return refused(st, "NO DMAP GRID");
+  if (st != 0) {
+    // The fetch said which grid is missing; the executor names the word.
+    logline("CALCTURB: NO DMAP GRID");
+    return done(st);
+  }
   CALGRIDINT(dmap.data(), d2x.data(), d2y.data(), nx, ny);
   std::vector<float> horizontal(n), vertical(n);
   if (selector != 2) turbulence_horizontal(u, v, d2x.data(), d2y.data(), nx, ny, horizontal.data());

@@ -76,7 +76,11 @@ constexpr int FETCH_PLANES = 3;
 // An item no recogniser took, fetched as a field name (the trace names it).
 int fetch_field(const Item& name, float* plane, int nx, int ny) {
   if (g_trace) logline("DOIT: FIELD " + std::string(name.trimmed()));
-  return fetch_grid(name, plane, nx, ny);
+  const int st = fetch_grid(name, plane, nx, ny);
+  // A field derived with a map-geometry grid the file lacks is said with
+  // its name.
+  name_geometry_word(name.trimmed());
+  return st;
 }
 
 // Display of one grid or one vector; nothing for more.

@@ -172,11 +172,7 @@ Rc number_word(const Item& it) {
       const std::string form = x == 'C' ? "CI AND THE INTERVAL (CI2.5, CI60)"
                                : x == 'G' ? "GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"
                                           : "LT AND THE VALUE (LT5430, L-10), OR GTLT 5370 5430";
-      const std::string why = "WORD " + whole + " IS NO " + what + ": WRITE " + form;
-      logline(why);
-      g_exec_hooks.wtqdxmsg(why);
-      fail_command(why);
-      return Rc::EndAbandon;
+      return refuse_word("WORD " + whole + " IS NO " + what + ": WRITE " + form);
     }
     v = std::stof(std::string(num));
     if (negative) v = -v;
@@ -365,6 +361,8 @@ bool level_word(const Item& it) {
 
 // INTFHR of a value item; status 0 or 1 converts.
 bool fhr_value(const Item& it, std::int16_t& hour) {
+  // Only the first four characters would be read.
+  if (it.trimmed().size() > 4) return false;
   int st = 999;
   INTFHR(it.sub(1, 4), hour, st);
   return st <= 1;
@@ -415,16 +413,18 @@ Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
     return answer(1);
   }
   if (i >= 2 && (is(at(i - 1), "SFHR") || is(at(i - 1), "FHOR"))) {
+    if (at(i).trimmed().size() > 4) {
+      skip = 1;
+      return refuse_word("WORD " + std::string(at(i).trimmed()) + " IS NO HOUR: " + std::string(at(i - 1).trimmed()) +
+                         " TAKES AN HOUR OF AT MOST FOUR CHARACTERS (SFHR 6, SFHR 120)");
+    }
     std::int16_t h = 0;
     if (fhr_value(at(i), h)) {
       // An hour the open file does not hold is refused with the file's
       // hours: taken, every field after it would be missing.
       if (const std::string why = hour_not_held(h); !why.empty()) {
-        logline(why);
-        g_exec_hooks.wtqdxmsg(why);
-        fail_command(why);
         skip = 1;
-        return Rc::EndAbandon;
+        return refuse_word(why);
       }
       FLGST.wfhr = h;
       GRIDHDR.FHR = h;
@@ -710,8 +710,14 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
     Rc r = trailing(items, i, skip, depth);
     if (r != Rc::NotMine) return r;
   }
-  // A level word on its own.
-  if (level_word(it)) return FLGST.level_taken = true, Rc::Applied;
+  // A level word on its own.  Its code is four characters: a longer word
+  // (10000M, 50000) would be read as its first four.
+  if (level_word(it)) {
+    if (it.trimmed().size() > 4)
+      return refuse_word("WORD " + std::string(it.trimmed()) +
+                         " IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS (500, 1000, SFC, 10M, 100M)");
+    return FLGST.level_taken = true, Rc::Applied;
+  }
   // Words that ask for their value at the prompt.
   {
     Rc r = prompting(items, i);
@@ -726,6 +732,11 @@ Rc flgset_tests(GridStack& stack, int nx, int ny, std::int16_t depth, std::span<
   if (Rc r = pages(PageFamily::Panels); r != Rc::NotMine) return r;
   // An hour word (FH+, FH-, F012 and the like) sets the working hour.
   if (word_in(it, HOUR_WORDS)) {
+    // "F" and at most three digits: a longer word would be read as its
+    // first four characters.
+    if (it[0] == 'F' && it.trimmed().size() > 4)
+      return refuse_word("WORD " + std::string(it.trimmed()) +
+                         " IS NO HOUR: AN HOUR IS F AND AT MOST THREE DIGITS (F6, F06, F120), OR SFHR 120");
     std::int16_t h = 0;
     int st = 999;
     INTFHR(it.sub(1, 4), h, st);

@@ -75,8 +75,7 @@ Rc refused(ExecCtx& c, const std::string& log, std::initializer_list<std::string
 // plane is never taken for distances, Coriolis or directions).
 bool geometry(ExecCtx& c, std::string_view name, int k) {
   if (geometry_grid(name, P(c, k), c.nx, c.ny) == 0) return true;
-  const std::string why = "NO " + std::string(name) + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " +
-                          std::string(c.item(c.i).trimmed());
+  const std::string why = no_geometry_reason(name, c.item(c.i).trimmed());
   logline("DOIT: " + why);
   note_failure_reason(why);
   return false;
@@ -111,6 +110,9 @@ std::string item_text(ExecCtx& c) { return std::string(c.item(c.i).view()); }
 // 0, fails the word with the depth put back to what it was.
 Rc run(ExecCtx& c, const DiagRoutine& r, DiagCall& d, bool tested, int depth_before) {
   r(d);
+  // A geometry grid the routine found missing is said with the word, also
+  // where its missing result is only found at the display.
+  name_geometry_word(c.item(c.i).trimmed());
   if (d.unavailable || (tested && d.status != 0)) {
     c.depth = s16(depth_before);
     return failed(c);

@@ -165,6 +165,9 @@ Rc display_words(ExecCtx& c) {
   }
   if (it == "CONT" && c.i == 1) return continuation(c);
   if (it == "LAST") return last_grids(c);
+  // One digit: a longer word (LST12) would keep its first digit's grids.
+  if (is_last_word(it) && it.trimmed().size() > 4)
+    return refuse_word("WORD " + std::string(it.trimmed()) + " IS NO COUNT OF KEPT GRIDS: WRITE LST1 TO LST9");
   if (is_last_word(it)) return last_planes(c, it[3] - '0');
   if (it == "MAP " || it == "EMAP") {
     if (it == "EMAP") PLOTS();

@@ -9,6 +9,8 @@
 #include "common/cmdstate.h"
 #include "common/gridhdr.h"
 #include "common/datafile.h"
+#include "common/hooks_exec.h"
+#include "common/runsta.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -28,6 +30,24 @@ namespace zv {
 namespace {
 
 int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
+
+// The step of a level, layer or hour word is the one digit after its sign:
+// a longer word (FH+200, LV+12) would step by its first digit alone, so it
+// is refused by name with the forms that work.  The word as it stands
+// ("FH+" steps by nothing) is left alone.
+bool step_refused(const Item& it) {
+  const std::string_view w = it.trimmed();
+  if (w.size() <= 3 || (w.size() == 4 && w[3] >= '0' && w[3] <= '9')) return false;
+  const std::string head(w.substr(0, 3));
+  const bool hour = head[0] == 'F';
+  const bool layer = head[1] == 'Y';
+  const std::string what = hour ? "HOURS" : "LEVELS";
+  std::string why = "WORD " + std::string(w) + " IS NO STEP: A STEP IS ONE DIGIT, " + head + "1 TO " + head +
+                    "9 " + what + " OF THE FILE'S LIST";
+  why += hour ? " (SFHR 24 GOES TO HOUR 24)" : layer ? "" : " (A LEVEL IS WRITTEN AS ITSELF: HGHT 500)";
+  refuse_word(why);
+  return true;
+}
 
 // Hour value of "HOUR": FHR, nudged at the ends of a time section so that
 // the first and last hours can be told apart (exactly FHR in plan view).
@@ -101,6 +121,13 @@ float* stack_plane_or_null(ExecCtx& c, int k) {
   return stack_plane(c.stack, k, c.nx, c.ny);
 }
 
+Rc refuse_word(const std::string& why) {
+  logline(why);
+  g_exec_hooks.wtqdxmsg(why);
+  fail_command(why);
+  return Rc::EndAbandon;
+}
+
 Rc rec_first_item_stepping(ExecCtx& c) {
   const Item& it = c.item(1);
   const char dir = it[2];
@@ -113,6 +140,8 @@ Rc rec_first_item_stepping(ExecCtx& c) {
     if (st == 99) return rerun_section_words(c);
     return Rc::EndReset;
   }
+  const bool steps = word_in(it, LEVEL_STEP_WORDS) || word_in(it, LAYER_STEP_WORDS) || word_in(it, HOUR_STEP_WORDS);
+  if (steps && step_refused(it)) return Rc::EndAbandon;
   if (word_in(it, LEVEL_STEP_WORDS)) {
     // "LS" counts from the start of the level list: the level at group start
     // is not taken yet at this point.
@@ -148,6 +177,8 @@ Rc rec_stepping_words(ExecCtx& c) {
     if (st == 99) return rerun_section_words(c);
     return Rc::EndReset;
   }
+  const bool steps = word_in(it, LEVEL_STEP_WORDS) || word_in(it, LAYER_STEP_WORDS) || word_in(it, HOUR_STEP_WORDS);
+  if (steps && step_refused(it)) return Rc::EndAbandon;
   if (word_in(it, LEVEL_STEP_WORDS)) {
     if (it[1] == 'S') GRIDHDR.LEVEL = c.level_start;
     step_level(dir, nstep);

@@ -3,9 +3,11 @@
 // answers Rc::NotMine for an item that is not one of its words.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/gridstack.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "executor/execstate.h"
 #include "kernels/fetch.h"
@@ -38,6 +40,9 @@ Rc rec_display_words(ExecCtx& c);
 bool is_last_word(const Item& it);
 // Row 5: constant operands.
 Rc rec_constant_operands(ExecCtx& c);
+// A word refused by name: the reason goes to the run log, the message line
+// and the batch job's record; answers Rc::EndAbandon (the group is given up).
+Rc refuse_word(const std::string& why);
 // Row 8: stepping words.
 Rc rec_stepping_words(ExecCtx& c);
 // Row 9: display requests ("STID", "STIDU", "STWX", "FRNT", "TRAJ").
@@ -99,6 +104,8 @@ inline Rc word_taken(ExecCtx& c) {
 }
 inline Rc word_failed(ExecCtx& c) {
   c.activity = 205;
+  // A geometry grid the routine found missing is said with the word.
+  name_geometry_word(c.item(c.i).trimmed());
   return Rc::Fail;
 }
 

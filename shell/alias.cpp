@@ -1,5 +1,6 @@
 #include "shell/alias.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ void read_file(const std::string& rel, std::vector<AliasDef>& table) {
   std::string line;
   while (f.read_line(line)) {
     if (line.size() > LEN_CMDLINE) line.resize(LEN_CMDLINE);
+    // A tab is a blank, as between the words of a command line: a name
+    // written with a tab before its "=" is the name, not the name and a tab.
+    std::replace(line.begin(), line.end(), '\t', ' ');
     if (line.empty() || line[0] == '#' || line[0] == ' ') continue;
     std::size_t eq = line.rfind('=');
     if (eq == std::string::npos) continue;

@@ -102,6 +102,21 @@ void report_coverage(InterpServices& sv) {
   logline("CSTMGRID: " + msg);
 }
 
+// A custom-grid line refused: the message on the text line and in the run
+// log, and the job's record; the grid is left as it was.
+bool refused(InterpServices& sv, std::string_view line_in, const std::string& msg) {
+  logline("KELDMARA32: " + msg);
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, std::string(80, ' '));
+  sv.WTQDXLN(0, msg);
+  record_failure("command \"" + std::string(trim(line_in)) + "\" failed: " + msg);
+  return false;
+}
+
+constexpr const char* kCentreForm =
+    "CSTMGRID 40 -100 20 LTLN (OR NPST: CENTRE LATITUDE, LONGITUDE EAST POSITIVE, EXTENT IN DEGREES), OR "
+    "CSTMGRID 40 -100 20 30 NLCC (THE TANGENT LATITUDE FOURTH)";
+
 }  // namespace
 
 void nav_from_igds() {
@@ -200,15 +215,8 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
     std::string probe = line;
     // (a grid file's name is one word: a slash in it is refused as its name)
     const bool grd_form = line.find(".GRD") != std::string::npos;
-    if (first_word(probe) != "CSTMGRID" || (!grd_form && line.find_first_of("/&") != std::string::npos)) {
-      const std::string msg = "CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN";
-      logline("KELDMARA32: " + msg);
-      sv.BLQDXLN(0);
-      sv.WTQDXLN(0, std::string(80, ' '));
-      sv.WTQDXLN(0, msg);
-      record_failure("command \"" + std::string(trim(line_in)) + "\" failed: " + msg);
-      return false;
-    }
+    if (first_word(probe) != "CSTMGRID" || (!grd_form && line.find_first_of("/&") != std::string::npos))
+      return refused(sv, line_in, "CSTMGRID REFUSED - TYPE IT ON A LINE OF ITS OWN");
   }
   // A custom-grid line decides the grid anew.
   CSTMAP.LCSTASIDE = false;
@@ -254,6 +262,12 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   } else if (L > 15) {
     bool ltln = line.find("LTLN") != std::string::npos, npst = line.find("NPST") != std::string::npos,
          nlcc = line.find("NLCC") != std::string::npos;
+    // The centre form names its projection: without one of the three words
+    // nothing would be read and the last grid's values taken again.
+    if (!ltln && !npst && !nlcc)
+      return refused(sv, line_in,
+                     "ERROR - CUSTOM GRID WITHOUT ITS PROJECTION WORD LTLN, NLCC OR NPST: WRITE " +
+                         std::string(kCentreForm));
     float v[4] = {CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, CSTMAP.FLATTANCONE};
     int nread = 0;
     if (!ltln && !npst && nlcc) {
@@ -268,21 +282,38 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
       float got[4] = {0, 0, 0, 0};
       for (int k = 0; k < nread && ok; ++k) ok = next_real(line, got[k]);
       // Centre, extent and cone latitude must be numbers on the earth: an
-      // infinite longitude or a NaN would reach the grid arithmetic.
-      if (ok && !(std::fabs(got[0]) <= 90.0f && std::fabs(got[1]) <= 360.0f && std::isfinite(got[2]) &&
-                  std::fabs(got[3]) <= 90.0f)) {
-        const std::string msg =
-            "ERROR - CENTRE WORDS NOT ON THE EARTH (LATITUDE FROM -90 TO 90, LONGITUDE FROM -360 TO 360, A FINITE "
-            "EXTENT, CONE LATITUDE FROM -90 TO 90)";
-        logline("KELDMARA32: " + msg);
-        sv.BLQDXLN(0);
-        sv.WTQDXLN(0, std::string(80, ' '));
-        sv.WTQDXLN(0, msg);
-        record_failure("command \"" + std::string(rtrim(line_in)) + "\" failed: " + msg);
-        return false;
+      // infinite longitude or a NaN would reach the grid arithmetic, and a
+      // word that is no number would leave the last grid's values in place.
+      if (!ok)
+        return refused(sv, line_in,
+                       "ERROR - CUSTOM GRID CENTRE AND EXTENT MUST BE NUMBERS: WRITE " + std::string(kCentreForm));
+      if (!(std::fabs(got[0]) <= 90.0f && std::fabs(got[1]) <= 360.0f && std::isfinite(got[2]) &&
+            std::fabs(got[3]) <= 90.0f))
+        return refused(sv, line_in,
+                       "ERROR - CENTRE WORDS NOT ON THE EARTH (LATITUDE FROM -90 TO 90, LONGITUDE FROM -360 TO 360, A "
+                       "FINITE EXTENT, CONE LATITUDE FROM -90 TO 90)");
+      // The extent is the map's size in degrees: 0 or less is no map.
+      if (!(got[2] > 0.0f))
+        return refused(sv, line_in, "ERROR - CUSTOM GRID EXTENT MUST BE ABOVE 0 DEGREES: WRITE " + std::string(kCentreForm));
+      const std::string word = [&] {
+        std::string rest = line;
+        return first_word(rest);
+      }();
+      if (word != "LTLN" && word != "NPST" && word != "NLCC")
+        return refused(sv, line_in,
+                       "ERROR - CUSTOM GRID PROJECTION WORD " + (word.empty() ? std::string("MISSING") : word) +
+                           ": WRITE " + std::string(kCentreForm));
+      // A Lambert map whose poleward edge would pass over the pole is
+      // refused, as the custom-map selection refuses it.
+      if (word == "NLCC") {
+        float reach = 0.0f;
+        CHECKNLCCNSBNDRY(got[0], got[1], got[2], reach);
+        if (reach > 5.0f)
+          return refused(sv, line_in,
+                         "ERROR - CUSTOM LAMBERT GRID WOULD PASS OVER THE POLE: A SMALLER EXTENT OR A CENTRE FARTHER "
+                         "FROM THE POLE, OR NPST");
       }
-      if (ok)
-        for (int k = 0; k < nread; ++k) v[k] = got[k];
+      for (int k = 0; k < nread; ++k) v[k] = got[k];
       CSTMAP.FLATCNT = v[0];
       CSTMAP.FLONCNT = v[1];
       CSTMAP.FLATDST = v[2];
@@ -296,6 +327,12 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
     sv.USERNAVSET();
     common = true;
   } else {
+    // The short form is "CSTMGRID" alone (the map window rebuilt) or with
+    // 9999 (the file's own grid): other words there would be taken silently.
+    if (!line.empty() && line.find("9999") == std::string::npos)
+      return refused(sv, line_in,
+                     "ERROR - CUSTOM GRID WORDS NOT READ: WRITE CSTMGRID 9999 (THE FILE'S GRID), CSTMGRID NAME.GRD OR " +
+                         std::string(kCentreForm));
     if (line.find("9999") != std::string::npos) {
       CSTMAP.LCSTMAP = false;
       LFULG = false;

@@ -76,6 +76,16 @@ void echo_cmds_out(const ItemArr& items, const DlmArr& dlm) {
 // How a line ends.
 enum class End { Prompt, Quiet, Done };
 
+// A refused macro call: the message on the text line and in the run log,
+// the reason in the job's record.
+void refuse_macro_call(const std::string& msg, const std::string& failure) {
+  logline(msg);
+  auto& sv = interp_services();
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, msg);
+  record_failure(failure);
+}
+
 // A macro is named by its name in MACROS: a call whose name holds a folder
 // ("/some/where/job.") is refused as typed, not cut into field words.
 bool refused_macro_path(std::string_view line, const std::string& where = {}) {
@@ -89,13 +99,9 @@ bool refused_macro_path(std::string_view line, const std::string& where = {}) {
   const std::string msg =
       folder ? "ERROR - MACRO NAME REFUSED (A MACRO IS NAMED WITHOUT A FOLDER): " + std::string(word)
              : "ERROR - MACRO NAME REFUSED (AT MOST " + std::to_string(LEN_ITEM) + " CHARACTERS): " + std::string(word);
-  logline(msg);
-  auto& sv = interp_services();
-  sv.BLQDXLN(0);
-  sv.WTQDXLN(0, msg);
-  record_failure("macro name " + std::string(word) + where + " refused: " +
-                 (folder ? "a macro is named by its name in MACROS, without a folder"
-                         : "a macro name has at most " + std::to_string(LEN_ITEM) + " characters"));
+  refuse_macro_call(msg, "macro name " + std::string(word) + where + " refused: " +
+                             (folder ? "a macro is named by its name in MACROS, without a folder"
+                                     : "a macro name has at most " + std::to_string(LEN_ITEM) + " characters"));
   return true;
 }
 
@@ -107,12 +113,26 @@ bool refused_macro_in_macro(const Item& first, char dlm, const std::string& wher
   if ((dlm != '.' && dlm != ':') || first.is_blank() || is_alias(first)) return false;
   const std::string name = std::string(first.trimmed()) + dlm;
   const std::string msg = "ERROR - A MACRO CANNOT CALL A MACRO: " + name + " NOT RUN (RUN IT ON A LINE OF ITS OWN)";
-  logline(msg);
-  auto& sv = interp_services();
-  sv.BLQDXLN(0);
-  sv.WTQDXLN(0, msg);
-  record_failure("macro call " + name + where + " refused: a macro cannot call a macro; run " + name +
-                 " on a line of its own, or copy its lines into the macro");
+  refuse_macro_call(msg, "macro call " + name + where + " refused: a macro cannot call a macro; run " + name +
+                             " on a line of its own, or copy its lines into the macro");
+  return true;
+}
+
+// A macro line that is one alias standing for a macro call (JET = MYJET.)
+// calls that macro as "MYJET." written there would: it is refused the same
+// way, naming the alias (its items would otherwise be read as a field).
+bool refused_alias_call_in_macro(const ItemArr& items, const DlmArr& dlm, const std::string& where) {
+  if (dlm[0] != ' ' || items[0].is_blank() || !items[1].is_blank()) return false;
+  Item call = items[0];
+  char d = ' ';
+  if (!alias_macro_call(call, d)) return false;
+  const std::string alias(items[0].trimmed());
+  const std::string name = std::string(call.trimmed()) + d;
+  const std::string msg =
+      "ERROR - A MACRO CANNOT CALL A MACRO: " + alias + " (" + name + ") NOT RUN (RUN IT ON A LINE OF ITS OWN)";
+  refuse_macro_call(msg, "macro call " + name + " through the alias " + alias + where +
+                             " refused: a macro cannot call a macro; run " + alias +
+                             " on a line of its own, or copy the lines of " + name + " into the macro");
   return true;
 }
 
@@ -683,6 +703,7 @@ LineRun::Next LineRun::repeat_line(int r) {
         " (line " + std::to_string(mac_.line_no) + " of " + std::string(trim(mac_.MACFIL.view())) + ")";
     if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
     if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
+    if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;
   }
   if (begins(st_.LINITM[0], "CLR")) LCLRMAC = true;
   if (mask_split(line_, masks_, st_.LINITM, st_.LINDLM) == 1) return Next::Restart;

@@ -986,6 +986,45 @@ TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
   }
 }
 
+// A file of one forecast hour (6) asked at hour 0, where it holds only the
+// map's geometry: the refusal names the hours at which the field is there,
+// typed and on a line of a macro, and the field is had at that hour.
+TEST(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
+  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  const Workspace w;
+  const zvtest::ProgDir& pd = w.pd;
+  const zvtest::Beside& tmp = w.tmp;
+  EcGrid g;
+  ASSERT_TRUE(g.make(tmp.path(), 0, "shapeOfTheEarth=6," + LATLON_12X10, 12, 10)) << g.why;
+  std::vector<double> v(g.lat.size());
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] = 290.0 + 0.01 * static_cast<double>(k);
+  const std::string grib = tmp.path() + "/run.grib2";
+  ASSERT_TRUE(g.write(grib, {{0, 0, 0, v, "grid_simple", 0, level_keys(103, 2) + "set forecastTime=6;\n"}})) << g.why;
+  const std::string log = convert_in(pd, grib, tmp.path());
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/26121512.L12"))) << log;
+  const std::string said = "TEMP IS NOT IN THE FILE AT HOUR 0 (HOURS OF TEMP IN THE FILE: 6)";
+  for (const char* field : {"DUMP TEMP 2M", "TEMP 850"}) {
+    SCOPED_TRACE(field);
+    std::string why;
+    const std::string errfile = tmp.path() + "/err.txt";
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", field}, 300, why, errfile), 3) << why;
+    EXPECT_NE(slurp(errfile).find(said), std::string::npos) << slurp(errfile);
+    pd.write_text("MACROS/ATZERO.CMD", std::string("EMAC\n") + field + "\n");
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "ATZERO."}, 300, why, errfile), 3) << why;
+    EXPECT_NE(slurp(errfile).find(said), std::string::npos) << slurp(errfile);
+    EXPECT_NE(slurp(errfile).find("(line 2 of MACROS\\ATZERO.CMD)"), std::string::npos) << slurp(errfile);
+  }
+  // At hour 6 the field is there, as eccodes decodes it (kelvin to Celsius).
+  pd.write_text("MACROS/ATSIX.CMD", "EMAC\nSFHR 6\nDUMP TEMP 2M\n");
+  std::string why;
+  EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "ATSIX."}, 300, why), 0) << why;
+  const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 1u);
+  const auto ec = ec_points(grib, 1, tmp.path());
+  EXPECT_LE(worst_difference(d[0], ec, g.lat, g.lon, celsius), 2e-3);
+}
+
 // Statistics over a period (template 4.8) beside the fields of the hour:
 // a maximum and a minimum 2 m temperature as ECMWF codes them (the
 // temperature's own parameter) are TMAX and TMIN, NCEP's own maximum

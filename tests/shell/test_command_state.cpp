@@ -55,8 +55,8 @@ long differing(const kit::Image& a, const kit::Image& b) {
 
 // The surface level, a later hour and a layer of the user's choice; and
 // the same with a cross section set up.
-constexpr const char* kPlan = "TEMP SFC\nFH+12\nLAYR 850 500\n";
-constexpr const char* kSection = "TEMP SFC\nFH+12\nLAYR 850 500\nXSCT 50 120 30 80\n";
+constexpr const char* kPlan = "TEMP SFC\nFH+1\nLAYR 850 500\n";
+constexpr const char* kSection = "TEMP SFC\nFH+1\nLAYR 850 500\nXSCT 50 120 30 80\n";
 
 TEST(CommandState, TheNextLineFetchesAndDrawsAsWithoutTheLineBefore) {
   struct Case {

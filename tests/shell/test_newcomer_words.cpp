@@ -4,14 +4,59 @@
 // hours; with two files open the refusal names the file looked in; a macro
 // whose name begins with SAVS runs; a macro line calling a macro, and a
 // macro name longer than an item, are refused by name; an alias standing
-// for a macro call runs the macro).
+// for a macro call runs the macro).  Words written with more characters
+// than they take, aliases written with a tab or standing for a macro call
+// on a macro's line, custom grids without a projection or an extent, and
+// the words that need the map geometry on a run without it: each is taken
+// as written or refused with status 3 and one line naming the reason and
+// the form that works, typed on one line and on a line of a macro.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
 #include "support/batch_folder.h"
+#include "support/griddump.h"
+
+namespace {
+
+// A line run typed on one line and as line 2 of a macro (after EMAC): both
+// end with the status; the reason is said once, on one line, naming the
+// macro's line for the macro.
+void expect_both_forms(zvtest::BatchFolder& f, const std::vector<std::string>& files, const std::string& line,
+                       int status, const std::string& said) {
+  SCOPED_TRACE(line);
+  std::vector<std::string> typed = files;
+  typed.push_back(line);
+  EXPECT_EQ(f.run_args(typed), status) << f.err;
+  if (!said.empty()) {
+    EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << "one line: " << f.err;
+  }
+  f.pd.write_text("MACROS/WRITTEN.CMD", "EMAC\n" + line + "\n");
+  std::vector<std::string> macro = files;
+  macro.push_back("WRITTEN.");
+  EXPECT_EQ(f.run_args(macro), status) << f.err;
+  if (!said.empty()) {
+    EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("(line 2 of MACROS\\WRITTEN.CMD)"), std::string::npos) << f.err;
+  }
+}
+
+// Whether PRTFIL/<name>.PNG was written.
+bool has_picture(const zvtest::BatchFolder& f, const std::string& name) {
+  kit::Image im;
+  return kit::read_image(f.pd.at("PRTFIL/" + name + ".PNG"), im) == 0;
+}
+
+const std::vector<std::string> SAMPLE = {"26121200.SYN"};
+const std::vector<std::string> CONVECTIVE = {"26121200.CNV"};
+const std::vector<std::string> BOTH = {"26121200.SYN", "26121200.CNV"};
+
+}  // namespace
 
 TEST(NewcomerWords, ATabIsABlank) {
   zvtest::BatchFolder f;
@@ -64,4 +109,159 @@ TEST(NewcomerWords, MacroNamesAndAliasesOfMacros) {
       << f.err;
   EXPECT_EQ(f.run("ALIASED", "UA500.\nSAVS UA\n"), 0) << f.err;
   f.picture("UA");
+}
+
+// A stepping word takes one digit; more digits (read before as the first
+// one) are refused by name, and so are levels, hours, file words and kept
+// grid counts written longer than their words take.
+TEST(NewcomerWords, NumbersWrittenLongerThanTheWordTakesAreRefusedByName) {
+  zvtest::BatchFolder f;
+  struct Case {
+    const std::vector<std::string>* files;
+    const char* line;
+    const char* said;
+  } const cases[] = {
+      {&SAMPLE, "FH+200", "WORD FH+200 IS NO STEP: A STEP IS ONE DIGIT, FH+1 TO FH+9 HOURS OF THE FILE'S LIST"},
+      {&SAMPLE, "FH-12", "WORD FH-12 IS NO STEP: A STEP IS ONE DIGIT, FH-1 TO FH-9"},
+      {&SAMPLE, "HGHT 500 FH+20", "WORD FH+20 IS NO STEP"},
+      {&SAMPLE, "LV+12", "WORD LV+12 IS NO STEP: A STEP IS ONE DIGIT, LV+1 TO LV+9 LEVELS OF THE FILE'S LIST"},
+      {&SAMPLE, "LS+3A", "WORD LS+3A IS NO STEP"},
+      {&SAMPLE, "LY+10", "WORD LY+10 IS NO STEP: A STEP IS ONE DIGIT, LY+1 TO LY+9"},
+      {&BOTH, "FIL12", "A FILE WORD IS FOUR CHARACTERS: FIL2, FILA, FI12, FI+1, FI-1"},
+      {&BOTH, "FI+10", "A FILE WORD IS FOUR CHARACTERS"},
+      {&SAMPLE, "HGHT 50000", "WORD 50000 IS NO LEVEL: A LEVEL IS AT MOST FOUR CHARACTERS"},
+      {&SAMPLE, "TEMP 10000M", "WORD 10000M IS NO LEVEL"},
+      {&SAMPLE, "HGHT 500 F0060", "WORD F0060 IS NO HOUR: AN HOUR IS F AND AT MOST THREE DIGITS"},
+      {&SAMPLE, "SFHR 00600", "WORD 00600 IS NO HOUR: SFHR TAKES AN HOUR OF AT MOST FOUR CHARACTERS"},
+      {&SAMPLE, "HGHT 500 LST12", "WORD LST12 IS NO COUNT OF KEPT GRIDS: WRITE LST1 TO LST9"},
+  };
+  for (const Case& c : cases) expect_both_forms(f, *c.files, c.line, 3, c.said);
+  // The forms that work.
+  for (const char* line : {"FH+2", "FH-1", "LV+1", "LY+1", "HGHT 500 F06", "SFHR 6"})
+    expect_both_forms(f, SAMPLE, line, 0, "");
+  expect_both_forms(f, BOTH, "FIL1", 0, "");
+}
+
+// The hour a step reaches, read back from the dumps: FH+1 from hour 0 is
+// the file's next hour (6), as SFHR 6 gives it; a refused step leaves the
+// hour where it was.
+TEST(NewcomerWords, AStepMovesOneEntryADigitAndARefusedStepNone) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("MACROS/STEPS.CMD",
+                  "EMAC\nFH+100\nDUMP TEMP 850\nSFHR 0\nDUMP TEMP 850\nFH+1\nDUMP TEMP 850\nSFHR 6\nDUMP TEMP 850\n");
+  EXPECT_EQ(f.run_args({"26121200.SYN", "STEPS."}), 3) << f.err;
+  EXPECT_NE(f.err.find("command \"FH+100\" (line 2 of MACROS\\STEPS.CMD) failed: WORD FH+100 IS NO STEP"),
+            std::string::npos)
+      << f.err;
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].v, d[1].v) << "the refused step left hour 0";
+  EXPECT_EQ(d[2].v, d[3].v) << "FH+1 from hour 0 is hour 6";
+  EXPECT_NE(d[1].v, d[2].v);
+}
+
+// An alias written with a tab before its "=" is defined; an alias standing
+// for a macro call runs the macro typed, and on a macro's line is refused
+// as the macro call written there is.
+TEST(NewcomerWords, AliasesWithATabAndAliasedMacroCallsInAMacro) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("USER/ALIAS.USR", "JETLEVEL\t= HGHT 300\nJET = MYJET.\n");
+  f.pd.write_text("MACROS/ALIASED.CMD", "EMAC\nDUMP HGHT 300\nDUMP JETLEVEL\n");
+  EXPECT_EQ(f.run_args({"26121200.SYN", "ALIASED."}), 0) << f.err;
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].v, d[1].v) << "the alias defined with a tab stands for its items";
+  EXPECT_EQ(f.run_args({"26121200.SYN", "JETLEVEL"}), 0) << f.err;
+
+  f.pd.write_text("MACROS/MYJET.CMD", "EMAC\nMAGN WIND 250\nSAVS MYJET\n");
+  f.pd.write_text("MACROS/CALLJET.CMD", "EMAC\nJET\nHGHT 500\nSAVS AFTER\n");
+  EXPECT_EQ(f.run_args({"26121200.SYN", "CALLJET."}), 3) << f.err;
+  EXPECT_NE(f.err.find("macro call MYJET. through the alias JET (line 2 of MACROS\\CALLJET.CMD) refused: a macro "
+                       "cannot call a macro; run JET on a line of its own"),
+            std::string::npos)
+      << f.err;
+  EXPECT_FALSE(has_picture(f, "MYJET")) << "the macro was not run from the macro";
+  EXPECT_TRUE(has_picture(f, "AFTER")) << "the lines after the refused one run";
+  EXPECT_EQ(f.run_args({"26121200.SYN", "JET"}), 0) << f.err;
+  EXPECT_TRUE(has_picture(f, "MYJET")) << "typed, the alias runs the macro";
+}
+
+// A custom grid's centre form names one of its three projections, numbers
+// for its centre and extent, and an extent above 0; a Lambert map over the
+// pole and words the short form does not take are refused too.
+TEST(NewcomerWords, CustomGridOperandsOutOfTheirBoundsAreRefusedByName) {
+  zvtest::BatchFolder f;
+  struct Case {
+    const char* line;
+    const char* said;
+  } const cases[] = {
+      {"CSTMGRID 40 -100 20 XXXX", "CUSTOM GRID WITHOUT ITS PROJECTION WORD LTLN, NLCC OR NPST: WRITE CSTMGRID 40 -100 20 LTLN"},
+      {"CSTMGRID 40 -100 20 XLTLN", "CUSTOM GRID PROJECTION WORD XLTLN: WRITE CSTMGRID 40 -100 20 LTLN"},
+      {"CSTMGRID 40 -100 0 LTLN", "CUSTOM GRID EXTENT MUST BE ABOVE 0 DEGREES"},
+      {"CSTMGRID 40 -100 -5 NPST", "CUSTOM GRID EXTENT MUST BE ABOVE 0 DEGREES"},
+      {"CSTMGRID 40 WEST 20 LTLN", "CUSTOM GRID CENTRE AND EXTENT MUST BE NUMBERS"},
+      {"CSTMGRID 80 -100 20 30 NLCC", "CUSTOM LAMBERT GRID WOULD PASS OVER THE POLE"},
+      {"CSTMGRID 40 20", "CUSTOM GRID WORDS NOT READ: WRITE CSTMGRID 9999"},
+  };
+  // The line as a macro's first line, with a dump and a picture after it;
+  // the job's status, the dumped grids.
+  const auto grid_macro = [&f](const std::string& line) {
+    f.pd.write_text("MACROS/GRID.CMD", line + "\nDUMP TEMP 850\nSAVS GRID\n");
+    std::remove(f.pd.at("GRIDS.OUT").c_str());
+    std::remove(f.pd.at("PRTFIL/GRID.PNG").c_str());
+    const int st = f.run_args({"26121200.SYN", "GRID."});
+    return std::make_pair(st, zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT")));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(f.run_args({"26121200.SYN", c.line}), 3) << f.err;
+    EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << "one line: " << f.err;
+    // As a macro's first line the macro ends there: nothing is dumped or
+    // drawn on a grid the line did not set.
+    const auto [st, d] = grid_macro(c.line);
+    EXPECT_EQ(st, 3) << f.err;
+    EXPECT_NE(f.err.find(c.said), std::string::npos) << f.err;
+    EXPECT_TRUE(d.empty());
+    EXPECT_FALSE(has_picture(f, "GRID"));
+  }
+  // The forms that work: a 50 by 50 grid.
+  for (const char* line : {"CSTMGRID 40 -100 20 LTLN", "CSTMGRID 45 -100 20 NPST", "CSTMGRID 40 -100 20 30 NLCC"}) {
+    SCOPED_TRACE(line);
+    const auto [st, d] = grid_macro(line);
+    EXPECT_EQ(st, 0) << f.err;
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].nx, 50);
+    EXPECT_EQ(d[0].ny, 50);
+  }
+}
+
+// Every word that needs the map geometry says so in one wording, naming
+// itself, on the convective run (which has none), typed and in a macro.
+TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
+  zvtest::BatchFolder f;
+  struct Case {
+    const char* line;
+    const char* word;
+    const char* grid = "DMAP";
+  } const cases[] = {
+      {"CFA", "CFA"},
+      {"WFA 700", "WFA"},
+      {"DVRG WIND 500", "DVRG"},
+      {"JCBN WIND 500", "JCBN"},
+      {"SHRRVRT WIND 500", "SHRRVRT"},
+      {"TROFAXIS WIND 500", "TROFAXIS"},
+      {"TURBH WIND 300", "TURBH"},
+      {"RFGN TEMP 850 WIND 850", "RFGN"},
+      {"QVCTSU", "QVCTSU"},
+      // fields derived with the map geometry, and a word whose missing
+      // result is found at the display
+      {"PVU 300", "PVU"},
+      {"SPENT", "SPENT"},
+      {"CSI", "CSI", "FFFF"},
+      {"SCAPEP", "SCAPEP", "FFFF"},
+  };
+  for (const Case& c : cases)
+    expect_both_forms(f, CONVECTIVE, c.line, 3,
+                        std::string("NO ") + c.grid + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " + c.word);
 }
