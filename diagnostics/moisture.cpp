@@ -102,7 +102,7 @@ bool moisture_grid(std::string_view name, const float* t, const float* p, const 
       case Moist::SSFH: v = specific(sat_vapour_pressure(tk), pk); break;
       case Moist::LVAP: v = (2.5f - 0.00237f * TMKC(tk)) * 1000000.0f; break;
       case Moist::DPDP: v = tk - d; break;
-      case Moist::WBPT: v = THW(tk, pk, d); break;
+      case Moist::WBPT: v = thw_kelvin(tk, pk, d); break;
       case Moist::None: break;
     }
     out[k] = v;

@@ -70,7 +70,7 @@ void thetae_grid(int mode, const float* t, const float* td, const float* p, std:
       continue;
     }
     if (mode >= 4) {
-      out[k] = THW(tk, pk, d + 273.15f);
+      out[k] = thw_kelvin(tk, pk, d + 273.15f);
       continue;
     }
     const float e = 6.112f * std::exp(17.67f * d / (d + 243.5f)) * (1.001f + 0.0034f * (pk - 100.0f) / 900.0f);

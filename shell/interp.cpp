@@ -193,6 +193,9 @@ std::string group_text(const Item* items, const char* delims, int n) {
     text += std::string(items[k].trimmed());
     if (delims[k] != ' ') text += delims[k];
   }
+  // The "&" that ends a group (a "/" or "&" typed between two commands) is
+  // no part of the command the user wrote.
+  if (!text.empty() && text.back() == '&') text.pop_back();
   return text;
 }
 

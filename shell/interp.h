@@ -71,7 +71,8 @@ enum class GroupsEnd {
 struct GroupCounts {
   int ok = 0, failed = 0;
 };
-// The text of a group as it was run (its items and delimiters).
+// The text of a group as it was run (its items and delimiters, without the
+// "&" that ends it).
 std::string group_text(const Item* items, const char* delims, int n);
 
 // Records a failed group (its text as asked for) as a failure of the job,

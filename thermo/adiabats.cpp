@@ -387,9 +387,7 @@ float SATLFT(float p, float thw) {
   return SND_MISSING;
 }
 
-float THW(float t, float p, float td) {
-  const float tk = t < 200.0f ? t + 273.16f : t;
-  const float tdk = td < 200.0f ? td + 273.16f : td;
+float thw_kelvin(float tk, float p, float tdk) {
   const float tc = tk - 273.16f;
   const float theta = THTA(tc, p) - 273.16f;
   const float d = tk - tdk;
@@ -397,6 +395,10 @@ float THW(float t, float p, float td) {
   // temperature, as LCLTEMP forms it.
   const float tl = tc - d * (1.2185f + 0.001278f * tc + d * (-0.00219f + 0.00001173f * d - 0.0000052f * tc));
   return WOBUS(tl) + theta - WOBUS(theta);
+}
+
+float THW(float t, float p, float td) {
+  return thw_kelvin(t < 200.0f ? t + 273.16f : t, p, td < 200.0f ? td + 273.16f : td);
 }
 
 // ---------------------------------------------------------------------------

@@ -281,6 +281,10 @@ float SATLFT(float p, float thw);
 // Wet-bulb potential temperature (Celsius) of t and td (below 200 Celsius,
 // +273.16) at p.
 float THW(float t, float p, float td);
+// The same of tk and tdk always in kelvin: the grids' temperatures and
+// dewpoints, which fall below 200 K in the cold upper air (a -80 C dewpoint
+// is 193 K) where THW would take them for Celsius.
+float thw_kelvin(float tk, float p, float tdk);
 
 // ---------------------------------------------------------------------------
 // Saturated-parcel temperature by Newton steps.

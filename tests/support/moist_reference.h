@@ -51,4 +51,26 @@ inline double bolton_mixing_temperature(double w, double p_hpa) {
   return 0.5 * (lo + hi);
 }
 
+// Wet-bulb potential temperature (Celsius) of air at tc Celsius with dewpoint
+// tdc Celsius at p hPa: the air lifted dry (its mixing ratio kept) to where
+// it saturates, then brought down the pseudo-adiabat through that point to
+// 1000 hPa (both found by bisection).
+inline double wet_bulb_potential(double tc, double tdc, double p_hpa) {
+  const double e = bolton_es(tdc + 273.15) / 100.0, r = 0.622 * e / (p_hpa - e);
+  const double kappa = 287.04 / 1004.0;
+  auto dry_t = [&](double pp) { return (tc + 273.15) * std::pow(pp / p_hpa, kappa); };
+  double lo = 0.01, hi = p_hpa;  // saturated at lo, not at hi
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi), es = bolton_es(dry_t(mid)) / 100.0;
+    (0.622 * es / (mid - es) < r ? lo : hi) = mid;
+  }
+  const double pl = 0.5 * (lo + hi), tl = dry_t(pl) - 273.15;
+  double a = -60.0, b = 60.0;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = 0.5 * (a + b);
+    (pseudo_adiabat(mid, pl) < tl ? a : b) = mid;
+  }
+  return 0.5 * (a + b);
+}
+
 }  // namespace zvtest

@@ -214,6 +214,28 @@ TEST(ThermoAdiabats, WetBulbAndWriteBack) {
 // O, TDA, TMR, OS and TSA, bit for bit, for fresh and for repeated
 // pressures, Celsius and kelvin inputs, and with or without the grid
 // kernels' moist-adiabat table.
+// The wet-bulb potential temperature of the cold, dry air of the upper
+// troposphere and lower stratosphere, where temperatures and dewpoints fall
+// below 200 K, is that of the air lifted to saturation and brought down the
+// pseudo-adiabat, given in kelvin as the grids give it; given in Celsius it
+// is the same.
+TEST(ThermoAdiabats, WetBulbPotentialTemperatureOfColdDryAirAloft) {
+  struct Case {
+    double p, tc, tdc;
+  };
+  const Case cases[] = {{100, -60, -80},  {100, -75, -95}, {100, -55, -70}, {100, -80, -105}, {150, -65, -85},
+                        {200, -55, -75},  {250, -50, -72}, {50, -65, -90},  {70, -70, -100},  {300, -40, -60},
+                        {500, -15, -30},  {850, 10, 5}};
+  for (const Case& c : cases) {
+    const double want = zvtest::wet_bulb_potential(c.tc, c.tdc, c.p);
+    const float tk = static_cast<float>(c.tc + 273.15), tdk = static_cast<float>(c.tdc + 273.15);
+    const float got = thw_kelvin(tk, static_cast<float>(c.p), tdk);
+    EXPECT_NEAR(got, want, 0.6) << c.p << " hPa " << c.tc << " " << c.tdc;
+    if (c.tc > -73.0 && c.tdc > -73.0)
+      EXPECT_NEAR(THW(static_cast<float>(c.tc), static_cast<float>(c.p), static_cast<float>(c.tdc)), got, 0.05f);
+  }
+}
+
 TEST(ThermoAdiabats, WetBulbEqualsItsIterationWrittenOut) {
   auto tw_written_out = [](float t, float td, float p) {
     if (t > 200.0f) t -= 273.16f;
