@@ -367,8 +367,6 @@ std::vector<MapLabelBox>& degree_boxes() {
 
 }  // namespace
 
-const std::vector<MapLabelBox>& map_label_boxes() { return degree_boxes(); }
-
 bool on_map_label(float x1, float y1, float x2, float y2) {
   if (MAPSTA.IVIEWKND != 1) return false;
   for (const MapLabelBox& b : degree_boxes())

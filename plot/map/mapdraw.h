@@ -80,7 +80,6 @@ std::string degree_label_text(float value, int kind);
 struct MapLabelBox {
   float x1, y1, x2, y2;
 };
-const std::vector<MapLabelBox>& map_label_boxes();
 // Whether the box (plot units) overlaps a degree label of the plan view's
 // map; never in a section or time section, whose pictures have no map.
 bool on_map_label(float x1, float y1, float x2, float y2);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/marks.h"
 #include "support/progdir.h"
@@ -127,17 +128,11 @@ class ContourLabelsBesideDegreeLabels : public ::testing::TestWithParam<ClearCas
 
 TEST_P(ContourLabelsBesideDegreeLabels, NoContourLabelStandsOnADegreeLabel) {
   const ClearCase& c = GetParam();
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
   const int magenta = kit::rgb(255, 0, 255);
-  ASSERT_NO_FATAL_FAILURE(set_line(pd, "USER/ZORVCFG.DAT", 40, " 255   0 255"));
-  pd.write_text("MACROS/CLEAR.CMD", c.macro);
-  std::string why;
-  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "CLEAR."}, 300, why), 0) << why;
-  kit::Image with, without;
-  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/LABELLED.PNG"), with), 0);
-  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/UNLABELLED.PNG"), without), 0);
+  ASSERT_NO_FATAL_FAILURE(set_line(f.pd, "USER/ZORVCFG.DAT", 40, " 255   0 255"));
+  ASSERT_EQ(f.run_text("CLEAR", c.macro), 0) << f.err;
+  const kit::Image with = f.picture("LABELLED"), without = f.picture("UNLABELLED");
   ASSERT_EQ(with.width, without.width);
   ASSERT_EQ(with.height, without.height);
   // The degree labels' characters, from the picture without contour labels.

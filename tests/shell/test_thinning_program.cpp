@@ -14,6 +14,7 @@
 
 #include "kit/kit.h"
 #include "support/automatic.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/ctourlog.h"
 #include "support/fresh.h"
@@ -102,15 +103,9 @@ class PanelSymbols : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelSymbols, APanelDrawsItsSymbolsAsTheSinglePictureDoes) {
   const PanelCase& c = GetParam();
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  pd.write_text("MACROS/PANELS.CMD", c.macro);
-  std::string why;
-  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "PANELS."}, 300, why), 0) << why;
-  kit::Image one, four;
-  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/ONE.PNG"), one), 0);
-  ASSERT_EQ(kit::read_image(pd.at("PRTFIL/FOUR.PNG"), four), 0);
+  zvtest::BatchFolder f(false);
+  ASSERT_EQ(f.run_text("PANELS", c.macro), 0) << f.err;
+  const kit::Image one = f.picture("ONE"), four = f.picture("FOUR");
   ASSERT_EQ(one.width, four.width);
   ASSERT_EQ(one.height, four.height);
   const int black = kit::rgb(0, 0, 0);
