@@ -117,6 +117,21 @@ constexpr const char* kCentreForm =
     "CSTMGRID 40 -100 20 LTLN (OR NPST: CENTRE LATITUDE, LONGITUDE EAST POSITIVE, EXTENT IN DEGREES), OR "
     "CSTMGRID 40 -100 20 30 NLCC (THE TANGENT LATITUDE FOURTH)";
 
+// Bounds of the extent of a centre-form grid, in degrees.
+constexpr float kLeastExtent = 0.1f;
+constexpr float kMostLtlnExtent = 120.0f;
+
+// The n-th word of the line (0 the first), as written.
+std::string word_at(std::string_view line, int n) {
+  std::string rest = upper(trim(line));
+  std::string w;
+  for (int k = 0; k <= n; ++k) {
+    w = first_word(rest);
+    rest = std::string(ltrim(rest));
+  }
+  return w;
+}
+
 }  // namespace
 
 void nav_from_igds() {
@@ -303,6 +318,21 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
         return refused(sv, line_in,
                        "ERROR - CUSTOM GRID PROJECTION WORD " + (word.empty() ? std::string("MISSING") : word) +
                            ": WRITE " + std::string(kCentreForm));
+      // The 50 points of a side are a fiftieth of the map apart, kept in
+      // thousandths of a degree: below a tenth of a degree the steps are
+      // hardly or not at all above 0 and there is no grid to fetch on.
+      if (got[2] < kLeastExtent)
+        return refused(sv, line_in,
+                       "ERROR - CUSTOM GRID EXTENT " + word_at(line_in, 3) +
+                           " TOO SMALL FOR A 50 BY 50 GRID: WRITE AN EXTENT OF AT LEAST 0.1 DEGREES");
+      // A latitude-longitude grid runs its 50 rows down from 1.5 times the
+      // extent north of the centre (at most the pole), 1.5 times the extent
+      // over them: beyond 120 degrees the last rows pass the South Pole and
+      // the columns wrap round the earth.
+      if (word == "LTLN" && got[2] > kMostLtlnExtent)
+        return refused(sv, line_in,
+                       "ERROR - CUSTOM GRID EXTENT " + word_at(line_in, 3) +
+                           " TAKES THE LTLN GRID OFF THE GLOBE: WRITE AN EXTENT FROM 0.1 TO 120 DEGREES");
       // A Lambert map whose poleward edge would pass over the pole is
       // refused, as the custom-map selection refuses it.
       if (word == "NLCC") {

@@ -202,6 +202,16 @@ TEST(NewcomerWords, CustomGridOperandsOutOfTheirBoundsAreRefusedByName) {
       {"CSTMGRID 40 WEST 20 LTLN", "CUSTOM GRID CENTRE AND EXTENT MUST BE NUMBERS"},
       {"CSTMGRID 80 -100 20 30 NLCC", "CUSTOM LAMBERT GRID WOULD PASS OVER THE POLE"},
       {"CSTMGRID 40 20", "CUSTOM GRID WORDS NOT READ: WRITE CSTMGRID 9999"},
+      // A latitude-longitude grid spans 1.5 times the extent in latitude
+      // and in longitude: past 120 degrees its rows run beyond the South Pole.
+      {"CSTMGRID 40 -100 1e3 LTLN", "CUSTOM GRID EXTENT 1E3 TAKES THE LTLN GRID OFF THE GLOBE: WRITE AN EXTENT FROM 0.1 TO 120 DEGREES"},
+      {"CSTMGRID 40 -100 180 LTLN", "CUSTOM GRID EXTENT 180 TAKES THE LTLN GRID OFF THE GLOBE"},
+      {"CSTMGRID 40 -100 120.5 LTLN", "CUSTOM GRID EXTENT 120.5 TAKES THE LTLN GRID OFF THE GLOBE"},
+      // A fiftieth of a thousandth of a degree is no step in the grid's
+      // thousandths.
+      {"CSTMGRID 40 -100 0.001 LTLN", "CUSTOM GRID EXTENT 0.001 TOO SMALL FOR A 50 BY 50 GRID: WRITE AN EXTENT OF AT LEAST 0.1 DEGREES"},
+      {"CSTMGRID 45 -100 0.05 NPST", "CUSTOM GRID EXTENT 0.05 TOO SMALL FOR A 50 BY 50 GRID"},
+      {"CSTMGRID 40 -100 0.01 30 NLCC", "CUSTOM GRID EXTENT 0.01 TOO SMALL FOR A 50 BY 50 GRID"},
   };
   // The line as a macro's first line, with a dump and a picture after it;
   // the job's status, the dumped grids.
@@ -226,7 +236,8 @@ TEST(NewcomerWords, CustomGridOperandsOutOfTheirBoundsAreRefusedByName) {
     EXPECT_FALSE(has_picture(f, "GRID"));
   }
   // The forms that work: a 50 by 50 grid.
-  for (const char* line : {"CSTMGRID 40 -100 20 LTLN", "CSTMGRID 45 -100 20 NPST", "CSTMGRID 40 -100 20 30 NLCC"}) {
+  for (const char* line : {"CSTMGRID 40 -100 20 LTLN", "CSTMGRID 45 -100 20 NPST", "CSTMGRID 40 -100 20 30 NLCC",
+                           "CSTMGRID 40 -100 120 LTLN", "CSTMGRID 40 -100 0.1 LTLN"}) {
     SCOPED_TRACE(line);
     const auto [st, d] = grid_macro(line);
     EXPECT_EQ(st, 0) << f.err;
