@@ -397,6 +397,9 @@ float thw_kelvin(float tk, float p, float tdk) {
   return WOBUS(tl) + theta - WOBUS(theta);
 }
 
+// Only the tests call it: the program's grids pass kelvin always and call
+// thw_kelvin; the Celsius-or-kelvin form is kept as the thermodynamic
+// library states it and its tests hold both forms to the same values.
 float THW(float t, float p, float td) {
   return thw_kelvin(t < 200.0f ? t + 273.16f : t, p, td < 200.0f ? td + 273.16f : td);
 }
