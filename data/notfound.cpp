@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/filinf.h"
+#include "data/fieldwords.h"
 #include "data/lists.h"
 
 namespace zv {
@@ -12,6 +13,18 @@ std::string file_looked_in() {
   if (FILINF.NFILOPN < 2 || name.empty()) return "THE FILE";
   return "THE FILE " + std::string(name);
 }
+
+namespace {
+
+bool computed_field(std::string_view name) {
+  for (std::string_view w : DERIVED_FIELD_WORDS)
+    if (name == w) return true;
+  for (std::string_view w : MOISTURE_FIELD_WORDS)
+    if (name == w) return true;
+  return false;
+}
+
+}  // namespace
 
 std::string not_found_reason(std::string_view name, const Name4& level, int hour) {
   const std::string field(trim(name).substr(0, 8)), lvl(trim(level.view()));
@@ -34,6 +47,12 @@ std::string not_found_reason(std::string_view name, const Name4& level, int hour
     for (const std::int16_t h : hours) held += " " + std::to_string(h);
     return "NOT FOUND - TRY AGAIN: HOUR " + std::to_string(hour) + " IS NOT IN " + file + " (HOURS IN THE FILE:" +
            held + ")";
+  }
+  // A field the program computes from stored ones is in no file's list:
+  // at a level the file does not hold, the level is what is wrong.
+  if (!field_held && !level_held && computed_field(field)) {
+    const std::string why = level_not_held(level);
+    if (!why.empty()) return "NOT FOUND - TRY AGAIN: " + why;
   }
   if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN " + file;
   // A field the file holds at other hours only (a file of one forecast

@@ -24,6 +24,17 @@ std::size_t points(int nx, int ny) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// A level written as a number alone ("  50", " 400", "1000"): a pressure.
+bool isobaric_level(const Name4& level) {
+  bool any = false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (level[k] == ' ' && !any) continue;
+    if (!digit(level[k])) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 int THETA(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, int kind) {
@@ -47,7 +58,12 @@ int THETA(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, in
   float* t = buf.data();
   float* p = t + n;
   float* td = p + n;
-  if ((st = level_fetch_near_ground(b, "TEMP", level, hour, t)) != 0) return done(st);
+  // The 2 m (or 10 m) temperature stands in only at the surface: at a
+  // pressure level the file does not hold it would be brought to a
+  // pressure it never had, so the level's own temperature is needed.
+  const bool isobaric = isobaric_level(level);
+  st = isobaric ? level_fetch(b, "TEMP", level, hour, t) : level_fetch_near_ground(b, "TEMP", level, hour, t);
+  if (st != 0) return done(st);
   if ((st = level_fetch(b, "PRES", level, hour, p)) != 0) return done(st);
   if (kind == 2 && (st = grid_fetch(b, "DWPT", level, hour, td)) != 0) return done(st);
   for (std::size_t k = 0; k < n; ++k) {
