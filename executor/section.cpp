@@ -256,6 +256,11 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       }
       ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
     } const posrow(longitude_plane(c, 1), latitude_plane(c, 1));
+    // A level or hour the file lacks for the field leaves that row of the
+    // section missing, and its fetch noted why; the section still has rows
+    // to draw, so that note is not why the picture may draw nothing (the
+    // display says its own reason then).
+    if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
     // A dump of a vector writes both components, u then v, as the plan view

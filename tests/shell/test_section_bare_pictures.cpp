@@ -217,3 +217,30 @@ TEST(SectionBarePictures, DowndraftEnergyWithoutFreeConvectionIsItsPreset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds outside every value of the field: in a section and a time section,
+// right after the set-up and typed as one line with it, the line ends 3
+// saying no contour line can be drawn for the bounds asked (as in plan
+// view), not that a level or an hour is missing.
+TEST(SectionBarePictures, BoundsOutsideEveryValueSayWhyNothingIsDrawn) {
+  const char* jobs[][2] = {
+      {"macro", "XSCT 30 100 50 100\nGTLT 1000 2000 TEMP\n"},
+      {"macro", "TSCT 40 100\nGTLT 1000 2000 TEMP\n"},
+      {"line", "GTLT 1000 2000 TEMP/TSCT 40 100"},
+      {"line", "GTLT 1000 2000 TEMP/XSCT 30 100 50 100"},
+  };
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job[1]);
+    const Job j = std::string(job[0]) == "macro" ? run_macro(job[1]) : run_line(job[1]);
+    EXPECT_EQ(j.status, 3);
+    ASSERT_EQ(j.lines.size(), 1u);
+    EXPECT_NE(j.lines[0].find("NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM "), std::string::npos)
+        << j.lines[0];
+    EXPECT_NE(j.lines[0].find(", NO LEVEL WITHIN THE BOUNDS ASKED)"), std::string::npos) << j.lines[0];
+    EXPECT_EQ(j.lines[0].find("NOT IN THE FILE"), std::string::npos) << j.lines[0];
+  }
+}
+
+}  // namespace
