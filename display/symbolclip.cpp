@@ -2,12 +2,14 @@
 #include "display/symbolclip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "common/lvltim.h"
 #include "common/sectdef.h"
 #include "display/contour_device.h"
 #include "display/sectsetup.h"
+#include "display/textline.h"
 
 namespace zv {
 
@@ -77,6 +79,42 @@ bool section_frame(char kind, int nx, int ny, GridBox& box) {
   box.y0 = 1.0f;
   box.y1 = static_cast<float>(ny - 1);
   return box.x1 > box.x0;
+}
+
+bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area) {
+  area.count = 0;
+  GridBox box;
+  if (!section_frame(kind, nx, ny, box)) return false;
+  // Plot units (0 to 1 across and up the window) of one grid column and row.
+  float px[3] = {box.x0, box.x0 + 1.0f, box.x0}, py[3] = {box.y1, box.y1, box.y1 + 1.0f};
+  int n = 3;
+  contour_device().ctrans(px, py, n, nx, ny);
+  const float per_col = n == 3 ? px[1] - px[0] : 0.0f, per_row = n == 3 ? py[2] - py[0] : 0.0f;
+  const RowMetrics m = row_metrics();
+  const int width = m.pixwid > 0.0f ? static_cast<int>(std::lround(1.0f / m.pixwid)) : 0;
+  float left = 0.5f, up = 0.5f, right_of_titles = -1.0f;
+  if (per_col > 0.0f && per_row > 0.0f && m.height > 0 && width > 0) {
+    left = std::min(left, 16.0f / static_cast<float>(width) / per_col);
+    // The text rows: four rows under the window's top, the title text in
+    // the first 90 character cells of each.
+    const float titles = 1.0f - static_cast<float>(5 * m.rowpix + 2) / static_cast<float>(m.height);
+    up = std::clamp((titles - py[0]) / per_row, 0.0f, up);
+    right_of_titles = box.x0 + (static_cast<float>(90 * m.txtsiz + 4) / static_cast<float>(width) - px[0]) / per_col;
+  }
+  const float top = box.y1;
+  box.x0 -= left;
+  box.x1 += 0.5f;
+  box.y1 = top + up;
+  area.box[area.count++] = box;
+  // Right of the title text the room above the frame is free.
+  if (up < 0.5f && right_of_titles < box.x1) {
+    GridBox free = box;
+    free.x0 = std::max(box.x0, right_of_titles);
+    free.y0 = top + up;
+    free.y1 = top + 0.5f;
+    area.box[area.count++] = free;
+  }
+  return true;
 }
 
 }  // namespace zv

@@ -31,4 +31,18 @@ void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int
 // row.  Answers false outside a section or when the points are not known.
 bool section_frame(char kind, int nx, int ny, GridBox& box);
 
+// Where a section's wind symbols are drawn: the frame, widened so that a
+// symbol rooted on the frame's edge shows, but not over the labels around
+// it: half a column each way, and no more than 16 pixels to the left (the
+// level labels stand there); not below the frame (the position labels stand
+// just under it); above it half a row, but within the band of the text rows
+// at the top of the window only right of the title text.  Up to two boxes
+// that do not overlap (the second the room right of the title text); false
+// where section_frame is.
+struct SymbolArea {
+  GridBox box[2];
+  int count = 0;
+};
+bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area);
+
 }  // namespace zv

@@ -300,11 +300,13 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   const bool barbs = DSPSET.IVSTYL != 0 && M > 3.0f && M < 342.49f;
   const float wmin = WNDFLT[2], wmax = WNDFLT[3], dmin = WNDFLT[0], dmax = WNDFLT[1];
   std::array<float, BUFCAP> bx{}, by{};
-  // A section's symbols are cut at its frame, as its contours end there:
-  // the barbs of the first column and of the lowest level would otherwise
-  // cover the level and position labels beside the frame.
-  GridBox frame;
-  const bool cut = (g_kind == 'X' || g_kind == 'T') && section_frame(g_kind, nxw, nyw, frame);
+  // A section's symbols are cut where they would cover its labels: a
+  // symbol rooted on the frame's edge (the top level, the first and last
+  // positions or hours) reaches out of the frame and is drawn there, but not
+  // over the level labels left of the frame, the position labels under it
+  // or the title rows.
+  SymbolArea area;
+  const bool cut = (g_kind == 'X' || g_kind == 'T') && section_symbol_area(g_kind, nxw, nyw, area);
   // A map panel of four has half the window's width and height: its
   // symbols stand at every second point of the grid each way, twice as
   // long, so that the panel shows the single picture at half its scale
@@ -338,9 +340,10 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
         }
         const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
         if (cut) {
-          plot_clipped(bx.data(), by.data(), m, frame, nxw, nyw, [&](int) {
-            if (colour >= 0) dev.set_packed_colour(colour);
-          });
+          for (int b = 0; b < area.count; ++b)
+            plot_clipped(bx.data(), by.data(), m, area.box[b], nxw, nyw, [&](int) {
+              if (colour >= 0) dev.set_packed_colour(colour);
+            });
           continue;
         }
         dev.ctrans(bx.data(), by.data(), m, nxw, nyw);

@@ -1,8 +1,9 @@
 // What a picture draws at the edges of its data, read back from the saved
 // pictures and values of the built program in automatic mode:
-//  - wind barbs of a section stay inside the section's frame (none over the
-//    level labels at the left or the position labels under it), in cross
-//    sections of every direction and in time sections;
+//  - wind barbs and arrows of a section stand on every point with a wind,
+//    the frame's edges too, and cover none of the level labels at the left
+//    or the position labels under it, in cross sections of every direction
+//    and in time sections;
 //  - streamlines and their heads stay on the data area of a plan view, and
 //    the colour key of the fill under them hides none of the fill;
 //  - longitudes along a section across the date line run on without a jump
@@ -15,6 +16,7 @@
 // test drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +24,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
 #include "shell/section_grids.h"
 #include "support/child.h"
 #include "support/progdir.h"
+#include "support/griddump.h"
 #include "support/sample.h"
 
 namespace fs = std::filesystem;
@@ -132,16 +136,60 @@ Diff differ(const kit::Image& a, const kit::Image& b, const Box& box, int margin
   return d;
 }
 
-// ---- barbs inside the section frame ----
+// ---- barbs of a section: every point drawn, no label covered ----
+
+// The pixels of a symbol: the symbols' colour in the picture with them
+// where the frame alone has another colour.
+bool symbol_pixel(const kit::Image& frame, const kit::Image& barb, int x, int y, int ink) {
+  return x >= 0 && y >= 0 && x < barb.width && y < barb.height && barb.at(x, y) == ink && frame.at(x, y) != ink;
+}
+
+// The largest extent (pixels, across or up) of the symbol whose pixels
+// reach within 2 pixels of (x, y); 0 when none does.  The title rows (above
+// y0, whose text names the display) count only right of their text (90
+// character cells of 8 pixels).
+int symbol_at(const kit::Image& frame, const kit::Image& barb, int x, int y, int ink, int y0) {
+  auto usable = [&](int px, int py) { return (py >= y0 || px > 90 * 8 + 4) && symbol_pixel(frame, barb, px, py, ink); };
+  std::vector<char> seen(barb.px.size(), 0);
+  std::vector<std::pair<int, int>> stack;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (usable(x + dx, y + dy)) stack.emplace_back(x + dx, y + dy);
+  int left = x, right = x, top = y, bottom = y;
+  bool any = false;
+  while (!stack.empty()) {
+    const auto [px, py] = stack.back();
+    stack.pop_back();
+    char& s = seen[static_cast<std::size_t>(py) * static_cast<std::size_t>(barb.width) + static_cast<std::size_t>(px)];
+    if (s) continue;
+    s = 1;
+    any = true;
+    left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (usable(px + dx, py + dy)) stack.emplace_back(px + dx, py + dy);
+  }
+  return any ? std::max(right - left, bottom - top) + 1 : 0;
+}
 
 struct BarbCase {
   const char* name;
   const char* setup;
+  const char* words;  // the vector display's words
+  bool arrows = false;
 };
 
 class SectionBarbs : public ::testing::TestWithParam<BarbCase> {};
 
-TEST_P(SectionBarbs, StayInsideTheFrame) {
+// The symbols of a section stand on every point with a wind, those on the
+// frame's edges too (the top level, the first and the last position or
+// hour): a symbol rooted on the edge that points out of the frame is drawn
+// out of it, but none covers a level or position label or the title (a
+// pixel the frame alone draws outside the frame), and none reaches under
+// the frame, where the position labels stand.  The points come from the section's own wind
+// (DUMP), their pixels from the frame found in the picture: the points
+// evenly across it, the level rows evenly up it.
+TEST_P(SectionBarbs, EveryEdgePointHasItsSymbolAndNoLabelIsCovered) {
   ASSERT_FALSE(zvtest::built_program().empty());
   const BarbCase& c = GetParam();
   zvtest::ProgDir pd;
@@ -152,29 +200,86 @@ TEST_P(SectionBarbs, StayInsideTheFrame) {
                 " 500 850 500   0   0  12   0   0\n"
                 "111000 925 850 700 500 400 300 250 200 150 100\n"
                 " 5   0   6  12  18  24   0   0   0   0   0   0   0   0   0   0   0   0   0   0 1\n");
+  pd.write_text("GRIDS.OUT", "");
   ASSERT_EQ(run_macro(pd, "26121200.SYN", "BARBS",
-                      std::string("EMAC\n") + c.setup + "\nSAVS FRAME\nWIND BARB/THTA\nSAVS BARB\n"),
+                      std::string("EMAC\n") + c.setup + "\nSAVS FRAME\n" + c.words + "\nSAVS BARB\nDUMP WIND\n"),
             0);
   const kit::Image frame = picture(pd, "FRAME"), barb = picture(pd, "BARB");
+  ASSERT_EQ(frame.width, barb.width);
+  ASSERT_EQ(frame.height, barb.height);
   const int bg = background_of(frame);
   const Box f = frame_of(frame, bg);
   ASSERT_LT(f.top + 100, f.bottom);
   ASSERT_LT(f.left + 100, f.right);
-  // Below the title lines (which name the display) only the frame's inside
-  // may change: the barbs and the contours of the line.
-  const Diff d = differ(frame, barb, f, 1, f.top - 12);
-  EXPECT_GT(d.inside, 500) << "no barbs drawn";
-  EXPECT_EQ(d.outside, 0) << "barb pixels outside the frame (left " << f.left << ", right " << f.right << ", top "
-                          << f.top << ", bottom " << f.bottom << ")";
+  const int ink = kit::rgb(0, 0, 0);
+  // Below the title rows (which name the display).
+  const int y0 = 56;
+
+  // No label is covered and nothing is drawn under the frame.
+  long covered = 0, under = 0;
+  for (int y = y0; y < above_strip(frame); ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      if (frame.at(x, y) == barb.at(x, y)) continue;
+      if (y > f.bottom + 1) ++under;
+      if (!f.inside(x, y, 1) && frame.at(x, y) != bg) ++covered;
+    }
+  EXPECT_EQ(covered, 0) << "label pixels covered by symbols";
+  EXPECT_EQ(under, 0) << "symbol pixels under the frame (bottom " << f.bottom << ")";
+
+  // The section's wind: u then v, a column per point, a row per level
+  // (row 1 the label row).
+  const std::vector<zvtest::DumpedGrid> g = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(g.size(), 2u);
+  const int nx = g[0].nx, ny = g[0].ny;
+  ASSERT_GE(ny, 4);
+  auto wind = [&](int i, int j) {
+    const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i);
+    return g[0].v[k] < 1.0E25 && g[1].v[k] < 1.0E25;
+  };
+  int first = nx, last = -1;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (wind(i, j)) first = std::min(first, i), last = std::max(last, i);
+  ASSERT_LT(first, last);
+  const double dx = static_cast<double>(f.right - f.left) / (last - first);
+  const double dy = static_cast<double>(f.bottom - f.top) / (ny - 2);
+  struct Point {
+    int i, j;
+  };
+  // The lowest level is left out: a symbol there pointing down would cover
+  // the position labels.
+  std::vector<Point> edge;
+  for (int j = 2; j < ny; ++j) {
+    if (wind(first, j)) edge.push_back({first, j});
+    if (wind(last, j)) edge.push_back({last, j});
+  }
+  for (int i = first + 1; i < last; ++i)
+    if (wind(i, ny - 1)) edge.push_back({i, ny - 1});
+  ASSERT_GT(edge.size(), 8u);
+  // A barb of at least a fifth of the spacing of the rows, an arrow (as
+  // long as its speed) of 4 pixels: a symbol cut at its root leaves a dot.
+  const int least = c.arrows ? 4 : std::max(5, static_cast<int>(dy / 5));
+  std::string missing;
+  for (const Point& p : edge) {
+    const int x = f.left + static_cast<int>(std::lround((p.i - first) * dx));
+    const int y = f.bottom - static_cast<int>(std::lround((p.j - 1) * dy));
+    const int size = symbol_at(frame, barb, x, y, ink, y0);
+    if (size < least)
+      missing += " (" + std::to_string(p.i + 1) + "," + std::to_string(p.j + 1) + ")=" + std::to_string(size);
+  }
+  EXPECT_EQ(missing, "") << edge.size() << " edge points with a wind; symbols missing (column,row)=pixels:";
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleRun, SectionBarbs,
-                         ::testing::Values(BarbCase{"SouthNorth", "XSCT 30 105 50 105"},
-                                           BarbCase{"NorthSouth", "XSCT 50 105 30 105"},
-                                           BarbCase{"WestEast", "XSCT 40 120 40 80"},
-                                           BarbCase{"Diagonal", "XSCT 50 120 30 80"},
-                                           BarbCase{"TimeSection", "TSCT 40 100"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SampleRun, SectionBarbs,
+    ::testing::Values(BarbCase{"SouthNorth", "XSCT 30 100 50 100", "WIND BARB"},
+                      BarbCase{"SouthNorthArrows", "XSCT 30 100 50 100", "AROW WIND", true},
+                      BarbCase{"NorthSouth", "XSCT 50 105 30 105", "WIND BARB"},
+                      BarbCase{"WestEast", "XSCT 40 120 40 80", "WIND BARB"},
+                      BarbCase{"Diagonal", "XSCT 50 120 30 80", "WIND BARB"},
+                      BarbCase{"TimeSection", "TSCT 38 97", "WIND BARB"},
+                      BarbCase{"TimeSectionElsewhere", "TSCT 40 100", "WIND BARB"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- streamlines on the data, the key beside it ----
 
