@@ -22,6 +22,7 @@
 #include "display/ctourlvl.h"
 #include "display/sectsetup.h"
 #include "display/stationplot.h"
+#include "display/symbolclip.h"
 
 namespace zv {
 
@@ -316,6 +317,9 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   const float frame = fy[1] * static_cast<float>(h);  // the lowest level, in pixels from the bottom
   const int rank = std::max(0, static_cast<int>(std::lround((0.4f - yoff) / 0.2f)));
   const float bottom = frame - static_cast<float>(gap + rank * (th + gap) + th);
+  // The first row of labels under this frame starts the set the section's
+  // wind symbols keep clear of.
+  if (rank == 0) section_labels_start(fy[1]);
   struct Label {
     int column;
     float x;  // centre, pixels
@@ -403,6 +407,11 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   for (const Label* l : chosen) {
     const float left = l->x - 0.5f * static_cast<float>(l->width);
     plot_label_text(left / static_cast<float>(w), bottom / static_cast<float>(h), text_of(l->value), size);
+    // (with two pixels round it: the strokes and the symbols' lines are
+    // rounded to whole pixels)
+    section_labels_add(PlotRect{(left - 2.0f) / static_cast<float>(w), (bottom - 2.0f) / static_cast<float>(h),
+                                (left + static_cast<float>(l->width) + 2.0f) / static_cast<float>(w),
+                                (bottom + static_cast<float>(th) + 2.0f) / static_cast<float>(h)});
     drawn += ' ' + text_of(l->value) + '@' + std::to_string(std::lround(left)) + '+' +
              std::to_string(l->width);
   }

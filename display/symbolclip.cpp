@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "common/lvltim.h"
 #include "common/sectdef.h"
@@ -38,29 +40,73 @@ bool clip_segment_to_box(float ax, float ay, float bx, float by, const GridBox& 
 
 void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int nx, int ny,
                   const std::function<void(int k)>& before) {
+  plot_clipped(x, y, n, box, {}, nx, ny, before);
+}
+
+void plot_clipped(const float* x, const float* y, int n, const GridBox& box, const std::vector<GridBox>& holes,
+                  int nx, int ny, const std::function<void(int k)>& before) {
   ContourDevice& dev = contour_device();
   bool pen_down = false;  // the pen stands at the end of the last piece drawn
+  std::vector<std::pair<float, float>> pieces;
   for (int k = 1; k < n; ++k) {
     const float ax = x[k - 1], ay = y[k - 1], bx = x[k], by = y[k];
     float t0 = 0, t1 = 0;
-    if (!clip_segment_to_box(ax, ay, bx, by, box, t0, t1)) {
+    pieces.clear();
+    if (clip_segment_to_box(ax, ay, bx, by, box, t0, t1)) pieces.emplace_back(t0, t1);
+    // The parts inside a hole are taken out of the pieces.
+    for (const GridBox& hole : holes) {
+      float h0 = 0, h1 = 0;
+      if (pieces.empty() || !clip_segment_to_box(ax, ay, bx, by, hole, h0, h1) || h1 <= h0) continue;
+      std::vector<std::pair<float, float>> left;
+      for (const auto& [p0, p1] : pieces) {
+        if (h1 <= p0 || h0 >= p1) {
+          left.emplace_back(p0, p1);
+          continue;
+        }
+        if (h0 > p0) left.emplace_back(p0, h0);
+        if (h1 < p1) left.emplace_back(h1, p1);
+      }
+      pieces.swap(left);
+    }
+    if (pieces.empty()) {
       pen_down = false;
       continue;
     }
-    float px[2] = {ax + t0 * (bx - ax), ax + t1 * (bx - ax)};
-    float py[2] = {ay + t0 * (by - ay), ay + t1 * (by - ay)};
-    int m = 2;
-    dev.ctrans(px, py, m, nx, ny);
-    if (m < 2) {
-      pen_down = false;
-      continue;
+    for (const auto& [p0, p1] : pieces) {
+      float px[2] = {ax + p0 * (bx - ax), ax + p1 * (bx - ax)};
+      float py[2] = {ay + p0 * (by - ay), ay + p1 * (by - ay)};
+      int m = 2;
+      dev.ctrans(px, py, m, nx, ny);
+      if (m < 2) {
+        pen_down = false;
+        continue;
+      }
+      if (!pen_down || p0 > 0.0f) dev.plot(px[0], py[0], 3);
+      if (before) before(k);
+      dev.plot(px[1], py[1], 2);
+      pen_down = p1 >= 1.0f;
     }
-    if (!pen_down || t0 > 0.0f) dev.plot(px[0], py[0], 3);
-    if (before) before(k);
-    dev.plot(px[1], py[1], 2);
-    pen_down = t1 >= 1.0f;
   }
 }
+
+namespace {
+// The position labels last drawn under a section's frame.
+struct SectionLabels {
+  float foot = -1.0f;
+  std::vector<PlotRect> rects;
+};
+SectionLabels& section_labels() {
+  static SectionLabels l;
+  return l;
+}
+}  // namespace
+
+void section_labels_start(float foot) {
+  section_labels().foot = foot;
+  section_labels().rects.clear();
+}
+
+void section_labels_add(const PlotRect& r) { section_labels().rects.push_back(r); }
 
 bool section_frame(char kind, int nx, int ny, GridBox& box) {
   int m = 0;
@@ -105,6 +151,20 @@ bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area) {
   box.x0 -= left;
   box.x1 += 0.5f;
   box.y1 = top + up;
+  // Below the frame only where its position labels are known, each of them
+  // a hole (grid offsets from the plot units they were drawn at).
+  area.holes.clear();
+  const SectionLabels& labels = section_labels();
+  float qx[2] = {box.x0, box.x0 + 1.0f}, qy[2] = {box.y0, box.y0 + 1.0f};
+  int nq = 2;
+  contour_device().ctrans(qx, qy, nq, nx, ny);
+  if (nq == 2 && per_col > 0.0f && per_row > 0.0f && std::fabs(labels.foot - qy[0]) < 0.25f * per_row) {
+    const float gx = box.x0, gy = box.y0;
+    for (const PlotRect& r : labels.rects)
+      area.holes.push_back(GridBox{gx + (r.x0 - qx[0]) / per_col, gy + (r.y0 - qy[0]) / per_row,
+                                   gx + (r.x1 - qx[0]) / per_col, gy + (r.y1 - qy[0]) / per_row});
+    box.y0 -= 0.5f;
+  }
   area.box[area.count++] = box;
   // Right of the title text the room above the frame is free.
   if (up < 0.5f && right_of_titles < box.x1) {

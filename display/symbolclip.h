@@ -5,6 +5,7 @@
 // drawn over the level and position labels, or over the colour key beside
 // the map.
 #include <functional>
+#include <vector>
 
 namespace zv {
 
@@ -24,6 +25,9 @@ bool clip_segment_to_box(float ax, float ay, float bx, float by, const GridBox& 
 // that changes along the line.
 void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int nx, int ny,
                   const std::function<void(int k)>& before = {});
+// The same with the parts inside any of the holes left out.
+void plot_clipped(const float* x, const float* y, int n, const GridBox& box, const std::vector<GridBox>& holes,
+                  int nx, int ny, const std::function<void(int k)>& before = {});
 
 // The frame of the section (kind 'X' cross, 'T' time) in the grid a
 // section display was handed (nx columns, ny rows): the columns of the section's points, centred in the
@@ -31,17 +35,29 @@ void plot_clipped(const float* x, const float* y, int n, const GridBox& box, int
 // row.  Answers false outside a section or when the points are not known.
 bool section_frame(char kind, int nx, int ny, GridBox& box);
 
+// The position or hour labels under a section's frame, as they are drawn
+// (plot units, 0 to 1 across and up the window): the symbols of the lowest
+// level are cut where they would cover them.  Drawing the first row of
+// labels under a frame whose foot stands at foot starts a new set.
+struct PlotRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+void section_labels_start(float foot);
+void section_labels_add(const PlotRect& r);
+
 // Where a section's wind symbols are drawn: the frame, widened so that a
 // symbol rooted on the frame's edge shows, but not over the labels around
 // it: half a column each way, and no more than 16 pixels to the left (the
-// level labels stand there); not below the frame (the position labels stand
-// just under it); above it half a row, but within the band of the text rows
-// at the top of the window only right of the title text.  Up to two boxes
-// that do not overlap (the second the room right of the title text); false
-// where section_frame is.
+// level labels stand there); half a row below the frame when its position
+// labels are known, the symbols then cut out of each label (holes); above
+// it half a row, but within the band of the text rows at the top of the
+// window only right of the title text.  Up to two boxes that do not overlap
+// (the second the room right of the title text); false where
+// section_frame is.
 struct SymbolArea {
   GridBox box[2];
   int count = 0;
+  std::vector<GridBox> holes;
 };
 bool section_symbol_area(char kind, int nx, int ny, SymbolArea& area);
 

@@ -301,10 +301,10 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   const float wmin = WNDFLT[2], wmax = WNDFLT[3], dmin = WNDFLT[0], dmax = WNDFLT[1];
   std::array<float, BUFCAP> bx{}, by{};
   // A section's symbols are cut where they would cover its labels: a
-  // symbol rooted on the frame's edge (the top level, the first and last
-  // positions or hours) reaches out of the frame and is drawn there, but not
-  // over the level labels left of the frame, the position labels under it
-  // or the title rows.
+  // symbol rooted on the frame's edge (the top and the lowest level, the
+  // first and last positions or hours) reaches out of the frame and is drawn
+  // there, but not over the level labels left of the frame, the position
+  // labels under it or the title rows.
   SymbolArea area;
   const bool cut = (g_kind == 'X' || g_kind == 'T') && section_symbol_area(g_kind, nxw, nyw, area);
   // A map panel of four has half the window's width and height: its
@@ -341,7 +341,7 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
         const int colour = classes.on() && !own_colour ? classes.colour_of(spd) : -1;
         if (cut) {
           for (int b = 0; b < area.count; ++b)
-            plot_clipped(bx.data(), by.data(), m, area.box[b], nxw, nyw, [&](int) {
+            plot_clipped(bx.data(), by.data(), m, area.box[b], area.holes, nxw, nyw, [&](int) {
               if (colour >= 0) dev.set_packed_colour(colour);
             });
           continue;

@@ -183,10 +183,9 @@ class SectionBarbs : public ::testing::TestWithParam<BarbCase> {};
 
 // The symbols of a section stand on every point with a wind, those on the
 // frame's edges too (the top level, the first and the last position or
-// hour): a symbol rooted on the edge that points out of the frame is drawn
-// out of it, but none covers a level or position label or the title (a
-// pixel the frame alone draws outside the frame), and none reaches under
-// the frame, where the position labels stand.  The points come from the section's own wind
+// hour, the top and the lowest level): a symbol rooted on the edge that
+// points out of the frame is drawn out of it, but none covers a level or
+// position label (a pixel the frame alone draws outside the frame).  The points come from the section's own wind
 // (DUMP), their pixels from the frame found in the picture: the points
 // evenly across it, the level rows evenly up it.
 TEST_P(SectionBarbs, EveryEdgePointHasItsSymbolAndNoLabelIsCovered) {
@@ -215,16 +214,12 @@ TEST_P(SectionBarbs, EveryEdgePointHasItsSymbolAndNoLabelIsCovered) {
   // Below the title rows (which name the display).
   const int y0 = 56;
 
-  // No label is covered and nothing is drawn under the frame.
-  long covered = 0, under = 0;
+  // No label is covered.
+  long covered = 0;
   for (int y = y0; y < above_strip(frame); ++y)
-    for (int x = 0; x < frame.width; ++x) {
-      if (frame.at(x, y) == barb.at(x, y)) continue;
-      if (y > f.bottom + 1) ++under;
-      if (!f.inside(x, y, 1) && frame.at(x, y) != bg) ++covered;
-    }
+    for (int x = 0; x < frame.width; ++x)
+      if (frame.at(x, y) != barb.at(x, y) && !f.inside(x, y, 1) && frame.at(x, y) != bg) ++covered;
   EXPECT_EQ(covered, 0) << "label pixels covered by symbols";
-  EXPECT_EQ(under, 0) << "symbol pixels under the frame (bottom " << f.bottom << ")";
 
   // The section's wind: u then v, a column per point, a row per level
   // (row 1 the label row).
@@ -246,25 +241,28 @@ TEST_P(SectionBarbs, EveryEdgePointHasItsSymbolAndNoLabelIsCovered) {
   struct Point {
     int i, j;
   };
-  // The lowest level is left out: a symbol there pointing down would cover
-  // the position labels.
   std::vector<Point> edge;
-  for (int j = 2; j < ny; ++j) {
+  for (int j = 1; j < ny; ++j) {
     if (wind(first, j)) edge.push_back({first, j});
     if (wind(last, j)) edge.push_back({last, j});
   }
-  for (int i = first + 1; i < last; ++i)
+  for (int i = first + 1; i < last; ++i) {
+    if (wind(i, 1)) edge.push_back({i, 1});
     if (wind(i, ny - 1)) edge.push_back({i, ny - 1});
+  }
   ASSERT_GT(edge.size(), 8u);
   // A barb of at least a fifth of the spacing of the rows, an arrow (as
   // long as its speed) of 4 pixels: a symbol cut at its root leaves a dot.
+  // At the lowest level a symbol pointing down is cut at the position label
+  // under it: 4 pixels of it, its root and its direction, stand above the
+  // label.
   const int least = c.arrows ? 4 : std::max(5, static_cast<int>(dy / 5));
   std::string missing;
   for (const Point& p : edge) {
     const int x = f.left + static_cast<int>(std::lround((p.i - first) * dx));
     const int y = f.bottom - static_cast<int>(std::lround((p.j - 1) * dy));
     const int size = symbol_at(frame, barb, x, y, ink, y0);
-    if (size < least)
+    if (size < (p.j == 1 ? 4 : least))
       missing += " (" + std::to_string(p.i + 1) + "," + std::to_string(p.j + 1) + ")=" + std::to_string(size);
   }
   EXPECT_EQ(missing, "") << edge.size() << " edge points with a wind; symbols missing (column,row)=pixels:";
