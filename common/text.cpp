@@ -44,6 +44,17 @@ std::string rjust(std::string_view s, std::size_t n) {
   return std::string(n - t.size(), ' ') + std::string(t);
 }
 
+bool whole_number(std::string_view s, int& v) {
+  s = trim(s);
+  if (s.empty() || s.size() > 6) return false;
+  v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return true;
+}
+
 bool kw_equal(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
 
 std::string tabs_as_blanks(std::string s) {

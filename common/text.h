@@ -34,6 +34,9 @@ bool kw_equal(std::string_view a, std::string_view b);
 std::string tabs_as_blanks(std::string s);
 // Copy the first blank-delimited word of src and blank it in src.
 std::string first_word(std::string& src);
+// A whole number of 1 to 6 digits, blanks around it allowed; false (v
+// unset or partly set) when the text holds anything else.
+bool whole_number(std::string_view s, int& v);
 // Case-ignoring substring search; a blank key never matches.  Returns the
 // 1-based position or 0.
 std::size_t find_nocase(std::string_view text, std::string_view key);

@@ -19,24 +19,6 @@ namespace zv {
 
 namespace {
 
-std::string_view strip(std::string_view t) {
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
-  return t;
-}
-
-// A whole number of digits only (blanks around it allowed).
-bool whole_number(std::string_view t, int& v) {
-  t = strip(t);
-  if (t.empty() || t.size() > 6) return false;
-  v = 0;
-  for (char ch : t) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-  }
-  return true;
-}
-
 // The plain mean of the entries that are not missing; 9.9E31 when all are.
 struct Mean {
   double su = 0, sv = 0;
@@ -93,7 +75,7 @@ int CALCMNWND(std::span<float> planes, int& depth, int nx, int ny, std::string_v
   int bottom = 0, top = 0;
   if (dash == std::string_view::npos || !whole_number(layer.substr(0, dash), bottom) ||
       !whole_number(layer.substr(dash + 1), top)) {
-    const std::string msg = "CALCMNWND: LAYER " + std::string(strip(layer)) + " IS NOT BOTTOM-TOP (850-300 OR 0-6)";
+    const std::string msg = "CALCMNWND: LAYER " + std::string(trim(layer)) + " IS NOT BOTTOM-TOP (850-300 OR 0-6)";
     logline(msg);
     g_data_hooks.wtqdxln(0, msg);
     return fail(1);

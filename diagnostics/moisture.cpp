@@ -188,6 +188,22 @@ int MIXR(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, std
   return done(0);
 }
 
+namespace {
+
+// PRES, TEMP and RELH of the level and hour, one grid after the other in
+// buf; the status of the first fetch that failed, else 0.
+int fetch_pres_temp_relh(int nx, int ny, const Name4& level, std::int16_t hour, std::vector<float>& buf) {
+  const std::size_t n = points(nx, ny);
+  FetchBuffers b(nx, ny);
+  buf.assign(n * 3, 0.0f);
+  int st = grid_fetch(b, "PRES", level, hour, buf.data());
+  if (st == 0) st = grid_fetch(b, "TEMP", level, hour, buf.data() + n);
+  if (st == 0) st = grid_fetch(b, "RELH", level, hour, buf.data() + 2 * n);
+  return st;
+}
+
+}  // namespace
+
 void condensation_grid(int kind, const float* p, const float* t, const float* rh, std::size_t n, float* out) {
   for (std::size_t k = 0; k < n; ++k) {
     if (any_missing({p[k], t[k], rh[k]})) {
@@ -206,14 +222,11 @@ int CONDPR(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, i
   if (g_trace) logline("CONDPR start");
   const std::size_t n = points(nx, ny);
   if (n == 0 || grid == nullptr) return 1;
-  FetchBuffers b(nx, ny);
-  std::vector<float> buf(n * 3);
-  float* p = buf.data();
-  float* t = p + n;
-  float* rh = t + n;
-  int st = grid_fetch(b, "PRES", level, hour, p);
-  if (st == 0) st = grid_fetch(b, "TEMP", level, hour, t);
-  if (st == 0) st = grid_fetch(b, "RELH", level, hour, rh);
+  std::vector<float> buf;
+  int st = fetch_pres_temp_relh(nx, ny, level, hour, buf);
+  const float* p = buf.data();
+  const float* t = p + n;
+  const float* rh = t + n;
   if (st != 0) {
     // Nothing is computed from what a failed fetch left.
     if (g_trace) logline("CONDPR end");
@@ -242,14 +255,11 @@ int CALCWBT(float* grid, int nx, int ny, const Name4& level, std::int16_t hour, 
   if (g_trace) logline("CALCWBT start");
   const std::size_t n = points(nx, ny);
   if (n == 0 || grid == nullptr) return 1;
-  FetchBuffers b(nx, ny);
-  std::vector<float> buf(n * 3);
-  float* p = buf.data();
-  float* t = p + n;
-  float* rh = t + n;
-  int st = grid_fetch(b, "PRES", level, hour, p);
-  if (st == 0) st = grid_fetch(b, "TEMP", level, hour, t);
-  if (st == 0) st = grid_fetch(b, "RELH", level, hour, rh);
+  std::vector<float> buf;
+  int st = fetch_pres_temp_relh(nx, ny, level, hour, buf);
+  const float* p = buf.data();
+  const float* t = p + n;
+  const float* rh = t + n;
   if (st == 0) CWBT(p, t, rh, nx, ny, kind, grid);
   if (g_trace) logline("CALCWBT end");
   return st;

@@ -17,6 +17,7 @@
 #include "common/dspopts.h"
 #include "common/hooks_data.h"
 #include "common/runlog.h"
+#include "common/text.h"
 #include "diagnostics/isentropic.h"
 #include "diagnostics/levellist.h"
 #include "diagnostics/missing_rules.h"
@@ -34,19 +35,6 @@ constexpr float KNOT_MS = 0.5148f;      // m/s per knot
 constexpr float DEVIATION = 7.5f;       // storm motion off the mean wind (m/s)
 
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-// Digits of text as a whole number; false when it holds anything else.
-bool whole_number(std::string_view text, int& v) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 6) return false;
-  v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  return true;
-}
 
 // The vector names and their one-component forms.
 bool shrvct(std::string_view nm) { return starts(nm, "SHRVCT"); }

@@ -33,6 +33,24 @@ TEST(Text, KeywordCompareAndPadding) {
   EXPECT_EQ(upper("temp850"), "TEMP850");
 }
 
+// The layer bounds of the wind words: "850-300", "0-6", " 500 ".
+TEST(Text, WholeNumberTakesDigitsOnly) {
+  struct Case {
+    const char* text;
+    bool whole;
+    int value;
+  };
+  const Case cases[] = {{"850", true, 850},  {" 0 ", true, 0},     {"300   ", true, 300}, {"999999", true, 999999},
+                        {"1000000", false, 0}, {"", false, 0},     {"   ", false, 0},     {"-6", false, 0},
+                        {"8.5", false, 0},   {"6KM", false, 0},    {"8 5", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    int v = -1;
+    EXPECT_EQ(whole_number(c.text, v), c.whole);
+    if (c.whole) EXPECT_EQ(v, c.value);
+  }
+}
+
 TEST(DirectFile, ByteExactLayoutAndReadPastEnd) {
   zvtest::ProgDir pd;
   std::string path = pd.at("REC.DAT");

@@ -82,6 +82,28 @@ std::string converter() {
   return fs::exists(p) ? p : std::string();
 }
 
+// What every test here compares the converter with: the eccodes tools and
+// their GRIB2 sample (a skip by the missing-thing rule without them), and
+// the converter built.
+void need_converter_and_eccodes() {
+  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
+    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
+  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+}
+
+// The tests of one kind of converted file, each against eccodes.
+class AgainstEccodes : public ::testing::Test {
+ protected:
+  void SetUp() override { need_converter_and_eccodes(); }
+};
+using ConvertedLongitudes = AgainstEccodes;
+using ConvertedWinds = AgainstEccodes;
+using OneRunOneFile = AgainstEccodes;
+using OneHourFiles = AgainstEccodes;
+using PeriodStatistics = AgainstEccodes;
+using ConvertedEarthShapes = AgainstEccodes;
+using ConvertedGlobalGrids = AgainstEccodes;
+
 // Great-circle distance in km.
 double km(double la1, double lo1, double la2, double lo2) {
   const double a = std::sin((la2 - la1) * kRad / 2), b = std::sin((lo2 - lo1) * kRad / 2);
@@ -364,16 +386,16 @@ double peak_at(const std::vector<double>& row) {
   return f / static_cast<double>(n - 1);
 }
 
-class Placement : public ::testing::TestWithParam<Projections> {};
+class Placement : public ::testing::TestWithParam<Projections> {
+ protected:
+  void SetUp() override { need_converter_and_eccodes(); }
+};
 
 // The bump is found at its city by sections north-south and west-east
 // across it (within a grid length), and DUMP of the field, ALAT and ALON
 // give eccodes' values and coordinates at every point.
 TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   const Projections& c = GetParam();
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const zvtest::Beside tmp(pd, "-tmp");
@@ -574,10 +596,7 @@ bool make_round_grid(EcGrid& g, const std::string& dir, int nx, int ny, double s
 // 1, 0.5 and 0.25 degrees (the sizes older files stored with offsets): each
 // dumped point's value names its column and row, whose longitude eccodes
 // gives.
-TEST(ConvertedLongitudes, DumpAlonIsEachPointsLongitudeOnGlobalGrids) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(ConvertedLongitudes, DumpAlonIsEachPointsLongitudeOnGlobalGrids) {
   const struct {
     int nx, ny;
     double step;
@@ -625,10 +644,7 @@ TEST(ConvertedLongitudes, DumpAlonIsEachPointsLongitudeOnGlobalGrids) {
 // north, the bearing eccodes' neighbouring points give), and east and north
 // on a latitude-longitude grid; the direction the winds were made with
 // comes back.
-TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
   const struct {
     int tpl;
     std::string keys;
@@ -701,11 +717,9 @@ TEST(ConvertedWinds, DirectionWordsGiveTheTrueDirection) {
 // flagged relative to the grid at hours 0 and 6.  WIND 850 BARB finds both
 // components, and DUMP gives eccodes' values (on a latitude-longitude grid
 // the grid's axes are east and north).
-TEST(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
+TEST_F(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
   const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
-  if (!on_path("grib_set") || !on_path("grib_get_data") || !fs::exists(src))
-    ZV_SKIP_MISSING() << "the eccodes tools and the shared GRIB2 files";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+  if (!fs::exists(src)) ZV_SKIP_MISSING() << "the shared GRIB2 files";
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   const zvtest::Beside tmp(pd, "-tmp");
@@ -781,10 +795,7 @@ TEST(OneRunOneFile, FieldsWhoseWindFlagDiffersGoIntoOneFile) {
 // grid's own, when the file's winds are along the grid's axes) and DRCT the
 // direction, the grid's north taken from the bearing of eccodes'
 // neighbouring points.
-TEST(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
   for (const bool scalar_first : {true, false}) {
     SCOPED_TRACE(scalar_first ? "earth-relative temperature first" : "grid-relative winds first");
     zvtest::ProgDir pd;
@@ -841,9 +852,6 @@ TEST(OneRunOneFile, GridRelativeWindsAreTurnedIntoTheFilesSense) {
 
 
 // Files whose hours, statistics and scanning orders vary.
-bool eccodes_missing() {
-  return !on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty();
-}
 
 // A program folder with the shipped tree, and a work folder beside it.
 struct Workspace {
@@ -922,9 +930,7 @@ double as_is(double v) { return v; }
 // field at 850 hPa, 2 m, 10 m, mean sea level and the surface DUMPs as
 // eccodes decodes it, with the hour set on a line of its own or after the
 // field on its line, and draws.
-TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
-  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
   const struct {
     const char *field, *level;
     int cat, num, type, value;
@@ -989,9 +995,7 @@ TEST(OneHourFiles, EveryKindOfLevelDumpsAtEveryHourTheFileHolds) {
 // A file of one forecast hour (6) asked at hour 0, where it holds only the
 // map's geometry: the refusal names the hours at which the field is there,
 // typed and on a line of a macro, and the field is had at that hour.
-TEST(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
-  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
   const Workspace w;
   const zvtest::ProgDir& pd = w.pd;
   const zvtest::Beside& tmp = w.tmp;
@@ -1036,9 +1040,7 @@ TEST(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
 // wind of the hour that come after the statistics are written as they are.
 // (DUMP gives TEMP in degrees Celsius, TMAX and TMIN in kelvin as stored,
 // pressures in hPa.)
-TEST(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
-  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
   const Workspace w;
   const zvtest::ProgDir& pd = w.pd;
   const zvtest::Beside& tmp = w.tmp;
@@ -1123,9 +1125,7 @@ TEST(PeriodStatistics, MaximaMinimaAndAccumulationsGoToTheirOwnFields) {
 // the mode's order), and on the latitude-longitude grid as eccodes decodes
 // the message itself, point by point at eccodes' coordinates (eccodes
 // 2.28's Lambert points run north and east of the first whatever the mode).
-TEST(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
-  if (eccodes_missing()) ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(OneRunOneFile, MessagesInAnotherScanningOrderGoIntoTheRunsFile) {
   const struct {
     int tpl;
     std::string keys;
@@ -1225,10 +1225,7 @@ namespace {
 // one on an ellipsoid is named with its shape and skipped, since the maps
 // would draw it away from where its coordinates say; a latitude-longitude
 // grid converts on any shape (its points' coordinates are given).
-TEST(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
   const std::string latlon =
       "Ni=70,Nj=70,latitudeOfFirstGridPointInDegrees=20,longitudeOfFirstGridPointInDegrees=0,"
       "latitudeOfLastGridPointInDegrees=89,longitudeOfLastGridPointInDegrees=69,"
@@ -1301,10 +1298,7 @@ TEST(ConvertedEarthShapes, SpheresArePlacedEllipsoidsNamedAndSkipped) {
 // beyond each, cut at the poles), never past a pole, and is as wide as the
 // grid; the filled field covers the picture's height.  The grids are made
 // by eccodes; the rows' latitudes are eccodes' own.
-TEST(ConvertedGlobalGrids, TheMapFrameHoldsTheGridWithinThePoles) {
-  if (!on_path("grib_set") || !on_path("grib_filter") || !on_path("grib_get_data") || sample_grib2().empty())
-    ZV_SKIP_MISSING() << "the eccodes tools and their GRIB2 sample";
-  ASSERT_FALSE(converter().empty()) << "NGRB2QDX32 is not built";
+TEST_F(ConvertedGlobalGrids, TheMapFrameHoldsTheGridWithinThePoles) {
   const struct {
     const char* what;
     int nx, ny;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "data/qdxwriter.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "tools/qdxsample.h"
 
 namespace fs = std::filesystem;
@@ -115,9 +115,8 @@ Kinematic kinematic(const zvtest::DumpedGrid& u, const zvtest::DumpedGrid& v, co
 // the potential temperature a word of the wind alone takes); written with a
 // grid the word does not use, the line fails and says so.
 TEST(FrontogenesisProgram, WindAndGridFormsComputeWhatTheLineSays) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/TWOFIELD.CMD",
                 "EMAC\n"
                 "UGRD 850 DUMP\n"
@@ -133,9 +132,8 @@ TEST(FrontogenesisProgram, WindAndGridFormsComputeWhatTheLineSays) {
                 "DUMP FRTG WIND 850\n"
                 "DUMP TURBV WIND 300 HGHT 300\n"
                 "DUMP TURBV WIND 300\n");
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "TWOFIELD."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "TWOFIELD."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG");
   const std::vector<zvtest::DumpedGrid> g = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(g.size(), 13u) << pd.read_text("ZORVANTIX.LOG");
@@ -179,8 +177,8 @@ TEST(FrontogenesisProgram, WindAndGridFormsComputeWhatTheLineSays) {
                            "DUMP EFGN WIND 850 TEMP 850 TEMP 700"}) {
     SCOPED_TRACE(line);
     std::remove(pd.at("ZORVANTIX.LOG").c_str());
-    const int fst = zvtest::run_program_headless(pd.path(), {"26121200.SYN", line}, 300, why);
-    ASSERT_GE(fst, 0) << why;
+    const int fst = f.run_args({"26121200.SYN", line}, 300);
+    ASSERT_GE(fst, 0);
     EXPECT_EQ(fst, 3);
     EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("LEFT AN UNUSED GRID"), std::string::npos)
         << pd.read_text("ZORVANTIX.LOG");

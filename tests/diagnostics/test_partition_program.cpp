@@ -11,19 +11,18 @@
 #include <fstream>
 #include <string>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   {
     std::ofstream m(pd.at("MACROS/WINDPART.CMD"));
     m << "EMAC\n"
@@ -38,9 +37,8 @@ TEST(PartitionProgram, StreamFunctionVelocityPotentialAndIrrotationalWind) {
          "VCHI 700\n"
          "SAVS PARTVCHI\n";
   }
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "WINDPART."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "WINDPART."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   if (std::getenv("ZV_SHOW_LOG")) std::fputs(log.c_str(), stderr);

@@ -6,19 +6,18 @@
 #include <filesystem>
 #include <string>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(QVectorProgram, QVectorCorfidiAndMeanWindDrawAsVectors) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/QVECTORS.CMD",
                 "EMAC\n"
                 "AREA 40 100 45\n"
@@ -28,9 +27,8 @@ TEST(QVectorProgram, QVectorCorfidiAndMeanWindDrawAsVectors) {
                 "SAVS QVCFDV\n"
                 "MWNDP 850-300\n"
                 "SAVS QVMWND\n");
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "QVECTORS."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "QVECTORS."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   for (const char* bad : {"NOT AVAILABLE", "NOT FOUND - TRY AGAIN", "CANNOT GET"})

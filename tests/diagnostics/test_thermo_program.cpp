@@ -18,6 +18,7 @@
 #include "diagnostics/install.h"
 #include "diagnostics/moisture.h"
 #include "diagnostics/potential.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
@@ -30,12 +31,10 @@ using namespace zv;
 namespace {
 
 TEST(ThermoProgram, ThermoMacroSavesEveryPicture) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "THERMO."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
+  const int st = f.run_args({"26121200.SYN", "THERMO."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   for (const char* n : {"THTE", "DWPT", "MIXR", "THTA", "WBTC", "HWBZ", "DENS", "CNPR"}) {
     const std::string made = pd.at(std::string("PRTFIL/THERMO") + n + ".PNG");

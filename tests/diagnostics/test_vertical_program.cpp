@@ -9,19 +9,18 @@
 #include <filesystem>
 #include <string>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(VerticalLevelsProgram, IsentropicHeightAndPvLevelsDrawAsPlanViews) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/VLEVELS.CMD",
                 "EMAC\n"
                 "AREA 40 100 45\n"
@@ -31,9 +30,8 @@ TEST(VerticalLevelsProgram, IsentropicHeightAndPvLevelsDrawAsPlanViews) {
                 "SAVS VLEVRH100\n"
                 "PRES PV20\n"
                 "SAVS VLEVPPV20\n");
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "VLEVELS."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "VLEVELS."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_EQ(log.find("NOT FOUND - TRY AGAIN"), std::string::npos);

@@ -23,37 +23,24 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/progdir.h"
-#include "support/xserver.h"
 #include "support/missing.h"
+#include "support/window_steps.h"
 #include "support/window_test.h"
 
 using namespace zv;
 
 namespace {
 
-class DialogsWindow : public ::testing::Test {
+class DialogsWindow : public zvtest::MainWindowTest {
  protected:
-  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
-    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
-    kit::reset();
-    kit::register_window_backend();
-    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      ZV_SKIP_MISSING() << "the window backend did not open the display";
-    kit::RootOptions r;
-    r.title = "ZORVANTIX";
-    r.menu_id = 30001;
-    r.width = 900;
-    r.height = 600;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    kit::window_test::pump(100);
+    MainWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     GRIDHDR = {};
   }
   void TearDown() override {
     GRIDHDR = {};
-    kit::unregister_window_backend();
-    kit::start(kit::BackendKind::Headless);
-    kit::reset();
+    MainWindowTest::TearDown();
   }
   void list_file(const char* name, const std::vector<std::string>& recs) const {
     std::vector<unsigned char> b;
@@ -76,7 +63,6 @@ class DialogsWindow : public ::testing::Test {
     return shot;
   }
   zvtest::ProgDir pd;
-  static inline std::string skip_;
 };
 
 int count_not(const kit::Image& img, int background) {

@@ -29,8 +29,8 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/progdir.h"
-#include "support/xserver.h"
 #include "support/missing.h"
+#include "support/window_steps.h"
 #include "support/window_test.h"
 
 using namespace zv;
@@ -49,22 +49,11 @@ int count_not(const kit::Image& img, int background) {
   return n;
 }
 
-class DisplayWindow : public ::testing::Test {
+class DisplayWindow : public zvtest::MainWindowTest {
  protected:
-  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
   void SetUp() override {
-    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
-    kit::reset();
-    kit::register_window_backend();
-    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      ZV_SKIP_MISSING() << "the window backend did not open the display";
-    kit::RootOptions r;
-    r.title = "ZORVANTIX";
-    r.menu_id = 30001;
-    r.width = 900;
-    r.height = 600;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    kit::window_test::pump(100);
+    MainWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     pd.copy_default_tree();
     MAPCTR = {40.5f, 95.25f, 20};
     SECTDEF = {};
@@ -74,9 +63,7 @@ class DisplayWindow : public ::testing::Test {
   }
   void TearDown() override {
     MAPCTR = {};
-    kit::unregister_window_backend();
-    kit::start(kit::BackendKind::Headless);
-    kit::reset();
+    MainWindowTest::TearDown();
   }
   // Shows a setup dialog; while it waits, takes its picture, lets look at
   // its controls and presses the button.
@@ -112,7 +99,6 @@ class DisplayWindow : public ::testing::Test {
     EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{x, y, w, h})) << dialog << " " << field;
   }
   zvtest::ProgDir pd;
-  static inline std::string skip_;
 };
 
 TEST_F(DisplayWindow, EachSetupDialogIsShownAndAnswers) {

@@ -19,8 +19,7 @@
 #include "kit/kit.h"
 #include "kit/window.h"
 #include "support/progdir.h"
-#include "support/xserver.h"
-#include "support/missing.h"
+#include "support/window_steps.h"
 #include "support/window_test.h"
 
 using namespace zv;
@@ -33,28 +32,11 @@ std::string build_folder() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
-class DownloadWindow : public ::testing::Test {
+class DownloadWindow : public zvtest::MainWindowTest {
  protected:
-  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
-  void SetUp() override {
-    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
-    kit::reset();
-    kit::register_window_backend();
-    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      ZV_SKIP_MISSING() << "the window backend did not open the display";
-    kit::RootOptions r;
-    r.title = "ZORVANTIX";
-    r.menu_id = 30001;
-    r.width = 900;
-    r.height = 600;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    kit::window_test::pump(100);
-  }
   void TearDown() override {
     g_obs_clock = nullptr;
-    kit::unregister_window_backend();
-    kit::start(kit::BackendKind::Headless);
-    kit::reset();
+    MainWindowTest::TearDown();
   }
   // Writes the picture beside the test program for a person to look at.
   static void keep(const kit::Image& shot, const std::string& name) {
@@ -67,7 +49,6 @@ class DownloadWindow : public ::testing::Test {
     EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{x, y, w, h})) << dialog << " " << field;
   }
   zvtest::ProgDir pd;
-  static inline std::string skip_;
 };
 
 TEST_F(DownloadWindow, ObservationConversionDialog) {

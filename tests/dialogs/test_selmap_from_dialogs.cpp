@@ -32,7 +32,6 @@
 #include "shell/startup.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -253,22 +252,15 @@ class SelectionDriver : public zvtest::WindowDriver {
   bool typed_ = false;  // the keys of a step typed once, whatever looks it takes
 };
 
-class SelectionFromDialogs : public ::testing::TestWithParam<bool> {};
+class SelectionFromDialogs : public ::testing::TestWithParam<zvtest::Desktop> {};
 
 }  // namespace
 
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
-  const bool wm = GetParam();
-  zvtest::run_program_if_child<SelectionDriver>(std::string("selmap_") + (wm ? "twm" : "nowm"),
-                                                [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), wm, 180);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  zvtest::ProgramWindow<SelectionDriver> program("selmap_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
+  if (!program.run(180)) return;
+  zvtest::Facts& f = program.facts();
   for (const SetupDialog& s : kSetups) {
     SCOPED_TRACE(s.tag);
     const std::string t = s.tag;
@@ -289,5 +281,4 @@ TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SelectionFromDialogs, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "twm" : "nowm"); });
+INSTANTIATE_TEST_SUITE_P(Desktops, SelectionFromDialogs, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -27,8 +27,7 @@
 #include "plot/projections/w3fb.h"
 #include "support/progdir.h"
 #include "support/session.h"
-#include "support/xserver.h"
-#include "support/missing.h"
+#include "support/window_steps.h"
 #include "support/window_test.h"
 
 using namespace zv;
@@ -106,37 +105,27 @@ class PointerSteps {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-class SelMapXWindow : public ::testing::Test {
+class SelMapXWindow : public zvtest::MainWindowTest {
  protected:
-  static void SetUpTestSuite() { skip_ = zvtest::shared_xserver(); }
+  // the main window without a menu
+  SelMapXWindow() : MainWindowTest(0) {}
   void SetUp() override {
-    if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
     zvtest::sample_folder(pd);
     zvtest::fresh_kit();
-    kit::register_window_backend();
-    if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
-      ZV_SKIP_MISSING() << "the window backend did not open the display";
-    kit::RootOptions r;
-    r.title = "ZORVANTIX";
-    r.width = 900;
-    r.height = 600;
-    ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
-    kit::window_test::pump(100);
+    MainWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(runlog_open(pd.at("ZORVANTIX.LOG")));
     ASSERT_NO_FATAL_FAILURE(zvtest::open_sample_run());
     install_dialogs();
   }
   void TearDown() override {
     g_selmap_waiting = nullptr;
-    if (!skip_.empty()) return;
     runlog_close();
     data_reset_run();
     GRIDNAV = {};
     MAPSEL = {};
     MAPWIN = {};
-    kit::unregister_window_backend();
-    kit::start(kit::BackendKind::Headless);
-    kit::reset();
+    MainWindowTest::TearDown();
   }
   static void pixel(int pane, float lat, float lone, int& px, int& py) {
     kit::select_window(pane);
@@ -210,7 +199,6 @@ class SelMapXWindow : public ::testing::Test {
   PointerSteps steps_;
   bool started_ = false;
   float a_lat = 0, a_lon = 0, b_lat = 0, b_lon = 0;
-  static inline std::string skip_;
 };
 
 TEST_F(SelMapXWindow, PlanAreaDraggedWithThePointer) {

@@ -28,7 +28,6 @@
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_lines.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
@@ -287,20 +286,14 @@ class WindowBoxesAndFields : public ::testing::TestWithParam<zvtest::Desktop> {}
 using boxes_fields::WindowBoxesAndFields;
 
 TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRight) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<boxes_fields::Driver>(std::string("boxes_fields_") + row.tag, [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
+  zvtest::ProgramWindow<boxes_fields::Driver> program("boxes_fields_", GetParam(),
+                                                      zvtest::Holds::BothRuns, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
   pd.write_text("OBS/metar_20190701_1200.txt", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 400);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string& log = run.log;
-  // the run log kept beside the screenshots
-  std::ofstream(std::string("window_boxes_fields_") + row.tag + ".log") << log;
+  if (!program.run(400)) return;
+  zvtest::Facts& f = program.facts();
+  const std::string& log = program.kept_log();
   // 1. with each box up the command bar took no keys; the line typed was
   // not cut: the next line typed is the first to run, whole
   for (const char* box : {"about", "obsbox", "cflist"}) {

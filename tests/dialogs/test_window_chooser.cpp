@@ -16,7 +16,6 @@
 #include "kit/menuids.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -138,17 +137,10 @@ class WindowChooser : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<ChooserDriver>(std::string("chooser_") + row.tag,
-                                                   [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  zvtest::ProgramWindow<ChooserDriver> program("chooser_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   EXPECT_EQ(f["first_typed"], "26121200.SYN");
   EXPECT_EQ(f["typed"], "NOSUCH.SYN");
   EXPECT_EQ(f["said"], "No such file: NOSUCH.SYN");

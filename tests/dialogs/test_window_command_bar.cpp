@@ -42,7 +42,6 @@
 #include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_lines.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
@@ -260,10 +259,8 @@ class WindowCommandBar : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("command_bar_") + row.tag, [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
+  zvtest::ProgramWindow<Driver> program("command_bar_", GetParam(), zvtest::Holds::BothRuns, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
   // the names the shipped selections METAR LAST HOUR and UPPER AIR LATEST give
   pd.write_text("OBS/metar_20190701_1200.txt", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
   pd.write_text("OBS/temp_20261215_1200.txt", "TTAA 65121 72469 99838 ...\n");
@@ -272,13 +269,11 @@ TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   pd.write_text("FETCHWX", "#!/bin/sh\nn=0\nwhile [ ! -f go ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
                            "printf 'FETCHWX: 0 of 1 files arrived\\n' > FETCHWX.LOG\nexit 1\n");
   ASSERT_EQ(::chmod(pd.at("FETCHWX").c_str(), 0755), 0);
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
+  const bool ran = program.run(300);
   pd.write_text("go", "");
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string& log = run.log;
+  if (!ran) return;
+  zvtest::Facts& f = program.facts();
+  const std::string& log = program.log();
   // 7. the file of another grid is said to be open, by its whole name
   EXPECT_EQ(f["cnv_said"], "1");
   // 1. with FIL1's listing up, after Plan View, both typed lines ran; the
@@ -323,10 +318,8 @@ std::string upper(std::string s) {
 }
 
 TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<DownloadDriver>(std::string("download_") + row.tag, [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
+  zvtest::ProgramWindow<DownloadDriver> program("download_", GetParam(), zvtest::Holds::Nothing, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
   // the downloader built beside the test programs
   const fs::path fetch = fs::path(zvtest::built_program()).parent_path() / "tools" / "FETCHWX";
   if (!fs::exists(fetch)) ZV_SKIP_MISSING() << "FETCHWX not built: " << fetch;
@@ -339,11 +332,8 @@ TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
                 "FOLDER GRIB\nRUN 6 5\nHOURS 0 6 6\nRETRIES 3\nWAIT 1\n"
                 "GET https://nomads.invalid/pub/data/nccf/com/gfs/prod/gfs.{YYYY}{MM}{DD}/{HH}/atmos/"
                 "gfs.t{HH}z.pgrb2.1p00.f{FFF} gfs.t{HH}z.pgrb2.1p00.f{FFF}\n");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   // What the downloader said, read from its own log: each failed attempt
   // (it tries again), each file given up, its end.
   std::vector<std::string> want;
@@ -387,7 +377,7 @@ TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
     EXPECT_LT(at, said.size()) << "not said (in order): " << w;
   }
   // the run log keeps the whole end line
-  const std::string& log = run.log;
+  const std::string& log = program.log();
   EXPECT_NE(log.find(end + " - SEE FETCHWX.LOG"), std::string::npos) << log;
   EXPECT_NE(log.find("PROGRAM FETCHWX (pid "), std::string::npos);
 }

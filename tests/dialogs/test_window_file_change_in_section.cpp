@@ -18,7 +18,6 @@
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -92,18 +91,11 @@ std::set<std::string> rows_of(zvtest::Facts& f, const std::string& tag, const st
 using file_change_section::WindowFileChangeInSection;
 
 TEST_P(WindowFileChangeInSection, ARefusedFileChangeLeavesTheTitleLines) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<file_change_section::Driver>(std::string("file_change_section_") + row.tag,
-                                                            [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string& log = run.log;
-  std::ofstream(std::string("window_file_change_section_") + row.tag + ".log") << log;
+  zvtest::ProgramWindow<file_change_section::Driver> program("file_change_section_", GetParam(),
+                                                             zvtest::Holds::BothRuns, zv::install_dialogs);
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
+  const std::string& log = program.kept_log();
   // The time section drew its two title lines: the file's line and the
   // field's.
   const std::set<std::string> file_row = file_change_section::rows_of(f, "temp", "FIL1=26121200.SYN");

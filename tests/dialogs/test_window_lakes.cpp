@@ -29,7 +29,6 @@
 #include "plot/map/ctrans.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -65,7 +64,9 @@ bool shore_ink(int c) {
 
 class LakesDriver : public zvtest::WindowDriver {
  public:
-  using WindowDriver::WindowDriver;
+  // The tag is "lakes_" and the desktop's tag, which names the pictures.
+  LakesDriver(std::string folder, const std::string& tag)
+      : WindowDriver(std::move(folder), tag), row_(tag.substr(tag.find('_') + 1)) {}
 
  private:
   // The pixel of the main window's screenshot where a point of the earth
@@ -175,10 +176,7 @@ class LakesDriver : public zvtest::WindowDriver {
                  60000});
   }
 
- public:
   std::string row_;
-
- private:
   std::size_t from_ = 0;
 };
 
@@ -187,25 +185,11 @@ class WindowLakes : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowLakes, GreatLakesShoresLieWhereTheyAreOnTheEarth) {
-  const zvtest::Desktop row = GetParam();
-  if (zvtest::window_child_folder()) {
-    LakesDriver driver(zvtest::window_child_folder(), std::string("lakes_") + row.tag);
-    driver.row_ = row.tag;
-    zvtest::drive_program(zvtest::window_child_folder(), driver, [] {
-      zv::install_dialogs();
-      const char* argv[] = {"zorvantix"};
-      return zv::MAIN__(1, argv);
-    });
-  }
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  if (!fs::exists(pd.at("MAPFIL/COAST.MAP"))) ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  zvtest::ProgramWindow<LakesDriver> program("lakes_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
+  if (!fs::exists(program.pd().at("MAPFIL/COAST.MAP")))
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   // the area of the lookup list: 45 N 85 W, 12 degrees north to south
   EXPECT_NE(f["lookup_entry"].find("GREAT LAKES"), std::string::npos);
   double lat = 0, lon = 0, ext = 0;

@@ -27,7 +27,6 @@
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_test.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
@@ -198,11 +197,8 @@ class WindowMenuItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("menu_items_") + row.tag, [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::ProgramWindow<Driver> program("menu_items_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
+  zvtest::ProgDir& pd = program.pd();
   // the converter: waits for "go" (30 s at most), writes the log a cut
   // GRIB2 file gives, ends 1
   pd.write_text("NGRB2QDX32",
@@ -211,11 +207,8 @@ TEST_P(WindowMenuItems, ConverterEndHelpAndListingAsAForecasterMeetsThem) {
                 "NGRB2QDX32: 0 fields written, 0 named and skipped, 1 damaged\\nNGRB2QDX32: NOTHING WRITTEN\\n'"
                 " > NGRB2QDX32.LOG\nexit 1\n");
   ASSERT_EQ(::chmod(pd.at("NGRB2QDX32").c_str(), 0755), 0);
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 240);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  if (!program.run(240)) return;
+  zvtest::Facts& f = program.facts();
   EXPECT_EQ(f["anim_mapped_at_start"], "0");
   // the typo: the status line still names the 850 hPa picture
   EXPECT_NE(f["temp_status"].find("LEVEL= 850 "), std::string::npos) << f["temp_status"];

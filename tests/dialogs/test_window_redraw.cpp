@@ -21,7 +21,6 @@
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -142,16 +141,9 @@ class WindowRedraw : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowRedraw, GoAfterAResizeDrawsThePictureAgainAndReRepeatsIt) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<RedrawDriver>(std::string("redraw_") + row.tag, [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  zvtest::ProgramWindow<RedrawDriver> program("redraw_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   const double first = std::atof(f["first_ink"].c_str()), go = std::atof(f["go_ink"].c_str());
   const double re = std::atof(f["re_ink"].c_str());
   // a contoured map covers a good share of the panel

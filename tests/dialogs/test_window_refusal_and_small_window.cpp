@@ -22,7 +22,6 @@
 #include "kit/window.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_lines.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
@@ -173,18 +172,11 @@ class WindowRefusalAndSmallWindow : public ::testing::TestWithParam<zvtest::Desk
 using refusal_small::WindowRefusalAndSmallWindow;
 
 TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<refusal_small::Driver>(std::string("refusal_small_") + row.tag,
-                                                      [] { zv::install_dialogs(); });
-  zvtest::ProgDir pd;
-  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
-  const std::string& log = run.log;
-  std::ofstream(std::string("window_refusal_small_") + row.tag + ".log") << log;
+  zvtest::ProgramWindow<refusal_small::Driver> program("refusal_small_", GetParam(),
+                                                       zvtest::Holds::BothRuns, zv::install_dialogs);
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
+  const std::string& log = program.kept_log();
   // The time section refused on the convective run (hour 0 only): typed as
   // one line, typed as a set-up alone, and from the menu's dialog.  No
   // picture drawn in any; the whole reason said on the message line.

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace fs = std::filesystem;
 
@@ -48,14 +48,12 @@ bool same(int p, int q) {
 }  // namespace
 
 TEST(MaskProgram, PositiveAndNegativeMasksSplitTheFilledMap) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/MASKPICT.CMD", MACRO);
   pd.write_text("USER/CFCT850.DAT", FILLS);
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "MASKPICT."}, 240, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "MASKPICT."}, 240);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
 
   kit::Image full, pos, neg;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/golden.h"
 #include "support/progdir.h"
@@ -60,17 +61,15 @@ std::vector<std::string> log_lines(const zvtest::ProgDir& pd) {
 }  // namespace
 
 TEST(AutomaticMode, ProductOverTheMapWithLabelsOverlayAndColourBar) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/AUTOPROD.CMD", MACRO);
   pd.write_text("USER/CFCT850.DAT", FILLS);
 
   // The program itself, started fresh in the program folder: nothing that
   // other tests of this process left behind reaches it.
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "AUTOPROD."}, 240, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "AUTOPROD."}, 240);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const auto log = log_lines(pd);
   ASSERT_FALSE(log.empty());

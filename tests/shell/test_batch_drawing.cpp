@@ -37,8 +37,7 @@ struct Job {
 
 // A program folder with the default tree and the sample run.
 void sample_folder(const zvtest::ProgDir& pd) {
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
 }
 
 // Runs the built program in the folder with the sample run and a command

@@ -166,8 +166,7 @@ void run_rows(const zvtest::ProgDir& pd, const std::string& settings, std::span<
 
 TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   // An observation file of surface reports only (kind 1) and its data file,
   // no front bulletin.
   {
@@ -275,9 +274,7 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
 // ends 0.
 TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
   fs::create_directories(pd.at("PRTFIL"));
   // A custom station file saved by an editor as UTF-8 with its byte-order
   // mark.
@@ -444,8 +441,7 @@ TEST(BatchFailures, SoundingOfAStationWithoutItsUpperAirReport) {
 // macro goes on after it instead of starting again from its top for ever.
 TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   fs::create_directories(pd.at("PRTFIL"));
   pd.write_text("MACROS/JOBA.CMD", "EMAC\nHGHT 500\nANIM ENDL\nTEMP 850\nSAVS AFTER\n");
   const zvtest::Beside errfile(pd, ".stderr");
@@ -487,8 +483,7 @@ TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zvtest::ProgDir pd;
-    pd.copy_default_tree();
-    ASSERT_EQ(zvtest::write_sample_run(pd), "");
+    ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
     fs::create_directories(pd.at("PRTFIL"));
     if (*c.macro) pd.write_text("MACROS/JOBS.CMD", c.macro);
     const zvtest::Beside errfile(pd, ".stderr");

@@ -49,8 +49,7 @@ struct Case {
 
 TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   const Case cases[] = {
       {"a field that works, saved", "EMAC\nHGHT 500\nSAVS GOOD\n", "JOB.", false, 0, "", "GOOD", "", ""},
       {"a field that does not exist", "", "NONSENSE 500", false, 3, "NONSENSE", "", "", ""},
@@ -106,8 +105,7 @@ TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
 // preset hours are hours of the run; hours a file lacks are named.
 TEST(BatchStatus, TimeSectionOfTheShippedSetUpHasData) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MACROS/JOB.CMD", "EMAC\nTSCT 40 100\nTEMP DUMP\nSAVS TSECT\n");
   BatchResult r = run_batch(pd, {"26121200.SYN", "JOB."});
   ASSERT_GE(r.status, 0) << r.why;
@@ -141,8 +139,7 @@ TEST(BatchStatus, TimeSectionOfTheShippedSetUpHasData) {
 // band at the top.
 TEST(BatchStatus, NoPromptInTheJobsPictures) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MACROS/JOB.CMD", "EMAC\nSAVS FIRSTPIC\n");
   const BatchResult r = run_batch(pd, {"26121200.SYN", "JOB."});
   ASSERT_GE(r.status, 0) << r.why;

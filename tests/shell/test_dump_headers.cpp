@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 
 namespace {
 
@@ -110,9 +110,8 @@ std::vector<std::string> heading_lines(const std::string& text) {
 }  // namespace
 
 TEST(DumpHeaders, EachBlockNamesTheWordThatComputedIt) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   // A contour picture between the lines, so that every dump is the second
   // line after another picture.
   std::string macro = "EMAC\n";
@@ -121,9 +120,8 @@ TEST(DumpHeaders, EachBlockNamesTheWordThatComputedIt) {
   for (const Row& r : kSectionRows) macro += std::string("TEMP\n") + r.line + "\n";
   macro += "PLAN\n";
   pd.write_text("MACROS/HEADS.CMD", macro);
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "HEADS."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "HEADS."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const std::string text = pd.read_text("GRIDS.OUT");
   const std::vector<zvtest::DumpedGrid> blocks = zvtest::read_grid_dump(text);
@@ -167,9 +165,8 @@ TEST(DumpHeaders, EachBlockNamesTheWordThatComputedIt) {
 // operator, the field at its own level), the levels and the hours stand in
 // their columns, and a fixed-format reader reads them back.
 TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   struct Case {
     const char* words;  // the line without "DUMP"
     const char* param;
@@ -183,9 +180,8 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
   for (const Case& c : cases)
     macro += std::string("HGHT 500\nDUMP ") + c.words + "\nHGHT 500\n" + c.words + " DUMP\n";
   pd.write_text("MACROS/ORDER.CMD", macro);
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "ORDER."}, 300, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "ORDER."}, 300);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0) << pd.read_text("ZORVANTIX.LOG");
   const std::string text = pd.read_text("GRIDS.OUT");
   const std::vector<zvtest::DumpedGrid> blocks = zvtest::read_grid_dump(text);

@@ -123,8 +123,7 @@ void put_i32(Bytes& b, std::size_t at, std::int32_t v) {
 // line is refused, named in the run log, and the command ends by itself.
 TEST(HarmlessProgram, StationLineBeyondTheEarthIsRefusedAndNothingHangs) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   const long den = table_line_of(pd, "KDEN ");
   ASSERT_GT(den, 0);
   const struct {
@@ -163,8 +162,7 @@ TEST(HarmlessProgram, StationLineBeyondTheEarthIsRefusedAndNothingHangs) {
 // reason, status 3; the good file draws.
 TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   const Bytes good = pd.read_bytes("MODEL/26121200.SYN");
   ASSERT_GT(good.size(), 32u + 400u);
   // The sample run is NCEP grid 211 (Lambert conformal): words of its grid
@@ -287,8 +285,7 @@ TEST(HarmlessProgram, DamagedGempakNavigationIsRefused) {
 // the damaged-file offer are refused, and nothing outside changes.
 TEST(HarmlessProgram, LinksLeadingOutOfTheFolderAreNeverWrittenOrDeletedThrough) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   // "Outside": a folder beside the program folder's files, not below it.
   const zvtest::Beside beside(pd, "-outside");
   const std::string& outside = beside.path();
@@ -340,8 +337,7 @@ TEST(HarmlessProgram, LinksLeadingOutOfTheFolderAreNeverWrittenOrDeletedThrough)
 // over an older one: the picture is always the old or the new one, whole.
 TEST(HarmlessProgram, KilledWhileSavingLeavesTheOldOrTheNewPicture) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   const std::string program = zvtest::built_program();
   ASSERT_FALSE(program.empty());
   // The old and the new picture, each made whole once.
@@ -404,8 +400,7 @@ TEST(HarmlessProgram, KilledWhileSavingLeavesTheOldOrTheNewPicture) {
 // The line on standard error names the reason the run log has.
 TEST(HarmlessProgram, FailureLinesNameTheReason) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MODEL/EMPTY.SYN", "");
   const struct {
     const char* file;

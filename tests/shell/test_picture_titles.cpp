@@ -47,8 +47,7 @@ class SpeedFillColourWord : public ::testing::TestWithParam<Case> {};
 TEST_P(SpeedFillColourWord, SymbolsInTheColourOfTheWord) {
   const Case& c = GetParam();
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   auto draw = [&](const std::string& line) {
     pd.write_text("MACROS/VEC.CMD", line + "\nSAVS VEC\n");
     std::string why;
@@ -91,8 +90,7 @@ class StatisticsLine : public ::testing::TestWithParam<StatCase> {};
 TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
   const StatCase& c = GetParam();
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MACROS/STAT.CMD", c.lines);
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "STAT."}, 120, why), 0) << why;
@@ -195,8 +193,7 @@ class TitleLines : public ::testing::TestWithParam<TitleCase> {};
 TEST_P(TitleLines, PlanViewTitleWithoutStatistics) {
   const TitleCase& c = GetParam();
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   if (std::string(c.data) != "26121200.SYN" && !write_metar_file(pd)) ZV_SKIP_MISSING() << "no shared METAR file";
   std::string why;
   if (*c.lines) {
@@ -227,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ("NLBL"): they differ in the title rows only.
 TEST(TitleLines, StationWeatherTitleIsNewInkInTheTitleRowsOnly) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   if (!write_metar_file(pd)) ZV_SKIP_MISSING() << "no shared METAR file";
   auto draw = [&](const char* line) {
     pd.write_text("MACROS/WX.CMD", std::string(line) + "\nSAVS WX\n");
@@ -250,8 +246,7 @@ TEST(TitleLines, StationWeatherTitleIsNewInkInTheTitleRowsOnly) {
 // The trajectory's title: ink of the title text where the map has none.
 TEST(TitleLines, TrajectoryTitleRowsHaveText) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MACROS/TR.CMD", "HGHT 500\nTRAJ LAT35.00N LON97.00W\nSAVS TR\n");
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "TR."}, 120, why), 0) << why;
@@ -276,8 +271,7 @@ TEST(TitleLines, TrajectoryTitleRowsHaveText) {
 // above the colour strip along the bottom edge.
 TEST(FillKey, LabelColumnHoldsOnlyTheKeyLabels) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   pd.write_text("MACROS/KEY.CMD", "HGHT 500\nTEMP 850 CTFC CFCTEMPC\nSAVS KEY\n");
   std::string why;
   ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"26121200.SYN", "KEY."}, 120, why), 0) << why;

@@ -104,8 +104,7 @@ int run(const zvtest::ProgDir& pd, const std::string& file, const std::string& n
 // grid's outermost row or column.  The line follows another picture.
 TEST(ReadablePictures, HighsAndLowsOnlyAtClosedCentres) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   ASSERT_EQ(run(pd, "26121200.SYN", "HILO", "EMAC\nHGHT 500\nHILO PMSL MSL DUMP\n"), 0);
   const std::vector<zvtest::DumpedGrid> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_EQ(blocks.size(), 1u);
@@ -129,8 +128,7 @@ TEST(ReadablePictures, HighsAndLowsOnlyAtClosedCentres) {
 // the black of an undrawn command bar.
 TEST(ReadablePictures, FourPanelPictureHasNoStripAboveThePanels) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   ASSERT_EQ(run(pd, "26121200.SYN", "PANELS",
                 "EMAC\nTEMP 700\n4PNL\nWIN1\nHGHT 500\nSAVS ONE\nWIN2\nTEMP 850\nWIN3\nRELH 700\nWIN4\n"
                 "WIND 250 BARB\nALWN\nSAVS PANELS\n"),
@@ -158,8 +156,7 @@ TEST(ReadablePictures, FourPanelPictureHasNoStripAboveThePanels) {
 // over a picture, each changing the title rows and nothing below them.
 TEST(ReadablePictures, TextWordsWriteTheirTextInABatchJob) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   ASSERT_EQ(run(pd, "26121200.SYN", "TEXTS",
                 "EMAC\nHGHT 500\nSAVS T0\nHGHT 500\nTXT1 HELLO FORECASTER\nSAVS T1\nHGHT 500\n"
                 "TEXT HELLO FORECASTER\nSAVS T2\nHGHT 500\nTXT2 HELLO FORECASTER\nSAVS T3\n"),
@@ -182,8 +179,7 @@ TEST(ReadablePictures, TextWordsWriteTheirTextInABatchJob) {
 // plan view; the labels drawn are the ones the run log lists.
 TEST(ReadablePictures, SectionAxisLabelsApartAndNotRepeated) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   ASSERT_EQ(run(pd, "26121200.SYN", "XAXES", "EMAC\nHGHT 500\nXSCT 30 100 50 100\nXREL WIND/THTA\nPLAN\n"), 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   std::vector<std::vector<std::tuple<int, int, int>>> rows;  // value, left, width
@@ -284,9 +280,7 @@ TEST(ReadablePictures, FillKeyWritesRoundLevels) {
                         Case{"26121200.CNV", "HGHT 500\n", 0.05}}) {
     SCOPED_TRACE(c.file);
     zvtest::ProgDir pd;
-    pd.copy_default_tree();
-    ASSERT_EQ(zvtest::write_sample_run(pd), "");
-    ASSERT_EQ(zvtest::write_convective_run(pd), "");
+    ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
     ASSERT_EQ(run(pd, c.file, "OMEGFILL", std::string("EMAC\n") + c.before + "OMEG 700 CTFC\n"), 0);
     const std::string log = pd.read_text("ZORVANTIX.LOG");
     const std::vector<std::string> plot = logged_words(log, "MN/MX/CINT=");

@@ -23,7 +23,6 @@
 #include "kit/menuids.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -198,16 +197,10 @@ class WindowAnimation : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("animation_") + row.tag);
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  zvtest::ProgramWindow<Driver> program("animation_", GetParam(), zvtest::Holds::SampleRun);
+  zvtest::ProgDir& pd = program.pd();
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   EXPECT_EQ(f["ended_before_looks"], "");
   EXPECT_EQ(f["looks"], "10");
   EXPECT_EQ(f["above"], "10");

@@ -29,7 +29,6 @@
 #include "shell/startup.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -221,12 +220,8 @@ class WindowForecaster : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("forecaster_") + row.tag);
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
-  ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  zvtest::ProgramWindow<Driver> program("forecaster_", GetParam(), zvtest::Holds::BothRuns);
+  zvtest::ProgDir& pd = program.pd();
   // a WAFS octant file, an NDFD file as the service sends it (a bulletin
   // header before "GRIB", edition 2), a text beside it, METARs in the
   // observation folder itself and its read-me
@@ -236,11 +231,8 @@ TEST_P(WindowForecaster, ChooserOpensAndDeleteItemsAsAForecasterMeetsThem) {
   pd.write_text("GRIB/MOS/notes.bin", "no message here");
   pd.write_text("OBS/sao.12z", "METAR KDEN 011153Z 20005KT 10SM CLR 30/05 A3012=\n");
   pd.write_text("OBS/readme.txt", "what the folder holds\n");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 300);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  if (!program.run(300)) return;
+  zvtest::Facts& f = program.facts();
   const std::string log = zvtest::read_all(pd.at("ZORVANTIX.LOG"));
   // 1: each form typed stays as typed, OK can be pressed, Enter opens it
   EXPECT_EQ(f["name_typed"], "26121200.SYN");

@@ -41,7 +41,6 @@
 #include "support/child.h"
 #include "support/missing.h"
 #include "support/progdir.h"
-#include "support/sample.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -472,21 +471,15 @@ class WindowItems : public ::testing::TestWithParam<zvtest::Desktop> {};
 }  // namespace
 
 TEST_P(WindowItems, DeleteCloseAndTypingAsAUser) {
-  const zvtest::Desktop row = GetParam();
-  zvtest::run_program_if_child<Driver>(std::string("items_") + row.tag);
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::ProgramWindow<Driver> program("items_", GetParam(), zvtest::Holds::SampleRun);
+  zvtest::ProgDir& pd = program.pd();
   pd.write_text("GRIB/gfs.t00z.pgrb2.0p25.f012", "GRIB....");
   pd.write_text("GRIB/notes.grb", "not GRIB");
   for (const char* f : {"OBS/SURFACE/Buoy/b1.txt", "OBS/SURFACE/METAR/sao.12z", "OBS/UpperAir/raob.00z",
                         "OBS/SURFACE/Front/fronts.12z", "OBS/SURFACE/METAR/old/sao.06z", "OBS/readme.txt"})
     pd.write_text(f, "data");
-  zvtest::WindowRun run = zvtest::run_window_child(pd.path(), row.wm, 240);
-  if (!run.skip.empty()) ZV_SKIP_MISSING() << run.skip;
-  zvtest::Facts& f = run.facts;
-  SCOPED_TRACE("what the driver saw:\n" + run.seen);
-  ASSERT_NO_FATAL_FAILURE(zvtest::expect_finished(run));
+  if (!program.run(240)) return;
+  zvtest::Facts& f = program.facts();
   // 1: the downloaded file went, the table and the non-GRIB file stayed, the
   // sample run opened and drew afterwards
   EXPECT_EQ(f["item1_enter_kept"], "1");  // Enter on the question: No, nothing deleted

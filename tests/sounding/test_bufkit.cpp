@@ -899,8 +899,7 @@ TEST(BufkitCommand, SampleRunReadsBackWithItsStoredValues) {
 // status 0; one whose file cannot be written ends non-zero.
 TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
   std::string program;
   if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
   else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();

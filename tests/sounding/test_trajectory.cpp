@@ -50,6 +50,7 @@
 #include "sounding/point.h"
 #include "sounding/trajectory.h"
 #include "sndfixture.h"
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/exec_recorder.h"
 #include "support/golden.h"
@@ -708,13 +709,11 @@ namespace {
 // asks for the 500 hPa heights and a trajectory: the executor reaches the
 // command through its hook, and the path is flown through every hour.
 TEST(TrajectoryProgram, MacroDrawsTheTrajectoryThroughTheExecutor) {
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  ASSERT_EQ(zvtest::write_sample_run(pd), "");
+  zvtest::BatchFolder f(false);
+  const zvtest::ProgDir& pd = f.pd;
   pd.write_text("MACROS/TRAJ1.CMD", "EMAC\nAREA 40 100 45\nCTLN HGHT 500\nTRAJ LAT40.00N LON100.00W\n");
-  std::string why;
-  const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", "TRAJ1."}, 240, why);
-  ASSERT_GE(st, 0) << why;
+  const int st = f.run_args({"26121200.SYN", "TRAJ1."}, 240);
+  ASSERT_GE(st, 0);
   EXPECT_EQ(st, 0);
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_NE(log.find("PLOTTRAJECTORY: FHR =  24"), std::string::npos) << log;

@@ -15,6 +15,7 @@
 #include "kit/menuids.h"
 #include "kit/window.h"
 #include "support/child.h"
+#include "support/missing.h"
 #include "support/window_lines.h"
 #include "support/window_test.h"
 #include "support/xserver.h"
@@ -277,6 +278,9 @@ WindowRun run_window_child(const std::string& folder, bool wm, int limit_s) {
   return r;
 }
 
+namespace {
+
+// The child ended by itself with status 0 after every step was taken.
 void expect_finished(const WindowRun& run) {
   ASSERT_GE(run.status, 0) << run.why;
   EXPECT_EQ(run.status, 0);
@@ -284,6 +288,44 @@ void expect_finished(const WindowRun& run) {
   EXPECT_TRUE(timeout == run.facts.end()) << "step not taken in time: " << (timeout == run.facts.end() ? "" : timeout->second);
   const auto finished = run.facts.find("finished");
   EXPECT_TRUE(finished != run.facts.end() && finished->second == "1");
+}
+
+}  // namespace
+
+void WindowTestRun::skip(const std::string& why) { ZV_SKIP_MISSING() << why; }
+
+bool WindowTestRun::run(const std::string& folder, bool wm, int limit_s) {
+  result_ = run_window_child(folder, wm, limit_s);
+  if (!result_.skip.empty()) {
+    skip(result_.skip);
+    return false;
+  }
+  trace_.emplace(__FILE__, __LINE__, "what the driver saw:\n" + result_.seen);
+  expect_finished(result_);
+  return !::testing::Test::HasFatalFailure();
+}
+
+void MainWindowTest::SetUpTestSuite() { skip_ = shared_xserver(); }
+
+void MainWindowTest::SetUp() {
+  if (!skip_.empty()) ZV_SKIP_MISSING() << skip_;
+  kit::reset();
+  kit::register_window_backend();
+  if (kit::start(kit::BackendKind::Window) != kit::BackendKind::Window)
+    ZV_SKIP_MISSING() << "the window backend did not open the display";
+  kit::RootOptions r;
+  r.title = "ZORVANTIX";
+  r.menu_id = menu_;
+  r.width = 900;
+  r.height = 600;
+  ASSERT_EQ(kit::open_root(r), kit::ROOT_WINDOW);
+  kit::window_test::pump(100);
+}
+
+void MainWindowTest::TearDown() {
+  kit::unregister_window_backend();
+  kit::start(kit::BackendKind::Headless);
+  kit::reset();
 }
 
 bool waits_for_command(const std::string& log) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,8 +151,47 @@ struct WindowRun {
 // run again in a child process on the program folder, within limit_s
 // seconds; then the facts.
 WindowRun run_window_child(const std::string& folder, bool wm, int limit_s);
-// The child ended by itself with status 0 after every step was taken.
-void expect_finished(const WindowRun& run);
+
+// The test's side of a window test of the whole program once its program
+// folder is ready (ProgramWindow of window_program.h prepares it).
+class WindowTestRun {
+ public:
+  // The test's run again in a child process on the folder, on the desktop
+  // (wm: with twm), within limit_s seconds.  True when the test goes on to
+  // its checks; false when it ends here: skipped by the missing-thing rule
+  // (no Xvfb, no twm, no backend) or the program did not finish every step
+  // (the failures recorded).  From then on a failure shows what the driver
+  // saw.
+  bool run(const std::string& folder, bool wm, int limit_s);
+  // What the driver saw.
+  Facts& facts() { return result_.facts; }
+  // The program's run log as it ended.
+  const std::string& log() const { return result_.log; }
+
+ private:
+  void skip(const std::string& why);
+  WindowRun result_;
+  std::optional<::testing::ScopedTrace> trace_;
+};
+
+// The fixture of tests that show the program's windows themselves, in the
+// window backend on the private display the test program shares: before
+// each test the main window (900 by 600, with the program's menu unless
+// the fixture asks for none); after it, the headless backend again.  A
+// fixture of its own calls SetUp first and goes on only when the test is
+// neither skipped nor failed, and calls TearDown last.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  // menu: the main window's menu (0: none)
+  explicit MainWindowTest(int menu = 30001) : menu_(menu) {}
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  int menu_;
+  static inline std::string skip_;
+};
 
 // The desktops a window test runs on: the private display without a
 // window manager, and with twm.
