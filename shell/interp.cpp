@@ -210,6 +210,15 @@ void record_group_failure(const std::string& text, int status) {
   record_failure("command \"" + text + "\"" + where + " failed: " + why);
 }
 
+void note_line_cut(std::string_view line) {
+  if (!LAUTOMODE || !last_line_cut()) return;
+  note_failure_reason(LINE_CUT_REASON);
+  // The line's start names it; a line this long would not fit the message.
+  std::string named(trim(line));
+  if (named.size() > 60) named = named.substr(0, 57) + "...";
+  record_group_failure(named, 3);
+}
+
 namespace {
 
 // The contour mode and its colour file belong to the command group whose
@@ -615,6 +624,7 @@ LineRun::Next LineRun::read_line() {
   CLRCMD(st_.LINITM.data(), st_.LINDLM.data(), static_cast<int>(MAX_ITEMS));
   CMDSAV = line_;
   CONVSTRG2CMD(line_, st_.LINITM, st_.LINDLM);
+  note_line_cut(line_);
   logline("");
   logline(rtrim(line_));
   logline("");
