@@ -83,6 +83,18 @@ Rc area_refused(const std::string& msg) {
   return Rc::EndGroup;
 }
 
+// Why a north-south extent cannot give the map asked for; empty when it
+// can.  0 is the whole grid; a small positive extent would be measured as
+// the whole grid's around the centre, not the small map written.
+std::string area_extent_fault(float extent) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%g", static_cast<double>(extent));
+  if (extent < 0.0f) return std::string("EXTENT ") + b + " IS BELOW 0";
+  if (extent > 180.0f) return std::string("EXTENT ") + b + " IS BEYOND 180 DEGREES OF LATITUDE";
+  if (extent > 0.0f && extent <= 0.01f) return std::string("EXTENT ") + b + " IS TOO SMALL FOR A MAP (ABOVE 0.01 TAKEN)";
+  return {};
+}
+
 std::string prompt_answer(std::string_view prompt) {
   g_exec_hooks.wtqdxmsg(std::string("SAVE-->>") + std::string(prompt));
   std::string ans;
@@ -315,6 +327,15 @@ Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::s
           for (char ch : t)
             if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
           return area_refused("AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said)));
+        }
+        if (st == '0') {
+          const std::string why = area_extent_fault(v[2]);
+          if (!why.empty()) {
+            char b[80];
+            std::snprintf(b, sizeof b, " - WRITE AREA %g %g 20 (0 FOR THE WHOLE GRID)", static_cast<double>(v[0]),
+                          static_cast<double>(v[1]));
+            return area_refused("AREA REFUSED - " + why + b);
+          }
         }
         return area_end(v[0], v[1], v[2], st, Rc::EndGroup);
       }
