@@ -374,12 +374,12 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
     else if (ix > 0 && iy == 0) text = "MISSING PROPER Y GRID POINT";
     else if (iy > 0 && ix == 0) text = "MISSING PROPER X GRID POINT";
     if (!text.empty()) {
-      // The form that works follows the reason (the log keeps the reason).
-      const std::string said = text == v.no_location
-                                   ? std::string(text)
-                                   : std::string(text) + " - \"" + one_line(ln.cols(12, ilen)) +
-                                         "\" IS NOT A POINT: WRITE " + std::string(kPointForms);
-      point_message(message, said, true, text == v.no_location ? v.no_location_log : text);
+      point_message(message, text, true, text == v.no_location ? v.no_location_log : std::string_view{});
+      // The reason the job records (and the text line shows once the
+      // command is done) names what was written and the forms that work.
+      if (text != v.no_location)
+        note_failure_reason(std::string(text) + " - \"" + one_line(ln.cols(12, ilen)) + "\" IS NOT A POINT: WRITE " +
+                            std::string(kPointForms));
       return false;
     }
     form = latlon ? Form::LatLon : Form::Station;
