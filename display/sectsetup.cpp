@@ -155,7 +155,8 @@ bool read_numbers(const std::string& text, int count, std::vector<float>& v) {
 }
 
 // Why operands are not the four numbers of a section's ends: the first
-// word that is no number, or how many numbers were written.
+// word that is no number, or that more than four were written; empty for
+// fewer numbers (the set-up is then incomplete and asks for them).
 std::string four_numbers_fault(const std::string& text) {
   std::istringstream in(text);
   std::string word;
@@ -166,7 +167,8 @@ std::string four_numbers_fault(const std::string& text) {
     if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) return "\"" + word + "\" IS NOT A NUMBER";
     ++count;
   }
-  return std::to_string(count) + (count == 1 ? " NUMBER" : " NUMBERS") + " WRITTEN, 4 TAKEN";
+  if (count <= 4) return {};
+  return std::to_string(count) + " NUMBERS WRITTEN, 4 TAKEN";
 }
 
 // Why end points cannot make a section.
@@ -679,7 +681,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (read_numbers(t, 4, v)) {
       std::copy(v.begin(), v.end(), e.v);
       logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
-    } else if (LAUTOMODE && !trim(t).empty()) {
+    } else if (LAUTOMODE && !four_numbers_fault(t).empty()) {
       // Operands written but not four numbers: nobody can be asked for
       // others, and the section the user meant is not known.
       refuse(" " + std::string(w.trimmed()) + ": " + four_numbers_fault(t) + " - WRITE THE LEFT AND RIGHT LAT/LON AS " +

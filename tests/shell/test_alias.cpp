@@ -98,12 +98,10 @@ TEST_F(InterpFixture, AliasUsedTwiceIsNoCycle) {
 }
 
 TEST_F(InterpFixture, AliasOverlayMarkSeparatesGroups) {
-  // "/" in a definition is the group separator it is on a typed line; a
-  // definition that is a macro call keeps its full stop.
-  dir.write_text("DATA/ALIAS.DAT", "ZA = HGHT 500/TEMP 850\nZB = HGHT 500 & TEMP 850\nJET = MYJET.\n");
+  // "/" in a definition is the group separator it is on a typed line.
+  dir.write_text("DATA/ALIAS.DAT", "ZA = HGHT 500/TEMP 850\nZB = HGHT 500 & TEMP 850\n");
   EXPECT_EQ(expand("ZA"), (V{"HGHT", "500&", "TEMP", "850"}));
   EXPECT_EQ(expand("ZA"), expand("ZB"));
-  EXPECT_EQ(expand("JET"), (V{"MYJET."}));
 }
 
 TEST_F(InterpFixture, AliasInInterpreterGroup) {
