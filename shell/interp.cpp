@@ -647,13 +647,6 @@ LineRun::Next LineRun::read_line() {
   CMDSAV = line_;
   CONVSTRG2CMD(line_, st_.LINITM, st_.LINDLM);
   note_line_cut(line_);
-  // A group mark before the first command would be read as part of it
-  // ("/HGHT 500" as the field "&HGHT"): the line is refused by name.
-  if (const std::string why = leading_mark_reason(line_); !why.empty()) {
-    refuse_marked_line(line_, why);
-    status_ = 3;
-    return stop(End::Quiet);
-  }
   logline("");
   logline(rtrim(line_));
   logline("");
@@ -662,6 +655,13 @@ LineRun::Next LineRun::read_line() {
   ++pass_;
   if (pass_ == 1 && refused_macro_path(line_)) {
     status_ = 10;  // as for a macro that cannot be opened
+    return stop(End::Quiet);
+  }
+  // A group mark before the first command would be read as part of it
+  // ("/HGHT 500" as the field "&HGHT"): the line is refused by name.
+  if (const std::string why = leading_mark_reason(line_); !why.empty()) {
+    refuse_marked_line(line_, why);
+    status_ = 3;
     return stop(End::Quiet);
   }
   if (pass_ == 1) {
