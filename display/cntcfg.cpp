@@ -193,6 +193,140 @@ void GETFILLDATCFG(int& kind, int& count, int& ndata, float* values, int& endind
   ndata = nd;
 }
 
+namespace {
+
+// A whole-line number of a fill file, as the reader takes it (an exponent
+// written with "E" too); false when the text is not a number.
+bool strict_real(std::string_view text, double& v) {
+  const std::string t(trim(text));
+  if (t.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+bool strict_count(std::string_view text, long& v) {
+  const std::string t(trim(text));
+  if (t.empty() || t.find(' ') != std::string::npos) return false;
+  char* end = nullptr;
+  v = std::strtol(t.c_str(), &end, 10);
+  return end != t.c_str() && *end == '\0';
+}
+
+// Three colour components 0 to 255, blank- or comma-separated.
+bool colour_line(const std::string& line) {
+  int n = 0;
+  std::size_t p = 0;
+  while (true) {
+    while (p < line.size() && (line[p] == ' ' || line[p] == ',' || line[p] == '\t')) ++p;
+    if (p >= line.size()) break;
+    std::size_t e = p;
+    while (e < line.size() && line[e] != ' ' && line[e] != ',' && line[e] != '\t') ++e;
+    long v = 0;
+    if (!strict_count(std::string_view(line).substr(p, e - p), v) || v < 0 || v > 255) return false;
+    ++n;
+    p = e;
+  }
+  return n == 3;
+}
+
+}  // namespace
+
+std::string fill_file_fault() {
+  const std::string name(trim(std::string_view(CFGFIL.CCFGNAM.data(), 10)));
+  const std::string rel = cfg_file_name(name);
+  TextFile f;
+  if (rel.empty() || f.open(resolve(rel), OpenStatus::Old) != IO_OK) return {};
+  int line_no = 0;
+  std::string line;
+  auto next = [&] {
+    if (!f.read_line(line)) return false;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 12) line.resize(12);
+    return true;
+  };
+  const auto refused = [&](const std::string& what, int at) {
+    return "COLOUR FILE " + name + " (" + rel + ") REFUSED: " + what + " (LINE " + std::to_string(at) + ")";
+  };
+  // The next field line; 0 at the end of the file, -1 at "*".
+  auto field = [&] {
+    while (next()) {
+      if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+      return line[0] == '*' ? -1 : 1;
+    }
+    return 0;
+  };
+  int got = field();
+  if (got == 0) return refused("THE FILE HOLDS NO KIND, COUNTS, VALUES OR COLOURS - IT IS EMPTY", std::max(line_no, 1));
+  if (got < 0) return {};
+  long kind = 0;
+  if (!strict_count(line, kind) || kind < 1 || kind > 3)
+    return refused("KIND \"" + std::string(trim(line)) + "\" IS NOT 1, 2 OR 3", line_no);
+  long counts[2] = {0, 0};
+  int count_lines[2] = {0, 0};
+  const char* count_names[2] = {"THE COUNT OF FILL VALUES", "THE COUNT OF COLOURS"};
+  for (int k = 0; k < 2; ++k) {
+    got = field();
+    if (got == 0) return refused(std::string(count_names[k]) + " IS MISSING", line_no);
+    if (got < 0) return {};
+    count_lines[k] = line_no;
+    if (!strict_count(line, counts[k]))
+      return refused(std::string(count_names[k]) + " \"" + std::string(trim(line)) + "\" IS NOT A WHOLE NUMBER", line_no);
+    if (counts[k] < 1 || counts[k] > MAXFILVAL)
+      return refused(std::string(count_names[k]) + " IS " + std::to_string(counts[k]) + " - IT MUST BE 1 TO " +
+                         std::to_string(MAXFILVAL),
+                     line_no);
+  }
+  // The fill values, rising, until a "!" line after the first one.
+  int nvalues = 0;
+  double last = 0.0;
+  bool colours = false, star = false;
+  while (next()) {
+    if (line.empty() || line[0] == ' ') continue;
+    if (line[0] == '*') {
+      star = true;
+      break;
+    }
+    if (line[0] == '!') {
+      if (nvalues >= 1) {
+        colours = true;
+        break;
+      }
+      continue;
+    }
+    double v = 0.0;
+    if (!strict_real(line, v)) return refused("FILL VALUE \"" + std::string(trim(line)) + "\" IS NOT A NUMBER", line_no);
+    if (nvalues > 0 && v <= last)
+      return refused("FILL VALUE " + std::string(trim(line)) + " DOES NOT RISE ABOVE THE ONE BEFORE IT - WRITE THE "
+                     "VALUES FROM THE LOWEST TO THE HIGHEST",
+                     line_no);
+    last = v;
+    ++nvalues;
+  }
+  const long ndata = counts[0];
+  if (kind == 3 && nvalues < ndata)
+    return refused("ONLY " + std::to_string(nvalues) + " FILL VALUES FOR THE COUNT " + std::to_string(ndata), count_lines[0]);
+  int ncolours = 0;
+  if (colours) {
+    while (next()) {
+      if (line.empty() || line[0] == ' ') continue;
+      if (line[0] == '!' || line[0] == '*') break;
+      if (!colour_line(line))
+        return refused("COLOUR \"" + std::string(trim(line)) + "\" IS NOT THREE WHOLE NUMBERS 0 TO 255 (RED GREEN BLUE)",
+                       line_no);
+      ++ncolours;
+    }
+  }
+  // The fill takes as many colours as the count of values: one a value.
+  if (!star || colours)
+    if (ncolours < ndata)
+      return refused(std::to_string(ncolours) + " COLOUR LINES FOR " + std::to_string(ndata) +
+                         " FILL VALUES - WRITE ONE COLOUR (RED GREEN BLUE) A VALUE",
+                     line_no);
+  return {};
+}
+
 void GETPATDATCFG(float& vlo, float& vhi, int& status) {
   ExactTrace trace("GetPatDatCFG start ", "GetPatDatCFG end ");
   status = 0;

@@ -21,6 +21,12 @@ std::string cfg_file_name(const std::string& name);
 // Colours go to IFILR, IFILG, IFILB of CFGFIL and NCOLOR to NFILCOL.
 void GETFILLDATCFG(int& kind, int& count, int& ndata, float* values, int& endind, int& status);
 
+// Why the fill file named by CCFGNAM cannot give the fill classes it is
+// meant to ("COLOUR FILE <name> (USER\\<name>.DAT) REFUSED: <what> (LINE
+// n)"); empty when it can, when it is missing (GETFILLDATCFG reports that),
+// and when an end marker "*" leaves the fields after it at their defaults.
+std::string fill_file_fault();
+
 // GETPATDATCFG: limits (unchanged when absent) and the pattern word IFILPAT.
 void GETPATDATCFG(float& vlo, float& vhi, int& status);
 

@@ -9,6 +9,7 @@
 #include "common/ffmt.h"
 #include "common/pltarea.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "common/text.h"
 #include "display/cntcfg.h"
 #include "display/colorbar.h"
@@ -249,6 +250,15 @@ std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int ncle
       kind = 1;
       CFGFIL.NFILCOL = 2;
     } else {
+      // A fill file that cannot give its classes draws no fill: a fill
+      // read against classes the file did not mean would mislead.
+      const std::string fault = fill_file_fault();
+      if (!fault.empty()) {
+        logline(fault);
+        fail_command(fault);
+        levels_out.clear();
+        return colours;
+      }
       GETFILLDATCFG(kind, count, CFGFIL.NFILCOL, g_fillval, endind, status);
       if (status != 0) cfg_set_null();
     }

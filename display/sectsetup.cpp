@@ -154,6 +154,33 @@ bool read_numbers(const std::string& text, int count, std::vector<float>& v) {
   return true;
 }
 
+// Why operands are not the four numbers of a section's ends: the first
+// word that is no number, or that more than four were written; empty for
+// fewer numbers (the set-up is then incomplete and asks for them).
+std::string four_numbers_fault(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  int count = 0;
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) return "\"" + word + "\" IS NOT A NUMBER";
+    ++count;
+  }
+  if (count <= 4) return {};
+  return std::to_string(count) + " NUMBERS WRITTEN, 4 TAKEN";
+}
+
+// Why end points cannot make a section.
+std::string end_points_fault(const float* v, bool same) {
+  if (same) return "THE TWO ENDS ARE THE SAME POINT";
+  for (int k = 0; k < 4; k += 2) {
+    if (std::fabs(v[k]) > 90.0f) return "LATITUDE " + std::string(trim(num(v[k]))) + " IS BEYOND 90 DEGREES";
+    if (std::fabs(v[k + 1]) > 720.0f) return "LONGITUDE " + std::string(trim(num(v[k + 1]))) + " IS BEYOND 720 DEGREES";
+  }
+  return "THE ENDS ARE NOT ON THE EARTH";
+}
+
 std::string first_word(const std::string& answer, std::string* second = nullptr) {
   std::string t = answer;
   int s = 1, e = 0, st = 0;
@@ -654,6 +681,12 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (read_numbers(t, 4, v)) {
       std::copy(v.begin(), v.end(), e.v);
       logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
+    } else if (LAUTOMODE && !four_numbers_fault(t).empty()) {
+      // Operands written but not four numbers: nobody can be asked for
+      // others, and the section the user meant is not known.
+      refuse(" " + std::string(w.trimmed()) + ": " + four_numbers_fault(t) + " - WRITE THE LEFT AND RIGHT LAT/LON AS " +
+             std::string(w.trimmed()) + " 30 100 50 100");
+      return cross_refused();
     } else {
       need_ask = true;
     }
@@ -714,7 +747,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (e.v[0] == CANCEL_LAT) return cross_reset();
     const bool same = e.v[0] == e.v[2] && e.v[1] == e.v[3];
     if (!valid_point(e.v[0], e.v[1]) || !valid_point(e.v[2], e.v[3]) || same) {
-      refuse(" CROSS SECTION END POINTS REFUSED");
+      refuse(" CROSS SECTION END POINTS REFUSED: " + end_points_fault(e.v, same));
       return off_grid_reported ? cross_reset() : cross_refused();
     }
     if (on_display_grid(e.v[0], e.v[1])) break;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +283,57 @@ void height_level_not_held(ExecCtx& c) {
   note_failure_reason(why);
 }
 
+// A word that takes a number in a way a newcomer may not guess, and the
+// form that works.
+std::string number_word_form(std::string_view word, std::string_view number) {
+  if (word == "SFHR") return "SFHR " + std::string(number) + " (ONE HOUR; SFHS 0 12 SETS TWO)";
+  if (word == "CINT") return "CI60 OR CI.5 (THE INTERVAL IS WRITTEN IN THE WORD, ABOVE 0)";
+  return {};
+}
+
+bool is_number_text(std::string_view t) {
+  const std::string s(t);
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return !s.empty() && end != s.c_str() && *end == '\0';
+}
+
+// An item that no recogniser took and the file does not hold, which cannot
+// be a field name as written: a number, or a name with a "+" or "." in
+// it.  Said by what it is, with the words around it and the form that works,
+// instead of as a field the file lacks.
+void mistyped_item_not_field(ExecCtx& c) {
+  const std::string x(c.item(c.i).trimmed());
+  if (x.empty()) return;
+  const std::string p = c.i > 1 ? std::string(c.item(c.i - 1).trimmed()) : std::string();
+  const std::string p2 = c.i > 2 ? std::string(c.item(c.i - 2).trimmed()) : std::string();
+  const bool p_word = !p.empty() && !is_number_text(p);
+  std::string why;
+  const bool number = is_number_text(x) || (x.size() > 1 && x.back() == '.' && is_number_text(x.substr(0, x.size() - 1)));
+  if (number) {
+    if (x.back() == '.' && p_word) {
+      why = "\"" + x + "\" AFTER " + p + " IS NOT READ: A LEVEL OR NUMBER IS WRITTEN WITHOUT A FULL STOP (" + p + " " +
+            x.substr(0, x.size() - 1) + ")";
+    } else if (!p.empty() && !p_word && !p2.empty() && !is_number_text(p2)) {
+      const std::string form = number_word_form(p2, p);
+      why = "\"" + x + "\" IS ONE NUMBER MORE THAN " + p2 + " " + p + " TAKES - WRITE " +
+            (form.empty() ? p2 + " " + p : form);
+    } else if (p_word) {
+      const std::string form = number_word_form(p, x);
+      why = "\"" + x + "\" AFTER " + p + " IS NOT TAKEN BY IT" + (form.empty() ? std::string() : " - WRITE " + form);
+    } else {
+      why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
+    }
+  } else {
+    const std::size_t bad = x.find_first_of("+.");
+    if (bad == std::string::npos || !std::isalpha(static_cast<unsigned char>(x[0]))) return;
+    why = "\"" + x + "\" IS NOT A FIELD OR A WORD: \"" + std::string(1, x[bad]) +
+          "\" CANNOT STAND IN IT - A WORD AND ITS NUMBER ARE WRITTEN AS ONE, IN DIGITS (G5400, CI60)";
+  }
+  logline("DOIT: " + why);
+  note_failure_reason(why);
+}
+
 // Whether the level word at item c.i names a level the file holds for the
 // field written before it, or the field is not stored level by level (a
 // derived field, an operator): only a stored field's missing level is
@@ -383,6 +436,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
   if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
     height_level_not_held(c);
+    mistyped_item_not_field(c);
     return Rc::Fail;
   }
   c.depth = static_cast<std::int16_t>(c.depth + 1);

@@ -2,6 +2,7 @@
 #include "executor/pages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -80,6 +81,18 @@ Rc area_refused(const std::string& msg) {
   g_exec_hooks.wtqdxln(1, " " + msg);
   fail_command(msg);
   return Rc::EndGroup;
+}
+
+// Why a north-south extent cannot give the map asked for; empty when it
+// can.  0 is the whole grid; a small positive extent would be measured as
+// the whole grid's around the centre, not the small map written.
+std::string area_extent_fault(float extent) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%g", static_cast<double>(extent));
+  if (extent < 0.0f) return std::string("EXTENT ") + b + " IS BELOW 0";
+  if (extent > 180.0f) return std::string("EXTENT ") + b + " IS BEYOND 180 DEGREES OF LATITUDE";
+  if (extent > 0.0f && extent <= 0.01f) return std::string("EXTENT ") + b + " IS TOO SMALL FOR A MAP (ABOVE 0.01 TAKEN)";
+  return {};
 }
 
 std::string prompt_answer(std::string_view prompt) {
@@ -270,17 +283,26 @@ std::string savs_name(std::span<const Item> items, std::span<const char> delims)
   return std::string(trim(t));
 }
 
-bool safe_picture_name(std::string_view name) {
-  std::string_view t = trim(name);
-  if (t.empty()) return false;
-  if (t.find_first_of("/\\:") != std::string_view::npos) return false;
-  if (t.find("..") != std::string_view::npos) return false;
-  // Dots alone name no picture (". " would be saved as a hidden "..PNG").
-  if (t.find_first_not_of('.') == std::string_view::npos) return false;
-  for (char c : t)
-    if (static_cast<unsigned char>(c) < 32) return false;
-  return true;
+std::string picture_name_fault(std::string_view name) {
+  const std::string_view t = trim(name);
+  if (t.empty()) return "it is empty";
+  // Dots alone name no picture (". " would be saved as a hidden "..PNG"),
+  // and a leading one hides the file.
+  if (t.front() == '.') return "a name beginning with \".\" is a hidden file";
+  if (t.find("..") != std::string_view::npos) return "\"..\" leads out of the picture folder";
+  for (char c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    // Letters, digits, "_" and "-"; blanks inside a name, "&" (what a "/"
+    // written in it becomes) and a "." inside it are kept as they always were.
+    if (std::isalnum(u) || c == '_' || c == '-' || c == ' ' || c == '&' || c == '.') continue;
+    if (c == '/' || c == '\\' || c == ':') return "\"" + std::string(1, c) + "\" would lead into another folder or device";
+    if (u < 32 || u > 126) return "it holds a character that is not printable";
+    return "\"" + std::string(1, c) + "\" cannot stand in a file name";
+  }
+  return {};
 }
+
+bool safe_picture_name(std::string_view name) { return picture_name_fault(name).empty(); }
 
 Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::span<char> delims, int i, int& skip) {
   skip = 0;
@@ -305,6 +327,15 @@ Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::s
           for (char ch : t)
             if (ch != ' ' || (!said.empty() && said.back() != ' ')) said.push_back(ch);
           return area_refused("AREA REFUSED - NOT LATITUDE, LONGITUDE AND EXTENT: " + std::string(trim(said)));
+        }
+        if (st == '0') {
+          const std::string why = area_extent_fault(v[2]);
+          if (!why.empty()) {
+            char b[80];
+            std::snprintf(b, sizeof b, " - WRITE AREA %g %g 20 (0 FOR THE WHOLE GRID)", static_cast<double>(v[0]),
+                          static_cast<double>(v[1]));
+            return area_refused("AREA REFUSED - " + why + b);
+          }
         }
         return area_end(v[0], v[1], v[2], st, Rc::EndGroup);
       }
@@ -379,9 +410,11 @@ Rc FLGPAGES(PageFamily family, std::int16_t depth, std::span<Item> items, std::s
       } else if (safe_picture_name(nm)) {
         g_page_hooks.savebmp(nm);
       } else if (!nm.empty()) {
-        logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + nm);
-        g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + nm);
-        record_failure("SAVS: picture name refused (not a plain file name): " + nm);
+        const std::string why = picture_name_fault(nm);
+        logline("SAVS: PICTURE NAME REFUSED (NOT A PLAIN FILE NAME): " + nm + " - " + upper(why));
+        g_exec_hooks.wtqdxln(1, "PICTURE NAME REFUSED: " + nm + " - " + upper(why));
+        record_failure("SAVS: picture name \"" + nm + "\" refused: " + why + "; " + std::string(kPlainNameForm) +
+                       " (SAVS T850_12Z)");
       }
       const std::size_t nb = std::min<std::size_t>({15, items.size(), delims.size()});
       for (std::size_t k = 0; k < nb; ++k) {

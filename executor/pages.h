@@ -35,6 +35,10 @@ inline constexpr std::size_t SAVS_NAME_MAX = 80;
 // A picture name is a plain file name: no folder separators, drive, ".."
 // or dots alone.
 bool safe_picture_name(std::string_view name);
+// Why a name cannot name a picture file; empty when it can.
+std::string picture_name_fault(std::string_view name);
+// The form of a name that is taken, for the refusals.
+inline constexpr std::string_view kPlainNameForm = "write a name of letters, digits, \"_\" and \"-\"";
 
 // Panel count remembered after the first successful "4PNL".
 inline int NPNLREM = 0;

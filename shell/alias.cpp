@@ -40,6 +40,13 @@ void read_file(const std::string& rel, std::vector<AliasDef>& table) {
     if (dup) continue;  // the first definition of a name is used
     CONVSTRG2CMD(std::string_view(line).substr(eq + 1), d.items, d.dlm);
     UPRCAS(d.items.data(), static_cast<int>(MAX_ITEMS));
+    // An overlay mark "/" in a definition separates groups as it does on a
+    // typed line, where it has become "&" before the aliases are expanded:
+    // "ZA = HGHT 500/TEMP 850" is the two groups, not one group of four
+    // items.  A definition that is a macro call keeps its delimiters.
+    if (d.dlm[0] != '.' && d.dlm[0] != ':')
+      for (char& c : d.dlm)
+        if (c == '/') c = '&';
     table.push_back(d);
   }
 }
@@ -105,6 +112,20 @@ int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
     int first;
   };
   std::vector<Open> open;
+  // The loop the walk has come round: the aliases from the one met again
+  // to the innermost expansion, each naming the next.
+  const auto alias_loop_message = [](const std::vector<Open>& chain, std::size_t from) {
+    if (from + 1 == chain.size())
+      return "ALIAS " + std::string(chain[from].def->name.trimmed()) + " REFERS TO ITSELF - GROUP NOT RUN";
+    std::string names, path;
+    for (std::size_t k = from; k < chain.size(); ++k) {
+      const std::string name(chain[k].def->name.trimmed());
+      names += k == from ? name : (k + 1 == chain.size() ? " AND " : ", ") + name;
+      path += name + " -> ";
+    }
+    path += std::string(chain[from].def->name.trimmed());
+    return "ALIASES " + names + " REFER TO EACH OTHER (A LOOP: " + path + ") - GROUP NOT RUN";
+  };
   int p = count_out;
   while (p >= 1) {
     while (!open.empty() && open.back().first > p) open.pop_back();
@@ -123,9 +144,9 @@ int ALIAS(Item* items, char* dlm, int capacity, int& count_in, int& count_out) {
       --p;
       continue;
     }
-    for (const Open& o : open)
-      if (o.def == def) {
-        const std::string msg = "ALIAS " + std::string(it.trimmed()) + " REFERS TO ITSELF - GROUP NOT RUN";
+    for (std::size_t o = 0; o < open.size(); ++o)
+      if (open[o].def == def) {
+        const std::string msg = alias_loop_message(open, o);
         logline(msg);
         note_failure_reason(msg);
         interp_services().WTQDXMSG(msg, 2);

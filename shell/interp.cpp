@@ -210,6 +210,37 @@ void record_group_failure(const std::string& text, int status) {
   record_failure("command \"" + text + "\"" + where + " failed: " + why);
 }
 
+std::string leading_mark_reason(std::string_view line) {
+  const std::string_view t = trim(line);
+  if (t.empty() || (t.front() != '/' && t.front() != '&')) return {};
+  const std::string mark(1, t.front());
+  std::string rest(trim(t.substr(1)));
+  while (!rest.empty() && (rest.front() == '/' || rest.front() == '&')) rest = std::string(trim(rest.substr(1)));
+  if (rest.empty())
+    return "A LINE OF ONLY \"" + std::string(t) + "\" HOLDS NO COMMAND: \"" + mark +
+           "\" JOINS TWO GROUPS (HGHT 500/TEMP 850)";
+  return "THE LINE BEGINS WITH \"" + mark + "\", WHICH JOINS TWO GROUPS: WRITE " + rest + " ALONE, OR OLAY " + rest +
+         " TO DRAW IT OVER THE PICTURE BEFORE";
+}
+
+void refuse_marked_line(std::string_view line, const std::string& why) {
+  logline(why);
+  auto& sv = interp_services();
+  sv.BLQDXLN(0);
+  sv.WTQDXLN(0, why);
+  note_failure_reason(why);
+  record_group_failure(std::string(trim(line)), 3);
+}
+
+void note_line_cut(std::string_view line) {
+  if (!LAUTOMODE || !last_line_cut()) return;
+  note_failure_reason(LINE_CUT_REASON);
+  // The line's start names it; a line this long would not fit the message.
+  std::string named(trim(line));
+  if (named.size() > 60) named = named.substr(0, 57) + "...";
+  record_group_failure(named, 3);
+}
+
 namespace {
 
 // The contour mode and its colour file belong to the command group whose
@@ -615,6 +646,7 @@ LineRun::Next LineRun::read_line() {
   CLRCMD(st_.LINITM.data(), st_.LINDLM.data(), static_cast<int>(MAX_ITEMS));
   CMDSAV = line_;
   CONVSTRG2CMD(line_, st_.LINITM, st_.LINDLM);
+  note_line_cut(line_);
   logline("");
   logline(rtrim(line_));
   logline("");
@@ -623,6 +655,13 @@ LineRun::Next LineRun::read_line() {
   ++pass_;
   if (pass_ == 1 && refused_macro_path(line_)) {
     status_ = 10;  // as for a macro that cannot be opened
+    return stop(End::Quiet);
+  }
+  // A group mark before the first command would be read as part of it
+  // ("/HGHT 500" as the field "&HGHT"): the line is refused by name.
+  if (const std::string why = leading_mark_reason(line_); !why.empty()) {
+    refuse_marked_line(line_, why);
+    status_ = 3;
     return stop(End::Quiet);
   }
   if (pass_ == 1) {

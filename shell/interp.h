@@ -78,6 +78,14 @@ std::string group_text(const Item* items, const char* delims, int n);
 // Records a failed group (its text as asked for) as a failure of the job,
 // with the reason the layer below noted (AUTORUN.REASON) or the status.
 void record_group_failure(const std::string& text, int status);
+// After a line is cut: in automatic mode a line that lost its items past
+// the 50th fails the job (its first 50 items still run), named as typed.
+void note_line_cut(std::string_view line);
+// Why a line cannot run because it begins with a group mark ("/HGHT 500",
+// "&"); empty when it does not.
+std::string leading_mark_reason(std::string_view line);
+// The refusal of such a line: text line, run log and the job's failure.
+void refuse_marked_line(std::string_view line, const std::string& why);
 // Runs the groups of the interpreter's current line (interp_state().LINITM),
 // last group first: aliases, file commands, DOIT.
 GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGrids& ens,

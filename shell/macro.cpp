@@ -206,6 +206,11 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
   CONVSTRG2CMD(m.MACLIN.view(), items, dlm);
   logline(slot_form(items, dlm));
   if (starts_hash(items[0]) || m.MACLIN.is_blank()) return MacroRead::Skip;
+  note_line_cut(m.MACLIN.view());
+  if (const std::string why = leading_mark_reason(m.MACLIN.view()); !why.empty()) {
+    refuse_marked_line(m.MACLIN.view(), why);
+    return MacroRead::Skip;
+  }
   UPRCAS(items.data(), 1);
   if (items[0] == "CSTMGRID") {
     // Set by the pass that opened the macro; after a command line the grid

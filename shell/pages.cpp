@@ -21,6 +21,7 @@
 #include "display/labels.h"
 #include "display/lblfile.h"
 #include "display/textline.h"
+#include "executor/pages.h"
 #include "kit/kit.h"
 #include "plot/plot.h"
 #include "plot/plotdev.h"
@@ -118,14 +119,7 @@ bool page_folder() {
 
 }  // namespace
 
-bool page_name_ok(std::string_view name) {
-  const std::string_view t = trim(name);
-  if (t.empty()) return false;
-  if (t.find("..") != std::string_view::npos) return false;
-  for (char c : t)
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return false;
-  return true;
-}
+bool page_name_ok(std::string_view name) { return picture_name_fault(name).empty(); }
 
 void NAM2FIL(std::string_view name, int unit, char status, std::string& path, int& error) {
   const std::string_view t = trim(name);
@@ -165,7 +159,10 @@ void DRWPAG(std::string_view name) {
     PGSTA.IPGSTA = 0;
     CPAGNAM = nm;
     if (!page_name_ok(nm)) {
-      report("INVALID PAGE NAME: " + nm);
+      // The pages that follow would be recorded nowhere: the command fails.
+      const std::string why = "INVALID PAGE NAME: " + nm + " - " + upper(picture_name_fault(nm));
+      report(why);
+      fail_command(why + " (WRITE A NAME OF LETTERS, DIGITS, \"_\" AND \"-\", AS SAVE PG01)");
     } else {
       std::string path;
       int err = 0;

@@ -39,17 +39,25 @@ std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
 }  // namespace
 
 namespace {
+// Whether the last line cut lost items past the 50th.
+bool g_line_cut = false;
+
 // The user learns that the end of a long line was not obeyed: a box in the
 // window (the text line would be drawn over by the command's picture), the
-// run log in automatic mode.
+// run log and (through the caller, who knows the line) the job's failure in
+// automatic mode.
 void say_line_cut() {
-  static constexpr const char* kCut = "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED";
+  static constexpr const char* kCut = LINE_CUT_REASON;
+  g_line_cut = true;
   logline(kCut);
   if (!LAUTOMODE && g_data_hooks.msgbox) g_data_hooks.msgbox("Command Line", kCut, 0, 1);
 }
 }  // namespace
 
+bool last_line_cut() { return g_line_cut; }
+
 int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
+  g_line_cut = false;
   CLRCMD(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   std::string r = ljust555(line.substr(0, std::min(line.size(), LEN_CMDLINE)));
 

@@ -22,6 +22,11 @@ inline Chars<LEN_CMDLINE> RAWTXT;
 // rest is dropped with a run-log line.
 int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm);
 
+// What the user is told when a line loses its items past the 50th.
+inline constexpr const char* LINE_CUT_REASON = "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED";
+// True when the last CONVSTRG2CMD dropped the items past the 50th.
+bool last_line_cut();
+
 // Blank items and delimiters 1 to n.
 void CLRCMD(Item* items, char* dlm, int n);
 

@@ -704,7 +704,12 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   const bool ensemble = take_ensemble_word(line);
   const PointVariant& v = point_variant(PointCommand::Bufk);
   PointSource source = PointSource::None;
-  if (!point_front_end(v, line, message, status, source)) return ending(status != 0 ? status : POINT_NO_STATION);
+  if (!point_front_end(v, line, message, status, source)) {
+    // The whole reason for the job's record: the message line holds only
+    // its first 90 characters.
+    if (!trim(AUTORUN.REASON).empty()) message = std::string(trim(AUTORUN.REASON));
+    return ending(status != 0 ? status : POINT_NO_STATION);
+  }
   if (source != PointSource::Model) {
     say(message, "BUFKIT: A GRIDDED DATA FILE IS NEEDED", true);
     return ending(POINT_NO_STATION);

@@ -89,6 +89,9 @@ void point_no_upper_air(std::string& message, int& status, bool surface_only) {
 
 namespace {
 
+// The ways a point is written, for the refusals.
+constexpr std::string_view kPointForms = "LAT40.00N LON105.00W, STIDKDEN, STID72469 OR X10 Y20";
+
 // The line in fixed columns, 1-based.
 struct Line {
   std::string s;
@@ -143,12 +146,14 @@ Coordinate read_coordinate(const Line& ln, int word_at, int ilen) {
     else
       break;
   }
-  if (c <= ilen && std::isalpha(static_cast<unsigned char>(ln.at(c)))) r.hemi = ln.at(c);
+  if (c <= ilen && std::isalpha(static_cast<unsigned char>(ln.at(c)))) r.hemi = ln.at(c++);
   int end = first;
   while (end <= ilen && ln.at(end) != ' ') ++end;
   r.written = ln.cols(word_at, word_at + 2) + ln.cols(first, end - 1);
   double v = 0.0;
-  r.read = !num.empty() && ffmt::read_real(num, v) && std::isfinite(v);
+  // The word ends with the number and its letter: anything after them
+  // ("LON100W1", "LON100WX") is not part of a coordinate.
+  r.read = !num.empty() && c == end && ffmt::read_real(num, v) && std::isfinite(v);
   r.value = v;
   return r;
 }
@@ -297,7 +302,8 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
   const int ilen = static_cast<int>(rtrim(ln.s).size());
 
   // Word search.
-  const bool lat12 = ln.cols(12, 14) == "LAT";
+  // The longitude written first is read as well as the latitude first.
+  const bool lat12 = ln.cols(12, 14) == "LAT" || ln.cols(12, 14) == "LON";
   const bool stid12 = ln.cols(12, 15) == "STID";
   const bool x12 = ln.at(12) == 'X';
   const int ilat = ln.find("LAT"), ilon = ln.find("LON");
@@ -324,6 +330,21 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
     log_flag(f, x12);
     logline(f);
     logline(r + ": MU/SB/ML/US = " + free_item(imu) + free_item(isb) + free_item(iml) + free_item(ius));
+  }
+
+  // A latitude and a longitude in one word ("LAT40NLON100W") lose all but
+  // the first ten characters of the word before the line gets here: the
+  // longitude read would not be the one written.
+  if (ilat > 0 && ilon > 0) {
+    const int a = std::min(ilat, ilon), b = std::max(ilat, ilon);
+    if (ln.cols(a, b - 1).find(' ') == std::string::npos) {
+      int end = b;
+      while (end <= ilen && ln.at(end) != ' ') ++end;
+      point_message(message, "LAT AND LON RUN TOGETHER IN \"" + ln.cols(a, end - 1) + "\" - WRITE THEM AS TWO WORDS: " +
+                                 std::string(kPointForms),
+                    true);
+      return false;
+    }
   }
 
   // Choice of the location form.  A first operand that names its form is
@@ -354,6 +375,11 @@ bool point_front_end(const PointVariant& v, std::string_view cmdarg, std::string
     else if (iy > 0 && ix == 0) text = "MISSING PROPER X GRID POINT";
     if (!text.empty()) {
       point_message(message, text, true, text == v.no_location ? v.no_location_log : std::string_view{});
+      // The reason the job records (and the text line shows once the
+      // command is done) names what was written and the forms that work.
+      if (text != v.no_location)
+        note_failure_reason(std::string(text) + " - \"" + one_line(ln.cols(12, ilen)) + "\" IS NOT A POINT: WRITE " +
+                            std::string(kPointForms));
       return false;
     }
     form = latlon ? Form::LatLon : Form::Station;

@@ -50,18 +50,27 @@ TEST_F(InterpFixture, AliasNeedsDataFile) {
   EXPECT_EQ(expand("MINE"), (V{"MINE"}));
 }
 
-TEST_F(InterpFixture, AliasCycleFailsNamingTheAlias) {
+TEST_F(InterpFixture, AliasCycleFailsNamingTheLoop) {
+  // An alias in its own definition refers to itself; aliases whose
+  // definitions lead back to the first refer to each other, and the
+  // message walks the loop in the order the definitions name each other.
+  const std::string self = " REFERS TO ITSELF - GROUP NOT RUN";
   const struct {
     const char* dat;
     const char* usr;
     const char* line;
-    const char* named;
+    std::string said;
   } cases[] = {
-      {"SLF4 = SLF4\n", "", "SLF4", "SLF4"},
-      {"HGT = HGHT\n", "SLF4 = SLF4\n", "TEMP 850 SLF4", "SLF4"},
-      {"AAA1 = BBB1\nBBB1 = AAA1\n", "", "HGHT 500 AAA1", "AAA1"},
-      {"LOOPY = LOOPY LOOPY\n", "", "LOOPY", "LOOPY"},
-      {"X1 = TEMP X2\nX2 = X3 850\nX3 = X1\n", "", "X2", "X2"},
+      {"SLF4 = SLF4\n", "", "SLF4", "ALIAS SLF4" + self},
+      {"HGT = HGHT\n", "SLF4 = SLF4\n", "TEMP 850 SLF4", "ALIAS SLF4" + self},
+      {"AAA1 = BBB1\nBBB1 = AAA1\n", "", "HGHT 500 AAA1",
+       "ALIASES AAA1 AND BBB1 REFER TO EACH OTHER (A LOOP: AAA1 -> BBB1 -> AAA1) - GROUP NOT RUN"},
+      {"HGT = HGHT\n", "AA = BB\nBB = AA\n", "BB",
+       "ALIASES BB AND AA REFER TO EACH OTHER (A LOOP: BB -> AA -> BB) - GROUP NOT RUN"},
+      {"LOOPY = LOOPY LOOPY\n", "", "LOOPY", "ALIAS LOOPY" + self},
+      {"X1 = TEMP X2\nX2 = X3 850\nX3 = X1\n", "", "X2",
+       "ALIASES X2, X3 AND X1 REFER TO EACH OTHER (A LOOP: X2 -> X3 -> X1 -> X2) - GROUP NOT RUN"},
+      {"X1 = X2 X2\nX2 = TEMP X2\n", "", "X1", "ALIAS X2" + self},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -73,7 +82,7 @@ TEST_F(InterpFixture, AliasCycleFailsNamingTheAlias) {
     expand(c.line, &st);
     EXPECT_EQ(st, 3);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], std::string("ALIAS ") + c.named + " REFERS TO ITSELF - GROUP NOT RUN");
+    EXPECT_EQ(shown[0], c.said);
   }
 }
 
@@ -86,6 +95,13 @@ TEST_F(InterpFixture, AliasUsedTwiceIsNoCycle) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(expand("BOTH", &st).size(), 8u);
   EXPECT_EQ(st, 0);
+}
+
+TEST_F(InterpFixture, AliasOverlayMarkSeparatesGroups) {
+  // "/" in a definition is the group separator it is on a typed line.
+  dir.write_text("DATA/ALIAS.DAT", "ZA = HGHT 500/TEMP 850\nZB = HGHT 500 & TEMP 850\n");
+  EXPECT_EQ(expand("ZA"), (V{"HGHT", "500&", "TEMP", "850"}));
+  EXPECT_EQ(expand("ZA"), expand("ZB"));
 }
 
 TEST_F(InterpFixture, AliasInInterpreterGroup) {

@@ -93,13 +93,13 @@ TEST(NothingHangs, AliasCyclesFailNamingTheAlias) {
   pd.write_text("MACROS/CYC2.CMD", "HGHT 500 & USR1\n");
   const struct {
     const char* line;
-    const char* named;
+    const char* said;
   } cases[] = {
-      {"SLF4", "SLF4"},
-      {"CYC1.", "AAA1"},
-      {"CYC2.", "USR1"},
-      {"HGHT 500 & SLF4", "SLF4"},
-      {"HGHT 500 POSMASK (SLF4 850 GTNE 70)", "SLF4"},
+      {"SLF4", "ALIAS SLF4 REFERS TO ITSELF"},
+      {"CYC1.", "ALIASES AAA1 AND BBB1 REFER TO EACH OTHER (A LOOP: AAA1 -> BBB1 -> AAA1)"},
+      {"CYC2.", "ALIAS USR1 REFERS TO ITSELF"},
+      {"HGHT 500 & SLF4", "ALIAS SLF4 REFERS TO ITSELF"},
+      {"HGHT 500 POSMASK (SLF4 850 GTNE 70)", "ALIAS SLF4 REFERS TO ITSELF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -109,7 +109,7 @@ TEST(NothingHangs, AliasCyclesFailNamingTheAlias) {
     ASSERT_GE(st, 0) << why;
     EXPECT_EQ(st, 3);
     const std::string log = log_text(pd);
-    EXPECT_TRUE(contains(log, std::string("ALIAS ") + c.named + " REFERS TO ITSELF - GROUP NOT RUN"));
+    EXPECT_TRUE(contains(log, std::string(c.said) + " - GROUP NOT RUN"));
     EXPECT_LT(size_of(pd.at("ZORVANTIX.LOG")), 2u << 20) << "the run log grew";
   }
 }
