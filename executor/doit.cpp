@@ -398,9 +398,12 @@ namespace {
 // decides how the evaluation goes on.
 void run_item(ExecCtx& c, GroupRun& g) {
   Rc r = Rc::NotMine;
+  const int d0 = c.depth;
   for (const Recogniser offer : RECOGNISERS) {
     r = offer(c);
-    if (r != Rc::NotMine) break;
+    if (r == Rc::NotMine) continue;
+    if (r == Rc::Applied || r == Rc::Next) note_operands(c, offer, d0);
+    break;
   }
   switch (r) {
     case Rc::Applied:
@@ -727,6 +730,7 @@ bool start_level(ExecCtx& c, GroupRun& g, int& n) {
   // depth carried by "CONT" stays.
   if (g.in_section) c.depth = 0;
   c.group_base = c.depth;
+  c.operands.clear();
   c.i = 1;
   c.n = n;
   Rc rc = rec_text_words(c);
