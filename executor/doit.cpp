@@ -31,6 +31,7 @@
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
 #include "data/selection.h"
+#include "data/stogrid.h"
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
@@ -948,6 +949,12 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     LBLSTAT.IITEM = 1;
     LBLSTAT.NITEM = 1;
   }
+  // A line asking for a dump starts the run's GRIDS.OUT before anything of
+  // it is evaluated (a macro line, a repeated line).
+  const auto dump_word = [](const Item& it) { return it == "DUMP"; };
+  if (std::any_of(line_items.begin(), line_items.end(), dump_word) ||
+      std::any_of(items.begin(), items.end(), dump_word))
+    begin_grid_dump();
   ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
   c.macro = status;
   c.masked = masked;
