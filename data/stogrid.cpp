@@ -147,16 +147,30 @@ void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, c
   FILDMP(grid, nx, ny, items, delims, nitems, param);
 }
 
+namespace {
+
+TextFile& grids_out() {
+  static TextFile out;
+  return out;
+}
+
+}  // namespace
+
+bool begin_grid_dump() {
+  TextFile& out = grids_out();
+  if (g_data_run.grids_out_open && out.is_open()) return true;
+  const std::string p = resolve("GRIDS.OUT");
+  remove_file(p);
+  if (out.open(p, OpenStatus::Unknown) != IO_OK) return false;
+  g_data_run.grids_out_open = true;
+  return true;
+}
+
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims, int nitems,
             std::string_view field) {
   if (g_trace) logline("fildmp start");
-  static TextFile out;
-  if (!g_data_run.grids_out_open || !out.is_open()) {
-    const std::string p = resolve("GRIDS.OUT");
-    remove_file(p);
-    if (out.open(p, OpenStatus::Unknown) != IO_OK) return;
-    g_data_run.grids_out_open = true;
-  }
+  if (!begin_grid_dump()) return;
+  TextFile& out = grids_out();
   out.seek_end();
   const GridHdrBlock& h = GRIDHDR;
   Name4 l1 = h.LEVEL, l2;

@@ -29,6 +29,11 @@ int READSTORAGEFILE(float* stack, int nx, int ny, int top, int kind, int number)
 // notation, or, where that would show fewer than four significant digits or
 // does not fit, exponent notation 0.ddddd E+ee (-.ddddd E+ee when negative).
 std::string dump_value(float v);
+// GRIDS.OUT rewritten from its start, once a run, by the first command line
+// that asks for a dump, before the line is evaluated: a line that then
+// fails leaves an empty file, not the grids of an earlier run looking like
+// its own.  Later dumps of the run append.  False when it cannot be opened.
+bool begin_grid_dump();
 // FILDMP(grid, NX, NY, items, delimiters, item count, current item index):
 // the block's PARAM is the item after the current one (items[current]).
 void FILDMP(const float* grid, int nx, int ny, const std::vector<Item>& items, const std::string& delims,

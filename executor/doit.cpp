@@ -33,6 +33,7 @@
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
 #include "data/selection.h"
+#include "data/stogrid.h"
 #include "executor/ensemble.h"
 #include "executor/execstate.h"
 #include "executor/flgset.h"
@@ -452,9 +453,12 @@ namespace {
 // decides how the evaluation goes on.
 void run_item(ExecCtx& c, GroupRun& g) {
   Rc r = Rc::NotMine;
+  const int d0 = c.depth;
   for (const Recogniser offer : RECOGNISERS) {
     r = offer(c);
-    if (r != Rc::NotMine) break;
+    if (r == Rc::NotMine) continue;
+    if (r == Rc::Applied || r == Rc::Next) note_operands(c, offer, d0);
+    break;
   }
   switch (r) {
     case Rc::Applied:
@@ -781,6 +785,7 @@ bool start_level(ExecCtx& c, GroupRun& g, int& n) {
   // depth carried by "CONT" stays.
   if (g.in_section) c.depth = 0;
   c.group_base = c.depth;
+  c.operands.clear();
   c.i = 1;
   c.n = n;
   Rc rc = rec_text_words(c);
@@ -998,6 +1003,12 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
     LBLSTAT.IITEM = 1;
     LBLSTAT.NITEM = 1;
   }
+  // A line asking for a dump starts the run's GRIDS.OUT before anything of
+  // it is evaluated (a macro line, a repeated line).
+  const auto dump_word = [](const Item& it) { return it == "DUMP"; };
+  if (std::any_of(line_items.begin(), line_items.end(), dump_word) ||
+      std::any_of(items.begin(), items.end(), dump_word))
+    begin_grid_dump();
   ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
   c.macro = status;
   c.masked = masked;

@@ -1,6 +1,7 @@
 #pragma once
 // State of the command executor kept between calls of DOIT, and the context
 // of one call that the recognisers of the word families work on.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -56,6 +57,27 @@ enum class Rc {
   EndCleanup  // the group's scratch state only
 };
 
+// What a plane of the grid stack holds, as far as the line shows it: a grid
+// fetched by name, a component of a vector a word made, or not known (a
+// result of a word whose kind is not tracked).
+enum class PlaneKind : std::uint8_t { Unknown, Grid, VectorU, VectorV };
+
+// The kinds of the stack's planes and the items that made them, kept while a
+// group is evaluated, so that an operator can tell a grid from a vector
+// among its operands and say the order that works.
+struct OperandTrack {
+  static constexpr int PLANES = 32;  // planes tracked (the deeper are not known)
+  static constexpr int ITEMS = 128;  // items tracked
+  std::array<PlaneKind, PLANES + 1> kind{};
+  std::array<std::int16_t, PLANES + 1> made_at{};  // item that made the plane (0: not known)
+  std::array<std::uint8_t, ITEMS + 1> part{};      // 1: the item went into an operand
+  void clear() {
+    kind.fill(PlaneKind::Unknown);
+    made_at.fill(0);
+    part.fill(0);
+  }
+};
+
 // Context of one DOIT call handed to the recognisers.
 struct ExecCtx {
   std::span<Item> items;
@@ -97,6 +119,7 @@ struct ExecCtx {
   // took: such a word, first in its group, leaves nothing beneath its result.
   std::int16_t group_base = 0;
   bool one_grid_result = false;
+  OperandTrack operands{};
   // The current item is the first of its group (the last one evaluated;
   // a "DUMP" before it takes no grid): the whole group's grids are its
   // operands.

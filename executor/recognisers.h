@@ -72,6 +72,10 @@ Rc rec_flag_words(ExecCtx& c);
 // An operator with fewer grids beneath it than it takes fails, saying what
 // it needs.
 Rc rec_operands_missing(ExecCtx& c);
+// An operator whose operands are on the stack in the wrong kinds (a grid
+// where it takes a vector, a vector where it takes a grid) fails naming the
+// order that works.
+Rc rec_operand_kinds(ExecCtx& c);
 // The stack operators of GCMDS; a copy or swap first in its group that
 // leaves two grids or vectors to no word fails.
 Rc rec_stack_operators(ExecCtx& c);
@@ -81,14 +85,18 @@ Rc rec_diagnostic_words(ExecCtx& c);
 // Whatever no other row took, fetched as a field onto the stack.
 Rc rec_field_fetch(ExecCtx& c);
 
+using Recogniser = Rc (*)(ExecCtx&);
+// After item c.i was taken by `taker` (the depth was d0 before it): what the
+// planes it made hold, for rec_operand_kinds.
+void note_operands(ExecCtx& c, Recogniser taker, int d0);
+
 // The recognisers DOIT offers each item to, in this order, until one
 // answers other than Rc::NotMine (the field fetch, last, always answers).
-using Recogniser = Rc (*)(ExecCtx&);
 inline constexpr Recogniser RECOGNISERS[] = {
     rec_label_line,       rec_label_words,      rec_replace_words,   rec_display_words,
-    rec_constant_words,   rec_flag_words,       rec_operands_missing, rec_stack_operators,
-    rec_stepping_words,   rec_display_requests, rec_diagnostic_words, rec_geometry_words,
-    rec_field_fetch};
+    rec_constant_words,   rec_flag_words,       rec_operands_missing, rec_operand_kinds,
+    rec_stack_operators,  rec_stepping_words,   rec_display_requests, rec_diagnostic_words,
+    rec_geometry_words,   rec_field_fetch};
 
 // The title lines of a display drawn from no grid of the stack (trajectory,
 // station weather): the plan view's default lines and the line's label

@@ -343,6 +343,12 @@ class Animation {
 
   // the frame pass under way
   GroupCounts counts;
+  // The job's failure as it was before the pass: a pass that stores no
+  // frame (an hour the field is missing at, such as the hour of the map
+  // geometry alone) is a frame the animation leaves out, not a failed job;
+  // what it said is kept for the case that no frame is stored at all.
+  std::string failure_before;
+  std::string skipped_why;
   bool store = true;   // the pass ends with the frame decision
   bool decide = true;  // false: stored nothing, no message (mode 0)
   ItemArr li{};
@@ -390,7 +396,7 @@ void Animation::run() {
   logline("ANIMATION: IANMLOOP = " + std::to_string(stored));
   rep.frames = stored;
   if (stored == 0) {
-    not_built("no frame was stored");
+    not_built(skipped_why.empty() ? std::string("no frame was stored") : "no frame was stored (" + skipped_why + ")");
     return finish();
   }
   play();
@@ -494,6 +500,7 @@ bool Animation::frame_pass(int p) {
   WTQDXLN(0, BUILDING);
 
   counts = GroupCounts{};
+  failure_before = AUTORUN.FAILURE;
   store = true;
   decide = true;
   std::string line = slot_form(given_items, given_dlm);
@@ -634,6 +641,11 @@ Animation::Next Animation::member_line(int m, int& status) {
 void Animation::decide_frame() {
   if (counts.failed > counts.ok / 2) {
     --frame;
+    if (AUTORUN.FAILURE != failure_before) {
+      skipped_why = AUTORUN.FAILURE;
+      logline("ANIMATION: NO FRAME AT HOUR " + std::to_string(GRIDHDR.FHR) + " - " + skipped_why);
+      AUTORUN.FAILURE = failure_before;
+    }
     for (int k = 0; k < 4; ++k) logline(SORRY);
     BLQDXLN(3);
     WTQDXLN(3, SORRY);

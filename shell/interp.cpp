@@ -22,6 +22,7 @@
 #include "common/sectdef.h"
 #include "common/linestate.h"
 #include "common/lvltim.h"
+#include "data/stogrid.h"
 #include "kit/menuids.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
@@ -682,6 +683,8 @@ LineRun::Next LineRun::read_line() {
     UPRCS1(st_.LINDLM.data(), 49);
   }
   if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
+  if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == "DUMP"; }))
+    begin_grid_dump();
   return Next::Go;
 }
 

@@ -525,6 +525,15 @@ void SUBSET() {
             g(DSPSET.IYSTH) + g(DSPSET.IYNTH) + g(f) + g(rscrn));
     if (!plan_view()) SUBWIN = SubWinBlock{};
     DSPSETM.ITHIN = 0;
+    if (LFULG && f > 1) {
+      // The full grid asked for is more points than a display takes (a
+      // quarter of the picture's pixels): said, so that a dump of every
+      // f-th point is not taken for every point.
+      const long long all = static_cast<long long>(ixeq - ixsq + 1) * (jyeq - jysq + 1);
+      logline("SUBSET: FULG: THE MAP AREA HOLDS " + std::to_string(all) + " GRID POINTS, MORE THAN A DISPLAY TAKES (" +
+              std::to_string(rscrn) + ", A QUARTER OF THE PICTURE'S PIXELS): THINNED BY A FACTOR OF " +
+              std::to_string(f));
+    }
     if (f == 1) {
       g_map_hooks.wtqdxmsg(" >>>>- Full resolution forecast data used", 3, 0);
     } else {

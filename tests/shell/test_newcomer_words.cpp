@@ -263,7 +263,7 @@ TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
       {"SHRRVRT WIND 500", "SHRRVRT"},
       {"TROFAXIS WIND 500", "TROFAXIS"},
       {"TURBH WIND 300", "TURBH"},
-      {"RFGN TEMP 850 WIND 850", "RFGN"},
+      {"RFGN WIND 850 TEMP 850", "RFGN"},
       {"QVCTSU", "QVCTSU"},
       // fields derived with the map geometry, and a word whose missing
       // result is found at the display
