@@ -26,6 +26,32 @@ constexpr float PRESET_LO = -9.8E29f, PRESET_HI = 9.8E29f;
 
 float g_fillval[MAXFILVAL];
 std::vector<std::string> g_keylabels;
+// The pieces of area the last fill put colour in, and the lower bounds of
+// its bands.
+std::size_t g_areas_filled = 0;
+std::vector<float> g_fill_levels;
+
+// The contour canvas, counting the colours the fill puts on it: a fill
+// whose classes miss every value of the field (a colour file made for
+// another field, bounds outside the values) or whose values stand on too
+// few points to make an area fills nothing, and the display is no picture.
+class FillCounter final : public kit::ContourCanvas {
+ public:
+  FillCounter() : to_(kit::contour_canvas()) { g_areas_filled = 0; }
+  void fill(int packed, const std::vector<double>& x, const std::vector<double>& y,
+            const std::vector<int>& counts) override {
+    g_areas_filled += counts.size();
+    to_.fill(packed, x, y, counts);
+  }
+  void line(int packed, int style, const double* x, const double* y, int n) override {
+    to_.line(packed, style, x, y, n);
+  }
+  void text(int packed, double x, double y, std::string_view s) override { to_.text(packed, x, y, s); }
+  double text_width(std::string_view s) const override { return to_.text_width(s); }
+
+ private:
+  kit::ContourCanvas& to_;
+};
 int g_outr[MAXFILVAL], g_outg[MAXFILVAL], g_outb[MAXFILVAL];
 
 bool cfg_is_null() {
@@ -126,6 +152,10 @@ void gradient_setup(float am, float ax, const int* lo_rgb, const int* hi_rgb, fl
 }
 
 }  // namespace
+
+std::size_t fill_areas_drawn() { return g_areas_filled; }
+
+const std::vector<float>& fill_class_bounds() { return g_fill_levels; }
 
 // Only the tests call it: test reader: the contour tests read the colour key's labels with it.
 const std::vector<std::string>& fill_key_labels() { return g_keylabels; }
@@ -290,8 +320,9 @@ std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int ncle
   nlev = std::min(nlev, static_cast<int>(levels.size()));
   levels.resize(static_cast<std::size_t>(nlev));
   if (colours.size() > levels.size()) colours.resize(levels.size());
-  kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(levels.data(), nlev),
-                         colours);
+  FillCounter counted;
+  kit::draw_filled_bands(counted, grid_of(work, nx, ny), levels_of(levels.data(), nlev), colours);
+  g_fill_levels = levels;
   levels_out = std::move(levels);
   return colours;
 }
@@ -341,7 +372,9 @@ void fill_gradient(float* work, int nx, int ny, float am, float ax, int& lo, int
   float vlo, vhi;
   gradient_setup(am, ax, CFGFIL.IFGRMIN, CFGFIL.IFGRMAX, vlo, vhi, lo, hi);
   CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
-  kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  FillCounter counted;
+  g_fill_levels.assign(1, am);
+  kit::draw_gradient(counted, grid_of(work, nx, ny), am, ax, lo, hi, 64);
 }
 
 void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const float*, float am,
@@ -355,7 +388,11 @@ void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const 
   logline("CTOURFILLGRAD: X1,Y1,X2,Y2 = " + logreal(PLTAREA.X1) + logreal(PLTAREA.Y1) +
           logreal(PLTAREA.X2) + logreal(PLTAREA.Y2));
   CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
-  kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  {
+    FillCounter counted;
+    g_fill_levels.assign(1, am);
+    kit::draw_gradient(counted, grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  }
   contour_device().redrawbg();
   CLRBAR();
   key('B', {"Min", "Max"}, {lo, hi}, nx, ny);

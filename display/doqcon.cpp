@@ -18,6 +18,7 @@
 #include "common/ctrflg.h"
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
+#include "common/linestate.h"
 #include "common/dspsta.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
@@ -85,6 +86,22 @@ void fail_display(std::string_view why) {
 }
 
 }  // namespace
+
+bool display_left_empty(char kind, std::string_view why, bool overlay_spared) {
+  // The frame lines of the default set a new section's set-up draws are
+  // no picture of their own.
+  if (kind != 'M' && DSPSTA.LSECCLR) return false;
+  if (AUTORUN.LCMDFAIL) return false;  // said already, with its reason
+  logline("DOQCON: " + std::string(why));
+  contour_device().wtqdxln(1, why);
+  // A dumped grid's values are the line's answer; a line that overlays a
+  // picture another of its groups or lines drew has that picture.
+  if (LDUMPSHOWN) return true;
+  const LineState& line = current_line();
+  if (overlay_spared && (line.overlay || line.drawn || line.groups_left > 0)) return true;
+  fail_display(why);
+  return true;
+}
 
 FrameDecision display_frame(char kind) {
   if (LOVRLYW[0] == 1) frame_return_to(LOVRLYW[1]);
@@ -295,6 +312,24 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
         default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
       }
+      // A fill that puts colour in no class (a colour file made for another
+      // field, bounds outside the values, values on too few points of a
+      // section to make an area) leaves the bare map or frame.
+      if (ICTRMODE >= 3 && fill_areas_drawn() == 0 && vmin < vmax) {
+        const std::vector<float>& bounds = fill_class_bounds();
+        char b[200];
+        char below[64] = "";
+        if (!bounds.empty() && vmax < bounds.front())
+          std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS (FROM %.4G)",
+                        static_cast<double>(bounds.front()));
+        std::snprintf(b, sizeof b, "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin,
+                      vmax,
+                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO CLASS WITHIN THE BOUNDS ASKED"
+                      : below[0] != '\0'                            ? below
+                      : dspkind == 'M'                               ? ""
+                                                                     : " ON TOO FEW POINTS OF THE SECTION");
+        display_left_empty(dspkind, b, true);
+      }
       // The label style words hold for one plot, as in the tracer.
       CFGFIL.LCNTFLT = false;
       CFGFIL.LCNTINT = false;
@@ -356,20 +391,18 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                       static_cast<double>(CNTSET.AM));
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL &&
-                 (dspkind == 'M' || !DSPSTA.LSECCLR)) {
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw
-        // no line in a time section of one hour and must not fail)
+        // no line in a time section of one hour and must not fail: the
+        // judgement leaves them out)
         char b[160];
         std::snprintf(b, sizeof b,
                       "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
                       CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO LEVEL WITHIN THE BOUNDS ASKED"
                       : dspkind == 'M'                               ? ""
                                                                      : " ON TOO FEW POINTS OF THE SECTION");
-        logline(std::string("DOQCON: ") + b);
-        contour_device().wtqdxln(1, b);
-        if (!LDUMPSHOWN) fail_display(b);
+        display_left_empty(dspkind, b, false);
       }
     }
     CNTSET.LBLOPT = lblopt_saved;

@@ -34,6 +34,15 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
 // bar (kind 'M' plan view, 'X' cross section, 'T' time section).
 FrameDecision display_frame(char kind);
 
+// A display that drew nothing of its field (kind as DOQCON's): the reason
+// goes on the text line and in the run log, and the command line fails
+// with it, unless its values were dumped (the dump is the line's answer)
+// or, when `overlay_spared`, the line overlays a picture that another of
+// its groups or the line before drew (that picture stands).  Nothing is
+// said for the frame lines of a new section's set-up, nor after the
+// command already failed with its own reason.  Returns whether it was said.
+bool display_left_empty(char kind, std::string_view why, bool overlay_spared);
+
 // Section grids are gap-filled by VFILL (common/vfill.h) before contouring.
 
 // Vertical offset (grid steps) and size of the value plot for a display word;

@@ -96,6 +96,14 @@ std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
 
 // True when the section grid holds no value at all (every point of every
 // level and hour missing: a point or a line inside a hole of the data).
+// A level or hour the file lacks for the field leaves that row of the
+// section missing, and its fetch noted why; the section still has rows to
+// draw, so that note is not why the picture may draw nothing (the display
+// says its own reason then).
+void forget_missing_row_note() {
+  if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
+}
+
 bool no_value(std::span<const float> g) {
   return std::none_of(g.begin(), g.end(), [](float v) { return v < 1.0E25f; });
 }
@@ -256,11 +264,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       }
       ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
     } const posrow(longitude_plane(c, 1), latitude_plane(c, 1));
-    // A level or hour the file lacks for the field leaves that row of the
-    // section missing, and its fetch noted why; the section still has rows
-    // to draw, so that note is not why the picture may draw nothing (the
-    // display says its own reason then).
-    if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
+    forget_missing_row_note();
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
     // A dump of a vector writes both components, u then v, as the plan view
@@ -279,6 +283,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       lat = section_latitudes(c, ncol, nrow);
     }
     HEMIFL(v.data(), lat.data(), ncol, nrow, kind);
+    forget_missing_row_note();
     c.status = g_exec_hooks.vector(u, v, {lat.data(), lat.size()}, {}, ncol, nrow, kind);
   }
   std::copy(saved.begin(), saved.end(), SECTPTS.XSVAL);
