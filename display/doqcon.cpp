@@ -244,6 +244,17 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // A field of one value has no contour: said, with its value (no CAPE, no
   // advection is an answer; the picture alone would not tell it from a
   // field that failed).
+  // Values that differ by no more than the rounding of the arithmetic that
+  // made them (a millionth of their magnitude: a field times a number and
+  // divided by it again, a sum of grids of one value) are that one value:
+  // traced as they are, the rounding would be drawn as contours.
+  if (!work.empty() && !value_word && vmin < vmax &&
+      static_cast<double>(vmax) - vmin <= 1.0e-6 * std::max(std::fabs(vmin), std::fabs(vmax))) {
+    const float one = vmin + 0.5f * (vmax - vmin);
+    for (float& v : work)
+      if (v < 1.0e25f) v = one;
+    vmin = vmax = one;
+  }
   if (!work.empty() && !value_word && vmin == vmax) {
     char b[112];
     std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS", vmin);
