@@ -331,7 +331,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         char b[200];
         char below[64] = "";
         if (!bounds.empty() && vmax < bounds.front())
-          std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS (FROM %.4G)",
+          std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS AT %.4G",
                         static_cast<double>(bounds.front()));
         std::snprintf(b, sizeof b, "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin,
                       vmax,
