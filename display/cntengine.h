@@ -49,9 +49,10 @@ void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const
 // so that the engine's contours overlay the traced lines and the map.
 kit::NodeMap contour_node_map(int nx, int ny);
 
-// The pieces of area the last fill (bands, pattern or gradient) put colour
-// in (0: the fill drew nothing), and the lower bounds of its bands.
-std::size_t fill_areas_drawn();
+// The pieces the last toolkit display drew: areas of a fill (bands,
+// pattern or gradient) or lines of a line mode (0: it drew nothing), and
+// the lower bounds of the last fill's bands.
+std::size_t toolkit_pieces_drawn();
 const std::vector<float>& fill_class_bounds();
 
 // The key labels of the last fill (9 characters each).

@@ -87,6 +87,17 @@ void fail_display(std::string_view why) {
 
 }  // namespace
 
+std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
+                                 std::string_view bounded, std::string_view other, char kind) {
+  char range[80];
+  std::snprintf(range, sizeof range, " FROM %.4G TO %.4G", static_cast<double>(lo), static_cast<double>(hi));
+  std::string why = std::string(what) + " CAN BE DRAWN (" + std::string(values) + range;
+  if (CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f) why += ", " + std::string(bounded);
+  else if (!other.empty()) why += other;
+  else if (kind != 'M') why += " ON TOO FEW POINTS OF THE SECTION";
+  return why + ")";
+}
+
 bool display_left_empty(char kind, std::string_view why, bool overlay_spared) {
   // The frame lines of the default set a new section's set-up draws are
   // no picture of their own.
@@ -323,23 +334,23 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
         default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
       }
-      // A fill that puts colour in no class (a colour file made for another
-      // field, bounds outside the values, values on too few points of a
-      // section to make an area) leaves the bare map or frame.
-      if (ICTRMODE >= 3 && fill_areas_drawn() == 0 && vmin < vmax) {
+      // A fill that puts colour in no class, lines of no level (a colour
+      // file made for another field, bounds outside the values, values on
+      // too few points of a section) leave the bare map or frame.
+      if (toolkit_pieces_drawn() == 0 && vmin < vmax) {
+        const bool fill = ICTRMODE >= 3;
         const std::vector<float>& bounds = fill_class_bounds();
-        char b[200];
         char below[64] = "";
-        if (!bounds.empty() && vmax < bounds.front())
+        if (fill && !bounds.empty() && vmax < bounds.front())
           std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS AT %.4G",
                         static_cast<double>(bounds.front()));
-        std::snprintf(b, sizeof b, "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin,
-                      vmax,
-                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO CLASS WITHIN THE BOUNDS ASKED"
-                      : below[0] != '\0'                            ? below
-                      : dspkind == 'M'                               ? ""
-                                                                     : " ON TOO FEW POINTS OF THE SECTION");
-        display_left_empty(dspkind, b, true);
+        display_left_empty(dspkind,
+                           nothing_drawn_reason(fill ? "NO FILL CLASS OF THE FIELD" : "NO CONTOUR LINE OF THE FIELD",
+                                                "VALUES", vmin, vmax,
+                                                fill ? "NO CLASS WITHIN THE BOUNDS ASKED"
+                                                     : "NO LEVEL WITHIN THE BOUNDS ASKED",
+                                                below, dspkind),
+                           true);
       }
       // The label style words hold for one plot, as in the tracer.
       CFGFIL.LCNTFLT = false;
@@ -407,13 +418,10 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         // lines of the default set a new section's set-up draws, which draw
         // no line in a time section of one hour and must not fail: the
         // judgement leaves them out)
-        char b[160];
-        std::snprintf(b, sizeof b,
-                      "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
-                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO LEVEL WITHIN THE BOUNDS ASKED"
-                      : dspkind == 'M'                               ? ""
-                                                                     : " ON TOO FEW POINTS OF THE SECTION");
-        display_left_empty(dspkind, b, false);
+        display_left_empty(dspkind,
+                           nothing_drawn_reason("NO CONTOUR LINE OF THE FIELD", "VALUES", vmin, vmax,
+                                                "NO LEVEL WITHIN THE BOUNDS ASKED", "", dspkind),
+                           false);
       }
     }
     CNTSET.LBLOPT = lblopt_saved;

@@ -361,16 +361,11 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   // Vectors, none of them drawn (bounds or a wind filter that leave out
   // every speed, a section's vectors on too few points inside its frame),
   // and no speed fill under them: the picture has nothing of the field.
-  if (symbols == 0 && !(classes.on() && fill_areas_drawn() > 0)) {
+  if (symbols == 0 && !(classes.on() && toolkit_pieces_drawn() > 0)) {
     const bool filtered = WNDFLT[0] > 0.0f || WNDFLT[1] < 360.0f || WNDFLT[2] > 0.0f || WNDFLT[3] < 99999.0f;
-    char b[200];
-    std::snprintf(b, sizeof b, "%s CAN BE DRAWN (SPEEDS FROM %.4G TO %.4G%s)",
-                  barbs ? "NO WIND SYMBOL" : "NO VECTOR ARROW", static_cast<double>(CNTSET.AM),
-                  static_cast<double>(M),
-                  CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NONE WITHIN THE BOUNDS ASKED"
-                  : filtered                                     ? ", NONE WITHIN THE WIND FILTER"
-                  : g_kind == 'M'                                ? ""
-                                                                 : " ON TOO FEW POINTS OF THE SECTION");
+    const std::string b = nothing_drawn_reason(barbs ? "NO WIND SYMBOL" : "NO VECTOR ARROW", "SPEEDS", CNTSET.AM, M,
+                                               "NONE WITHIN THE BOUNDS ASKED",
+                                               filtered ? ", NONE WITHIN THE WIND FILTER" : "", g_kind);
     display_left_empty(g_kind, b, true);
   }
   trace("arrowx end");

@@ -283,14 +283,16 @@ struct EmptyPicture {
   const char* because;  // the reason's end
 };
 
-// A fill that fills no class of the field and barbs or arrows that draw no
-// symbol leave the bare map or frame: the line ends 3 with one line of
+// A fill that fills no class of the field, lines of the line modes that
+// draw no level and barbs or arrows that draw no symbol leave the bare map
+// or frame: the line ends 3 with one line of
 // reason, whose values lie in those DUMP writes of the same picture, and
 // the picture is not saved.  Its DUMP writes the values and ends 0.
 TEST(SectionBarePictures, EmptyFillsAndSymbolsEndThreeWithTheirReason) {
   const std::string fill = "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM ";
   const std::string barb = "NO WIND SYMBOL CAN BE DRAWN (SPEEDS FROM ";
   const std::string arrow = "NO VECTOR ARROW CAN BE DRAWN (SPEEDS FROM ";
+  const std::string line_ = "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM ";
   // The relative humidity colour file's first class is 10 %: every
   // temperature at 500 hPa (below 0 C) is below it.
   const EmptyPicture rows[] = {
@@ -306,6 +308,12 @@ TEST(SectionBarePictures, EmptyFillsAndSymbolsEndThreeWithTheirReason) {
        "XSCT 30 100 50 100\nDUMP TEMP\n", fill.c_str(), ", NO CLASS WITHIN THE BOUNDS ASKED)"},
       {"time section", "macro", "TSCT 40 100\nGTLT 1000 2000 TEMP CTFC\n", "TSCT 40 100\nDUMP TEMP\n",
        fill.c_str(), ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"plan", "line", "GTLT 1000 2000 TEMP 850 CTFP", "DUMP TEMP 850", fill.c_str(),
+       ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"plan", "line", "GTLT 1000 2000 TEMP 500 CTLN", "DUMP TEMP 500", line_.c_str(),
+       ", NO LEVEL WITHIN THE BOUNDS ASKED)"},
+      {"section", "line", "CAPE3KM CTLN/XSCT 40 120 40 75", "DUMP CAPE3KM/XSCT 40 120 40 75", line_.c_str(),
+       " ON TOO FEW POINTS OF THE SECTION)"},
       {"plan", "line", "GTLT 1000 2000 WIND 500 BARB", "DUMP WIND 500", barb.c_str(),
        ", NONE WITHIN THE BOUNDS ASKED)"},
       {"plan", "macro", "TEMP 850\nGTLT 1000 2000 WIND 500\n", "DUMP WIND 500\n", arrow.c_str(),
