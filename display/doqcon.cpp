@@ -252,13 +252,11 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     if (!LDUMPSHOWN) fail_display(why);
     work.clear();
   }
-  // A field of one value has no contour: said, with its value (no CAPE, no
-  // advection is an answer; the picture alone would not tell it from a
-  // field that failed).
   // Values that differ by no more than the rounding of the arithmetic that
-  // made them (a millionth of their magnitude: a field times a number and
-  // divided by it again, a sum of grids of one value) are that one value:
-  // traced as they are, the rounding would be drawn as contours.
+  // made them (a millionth of their magnitude: a constant plus a field
+  // scaled below the constant's last digit) are that one value: traced as
+  // they are, the rounding would be drawn as contours, or a line said to be
+  // missing between values printed alike.
   if (!work.empty() && !value_word && vmin < vmax &&
       static_cast<double>(vmax) - vmin <= 1.0e-6 * std::max(std::fabs(vmin), std::fabs(vmax))) {
     const float one = vmin + 0.5f * (vmax - vmin);
@@ -266,6 +264,9 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       if (v < 1.0e25f) v = one;
     vmin = vmax = one;
   }
+  // A field of one value has no contour: said, with its value (no CAPE, no
+  // advection is an answer; the picture alone would not tell it from a
+  // field that failed).
   if (!work.empty() && !value_word && vmin == vmax) {
     char b[112];
     std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS", vmin);

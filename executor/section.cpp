@@ -94,8 +94,6 @@ std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
   return lat;
 }
 
-// True when the section grid holds no value at all (every point of every
-// level and hour missing: a point or a line inside a hole of the data).
 // A level or hour the file lacks for the field leaves that row of the
 // section missing, and its fetch noted why; the section still has rows to
 // draw, so that note is not why the picture may draw nothing (the display
@@ -104,6 +102,8 @@ void forget_missing_row_note() {
   if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
 }
 
+// True when the section grid holds no value at all (every point of every
+// level and hour missing: a point or a line inside a hole of the data).
 bool no_value(std::span<const float> g) {
   return std::none_of(g.begin(), g.end(), [](float v) { return v < 1.0E25f; });
 }
