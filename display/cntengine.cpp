@@ -27,6 +27,43 @@ constexpr float PRESET_LO = -9.8E29f, PRESET_HI = 9.8E29f;
 
 float g_fillval[MAXFILVAL];
 std::vector<std::string> g_keylabels;
+// The pieces (filled areas and lines) the last fill or line display drew,
+// and the lower bounds of the last fill's bands.
+std::size_t g_pieces_drawn = 0;
+std::vector<float> g_fill_levels;
+
+// While it lives, the kit's contour canvas, counting what a fill or a line
+// display puts on the canvas it stands in for: a fill whose classes miss
+// every value of the field (a colour file made for another field, bounds
+// outside the values), lines whose levels all lie outside the bounds, or
+// values on too few points of a section to make an area or a line draw
+// nothing, and the display is no picture.
+class DrawnCounter final : public kit::ContourCanvas {
+ public:
+  DrawnCounter() : to_(kit::contour_canvas()) {
+    g_pieces_drawn = 0;
+    outer_ = kit::set_contour_canvas(this);
+  }
+  ~DrawnCounter() override { kit::set_contour_canvas(outer_); }
+  DrawnCounter(const DrawnCounter&) = delete;
+  DrawnCounter& operator=(const DrawnCounter&) = delete;
+  void fill(int packed, const std::vector<double>& x, const std::vector<double>& y,
+            const std::vector<int>& counts) override {
+    g_pieces_drawn += counts.size();
+    to_.fill(packed, x, y, counts);
+  }
+  void line(int packed, int style, const double* x, const double* y, int n) override {
+    if (n > 1) ++g_pieces_drawn;
+    to_.line(packed, style, x, y, n);
+  }
+  void text(int packed, double x, double y, std::string_view s) override { to_.text(packed, x, y, s); }
+  double text_width(std::string_view s) const override { return to_.text_width(s); }
+
+ private:
+  kit::ContourCanvas& to_;
+  kit::ContourCanvas* outer_ = nullptr;
+};
+
 int g_outr[MAXFILVAL], g_outg[MAXFILVAL], g_outb[MAXFILVAL];
 
 bool cfg_is_null() {
@@ -128,6 +165,10 @@ void gradient_setup(float am, float ax, const int* lo_rgb, const int* hi_rgb, fl
 
 }  // namespace
 
+std::size_t toolkit_pieces_drawn() { return g_pieces_drawn; }
+
+const std::vector<float>& fill_class_bounds() { return g_fill_levels; }
+
 // Only the tests call it: test reader: the contour tests read the colour key's labels with it.
 const std::vector<std::string>& fill_key_labels() { return g_keylabels; }
 
@@ -188,6 +229,7 @@ void CTOURLINE(float* work, int nx, int ny, const int*, const float* lvlval, con
             std::to_string(ny));
   const int colour = contour_device().current_packed_colour();
   const int style = std::clamp(COLTAB.ILINPAT, 0, 10);
+  const DrawnCounter counted;
   draw_labelled_lines(grid_of(work, nx, ny), levels_of(lvlval, nclev), {{colour, style}},
                       toolkit_level_labels(lvlval, lvllab, nclev, kit_line_labels()), 0.01f);
   if (g_trace) logline("CTOURLINE end");
@@ -215,7 +257,10 @@ void CTOURLINEGRAD(float* work, int nx, int ny, const int*, const float* lvlval,
   std::vector<kit::LineStyle> styles;
   for (double v : lv)
     styles.push_back({kit::mix_colour(lo, hi, lmax > lmin ? (v - lmin) / (lmax - lmin) : 0.0), 0});
-  draw_labelled_lines(grid_of(work, nx, ny), lv, styles, labels, 0.01f);
+  {
+    const DrawnCounter counted;
+    draw_labelled_lines(grid_of(work, nx, ny), lv, styles, labels, 0.01f);
+  }
   key('B', {"Min", "Max"}, {lo, hi}, nx, ny);
   CFGFIL.LCOLSCL = true;
   if (g_trace) logline("CTOURLINEGRAD end");
@@ -300,8 +345,10 @@ std::vector<int> fill_bands(float* work, int nx, int ny, float* lvlval, int ncle
   nlev = std::min(nlev, static_cast<int>(levels.size()));
   levels.resize(static_cast<std::size_t>(nlev));
   if (colours.size() > levels.size()) colours.resize(levels.size());
+  const DrawnCounter counted;
   kit::draw_filled_bands(kit::contour_canvas(), grid_of(work, nx, ny), levels_of(levels.data(), nlev),
                          colours);
+  g_fill_levels = levels;
   levels_out = std::move(levels);
   return colours;
 }
@@ -351,6 +398,8 @@ void fill_gradient(float* work, int nx, int ny, float am, float ax, int& lo, int
   float vlo, vhi;
   gradient_setup(am, ax, CFGFIL.IFGRMIN, CFGFIL.IFGRMAX, vlo, vhi, lo, hi);
   CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
+  const DrawnCounter counted;
+  g_fill_levels.assign(1, am);
   kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
 }
 
@@ -365,7 +414,11 @@ void CTOURFILLGRAD(float* work, int nx, int ny, const int*, const float*, const 
   logline("CTOURFILLGRAD: X1,Y1,X2,Y2 = " + logreal(PLTAREA.X1) + logreal(PLTAREA.Y1) +
           logreal(PLTAREA.X2) + logreal(PLTAREA.Y2));
   CTFLTMINMAX(work, nx, ny, am, ax, 9.9E31f);
-  kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  {
+    const DrawnCounter counted;
+    g_fill_levels.assign(1, am);
+    kit::draw_gradient(kit::contour_canvas(), grid_of(work, nx, ny), am, ax, lo, hi, 64);
+  }
   contour_device().redrawbg();
   CLRBAR();
   key('B', {"Min", "Max"}, {lo, hi}, nx, ny);

@@ -2,6 +2,7 @@
 // Toolkit contour modes: lines in the current colour (1), lines coloured
 // along a gradient (2), pattern fill (3), colour fill (4) and gradient fill
 // (5), drawn with the kit's contour engine over the plot rectangle PLTAREA.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ void CTOURFILLCOLORINTP(int nclev, int ncol, const int* ir, const int* ig, const
 // Grid-node to user-unit mapping of the contour engine, taken from CTRANS
 // so that the engine's contours overlay the traced lines and the map.
 kit::NodeMap contour_node_map(int nx, int ny);
+
+// The pieces the last toolkit display drew: areas of a fill (bands,
+// pattern or gradient) or lines of a line mode (0: it drew nothing), and
+// the lower bounds of the last fill's bands.
+std::size_t toolkit_pieces_drawn();
+const std::vector<float>& fill_class_bounds();
 
 // The key labels of the last fill (9 characters each).
 const std::vector<std::string>& fill_key_labels();

@@ -18,6 +18,7 @@
 #include "common/ctrflg.h"
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
+#include "common/linestate.h"
 #include "common/dspsta.h"
 #include "common/hooks_product.h"
 #include "common/lsectmod.h"
@@ -85,6 +86,33 @@ void fail_display(std::string_view why) {
 }
 
 }  // namespace
+
+std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
+                                 std::string_view bounded, std::string_view other, char kind) {
+  char range[80];
+  std::snprintf(range, sizeof range, " FROM %.4G TO %.4G", static_cast<double>(lo), static_cast<double>(hi));
+  std::string why = std::string(what) + " CAN BE DRAWN (" + std::string(values) + range;
+  if (CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f) why += ", " + std::string(bounded);
+  else if (!other.empty()) why += other;
+  else if (kind != 'M') why += " ON TOO FEW POINTS OF THE SECTION";
+  return why + ")";
+}
+
+bool display_left_empty(char kind, std::string_view why, bool overlay_spared) {
+  // The frame lines of the default set a new section's set-up draws are
+  // no picture of their own.
+  if (kind != 'M' && DSPSTA.LSECCLR) return false;
+  if (AUTORUN.LCMDFAIL) return false;  // said already, with its reason
+  logline("DOQCON: " + std::string(why));
+  contour_device().wtqdxln(1, why);
+  // A dumped grid's values are the line's answer; a line that overlays a
+  // picture another of its groups or lines drew has that picture.
+  if (LDUMPSHOWN) return true;
+  const LineState& line = current_line();
+  if (overlay_spared && (line.overlay || line.drawn || line.groups_left > 0)) return true;
+  fail_display(why);
+  return true;
+}
 
 FrameDecision display_frame(char kind) {
   if (LOVRLYW[0] == 1) frame_return_to(LOVRLYW[1]);
@@ -224,6 +252,18 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     if (!LDUMPSHOWN) fail_display(why);
     work.clear();
   }
+  // Values that differ by no more than the rounding of the arithmetic that
+  // made them (a millionth of their magnitude: a constant plus a field
+  // scaled below the constant's last digit) are that one value: traced as
+  // they are, the rounding would be drawn as contours, or a line said to be
+  // missing between values printed alike.
+  if (!work.empty() && !value_word && vmin < vmax &&
+      static_cast<double>(vmax) - vmin <= 1.0e-6 * std::max(std::fabs(vmin), std::fabs(vmax))) {
+    const float one = vmin + 0.5f * (vmax - vmin);
+    for (float& v : work)
+      if (v < 1.0e25f) v = one;
+    vmin = vmax = one;
+  }
   // A field of one value has no contour: said, with its value (no CAPE, no
   // advection is an answer; the picture alone would not tell it from a
   // field that failed).
@@ -295,6 +335,24 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
         case 5: CTOURFILLGRAD(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
         default: CTOURFILL(work.data(), nxw, nyw, L.cod, L.val, L.lab, CNTSET.AM, CNTSET.AX, nclev, cintrq); break;
       }
+      // A fill that puts colour in no class, lines of no level (a colour
+      // file made for another field, bounds outside the values, values on
+      // too few points of a section) leave the bare map or frame.
+      if (toolkit_pieces_drawn() == 0 && vmin < vmax) {
+        const bool fill = ICTRMODE >= 3;
+        const std::vector<float>& bounds = fill_class_bounds();
+        char below[64] = "";
+        if (fill && !bounds.empty() && vmax < bounds.front())
+          std::snprintf(below, sizeof below, ", ALL BELOW THE FIRST CLASS AT %.4G",
+                        static_cast<double>(bounds.front()));
+        display_left_empty(dspkind,
+                           nothing_drawn_reason(fill ? "NO FILL CLASS OF THE FIELD" : "NO CONTOUR LINE OF THE FIELD",
+                                                "VALUES", vmin, vmax,
+                                                fill ? "NO CLASS WITHIN THE BOUNDS ASKED"
+                                                     : "NO LEVEL WITHIN THE BOUNDS ASKED",
+                                                below, dspkind),
+                           true);
+      }
       // The label style words hold for one plot, as in the tracer.
       CFGFIL.LCNTFLT = false;
       CFGFIL.LCNTINT = false;
@@ -356,20 +414,15 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
                       static_cast<double>(CNTSET.AM));
         logline(std::string("DOQCON: ") + b);
         contour_device().wtqdxln(1, b);
-      } else if (ctour_levels_drawn() == 0 && vmin < vmax && !AUTORUN.LCMDFAIL &&
-                 (dspkind == 'M' || !DSPSTA.LSECCLR)) {
+      } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw
-        // no line in a time section of one hour and must not fail)
-        char b[160];
-        std::snprintf(b, sizeof b,
-                      "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM %.4G TO %.4G%s)", vmin, vmax,
-                      CONINT.VMN > -9.0E30f || CONINT.VMX < 9.0E30f ? ", NO LEVEL WITHIN THE BOUNDS ASKED"
-                      : dspkind == 'M'                               ? ""
-                                                                     : " ON TOO FEW POINTS OF THE SECTION");
-        logline(std::string("DOQCON: ") + b);
-        contour_device().wtqdxln(1, b);
-        if (!LDUMPSHOWN) fail_display(b);
+        // no line in a time section of one hour and must not fail: the
+        // judgement leaves them out)
+        display_left_empty(dspkind,
+                           nothing_drawn_reason("NO CONTOUR LINE OF THE FIELD", "VALUES", vmin, vmax,
+                                                "NO LEVEL WITHIN THE BOUNDS ASKED", "", dspkind),
+                           false);
       }
     }
     CNTSET.LBLOPT = lblopt_saved;

@@ -2,6 +2,7 @@
 // DOQCON: the display step of a scalar grid (plan view and sections).
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/frame.h"
@@ -33,6 +34,22 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
 // picture clears the screen and its label page, a section's also its colour
 // bar (kind 'M' plan view, 'X' cross section, 'T' time section).
 FrameDecision display_frame(char kind);
+
+// Why a display drew nothing of its field: "<what> CAN BE DRAWN (<values>
+// FROM lo TO hi" and the cause: the bounds asked (`bounded`) when there are
+// any, else `other` (its own leading ", "), else in a section its too few
+// points.
+std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
+                                 std::string_view bounded, std::string_view other, char kind);
+
+// A display that drew nothing of its field (kind as DOQCON's): the reason
+// goes on the text line and in the run log, and the command line fails
+// with it, unless its values were dumped (the dump is the line's answer)
+// or, when `overlay_spared`, the line overlays a picture that another of
+// its groups or the line before drew (that picture stands).  Nothing is
+// said for the frame lines of a new section's set-up, nor after the
+// command already failed with its own reason.  Returns whether it was said.
+bool display_left_empty(char kind, std::string_view why, bool overlay_spared);
 
 // Section grids are gap-filled by VFILL (common/vfill.h) before contouring.
 

@@ -314,6 +314,7 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   // as the single picture's, a mat no barb can be read in).  A full grid
   // ("FULG") keeps every point.
   const int step = PANELS.L4PNL && g_kind == 'M' && !LFULG ? 2 : 1;
+  std::size_t symbols = 0;  // symbols (or pieces of them) drawn
   for (int p = 1; p <= 5; ++p) {
     const float t = (1.0f - static_cast<float>(p) / 5.0f) * M;
     const float T = t * t;
@@ -343,11 +344,13 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
           for (int b = 0; b < area.count; ++b)
             plot_clipped(bx.data(), by.data(), m, area.box[b], area.holes, nxw, nyw, [&](int) {
               if (colour >= 0) dev.set_packed_colour(colour);
+              symbols += 1;
             });
           continue;
         }
         dev.ctrans(bx.data(), by.data(), m, nxw, nyw);
         if (m <= 0) continue;
+        ++symbols;
         dev.plot(bx[0], by[0], 3);
         for (int q = 1; q < m; ++q) {
           if (colour >= 0) dev.set_packed_colour(colour);
@@ -357,6 +360,16 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
     }
   }
   speed_key(classes, nxw, nyw);
+  // Vectors, none of them drawn (bounds or a wind filter that leave out
+  // every speed, a section's vectors on too few points inside its frame),
+  // and no speed fill under them: the picture has nothing of the field.
+  if (symbols == 0 && !(classes.on() && toolkit_pieces_drawn() > 0)) {
+    const bool filtered = WNDFLT[0] > 0.0f || WNDFLT[1] < 360.0f || WNDFLT[2] > 0.0f || WNDFLT[3] < 99999.0f;
+    const std::string b = nothing_drawn_reason(barbs ? "NO WIND SYMBOL" : "NO VECTOR ARROW", "SPEEDS", CNTSET.AM, M,
+                                               "NONE WITHIN THE BOUNDS ASKED",
+                                               filtered ? ", NONE WITHIN THE WIND FILTER" : "", g_kind);
+    display_left_empty(g_kind, b, true);
+  }
   trace("arrowx end");
 }
 

@@ -110,6 +110,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     float* v = stack_plane(c.stack, c.depth, c.nx, c.ny);
     // A dump asked of a vector writes both components (u, then v) before
     // the display turns them over in the southern hemisphere.
+    const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) {
       dump_grid(c, u, c.nx, c.ny, c.depth - 1);
       dump_grid(c, v, c.nx, c.ny, c.depth);

@@ -94,6 +94,14 @@ std::vector<float> section_latitudes(ExecCtx& c, int ncol, int nrow) {
   return lat;
 }
 
+// A level or hour the file lacks for the field leaves that row of the
+// section missing, and its fetch noted why; the section still has rows to
+// draw, so that note is not why the picture may draw nothing (the display
+// says its own reason then).
+void forget_missing_row_note() {
+  if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
+}
+
 // True when the section grid holds no value at all (every point of every
 // level and hour missing: a point or a line inside a hole of the data).
 bool no_value(std::span<const float> g) {
@@ -114,8 +122,10 @@ int rows_with_values(std::span<const float> g, int ncol, int nrow) {
 
 // A section with nothing to draw fails, saying so, instead of a picture of
 // the frame alone that would pass for an answer.  `one_level`: the field has
-// values on one level only, where no contour can run.
-SectionShow refuse_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_level = false) {
+// values on one level only, where no contour can run.  A dumped section's
+// values, missing or not, are the line's answer: the reason is said and the
+// frame drawn (answers false).
+bool refused_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_level = false) {
   std::string field;
   if (plane >= 1 && plane <= GridStack::MAXNAMES) field = c.stack.STKNAM[plane - 1].trimmed();
   if (field.empty()) field = c.item(1).trimmed();
@@ -125,8 +135,12 @@ SectionShow refuse_empty(const SectionRun& s, ExecCtx& c, int plane, bool one_le
                       ", NO CONTOUR CAN BE DRAWN (DRAW IT IN PLAN VIEW, OR ITS VALUES WITH DATA)"
                 : "NO DATA FOR CNTR/VCTR: " + field + " HAS NO VALUE IN THE " + where;
   logline("SECTION: " + why);
+  if (LDUMPSHOWN) {
+    g_exec_hooks.wtqdxln(1, why);
+    return false;
+  }
   fail_command(why);
-  return SectionShow::NoData;
+  return true;
 }
 
 }  // namespace
@@ -242,11 +256,12 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
-    if (no_value(u)) return refuse_empty(s, c, 1);
+    if (no_value(u) && refused_empty(s, c, 1)) return SectionShow::NoData;
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());
     const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == "XLBL" || first == "XLBB";
-    if (!values_shown && rows_with_values(u, ncol, nrow) < 2) return refuse_empty(s, c, 1, true);
+    if (!values_shown && !no_value(u) && rows_with_values(u, ncol, nrow) < 2 && refused_empty(s, c, 1, true))
+      return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
     struct PositionRow {
@@ -256,21 +271,18 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       }
       ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
     } const posrow(longitude_plane(c, 1), latitude_plane(c, 1));
-    // A level or hour the file lacks for the field leaves that row of the
-    // section missing, and its fetch noted why; the section still has rows
-    // to draw, so that note is not why the picture may draw nothing (the
-    // display says its own reason then).
-    if (!AUTORUN.LCMDFAIL && AUTORUN.REASON.starts_with("NOT FOUND - TRY AGAIN:")) AUTORUN.REASON.clear();
+    forget_missing_row_note();
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {
     // A dump of a vector writes both components, u then v, as the plan view
     // does, before the southern hemisphere turns them over for the display.
+    const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) {
       dump_grid(c, u.data(), ncol, nrow, depth - 1);
       dump_grid(c, v.data(), ncol, nrow, depth);
     }
     IDUMP = 0;
-    if (no_value(u) || no_value(v)) return refuse_empty(s, c, depth);
+    if ((no_value(u) || no_value(v)) && refused_empty(s, c, depth)) return SectionShow::NoData;
     const char kind = s.time ? 'T' : 'X';
     std::vector<float> lat;
     if (s.time) {
@@ -279,6 +291,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       lat = section_latitudes(c, ncol, nrow);
     }
     HEMIFL(v.data(), lat.data(), ncol, nrow, kind);
+    forget_missing_row_note();
     c.status = g_exec_hooks.vector(u, v, {lat.data(), lat.size()}, {}, ncol, nrow, kind);
   }
   std::copy(saved.begin(), saved.end(), SECTPTS.XSVAL);

@@ -244,3 +244,189 @@ TEST(SectionBarePictures, BoundsOutsideEveryValueSayWhyNothingIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The range a reason names ("... FROM a TO b ..."); false when it names none.
+bool named_range(const std::string& line, double& a, double& b) {
+  const std::size_t at = line.find(" FROM ");
+  return at != std::string::npos && std::sscanf(line.c_str() + at, " FROM %lf TO %lf", &a, &b) == 2;
+}
+
+// The range of the values of dumped grids (u and v of a vector: the speeds).
+bool dumped_range(const std::vector<zvtest::DumpedGrid>& grids, double& lo, double& hi) {
+  lo = 1e30;
+  hi = -1e30;
+  if (grids.size() == 2 && grids[0].v.size() == grids[1].v.size()) {
+    for (std::size_t k = 0; k < grids[0].v.size(); ++k)
+      if (!missing(grids[0].v[k]) && !missing(grids[1].v[k])) {
+        const double s = std::hypot(grids[0].v[k], grids[1].v[k]);
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+  } else if (grids.size() == 1) {
+    for (double v : grids[0].v)
+      if (!missing(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  }
+  return lo <= hi;
+}
+
+struct EmptyPicture {
+  const char* mode;
+  const char* form;     // "line": one line typed; "macro": lines of a macro
+  const char* text;     // the line, or the macro's lines (the picture last)
+  const char* dumped;   // the same picture's values, dumped (one line, or a macro's lines)
+  const char* says;     // the reason's first words
+  const char* because;  // the reason's end
+};
+
+// A fill that fills no class of the field, lines of the line modes that
+// draw no level and barbs or arrows that draw no symbol leave the bare map
+// or frame: the line ends 3 with one line of
+// reason, whose values lie in those DUMP writes of the same picture, and
+// the picture is not saved.  Its DUMP writes the values and ends 0.
+TEST(SectionBarePictures, EmptyFillsAndSymbolsEndThreeWithTheirReason) {
+  const std::string fill = "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM ";
+  const std::string barb = "NO WIND SYMBOL CAN BE DRAWN (SPEEDS FROM ";
+  const std::string arrow = "NO VECTOR ARROW CAN BE DRAWN (SPEEDS FROM ";
+  const std::string line_ = "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM ";
+  // The relative humidity colour file's first class is 10 %: every
+  // temperature at 500 hPa (below 0 C) is below it.
+  const EmptyPicture rows[] = {
+      {"plan", "line", "TEMP 500 CTFC CFCRELH", "DUMP TEMP 500 CTFC CFCRELH", fill.c_str(),
+       ", ALL BELOW THE FIRST CLASS AT 10)"},
+      {"plan", "macro", "HGHT 500\nTEMP 500 CTFC CFCRELH\n", "DUMP TEMP 500\n", fill.c_str(),
+       ", ALL BELOW THE FIRST CLASS AT 10)"},
+      {"plan", "line", "GTLT 1000 2000 TEMP 500 CTFC", "DUMP TEMP 500", fill.c_str(),
+       ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"section", "line", "CAPE3KM CTFC CFCTEMPC/XSCT 40 120 40 75", "DUMP CAPE3KM/XSCT 40 120 40 75",
+       fill.c_str(), " ON TOO FEW POINTS OF THE SECTION)"},
+      {"section", "macro", "XSCT 30 100 50 100\nHGHT 500\nGTLT 1000 2000 TEMP CTFC\n",
+       "XSCT 30 100 50 100\nDUMP TEMP\n", fill.c_str(), ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"time section", "macro", "TSCT 40 100\nGTLT 1000 2000 TEMP CTFC\n", "TSCT 40 100\nDUMP TEMP\n",
+       fill.c_str(), ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"plan", "line", "GTLT 1000 2000 TEMP 850 CTFP", "DUMP TEMP 850", fill.c_str(),
+       ", NO CLASS WITHIN THE BOUNDS ASKED)"},
+      {"plan", "line", "GTLT 1000 2000 TEMP 500 CTLN", "DUMP TEMP 500", line_.c_str(),
+       ", NO LEVEL WITHIN THE BOUNDS ASKED)"},
+      {"section", "line", "CAPE3KM CTLN/XSCT 40 120 40 75", "DUMP CAPE3KM/XSCT 40 120 40 75", line_.c_str(),
+       " ON TOO FEW POINTS OF THE SECTION)"},
+      {"plan", "line", "GTLT 1000 2000 WIND 500 BARB", "DUMP WIND 500", barb.c_str(),
+       ", NONE WITHIN THE BOUNDS ASKED)"},
+      {"plan", "macro", "TEMP 850\nGTLT 1000 2000 WIND 500\n", "DUMP WIND 500\n", arrow.c_str(),
+       ", NONE WITHIN THE BOUNDS ASKED)"},
+      {"section", "line", "GTLT 1000 2000 WIND BARB/XSCT 40 120 40 75", "DUMP WIND/XSCT 40 120 40 75",
+       barb.c_str(), ", NONE WITHIN THE BOUNDS ASKED)"},
+      {"time section", "macro", "TSCT 38 97\nGTLT 1000 2000 WIND BARB\n", "TSCT 38 97\nDUMP WIND\n",
+       barb.c_str(), ", NONE WITHIN THE BOUNDS ASKED)"},
+  };
+  for (const EmptyPicture& row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + ": " + row.text);
+    const bool line = std::string(row.form) == "line";
+    const Job j = line ? run_line(row.text) : run_macro(std::string(row.text) + "SAVS PRODUCT\n");
+    EXPECT_EQ(j.status, 3);
+    ASSERT_EQ(j.lines.size(), 1u);
+    EXPECT_NE(j.lines[0].find(row.says), std::string::npos) << j.lines[0];
+    EXPECT_NE(j.lines[0].find(row.because), std::string::npos) << j.lines[0];
+    EXPECT_EQ(j.lines[0].find("NOT IN THE FILE"), std::string::npos) << j.lines[0];
+    EXPECT_FALSE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
+    // the values named are the field's: within the range its DUMP writes
+    const Job d = line ? run_line(row.dumped) : run_macro(row.dumped);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_TRUE(d.lines.empty());
+    double a = 0, b = 0, lo = 0, hi = 0;
+    ASSERT_TRUE(named_range(j.lines[0], a, b)) << j.lines[0];
+    ASSERT_TRUE(dumped_range(d.grids, lo, hi));
+    EXPECT_LT(a, b);
+    const double slack = 1e-3 * std::max(1.0, std::max(std::fabs(lo), std::fabs(hi)));
+    EXPECT_GE(a, lo - slack);
+    EXPECT_LE(b, hi + slack);
+    if (std::string(row.because).find("BELOW THE FIRST CLASS AT 10") != std::string::npos) EXPECT_LT(b, 10.0);
+  }
+}
+
+// Lines that draw something: a fill whose every value lies in its top class
+// (a colour file's last class holds every value above its last value), a
+// line overlaid on a picture another group or line drew (the empty part is
+// said on the text line and in the run log, the picture stands), and the
+// DUMP of an empty fill or barbs (its values are the answer).
+TEST(SectionBarePictures, PicturesWithSomethingDrawnEndZero) {
+  struct Row {
+    const char* form;
+    const char* text;
+    const char* logged;  // what the run log says of the empty part ("" none)
+  };
+  const Row rows[] = {
+      {"line", "HGHT 500 CTFC CFCTEMPC", ""},
+      {"line", "TEMP 500 CTFC CFCRELH&HGHT 500", "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM "},
+      {"line", "HGHT 500&GTLT 1000 2000 WIND 500 BARB", "NO WIND SYMBOL CAN BE DRAWN (SPEEDS FROM "},
+      {"macro", "HGHT 500\nOLAY GTLT 1000 2000 WIND 500 BARB\n", "NO WIND SYMBOL CAN BE DRAWN (SPEEDS FROM "},
+      {"macro", "XSCT 40 120 40 75\nTEMP\nOLAY CAPE3KM CTFC CFCTEMPC\n",
+       "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM "},
+      {"line", "DUMP GTLT 1000 2000 WIND 500 BARB", "NO WIND SYMBOL CAN BE DRAWN (SPEEDS FROM "},
+      {"line", "DUMP TEMP 500 CTFC CFCRELH", "NO FILL CLASS OF THE FIELD CAN BE DRAWN (VALUES FROM "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const bool macro = std::string(row.form) == "macro";
+    const Job j = macro ? run_macro(std::string(row.text) + "SAVS PRODUCT\n") : run_line(row.text);
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(j.lines.empty()) << j.lines.front();
+    if (*row.logged != '\0') EXPECT_NE(j.log.find(row.logged), std::string::npos);
+    else EXPECT_EQ(j.log.find("CAN BE DRAWN"), std::string::npos);
+    if (macro) EXPECT_TRUE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
+  }
+}
+
+// A section field missing at every point of its time section: the picture
+// fails with the reason, its DUMP writes the missing values, says the same
+// reason in the run log and ends 0.
+TEST(SectionBarePictures, DumpOfASectionWithoutValuesWritesThemAndEndsZero) {
+  for (const char* word : {"CAPE3KM", "HLFC"}) {
+    SCOPED_TRACE(word);
+    const std::string reason = std::string("NO DATA FOR CNTR/VCTR: ") + word + " HAS NO VALUE IN THE TIME SECTION";
+    const Job shown = run_line(std::string(word) + "/TSCT 38 97");
+    EXPECT_EQ(shown.status, 3);
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_NE(shown.lines[0].find(reason), std::string::npos) << shown.lines[0];
+    for (const bool typed : {true, false}) {
+      const Job d = typed ? run_line(std::string("DUMP ") + word + "/TSCT 38 97")
+                          : run_macro(std::string("TSCT 38 97\nDUMP ") + word + "\n");
+      EXPECT_EQ(d.status, 0);
+      EXPECT_TRUE(d.lines.empty());
+      EXPECT_NE(d.log.find(reason), std::string::npos);
+      ASSERT_EQ(d.grids.size(), 1u);
+      EXPECT_NE(d.grids[0].items.find(word), std::string::npos) << d.grids[0].items;
+      ASSERT_EQ(d.grids[0].v.size(), static_cast<std::size_t>(d.grids[0].nx) * static_cast<std::size_t>(d.grids[0].ny));
+      ASSERT_FALSE(d.grids[0].v.empty());
+      for (double v : d.grids[0].v) EXPECT_TRUE(missing(v)) << v;
+    }
+  }
+}
+
+// A field made constant by arithmetic, whose values differ only in the
+// last bit of their floating-point form (100 plus a ten-millionth of the
+// temperature: the sum rounds to 100 or to the number just below it), is
+// said as the constant field it is, in plan view and in a section, and
+// ends 0 (a constant is an answer), as a field of one value exactly does.
+TEST(SectionBarePictures, FieldConstantWithinRoundingIsSaidConstant) {
+  const char* lines[] = {
+      "SADC 100 SMLC 1E-7 TEMP 500",
+      "SADC 100 SMLC 1E-7 TEMP 500 CTFC",
+      "SADC 100 SMLC 1E-7 TEMP/XSCT 40 120 40 75",
+      "SADC 100 SMLC 0 TEMP 500",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const Job j = run_line(line);
+    EXPECT_EQ(j.status, 0);
+    EXPECT_TRUE(j.lines.empty());
+    EXPECT_NE(j.log.find("THE FIELD IS 100 AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS"), std::string::npos);
+    EXPECT_EQ(j.log.find("CAN BE DRAWN"), std::string::npos);
+  }
+}
+
+}  // namespace
