@@ -387,7 +387,10 @@ Rc rec_field_fetch(ExecCtx& c) {
   }
   c.depth = static_cast<std::int16_t>(c.depth + 1);
   c.activity = 205;
-  if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).trimmed());
+  if (!c.masked) {
+    set_stknam(c.stack, c.depth, c.item(i).trimmed());
+    c.stack.note_fetch(c.depth, c.stack.STKNAM[c.depth - 1], GRIDHDR);
+  }
   return Rc::Next;
 }
 
