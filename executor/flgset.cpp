@@ -173,7 +173,14 @@ Rc number_word(const Item& it) {
     const std::size_t digits = static_cast<std::size_t>(
         std::count_if(num.begin(), num.end(), [](char ch) { return ch >= '0' && ch <= '9'; }));
     const std::size_t points = static_cast<std::size_t>(std::count(num.begin(), num.end(), '.'));
-    if (digits == 0 || digits + points != num.size() || points > 1) {
+    const bool plain = digits > 0 && digits + points == num.size() && points <= 1;
+    // A short word that is no plain number keeps the four-character
+    // reading above.
+    if (!plain && whole.size() <= 4) {
+      (x == 'C' ? DSPSET.CINTRQ : x == 'G' ? CONINT.VMN : CONINT.VMX) = v;
+      return Rc::Applied;
+    }
+    if (!plain) {
       const std::string what = x == 'C' ? "CONTOUR INTERVAL" : x == 'G' ? "LOWER BOUND" : "UPPER BOUND";
       const std::string form = x == 'C' ? "CI AND THE INTERVAL (CI2.5, CI60)"
                                : x == 'G' ? "GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"
