@@ -408,7 +408,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   c.activity = 205;
   if (!c.masked) {
     set_stknam(c.stack, c.depth, c.item(i).trimmed());
-    c.stack.note_fetch(c.depth, c.stack.STKNAM[c.depth - 1], GRIDHDR);
+    if (c.depth <= GridStack::MAXNAMES) c.stack.note_fetch(c.depth, c.stack.STKNAM[c.depth - 1], GRIDHDR);
   }
   return Rc::Next;
 }
