@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/gridhdr.h"
 #include "common/text.h"
 #include "common/zeroed.h"
 
@@ -16,6 +17,21 @@ struct GridStack {
   static constexpr int MAXNAMES = 20;
   ZeroedFloats data;  // zeroed page by page as planes are first used
   Item STKNAM[MAXNAMES];
+  // The selection (level, layer, hours) a field was fetched with, and the
+  // name it was fetched under: a dump of several fields fetched on one line
+  // names each grid's own level and hour, not the last fetch's.
+  GridHdrBlock STKHDR[MAXNAMES];
+  Item STKHDRNAM[MAXNAMES];
+  void note_fetch(int k, const Item& name, const GridHdrBlock& h) {
+    if (k < 1 || k > MAXNAMES) return;
+    STKHDR[k - 1] = h;
+    STKHDRNAM[k - 1] = name;
+  }
+  // The header plane k was fetched with, when it still holds that field.
+  const GridHdrBlock* fetched_header(int k) const {
+    if (k < 1 || k > MAXNAMES || STKHDRNAM[k - 1].is_blank()) return nullptr;
+    return STKHDRNAM[k - 1] == STKNAM[k - 1] ? &STKHDR[k - 1] : nullptr;
+  }
   GridStack() : data(CAPACITY, 0.0f) {}
   // A stack of another size (values), e.g. the private stack of a masked line.
   explicit GridStack(std::size_t values) : data(values, 0.0f) {}

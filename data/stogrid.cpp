@@ -31,7 +31,6 @@ GridStats GDSTAT(const float* grid, int nx, int ny, float m) {
   for (long long k = 0; k < total; ++k) {
     float v = grid[k];
     if (v == -9999.0f || std::fabs(v) == m || std::fabs(v) > 1.0e24f) v = m;
-    if (k == 0) v = 9.9e31f;
     if (!(v < m)) {
       ++s.nmiss;
       continue;

@@ -248,7 +248,9 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
     finish();
     return;
   }
-  while (ci > 0.001f) {
+  // Every requested interval is measured against the range, however small
+  // (an interval of 0.0001 on heights would be a hundred thousand levels).
+  while (ci > 0) {
     logline("***** REQUESTED CONTOUR INTERVAL = " + logreal(ci));
     const double n = range / ci;
     logline("***** NUMBER OF CONTOUR LOOP RESULTING = " + logreal(n));
@@ -256,6 +258,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
       dev.blqdxln(5);
       dev.wtqdxln(5, "CONTOUR LOOP TOO LARGE TO PLOT ");
       logline("***** CONTOUR LOOP TOO LARGE TO PLOT ");
+      fail_command(interval_too_small(ci, range));
       finish();
       return;
     }

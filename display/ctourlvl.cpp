@@ -143,6 +143,33 @@ double level_code_scale(double interval, double range, double ds, const Decade& 
   return cs;
 }
 
+std::string interval_too_small(double ci, double range) {
+  // The smallest interval of 1, 2 or 5 times a power of ten that gives at
+  // most 300 levels over the range: drawn as written.
+  const double least = range / 300;
+  int k = static_cast<int>(std::floor(std::log10(least)));
+  double p = std::pow(10.0, k), d = 1;
+  while (d * p < least * (1 - 1e-9)) {
+    if (d == 1) d = 2;
+    else if (d == 2) d = 5;
+    else {
+      d = 1;
+      p *= 10;
+      ++k;
+    }
+  }
+  char num[32];
+  std::snprintf(num, sizeof num, "%.*f", std::max(0, -k), d * p);
+  // The interval word as the flags read it: CI and two digits up to 99, else
+  // CI and the number written.
+  const std::string n = num;
+  const std::string word = n.size() == 1 ? "CI0" + n : "CI" + n;
+  char b[160];
+  std::snprintf(b, sizeof b, "CONTOUR INTERVAL %.6G GIVES %.0f LEVELS OVER THE FIELD'S RANGE OF %.6G, MORE THAN THE 1000 "
+                "DRAWN: WRITE %s OR WIDER", ci, std::floor(range / ci), range, word.c_str());
+  return b;
+}
+
 std::string contour_range_refused(double am, double ax) {
   if (std::fabs(am) <= MAX_CONTOUR_MAGNITUDE && std::fabs(ax) <= MAX_CONTOUR_MAGNITUDE) return "";
   char b[96];

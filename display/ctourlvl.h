@@ -69,6 +69,10 @@ double level_code_scale(double interval, double range, double ds, const Decade& 
 // 9.999e20 written as data, a damaged file) no level can be computed.
 inline constexpr double MAX_CONTOUR_MAGNITUDE = 1.0e15;
 
+// The refusal of a requested contour interval ci that gives more than 1000
+// levels over the range, with the interval word that draws.
+std::string interval_too_small(double ci, double range);
+
 // "" when a field of values from am to ax can be contoured and filled,
 // else the message that refuses it.
 std::string contour_range_refused(double am, double ax);

@@ -401,7 +401,10 @@ void draw_label_pages() {
     while (lgot) {
       ++line;
       const int row = row0 + line;
-      if (row >= 1 && row <= 30) GRFTXT(row, 1, 2, rtrim(text).substr(0, std::min<std::size_t>(80, rtrim(text).size())));
+      // The whole stored line: a section's first line, with its end points
+      // to the tenth of a degree, runs past 80 characters and ends with the
+      // file's name.
+      if (row >= 1 && row <= 30) GRFTXT(row, 1, 2, rtrim(text));
       if (lend) break;
       GETLBL(imode, row0, llast, lend, lgot, ipage, text);
     }

@@ -240,18 +240,20 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   if (kit::started()) kit::set_line_width(std::clamp(IOPTDQ, 1, 10));
   const std::size_t npts = nxw > 0 && nyw > 0 ? static_cast<std::size_t>(nxw) * static_cast<std::size_t>(nyw) : 0;
   std::vector<float> speed(npts, MISSING);
-  double n = 0, su = 0, sv = 0, suu = 0, svv = 0;
+  // The title's statistics line reads minimum, maximum, mean and standard
+  // deviation of one quantity, the speed (the mean vector's speed and the
+  // root-mean-square speed would stand there as a mean and a deviation that
+  // no speed field has).
+  double n = 0, ss = 0, sss = 0;
   float big = 1.0E-30f, small = 1.0E30f;
   for (std::size_t k = 0; k < npts; ++k) {
     const float a = u[k], b = v[k];
     if (a > 1.0E29f || b > 1.0E29f) continue;
     const float s2 = a * a + b * b;
     n += 1;
-    su += a;
-    sv += b;
-    suu += static_cast<double>(a) * a;
-    svv += static_cast<double>(b) * b;
     speed[k] = std::sqrt(s2);
+    ss += speed[k];
+    sss += static_cast<double>(speed[k]) * speed[k];
     big = std::max(big, s2);
     small = std::min(small, s2);
   }
@@ -261,8 +263,9 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
   CNTSET.AMEN = 0;
   CNTSET.SDEV = 0;
   if (n > 0.1) {
-    CNTSET.AMEN = static_cast<float>(std::sqrt(su * su + sv * sv) / n);
-    CNTSET.SDEV = static_cast<float>(std::sqrt((suu + svv) / n));
+    const double mean = ss / n;
+    CNTSET.AMEN = static_cast<float>(mean);
+    CNTSET.SDEV = static_cast<float>(std::sqrt(std::max(0.0, sss / n - mean * mean)));
   }
   if (DSPSET.IVSTYL == 2) {
     // Streamlines: the statistics above are those of this vector, so the

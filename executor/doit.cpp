@@ -133,6 +133,25 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
   return true;
 }
 
+// A picture shows one grid or one vector: a group that leaves more on the
+// stack (WIND 250 WIND 500: four grids) would draw nothing of them.  It fails
+// naming the count and the forms that draw them.
+bool more_grids_than_a_display(ExecCtx& c) {
+  if (c.depth <= 2) return false;
+  std::string group;
+  for (int k = 1; k <= c.n; ++k) {
+    if (c.item(k).is_blank()) continue;
+    if (!group.empty()) group += ' ';
+    group += c.item(k).trimmed();
+  }
+  const std::string why = group + " LEAVES " + std::to_string(c.depth) +
+                          " GRIDS AND A PICTURE SHOWS ONE GRID OR ONE VECTOR: WRITE EACH FIELD ON A LINE OF "
+                          "ITS OWN, OR JOIN THEM WITH & TO DRAW ONE OVER THE OTHER";
+  logline("DOIT: " + why);
+  fail_command(why);
+  return true;
+}
+
 // A word that made one grid of what it took, run first in its group (so
 // all of the group's grids were its operands), must leave nothing beneath
 // its result: a grid left there is one the line asked for and the word did
@@ -443,7 +462,10 @@ Rc rec_field_fetch(ExecCtx& c) {
   }
   c.depth = static_cast<std::int16_t>(c.depth + 1);
   c.activity = 205;
-  if (!c.masked) set_stknam(c.stack, c.depth, c.item(i).trimmed());
+  if (!c.masked) {
+    set_stknam(c.stack, c.depth, c.item(i).trimmed());
+    if (c.depth <= GridStack::MAXNAMES) c.stack.note_fetch(c.depth, c.stack.STKNAM[c.depth - 1], GRIDHDR);
+  }
   return Rc::Next;
 }
 
@@ -590,6 +612,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
                                           : End::Abandon;
   }
   if (c.depth == 0) return End::NoData;
+  if (more_grids_than_a_display(c)) return End::Abandon;
   if (!display_stack(c, mask)) return End::Abandon;
   write_labels(c);
   S.CENDDL = ' ';
@@ -757,7 +780,7 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
     fold_stack(c, *fold);
   } else {
     logline("DOIT: ISTUF = " + std::to_string(c.depth));
-    if (!display_stack(c, mask)) return false;
+    if (more_grids_than_a_display(c) || !display_stack(c, mask)) return false;
   }
   write_labels(c);
   c.label_flag = 1;

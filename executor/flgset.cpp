@@ -132,6 +132,7 @@ Rc number_word(const Item& it) {
   const float reset = x == 'C' ? 0.0f : x == 'G' ? -9.0E31f : 9.0E31f;
   const bool yy = c2 == y || c2 == '-';
   float v = reset;
+  bool matched = true;
   if (c2 == y && c3 == 'N' && dig(3))
     v = static_cast<float>(D(3));
   else if (yy && c3 == '+' && dig(3))
@@ -148,17 +149,22 @@ Rc number_word(const Item& it) {
     v = static_cast<float>(D(1)) * std::pow(10.0f, static_cast<float>(D(3)));
   else if (dig(1) && c3 == '-' && dig(3))
     v = static_cast<float>(D(1)) * std::pow(10.0f, -static_cast<float>(D(3)));
+  else
+    matched = false;
   if (c2 == '-') v = -v;
   // A word of more than four characters is read as the number written
-  // after its letters (G5400 and GT5390 are 5400 and 5390, not 540 and 53);
-  // one that is no plain number is refused by name, with the forms that work.
+  // after its letters (G5400 and GT5390 are 5400 and 5390, not 540 and 53),
+  // and so is a bound the four-character forms above do not read (L-5, G5,
+  // GT7 are -5, 5 and 7, not the open bound, which would leave nothing or
+  // everything); one that is no plain number is refused by name, with the
+  // forms that work.
   const std::string whole(trim(it.view()));
   std::string_view num(whole);
   num.remove_prefix(1);
   if (!num.empty() && num.front() == y) num.remove_prefix(1);
   const bool numeric = !num.empty() && (num.front() == '-' || num.front() == '.' ||
                                         (num.front() >= '0' && num.front() <= '9'));
-  if (whole.size() > 4 && numeric) {
+  if ((whole.size() > 4 || (!matched && x != 'C')) && numeric) {
     bool negative = false;
     if (!num.empty() && num.front() == '-') {
       negative = true;
@@ -167,7 +173,14 @@ Rc number_word(const Item& it) {
     const std::size_t digits = static_cast<std::size_t>(
         std::count_if(num.begin(), num.end(), [](char ch) { return ch >= '0' && ch <= '9'; }));
     const std::size_t points = static_cast<std::size_t>(std::count(num.begin(), num.end(), '.'));
-    if (digits == 0 || digits + points != num.size() || points > 1) {
+    const bool plain = digits > 0 && digits + points == num.size() && points <= 1;
+    // A short word that is no plain number keeps the four-character
+    // reading above.
+    if (!plain && whole.size() <= 4) {
+      (x == 'C' ? DSPSET.CINTRQ : x == 'G' ? CONINT.VMN : CONINT.VMX) = v;
+      return Rc::Applied;
+    }
+    if (!plain) {
       const std::string what = x == 'C' ? "CONTOUR INTERVAL" : x == 'G' ? "LOWER BOUND" : "UPPER BOUND";
       const std::string form = x == 'C' ? "CI AND THE INTERVAL (CI2.5, CI60)"
                                : x == 'G' ? "GT AND THE VALUE (GT5390, G-10), OR GTLT 5370 5430"

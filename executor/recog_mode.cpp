@@ -245,8 +245,36 @@ void rec_rewrite_pres(ExecCtx& c) {
   }
 }
 
+namespace {
+// A step ("FH+2", "LV+1") or "PLAN" first in its group is a command of its
+// own that ends the group there: the words after it would never be read
+// (the items run from the last to the first, and the first ends the line
+// before them).  Such a line is refused whole, nothing stepped, with the
+// form that does what it says.
+Rc words_after_first_command(ExecCtx& c) {
+  const Item& it = c.item(1);
+  const bool step =
+      word_in(it, LEVEL_STEP_WORDS) || word_in(it, LAYER_STEP_WORDS) || word_in(it, HOUR_STEP_WORDS);
+  if (!step && !(it == "PLAN")) return Rc::NotMine;
+  std::string rest;
+  for (int k = 2; k <= c.n; ++k) {
+    if (c.item(k).is_blank()) continue;
+    if (!rest.empty()) rest += ' ';
+    rest += c.item(k).trimmed();
+  }
+  if (rest.empty()) return Rc::NotMine;
+  const std::string w(it.trimmed());
+  std::string why = w + " " + rest + ": " + w + " FIRST ON ITS LINE IS A COMMAND OF ITS OWN AND " + rest +
+                    " WOULD NOT BE READ: ";
+  why += step ? "WRITE THE STEP AFTER THE FIELD (" + rest + " " + w + ") OR ON A LINE OF ITS OWN"
+              : "WRITE PLAN ON A LINE OF ITS OWN AND " + rest + " ON THE NEXT";
+  return refuse_word(why);
+}
+}  // namespace
+
 Rc rec_mode_words(ExecCtx& c) {
   const Item& it = c.item(1);
+  if (const Rc w = words_after_first_command(c); w != Rc::NotMine) return w;
   Rc r = Rc::NotMine;
   if (word_in(it, CROSS_SECTION_WORDS)) {
     r = section_words(c, true);

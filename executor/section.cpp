@@ -205,6 +205,29 @@ std::span<float> section_values(const SectionRun& s, const ExecCtx& c, int& ncol
   return xs_plane(0).first(static_cast<std::size_t>(ncol) * static_cast<std::size_t>(nrow));
 }
 
+namespace {
+// Puts a fetched grid's level, layer and hours in the header for the time
+// of its description, and the header back as it was.
+class FetchedSelectionScope {
+ public:
+  explicit FetchedSelectionScope(const GridHdrBlock* own) : saved_(GRIDHDR) {
+    if (!own) return;
+    GRIDHDR.LEVEL = own->LEVEL;
+    GRIDHDR.LAYER[0] = own->LAYER[0];
+    GRIDHDR.LAYER[1] = own->LAYER[1];
+    GRIDHDR.FHR = own->FHR;
+    GRIDHDR.FHRS[0] = own->FHRS[0];
+    GRIDHDR.FHRS[1] = own->FHRS[1];
+  }
+  ~FetchedSelectionScope() { GRIDHDR = saved_; }
+  FetchedSelectionScope(const FetchedSelectionScope&) = delete;
+  FetchedSelectionScope& operator=(const FetchedSelectionScope&) = delete;
+
+ private:
+  GridHdrBlock saved_;
+};
+}  // namespace
+
 void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   const std::size_t np = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
   const std::size_t n = std::min({c.items.size(), c.delims.size(), static_cast<std::size_t>(std::max(c.n, 0))});
@@ -220,6 +243,9 @@ void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   // The group's first item that is not the dump request itself.
   for (std::size_t j = 0; field.empty() && j < n; ++j)
     if (!c.items[j].is_blank() && !(c.items[j] == "DUMP")) field = c.items[j].trimmed();
+  // A fetched field is described with the level and hours it was fetched
+  // with (DUMP HGHT 500 TEMP 850 fetches TEMP 850 first).
+  const FetchedSelectionScope selection(c.stack.fetched_header(k));
   g_exec_hooks.fildmp({grid, np}, nx, ny, c.depth, c.items.first(n), c.delims.first(n), field);
 }
 

@@ -269,8 +269,10 @@ void ACONST(float* g, int nx, int ny, float constant) {
   trace("aconst start");
   if (nx > 0 && ny > 0) {
     std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    // Every point holds the constant, the first as well: the statistics
+    // count every point, and a grid of the mean or of the hour holds it
+    // everywhere.
     std::fill(g, g + n, constant);
-    g[0] *= 1.001f;
   }
   trace("aconst end");
 }

@@ -281,26 +281,26 @@ TEST(Gdstat, Table) {
     std::vector<float> g(6, M);
     g[0] = 3.0f;
     auto s = GDSTAT(g.data(), 3, 2, M);
-    EXPECT_EQ(s.nmiss, 6);
+    EXPECT_EQ(s.nmiss, 5);
     EXPECT_EQ(s.status, 999);
   }
   {
-    std::vector<float> g = {0, 5.0f, 5.00001f};
-    auto s = GDSTAT(g.data(), 3, 1, M);
+    std::vector<float> g = {5.0f, 5.00001f};
+    auto s = GDSTAT(g.data(), 2, 1, M);
     EXPECT_EQ(s.status, 998);
     EXPECT_EQ(s.sdev, 0.0f);
   }
   {
-    std::vector<float> g = {0, 5.0f, 5.0f, 5.0f};
-    auto s = GDSTAT(g.data(), 4, 1, M);
+    std::vector<float> g = {5.0f, 5.0f, 5.0f};
+    auto s = GDSTAT(g.data(), 3, 1, M);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.sdev, 1.0e-15f);
   }
   {
-    std::vector<float> g = {0, 5.0f, -9999.0f};
-    auto s = GDSTAT(g.data(), 3, 1, M);
+    std::vector<float> g = {5.0f, -9999.0f};
+    auto s = GDSTAT(g.data(), 2, 1, M);
     EXPECT_EQ(s.status, 999);
-    EXPECT_EQ(s.nmiss, 2);
+    EXPECT_EQ(s.nmiss, 1);
     EXPECT_EQ(s.mean, 0.0f);
   }
 }

@@ -32,9 +32,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 // One table for the cases the statistics must agree on wherever they are
-// taken (field fetch, stack operators, contouring): point (1,1), -9999,
-// magnitudes above 1E24, the missing value itself, values that are not
-// numbers, constant and nearly constant fields.
+// taken (field fetch, stack operators, contouring): point (1,1) like every
+// other, -9999, magnitudes above 1E24, the missing value itself, values that
+// are not numbers, constant and nearly constant fields.  Means and standard
+// deviations are the population ones, worked by hand.
 TEST(Gdstat, CasesTable) {
   struct Case {
     const char* what;
@@ -45,20 +46,22 @@ TEST(Gdstat, CasesTable) {
     float vmin, vmax, mean, sdev;  // sdev < 0: not checked
   };
   const Case cases[] = {
-      {"point (1,1) is never counted", {100, 1, 2, 3}, 4, 1, M, 0, 1, 1, 3, 2, -1},
-      {"-9999 is missing", {0, 1, -9999, 3}, 4, 1, M, 0, 2, 1, 3, 2, 1},
-      {"above 1E24 either sign", {0, 1, 2E24f, -3E24f, 3}, 5, 1, M, 0, 3, 1, 3, 2, 1},
-      {"1E24 itself counts", {0, 1.0E24f, -1.0E24f}, 3, 1, M, 0, 1, -1.0E24f, 1.0E24f, 0, -1},
-      {"the missing value and its negative", {0, 4, M, -M, 6}, 5, 1, M, 0, 3, 4, 6, 5, 1},
-      {"another missing value", {0, 4, 9.8E25f, 6}, 4, 1, 9.8E25f, 0, 2, 4, 6, 5, 1},
-      {"NaN and infinities", {0, 2, kNaN, kInf, -kInf, 4}, 6, 1, M, 0, 4, 2, 4, 3, 1},
-      {"exactly constant", {0, 5, 5, 5}, 4, 1, M, 0, 1, 5, 5, 5, 1.0E-15f},
-      {"constant zero", {7, 0, 0, 0}, 4, 1, M, 0, 1, 0, 0, 0, 1.0E-15f},
-      {"nearly constant", {0, 5.0f, 5.00001f}, 3, 1, M, 998, 1, 5.0f, 5.00001f, 5.000005f, 0},
-      {"one valid value", {0, 5, -9999}, 3, 1, M, 999, 2, 5, 5, 0, 0},
-      {"all missing", {3, M, M, M, M, M}, 3, 2, M, 999, 6, 1.0E30f, -1.0E30f, 0, 0},
+      // 100, 1, 2, 3: mean 26.5, squared deviations 7205 over 4
+      {"point (1,1) counts like the others", {100, 1, 2, 3}, 4, 1, M, 0, 0, 1, 100, 26.5f, 42.44115f},
+      {"-9999 is missing", {1, -9999, 3}, 3, 1, M, 0, 1, 1, 3, 2, 1},
+      {"above 1E24 either sign", {1, 2E24f, -3E24f, 3}, 4, 1, M, 0, 2, 1, 3, 2, 1},
+      {"1E24 itself counts", {1.0E24f, -1.0E24f}, 2, 1, M, 0, 0, -1.0E24f, 1.0E24f, 0, -1},
+      {"the missing value and its negative", {4, M, -M, 6}, 4, 1, M, 0, 2, 4, 6, 5, 1},
+      {"another missing value", {4, 9.8E25f, 6}, 3, 1, 9.8E25f, 0, 1, 4, 6, 5, 1},
+      {"NaN and infinities", {2, kNaN, kInf, -kInf, 4}, 5, 1, M, 0, 3, 2, 4, 3, 1},
+      {"exactly constant", {5, 5, 5}, 3, 1, M, 0, 0, 5, 5, 5, 1.0E-15f},
+      {"constant zero", {0, 0, 0}, 3, 1, M, 0, 0, 0, 0, 0, 1.0E-15f},
+      {"nearly constant", {5.0f, 5.00001f}, 2, 1, M, 998, 0, 5.0f, 5.00001f, 5.000005f, 0},
+      {"one valid value", {5, -9999}, 2, 1, M, 999, 1, 5, 5, 0, 0},
+      {"all missing", {M, M, M, M, M, M}, 3, 2, M, 999, 6, 1.0E30f, -1.0E30f, 0, 0},
       {"no rows", {1, 2}, 2, 0, M, 999, 0, 1.0E30f, -1.0E30f, 0, 0},
-      {"rows then columns", {9, 1, 2, 3, 4, 5}, 3, 2, M, 0, 1, 1, 5, 3, -1},
+      // 9, 1, 2, 3, 4, 5: mean 4, squared deviations 40 over 6
+      {"rows then columns", {9, 1, 2, 3, 4, 5}, 3, 2, M, 0, 0, 1, 9, 4, 2.581989f},
   };
   for (const Case& c : cases) {
     const GridStats s = GDSTAT(c.g.data(), c.nx, c.ny, c.missing);

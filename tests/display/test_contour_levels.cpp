@@ -125,7 +125,7 @@ TEST(ContourInterval, DecimalScaleOfTracerAndToolkitLevels) {
 TEST_F(LogFixture, ContourStatisticsComeFromGdstat) {
   std::vector<float> g(30);
   for (int k = 0; k < 30; ++k) g[k] = static_cast<float>(k);
-  g[0] = 1000.0f;  // point (1,1)
+  g[0] = 1000.0f;  // point (1,1), counted like the others
   g[7] = -9999.0f;
   g[8] = 2.0E25f;
   g[9] = std::numeric_limits<float>::quiet_NaN();
@@ -133,7 +133,7 @@ TEST_F(LogFixture, ContourStatisticsComeFromGdstat) {
   const GridStats want = GDSTAT(g.data(), 6, 5, 9.9E31f);
   ASSERT_EQ(want.status, 0);
   EXPECT_EQ(want.vmin, 1.0f);
-  EXPECT_EQ(want.vmax, 29.0f);
+  EXPECT_EQ(want.vmax, 1000.0f);
   std::vector<int> cod(MAXCLEV);
   std::vector<float> val(MAXCLEV), lab(MAXCLEV);
   float am = 0, ax = 0, ci = 0;

@@ -12,6 +12,7 @@
 #include "common/hooks_exec.h"
 #include "common/lsectmod.h"
 #include "common/mapwin.h"
+#include "common/runsta.h"
 #include "common/sectdef.h"
 #include "executor/doit.h"
 #include "group.h"
@@ -154,10 +155,18 @@ TEST_F(DoitTest, ListingEndsWithoutDisplay) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"MGRDLST"}));
 }
 
-TEST_F(DoitTest, ThreeGridsDrawNothingButLabels) {
+// A picture shows one grid or one vector: three grids fail the group,
+// nothing drawn, with the count and the forms that draw them.
+TEST_F(DoitTest, ThreeGridsFailNamingTheCount) {
   Group g({"A", "B", "TEMP"});
-  EXPECT_EQ(run(g, st), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"WRTLBL"}));
+  AUTORUN.LCMDFAIL = false;
+  run(g, st);
+  for (const std::string& c : calls()) EXPECT_TRUE(c != "DOQCON" && c != "VECTOR") << c;
+  EXPECT_TRUE(AUTORUN.LCMDFAIL);
+  EXPECT_NE(AUTORUN.REASON.find("A B TEMP LEAVES 3 GRIDS AND A PICTURE SHOWS ONE GRID OR ONE VECTOR"),
+            std::string::npos)
+      << AUTORUN.REASON;
+  AUTORUN.LCMDFAIL = false;
 }
 
 TEST_F(DoitTest, DisplayRestoresTheStack) {
@@ -209,7 +218,10 @@ TEST_F(DoitTest, NamesAboveTheTwentiethAreNotStored) {
   std::vector<std::string> w;
   for (int k = 0; k < 25; ++k) w.push_back(k % 2 ? "A" : "B");
   Group g(w, 50);
-  EXPECT_EQ(run(g, big), 0);
+  AUTORUN.LCMDFAIL = false;
+  run(g, big);  // 25 grids are no picture: the group fails after the fetches
+  EXPECT_TRUE(AUTORUN.LCMDFAIL);
+  AUTORUN.LCMDFAIL = false;
   for (int k = 0; k < 20; ++k) EXPECT_FALSE(big.STKNAM[k].is_blank()) << k;
 }
 
@@ -246,7 +258,10 @@ TEST_F(DoitTest, CarriedDepthIsLimitedToTheStack) {
   GridStack small{std::size_t{3 * 2 * 4}};
   ENSSTA.ISTUFC = 1000;
   Group g({"MAGN"});
-  EXPECT_EQ(run(g, small), 0);  // four carried grids: MAGN leaves three, nothing drawn
-  EXPECT_EQ(calls(), (std::vector<std::string>{"WRTLBL"}));
+  AUTORUN.LCMDFAIL = false;
+  run(g, small);  // four carried grids: MAGN leaves three, nothing drawn
+  for (const std::string& c : calls()) EXPECT_NE(c, "DOQCON");
+  EXPECT_TRUE(AUTORUN.LCMDFAIL) << "three grids are no picture";
+  AUTORUN.LCMDFAIL = false;
   EXPECT_EQ(ENSSTA.ISTUFC, 0);
 }

@@ -79,6 +79,11 @@ TEST_F(Flg, IntervalAndBoundWords) {
       {"G-10", 7.0f, -10.0f, 9.0E31f},    {"GT1A", 7.0f, -9.0E31f, 9.0E31f},
       {"G-ZZ", 7.0f, 9.0E31f, 9.0E31f},   {"GT32", 7.0f, 32.0f, 9.0E31f},
       {"L-05", 7.0f, -9.0E31f, -5.0f},    {"LT-5", 7.0f, -9.0E31f, 1.0E-5f},
+      // bounds no four-character form reads: the number written
+      {"L-5", 7.0f, -9.0E31f, -5.0f},     {"G-5", 7.0f, -5.0f, 9.0E31f},
+      {"G5", 7.0f, 5.0f, 9.0E31f},        {"L7", 7.0f, -9.0E31f, 7.0f},
+      {"GT7", 7.0f, 7.0f, 9.0E31f},       {"LT-50", 7.0f, -9.0E31f, -50.0f},
+      {"G-100", 7.0f, -100.0f, 9.0E31f},  {"G5400", 7.0f, 5400.0f, 9.0E31f},
   };
   for (const auto& r : rows) {
     DSPSET.CINTRQ = 7.0f;

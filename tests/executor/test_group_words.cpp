@@ -721,8 +721,7 @@ TEST_F(Words, HourGrid) {
   GRIDHDR.FHR = 12;
   Group g({"HOUR"});
   EXPECT_EQ(run(g), 0);
-  EXPECT_EQ(st.data[0], 12.0f * 1.001f);  // the constant grid keeps its first-point mark
-  for (int k = 1; k < 6; ++k) EXPECT_EQ(st.data[static_cast<std::size_t>(k)], 12.0f);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(st.data[static_cast<std::size_t>(k)], 12.0f);  // the hour everywhere
   Group in({"SADC", "1", "HOUR"});
   g_exec_display_log.clear();
   EXPECT_EQ(run(in), 0);

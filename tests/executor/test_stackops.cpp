@@ -175,7 +175,7 @@ TEST(Gcmds, Statistics) {
   EXPECT_EQ(gc(s, depth, "GMAX"), Rc::Fail);
   EXPECT_EQ(s.p(1)[0], 9.9E31f);
   // Nearly equal values have no standard deviation.
-  float near[] = {0.0f, 7.0f, 7.0001f, 7.0f};
+  float near[] = {7.0f, 7.0f, 7.0001f, 7.0f};
   for (int q = 0; q < 4; ++q) s.p(1)[q] = near[q];
   EXPECT_EQ(gc(s, depth, "GSDV"), Rc::Fail);
   // Exactly equal values: the statistics hold, the deviation is the floor 1E-15.
@@ -184,13 +184,12 @@ TEST(Gcmds, Statistics) {
   EXPECT_EQ(s.p(1)[3], 1.0E-15f);
   s.fill(1, 7.0f);
   EXPECT_EQ(gc(s, depth, "GMEN"), Rc::Applied);
-  EXPECT_FLOAT_EQ(s.p(1)[0], 7.0f * 1.001f);
-  EXPECT_EQ(s.p(1)[3], 7.0f);
+  for (int q = 0; q < 4; ++q) EXPECT_EQ(s.p(1)[q], 7.0f) << "every point holds the mean";
 }
 
-// The stack operators take their statistics from GDSTAT: point (1,1) is not
-// counted, nor are -9999, magnitudes above 1E24 and values that are not
-// numbers.
+// The stack operators take their statistics from GDSTAT: point (1,1) counts
+// like every other, -9999, magnitudes above 1E24 and values that are not
+// numbers do not.
 TEST(Gcmds, StatisticsAgreeWithGdstat) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float g[] = {100.0f, 2.0f, -9999.0f, 3.0f, 2.0E24f, -5.0E24f, nan, 4.0f, 9.9E31f};
@@ -208,9 +207,10 @@ TEST(Gcmds, StatisticsAgreeWithGdstat) {
     EXPECT_EQ(gc(s, depth, r.word), Rc::Applied) << r.word;
     EXPECT_EQ(s.p(1)[4], r.value) << r.word;
   }
+  // 100, 2, 3 and 4: mean 27.25
   EXPECT_EQ(want.vmin, 2.0f);
-  EXPECT_EQ(want.vmax, 4.0f);
-  EXPECT_FLOAT_EQ(want.mean, 3.0f);
+  EXPECT_EQ(want.vmax, 100.0f);
+  EXPECT_FLOAT_EQ(want.mean, 27.25f);
 }
 
 TEST(Gcmds, Inv1AndScaling) {

@@ -156,11 +156,10 @@ TEST(Kernels, GrplacAndZeropm) {
 TEST(Kernels, AconstAndGcopy) {
   V g(6, 0.0f);
   ACONST(g.data(), 3, 2, 2.0f);
-  EXPECT_FLOAT_EQ(g[0], 2.002f);
-  for (int k = 1; k < 6; ++k) EXPECT_EQ(g[k], 2.0f);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(g[k], 2.0f);
   V one{0.0f};
   ACONST(one.data(), 1, 1, 10.0f);
-  EXPECT_FLOAT_EQ(one[0], 10.01f);
+  EXPECT_EQ(one[0], 10.0f);
   V a{1, 2}, b{3, 4};
   GCOPY(a.data(), b.data(), 2, 1, 1);
   EXPECT_EQ(a, (V{3, 4}));

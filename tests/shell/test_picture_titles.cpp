@@ -79,10 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
 // maximum, mean and standard deviation of the grid drawn) reads as four
 // numbers: a negative value in exponent form ("-1.72E-02") stands apart
 // from the value before it.  The four are checked against the grid the
-// same line dumps (DUMP, GRIDS.OUT).
+// same line dumps (DUMP, GRIDS.OUT), every point of it, to the two
+// decimals shown; for a vector display they are those of the speed worked
+// from the dumped components.
 struct StatCase {
   const char* name;
   const char* lines;  // the job's lines, the last picture's field dumped
+  bool speed = false;  // a vector: the last two grids dumped are u and v
 };
 
 class StatisticsLine : public ::testing::TestWithParam<StatCase> {};
@@ -114,10 +117,17 @@ TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
   // The grid drawn, as dumped: its extremes, mean and spread.
   const std::vector<zvtest::DumpedGrid> dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   ASSERT_FALSE(dumps.empty());
-  const zvtest::DumpedGrid& g = dumps.back();
+  std::vector<double> values = dumps.back().v;
+  if (c.speed) {
+    ASSERT_GE(dumps.size(), 2u);
+    const std::vector<double>& u = dumps[dumps.size() - 2].v;
+    ASSERT_EQ(u.size(), values.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+      values[k] = std::fabs(u[k]) < 1e20 && std::fabs(values[k]) < 1e20 ? std::hypot(u[k], values[k]) : 1e30;
+  }
   double lo = 1e30, hi = -1e30, sum = 0, sum2 = 0;
   long n = 0;
-  for (double x : g.v) {
+  for (double x : values) {
     if (!(std::fabs(x) < 1e20)) continue;
     lo = std::min(lo, x);
     hi = std::max(hi, x);
@@ -126,15 +136,17 @@ TEST_P(StatisticsLine, FourSeparateValuesOfTheGridDrawn) {
   }
   ASSERT_GT(n, 1);
   const double mean = sum / static_cast<double>(n);
-  for (double x : g.v)
+  for (double x : values)
     if (std::fabs(x) < 1e20) sum2 += (x - mean) * (x - mean);
   const double sd = std::sqrt(sum2 / static_cast<double>(n));
-  // Two decimals, or three digits in exponent form.
-  auto near = [](double shown, double want) { return std::fabs(shown - want) <= std::max(0.0051, 0.006 * std::fabs(want)); };
-  EXPECT_PRED2(near, v[0], lo) << line;
-  EXPECT_PRED2(near, v[1], hi) << line;
-  EXPECT_PRED2(near, v[2], mean) << line;
-  EXPECT_NEAR(v[3], sd, std::max(0.0051, 0.02 * sd)) << line;
+  // Two decimals (half a unit of the last, and the dump's own five), or
+  // three digits in exponent form.
+  for (int i = 0; i < 4; ++i) {
+    const double want = i == 0 ? lo : i == 1 ? hi : i == 2 ? mean : sd;
+    const bool exponent = words[static_cast<std::size_t>(i)].find('E') != std::string::npos;
+    const double tol = exponent ? 0.006 * std::fabs(want) : 0.0051 + 1e-6 * std::fabs(want);
+    EXPECT_NEAR(v[i], want, tol) << "value " << i + 1 << " of \"" << line << "\"";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatCase{"AfterAnotherPicture", "EMAC\nHGHT 500\nTEMP 850 CTFC CFCTEMPC\nOMEG 700 DUMP\n"},
         // divergence: all four in exponent form, the minimum negative
         StatCase{"AllInExponentForm", "EMAC\nDVRG WIND 250 DUMP\n"},
-        StatCase{"Heights", "EMAC\nHGHT 500 DUMP\n"}),
+        StatCase{"Heights", "EMAC\nHGHT 500 DUMP\n"},
+        StatCase{"Temperature", "EMAC\nTEMP 850 DUMP\n"},
+        StatCase{"Humidity", "EMAC\nRELH 700 DUMP\n"},
+        StatCase{"SeaLevelPressure", "EMAC\nPMSL DUMP\n"},
+        StatCase{"FillKeepsTheFieldsStatistics", "EMAC\nTEMP 850 CTFC CFCTEMPC DUMP\n"},
+        StatCase{"BarbsAreSpeeds", "EMAC\nWIND 250 BARB DUMP\n", true},
+        StatCase{"ArrowsAfterContours", "EMAC\nHGHT 500\nWIND 500 AROW DUMP\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ titles
