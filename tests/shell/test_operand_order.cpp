@@ -19,12 +19,12 @@
 
 namespace {
 
-struct Folder : zvtest::BatchFolder {
-  Folder() : BatchFolder(false) { dump_per_run = true; }
+struct OrderFolder : zvtest::BatchFolder {
+  OrderFolder() : BatchFolder(false) { dump_per_run = true; }
 };
 
-Folder& folder() {
-  static Folder f;
+OrderFolder& order_folder() {
+  static OrderFolder f;
   return f;
 }
 
@@ -34,7 +34,7 @@ struct Refusal {
 };
 
 TEST(OperandOrder, WrongKindsAreRefusedWithTheOrderThatWorks) {
-  Folder& f = folder();
+  OrderFolder& f = order_folder();
   const Refusal rows[] = {
       {"DUMP ADVT WIND 850 TEMP 850",
        "ADVT TAKES THE GRID WRITTEN BEFORE THE VECTOR, NOT AFTER IT (ADVT TEMP 850 WIND 850)"},
@@ -84,7 +84,7 @@ TEST(OperandOrder, WrongKindsAreRefusedWithTheOrderThatWorks) {
 // the frontogenesis of the wind alone (the file's own potential
 // temperature).
 TEST(OperandOrder, TheNamedOrderGivesTheAnswer) {
-  Folder& f = folder();
+  OrderFolder& f = order_folder();
   ASSERT_EQ(f.run("ORDERD", "DUMP ADVT TEMP 850 WIND 850\nDUMP TEMP 850\nDUMP UCMP WIND 850\n"
                             "DUMP VCMP WIND 850\nDUMP DMAP\n"),
             0)
