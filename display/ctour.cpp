@@ -474,7 +474,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         ux[c] = sx.empty() ? cx[c] : sx[best];
         uy[c] = sy.empty() ? cy[c] : sy[best];
         if (sx.empty()) continue;
-        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y);
+        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y, bw);
         if (at < 0) {
           clear_of_map[c] = false;
           continue;
