@@ -134,16 +134,21 @@ void tephi_isotherms() {
     diagram_colour(6);
     line.draw();
     // The label under the line's lower end, to its right (the line runs up
-    // to the right from there), unless it would print over an isobar's.
+    // to the right from there); where that would print over an isobar's
+    // label (at the chart's left edge), under that label's isobar instead.
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", it);
     int ix = 0, iy = 0;
     XYCM2PIX(xb, yb, ix, iy);
     const int h = std::max(kit::text_cell_height(), 1), w = kit::text_width_pixels(buf);
-    const LabelBox want{ix, iy - h - 2, ix + w, iy - 2};
-    const auto& taken = isobar_label_boxes();
-    if (std::none_of(taken.begin(), taken.end(), [&](const LabelBox& b) { return b.overlaps(want); }))
-      label_clear_of(ix, iy, -1, buf);
+    for (int guard = 0; guard < 4; ++guard) {
+      const LabelBox want{ix, iy - h - 4, ix + w, iy};
+      const auto& taken = isobar_label_boxes();
+      const auto hit = std::find_if(taken.begin(), taken.end(), [&](const LabelBox& b) { return b.overlaps(want); });
+      if (hit == taken.end()) break;
+      iy = hit->y1 - 4;  // the isobar runs just under its label
+    }
+    label_clear_of(ix, iy, -1, buf);
   }
 }
 
