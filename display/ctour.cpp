@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cdspknd.h"
 #include "common/cfgfil.h"
 #include "common/cfgset.h"
 #include "common/cntset.h"
@@ -21,6 +22,7 @@
 #include "common/sectdef.h"
 #include "common/st_util.h"
 #include "data/notfound.h"
+#include "display/cntengine.h"
 #include "display/contour_device.h"
 #include "display/ctourlvl.h"
 #include "display/linelabels.h"
@@ -175,6 +177,26 @@ void smooth_line(const float* x, const float* y, int n, bool closed, int nsmth, 
 }
 
 int ctour_levels_drawn() { return g_levels_drawn; }
+
+namespace {
+
+// A contour label of a section, listed in the run log: its text, where its
+// text runs across (pixels) and the grid position (0-based column and row
+// of the section array) of its centre, so that what it says can be checked
+// against the field's values there.
+void log_section_label(const std::string& text, float left, float right, float cx, float cy, int nx, int ny) {
+  ContourDevice& dev = contour_device();
+  float l = 0, r = 0, y = 0;
+  dev.to_pixel(left, cy, l, y);
+  dev.to_pixel(right, cy, r, y);
+  const kit::NodeMap m = contour_node_map(nx, ny);
+  const double gx = m.dx != 0 ? (cx - m.x0) / m.dx : 0, gy = m.dy != 0 ? (cy - m.y0) / m.dy : 0;
+  char b[160];
+  std::snprintf(b, sizeof b, "CTOUR: LABEL%s FROM %.1f TO %.1f AT COLUMN %.3f ROW %.3f", text.c_str(), l, r, gx, gy);
+  logline(b);
+}
+
+}  // namespace
 
 void CTOUR(float* grid, int nx, int ny, float& ci) {
   ExactTrace trace("CTOUR start ", "CTOUR end");
@@ -477,7 +499,7 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
         ux[c] = sx.empty() ? cx[c] : sx[best];
         uy[c] = sy.empty() ? cy[c] : sy[best];
         if (sx.empty()) continue;
-        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y);
+        const long at = label_point_clear_of_map(sx, sy, best, bw + 2 * apart_x, bh + 2 * apart_y, bw);
         if (at < 0) {
           clear_of_map[c] = false;
           continue;
@@ -516,6 +538,8 @@ void CTOUR(float* grid, int nx, int ny, float& ci) {
           dev.to_pixel(tx, uy[c], px, py);
           dev.dtext(px, py, text);
         }
+        if (CDSPKND == 'X' || CDSPKND == 'T') log_section_label(stroked ? logreal(lab) : " " + text, tx, tx + tw, ux[c],
+                                                               uy[c], nx, ny);
       };
       auto inside = [&](float x, float y, int c) {
         return std::fabs(x - ux[c]) < bw && std::fabs(y - uy[c]) < bh;

@@ -28,6 +28,7 @@
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/sectaxis.h"
 #include "data/notfound.h"
 #include "display/cntengine.h"
 #include "display/contour_device.h"
@@ -36,6 +37,7 @@
 #include "display/ctourlvl.h"
 #include "display/lblfile.h"
 #include "display/linelabels.h"
+#include "display/prtval.h"
 #include "kit/kit.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapwin.h"
@@ -300,6 +302,11 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   }
   const int lblopt_saved = CNTSET.LBLOPT;
   float cintrq = D.CINTRQ;
+  // A section's position or hour lines stand where the labels under the
+  // frame name them, at the step those labels are placed by; an interval
+  // the user asked for holds.
+  const bool axis_lines = SECTAXIS.LINES && cintrq == 0 && !work.empty();
+  if (axis_lines) cintrq = section_line_step(work.data(), nxw, nyw);
   bool plot_values = false;
   bool skip_values = false;
   // Values plotted, or contours drawn by the contour mode in force:
@@ -430,7 +437,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
     plot_values = m == "HILO" || m == "MXMN" || starts(m, "MAX") || starts(m, "MIN") || starts(m, "HII") ||
                   starts(m, "LOW");
   }
-  D.CINTRQ = cintrq;
+  D.CINTRQ = axis_lines ? 0.0f : cintrq;
   // Plotted values, highs and lows.
   if (plot_values && !skip_values && !work.empty()) {
     float offset = -0.01f, size = 0.01f;

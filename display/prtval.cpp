@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/sectaxis.h"
+#include "common/sectlines.h"
 #include "common/sectdef.h"
 #include "common/text.h"
 #include "data/stogrid.h"
@@ -291,16 +295,180 @@ void PLTMXN(float x, float y, float size, char letter, int) {
 
 namespace {
 
+// The places of a section's position (or hour) lines and of the labels
+// under them.  The lines stand where the section's main coordinate (the
+// latitude along a section running more north-south than east-west, else
+// the longitude; the hour in a time section) takes the whole multiples of
+// one step, found along the columns as the contouring finds them (linearly
+// between neighbouring columns); the labels stand on those lines and at the
+// two ends of the axis.  The step is the smallest one whose labels keep
+// apart: whole degrees (1, 2, 5, 10, ... degrees), or whole multiples of
+// the spacing of the section's hours, so that an hour line stands on a
+// column of data.
+struct AxisPlan {
+  double step = 0;             // 0: no lines between the ends
+  std::vector<double> marks;   // fractional columns: the ends and the lines labelled
+  std::vector<double> lines;   // fractional columns of every line
+};
+
+// Pixel geometry of the labels: the text size PRTVAL uses for the bottom
+// row, within a fifth of a column.
+StrokeGeometry axis_label_geometry(float size, float dx, int w, int h) {
+  return stroke_geometry(std::max(std::min(size, 0.2f * dx), 0.004f), w, h);
+}
+
+// The main coordinate of each column: the section points' latitudes or
+// longitudes (continuous across the date line) on a cross section whose
+// positions are known, else the lowest value of the column (the hours of a
+// time section, each column one hour).
+std::vector<double> axis_coordinate(const float* grid, int nx, int ny, bool& hours) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> v(static_cast<std::size_t>(std::max(nx, 0)), none);
+  std::span<const float> plat, plon;
+  hours = false;
+  if (section_kind() == 'X' && current_cross_positions(plat, plon)) {
+    const float la1 = SECTDEF.XLAT1, lo1 = SECTDEF.XLON1, la2 = SECTDEF.XLAT2, lo2 = SECTDEF.XLON2;
+    const bool north_south = std::fabs(la1 - la2) >= std::cos((la1 + la2) / 114.5916f) * std::fabs(lo1 - lo2);
+    const int npts = static_cast<int>(plat.size());
+    const int first = std::max((nx - npts) / 2, 0) + 1;
+    double prev = none;
+    for (int k = 0; k < npts && first + k < nx; ++k) {
+      double c = north_south ? plat[static_cast<std::size_t>(k)] : plon[static_cast<std::size_t>(k)];
+      if (!north_south && !std::isnan(prev)) c += 360.0 * std::nearbyint((prev - c) / 360.0);
+      v[static_cast<std::size_t>(first + k)] = prev = c;
+    }
+    // Only the columns the array has values in.
+    for (int i = 0; i < nx; ++i) {
+      bool any = false;
+      for (int j = 0; j < ny && !any; ++j) any = !value_missing(grid[static_cast<std::size_t>(j) * nx + i]);
+      if (!any) v[static_cast<std::size_t>(i)] = none;
+    }
+    return v;
+  }
+  hours = section_kind() == 'T';
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      const float z = grid[static_cast<std::size_t>(j) * nx + i];
+      if (value_missing(z)) continue;
+      v[static_cast<std::size_t>(i)] = z;
+      break;
+    }
+  return v;
+}
+
+// The fractional column at which the coordinate v takes the value t
+// between columns a and b; a negative number when it does not.
+double column_of(const std::vector<double>& v, int a, int b, double t) {
+  for (int i = a; i < b; ++i) {
+    const double p = v[static_cast<std::size_t>(i)], q = v[static_cast<std::size_t>(i + 1)];
+    if (std::isnan(p) || std::isnan(q) || p == q) continue;
+    if ((p - t) * (q - t) <= 0) return i + (t - p) / (q - p);
+  }
+  return -1;
+}
+
+AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
+  AxisPlan plan;
+  ContourDevice& dev = contour_device();
+  const int w = window_width(), h = window_height();
+  if (w < 1 || h < 1 || nx < 2) return plan;
+  float gx[2] = {0, 1}, gy[2] = {0, 0};
+  int n2 = 2;
+  dev.ctrans(gx, gy, n2, nx, ny);
+  if (n2 < 2) return plan;
+  const float dx = std::fabs(gx[1] - gx[0]);
+  const double px_per_col = static_cast<double>(dx) * w;
+  const StrokeGeometry g = axis_label_geometry(size, dx, w, h);
+  const int th = 2 * g.ch;
+  const int gap = std::max(4, th / 2);
+  bool hours = false;
+  const std::vector<double> v = axis_coordinate(grid, nx, ny, hours);
+  // The widest label: a position of four characters ("100W"), an hour of
+  // as many digits as the largest.
+  std::size_t chars = 4;
+  if (hours) {
+    double big = 0;
+    for (double z : v)
+      if (!std::isnan(z)) big = std::max(big, std::fabs(z));
+    chars = std::max<std::size_t>(2, std::to_string(std::lround(big)).size() + (big < 0 ? 1 : 0));
+  }
+  const double need = digits_width(chars, g) + std::max(g.advance, 2 * gap);
+  int a = -1, b = -1;
+  for (int i = 0; i < nx; ++i)
+    if (!std::isnan(v[static_cast<std::size_t>(i)])) {
+      if (a < 0) a = i;
+      b = i;
+    }
+  if (a < 0) return plan;
+  plan.marks.push_back(a);
+  if (b == a) return plan;
+  const double lo = std::min(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(b)]);
+  const double hi = std::max(v[static_cast<std::size_t>(a)], v[static_cast<std::size_t>(b)]);
+  std::vector<double> steps;
+  if (hours) {
+    // Whole multiples of the hours' spacing (the greatest common divisor of
+    // the differences between neighbouring hours).
+    long spacing = 0;
+    for (int i = a; i < b; ++i) {
+      const double p = v[static_cast<std::size_t>(i)], q = v[static_cast<std::size_t>(i + 1)];
+      if (std::isnan(p) || std::isnan(q)) continue;
+      spacing = std::gcd(spacing, std::labs(std::lround(q) - std::lround(p)));
+    }
+    if (spacing < 1) spacing = 1;
+    for (int k : {1, 2, 3, 4, 6, 8, 12, 16, 24, 48, 96}) steps.push_back(static_cast<double>(spacing * k));
+  } else {
+    steps = {1, 2, 5, 10, 15, 30, 45, 90};
+  }
+  // Lines strictly between the ends (an end is the frame's side).
+  auto lines_of = [&](double s) {
+    std::vector<double> cols;
+    const double eps = 0.01;
+    for (double m = std::ceil((lo + eps) / s); m * s < hi - eps; m += 1) {
+      const double c = column_of(v, a, b, m * s);
+      if (c >= 0) cols.push_back(c);
+    }
+    std::sort(cols.begin(), cols.end());
+    return cols;
+  };
+  for (double s : steps) {
+    std::vector<double> cols = lines_of(s);
+    // Half as much again as a label's room between lines: the contour
+    // labels of the field drawn over them find a place between two lines,
+    // clear of both.
+    bool apart = true;
+    for (std::size_t k = 1; k < cols.size() && apart; ++k)
+      apart = (cols[k] - cols[k - 1]) * px_per_col >= 1.5 * need;
+    plan.step = s;
+    plan.lines = cols;
+    if (apart) break;
+  }
+  // The ends are always labelled; a line closer to one than the labels
+  // allow keeps no label of its own.
+  for (double c : plan.lines)
+    if ((c - a) * px_per_col >= need && (b - c) * px_per_col >= need) plan.marks.push_back(c);
+  plan.marks.push_back(b);
+  return plan;
+}
+
+// The value of the bottom row at a fractional column (linear between
+// neighbouring columns, the nearest one where the other has none).
+double value_at(const float* row, int nx, double c) {
+  const int i = std::clamp(static_cast<int>(std::floor(c)), 0, nx - 1);
+  const int j = std::min(i + 1, nx - 1);
+  const double f = c - i;
+  const float p = row[i], q = row[j];
+  if (value_missing(q) || f <= 0) return p;
+  if (value_missing(p) || f >= 1) return q;
+  return p + f * (static_cast<double>(q) - p);
+}
+
 // The labels along the bottom of a section: latitudes, longitudes or hours
-// at the section's columns.  Each value word gets a text row of its own
-// under the frame, in the order of its offset (the word with the highest
-// offset, "DATO", nearest the frame; "DATT" the row below it), so that two
-// label rows of one picture never print over each other whatever the row
-// spacing of the section.  Where neighbouring labels would touch (a
-// character width at least between them), only every k-th column is
-// labelled, counted from the first labelled column; k is taken for labels of
-// at least four characters, so that it is the same for every row and the
-// rows stay in step.
+// on the section's position (or hour) lines and at the two ends.  Each
+// value word gets a text row of its own under the frame, in the order of
+// its offset (the word with the highest offset, "DATO", nearest the frame;
+// "DATT" the row below it), so that two label rows of one picture never
+// print over each other whatever the row spacing of the section.  Both
+// rows stand at the same places, those of the main coordinate's lines.
 template <class Shown>
 void section_axis_labels(const float* grid, int nx, int ny, float size, float dx, float xoff, float yoff,
                          const Shown& shown) {
@@ -320,105 +488,79 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   // The first row of labels under this frame starts the set the section's
   // wind symbols keep clear of.
   if (rank == 0) section_labels_start(fy[1]);
-  struct Label {
-    int column;
-    float x;  // centre, pixels
-    float value;
-    int width;
-  };
-  std::vector<Label> labels;
-  int widest = digits_width(4, g);
   // A row of longitudes reads as the map's labels; any other as numbers.
   auto text_of = [](float v) {
     if (SECTAXIS.LONROW) return longitude_text(v);
     if (SECTAXIS.LATROW) return latitude_text(v);
     return digit_text(v, COLTAB.ISGNSW);
   };
-  for (int i = 0; i < nx; ++i) {
-    const float z = grid[i];
-    if (value_missing(z) || z < CONINT.VMN || z > CONINT.VMX) continue;
-    float px[1] = {static_cast<float>(i)}, py[1] = {0.0f};
+  struct Label {
+    float x;  // centre, pixels
+    std::string text;
+  };
+  std::vector<Label> chosen;
+  for (double c : axis_plan(grid, nx, ny, size).marks) {
+    const double z = value_at(grid, nx, c);
+    if (value_missing(static_cast<float>(z)) || z < CONINT.VMN || z > CONINT.VMX) continue;
+    float px[1] = {static_cast<float>(c)}, py[1] = {0.0f};
     int n1 = 1;
     dev.ctrans(px, py, n1, nx, ny);
     if (n1 < 1) continue;
-    const float v = static_cast<float>(shown(z));
-    const int width = digits_width(text_of(v).size(), g);
-    if (width == 0) continue;
-    widest = std::max(widest, width);
-    labels.push_back({i, (px[0] + xoff * dx) * static_cast<float>(w), v, width});
-  }
-  if (labels.empty()) return;
-  const float spacing = dx * static_cast<float>(w);
-  const float need = static_cast<float>(widest + std::max(g.advance, 2 * gap));
-  const int stride = spacing > 0.0f ? std::max(1, static_cast<int>(std::ceil(need / spacing))) : 1;
-  // Positions are shown in whole degrees.  On a cross section whose points'
-  // earth positions are known, a column is labelled when it stands at least
-  // a degree from the last labelled one in latitude or in longitude (and
-  // far enough from it that the labels do not touch); both ends always are.
-  // The choice depends on the positions only, so the latitude and the
-  // longitude rows stay in step.  Elsewhere (hours, or positions unknown)
-  // every stride-th column from the first is labelled, and the last.
-  std::span<const float> plat, plon;
-  const bool known = CDSPKND == 'X' && current_cross_positions(plat, plon);
-  // Point k of the section stands in column k + first (the points are
-  // centred across the section's columns).
-  const int npts = static_cast<int>(plat.size());
-  const int first = std::max((nx - npts) / 2, 0) + 1;
-  const bool by_degree = known && labels.front().column >= first && labels.back().column - first < npts;
-  auto degree_apart = [&](int a, int b) {
-    const std::size_t i = static_cast<std::size_t>(a - first), j = static_cast<std::size_t>(b - first);
-    const double dlat = std::fabs(static_cast<double>(plat[i]) - plat[j]);
-    double dlon = std::fmod(std::fabs(static_cast<double>(plon[i]) - plon[j]), 360.0);
-    dlon = std::min(dlon, 360.0 - dlon);
-    return dlat >= 1.0 || dlon >= 1.0;
-  };
-  std::vector<const Label*> chosen{&labels.front()};
-  for (const Label& l : labels) {
-    if (&l == &labels.front() || &l == &labels.back()) continue;
-    const int from = chosen.back()->column;
-    if (by_degree ? l.column - from >= stride && degree_apart(from, l.column)
-                  : (l.column - labels.front().column) % stride == 0)
-      chosen.push_back(&l);
-  }
-  // The last column is always labelled: a label before it that would stand
-  // closer to it than a stride gives way (the first never does).
-  if (&labels.back() != chosen.front()) {
-    while (chosen.size() > 1 && labels.back().column - chosen.back()->column < stride) chosen.pop_back();
-    chosen.push_back(&labels.back());
+    const std::string text = text_of(static_cast<float>(shown(static_cast<float>(z))));
+    if (text.empty()) continue;
+    chosen.push_back({(px[0] + xoff * dx) * static_cast<float>(w), text});
   }
   // A position row says each position once: a label that repeats the text
-  // of the one before it is left out (the columns chosen stay those of the
-  // other row); the far end keeps its label and the repeat before it gives
-  // way.
+  // of the one before it is left out (the places stay those of the other
+  // row); the far end keeps its label and the repeat before it gives way.
   if (SECTAXIS.LONROW || SECTAXIS.LATROW) {
-    std::vector<const Label*> kept;
-    for (const Label* l : chosen) {
-      if (!kept.empty() && text_of(kept.back()->value) == text_of(l->value)) {
-        if (l != chosen.back() || kept.size() == 1) continue;
+    std::vector<Label> kept;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+      if (!kept.empty() && kept.back().text == chosen[k].text) {
+        if (k + 1 != chosen.size() || kept.size() == 1) continue;
         kept.pop_back();
       }
-      kept.push_back(l);
+      kept.push_back(chosen[k]);
     }
     chosen = kept;
   }
-  // The labels drawn, listed in the run log: value, left edge and width
+  // The labels drawn, listed in the run log: text, left edge and width
   // (pixels).
   std::string drawn;
-  for (const Label* l : chosen) {
-    const float left = l->x - 0.5f * static_cast<float>(l->width);
-    plot_label_text(left / static_cast<float>(w), bottom / static_cast<float>(h), text_of(l->value), size);
+  for (const Label& l : chosen) {
+    const int width = digits_width(l.text.size(), g);
+    const float left = l.x - 0.5f * static_cast<float>(width);
+    plot_label_text(left / static_cast<float>(w), bottom / static_cast<float>(h), l.text, size);
     // (with two pixels round it: the strokes and the symbols' lines are
     // rounded to whole pixels)
     section_labels_add(PlotRect{(left - 2.0f) / static_cast<float>(w), (bottom - 2.0f) / static_cast<float>(h),
-                                (left + static_cast<float>(l->width) + 2.0f) / static_cast<float>(w),
+                                (left + static_cast<float>(width) + 2.0f) / static_cast<float>(w),
                                 (bottom + static_cast<float>(th) + 2.0f) / static_cast<float>(h)});
-    drawn += ' ' + text_of(l->value) + '@' + std::to_string(std::lround(left)) + '+' +
-             std::to_string(l->width);
+    drawn += ' ' + l.text + '@' + std::to_string(std::lround(left)) + '+' + std::to_string(width);
   }
   logline("SECTION AXIS LABELS:" + drawn);
 }
 
 }  // namespace
+
+float section_line_step(const float* grid, int nx, int ny) {
+  const AxisPlan plan = axis_plan(grid, nx, ny, 0.01f);
+  // Where the lines stand, for the contour labels drawn over the frame.
+  SECTLINES.LINEX.clear();
+  SECTLINES.LINEKIND = section_kind();
+  ContourDevice& dev = contour_device();
+  std::string where;
+  for (double c : plan.lines) {
+    float px[1] = {static_cast<float>(c)}, py[1] = {0.0f};
+    int n1 = 1;
+    dev.ctrans(px, py, n1, nx, ny);
+    if (n1 < 1) continue;
+    SECTLINES.LINEX.push_back(px[0]);
+    where += ' ' + std::to_string(std::lround(px[0] * static_cast<float>(window_width())));
+  }
+  logline("SECTION AXIS LINES EVERY " + logreal(plan.step) + " AT" + where);
+  return static_cast<float>(plan.step);
+}
 
 void PRTVAL(const float* grid, int nx, int ny, float, float size, float xoff, float yoff,
             std::string_view dspword, std::string_view mrkword) {

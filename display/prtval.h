@@ -15,6 +15,12 @@ namespace zv {
 void PRTVAL(const float* grid, int nx, int ny, float unused, float size, float xoff, float yoff,
             std::string_view dspword, std::string_view mrkword);
 
+// The step of a section's position or hour lines (the latitudes,
+// longitudes or hours of the section array contoured): the one its labels
+// under the frame are placed by, so that every label stands on its line.
+// Notes where the lines stand for the contour labels drawn over them.
+float section_line_step(const float* grid, int nx, int ny);
+
 // Signed integer (nearest whole number of value) with its lower left corner
 // at (x, y) in plot units; the sign mode is the grid-value sign switch.
 void PLTDIG(float x, float y, float value, float size, float unused);

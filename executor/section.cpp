@@ -65,6 +65,10 @@ bool latitude_plane(const ExecCtx& c, int k) {
   return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALAT";
 }
 
+bool hour_plane(const ExecCtx& c, int k) {
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "HOUR";
+}
+
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
@@ -290,13 +294,17 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for
     // this display.
+    // Contoured (not printed), such a grid or a grid of hours draws the
+    // section's position or hour lines.
     struct PositionRow {
-      PositionRow(bool lon, bool lat) {
+      PositionRow(bool lon, bool lat, bool lines) {
         SECTAXIS.LONROW = lon;
         SECTAXIS.LATROW = lat;
+        SECTAXIS.LINES = lines;
       }
       ~PositionRow() { SECTAXIS = SectAxisBlock{}; }
-    } const posrow(longitude_plane(c, 1), latitude_plane(c, 1));
+    } const posrow(longitude_plane(c, 1), latitude_plane(c, 1),
+                   !values_shown && (longitude_plane(c, 1) || latitude_plane(c, 1) || hour_plane(c, 1)));
     forget_missing_row_note();
     g_exec_hooks.doqcon(u, ncol, nrow, {}, S.COPTDQ.view(), c.extremum.view(), 'X');
   } else {

@@ -59,11 +59,26 @@ void clip_to_edges(float& xa, float& ya, float& xb, float& yb) {
   }
 }
 
-void label_cm(float cx, float cy, const std::string& s) {
-  int ix = 0, iy = 0;
-  XYCM2PIX(cx, cy, ix, iy);
+// The boxes (frame pixels, y up) of the isobar labels of the chart being
+// drawn: an isotherm label that would print over one is left out.
+struct LabelBox {
+  int x1, y1, x2, y2;
+  bool overlaps(const LabelBox& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+std::vector<LabelBox>& isobar_label_boxes() {
+  static std::vector<LabelBox> boxes;
+  return boxes;
+}
+
+// A label whose left end is at pixel column x and whose text stands clear
+// above (up > 0) or below (up < 0) the pixel row y: its middle half a text
+// cell and a pixel away from the row.
+LabelBox label_clear_of(int x, int y, int up, const std::string& s) {
+  const int h = std::max(kit::text_cell_height(), 1), w = kit::text_width_pixels(s);
+  const int mid = y + up * (h / 2 + 2);
   kit::set_text_align(0);
-  frame_text(ix, iy, s);
+  frame_text(x, mid, s);
+  return {x, mid - h / 2, x + w, mid + h / 2};
 }
 
 // The pressure of sample j of a curved line: 200 to 1000 hPa in 23 steps.
@@ -75,23 +90,27 @@ float column_x(int k) {
   return e.CMXL + static_cast<float>(k) * (e.CMXR - e.CMXL) / 23.0f;
 }
 
+// The isobars, each labelled at its left end just above itself (the line
+// rises to the right: the label clears its highest point under the text).
 void tephi_isobars() {
+  isobar_label_boxes().clear();
   for (int ip = 200; ip <= 1000; ip += 100) {
     const float p = static_cast<float>(ip);
     ChartLine line;
-    float x0 = 0, y0 = 0;
     for (int k = 0; k < kSamples; ++k) {
       const float x = column_x(k);
-      const float y = YTEPH(FINDT(x, p), p);
-      if (k == 0) {
-        x0 = x;
-        y0 = y;
-      }
-      line.add_cm(x, y);
+      line.add_cm(x, YTEPH(FINDT(x, p), p));
     }
     diagram_colour(5);
     line.draw();
-    label_cm(x0, y0, std::to_string(ip));
+    const std::string text = std::to_string(ip);
+    const int right = line.x.front() + kit::text_width_pixels(text);
+    int top = line.y.front();
+    for (std::size_t k = 0; k < line.x.size(); ++k) {
+      top = std::max(top, line.y[k]);
+      if (line.x[k] >= right) break;  // the first point past the text's end bounds the line under it
+    }
+    isobar_label_boxes().push_back(label_clear_of(line.x.front(), top, 1, text));
   }
 }
 
@@ -114,9 +133,22 @@ void tephi_isotherms() {
     line.add_cm(xt, yt);
     diagram_colour(6);
     line.draw();
+    // The label under the line's lower end, to its right (the line runs up
+    // to the right from there); where that would print over an isobar's
+    // label (at the chart's left edge), under that label's isobar instead.
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", it);
-    label_cm(xb, yb, buf);
+    int ix = 0, iy = 0;
+    XYCM2PIX(xb, yb, ix, iy);
+    const int h = std::max(kit::text_cell_height(), 1), w = kit::text_width_pixels(buf);
+    for (int guard = 0; guard < 4; ++guard) {
+      const LabelBox want{ix, iy - h - 4, ix + w, iy};
+      const auto& taken = isobar_label_boxes();
+      const auto hit = std::find_if(taken.begin(), taken.end(), [&](const LabelBox& b) { return b.overlaps(want); });
+      if (hit == taken.end()) break;
+      iy = hit->y1 - 4;  // the isobar runs just under its label
+    }
+    label_clear_of(ix, iy, -1, buf);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "common/cdspknd.h"
+#include "common/sectlines.h"
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/datafile.h"
@@ -366,6 +367,11 @@ std::vector<MapLabelBox>& degree_boxes() {
 }
 
 }  // namespace
+
+bool on_section_line(float x1, float x2) {
+  if ((CDSPKND != 'X' && CDSPKND != 'T') || SECTLINES.LINEKIND != section_kind()) return false;
+  return std::any_of(SECTLINES.LINEX.begin(), SECTLINES.LINEX.end(), [&](float x) { return x1 < x && x < x2; });
+}
 
 bool on_map_label(float x1, float y1, float x2, float y2) {
   if (MAPSTA.IVIEWKND != 1) return false;

@@ -115,9 +115,20 @@ void positions(const Case& c, int npts, std::vector<double>& la, std::vector<dou
   }
 }
 
+// The main coordinate of the path's points: latitudes, or the longitudes'
+// magnitudes (the labels' values).
+const std::vector<double>& north_side_coordinate(bool north_south, const std::vector<double>& la,
+                                                 const std::vector<double>& lo) {
+  static std::vector<double> mag;
+  if (north_south) return la;
+  mag.clear();
+  for (double v : lo) mag.push_back(std::fabs(v));
+  return mag;
+}
+
 class SectionPaths : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
+TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
   const Case& c = GetParam();
   zvtest::ProgDir pd;
   pd.copy_default_tree();
@@ -162,52 +173,42 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndEveryDegreeLabelled) {
       EXPECT_NE((*row)[k].value, (*row)[k - 1].value) << "labels " << k - 1 << " and " << k << " repeat a position";
 
   if (c.max_gap > 0) {
-    // Many lines a degree apart: the labels keep apart on the picture, at
-    // most max_gap degrees between neighbours of the changing coordinate.
+    // Many degrees: the labels keep apart on the picture, at most max_gap
+    // degrees between neighbours of the changing coordinate.
     const bool ew = std::fabs(c.lon2 - c.lon1) > std::fabs(c.lat2 - c.lat1);
     const auto& row = ew ? lon : lat;
     for (std::size_t k = 1; k < row.size(); ++k)
       EXPECT_LE(std::abs(row[k].value - row[k - 1].value), c.max_gap) << "a gap after label " << k - 1;
     return;
   }
-  // Every position line at least a degree from the last labelled one (in
-  // either coordinate) is labelled: the labels are the lines the rule picks.
+  // The labels between the ends stand where the path reaches their whole
+  // degree of the main coordinate (the latitude on a section running more
+  // north-south than east-west): found on the evenly spaced points of the
+  // test's own projection, between the two points around it; the ends'
+  // centres give the scale.  The other row stands at the same places.
   std::vector<double> pla, plo;
   positions(c, npts, pla, plo);
-  std::vector<int> want{0};
-  for (int k = 1; k < npts - 1; ++k) {
-    const auto a = static_cast<std::size_t>(want.back()), b = static_cast<std::size_t>(k);
-    if (std::fabs(pla[a] - pla[b]) >= 1.0 || std::fabs(plo[a] - plo[b]) >= 1.0) want.push_back(k);
-  }
-  want.push_back(npts - 1);
-  // The labelled lines: label centres placed on the evenly spaced lines
-  // (the ends' centres give the scale).  Each label stands on a line the
-  // rule picks, with the position of that line; a label left out repeats
-  // the one before it in its row.
-  const Label& first = lat.front().centre() <= lon.front().centre() ? lat.front() : lon.front();
-  const Label& last = lat.back().centre() >= lon.back().centre() ? lat.back() : lon.back();
-  const double x0 = first.centre(), x1 = last.centre();
+  const bool north_south = std::fabs(c.lat1 - c.lat2) >=
+                           std::cos((c.lat1 + c.lat2) / 114.5916) * std::fabs(c.lon1 - c.lon2);
+  const auto& main = north_south ? lat : lon;
+  const auto& coord = north_side_coordinate(north_south, pla, plo);
+  const double x0 = main.front().centre(), x1 = main.back().centre();
   ASSERT_GT(x1, x0);
-  for (const bool is_lat : {true, false}) {
-    const auto& row = is_lat ? lat : lon;
-    int before = -1;
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      const int line = static_cast<int>(std::lround((row[k].centre() - x0) / (x1 - x0) * (npts - 1)));
-      EXPECT_NE(std::find(want.begin(), want.end(), line), want.end()) << (is_lat ? "latitude" : "longitude")
-                                                                        << " label " << k << " on line " << line;
-      const auto i = static_cast<std::size_t>(std::clamp(line, 0, npts - 1));
-      if (is_lat) EXPECT_NEAR(row[k].value, pla[i], 0.51) << "latitude label " << k;
-      else EXPECT_NEAR(std::abs(row[k].value), plo[i], 0.51) << "longitude label " << k;
-      // The lines passed over between two labels of the row round to one
-      // of them (a repeat gives way to the far end's label).
-      for (const int w : want)
-        if (w > before && w < line && before >= 0) {
-          const double v = is_lat ? pla[static_cast<std::size_t>(w)] : plo[static_cast<std::size_t>(w)];
-          EXPECT_TRUE(std::lround(v) == std::abs(row[k - 1].value) || std::lround(v) == std::abs(row[k].value))
-              << "line " << w << " left unlabelled";
-        }
-      before = line;
+  for (std::size_t k = 1; k + 1 < main.size(); ++k) {
+    const double v = std::abs(main[k].value);
+    double at = -1;
+    for (int i = 0; i + 1 < npts && at < 0; ++i) {
+      const double p = coord[static_cast<std::size_t>(i)], q = coord[static_cast<std::size_t>(i + 1)];
+      if (p != q && (p - v) * (q - v) <= 0) at = i + (v - p) / (q - p);
     }
+    ASSERT_GE(at, 0) << "label " << main[k].value << " is no position of the path";
+    EXPECT_NEAR(main[k].centre(), x0 + at / (npts - 1) * (x1 - x0), 3.0) << "label " << k << " off its position";
+  }
+  const auto& other = north_south ? lon : lat;
+  for (const Label& l : other) {
+    bool placed = false;
+    for (const Label& m : main) placed = placed || std::fabs(l.centre() - m.centre()) <= 6;
+    EXPECT_TRUE(placed) << "label " << l.value << " where the main row has none";
   }
 }
 
@@ -217,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
         // East-west along one latitude, short and long, both ways.
         Case{"Syn30nEastShort", "SYN", 30, 100, 30, 90, 0}, Case{"Syn30nWestShort", "SYN", 30, 90, 30, 100, 0},
         Case{"Syn40nEastShort", "SYN", 40, 110, 40, 100, 0},
-        Case{"Syn41nEastLong", "SYN", 40.7, 110, 40.7, 81, 3}, Case{"Syn41nWestLong", "SYN", 40.7, 81, 40.7, 110, 3},
+        Case{"Syn41nEastLong", "SYN", 40.7, 110, 40.7, 81, 5}, Case{"Syn41nWestLong", "SYN", 40.7, 81, 40.7, 110, 5},
         Case{"Cnv40nEastShort", "CNV", 40, 100, 40, 90, 0}, Case{"Cnv40nWestShort", "CNV", 40, 90, 40, 100, 0},
-        Case{"Cnv35nEastLong", "CNV", 35, 104, 35, 76, 3}, Case{"Cnv35nWestLong", "CNV", 35, 76, 35, 104, 3},
+        Case{"Cnv35nEastLong", "CNV", 35, 104, 35, 76, 5}, Case{"Cnv35nWestLong", "CNV", 35, 76, 35, 104, 5},
         // The label thinning: nearly east-west over 50 degrees, nearly
         // north-south both ways.
-        Case{"Syn45nTo44nLong", "SYN", 45, 120, 44, 70, 3}, Case{"SynNorthward", "SYN", 30, 102, 50, 98, 0},
+        Case{"Syn45nTo44nLong", "SYN", 45, 120, 44, 70, 5}, Case{"SynNorthward", "SYN", 30, 102, 50, 98, 0},
         Case{"SynSouthward", "SYN", 51.53, 100.93, 30.35, 99.04, 0}, Case{"SynDiagonal", "SYN", 30, 110, 50, 90, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
