@@ -383,6 +383,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
   if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
     height_level_not_held(c);
+    name_missing_level(c.item(i).trimmed());
     return Rc::Fail;
   }
   c.depth = static_cast<std::int16_t>(c.depth + 1);
