@@ -329,9 +329,9 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
       what="status 0 with standard error: $(head -1 "$dir/err" | cut -c1-200)"
     fi
     if [ -z "$last" ] && [ "$name" = tsct ] && [ "$sample" = 26121200.CNV ] && [ "$st" -eq 3 ] &&
-       [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'ONE HOUR IS NOT A TIME SECTION (HOURS IN THE FILE' "$dir/err"; then
+       [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'TIME SECTION: HOURS .* NOT IN THE FILE' "$dir/err"; then
       # The convective run holds one hour: its time section is refused
-      # (status 3, the file's hours named), as it should be; no word of
+      # (status 3, the hours it lacks named), as it should be; no word of
       # the mode can run on it.
       break
     fi
