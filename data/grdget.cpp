@@ -361,8 +361,10 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       char b[120];
       std::snprintf(b, sizeof b, "%s %s %d NOT DELIVERED (STATUS %d)", std::string(trim(name.view())).c_str(),
                     std::string(trim(f.wlevel.view())).c_str(), f.whour, st);
-      // a reader that said why (a grid file not of its data file) keeps its reason
-      if (!AUTORUN.LCMDFAIL) note_failure_reason(b);
+      // a reader that said why (a grid file not of its data file) keeps its
+      // reason; a computed field at a level the file lacks names the level
+      const std::string level_why = computed_level_reason(name.view(), f.wlevel);
+      if (!AUTORUN.LCMDFAIL) note_failure_reason(level_why.empty() ? std::string(b) : level_why);
     }
     // Whatever the failure, the progress and failure lines stay readable.
     if (f.msgs && SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);

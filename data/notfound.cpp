@@ -24,7 +24,22 @@ bool computed_field(std::string_view name) {
   return false;
 }
 
+// A number of one to four digits: a pressure level written as a word.
+bool pressure_number(std::string_view t) {
+  if (t.empty() || t.size() > 4) return false;
+  for (char ch : t)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
 }  // namespace
+
+std::string computed_level_reason(std::string_view name, const Name4& level) {
+  const std::string field(trim(name).substr(0, 8));
+  if (!computed_field(field) || !pressure_number(trim(level.view()))) return {};
+  const std::string why = level_not_held(level);
+  return why.empty() ? why : "NOT FOUND - TRY AGAIN: " + why;
+}
 
 std::string not_found_reason(std::string_view name, const Name4& level, int hour) {
   const std::string field(trim(name).substr(0, 8)), lvl(trim(level.view()));
@@ -52,6 +67,13 @@ std::string not_found_reason(std::string_view name, const Name4& level, int hour
   // at a level the file does not hold, the level is what is wrong.
   if (!field_held && !level_held && computed_field(field)) {
     const std::string why = level_not_held(level);
+    if (!why.empty()) return "NOT FOUND - TRY AGAIN: " + why;
+  }
+  // A number the level-word test did not take (125: a level word of three
+  // digits beginning 0 or 1 must be one of the file's levels) was fetched as
+  // a field's name: it is a level the file lacks.
+  if (!field_held && pressure_number(field)) {
+    const std::string why = level_not_held(Name4(field));
     if (!why.empty()) return "NOT FOUND - TRY AGAIN: " + why;
   }
   if (!field_held) return "NOT FOUND - TRY AGAIN: FIELD " + field + " IS NOT IN " + file;

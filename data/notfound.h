@@ -22,6 +22,12 @@ std::string file_looked_in();
 // THE FILE AT HOUR H: ...)").
 std::string not_found_reason(std::string_view name, const Name4& level, int hour);
 
+// For a field the program can compute from stored ones (THTE, RELH, ...),
+// asked at a pressure level (a number) the file lacks, where neither the
+// file nor the computation had it: "NOT FOUND - TRY AGAIN: LEVEL X IS NOT IN THE FILE (LEVELS IN THE
+// FILE: ...)"; else "".
+std::string computed_level_reason(std::string_view name, const Name4& level);
+
 // "" when the file's level list holds the level (or cannot be read), else
 // "LEVEL X IS NOT IN THE FILE (LEVELS IN THE FILE: ...)".
 std::string level_not_held(const Name4& level);

@@ -1115,10 +1115,16 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (held < 2) {
       // A time section draws between hours: with fewer than two of its
       // hours in the file it would be an empty frame.
-      // What is refused first, then the hours ("ONE HOUR IS NOT A TIME
-      // SECTION: HOURS ... ARE NOT IN THE FILE"): the reason stays whole on
+      // What is refused first, then the section's hours the file lacks and
+      // the hours it holds ("ONE HOUR IS NOT A TIME SECTION: HOURS ... ARE
+      // NOT IN THE FILE (HOURS IN THE FILE: 0)"): the reason stays whole on
       // the window's message line.
-      refuse((held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg);
+      std::vector<std::int16_t> have;
+      std::string file_hours;
+      if (GDFHRS(have, 1000) == 0)
+        for (const std::int16_t h : have) file_hours += " " + std::to_string(h);
+      refuse((held == 1 ? " ONE HOUR IS NOT A" : " NO HOUR OF THE") + hours_msg + " (HOURS IN THE FILE:" +
+             file_hours + ")");
       return time_refused();
     }
     if (!hours_msg.empty()) logline(hours_msg);

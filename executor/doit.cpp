@@ -326,6 +326,9 @@ bool is_number_text(std::string_view t) {
 void mistyped_item_not_field(ExecCtx& c) {
   const std::string x(c.item(c.i).trimmed());
   if (x.empty()) return;
+  // A number the file could hold as a level has been said as a level the
+  // file lacks (with the file's levels): that is the better reason.
+  if (AUTORUN.REASON.find("LEVEL " + x + " IS NOT IN THE FILE") != std::string::npos) return;
   const std::string p = c.i > 1 ? std::string(c.item(c.i - 1).trimmed()) : std::string();
   const std::string p2 = c.i > 2 ? std::string(c.item(c.i - 2).trimmed()) : std::string();
   const bool p_word = !p.empty() && !is_number_text(p);
@@ -457,6 +460,7 @@ Rc rec_field_fetch(ExecCtx& c) {
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
   if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
     height_level_not_held(c);
+    name_missing_level(c.item(i).trimmed());
     mistyped_item_not_field(c);
     return Rc::Fail;
   }

@@ -445,6 +445,15 @@ Rc trailing(std::span<Item> items, int i, int& skip, std::int16_t depth) {
       SAVLVTM();
       return answer(1);
     }
+    // A number that is no whole hour (6., 1.5, 12AB) would be fetched as a
+    // field's name: it is refused as the hour it was meant to be.
+    const std::string_view v = at(i).trimmed();
+    if (!v.empty() && ((v[0] >= '0' && v[0] <= '9') || v[0] == '-' || v[0] == '+' || v[0] == '.')) {
+      skip = 1;
+      const std::string word(at(i - 1).trimmed());
+      return refuse_word("HOUR " + std::string(v) + " IS NO WHOLE HOUR: " + word + " TAKES AN HOUR IN WHOLE HOURS (" +
+                         word + " 6, " + word + " 120)");
+    }
   }
   if (i >= 3 && (is(at(i - 2), "SFHS") || is(at(i - 2), "FHRS"))) {
     std::int16_t a = 0, b = 0;

@@ -21,6 +21,7 @@
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "data/notfound.h"
 #include "data/selection.h"
 #include "executor/diagwords.h"
 #include "executor/words.h"
@@ -54,6 +55,18 @@ bool room(ExecCtx& c, int top) {
           std::string(c.item(c.i).trimmed()) + " NOT COMPUTED");
   return false;
 }
+
+}  // namespace
+
+void name_missing_level(std::string_view word) {
+  if (!AUTORUN.REASON.empty() || AUTORUN.LCMDFAIL) return;
+  const std::string why = computed_level_reason(word, GRIDHDR.LEVEL);
+  if (why.empty()) return;
+  logline("DOIT: " + why);
+  note_failure_reason(why);
+}
+
+namespace {
 
 constexpr auto taken = word_taken;
 constexpr auto failed = word_failed;

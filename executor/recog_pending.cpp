@@ -159,8 +159,9 @@ Rc rec_geometry_words(ExecCtx& c) {
       if (all || none) {
         std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny), all ? 1.0f : 0.0f);
       } else {
-        logline("DOIT: NO " + name + " GRID");
-        note_failure_reason("the open file holds no " + name + " grid");
+        const std::string why = no_geometry_reason(name, it.trimmed());
+        logline("DOIT: " + why);
+        note_failure_reason(why);
         return failed(c);
       }
     }

@@ -3,6 +3,7 @@
 // operators and the anomaly words, and their replacement by the two-grid
 // operators.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "common/cfgset.h"
@@ -31,13 +32,13 @@ namespace {
 
 int count_digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : 0; }
 
-// The step of a level, layer or hour word is the one digit after its sign:
-// a longer word (FH+200, LV+12) would step by its first digit alone, so it
-// is refused by name with the forms that work.  The word as it stands
-// ("FH+" steps by nothing) is left alone.
+// The step of a level, layer or hour word is the one digit 1 to 9 after its
+// sign: a longer word (FH+200, LV+12) would step by its first digit alone,
+// and a word without a step (FH+, LV-0) would step by nothing; each is
+// refused by name with the forms that work.
 bool step_refused(const Item& it) {
   const std::string_view w = it.trimmed();
-  if (w.size() <= 3 || (w.size() == 4 && w[3] >= '0' && w[3] <= '9')) return false;
+  if (w.size() == 4 && w[3] >= '1' && w[3] <= '9') return false;
   const std::string head(w.substr(0, 3));
   const bool hour = head[0] == 'F';
   const bool layer = head[1] == 'Y';
@@ -73,11 +74,32 @@ void step_level(char dir, int n) {
   LVLTIM.LVLCUR = GRIDHDR.LEVEL;
 }
 
-void step_hour(char dir, int n) {
+// A step past either end of the hour list stops at the first or last hour
+// (status 2 of SETFHR), said on the message line, in the run log and, in
+// automatic mode, on standard error: the picture is of that hour, not of
+// the one the step would have reached.
+void say_hour_stop(const Item& it, std::int16_t hour) {
+  std::vector<Name4> recs;
+  if (!read_list_file("CURRTIM.DSP", recs) || recs.empty()) return;
+  std::string held;
+  for (const Name4& r : recs) held += " " + std::string(trim(r.view()));
+  const bool up = it[2] == '+';
+  const std::string note = "STEP " + std::string(it.trimmed()) + " GOES PAST THE " + (up ? "LAST" : "FIRST") +
+                           " HOUR: STOPPED AT HOUR " + std::to_string(hour) + " (HOURS IN THE LIST:" + held + ")";
+  logline(note);
+  g_exec_hooks.wtqdxmsg(note);
+  if (LAUTOMODE) {
+    std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void step_hour(const Item& it, bool say) {
   int res = 0;
-  SETFHR(dir, n, GRIDHDR.FHR, res);
+  SETFHR(it[2], count_digit(it[3]), GRIDHDR.FHR, res);
   IFHRCUR = GRIDHDR.FHR;
   SAVLVTM();
+  if (res == 2 && say) say_hour_stop(it, GRIDHDR.FHR);
 }
 
 int change_file(ExecCtx& c, const Item& it) {
@@ -154,7 +176,7 @@ Rc rec_first_item_stepping(ExecCtx& c) {
     return Rc::EndCleanup;
   }
   if (word_in(it, HOUR_STEP_WORDS)) {
-    step_hour(dir, nstep);
+    step_hour(it, true);
     return Rc::EndCleanup;
   }
   if (it == "HOUR") {
@@ -188,7 +210,8 @@ Rc rec_stepping_words(ExecCtx& c) {
     GRIDHDR.LEVEL = c.level_start;
     LVLTIM.LVLCUR = GRIDHDR.LEVEL;
   } else if (word_in(it, HOUR_STEP_WORDS)) {
-    step_hour(dir, nstep);
+    // Said once, not at every hour or level of a section.
+    step_hour(it, c.t <= 1 && c.l <= 1);
   } else if (it == "HOUR") {
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) {

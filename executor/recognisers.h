@@ -110,10 +110,14 @@ inline Rc word_taken(ExecCtx& c) {
   c.activity = 205;
   return Rc::Next;
 }
+// A computed field (THTE, ...) that failed unexplained at a pressure level
+// the file lacks: the level is said, with the file's levels.
+void name_missing_level(std::string_view word);
 inline Rc word_failed(ExecCtx& c) {
   c.activity = 205;
   // A geometry grid the routine found missing is said with the word.
   name_geometry_word(c.item(c.i).trimmed());
+  name_missing_level(c.item(c.i).trimmed());
   return Rc::Fail;
 }
 

@@ -137,6 +137,35 @@ bool refused_alias_call_in_macro(const ItemArr& items, const DlmArr& dlm, const 
   return true;
 }
 
+// A macro call stands alone on its line (the line's first item, with its
+// full stop): an alias standing for one (JET = MYJET.) written in a line
+// of other words or groups ("JET/TEMP 850", "HGHT 500 JET") would be read
+// as a field's name, or dropped.  It is refused by name with the way that
+// works.  A picture's name after SAVS and the words of a text line are no
+// aliases' places.
+bool refused_alias_call_in_group(const ItemArr& items, const DlmArr& dlm, const std::string& where) {
+  if (begins(items[0], "TXT") || begins(items[0], "LTX")) return false;
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < MAX_ITEMS; ++k)
+    if (!items[k].is_blank()) used = k + 1;
+  if (used < 2 && dlm[0] == ' ') return false;
+  for (std::size_t k = 0; k < used; ++k) {
+    if (items[k].is_blank() || (k > 0 && items[k - 1] == "SAVS")) continue;
+    Item call = items[k];
+    char d = ' ';
+    if (!alias_macro_call(call, d)) continue;
+    const std::string alias(items[k].trimmed());
+    const std::string name = std::string(call.trimmed()) + d;
+    const std::string msg = "ERROR - A MACRO CALL STANDS ON A LINE OF ITS OWN: " + alias + " (" + name +
+                            ") NOT RUN (RUN IT ON A LINE OF ITS OWN)";
+    refuse_macro_call(msg, "macro call " + name + " through the alias " + alias + where +
+                               " refused: a macro call stands alone on its line; run " + alias +
+                               " on a line of its own, and the other commands on lines after it");
+    return true;
+  }
+  return false;
+}
+
 using Ens = EnsGrids;
 
 }  // namespace
@@ -695,6 +724,7 @@ LineRun::Next LineRun::plan_repeats() {
   echo_cmds_out(st_.LINITM, st_.LINDLM);
   // A line that is one alias standing for a macro call runs the macro.
   if (st_.LINDLM[0] == ' ' && st_.LINITM[1].is_blank()) alias_macro_call(st_.LINITM[0], st_.LINDLM[0]);
+  if (refused_alias_call_in_group(st_.LINITM, st_.LINDLM, "")) return stop(End::Prompt);
   {
     const Item& a = st_.LINITM[0];
     bool keep = a == "OPEN" || a == "AREA" || a == "XSCT" || a == "TSCT" || a == "BSMP" ||
@@ -749,6 +779,7 @@ LineRun::Next LineRun::repeat_line(int r) {
     if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
     if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
     if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;
+    if (refused_alias_call_in_group(st_.LINITM, st_.LINDLM, where)) return Next::Go;
   }
   if (begins(st_.LINITM[0], "CLR")) LCLRMAC = true;
   if (mask_split(line_, masks_, st_.LINITM, st_.LINDLM) == 1) return Next::Restart;

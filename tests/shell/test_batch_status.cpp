@@ -132,6 +132,12 @@ TEST(BatchStatus, TimeSectionOfTheShippedSetUpHasData) {
   ASSERT_GE(r.status, 0) << r.why;
   log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_NE(log.find("TIME SECTION: HOUR 36 IS NOT IN THE FILE"), std::string::npos) << log;
+  // With one of its hours in the file the section is refused, naming the
+  // file's own hours.
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("ONE HOUR IS NOT A TIME SECTION: HOUR 36 IS NOT IN THE FILE (HOURS IN THE FILE: 0 6 12 18 24)"),
+            std::string::npos)
+      << r.err;
 }
 
 // A batch job draws no command prompt: a picture saved right after the

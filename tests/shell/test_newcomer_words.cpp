@@ -271,8 +271,147 @@ TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
       {"SPENT", "SPENT"},
       {"CSI", "CSI", "FFFF"},
       {"SCAPEP", "SCAPEP", "FFFF"},
+      // the geometry grids themselves
+      {"DUMP DMAP", "DMAP"},
+      {"DUMP GRDX", "GRDX", "GRDX"},
   };
   for (const Case& c : cases)
     expect_both_forms(f, CONVECTIVE, c.line, 3,
                         std::string("NO ") + c.grid + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " + c.word);
+}
+
+// A level the file lacks is said as a level, with the file's levels: a
+// number the level-word test leaves to the fetch (125: three digits
+// beginning with 1 must be one of the file's levels), and every field the
+// program computes from stored ones (moisture, potential temperatures,
+// vertical motion, potential vorticity), typed and in a macro.
+TEST(NewcomerWords, ALevelTheFileLacksIsSaidAsALevel) {
+  zvtest::BatchFolder f;
+  const std::string sample_levels = "(LEVELS IN THE FILE: 100 200 250 300 500 700 850 MSL SFC 1000)";
+  const std::string convective_levels =
+      "(LEVELS IN THE FILE: 2M 100 10M 150 200 250 300 350 400 450 500 550 600 650 700 750 800 850 900 950 SFC "
+      "1000)";
+  for (const char* line : {"DUMP THTA 125", "DUMP TEMP 125", "TEMP 125"})
+    expect_both_forms(f, SAMPLE, line, 3, "NOT FOUND - TRY AGAIN: LEVEL 125 IS NOT IN THE FILE " + sample_levels);
+  for (const char* word : {"WBPT", "RELH", "MIXR", "THTE", "EPOT", "DWPT", "SPFH", "THTV", "THTA", "VAPR", "SVPR",
+                           "DPDP", "DEPR", "TMPK", "DENS", "WBTC", "CNPR", "OMEG", "PVU"}) {
+    SCOPED_TRACE(word);
+    expect_both_forms(f, CONVECTIVE, std::string("DUMP ") + word + " 50", 3,
+                      "NOT FOUND - TRY AGAIN: LEVEL 50 IS NOT IN THE FILE " + convective_levels);
+  }
+  // The virtual temperature is the stored temperature's: its levels.
+  expect_both_forms(f, CONVECTIVE, "DUMP VTMK 50", 3,
+                    "NOT FOUND - TRY AGAIN: LEVEL 50 IS NOT IN THE FILE (LEVELS OF TEMP IN THE FILE AT HOUR 0: 2M "
+                    "100 150 ");
+  // At a level the file holds the same words are computed.
+  f.dump_per_run = true;
+  for (const char* word : {"WBPT", "RELH", "THTE", "DWPT", "OMEG"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(f.run_args({"26121200.CNV", std::string("DUMP ") + word + " 500"}), 0) << f.err;
+    EXPECT_EQ(zvtest::read_grid_dump(f.dump()).size(), 1u);
+  }
+}
+
+// SFHR and FHOR take whole hours: a number that is no whole hour is refused
+// as an hour, not looked for as a field.
+TEST(NewcomerWords, AnHourThatIsNoWholeNumberIsRefusedAsAnHour) {
+  zvtest::BatchFolder f;
+  struct Case {
+    const char* line;
+    const char* said;
+  } const cases[] = {
+      {"SFHR 6.", "HOUR 6. IS NO WHOLE HOUR: SFHR TAKES AN HOUR IN WHOLE HOURS (SFHR 6, SFHR 120)"},
+      {"HGHT 500/SFHR 6.0", "HOUR 6.0 IS NO WHOLE HOUR: SFHR TAKES AN HOUR IN WHOLE HOURS"},
+      {"HGHT 500/FHOR 1.5", "HOUR 1.5 IS NO WHOLE HOUR: FHOR TAKES AN HOUR IN WHOLE HOURS (FHOR 6, FHOR 120)"},
+      {"SFHR 12AB", "HOUR 12AB IS NO WHOLE HOUR"},
+  };
+  for (const Case& c : cases) expect_both_forms(f, SAMPLE, c.line, 3, c.said);
+  expect_both_forms(f, SAMPLE, "HGHT 500/SFHR 6", 0, "");
+}
+
+// A step word without a step (FH+, FH+0, LV-0) is refused by name; a step
+// past either end of the hour list stops at the end hour and says so, with
+// the hours, and the picture is of that hour.
+TEST(NewcomerWords, StepsOfNothingAreRefusedAndStepsPastTheEndSaySo) {
+  zvtest::BatchFolder f;
+  struct Case {
+    const char* line;
+    const char* said;
+  } const cases[] = {
+      {"FH+0", "WORD FH+0 IS NO STEP: A STEP IS ONE DIGIT, FH+1 TO FH+9 HOURS OF THE FILE'S LIST"},
+      {"FH+", "WORD FH+ IS NO STEP: A STEP IS ONE DIGIT, FH+1 TO FH+9"},
+      {"FH-", "WORD FH- IS NO STEP: A STEP IS ONE DIGIT, FH-1 TO FH-9"},
+      {"HGHT 500/FH-0", "WORD FH-0 IS NO STEP"},
+      {"LV-0", "WORD LV-0 IS NO STEP: A STEP IS ONE DIGIT, LV-1 TO LV-9 LEVELS OF THE FILE'S LIST"},
+      {"LV+", "WORD LV+ IS NO STEP"},
+      {"LS+0", "WORD LS+0 IS NO STEP"},
+      {"LY+0", "WORD LY+0 IS NO STEP: A STEP IS ONE DIGIT, LY+1 TO LY+9"},
+  };
+  for (const Case& c : cases) expect_both_forms(f, SAMPLE, c.line, 3, c.said);
+
+  struct Past {
+    const char* line;
+    const char* said;
+  } const past[] = {
+      {"FH+5", "STEP FH+5 GOES PAST THE LAST HOUR: STOPPED AT HOUR 24 (HOURS IN THE LIST: 0 6 12 18 24)\n"},
+      {"HGHT 500/FH+9", "STEP FH+9 GOES PAST THE LAST HOUR: STOPPED AT HOUR 24 (HOURS IN THE LIST: 0 6 12 18 24)\n"},
+      {"FH-1", "STEP FH-1 GOES PAST THE FIRST HOUR: STOPPED AT HOUR 0 (HOURS IN THE LIST: 0 6 12 18 24)\n"},
+  };
+  for (const Past& p : past) {
+    SCOPED_TRACE(p.line);
+    EXPECT_EQ(f.run_args({"26121200.SYN", p.line}), 0) << f.err;
+    EXPECT_EQ(f.err, std::string("zorvantix: ") + p.said);
+  }
+  // The convective run holds hour 0 only: FH+1 stays there, saying so.
+  EXPECT_EQ(f.run_args({"26121200.CNV", "FH+1"}), 0) << f.err;
+  EXPECT_NE(f.err.find("STEP FH+1 GOES PAST THE LAST HOUR: STOPPED AT HOUR 0 (HOURS IN THE LIST: 0)"),
+            std::string::npos)
+      << f.err;
+  // A step that stays in the list says nothing.
+  EXPECT_EQ(f.run_args({"26121200.SYN", "FH+4"}), 0) << f.err;
+  EXPECT_EQ(f.err, "");
+
+  // Read back: FH+5 from hour 0 and FH+2 from hour 18 both give hour 24,
+  // FH-3 from hour 6 hour 0.
+  f.pd.write_text("MACROS/PAST.CMD", "EMAC\nFH+5\nDUMP TEMP 850\nSFHR 18\nFH+2\nDUMP TEMP 850\nSFHR 24\nDUMP TEMP "
+                                     "850\nSFHR 6\nFH-3\nDUMP TEMP 850\nSFHR 0\nDUMP TEMP 850\n");
+  std::remove(f.pd.at("GRIDS.OUT").c_str());
+  EXPECT_EQ(f.run_args({"26121200.SYN", "PAST."}), 0) << f.err;
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].v, d[2].v) << "FH+5 from hour 0 stopped at hour 24";
+  EXPECT_EQ(d[1].v, d[2].v) << "FH+2 from hour 18 stopped at hour 24";
+  EXPECT_EQ(d[3].v, d[4].v) << "FH-3 from hour 6 stopped at hour 0";
+  EXPECT_NE(d[2].v, d[4].v);
+}
+
+// An alias standing for a macro call, written in a line with other words or
+// groups, is refused by name (a macro call stands alone on its line) typed
+// and in a macro, where the lines after it run; alone it runs the macro.
+TEST(NewcomerWords, AnAliasedMacroCallAmongOtherWordsIsRefusedByName) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("MACROS/MYJ.CMD", "EMAC\nMAGN WIND 250\nSAVS MYJ\n");
+  f.pd.write_text("USER/ALIAS.USR", "JJ = MYJ.\n");
+  const std::string said =
+      "macro call MYJ. through the alias JJ refused: a macro call stands alone on its line; run JJ on a line of its "
+      "own, and the other commands on lines after it";
+  for (const char* line : {"JJ/TEMP 850", "JJ&TEMP 850", "HGHT 500 JJ", "JJ TEMP 850", "TEMP 850/HGHT 500 JJ"}) {
+    SCOPED_TRACE(line);
+    std::remove(f.pd.at("PRTFIL/MYJ.PNG").c_str());
+    EXPECT_EQ(f.run_args({"26121200.SYN", line}), 3) << f.err;
+    EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
+    EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << "one line: " << f.err;
+    EXPECT_FALSE(has_picture(f, "MYJ")) << "the macro was not run";
+    f.pd.write_text("MACROS/CALLS.CMD", std::string("EMAC\n") + line + "\nHGHT 500\nSAVS AFTER\n");
+    std::remove(f.pd.at("PRTFIL/AFTER.PNG").c_str());
+    EXPECT_EQ(f.run_args({"26121200.SYN", "CALLS."}), 3) << f.err;
+    EXPECT_NE(f.err.find("macro call MYJ. through the alias JJ (line 2 of MACROS\\CALLS.CMD) refused: a macro call "
+                         "stands alone on its line"),
+              std::string::npos)
+        << f.err;
+    EXPECT_FALSE(has_picture(f, "MYJ"));
+    EXPECT_TRUE(has_picture(f, "AFTER")) << "the lines after the refused one run";
+  }
+  EXPECT_EQ(f.run_args({"26121200.SYN", "JJ"}), 0) << f.err;
+  EXPECT_TRUE(has_picture(f, "MYJ")) << "alone, the alias runs the macro";
 }
