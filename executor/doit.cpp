@@ -326,9 +326,6 @@ bool is_number_text(std::string_view t) {
 void mistyped_item_not_field(ExecCtx& c) {
   const std::string x(c.item(c.i).trimmed());
   if (x.empty()) return;
-  // A number the file could hold as a level has been said as a level the
-  // file lacks (with the file's levels): that is the better reason.
-  if (AUTORUN.REASON.find("LEVEL " + x + " IS NOT IN THE FILE") != std::string::npos) return;
   const std::string p = c.i > 1 ? std::string(c.item(c.i - 1).trimmed()) : std::string();
   const std::string p2 = c.i > 2 ? std::string(c.item(c.i - 2).trimmed()) : std::string();
   const bool p_word = !p.empty() && !is_number_text(p);
@@ -344,6 +341,10 @@ void mistyped_item_not_field(ExecCtx& c) {
             (form.empty() ? p2 + " " + p : form);
     } else if (p_word) {
       const std::string form = number_word_form(p, x);
+      // After a field, a number the file could hold as a level has been
+      // said as a level the file lacks, with the file's levels: the better
+      // reason.
+      if (form.empty() && AUTORUN.REASON.find("LEVEL " + x + " IS NOT IN THE FILE") != std::string::npos) return;
       why = "\"" + x + "\" AFTER " + p + " IS NOT TAKEN BY IT" + (form.empty() ? std::string() : " - WRITE " + form);
     } else {
       why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
