@@ -41,29 +41,28 @@ void to_grid(double lat, double lon, double& i, double& j) {
   j = (y - y0) / kMesh + 1.0;
 }
 
-// The bounding box of the frame: the columns and rows of the frame colour
-// that hold a line (a colour swatch of the palette row is too short for one).
+// The bounding box of the frame: the rows of the level lines (drawn in the
+// frame colour, each a row of at least 100 pixels of it; a colour swatch of
+// the palette row is shorter), from the first pixel of one to the last.
 struct Box {
   int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
 };
 Box frame_box(const kit::Image& im) {
   const int orange = kit::rgb(255, 140, 0);
   Box b;
-  for (int x = 0; x < im.width; ++x) {
-    int n = 0;
-    for (int y = 0; y < im.height; ++y) n += im.at(x, y) == orange;
-    if (n >= 20) {
-      if (b.x1 < 0) b.x1 = x;
-      b.x2 = x;
-    }
-  }
   for (int y = 0; y < im.height; ++y) {
-    int n = 0;
-    for (int x = 0; x < im.width; ++x) n += im.at(x, y) == orange;
-    if (n >= 100) {
-      if (b.y1 < 0) b.y1 = y;
-      b.y2 = y;
-    }
+    int n = 0, first = -1, last = -1;
+    for (int x = 0; x < im.width; ++x)
+      if (im.at(x, y) == orange) {
+        ++n;
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (n < 100) continue;
+    if (b.y1 < 0) b.y1 = y;
+    b.y2 = y;
+    b.x1 = b.x1 < 0 ? first : std::min(b.x1, first);
+    b.x2 = std::max(b.x2, last);
   }
   return b;
 }
@@ -96,13 +95,17 @@ class SectionOffGrid : public ::testing::TestWithParam<OffGridCase> {};
 TEST_P(SectionOffGrid, FrameAndLabelsSpanThePathAndTheDataAreMissingOffTheGrid) {
   const OffGridCase& k = GetParam();
   zvtest::BatchFolder f(false);
-  // The section on the grid is given as many points as the long one (the
-  // 50-point switch), so that both planes have the same size.
-  ASSERT_EQ(f.run("OFFPIC", std::string("XSCT ") + k.off + "\nTEMP\nSAVS OFFPIC"), 0) << f.err;
+  // Both after the same plan view, the section on the grid given as many
+  // points as the long one has (the 50-point switch), so that both planes
+  // have the same size.
+  ASSERT_EQ(f.run("OFFPIC", std::string("HGHT 500 XWID\nXSCT ") + k.off + "\nTEMP\nSAVS OFFPIC"), 0) << f.err;
   const std::vector<std::string> labels = position_labels(f.log());
   ASSERT_EQ(f.run("ONPIC", std::string("HGHT 500 XWID\nXSCT ") + k.on + "\nTEMP\nSAVS ONPIC"), 0) << f.err;
   const Box off = frame_box(f.picture("OFFPIC")), on = frame_box(f.picture("ONPIC"));
   EXPECT_GE(off.x1, 0);
+  // The frame spans the picture as the section on the grid does (before,
+  // it stood over the part with data alone, in a corner).
+  EXPECT_LT(off.x1, f.picture("OFFPIC").width / 10);
   EXPECT_NEAR(off.x1, on.x1, 1);
   EXPECT_NEAR(off.x2, on.x2, 1);
   EXPECT_NEAR(off.y1, on.y1, 1);
@@ -115,7 +118,7 @@ TEST_P(SectionOffGrid, FrameAndLabelsSpanThePathAndTheDataAreMissingOffTheGrid) 
   // The values: the points off the grid are missing at every level, the
   // others have values, and the shared end has the on-grid section's.
   f.dump_per_run = true;
-  ASSERT_EQ(f.run("OFFDMP", std::string("XSCT ") + k.off + "\nTEMP DUMP"), 0) << f.err;
+  ASSERT_EQ(f.run("OFFDMP", std::string("HGHT 500 XWID\nXSCT ") + k.off + "\nTEMP DUMP"), 0) << f.err;
   const auto offd = zvtest::read_grid_dump(f.dump());
   ASSERT_EQ(f.run("ONDMP", std::string("HGHT 500 XWID\nXSCT ") + k.on + "\nTEMP DUMP"), 0) << f.err;
   const auto ond = zvtest::read_grid_dump(f.dump());
@@ -158,7 +161,10 @@ TEST_P(SectionOffGrid, FrameAndLabelsSpanThePathAndTheDataAreMissingOffTheGrid) 
     const double vb = b.v[static_cast<std::size_t>(r * b.nx + shared)];
     ASSERT_EQ(missing(va), missing(vb)) << "row " << r;
     if (missing(va)) continue;
-    EXPECT_NEAR(va, vb, 0.01) << "row " << r;
+    // The long path's working grid is thinned to every second point, the
+    // short one's is not: the two interpolations at the one point differ by
+    // a few hundredths of a degree.
+    EXPECT_NEAR(va, vb, 0.1) << "row " << r;
     ++compared;
   }
   EXPECT_GE(compared, 8);
