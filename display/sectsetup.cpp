@@ -587,11 +587,6 @@ bool station_ends(const std::string& a, const std::string& b, Ends& e) {
   return true;
 }
 
-SectionPositions& positions_store() {
-  static SectionPositions p;
-  return p;
-}
-
 // Section points between the stored ends; fills the counters.
 void cross_points(std::span<int> counters) {
   const auto& nav = GRIDNAV;
@@ -622,7 +617,7 @@ void cross_points(std::span<int> counters) {
   const int npts = count + 1;
   // The earth position of each point, for the labels along the axis: the
   // grid positions taken back through the projection they came from.
-  SectionPositions& pos = positions_store();
+  SectionPositions& pos = SECTPOS;
   pos.ends[0] = SECTDEF.XLAT1, pos.ends[1] = SECTDEF.XLON1, pos.ends[2] = SECTDEF.XLAT2,
   pos.ends[3] = SECTDEF.XLON2;
   pos.lat.assign(static_cast<std::size_t>(npts), 0.0f);
@@ -1145,7 +1140,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     // The earth positions kept for a cross section's axis labels are not
     // this section's columns (its columns are hours): forget them, so that
     // its hours are labelled as when no cross section came before it.
-    positions_store() = SectionPositions{};
+    SECTPOS = SectionPositions{};
     SECTDEF.ICRSST = LVLTIM.NLVL;
     SECTDEF.ITIMST = LVLTIM.NTIM;
     DSPSTA.ISECPH = 1;
@@ -1204,15 +1199,6 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
 }
 
 }  // namespace
-
-bool current_cross_positions(std::span<const float>& lat, std::span<const float>& lon) {
-  const SectionPositions& p = positions_store();
-  const bool same = p.ends[0] == SECTDEF.XLAT1 && p.ends[1] == SECTDEF.XLON1 && p.ends[2] == SECTDEF.XLAT2 &&
-                    p.ends[3] == SECTDEF.XLON2 && !p.lat.empty() && p.lat.size() == p.lon.size();
-  lat = same ? std::span<const float>(p.lat) : std::span<const float>();
-  lon = same ? std::span<const float>(p.lon) : std::span<const float>();
-  return same;
-}
 
 int section_default_commands(char kind, int nx, int ny) {
   if (g_section_defaults) return g_section_defaults(kind, nx, ny);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sectpos.h"
 #include "common/text.h"
 
 namespace zv {
@@ -44,18 +45,6 @@ std::vector<std::vector<std::string>> read_saved(const char* name);
 bool saved_real(const std::string& f, float& v);
 bool saved_int(const std::string& f, int& v);
 std::string saved_text4(const std::string& f);
-
-// The earth positions of the cross section's points as the last set-up
-// placed them (latitude, longitude west positive, one pair a point), with
-// the ends (SECTDEF XLAT1, XLON1, XLAT2, XLON2) it was set up between: the
-// axis labels use them only while those are still the section's ends.
-struct SectionPositions {
-  float ends[4] = {0, 0, 0, 0};
-  std::vector<float> lat, lon;
-};
-// The positions of the present section's points, empty when the section now
-// defined is not the one they were placed for.
-bool current_cross_positions(std::span<const float>& lat, std::span<const float>& lon);
 
 // Installs the two set-ups behind the executor's hooks.
 void install_section_setups();

@@ -18,6 +18,7 @@
 #include "common/runsta.h"
 #include "common/sectaxis.h"
 #include "common/sectdef.h"
+#include "common/sectpos.h"
 #include "common/sectpts.h"
 #include "executor/recognisers.h"
 #include "kernels/gridops.h"
@@ -69,16 +70,78 @@ bool hour_plane(const ExecCtx& c, int k) {
   return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "HOUR";
 }
 
+// The difference b - a of two longitudes brought within half a turn.
+double turn_difference(double b, double a) { return b - a - 360.0 * std::round((b - a) / 360.0); }
+
+// The points of a cross section that lie off the grid have no data, but
+// they have a position and a level: the rows of the fields that draw the
+// section's frame and axes (latitude, longitude, the level's pressure or
+// axis value) are given their values there, so that the frame, its lines
+// and labels span the whole path as for a section on the grid, and only the
+// data are missing where the path leaves the grid.  A latitude or longitude
+// is carried on from the nearest point on the grid by the path's own change
+// of position (the field's longitude polarity is that of its values); a
+// level row takes its value when it is the same at every point on the grid.
+void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
+  if (SECTDEF.ITIMST != 1 || k < 1 || k > GridStack::MAXNAMES) return;
+  const std::string_view name = c.stack.STKNAM[k - 1].trimmed();
+  const bool lat = name == "ALAT", lon = name == "ALON", level = name == "PRES";
+  if (!lat && !lon && !level) return;
+  std::span<const float> plat, plon;
+  if (!current_cross_positions(plat, plon)) return;
+  const int ncol = counter(2), ioff = std::max((ncol - counter(1)) / 2, 0);
+  const int k1 = std::max(counter(4), 1), k2 = std::min({counter(3), static_cast<int>(plat.size()), SECT_MAXPTS});
+  if (ncol < 1 || l < 0) return;
+  const auto cell = [&](int p) -> float* {
+    const long long o = static_cast<long long>(l) * ncol + (p + ioff);
+    return o >= 0 && o < static_cast<long long>(out.size()) ? &out[static_cast<std::size_t>(o)] : nullptr;
+  };
+  const auto off_grid = [&](int p) {
+    const float x = SECTPTS.XSLAT[p - 1], y = SECTPTS.XSLON[p - 1];
+    return !(x >= 1.0f && x <= static_cast<float>(c.nx) && y >= 1.0f && y <= static_cast<float>(c.ny));
+  };
+  std::vector<int> on;
+  for (int p = k1; p <= k2; ++p) {
+    const float* v = cell(p);
+    if (v != nullptr && !off_grid(p) && *v < 1.0E25f) on.push_back(p);
+  }
+  if (on.empty()) return;
+  float same = *cell(on.front());
+  bool constant = true;
+  for (int p : on) constant = constant && *cell(p) == same;
+  // The polarity of the longitudes: the field's value against the path's
+  // west-positive longitude at the first point on the grid.
+  const auto pos = [&](int p) { return static_cast<double>(lat ? plat[static_cast<std::size_t>(p - 1)] : plon[static_cast<std::size_t>(p - 1)]); };
+  double sign = 1.0;
+  if (lon) {
+    const double v0 = *cell(on.front()), p0 = pos(on.front());
+    sign = std::fabs(turn_difference(v0, p0)) <= std::fabs(turn_difference(v0, -p0)) ? 1.0 : -1.0;
+  }
+  for (int p = k1; p <= k2; ++p) {
+    float* v = cell(p);
+    if (v == nullptr || !off_grid(p) || *v < 1.0E25f) continue;
+    if (level) {
+      if (constant) *v = same;
+      continue;
+    }
+    const int near = p < on.front() ? on.front() : on.back();
+    const double from = *cell(near);
+    const double step = lat ? pos(p) - pos(near) : turn_difference(pos(p), pos(near));
+    *v = static_cast<float>(from + sign * step);
+  }
+}
+
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
   if (longitude_plane(c, k)) {
     sample_longitudes({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
                       counter(1), counter(4), counter(3), l, out);
-    return;
+  } else {
+    XSCOUT({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
+           counter(1), counter(4), counter(3), l, out);
   }
-  XSCOUT({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
-         counter(1), counter(4), counter(3), l, out);
+  frame_rows_off_grid(c, k, l, out);
 }
 
 // Latitudes for the hemisphere marks of a cross-section vector: the latitude

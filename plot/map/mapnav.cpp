@@ -56,15 +56,19 @@ float row_of(float lat, float& x) {
 
 // Whether the usable window's columns go round the earth: a latitude-
 // longitude grid of a global or polar-cap field.
-bool goes_round(float y) {
+// The longitude step of one column at map row y (degrees), 0 when the
+// columns do not go round the earth.
+double round_step(float y) {
   const auto& n = GRIDNAV;
-  if (n.IDX2 <= n.IDX1) return false;
+  if (n.IDX2 <= n.IDX1) return 0.0;
   float la = 0, lo1 = 0, lo2 = 0;
   from_map(static_cast<float>(n.IDX1) - pole_i(), y, la, lo1);
   from_map(static_cast<float>(n.IDX1 + 1) - pole_i(), y, la, lo2);
   const double step = std::fabs(std::remainder(static_cast<double>(lo2) - lo1, 360.0));
-  return step > 0 && step * (n.IDX2 - n.IDX1 + 1) >= 360.0 - 0.5 * step;
+  return step > 0 && step * (n.IDX2 - n.IDX1 + 1) >= 360.0 - 0.5 * step ? step : 0.0;
 }
+
+bool goes_round(float y) { return round_step(y) > 0.0; }
 
 }  // namespace
 
@@ -92,6 +96,13 @@ MapFrame map_frame(float lat, float extent) {
     }
   }
   return f;
+}
+
+float columns_per_turn() {
+  const auto& n = GRIDNAV;
+  if (!(n.IPJTYP == "LTLN")) return 0.0f;
+  const double step = round_step(0.5f * static_cast<float>(n.IDY1 + n.IDY2) - pole_j());
+  return step > 0.0 ? static_cast<float>(360.0 / step) : 0.0f;
 }
 
 float whole_grid_extent(float lat) {

@@ -45,6 +45,9 @@ struct MapFrame {
   float half_width = 0;                   // columns each side of the centre: 1.33 half-heights
 };
 MapFrame map_frame(float lat, float extent);
+// The columns of one turn of the earth when the usable window's columns go
+// round it (a latitude-longitude grid of a global field), else 0.
+float columns_per_turn();
 // The extent that shows the whole usable window about a centre latitude:
 // the latitudes its rows span along the orientation meridian, widened by
 // the window's width over 1.5666667 times its height where it is wider.

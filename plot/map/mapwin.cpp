@@ -80,7 +80,23 @@ bool inside_grid(float lat, float lon) {
   float x, y;
   mapnav::to_grid(lat, lon, x, y);
   const auto& n = GRIDNAV;
+  // A grid whose columns go round the earth has every longitude, and its
+  // first and last rows (the poles of a global grid) are on it.
+  if (mapnav::columns_per_turn() > 0.0f)
+    return std::isfinite(x) && y >= static_cast<float>(n.IDY1) - 0.01f && y <= static_cast<float>(n.IDY2) + 0.01f;
   return x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2;
+}
+
+// The column of a centre on a grid whose columns go round the earth, brought
+// into the grid's own turn (a longitude written from the other side of the
+// seam, or as 180 west for 180 east, names the same column).
+float column_in_turn(float x) {
+  const float turn = mapnav::columns_per_turn();
+  if (!(turn > 0.0f) || !std::isfinite(x)) return x;
+  const auto& n = GRIDNAV;
+  const double from = static_cast<double>(n.IDX1) - 0.5;
+  const double k = std::floor((static_cast<double>(x) - from) / turn);
+  return static_cast<float>(static_cast<double>(x) - k * turn);
 }
 
 void read_initmap(float c[3]) {
@@ -267,6 +283,7 @@ void STQCN1(float flat, float flon, float blowup) {
   if (std::fabs(ext) > 1.0e-20f) adjlon(lon);
   float xi, yj;
   mapnav::to_grid(lat, lon, xi, yj);
+  xi = column_in_turn(xi);
   logline("FLAT,FLON,BLOWUP,YJ,XI" + g(lat) + g(lon) + g(ext) + g(yj) + g(xi));
   if (ext <= 0.01f) ext = mapnav::whole_grid_extent(lat);
   const mapnav::MapFrame fr = mapnav::map_frame(lat, ext);
