@@ -5,25 +5,10 @@
 // never put at the equator.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 
 #include "kit/kit.h"
 #include "support/batch_folder.h"
-
-namespace {
-
-// Pixels that differ below the label lines at the top (they repeat the line
-// as typed).
-long point_pixels_differing(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
-  constexpr std::size_t kLabelRows = 70;
-  long n = 0;
-  for (std::size_t i = kLabelRows * static_cast<std::size_t>(a.width); i < a.px.size(); ++i) n += a.px[i] != b.px[i];
-  return n;
-}
-
-}  // namespace
 
 // Every point command draws the same diagram for the point written with
 // two decimals, with one and with none (the label lines, which repeat the
@@ -39,7 +24,7 @@ TEST(PointNumbers, EveryDigitCountReadsThePointWritten) {
     for (const char* form : {" LAT40N LON100W", " LAT40.0N LON100.0W", " LAT 40.00N LON 100.00W"}) {
       SCOPED_TRACE(form);
       ASSERT_EQ(f.run("OTHER", before + w + form + "\nSAVS PT\n"), 0) << f.err;
-      EXPECT_EQ(point_pixels_differing(f.picture("PT"), two), 0);
+      EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture("PT"), two), 0);
     }
   }
   ASSERT_EQ(f.run("BUFK", "BUFK LAT40N LON100W\n"), 0) << f.err;

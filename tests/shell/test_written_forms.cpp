@@ -39,16 +39,6 @@ bool has_picture(const zvtest::BatchFolder& f, const std::string& name) {
   return kit::read_image(f.pd.at("PRTFIL/" + name + ".PNG"), im) == 0;
 }
 
-// Pixels that differ below the label lines at the top (they repeat the
-// line as typed).
-long pixels_differing_below_labels(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
-  constexpr std::size_t kLabelRows = 70;
-  long n = 0;
-  for (std::size_t i = kLabelRows * static_cast<std::size_t>(a.width); i < a.px.size(); ++i) n += a.px[i] != b.px[i];
-  return n;
-}
-
 }  // namespace
 
 // "/" in an alias separates its groups as on a typed line: the alias draws
@@ -65,12 +55,12 @@ TEST(WrittenForms, AliasGroupsAreDrawnAsTyped) {
     SCOPED_TRACE(c.alias);
     ASSERT_EQ(f.run("TYPED", c.typed + "\nSAVS TYPED\n"), 0) << f.err;
     ASSERT_EQ(f.run("ALIASED", std::string(c.alias) + "\nSAVS ALIASED\n"), 0) << f.err;
-    EXPECT_EQ(pixels_differing_below_labels(f.picture("TYPED"), f.picture("ALIASED")), 0);
+    EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture("TYPED"), f.picture("ALIASED")), 0);
   }
   // The second group is drawn: the alias is not its first group alone.
   ASSERT_EQ(f.run("FIRST", "HGHT 500\nSAVS FIRST\n"), 0) << f.err;
   ASSERT_EQ(f.run("ALIASED", "ZA\nSAVS ALIASED\n"), 0) << f.err;
-  EXPECT_GT(pixels_differing_below_labels(f.picture("FIRST"), f.picture("ALIASED")), 1000);
+  EXPECT_GT(zvtest::pixels_differing_below_labels(f.picture("FIRST"), f.picture("ALIASED")), 1000);
 }
 
 TEST(WrittenForms, AliasLoopNamesEveryAliasOfIt) {
@@ -186,7 +176,7 @@ TEST(WrittenForms, PointOperandsAreRefusedWithTheFormsThatWork) {
     SCOPED_TRACE(word);
     ASSERT_EQ(f.run("LATFIRST", std::string(word) + " LAT40N LON100W\nSAVS LATFIRST\n"), 0) << f.err;
     ASSERT_EQ(f.run("LONFIRST", std::string(word) + " LON100W LAT40N\nSAVS LONFIRST\n"), 0) << f.err;
-    EXPECT_EQ(pixels_differing_below_labels(f.picture("LATFIRST"), f.picture("LONFIRST")), 0);
+    EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture("LATFIRST"), f.picture("LONFIRST")), 0);
   }
   expect_refused(f, {"SKEW 40 100", "MISSING PROPER STATION COMMAND"});
 }

@@ -77,4 +77,15 @@ class BatchFolder {
   Beside err_file_{pd, ".err"};
 };
 
+// Pixels that differ between two pictures below their label lines at the
+// top (the lines repeat the command as typed, so two ways of writing one
+// picture differ there); -1 when the sizes differ.
+inline long pixels_differing_below_labels(const kit::Image& a, const kit::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
+  constexpr std::size_t kLabelRows = 70;
+  long n = 0;
+  for (std::size_t i = kLabelRows * static_cast<std::size_t>(a.width); i < a.px.size(); ++i) n += a.px[i] != b.px[i];
+  return n;
+}
+
 }  // namespace zvtest
