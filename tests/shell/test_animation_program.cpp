@@ -95,11 +95,10 @@ TEST_P(AnimationProgram, EveryFrameHoldsTheFieldOfItsHour) {
     for (const qdxw::Field& fl : fields)
       if (fl.name == "HGHT" && fl.level == " 500" && fl.hour == c.hours[f]) z = &fl.values;
     ASSERT_NE(z, nullptr);
-    // The shown points, the first one left out of the statistics.
+    // The statistics of the points shown, every one of them.
     std::vector<double> v;
     for (int j = 0; j < 65; j += step)
-      for (int i = 0; i < 93; i += step)
-        if (i + j > 0) v.push_back((*z)[static_cast<std::size_t>(j * 93 + i)]);
+      for (int i = 0; i < 93; i += step) v.push_back((*z)[static_cast<std::size_t>(j * 93 + i)]);
     double sum = 0, sq = 0;
     for (double x : v) sum += x;
     const double mean = sum / static_cast<double>(v.size());

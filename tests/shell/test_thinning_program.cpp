@@ -44,12 +44,11 @@ TEST(ThinningProgram, ThinnedGridIsContouredAtItsFetchedSize) {
   for (const qdxw::Field& f : fields)
     if (f.name == "HGHT" && f.level == " 500" && f.hour == 0) z = &f.values;
   ASSERT_NE(z, nullptr);
-  // The statistics of a display leave out its first point.
+  // The statistics of a display are those of every point it shows.
   std::vector<double> v;
   for (int j = 0; j < 65; j += 4)
-    for (int i = 0; i < 93; i += 4)
-      if (i + j > 0) v.push_back((*z)[static_cast<std::size_t>(j * 93 + i)]);
-  ASSERT_EQ(v.size(), 24u * 17u - 1u);
+    for (int i = 0; i < 93; i += 4) v.push_back((*z)[static_cast<std::size_t>(j * 93 + i)]);
+  ASSERT_EQ(v.size(), 24u * 17u);
   double sum = 0, sq = 0;
   for (double x : v) sum += x;
   const double mean = sum / static_cast<double>(v.size());
