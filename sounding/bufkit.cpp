@@ -693,7 +693,13 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   IPRGMSG = 0;
   auto ending = [&](int st) {
     // A batch run that asked for a file and got none fails.
-    if (st != 0) record_failure("BUFK wrote no file: " + std::string(trim(message)));
+    // The message line holds its first 90 characters; a point refusal
+    // noted its whole reason (what was written and the forms that work).
+    if (st != 0) {
+      const std::string_view said = trim(message), noted = trim(AUTORUN.REASON);
+      const std::string_view why = !said.empty() && noted.starts_with(said) ? noted : said;
+      record_failure("BUFK wrote no file: " + std::string(why));
+    }
     restore_window_text();
     if (g_trace) logline("BUFKIT ENDING ");
     return st;
@@ -704,12 +710,7 @@ int bufkit(std::string_view cmdarg, std::string& message, BufkitRecord* rec) {
   const bool ensemble = take_ensemble_word(line);
   const PointVariant& v = point_variant(PointCommand::Bufk);
   PointSource source = PointSource::None;
-  if (!point_front_end(v, line, message, status, source)) {
-    // The whole reason for the job's record: the message line holds only
-    // its first 90 characters.
-    if (!trim(AUTORUN.REASON).empty()) message = std::string(trim(AUTORUN.REASON));
-    return ending(status != 0 ? status : POINT_NO_STATION);
-  }
+  if (!point_front_end(v, line, message, status, source)) return ending(status != 0 ? status : POINT_NO_STATION);
   if (source != PointSource::Model) {
     say(message, "BUFKIT: A GRIDDED DATA FILE IS NEEDED", true);
     return ending(POINT_NO_STATION);
