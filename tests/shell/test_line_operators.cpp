@@ -142,10 +142,9 @@ TEST(LineOperators, EachOperatorTypedAndInAMacroGivesItsAnalyticField) {
     // The display's command is the line with its operand evaluated twice.
     EXPECT_EQ(shown[k].first.rfind(c.line, 0), 0u) << shown[k].first;
     std::vector<double> want;
-    // The statistics of a display leave out its first point.
+    // The statistics of a display are those of every point it shows.
     for (std::size_t j = 0; j < 65; j += 2)
-      for (std::size_t i = 0; i < 93; i += 2)
-        if (i + j > 0) want.push_back(c.value(lat[j * 93 + i], lon[j * 93 + i]));
+      for (std::size_t i = 0; i < 93; i += 2) want.push_back(c.value(lat[j * 93 + i], lon[j * 93 + i]));
     const Stats w = stats_of(want), g = shown[k].second;
     // Single precision on the way; the climatology comes through a bilinear
     // interpolation from its 2.5 degree grid.

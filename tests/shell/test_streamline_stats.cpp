@@ -1,6 +1,7 @@
 // The statistics in the title of a streamline display are those of its own
 // vector: "STRM WIND 500" after barbs of the 250 hPa wind shows the largest,
-// smallest and root-mean-square speed of the stored 500 hPa wind.
+// smallest and mean speed of the stored 500 hPa wind and the speeds'
+// standard deviation, as the barbs' title does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,21 +37,20 @@ TEST(StreamlineStats, StreamlinesShowTheSpeedsOfTheirOwnVector) {
   }
   ASSERT_TRUE(u && v);
   // Every second point of the grid (47 x 33); speeds in m/s.
-  double big = 0, small = 1e30, sq = 0;
-  int n = 0;
+  std::vector<double> speeds;
   for (int j = 0; j < 65; j += 2)
     for (int i = 0; i < 93; i += 2) {
       const std::size_t k = static_cast<std::size_t>(j * 93 + i);
-      const double s2 = (*u)[k] * (*u)[k] + (*v)[k] * (*v)[k];
-      big = std::max(big, s2);
-      small = std::min(small, s2);
-      sq += s2;
-      ++n;
+      speeds.push_back(std::sqrt(static_cast<double>((*u)[k]) * (*u)[k] + static_cast<double>((*v)[k]) * (*v)[k]));
     }
-  EXPECT_NEAR(shown.AX, std::sqrt(big), 1e-3 * std::sqrt(big));
-  EXPECT_NEAR(shown.AM, std::sqrt(small), 1e-3 * std::sqrt(big));
-  EXPECT_NEAR(shown.SDEV, std::sqrt(sq / n), 1e-3 * std::sqrt(big));
-  // The speed of the mean vector is at most the root-mean-square speed.
-  EXPECT_GT(shown.AMEN, 0.0f);
-  EXPECT_LE(shown.AMEN, shown.SDEV);
+  const double big = *std::max_element(speeds.begin(), speeds.end());
+  const double small = *std::min_element(speeds.begin(), speeds.end());
+  double sum = 0, sq = 0;
+  for (double x : speeds) sum += x;
+  const double mean = sum / static_cast<double>(speeds.size());
+  for (double x : speeds) sq += (x - mean) * (x - mean);
+  EXPECT_NEAR(shown.AX, big, 1e-3 * big);
+  EXPECT_NEAR(shown.AM, small, 1e-3 * big);
+  EXPECT_NEAR(shown.AMEN, mean, 1e-3 * big);
+  EXPECT_NEAR(shown.SDEV, std::sqrt(sq / static_cast<double>(speeds.size())), 1e-3 * big);
 }
