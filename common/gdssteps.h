@@ -6,8 +6,11 @@
 // truncated to thousandths of a degree; elements 23 and 24 hold the
 // latitude and longitude steps in units of 1.0E-7 degree, so that points
 // far from the first corner land where the file's corners put them.
-// Descriptions of processed data files leave 23 and 24 at 0 and hold the
-// latitude step in element 9 and the longitude step in element 10.
+// Descriptions of processed data files hold the latitude step in element 9
+// and the longitude step in element 10; the GRIB converter writes the steps
+// the message gives (millionths of a degree) into 23 and 24 as well, older
+// files and the observation grids leave them at 0.
+#include <cmath>
 #include <cstddef>
 
 #include "common/gdsblk.h"
@@ -28,6 +31,13 @@ inline double row_column_ratio(const Gds& k, bool gempak) {
   if (k[0] == 1 && k[11] > 0 && k[12] > 0) return static_cast<double>(k[12]) / k[11];
   if ((k[0] == 3 || k[0] == 5) && k[7] > 0 && k[8] > 0) return static_cast<double>(k[8]) / k[7];
   return 1.0;
+}
+
+// A step in degrees in the units of elements 23 and 24; 0 (no full step)
+// when it is not above 0 or does not fit.
+inline int full_step(double degrees) {
+  const double v = std::round(degrees * kGdsFullStepScale);
+  return std::isfinite(v) && v > 0 && v < 2147483647.0 ? static_cast<int>(v) : 0;
 }
 
 // Latitude and longitude steps (degrees) of a latitude-longitude description.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/gdssteps.h"
 #include "common/longitude.h"
 #include "common/projection.h"
 #include "convert/gribconv.h"
@@ -276,9 +277,16 @@ void grid_description(const GridDef& g, double lat0, double lon0, double lat1, d
     gds[5] = res1 | 128;
     gds[6] = milli(lats);
     gds[7] = milli(east(lon_wrap180_open_west(lonw + (g.nx - 1) * dlon)));
-    gds[8] = milli(dlon);
-    gds[9] = milli(dlat);
+    // the steps in the order the navigation reads them: the latitude step
+    // (between rows) in element 9, the longitude step (between columns) in
+    // element 10; and the same steps as the message gives them beside
+    // them, which the navigation takes before the thousandths (0.0625 kept
+    // as 0.063 would move the far corner of a 1000-column grid by 12 km)
+    gds[8] = milli(dlat);
+    gds[9] = milli(dlon);
     gds[10] = 64;
+    gds[kGdsFullLatStep] = full_step(dlat);
+    gds[kGdsFullLonStep] = full_step(dlon);
   } else if (g.tpl == 30 || g.tpl == 20) {
     // The navigation places a Lambert grid on a tangent cone and a polar
     // grid by its length at 60 degrees, on its own sphere: a secant cone is

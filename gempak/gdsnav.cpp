@@ -76,11 +76,6 @@ struct Trace {
   }
 };
 
-int full_step(double degrees) {
-  const double v = std::round(degrees * kGdsFullStepScale);
-  return std::isfinite(v) && v > 0 && v < 2147483647.0 ? static_cast<int>(v) : 0;
-}
-
 }  // namespace
 
 int gds_angle(double degrees) { return scaled(degrees, 1.0e6f); }
