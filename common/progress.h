@@ -28,6 +28,13 @@ struct ProgressHooks {
   std::function<void(std::string_view what)> begin;
   std::function<void(int percent)> advance;  // 0..100
   std::function<void()> end;
+  // A computation's progress lines on the window's text rows stand there
+  // while it runs, never in the picture: hold_row keeps what a row's band of
+  // the picture holds before a progress line is written into it, rows_back
+  // puts every band kept back (when the picture is still the one they were
+  // kept from).
+  std::function<void(int row)> hold_row;
+  std::function<void()> rows_back;
 
   ProgressHooks() { reset(); }
   // Defaults: the message goes to the run log; nothing else.
@@ -35,10 +42,23 @@ struct ProgressHooks {
     begin = [](std::string_view what) { logline(progress_text(what)); };
     advance = [](int) {};
     end = [] {};
+    hold_row = [](int) {};
+    rows_back = [] {};
   }
 };
 
 inline ProgressHooks g_progress_hooks;
+
+// The progress lines of a computation written on text rows (held first with
+// hold()) are taken off the picture when it ends, on every return path.
+class ProgressRows {
+ public:
+  ProgressRows() = default;
+  ~ProgressRows() { g_progress_hooks.rows_back(); }
+  ProgressRows(const ProgressRows&) = delete;
+  ProgressRows& operator=(const ProgressRows&) = delete;
+  void hold(int row) const { g_progress_hooks.hold_row(row); }
+};
 
 class ProgressRun {
  public:

@@ -159,6 +159,8 @@ int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
   };
   s = ColumnStore{};
   if (nx < 1 || ny < 1) return done(1);
+  // The collection's progress line leaves the picture when it ends.
+  const ProgressRows progress_lines;
   s.nx = nx;
   s.ny = ny;
   LevelList list;
@@ -206,6 +208,7 @@ int GETPARCEL(ColumnStore& s, int nx, int ny, std::int16_t iflg) {
   }
   for (int i = 0; i < PRCLLEV_MAX; ++i) PRCLLEV[i] = Chars<4>();
   for (int i = 0; i < listed && i < PRCLLEV_MAX; ++i) PRCLLEV[i] = list.codes[static_cast<std::size_t>(i)];
+  progress_lines.hold(0);
   g_data_hooks.wtqdxln(0, "COLLECTING DATA - PLEASE WAIT...");
 
   bool values_missing = false, dew_missing = false, heights_missing = false;

@@ -104,8 +104,11 @@ int run(const std::string& name, float* grid, int nplane, int theta, std::int16_
     g_data_hooks.twait(-2);
     return 1;
   }
+  // The progress line leaves the picture when the level is made.
+  const ProgressRows progress_lines;
   {
     const std::string msg = " PROCESSING ISENTROPIC DATA -- " + std::to_string(theta);
+    progress_lines.hold(0);
     g_data_hooks.wtqdxln(0, msg);
     logline(" CREATING ISENTROPIC DATA FOR LEVEL " + std::to_string(theta));
   }

@@ -312,6 +312,9 @@ int CALCWBZ(float* grid, int nx, int ny, const Name4& /*level*/, std::int16_t ho
     return st;
   };
   const char* head = " CALCULATING WBZ PARAMETERS - PLEASE WAIT --";
+  // The progress lines leave the picture when the computation ends.
+  const ProgressRows progress_lines;
+  progress_lines.hold(0);
   g_data_hooks.wtqdxln(0, head);
   LevelList list;
   if (read_level_list(LevelOrder::Surface, list, true, true) != 0) return done(1);

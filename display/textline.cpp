@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/cfgset.h"
 #include "common/coltab.h"
@@ -141,6 +143,59 @@ void draw_row(int irow, std::string_view text) {
   kit::text(m.pixwid, y, t);
 }
 }  // namespace
+
+namespace {
+// A band of the picture kept under a progress line.
+struct HeldBand {
+  int window = -1;
+  std::uint64_t clears = 0;
+  int top = 0;
+  kit::Image pixels;
+};
+std::vector<HeldBand> g_held_bands;
+}  // namespace
+
+void hold_text_row(int irow) {
+  if (!kit::started() || kit::current_window() < 0) return;
+  const RowMetrics m = row_metrics();
+  if (m.height <= 0) return;
+  int top = 0, bottom = 0;
+  row_band(irow, m, top, bottom);
+  if (irow == 0 || irow == 1) {
+    int t2 = 0, b2 = 0;
+    row_band(irow == 0 ? 1 : 0, m, t2, b2);
+    top = std::min(top, t2);
+    bottom = std::max(bottom, b2);
+  }
+  const int window = kit::current_window();
+  const std::uint64_t clears = kit::window_clears();
+  for (const HeldBand& h : g_held_bands)
+    if (h.window == window && h.clears == clears && h.top <= top && h.top + h.pixels.height > bottom) return;
+  const kit::Image area = kit::grab_area();
+  top = std::max(top, 0);
+  bottom = std::min(bottom, area.height - 1);
+  if (area.width <= 0 || bottom < top) return;
+  HeldBand h{window, clears, top, {}};
+  h.pixels.width = area.width;
+  h.pixels.height = bottom - top + 1;
+  const auto first = area.px.begin() + static_cast<std::ptrdiff_t>(top) * area.width;
+  h.pixels.px.assign(first, first + static_cast<std::ptrdiff_t>(h.pixels.height) * area.width);
+  g_held_bands.push_back(std::move(h));
+}
+
+void text_rows_back() {
+  if (g_held_bands.empty()) return;
+  std::vector<HeldBand> held;
+  held.swap(g_held_bands);
+  if (!kit::started()) return;
+  const int current = kit::current_window();
+  // The latest kept first: an earlier band holds what was there before.
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    if (!kit::select_window(it->window)) continue;
+    if (kit::window_clears() == it->clears) kit::put_area_image(it->pixels, 0, it->top);
+  }
+  if (current >= 0) kit::select_window(current);
+}
 
 void BLQDXLN(int irow) { LSTROW = irow + 1; }
 

@@ -58,6 +58,13 @@ class RowTextCell {
  private:
   int width_ = 0, height_ = 0;
 };
+// Progress lines: hold_text_row keeps the pixels of the picture under row
+// irow's band (rows 0 and 1 together: each clears the other) unless they are
+// already kept for this picture; text_rows_back puts every kept band back
+// while its window still shows the picture it was kept from, and forgets
+// them.  A line written between the two is thus never part of the picture.
+void hold_text_row(int irow);
+void text_rows_back();
 // The text a row receives from WTQDXLN.
 std::string_view wtqdxln_text(std::string_view text);
 

@@ -25,6 +25,7 @@
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
@@ -40,6 +41,7 @@
 #include "executor/gcmds.h"
 #include "executor/labelreq.h"
 #include "executor/makemask.h"
+#include "executor/marks.h"
 #include "executor/section.h"
 #include "executor/thinning.h"
 #include "kernels/fetch.h"
@@ -98,6 +100,7 @@ bool display_stack(ExecCtx& c, std::span<std::int32_t> mask) {
     float* top = stack_plane(c.stack, c.depth, c.nx, c.ny);
     SavedPlanes sv;
     sv.save(top, n);
+    if (c.depth <= GridStack::MAXNAMES) marks_as_meant(c.stack.STKNAM[c.depth - 1].view(), {top, n});
     g_exec_hooks.doqcon({top, n}, c.nx, c.ny, cmask, EXECST.COPTDQ.view(), c.extremum.view(),
                         'M');
     sv.restore(top, 0);
@@ -901,6 +904,8 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
 void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std::span<std::int32_t> mask,
                           MaskFold* fold) {
   const int nlev = sect.nlev;
+  // The section's progress lines leave the picture when its levels are done.
+  const ProgressRows progress_lines;
   for (c.t = 1; c.t <= sect.ntim && g.end == End::None && !g.to_display; ++c.t) {
     LBLSTAT.ILOOP1 = static_cast<std::int16_t>(c.t);
     section_time(sect, c.t);

@@ -14,12 +14,14 @@
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
 #include "common/missing.h"
+#include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectaxis.h"
 #include "common/sectdef.h"
 #include "common/sectpos.h"
 #include "common/sectpts.h"
+#include "executor/marks.h"
 #include "executor/recognisers.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
@@ -259,6 +261,7 @@ void section_progress() {
   char buf[64];
   std::snprintf(buf, sizeof buf, "  PROCESSING LEVEL %.4s -- FOR TIME%4d           ",
                 std::string(GRIDHDR.LEVEL.view()).c_str(), static_cast<int>(GRIDHDR.FHR));
+  g_progress_hooks.hold_row(0);
   g_exec_hooks.wtqdxln(0, buf);
 }
 
@@ -349,6 +352,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
+    marks_as_meant(c.stack.STKNAM[0].view(), u);
     if (no_value(u) && refused_empty(s, c, 1)) return SectionShow::NoData;
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());

@@ -33,12 +33,18 @@ void install_progress_service() {
   p.begin = [](std::string_view what) {
     const std::string text = progress_text(what);
     logline(text);
-    WTQDXLN(TEXT_ROW, text);
     g_dialog_up = false;
-    if (!window_shown()) return;
+    // The line stands on its row while the computation runs; what the row
+    // showed of the picture comes back when it ends.
+    hold_text_row(TEXT_ROW);
+    if (!window_shown()) {
+      WTQDXLN(TEXT_ROW, text);
+      return;
+    }
     // The panel images are kept while the dialog covers them and put back
-    // when it goes.
+    // when it goes (kept before the line is written: it is no part of them).
     WINSAVELOAD(1);
+    WTQDXLN(TEXT_ROW, text);
     const int keep = kit::current_dialog();
     if (kit::dialog_load(DLG_PROGRESS)) {
       kit::put_string(FLD_TEXT, text);
@@ -61,14 +67,20 @@ void install_progress_service() {
     ui_poll_events();
   };
   p.end = [] {
-    if (!g_dialog_up) return;
+    if (!g_dialog_up) {
+      text_rows_back();
+      return;
+    }
     g_dialog_up = false;
     const int keep = kit::current_dialog();
     kit::dialog_unload(DLG_PROGRESS);
     if (keep >= 0 && keep != DLG_PROGRESS && kit::dialog_loaded(keep)) kit::dialog_select(keep);
     WINSAVELOAD(2);
+    text_rows_back();
     ui_poll_events();
   };
+  p.hold_row = [](int row) { hold_text_row(row); };
+  p.rows_back = [] { text_rows_back(); };
 }
 
 }  // namespace zv

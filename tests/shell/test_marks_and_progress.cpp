@@ -1,0 +1,132 @@
+// What a picture of the convective run shows is what the values mean: CAPE's
+// "no positive area" (-1) is drawn and counted as 0 J/kg, CIN's "no free
+// convection level" (+1) as no value, while DUMP writes the values as the
+// parcel analysis gives them; and the progress lines of a computation
+// ("CALCULATING CPOS - PLEASE WAIT...", "PROCESSING LEVEL ...") stand on
+// the window's text rows only while it runs, never in a saved picture.
+// Through the program in automatic mode: the contour levels and statistics
+// the run log lists against the dumped values, the pixels of saved pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/batch_folder.h"
+#include "support/ctourlog.h"
+#include "support/griddump.h"
+
+namespace marks_progress_test {
+
+struct Stats {
+  long n = 0;
+  double lo = 0, hi = 0, mean = 0, sd = 0;
+};
+
+// Statistics of the values with a value (each mark taken as `meant`, or left
+// out when meant is NaN).
+Stats stats_of(const std::vector<double>& v, double mark, double meant) {
+  std::vector<double> kept;
+  for (double x : v) {
+    if (x == mark) {
+      if (std::isnan(meant)) continue;
+      x = meant;
+    }
+    kept.push_back(x);
+  }
+  Stats s;
+  s.n = static_cast<long>(kept.size());
+  if (kept.empty()) return s;
+  s.lo = s.hi = kept[0];
+  double sum = 0;
+  for (double x : kept) {
+    s.lo = std::min(s.lo, x);
+    s.hi = std::max(s.hi, x);
+    sum += x;
+  }
+  s.mean = sum / static_cast<double>(kept.size());
+  double q = 0;
+  for (double x : kept) q += (x - s.mean) * (x - s.mean);
+  s.sd = std::sqrt(q / static_cast<double>(kept.size()));
+  return s;
+}
+
+TEST(PictureMarks, CapeAndCinMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
+  zvtest::BatchFolder f(true, "26121200.CNV");
+  struct Case {
+    const char* field;
+    double mark, meant;  // meant NaN: no value
+  };
+  const Case rows[] = {{"CPOS", -1.0, 0.0}, {"CNEG", 1.0, std::nan("")}};
+  for (const Case& c : rows) {
+    SCOPED_TRACE(c.field);
+    f.pd.write_text("GRIDS.OUT", "");
+    ASSERT_EQ(f.run("MARKS", std::string("DUMP ") + c.field + "\n"), 0) << f.err;
+    const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(f.dump());
+    ASSERT_EQ(d.size(), 1u);
+    // the dump keeps the marks the parcel analysis writes
+    long marks = 0;
+    for (double x : d[0].v) marks += x == c.mark;
+    EXPECT_GT(marks, 100) << "the convective run has points without a parcel";
+    EXPECT_LT(marks, static_cast<long>(d[0].v.size()));
+    const Stats want = stats_of(d[0].v, c.mark, c.meant);
+
+    const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
+    ASSERT_EQ(shown.size(), 1u);
+    const zvtest::Shown& s = shown[0];
+    // the statistics line counts the meaning of each mark
+    EXPECT_NEAR(s.lo, want.lo, 0.01);
+    EXPECT_NEAR(s.hi, want.hi, 0.01);
+    EXPECT_NEAR(s.mean, want.mean, 0.01 + 1e-4 * std::fabs(want.mean));
+    EXPECT_NEAR(s.sd, want.sd, 0.01 + 1e-4 * want.sd);
+    // no ring at the mark: every level drawn lies between values the field has
+    ASSERT_FALSE(s.levels.empty());
+    for (double lv : s.levels) {
+      EXPECT_GT(lv, want.lo) << "level " << lv;
+      EXPECT_LT(lv, want.hi) << "level " << lv;
+      EXPECT_NE(lv, c.mark);
+    }
+    if (std::isnan(c.meant)) {
+      EXPECT_LT(s.hi, 0.0) << "CIN where it has a value is negative";
+    } else {
+      EXPECT_EQ(s.lo, 0.0) << "CAPE starts at no energy";
+      EXPECT_GT(s.levels.front(), 0.0) << "no ring round the CAPE area";
+    }
+  }
+}
+
+// Pixels two pictures differ by in the rows y0 to y1.
+long differing_in_rows(const kit::Image& a, const kit::Image& b, int y0, int y1) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  long n = 0;
+  for (int y = y0; y <= y1 && y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+TEST(PictureMarks, ProgressLinesAreNoPartOfASavedPicture) {
+  zvtest::BatchFolder f(true, "26121200.CNV");
+  // An overlay whose second group computes CAPE over the drawn heights
+  // ("CALCULATING CPOS" on the row under the title lines), and a section
+  // overlay whose second group runs through the levels ("PROCESSING LEVEL"
+  // on the row above the title), each against the picture of its first
+  // group alone: above the map and the frame they differ only in the title
+  // lines.
+  ASSERT_EQ(f.run("PROGRESS",
+                  "HGHT 500\nSAVS PLAIN\nCPOS&HGHT 500\nSAVS OVERCAPE\n"
+                  "XSCT 35 95 35 105\nTEMP\nSAVS XPLAIN\nRELH&TEMP\nSAVS XOVER\n"),
+            0)
+      << f.err;
+  EXPECT_NE(f.log().find("CALCULATING CPOS - PLEASE WAIT..."), std::string::npos);
+  const kit::Image plain = f.picture("PLAIN"), over = f.picture("OVERCAPE");
+  const kit::Image xplain = f.picture("XPLAIN"), xover = f.picture("XOVER");
+  // the band of the text row under the three title lines (rows 68 to 82
+  // of a 716-row picture) and the rows above the first title line
+  EXPECT_EQ(differing_in_rows(plain, over, 67, 84), 0);
+  EXPECT_EQ(differing_in_rows(plain, over, 0, 24), 0);
+  EXPECT_EQ(differing_in_rows(xplain, xover, 0, 24), 0);
+  // the title lines themselves were written (the pictures differ there)
+  EXPECT_GT(differing_in_rows(plain, over, 25, 66), 0);
+}
+
+}  // namespace marks_progress_test
