@@ -620,7 +620,7 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
                                           : End::Abandon;
   }
   if (c.depth == 0) return End::NoData;
-  if (more_grids_than_a_display(c)) return End::Abandon;
+  if (more_grids_than_a_display(c) || unlike_fields_as_vector(c)) return End::Abandon;
   if (!display_stack(c, mask)) return End::Abandon;
   write_labels(c);
   S.CENDDL = ' ';
@@ -788,7 +788,7 @@ bool display_subgroup(ExecCtx& c, std::span<std::int32_t> mask, MaskFold* fold) 
     fold_stack(c, *fold);
   } else {
     logline("DOIT: ISTUF = " + std::to_string(c.depth));
-    if (more_grids_than_a_display(c) || !display_stack(c, mask)) return false;
+    if (more_grids_than_a_display(c) || unlike_fields_as_vector(c) || !display_stack(c, mask)) return false;
   }
   write_labels(c);
   c.label_flag = 1;
@@ -918,6 +918,10 @@ void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std
       run_items(c, g, n, mask, fold);
       // The level's result goes into the section values.
       if (sect.any() && g.end == End::None && !g.to_display) {
+        if (!g.failed && unlike_fields_as_vector(c)) {
+          g.end = End::Abandon;
+          break;
+        }
         section_sample(sect, c, c.l, g.failed);
         if (!g.failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
         section_progress();

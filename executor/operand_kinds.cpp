@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/cmdstate.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "executor/flgset.h"
@@ -99,7 +100,50 @@ bool one_grid_of_known_operands(ExecCtx& c, int d0, int d1) {
   return false;
 }
 
+// What a stored or derived field fetched by name measures, for telling two
+// fields that can be the components of a vector from two that cannot.  A
+// name not listed has no kind: a pair with it is left as written.
+struct FieldKind {
+  std::string_view name;
+  std::string_view kind;  // as a message names it
+};
+constexpr FieldKind FIELD_KINDS[] = {
+    {"HGHT", "A HEIGHT"},          {"HGT0C", "A HEIGHT"},         {"PSYM", "A HEIGHT"},
+    {"TEMP", "A TEMPERATURE"},     {"DWPT", "A TEMPERATURE"},     {"THTA", "A TEMPERATURE"},
+    {"THTE", "A TEMPERATURE"},     {"EPOT", "A TEMPERATURE"},     {"TMPK", "A TEMPERATURE"},
+    {"TMPC", "A TEMPERATURE"},     {"UGRD", "A WIND COMPONENT"},  {"VGRD", "A WIND COMPONENT"},
+    {"UREL", "A WIND COMPONENT"},  {"VREL", "A WIND COMPONENT"},  {"PRES", "A PRESSURE"},
+    {"PMSL", "A PRESSURE"},        {"MSLP", "A PRESSURE"},        {"RELH", "A RELATIVE HUMIDITY"},
+    {"MIXR", "A MOISTURE CONTENT"}, {"SPFH", "A MOISTURE CONTENT"}, {"VVEL", "A VERTICAL MOTION"},
+    {"OMEG", "A VERTICAL MOTION"}, {"OMGA", "A VERTICAL MOTION"}};
+
+std::string_view field_kind(std::string_view name) {
+  for (const FieldKind& f : FIELD_KINDS)
+    if (f.name == name) return f.kind;
+  return {};
+}
+
 }  // namespace
+
+bool unlike_fields_as_vector(ExecCtx& c) {
+  // DUMP writes the two grids as asked (a group is read from the right):
+  // the values are the product, not a vector.
+  const int d = c.depth;
+  if (c.masked || IDUMP == 1 || d != 2 || kind_at(c, 1) != PlaneKind::Grid || kind_at(c, 2) != PlaneKind::Grid) return false;
+  const int at1 = c.operands.made_at[1], at2 = c.operands.made_at[2];
+  if (at1 < 1 || at2 < 1 || at1 > c.n || at2 > c.n) return false;
+  const std::string_view k1 = field_kind(c.item(at1).trimmed()), k2 = field_kind(c.item(at2).trimmed());
+  if (k1.empty() || k2.empty() || k1 == k2) return false;
+  // The group is read from the right: the grid beneath (plane 1) was
+  // written last.
+  const std::string first = operand_text(c, at2), second = operand_text(c, at1);
+  const std::string why = first + " " + second + ": " + std::string(k2) + " AND " + std::string(k1) +
+                          " MAKE NO VECTOR (TWO FIELDS OF ONE KIND ARE ITS COMPONENTS): " + first + "/" + second +
+                          " DRAWS BOTH, OR EACH ON A LINE OF ITS OWN";
+  logline("DOIT: " + why);
+  fail_command(why);
+  return true;
+}
 
 void note_operands(ExecCtx& c, Recogniser taker, int d0) {
   OperandTrack& t = c.operands;

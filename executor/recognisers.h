@@ -89,6 +89,11 @@ using Recogniser = Rc (*)(ExecCtx&);
 // After item c.i was taken by `taker` (the depth was d0 before it): what the
 // planes it made hold, for rec_operand_kinds.
 void note_operands(ExecCtx& c, Recogniser taker, int d0);
+// Two fields fetched by name of different kinds (a height and a
+// temperature) left as the group's two grids, which the display would take
+// for a vector: the group fails naming them and the forms that draw both
+// (a DUMP of the two is left as written).
+bool unlike_fields_as_vector(ExecCtx& c);
 
 // The recognisers DOIT offers each item to, in this order, until one
 // answers other than Rc::NotMine (the field fetch, last, always answers).

@@ -193,6 +193,11 @@ void SAVEBMP(std::string_view name) {
   std::string dir(trim(PRTCFG.PRTDIR.view()));
   std::string folder = resolve(dir);
   std::string nm(trim(name.substr(0, std::min<std::size_t>(80, name.size()))));
+  // A name written with the picture type's own ending (SAVS cape.png) is
+  // the picture's file name: the ending is not added a second time.
+  const std::string type(trim(PRTCFG.PRTTYP.view()));
+  if (!type.empty() && nm.size() > type.size() && upper(nm.substr(nm.size() - type.size())) == upper(type))
+    nm.resize(nm.size() - type.size());
   if (dir.empty() || folder.empty() || !dir_exists(folder)) {
     logline("SAVEBMP: PICTURE " + nm + " NOT SAVED - PRINT DIRECTORY NOT FOUND: " + dir);
     record_failure("picture " + nm + " not saved: picture folder \"" + dir + "\" not found");
