@@ -483,17 +483,18 @@ void FltkBackend::give_command_focus() {
   bool ours = focus == 0 || focus == PointerRoot || focus == DefaultRootWindow(d);
   for (Fl_Window* w = Fl::first_window(); w && !ours; w = Fl::next_window(w))
     if (w->shown() && fl_xid(w) == focus) ours = true;
-  if (!ours) {
-    // a window manager's frame around one of ours, or a window gone
+  // A window manager's frame around one of ours: the parent of one of our
+  // own windows.  Only our own windows are asked about (a frame or another
+  // program's window may be destroyed at any moment, the question then an
+  // error); a focus window that is none of these is another program's, or
+  // one gone, and keeps the focus it has.
+  for (Fl_Window* w = Fl::first_window(); w && !ours; w = Fl::next_window(w)) {
+    if (!w->shown()) continue;
     ::Window root = 0, parent = 0, *kids = nullptr;
     unsigned n = 0;
-    if (!XQueryTree(d, focus, &root, &parent, &kids, &n)) ours = true;
-    else {
-      for (unsigned i = 0; i < n && !ours; ++i)
-        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-          if (w->shown() && fl_xid(w) == kids[i]) ours = true;
-      if (kids) XFree(kids);
-    }
+    if (!XQueryTree(d, fl_xid(w), &root, &parent, &kids, &n)) continue;
+    if (kids) XFree(kids);
+    if (parent == focus && parent != root) ours = true;
   }
   if (ours) XSetInputFocus(d, fl_xid(main_.get()), RevertToPointerRoot, CurrentTime);
 }

@@ -17,7 +17,9 @@
 #include "kit/fltk/backend.h"
 #include "kit/window_module.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace kit {
 
@@ -32,6 +34,33 @@ Display*& x_display() {
   return d;
 }
 
+namespace {
+
+// An error the server answers a request with (a window that has gone, a
+// focus given to a window not yet mapped) ends nothing: the request is
+// simply not done.  Xlib's own handler would end the process with it, and
+// a window manager destroys its frames when it likes (a frame the program
+// asked about a moment before is gone when the request arrives).  The
+// error is written to the run log and the program goes on.  No request is
+// made here (Xlib forbids it in an error handler): the names come from
+// Xlib's local tables.
+int x_error_handler(Display* d, XErrorEvent* e) {
+  char what[128] = {};
+  XGetErrorText(d, e->error_code, what, sizeof what);
+  std::string name(what);
+  if (const auto sp = name.find(' '); sp != std::string::npos) name.resize(sp);
+  char request[128] = {};
+  const std::string code = std::to_string(e->request_code);
+  XGetErrorDatabaseText(d, "XRequest", code.c_str(), ("request " + code).c_str(), request, sizeof request);
+  char id[32] = {};
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(e->resourceid));
+  kit_log("KIT: X ERROR " + (name.empty() ? std::to_string(e->error_code) : name) + " IN " + request +
+          " ON WINDOW " + id + " IGNORED");
+  return 0;
+}
+
+}  // namespace
+
 bool open_x() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
@@ -40,6 +69,8 @@ bool open_x() {
   if (!d) return false;
   x_display() = d;
   fl_open_display(d);  // FLTK uses this connection (it would end the process on failure)
+  // after FLTK's start, which leaves Xlib's handler (or sets its own)
+  XSetErrorHandler(x_error_handler);
   return true;
 }
 

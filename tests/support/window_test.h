@@ -94,10 +94,16 @@ bool menu_screenshot(std::string_view title, Image& img);
 // button held is a drag); without it the event is handed to the toolkit.
 bool mouse_in(int window, int type, int x, int y, int button = 1);
 // Types text with the server's own keyboard ("\n" is Enter, "\t" Tab,
-// "\x1b" Escape):
+// "\x1b" Escape, and the keys of kUp, kDown, kBackTab: Up, Down, Shift+Tab):
 // whatever window has the input focus receives it, as when a person types.
 // False without the server's test extension.
 bool type_keys(std::string_view text);
+inline constexpr char kUp = '\x11', kDown = '\x12', kBackTab = '\x13';
+// Asks the server, on the window backend's own connection, about a window
+// another client has just destroyed (a window manager's frame gone), as the
+// program may find one gone; answers the window's id ("0x..." as the run
+// log writes it), "" when it could not be done.  The program goes on.
+std::string ask_about_gone_window();
 // What a control of a shown dialog holds as the window shows it: the
 // entries of a list or option box; the text of an edit field or text box,
 // the label of a label, button or check box.
@@ -219,7 +225,8 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, window_manager_running, (), ())                                                     \
   X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
   X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))                \
-  X(std::string, chooser_note, (), ())
+  X(std::string, chooser_note, (), ())                                                       \
+  X(std::string, ask_about_gone_window, (), ())
 
 // Of the test module: its version, and one pointer per call.
 inline constexpr int kWindowTestVersion = 1;

@@ -517,14 +517,17 @@ bool type_keys(std::string_view text) {
   Fl::flush();
   const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
   for (char c : text) {
-    const KeySym sym = c == '\n'   ? XK_Return
-                       : c == '\t' ? XK_Tab
-                       : c == 27    ? XK_Escape
-                                    : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeySym sym = c == '\n'                  ? XK_Return
+                       : c == '\t' || c == kBackTab ? XK_Tab
+                       : c == 27                   ? XK_Escape
+                       : c == kUp                  ? XK_Up
+                       : c == kDown                ? XK_Down
+                                                   : static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode kc = XKeysymToKeycode(d, sym);
     if (kc == 0) return false;
     // a character on the key's second level needs Shift held
-    const bool shifted = XkbKeycodeToKeysym(d, kc, 0, 0) != sym && XkbKeycodeToKeysym(d, kc, 0, 1) == sym;
+    const bool shifted = c == kBackTab ||
+                         (XkbKeycodeToKeysym(d, kc, 0, 0) != sym && XkbKeycodeToKeysym(d, kc, 0, 1) == sym);
     if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
     XTestFakeKeyEvent(d, kc, True, CurrentTime);
     XTestFakeKeyEvent(d, kc, False, CurrentTime);
@@ -709,6 +712,25 @@ std::string chooser_note() {
     if (list && win->shown() && win->visible()) return said;
   }
   return {};
+}
+
+std::string ask_about_gone_window() {
+  if (!be() || !x_display()) return {};
+  // a window of another client, destroyed by it at once
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return {};
+  const ::Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(other, gone);
+  XSync(other, False);
+  XCloseDisplay(other);
+  Display* d = x_display();
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, gone, &root, &parent, &kids, &n) && kids) XFree(kids);
+  XSync(d, False);
+  char id[32] = {};
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(gone));
+  return id;
 }
 
 bool window_manager_running() {
