@@ -484,7 +484,9 @@ TEST(ConvertFolder, AConverterKilledHoldingTheLockLeavesNothingToTheNextWriter) 
               std::string::npos)
         << log;
     // a data file of the run, whole: the converter's own files in place
-    if (!next_obs) EXPECT_TRUE(fs::exists(pd.at("MODEL/26110112.L16"))) << e.out;
+    if (!next_obs) {
+      EXPECT_TRUE(fs::exists(pd.at("MODEL/26110112.L16"))) << e.out;
+    }
   }
   EXPECT_GE(caught, 1) << "no kill caught the converter holding the lock with its temporary files";
 }
