@@ -360,10 +360,13 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
     int orow = 0;
     for (int r = 1; r <= grows; r += step) {
       if (r < r1 || r > r2 || orow >= ny) continue;
+      // (past the last column of the grid, which goes round the earth, the
+      // first ones again)
       int oc = 0;
-      for (int c = 1; c <= gcols; c += step) {
-        if (c < c1 || c > c2 || oc >= nx) continue;
-        out[static_cast<std::size_t>(orow) * nx + oc++] = grid[static_cast<std::size_t>(r - 1) * gcols + (c - 1)];
+      for (int c = first_on_step(c1, step); c <= c2 && oc < nx; c += step) {
+        const int cs = stored_column(c, gcols, GRDSUB.NTURN);
+        if (cs < 1) break;
+        out[static_cast<std::size_t>(orow) * nx + oc++] = grid[static_cast<std::size_t>(r - 1) * gcols + (cs - 1)];
       }
       ++orow;
     }

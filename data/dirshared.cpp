@@ -394,6 +394,9 @@ void display_nav_and_subset() {
   GRDSUB.JYSQ = GRIDNAV.IDY1;
   GRDSUB.JYEQ = GRIDNAV.IDY2;
   GRDSUB.ISBSKP = 1;
+  // the whole stored grid: no column past the last
+  GRDSUB.NTURN = 0;
+  GRDSUB.XNEAR = 0;
 }
 
 FrontBulletins front_bulletins() {

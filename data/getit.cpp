@@ -257,8 +257,24 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
         b.resize(static_cast<std::size_t>(pl.iflnth));
         return rec >= 1 && df.read(rec, b.data(), b.size()) == IO_OK;
       };
-      if (decode_packed(rd, jgnm, pl.iflnth, scols, srows, wx1 - sx1 + 1, wx2 - sx1 + 1, wy1 - sy1 + 1,
-                        wy2 - sy1 + 1, step, ENSPRBLTY, buf, nx, ny) != 0) {
+      const int pc1 = wx1 - sx1 + 1, pc2 = wx2 - sx1 + 1, pr1 = wy1 - sy1 + 1, pr2 = wy2 - sy1 + 1;
+      const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
+      int packed_status = 0;
+      if (pc2 > scols && stored_column(pc2, scols, turn) > 0 && pc1 >= 1 && pr1 >= 1 && pr2 >= pr1) {
+        // A window past the last stored column of a grid that goes round
+        // the earth: each row whole, then the window's columns from it.
+        std::vector<float> row(static_cast<std::size_t>(scols));
+        for (int k = 0, r = pr1; r <= pr2 && k < ny && packed_status == 0; ++k, r += step) {
+          packed_status =
+              decode_packed(rd, jgnm, pl.iflnth, scols, srows, 1, scols, r, r, 1, ENSPRBLTY, row.data(), scols, 1);
+          int oc = 0;
+          for (int c = pc1; c <= pc2 && oc < nx; c += step, ++oc)
+            buf[static_cast<std::size_t>(k) * nx + oc] = row[static_cast<std::size_t>(stored_column(c, scols, turn) - 1)];
+        }
+      } else {
+        packed_status = decode_packed(rd, jgnm, pl.iflnth, scols, srows, pc1, pc2, pr1, pr2, step, ENSPRBLTY, buf, nx, ny);
+      }
+      if (packed_status != 0) {
         logline(" ---- DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
         g_data_hooks.wtqdxln(1, " DATA NOT FOUND IN FILE  " + GRDFIL.NFILE);
         status = 1;
@@ -282,8 +298,9 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
       for (int r = wy1; r <= wy2 && o / std::max(nx, 1) < ny; r += step) {
         int oc = 0;
         for (int c = wx1; c <= wx2 && oc < nx; c += step, ++oc) {
-          if (c < 1 || c > gx || r < 1 || r > gy) continue;
-          buf[(o / nx) * nx + oc] = g[static_cast<std::size_t>(r - 1) * gx + (c - 1)];
+          const int cs = stored_column(c, gx, GRDSUB.NTURN);
+          if (cs < 1 || r < 1 || r > gy) continue;
+          buf[(o / nx) * nx + oc] = g[static_cast<std::size_t>(r - 1) * gx + (cs - 1)];
         }
         o += nx;
       }
@@ -393,8 +410,11 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     return;
   }
   // Window cut relative to the stored area.
+  // (on a grid whose columns go round the earth the window may run on past
+  // the last stored column: its columns there are the first ones again)
   const int c1 = wx1 - sx1 + 1, c2 = wx2 - sx1 + 1, r1 = wy1 - sy1 + 1, r2 = wy2 - sy1 + 1;
-  if (c1 < 1 || r1 < 1 || c2 > scols || r2 > srows || c2 < c1 || r2 < r1) {
+  const int turn = CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN;
+  if (c1 < 1 || r1 < 1 || stored_column(c2, scols, turn) == 0 || r2 > srows || c2 < c1 || r2 < r1) {
     logline("GETIT1 : WINDOW OUTSIDE THE STORED AREA");
     status = 1;
     return;
@@ -406,7 +426,7 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   for (int r = r1; r <= r2 && orow < ny; r += step, ++orow) {
     const unsigned char* rowp = raw.get() + static_cast<std::size_t>(r - 1) * scols * 4;
     float* out = buf + static_cast<std::size_t>(orow) * nx;
-    if (step == 1 && !ens && !pres_msl) {
+    if (step == 1 && !ens && !pres_msl && c2 <= scols) {
       // The common case: a stretch of the row as stored.
       const int cnt = std::min(c2 - c1 + 1, nx);
       const unsigned char* in = rowp + static_cast<std::size_t>(c1 - 1) * 4;
@@ -419,7 +439,7 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     }
     int oc = 0;
     for (int c = c1; c <= c2 && oc < nx; c += step, ++oc) {
-      float v = le::get_f32(rowp + static_cast<std::size_t>(c - 1) * 4);
+      float v = le::get_f32(rowp + static_cast<std::size_t>(stored_column(c, scols, turn) - 1) * 4);
       if (ens && v == 0.0f) v = -0.0001f;
       if (pres_msl && v > 2000.0f) v *= 0.01f;
       out[oc] = v;

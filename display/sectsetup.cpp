@@ -220,6 +220,8 @@ bool on_display_grid(float lat, float lon) {
   float x = 0, y = 0;
   mapnav::to_grid(lat, lon, x, y);
   const auto& n = GRIDNAV;
+  // a grid whose columns go round the earth has every longitude
+  if (!CSTMAP.LCSTMAP && mapnav::turn_columns() > 0) return std::isfinite(x) && y >= n.IDY1 && y <= n.IDY2;
   return x >= n.IDX1 && x <= n.IDX2 && y >= n.IDY1 && y <= n.IDY2;
 }
 
@@ -240,7 +242,8 @@ void grid_position(float lat, float lon, float& x, float& y) {
   x = y = 0;
   W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
   const float f = unthinned_factor();
-  x = x / f + n.GPOLEI;
+  // (in the turn of the window's columns on a grid that goes round the earth)
+  x = mapnav::near_window(x) / f + n.GPOLEI;
   y = y / f + n.GPOLEJ;
 }
 

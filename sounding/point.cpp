@@ -273,6 +273,13 @@ int look_up(int mode) {
 bool on_display(float& gx, float& gy) {
   mapnav::to_grid(SoundingPoint.PTLAT, SoundingPoint.PTLON, gx, gy);
   const GridNavBlock& n = GRIDNAV;
+  // A grid whose columns go round the earth has every longitude: the
+  // column in the grid's own turn (the last column's neighbour to the east
+  // is the first).
+  if (mapnav::turn_columns() > 0 && std::isfinite(gx)) {
+    gx = mapnav::column_in_turn(gx);
+    return gy >= static_cast<float>(n.IDY1) && gy <= static_cast<float>(n.IDY2);
+  }
   return gx >= static_cast<float>(n.IDX1) && gx <= static_cast<float>(n.IDX2) &&
          gy >= static_cast<float>(n.IDY1) && gy <= static_cast<float>(n.IDY2);
 }

@@ -76,8 +76,17 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
     // Far outside the grid the block is empty anyway; keep the integers sane.
     gx = std::clamp(gx, -1.0e6f, 1.0e6f);
     gy = std::clamp(gy, -1.0e6f, 1.0e6f);
+    // On a grid whose columns go round the earth the point's column is in
+    // the grid's own turn, or a turn later when its neighbours to the west
+    // are the last columns: the window then runs on past the last column
+    // into the first ones.
+    const int turn = mapnav::turn_columns();
+    if (turn > 0 && std::isfinite(gx)) {
+      gx = mapnav::column_in_turn(gx);
+      if (gx - 3.0f < static_cast<float>(n.IDX1)) gx += static_cast<float>(turn);
+    }
     const int i = static_cast<int>(gx), j = static_cast<int>(gy);
-    const int c1 = std::max(i - 3, n.IDX1), c2 = std::min(i + 4, n.IDX2);
+    const int c1 = std::max(i - 3, n.IDX1), c2 = std::min(i + 4, mapnav::last_window_column());
     const int r1 = std::max(j - 3, n.IDY1), r2 = std::min(j + 4, n.IDY2);
     if (c1 >= c2 || r1 >= r2) {
       logline(r + ": (SUBSET) .. POINT IS OFF THE GRID");
@@ -101,7 +110,7 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
       n.GPOLEJ = mapnav::pole_j();
     }
     if (v.window_trail) logline(r + ": VALID DATA POINTS...");
-    GRDSUB = {c1, c2, r1, r2, 1};
+    GRDSUB = {c1, c2, r1, r2, 1, turn, turn > 0 ? gx : 0.0f};
     logline(" IXWST,IXEST,IYSTH,IYNTH,ISBSKP,RSCRN=" + ffmt::I(c1, 5) + ffmt::I(c2, 5) + ffmt::I(r1, 5) +
             ffmt::I(r2, 5) + ffmt::I(1, 5) + ffmt::F(static_cast<double>(h.NX) * h.NY, 7, 1));
     if (v.window_trail)
@@ -110,7 +119,7 @@ int PointWindow::form(const PointVariant& v, float lat, float lon_in) {
   }
   float x = 0.0f, y = 0.0f, l = lon;
   W3FB04(lat, l, n.GMESHL, n.GLONVT, n.ALAT11, n.ALON11, n.TRULAT, n.IPJTYP.view(), x, y);
-  const float xg = x + n.GPOLEI, yg = y + n.GPOLEJ;
+  const float xg = mapnav::near_window(x) + n.GPOLEI, yg = y + n.GPOLEJ;
   if (v.point_line)
     logline(r + " - XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " + free_item(std::fabs(xg)) + free_item(std::fabs(yg)) +
             free_item(h.IXS) + free_item(h.IXE) + free_item(h.JYS) + free_item(h.JYE));

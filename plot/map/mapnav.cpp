@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/cstmap.h"
 #include "common/gridnav.h"
+#include "common/navflags.h"
 #include "plot/projections/w3fb.h"
 
 namespace zv::mapnav {
@@ -19,16 +21,26 @@ bool southern_polar(std::string_view projection_code, float true_latitude) {
 bool southern_polar_map() { return southern_polar(GRIDNAV.IPJTYP.view(), GRIDNAV.DTRULAT); }
 float lat_up() { return southern_polar_map() ? -1.0f : 1.0f; }
 
+float near_window(float x) {
+  const auto& s = GRDSUB;
+  if (s.NTURN < 1 || CSTMAP.LCSTMAP || !(GRIDNAV.IPJTYP == "LTLN") || !std::isfinite(x)) return x;
+  const double turn = s.NTURN;
+  const double k = std::round((static_cast<double>(x) + pole_i() - s.XNEAR) / turn);
+  return static_cast<float>(static_cast<double>(x) - k * turn);
+}
+
 void to_map(float lat, float lon, float& x, float& y) {
   const auto& n = GRIDNAV;
   float l = lon;
   x = y = 0;
   W3FB04(lat, l, n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, n.IPJTYP.view(), x, y);
+  x = near_window(x);
 }
 
 void to_map(const float* lat, const float* lon, float* x, float* y, int n) {
   const auto& v = GRIDNAV;
   W3FB04N(lat, lon, n, v.DMESHL, v.DLONVT, v.ALAT11, v.ALON11, v.DTRULAT, v.IPJTYP.view(), x, y);
+  for (int k = 0; k < n; ++k) x[k] = near_window(x[k]);
 }
 
 void from_map(float x, float y, float& lat, float& lon) {
@@ -103,6 +115,38 @@ float columns_per_turn() {
   if (!(n.IPJTYP == "LTLN")) return 0.0f;
   const double step = round_step(0.5f * static_cast<float>(n.IDY1 + n.IDY2) - pole_j());
   return step > 0.0 ? static_cast<float>(360.0 / step) : 0.0f;
+}
+
+float column_in_turn(float x) {
+  const float turn = columns_per_turn();
+  if (!(turn > 0.0f) || !std::isfinite(x)) return x;
+  const auto& n = GRIDNAV;
+  const double from = static_cast<double>(n.IDX1) - 0.5;
+  const double k = std::floor((static_cast<double>(x) - from) / turn);
+  return static_cast<float>(static_cast<double>(x) - k * turn);
+}
+
+int turn_columns() {
+  if (CSTMAP.LCSTMAP) return 0;
+  const float t = columns_per_turn();
+  if (!(t > 0.0f)) return 0;
+  const long r = std::lround(t);
+  const auto& n = GRIDNAV;
+  // a whole number of columns, all of them stored
+  return std::fabs(t - static_cast<float>(r)) < 1.0e-3f * t && r >= 2 && r <= n.IDX2 - n.IDX1 + 1
+             ? static_cast<int>(r)
+             : 0;
+}
+
+void set_window_turn(float near) {
+  GRDSUB.NTURN = turn_columns();
+  GRDSUB.XNEAR = GRDSUB.NTURN > 0 ? near : 0.0f;
+}
+
+int last_window_column() {
+  const auto& n = GRIDNAV;
+  const int t = turn_columns();
+  return t > 0 ? n.IDX2 + t : n.IDX2;
 }
 
 float whole_grid_extent(float lat) {

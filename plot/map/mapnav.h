@@ -12,6 +12,10 @@ void to_map(float lat, float lon, float& x, float& y);
 // to_map of n points.
 void to_map(const float* lat, const float* lon, float* x, float* y, int n);
 void from_map(float x, float y, float& lat, float& lon);
+// On a grid whose columns go round the earth, a map column (relative to the
+// pole) brought to the turn of columns nearest the window's column
+// GRDSUB.XNEAR; unchanged on any other grid.  to_map and to_grid answer so.
+float near_window(float x);
 // Grid coordinates: map coordinates plus the unthinned pole.
 void to_grid(float lat, float lon, float& x, float& y);
 float pole_i();
@@ -48,6 +52,21 @@ MapFrame map_frame(float lat, float extent);
 // The columns of one turn of the earth when the usable window's columns go
 // round it (a latitude-longitude grid of a global field), else 0.
 float columns_per_turn();
+// A column (of the unthinned grid) on a grid whose columns go round the
+// earth brought into the grid's own turn (a longitude written from the
+// other side of the seam, or as 180 west for 180 east, names the same
+// column); unchanged on any other grid.
+float column_in_turn(float x);
+// The columns of one turn as a whole number of columns, all of them stored (the window
+// may then run on past the last column into the first ones), else 0.
+int turn_columns();
+// Takes the places of the windows that follow near the unthinned column
+// `near` on a grid whose columns go round the earth (GRDSUB's NTURN and
+// XNEAR); on any other grid, each place in the grid's own columns.
+void set_window_turn(float near);
+// The last column a window may reach: a turn past the last stored column
+// on a grid whose columns go round the earth, else the last stored one.
+int last_window_column();
 // The extent that shows the whole usable window about a centre latitude:
 // the latitudes its rows span along the orientation meridian, widened by
 // the window's width over 1.5666667 times its height where it is wider.

@@ -87,16 +87,18 @@ bool inside_grid(float lat, float lon) {
   return x > n.IDX1 && x < n.IDX2 && y > n.IDY1 && y < n.IDY2;
 }
 
-// The column of a centre on a grid whose columns go round the earth, brought
-// into the grid's own turn (a longitude written from the other side of the
-// seam, or as 180 west for 180 east, names the same column).
-float column_in_turn(float x) {
-  const float turn = mapnav::columns_per_turn();
-  if (!(turn > 0.0f) || !std::isfinite(x)) return x;
-  const auto& n = GRIDNAV;
-  const double from = static_cast<double>(n.IDX1) - 0.5;
-  const double k = std::floor((static_cast<double>(x) - from) / turn);
-  return static_cast<float>(static_cast<double>(x) - k * turn);
+using mapnav::column_in_turn;
+
+// The centre column of a window hw columns each side of it: on a grid whose
+// columns go round the earth, in the grid's own turn, or a turn later when
+// the window would begin before the first column: it then runs on past
+// the last column into the first ones, as the earth does.
+float window_centre_column(float x, float hw) {
+  x = column_in_turn(x);
+  const int turn = mapnav::turn_columns();
+  if (turn > 0 && std::isfinite(x) && x - hw < static_cast<float>(GRIDNAV.IDX1) - 0.5f && 2.0f * hw < static_cast<float>(turn))
+    x += static_cast<float>(turn);
+  return x;
 }
 
 void read_initmap(float c[3]) {
@@ -288,6 +290,9 @@ void STQCN1(float flat, float flon, float blowup) {
   if (ext <= 0.01f) ext = mapnav::whole_grid_extent(lat);
   const mapnav::MapFrame fr = mapnav::map_frame(lat, ext);
   const float hw = fr.half_width;
+  xi = window_centre_column(xi, hw);
+  // the map's places (its outlines) in the window's turn of columns
+  mapnav::set_window_turn(xi);
   const float ys = fr.y_bottom, yn = fr.y_top, y0 = fr.y_centre;
   SUBWIN.XLLFT = xi - hw;
   SUBWIN.XURHT = xi + hw;
@@ -325,7 +330,7 @@ void STQCN1(float flat, float flon, float blowup) {
     DSPSET.IYNTH = static_cast<std::int16_t>(CSTMAP.NYCST);
   } else {
     DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
-    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, n.IDX2));
+    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, mapnav::last_window_column()));
     DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
     DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
   }
@@ -367,6 +372,8 @@ void SUBSET() {
     mapnav::to_grid(lat, lon, xi, yj);
     if (!timesec) {
       const mapnav::MapFrame fr = mapnav::map_frame(lat, MAPCTR.BLOWUP);
+      xi = window_centre_column(xi, fr.half_width);
+      mapnav::set_window_turn(xi);
       const float flatn = fr.lat_top, flats = fr.lat_bottom;
       const float y0 = fr.y_centre, yjn = fr.y_top, yjs = fr.y_bottom;
       const float dfj = fr.half_height;
@@ -393,6 +400,8 @@ void SUBSET() {
       logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
       logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
     } else {
+      xi = window_centre_column(xi, 4.0f);
+      mapnav::set_window_turn(xi);
       const int ix = static_cast<int>(std::clamp<long long>(trunc_ll(xi), -30000, 30000));
       const int iy = static_cast<int>(std::clamp<long long>(trunc_ll(yj), -30000, 30000));
       DSPSET.IXWST = static_cast<std::int16_t>(ix - 3);
@@ -414,6 +423,16 @@ void SUBSET() {
     float x1, y1, x2, y2;
     mapnav::to_grid(SECTDEF.XLAT1, l1, x1, y1);
     mapnav::to_grid(SECTDEF.XLAT2, l2, x2, y2);
+    if (const int turn = mapnav::turn_columns(); turn > 0 && !CSTMAP.LCSTMAP && std::isfinite(x1) && std::isfinite(x2)) {
+      // On a grid whose columns go round the earth the section runs the
+      // shorter way round between its ends, across the seam if need be.
+      x1 = column_in_turn(x1);
+      x2 = x1 + static_cast<float>(std::remainder(static_cast<double>(x2) - x1, static_cast<double>(turn)));
+      const float shift = std::min(x1, x2) < static_cast<float>(n.IDX1) ? static_cast<float>(turn) : 0.0f;
+      x1 += shift;
+      x2 += shift;
+    }
+    mapnav::set_window_turn(0.5f * (x1 + x2));
     if (!CSTMAP.LCSTMAP) {
       // The points between the ends are sampled from their four neighbours:
       // the window reaches the column and row past the farthest point (an
@@ -429,10 +448,12 @@ void SUBSET() {
     s = fx * fy;
     logline("SUBSET: RSCRN,FXDST,FYDST 1 = " + g(static_cast<double>(s)) + g(fx) + g(fy));
   }
-  // clamp
+  // clamp (on a grid whose columns go round the earth, the window may run
+  // on past the last column into the first ones)
+  const int last_column = CSTMAP.LCSTMAP ? n.IDX2 : mapnav::last_window_column();
   if (!CSTMAP.LCSTMAP) {
     DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
-    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, n.IDX2));
+    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, last_column));
     DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
     DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
     if (cross) {
@@ -442,7 +463,7 @@ void SUBSET() {
         if (lo == hi && hi < last) ++hi;
         else if (lo == hi && lo > first) --lo;
       };
-      two(DSPSET.IXWST, DSPSET.IXEST, n.IDX1, n.IDX2);
+      two(DSPSET.IXWST, DSPSET.IXEST, n.IDX1, last_column);
       two(DSPSET.IYSTH, DSPSET.IYNTH, n.IDY1, n.IDY2);
     }
   } else {
@@ -477,7 +498,7 @@ void SUBSET() {
     jysq = ((DSPSET.IYSTH - 1) / f) * f + 1;
     ixeq = ((f - 2 + DSPSET.IXEST) / f) * f + 1;
     jyeq = ((f - 2 + DSPSET.IYNTH) / f) * f + 1;
-    if (ixeq > n.IDX2) ixeq = ((n.IDX2 - 1) / f) * f + 1;
+    if (ixeq > last_column) ixeq = ((last_column - 1) / f) * f + 1;
     if (jyeq > n.IDY2) jyeq = ((n.IDY2 - 1) / f) * f + 1;
     if (ixsq < n.IDX1) ixsq = ((f - 2 + n.IDX1) / f) * f + 1;
     if (jysq < n.IDY1) jysq = ((f - 2 + n.IDY1) / f) * f + 1;
@@ -497,7 +518,7 @@ void SUBSET() {
       if (hi + f <= last) hi += f;
       else if (lo - f >= first) lo -= f;
     };
-    two(ixsq, ixeq, n.IDX1, n.IDX2);
+    two(ixsq, ixeq, n.IDX1, last_column);
     two(jysq, jyeq, n.IDY1, n.IDY2);
   }
   n.IMAX = (n.NXGRD - 1) / f + 1;
@@ -528,7 +549,7 @@ void SUBSET() {
   }
   if (ixsq < ixeq && jysq < jyeq) {
     logline("SUBSET: VALID DATA POINTS...");
-    GRDSUB = {ixsq, ixeq, jysq, jyeq, f};
+    GRDSUB = {ixsq, ixeq, jysq, jyeq, f, GRDSUB.NTURN, GRDSUB.XNEAR};
     auto tw = [f](int w, int lo) { return std::max((w - 1) / f + 1, lo); };
     DSPSET.IXWST = static_cast<std::int16_t>(tw(DSPSET.IXWST, h.IXS));
     DSPSET.IXEST = static_cast<std::int16_t>(tw(DSPSET.IXEST, h.IXE));

@@ -190,10 +190,13 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
   int row = 0;
   for (int j = 1; j <= nyg && row < ny; j += step) {
     if (j < j1 || j > j2) continue;
+    // (past the last column of a grid that goes round the earth, the first
+    // ones again)
     int col = 0;
-    for (int i = 1; i <= nxg && col < nx; i += step) {
-      if (i < i1 || i > i2) continue;
-      result[static_cast<std::size_t>(row) * nx + col] = w[static_cast<std::size_t>(j - 1) * nxg + (i - 1)];
+    for (int i = first_on_step(i1, step); i <= i2 && col < nx; i += step) {
+      const int is = stored_column(i, nxg, CSTMAP.LCSTMAP ? 0 : GRDSUB.NTURN);
+      if (is < 1) break;
+      result[static_cast<std::size_t>(row) * nx + col] = w[static_cast<std::size_t>(j - 1) * nxg + (is - 1)];
       ++col;
     }
     ++row;

@@ -19,10 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
 #include "support/griddump.h"
@@ -1066,4 +1068,267 @@ TEST_F(ConvertedGlobalGrids, TheMapFrameHoldsTheGridWithinThePoles) {
                 "the picture's height\n",
                 gr.what, f.bottom, f.top, lat_of(f.bottom), lat_of(f.top), f.left, f.right, 100 * filled);
   }
+}
+
+namespace {
+
+// A global 0.5-degree grid made by eccodes, rows from the south pole to the
+// north pole, columns from first_lon (0 E, as the big global models, or
+// 180 W, the open-data layout) round the earth: warm bumps on it at
+// London, at 0 N 10 E and at 20 N 170 W; temperatures, heights and
+// humidities at five levels; converted.
+struct SeamBump {
+  double lat, lon;
+};
+constexpr SeamBump kSeamBumps[] = {{51.5, -0.1}, {0.0, 10.0}, {20.0, -170.0}};
+constexpr double kSeamStep = 0.5;
+
+// The bumps' warmth (K) at a place.
+double seam_bumps(double lat, double lon) {
+  double v = 0;
+  for (const SeamBump& b : kSeamBumps) {
+    const double d = km(lat, lon, b.lat, b.lon);
+    v += 20 * std::exp(-(d / 300) * (d / 300));
+  }
+  return v;
+}
+
+struct SeamLevel {
+  int hpa;
+  double temp_k, height_m;
+};
+constexpr SeamLevel kSeamLevels[] = {
+    {1000, 288, 110}, {850, 278, 1500}, {700, 270, 3000}, {500, 253, 5600}, {300, 229, 9200}};
+
+class SeamFile {
+ public:
+  explicit SeamFile(double first_lon) : tmp_(pd_, "-tmp") {
+    pd_.copy_default_tree();
+    fs::create_directories(tmp_.path());
+    char keys[400];
+    std::snprintf(keys, sizeof keys,
+                  "shapeOfTheEarth=6,Ni=720,Nj=361,latitudeOfFirstGridPointInDegrees=-90,"
+                  "longitudeOfFirstGridPointInDegrees=%g,latitudeOfLastGridPointInDegrees=90,"
+                  "longitudeOfLastGridPointInDegrees=%g,iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5",
+                  first_lon < 0 ? first_lon + 360 : first_lon, first_lon + 360 - kSeamStep);
+    if (!g_.make(tmp_.path(), 0, keys, 720, 361)) {
+      why_ = g_.why;
+      return;
+    }
+    std::vector<EcGrid::Msg> msgs;
+    for (const SeamLevel& l : kSeamLevels) {
+      std::vector<double> t(g_.lat.size()), z(g_.lat.size(), l.height_m), rh(g_.lat.size(), 50.0);
+      for (std::size_t k = 0; k < t.size(); ++k) t[k] = l.temp_k + seam_bumps(g_.lat[k], g_.lon[k]);
+      msgs.push_back({0, 0, l.hpa, t});
+      msgs.push_back({3, 5, l.hpa, z});
+      msgs.push_back({1, 1, l.hpa, rh});
+    }
+    const std::string grib = tmp_.path() + "/seam.grib2";
+    if (!g_.write(grib, msgs)) {
+      why_ = g_.why;
+      return;
+    }
+    const std::string log = convert_in(pd_, grib, tmp_.path());
+    if (!fs::exists(pd_.at("MODEL/26121512.L720"))) why_ = "not converted: " + log;
+  }
+  const std::string& why() const { return why_; }
+  const EcGrid& grid() const { return g_; }
+  // The macro's lines run on the converted file: the program's exit status.
+  int run(const std::string& lines) {
+    pd_.write_text("MACROS/CHK.CMD", "EMAC\n" + lines);
+    pd_.write_text("GRIDS.OUT", "");
+    std::error_code ec;
+    fs::remove_all(pd_.at("PRTFIL"), ec);
+    fs::create_directories(pd_.at("PRTFIL"));
+    return zvtest::run_program_headless(pd_.path(), {"26121512.L720", "CHK."}, 300, why_);
+  }
+  std::vector<zvtest::DumpedGrid> dumps() const { return zvtest::read_grid_dump(pd_.read_text("GRIDS.OUT")); }
+  std::string log() const { return pd_.read_text("ZORVANTIX.LOG"); }
+  kit::Image picture(const std::string& name) const {
+    kit::Image im;
+    EXPECT_EQ(kit::read_image(pd_.at("PRTFIL/" + name + ".PNG"), im), 0) << name;
+    return im;
+  }
+
+ private:
+  zvtest::ProgDir pd_;
+  zvtest::Beside tmp_;
+  EcGrid g_;
+  std::string why_;
+};
+
+// The two layouts: the grid's seam at Greenwich, and at the date line.
+struct SeamFiles {
+  SeamFile east{0.0}, west{-180.0};
+  bool ready() const { return east.why().empty() && west.why().empty(); }
+  std::string why() const { return east.why() + " " + west.why(); }
+};
+
+// The map areas of the issue: centred on Greenwich, at 0 N 0 E, over the
+// Pacific across the date line; the bump each is about.
+struct SeamArea {
+  const char* area;  // AREA's operands (longitude west-positive)
+  SeamBump bump;
+};
+constexpr SeamArea kSeamAreas[] = {
+    {"51.5 0 15", kSeamBumps[0]}, {"0 0 40", kSeamBumps[1]}, {"20 170 30", kSeamBumps[2]}, {"51.5 -0.1 8", kSeamBumps[0]}};
+
+// The two converted layouts, made once for the tests of the seam (each run
+// leaves nothing the next one reads: its dump and pictures are cleared
+// first).
+class GlobalSeam : public AgainstEccodes {
+ protected:
+  static void TearDownTestSuite() { files_.reset(); }
+  static SeamFiles& files() {
+    if (!files_) files_ = std::make_unique<SeamFiles>();
+    return *files_;
+  }
+
+ private:
+  static inline std::unique_ptr<SeamFiles> files_;
+};
+
+}  // namespace
+
+// A map anywhere on a grid whose columns go round the earth holds the
+// columns each side of the seam: DUMP of the field at every point of the
+// area equals the bumps' values at the point's own ALAT and ALON, the
+// area's columns run on across the seam one grid length apart with the
+// centre inside, and the warmest point is the grid point eccodes puts
+// nearest the bump.  Both layouts, every area.
+TEST_F(GlobalSeam, DumpAcrossTheSeamGivesTheFieldAtEveryPoint) {
+  SeamFiles& files = this->files();
+  ASSERT_TRUE(files.ready()) << files.why();
+  for (SeamFile* f : {&files.east, &files.west}) {
+    std::string macro;
+    for (const SeamArea& a : kSeamAreas)
+      macro += std::string("AREA ") + a.area + "\nFULG\nDUMP TEMP 500\nDUMP ALAT SFC\nDUMP ALON SFC\n";
+    ASSERT_EQ(f->run(macro), 0) << f->why();
+    const auto d = f->dumps();
+    ASSERT_EQ(d.size(), 3 * std::size(kSeamAreas)) << f->log();
+    const EcGrid& g = f->grid();
+    for (std::size_t a = 0; a < std::size(kSeamAreas); ++a) {
+      const SeamArea& area = kSeamAreas[a];
+      SCOPED_TRACE(std::string("AREA ") + area.area + (f == &files.east ? ", grid from 0 E" : ", grid from 180 W"));
+      const auto &t = d[3 * a], &la = d[3 * a + 1], &lo = d[3 * a + 2];
+      ASSERT_EQ(t.v.size(), la.v.size());
+      ASSERT_EQ(t.v.size(), lo.v.size());
+      ASSERT_GT(t.nx, 20);
+      // values: the bumps at each point's own place (DUMP ALON is west-positive)
+      double worst = 0;
+      std::size_t warmest = 0;
+      for (std::size_t k = 0; k < t.v.size(); ++k) {
+        const double want = 253 - 273.15 + seam_bumps(la.v[k], -lo.v[k]);
+        worst = std::max(worst, std::fabs(t.v[k] - want));
+        if (t.v[k] > t.v[warmest]) warmest = k;
+      }
+      EXPECT_LE(worst, 2e-3);
+      // the columns: each row one stretch across the seam, the centre within
+      const double centre_east = -std::atof(std::strchr(area.area, ' ') + 1);
+      for (int r = 0; r < t.ny; ++r) {
+        const std::size_t row = static_cast<std::size_t>(r) * t.nx;
+        double east_of_first = 0;
+        for (int i = 1; i < t.nx; ++i) {
+          const double step = std::remainder(lo.v[row + i - 1] - lo.v[row + i], 360.0);  // eastward
+          ASSERT_GT(step, 0.25) << "row " << r << ", column " << i;
+          ASSERT_LT(step, 2.25) << "row " << r << ", column " << i;
+          if (i == 1) east_of_first = std::remainder(centre_east + lo.v[row], 360.0);
+        }
+        const double span = std::remainder(lo.v[row] - lo.v[row + t.nx - 1], 360.0);
+        EXPECT_GT(east_of_first, 2.0) << "the centre is not inside row " << r;
+        EXPECT_LT(east_of_first, span - 2.0) << "the centre is not inside row " << r;
+      }
+      // the warmest point: eccodes' grid point nearest the bump
+      std::size_t near = 0;
+      for (std::size_t k = 0; k < g.lat.size(); ++k)
+        if (km(g.lat[k], g.lon[k], area.bump.lat, area.bump.lon) < km(g.lat[near], g.lon[near], area.bump.lat, area.bump.lon))
+          near = k;
+      const double off = km(la.v[warmest], -lo.v[warmest], g.lat[near], g.lon[near]);
+      EXPECT_LE(off, 0.25 * kSeamStep * 111.2);
+      std::printf("AREA %s on the grid from %s: %d x %d points, values within %.2g of the bumps', the warmest point %.1f km "
+                  "from eccodes' point nearest the bump\n",
+                  area.area, f == &files.east ? "0 E" : "180 W", t.nx, t.ny, worst, off);
+    }
+  }
+}
+
+// The pictures of a map across a grid's seam are those of the same field
+// on the grid whose seam lies elsewhere: the map about Greenwich, about
+// 0 N 0 E and over the Pacific, the field filled and the outlines over it,
+// and a point's diagram on the Greenwich meridian.
+TEST_F(GlobalSeam, PicturesAcrossTheSeamAreThoseOfTheGridWithoutIt) {
+  SeamFiles& files = this->files();
+  ASSERT_TRUE(files.ready()) << files.why();
+  std::string macro;
+  for (std::size_t a = 0; a < std::size(kSeamAreas); ++a)
+    macro += std::string("AREA ") + kSeamAreas[a].area + "\nTEMP 500 CTFC\nSAVS MAP" + std::to_string(a) + "\n";
+  macro += "SKEW LAT51.50N LON0.10W\nSAVS POINT\n";
+  ASSERT_EQ(files.east.run(macro), 0) << files.east.why() << files.east.log();
+  ASSERT_EQ(files.west.run(macro), 0) << files.west.why() << files.west.log();
+  std::vector<std::string> names;
+  for (std::size_t a = 0; a < std::size(kSeamAreas); ++a) names.push_back("MAP" + std::to_string(a));
+  names.push_back("POINT");
+  for (const std::string& n : names) {
+    const kit::Image e = files.east.picture(n), w = files.west.picture(n);
+    ASSERT_GT(e.width, 0);
+    const long differ = zvtest::pixels_differing_below_labels(e, w);
+    const double share = static_cast<double>(differ) / (static_cast<double>(e.width) * e.height);
+    EXPECT_GE(differ, 0) << n;
+    EXPECT_LE(share, 0.001) << n << ": " << differ << " pixels differ";
+    std::printf("%s: %ld pixels (%.3f%%) differ between the grid from 0 E and the grid from 180 W\n", n.c_str(), differ,
+                100 * share);
+  }
+}
+
+// A section from 10 W to 10 E across the seam at Greenwich runs on through
+// it: its columns go east one after the other from 10 W to 10 E, the
+// bump's top is at London's meridian on every level, and the section is
+// the one the grid from 180 W, whose seam is elsewhere, gives.
+TEST_F(GlobalSeam, ASectionAcrossTheSeamIsContinuous) {
+  SeamFiles& files = this->files();
+  ASSERT_TRUE(files.ready()) << files.why();
+  const std::string macro = "XSCT 51.5 10 51.5 -10\nDUMP TEMP\nDUMP ALON\n";
+  ASSERT_EQ(files.east.run(macro), 0) << files.east.why();
+  ASSERT_EQ(files.west.run(macro), 0) << files.west.why();
+  const auto e = files.east.dumps(), w = files.west.dumps();
+  ASSERT_EQ(e.size(), 2u) << files.east.log();
+  ASSERT_EQ(w.size(), 2u) << files.west.log();
+  const auto &t = e[0], &lo = e[1];
+  ASSERT_GT(t.nx, 10);
+  ASSERT_EQ(t.v.size(), w[0].v.size());
+  double worst_layout = 0, worst_peak_km = 0;
+  int levels = 0;
+  for (std::size_t k = 0; k < t.v.size(); ++k) worst_layout = std::max(worst_layout, std::fabs(t.v[k] - w[0].v[k]));
+  EXPECT_LE(worst_layout, 1e-3);
+  auto valid = [](double v) { return v < 1e30; };
+  for (int r = 0; r < t.ny; ++r) {
+    // the columns with data (a level above or below the data has none)
+    const auto first = t.v.begin() + r * t.nx, last = first + t.nx;
+    const auto a = std::find_if(first, last, valid);
+    if (a == last) continue;
+    const auto b = std::find_if(std::make_reverse_iterator(last), std::make_reverse_iterator(a), valid).base();
+    const std::vector<double> row(a, b);
+    ++levels;
+    ASSERT_TRUE(std::all_of(row.begin(), row.end(), valid)) << "row " << r << " has a gap";
+    ASSERT_GT(row.size(), 10u);
+    // the columns' longitudes (west-positive): 10 W to 10 E, eastward one
+    // after the other
+    const std::size_t i0 = static_cast<std::size_t>(a - t.v.begin()), n = row.size();
+    EXPECT_NEAR(lo.v[i0], 10.0, kSeamStep) << "row " << r;
+    EXPECT_NEAR(lo.v[i0 + n - 1], -10.0, kSeamStep) << "row " << r;
+    for (std::size_t i = 1; i < n; ++i) {
+      const double step = lo.v[i0 + i - 1] - lo.v[i0 + i];
+      EXPECT_GT(step, 0.0) << "row " << r << ", column " << i;
+      EXPECT_LT(step, 2 * 20.0 / static_cast<double>(n - 1)) << "row " << r << ", column " << i;
+    }
+    // the bump's top at 0.1 W
+    const double peak_km = std::fabs(peak_at(row) * 20.0 - 9.9) * 111.2 * std::cos(51.5 * kRad);
+    worst_peak_km = std::max(worst_peak_km, peak_km);
+    EXPECT_LE(peak_km, kSeamStep * 111.2 * std::cos(51.5 * kRad)) << "row " << r;
+    EXPECT_GE(*std::max_element(row.begin(), row.end()) - *std::min_element(row.begin(), row.end()), 15.0) << "row " << r;
+  }
+  EXPECT_GE(levels, 3);
+  std::printf("section 10 W to 10 E at 51.5 N: %d levels, the bump's top %.1f km from 0.1 W, the grid from 0 E and the "
+              "grid from 180 W within %.2g\n",
+              levels, worst_peak_km, worst_layout);
 }
