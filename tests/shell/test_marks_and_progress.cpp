@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,52 @@ TEST(PictureMarks, ProgressLinesAreNoPartOfASavedPicture) {
   EXPECT_EQ(differing_in_rows(xplain, xover, 0, 24), 0);
   // the title lines themselves were written (the pictures differ there)
   EXPECT_GT(differing_in_rows(plain, over, 25, 66), 0);
+}
+
+// The label rows under a section's frame (latitudes, then longitudes) as the
+// run log lists them: the texts of the last two rows.
+std::vector<std::vector<std::string>> last_label_rows(const std::string& log) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("SECTION AXIS LABELS:");
+    if (at == std::string::npos) continue;
+    std::istringstream w(line.substr(at + 20));
+    std::vector<std::string> texts;
+    for (std::string t; w >> t;) texts.push_back(t.substr(0, t.find('@')));
+    rows.push_back(texts);
+  }
+  if (rows.size() > 2) rows.erase(rows.begin(), rows.end() - 2);
+  return rows;
+}
+
+TEST(PictureMarks, SectionEndLabelsNameTheEndsAsAsked) {
+  zvtest::BatchFolder f(true, "26121200.CNV");
+  struct Case {
+    const char* line;
+    std::vector<std::string> lat, lon;  // the first and last labels of each row
+  };
+  const Case rows[] = {
+      {"XSCT 38.5 95 38.5 105", {"38.5N", "38.5N"}, {"95W", "104W"}},
+      {"XSCT 36.5 90 44.25 100", {"36.5N", "44.3N"}, {"90W", "100W"}},
+      {"XSCT 44.25 100 36.5 90", {"44.3N", "36.5N"}, {"100W", "90W"}},
+  };
+  for (const Case& c : rows) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("ENDS", std::string(c.line) + "\nTEMP\n"), 0) << f.err;
+    const auto labels = last_label_rows(f.log());
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_FALSE(labels[0].empty());
+    ASSERT_FALSE(labels[1].empty());
+    EXPECT_EQ(labels[0].front(), c.lat[0]);
+    // a row of one position says it once
+    if (c.lat[0] != c.lat[1]) {
+      EXPECT_EQ(labels[0].back(), c.lat[1]);
+    }
+    for (const std::string& t : labels[0]) EXPECT_TRUE(t != "39N" || c.lat[0] != "38.5N") << t;
+    EXPECT_EQ(labels[1].front(), c.lon[0]);
+    EXPECT_EQ(labels[1].back(), c.lon[1]);
+  }
 }
 
 }  // namespace marks_progress_test
