@@ -176,4 +176,46 @@ TEST(PictureMarks, SectionEndLabelsNameTheEndsAsAsked) {
   }
 }
 
+// An isentropic section's frame draws and labels its levels with their
+// potential temperatures, 270 to 430 K every 10 K (the set-up's level
+// display, as the run log lists it); the field drawn in it keeps its own
+// values (the pressures of the isentropic levels).
+TEST(PictureMarks, IsentropicSectionLevelsArePotentialTemperatures) {
+  zvtest::BatchFolder f(false);
+  for (const char* setup : {"XSTI KOKC KSTL", "XSCI 35 95 35 105"}) {
+    SCOPED_TRACE(setup);
+    f.pd.write_text("GRIDS.OUT", "");
+    ASSERT_EQ(f.run("ISEN", std::string(setup) + "\nDUMP PRES\n"), 0) << f.err;
+    const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
+    ASSERT_GE(shown.size(), 2u);
+    bool frame = false;
+    for (std::size_t k = 0; k + 1 < shown.size(); ++k) {
+      const zvtest::Shown& s = shown[k];
+      if (s.lo != 270.0 || s.hi != 430.0) continue;
+      frame = true;
+      for (double lv : s.levels) {
+        EXPECT_GE(lv, 270.0);
+        EXPECT_LE(lv, 430.0);
+        EXPECT_EQ(std::fmod(lv, 10.0), 0.0) << lv;
+      }
+    }
+    EXPECT_TRUE(frame) << "no level display of 270 to 430 K in the set-up";
+    // no display of the set-up shows pressures as its levels
+    for (std::size_t k = 0; k + 1 < shown.size(); ++k) EXPECT_FALSE(shown[k].lo < 200 && shown[k].hi > 800);
+    // the user's PRES: the pressures of the levels, dumped as computed
+    const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(f.dump());
+    ASSERT_EQ(d.size(), 1u);
+    double lo = 1e30, hi = -1e30;
+    for (double x : d[0].v)
+      if (x < 1e30) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    EXPECT_LT(lo, 150.0);
+    EXPECT_GT(hi, 800.0);
+    EXPECT_NEAR(shown.back().lo, lo, 0.5);
+    EXPECT_NEAR(shown.back().hi, hi, 0.5);
+  }
+}
+
 }  // namespace marks_progress_test
