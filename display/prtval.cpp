@@ -56,6 +56,9 @@ constexpr std::array<int, 6> kE{-48, 8, 0, 40, -4, 34};
 constexpr std::array<int, 5> kW{-8, 0, 24, 40, 48};
 constexpr std::array<int, 4> kNorth{-48, 40, 8, 0};
 constexpr std::array<int, 12> kSouth{-47, 38, 18, 7, 5, 14, 34, 43, 41, 30, 10, 1};
+// The decimal point of a position given to tenths (38.5N), a small square
+// on the base line.
+constexpr std::array<int, 5> kPoint{-10, 11, 21, 20, 10};
 
 std::span<const int> digit_strokes(char c) {
   switch (c) {
@@ -75,6 +78,7 @@ std::span<const int> digit_strokes(char c) {
     case 'W': return kW;
     case 'N': return kNorth;
     case 'S': return kSouth;
+    case '.': return kPoint;
     default: return {};
   }
 }
@@ -222,23 +226,38 @@ std::string digit_text(float value, int signmode) {
   return text;
 }
 
+// Degrees as a position label to `places` decimals (0 to 2), trailing
+// zeros left out (38.5, 44.25, 96).
+std::string degrees_text(double a, int places) {
+  const long scale = places >= 2 ? 100 : places == 1 ? 10 : 1;
+  const long t = std::lround(a * static_cast<double>(scale));
+  std::string text = std::to_string(t / scale);
+  long frac = t % scale;
+  if (frac == 0) return text;
+  std::string digits = std::to_string(frac);
+  while (static_cast<long>(digits.size()) < places) digits.insert(0, "0");
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return text + "." + digits;
+}
+
 // A longitude (west positive, any turn) as the map labels it: whole
-// degrees in -180 .. 180 with the hemisphere letter, "180" and "0" bare.
-std::string longitude_text(float value) {
+// degrees (or decimals, see degrees_text) in -180 .. 180 with the
+// hemisphere letter, "180" and "0" bare.
+std::string longitude_text(float value, int places) {
   double v = std::fmod(static_cast<double>(value), 360.0);
   if (v > 180.0) v -= 360.0;
   if (v <= -180.0) v += 360.0;
-  const long n = std::lround(std::fabs(v));
-  if (n == 0 || n == 180) return std::to_string(n);
-  return std::to_string(n) + (v > 0 ? "W" : "E");
+  const std::string n = degrees_text(std::fabs(v), places);
+  if (n == "0" || n == "180") return n;
+  return n + (v > 0 ? "W" : "E");
 }
 
-// A latitude as the map labels it: whole degrees with the hemisphere
-// letter, "0" bare.
-std::string latitude_text(float value) {
-  const long n = std::lround(std::fabs(static_cast<double>(value)));
-  if (n == 0) return "0";
-  return std::to_string(n) + (value > 0 ? "N" : "S");
+// A latitude as the map labels it: whole degrees (or decimals) with the
+// hemisphere letter, "0" bare.
+std::string latitude_text(float value, int places) {
+  const std::string n = degrees_text(std::fabs(static_cast<double>(value)), places);
+  if (n == "0") return n;
+  return n + (value > 0 ? "N" : "S");
 }
 
 // Width in pixels of a stroked number of n characters.
@@ -489,9 +508,13 @@ void section_axis_labels(const float* grid, int nx, int ny, float size, float dx
   // wind symbols keep clear of.
   if (rank == 0) section_labels_start(fy[1]);
   // A row of longitudes reads as the map's labels; any other as numbers.
+  // A position row names its places to the tenth of a degree: the row of
+  // the coordinate the lines follow stands on whole degrees, the other
+  // where they fall, and the ends where the section ends (a section along
+  // 38.5N reads 38.5N, not 39N at one end and 38N at the other).
   auto text_of = [](float v) {
-    if (SECTAXIS.LONROW) return longitude_text(v);
-    if (SECTAXIS.LATROW) return latitude_text(v);
+    if (SECTAXIS.LONROW) return longitude_text(v, 1);
+    if (SECTAXIS.LATROW) return latitude_text(v, 1);
     return digit_text(v, COLTAB.ISGNSW);
   };
   struct Label {

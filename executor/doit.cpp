@@ -30,6 +30,8 @@
 #include "common/runsta.h"
 #include "common/sectdef.h"
 #include "common/sectpts.h"
+#include "common/cdspknd.h"
+#include "common/lvltim.h"
 #include "common/scrprm.h"
 #include "data/getlvl.h"
 #include "data/mpfltn.h"
@@ -462,7 +464,16 @@ Rc rec_field_fetch(ExecCtx& c) {
     return Rc::Fail;
   }
   float* p = stack_plane(c.stack, c.depth + 1, c.nx, c.ny);
-  if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
+  // The frame of an isentropic or height section labels and draws its
+  // levels with their own values (270 ... 430 K, the heights), not with the
+  // pressures of those levels.
+  const bool axis_value = c.command_set && c.item(i) == "PRES" && (LVLTIM.IULVL == 3 || LVLTIM.IULVL == 4) &&
+                          c.l >= 1 && c.l <= static_cast<int>(std::size(XSLVLVAL)) &&
+                          (CDSPKND == 'X' || CDSPKND == 'T');
+  if (axis_value) {
+    std::fill(p, p + static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny),
+              XSLVLVAL[static_cast<std::size_t>(c.l - 1)]);
+  } else if (fetch_field(c.item(i), p, c.nx, c.ny) != 0) {
     height_level_not_held(c);
     name_missing_level(c.item(i).trimmed());
     mistyped_item_not_field(c);
@@ -1050,6 +1061,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   ExecCtx c{items, delims, line_items, line_delims, stack, nx, ny, 0, 0, 0, 0, 0, 1, {}, 0, false, false, 0, 0, 1, 1};
   c.macro = status;
   c.masked = masked;
+  c.command_set = options.command_set;
   // Item slots that really exist.
   c.slots = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(std::max(item_count, 0)), items.size(), delims.size()}));

@@ -106,6 +106,9 @@ struct ExecCtx {
   int last_depth = 0;        // depth set by "LAST" / "LSTn" (0: neither used)
   bool cont = false;         // "CONT" ended a section level
   bool in_section = false;   // a cross or time section is set up
+  // The line is one of a section's default command set (its frame): there
+  // "PRES" in an isentropic or height section is the level's axis value.
+  bool command_set = false;
   // The layer in force when the grid on top of the stack was made: a layer
   // word processed after it (written to its left) holds for what follows,
   // and the title still names the layer the grid was computed with.

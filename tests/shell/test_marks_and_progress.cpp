@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,94 @@ TEST(PictureMarks, ProgressLinesAreNoPartOfASavedPicture) {
   EXPECT_EQ(differing_in_rows(xplain, xover, 0, 24), 0);
   // the title lines themselves were written (the pictures differ there)
   EXPECT_GT(differing_in_rows(plain, over, 25, 66), 0);
+}
+
+// The label rows under a section's frame (latitudes, then longitudes) as the
+// run log lists them: the texts of the last two rows.
+std::vector<std::vector<std::string>> last_label_rows(const std::string& log) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("SECTION AXIS LABELS:");
+    if (at == std::string::npos) continue;
+    std::istringstream w(line.substr(at + 20));
+    std::vector<std::string> texts;
+    for (std::string t; w >> t;) texts.push_back(t.substr(0, t.find('@')));
+    rows.push_back(texts);
+  }
+  if (rows.size() > 2) rows.erase(rows.begin(), rows.end() - 2);
+  return rows;
+}
+
+TEST(PictureMarks, SectionEndLabelsNameTheEndsAsAsked) {
+  zvtest::BatchFolder f(true, "26121200.CNV");
+  struct Case {
+    const char* line;
+    std::vector<std::string> lat, lon;  // the first and last labels of each row
+  };
+  const Case rows[] = {
+      {"XSCT 38.5 95 38.5 105", {"38.5N", "38.5N"}, {"95W", "104W"}},
+      {"XSCT 36.5 90 44.25 100", {"36.5N", "44.3N"}, {"90W", "100W"}},
+      {"XSCT 44.25 100 36.5 90", {"44.3N", "36.5N"}, {"100W", "90W"}},
+  };
+  for (const Case& c : rows) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(f.run("ENDS", std::string(c.line) + "\nTEMP\n"), 0) << f.err;
+    const auto labels = last_label_rows(f.log());
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_FALSE(labels[0].empty());
+    ASSERT_FALSE(labels[1].empty());
+    EXPECT_EQ(labels[0].front(), c.lat[0]);
+    // a row of one position says it once
+    if (c.lat[0] != c.lat[1]) {
+      EXPECT_EQ(labels[0].back(), c.lat[1]);
+    }
+    for (const std::string& t : labels[0]) EXPECT_TRUE(t != "39N" || c.lat[0] != "38.5N") << t;
+    EXPECT_EQ(labels[1].front(), c.lon[0]);
+    EXPECT_EQ(labels[1].back(), c.lon[1]);
+  }
+}
+
+// An isentropic section's frame draws and labels its levels with their
+// potential temperatures, 270 to 430 K every 10 K (the set-up's level
+// display, as the run log lists it); the field drawn in it keeps its own
+// values (the pressures of the isentropic levels).
+TEST(PictureMarks, IsentropicSectionLevelsArePotentialTemperatures) {
+  zvtest::BatchFolder f(false);
+  for (const char* setup : {"XSTI KOKC KSTL", "XSCI 35 95 35 105"}) {
+    SCOPED_TRACE(setup);
+    f.pd.write_text("GRIDS.OUT", "");
+    ASSERT_EQ(f.run("ISEN", std::string(setup) + "\nDUMP PRES\n"), 0) << f.err;
+    const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
+    ASSERT_GE(shown.size(), 2u);
+    bool frame = false;
+    for (std::size_t k = 0; k + 1 < shown.size(); ++k) {
+      const zvtest::Shown& s = shown[k];
+      if (s.lo != 270.0 || s.hi != 430.0) continue;
+      frame = true;
+      for (double lv : s.levels) {
+        EXPECT_GE(lv, 270.0);
+        EXPECT_LE(lv, 430.0);
+        EXPECT_EQ(std::fmod(lv, 10.0), 0.0) << lv;
+      }
+    }
+    EXPECT_TRUE(frame) << "no level display of 270 to 430 K in the set-up";
+    // no display of the set-up shows pressures as its levels
+    for (std::size_t k = 0; k + 1 < shown.size(); ++k) EXPECT_FALSE(shown[k].lo < 200 && shown[k].hi > 800);
+    // the user's PRES: the pressures of the levels, dumped as computed
+    const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(f.dump());
+    ASSERT_EQ(d.size(), 1u);
+    double lo = 1e30, hi = -1e30;
+    for (double x : d[0].v)
+      if (x < 1e30) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    EXPECT_LT(lo, 150.0);
+    EXPECT_GT(hi, 800.0);
+    EXPECT_NEAR(shown.back().lo, lo, 0.5);
+    EXPECT_NEAR(shown.back().hi, hi, 0.5);
+  }
 }
 
 }  // namespace marks_progress_test

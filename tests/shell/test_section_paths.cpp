@@ -51,7 +51,8 @@ struct Lambert {
 };
 
 struct Label {
-  int value, left, width;
+  double value;  // the degrees written (to the tenth)
+  int left, width;
   double centre() const { return left + width / 2.0; }
 };
 
@@ -62,7 +63,7 @@ std::vector<Label> parse_labels(const std::string& line) {
   while (in >> tok) {
     const auto at = tok.find('@'), plus = tok.find('+', at);
     if (at == std::string::npos || plus == std::string::npos) continue;
-    out.push_back({std::atoi(tok.substr(0, at).c_str()), std::atoi(tok.substr(at + 1, plus - at - 1).c_str()),
+    out.push_back({std::atof(tok.substr(0, at).c_str()), std::atoi(tok.substr(at + 1, plus - at - 1).c_str()),
                    std::atoi(tok.substr(plus + 1).c_str())});
   }
   return out;
@@ -162,11 +163,11 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
   ASSERT_GE(npts, 3);
   ASSERT_GE(lat.size(), 1u);
   ASSERT_GE(lon.size(), 1u);
-  // Both ends, with the values of the typed ends.
-  EXPECT_EQ(lat.front().value, std::lround(c.lat1));
-  EXPECT_EQ(std::abs(lon.front().value), std::lround(c.lon1));
-  EXPECT_EQ(lat.back().value, std::lround(c.lat2));
-  EXPECT_EQ(std::abs(lon.back().value), std::lround(c.lon2));
+  // Both ends, with the values of the typed ends to the tenth of a degree.
+  EXPECT_NEAR(lat.front().value, c.lat1, 0.051);
+  EXPECT_NEAR(std::fabs(lon.front().value), c.lon1, 0.051);
+  EXPECT_NEAR(lat.back().value, c.lat2, 0.051);
+  EXPECT_NEAR(std::fabs(lon.back().value), c.lon2, 0.051);
   // A row says each position once: neighbouring labels differ.
   for (const auto* row : {&lat, &lon})
     for (std::size_t k = 1; k < row->size(); ++k)
@@ -178,7 +179,7 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
     const bool ew = std::fabs(c.lon2 - c.lon1) > std::fabs(c.lat2 - c.lat1);
     const auto& row = ew ? lon : lat;
     for (std::size_t k = 1; k < row.size(); ++k)
-      EXPECT_LE(std::abs(row[k].value - row[k - 1].value), c.max_gap) << "a gap after label " << k - 1;
+      EXPECT_LE(std::fabs(row[k].value - row[k - 1].value), c.max_gap) << "a gap after label " << k - 1;
     return;
   }
   // The labels between the ends stand where the path reaches their whole
@@ -195,7 +196,7 @@ TEST_P(SectionPaths, DrawnWithBothEndsAndTheirLinesLabelled) {
   const double x0 = main.front().centre(), x1 = main.back().centre();
   ASSERT_GT(x1, x0);
   for (std::size_t k = 1; k + 1 < main.size(); ++k) {
-    const double v = std::abs(main[k].value);
+    const double v = std::fabs(main[k].value);
     double at = -1;
     for (int i = 0; i + 1 < npts && at < 0; ++i) {
       const double p = coord[static_cast<std::size_t>(i)], q = coord[static_cast<std::size_t>(i + 1)];
