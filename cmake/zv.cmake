@@ -59,13 +59,14 @@ function(zv_test folder)
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
   # A test program links the libraries of its folder's layer (and what they
   # stand on) and waits for the program only when one of its tests starts
-  # it (tests/support/child.h, ZV_PROGRAM) or opens a window (the window
+  # it (tests/support/child.h, ZV_PROGRAM, or a batch run of
+  # tests/support/batch_folder.h) or opens a window (the window
   # module lies beside the program, tests/support/xserver.h and
   # window_steps.h): a change in thermo/ rebuilds test_thermo without
   # linking the program first.
   set(starts_program FALSE)
   foreach(src ${srcs})
-    file(STRINGS ${src} hits REGEX "built_program|run_program_headless|ZV_PROGRAM|support/xserver\\.h|support/window_steps\\.h" LIMIT_COUNT 1)
+    file(STRINGS ${src} hits REGEX "built_program|run_program_headless|ZV_PROGRAM|support/batch_folder\\.h|support/xserver\\.h|support/window_steps\\.h" LIMIT_COUNT 1)
     if(hits)
       set(starts_program TRUE)
       break()

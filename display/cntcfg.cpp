@@ -1,8 +1,10 @@
 #include "display/cntcfg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "common/cfgfil.h"
 #include "common/paths.h"
@@ -55,9 +57,20 @@ class CfgReader {
     fail_command(what);
     return false;
   }
+  // The file named by CCFGNAM opened without a report; false when it
+  // cannot be.
+  bool open_quiet() {
+    const std::string rel = cfg_file_name(std::string(rtrim(std::string_view(CFGFIL.CCFGNAM.data(), 10))));
+    name_ = rel;
+    return !rel.empty() && f_.open(resolve(rel), OpenStatus::Old) == IO_OK;
+  }
+  const std::string& file_name() const { return name_; }
+  // Lines read so far (the number of the last one read).
+  int line_no() const { return line_no_; }
   // Next line cut to 12 columns; false at the end of the file.
   bool next(std::string& line) {
     if (!f_.read_line(line)) return false;
+    ++line_no_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 12) line.resize(12);
     return true;
@@ -80,7 +93,69 @@ class CfgReader {
  private:
   TextFile f_;
   std::string name_;
+  int line_no_ = 0;
 };
+
+// A line of a fill file and its number.
+struct FillLine {
+  std::string text;
+  int line_no = 0;
+};
+
+// The fields of a fill file in the one order both its reader and its check
+// take them: KIND, NDATA and NCOLOR (comment lines skipped), the fill values
+// until a "!" line after the first one, then the colours until a "!" or "*"
+// line.  A "*" among the first three fields or the values ends the file.
+struct FillScan {
+  std::vector<FillLine> head;     // KIND, NDATA, NCOLOR as far as present
+  bool head_star = false;         // a "*" came before the three were read
+  int head_end_line = 0;          // the last line read for them
+  std::vector<FillLine> values;   // the value lines
+  bool values_star = false;       // a "*" ended the values
+  bool colours = false;           // a "!" after a value started the colours
+  std::vector<FillLine> colour_lines;
+  bool colours_star = false;      // a "*" ended the colours
+  int end_line = 0;               // the last line read
+};
+
+FillScan scan_fill_file(CfgReader& r) {
+  FillScan s;
+  std::string line;
+  bool star = false;
+  while (s.head.size() < 3 && r.field(line, star)) s.head.push_back({line, r.line_no()});
+  s.head_star = star;
+  s.head_end_line = r.line_no();
+  if (s.head.size() == 3) {
+    while (r.next(line)) {
+      if (line.empty() || line[0] == ' ') continue;
+      if (line[0] == '*') {
+        s.values_star = true;
+        break;
+      }
+      if (line[0] == '!') {
+        if (!s.values.empty()) {
+          s.colours = true;
+          break;
+        }
+        continue;
+      }
+      s.values.push_back({line, r.line_no()});
+    }
+    if (s.colours) {
+      while (r.next(line)) {
+        if (line.empty() || line[0] == ' ') continue;
+        if (line[0] == '!') break;
+        if (line[0] == '*') {
+          s.colours_star = true;
+          break;
+        }
+        s.colour_lines.push_back({line, r.line_no()});
+      }
+    }
+  }
+  s.end_line = r.line_no();
+  return s;
+}
 
 }  // namespace
 
@@ -136,55 +211,26 @@ void GETFILLDATCFG(int& kind, int& count, int& ndata, float* values, int& endind
     ndata = 2;
     return;
   }
+  const FillScan scan = scan_fill_file(r);
   int nd = 0;
-  int ncolours = 0, nvalues = 0;
-  std::string line;
-  bool star = false;
-  // KIND, NDATA, NCOLOR.
-  if (r.field(line, star)) {
-    kind = cfg_int_token(line, 0);
-    if (r.field(line, star)) {
-      nd = cfg_int_token(line, 0);
-      if (r.field(line, star)) {
-        CFGFIL.NFILCOL = cfg_int_token(line, 0);
-        // Fill values until a "!" line after at least one value.
-        bool colours = false;
-        while (!star && r.next(line)) {
-          if (line.empty() || line[0] == ' ') continue;
-          if (line[0] == '*') {
-            star = true;
-            break;
-          }
-          if (line[0] == '!') {
-            if (nvalues >= 1) {
-              colours = true;
-              break;
-            }
-            continue;
-          }
-          if (nvalues < MAXFILVAL) values[nvalues] = static_cast<float>(cfg_real(line));
-          ++nvalues;
-        }
-        count = std::min(nvalues, MAXFILVAL);
-        if (colours) {
-          count = 0;
-          while (r.next(line)) {
-            if (line.empty() || line[0] == ' ') continue;
-            if (line[0] == '!') break;
-            if (line[0] == '*') {
-              endind = CFG_END_MARKER;
-              break;
-            }
-            if (ncolours < CfgFilBlock::MAXFILL) {
-              CFGFIL.IFILR[ncolours] = cfg_int_token(line, 0);
-              CFGFIL.IFILG[ncolours] = cfg_int_token(line, 1);
-              CFGFIL.IFILB[ncolours] = cfg_int_token(line, 2);
-            }
-            ++ncolours;
-          }
-          count = std::min(ncolours, CfgFilBlock::MAXFILL);
-        }
+  const int nvalues = static_cast<int>(scan.values.size());
+  const int ncolours = static_cast<int>(scan.colour_lines.size());
+  if (scan.head.size() >= 1) kind = cfg_int_token(scan.head[0].text, 0);
+  if (scan.head.size() >= 2) nd = cfg_int_token(scan.head[1].text, 0);
+  if (scan.head.size() >= 3) {
+    CFGFIL.NFILCOL = cfg_int_token(scan.head[2].text, 0);
+    for (int k = 0; k < std::min(nvalues, MAXFILVAL); ++k)
+      values[k] = static_cast<float>(cfg_real(scan.values[static_cast<std::size_t>(k)].text));
+    count = std::min(nvalues, MAXFILVAL);
+    if (scan.colours) {
+      for (int k = 0; k < std::min(ncolours, CfgFilBlock::MAXFILL); ++k) {
+        const std::string& c = scan.colour_lines[static_cast<std::size_t>(k)].text;
+        CFGFIL.IFILR[k] = cfg_int_token(c, 0);
+        CFGFIL.IFILG[k] = cfg_int_token(c, 1);
+        CFGFIL.IFILB[k] = cfg_int_token(c, 2);
       }
+      count = std::min(ncolours, CfgFilBlock::MAXFILL);
+      if (scan.colours_star) endind = CFG_END_MARKER;
     }
   }
   r.close();
@@ -234,96 +280,64 @@ bool colour_line(const std::string& line) {
 
 std::string fill_file_fault() {
   const std::string name(trim(std::string_view(CFGFIL.CCFGNAM.data(), 10)));
-  const std::string rel = cfg_file_name(name);
-  TextFile f;
-  if (rel.empty() || f.open(resolve(rel), OpenStatus::Old) != IO_OK) return {};
-  int line_no = 0;
-  std::string line;
-  auto next = [&] {
-    if (!f.read_line(line)) return false;
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 12) line.resize(12);
-    return true;
-  };
+  CfgReader r;
+  if (!r.open_quiet()) return {};
+  const std::string rel = r.file_name();
+  const FillScan scan = scan_fill_file(r);
+  r.close();
   const auto refused = [&](const std::string& what, int at) {
     return "COLOUR FILE " + name + " (" + rel + ") REFUSED: " + what + " (LINE " + std::to_string(at) + ")";
   };
-  // The next field line; 0 at the end of the file, -1 at "*".
-  auto field = [&] {
-    while (next()) {
-      if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
-      return line[0] == '*' ? -1 : 1;
-    }
-    return 0;
-  };
-  int got = field();
-  if (got == 0) return refused("THE FILE HOLDS NO KIND, COUNTS, VALUES OR COLOURS - IT IS EMPTY", std::max(line_no, 1));
-  if (got < 0) return {};
+  const auto text = [](const FillLine& l) { return std::string(trim(l.text)); };
+  if (scan.head.empty()) {
+    if (scan.head_star) return {};
+    return refused("THE FILE HOLDS NO KIND, COUNTS, VALUES OR COLOURS - IT IS EMPTY", std::max(scan.head_end_line, 1));
+  }
   long kind = 0;
-  if (!strict_count(line, kind) || kind < 1 || kind > 3)
-    return refused("KIND \"" + std::string(trim(line)) + "\" IS NOT 1, 2 OR 3", line_no);
+  if (!strict_count(scan.head[0].text, kind) || kind < 1 || kind > 3)
+    return refused("KIND \"" + text(scan.head[0]) + "\" IS NOT 1, 2 OR 3", scan.head[0].line_no);
   long counts[2] = {0, 0};
-  int count_lines[2] = {0, 0};
   const char* count_names[2] = {"THE COUNT OF FILL VALUES", "THE COUNT OF COLOURS"};
-  for (int k = 0; k < 2; ++k) {
-    got = field();
-    if (got == 0) return refused(std::string(count_names[k]) + " IS MISSING", line_no);
-    if (got < 0) return {};
-    count_lines[k] = line_no;
-    if (!strict_count(line, counts[k]))
-      return refused(std::string(count_names[k]) + " \"" + std::string(trim(line)) + "\" IS NOT A WHOLE NUMBER", line_no);
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (scan.head.size() < k + 2) {
+      if (scan.head_star) return {};
+      return refused(std::string(count_names[k]) + " IS MISSING", scan.head_end_line);
+    }
+    const FillLine& l = scan.head[k + 1];
+    if (!strict_count(l.text, counts[k]))
+      return refused(std::string(count_names[k]) + " \"" + text(l) + "\" IS NOT A WHOLE NUMBER", l.line_no);
     if (counts[k] < 1 || counts[k] > MAXFILVAL)
       return refused(std::string(count_names[k]) + " IS " + std::to_string(counts[k]) + " - IT MUST BE 1 TO " +
                          std::to_string(MAXFILVAL),
-                     line_no);
+                     l.line_no);
   }
-  // The fill values, rising, until a "!" line after the first one.
-  int nvalues = 0;
+  // The fill values rise.
   double last = 0.0;
-  bool colours = false, star = false;
-  while (next()) {
-    if (line.empty() || line[0] == ' ') continue;
-    if (line[0] == '*') {
-      star = true;
-      break;
-    }
-    if (line[0] == '!') {
-      if (nvalues >= 1) {
-        colours = true;
-        break;
-      }
-      continue;
-    }
+  for (std::size_t k = 0; k < scan.values.size(); ++k) {
+    const FillLine& l = scan.values[k];
     double v = 0.0;
-    if (!strict_real(line, v)) return refused("FILL VALUE \"" + std::string(trim(line)) + "\" IS NOT A NUMBER", line_no);
-    if (nvalues > 0 && v <= last)
-      return refused("FILL VALUE " + std::string(trim(line)) + " DOES NOT RISE ABOVE THE ONE BEFORE IT - WRITE THE "
+    if (!strict_real(l.text, v)) return refused("FILL VALUE \"" + text(l) + "\" IS NOT A NUMBER", l.line_no);
+    if (k > 0 && v <= last)
+      return refused("FILL VALUE " + text(l) + " DOES NOT RISE ABOVE THE ONE BEFORE IT - WRITE THE "
                      "VALUES FROM THE LOWEST TO THE HIGHEST",
-                     line_no);
+                     l.line_no);
     last = v;
-    ++nvalues;
   }
   const long ndata = counts[0];
+  const long nvalues = static_cast<long>(scan.values.size());
   if (kind == 3 && nvalues < ndata)
-    return refused("ONLY " + std::to_string(nvalues) + " FILL VALUES FOR THE COUNT " + std::to_string(ndata), count_lines[0]);
-  int ncolours = 0;
-  if (colours) {
-    while (next()) {
-      if (line.empty() || line[0] == ' ') continue;
-      if (line[0] == '!' || line[0] == '*') break;
-      if (!colour_line(line))
-        return refused("COLOUR \"" + std::string(trim(line)) + "\" IS NOT THREE WHOLE NUMBERS 0 TO 255 (RED GREEN BLUE)",
-                       line_no);
-      ++ncolours;
-    }
-  }
+    return refused("ONLY " + std::to_string(nvalues) + " FILL VALUES FOR THE COUNT " + std::to_string(ndata),
+                   scan.head[1].line_no);
+  for (const FillLine& l : scan.colour_lines)
+    if (!colour_line(l.text))
+      return refused("COLOUR \"" + text(l) + "\" IS NOT THREE WHOLE NUMBERS 0 TO 255 (RED GREEN BLUE)", l.line_no);
   // The fill takes as many colours as the count of values: one a value.
-  if (!star || colours)
+  const long ncolours = static_cast<long>(scan.colour_lines.size());
+  if (!scan.values_star || scan.colours)
     if (ncolours < ndata)
       return refused(std::to_string(ncolours) + " COLOUR LINES FOR " + std::to_string(ndata) +
                          " FILL VALUES - WRITE ONE COLOUR (RED GREEN BLUE) A VALUE",
-                     line_no);
+                     scan.end_line);
   return {};
 }
 

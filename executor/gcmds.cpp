@@ -17,7 +17,9 @@
 namespace zv {
 namespace {
 
-bool eq8(std::string_view w8, std::string_view word) { return kw_equal(w8, word); }
+// A word of the stack operators' table named in the code: a word the table
+// does not hold does not compile.
+using Op = TableWord<STACK_OPERATOR_WORDS>;
 
 }  // namespace
 
@@ -40,9 +42,12 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
             std::to_string(k));
     return false;
   };
-  auto any = [&](std::initializer_list<std::string_view> words) {
-    for (auto w : words)
-      if (eq8(w8, w)) return true;
+  const Item w(w8);
+  const Item wl(lj);
+  auto is = [&](Op op) { return op.matches(w); };
+  auto any = [&](std::initializer_list<Op> ops) {
+    for (const Op& op : ops)
+      if (op.matches(w)) return true;
     return false;
   };
 
@@ -68,7 +73,8 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
     g_exec_hooks.lstfil();
     return done(Rc::Listing);
   }
-  if (any({"LIST", "L", "   L"})) {
+  // "L" is also taken right-justified in its field.
+  if (is("LIST") || Op("L").matches(wl)) {
     GSDVFLG = true;
     int st = 0;
     g_exec_hooks.mgrdlst(st);
@@ -86,18 +92,18 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
     float* top = plane(depth);
     const GridStats s = GDSTAT(top, nx, ny, 9.9E31f);
     if (s.status == 999) return done(Rc::Fail);
-    if (eq8(w8, "GSDV") && s.status == 998) return done(Rc::Fail);
-    const float v = eq8(w8, "GMIN") ? s.vmin : eq8(w8, "GMAX") ? s.vmax : eq8(w8, "GMEN") ? s.mean : s.sdev;
+    if (is("GSDV") && s.status == 998) return done(Rc::Fail);
+    const float v = is("GMIN") ? s.vmin : is("GMAX") ? s.vmax : is("GMEN") ? s.mean : s.sdev;
     ACONST(top, nx, ny, v);
     return named(Rc::Applied);
   }
   if (any({"ZPOS", "ZNEG"})) {
     if (!need(1)) return done(Rc::Fail);
-    ZEROPM(plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "ZPOS") ? 1 : -1);
+    ZEROPM(plane(depth), nx, ny, 1, NX16, 1, NY16, is("ZPOS") ? 1 : -1);
     return done(Rc::Applied);
   }
-  const bool smt = any({"SMTH", "SMOO"}) || lj.compare(0, 3, "SMT") == 0;
-  const bool vsm = !smt && (any({"VSMT", "VSMO"}) || lj.compare(0, 3, "VSM") == 0);
+  const bool smt = any({"SMTH", "SMOO"}) || Op("SMT*").matches(wl);
+  const bool vsm = !smt && (any({"VSMT", "VSMO"}) || Op("VSM*").matches(wl));
   if (smt || vsm) {
     if (!need(smt ? 1 : 2)) return done(Rc::Fail);
     const float s = c4 == 'O' ? 0.1f : 0.25f;
@@ -110,7 +116,7 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
   }
   if (any({"SMAX", "SMIN"})) {
     if (!need(2)) return done(Rc::Fail);
-    MAXMIN(plane(depth - 1), plane(depth), nx, ny, 1, NX16, 1, NY16, eq8(w8, "SMAX") ? 1 : -1);
+    MAXMIN(plane(depth - 1), plane(depth), nx, ny, 1, NX16, 1, NY16, is("SMAX") ? 1 : -1);
     depth = static_cast<std::int16_t>(depth - 1);
     return named(Rc::Applied);
   }
@@ -173,7 +179,7 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
   if (any({"VSUM", "VAVR"})) {
     if (!need(4)) return done(Rc::Fail);
     VSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
-    if (eq8(w8, "VAVR")) {
+    if (is("VAVR")) {
       GMULTC(plane(depth - 1), plane(depth - 1), 0.5f, nx, ny, 1, nx, 1, ny);
       GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
     }
@@ -182,22 +188,22 @@ Rc GCMDS(GridStack& stack, int nx, int ny, std::int16_t& depth, const Item& item
   if (any({"SSUM", "SAVR"})) {
     if (!need(2)) return done(Rc::Fail);
     SSUMDF(stack, nx, ny, depth, 1, 1, nx, 1, ny, st);
-    if (eq8(w8, "SAVR")) GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
+    if (is("SAVR")) GMULTC(plane(depth), plane(depth), 0.5f, nx, ny, 1, nx, 1, ny);
     return done(Rc::Applied);
   }
   if (any({"VDVD", "VMLT"})) {
     if (!need(4)) return done(Rc::Fail);
-    VMLTDV(stack, nx, ny, depth, eq8(w8, "VDVD") ? -1 : 1, 1, nx, 1, ny, st);
+    VMLTDV(stack, nx, ny, depth, is("VDVD") ? -1 : 1, 1, nx, 1, ny, st);
     return done(Rc::Applied);
   }
   if (any({"SDVD", "SMLT"})) {
     if (!need(2)) return done(Rc::Fail);
-    SMLTDV(stack, nx, ny, depth, eq8(w8, "SDVD") ? -1 : 1, 1, nx, 1, ny, st);
+    SMLTDV(stack, nx, ny, depth, is("SDVD") ? -1 : 1, 1, nx, 1, ny, st);
     return done(Rc::Applied);
   }
   if (any({"DOTP", "CRSP"})) {
     if (!need(4)) return done(Rc::Fail);
-    if (eq8(w8, "DOTP"))
+    if (is("DOTP"))
       VDOTPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
     else
       VCRSPR(plane(depth - 3), nx, ny, depth, 1, NX16, 1, NY16, st);
