@@ -5,6 +5,8 @@
 // table line holding 1E20); std::fmod is exact and takes one step at any size.
 // A value that is not finite stays not finite (NaN).
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace zv {
 
@@ -39,6 +41,17 @@ inline double lon_extent(double d) {
   d = std::fmod(d, 360.0);
   if (d <= 0.0) d += 360.0;
   return d;
+}
+
+// What a refusal of a point off the grid adds when the longitude asked was
+// written negative: longitudes are degrees west, positive, in the command
+// language, so -100 is 100 degrees east.  Empty for a longitude of 0 or more.
+inline std::string west_positive_hint(double lon) {
+  if (!(lon < 0.0)) return {};
+  char b[160];
+  std::snprintf(b, sizeof b, " (LONGITUDES ARE WRITTEN WEST POSITIVE: %g IS %gE; WRITE %g FOR %gW)", lon, -lon, -lon,
+                -lon);
+  return b;
 }
 
 }  // namespace zv

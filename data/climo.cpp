@@ -19,6 +19,7 @@
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/intgrib.h"
 #include "data/lists.h"
 
@@ -130,6 +131,8 @@ void GETITGCLIMO(std::int16_t hour, const Name4& level, const Chars<8>& name, in
   DirectFile f;
   if (path.empty() || !file_exists(path) || f.open(path, IDX_RECLEN, OpenStatus::Old, false) != IO_OK) {
     logline("getitgclimo: CANNOT OPEN CLIMO\\GRIDRCTYCLIMO.DAT");
+    fail_command("NO CLIMATOLOGY INDEX CLIMO/GRIDRCTYCLIMO.DAT: THE CLIMATOLOGY WORDS (CLIMO30, CLIMO60, ANOMLY30) "
+                 "NEED THE CLIMATOLOGY FILES IN THE CLIMO FOLDER");
     status = 999;
     return;
   }
@@ -281,6 +284,12 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
   const std::string cpath = resolve("CLIMO/" + std::string(trim(fname)));
   if (cpath.empty() || !file_exists(cpath)) {
     grid_file_error();
+    // Said with the file looked for: the climatology files are installed
+    // apart from the model runs.
+    fail_command("NO CLIMATOLOGY FILE CLIMO/" + std::string(trim(fname)) + " FOR " + std::string(trim(name.view())) +
+                 ": THE CLIMATOLOGY WORDS (CLIMO30, CLIMO60, ANOMLY30) NEED THE CLIMATOLOGY FILES IN THE CLIMO "
+                 "FOLDER; WITHOUT THEM DRAW THE FIELD ITSELF (" + std::string(trim(name.view())) + " " +
+                 std::string(trim(level.view())) + ")");
     status = 1;
     return;
   }

@@ -347,6 +347,9 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
   else if (h.TIMOPT == 2) f.whour = h.FHRS[1];
   const int passes = h.TIMOPT > 2 ? 2 : 1;
   const int np = nx * ny;
+  // A routine the fetch called that noted why it delivered nothing (the
+  // vertical motion without the fields of its estimate) keeps its reason.
+  const std::string reason_at_entry = AUTORUN.REASON;
   auto failure = [&](int st) {
     if (f.msgs && st == 301) {
       char b[120];
@@ -364,7 +367,8 @@ void GRDGET(Chars<10>& name, float* grid, int& nx, int& ny, int& status) {
       // a reader that said why (a grid file not of its data file) keeps its
       // reason; a computed field at a level the file lacks names the level
       const std::string level_why = computed_level_reason(name.view(), f.wlevel);
-      if (!AUTORUN.LCMDFAIL) note_failure_reason(level_why.empty() ? std::string(b) : level_why);
+      const bool noted = !AUTORUN.REASON.empty() && AUTORUN.REASON != reason_at_entry;
+      if (!AUTORUN.LCMDFAIL && !noted) note_failure_reason(level_why.empty() ? std::string(b) : level_why);
     }
     // Whatever the failure, the progress and failure lines stay readable.
     if (f.msgs && SECTDEF.ICRSST == 1 && SECTDEF.ITIMST == 1 && IPRGMSG == 1) g_data_hooks.twait(-1);

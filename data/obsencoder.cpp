@@ -856,17 +856,22 @@ std::string file_text(const Encoded& e) {
 // ALON (east positive) and a placeholder TEMP at the surface and the
 // mandatory levels, so that those levels can be chosen.  Answers "" or what
 // went wrong.
-std::string write_data_file(const std::string& path, int obsflg, int yr, int mo, int da, int hr) {
+Gds obs_grid_gds() {
+  return qdxw::gds_latlon(OBS_GRID_NX, OBS_GRID_NY, OBS_GRID_SOUTH * 1000, OBS_GRID_WEST * 1000, 1000, 0);
+}
+
+std::string write_data_file(const std::string& path, int obsflg, int yr, int mo, int da, int hr,
+                            const std::vector<qdxw12::Field>& analysed) {
   qdxw12::FileLayout s;
   s.version = 2;
-  s.ixe = 71;
-  s.jye = 36;
+  s.ixe = OBS_GRID_NX;
+  s.jye = OBS_GRID_NY;
   s.yr = yr;
   s.mo = mo;
   s.da = da;
   s.hr = hr;
   s.data_path = path;
-  s.gds = qdxw::gds_latlon(s.ixe, s.jye, 20000, -130000, 1000, 0);  // first point 20N 130W
+  s.gds = obs_grid_gds();  // first point 20N 130W
   s.gds[98] = obsflg;
   s.gds[99] = 0;
   const std::size_t n = static_cast<std::size_t>(s.ixe * s.jye);
@@ -874,13 +879,18 @@ std::string write_data_file(const std::string& path, int obsflg, int yr, int mo,
   std::vector<float> lat(n), lon(n);
   for (int j = 0; j < s.jye; ++j)
     for (int i = 0; i < s.ixe; ++i) {
-      lat[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(20 + j);
-      lon[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(-130 + i);
+      lat[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(OBS_GRID_SOUTH + j);
+      lon[static_cast<std::size_t>(j * s.ixe + i)] = static_cast<float>(OBS_GRID_WEST + i);
     }
   fields.push_back({"ALAT", " SFC", 0, lat});
   fields.push_back({"ALON", " SFC", 0, lon});
-  for (const char* l : {" SFC", "1000", " 925", " 850", " 700", " 500", " 300", " 250"})
-    fields.push_back({"TEMP", l, 0, std::vector<float>(n, 0.0f)});
+  for (const qdxw12::Field& f : analysed)
+    if (f.name != "ALAT" && f.name != "ALON" && f.values.size() == n) fields.push_back(f);
+  for (const char* l : {" SFC", "1000", " 925", " 850", " 700", " 500", " 300", " 250"}) {
+    const bool held = std::any_of(fields.begin(), fields.end(),
+                                  [&](const qdxw12::Field& f) { return f.name == "TEMP" && f.level == l; });
+    if (!held) fields.push_back({"TEMP", l, 0, std::vector<float>(n, RMISSD)});
+  }
   return qdxw12::write(s, fields);
 }
 

@@ -47,7 +47,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/gdsblk.h"
 #include "common/missing.h"
+#include "data/qdxwriter12.h"
 
 namespace zv::obsenc {
 
@@ -158,9 +160,22 @@ std::string level_line(const Level& l);
 // The observation file's text.
 std::string file_text(const Encoded& e);
 
-// Writes the observation-kind data file that goes with an observation file
-// (QDX version 2, kind obsflg: 1 surface, 2 upper air, 3 both, dated yr-mo-da
-// hr); answers "" or what went wrong.
-std::string write_data_file(const std::string& path, int obsflg, int yr, int mo, int da, int hr);
+// The grid of the observation-kind data file: a 1-degree latitude-longitude
+// grid over North America, 71 columns from 130W eastwards to 60W and 36
+// rows from 20N northwards to 55N.
+inline constexpr int OBS_GRID_NX = 71, OBS_GRID_NY = 36;
+inline constexpr int OBS_GRID_SOUTH = 20, OBS_GRID_WEST = -130;  // degrees, east positive; 1 degree apart
+Gds obs_grid_gds();
+
+// The observation-kind data file that goes with an observation file: QDX
+// version 2, kind obsflg (1 surface, 2 upper air, 3 both), dated yr-mo-da
+// hr, on the grid of obs_grid_gds, holding the grid's ALAT and ALON (east
+// positive), the grids analysed from the reports on that grid (analysed:
+// any but ALAT and ALON are written) and, at the surface and each mandatory
+// level where no temperature was analysed, a TEMP of missing values, so that
+// those levels can be chosen and say they hold no value.  Answers "" or
+// what went wrong.
+std::string write_data_file(const std::string& path, int obsflg, int yr, int mo, int da, int hr,
+                            const std::vector<qdxw12::Field>& analysed = {});
 
 }  // namespace zv::obsenc

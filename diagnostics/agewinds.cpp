@@ -11,6 +11,7 @@
 #include "common/hooks_data.h"
 #include "common/invcnt.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/lists.h"
 #include "diagnostics/fieldfetch.h"
 #include "diagnostics/missing_rules.h"
@@ -48,8 +49,12 @@ bool geometry(const char* who, float* dmap, float* f, int nx, int ny) {
 
 int wind_hour_pair(bool inad, i16& h1, i16& h2) {
   const std::string what = inad ? " UNABLE TO CALCULATE INERTIAL ADVECTIVE -" : " UNABLE TO CALCULATE ISALLOBARIC WIND -";
+  const std::string word = inad ? "INAD" : "ISAL";
+  const std::string change = inad ? "THE CHANGE OF THE WIND" : "THE CHANGE OF THE HEIGHT";
   if (INVCNT.NBRFHR == 1) {
     const std::string second = " MISSING SECOND FORECAST HOUR  ";
+    note_failure_reason(word + " NEEDS TWO FORECAST HOURS (" + change + " FROM ONE TO THE NEXT): THE FILE HOLDS ONE "
+                        "HOUR (" + std::to_string(GRIDHDR.FHR) + "); OPEN A RUN OF SEVERAL HOURS");
     if (inad) return refuse(" UNABLE TO CALCULATE INERTIAL ADVECTIVE WIND -" + second, what + second);
     return refuse(what + second, what + second);
   }
@@ -65,6 +70,12 @@ int wind_hour_pair(bool inad, i16& h1, i16& h2) {
     break;
   }
   // The current hour is the last one, or not in the list at all.
+  std::string before;
+  for (std::size_t k = 0; k + 1 < hours.size(); ++k) before = std::to_string(hours[k]);
+  std::string why = word + " NEEDS THE FORECAST HOUR AFTER THE ONE SHOWN (" + change + "): HOUR " +
+                    std::to_string(now) + " IS THE LAST OF THE FILE OR NOT IN IT";
+  if (!before.empty()) why += " - WRITE " + word + "/SFHR " + before;
+  note_failure_reason(why);
   const std::string line = what + " MISSING FHRS #2  ";
   return refuse(line, line);
 }

@@ -11,6 +11,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/getit.h"
 #include "data/lists.h"
 #include "data/mpfltn.h"
@@ -105,6 +106,16 @@ bool forecast_interval(std::int16_t hour, float& dt) {
   else if (c > 0) span = hours[static_cast<std::size_t>(c)] - hours[static_cast<std::size_t>(c) - 1];
   if (span != 0) dt = static_cast<float>(span) * 3600.0f;
   return true;
+}
+
+// The vertical motion the file does not store and cannot be estimated
+// from it: the reason noted with what is missing (status 1); the fetch
+// that asked says it when the field is not delivered.
+int not_estimated(const Name4& level, const std::string& lacking) {
+  note_failure_reason("VERTICAL MOTION AT " + std::string(trim(level.view())) +
+               " IS NOT IN THE FILE (NO OMEG, VVEL OR OMGA) AND CANNOT BE ESTIMATED: " + lacking +
+               "; A FILE THAT STORES VVEL, OR HOLDS THE SURFACE WIND AND PRESSURE, GIVES IT");
+  return 1;
 }
 
 }  // namespace
@@ -239,11 +250,11 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
     std::vector<float> ps(n), f(n), d(n), us(n), vs(n), u, v;
     if (level_fetch(b, "PRES", Name4(" SFC"), hour, ps.data()) != 0) {
       logline(" NO SURFACE PRESSURE FOUND...UNABLE TO CALCULATE  OMEGA/VVEL");
-      return 1;
+      return not_estimated(level, "NO SURFACE PRESSURE (PRES SFC)");
     }
     if (geometry("FFFF", f.data(), n) != 0 || geometry("DMAP", d.data(), n) != 0) {
       logline(" NO CORIOLIS OR GRID DISTANCE GRID...UNABLE TO CALCULATE  OMEGA/VVEL");
-      return 1;
+      return not_estimated(level, "NO FFFF OR DMAP GRID (MAP GEOMETRY)");
     }
     int st = 1;
     for (const char* sfc : {" SFC", "  2M", " 10M", "B015"}) {
@@ -253,7 +264,7 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
     }
     if (st != 0) {
       logline(" NO SURFACE WINDS FOUND...UNABLE TO CALCULATE  OMEGA/VVEL");
-      return 1;
+      return not_estimated(level, "NO SURFACE WIND (UGRD AND VGRD AT SFC, 2M, 10M OR 150 M)");
     }
     int k500 = 0;
     for (std::size_t m = 1; m < codes.size() && k500 == 0; ++m) {
@@ -277,7 +288,7 @@ int GETOMEGAVVEL(float* plane, int nx, int ny, const Name4& level, std::int16_t 
       v.resize(n);
       if (stored("UGRD", level, hour, u.data(), n) != 0 || stored("VGRD", level, hour, v.data(), n) != 0) {
         logline(" NO WINDS AT " + level.str() + "...UNABLE TO CALCULATE  OMEGA/VVEL");
-        return 1;
+        return not_estimated(level, "NO WIND (UGRD AND VGRD) AT " + std::string(trim(level.view())));
       }
       in.u = u.data();
       in.v = v.data();

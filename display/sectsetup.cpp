@@ -27,6 +27,7 @@
 #include "common/gridnav.h"
 #include "common/hooks_exec.h"
 #include "common/lvltim.h"
+#include "common/longitude.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
 #include "common/navflags.h"
@@ -590,6 +591,18 @@ bool station_ends(const std::string& a, const std::string& b, Ends& e) {
   return true;
 }
 
+// Why two station ends cannot be used: the second one missing, or the one
+// the station table lacks, named.
+std::string station_ends_fault(std::string_view word, const std::string& a, const std::string& b) {
+  const std::string w(trim(word)), first(trim(a)), second(trim(b));
+  if (second.empty())
+    return " " + w + " " + first + ": THE SECOND STATION IS MISSING - A CROSS SECTION RUNS BETWEEN TWO STATIONS (" +
+           w + " " + first + " AND THE ID OF THE OTHER END)";
+  float lat = 0, lon = 0;
+  const std::string missing = !station(first, lat, lon) ? first : second;
+  return " STATION NOT FOUND: " + missing + " IS NOT IN DATA/STNID.DAT (" + w + " " + first + " " + second + ")";
+}
+
 // Section points between the stored ends; fills the counters.
 void cross_points(std::span<int> counters) {
   const auto& nav = GRIDNAV;
@@ -692,7 +705,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (i2.is_blank()) {
       need_ask = true;
     } else if (!station_ends(std::string(i2.trimmed()), std::string(i3.trimmed()), e)) {
-      refuse(" STATION NOT FOUND: " + std::string(i2.trimmed()) + " " + std::string(i3.trimmed()));
+      refuse(station_ends_fault(w.trimmed(), std::string(i2.trimmed()), std::string(i3.trimmed())));
       return cross_refused();
     }
   } else {
@@ -706,6 +719,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
   }
 
   bool off_grid_reported = false;
+  std::string off_hint;  // a longitude written negative: west is positive
   for (int round = 0;; ++round) {
     if (need_ask) {
       if (round > MAX_ASKS) return off_grid_reported ? cross_reset() : cross_refused();
@@ -713,7 +727,7 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
       if (numbers) {
         if (!ask("Input XSCT left, right lat/lon                pairs or [CR] to quit->",
                  "XSCT 31", answer,
-                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID"
+                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID" + off_hint
                                    : incomplete(w, "LEFT AND RIGHT LAT/LON (4 NUMBERS)")))
           return off_grid_reported ? cross_reset() : cross_refused();
         if (first_word(answer) == "9999") return cross_reset();
@@ -727,14 +741,14 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
       } else {
         if (!ask("Input LEFT/RIGHT 4 letter station id's                 or [CR] to quit ->",
                  "XSTN 31", answer,
-                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID"
+                 off_grid_reported ? " CROSS SECTION IS OFF THE GRID" + off_hint
                                    : incomplete(w, "LEFT AND RIGHT STATION IDS")))
           return off_grid_reported ? cross_reset() : cross_refused();
         std::string second;
         const std::string first = first_word(answer, &second);
         if (first == "9999") return cross_reset();
         if (first.empty() || !station_ends(first, second, e)) {
-          if (!first.empty()) refuse(" STATION NOT FOUND: " + first + " " + second);
+          if (!first.empty()) refuse(station_ends_fault(w.trimmed(), first, second));
           return off_grid_reported ? cross_reset() : cross_refused();
         }
       }
@@ -753,9 +767,10 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (on_display_grid(e.v[2], e.v[3])) break;
     logline("CSS: 2 POINTS ARE OFF THE GRID");
     off_grid_reported = true;
+    off_hint = west_positive_hint(std::min(e.v[1], e.v[3]));
     if (!asks) {
       // A saved section wholly off the present grid cannot be asked again.
-      refuse(" CROSS SECTION IS OFF THE GRID");
+      refuse(" CROSS SECTION IS OFF THE GRID" + off_hint);
       return cross_refused();
     }
     need_ask = true;
@@ -1049,6 +1064,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
   if (DSPSTA.LALLTM) LVLTIM.IUTIM = 2;
   const int hour_kind = LVLTIM.IUTIM == 2 || LVLTIM.IUTIM == 10 ? LVLTIM.IUTIM : 1;
 
+  std::string off_hint;  // a longitude written negative: west is positive
   for (int round = 0;; ++round) {
     if (need_ask) {
       if (round > MAX_ASKS) return time_refused();
@@ -1056,7 +1072,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       if (numbers) {
         if (!ask("Input TIME SECTION lat/lon                 point or [CR] to quit->", "TSCT 41",
                  answer,
-                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID"
+                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" + off_hint
                            : incomplete(w, "A LAT/LON POINT (2 NUMBERS)")))
           return time_refused();
         if (first_word(answer) == "9999") return time_reset();
@@ -1071,7 +1087,7 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
         if (!ask("Input TIME SECTION 4 letter location station                 id or [CR] to "
                  "quit ->",
                  "TSTN 41", answer,
-                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" : incomplete(w, "A STATION ID")))
+                 round > 0 ? " TIME SECTION POINT IS OFF THE GRID" + off_hint : incomplete(w, "A STATION ID")))
           return time_refused();
         const std::string id = first_word(answer);
         if (id == "9999") return time_reset();
@@ -1090,8 +1106,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
       return time_refused();
     }
     if (!on_display_grid(lat, lon)) {
+      off_hint = west_positive_hint(lon);
       if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID");
+        refuse(" TIME SECTION POINT IS OFF THE GRID" + west_positive_hint(lon));
         return time_refused();
       }
       need_ask = true;
@@ -1158,8 +1175,9 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     if (!(col >= GRIDHDR.IXS && col <= GRIDHDR.IXE && row >= GRIDHDR.JYS && row <= GRIDHDR.JYE)) {
       DSPSTA.CTCALC = false;
       logline("TSS: .. POINT IS OFF THE GRID");
+      off_hint = west_positive_hint(lon);
       if (!asks) {
-        refuse(" TIME SECTION POINT IS OFF THE GRID");
+        refuse(" TIME SECTION POINT IS OFF THE GRID" + west_positive_hint(lon));
         return time_refused();
       }
       need_ask = true;

@@ -25,6 +25,7 @@
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/paths.h"
 #include "common/progress.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -354,6 +355,16 @@ void mistyped_item_not_field(ExecCtx& c) {
     } else {
       why = "\"" + x + "\" IS A NUMBER WHERE A FIELD OR A WORD WAS EXPECTED";
     }
+  } else if (const std::size_t digits = x.find_first_not_of("0123456789");
+             digits > 0 && digits != std::string::npos && (x.substr(digits) == "HPA" || x.substr(digits) == "MB")) {
+    // A pressure level written with its unit ("850hPa").
+    const std::string level = x.substr(0, digits);
+    why = "\"" + x + "\" IS NO LEVEL: A PRESSURE LEVEL IS WRITTEN AS ITS NUMBER OF HPA ALONE (" +
+          (p_word ? p : std::string("TEMP")) + " " + level + ")";
+  } else if (x.find_first_of("./\\") == std::string::npos && file_exists(resolve("MACROS/" + x + ".CMD"))) {
+    // A macro's name without the full stop that runs it.
+    why = "\"" + x + "\" IS NOT A FIELD: IT IS THE NAME OF A MACRO (MACROS/" + x + ".CMD), RUN BY ITS NAME AND A FULL STOP (" +
+          x + ".)";
   } else {
     const std::size_t bad = x.find_first_of("+.");
     if (bad == std::string::npos || !std::isalpha(static_cast<unsigned char>(x[0]))) return;

@@ -19,6 +19,7 @@
 #include "common/navflags.h"
 #include "common/panels.h"
 #include "common/paths.h"
+#include "common/longitude.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "executor/flgset.h"
@@ -47,6 +48,7 @@ char delim_at(std::span<char> delims, int k) {
 
 // Common end of the map-area words.
 Rc area_end(float lat, float lon, float dist, char status, Rc answer) {
+  const float lon_asked = lon;
   if (status != '0') {
     lat = lon = dist = 99.0f;
   } else if (WAFSFLG <= 0 && (lon < 0.0f || lon > 360.0f)) {
@@ -60,9 +62,10 @@ Rc area_end(float lat, float lon, float dist, char status, Rc answer) {
   if (status == '0' && std::fabs(dist) >= 0.001f && !centre_on_grid(lat, lon)) {
     char b[120];
     std::snprintf(b, sizeof b, "MAP AREA REFUSED: THE CENTRE %.2f %.2f LIES OUTSIDE THE GRID", lat, lon);
-    logline(b);
-    g_exec_hooks.wtqdxln(1, b);
-    record_failure(b);
+    const std::string why = b + west_positive_hint(lon_asked);
+    logline(why);
+    g_exec_hooks.wtqdxln(1, why);
+    record_failure(why);
     return answer;
   }
   MAPSTA.LAREA = true;

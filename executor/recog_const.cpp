@@ -135,7 +135,25 @@ Operand check_operand(ExecCtx& c, std::string_view op, int need, float& k, Rc& f
   const bool number = read_real(c.item(c.i).view(), k);
   if (c.depth < need) {
     if (!number) return Operand::NotMine;
-    logline("DOIT: " + std::string(rtrim(op)) + " - TOO FEW GRIDS ON THE STACK");
+    // The grid was written before the word ("TEMP 850 SMLC 2.5"): the group
+    // is read from the right, so the word met its number and no grid.  Said
+    // with the order that works, the grid after the number.
+    const int at = c.i - 1;  // the word
+    std::string form, before;
+    int from = 1;
+    if (at > 1 && c.item(1) == "DUMP") {
+      form = "DUMP ";
+      from = 2;
+    }
+    for (int k = from; k < at; ++k)
+      if (!c.item(k).is_blank()) before += " " + std::string(c.item(k).trimmed());
+    const std::string word(rtrim(op)), number_text(c.item(c.i).trimmed());
+    std::string why = word + " " + number_text + " NEEDS " + (need == 2 ? "A VECTOR" : "A GRID") +
+                      " AFTER IT (" + std::to_string(c.depth) + " GRID" + (c.depth == 1 ? "" : "S") +
+                      " ON THE STACK): A GROUP IS READ FROM THE RIGHT";
+    if (!before.empty()) why += ", SO WRITE " + form + word + " " + number_text + before;
+    logline("DOIT: " + why);
+    note_failure_reason(why);
     fail = Rc::Fail;
     return Operand::Fail;
   }

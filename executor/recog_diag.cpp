@@ -442,6 +442,13 @@ Rc geostrophic(ExecCtx& c, bool fetch_height) {
     }
     if (!height && !fetch(c, "PSYM", d0 + 1)) return failed(c);
   } else if (d0 < 1) {
+    // WGEO takes the height written after it; GEOS fetches it itself.
+    const std::string level = c.i > 1 ? std::string(c.item(c.i - 1).trimmed()) : std::string();
+    const std::string at = level.empty() ? std::string("500") : level;
+    const std::string why = "WGEO NEEDS A HEIGHT AFTER IT (0 GRIDS ON THE STACK): WGEO HGHT " + at + ", OR GEOS " +
+                            at + " (THE HEIGHT FETCHED BY THE WORD)";
+    logline("DOIT: " + why);
+    note_failure_reason(why);
     return failed(c);
   }
   const int base = d0;

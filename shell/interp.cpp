@@ -236,7 +236,7 @@ void record_group_failure(const std::string& text, int status) {
   const MacroState& m = macro_state();
   std::string where;
   if (m.flag == 1 && m.line_no > 0)
-    where = " (line " + std::to_string(m.line_no) + " of " + std::string(trim(m.MACFIL.view())) + ")";
+    where = " (line " + std::to_string(m.line_no) + " of " + macro_file_shown(m.MACFIL.view()) + ")";
   record_failure("command \"" + text + "\"" + where + " failed: " + why);
 }
 
@@ -791,7 +791,7 @@ LineRun::Next LineRun::repeat_line(int r) {
     if (rd == MacroRead::Skip) return Next::Go;
     // A line calling a macro by a path is refused, not cut into words.
     const std::string where =
-        " (line " + std::to_string(mac_.line_no) + " of " + std::string(trim(mac_.MACFIL.view())) + ")";
+        " (line " + std::to_string(mac_.line_no) + " of " + macro_file_shown(mac_.MACFIL.view()) + ")";
     if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
     if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
     if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;

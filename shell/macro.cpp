@@ -1,5 +1,6 @@
 #include "shell/macro.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/cmdstate.h"
@@ -32,6 +33,12 @@ std::string CMDFNAM(std::string_view name) {
   std::string f = "MACROS\\" + std::string(trim(name)) + ".CMD";
   if (f.size() > 25) f.resize(25);
   return f;
+}
+
+std::string macro_file_shown(std::string_view file) {
+  std::string t(trim(file));
+  std::replace(t.begin(), t.end(), '\\', '/');
+  return t;
 }
 
 namespace {
@@ -70,7 +77,8 @@ bool command_line_ahead(TextFile& f) {
 }
 
 // A macro with nothing to run did not do what its call asked.
-void no_command_line(const std::string& fname) {
+void no_command_line(const std::string& file) {
+  const std::string fname = macro_file_shown(file);
   auto& sv = interp_services();
   const std::string msg = "ERROR - NO COMMAND LINE IN " + fname;
   sv.BLQDXLN(0);
@@ -81,7 +89,7 @@ void no_command_line(const std::string& fname) {
 
 // A custom-grid line after the first command line of a macro.
 void refuse_late_grid_line(const MacroState& m) {
-  const std::string where = "line " + std::to_string(m.line_no) + " of " + std::string(trim(m.MACFIL.view()));
+  const std::string where = "line " + std::to_string(m.line_no) + " of " + macro_file_shown(m.MACFIL.view());
   const std::string msg = "CSTMGRID REFUSED - ONLY BEFORE THE FIRST COMMAND LINE OF A MACRO (" + where + ")";
   logline(msg);
   interp_services().WTQDXLN(1, msg);
@@ -110,8 +118,8 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
   if (!opened) {
     logline("***** NO COMMAND MACRO FILE TO OPEN!!!");
     ++missing_macros().count;
-    missing_macros().last = fname;
-    std::string msg = "ERROR - UNABLE TO FIND " + fname;
+    missing_macros().last = macro_file_shown(fname);
+    std::string msg = "ERROR - UNABLE TO FIND " + macro_file_shown(fname);
     sv.BLQDXLN(0);
     sv.WTQDXLN(0, std::string(80, ' '));
     sv.WTQDXLN(0, msg);
@@ -191,7 +199,7 @@ bool macro_past_limit() {
   if (!m.flag || !m.file || !command_line_ahead(*m.file)) return false;
   auto& sv = interp_services();
   const std::string msg = "MACRO LONGER THAN " + std::to_string(MACRO_LINE_LIMIT) + " LINES";
-  const std::string fname(trim(m.MACFIL.view()));
+  const std::string fname = macro_file_shown(m.MACFIL.view());
   sv.BLQDXLN(0);
   sv.WTQDXLN(0, msg + ": " + fname);
   logline(msg + ": " + fname);

@@ -42,6 +42,9 @@ bool macro_open(const ItemArr& items, const DlmArr& dlm, int& status, bool& prom
 // name of the last one (automatic mode reports a job whose macro is missing).
 int macro_missing_count();
 const std::string& macro_missing_name();
+// A macro's file as a message names it: the path written with "/", as the
+// user types paths on this system (MACROS/NAME.CMD).
+std::string macro_file_shown(std::string_view file);
 
 // The lines a macro run reads at most.
 inline constexpr int MACRO_LINE_LIMIT = 9999;

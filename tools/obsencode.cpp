@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "convert/obsanalysis.h"
 #include "data/obsencoder.h"
 
 int main(int argc, char** argv) {
@@ -57,7 +58,11 @@ int main(int argc, char** argv) {
   }
   const int yr = zv::obsenc::num(date.substr(0, 4)), mo = zv::obsenc::num(date.substr(4, 2)),
             da = zv::obsenc::num(date.substr(6, 2)), hr = zv::obsenc::num(date.substr(8, 2));
-  const std::string err = zv::obsenc::write_data_file((dir / (name + ".OBS")).string(), e.obsflg(), yr, mo, da, hr);
+  // The reports analysed onto the data file's grid as OBS2QDX analyses
+  // them, so that the fields of the data file hold values.
+  const std::string err = zv::obsgrid::write_analysed_data_file(
+      (dir / (name + ".OBS")).string(), e, yr, mo, da, hr,
+      [](const std::string& line) { std::printf("obsencode: %s\n", line.c_str()); });
   if (!err.empty()) {
     std::fprintf(stderr, "obsencode: %s\n", err.c_str());
     return 1;

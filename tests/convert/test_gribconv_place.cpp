@@ -738,7 +738,7 @@ TEST_F(OneHourFiles, AFieldAskedAtAnHourItLacksIsRefusedWithItsHours) {
     pd.write_text("MACROS/ATZERO.CMD", std::string("EMAC\n") + field + "\n");
     EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"26121512.L12", "ATZERO."}, 300, why, errfile), 3) << why;
     EXPECT_NE(slurp(errfile).find(said), std::string::npos) << slurp(errfile);
-    EXPECT_NE(slurp(errfile).find("(line 2 of MACROS\\ATZERO.CMD)"), std::string::npos) << slurp(errfile);
+    EXPECT_NE(slurp(errfile).find("(line 2 of MACROS/ATZERO.CMD)"), std::string::npos) << slurp(errfile);
   }
   // At hour 6 the field is there, as eccodes decodes it (kelvin to Celsius).
   pd.write_text("MACROS/ATSIX.CMD", "EMAC\nSFHR 6\nDUMP TEMP 2M\n");

@@ -198,7 +198,7 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       {"SAVS without a name", {syn, "SAVS"}, "", Setup::None, 3, "command \"SAVS\" failed: SAVS: NO PICTURE NAME", "",
        "SAVS: NO PICTURE NAME", Frames::Ignore},
       {"SAVS without a name on a macro line", {syn, "JOBA."}, "EMAC\nHGHT 500\nSAVS\n", Setup::None, 3,
-       "command \"SAVS\" (line 3 of MACROS\\JOBA.CMD) failed: SAVS: NO PICTURE NAME", "", "", Frames::Ignore},
+       "command \"SAVS\" (line 3 of MACROS/JOBA.CMD) failed: SAVS: NO PICTURE NAME", "", "", Frames::Ignore},
       // 3. A section set-up without its operands: nothing asked, no picture.
       {"an incomplete cross-section set-up", {syn, "JOBA."}, "EMAC\nXSCT 30 100\nTEMP\nSAVS XSECT\n",
        Setup::None, 3, "XSCT: INCOMPLETE SET-UP", "",
@@ -252,12 +252,12 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
       // The "&" that ends the area's group is no operand.
       {"an area before another group", {syn, "AREA 30 90 20 & HGHT 500"}, "", Setup::None, 0, "", "",
        "SETQCN - FLAT,FLON,BLOWUP 30 90 20", Frames::Ignore},
-      {"an empty macro file", {syn, "EMPTYJOB."}, "", Setup::None, 3, "MACROS\\EMPTYJOB.CMD holds no command line",
-       "", "ERROR - NO COMMAND LINE IN MACROS\\EMPTYJOB.CMD", Frames::Ignore},
+      {"an empty macro file", {syn, "EMPTYJOB."}, "", Setup::None, 3, "MACROS/EMPTYJOB.CMD holds no command line",
+       "", "ERROR - NO COMMAND LINE IN MACROS/EMPTYJOB.CMD", Frames::Ignore},
       {"a macro of comments and blank lines", {syn, "COMMENTS."}, "", Setup::None, 3,
-       "MACROS\\COMMENTS.CMD holds no command line", "", "", Frames::Ignore},
+       "MACROS/COMMENTS.CMD holds no command line", "", "", Frames::Ignore},
       {"a macro line naming a macro outside the folder", {syn, "JOBA."}, "EMAC\n../OTHER.\nHGHT 500\n",
-       Setup::None, 3, "macro name ../OTHER. (line 2 of MACROS\\JOBA.CMD) refused", "", "", Frames::Ignore},
+       Setup::None, 3, "macro name ../OTHER. (line 2 of MACROS/JOBA.CMD) refused", "", "", Frames::Ignore},
       {"no settings file", {syn, "HGHT 500"}, "", Setup::NoSettings, 3, "settings file USER/ZORVCFG.DAT not opened",
        "", "", Frames::Ignore},
       {"a damaged settings file", {syn, "HGHT 500"}, "", Setup::DamagedSettings, 3,
@@ -338,7 +338,7 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
       {"a mask with parentheses", {syn, "DUMP HGHT 500 POSMASK (TEMP 850 GRTN 0)"}, "", Setup::None, 0, "", "", "",
        Frames::Ignore},
       // Nothing to run.
-      {"a macro of EMAC only", {syn, "JOBA."}, "EMAC\n", Setup::None, 3, "MACROS\\JOBA.CMD holds no command line", "",
+      {"a macro of EMAC only", {syn, "JOBA."}, "EMAC\n", Setup::None, 3, "MACROS/JOBA.CMD holds no command line", "",
        "", Frames::Ignore},
       {"a macro of EMAC and a line", {syn, "JOBA."}, "EMAC\nHGHT 500\n", Setup::None, 0, "", "", "", Frames::Ignore},
       {"an empty command line", {syn, ""}, "", Setup::None, 3, "empty command line", "", "", Frames::Ignore},
@@ -350,7 +350,7 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
        Frames::Ignore},
       // A custom grid after the first command line of a macro.
       {"CSTMGRID after a command line", {syn, "JOBA."}, "EMAC\nTEMP 500\nCSTMGRID 40 -100 20 LTLN\nTEMP 500\n",
-       Setup::None, 3, "custom grid line (line 3 of MACROS\\JOBA.CMD) refused", "", "", Frames::Ignore},
+       Setup::None, 3, "custom grid line (line 3 of MACROS/JOBA.CMD) refused", "", "", Frames::Ignore},
       {"CSTMGRID after EMAC", {syn, "JOBA."}, "EMAC\nCSTMGRID 40 -100 20 LTLN\nTEMP 500\nSAVS GRID\n", Setup::None, 0,
        "", "GRID", "", Frames::Ignore},
       // Reasons the run log had and the stderr line did not.

@@ -258,7 +258,7 @@ TEST(FetchDump, MaskGridsWithoutStoredOnesAndTheFileListing) {
   const std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_EQ(st, 3);
   // The first failure of the job is the last line's.
-  EXPECT_NE(log.find("FAILED: command \"GRDX\" (line 5 of MACROS\\MASKS.CMD) failed: NO GRDX GRID (MAP GEOMETRY) IN THE DATA FILE FOR GRDX"),
+  EXPECT_NE(log.find("FAILED: command \"GRDX\" (line 5 of MACROS/MASKS.CMD) failed: NO GRDX GRID (MAP GEOMETRY) IN THE DATA FILE FOR GRDX"),
             std::string::npos)
       << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   const std::vector<Block> blocks = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));

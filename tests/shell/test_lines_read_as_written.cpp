@@ -51,7 +51,7 @@ void both_forms(zvtest::BatchFolder& f, const std::string& line, int status, con
   EXPECT_EQ(f.run("WRITTEN", line + "\n"), status) << f.err;
   if (!said.empty()) {
     EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
-    EXPECT_NE(f.err.find("(line 2 of MACROS\\WRITTEN.CMD)"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("(line 2 of MACROS/WRITTEN.CMD)"), std::string::npos) << f.err;
   }
 }
 

@@ -23,7 +23,7 @@ TEST_F(InterpFixture, MissingMacro) {
   int st = run("XY.");
   EXPECT_EQ(st, 10);
   ASSERT_FALSE(interp_trace().textline.empty());
-  EXPECT_EQ(interp_trace().textline.back(), "ERROR - UNABLE TO FIND MACROS\\XY.CMD");
+  EXPECT_EQ(interp_trace().textline.back(), "ERROR - UNABLE TO FIND MACROS/XY.CMD");
   // "X" itself is a quit word: "X." abandons the line before any macro call
   EXPECT_EQ(run("X."), 0);
   EXPECT_EQ(macro_state().flag, 0);

@@ -42,7 +42,7 @@ void expect_both_forms(zvtest::BatchFolder& f, const std::vector<std::string>& f
   EXPECT_EQ(f.run_args(macro), status) << f.err;
   if (!said.empty()) {
     EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
-    EXPECT_NE(f.err.find("(line 2 of MACROS\\WRITTEN.CMD)"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("(line 2 of MACROS/WRITTEN.CMD)"), std::string::npos) << f.err;
   }
 }
 
@@ -103,7 +103,7 @@ TEST(NewcomerWords, MacroNamesAndAliasesOfMacros) {
   // A macro line calling a macro is refused with the way that works; an
   // alias written with a full stop is its items.
   EXPECT_EQ(f.run("CALLS", "DEMO.\n"), 3);
-  EXPECT_NE(f.err.find("macro call DEMO. (line 2 of MACROS\\CALLS.CMD) refused: a macro cannot call a macro; run "
+  EXPECT_NE(f.err.find("macro call DEMO. (line 2 of MACROS/CALLS.CMD) refused: a macro cannot call a macro; run "
                        "DEMO. on a line of its own"),
             std::string::npos)
       << f.err;
@@ -150,7 +150,7 @@ TEST(NewcomerWords, AStepMovesOneEntryADigitAndARefusedStepNone) {
   f.pd.write_text("MACROS/STEPS.CMD",
                   "EMAC\nFH+100\nDUMP TEMP 850\nSFHR 0\nDUMP TEMP 850\nFH+1\nDUMP TEMP 850\nSFHR 6\nDUMP TEMP 850\n");
   EXPECT_EQ(f.run_args({"26121200.SYN", "STEPS."}), 3) << f.err;
-  EXPECT_NE(f.err.find("command \"FH+100\" (line 2 of MACROS\\STEPS.CMD) failed: WORD FH+100 IS NO STEP"),
+  EXPECT_NE(f.err.find("command \"FH+100\" (line 2 of MACROS/STEPS.CMD) failed: WORD FH+100 IS NO STEP"),
             std::string::npos)
       << f.err;
   const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
@@ -176,7 +176,7 @@ TEST(NewcomerWords, AliasesWithATabAndAliasedMacroCallsInAMacro) {
   f.pd.write_text("MACROS/MYJET.CMD", "EMAC\nMAGN WIND 250\nSAVS MYJET\n");
   f.pd.write_text("MACROS/CALLJET.CMD", "EMAC\nJET\nHGHT 500\nSAVS AFTER\n");
   EXPECT_EQ(f.run_args({"26121200.SYN", "CALLJET."}), 3) << f.err;
-  EXPECT_NE(f.err.find("macro call MYJET. through the alias JET (line 2 of MACROS\\CALLJET.CMD) refused: a macro "
+  EXPECT_NE(f.err.find("macro call MYJET. through the alias JET (line 2 of MACROS/CALLJET.CMD) refused: a macro "
                        "cannot call a macro; run JET on a line of its own"),
             std::string::npos)
       << f.err;
@@ -405,7 +405,7 @@ TEST(NewcomerWords, AnAliasedMacroCallAmongOtherWordsIsRefusedByName) {
     f.pd.write_text("MACROS/CALLS.CMD", std::string("EMAC\n") + line + "\nHGHT 500\nSAVS AFTER\n");
     std::remove(f.pd.at("PRTFIL/AFTER.PNG").c_str());
     EXPECT_EQ(f.run_args({"26121200.SYN", "CALLS."}), 3) << f.err;
-    EXPECT_NE(f.err.find("macro call MYJ. through the alias JJ (line 2 of MACROS\\CALLS.CMD) refused: a macro call "
+    EXPECT_NE(f.err.find("macro call MYJ. through the alias JJ (line 2 of MACROS/CALLS.CMD) refused: a macro call "
                          "stands alone on its line"),
               std::string::npos)
         << f.err;

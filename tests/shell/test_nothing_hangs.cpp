@@ -201,7 +201,7 @@ TEST(NothingHangs, MacroPastTheLineLimitFails) {
     ASSERT_GE(st, 0) << why;
     EXPECT_EQ(st, c.status);
     EXPECT_EQ(fs::exists(pd.at(std::string("PRTFIL/") + c.picture + ".PNG")), c.saved);
-    EXPECT_EQ(contains(log_text(pd), "MACRO LONGER THAN 9999 LINES: MACROS\\LONG.CMD"), c.status == 3);
+    EXPECT_EQ(contains(log_text(pd), "MACRO LONGER THAN 9999 LINES: MACROS/LONG.CMD"), c.status == 3);
   }
 }
 

@@ -82,7 +82,7 @@ TEST(WrittenForms, LineOfMoreThanFiftyItemsFailsTheJob) {
   std::string line = "HGHT 500";
   for (int k = 0; k < 58; ++k) line += " NCLB";
   expect_refused(f, {line, "LINE TOO LONG: ONLY ITS FIRST 50 ITEMS ARE USED"});
-  EXPECT_NE(f.err.find("(line 3 of MACROS\\AFTER.CMD)"), std::string::npos) << f.err;
+  EXPECT_NE(f.err.find("(line 3 of MACROS/AFTER.CMD)"), std::string::npos) << f.err;
   // Fifty items are taken as written.
   std::string fifty = "HGHT 500";
   for (int k = 0; k < 48; ++k) fifty += " NCLB";
