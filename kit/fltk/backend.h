@@ -268,6 +268,17 @@ class PictureBox : public Fl_Box {
   }
 };
 
+// A toolbar button: reached with Tab it shows the focus box (and Space or
+// Enter presses it); a click leaves no focus box on it.
+class ToolButton : public Fl_Button {
+ public:
+  ToolButton(int X, int Y, int W, int H) : Fl_Button(X, Y, W, H) { clear_visible_focus(); }
+  int handle(int e) override {
+    if (e == FL_UNFOCUS) clear_visible_focus();
+    return Fl_Button::handle(e);
+  }
+};
+
 class MainWindow : public Fl_Double_Window {
  public:
   MainWindow(int W, int H) : Fl_Double_Window(W, H) {}
@@ -306,6 +317,7 @@ struct DialogView {
   std::map<int, FieldKind> kinds;
   std::vector<std::string> labels;  // kept alive for the widgets
   std::vector<int> pages;           // page dialogs shown in this dialog's tabs
+  int owner = 0;                    // of a page: the dialog whose tab shows it
   std::map<int, std::vector<std::string>> list_shown;  // list box entries shown
 };
 
@@ -466,6 +478,13 @@ class FltkBackend final : public Backend {
   // command bar's field; false when it cannot take them (not built, or a
   // window holds the program).
   bool keys_to_command_field(int e);
+  // Tab or Shift+Tab with the keys in the main window: the keys go to the
+  // next (previous) visible control of the command bar and the toolbar,
+  // round to the command field again.  False when the keys are elsewhere.
+  bool tab_in_main(bool back);
+  // The default button of a dialog, of the dialog whose tab shows it for a
+  // page: pressed as a click does.  False when there is none.
+  bool press_default(int dialog);
   // True for the main window and the child windows (not dialogs, boxes,
   // menus or tips).
   bool main_or_child(const Fl_Window* w) const {

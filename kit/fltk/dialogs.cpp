@@ -34,6 +34,20 @@ void FltkBackend::button_pressed(DialogView& dv, int id) {
   push(e);
 }
 
+bool FltkBackend::press_default(int dialog) {
+  DialogView* v = dialog_view(dialog);
+  if (v && v->owner) v = dialog_view(v->owner);
+  if (!v) return false;
+  auto r = resources().dialogs.find(v->id);
+  if (r == resources().dialogs.end()) return false;
+  for (const FieldRes& b : r->second.fields)
+    if (b.is_default && (b.kind == FieldKind::Button || b.kind == FieldKind::PictureButton)) {
+      button_pressed(*v, b.id);
+      return true;
+    }
+  return false;
+}
+
 struct FieldCb {
   int dialog;
   int field;
@@ -291,17 +305,24 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
           }
         }
         in->on_enter = [did]() {
-          if (!g_be) return;
-          DialogView* v = g_be->dialog_view(did);
-          if (!v) return;
-          auto r = resources().dialogs.find(did);
-          if (r == resources().dialogs.end()) return;
-          for (const FieldRes& b : r->second.fields)
-            if (b.is_default && (b.kind == FieldKind::Button || b.kind == FieldKind::PictureButton)) {
-              g_be->button_pressed(*v, b.id);
-              return;
-            }
+          if (g_be) g_be->press_default(did);
         };
+        // Up and Down in the command field walk the command history, as
+        // its older and newer buttons do
+        if (dv.id == kCommandDialog && !spin)
+          in->on_step = [did](int dir, bool) {
+            DialogView* v = g_be ? g_be->dialog_view(did) : nullptr;
+            auto r = resources().dialogs.find(did);
+            if (!v || r == resources().dialogs.end()) return;
+            for (const FieldRes& b : r->second.fields) {
+              const std::string up = str::upper(b.label);
+              if (b.kind == FieldKind::PictureButton &&
+                  (dir > 0 ? up.find("OLD") != std::string::npos : up.find("NEW") != std::string::npos)) {
+                g_be->button_pressed(*v, b.id);
+                return;
+              }
+            }
+          };
         w = in;
         break;
       }
@@ -373,6 +394,7 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
               pv = std::make_unique<DialogView>();
               pv->id = page;
               pv->host = g;
+              pv->owner = dv.owner ? dv.owner : dv.id;
               build_dialog(*pv, pr->second, fx + 2, fy + kTabH + 2);
               dv.pages.push_back(page);
             }
@@ -400,8 +422,10 @@ void FltkBackend::build_dialog(DialogView& dv, const DialogRes& res, int X, int 
       }
       case FieldKind::Button:
       case FieldKind::PictureButton: {
-        Fl_Button* b = f.is_default ? new Fl_Return_Button(fx, fy, fw, fh, lab)
-                                    : new Fl_Button(fx, fy, fw, fh, lab);
+        // (the default button of a page is not the default of the dialog
+        // that shows it in a tab: Enter there presses that dialog's)
+        Fl_Button* b = f.is_default && !dv.owner ? new Fl_Return_Button(fx, fy, fw, fh, lab)
+                                                 : new Fl_Button(fx, fy, fw, fh, lab);
         if (f.kind == FieldKind::PictureButton) {
           // recall buttons and other small picture buttons: a drawn symbol
           std::string up = str::upper(f.label);

@@ -60,11 +60,40 @@ bool space_unasked(int e) {
 
 int dispatch_inner(int e, Fl_Window* w);
 
+bool plain_key(int e) {
+  return e == FL_KEYBOARD && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
+}
+
+// Enter on a push button the person gave the keys to (with Tab, an arrow
+// key or the pointer) presses that button, as Space does: Cancel reached
+// with Tab cancels.  Anywhere else Enter presses the default button.  A
+// button of a window that cannot take keys now (another holds the program)
+// is left alone.
+bool enter_on_button(int e) {
+  if (!plain_key(e) || (Fl::event_state() & FL_SHIFT)) return false;
+  if (Fl::event_key() != FL_Enter && Fl::event_key() != FL_KP_Enter) return false;
+  auto* b = dynamic_cast<Fl_Button*>(Fl::focus());
+  if (!b || dynamic_cast<Fl_Light_Button*>(b) || b->type() != FL_NORMAL_BUTTON || !b->active_r() || !b->visible_r())
+    return false;
+  const auto& t = person_focus();
+  if (!t || t->widget() != b) return false;
+  if (g_be)
+    if (Fl_Window* hold = g_be->holding_window(); hold && b->top_window() != hold) return false;
+  Fl_Widget_Tracker alive(b);
+  b->set_changed();
+  if (b->when() & FL_WHEN_RELEASE) b->do_callback();
+  if (!alive.deleted()) b->redraw();
+  return true;
+}
+
 }  // namespace
 
 int dispatch_event(int e, Fl_Window* w) {
   if (space_unasked(e)) return 1;
-  const int r = dispatch_inner(e, w);
+  if (enter_on_button(e)) return 1;
+  const bool tab = g_be && w && w == g_be->main() && plain_key(e) && Fl::event_key() == FL_Tab &&
+                   g_be->tab_in_main((Fl::event_state() & FL_SHIFT) != 0);
+  const int r = tab ? 1 : dispatch_inner(e, w);
   // (a press the holding window's owner refused leaves the keys where they were)
   Fl_Widget* f = Fl::focus();
   if (f && ((e == FL_PUSH && Fl::pushed() == f) || (e == FL_KEYBOARD && focus_moving_key(Fl::event_key()))))
@@ -172,6 +201,10 @@ int SurfaceView::handle(int e) {
     case FL_KEYBOARD: {
       if (bare && Fl::event_key() != FL_Escape && g_be->keys_to_command_field(e)) return 1;
       int k = Fl::event_key();
+      // Tab, Enter and Escape are the window's: Tab goes on to its next
+      // control, Enter presses its default button and Escape closes it (a
+      // click on a selection window's map gives the map the keys)
+      if (k == FL_Tab || k == FL_Enter || k == FL_KP_Enter || k == FL_Escape) return 0;
       int code = 0;
       if (k == FL_Enter || k == FL_KP_Enter) code = 13;
       else if (k == FL_Escape) code = 27;

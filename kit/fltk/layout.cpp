@@ -2,6 +2,9 @@
 // toolbars, laid out from the kit's window tree.
 #include "kit/fltk/backend.h"
 
+#include <algorithm>
+#include <vector>
+
 #ifdef ZV_HAVE_FLTK
 namespace kit::fltk {
 
@@ -169,13 +172,12 @@ void FltkBackend::build_toolbar(Fl_Group* parent, ToolbarView& tv, int toolbar_i
   const ToolPlan plan = plan_toolbar(it->second.buttons, width);
   parent->begin();
   for (const ToolPlan::Place& p : plan.places) {
-    auto* b = new Fl_Button(X + p.x, Y + 2 + p.row * kToolH, p.w, 24);
+    auto* b = new ToolButton(X + p.x, Y + 2 + p.row * kToolH, p.w, 24);
     Icon& ic = icon_for(p.id);
     b->image(ic.img.get());
     b->deimage(ic.deimg.get());
     b->box(FL_THIN_UP_BOX);
     b->down_box(FL_THIN_DOWN_BOX);
-    b->clear_visible_focus();
     b->callback(tool_cb, reinterpret_cast<void*>(static_cast<intptr_t>(p.id)));
     tv.buttons[p.id] = b;
   }
@@ -497,6 +499,45 @@ void FltkBackend::give_command_focus() {
     if (parent == focus && parent != root) ours = true;
   }
   if (ours) XSetInputFocus(d, fl_xid(main_.get()), RevertToPointerRoot, CurrentTime);
+}
+
+bool FltkBackend::tab_in_main(bool back) {
+  Fl_Widget* f = Fl::focus();
+  if (!main_ || !main_->shown() || holding_window() || (f && f->top_window() != main_.get())) return false;
+  // the controls in the order Tab walks them: the command bar's, then the
+  // toolbar's row by row
+  std::vector<Fl_Widget*> order;
+  auto usable = [](Fl_Widget* w) { return w && w->visible_r() && w->active_r(); };
+  if (DialogView* dv = dialog_view(kCommandDialog))
+    if (auto r = resources().dialogs.find(kCommandDialog); r != resources().dialogs.end())
+      for (const FieldRes& fr : r->second.fields) {
+        auto it = dv->widgets.find(fr.id);
+        if (it == dv->widgets.end() || !usable(it->second)) continue;
+        if (dynamic_cast<Fl_Input*>(it->second) || dynamic_cast<Fl_Button*>(it->second)) order.push_back(it->second);
+      }
+  std::vector<Fl_Widget*> tools;
+  for (auto& [id, b] : root_toolbar_.buttons)
+    if (usable(b)) tools.push_back(b);
+  std::sort(tools.begin(), tools.end(),
+            [](Fl_Widget* a, Fl_Widget* b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
+  order.insert(order.end(), tools.begin(), tools.end());
+  if (order.empty()) return false;
+  const auto at = std::find(order.begin(), order.end(), f);
+  std::size_t next = 0;  // from elsewhere (a graphics pane): the command field
+  if (at != order.end()) {
+    const std::size_t i = static_cast<std::size_t>(at - order.begin());
+    next = back ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
+  } else if (back) {
+    next = order.size() - 1;
+  }
+  Fl_Widget* to = order[next];
+  if (auto* tb = dynamic_cast<ToolButton*>(to)) tb->set_visible_focus();
+  Fl::focus(to);
+  to->redraw();
+  if (f) f->redraw();
+  // the field's whole line selected, as Tab into any edit field does
+  if (auto* in = dynamic_cast<Fl_Input*>(to)) in->position(in->size(), 0);
+  return true;
 }
 
 void FltkBackend::sync() {

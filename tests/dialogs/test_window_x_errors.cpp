@@ -20,7 +20,6 @@
 
 namespace x_errors {
 
-using zvtest::count_of;
 using zvtest::nothing_holds;
 using zvtest::waits_for_command;
 
@@ -105,10 +104,10 @@ TEST_P(WindowXErrors, BoxesClosedOverTheListingAgainAndAgainNeverEndTheProgram) 
   const std::string& log = program.kept_log();
   EXPECT_EQ(f["rounds"], std::to_string(rounds));
   EXPECT_EQ(f["after_ran"], "HGHT 500");
-  EXPECT_EQ(count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
+  EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
   // the question about a window gone: written down, nothing more
   ASSERT_NE(f["gone_window"], "");
-  EXPECT_EQ(count_of(log, "KIT: X ERROR BadWindow IN X_QueryTree ON WINDOW " + f["gone_window"] + " IGNORED"), 1)
+  EXPECT_EQ(zvtest::count_of(log, "KIT: X ERROR BadWindow IN X_QueryTree ON WINDOW " + f["gone_window"] + " IGNORED"), 1)
       << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }
 

@@ -104,6 +104,11 @@ inline constexpr char kUp = '\x11', kDown = '\x12', kBackTab = '\x13';
 // program may find one gone; answers the window's id ("0x..." as the run
 // log writes it), "" when it could not be done.  The program goes on.
 std::string ask_about_gone_window();
+// The control that has the toolkit's keyboard focus: "<dialog>:<field>"
+// for a dialog's control (the command bar's field "101:1001"),
+// "tool:<id>" for a toolbar button of the main window, "other" for any
+// other widget, "" when none has it.
+std::string focus_shown();
 // What a control of a shown dialog holds as the window shows it: the
 // entries of a list or option box; the text of an edit field or text box,
 // the label of a label, button or check box.
@@ -226,7 +231,8 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
   X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))                \
   X(std::string, chooser_note, (), ())                                                       \
-  X(std::string, ask_about_gone_window, (), ())
+  X(std::string, ask_about_gone_window, (), ())                                               \
+  X(std::string, focus_shown, (), ())
 
 // Of the test module: its version, and one pointer per call.
 inline constexpr int kWindowTestVersion = 1;

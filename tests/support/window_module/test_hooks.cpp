@@ -733,6 +733,21 @@ std::string ask_about_gone_window() {
   return id;
 }
 
+std::string focus_shown() {
+  if (!be()) return {};
+  be()->sync();
+  Fl_Widget* f = Fl::focus();
+  if (!f) return {};
+  // the ids of the resources' toolbar buttons and dialogs
+  for (int id = 40100; id < 40300; ++id)
+    if (be()->toolbar_button(id) == f) return "tool:" + std::to_string(id);
+  for (int d = 100; d < 300; ++d)
+    if (DialogView* dv = be()->dialog_view(d))
+      for (const auto& [field, w] : dv->widgets)
+        if (w == f) return std::to_string(d) + ":" + std::to_string(field);
+  return "other";
+}
+
 bool window_manager_running() {
   // The server lets one client at a time redirect the root window's
   // children, and a window manager is that client: its selection shows in
