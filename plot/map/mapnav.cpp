@@ -143,11 +143,13 @@ void set_window_turn(float near) {
   GRDSUB.XNEAR = GRDSUB.NTURN > 0 ? near : 0.0f;
 }
 
-int last_window_column() {
+int last_window_column(float half_width) {
   const auto& n = GRIDNAV;
   const int t = turn_columns();
-  return t > 0 ? n.IDX2 + t : n.IDX2;
+  return t > 0 && 2.0f * half_width < static_cast<float>(t) ? n.IDX2 + t : n.IDX2;
 }
+
+int last_window_column() { return last_window_column(0.0f); }
 
 float whole_grid_extent(float lat) {
   const auto& n = GRIDNAV;

@@ -64,8 +64,11 @@ int turn_columns();
 // `near` on a grid whose columns go round the earth (GRDSUB's NTURN and
 // XNEAR); on any other grid, each place in the grid's own columns.
 void set_window_turn(float near);
-// The last column a window may reach: a turn past the last stored column
-// on a grid whose columns go round the earth, else the last stored one.
+// The last column a window half_width columns each side of its centre may
+// reach: a turn past the last stored column on a grid whose columns go
+// round the earth, when the window is narrower than a turn (a wider one
+// shows each column once), else the last stored one.
+int last_window_column(float half_width);
 int last_window_column();
 // The extent that shows the whole usable window about a centre latitude:
 // the latitudes its rows span along the orientation meridian, widened by

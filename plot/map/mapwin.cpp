@@ -330,7 +330,7 @@ void STQCN1(float flat, float flon, float blowup) {
     DSPSET.IYNTH = static_cast<std::int16_t>(CSTMAP.NYCST);
   } else {
     DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
-    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, mapnav::last_window_column()));
+    DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, mapnav::last_window_column(hw)));
     DSPSET.IYSTH = static_cast<std::int16_t>(std::max<int>(DSPSET.IYSTH, n.IDY1));
     DSPSET.IYNTH = static_cast<std::int16_t>(std::min<int>(DSPSET.IYNTH, n.IDY2));
   }
@@ -363,6 +363,7 @@ void SUBSET() {
   const bool timesec = SECTDEF.ITIMST != 1;
   long long s = 0;
   int limit = 0;
+  float half_width = 0;  // columns each side of the window's centre (a section: none)
   if (!cross) {
     logline("SUBSET: BRANCH 1 - PLAN/TIME");
     float lat = timesec ? SECTDEF.TLAT : MAPCTR.FLAT;
@@ -372,7 +373,8 @@ void SUBSET() {
     mapnav::to_grid(lat, lon, xi, yj);
     if (!timesec) {
       const mapnav::MapFrame fr = mapnav::map_frame(lat, MAPCTR.BLOWUP);
-      xi = window_centre_column(xi, fr.half_width);
+      half_width = fr.half_width;
+      xi = window_centre_column(xi, half_width);
       mapnav::set_window_turn(xi);
       const float flatn = fr.lat_top, flats = fr.lat_bottom;
       const float y0 = fr.y_centre, yjn = fr.y_top, yjs = fr.y_bottom;
@@ -400,7 +402,8 @@ void SUBSET() {
       logline("SUBSET: IXSQ,IXEQ,JYSQ,JYEQ" + g(n.IDX1) + g(n.IDX2) + g(n.IDY1) + g(n.IDY2));
       logline("SUBSET: DFJ,XI,YJ" + g(dfj) + g(xi) + g(yj) + g(1.33));
     } else {
-      xi = window_centre_column(xi, 4.0f);
+      half_width = 4.0f;
+      xi = window_centre_column(xi, half_width);
       mapnav::set_window_turn(xi);
       const int ix = static_cast<int>(std::clamp<long long>(trunc_ll(xi), -30000, 30000));
       const int iy = static_cast<int>(std::clamp<long long>(trunc_ll(yj), -30000, 30000));
@@ -450,7 +453,7 @@ void SUBSET() {
   }
   // clamp (on a grid whose columns go round the earth, the window may run
   // on past the last column into the first ones)
-  const int last_column = CSTMAP.LCSTMAP ? n.IDX2 : mapnav::last_window_column();
+  const int last_column = CSTMAP.LCSTMAP ? n.IDX2 : mapnav::last_window_column(half_width);
   if (!CSTMAP.LCSTMAP) {
     DSPSET.IXWST = static_cast<std::int16_t>(std::max<int>(DSPSET.IXWST, n.IDX1));
     DSPSET.IXEST = static_cast<std::int16_t>(std::min<int>(DSPSET.IXEST, last_column));
