@@ -38,6 +38,9 @@ struct InvIdxBlock {
   std::array<int, 2001> INVHOUR{};  // [r] hour of header record r (2..2000)
   Chars<13> INVDATE;
   Chars<25> INVNAM;
+  // the conversion number the inventory gave when the file was opened (0:
+  // none kept): every field read is of that conversion
+  int INVGEN = 0;
 };
 inline InvIdxBlock INVIDX;
 

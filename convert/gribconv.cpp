@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <span>
 #include <tuple>
@@ -52,6 +53,9 @@ struct Log {
       std::fflush(f);
     }
     std::printf("%s: %s\n", program.c_str(), s.c_str());
+    // said as it happens, through a pipe too (the File menu and a batch
+    // job follow the conversion by these lines)
+    std::fflush(stdout);
   }
   // A failure of the run: said on standard error too, where a caller (a
   // batch job, the File menu) looks for what went wrong.
@@ -105,6 +109,13 @@ FilePtr create_part(const std::string& target, std::string& temp) {
   return FilePtr(f);
 }
 
+// A field of a run's file: its name, level and hour, and what its
+// inventory says of its record.
+struct Listed {
+  qdxw::Field f;
+  qdxw::InvRecord r;
+};
+
 // One output: a model run on one grid.
 struct Output {
   GridDef grid;
@@ -112,13 +123,14 @@ struct Output {
   std::string ext;    // name part after the "."
   std::string model;  // 4-character model code
   qdxw::FileLayout layout;
-  std::vector<qdxw::Field> entries;  // names, levels, hours (no values)
+  std::vector<Listed> entries;  // names, levels, hours (no values)
   std::map<int, FilePtr> hour_files;
   std::map<int, std::string> hour_temp;
   std::set<std::tuple<std::string, std::string, int>> seen;
   bool failed = false;
   int written = 0;
   // the log's lines of the fields taken, said once the file is in place
+  // (each followed by the file's name, known once it is in place)
   std::vector<std::string> taken_lines;
   std::vector<unsigned char> row;  // write buffer
 };
@@ -190,6 +202,96 @@ std::string reference_time_problem(int yr, int mo, int da, int hr) {
 
 std::string kind_letter(int tpl) { return tpl == 0 ? "L" : tpl == 10 ? "M" : tpl == 20 ? "P" : "C"; }
 
+// The most forecast hours one run's file holds: the program reads the
+// inventory's first 2000 records, record 1 and a header record per hour.
+constexpr int MAX_HOURS = 1999;
+
+// What the processed data folder already holds of a run on a grid: the
+// fields its inventory lists, each with its grid-record file and record,
+// and the conversion number.
+struct Existing {
+  bool found = false;    // an inventory is there
+  std::string damaged;   // why it cannot be read ("" when it can)
+  int generation = 0;
+  std::vector<Listed> fields;  // grid_file and record set
+};
+
+// A grid-record file name an inventory may give: a plain name of the run's
+// folder.
+bool plain_grid_name(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string::npos;
+}
+
+// Reads the inventory at path, every count checked against the file.
+Existing read_existing(const std::string& path) {
+  Existing ex;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return ex;
+  ex.found = true;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t R = qdx::INV_RECLEN;
+  const long long nrec = static_cast<long long>(b.size() / R);
+  if (!in.good() && !in.eof()) {
+    ex.damaged = "it cannot be read";
+    return ex;
+  }
+  if (nrec < 1) {
+    ex.damaged = "it is empty";
+    return ex;
+  }
+  const int n = le::get_i32(b.data() + 25);
+  if (n < 1 || n > nrec) {
+    ex.damaged = "its record 1 gives " + std::to_string(n) + " header records, the file holds " + std::to_string(nrec);
+    return ex;
+  }
+  ex.generation = le::get_i32(b.data() + qdx::INV_GENERATION_AT);
+  for (int r = 2; r <= n; ++r) {
+    const unsigned char* h = b.data() + static_cast<std::size_t>(r - 1) * R;
+    std::string gname = le::get_text(h, 25);
+    while (!gname.empty() && (gname.back() == ' ' || gname.back() == '\0')) gname.pop_back();
+    const int hour = le::get_i32(h + 25), first = le::get_i32(h + 29), last = le::get_i32(h + 33);
+    if (!plain_grid_name(gname) || first <= n || last < first || last > nrec) {
+      ex.damaged = "its header record " + std::to_string(r) + " (hour " + std::to_string(hour) + ") is out of range";
+      ex.fields.clear();
+      return ex;
+    }
+    for (int k = first; k <= last; ++k) {
+      const unsigned char* f = b.data() + static_cast<std::size_t>(k - 1) * R;
+      Listed e;
+      e.f.hour = le::get_i32(f + 25);
+      e.f.level = le::get_text(f + 29, 4);
+      e.f.name = le::get_text(f + 33, 8);
+      while (!e.f.name.empty() && e.f.name.back() == ' ') e.f.name.pop_back();
+      e.r.record = le::get_i32(f + 53);
+      e.r.checked = std::memcmp(f + qdx::INV_CHECK_MARK_AT, qdx::CHECK_MARK, 4) == 0;
+      e.r.check = static_cast<std::uint32_t>(le::get_i32(f + qdx::INV_CHECK_AT));
+      e.r.grid_file = gname;
+      if (e.f.hour != hour || e.r.record < 1 || e.f.name.empty()) continue;  // not a field of the hour
+      ex.fields.push_back(std::move(e));
+    }
+  }
+  return ex;
+}
+
+// A field's key across conversions: name, level code as the inventory
+// writes it, hour.
+std::tuple<std::string, std::string, int> field_key(const qdxw::Field& f) {
+  std::string name = f.name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return {name, qdxw::level_code(f.level, true), f.hour};
+}
+
+// Hours as a forecaster reads them: "27, 30, 33" or "27 to 384 (60 hours)".
+std::string hour_list(const std::vector<int>& hours) {
+  if (hours.size() > 6)
+    return std::to_string(hours.front()) + " to " + std::to_string(hours.back()) + " (" +
+           std::to_string(hours.size()) + " hours)";
+  std::string s;
+  for (int h : hours) s += (s.empty() ? "" : ", ") + std::to_string(h);
+  return s;
+}
+
 class Converter {
  public:
   Converter(const Options& o, Log& log) : o_(o), log_(log) {}
@@ -216,7 +318,7 @@ class Converter {
       return turn_wind(where, out, t);
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
-    if (!out.failed) out.taken_lines.push_back(where + ": " + t.label + " written to " + file_name(out));
+    if (!out.failed) out.taken_lines.push_back(where + ": " + t.label + " written to ");
     return true;
   }
 
@@ -327,7 +429,7 @@ class Converter {
         out.taken_lines.push_back(at + ": " + label + " turned " +
                                   (grid_relative ? "from the grid's axes to east and north"
                                                  : "from east and north to the grid's axes") +
-                                  ", written to " + file_name(out));
+                                  ", written to ");
     }
     return true;
   }
@@ -609,7 +711,13 @@ class Converter {
       fail(out);
       return false;
     }
-    out.entries.push_back(qdxw::Field{p.name, p.level, p.hour, {}});
+    Listed e;
+    e.f.name = p.name;
+    e.f.level = p.level;
+    e.f.hour = p.hour;
+    e.r.check = qdxw::field_check(e.f, out.row.data(), out.row.size());
+    e.r.checked = true;
+    out.entries.push_back(std::move(e));
     ++out.written;
     return true;
   }
@@ -624,6 +732,18 @@ class Converter {
   // under a temporary name and renamed when whole.
   bool close(Output& out) {
     if (out.failed) return false;
+    // under the folder's lock: the run's file this conversion adds to
+    if (!settle_name(out)) return false;
+    const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
+    Existing ex = read_existing(inv_path);
+    if (!ex.damaged.empty())
+      log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
+                 "): THE FIELDS IT LISTED ARE NOT KEPT, THIS CONVERSION'S REPLACE THEM - CONVERT THE RUN'S OTHER "
+                 "HOURS AGAIN");
+    std::set<std::string> old_files;
+    for (const Listed& f : ex.fields) old_files.insert(f.r.grid_file);
+    const std::set<int> cut = limit_hours(out, ex);
+    if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
       errno = 0;
       const bool bad = std::fflush(f.get()) != 0 || std::ferror(f.get()) != 0;
@@ -634,18 +754,40 @@ class Converter {
       }
     }
     out.hour_files.clear();
+    // the directory and the inventory in hour order, each hour's fields in
+    // the order of its grid-record file
+    std::stable_sort(out.entries.begin(), out.entries.end(),
+                     [](const Listed& a, const Listed& b) { return a.f.hour < b.f.hour; });
+    out.layout.generation = ex.generation > 0 ? ex.generation + 1 : 1;
+    std::vector<qdxw::Field> fields;
+    std::vector<qdxw::InvRecord> recs;
+    for (const Listed& e : out.entries) {
+      fields.push_back(e.f);
+      recs.push_back(e.r);
+    }
     std::vector<unsigned char> dir, inv;
-    if (const std::string err = qdxw::directory_image(out.layout, out.entries, dir); !err.empty()) {
+    if (const std::string err = qdxw::directory_image(out.layout, fields, dir); !err.empty()) {
       log_.error("CANNOT WRITE " + file_name(out) + ": " + err);
       fail(out);
       return false;
     }
-    qdxw::inventory_image(out.layout, out.entries, inv);
-    const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
+    qdxw::inventory_image(out.layout, fields, inv, &recs);
     std::string inv_temp, data_temp;
-    auto write_whole = [&](const std::string& path, const std::vector<unsigned char>& b, std::string& temp) {
+    // block > 0: blocks of that many zero bytes (the room between the
+    // directory records) are left as holes, not written
+    auto write_whole = [&](const std::string& path, const std::vector<unsigned char>& b, std::string& temp,
+                           std::size_t block) {
       FilePtr f = create_part(path, temp);
-      bool ok = f && std::fwrite(b.data(), 1, b.size(), f.get()) == b.size();
+      bool ok = f != nullptr;
+      const std::size_t step = block > 0 ? block : std::max<std::size_t>(b.size(), 1);
+      for (std::size_t at = 0; ok && at < b.size(); at += step) {
+        const std::size_t len = std::min(step, b.size() - at);
+        const bool hole = block > 0 && at + len < b.size() &&
+                          std::all_of(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                      b.begin() + static_cast<std::ptrdiff_t>(at + len), [](unsigned char c) { return c == 0; });
+        ok = hole ? std::fseek(f.get(), static_cast<long>(len), SEEK_CUR) == 0
+                  : std::fwrite(b.data() + at, 1, len, f.get()) == len;
+      }
       if (f) ok = std::fclose(f.release()) == 0 && ok;
       if (!ok) log_.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
       return ok;
@@ -655,7 +797,11 @@ class Converter {
       for (const std::string* t : {&inv_temp, &data_temp})
         if (!t->empty()) std::remove(t->c_str());
     };
-    if (!write_whole(inv_path, inv, inv_temp) || !write_whole(out.layout.data_path, dir, data_temp)) {
+    const auto iflnth = static_cast<std::size_t>(
+        qdx::record_length(qdxw::header_igdsiz(out.layout), out.layout.ixs, out.layout.ixe, out.layout.jys,
+                           out.layout.jye, false)
+            .iflnth);
+    if (!write_whole(inv_path, inv, inv_temp, 0) || !write_whole(out.layout.data_path, dir, data_temp, iflnth)) {
       drop_temps();
       return false;
     }
@@ -671,11 +817,188 @@ class Converter {
       drop_temps();
       return false;
     }
-    for (const std::string& l : out.taken_lines) log_.line(l);
+    out.hour_temp.clear();
+    remove_unlisted(out, old_files);
+    for (const std::string& l : out.taken_lines) log_.line(l + file_name(out));
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
               std::to_string(out.grid.nx) + " x " + std::to_string(out.grid.ny) + ")");
+    if (ex.found) {
+      std::set<int> hours;
+      for (const Listed& e : out.entries) hours.insert(e.f.hour);
+      log_.line(file_name(out) + ": ADDED TO THE RUN'S FILE (CONVERSION " + std::to_string(out.layout.generation) +
+                "): " + std::to_string(replaced_) + " fields of before replaced, " + std::to_string(kept_) +
+                " kept; it holds " + std::to_string(out.entries.size()) + " fields, hours " +
+                hour_list(std::vector<int>(hours.begin(), hours.end())));
+    }
     return true;
   }
+
+  // The name of the run's file on the grid: the one the processed data
+  // folder already has for the run and grid (this conversion adds to it),
+  // else the first name no other grid's file of the run has.  Called under
+  // the folder's lock.
+  bool settle_name(Output& out) {
+    const std::string base = o_.octants.empty() ? kind_letter(out.grid.tpl) + std::to_string(out.grid.nx) : o_.area_code;
+    std::string ext = base;
+    for (char c = 'A';; ++c) {
+      bool other = false;
+      for (const auto& [k, o] : outputs_)
+        other = other || (o.get() != &out && o->yr == out.yr && o->mo == out.mo && o->da == out.da &&
+                          o->hr == out.hr && o->ext == ext);
+      if (!other && same_grid_on_disk(out, o_.out_dir + "/" + name_with(out, ext))) break;
+      if (c > 'Z') {
+        log_.error("CANNOT WRITE " + file_name(out) + ": the processed data folder holds files of this run on 27 "
+                   "other grids under its names - delete the run's old files and convert again");
+        fail(out);
+        return false;
+      }
+      ext = base + c;
+    }
+    out.ext = ext;
+    out.layout.data_path = o_.out_dir + "/" + file_name(out);
+    out.layout.inv_name = ext + ".INV";
+    out.layout.grid_prefix = ext;
+    return true;
+  }
+
+  static std::string name_with(const Output& o, const std::string& ext) {
+    return two(o.yr) + two(o.mo) + two(o.da) + two(o.hr) + "." + ext;
+  }
+
+  // No file at path, or one of the run on the same grid (window, grid
+  // description, run time); a file too short for its header is replaced.
+  static bool same_grid_on_disk(const Output& out, const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[qdx::HDR_BYTES];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return true;
+    const qdxw::FileLayout& l = out.layout;
+    if (le::get_i16(h + 8) != l.ixs || le::get_i16(h + 10) != l.ixe || le::get_i16(h + 12) != l.jys ||
+        le::get_i16(h + 14) != l.jye || le::get_i16(h + 24) != l.yr || le::get_i16(h + 26) != l.mo ||
+        le::get_i16(h + 28) != l.da || le::get_i16(h + 30) != l.hr)
+      return false;
+    for (int i = 0; i < 100; ++i)
+      if (le::get_i32(h + 32 + 4 * i) != l.gds[static_cast<std::size_t>(i)]) return false;
+    return true;
+  }
+
+  // The hours past the most a file holds (in hour order, of this
+  // conversion's and the file's before), named on standard error; this
+  // conversion's fields of them are taken out.
+  std::set<int> limit_hours(Output& out, const Existing& ex) {
+    std::set<int> hours;
+    for (const Listed& e : out.entries) hours.insert(e.f.hour);
+    for (const Listed& e : ex.fields) hours.insert(e.f.hour);
+    std::set<int> cut;
+    int k = 0;
+    for (int h : hours)
+      if (++k > MAX_HOURS) cut.insert(h);
+    if (cut.empty()) return cut;
+    const auto before = out.entries.size();
+    std::erase_if(out.entries, [&](const Listed& e) { return cut.count(e.f.hour) != 0; });
+    out.written -= static_cast<int>(before - out.entries.size());
+    for (int h : cut)
+      if (auto it = out.hour_files.find(h); it != out.hour_files.end()) {
+        out.hour_files.erase(it);
+        std::remove(out.hour_temp[h].c_str());
+        out.hour_temp.erase(h);
+      }
+    log_.error(file_name(out) + ": HOURS " + hour_list(std::vector<int>(cut.begin(), cut.end())) +
+               " NOT WRITTEN: the program reads at most " + std::to_string(MAX_HOURS) +
+               " forecast hours of one run's file and this run has " + std::to_string(hours.size()) +
+               " - convert fewer hours of it (for example every second hour)");
+    return cut;
+  }
+
+  // The fields of the file before that this conversion does not bring
+  // (name, level and hour) are kept: in the grid-record file of an hour the
+  // conversion brings, copied after its fields; in an hour it does not
+  // bring, left in the file they are in.  A record that is not what the
+  // inventory says is named and not kept.  False when the new file could
+  // not be written.
+  bool merge(Output& out, const Existing& ex, const std::set<int>& cut) {
+    replaced_ = kept_ = 0;
+    std::set<std::tuple<std::string, std::string, int>> brought;
+    for (const Listed& e : out.entries) brought.insert(field_key(e.f));
+    const std::size_t n = static_cast<std::size_t>(qdxw::points(out.layout)) * 4;
+    std::vector<unsigned char> rec(n);
+    std::map<std::string, FilePtr> opened;
+    std::vector<Listed> stay;
+    for (const Listed& e : ex.fields) {
+      const qdxw::Field& f = e.f;
+      const qdxw::InvRecord& r = e.r;
+      if (cut.count(f.hour)) continue;
+      if (brought.count(field_key(f))) {
+        ++replaced_;
+        continue;
+      }
+      ++kept_;
+      auto hf = out.hour_files.find(f.hour);
+      if (hf == out.hour_files.end()) {
+        stay.push_back(e);
+        continue;
+      }
+      const std::string from = out.layout.inv_dir + "/" + r.grid_file;
+      auto& src = opened[r.grid_file];
+      if (!src) src.reset(std::fopen(from.c_str(), "rb"));
+      std::string why;
+      if (!src)
+        why = "cannot be opened: " + std::string(std::strerror(errno));
+      else if (std::fseek(src.get(), static_cast<long>(static_cast<std::size_t>(r.record - 1) * n), SEEK_SET) != 0 ||
+               std::fread(rec.data(), 1, n, src.get()) != n)
+        why = "is past the file's end";
+      else if (r.checked && qdxw::field_check(f, rec.data(), n) != r.check)
+        why = "is not the field its inventory names (its check word differs)";
+      if (!why.empty()) {
+        --kept_;
+        log_.error(file_name(out) + ": " + f.name + " " + f.level + " hour " + std::to_string(f.hour) +
+                   " of the conversion before NOT KEPT: its record " + std::to_string(r.record) + " in " + from + " " +
+                   why);
+        continue;
+      }
+      if (std::fwrite(rec.data(), 1, n, hf->second.get()) != n) {
+        log_.error("CANNOT WRITE " + out.hour_temp[f.hour] + ": " + write_error(errno));
+        fail(out);
+        return false;
+      }
+      Listed c = e;
+      c.r.record = 0;
+      c.r.grid_file.clear();
+      out.entries.push_back(std::move(c));
+    }
+    for (Listed& f : stay) out.entries.push_back(std::move(f));
+    return true;
+  }
+
+  // The run's grid-record files no inventory lists any more: those the
+  // file before named and this one does not, and any of the file's names
+  // (<prefix>F<hour>.GRD) its inventory does not list.
+  void remove_unlisted(const Output& out, const std::set<std::string>& old_files) {
+    std::set<std::string> listed;
+    for (const Listed& e : out.entries)
+      listed.insert(e.r.grid_file.empty() ? qdxw::grid_file_name(out.layout, e.f.hour) : e.r.grid_file);
+    std::set<std::string> gone;
+    for (const std::string& f : old_files)
+      if (!listed.count(f)) gone.insert(f);
+    const std::string head = out.layout.grid_prefix + "F";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(out.layout.inv_dir, ec)) {
+      const std::string nm = e.path().filename().string();
+      if (nm.size() <= head.size() + 4 || !nm.starts_with(head) || !nm.ends_with(".GRD")) continue;
+      const std::string digits = nm.substr(head.size(), nm.size() - head.size() - 4);
+      if (digits.size() >= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+          !listed.count(nm))
+        gone.insert(nm);
+    }
+    for (const std::string& f : gone) {
+      const std::string p = out.layout.inv_dir + "/" + f;
+      if (fs::is_regular_file(fs::symlink_status(p, ec)) && std::remove(p.c_str()) == 0)
+        log_.line("REMOVED " + p + ": A GRID-RECORD FILE NO INVENTORY LISTS");
+    }
+  }
+
+  int replaced_ = 0, kept_ = 0;
 
   const Options& o_;
   Log& log_;
@@ -892,7 +1215,12 @@ int convert(const Options& o) {
   Converter conv(o, log);
   int damaged = 0;
   bool ok = true;
-  for (const std::string& n : names) ok = read_file(o.in_dir + "/" + n, n, conv, log, damaged) && ok;
+  // a line per file as it is read: the File menu and a batch job follow
+  // the conversion by them
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    log.line("(" + std::to_string(k + 1) + " of " + std::to_string(names.size()) + ") " + names[k]);
+    ok = read_file(o.in_dir + "/" + names[k], names[k], conv, log, damaged) && ok;
+  }
   ok = conv.finish(data_lock) && ok;
   damaged += conv.damaged();
   log.line(std::to_string(conv.written()) + " fields written, " + std::to_string(conv.skipped()) +

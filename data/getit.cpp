@@ -330,6 +330,30 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     return;
   }
   unsigned char rec[qdx::INV_RECLEN];
+  // the run's file converted again since it was opened: none of its fields
+  // is read, so that the hours of one run come from one conversion
+  const auto generation = [&]() {
+    unsigned char r1[qdx::INV_RECLEN];
+    return read_at(inv, 0, r1, qdx::INV_RECLEN) ? le::get_i32(r1 + qdx::INV_GENERATION_AT) : -1;
+  };
+  const auto refuse = [&](const std::string& bad) {
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;  // an open that reads the field says it
+    status = 1;
+  };
+  const std::string shown_file(rtrim(ltrim(FILINF.CURFIL.view())));
+  const auto converted_again = [&](int now) {
+    return shown_file + " WAS CONVERTED AGAIN (CONVERSION " + std::to_string(now) + ") SINCE IT WAS OPENED (CONVERSION " +
+           std::to_string(INVIDX.INVGEN) + "): " + std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) +
+           " HOUR " + std::to_string(hour) +
+           " NOT READ, SO THAT THE HOURS SHOWN COME FROM ONE CONVERSION - START ZORVANTIX AGAIN TO READ THE NEW ONE";
+  };
+  if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
+    refuse(converted_again(now));
+    return;
+  }
   int hrec = 0;
   for (int i = 2; i <= INVIDX.INVCOUNT + 1 && i <= 2000; ++i)
     if (INVIDX.INVHOUR[static_cast<std::size_t>(i)] == hour) {
@@ -346,6 +370,9 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   inv.seekg(0, std::ios::end);
   const std::int64_t invrecs = static_cast<std::int64_t>(inv.tellg()) / qdx::INV_RECLEN;
   int grec = 0, compress = 0;
+  bool checked = false;
+  std::uint32_t check = 0;
+  unsigned char rec_name[8] = {}, rec_level[4] = {};
   if (first >= 1 && last >= first && last <= invrecs) {
     const std::size_t cnt = static_cast<std::size_t>(last - first + 1);
     std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
@@ -358,6 +385,10 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
         if (std::memcmp(p + 33, name.data(), 8) != 0) continue;
         grec = le::get_i32(p + 53);
         compress = FILVER.FILEVERSION == 4 ? le::get_i32(p + 61) : 0;
+        checked = std::memcmp(p + qdx::INV_CHECK_MARK_AT, qdx::CHECK_MARK, 4) == 0;
+        check = static_cast<std::uint32_t>(le::get_i32(p + qdx::INV_CHECK_AT));
+        std::memcpy(rec_name, p + 33, 8);
+        std::memcpy(rec_level, p + 29, 4);
         break;
       }
     }
@@ -407,6 +438,19 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
   if (grec < 1 || !read_at(gf, (static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
     not_found();
+    return;
+  }
+  // the record is the field the inventory names: its check word (of the
+  // name, level, hour and values) as the inventory keeps it
+  if (checked && qdx::record_check(rec_name, rec_level, hour, raw.get(), rawsize) != check) {
+    if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
+      refuse(converted_again(now));
+      return;
+    }
+    refuse(std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) + " HOUR " + std::to_string(hour) +
+           ": RECORD " + std::to_string(grec) + " OF GRID FILE " + gname + " IS NOT THE FIELD ITS INVENTORY " +
+           std::string(INVIDX.INVNAM.trimmed()) +
+           " NAMES (ITS CHECK WORD DIFFERS): THE RUN'S FILES ARE DAMAGED OR BEING WRITTEN - CONVERT THE RUN AGAIN");
     return;
   }
   // Window cut relative to the stored area.

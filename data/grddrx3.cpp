@@ -58,6 +58,7 @@ std::string date_folder(int yr, int mo, int da, int hr) {
 bool build_invidx(const RunDate& d, std::string_view fullname) {
   INVIDX.INVHOUR.fill(0);
   INVIDX.INVCOUNT = 0;
+  INVIDX.INVGEN = 0;
   INVIDX.INVDATE = date_folder(d.yr, d.mo, d.da, d.hr);
   // The full name: CURFIL keeps only 45 characters.
   std::string cur(rtrim(ltrim(fullname)));
@@ -84,6 +85,7 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
   unsigned char rec[qdx::INV_RECLEN];
   if (inv.read(1, rec, qdx::INV_RECLEN) != IO_OK) return true;
   int n = le::get_i32(rec + 25);
+  INVIDX.INVGEN = le::get_i32(rec + qdx::INV_GENERATION_AT);
   if (n > 2000) {
     n = 2000;
     logline("ZORVANTIX UNABLE TO PROCESS MORE THAN               2000 FORECAST STEPS");

@@ -1,6 +1,7 @@
 #pragma once
 // Layout constants, header limits and the record-length rules of QDX files.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,44 @@ inline constexpr int ENTRY_BYTES = 14;       // directory entry
 inline constexpr int ENTRY_BYTES_ENS = 24;   // entry of an ensemble probability file
 inline constexpr int PROBE_BYTES = 750;      // first read of record 1
 inline constexpr int INV_RECLEN = 100;       // inventory records
+
+// What the converter keeps in the inventory's unused bytes so that a reader
+// can tell a record is the one the inventory names and that the files it
+// reads together are of one conversion:
+//  - record 1 bytes 29-32: the conversion number of the run's file (1 for
+//    the first conversion, one more for each conversion that adds to it);
+//  - a field record's bytes 41-44: the check word of the field (record_check
+//    of its name, level, hour and record bytes), bytes 45-48 CHECK_MARK when
+//    the word is there (inventories written before carry none).
+inline constexpr int INV_GENERATION_AT = 29;
+inline constexpr int INV_CHECK_AT = 41;
+inline constexpr int INV_CHECK_MARK_AT = 45;
+inline constexpr char CHECK_MARK[4] = {'Z', 'V', 'C', 'K'};
+
+// CRC-32 (the polynomial of zlib and PNG, reflected, 0xEDB88320) of bytes,
+// continued from crc (0 to start).
+inline std::uint32_t crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The check word of a field: the CRC-32 of its 8-character name and
+// 4-character level code as the inventory writes them, its hour (32-bit
+// little-endian) and the bytes of its grid record.
+inline std::uint32_t record_check(const unsigned char* name8, const unsigned char* level4, int hour,
+                                  const unsigned char* rec, std::size_t n) {
+  std::uint32_t c = crc32(name8, 8);
+  c = crc32(level4, 4, c);
+  const auto u = static_cast<std::uint32_t>(hour);
+  const unsigned char h[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  c = crc32(h, 4, c);
+  return crc32(rec, n, c);
+}
 
 // The window bounds IXS..JYE are 16-bit header fields and the points of a
 // side are counted in 16-bit arithmetic: a side of more than 32767 points

@@ -33,6 +33,17 @@ struct Field {
   std::vector<float> values;  // stored area, x fastest
 };
 
+// What an inventory may say of a field beyond its name, level and hour: its
+// check word (written with its mark when `checked`), its record in its
+// hour's grid-record file (0: its place among the hour's fields) and that
+// file's name ("": grid_file_name).
+struct InvRecord {
+  std::uint32_t check = 0;
+  bool checked = false;
+  int record = 0;
+  std::string grid_file;
+};
+
 struct FileLayout {
   std::string model = "SYNA";
   int version = 3;
@@ -47,6 +58,7 @@ struct FileLayout {
   std::string inv_name;   // e.g. "SYN.INV"
   std::string grid_prefix = "G";  // grid-record files <prefix>F<hour>.GRD
   bool sfc_as_0000 = true;
+  int generation = 0;  // the inventory's conversion number (0: none kept)
 };
 
 inline int points(const FileLayout& s) { return (s.ixe - s.ixs + 1) * (s.jye - s.jys + 1); }
@@ -79,6 +91,16 @@ inline std::string grid_file_name(const FileLayout& s, int hour) {
   return b;
 }
 
+// The check word of a field whose grid record is rec (n bytes), as the
+// inventory keeps it (qdx::record_check of the name and level code the
+// inventory writes).
+inline std::uint32_t field_check(const Field& f, const unsigned char* rec, std::size_t n) {
+  unsigned char name[8], level[4];
+  le::put_text(name, f.name, 8);
+  le::put_text(level, level_code(f.level, true), 4);
+  return qdx::record_check(name, level, f.hour, rec, n);
+}
+
 // The data file's directory records for the fields (only their names,
 // levels and hours are used); an empty string on success, else what went
 // wrong.
@@ -91,7 +113,17 @@ inline std::string directory_image(const FileLayout& s, const std::vector<Field>
   if (!rl.fits()) return "record length too large";
   const int eb = s.ens ? qdx::ENTRY_BYTES_ENS : qdx::ENTRY_BYTES;
   int nrecfl = s.nrecfl;
-  if (nrecfl == 0) nrecfl = std::max<int>(2, static_cast<int>(fields.size()) + 1);
+  if (nrecfl == 0) {
+    // one directory record for all when it fits, else a chain of as few
+    // records as hold them, the fields shared out evenly
+    const int most = (rl.iflnth - qdx::HDR_BYTES) / eb;
+    const int nf = static_cast<int>(fields.size());
+    nrecfl = std::max<int>(2, nf + 1);
+    if (most >= 2 && nrecfl > most) {
+      const int ndir = (nf + most - 2) / (most - 1);
+      nrecfl = (nf + ndir - 1) / ndir + 1;
+    }
+  }
   if (nrecfl < 2) return "NRECFL below 2";
   if (qdx::HDR_BYTES + eb * nrecfl > rl.iflnth) return "directory record does not fit IFLNTH";
   const int per = nrecfl - 1;
@@ -139,18 +171,27 @@ inline std::map<int, std::vector<std::size_t>> fields_by_hour(const std::vector<
 
 // The inventory: record 1, a header record per hour naming its grid-record
 // file, then the field records of each hour.
-inline void inventory_image(const FileLayout& s, const std::vector<Field>& fields, std::vector<unsigned char>& inv) {
+// recs, when given, holds what the inventory says beyond the name, level
+// and hour of each field (one per field).
+inline void inventory_image(const FileLayout& s, const std::vector<Field>& fields, std::vector<unsigned char>& inv,
+                            const std::vector<InvRecord>* recs = nullptr) {
+  static const InvRecord none;
+  const auto rec_of = [&](std::size_t i) -> const InvRecord& {
+    return recs && i < recs->size() ? (*recs)[i] : none;
+  };
   const auto by_hour = fields_by_hour(fields);
   const int nh = static_cast<int>(by_hour.size());
   inv.assign(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
   le::put_text(inv.data(), "ZORVANTIX INVENTORY", 25);
   le::put_i32(inv.data() + 25, 1 + nh);
+  le::put_i32(inv.data() + qdx::INV_GENERATION_AT, s.generation);
   int h = 0;
   int next_field_rec = 2 + nh;
   for (const auto& [hour, idx] : by_hour) {
     ++h;
     unsigned char* hp = inv.data() + static_cast<std::size_t>(h) * qdx::INV_RECLEN;
-    le::put_text(hp, grid_file_name(s, hour), 25);
+    const std::string& named = rec_of(idx.front()).grid_file;
+    le::put_text(hp, named.empty() ? grid_file_name(s, hour) : named, 25);
     le::put_i32(hp + 25, hour);
     le::put_i32(hp + 29, next_field_rec);
     le::put_i32(hp + 33, next_field_rec + static_cast<int>(idx.size()) - 1);
@@ -159,12 +200,17 @@ inline void inventory_image(const FileLayout& s, const std::vector<Field>& field
   for (const auto& [hour, idx] : by_hour)
     for (std::size_t k = 0; k < idx.size(); ++k) {
       const Field& f = fields[idx[k]];
+      const InvRecord& r = rec_of(idx[k]);
       std::vector<unsigned char> fr(qdx::INV_RECLEN, 0);
       le::put_text(fr.data(), "", 25);
       le::put_i32(fr.data() + 25, hour);
       le::put_text(fr.data() + 29, level_code(f.level, true), 4);
       le::put_text(fr.data() + 33, f.name, 8);
-      le::put_i32(fr.data() + 53, static_cast<int>(k) + 1);
+      if (r.checked) {
+        le::put_i32(fr.data() + qdx::INV_CHECK_AT, static_cast<std::int32_t>(r.check));
+        std::copy(std::begin(qdx::CHECK_MARK), std::end(qdx::CHECK_MARK), fr.begin() + qdx::INV_CHECK_MARK_AT);
+      }
+      le::put_i32(fr.data() + 53, r.record > 0 ? r.record : static_cast<int>(k) + 1);
       le::put_i32(fr.data() + 61, 0);
       inv.insert(inv.end(), fr.begin(), fr.end());
     }
@@ -198,8 +244,20 @@ inline std::string write(const FileLayout& s, const std::vector<Field>& fields) 
     go.write(reinterpret_cast<const char*>(grid.data()), static_cast<std::streamsize>(grid.size()));
     if (!go) return "cannot write grid file " + gname;
   }
+  // a file with a conversion number carries every field's check word, as
+  // the converters write them
+  std::vector<InvRecord> recs(fields.size());
+  if (s.generation != 0)
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::vector<unsigned char> rec(reclen, 0);
+      for (int v = 0; v < n; ++v)
+        le::put_f32(rec.data() + 4 * v,
+                    v < static_cast<int>(fields[i].values.size()) ? fields[i].values[static_cast<std::size_t>(v)] : 0.0f);
+      recs[i].check = field_check(fields[i], rec.data(), static_cast<std::size_t>(n) * 4);
+      recs[i].checked = true;
+    }
   std::vector<unsigned char> inv;
-  inventory_image(s, fields, inv);
+  inventory_image(s, fields, inv, &recs);
   std::ofstream io(s.inv_dir + "/" + s.inv_name, std::ios::binary | std::ios::trunc);
   io.write(reinterpret_cast<const char*>(inv.data()), static_cast<std::streamsize>(inv.size()));
   if (!io) return "cannot write inventory";

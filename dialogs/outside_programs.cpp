@@ -131,7 +131,8 @@ void show(const std::string& text, const std::string& logged = {}) {
 
 // One line of a running program's log, without its "NAME: ": the
 // downloader's file line is remembered; its failed attempt (it tries
-// again) and a file it gave up are said on the message line.
+// again) and a file it gave up are said on the message line, and so is
+// each file a GRIB converter starts reading.
 void watched_line(const std::string& name, Watched& w, std::string line) {
   if (line.rfind(name + ": ", 0) == 0) line.erase(0, name.size() + 2);
   // "(1 of 21) gfs.t06z.pgrb2.1p00.f000 <- https://..."
@@ -140,6 +141,13 @@ void watched_line(const std::string& name, Watched& w, std::string line) {
     const std::size_t of = line.find(" of ");
     if (close != std::string::npos && of != std::string::npos && of < close)
       w.file_at = "FILE " + line.substr(1, of - 1) + " OF " + line.substr(of + 4, close - of - 4);
+    // a GRIB converter says each file as it starts reading it: the message
+    // line follows the conversion ("NGRB2QDX32 FILE 3 OF 121: GFS.F006")
+    if (close != std::string::npos && of != std::string::npos && of < close && name.ends_with("QDX32")) {
+      const std::string file = upper_printable(line.substr(std::min(close + 2, line.size())));
+      const std::string text = name + " " + w.file_at + ": " + file;
+      show(fitted(text), text);
+    }
     return;
   }
   const std::string where = w.file_at.empty() ? name : name + " " + w.file_at;

@@ -189,11 +189,16 @@ std::vector<std::string> temporaries(const std::string& dir) {
 }
 
 // What a converter leaves in the processed data folder of the run: the data
-// file, the inventory and the grid-record files, by name.
+// file, the inventory and the grid-record files, by name.  The inventory's
+// conversion number (record 1, bytes 29-32: one more for each conversion
+// of the run) is left out: a second converter adds to the first's file.
 std::map<std::string, std::string> kept(const zvtest::ProgDir& pd) {
   std::map<std::string, std::string> m;
   for (const auto& [rel, bytes] : tree(pd.at("MODEL")))
-    if (rel.find("08020612") != std::string::npos || rel.find("2008-02-06-12") != std::string::npos) m[rel] = bytes;
+    if (rel.find("08020612") != std::string::npos || rel.find("2008-02-06-12") != std::string::npos) {
+      m[rel] = bytes;
+      if (rel.ends_with(".INV") && bytes.size() >= 33) m[rel].replace(29, 4, 4, '\0');
+    }
   return m;
 }
 

@@ -1,0 +1,441 @@
+// A model run converted as it arrives, read back through the program in
+// automatic mode: batches of hours added to the run's file (an hour
+// converted again replaces only itself), a run with more fields than one
+// directory record holds, the lines a conversion says as it goes (through
+// a pipe), and records refused when they are not what the inventory says.
+// The GRIB2 files are made by eccodes' grib_filter from its GRIB2 sample;
+// eccodes' own statistics of each message are the reference values.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string converter_path() {
+  const std::string prog = zvtest::built_program();
+  if (prog.empty()) return {};
+  const std::string p = (fs::path(prog).parent_path() / "tools" / "NGRB2QDX32").string();
+  return fs::exists(p) ? p : std::string();
+}
+
+std::string sample_path() {
+  for (const char* dir : {"/usr/share/eccodes/samples/", "/usr/local/share/eccodes/samples/"})
+    if (fs::exists(std::string(dir) + "GRIB2.tmpl")) return std::string(dir) + "GRIB2.tmpl";
+  return {};
+}
+
+// What a program said: its exit status, standard output and error.
+struct Said {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs argv in folder, its standard output and error kept in files of
+// work (bounded: 300 s).
+Said run_in(const std::string& folder, const std::vector<std::string>& argv, const std::string& work) {
+  const std::string out = work + "/said.out", err = work + "/said.err";
+  std::string why;
+  Said s;
+  s.status = zvtest::run_child(
+      [&]() -> int {
+        if (::chdir(folder.c_str()) != 0) return 103;
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) return 105;
+        std::vector<char*> av;
+        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        ::execvp(av[0], av.data());
+        return 104;
+      },
+      300, why);
+  s.out = read_all(out);
+  s.err = read_all(err) + why;
+  return s;
+}
+
+// The 16 x 31 values every message starts from (kelvin), varying from
+// point to point.
+std::string first_values() {
+  std::string v = "set values = {";
+  for (int k = 0; k < 16 * 31; ++k) v += (k ? "," : "") + std::to_string(250.0 + (k % 37) * 0.75 + (k / 16) * 0.1);
+  return v + "};\n";
+}
+
+// grib_filter's file of the rules applied to eccodes' GRIB2 sample; ""
+// when it cannot be made.
+std::string filtered(const std::string& work, const std::string& name, const std::string& rules) {
+  fs::create_directories(work);
+  std::ofstream(work + "/" + name + ".rules") << rules;
+  const std::string out = work + "/" + name + ".grib2";
+  const Said s = run_in(work, {"grib_filter", "-o", out, work + "/" + name + ".rules", sample_path()}, work);
+  return s.status == 0 && fs::exists(out) ? out : std::string();
+}
+
+// eccodes' maximum, minimum and mean of the message of file the keys
+// choose (grib_get -w).
+struct Stats {
+  double max = NAN, min = NAN, avg = NAN;
+};
+Stats eccodes_stats(const std::string& file, const std::string& where, const std::string& work) {
+  const Said s = run_in(work, {"grib_get", "-w", where, "-F", "%.6f", "-p", "max,min,avg", file}, work);
+  Stats st;
+  std::istringstream in(s.out);
+  in >> st.max >> st.min >> st.avg;
+  return st;
+}
+
+Stats dumped_stats(const zvtest::DumpedGrid& g) {
+  Stats st;
+  if (g.v.empty()) return st;
+  st.max = *std::max_element(g.v.begin(), g.v.end());
+  st.min = *std::min_element(g.v.begin(), g.v.end());
+  double sum = 0;
+  for (double x : g.v) sum += x;
+  st.avg = sum / static_cast<double>(g.v.size());
+  return st;
+}
+
+// The program in automatic mode on data with the commands given (after
+// FULG): its status, standard error and the grids DUMP wrote.
+struct Dumped {
+  int status = -1;
+  std::string err;
+  std::vector<zvtest::DumpedGrid> grids;
+};
+Dumped dump(const zvtest::ProgDir& pd, const std::string& data, const std::string& commands) {
+  pd.write_text("MACROS/RUNS.CMD", "FULG\n" + commands);
+  fs::remove(pd.at("GRIDS.OUT"));
+  Dumped d;
+  std::string why;
+  const std::string err = pd.at("runs.err");
+  d.status = zvtest::run_program_headless(pd.path(), {data, "RUNS."}, 300, why, err);
+  d.err = read_all(err) + why;
+  d.grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+  return d;
+}
+
+// The grid-record files an inventory names (its header records) and the
+// grid-record files in its folder.
+std::set<std::string> listed_grid_files(const std::string& inv) {
+  const std::string b = read_all(inv);
+  std::set<std::string> names;
+  if (b.size() < 100) return names;
+  int n = 0;
+  std::memcpy(&n, b.data() + 25, 4);
+  for (int r = 2; r <= n && static_cast<std::size_t>(r) * 100 <= b.size(); ++r) {
+    std::string name = b.substr(static_cast<std::size_t>(r - 1) * 100, 25);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.insert(name);
+  }
+  return names;
+}
+std::set<std::string> grid_files_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".GRD") names.insert(e.path().filename().string());
+  return names;
+}
+
+// The rules of a batch of hours of one run (2008-02-06 12 UTC as the
+// sample's date is set): TEMP at the surface and RELH at the surface each
+// hour, every message's values offset from the last one's.
+std::string batch_rules(const std::vector<int>& hours, double temp_offset, bool relh = true) {
+  std::string r = first_values() + "set dataDate=20080206;\nset dataTime=1200;\nset offsetValuesBy=" +
+                  std::to_string(temp_offset) + ";\n";
+  for (int h : hours) {
+    r += "set forecastTime=" + std::to_string(h) + ";\nset parameterCategory=0;\nset parameterNumber=0;\n"
+         "set offsetValuesBy=0.5;\nwrite;\n";
+    if (relh) r += "set parameterCategory=1;\nset parameterNumber=1;\nset offsetValuesBy=-180;\nwrite;\nset offsetValuesBy=180;\n";
+  }
+  return r;
+}
+
+std::vector<int> hours_from(int first, int last, int step) {
+  std::vector<int> v;
+  for (int h = first; h <= last; h += step) v.push_back(h);
+  return v;
+}
+
+bool have_eccodes() {
+  if (sample_path().empty()) return false;
+  for (const char* t : {"grib_filter", "grib_get"}) {
+    bool found = false;
+    const char* path = std::getenv("PATH");
+    std::stringstream ss(path ? path : "");
+    for (std::string d; std::getline(ss, d, ':');) found = found || ::access((d + "/" + t).c_str(), X_OK) == 0;
+    if (!found) return false;
+  }
+  return true;
+}
+
+// DUMP's field at a place against eccodes' statistics of its message
+// (DUMP gives TEMP in degrees Celsius).
+struct Check {
+  const char* field;  // DUMP's name and level
+  int hour;
+  const char* keys;   // the message in the batch file
+  int batch;          // which batch file holds it
+  double offset;      // DUMP's value = eccodes' + offset
+};
+
+void expect_like_eccodes(const Dumped& d, const std::vector<Check>& checks, const std::vector<std::string>& files,
+                         const std::string& work) {
+  ASSERT_EQ(d.status, 0) << d.err;
+  ASSERT_EQ(d.grids.size(), checks.size()) << d.err;
+  for (std::size_t k = 0; k < checks.size(); ++k) {
+    const Check& c = checks[k];
+    SCOPED_TRACE(std::string(c.field) + " hour " + std::to_string(c.hour));
+    const Stats want = eccodes_stats(files[static_cast<std::size_t>(c.batch)],
+                                     std::string(c.keys) + ",forecastTime=" + std::to_string(c.hour), work);
+    const Stats got = dumped_stats(d.grids[k]);
+    EXPECT_NEAR(got.max, want.max + c.offset, 2e-3);
+    EXPECT_NEAR(got.min, want.min + c.offset, 2e-3);
+    EXPECT_NEAR(got.avg, want.avg + c.offset, 2e-3);
+  }
+}
+
+std::string dump_line(const char* field, int hour) {
+  return std::string("DUMP ") + field + " FHR1/SFHS " + std::to_string(hour) + " " + std::to_string(hour) + "\n";
+}
+
+constexpr const char* TEMP_KEYS = "parameterCategory=0,parameterNumber=0";
+constexpr const char* RELH_KEYS = "parameterCategory=1,parameterNumber=1";
+
+// A program folder with the converter, eccodes' tools and a work folder
+// beside it for the GRIB2 files made.
+struct ConvertRuns : ::testing::Test {
+  std::string conv;
+  zvtest::ProgDir pd;
+  std::optional<zvtest::Beside> made;
+  void SetUp() override {
+    if (!have_eccodes()) ZV_SKIP_MISSING() << "the eccodes tools and samples";
+    conv = converter_path();
+    ASSERT_FALSE(conv.empty());
+    pd.copy_default_tree();
+    made.emplace(pd, "-work");
+  }
+  const zvtest::Beside& work() const { return *made; }
+};
+
+// Hours 0 to 24 converted, then 27 to 48, then hour 6 again with other
+// values (TEMP only): the run's file holds every hour with eccodes'
+// values, hour 6's TEMP the last conversion's and its RELH the first's;
+// every grid-record file of the run is one its inventory names.
+TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
+  const std::vector<std::string> files = {filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0)),
+                                          filtered(work().path(), "b", batch_rules(hours_from(27, 48, 3), 20)),
+                                          filtered(work().path(), "c", batch_rules({6}, 40, false))};
+  for (const std::string& f : files) ASSERT_FALSE(f.empty()) << "grib_filter failed";
+  const std::string run_dir = pd.at("MODEL/MODEL/2008-02-06-12");
+  for (std::size_t b = 0; b < files.size(); ++b) {
+    SCOPED_TRACE("batch " + std::to_string(b));
+    for (const auto& e : fs::directory_iterator(pd.at("GRIB")))
+      if (e.path().extension() == ".grib2") fs::remove(e.path());
+    fs::copy_file(files[b], pd.at("GRIB/batch.grib2"));
+    const Said s = run_in(pd.path(), {conv}, work().path());
+    ASSERT_EQ(s.status, 0) << s.out << s.err;
+    EXPECT_EQ(s.err, "");
+    // every grid-record file of the run is named by its inventory
+    EXPECT_EQ(grid_files_in(run_dir), listed_grid_files(run_dir + "/L16.INV"));
+  }
+  EXPECT_EQ(listed_grid_files(run_dir + "/L16.INV").size(), 17u);
+  std::string cmds;
+  const std::vector<Check> checks = {
+      {"TEMP SFC", 0, TEMP_KEYS, 0, -273.15},  {"TEMP SFC", 3, TEMP_KEYS, 0, -273.15},
+      {"TEMP SFC", 6, TEMP_KEYS, 2, -273.15},  {"RELH SFC", 6, RELH_KEYS, 0, 0.0},
+      {"TEMP SFC", 24, TEMP_KEYS, 0, -273.15}, {"RELH SFC", 24, RELH_KEYS, 0, 0.0},
+      {"TEMP SFC", 27, TEMP_KEYS, 1, -273.15}, {"TEMP SFC", 48, TEMP_KEYS, 1, -273.15},
+      {"RELH SFC", 48, RELH_KEYS, 1, 0.0}};
+  for (const Check& c : checks) cmds += dump_line(c.field, c.hour);
+  expect_like_eccodes(dump(pd, "08020612.L16", cmds), checks, files, work().path());
+}
+
+// A run of 28 pressure levels every 6 hours from 0 to 384 on a 121 x 81
+// grid (1,820 fields, more than one directory record of the file holds):
+// converted with status 0 and nothing on standard error, and drawn from at
+// hours 0, 192 and 384 with eccodes' values.
+TEST_F(ConvertRuns, ARunOfMoreFieldsThanADirectoryRecordHoldsIsWrittenWhole) {
+  std::string rules =
+      "set Ni=121;\nset Nj=81;\nset latitudeOfFirstGridPointInDegrees=60;\nset longitudeOfFirstGridPointInDegrees=0;\n"
+      "set latitudeOfLastGridPointInDegrees=20;\nset longitudeOfLastGridPointInDegrees=60;\n"
+      "set iDirectionIncrementInDegrees=0.5;\nset jDirectionIncrementInDegrees=0.5;\nset bitsPerValue=16;\n"
+      "set dataDate=20261212;\nset dataTime=0000;\nset values = {";
+  for (int k = 0; k < 121 * 81; ++k)
+    rules += (k ? "," : "") + std::to_string(230.0 + (k % 121) * 0.1 + (k / 121) * 0.07);
+  rules += "};\nset typeOfFirstFixedSurface=100;\n";
+  for (int h = 0; h <= 384; h += 6)
+    for (int l = 0; l < 28; ++l)
+      rules += "set forecastTime=" + std::to_string(h) + ";\nset level=" + std::to_string(1000 - 25 * l) +
+               ";\nset offsetValuesBy=0.01;\nwrite;\n";
+  const std::string file = filtered(work().path(), "long", rules);
+  ASSERT_FALSE(file.empty()) << "grib_filter failed";
+  fs::copy_file(file, pd.at("GRIB/long.grib2"));
+  const Said s = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.err, "");
+  EXPECT_NE(s.out.find("26121200.L121: 1825 fields written"), std::string::npos) << s.out.substr(s.out.size() - 2000);
+  const std::vector<Check> checks = {{"TEMP 850", 0, "level=850", 0, -273.15},
+                                     {"TEMP 850", 192, "level=850", 0, -273.15},
+                                     {"TEMP 850", 384, "level=850", 0, -273.15},
+                                     {"TEMP 325", 384, "level=325", 0, -273.15}};
+  std::string cmds;
+  for (const Check& c : checks) cmds += dump_line(c.field, c.hour);
+  expect_like_eccodes(dump(pd, "26121200.L121", cmds), checks, {file}, work().path());
+}
+
+// A started program's standard output read through a pipe.
+struct Piped {
+  pid_t pid = -1;
+  int out = -1;
+};
+Piped start_piped(const std::string& folder, const std::string& program) {
+  int po[2];
+  if (::pipe(po) != 0) return {};
+  Piped p;
+  p.pid = ::fork();
+  if (p.pid == 0) {
+    ::dup2(po[1], 1);
+    ::close(po[0]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 2);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(po[1]);
+  p.out = po[0];
+  return p;
+}
+
+// Reads the pipe until text has come (or the pipe ended, or 30 s passed).
+bool read_until(int fd, std::string& got, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (got.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char b[4096];
+    const ssize_t n = ::read(fd, b, sizeof b);
+    if (n <= 0) return got.find(text) != std::string::npos;
+    got.append(b, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Through a pipe, the converter's lines come as it goes: its START line
+// while it waits for the processed data folder another writer holds, then
+// a line per file read, in order, before the fields written and its end.
+TEST_F(ConvertRuns, ProgressLinesComeThroughAPipeAsTheConversionGoes) {
+  for (const char* name : {"a", "b", "c"}) {
+    const std::string f = filtered(work().path(), name, batch_rules({name[0] == 'a' ? 0 : name[0] == 'b' ? 3 : 6}, 0));
+    ASSERT_FALSE(f.empty());
+    fs::copy_file(f, pd.at(std::string("GRIB/") + name + ".grib2"));
+  }
+  fs::create_directories(pd.at("MODEL"));
+  const int lock = ::open(pd.at("MODEL/.WRITE.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  Piped p = start_piped(pd.path(), conv);
+  ASSERT_GT(p.pid, 0);
+  std::string got;
+  const bool started = read_until(p.out, got, " START ");
+  int st = 0;
+  const bool waiting = ::waitpid(p.pid, &st, WNOHANG) == 0;
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  EXPECT_TRUE(started) << "no START line through the pipe while the converter waits: " << got;
+  EXPECT_TRUE(waiting) << "the converter ended before the folder was given up";
+  read_until(p.out, got, "NGRB2QDX32 END\n");
+  ::close(p.out);
+  if (waiting) ::waitpid(p.pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << got;
+  std::size_t at = 0;
+  for (const char* line : {"NGRB2QDX32: (1 of 3) a.grib2\n", "NGRB2QDX32: (2 of 3) b.grib2\n",
+                           "NGRB2QDX32: (3 of 3) c.grib2\n", " written to 08020612.L16\n", "NGRB2QDX32 END\n"}) {
+    const std::size_t f = got.find(line, at);
+    EXPECT_NE(f, std::string::npos) << "not said in order: " << line << got;
+    if (f != std::string::npos) at = f;
+  }
+}
+
+// The inventory's field record of TEMP at hour 0 pointed (one bit flipped
+// in its record number) at RELH's record: DUMP TEMP refuses it by name and
+// the run ends non-zero; RELH still reads.  A record whose values changed
+// under its inventory is refused the same way.
+TEST_F(ConvertRuns, ARecordThatIsNotWhatTheInventorySaysIsRefused) {
+  const std::string f = filtered(work().path(), "a", batch_rules({0}, 0));
+  ASSERT_FALSE(f.empty());
+  fs::copy_file(f, pd.at("GRIB/a.grib2"));
+  ASSERT_EQ(run_in(pd.path(), {conv}, work().path()).status, 0);
+  const std::string inv = pd.at("MODEL/MODEL/2008-02-06-12/L16.INV");
+  const std::string good = read_all(inv);
+  // the records of TEMP and RELH in the hour's file
+  int temp_rec = 0, relh_rec = 0;
+  std::size_t temp_at = 0;
+  for (std::size_t r = 0; r + 100 <= good.size(); r += 100) {
+    int rec = 0;
+    std::memcpy(&rec, good.data() + r + 53, 4);
+    if (good.compare(r + 33, 8, "TEMP    ") == 0) temp_rec = rec, temp_at = r;
+    if (good.compare(r + 33, 8, "RELH    ") == 0) relh_rec = rec;
+  }
+  ASSERT_GT(temp_rec, 0);
+  ASSERT_GT(relh_rec, 0);
+  const int flipped = temp_rec ^ relh_rec;
+  ASSERT_EQ(__builtin_popcount(static_cast<unsigned>(flipped)), 1) << temp_rec << " " << relh_rec;
+  std::string bad = good;
+  bad[temp_at + 53] = static_cast<char>(bad[temp_at + 53] ^ static_cast<char>(flipped));
+  std::ofstream(inv, std::ios::binary | std::ios::trunc) << bad;
+  const Dumped d = dump(pd, "08020612.L16", dump_line("TEMP SFC", 0));
+  EXPECT_NE(d.status, 0);
+  EXPECT_NE(d.err.find("TEMP SFC HOUR 0: RECORD " + std::to_string(relh_rec) +
+                       " OF GRID FILE L16F000.GRD IS NOT THE FIELD ITS INVENTORY L16.INV NAMES"),
+            std::string::npos)
+      << d.err;
+  const Dumped r = dump(pd, "08020612.L16", dump_line("RELH SFC", 0));
+  EXPECT_EQ(r.status, 0) << r.err;
+  // the inventory whole again, a value of TEMP's record changed
+  std::ofstream(inv, std::ios::binary | std::ios::trunc) << good;
+  {
+    std::fstream g(pd.at("MODEL/MODEL/2008-02-06-12/L16F000.GRD"), std::ios::binary | std::ios::in | std::ios::out);
+    g.seekp(static_cast<std::streamoff>(temp_rec - 1) * 16 * 31 * 4 + 40);
+    const float v = 300.0f;
+    g.write(reinterpret_cast<const char*>(&v), 4);
+  }
+  const Dumped c = dump(pd, "08020612.L16", dump_line("TEMP SFC", 0));
+  EXPECT_NE(c.status, 0);
+  EXPECT_NE(c.err.find("IS NOT THE FIELD ITS INVENTORY L16.INV NAMES"), std::string::npos) << c.err;
+}
+
+}  // namespace
