@@ -79,17 +79,30 @@ class DataFolderLock {
 // A new file beside target, for writing target whole and renaming it over
 // target: its name is target, a part no other process or call uses, and
 // suffix.  It is made exclusively and never through a link, so an existing
-// file or a link placed at a temporary name is never opened.  The open
-// descriptor (write only) with its name in temp, or -1 with errno set.
+// file or a link placed at a temporary name is never opened, and it is
+// locked (flock) from its making for as long as it has its name and this
+// process runs: the clean-up below tells it from a dead writer's by that
+// lock.  The open descriptor (write only) with its name in temp, or -1
+// with errno set.
 int create_temporary(const std::string& target, const char* suffix, std::string& temp);
 
+// A new file at path (made exclusively, never through a link) locked by
+// the descriptor answered for as long as it stays open, or -1 with errno
+// set (EEXIST: the name is taken).
+int create_locked_file(const std::string& path);
+
+// Removes the regular file at path when no writer holds a lock on it (its
+// writer ended, however); true when it was removed.
+bool remove_if_unheld(const std::string& path);
+
 // The temporary files create_temporary made in folder and its folders (to
-// depth levels below it, never through a link) whose writer is no longer
-// running (a writer killed, or the machine stopped, before it renamed or
-// removed them): removed.  Each taken away as "<path> (process <n>)" in
-// removed.  A writer calls it while holding the folder's DataFolderLock,
-// so that no writer puts a file in place meanwhile; the temporary files of
-// running writers (this one's too) are kept.
+// depth levels below it, never through a link) whose writer no longer
+// holds them (a writer killed, or the machine stopped, before it renamed
+// or removed them): removed.  Each taken away as "<path> (process <n>)" in
+// removed, n the process number its name carries.  A writer calls it while
+// holding the folder's DataFolderLock, so that no writer puts a file in
+// place meanwhile; the temporary files of running writers (this one's too,
+// also of another PID namespace or machine) are kept.
 void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed);
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "data/filestep.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/text.h"
 #include "data/dircache.h"
 #include "data/deletecheck.h"
 #include "data/grddrx3.h"
@@ -141,15 +144,26 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
   // deletes then fail and say so.
   DataFolderLock lock;
   std::string why;
-  if (t.kind != DeleteKind::None && lock.open(std::filesystem::path(path).parent_path().string(), why) &&
-      !lock.lock(5000)) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const bool opened = t.kind != DeleteKind::None && lock.open(folder, why);
+  // a lock file that is there but no regular file (a FIFO, a device) leaves
+  // the folder without its lock: nothing is deleted
+  struct stat lst {};
+  if (t.kind != DeleteKind::None && !opened &&
+      ::lstat((folder + "/" + DATA_FOLDER_LOCK).c_str(), &lst) == 0 && !S_ISREG(lst.st_mode) && !S_ISLNK(lst.st_mode)) {
+    record_failure("DELETE: THE PROCESSED DATA FOLDER'S LOCK CANNOT BE TAKEN, " + upper(why) + " - NOTHING DELETED: " +
+                   path);
+    g_data_hooks.msgbox("Error", "Failed to delete files: the lock file of the processed data folder is not a regular file", 0, 0);
+    return;
+  }
+  if (opened && !lock.lock(5000)) {
     record_failure("DELETE: THE PROCESSED DATA FOLDER IS IN USE BY ANOTHER PROGRAM: " + path);
     g_data_hooks.msgbox("Error", "Failed to delete files: the processed data folder is in use by another program", 0, 0);
     return;
   }
   // the temporary files of writers that ended without removing them
   // (a converter killed, the machine stopped) go too
-  if (t.kind != DeleteKind::None && why.empty()) {
+  if (opened) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
     for (const std::string& r : removed)
