@@ -276,4 +276,70 @@ void remove_temporaries_of_ended_writers(const std::string& folder, int depth, s
   }
 }
 
+bool note_pending_delete(const std::string& run_folder, const std::string& data_path,
+                         const std::vector<std::string>& names) {
+  std::string text = data_path + "\n";
+  for (const std::string& n : names) text += n + "\n";
+  std::string temp;
+  const int fd = create_temporary(run_folder + "/" + DELETE_PENDING, ".tmp", temp);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), (run_folder + "/" + DELETE_PENDING).c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void drop_pending_delete(const std::string& run_folder) { ::unlink((run_folder + "/" + DELETE_PENDING).c_str()); }
+
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> notes;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(data_folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() >= depth) it.disable_recursion_pending();
+    std::error_code fe;
+    if (it->path().filename() == DELETE_PENDING && it->is_regular_file(fe) && !it->is_symlink(fe))
+      notes.push_back(it->path());
+  }
+  for (const fs::path& note : notes) {
+    const std::string folder = note.parent_path().string();
+    std::string why;
+    const int fd = open_regular(note.string(), O_RDONLY | O_NOFOLLOW, 0, why);
+    if (fd < 0) continue;
+    std::string text;
+    char b[4096];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0 && text.size() < (1u << 20);) text.append(b, static_cast<std::size_t>(n));
+    ::close(fd);
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; p < text.size(); p = e + 1) {
+      e = text.find('\n', p);
+      if (e == std::string::npos) e = text.size();
+      if (e > p) lines.push_back(text.substr(p, e - p));
+    }
+    struct stat st {};
+    if (lines.empty() || ::lstat(lines[0].c_str(), &st) == 0) {
+      ::unlink(note.c_str());
+      said.push_back(folder + ": a DELETE" + (lines.empty() ? std::string() : " of " + lines[0]) +
+                     " ended before it removed anything: the run is kept");
+      continue;
+    }
+    int removed = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const std::string& n = lines[k];
+      // plain names of the run folder only, never through a link
+      if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos || n[0] == '.') continue;
+      const std::string path = folder + "/" + n;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::unlink(note.c_str());
+    std::error_code re;
+    if (fs::is_empty(folder, re) && !re) fs::remove(folder, re);
+    said.push_back(folder + ": a DELETE of " + lines[0] + " that ended before it was whole finished (" +
+                   std::to_string(removed) + " file(s) of its run removed)");
+  }
+}
+
 }  // namespace zv

@@ -105,4 +105,26 @@ bool remove_if_unheld(const std::string& path);
 // also of another PID namespace or machine) are kept.
 void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed);
 
+// A DELETE of a run (its data file, then the grid files and inventory of
+// its run folder) leaves a note in the run folder while it works, so that a
+// delete that ended before it was whole (killed, the machine stopped) is
+// finished by the next writer of the folder instead of leaving files no
+// data file lists.  The note holds the data file's path, then the names of
+// the run folder's files the delete removes.
+inline constexpr const char* DELETE_PENDING = ".DELETE.PENDING";
+
+// Writes the note of a delete into run_folder; false when it cannot.
+bool note_pending_delete(const std::string& run_folder, const std::string& data_path,
+                         const std::vector<std::string>& names);
+void drop_pending_delete(const std::string& run_folder);
+
+// The deletes that ended before they were whole in the folders below
+// data_folder (to depth levels, never through a link): when the note's data
+// file is gone, its files of the run folder that remain are removed (plain
+// names in that folder only, never through a link), then the note and the
+// folder when empty; when the data file is still there the delete ended
+// before it removed anything and only the note goes.  Each said in said.
+// A writer calls it while holding the folder's DataFolderLock.
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said);
+
 }  // namespace zv

@@ -648,8 +648,12 @@ int main(int argc, char** argv) {
   if (data_lock().lock(DATA_LOCK_WAIT_MS)) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(prc, 3, removed);
+    // and the deletes that ended before they were whole are finished
+    std::vector<std::string> finished;
+    finish_interrupted_deletes(prc, 3, finished);
     data_lock().unlock();
     for (const std::string& r : removed) say("removed " + r + ": a temporary file of a writer no longer running");
+    for (const std::string& f : finished) say(f);
   }
   // its folder of observation files a folder of it, not a link elsewhere
   if (fs::is_symlink(fs::path(prc) / "OBS", ec))

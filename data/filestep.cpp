@@ -102,6 +102,14 @@ void delete_files_of(const DeleteTarget& t, const std::string& name, const std::
       break;
     }
     case DeleteKind::Version34: {
+      // a note of what this delete removes, so that a delete that ends
+      // before it is whole is finished by the next writer
+      const bool noted = t.shared_with.empty() && dir_exists(t.folder) && [&] {
+        std::vector<std::string> names;
+        for (const std::string& rf : t.record_files) names.push_back(std::filesystem::path(rf).filename().string());
+        names.push_back(std::filesystem::path(t.invpath).filename().string());
+        return note_pending_delete(t.folder, path, names);
+      }();
       delete_path(path, "Failed to delete QDX file");
       if (!t.shared_with.empty()) {
         // Another data file of the folder reads the same inventory.
@@ -119,6 +127,7 @@ void delete_files_of(const DeleteTarget& t, const std::string& name, const std::
         if (file_size(rf) >= 0) delete_path(rf, "Failed to delete data file");
       }
       delete_path(t.invpath, "Failed to delete data file");
+      if (noted) drop_pending_delete(t.folder);
       std::error_code ec;
       if (dir_exists(t.folder) && std::filesystem::is_empty(t.folder, ec) && !ec) {
         if (!std::filesystem::remove(t.folder, ec) || ec)
@@ -168,6 +177,9 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
     remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
     for (const std::string& r : removed)
       logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
+    std::vector<std::string> finished;
+    finish_interrupted_deletes(folder, 3, finished);
+    for (const std::string& f : finished) logline("GRDDELETE: " + f);
   }
   delete_files_of(t, name, path);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -264,6 +265,63 @@ TEST(FileDelete, AFifoAtTheFoldersLockIsRefusedByName) {
       },
       30, why);
   EXPECT_EQ(st, 0) << why << fx.log();
+}
+
+// A DELETE killed half-way (its data file gone, grid files and inventory
+// left in the run folder, listed by no data file): the next writer of the
+// folder finishes it and says so; files of the run folder the delete did
+// not name stay.
+TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.add12("ALAT", " SFC", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  fx.dir.write_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT", "the user's\n");
+  std::vector<std::string> grids;
+  for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
+    if (e.path().extension() == ".GRD") grids.push_back(e.path().string());
+  std::sort(grids.begin(), grids.end());
+  ASSERT_GE(grids.size(), 2u);
+  // the last grid file cannot be removed (a folder in its place): the
+  // delete's message box, reached there, kills the deleting process
+  const std::string last = grids.back();
+  std::filesystem::remove(last);
+  std::filesystem::create_directories(last + "/x");
+  std::string why;
+  const int st = zvtest::run_child(
+      [] {
+        g_data_hooks.msgbox = [](std::string_view, std::string_view, int, int) {
+          ::raise(SIGKILL);
+          return 0;
+        };
+        CFILESTRING = "DELETE 23010100.GFS";
+        int s = -1;
+        GRDDELETE(s);
+        return 0;
+      },
+      30, why);
+  ASSERT_EQ(st, -1) << why;
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  ASSERT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  // the grid file as the killed delete left it
+  std::filesystem::remove_all(last);
+  fx.dir.write_text(std::filesystem::relative(last, fx.dir.path()).string(), "grid\n");
+  // the next writer: a DELETE of another data file
+  CFILESTRING = "DELETE 23010101.V2G";
+  int s2 = -1;
+  GRDDELETE(s2);
+  EXPECT_EQ(s2, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010101.V2G")));
+  EXPECT_FALSE(std::filesystem::exists(last));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING")));
+  EXPECT_EQ(fx.dir.read_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT"), "the user's\n");
+  EXPECT_NE(fx.log().find("GRDDELETE: " + fx.dir.at("MODEL/MODEL/2023-01-01-00") + ": a DELETE of " +
+                          fx.dir.at("MODEL/23010100.GFS") + " that ended before it was whole finished (2 file(s)"),
+            std::string::npos)
+      << fx.log();
 }
 
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
