@@ -1,20 +1,25 @@
 #include "common/folderlock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "common/paths.h"
+#include "common/regularfile.h"
 
 namespace zv {
 
@@ -24,9 +29,9 @@ bool FolderLock::take(const std::string& path, long& holder, std::string& why) {
   release();
   holder = 0;
   why.clear();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open_regular(path, O_RDWR | O_CREAT, 0666, why);
   if (fd < 0) {
-    why = std::strerror(errno);
+    if (why == "no such file") why = std::strerror(ENOENT);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -85,12 +90,23 @@ DataFolderLock::~DataFolderLock() {
 bool DataFolderLock::open(const std::string& folder, std::string& why) {
   const std::string path = folder + "/" + DATA_FOLDER_LOCK;
   for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // without waiting: a FIFO at the lock's name would hold the open until
+    // some writer came, every writer of the folder with it
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     // a link placed at the lock's name is taken away and the file made
     if (fd_ < 0 && errno == ELOOP && attempt == 0 && ::unlink(path.c_str()) == 0) continue;
     if (fd_ < 0) why = std::strerror(errno);
   }
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "its lock file " + path + " is " + (S_ISREG(st.st_mode) ? std::string("unreadable") : not_regular_kind(st.st_mode)) +
+          ", not a regular file: remove it";
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
 }
 
 bool DataFolderLock::lock(int wait_ms) {
@@ -113,14 +129,104 @@ void DataFolderLock::unlock() {
   locked_ = false;
 }
 
+namespace {
+
+// The temporaries this process made, each held by a lock on a descriptor of
+// its own for as long as the temporary has its name: a clean-up of another
+// writer (another process, another PID namespace, another machine on a
+// shared folder) finds it locked and keeps it.  A descriptor is let go once
+// its temporary was renamed or removed.
+struct HeldTemporary {
+  int fd = -1;
+  std::string path;
+};
+std::mutex g_held_mutex;
+std::vector<HeldTemporary> g_held;
+
+bool same_file(int fd, const std::string& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && a.st_nlink > 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+void let_go_of_renamed_temporaries() {
+  std::lock_guard<std::mutex> g(g_held_mutex);
+  std::erase_if(g_held, [](const HeldTemporary& h) {
+    if (same_file(h.fd, h.path)) return false;
+    ::close(h.fd);
+    return true;
+  });
+}
+
+}  // namespace
+
+int create_locked_file(const std::string& path) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    // A clean-up may have found the file between its making and the lock,
+    // taken the lock and removed it: the lock is then waited for (a clean-up
+    // holds it for one unlink) and the file made again.
+    int r;
+    while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (r == 0 && same_file(fd, path)) return fd;
+    const int e = errno;
+    ::close(fd);
+    if (r != 0 && e != EWOULDBLOCK) {
+      // a file system without locks: the file stays, unlocked
+      const int again = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (again >= 0) return again;
+      errno = e;
+      return -1;
+    }
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+bool remove_if_unheld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool removed = false;
+  // held by a writer (of any process, namespace or machine): kept
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    removed = same_file(fd, path) && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
 int create_temporary(const std::string& target, const char* suffix, std::string& temp) {
   static std::atomic<unsigned> counter{0};
+  let_go_of_renamed_temporaries();
+  // a part of the name no other writer uses: the process number alone is
+  // not one (processes of other PID namespaces or machines share numbers)
+  static const unsigned salt = std::random_device{}();
+  // every temporary has a second descriptor while it has its name (a
+  // converter writes one per forecast hour at once): the soft limit of open
+  // files is raised to the hard one
+  static const bool raised = [] {
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur >= rl.rlim_max) return false;
+    rl.rlim_cur = rl.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &rl) == 0;
+  }();
+  (void)raised;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     temp = target + "." + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(ticks % 1000000) + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
+           std::to_string((ticks ^ salt) % 1000000) + suffix;
+    const int fd = create_locked_file(temp);
+    if (fd < 0 && (errno == EEXIST || errno == EAGAIN)) continue;
+    if (fd < 0) return -1;
+    // a descriptor of its own keeps the lock when the caller closes fd
+    const int hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (hold >= 0) {
+      std::lock_guard<std::mutex> g(g_held_mutex);
+      g_held.push_back({hold, temp});
+    }
+    return fd;
   }
   errno = EEXIST;
   return -1;
@@ -129,8 +235,8 @@ int create_temporary(const std::string& target, const char* suffix, std::string&
 namespace {
 
 // The process number in a name create_temporary made: the target's name,
-// ".", the process, "-", a counter, "-", a clock reading, the suffix (".part"
-// or ".tmp"); 0 for any other name.
+// ".", the process, "-", a counter, "-", a number, the suffix (".part" or
+// ".tmp"); 0 for any other name.
 long temporary_writer(const std::string& name) {
   std::string stem;
   for (const char* suffix : {".part", ".tmp"})
@@ -154,19 +260,85 @@ long temporary_writer(const std::string& name) {
 
 void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed) {
   namespace fs = std::filesystem;
+  let_go_of_renamed_temporaries();
   std::error_code ec;
-  const long self = static_cast<long>(::getpid());
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     if (it.depth() >= depth) it.disable_recursion_pending();
     std::error_code fe;
     if (!it->is_regular_file(fe) || it->is_symlink(fe)) continue;
     const long pid = temporary_writer(it->path().filename().string());
-    // a process that is gone: no such process (a running one of another
-    // user answers "not permitted" and keeps its files)
-    if (pid <= 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    if (::unlink(it->path().c_str()) == 0)
+    // judged by the lock its writer holds while it runs, never by the
+    // process number in its name (another PID namespace or machine may
+    // run a writer of that number, or the number may be taken again)
+    if (pid > 0 && remove_if_unheld(it->path().string()))
       removed.push_back(it->path().string() + " (process " + std::to_string(pid) + ")");
+  }
+}
+
+bool note_pending_delete(const std::string& run_folder, const std::string& data_path,
+                         const std::vector<std::string>& names) {
+  std::string text = data_path + "\n";
+  for (const std::string& n : names) text += n + "\n";
+  std::string temp;
+  const int fd = create_temporary(run_folder + "/" + DELETE_PENDING, ".tmp", temp);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), (run_folder + "/" + DELETE_PENDING).c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void drop_pending_delete(const std::string& run_folder) { ::unlink((run_folder + "/" + DELETE_PENDING).c_str()); }
+
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> notes;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(data_folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() >= depth) it.disable_recursion_pending();
+    std::error_code fe;
+    if (it->path().filename() == DELETE_PENDING && it->is_regular_file(fe) && !it->is_symlink(fe))
+      notes.push_back(it->path());
+  }
+  for (const fs::path& note : notes) {
+    const std::string folder = note.parent_path().string();
+    std::string why;
+    const int fd = open_regular(note.string(), O_RDONLY | O_NOFOLLOW, 0, why);
+    if (fd < 0) continue;
+    std::string text;
+    char b[4096];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0 && text.size() < (1u << 20);) text.append(b, static_cast<std::size_t>(n));
+    ::close(fd);
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, e; p < text.size(); p = e + 1) {
+      e = text.find('\n', p);
+      if (e == std::string::npos) e = text.size();
+      if (e > p) lines.push_back(text.substr(p, e - p));
+    }
+    struct stat st {};
+    if (lines.empty() || ::lstat(lines[0].c_str(), &st) == 0) {
+      ::unlink(note.c_str());
+      said.push_back(folder + ": a DELETE" + (lines.empty() ? std::string() : " of " + lines[0]) +
+                     " ended before it removed anything: the run is kept");
+      continue;
+    }
+    int removed = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const std::string& n = lines[k];
+      // plain names of the run folder only, never through a link
+      if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos || n[0] == '.') continue;
+      const std::string path = folder + "/" + n;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::unlink(note.c_str());
+    std::error_code re;
+    if (fs::is_empty(folder, re) && !re) fs::remove(folder, re);
+    said.push_back(folder + ": a DELETE of " + lines[0] + " that ended before it was whole finished (" +
+                   std::to_string(removed) + " file(s) of its run removed)");
   }
 }
 

@@ -79,17 +79,52 @@ class DataFolderLock {
 // A new file beside target, for writing target whole and renaming it over
 // target: its name is target, a part no other process or call uses, and
 // suffix.  It is made exclusively and never through a link, so an existing
-// file or a link placed at a temporary name is never opened.  The open
-// descriptor (write only) with its name in temp, or -1 with errno set.
+// file or a link placed at a temporary name is never opened, and it is
+// locked (flock) from its making for as long as it has its name and this
+// process runs: the clean-up below tells it from a dead writer's by that
+// lock.  The open descriptor (write only) with its name in temp, or -1
+// with errno set.
 int create_temporary(const std::string& target, const char* suffix, std::string& temp);
 
+// A new file at path (made exclusively, never through a link) locked by
+// the descriptor answered for as long as it stays open, or -1 with errno
+// set (EEXIST: the name is taken).
+int create_locked_file(const std::string& path);
+
+// Removes the regular file at path when no writer holds a lock on it (its
+// writer ended, however); true when it was removed.
+bool remove_if_unheld(const std::string& path);
+
 // The temporary files create_temporary made in folder and its folders (to
-// depth levels below it, never through a link) whose writer is no longer
-// running (a writer killed, or the machine stopped, before it renamed or
-// removed them): removed.  Each taken away as "<path> (process <n>)" in
-// removed.  A writer calls it while holding the folder's DataFolderLock,
-// so that no writer puts a file in place meanwhile; the temporary files of
-// running writers (this one's too) are kept.
+// depth levels below it, never through a link) whose writer no longer
+// holds them (a writer killed, or the machine stopped, before it renamed
+// or removed them): removed.  Each taken away as "<path> (process <n>)" in
+// removed, n the process number its name carries.  A writer calls it while
+// holding the folder's DataFolderLock, so that no writer puts a file in
+// place meanwhile; the temporary files of running writers (this one's too,
+// also of another PID namespace or machine) are kept.
 void remove_temporaries_of_ended_writers(const std::string& folder, int depth, std::vector<std::string>& removed);
+
+// A DELETE of a run (its data file, then the grid files and inventory of
+// its run folder) leaves a note in the run folder while it works, so that a
+// delete that ended before it was whole (killed, the machine stopped) is
+// finished by the next writer of the folder instead of leaving files no
+// data file lists.  The note holds the data file's path, then the names of
+// the run folder's files the delete removes.
+inline constexpr const char* DELETE_PENDING = ".DELETE.PENDING";
+
+// Writes the note of a delete into run_folder; false when it cannot.
+bool note_pending_delete(const std::string& run_folder, const std::string& data_path,
+                         const std::vector<std::string>& names);
+void drop_pending_delete(const std::string& run_folder);
+
+// The deletes that ended before they were whole in the folders below
+// data_folder (to depth levels, never through a link): when the note's data
+// file is gone, its files of the run folder that remain are removed (plain
+// names in that folder only, never through a link), then the note and the
+// folder when empty; when the data file is still there the delete ended
+// before it removed anything and only the note goes.  Each said in said.
+// A writer calls it while holding the folder's DataFolderLock.
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said);
 
 }  // namespace zv

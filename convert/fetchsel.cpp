@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -177,6 +179,25 @@ std::string downloads(const Selection& s, const RunTime& r, std::vector<Download
     }
   }
   return {};
+}
+
+bool name_fits(std::string_view tmpl, std::string_view name) {
+  if (tmpl.empty()) return name.empty();
+  struct Place {
+    const char* word;
+    std::size_t least, most;
+  };
+  static const Place places[] = {{"{YYYY}", 4, 4}, {"{YY}", 2, 2}, {"{MM}", 2, 2}, {"{DD}", 2, 2},
+                                 {"{HH}", 2, 2},   {"{FFF}", 3, 5}, {"{FF}", 2, 5}};
+  for (const Place& p : places)
+    if (tmpl.starts_with(p.word)) {
+      for (std::size_t n = p.least; n <= p.most && n <= name.size(); ++n) {
+        if (!std::isdigit(static_cast<unsigned char>(name[n - 1]))) break;
+        if (name_fits(tmpl.substr(std::strlen(p.word)), name.substr(n))) return true;
+      }
+      return false;
+    }
+  return !name.empty() && name[0] == tmpl[0] && name_fits(tmpl.substr(1), name.substr(1));
 }
 
 }  // namespace zv::fetch

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdarg>
@@ -119,14 +120,18 @@ Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, c
                 std::string& why) {
   const std::string part = folder + "/" + d.name + ".part";
   const std::string whole = folder + "/" + d.name;
-  ::unlink(part.c_str());  // a leftover of an earlier attempt (never followed if a link)
+  // a leftover of an earlier attempt or run goes (never followed if a
+  // link); one another downloader is writing (its lock held) stays
+  zv::remove_if_unheld(part);
   Sink s;
   s.name = d.name;
   s.next_report = 8LL * 1048576;
   s.max_bytes = static_cast<long long>(sel.max_mb) * 1048576;
-  s.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // locked while it is written, so that a later run tells a live download
+  // from one killed before it was whole
+  s.fd = zv::create_locked_file(part);
   if (s.fd < 0) {
-    why = "cannot write " + part;
+    why = errno == EEXIST ? "another download is writing " + part : "cannot write " + part + ": " + std::strerror(errno);
     return Outcome::Fail;
   }
   CURL* c = curl_easy_init();
@@ -165,17 +170,24 @@ Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, c
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
   curl_easy_cleanup(c);
   const bool synced = ::fsync(s.fd) == 0;
-  const bool closed = ::close(s.fd) == 0;
-  if (rc == CURLE_OK && !s.write_failed && synced && closed) {
+  // renamed while its lock is held: no clean-up takes a whole file away
+  if (rc == CURLE_OK && !s.write_failed && synced) {
     if (std::rename(part.c_str(), whole.c_str()) != 0) {
       ::unlink(part.c_str());
+      ::close(s.fd);
       why = "cannot rename " + part + " to " + d.name;
+      return Outcome::Fail;
+    }
+    if (::close(s.fd) != 0) {
+      ::unlink(whole.c_str());
+      why = "cannot write " + part + ": " + std::strerror(errno);
       return Outcome::Fail;
     }
     why = std::to_string(s.bytes) + " bytes";
     return Outcome::Whole;
   }
   ::unlink(part.c_str());
+  const bool closed = ::close(s.fd) == 0;
   if (s.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
     why = "larger than the largest size of " + std::to_string(sel.max_mb) + " MB (MAXSIZE of the selection file)";
     return Outcome::Fail;
@@ -202,6 +214,24 @@ Outcome attempt(const zv::fetch::Download& d, const zv::fetch::Selection& sel, c
   why = err[0] ? err : curl_easy_strerror(rc);
   if (rc == CURLE_PARTIAL_FILE) why = "the transfer ended early (" + std::to_string(s.bytes) + " bytes): " + why;
   return rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL ? Outcome::Fail : Outcome::Retry;
+}
+
+// The <name>.part files of earlier runs in folder, killed before their
+// file was whole (names of this selection's downloads at any run time or
+// hour, which carry the run's date and so are not fetched again), whose
+// downloader no longer holds them: removed and said.
+void remove_stale_parts(const zv::fetch::Selection& s, const std::string& folder) {
+  std::error_code ec;
+  for (const auto& de : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = de.path().filename().string();
+    std::error_code fe;
+    if (!name.ends_with(".part") || !de.is_regular_file(fe) || de.is_symlink(fe)) continue;
+    const std::string stem = name.substr(0, name.size() - 5);
+    const bool ours = std::any_of(s.gets.begin(), s.gets.end(),
+                                  [&](const zv::fetch::Get& g) { return zv::fetch::name_fits(g.name, stem); });
+    if (ours && zv::remove_if_unheld(de.path().string()))
+      say("removed %s: left by a download that ended before its file was whole", name.c_str());
+  }
 }
 
 // The selection file sel of GRIB/USER (its path in path) read into s; 0,
@@ -318,6 +348,7 @@ int main(int argc, char** argv) {
   }
   std::string folder;
   if (const int st = download_folder(s, folder); st != 0) return st;
+  remove_stale_parts(s, folder);
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     refuse("the transfer library could not start");
     return 2;

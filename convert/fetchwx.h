@@ -44,6 +44,7 @@
 #include <ctime>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::fetch {
@@ -83,6 +84,11 @@ RunTime newest_run(std::time_t now, int every, int delay);
 
 // YYYYMMDDHH; false when it is not a real time.
 bool parse_run(const std::string& s, RunTime& r);
+
+// Whether name is a name the template tmpl gives at some run time and
+// forecast hour ({YYYY} four digits, {YY} {MM} {DD} {HH} two, {FF} two or
+// more, {FFF} three or more).
+bool name_fits(std::string_view tmpl, std::string_view name);
 
 // The downloads a selection asks for at run r; "" or what is wrong.
 std::string downloads(const Selection& s, const RunTime& r, std::vector<Download>& out);

@@ -1196,6 +1196,9 @@ int convert(const Options& o) {
   remove_temporaries_of_ended_writers(o.out_dir, 3, removed);
   remove_temporaries_of_ended_writers(fs::path(resolve("GRIB\\GRID.DAT")).parent_path().string(), 0, removed);
   for (const std::string& r : removed) log.line("REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
+  std::vector<std::string> finished;
+  finish_interrupted_deletes(o.out_dir, 3, finished);
+  for (const std::string& f : finished) log.line(f);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
     if (!e.is_regular_file(ec)) continue;

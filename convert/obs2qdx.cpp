@@ -14,8 +14,9 @@
 // observation file as the user edited it instead of the downloaded reports.
 //
 // Reads every file directly in the observation download folder (settings
-// line 4; a file holding "TTAA" is read as upper-air reports, any other as
-// METARs) and the station table DATA/STNID.DAT.  Writes into the processed
+// line 4; a file holding TEMP parts (TTAA, TTBB, PPBB, ...) is read as
+// upper-air reports, any other as METARs; the parts of one report in
+// several files are joined) and the station table DATA/STNID.DAT.  Writes into the processed
 // data folder (settings line 5) the observation file OBS/YYMMDDHH.DAT and
 // the data file YYMMDDHH.OBS holding the analysis on the grid (a Barnes
 // analysis of each quantity with enough reports): at the surface
@@ -314,7 +315,10 @@ int read_downloads(const Options& o, const RunTime& rt, const std::string& obs_f
       continue;
     }
     const std::string t = slurp(f);
-    const bool temp = t.find("TTAA") != std::string::npos;
+    // upper-air reports: a file holding TEMP parts, whichever (a file of
+    // TTBB or PPBB alone is the rest of reports whose TTAA came in another
+    // file, joined to them)
+    const bool temp = obsenc::holds_temp_parts(t);
     int n = 0;
     std::vector<std::string> temp_left_out;
     if (temp && o.ua_hour >= 0) n = obsenc::add_temps(e, st, t, keep_temp, &temp_left_out);
@@ -411,8 +415,12 @@ int main(int argc, char** argv) {
   if (data_lock().lock(DATA_LOCK_WAIT_MS)) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(prc, 3, removed);
+    // and the deletes that ended before they were whole are finished
+    std::vector<std::string> finished;
+    finish_interrupted_deletes(prc, 3, finished);
     data_lock().unlock();
     for (const std::string& r : removed) say("removed " + r + ": a temporary file of a writer no longer running");
+    for (const std::string& f : finished) say(f);
   }
   // its folder of observation files a folder of it, not a link elsewhere
   if (fs::is_symlink(fs::path(prc) / "OBS", ec))

@@ -1,5 +1,7 @@
 #include "data/filestep.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/text.h"
 #include "data/dircache.h"
 #include "data/deletecheck.h"
 #include "data/grddrx3.h"
@@ -99,6 +102,14 @@ void delete_files_of(const DeleteTarget& t, const std::string& name, const std::
       break;
     }
     case DeleteKind::Version34: {
+      // a note of what this delete removes, so that a delete that ends
+      // before it is whole is finished by the next writer
+      const bool noted = t.shared_with.empty() && dir_exists(t.folder) && [&] {
+        std::vector<std::string> names;
+        for (const std::string& rf : t.record_files) names.push_back(std::filesystem::path(rf).filename().string());
+        names.push_back(std::filesystem::path(t.invpath).filename().string());
+        return note_pending_delete(t.folder, path, names);
+      }();
       delete_path(path, "Failed to delete QDX file");
       if (!t.shared_with.empty()) {
         // Another data file of the folder reads the same inventory.
@@ -116,6 +127,7 @@ void delete_files_of(const DeleteTarget& t, const std::string& name, const std::
         if (file_size(rf) >= 0) delete_path(rf, "Failed to delete data file");
       }
       delete_path(t.invpath, "Failed to delete data file");
+      if (noted) drop_pending_delete(t.folder);
       std::error_code ec;
       if (dir_exists(t.folder) && std::filesystem::is_empty(t.folder, ec) && !ec) {
         if (!std::filesystem::remove(t.folder, ec) || ec)
@@ -141,19 +153,33 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
   // deletes then fail and say so.
   DataFolderLock lock;
   std::string why;
-  if (t.kind != DeleteKind::None && lock.open(std::filesystem::path(path).parent_path().string(), why) &&
-      !lock.lock(5000)) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const bool opened = t.kind != DeleteKind::None && lock.open(folder, why);
+  // a lock file that is there but no regular file (a FIFO, a device) leaves
+  // the folder without its lock: nothing is deleted
+  struct stat lst {};
+  if (t.kind != DeleteKind::None && !opened &&
+      ::lstat((folder + "/" + DATA_FOLDER_LOCK).c_str(), &lst) == 0 && !S_ISREG(lst.st_mode) && !S_ISLNK(lst.st_mode)) {
+    record_failure("DELETE: THE PROCESSED DATA FOLDER'S LOCK CANNOT BE TAKEN, " + upper(why) + " - NOTHING DELETED: " +
+                   path);
+    g_data_hooks.msgbox("Error", "Failed to delete files: the lock file of the processed data folder is not a regular file", 0, 0);
+    return;
+  }
+  if (opened && !lock.lock(5000)) {
     record_failure("DELETE: THE PROCESSED DATA FOLDER IS IN USE BY ANOTHER PROGRAM: " + path);
     g_data_hooks.msgbox("Error", "Failed to delete files: the processed data folder is in use by another program", 0, 0);
     return;
   }
   // the temporary files of writers that ended without removing them
   // (a converter killed, the machine stopped) go too
-  if (t.kind != DeleteKind::None && why.empty()) {
+  if (opened) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
     for (const std::string& r : removed)
       logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
+    std::vector<std::string> finished;
+    finish_interrupted_deletes(folder, 3, finished);
+    for (const std::string& f : finished) logline("GRDDELETE: " + f);
   }
   delete_files_of(t, name, path);
 }

@@ -24,8 +24,10 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "common/regularfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/text.h"
 #include "data/climo.h"
 #include "data/grddrx3.h"
 #include "data/intgrib.h"
@@ -169,7 +171,7 @@ bool window_fits(const Chars<8>& name, std::size_t room, int nx, int ny) {
 // when it may be: the hour its name gives (<prefix>F<hour>.GRD) is the
 // hour, and it holds as many records of the data file's grid as the
 // inventory lists fields at the hour.
-std::string grid_file_mismatch(const std::string& gname, const std::string& gpath, int hour, std::int64_t fields,
+std::string grid_file_mismatch(const std::string& gname, std::int64_t size, int hour, std::int64_t fields,
                                std::int64_t reclen) {
   const std::string refused =
       "GRID FILE " + gname + " IS NOT THE ONE OF THIS DATA FILE AT HOUR " + std::to_string(hour);
@@ -180,9 +182,6 @@ std::string grid_file_mismatch(const std::string& gname, const std::string& gpat
         std::stoi(digits) != hour)
       return refused + ": ITS NAME GIVES HOUR " + std::to_string(std::stoi(digits));
   }
-  std::error_code ec;
-  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(gpath, ec));
-  if (ec) return "";
   if (size != fields * reclen)
     return refused + ": IT HOLDS " + std::to_string(size) + " BYTES, " + std::to_string(fields) + " FIELDS OF " +
            std::to_string(reclen / 4) + " VALUES MAKE " + std::to_string(fields * reclen);
@@ -321,10 +320,17 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   // Inventory.
   const std::string folder = inventory_folder(FILINF.IRUNYR, FILINF.IRUNMO, FILINF.IRUNDY, FILINF.IRUNHR);
   const std::string invpath = resolve_in(folder, INVIDX.INVNAM.trimmed());
-  std::ifstream inv(invpath, std::ios::binary);
+  std::ifstream inv;
+  std::string inv_why = "no such file";
+  // a FIFO or a device at the inventory's name is never opened as a stream
+  // (a FIFO's open would wait for ever)
+  if (!invpath.empty()) {
+    RegularFile probe;
+    if (probe.open(invpath, inv_why)) inv.open(invpath, std::ios::binary);
+  }
   if (invpath.empty() || !inv) {
     logline("UNABLE TO OPEN INVENTORY FILE " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
-            std::string(INVIDX.INVNAM.trimmed()));
+            std::string(INVIDX.INVNAM.trimmed()) + ": " + inv_why);
     g_data_hooks.wtqdxln(1, "UNABLE TO OPEN INVENTORY FILE:  " + std::string(INVIDX.INVDATE.trimmed()));
     status = 1;
     return;
@@ -400,9 +406,19 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   }
   // Grid record.
   const std::string gpath = resolve_in(folder, gname);
-  std::ifstream gf(gpath, std::ios::binary);
-  if (gname.empty() || gpath.empty() || !gf) {
+  // Opened without waiting and only when a regular file: a FIFO put at its
+  // name would hold the program for ever, a device (/dev/zero) would give
+  // zeros taken for the field.  Refused by name with what stands there.
+  RegularFile gf;
+  std::string gwhy = "no such file";
+  if (gname.empty() || gpath.empty() || !gf.open(gpath, gwhy)) {
     grid_file_error(gname);
+    const std::string bad = "GRID FILE " + (gname.empty() ? std::string("(NO NAME)") : gname) + " OF HOUR " +
+                            std::to_string(hour) + " CANNOT BE READ: " + upper(gwhy);
+    logline("GETIT1 : " + bad);
+    g_data_hooks.wtqdxln(1, " " + bad);
+    fail_command(bad);
+    g_damaged_reason = bad;
     status = 1;
     return;
   }
@@ -425,7 +441,7 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   // The grid-record file must be the one of this data file and hour (a file
   // of another grid or hour copied over it, or one cut short, would give
   // another field's values): refused by name when not.
-  if (const std::string bad = grid_file_mismatch(gname, gpath, hour, last - first + 1, reclen); !bad.empty()) {
+  if (const std::string bad = grid_file_mismatch(gname, gf.size(), hour, last - first + 1, reclen); !bad.empty()) {
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
@@ -436,7 +452,7 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   // The record's bytes (read over whole, so not cleared first).
   const std::size_t rawsize = static_cast<std::size_t>(n) * 4;
   const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
-  if (grec < 1 || !read_at(gf, (static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
+  if (grec < 1 || !gf.read_at((static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
     not_found();
     return;
   }

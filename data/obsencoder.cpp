@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "data/qdxwriter.h"
 #include "data/qdxwriter12.h"
@@ -619,7 +620,26 @@ static bool temp_date_group(const std::string& g) {
   return ((yy >= 1 && yy <= 31) || (yy >= 51 && yy <= 81)) && gg <= 23;
 }
 
-// The parts of the TEMP reports of a text, grouped by station.  A group of
+// A part into its report: a part the report already holds (the bulletin
+// sent again, or corrected) is replaced by the later one.
+static void put_part(Temp& t, Part p) {
+  auto same = std::find_if(t.parts.begin(), t.parts.end(), [&](const Part& x) { return x.name == p.name; });
+  if (same == t.parts.end()) t.parts.push_back(std::move(p));
+  else *same = std::move(p);
+}
+
+bool holds_temp_parts(std::string_view text) {
+  for (const std::string& g : tokens(text)) {
+    std::string_view w = g;
+    while (!w.empty() && w.back() == '=') w.remove_suffix(1);
+    if (w == "TTAA" || w == "TTBB" || w == "PPBB" || w == "TTCC" || w == "TTDD" || w == "PPDD" || w == "PPAA" ||
+        w == "PPCC")
+      return true;
+  }
+  return false;
+}
+
+// The parts of the TEMP reports of a text, grouped by station and time.  A group of
 // a report holding anything but figures and '/' is no coded value: it is
 // read as missing ('/'), and a part stops at a group it cannot place; each
 // report's groups_left_out names them.  A part whose date or station group
@@ -661,21 +681,25 @@ std::vector<Temp> decode_temps(std::string_view text, std::vector<std::string>* 
     int yy = num(yyggi.substr(0, 2));
     const bool knots = yy > 50;
     if (knots) yy -= 50;
-    auto it = std::find_if(out.begin(), out.end(), [&](const Temp& x) { return x.number == station; });
+    // the parts of one report: one station at one time (a station's
+    // reports of other times are reports of their own)
+    const int hh = num(yyggi.substr(2, 2));
+    auto it = std::find_if(out.begin(), out.end(),
+                           [&](const Temp& x) { return x.number == station && x.day == yy && x.hour == hh; });
     if (it == out.end()) {
       Temp fresh;
       fresh.number = station;
       fresh.day = yy;
-      fresh.hour = num(yyggi.substr(2, 2));
+      fresh.hour = hh;
       out.push_back(fresh);
       it = out.end() - 1;
     }
     const char idc = yyggi[4];
     const int id_level = idc == '/' ? 0 : (idc == '0' ? 1000 : (idc == '8' ? 850 : (idc == '9' ? 925 : (idc - '0') * 100)));
     std::size_t stop = body.size();
-    if (name == "TTAA") it->parts.push_back(decode_ttaa(body, knots, id_level, &stop));
-    else if (name == "TTBB") it->parts.push_back(decode_ttbb(body, &stop));
-    else if (name == "PPBB") it->parts.push_back(decode_ppbb(body, knots, station[0] == '7', &stop));
+    if (name == "TTAA") put_part(*it, decode_ttaa(body, knots, id_level, &stop));
+    else if (name == "TTBB") put_part(*it, decode_ttbb(body, &stop));
+    else if (name == "PPBB") put_part(*it, decode_ppbb(body, knots, station[0] == '7', &stop));
     // a part stops at the next section's indicator; anywhere else the
     // groups from there on cannot be placed
     if (stop < body.size() && !section_end(body[stop]))
@@ -771,7 +795,7 @@ int add_metars(Encoded& e, const StationTable& st, std::string_view text,
 // or station group is not one.
 int add_temps(Encoded& e, const StationTable& st, std::string_view text,
                      const std::function<bool(const Temp&)>& keep, std::vector<std::string>* left_out) {
-  int used = 0;
+  std::vector<std::string> taken;  // stations whose reports this text added to
   for (const Temp& t : decode_temps(text, left_out)) {
     if (keep && !keep(t)) continue;
     const auto s = st.by_number.find(t.number);
@@ -781,15 +805,21 @@ int add_temps(Encoded& e, const StationTable& st, std::string_view text,
     }
     if (left_out)
       for (const std::string& g : t.groups_left_out) left_out->push_back(t.number + " " + g);
+    if (std::find(taken.begin(), taken.end(), t.number) == taken.end()) taken.push_back(t.number);
     auto it = std::find_if(e.upper.begin(), e.upper.end(), [&](const auto& x) { return x.second.number == t.number; });
     if (it == e.upper.end()) {
       e.upper.emplace_back(s->second, t);
-      ++used;
+    } else if (it->second.day == t.day && it->second.hour == t.hour) {
+      // the same report's parts of another text (TTAA in one file, TTBB or
+      // PPBB in another): joined
+      for (const Part& p : t.parts) put_part(it->second, p);
+      it->second.groups_left_out.insert(it->second.groups_left_out.end(), t.groups_left_out.begin(),
+                                        t.groups_left_out.end());
     } else {
       it->second = t;
     }
   }
-  return used;
+  return static_cast<int>(taken.size());
 }
 
 static std::string f92(float v) {

@@ -147,9 +147,15 @@ struct MetarCheck {
 int add_metars(Encoded& e, const StationTable& st, std::string_view text,
                const std::function<bool(const Metar&)>& keep = {}, MetarCheck* check = nullptr);
 
+// Whether text holds TEMP parts (a part's name TTAA, TTBB, PPBB, ... as a
+// group of its own).
+bool holds_temp_parts(std::string_view text);
+
 // Adds the TEMP reports of text that keep accepts (stations of the table
-// only, each station's last); left_out receives "NNNNN: why" of what was
-// left out.  Answers the number of stations added.
+// only, each station's last); the parts of a report already added from
+// another text (its TTAA in one file, its TTBB or PPBB in another) are
+// joined to it.  left_out receives "NNNNN: why" of what was left out.
+// Answers the number of stations whose reports text gave.
 int add_temps(Encoded& e, const StationTable& st, std::string_view text,
               const std::function<bool(const Temp&)>& keep = {}, std::vector<std::string>* left_out = nullptr);
 

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,10 +47,10 @@ std::string tool(const std::string& name) {
   return p.empty() ? std::string() : (fs::path(p).parent_path() / "tools" / name).string();
 }
 
-// Runs a program with its arguments in folder (its working folder), output
-// into folder/out.txt; the exit status, -1 when it had to be killed.
-int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
-           const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
+// Starts a program with its arguments in folder (its working folder),
+// output into folder/out_name; its process number.
+pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
+               const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
   // Everything the child needs is made before the fork: another thread of
   // the test (the HTTP server) may hold the allocator's lock at that moment.
   std::vector<std::string> envs;
@@ -73,6 +76,14 @@ int run_in(const std::string& folder, const std::vector<std::string>& argv, int 
     ::execve(a[0], a.data(), ev.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Runs a program with its arguments in folder (its working folder), output
+// into folder/out.txt; the exit status, -1 when it had to be killed.
+int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
+           const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
+  const pid_t pid = start_in(folder, argv, env, out_name);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
   int st = 0;
   while (::waitpid(pid, &st, WNOHANG) == 0) {
@@ -406,6 +417,46 @@ TEST_F(ObsConverter, UpperAirReportTakenAndTooFewReportsNamed) {
   EXPECT_NE(out.find("metar_20190701_1200.txt: 0 surface station(s) of the time"), std::string::npos) << out;
   std::string why;
   EXPECT_EQ(zvtest::run_program_headless(pd_.path(), {name + ".OBS", "DUMP ALAT SFC"}, 120, why), 0);
+}
+
+// The parts of one TEMP report in two files (TTAA and TTCC in one, TTBB and
+// PPBB in another, as bulletins of the parts arrive): joined into one
+// report, the 48 significant levels of its TTBB kept, and neither file read
+// as METARs.  The observation file's group of the station is the one the
+// report in a single file gives; its first TTBB levels are those coded
+// (00007 30672: 1007 hPa 30.6 C, depression 72 - 50 = 22 C; 11002 29470: 1002
+// hPa 29.4 C, depression 70 - 50 = 20 C; 22908 21266: 908 hPa 21.2 C,
+// depression 16 C).
+TEST_F(ObsConverter, TempPartsInSeparateFilesAreJoined) {
+  const std::string text = slurp(temp_);
+  const std::size_t bb = text.find(" TTBB"), cc = text.find(" TTCC");
+  ASSERT_TRUE(bb != std::string::npos && cc != std::string::npos && bb < cc);
+  const std::string name = obs_name(20, 0);
+  const auto station_group = [](const std::string& obs) {
+    const std::size_t at = obs.find(" FOUND 72694");
+    return at == std::string::npos ? std::string() : obs.substr(at);
+  };
+  // the report in one file
+  fs::remove(pd_.at("OBS/metar_20190701_1200.txt"));
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", "CCUS"}), 1) << pd_.read_text("out.txt");
+  const std::string whole = station_group(pd_.read_text("MODEL/OBS/" + name + ".DAT"));
+  ASSERT_NE(whole.find(" TTBB      \n          48\n"), std::string::npos) << whole;
+  // its parts in two files
+  fs::remove(pd_.at("OBS/SLE_20180620_00Z_TextRaw.dat"));
+  fs::remove(pd_.at("MODEL/OBS/" + name + ".DAT"));
+  pd_.write_text("OBS/ttaa.txt", text.substr(0, bb) + text.substr(cc));
+  pd_.write_text("OBS/ttbb.txt", text.substr(bb, cc - bb));
+  ASSERT_EQ(run_in(pd_.path(), {exe_, "D20", "U00", "CCUS"}), 1) << pd_.read_text("out.txt");
+  const std::string out = pd_.read_text("out.txt");
+  EXPECT_NE(out.find("ttbb.txt: 1 upper-air station(s) of the time"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ttbb.txt: 0 surface station(s)"), std::string::npos) << out;
+  const std::string joined = station_group(pd_.read_text("MODEL/OBS/" + name + ".DAT"));
+  EXPECT_EQ(joined, whole);
+  for (const char* level : {" 64.     1007.00 -9999.00    30.60     8.60 -9999.00 -9999.00\n",
+                            "  4.     1002.00 -9999.00    29.40     9.40 -9999.00 -9999.00\n",
+                            "  4.      908.00 -9999.00    21.20     5.20 -9999.00 -9999.00\n"})
+    EXPECT_NE(joined.find(level), std::string::npos) << level << joined;
+  EXPECT_NE(joined.find(" PPBB      \n"), std::string::npos) << joined;
 }
 
 // Reports that cannot be right are left out and named: a later KBIS report
@@ -1561,6 +1612,135 @@ TEST(OutsidePrograms, TwoConversionsTogetherLeaveOneWholeResult) {
       EXPECT_NE(e.path().extension(), ".part") << e.path();
     EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
     EXPECT_EQ((pd.read_text("a.txt") + pd.read_text("b.txt")).find("CANNOT RENAME"), std::string::npos);
+  }
+}
+
+// Waits (bounded) until pred holds; whether it did.
+bool wait_for(const std::function<bool()>& pred, int limit_s = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A downloader killed while it receives a file leaves its <name>.part; the
+// next run (another run time, so another name) removes it and says so.  A
+// .part whose writer still holds it (a download of another program folder
+// sharing the download folder) and files that are none of the selection's
+// names (a browser's download) stay.
+TEST(Downloader, PartsOfAKilledRunAreRemovedByTheNext) {
+  const std::string exe = tool("FETCHWX");
+  ASSERT_TRUE(fs::exists(exe)) << exe;
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  std::string body(1000, 'w');
+  Server srv(body);
+  const std::string base = "http://127.0.0.1:" + std::to_string(srv.port());
+  pd.write_text("GRIB/USER/STEADY.DAT", "FOLDER GRIB\nHOURS 0 0 6\nWAIT 0\nGET " + base +
+                                           "/steady run.{YYYY}{MM}{DD}{HH}.f{FFF}\n");
+  pd.write_text("GRIB/USER/WHOLE.DAT", "FOLDER GRIB\nHOURS 0 0 6\nWAIT 0\nGET " + base +
+                                          "/whole run.{YYYY}{MM}{DD}{HH}.f{FFF}\n");
+  const std::string killed = pd.at("GRIB/run.2026121406.f000.part");
+  const pid_t first = start_in(pd.path(), {exe, "STEADY.DAT"}, {{"FETCHWX_TIME", "2026121406"}}, "first.txt");
+  ASSERT_GT(first, 0);
+  const bool receiving = wait_for([&] {
+    std::error_code ec;
+    return fs::file_size(killed, ec) > 0 && !ec;
+  });
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  ASSERT_TRUE(receiving) << pd.read_text("first.txt");
+  ASSERT_TRUE(fs::exists(killed));
+  // a live download's part (its lock held here) and a browser's
+  const std::string live = pd.at("GRIB/run.2026121400.f006.part");
+  pd.write_text("GRIB/run.2026121400.f006.part", "half");
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  pd.write_text("GRIB/holiday.jpg.part", "a browser's");
+  EXPECT_EQ(run_in(pd.path(), {exe, "WHOLE.DAT"}, 120, {{"FETCHWX_TIME", "2026121412"}}), 0) << pd.read_text("out.txt");
+  EXPECT_EQ(pd.read_text("GRIB/run.2026121412.f000"), body);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_NE(pd.read_text("out.txt").find("removed run.2026121406.f000.part: left by a download that ended before its "
+                                         "file was whole"),
+            std::string::npos)
+      << pd.read_text("out.txt");
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(pd.at("GRIB/holiday.jpg.part")));
+  ::close(held);
+}
+
+// Files that are no regular files where the writers and the program expect
+// one: each run ends within its bound, non-zero, naming the file and what
+// stands there.  A FIFO at the processed data folder's lock stops every
+// writer (the converters; DELETE in tests/data) before anything is written; a grid file
+// that is a FIFO, a link to /dev/zero or missing is refused by its name.
+TEST(PlantedFiles, FifoAtTheDataFolderLockStopsEveryWriterAtOnce) {
+  const std::string ext = zvtest::extdata_dir();
+  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2") ||
+      !fs::exists(ext + "/obs/SLE_20180620_00Z_TextRaw.dat"))
+    ZV_SKIP_MISSING() << "GRIB2 and observation files";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
+  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+  fs::copy_file(ext + "/obs/SLE_20180620_00Z_TextRaw.dat", pd.at("OBS/temp.txt"));
+  const std::string lock = pd.at("MODEL/.WRITE.LCK");
+  fs::remove(lock);
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+  const std::string says = lock + " is a FIFO (named pipe), not a regular file: remove it";
+  const struct {
+    std::vector<std::string> argv;
+    const char* program;
+  } writers[] = {{{tool("NGRB2QDX32")}, "NGRB2QDX32"}, {{tool("OBS2QDX"), "D20", "U00", "N211"}, "OBS2QDX"}};
+  for (const auto& w : writers) {
+    EXPECT_EQ(run_in(pd.path(), w.argv, 60), 4) << w.program << "\n" << pd.read_text("out.txt");
+    EXPECT_NE(pd.read_text("out.txt").find(says), std::string::npos) << w.program << "\n" << pd.read_text("out.txt");
+  }
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/OBS")) && !fs::is_empty(pd.at("MODEL/OBS")));
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+}
+
+TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
+  const std::string ext = zvtest::extdata_dir();
+  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
+  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
+  std::string grid;
+  for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
+    if (e.path().extension() == ".GRD") grid = e.path().string();
+  ASSERT_FALSE(grid.empty());
+  const std::string gname = fs::path(grid).filename().string();
+  std::string why;
+  const zvtest::Beside err(pd, ".err");
+  // the field as converted first
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {"08020612.L16", "DUMP TEMP SFC"}, 60, why, err.path()), 0)
+      << why << slurp(err.path());
+  fs::rename(grid, grid + ".kept");
+  const struct {
+    const char* kind;
+    std::function<void()> plant;
+    const char* says;
+  } cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(grid.c_str(), 0644), 0); }, "A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
+      {"/dev/zero", [&] { fs::create_symlink("/dev/zero", grid); }, "A DEVICE, NOT A REGULAR FILE"},
+      {"missing", [] {}, "NO SUCH FILE"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(grid);
+    c.plant();
+    why.clear();
+    EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"08020612.L16", "DUMP TEMP SFC"}, 60, why, err.path()), 3)
+        << c.kind << " " << why;
+    const std::string e = slurp(err.path());
+    EXPECT_NE(e.find("GRID FILE " + gname + " OF HOUR 0 CANNOT BE READ: " + c.says), std::string::npos)
+        << c.kind << "\n" << e;
+    EXPECT_EQ(e.find("NOT DELIVERED (STATUS"), std::string::npos) << c.kind << "\n" << e;
   }
 }
 

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/endian.h"
 #include "common/folderlock.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
+#include "common/runsta.h"
 #include "data/filestep.h"
+#include "support/child.h"
 #include "support/progdir.h"
 #include "test_v12_fixture.h"
 
@@ -167,26 +175,153 @@ TEST(FileDelete, RemovesTheTemporaryFilesOfWritersNoLongerRunning) {
   ASSERT_GT(gone, 0);
   ::waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
-  const std::vector<std::string> left = {"MODEL/26120112.L16." + dead + "-3-123456.part",
-                                         "MODEL/MODEL/2026-12-01-12/L16F000.GRD." + dead + "-0-42.part",
-                                         "MODEL/OBS/26120112.DAT." + dead + "-1-7.tmp"};
-  const std::vector<std::string> kept = {"MODEL/26120112.C40." + live + "-0-99.part",
+  const std::vector<std::pair<std::string, std::string>> left = {
+      {"MODEL/26120112.L16." + dead + "-3-123456.part", dead},
+      {"MODEL/MODEL/2026-12-01-12/L16F000.GRD." + dead + "-0-42.part", dead},
+      {"MODEL/OBS/26120112.DAT." + dead + "-1-7.tmp", dead},
+      {"MODEL/26120112.C40." + live + "-0-99.part", live}};
+  const std::vector<std::string> kept = {"MODEL/26120112.C40." + dead + "-5-99.part",
                                          "MODEL/NOT.A.TEMPORARY.part", "MODEL/26120112.L16." + dead + "-x-1.part"};
-  for (const auto& f : left) fx.dir.write_text(f, "half\n");
+  for (const auto& f : left) fx.dir.write_text(f.first, "half\n");
   for (const auto& f : kept) fx.dir.write_text(f, "keep\n");
+  // the writer of the first kept file is alive (its lock held here)
+  const int held = ::open(fx.dir.at(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // a temporary of this process's own writer
+  std::string own;
+  const int own_fd = zv::create_temporary(fx.dir.at("MODEL/26120112.D40"), ".part", own);
+  ASSERT_GE(own_fd, 0);
+  ::close(own_fd);
+  // a writer stopped while it writes its temporary
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const std::string target = fx.dir.at("MODEL/26120112.E40");
+  const pid_t stopped = ::fork();
+  if (stopped == 0) {
+    std::string t;
+    const int fd = zv::create_temporary(target, ".part", t);
+    const char c = fd >= 0 ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(stopped, 0);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  ::kill(stopped, SIGSTOP);
   CFILESTRING = "DELETE 23010100.GFS";
   int st = -1;
   GRDDELETE(st);
   EXPECT_EQ(st, 0) << fx.log();
   EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
-  for (const auto& f : left) {
+  for (const auto& [f, pid] : left) {
     EXPECT_FALSE(std::filesystem::exists(fx.dir.at(f))) << f;
-    EXPECT_NE(fx.log().find(std::filesystem::path(f).filename().string() + " (process " + dead +
+    EXPECT_NE(fx.log().find(std::filesystem::path(f).filename().string() + " (process " + pid +
                             "): A TEMPORARY FILE OF A WRITER NO LONGER RUNNING"),
               std::string::npos)
         << f << "\n" << fx.log();
   }
   for (const auto& f : kept) EXPECT_TRUE(std::filesystem::exists(fx.dir.at(f))) << f;
+  EXPECT_TRUE(std::filesystem::exists(own)) << own;
+  int stopped_parts = 0;
+  for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL")))
+    if (e.path().filename().string().starts_with("26120112.E40.")) ++stopped_parts;
+  EXPECT_EQ(stopped_parts, 1) << "the stopped writer's temporary";
+  ::kill(stopped, SIGKILL);
+  ::waitpid(stopped, nullptr, 0);
+  ::close(held);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::filesystem::remove(own);
+}
+
+// A FIFO at the processed data folder's lock (whose open would wait for a
+// writer for ever) stops DELETE at once: the failure names the lock file and
+// what stands there, and nothing is deleted.
+TEST(FileDelete, AFifoAtTheFoldersLockIsRefusedByName) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  const std::string lock = fx.dir.at("MODEL/.WRITE.LCK");
+  std::filesystem::remove(lock);
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+  CFILESTRING = "DELETE 23010100.GFS";
+  AUTORUN = {};
+  // in a child process: a wait for the FIFO ends the test within its bound
+  std::string why;
+  const int st = zvtest::run_child(
+      [&] {
+        int s = -1;
+        GRDDELETE(s);
+        const std::string& reason = AUTORUN.FAILURE;
+        return reason.find(".WRITE.LCK IS A FIFO (NAMED PIPE), NOT A REGULAR FILE") != std::string::npos &&
+                       std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")) &&
+                       std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00"))
+                   ? 0
+                   : 1;
+      },
+      30, why);
+  EXPECT_EQ(st, 0) << why << fx.log();
+}
+
+// A DELETE killed half-way (its data file gone, grid files and inventory
+// left in the run folder, listed by no data file): the next writer of the
+// folder finishes it and says so; files of the run folder the delete did
+// not name stay.
+TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
+  V12Fixture fx;
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.add12("ALAT", " SFC", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  fx.dir.write_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT", "the user's\n");
+  std::vector<std::string> grids;
+  for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
+    if (e.path().extension() == ".GRD") grids.push_back(e.path().string());
+  std::sort(grids.begin(), grids.end());
+  ASSERT_GE(grids.size(), 2u);
+  // the last grid file cannot be removed (a folder in its place): the
+  // delete's message box, reached there, kills the deleting process
+  const std::string last = grids.back();
+  std::filesystem::remove(last);
+  std::filesystem::create_directories(last + "/x");
+  std::string why;
+  const int st = zvtest::run_child(
+      [] {
+        g_data_hooks.msgbox = [](std::string_view, std::string_view, int, int) {
+          ::raise(SIGKILL);
+          return 0;
+        };
+        CFILESTRING = "DELETE 23010100.GFS";
+        int s = -1;
+        GRDDELETE(s);
+        return 0;
+      },
+      30, why);
+  ASSERT_EQ(st, -1) << why;
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010100.GFS")));
+  ASSERT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  // the grid file as the killed delete left it
+  std::filesystem::remove_all(last);
+  fx.dir.write_text(std::filesystem::relative(last, fx.dir.path()).string(), "grid\n");
+  // the next writer: a DELETE of another data file
+  CFILESTRING = "DELETE 23010101.V2G";
+  int s2 = -1;
+  GRDDELETE(s2);
+  EXPECT_EQ(s2, 0) << fx.log();
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/23010101.V2G")));
+  EXPECT_FALSE(std::filesystem::exists(last));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/GFS.INV")));
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING")));
+  EXPECT_EQ(fx.dir.read_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT"), "the user's\n");
+  EXPECT_NE(fx.log().find("GRDDELETE: " + fx.dir.at("MODEL/MODEL/2023-01-01-00") + ": a DELETE of " +
+                          fx.dir.at("MODEL/23010100.GFS") + " that ended before it was whole finished (2 file(s)"),
+            std::string::npos)
+      << fx.log();
 }
 
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
