@@ -130,6 +130,15 @@ bool station_lookup(int mode, std::array<std::string, 8>& text) {
   return st == 0 && !trim(text[0]).empty();
 }
 
+// The same, with the identifier of the (first) station found.
+bool station_lookup(int mode, std::array<std::string, 8>& text, std::string& id) {
+  int st = 0;
+  std::array<std::string, 2> ids;
+  STNIDLKUP(mode, text, ids, st);
+  id = st == 0 ? ids[0] : std::string();
+  return st == 0 && !trim(text[0]).empty();
+}
+
 // The lookup list; true when an entry was chosen.
 bool list_lookup(int kind, std::vector<std::string>& slots) {
   slots.assign(8, std::string(72, ' '));
@@ -292,8 +301,15 @@ std::vector<std::string> time_lines(int time_kind, int level_kind, std::string_v
 std::vector<std::string> point_lines(const PointChoice& c) {
   static const char* const words[] = {"SKEW", "STUV", "TEPH", "HODO", "BUFK", "TRAJ"};
   const int t = c.type >= 1 && c.type <= 6 ? c.type : 1;
-  std::string line = std::string(words[t - 1]) + " LAT" + std::string(trim(ffmt::F(c.lat_mag, 8, 2))) +
-                     c.lat_letter + " LON" + std::string(trim(ffmt::F(c.lon_mag, 8, 2))) + c.lon_letter;
+  const std::string_view station = trim(c.station);
+  // A station's identifier of four characters is a point the point words
+  // take as it is (STIDKOKC); any other (three characters would be read
+  // with a K before them) is given by its position.
+  const bool by_station = station.size() == 4 && station.find_first_of(" ./") == std::string_view::npos;
+  std::string line = std::string(words[t - 1]) +
+                     (by_station ? " STID" + std::string(station)
+                                 : " LAT" + std::string(trim(ffmt::F(c.lat_mag, 8, 2))) + c.lat_letter + " LON" +
+                                       std::string(trim(ffmt::F(c.lon_mag, 8, 2))) + c.lon_letter);
   if (t == 6) line += c.direction == 1 ? " BKW" : " FWD";
   if (t == 5 && c.ensemble) line += " ENSMBL";
   std::vector<std::string> l;
@@ -894,6 +910,10 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
   read_point_memory(p.mem);
   p.type = p.mem.type >= 1 && p.mem.type <= 6 ? p.mem.type : 1;
   bool animate = false;
+  // The station the point was last chosen by, with the fields it wrote: the
+  // answer names the station while the fields still hold its position.
+  std::string station;
+  Coord station_lat{}, station_lon{};
   auto show = [&] {
     if (!kit::dialog_load(DLG)) return false;
     // Group positions: the types in order, forward then backward, without
@@ -940,13 +960,16 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
             found = list_lookup(1, s);
           } else {
             std::array<std::string, 8> t;
-            found = station_lookup(1, t);
+            std::string id;
+            found = station_lookup(1, t, id);
             s.assign(t.begin(), t.end());
+            if (found) station = id;
           }
           if (found) {
             la = slot_number(s[0]), ns = slot_letter(s[1]);
             lo = slot_number(s[2]), ew = slot_letter(s[3]);
           }
+          if (found && b == B_LOOKUP) station.clear();
         } else {
           float fl = 0, fo = 0;
           int st = 1;
@@ -958,6 +981,11 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
         if (b != B_STATION) WINSAVELOAD(2);
         kit::dialog_select(DLG);
         if (found) p.take(la, up(ns), lo, up(ew));
+        if (found && b == B_MAP) station.clear();
+        if (found && b == B_STATION) {
+          station_lat = read_coord(F_LAT, F_NS);
+          station_lon = read_coord(F_LON, F_EW);
+        }
         if (b == B_MAP) SETGRAPHICSPARMS();
         break;
       }
@@ -974,6 +1002,11 @@ void MENUDISPLAYSNDHDOBUFTRJENTRY(std::string& command, int& status) {
         c.animate = kit::get_check(F_ANIM);
         c.direction = p.direction;
         c.ensemble = p.ensemble;
+        // Chosen by its station and not moved since: named by the station.
+        const auto same = [](const Coord& a, const Coord& b) {
+          return std::fabs(a.mag - b.mag) < 1.0e-3 && a.letter == b.letter;
+        };
+        if (!station.empty() && same(la, station_lat) && same(lo, station_lon)) c.station = station;
         const std::vector<std::string> lines = point_lines(c);
         for (const std::string& l : lines) logline(l);
         answer(command, status, lines);

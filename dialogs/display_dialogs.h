@@ -57,6 +57,10 @@ struct PointChoice {
   bool animate = false;
   int direction = 0;
   bool ensemble = false;
+  // The station the point was chosen by (its identifier, left as the
+  // lookup found it): the line names the station (SKEW STIDKOKC), so the
+  // display finds it by identifier, not by a position rounded to a tenth.
+  std::string station;
 };
 std::vector<std::string> point_lines(const PointChoice& c);
 

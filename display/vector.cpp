@@ -23,6 +23,7 @@
 #include "common/pltarea.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
+#include "common/vfill.h"
 #include "display/cntengine.h"
 #include "display/colorbar.h"
 #include "display/contour_device.h"
@@ -286,6 +287,11 @@ void ARROWX(float* u, float* v, int nxw, int nyw, float& maxspeed, int& status) 
     return;
   }
   PLTAREA = {0.0f, 0.0f, 1.0f, 1.0f};
+  // A section's speed is filled between its levels as a section's scalar
+  // field is (a level without the vector's values, above or below levels
+  // with them, takes the speed from its profile), so that the fill under
+  // the symbols covers the section as the fill of the speed does.
+  if (g_kind == 'X' || g_kind == 'T') VFILL(speed.data(), nxw, nyw);
   const SpeedClasses classes = speed_background(speed.data(), nxw, nyw, CNTSET.AM, M, requested);
   speed.clear();
   speed.shrink_to_fit();

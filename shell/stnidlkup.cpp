@@ -43,6 +43,7 @@ struct Entry {
   bool found = false;
   float lat = 0.0f, lon = 0.0f;
   long line = 0;  // table line that matched
+  std::string id;  // the identifier of the station found, as the table writes it
 };
 
 // Passes over the table; true when every entry was found.
@@ -73,6 +74,7 @@ bool look_up(StationFile& f, std::vector<Entry>& e) {
             en.lat = s.lat;
             en.lon = s.lon;
             en.line = k;
+            en.id = std::string(trim(s.id.view()));
           }
         }
         all = all && en.found;
@@ -114,6 +116,12 @@ void put_position(std::array<std::string, 8>& text, int first, const Entry& en) 
 }  // namespace
 
 void STNIDLKUP(int mode, std::array<std::string, 8>& text, int& status) {
+  std::array<std::string, 2> ids;
+  STNIDLKUP(mode, text, ids, status);
+}
+
+void STNIDLKUP(int mode, std::array<std::string, 8>& text, std::array<std::string, 2>& ids, int& status) {
+  ids = {};
   if (g_trace) logline("STNIDLKUP start " + std::to_string(mode));
   status = 0;
   for (auto& t : text) t = std::string(72, ' ');
@@ -160,7 +168,11 @@ void STNIDLKUP(int mode, std::array<std::string, 8>& text, int& status) {
       continue;
     }
     put_position(text, 0, e[0]);
-    if (mode == 2) put_position(text, 4, e[1]);
+    ids[0] = e[0].id;
+    if (mode == 2) {
+      put_position(text, 4, e[1]);
+      ids[1] = e[1].id;
+    }
     f.close();
     CLRMSG(25);
     kit::dialog_unload(d.id);

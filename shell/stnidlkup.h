@@ -13,5 +13,9 @@ namespace zv {
 // opened), 999 cancelled.  With no answer to come (automatic mode, an empty
 // headless script, the window closing) the lookup cancels.
 void STNIDLKUP(int mode, std::array<std::string, 8>& text, int& status);
+// The same, with the identifiers of the stations found (as the table writes
+// them; empty when not found or cancelled): a point chosen by its station
+// is then named by it, not by its position rounded for the text.
+void STNIDLKUP(int mode, std::array<std::string, 8>& text, std::array<std::string, 2>& ids, int& status);
 
 }  // namespace zv

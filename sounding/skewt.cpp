@@ -51,15 +51,25 @@ void set_labels(int option) {
   g_labels = {"--" + m + "LPL ", "--" + m + "LCL ", "--" + m + "LFC ", "--" + m + "EQL ", "--" + m + "CTOP"};
 }
 
-// A value in F10.2 copied from its column up to its last non-blank plus one blank.
-std::string value_field(float v) { return ffmt::F(shown(v), 10, 2) + " "; }
+// The text of a value the analysis could not give (-9999, or beyond 1.0E25):
+// the word, never a number that reads as a value.
+constexpr const char* kMissingText = "MISSING";
+
+// A value in F10.2 copied from its column up to its last non-blank plus one
+// blank; a missing value as MISSING, right-justified in the field.
+std::string value_field(float v) {
+  if (!present(v)) return rjust(kMissingText, 10) + " ";
+  return ffmt::F(v, 10, 2) + " ";
+}
 
 std::string at_col(std::string s, std::size_t col) {
   if (s.size() < col - 1) s.resize(col - 1, ' ');
   return s;
 }
 
-std::string trimmed_value(float v) { return std::string(trim(ffmt::F(shown(v), 10, 2))); }
+std::string trimmed_value(float v) {
+  return present(v) ? std::string(trim(ffmt::F(v, 10, 2))) : std::string(kMissingText);
+}
 
 }  // namespace
 

@@ -162,6 +162,27 @@ TEST(DisplayDialogLines, PointLines) {
   EXPECT_EQ(point_lines(c)[1], "STUV LAT10.00S LON20.00E");
 }
 
+// A point chosen by its station (the Station ID button) is named by the
+// station, so the display finds the station by its identifier (not by its
+// position rounded to a tenth of a degree, which matches no station);
+// an identifier the point words would read otherwise keeps the position.
+TEST(DisplayDialogLines, PointLinesOfAStation) {
+  PointChoice c;
+  c.lat_mag = 35.4f;
+  c.lon_mag = 97.6f;
+  c.station = "KOKC";
+  EXPECT_EQ(point_lines(c), (Lines{"LOOP", "SKEW STIDKOKC", "ENDL"}));
+  c.type = 3;
+  EXPECT_EQ(point_lines(c)[1], "TEPH STIDKOKC");
+  c.type = 6;
+  EXPECT_EQ(point_lines(c)[1], "TRAJ STIDKOKC FWD");
+  c.type = 1;
+  for (const char* other : {"DEN", "K OK", "", "72469"}) {
+    c.station = other;
+    EXPECT_EQ(point_lines(c)[1], "SKEW LAT35.40N LON97.60W") << other;
+  }
+}
+
 TEST(DisplayDialogLines, KindLetters) {
   for (char c : std::string("UAIHX")) EXPECT_EQ(level_letter(level_kind_of(c)), c);
   for (char c : std::string("UAX")) EXPECT_EQ(time_letter(time_kind_of(c)), c);

@@ -218,4 +218,35 @@ TEST(PictureMarks, IsentropicSectionLevelsArePotentialTemperatures) {
   }
 }
 
+// Share of the pixels of row y, columns x0 to x1, in the colour bg.
+double background_share(const kit::Image& im, int y, int x0, int x1, int bg) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += im.at(x, y) == bg;
+  return static_cast<double>(n) / (x1 - x0 + 1);
+}
+
+// A wind fill in a cross section covers every row of the section the fill
+// of the wind speed covers: the speed under the barbs is filled between the
+// section's levels as the scalar speed is.
+TEST(PictureMarks, SectionWindFillCoversTheSectionAsTheSpeedFillDoes) {
+  zvtest::BatchFolder f(false);
+  ASSERT_EQ(f.run("XFILL", "XSCT 30 100 50 100\nWIND 250 BARB CTFC CFCWSPD\nSAVS XBARB\n"
+                           "MAGN WIND CTFC CFCWSPD\nSAVS XMAGN\n"),
+            0)
+      << f.err;
+  const kit::Image barb = f.picture("XBARB"), magn = f.picture("XMAGN");
+  ASSERT_EQ(barb.width, magn.width);
+  ASSERT_EQ(barb.height, magn.height);
+  const int bg = magn.at(2, magn.height / 2);  // the margin left of the level labels
+  const int x0 = magn.width / 6, x1 = magn.width * 5 / 6;
+  int filled_rows = 0, holes = 0;
+  for (int y = 80; y < magn.height - 40; ++y) {
+    if (background_share(magn, y, x0, x1, bg) > 0.02) continue;
+    ++filled_rows;
+    if (background_share(barb, y, x0, x1, bg) > 0.05) ++holes;
+  }
+  EXPECT_GT(filled_rows, 200) << "the speed fill covers the lower section";
+  EXPECT_EQ(holes, 0) << "rows the speed fills and the wind fill leaves blank";
+}
+
 }  // namespace marks_progress_test

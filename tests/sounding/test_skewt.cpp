@@ -395,6 +395,37 @@ TEST(IndexBox, OffsetsByFrameTop) {
   }
 }
 
+// A value the analysis could not give is printed as MISSING in its field,
+// never as a number: thicknesses over a column without its standard
+// levels, the layer CAPEs, the storm motion.
+TEST(IndexBox, MissingValuesAreSaidMissing) {
+  SoundingPoint = {};
+  SoundingPoint.LKPID = "KDEN";
+  SoundingAnalysis an;
+  an.thick = {-9999.0f, -9999.0f, -9999.0f, 2514.61f, 4040.23f, 9.9e31f};
+  an.conv[ConvectResults::CAPE3] = -9999.0f;
+  an.conv[ConvectResults::CAPE6] = 9.9e31f;
+  an.parms[65] = -9999.0f;
+  an.parms[66] = 12.0f;
+  BoxSource src;
+  src.model = "SNDA";
+  src.date = "00 UTC 12 DEC 2026";
+  const auto lines = index_box_lines(src, an);
+  ASSERT_EQ(lines.size(), 38u);
+  EXPECT_EQ(lines[7].right, "1000-500 THKNS:    MISSING ");
+  EXPECT_EQ(lines[8].right, "1000-700 THKNS:    MISSING ");
+  EXPECT_EQ(lines[9].right, "1000-850 THKNS:    MISSING ");
+  EXPECT_EQ(lines[10].right, " 700-500  THKNS:    2514.61 ");
+  EXPECT_EQ(lines[12].right, " 850-700  THKNS:    MISSING ");
+  EXPECT_EQ(lines[15].left, "CAPE3Km:      MISSING ");
+  EXPECT_EQ(lines[16].left, "CAPE6Km:      MISSING ");
+  EXPECT_EQ(lines[29].left, "STORM MOTION (DIR/SPD):    MISSING /23.31");
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.left.find("9999"), std::string::npos) << l.left;
+    EXPECT_EQ(l.right.find("9999"), std::string::npos) << l.right;
+  }
+}
+
 TEST(IndexBox, LinesCharacterExact) {
   SoundingPoint = {};
   SoundingPoint.LKPID = "KDEN";
@@ -427,37 +458,37 @@ TEST(IndexBox, LinesCharacterExact) {
       {"GRDX/GRDY    6 /   11", ""},
       {hy, ""},
       {"FRZLVL:       3500.00 ", "PRECIP TYPE: FRZNG RAIN"},
-      {"PWATER:      -9999.00 ", "1000-500 THKNS:    5500.00 "},
-      {"CONVT:       -9999.00 ", "1000-700 THKNS:    2900.00 "},
-      {"HSIZE:       -9999.00 ", "1000-850 THKNS:    1400.00 "},
-      {"DENBUOY:     -9999.00 ", " 700-500  THKNS:    2600.00 "},
+      {"PWATER:       MISSING ", "1000-500 THKNS:    5500.00 "},
+      {"CONVT:        MISSING ", "1000-700 THKNS:    2900.00 "},
+      {"HSIZE:        MISSING ", "1000-850 THKNS:    1400.00 "},
+      {"DENBUOY:      MISSING ", " 700-500  THKNS:    2600.00 "},
       {"-- PARCEL --", " 850-500  THKNS:    4100.00 "},
       {"CAPE:         1234.50 ", " 850-700  THKNS:    1500.00 "},
       {"CIN:           -12.25 ", ""},
-      {"DCAPE:       -9999.00 ", ""},
-      {"CAPE3Km:     -9999.00 ", ""},
-      {"CAPE6Km:     -9999.00 ", ""},
-      {"LIFTED:      -9999.00 ", ""},
-      {"KINDEX:      -9999.00 ", ""},
-      {"TOTAL:       -9999.00 ", ""},
-      {"CRSTOT:      -9999.00 ", ""},
-      {"VERTOT:      -9999.00 ", ""},
-      {"SHWLTR:      -9999.00 ", ""},
-      {"SWEATX:      -9999.00 ", ""},
-      {"VVMAX:       -9999.00 ", ""},
+      {"DCAPE:        MISSING ", ""},
+      {"CAPE3Km:      MISSING ", ""},
+      {"CAPE6Km:      MISSING ", ""},
+      {"LIFTED:       MISSING ", ""},
+      {"KINDEX:       MISSING ", ""},
+      {"TOTAL:        MISSING ", ""},
+      {"CRSTOT:       MISSING ", ""},
+      {"VERTOT:       MISSING ", ""},
+      {"SHWLTR:       MISSING ", ""},
+      {"SWEATX:       MISSING ", ""},
+      {"VVMAX:        MISSING ", ""},
       {"-- WIND --", ""},
-      {"AVG DIR:     -9999.00 ", ""},
-      {"AVG SPD:     -9999.00 ", ""},
-      {"BRSHEAR:     -9999.00 ", ""},
+      {"AVG DIR:      MISSING ", ""},
+      {"AVG SPD:      MISSING ", ""},
+      {"BRSHEAR:      MISSING ", ""},
       {"STORM MOTION (DIR/SPD):    240.00 /49.53", ""},  // 25.5 m/s in knots
-      {"STORM REL HELICITY:      -9999.00 ", ""},
+      {"STORM REL HELICITY:       MISSING ", ""},
       {"STORM REL HOLICITY:        -15.00 ", ""},
       {"-- OTHER --", ""},
-      {"BRN:         -9999.00 ", ""},
-      {"EHI:         -9999.00 ", ""},
-      {"VGP:         -9999.00 ", ""},
-      {"SCP:         -9999.00 ", ""},
-      {"STP:         -9999.00 ", ""},
+      {"BRN:          MISSING ", ""},
+      {"EHI:          MISSING ", ""},
+      {"VGP:          MISSING ", ""},
+      {"SCP:          MISSING ", ""},
+      {"STP:          MISSING ", ""},
   };
   for (std::size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(lines[k].left, want[k].first) << "line " << k + 1;
@@ -631,8 +662,8 @@ TEST(SkewCommand, EmptyColumnDrawsTheEmptyDiagram) {
     EXPECT_EQ(rec.acol.n, 0);
     EXPECT_FALSE(rec.an.parms_done);
     ASSERT_EQ(rec.box.size(), 38u);
-    EXPECT_EQ(rec.box[12].left, "CAPE:        -9999.00 ");
-    EXPECT_EQ(rec.box[26].left, "AVG DIR:     -9999.00 ");
+    EXPECT_EQ(rec.box[12].left, "CAPE:         MISSING ");
+    EXPECT_EQ(rec.box[26].left, "AVG DIR:      MISSING ");
     EXPECT_TRUE(rec.marks.empty());
     EXPECT_NE(f.log().find("SKEWT: LOOKING FOR UPPER AIR DATA KSLE"), std::string::npos);
   }
@@ -839,8 +870,15 @@ TEST(SkewCommand, HighGroundBoxSaysTheIndicesComeFrom800) {
     const BoxLine* tt = box_line(rec, "TOTAL:");
     ASSERT_NE(k, nullptr);
     ASSERT_NE(tt, nullptr);
-    EXPECT_NEAR(std::stod(k->left.substr(7)), c.k, 0.01) << k->left;
-    EXPECT_NEAR(std::stod(tt->left.substr(6)), c.tt, 0.01) << tt->left;
+    // a value, or MISSING where there is none
+    const auto value_of = [](const std::string& field) {
+      return field.find("MISSING") != std::string::npos ? static_cast<double>(M) : std::stod(field);
+    };
+    EXPECT_NEAR(value_of(k->left.substr(7)), c.k, 0.01) << k->left;
+    EXPECT_NEAR(value_of(tt->left.substr(6)), c.tt, 0.01) << tt->left;
+    if (c.k == M) {
+      EXPECT_NE(k->left.find("MISSING"), std::string::npos) << k->left;
+    }
     EXPECT_EQ(k->right, c.note ? "K, TT, SHOW FROM 800 HPA" : "");
     int notes = 0;
     for (const BoxLine& l : rec.box) notes += l.right.find("800 HPA") != std::string::npos ? 1 : 0;

@@ -173,7 +173,7 @@ TEST(TephCommand, KelvinTemperatureGridLeavesTemperaturesMissing) {
   ASSERT_EQ(rec.col.n, 8);
   for (int k = 0; k < rec.col.n; ++k) EXPECT_EQ(rec.col.temp[static_cast<std::size_t>(k)], -9999.0f) << k;
   EXPECT_LE(rec.an.convect(ConvectResults::CAPE), 0.0f);
-  EXPECT_EQ(rec.box[19].left, "TOTAL:       -9999.00 ");
+  EXPECT_EQ(rec.box[19].left, "TOTAL:        MISSING ");
   // Without a temperature no parcel rises: its energies and every
   // composite built on them are missing, not "no CAPE" (-1) or "-0.00".
   for (int pos : {ConvectResults::CAPE, ConvectResults::CIN, ConvectResults::DCAPE})
@@ -183,7 +183,7 @@ TEST(TephCommand, KelvinTemperatureGridLeavesTemperaturesMissing) {
     for (const auto& l : rec.box)
       if (l.left.rfind(label, 0) == 0) {
         seen = true;
-        EXPECT_EQ(l.left, ljust(label, 11) + "  -9999.00 ") << label;
+        EXPECT_EQ(l.left, ljust(label, 11) + "   MISSING ") << label;
       }
     EXPECT_TRUE(seen) << label;
   }
@@ -221,7 +221,10 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
   ASSERT_EQ(teph("TEPH LAT40.30N LON104.60W SBSI", rec, msg), 0) << msg;
   ASSERT_EQ(rec.box.size(), 38u);
   const auto& P = rec.an.parms;
-  auto f10 = [](float v) { return ffmt::F(std::fabs(v) < 1.0e25f ? v : -9999.0f, 10, 2) + " "; };
+  // a value in F10.2; one the analysis could not give says MISSING
+  auto f10 = [](float v) {
+    return std::fabs(v) < 1.0e25f && v != -9999.0f ? ffmt::F(v, 10, 2) + " " : std::string("   MISSING ");
+  };
   auto cv = [&](int pos) { return f10(rec.an.convect(pos)); };
   auto trimmed = [](float v) {
     const std::string t = ffmt::F(v, 10, 2);
