@@ -10,6 +10,20 @@
 
 namespace zv {
 
+// std::fmod(d, 360.0), the same bits for every d, in a few operations for
+// the positive values below 2^52 that the map conversions give it (a point of a map
+// outline is converted with it): the remainder d - 360 k is exact there,
+// as fmod's is, and the quotient's rounding is undone by one step.
+inline double fmod360(double d) {
+  if (d > 0.0 && d < 4503599627370496.0) {
+    double r = d - 360.0 * std::floor(d / 360.0);
+    if (r < 0.0) r += 360.0;
+    else if (r >= 360.0) r -= 360.0;
+    return r;
+  }
+  return std::fmod(d, 360.0);
+}
+
 // d in -180..180 (both ends kept as they are: 180 stays 180, -180 stays -180).
 inline double lon_wrap180(double d) {
   d = std::fmod(d, 360.0);

@@ -1,6 +1,7 @@
 // Pictures: the graphics area as BMP (written and read by us), PNG (libpng
 // with zlib) or JPEG (libjpeg); loading a picture back; printing.
 #include <png.h>
+#include <zlib.h>
 #include <stdio.h>  // jpeglib needs FILE first
 #include <jpeglib.h>
 
@@ -174,11 +175,58 @@ int read_bmp(const std::string& path, Image& img) {
 }
 
 // ---- PNG
-int write_png(std::FILE* f, const Rows& img) {
+namespace {
+
+// The colours of a picture of at most 256 of them, in the order they first
+// appear, and each pixel's index among them.
+struct Palette {
+  std::vector<uint32_t> colours;     // 0xRRGGBB
+  std::vector<unsigned char> index;  // one a pixel, row after row
+};
+
+// The palette of the RGB bytes of w x h pixels; false when they hold more
+// than 256 colours.
+bool palette_of(const std::vector<unsigned char>& rgb, int w, int h, Palette& pal) {
+  // Open addressing on the 24-bit colour: 1024 slots keep 256 colours at a
+  // quarter full.
+  constexpr uint32_t kSlots = 1024, kEmpty = 0xFFFFFFFFu;
+  uint32_t key[kSlots];
+  unsigned char val[kSlots];
+  std::fill(std::begin(key), std::end(key), kEmpty);
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  pal.colours.clear();
+  pal.index.resize(n);
+  uint32_t last = kEmpty;
+  unsigned char last_index = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char* p = &rgb[i * 3];
+    const uint32_t c = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    if (c != last) {
+      uint32_t slot = (c * 2654435761u) >> 22;  // the top 10 bits
+      while (key[slot] != kEmpty && key[slot] != c) slot = (slot + 1) & (kSlots - 1);
+      if (key[slot] == kEmpty) {
+        if (pal.colours.size() == 256) return false;
+        key[slot] = c;
+        val[slot] = static_cast<unsigned char>(pal.colours.size());
+        pal.colours.push_back(c);
+      }
+      last = c;
+      last_index = val[slot];
+    }
+    pal.index[i] = last_index;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The rows (stride bytes apart) of a PNG of colour type `type`, bit depth
+// `depth` and palette `plte` (npal colours, none for RGB).
+int encode_png(std::FILE* f, int width, int height, int depth, int type, const png_color* plte, int npal,
+               const unsigned char* rows, std::size_t stride) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return ERR_FILE_WRITE;
   png_infop info = png_create_info_struct(png);
-  std::vector<unsigned char> row(static_cast<size_t>(img.width) * 3);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return ERR_FILE_WRITE;
@@ -189,16 +237,53 @@ int write_png(std::FILE* f, const Rows& img) {
   png_set_compression_level(png, 1);
   // No row filters: they cost more time than they save on such pictures.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Runs of one colour are most of such a picture: run-length matches
+  // find them at a fraction of the cost of the general search.
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_IHDR(png, info, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (npal > 0) png_set_PLTE(png, info, plte, npal);
   png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y) {
-    img.rgb_row(y, row.data());
-    png_write_row(png, row.data());
-  }
+  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<unsigned char*>(rows + static_cast<std::size_t>(y) * stride));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return 0;
+}
+
+// A picture of at most 256 colours (maps, contours and fills are) is
+// written with a palette, its indices packed as tightly as its count of
+// colours allows: a third of the bytes (or less) of RGB rows, so the
+// compression has that much less to do; the colours are the same exactly.
+// A picture of more colours is written as RGB rows.
+int write_png(std::FILE* f, const Rows& img) {
+  const std::size_t w = static_cast<std::size_t>(img.width), h = static_cast<std::size_t>(img.height);
+  std::vector<unsigned char> rgb(w * 3 * h);
+  for (std::size_t y = 0; y < h; ++y) img.rgb_row(static_cast<int>(y), &rgb[y * w * 3]);
+  Palette pal;
+  if (!palette_of(rgb, img.width, img.height, pal))
+    return encode_png(f, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb.data(), w * 3);
+  const std::size_t ncol = pal.colours.size();
+  const int depth = ncol <= 2 ? 1 : ncol <= 4 ? 2 : ncol <= 16 ? 4 : 8;
+  std::vector<png_color> plte;
+  for (uint32_t c : pal.colours)
+    plte.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>((c >> 8) & 255), static_cast<png_byte>(c & 255)});
+  if (depth == 8)
+    return encode_png(f, img.width, img.height, 8, PNG_COLOR_TYPE_PALETTE, plte.data(), static_cast<int>(ncol),
+                      pal.index.data(), w);
+  // Indices packed from the high bits of each byte, as PNG stores them.
+  const std::size_t per_byte = static_cast<std::size_t>(8 / depth);
+  const std::size_t stride = (w + per_byte - 1) / per_byte;
+  std::vector<unsigned char> packed(stride * h, 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    const unsigned char* ix = &pal.index[y * w];
+    unsigned char* out = &packed[y * stride];
+    for (std::size_t x = 0; x < w; ++x) {
+      const int shift = 8 - depth * (static_cast<int>(x % per_byte) + 1);
+      out[x / per_byte] |= static_cast<unsigned char>(ix[x] << shift);
+    }
+  }
+  return encode_png(f, img.width, img.height, depth, PNG_COLOR_TYPE_PALETTE, plte.data(), static_cast<int>(ncol),
+                    packed.data(), stride);
 }
 
 int read_png(const std::string& path, Image& img) {

@@ -13,6 +13,7 @@
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/gridprojection.h"
+#include "common/longitude.h"
 #include "common/navflags.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -178,8 +179,8 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   if (iopt == 1) {
     nret = 0;
     for (int n = 0; n < npts; ++n) {
-      double lon = wafs == 0 ? std::fmod(xpts[n] * dlon + rlon1 + 3600, 360.0)
-                             : std::fmod(rlon1 + 3600 - xpts[n] * dlon, 360.0);
+      double lon = wafs == 0 ? fmod360(xpts[n] * dlon + rlon1 + 3600)
+                             : fmod360(rlon1 + 3600 - xpts[n] * dlon);
       if (lon > 180) lon -= 360;
       if (lon < -180) lon += 360;
       double lat = std::clamp(ypts[n] * dlat + base, -90.0, 90.0);
@@ -198,9 +199,9 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         if (swlon > 30 && swlon < 40 && rlon[n] > 30) rlon[n] -= 360;
         x = (rlon[n] - rlon1) / (-dlon);
       } else if (!ctcalc) {
-        x = std::fmod(rlon[n] - rlon1 - dlon + 3600, 360.0) / dlon + 1;
+        x = fmod360(rlon[n] - rlon1 - dlon + 3600) / dlon + 1;
       } else {
-        x = (std::fmod(rlon[n] - rlon1 + 3600, 360.0) / dlon + 1) / isb;
+        x = (fmod360(rlon[n] - rlon1 + 3600) / dlon + 1) / isb;
       }
       double y = !ctcalc ? (rlat[n] - base - dlat) / dlat + 1
                          : ((rlat[n] - base) / dlat + 1) / isb;

@@ -22,9 +22,22 @@ constexpr double kRerthKm = 6371.2;
 // Working copy of the description, refreshed on every call.
 Gds working_gds() { return CSTMAP.LCSTMAP ? GDSBLK.IGDSUS : GDSBLK.IGDS; }
 
+// The projection codes of the map entries, told apart once per call.
+enum class MapCode { PolarStereo, LatLon, Lambert, Mercator, Unknown };
+
+// Exact four-character compare (case matters, short codes are blank-padded).
 bool code_is(std::string_view code, std::string_view want) {
-  // exact four-character compare (case matters, short codes are blank-padded)
-  return pad(code, 4) == want;
+  for (std::size_t k = 0; k < 4; ++k)
+    if ((k < code.size() ? code[k] : ' ') != want[k]) return false;
+  return true;
+}
+
+MapCode map_code(std::string_view code) {
+  if (code_is(code, "    ") || code_is(code, "NPST")) return MapCode::PolarStereo;
+  if (code_is(code, "LTLN")) return MapCode::LatLon;
+  if (code_is(code, "NLCC")) return MapCode::Lambert;
+  if (code_is(code, "MERC")) return MapCode::Mercator;
+  return MapCode::Unknown;
 }
 
 // The Lambert map of a cone tangent at tanlat (degrees; negative about the
@@ -40,6 +53,14 @@ struct LambertMap {
   LambertMap(float lat11, float lon11, float mesh, float orient, float tanlat)
       : p(desc(mesh, orient, tanlat)), h(tanlat < 0 ? -1.0 : 1.0) {
     p.forward(lat11, 360.0 - lon11, x11, y11);
+  }
+  // One point (longitude west +; a negative one gains 360).
+  void to_map(float alat, float& alon, float& x, float& y) const {
+    if (alon < 0) alon += 360;
+    double xp = 0, yp = 0;
+    p.forward(std::clamp(static_cast<double>(alat), -90.0, 90.0), 360.0 - alon, xp, yp);
+    x = static_cast<float>(h + (xp - x11));
+    y = static_cast<float>(h + (yp - y11));
   }
   static ProjDesc desc(float mesh, float orient, float tanlat) {
     ProjDesc d;
@@ -58,12 +79,8 @@ struct LambertMap {
 // ---------------------------------------------------------------- Lambert
 void W3FBC4(float alat, float& alon, float lat11, float lon11, float mesh, float orient,
             float tanlat, float& x, float& y) {
-  if (alon < 0) alon += 360;
   const LambertMap m(lat11, lon11, mesh, orient, tanlat);
-  double xp = 0, yp = 0;
-  m.p.forward(std::clamp(static_cast<double>(alat), -90.0, 90.0), 360.0 - alon, xp, yp);
-  x = static_cast<float>(m.h + (xp - m.x11));
-  y = static_cast<float>(m.h + (yp - m.y11));
+  m.to_map(alat, alon, x, y);
 }
 
 void W3FBC5(float x, float y, float lat11, float lon11, float mesh, float orient, float tanlat,
@@ -133,34 +150,46 @@ double lambert_row_ratio() {
   const Gds k = working_gds();
   return k[0] == 3 && k[7] > 0 && k[8] > 0 ? static_cast<double>(k[8]) / k[7] : 1.0;
 }
+// Lambert map rows from the square cells of the Lambert entries.
+float lambert_row(float y, double ratio) { return static_cast<float>(1.0 + (y - 1.0) / ratio); }
+
 }  // namespace
 
 void W3FB04(float alat, float& alon, float mesh, float orient, float lat11, float lon11,
             float tanlat, std::string_view code, float& x, float& y) {
-  if (code_is(code, "    ") || code_is(code, "NPST")) {
-    W3FBA4(alat, alon, mesh, orient, tanlat, x, y);
-  } else if (code_is(code, "LTLN")) {
-    W3FBB4(alat, alon, mesh, orient, tanlat, x, y);
-  } else if (code_is(code, "NLCC")) {
-    W3FBC4(alat, alon, lat11, lon11, mesh, orient, tanlat, x, y);
-    y = static_cast<float>(1.0 + (y - 1.0) / lambert_row_ratio());
-  } else if (code_is(code, "MERC")) {
-    // Zero-based like the latitude-longitude map: the grid readers give a
-    // Mercator grid the pole position 1, and every caller adds it.
-    float lat = alat;
-    GDSWIZ01QDX(GDSBLK.IGDS, -1, x, y, lat, alon);
-    x -= 1.0f;
-    y -= 1.0f;
+  switch (map_code(code)) {
+    case MapCode::PolarStereo:
+      W3FBA4(alat, alon, mesh, orient, tanlat, x, y);
+      break;
+    case MapCode::LatLon:
+      W3FBB4(alat, alon, mesh, orient, tanlat, x, y);
+      break;
+    case MapCode::Lambert:
+      W3FBC4(alat, alon, lat11, lon11, mesh, orient, tanlat, x, y);
+      y = lambert_row(y, lambert_row_ratio());
+      break;
+    case MapCode::Mercator: {
+      // Zero-based like the latitude-longitude map: the grid readers give a
+      // Mercator grid the pole position 1, and every caller adds it.
+      float lat = alat;
+      GDSWIZ01QDX(GDSBLK.IGDS, -1, x, y, lat, alon);
+      x -= 1.0f;
+      y -= 1.0f;
+      break;
+    }
+    case MapCode::Unknown:
+      break;
   }
 }
 
 void W3FB04N(const float* alat, const float* alon, int n, float mesh, float orient, float lat11,
              float lon11, float tanlat, std::string_view code, float* x, float* y) {
   if (n <= 0) return;
+  const MapCode kind = map_code(code);
   // GDSWIZ00 converts each point of a list on its own: one call for the list
   // gives each point the answer of its own call.  Its trace writes per call,
   // so a traced run keeps the single calls.
-  if (code_is(code, "LTLN") && !LNAVDBG) {
+  if (kind == MapCode::LatLon && !LNAVDBG) {
     Gds k = working_gds();
     std::vector<float> lon(static_cast<std::size_t>(n)), lat(alat, alat + n);
     for (int i = 0; i < n; ++i) {
@@ -172,6 +201,18 @@ void W3FB04N(const float* alat, const float* alon, int n, float mesh, float orie
     GDSWIZ00(k, -1, n, NAV_FILL, x, y, lon.data(), lat.data(), nret, 0, &c, &s);
     return;
   }
+  // The Lambert map is set up once for the list: each point gets the answer
+  // of its own W3FB04 call.
+  if (kind == MapCode::Lambert) {
+    const LambertMap m(lat11, lon11, mesh, orient, tanlat);
+    const double ratio = lambert_row_ratio();
+    for (int i = 0; i < n; ++i) {
+      float l = alon[i];
+      m.to_map(alat[i], l, x[i], y[i]);
+      y[i] = lambert_row(y[i], ratio);
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     float l = alon[i];
     x[i] = y[i] = 0;
@@ -181,17 +222,26 @@ void W3FB04N(const float* alat, const float* alon, int n, float mesh, float orie
 
 void W3FB05(float x, float y, float mesh, float orient, float lat11, float lon11, float tanlat,
             std::string_view code, float& alat, float& alon) {
-  if (code_is(code, "    ") || code_is(code, "NPST")) {
-    W3FBA5(x, y, mesh, orient, tanlat, alat, alon);
-  } else if (code_is(code, "LTLN")) {
-    W3FBB5(x, y, mesh, orient, tanlat, alat, alon);
-  } else if (code_is(code, "NLCC")) {
-    int ierr = 0;
-    W3FBC5(x, static_cast<float>(1.0 + (y - 1.0) * lambert_row_ratio()), lat11, lon11, mesh, orient, tanlat, alat,
-           alon, ierr);
-  } else if (code_is(code, "MERC")) {
-    float xx = x + 1.0f, yy = y + 1.0f;
-    GDSWIZ01QDX(GDSBLK.IGDS, 1, xx, yy, alat, alon);
+  switch (map_code(code)) {
+    case MapCode::PolarStereo:
+      W3FBA5(x, y, mesh, orient, tanlat, alat, alon);
+      break;
+    case MapCode::LatLon:
+      W3FBB5(x, y, mesh, orient, tanlat, alat, alon);
+      break;
+    case MapCode::Lambert: {
+      int ierr = 0;
+      W3FBC5(x, static_cast<float>(1.0 + (y - 1.0) * lambert_row_ratio()), lat11, lon11, mesh, orient, tanlat,
+             alat, alon, ierr);
+      break;
+    }
+    case MapCode::Mercator: {
+      float xx = x + 1.0f, yy = y + 1.0f;
+      GDSWIZ01QDX(GDSBLK.IGDS, 1, xx, yy, alat, alon);
+      break;
+    }
+    case MapCode::Unknown:
+      break;
   }
 }
 
