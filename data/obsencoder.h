@@ -39,6 +39,7 @@
 //     name line (1X,A10), a count (1X,I11) and the levels (1X,F3.0,3X,6F9.2).
 // Each station appears once, with its latest report.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -953,7 +954,7 @@ inline std::string file_text(const Encoded& e) {
 // rows from 20N northwards to 55N.
 inline constexpr int OBS_GRID_NX = 71, OBS_GRID_NY = 36;
 inline constexpr int OBS_GRID_SOUTH = 20, OBS_GRID_WEST = -130;  // degrees, east positive; 1 degree apart
-inline Gds obs_grid_gds() {
+inline std::array<int, 100> obs_grid_gds() {
   return qdxw::gds_latlon(OBS_GRID_NX, OBS_GRID_NY, OBS_GRID_SOUTH * 1000, OBS_GRID_WEST * 1000, 1000, 0);
 }
 

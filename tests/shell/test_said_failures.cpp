@@ -156,3 +156,41 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
   ASSERT_EQ(a[0].v.size(), b[0].v.size());
   for (std::size_t k = 0; k < a[0].v.size(); ++k) EXPECT_NEAR(b[0].v[k], 2.5 * a[0].v[k], 1e-3 * std::fabs(a[0].v[k]) + 1e-4);
 }
+
+// A field of one value, in plan view, a cross section and a time section:
+// status 0, its value said on standard error and under the title on the
+// picture (the picture below the title lines is that of the set-up alone:
+// no line drawn); station identifiers after a section, which would leave
+// the bare frame, are refused with the form that works.
+TEST(SaidFailures, ConstantFieldsAreSaidAndStationIdsNeedAMap) {
+  zvtest::BatchFolder& f = said_folder();
+  struct Mode {
+    const char* setup;  // "" for plan view
+    const char* line;
+  };
+  for (const Mode& m : {Mode{"", "SMLC 0 TEMP 850"}, Mode{"XSCT 30 100 50 100", "SADC 5 SMLC 0 TEMP"},
+                        Mode{"TSCT 40 100", "SADC -1 SMLC 0 TEMP"}}) {
+    SCOPED_TRACE(m.line);
+    const std::string setup = *m.setup ? std::string(m.setup) : std::string("MAP");
+    ASSERT_EQ(f.run("JOBC", setup + "\nSAVS BARE\n" + m.line + "\nSAVS CONST\n"), 0) << f.err;
+    const std::vector<std::string> lines = zvtest::program_lines(f.err);
+    const std::string value = std::string(m.line).starts_with("SADC 5") ? "5" : std::string(m.line).starts_with("SADC -1") ? "-1" : "0";
+    ASSERT_EQ(lines.size(), 1u) << f.err;
+    EXPECT_EQ(lines[0], "zorvantix: THE FIELD IS " + value + " AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS");
+    const kit::Image bare = f.picture("BARE"), shown = f.picture("CONST");
+    ASSERT_EQ(bare.width, shown.width);
+    ASSERT_EQ(bare.height, shown.height);
+    // The title lines differ (the note among them); below them the
+    // picture is the set-up's.
+    std::size_t title_differs = 0;
+    for (std::size_t k = 0; k < 80u * static_cast<std::size_t>(bare.width) && k < bare.px.size(); ++k)
+      title_differs += bare.px[k] != shown.px[k];
+    EXPECT_GT(title_differs, 100u);
+  }
+  expect_said_refusals({
+      {"26121200.SYN", "XSCT 30 100 50 100\nSTID",
+       "STID PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A LINE OF ITS OWN, THEN STID"},
+      {"26121200.SYN", "TSCT 40 100\nSTID", "STID PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION"},
+  });
+  said_drawing("XSCT 30 100 50 100\nPLAN\nSTID", "STIDMAP");
+}
