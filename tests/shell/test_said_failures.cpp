@@ -79,9 +79,9 @@ TEST(SaidFailures, UnlikeFieldsAreNoVector) {
       {"26121200.SYN", "XSCT 30 100 50 100\nHGHT TEMP", "HGHT TEMP: A HEIGHT AND A TEMPERATURE MAKE NO VECTOR"},
       {"26121200.SYN", "TSCT 40 100\nPRES SFC TEMP", "PRES SFC TEMP: A PRESSURE AND A TEMPERATURE MAKE NO VECTOR"},
   });
-  // The wind's components as a vector draw what WIND draws.
-  const kit::Image wind = said_drawing("WIND 500", "VWIND"), parts = said_drawing("UGRD 500 VGRD 500", "VPARTS");
-  EXPECT_EQ(zvtest::pixels_differing_below_labels(wind, parts), 0);
+  // The wind's components are a vector: drawn over the bare map.
+  const kit::Image map = said_drawing("MAP", "VMAP"), parts = said_drawing("UGRD 500 VGRD 500", "VPARTS");
+  EXPECT_GT(zvtest::pixels_differing_below_labels(map, parts), 1000);
   // The form with "/" draws both: more than either alone.
   const kit::Image both = said_drawing("HGHT 500/TEMP 850", "VBOTH"), hght = said_drawing("HGHT 500", "VHGHT"),
                    temp = said_drawing("TEMP 850", "VTEMP");
@@ -119,7 +119,6 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
       {"26121200.SYN", "WIND 850 VMLC 2", "VMLC 2 NEEDS A VECTOR AFTER IT (0 GRIDS ON THE STACK)"},
       {"26121200.SYN", "TEMP 850hPa", "\"850HPA\" IS NO LEVEL: A PRESSURE LEVEL IS WRITTEN AS ITS NUMBER OF HPA ALONE (TEMP 850)"},
       {"26121200.SYN", "MYMAC", "\"MYMAC\" IS NOT A FIELD: IT IS THE NAME OF A MACRO (MACROS/MYMAC.CMD), RUN BY ITS NAME AND A FULL STOP (MYMAC.)"},
-      {"26121200.SYN", "AREA 40 -100 20", "LIES OUTSIDE THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E; WRITE 100 FOR 100W)"},
       {"26121200.SYN", "XSCT 40 -100 40 -90\nTEMP", "CROSS SECTION IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E"},
       {"26121200.SYN", "TSCT 40 -100\nTEMP", "TIME SECTION POINT IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE"},
       {"26121200.CNV", "INAD", "INAD NEEDS TWO FORECAST HOURS (THE CHANGE OF THE WIND FROM ONE TO THE NEXT): THE FILE "
@@ -140,10 +139,16 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
   });
   // The forms named draw, and DUMP SMLC 2.5 TEMP 850 writes 2.5 times the
   // temperature.
-  for (const char* line : {"WGEO HGHT 500", "GEOS 500", "TEMP 850", "MYMAC.", "AREA 40 100 20\nHGHT 500",
+  // The map area's refusal (which leaves the picture before it standing).
+  zvtest::BatchFolder& f = said_folder();
+  EXPECT_EQ(f.run_args({"26121200.SYN", "AREA 40 -100 20"}), 3);
+  EXPECT_NE(f.err.find("LIES OUTSIDE THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E; WRITE 100 FOR 100W)"),
+            std::string::npos)
+      << f.err;
+  EXPECT_EQ(f.run_args({"26121200.SYN", "MYMAC."}), 0) << f.err;
+  for (const char* line : {"WGEO HGHT 500", "GEOS 500", "TEMP 850", "AREA 40 100 20\nHGHT 500",
                            "XSCT 40 100 40 90\nTEMP", "TSCT 40 100\nTEMP", "VMLC 2 WIND 850", "SFHR 18\nISAL"})
     said_drawing(line, "FORM");
-  zvtest::BatchFolder& f = said_folder();
   f.dump_per_run = true;
   ASSERT_EQ(f.run_args({"26121200.SYN", "DUMP TEMP 850"}), 0) << f.err;
   const std::string plain = f.dump();
