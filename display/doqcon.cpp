@@ -15,6 +15,7 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/cstmap.h"
+#include "common/datafile.h"
 #include "common/ctrflg.h"
 #include "common/gridhdr.h"
 #include "common/hooks_plot.h"
@@ -87,7 +88,29 @@ void fail_display(std::string_view why) {
   else AUTORUN.LCMDFAIL = true;
 }
 
+// A field of one value: said on the text line and in the run log, on
+// standard error in a batch job, and kept for the picture's title lines
+// (constant_field_note), so that the picture without contours is not
+// taken for one that failed.
+void say_constant_field(float value) {
+  char b[112];
+  std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
+                static_cast<double>(value));
+  logline(std::string("DOQCON: ") + b);
+  contour_device().wtqdxln(1, b);
+  constant_field_note() = b;
+  if (LAUTOMODE) {
+    std::fprintf(stderr, "zorvantix: %s\n", b);
+    std::fflush(stderr);
+  }
+}
+
 }  // namespace
+
+std::string& constant_field_note() {
+  static std::string note;
+  return note;
+}
 
 std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
                                  std::string_view bounded, std::string_view other, char kind) {
@@ -154,6 +177,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   if (g_trace) logline("******** doqcon start ");
   // No contour drawn yet; a display is under way.
   CTRFLGB = 0;
+  constant_field_note().clear();
   LSECTMOD.LCTRPLT = true;
   const int nx0 = nx, ny0 = ny;
   const std::size_t npts = nx > 0 && ny > 0 ? static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) : 0;
@@ -269,12 +293,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
   // A field of one value has no contour: said, with its value (no CAPE, no
   // advection is an answer; the picture alone would not tell it from a
   // field that failed).
-  if (!work.empty() && !value_word && vmin == vmax) {
-    char b[112];
-    std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS", vmin);
-    logline(std::string("DOQCON: ") + b);
-    contour_device().wtqdxln(1, b);
-  }
+  if (!work.empty() && !value_word && vmin == vmax) say_constant_field(vmin);
   auto recopy = [&] {
     if (work.empty()) return;
     const int oi = SUBAUX_USE ? 1 : i1, oj = SUBAUX_USE ? 1 : j1;
@@ -416,11 +435,7 @@ void DOQCON(float* grid, int& nx, int& ny, std::span<const std::int32_t> mask,
       // A grid the tracer's statistics find constant (values that differ
       // by less than it tells apart) is a constant field, said as such.
       if (ctour_levels_drawn() == 0 && vmin < vmax && CNTSET.AX == CNTSET.AM) {
-        char b[112];
-        std::snprintf(b, sizeof b, "THE FIELD IS %.6G AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS",
-                      static_cast<double>(CNTSET.AM));
-        logline(std::string("DOQCON: ") + b);
-        contour_device().wtqdxln(1, b);
+        say_constant_field(CNTSET.AM);
       } else if (ctour_levels_drawn() == 0 && vmin < vmax) {
         // (a section's too, the same rule as the map's; but not the frame
         // lines of the default set a new section's set-up draws, which draw

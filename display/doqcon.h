@@ -42,6 +42,11 @@ FrameDecision display_frame(char kind);
 std::string nothing_drawn_reason(std::string_view what, std::string_view values, float lo, float hi,
                                  std::string_view bounded, std::string_view other, char kind);
 
+// What the last display of a field of one value said of it ("THE FIELD IS 0
+// AT EVERY POINT SHOWN ..."), for the picture's title lines, which take it
+// and leave it empty; empty after any other display.
+std::string& constant_field_note();
+
 // A display that drew nothing of its field (kind as DOQCON's): the reason
 // goes on the text line and in the run log, and the command line fails
 // with it, unless its values were dumped (the dump is the line's answer)

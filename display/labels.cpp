@@ -26,6 +26,7 @@
 #include "common/textutil.h"
 #include "common/datafile.h"
 #include "kit/kit.h"
+#include "display/doqcon.h"
 #include "display/lblfile.h"
 #include "display/status.h"
 #include "display/textline.h"
@@ -339,6 +340,11 @@ void WRTDEF(std::span<const Item> items, std::span<const char> delims, int /*k*/
   t = pad(default_line2(items, delims), 200);
   save_line(2, irow0, t, false);
   WRTSTS(t, false, false, 0);
+  // A field of one value says so under the title: its picture has no line.
+  if (std::string& note = constant_field_note(); !note.empty()) {
+    save_line(VERTXT.ISTATX != 0 ? 4 : 3, 0, pad(note, 200), false);
+    note.clear();
+  }
   if (g_trace) logline("wrtdef end");
 }
 

@@ -28,6 +28,10 @@ namespace zv {
 
 namespace {
 
+// The height of the title lines' band at the top of a picture, in text
+// lines.
+constexpr double TITLE_BAND_LINES = 5.5;
+
 // The labels placed during one call, in pixels, and the overlap switch.
 struct Placer {
   std::vector<float> xs, ys;
@@ -48,6 +52,9 @@ struct Placer {
         py = static_cast<double>(y) * SCRPRM.H;
       }
       if (px < 0.0 || py < 0.0 || px > SCRPRM.W || py > SCRPRM.H) return false;
+      // The title lines along the top (four, and a line's room below them)
+      // stay readable: no identifier is written over them.
+      if (py > SCRPRM.H - TITLE_BAND_LINES * SCRPRM.TLH * SCRPRM.H) return false;
       const float fx = static_cast<float>(px), fy = static_cast<float>(py);
       if (overlap_test) {
         int over = 0;

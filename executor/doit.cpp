@@ -619,6 +619,16 @@ End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
 // stack.  Answers the ending it leads to.
 End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::span<std::int32_t> mask) {
   ExecState& S = EXECST;
+  if (display_request && c.req_stid != 0 && c.in_section) {
+    // Station identifiers stand on a map: in a section they would leave
+    // the section's bare frame.
+    const std::string word = c.req_stid == 2 ? "STIDU" : "STID";
+    const std::string why = word + " PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A "
+                                   "LINE OF ITS OWN, THEN " + word;
+    logline("DOIT: " + why);
+    fail_command(why);
+    return End::Abandon;
+  }
   if (display_request) {
     if (c.depth > 0) c.depth = static_cast<std::int16_t>(c.depth - 1);
     count_display();

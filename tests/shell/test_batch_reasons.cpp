@@ -170,10 +170,11 @@ TEST(BatchReasons, BoundsTakeTheNumberWrittenAndAConstantIsSaid) {
     SCOPED_TRACE(line);
     const JobRun r = run_job(pd, {syn, line});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.lines.empty());
     const std::string value = std::string(line).starts_with("SADC") ? "5" : "0";
-    EXPECT_NE(r.log.find("THE FIELD IS " + value + " AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS"),
-              std::string::npos);
+    const std::string said = "THE FIELD IS " + value + " AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS";
+    ASSERT_EQ(r.lines.size(), 1u);  // on standard error too
+    EXPECT_EQ(r.lines[0], "zorvantix: " + said);
+    EXPECT_NE(r.log.find(said), std::string::npos);
   }
 }
 

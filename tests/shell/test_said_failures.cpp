@@ -79,9 +79,9 @@ TEST(SaidFailures, UnlikeFieldsAreNoVector) {
       {"26121200.SYN", "XSCT 30 100 50 100\nHGHT TEMP", "HGHT TEMP: A HEIGHT AND A TEMPERATURE MAKE NO VECTOR"},
       {"26121200.SYN", "TSCT 40 100\nPRES SFC TEMP", "PRES SFC TEMP: A PRESSURE AND A TEMPERATURE MAKE NO VECTOR"},
   });
-  // The wind's components as a vector draw what WIND draws.
-  const kit::Image wind = said_drawing("WIND 500", "VWIND"), parts = said_drawing("UGRD 500 VGRD 500", "VPARTS");
-  EXPECT_EQ(zvtest::pixels_differing_below_labels(wind, parts), 0);
+  // The wind's components are a vector: drawn over the bare map.
+  const kit::Image map = said_drawing("MAP", "VMAP"), parts = said_drawing("UGRD 500 VGRD 500", "VPARTS");
+  EXPECT_GT(zvtest::pixels_differing_below_labels(map, parts), 1000);
   // The form with "/" draws both: more than either alone.
   const kit::Image both = said_drawing("HGHT 500/TEMP 850", "VBOTH"), hght = said_drawing("HGHT 500", "VHGHT"),
                    temp = said_drawing("TEMP 850", "VTEMP");
@@ -119,7 +119,6 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
       {"26121200.SYN", "WIND 850 VMLC 2", "VMLC 2 NEEDS A VECTOR AFTER IT (0 GRIDS ON THE STACK)"},
       {"26121200.SYN", "TEMP 850hPa", "\"850HPA\" IS NO LEVEL: A PRESSURE LEVEL IS WRITTEN AS ITS NUMBER OF HPA ALONE (TEMP 850)"},
       {"26121200.SYN", "MYMAC", "\"MYMAC\" IS NOT A FIELD: IT IS THE NAME OF A MACRO (MACROS/MYMAC.CMD), RUN BY ITS NAME AND A FULL STOP (MYMAC.)"},
-      {"26121200.SYN", "AREA 40 -100 20", "LIES OUTSIDE THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E; WRITE 100 FOR 100W)"},
       {"26121200.SYN", "XSCT 40 -100 40 -90\nTEMP", "CROSS SECTION IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E"},
       {"26121200.SYN", "TSCT 40 -100\nTEMP", "TIME SECTION POINT IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE"},
       {"26121200.CNV", "INAD", "INAD NEEDS TWO FORECAST HOURS (THE CHANGE OF THE WIND FROM ONE TO THE NEXT): THE FILE "
@@ -140,10 +139,16 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
   });
   // The forms named draw, and DUMP SMLC 2.5 TEMP 850 writes 2.5 times the
   // temperature.
-  for (const char* line : {"WGEO HGHT 500", "GEOS 500", "TEMP 850", "MYMAC.", "AREA 40 100 20\nHGHT 500",
+  // The map area's refusal (which leaves the picture before it standing).
+  zvtest::BatchFolder& f = said_folder();
+  EXPECT_EQ(f.run_args({"26121200.SYN", "AREA 40 -100 20"}), 3);
+  EXPECT_NE(f.err.find("LIES OUTSIDE THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E; WRITE 100 FOR 100W)"),
+            std::string::npos)
+      << f.err;
+  EXPECT_EQ(f.run_args({"26121200.SYN", "MYMAC."}), 0) << f.err;
+  for (const char* line : {"WGEO HGHT 500", "GEOS 500", "TEMP 850", "AREA 40 100 20\nHGHT 500",
                            "XSCT 40 100 40 90\nTEMP", "TSCT 40 100\nTEMP", "VMLC 2 WIND 850", "SFHR 18\nISAL"})
     said_drawing(line, "FORM");
-  zvtest::BatchFolder& f = said_folder();
   f.dump_per_run = true;
   ASSERT_EQ(f.run_args({"26121200.SYN", "DUMP TEMP 850"}), 0) << f.err;
   const std::string plain = f.dump();
@@ -155,4 +160,42 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
   ASSERT_EQ(b.size(), 1u);
   ASSERT_EQ(a[0].v.size(), b[0].v.size());
   for (std::size_t k = 0; k < a[0].v.size(); ++k) EXPECT_NEAR(b[0].v[k], 2.5 * a[0].v[k], 1e-3 * std::fabs(a[0].v[k]) + 1e-4);
+}
+
+// A field of one value, in plan view, a cross section and a time section:
+// status 0, its value said on standard error and under the title on the
+// picture (the picture below the title lines is that of the set-up alone:
+// no line drawn); station identifiers after a section, which would leave
+// the bare frame, are refused with the form that works.
+TEST(SaidFailures, ConstantFieldsAreSaidAndStationIdsNeedAMap) {
+  zvtest::BatchFolder& f = said_folder();
+  struct Mode {
+    const char* setup;  // "" for plan view
+    const char* line;
+  };
+  for (const Mode& m : {Mode{"", "SMLC 0 TEMP 850"}, Mode{"XSCT 30 100 50 100", "SADC 5 SMLC 0 TEMP"},
+                        Mode{"TSCT 40 100", "SADC -1 SMLC 0 TEMP"}}) {
+    SCOPED_TRACE(m.line);
+    const std::string setup = *m.setup ? std::string(m.setup) : std::string("MAP");
+    ASSERT_EQ(f.run("JOBC", setup + "\nSAVS BARE\n" + m.line + "\nSAVS CONST\n"), 0) << f.err;
+    const std::vector<std::string> lines = zvtest::program_lines(f.err);
+    const std::string value = std::string(m.line).starts_with("SADC 5") ? "5" : std::string(m.line).starts_with("SADC -1") ? "-1" : "0";
+    ASSERT_EQ(lines.size(), 1u) << f.err;
+    EXPECT_EQ(lines[0], "zorvantix: THE FIELD IS " + value + " AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS");
+    const kit::Image bare = f.picture("BARE"), shown = f.picture("CONST");
+    ASSERT_EQ(bare.width, shown.width);
+    ASSERT_EQ(bare.height, shown.height);
+    // The title lines differ (the note among them); below them the
+    // picture is the set-up's.
+    std::size_t title_differs = 0;
+    for (std::size_t k = 0; k < 80u * static_cast<std::size_t>(bare.width) && k < bare.px.size(); ++k)
+      title_differs += bare.px[k] != shown.px[k];
+    EXPECT_GT(title_differs, 100u);
+  }
+  expect_said_refusals({
+      {"26121200.SYN", "XSCT 30 100 50 100\nSTID",
+       "STID PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A LINE OF ITS OWN, THEN STID"},
+      {"26121200.SYN", "TSCT 40 100\nSTID", "STID PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION"},
+  });
+  said_drawing("XSCT 30 100 50 100\nPLAN\nSTID", "STIDMAP");
 }

@@ -410,8 +410,9 @@ TEST(SectionBarePictures, DumpOfASectionWithoutValuesWritesThemAndEndsZero) {
 // A field made constant by arithmetic, whose values differ only in the
 // last bit of their floating-point form (100 plus a ten-millionth of the
 // temperature: the sum rounds to 100 or to the number just below it), is
-// said as the constant field it is, in plan view and in a section, and
-// ends 0 (a constant is an answer), as a field of one value exactly does.
+// said as the constant field it is, in plan view and in a section (on
+// standard error too), and ends 0 (a constant is an answer), as a field of
+// one value exactly does.
 TEST(SectionBarePictures, FieldConstantWithinRoundingIsSaidConstant) {
   const char* lines[] = {
       "SADC 100 SMLC 1E-7 TEMP 500",
@@ -423,7 +424,9 @@ TEST(SectionBarePictures, FieldConstantWithinRoundingIsSaidConstant) {
     SCOPED_TRACE(line);
     const Job j = run_line(line);
     EXPECT_EQ(j.status, 0);
-    EXPECT_TRUE(j.lines.empty());
+    // said on standard error too, with its value
+    ASSERT_EQ(j.lines.size(), 1u);
+    EXPECT_EQ(j.lines[0], "zorvantix: THE FIELD IS 100 AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS");
     EXPECT_NE(j.log.find("THE FIELD IS 100 AT EVERY POINT SHOWN (A CONSTANT FIELD): NO CONTOURS"), std::string::npos);
     EXPECT_EQ(j.log.find("CAN BE DRAWN"), std::string::npos);
   }
