@@ -7,7 +7,9 @@
 //   Shift+Tab walks back; Enter on a toolbar button reached so presses it;
 // - Plan View and Cross Section: Tab to Cancel, then Enter cancels (nothing
 //   runs); Space on Cancel cancels too;
-// - Properties: Enter in a colour field is OK (no colour chooser).
+// - Properties: Enter in a colour field is OK (no colour chooser);
+// - Map Select of the sounding set-up: after a click on the map, Escape
+//   closes the selection window and Enter is its OK.
 // Screenshots are kept in the test's working folder (window_keys_*.png).
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "dialogs/install_dialogs.h"
+#include "dialogs/selmap.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
 #include "support/window_program.h"
@@ -195,7 +198,55 @@ class Driver : public zvtest::WindowDriver {
                    return true;
                  },
                  10000});
+    // 5. Map Select of the sounding set-up: a click on the map, then
+    // Escape closes the selection window; again, then Enter is its OK
+    zv::g_selmap_waiting = [this](int pane, const zv::SelView&, bool) { pane_ = pane; };
+    map_select("mapsel_escape", "\x1b");
+    map_select("mapsel_enter", "\n");
+    s.push_back({"setup cancel", [] {}, [] { return click_control(133, 1452); }, 20000});
+    s.push_back({"setup gone", [] {}, [] { return !dialog_up(133) && nothing_holds(); }, 20000});
   }
+
+  // The sounding set-up's Map Select, a click on the map, then key typed:
+  // done when the selection window has gone and the set-up is up again.
+  void map_select(const std::string& tag, const std::string& key) {
+    steps_.push_back({tag + " setup",
+                      [] {
+                        if (!dialog_up(133)) kit::window_test::pick_menu(kit::MENU_POINT_DISPLAYS);
+                      },
+                      [this] {
+                        pane_ = -1;
+                        return dialog_up(133) && kit::window_test::window_viewable(133) && click_control(133, 1450);
+                      },
+                      20000});
+    steps_.push_back({tag + " map", [] {},
+                      [this, tag, key] {
+                        if (pane_ < 0 || !selection_up(true)) return false;
+                        kit::window_test::mouse_in(pane_, kit::EV_MOUSE_DOWN, 120, 120);
+                        kit::window_test::mouse_in(pane_, kit::EV_MOUSE_UP, 120, 120);
+                        kit::window_test::pump(200);
+                        shot(tag + "_clicked");
+                        type_keys(key);
+                        return true;
+                      },
+                      20000});
+    steps_.push_back({tag + " closed", [] {},
+                      [this, tag] {
+                        if (selection_up() || !dialog_up(133) || !kit::window_test::window_viewable(133)) return false;
+                        note(tag + "_closed", "1");
+                        return true;
+                      },
+                      10000});
+  }
+
+  // The selection window holds the program.
+  // (on_top: and lies above the main window on the screen)
+  static bool selection_up(bool on_top = false) {
+    bool above = false;
+    return kit::window_test::holding_window(above) == "Map Data Point Select" && (above || !on_top);
+  }
+
+  int pane_ = -1;
 
   std::string before_;
 };
@@ -244,6 +295,9 @@ TEST_P(WindowKeys, KeysDoWhatTheFocusShows) {
   EXPECT_EQ(f["colour_focus"], "103:1151");
   EXPECT_EQ(f["properties_closed"], "1");
   EXPECT_EQ(f["properties_modal"], "");
+  // 5. the map clicked, then Escape (Enter) closed the selection window
+  EXPECT_EQ(f["mapsel_escape_closed"], "1");
+  EXPECT_EQ(f["mapsel_enter_closed"], "1");
   EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
 }
 
