@@ -536,6 +536,8 @@ TEST(SampleRun, WindowLargerThanTheBufferIsRefused) {
   GETIT(Chars<8>("ALON"), std::span<float>(whole), Name4(" SFC"), 0, st);
   EXPECT_EQ(st, 0);
   const auto& want = stored(s.fields, "ALON", " SFC", 0);
-  if (!want.empty()) EXPECT_EQ(whole[0], want[(5 - 1) * 93 + (11 - 1)]);
+  if (!want.empty()) {
+    EXPECT_EQ(whole[0], want[(5 - 1) * 93 + (11 - 1)]);
+  }
   GRDSUB = {1, 93, 1, 65, 1};
 }
