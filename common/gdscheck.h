@@ -72,4 +72,18 @@ inline std::string gds_navigation_problem(const Gds& g) {
   }
 }
 
+// Whether the stored window of a data file (first and last column and row
+// of its fields) lies on the grid its description gives: a window past the
+// description's columns or rows would draw every field shifted over the map
+// under it.  "" when it does, else what contradicts what.
+inline std::string gds_window_problem(const Gds& g, int ixs, int ixe, int jys, int jye) {
+  auto side = [](const char* what, int first, int last, int count) -> std::string {
+    if (first >= 1 && last <= count) return {};
+    return std::string("STORED WINDOW ") + what + " " + std::to_string(first) + " TO " + std::to_string(last) +
+           " BUT THE GRID DESCRIPTION GIVES " + std::to_string(count) + " " + what;
+  };
+  if (std::string c = side("COLUMNS", ixs, ixe, g[1]); !c.empty()) return c;
+  return side("ROWS", jys, jye, g[2]);
+}
+
 }  // namespace zv

@@ -78,4 +78,39 @@ bool polar_grid_pole(const Gds& k, float& xpole, float& ypole) {
   return true;
 }
 
+ProjDesc GridMap::desc(const Gds& k) { return k[0] == 3 ? lambert_grid_desc(k) : polar_grid_desc(k); }
+
+GridMap::GridMap(const Gds& k) : proj_(desc(k)) {
+  nx_ = k[1];
+  ny_ = k[2];
+  if (k[0] == 3) {
+    dx_ = k[7];
+    dy_ = k[8];
+    proj_.forward(k[3] / 1000.0, k[4] / 1000.0, x1_, y1_);
+  } else {
+    // the grid lengths signed by the scanning, as the program's readers take them
+    const PolarGrid p(k);
+    dx_ = p.dxs;
+    dy_ = p.dys;
+    x1_ = p.x1;
+    y1_ = p.y1;
+  }
+}
+
+bool GridMap::usable() const { return dx_ != 0 && dy_ != 0 && std::isfinite(x1_) && std::isfinite(y1_); }
+
+bool GridMap::to_grid(double lat, double lon, double& x, double& y) const {
+  // the pole opposite the map's is no place on it
+  if (std::fabs(lat) > 90.0 || lat == (proj_.desc().south ? 90.0 : -90.0)) return false;
+  double px = 0, py = 0;
+  proj_.forward(lat, lon, px, py);
+  x = 1 + (px - x1_) / dx_;
+  y = 1 + (py - y1_) / dy_;
+  return std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= nx_ + 1 && y >= 0 && y <= ny_ + 1;
+}
+
+void GridMap::to_earth(double x, double y, double& lat, double& lon) const {
+  proj_.inverse(x1_ + (x - 1) * dx_, y1_ + (y - 1) * dy_, lat, lon);
+}
+
 }  // namespace zv

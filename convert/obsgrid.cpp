@@ -14,47 +14,13 @@
 
 #include "common/gdscheck.h"
 #include "common/grdfile.h"
+#include "common/customgrid.h"
 #include "common/gridprojection.h"
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
 #include "data/w3fi71.h"
 
 namespace zv::obsgrid {
-
-ProjDesc GridMap::desc(const Gds& k) { return k[0] == 3 ? lambert_grid_desc(k) : polar_grid_desc(k); }
-
-GridMap::GridMap(const Gds& k) : proj_(desc(k)) {
-  nx_ = k[1];
-  ny_ = k[2];
-  if (k[0] == 3) {
-    dx_ = k[7];
-    dy_ = k[8];
-    proj_.forward(k[3] / 1000.0, k[4] / 1000.0, x1_, y1_);
-  } else {
-    // the grid lengths signed by the scanning, as the program's readers take them
-    const PolarGrid p(k);
-    dx_ = p.dxs;
-    dy_ = p.dys;
-    x1_ = p.x1;
-    y1_ = p.y1;
-  }
-}
-
-bool GridMap::usable() const { return dx_ != 0 && dy_ != 0 && std::isfinite(x1_) && std::isfinite(y1_); }
-
-bool GridMap::to_grid(double lat, double lon, double& x, double& y) const {
-  // the pole opposite the map's is no place on it
-  if (std::fabs(lat) > 90.0 || lat == (proj_.desc().south ? 90.0 : -90.0)) return false;
-  double px = 0, py = 0;
-  proj_.forward(lat, lon, px, py);
-  x = 1 + (px - x1_) / dx_;
-  y = 1 + (py - y1_) / dy_;
-  return std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= nx_ + 1 && y >= 0 && y <= ny_ + 1;
-}
-
-void GridMap::to_earth(double x, double y, double& lat, double& lon) const {
-  proj_.inverse(x1_ + (x - 1) * dx_, y1_ + (y - 1) * dy_, lat, lon);
-}
 
 // Fills the point positions; "" or what is wrong.
 std::string place(Grid& g) {
@@ -177,124 +143,6 @@ std::string wafs_grid(std::string letters, Grid& g) {
 
 namespace {
 
-// A custom grid description in the form the program navigates: the first
-// point at the south-west corner and rows from the south (scanning mode 0
-// for a latitude-longitude grid, whose element 4 is then its north edge and
-// element 7 its south edge, latitude step in element 9 and longitude step
-// in element 10; 64 for a projected grid, whose element 4 and 5 are then
-// its south-west point).  The description may give its first point at any
-// corner: scanning bit 128 runs the columns from the east, bit 64 clear runs
-// the rows from the north, bit 32 (points consecutive along a column) only
-// orders the values of a file and places nothing.  "" or what is wrong.
-std::string normalise_custom(Gds& k, const std::string& name) {
-  const int scan = k[10];
-  if (scan < 0 || scan > 255 || (scan & 31) != 0)
-    return "the custom grid description " + name + " gives the scanning mode " + std::to_string(scan) +
-           " (0, 32, 64, 96, 128, 160, 192 or 224 are taken)";
-  const bool from_east = (scan & 128) != 0, from_south = (scan & 64) != 0;
-  const int nx = k[1], ny = k[2];
-  // A first point beyond a pole would be folded back over it by the map.
-  if (k[3] < -90000 || k[3] > 90000) {
-    char b[240];
-    std::snprintf(b, sizeof b, "the custom grid description %s gives the first point's latitude %.3f (line 4), beyond a pole",
-                  name.c_str(), k[3] / 1000.0);
-    return b;
-  }
-  if (k[0] == 0) {
-    // the custom grid file gives the longitude step in element 9 and the
-    // latitude step in element 10
-    const long long dlon = std::llabs(static_cast<long long>(k[8])), dlat = std::llabs(static_cast<long long>(k[9]));
-    if (dlat <= 0 || dlon <= 0)
-      return "the custom grid description " + name + " gives no step (lines 9 and 10 must be steps above 0)";
-    const long long la1 = k[3], lo1 = k[4];
-    const long long south = from_south ? la1 : la1 - (ny - 1) * dlat;
-    const long long north = south + (ny - 1) * dlat;
-    if ((nx - 1) * dlon > 360000 + dlon)
-      return "the custom grid description " + name + " spans more than 360 degrees of longitude";
-    long long west = from_east ? lo1 - (nx - 1) * dlon : lo1;
-    // Longitudes given in any turn of the earth (0 to 360, or past it) are
-    // brought to the west edge's place from -180 to 180; the east edge
-    // follows it, past 180 where the grid holds the date line.
-    west = ((west + 180000) % 360000 + 360000) % 360000 - 180000;
-    const long long east = west + (nx - 1) * dlon;
-    // The last point (elements 7 and 8) must be the corner the first point,
-    // the scanning mode and the steps lead to.
-    const long long la2 = from_south ? north : south, lo2 = from_east ? west : east;
-    const auto lon_off = [](long long a, long long b) {
-      const long long d = ((a - b) % 360000 + 360000) % 360000;
-      return std::min(d, 360000 - d);
-    };
-    if (std::llabs(k[6] - la2) > dlat / 2 || lon_off(k[7], lo2) > dlon / 2) {
-      char b[320];
-      std::snprintf(b, sizeof b,
-                    "the custom grid description %s: its last point %.3f %.3f is not where its first point "
-                    "%.3f %.3f, scanning mode %d and steps lead (%.3f %.3f)",
-                    name.c_str(), k[6] / 1000.0, k[7] / 1000.0, la1 / 1000.0, lo1 / 1000.0, scan, la2 / 1000.0,
-                    lo2 / 1000.0);
-      return b;
-    }
-    if (south < -90000 || north > 90000) {
-      char b[240];
-      std::snprintf(b, sizeof b,
-                    "the custom grid description %s reaches beyond a pole (latitudes %.3f to %.3f from lines 3, 4 "
-                    "and 10)",
-                    name.c_str(), south / 1000.0, north / 1000.0);
-      return b;
-    }
-    k[3] = static_cast<int>(north);
-    k[4] = static_cast<int>(west);
-    k[6] = static_cast<int>(south);
-    k[7] = static_cast<int>(east);
-    k[8] = static_cast<int>(dlat);
-    k[9] = static_cast<int>(dlon);
-    k[10] = 0;
-    return {};
-  }
-  if (k[9] != 0 && k[9] != 128)
-    return "the custom grid description " + name + " gives the pole flag (line 10) " + std::to_string(k[9]) +
-           " (0 north or 128 south are taken)";
-  // The maps navigate a Lambert grid on the cone tangent at one latitude:
-  // a secant cone would be placed as a tangent one, away from its data.
-  if (k[0] == 3 && k[12] != k[11]) {
-    char b[320];
-    std::snprintf(b, sizeof b,
-                  "the custom grid description %s gives two cone latitudes, %.3f (line 12) and %.3f (line 13): "
-                  "only a cone tangent at one latitude is taken (lines 12 and 13 the same)",
-                  name.c_str(), k[11] / 1000.0, k[12] / 1000.0);
-    return b;
-  }
-  // The maps navigate projected grids about the north pole, as the GRIB
-  // converters' grids: a southern one would be drawn away from its data.
-  if ((k[0] == 5 && (k[9] & 128) != 0) || (k[0] == 3 && k[11] < 0))
-    return "the custom grid description " + name + " is a southern " +
-           (k[0] == 5 ? std::string("polar stereographic") : std::string("Lambert conformal")) +
-           " grid, which the maps cannot draw (they navigate projected grids about the north pole)";
-  // Projected: the south-west point from the first one, on the map of the
-  // description.
-  Gds first = k;
-  first[10] = 64;
-  if (first[8] == 0) first[8] = first[7];
-  if (first[7] <= 0 || first[8] <= 0)
-    return "the custom grid description " + name + " gives a mesh length of " + std::to_string(std::min(first[7], first[8])) +
-           " m (lines 8 and 9 must be above 0)";
-  if (first[7] > 20000000 || first[8] > 20000000)
-    return "the custom grid description " + name + " gives a mesh length of " +
-           std::to_string(std::max(first[7], first[8])) + " m, longer than half the earth";
-  const GridMap map(first);
-  if (!map.usable()) return "the grid's navigation fails at some of its points";
-  double la = 0, lo = 0;
-  map.to_earth(from_east ? 2 - nx : 1, from_south ? 1 : 2 - ny, la, lo);
-  if (!std::isfinite(la) || !std::isfinite(lo)) return "the grid's navigation fails at some of its points";
-  lo = std::fmod(lo + 720.0, 360.0);
-  k[3] = static_cast<int>(std::lround(la * 1000.0));
-  k[4] = static_cast<int>(std::lround(lo * 1000.0)) % 360000;
-  // the orientation in any turn of the earth, brought to -180 to 180
-  k[6] = static_cast<int>(((static_cast<long long>(k[6]) + 180000) % 360000 + 360000) % 360000 - 180000);
-  k[8] = first[8];
-  k[10] = 64;
-  return {};
-}
-
 }  // namespace
 
 // A custom grid description file; "" or what is wrong.  The file is read
@@ -327,7 +175,7 @@ std::string custom_grid(const std::string& path, const std::string& name, Grid& 
   for (int k = 0; k < 100; ++k) g.kgds[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
   g.nx = g.kgds[1];
   g.ny = g.kgds[2];
-  if (const std::string e = normalise_custom(g.kgds, name); !e.empty()) return e;
+  if (const std::string e = custom_grid_navigable(g.kgds, name); !e.empty()) return e;
   // A description the program's readers would refuse is refused here, so
   // that no data file is written that cannot be opened.
   if (const std::string e = gds_navigation_problem(g.kgds); !e.empty())

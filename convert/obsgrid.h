@@ -19,33 +19,13 @@
 #include <vector>
 
 #include "common/gdsblk.h"
+#include "common/gridprojection.h"
 #include "common/projection.h"
 
 namespace zv::obsgrid {
 
-// The map of a projected grid, made from its description alone: a Lambert
-// conformal grid (kind 3) on the cone tangent at element 12's latitude, a
-// polar stereographic one (kind 5) true at 60 degrees, on the sphere and in
-// the degree factors of the program's own navigation (the WGS 84 ellipsoid
-// for a polar description with element 6 bit 64), so an analysis lands where
-// the program draws the grid.  Grid position (1, 1) is the first point;
-// columns are element 8 and rows element 9 metres apart (a polar grid's
-// scanning bits turn them).  Longitudes east-positive.
-class GridMap {
- public:
-  explicit GridMap(const Gds& k);
-  bool usable() const;
-  // The grid position of a place; false when it falls outside the grid
-  // and its frame of one grid length or cannot be placed.
-  bool to_grid(double lat, double lon, double& x, double& y) const;
-  void to_earth(double x, double y, double& lat, double& lon) const;
-
- private:
-  static ProjDesc desc(const Gds& k);
-  Projection proj_;
-  double dx_ = 0, dy_ = 0, x1_ = 0, y1_ = 0;
-  int nx_ = 0, ny_ = 0;
-};
+// The map of a projected grid (common/gridprojection.h).
+using GridMap = zv::GridMap;
 
 struct Grid {
   Gds kgds{};

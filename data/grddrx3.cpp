@@ -151,7 +151,9 @@ int navigation(std::string_view name) {
       g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
       return 2;
     }
-    if (const std::string bad = gds_navigation_problem(g); !bad.empty()) {
+    std::string bad = gds_navigation_problem(g);
+    if (bad.empty()) bad = gds_window_problem(g, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE);
+    if (!bad.empty()) {
       g_damaged_reason = navigation_refusal(bad);
       logline("grddrx3 : " + g_damaged_reason + ": " + std::string(rtrim(name)));
       return 3;

@@ -9,6 +9,8 @@
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
 #include "common/cstmap.h"
+#include "common/customgrid.h"
+#include "common/gdscheck.h"
 #include "common/datafile.h"
 #include "common/dspsta.h"
 #include "common/gridnav.h"
@@ -261,6 +263,17 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
                       : missing         ? "custom grid file " + name + " not found in USER"
                                         : "custom grid file " + name + " damaged: " + fault));
       return false;
+    }
+    // A latitude-longitude grid is taken as the guide gives it, from the
+    // corner its scanning mode names, its longitude step first, as OBS2QDX
+    // takes it: in the form the navigation reads.
+    if (igds[0] == 0) {
+      std::string why = custom_grid_navigable(igds, name);
+      if (why.empty()) {
+        if (const std::string bad = gds_navigation_problem(igds); !bad.empty())
+          why = "the custom grid description " + name + " cannot be navigated: " + bad;
+      }
+      if (!why.empty()) return refused(sv, line_in, "ERROR - CUSTOM GRID FILE " + name + " REFUSED: " + upper(why));
     }
     GDSBLK.IGDSUS = igds;
     CSTMAP.FLATCNT = ctr[0] / 1000.0f;

@@ -9,6 +9,7 @@
 
 #include "common/cfgset.h"
 #include "common/cstmap.h"
+#include "common/customgrid.h"
 #include "common/longitude.h"
 #include "common/paths.h"
 #include "common/recfile.h"
@@ -117,7 +118,8 @@ std::string write_grd(const std::string& path, const Gds& igds, const int ctr[3]
     return std::string_view(b).size() == 11;
   };
   bool fits = true;
-  for (int v : igds) fits = put(v) && fits;
+  // (in the form the guide gives and every reader of the file takes)
+  for (int v : custom_grid_file_form(igds)) fits = put(v) && fits;
   for (int k = 0; k < 3; ++k) fits = put(ctr[k]) && fits;
   if (!fits) return "GRID DESCRIPTION VALUE TOO LONG FOR " + path;
   // Written beside the old file, flushed to the disk and renamed over it.

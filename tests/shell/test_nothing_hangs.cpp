@@ -223,6 +223,46 @@ TEST(NothingHangs, GridWiderThanTheEarthIsRefused) {
   EXPECT_TRUE(contains(log_text(pd), "GRID NAVIGATION CANNOT BE READ - GRID EXTENT LARGER THAN THE EARTH"));
 }
 
+// A grid description whose column or row count contradicts the file's
+// stored window (the fields would be drawn shifted over the map) is refused
+// by name, with the file and the two counts, in automatic mode.
+TEST(NothingHangs, ColumnCountAgainstTheStoredWindowIsRefused) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  ASSERT_NO_FATAL_FAILURE(zvtest::sample_folder(pd));
+  const std::vector<unsigned char> b0 = pd.read_bytes("MODEL/26121200.SYN");
+  const int ixs = zv::le::get_i16(b0.data() + 8), ixe = zv::le::get_i16(b0.data() + 10);
+  const int jys = zv::le::get_i16(b0.data() + 12), jye = zv::le::get_i16(b0.data() + 14);
+  const int nx = zv::le::get_i32(b0.data() + 32 + 4), ny = zv::le::get_i32(b0.data() + 32 + 8);
+  ASSERT_LE(ixe, nx);
+  ASSERT_LE(jye, ny);
+  const struct {
+    const char* file;
+    int word;  // element of the description changed (from 0)
+    int value;
+    std::string says;
+  } cases[] = {
+      {"26121203.SYN", 1, ixe - 5,
+       "STORED WINDOW COLUMNS " + std::to_string(ixs) + " TO " + std::to_string(ixe) +
+           " BUT THE GRID DESCRIPTION GIVES " + std::to_string(ixe - 5) + " COLUMNS: 26121203.SYN"},
+      {"26121204.SYN", 2, jye - 3,
+       "STORED WINDOW ROWS " + std::to_string(jys) + " TO " + std::to_string(jye) + " BUT THE GRID DESCRIPTION GIVES " +
+           std::to_string(jye - 3) + " ROWS: 26121204.SYN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<unsigned char> b = b0;
+    zv::le::put_i32(b.data() + 32 + 4 * c.word, c.value);
+    pd.write_bytes(std::string("MODEL/") + c.file, b);
+    remove_log(pd);
+    std::string why;
+    const int st = run_job({c.file}, "HGHT 500", 120, why);
+    ASSERT_GE(st, 0) << why;
+    EXPECT_EQ(st, 3);
+    EXPECT_TRUE(contains(log_text(pd), "GRID NAVIGATION CANNOT BE READ - " + c.says)) << log_text(pd);
+  }
+}
+
 // Under a file-size limit the program is not ended by SIGXFSZ: the picture
 // that does not fit fails the job, the old picture stays and no temporary
 // is left.  A name of dots alone is refused.
