@@ -1,5 +1,7 @@
 #include "convert/gribconv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,17 +224,43 @@ bool plain_grid_name(const std::string& n) {
   return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string::npos;
 }
 
+// A file of the run's folder opened for reading: only a regular file, never
+// through a link, and never waiting (a FIFO planted at the name would hold
+// the converter for ever); null with why set when not.
+FilePtr open_regular(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? "it is a link, not a file" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "it is not a regular file";
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return FilePtr(f);
+}
+
 // Reads the inventory at path, every count checked against the file.
 Existing read_existing(const std::string& path) {
   Existing ex;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return ex;
+  if (!fs::exists(fs::symlink_status(path, ec))) return ex;
   ex.found = true;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FilePtr in = open_regular(path, ex.damaged);
+  if (!in) return ex;
+  std::vector<unsigned char> b;
+  unsigned char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) b.insert(b.end(), chunk, chunk + got);
   const std::size_t R = qdx::INV_RECLEN;
   const long long nrec = static_cast<long long>(b.size() / R);
-  if (!in.good() && !in.eof()) {
+  if (std::ferror(in.get())) {
     ex.damaged = "it cannot be read";
     return ex;
   }
@@ -740,8 +768,6 @@ class Converter {
       log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
                  "): THE FIELDS IT LISTED ARE NOT KEPT, THIS CONVERSION'S REPLACE THEM - CONVERT THE RUN'S OTHER "
                  "HOURS AGAIN");
-    std::set<std::string> old_files;
-    for (const Listed& f : ex.fields) old_files.insert(f.r.grid_file);
     const std::set<int> cut = limit_hours(out, ex);
     if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
@@ -818,7 +844,7 @@ class Converter {
       return false;
     }
     out.hour_temp.clear();
-    remove_unlisted(out, old_files);
+    remove_unlisted(out);
     for (const std::string& l : out.taken_lines) log_.line(l + file_name(out));
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
               std::to_string(out.grid.nx) + " x " + std::to_string(out.grid.ny) + ")");
@@ -870,9 +896,10 @@ class Converter {
   static bool same_grid_on_disk(const Output& out, const std::string& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return true;
-    std::ifstream in(path, std::ios::binary);
+    std::string why;
+    FilePtr in = open_regular(path, why);
     unsigned char h[qdx::HDR_BYTES];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return true;
+    if (!in || std::fread(h, 1, sizeof h, in.get()) != sizeof h) return true;
     const qdxw::FileLayout& l = out.layout;
     if (le::get_i16(h + 8) != l.ixs || le::get_i16(h + 10) != l.ixe || le::get_i16(h + 12) != l.jys ||
         le::get_i16(h + 14) != l.jye || le::get_i16(h + 24) != l.yr || le::get_i16(h + 26) != l.mo ||
@@ -941,10 +968,10 @@ class Converter {
       }
       const std::string from = out.layout.inv_dir + "/" + r.grid_file;
       auto& src = opened[r.grid_file];
-      if (!src) src.reset(std::fopen(from.c_str(), "rb"));
       std::string why;
+      if (!src) src = open_regular(from, why);
       if (!src)
-        why = "cannot be opened: " + std::string(std::strerror(errno));
+        why = "cannot be read: " + why;
       else if (std::fseek(src.get(), static_cast<long>(static_cast<std::size_t>(r.record - 1) * n), SEEK_SET) != 0 ||
                std::fread(rec.data(), 1, n, src.get()) != n)
         why = "is past the file's end";
@@ -971,24 +998,22 @@ class Converter {
     return true;
   }
 
-  // The run's grid-record files no inventory lists any more: those the
-  // file before named and this one does not, and any of the file's names
-  // (<prefix>F<hour>.GRD) its inventory does not list.
-  void remove_unlisted(const Output& out, const std::set<std::string>& old_files) {
+  // The run's grid-record files no inventory lists any more: the file's
+  // names (<prefix>F<hour>.GRD) its inventory does not list, those the file
+  // before named among them.  Nothing else of the folder is touched,
+  // whatever a damaged inventory named.
+  void remove_unlisted(const Output& out) {
     std::set<std::string> listed;
     for (const Listed& e : out.entries)
       listed.insert(e.r.grid_file.empty() ? qdxw::grid_file_name(out.layout, e.f.hour) : e.r.grid_file);
     std::set<std::string> gone;
-    for (const std::string& f : old_files)
-      if (!listed.count(f)) gone.insert(f);
     const std::string head = out.layout.grid_prefix + "F";
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(out.layout.inv_dir, ec)) {
       const std::string nm = e.path().filename().string();
       if (nm.size() <= head.size() + 4 || !nm.starts_with(head) || !nm.ends_with(".GRD")) continue;
       const std::string digits = nm.substr(head.size(), nm.size() - head.size() - 4);
-      if (digits.size() >= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-          !listed.count(nm))
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) && !listed.count(nm))
         gone.insert(nm);
     }
     for (const std::string& f : gone) {

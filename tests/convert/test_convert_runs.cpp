@@ -251,7 +251,8 @@ struct ConvertRuns : ::testing::Test {
 // Hours 0 to 24 converted, then 27 to 48, then hour 6 again with other
 // values (TEMP only): the run's file holds every hour with eccodes'
 // values, hour 6's TEMP the last conversion's and its RELH the first's;
-// every grid-record file of the run is one its inventory names.
+// every grid-record file of the run is one its inventory names (one left
+// over from before is removed).
 TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
   const std::vector<std::string> files = {filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0)),
                                           filtered(work().path(), "b", batch_rules(hours_from(27, 48, 3), 20)),
@@ -263,6 +264,9 @@ TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
     for (const auto& e : fs::directory_iterator(pd.at("GRIB")))
       if (e.path().extension() == ".grib2") fs::remove(e.path());
     fs::copy_file(files[b], pd.at("GRIB/batch.grib2"));
+    // a grid-record file of the run no inventory names (left by a converter
+    // before this one): the next conversion removes it
+    if (b == 1) std::ofstream(run_dir + "/L16F099.GRD") << "left over";
     const Said s = run_in(pd.path(), {conv}, work().path());
     ASSERT_EQ(s.status, 0) << s.out << s.err;
     EXPECT_EQ(s.err, "");
