@@ -133,7 +133,7 @@ struct Output {
   int written = 0;
   // the log's lines of the fields taken, said once the file is in place
   // (each followed by the file's name, known once it is in place)
-  std::vector<std::string> taken_lines;
+  std::vector<std::pair<int, std::string>> taken_lines;  // hour, line
   std::vector<unsigned char> row;  // write buffer
 };
 
@@ -346,7 +346,7 @@ class Converter {
       return turn_wind(where, out, t);
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
-    if (!out.failed) out.taken_lines.push_back(where + ": " + t.label + " written to ");
+    if (!out.failed) out.taken_lines.emplace_back(t.place.hour, where + ": " + t.label + " written to ");
     return true;
   }
 
@@ -375,7 +375,7 @@ class Converter {
       if (out->failed)
         log_.error(file_name(*out) + ": NOT WRITTEN, its " + std::to_string(out->taken_lines.size()) +
                    " fields lost (the reason above)");
-    return ok;
+    return ok && !hours_left_out_;
   }
 
   int skipped() const { return skipped_; }
@@ -454,10 +454,10 @@ class Converter {
       if (!put(out, p, *vals)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
       if (!out.failed)
-        out.taken_lines.push_back(at + ": " + label + " turned " +
-                                  (grid_relative ? "from the grid's axes to east and north"
-                                                 : "from east and north to the grid's axes") +
-                                  ", written to ");
+        out.taken_lines.emplace_back(p.hour, at + ": " + label + " turned " +
+                                                 (grid_relative ? "from the grid's axes to east and north"
+                                                                : "from east and north to the grid's axes") +
+                                                 ", written to ");
     }
     return true;
   }
@@ -845,7 +845,8 @@ class Converter {
     }
     out.hour_temp.clear();
     remove_unlisted(out);
-    for (const std::string& l : out.taken_lines) log_.line(l + file_name(out));
+    for (const auto& [h, l] : out.taken_lines)
+      if (!cut.count(h)) log_.line(l + file_name(out));
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
               std::to_string(out.grid.nx) + " x " + std::to_string(out.grid.ny) + ")");
     if (ex.found) {
@@ -922,6 +923,7 @@ class Converter {
     for (int h : hours)
       if (++k > MAX_HOURS) cut.insert(h);
     if (cut.empty()) return cut;
+    hours_left_out_ = true;
     const auto before = out.entries.size();
     std::erase_if(out.entries, [&](const Listed& e) { return cut.count(e.f.hour) != 0; });
     out.written -= static_cast<int>(before - out.entries.size());
@@ -1024,6 +1026,7 @@ class Converter {
   }
 
   int replaced_ = 0, kept_ = 0;
+  bool hours_left_out_ = false;  // a run had more hours than its file holds
 
   const Options& o_;
   Log& log_;

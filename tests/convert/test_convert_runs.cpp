@@ -318,6 +318,29 @@ TEST_F(ConvertRuns, ARunOfMoreFieldsThanADirectoryRecordHoldsIsWrittenWhole) {
   expect_like_eccodes(dump(pd, "26121200.L121", cmds), checks, {file}, work().path());
 }
 
+// A run of 2,001 hours (0 to 2000, TEMP at the surface), more than the
+// program reads of one file: hours 0 to 1998 are written and read back, the
+// two past the limit are named on standard error with the reason and the
+// way out, and the conversion ends 1.
+TEST_F(ConvertRuns, HoursPastTheProgramsLimitAreNamedAndTheRestWritten) {
+  std::string rules = first_values() + "set dataDate=20080206;\nset dataTime=1200;\n";
+  for (int h = 0; h <= 2000; ++h) rules += "set forecastTime=" + std::to_string(h) + ";\nwrite;\n";
+  const std::string file = filtered(work().path(), "hours", rules);
+  ASSERT_FALSE(file.empty()) << "grib_filter failed";
+  fs::copy_file(file, pd.at("GRIB/hours.grib2"));
+  const Said s = run_in(pd.path(), {conv}, work().path());
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.err.find("08020612.L16: HOURS 1999, 2000 NOT WRITTEN: the program reads at most 1999 forecast hours of "
+                       "one run's file and this run has 2001 - convert fewer hours of it (for example every second "
+                       "hour)"),
+            std::string::npos)
+      << s.err;
+  EXPECT_EQ(s.out.find("hour 1999 written"), std::string::npos);
+  const std::vector<Check> checks = {{"TEMP SFC", 0, TEMP_KEYS, 0, -273.15}, {"TEMP SFC", 1998, TEMP_KEYS, 0, -273.15}};
+  expect_like_eccodes(dump(pd, "08020612.L16", dump_line("TEMP SFC", 0) + dump_line("TEMP SFC", 1998)), checks, {file},
+                      work().path());
+}
+
 // A started program's standard output read through a pipe.
 struct Piped {
   pid_t pid = -1;
