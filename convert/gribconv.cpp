@@ -375,7 +375,7 @@ class Converter {
       if (out->failed)
         log_.error(file_name(*out) + ": NOT WRITTEN, its " + std::to_string(out->taken_lines.size()) +
                    " fields lost (the reason above)");
-    return ok && !hours_left_out_;
+    return ok && !fields_lost_;
   }
 
   int skipped() const { return skipped_; }
@@ -764,6 +764,7 @@ class Converter {
     if (!settle_name(out)) return false;
     const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
     Existing ex = read_existing(inv_path);
+    fields_lost_ = fields_lost_ || !ex.damaged.empty();
     if (!ex.damaged.empty())
       log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
                  "): THE FIELDS IT LISTED ARE NOT KEPT, THIS CONVERSION'S REPLACE THEM - CONVERT THE RUN'S OTHER "
@@ -923,7 +924,7 @@ class Converter {
     for (int h : hours)
       if (++k > MAX_HOURS) cut.insert(h);
     if (cut.empty()) return cut;
-    hours_left_out_ = true;
+    fields_lost_ = true;
     const auto before = out.entries.size();
     std::erase_if(out.entries, [&](const Listed& e) { return cut.count(e.f.hour) != 0; });
     out.written -= static_cast<int>(before - out.entries.size());
@@ -981,6 +982,7 @@ class Converter {
         why = "is not the field its inventory names (its check word differs)";
       if (!why.empty()) {
         --kept_;
+        fields_lost_ = true;
         log_.error(file_name(out) + ": " + f.name + " " + f.level + " hour " + std::to_string(f.hour) +
                    " of the conversion before NOT KEPT: its record " + std::to_string(r.record) + " in " + from + " " +
                    why);
@@ -1026,7 +1028,9 @@ class Converter {
   }
 
   int replaced_ = 0, kept_ = 0;
-  bool hours_left_out_ = false;  // a run had more hours than its file holds
+  // fields lost on the way (hours past what a file holds, a damaged file
+  // before): the conversion ends 1
+  bool fields_lost_ = false;
 
   const Options& o_;
   Log& log_;

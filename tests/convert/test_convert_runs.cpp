@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -339,6 +340,49 @@ TEST_F(ConvertRuns, HoursPastTheProgramsLimitAreNamedAndTheRestWritten) {
   const std::vector<Check> checks = {{"TEMP SFC", 0, TEMP_KEYS, 0, -273.15}, {"TEMP SFC", 1998, TEMP_KEYS, 0, -273.15}};
   expect_like_eccodes(dump(pd, "08020612.L16", dump_line("TEMP SFC", 0) + dump_line("TEMP SFC", 1998)), checks, {file},
                       work().path());
+}
+
+// The run's inventory before damaged (cut short, a FIFO, a link out of the
+// folder): a conversion of hour 6 names it on standard error with the
+// reason, ends 1 within its bound, and writes a file of its own fields
+// that the program reads; no grid-record file is left that the new
+// inventory does not name, and the link's target is untouched.
+TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
+  const std::string first = filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0));
+  const std::string again = filtered(work().path(), "c", batch_rules({6}, 40, false));
+  ASSERT_FALSE(first.empty() || again.empty());
+  const std::string outside = work().path() + "/outside.txt";
+  struct Case {
+    const char* damage;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"cut", "its record 1 gives 10 header records, the file holds 2"},
+                        Case{"fifo", "it is not a regular file"}, Case{"link", "it is a link, not a file"}}) {
+    SCOPED_TRACE(c.damage);
+    zvtest::ProgDir run;
+    run.copy_default_tree();
+    fs::copy_file(first, run.at("GRIB/batch.grib2"));
+    ASSERT_EQ(run_in(run.path(), {conv}, work().path()).status, 0);
+    const std::string dir = run.at("MODEL/MODEL/2008-02-06-12"), inv = dir + "/L16.INV";
+    const std::string whole = read_all(inv);
+    fs::remove(inv);
+    if (std::string(c.damage) == "cut") std::ofstream(inv, std::ios::binary) << whole.substr(0, 250);
+    if (std::string(c.damage) == "fifo") ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0);
+    if (std::string(c.damage) == "link") {
+      std::ofstream(outside) << "OUTSIDE\n";
+      fs::create_symlink(outside, inv);
+    }
+    fs::remove(run.at("GRIB/batch.grib2"));
+    fs::copy_file(again, run.at("GRIB/batch.grib2"));
+    const Said s = run_in(run.path(), {conv}, work().path());
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("/L16.INV: THE RUN'S INVENTORY IS DAMAGED (" + std::string(c.reason) + ")"), std::string::npos)
+        << s.err;
+    EXPECT_EQ(grid_files_in(dir), listed_grid_files(inv));
+    if (std::string(c.damage) == "link") EXPECT_EQ(read_all(outside), "OUTSIDE\n");
+    const std::vector<Check> checks = {{"TEMP SFC", 6, TEMP_KEYS, 0, -273.15}};
+    expect_like_eccodes(dump(run, "08020612.L16", dump_line("TEMP SFC", 6)), checks, {again}, work().path());
+  }
 }
 
 // A started program's standard output read through a pipe.
