@@ -1,5 +1,7 @@
 #include "convert/gribconv.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,7 +133,7 @@ struct Output {
   int written = 0;
   // the log's lines of the fields taken, said once the file is in place
   // (each followed by the file's name, known once it is in place)
-  std::vector<std::string> taken_lines;
+  std::vector<std::pair<int, std::string>> taken_lines;  // hour, line
   std::vector<unsigned char> row;  // write buffer
 };
 
@@ -222,17 +224,43 @@ bool plain_grid_name(const std::string& n) {
   return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\") == std::string::npos;
 }
 
+// A file of the run's folder opened for reading: only a regular file, never
+// through a link, and never waiting (a FIFO planted at the name would hold
+// the converter for ever); null with why set when not.
+FilePtr open_regular(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? "it is a link, not a file" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "it is not a regular file";
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return FilePtr(f);
+}
+
 // Reads the inventory at path, every count checked against the file.
 Existing read_existing(const std::string& path) {
   Existing ex;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return ex;
+  if (!fs::exists(fs::symlink_status(path, ec))) return ex;
   ex.found = true;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FilePtr in = open_regular(path, ex.damaged);
+  if (!in) return ex;
+  std::vector<unsigned char> b;
+  unsigned char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) b.insert(b.end(), chunk, chunk + got);
   const std::size_t R = qdx::INV_RECLEN;
   const long long nrec = static_cast<long long>(b.size() / R);
-  if (!in.good() && !in.eof()) {
+  if (std::ferror(in.get())) {
     ex.damaged = "it cannot be read";
     return ex;
   }
@@ -318,7 +346,7 @@ class Converter {
       return turn_wind(where, out, t);
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
-    if (!out.failed) out.taken_lines.push_back(where + ": " + t.label + " written to ");
+    if (!out.failed) out.taken_lines.emplace_back(t.place.hour, where + ": " + t.label + " written to ");
     return true;
   }
 
@@ -347,7 +375,7 @@ class Converter {
       if (out->failed)
         log_.error(file_name(*out) + ": NOT WRITTEN, its " + std::to_string(out->taken_lines.size()) +
                    " fields lost (the reason above)");
-    return ok;
+    return ok && !fields_lost_;
   }
 
   int skipped() const { return skipped_; }
@@ -426,10 +454,10 @@ class Converter {
       if (!put(out, p, *vals)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
       if (!out.failed)
-        out.taken_lines.push_back(at + ": " + label + " turned " +
-                                  (grid_relative ? "from the grid's axes to east and north"
-                                                 : "from east and north to the grid's axes") +
-                                  ", written to ");
+        out.taken_lines.emplace_back(p.hour, at + ": " + label + " turned " +
+                                                 (grid_relative ? "from the grid's axes to east and north"
+                                                                : "from east and north to the grid's axes") +
+                                                 ", written to ");
     }
     return true;
   }
@@ -736,12 +764,11 @@ class Converter {
     if (!settle_name(out)) return false;
     const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
     Existing ex = read_existing(inv_path);
+    fields_lost_ = fields_lost_ || !ex.damaged.empty();
     if (!ex.damaged.empty())
       log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
                  "): THE FIELDS IT LISTED ARE NOT KEPT, THIS CONVERSION'S REPLACE THEM - CONVERT THE RUN'S OTHER "
                  "HOURS AGAIN");
-    std::set<std::string> old_files;
-    for (const Listed& f : ex.fields) old_files.insert(f.r.grid_file);
     const std::set<int> cut = limit_hours(out, ex);
     if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
@@ -818,8 +845,9 @@ class Converter {
       return false;
     }
     out.hour_temp.clear();
-    remove_unlisted(out, old_files);
-    for (const std::string& l : out.taken_lines) log_.line(l + file_name(out));
+    remove_unlisted(out);
+    for (const auto& [h, l] : out.taken_lines)
+      if (!cut.count(h)) log_.line(l + file_name(out));
     log_.line(file_name(out) + ": " + std::to_string(out.written) + " fields written (" + out.model + " grid " +
               std::to_string(out.grid.nx) + " x " + std::to_string(out.grid.ny) + ")");
     if (ex.found) {
@@ -870,9 +898,10 @@ class Converter {
   static bool same_grid_on_disk(const Output& out, const std::string& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return true;
-    std::ifstream in(path, std::ios::binary);
+    std::string why;
+    FilePtr in = open_regular(path, why);
     unsigned char h[qdx::HDR_BYTES];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return true;
+    if (!in || std::fread(h, 1, sizeof h, in.get()) != sizeof h) return true;
     const qdxw::FileLayout& l = out.layout;
     if (le::get_i16(h + 8) != l.ixs || le::get_i16(h + 10) != l.ixe || le::get_i16(h + 12) != l.jys ||
         le::get_i16(h + 14) != l.jye || le::get_i16(h + 24) != l.yr || le::get_i16(h + 26) != l.mo ||
@@ -895,6 +924,7 @@ class Converter {
     for (int h : hours)
       if (++k > MAX_HOURS) cut.insert(h);
     if (cut.empty()) return cut;
+    fields_lost_ = true;
     const auto before = out.entries.size();
     std::erase_if(out.entries, [&](const Listed& e) { return cut.count(e.f.hour) != 0; });
     out.written -= static_cast<int>(before - out.entries.size());
@@ -941,10 +971,10 @@ class Converter {
       }
       const std::string from = out.layout.inv_dir + "/" + r.grid_file;
       auto& src = opened[r.grid_file];
-      if (!src) src.reset(std::fopen(from.c_str(), "rb"));
       std::string why;
+      if (!src) src = open_regular(from, why);
       if (!src)
-        why = "cannot be opened: " + std::string(std::strerror(errno));
+        why = "cannot be read: " + why;
       else if (std::fseek(src.get(), static_cast<long>(static_cast<std::size_t>(r.record - 1) * n), SEEK_SET) != 0 ||
                std::fread(rec.data(), 1, n, src.get()) != n)
         why = "is past the file's end";
@@ -952,6 +982,7 @@ class Converter {
         why = "is not the field its inventory names (its check word differs)";
       if (!why.empty()) {
         --kept_;
+        fields_lost_ = true;
         log_.error(file_name(out) + ": " + f.name + " " + f.level + " hour " + std::to_string(f.hour) +
                    " of the conversion before NOT KEPT: its record " + std::to_string(r.record) + " in " + from + " " +
                    why);
@@ -971,24 +1002,22 @@ class Converter {
     return true;
   }
 
-  // The run's grid-record files no inventory lists any more: those the
-  // file before named and this one does not, and any of the file's names
-  // (<prefix>F<hour>.GRD) its inventory does not list.
-  void remove_unlisted(const Output& out, const std::set<std::string>& old_files) {
+  // The run's grid-record files no inventory lists any more: the file's
+  // names (<prefix>F<hour>.GRD) its inventory does not list, those the file
+  // before named among them.  Nothing else of the folder is touched,
+  // whatever a damaged inventory named.
+  void remove_unlisted(const Output& out) {
     std::set<std::string> listed;
     for (const Listed& e : out.entries)
       listed.insert(e.r.grid_file.empty() ? qdxw::grid_file_name(out.layout, e.f.hour) : e.r.grid_file);
     std::set<std::string> gone;
-    for (const std::string& f : old_files)
-      if (!listed.count(f)) gone.insert(f);
     const std::string head = out.layout.grid_prefix + "F";
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(out.layout.inv_dir, ec)) {
       const std::string nm = e.path().filename().string();
       if (nm.size() <= head.size() + 4 || !nm.starts_with(head) || !nm.ends_with(".GRD")) continue;
       const std::string digits = nm.substr(head.size(), nm.size() - head.size() - 4);
-      if (digits.size() >= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-          !listed.count(nm))
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) && !listed.count(nm))
         gone.insert(nm);
     }
     for (const std::string& f : gone) {
@@ -999,6 +1028,9 @@ class Converter {
   }
 
   int replaced_ = 0, kept_ = 0;
+  // fields lost on the way (hours past what a file holds, a damaged file
+  // before): the conversion ends 1
+  bool fields_lost_ = false;
 
   const Options& o_;
   Log& log_;

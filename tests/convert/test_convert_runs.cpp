@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,7 +252,8 @@ struct ConvertRuns : ::testing::Test {
 // Hours 0 to 24 converted, then 27 to 48, then hour 6 again with other
 // values (TEMP only): the run's file holds every hour with eccodes'
 // values, hour 6's TEMP the last conversion's and its RELH the first's;
-// every grid-record file of the run is one its inventory names.
+// every grid-record file of the run is one its inventory names (one left
+// over from before is removed).
 TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
   const std::vector<std::string> files = {filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0)),
                                           filtered(work().path(), "b", batch_rules(hours_from(27, 48, 3), 20)),
@@ -263,6 +265,9 @@ TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
     for (const auto& e : fs::directory_iterator(pd.at("GRIB")))
       if (e.path().extension() == ".grib2") fs::remove(e.path());
     fs::copy_file(files[b], pd.at("GRIB/batch.grib2"));
+    // a grid-record file of the run no inventory names (left by a converter
+    // before this one): the next conversion removes it
+    if (b == 1) std::ofstream(run_dir + "/L16F099.GRD") << "left over";
     const Said s = run_in(pd.path(), {conv}, work().path());
     ASSERT_EQ(s.status, 0) << s.out << s.err;
     EXPECT_EQ(s.err, "");
@@ -312,6 +317,72 @@ TEST_F(ConvertRuns, ARunOfMoreFieldsThanADirectoryRecordHoldsIsWrittenWhole) {
   std::string cmds;
   for (const Check& c : checks) cmds += dump_line(c.field, c.hour);
   expect_like_eccodes(dump(pd, "26121200.L121", cmds), checks, {file}, work().path());
+}
+
+// A run of 2,001 hours (0 to 2000, TEMP at the surface), more than the
+// program reads of one file: hours 0 to 1998 are written and read back, the
+// two past the limit are named on standard error with the reason and the
+// way out, and the conversion ends 1.
+TEST_F(ConvertRuns, HoursPastTheProgramsLimitAreNamedAndTheRestWritten) {
+  std::string rules = first_values() + "set dataDate=20080206;\nset dataTime=1200;\n";
+  for (int h = 0; h <= 2000; ++h) rules += "set forecastTime=" + std::to_string(h) + ";\nwrite;\n";
+  const std::string file = filtered(work().path(), "hours", rules);
+  ASSERT_FALSE(file.empty()) << "grib_filter failed";
+  fs::copy_file(file, pd.at("GRIB/hours.grib2"));
+  const Said s = run_in(pd.path(), {conv}, work().path());
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.err.find("08020612.L16: HOURS 1999, 2000 NOT WRITTEN: the program reads at most 1999 forecast hours of "
+                       "one run's file and this run has 2001 - convert fewer hours of it (for example every second "
+                       "hour)"),
+            std::string::npos)
+      << s.err;
+  EXPECT_EQ(s.out.find("hour 1999 written"), std::string::npos);
+  const std::vector<Check> checks = {{"TEMP SFC", 0, TEMP_KEYS, 0, -273.15}, {"TEMP SFC", 1998, TEMP_KEYS, 0, -273.15}};
+  expect_like_eccodes(dump(pd, "08020612.L16", dump_line("TEMP SFC", 0) + dump_line("TEMP SFC", 1998)), checks, {file},
+                      work().path());
+}
+
+// The run's inventory before damaged (cut short, a FIFO, a link out of the
+// folder): a conversion of hour 6 names it on standard error with the
+// reason, ends 1 within its bound, and writes a file of its own fields
+// that the program reads; no grid-record file is left that the new
+// inventory does not name, and the link's target is untouched.
+TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
+  const std::string first = filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0));
+  const std::string again = filtered(work().path(), "c", batch_rules({6}, 40, false));
+  ASSERT_FALSE(first.empty() || again.empty());
+  const std::string outside = work().path() + "/outside.txt";
+  struct Case {
+    const char* damage;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"cut", "its record 1 gives 10 header records, the file holds 2"},
+                        Case{"fifo", "it is not a regular file"}, Case{"link", "it is a link, not a file"}}) {
+    SCOPED_TRACE(c.damage);
+    zvtest::ProgDir run;
+    run.copy_default_tree();
+    fs::copy_file(first, run.at("GRIB/batch.grib2"));
+    ASSERT_EQ(run_in(run.path(), {conv}, work().path()).status, 0);
+    const std::string dir = run.at("MODEL/MODEL/2008-02-06-12"), inv = dir + "/L16.INV";
+    const std::string whole = read_all(inv);
+    fs::remove(inv);
+    if (std::string(c.damage) == "cut") std::ofstream(inv, std::ios::binary) << whole.substr(0, 250);
+    if (std::string(c.damage) == "fifo") ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0);
+    if (std::string(c.damage) == "link") {
+      std::ofstream(outside) << "OUTSIDE\n";
+      fs::create_symlink(outside, inv);
+    }
+    fs::remove(run.at("GRIB/batch.grib2"));
+    fs::copy_file(again, run.at("GRIB/batch.grib2"));
+    const Said s = run_in(run.path(), {conv}, work().path());
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("/L16.INV: THE RUN'S INVENTORY IS DAMAGED (" + std::string(c.reason) + ")"), std::string::npos)
+        << s.err;
+    EXPECT_EQ(grid_files_in(dir), listed_grid_files(inv));
+    if (std::string(c.damage) == "link") EXPECT_EQ(read_all(outside), "OUTSIDE\n");
+    const std::vector<Check> checks = {{"TEMP SFC", 6, TEMP_KEYS, 0, -273.15}};
+    expect_like_eccodes(dump(run, "08020612.L16", dump_line("TEMP SFC", 6)), checks, {again}, work().path());
+  }
 }
 
 // A started program's standard output read through a pipe.

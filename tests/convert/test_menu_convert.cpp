@@ -118,4 +118,27 @@ TEST_F(MenuConvert, EndOfACutFilesConversionOnTheMessageLine) {
   EXPECT_NE(log.find("NGRB2QDX32 ENDED (STATUS 1): NOTHING WRITTEN - SEE NGRB2QDX32.LOG"), std::string::npos) << log;
 }
 
+// A conversion of two files from the menu: the message line (logged)
+// says each file as the converter starts reading it, in order, before its
+// end.
+TEST_F(MenuConvert, EachFileTheConverterReadsIsSaidOnTheMessageLine) {
+  const std::string ext = zvtest::extdata_dir();
+  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_TRUE(install("NGRB2QDX32"));
+  std::ifstream in(ext + "/grib2/regular_latlon_surface.grib2", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pd.write_text("GRIB/first.grib2", bytes);
+  pd.write_text("GRIB/second.grib2", bytes);
+  zv::INGESTGRIB(2);
+  wait_children();
+  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  std::size_t at = 0;
+  for (const char* said : {"NGRB2QDX32 FILE 1 OF 2: FIRST.GRIB2", "NGRB2QDX32 FILE 2 OF 2: SECOND.GRIB2",
+                           "NGRB2QDX32 ENDED: "}) {
+    const std::size_t f = log.find(said, at);
+    EXPECT_NE(f, std::string::npos) << "not said (in order): " << said << "\n" << log;
+    if (f != std::string::npos) at = f;
+  }
+}
+
 }  // namespace
