@@ -1654,6 +1654,20 @@ bool wait_for(const std::function<bool()>& pred, int limit_s = 60) {
   return true;
 }
 
+// The shared surface GRIB2 file ("" when it is not there).
+std::string surface_run_file() {
+  const std::string f = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  return zvtest::extdata_dir().empty() || !fs::exists(f) ? std::string() : f;
+}
+
+// The program folder pd with the shared surface GRIB2 file converted into
+// MODEL/08020612.L16 (the converter's output in out.txt).
+void convert_surface_run(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  fs::copy_file(surface_run_file(), pd.at("GRIB/surface.grib2"));
+  run_in(pd.path(), {tool("NGRB2QDX32")});
+}
+
 // A downloader killed while it receives a file leaves its <name>.part; the
 // next run (another run time, so another name) removes it and says so.  A
 // .part whose writer still holds it (a download of another program folder
@@ -1708,14 +1722,11 @@ TEST(Downloader, PartsOfAKilledRunAreRemovedByTheNext) {
 // that is a FIFO, a link to /dev/zero or missing is refused by its name.
 TEST(PlantedFiles, FifoAtTheDataFolderLockStopsEveryWriterAtOnce) {
   const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2") ||
-      !fs::exists(ext + "/obs/SLE_20180620_00Z_TextRaw.dat"))
+  if (surface_run_file().empty() || !fs::exists(ext + "/obs/SLE_20180620_00Z_TextRaw.dat"))
     ZV_SKIP_MISSING() << "GRIB2 and observation files";
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
-  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
-  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
   fs::copy_file(ext + "/obs/SLE_20180620_00Z_TextRaw.dat", pd.at("OBS/temp.txt"));
   const std::string lock = pd.at("MODEL/.WRITE.LCK");
   fs::remove(lock);
@@ -1734,12 +1745,10 @@ TEST(PlantedFiles, FifoAtTheDataFolderLockStopsEveryWriterAtOnce) {
 }
 
 TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
-  const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (surface_run_file().empty()) ZV_SKIP_MISSING() << "GRIB2 files";
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
-  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
   std::string grid;
   for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
     if (e.path().extension() == ".GRD") grid = e.path().string();
@@ -1777,12 +1786,10 @@ TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
 // that give the file's version overwritten) is refused with what is wrong
 // with it, the two words' values, not only "ERROR READING FORECAST FILE".
 TEST(PlantedFiles, ADamagedHeaderIsRefusedWithWhatIsWrong) {
-  const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (surface_run_file().empty()) ZV_SKIP_MISSING() << "GRIB2 files";
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
-  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
   const std::string data = pd.at("MODEL/08020612.L16");
   {
     std::fstream f(data, std::ios::in | std::ios::out | std::ios::binary);
