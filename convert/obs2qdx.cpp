@@ -166,15 +166,13 @@ std::string slurp(const fs::path& p) {
 // Writes bytes to path through a new temporary file beside it (never an
 // existing file, never through a link), renamed over path (which replaces
 // a link there rather than writing through it) while holding the processed
-// data folder's lock.  The temporary file is gone on every way out; false
-// with the reason said when the file could not be written.
-bool write_whole(const std::string& path, std::string_view bytes) {
+// data folder's lock.  The temporary file is gone on every way out; "" or
+// the reason the file could not be written (the file and the fault: a full
+// disk, a folder in use), which the caller says on standard error.
+std::string write_whole(const std::string& path, std::string_view bytes) {
   std::string tmp;
   const int fd = create_temporary(path, ".tmp", tmp);
-  if (fd < 0) {
-    say("cannot write " + path + " (its temporary file): " + std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return "cannot write " + path + " (its temporary file): " + std::strerror(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -182,27 +180,25 @@ bool write_whole(const std::string& path, std::string_view bytes) {
     if (w <= 0) break;
     done += static_cast<std::size_t>(w);
   }
-  const int werr = errno;
+  const int werr = done < bytes.size() ? (errno != 0 ? errno : ENOSPC) : 0;
   if (::close(fd) != 0 || done < bytes.size()) {
-    say("cannot write " + path + ": " + std::strerror(done < bytes.size() ? werr : errno) +
-        " (its temporary file removed)");
+    const std::string why = std::strerror(werr != 0 ? werr : errno);
     ::unlink(tmp.c_str());
-    return false;
+    return "cannot write " + path + ": " + why + " (its temporary file removed, nothing written)";
   }
   if (!data_lock().lock(DATA_LOCK_WAIT_MS)) {
-    say("the processed data folder is in use by another program (its lock " + std::string(DATA_FOLDER_LOCK) +
-        " stayed taken): " + path + " not written");
     ::unlink(tmp.c_str());
-    return false;
+    return "the processed data folder is in use by another program (its lock " + std::string(DATA_FOLDER_LOCK) +
+           " stayed taken): " + path + " not written - convert again once it has ended";
   }
   std::error_code ec;
   fs::rename(tmp, path, ec);
   data_lock().unlock();
   if (ec) {
-    say("cannot rename into " + path + ": " + ec.message());
     ::unlink(tmp.c_str());
+    return "cannot rename into " + path + ": " + ec.message();
   }
-  return !ec;
+  return "";
 }
 
 
@@ -339,7 +335,7 @@ int read_downloads(const Options& o, const RunTime& rt, const std::string& obs_f
   }
   if (e.surface.empty() && e.upper.empty()) return fail(1, "no reports of the time asked for in " + folder);
   text = obsenc::file_text(e);
-  if (!write_whole(obs_file, text)) return fail(1, "cannot write " + obs_file);
+  if (const std::string e = write_whole(obs_file, text); !e.empty()) return fail(1, e);
   say("observation file " + obs_file + ": " + std::to_string(e.surface.size()) + " surface, " +
       std::to_string(e.upper.size()) + " upper-air stations");
   return 0;
@@ -377,8 +373,10 @@ int write_data_file(const obsgrid::Grid& grid, const RunTime& rt, int obsflg, co
   std::vector<unsigned char> bytes;
   if (const std::string e = qdxw12::image(lay, fields, bytes); !e.empty())
     return fail(1, "cannot write " + data_file + ": " + e);
-  if (!write_whole(data_file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-    return fail(1, "cannot write " + data_file);
+  if (const std::string e =
+          write_whole(data_file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      !e.empty())
+    return fail(1, e);
   say("data file " + data_file + ": " + std::to_string(fields.size()) + " grids");
   return 0;
 }

@@ -308,7 +308,7 @@ bool FileOpen::read_record1(DirectFile& f, std::size_t reclen, unsigned char* bu
   }
   if (f.read(1, buf, n) != IO_OK) {
     f.close();
-    read_failure();
+    read_failure("ERROR READING FORECAST FILE - SHORTER THAN ITS HEADER OF " + std::to_string(n) + " BYTES");
     return false;
   }
   return true;
@@ -329,7 +329,7 @@ bool FileOpen::detect_format() {
   }
   if (label.find("GEMPAK DATA MANAGEMENT FILE") != std::string::npos) {
     // A label at another place is neither GEMPAK nor QDX.
-    read_failure();
+    read_failure("ERROR READING FORECAST FILE - ITS GEMPAK LABEL IS NOT AT THE START");
     return false;
   }
   FILVER.LQDXFIL = true;
@@ -370,7 +370,11 @@ bool FileOpen::read_qdx_header(const std::string& label) {
       lbl = h == 3 ? "FILE IS VERSION 3 - GRIB" : "FILE IS VERSION 4 - GRIB";
     }
     if (ver == 0) {
-      read_failure();
+      // the two words of the grid description that give the version and
+      // kind: named with their values, the header being damaged
+      read_failure("ERROR READING FORECAST FILE - ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID "
+                   "DESCRIPTION: " +
+                   std::to_string(h) + " " + std::to_string(k) + ")");
       return false;
     }
     FILVER.FILEVERSION = static_cast<std::int16_t>(ver);
@@ -392,7 +396,9 @@ bool FileOpen::read_qdx_header(const std::string& label) {
           std::to_string(ixe_) + " " + std::to_string(jys_) + " " + std::to_string(jye_));
   const std::string limit = qdx::header_limits(igdsiz, ixs_, ixe_, jys_, jye_);
   if (limit == "BAD") {
-    read_failure();
+    read_failure("ERROR READING FORECAST FILE - ITS HEADER IS DAMAGED (GRID DESCRIPTION SIZE " + std::to_string(igdsiz) +
+                 ", COLUMNS " + std::to_string(ixs_) + " TO " + std::to_string(ixe_) + ", ROWS " + std::to_string(jys_) +
+                 " TO " + std::to_string(jye_) + ")");
     return false;
   }
   if (!limit.empty()) {
@@ -548,7 +554,14 @@ bool FileOpen::check_latitudes() {
   if (st == 0) return true;
   status_ = -99;
   // a grid-record file that is not the data file's own is named
-  msg_ = g_damaged_reason.empty() ? "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES" : g_damaged_reason;
+  // without a reason of the reader's, the inventory the latitudes were
+  // sought in is named with the file
+  const std::string inventory(INVIDX.INVNAM.trimmed());
+  msg_ = g_damaged_reason.empty()
+             ? "ATTEMPTED TO OPEN A DATA FILE WITHOUT  INTERNAL LAT/LON VALUES (NO ALAT AT THE SURFACE" +
+                   (FILVER.FILEVERSION >= 3 && !inventory.empty() ? " IN ITS INVENTORY " + inventory : std::string()) +
+                   "): "
+             : g_damaged_reason;
   g_damaged_reason.clear();
   end();
   return false;

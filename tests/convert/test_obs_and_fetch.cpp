@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -50,7 +51,8 @@ std::string tool(const std::string& name) {
 // Starts a program with its arguments in folder (its working folder),
 // output into folder/out_name; its process number.
 pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
-               const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
+               const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt",
+               const std::string& err_name = "") {
   // Everything the child needs is made before the fork: another thread of
   // the test (the HTTP server) may hold the allocator's lock at that moment.
   std::vector<std::string> envs;
@@ -65,6 +67,7 @@ pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
   for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
   ev.push_back(nullptr);
   const std::string out = folder + "/" + out_name;
+  const std::string err_path = err_name.empty() ? std::string() : folder + "/" + err_name;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -73,6 +76,8 @@ pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
       ::dup2(fd, 1);
       ::dup2(fd, 2);
     }
+    if (!err_path.empty())
+      if (const int ef = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); ef >= 0) ::dup2(ef, 2);
     ::execve(a[0], a.data(), ev.data());
     ::_exit(127);
   }
@@ -82,8 +87,9 @@ pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
 // Runs a program with its arguments in folder (its working folder), output
 // into folder/out.txt; the exit status, -1 when it had to be killed.
 int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
-           const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt") {
-  const pid_t pid = start_in(folder, argv, env, out_name);
+           const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt",
+           const std::string& err_name = "") {
+  const pid_t pid = start_in(folder, argv, env, out_name, err_name);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
   int st = 0;
   while (::waitpid(pid, &st, WNOHANG) == 0) {
@@ -457,6 +463,29 @@ TEST_F(ObsConverter, TempPartsInSeparateFilesAreJoined) {
                             "  4.      908.00 -9999.00    21.20     5.20 -9999.00 -9999.00\n"})
     EXPECT_NE(joined.find(level), std::string::npos) << level << joined;
   EXPECT_NE(joined.find(" PPBB      \n"), std::string::npos) << joined;
+}
+
+// A data file the disk has no room for: the run ends 1 with the file and
+// the fault on standard error (not only in its log), and no data file or
+// temporary is left.  The room is cut by the file-size limit of the run
+// (prlimit), which fails a write as a full disk does.
+TEST_F(ObsConverter, AFullDiskIsNamedOnStandardError) {
+  if (!fs::exists("/usr/bin/prlimit")) ZV_SKIP_MISSING() << "prlimit";
+  fs::remove(pd_.at("OBS/metar_20190701_1200.txt"));
+  // a write past the limit fails rather than ending the run by signal
+  const auto old = std::signal(SIGXFSZ, SIG_IGN);
+  const int rc = run_in(pd_.path(), {"/usr/bin/prlimit", "--fsize=16000", "--", exe_, "D20", "U00", "N211"}, 120, {},
+                        "out.txt", "err.txt");
+  std::signal(SIGXFSZ, old);
+  EXPECT_EQ(rc, 1) << pd_.read_text("out.txt");
+  const std::string err = pd_.read_text("err.txt");
+  const std::string data = pd_.at("MODEL/" + obs_name(20, 0) + ".OBS");
+  EXPECT_NE(err.find("OBS2QDX: cannot write " + data + ": File too large (its temporary file removed, nothing written)"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(data));
+  for (const auto& e : fs::recursive_directory_iterator(pd_.at("MODEL")))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 // Reports that cannot be right are left out and named: a later KBIS report
@@ -1625,6 +1654,20 @@ bool wait_for(const std::function<bool()>& pred, int limit_s = 60) {
   return true;
 }
 
+// The shared surface GRIB2 file ("" when it is not there).
+std::string surface_run_file() {
+  const std::string f = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
+  return zvtest::extdata_dir().empty() || !fs::exists(f) ? std::string() : f;
+}
+
+// The program folder pd with the shared surface GRIB2 file converted into
+// MODEL/08020612.L16 (the converter's output in out.txt).
+void convert_surface_run(const zvtest::ProgDir& pd) {
+  pd.copy_default_tree();
+  fs::copy_file(surface_run_file(), pd.at("GRIB/surface.grib2"));
+  run_in(pd.path(), {tool("NGRB2QDX32")});
+}
+
 // A downloader killed while it receives a file leaves its <name>.part; the
 // next run (another run time, so another name) removes it and says so.  A
 // .part whose writer still holds it (a download of another program folder
@@ -1679,14 +1722,11 @@ TEST(Downloader, PartsOfAKilledRunAreRemovedByTheNext) {
 // that is a FIFO, a link to /dev/zero or missing is refused by its name.
 TEST(PlantedFiles, FifoAtTheDataFolderLockStopsEveryWriterAtOnce) {
   const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2") ||
-      !fs::exists(ext + "/obs/SLE_20180620_00Z_TextRaw.dat"))
+  if (surface_run_file().empty() || !fs::exists(ext + "/obs/SLE_20180620_00Z_TextRaw.dat"))
     ZV_SKIP_MISSING() << "GRIB2 and observation files";
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
-  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
-  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
   fs::copy_file(ext + "/obs/SLE_20180620_00Z_TextRaw.dat", pd.at("OBS/temp.txt"));
   const std::string lock = pd.at("MODEL/.WRITE.LCK");
   fs::remove(lock);
@@ -1705,12 +1745,10 @@ TEST(PlantedFiles, FifoAtTheDataFolderLockStopsEveryWriterAtOnce) {
 }
 
 TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
-  const std::string ext = zvtest::extdata_dir();
-  if (ext.empty() || !fs::exists(ext + "/grib2/regular_latlon_surface.grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  if (surface_run_file().empty()) ZV_SKIP_MISSING() << "GRIB2 files";
   zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  fs::copy_file(ext + "/grib2/regular_latlon_surface.grib2", pd.at("GRIB/surface.grib2"));
-  ASSERT_EQ(run_in(pd.path(), {tool("NGRB2QDX32")}), 0) << pd.read_text("out.txt");
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
   std::string grid;
   for (const auto& e : fs::recursive_directory_iterator(pd.at("MODEL")))
     if (e.path().extension() == ".GRD") grid = e.path().string();
@@ -1742,6 +1780,33 @@ TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
         << c.kind << "\n" << e;
     EXPECT_EQ(e.find("NOT DELIVERED (STATUS"), std::string::npos) << c.kind << "\n" << e;
   }
+}
+
+// A data file whose header is damaged (the words of its grid description
+// that give the file's version overwritten) is refused with what is wrong
+// with it, the two words' values, not only "ERROR READING FORECAST FILE".
+TEST(PlantedFiles, ADamagedHeaderIsRefusedWithWhatIsWrong) {
+  if (surface_run_file().empty()) ZV_SKIP_MISSING() << "GRIB2 files";
+  zvtest::ProgDir pd;
+  convert_surface_run(pd);
+  ASSERT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << pd.read_text("out.txt");
+  const std::string data = pd.at("MODEL/08020612.L16");
+  {
+    std::fstream f(data, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f);
+    // words 99 and 100 (from 1) of the grid description, after its 32 bytes
+    const unsigned char damaged[8] = {77, 0, 0, 0, 77, 0, 0, 0};
+    f.seekp(32 + 4 * 98);
+    f.write(reinterpret_cast<const char*>(damaged), 8);
+  }
+  std::string why;
+  const zvtest::Beside err(pd, ".err");
+  EXPECT_EQ(zvtest::run_program_headless(pd.path(), {"08020612.L16", "DUMP TEMP SFC"}, 60, why, err.path()), 3) << why;
+  const std::string e = slurp(err.path());
+  EXPECT_NE(e.find("ERROR READING FORECAST FILE - ITS HEADER GIVES NO FILE VERSION (WORDS 99 AND 100 OF ITS GRID "
+                   "DESCRIPTION: 77 77)"),
+            std::string::npos)
+      << e;
 }
 
 }  // namespace
