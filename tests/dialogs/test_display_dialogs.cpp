@@ -436,6 +436,21 @@ TEST_F(DisplayDialogs, PointDialogWritesEachDisplay) {
   EXPECT_EQ(macro()[1], "BUFK LAT35.00N LON97.00W");
 }
 
+// A point chosen by the Station ID button is named by its station while
+// the fields hold the station's position; a position typed over it after
+// the choice is the point.
+TEST_F(DisplayDialogs, PointDialogNamesTheStationChosen) {
+  pd.copy_default_tree();
+  MAPCTR = {35, 97, 20};
+  const std::string station = "button 133 1449\nfield 110 1041 KOKC\nbutton 110 1042\n";
+  EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1434 1\n" + station + "button 133 1451\n"), 0);
+  EXPECT_EQ(macro(), (Lines{"LOOP", "SKEW STIDKOKC", "ENDL"}));
+  EXPECT_EQ(run(MENUDISPLAYSNDHDOBUFTRJENTRY, "choose 133 1434 1\n" + station + "type 133 1440 36.25\nbutton 133 1451\n"),
+            0);
+  ASSERT_EQ(macro().size(), 3u);
+  EXPECT_EQ(macro()[1].substr(0, 14), "SKEW LAT36.25N");
+}
+
 TEST_F(DisplayDialogs, PointDialogKeepsOnePointPerGroupInGdpntInf) {
   MAPCTR = {35, 97, 20};
   const std::string south_east = "type 133 1440 10\ntype 133 1443 S\ntype 133 1441 20\ntype 133 1442 E\n";
