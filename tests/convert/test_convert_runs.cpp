@@ -385,6 +385,65 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
   }
 }
 
+// The run converted again and again (two conversions of hours 0 to 24
+// with other values, in turn) while the program reads its hours: each run
+// of the program either gives every hour from one conversion, or refuses
+// by name (converted again since it was opened, or a record not the one
+// its inventory names) - never hours of two conversions with status 0.
+TEST_F(ConvertRuns, HoursReadDuringConversionsComeFromOneConversion) {
+  const std::vector<std::string> files = {filtered(work().path(), "a", batch_rules(hours_from(0, 24, 3), 0)),
+                                          filtered(work().path(), "b", batch_rules(hours_from(0, 24, 3), 7))};
+  for (const std::string& f : files) ASSERT_FALSE(f.empty());
+  fs::copy_file(files[0], pd.at("GRIB/run.grib2"));
+  ASSERT_EQ(run_in(pd.path(), {conv}, work().path()).status, 0);
+  // eccodes' mean of TEMP at each hour in either conversion
+  std::vector<double> mean[2];
+  for (int k = 0; k < 2; ++k)
+    for (int h : hours_from(0, 24, 3))
+      mean[k].push_back(eccodes_stats(files[static_cast<std::size_t>(k)],
+                                      std::string(TEMP_KEYS) + ",forecastTime=" + std::to_string(h), work().path())
+                            .avg);
+  const std::string stop = work().path() + "/stop";
+  const std::string loop = "while [ ! -e '" + stop + "' ]; do for f in '" + files[1] + "' '" + files[0] +
+                           "'; do cp \"$f\" GRIB/run.grib2.new && mv GRIB/run.grib2.new GRIB/run.grib2; '" + conv +
+                           "' >/dev/null 2>&1; sleep 1; done; done";
+  const pid_t converting = ::fork();
+  if (converting == 0) {
+    if (::chdir(pd.path().c_str()) != 0) ::_exit(126);
+    ::execl("/bin/sh", "sh", "-c", loop.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(converting, 0);
+  std::string cmds;
+  for (int h : hours_from(0, 24, 3)) cmds += dump_line("TEMP SFC", h);
+  int whole = 0, refused = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const Dumped d = dump(pd, "08020612.L16", cmds);
+    if (d.status != 0) {
+      ++refused;
+      EXPECT_TRUE(d.err.find("WAS CONVERTED AGAIN (CONVERSION ") != std::string::npos ||
+                  d.err.find("IS NOT THE FIELD ITS INVENTORY L16.INV NAMES") != std::string::npos)
+          << d.err;
+      continue;
+    }
+    ++whole;
+    ASSERT_EQ(d.grids.size(), mean[0].size());
+    int from[2] = {0, 0};
+    for (std::size_t k = 0; k < d.grids.size(); ++k) {
+      const double avg = dumped_stats(d.grids[k]).avg + 273.15;
+      for (int c = 0; c < 2; ++c)
+        if (std::fabs(avg - mean[c][k]) < 2e-3) ++from[c];
+    }
+    EXPECT_TRUE(from[0] == static_cast<int>(mean[0].size()) || from[1] == static_cast<int>(mean[1].size()))
+        << "hours of two conversions: " << from[0] << " of one, " << from[1] << " of the other";
+  }
+  std::ofstream(stop) << "stop\n";
+  int st = 0;
+  ::waitpid(converting, &st, 0);
+  EXPECT_EQ(whole + refused, 12);
+}
+
 // A started program's standard output read through a pipe.
 struct Piped {
   pid_t pid = -1;
