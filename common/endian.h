@@ -1,5 +1,6 @@
 #pragma once
 // Explicit little-endian encode/decode of the binary fields of our files.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -41,6 +42,14 @@ inline void put_f32(unsigned char* p, float f) {
   std::uint32_t u;
   std::memcpy(&u, &f, 4);
   put_u32(p, u);
+}
+// n floats in a row of 4n bytes: one copy on a little-endian host.
+inline void put_f32s(unsigned char* p, const float* v, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0) std::memcpy(p, v, 4 * n);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) put_f32(p + 4 * k, v[k]);
+  }
 }
 // A name of n characters, blank-padded or cut.
 inline void put_text(unsigned char* p, std::string_view s, std::size_t n) {

@@ -11,22 +11,24 @@
 namespace zv {
 
 // std::fmod(d, 360.0), the same bits for every d, in a few operations for
-// the positive values below 2^52 that the map conversions give it (a point of a map
-// outline is converted with it): the remainder d - 360 k is exact there,
-// as fmod's is, and the quotient's rounding is undone by one step.
+// the values of magnitude below 2^52 that the map conversions give it (each
+// point of a map outline or of a grid's geometry is converted with it):
+// the remainder |d| - 360 k is exact there, as fmod's is, the quotient's
+// rounding is undone by one step, and the sign is d's, as fmod's.
 inline double fmod360(double d) {
-  if (d > 0.0 && d < 4503599627370496.0) {
-    double r = d - 360.0 * std::floor(d / 360.0);
+  const double a = std::fabs(d);
+  if (a > 0.0 && a < 4503599627370496.0) {
+    double r = a - 360.0 * std::floor(a / 360.0);
     if (r < 0.0) r += 360.0;
     else if (r >= 360.0) r -= 360.0;
-    return r;
+    return d < 0.0 ? -r : r;
   }
   return std::fmod(d, 360.0);
 }
 
 // d in -180..180 (both ends kept as they are: 180 stays 180, -180 stays -180).
 inline double lon_wrap180(double d) {
-  d = std::fmod(d, 360.0);
+  d = fmod360(d);
   if (d > 180.0) d -= 360.0;
   else if (d < -180.0) d += 360.0;
   return d;
@@ -34,7 +36,7 @@ inline double lon_wrap180(double d) {
 
 // d in -180 exclusive .. 180 inclusive.
 inline double lon_wrap180_open_west(double d) {
-  d = std::fmod(d, 360.0);
+  d = fmod360(d);
   if (d > 180.0) d -= 360.0;
   else if (d <= -180.0) d += 360.0;
   return d;
@@ -42,7 +44,7 @@ inline double lon_wrap180_open_west(double d) {
 
 // d in 0 inclusive .. 360 exclusive (degrees east of Greenwich).
 inline double lon_wrap360(double d) {
-  d = std::fmod(d, 360.0);
+  d = fmod360(d);
   if (d < 0.0) d += 360.0;
   if (d >= 360.0) d -= 360.0;  // a tiny negative value plus 360 rounds to 360
   return d;
@@ -52,7 +54,7 @@ inline double lon_wrap360(double d) {
 // first to a last longitude of a row going east, a whole turn when the two
 // meet (a global row written as 0 to 0, or -180 to 180).
 inline double lon_extent(double d) {
-  d = std::fmod(d, 360.0);
+  d = fmod360(d);
   if (d <= 0.0) d += 360.0;
   return d;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -732,9 +733,18 @@ class Converter {
       out.hour_temp[p.hour] = temp;
       it = out.hour_files.emplace(p.hour, std::move(f)).first;
     }
-    out.row.resize(values.size() * 4);
-    for (std::size_t k = 0; k < values.size(); ++k) le::put_f32(out.row.data() + 4 * k, values[k]);
-    if (std::fwrite(out.row.data(), 1, out.row.size(), it->second.get()) != out.row.size()) {
+    // The record's little-endian floats: the values as they are on a
+    // little-endian host, else converted into the output's row.
+    const unsigned char* bytes = nullptr;
+    const std::size_t nbytes = values.size() * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes = reinterpret_cast<const unsigned char*>(values.data());
+    } else {
+      out.row.resize(nbytes);
+      le::put_f32s(out.row.data(), values.data(), values.size());
+      bytes = out.row.data();
+    }
+    if (std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
       log_.error("CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       fail(out);
       return false;

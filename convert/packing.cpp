@@ -261,6 +261,17 @@ std::string FieldDecoder::decode(const std::array<std::vector<unsigned char>, 8>
   // values no field holds (a damaged reference value or scale, data
   // written without their bit map): refused by name, never passed on to
   // the drawing
+  // One pass without a branch a value (the compiler makes it a vector
+  // loop) finds whether there is one; the first is looked for only then.
+  // The bound in float is the float just below 1e15: no float lies between
+  // it and 1e15, so a float passes it exactly when it passes 1e15.
+  constexpr float kMax = static_cast<float>(MAX_MAGNITUDE);
+  // (floats from 2^49 to 2^50 lie 2^26 apart)
+  static_assert(static_cast<double>(kMax) <= MAX_MAGNITUDE && static_cast<double>(kMax) + 67108864.0 > MAX_MAGNITUDE &&
+                kMax >= 562949953421312.0f && kMax < 1125899906842624.0f);
+  int any = 0;
+  for (const float v : grid) any |= static_cast<int>(v != missing) & static_cast<int>(!(std::fabs(v) <= kMax));
+  if (!any) return "";
   for (std::size_t k = 0; k < grid.size(); ++k)
     if (grid[k] != missing && !(std::fabs(grid[k]) <= MAX_MAGNITUDE)) {
       refused = true;

@@ -41,6 +41,17 @@ inline void each_value(const unsigned char* p, std::size_t size, std::uint64_t p
   }
 }
 
+// n values of B whole bytes each (big-endian) from p, each through f into
+// out (the caller has checked that p holds them).
+template <int B, class F>
+void whole_byte_values(const unsigned char* p, std::size_t n, float* out, F&& f) {
+  for (std::size_t k = 0; k < n; ++k, p += B) {
+    std::uint32_t x = 0;
+    for (int b = 0; b < B; ++b) x = (x << 8) | p[b];
+    out[k] = f(x);
+  }
+}
+
 bool fits_bits(std::size_t size, std::uint64_t pos, std::uint64_t n, int nbits) {
   const std::uint64_t avail = static_cast<std::uint64_t>(size) * 8;
   if (pos > avail) return false;
@@ -78,9 +89,19 @@ int simunpack(std::span<const unsigned char> cpack, const std::vector<std::int64
     return 0;
   }
   if (nbits > 32 || !fits_bits(cpack.size(), 0, n, static_cast<int>(nbits))) return 1;
-  each_value(cpack.data(), cpack.size(), 0, static_cast<int>(nbits), n, [&](std::size_t k, std::uint32_t x) {
-    fld[k] = (static_cast<float>(x) * s.bscale + s.ref) * s.dscale;
-  });
+  const auto value = [&s](std::uint32_t x) { return (static_cast<float>(x) * s.bscale + s.ref) * s.dscale; };
+  // Values of whole bytes (8, 16, 24 or 32 bits, the most common widths)
+  // read byte by byte, a loop the compiler unrolls; other widths through
+  // the general bit reader.
+  switch (nbits) {
+    case 8: whole_byte_values<1>(cpack.data(), n, fld, value); return 0;
+    case 16: whole_byte_values<2>(cpack.data(), n, fld, value); return 0;
+    case 24: whole_byte_values<3>(cpack.data(), n, fld, value); return 0;
+    case 32: whole_byte_values<4>(cpack.data(), n, fld, value); return 0;
+    default: break;
+  }
+  each_value(cpack.data(), cpack.size(), 0, static_cast<int>(nbits), n,
+             [&](std::size_t k, std::uint32_t x) { fld[k] = value(x); });
   return 0;
 }
 
@@ -344,22 +365,26 @@ int pngunpack(const G2Log& log, std::span<const unsigned char> cpack, const std:
 int g2_unpack7(const G2Log& log, std::span<const unsigned char> sec, std::uint64_t& iofst, int igdsnum,
                const std::vector<std::int64_t>& igdstmpl, int idrsnum, const std::vector<std::int64_t>& idrstmpl,
                std::int64_t ndpts, std::vector<float>& fld) {
-  fld.clear();
   std::uint32_t head[2] = {0, 0};
   if (!g2_bits(sec, iofst, 32, 1, &head[0]) || !g2_bits(sec, iofst + 32, 8, 1, &head[1])) {
     log.line("g2_unpack7: section 7 shorter than its opening.");
+    fld.clear();
     return G2_DAMAGED;
   }
   if (head[1] != 7) {
     log.line("g2_unpack7: Not Section 7 data.");
     log.line("g2_unpack7: Not Section 7 data.");
+    fld.clear();
     return 2;
   }
   if (ndpts < 0 || ndpts > G2_MAXPTS) {
     log.line("g2_unpack7: %lld data points are more than a grid can hold.", static_cast<long long>(ndpts));
+    fld.clear();
     return G2_DAMAGED;
   }
-  // Every decoder fills every value or fails: the storage is not cleared.
+  // Every decoder fills every value or fails: the storage is not cleared
+  // (the field of the same size before it is written over, not zeroed
+  // first).
   fld.resize(static_cast<std::size_t>(std::max<std::int64_t>(ndpts, 1)));
   log.line("g2_unpack7 start: idrsnum =  %d", idrsnum);
   const std::size_t start = static_cast<std::size_t>(iofst / 8) + 5;

@@ -35,13 +35,13 @@ TEST(Fmod360, SameBitsAsFmodAtTheTurnsAndBesideThem) {
 
 TEST(Fmod360, SameBitsAsFmodForTheMapsArguments) {
   // Longitudes plus 3600 with the fractions of real grids' spacings, and
-  // values of every size up to 2^60.
+  // values of both signs and every size up to 2^60.
   std::mt19937_64 g(20261216);
   std::uniform_real_distribution<double> lon(-720.0, 720.0), expo(-20.0, 60.0);
   for (int i = 0; i < 200000; ++i) {
     const double a = lon(g) + 3600.0;
     EXPECT_EQ(bits(zv::fmod360(a)), bits(std::fmod(a, 360.0))) << a;
-    const double b = std::ldexp(1.0 + lon(g) / 1000.0, static_cast<int>(expo(g)));
+    const double b = std::ldexp(lon(g) / 720.0, static_cast<int>(expo(g)));
     EXPECT_EQ(bits(zv::fmod360(b)), bits(std::fmod(b, 360.0))) << b;
   }
 }
