@@ -23,23 +23,49 @@
 
 namespace zv {
 
+namespace {
+// True when path names the file open as fd itself (not a link to it, not a
+// file made at its name since).
+bool names_open_file(const std::string& path, int fd) {
+  struct stat named {}, opened {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+}  // namespace
+
 FolderLock::~FolderLock() { release(); }
 
 bool FolderLock::take(const std::string& path, long& holder, std::string& why) {
   release();
   holder = 0;
   why.clear();
-  const int fd = open_regular(path, O_RDWR | O_CREAT, 0666, why);
-  if (fd < 0) {
-    if (why == "no such file") why = std::strerror(ENOENT);
-    return false;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) why = std::strerror(errno);
-    char b[32] = {};
-    const ssize_t n = ::pread(fd, b, sizeof b - 1, 0);
-    if (n > 0) holder = std::strtol(b, nullptr, 10);
+  int fd = -1;
+  // The holder removes the file as it lets go: a lock taken on a file
+  // removed meanwhile is no lock of the folder's, and is taken again on the
+  // file at the name now (a few times at most).
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    fd = open_regular(path, O_RDWR | O_CREAT, 0666, why);
+    if (fd < 0) {
+      if (why == "no such file") why = std::strerror(ENOENT);
+      return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) why = std::strerror(errno);
+      char b[32] = {};
+      const ssize_t n = ::pread(fd, b, sizeof b - 1, 0);
+      if (n > 0) holder = std::strtol(b, nullptr, 10);
+      ::close(fd);
+      return false;
+    }
+    struct stat named {}, opened {};
+    if (::stat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      break;
     ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    why = "the lock file keeps going away";
     return false;
   }
   // The holder's process number, for the message a second run gives.
@@ -49,11 +75,15 @@ bool FolderLock::take(const std::string& path, long& holder, std::string& why) {
     (void)w;
   }
   fd_ = fd;
+  path_ = path;
   return true;
 }
 
 void FolderLock::release() {
   if (fd_ < 0) return;
+  // the file goes while the lock is still held, so that no run that comes
+  // after finds it left behind (a link at its name is not followed)
+  if (names_open_file(path_, fd_)) ::unlink(path_.c_str());
   ::flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;

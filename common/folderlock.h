@@ -31,6 +31,7 @@ class FolderLock {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // Exit statuses of the outside programs when they cannot start: another

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "dialogs/install_dialogs.h"
@@ -299,6 +300,8 @@ TEST_P(WindowKeys, KeysDoWhatTheFocusShows) {
   EXPECT_EQ(f["mapsel_escape_closed"], "1");
   EXPECT_EQ(f["mapsel_enter_closed"], "1");
   EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
+  // QUIT leaves no lock file behind
+  EXPECT_FALSE(std::filesystem::exists(program.pd().at("ZORVANTIX.LCK")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowKeys, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

@@ -9,6 +9,7 @@
 // kept in the test's working folder (window_x_errors_*.png).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dialogs/install_dialogs.h"
@@ -105,6 +106,8 @@ TEST_P(WindowXErrors, BoxesClosedOverTheListingAgainAndAgainNeverEndTheProgram) 
   EXPECT_EQ(f["rounds"], std::to_string(rounds));
   EXPECT_EQ(f["after_ran"], "HGHT 500");
   EXPECT_EQ(zvtest::count_of(log, "ZORVANTIX ENDING - GOODBYE"), 1);
+  // QUIT leaves no lock file behind
+  EXPECT_FALSE(std::filesystem::exists(program.pd().at("ZORVANTIX.LCK")));
   // the question about a window gone: written down, nothing more
   ASSERT_NE(f["gone_window"], "");
   EXPECT_EQ(zvtest::count_of(log, "KIT: X ERROR BadWindow IN X_QueryTree ON WINDOW " + f["gone_window"] + " IGNORED"), 1)
