@@ -346,3 +346,138 @@ TEST_F(GridSteps, ExactStepsPlacePointsFarFromTheFirstPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The warmest point of a dumped grid refined between its neighbours (a
+// parabola each way): column and row from 0; false without a value.
+bool warmest(const zvtest::DumpedGrid& d, double& x, double& y, int& valid) {
+  valid = 0;
+  std::size_t m = d.v.size();
+  for (std::size_t k = 0; k < d.v.size(); ++k)
+    if (d.v[k] < 1e30) {
+      ++valid;
+      if (m == d.v.size() || d.v[k] > d.v[m]) m = k;
+    }
+  if (m == d.v.size()) return false;
+  const int i = static_cast<int>(m % static_cast<std::size_t>(d.nx)), j = static_cast<int>(m / static_cast<std::size_t>(d.nx));
+  auto at = [&](int a, int b) { return d.v[static_cast<std::size_t>(b * d.nx + a)]; };
+  auto refine = [](double a, double b, double c) {
+    const double q = a - 2 * b + c;
+    return a < 1e30 && c < 1e30 && q < 0 ? 0.5 * (a - c) / q : 0.0;
+  };
+  x = i + (i > 0 && i + 1 < d.nx ? refine(at(i - 1, j), at(i, j), at(i + 1, j)) : 0.0);
+  y = j + (j > 0 && j + 1 < d.ny ? refine(at(i, j - 1), at(i, j), at(i, j + 1)) : 0.0);
+  return true;
+}
+
+// A custom grid file (USER): the 100 description integers, then the
+// centre and extent, one right-aligned number a line.
+std::string grid_file(const std::vector<std::pair<int, int>>& set, int clat, int clon, int extent) {
+  int v[103] = {};
+  for (const auto& [line, value] : set) v[line - 1] = value;
+  v[19] = 255;
+  v[100] = clat;
+  v[101] = clon;
+  v[102] = extent;
+  std::string s;
+  char b[16];
+  for (int x : v) {
+    std::snprintf(b, sizeof b, "%10d\n", x);
+    s += b;
+  }
+  return s;
+}
+
+// Custom grids over a latitude-longitude data file: a grid file of the
+// guide's form (its first point at the corner its scanning mode names, the
+// longitude step in line 9, the latitude step in line 10) and the word
+// form, each drawing a converted bump on the points it names.
+TEST_F(GridSteps, CustomGridsTakeTheBumpWhereTheirPointsAre) {
+  struct Data {
+    const char* data;
+    double lat0, lon0, step;
+    int nx, ny;
+    double city_lat, city_lon;
+  };
+  // a 0.25-degree grid over the United States, the bump at 39N 94.5W; one
+  // over central Europe, the bump at Vienna
+  const Data usa{"26121512.L281", 20.0, -130.0, 0.25, 281, 141, 39.0, -94.5};
+  const Data europe{"26121512.L93", 40.0, 5.0, 0.25, 93, 69, 48.21, 16.37};
+  // The grid of the guide, 25N to 50N and 125W to 65W every half degree,
+  // given from each corner; with unequal steps; the word form.
+  const std::vector<std::pair<int, int>> guide = {{1, 0}, {2, 121}, {3, 51}, {6, 128}, {9, 500}, {10, 500}};
+  auto corner = [&](int lat1, int lon1, int lat2, int lon2, int scan) {
+    auto v = guide;
+    v.insert(v.end(), {{4, lat1}, {5, lon1}, {7, lat2}, {8, lon2}, {11, scan}});
+    return grid_file(v, 37500, -95000, 25000);
+  };
+  struct Case {
+    const char* what;
+    const Data* data;
+    std::string file;  // "" for the word form
+    const char* line;
+    int nx, ny;
+    double south, west, dlat, dlon;  // where the grid's points are
+  };
+  const Case cases[] = {
+      {"the guide's example, from the south-west corner", &usa, corner(25000, -125000, 50000, -65000, 64),
+       "CSTMGRID USA.GRD", 121, 51, 25.0, -125.0, 0.5, 0.5},
+      {"the same from the north-west corner", &usa, corner(50000, -125000, 25000, -65000, 0), "CSTMGRID USA.GRD", 121,
+       51, 25.0, -125.0, 0.5, 0.5},
+      {"the same from the south-east corner, longitudes 0 to 360", &usa, corner(25000, 295000, 50000, 235000, 192),
+       "CSTMGRID USA.GRD", 121, 51, 25.0, -125.0, 0.5, 0.5},
+      {"0.5 degrees of longitude by 0.25 of latitude", &usa,
+       grid_file({{1, 0}, {2, 121}, {3, 101}, {4, 25000}, {5, -125000}, {6, 128}, {7, 50000}, {8, -65000}, {9, 500},
+                  {10, 250}, {11, 64}},
+                 37500, -95000, 25000),
+       "CSTMGRID USA.GRD", 121, 101, 25.0, -125.0, 0.25, 0.5},
+      // 50 by 50 points 0.24 degrees apart from 6 degrees south-west of the
+      // centre (1.5 times the extent over them)
+      {"the word form", &europe, "", "CSTMGRID 48.21 16.37 8 LTLN", 50, 50, 42.21, 10.37, 0.24, 0.24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ProgDir pd;
+    pd.copy_default_tree();
+    const zvtest::Beside tmp(pd, "-tmp");
+    const Data& dt = *c.data;
+    const LatLonCase grid{"data", dt.data, dt.lat0, dt.lon0, "", dt.nx, dt.ny, 0, 0, dt.step, dt.step, 0};
+    EcGrid g;
+    fs::create_directories(tmp.path());
+    {
+      ASSERT_TRUE(g.make(tmp.path(), 0, grid_keys(grid), dt.nx, dt.ny)) << g.why;
+      std::vector<double> bump(g.lat.size());
+      for (std::size_t k = 0; k < bump.size(); ++k) {
+        const double d = km(g.lat[k], g.lon[k], dt.city_lat, dt.city_lon) / 60.0;
+        bump[k] = 273.15 + 20 * std::exp(-d * d);
+      }
+      ASSERT_TRUE(g.write(tmp.path() + "/bump.grib2", {{0, 0, 1000, bump}})) << g.why;
+      const std::string log = convert_in(pd, tmp.path() + "/bump.grib2", tmp.path());
+      ASSERT_TRUE(fs::exists(pd.at(std::string("MODEL/") + dt.data))) << log;
+    }
+    if (!c.file.empty()) pd.write_text("USER/USA.GRD", c.file);
+    pd.write_text("MACROS/CHK.CMD", std::string(c.line) + "\nDUMP TEMP 1000\n");
+    std::string why;
+    ASSERT_EQ(zvtest::run_program_headless(pd.path(), {dt.data, "CHK."}, 300, why), 0) << why;
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 1u) << pd.read_text("ZORVANTIX.LOG");
+    ASSERT_EQ(d[0].nx, c.nx);
+    ASSERT_EQ(d[0].ny, c.ny);
+    double x = 0, y = 0;
+    int valid = 0;
+    ASSERT_TRUE(warmest(d[0], x, y, valid)) << "no data on the custom grid";
+    // every point of the custom grids lies over the data
+    EXPECT_EQ(valid, c.nx * c.ny);
+    const double lat = c.south + y * c.dlat, lon = c.west + x * c.dlon;
+    const double off = km(lat, lon, dt.city_lat, dt.city_lon);
+    // (within a length of the custom grid: the interpolation from a
+    // latitude-longitude file's grid still takes its points a step of the
+    // file's grid off, up to 35 km here)
+    EXPECT_LE(off, std::min(c.dlat, c.dlon) * 111.2) << "the bump drawn at " << lat << " " << lon;
+    std::printf("%s (%s): the bump drawn %.1f km from where it is, %d of %d points with data\n", c.what, c.line, off,
+                valid, c.nx * c.ny);
+  }
+}
+
+}  // namespace
