@@ -22,6 +22,7 @@
 #include "common/linestate.h"
 #include "common/dspsta.h"
 #include "common/hooks_product.h"
+#include "common/jobnotes.h"
 #include "common/lsectmod.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
@@ -89,7 +90,7 @@ void fail_display(std::string_view why) {
 }
 
 // A field of one value: said on the text line and in the run log, on
-// standard error in a batch job, and kept for the picture's title lines
+// standard error at the end of a batch job that does its work, and kept for the picture's title lines
 // (constant_field_note), so that the picture without contours is not
 // taken for one that failed.
 void say_constant_field(float value) {
@@ -99,10 +100,7 @@ void say_constant_field(float value) {
   logline(std::string("DOQCON: ") + b);
   contour_device().wtqdxln(1, b);
   constant_field_note() = b;
-  if (LAUTOMODE) {
-    std::fprintf(stderr, "zorvantix: %s\n", b);
-    std::fflush(stderr);
-  }
+  if (LAUTOMODE) keep_job_note(b);
 }
 
 }  // namespace

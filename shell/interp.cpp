@@ -357,14 +357,11 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
   }
   ICTRMODE = 0;
-  // A batch job's SAVS written last on a line with other commands would run
-  // first, and save the picture as it is before the line's drawing is on
-  // it (a blank page on a job's first line); SAVS written first would take
-  // the rest of the line as the picture's name ("/" turned into "&") and the
-  // line would draw nothing.  Either way the picture saved is not the one
-  // asked for: the line is refused, nothing drawn or saved, with the form
-  // that works.  (SAVS between two groups saves the drawing of the group
-  // after it, as asked.)
+  // A batch job's SAVS written last on a line with other commands runs
+  // first, and saves the picture as it is before the line's drawing is on
+  // it; SAVS written first takes the rest of the line as the picture's name
+  // ("/" turned into "&") and the line draws nothing: said once on the
+  // line.  (SAVS between two groups saves the drawing of the group after it.)
   if (LAUTOMODE) {
     for (const auto& span : grp) {
       if (!(st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS")) continue;
@@ -378,25 +375,12 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       const bool beside = grp.size() > 1 || (amp != std::string::npos &&
                                              trim(std::string_view(name).substr(amp + 1)).find(' ') != std::string_view::npos);
       if (beside) {
-        std::string line;
-        for (const auto& other : grp) {
-          if (!line.empty()) line += '/';
-          line += group_text(&st.LINITM[static_cast<std::size_t>(other.first - 1)],
-                             &st.LINDLM[static_cast<std::size_t>(other.first - 1)], other.second - other.first + 1);
-        }
-        const std::string why = "SAVS ON A LINE WITH OTHER COMMANDS SAVES NO PICTURE: THE GROUPS OF A LINE RUN "
-                                "FROM THE LAST TO THE FIRST, SO THE PICTURE WOULD NOT BE THIS LINE'S DRAWING; "
-                                "NOTHING DRAWN OR SAVED - WRITE THE DRAWING ON ONE LINE AND SAVS ON A LINE OF ITS "
-                                "OWN AFTER IT (HGHT 500, THEN SAVS X)";
-        logline(why);
-        sv.WTQDXLN(1, why);
-        note_failure_reason(why);
-        record_group_failure(line, 3);
-        AUTORUN.LDSPFAIL = true;
-        AUTORUN.LPICFAIL = true;
-        status = 3;
-        if (counts) ++counts->failed;
-        return GroupsEnd::Done;
+        const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S "
+                                 "DRAWING; PUT SAVS ON A LINE OF ITS OWN";
+        logline(note);
+        std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
+        std::fflush(stderr);
+        break;
       }
     }
   }

@@ -20,6 +20,7 @@
 #include "common/panels.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "common/jobnotes.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
@@ -474,12 +475,15 @@ bool run_automatic_mode(MainState& ms, int& st) {
   frame_empty_drawn();
   const int missing = macro_missing_count();
   clear_failures();
+  job_notes().clear();
   run_line(ms);
   logline("ZORVANTIX AUTOFILE = GOING TO 10...");
   if (macro_missing_count() != missing)
     return fail("macro " + std::string(trim(macro_missing_name())) + " not found (command line \"" +
                 AUTORUN.AUTOMACRO + "\")");
   if (!AUTORUN.FAILURE.empty()) return fail(AUTORUN.FAILURE);
+  for (const std::string& note : job_notes()) std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
+  std::fflush(stderr);
   st = 0;
   return true;
 }

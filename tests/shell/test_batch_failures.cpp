@@ -457,26 +457,24 @@ TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   EXPECT_EQ(passes, 5u);
 }
 
-// SAVS beside other commands on one line would save a picture that is not
-// the line's drawing (the groups of a line run from the last to the first:
-// SAVS written last would save the page before the drawing, SAVS written
-// first would take the rest of the line as the picture's name): the line is
-// refused, status 3, nothing saved, with the form that works, typed and in
-// a macro; SAVS on a line of its own, or between two groups, saves the
-// picture asked for and says nothing.
-TEST(BatchFailures, SavsBesideADrawingOnOneLineIsRefusedWithTheFormThatWorks) {
-  const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS SAVES NO PICTURE";
+// SAVS written last beside other commands on one line saves the picture as
+// it is before the line's drawing (the groups of a line run from the last to
+// the first), and SAVS written first names the picture with the rest of the
+// line: the job says so once on standard error, typed and in a macro; SAVS
+// on a line of its own, or between two groups, says nothing.
+TEST(BatchFailures, SavsBesideADrawingOnOneLineIsNamedOnStandardError) {
+  const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S DRAWING";
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const char* macro;    // MACROS/JOBS.CMD ("" for none)
-    const char* picture;  // the picture written ("" for none)
-    int status;
+    const char* macro;  // MACROS/JOBS.CMD ("" for none)
+    const char* picture;  // the picture written (SAVS first names it with the rest of the line)
+    int notes;
   };
   const Case cases[] = {
-      {"typed, SAVS last", {"26121200.SYN", "HGHT 500/SAVS X"}, "", "", 3},
-      {"typed, SAVS first", {"26121200.SYN", "SAVS X/HGHT 500"}, "", "", 3},
-      {"macro line", {"26121200.SYN", "JOBS."}, "EMAC\nTEMP 850\nHGHT 500/SAVS X\n", "", 3},
+      {"typed, SAVS last", {"26121200.SYN", "HGHT 500/SAVS X"}, "", "X.PNG", 1},
+      {"typed, SAVS first", {"26121200.SYN", "SAVS X/HGHT 500"}, "", "X&HGHT 500.PNG", 1},
+      {"macro line", {"26121200.SYN", "JOBS."}, "EMAC\nTEMP 850\nHGHT 500/SAVS X\n", "X.PNG", 1},
       {"macro, SAVS on its own line", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS X\n", "X.PNG", 0},
       {"a name with a slash", {"26121200.SYN", "JOBS."}, "EMAC\nHGHT 500\nSAVS data/t850\n", "DATA&T850.PNG", 0},
       // between two groups: the picture of the group after it, as asked
@@ -491,18 +489,13 @@ TEST(BatchFailures, SavsBesideADrawingOnOneLineIsRefusedWithTheFormThatWorks) {
     const zvtest::Beside errfile(pd, ".stderr");
     const BatchResult r = run_batch(pd, errfile.path(), c.args, 60);
     ASSERT_GE(r.status, 0) << r.why;
-    EXPECT_EQ(r.status, c.status) << r.err;
-    if (*c.picture) EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + c.picture)));
-    std::size_t pictures = 0;
-    for (const auto& e : fs::directory_iterator(pd.at("PRTFIL"))) pictures += e.is_regular_file();
-    EXPECT_EQ(pictures, *c.picture ? 1u : 0u);
-    const std::vector<std::string> lines = zvtest::program_lines(r.err);
-    if (c.status != 0) {
-      ASSERT_EQ(lines.size(), 1u) << r.err;
-      EXPECT_NE(lines[0].find(note), std::string::npos) << r.err;
-      EXPECT_NE(lines[0].find("SAVS ON A LINE OF ITS OWN AFTER IT (HGHT 500, THEN SAVS X)"), std::string::npos);
-    } else {
-      EXPECT_TRUE(lines.empty()) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;  // the line runs as it always did
+    EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + c.picture)));
+    int seen = 0;
+    for (std::size_t p = r.err.find(note); p != std::string::npos; p = r.err.find(note, p + 1)) ++seen;
+    EXPECT_EQ(seen, c.notes) << r.err;
+    if (c.notes) {
+      EXPECT_NE(r.err.find("PUT SAVS ON A LINE OF ITS OWN"), std::string::npos) << r.err;
     }
   }
 }

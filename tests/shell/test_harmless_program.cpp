@@ -186,7 +186,8 @@ TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
     std::error_code ec;
     fs::remove(pd.at("GRIDRCTY.DAT"), ec);
     fs::remove(pd.at("GRIDGDS.DAT"), ec);
-    const BatchResult r = run_batch(pd, {"26121200.SYN", "HGHT 500 & SAVS NAV"});
+    pd.write_text("MACROS/NAV.CMD", "EMAC\nHGHT 500\nSAVS NAV\n");
+  const BatchResult r = run_batch(pd, {"26121200.SYN", "NAV."});
     ASSERT_GE(r.status, 0) << r.why;
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("GRID NAVIGATION CANNOT BE READ"), std::string::npos) << r.err;
@@ -197,7 +198,8 @@ TEST(HarmlessProgram, DamagedQdxNavigationIsRefused) {
     EXPECT_TRUE(fs::exists(pd.at("MODEL/26121200.SYN")));  // a batch job deletes nothing
   }
   pd.write_bytes("MODEL/26121200.SYN", good);
-  const BatchResult r = run_batch(pd, {"26121200.SYN", "HGHT 500 & SAVS NAV"});
+  pd.write_text("MACROS/NAV.CMD", "EMAC\nHGHT 500\nSAVS NAV\n");
+  const BatchResult r = run_batch(pd, {"26121200.SYN", "NAV."});
   ASSERT_GE(r.status, 0) << r.why;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/NAV.PNG")));
