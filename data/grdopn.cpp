@@ -1,5 +1,7 @@
 #include "data/grdopn.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "data/gridmatch.h"
 #include "data/qdxfmt.h"
 #include "common/recfile.h"
+#include "common/regularfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
 #include "common/sectdef.h"
+#include "common/text.h"
 #include "data/deletecheck.h"
 #include "data/dirshared.h"
 #include "data/filestep.h"
@@ -282,6 +286,17 @@ bool FileOpen::find_file() {
     path_.clear();
     open_failure();
     msg_ = "ERROR OPENING FORECAST FILE - NO FILE " + where + ": ";
+    return false;
+  }
+  // A FIFO or a device at the name (its size 0) is no data file: refused by
+  // what it is, never opened (a FIFO's open would wait for ever)
+  if (struct stat st {}; size == 0 && ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const std::string kind = upper(not_regular_kind(st.st_mode));
+    logline("ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE: " + path_);
+    g_data_hooks.msgbox("Error", "ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE:\r" + path_, 0, 2);
+    msg_ = "ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE: ";
+    status_ = 999;
+    end();
     return false;
   }
   if (size == 0) {

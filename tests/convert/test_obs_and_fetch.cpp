@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/folderlock.h"
@@ -1779,6 +1780,19 @@ TEST(PlantedFiles, GridFilesThatAreNoRegularFilesAreRefusedByName) {
     EXPECT_NE(e.find("GRID FILE " + gname + " OF HOUR 0 CANNOT BE READ: " + c.says), std::string::npos)
         << c.kind << "\n" << e;
     EXPECT_EQ(e.find("NOT DELIVERED (STATUS"), std::string::npos) << c.kind << "\n" << e;
+  }
+  // the data file itself a FIFO or a link to a device
+  ASSERT_EQ(::mkfifo(pd.at("MODEL/FIFO.L16").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", pd.at("MODEL/ZERO.L16"));
+  for (const auto& [file, kind] : {std::pair<std::string, std::string>{"FIFO.L16", "A FIFO (NAMED PIPE)"},
+                                   std::pair<std::string, std::string>{"ZERO.L16", "A DEVICE"}}) {
+    why.clear();
+    EXPECT_NE(zvtest::run_program_headless(pd.path(), {file, "DUMP TEMP SFC"}, 60, why, err.path()), 0) << file;
+    EXPECT_GE(why.find("killed"), why.size()) << why;
+    const std::string e = slurp(err.path());
+    EXPECT_NE(e.find("data file " + file + " not opened: ERROR OPENING DATA FILE - " + kind + ", NOT A REGULAR FILE"),
+              std::string::npos)
+        << e;
   }
 }
 
