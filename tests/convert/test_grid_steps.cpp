@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/gdscheck.h"
+#include "common/gdssteps.h"
+#include "convert/gribconv.h"
 #include "kit/kit.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
@@ -478,6 +481,49 @@ TEST_F(GridSteps, CustomGridsTakeTheBumpWhereTheirPointsAre) {
     std::printf("%s (%s): the bump drawn %.1f km from where it is, %d of %d points with data\n", c.what, c.line, off,
                 valid, c.nx * c.ny);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The description the converter writes for a unified-model-like global grid
+// (2560 x 1921 points, 0.140625 degrees of longitude by 0.09375 of latitude)
+// holds the latitude step in element 9, the longitude step in element 10
+// and both as the message gives them in elements 23 and 24, and the
+// program's readers take it; with the steps exchanged it would span 270
+// degrees of latitude.
+TEST(GlobalUnequalSteps, UnifiedModelLikeGridIsTaken) {
+  zv::gribconv::GridDef g;
+  g.tpl = 0;
+  g.nx = 2560;
+  g.ny = 1921;
+  g.scan = 64;
+  g.la1 = -90;
+  g.lo1 = 0;
+  g.la2 = 90;
+  g.lo2 = 359.859375;
+  g.di = 0.140625;
+  g.dj = 0.09375;
+  double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+  zv::gribconv::grid_corners(g, lat0, lon0, lat1, lon1);
+  int d[100] = {};
+  zv::gribconv::grid_description(g, lat0, lon0, lat1, lon1, d);
+  zv::Gds k{};
+  std::copy(std::begin(d), std::end(d), k.begin());
+  EXPECT_EQ(k[8], 94);   // 0.09375 in thousandths
+  EXPECT_EQ(k[9], 141);  // 0.140625
+  EXPECT_EQ(k[zv::kGdsFullLatStep], 937500);
+  EXPECT_EQ(k[zv::kGdsFullLonStep], 1406250);
+  double dlat = 0, dlon = 0;
+  zv::latlon_steps(k, dlat, dlon);
+  EXPECT_DOUBLE_EQ(dlat, 0.09375);
+  EXPECT_DOUBLE_EQ(dlon, 0.140625);
+  EXPECT_EQ(zv::gds_navigation_problem(k), "");
+  zv::Gds exchanged = k;
+  std::swap(exchanged[8], exchanged[9]);
+  exchanged[zv::kGdsFullLatStep] = exchanged[zv::kGdsFullLonStep] = 0;
+  EXPECT_EQ(zv::gds_navigation_problem(exchanged), "GRID EXTENT LARGER THAN THE EARTH");
 }
 
 }  // namespace
