@@ -67,6 +67,16 @@ struct Log {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program.c_str(), s.c_str());
   }
+  // A message or file passed over (not a failure by itself): kept, the
+  // first few, to be said on standard error too when nothing is written.
+  void skipped(const std::string& s) const {
+    line(s);
+    if (skips.size() < MAX_SKIPS_SAID) skips.push_back(s);
+    ++skips_total;
+  }
+  static constexpr std::size_t MAX_SKIPS_SAID = 20;
+  mutable std::vector<std::string> skips;
+  mutable std::size_t skips_total = 0;
 };
 
 // The reason a file could not be written, with what to do about it.
@@ -131,7 +141,9 @@ struct Output {
   std::map<int, std::string> hour_temp;
   std::set<std::tuple<std::string, std::string, int>> seen;
   bool failed = false;
+  std::string fault;  // why the file could not be written
   int written = 0;
+  int taken = 0;  // fields of the GRIB files this conversion brought to it
   // the log's lines of the fields taken, said once the file is in place
   // (each followed by the file's name, known once it is in place)
   std::vector<std::pair<int, std::string>> taken_lines;  // hour, line
@@ -345,6 +357,7 @@ class Converter {
     if ((t.place.name == "UGRD" || t.place.name == "VGRD") && (og.tpl == 20 || og.tpl == 30) &&
         (og.res & 0x08) != (out.grid.res & 0x08))
       return turn_wind(where, out, t);
+    ++out.taken;
     if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
     if (!out.failed) out.taken_lines.emplace_back(t.place.hour, where + ": " + t.label + " written to ");
@@ -356,9 +369,9 @@ class Converter {
   // mix with them; false when one failed.
   bool finish(DataFolderLock& lock) {
     for (const auto& [k, w] : unpaired_) {
-      log_.line(w.where + ": SKIPPED, " + w.label + " relative to the " + (w.grid_relative ? "grid" : "earth") +
-                " in a file of " + (w.grid_relative ? "earth" : "grid") +
-                "-relative winds, without its other component to turn it with");
+      log_.skipped(w.where + ": SKIPPED, " + w.label + " relative to the " + (w.grid_relative ? "grid" : "earth") +
+                   " in a file of " + (w.grid_relative ? "earth" : "grid") +
+                   "-relative winds, without its other component to turn it with");
       ++skipped_;
     }
     unpaired_.clear();
@@ -366,7 +379,7 @@ class Converter {
       log_.error("THE PROCESSED DATA FOLDER " + o_.out_dir + " IS IN USE BY ANOTHER PROGRAM (ITS LOCK " +
                  DATA_FOLDER_LOCK + " STAYED TAKEN FOR " + std::to_string(DATA_LOCK_WAIT_MS / 1000) +
                  " S): NOTHING PUT IN PLACE - CONVERT AGAIN ONCE IT HAS ENDED");
-      for (auto& [k, out] : outputs_) fail(*out);
+      for (auto& [k, out] : outputs_) fail(*out, "the processed data folder is in use by another program", false);
     }
     bool ok = true;
     for (auto& [k, out] : outputs_) ok = close(*out) && ok;
@@ -374,8 +387,8 @@ class Converter {
     // a file not in place: its fields were not written
     for (const auto& [k, out] : outputs_)
       if (out->failed)
-        log_.error(file_name(*out) + ": NOT WRITTEN, its " + std::to_string(out->taken_lines.size()) +
-                   " fields lost (the reason above)");
+        log_.error(file_name(*out) + ": NOT WRITTEN, " + std::to_string(out->taken) +
+                   (out->taken == 1 ? " field" : " fields") + " of the GRIB files lost: " + out->fault);
     return ok && !fields_lost_;
   }
 
@@ -452,6 +465,7 @@ class Converter {
     for (const auto& [p, vals, label, at] :
          {std::tuple{pu, &u, u_first ? other.label : t.label, u_first ? other.where : where},
           std::tuple{pv, &v, u_first ? t.label : other.label, u_first ? where : other.where}}) {
+      ++out.taken;
       if (!put(out, p, *vals)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
       if (!out.failed)
@@ -464,7 +478,7 @@ class Converter {
   }
 
   void skip(const std::string& where, const std::string& why) {
-    log_.line(where + ": SKIPPED, " + why);
+    log_.skipped(where + ": SKIPPED, " + why);
     ++skipped_;
   }
 
@@ -482,7 +496,7 @@ class Converter {
     // every section a field needs, the data section last
     for (int k : {1, 3, 4, 5, 6})
       if (f.sec[static_cast<std::size_t>(k)].empty()) {
-        log_.line(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
+        log_.error(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
         ++damaged_;
         return false;
       }
@@ -536,7 +550,7 @@ class Converter {
     // the counts of points the message gives agree before anything of the
     // grid's size is made
     if (const std::string why = point_counts(f, g); !why.empty()) {
-      log_.line(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
+      log_.error(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
       ++damaged_;
       return false;
     }
@@ -582,8 +596,7 @@ class Converter {
     if (why.empty()) return true;
     const std::string line = where + (refused ? ": DAMAGED, " + why + " (" + t.label + "); skipped"
                                               : ": DAMAGED, " + t.label + " does not decode (" + why + "); skipped");
-    log_.line(line);
-    std::fprintf(stderr, "%s: %s\n", log_.program.c_str(), line.c_str());
+    log_.error(line);
     ++damaged_;
     return false;
   }
@@ -715,10 +728,9 @@ class Converter {
       const fs::path run_dir(out.layout.inv_dir);
       for (const fs::path& d : {run_dir.parent_path(), run_dir})
         if (fs::is_symlink(d, ec)) {
-          log_.error("CANNOT WRITE " + d.string() +
-                     ": A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
-                     "remove the link and convert again)");
-          fail(out);
+          fail(out, "CANNOT WRITE " + d.string() +
+                        ": A LINK, NOT A FOLDER (the run's files are kept in folders of the processed data folder: "
+                        "remove the link and convert again)");
           return false;
         }
       fs::create_directories(out.layout.inv_dir, ec);
@@ -726,8 +738,7 @@ class Converter {
       std::string temp;
       FilePtr f = create_part(final_name, temp);
       if (!f) {
-        log_.error("CANNOT WRITE " + final_name + " (its temporary file): " + write_error(errno));
-        fail(out);
+        fail(out, "CANNOT WRITE " + final_name + " (its temporary file): " + write_error(errno));
         return false;
       }
       out.hour_temp[p.hour] = temp;
@@ -745,22 +756,25 @@ class Converter {
       bytes = out.row.data();
     }
     if (std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
-      log_.error("CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
-      fail(out);
+      fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       return false;
     }
     Listed e;
     e.f.name = p.name;
     e.f.level = p.level;
     e.f.hour = p.hour;
-    e.r.check = qdxw::field_check(e.f, out.row.data(), out.row.size());
+    e.r.check = qdxw::field_check(e.f, bytes, nbytes);
     e.r.checked = true;
     out.entries.push_back(std::move(e));
     ++out.written;
     return true;
   }
 
-  void fail(Output& out) {
+  // The file cannot be written: why is said (unless said already) and kept
+  // for the line that names the file's fields lost.
+  void fail(Output& out, const std::string& why, bool say = true) {
+    if (say) log_.error(why);
+    if (out.fault.empty()) out.fault = why;
     out.failed = true;
     out.hour_files.clear();
     for (const auto& [h, t] : out.hour_temp) std::remove(t.c_str());
@@ -785,8 +799,7 @@ class Converter {
       errno = 0;
       const bool bad = std::fflush(f.get()) != 0 || std::ferror(f.get()) != 0;
       if (std::fclose(f.release()) != 0 || bad) {
-        log_.error("CANNOT WRITE " + out.hour_temp[h] + (errno != 0 ? ": " + write_error(errno) : std::string()));
-        fail(out);
+        fail(out, "CANNOT WRITE " + out.hour_temp[h] + (errno != 0 ? ": " + write_error(errno) : std::string()));
         return false;
       }
     }
@@ -804,12 +817,11 @@ class Converter {
     }
     std::vector<unsigned char> dir, inv;
     if (const std::string err = qdxw::directory_image(out.layout, fields, dir); !err.empty()) {
-      log_.error("CANNOT WRITE " + file_name(out) + ": " + err);
-      fail(out);
+      fail(out, "CANNOT WRITE " + file_name(out) + ": " + err);
       return false;
     }
     qdxw::inventory_image(out.layout, fields, inv, &recs);
-    std::string inv_temp, data_temp;
+    std::string inv_temp, data_temp, fault;
     // block > 0: blocks of that many zero bytes (the room between the
     // directory records) are left as holes, not written
     auto write_whole = [&](const std::string& path, const std::vector<unsigned char>& b, std::string& temp,
@@ -826,11 +838,11 @@ class Converter {
                   : std::fwrite(b.data() + at, 1, len, f.get()) == len;
       }
       if (f) ok = std::fclose(f.release()) == 0 && ok;
-      if (!ok) log_.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
+      if (!ok) fault = "CANNOT WRITE " + path + " (its temporary file): " + write_error(errno);
       return ok;
     };
     const auto drop_temps = [&] {
-      fail(out);
+      fail(out, fault);
       for (const std::string* t : {&inv_temp, &data_temp})
         if (!t->empty()) std::remove(t->c_str());
     };
@@ -850,7 +862,7 @@ class Converter {
     if (!ec) fs::rename(inv_temp, inv_path, ec);
     if (!ec) fs::rename(data_temp, out.layout.data_path, ec);
     if (ec) {
-      log_.error("CANNOT RENAME INTO " + out.layout.inv_dir + ": " + write_error(ec.value()));
+      fault = "CANNOT RENAME INTO " + out.layout.inv_dir + ": " + write_error(ec.value());
       drop_temps();
       return false;
     }
@@ -885,9 +897,8 @@ class Converter {
                           o->hr == out.hr && o->ext == ext);
       if (!other && same_grid_on_disk(out, o_.out_dir + "/" + name_with(out, ext))) break;
       if (c > 'Z') {
-        log_.error("CANNOT WRITE " + file_name(out) + ": the processed data folder holds files of this run on 27 "
-                   "other grids under its names - delete the run's old files and convert again");
-        fail(out);
+        fail(out, "CANNOT WRITE " + file_name(out) + ": the processed data folder holds files of this run on 27 "
+                  "other grids under its names - delete the run's old files and convert again");
         return false;
       }
       ext = base + c;
@@ -999,8 +1010,7 @@ class Converter {
         continue;
       }
       if (std::fwrite(rec.data(), 1, n, hf->second.get()) != n) {
-        log_.error("CANNOT WRITE " + out.hour_temp[f.hour] + ": " + write_error(errno));
-        fail(out);
+        fail(out, "CANNOT WRITE " + out.hour_temp[f.hour] + ": " + write_error(errno));
         return false;
       }
       Listed c = e;
@@ -1115,7 +1125,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
   std::uint64_t pos = 0;
   int count = 0;
   std::vector<unsigned char> msg, buf(65536);
-  bool any = false;
+  bool any = false, written_all = true;
   while (pos + 16 <= size) {
     // the next "GRIB"
     if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0) break;
@@ -1134,7 +1144,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     pos += at;
     unsigned char head[16];
     if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 || std::fread(head, 1, 16, f.get()) != 16) {
-      log.line(shown + " at byte " + std::to_string(pos) + ": TRUNCATED message header; skipped");
+      log.error(shown + " at byte " + std::to_string(pos) + ": TRUNCATED message header; skipped");
       ++damaged;
       break;
     }
@@ -1142,14 +1152,14 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     const std::string where = shown + " message " + std::to_string(count);
     if (head[7] != 2) {
       const std::uint64_t len1 = Octets{head}.u24(5);
-      log.line(where + ": SKIPPED, GRIB edition " + std::to_string(head[7]) + " (only edition 2 is converted)");
+      log.skipped(where + ": SKIPPED, GRIB edition " + std::to_string(head[7]) + " (only edition 2 is converted)");
       pos += head[7] == 1 && len1 > 8 ? len1 : 4;
       continue;
     }
     const std::uint64_t total = Octets{head}.u64(9);
     if (total < 16 + 4 || total > size - pos) {
-      log.line(where + ": TRUNCATED, the message claims " + std::to_string(total) + " bytes, the file holds " +
-               std::to_string(size - pos) + " from it; skipped");
+      log.error(where + ": TRUNCATED, the message claims " + std::to_string(total) + " bytes, the file holds " +
+                std::to_string(size - pos) + " from it; skipped");
       ++damaged;
       pos += 4;
       continue;
@@ -1162,7 +1172,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
       break;
     }
     if (std::memcmp(&msg[msg.size() - 4], "7777", 4) != 0) {
-      log.line(where + ": DAMAGED, no end mark 7777 where its length says; skipped");
+      log.error(where + ": DAMAGED, no end mark 7777 where its length says; skipped");
       ++damaged;
       pos += 4;
       continue;
@@ -1170,28 +1180,30 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     std::vector<gemw::Grib2Field> fields;
     const bool whole = gemw::cut_grib2(msg, fields);
     if (!whole) {
-      log.line(where + ": DAMAGED, a section runs past the message; skipped");
+      log.error(where + ": DAMAGED, a section runs past the message; skipped");
       ++damaged;
       pos += total;
       continue;
     }
     // a message whose last field has no data section (or that has none)
     if (const int lost = fields_without_data(msg); lost > 0 || fields.empty()) {
-      log.line(where + (fields.empty() ? ": DAMAGED, no data section; skipped"
-                                       : ": DAMAGED, field " + std::to_string(fields.size() + 1) +
-                                             " has no data section; skipped"));
+      log.error(where + (fields.empty() ? ": DAMAGED, no data section; skipped"
+                                        : ": DAMAGED, field " + std::to_string(fields.size() + 1) +
+                                              " has no data section; skipped"));
       ++damaged;
     }
     const int discipline = msg[6];
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::string w = fields.size() > 1 ? where + " field " + std::to_string(k + 1) : where;
-      if (!conv.add_field(w, discipline, fields[k])) return false;
+      // after a write failure the rest is still read, so that the fields
+      // lost are counted whole (each file that failed takes none)
+      if (!conv.add_field(w, discipline, fields[k])) written_all = false;
       any = true;
     }
     pos += total;
   }
-  if (count == 0) log.line(shown + ": SKIPPED, no GRIB message in the file");
-  return any || count > 0;
+  if (count == 0) log.skipped(shown + ": SKIPPED, no GRIB message in the file");
+  return (any || count > 0) && written_all;
 }
 
 }  // namespace
@@ -1276,9 +1288,16 @@ int convert(const Options& o) {
       log.error("WAFS AREA " + o.area_code + " CANNOT BE SERVED: no global latitude-longitude field of " + o.in_dir +
                 " covers its octants " + o.octants);
     // why, then the line the File menu shows
-    if (conv.written_before_failure() == 0)
-      log.error(damaged > 0 ? "no field of the GRIB files decoded (the damaged messages are named above)"
-                            : "no field of the GRIB files is one the converter places (each message is named above)");
+    if (conv.written_before_failure() == 0 && damaged > 0)
+      log.error("no field of the GRIB files decoded (the damaged messages are named above)");
+    if (conv.written_before_failure() == 0 && damaged == 0) {
+      // the messages passed over, each with its reason, where the caller looks
+      for (const std::string& s : log.skips) std::fprintf(stderr, "%s: %s\n", log.program.c_str(), s.c_str());
+      if (log.skips_total > log.skips.size())
+        std::fprintf(stderr, "%s: ... and %zu more, each named in the log %s\n", log.program.c_str(),
+                     log.skips_total - log.skips.size(), o.log_path.c_str());
+      log.error("no field of the GRIB files is one the converter places (each message is named above)");
+    }
     log.error("NOTHING WRITTEN");
     return 1;
   }

@@ -569,3 +569,63 @@ TEST_F(ConvertRuns, ARecordThatIsNotWhatTheInventorySaysIsRefused) {
 }
 
 }  // namespace
+
+// A file-size limit (ulimit -f, as a full disk fails a write) below the
+// size of the run's first grid-record file: the run's file is not written
+// and standard error names it, the fault and the true count of fields lost
+// (TEMP and RELH at hours 0 to 24 every 3 hours, in two GRIB files: 18),
+// the second GRIB file read after the failure and counted too.
+TEST_F(ConvertRuns, FieldsLostToAFileSizeLimitAreCountedAndNamed) {
+  if (!fs::exists("/usr/bin/prlimit")) ZV_SKIP_MISSING() << "prlimit";
+  const std::string a = filtered(work().path(), "a", batch_rules(hours_from(0, 12, 3), 0));
+  const std::string b = filtered(work().path(), "b", batch_rules(hours_from(15, 24, 3), 10));
+  ASSERT_FALSE(a.empty() || b.empty()) << "grib_filter failed";
+  fs::copy_file(a, pd.at("GRIB/a.grib2"));
+  fs::copy_file(b, pd.at("GRIB/b.grib2"));
+  // a grid record of the 16 x 31 grid is 1984 bytes: hour 0's file, with
+  // the five geometry grids, passes 4096 bytes
+  const Said s = run_in(pd.path(), {"/usr/bin/prlimit", "--fsize=4096", "--", conv}, work().path());
+  EXPECT_EQ(s.status, 1) << s.out << s.err;
+  const std::string lost = "08020612.L16: NOT WRITTEN, 18 fields of the GRIB files lost: CANNOT WRITE ";
+  const std::size_t at = s.err.find(lost);
+  ASSERT_NE(at, std::string::npos) << s.err;
+  const std::string line = s.err.substr(at, s.err.find('\n', at) - at);
+  EXPECT_NE(line.find(std::strerror(EFBIG)), std::string::npos) << line;
+  EXPECT_NE(line.find("the file-size limit of the session, ulimit -f, is below the file's size"), std::string::npos)
+      << line;
+  EXPECT_NE(s.out.find("(2 of 2) b.grib2"), std::string::npos) << s.out;
+  EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16")));
+}
+
+// A conversion that writes nothing because every message is passed over or
+// damaged: each message's reason is on standard error, with the line that
+// says they are named above, and the conversion ends 1.
+TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
+  const std::string wave = filtered(work().path(), "wave",
+                                    "set discipline=10;\nset parameterCategory=0;\nset parameterNumber=3;\nwrite;\n");
+  const std::string temp = filtered(work().path(), "temp", batch_rules({0}, 0, false));
+  ASSERT_FALSE(wave.empty() || temp.empty()) << "grib_filter failed";
+  // the end mark of the TEMP message overwritten
+  std::string cut = read_all(temp);
+  ASSERT_EQ(cut.substr(cut.size() - 4), "7777");
+  cut.replace(cut.size() - 4, 4, "7770");
+  const struct {
+    std::string name, bytes, says, above;
+  } rows[] = {
+      {"wave.grib2", read_all(wave), "wave.grib2 message 1: SKIPPED, ", "each message is named above"},
+      {"old.grib", read_all(fs::path(sample_path()).replace_filename("GRIB1.tmpl").string()),
+       "old.grib message 1: SKIPPED, GRIB edition 1 (only edition 2 is converted)", "each message is named above"},
+      {"cut.grib2", cut, "cut.grib2 message 1: DAMAGED, no end mark 7777 where its length says; skipped",
+       "the damaged messages are named above"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (const auto& o : rows) fs::remove(pd.at("GRIB/" + o.name));
+    std::ofstream(pd.at("GRIB/" + r.name), std::ios::binary) << r.bytes;
+    const Said s = run_in(pd.path(), {conv}, work().path());
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find(r.says), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(r.above), std::string::npos) << s.err;
+    EXPECT_LT(s.err.find(r.says), s.err.find(r.above)) << s.err;
+  }
+}
