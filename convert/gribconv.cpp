@@ -753,7 +753,7 @@ class Converter {
     e.f.name = p.name;
     e.f.level = p.level;
     e.f.hour = p.hour;
-    e.r.check = qdxw::field_check(e.f, out.row.data(), out.row.size());
+    e.r.check = qdxw::field_check(e.f, bytes, nbytes);
     e.r.checked = true;
     out.entries.push_back(std::move(e));
     ++out.written;
