@@ -482,7 +482,7 @@ class Converter {
     // every section a field needs, the data section last
     for (int k : {1, 3, 4, 5, 6})
       if (f.sec[static_cast<std::size_t>(k)].empty()) {
-        log_.line(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
+        log_.error(where + ": DAMAGED, no section " + std::to_string(k) + " before the data section; skipped");
         ++damaged_;
         return false;
       }
@@ -536,7 +536,7 @@ class Converter {
     // the counts of points the message gives agree before anything of the
     // grid's size is made
     if (const std::string why = point_counts(f, g); !why.empty()) {
-      log_.line(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
+      log_.error(where + ": DAMAGED, " + t.label + ": " + why + "; skipped");
       ++damaged_;
       return false;
     }
@@ -1134,7 +1134,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     pos += at;
     unsigned char head[16];
     if (std::fseek(f.get(), static_cast<long>(pos), SEEK_SET) != 0 || std::fread(head, 1, 16, f.get()) != 16) {
-      log.line(shown + " at byte " + std::to_string(pos) + ": TRUNCATED message header; skipped");
+      log.error(shown + " at byte " + std::to_string(pos) + ": TRUNCATED message header; skipped");
       ++damaged;
       break;
     }
@@ -1148,7 +1148,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     }
     const std::uint64_t total = Octets{head}.u64(9);
     if (total < 16 + 4 || total > size - pos) {
-      log.line(where + ": TRUNCATED, the message claims " + std::to_string(total) + " bytes, the file holds " +
+      log.error(where + ": TRUNCATED, the message claims " + std::to_string(total) + " bytes, the file holds " +
                std::to_string(size - pos) + " from it; skipped");
       ++damaged;
       pos += 4;
@@ -1162,7 +1162,7 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
       break;
     }
     if (std::memcmp(&msg[msg.size() - 4], "7777", 4) != 0) {
-      log.line(where + ": DAMAGED, no end mark 7777 where its length says; skipped");
+      log.error(where + ": DAMAGED, no end mark 7777 where its length says; skipped");
       ++damaged;
       pos += 4;
       continue;
@@ -1170,14 +1170,14 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     std::vector<gemw::Grib2Field> fields;
     const bool whole = gemw::cut_grib2(msg, fields);
     if (!whole) {
-      log.line(where + ": DAMAGED, a section runs past the message; skipped");
+      log.error(where + ": DAMAGED, a section runs past the message; skipped");
       ++damaged;
       pos += total;
       continue;
     }
     // a message whose last field has no data section (or that has none)
     if (const int lost = fields_without_data(msg); lost > 0 || fields.empty()) {
-      log.line(where + (fields.empty() ? ": DAMAGED, no data section; skipped"
+      log.error(where + (fields.empty() ? ": DAMAGED, no data section; skipped"
                                        : ": DAMAGED, field " + std::to_string(fields.size() + 1) +
                                              " has no data section; skipped"));
       ++damaged;
@@ -1278,7 +1278,7 @@ int convert(const Options& o) {
     // why, then the line the File menu shows
     if (conv.written_before_failure() == 0)
       log.error(damaged > 0 ? "no field of the GRIB files decoded (the damaged messages are named above)"
-                            : "no field of the GRIB files is one the converter places (each message is named above)");
+                            : "no field of the GRIB files is one the converter places (each message is named in the log)");
     log.error("NOTHING WRITTEN");
     return 1;
   }
