@@ -424,9 +424,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     }
     if (m == 0) continue;
     status = 0;
-    // (S. X. Q. E. call the macros of those names: a quit word is one
-    // without the full stop)
-    if (is_quit_item(st.LINITM[0]) && st.LINDLM[0] != '.') return GroupsEnd::Quit;
+    if (is_quit_item(st.LINITM[0])) return GroupsEnd::Quit;
     if (!LFILOPN && !(st.LINITM[0] == "OPEN") && !(st.LINITM[0] == "DELETE")) {
       sv.message_box("Data File Must be Opened First", "Error");
       record_failure("no data file open: command \"" + group_text(g.itm.data(), g.dlm.data(), n) +
@@ -729,7 +727,7 @@ LineRun::Next LineRun::read_line() {
     UPRCAS(st_.LINITM.data(), static_cast<int>(MAX_ITEMS));
     UPRCS1(st_.LINDLM.data(), 49);
   }
-  if (is_quit_item(st_.LINITM[0]) && st_.LINDLM[0] != '.') return stop(End::Prompt);
+  if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
   if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == "DUMP"; }))
     begin_grid_dump();
   return Next::Go;

@@ -457,32 +457,6 @@ TEST(BatchFailures, AnimatedMacroLineEndingALoopDoesNotRestartTheMacro) {
   EXPECT_EQ(passes, 5u);
 }
 
-// Macros named S, X, Q and E (the one-letter quit words) are run when
-// called with their full stop as the automatic macro (they ended the run
-// at once, status 0, nothing done); the word alone on a macro's line still
-// ends it.
-TEST(BatchFailures, MacrosNamedByAQuitLetterAreRunWhenCalled) {
-  zvtest::ProgDir pd;
-  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
-  fs::create_directories(pd.at("PRTFIL"));
-  for (const char* name : {"S", "X", "Q", "E"}) {
-    SCOPED_TRACE(name);
-    pd.write_text(std::string("MACROS/") + name + ".CMD", std::string("HGHT 500\nSAVS LETTER") + name + "\n");
-    const zvtest::Beside errfile(pd, ".stderr");
-    const BatchResult r = run_batch(pd, errfile.path(), {"26121200.SYN", std::string(name) + "."}, 30);
-    ASSERT_GE(r.status, 0) << r.why;
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/LETTER") + name + ".PNG")));
-  }
-  pd.write_text("MACROS/ENDQ.CMD", "HGHT 500\nSAVS BEFOREQ\nQ\nTEMP 850\nSAVS AFTERQ\n");
-  const zvtest::Beside errfile(pd, ".stderr");
-  const BatchResult r = run_batch(pd, errfile.path(), {"26121200.SYN", "ENDQ."}, 30);
-  ASSERT_GE(r.status, 0) << r.why;
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::exists(pd.at("PRTFIL/BEFOREQ.PNG")));
-  EXPECT_FALSE(fs::exists(pd.at("PRTFIL/AFTERQ.PNG")));
-}
-
 // SAVS beside other commands on one line would save a picture that is not
 // the line's drawing (the groups of a line run from the last to the first:
 // SAVS written last would save the page before the drawing, SAVS written
