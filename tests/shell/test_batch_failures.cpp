@@ -494,7 +494,9 @@ TEST(BatchFailures, SavsBesideADrawingOnOneLineIsRefusedWithTheFormThatWorks) {
     EXPECT_EQ(r.status, c.status) << r.err;
     if (*c.picture) EXPECT_TRUE(fs::exists(pd.at(std::string("PRTFIL/") + c.picture)));
     std::size_t pictures = 0;
-    for (const auto& e : fs::directory_iterator(pd.at("PRTFIL"))) pictures += e.is_regular_file();
+    // (the folder's own .keep is no picture)
+    for (const auto& e : fs::directory_iterator(pd.at("PRTFIL")))
+      pictures += e.is_regular_file() && !e.path().filename().string().starts_with(".");
     EXPECT_EQ(pictures, *c.picture ? 1u : 0u);
     const std::vector<std::string> lines = zvtest::program_lines(r.err);
     if (c.status != 0) {
