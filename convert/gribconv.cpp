@@ -1202,7 +1202,8 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
     }
     pos += total;
   }
-  if (count == 0) log.skipped(shown + ": SKIPPED, no GRIB message in the file");
+  // (said on standard error: the run ends with errors for it)
+  if (count == 0) log.error(shown + ": SKIPPED, no GRIB message in the file");
   return (any || count > 0) && written_all;
 }
 
@@ -1253,14 +1254,21 @@ int convert(const Options& o) {
   std::vector<std::string> finished;
   finish_interrupted_deletes(o.out_dir, 3, finished);
   for (const std::string& f : finished) log.line(f);
-  std::vector<std::string> names;
+  std::vector<std::string> names, not_files;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
-    if (!e.is_regular_file(ec)) continue;
+    if (!e.is_regular_file(ec)) {
+      // a FIFO, a device, a folder or a link leading nowhere is not read
+      // (it could hold the converter for ever), and named
+      if (!e.is_directory(ec) || e.is_symlink(ec)) not_files.push_back(e.path().filename().string());
+      continue;
+    }
     const std::string n = e.path().filename().string();
     if (n == "GRID.DAT" || n == ".keep" || n.ends_with(".part")) continue;
     names.push_back(n);
   }
   std::sort(names.begin(), names.end());
+  std::sort(not_files.begin(), not_files.end());
+  for (const std::string& n : not_files) log.line(n + ": SKIPPED, not a regular file (a FIFO, a device or a link to nothing)");
   if (names.empty()) {
     data_lock.unlock();
     log.error("NO GRIB FILES IN " + o.in_dir + " - NOTHING WRITTEN");

@@ -6,6 +6,7 @@
 // packing's precision; fields the program does not know are named in the
 // converter's log; damaged and truncated messages are reported and skipped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,12 +33,13 @@ namespace {
 
 // The program named by the exit status of a shell-free child.
 int run_in(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
-           const std::string& out_file) {
+           const std::string& out_file, const std::string& err_file = {}) {
   std::string why;
   return zvtest::run_child(
       [&]() -> int {
         if (::chdir(folder.c_str()) != 0) return 103;
         if (!out_file.empty() && !std::freopen(out_file.c_str(), "w", stdout)) return 105;
+        if (!err_file.empty() && !std::freopen(err_file.c_str(), "w", stderr)) return 106;
         std::vector<char*> av;
         av.push_back(const_cast<char*>(program.c_str()));
         for (const auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
@@ -516,8 +518,9 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
 }
 
 // A truncated message and one without its end mark are reported and
-// skipped; the whole messages of the folder are still converted, and the
-// run ends non-zero.
+// skipped, in the log and on standard error (where the run's last lines
+// say they are named); the whole messages of the folder are still
+// converted, and the run ends non-zero.
 TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
   const std::string conv = converter("NGRB2QDX32");
   if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
@@ -533,12 +536,45 @@ TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
   pd.write_bytes("GRIB/C-TRUNCATED.GRB", std::vector<unsigned char>(good.begin(), good.begin() + 600));
   const zvtest::Beside tmp(pd, "-tmp");
   fs::create_directories(tmp.path());
-  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out", tmp.path() + "/conv.err"), 1);
   const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  const std::string err = slurp(tmp.path() + "/conv.err");
+  for (const char* said : {"B-DAMAGED.GRB message 1: DAMAGED, no end mark 7777",
+                           "C-TRUNCATED.GRB message 1: TRUNCATED, the message claims"})
+    EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
   EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
   EXPECT_NE(log.find("B-DAMAGED.GRB message 1: DAMAGED, no end mark 7777"), std::string::npos) << log;
   EXPECT_NE(log.find("C-TRUNCATED.GRB message 1: TRUNCATED, the message claims"), std::string::npos) << log;
   EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
+}
+
+// An empty download (a file without a GRIB message) ends the run 1 with its
+// name on standard error; a FIFO, a link to a device and a link leading
+// nowhere in the GRIB folder are named and not read (no hang), and the
+// whole files are converted.
+TEST(GribConvertSkips, EmptyFilesAndFilesNotRegularAreNamed) {
+  const std::string conv = converter("NGRB2QDX32");
+  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+  ASSERT_FALSE(conv.empty());
+  zvtest::ProgDir pd;
+  pd.copy_default_tree();
+  const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+  ASSERT_GT(good.size(), 100u);
+  pd.write_bytes("GRIB/A-GOOD.GRB", std::vector<unsigned char>(good.begin(), good.end()));
+  pd.write_bytes("GRIB/B-EMPTY.GRB", std::vector<unsigned char>());
+  ASSERT_EQ(::mkfifo(pd.at("GRIB/C-FIFO.GRB").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", pd.at("GRIB/D-ZERO.GRB"));
+  fs::create_symlink(pd.at("GRIB/NOWHERE"), pd.at("GRIB/E-DANGLING.GRB"));
+  const zvtest::Beside tmp(pd, "-tmp");
+  fs::create_directories(tmp.path());
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out", tmp.path() + "/conv.err"), 1);
+  const std::string err = slurp(tmp.path() + "/conv.err");
+  EXPECT_NE(err.find("B-EMPTY.GRB: SKIPPED, no GRIB message in the file"), std::string::npos) << err;
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  for (const char* name : {"C-FIFO.GRB", "D-ZERO.GRB", "E-DANGLING.GRB"})
+    EXPECT_NE(log.find(std::string(name) + ": SKIPPED, not a regular file"), std::string::npos) << name << "\n" << log;
+  EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
 }
 
