@@ -335,10 +335,9 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
     std::vector<char> li(CPTS), lo(static_cast<std::size_t>(mo));
     for (int p = 0; p < CPTS; ++p) li[static_cast<std::size_t>(p)] = u[static_cast<std::size_t>(p)] > -9999.0f;
     std::vector<float> uo(static_cast<std::size_t>(mo), RMISSD), vo(static_cast<std::size_t>(mo), RMISSD);
-    // The grid navigation counts latitude-longitude rows northwards, row y
-    // at element 7 + y x element 9, while the climate rows run from 90N
-    // southwards: the rows are handed over flipped, with element 7 one
-    // increment south of 90S.
+    // The interpolation counts latitude-longitude rows northwards from the
+    // first row at element 7, while the climate rows run from 90N
+    // southwards: the rows are handed over flipped, with element 7 at 90S.
     for (int j = 0; j < CROW / 2; ++j)
       for (int i = 0; i < CCOL; ++i) {
         const std::size_t a = static_cast<std::size_t>(j) * CCOL + i, b = static_cast<std::size_t>(CROW - 1 - j) * CCOL + i;
@@ -349,7 +348,7 @@ void GETIT1CLIMO(const Chars<8>& name, float* out, int nx, int ny, const Name4& 
     const int opts[20] = {};
     int ibo = 0, ist = 0;
     Gds nav = cg;
-    nav[6] = -90000 - 2500;
+    nav[6] = -90000;
     INTGRIB(wind ? 1 : 0, 0, opts, nav, CPTS, 1, reinterpret_cast<const bool*>(li.data()), u.data(), v.data(), fg,
             mo, ibo, reinterpret_cast<bool*>(lo.data()), uo.data(), vo.data(), ist);
     grid = want_v ? vo : uo;

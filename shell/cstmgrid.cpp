@@ -152,7 +152,11 @@ void nav_from_igds() {
     n.IPJTYP = "LTLN";
     std::copy_n("LTLN", 4, CSTMAP.CPRJTYP);
     n.DTRULAT = g[6] / 1000.0f;
-    n.ALAT11 = n.ALON11 = n.GPOLEI = n.GPOLEJ = n.DPOLEI = n.DPOLEJ = 0.0f;
+    n.ALAT11 = n.ALON11 = 0.0f;
+    // The navigation counts a latitude-longitude grid from 0 at its first
+    // point (elements 7 and 5); the grid's columns and rows count from 1
+    // there, as a file grid's do.
+    n.GPOLEI = n.GPOLEJ = n.DPOLEI = n.DPOLEJ = 1.0f;
     n.DMESHL = g[8] / 1000.0f * 111.11111f;
     n.GLONVT = n.DLONVT;
     n.GMESHL = n.DMESHL;

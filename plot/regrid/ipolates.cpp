@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/cstmap.h"
+#include "common/gdssteps.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "plot/projections/gdswiz.h"
@@ -69,6 +70,47 @@ class NavSwitches {
   bool lintgrb_, lcstmap_, ctcalc_;
 };
 
+// The grid navigation counts a latitude-longitude grid's columns and rows
+// from 0 at the point of elements 5 and 7 (the first grid point) unless
+// section positions are being computed; the interpolation counts them from
+// 1 at that point, as for every other grid kind.  This runs the navigation
+// with the interpolation's counting.
+void navigate(Gds& kgds, int iopt, int npts, float* x, float* y, float* rlon, float* rlat, int& nret,
+              int lrot, float* crot, float* srot) {
+  GDSWIZ(kgds, iopt, npts, REGRID_FILL, x, y, rlon, rlat, nret, lrot, crot, srot);
+  if (kgds[0] != 0 || CTCALC || npts <= 0) return;
+  if (iopt == -1) {
+    // The navigation's columns run from one step east of the first point
+    // round the earth back to it, and a grid of fewer than 100 columns and
+    // rows folds the last of them back a step short: a longitude between the
+    // first two columns would be taken at the far end or over the second.
+    // The column is taken east of the first point, 0 to 360 degrees.
+    double dlat = 0, dlon = 0;
+    latlon_steps(kgds, dlat, dlon);
+    const bool wafs = kgds[99] == 1 || kgds[99] == 2;
+    const double lon1 = kgds[4] / 1000.0;
+    for (int n = 0; n < npts; ++n) {
+      if (x[n] != REGRID_FILL) {
+        if (!wafs && dlon > 0 && std::isfinite(rlon[n]))
+          x[n] = static_cast<float>(std::fmod(std::fmod(rlon[n] - lon1, 360.0) + 360.0, 360.0) / dlon);
+        x[n] += 1.0f;
+      }
+      if (y[n] != REGRID_FILL) y[n] += 1.0f;
+    }
+    return;
+  }
+  // Grid to earth: the same points a column and a row nearer the origin.
+  for (int n = 0; n < npts; ++n) {
+    if (x[n] != REGRID_FILL) x[n] -= 1.0f;
+    if (y[n] != REGRID_FILL) y[n] -= 1.0f;
+  }
+  GDSWIZ(kgds, 1, npts, REGRID_FILL, x, y, rlon, rlat, nret, lrot, crot, srot);
+  for (int n = 0; n < npts; ++n) {
+    if (x[n] != REGRID_FILL) x[n] += 1.0f;
+    if (y[n] != REGRID_FILL) y[n] += 1.0f;
+  }
+}
+
 // Four neighbours and weights of every output point, with the work arrays
 // of the navigation.  One set is kept between calls: fresh arrays of this
 // size cost more in page faults than the interpolation itself.
@@ -97,8 +139,7 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
     if (mo > 0) {
       st.xo.resize(static_cast<std::size_t>(mo));
       st.yo.resize(static_cast<std::size_t>(mo));
-      GDSWIZ(kgo, 0, mo, REGRID_FILL, st.xo.data(), st.yo.data(), rlon, rlat, no, lrot, crot,
-             srot);
+      navigate(kgo, 0, mo, st.xo.data(), st.yo.data(), rlon, rlat, no, lrot, crot, srot);
     }
     no = std::clamp(no, 0, std::max(mo, 0));
     if (no == 0) iret = 3;
@@ -116,8 +157,7 @@ void prepare(const int* ipopt, Gds& kgi, Gds& kgo, int mi, int mo, int& no, floa
   st.la.assign(rlat, rlat + n);
   st.lo.assign(rlon, rlon + n);
   int nv = 0;
-  GDSWIZ(kgi, -1, no, REGRID_FILL, st.xi.data(), st.yi.data(), st.lo.data(), st.la.data(), nv, 0,
-         nullptr, nullptr);
+  navigate(kgi, -1, no, st.xi.data(), st.yi.data(), st.lo.data(), st.la.data(), nv, 0, nullptr, nullptr);
   IjkParams ijk;
   IJKGDS0(kgi, ijk);
   const long long nin = static_cast<long long>(std::max(ijk.im, 0)) * std::max(ijk.jm, 0);
@@ -176,8 +216,7 @@ void fill_cache(Gds& kgi) {
     std::vector<float> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
     int nret = 0;
     NavSwitches::plain();
-    GDSWIZ(kgi, 0, n, REGRID_FILL, x.data(), y.data(), c.rlon.data(), c.rlat.data(), nret, 1,
-           c.crot.data(), c.srot.data());
+    navigate(kgi, 0, n, x.data(), y.data(), c.rlon.data(), c.rlat.data(), nret, 1, c.crot.data(), c.srot.data());
     for (int k = 0; k < n; ++k) {
       // The Lambert navigation answers west-positive longitudes.
       if (kgi[0] == 3 && c.rlon[k] != REGRID_FILL) c.rlon[k] = -c.rlon[k];
@@ -482,15 +521,13 @@ void IJKGDS0(const Gds& kgds, IjkParams& p) {
   p.nscan = (kgds[10] / 32) % 2;
   const int type = kgds[0];
   if ((type != 0 && type != 1 && type != 4) || p.im < 2 || p.jm < 1) return;
-  // Column and row steps as the navigation places the points: the
-  // latitude-longitude descriptions of processed files put their origin one
-  // step before the first point, so the corner elements alone do not give
-  // the spacing.
+  // Column and row steps as the navigation places the points (a
+  // description's corner elements alone do not give the spacing).
   Gds k = kgds;
   float x[4] = {1, 2, 1, static_cast<float>(1)}, y[4] = {1, 1, 2, static_cast<float>(p.jm)};
   float lon[4] = {0, 0, 0, 0}, lat[4] = {0, 0, 0, 0};
   int nret = 0;
-  GDSWIZ(k, 1, 4, REGRID_FILL, x, y, lon, lat, nret, 0, nullptr, nullptr);
+  navigate(k, 1, 4, x, y, lon, lat, nret, 0, nullptr, nullptr);
   for (int q = 0; q < 4; ++q)
     if (lon[q] == REGRID_FILL || lat[q] == REGRID_FILL) return;
   const double dlon = std::remainder(static_cast<double>(lon[1]) - lon[0], 360.0);

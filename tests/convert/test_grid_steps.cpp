@@ -474,10 +474,8 @@ TEST_F(GridSteps, CustomGridsTakeTheBumpWhereTheirPointsAre) {
     EXPECT_EQ(valid, c.nx * c.ny);
     const double lat = c.south + y * c.dlat, lon = c.west + x * c.dlon;
     const double off = km(lat, lon, dt.city_lat, dt.city_lon);
-    // (within a length of the custom grid: the interpolation from a
-    // latitude-longitude file's grid still takes its points a step of the
-    // file's grid off, up to 35 km here)
-    EXPECT_LE(off, std::min(c.dlat, c.dlon) * 111.2) << "the bump drawn at " << lat << " " << lon;
+    // within a quarter of the custom grid's shorter step
+    EXPECT_LE(off, 0.25 * std::min(c.dlat, c.dlon) * 111.2) << "the bump drawn at " << lat << " " << lon;
     std::printf("%s (%s): the bump drawn %.1f km from where it is, %d of %d points with data\n", c.what, c.line, off,
                 valid, c.nx * c.ny);
   }

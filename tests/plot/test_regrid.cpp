@@ -46,15 +46,15 @@ Gds gds(std::initializer_list<int> first) {
   return k;
 }
 
-// A latitude-longitude grid as processed files describe it: the origin
-// (elements 5 and 7) one step south-west of the first point, rows from south
-// to north.  Columns from lon0, rows from lat0 (degrees).
+// A latitude-longitude grid as processed files describe it: the first
+// point at elements 7 (latitude) and 5 (longitude), rows from south to
+// north.  Columns from lon0, rows from lat0 (degrees).
 Gds latlon(int nx, int ny, double lat0, double lon0, double step) {
   const int s = static_cast<int>(std::lround(step * 1000));
   const int la = static_cast<int>(std::lround(lat0 * 1000));
-  int lo = static_cast<int>(std::lround(lon0 * 1000)) - s;
+  int lo = static_cast<int>(std::lround(lon0 * 1000));
   if (lo < 0) lo += 360000;
-  return gds({0, nx, ny, la + (ny - 1) * s, lo, 128, la - s, lo + nx * s, s, s, 64});
+  return gds({0, nx, ny, la + (ny - 1) * s, lo, 128, la, lo + (nx - 1) * s, s, s, 64});
 }
 // Global grid, poles included, columns from 0 east.
 Gds global(double step) {

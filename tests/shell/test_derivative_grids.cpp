@@ -294,18 +294,13 @@ bool write_gempak(const GridDef& g, const std::string& path, bool pack_temperatu
 
 // A latitude-longitude QDX file with the analytic fields and the geometry
 // grids a converter stores (latitude, longitude, column and row numbers,
-// grid distance, Coriolis parameter).
-//
-// With `zero_based` the description counts the grid from one step south and
-// west of the first point, as the latitude-longitude navigation reads it
-// (point 1 lies one step from the base point), so that fields interpolated
-// from the file land where its stored latitudes and longitudes say.
-std::string write_qdx_latlon(const zvtest::ProgDir& pd, const zv::qdxlatlon::Grid& g, bool zero_based = false) {
+// grid distance, Coriolis parameter).  Its description puts the first
+// point at elements 7 (latitude) and 5 (longitude), as the converter writes
+// it.
+std::string write_qdx_latlon(const zvtest::ProgDir& pd, const zv::qdxlatlon::Grid& g) {
   zv::qdxw::FileLayout layout;
   std::vector<zv::qdxw::Field> unused;
   zv::qdxlatlon::make(g, pd.at("MODEL"), layout, unused);
-  if (zero_based)
-    for (std::size_t e : {3u, 4u, 6u, 7u}) layout.gds[e] -= layout.gds[8];
   std::vector<zv::qdxw::Field> fields;
   auto add = [&](const char* name, const char* level, const std::function<double(int, int, double, double)>& f) {
     zv::qdxw::Field fd{name, level, 0, {}};
@@ -651,7 +646,7 @@ TEST(DerivativeGrids, KinematicsAgreeWithTheSphereOnEveryGridKind) {
   // winds turned grid-relative, the distances those of the custom grid.
   {
     const zv::qdxlatlon::Grid fine = zv::qdxlatlon::grid(121, 101, 0.5);
-    ASSERT_EQ(write_qdx_latlon(pd, fine, true), "");
+    ASSERT_EQ(write_qdx_latlon(pd, fine), "");
     const GridDef g = GridDef{"custom grid", Kind::Str, 31, 29, 28.0, -112.0, 50.0, -78.0, 90.0, -100.0, 0.0}.squared();
     pd.write_text("USER/DERIVPS.GRD", custom_grid_file(g));
     Case c;

@@ -58,17 +58,14 @@ struct UserGridRun {
       layout.gds = qdxw::gds_latlon(72, 37, -90000, 0, 5000, 3);
       layout.ixe = 72;
       layout.jye = 37;
-      // Positions as the program navigates the file's grid.
+      // The points' latitudes and longitudes: the first at 90S 0E, then
+      // every 5 degrees north and east.
       const int n = 72 * 37;
-      std::vector<float> a(n), o(n), x(n), y(n);
+      std::vector<float> a(n), o(n);
       for (int k = 0; k < n; ++k) {
-        x[k] = static_cast<float>(k % 72 + 1);
-        y[k] = static_cast<float>(k / 72 + 1);
+        a[k] = static_cast<float>(-90.0 + 5.0 * (k / 72));
+        o[k] = static_cast<float>(5.0 * (k % 72));
       }
-      Gds fg{};
-      std::copy(layout.gds.begin(), layout.gds.end(), fg.begin());
-      int nret = 0;
-      GDSWIZ(fg, 0, n, NAV_FILL, x.data(), y.data(), o.data(), a.data(), nret, 0, nullptr, nullptr);
       fields = {{"ALAT", " SFC", 0, a}, {"ALON", " SFC", 0, o}};
     }
     EXPECT_EQ(qdxw::write(layout, fields), "");
@@ -96,6 +93,16 @@ struct UserGridRun {
     for (int k = 0; k < n; ++k) {
       x[k] = static_cast<float>(k % g[1] + 1);
       y[k] = static_cast<float>(k / g[1] + 1);
+    }
+    if (g[0] == 0) {
+      // A latitude-longitude grid's first point lies at elements 7
+      // (latitude) and 5 (longitude); element 9 is the row step and 10 the
+      // column step.
+      for (int k = 0; k < n; ++k) {
+        lat[k] = static_cast<float>(g[6] / 1000.0 + (k / g[1]) * (g[8] / 1000.0));
+        lon[k] = static_cast<float>(g[4] / 1000.0 + (k % g[1]) * (g[9] / 1000.0));
+      }
+      return;
     }
     Gds gg = g;
     int nret = 0;
