@@ -48,7 +48,8 @@ std::string& msgstrng() {
 // A file opens at the current forecast hour when it has it, so that
 // switching files keeps the hour.  A file without that hour opens at its
 // first hour: a file whose only hour is 6 must not open at an hour where
-// no field can be found.
+// no field can be found.  The change is said in the run log and on the
+// message line, and the status bar shows the hour the file opened at.
 void open_at_an_hour_of_the_file() {
   std::vector<std::int16_t> hours;
   if (GDFHRS(hours, 2000) == 9999) return;
@@ -58,8 +59,11 @@ void open_at_an_hour_of_the_file() {
   const std::int16_t was = GRIDHDR.FHR;
   GRIDHDR.FHR = hours.front();
   if (std::find(hours.begin(), hours.end(), IFHRCUR) == hours.end()) IFHRCUR = GRIDHDR.FHR;
-  logline("GRDOPN: FORECAST HOUR " + std::to_string(was) + " NOT IN FILE - OPENED AT ITS FIRST HOUR " +
-          std::to_string(GRIDHDR.FHR));
+  const std::string note = "FORECAST HOUR " + std::to_string(was) + " NOT IN FILE - OPENED AT ITS FIRST HOUR " +
+                           std::to_string(GRIDHDR.FHR);
+  logline("GRDOPN: " + note);
+  g_data_hooks.wtqdxmsg(note, 1, 0);
+  g_file_hooks.wtspecln();
 }
 
 }  // namespace

@@ -239,6 +239,16 @@ int time_kind_of(char letter) {
     default: return 0;
   }
 }
+namespace {
+// A kind letter that is none of the kinds: refused beside its field, the
+// dialog stays up for another.
+void refuse_kind(int field, char letter, const char* what, const char* kinds) {
+  const std::string why = std::string(what) + " KIND \"" + std::string(1, letter) + "\" IS NOT A " + what +
+                          " KIND (" + kinds + ")";
+  logline(why);
+  kit::refuse_field(field, why);
+}
+}  // namespace
 char level_letter(int kind) {
   switch (kind) {
     case 1: return 'U';
@@ -622,6 +632,10 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
         kit::dialog_select(DLG);
         const Fields f = get();
         const int k = level_kind_of(f.kind);
+        if (k == 0 && f.kind != ' ') {
+          refuse_kind(F_KIND, f.kind, "LEVEL", "U A I H X");
+          break;
+        }
         if (k != 0) {
           kind = k;
           LVLTIM.IULVL = static_cast<std::int16_t>(k);
@@ -781,6 +795,14 @@ void MENUDISPLAYTIMEENTRY(std::string& command, int& status) {
         f.lname = upper(f.lname);
         f.tname = upper(f.tname);
         const int lk = level_kind_of(f.lkind), tk = time_kind_of(f.tkind);
+        if (lk == 0 && f.lkind != ' ') {
+          refuse_kind(F_LKIND, f.lkind, "LEVEL", "U A I H X");
+          break;
+        }
+        if (tk == 0 && f.tkind != ' ') {
+          refuse_kind(F_TKIND, f.tkind, "TIME", "U A X");
+          break;
+        }
         if (lk != 0) {
           lkind = lk;
           LVLTIM.IULVL = static_cast<std::int16_t>(lk);

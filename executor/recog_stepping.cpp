@@ -87,7 +87,25 @@ void say_hour_stop(const Item& it, std::int16_t hour) {
   const std::string note = "STEP " + std::string(it.trimmed()) + " GOES PAST THE " + (up ? "LAST" : "FIRST") +
                            " HOUR: STOPPED AT HOUR " + std::to_string(hour) + " (HOURS IN THE LIST:" + held + ")";
   logline(note);
-  g_exec_hooks.wtqdxmsg(note);
+  // The message line holds 76 characters: the hours go on the rows below
+  // it, as many as they need, so that none is lost.
+  const std::size_t width = 76;
+  if (note.size() <= width) {
+    g_exec_hooks.wtqdxmsg(note);
+  } else {
+    const std::size_t open = note.find(" (HOURS IN THE LIST:");
+    g_exec_hooks.wtqdxmsg(note.substr(0, open));
+    std::string rest = note.substr(open + 1);
+    for (int row = 3; !rest.empty(); ++row) {
+      std::size_t cut = rest.size();
+      if (cut > width) {
+        cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+      }
+      g_exec_hooks.wtqdxln(row, rest.substr(0, cut));
+      rest = std::string(trim(rest.substr(cut)));
+    }
+  }
   if (LAUTOMODE) {
     std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
     std::fflush(stderr);

@@ -311,7 +311,14 @@ class ShownPicture {
   void after_group() {
     if (current_line().drawn) take();
   }
-  void put_back() const {
+  void put_back() {
+    // A line that changed the open file (a file step to another grid
+    // answers 99) shows that file at the level and hour it opened at: the
+    // old file's hour may not be in it.
+    if (FILINF.NUMFIL != numfil_) {
+      take();
+      return;
+    }
     GRIDHDR.LEVEL = level_;
     std::copy(std::begin(layer_), std::end(layer_), std::begin(GRIDHDR.LAYER));
     GRIDHDR.FHR = fhr_;
@@ -328,7 +335,9 @@ class ShownPicture {
     std::copy(std::begin(GRIDHDR.FHRS), std::end(GRIDHDR.FHRS), std::begin(fhrs_));
     levelcur_ = LVLTIM.LVLCUR;
     fhrcur_ = IFHRCUR;
+    numfil_ = FILINF.NUMFIL;
   }
+  int numfil_ = 0;
   Name4 level_, layer_[2], levelcur_;
   std::int16_t fhr_ = 0, fhrs_[2] = {0, 0}, fhrcur_ = 0;
 };

@@ -10,7 +10,8 @@
 //   field clicked, each field of each window;
 // - dialogs refuse at OK what cannot be right, the reason beside the field,
 //   the dialog kept up: Vertical Level "HGHT", a colour value of 500 in
-//   Properties, Convert Observation Files with neither surface nor upper air;
+//   Properties, Convert Observation Files with neither surface nor upper air,
+//   a Cross Section level kind "Z";
 // - File > Change Processed Data File to a file of another grid clears the
 //   old picture and says "NAME OPENED".
 // Screenshots are kept in the test's working folder
@@ -214,6 +215,8 @@ class Driver : public zvtest::WindowDriver {
     refused("colour", [] { kit::window_test::pick_menu(kit::MENU_PROPERTIES); }, 125,
             [] { kit::window_test::type_in_dialog(103, 1153, "500"); }, 1466, 1467);
     refused("obsconvert", [] { kit::window_test::pick_menu(kit::MENU_CONVERT_OBS); }, 121, {}, 1111, 1112);
+    refused("crosskind", [] { kit::window_test::pick_menu(kit::MENU_CROS); }, 112,
+            [] { kit::window_test::type_in_dialog(112, 1060, "Z"); }, 1065, 1066);
     // 4. the file changed from the menu to a file of another grid
     open_model("cnv", "26121200.CNV");
     draw("cnv_drawn", "HGHT 500");
@@ -316,7 +319,8 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   EXPECT_EQ(f["level_status"].find("LEVEL=HGHT"), std::string::npos) << f["level_status"];
   EXPECT_NE(f["colour_tip"].find("500"), std::string::npos) << f["colour_tip"];
   EXPECT_NE(f["obsconvert_tip"].find("Surface or Upper Air"), std::string::npos) << f["obsconvert_tip"];
-  for (const char* k : {"level", "colour", "obsconvert"}) {
+  EXPECT_NE(f["crosskind_tip"].find("LEVEL KIND \"Z\" IS NOT A LEVEL KIND"), std::string::npos) << f["crosskind_tip"];
+  for (const char* k : {"level", "colour", "obsconvert", "crosskind"}) {
     EXPECT_EQ(f[std::string(k) + "_kept"], "1") << k;
     EXPECT_EQ(f[std::string(k) + "_tip_placed"], "1") << k;
   }
