@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "support/axislabels.h"
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -202,6 +203,9 @@ TEST_P(SectionAxes, LabelsOnceUnderTheFrameAndApart) {
 
   const std::vector<LabelRow> rows = label_rows(im, bg, f);
   ASSERT_EQ(rows.size(), c.rows);
+  // The label rows the run log lists for the picture saved: its last ones.
+  const auto logged = zvtest::section_axis_label_rows(pd.read_text("ZORVANTIX.LOG"));
+  ASSERT_GE(logged.size(), c.rows) << "label rows the run log lists";
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const LabelRow& r = rows[k];
     SCOPED_TRACE("label row " + std::to_string(k));
@@ -216,7 +220,35 @@ TEST_P(SectionAxes, LabelsOnceUnderTheFrameAndApart) {
     for (const LabelRow& o : rows) most = std::max(most, o.labels.size());
     ASSERT_GE(most, 5u);
     ASSERT_GE(r.labels.size(), 1u);
-    for (auto& [a, b] : r.labels) EXPECT_LE(b - a + 1, 48) << "labels run together at column " << a;
+    // The labels as the run log lists them: none over the next, and apart
+    // by at least a character's width of the wider text.
+    const auto& listed = logged[logged.size() - c.rows + k];
+    ASSERT_GE(listed.size(), 1u);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const zvtest::SectionAxisLabel& l = listed[i];
+      ASSERT_FALSE(l.text.empty());
+      EXPECT_GT(l.width, 0) << l.text;
+      if (i == 0) continue;
+      const zvtest::SectionAxisLabel& p = listed[i - 1];
+      const int gap = l.left - p.right() - 1;
+      const int character = std::max(p.width / static_cast<int>(p.text.size()), l.width / static_cast<int>(l.text.size()));
+      EXPECT_GE(gap, 0) << p.text << " and " << l.text << " overlap";
+      EXPECT_GE(gap, character) << p.text << " and " << l.text << " not apart";
+    }
+    // The ink is those labels, drawn where listed and nowhere else: every
+    // piece of ink lies within one listed label's width (two labels run
+    // together make a piece wider than either), and every label has ink.
+    const int slack = 3;
+    for (auto& [a, b] : r.labels) {
+      bool inside = false;
+      for (const zvtest::SectionAxisLabel& l : listed) inside = inside || (a >= l.left - slack && b <= l.right() + slack);
+      EXPECT_TRUE(inside) << "labels run together (or ink of no label) at columns " << a << "-" << b;
+    }
+    for (const zvtest::SectionAxisLabel& l : listed) {
+      bool inked = false;
+      for (auto& [a, b] : r.labels) inked = inked || (a <= l.right() + slack && b >= l.left - slack);
+      EXPECT_TRUE(inked) << "label " << l.text << " at column " << l.left << " not drawn";
+    }
     EXPECT_NEAR(r.centre(0), f.left, 8) << "first label under the left end";
     if (c.both_ends && r.labels.size() == most) {
       EXPECT_NEAR(r.centre(r.labels.size() - 1), f.right, 8) << "last label under the right end";

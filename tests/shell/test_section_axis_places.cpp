@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/axislabels.h"
 #include "support/child.h"
 #include "support/progdir.h"
 #include "support/sample.h"
@@ -22,35 +23,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 
-struct AxisLabel {
-  std::string text;
-  double centre = 0;  // pixels
-};
-
-// The labels of the last row listed before `end` (or the last row listed):
-// "SECTION AXIS LABELS: 30N@55+23 ..." (text, left edge and width).
-std::vector<std::vector<AxisLabel>> label_rows(const std::string& log) {
-  std::vector<std::vector<AxisLabel>> rows;
-  std::istringstream in(log);
-  std::string line;
-  const std::string key = "SECTION AXIS LABELS:";
-  while (std::getline(in, line)) {
-    const std::size_t k = line.find(key);
-    if (k == std::string::npos) continue;
-    std::istringstream words(line.substr(k + key.size()));
-    std::vector<AxisLabel> row;
-    std::string w;
-    while (words >> w) {
-      const std::size_t at = w.find('@'), plus = w.find('+', at);
-      if (at == std::string::npos || plus == std::string::npos) continue;
-      const double left = std::atof(w.substr(at + 1, plus - at - 1).c_str());
-      const double width = std::atof(w.substr(plus + 1).c_str());
-      row.push_back({w.substr(0, at), left + 0.5 * width});
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
+using AxisLabel = zvtest::SectionAxisLabel;
 
 // The last list of lines: "SECTION AXIS LINES EVERY 6 AT 683 755 826".
 std::vector<double> line_places(const std::string& log, double& step) {
@@ -125,7 +98,7 @@ TEST_P(SectionAxisPlaces, LabelsStandOnTheirLinesAtTheirPositions) {
   char line[96];
   std::snprintf(line, sizeof line, "XSCT %g %g %g %g\nTEMP\nSAVS PLACES\n", c.lat1, c.lonw1, c.lat2, c.lonw2);
   const std::string log = run_job(pd, line);
-  const auto rows = label_rows(log);
+  const auto rows = zvtest::section_axis_label_rows(log);
   ASSERT_GE(rows.size(), 2u);
   // The last two rows: latitudes, then longitudes.
   const std::vector<AxisLabel>& lat_row = rows[rows.size() - 2];
@@ -142,7 +115,7 @@ TEST_P(SectionAxisPlaces, LabelsStandOnTheirLinesAtTheirPositions) {
   const std::vector<AxisLabel>& main = north_south ? lat_row : lon_row;
   ASSERT_GE(main.size(), 3u);
   // The ends of the path: the first and last labels of the main row.
-  const double xa = main.front().centre, xb = main.back().centre;
+  const double xa = main.front().centre(), xb = main.back().centre();
   const Lambert p;
   double ax, ay, bx, by;
   p.forward(c.lat1, -c.lonw1, ax, ay);
@@ -164,26 +137,26 @@ TEST_P(SectionAxisPlaces, LabelsStandOnTheirLinesAtTheirPositions) {
       ((coordinate(mid) < v) == rising ? lo : hi) = mid;
     }
     const double want = xa + lo * (xb - xa);
-    EXPECT_NEAR(main[k].centre, want, 3.0) << "label away from its position along the path";
+    EXPECT_NEAR(main[k].centre(), want, 3.0) << "label away from its position along the path";
     bool on_line = false;
-    for (double x : lines) on_line = on_line || std::fabs(x - main[k].centre) <= 1.5;
-    EXPECT_TRUE(on_line) << "label at " << main[k].centre << " on no line";
+    for (double x : lines) on_line = on_line || std::fabs(x - main[k].centre()) <= 1.5;
+    EXPECT_TRUE(on_line) << "label at " << main[k].centre() << " on no line";
   }
   // The lines between the ends: each one labelled, unless a label at an end
   // leaves it no room.
   for (double x : lines) {
     if (x < xa + 20 || x > xb - 20) continue;
     bool labelled = false;
-    for (const AxisLabel& l : main) labelled = labelled || std::fabs(l.centre - x) <= 1.5;
+    for (const AxisLabel& l : main) labelled = labelled || std::fabs(l.centre() - x) <= 1.5;
     bool near_end = std::fabs(x - xa) < 60 || std::fabs(x - xb) < 60;
     EXPECT_TRUE(labelled || near_end) << "line at " << x << " without a label";
   }
   // The other row labels the same places.
   const std::vector<AxisLabel>& other = north_south ? lon_row : lat_row;
   for (const AxisLabel& l : other) {
-    bool placed = std::fabs(l.centre - xa) <= 6 || std::fabs(l.centre - xb) <= 6;
-    for (const AxisLabel& m : main) placed = placed || std::fabs(l.centre - m.centre) <= 6;
-    EXPECT_TRUE(placed) << l.text << " at " << l.centre << " where the main row has no label";
+    bool placed = std::fabs(l.centre() - xa) <= 6 || std::fabs(l.centre() - xb) <= 6;
+    for (const AxisLabel& m : main) placed = placed || std::fabs(l.centre() - m.centre()) <= 6;
+    EXPECT_TRUE(placed) << l.text << " at " << l.centre() << " where the main row has no label";
   }
 }
 
@@ -200,21 +173,21 @@ INSTANTIATE_TEST_SUITE_P(SampleRun, SectionAxisPlaces,
 TEST(SectionAxisPlacesTime, HourLinesStandOnTheHoursLabelled) {
   zvtest::ProgDir pd;
   const std::string log = run_job(pd, "TSCT 40 100\nTEMP\nSAVS PLACES\n");
-  const auto rows = label_rows(log);
+  const auto rows = zvtest::section_axis_label_rows(log);
   ASSERT_GE(rows.size(), 1u);
   const std::vector<AxisLabel>& hours = rows.back();
   ASSERT_EQ(hours.size(), 5u);
   const char* want[] = {"0", "6", "12", "18", "24"};
-  const double x0 = hours.front().centre, x4 = hours.back().centre;
+  const double x0 = hours.front().centre(), x4 = hours.back().centre();
   for (std::size_t k = 0; k < 5; ++k) {
     EXPECT_EQ(hours[k].text, want[k]);
-    EXPECT_NEAR(hours[k].centre, x0 + static_cast<double>(k) * (x4 - x0) / 4, 1.5);
+    EXPECT_NEAR(hours[k].centre(), x0 + static_cast<double>(k) * (x4 - x0) / 4, 1.5);
   }
   double step = 0;
   const std::vector<double> lines = line_places(log, step);
   EXPECT_EQ(step, 6);
   ASSERT_EQ(lines.size(), 3u);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(lines[k], hours[k + 1].centre, 1.5) << want[k + 1];
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(lines[k], hours[k + 1].centre(), 1.5) << want[k + 1];
 }
 
 struct LabelCase {
