@@ -788,6 +788,13 @@ class Converter {
     if (!settle_name(out)) return false;
     const std::string inv_path = out.layout.inv_dir + "/" + out.layout.inv_name;
     Existing ex = read_existing(inv_path);
+    // A link at the inventory's name is never followed and is replaced by
+    // this conversion's file, as every link where the converter writes; it
+    // hides fields only when the run's grid-record files are there.
+    if (ex.damaged == "it is a link, not a file" && !has_grid_files(out)) {
+      log_.line(inv_path + ": a link, not the run's inventory: replaced by this conversion's, not followed");
+      ex.damaged.clear();
+    }
     fields_lost_ = fields_lost_ || !ex.damaged.empty();
     if (!ex.damaged.empty())
       log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
@@ -1020,6 +1027,18 @@ class Converter {
     }
     for (Listed& f : stay) out.entries.push_back(std::move(f));
     return true;
+  }
+
+  // True when the run's folder holds grid-record files of its name
+  // (<prefix>F<hour>.GRD).
+  bool has_grid_files(const Output& out) const {
+    const std::string head = out.layout.grid_prefix + "F";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(out.layout.inv_dir, ec)) {
+      const std::string nm = e.path().filename().string();
+      if (nm.size() > head.size() + 4 && nm.starts_with(head) && nm.ends_with(".GRD")) return true;
+    }
+    return false;
   }
 
   // The run's grid-record files no inventory lists any more: the file's

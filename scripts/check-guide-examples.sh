@@ -364,7 +364,11 @@ check() {
       mv -f "$s/GRIDS.OUT.first" "$s/GRIDS.OUT"
     fi
     bare_map "$s" "$s.map.png" "$files"
-    if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png"); else ink=0; fi
+    # a field of one value says so on the line under the label lines: that
+    # line is no drawing of its own
+    local rows=""
+    grep -qF "(A CONSTANT FIELD)" "$s/ZORVANTIX.LOG" 2>/dev/null && rows=note
+    if [ -f "$s/PRTFIL/ZZGCHECK.PNG" ]; then ink=$("$PICTINK" "$s/PRTFIL/ZZGCHECK.PNG" "$s.map.png" $rows); else ink=0; fi
     if [ "$own" = 1 ]; then
       picture_checked=1
       levels_why=$(contour_levels_wrong "$s/ZORVANTIX.LOG" | head -1)

@@ -15,6 +15,7 @@
 #include "common/datafile.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
+#include "common/lblsta.h"
 #include "common/mapwin.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
@@ -312,6 +313,9 @@ class ShownPicture {
     if (current_line().drawn) take();
   }
   void put_back() {
+    // The label requests of the failed line (LTM2 ...) were for its own
+    // display: they go with it rather than title the next picture.
+    LBLSTA.NLBLRQ = 0;
     // A line that changed the open file (a file step to another grid
     // answers 99) shows that file at the level and hour it opened at: the
     // old file's hour may not be in it.

@@ -16,6 +16,12 @@
 // counts the differing pixels of every row, the label lines too (two
 // pictures of the same display compared whole).
 //
+//   pictink PICTURE MAP note
+//
+// leaves out the line under the label lines as well, where a field of one
+// value says so (the picture of a constant field is otherwise the map
+// alone).
+//
 //   pictink PICTURE FRAME frame
 //
 // leaves out the colour bar along the bottom edge as well as the label
@@ -42,14 +48,17 @@
 namespace {
 
 constexpr int kLabelRows = 72;
+// The line under the label lines that says a field is constant.
+constexpr int kNoteRows = 14;
 
 // The rows compared: every row, the rows below the label lines, or those
 // and above the colour bar.
-enum class Rows { all, below_labels, frame };
+enum class Rows { all, below_labels, frame, below_note };
 
 Rows rows_named(std::string_view word) {
   if (word == "all") return Rows::all;
   if (word == "frame") return Rows::frame;
+  if (word == "note") return Rows::below_note;
   return Rows::below_labels;
 }
 
@@ -82,7 +91,8 @@ long count_ink(const kit::Image& pic, const kit::Image* map, Rows rows) {
   const int bg = same ? 0 : background(pic);
   const int last = rows == Rows::frame ? pic.height - zv::clrbar_rows(pic.height) : pic.height;
   long ink = 0;
-  for (int y = rows == Rows::all ? 0 : kLabelRows; y < last; ++y) {
+  const int first = rows == Rows::all ? 0 : rows == Rows::below_note ? kLabelRows + kNoteRows : kLabelRows;
+  for (int y = first; y < last; ++y) {
     for (int x = 0; x < pic.width; ++x) {
       const int ref = same ? map->at(x, y) : bg;
       if (pic.at(x, y) != ref) ++ink;
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "-") return compare_list();
   const Rows rows = argc == 4 ? rows_named(argv[3]) : Rows::below_labels;
   if (argc != 3 && (argc != 4 || rows == Rows::below_labels)) {
-    std::fprintf(stderr, "usage: pictink PICTURE MAP [all|frame] | pictink -\n");
+    std::fprintf(stderr, "usage: pictink PICTURE MAP [all|frame|note] | pictink -\n");
     return 2;
   }
   kit::Image pic, map;
