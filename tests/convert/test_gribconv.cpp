@@ -327,6 +327,16 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   }
   ref = to_qdx_order(ecc, nx, ny, i_neg, j_pos, j_cons);
   ASSERT_EQ(d.v.size(), static_cast<std::size_t>(d.nx) * d.ny);
+  const std::vector<double> rlat = to_qdx_order(lats, nx, ny, i_neg, j_pos, j_cons);
+  const std::vector<double> rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
+  // A grid whose columns go round the earth (as eccodes places them: nx
+  // equal steps make a turn) may be dumped across its seam: the window
+  // runs on past the last column into the first ones, column c standing for
+  // column c modulo nx.  The geometry check below holds each such point to
+  // eccodes' latitude and longitude of the column it is taken from.
+  const bool round = nx >= 2 && std::fabs(std::fabs(std::remainder(rlon[1] - rlon[0], 360.0)) * nx - 360.0) < 1e-3;
+  const int wrap = round ? nx : 1 << 30;
+  auto at = [&](int j, int i) { return static_cast<std::size_t>(j) * nx + static_cast<std::size_t>(i % wrap); };
   // The dumped window: the whole grid, or for a grid larger than the
   // display's point budget every step-th point of the part the map shows;
   // the step is the one at which the dumped row spans the grid's columns,
@@ -339,13 +349,14 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   };
   int step = 0, i0 = 0, j0 = 0;
   for (int s = 1; s <= 8 && step == 0; ++s)
-    for (int j = 0; (d.nx == (nx + s - 1) / s || d.nx == nx / s) && j + (d.ny - 1) * s < ny && step == 0; ++j)
-      for (int i = 0; i + (d.nx - 1) * s < nx && step == 0; ++i) {
+    for (int j = 0; (d.nx == (nx + s - 1) / s || d.nx == nx / s || (round && d.nx == nx / s + 1)) &&
+                    j + (d.ny - 1) * s < ny && step == 0;
+         ++j)
+      for (int i = 0; (round ? i < nx && (d.nx - 1) * s <= nx : i + (d.nx - 1) * s < nx) && step == 0; ++i) {
         bool all = true;
         for (int jj = 0; jj < d.ny && all; jj += std::max(1, d.ny / 16))
           for (int ii = 0; ii < d.nx && all; ++ii)
-            all = agrees(d.v[static_cast<std::size_t>(jj) * d.nx + ii],
-                         ref[static_cast<std::size_t>(j + jj * s) * nx + static_cast<std::size_t>(i + ii * s)]);
+            all = agrees(d.v[static_cast<std::size_t>(jj) * d.nx + ii], ref[at(j + jj * s, i + ii * s)]);
         if (all) {
           step = s;
           i0 = i;
@@ -361,7 +372,7 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
   int missing = 0;
   for (int j = 0; j < d.ny; ++j)
     for (int i = 0; i < d.nx; ++i) {
-      const double r = ref[static_cast<std::size_t>(j0 + j * step) * nx + static_cast<std::size_t>(i0 + i * step)];
+      const double r = ref[at(j0 + j * step, i0 + i * step)];
       const double v = d.v[static_cast<std::size_t>(j) * d.nx + i];
       if (r > 1e20) {
         EXPECT_GE(v, 1e30) << c.file << " point " << i << "," << j << " is missing in the reference";
@@ -375,8 +386,6 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
     }
   // The geometry grids: the points' latitudes and longitudes as eccodes
   // computes them for the grid (within a hundredth of a degree).
-  const std::vector<double> rlat = to_qdx_order(lats, nx, ny, i_neg, j_pos, j_cons);
-  const std::vector<double> rlon = to_qdx_order(lons, nx, ny, i_neg, j_pos, j_cons);
   double maxgeo = 0;
   for (int g = 1; g <= 2; ++g) {
     const auto& dg = dumps[static_cast<std::size_t>(g)];
@@ -384,16 +393,17 @@ TEST_P(GribConvert, DumpOfTheConvertedFieldEqualsTheReferenceDecode) {
     ASSERT_EQ(dg.ny, d.ny);
     for (int j = 0; j < d.ny; ++j)
       for (int i = 0; i < d.nx; ++i) {
-        const std::size_t k = static_cast<std::size_t>(j0 + j * step) * nx + static_cast<std::size_t>(i0 + i * step);
+        const std::size_t k = at(j0 + j * step, i0 + i * step);
         const double want = g == 1 ? rlat[k] : -rlon[k];  // the program's longitudes are west-positive
         double diff = std::fabs(dg.v[static_cast<std::size_t>(j) * d.nx + i] - want);
-        if (g == 2) diff = std::min(diff, std::fabs(diff - 360.0));
+        if (g == 2) diff = std::fabs(std::remainder(diff, 360.0));
         maxgeo = std::max(maxgeo, diff);
         ASSERT_LE(diff, 0.01) << c.file << (g == 1 ? " ALAT" : " ALON") << " point " << i << "," << j;
       }
   }
-  std::printf("%s | %s | %s | %dx%d of %dx%d dumped (step %d), %d missing, max difference %.3g, of the geometry %.3g degrees\n",
-              c.file, c.what, c.field, d.nx, d.ny, nx, ny, step, missing, maxdiff, maxgeo);
+  std::printf("%s | %s | %s | %dx%d of %dx%d dumped (step %d%s), %d missing, max difference %.3g, of the geometry %.3g degrees\n",
+              c.file, c.what, c.field, d.nx, d.ny, nx, ny, step, i0 + (d.nx - 1) * step >= nx ? ", across the seam" : "",
+              missing, maxdiff, maxgeo);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, GribConvert, ::testing::ValuesIn(CASES));
