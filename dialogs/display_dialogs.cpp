@@ -209,6 +209,17 @@ bool current_map_window(float& x1, float& y1, float& x2, float& y2) {
 bool map_window_place(float fx, float fy, float& lat, float& lonw) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (!current_map_window(x1, y1, x2, y2)) return false;
+  // The map window can reach past the grid (a wide window on a small
+  // grid, or one kept from a run of another grid): the places offered lie
+  // on the part of it the open grid covers, or on the whole grid.
+  const auto& n = GRIDNAV;
+  const float cx1 = std::max(x1, static_cast<float>(n.IDX1)), cx2 = std::min(x2, static_cast<float>(n.IDX2));
+  const float cy1 = std::max(y1, static_cast<float>(n.IDY1)), cy2 = std::min(y2, static_cast<float>(n.IDY2));
+  if (cx2 > cx1 && cy2 > cy1) {
+    x1 = cx1, x2 = cx2, y1 = cy1, y2 = cy2;
+  } else {
+    x1 = n.IDX1, y1 = n.IDY1, x2 = n.IDX2, y2 = n.IDY2;
+  }
   const float gx = x1 + fx * (x2 - x1), gy = y1 + fy * (y2 - y1);
   mapnav::from_map(gx - mapnav::pole_i(), gy - mapnav::pole_j(), lat, lonw);
   if (!std::isfinite(lat) || !std::isfinite(lonw) || std::fabs(lat) > 90.0f) return false;
@@ -550,7 +561,13 @@ void MENUDISPLAYCROSSENTRY(std::string& command, int& status) {
       }
       *ends[k] = v;
     }
-    have_ends = line_ok;
+    // Ends saved on a run of another grid that lie wholly off the open
+    // grid would only bring the set-up's prompt for other ends: the
+    // dialog offers its places on the open grid instead.
+    const auto& n = GRIDNAV;
+    const bool grid_open = n.IDX2 > n.IDX1 && n.IDY2 > n.IDY1;
+    have_ends = line_ok && (!grid_open || section_end_on_grid(SECTDEF.XLAT1, SECTDEF.XLON1) ||
+                            section_end_on_grid(SECTDEF.XLAT2, SECTDEF.XLON2));
     if (line_ok && recs.size() > 1) {
       const auto& r = recs[1];
       int v = 0, unused = 0;

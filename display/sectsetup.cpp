@@ -1279,4 +1279,10 @@ void install_section_setups() {
   g_exec_hooks.timsctnsetup = TIMSCTNSETUP;
 }
 
+bool section_end_on_grid(float lat, float lon) {
+  if (!valid_point(lat, lon)) return false;
+  near_centre(lon);
+  return on_display_grid(lat, lon);
+}
+
 }  // namespace zv

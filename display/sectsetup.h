@@ -46,6 +46,10 @@ bool saved_real(const std::string& f, float& v);
 bool saved_int(const std::string& f, int& v);
 std::string saved_text4(const std::string& f);
 
+// True when a section end (latitude, west-positive longitude) lies on the
+// open grid's display window, as the cross-section set-up judges its ends.
+bool section_end_on_grid(float lat, float lon);
+
 // Installs the two set-ups behind the executor's hooks.
 void install_section_setups();
 
