@@ -10,6 +10,7 @@
 #include "common/projection.h"
 #include "common/st_util.h"
 #include "plot/plot.h"
+#include "plot/plotdev.h"
 #include "plot/solidpen.h"
 #include "plot/symdraw.h"
 
@@ -192,11 +193,39 @@ void DPTND(int np, std::span<const float> ptnd, std::span<const float> x,
     int ier = 0;
     DTEXT(kTextColourInForce, x[0], y[0], text, length, 0.0f, ixt, iyt, ier);
     d.TXBOXS = tscale;
-    // the symbol right of the amount; with no text box scale nothing is
+    // the symbol beside the amount; with no text box scale nothing is
     // moved by offsets, so the caller's offset stands
     if (r > 0) {
       ixs = round_half_away(static_cast<float>((2 * length + 1) * sx + ixt) / r) -
             (length == 2 ? 9 : 11);
+      // That place is counted partly in the amount's half cells and partly
+      // in the symbol's: at a text box scale other than 2.2 it can fall on
+      // the digits (at 1, on the second digit).  The amount and the symbol
+      // are measured as they would be drawn; a symbol that meets the
+      // digits moves on, a half cell at a time, until half a character
+      // stands between them.
+      float t0 = 0, t1 = 0;
+      {
+        const plot::ExtentProbe probe;
+        std::string again = text;
+        d.TXBOXS = 2.2f;
+        DTEXT(kTextColourInForce, x[0], y[0], again, length, 0.0f, ixt, iyt, ier);
+        d.TXBOXS = tscale;
+        if (!probe.empty()) {
+          t0 = probe.x0();
+          t1 = probe.x1();
+        }
+      }
+      d.TXBOXS = tscale;
+      const float gap = 0.5f * (t1 - t0) / static_cast<float>(length);
+      auto meets = [&](int at) {
+        const plot::ExtentProbe probe;
+        int ignored = 0;
+        IPTND(t, ix, iy, at, iyoff[0], size, ignored);
+        return !probe.empty() && probe.x1() > t0 - gap && probe.x0() < t1 + gap;
+      };
+      if (t1 > t0)
+        for (int step = 0; step < 64 && meets(ixs); ++step) ixs += 1;
     }
   }
   IPTND(t, ix, iy, ixs, iyoff[0], size, iret);

@@ -352,6 +352,32 @@ TEST_F(Symbols, TendencySymbolBesideTheAmount) {
   EXPECT_TRUE(rec.empty());
 }
 
+// At the window's own text box scale (1, the station plots') and others
+// but 2.2, the symbol stands clear of the amount's digits: the x range of
+// its strokes and that of the digits' strokes do not meet, for the amounts
+// of one, two and three characters, at the station model's offset and at 0.
+TEST_F(Symbols, TendencySymbolClearOfTheDigitsAtAnyTextScale) {
+  for (const float scale : {1.0f, 1.5f, 3.0f, 2.2f})
+    for (const int ixoff : {8, 0})
+      for (const float v : {4000.0f, 2001.0f, 2015.0f, 6020.0f, 8125.0f, 1009.0f}) {
+        DEVSTA.TXBOXS = scale;
+        rec.clear();
+        tend(v, ixoff);
+        ASSERT_GE(rec.lines.size(), 2u) << v;
+        int t0 = 1 << 20, t1 = -(1 << 20), s0 = 1 << 20, s1 = -(1 << 20);
+        for (std::size_t i = 0; i < rec.lines.size(); ++i)
+          for (const P& p : rec.lines[i].pts) {
+            int& lo = i + 1 < rec.lines.size() ? t0 : s0;
+            int& hi = i + 1 < rec.lines.size() ? t1 : s1;
+            lo = std::min(lo, p.first);
+            hi = std::max(hi, p.first);
+          }
+        EXPECT_TRUE(s1 < t0 || s0 > t1) << "scale " << scale << " offset " << ixoff << " value " << v
+                                        << ": symbol " << s0 << ".." << s1 << ", digits " << t0 << ".." << t1;
+        EXPECT_FLOAT_EQ(DEVSTA.TXBOXS, scale);
+      }
+}
+
 TEST_F(Symbols, PressureCentreOnTheMap) {
   zvtest::ProgDir pd;
   zvtest::sample_grid_211();
