@@ -288,8 +288,10 @@ TEST_F(DisplayDialogs, CrossSectionTypedEndsAndKinds) {
 TEST_F(DisplayDialogs, CrossSectionUnknownKindKeepsTheKindAndIulvl) {
   pd.write_text("XSCT.INF", "  40.0  95.0  35.0  80.0\n3 25 'ABCD'\n'DEN ' 'CHI '\n");
   LVLTIM.IULVL = 7;
-  EXPECT_EQ(run(MENUDISPLAYCROSSENTRY, "field 112 1060 Q\nbutton 112 1065\n"), 0);
-  EXPECT_EQ(macro(), (Lines{"LOOP", "XSCI  40.00   95.00  35.00   80.00", "EMAP", "ENDL"}));
+  // a letter that is no level kind is refused by name and the dialog stays
+  // open: nothing runs (the script then ends it) and the kind is kept
+  EXPECT_EQ(run(MENUDISPLAYCROSSENTRY, "field 112 1060 Q\nbutton 112 1065\n"), 999);
+  EXPECT_FALSE(fs::exists(pd.at("MACROS/0000.CMD")));
   EXPECT_EQ(LVLTIM.IULVL, 7);
   // opened with the file's kind and name shown
   EXPECT_EQ(run(MENUDISPLAYCROSSENTRY, "field 112 1060 x\nbutton 112 1065\n"), 0);
