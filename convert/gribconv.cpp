@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -42,7 +41,6 @@ namespace fs = std::filesystem;
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double RAD = PI / 180.0;
-constexpr double OMEGA = 7.292e-5;  // Earth's rotation (1/s)
 
 struct Log {
   std::FILE* f = nullptr;
@@ -687,33 +685,21 @@ class Converter {
   // parameter, as the derivative words need them.
   void write_geometry(Output& out) {
     const GridDef& g = out.grid;
-    std::vector<double> lat, lon;
-    grid_points(g, lat, lon);
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    grid_corners(g, lat0, lon0, lat1, lon1);
     int gds[100];
-    grid_description(g, lat.front(), lon.front(), lat.back(), lon.back(), gds);
+    grid_description(g, lat0, lon0, lat1, lon1, gds);
     std::copy(std::begin(gds), std::end(gds), out.layout.gds.begin());
-    const std::size_t n = lat.size();
-    std::vector<float> v(n);
-    std::optional<Projection> proj;
-    if (g.tpl != 0) proj.emplace(projection_of(g));
     // EDIR: the turn from a direction along the grid's axes to one from
     // true north, which the direction words add; none when the file's
     // winds are already east and north components.
-    const bool grid_winds = proj && (g.res & 0x08) != 0;
-    for (const char* name : {"ALAT", "ALON", "DMAP", "FFFF", "EDIR"}) {
-      for (std::size_t k = 0; k < n; ++k) {
-        double x = 0;
-        if (name[1] == 'L' && name[2] == 'A') x = lat[k];
-        else if (name[2] == 'O') x = lon[k];
-        else if (name[0] == 'E') x = grid_winds ? proj->north_offset(lon[k]) : 0.0;
-        else if (name[0] == 'D')
-          x = g.tpl == 0 ? g.di * 111111.11 * std::cos(lat[k] * RAD) : g.dx / proj->scale(lat[k]);
-        else
-          x = 2 * OMEGA * std::sin(lat[k] * RAD);
-        v[k] = static_cast<float>(x);
-      }
+    GridGeometry geo;
+    grid_geometry(g, geo);
+    for (const auto& [name, values] : {std::pair{"ALAT", &geo.lat}, std::pair{"ALON", &geo.lon},
+                                       std::pair{"DMAP", &geo.dmap}, std::pair{"FFFF", &geo.coriolis},
+                                       std::pair{"EDIR", &geo.turn}}) {
       Place p{name, " SFC", 0};
-      if (!put(out, p, v)) return;
+      if (!put(out, p, *values)) return;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
     }
   }

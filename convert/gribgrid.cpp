@@ -14,6 +14,10 @@
 
 namespace zv::gribconv {
 
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
 // ------------------------------------------------------------ projections
 
 // The projection of a Mercator, polar stereographic or Lambert grid, on the
@@ -237,6 +241,106 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
     for (std::size_t i = 0; i < nx; ++i)
       p.inverse(x0 + static_cast<double>(i) * g.dx, y0 + static_cast<double>(j) * g.dy, lat[j * nx + i],
                 lon[j * nx + i]);
+}
+
+namespace {
+
+constexpr double kOmega = 7.292e-5;  // the Earth's rotation (1/s)
+
+// The geometry of a point from its latitude and longitude, as every grid
+// kind but the Lambert one takes it: the distance between neighbouring
+// points over the map factor, the Coriolis parameter, the turn of the
+// grid's y axis from true north.
+void point_geometry(const GridDef& g, const Projection* proj, bool grid_winds, double lat, double lon,
+                    GridGeometry& geo, std::size_t k) {
+  geo.lat[k] = static_cast<float>(lat);
+  geo.lon[k] = static_cast<float>(lon);
+  geo.dmap[k] = static_cast<float>(!proj ? g.di * 111111.11 * std::cos(lat * kRadPerDeg) : g.dx / proj->scale(lat));
+  geo.coriolis[k] = static_cast<float>(2 * kOmega * std::sin(lat * kRadPerDeg));
+  geo.turn[k] = static_cast<float>(grid_winds ? proj->north_offset(lon) : 0.0);
+}
+
+// A Lambert grid (northern cone, 0 < n < 1, as read_grid takes them) point
+// by point in closed form (Snyder (14-4), (15-1), (15-9) and their
+// inverses): with t = tan(pi/4 - phi/2) = (rho / (R F))^(1/n) from the
+// point's distance rho from the cone's pole, the latitude is
+// 90 - 2 atan(t) degrees, cos(phi) = 2t / (1 + t^2) and sin(phi) =
+// (1 - t^2) / (1 + t^2), so the map factor n rho / (R cos(phi)) and the
+// Coriolis parameter need no further function of the latitude; the
+// longitude is LoV + theta / n, theta the point's angle about the pole
+// from the y axis.  The values agree with the projection's own inverse
+// and scale to a few units in the last place of a double.
+void lambert_geometry(const GridDef& g, const Projection& p, bool grid_winds, double x0, double y0,
+                      GridGeometry& geo) {
+  const std::size_t nx = static_cast<std::size_t>(g.nx), ny = static_cast<std::size_t>(g.ny);
+  const double n = p.cone(), r = g.radius;
+  const double p1 = g.latin1 * kRadPerDeg;
+  const double f = std::sin(2 * (kPi / 4) - p1) / (n * std::pow(std::tan(kPi / 4 - p1 / 2), n));
+  const double log_rf = std::log(r * f), inv_n = 1.0 / n;
+  std::vector<double> xs(nx);
+  for (std::size_t i = 0; i < nx; ++i) xs[i] = x0 + static_cast<double>(i) * g.dx;
+  for (std::size_t j = 0; j < ny; ++j) {
+    const double y = y0 + static_cast<double>(j) * g.dy;
+    for (std::size_t i = 0; i < nx; ++i) {
+      const double x = xs[i];
+      const std::size_t k = j * nx + i;
+      const double rho = std::sqrt(x * x + y * y);
+      if (!(rho > 0) || !(y < 0)) {
+        // the pole, or a point on its far side: the projection's inverse
+        double lat = 0, lon = 0;
+        p.inverse(x, y, lat, lon);
+        point_geometry(g, &p, grid_winds, lat, lon, geo, k);
+        continue;
+      }
+      const double t = std::exp((std::log(rho) - log_rf) * inv_n);
+      const double theta = std::atan(x / -y);  // atan2(x, -y) with -y > 0
+      const double lon = lon_wrap180_open_west(g.lov + theta / n / kRadPerDeg);
+      const double t2 = t * t;
+      geo.lat[k] = static_cast<float>(2 * (kPi / 4 - std::atan(t)) / kRadPerDeg);
+      geo.lon[k] = static_cast<float>(lon);
+      geo.dmap[k] = static_cast<float>(g.dx * r * 2 * t / ((1 + t2) * n * rho));
+      geo.coriolis[k] = static_cast<float>(2 * kOmega * (1 - t2) / (1 + t2));
+      geo.turn[k] = static_cast<float>(grid_winds ? p.north_offset(lon) : 0.0);
+    }
+  }
+}
+
+}  // namespace
+
+void grid_geometry(const GridDef& g, GridGeometry& geo) {
+  const std::size_t nx = static_cast<std::size_t>(g.nx), ny = static_cast<std::size_t>(g.ny), npts = nx * ny;
+  for (std::vector<float>* v : {&geo.lat, &geo.lon, &geo.dmap, &geo.coriolis, &geo.turn}) v->resize(npts);
+  if (g.tpl == 0) {
+    // a row's latitude, a column's longitude: each function taken once
+    double lats = 0, lonw = 0, dlat = 0, dlon = 0;
+    latlon_frame(g, lats, lonw, dlat, dlon);
+    std::vector<float> lons(nx);
+    for (std::size_t i = 0; i < nx; ++i) lons[i] = static_cast<float>(lon_wrap180_open_west(lonw + static_cast<double>(i) * dlon));
+    for (std::size_t j = 0; j < ny; ++j) {
+      const double lat = lats + static_cast<double>(j) * dlat;
+      const auto la = static_cast<float>(lat);
+      const auto dm = static_cast<float>(g.di * 111111.11 * std::cos(lat * kRadPerDeg));
+      const auto co = static_cast<float>(2 * kOmega * std::sin(lat * kRadPerDeg));
+      const std::size_t k = j * nx;
+      std::fill_n(geo.lat.begin() + static_cast<std::ptrdiff_t>(k), nx, la);
+      std::copy(lons.begin(), lons.end(), geo.lon.begin() + static_cast<std::ptrdiff_t>(k));
+      std::fill_n(geo.dmap.begin() + static_cast<std::ptrdiff_t>(k), nx, dm);
+      std::fill_n(geo.coriolis.begin() + static_cast<std::ptrdiff_t>(k), nx, co);
+      std::fill_n(geo.turn.begin() + static_cast<std::ptrdiff_t>(k), nx, 0.0f);
+    }
+    return;
+  }
+  const Projection p = projection_of(g);
+  const bool grid_winds = (g.res & 0x08) != 0;
+  if (g.tpl == 30) {
+    double x0 = 0, y0 = 0;
+    south_west(g, p, x0, y0);
+    lambert_geometry(g, p, grid_winds, x0, y0, geo);
+    return;
+  }
+  std::vector<double> lat, lon;
+  grid_points(g, lat, lon);
+  for (std::size_t k = 0; k < npts; ++k) point_geometry(g, &p, grid_winds, lat[k], lon[k], geo, k);
 }
 
 void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1) {

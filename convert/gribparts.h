@@ -40,6 +40,18 @@ struct Octets {
 // sphere the grid is defined on; plane coordinates in metres.
 Projection projection_of(const GridDef& g);
 
+// The geometry grids of a file's grid, each in the QDX order: latitude and
+// longitude (degrees), the distance in metres between neighbouring points
+// where the point is (the grid length over the map factor), the Coriolis
+// parameter (1/s) and the turn (degrees) from a direction along the grid's
+// axes to one from true north, which the direction words add (0 where the
+// grid's winds are east and north components).  Each function taken once a
+// point, or once a row or a column where it varies along one only.
+struct GridGeometry {
+  std::vector<float> lat, lon, dmap, coriolis, turn;
+};
+void grid_geometry(const GridDef& g, GridGeometry& geo);
+
 // Whether two grid definitions give the same points, whatever order their
 // messages scan them in (the QDX order is one): same template, size, shape
 // of the Earth and projection, corners within a hundredth of a mesh.

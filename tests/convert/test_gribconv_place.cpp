@@ -114,7 +114,8 @@ class Placement : public ::testing::TestWithParam<Projections> {
 
 // The bump is found at its city by sections north-south and west-east
 // across it (within a grid length), and DUMP of the field, ALAT and ALON
-// give eccodes' values and coordinates at every point.
+// give eccodes' values and coordinates at every point, DMAP and FFFF the
+// map factor's grid length and the Coriolis parameter at its latitude.
 TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   const Projections& c = GetParam();
   zvtest::ProgDir pd;
@@ -163,7 +164,7 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "DUMP ALAT SFC\nDUMP ALON SFC\nXSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\n"
-                "XSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\n",
+                "XSCT %.3f %.3f %.3f %.3f\nDUMP TEMP\nDUMP ALAT\nDUMP ALON\nPLAN\nDUMP DMAP SFC\nDUMP FFFF SFC\n",
                 c.city_lat - 2.5, -c.city_lon, c.city_lat + 2.5, -c.city_lon, c.city_lat, -(c.city_lon - dlon), c.city_lat,
                 -(c.city_lon + dlon));
   pd.write_text("MACROS/CHK.CMD", macro + line);
@@ -173,7 +174,7 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
   ASSERT_EQ(rc, 0) << why;
   const auto dumps = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
   const std::size_t nd = done.size();
-  ASSERT_EQ(dumps.size(), nd + 8) << pd.read_text("ZORVANTIX.LOG");
+  ASSERT_EQ(dumps.size(), nd + 10) << pd.read_text("ZORVANTIX.LOG");
 
   // the plan view: each packing's values as eccodes decodes them, the
   // coordinates as eccodes gives them
@@ -198,6 +199,32 @@ TEST_P(Placement, AMarkedFieldIsFoundAtItsCity) {
     maxgeo = std::max(maxgeo, dl);
   }
   EXPECT_LE(maxgeo, 1e-3) << c.what;
+  // DMAP, the grid length over the map factor at eccodes' latitude of each
+  // point (Snyder (15-4), (21-4), (7-2)), and FFFF, the Coriolis parameter
+  // there
+  {
+    const auto key = [&](const char* name) {
+      const char* at = std::strstr(c.keys, name);
+      return at ? std::atof(at + std::strlen(name)) : 0.0;
+    };
+    const auto tq = [](double phi) { return std::tan(kPi / 4 + phi * kRad / 2); };
+    const double p1 = key("Latin1InDegrees="), p2 = key("Latin2InDegrees="), lad = key("LaDInDegrees=");
+    const double n = std::fabs(p1 - p2) < 1e-9
+                         ? std::sin(p1 * kRad)
+                         : std::log(std::cos(p1 * kRad) / std::cos(p2 * kRad)) / std::log(tq(p2) / tq(p1));
+    double worst_map = 0, worst_f = 0;
+    for (std::size_t k = 0; k < g.lat.size(); ++k) {
+      const double phi = g.lat[k] * kRad;
+      const double factor = c.tpl == 30   ? std::cos(p1 * kRad) * std::pow(tq(p1), n) / (std::cos(phi) * std::pow(tq(g.lat[k]), n))
+                            : c.tpl == 20 ? (1 + std::sin(lad * kRad)) / (1 + std::sin(phi))
+                                          : std::cos(lad * kRad) / std::cos(phi);
+      worst_map = std::max(worst_map, std::fabs(dumps[nd + 8].v[k] / (c.mesh_km * 1000 / factor) - 1));
+      worst_f = std::max(worst_f, std::fabs(dumps[nd + 9].v[k] - 2 * 7.292e-5 * std::sin(phi)));
+    }
+    EXPECT_LE(worst_map, 2e-5) << c.what << ": DMAP against the map factor";
+    // (DUMP writes FFFF's five digits: 0.ddddd E-03, half a unit of the last 5e-9)
+    EXPECT_LE(worst_f, 5.1e-9) << c.what << ": FFFF against 2 omega sin(latitude)";
+  }
 
   // The sections: the section's columns where they are meant to be (the
   // stored latitudes, or longitudes, the section reads at its first and
