@@ -58,6 +58,12 @@ namespace {
 
 bool begins(const Item& it, std::string_view p) { return it.view().substr(0, p.size()) == p; }
 
+// A line whose first word makes the rest of it text as typed (cut into
+// fixed slots, not words).
+bool raw_text_line(const Item& first) {
+  return begins(first, "TXT") || begins(first, "LTX") || first == "TEXT" || first == "TUTR" || first == "SAVS";
+}
+
 // Group arrays, kept for the whole run.
 struct GroupArrays {
   std::vector<Item> itm = std::vector<Item>(GROUP_CAPACITY);
@@ -364,45 +370,62 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
   std::vector<std::pair<int, int>> grp;
   int s = 1;
   for (int k = 1; k <= N; ++k) {
+    if (st.LINITM[static_cast<std::size_t>(k - 1)] == "SAVS" && k > s && !raw_text_line(st.LINITM[0])) {
+      // "HGHT 500 SAVS X": the picture's name begins a group of its own.
+      grp.emplace_back(s, k - 1);
+      s = k;
+    }
     if (st.LINDLM[static_cast<std::size_t>(k - 1)] == '&' || k == N) {
       grp.emplace_back(s, k);
       s = k + 1;
     }
   }
-  ICTRMODE = 0;
-  // A batch job's SAVS written last on a line with other commands runs
-  // first, and saves the picture as it is before the line's drawing is on
-  // it; SAVS written first takes the rest of the line as the picture's name
-  // ("/" turned into "&") and the line draws nothing: said once on the
-  // line.  (SAVS between two groups saves the drawing of the group after it.)
-  if (LAUTOMODE) {
+  // A line that begins with SAVS is the picture's name whole ("SAVS
+  // data/t850"): a "/" in it, turned into "&", may stand where a delimiter
+  // goes, and separates no groups.
+  if (st.LINITM[0] == "SAVS" && N > 0) grp.assign(1, {1, N});
+  // SAVS on the line of a drawing saves the picture the line draws: the
+  // line's other groups run first (the last first), then its SAVS groups
+  // in the order written.
+  std::vector<std::pair<int, int>> order;
+  const auto is_savs = [&](const std::pair<int, int>& span) {
+    return st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS";
+  };
+  for (auto it = grp.rbegin(); it != grp.rend(); ++it)
+    if (!is_savs(*it)) order.push_back(*it);
+  const std::size_t drawing_groups = order.size();
+  for (const auto& span : grp)
+    if (is_savs(span)) order.push_back(span);
+  // The line as its drawing groups write it: the picture's title names the
+  // drawing, not the SAVS that saves it ("HGHT 500/SAVS X" is titled as
+  // "HGHT 500" is).
+  ItemArr drawn_itm = st.LINITM;
+  DlmArr drawn_dlm = st.LINDLM;
+  if (drawing_groups < order.size() && drawing_groups > 0) {
+    CLRCMD(drawn_itm.data(), drawn_dlm.data(), static_cast<int>(MAX_ITEMS));
+    std::size_t d = 0;
     for (const auto& span : grp) {
-      if (!(st.LINITM[static_cast<std::size_t>(span.first - 1)] == "SAVS")) continue;
-      if (grp.size() > 1 && &span != &grp.back()) continue;
-      // the name's words: a "/" followed by a command and its argument
-      // ("SAVS X/HGHT 500"), not a name with a "/" ("SAVS data/t850")
-      std::string name;
-      for (int k = span.first + 1; k <= span.second; ++k)
-        name += std::string(trim(st.LINITM[static_cast<std::size_t>(k - 1)].view())) + " ";
-      const std::size_t amp = name.find('&');
-      const bool beside = grp.size() > 1 || (amp != std::string::npos &&
-                                             trim(std::string_view(name).substr(amp + 1)).find(' ') != std::string_view::npos);
-      if (beside) {
-        const std::string note = "SAVS ON A LINE WITH OTHER COMMANDS: THE PICTURE WAS SAVED BEFORE THIS LINE'S "
-                                 "DRAWING; PUT SAVS ON A LINE OF ITS OWN";
-        logline(note);
-        std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
-        std::fflush(stderr);
-        break;
+      if (is_savs(span)) continue;
+      for (int k = span.first; k <= span.second && d < MAX_ITEMS; ++k, ++d) {
+        drawn_itm[d] = st.LINITM[static_cast<std::size_t>(k - 1)];
+        drawn_dlm[d] = st.LINDLM[static_cast<std::size_t>(k - 1)];
       }
     }
+    // The mark before a SAVS written last joins no drawing to anything.
+    if (is_savs(grp.back()) && d > 0 && drawn_dlm[d - 1] == '&') drawn_dlm[d - 1] = ' ';
   }
+  const std::span<const Item> line_items(drawn_itm);
+  const std::span<const char> line_dlms(drawn_dlm);
+  ICTRMODE = 0;
   // The line's state (its new-picture decision) lives until its last group.
-  const LineScope line(std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM));
+  const LineScope line(line_items, line_dlms);
   ShownPicture shown;
-  for (auto it = grp.rbegin(); it != grp.rend(); ++it) {
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    const auto it = order.begin() + static_cast<std::ptrdiff_t>(at);
     const LineContourMode group_mode;
-    line_groups_left(static_cast<int>(std::distance(it, grp.rend())) - 1);
+    // The labels of a drawing wait for the drawing groups still to come,
+    // never for a SAVS group.
+    line_groups_left(at < drawing_groups ? static_cast<int>(drawing_groups - at) - 1 : 0);
     int m = it->second - it->first + 1;
     if (m <= 0) continue;
     for (int j = 0; j < m; ++j) {
@@ -412,7 +435,8 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     int n = m;
     const std::string asked = group_text(g.itm.data(), g.dlm.data(), m);
     clear_command_failure();
-    if (ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n) != 0) {
+    // A picture's name is no alias's place (SAVS T850 names the picture T850).
+    if (!is_savs(*it) && ALIAS(g.itm.data(), g.dlm.data(), GROUP_CAPACITY, m, n) != 0) {
       // An alias that expands into itself: the group is not run.
       status = 3;
       if (counts) ++counts->failed;
@@ -449,7 +473,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       // The whole group buffer: the level and time operators extend the
       // group's items into its free slots; the count stays the group's.
       sv.DOIT(std::span<Item>(g.itm.data(), g.itm.size()), std::span<char>(g.dlm.data(), g.dlm.size()), n,
-              std::span<const Item>(st.LINITM), std::span<const char>(st.LINDLM), stack, nx, ny,
+              line_items, line_dlms, stack, nx, ny,
               ens.acc(), std::span<std::int32_t>(mask), status);
       if ((status != 0 && status != 998) || AUTORUN.LCMDFAIL) shown.put_back();
       else shown.after_group();
@@ -484,7 +508,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     // A file step to a file on another grid ("HGHT 500/FI-1"): the groups
     // before it on the line run on the file stepped to, in a stack fitted
     // to its grid.
-    const bool more = std::next(it) != grp.rend();
+    const bool more = at + 1 < order.size();
     if (status == 99 && more && !said_failed && !collecting &&
         (g.itm[0] == "SFIL" || g.itm[0].sub(1, 2) == "FI")) {
       stack.fit(static_cast<std::size_t>(std::max(GRIDHDR.NX, 1)), static_cast<std::size_t>(std::max(GRIDHDR.NY, 1)));

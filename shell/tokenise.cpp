@@ -36,6 +36,26 @@ bool raw_text_start(std::string_view s) {
 
 std::string ljust555(std::string_view s) { return pad(ltrim(s), LEN_CMDLINE); }
 
+// A line that begins with SAVS and holds a drawing after its name ("SAVS
+// X/HGHT 500": a "/" or "&" followed by more than one word) is the drawing
+// with SAVS after it ("HGHT 500 & SAVS X"), so that the picture saved is
+// the one the line draws.  A name with a "/" in it ("SAVS data/t850") and a
+// text line after the mark stay the name.  Empty when the line is no such
+// line.
+std::string drawing_before_savs(std::string_view r) {
+  const std::string_view t = trim(r);
+  if (t.size() < 5 || (t.substr(0, 4) != "SAVS" && t.substr(0, 4) != "savs") || t[4] != ' ') return {};
+  const std::string_view rest = ltrim(t.substr(5));
+  const std::size_t mark = rest.find_first_of("/&");
+  if (mark == std::string_view::npos || mark == 0) return {};
+  const std::string_view name = trim(rest.substr(0, mark));
+  const std::string_view after = trim(rest.substr(mark + 1));
+  if (name.empty() || after.find(' ') == std::string_view::npos || raw_text_start(after) ||
+      after.find_first_of("/&") == 0)
+    return {};
+  return std::string(after) + " & SAVS " + std::string(name);
+}
+
 }  // namespace
 
 namespace {
@@ -60,6 +80,9 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
   g_line_cut = false;
   CLRCMD(items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
   std::string r = ljust555(line.substr(0, std::min(line.size(), LEN_CMDLINE)));
+
+  if (const std::string drawing = drawing_before_savs(r); !drawing.empty())
+    return CONVSTRG2CMD(drawing, items, dlm);
 
   if (raw_text_start(r)) {
     RAWTXT = std::string_view(r).substr(4);
@@ -137,6 +160,38 @@ int CONVSTRG2CMD(std::string_view line, ItemArr& items, DlmArr& dlm) {
     }
     ++i;
     if (w.size() == lr) break;
+    // SAVS after other words ("HGHT 500 & SAVS X"): its picture's name is
+    // the text up to the next group mark, as typed (blanks, more than ten
+    // characters), cut into fixed slots as a line beginning with SAVS is.
+    if (i > 2 && dlm[i - 2] == ' ' && upper(items[i - 2].trimmed()) == "SAVS") {
+      const std::size_t mark = r.find_first_of("/&");
+      const std::string name(trim(std::string_view(r).substr(0, mark)));
+      const char d = mark == std::string::npos ? ' ' : r[mark];
+      r = ljust555(mark == std::string::npos ? std::string_view() : std::string_view(r).substr(mark + 1));
+      if (name.empty()) {
+        // "SAVS & TEMP 850": no name; the mark still ends the group.
+        dlm[i - 2] = d;
+      }
+      for (std::size_t b = 0; b < name.size(); b += LEN_ITEM + 1) {
+        if (i > static_cast<int>(MAX_ITEMS)) break;
+        items[i - 1] = std::string_view(name).substr(b, LEN_ITEM);
+        dlm[i - 1] = b + LEN_ITEM < name.size() ? name[b + LEN_ITEM] : d;
+        ++i;
+      }
+      // A name whose last character stands where a delimiter goes: the mark
+      // ends the group in a slot of its own.
+      if (!name.empty() && name.size() % (LEN_ITEM + 1) == 0 && d != ' ' && i <= static_cast<int>(MAX_ITEMS)) {
+        items[i - 1].blank();
+        dlm[i - 1] = d;
+        ++i;
+      }
+      if (i > static_cast<int>(MAX_ITEMS) && !is_blank(r)) {
+        logline("CONVSTRG2CMD: MORE THAN 50 ITEMS - REST OF LINE DROPPED");
+        say_line_cut();
+        break;
+      }
+      if (is_blank(r)) break;
+    }
   }
   return i;
 }

@@ -60,7 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"CI.5 TEMP", {{"CI.5", ' '}, {"TEMP", ' '}}, 3},
         CutCase{"LAT 35.5", {{"LAT", ' '}, {"35.5", ' '}}, 3},
         CutCase{"TEMP(SM)", {{"TEMP(SM", ')'}}, 2},
-        CutCase{"Txt HELLO", {{"Txt", ' '}, {"HELLO", ' '}}, 3}),
+        CutCase{"Txt HELLO", {{"Txt", ' '}, {"HELLO", ' '}}, 3},
+        // SAVS after other words: its name, up to the next group mark, is
+        // text as typed in fixed slots (blanks and more than ten characters
+        // kept), the mark ending the group
+        CutCase{"HGHT 500/SAVS X", {{"HGHT", ' '}, {"500", '/'}, {"SAVS", ' '}, {"X", ' '}}, 5},
+        CutCase{"HGHT 500 & SAVS my long picture & TEMP 850",
+                {{"HGHT", ' '}, {"500", '&'}, {"SAVS", ' '}, {"my long pi", 'c'}, {"ture", '&'}, {"TEMP", ' '},
+                 {"850", ' '}},
+                8},
+        // a name whose last character stands where a delimiter goes
+        CutCase{"TEMP/SAVS ABCDEFGHIJK/HGHT",
+                {{"TEMP", '/'}, {"SAVS", ' '}, {"ABCDEFGHIJ", 'K'}, {"", '/'}, {"HGHT", ' '}}, 6},
+        CutCase{"HGHT 500 SAVS X", {{"HGHT", ' '}, {"500", ' '}, {"SAVS", ' '}, {"X", ' '}}, 5},
+        // SAVS first with a drawing after its name: the drawing, then SAVS
+        CutCase{"SAVS X/HGHT 500", {{"HGHT", ' '}, {"500", '&'}, {"SAVS", ' '}, {"X", ' '}}, 5},
+        // a name with a "/" stays the name
+        CutCase{"SAVS data/t850", {{"SAVS", ' '}, {"data/t850", ' '}}, 2},
+        CutCase{"SAVS X/TXT1 A B", {{"SAVS", ' '}, {"X/TXT1 A B", ' '}}, 2}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Tokeniser, RawTextKeepsText) {

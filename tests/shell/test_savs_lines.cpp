@@ -1,0 +1,105 @@
+// SAVS written on the line of a drawing saves the picture that line draws:
+// the drawing first, then the save, whatever the place of SAVS on the line
+// (after a "/" or "&", first with the drawing after its name, after the
+// drawing's words, between two groups), typed or in a macro, in plan view,
+// in cross sections of each direction and in a time section.  The picture
+// saved is the one the drawing's line followed by "SAVS NAME" on a line of
+// its own saves, pixel for pixel, its title lines included.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/batch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SameLine {
+  const char* what;
+  const char* setup;    // macro lines before the drawing ("" for none)
+  const char* line;     // the line with SAVS ONE on it
+  const char* drawing;  // the same drawing, SAVS TWO on the line after it
+  bool typed;           // the line is the job's command line, not a macro's
+  const char* saved;    // the picture the line writes (ONE unless its name is another)
+};
+
+zvtest::BatchFolder& savs_folder() {
+  static zvtest::BatchFolder f(false);
+  return f;
+}
+
+}  // namespace
+
+TEST(SavsLines, SavsOnTheDrawingsLineSavesThePictureThatLineDraws) {
+  const SameLine cases[] = {
+      {"typed, after a slash", "", "HGHT 500/SAVS ONE", "HGHT 500", true, "ONE"},
+      {"typed, after an ampersand", "", "HGHT 500 & SAVS ONE", "HGHT 500", true, "ONE"},
+      {"typed, SAVS first with the drawing after its name", "", "SAVS ONE/HGHT 500", "HGHT 500", true, "ONE"},
+      {"typed, after the drawing's words", "", "HGHT 500 SAVS ONE", "HGHT 500", true, "ONE"},
+      {"typed, a name with blanks and more than ten characters", "", "HGHT 500/SAVS one long name",
+       "HGHT 500", true, "ONE LONG NAME"},
+      {"macro, an overlay", "", "HGHT 500/TEMP 850/SAVS ONE", "HGHT 500/TEMP 850", false, "ONE"},
+      {"macro, between the groups of an overlay", "", "HGHT 500 & SAVS ONE & TEMP 850", "HGHT 500 & TEMP 850",
+       false, "ONE"},
+      {"macro, a fill with its key", "", "TEMP 850 CTFC CFCTEMPC/SAVS ONE", "TEMP 850 CTFC CFCTEMPC", false,
+       "ONE"},
+      {"cross section south to north", "XSCT 30 100 50 100\n", "TEMP/SAVS ONE", "TEMP", false, "ONE"},
+      {"cross section west to east", "XSCT 40 80 40 120\n", "THTA/SAVS ONE", "THTA", false, "ONE"},
+      {"cross section set up on the drawing's line", "", "TEMP/XSCT 30 80 50 120/SAVS ONE",
+       "TEMP/XSCT 30 80 50 120", false, "ONE"},
+      {"time section", "TSCT 40 100\n", "TEMP/SAVS ONE", "TEMP", false, "ONE"},
+  };
+  zvtest::BatchFolder& f = savs_folder();
+  for (const SameLine& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string one = f.pd.at(std::string("PRTFIL/") + c.saved + ".PNG");
+    fs::remove(one);
+    fs::remove(f.pd.at("PRTFIL/TWO.PNG"));
+    const int st = c.typed ? f.run_args({f.data, c.line}) : f.run("ONE", std::string(c.setup) + c.line + "\n");
+    EXPECT_EQ(st, 0) << f.err;
+    EXPECT_TRUE(zvtest::program_lines(f.err).empty()) << f.err;
+    ASSERT_EQ(f.run("TWO", std::string(c.setup) + c.drawing + "\nSAVS TWO\n"), 0) << f.err;
+    ASSERT_TRUE(fs::exists(one)) << one;
+    const kit::Image saved = f.picture(c.saved), reference = f.picture("TWO");
+    // The drawing is on the picture: beyond what the set-up alone saves (a
+    // section's frame, or the empty page).
+    ASSERT_EQ(f.run("BARE", std::string(c.setup) + "SAVS BARE\n"), 0) << f.err;
+    ASSERT_GT(zvtest::pixels_differing_below_labels(reference, f.picture("BARE")), 2000)
+        << "the two-line form drew nothing";
+    ASSERT_EQ(saved.width, reference.width);
+    ASSERT_EQ(saved.height, reference.height);
+    long differ = 0;
+    for (std::size_t i = 0; i < saved.px.size(); ++i) differ += saved.px[i] != reference.px[i];
+    EXPECT_EQ(differ, 0) << "pixels differing from the picture of the drawing's line and SAVS on its own line";
+  }
+}
+
+// A line whose drawing fails saves nothing under the name (never an older
+// picture, nor a blank page); a name with a "/" and SAVS alone on its line
+// are pictures' names as before.
+TEST(SavsLines, FailedDrawingSavesNothingAndNamesStayNames) {
+  zvtest::BatchFolder& f = savs_folder();
+  fs::remove(f.pd.at("PRTFIL/ONE.PNG"));
+  EXPECT_EQ(f.run("ONE", "HGHT 500\nNOSUCH 500/SAVS ONE\n"), 3);
+  const std::vector<std::string> lines = zvtest::program_lines(f.err);
+  ASSERT_EQ(lines.size(), 1u) << f.err;
+  EXPECT_NE(lines[0].find("NOSUCH"), std::string::npos) << lines[0];
+  EXPECT_FALSE(fs::exists(f.pd.at("PRTFIL/ONE.PNG")));
+
+  struct Named {
+    const char* macro;
+    const char* file;
+  };
+  for (const Named& n : {Named{"HGHT 500\nSAVS data/t850\n", "DATA&T850.PNG"},
+                         Named{"HGHT 500\nSAVS abcdefghij/t850\n", "ABCDEFGHIJ&T850.PNG"},
+                         Named{"HGHT 500\nSAVS X\n", "X.PNG"}}) {
+    SCOPED_TRACE(n.macro);
+    fs::remove(f.pd.at(std::string("PRTFIL/") + n.file));
+    EXPECT_EQ(f.run("NAMED", n.macro), 0) << f.err;
+    EXPECT_TRUE(zvtest::program_lines(f.err).empty()) << f.err;
+    EXPECT_TRUE(fs::exists(f.pd.at(std::string("PRTFIL/") + n.file)));
+  }
+}
