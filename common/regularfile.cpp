@@ -18,20 +18,34 @@ std::string not_regular_kind(unsigned mode) {
   return "not a file";
 }
 
-int open_regular(const std::string& path, int flags, unsigned mode, std::string& why) {
+int open_regular(const std::string& path, int flags, unsigned mode, std::string& why, Refused& refused) {
   why.clear();
+  refused = Refused::Nothing;
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
-    why = errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno));
+    const int e = errno;
+    if (e == ENOENT) {
+      refused = Refused::Missing;
+      why = "no such file";
+    } else if (e == ELOOP && (flags & O_NOFOLLOW)) {
+      // what O_NOFOLLOW answers for a link at the last name
+      refused = Refused::Link;
+      why = "a link, not a file";
+    } else {
+      refused = Refused::Other;
+      why = std::strerror(e);
+    }
     return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
+    refused = Refused::Other;
     why = std::strerror(errno);
     ::close(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
+    refused = Refused::NotRegular;
     why = not_regular_kind(st.st_mode) + ", not a regular file";
     ::close(fd);
     return -1;
@@ -40,6 +54,11 @@ int open_regular(const std::string& path, int flags, unsigned mode, std::string&
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return fd;
+}
+
+int open_regular(const std::string& path, int flags, unsigned mode, std::string& why) {
+  Refused refused{};
+  return open_regular(path, flags, mode, why, refused);
 }
 
 RegularFile::~RegularFile() {

@@ -36,10 +36,22 @@ class RegularFile {
   std::int64_t size_ = 0;
 };
 
+// What open_regular refused at a path.
+enum class Refused {
+  Nothing,     // the file is open
+  Missing,     // no such file
+  Link,        // a link at the last name, with O_NOFOLLOW
+  NotRegular,  // a FIFO, a device, a folder, ...
+  Other,       // another error of the system (why holds its words)
+};
+
 // Opens path (mode as open(2): O_RDONLY, O_RDWR with O_CREAT ...) without
-// blocking and without following a link at its last name when nofollow,
-// and keeps it only when it is a regular file: the descriptor (blocking
-// again), or -1 with why set.
+// blocking and without following a link at its last name when flags hold
+// O_NOFOLLOW, and keeps it only when it is a regular file: the descriptor
+// (blocking again), or -1 with why set ("no such file", "a link, not a
+// file", "a FIFO (named pipe), not a regular file", ...) and refused saying
+// which case it was.
+int open_regular(const std::string& path, int flags, unsigned mode, std::string& why, Refused& refused);
 int open_regular(const std::string& path, int flags, unsigned mode, std::string& why);
 
 }  // namespace zv

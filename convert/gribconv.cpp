@@ -25,6 +25,7 @@
 #include "common/missing.h"
 #include "common/paths.h"
 #include "common/projection.h"
+#include "common/regularfile.h"
 #include "convert/gribparts.h"
 #include "convert/packing.h"
 #include "data/qdxwriter.h"
@@ -237,17 +238,16 @@ bool plain_grid_name(const std::string& n) {
 
 // A file of the run's folder opened for reading: only a regular file, never
 // through a link, and never waiting (a FIFO planted at the name would hold
-// the converter for ever); null with why set when not.
+// the converter for ever); null with why set when not, in the words of the
+// log ("it is a link, not a file", "it is not a regular file", the
+// system's).
 FilePtr open_regular(const std::string& path, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  zv::Refused refused{};
+  const int fd = zv::open_regular(path, O_RDONLY | O_NOFOLLOW, 0, why, refused);
   if (fd < 0) {
-    why = errno == ELOOP ? "it is a link, not a file" : std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    why = "it is not a regular file";
+    if (refused == zv::Refused::Link) why = "it is a link, not a file";
+    else if (refused == zv::Refused::NotRegular) why = "it is not a regular file";
+    else if (refused == zv::Refused::Missing) why = std::strerror(ENOENT);
     return nullptr;
   }
   std::FILE* f = ::fdopen(fd, "rb");

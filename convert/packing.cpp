@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "common/logcapture.h"
 #include "convert/gribparts.h"
@@ -239,17 +240,13 @@ std::string FieldDecoder::decode(const std::array<std::vector<unsigned char>, 8>
     iret = why.empty() ? 0 : GB2_FAILED;
     nval = why.empty() ? nx * ny : 0;
   } else {
-    // the section blocks of the field as a packing-5 record holds them,
-    // CCSDS data as their simple-packing rewrite
-    rec_.clear();
-    for (std::size_t k = 1; k <= 7; ++k) {
-      const auto& s = packing == 42 && k == 5 ? s5_ : packing == 42 && k == 7 ? s7_ : sec[k];
-      const auto len = static_cast<std::uint32_t>(s.size());
-      for (int j = 3; j >= 0; --j) rec_.push_back(static_cast<unsigned char>((len >> (8 * j)) & 0xff));
-      rec_.insert(rec_.end(), s.begin(), s.end());
-    }
+    // the field's sections as they are (no record made of them), CCSDS
+    // data as their simple-packing rewrite
+    std::array<std::span<const unsigned char>, 8> parts{};
+    for (std::size_t k = 1; k <= 7; ++k)
+      parts[k] = packing == 42 && k == 5 ? s5_ : packing == 42 && k == 7 ? s7_ : sec[k];
     LogCapture cap(why);
-    gb2_ugem(rec_, 0, missing, nx, ny, scan, nval, grid, iret);
+    gb2_ugem_sections(parts, 0, missing, nx, ny, scan, nval, grid, iret);
   }
   if (iret != 0 || nval != nx * ny) {
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();

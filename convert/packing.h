@@ -60,7 +60,7 @@ class FieldDecoder {
                      std::vector<float>& grid, bool& refused);
 
  private:
-  std::vector<unsigned char> rec_, s5_, s7_;
+  std::vector<unsigned char> s5_, s7_;
 };
 
 }  // namespace zv::gribconv

@@ -26,46 +26,9 @@ inline constexpr int INV_CHECK_AT = 41;
 inline constexpr int INV_CHECK_MARK_AT = 45;
 inline constexpr char CHECK_MARK[4] = {'Z', 'V', 'C', 'K'};
 
-// CRC-32 (the polynomial of zlib and PNG, reflected, 0xEDB88320).  The
-// tables of the byte-at-a-time method taken eight bytes at a time
-// ("slicing by eight"): table 0 the CRC of each byte value, table k that of
-// the byte followed by k zero bytes, so that eight bytes take eight look-ups
-// instead of 64 bit steps.  A field of 1799 x 1059 values is checked in
-// about 15 ms instead of 0.1 s.
-namespace crc_detail {
-struct Tables {
-  std::uint32_t t[8][256];
-};
-constexpr Tables make_tables() {
-  Tables x{};
-  for (std::uint32_t b = 0; b < 256; ++b) {
-    std::uint32_t c = b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    x.t[0][b] = c;
-  }
-  for (int k = 1; k < 8; ++k)
-    for (std::uint32_t b = 0; b < 256; ++b) x.t[k][b] = (x.t[k - 1][b] >> 8) ^ x.t[0][x.t[k - 1][b] & 0xffu];
-  return x;
-}
-inline constexpr Tables kTables = make_tables();
-}  // namespace crc_detail
-
-// The CRC-32 of n bytes, continued from crc (0 to start).
-inline std::uint32_t crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
-  const auto& t = crc_detail::kTables.t;
-  crc = ~crc;
-  for (; n >= 8; n -= 8, p += 8) {
-    // the bytes in their order, whatever the host's
-    const std::uint32_t lo = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                    std::uint32_t{p[3]} << 24);
-    const std::uint32_t hi =
-        std::uint32_t{p[4]} | std::uint32_t{p[5]} << 8 | std::uint32_t{p[6]} << 16 | std::uint32_t{p[7]} << 24;
-    crc = t[7][lo & 0xffu] ^ t[6][(lo >> 8) & 0xffu] ^ t[5][(lo >> 16) & 0xffu] ^ t[4][lo >> 24] ^
-          t[3][hi & 0xffu] ^ t[2][(hi >> 8) & 0xffu] ^ t[1][(hi >> 16) & 0xffu] ^ t[0][hi >> 24];
-  }
-  for (; n > 0; --n, ++p) crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xffu];
-  return ~crc;
-}
+// CRC-32 (the polynomial of zlib and PNG, reflected, 0xEDB88320) of n
+// bytes, continued from crc (0 to start); data/qdxcrc.cpp.
+std::uint32_t crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0);
 
 // The check word of a field: the CRC-32 of its 8-character name and
 // 4-character level code as the inventory writes them, its hour (32-bit

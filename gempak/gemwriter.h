@@ -509,9 +509,15 @@ inline bool cut_grib2(const std::vector<unsigned char>& m, std::vector<Grib2Fiel
         if (sec[5] == 0) last_bitmap = sec;
         if (sec[5] == 254 && !last_bitmap.empty()) sec = last_bitmap;
       }
-      cur.sec[static_cast<std::size_t>(num)] = std::move(sec);
+      // the data section goes into its field alone (moved, not copied
+      // with the field: a field's sections before it may serve the next)
+      if (num == 7) {
+        out.push_back(cur);
+        out.back().sec[7] = std::move(sec);
+      } else {
+        cur.sec[static_cast<std::size_t>(num)] = std::move(sec);
+      }
       if (num == 3) grid_shape(cur.sec[3], cur.nx, cur.ny, cur.scan);
-      if (num == 7) out.push_back(cur);
       p += len;
     }
     pos = end;

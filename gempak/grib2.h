@@ -150,6 +150,10 @@ void g2_scanfix(int nx, int ny, int scan, const float* in, float* out, int& iret
 // The whole record: `rec` is the section blocks.  grid gets nx x ny values.
 void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int nx, int ny, int scan, int& nval,
               std::vector<float>& grid, int& iret);
+// The same of one field's sections as they are, no record built: sec[k] the
+// bytes of section k (its own length first), empty when absent.
+void gb2_ugem_sections(const std::array<std::span<const unsigned char>, 8>& sec, int power, float rmsval, int nx,
+                       int ny, int scan, int& nval, std::vector<float>& grid, int& iret);
 // Logs the call in the run log around gb2_ugem.
 void DP_UGB2(std::span<const unsigned char> rec, int power, int nx, int ny, int scan, float rmsval, int& nval,
              std::vector<float>& grid, int& iret);

@@ -588,51 +588,20 @@ std::string unpack_failure(const std::string& text) {
 
 }  // namespace
 
-void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int nx, int ny, int scan, int& nval,
-              std::vector<float>& grid, int& iret) {
-  nval = 0;
-  iret = 0;
-  LogFile lf;
-  const G2Log log(&lf.text);
-  log.line("gb2_ugem start 1: %d", 0);
-  // A damaged record: the reason in the debug log and the run log.
+namespace {
+
+// The sections of one field unpacked and decoded into grid (see gb2_ugem),
+// the steps written to log, whose text so far is text.
+void decode_sections(const G2Log& log, const std::string& text, const std::array<std::span<const unsigned char>, 8>& sec,
+                     const std::array<bool, 8>& present, int power, float rmsval, int nx, int ny, int scan, int& nval,
+                     std::vector<float>& grid, int& iret) {
   auto damaged = [&](const std::string& why) {
     log.line("gb2_ugem: %s", why.c_str());
     logline("gb2_ugem: " + why);
     nval = 0;
     iret = GB2_FAILED;
   };
-  if (nx < 1 || ny < 1 || static_cast<std::int64_t>(nx) * ny > G2_MAXPTS) {
-    damaged("grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points refused");
-    return;
-  }
   const std::int64_t npts = static_cast<std::int64_t>(nx) * ny;
-  // Section blocks: a 4-byte length, then the section.  The section's own
-  // length must lie inside its block.
-  std::array<std::span<const unsigned char>, 8> sec{};
-  std::array<bool, 8> present{};
-  std::size_t pos = 0;
-  for (int k = 1; k <= 7; ++k) {
-    if (rec.size() < 4 || pos > rec.size() - 4) {
-      damaged("section " + std::to_string(k) + " block runs past the end of the record");
-      return;
-    }
-    const auto n = static_cast<std::int32_t>(kit::be::get_u32(rec.data() + pos));
-    pos += 4;
-    if (n < 1) continue;
-    if (static_cast<std::size_t>(n) > rec.size() - pos) {
-      damaged("section " + std::to_string(k) + " of " + std::to_string(n) + " bytes runs past the end of the record");
-      return;
-    }
-    std::span<const unsigned char> s = rec.subspan(pos, static_cast<std::size_t>(n));
-    pos += static_cast<std::size_t>(n);
-    if (s.size() < 5 || kit::be::get_u32(s.data()) < 5 || kit::be::get_u32(s.data()) > s.size()) {
-      damaged("section " + std::to_string(k) + " length disagrees with its block");
-      return;
-    }
-    sec[static_cast<std::size_t>(k)] = s.first(kit::be::get_u32(s.data()));
-    present[static_cast<std::size_t>(k)] = true;
-  }
   for (int k = 4; k <= 7; ++k)
     if (!present[static_cast<std::size_t>(k)]) {
       damaged("section " + std::to_string(k) + " is absent");
@@ -700,7 +669,7 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
   }
   if (jerr) {
     log.line("Could not unpack grib2 sections [jerr = %d]", jerr);
-    logline("gb2_ugem: " + unpack_failure(lf.text));
+    logline("gb2_ugem: " + unpack_failure(text));
     nval = 0;
     iret = GB2_FAILED;
     return;
@@ -766,11 +735,99 @@ void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int n
       if (v != rmsval) v *= sc;
     }
   }
-  grid.resize(static_cast<std::size_t>(npts));
-  int ier = 0;
-  g2_scanfix(nx, ny, scan & 0xff, fld.data(), grid.data(), ier);
+  if ((scan & 0xf0) == 0x40 && count == npts) {
+    // rows from the south, west to east: the field is the grid as it is
+    // (the caller's storage becomes this thread's for the next field)
+    grid.swap(fld);
+  } else {
+    grid.resize(static_cast<std::size_t>(npts));
+    int ier = 0;
+    g2_scanfix(nx, ny, scan & 0xff, fld.data(), grid.data(), ier);
+  }
   nval = static_cast<int>(npts);
   iret = 0;
+}
+
+}  // namespace
+
+void gb2_ugem(std::span<const unsigned char> rec, int power, float rmsval, int nx, int ny, int scan, int& nval,
+              std::vector<float>& grid, int& iret) {
+  nval = 0;
+  iret = 0;
+  LogFile lf;
+  const G2Log log(&lf.text);
+  log.line("gb2_ugem start 1: %d", 0);
+  // A damaged record: the reason in the debug log and the run log.
+  auto damaged = [&](const std::string& why) {
+    log.line("gb2_ugem: %s", why.c_str());
+    logline("gb2_ugem: " + why);
+    nval = 0;
+    iret = GB2_FAILED;
+  };
+  if (nx < 1 || ny < 1 || static_cast<std::int64_t>(nx) * ny > G2_MAXPTS) {
+    damaged("grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points refused");
+    return;
+  }
+  // Section blocks: a 4-byte length, then the section.  The section's own
+  // length must lie inside its block.
+  std::array<std::span<const unsigned char>, 8> sec{};
+  std::array<bool, 8> present{};
+  std::size_t pos = 0;
+  for (int k = 1; k <= 7; ++k) {
+    if (rec.size() < 4 || pos > rec.size() - 4) {
+      damaged("section " + std::to_string(k) + " block runs past the end of the record");
+      return;
+    }
+    const auto n = static_cast<std::int32_t>(kit::be::get_u32(rec.data() + pos));
+    pos += 4;
+    if (n < 1) continue;
+    if (static_cast<std::size_t>(n) > rec.size() - pos) {
+      damaged("section " + std::to_string(k) + " of " + std::to_string(n) + " bytes runs past the end of the record");
+      return;
+    }
+    std::span<const unsigned char> s = rec.subspan(pos, static_cast<std::size_t>(n));
+    pos += static_cast<std::size_t>(n);
+    if (s.size() < 5 || kit::be::get_u32(s.data()) < 5 || kit::be::get_u32(s.data()) > s.size()) {
+      damaged("section " + std::to_string(k) + " length disagrees with its block");
+      return;
+    }
+    sec[static_cast<std::size_t>(k)] = s.first(kit::be::get_u32(s.data()));
+    present[static_cast<std::size_t>(k)] = true;
+  }
+  decode_sections(log, lf.text, sec, present, power, rmsval, nx, ny, scan, nval, grid, iret);
+}
+
+void gb2_ugem_sections(const std::array<std::span<const unsigned char>, 8>& sec, int power, float rmsval, int nx,
+                       int ny, int scan, int& nval, std::vector<float>& grid, int& iret) {
+  nval = 0;
+  iret = 0;
+  LogFile lf;
+  const G2Log log(&lf.text);
+  log.line("gb2_ugem start 1: %d", 0);
+  if (nx < 1 || ny < 1 || static_cast<std::int64_t>(nx) * ny > G2_MAXPTS) {
+    const std::string why = "grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points refused";
+    log.line("gb2_ugem: %s", why.c_str());
+    logline("gb2_ugem: " + why);
+    iret = GB2_FAILED;
+    return;
+  }
+  // each section's own length inside its bytes, as a record's blocks
+  std::array<std::span<const unsigned char>, 8> part{};
+  std::array<bool, 8> present{};
+  for (std::size_t k = 1; k <= 7; ++k) {
+    const std::span<const unsigned char> s = sec[k];
+    if (s.empty()) continue;
+    if (s.size() < 5 || kit::be::get_u32(s.data()) < 5 || kit::be::get_u32(s.data()) > s.size()) {
+      const std::string why = "section " + std::to_string(k) + " length disagrees with its block";
+      log.line("gb2_ugem: %s", why.c_str());
+      logline("gb2_ugem: " + why);
+      iret = GB2_FAILED;
+      return;
+    }
+    part[k] = s.first(kit::be::get_u32(s.data()));
+    present[k] = true;
+  }
+  decode_sections(log, lf.text, part, present, power, rmsval, nx, ny, scan, nval, grid, iret);
 }
 
 void DP_UGB2(std::span<const unsigned char> rec, int power, int nx, int ny, int scan, float rmsval, int& nval,

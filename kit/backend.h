@@ -88,7 +88,8 @@ bool user_set_field_state(int dialog, int field, int value);
 // What the user did in a field, with the event the program gets for it:
 // - typed text (text, integer and real fields): false when refused (an
 //   integer or real field takes only a number within its range; the old
-//   value stays); `ev` is filled and `deliver` set when the field is live;
+//   value stays, the text is held for the field to show); `ev` is filled
+//   and `deliver` set when the field is live;
 // - a spin step (integer and real spin fields, trackbars), direction +1 or
 //   -1, large = page step: true (and ev) when the value moved or the field
 //   is a spin field;
@@ -98,6 +99,15 @@ bool user_type_field(int dialog, int field, std::string_view text, Event& ev, bo
 // Why a number field refuses a typed text ("" when it takes it, or when the
 // text is only an unfinished number: empty, a sign, a point).
 std::string field_refusal(int dialog, int field, std::string_view text);
+// A number field keeps a text it does not take, for the person to mend:
+// the text the field shows (the held text, else its value).
+std::string field_shown_text(int dialog, int field);
+// A button of `dialog` that would take the dialog's values (its default
+// button, one that ends it; never Cancel) while a number field of the
+// dialog or of its pages holds a text it does not take: that field's id
+// (its dialog in `field_dialog`) and why, named by the field's label, also
+// written to the run log; 0 when the press may go on.
+int held_refusal(int dialog, int button, int& field_dialog, std::string& why);
 bool user_step_field(int dialog, int field, int direction, bool large, Event& ev);
 bool user_choose_field(int dialog, int field, int value, Event& ev);
 

@@ -14,6 +14,11 @@ struct FieldInst {
   FieldRes r;        // resource, with value = current text
   int ival = 0;      // check / radio selected / option index / trackbar / progress / tab
   Image picture;
+  // A text typed into a number field that it does not take (out of its
+  // range, no number, unfinished): the field shows it while the value stays
+  // the last one taken, and the dialog's OK is refused until it is mended.
+  bool held = false;
+  std::string typed;
 };
 
 struct DialogInst {
@@ -139,6 +144,7 @@ void set_text_value(FieldInst& f, std::string_view text) {
 bool user_set_field(int dialog, int id, std::string_view text) {
   FieldInst* f = field_of(dialog, id);
   if (!f) return false;
+  f->held = false;
   set_text_value(*f, text);
   return true;
 }
@@ -146,6 +152,7 @@ bool user_set_field(int dialog, int id, std::string_view text) {
 bool user_set_field_state(int dialog, int id, int value) {
   FieldInst* f = field_of(dialog, id);
   if (!f) return false;
+  f->held = false;
   if (f->r.kind == FieldKind::Radio) {
     if (value) {
       auto it = dl().loaded.find(dialog);
@@ -326,6 +333,7 @@ FieldKind field_kind(int id) {
 bool put_string(int id, std::string_view text) {
   FieldInst* f = field(id);
   if (!f) return false;
+  f->held = false;
   set_text_value(*f, text);
   changed(id);
   return true;
@@ -351,6 +359,7 @@ bool put_integer(int id, int value) {
   if (!f) return false;
   value = clampi(value, f->r);
   f->r.value = std::to_string(value);
+  f->held = false;
   changed(id);
   return true;
 }
@@ -383,6 +392,7 @@ bool put_real(int id, double value, std::string_view format) {
   // a field shows the number without the padding of the edit descriptor
   auto b = s.find_first_not_of(' ');
   f->r.value = b == std::string::npos ? std::string() : s.substr(b);
+  f->held = false;
   changed(id);
   return true;
 }
@@ -633,6 +643,70 @@ int step_decimals(double step) {
 }
 }  // namespace
 
+namespace {
+// Why a number field does not take a text ("" when it does).  An unfinished
+// number (empty, a sign, a point) is passed over while it is being typed
+// and refused when the dialog is to take it.
+std::string refusal_text(const FieldInst& f, std::string_view text, bool unfinished_too) {
+  if (f.r.kind != FieldKind::Integer && f.r.kind != FieldKind::Real) return {};
+  std::string t(text);
+  const auto b = t.find_first_not_of(' ');
+  t = b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
+  const bool unfinished = t.empty() || t == "-" || t == "+" || t == "." || t == "-." || t == "+.";
+  if (unfinished && !unfinished_too) return {};
+  auto number = [](double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  };
+  const bool whole = f.r.kind == FieldKind::Integer;
+  double v = 0;
+  int iv = 0;
+  const bool parsed = whole ? str::to_int(t, iv) : str::to_real(t, v);
+  if (whole) v = iv;
+  std::string range;
+  if (f.r.has_range)
+    range = " from " + number(std::min(f.r.rlo, f.r.rhi)) + " to " + number(std::max(f.r.rlo, f.r.rhi));
+  const std::string takes = std::string("the field takes ") + (whole ? "a whole number" : "a number") + range;
+  if (t.empty()) return "empty: " + takes;
+  if (!parsed) return "\"" + t + "\" refused: " + takes;
+  if (!in_range(v, f.r)) return t + " refused: the field takes numbers" + range;
+  return {};
+}
+
+// The text a number field does not take, held for the field to show.  A
+// text that is the value itself (an empty field emptied again) is none.
+bool hold_typed(FieldInst& f, std::string_view text) {
+  auto trim = [](std::string_view t) {
+    const auto b = t.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
+  };
+  f.held = trim(text) != trim(f.r.value);
+  f.typed = std::string(text);
+  return false;
+}
+
+// The name a field goes by: the text of the label just left of it on its
+// row ("Center Latitude"), without a closing colon; "" when it has none.
+std::string field_name(const DialogInst& d, const FieldInst& f) {
+  const FieldInst* best = nullptr;
+  for (const auto& l : d.fields) {
+    if (l.r.kind != FieldKind::Label || l.r.w <= 0 || l.r.h <= 0) continue;
+    const bool same_row = l.r.y < f.r.y + f.r.h && f.r.y < l.r.y + l.r.h;
+    if (!same_row || l.r.x + l.r.w > f.r.x + 8) continue;
+    if (!best || l.r.x > best->r.x) best = &l;
+  }
+  if (!best) return {};
+  std::string n = best->r.value.empty() ? best->r.label : best->r.value;
+  while (!n.empty() && (n.back() == ' ' || n.back() == ':')) n.pop_back();
+  std::string out;
+  for (char c : n)
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+  return out;
+}
+}  // namespace
+
 bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool& deliver) {
   deliver = false;
   FieldInst* f = field_of(dialog, id);
@@ -640,16 +714,18 @@ bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool&
   switch (f->r.kind) {
     case FieldKind::Integer: {
       int v = 0;
-      if (!str::to_int(text, v) || !in_range(v, f->r)) return false;
+      if (!str::to_int(text, v) || !in_range(v, f->r)) return hold_typed(*f, text);
       f->r.value = std::to_string(v);
+      f->held = false;
       break;
     }
     case FieldKind::Real: {
       double v = 0;
-      if (!str::to_real(text, v) || !in_range(v, f->r)) return false;
+      if (!str::to_real(text, v) || !in_range(v, f->r)) return hold_typed(*f, text);
       std::string t(text);
       auto b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
       f->r.value = t.substr(b, e - b + 1);
+      f->held = false;
       break;
     }
     case FieldKind::String:
@@ -668,29 +744,39 @@ bool user_type_field(int dialog, int id, std::string_view text, Event& ev, bool&
 
 std::string field_refusal(int dialog, int id, std::string_view text) {
   const FieldInst* f = field_of(dialog, id);
-  if (!f || (f->r.kind != FieldKind::Integer && f->r.kind != FieldKind::Real)) return {};
-  std::string t(text);
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  t = t.substr(b, t.find_last_not_of(' ') - b + 1);
-  if (t == "-" || t == "+" || t == "." || t == "-." || t == "+.") return {};
-  auto number = [](double v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-  };
-  const bool whole = f->r.kind == FieldKind::Integer;
-  double v = 0;
-  int iv = 0;
-  const bool parsed = whole ? str::to_int(t, iv) : str::to_real(t, v);
-  if (whole) v = iv;
-  std::string range;
-  if (f->r.has_range)
-    range = " from " + number(std::min(f->r.rlo, f->r.rhi)) + " to " + number(std::max(f->r.rlo, f->r.rhi));
-  if (!parsed) return "\"" + t + "\" refused: the field takes " + (whole ? "a whole number" : "a number") + range;
-  if (!in_range(v, f->r)) return t + " refused: the field takes numbers" + range;
-  return {};
+  return f ? refusal_text(*f, text, false) : std::string();
+}
+
+std::string field_shown_text(int dialog, int id) {
+  const FieldInst* f = field_of(dialog, id);
+  if (!f) return {};
+  return f->held ? f->typed : f->r.value;
+}
+
+int held_refusal(int dialog, int button, int& field_dialog, std::string& why) {
+  auto it = dl().loaded.find(dialog);
+  if (it == dl().loaded.end()) return 0;
+  const FieldInst* b = nullptr;
+  for (const auto& f : it->second.fields)
+    if (f.r.id == button) b = &f;
+  // only the buttons that take the dialog's values: its default one and
+  // those that end it, not Cancel
+  if (!b || b->r.is_cancel || !(b->r.is_default || b->r.exits)) return 0;
+  std::vector<const DialogInst*> looked{&it->second};
+  for (const auto& [id, d] : dl().loaded)
+    if (d.frame == dialog && id != dialog) looked.push_back(&d);
+  for (const DialogInst* d : looked)
+    for (const auto& f : d->fields) {
+      if (!f.held || !f.r.enabled) continue;
+      std::string r = refusal_text(f, f.typed, true);
+      if (r.empty()) continue;
+      const std::string name = field_name(*d, f);
+      why = name.empty() ? r : name + " " + r;
+      field_dialog = d->id;
+      kit_log("FIELD " + std::to_string(f.r.id) + " OF DIALOG " + std::to_string(d->id) + " REFUSED: " + why);
+      return f.r.id;
+    }
+  return 0;
 }
 
 bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
@@ -705,6 +791,7 @@ bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
       int v = 0;
       str::to_int(f->r.value, v);
       f->r.value = std::to_string(clampi(v + dir * std::max(1, step), f->r));
+      f->held = false;
       break;
     }
     case FieldKind::Real: {
@@ -723,6 +810,7 @@ bool user_step_field(int dialog, int id, int direction, bool large, Event& ev) {
         auto b = f->r.value.find_first_not_of(' ');
         f->r.value = b == std::string::npos ? std::string() : f->r.value.substr(b);
       }
+      f->held = false;
       break;
     }
     case FieldKind::Trackbar: {

@@ -1,5 +1,6 @@
 #include "shell/history.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/paths.h"
@@ -21,6 +22,33 @@ void record_to_slots(const std::string& rec, ItemArr& items, DlmArr& dlm) {
     items[k] = std::string_view(r).substr(11 * k, LEN_ITEM);
     if (k + 1 < MAX_ITEMS) dlm[k] = r[11 * k + 10];
   }
+}
+
+// Record: the lines given (the newest first) before the records of the
+// open history, which keeps its newest 21; CMDS.CPY gets the records as
+// they were.  The history file is closed.
+void record_lines(TextFile& lst, const std::vector<std::string>& newest_first) {
+  std::vector<std::string> old;
+  lst.rewind();
+  std::string rec;
+  for (int n = 1; n <= HISTORY_RECORDS && lst.read_line(rec); ++n) old.push_back(rec);
+  {
+    TextFile cpy;
+    if (cpy.open(resolve("CMDS.CPY"), OpenStatus::Unknown) == 0) {
+      cpy.rewind();
+      cpy.write_lines(old);
+      cpy.close();
+    }
+  }
+  std::vector<std::string> fresh;
+  fresh.reserve(HISTORY_RECORDS);
+  for (const std::string& l : newest_first)
+    if (fresh.size() < static_cast<std::size_t>(HISTORY_RECORDS)) fresh.push_back(l);
+  for (std::size_t n = 0; n < old.size() && fresh.size() < static_cast<std::size_t>(HISTORY_RECORDS); ++n)
+    fresh.push_back(old[n]);
+  lst.rewind();
+  lst.write_lines(fresh);
+  lst.close();
 }
 
 }  // namespace
@@ -105,26 +133,19 @@ void LSTCMD(ItemArr& items, DlmArr& dlm, int nrep, int& status) {
     lst.close();
     return;
   }
-  // Record: the current line first, then the 20 before it.
-  std::vector<std::string> old;
-  lst.rewind();
-  std::string rec;
-  for (int n = 1; n <= HISTORY_RECORDS && lst.read_line(rec); ++n) old.push_back(rec);
-  {
-    TextFile cpy;
-    if (cpy.open(resolve("CMDS.CPY"), OpenStatus::Unknown) == 0) {
-      cpy.rewind();
-      cpy.write_lines(old);
-      cpy.close();
-    }
+  record_lines(lst, {slot_form(items, dlm)});
+}
+
+void history_record(const std::vector<std::pair<ItemArr, DlmArr>>& lines) {
+  if (lines.empty()) return;
+  TextFile lst;
+  if (lst.open(resolve("CMDS.LST"), OpenStatus::Unknown) != 0) {
+    logline("LSTCMD: UNABLE TO OPEN CMDS.LST");
+    return;
   }
-  std::vector<std::string> fresh;
-  fresh.reserve(HISTORY_RECORDS);
-  fresh.push_back(slot_form(items, dlm));
-  for (std::size_t n = 0; n < old.size() && n < HISTORY_RECORDS - 1; ++n) fresh.push_back(old[n]);
-  lst.rewind();
-  lst.write_lines(fresh);
-  lst.close();
+  std::vector<std::string> newest_first;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) newest_first.push_back(slot_form(it->first, it->second));
+  record_lines(lst, newest_first);
 }
 
 void GETCOMMAND(std::string& text, int& status) {

@@ -771,10 +771,18 @@ LineRun::Next LineRun::plan_repeats() {
              static_cast<int>(MAX_ITEMS));
   }
   nrep_ = 1;
-  int hs = 0;
-  LSTCMD(st_.LINITM, st_.LINDLM, nrep_, hs);
-  if (hs != 0) return stop(End::Prompt);
-  if (st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':' || st_.LINITM[1] == "CMD") {
+  const bool macro_call = st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':' || st_.LINITM[1] == "CMD";
+  if (macro_call && st_.LINITM[0] == SCRATCH_MACRO) {
+    // The scratch macro is written anew by every dialog and map button: its
+    // call would redo only the last of them.  The history holds the
+    // command lines it runs instead, each of which redoes its part.
+    history_record(macro_command_lines(SCRATCH_MACRO, st_.LINDLM[0] == ':' ? ':' : '.'));
+  } else {
+    int hs = 0;
+    LSTCMD(st_.LINITM, st_.LINDLM, nrep_, hs);
+    if (hs != 0) return stop(End::Prompt);
+  }
+  if (macro_call) {
     bool prompt = true;
     if (!macro_open(st_.LINITM, st_.LINDLM, status_, prompt)) return stop(prompt ? End::Prompt : End::Quiet);
     st_.LASTMAC = st_.LINITM[0].view();

@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
+#include "common/textutil.h"
 #include "shell/cstmgrid.h"
 #include "shell/history.h"
 #include "shell/interp.h"
@@ -231,14 +232,20 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
     m.close();
     return MacroRead::End;
   }
+  macro_line_form(items, dlm, m.MACDLM);
+  return MacroRead::Run;
+}
+
+void macro_line_form(ItemArr& items, DlmArr& dlm, char call_dlm) {
+  UPRCAS(items.data(), 1);
   std::string_view i1 = items[0].view();
-  if (i1.substr(0, 3) == "TXT" || i1.substr(0, 3) == "LTX") return MacroRead::Run;
+  if (i1.substr(0, 3) == "TXT" || i1.substr(0, 3) == "LTX") return;
   UPRCAS(items.data(), static_cast<int>(MAX_ITEMS));
   UPRCS1(dlm.data(), 49);
   for (const char* w : {"AREA", "BSMP", "XSCT", "TSCT", "XSCI", "TSCI", "XSCH", "TSCH"})
-    if (items[0] == w) return MacroRead::Run;
+    if (items[0] == w) return;
   CHSTRP(items.data(), dlm.data(), items.data(), dlm.data(), static_cast<int>(MAX_ITEMS));
-  if (!(items[0] == "LOOP") && m.MACDLM != '.') {
+  if (!(items[0] == "LOOP") && call_dlm != '.' && call_dlm != ' ') {
     if (!items[49].is_blank()) {
       dlm[49] = '&';
     } else {
@@ -249,7 +256,50 @@ MacroRead macro_prepare(ItemArr& items, DlmArr& dlm) {
         }
     }
   }
-  return MacroRead::Run;
+}
+
+std::vector<std::pair<ItemArr, DlmArr>> macro_command_lines(std::string_view name, char call_dlm) {
+  std::vector<std::pair<ItemArr, DlmArr>> out;
+  const std::string fname = CMDFNAM(name);
+  if (!macro_name_ok(name) || !file_exists(resolve(fname))) return out;
+  TextFile f;
+  if (f.open(resolve(fname), OpenStatus::Old) != 0) return out;
+  // An animation word on the macro's first command line animates the lines
+  // after it: each of them is given that word, as a typed line animates.
+  Item anim;
+  bool first = true;
+  std::string line;
+  for (int n = 0; n < MACRO_LINE_LIMIT && f.read_line(line); ++n) {
+    line = cut555(line);
+    if (line.find("CSTMGRID") != std::string::npos) continue;
+    std::pair<ItemArr, DlmArr> ml{};
+    auto& [items, dlm] = ml;
+    CONVSTRG2CMD(line, items, dlm);
+    if (starts_hash(items[0]) || trim(line).empty()) continue;
+    UPRCAS(items.data(), 1);
+    const Item& a = items[0];
+    if (a == "OPEN" || (a == "STOP" && (items[1] == "COMM" || items[2] == "MAND"))) break;
+    const bool anim_word = a == "ANIM" || a == "ANMA" || a == "ANFA";
+    if (first && anim_word && items[1].is_blank()) {
+      anim = a;
+      first = false;
+      continue;
+    }
+    first = false;
+    if (a == "LOOP" || a == "ENDL" || a == "EMAC" || (a == "STOP" && items[1] == "LOOP")) continue;
+    if (!anim.is_blank() && !(a == anim)) {
+      for (std::size_t k = MAX_ITEMS - 1; k > 0; --k) {
+        items[k] = items[k - 1];
+        dlm[k] = dlm[k - 1];
+      }
+      items[0] = anim;
+      dlm[0] = ' ';
+    }
+    macro_line_form(items, dlm, call_dlm);
+    out.push_back(ml);
+  }
+  f.close();
+  return out;
 }
 
 MacroRead macro_read(ItemArr& items, DlmArr& dlm) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/recfile.h"
 #include "shell/tokenise.h"
@@ -27,6 +30,9 @@ struct MacroState {
   void close();                     // closes the file and clears the flag
 };
 MacroState& macro_state();
+
+// The scratch macro the display dialogs and the map buttons write and run.
+inline constexpr std::string_view SCRATCH_MACRO = "0000";
 
 // Repeat times (begin, end, delta), initially 0, 48, 12.
 inline std::int16_t REPTIM[3] = {0, 48, 12};
@@ -58,6 +64,18 @@ enum class MacroRead { Run, Skip, End };
 MacroRead macro_read(ItemArr& items, DlmArr& dlm);
 // Prepare the current MACLIN again (after a mask split cut it).
 MacroRead macro_prepare(ItemArr& items, DlmArr& dlm);
+
+// A macro line in the form it runs in when the macro was called with
+// call_dlm ("." or ":"): upper case, normalised (unless a text line or a
+// map-area or section line), and for ":" ended by "&" (LOOP excepted).
+void macro_line_form(ItemArr& items, DlmArr& dlm, char call_dlm);
+
+// The command lines a call of the macro `name` with call_dlm runs, in their
+// order and in the form they run in: comments, custom-grid lines and the
+// control words (LOOP, ENDL, EMAC, STOP LOOP) left out, the lines after an
+// animation word of the first line given that word; reading stops at an
+// OPEN or STOP COMMAND line.  Empty when the macro cannot be read.
+std::vector<std::pair<ItemArr, DlmArr>> macro_command_lines(std::string_view name, char call_dlm);
 
 // Control words on the line being run.
 enum class MacroCtl { Run, NoRunNoPause, NoRunPause, EndMacro };

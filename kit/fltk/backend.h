@@ -478,6 +478,27 @@ class FltkBackend final : public Backend {
   // command bar's field; false when it cannot take them (not built, or a
   // window holds the program).
   bool keys_to_command_field(int e);
+  // Of a dialog's window without a field to type in: its id, else 0.
+  int dialog_without_entry(const Fl_Window* w) const;
+  // A line typed while a box with nothing to type into holds the program
+  // (a message box, the About box) is the command bar's: its characters
+  // go into the command field (seen there behind the box), its Enter keeps
+  // it for the box's end, and the line runs once no box holds the program.
+  // Enter with nothing typed since the box came up, Escape, Tab and the
+  // arrows are the box's.  True when the key was taken so.
+  bool typed_ahead(int e);
+  // A message box of the kit is up in this window (null: none); `note`
+  // is its line beside its buttons that shows a line typed meanwhile.
+  void message_box_up(Fl_Window* w, Fl_Box* note) {
+    box_up_ = w;
+    box_note_ = note;
+  }
+  Fl_Window* message_box_window() const { return box_up_; }
+  Fl_Box* message_box_note() const { return box_note_; }
+  // The line kept while a box was up, run now that none holds the program.
+  void run_kept_line();
+  // Only the tests call it: the window tests read whether a typed line waits for a box's end.
+  bool line_kept() const { return line_kept_; }
   // Tab or Shift+Tab with the keys in the main window: the keys go to the
   // next (previous) visible control of the command bar and the toolbar,
   // round to the command field again.  False when the keys are elsewhere.
@@ -650,6 +671,11 @@ class FltkBackend final : public Backend {
   std::chrono::steady_clock::time_point refusal_since_;
   void hide_refusal_tip();
   static void refusal_tip_check(void* be);
+  // a line typed while a box was up: the box typed at, and the line kept
+  Fl_Window* box_up_ = nullptr;
+  Fl_Box* box_note_ = nullptr;
+  const Fl_Window* typed_at_ = nullptr;
+  bool line_kept_ = false;
 };
 
 

@@ -10,6 +10,14 @@ namespace kit::fltk {
 
 void FltkBackend::button_pressed(DialogView& dv, int id) {
   if (!field_enabled_in(dv.id, id)) return;
+  // OK while a number field holds a text it does not take: refused, the
+  // field named and given the keys; the dialog stays up
+  int held_dialog = 0;
+  std::string why;
+  if (const int held = held_refusal(dv.id, id, held_dialog, why)) {
+    field_refused(held_dialog, held, why);
+    return;
+  }
   // GO, STOP and the history arrows leave the keys in the command field
   if (dv.id == kCommandDialog) want_command_focus();
   if (dv.modal) {
@@ -494,7 +502,8 @@ void FltkBackend::refresh_dialog(DialogView& dv) {
         case FieldKind::Integer:
         case FieldKind::Real: {
           auto* in = static_cast<Fl_Input*>(w);
-          std::string v = get_string(id);
+          // (a number field shows a text it did not take until it is mended)
+          std::string v = field_shown_text(dv.id, id);
           if (v != in->value()) in->value(v.c_str());
           break;
         }
@@ -725,15 +734,21 @@ bool FltkBackend::beside_window(const Fl_Window* w) const {
 }
 
 int FltkBackend::beside_without_entry(const Fl_Window* w) const {
+  for (auto& [id, dv] : dialogs_)
+    if (dv && dv->win && dv->win.get() == w) return detail::dialog_beside(dv->id) ? dialog_without_entry(w) : 0;
+  return 0;
+}
+
+int FltkBackend::dialog_without_entry(const Fl_Window* w) const {
   for (auto& [id, dv] : dialogs_) {
     if (!dv || !dv->win || dv->win.get() != w) continue;
-    if (!detail::dialog_beside(dv->id)) return 0;
     auto r = resources().dialogs.find(dv->id);
     if (r == resources().dialogs.end()) return 0;
     for (const FieldRes& f : r->second.fields) {
       const bool entry = f.kind == FieldKind::String || f.kind == FieldKind::Integer ||
                          f.kind == FieldKind::Real || (f.kind == FieldKind::Text && !f.readonly) ||
-                         f.kind == FieldKind::List || f.kind == FieldKind::Option;
+                         f.kind == FieldKind::List || f.kind == FieldKind::Option ||
+                         f.kind == FieldKind::Tab;  // (its pages hold the fields)
       if (entry) return 0;
     }
     return dv->id;

@@ -89,6 +89,7 @@ bool enter_on_button(int e) {
 }  // namespace
 
 int dispatch_event(int e, Fl_Window* w) {
+  if (g_be && g_be->typed_ahead(e)) return 1;
   if (space_unasked(e)) return 1;
   if (enter_on_button(e)) return 1;
   const bool tab = g_be && w && w == g_be->main() && plain_key(e) && Fl::event_key() == FL_Tab &&
@@ -157,6 +158,53 @@ int dispatch_inner(int e, Fl_Window* w) {
 }
 
 }  // namespace
+
+bool FltkBackend::typed_ahead(int e) {
+  if ((e != FL_KEYBOARD && e != FL_KEYUP) || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) return false;
+  Fl_Window* hold = holding_window();
+  if (!hold || (hold != box_up_ && !dialog_without_entry(hold))) return false;
+  auto* in = dynamic_cast<Fl_Input*>(command_field());
+  if (!in || !in->active_r()) return false;
+  const int k = Fl::event_key();
+  const bool enter = k == FL_Enter || k == FL_KP_Enter, back = k == FL_BackSpace;
+  const bool typed_here = typed_at_ == hold;
+  if (e == FL_KEYUP) return (k >= ' ' && k < 127) || ((enter || back) && typed_here);
+  const unsigned char c = Fl::event_length() > 0 ? static_cast<unsigned char>(Fl::event_text()[0]) : 0;
+  const bool printable = !enter && !back && c >= ' ' && c != 127;
+  if (!printable && !((enter || back) && typed_here)) return false;
+  if (line_kept_) {
+    // one line waits for the box's end already: the key is not taken
+    fl_beep(FL_BEEP_ERROR);
+    return true;
+  }
+  if (printable) {
+    in->position(in->size());
+    in->insert(Fl::event_text(), Fl::event_length());
+    typed_at_ = hold;
+  } else if (back) {
+    if (in->size() > 0) in->cut(in->size() - 1, in->size());
+  } else {
+    // Enter ends the line: kept until the box goes; the next Enter is the box's
+    line_kept_ = true;
+    typed_at_ = nullptr;
+    kit_log(std::string("KIT: LINE TYPED WHILE A BOX IS UP KEPT FOR ITS END: ") + in->value());
+  }
+  user_set_field(kCommandDialog, 1001, in->value());
+  in->redraw();
+  // the box says it: the command bar may lie under it
+  if (hold == box_up_ && box_note_) {
+    const std::string v = in->value();
+    box_note_->copy_label(v.empty() ? "" : ((line_kept_ ? "Runs after this box: " : "Command: ") + v).c_str());
+    box_note_->redraw();
+  }
+  return true;
+}
+
+void FltkBackend::run_kept_line() {
+  if (!line_kept_ || holding_window()) return;
+  line_kept_ = false;
+  if (DialogView* dv = dialog_view(kCommandDialog)) button_pressed(*dv, 1);
+}
 
 bool FltkBackend::keys_to_command_field(int e) {
   Fl_Widget* field = command_field();

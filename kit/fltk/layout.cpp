@@ -544,6 +544,7 @@ void FltkBackend::sync() {
   flush_pending();  // the last line_to calls of the program are shown too
   if (layout_dirty_) relayout();
   if (focus_back_) give_command_focus();
+  run_kept_line();
   if (items_dirty_ && main_) {
     items_dirty_ = false;
     rebuild_menu();

@@ -72,6 +72,25 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   win.callback([](Fl_Widget* wd, void*) { wd->hide(); });  // Escape or close: the escape answer
   win.set_modal();
   win.wants_keyboard = true;
+  // a line typed while it is up is the command bar's (see typed_ahead),
+  // said on a line of the box beside its buttons
+  win.begin();
+  Fl_Box note(10, h - 35, std::max(0, w - row - 20), 25);
+  note.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+  note.labelsize(11);
+  note.labelcolor(FL_DARK_BLUE);
+  win.end();
+  struct BoxUp {
+    Fl_Window* before;
+    Fl_Box* note_before;
+    BoxUp(Fl_Window* w, Fl_Box* n)
+        : before(g_be ? g_be->message_box_window() : nullptr), note_before(g_be ? g_be->message_box_note() : nullptr) {
+      if (g_be) g_be->message_box_up(w, n);
+    }
+    ~BoxUp() {
+      if (g_be) g_be->message_box_up(before, note_before);
+    }
+  } box_up(&win, &note);
   win.show();
   // the box belongs to the main window and opens above it
   if (g_be) g_be->keep_above_main(&win);
@@ -83,6 +102,7 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   made.clear();
   win.remove(icon);
   win.remove(msg);
+  win.remove(note);
   return answer;
 }
 

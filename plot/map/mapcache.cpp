@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "common/cfgset.h"
 #include "common/coltab.h"
 #include "common/cstmap.h"
@@ -46,6 +48,16 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 int g_cache_kind = -1;
 std::vector<unsigned char> g_cache_strokes;
 
+// The last full drawing of the plan background: under way, ended (with
+// what it was drawn from), and the bytes of each cache file it wrote
+// (-1: none written; kinds 0 to 2 are the plan's layers).
+struct DrawnBackground {
+  bool drawing = false, ended = false, failed = false;
+  std::string inputs;
+  long long bytes[3] = {-1, -1, -1};
+};
+DrawnBackground g_drawn;
+
 const char* const kFiles[5] = {"QCONLTLN.OUT", "QCONTEMP.OUT", "QCONTEMP.XST", "XSCTN.OUT",
                                "TSCTN.OUT"};
 
@@ -57,7 +69,12 @@ void cache_close() {
   if (g_cache_kind < 0) return;
   const std::string path = resolve(kFiles[g_cache_kind]);
   const std::string_view bytes(reinterpret_cast<const char*>(g_cache_strokes.data()), g_cache_strokes.size());
-  if (!kit::os::replace_file(path, bytes, false)) logline("MAP CACHE NOT WRITTEN: " + path);
+  const bool written = kit::os::replace_file(path, bytes, false);
+  if (!written) logline("MAP CACHE NOT WRITTEN: " + path);
+  if (g_drawn.drawing && g_cache_kind < 3) {
+    g_drawn.bytes[g_cache_kind] = static_cast<long long>(bytes.size());
+    if (!written) g_drawn.failed = true;
+  }
   g_cache_kind = -1;
   g_cache_strokes.clear();
 }
@@ -167,6 +184,7 @@ void reset_map_cache() {
   cache_close();
   g_count = -1;
   forget_plan_background();
+  g_drawn = DrawnBackground{};
 }
 
 bool plan_background_valid() {
@@ -178,6 +196,27 @@ bool plan_background_valid() {
 void forget_plan_background() {
   g_plan_saved = false;
   g_plan_key = PlanKey{};
+}
+
+bool plan_background_current(const std::string& inputs) {
+  if (!g_drawn.ended || g_drawn.inputs != inputs || !plan_background_valid()) return false;
+  for (int k = 0; k < 3; ++k) {
+    if (g_drawn.bytes[k] < 0) continue;
+    struct stat sb {};
+    if (::stat(resolve(kFiles[k]).c_str(), &sb) != 0 || sb.st_size != g_drawn.bytes[k]) return false;
+  }
+  return true;
+}
+
+void plan_background_drawing_begins() {
+  g_drawn = DrawnBackground{};
+  g_drawn.drawing = true;
+}
+
+void plan_background_drawing_ends(const std::string& inputs) {
+  g_drawn.drawing = false;
+  g_drawn.ended = !g_drawn.failed && plan_background_valid();
+  g_drawn.inputs = inputs;
 }
 
 void select_colour_number(int c) {

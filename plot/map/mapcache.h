@@ -40,6 +40,19 @@ bool plan_background_valid();
 // Forgets the saved plan background (the next plan drawing saves again).
 void forget_plan_background();
 
+// The plan background of the current window needs no new drawing: the last
+// one drawn in full was drawn for this window (plan_background_valid) from
+// the same `inputs` (what else the drawing reads: the map list, colours and
+// line styles), and the cache files it wrote are still there as written.
+// Drawing it again would lay the same strokes in the same files and a
+// picture that is cleared at once (the first display after opening a file
+// sets up the window the open drew).
+bool plan_background_current(const std::string& inputs);
+// Around a full drawing of the plan background from `inputs`: begun, then
+// ended (only an ended drawing whose cache files were all written counts).
+void plan_background_drawing_begins();
+void plan_background_drawing_ends(const std::string& inputs);
+
 // Colour by number as the toolkit takes it: packed RGB in RGB mode, a palette
 // index (refused above 255) in palette mode.
 void select_colour_number(int c);

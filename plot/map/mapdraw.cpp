@@ -22,6 +22,7 @@
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
+#include "common/panels.h"
 #include "common/paths.h"
 #include "common/runlog.h"
 #include "common/sectdef.h"
@@ -463,15 +464,57 @@ GraticuleParams graticule_params(double range) {
 }
 
 // ---------------------------------------------------------------- background
+namespace {
+
+// What a plan background is drawn from beyond its window (plan_key): the
+// maps listed with their colours and pens, the map colours and line
+// styles, the window drawn in and where its units fall.
+std::string background_inputs(const std::vector<MapListEntry>& list, int nmaps) {
+  std::string t;
+  auto add = [&t](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.17g ", v);
+    t += b;
+  };
+  add(nmaps);
+  for (const MapListEntry& e : list) {
+    t += e.path + '|' + e.colour + '|';
+    add(e.width);
+    add(e.style);
+    add(e.has_colour);
+    add(e.hires);
+  }
+  for (int v : {COLTAB.ILLCLR, COLTAB.ISTLCLR, COLTAB.IBKGCLR, COLTAB.IMPTCLR, COLTAB.ILLPAT, COLTAB.ISTPAT,
+                COLTAB.ISCPAT, PANELS.IWINCUR})
+    add(v);
+  if (kit::started()) {
+    double px = 0, py = 0;
+    for (double u : {0.0, 1.0}) {
+      kit::units_to_pixels(u, u, px, py);
+      add(px);
+      add(py);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
 void QCNMP1() {
   if (g_trace) logline("qcnmp1 start");
   // The map has its own pens; the display's pen ("LNW3") is back in force
   // for the contours drawn over the map.
   const int display_width = kit::started() ? kit::line_width() : 1;
   const int ixw = SUBAUX.IXWST, ixe = SUBAUX.IXEST, iys = SUBAUX.IYSTH, iyn = SUBAUX.IYNTH;
-  if (!(ixw == 0 && ixe == 0 && iys == 0 && iyn == 0)) {
+  const bool empty = ixw == 0 && ixe == 0 && iys == 0 && iyn == 0;
+  DrawWin draw_win;
+  GraticuleParams grat{};
+  std::vector<MapListEntry> list;
+  bool listmode = false, single = false, kept = false;
+  std::string inputs;
+  if (!empty) {
     IPLTWIN = {iys, iyn, ixw, ixe};
-    DrawWin w;
+    DrawWin& w = draw_win;
     w.offx = mapnav::pole_i() - ixw;
     w.offy = mapnav::pole_j() - iys;
     w.nc = ixe - ixw + 1;
@@ -495,13 +538,12 @@ void QCNMP1() {
     }
     if (hi > 70.0f) hi = 90.01f;
     if (lo < -70.0f) lo = -90.01f;
-    const GraticuleParams gp = graticule_params(hi - lo);
+    grat = graticule_params(hi - lo);
 
     // outlines
     MAPSTA.IBGLYR = 1;
-    std::vector<MapListEntry> list;
-    bool listmode = MAPFLG.LSTDMAP && !MAPFLG.LHIRES;
-    bool single = MAPFLG.LHIRES;
+    listmode = MAPFLG.LSTDMAP && !MAPFLG.LHIRES;
+    single = MAPFLG.LHIRES;
     if (listmode) {
       int err = 0;
       MAPFILEREAD(list, err);
@@ -513,6 +555,16 @@ void QCNMP1() {
         single = true;
       }
     }
+    const int nmaps = listmode ? static_cast<int>(list.size()) : (single ? 1 : 0);
+    inputs = background_inputs(list, nmaps);
+    kept = MAPSTA.IVIEWKND == 1 && kit::started() && !MAPSTA.LAREA && !MAPSTA.LXSIMG && !MAPSTA.LTSIMG &&
+           plan_background_current(inputs);
+    if (kept) MAPSTA.IBGLYR = 3;  // where the drawing leaves it
+  }
+  if (!empty && !kept) {
+    const DrawWin w = draw_win;
+    const GraticuleParams gp = grat;
+    plan_background_drawing_begins();
     const int nmaps = listmode ? static_cast<int>(list.size()) : (single ? 1 : 0);
     for (int m = 0; m < nmaps; ++m) {
       rgb_mode();
@@ -646,12 +698,12 @@ void QCNMP1() {
   // also whenever a plan view has no saved background for this window yet
   // (first display after opening a file, new grid, other window), so that
   // DUMPMP never lays a missing or stale map under the display.
-  const bool empty = ixw == 0 && ixe == 0 && iys == 0 && iyn == 0;
   const bool plan_needed = MAPSTA.IVIEWKND == 1 && !empty && kit::started() && !plan_background_valid();
   if (MAPSTA.LAREA || MAPSTA.LXSIMG || MAPSTA.LTSIMG || plan_needed) {
     CDSPKND = 'M';
     XFERMAP(1);
   }
+  if (!empty && !kept) plan_background_drawing_ends(inputs);
   MAPSTA.LTSIMG = false;
   g_map_hooks.clrscrn();
   rgb_mode();

@@ -488,18 +488,36 @@ TEST(GribConvertGrid, CornersAndTheIncrementFromThem) {
   EXPECT_DOUBLE_EQ(g.dx, 12000.0);
 }
 
+// A program folder with its default tree for NGRB2QDX32 and a work folder
+// beside it, the shared GRIB2 files needed (a skip by the missing-thing rule
+// without them).
+class GribConvertSkips : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+    ASSERT_FALSE(conv.empty());
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+  }
+
+  // The shared file of one whole message (2 m temperature) put in the GRIB
+  // folder as A-GOOD.GRB; its bytes.
+  std::string put_good_file() {
+    const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+    pd.write_bytes("GRIB/A-GOOD.GRB", std::vector<unsigned char>(good.begin(), good.end()));
+    return good;
+  }
+
+  const std::string conv = converter("NGRB2QDX32");
+  zvtest::ProgDir pd;
+  const zvtest::Beside tmp{pd, "-tmp"};
+};
+
 // Files whose fields the program does not know: each message named in the
 // log with its parameter or level, nothing written, a non-zero status.
-TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
-  const std::string conv = converter("NGRB2QDX32");
-  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+TEST_F(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
   if (!on_path("xz")) ZV_SKIP_MISSING() << "xz";
   if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
-  ASSERT_FALSE(conv.empty());
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
   for (const char* f : {"gdas.t12z.pgrb2.0p25.f000.12.xz", "gdas.t12z.pgrb2.0p25.f000.46.xz", "ds.critfireo.bin.xz",
                         "no-radius-shapeOfEarth-7.grb2", "safrica.grib2",
                         "Z__C_RJTD_20170221120000_MSG_GPV_Gll0p5deg_Pys_B20170221120000_F2017022115-2017022212_grib2.bin.xz"}) {
@@ -531,21 +549,13 @@ TEST(GribConvertSkips, UnknownFieldsAreNamedInTheLog) {
 // skipped, in the log and on standard error (where the run's last lines
 // say they are named); the whole messages of the folder are still
 // converted, and the run ends non-zero.
-TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
-  const std::string conv = converter("NGRB2QDX32");
-  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
-  ASSERT_FALSE(conv.empty());
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+TEST_F(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
+  const std::string good = put_good_file();
   ASSERT_GT(good.size(), 100u);
   std::string damaged = good;
   damaged[damaged.size() - 1] = 'X';  // no end mark
-  pd.write_bytes("GRIB/A-GOOD.GRB", std::vector<unsigned char>(good.begin(), good.end()));
   pd.write_bytes("GRIB/B-DAMAGED.GRB", std::vector<unsigned char>(damaged.begin(), damaged.end()));
   pd.write_bytes("GRIB/C-TRUNCATED.GRB", std::vector<unsigned char>(good.begin(), good.begin() + 600));
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
   EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out", tmp.path() + "/conv.err"), 1);
   const std::string log = pd.read_text("NGRB2QDX32.LOG");
   const std::string err = slurp(tmp.path() + "/conv.err");
@@ -563,21 +573,12 @@ TEST(GribConvertSkips, DamagedAndTruncatedMessagesAreReportedAndSkipped) {
 // name on standard error; a FIFO, a link to a device and a link leading
 // nowhere in the GRIB folder are named and not read (no hang), and the
 // whole files are converted.
-TEST(GribConvertSkips, EmptyFilesAndFilesNotRegularAreNamed) {
-  const std::string conv = converter("NGRB2QDX32");
-  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
-  ASSERT_FALSE(conv.empty());
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
-  ASSERT_GT(good.size(), 100u);
-  pd.write_bytes("GRIB/A-GOOD.GRB", std::vector<unsigned char>(good.begin(), good.end()));
+TEST_F(GribConvertSkips, EmptyFilesAndFilesNotRegularAreNamed) {
+  ASSERT_GT(put_good_file().size(), 100u);
   pd.write_bytes("GRIB/B-EMPTY.GRB", std::vector<unsigned char>());
   ASSERT_EQ(::mkfifo(pd.at("GRIB/C-FIFO.GRB").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", pd.at("GRIB/D-ZERO.GRB"));
   fs::create_symlink(pd.at("GRIB/NOWHERE"), pd.at("GRIB/E-DANGLING.GRB"));
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
   EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out", tmp.path() + "/conv.err"), 1);
   const std::string err = slurp(tmp.path() + "/conv.err");
   EXPECT_NE(err.find("B-EMPTY.GRB: SKIPPED, no GRIB message in the file"), std::string::npos) << err;
@@ -797,40 +798,33 @@ const Mutant MUTANTS[] = {
 // none: each message is named as damaged in the log, and the run ends 1 with
 // nothing written; beside a good message, that message is converted and the
 // damaged ones are counted.
-TEST(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
-  const std::string conv = converter("NGRB2QDX32");
-  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
-  ASSERT_FALSE(conv.empty());
+TEST_F(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
   const std::string g = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
   const Msg good(g.begin(), g.end());
   ASSERT_NE(section_at(good, 7), 0u);
   for (const Mutant& mu : MUTANTS) {
     SCOPED_TRACE(mu.name);
-    zvtest::ProgDir pd;
-    pd.copy_default_tree();
-    const zvtest::Beside tmp(pd, "-tmp");
-    fs::create_directories(tmp.path());
-    pd.write_bytes("GRIB/BAD.GRB", mutant(good, mu.name));
-    EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
-    const std::string log = pd.read_text("NGRB2QDX32.LOG");
+    zvtest::ProgDir one;
+    one.copy_default_tree();
+    const zvtest::Beside one_tmp(one, "-tmp");
+    fs::create_directories(one_tmp.path());
+    one.write_bytes("GRIB/BAD.GRB", mutant(good, mu.name));
+    EXPECT_EQ(run_in(one.path(), conv, {}, one_tmp.path() + "/conv.out"), 1);
+    const std::string log = one.read_text("NGRB2QDX32.LOG");
     EXPECT_NE(log.find(std::string("BAD.GRB message 1: ") + mu.logged), std::string::npos) << log;
     if (mu.first_field_whole) {
       EXPECT_NE(log.find("6 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
-      EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+      EXPECT_TRUE(fs::exists(one.at("MODEL/08020612.L16"))) << log;
       continue;
     }
     EXPECT_NE(log.find("0 fields written, 0 named and skipped, 1 damaged"), std::string::npos) << log;
     EXPECT_NE(log.find("NOTHING WRITTEN"), std::string::npos) << log;
     EXPECT_EQ(log.find("WROTE"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(pd.at("MODEL/MODEL"))) << log;
-    EXPECT_FALSE(fs::exists(pd.at("MODEL/08020612.L16"))) << log;
+    EXPECT_FALSE(fs::exists(one.at("MODEL/MODEL"))) << log;
+    EXPECT_FALSE(fs::exists(one.at("MODEL/08020612.L16"))) << log;
   }
-  // all of them beside the good message
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
-  pd.write_bytes("GRIB/A-GOOD.GRB", good);
+  // all of them beside the good message, in the fixture's folder
+  put_good_file();
   int n = 0;
   for (const Mutant& mu : MUTANTS) pd.write_bytes("GRIB/B-BAD" + std::to_string(++n) + ".GRB", mutant(good, mu.name));
   EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
@@ -851,15 +845,8 @@ namespace {
 // Packings the converters do not read, as eccodes writes them: each message
 // named with its packing and counted as skipped (not damaged), nothing on
 // standard output without the converter's name.
-TEST(GribConvertSkips, PackingsNotReadAreNamedAndSkipped) {
-  const std::string conv = converter("NGRB2QDX32");
-  if (zvtest::extdata_dir().empty() || !fs::exists(zvtest::extdata_dir() + "/grib2")) ZV_SKIP_MISSING() << "GRIB2 files";
+TEST_F(GribConvertSkips, PackingsNotReadAreNamedAndSkipped) {
   if (!on_path("grib_set")) ZV_SKIP_MISSING() << "the eccodes tools";
-  ASSERT_FALSE(conv.empty());
-  zvtest::ProgDir pd;
-  pd.copy_default_tree();
-  const zvtest::Beside tmp(pd, "-tmp");
-  fs::create_directories(tmp.path());
   const std::string src = zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2";
   const struct {
     const char* file;

@@ -69,7 +69,7 @@ TEST(ConversionNumber, AFileConvertedAgainSinceItWasOpenedIsNotReadUntilTheNextR
 
 // The check word's CRC-32 against its published check value and against a
 // bit-at-a-time reference over lengths and starting offsets that cover
-// every remainder of the eight-byte steps.
+// every remainder of the eight-byte steps and of the 16- and 64-byte folds.
 std::uint32_t crc32_bitwise(const unsigned char* p, std::size_t n, std::uint32_t crc) {
   crc = ~crc;
   for (std::size_t i = 0; i < n; ++i) {
@@ -83,14 +83,14 @@ TEST(CheckWord, Crc32GivesThePublishedCheckValueAndTheBitwiseAnswersAtAnyLengthA
   const char* nine = "123456789";
   EXPECT_EQ(qdx::crc32(reinterpret_cast<const unsigned char*>(nine), 9), 0xCBF43926u);
   EXPECT_EQ(qdx::crc32(nullptr, 0), 0u);
-  std::vector<unsigned char> b(4099);
+  std::vector<unsigned char> b(200007);
   std::uint32_t x = 12345;
   for (auto& c : b) {
     x = x * 1103515245u + 12345u;
     c = static_cast<unsigned char>(x >> 23);
   }
   for (std::size_t off : {0u, 1u, 3u, 7u})
-    for (std::size_t n : {0u, 1u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 1000u, 4091u}) {
+    for (std::size_t n : {0u, 1u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 1000u, 4091u, 200000u}) {
       SCOPED_TRACE(testing::Message() << "offset " << off << " length " << n);
       EXPECT_EQ(qdx::crc32(b.data() + off, n), crc32_bitwise(b.data() + off, n, 0));
       // continued from an earlier part, as the check word chains its parts

@@ -3,7 +3,6 @@
 // fresh process.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "common/mapctr.h"
@@ -11,44 +10,15 @@
 #include "common/text.h"
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
-#include "shell/dialog_hooks.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
-#include "shell/winsvc.h"
 #include "support/fresh.h"
-#include "support/progdir.h"
-#include "support/session.h"
+#include "support/main_session.h"
 
 using namespace zv;
 
 namespace {
 
-struct Session {
-  zvtest::ProgDir pd;
-  std::unique_ptr<MainState> ms = std::make_unique<MainState>();
-  void start() {
-    zvtest::sample_folder(pd);
-    zvtest::fresh_kit();
-    install_dialogs();
-    const char* argv[] = {"zorvantix"};
-    ASSERT_EQ(START_UP(*ms, 1, argv), -1);
-    install_shell_services(*ms);
-    kit::script::push_file(pd.at("MODEL/26121200.SYN"));
-    int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, 40006, st);
-    WINSAVELOAD(2);
-  }
-  void menu(int id, const std::string& script) {
-    kit::script::clear();
-    ASSERT_TRUE(kit::script::load(script));
-    int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, id, st);
-  }
-  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
-  ~Session() {
-    SHUTDOWN(0);
-    dialog_hooks().reset();
-  }
+struct Session : zvtest::MainSession {
+  void start() { MainSession::start(install_dialogs); }
 };
 
 int count(const std::string& text, const std::string& needle) {
@@ -71,10 +41,7 @@ TEST(DisplaySession, PlanViewDialogMovesTheAreaAndTheNextPictureIsDrawnThere) {
   const int before = count(s.log(), window);
   EXPECT_GE(before, 1);
   // the next picture, typed on the command bar, is drawn over the new area
-  kit::dialog_select(101);
-  kit::put_string(1001, "HGHT 500");
-  int st = 0;
-  dispatch_event(*s.ms, kit::EV_BUTTON, 1, st);
+  s.command("HGHT 500");
   EXPECT_GT(count(s.log(), window), before);
   // Cancel runs nothing and leaves the area
   s.menu(40011, "button 109 1036\nbutton 109 1040\n");

@@ -172,11 +172,15 @@ TEST_F(DisplayWindow, LookupListShowsTheShippedAreas) {
 
 }  // namespace
 
-// A number typed with the keyboard past the field's range is refused key by
-// key, and the field says why at once (its tip beside it): "999" typed as the
-// plan centre's latitude leaves 9 and the reason, not a silent 9.
+// A number typed with the keyboard past the field's range is refused, and
+// the field says why at once (its tip beside it): "999" typed as the plan
+// centre's latitude stays in the field as typed, with the reason, left as
+// it is when the field is left; OK then takes nothing: the field named, the
+// dialog kept up.
 TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
-  std::string tip, shown_after, shown_ok, tip_after_ok = "(not read)", tip_again, tip_third;
+  std::string tip, shown_after, shown_ok, tip_after_ok = "(not read)", tip_again, tip_third, shown_left, tip_ok,
+                                          shown_at_ok;
+  bool up_after_ok = false;
   bool gone_on_leaving = false, gone_in_time = false, placed = false;
   int field_left = 0, field_bottom = 0, tip_x = -1, tip_y = -1, tip_w = 0, tip_h = 0, click_y = 0;
   // waits (bounded) until the window shows what is asked
@@ -225,17 +229,24 @@ TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
     tip_again = kit::window_test::tooltip_visible();
     kit::window_test::type_keys("\t");
     gone_on_leaving = within(2000, tip_gone);
+    shown_left = shown_text(109, 1031);
     kit::window_test::type_in_dialog(109, 1031, "");
     kit::window_test::click_at(x + fx + fw / 2, y + fy + fh / 2);
     kit::window_test::type_keys("999");
     within(5000, tip_up);
     tip_third = kit::window_test::tooltip_visible();
     gone_in_time = within(15000, tip_gone);
+    // OK with the text standing: refused by the field's name
+    kit::window_test::press_dialog_button(109, 1039);
+    within(5000, tip_up);
+    tip_ok = kit::window_test::tooltip_visible();
+    shown_at_ok = shown_text(109, 1031);
+    up_after_ok = kit::window_test::window_viewable(109);
   };
   int st = -1;
   shown(109, 1040, MENUDISPLAYPLANENTRY, st, look);
-  EXPECT_EQ(shown_after, "9");
-  EXPECT_EQ(tip, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_EQ(shown_after, "999");
+  EXPECT_EQ(tip, "999 refused: the field takes numbers from 0 to 90");
   // the tip stands just below the field, its left edge under the field's,
   // not by the pointer at the field's right end
   ASSERT_TRUE(placed);
@@ -247,8 +258,14 @@ TEST_F(DisplayWindow, NumberFieldSaysWhyAKeyIsRefused) {
   EXPECT_GT(tip_h, 8);
   EXPECT_EQ(shown_ok, "45");
   EXPECT_EQ(tip_after_ok, "");
-  EXPECT_EQ(tip_again, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_EQ(tip_again, "999 refused: the field takes numbers from 0 to 90");
   EXPECT_TRUE(gone_on_leaving);
-  EXPECT_EQ(tip_third, "99 refused: the field takes numbers from 0 to 90");
+  EXPECT_EQ(shown_left, "999");
+  EXPECT_EQ(tip_third, "999 refused: the field takes numbers from 0 to 90");
   EXPECT_TRUE(gone_in_time);
+  EXPECT_EQ(tip_ok, "Center Latitude 999 refused: the field takes numbers from 0 to 90");
+  EXPECT_EQ(shown_at_ok, "999");
+  EXPECT_TRUE(up_after_ok);
+  // the dialog ran nothing: it was cancelled afterwards
+  EXPECT_NE(st, 0);
 }

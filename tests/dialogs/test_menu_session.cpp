@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,51 +15,16 @@
 #include "dialogs/install_dialogs.h"
 #include "display/status.h"
 #include "kit/kit.h"
-#include "shell/dialog_hooks.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
-#include "shell/winsvc.h"
 #include "support/fresh.h"
-#include "support/progdir.h"
-#include "support/session.h"
+#include "support/main_session.h"
 
 using namespace zv;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Session {
-  zvtest::ProgDir pd;
-  std::unique_ptr<MainState> ms = std::make_unique<MainState>();
-  void start() {
-    zvtest::sample_folder(pd);
-    zvtest::fresh_kit();
-    install_dialogs();
-    const char* argv[] = {"zorvantix"};
-    ASSERT_EQ(START_UP(*ms, 1, argv), -1);
-    install_shell_services(*ms);
-    open(pd.at("MODEL/26121200.SYN"));
-  }
-  void open(const std::string& path) {
-    kit::script::push_file(path);
-    int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, 40006, st);
-    WINSAVELOAD(2);
-  }
-  void menu(int id, const std::string& script) {
-    kit::script::clear();
-    if (!script.empty()) {
-      ASSERT_TRUE(kit::script::load(script));
-    }
-    int st = 0;
-    dispatch_event(*ms, kit::EV_MENU, id, st);
-    WINSAVELOAD(2);
-  }
-  std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
-  ~Session() {
-    SHUTDOWN(0);
-    dialog_hooks().reset();
-  }
+struct Session : zvtest::MainSession {
+  void start() { MainSession::start(install_dialogs); }
 };
 
 const std::vector<std::string> kShippedMenu = {"50100 Demonstration and upper air", "50200 Overlays"};

@@ -4,7 +4,9 @@
 // - a box up (the About box, a message box, the toolbar's file list): a
 //   click on the command bar gives it no keys, and "HGHT 500" typed then is
 //   never cut: its blank presses no button and no tail of it runs as a
-//   command; the next line typed runs whole;
+//   command; over the About box and the message box (nothing to type into)
+//   the line is kept in the command bar and runs whole once the box is
+//   closed; the next line typed runs whole;
 // - the "Station ID" windows of the plan-view, cross-section and sounding
 //   set-ups: a click into a field, then an ID typed, puts the ID into the
 //   field clicked, each field of each window;
@@ -53,9 +55,11 @@ class Driver : public zvtest::WindowDriver {
   }
   // A box brought up by `bring`, held by the window titled `title` (or the
   // dialog `dialog` when title is empty): the command bar clicked, then
-  // "HGHT 500" Enter typed; done when the box has gone.  The next line typed
-  // must be the first to run.
-  void box_then_line(const std::string& tag, std::function<void()> bring, const std::string& title, int dialog) {
+  // "HGHT 500" Enter typed; done when the box has gone (a box that keeps
+  // the line, `kept`, stays up until an Enter of its own, and the line
+  // kept has run then).
+  void box_then_line(const std::string& tag, std::function<void()> bring, const std::string& title, int dialog,
+                     bool kept) {
     steps_.push_back({tag + " up", std::move(bring),
                       [this, tag, title, dialog] {
                         bool above = false;
@@ -65,6 +69,7 @@ class Driver : public zvtest::WindowDriver {
                           return false;
                         kit::window_test::pump(300);
                         box_from_ = log().size();
+                        box_plots_ = zvtest::count_of(log(), " CTOUR PLOT ");
                         click_command_bar();
                         return true;
                       },
@@ -78,13 +83,28 @@ class Driver : public zvtest::WindowDriver {
                         return true;
                       },
                       10000});
+    if (kept)
+      steps_.push_back({tag + " kept", [] {},
+                        [this, tag] {
+                          if (log().find("KIT: LINE TYPED WHILE A BOX IS UP KEPT", box_from_) == std::string::npos)
+                            return false;
+                          note(tag + "_kept_bar", kit::window_test::text_shown(101, 1001));
+                          note(tag + "_kept_up", nothing_holds() ? "0" : "1");
+                          shot(tag + "_kept");
+                          kit::window_test::type_keys("\n");
+                          return true;
+                        },
+                        10000});
     steps_.push_back({tag + " gone", [] {},
-                      [this, tag] {
+                      [this, tag, kept] {
                         if (!nothing_holds()) return false;
+                        const std::string l = log();
+                        if (kept && (zvtest::count_of(l, " CTOUR PLOT ") <= box_plots_ || !waits_for_command(l)))
+                          return false;
                         note(tag + "_gone", "1");
                         return true;
                       },
-                      20000});
+                      60000});
     // the first line run since the box came up
     type_line(tag + "_next", "TEMP 850", Until::Picture, {}, [this, tag](const std::string& l) {
       note(tag + "_first_ran", line_run_after(l, box_from_));
@@ -197,14 +217,14 @@ class Driver : public zvtest::WindowDriver {
     open_model("syn", "26121200.SYN");
     draw("base", "HGHT 500");
     // 1. a line typed while a box is up
-    box_then_line("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "", 120);
+    box_then_line("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "", 120, true);
     box_then_line("obsbox",
                   [] {
                     kit::window_test::queue_answer(kit::ANS_YES);
                     kit::window_test::pick_menu(kit::MENU_DELETE_OBS);
                   },
-                  "Observation Files Deleted", 0);
-    box_then_line("cflist", [] { kit::window_test::click_button(kit::BTN_CHANGE_FILE); }, "", 104);
+                  "Observation Files Deleted", 0, true);
+    box_then_line("cflist", [] { kit::window_test::click_button(kit::BTN_CHANGE_FILE); }, "", 104, false);
     // 2. the Station ID windows
     station_window("plan", kit::MENU_PLAN, 109, 1038, 1040, 110, {{1041, "KDEN"}}, 1043);
     station_window("cross", kit::MENU_CROS, 112, 1064, 1066, 111, {{1044, "KSTL"}, {1045, "KDEN"}}, 1047);
@@ -280,6 +300,7 @@ class Driver : public zvtest::WindowDriver {
   }
 
   std::size_t box_from_ = 0;
+  int box_plots_ = 0;
 };
 
 class WindowBoxesAndFields : public ::testing::TestWithParam<zvtest::Desktop> {};
@@ -298,13 +319,21 @@ TEST_P(WindowBoxesAndFields, KeysGoWhereTheCaretIsAndDialogsRefuseWhatCannotBeRi
   zvtest::Facts& f = program.facts();
   const std::string& log = program.kept_log();
   // 1. with each box up the command bar took no keys; the line typed was
-  // not cut: the next line typed is the first to run, whole
+  // not cut: over the About box and the message box it was kept in the
+  // command bar, the box up, and ran whole first once the box was closed;
+  // the file list (a list to choose from) takes it as before; the next
+  // line typed runs whole
   for (const char* box : {"about", "obsbox", "cflist"}) {
     SCOPED_TRACE(box);
+    const bool kept = std::string(box) != "cflist";
     EXPECT_EQ(f[std::string(box) + "_bar_keys"], "0");
     EXPECT_EQ(f[std::string(box) + "_gone"], "1");
     EXPECT_EQ(f[std::string(box) + "_next_ran"], "TEMP 850");
-    EXPECT_EQ(f[std::string(box) + "_first_ran"], "TEMP 850");
+    EXPECT_EQ(f[std::string(box) + "_first_ran"], kept ? "HGHT 500" : "TEMP 850");
+    if (kept) {
+      EXPECT_EQ(f[std::string(box) + "_kept_bar"], "HGHT 500");
+      EXPECT_EQ(f[std::string(box) + "_kept_up"], "1");
+    }
   }
   EXPECT_EQ(log.substr(0, log.find("TEMP/TSCT")).find("NOT FOUND"), std::string::npos);
   // 2. each station field opened empty and took the ID typed after a click

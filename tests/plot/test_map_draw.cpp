@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "common/endian.h"
 #include "common/hooks_map.h"
@@ -734,8 +735,9 @@ TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {
   // graticule cache ends with its end record; the outline cache holds only it
   EXPECT_EQ(pd.read_bytes("QCONTEMP.OUT").size(), 8u);
   EXPECT_GT(pd.read_bytes("QCONLTLN.OUT").size(), 800u);
-  // interactive: the box
-  SETQCN(40, 100, 20, st);
+  // interactive: the box (another window: one set up again unchanged is
+  // not drawn again, see SameWindowSetUpAgainIsNotDrawnAgain)
+  SETQCN(41, 100, 20, st);
   EXPECT_EQ(boxes, 1);
   // an empty window draws nothing but still clears
   SUBAUX = SubAuxBlock{};
@@ -745,6 +747,62 @@ TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {
   EXPECT_EQ(rec.moves + rec.draws, 0);
   EXPECT_EQ(clears, 1);
   MAPSTA.LXSMARK = false;
+}
+
+// The first display after an open sets up the window the open drew: the
+// map is not drawn again, its background and cache files stay as made;
+// anything the drawing reads changed, or a cache file gone, draws it anew.
+TEST_F(MapDraw, SameWindowSetUpAgainIsNotDrawnAgain) {
+  pane(400, 300);
+  pd.copy_default_tree();
+  if (!std::filesystem::exists(pd.at("MAPFIL/COAST.MAP")))
+    ZV_SKIP_MISSING() << "map outline files not built (scripts/mapdata.sh)";
+  const ColTabBlock colours = COLTAB;
+  const MapFlgBlock flags = MAPFLG;
+  zvtest::PlotRec rec;
+  rec.install();
+  MAPFLG.LSTDMAP = true;
+  MAPSTA.IVIEWKND = 1;
+  DSPSTA.LNEWMAP = true;
+  LAUTOMODE = true;
+  int st = 0;
+  SETQCN(40, 100, 20, st);
+  ASSERT_TRUE(std::filesystem::exists(pd.at("PLAN.BMP")));
+  const auto graticule = pd.read_bytes("QCONLTLN.OUT");
+  ASSERT_GT(graticule.size(), 800u);
+  ASSERT_GT(rec.draws, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, false},
+      {"the same centre asked again", [] {}, false},
+      {"graticule colour", [] { COLTAB.ILLCLR = kit::rgb(200, 0, 0); }, true},
+      {"graticule colour kept", [] {}, false},
+      {"outline line style", [] { COLTAB.ISTPAT = 2; }, true},
+      {"background colour", [] { COLTAB.IBKGCLR = kit::rgb(0, 0, 40); }, true},
+      {"a cache file gone", [&] { std::filesystem::remove(pd.at("QCONLTLN.OUT")); }, true},
+      {"a new map asked for", [] { DSPSTA.LNEWMAP = true; }, true},
+      {"an AREA word", [] { MAPSTA.LAREA = true; }, true},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    rec.clear();
+    SETQCN(40, 100, 20, st);
+    MAPSTA.LAREA = false;
+    EXPECT_EQ(rec.draws > 0, c.drawn) << c.what;
+    EXPECT_EQ(pd.read_bytes("QCONLTLN.OUT").size(), graticule.size()) << c.what;
+    EXPECT_EQ(MAPSTA.IBGLYR, 3) << c.what;
+  }
+  // Set up elsewhere: drawn.
+  rec.clear();
+  SETQCN(42, 95, 20, st);
+  EXPECT_GT(rec.draws, 0);
+  LAUTOMODE = false;
+  COLTAB = colours;
+  MAPFLG = flags;
 }
 
 TEST_F(MapDraw, ContourIntervalPrompt) {
