@@ -704,7 +704,7 @@ class Converter {
     }
   }
 
-  bool put(Output& out, const Place& p, const std::vector<float>& values) {
+  bool put(Output& out, const Place& p, std::span<const float> values) {
     if (out.failed) return true;
     auto it = out.hour_files.find(p.hour);
     if (it == out.hour_files.end()) {

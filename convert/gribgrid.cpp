@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <span>
 
 #include "common/gdssteps.h"
 #include "common/longitude.h"
 #include "common/projection.h"
 #include "convert/gribconv.h"
 #include "convert/gribparts.h"
+#include "diagnostics/rowblocks.h"
 #include "data/qdxwriter.h"
 #include "gempak/grib2.h"
 
@@ -260,6 +263,21 @@ void point_geometry(const GridDef& g, const Projection* proj, bool grid_winds, d
   geo.turn[k] = static_cast<float>(grid_winds ? proj->north_offset(lon) : 0.0);
 }
 
+// lon_wrap180_open_west(d) for the longitudes of a grid's points: within
+// two turns of the earth each step of 360 is exact (the result lies within
+// a factor of two of 360), so the steps give fmod's exact remainder.
+inline double wrap_near(double d) {
+  if (!(std::fabs(d) < 720.0)) return lon_wrap180_open_west(d);
+  if (d > 180.0) d -= 360.0;
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+void lambert_rows(const GridDef& g, const Projection& p, bool grid_winds, const std::vector<double>& xs, double y0,
+                  std::size_t j0, std::size_t j1, double n, double r, double log_rf, double inv_n, GridGeometry& geo);
+
 // A Lambert grid (northern cone, 0 < n < 1, as read_grid takes them) point
 // by point in closed form (Snyder (14-4), (15-1), (15-9) and their
 // inverses): with t = tan(pi/4 - phi/2) = (rho / (R F))^(1/n) from the
@@ -279,7 +297,20 @@ void lambert_geometry(const GridDef& g, const Projection& p, bool grid_winds, do
   const double log_rf = std::log(r * f), inv_n = 1.0 / n;
   std::vector<double> xs(nx);
   for (std::size_t i = 0; i < nx; ++i) xs[i] = x0 + static_cast<double>(i) * g.dx;
-  for (std::size_t j = 0; j < ny; ++j) {
+  // blocks of rows on every processor: a point's values do not depend on
+  // the thread that computes them
+  const auto rows = [&](int j0, int j1) {
+    lambert_rows(g, p, grid_winds, xs, y0, static_cast<std::size_t>(j0), static_cast<std::size_t>(j1), n, r, log_rf,
+                 inv_n, geo);
+  };
+  run_row_blocks(static_cast<int>(ny), static_cast<int>(nx), [&]() -> RowWorker { return rows; }, [](std::size_t) {});
+}
+
+// Rows j0 to j1 (not included) of lambert_geometry.
+void lambert_rows(const GridDef& g, const Projection& p, bool grid_winds, const std::vector<double>& xs, double y0,
+                  std::size_t j0, std::size_t j1, double n, double r, double log_rf, double inv_n, GridGeometry& geo) {
+  const std::size_t nx = xs.size();
+  for (std::size_t j = j0; j < j1; ++j) {
     const double y = y0 + static_cast<double>(j) * g.dy;
     for (std::size_t i = 0; i < nx; ++i) {
       const double x = xs[i];
@@ -294,13 +325,14 @@ void lambert_geometry(const GridDef& g, const Projection& p, bool grid_winds, do
       }
       const double t = std::exp((std::log(rho) - log_rf) * inv_n);
       const double theta = std::atan(x / -y);  // atan2(x, -y) with -y > 0
-      const double lon = lon_wrap180_open_west(g.lov + theta / n / kRadPerDeg);
+      const double lon = wrap_near(g.lov + theta / n / kRadPerDeg);
       const double t2 = t * t;
       geo.lat[k] = static_cast<float>(2 * (kPi / 4 - std::atan(t)) / kRadPerDeg);
       geo.lon[k] = static_cast<float>(lon);
       geo.dmap[k] = static_cast<float>(g.dx * r * 2 * t / ((1 + t2) * n * rho));
       geo.coriolis[k] = static_cast<float>(2 * kOmega * (1 - t2) / (1 + t2));
-      geo.turn[k] = static_cast<float>(grid_winds ? p.north_offset(lon) : 0.0);
+      // (the projection's north_offset(lon))
+      geo.turn[k] = static_cast<float>(grid_winds ? n * wrap_near(lon - g.lov) : 0.0);
     }
   }
 }
@@ -309,7 +341,10 @@ void lambert_geometry(const GridDef& g, const Projection& p, bool grid_winds, do
 
 void grid_geometry(const GridDef& g, GridGeometry& geo) {
   const std::size_t nx = static_cast<std::size_t>(g.nx), ny = static_cast<std::size_t>(g.ny), npts = nx * ny;
-  for (std::vector<float>* v : {&geo.lat, &geo.lon, &geo.dmap, &geo.coriolis, &geo.turn}) v->resize(npts);
+  // one block for the five, not cleared first: every value is written
+  geo.store = std::make_unique_for_overwrite<float[]>(5 * npts);
+  std::span<float>* grids[] = {&geo.lat, &geo.lon, &geo.dmap, &geo.coriolis, &geo.turn};
+  for (std::size_t q = 0; q < 5; ++q) *grids[q] = std::span<float>(geo.store.get() + q * npts, npts);
   if (g.tpl == 0) {
     // a row's latitude, a column's longitude: each function taken once
     double lats = 0, lonw = 0, dlat = 0, dlon = 0;
@@ -340,7 +375,12 @@ void grid_geometry(const GridDef& g, GridGeometry& geo) {
   }
   std::vector<double> lat, lon;
   grid_points(g, lat, lon);
-  for (std::size_t k = 0; k < npts; ++k) point_geometry(g, &p, grid_winds, lat[k], lon[k], geo, k);
+  run_row_blocks(g.ny, g.nx, [&]() -> RowWorker {
+    return [&](int j0, int j1) {
+      for (std::size_t k = static_cast<std::size_t>(j0) * nx; k < static_cast<std::size_t>(j1) * nx; ++k)
+        point_geometry(g, &p, grid_winds, lat[k], lon[k], geo, k);
+    };
+  }, [](std::size_t) {});
 }
 
 void grid_corners(const GridDef& g, double& lat0, double& lon0, double& lat1, double& lon1) {

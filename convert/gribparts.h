@@ -3,6 +3,7 @@
 // the grid helpers the run uses (convert/gribgrid.cpp) and the window of a
 // WAFS area (convert/wafs.cpp).
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ Projection projection_of(const GridDef& g);
 // grid's winds are east and north components).  Each function taken once a
 // point, or once a row or a column where it varies along one only.
 struct GridGeometry {
-  std::vector<float> lat, lon, dmap, coriolis, turn;
+  std::unique_ptr<float[]> store;  // the five grids
+  std::span<float> lat, lon, dmap, coriolis, turn;
 };
 void grid_geometry(const GridDef& g, GridGeometry& geo);
 

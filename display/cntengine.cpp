@@ -139,10 +139,7 @@ std::vector<double> levels_of(const float* v, int n) {
 void key(char pos, const std::vector<std::string>& labels, const std::vector<int>& colours, int nx, int ny) {
   const float anchor = key_anchor(PLTAREA.X2, nx, ny);
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
-  const RowTextCell cell;
-  if (CFGFIL.LCOLSCL)
-    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2, pos, labels, colours, 0,
-                  COLTAB.IBKGCLR);
+  if (CFGFIL.LCOLSCL) draw_picture_key(PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2, pos, labels, colours);
 }
 
 // Gradient limits and colours: presets, then the file, then the grid range.

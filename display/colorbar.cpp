@@ -1,12 +1,19 @@
 #include "display/colorbar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/coltab.h"
 #include "common/hooks_plot.h"
 #include "common/runlog.h"
 #include "display/contour_device.h"
+#include "display/textline.h"
+#include "kit/contour_engine.h"
+#include "kit/kit.h"
+#include "plot/penguard.h"
+#include "plot/plot.h"
 
 namespace zv {
 
@@ -68,6 +75,53 @@ float key_anchor(float x2, int nx, int ny) {
   contour_device().ctrans(x, y, n, nx, ny);
   if (n == 1 && x[0] > anchor && x[0] < 1.0f) anchor = x[0];
   return anchor;
+}
+
+namespace {
+
+// The key drawn last in each window, and the picture it is on (the
+// window's count of clears then).
+struct KeptKey {
+  int window = -1;
+  std::uint64_t clears = 0;
+  float x1 = 0, y1 = 0, anchor = 0, y2 = 0;
+  char position = 'U';
+  std::vector<std::string> labels;
+  std::vector<int> colours;
+  int background = 0;
+};
+std::vector<KeptKey>& kept_keys() {
+  static std::vector<KeptKey> k;
+  return k;
+}
+
+kit::KeyBox draw_kept(const KeptKey& k) {
+  const RowTextCell cell;
+  const PenGuard pen(PenGuard::Colour | PenGuard::SurfaceColour);
+  return kit::draw_key(kit::contour_canvas(), k.x1, k.y1, k.anchor, k.y2, k.position, k.labels, k.colours, 0,
+                       k.background);
+}
+
+}  // namespace
+
+void draw_picture_key(float x1, float y1, float anchor, float y2, char position,
+                      const std::vector<std::string>& labels, const std::vector<int>& colours) {
+  KeptKey k{kit::started() ? kit::current_window() : -1, kit::started() ? kit::window_clears() : 0,
+            x1, y1, anchor, y2, position, labels, colours, COLTAB.IBKGCLR};
+  const kit::KeyBox box = draw_kept(k);
+  auto& keys = kept_keys();
+  std::erase_if(keys, [&](const KeptKey& e) { return e.window == k.window; });
+  if (box.empty()) return;
+  reserve_label_box(static_cast<float>(box.x1), static_cast<float>(box.y1), static_cast<float>(box.x2),
+                    static_cast<float>(box.y2));
+  keys.push_back(std::move(k));
+}
+
+void redraw_picture_key() {
+  if (!kit::started()) return;
+  const int w = kit::current_window();
+  for (const KeptKey& k : kept_keys())
+    if (k.window == w && k.clears == kit::window_clears()) draw_kept(k);
 }
 
 }  // namespace zv

@@ -151,14 +151,12 @@ void speed_key(const SpeedClasses& c, int nx, int ny) {
   if (c.mode == 0) return;
   const float anchor = key_anchor(PLTAREA.X2, nx, ny);
   PLTAREA.X2 = std::min(PLTAREA.X2, 0.9f);
-  const RowTextCell cell;
   // The key's labels in the run log, as the colour fill lists its own.
   std::string listed = "VECTOR: KEY LABELS:";
   for (const std::string& t : c.labels) listed += ' ' + std::string(trim(t).empty() ? "-" : trim(t));
   logline(listed);
   if (CFGFIL.LCOLSCL && !c.key_colours.empty())
-    kit::draw_key(kit::contour_canvas(), PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2,
-                  c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours, 0, COLTAB.IBKGCLR);
+    draw_picture_key(PLTAREA.X1, PLTAREA.Y1, anchor, PLTAREA.Y2, c.mode == 4 ? 'U' : 'B', c.labels, c.key_colours);
   CFGFIL.LCOLSCL = true;
 }
 

@@ -58,9 +58,10 @@ Rc area_end(float lat, float lon, float dist, char status, Rc answer) {
   }
   // A centre the grid does not surround would give the fetch one window
   // and the display (which falls back to the whole grid) another: the map
-  // area is refused and stays as it was.  The macro it stands in (the Plan
-  // View dialog's lines) ends there: the map its next line would draw over
-  // the reason is not the area asked for.
+  // area is refused and stays as it was.  At the window the macro it stands
+  // in (the Plan View dialog's lines) ends there: the map its next line
+  // would draw over the reason is not the area asked for.  A batch job goes
+  // on on the area before (it fails, and says why on standard error).
   if (status == '0' && std::fabs(dist) >= 0.001f && !centre_on_grid(lat, lon)) {
     char b[120];
     std::snprintf(b, sizeof b, "MAP AREA REFUSED: THE CENTRE %.2f %.2f LIES OUTSIDE THE GRID", lat, lon);
@@ -68,7 +69,7 @@ Rc area_end(float lat, float lon, float dist, char status, Rc answer) {
     logline(why);
     g_exec_hooks.wtqdxln(1, why);
     record_failure(why);
-    AUTORUN.LJOBSTOP = true;
+    if (!LAUTOMODE) AUTORUN.LJOBSTOP = true;
     return answer;
   }
   MAPSTA.LAREA = true;

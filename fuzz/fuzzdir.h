@@ -7,6 +7,7 @@
 // files at the 8 bytes "\xffZVFILE\xff".
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -73,6 +74,19 @@ inline void put(const std::string& root, const std::string& rel, std::string_vie
   if (!f) return;
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+}
+
+// Writes the input to path (replacing it) behind label, unless the input
+// already begins with it (so that sample files seed the target whole);
+// false when the file cannot be made.
+inline bool put_labelled(const std::string& path, std::string_view label, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  if (size < label.size() || std::string_view(reinterpret_cast<const char*>(data), label.size()) != label)
+    std::fwrite(label.data(), 1, label.size(), f);
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return true;
 }
 
 // The input cut at the separator into at most max_parts pieces (the last

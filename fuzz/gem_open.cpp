@@ -15,12 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = zvfuzz::scratch_file("gem", "input.grd");
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  const std::size_t nl = std::strlen(zv::DM_LABEL);
-  if (size < nl || std::memcmp(data, zv::DM_LABEL, nl) != 0) std::fwrite(zv::DM_LABEL, 1, nl, f);
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!zvfuzz::put_labelled(path, zv::DM_LABEL, data, size)) return 0;
   zvtest::gem_list_walk(path);
   return 0;
 }

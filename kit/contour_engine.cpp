@@ -556,13 +556,13 @@ void draw_gradient(ContourCanvas& c, const ContourGrid& g, double vlo, double vh
   draw_filled_bands(c, g, levels, colours);
 }
 
-void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, char position,
-              const std::vector<std::string>& labels, const std::vector<int>& colours,
-              int text_colour, int background) {
+KeyBox draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, char position,
+                const std::vector<std::string>& labels, const std::vector<int>& colours,
+                int text_colour, int background) {
   // Half a text row and the strip along the bottom edge lie below the
   // first label's middle: a key starting lower would lose that label's foot.
   y1 = std::max(y1, 0.025);
-  if (y2 <= y1) return;
+  if (y2 <= y1) return {};
   double kx1 = x2 + 0.01, kx2 = x2 + 0.03, tx = x2 + 0.035;
   // Labels come right-aligned in a fixed width ("     40.0"): the blanks
   // all of them start with are dropped, so that the labels stand next to
@@ -592,31 +592,33 @@ void draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2, 
   // pixel column included), half a text row beyond the key's ends, in the
   // background colour; a field drawn left of the boxes is left whole.
   auto clear = [&](double top) {
-    if (background < 0) return;
+    if (background < 0) return KeyBox{kx1, y1, tx + widest, top};
     const double ya = y1 - 0.02, yb = top + 0.02;
     const std::vector<double> xs{kx1, 1.02, 1.02, kx1}, ys{ya, ya, yb, yb};
     c.fill(background, xs, ys, {4});
+    return KeyBox{kx1, ya, 1.02, yb};
   };
   if (position == 'B') {
-    if (colours.size() < 2) return;
-    clear(y2);
+    if (colours.size() < 2) return {};
+    const KeyBox taken = clear(y2);
     const int n = 32;
     const double h = (y2 - y1) / n;
     for (int k = 0; k < n; ++k)
       box(y1 + k * h, y1 + (k + 1) * h, mix_colour(colours[0], colours[1], (k + 0.5) / n));
     if (!shown.empty()) c.text(text_colour, tx, y1 + 0.5 * h, shown[0]);
     if (shown.size() > 1) c.text(text_colour, tx, y2 - 0.5 * h, shown[1]);
-    return;
+    return taken;
   }
   const std::size_t n = colours.size();
-  if (n == 0) return;
+  if (n == 0) return {};
   const double h = std::min((y2 - y1) / static_cast<double>(n), 0.05);
-  clear(y1 + h * static_cast<double>(n));
+  const KeyBox taken = clear(y1 + h * static_cast<double>(n));
   for (std::size_t k = 0; k < n; ++k) {
     const double ya = y1 + k * h;
     box(ya, ya + h, colours[k]);
     if (k < shown.size()) c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
   }
+  return taken;
 }
 
 // ---- canvases ----

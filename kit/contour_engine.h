@@ -108,9 +108,15 @@ int mix_colour(int lo, int hi, double t);
 // and graticule labels under the key cannot overprint its labels.  The key
 // starts a little above the bottom edge, clear of the colour strip drawn
 // along it, so that its lowest label is whole.
-void draw_key(ContourCanvas& c, double x1, double y1, double x2, double y2, char position,
-              const std::vector<std::string>& labels, const std::vector<int>& colours,
-              int text_colour = 0, int background = -1);
+// Answers the rectangle the key takes (its cleared column, or its boxes and
+// labels without a background), empty when it drew nothing.
+struct KeyBox {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool empty() const { return !(x2 > x1 && y2 > y1); }
+};
+KeyBox draw_key(ContourCanvas& c, double x1, double y1, double x2, double y2, char position,
+                const std::vector<std::string>& labels, const std::vector<int>& colours,
+                int text_colour = 0, int background = -1);
 
 // ---- canvases ----
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,6 +75,27 @@ bool replace_file(const std::string& path, std::string_view contents, bool sync)
     ::close(dfd);
   }
   return true;
+}
+
+bool replace_file_if_changed(const std::string& path, std::string_view contents) {
+  struct stat sb {};
+  if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
+      static_cast<std::uintmax_t>(sb.st_size) == contents.size()) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+      std::string old(contents.size(), '\0');
+      std::size_t got = 0;
+      while (got < old.size()) {
+        const ssize_t n = ::read(fd, old.data() + got, old.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+      if (got == old.size() && std::string_view(old) == contents) return true;
+    }
+  }
+  return replace_file(path, contents, false);
 }
 
 }  // namespace os

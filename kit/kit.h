@@ -768,6 +768,12 @@ int running_children();
 // followed.  With sync false the flushes are left out (files that can be
 // made again, such as pictures: a kill still leaves the old or the new one).
 bool replace_file(const std::string& path, std::string_view contents, bool sync = true);
+// replace_file without the flushes, unless the file (a plain file, not a
+// link) holds these contents already: then nothing is written.  A file
+// made again with the same contents run after run (a map cache) then costs
+// a read instead of a new file renamed over the old one, which this kind
+// of file system makes write its blocks out at once.
+bool replace_file_if_changed(const std::string& path, std::string_view contents);
 // Opens a document with the desktop's viewer (xdg-open) when there is one;
 // false (reported) otherwise.  Headless: logged only, returns false.
 bool open_document(const std::string& path);

@@ -95,10 +95,13 @@ uint32_t get32(const unsigned char* p) {
 }
 int get16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
-// Rows of a picture to write: width, height and each row as RGB bytes.
+// Rows of a picture to write: width, height and each row as RGB bytes;
+// for a picture held as 32-bit pixels (0xXXRRGGBB, the top byte not
+// read), also each row's pixels as they are.
 struct Rows {
   int width = 0, height = 0;
   std::function<void(int y, unsigned char* rgb)> rgb_row;
+  std::function<const uint32_t*(int y)> pixel_row;
 };
 
 int write_bmp(std::FILE* f, const Rows& img) {
@@ -184,36 +187,66 @@ struct Palette {
   std::vector<unsigned char> index;  // one a pixel, row after row
 };
 
+// Colours (0xRRGGBB) to palette indices: open addressing on the 24-bit
+// colour, 1024 slots keep 256 colours at a quarter full.
+class PaletteIndex {
+ public:
+  explicit PaletteIndex(Palette& pal) : pal_(pal) {
+    std::fill(std::begin(key_), std::end(key_), kEmpty);
+    pal_.colours.clear();
+  }
+  // The index of colour c; false when it would be the 257th colour.
+  bool index_of(uint32_t c, unsigned char& ix) {
+    if (c == last_) {
+      ix = last_index_;
+      return true;
+    }
+    uint32_t slot = (c * 2654435761u) >> 22;  // the top 10 bits
+    while (key_[slot] != kEmpty && key_[slot] != c) slot = (slot + 1) & (kSlots - 1);
+    if (key_[slot] == kEmpty) {
+      if (pal_.colours.size() == 256) return false;
+      key_[slot] = c;
+      val_[slot] = static_cast<unsigned char>(pal_.colours.size());
+      pal_.colours.push_back(c);
+    }
+    last_ = c;
+    last_index_ = ix = val_[slot];
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 1024, kEmpty = 0xFFFFFFFFu;
+  Palette& pal_;
+  uint32_t key_[kSlots];
+  unsigned char val_[kSlots];
+  uint32_t last_ = kEmpty;
+  unsigned char last_index_ = 0;
+};
+
 // The palette of the RGB bytes of w x h pixels; false when they hold more
 // than 256 colours.
 bool palette_of(const std::vector<unsigned char>& rgb, int w, int h, Palette& pal) {
-  // Open addressing on the 24-bit colour: 1024 slots keep 256 colours at a
-  // quarter full.
-  constexpr uint32_t kSlots = 1024, kEmpty = 0xFFFFFFFFu;
-  uint32_t key[kSlots];
-  unsigned char val[kSlots];
-  std::fill(std::begin(key), std::end(key), kEmpty);
+  PaletteIndex pi(pal);
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  pal.colours.clear();
   pal.index.resize(n);
-  uint32_t last = kEmpty;
-  unsigned char last_index = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char* p = &rgb[i * 3];
     const uint32_t c = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-    if (c != last) {
-      uint32_t slot = (c * 2654435761u) >> 22;  // the top 10 bits
-      while (key[slot] != kEmpty && key[slot] != c) slot = (slot + 1) & (kSlots - 1);
-      if (key[slot] == kEmpty) {
-        if (pal.colours.size() == 256) return false;
-        key[slot] = c;
-        val[slot] = static_cast<unsigned char>(pal.colours.size());
-        pal.colours.push_back(c);
-      }
-      last = c;
-      last_index = val[slot];
-    }
-    pal.index[i] = last_index;
+    if (!pi.index_of(c, pal.index[i])) return false;
+  }
+  return true;
+}
+
+// The same from the rows of 32-bit pixels: no RGB copy of the picture.
+bool palette_of_pixels(const Rows& img, Palette& pal) {
+  PaletteIndex pi(pal);
+  const std::size_t w = static_cast<std::size_t>(img.width);
+  pal.index.resize(w * static_cast<std::size_t>(img.height));
+  unsigned char* out = pal.index.data();
+  for (int y = 0; y < img.height; ++y, out += w) {
+    const uint32_t* r = img.pixel_row(y);
+    for (std::size_t x = 0; x < w; ++x)
+      if (!pi.index_of(r[x] & 0xFFFFFFu, out[x])) return false;
   }
   return true;
 }
@@ -232,6 +265,9 @@ int encode_png(std::FILE* f, int width, int height, int depth, int type, const p
     return ERR_FILE_WRITE;
   }
   png_init_io(png, f);
+  // The indices are those of the palette given: the library need not check
+  // every row's.
+  if (npal > 0) png_set_check_for_invalid_index(png, 0);
   // Fastest deflate level: pictures of flat colours and thin lines shrink
   // nearly as well, at a fraction of the time of the default level.
   png_set_compression_level(png, 1);
@@ -257,11 +293,23 @@ int encode_png(std::FILE* f, int width, int height, int depth, int type, const p
 // A picture of more colours is written as RGB rows.
 int write_png(std::FILE* f, const Rows& img) {
   const std::size_t w = static_cast<std::size_t>(img.width), h = static_cast<std::size_t>(img.height);
-  std::vector<unsigned char> rgb(w * 3 * h);
-  for (std::size_t y = 0; y < h; ++y) img.rgb_row(static_cast<int>(y), &rgb[y * w * 3]);
+  std::vector<unsigned char> rgb;
+  auto rgb_rows = [&] {
+    rgb.resize(w * 3 * h);
+    for (std::size_t y = 0; y < h; ++y) img.rgb_row(static_cast<int>(y), &rgb[y * w * 3]);
+  };
   Palette pal;
-  if (!palette_of(rgb, img.width, img.height, pal))
+  bool few;
+  if (img.pixel_row) {
+    few = palette_of_pixels(img, pal);
+  } else {
+    rgb_rows();
+    few = palette_of(rgb, img.width, img.height, pal);
+  }
+  if (!few) {
+    if (rgb.empty()) rgb_rows();
     return encode_png(f, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb.data(), w * 3);
+  }
   const std::size_t ncol = pal.colours.size();
   const int depth = ncol <= 2 ? 1 : ncol <= 4 ? 2 : ncol <= 16 ? 4 : 8;
   std::vector<png_color> plte;
@@ -273,13 +321,21 @@ int write_png(std::FILE* f, const Rows& img) {
   // Indices packed from the high bits of each byte, as PNG stores them.
   const std::size_t per_byte = static_cast<std::size_t>(8 / depth);
   const std::size_t stride = (w + per_byte - 1) / per_byte;
-  std::vector<unsigned char> packed(stride * h, 0);
+  std::vector<unsigned char> packed(stride * h);
   for (std::size_t y = 0; y < h; ++y) {
     const unsigned char* ix = &pal.index[y * w];
     unsigned char* out = &packed[y * stride];
-    for (std::size_t x = 0; x < w; ++x) {
-      const int shift = 8 - depth * (static_cast<int>(x % per_byte) + 1);
-      out[x / per_byte] |= static_cast<unsigned char>(ix[x] << shift);
+    // whole bytes, then the last one (its unused low bits 0)
+    std::size_t x = 0;
+    for (; x + per_byte <= w; x += per_byte) {
+      unsigned b = 0;
+      for (std::size_t k = 0; k < per_byte; ++k) b = (b << depth) | ix[x + k];
+      *out++ = static_cast<unsigned char>(b);
+    }
+    if (x < w) {
+      unsigned b = 0;
+      for (std::size_t k = 0; k < per_byte; ++k) b = (b << depth) | (x + k < w ? ix[x + k] : 0u);
+      *out = static_cast<unsigned char>(b);
     }
   }
   return encode_png(f, img.width, img.height, depth, PNG_COLOR_TYPE_PALETTE, plte.data(), static_cast<int>(ncol),
@@ -640,6 +696,7 @@ int write_surface_area(const std::string& path, Surface& s, int x0, int y0, int 
       out[2] = static_cast<unsigned char>(p & 255);
     }
   };
+  rows.pixel_row = [&](int y) -> const uint32_t* { return s.row(y0 + y) + x0; };
   return write_rows(path, rows, 90);
 }
 

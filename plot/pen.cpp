@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/coltab.h"
@@ -126,7 +127,10 @@ std::vector<LabelBox>& label_boxes() {
 }
 }  // namespace
 
-bool claim_label_box(float x1, float y1, float x2, float y2) {
+namespace {
+// The boxes of the current window's picture (those of a picture replaced
+// since dropped): the window and its count of clears.
+std::pair<int, std::uint64_t> current_picture_boxes() {
   auto& boxes = label_boxes();
   const int w = kit::started() ? kit::current_window() : -1;
   const std::uint64_t clears = kit::started() ? kit::window_clears() : 0;
@@ -134,10 +138,22 @@ bool claim_label_box(float x1, float y1, float x2, float y2) {
   // road, not only PLOTS: a cleared window, a map background loaded) holds
   // none of its old boxes.
   std::erase_if(boxes, [&](const LabelBox& b) { return b.window == w && b.clears != clears; });
+  return {w, clears};
+}
+}  // namespace
+
+bool claim_label_box(float x1, float y1, float x2, float y2) {
+  const auto [w, clears] = current_picture_boxes();
+  auto& boxes = label_boxes();
   for (const LabelBox& b : boxes)
     if (b.window == w && x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2) return false;
   boxes.push_back({w, clears, x1, y1, x2, y2});
   return true;
+}
+
+void reserve_label_box(float x1, float y1, float x2, float y2) {
+  const auto [w, clears] = current_picture_boxes();
+  label_boxes().push_back({w, clears, x1, y1, x2, y2});
 }
 
 void clear_label_boxes() { label_boxes().clear(); }

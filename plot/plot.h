@@ -27,6 +27,9 @@ void PLOTS();
 // the box would overlap one already drawn (the label is then left out);
 // otherwise it records the box and answers true.
 bool claim_label_box(float x1, float y1, float x2, float y2);
+// Records a box of the picture no contour label may overlap (a colour
+// key), whatever is under it.
+void reserve_label_box(float x1, float y1, float x2, float y2);
 void clear_label_boxes();
 void UPDNXY(float& xext, float& xorg, float& yext, float& yorg);
 

@@ -24,6 +24,7 @@
 #include "common/linestate.h"
 #include "common/lvltim.h"
 #include "data/stogrid.h"
+#include "display/colorbar.h"
 #include "kit/menuids.h"
 #include "shell/alias.h"
 #include "shell/cstmgrid.h"
@@ -479,6 +480,9 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       else shown.after_group();
       sv.WTSPECLN();
     }
+    // What the group drew across the colour key of the picture (contours,
+    // barbs, labels over a fill's key) goes under the key again.
+    if (!is_savs(*it)) redraw_picture_key();
     // A command can fail with status 0: the layer that knew it said so.
     // Why goes on the text line once the display (titles and all) is done.
     const bool said_failed = AUTORUN.LCMDFAIL;

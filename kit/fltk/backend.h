@@ -485,16 +485,23 @@ class FltkBackend final : public Backend {
   // go into the command field (seen there behind the box), its Enter keeps
   // it for the box's end, and the line runs once no box holds the program.
   // Enter with nothing typed since the box came up, Escape, Tab and the
-  // arrows are the box's.  True when the key was taken so.
+  // arrows are the box's.  A question keeps its Enter (its default answer)
+  // and says the keys typed at it are not taken.  True when the key was
+  // taken so.
   bool typed_ahead(int e);
   // A message box of the kit is up in this window (null: none); `note`
-  // is its line beside its buttons that shows a line typed meanwhile.
-  void message_box_up(Fl_Window* w, Fl_Box* note) {
+  // is its line beside its buttons that shows a line typed meanwhile;
+  // `question`: it asks (more than one button), and keys typed at it are
+  // said not taken instead (it wants its answer first, Enter its default).
+  void message_box_up(Fl_Window* w, Fl_Box* note, bool question) {
     box_up_ = w;
     box_note_ = note;
+    box_question_ = question;
+    not_taken_.clear();
   }
   Fl_Window* message_box_window() const { return box_up_; }
   Fl_Box* message_box_note() const { return box_note_; }
+  bool message_box_question() const { return box_question_; }
   // The line kept while a box was up, run now that none holds the program.
   void run_kept_line();
   // Only the tests call it: the window tests read whether a typed line waits for a box's end.
@@ -674,6 +681,8 @@ class FltkBackend final : public Backend {
   // a line typed while a box was up: the box typed at, and the line kept
   Fl_Window* box_up_ = nullptr;
   Fl_Box* box_note_ = nullptr;
+  bool box_question_ = false;
+  std::string not_taken_;  // keys typed at a question
   const Fl_Window* typed_at_ = nullptr;
   bool line_kept_ = false;
 };

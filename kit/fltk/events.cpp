@@ -168,9 +168,19 @@ bool FltkBackend::typed_ahead(int e) {
   const int k = Fl::event_key();
   const bool enter = k == FL_Enter || k == FL_KP_Enter, back = k == FL_BackSpace;
   const bool typed_here = typed_at_ == hold;
-  if (e == FL_KEYUP) return (k >= ' ' && k < 127) || ((enter || back) && typed_here);
+  if (e == FL_KEYUP) return (k >= ' ' && k < 127) || ((enter || back) && typed_here && !box_question_);
   const unsigned char c = Fl::event_length() > 0 ? static_cast<unsigned char>(Fl::event_text()[0]) : 0;
   const bool printable = !enter && !back && c >= ' ' && c != 127;
+  if (hold == box_up_ && box_question_) {
+    // a question wants its answer: the keys are not taken, and it says so
+    if (!printable) return false;
+    not_taken_.append(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+    if (box_note_) {
+      box_note_->copy_label(("Not taken, answer first: " + not_taken_).c_str());
+      box_note_->redraw();
+    }
+    return true;
+  }
   if (!printable && !((enter || back) && typed_here)) return false;
   if (line_kept_) {
     // one line waits for the box's end already: the key is not taken

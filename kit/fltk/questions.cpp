@@ -34,7 +34,9 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   th = std::max(th, 40);
   const int bw = 90, gap = 10;
   const int row = static_cast<int>(buttons.size()) * (bw + gap);
-  const int w = std::max(70 + tw + 20, row + 20), h = 20 + th + 55;
+  // (a row above the buttons for the note of keys typed while it is up)
+  const int note_h = 16;
+  const int w = std::max(70 + tw + 20, row + 20), h = 20 + th + 55 + note_h;
   PlainWindow win(w, h);
   win.copy_label(title.c_str());
   win.begin();
@@ -75,7 +77,7 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   // a line typed while it is up is the command bar's (see typed_ahead),
   // said on a line of the box beside its buttons
   win.begin();
-  Fl_Box note(10, h - 35, std::max(0, w - row - 20), 25);
+  Fl_Box note(10, h - 37 - note_h, w - 20, note_h);
   note.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   note.labelsize(11);
   note.labelcolor(FL_DARK_BLUE);
@@ -83,14 +85,17 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   struct BoxUp {
     Fl_Window* before;
     Fl_Box* note_before;
-    BoxUp(Fl_Window* w, Fl_Box* n)
-        : before(g_be ? g_be->message_box_window() : nullptr), note_before(g_be ? g_be->message_box_note() : nullptr) {
-      if (g_be) g_be->message_box_up(w, n);
+    bool question_before;
+    BoxUp(Fl_Window* w, Fl_Box* n, bool question)
+        : before(g_be ? g_be->message_box_window() : nullptr),
+          note_before(g_be ? g_be->message_box_note() : nullptr),
+          question_before(g_be && g_be->message_box_question()) {
+      if (g_be) g_be->message_box_up(w, n, question);
     }
     ~BoxUp() {
-      if (g_be) g_be->message_box_up(before, note_before);
+      if (g_be) g_be->message_box_up(before, note_before, question_before);
     }
-  } box_up(&win, &note);
+  } box_up(&win, &note, buttons.size() > 1);
   win.show();
   // the box belongs to the main window and opens above it
   if (g_be) g_be->keep_above_main(&win);

@@ -44,7 +44,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // kept here and written when the channel closes, through a temporary file
 // renamed over the old one: a program killed while a map is drawn leaves
 // the last whole cache, never an empty or cut one, and a link of that name
-// is replaced, not followed.
+// is replaced, not followed.  A cache that holds these strokes already (the
+// same map as the last run's) is left as it is.
 int g_cache_kind = -1;
 std::vector<unsigned char> g_cache_strokes;
 
@@ -69,7 +70,7 @@ void cache_close() {
   if (g_cache_kind < 0) return;
   const std::string path = resolve(kFiles[g_cache_kind]);
   const std::string_view bytes(reinterpret_cast<const char*>(g_cache_strokes.data()), g_cache_strokes.size());
-  const bool written = kit::os::replace_file(path, bytes, false);
+  const bool written = kit::os::replace_file_if_changed(path, bytes);
   if (!written) logline("MAP CACHE NOT WRITTEN: " + path);
   if (g_drawn.drawing && g_cache_kind < 3) {
     g_drawn.bytes[g_cache_kind] = static_cast<long long>(bytes.size());

@@ -133,8 +133,9 @@ void write_initmap() {
   // Through a temporary file renamed over the old one: a program killed
   // while it is written leaves the last area saved, never an empty file
   // that would send every later run to another area.
+  // The same area as saved already leaves the file as it is.
   const std::string path = resolve("INITMAP.CRD");
-  if (!kit::os::replace_file(path, b, false)) logline("MAP AREA NOT SAVED: " + path);
+  if (!kit::os::replace_file_if_changed(path, b)) logline("MAP AREA NOT SAVED: " + path);
 }
 
 // Degree text of the prompt: last k characters of RL2DEG's text and its letter.

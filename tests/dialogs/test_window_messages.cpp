@@ -9,8 +9,9 @@
 //   grid, the refusal stands on the message line and no map is drawn over
 //   it (the dialog's lines after the area do not run);
 // - a line typed while a box is up (the About box, a message box) is kept
-//   in the command bar, the box staying up for its own Enter; once the box
-//   is closed the line runs.
+//   in the command bar, the box staying up for its own Enter and saying so;
+//   once the box is closed the line runs; keys typed at a question are not
+//   taken, the question says so, and its Enter answers it.
 // Screenshots are kept in the test's working folder
 // (window_messages_<desktop>_*.png).
 #include <gtest/gtest.h>
@@ -171,6 +172,7 @@ class Driver : public zvtest::WindowDriver {
                    bool above = false;
                    note(tag + "_held_after_enter", kit::window_test::holding_window(above) == held_by ? "1" : "0");
                    note(tag + "_bar", shown(101, 1001));
+                   note(tag + "_note", kit::window_test::box_note());
                    note(tag + "_ran_while_up", line_run_after(log(), from_));
                    shot("item8c_" + tag + "_kept");
                    return true;
@@ -190,12 +192,54 @@ class Driver : public zvtest::WindowDriver {
                  60000});
   }
 
+  // A question up (Delete Observation Files, No its default): "xyz" typed
+  // is not taken, the box says so; Enter answers No.
+  void keys_at_question() {
+    auto& s = steps_;
+    wait_idle("question");
+    s.push_back({"question up", [] { kit::window_test::pick_menu(kit::MENU_DELETE_OBS); },
+                 [] {
+                   bool above = false;
+                   if (kit::window_test::holding_window(above) != "Delete Observation Files") return false;
+                   kit::window_test::pump(300);
+                   click_command_bar();
+                   kit::window_test::type_keys("xyz");
+                   return true;
+                 },
+                 20000});
+    s.push_back({"question typed", [] {},
+                 [this] {
+                   const std::string n = kit::window_test::box_note();
+                   if (n.find("xyz") == std::string::npos) return false;
+                   note("question_note", n);
+                   note("question_bar", shown(101, 1001));
+                   shot("item8c_question_typed");
+                   kit::window_test::type_keys("\n");
+                   return true;
+                 },
+                 10000});
+    s.push_back({"question answered", [] {},
+                 [this] {
+                   if (!nothing_holds()) return false;
+                   note("question_bar_after", shown(101, 1001));
+                   // the question's line of the run log ends with its answer
+                   const std::string l = log();
+                   const std::size_t at = l.find("MESSAGE BOX [Delete Observation Files]");
+                   const std::string line =
+                       at == std::string::npos ? std::string() : l.substr(at, l.find('\n', at) - at);
+                   note("question_answer", line.substr(line.rfind("-> ") == std::string::npos ? 0 : line.rfind("-> ")));
+                   return true;
+                 },
+                 10000});
+  }
+
   void build() override {
     window_up_and_recording();
     open_model("syn", "26121200.SYN");
     type_line("base", "HGHT 500", Until::Picture);
     plan_view();
     line_over_box("about", [] { kit::window_test::pick_menu(kit::MENU_ABOUT); }, "About ZORVANTIX", "TEMP 850");
+    keys_at_question();
     line_over_box("obsbox",
                   [] {
                     kit::window_test::queue_answer(kit::ANS_YES);
@@ -248,6 +292,15 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
     EXPECT_EQ(f[box + "_ran"], line);
     EXPECT_EQ(f[box + "_bar_after"], "");
   }
+  // the message box says it beside its button
+  EXPECT_EQ(f["obsbox_note"], "Runs after this box: HGHT 500");
+  // a question keeps its Enter for its answer: the keys typed at it are
+  // said not taken, and nothing reaches the command bar
+  EXPECT_EQ(f["question_note"], "Not taken, answer first: xyz");
+  EXPECT_EQ(f["question_bar"], "");
+  EXPECT_EQ(f["question_bar_after"], "");
+  EXPECT_EQ(f["question_answer"], "-> " + std::to_string(kit::ANS_NO));
+  EXPECT_NE(log.find("MESSAGE BOX [Delete Observation Files]"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowMessages, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);

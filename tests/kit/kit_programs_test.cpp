@@ -179,4 +179,34 @@ TEST_F(KitPrograms, SaveIntoAReadOnlyFolderReportsTheErrorAndKeepsTheOldFile) {
   EXPECT_EQ(slurp(ours), "OLD CONTENTS\n");
 }
 
+// Contents a file holds already leave it as it is (the same file, not
+// written again); other contents, another size, or a link of that name
+// are written as replace_file writes them.
+TEST_F(KitPrograms, ReplaceIfChangedLeavesTheSameContentsAlone) {
+  const std::string f = (dir_ / "QCONLTLN.OUT").string();
+  ASSERT_TRUE(kit::os::replace_file_if_changed(f, "STROKES 1"));
+  EXPECT_EQ(slurp(f), "STROKES 1");
+  struct stat before {};
+  ASSERT_EQ(::stat(f.c_str(), &before), 0);
+  ASSERT_TRUE(kit::os::replace_file_if_changed(f, "STROKES 1"));
+  struct stat after {};
+  ASSERT_EQ(::stat(f.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not made again
+  struct Case {
+    const char* contents;
+  };
+  for (const Case& c : {Case{"STROKES 2"}, Case{"STROKES 22"}, Case{""}, Case{"STROKES 1"}}) {
+    ASSERT_TRUE(kit::os::replace_file_if_changed(f, c.contents)) << c.contents;
+    EXPECT_EQ(slurp(f), c.contents);
+  }
+  // a link holding the same contents is replaced by a file, its target kept
+  const std::string target = (dir_ / "target").string(), link = (dir_ / "INITMAP.CRD").string();
+  std::ofstream(target) << " 40 100 45\n";
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(kit::os::replace_file_if_changed(link, " 40 100 45\n"));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(slurp(link), " 40 100 45\n");
+  EXPECT_EQ(slurp(target), " 40 100 45\n");
+}
+
 }  // namespace

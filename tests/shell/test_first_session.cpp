@@ -199,10 +199,8 @@ TEST(FirstSession, ColoursPanelsAndAreaInAutomaticMode) {
   EXPECT_GT(one.height, kit::screen_height() / 2 + 100);
 
   // the area centred away from the data: refused, in the log and on the
-  // text line, and the macro ends there (the heights after it would be
-  // drawn on the area before, over the reason)
+  // text line, and the heights after it drawn on the area before
   EXPECT_TRUE(has(log, "MAP AREA REFUSED: THE CENTRE 10.00 180.00 LIES OUTSIDE THE GRID"));
-  EXPECT_TRUE(has(log, "MACRO ENDED"));
   EXPECT_FALSE(has(log, "SUBSET: THE MAP AREA DOES NOT OVERLAP THE DATA"));
   EXPECT_FALSE(has(log, "GRID STACK FULL"));
   bool said = false;

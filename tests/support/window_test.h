@@ -168,6 +168,9 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok);
 // was not taken): the labels of its text boxes, one per line ("" when no
 // chooser is up).
 std::string chooser_note();
+// What the message box that is up says beside its buttons (a line typed
+// while it is up, or keys it did not take); "" when none is up.
+std::string box_note();
 // True when a window manager runs on the display named by DISPLAY: a
 // client holds the redirection of the root window's children (read on a
 // connection of its own, so the window backend need not run).
@@ -231,6 +234,7 @@ inline constexpr const char* kWindowTestEntry = "zv_window_test_calls_v1";
   X(bool, dialog_has_focus, (int dialog), (dialog))                                           \
   X(bool, refusal_tip_place, (int& x, int& y, int& w, int& h), (x, y, w, h))                \
   X(std::string, chooser_note, (), ())                                                       \
+  X(std::string, box_note, (), ())                                                           \
   X(std::string, ask_about_gone_window, (), ())                                               \
   X(std::string, focus_shown, (), ())
 

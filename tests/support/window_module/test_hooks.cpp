@@ -699,6 +699,12 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok) 
   return false;
 }
 
+std::string box_note() {
+  if (!be() || !be()->message_box_window() || !be()->message_box_note()) return {};
+  const char* l = be()->message_box_note()->label();
+  return l ? l : "";
+}
+
 std::string chooser_note() {
   if (!be()) return {};
   for (Fl_Window* win = Fl::first_window(); win; win = Fl::next_window(win)) {
