@@ -22,6 +22,7 @@
 #include "kit/menuids.h"
 #include "support/fresh.h"
 #include "support/main_session.h"
+#include "support/pixels.h"
 
 using namespace zv;
 
@@ -74,15 +75,6 @@ struct Session : zvtest::MainSession {
   }
 };
 
-// The number of pixels in which two pictures differ (every pixel when their
-// sizes differ).
-long differing(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height) return static_cast<long>(std::max(a.px.size(), b.px.size())) + 1;
-  long n = 0;
-  for (std::size_t k = 0; k < a.px.size(); ++k) n += a.px[k] != b.px[k];
-  return n;
-}
-
 // Pixels of a picture that are neither white nor near-white paper.
 long inked(const kit::Image& a) {
   long n = 0;
@@ -115,7 +107,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
 
   // another area through the dialog: another picture
   s.menu(kit::MENU_PLAN, kPlan30);
-  EXPECT_GT(differing(s.picture("plan_other"), dialog), 1000);
+  EXPECT_GT(zvtest::pixels_differing(s.picture("plan_other"), dialog), 1000);
   h = s.history();
   ASSERT_GE(h.size(), 4u);
   EXPECT_EQ(h[1], "AREA 30.00 80.00 12.00");
@@ -127,7 +119,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
   EXPECT_EQ(s.recall(2), "EMAP");
   s.go();
   const kit::Image again = s.picture("plan_recalled");
-  EXPECT_EQ(differing(again, dialog), 0);
+  EXPECT_EQ(zvtest::pixels_differing(again, dialog), 0);
 }
 
 TEST(HistorySession, CrossSectionAndPointDialogsAreHeldAsTheirLines) {
@@ -171,7 +163,7 @@ TEST(HistorySession, MapButtonsAreHeldAsTheAreaTheyDrew) {
   EXPECT_EQ(s.recall(4), h[1]);
   s.go();
   s.type("EMAP");
-  EXPECT_EQ(differing(s.picture("zoomed_again"), zoomed), 0);
+  EXPECT_EQ(zvtest::pixels_differing(s.picture("zoomed_again"), zoomed), 0);
 }
 
 TEST(HistorySession, ProductsOverlaysDrawsTheTypedOverlay) {
@@ -189,10 +181,10 @@ TEST(HistorySession, ProductsOverlaysDrawsTheTypedOverlay) {
   s.type("EMAP");
   s.type("TEMP 500&HGHT 500");
   const kit::Image typed = s.picture("typed");
-  EXPECT_EQ(differing(product, typed), 0);
+  EXPECT_EQ(zvtest::pixels_differing(product, typed), 0);
   // both fields: neither one's picture alone, and more ink than either
-  EXPECT_GT(differing(product, temp), 1000);
-  EXPECT_GT(differing(product, hght), 1000);
+  EXPECT_GT(zvtest::pixels_differing(product, temp), 1000);
+  EXPECT_GT(zvtest::pixels_differing(product, hght), 1000);
   EXPECT_GT(inked(product), inked(temp));
   EXPECT_GT(inked(product), inked(hght));
   // nearly every pixel inked in either field's picture is inked in the

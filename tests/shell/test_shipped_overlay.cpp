@@ -9,23 +9,7 @@
 
 #include "kit/kit.h"
 #include "support/batch_folder.h"
-
-namespace {
-
-kit::Image picture(const zvtest::BatchFolder& f, const std::string& name) {
-  kit::Image img;
-  EXPECT_EQ(kit::read_image(f.pd.at("PRTFIL/" + name + ".PNG"), img), 0) << name;
-  return img;
-}
-
-long differing(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height || a.px.empty()) return -1;
-  long n = 0;
-  for (std::size_t k = 0; k < a.px.size(); ++k) n += a.px[k] != b.px[k];
-  return n;
-}
-
-}  // namespace
+#include "support/pixels.h"
 
 TEST(ShippedOverlayMacro, DrawsTheOverlayTypedAsOneLine) {
   zvtest::BatchFolder f(false);
@@ -35,9 +19,9 @@ TEST(ShippedOverlayMacro, DrawsTheOverlayTypedAsOneLine) {
   ASSERT_EQ(f.run_text("OVLSHIP", shipped + "SAVS OVLSHIP\n"), 0) << f.err;
   ASSERT_EQ(f.run_text("OVLTYPED", "TEMP 500&HGHT 500\nSAVS OVLTYPED\n"), 0) << f.err;
   ASSERT_EQ(f.run_text("OVLTEMP", "TEMP 500\nSAVS OVLTEMP\n"), 0) << f.err;
-  const kit::Image ship = picture(f, "OVLSHIP"), typed = picture(f, "OVLTYPED"), temp = picture(f, "OVLTEMP");
-  EXPECT_EQ(differing(ship, typed), 0);
-  EXPECT_GT(differing(ship, temp), 1000);
+  const kit::Image ship = f.picture("OVLSHIP"), typed = f.picture("OVLTYPED"), temp = f.picture("OVLTEMP");
+  EXPECT_EQ(zvtest::pixels_differing(ship, typed), 0);
+  EXPECT_GT(zvtest::pixels_differing(ship, temp), 1000);
   // called by its name: no pause between lines, status 0
   ASSERT_EQ(f.run_args({"26121200.SYN", "OVERLAY."}), 0) << f.err;
   const std::string log = f.pd.read_text("ZORVANTIX.LOG");
