@@ -82,6 +82,9 @@ long inked(const kit::Image& a) {
   return n;
 }
 
+// The panel's rows of the message line and the prompt.
+constexpr int kMessageRows = 30;
+
 constexpr const char* kPlan40 =
     "type 109 1031 40.5\nfield 109 1032 N\ntype 109 1033 95.25\nfield 109 1034 W\ntype 109 1035 20\n"
     "button 109 1039\n";
@@ -122,7 +125,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
   EXPECT_EQ(zvtest::pixels_differing(again, dialog), 0);
 }
 
-TEST(HistorySession, CrossSectionAndPointDialogsAreHeldAsTheirLines) {
+TEST(HistorySession, SectionAndPointDialogsAreHeldAsTheirLinesAndRecalledTheyDrawTheSection) {
   if (zvtest::ran_in_fresh_process()) return;
   Session s;
   s.start();
@@ -131,11 +134,31 @@ TEST(HistorySession, CrossSectionAndPointDialogsAreHeldAsTheirLines) {
          "type 112 1048 40\nfield 112 1050 N\ntype 112 1052 95\nfield 112 1054 W\n"
          "type 112 1049 35\nfield 112 1051 N\ntype 112 1053 80\nfield 112 1055 W\n"
          "field 112 1060 A\nbutton 112 1065\n");
+  const kit::Image section = s.picture("section");
   std::vector<std::string> h = s.history();
   ASSERT_GE(h.size(), 3u);
   EXPECT_EQ(h[0], "EMAP");
   EXPECT_EQ(h[1], "XSCT 40.00 95.00 35.00 80.00");
   EXPECT_EQ(h[2], "ALVL");
+  // a plan view typed, then the section's three lines recalled and run in
+  // their order (each is the fourth line back once the one before ran)
+  s.type("HGHT 500");
+  EXPECT_GT(zvtest::pixels_differing(s.picture("plan"), section), 1000);
+  for (const char* want : {"ALVL", "XSCT 40.00 95.00 35.00 80.00", "EMAP"}) {
+    EXPECT_EQ(s.recall(4), want);
+    s.go();
+  }
+  // the same section (the prompt of the message line, which a typed line
+  // and a dialog leave on different rows, aside)
+  EXPECT_EQ(zvtest::pixels_differing(s.picture("section_again"), section, kMessageRows), 0);
+  // a time section, level and time kind U
+  s.menu(kit::MENU_TIME,
+         "type 113 1067 40\nfield 113 1068 N\ntype 113 1069 100\nfield 113 1070 W\n"
+         "field 113 1071 U\nfield 113 1074 U\nbutton 113 1079\n");
+  h = s.history();
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h[0], "EMAP");
+  EXPECT_EQ(h[1], "TSCT 40.00 100.00");
   // the point dialog's Skew-T at a place
   s.menu(kit::MENU_POINT_DISPLAYS,
          "choose 133 1434 1\ntype 133 1440 35\ntype 133 1443 N\ntype 133 1441 97\ntype 133 1442 W\n"
