@@ -310,6 +310,8 @@ void lambert_geometry(const GridDef& g, const Projection& p, bool grid_winds, do
 void lambert_rows(const GridDef& g, const Projection& p, bool grid_winds, const std::vector<double>& xs, double y0,
                   std::size_t j0, std::size_t j1, double n, double r, double log_rf, double inv_n, GridGeometry& geo) {
   const std::size_t nx = xs.size();
+  const double deg_per_n = 1 / (n * kRadPerDeg), two_deg = 2 / kRadPerDeg;
+  const double dmap_factor = 2 * g.dx * r / n, two_omega = 2 * kOmega;
   for (std::size_t j = j0; j < j1; ++j) {
     const double y = y0 + static_cast<double>(j) * g.dy;
     for (std::size_t i = 0; i < nx; ++i) {
@@ -323,14 +325,17 @@ void lambert_rows(const GridDef& g, const Projection& p, bool grid_winds, const 
         point_geometry(g, &p, grid_winds, lat, lon, geo, k);
         continue;
       }
+      // (two divisions a point: the others are multiplications by
+      // factors taken once)
       const double t = std::exp((std::log(rho) - log_rf) * inv_n);
       const double theta = std::atan(x / -y);  // atan2(x, -y) with -y > 0
-      const double lon = wrap_near(g.lov + theta / n / kRadPerDeg);
+      const double lon = wrap_near(g.lov + theta * deg_per_n);
       const double t2 = t * t;
-      geo.lat[k] = static_cast<float>(2 * (kPi / 4 - std::atan(t)) / kRadPerDeg);
+      const double q = 1 / ((1 + t2) * rho);  // cos(phi) = 2 t rho q, sin(phi) = (1 - t^2) rho q
+      geo.lat[k] = static_cast<float>(90.0 - std::atan(t) * two_deg);
       geo.lon[k] = static_cast<float>(lon);
-      geo.dmap[k] = static_cast<float>(g.dx * r * 2 * t / ((1 + t2) * n * rho));
-      geo.coriolis[k] = static_cast<float>(2 * kOmega * (1 - t2) / (1 + t2));
+      geo.dmap[k] = static_cast<float>(dmap_factor * t * q);
+      geo.coriolis[k] = static_cast<float>(two_omega * (1 - t2) * rho * q);
       // (the projection's north_offset(lon))
       geo.turn[k] = static_cast<float>(grid_winds ? n * wrap_near(lon - g.lov) : 0.0);
     }

@@ -58,6 +58,7 @@ class DrawnCounter final : public kit::ContourCanvas {
   }
   void text(int packed, double x, double y, std::string_view s) override { to_.text(packed, x, y, s); }
   double text_width(std::string_view s) const override { return to_.text_width(s); }
+  double text_height() const override { return to_.text_height(); }
 
  private:
   kit::ContourCanvas& to_;

@@ -52,6 +52,12 @@ class KitContourCanvas : public kit::ContourCanvas {
     kit::pixels_to_units(kit::text_width_pixels(s), 0, x1, y1);
     return std::fabs(x1 - x0);
   }
+  double text_height() const override {
+    double x0, y0, x1, y1;
+    kit::pixels_to_units(0, 0, x0, y0);
+    kit::pixels_to_units(0, kit::text_cell_height(), x1, y1);
+    return std::fabs(y1 - y0);
+  }
 
  private:
   static void colour(int packed) {

@@ -613,10 +613,17 @@ KeyBox draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2
   if (n == 0) return {};
   const double h = std::min((y2 - y1) / static_cast<double>(n), 0.05);
   const KeyBox taken = clear(y1 + h * static_cast<double>(n));
+  // Labels a quarter of a cell apart at least: every step-th box is
+  // labelled, from the lowest box with a label.
+  std::size_t step = 1;
+  if (const double th = c.text_height(); th > 0 && h > 0)
+    step = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(1.25 * th / h - 1e-9)));
+  std::size_t first = 0;
+  while (first < shown.size() && shown[first].find_first_not_of(' ') == std::string::npos) ++first;
   for (std::size_t k = 0; k < n; ++k) {
     const double ya = y1 + k * h;
     box(ya, ya + h, colours[k]);
-    if (k < shown.size()) c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
+    if (k < shown.size() && k >= first && (k - first) % step == 0) c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
   }
   return taken;
 }

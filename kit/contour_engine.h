@@ -55,6 +55,9 @@ class ContourCanvas {
   virtual void text(int packed, double x, double y, std::string_view s) = 0;
   // The width of a text in user units (0 when the canvas does not know).
   virtual double text_width(std::string_view) const { return 0; }
+  // The height of a text's cell in user units (0 when the canvas does not
+  // know).
+  virtual double text_height() const { return 0; }
 };
 
 // ---- geometry (no drawing) ----
@@ -103,7 +106,10 @@ int mix_colour(int lo, int hi, double t);
 
 // Colour key right of the plot rectangle (x1, y1, x2, y2).  'U': one box per
 // colour from the bottom up, each with its label; 'B': a gradient strip from
-// lo (bottom, labels[0]) to hi (top, labels[1]).  With a background
+// lo (bottom, labels[0]) to hi (top, labels[1]).  Boxes lower than a
+// label's cell and a quarter (a key of many bands in a small window or a
+// panel of four) are labelled one in every few, counted from the lowest
+// labelled box, so that no two labels overlap.  With a background
 // colour (>= 0) the key's column is first cleared in it, so that map lines
 // and graticule labels under the key cannot overprint its labels.  The key
 // starts a little above the bottom edge, clear of the colour strip drawn

@@ -170,15 +170,15 @@ bool user_set_field_state(int dialog, int id, int value) {
 }
 
 bool dialog_load(int dialog_id) {
-  auto it = resources().dialogs.find(dialog_id);
-  if (it == resources().dialogs.end()) {
+  const DialogRes* res = dialog_resource(dialog_id);
+  if (!res) {
     set_error(ERR_NO_RESOURCE, "dialog " + std::to_string(dialog_id));
     return false;
   }
   DialogInst d;
   d.id = dialog_id;
-  d.title = it->second.title;
-  for (const FieldRes& r : it->second.fields) {
+  d.title = res->title;
+  for (const FieldRes& r : res->fields) {
     FieldInst f;
     f.r = r;
     switch (r.kind) {
@@ -200,7 +200,7 @@ bool dialog_load(int dialog_id) {
     d.fields.push_back(std::move(f));
   }
   std::vector<int> pages;
-  for (const FieldRes& r : it->second.fields)
+  for (const FieldRes& r : res->fields)
     if (r.kind == FieldKind::Tab)
       for (int p : r.pages)
         if (p != dialog_id) pages.push_back(p);

@@ -80,6 +80,9 @@ Resources& resources();
 // The menus, toolbars and tips, without parsing deferred dialogs (start-up
 // builds the main window from these alone).
 Resources& resources_without_dialogs();
+// One dialog's resource (nullptr: none of that id), parsing only that
+// dialog's deferred block: a batch run loads the command bar alone.
+const DialogRes* dialog_resource(int id);
 bool parse_resources(std::string_view text, Resources& into, std::string& err);
 // Replaces the resources by the built-in text's; its dialogs are kept as
 // text until resources() is first asked for (a batch run shows none).

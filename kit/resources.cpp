@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -39,23 +41,40 @@ Resources& resource_store() {
   static Resources r;
   return r;
 }
-// Dialog blocks of the built-in text not parsed yet.
-std::string& deferred_dialogs() {
-  static std::string t;
+// Dialog blocks of the built-in text not parsed yet, by dialog id (a block
+// whose id cannot be read under the lowest int, to be refused when parsed).
+using DeferredDialogs = std::map<int, std::string>;
+DeferredDialogs& deferred_dialogs() {
+  static DeferredDialogs t;
   return t;
 }
-bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, std::string* defer);
+bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, DeferredDialogs* defer);
+void parse_deferred(const std::string& block) {
+  std::string err;
+  if (!parse_resources(block, resource_store(), err)) kit_log("KIT: built-in resources: " + err);
+}
 }  // namespace
 
 Resources& resources() {
-  std::string& t = deferred_dialogs();
-  if (!t.empty()) {
-    const std::string text = std::move(t);
-    t.clear();
-    std::string err;
-    if (!parse_resources(text, resource_store(), err)) kit_log("KIT: built-in resources: " + err);
+  DeferredDialogs& d = deferred_dialogs();
+  if (!d.empty()) {
+    const DeferredDialogs blocks = std::move(d);
+    d.clear();
+    for (const auto& b : blocks) parse_deferred(b.second);
   }
   return resource_store();
+}
+
+const DialogRes* dialog_resource(int id) {
+  DeferredDialogs& d = deferred_dialogs();
+  if (const auto it = d.find(id); it != d.end()) {
+    const std::string block = std::move(it->second);
+    d.erase(it);
+    parse_deferred(block);
+  }
+  const auto& dialogs = resource_store().dialogs;
+  const auto r = dialogs.find(id);
+  return r == dialogs.end() ? nullptr : &r->second;
 }
 
 Resources& resources_without_dialogs() { return resource_store(); }
@@ -234,7 +253,7 @@ bool parse_resources(std::string_view text, Resources& into, std::string& err) {
 namespace {
 // parse_resources; with defer, each dialog block goes there as its lines
 // of text instead (parsed alone later, it gives the same dialog).
-bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, std::string* defer) {
+bool parse_resources_deferring(std::string_view text, Resources& into, std::string& err, DeferredDialogs* defer) {
   std::istringstream in{std::string(str::without_bom(text))};
   std::string line;
   int lineno = 0;
@@ -242,6 +261,7 @@ bool parse_resources_deferring(std::string_view text, Resources& into, std::stri
   std::vector<MenuNode*> stack;
   int cur_id = 0;
   int radio_run = 0;  // group of the current run of radio buttons
+  std::string* deferring = nullptr;  // the block of the dialog being deferred
   auto fail = [&](const std::string& why) {
     err = "line " + std::to_string(lineno) + ": " + why;
     return false;
@@ -250,7 +270,11 @@ bool parse_resources_deferring(std::string_view text, Resources& into, std::stri
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (where == InDeferredDialog) {
-      defer->append(line).push_back('\n');
+      deferring->append(line).push_back('\n');
+      // only a line whose first word may be "end" (plain or quoted) is
+      // split into words
+      const auto first = line.find_first_not_of(" \t");
+      if (first == std::string::npos || (line[first] != 'e' && line[first] != '"')) continue;
       bool ok = true;
       const auto t = tokens(line, ok);
       if (ok && !t.empty() && t[0] == "end") where = Top;
@@ -284,7 +308,10 @@ bool parse_resources_deferring(std::string_view text, Resources& into, std::stri
         if (t.size() < 3 || !to_i(t[1], id)) return fail("tip");
         into.tips[id] = t[2];
       } else if (kw == "dialog" && defer) {
-        defer->append(line).push_back('\n');
+        int did = 0;
+        if (t.size() < 2 || !to_i(t[1], did)) did = std::numeric_limits<int>::min();
+        deferring = &(*defer)[did];
+        deferring->append(line).push_back('\n');
         where = InDeferredDialog;
       } else if (kw == "dialog") {
         if (t.size() < 2 || !to_i(t[1], id)) return fail("dialog id");

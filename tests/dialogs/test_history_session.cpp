@@ -22,6 +22,7 @@
 #include "kit/menuids.h"
 #include "support/fresh.h"
 #include "support/main_session.h"
+#include "support/pixels.h"
 
 using namespace zv;
 
@@ -74,21 +75,15 @@ struct Session : zvtest::MainSession {
   }
 };
 
-// The number of pixels in which two pictures differ (every pixel when their
-// sizes differ).
-long differing(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height) return static_cast<long>(std::max(a.px.size(), b.px.size())) + 1;
-  long n = 0;
-  for (std::size_t k = 0; k < a.px.size(); ++k) n += a.px[k] != b.px[k];
-  return n;
-}
-
 // Pixels of a picture that are neither white nor near-white paper.
 long inked(const kit::Image& a) {
   long n = 0;
   for (int c : a.px) n += kit::red_of(c) + kit::green_of(c) + kit::blue_of(c) < 600;
   return n;
 }
+
+// The panel's rows of the message line and the prompt.
+constexpr int kMessageRows = 30;
 
 constexpr const char* kPlan40 =
     "type 109 1031 40.5\nfield 109 1032 N\ntype 109 1033 95.25\nfield 109 1034 W\ntype 109 1035 20\n"
@@ -115,7 +110,7 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
 
   // another area through the dialog: another picture
   s.menu(kit::MENU_PLAN, kPlan30);
-  EXPECT_GT(differing(s.picture("plan_other"), dialog), 1000);
+  EXPECT_GT(zvtest::pixels_differing(s.picture("plan_other"), dialog), 1000);
   h = s.history();
   ASSERT_GE(h.size(), 4u);
   EXPECT_EQ(h[1], "AREA 30.00 80.00 12.00");
@@ -127,10 +122,10 @@ TEST(HistorySession, PlanViewIsHeldAsItsLinesAndRecalledTheyDrawTheSamePicture) 
   EXPECT_EQ(s.recall(2), "EMAP");
   s.go();
   const kit::Image again = s.picture("plan_recalled");
-  EXPECT_EQ(differing(again, dialog), 0);
+  EXPECT_EQ(zvtest::pixels_differing(again, dialog), 0);
 }
 
-TEST(HistorySession, CrossSectionAndPointDialogsAreHeldAsTheirLines) {
+TEST(HistorySession, SectionAndPointDialogsAreHeldAsTheirLinesAndRecalledTheyDrawTheSection) {
   if (zvtest::ran_in_fresh_process()) return;
   Session s;
   s.start();
@@ -139,11 +134,31 @@ TEST(HistorySession, CrossSectionAndPointDialogsAreHeldAsTheirLines) {
          "type 112 1048 40\nfield 112 1050 N\ntype 112 1052 95\nfield 112 1054 W\n"
          "type 112 1049 35\nfield 112 1051 N\ntype 112 1053 80\nfield 112 1055 W\n"
          "field 112 1060 A\nbutton 112 1065\n");
+  const kit::Image section = s.picture("section");
   std::vector<std::string> h = s.history();
   ASSERT_GE(h.size(), 3u);
   EXPECT_EQ(h[0], "EMAP");
   EXPECT_EQ(h[1], "XSCT 40.00 95.00 35.00 80.00");
   EXPECT_EQ(h[2], "ALVL");
+  // a plan view typed, then the section's three lines recalled and run in
+  // their order (each is the fourth line back once the one before ran)
+  s.type("HGHT 500");
+  EXPECT_GT(zvtest::pixels_differing(s.picture("plan"), section), 1000);
+  for (const char* want : {"ALVL", "XSCT 40.00 95.00 35.00 80.00", "EMAP"}) {
+    EXPECT_EQ(s.recall(4), want);
+    s.go();
+  }
+  // the same section (the prompt of the message line, which a typed line
+  // and a dialog leave on different rows, aside)
+  EXPECT_EQ(zvtest::pixels_differing(s.picture("section_again"), section, kMessageRows), 0);
+  // a time section, level and time kind U
+  s.menu(kit::MENU_TIME,
+         "type 113 1067 40\nfield 113 1068 N\ntype 113 1069 100\nfield 113 1070 W\n"
+         "field 113 1071 U\nfield 113 1074 U\nbutton 113 1079\n");
+  h = s.history();
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h[0], "EMAP");
+  EXPECT_EQ(h[1], "TSCT 40.00 100.00");
   // the point dialog's Skew-T at a place
   s.menu(kit::MENU_POINT_DISPLAYS,
          "choose 133 1434 1\ntype 133 1440 35\ntype 133 1443 N\ntype 133 1441 97\ntype 133 1442 W\n"
@@ -171,7 +186,7 @@ TEST(HistorySession, MapButtonsAreHeldAsTheAreaTheyDrew) {
   EXPECT_EQ(s.recall(4), h[1]);
   s.go();
   s.type("EMAP");
-  EXPECT_EQ(differing(s.picture("zoomed_again"), zoomed), 0);
+  EXPECT_EQ(zvtest::pixels_differing(s.picture("zoomed_again"), zoomed), 0);
 }
 
 TEST(HistorySession, ProductsOverlaysDrawsTheTypedOverlay) {
@@ -189,10 +204,10 @@ TEST(HistorySession, ProductsOverlaysDrawsTheTypedOverlay) {
   s.type("EMAP");
   s.type("TEMP 500&HGHT 500");
   const kit::Image typed = s.picture("typed");
-  EXPECT_EQ(differing(product, typed), 0);
+  EXPECT_EQ(zvtest::pixels_differing(product, typed), 0);
   // both fields: neither one's picture alone, and more ink than either
-  EXPECT_GT(differing(product, temp), 1000);
-  EXPECT_GT(differing(product, hght), 1000);
+  EXPECT_GT(zvtest::pixels_differing(product, temp), 1000);
+  EXPECT_GT(zvtest::pixels_differing(product, hght), 1000);
   EXPECT_GT(inked(product), inked(temp));
   EXPECT_GT(inked(product), inked(hght));
   // nearly every pixel inked in either field's picture is inked in the

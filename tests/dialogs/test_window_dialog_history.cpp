@@ -19,6 +19,7 @@
 #include "dialogs/install_dialogs.h"
 #include "kit/kit.h"
 #include "kit/menuids.h"
+#include "support/pixels.h"
 #include "support/window_program.h"
 #include "support/window_steps.h"
 #include "support/window_test.h"
@@ -50,14 +51,6 @@ bool panel_image(kit::Image& out) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out.px[static_cast<std::size_t>(y) * w + x] = img.at(x0 + x, y0 + y);
   return true;
-}
-
-// Pixels in which two pictures differ (-1 when their sizes differ).
-long differing(const kit::Image& a, const kit::Image& b) {
-  if (a.width != b.width || a.height != b.height || a.px.empty()) return -1;
-  long n = 0;
-  for (std::size_t k = 0; k < a.px.size(); ++k) n += a.px[k] != b.px[k];
-  return n;
 }
 
 class Driver : public zvtest::WindowDriver {
@@ -147,8 +140,8 @@ class Driver : public zvtest::WindowDriver {
     keep_panel("redone", redone_);
     s.push_back({"compare plan", [] {},
                  [this] {
-                   note("plan_vs_redone", std::to_string(differing(plan_, redone_)));
-                   note("plan_vs_other", std::to_string(differing(plan_, other_)));
+                   note("plan_vs_redone", std::to_string(zvtest::pixels_differing(plan_, redone_)));
+                   note("plan_vs_other", std::to_string(zvtest::pixels_differing(plan_, other_)));
                    return true;
                  },
                  1000});
@@ -195,8 +188,8 @@ class Driver : public zvtest::WindowDriver {
     keep_panel("typed_drawn", typed_);
     s.push_back({"compare overlays", [] {},
                  [this] {
-                   note("overlays_vs_typed", std::to_string(differing(product_, typed_)));
-                   note("overlays_vs_temp", std::to_string(differing(product_, temp_)));
+                   note("overlays_vs_typed", std::to_string(zvtest::pixels_differing(product_, typed_)));
+                   note("overlays_vs_temp", std::to_string(zvtest::pixels_differing(product_, temp_)));
                    return true;
                  },
                  1000});

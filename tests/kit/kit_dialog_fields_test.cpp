@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
+#include "support/progdir.h"
 #include "tests/kit/dialog_test_resources.h"
 
 namespace {
@@ -347,6 +351,58 @@ TEST_F(KitFields, MemoryBitmapCopiedIntoAPictureFieldReloadsPixelIdentical) {
   ASSERT_TRUE(kit::destroy_bitmap(bm));
   EXPECT_FALSE(kit::is_bitmap(bm));
   EXPECT_FALSE(kit::put_bitmap(9601, bm));
+}
+
+// Each built-in dialog loaded alone (a batch run loads only the command
+// bar, the others' text left unparsed) is the dialog loaded after the whole
+// resource text was parsed: the same title, fields and values.
+TEST(KitBuiltinDialogs, EachLoadedAloneIsTheDialogOfTheWholeText) {
+  struct Dialog {
+    int id = 0;
+    std::vector<int> fields;
+  };
+  std::vector<Dialog> dialogs;
+  for (const char* folder : {"resources", "dialogs"}) {
+    for (const auto& e : std::filesystem::directory_iterator(zvtest::source_dir() + "/" + folder)) {
+      if (e.path().extension() != ".zrc") continue;
+      std::ifstream in(e.path());
+      std::string line;
+      bool inside = false;
+      while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string kw;
+        int id = 0;
+        if (!(w >> kw)) continue;
+        if (kw == "dialog" && (w >> id)) {
+          dialogs.push_back({id, {}});
+          inside = true;
+        } else if (kw == "end") {
+          inside = false;
+        } else if (inside && (w >> id)) {
+          dialogs.back().fields.push_back(id);
+        }
+      }
+    }
+  }
+  ASSERT_GE(dialogs.size(), 7u);
+  auto look = [](const Dialog& d) {
+    std::string seen;
+    if (!kit::dialog_load(d.id)) return std::string("not loaded");
+    kit::dialog_select(d.id);
+    seen = kit::dialog_title() + "\n";
+    for (int f : d.fields)
+      seen += std::to_string(f) + (kit::field_exists(f) ? " [" + kit::get_string(f) + "]\n" : " none\n");
+    return seen;
+  };
+  for (const Dialog& d : dialogs) {
+    kit::reset();
+    const std::string alone = look(d);
+    kit::reset();
+    ASSERT_TRUE(kit::load_resources_text(""));  // every dialog parsed
+    EXPECT_EQ(alone, look(d)) << "dialog " << d.id;
+    EXPECT_NE(alone, "not loaded") << "dialog " << d.id;
+  }
+  kit::reset();
 }
 
 }  // namespace

@@ -191,6 +191,43 @@ TEST(ContourEngine, KeyAndGradient) {
   EXPECT_EQ(mix_colour(0x000000, 0xFFFFFF, 0.5), 0x808080);
 }
 
+// A key whose boxes are lower than a label's cell and a quarter labels one
+// box in every few, from the lowest labelled one (a blank label of the band
+// below the lowest bound is none), so that no two labels overlap; boxes
+// high enough are each labelled.  The rectangle answered is the key's
+// cleared column.
+TEST(ContourEngine, KeyLabelsStandApartOnLowBoxes) {
+  class CellCanvas : public RecordingCanvas {
+   public:
+    explicit CellCanvas(double cell) : cell_(cell) {}
+    double text_height() const override { return cell_; }
+
+   private:
+    double cell_;
+  };
+  std::vector<std::string> labels{"  "};
+  std::vector<int> colours{0};
+  for (int k = 1; k < 35; ++k) {
+    labels.push_back(std::to_string(5140 + 20 * k));
+    colours.push_back(k);
+  }
+  struct Case {
+    double cell;     // a label's cell height (user units)
+    std::size_t step;  // boxes 0.025 high (35 of them from 0.025 to 0.9)
+  };
+  for (const Case& c : {Case{0.01, 1}, Case{0.02, 1}, Case{0.03, 2}, Case{0.05, 3}}) {
+    SCOPED_TRACE(c.cell);
+    CellCanvas rec(c.cell);
+    const KeyBox box = draw_key(rec, 0.1, 0.025, 0.8, 0.9, 'U', labels, colours, 0, 0xFFFFFF);
+    std::vector<std::string> want;
+    for (std::size_t k = 1; k < labels.size(); k += c.step) want.push_back(labels[k]);
+    EXPECT_EQ(rec.texts, want);
+    EXPECT_NEAR(box.x1, 0.81, 1e-9);
+    EXPECT_NEAR(box.y1, 0.005, 1e-9);
+    EXPECT_NEAR(box.y2, 0.9 + 0.02, 1e-9);
+  }
+}
+
 }  // namespace
 
 namespace {

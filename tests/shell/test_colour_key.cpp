@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/batch_folder.h"
 
@@ -87,5 +89,80 @@ TEST(ColourKey, LaterDrawingsLeaveTheKeyWhole) {
       for (int x = k.x1; x < fill.width; ++x) across += rgb(fill, x, y) != rgb(over, x, y);
     EXPECT_EQ(across, 0) << "pixels of the key's column (x from " << k.x1 << ", rows " << k.y1 << " to " << k.y2
                          << ") changed by the drawings over the fill";
+  }
+}
+
+namespace {
+
+// The quarter of a four-panel picture that panel k (1 to 4) takes: panels 1
+// and 2 on top, 3 and 4 below.
+kit::Image panel_of(const kit::Image& im, int k) {
+  kit::Image p;
+  p.width = im.width / 2;
+  p.height = im.height / 2;
+  const int x0 = (k - 1) % 2 * p.width, y0 = (k - 1) / 2 * p.height;
+  p.px.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
+          rgb(im, x0 + x, y0 + y);
+  return p;
+}
+
+// The rows of the key's labels: runs of rows holding a dark pixel right of
+// the boxes, from the first column right of them to the panel's edge.
+std::vector<std::pair<int, int>> label_rows(const kit::Image& im, const KeyRect& k) {
+  int right = k.x1;
+  while (right + 1 < im.width && rgb(im, right + 1, (k.y1 + k.y2) / 2) != kWhite) ++right;
+  std::vector<std::pair<int, int>> runs;
+  int start = -1;
+  for (int y = std::max(0, k.y1 - 8); y <= std::min(im.height - 1, k.y2 + 8); ++y) {
+    bool ink = false;
+    for (int x = right + 1; x < im.width && !ink; ++x) ink = dark(rgb(im, x, y));
+    if (ink && start < 0) start = y;
+    if (!ink && start >= 0) {
+      runs.emplace_back(start, y - 1);
+      start = -1;
+    }
+  }
+  if (start >= 0) runs.emplace_back(start, std::min(im.height - 1, k.y2 + 8));
+  return runs;
+}
+
+}  // namespace
+
+// The key of a panel of four stays readable with many bands: its labels
+// (the 5 by 7 characters, at least 7 pixels high) stand apart, one in every
+// few boxes where the boxes are lower than a label, from the lowest band up
+// the whole key; a key of few bands labels every box.
+TEST(ColourKey, FourPanelKeysHaveLabelsApart) {
+  zvtest::BatchFolder f(false);
+  ASSERT_EQ(f.run("FOUR", "4PNL\nWIN1\nTEMP 850 CTFC CFCTEMPC\nWIN2\nHGHT 500 CTFC CI20\nALWN\nSAVS FOUR\n"), 0)
+      << f.err;
+  const kit::Image four = f.picture("FOUR");
+  struct Panel {
+    int k;
+    std::size_t labels_at_least;  // 17 bands of CFCTEMPC; 35 bands of 20 m
+    std::size_t labels_at_most;
+  };
+  for (const Panel& p : {Panel{1, 17, 17}, Panel{2, 10, 34}}) {
+    SCOPED_TRACE("panel " + std::to_string(p.k));
+    const kit::Image panel = panel_of(four, p.k);
+    const KeyRect k = find_key(panel);
+    ASSERT_GE(k.x1, 0) << "no key in the panel";
+    const std::vector<std::pair<int, int>> rows = label_rows(panel, k);
+    EXPECT_GE(rows.size(), p.labels_at_least);
+    EXPECT_LE(rows.size(), p.labels_at_most);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int high = rows[i].second - rows[i].first + 1;
+      EXPECT_GE(high, 7) << "label " << i << " rows " << rows[i].first << "-" << rows[i].second;
+      EXPECT_LE(high, 8) << "labels run into each other at rows " << rows[i].first << "-" << rows[i].second;
+      if (i > 0) EXPECT_GE(rows[i].first - rows[i - 1].second - 1, 3) << "labels " << i - 1 << " and " << i;
+    }
+    // The labels reach from the key's top fifth to its lowest boxes (rows
+    // count down from the top).
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.front().first, k.y1 + (k.y2 - k.y1) / 5) << "no label near the key's top";
+    EXPECT_GT(rows.back().second, k.y2 - (k.y2 - k.y1) / 5) << "no label near the key's foot";
   }
 }
