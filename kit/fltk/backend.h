@@ -490,7 +490,7 @@ class FltkBackend final : public Backend {
   // taken so.
   bool typed_ahead(int e);
   // A message box of the kit is up in this window (null: none); `note`
-  // is its line beside its buttons that shows a line typed meanwhile;
+  // is its line above its buttons that shows a line typed meanwhile;
   // `question`: it asks (more than one button), and keys typed at it are
   // said not taken instead (it wants its answer first, Enter its default).
   void message_box_up(Fl_Window* w, Fl_Box* note, bool question) {
@@ -504,8 +504,6 @@ class FltkBackend final : public Backend {
   bool message_box_question() const { return box_question_; }
   // The line kept while a box was up, run now that none holds the program.
   void run_kept_line();
-  // Only the tests call it: the window tests read whether a typed line waits for a box's end.
-  bool line_kept() const { return line_kept_; }
   // Tab or Shift+Tab with the keys in the main window: the keys go to the
   // next (previous) visible control of the command bar and the toolbar,
   // round to the command field again.  False when the keys are elsewhere.

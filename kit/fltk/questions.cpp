@@ -75,7 +75,7 @@ int ask_box(const std::string& title, const std::string& text, const char* mark,
   win.set_modal();
   win.wants_keyboard = true;
   // a line typed while it is up is the command bar's (see typed_ahead),
-  // said on a line of the box beside its buttons
+  // said on a line of the box above its buttons
   win.begin();
   Fl_Box note(10, h - 37 - note_h, w - 20, note_h);
   note.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);

@@ -52,7 +52,7 @@ class Driver : public zvtest::WindowDriver {
                  [this] {
                    if (!dialog_up(109) || !kit::window_test::window_viewable(109)) return false;
                    kit::window_test::pump(300);
-                   shot("item8a_before");
+                   shot("item8a_opened");
                    return click_control(109, 1031);
                  },
                  20000});
@@ -102,7 +102,7 @@ class Driver : public zvtest::WindowDriver {
                    if (shown(109, 1031) != "9" || !kit::window_test::tooltip_visible().empty()) return false;
                    note("mended_shown", shown(109, 1031));
                    shot("item8a_mended");
-                   shot("item8b_before");
+                   shot("item8b_before_ok");
                    from_ = log().size();
                    recorded_from_ = kit::recorded().size();
                    return true;
@@ -292,7 +292,7 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
     EXPECT_EQ(f[box + "_ran"], line);
     EXPECT_EQ(f[box + "_bar_after"], "");
   }
-  // the message box says it beside its button
+  // the message box says it above its button
   EXPECT_EQ(f["obsbox_note"], "Runs after this box: HGHT 500");
   // a question keeps its Enter for its answer: the keys typed at it are
   // said not taken, and nothing reaches the command bar

@@ -168,7 +168,7 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok);
 // was not taken): the labels of its text boxes, one per line ("" when no
 // chooser is up).
 std::string chooser_note();
-// What the message box that is up says beside its buttons (a line typed
+// What the message box that is up says above its buttons (a line typed
 // while it is up, or keys it did not take); "" when none is up.
 std::string box_note();
 // True when a window manager runs on the display named by DISPLAY: a
