@@ -623,7 +623,8 @@ KeyBox draw_key(ContourCanvas& c, double /*x1*/, double y1, double x2, double y2
   for (std::size_t k = 0; k < n; ++k) {
     const double ya = y1 + k * h;
     box(ya, ya + h, colours[k]);
-    if (k < shown.size() && k >= first && (k - first) % step == 0) c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
+    if (k < shown.size() && (step == 1 || (k >= first && (k - first) % step == 0)))
+      c.text(text_colour, tx, ya + 0.5 * h, shown[k]);
   }
   return taken;
 }

@@ -208,32 +208,55 @@ std::string COMPRESSSTRING(const ItemArr& items, const DlmArr& dlm, int& len) {
   len = 0;
   if (items[0].is_blank()) return out;
   bool dot = false, text = false;
+  // SAVS after other words: the slots of its picture's name, up to the one
+  // whose delimiter is a group mark, are text run together; the words
+  // before and after them are written as words (the line comes back as it
+  // is cut again: "HGHT 500 & SAVS my pic & TEMP 850").
+  std::size_t savs_at = MAX_ITEMS;
   for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
     if (dlm[k] == '.') dot = true;
     else if (!items[k].is_blank()) dot = false;
     std::string_view v = items[k].view();
-    if (v.substr(0, 3) == "TXT" || v.substr(0, 3) == "LTX" || v.substr(0, 4) == "SAVS")
+    if (k > 0 && !text && savs_at == MAX_ITEMS && items[k].trimmed() == "SAVS" && dlm[k] == ' ') savs_at = k;
+    else if (v.substr(0, 3) == "TXT" || v.substr(0, 3) == "LTX" || v.substr(0, 4) == "SAVS")
       text = true;
     if (items[k].is_blank()) break;
+  }
+  if (text || dot) savs_at = MAX_ITEMS;
+  std::size_t name_end = MAX_ITEMS;  // the last slot of SAVS's name
+  if (savs_at < MAX_ITEMS) {
+    name_end = MAX_ITEMS - 1;
+    for (std::size_t k = savs_at + 1; k < MAX_ITEMS; ++k)
+      if (dlm[k] == '&' || dlm[k] == '/') {
+        name_end = k;
+        break;
+      }
   }
   std::size_t p = 1;
   auto put = [&](std::size_t at, std::string_view s) {  // 1-based, cut at 555
     for (std::size_t j = 0; j < s.size() && at - 1 + j < LEN_CMDLINE; ++j) out[at - 1 + j] = s[j];
   };
   for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
-    if (items[k].is_blank()) continue;
+    const bool in_name = k > savs_at && k <= name_end;
+    if (items[k].is_blank() && !(in_name && dlm[k] != ' ')) continue;
     std::string_view it = items[k].trimmed();
-    if (!dot && !text) {
+    const bool run_together = ((dot || text) && !(text && k == 0 && !dot)) || in_name;
+    if (in_name && k < name_end) {
+      // a slot of the name whole, its blanks too
+      put(p, items[k].view());
+      put(p + LEN_ITEM, std::string_view(&dlm[k], 1));
+    } else if (!run_together && !(text && k == 0)) {
       put(p, it);
       put(p + it.size() + 1, std::string_view(&dlm[k], 1));
-    } else if (text && k == 0 && !dot) {
+    } else if (!run_together) {
       put(p, items[k].view());
     } else {
       put(p, it);
       put(p + it.size(), std::string_view(&dlm[k], 1));
     }
     std::size_t t = rtrim(out).size();
-    p = (!dot && !text) || (text && k == 0 && !dot) ? t + 2 : t + 1;
+    if (in_name && k < name_end) t = p + LEN_ITEM;  // blanks that end a slot are the name's
+    p = run_together ? t + 1 : t + 2;
     if (p > LEN_CMDLINE) p = LEN_CMDLINE + 1;
   }
   len = static_cast<int>(p);

@@ -194,7 +194,7 @@ TEST(ContourEngine, KeyAndGradient) {
 // A key whose boxes are lower than a label's cell and a quarter labels one
 // box in every few, from the lowest labelled one (a blank label of the band
 // below the lowest bound is none), so that no two labels overlap; boxes
-// high enough are each labelled.  The rectangle answered is the key's
+// high enough are each labelled (the blank one too, as always).  The rectangle answered is the key's
 // cleared column.
 TEST(ContourEngine, KeyLabelsStandApartOnLowBoxes) {
   class CellCanvas : public RecordingCanvas {
@@ -220,7 +220,7 @@ TEST(ContourEngine, KeyLabelsStandApartOnLowBoxes) {
     CellCanvas rec(c.cell);
     const KeyBox box = draw_key(rec, 0.1, 0.025, 0.8, 0.9, 'U', labels, colours, 0, 0xFFFFFF);
     std::vector<std::string> want;
-    for (std::size_t k = 1; k < labels.size(); k += c.step) want.push_back(labels[k]);
+    for (std::size_t k = c.step == 1 ? 0 : 1; k < labels.size(); k += c.step) want.push_back(labels[k]);
     EXPECT_EQ(rec.texts, want);
     EXPECT_NEAR(box.x1, 0.81, 1e-9);
     EXPECT_NEAR(box.y1, 0.005, 1e-9);

@@ -141,6 +141,33 @@ TEST(Tokeniser, CompressRoundTrip) {
   EXPECT_EQ(len, 0);
 }
 
+// A line with SAVS after other words comes back from its slots (the
+// history's form) as a line that is cut into the same slots again: the
+// words as words, the picture's name whole up to its group mark.
+TEST(Tokeniser, SavsAfterWordsComesBackWhole) {
+  struct Case {
+    const char* line;
+    const char* back;
+  };
+  for (const Case& c : {Case{"HGHT 500/SAVS X", "HGHT 500 / SAVS X"},
+                        Case{"HGHT 500 & SAVS my long picture & TEMP 850", "HGHT 500 & SAVS my long picture&TEMP 850"},
+                        Case{"TEMP/SAVS ABCDEFGHIJK/HGHT", "TEMP / SAVS ABCDEFGHIJK/HGHT"},
+                        Case{"HGHT 500 SAVS X", "HGHT 500 SAVS X"}, Case{"SAVS data/t850", "SAVS data/t850"}}) {
+    SCOPED_TRACE(c.line);
+    ItemArr it, again;
+    DlmArr dl, dl_again;
+    CONVSTRG2CMD(c.line, it, dl);
+    int len = 0;
+    const std::string s = COMPRESSSTRING(it, dl, len);
+    EXPECT_EQ(std::string(rtrim(s)), c.back);
+    CONVSTRG2CMD(s, again, dl_again);
+    for (std::size_t k = 0; k < MAX_ITEMS; ++k) {
+      EXPECT_EQ(again[k].view(), it[k].view()) << "slot " << k + 1;
+      EXPECT_EQ(dl_again[k], dl[k]) << "slot " << k + 1;
+    }
+  }
+}
+
 TEST(Tokeniser, ChstrpNormalises) {
   ItemArr it;
   DlmArr dl;
