@@ -143,6 +143,9 @@ struct Output {
   std::string fault;  // why the file could not be written
   int written = 0;
   int taken = 0;  // fields of the GRIB files this conversion brought to it
+  // the geometry grids not computed: the run's file on the grid already
+  // holds them (made sure of again under the folder's lock when it closes)
+  bool geometry_kept = false;
   // the log's lines of the fields taken, said once the file is in place
   // (each followed by the file's name, known once it is in place)
   std::vector<std::pair<int, std::string>> taken_lines;  // hour, line
@@ -690,22 +693,73 @@ class Converter {
     int gds[100];
     grid_description(g, lat0, lon0, lat1, lon1, gds);
     std::copy(std::begin(gds), std::end(gds), out.layout.gds.begin());
+    // a run converted in batches: the file of its first batch has them (and
+    // keeps them unless this conversion brings hour 0)
+    if (geometry_on_disk(out)) {
+      out.geometry_kept = true;
+      return;
+    }
+    put_geometry(out);
+  }
+
+  static constexpr const char* GEOMETRY[] = {"ALAT", "ALON", "DMAP", "FFFF", "EDIR"};
+
+  // Computes and writes the geometry grids.
+  void put_geometry(Output& out) {
     // EDIR: the turn from a direction along the grid's axes to one from
     // true north, which the direction words add; none when the file's
     // winds are already east and north components.
     GridGeometry geo;
-    grid_geometry(g, geo);
-    for (const auto& [name, values] : {std::pair{"ALAT", &geo.lat}, std::pair{"ALON", &geo.lon},
-                                       std::pair{"DMAP", &geo.dmap}, std::pair{"FFFF", &geo.coriolis},
-                                       std::pair{"EDIR", &geo.turn}}) {
-      Place p{name, " SFC", 0};
-      if (!put(out, p, *values)) return;
+    grid_geometry(out.grid, geo);
+    const std::span<float> grids[] = {geo.lat, geo.lon, geo.dmap, geo.coriolis, geo.turn};
+    for (std::size_t q = 0; q < 5; ++q) {
+      Place p{GEOMETRY[q], " SFC", 0};
+      if (!put(out, p, grids[q])) return;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
     }
   }
 
+  // Whether fields (an inventory's) include the five geometry grids.
+  static bool lists_geometry(const std::vector<Listed>& fields) {
+    std::set<std::tuple<std::string, std::string, int>> keys;
+    for (const Listed& e : fields) keys.insert(field_key(e.f));
+    for (const char* name : GEOMETRY) {
+      qdxw::Field f;
+      f.name = name;
+      f.level = " SFC";
+      f.hour = 0;
+      if (!keys.count(field_key(f))) return false;
+    }
+    return true;
+  }
+
+  // Whether the processed data folder holds the run's file on the output's
+  // grid (the name close() will settle on) with the geometry grids listed.
+  bool geometry_on_disk(const Output& out) const {
+    const std::string base = o_.octants.empty() ? kind_letter(out.grid.tpl) + std::to_string(out.grid.nx) : o_.area_code;
+    for (int k = 0; k <= 26; ++k) {
+      const std::string ext = k == 0 ? base : base + static_cast<char>('A' + k - 1);
+      if (other_output_named(out, ext)) continue;
+      const std::string path = o_.out_dir + "/" + name_with(out, ext);
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(path, ec))) return false;  // a new file
+      if (same_grid_on_disk(out, path)) {
+        const Existing ex = read_existing(out.layout.inv_dir + "/" + ext + ".INV");
+        return ex.damaged.empty() && lists_geometry(ex.fields);
+      }
+    }
+    return false;
+  }
+
   bool put(Output& out, const Place& p, std::span<const float> values) {
     if (out.failed) return true;
+    // a conversion that brings hour 0 writes the hour's file whole, the
+    // geometry grids first, as a conversion of the whole run does
+    if (p.hour == 0 && out.geometry_kept && !out.hour_files.count(0)) {
+      out.geometry_kept = false;
+      put_geometry(out);
+      if (out.failed) return false;
+    }
     auto it = out.hour_files.find(p.hour);
     if (it == out.hour_files.end()) {
       // the run's folder and the one above it are folders of the processed
@@ -786,6 +840,16 @@ class Converter {
       log_.error(inv_path + ": THE RUN'S INVENTORY IS DAMAGED (" + ex.damaged +
                  "): THE FIELDS IT LISTED ARE NOT KEPT, THIS CONVERSION'S REPLACE THEM - CONVERT THE RUN'S OTHER "
                  "HOURS AGAIN");
+    // The geometry grids left to the file before, which does not hold
+    // them (replaced or damaged since the conversion began): made now,
+    // before the merge, so that hour 0's fields before are copied after
+    // them into the new file of the hour.  (A conversion that brings hour 0
+    // has written them already.)
+    if (out.geometry_kept && !(ex.damaged.empty() && lists_geometry(ex.fields))) {
+      out.geometry_kept = false;
+      put_geometry(out);
+      if (out.failed) return false;
+    }
     const std::set<int> cut = limit_hours(out, ex);
     if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
@@ -884,11 +948,7 @@ class Converter {
     const std::string base = o_.octants.empty() ? kind_letter(out.grid.tpl) + std::to_string(out.grid.nx) : o_.area_code;
     std::string ext = base;
     for (char c = 'A';; ++c) {
-      bool other = false;
-      for (const auto& [k, o] : outputs_)
-        other = other || (o.get() != &out && o->yr == out.yr && o->mo == out.mo && o->da == out.da &&
-                          o->hr == out.hr && o->ext == ext);
-      if (!other && same_grid_on_disk(out, o_.out_dir + "/" + name_with(out, ext))) break;
+      if (!other_output_named(out, ext) && same_grid_on_disk(out, o_.out_dir + "/" + name_with(out, ext))) break;
       if (c > 'Z') {
         fail(out, "CANNOT WRITE " + file_name(out) + ": the processed data folder holds files of this run on 27 "
                   "other grids under its names - delete the run's old files and convert again");
@@ -901,6 +961,15 @@ class Converter {
     out.layout.inv_name = ext + ".INV";
     out.layout.grid_prefix = ext;
     return true;
+  }
+
+  // Whether another output of this conversion, of the same run, has the
+  // name part ext.
+  bool other_output_named(const Output& out, const std::string& ext) const {
+    for (const auto& [k, o] : outputs_)
+      if (o.get() != &out && o->yr == out.yr && o->mo == out.mo && o->da == out.da && o->hr == out.hr && o->ext == ext)
+        return true;
+    return false;
   }
 
   static std::string name_with(const Output& o, const std::string& ext) {

@@ -286,6 +286,40 @@ TEST_F(ConvertRuns, BatchesAndAnHourConvertedAgainKeepEveryHour) {
   expect_like_eccodes(dump(pd, "08020612.L16", cmds), checks, files, work().path());
 }
 
+// A run converted in two batches, hours 0 and 3, then hour 6: the second
+// conversion finds the geometry grids in the run's file and leaves them,
+// and hour 0's grid-record file, as they are (not computed and written
+// again, nor hour 0's fields copied into a new file of the hour); the
+// geometry read back is the first conversion's.
+TEST_F(ConvertRuns, ALaterBatchLeavesTheGeometryAndHourZeroInPlace) {
+  const std::string a = filtered(work().path(), "a", batch_rules({0, 3}, 0));
+  const std::string b = filtered(work().path(), "b", batch_rules({6}, 10));
+  ASSERT_FALSE(a.empty() || b.empty()) << "grib_filter failed";
+  const std::string geometry = "DUMP ALAT SFC\nDUMP ALON SFC\nDUMP DMAP SFC\nDUMP FFFF SFC\n";
+  fs::copy_file(a, pd.at("GRIB/a.grib2"));
+  const Said first = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  const std::string hour0 = pd.at("MODEL/MODEL/2008-02-06-12/L16F000.GRD");
+  const std::string bytes = read_all(hour0);
+  const auto when = fs::last_write_time(hour0);
+  const Dumped before = dump(pd, "08020612.L16", geometry);
+  ASSERT_EQ(before.status, 0) << before.err;
+  ASSERT_EQ(before.grids.size(), 4u);
+  fs::remove(pd.at("GRIB/a.grib2"));
+  fs::copy_file(b, pd.at("GRIB/b.grib2"));
+  const Said second = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(second.err, "");
+  EXPECT_NE(second.out.find("08020612.L16: 2 fields written"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("0 fields of before replaced"), std::string::npos) << second.out;
+  EXPECT_EQ(read_all(hour0), bytes);
+  EXPECT_TRUE(fs::last_write_time(hour0) == when);
+  const Dumped after = dump(pd, "08020612.L16", geometry + dump_line("TEMP SFC", 6));
+  ASSERT_EQ(after.status, 0) << after.err;
+  ASSERT_EQ(after.grids.size(), 5u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(after.grids[k].v, before.grids[k].v) << k;
+}
+
 // A run of 28 pressure levels every 6 hours from 0 to 384 on a 121 x 81
 // grid (1,820 fields, more than one directory record of the file holds):
 // converted with status 0 and nothing on standard error, and drawn from at
