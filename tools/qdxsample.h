@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/qdxwriter.h"
+#include "tools/qdxgeometry.h"
 
 namespace zv::qdxsample {
 
@@ -104,21 +105,12 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
     mfac[k] = std::cos(p0) / std::cos(phi) * std::pow(std::tan(PI / 4 + p0 / 2) / std::tan(PI / 4 + phi / 2), n);
     fcor[k] = std::max(2 * OMEGA * std::sin(phi), 2 * OMEGA * std::sin(10 * RAD));
   }
-  // The geometry fields a converter stores once, at " SFC" and hour 0: the
-  // distance in metres to the neighbouring point (Dx over the map factor),
-  // the Coriolis parameter and the angle that turns the grid-relative winds
-  // true (the cone constant times the longitude from 95 W).
-  {
-    std::vector<float> dmap(np), ffff(np), edir(np);
-    for (int k = 0; k < np; ++k) {
-      dmap[k] = static_cast<float>(s.dx / mfac[k]);
-      ffff[k] = static_cast<float>(2 * OMEGA * std::sin(s.lat[k] * RAD));
-      edir[k] = static_cast<float>(n * (s.lon[k] + 95.0));
-    }
-    add("DMAP", " SFC", 0, dmap);
-    add("FFFF", " SFC", 0, ffff);
-    add("EDIR", " SFC", 0, edir);
-  }
+  // The geometry fields a converter stores once: the grid distance is Dx
+  // over the map factor, the wind turn the cone constant times the
+  // longitude from 95 W.
+  zv::qdxgeometry::add(
+      fields, s.lat, [&](std::size_t k) { return s.dx / mfac[k]; },
+      [&](std::size_t k) { return n * (s.lon[k] + 95.0); });
   auto geostrophic = [&](const std::vector<double>& z, std::vector<float>& u, std::vector<float>& v) {
     u.assign(np, 0);
     v.assign(np, 0);

@@ -582,7 +582,9 @@ TEST(GridCapeRun, TornadoCompositesWithoutFreeConvectionAreZero) {
   OPTION = 1;
   ColumnStore s;
   ASSERT_EQ(GETPARCEL(s, cv.nx, cv.ny, 0), 0) << cv.fx.log();
-  const std::size_t q = 1234;
+  // Behind the dryline (104W 35N): dew points near freezing under a deep
+  // dry column.
+  const std::size_t q = static_cast<std::size_t>(qdxconvect::WARM_J * cv.nx + 2);
   ConvectResults r;
   const RefColumn c = reference_column(s, q);
   CALCCONVECT(1, 1, c.p.data(), c.t.data(), c.td.data(), c.z.data(), c.n(), 0, r, ConvectRun::every_stage);
@@ -607,7 +609,7 @@ TEST(GridCapeRun, WarmSectorCapeMeetsTheReferenceParcel) {
   EXPECT_EQ(IPRGMSG, 1);
   EXPECT_EQ(ITHKND, 1);
   // The centre of the warm sector holds the Weisman-Klemp column.
-  const std::size_t q = static_cast<std::size_t>(14 * cv.nx + 42);
+  const std::size_t q = static_cast<std::size_t>(qdxconvect::WARM_J * cv.nx + qdxconvect::WARM_I);
   const auto ref = zvtest::wk_reference_parcel({}, false);
   EXPECT_NEAR(g[q], ref.cape, 0.10 * ref.cape);
   // Cool dry air has none.
@@ -794,7 +796,7 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
   const auto t500 = cv.stored("TEMP", " 500"), u850 = cv.stored("UGRD", " 850"), v850 = cv.stored("VGRD", " 850");
   const auto u500 = cv.stored("UGRD", " 500"), v500 = cv.stored("VGRD", " 500");
   const auto ps = cv.stored("PRES", " SFC"), ts = cv.stored("TEMP", " SFC"), ds = cv.stored("DWPT", " SFC");
-  for (std::size_t q : {std::size_t{0}, std::size_t{14 * 61 + 42}, cv.np() - 1}) {
+  for (std::size_t q : {std::size_t{0}, std::size_t{qdxconvect::WARM_J * qdxconvect::NX + qdxconvect::WARM_I}, cv.np() - 1}) {
     const float a = t850[q] - 273.15f, b = d850[q] - 273.15f, c = t700[q] - 273.15f, d = d700[q] - 273.15f,
                 e = t500[q] - 273.15f;
     EXPECT_NEAR(kinx[q], k_index(a, b, c, d, e), 0.02f) << q;
@@ -815,7 +817,7 @@ TEST(ClassicIndices, GridsOfTheConvectiveRun) {
   VTMP = true;
   ASSERT_EQ(cv.get("LIFT", liftv), 0);
   VTMP = false;
-  const std::size_t q = 14 * 61 + 42;
+  const std::size_t q = qdxconvect::WARM_J * qdxconvect::NX + qdxconvect::WARM_I;
   const auto d500 = cv.stored("DWPT", " 500");
   const double tp = rk4_parcel(ps[q], ts[q] - 273.15, ds[q] - 273.15, 500.0), te = t500[q];
   auto mixing = [](double tk) {
@@ -888,8 +890,8 @@ TEST(GridCapeRun, WindCompositesOfTheWarmSector) {
   ASSERT_EQ(cv.get("STP", stp), 0) << cv.fx.log();
   ASSERT_EQ(cv.get("BRCH", brch), 0) << cv.fx.log();
   SHRLYR = saved;
-  const std::size_t q = static_cast<std::size_t>(14 * cv.nx + 42);
-  ASSERT_NEAR(qdxconvect::warm_weight(42, 14), 1.0, 1e-9);
+  const std::size_t q = static_cast<std::size_t>(qdxconvect::WARM_J * cv.nx + qdxconvect::WARM_I);
+  ASSERT_NEAR(qdxconvect::warm_weight(qdxconvect::WARM_I, qdxconvect::WARM_J), 1.0, 1e-9);
   const zvtest::WindProfile wind = [](double h) {
     zvtest::Vec2 w;
     qdxconvect::wind(h, 1.0, w.u, w.v);

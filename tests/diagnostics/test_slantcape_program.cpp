@@ -6,6 +6,7 @@
 // shows the map and the field's line with 0.00.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,10 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The convective run stores its grid distance and Coriolis parameter; in
+// its warm sector, CAPE of a few thousand J/kg under strong vertical shear,
+// some slantwise paths are buoyant.  A run without the geometry grids has
+// them computed from its latitudes.
 TEST(SlantwiseProgram, ScapeOfTheConvectiveRunDrawsAPicture) {
   zvtest::ProgDir pd;
   pd.copy_default_tree();
   ASSERT_EQ(zvtest::write_convective_run(pd), "");
+  ASSERT_EQ(zvtest::write_plain_convective_run(pd), "");
   {
     std::ofstream m(pd.at("MACROS/SLANTCAP.CMD"));
     m << "EMAC\nSCAPE\nSAVS SLANTSCAPE\n";
@@ -36,13 +42,20 @@ TEST(SlantwiseProgram, ScapeOfTheConvectiveRunDrawsAPicture) {
   ASSERT_TRUE(fs::exists(made));
   std::error_code ec;
   fs::copy_file(made, fs::current_path() / "slant_SCAPE.png", fs::copy_options::overwrite_existing, ec);
-  const std::string log = pd.read_text("ZORVANTIX.LOG");
+  std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_EQ(log.find("NOT AVAILABLE"), std::string::npos);
-  EXPECT_NE(log.find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
+  EXPECT_EQ(log.find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
+  EXPECT_NE(log.find("GETIT1: DMAP "), std::string::npos);
   EXPECT_NE(log.find("CALCULATING SLANTWISE CAPE - PLEASE WAIT..."), std::string::npos);
-  EXPECT_NE(log.find(" COMPLETE, 0 WITH CAPE)"), std::string::npos);
+  const std::size_t at = log.find(" COMPLETE, ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::atoi(log.c_str() + at + 11), 0) << log.substr(at, 40);
   EXPECT_EQ(log.find(" PATHS (0 COMPLETE"), std::string::npos);
   EXPECT_EQ(zvtest::match_golden(made, "tests/diagnostics/golden/slant_SCAPE.png"), "");
+  // The same run without the geometry grids.
+  ASSERT_EQ(zvtest::run_program_headless(pd.path(), {zvtest::PLAIN_CONVECTIVE, "SLANTCAP."}, 600, why), 0) << why;
+  log = pd.read_text("ZORVANTIX.LOG");
+  EXPECT_NE(log.find("CALCSLANTWISECAPE: DMAP FFFF FROM THE LATITUDES"), std::string::npos);
 }
 
 }  // namespace

@@ -275,6 +275,7 @@ TEST(BatchFailures, EachFailureEndsThreeWithOneLineAndLosesNothing) {
 TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
   zvtest::ProgDir pd;
   ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
+  ASSERT_EQ(zvtest::write_plain_convective_run(pd), "");
   fs::create_directories(pd.at("PRTFIL"));
   // A custom station file saved by an editor as UTF-8 with its byte-order
   // mark.
@@ -293,12 +294,12 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
   const std::string settings = pd.read_text("USER/ZORVCFG.DAT");
   ASSERT_FALSE(settings.empty());
   ASSERT_EQ(pd.read_text("GRIB/GRID.DAT").rfind("211 A\n", 0), 0u);
-  const std::string syn = "26121200.SYN", cnv = "26121200.CNV";
+  const std::string syn = "26121200.SYN", one_hour = zvtest::PLAIN_CONVECTIVE;
   const Row rows[] = {
       // A trajectory without location, and one on a run of one hour.
       {"TRAJ without location", {syn, "TRAJ"}, "", Setup::None, 3, "NO LOCATION INFORMATION ENTERED", "", "",
        Frames::Ignore},
-      {"TRAJ on a run of one hour, then SAVS", {cnv, "JOBA."}, "EMAC\nTRAJ LAT35.00N LON97.00W\nSAVS TJ\n", Setup::None,
+      {"TRAJ on a run of one hour, then SAVS", {one_hour, "JOBA."}, "EMAC\nTRAJ LAT35.00N LON97.00W\nSAVS TJ\n", Setup::None,
        3, "NOT ENOUGH TIMES TO PLOT TRAJECTORY", "", "", Frames::Ignore},
       {"TRAJ on the sample run, then SAVS", {syn, "JOBA."}, "EMAC\nTRAJ LAT35.00N LON97.00W\nSAVS TJ\n", Setup::None,
        0, "", "TJ", "", Frames::Ignore},

@@ -38,7 +38,8 @@ const zvtest::ProgDir& folder() {
   static const zvtest::ProgDir pd;
   static const bool ready = [] {
     pd.copy_default_tree();
-    const bool ok = zvtest::write_sample_run(pd).empty() && zvtest::write_convective_run(pd).empty();
+    const bool ok = zvtest::write_sample_run(pd).empty() && zvtest::write_convective_run(pd).empty() &&
+                    zvtest::write_plain_convective_run(pd).empty();
     fs::create_directories(pd.at("PRTFIL"));
     return ok;
   }();
@@ -181,8 +182,8 @@ TEST(IsentropicPv, LayerValueAgreesWithTheLayerFormOfTheDumpedSurfaces) {
   EXPECT_LT(largest, 2.0E-5);
 }
 
-// On the convective sample run, which stores no grid distances and no
-// Coriolis grid, each potential-vorticity word ends 3 and says the file
+// On the convective run without its geometry grids (no grid distances, no
+// Coriolis grid), each potential-vorticity word ends 3 and says the file
 // lacks them; the isentropic level it was asked on is never the reason.
 TEST(IsentropicPv, WithoutMapGeometryEachWordSaysSo) {
   const struct {
@@ -193,7 +194,7 @@ TEST(IsentropicPv, WithoutMapGeometryEachWordSaysSo) {
               {"PVTA SLYR 500 400", "PVTA"},            {"DUMP ERPV 500", "ERPV"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
-    const JobRun r = run_lines("26121200.CNV", std::string(row.line) + "\n");
+    const JobRun r = run_lines(zvtest::PLAIN_CONVECTIVE, std::string(row.line) + "\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(std::string("NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR ") + row.word),
               std::string::npos)

@@ -55,6 +55,8 @@ bool has_picture(const zvtest::BatchFolder& f, const std::string& name) {
 const std::vector<std::string> SAMPLE = {"26121200.SYN"};
 const std::vector<std::string> CONVECTIVE = {"26121200.CNV"};
 const std::vector<std::string> BOTH = {"26121200.SYN", "26121200.CNV"};
+// The convective run without its map geometry, as an older converter left it.
+const std::vector<std::string> PLAIN = {zvtest::PLAIN_CONVECTIVE};
 
 }  // namespace
 
@@ -248,9 +250,11 @@ TEST(NewcomerWords, CustomGridOperandsOutOfTheirBoundsAreRefusedByName) {
 }
 
 // Every word that needs the map geometry says so in one wording, naming
-// itself, on the convective run (which has none), typed and in a macro.
+// itself, on the convective run without its geometry grids, typed and in a
+// macro.
 TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
   zvtest::BatchFolder f;
+  ASSERT_EQ(zvtest::write_plain_convective_run(f.pd), "");
   struct Case {
     const char* line;
     const char* word;
@@ -270,14 +274,18 @@ TEST(NewcomerWords, WordsNeedingTheMapGeometrySayItInOneWording) {
       {"PVU 300", "PVU"},
       {"SPENT", "SPENT"},
       {"CSI", "CSI", "FFFF"},
-      {"SCAPEP", "SCAPEP", "FFFF"},
       // the geometry grids themselves
       {"DUMP DMAP", "DMAP"},
       {"DUMP GRDX", "GRDX", "GRDX"},
   };
   for (const Case& c : cases)
-    expect_both_forms(f, CONVECTIVE, c.line, 3,
+    expect_both_forms(f, PLAIN, c.line, 3,
                         std::string("NO ") + c.grid + " GRID (MAP GEOMETRY) IN THE DATA FILE FOR " + c.word);
+  // Slantwise CAPE is found missing at the display: on a run without the
+  // geometry and without a buoyant parcel anywhere.
+  ASSERT_EQ(zvtest::write_plain_convective_run(f.pd, true), "");
+  expect_both_forms(f, {zvtest::STABLE_CONVECTIVE}, "SCAPEP", 3,
+                    "NO FFFF GRID (MAP GEOMETRY) IN THE DATA FILE FOR SCAPEP");
 }
 
 // A level the file lacks is said as a level, with the file's levels: a
@@ -289,7 +297,7 @@ TEST(NewcomerWords, ALevelTheFileLacksIsSaidAsALevel) {
   zvtest::BatchFolder f;
   const std::string sample_levels = "(LEVELS IN THE FILE: 100 200 250 300 500 700 850 MSL SFC 1000)";
   const std::string convective_levels =
-      "(LEVELS IN THE FILE: 2M 100 10M 150 200 250 300 350 400 450 500 550 600 650 700 750 800 850 900 950 SFC "
+      "(LEVELS IN THE FILE: 2M 100 10M 150 200 250 300 350 400 450 500 550 600 650 700 750 800 850 900 950 MSL SFC "
       "1000)";
   for (const char* line : {"DUMP THTA 125", "DUMP TEMP 125", "TEMP 125"})
     expect_both_forms(f, SAMPLE, line, 3, "NOT FOUND - TRY AGAIN: LEVEL 125 IS NOT IN THE FILE " + sample_levels);
@@ -362,8 +370,9 @@ TEST(NewcomerWords, StepsOfNothingAreRefusedAndStepsPastTheEndSaySo) {
     EXPECT_EQ(f.run_args({"26121200.SYN", p.line}), 0) << f.err;
     EXPECT_EQ(f.err, std::string("zorvantix: ") + p.said);
   }
-  // The convective run holds hour 0 only: FH+1 stays there, saying so.
-  EXPECT_EQ(f.run_args({"26121200.CNV", "FH+1"}), 0) << f.err;
+  // A run of hour 0 only: FH+1 stays there, saying so.
+  ASSERT_EQ(zvtest::write_plain_convective_run(f.pd), "");
+  EXPECT_EQ(f.run_args({zvtest::PLAIN_CONVECTIVE, "FH+1"}), 0) << f.err;
   EXPECT_NE(f.err.find("STEP FH+1 GOES PAST THE LAST HOUR: STOPPED AT HOUR 0 (HOURS IN THE LIST: 0)"),
             std::string::npos)
       << f.err;

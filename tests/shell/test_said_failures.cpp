@@ -32,7 +32,7 @@ zvtest::BatchFolder& said_folder() {
     zv::qdxw::FileLayout layout;
     std::vector<zv::qdxw::Field> fields;
     zv::qdxlatlon::make(zv::qdxlatlon::grid(40, 30, 1.0), f.pd.at("MODEL"), layout, fields);
-    return zv::qdxw::write(layout, fields).empty();
+    return zv::qdxw::write(layout, fields).empty() && zvtest::write_plain_convective_run(f.pd).empty();
   }();
   EXPECT_TRUE(latlon);
   return f;
@@ -121,9 +121,9 @@ TEST(SaidFailures, EachFailureSaysItsReasonAndTheFormThatWorks) {
       {"26121200.SYN", "MYMAC", "\"MYMAC\" IS NOT A FIELD: IT IS THE NAME OF A MACRO (MACROS/MYMAC.CMD), RUN BY ITS NAME AND A FULL STOP (MYMAC.)"},
       {"26121200.SYN", "XSCT 40 -100 40 -90\nTEMP", "CROSS SECTION IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE: -100 IS 100E"},
       {"26121200.SYN", "TSCT 40 -100\nTEMP", "TIME SECTION POINT IS OFF THE GRID (LONGITUDES ARE WRITTEN WEST POSITIVE"},
-      {"26121200.CNV", "INAD", "INAD NEEDS TWO FORECAST HOURS (THE CHANGE OF THE WIND FROM ONE TO THE NEXT): THE FILE "
+      {"26121200.CNO", "INAD", "INAD NEEDS TWO FORECAST HOURS (THE CHANGE OF THE WIND FROM ONE TO THE NEXT): THE FILE "
                                "HOLDS ONE HOUR (0); OPEN A RUN OF SEVERAL HOURS"},
-      {"26121200.CNV", "ISAL", "ISAL NEEDS TWO FORECAST HOURS"},
+      {"26121200.CNO", "ISAL", "ISAL NEEDS TWO FORECAST HOURS"},
       {"26121200.SYN", "SFHR 24\nISAL", "ISAL NEEDS THE FORECAST HOUR AFTER THE ONE SHOWN (THE CHANGE OF THE HEIGHT): "
                                         "HOUR 24 IS THE LAST OF THE FILE OR NOT IN IT - WRITE ISAL/SFHR 18"},
       {"26121200.SYN", "CLIMO30 TEMP 850",

@@ -88,7 +88,7 @@ class ShearWords : public ::testing::Test {
 TEST_F(ShearWords, WarmSectorHelicityAgainstTheGeneratorHodograph) {
   GRIDHDR.LAYER[0] = Name4("1000");
   GRIDHDR.LAYER[1] = Name4(" 500");
-  const int i = 42, j = 14;
+  const int i = qdxconvect::WARM_I, j = qdxconvect::WARM_J;
   const std::size_t q = static_cast<std::size_t>(j * nx + i);
   const double w = qdxconvect::warm_weight(i, j), zs = qdxconvect::terrain(i, j);
   ASSERT_GT(w, 0.99);

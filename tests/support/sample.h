@@ -28,6 +28,35 @@ inline std::string write_convective_run(const ProgDir& pd) {
   return zv::qdxw::write(layout, fields);
 }
 
+// The names of the runs write_plain_convective_run writes.
+inline constexpr const char* PLAIN_CONVECTIVE = "26121200.CNO";
+inline constexpr const char* STABLE_CONVECTIVE = "26121200.CND";
+
+// Writes the convective run as an older converter left it: its first hour
+// only and no map-geometry grids but the positions (ALAT, ALON), as
+// MODEL/26121200.CNO; "" or what went wrong.  For the words that need the
+// geometry or a second hour and must say so.  With stable, as
+// MODEL/26121200.CND with every dew point 30 K under the temperature: no
+// parcel anywhere is buoyant.
+inline std::string write_plain_convective_run(const ProgDir& pd, bool stable = false) {
+  zv::qdxw::FileLayout layout;
+  std::vector<zv::qdxw::Field> fields, kept;
+  zv::qdxconvect::make(pd.path(), layout, fields);
+  for (zv::qdxw::Field& f : fields)
+    if (f.hour == 0 && f.name != "DMAP" && f.name != "FFFF" && f.name != "EDIR") kept.push_back(std::move(f));
+  if (stable)
+    for (zv::qdxw::Field& d : kept)
+      if (d.name == "DWPT")
+        for (const zv::qdxw::Field& t : kept)
+          if (t.name == "TEMP" && t.level == d.level)
+            for (std::size_t k = 0; k < d.values.size(); ++k) d.values[k] = t.values[k] - 30.0f;
+  const std::string ext = stable ? "CND" : "CNO";
+  layout.data_path = pd.path() + "/MODEL/26121200." + ext;
+  layout.inv_name = ext + ".INV";
+  layout.grid_prefix = ext;
+  return zv::qdxw::write(layout, kept);
+}
+
 // A program folder for a run of the whole program: the default tree, the
 // sample run and, when convective, the convective run; "" or what went
 // wrong.
