@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/ecgrid.h"
 #include "support/missing.h"
 #include "support/progdir.h"
 
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tool(const std::string& name) {
-  const std::string p = zvtest::built_program();
-  return p.empty() ? std::string() : (fs::path(p).parent_path() / "tools" / name).string();
-}
+std::string tool(const std::string& name) { return zvtest::built_tool(name); }
 
 std::string slurp(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -375,19 +373,9 @@ TEST(ConvertFolder, ReadOnlyFoldersEndFour) {
 }
 
 // A tool of the eccodes package on PATH.
-bool have_tool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "");
-  for (std::string d; std::getline(ss, d, ':');)
-    if (!d.empty() && ::access((d + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
+bool have_tool(const std::string& name) { return zvtest::on_path(name); }
 
-std::string eccodes_sample(const char* name) {
-  for (const std::string dir : {"/usr/share/eccodes/samples/", "/usr/local/share/eccodes/samples/"})
-    if (fs::exists(dir + name)) return dir + name;
-  return {};
-}
+std::string eccodes_sample(const char* name) { return zvtest::ec::sample(name); }
 
 // Runs an eccodes tool on the rules or keys given; its messages in why.
 bool eccodes(const std::vector<std::string>& argv, const std::string& work, std::string& why) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/ecgrid.h"
 #include "support/griddump.h"
 #include "support/missing.h"
 #include "support/progdir.h"
@@ -44,18 +45,9 @@ std::string read_all(const std::string& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string converter_path() {
-  const std::string prog = zvtest::built_program();
-  if (prog.empty()) return {};
-  const std::string p = (fs::path(prog).parent_path() / "tools" / "NGRB2QDX32").string();
-  return fs::exists(p) ? p : std::string();
-}
+std::string converter_path() { return zvtest::built_tool("NGRB2QDX32"); }
 
-std::string sample_path() {
-  for (const char* dir : {"/usr/share/eccodes/samples/", "/usr/local/share/eccodes/samples/"})
-    if (fs::exists(std::string(dir) + "GRIB2.tmpl")) return std::string(dir) + "GRIB2.tmpl";
-  return {};
-}
+std::string sample_path() { return zvtest::ec::sample_grib2(); }
 
 // What a program said: its exit status, standard output and error.
 struct Said {
@@ -69,17 +61,7 @@ Said run_in(const std::string& folder, const std::vector<std::string>& argv, con
   const std::string out = work + "/said.out", err = work + "/said.err";
   std::string why;
   Said s;
-  s.status = zvtest::run_child(
-      [&]() -> int {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) return 105;
-        std::vector<char*> av;
-        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        ::execvp(av[0], av.data());
-        return 104;
-      },
-      300, why);
+  s.status = zvtest::run_tool(argv, {folder, out, err}, why);
   s.out = read_all(out);
   s.err = read_all(err) + why;
   return s;
@@ -190,14 +172,7 @@ std::vector<int> hours_from(int first, int last, int step) {
 
 bool have_eccodes() {
   if (sample_path().empty()) return false;
-  for (const char* t : {"grib_filter", "grib_get"}) {
-    bool found = false;
-    const char* path = std::getenv("PATH");
-    std::stringstream ss(path ? path : "");
-    for (std::string d; std::getline(ss, d, ':');) found = found || ::access((d + "/" + t).c_str(), X_OK) == 0;
-    if (!found) return false;
-  }
-  return true;
+  return zvtest::on_path("grib_filter") && zvtest::on_path("grib_get");
 }
 
 // DUMP's field at a place against eccodes' statistics of its message

@@ -40,14 +40,7 @@ TEST_P(GlobalGridArea, CentreAnywhereOnTheGlobeIsTakenAndDrawsTheField) {
   fs::create_directories(pd.at("GRIB"));
   fs::copy_file(src, pd.at("GRIB/" + file));
   std::string why;
-  const int st = zvtest::run_child(
-      [&]() -> int {
-        if (::chdir(pd.path().c_str()) != 0) return 103;
-        if (!std::freopen("/dev/null", "w", stdout)) return 105;
-        ::execl(conv.c_str(), conv.c_str(), static_cast<char*>(nullptr));
-        return 104;
-      },
-      300, why);
+  const int st = zvtest::run_tool({conv}, {pd.path(), "/dev/null"}, why);
   ASSERT_EQ(st, 0) << why;
   ASSERT_TRUE(fs::exists(pd.at("MODEL/21051800.L1500")));
 

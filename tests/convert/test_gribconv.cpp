@@ -31,40 +31,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program named by the exit status of a shell-free child.
+// The exit status of program run without a shell in folder.
 int run_in(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
            const std::string& out_file, const std::string& err_file = {}) {
-  std::string why;
-  return zvtest::run_child(
-      [&]() -> int {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        if (!out_file.empty() && !std::freopen(out_file.c_str(), "w", stdout)) return 105;
-        if (!err_file.empty() && !std::freopen(err_file.c_str(), "w", stderr)) return 106;
-        std::vector<char*> av;
-        av.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        ::execv(program.c_str(), av.data());
-        return 104;
-      },
-      300, why);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return zvtest::run_tool(argv, {folder, out_file, err_file});
 }
 
-std::string converter(const std::string& name) {
-  const std::string prog = zvtest::built_program();
-  if (prog.empty()) return {};
-  const std::string p = (fs::path(prog).parent_path() / "tools" / name).string();
-  return fs::exists(p) ? p : std::string();
-}
+std::string converter(const std::string& name) { return zvtest::built_tool(name); }
 
-bool on_path(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "");
-  std::string d;
-  while (std::getline(ss, d, ':'))
-    if (!d.empty() && ::access((d + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using zvtest::on_path;
 
 std::string slurp(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,18 +52,7 @@ std::string slurp(const std::string& p) {
 
 // Output of a command without a shell (an eccodes tool or xz).
 bool capture(const std::vector<std::string>& argv, const std::string& out_file) {
-  std::string why;
-  const int st = zvtest::run_child(
-      [&]() -> int {
-        if (!std::freopen(out_file.c_str(), "w", stdout)) return 105;
-        std::vector<char*> av;
-        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        ::execvp(av[0], av.data());
-        return 104;
-      },
-      120, why);
-  return st == 0;
+  return zvtest::run_tool(argv, {"", out_file, "", 120}) == 0;
 }
 
 // The GRIB file of the shared data as a plain file in dir (the .xz and .gz
@@ -1108,15 +1074,7 @@ TEST(GribConvertDamaged, CcsdsParametersOutsideTheirRangesAreRefusedAndTheGoodFi
     pd.write_bytes("GRIB/B-GOOD.GRB", gm);
     const std::string out = tmp.path() + "/conv.out", err = tmp.path() + "/conv.err";
     std::string why;
-    const int st = zvtest::run_child(
-        [&]() -> int {
-          if (::chdir(pd.path().c_str()) != 0) return 103;
-          if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) return 105;
-          char* av[] = {const_cast<char*>(conv.c_str()), nullptr};
-          ::execv(conv.c_str(), av);
-          return 104;
-        },
-        120, why);
+    const int st = zvtest::run_tool({conv}, {pd.path(), out, err, 120}, why);
     EXPECT_EQ(st, 1) << why;
     const std::string log = pd.read_text("NGRB2QDX32.LOG");
     const std::string named = std::string("A-BAD.GRB message 1: ");

@@ -44,64 +44,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tool(const std::string& name) {
-  const std::string p = zvtest::built_program();
-  return p.empty() ? std::string() : (fs::path(p).parent_path() / "tools" / name).string();
+std::string tool(const std::string& name) { return zvtest::built_tool(name); }
+
+// How a program with its arguments runs in folder (its working folder):
+// output and errors into folder/out_name, or errors into folder/err_name
+// when one is given; the settings of env added to the test's.
+zvtest::ToolRun in_folder(const std::string& folder, int limit_s, const std::map<std::string, std::string>& env,
+                          const std::string& out_name, const std::string& err_name) {
+  const std::string out = folder + "/" + out_name;
+  zvtest::ToolRun how(folder, out, err_name.empty() ? out : folder + "/" + err_name, limit_s);
+  for (const auto& [k, v] : env) how.env.push_back(k + "=" + v);
+  return how;
 }
 
-// Starts a program with its arguments in folder (its working folder),
-// output into folder/out_name; its process number.
+// Starts a program with its arguments in folder, output into
+// folder/out_name; its process number.
 pid_t start_in(const std::string& folder, const std::vector<std::string>& argv,
                const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt",
                const std::string& err_name = "") {
-  // Everything the child needs is made before the fork: another thread of
-  // the test (the HTTP server) may hold the allocator's lock at that moment.
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    if (!env.count(kv.substr(0, kv.find('=')))) envs.push_back(kv);
-  }
-  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-  std::vector<char*> a, ev;
-  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-  a.push_back(nullptr);
-  for (const auto& s : envs) ev.push_back(const_cast<char*>(s.c_str()));
-  ev.push_back(nullptr);
-  const std::string out = folder + "/" + out_name;
-  const std::string err_path = err_name.empty() ? std::string() : folder + "/" + err_name;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-    }
-    if (!err_path.empty())
-      if (const int ef = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); ef >= 0) ::dup2(ef, 2);
-    ::execve(a[0], a.data(), ev.data());
-    ::_exit(127);
-  }
-  return pid;
+  return zvtest::start_tool(argv, in_folder(folder, 0, env, out_name, err_name));
 }
 
-// Runs a program with its arguments in folder (its working folder), output
-// into folder/out.txt; the exit status, -1 when it had to be killed.
+// Runs a program with its arguments in folder, output into folder/out.txt;
+// the exit status, -1 when it had to be killed.
 int run_in(const std::string& folder, const std::vector<std::string>& argv, int limit_s = 120,
            const std::map<std::string, std::string>& env = {}, const std::string& out_name = "out.txt",
            const std::string& err_name = "") {
-  const pid_t pid = start_in(folder, argv, env, out_name, err_name);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
-  int st = 0;
-  while (::waitpid(pid, &st, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &st, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return zvtest::run_tool(argv, in_folder(folder, limit_s, env, out_name, err_name));
 }
 
 std::string slurp(const std::string& p) {

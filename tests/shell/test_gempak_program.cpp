@@ -46,18 +46,11 @@ bool has_line(const std::vector<std::string>& log, const std::string& part) {
 // Runs a program of the build in the folder with its arguments; its exit status.
 int run_in(const zvtest::ProgDir& pd, const std::string& program, const std::vector<std::string>& args,
            std::string& why) {
-  const std::string folder = pd.path();
-  return zvtest::run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      240, why);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  zvtest::ToolRun how(pd.path(), "", "", 240);
+  how.env = {"ZV_KIT_HEADLESS=1"};
+  return zvtest::run_tool(argv, how, why);
 }
 
 // Runs the program in the folder with a data file and a macro; its exit status.

@@ -900,23 +900,12 @@ TEST(BufkitCommand, SampleRunReadsBackWithItsStoredValues) {
 TEST(BufkitProgram, AutomaticModeFailsWhenNoFileIsWritten) {
   zvtest::ProgDir pd;
   ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
-  std::string program;
-  if (const char* p = std::getenv("ZV_PROGRAM")) program = p;
-  else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
-  ASSERT_TRUE(fs::exists(program)) << "the built program is not at " << program;
+  ASSERT_FALSE(zvtest::built_program().empty()) << "the built program is not there";
   pd.write_text("MACROS/BUFKGOOD.CMD", "BUFK X40Y30\n");
   pd.write_text("MACROS/BUFKBAD.CMD", "BUFK STIDKXYZ\n");
-  const std::string folder = pd.path();
   auto run = [&](const char* macro) {
     std::string why;
-    const int st = zvtest::run_child(
-        [&] {
-          if (::chdir(folder.c_str()) != 0) return 103;
-          ::setenv("ZV_KIT_HEADLESS", "1", 1);
-          ::execl(program.c_str(), "zorvantix", "26121200.SYN", macro, static_cast<char*>(nullptr));
-          return 104;
-        },
-        300, why);
+    const int st = zvtest::run_program_headless(pd.path(), {"26121200.SYN", macro}, 300, why);
     EXPECT_GE(st, 0) << why;
     return st;
   };

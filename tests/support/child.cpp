@@ -10,18 +10,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace zvtest {
 
-int run_child(const std::function<int()>& body, int limit_s, std::string& why) {
-  std::fflush(nullptr);
-  pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    why = "fork failed";
+namespace {
+
+// Waits for the child pid at most limit_s seconds (killed then); its exit
+// status, or -1 with why set.
+int wait_bounded(pid_t pid, int limit_s, std::string& why) {
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      why = "the program did not end within " + std::to_string(limit_s) + " s and was killed";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFSIGNALED(status)) {
+    why = "the program died from signal " + std::to_string(WTERMSIG(status));
     return -1;
   }
+  return WEXITSTATUS(status);
+}
+
+// A fork whose child dies with the test process; in the child, run and
+// leave with its status (0-255).
+pid_t fork_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(120);
@@ -33,22 +55,76 @@ int run_child(const std::function<int()>& body, int limit_s, std::string& why) {
     std::fflush(nullptr);
     ::_exit(st & 0xff);
   }
-  int status = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      why = "the program did not end within " + std::to_string(limit_s) + " s and was killed";
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (WIFSIGNALED(status)) {
-    why = "the program died from signal " + std::to_string(WTERMSIG(status));
+  return pid;
+}
+
+// Opens name (relative to the working folder) anew as descriptor target;
+// false when it cannot be made.  Only system calls: it runs in the child.
+bool redirect(const char* name, int target) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+  const bool done = ::dup2(fd, target) >= 0;
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+int run_child(const std::function<int()>& body, int limit_s, std::string& why) {
+  const pid_t pid = fork_child(body);
+  if (pid < 0) {
+    why = "fork failed";
     return -1;
   }
-  return WEXITSTATUS(status);
+  return wait_bounded(pid, limit_s, why);
+}
+
+pid_t start_tool(const std::vector<std::string>& argv, const ToolRun& how) {
+  if (argv.empty()) return -1;
+  // the child's argument and environment lists, made here
+  std::vector<char*> av;
+  for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+  av.push_back(nullptr);
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view kv = *e;
+    const std::string_view name = kv.substr(0, kv.find('='));
+    bool replaced = false;
+    for (const auto& n : how.env) replaced = replaced || std::string_view(n).substr(0, n.find('=')) == name;
+    if (!replaced) envs.emplace_back(kv);
+  }
+  envs.insert(envs.end(), how.env.begin(), how.env.end());
+  std::vector<char*> ev;
+  for (const auto& kv : envs) ev.push_back(const_cast<char*>(kv.c_str()));
+  ev.push_back(nullptr);
+  const char* file = how.program.empty() ? av[0] : how.program.c_str();
+  const bool one_file = !how.out_file.empty() && how.out_file == how.err_file;
+  return fork_child([&]() -> int {
+    if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0) return 103;
+    if (!how.out_file.empty() && !redirect(how.out_file.c_str(), 1)) return 105;
+    if (one_file) {
+      if (::dup2(1, 2) < 0) return 105;
+    } else if (!how.err_file.empty() && !redirect(how.err_file.c_str(), 2)) {
+      return 105;
+    }
+    ::execvpe(file, av.data(), ev.data());
+    return 104;
+  });
+}
+
+int run_tool(const std::vector<std::string>& argv, const ToolRun& how, std::string& why) {
+  const pid_t pid = start_tool(argv, how);
+  if (pid < 0) {
+    why = argv.empty() ? "no program named" : "fork failed";
+    return -1;
+  }
+  return wait_bounded(pid, how.limit_s, why);
+}
+
+int run_tool(const std::vector<std::string>& argv, const ToolRun& how) {
+  std::string why;
+  return run_tool(argv, how, why);
 }
 
 std::string built_program() {
@@ -58,6 +134,27 @@ std::string built_program() {
   else program = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zorvantix").string();
   std::error_code ec;
   return fs::exists(program, ec) ? program : std::string();
+}
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string_view dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t p = 0; p <= dirs.size();) {
+    std::size_t e = dirs.find(':', p);
+    if (e == std::string_view::npos) e = dirs.size();
+    if (e > p && ::access((std::string(dirs.substr(p, e - p)) + "/" + program).c_str(), X_OK) == 0) return true;
+    p = e + 1;
+  }
+  return false;
+}
+
+std::string built_tool(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string prog = built_program();
+  if (prog.empty()) return {};
+  const std::string p = (fs::path(prog).parent_path() / "tools" / name).string();
+  std::error_code ec;
+  return fs::exists(p, ec) ? p : std::string();
 }
 
 int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,
@@ -72,25 +169,13 @@ int run_program_headless(const std::string& folder, const std::vector<std::strin
     why = "the built program is not there";
     return -1;
   }
-  return run_child(
-      [&] {
-        if (::chdir(folder.c_str()) != 0) return 103;
-        if (!errfile.empty()) {
-          const int fd = ::open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-          if (fd < 0 || ::dup2(fd, 2) < 0) return 105;
-        }
-        ::setenv("ZV_KIT_HEADLESS", "1", 1);
-        if (!script.empty()) ::setenv("ZV_SCRIPT", script.c_str(), 1);
-        std::vector<char*> argv;
-        std::string name = "zorvantix";
-        argv.push_back(name.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        return 104;
-      },
-      limit_s, why);
+  ToolRun how(folder, "", errfile, limit_s);
+  how.env = {"ZV_KIT_HEADLESS=1"};
+  if (!script.empty()) how.env.push_back("ZV_SCRIPT=" + script);
+  how.program = program;
+  std::vector<std::string> argv{"zorvantix"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_tool(argv, how, why);
 }
 
 std::vector<std::string> program_lines(const std::string& err) {

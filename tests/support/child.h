@@ -2,8 +2,11 @@
 // Runs a piece of a test (usually the whole program's entry) in a child
 // process, so that a run that hangs is killed after a time limit and the
 // program's global state never reaches the other tests of the process.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zvtest {
@@ -11,6 +14,41 @@ namespace zvtest {
 // The exit status of body (0-255), or -1 when the child had to be killed
 // (time limit) or died from a signal; why then says which.
 int run_child(const std::function<int()>& body, int limit_s, std::string& why);
+
+// How run_tool runs a program.  A file name is made anew; "" leaves the
+// test's own standard output or error, and the same name for both puts both
+// into one file.
+struct ToolRun {
+  ToolRun(std::string in_folder = {}, std::string out = {}, std::string err = {}, int limit = 300)
+      : folder(std::move(in_folder)), out_file(std::move(out)), err_file(std::move(err)), limit_s(limit) {}
+  std::string folder;    // its working folder ("" the test's own)
+  std::string out_file;  // its standard output (a name in folder when not absolute)
+  std::string err_file;  // its standard error (likewise)
+  int limit_s;           // the time it may take before it is killed
+  std::vector<std::string> env;  // "NAME=value": settings added to (or replacing) the test's
+  std::string program;           // the file run, when argv[0] is only the name it is given
+};
+
+// Runs argv without a shell in a child process (argv[0] looked up on PATH
+// when it holds no '/'); everything the child needs is made before the
+// fork, so that a thread of the test holding the allocator's lock at that
+// moment does not stop it.  The exit status (0-255: 103 the folder could
+// not be entered, 105 a file not made, 104 the program not started), or -1
+// when it had to be killed or died from a signal; why then says which.
+int run_tool(const std::vector<std::string>& argv, const ToolRun& how, std::string& why);
+int run_tool(const std::vector<std::string>& argv, const ToolRun& how);
+
+// The same started and not waited for (how.limit_s unused): its process
+// number, -1 when it could not be started; the caller waits for it.
+pid_t start_tool(const std::vector<std::string>& argv, const ToolRun& how);
+
+// A program on PATH (searched as execvp searches: /usr/bin and /bin when
+// PATH is not set).
+bool on_path(const std::string& program);
+
+// A tool built beside the program (tools/name in the build folder of
+// built_program()); "" when there is no such file.
+std::string built_tool(const std::string& name);
 
 // The built program: ZV_PROGRAM when set, else zorvantix in the build folder
 // above the test program's own folder; "" when there is no such file.

@@ -38,41 +38,21 @@ inline std::string slurp(const std::string& p) {
 // A program run without a shell, its standard output into out_file; its
 // exit status (-1 when it could not be run).
 inline int run_tool(const std::vector<std::string>& argv, const std::string& folder, const std::string& out_file) {
-  std::string why;
-  return zvtest::run_child(
-      [&]() -> int {
-        if (!folder.empty() && ::chdir(folder.c_str()) != 0) return 103;
-        if (!std::freopen(out_file.c_str(), "w", stdout)) return 105;
-        std::vector<char*> av;
-        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        ::execvp(av[0], av.data());
-        return 104;
-      },
-      300, why);
+  return zvtest::run_tool(argv, {folder, out_file});
 }
 
-inline bool on_path(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "");
-  std::string d;
-  while (std::getline(ss, d, ':'))
-    if (!d.empty() && ::access((d + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using zvtest::on_path;
 
-inline std::string sample_grib2() {
-  for (const char* p : {"/usr/share/eccodes/samples/GRIB2.tmpl", "/usr/local/share/eccodes/samples/GRIB2.tmpl"})
-    if (fs::exists(p)) return p;
+// A sample of the eccodes package ("" when it is not installed).
+inline std::string sample(const std::string& name) {
+  for (const char* dir : {"/usr/share/eccodes/samples/", "/usr/local/share/eccodes/samples/"})
+    if (fs::exists(dir + name)) return dir + name;
   return {};
 }
 
-inline std::string converter() {
-  const std::string prog = zvtest::built_program();
-  if (prog.empty()) return {};
-  const std::string p = (fs::path(prog).parent_path() / "tools" / "NGRB2QDX32").string();
-  return fs::exists(p) ? p : std::string();
-}
+inline std::string sample_grib2() { return sample("GRIB2.tmpl"); }
+
+inline std::string converter() { return zvtest::built_tool("NGRB2QDX32"); }
 
 // What every test here compares the converter with: the eccodes tools and
 // their GRIB2 sample (a skip by the missing-thing rule without them), and
