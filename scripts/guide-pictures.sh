@@ -1,7 +1,8 @@
 #!/bin/sh
 # guide-pictures.sh BUILD: makes the pictures of the user guide's walk-through
 # (docs/guide/pictures/*.png) again with the program built in BUILD: a fill
-# with its key, a skew-T and a cross section of the sample run.  Look at
+# with its key, a skew-T and a cross section of the sample run, and the
+# CAPE under the surface winds of the convective run.  Look at
 # them before committing: the guide shows them as what a reader should see.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +17,11 @@ trap 'rm -rf "$DIR"' EXIT
 cd "$DIR"
 printf 'EMAC\nTEMP 850 CTFC CFCTEMPC\nSAVS FILL\nSKEW LAT40.00N LON100.00W\nSAVS SKEWT\nXSCT 30 100 50 100\nTEMP\nSAVS SECTION\n' > MACROS/GUIDEPIC.CMD
 ZV_KIT_HEADLESS=1 ./zorvantix 26121200.SYN 'GUIDEPIC.'
+# The convective briefing's CAPE under the 10 m winds, on the convective run.
+printf 'EMAC\nAREA 40 90 32\nWIND 10M BARB&CPOS SBSI CTFC CFCCAPE\nSAVS CONVECTIVE\n' > MACROS/GUIDECNV.CMD
+ZV_KIT_HEADLESS=1 ./zorvantix 26121200.CNV 'GUIDECNV.'
 mkdir -p "$ROOT/docs/guide/pictures"
-for p in FILL SKEWT SECTION; do
+for p in FILL SKEWT SECTION CONVECTIVE; do
   cp "PRTFIL/$p.PNG" "$ROOT/docs/guide/pictures/$(echo "$p" | tr 'A-Z' 'a-z').png"
 done
-echo "guide-pictures: $ROOT/docs/guide/pictures/fill.png skewt.png section.png"
+echo "guide-pictures: $ROOT/docs/guide/pictures/fill.png skewt.png section.png convective.png"

@@ -330,9 +330,9 @@ sweep_one() {  # mode-name setup sample leaks(1: leak-checked) folder-to-copy
     fi
     if [ -z "$last" ] && [ "$name" = tsct ] && [ "$sample" = 26121200.CNV ] && [ "$st" -eq 3 ] &&
        [ "$(wc -l < "$dir/err")" -eq 1 ] && grep -q 'TIME SECTION: HOURS .* NOT IN THE FILE' "$dir/err"; then
-      # The convective run holds one hour: its time section is refused
-      # (status 3, the hours it lacks named), as it should be; no word of
-      # the mode can run on it.
+      # A run of one hour (the convective run once held only hour 0): its
+      # time section is refused (status 3, the hours it lacks named), as it
+      # should be; no word of the mode can run on it.
       break
     fi
     if [ -z "$last" ]; then

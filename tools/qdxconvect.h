@@ -180,29 +180,45 @@ inline std::vector<int> levels() {
   return v;
 }
 
-// The geopotential (m2/s2) whose geostrophic wind is the synoptic flow at
-// pressure pp (hPa) and hour t, taken at the height the warm column puts pp
-// at; zero at the warm-sector point.
-inline double geopotential(const Profile& warm, double pp, double lat, double lon, int t) {
-  double zz = 0, tt = 0, dd = 0;
-  warm.at_pressure(pp, zz, tt, dd);
-  double u = 0, v = 0;
-  synoptic_wind(zz, t, u, v);
+// The synoptic flow at pressure pp (hPa) and hour t, taken at the height
+// the warm column puts pp at, and its change with ln p.
+struct FlowAt {
+  double u = 0, v = 0, du = 0, dv = 0;
+};
+inline FlowAt flow_at(const Profile& warm, double pp, int t) {
+  auto at = [&](double q, double& u, double& v) {
+    double zz = 0, tt = 0, dd = 0;
+    warm.at_pressure(q, zz, tt, dd);
+    synoptic_wind(zz, t, u, v);
+  };
+  const double e = 0.02;
+  FlowAt f;
+  at(pp, f.u, f.v);
+  double uh = 0, vh = 0, ul = 0, vl = 0;
+  at(pp * std::exp(e), uh, vh);
+  at(pp * std::exp(-e), ul, vl);
+  f.du = (uh - ul) / (2.0 * e);
+  f.dv = (vh - vl) / (2.0 * e);
+  return f;
+}
+// Where a point lies from the warm-sector point: the integral of f R dphi
+// northwards (m/s) and f times the distance eastwards (m/s).
+struct Place {
+  double north = 0, east = 0;
+};
+inline Place place_of(double lat, double lon) {
   const double lat0 = lat_of(WARM_J), lon0 = lon_of(WARM_I);
   const double f = 2.0 * OMEGA * std::sin(lat * RAD);
-  // -u times the integral of f R dphi from the warm point, + v f times the
-  // distance east.
-  const double ny = 2.0 * OMEGA * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD));
-  const double ex = f * RE * std::cos(lat * RAD) * (lon - lon0) * RAD;
-  return -u * ny + v * ex;
+  return {2.0 * OMEGA * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD)),
+          f * RE * std::cos(lat * RAD) * (lon - lon0) * RAD};
 }
-// The temperature change (K) that keeps the geopotential hydrostatic:
-// -(1/R) dPhi/dln p.
-inline double temperature_change(const Profile& warm, double pp, double lat, double lon, int t) {
-  const double e = 0.02;
-  const double hi = geopotential(warm, pp * std::exp(e), lat, lon, t);
-  const double lo = geopotential(warm, pp * std::exp(-e), lat, lon, t);
-  return -(hi - lo) / (2.0 * e) / RD;
+// The geopotential (m2/s2) whose geostrophic wind is the synoptic flow:
+// -u times the northward integral plus v times the eastward one; zero at
+// the warm-sector point.
+inline double geopotential(const FlowAt& f, const Place& x) { return -f.u * x.north + f.v * x.east; }
+// The temperature change (K) that keeps it hydrostatic: -(1/R) dPhi/dln p.
+inline double temperature_change(const FlowAt& f, const Place& x) {
+  return -(-f.du * x.north + f.dv * x.east) / RD;
 }
 
 // How much warmer (K at the ground) the drier air is than the moist
@@ -263,12 +279,14 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
     fields.push_back({name, level, hour, std::move(v)});
   };
   std::vector<double> lat(np), lon(np), zs(np);
+  std::vector<Place> places(np);
   for (int j = 0; j < NY; ++j)
     for (int i = 0; i < NX; ++i) {
       const int k = j * NX + i;
       lat[k] = lat_of(j);
       lon[k] = lon_of(i);
       zs[k] = terrain(i, j);
+      places[k] = place_of(lat[k], lon[k]);
     }
   // The position of every point, which the program needs of every file,
   // and the map geometry the derivative words need.
@@ -296,14 +314,15 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
         blend[k].f = x - blend[k].lo;
       }
     // Height, temperature and dew point of the column of point k at
-    // pressure pp: the blended profile with the geostrophic change.
-    auto column = [&](int k, double pp, double& zz, double& tt, double& dd) {
+    // pressure pp (the flow fl there): the blended profile with the
+    // geostrophic change and the dry air's warmth.
+    auto column = [&](int k, double pp, const FlowAt& fl, double& zz, double& tt, double& dd) {
       double z[2], tk[2], d[2];
       for (int s = 0; s < 2; ++s) prof[static_cast<std::size_t>(blend[k].lo + s)].at_pressure(pp, z[s], tk[s], d[s]);
       const double f = blend[k].f;
       const double hot = dry_warmth(lat[k], lon[k], t);
-      const double dt = temperature_change(warm, pp, lat[k], lon[k], t) + hot * warmth.share_at(pp);
-      zz = z[0] + f * (z[1] - z[0]) + geopotential(warm, pp, lat[k], lon[k], t) / G + hot * warmth.height_at(pp);
+      const double dt = temperature_change(fl, places[k]) + hot * warmth.share_at(pp);
+      zz = z[0] + f * (z[1] - z[0]) + geopotential(fl, places[k]) / G + hot * warmth.height_at(pp);
       tt = tk[0] + f * (tk[1] - tk[0]) + dt;
       dd = d[0] + f * (d[1] - d[0]) + dt;
     };
@@ -317,7 +336,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
         double t0 = 0, d0 = 0;
         const double hot = dry_warmth(lat[k], lon[k], t);
         for (int it = 0; it < 4; ++it) {
-          const double zc = zs[k] - geopotential(warm, ps, lat[k], lon[k], t) / G - hot * warmth.height_at(ps);
+          const double zc = zs[k] - geopotential(flow_at(warm, ps, t), places[k]) / G - hot * warmth.height_at(ps);
           double p[2], tk[2], d[2];
           for (int s = 0; s < 2; ++s) prof[static_cast<std::size_t>(blend[k].lo + s)].at_height(zc, p[s], tk[s], d[s]);
           const double f = blend[k].f;
@@ -325,7 +344,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
           t0 = tk[0] + f * (tk[1] - tk[0]);
           d0 = d[0] + f * (d[1] - d[0]);
         }
-        const double dt = temperature_change(warm, ps, lat[k], lon[k], t) + hot * warmth.share_at(ps);
+        const double dt = temperature_change(flow_at(warm, ps, t), places[k]) + hot * warmth.share_at(ps);
         fp[k] = static_cast<float>(100.0 * ps);
         // Sea-level pressure: the standard reduction through a column
         // warming 6.5 K/km downwards from the ground.
@@ -351,9 +370,10 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
     }
     for (int lv : levels()) {
       std::vector<float> fz(np), ft(np), fd(np), fu(np), fv(np), fw(np);
+      const FlowAt fl = flow_at(warm, lv, t);
       for (int k = 0; k < np; ++k) {
         double zz = 0, tt = 0, dd = 0;
-        column(k, lv, zz, tt, dd);
+        column(k, lv, fl, zz, tt, dd);
         fz[k] = static_cast<float>(zz);
         ft[k] = static_cast<float>(tt);
         fd[k] = static_cast<float>(dd);

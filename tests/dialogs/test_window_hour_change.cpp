@@ -1,10 +1,11 @@
 // The whole program in a window under a private Xvfb display, with a window
 // manager (twm) and without, driven with real keys as a forecaster would:
-// the sample run at hour 18, then FIL2 typed, the convective run whose only
-// hour is 0.  The window follows the file to its hour: the status bar says
-// FHR=0, the message line says why the hour changed, and a field asked for
-// without an hour is found at 0.  Screenshots are kept in the test's working
-// folder (window_hour_change_*.png).
+// the sample run at hour 18, then FIL2 typed, a run whose only hour is 0
+// (the convective run's first hour).  The window follows the file to its
+// hour: the status bar says FHR=0, the message line says why the hour
+// changed, and a field asked for without an hour is found at 0.
+// Screenshots are kept in the test's working folder
+// (window_hour_change_*.png).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -48,7 +49,8 @@ class Driver : public zvtest::WindowDriver {
   void build() override {
     window_up_and_recording();
     open_model("syn", "26121200.SYN");
-    open_model("cnv", "26121200.CNV");
+    // a run of hour 0 only (the convective run's first hour)
+    open_model("cnv", zvtest::PLAIN_CONVECTIVE);
     line_done("back", "FIL1");
     line_done("hour", "SFHR 18");
     line_done("fil2", "FIL2");
@@ -67,6 +69,7 @@ using hour_change::WindowHourChange;
 TEST_P(WindowHourChange, TheWindowFollowsTheFileToItsHourAndSaysWhy) {
   zvtest::ProgramWindow<hour_change::Driver> program("hour_change_", GetParam(), zvtest::Holds::BothRuns,
                                                      zv::install_dialogs);
+  ASSERT_EQ(zvtest::write_plain_convective_run(program.pd()), "");
   if (!program.run(300)) return;
   zvtest::Facts& f = program.facts();
   const std::string& log = program.kept_log();
@@ -74,7 +77,7 @@ TEST_P(WindowHourChange, TheWindowFollowsTheFileToItsHourAndSaysWhy) {
   EXPECT_NE(f["hour_status"].find("FHR=  18"), std::string::npos) << f["hour_status"];
   // FIL2: the status bar says the hour the file is at, the message line why.
   EXPECT_NE(f["fil2_status"].find("FHR=   0"), std::string::npos) << f["fil2_status"];
-  EXPECT_NE(f["fil2_status"].find("26121200.CNV"), std::string::npos) << f["fil2_status"];
+  EXPECT_NE(f["fil2_status"].find(zvtest::PLAIN_CONVECTIVE), std::string::npos) << f["fil2_status"];
   EXPECT_NE(f["fil2_texts"].find("FORECAST HOUR 18 NOT IN FILE - OPENED AT ITS FIRST HOUR 0"), std::string::npos)
       << f["fil2_texts"];
   EXPECT_NE(log.find("FORECAST HOUR 18 NOT IN FILE - OPENED AT ITS FIRST HOUR 0"), std::string::npos) << log;

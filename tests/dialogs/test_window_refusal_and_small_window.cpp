@@ -1,6 +1,6 @@
 // The whole program in a window under a private Xvfb display, with a window
 // manager (twm) and without, driven with real keys as a forecaster would:
-// - a time section asked for on the convective run (one forecast hour):
+// - a time section asked for on a run of one forecast hour:
 //   refused, its reason on the message line of the window, and no plan view
 //   drawn in its place;
 // - the window made 700x450, a hodograph drawn: its index box and the
@@ -93,9 +93,9 @@ class Driver : public zvtest::WindowDriver {
   void build() override {
     auto& s = steps_;
     window_up_and_recording();
-    // a time section on the convective run, typed as one line and as a
-    // set-up then its field
-    open_model("cnv", "26121200.CNV");
+    // a time section on a run of one hour (the convective run's first
+    // hour), typed as one line and as a set-up then its field
+    open_model("cnv", zvtest::PLAIN_CONVECTIVE);
     line_done("plan", "HGHT 500");
     line_done("tsct_one", "TEMP/TSCT 40 100");
     s.push_back({"tsct_one said", [] {},
@@ -174,10 +174,11 @@ using refusal_small::WindowRefusalAndSmallWindow;
 TEST_P(WindowRefusalAndSmallWindow, TimeSectionRefusalIsSaidAndHodographBoxFits) {
   zvtest::ProgramWindow<refusal_small::Driver> program("refusal_small_", GetParam(),
                                                        zvtest::Holds::BothRuns, zv::install_dialogs);
+  ASSERT_EQ(zvtest::write_plain_convective_run(program.pd()), "");
   if (!program.run(300)) return;
   zvtest::Facts& f = program.facts();
   const std::string& log = program.kept_log();
-  // The time section refused on the convective run (hour 0 only): typed as
+  // The time section refused on a run of hour 0 only: typed as
   // one line, typed as a set-up alone, and from the menu's dialog.  No
   // picture drawn in any; the whole reason said on the message line.
   const std::string reason = "ONE HOUR IS NOT A TIME SECTION: HOURS 24 18 12 6 ARE NOT IN THE FILE";
