@@ -47,7 +47,9 @@ TEST(Text, WholeNumberTakesDigitsOnly) {
     SCOPED_TRACE(std::string("'") + c.text + "'");
     int v = -1;
     EXPECT_EQ(whole_number(c.text, v), c.whole);
-    if (c.whole) EXPECT_EQ(v, c.value);
+    if (c.whole) {
+      EXPECT_EQ(v, c.value);
+    }
   }
 }
 

@@ -376,7 +376,9 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
     const std::string whole = read_all(inv);
     fs::remove(inv);
     if (std::string(c.damage) == "cut") std::ofstream(inv, std::ios::binary) << whole.substr(0, 250);
-    if (std::string(c.damage) == "fifo") ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0);
+    if (std::string(c.damage) == "fifo") {
+      ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0);
+    }
     if (std::string(c.damage) == "link") {
       std::ofstream(outside) << "OUTSIDE\n";
       fs::create_symlink(outside, inv);
@@ -388,7 +390,9 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
     EXPECT_NE(s.err.find("/L16.INV: THE RUN'S INVENTORY IS DAMAGED (" + std::string(c.reason) + ")"), std::string::npos)
         << s.err;
     EXPECT_EQ(grid_files_in(dir), listed_grid_files(inv));
-    if (std::string(c.damage) == "link") EXPECT_EQ(read_all(outside), "OUTSIDE\n");
+    if (std::string(c.damage) == "link") {
+      EXPECT_EQ(read_all(outside), "OUTSIDE\n");
+    }
     const std::vector<Check> checks = {{"TEMP SFC", 6, TEMP_KEYS, 0, -273.15}};
     expect_like_eccodes(dump(run, "08020612.L16", dump_line("TEMP SFC", 6)), checks, {again}, work().path());
   }
@@ -577,8 +581,6 @@ TEST_F(ConvertRuns, ARecordThatIsNotWhatTheInventorySaysIsRefused) {
   EXPECT_NE(c.err.find("IS NOT THE FIELD ITS INVENTORY L16.INV NAMES"), std::string::npos) << c.err;
 }
 
-}  // namespace
-
 // A file-size limit (ulimit -f, as a full disk fails a write) below the
 // size of the run's first grid-record file: the run's file is not written
 // and standard error names it, the fault and the true count of fields lost
@@ -638,3 +640,5 @@ TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
     EXPECT_LT(s.err.find(r.says), s.err.find(r.above)) << s.err;
   }
 }
+
+}  // namespace

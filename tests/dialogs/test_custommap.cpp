@@ -72,8 +72,6 @@ int trackbar(int page, int field) {
   return kit::get_trackbar(field);
 }
 
-}  // namespace
-
 TEST_F(CustomMapDialog, EntryTrackbarsThenClear) {
   const Gds file_grid = GDSBLK.IGDSSV;
   int lon = -1, lat = -1, dist = -1;
@@ -280,8 +278,6 @@ TEST_F(CustomMapDialog, PreviewPictures) {
   }
 }
 
-namespace {
-
 // One point through cs2cs (PROJ, Debian proj-bin) as a reference; false
 // when it did not answer.
 bool cs2cs(const std::string& args, double a, double b, double& x, double& y) {
@@ -296,8 +292,6 @@ bool cs2cs(const std::string& args, double a, double b, double& x, double& y) {
 }
 
 bool have_cs2cs() { return std::system("command -v cs2cs >/dev/null 2>&1") == 0; }
-
-}  // namespace
 
 // The navigation set at close for a Lambert grid: W3FB05 at grid points
 // (1,1) and (50,50) against PROJ with the navigation's own sphere.
@@ -350,3 +344,5 @@ TEST_F(CustomMapDialog, PolarStereographicPoleAgreesWithProj) {
   EXPECT_NEAR(GRIDNAV.GPOLEI, 1.0 - x1 / mesh, tol);
   EXPECT_NEAR(GRIDNAV.GPOLEJ, 1.0 - y1 / mesh, tol);
 }
+
+}  // namespace

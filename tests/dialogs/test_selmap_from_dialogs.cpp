@@ -254,8 +254,6 @@ class SelectionDriver : public zvtest::WindowDriver {
 
 class SelectionFromDialogs : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
   zvtest::ProgramWindow<SelectionDriver> program("selmap_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   zvtest::ProgDir& pd = program.pd();
@@ -282,3 +280,5 @@ TEST_P(SelectionFromDialogs, AboveTheMainWindowAndNoKeysToTheCommandBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SelectionFromDialogs, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

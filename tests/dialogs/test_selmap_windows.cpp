@@ -342,8 +342,6 @@ TEST_F(SelMapWindows, PlanWindowPictureWithCoastlinesGraticuleAndARubberBox) {
   EXPECT_EQ(zvtest::match_golden(made, "tests/dialogs/golden/selmap_plan.png"), "");
 }
 
-}  // namespace
-
 // "Clear" takes the shapes away and draws the map as it was: a press near
 // the pole (the centre of a later zoom or pan only) does not move it there.
 TEST_F(SelMapWindows, PlanClearKeepsTheMapWhereItWas) {
@@ -370,3 +368,5 @@ TEST_F(SelMapWindows, PlanClearKeepsTheMapWhereItWas) {
   EXPECT_EQ(views[1].clonw, views[0].clonw);
   EXPECT_EQ(views[1].dist, views[0].dist);
 }
+
+}  // namespace

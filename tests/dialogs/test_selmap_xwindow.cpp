@@ -317,8 +317,6 @@ TEST_F(SelMapXWindow, CoastlinePixelPressedComesBackAsItsPlace) {
   EXPECT_EQ(ew, 'W');
 }
 
-}  // namespace
-
 // The pointer moved over the map with no button held (hovering): the read-out
 // fields show the latitude and longitude under it, with their letters, in
 // each of the three windows, before anything is pressed.
@@ -436,3 +434,5 @@ TEST_F(SelMapXWindow, OpensAboveTheMainWindowAndKeepsTheKeys) {
     }
   }
 }
+
+}  // namespace

@@ -134,8 +134,6 @@ class ChooserDriver : public zvtest::WindowDriver {
 
 class WindowChooser : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
   zvtest::ProgramWindow<ChooserDriver> program("chooser_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   zvtest::ProgDir& pd = program.pd();
@@ -153,3 +151,5 @@ TEST_P(WindowChooser, MissingFileIsSaidAndTheChooserStaysUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowChooser, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

@@ -256,8 +256,6 @@ class DownloadDriver : public Driver {
 
 class WindowCommandBar : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowCommandBar, LinesRunWithAListingUpAndDownloadsAndReportsAreSaid) {
   zvtest::ProgramWindow<Driver> program("command_bar_", GetParam(), zvtest::Holds::BothRuns, zv::install_dialogs);
   zvtest::ProgDir& pd = program.pd();
@@ -383,3 +381,5 @@ TEST_P(WindowCommandBar, DownloadRetriesAndEndAreSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowCommandBar, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

@@ -182,8 +182,6 @@ class LakesDriver : public zvtest::WindowDriver {
 
 class WindowLakes : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowLakes, GreatLakesShoresLieWhereTheyAreOnTheEarth) {
   zvtest::ProgramWindow<LakesDriver> program("lakes_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   if (!fs::exists(program.pd().at("MAPFIL/COAST.MAP")))
@@ -214,3 +212,5 @@ TEST_P(WindowLakes, GreatLakesShoresLieWhereTheyAreOnTheEarth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowLakes, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

@@ -138,8 +138,6 @@ class RedrawDriver : public zvtest::WindowDriver {
 
 class WindowRedraw : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowRedraw, GoAfterAResizeDrawsThePictureAgainAndReRepeatsIt) {
   zvtest::ProgramWindow<RedrawDriver> program("redraw_", GetParam(), zvtest::Holds::SampleRun, zv::install_dialogs);
   if (!program.run(300)) return;
@@ -163,3 +161,5 @@ TEST_P(WindowRedraw, GoAfterAResizeDrawsThePictureAgainAndReRepeatsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowRedraw, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

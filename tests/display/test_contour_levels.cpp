@@ -419,8 +419,6 @@ TEST_F(LogFixture, CtourDashedLinesAndIntegerLabels) {
   EXPECT_NE(log().find(" CTOUR end\n"), std::string::npos);
 }
 
-}  // namespace
-
 // Real-number labels are written in the automatic format of the string
 // utilities: two decimals for ordinary values ("5640.00").
 TEST_F(LogFixture, CtourRealLabelsUseTheAutomaticFormat) {
@@ -449,8 +447,6 @@ TEST_F(LogFixture, CtourRealLabelsUseTheAutomaticFormat) {
   CFGSET.IZORVCONTFLAG = saved_flag;
 }
 
-namespace {
-
 // Pen runs (a pen-3 move starts a run) of the lines CTOUR draws, in plot
 // units; with the default device plot units are grid offsets scaled by CTRANS.
 struct Runs {
@@ -462,8 +458,6 @@ struct Runs {
     };
   }
 };
-
-}  // namespace
 
 // A cone 10 x r contoured every 10 (levels equal to grid values on the axes
 // and at the (3,4) points): every ring is drawn as one closed run.
@@ -620,8 +614,6 @@ TEST_F(LogFixture, CtourSmallRangeLabelsStateTheLevel) {
   }
 }
 
-namespace {
-
 // Ramps of large magnitude and ramps that start below zero: every level is a
 // whole multiple of the interval, whether listed for the toolkit modes or
 // drawn by the tracer, and the labels of the negative levels state them.
@@ -709,8 +701,6 @@ std::vector<double> ramp_levels_drawn(float lo, float hi, float& ci) {
   return lv;
 }
 
-}  // namespace
-
 // Every level between the minimum and the maximum at the interval is drawn,
 // for fields of any size, below zero as above it: levels less than one unit
 // apart each keep their own line (omega at 0.1 Pa/s, tendencies of 1E-5).
@@ -744,3 +734,5 @@ TEST_F(LogFixture, CtourDrawsEveryLevelBetweenMinimumAndMaximum) {
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 0.02 * c.interval) << k;
   }
 }
+
+}  // namespace

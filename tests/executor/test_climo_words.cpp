@@ -79,8 +79,6 @@ struct ClimoWords : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(ClimoWords, ClimatologyOnTheFileGridAndTheAnomaly) {
   ASSERT_EQ(run({"CLIMO30", "TEMP"}), 0);
   const std::vector<float> c = shown();
@@ -123,3 +121,5 @@ TEST_F(ClimoWords, HeightsKeepTheirHemisphereAndLongitude) {
   for (int k = 0; k < nx * ny; k += 5)
     EXPECT_NEAR(z[k], climow::hght_climo(lat[k], lon[k]), 1.5) << k;
 }
+
+}  // namespace

@@ -163,8 +163,6 @@ std::string join(const std::vector<int>& v) {
   return s;
 }
 
-}  // namespace
-
 // Every routine word: the routine reached, its planes, kind, word and the
 // depth it is given, and the depth afterwards.
 TEST_F(Dispatch, RoutineWordsReachTheirRoutine) {
@@ -781,3 +779,5 @@ TEST_F(Dispatch, GroupEndings) {
     EXPECT_NE(log().find(" THETAE NOT AVAILABLE\n"), std::string::npos);
   }
 }
+
+}  // namespace

@@ -84,8 +84,6 @@ struct DiagSample : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(DiagSample, KinematicWordsOnTheWind) {
   for (const char* w : {"DVRG", "RVRT"}) {
     SCOPED_TRACE(w);
@@ -164,3 +162,5 @@ TEST_F(DiagSample, WindDirection) {
   EXPECT_EQ(r->grid, dir);
   EXPECT_EQ(st.STKNAM[0], "DRCT");
 }
+
+}  // namespace

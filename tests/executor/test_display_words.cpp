@@ -69,8 +69,6 @@ class DisplayWordsTest : public ::testing::Test {
   GridStack st{std::size_t{3 * 2 * 40}};
 };
 
-}  // namespace
-
 TEST_F(DisplayWordsTest, OptionWordsReachTheDisplayPadded) {
   const struct {
     const char* word;
@@ -164,3 +162,5 @@ TEST_F(DisplayWordsTest, OptionWordsAloneDisplayNothing) {
   EXPECT_TRUE(g_fetched.empty());
   EXPECT_EQ(status, 11);  // nothing processed: abandoned quietly
 }
+
+}  // namespace

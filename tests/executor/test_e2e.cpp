@@ -78,8 +78,6 @@ double mean(const std::vector<float>& g) {
   return std::accumulate(g.begin(), g.end(), 0.0) / static_cast<double>(g.size());
 }
 
-}  // namespace
-
 TEST_F(E2E, SmthTemp) {
   const auto raw = fetch("TEMP");
   ASSERT_EQ(run({"SMTH", "TEMP"}), 0);
@@ -166,3 +164,5 @@ TEST_F(E2ELaterHour, VectorAtHour12KeepsItsHemisphere) {
   }
   EXPECT_EQ(south, nx * (ny / 2));
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ struct Flg : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(Flg, IntervalAndBoundWords) {
   struct {
     const char* w;
@@ -278,3 +276,5 @@ TEST_F(Flg, BackgroundColourWordsSelectTheirColour) {
   EXPECT_EQ(offer({"BKGZ"}), Rc::Applied);
   EXPECT_EQ(COLTAB.ICLRIDX, 16);
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ class Geometry : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 // ced.grd's block: 614 x 428, steps of 0.10571 degree in latitude and
 // 0.13710 in longitude (0.105 and 0.137 in thousandths).  The navigation
 // puts the far corner where the file's corner is, and the grid distance
@@ -246,3 +244,5 @@ TEST_F(Geometry, LongitudeHasOnePolarityOnEveryProjection) {
   LWPOS = lwpos;
   g_data_hooks.geometry_grid = hook;
 }
+
+}  // namespace

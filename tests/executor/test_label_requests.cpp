@@ -121,8 +121,6 @@ class LabelWords : public LabelRequests {
   GridStack st{std::size_t{3 * 2 * 20}};
 };
 
-}  // namespace
-
 TEST_F(LabelWords, WordAloneStoresItsRequestAndEndsQuietly) {
   EXPECT_EQ(run({"LTM3"}), 0);
   ASSERT_EQ(LBLSTA.NLBLRQ, 1);
@@ -159,3 +157,5 @@ TEST_F(LabelWords, RefusedWordStillEndsTheGroupAsAWordAlone) {
   EXPECT_EQ(lines[0], "LLL#/LSN# NOT ALLOWED WITH PLAN VIEW");
   EXPECT_EQ(waits, std::vector<int>{-3});
 }
+
+}  // namespace

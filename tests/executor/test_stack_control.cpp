@@ -107,8 +107,6 @@ class StackControl : public ::testing::Test {
   GridStack st{std::size_t{3 * 2 * 40}};
 };
 
-}  // namespace
-
 TEST_F(StackControl, NlblAloneIsAbandonedWithoutText) {
   EXPECT_EQ(run({"NLBL"}), 11);
   EXPECT_TRUE(messages.empty());
@@ -306,3 +304,5 @@ TEST_F(StackControl, ShearLayerHoldsForOneGroup) {
   EXPECT_EQ(SHRLYR.MODE, 0);
   SHRLYR = saved;
 }
+
+}  // namespace

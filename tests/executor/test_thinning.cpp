@@ -80,8 +80,6 @@ struct Thinning : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(Thinning, DigitAsksForThatFactor) {
   EXPECT_EQ(run("THN4"), 0);
   EXPECT_EQ(MAPWINX.ITHIN, 4);  // what the map window started from
@@ -171,3 +169,5 @@ TEST(DisplayModeResolution, Characters) {
   GRDSUB = keep;
   SECTDEF = keep_sect;
 }
+
+}  // namespace

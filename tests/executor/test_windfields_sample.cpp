@@ -59,8 +59,6 @@ struct SampleRun : ::testing::Test {
   float* plane(int k) { return stack_plane(st, k, nx, ny); }
 };
 
-}  // namespace
-
 TEST_F(SampleRun, GeostrophicWindMatchesTheStoredWinds) {
   const auto z = fetch("HGHT"), u = fetch("UGRD"), v = fetch("VGRD");
   const auto dmap = geometry("DMAP    "), f = geometry("FFFF    ");
@@ -244,3 +242,5 @@ TEST_F(HalfWind, NoNearSurfaceWindAnywhere) {
   EXPECT_EQ(GRIDHDR.LEVEL.view(), " SFC");
   EXPECT_NE(fx.log().find("NO WINDS FOUND..."), std::string::npos);
 }
+
+}  // namespace

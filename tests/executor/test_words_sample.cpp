@@ -74,8 +74,6 @@ struct SampleWords : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(SampleWords, AddedConstantIsExact) {
   const auto temp = fetch("TEMP", " 850", 0);
   ASSERT_EQ(run({"SADC", "5", "TEMP"}), 0);
@@ -212,3 +210,5 @@ TEST_F(SampleWords, HourIsTheForecastHour) {
   const auto& g = shown();
   for (std::size_t k = 1; k < g.size(); ++k) ASSERT_EQ(g[k], 12.0f) << k;
 }
+
+}  // namespace

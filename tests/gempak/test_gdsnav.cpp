@@ -27,8 +27,6 @@ class GdsNav : public ::testing::Test {
   void TearDown() override { FILVER = FilVerBlock{}; }
 };
 
-}  // namespace
-
 // NCEP grid 212 (the block of eta_740403_1200_f006.grd): tangent cone at 25 N.
 TEST_F(GdsNav, LambertGrid212) {
   Gds k{};
@@ -185,3 +183,5 @@ TEST_F(GdsNav, Scaling) {
   EXPECT_EQ(gds_angle(std::nan("")), 0);
   EXPECT_EQ(gds_length(1e30), 0);
 }
+
+}  // namespace

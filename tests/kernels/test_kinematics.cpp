@@ -63,8 +63,6 @@ struct Uniform : ::testing::Test {
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
-}  // namespace
-
 TEST_F(Uniform, DdxOfColumnIndexIsExactEdgesIncluded) {
   V a(n()), b(n(), -1.0f), dm(n(), 1000.0f);
   for (int j = 1; j <= ny; ++j)
@@ -416,3 +414,5 @@ TEST_F(Uniform, StreamFunctionsAndTheirFetchStatus) {
   EXPECT_EQ(psym_point(273.15f, 1000.0f, MISS, 1000.0f), MISS);
   EXPECT_EQ(psym_point(MISS, 1000.0f, 0.0f, 1000.0f), MISS);
 }
+
+}  // namespace

@@ -313,15 +313,18 @@ TEST_F(KitWindow, EveryToolbarButtonStaysInTheNarrowedWindow) {
       EXPECT_GE(narrow[k].x, mx) << k;
       EXPECT_LE(narrow[k].x + narrow[k].w, mx + mw) << k;
       EXPECT_GE(narrow[k].w, 16) << k;  // still wider than its icon
-      if (k > 0) EXPECT_GE(narrow[k].x, narrow[k - 1].x + narrow[k - 1].w) << k;  // none overlaps
+      if (k > 0) {
+        EXPECT_GE(narrow[k].x, narrow[k - 1].x + narrow[k - 1].w) << k;  // none overlaps
+      }
     }
   }
   // the button at the end answers a click there (the server's own pointer
   // when it has the test extension)
   int bx = 0, by = 0, bw = 0, bh = 0;
   ASSERT_TRUE(kit::window_test::toolbar_button_place(40148, bx, by, bw, bh));
-  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2))
+  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2)) {
     ASSERT_TRUE(kit::window_test::click_button(40148));
+  }
   auto ev = next_event();
   ASSERT_TRUE(ev);
   EXPECT_EQ(ev->type, kit::EV_MENU);
@@ -396,8 +399,9 @@ TEST_F(KitWindow, ToolbarWrapsToMoreRowsInAVeryNarrowWindow) {
   // the last button, now in a lower row, answers a click there
   int bx = 0, by = 0, bw = 0, bh = 0;
   ASSERT_TRUE(kit::window_test::toolbar_button_place(40148, bx, by, bw, bh));
-  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2))
+  if (!kit::window_test::click_at(bx + bw / 2, by + bh / 2)) {
     ASSERT_TRUE(kit::window_test::click_button(40148));
+  }
   auto ev = next_event();
   ASSERT_TRUE(ev);
   EXPECT_EQ(ev->type, kit::EV_MENU);

@@ -82,8 +82,6 @@ void pane(int w, int h) {
   COLTAB.IMPTCLR = kit::rgb(200, 0, 0);
 }
 
-}  // namespace
-
 TEST_F(MapDraw, SingleMapVariantDecodes) {
   // line 1: (10.0N 100.0W) (20.0N 100.0W) (-30.0 ending) ; end marker
   const std::vector<long> codes = {100, 1000, 200, 1000, -300 - 5000, 1100, 6666, 0};
@@ -892,3 +890,5 @@ TEST_F(MapDraw, PolarStereographicHemisphere) {
   EXPECT_GT(dark, 5000);
   if (const char* keep = std::getenv("ZV_KEEP_MAP_NPST")) kit::save_picture(keep);
 }
+
+}  // namespace

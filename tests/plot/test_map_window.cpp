@@ -42,8 +42,6 @@ class MapWindow : public ::testing::Test {
   zvtest::ProgDir pd;
 };
 
-}  // namespace
-
 TEST_F(MapWindow, SampleGridNavigation) {
   float x, y;
   mapnav::to_grid(12.19f, 133.459f, x, y);
@@ -301,3 +299,5 @@ TEST_F(MapWindow, NoGridYetDoesNotFail) {
   SUBSET();
   EXPECT_GE(GRDSUB.ISBSKP, 1);
 }
+
+}  // namespace

@@ -70,8 +70,6 @@ BarbParts parts(const std::vector<SymPoly>& lines) {
   return b;
 }
 
-}  // namespace
-
 TEST_F(Wind, BarbCountsAndStaff) {
   // a west wind at (500, 500): the staff runs 44 units to the west
   struct Case {
@@ -239,3 +237,5 @@ TEST_F(Wind, FilledArrowHead) {
   EXPECT_EQ(rec.fills[0].pts[1], (P{506, 500}));
   EXPECT_EQ(rec.fills[0].colour, kWind);
 }
+
+}  // namespace

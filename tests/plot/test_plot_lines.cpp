@@ -42,8 +42,6 @@ class Lines : public ::testing::Test {
   zvtest::PlotRec rec;
 };
 
-}  // namespace
-
 TEST_F(Lines, IclipTable) {
   window(0, 0, 100, 100);
   struct Case {
@@ -336,3 +334,5 @@ TEST_F(Lines, DlineSmoothsWhenAsked) {
   DLINE(3, x, y, ier);
   EXPECT_EQ(rec.lines[0].size(), 3u);
 }
+
+}  // namespace

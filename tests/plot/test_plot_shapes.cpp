@@ -39,8 +39,6 @@ class Shapes : public ::testing::Test {
   zvtest::PlotRec rec;
 };
 
-}  // namespace
-
 TEST_F(Shapes, FillTable) {
   struct Case {
     const char* what;
@@ -288,3 +286,5 @@ TEST(LabelBoxes, OverlapRefusedUntilTheNextPicture) {
   clear_label_boxes();
   kit::reset();
 }
+
+}  // namespace

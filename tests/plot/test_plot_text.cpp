@@ -37,8 +37,6 @@ class Text : public ::testing::Test {
   zvtest::PlotRec rec;
 };
 
-}  // namespace
-
 TEST_F(Text, GivenGlyphsAreKept) {
   struct Case {
     int c;
@@ -288,3 +286,5 @@ TEST_F(Text, StyleDecorations) {
   EXPECT_GT(rec.lines[0][1].second, 500);
   DEVSTA.ITXSTY = 0;
 }
+
+}  // namespace

@@ -160,8 +160,6 @@ class PolarGrids : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 // The published pole positions: grids 27 and 28 centred on their poles at
 // (33, 33), grid 5's at (27, 49); the pole the readers store is the one
 // the navigation answers from.
@@ -358,3 +356,5 @@ TEST_F(PolarGrids, WindsTurnByTheBearingPROJGivesTheGridsRows) {
     EXPECT_LT(worst, 1e-3);
   }
 }
+
+}  // namespace

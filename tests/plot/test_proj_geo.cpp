@@ -34,7 +34,6 @@ class ProjGeo : public ::testing::Test {
     LCTRDBG = false;
   }
 };
-}  // namespace
 
 // ---------------------------------------------------------------- great circles
 TEST_F(ProjGeo, LaxToJfkDistanceAndCourse) {
@@ -418,3 +417,5 @@ TEST_F(ProjGeo, CtransoRoundTrip) {
   CTRANSO(&x, &y, 1, 10, 10, 2);
   EXPECT_FALSE(LCTRDBG);
 }
+
+}  // namespace

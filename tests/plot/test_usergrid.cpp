@@ -22,7 +22,6 @@ class UserGrid : public ::testing::Test {
     g_trace = false;
   }
 };
-}  // namespace
 
 TEST_F(UserGrid, LatitudeLongitude) {
   struct Case {
@@ -198,3 +197,5 @@ TEST_F(UserGrid, TraceLines) {
                         " CHECKNLCCNSBNDRY start - ", " CHECKNLCCNSBNDRY end "})
     EXPECT_NE(log.find(s), std::string::npos) << s;
 }
+
+}  // namespace

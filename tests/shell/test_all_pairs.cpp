@@ -534,7 +534,9 @@ TEST(AllPairs, EveryLineDrawsTheSameAloneAndAfterEveryOther) {
       EXPECT_EQ(o.status, 0) << pair << ": " << why << o.stats;
       if (o.status != 0) continue;
       EXPECT_EQ(difference(o, ref), "") << pair;
-      if (!before) EXPECT_EQ(o.stats, ref.stats) << pair << ": title statistics";
+      if (!before) {
+        EXPECT_EQ(o.stats, ref.stats) << pair << ": title statistics";
+      }
     }
   if (!std::getenv("ZV_PAIRS_ONLY")) {
     EXPECT_GE(pairs, 20);

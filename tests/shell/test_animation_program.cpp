@@ -60,8 +60,6 @@ struct Case {
 
 class AnimationProgram : public ::testing::TestWithParam<Case> {};
 
-}  // namespace
-
 TEST_P(AnimationProgram, EveryFrameHoldsTheFieldOfItsHour) {
   if (zvtest::ran_in_fresh_process()) return;  // the program starts from a clean process
   const Case& c = GetParam();
@@ -129,3 +127,5 @@ TEST(AnimationHelp, MacroHelpSaysHowAnAnimationIsMade) {
   for (const char* w : {"HGHT 500 ANIM", "ANMA", "ANFA", "LOOP", "ENDL", "FH+1"})
     EXPECT_NE(text.find(w), std::string::npos) << w;
 }
+
+}  // namespace

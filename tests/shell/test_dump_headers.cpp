@@ -137,7 +137,9 @@ TEST(DumpHeaders, EachBlockNamesTheWordThatComputedIt) {
     EXPECT_EQ(h.param, r.param);
     EXPECT_EQ(h.nx, blocks[k].nx);
     EXPECT_EQ(h.ny, blocks[k].ny);
-    if (*r.lv1 != 0) EXPECT_EQ(trimmed(h.lv1), r.lv1);
+    if (*r.lv1 != 0) {
+      EXPECT_EQ(trimmed(h.lv1), r.lv1);
+    }
     EXPECT_EQ(h.hr1, 0);
     const std::size_t dash = blocks[k].items.find("--");
     ASSERT_NE(dash, std::string::npos) << blocks[k].items;
@@ -196,7 +198,9 @@ TEST(DumpHeaders, DumpFirstOrLastGivesTheSameFixedHeading) {
     ASSERT_TRUE(last.ok) << heads[k + 1];
     EXPECT_EQ(first.param, c.param);
     EXPECT_EQ(last.param, c.param);
-    if (*c.lv1 != 0) EXPECT_EQ(trimmed(first.lv1), c.lv1);
+    if (*c.lv1 != 0) {
+      EXPECT_EQ(trimmed(first.lv1), c.lv1);
+    }
     EXPECT_EQ(first.lv1, last.lv1);
     EXPECT_EQ(first.lv2, last.lv2);
     EXPECT_EQ(first.nx, 47);

@@ -125,7 +125,9 @@ void check_label_values(const LineLabelRecord& r) {
     const std::size_t point = l.text.find('.');
     const double last_digit = point == std::string::npos ? 1.0 : std::pow(10.0, -static_cast<double>(l.text.size() - point - 1));
     EXPECT_LE(std::fabs(read - l.value), 0.5 * last_digit + 1e-9) << "label \"" << l.text << "\" on level " << l.value;
-    if (l.value != 0 && std::fabs(l.value) < 1) EXPECT_NE(point, std::string::npos) << l.text;
+    if (l.value != 0 && std::fabs(l.value) < 1) {
+      EXPECT_NE(point, std::string::npos) << l.text;
+    }
   }
 }
 
@@ -162,6 +164,8 @@ TEST(LineLabels, OverlaidLinesAreLabelledWithTheirValues) {
     check_label_values(r);
     const bool decimals = std::any_of(r.labels.begin(), r.labels.end(),
                                       [](const LineLabel& l) { return l.text.find('.') != std::string::npos; });
-    if (c.decimals) EXPECT_TRUE(decimals);
+    if (c.decimals) {
+      EXPECT_TRUE(decimals);
+    }
   }
 }

@@ -72,8 +72,6 @@ class MaskEnsemble : public shell2test::MemberFilesFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(MaskEnsemble, EveryMemberEvaluatesItsOwnTerms) {
   member(1);
   member(2);
@@ -164,3 +162,5 @@ TEST_F(MaskEnsemble, FailingTermOfTheLastMemberWaitsOnce) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown_mask[0], std::vector<std::int32_t>(NP, 0));
 }
+
+}  // namespace

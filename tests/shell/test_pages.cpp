@@ -118,8 +118,6 @@ struct Pages : ::testing::Test {
   std::string log() const { return pd.read_text("ZORVANTIX.LOG"); }
 };
 
-}  // namespace
-
 TEST_F(Pages, ScriptedDrawingGivesTheRecordsByteForByte) {
   DRWPAG("TEST");
   ASSERT_EQ(PGSTA.IPGSTA, 1);
@@ -354,3 +352,5 @@ TEST_F(Pages, EraseRewindsUnderIAndPAndStopsOtherwise) {
   ERSCRN();
   EXPECT_EQ(PGSTA.IPGSTA, 0);
 }
+
+}  // namespace

@@ -344,7 +344,9 @@ TEST(SectionBarePictures, EmptyFillsAndSymbolsEndThreeWithTheirReason) {
     const double slack = 1e-3 * std::max(1.0, std::max(std::fabs(lo), std::fabs(hi)));
     EXPECT_GE(a, lo - slack);
     EXPECT_LE(b, hi + slack);
-    if (std::string(row.because).find("BELOW THE FIRST CLASS AT 10") != std::string::npos) EXPECT_LT(b, 10.0);
+    if (std::string(row.because).find("BELOW THE FIRST CLASS AT 10") != std::string::npos) {
+      EXPECT_LT(b, 10.0);
+    }
   }
 }
 
@@ -377,7 +379,9 @@ TEST(SectionBarePictures, PicturesWithSomethingDrawnEndZero) {
     EXPECT_TRUE(j.lines.empty()) << j.lines.front();
     if (*row.logged != '\0') EXPECT_NE(j.log.find(row.logged), std::string::npos);
     else EXPECT_EQ(j.log.find("CAN BE DRAWN"), std::string::npos);
-    if (macro) EXPECT_TRUE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
+    if (macro) {
+      EXPECT_TRUE(fs::exists(folder().at("PRTFIL/PRODUCT.PNG")));
+    }
   }
 }
 

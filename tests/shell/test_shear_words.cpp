@@ -76,8 +76,6 @@ class ShearWords : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 // Items run from the right, so a "##KM" flag written after the word is set
 // before the word computes: "SHER 03KM" is the helicity of 0-3 km above the
 // ground.  At the centre of the warm sector it is the discrete helicity on
@@ -241,3 +239,5 @@ TEST_F(ShearWords, LevelsUnderTheRidgeStayOutOfTheLayerAboveTheGround) {
   EXPECT_NEAR(shown({"VAVG", "03KM"})[q], sv / sp, 1e-3) << "layer 0-3000 m";
   EXPECT_NEAR(shown({"TCSH", "03KM"})[q], cumulative, 1e-3) << "layer 0-3000 m";
 }
+
+}  // namespace

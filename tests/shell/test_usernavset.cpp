@@ -74,8 +74,6 @@ class UserNav : public InterpFixture {
   std::string log() { return dir.read_text("ZORVANTIX.LOG"); }
 };
 
-}  // namespace
-
 TEST(GrdFile, MilliTruncatesTowardZero) {
   EXPECT_EQ(grd_milli(40.0999f), 40099);
   EXPECT_EQ(grd_milli(-97.5f), -97500);
@@ -265,3 +263,5 @@ TEST_F(UserNav, CustomGridLineRefusesAnUnsoundFile) {
   EXPECT_EQ(interp_trace().textline.back(), "ERROR - CUSTOM GRID FILE BAD.GRD DAMAGED");
   EXPECT_NE(log().find("GRID TYPE 1"), std::string::npos);
 }
+
+}  // namespace

@@ -194,8 +194,6 @@ class Driver : public zvtest::WindowDriver {
 
 class WindowAnimation : public ::testing::TestWithParam<zvtest::Desktop> {};
 
-}  // namespace
-
 TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) {
   zvtest::ProgramWindow<Driver> program("animation_", GetParam(), zvtest::Holds::SampleRun);
   zvtest::ProgDir& pd = program.pd();
@@ -219,3 +217,5 @@ TEST_P(WindowAnimation, ControlWindowStaysAboveTheMainWindowWhileTheFramesPlay) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowAnimation, ::testing::ValuesIn(zvtest::kDesktops), zvtest::desktop_name);
+
+}  // namespace

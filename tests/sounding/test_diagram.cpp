@@ -71,8 +71,6 @@ double ref_pressure(double row) {
   return std::exp(std::log(1050.0) - (row - bottom) / (top - bottom) * std::log(10.5));
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- frame
 
 TEST_F(Diagram, FrameResetAndAxesByAreaSize) {
@@ -549,3 +547,5 @@ TEST_F(Diagram, IsothermAngleByWindowSize) {
     RecordProperty("isotherm_angle_" + std::to_string(w), std::to_string(deg));
   }
 }
+
+}  // namespace

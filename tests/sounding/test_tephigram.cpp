@@ -34,8 +34,6 @@ struct Tephigram : ::testing::Test {
   TephRngBlock keep_rng;
 };
 
-}  // namespace
-
 TEST_F(Tephigram, ChartEdgesAndExtent) {
   EXPECT_NEAR(TEPHEXT.CMXL, -16.718f, 0.001f);
   EXPECT_NEAR(TEPHEXT.CMXR, 19.707f, 0.001f);
@@ -161,3 +159,5 @@ TEST_F(Tephigram, TrimCases) {
   }
   EXPECT_FLOAT_EQ(AINTRP(1.5f, 1, 10, 2, 30), 20.0f);
 }
+
+}  // namespace

@@ -231,8 +231,9 @@ TEST(ThermoAdiabats, WetBulbPotentialTemperatureOfColdDryAirAloft) {
     const float tk = static_cast<float>(c.tc + 273.15), tdk = static_cast<float>(c.tdc + 273.15);
     const float got = thw_kelvin(tk, static_cast<float>(c.p), tdk);
     EXPECT_NEAR(got, want, 0.6) << c.p << " hPa " << c.tc << " " << c.tdc;
-    if (c.tc > -73.0 && c.tdc > -73.0)
+    if (c.tc > -73.0 && c.tdc > -73.0) {
       EXPECT_NEAR(THW(static_cast<float>(c.tc), static_cast<float>(c.p), static_cast<float>(c.tdc)), got, 0.05f);
+    }
   }
 }
 

@@ -90,8 +90,6 @@ Col nocturnal() {
                {13, 15, 20, 21.5f, 20, 16, 10, 0, -12, -25, -35, -48, -55, -62, -70, -75, -80});
 }
 
-}  // namespace
-
 TEST_F(Convect, WeismanKlempSurfaceParcel) {
   const Col c = from(zvtest::weisman_klemp());
   const auto ref = zvtest::wk_reference_parcel({}, false);
@@ -375,3 +373,5 @@ TEST_F(Convect, TraceLines) {
                            "NC-dcape start", "NC-dcape end ", "NC-mean_thetae START ", "NC-mean_thetae end "})
     EXPECT_TRUE(has(text)) << text;
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ class Composites : public ::testing::Test {
   void TearDown() override { zvtest::reset_sharp95(); }
 };
 
-}  // namespace
-
 TEST_F(Composites, DowndraftCapeAgainstOwnIntegration) {
   const Rows r = dry_mid_levels();
   fill(r);
@@ -305,3 +303,5 @@ TEST_F(Composites, DowndraftFromTheLowestLayer) {
   EXPECT_LT(tdown, r.t[0]);
   EXPECT_GT(tdown, -40.0f);
 }
+
+}  // namespace

@@ -24,8 +24,6 @@ class SharpMisc : public ::testing::Test {
   void TearDown() override { zvtest::reset_sharp95(); }
 };
 
-}  // namespace
-
 TEST(SharpMiscFormula, Conversions) {
   struct Case {
     float (*f)(float);
@@ -89,3 +87,5 @@ TEST_F(SharpMisc, DowndraftEntrainmentSetting) {
   EXPECT_EQ(GETDCAPE_ENTRAIN(), 0.25f);
   EXPECT_EQ(SHARP95_STRUCT.dcape_entrain, 0.25f);
 }
+
+}  // namespace
