@@ -2,6 +2,7 @@
 // latitudes and longitudes of its points and the QDX grid description.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -162,10 +163,14 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
     g.impossible = o.u8(15) > 11;
     return why;
   }
-  g.nx = static_cast<int>(o.u32(31));
-  g.ny = static_cast<int>(o.u32(35));
-  if (g.nx < 2 || g.ny < 2 || g.nx > qdx::MAX_WINDOW_SIDE || g.ny > qdx::MAX_WINDOW_SIDE)
-    return "grid of " + std::to_string(g.nx) + " x " + std::to_string(g.ny) + " points not convertible";
+  // the counts checked as the file gives them (unsigned) before they are
+  // taken as ints
+  const std::uint32_t nx = o.u32(31), ny = o.u32(35);
+  const auto side = static_cast<std::uint32_t>(qdx::MAX_WINDOW_SIDE);
+  if (nx < 2 || ny < 2 || nx > side || ny > side)
+    return "grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " points not convertible";
+  g.nx = static_cast<int>(nx);
+  g.ny = static_cast<int>(ny);
   if (static_cast<std::int64_t>(g.nx) * g.ny > G2_MAXPTS) return "grid too large";
   const double u = 1e-6;
   if (g.tpl == 0) {

@@ -555,6 +555,49 @@ TEST_F(GribConvertSkips, EmptyFilesAndFilesNotRegularAreNamed) {
   EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));
 }
 
+// Grids of too few or too many points are named with the sizes the file
+// gives, as unsigned counts (a count of 2^32 - 1 is not -1), and skipped.
+TEST_F(GribConvertSkips, GridSizesNotConvertibleAreNamedAsWritten) {
+  const std::string good = slurp(zvtest::extdata_dir() + "/grib2/regular_latlon_surface.grib2");
+  ASSERT_GT(good.size(), 100u);
+  // section 3: its length and number follow the 16 octets of section 0 and
+  // section 1; Ni and Nj are its octets 31 to 38
+  std::size_t s3 = 16;
+  while (s3 + 5 < good.size() && static_cast<unsigned char>(good[s3 + 4]) != 3)
+    s3 += (static_cast<std::size_t>(static_cast<unsigned char>(good[s3])) << 24) |
+          (static_cast<std::size_t>(static_cast<unsigned char>(good[s3 + 1])) << 16) |
+          (static_cast<std::size_t>(static_cast<unsigned char>(good[s3 + 2])) << 8) |
+          static_cast<unsigned char>(good[s3 + 3]);
+  ASSERT_LT(s3 + 38, good.size());
+  const struct {
+    std::uint32_t ni, nj;
+    const char* said;
+  } cases[] = {
+      {1, 1, "grid of 1 x 1 points not convertible"},
+      {1, 31, "grid of 1 x 31 points not convertible"},
+      {0, 5, "grid of 0 x 5 points not convertible"},
+      {100000, 100000, "grid of 100000 x 100000 points not convertible"},
+      {4294967295u, 4294967295u, "grid of 4294967295 x 4294967295 points not convertible"},
+      {2147483648u, 2, "grid of 2147483648 x 2 points not convertible"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::vector<unsigned char> b(good.begin(), good.end());
+    for (int k = 0; k < 4; ++k) {
+      b[s3 + 30 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(c.ni >> (24 - 8 * k));
+      b[s3 + 34 + static_cast<std::size_t>(k)] = static_cast<unsigned char>(c.nj >> (24 - 8 * k));
+    }
+    pd.write_bytes("GRIB/SIZE" + std::to_string(++n) + ".GRB", b);
+  }
+  EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out", tmp.path() + "/conv.err"), 1);
+  const std::string log = pd.read_text("NGRB2QDX32.LOG");
+  n = 0;
+  for (const auto& c : cases) {
+    const std::string want = "SIZE" + std::to_string(++n) + ".GRB message 1: SKIPPED, " + c.said;
+    EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  }
+}
+
 }  // namespace
 
 namespace {
