@@ -10,6 +10,7 @@
 #include "common/scrprm.h"
 #include "common/text.h"
 #include "kit/kit.h"
+#include "sounding/boxvalue.h"
 #include "sounding/column.h"
 #include "sounding/hodograph.h"
 
@@ -31,7 +32,7 @@ std::string cols(std::string_view s, std::size_t n) {
   return t;
 }
 
-std::string f10(float v) { return ffmt::F(v, 10, 2); }
+std::string f10(float v) { return box_value(v); }
 
 // A label in columns 1 to 11 and its value in columns 12 to 21.
 std::string labelled(const char* label, float v) { return cols(label, 11) + f10(v); }
@@ -87,7 +88,12 @@ std::vector<HodoBoxLine> hodo_box_lines(const HodoBoxSource& src, std::span<cons
     std::size_t pos;
   } parcel[] = {{"CAPE:", 39},   {"CIN:", 40},    {"LIFTED:", 54}, {"KINDEX:", 53}, {"TOTAL:", 49},
                 {"CRSTOT:", 50}, {"VERTOT:", 51}, {"SHWLTR:", 48}, {"SWEATX:", 52}, {"VVMAX:", 47}};
-  for (const auto& p : parcel) add(labelled(p.label, at(p.pos)));
+  for (const auto& p : parcel) {
+    float v = at(p.pos);
+    if (p.pos == 39) v = cape_as_meant(v);
+    if (p.pos == 40) v = cin_as_meant(v);
+    add(labelled(p.label, v));
+  }
   add("-- WIND --");
   add(pair("AVG DIR/SPD: ", at(55), at(56)));
   add(pair("MEAN WIND DIR/SPD: ", HODSTRM.MEANDIR, HODSTRM.MEANSPD), kMarkMeanWind);

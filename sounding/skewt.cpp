@@ -27,6 +27,7 @@
 #include "sounding/diagram.h"
 #include "sounding/frame_pen.h"
 #include "sounding/planview.h"
+#include "sounding/boxvalue.h"
 #include "sounding/point.h"
 #include "thermo/preciptype.h"
 #include "thermo/soundingparms.h"
@@ -37,7 +38,7 @@ namespace {
 
 constexpr float kMiss = SND_MISSING;
 
-bool present(float v) { return v != kMiss && std::fabs(v) < 1.0e25f; }
+bool present(float v) { return box_value_present(v); }
 
 float shown(float v) { return std::fabs(v) < 1.0e25f ? v : kMiss; }
 
@@ -51,16 +52,9 @@ void set_labels(int option) {
   g_labels = {"--" + m + "LPL ", "--" + m + "LCL ", "--" + m + "LFC ", "--" + m + "EQL ", "--" + m + "CTOP"};
 }
 
-// The text of a value the analysis could not give (-9999, or beyond 1.0E25):
-// the word, never a number that reads as a value.
-constexpr const char* kMissingText = "MISSING";
-
 // A value in F10.2 copied from its column up to its last non-blank plus one
 // blank; a missing value as MISSING, right-justified in the field.
-std::string value_field(float v) {
-  if (!present(v)) return rjust(kMissingText, 10) + " ";
-  return ffmt::F(v, 10, 2) + " ";
-}
+std::string value_field(float v) { return box_value(v) + " "; }
 
 std::string at_col(std::string s, std::size_t col) {
   if (s.size() < col - 1) s.resize(col - 1, ' ');
@@ -68,7 +62,7 @@ std::string at_col(std::string s, std::size_t col) {
 }
 
 std::string trimmed_value(float v) {
-  return present(v) ? std::string(trim(ffmt::F(v, 10, 2))) : std::string(kMissingText);
+  return std::string(trim(box_value(v)));
 }
 
 }  // namespace
@@ -281,8 +275,8 @@ std::vector<BoxLine> index_box_lines(const BoxSource& src, const SoundingAnalysi
   add("-- PARCEL --", val(" 850-500  THKNS: ", an.thick[4], 18));
   // Which temperature the parcel's areas compare.
   if (VTMP) add("VIRTUAL T");
-  add(val("CAPE:", an.convect(ConvectResults::CAPE)), val(" 850-700  THKNS: ", an.thick[5], 18));
-  add(val("CIN:", an.convect(ConvectResults::CIN)));
+  add(val("CAPE:", cape_as_meant(an.convect(ConvectResults::CAPE))), val(" 850-700  THKNS: ", an.thick[5], 18));
+  add(val("CIN:", cin_as_meant(an.convect(ConvectResults::CIN))));
   add(val("DCAPE:", an.convect(ConvectResults::DCAPE)));
   add(val("CAPE3Km:", an.convect(ConvectResults::CAPE3)));
   add(val("CAPE6Km:", an.convect(ConvectResults::CAPE6)));

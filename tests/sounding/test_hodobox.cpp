@@ -116,7 +116,8 @@ TEST_F(HodoBox, ThirtySixLinesCharacterExactEachIndexOnce) {
 }
 
 // An observed sounding: the file's name from its eighth character, the date
-// from its third, blanks for the grid point; missing values as -9999.00.
+// from its third, blanks for the grid point; missing values as the word
+// MISSING, never a number that reads as a value.
 TEST_F(HodoBox, ObservedAndMissing) {
   src.observed = true;
   src.file = "UPAOBS_231213.DAT";
@@ -127,8 +128,9 @@ TEST_F(HodoBox, ObservedAndMissing) {
   ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[0].text, "OBS DATA   231213 12Z13DEC2023");
   EXPECT_EQ(lines[4].text, "GRDX/GRDY      /");
-  EXPECT_EQ(lines[7].text, "CAPE:        -9999.00");
-  EXPECT_EQ(lines[19].text, "MEAN WIND DIR/SPD:   -9999.00 /-9999.00");
+  EXPECT_EQ(lines[7].text, "CAPE:         MISSING");
+  EXPECT_EQ(lines[19].text, "MEAN WIND DIR/SPD:    MISSING /MISSING");
+  for (const auto& l : lines) EXPECT_EQ(l.text.find("9999"), std::string::npos) << l.text;
   src.file = "SHORT.DAT";
   EXPECT_EQ(hodo_box_lines(src, parms)[0].text, "OBS DATA          12Z13DEC2023");
 }
@@ -222,4 +224,19 @@ TEST_F(HodoBox, PaletteModeTextInTheBoxColour) {
     EXPECT_EQ(o.colour, kit::rgb(0, 0, 128)) << o.text;
   }
   EXPECT_GT(texts, 30);
+}
+
+// A parcel with no positive area: the analysis marks CAPE -1 and CIN +1;
+// the box reads no energy, 0.00, as the Bufkit file does.
+TEST_F(HodoBox, NoParcelMarksReadAsNoEnergy) {
+  parms[39] = -1.0f;
+  parms[40] = 1.0f;
+  const auto lines = hodo_box_lines(src, parms);
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(lines[7].text, "CAPE:            0.00");
+  EXPECT_EQ(lines[8].text, "CIN:             0.00");
+  parms[39] = 1.0f;  // one joule is energy, not the mark
+  parms[40] = -1.0f;
+  EXPECT_EQ(hodo_box_lines(src, parms)[7].text, "CAPE:            1.00");
+  EXPECT_EQ(hodo_box_lines(src, parms)[8].text, "CIN:            -1.00");
 }

@@ -426,6 +426,32 @@ TEST(IndexBox, MissingValuesAreSaidMissing) {
   }
 }
 
+// A parcel with no positive area: the analysis marks CAPE -1 and CIN +1; the
+// box reads no energy, 0.00 (the Bufkit file writes 0 for the same column),
+// while real values, -1 J/kg of inhibition among them, stay as they are.
+TEST(IndexBox, NoParcelMarksReadAsNoEnergy) {
+  SoundingPoint = {};
+  BoxSource src;
+  src.model = "SNDA";
+  src.date = "00 UTC 12 DEC 2026";
+  struct Case {
+    float cape, cin;
+    const char* cape_text;
+    const char* cin_text;
+  };
+  for (const Case& c : {Case{-1.0f, 1.0f, "CAPE:            0.00 ", "CIN:             0.00 "},
+                        Case{1.0f, -1.0f, "CAPE:            1.00 ", "CIN:            -1.00 "},
+                        Case{850.0f, 1.0f, "CAPE:          850.00 ", "CIN:             0.00 "}}) {
+    SoundingAnalysis an;
+    an.conv[ConvectResults::CAPE] = c.cape;
+    an.conv[ConvectResults::CIN] = c.cin;
+    const auto lines = index_box_lines(src, an);
+    ASSERT_GT(lines.size(), 13u);
+    EXPECT_EQ(lines[12].left, c.cape_text);
+    EXPECT_EQ(lines[13].left, c.cin_text);
+  }
+}
+
 TEST(IndexBox, LinesCharacterExact) {
   SoundingPoint = {};
   SoundingPoint.LKPID = "KDEN";

@@ -226,6 +226,11 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
     return std::fabs(v) < 1.0e25f && v != -9999.0f ? ffmt::F(v, 10, 2) + " " : std::string("   MISSING ");
   };
   auto cv = [&](int pos) { return f10(rec.an.convect(pos)); };
+  // The no-parcel marks (CAPE -1, CIN +1) read as no energy.
+  auto energy = [&](int pos, float mark) {
+    const float v = rec.an.convect(pos);
+    return f10(v == mark ? 0.0f : v);
+  };
   auto trimmed = [](float v) {
     const std::string t = ffmt::F(v, 10, 2);
     return t.substr(t.find_first_not_of(' '));
@@ -250,8 +255,8 @@ TEST(TephCommand, BoxLinesCharacterByCharacter) {
       {lab("HSIZE:") + f10(P[45]), "1000-850 THKNS: " + f10(rec.an.thick[2])},
       {lab("DENBUOY:") + f10(P[46]), " 700-500  THKNS: " + f10(rec.an.thick[3])},
       {"-- PARCEL --", " 850-500  THKNS: " + f10(rec.an.thick[4])},
-      {lab("CAPE:") + cv(ConvectResults::CAPE), " 850-700  THKNS: " + f10(rec.an.thick[5])},
-      {lab("CIN:") + cv(ConvectResults::CIN), ""},
+      {lab("CAPE:") + energy(ConvectResults::CAPE, -1.0f), " 850-700  THKNS: " + f10(rec.an.thick[5])},
+      {lab("CIN:") + energy(ConvectResults::CIN, 1.0f), ""},
       {lab("DCAPE:") + cv(ConvectResults::DCAPE), ""},
       {lab("CAPE3Km:") + cv(ConvectResults::CAPE3), ""},
       {lab("CAPE6Km:") + cv(ConvectResults::CAPE6), ""},
