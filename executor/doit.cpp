@@ -897,6 +897,11 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
   for (int k = 1; k <= n && g.going(); ++k) {
     const int i = n - k + 1;
     c.i = i;
+    // The items after "SAVS" are the picture's name, not words of the
+    // language: a name such as C1CMC, L500MB or F012 is neither refused as a
+    // contour interval or bound nor taken as an hour or a field, and an "&"
+    // in it (written for a "/") ends no sub-group.
+    if (i > 1 && c.item(1) == "SAVS") continue;
     S.ICLIMO = 0;
     if (c.item(i).sub(1, 7) == "CLIMO30" || c.item(i).sub(1, 7) == "CLIMO60") {
       // Items to the left of the marker read the data file again.

@@ -12,6 +12,7 @@
 #include "support/batch_folder.h"
 #include "support/child.h"
 #include "support/griddump.h"
+#include "support/pixels.h"
 #include "tools/qdxlatlon.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,25 @@ TEST(SaidFailures, PictureNameWithItsEndingIsNotGivenItTwice) {
   EXPECT_TRUE(zvtest::program_lines(f.err).empty()) << f.err;
   EXPECT_FALSE(fs::exists(f.pd.at("PRTFIL/CAPE.PNG.PNG")));
   EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture("CAPE"), f.picture("PLAIN")), 0);
+}
+
+// A picture name that reads like a word of the language (a contour interval
+// C1..., a bound L500..., an hour F012, a field TEMP) is only a name: saved
+// on its own line and on the drawing's line, the same picture as a plain
+// name, and the lines after it draw as before (F012 sets no hour).
+TEST(SaidFailures, PictureNamesThatReadLikeWordsAreNames) {
+  zvtest::BatchFolder& f = said_folder();
+  const std::vector<std::string> names = {"C1CMC", "L500MB", "GT5ZZ", "F012", "TEMP", "C12Z T850"};
+  for (const std::string& n : names) fs::remove(f.pd.at("PRTFIL/" + n + ".PNG"));
+  ASSERT_EQ(f.run("JOBW",
+                  "HGHT 500\nSAVS PLAINW\nSAVS C1CMC\nHGHT 500/SAVS L500MB\nSAVS GT5ZZ\nSAVS F012\nSAVS TEMP\n"
+                  "SAVS C12Z T850\nHGHT 500\nSAVS AFTERW\n"),
+            0)
+      << f.err;
+  EXPECT_TRUE(zvtest::program_lines(f.err).empty()) << f.err;
+  const kit::Image plain = f.picture("PLAINW");
+  for (const std::string& n : names) EXPECT_EQ(zvtest::pixels_differing_below_labels(f.picture(n), plain), 0) << n;
+  EXPECT_EQ(zvtest::pixels_differing(f.picture("AFTERW"), plain), 0);
 }
 
 // Failures once said as a bare status or as the wrong thing, each with its
