@@ -184,8 +184,28 @@ TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
   EXPECT_TRUE(missing.empty()) << "words the typeset guide does not name:" << missing;
   // A contents page and the sounding boxes' layers and units (the text with
   // its line breaks and layout blanks made single blanks).
+  // Page furniture (the page number ending a page, the running head starting
+  // the next) is left out, so that a sentence running over a page break
+  // reads whole.
+  std::string body;
+  {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::string l = lines[k];
+      const bool page_start = !l.empty() && l[0] == '\f';
+      if (page_start) l.erase(0, 1);
+      if (page_start && l.rfind("ZORVANTIX Users Guide", 0) == 0) continue;
+      const std::size_t a = l.find_first_not_of(' ');
+      const bool number_only = a != std::string::npos && l.find_first_not_of("0123456789 ") == std::string::npos;
+      if (number_only && k + 1 < lines.size() && lines[k + 1].rfind("\f", 0) == 0) continue;
+      body += l + "\n";
+    }
+  }
   std::string flat;
-  for (char c : text) {
+  for (char c : body) {
     const bool blank = c == ' ' || c == '\n' || c == '\f' || c == '\r';
     if (!blank) flat += c;
     else if (!flat.empty() && flat.back() != ' ') flat += ' ';
