@@ -46,17 +46,29 @@ function(zv_test folder)
   target_link_libraries(test_${folder} PRIVATE ${lib} zv_testsupport GTest::gtest_main)
   if(ZV_PCH)
     # The test framework's header is most of what a test file costs to
-    # parse: compiled once per test program instead of once per file.
-    target_precompile_headers(test_${folder} PRIVATE
-      <gtest/gtest.h> <string> <vector> <cmath> <filesystem> <algorithm> <fstream> <sstream>)
+    # parse: compiled once for all test programs (they are compiled with the
+    # same flags), by the first of them; the others reuse its image.
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # No build time inside the header's image, so the compiler cache can
       # keep the files compiled with it (test.sh sets the matching sloppiness).
       target_compile_options(test_${folder} PRIVATE -Xclang -fno-pch-timestamp)
     endif()
+    get_property(pch_owner GLOBAL PROPERTY ZV_TEST_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(test_${folder} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(test_${folder} PRIVATE
+        <gtest/gtest.h> <string> <vector> <cmath> <filesystem> <algorithm> <fstream> <sstream>)
+      set_property(GLOBAL PROPERTY ZV_TEST_PCH_OWNER test_${folder})
+    endif()
   endif()
   # ZV_PROGRAM: the built program, for tests that run it as a user does.
   set(env "ZV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZV_EXTDATA=${CMAKE_SOURCE_DIR}/../shared/extdata;ZV_PROGRAM=$<TARGET_FILE:zorvantix>")
+  # ZV_OPTIMISED_BUILD: the optimised build of the same sources, whose tools
+  # a test may run instead of this build's (support/child.h, optimised_tool).
+  if(ZV_GUIDE_PICTURE_BUILD)
+    string(APPEND env ";ZV_OPTIMISED_BUILD=${ZV_GUIDE_PICTURE_BUILD}")
+  endif()
   # A test program links the libraries of its folder's layer (and what they
   # stand on) and waits for the program only when one of its tests starts
   # it (tests/support/child.h, ZV_PROGRAM, or a batch run of

@@ -149,8 +149,8 @@ TEST(UserGuide, InterpreterWordsAreListedAndHaveLines) {
 }
 
 TEST(UserGuide, PreparedFolderHoldsTheGuideThatNamesEveryWord) {
-  const fs::path tool = fs::path(zvtest::built_program()).parent_path() / "tools" / "guidebuild";
-  ASSERT_TRUE(fs::exists(tool)) << tool;
+  const fs::path tool = zvtest::optimised_tool("guidebuild");
+  ASSERT_TRUE(!tool.empty() && fs::exists(tool)) << tool;
   zvtest::ProgDir pd;
   fs::create_directories(pd.at("build/tools"));
   fs::create_symlink(tool, pd.at("build/tools/guidebuild"));

@@ -100,17 +100,28 @@ pid_t start_tool(const std::vector<std::string>& argv, const ToolRun& how) {
   ev.push_back(nullptr);
   const char* file = how.program.empty() ? av[0] : how.program.c_str();
   const bool one_file = !how.out_file.empty() && how.out_file == how.err_file;
-  return fork_child([&]() -> int {
-    if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0) return 103;
-    if (!how.out_file.empty() && !redirect(how.out_file.c_str(), 1)) return 105;
-    if (one_file) {
-      if (::dup2(1, 2) < 0) return 105;
-    } else if (!how.err_file.empty() && !redirect(how.err_file.c_str(), 2)) {
-      return 105;
-    }
+  const char* folder = how.folder.empty() ? nullptr : how.folder.c_str();
+  const char* out = how.out_file.empty() ? nullptr : how.out_file.c_str();
+  const char* err = how.err_file.empty() || one_file ? nullptr : how.err_file.c_str();
+  std::fflush(nullptr);
+  const pid_t parent = ::getpid();
+  // vfork, not fork: the child shares the test's memory until it starts the
+  // program, so nothing of the test's (large, under the sanitizers) memory
+  // is copied or marked copy-on-write, which made every later write of the
+  // test a page fault and a fork of a large test cost more than the run it
+  // started.  The child makes system calls only, on what was made above.
+  const pid_t pid = ::vfork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(120);
+    if (folder && ::chdir(folder) != 0) ::_exit(103);
+    if (out && !redirect(out, 1)) ::_exit(105);
+    if (one_file && ::dup2(1, 2) < 0) ::_exit(105);
+    if (err && !redirect(err, 2)) ::_exit(105);
     ::execvpe(file, av.data(), ev.data());
-    return 104;
-  });
+    ::_exit(104);
+  }
+  return pid;
 }
 
 int run_tool(const std::vector<std::string>& argv, const ToolRun& how, std::string& why) {
@@ -155,6 +166,23 @@ std::string built_tool(const std::string& name) {
   const std::string p = (fs::path(prog).parent_path() / "tools" / name).string();
   std::error_code ec;
   return fs::exists(p, ec) ? p : std::string();
+}
+
+std::string optimised_tool(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string own = built_tool(name);
+  const char* opt = std::getenv("ZV_OPTIMISED_BUILD");
+  if (!opt || !*opt) return own;
+  const fs::path fast = fs::path(opt) / "tools" / name;
+  std::error_code ec;
+  if (!fs::exists(fast, ec) || ::access(fast.c_str(), X_OK) != 0) return own;
+  if (!own.empty()) {
+    const auto t_own = fs::last_write_time(own, ec);
+    if (ec) return own;
+    const auto t_fast = fs::last_write_time(fast, ec);
+    if (ec || t_fast < t_own) return own;
+  }
+  return fast.string();
 }
 
 int run_program_headless(const std::string& folder, const std::vector<std::string>& args, int limit_s,

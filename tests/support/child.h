@@ -31,8 +31,9 @@ struct ToolRun {
 
 // Runs argv without a shell in a child process (argv[0] looked up on PATH
 // when it holds no '/'); everything the child needs is made before the
-// fork, so that a thread of the test holding the allocator's lock at that
-// moment does not stop it.  The exit status (0-255: 103 the folder could
+// child is started (it shares the test's memory until it starts the
+// program and makes system calls only), so that a thread of the test
+// holding the allocator's lock at that moment does not stop it.  The exit status (0-255: 103 the folder could
 // not be entered, 105 a file not made, 104 the program not started), or -1
 // when it had to be killed or died from a signal; why then says which.
 int run_tool(const std::vector<std::string>& argv, const ToolRun& how, std::string& why);
@@ -49,6 +50,12 @@ bool on_path(const std::string& program);
 // A tool built beside the program (tools/name in the build folder of
 // built_program()); "" when there is no such file.
 std::string built_tool(const std::string& name);
+
+// The same tool of the optimised build beside this one (ZV_OPTIMISED_BUILD)
+// when it is there and at least as new as this build's, else built_tool(name):
+// for a test that only runs a tool whose work the sanitizers do not check
+// (the guide's typesetter takes minutes under them, seconds without).
+std::string optimised_tool(const std::string& name);
 
 // The built program: ZV_PROGRAM when set, else zorvantix in the build folder
 // above the test program's own folder; "" when there is no such file.
