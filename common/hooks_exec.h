@@ -67,6 +67,10 @@ struct ExecHooks {
   // no answer can come (automatic mode, empty headless script).
   std::function<void(std::string& text, int& status)> getcommand;
   std::function<void(int line, std::string_view text)> wtqdxln;  // graphics text line
+  // Text lines at the foot of the graphics area, the last one on its
+  // lowest text row: a note that must leave the picture's title rows at the
+  // top as they are.
+  std::function<void(const std::vector<std::string>& lines)> wtfootln;
   // Graphics text in row irow (GRFTXT; column and mode as the caller gives).
   std::function<void(int irow, int icol, int mode, std::string_view text)> grftxt;
   std::function<void(std::string_view text, std::string_view title)> message_box;

@@ -63,6 +63,7 @@ void display_install_hooks() {
   };
   e.dumpmp = [] { DUMPMP(); };
   e.wtqdxln = [](int row, std::string_view t) { WTQDXLN(row, t); };
+  e.wtfootln = [](const std::vector<std::string>& lines) { WTFOOTLN(lines); };
   e.grftxt = [](int row, int col, int mode, std::string_view t) { GRFTXT(row, col, mode, t); };
   e.clrnum = [](int n) { CLRNUM(n); };
   e.stationid = [](int nx, int ny, int kind) { STATIONID(nx, ny, kind); };

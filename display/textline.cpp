@@ -95,6 +95,16 @@ std::string_view wtqdxln_text(std::string_view text) {
 
 void WTQDXLN(int irow, std::string_view text) { GRFTXT(irow, 1, 2, wtqdxln_text(text)); }
 
+void WTFOOTLN(const std::vector<std::string>& lines) {
+  const RowMetrics m = row_metrics();
+  const int rows = m.rowpix > 0 ? m.height / m.rowpix : 0;
+  const int n = static_cast<int>(lines.size());
+  // the lowest row is left to the colour bar along the foot
+  int first = rows - 1 - n;
+  if (first < 5) first = 3;
+  for (int i = 0; i < n; ++i) WTQDXLN(first + i, lines[static_cast<std::size_t>(i)]);
+}
+
 namespace {
 void draw_row(int irow, std::string_view text);
 }  // namespace

@@ -2,7 +2,9 @@
 // The numbered text rows at the top of the graphics window (WTQDXLN, GRFTXT)
 // and the small console-era routines around them.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -21,6 +23,10 @@ void text_rows_new_command();
 
 // Writes text (trailing blanks removed, cut to 78 / 74 characters) into row irow.
 void WTQDXLN(int irow, std::string_view text);
+// Writes lines into the text rows at the foot of the graphics area (the last
+// line on the row above the lowest), clear of the picture's title rows at its
+// top; with too few rows, from row 3 down as WTQDXLN would.
+void WTFOOTLN(const std::vector<std::string>& lines);
 // Clears the band of row irow and draws text in it; icol and iattr are ignored.
 void GRFTXT(int irow, int icol, int iattr, std::string_view text);
 // Sets the listing row to irow + 1; draws nothing.

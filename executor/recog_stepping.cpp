@@ -75,9 +75,9 @@ void step_level(char dir, int n) {
 }
 
 // A step past either end of the hour list stops at the first or last hour
-// (status 2 of SETFHR), said on the message line, in the run log and, in
-// automatic mode, on standard error: the picture is of that hour, not of
-// the one the step would have reached.
+// (status 2 of SETFHR), said in the run log, at the foot of the picture in
+// the window and, in automatic mode, on standard error: the next picture is
+// of that hour, not of the one the step would have reached.
 void say_hour_stop(const Item& it, std::int16_t hour) {
   std::vector<Name4> recs;
   if (!read_list_file("CURRTIM.DSP", recs) || recs.empty()) return;
@@ -87,25 +87,32 @@ void say_hour_stop(const Item& it, std::int16_t hour) {
   const std::string note = "STEP " + std::string(it.trimmed()) + " GOES PAST THE " + (up ? "LAST" : "FIRST") +
                            " HOUR: STOPPED AT HOUR " + std::to_string(hour) + " (HOURS IN THE LIST:" + held + ")";
   logline(note);
-  // The message line holds 76 characters: the hours go on the rows below
-  // it, as many as they need, so that none is lost.
+  // A row holds 76 characters: the hours go on the rows below the first,
+  // as many as they need, so that none is lost.  The rows lie at the foot
+  // of the picture: its title rows at the top stay as drawn (the picture
+  // shown is still that of the hour before the step).
   const std::size_t width = 76;
+  std::vector<std::string> rows;
   if (note.size() <= width) {
-    g_exec_hooks.wtqdxmsg(note);
+    rows.push_back(note);
   } else {
     const std::size_t open = note.find(" (HOURS IN THE LIST:");
-    g_exec_hooks.wtqdxmsg(note.substr(0, open));
+    rows.push_back(note.substr(0, open));
     std::string rest = note.substr(open + 1);
-    for (int row = 3; !rest.empty(); ++row) {
+    while (!rest.empty()) {
       std::size_t cut = rest.size();
       if (cut > width) {
         cut = rest.rfind(' ', width);
         if (cut == std::string::npos || cut == 0) cut = width;
       }
-      g_exec_hooks.wtqdxln(row, rest.substr(0, cut));
+      rows.push_back(rest.substr(0, cut));
       rest = std::string(trim(rest.substr(cut)));
     }
   }
+  // In automatic mode it goes to standard error (below), not into the
+  // picture: the step draws nothing, and the picture saved after it is the
+  // one before it.
+  if (g_exec_hooks.wtfootln && !LAUTOMODE) g_exec_hooks.wtfootln(rows);
   if (LAUTOMODE) {
     std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
     std::fflush(stderr);

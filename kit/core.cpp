@@ -347,17 +347,40 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
 
 void place_beside(int rx, int ry, int rw, int rh, int sw, int sh, int w, int h, int& x, int& y) {
   constexpr int gap = 8;
+  // the status bar along the root's foot stays in sight
+  constexpr int status_h = 24;
   if (rx + rw + gap + w <= sw) {  // right of the root, level with its top
     x = rx + rw + gap;
     y = std::max(0, ry);
   } else if (ry + rh + gap + h <= sh) {  // below the root, at its left edge
     x = std::max(0, rx);
     y = ry + rh + gap;
-  } else {  // the root fills the screen: its lower right corner
-    x = std::max(0, sw - w - gap);
-    y = std::max(0, sh - h - gap);
+  } else {  // no room beside it: over the lower right corner of its picture
+    x = std::max(0, std::min(rx + rw, sw) - w - gap);
+    y = std::max(0, std::min(ry + rh, sh) - h - gap - status_h);
   }
 }
+
+namespace {
+
+// Where a child window goes on the screen now: beside the root, or at its
+// place from the root's frame, kept on the screen.
+void place_child(Window& c) {
+  State& s = st();
+  const Window* r = win(ROOT_WINDOW);
+  if (!r || (!c.beside && !c.over_root)) return;
+  int rx = r->x, ry = r->y, rw = r->surf->w, rh = r->surf->h, sw = s.screen_w, sh = s.screen_h;
+  if (s.be) s.be->root_frame(rx, ry, rw, rh, sw, sh);
+  const int w = c.surf->w, h = c.surf->h + c.chrome_h;
+  if (c.beside) {
+    place_beside(rx, ry, rw, rh, sw, sh, w, h, c.x, c.y);
+    return;
+  }
+  c.x = std::max(0, std::min(rx + c.root_dx, sw - w));
+  c.y = std::max(0, std::min(ry + c.root_dy, sh - h));
+}
+
+}  // namespace
 
 int open_child(const ChildOptions& opts) {
   ensure_started();
@@ -373,13 +396,14 @@ int open_child(const ChildOptions& opts) {
   c.title = opts.title;
   c.x = opts.x;
   c.y = opts.y;
-  if (opts.flags & WIN_BESIDE_ROOT) {
-    const Window& r = *win(ROOT_WINDOW);
-    int rx = r.x, ry = r.y, rw = r.surf->w, rh = r.surf->h, sw = s.screen_w, sh = s.screen_h;
-    if (s.be) s.be->root_frame(rx, ry, rw, rh, sw, sh);
-    const int ch = s.be ? s.be->child_chrome_height(opts.toolbar_id) : 0;
-    place_beside(rx, ry, rw, rh, sw, sh, c.surf->w, c.surf->h + ch, c.x, c.y);
-  }
+  c.chrome_h = s.be ? s.be->child_chrome_height(opts.toolbar_id) : 0;
+  // An owned window's place is taken from the root's frame (it opens over
+  // the main window wherever that lies), one beside the root beside it.
+  c.beside = (opts.flags & WIN_BESIDE_ROOT) != 0;
+  c.over_root = !c.beside && (opts.flags & WIN_OWNED) != 0;
+  c.root_dx = opts.x;
+  c.root_dy = opts.y;
+  place_child(c);
   c.toolbar = opts.toolbar_id;
   c.hide_on_close = (opts.flags & WIN_HIDE_ON_CLOSE) != 0;
   c.modal = (opts.flags & WIN_MODAL) != 0;
@@ -416,6 +440,8 @@ bool show_child(int handle, bool shown) {
   if (!w || !w->child) return false;
   if (w->hidden == !shown) return true;
   w->hidden = !shown;
+  // shown again where the main window lies now (it may have moved)
+  if (shown) place_child(*w);
   if (st().be) st().be->child_visibility(handle);
   return true;
 }

@@ -191,6 +191,10 @@ struct Window {
   bool hide_on_close = false;   // child: its close button hides it
   bool modal = false;           // child: holds the program until it closes
   bool hidden = false;          // child: hidden by the user or the program
+  bool beside = false;          // child: placed beside the root (WIN_BESIDE_ROOT)
+  bool over_root = false;       // child: at (root_dx, root_dy) from the root's frame
+  int root_dx = 0, root_dy = 0;
+  int chrome_h = 0;             // child: title bar and toolbar above its surface
 };
 
 // The drawing behind a picture file the kit saved, while the file is as the

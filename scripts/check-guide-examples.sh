@@ -620,9 +620,10 @@ pair_guests() {
       # the one before it), never a host
       keeper = index($4, "keeps the picture before it") > 0 && index($4, "fails with status") == 0 && l[NR] != ""
       g[NR] = "-"
-      # a line that begins with a relative step (LV+1, FH-1) redraws the
-      # display shown before it a level or an hour on
-      step_first = l[NR] ~ /^[A-Z][A-Z]?[A-Z]?[A-Z]?[+-][0-9]/
+      # a picture line that begins with a relative step (LV+1) is said to
+      # redraw the display shown before it a level on; a step said to keep
+      # the picture before it (FH+1: it draws nothing) is a guest as any
+      step_first = l[NR] ~ /^[A-Z][A-Z]?[A-Z]?[A-Z]?[+-][0-9]/ && !keeper
       if ((pic || keeper) && open && l[open] != l[NR] && f[open] == f[NR] && !has_word(l[NR], redraws) && !step_first) { g[open] = NR; open = 0 }
       if (pic && !keeper && !keeps_state(l[NR])) open = NR
     }

@@ -493,15 +493,32 @@ namespace {
 // The status bar's note after a resize: GO with the command bar empty draws
 // the picture anew at the window's size (the previous command again).
 constexpr std::string_view kResized = " WINDOW RESIZED - PRESS GO TO REDRAW - ";
+// The note after a step of the hour arrows: the step draws nothing of its
+// own, the picture shown is still that of the hour before; GO with the
+// command bar empty draws the previous command at the new hour.
+constexpr std::string_view kHourStepped = " HOUR STEPPED - PICTURE OF THE HOUR BEFORE - PRESS GO TO REDRAW - ";
 
-// True when the status bar holds the resize note; the note is taken away.
-bool take_resize_note() {
+// Puts a note at the start of the status bar (a narrow window cuts its end).
+void put_status_note(std::string_view note) {
+  const std::string shown(rtrim(kit::status_text(1)));
+  if (shown.find(note) == std::string::npos) kit::set_status_text(1, std::string(note) + shown);
+}
+
+// The run log's line for GO when the status bar holds a note asking for it
+// to redraw (after a resize or an hour step), else empty; the notes are
+// taken away.
+std::string take_redraw_note() {
   std::string shown = kit::status_text(1);
-  const std::size_t at = shown.find(kResized);
-  if (at == std::string::npos) return false;
-  shown.erase(at, kResized.size());
-  kit::set_status_text(1, shown);
-  return true;
+  std::string why;
+  for (std::string_view note : {kHourStepped, kResized}) {
+    const std::size_t at = shown.find(note);
+    if (at == std::string::npos) continue;
+    shown.erase(at, note.size());
+    why = note == kResized ? "ZORVANTIX: GO AFTER A RESIZE - PREVIOUS COMMAND DRAWN AGAIN"
+                           : "ZORVANTIX: GO AFTER AN HOUR STEP - PREVIOUS COMMAND DRAWN AT THE NEW HOUR";
+  }
+  if (!why.empty()) kit::set_status_text(1, shown);
+  return why;
 }
 
 // A resize or an expose: every panel is cleared and set up for the window's
@@ -519,8 +536,7 @@ void redraw_panels(int type) {
     // The picture is shown again from its drawing, scaled to the new size;
     // the user is told how to have it drawn anew at that size.
     // The note goes first: a narrow window cuts the end of the bar.
-    const std::string shown(rtrim(kit::status_text(1)));
-    if (shown.find(kResized) == std::string::npos) kit::set_status_text(1, std::string(kResized) + shown);
+    put_status_note(kResized);
   }
 }
 
@@ -553,11 +569,12 @@ bool command_bar_go(MainState& ms) {
     return false;
   }
   if (trim(ms.cmdbuf).empty()) {
-    // GO with nothing typed: after a resize the picture is drawn anew (the
-    // previous command runs again, as the status bar says); an empty line
-    // never becomes the previous command (RE would then redraw nothing).
-    if (take_resize_note() && !trim(ms.STRINGTMP).empty()) {
-      logline("ZORVANTIX: GO AFTER A RESIZE - PREVIOUS COMMAND DRAWN AGAIN");
+    // GO with nothing typed: after a resize or an hour step the picture is
+    // drawn anew (the previous command runs again, as the status bar says);
+    // an empty line never becomes the previous command (RE would then
+    // redraw nothing).
+    if (const std::string why = take_redraw_note(); !why.empty() && !trim(ms.STRINGTMP).empty()) {
+      logline(why);
       redisplay(ms);
       if (ms.status == 0) after_command(true);
       else status_boxes(ms.status);
@@ -782,7 +799,11 @@ std::optional<bool> action_button(MainState& ms, int id, int& st) {
       dh.CHANGEFORECASTFILE(ms.stack, ms.nx, ms.ny);
       return false;
     case kit::BTN_OVERLAY: logline("BUTTON - OVERLAY"); LOVRLY.LOVRLY = true; return false;
-    case kit::BTN_REDISPLAY: logline("BUTTON - REDISPLAY PREVIOUS COMMAND"); redisplay(ms); return false;
+    case kit::BTN_REDISPLAY:
+      logline("BUTTON - REDISPLAY PREVIOUS COMMAND");
+      (void)take_redraw_note();  // the picture is drawn anew: the note has done its work
+      redisplay(ms);
+      return false;
     case kit::BTN_ZOOM_OUT: logline("BUTTON - MAP ZOOM OUT"); zoom_pan(ms, 1); return false;
     case kit::BTN_ZOOM_IN: logline("BUTTON - MAP ZOOM IN"); zoom_pan(ms, 2); return false;
     case kit::BTN_PAN_WEST: logline("BUTTON - MAP PAN WEST"); zoom_pan(ms, 3); return false;
@@ -836,7 +857,16 @@ void command_button(MainState& ms, int id) {
       LOVRLY.LOVRLY = false;
       cmd += "/";
     }
+    const std::int16_t hour = GRIDHDR.FHR;
+    const bool noted = kit::status_text(1).find(kHourStepped) != std::string::npos;
     run_command(ms, cmd, c.keep);
+    // An hour arrow steps the hour and draws nothing: while a picture of
+    // an earlier line is shown, the status bar says it is of the hour
+    // before and how to have it drawn at the new one (also after a step
+    // that stopped at the last hour, the picture not yet drawn anew).
+    if ((id == kit::BTN_FHR_UP || id == kit::BTN_FHR_DOWN) && ms.status == 0 && (GRIDHDR.FHR != hour || noted) &&
+        !trim(ms.STRINGTMP).empty())
+      put_status_note(kHourStepped);
     return;
   }
 }

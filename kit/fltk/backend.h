@@ -319,6 +319,9 @@ struct DialogView {
   std::vector<int> pages;           // page dialogs shown in this dialog's tabs
   int owner = 0;                    // of a page: the dialog whose tab shows it
   std::map<int, std::vector<std::string>> list_shown;  // list box entries shown
+  // A line below the controls of a dialog without a field to type in (the
+  // About box) that shows a line typed while it is up (null until then).
+  Fl_Box* typed_note = nullptr;
 };
 
 struct ToolbarView {
@@ -489,6 +492,9 @@ class FltkBackend final : public Backend {
   // and says the keys typed at it are not taken.  True when the key was
   // taken so.
   bool typed_ahead(int e);
+  // The note line of a dialog's window that shows a typed line, made the
+  // first time one is typed there (null: no dialog of the kit's).
+  Fl_Box* dialog_typed_note(Fl_Window* w);
   // A message box of the kit is up in this window (null: none); `note`
   // is its line above its buttons that shows a line typed meanwhile;
   // `question`: it asks (more than one button), and keys typed at it are
@@ -501,6 +507,9 @@ class FltkBackend final : public Backend {
   }
   Fl_Window* message_box_window() const { return box_up_; }
   Fl_Box* message_box_note() const { return box_note_; }
+  // The line of the box or dialog holding the program that shows a line
+  // typed meanwhile (null: none shown).
+  Fl_Box* held_note();
   bool message_box_question() const { return box_question_; }
   // The line kept while a box was up, run now that none holds the program.
   void run_kept_line();

@@ -26,11 +26,19 @@ void take_keyboard(Fl_Window* w) {
   // the pointer rests off the program's windows (as it may at the start): a
   // window the program waits on takes them then, else the first chooser or
   // box took no key until the pointer was moved onto it.
-  if (!w->modal()) return;
+  // The same while the pointer rests on another window of the program (the
+  // main window beside a dialog just opened): the manager gave the keys to
+  // that window, and Enter meant for the dialog went there.  (A dialog the
+  // program waits on is shown modeless, and holds the program all the same.)
+  if (!w->modal() && !(g_be && g_be->holding_window() == w)) return;
   ::Window focus = 0;
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
-  if (focus == 0 || focus == PointerRoot || focus == root) XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
+  bool ours = false;
+  for (Fl_Window* o = Fl::first_window(); o && !ours; o = Fl::next_window(o))
+    ours = o != w && o->shown() && fl_xid(o) == focus;
+  if (focus == 0 || focus == PointerRoot || focus == root || ours)
+    XSetInputFocus(d, fl_xid(w), RevertToPointerRoot, CurrentTime);
 }
 
 namespace {
@@ -202,12 +210,48 @@ bool FltkBackend::typed_ahead(int e) {
   user_set_field(kCommandDialog, 1001, in->value());
   in->redraw();
   // the box says it: the command bar may lie under it
-  if (hold == box_up_ && box_note_) {
+  Fl_Box* note = hold == box_up_ ? box_note_ : dialog_typed_note(hold);
+  if (note) {
     const std::string v = in->value();
-    box_note_->copy_label(v.empty() ? "" : ((line_kept_ ? "Runs after this box: " : "Command: ") + v).c_str());
-    box_note_->redraw();
+    note->copy_label(v.empty() ? "" : ((line_kept_ ? "Runs after this box: " : "Command: ") + v).c_str());
+    note->redraw();
   }
   return true;
+}
+
+Fl_Box* FltkBackend::dialog_typed_note(Fl_Window* w) {
+  for (auto& [id, dv] : dialogs_) {
+    if (!dv || !dv->win || dv->win.get() != w) continue;
+    if (dv->typed_note) return dv->typed_note;
+    // a line of its own below the controls: the window grows by it
+    constexpr int note_h = 18;
+    const int W = w->w(), H = w->h();
+    Fl_Widget* keep = w->resizable();
+    w->resizable(nullptr);
+    w->begin();
+    auto* note = new Fl_Box(10, H, std::max(10, W - 20), note_h);
+    w->end();
+    note->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    note->labelsize(11);
+    note->labelcolor(FL_DARK_BLUE);
+    w->size(W, H + note_h + 4);
+    w->resizable(keep);
+    w->init_sizes();
+    dv->typed_note = note;
+    return note;
+  }
+  return nullptr;
+}
+
+// Only the tests call it: the window tests' automation reads what a box or
+// dialog says of a line typed while it holds the program.
+Fl_Box* FltkBackend::held_note() {
+  Fl_Window* hold = holding_window();
+  if (!hold) return nullptr;
+  if (hold == box_up_) return box_note_;
+  for (auto& [id, dv] : dialogs_)
+    if (dv && dv->win && dv->win.get() == hold) return dv->typed_note;
+  return nullptr;
 }
 
 void FltkBackend::run_kept_line() {

@@ -434,6 +434,7 @@ void FltkBackend::relayout() {
     if (w && w->hidden) {
       if (cw->shown()) cw->hide();
     } else if (!cw->shown()) {
+      if (w) cw->position(w->x, w->y);
       cw->show();
       keep_above_main(cw.get());
     }

@@ -292,8 +292,9 @@ TEST_P(WindowMessages, RefusalsStandWhereTheyAreSeenAndATypedLineIsKept) {
     EXPECT_EQ(f[box + "_ran"], line);
     EXPECT_EQ(f[box + "_bar_after"], "");
   }
-  // the message box says it above its button
+  // the message box says it above its button, the About box below its text
   EXPECT_EQ(f["obsbox_note"], "Runs after this box: HGHT 500");
+  EXPECT_EQ(f["about_note"], "Runs after this box: TEMP 850");
   // a question keeps its Enter for its answer: the keys typed at it are
   // said not taken, and nothing reaches the command bar
   EXPECT_EQ(f["question_note"], "Not taken, answer first: xyz");

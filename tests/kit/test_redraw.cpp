@@ -132,8 +132,9 @@ TEST(KitRedraw, SameSizeIsPastedAndChangedFilesAreOnlyPasted) {
 }
 
 // Beside the main window when the screen has room on its right, else below
-// it, else (the main window fills the screen) in the screen's lower right
-// corner: never over the main window's menu, toolbar and command bar.
+// it, else over the lower right corner of the main window's picture, above
+// its status bar (wherever the main window lies on the screen): never over
+// the main window's menu, toolbar and command bar.
 TEST(KitRedraw, ChildPlacedBesideOrBelowTheMainWindow) {
   struct Case {
     int rx, ry, rw, rh, sw, sh;
@@ -141,7 +142,8 @@ TEST(KitRedraw, ChildPlacedBesideOrBelowTheMainWindow) {
   } cases[] = {
       {0, 0, 800, 600, 1366, 768, 808, 0},     // beside
       {0, 0, 1300, 500, 1366, 768, 0, 508},    // below
-      {0, 0, 1366, 768, 1366, 768, 1198, 730}, // fills the screen: lower right corner
+      {0, 0, 1366, 768, 1366, 768, 1198, 706}, // fills the screen: lower right corner
+      {50, 30, 900, 720, 1024, 768, 782, 688},  // no room beside or below: over its corner, not the screen's
   };
   for (const Case& c : cases) {
     int x = -1, y = -1;

@@ -146,6 +146,28 @@ TEST(PictureState, LabelWordsOfALineWhoseFirstGroupIsASetting) {
   }
 }
 
+// An hour step draws nothing of its own: the picture saved right after
+// FH+1 is the picture of hour 0 still, pixel for pixel; the same display
+// drawn again after it is of hour 6 (its valid time on the title line, its
+// contours other than hour 0's), and so is the display written with the
+// step on its own line (HGHT 500 LTM/FH+1, the step run first).
+TEST(PictureState, AnHourStepDrawsNothingAndTheNextPictureIsOfTheNewHour) {
+  Folder f;
+  ASSERT_EQ(f.run("STEPPED", "HGHT 500 LTM\nSAVS HOUR0\nFH+1\nSAVS STEP\nHGHT 500 LTM\nSAVS HOUR6\n"), 0) << f.log();
+  const std::vector<std::string> drawn_again = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+  ASSERT_FALSE(drawn_again.empty());
+  EXPECT_NE(drawn_again.front().find("VT 06 UTC SAT 12 DEC 2026"), std::string::npos) << drawn_again.front();
+  const kit::Image hour0 = f.picture("HOUR0"), step = f.picture("STEP"), hour6 = f.picture("HOUR6");
+  EXPECT_EQ(differing(hour0, step), 0);
+  EXPECT_GT(differing(hour0, hour6, 0, 60), 300);
+  ASSERT_EQ(f.run("ONELINE", "HGHT 500 LTM/FH+1\nSAVS ONELINE\n"), 0) << f.log();
+  const std::vector<std::string> one_line = last_label_page(f.pd.read_text("ZORVLBL.DAT"));
+  ASSERT_FALSE(one_line.empty());
+  EXPECT_NE(one_line.front().find("VT 06 UTC SAT 12 DEC 2026"), std::string::npos) << one_line.front();
+  // (the title's second line names the command)
+  EXPECT_EQ(differing(hour6, f.picture("ONELINE"), 0, 60), 0);
+}
+
 // A contour mode word and its colour file hold for their line only: a fill
 // (or a line contour) after a fill with a colour file draws as when it is
 // the run's first line.

@@ -43,7 +43,8 @@ bool hover_button(int id);
 // Moves the server's pointer to a place of the screen (false without the
 // server's test extension).
 bool move_pointer(int screen_x, int screen_y);
-// Where a shown dialog's window (0: the main window) lies on the screen.
+// Where a shown dialog's window (0: the main window; for a dialog drawn
+// inside a child window, that window) lies on the screen.
 bool window_place(int dialog, int& x, int& y, int& w, int& h);
 // True when a shown dialog's window lies above the main window on the
 // screen (stacking order).
@@ -168,8 +169,9 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok);
 // was not taken): the labels of its text boxes, one per line ("" when no
 // chooser is up).
 std::string chooser_note();
-// What the message box that is up says above its buttons (a line typed
-// while it is up, or keys it did not take); "" when none is up.
+// What the message box or the dialog without a field (the About box) that
+// holds the program says of a line typed while it is up, or of keys it did
+// not take; "" when none is up or it says nothing.
 std::string box_note();
 // True when a window manager runs on the display named by DISPLAY: a
 // client holds the redirection of the root window's children (read on a

@@ -210,6 +210,9 @@ Fl_Window* shown_window(int dialog) {
     win = be()->main();
   } else if (DialogView* dv = be()->dialog_view(dialog)) {
     win = dv->win.get();
+    // a dialog drawn inside a child window (a selection window's buttons):
+    // that window (not the main window, which holds the command bar)
+    if (!win && dv->host && dv->host->top_window() != be()->main()) win = dv->host->top_window();
   }
   return win && win->shown() ? win : nullptr;
 }
@@ -700,8 +703,8 @@ bool chooser_field(int& x, int& y, int& w, int& h, std::string& text, bool& ok) 
 }
 
 std::string box_note() {
-  if (!be() || !be()->message_box_window() || !be()->message_box_note()) return {};
-  const char* l = be()->message_box_note()->label();
+  if (!be() || !be()->held_note()) return {};
+  const char* l = be()->held_note()->label();
   return l ? l : "";
 }
 
