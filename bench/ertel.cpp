@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "atmos_folder.h"
+#include "common/earth.h"
 #include "common/gridhdr.h"
 #include "diagnostics/ertel.h"
 #include "tools/qdxatmos.h"
@@ -43,7 +44,7 @@ std::vector<float> coriolis(const zv::qdxatmos::Setup& s) {
     for (int i = 0; i < NX; ++i) {
       double lat = 0, lon = 0;
       zv::qdxatmos::latlon(s, i, j, lat, lon);
-      f[static_cast<std::size_t>(j * NX + i)] = static_cast<float>(2.0 * 7.292E-5 * std::sin(lat * zv::qdxatmos::PI / 180.0));
+      f[static_cast<std::size_t>(j * NX + i)] = static_cast<float>(2.0 * zv::kEarthRotation * std::sin(lat * zv::qdxatmos::PI / 180.0));
     }
   return f;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/gridhdr.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -42,7 +43,7 @@ void add_fields(const zv::qdxatmos::Setup& s, std::vector<zv::qdxw::Field>& fiel
   std::vector<float> lat;
   for (const zv::qdxw::Field& f : fields)
     if (f.name == "ALAT") lat = f.values;
-  constexpr double RAD = 0.017453292519943295, OMEGA = 7.292e-5, QUARTER = 0.7853981633974483;
+  constexpr double RAD = 0.017453292519943295, QUARTER = 0.7853981633974483;
   const double p0 = 25.0 * RAD, cone = std::sin(p0);
   std::vector<float> dmap(lat.size()), ffff(lat.size()), u(lat.size()), v(lat.size());
   for (std::size_t k = 0; k < lat.size(); ++k) {
@@ -50,7 +51,7 @@ void add_fields(const zv::qdxatmos::Setup& s, std::vector<zv::qdxw::Field>& fiel
     const double m = std::cos(p0) / std::cos(phi) *
                      std::pow(std::tan(QUARTER + 0.5 * p0) / std::tan(QUARTER + 0.5 * phi), cone);
     dmap[k] = static_cast<float>(s.mesh_km * 1000.0 / m);
-    ffff[k] = static_cast<float>(2.0 * OMEGA * std::sin(phi));
+    ffff[k] = static_cast<float>(2.0 * zv::kEarthRotation * std::sin(phi));
     const double x = zv::qdxatmos::fx(s, static_cast<int>(k % NX)), y = zv::qdxatmos::fy(s, static_cast<int>(k / NX));
     const double ps = zv::qdxatmos::surface_pressure(x, y);
     u[k] = static_cast<float>(zv::qdxatmos::value("UGRD", x, y, ps, 0));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/gridprojection.h"
+#include "common/longitude.h"
 
 namespace zv {
 
@@ -109,7 +110,7 @@ std::string custom_grid_navigable(Gds& k, const std::string& name) {
   double la = 0, lo = 0;
   map.to_earth(from_east ? 2 - nx : 1, from_south ? 1 : 2 - ny, la, lo);
   if (!std::isfinite(la) || !std::isfinite(lo)) return "the grid's navigation fails at some of its points";
-  lo = std::fmod(lo + 720.0, 360.0);
+  lo = fmod360(lo + 720.0);
   k[3] = static_cast<int>(std::lround(la * 1000.0));
   k[4] = static_cast<int>(std::lround(lo * 1000.0)) % 360000;
   // the orientation in any turn of the earth, brought to -180 to 180

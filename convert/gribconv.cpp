@@ -28,6 +28,8 @@
 #include "common/regularfile.h"
 #include "convert/gribparts.h"
 #include "convert/packing.h"
+#include "data/dirshared.h"
+#include "data/qdxinv.h"
 #include "data/qdxwriter.h"
 #include "gempak/gemwriter.h"
 #include "gempak/grib2.h"
@@ -282,32 +284,32 @@ Existing read_existing(const std::string& path) {
     ex.damaged = "it is empty";
     return ex;
   }
-  const int n = le::get_i32(b.data() + 25);
+  const int n = qdx::decode_inv_first(b.data()).last_header;
   if (n < 1 || n > nrec) {
     ex.damaged = "its record 1 gives " + std::to_string(n) + " header records, the file holds " + std::to_string(nrec);
     return ex;
   }
-  ex.generation = le::get_i32(b.data() + qdx::INV_GENERATION_AT);
+  ex.generation = qdx::decode_inv_first(b.data()).generation;
   for (int r = 2; r <= n; ++r) {
-    const unsigned char* h = b.data() + static_cast<std::size_t>(r - 1) * R;
-    std::string gname = le::get_text(h, 25);
+    const qdx::InvHour h = qdx::decode_inv_hour(b.data() + static_cast<std::size_t>(r - 1) * R);
+    std::string gname = h.grid_file;
     while (!gname.empty() && (gname.back() == ' ' || gname.back() == '\0')) gname.pop_back();
-    const int hour = le::get_i32(h + 25), first = le::get_i32(h + 29), last = le::get_i32(h + 33);
+    const int hour = h.hour, first = h.first, last = h.last;
     if (!plain_grid_name(gname) || first <= n || last < first || last > nrec) {
       ex.damaged = "its header record " + std::to_string(r) + " (hour " + std::to_string(hour) + ") is out of range";
       ex.fields.clear();
       return ex;
     }
     for (int k = first; k <= last; ++k) {
-      const unsigned char* f = b.data() + static_cast<std::size_t>(k - 1) * R;
+      const qdx::InvField f = qdx::decode_inv_field(b.data() + static_cast<std::size_t>(k - 1) * R);
       Listed e;
-      e.f.hour = le::get_i32(f + 25);
-      e.f.level = le::get_text(f + 29, 4);
-      e.f.name = le::get_text(f + 33, 8);
+      e.f.hour = f.hour;
+      e.f.level = f.level;
+      e.f.name = f.name;
       while (!e.f.name.empty() && e.f.name.back() == ' ') e.f.name.pop_back();
-      e.r.record = le::get_i32(f + 53);
-      e.r.checked = std::memcmp(f + qdx::INV_CHECK_MARK_AT, qdx::CHECK_MARK, 4) == 0;
-      e.r.check = static_cast<std::uint32_t>(le::get_i32(f + qdx::INV_CHECK_AT));
+      e.r.record = f.record;
+      e.r.checked = f.checked;
+      e.r.check = f.check;
       e.r.grid_file = gname;
       if (e.f.hour != hour || e.r.record < 1 || e.f.name.empty()) continue;  // not a field of the hour
       ex.fields.push_back(std::move(e));
@@ -983,15 +985,15 @@ class Converter {
     if (!fs::exists(fs::symlink_status(path, ec))) return true;
     std::string why;
     FilePtr in = open_regular(path, why);
-    unsigned char h[qdx::HDR_BYTES];
-    if (!in || std::fread(h, 1, sizeof h, in.get()) != sizeof h) return true;
+    unsigned char b[qdx::HDR_BYTES];
+    if (!in || std::fread(b, 1, sizeof b, in.get()) != sizeof b) return true;
     const qdxw::FileLayout& l = out.layout;
-    if (le::get_i16(h + 8) != l.ixs || le::get_i16(h + 10) != l.ixe || le::get_i16(h + 12) != l.jys ||
-        le::get_i16(h + 14) != l.jye || le::get_i16(h + 24) != l.yr || le::get_i16(h + 26) != l.mo ||
-        le::get_i16(h + 28) != l.da || le::get_i16(h + 30) != l.hr)
+    const dirshared::DirHeader h = dirshared::decode_header(b);
+    if (h.ixs != l.ixs || h.ixe != l.ixe || h.jys != l.jys || h.jye != l.jye || h.date.yr != l.yr ||
+        h.date.mo != l.mo || h.date.da != l.da || h.date.hr != l.hr)
       return false;
     for (int i = 0; i < 100; ++i)
-      if (le::get_i32(h + 32 + 4 * i) != l.gds[static_cast<std::size_t>(i)]) return false;
+      if (h.gds[static_cast<std::size_t>(i)] != l.gds[static_cast<std::size_t>(i)]) return false;
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "common/earth.h"
 #include "common/gdssteps.h"
 #include "common/longitude.h"
 #include "common/projection.h"
@@ -253,7 +254,6 @@ void grid_points(const GridDef& g, std::vector<double>& lat, std::vector<double>
 
 namespace {
 
-constexpr double kOmega = 7.292e-5;  // the Earth's rotation (1/s)
 
 // The geometry of a point from its latitude and longitude, as every grid
 // kind but the Lambert one takes it: the distance between neighbouring
@@ -263,8 +263,8 @@ void point_geometry(const GridDef& g, const Projection* proj, bool grid_winds, d
                     GridGeometry& geo, std::size_t k) {
   geo.lat[k] = static_cast<float>(lat);
   geo.lon[k] = static_cast<float>(lon);
-  geo.dmap[k] = static_cast<float>(!proj ? g.di * 111111.11 * std::cos(lat * kRadPerDeg) : g.dx / proj->scale(lat));
-  geo.coriolis[k] = static_cast<float>(2 * kOmega * std::sin(lat * kRadPerDeg));
+  geo.dmap[k] = static_cast<float>(!proj ? g.di * kMetresPerDegree * std::cos(lat * kRadPerDeg) : g.dx / proj->scale(lat));
+  geo.coriolis[k] = static_cast<float>(2 * kEarthRotation * std::sin(lat * kRadPerDeg));
   geo.turn[k] = static_cast<float>(grid_winds ? proj->north_offset(lon) : 0.0);
 }
 
@@ -316,7 +316,7 @@ void lambert_rows(const GridDef& g, const Projection& p, bool grid_winds, const 
                   std::size_t j0, std::size_t j1, double n, double r, double log_rf, double inv_n, GridGeometry& geo) {
   const std::size_t nx = xs.size();
   const double deg_per_n = 1 / (n * kRadPerDeg), two_deg = 2 / kRadPerDeg;
-  const double dmap_factor = 2 * g.dx * r / n, two_omega = 2 * kOmega;
+  const double dmap_factor = 2 * g.dx * r / n, two_omega = 2 * kEarthRotation;
   for (std::size_t j = j0; j < j1; ++j) {
     const double y = y0 + static_cast<double>(j) * g.dy;
     for (std::size_t i = 0; i < nx; ++i) {
@@ -364,8 +364,8 @@ void grid_geometry(const GridDef& g, GridGeometry& geo) {
     for (std::size_t j = 0; j < ny; ++j) {
       const double lat = lats + static_cast<double>(j) * dlat;
       const auto la = static_cast<float>(lat);
-      const auto dm = static_cast<float>(g.di * 111111.11 * std::cos(lat * kRadPerDeg));
-      const auto co = static_cast<float>(2 * kOmega * std::sin(lat * kRadPerDeg));
+      const auto dm = static_cast<float>(g.di * kMetresPerDegree * std::cos(lat * kRadPerDeg));
+      const auto co = static_cast<float>(2 * kEarthRotation * std::sin(lat * kRadPerDeg));
       const std::size_t k = j * nx;
       std::fill_n(geo.lat.begin() + static_cast<std::ptrdiff_t>(k), nx, la);
       std::copy(lons.begin(), lons.end(), geo.lon.begin() + static_cast<std::ptrdiff_t>(k));
@@ -492,7 +492,7 @@ bool same_points(const GridDef& a, const GridDef& b) {
     return false;
   auto near = [](double x, double y, double tol) { return std::fabs(x - y) <= tol; };
   auto near_lon = [](double x, double y, double tol) {
-    const double d = std::fmod(std::fabs(x - y), 360.0);
+    const double d = fmod360(std::fabs(x - y));
     return std::min(d, 360.0 - d) <= tol;
   };
   if (a.tpl == 0) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/longitude.h"
 #include "diagnostics/barnes.h"
 #include "plot/projections/geomgrid.h"
 
@@ -33,7 +34,7 @@ struct Analysis {
   bool position(float lat, float lon, BarnesPoint& p) const {
     if (g.latlon) {
       double dlo = lon - g.west;
-      dlo = std::fmod(dlo + 720.0, 360.0);
+      dlo = fmod360(dlo + 720.0);
       p.col = static_cast<float>(dlo / g.dlon + 1.0);
       p.row = static_cast<float>((lat - g.south) / g.dlat + 1.0);
     } else {

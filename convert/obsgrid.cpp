@@ -16,6 +16,7 @@
 #include "common/grdfile.h"
 #include "common/customgrid.h"
 #include "common/gridprojection.h"
+#include "common/longitude.h"
 #include "convert/gribconv.h"
 #include "data/qdxwriter.h"
 #include "data/w3fi71.h"
@@ -33,7 +34,7 @@ std::string place(Grid& g) {
         const std::size_t k = static_cast<std::size_t>(j) * static_cast<std::size_t>(g.nx) + static_cast<std::size_t>(i);
         g.lat[k] = static_cast<float>(g.south + j * g.dlat);
         double lo = g.west + i * g.dlon;
-        lo = std::fmod(lo + 540.0, 360.0) - 180.0;
+        lo = fmod360(lo + 540.0) - 180.0;
         g.lon[k] = static_cast<float>(lo);
       }
     g.dx_km = g.dlat * 111.2;

@@ -97,8 +97,8 @@ std::string wafs_window(const GridDef& g, const std::string& octants, const std:
   area.scan = 0x40;
   area.la1 = south;
   area.la2 = north;
-  area.lo1 = std::fmod(lonw + static_cast<double>(di0) * dlon, 360.0);
-  area.lo2 = std::fmod(area.lo1 + (area.nx - 1) * dlon, 360.0);
+  area.lo1 = fmod360(lonw + static_cast<double>(di0) * dlon);
+  area.lo2 = fmod360(area.lo1 + (area.nx - 1) * dlon);
   area.di = dlon;
   area.dj = dlat;
   area.key.insert(area.key.end(), code.begin(), code.end());

@@ -15,6 +15,7 @@
 #include "data/dirshared.h"
 #include "data/grddrx3.h"
 #include "data/qdxfmt.h"
+#include "data/qdxinv.h"
 
 namespace zv {
 
@@ -78,9 +79,8 @@ std::string inventory_sharer(const std::string& name, const std::string& path, c
     bool obs = false;
     const int v = probe_version(b.data(), obs);
     if (v != 3 && v != 4) continue;
-    if (le::get_i16(b.data() + 24) == t.yr && le::get_i16(b.data() + 26) == t.mo &&
-        le::get_i16(b.data() + 28) == t.da && le::get_i16(b.data() + 30) == t.hr)
-      return other;
+    const dirshared::RunDate d = dirshared::decode_header(b.data()).date;
+    if (d.yr == t.yr && d.mo == t.mo && d.da == t.da && d.hr == t.hr) return other;
   }
   return {};
 }
@@ -100,14 +100,13 @@ void examine_inventory(const std::string& name, const std::string& path, DeleteT
     inv.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   const long long nrec = static_cast<long long>(inv.size()) / qdx::INV_RECLEN;
-  const long long n = nrec >= 1 ? le::get_i32(inv.data() + 25) : 0;
+  const long long n = nrec >= 1 ? qdx::decode_inv_first(inv.data()).last_header : 0;
   if (n < 1 || n > nrec) {
     t.refusal = "INVENTORY RECORD COUNT OUT OF RANGE";
     return;
   }
   for (long long r = 2; r <= n; ++r) {
-    const unsigned char* p = inv.data() + static_cast<std::size_t>(r - 1) * qdx::INV_RECLEN;
-    std::string fn(reinterpret_cast<const char*>(p), 25);
+    std::string fn = qdx::decode_inv_hour(inv.data() + static_cast<std::size_t>(r - 1) * qdx::INV_RECLEN).grid_file;
     fn = std::string(trim(fn.substr(0, fn.find('\0'))));
     if (fn.empty()) continue;
     if (plain_data_name(fn))

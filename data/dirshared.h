@@ -2,7 +2,8 @@
 // Pieces shared by the QDX directory readers (versions 1 to 4): the
 // directory record header of versions 2 to 4, field lists and availability
 // tables, cache slots to and from the blocks, the user-grid display
-// navigation and the surface-front bulletin search.  Internal to data/.
+// navigation and the surface-front bulletin search.  Internal to data/,
+// but for the header's decoder, which the converter reads a file's header with.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -34,6 +34,7 @@
 #include "data/lists.h"
 #include "data/packed.h"
 #include "data/qdxfmt.h"
+#include "data/qdxinv.h"
 #include "data/reader_state.h"
 
 namespace zv {
@@ -340,7 +341,7 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   // is read, so that the hours of one run come from one conversion
   const auto generation = [&]() {
     unsigned char r1[qdx::INV_RECLEN];
-    return read_at(inv, 0, r1, qdx::INV_RECLEN) ? le::get_i32(r1 + qdx::INV_GENERATION_AT) : -1;
+    return read_at(inv, 0, r1, qdx::INV_RECLEN) ? qdx::decode_inv_first(r1).generation : -1;
   };
   const auto refuse = [&](const std::string& bad) {
     logline("GETIT1 : " + bad);
@@ -371,8 +372,9 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     status = 1;
     return;
   }
-  const std::string gname(rtrim(le::get_text(rec, 25)));
-  const int first = le::get_i32(rec + 29), last = le::get_i32(rec + 33);
+  const qdx::InvHour hrecord = qdx::decode_inv_hour(rec);
+  const std::string gname(rtrim(hrecord.grid_file));
+  const int first = hrecord.first, last = hrecord.last;
   inv.seekg(0, std::ios::end);
   const std::int64_t invrecs = static_cast<std::int64_t>(inv.tellg()) / qdx::INV_RECLEN;
   int grec = 0, compress = 0;
@@ -384,17 +386,16 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     std::vector<unsigned char> frs(cnt * qdx::INV_RECLEN);
     if (read_at(inv, static_cast<std::int64_t>(first - 1) * qdx::INV_RECLEN, frs.data(), frs.size())) {
       for (std::size_t k = 0; k < cnt; ++k) {
-        const unsigned char* p = frs.data() + k * qdx::INV_RECLEN;
-        if (le::get_i32(p + 25) != hour) continue;
-        if (std::memcmp(p + 29, match.data(), 4) != 0 && !(surface && std::memcmp(p + 29, " SFC", 4) == 0))
-          continue;
-        if (std::memcmp(p + 33, name.data(), 8) != 0) continue;
-        grec = le::get_i32(p + 53);
-        compress = FILVER.FILEVERSION == 4 ? le::get_i32(p + 61) : 0;
-        checked = std::memcmp(p + qdx::INV_CHECK_MARK_AT, qdx::CHECK_MARK, 4) == 0;
-        check = static_cast<std::uint32_t>(le::get_i32(p + qdx::INV_CHECK_AT));
-        std::memcpy(rec_name, p + 33, 8);
-        std::memcpy(rec_level, p + 29, 4);
+        const qdx::InvField f = qdx::decode_inv_field(frs.data() + k * qdx::INV_RECLEN);
+        if (f.hour != hour) continue;
+        if (std::memcmp(f.level.data(), match.data(), 4) != 0 && !(surface && f.level == " SFC")) continue;
+        if (std::memcmp(f.name.data(), name.data(), 8) != 0) continue;
+        grec = f.record;
+        compress = FILVER.FILEVERSION == 4 ? f.compress : 0;
+        checked = f.checked;
+        check = f.check;
+        std::memcpy(rec_name, f.name.data(), 8);
+        std::memcpy(rec_level, f.level.data(), 4);
         break;
       }
     }

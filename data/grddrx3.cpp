@@ -24,6 +24,7 @@
 #include "data/dircache.h"
 #include "data/dirshared.h"
 #include "data/qdxfmt.h"
+#include "data/qdxinv.h"
 #include "data/reader_state.h"
 
 namespace zv {
@@ -84,15 +85,16 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
   }
   unsigned char rec[qdx::INV_RECLEN];
   if (inv.read(1, rec, qdx::INV_RECLEN) != IO_OK) return true;
-  int n = le::get_i32(rec + 25);
-  INVIDX.INVGEN = le::get_i32(rec + qdx::INV_GENERATION_AT);
+  const qdx::InvFirst first = qdx::decode_inv_first(rec);
+  int n = first.last_header;
+  INVIDX.INVGEN = first.generation;
   if (n > 2000) {
     n = 2000;
     logline("ZORVANTIX UNABLE TO PROCESS MORE THAN               2000 FORECAST STEPS");
   }
   for (int r = 2; r <= n; ++r) {
     if (inv.read(r, rec, qdx::INV_RECLEN) != IO_OK) break;
-    INVIDX.INVHOUR[static_cast<std::size_t>(r)] = le::get_i32(rec + 25);
+    INVIDX.INVHOUR[static_cast<std::size_t>(r)] = qdx::decode_inv_hour_only(rec);
     INVIDX.INVCOUNT = r - 1;
   }
   return true;

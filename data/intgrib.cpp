@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "common/hooks_data.h"
 #include "common/hooks_map.h"
 #include "common/datafile.h"
@@ -106,7 +107,7 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
           auto one_sided = [&](int k1, int k2) {
             const double pm = 0.5 * (rlat[k1] + rlat[k2]);
             const double dl = (rlon[k2] - rlon[k1]) * std::cos(pm * kDtr), dp = rlat[k2] - rlat[k1];
-            return static_cast<float>(111111.109375 * std::sqrt(dl * dl + dp * dp + 1.0e-20));
+            return static_cast<float>(static_cast<double>(static_cast<float>(kMetresPerDegree)) * std::sqrt(dl * dl + dp * dp + 1.0e-20));
           };
           if (nx == 1) {
             dist[k] = one_sided(k, k + 1 < n ? k + 1 : k);
@@ -117,7 +118,7 @@ bool dmap_from_latlon(const Gds& g, const float* rlat, const float* rlon, float*
           } else {
             const double dl = (rlon[k + 1] - rlon[k - 1]) * std::cos(rlat[k] * kDtr);
             const double dp = rlat[k + 1] - rlat[k - 1];
-            dist[k] = static_cast<float>(55555.5546875 * std::sqrt(dl * dl + dp * dp + 1.0e-20));
+            dist[k] = static_cast<float>(static_cast<double>(static_cast<float>(kMetresPerDegree / 2)) * std::sqrt(dl * dl + dp * dp + 1.0e-20));
           }
         }
       return true;

@@ -15,15 +15,12 @@ inline constexpr int INV_RECLEN = 100;       // inventory records
 
 // What the converter keeps in the inventory's unused bytes so that a reader
 // can tell a record is the one the inventory names and that the files it
-// reads together are of one conversion:
-//  - record 1 bytes 29-32: the conversion number of the run's file (1 for
-//    the first conversion, one more for each conversion that adds to it);
-//  - a field record's bytes 41-44: the check word of the field (record_check
-//    of its name, level, hour and record bytes), bytes 45-48 CHECK_MARK when
-//    the word is there (inventories written before carry none).
-inline constexpr int INV_GENERATION_AT = 29;
-inline constexpr int INV_CHECK_AT = 41;
-inline constexpr int INV_CHECK_MARK_AT = 45;
+// reads together are of one conversion (data/qdxinv.h encodes them): record
+// 1's conversion number of the run's file (1 for the first conversion, one
+// more for each conversion that adds to it), and a field record's check
+// word (record_check of its name, level, hour and record bytes) with
+// CHECK_MARK beside it when the word is there (inventories written before
+// carry none).
 inline constexpr char CHECK_MARK[4] = {'Z', 'V', 'C', 'K'};
 
 // CRC-32 (the polynomial of zlib and PNG, reflected, 0xEDB88320) of n

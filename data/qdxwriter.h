@@ -23,6 +23,7 @@
 
 #include "common/endian.h"
 #include "data/qdxfmt.h"
+#include "data/qdxinv.h"
 
 namespace zv::qdxw {
 
@@ -182,19 +183,16 @@ inline void inventory_image(const FileLayout& s, const std::vector<Field>& field
   const auto by_hour = fields_by_hour(fields);
   const int nh = static_cast<int>(by_hour.size());
   inv.assign(static_cast<std::size_t>(1 + nh) * qdx::INV_RECLEN, 0);
-  le::put_text(inv.data(), "ZORVANTIX INVENTORY", 25);
-  le::put_i32(inv.data() + 25, 1 + nh);
-  le::put_i32(inv.data() + qdx::INV_GENERATION_AT, s.generation);
+  qdx::encode_inv_first({1 + nh, s.generation}, inv.data());
   int h = 0;
   int next_field_rec = 2 + nh;
   for (const auto& [hour, idx] : by_hour) {
     ++h;
     unsigned char* hp = inv.data() + static_cast<std::size_t>(h) * qdx::INV_RECLEN;
     const std::string& named = rec_of(idx.front()).grid_file;
-    le::put_text(hp, named.empty() ? grid_file_name(s, hour) : named, 25);
-    le::put_i32(hp + 25, hour);
-    le::put_i32(hp + 29, next_field_rec);
-    le::put_i32(hp + 33, next_field_rec + static_cast<int>(idx.size()) - 1);
+    qdx::encode_inv_hour({named.empty() ? grid_file_name(s, hour) : named, hour, next_field_rec,
+                          next_field_rec + static_cast<int>(idx.size()) - 1},
+                         hp);
     next_field_rec += static_cast<int>(idx.size());
   }
   for (const auto& [hour, idx] : by_hour)
@@ -202,16 +200,14 @@ inline void inventory_image(const FileLayout& s, const std::vector<Field>& field
       const Field& f = fields[idx[k]];
       const InvRecord& r = rec_of(idx[k]);
       std::vector<unsigned char> fr(qdx::INV_RECLEN, 0);
-      le::put_text(fr.data(), "", 25);
-      le::put_i32(fr.data() + 25, hour);
-      le::put_text(fr.data() + 29, level_code(f.level, true), 4);
-      le::put_text(fr.data() + 33, f.name, 8);
-      if (r.checked) {
-        le::put_i32(fr.data() + qdx::INV_CHECK_AT, static_cast<std::int32_t>(r.check));
-        std::copy(std::begin(qdx::CHECK_MARK), std::end(qdx::CHECK_MARK), fr.begin() + qdx::INV_CHECK_MARK_AT);
-      }
-      le::put_i32(fr.data() + 53, r.record > 0 ? r.record : static_cast<int>(k) + 1);
-      le::put_i32(fr.data() + 61, 0);
+      qdx::InvField e;
+      e.name = f.name;
+      e.level = level_code(f.level, true);
+      e.hour = hour;
+      e.checked = r.checked;
+      e.check = r.check;
+      e.record = r.record > 0 ? r.record : static_cast<int>(k) + 1;
+      qdx::encode_inv_field(e, fr.data());
       inv.insert(inv.end(), fr.begin(), fr.end());
     }
 }

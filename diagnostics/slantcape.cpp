@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
 #include "common/hooks_data.h"
+#include "common/longitude.h"
 #include "common/missing.h"
 #include "common/runlog.h"
 #include "common/text.h"
@@ -28,7 +30,7 @@ constexpr double kRad = kPi / 180.0;
 constexpr float kPathMissing = SND_MISSING;
 constexpr int kMaxPoints = 100;     // points of one path record
 constexpr int kMaxSteps = 2000;     // tried steps of one path (far above the ~300 possible)
-constexpr float kTwoOmega = 1.4584E-4f;
+constexpr float kTwoOmega = static_cast<float>(2 * kEarthRotation);
 constexpr float kGravity = 9.80616f;
 
 // Missing on either side: the file's 9.9E31 and the analysis' -9.9E31.
@@ -250,7 +252,7 @@ void NRTRAJ(const SlantFields& f, int i, int j, int k, float w, float omega, flo
     if (bad(om) || bad(ca) || bad(sa)) return end();
     omega = om;
     const float nang = (ca == 0.0f && sa == 0.0f) ? keep_angle : static_cast<float>(std::atan2(sa, ca) / kRad);
-    float turn = std::fabs(std::fmod(nang - keep_angle, 360.0f));
+    float turn = std::fabs(static_cast<float>(fmod360(nang - keep_angle)));
     if (turn > 180.0f) turn = 360.0f - turn;
     if (turn <= 10.0f || dt <= 299.4f) {
       angle = nang;

@@ -12,6 +12,7 @@
 #include "common/datafile.h"
 #include "common/ffmt.h"
 #include "common/gridnav.h"
+#include "common/longitude.h"
 #include "common/lvltim.h"
 #include "common/mapctr.h"
 #include "common/mapwin.h"
@@ -223,7 +224,7 @@ bool map_window_place(float fx, float fy, float& lat, float& lonw) {
   const float gx = x1 + fx * (x2 - x1), gy = y1 + fy * (y2 - y1);
   mapnav::from_map(gx - mapnav::pole_i(), gy - mapnav::pole_j(), lat, lonw);
   if (!std::isfinite(lat) || !std::isfinite(lonw) || std::fabs(lat) > 90.0f) return false;
-  lonw = std::fmod(lonw, 360.0f);
+  lonw = static_cast<float>(fmod360(lonw));
   if (lonw > 180.0f) lonw -= 360.0f;
   if (lonw <= -180.0f) lonw += 360.0f;
   return true;

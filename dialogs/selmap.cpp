@@ -7,6 +7,7 @@
 
 #include "common/datafile.h"
 #include "common/gridnav.h"
+#include "common/longitude.h"
 #include "common/mapwin.h"
 #include "common/paths.h"
 #include "common/runlog.h"
@@ -161,7 +162,7 @@ void SelectionWindow::draw() {
       float la = 0, lo = 0;
       mapnav::from_map(x, y, la, lo);
       if (!std::isfinite(la) || !std::isfinite(lo)) continue;
-      lo = std::fmod(lo, 360.0f);
+      lo = static_cast<float>(fmod360(lo));
       if (lo > 180.0f) lo -= 360.0f;
       if (lo < -180.0f) lo += 360.0f;
       b.latmin = std::min<double>(b.latmin, la);
@@ -459,7 +460,7 @@ bool selection_from_window(float wx, float wy, float& lat, float& lone) {
   float lonw = 0;
   mapnav::from_map(x, y, lat, lonw);
   if (!std::isfinite(lat) || !std::isfinite(lonw)) return false;
-  lone = -std::fmod(lonw, 360.0f);
+  lone = -static_cast<float>(fmod360(lonw));
   if (lone > 180.0f) lone -= 360.0f;
   if (lone < -180.0f) lone += 360.0f;
   return true;

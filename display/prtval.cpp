@@ -15,6 +15,7 @@
 #include "common/coltab.h"
 #include "common/conint.h"
 #include "common/dspsta.h"
+#include "common/longitude.h"
 #include "common/runlog.h"
 #include "common/scrprm.h"
 #include "common/sectaxis.h"
@@ -244,7 +245,7 @@ std::string degrees_text(double a, int places) {
 // degrees (or decimals, see degrees_text) in -180 .. 180 with the
 // hemisphere letter, "180" and "0" bare.
 std::string longitude_text(float value, int places) {
-  double v = std::fmod(static_cast<double>(value), 360.0);
+  double v = fmod360(static_cast<double>(value));
   if (v > 180.0) v -= 360.0;
   if (v <= -180.0) v += 360.0;
   const std::string n = degrees_text(std::fabs(v), places);

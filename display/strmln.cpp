@@ -11,6 +11,7 @@
 #include "common/cdspknd.h"
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
+#include "common/longitude.h"
 #include "common/mapwin.h"
 #include "common/missing.h"
 #include "common/pltarea.h"
@@ -209,7 +210,7 @@ void Tracer::arrowhead(int i, int j, StrmlnHeadKind kind) {
     // Vectors along an axis take the angle the general formula gives in
     // the limit, so their heads point downstream like every other head.
     const float uu = std::fabs(u) <= eps ? 0.0f : u, vv = std::fabs(v) <= eps ? 0.0f : v;
-    theta = std::fmod(std::atan2(uu, -vv) * kNavDegPerRadF + 45.62f, 360.0f);
+    theta = static_cast<float>(fmod360(std::atan2(uu, -vv) * kNavDegPerRadF + 45.62f));
     if (theta < 0) theta += 360.0f;
   }
   // The angle in radians less ninety (radians): the head's axis lies 19

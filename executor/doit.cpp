@@ -182,7 +182,7 @@ Rc left_unused_grid(ExecCtx& c) {
 // 850) the word is not first in its group.
 bool copy_or_swap_left_two(ExecCtx& c) {
   const Item& w = c.item(c.i);
-  const bool scalar = w == "SCPY" || w == "SSWP", vector = w == "VCPY" || w == "VSWP";
+  const bool scalar = w == Word("SCPY") || w == Word("SSWP"), vector = w == Word("VCPY") || w == Word("VSWP");
   if (!(scalar || vector) || !c.group_root()) return false;
   return c.depth - c.group_base >= (scalar ? 2 : 3);
 }
@@ -313,8 +313,8 @@ void height_level_not_held(ExecCtx& c) {
 // A word that takes a number in a way a newcomer may not guess, and the
 // form that works.
 std::string number_word_form(std::string_view word, std::string_view number) {
-  if (word == "SFHR") return "SFHR " + std::string(number) + " (ONE HOUR; SFHS 0 12 SETS TWO)";
-  if (word == "CINT") return "CI60 OR CI.5 (THE INTERVAL IS WRITTEN IN THE WORD, ABOVE 0)";
+  if (word == Word("SFHR")) return "SFHR " + std::string(number) + " (ONE HOUR; SFHS 0 12 SETS TWO)";
+  if (word == Word("CINT")) return "CI60 OR CI.5 (THE INTERVAL IS WRITTEN IN THE WORD, ABOVE 0)";
   return {};
 }
 
@@ -395,7 +395,7 @@ bool level_held_for_section(ExecCtx& c) {
 // evaluation's own steps.
 
 Rc rec_label_line(ExecCtx& c) {
-  return c.i == 1 && (c.item(1) == "XLBL" || c.item(1) == "XLBB") ? Rc::Applied : Rc::NotMine;
+  return c.i == 1 && (c.item(1) == Word("XLBL") || c.item(1) == Word("XLBB")) ? Rc::Applied : Rc::NotMine;
 }
 
 Rc rec_constant_words(ExecCtx& c) {
@@ -558,7 +558,7 @@ void run_item(ExecCtx& c, GroupRun& g) {
 // or a line ending in "&", overlays the picture before the line; the group
 // that ends the line starts a new picture otherwise.
 void picture_of_group(ExecCtx& c, int n) {
-  if (c.item(1) == "OLAY" || current_line().overlay) c.delim(n) = '&';
+  if (c.item(1) == Word("OLAY") || current_line().overlay) c.delim(n) = '&';
   if (c.delim(n) == ' ') c.delim(n) = EXECST.CENDDL;
   if (c.delim(n) != '&' && !MSKSTAT.FLAG) decide_frame(FrameAsk::Group);
 }
@@ -901,9 +901,9 @@ void run_items(ExecCtx& c, GroupRun& g, int n, std::span<std::int32_t> mask, Mas
     // language: a name such as C1CMC, L500MB or F012 is neither refused as a
     // contour interval or bound nor taken as an hour or a field, and an "&"
     // in it (written for a "/") ends no sub-group.
-    if (i > 1 && c.item(1) == "SAVS") continue;
+    if (i > 1 && c.item(1) == Word("SAVS")) continue;
     S.ICLIMO = 0;
-    if (c.item(i).sub(1, 7) == "CLIMO30" || c.item(i).sub(1, 7) == "CLIMO60") {
+    if (c.item(i).sub(1, 7) == Word("CLIMO30") || c.item(i).sub(1, 7) == Word("CLIMO60")) {
       // Items to the left of the marker read the data file again.
       S.ICLIMFLG = ICLMSEL = 0;
       continue;
@@ -960,12 +960,12 @@ void run_times_and_levels(ExecCtx& c, GroupRun& g, SectionRun& sect, int& n, std
           break;
         }
         section_sample(sect, c, c.l, g.failed);
-        if (!g.failed && !sect.keep && c.item(1) == "XLBB") break;  // the first level only
+        if (!g.failed && !sect.keep && c.item(1) == Word("XLBB")) break;  // the first level only
         section_progress();
       }
     }
     // "XLBL": only the first hour is evaluated.
-    if (sect.any() && c.item(1) == "XLBL") break;
+    if (sect.any() && c.item(1) == Word("XLBL")) break;
   }
 }
 
@@ -1080,7 +1080,7 @@ void DOIT(std::span<Item> items, std::span<char> delims, int item_count,
   }
   // A line asking for a dump starts the run's GRIDS.OUT before anything of
   // it is evaluated (a macro line, a repeated line).
-  const auto dump_word = [](const Item& it) { return it == "DUMP"; };
+  const auto dump_word = [](const Item& it) { return it == Word("DUMP"); };
   if (std::any_of(line_items.begin(), line_items.end(), dump_word) ||
       std::any_of(items.begin(), items.end(), dump_word))
     begin_grid_dump();

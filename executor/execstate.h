@@ -8,6 +8,7 @@
 
 #include "common/gridstack.h"
 #include "common/text.h"
+#include "executor/words.h"
 
 namespace zv {
 
@@ -129,7 +130,7 @@ struct ExecCtx {
   bool group_root() {
     for (int k = i - 1; k >= 1; --k) {
       if (delim(k) == '&') return true;
-      if (!(item(k) == "DUMP")) return false;
+      if (!(item(k) == Word("DUMP"))) return false;
     }
     return true;
   }

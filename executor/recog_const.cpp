@@ -115,8 +115,8 @@ bool arithmetic_word(std::string_view w) {
 // Constant c of the arithmetic words: negated for subtraction, inverted for
 // division (a divisor of magnitude at most `tiny` is refused).
 bool prepare_constant(std::string_view op, float& k, float tiny) {
-  if (op == "SSBC" || op == "VSBC") k = -k;
-  if (op == "SDVC" || op == "VDVC") {
+  if (op == Word("SSBC") || op == Word("VSBC")) k = -k;
+  if (op == Word("SDVC") || op == Word("VDVC")) {
     if (std::fabs(k) <= tiny) return false;
     k = 1.0f / k;
   }
@@ -141,7 +141,7 @@ Operand check_operand(ExecCtx& c, std::string_view op, int need, float& k, Rc& f
     const int at = c.i - 1;  // the word
     std::string form, before;
     int from = 1;
-    if (at > 1 && c.item(1) == "DUMP") {
+    if (at > 1 && c.item(1) == Word("DUMP")) {
       form = "DUMP ";
       from = 2;
     }
@@ -173,7 +173,7 @@ Rc two_item_words(ExecCtx& c, int k) {
   float v = 0;
   Rc fail = Rc::Fail;
   if (k == c.i - 2) {
-    if (!(word == "GTLT")) return Rc::NotMine;
+    if (!(word == Word("GTLT"))) return Rc::NotMine;
     float lo = 0, hi = 0;
     if (!read_real(c.item(c.i - 1).view(), lo)) return refuse(not_a_number(op, c.item(c.i - 1).view()));
     if (!read_real(it.view(), hi)) return refuse(not_a_number(op, it.view()));
@@ -187,7 +187,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 2;
     return Rc::Next;
   }
-  if (op == "SLIN") {
+  if (op == Word("SLIN")) {
     int lv = 0;
     if (!read_int(it.view(), lv)) return refuse(not_a_number(op, it.view()));
     LSECTMOD.LSECTON = true;
@@ -195,21 +195,21 @@ Rc two_item_words(ExecCtx& c, int k) {
     c.skip = 1;
     return Rc::Next;
   }
-  if (op == "GRTN" || op == "LSTN" || op == "GTNE" || op == "LTNE") {
+  if (op == Word("GRTN") || op == Word("LSTN") || op == Word("GTNE") || op == Word("LTNE")) {
     if (!read_real(it.view(), v)) return refuse(not_a_number(op, it.view()));
     if (c.masked) {
       // A term's strict bounds at 0 stay 0: the point 0 counts as inside.
-      if (op == "GRTN") MASKVAL.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
-      if (op == "LSTN") MASKVAL.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
-      if (op == "GTNE") MASKVAL.VMN = v;
-      if (op == "LTNE") MASKVAL.VMX = v;
+      if (op == Word("GRTN")) MASKVAL.VMN = v == 0.0f ? 0.0f : v + 0.00001f;
+      if (op == Word("LSTN")) MASKVAL.VMX = v == 0.0f ? 0.0f : v - 0.00001f;
+      if (op == Word("GTNE")) MASKVAL.VMN = v;
+      if (op == Word("LTNE")) MASKVAL.VMX = v;
       c.skip = 1;
       return Rc::Next;
     }
-    if (op == "GRTN") CONINT.VMN = v + 0.00001f;
-    if (op == "LSTN") CONINT.VMX = v - 0.00001f;
-    if (op == "GTNE") CONINT.VMN = v;
-    if (op == "LTNE") CONINT.VMX = v;
+    if (op == Word("GRTN")) CONINT.VMN = v + 0.00001f;
+    if (op == Word("LSTN")) CONINT.VMX = v - 0.00001f;
+    if (op == Word("GTNE")) CONINT.VMN = v;
+    if (op == Word("LTNE")) CONINT.VMX = v;
     c.skip = 1;
     return Rc::Next;
   }
@@ -225,13 +225,13 @@ Rc two_item_words(ExecCtx& c, int k) {
     name_result(c, op, vector_word(op) ? 2 : 1);
     return Rc::Next;
   }
-  if (op == "RGTN" || op == "RLTN" || op == "MGTN" || op == "MLTN") {
+  if (op == Word("RGTN") || op == Word("RLTN") || op == Word("MGTN") || op == Word("MLTN")) {
     switch (check_operand(c, op, 1, v, fail)) {
       case Operand::NotMine: return Rc::NotMine;
       case Operand::Fail: return fail;
       case Operand::Take: break;
     }
-    int mode = (op == "RLTN" || op == "MLTN") ? -1 : 1;
+    int mode = (op == Word("RLTN") || op == Word("MLTN")) ? -1 : 1;
     if (op[0] == 'M') mode *= 10;
     GRPLAC(stack_plane(c.stack, c.depth, c.nx, c.ny), c.nx, c.ny, 1,
            static_cast<std::int16_t>(c.nx), 1, static_cast<std::int16_t>(c.ny), v,
@@ -252,7 +252,7 @@ Rc two_item_words(ExecCtx& c, int k) {
     name_result(c, word.trimmed(), 2);
     return Rc::Next;
   }
-  if (op == "SYSRWIND") {
+  if (op == Word("SYSRWIND")) {
     if (c.depth < 2) return Rc::Fail;
     S.CSYSPRM = it.view();
     std::vector<float> u(stack_plane(c.stack, c.depth - 1, c.nx, c.ny),
@@ -271,10 +271,10 @@ Rc two_item_words(ExecCtx& c, int k) {
     name_result(c, op, 2);
     return Rc::Next;
   }
-  if (op == "GWFS" || op == "GWFV") {
+  if (op == Word("GWFS") || op == Word("GWFV")) {
     int waves = 0;
     const bool number = read_int(it.sub(1, 2), waves);
-    const int need = op == "GWFV" ? 2 : 1;
+    const int need = op == Word("GWFV") ? 2 : 1;
     if (c.depth < need) return number ? Rc::Fail : Rc::NotMine;
     if (!number) return refuse(not_a_number(op, it.view()));
     c.skip = 1;
@@ -312,8 +312,8 @@ Rc two_item_words(ExecCtx& c, int k) {
 // below it; the tendencies per second of the hour pair.
 Rc difference_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
-  const bool vec = it == "VDIF" || it == "VTND";
-  if (!vec && !(it == "SDIF" || it == "STND")) return Rc::NotMine;
+  const bool vec = it == Word("VDIF") || it == Word("VTND");
+  if (!vec && !(it == Word("SDIF") || it == Word("STND"))) return Rc::NotMine;
   int st = 0;
   if (vec) {
     VSUMDF(c.stack, c.nx, c.ny, c.depth, -1, 1, c.nx, 1, c.ny, st);
@@ -321,7 +321,7 @@ Rc difference_words(ExecCtx& c) {
     SSUMDF(c.stack, c.nx, c.ny, c.depth, -1, 1, c.nx, 1, c.ny, st);
   }
   if (st != 0) return Rc::Fail;
-  if (it == "VTND" || it == "STND") {
+  if (it == Word("VTND") || it == Word("STND")) {
     const float h = static_cast<float>(GRIDHDR.FHRS[1] - GRIDHDR.FHRS[0]) * 3600.0f;
     const float k = std::fabs(h) > 0.001f ? 1.0f / h : 1.0f;
     for (int p = 0; p < (vec ? 2 : 1); ++p) {
@@ -358,16 +358,16 @@ Rc rec_constant_operands(ExecCtx& c) {
   const int i = c.i;
   if (i >= 3) {
     int k = i - 2;
-    if (c.item(k) == "GTLT") k = i - 3;
+    if (c.item(k) == Word("GTLT")) k = i - 3;
     float plat = 0, plon = 0;
-    if (k >= 1 && c.item(k) == "DIST" && read_coordinate(c.item(i - 1).view(), plat) &&
+    if (k >= 1 && c.item(k) == Word("DIST") && read_coordinate(c.item(i - 1).view(), plat) &&
         read_coordinate(c.item(i).view(), plon)) {
       EXECST.CLEFTOP = "DIST";
       return distance_grid(c, plat, plon, 2);
     }
   }
   if (i < 2) return Rc::NotMine;
-  const int k = (i >= 3 && c.item(i - 2) == "GTLT") ? i - 2 : i - 1;
+  const int k = (i >= 3 && c.item(i - 2) == Word("GTLT")) ? i - 2 : i - 1;
   return two_item_words(c, k);
 }
 

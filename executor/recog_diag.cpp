@@ -704,7 +704,7 @@ bool transform(ExecCtx& c, const DiagRoutine& r, std::initializer_list<int> plan
 Rc parcel_words(ExecCtx& c, const Item& it) {
   if (SECTDEF.ITIMST == 1) return Rc::NotMine;
   const bool lcl = is(it, "TLCL") || is(it, "PLCL");
-  if (!lcl && it != "DWPT" && it != "CNVT") return Rc::NotMine;
+  if (!lcl && it != Word("DWPT") && it != Word("CNVT")) return Rc::NotMine;
   const int d0 = c.depth;
   if (!room(c, d0 + SCRATCH)) return failed(c);
   const auto& H = g_diag_hooks;

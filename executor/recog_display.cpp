@@ -85,9 +85,9 @@ Rc last_planes(ExecCtx& c, int d) {
 // them, the frame, sign and high/low words are passed over, "CINX" only
 // clears the call's flag.
 Rc masked_display_words(const Item& it) {
-  if (it == "RCLR") return Rc::NotMine;
-  if (it == "SCLR" || it == "DPOS" || it == "DNEG" || is_extremum_word(it)) return Rc::Next;
-  if (it == "CINX") {
+  if (it == Word("RCLR")) return Rc::NotMine;
+  if (it == Word("SCLR") || it == Word("DPOS") || it == Word("DNEG") || is_extremum_word(it)) return Rc::Next;
+  if (it == Word("CINX")) {
     EXECST.ICISV = 0;
     return Rc::Next;
   }
@@ -97,7 +97,7 @@ Rc masked_display_words(const Item& it) {
 }  // namespace
 
 bool is_last_word(const Item& it) {
-  return it == "LAST" || (it.sub(1, 3) == "LST" && it[3] >= '1' && it[3] <= '9');
+  return it == Word("LAST") || (it.sub(1, 3) == "LST" && it[3] >= '1' && it[3] <= '9');
 }
 
 namespace {
@@ -118,27 +118,27 @@ Rc display_words(ExecCtx& c) {
   const Item& it = c.item(c.i);
   if (c.masked) {
     const Rc r = masked_display_words(it);
-    if (r != Rc::NotMine || it == "RCLR") return r;
+    if (r != Rc::NotMine || it == Word("RCLR")) return r;
   }
-  if (it == "CISV") {
+  if (it == Word("CISV")) {
     EXECST.ICISV = 1;
     return Rc::Next;
   }
-  if (it == "CINX") {
+  if (it == Word("CINX")) {
     EXECST.ICISV = 0;
     DSPSET.CINTRQ = 0.0f;
     return Rc::Next;
   }
-  if (it == "RCLR") {
+  if (it == Word("RCLR")) {
     frame_return_to(EXECST.IFRSAV);
     return Rc::Next;
   }
-  if (it == "XWID" || it == "XNRO") {
+  if (it == Word("XWID") || it == Word("XNRO")) {
     if (!plan_view()) return Rc::EndPen;
-    SECTDEF.IPT50 = it == "XWID" ? 1 : 0;
+    SECTDEF.IPT50 = it == Word("XWID") ? 1 : 0;
     return Rc::Next;
   }
-  if (it == "SCLR") {
+  if (it == Word("SCLR")) {
     EXECST.IFRSAV = c.frame_entry;
     return Rc::Next;
   }
@@ -147,7 +147,7 @@ Rc display_words(ExecCtx& c) {
     EXECST.COPTDQ = it.sub(1, 8);
     return Rc::Next;
   }
-  if (it == "DUMP") {
+  if (it == Word("DUMP")) {
     IDUMP = 1;
     return Rc::Next;
   }
@@ -155,22 +155,22 @@ Rc display_words(ExecCtx& c) {
     c.extremum = it.sub(1, 4);
     return Rc::Next;
   }
-  if (it == "NCLB") {
+  if (it == Word("NCLB")) {
     CNTSET.CINT = 9.9E31f;
     return Rc::Next;
   }
-  if (it == "NLBL") {
+  if (it == Word("NLBL")) {
     c.label_flag = 0;
     return Rc::Next;
   }
-  if (it == "CONT" && c.i == 1) return continuation(c);
-  if (it == "LAST") return last_grids(c);
+  if (it == Word("CONT") && c.i == 1) return continuation(c);
+  if (it == Word("LAST")) return last_grids(c);
   // One digit: a longer word (LST12) would keep its first digit's grids.
   if (is_last_word(it) && it.trimmed().size() > 4)
     return refuse_word("WORD " + std::string(it.trimmed()) + " IS NO COUNT OF KEPT GRIDS: WRITE LST1 TO LST9");
   if (is_last_word(it)) return last_planes(c, it[3] - '0');
-  if (it == "MAP " || it == "EMAP") {
-    if (it == "EMAP") PLOTS();
+  if (it == Word("MAP ") || it == Word("EMAP")) {
+    if (it == Word("EMAP")) PLOTS();
     g_exec_hooks.dumpmp();
     // Alone the word ends the group; after other items the group goes on.
     return c.i == 1 ? Rc::EndReset : Rc::Next;

@@ -169,14 +169,14 @@ Rc point_displays(ExecCtx& c) {
   int st = 0;
   if (word_in(it, SOUNDING_WORDS)) {
     g_exec_hooks.clrscrn();
-    if (it == "SKEW" || it == "STUV") {
-      st = g_exec_hooks.skewt(stack, c.nx, c.ny, arg, it == "SKEW" ? 1 : 2);
-    } else if (it == "TEPH") {
+    if (it == Word("SKEW") || it == Word("STUV")) {
+      st = g_exec_hooks.skewt(stack, c.nx, c.ny, arg, it == Word("SKEW") ? 1 : 2);
+    } else if (it == Word("TEPH")) {
       st = g_exec_hooks.tephigram(stack, c.nx, c.ny, arg);
     } else {
       st = g_exec_hooks.hodograph(stack, c.nx, c.ny, arg);
     }
-  } else if (it == "BUFK") {
+  } else if (it == Word("BUFK")) {
     st = g_exec_hooks.bufkit(stack, c.nx, c.ny, answer);
   } else {
     drop_placeholder(c);
@@ -207,20 +207,20 @@ Rc rec_first_item(ExecCtx& c) {
     frame_back();
     return Rc::EndCleanup;
   }
-  if (it == "FULG" || it == "NRMG") {
-    LFULG = it == "FULG";
+  if (it == Word("FULG") || it == Word("NRMG")) {
+    LFULG = it == Word("FULG");
     SUBSET();
     return Rc::EndCleanup;
   }
-  if (it == "POPT") {
+  if (it == Word("POPT")) {
     g_page_hooks.setpopt(c.n >= 2 ? c.item(2).view() : std::string_view(), 1);
     return Rc::EndPen;
   }
-  if (it == "LSVG") {
+  if (it == Word("LSVG")) {
     g_page_hooks.lstsvg();
     return Rc::EndPen;
   }
-  if (it == "SVMP") {
+  if (it == Word("SVMP")) {
     LSDMAP(0);
     return Rc::EndPen;
   }
@@ -255,7 +255,7 @@ Rc words_after_first_command(ExecCtx& c) {
   const Item& it = c.item(1);
   const bool step =
       word_in(it, LEVEL_STEP_WORDS) || word_in(it, LAYER_STEP_WORDS) || word_in(it, HOUR_STEP_WORDS);
-  if (!step && !(it == "PLAN")) return Rc::NotMine;
+  if (!step && !(it == Word("PLAN"))) return Rc::NotMine;
   std::string rest;
   for (int k = 2; k <= c.n; ++k) {
     if (c.item(k).is_blank()) continue;
@@ -281,7 +281,7 @@ Rc rec_mode_words(ExecCtx& c) {
   } else if (word_in(it, TIME_SECTION_WORDS)) {
     r = section_words(c, false);
   } else if (word_in(it, PLAN_WORDS)) {
-    r = plan_words(c, it == "AREA");
+    r = plan_words(c, it == Word("AREA"));
   }
   if (r != Rc::NotMine && r != Rc::Next) return r;
   const Rc p = point_displays(c);
@@ -309,7 +309,7 @@ Rc rec_text_words(ExecCtx& c) {
   Item& it = c.item(1);
   int page = 0;
   if (!word_in(it, TEXT_WORDS)) return Rc::NotMine;
-  if (it == "TEXT") {
+  if (it == Word("TEXT")) {
     EXECST.CITEM = "TXT";
     page = 1;
   } else if (it.sub(1, 3) == "TXT" || it.sub(1, 3) == "LTX") {

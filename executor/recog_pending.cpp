@@ -46,24 +46,24 @@ void rotate_on_section(ExecCtx& c, int first_word) {
 
 Rc rotation_words(ExecCtx& c, const Item& it) {
   const int d0 = c.depth;
-  if (it == "XREL" || it == "EREL") {
+  if (it == Word("XREL") || it == Word("EREL")) {
     if (d0 < 2)
       return too_few(c, "  ----------  TOO FEW ARRAY FOR XREL ----------",
                      "---  TOO FEW ARRAY FOR XREL ---");
-    if (it == "XREL") rotate_on_section(c, 0);
+    if (it == Word("XREL")) rotate_on_section(c, 0);
     else if (SECTDEF.ITIMST != 1) rotate_on_section(c, 5);
     return taken(c);
   }
   const bool vcr = it.sub(1, 3) == "VCR";
   const bool ocr = it.sub(1, 3) == "OCR";
-  if (it == "TANG" || it == "VTNG" || vcr || ocr) {
+  if (it == Word("TANG") || it == Word("VTNG") || vcr || ocr) {
     if (d0 < 2)
       return too_few(c, "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ",
                      "---  TOO FEW ARRAY FOR TANG/VTNG  ---");
     rotate_on_section(c, 0);
-    if (it == "VTNG") {
+    if (it == Word("VTNG")) {
       ACONST(P(c, d0), c.nx, c.ny, 0.0f);
-    } else if (it == "TANG") {
+    } else if (it == Word("TANG")) {
       c.depth = s16(d0 - 1);
     } else {
       // The vertical component is the upward motion -omega in hPa/s (every
@@ -82,12 +82,12 @@ Rc rotation_words(ExecCtx& c, const Item& it) {
     }
     return taken(c);
   }
-  if (it == "NORM" || it == "VNRM") {
+  if (it == Word("NORM") || it == Word("VNRM")) {
     if (d0 < 2)
       return too_few(c, "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ ",
                      "---  TOO FEW ARRAY FOR NORM/VNRM  ---");
     rotate_on_section(c, 0);
-    if (it == "VNRM") {
+    if (it == Word("VNRM")) {
       ACONST(P(c, d0 - 1), c.nx, c.ny, 0.0f);
     } else {
       c.depth = s16(d0 - 1);
@@ -169,20 +169,20 @@ Rc rec_geometry_words(ExecCtx& c) {
     set_stknam(c.stack, c.depth, it.trimmed());
     return taken(c);
   }
-  if (it == "DIST") {
+  if (it == Word("DIST")) {
     const Rc r = distance_grid(c, SECTDEF.XLAT1, SECTDEF.XLON1, 0);
     if (r == Rc::Next) c.activity = 205;
     return r;
   }
   if (Rc r = storage_words(c, it); r != Rc::NotMine) return r;
-  if (it == "VECR") {
+  if (it == Word("VECR")) {
     if (d0 < 2)
       return too_few(c, "  ----------  TOO FEW ARRAY FOR VECR ----------",
                      "---  TOO FEW ARRAY FOR VECR ---");
     return taken(c);
   }
   // "WAIT": the call ends at once, nothing displayed and nothing reset.
-  if (it == "WAIT") return Rc::EndCleanup;
+  if (it == Word("WAIT")) return Rc::EndCleanup;
   return Rc::NotMine;
 }
 

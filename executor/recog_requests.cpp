@@ -11,21 +11,21 @@ Rc rec_display_requests(ExecCtx& c) {
   if (c.masked) return Rc::NotMine;
   Item& it = c.item(c.i);
   if (!word_in(it, DISPLAY_REQUEST_WORDS)) return Rc::NotMine;
-  if (it == "STID" || it == "STIDU") {
-    c.req_stid = it == "STID" ? 1 : 2;
+  if (it == Word("STID") || it == Word("STIDU")) {
+    c.req_stid = it == Word("STID") ? 1 : 2;
     // Without an operand "STIDU" names no custom station file.
     if (c.req_stid == 2 && !c.stidu_named) CSTNFIL.blank();
     c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
     c.activity = 205;
     return Rc::Display;
   }
-  if (it == "STWX" || it == "FRNT") {
+  if (it == Word("STWX") || it == Word("FRNT")) {
     c.depth = static_cast<std::int16_t>(c.depth + 1);  // placeholder
-    (it == "STWX" ? c.req_stwx : c.req_frnt) = true;
+    (it == Word("STWX") ? c.req_stwx : c.req_frnt) = true;
     c.activity = 205;
     return Rc::Next;
   }
-  if (it == "TRAJ" && c.i != 1) {
+  if (it == Word("TRAJ") && c.i != 1) {
     c.depth = static_cast<std::int16_t>(c.depth + 1);
     c.activity = 205;
     return Rc::Next;

@@ -141,7 +141,7 @@ bool is_file_word(const Item& it) {
 // "STIDU NAME": the operand names the custom station file and then triggers
 // the station display itself.
 void take_stidu_operand(ExecCtx& c) {
-  if (c.i < 2 || c.item(c.i - 1).sub(1, 5) != "STIDU") return;
+  if (c.i < 2 || c.item(c.i - 1).sub(1, 5) != Word("STIDU")) return;
   const std::string_view name = c.item(c.i).trimmed();
   if (plain_station_name(name)) {
     CSTNFIL = name;
@@ -204,7 +204,7 @@ Rc rec_first_item_stepping(ExecCtx& c) {
     step_hour(it, true);
     return Rc::EndCleanup;
   }
-  if (it == "HOUR") {
+  if (it == Word("HOUR")) {
     if (float* p = stack_plane_or_null(c, c.depth + 1)) ACONST(p, c.nx, c.ny, hour_value(1));
     return Rc::EndCleanup;
   }
@@ -231,13 +231,13 @@ Rc rec_stepping_words(ExecCtx& c) {
     step_level(dir, nstep);
   } else if (word_in(it, LAYER_STEP_WORDS)) {
     set_layer(nstep);
-  } else if (it == "LVL0") {
+  } else if (it == Word("LVL0")) {
     GRIDHDR.LEVEL = c.level_start;
     LVLTIM.LVLCUR = GRIDHDR.LEVEL;
   } else if (word_in(it, HOUR_STEP_WORDS)) {
     // Said once, not at every hour or level of a section.
     step_hour(it, c.t <= 1 && c.l <= 1);
-  } else if (it == "HOUR") {
+  } else if (it == Word("HOUR")) {
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) {
       logline("DOIT: GRID STACK FULL, HOUR NOT PUSHED");
@@ -261,8 +261,8 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
   const int cap = static_cast<int>(std::min<std::size_t>({c.items.size(), c.delims.size(), 32767}));
   for (int i = n; i >= 1; --i) {
     const Item w = c.item(i);
-    if (w == "CLIMO30" || w == "ANOMLY30") EXECST.ICLIMFLG = ICLMSEL = 1;
-    if (w == "CLIMO60" || w == "ANOMLY60") EXECST.ICLIMFLG = ICLMSEL = 2;
+    if (w == Word("CLIMO30") || w == Word("ANOMLY30")) EXECST.ICLIMFLG = ICLMSEL = 1;
+    if (w == Word("CLIMO60") || w == Word("ANOMLY60")) EXECST.ICLIMFLG = ICLMSEL = 2;
     if (!expand) continue;
     const bool ly = word_in(w, LAYER_OPERATOR_WORDS);
     const bool tm = word_in(w, TIME_OPERATOR_WORDS);
@@ -276,7 +276,7 @@ Rc rec_rewrite_levels(ExecCtx& c, bool expand) {
       return Rc::EndAbandon;
     }
     if (anomaly) {
-      c.item(m + 1) = w == "ANOMLY30" ? "CLIMO30" : "CLIMO60";
+      c.item(m + 1) = w == Word("ANOMLY30") ? "CLIMO30" : "CLIMO60";
     } else {
       c.item(m + 1) = ly ? "LVL2" : "FHR2";
       c.item(last) = ly ? "LVL1" : "FHR1";
@@ -299,7 +299,7 @@ Rc rec_replace_words(ExecCtx& c) {
   Item& it = c.item(c.i);
   if (word_in(it, SECTION_AXIS_WORDS)) {
     // The position grid that runs along (or across) the cross section.
-    it = section_axis_word(it == "XLTN");
+    it = section_axis_word(it == Word("XLTN"));
     EXECST.CITEM = it.view();
     EXECST.CITEM8 = it.sub(1, 8);
     return Rc::NotMine;

@@ -23,6 +23,7 @@
 #include "common/sectpts.h"
 #include "executor/marks.h"
 #include "executor/recognisers.h"
+#include "executor/words.h"
 #include "kernels/gridops.h"
 #include "kernels/stackwrap.h"
 #include "plot/regrid/xsect.h"
@@ -61,15 +62,15 @@ bool section_size(int& ncol, int& nrow) {
 // The grid in plane k holds longitudes: the geometry grid of the word
 // "ALON" (also what "XLTN" and "XLNT" become along an east-west section).
 bool longitude_plane(const ExecCtx& c, int k) {
-  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALON";
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == Word("ALON");
 }
 
 bool latitude_plane(const ExecCtx& c, int k) {
-  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "ALAT";
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == Word("ALAT");
 }
 
 bool hour_plane(const ExecCtx& c, int k) {
-  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == "HOUR";
+  return k >= 1 && k <= GridStack::MAXNAMES && c.stack.STKNAM[k - 1].trimmed() == Word("HOUR");
 }
 
 // The difference b - a of two longitudes brought within half a turn.
@@ -87,7 +88,7 @@ double turn_difference(double b, double a) { return b - a - 360.0 * std::round((
 void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
   if (SECTDEF.ITIMST != 1 || k < 1 || k > GridStack::MAXNAMES) return;
   const std::string_view name = c.stack.STKNAM[k - 1].trimmed();
-  const bool lat = name == "ALAT", lon = name == "ALON", level = name == "PRES";
+  const bool lat = name == Word("ALAT"), lon = name == Word("ALON"), level = name == "PRES";
   if (!lat && !lon && !level) return;
   std::span<const float> plat, plon;
   if (!current_cross_positions(plat, plon)) return;
@@ -220,7 +221,7 @@ SectionRun section_begin(const Item& item1, const Item& last, int macro) {
   s.levels = SECTDEF.ICRSST != 1;
   s.ntim = s.time ? std::clamp(LVLTIM.NTIM, 1, 1000) : 1;
   s.nlev = std::clamp(SECTDEF.ICRSST, 1, 1000);
-  s.keep = s.any() && (last == "LAST" || (is_last_word(last) && macro != 1));
+  s.keep = s.any() && (last == Word("LAST") || (is_last_word(last) && macro != 1));
   s.pv_layers = s.levels && pv_layer_word(item1);
   s.layer_saved[0] = GRIDHDR.LAYER[0];
   s.layer_saved[1] = GRIDHDR.LAYER[1];
@@ -312,7 +313,7 @@ void dump_grid(ExecCtx& c, const float* grid, int nx, int ny, int plane) {
   if (field.empty() && k < c.depth && c.depth <= GridStack::MAXNAMES) field = c.stack.STKNAM[c.depth - 1].trimmed();
   // The group's first item that is not the dump request itself.
   for (std::size_t j = 0; field.empty() && j < n; ++j)
-    if (!c.items[j].is_blank() && !(c.items[j] == "DUMP")) field = c.items[j].trimmed();
+    if (!c.items[j].is_blank() && !(c.items[j] == Word("DUMP"))) field = c.items[j].trimmed();
   // A fetched field is described with the level and hours it was fetched
   // with (DUMP HGHT 500 TEMP 850 fetches TEMP 850 first).
   const FetchedSelectionScope selection(c.stack.fetched_header(k));
@@ -336,10 +337,10 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
   const Item& first = c.item(1);
   std::span<float> u = xs_plane(0).first(npl), v = xs_plane(1).first(npl);
   if (depth == 1) {
-    if (first == "XLBL") {
+    if (first == Word("XLBL")) {
       XLFTCL(xs_plane(0), ncol, counter(1), nrow);
       if (S.COPTDQ == "MXN") S.COPTDQ = "DATA";
-    } else if (first == "XLBB") {
+    } else if (first == Word("XLBB")) {
       XBTMRW(xs_plane(0), ncol, counter(1), nrow);
       if (S.COPTDQ == "MXN") S.COPTDQ = "DATO";
     }
@@ -356,7 +357,7 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     if (no_value(u) && refused_empty(s, c, 1)) return SectionShow::NoData;
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());
-    const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == "XLBL" || first == "XLBB";
+    const bool values_shown = how.starts_with("DAT") || how.starts_with("BOX") || first == Word("XLBL") || first == Word("XLBB");
     if (!values_shown && !no_value(u) && rows_with_values(u, ncol, nrow) < 2 && refused_empty(s, c, 1, true))
       return SectionShow::NoData;
     // The labels of a longitude or latitude row read as the map's; only for

@@ -71,6 +71,10 @@ struct TableWord {
   }
   // The item is the word (for a pattern: matches it).
   bool matches(const Item& it) const { return word_matches(it, w); }
+  // An item, or a text taken from one, compared with the word as with its
+  // plain text (`it == Word("DUMP")`, `op != Word("SSBC")`).
+  friend bool operator==(const Item& it, const TableWord& t) { return it == t.w; }
+  friend bool operator==(std::string_view s, const TableWord& t) { return s == t.w; }
 };
 
 // --- Group, mode and point words (item 1) --------------------------------
@@ -224,5 +228,20 @@ inline constexpr std::string_view DIAGNOSTIC_WORDS[] = {
     "PLCL",    "DWPT",    "CNVT",    "STAB",   "IMAS",    "VTMK",   "TTHE",    "TPC*",
     "CPC*",    "LPC*",    "THCK",    "TWND",   "CFA",     "WFA",    "CSI",     "PSI",
     "MAUL",    "WKMAUL",  "PVCT"};
+
+// A word of any table, for the places that name a word outside the
+// recogniser of its family (or a field name the tables hold): it does not
+// compile when no table holds the word.
+using Word = TableWord<
+    FIRST_ITEM_WORDS, ANIMATION_WORDS, SEA_LEVEL_WORDS, CROSS_SECTION_WORDS, TIME_SECTION_WORDS, PLAN_WORDS,
+    POINT_DISPLAY_WORDS, SOUNDING_WORDS, TEXT_WORDS, SECTION_LABEL_WORDS, EXTREMUM_WORDS, DATA_OPTION_WORDS,
+    DISPLAY_OPTION_WORDS, DISPLAY_REQUEST_WORDS, PROMPTED_CONSTANT_WORDS, BOUND_WORDS, REPLACE_BOUND_WORDS,
+    CONSTANT_OPERAND_WORDS, DIFFERENCE_WORDS, FILE_STEP_WORDS, FIRST_FILE_STEP_WORDS, LEVEL_STEP_WORDS,
+    LAYER_STEP_WORDS, HOUR_STEP_WORDS, STEPPING_WORDS, LEVEL_FORM_WORDS, HOUR_WORDS, LAYER_OPERATOR_WORDS,
+    TIME_OPERATOR_WORDS, ANOMALY_WORDS, CLIMATOLOGY_WORDS, SECTION_AXIS_WORDS, ROTATION_WORDS, GEOMETRY_WORDS,
+    STORAGE_WORDS, GEOMETRY_ROW_WORDS, STACK_OPERATOR_WORDS, GRID_STATISTIC_WORDS, GRID_FUNCTION_WORDS,
+    VECTOR_STYLE_WORDS, LINE_PATTERN_WORDS, CONTOUR_MODE_WORDS, COLOUR_FILE_WORDS, LAYER_OPTION_WORDS,
+    TIME_OPTION_WORDS, UNIT_SYSTEM_WORDS, USER_LIST_WORDS, TRAILING_OPTION_WORDS, FLAG_WORDS,
+    CONTOUR_NUMBER_WORDS, LABEL_FORM_WORDS, LABEL_WORDS, PAGE_WORDS, DIAGNOSTIC_WORDS>;
 
 }  // namespace zv

@@ -10,6 +10,7 @@
 
 #include "common/datafile.h"
 #include "common/gdssteps.h"
+#include "common/longitude.h"
 #include "common/projection.h"
 #include "common/runlog.h"
 #include "common/text.h"
@@ -180,7 +181,7 @@ void GDS_PSTR(std::span<const float> b, Gds& k, int& status) {
   // The block's southern map runs its orientation up from the pole; a
   // description's runs down the grid in both hemispheres (NCEP's grid 28),
   // so a southern grid's description names the meridian half a turn round.
-  k[6] = gds_angle(pole < 0 ? std::fmod(east360(orient) + 180.0, 360.0) : east360(orient));
+  k[6] = gds_angle(pole < 0 ? fmod360(east360(orient) + 180.0) : east360(orient));
   k[7] = gds_length(dx);
   k[8] = gds_length(dy);
   k[9] = pole < 0 ? 128 : 0;

@@ -174,6 +174,14 @@ share_of "${GUIDE_SHARD:-}" check-guide-examples GUIDE_SHARD
 # typeset the guide), then its program and tools are BUILD's.
 "$ROOT/scripts/prepare-folder.sh" "$PICBUILD" "$WORK/base" >/dev/null || exit 1
 "$ROOT/scripts/link-program.sh" "$BUILD" "$WORK/base"
+# Every example runs on the sample runs: without them (qdxwrite not built)
+# no outcome can be checked, nor surveyed.
+for run in 26121200.SYN 26121200.CNV; do
+  if [ ! -s "$WORK/base/MODEL/$run" ]; then
+    echo "check-guide-examples: no sample run $run (build $PICBUILD/tools/qdxwrite)" >&2
+    exit 1
+  fi
+done
 # The folder of the one-line runs outside the sanitized part.
 if [ "$PARTS" -gt 1 ]; then
   cp -a "$WORK/base" "$WORK/base-pic"

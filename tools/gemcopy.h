@@ -53,7 +53,7 @@ namespace g2 {
 
 inline std::int64_t micro(double deg) { return static_cast<std::int64_t>(std::llround(deg * 1e6)); }
 inline std::uint64_t micro_east(double lon_east) {
-  double l = std::fmod(lon_east, 360.0);
+  double l = fmod360(lon_east);
   if (l < 0) l += 360.0;
   return static_cast<std::uint64_t>(std::llround(l * 1e6));
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 #include "support/weisman_klemp.h"
 #include "tools/qdxgeometry.h"
@@ -55,7 +56,7 @@ inline constexpr int WARM_I = 16, WARM_J = 10;
 
 inline constexpr double PI = 3.14159265358979323846;
 inline constexpr double RAD = PI / 180.0;
-inline constexpr double G = 9.80665, RD = 287.05, RE = 6371200.0, OMEGA = 7.292e-5;
+inline constexpr double G = 9.80665, RD = 287.05, RE = 6371200.0;
 
 inline double lon_of(int i) { return LON1 + STEP * i; }
 inline double lat_of(int j) { return LAT1 + STEP * j; }
@@ -208,8 +209,8 @@ struct Place {
 };
 inline Place place_of(double lat, double lon) {
   const double lat0 = lat_of(WARM_J), lon0 = lon_of(WARM_I);
-  const double f = 2.0 * OMEGA * std::sin(lat * RAD);
-  return {2.0 * OMEGA * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD)),
+  const double f = 2.0 * kEarthRotation * std::sin(lat * RAD);
+  return {2.0 * kEarthRotation * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD)),
           f * RE * std::cos(lat * RAD) * (lon - lon0) * RAD};
 }
 // The geopotential (m2/s2) whose geostrophic wind is the synoptic flow:

@@ -8,15 +8,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 
 namespace zv::qdxgeometry {
 
-inline constexpr double OMEGA = 7.292e-5;
 inline constexpr double RAD = 3.14159265358979323846 / 180.0;
-
-// Metres of one degree of latitude, as the converter counts them.
-inline constexpr double METRES_PER_DEGREE = 111111.11;
 
 // Adds "DMAP", "FFFF" and "EDIR" for points at lat (degrees): distance(k)
 // the grid distance of point k, turn(k) its wind turn in degrees.
@@ -26,7 +23,7 @@ void add(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, D
   std::vector<float> dmap(np), ffff(np), edir(np);
   for (std::size_t k = 0; k < np; ++k) {
     dmap[k] = static_cast<float>(distance(k));
-    ffff[k] = static_cast<float>(2 * OMEGA * std::sin(lat[k] * RAD));
+    ffff[k] = static_cast<float>(2 * kEarthRotation * std::sin(lat[k] * RAD));
     edir[k] = static_cast<float>(turn(k));
   }
   fields.push_back({"DMAP", " SFC", 0, std::move(dmap)});
@@ -38,7 +35,7 @@ void add(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, D
 // along a row is step degrees of the latitude circle; winds are already
 // east and north components.
 inline void add_latlon(std::vector<zv::qdxw::Field>& fields, const std::vector<double>& lat, double step) {
-  add(fields, lat, [&](std::size_t k) { return step * METRES_PER_DEGREE * std::cos(lat[k] * RAD); },
+  add(fields, lat, [&](std::size_t k) { return step * kMetresPerDegree * std::cos(lat[k] * RAD); },
       [](std::size_t) { return 0.0; });
 }
 

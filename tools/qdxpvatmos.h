@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "tools/qdxatmos.h"
 
 namespace zv::qdxpvatmos {
@@ -19,7 +20,6 @@ namespace zv::qdxpvatmos {
 inline constexpr double S1 = 0.04, S2 = 0.6, P0 = 160.0, W = 40.0;  // K/hPa, hPa
 inline constexpr double THETA_1000 = 300.0;                         // K
 inline constexpr double G = 9.80665, RD = 287.05, CP = 1004.6;
-inline constexpr double OMEGA = 7.292E-5;
 
 inline double stability(double p) { return S1 + (S2 - S1) * 0.5 * (1.0 + std::tanh((P0 - p) / W)); }
 
@@ -49,7 +49,7 @@ inline double height(double p) {
   return z;
 }
 
-inline double coriolis(double lat_deg) { return 2.0 * OMEGA * std::sin(lat_deg * qdxatmos::PI / 180.0); }
+inline double coriolis(double lat_deg) { return 2.0 * kEarthRotation * std::sin(lat_deg * qdxatmos::PI / 180.0); }
 
 // Potential vorticity (PV units) at p and latitude.
 inline double pv(double p, double lat_deg) { return G * coriolis(lat_deg) * stability(p) / 100.0 * 1.0E6; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth.h"
 #include "data/qdxwriter.h"
 #include "tools/qdxgeometry.h"
 
@@ -19,7 +20,6 @@ inline constexpr double RAD = PI / 180.0;
 inline constexpr double RE = 6371200.0;
 inline constexpr double G = 9.80665;
 inline constexpr double RD = 287.05;
-inline constexpr double OMEGA = 7.292e-5;
 
 // Latitude and longitude (east positive) of every point of grid 211.
 inline void lambert_211(std::vector<double>& lat, std::vector<double>& lon) {
@@ -103,7 +103,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
   for (int k = 0; k < np; ++k) {
     const double phi = s.lat[k] * RAD, p0 = 25.0 * RAD;
     mfac[k] = std::cos(p0) / std::cos(phi) * std::pow(std::tan(PI / 4 + p0 / 2) / std::tan(PI / 4 + phi / 2), n);
-    fcor[k] = std::max(2 * OMEGA * std::sin(phi), 2 * OMEGA * std::sin(10 * RAD));
+    fcor[k] = std::max(2 * kEarthRotation * std::sin(phi), 2 * kEarthRotation * std::sin(10 * RAD));
   }
   // The geometry fields a converter stores once: the grid distance is Dx
   // over the map factor, the wind turn the cone constant times the

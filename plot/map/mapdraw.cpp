@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "common/cdspknd.h"
+#include "common/longitude.h"
 #include "common/sectlines.h"
 #include "common/cfgset.h"
 #include "common/coltab.h"
@@ -382,7 +383,7 @@ bool on_map_label(float x1, float y1, float x2, float y2) {
 }
 
 std::string degree_label_text(float value, int kind) {
-  double v = std::fmod(static_cast<double>(value) + 3600.0, 360.0);
+  double v = fmod360(static_cast<double>(value) + 3600.0);
   if (v < 0) v += 360.0;
   if (v > 180.0) v -= 360.0;
   const int n = static_cast<int>(std::fabs(v) + 0.5);

@@ -173,7 +173,7 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     nret = 0;
     return;
   }
-  const double fxmax = std::fmod(rlon1 - 1 - rlon1 - dlon + 3600, 360.0) / dlon + 1;
+  const double fxmax = fmod360(rlon1 - 1 - rlon1 - dlon + 3600) / dlon + 1;
   if (dbg) logline("GDSWIZ00: FXMAX,FLONADJ = " + fmtg(fxmax));
 
   if (iopt == 1) {
@@ -248,7 +248,7 @@ MercParams merc_params(const Gds& k) {
   const int iscan = bit(k[10], 128), jscan = bit(k[10], 64);
   const int hi = iscan ? -1 : 1;
   const int hj = jscan ? 1 : -1;
-  MercParams p{rlon1, hi * (std::fmod(hi * (rlon2 - rlon1) - 1 + 3600, 360.0) + 1) / (im - 1),
+  MercParams p{rlon1, hi * (fmod360(hi * (rlon2 - rlon1) - 1 + 3600) + 1) / (im - 1),
                hj * static_cast<double>(k[12]), 0, im + 1.0, jm + 1.0, hi, Projection(mercator_grid_desc(k))};
   double x1 = 0;
   p.proj.forward(rlat1, 0, x1, p.ymap1);
@@ -271,7 +271,7 @@ void GDSWIZ01(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     for (int n = 0; n < npts; ++n) {
       const double x = xpts[n], y = ypts[n];
       if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
-        rlon[n] = static_cast<float>(std::fmod(p.rlon1 + p.dlon * (x - 1) + 3600, 360.0));
+        rlon[n] = static_cast<float>(fmod360(p.rlon1 + p.dlon * (x - 1) + 3600));
         rlat[n] = static_cast<float>(p.lat(y));
         ++nret;
         set_rot(lrot, crot, srot, n, 1, 0);
@@ -285,7 +285,7 @@ void GDSWIZ01(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     for (int n = 0; n < npts; ++n) {
       if (std::fabs(rlon[n]) <= 360 && std::fabs(rlat[n]) < 90) {
         const double x =
-            1 + p.hi * std::fmod(p.hi * (rlon[n] - p.rlon1) + 3600, 360.0) / p.dlon;
+            1 + p.hi * fmod360(p.hi * (rlon[n] - p.rlon1) + 3600) / p.dlon;
         const double y = p.row(rlat[n]);
         if (x >= 0 && x <= p.xmax && y >= 0 && y <= p.ymax) {
           xpts[n] = static_cast<float>(x);
@@ -306,7 +306,7 @@ void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, flo
   if (kgds[0] != 1 || kgds[1] < 2) return;
   const MercParams p = merc_params(kgds);
   if (iopt == 0 || iopt == 1) {
-    double elon = std::fmod(p.rlon1 + 3600 + p.dlon * (x - 1), 360.0);
+    double elon = fmod360(p.rlon1 + 3600 + p.dlon * (x - 1));
     rlat = static_cast<float>(p.lat(y));
     if (elon > 180) elon -= 360;
     if (elon < -180) elon += 360;
@@ -314,7 +314,7 @@ void GDSWIZ01QDX(const Gds& kgds, int iopt, float& x, float& y, float& rlat, flo
   } else if (iopt == -1) {
     const double elon = -rlon;
     x = static_cast<float>(
-        p.hi * std::fmod(p.hi * (elon - p.rlon1) + 3600, 360.0) / p.dlon + 1);
+        p.hi * fmod360(p.hi * (elon - p.rlon1) + 3600) / p.dlon + 1);
     y = static_cast<float>(p.row(rlat));
   }
 }
@@ -354,7 +354,7 @@ void GDSWIZ03(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   auto rot = [&](int n, double elon) {
     if (lrot != 1) return;
     if (grid_rel) {
-      const double ang = (std::fmod(elon + 3780 - orient_e, 360.0) - 180) * an * d2r;
+      const double ang = (fmod360(elon + 3780 - orient_e) - 180) * an * d2r;
       set_rot(lrot, crot, srot, n, static_cast<float>(h * std::cos(ang)),
               static_cast<float>(std::sin(ang)));
     } else {
@@ -426,7 +426,7 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
   const int iscan = bit(kgds[10], 128), jscan = bit(kgds[10], 64);
   const int hi = iscan ? -1 : 1;
   const int hj = jscan ? 1 : -1;
-  const double dlon = hi * (std::fmod(hi * (rlon2 - rlon1) - 1 + 3600, 360.0) + 1) / (im - 1);
+  const double dlon = hi * (fmod360(hi * (rlon2 - rlon1) - 1 + 3600) + 1) / (im - 1);
   // Latitudes with the poles as sentinels: alat[0] = 90, alat[jg+1] = -90.
   static double slat[2000], wlat[2000];
   static double alat[2002];
@@ -449,7 +449,7 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
         int k = static_cast<int>(std::floor(kk));
         if (k > jg) k = jg;
         const double f = kk - k;
-        rlon[n] = static_cast<float>(std::fmod(rlon1 + dlon * (x - 1) + 3600, 360.0));
+        rlon[n] = static_cast<float>(fmod360(rlon1 + dlon * (x - 1) + 3600));
         rlat[n] = static_cast<float>(alat[k] + f * (alat[k + 1] - alat[k]));
         ++nret;
         set_rot(lrot, crot, srot, n, 1, 0);
@@ -462,7 +462,7 @@ void GDSWIZ04(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     nret = 0;
     for (int n = 0; n < npts; ++n) {
       if (std::fabs(rlon[n]) <= 360 && std::fabs(rlat[n]) <= 90) {
-        const double x = 1 + hi * std::fmod(hi * (rlon[n] - rlon1) + 3600, 360.0) / dlon;
+        const double x = 1 + hi * fmod360(hi * (rlon[n] - rlon1) + 3600) / dlon;
         int k = 0;
         while (k < jg && rlat[n] < alat[k + 1]) ++k;
         const double span = alat[k] - alat[k + 1];

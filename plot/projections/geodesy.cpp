@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/earth.h"
 #include "common/ffmt.h"
 #include "common/gridnav.h"
 #include "common/lblsta.h"
@@ -96,7 +97,7 @@ void HDIST(const float* alat, const float* alon, int nc, int nr, float plat, flo
     const float dx = (alon[i] - plon) * std::cos((plat + alat[i]) * 0.00872665f);
     const float dy = alat[i] - plat;
     const float d2 = dx * dx + dy * dy;
-    if (d2 > 1e-20f) dist[i] = std::sqrt(d2) * 111111.11f;
+    if (d2 > 1e-20f) dist[i] = std::sqrt(d2) * static_cast<float>(kMetresPerDegree);
   }
   if (g_trace) logline("hdist end");
 }

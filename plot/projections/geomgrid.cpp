@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/datafile.h"
+#include "common/earth.h"
 #include "common/gdsblk.h"
 #include "common/gdssteps.h"
 #include "common/cstmap.h"
 #include "common/gridnav.h"
 #include "common/gridprojection.h"
+#include "common/longitude.h"
 #include "common/navflags.h"
 #include "common/projection.h"
 #include "common/runlog.h"
@@ -27,7 +29,7 @@ constexpr double kDtr = 0.017453292519943295;
 constexpr float kF10 = 2.5256088e-05f;  // Coriolis parameter at 10 degrees
 
 double lon_diff(double a, double b) {
-  double d = std::fmod(a - b, 360.0);
+  double d = fmod360(a - b);
   if (d > 180.0) d -= 360.0;
   if (d <= -180.0) d += 360.0;
   return d;
@@ -125,7 +127,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
     const double dxm = static_cast<double>(g.GMESHL) * 1000.0;
     double lat_step = 0, lon_step = 0;
     latlon_steps(k, lat_step, lon_step);
-    const double dxl = lon_step * 111111.11 * thin;
+    const double dxl = lon_step * kMetresPerDegree * thin;
     const double h = south(k.data()) ? -1.0 : 1.0;
     const double sinltn = std::sin(std::fabs(g.TRULAT) * kDtr);
     const bool lcc = proj == "NLCC", pst = proj == "NPST", cyl = proj == "MERC" || proj == "LTLN";
@@ -155,7 +157,7 @@ void MKLTLNGMPK(std::string_view name8, float* result, int nx, int ny, int npts,
         } else if (nxg > 1) {
           // Along the row: centred inside, one-sided at the window's ends.
           const std::size_t a = i == 0 ? p : p - 1, b = i == nxg - 1 ? p : p + 1;
-          const double fac = (a == p || b == p) ? 111111.11 : 55555.555;
+          const double fac = (a == p || b == p) ? kMetresPerDegree : kMetresPerDegree / 2;
           const double dlat = lat[b] - lat[a];
           const double cm = std::cos(0.5 * (lat[a] + lat[b]) * kDtr);
           const double dlon = lon_diff(lon[b], lon[a]) * cm;

@@ -89,7 +89,7 @@ void W3FBC5(float x, float y, float lat11, float lon11, float mesh, float orient
   double lat = 0, elon = 0;
   m.p.inverse(x - m.h + m.x11, y - m.h + m.y11, lat, elon);
   alat = static_cast<float>(lat);
-  alon = static_cast<float>(360.0 - std::fmod(elon + 360.0, 360.0));
+  alon = static_cast<float>(360.0 - fmod360(elon + 360.0));
   ierr = 0;
 }
 

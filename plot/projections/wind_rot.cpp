@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "common/gridnav.h"
+#include "common/longitude.h"
 #include "common/projection.h"
 #include "common/runlog.h"
 #include "plot/map/mapnav.h"
@@ -30,8 +31,8 @@ void GDRCTN(const float* u, const float* v, const float* ang, float* dir, int nc
         d = uu >= 0 ? 270.0f : 90.0f;
       } else {
         d = std::atan2(-uu, -vv) * kDirectionDegPerRad + ang[k];
-        if (d < 0) d = std::fmod(d, 360.0f) + 360.0f;
-        else if (d > 360) d = std::fmod(d, 360.0f);
+        if (d < 0) d = static_cast<float>(fmod360(d)) + 360.0f;
+        else if (d > 360) d = static_cast<float>(fmod360(d));
       }
       dir[k] = d;
     }

@@ -9,6 +9,7 @@
 
 #include "common/cstmap.h"
 #include "common/gdssteps.h"
+#include "common/longitude.h"
 #include "common/navflags.h"
 #include "common/runlog.h"
 #include "plot/projections/gdswiz.h"
@@ -92,7 +93,7 @@ void navigate(Gds& kgds, int iopt, int npts, float* x, float* y, float* rlon, fl
     for (int n = 0; n < npts; ++n) {
       if (x[n] != REGRID_FILL) {
         if (!wafs && dlon > 0 && std::isfinite(rlon[n]))
-          x[n] = static_cast<float>(std::fmod(std::fmod(rlon[n] - lon1, 360.0) + 360.0, 360.0) / dlon);
+          x[n] = static_cast<float>(fmod360(fmod360(rlon[n] - lon1) + 360.0) / dlon);
         x[n] += 1.0f;
       }
       if (y[n] != REGRID_FILL) y[n] += 1.0f;

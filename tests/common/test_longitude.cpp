@@ -46,6 +46,25 @@ TEST(Fmod360, SameBitsAsFmodForTheMapsArguments) {
   }
 }
 
+// A float's remainder taken in double and brought back: fmod is exact, so
+// the remainder of a float by 360 is a float and both ways give its bits.
+TEST(Fmod360, FloatRemainderTakenInDoubleIsFmodfs) {
+  std::mt19937_64 g(20261217);
+  std::uniform_real_distribution<float> lon(-4000.0f, 4000.0f), expo(-20.0f, 40.0f);
+  std::vector<float> cases = {0.0f, -0.0f, 360.0f, -360.0f, 359.99997f, 720.0f, 1e20f, -1e20f};
+  for (int i = 0; i < 200000; ++i) {
+    cases.push_back(lon(g));
+    cases.push_back(std::ldexp(lon(g) / 4000.0f, static_cast<int>(expo(g))));
+  }
+  for (float f : cases) {
+    const float mine = static_cast<float>(zv::fmod360(f)), libc = std::fmod(f, 360.0f);
+    std::uint32_t a = 0, b = 0;
+    std::memcpy(&a, &mine, 4);
+    std::memcpy(&b, &libc, 4);
+    EXPECT_EQ(a, b) << f;
+  }
+}
+
 TEST(Fmod360, NotFiniteStaysNotFinite) {
   EXPECT_TRUE(std::isnan(zv::fmod360(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_TRUE(std::isnan(zv::fmod360(std::numeric_limits<double>::infinity())));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxinv.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
 #include "support/missing.h"
@@ -188,14 +189,19 @@ std::vector<std::string> temporaries(const std::string& dir) {
 
 // What a converter leaves in the processed data folder of the run: the data
 // file, the inventory and the grid-record files, by name.  The inventory's
-// conversion number (record 1, bytes 29-32: one more for each conversion
-// of the run) is left out: a second converter adds to the first's file.
+// conversion number (record 1: one more for each conversion of the run) is
+// left out: a second converter adds to the first's file.
 std::map<std::string, std::string> kept(const zvtest::ProgDir& pd) {
   std::map<std::string, std::string> m;
   for (const auto& [rel, bytes] : tree(pd.at("MODEL")))
     if (rel.find("08020612") != std::string::npos || rel.find("2008-02-06-12") != std::string::npos) {
       m[rel] = bytes;
-      if (rel.ends_with(".INV") && bytes.size() >= 33) m[rel].replace(29, 4, 4, '\0');
+      if (rel.ends_with(".INV") && bytes.size() >= zv::qdx::INV_RECLEN) {
+        auto* r1 = reinterpret_cast<unsigned char*>(m[rel].data());
+        zv::qdx::InvFirst first = zv::qdx::decode_inv_first(r1);
+        first.generation = 0;
+        zv::qdx::encode_inv_first(first, r1);
+      }
     }
   return m;
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "data/qdxinv.h"
 #include "support/child.h"
 #include "support/ecgrid.h"
 #include "support/griddump.h"
@@ -133,11 +134,12 @@ Dumped dump(const zvtest::ProgDir& pd, const std::string& data, const std::strin
 std::set<std::string> listed_grid_files(const std::string& inv) {
   const std::string b = read_all(inv);
   std::set<std::string> names;
-  if (b.size() < 100) return names;
-  int n = 0;
-  std::memcpy(&n, b.data() + 25, 4);
-  for (int r = 2; r <= n && static_cast<std::size_t>(r) * 100 <= b.size(); ++r) {
-    std::string name = b.substr(static_cast<std::size_t>(r - 1) * 100, 25);
+  const std::size_t R = zv::qdx::INV_RECLEN;
+  if (b.size() < R) return names;
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
+  const int n = zv::qdx::decode_inv_first(u).last_header;
+  for (int r = 2; r <= n && static_cast<std::size_t>(r) * R <= b.size(); ++r) {
+    std::string name = zv::qdx::decode_inv_hour(u + static_cast<std::size_t>(r - 1) * R).grid_file;
     name.erase(name.find_last_not_of(' ') + 1);
     names.insert(name);
   }
@@ -547,18 +549,22 @@ TEST_F(ConvertRuns, ARecordThatIsNotWhatTheInventorySaysIsRefused) {
   // the records of TEMP and RELH in the hour's file
   int temp_rec = 0, relh_rec = 0;
   std::size_t temp_at = 0;
-  for (std::size_t r = 0; r + 100 <= good.size(); r += 100) {
-    int rec = 0;
-    std::memcpy(&rec, good.data() + r + 53, 4);
-    if (good.compare(r + 33, 8, "TEMP    ") == 0) temp_rec = rec, temp_at = r;
-    if (good.compare(r + 33, 8, "RELH    ") == 0) relh_rec = rec;
+  const auto field_at = [](const std::string& b, std::size_t r) {
+    return zv::qdx::decode_inv_field(reinterpret_cast<const unsigned char*>(b.data()) + r);
+  };
+  for (std::size_t r = 0; r + zv::qdx::INV_RECLEN <= good.size(); r += zv::qdx::INV_RECLEN) {
+    const zv::qdx::InvField fr = field_at(good, r);
+    if (fr.name == "TEMP    ") temp_rec = fr.record, temp_at = r;
+    if (fr.name == "RELH    ") relh_rec = fr.record;
   }
   ASSERT_GT(temp_rec, 0);
   ASSERT_GT(relh_rec, 0);
   const int flipped = temp_rec ^ relh_rec;
   ASSERT_EQ(__builtin_popcount(static_cast<unsigned>(flipped)), 1) << temp_rec << " " << relh_rec;
   std::string bad = good;
-  bad[temp_at + 53] = static_cast<char>(bad[temp_at + 53] ^ static_cast<char>(flipped));
+  zv::qdx::InvField pointed = field_at(good, temp_at);
+  pointed.record ^= flipped;
+  zv::qdx::encode_inv_field(pointed, reinterpret_cast<unsigned char*>(bad.data()) + temp_at);
   std::ofstream(inv, std::ios::binary | std::ios::trunc) << bad;
   const Dumped d = dump(pd, "08020612.L16", dump_line("TEMP SFC", 0));
   EXPECT_NE(d.status, 0);

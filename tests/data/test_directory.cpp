@@ -5,6 +5,7 @@
 #include "data/dircache.h"
 #include "data/grdopn.h"
 #include "data/dirshared.h"
+#include "data/qdxinv.h"
 #include "data/lists.h"
 #include "common/hooks_data.h"
 #include "fixture.h"
@@ -29,7 +30,9 @@ TEST(Grddrx3, InventoryRecordsCappedAt2000) {
   ASSERT_EQ(fx.write(), "");
   // Record 1 claims 2500 header records; the file holds 2600 records.
   auto inv = fx.dir.read_bytes("MODEL/2023-01-01-00/GFS.INV");
-  le::put_i32(inv.data() + 25, 2500);
+  zv::qdx::InvFirst first = zv::qdx::decode_inv_first(inv.data());
+  first.last_header = 2500;
+  zv::qdx::encode_inv_first(first, inv.data());
   inv.resize(2600 * 100, 0);
   fx.dir.write_bytes("MODEL/2023-01-01-00/GFS.INV", inv);
   ASSERT_EQ(open_name("MODEL\\23010100.GFS"), 0);

@@ -18,6 +18,7 @@
 #include "common/hooks_files.h"
 #include "common/runsta.h"
 #include "data/filestep.h"
+#include "data/qdxinv.h"
 #include "support/child.h"
 #include "support/progdir.h"
 #include "test_v12_fixture.h"
@@ -332,7 +333,10 @@ TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {
   fx.dir.write_text("MODEL/KEEP.TXT", "keep\n");
   // Record 2 of the inventory names a file outside the run folder.
   auto inv = fx.dir.read_bytes("MODEL/MODEL/2023-01-01-00/GFS.INV");
-  le::put_text(inv.data() + 100, "..\\..\\KEEP.TXT", 25);
+  unsigned char* rec2 = inv.data() + zv::qdx::INV_RECLEN;
+  zv::qdx::InvHour named = zv::qdx::decode_inv_hour(rec2);
+  named.grid_file = "..\\..\\KEEP.TXT";
+  zv::qdx::encode_inv_hour(named, rec2);
   fx.dir.write_bytes("MODEL/MODEL/2023-01-01-00/GFS.INV", inv);
   CFILESTRING = "DELETE 23010100.GFS";
   int st = -1;

@@ -1,0 +1,125 @@
+#pragma once
+// The field inventory of a QDX version 3/4 run, record by record: the one
+// encoder and decoder of its three kinds of record (docs/QDX-FORMAT.md,
+// section 6).  Every writer and reader of an inventory goes through these;
+// no other code knows where a field sits in a record.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "common/endian.h"
+#include "data/qdxfmt.h"
+
+namespace zv::qdx {
+
+// Record 1: the number of the last header record and the conversion number
+// (0 when the writer keeps none).
+struct InvFirst {
+  int last_header = 0;
+  int generation = 0;
+};
+
+// A header record: the grid-record file of one hour and the range of its
+// field records.
+struct InvHour {
+  std::string grid_file;  // as stored: 25 characters, blank-padded
+  int hour = 0;
+  int first = 0, last = 0;
+};
+
+// A field record: where the field of a name, level and hour lies in its
+// hour's grid-record file, and its check word when the record carries one.
+struct InvField {
+  std::string name;   // as stored: 8 characters
+  std::string level;  // as stored: 4 characters
+  int hour = 0;
+  bool checked = false;      // the check word's mark is there
+  std::uint32_t check = 0;   // the check word (record_check)
+  int record = 0;            // record number in the grid-record file, from 1
+  int compress = 0;          // version 4's compression flag (0: none)
+};
+
+namespace inv_layout {
+inline constexpr int TEXT = 0;          // record 1's label, a header record's file name (25 characters)
+inline constexpr int TEXT_BYTES = 25;
+inline constexpr int COUNT = 25;        // record 1: the last header record
+inline constexpr int GENERATION = 29;   // record 1: the conversion number
+inline constexpr int HOUR = 25;         // header and field records: the hour
+inline constexpr int FIRST = 29;        // header record: first field record
+inline constexpr int LAST = 33;         // header record: last field record
+inline constexpr int LEVEL = 29;        // field record: level code (4 characters)
+inline constexpr int NAME = 33;         // field record: name (8 characters)
+inline constexpr int CHECK = 41;        // field record: check word
+inline constexpr int CHECK_MARK_AT = 45;  // field record: CHECK_MARK when the check word is there
+inline constexpr int RECORD = 53;       // field record: record in the grid-record file
+inline constexpr int COMPRESS = 61;     // field record: compression flag (version 4)
+}  // namespace inv_layout
+
+inline constexpr std::string_view INV_LABEL = "ZORVANTIX INVENTORY";
+
+// The encoders fill the bytes they name of a record of INV_RECLEN bytes
+// (the caller clears it first).
+inline void encode_inv_first(const InvFirst& f, unsigned char* rec) {
+  namespace L = inv_layout;
+  le::put_text(rec + L::TEXT, INV_LABEL, L::TEXT_BYTES);
+  le::put_i32(rec + L::COUNT, f.last_header);
+  le::put_i32(rec + L::GENERATION, f.generation);
+}
+
+inline void encode_inv_hour(const InvHour& h, unsigned char* rec) {
+  namespace L = inv_layout;
+  le::put_text(rec + L::TEXT, h.grid_file, L::TEXT_BYTES);
+  le::put_i32(rec + L::HOUR, h.hour);
+  le::put_i32(rec + L::FIRST, h.first);
+  le::put_i32(rec + L::LAST, h.last);
+}
+
+inline void encode_inv_field(const InvField& f, unsigned char* rec) {
+  namespace L = inv_layout;
+  le::put_text(rec + L::TEXT, "", L::TEXT_BYTES);
+  le::put_i32(rec + L::HOUR, f.hour);
+  le::put_text(rec + L::LEVEL, f.level, 4);
+  le::put_text(rec + L::NAME, f.name, 8);
+  if (f.checked) {
+    le::put_i32(rec + L::CHECK, static_cast<std::int32_t>(f.check));
+    std::copy(std::begin(CHECK_MARK), std::end(CHECK_MARK), rec + L::CHECK_MARK_AT);
+  }
+  le::put_i32(rec + L::RECORD, f.record);
+  le::put_i32(rec + L::COMPRESS, f.compress);
+}
+
+inline InvFirst decode_inv_first(const unsigned char* rec) {
+  namespace L = inv_layout;
+  return {le::get_i32(rec + L::COUNT), le::get_i32(rec + L::GENERATION)};
+}
+
+inline InvHour decode_inv_hour(const unsigned char* rec) {
+  namespace L = inv_layout;
+  InvHour h;
+  h.grid_file = le::get_text(rec + L::TEXT, L::TEXT_BYTES);
+  h.hour = le::get_i32(rec + L::HOUR);
+  h.first = le::get_i32(rec + L::FIRST);
+  h.last = le::get_i32(rec + L::LAST);
+  return h;
+}
+
+// Only the hour of a header or field record (the directory read lists the
+// hours without the rest).
+inline int decode_inv_hour_only(const unsigned char* rec) { return le::get_i32(rec + inv_layout::HOUR); }
+
+inline InvField decode_inv_field(const unsigned char* rec) {
+  namespace L = inv_layout;
+  InvField f;
+  f.hour = le::get_i32(rec + L::HOUR);
+  f.level = le::get_text(rec + L::LEVEL, 4);
+  f.name = le::get_text(rec + L::NAME, 8);
+  f.checked = std::memcmp(rec + L::CHECK_MARK_AT, CHECK_MARK, 4) == 0;
+  f.check = static_cast<std::uint32_t>(le::get_i32(rec + L::CHECK));
+  f.record = le::get_i32(rec + L::RECORD);
+  f.compress = le::get_i32(rec + L::COMPRESS);
+  return f;
+}
+
+}  // namespace zv::qdx
