@@ -11,6 +11,7 @@
 #include "common/hooks_data.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "common/regularfile.h"
 #include "common/text.h"
 #include "data/dirshared.h"
 #include "data/grddrx3.h"
@@ -94,10 +95,21 @@ void examine_inventory(const std::string& name, const std::string& path, DeleteT
     t.refusal = "UNABLE TO OPEN DATA INVENTORY FILE";
     return;
   }
+  // Read only as a regular file: a folder at the inventory's name reports a
+  // size, but reading it as a stream fails with an error no caller expects.
   std::vector<unsigned char> inv;
   {
-    std::ifstream f(t.invpath, std::ios::binary);
-    inv.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    RegularFile f;
+    std::string why;
+    if (!f.open(t.invpath, why) || f.size() < qdx::INV_RECLEN) {
+      t.refusal = "UNABLE TO OPEN DATA INVENTORY FILE";
+      return;
+    }
+    inv.resize(static_cast<std::size_t>(f.size()));
+    if (!f.read_at(0, inv.data(), inv.size())) {
+      t.refusal = "UNABLE TO OPEN DATA INVENTORY FILE";
+      return;
+    }
   }
   const long long nrec = static_cast<long long>(inv.size()) / qdx::INV_RECLEN;
   const long long n = nrec >= 1 ? qdx::decode_inv_first(inv.data()).last_header : 0;

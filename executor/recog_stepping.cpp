@@ -235,8 +235,10 @@ Rc rec_stepping_words(ExecCtx& c) {
     GRIDHDR.LEVEL = c.level_start;
     LVLTIM.LVLCUR = GRIDHDR.LEVEL;
   } else if (word_in(it, HOUR_STEP_WORDS)) {
-    // Said once, not at every hour or level of a section.
-    step_hour(it, c.t <= 1 && c.l <= 1);
+    // A section runs its items once per level (and per hour of a time
+    // section): the hour is stepped at the first level only, so that every
+    // level of the section is of the one stepped hour, and said once.
+    if (c.l <= 1) step_hour(it, c.t <= 1);
   } else if (it == Word("HOUR")) {
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) {

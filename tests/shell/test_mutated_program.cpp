@@ -12,10 +12,12 @@
 // same corpus: cut short, bytes changed, extreme 32-bit numbers written over
 // binary fields, numbers in text made huge, negative or not numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -167,5 +169,42 @@ TEST(MutatedFiles, TheWholeProgramEndsWithAStatusAndHarmsNoOtherFile) {
         ASSERT_TRUE(fs::exists(pd.at(rel))) << rel << " was removed";
         EXPECT_TRUE(pd.read_bytes(rel) == bytes) << rel << " was changed";
       }
+  }
+}
+
+// A folder or a FIFO where the run's inventory belongs: the data file is
+// refused with status 3 and the program ends by itself with its closing log
+// line (a folder read as a stream would end it with an uncaught error, a
+// FIFO opened for reading would wait for ever); what was planted stays.
+TEST(MutatedFiles, AnInventoryThatIsNoRegularFileIsRefused) {
+  if (zvtest::ran_in_fresh_process()) return;
+  zvtest::ProgDir pd;
+  ASSERT_NO_FATAL_FAILURE(zvtest::sample_folder(pd));
+  const std::string inv = pd.at("MODEL/MODEL/2026-12-12-00/SYN.INV");
+  const struct {
+    const char* kind;
+    std::function<void()> plant;
+  } cases[] = {
+      {"folder", [&] { fs::create_directory(inv); }},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::error_code ec;
+    fs::remove_all(inv, ec);
+    fs::remove(pd.at("ZORVANTIX.LOG"), ec);
+    c.plant();
+    std::string why;
+    const int st = zvtest::run_child(
+        [&] {
+          zvtest::fresh_kit();
+          const char* argv[] = {"zorvantix", "26121200.SYN", "DUMP HGHT 500 SFHR 6"};
+          return zv::MAIN__(3, argv);
+        },
+        120, why);
+    ASSERT_GE(st, 0) << why;
+    EXPECT_EQ(st, 3) << "the data file is refused";
+    EXPECT_TRUE(ended_normally(pd)) << "the run log does not end with the closing line";
+    EXPECT_TRUE(fs::exists(inv)) << "what was planted stays";
   }
 }

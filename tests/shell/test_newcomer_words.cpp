@@ -394,6 +394,25 @@ TEST(NewcomerWords, StepsOfNothingAreRefusedAndStepsPastTheEndSaySo) {
   EXPECT_NE(d[2].v, d[4].v);
 }
 
+// A step written in a section's line steps the hour once: every level of
+// the cross section is of the stepped hour (the items of a section's line
+// run once per level), the same values as the section drawn at that hour,
+// and the next step goes on from there.
+TEST(NewcomerWords, AStepInASectionLineStepsTheWholeSectionOnce) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("MACROS/XSTEP.CMD", "EMAC\nXSCT 30 100 50 100\nDUMP TEMP FH+1\nDUMP TEMP FH+2\nSFHR 6\n"
+                                      "DUMP TEMP\nSFHR 18\nDUMP TEMP\nSFHR 0\nDUMP TEMP\n");
+  std::remove(f.pd.at("GRIDS.OUT").c_str());
+  EXPECT_EQ(f.run_args({"26121200.SYN", "XSTEP."}), 0) << f.err;
+  EXPECT_EQ(f.err, "") << "no step goes past the last hour";
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].v, d[2].v) << "FH+1 from hour 0: the section of hour 6";
+  EXPECT_EQ(d[1].v, d[3].v) << "FH+2 from hour 6: the section of hour 18";
+  EXPECT_NE(d[2].v, d[3].v);
+  EXPECT_NE(d[2].v, d[4].v);
+}
+
 // An alias standing for a macro call, written in a line with other words or
 // groups, is refused by name (a macro call stands alone on its line) typed
 // and in a macro, where the lines after it run; alone it runs the macro.
