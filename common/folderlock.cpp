@@ -368,6 +368,17 @@ bool note_pending_delete(const std::string& run_folder, const std::string& data_
 
 void drop_pending_delete(const std::string& run_folder) { ::unlink((run_folder + "/" + DELETE_PENDING).c_str()); }
 
+namespace {
+// A line of a note as it may be said: bytes that are not printable shown
+// as '?' (a damaged note may hold anything).
+std::string shown(const std::string& line) {
+  std::string s = line.substr(0, 200);
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  return s;
+}
+}  // namespace
+
 PendingDelete read_pending_delete(const std::string& run_folder, const std::string& text) {
   PendingDelete d;
   const std::string note = run_folder + "/" + DELETE_PENDING;
@@ -388,7 +399,7 @@ PendingDelete read_pending_delete(const std::string& run_folder, const std::stri
   if (first.starts_with("../../")) {
     // the form that names the data file relative to the run folder
     const std::string base = first.substr(6);
-    if (!plain_note_name(base)) return refuse("names no data file (\"" + first + "\")");
+    if (!plain_note_name(base)) return refuse("names no data file (\"" + shown(first) + "\")");
     d.data_path = data_folder + "/" + base;
   } else if (!first.empty() && first[0] == '/') {
     // the older form with the data file's whole path: honoured only when
@@ -396,15 +407,15 @@ PendingDelete read_pending_delete(const std::string& run_folder, const std::stri
     // was moved or copied since: the path then leads elsewhere)
     const std::filesystem::path dp(first);
     if (!plain_note_name(dp.filename().string()) || !same_folder(dp.parent_path().string(), data_folder))
-      return refuse("names " + first + ", not a data file of this run's folder " + data_folder +
+      return refuse("names " + shown(first) + ", not a data file of this run's folder " + data_folder +
                     " (the folder was moved or copied since the DELETE began)");
     d.data_path = first;
   } else {
-    return refuse("names no data file (\"" + first + "\")");
+    return refuse("names no data file (\"" + shown(first) + "\")");
   }
   for (std::size_t k = 1; k < lines.size(); ++k) {
     if (lines[k].empty()) continue;
-    if (!plain_note_name(lines[k])) return refuse("lists \"" + lines[k] + "\", not a file of the run folder");
+    if (!plain_note_name(lines[k])) return refuse("lists \"" + shown(lines[k]) + "\", not a file of the run folder");
     d.names.push_back(lines[k]);
   }
   return d;

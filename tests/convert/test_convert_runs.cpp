@@ -442,7 +442,7 @@ TEST_F(ConvertRuns, AMergeNamesADamagedHourItDoesNotBringAndTheHourIsMendedByCon
     if (d == "folder") fs::create_directories(grd + "/x");
     const Said s = convert(later);
     EXPECT_EQ(s.status, 1) << s.out << s.err;
-    for (const char* f : {"TEMP  SFC hour 6", "RELH  SFC hour 6"})
+    for (const char* f : {"TEMP 0000 hour 6", "RELH 0000 hour 6"})
       EXPECT_NE(s.err.find(std::string("08020612.L16: ") + f + " of the conversion before NOT KEPT: "), std::string::npos)
           << s.err;
     EXPECT_NE(s.err.find(c.why), std::string::npos) << s.err;

@@ -124,6 +124,11 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
     const auto b = fx.dir.read_bytes(inv);
     return le::get_i32(b.data() + field_of(b, "TEMP    ", " 850", 6) + 53);
   };
+  // a bit of a value of TEMP 850 hour 6 in its grid file
+  const auto flip_a_value = [&](QdxFixture& fx) {
+    const int r = record_of_temp(fx);
+    patch(fx, grd, [r](auto& b) { b[static_cast<std::size_t>(r - 1) * 320 + 7] ^= 1; });
+  };
   const std::vector<DamageCase> cases = {
       {"no entries in record 1", [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i32(b.data() + 16, 0); }); },
        true, false, open_says + "1 IS DAMAGED: NRECFL 0 BELOW 1"},
@@ -155,20 +160,10 @@ TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
       {"an hour's records outside the inventory",
        [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { le::put_i32(b.data() + header_of(b, 6) + 29, 999); }); },
        false, false, " GIVES ITS FIELDS IN RECORDS 999 TO "},
-      {"a value of the field, no writer",
-       [&](QdxFixture& fx) {
-         const int r = record_of_temp(fx);
-         patch(fx, grd, [r](auto& b) { b[static_cast<std::size_t>(r - 1) * 320 + 7] ^= 1; });
-       },
-       false, false,
+      {"a value of the field, no writer", flip_a_value, false, false,
        "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): THE RUN'S FILES ARE DAMAGED - CONVERT "
        "THE RUN AGAIN"},
-      {"a value of the field, a writer at work",
-       [&](QdxFixture& fx) {
-         const int r = record_of_temp(fx);
-         patch(fx, grd, [r](auto& b) { b[static_cast<std::size_t>(r - 1) * 320 + 7] ^= 1; });
-       },
-       false, true,
+      {"a value of the field, a writer at work", flip_a_value, false, true,
        "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): A CONVERTER IS PUTTING THE RUN'S FILES "
        "IN PLACE (THEY ARE BEING WRITTEN) - READ IT AGAIN ONCE THE CONVERSION HAS ENDED"},
   };

@@ -268,17 +268,25 @@ TEST(FileDelete, AFifoAtTheFoldersLockIsRefusedByName) {
   EXPECT_EQ(st, 0) << why << fx.log();
 }
 
+// A version 3 run 23010100.GFS in the data folder's MODEL/ and a version
+// 2 file 23010101.V2G beside it (another file a DELETE may take).
+namespace {
+void run_and_a_file_beside(V12Fixture& fx) {
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.add12("ALAT", " SFC", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+}
+}  // namespace
+
 // A DELETE killed half-way (its data file gone, grid files and inventory
 // left in the run folder, listed by no data file): the next writer of the
 // folder finishes it and says so; files of the run folder the delete did
 // not name stay.
 TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
   V12Fixture fx;
-  fx.standard();
-  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
-  ASSERT_EQ(fx.write(), "");
-  fx.add12("ALAT", " SFC", 0);
-  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  ASSERT_NO_FATAL_FAILURE(run_and_a_file_beside(fx));
   fx.dir.write_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT", "the user's\n");
   std::vector<std::string> grids;
   for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
@@ -332,11 +340,7 @@ TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
 // file is honoured.
 TEST(FileDelete, ANoteOfAMovedFolderLeavesTheRunWhole) {
   V12Fixture fx;
-  fx.standard();
-  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
-  ASSERT_EQ(fx.write(), "");
-  fx.add12("ALAT", " SFC", 0);
-  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  ASSERT_NO_FATAL_FAILURE(run_and_a_file_beside(fx));
   ASSERT_EQ(fx.write_v2("23010102.V2G"), "");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
