@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <span>
 #include <tuple>
@@ -233,6 +234,11 @@ struct Existing {
   std::string damaged;   // why it cannot be read ("" when it can)
   int generation = 0;
   std::vector<Listed> fields;  // grid_file and record set
+  // when the inventory was last changed (put in place): a grid-record file
+  // changed at or after it was written or renamed since the inventory
+  // named its records (a writer killed between its renames, a file put
+  // there by hand)
+  struct timespec changed {};
 };
 
 // A grid-record file name an inventory may give: a plain name of the run's
@@ -271,6 +277,7 @@ Existing read_existing(const std::string& path) {
   ex.found = true;
   FilePtr in = open_regular(path, ex.damaged);
   if (!in) return ex;
+  if (struct stat st {}; ::fstat(::fileno(in.get()), &st) == 0) ex.changed = st.st_ctim;
   std::vector<unsigned char> b;
   unsigned char chunk[65536];
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) b.insert(b.end(), chunk, chunk + got);
@@ -913,6 +920,17 @@ class Converter {
       drop_temps();
       return false;
     }
+    // a folder standing at the name of an hour's grid-record file cannot be
+    // replaced by it: said before anything is put in place
+    for (const auto& [h, t] : out.hour_temp) {
+      const std::string target = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, h);
+      struct stat st {};
+      if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fault = "CANNOT WRITE " + target + ": A FOLDER STANDS AT ITS NAME (NOT THE RUN'S) - REMOVE IT AND CONVERT AGAIN";
+        drop_temps();
+        return false;
+      }
+    }
     // rename() replaces a link at a file's name instead of writing through
     // it; the data file last, so that it names only files in place
     std::error_code ec;
@@ -1082,8 +1100,87 @@ class Converter {
       c.r.grid_file.clear();
       out.entries.push_back(std::move(c));
     }
-    for (Listed& f : stay) out.entries.push_back(std::move(f));
+    keep_checked(out, ex, stay);
     return true;
+  }
+
+  // The fields of the file before left in the grid-record files of hours
+  // this conversion does not bring: kept when their file is a regular file
+  // of the run's folder holding their records and, where it was changed
+  // since the inventory was written, each record is the field its check
+  // word names.  A field that is not is named on standard error and left
+  // out of the new inventory (the rest of its hour stays readable), and the
+  // hours that lost fields are named with how to mend them.
+  void keep_checked(Output& out, const Existing& ex, const std::vector<Listed>& stay) {
+    const std::size_t n = static_cast<std::size_t>(qdxw::points(out.layout)) * 4;
+    std::vector<unsigned char> rec(n);
+    struct Source {
+      std::string why;  // why none of its records is kept ("" when read)
+      bool changed = false;
+      std::int64_t size = 0;
+      FilePtr f;
+    };
+    std::map<std::string, Source> sources;
+    std::set<int> lost_hours;
+    std::vector<std::string> folders;  // folders standing at a grid-record file's name
+    for (const Listed& e : stay) {
+      const std::string from = out.layout.inv_dir + "/" + e.r.grid_file;
+      auto [it, fresh] = sources.try_emplace(e.r.grid_file);
+      Source& src = it->second;
+      if (fresh) {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0)
+          src.why = "is missing";
+        else if (S_ISLNK(st.st_mode))
+          src.why = "is a link, not a file";
+        else if (S_ISDIR(st.st_mode)) {
+          src.why = "is a folder, not a file";
+          folders.push_back(from);
+        } else if (!S_ISREG(st.st_mode))
+          src.why = "is not a regular file (a FIFO or a device)";
+        else {
+          src.size = st.st_size;
+          src.changed = st.st_ctim.tv_sec > ex.changed.tv_sec ||
+                        (st.st_ctim.tv_sec == ex.changed.tv_sec && st.st_ctim.tv_nsec >= ex.changed.tv_nsec);
+          if (src.changed) {
+            std::string why;
+            src.f = open_regular(from, why);
+            if (!src.f) src.why = "cannot be read: " + why;
+          }
+        }
+      }
+      std::string why;
+      if (!src.why.empty())
+        why = from + " " + src.why;
+      else if (static_cast<std::int64_t>(static_cast<std::size_t>(e.r.record) * n) > src.size)
+        why = "its record " + std::to_string(e.r.record) + " in " + from + " is past the file's end";
+      else if (src.changed && e.r.checked &&
+               (std::fseek(src.f.get(), static_cast<long>(static_cast<std::size_t>(e.r.record - 1) * n), SEEK_SET) != 0 ||
+                std::fread(rec.data(), 1, n, src.f.get()) != n || qdxw::field_check(e.f, rec.data(), n) != e.r.check))
+        why = "its record " + std::to_string(e.r.record) + " in " + from +
+              " is not the field its inventory names (its check word differs: the file was written since its "
+              "inventory)";
+      if (why.empty()) {
+        out.entries.push_back(e);
+        continue;
+      }
+      --kept_;
+      fields_lost_ = true;
+      lost_hours.insert(e.f.hour);
+      log_.error(file_name(out) + ": " + e.f.name + " " + e.f.level + " hour " + std::to_string(e.f.hour) +
+                 " of the conversion before NOT KEPT: " + why);
+    }
+    if (lost_hours.empty()) return;
+    const std::vector<int> hours(lost_hours.begin(), lost_hours.end());
+    std::string mend = "CONVERT THE GRIB FILES OF " + std::string(hours.size() == 1 ? "THAT HOUR" : "THOSE HOURS") + " AGAIN";
+    if (!folders.empty()) {
+      std::string named;
+      for (const std::string& f : folders) named += (named.empty() ? "" : ", ") + f;
+      mend = "REMOVE THE FOLDER" + std::string(folders.size() == 1 ? " " : "S ") + named + ", THEN " + mend;
+    }
+    log_.error(file_name(out) + (hours.size() == 1 ? ": HOUR " : ": HOURS ") + hour_list(hours) +
+               " LOST THE FIELDS NAMED ABOVE (THEIR GRID-RECORD FILES ARE DAMAGED OR NOT THE RUN'S), THEIR OTHER "
+               "FIELDS READ AS BEFORE - " + mend + " TO MEND THEM");
   }
 
   // True when the run's folder holds grid-record files of its name
@@ -1327,9 +1424,11 @@ int convert(const Options& o) {
   remove_temporaries_of_ended_writers(o.out_dir, 3, removed);
   remove_temporaries_of_ended_writers(fs::path(resolve("GRIB\\GRID.DAT")).parent_path().string(), 0, removed);
   for (const std::string& r : removed) log.line("REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
-  std::vector<std::string> finished;
-  finish_interrupted_deletes(o.out_dir, 3, finished);
-  for (const std::string& f : finished) log.line(f);
+  std::vector<std::string> finished, left_alone;
+  finish_interrupted_deletes(o.out_dir, 3, finished, &left_alone);
+  for (const std::string& f : finished)
+    if (std::find(left_alone.begin(), left_alone.end(), f) == left_alone.end()) log.line(f);
+  for (const std::string& f : left_alone) log.error(f);
   std::vector<std::string> names, not_files;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
     if (!e.is_regular_file(ec)) {

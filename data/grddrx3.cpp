@@ -187,8 +187,17 @@ class Grddrx3 final : public dirshared::DirectoryRead {
     df_.close();
     dirshared::set_run_date(date_);
     if (build_invidx(date_, name)) return Go::On;
+    no_inventory();
     err = 4;
     return Go::Refused;
+  }
+  // The run's inventory cannot be opened: named with the run its directory
+  // gives (a damaged run date leads to a folder of another run).
+  void no_inventory() {
+    if (!g_damaged_reason.empty()) return;
+    g_damaged_reason = "ERROR READING FORECAST FILE - THE INVENTORY " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
+                       std::string(INVIDX.INVNAM.trimmed()) + " OF THE RUN ITS DIRECTORY GIVES (" +
+                       date_folder(date_.yr, date_.mo, date_.da, date_.hr) + ") CANNOT BE OPENED";
   }
   Go read_directory(dirshared::Build& b) override;
   bool read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b);
@@ -206,6 +215,12 @@ class Grddrx3 final : public dirshared::DirectoryRead {
     err = 1;
     logline("grddrx3 : " + std::to_string(code) + " ERROR OPENING GRID FILE:  " + sname);
     g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
+  }
+  // The reason an open gives (the data file's name follows it): the
+  // directory record and what is wrong with it.
+  void damaged(long long r, const std::string& what) {
+    g_damaged_reason = "ERROR READING FORECAST FILE - ITS DIRECTORY RECORD " + std::to_string(r) + " " + what;
+    logline("grddrx3 : " + g_damaged_reason + ": " + sname);
   }
   void read_err(int st) {
     err = 1;
@@ -288,7 +303,8 @@ bool Grddrx3::header_refused() {
   else if (h1_.lstrec < 1 || static_cast<long long>(h1_.lstrec) * rl_.iflnth > fsize_)
     bad = "LSTREC " + std::to_string(h1_.lstrec) + " OUTSIDE THE FILE";
   if (bad.empty()) return false;
-  logline("grddrx3 : " + bad + ": " + sname);
+  damaged(1, "IS DAMAGED: " + bad + " (THE FILE HOLDS " + std::to_string(fsize_) + " BYTES, RECORDS OF " +
+                 std::to_string(rl_.iflnth) + ")");
   read_err(IO_ERROR);
   return true;
 }
@@ -308,12 +324,15 @@ Grddrx3::Go Grddrx3::read_directory(dirshared::Build& b) {
   nrecs_file_ = fsize_ / rl_.iflnth;
   for (long long r = 1; r <= lstrec_;) {
     if (r > nrecs_file_) {
+      damaged(r, "(OF THE CHAIN TO RECORD " + std::to_string(lstrec_) + ") IS PAST THE FILE'S END: IT HOLDS " +
+                     std::to_string(nrecs_file_) + " RECORDS");
       read_err(IO_EOF);
       df_.close();
       return Go::Refused;
     }
     const int st = df_.read(r, rec.data(), rec.size());
     if (st != IO_OK) {
+      damaged(r, "CANNOT BE READ (READ STATUS " + std::to_string(st) + ")");
       read_err(st);
       df_.close();
       return Go::Refused;
@@ -334,8 +353,27 @@ bool Grddrx3::read_record(long long r, const std::vector<unsigned char>& rec, di
     DirHeader hh = h;
     hh.nrecfl = nrecfl_;
     set_header_blocks(hh);
-    // The chain end may only move within the file.
-    if (h.lstrec < 1 || h.lstrec > nrecs_file_) {
+    // The chain end may only move within the file, and every record of
+    // the chain is of the run, grid and window of record 1 (a record that
+    // is not would give the fields another run's inventory or another
+    // grid's navigation).
+    std::string bad;
+    if (h.lstrec < 1 || h.lstrec > nrecs_file_)
+      bad = "GIVES THE CHAIN'S LAST RECORD AS " + std::to_string(h.lstrec) + ", OUTSIDE THE FILE'S " +
+            std::to_string(nrecs_file_) + " RECORDS";
+    else if (h.date.yr != h1_.date.yr || h.date.mo != h1_.date.mo || h.date.da != h1_.date.da || h.date.hr != h1_.date.hr)
+      bad = "GIVES THE RUN " + date_folder(h.date.yr, h.date.mo, h.date.da, h.date.hr) + ", RECORD 1 " +
+            date_folder(h1_.date.yr, h1_.date.mo, h1_.date.da, h1_.date.hr);
+    else if (h.igdsiz != h1_.igdsiz || h.ixs != h1_.ixs || h.ixe != h1_.ixe || h.jys != h1_.jys || h.jye != h1_.jye)
+      bad = "GIVES ANOTHER WINDOW OR GRID DESCRIPTION SIZE THAN RECORD 1";
+    else if (h.gds != h1_.gds) {
+      std::size_t k = 0;
+      while (k < h.gds.size() && h.gds[k] == h1_.gds[k]) ++k;
+      bad = "GIVES ANOTHER GRID DESCRIPTION THAN RECORD 1 (WORD " + std::to_string(k + 1) + ": " +
+            std::to_string(h.gds[k]) + ", RECORD 1 " + std::to_string(h1_.gds[k]) + ")";
+    }
+    if (!bad.empty()) {
+      damaged(r, bad + " - THE FILE IS DAMAGED");
       err = 1;
       logline("grddrx3 : 990 ERROR OPENING GRID FILE:  " + sname);
       g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
@@ -383,6 +421,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     return Go::Refused;
   }
   if (!build_invidx(date_, name)) {
+    no_inventory();
     err = 4;
     return Go::Refused;
   }

@@ -400,6 +400,81 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
   }
 }
 
+// A batch added to a run one of whose hours it does not bring is damaged
+// or foreign: the hour's grid-record file written again since its
+// inventory (a converter killed between its renames: the same fields in
+// another order), a FIFO, a link to /dev/zero or a folder at its name.
+// The merge names each field of that hour it cannot keep and the hour,
+// with how to mend it, and ends 1; the run's other hours read as eccodes
+// gives them and the damaged hour's fields are not read as anything else;
+// converting the hour again mends it.
+TEST_F(ConvertRuns, AMergeNamesADamagedHourItDoesNotBringAndTheHourIsMendedByConvertingIt) {
+  const std::string first = filtered(work().path(), "a", batch_rules(hours_from(0, 12, 3), 0));
+  const std::string later = filtered(work().path(), "b", batch_rules({15}, 20));
+  const std::string mend = filtered(work().path(), "c", batch_rules({6}, 40));
+  ASSERT_FALSE(first.empty() || later.empty() || mend.empty());
+  struct Case {
+    const char* damage;
+    const char* why;  // what the merge says of each field of the hour
+  };
+  for (const Case& c :
+       {Case{"written again", "is not the field its inventory names (its check word differs: the file was written since "
+                              "its inventory)"},
+        Case{"fifo", "L16F006.GRD is not a regular file (a FIFO or a device)"},
+        Case{"link to /dev/zero", "L16F006.GRD is a link, not a file"},
+        Case{"folder", "L16F006.GRD is a folder, not a file"}}) {
+    SCOPED_TRACE(c.damage);
+    zvtest::ProgDir run;
+    run.copy_default_tree();
+    const auto convert = [&](const std::string& grib) {
+      for (const auto& e : fs::directory_iterator(run.at("GRIB")))
+        if (e.path().extension() == ".grib2") fs::remove(e.path());
+      fs::copy_file(grib, run.at("GRIB/batch.grib2"));
+      return run_in(run.path(), {conv}, work().path());
+    };
+    ASSERT_EQ(convert(first).status, 0);
+    const std::string dir = run.at("MODEL/MODEL/2008-02-06-12"), grd = dir + "/L16F006.GRD";
+    const std::string whole = read_all(grd);
+    ASSERT_EQ(whole.size(), 2u * 16 * 31 * 4);
+    fs::remove(grd);
+    const std::string d = c.damage;
+    if (d == "written again") std::ofstream(grd, std::ios::binary) << whole.substr(whole.size() / 2) + whole.substr(0, whole.size() / 2);
+    if (d == "fifo") ASSERT_EQ(::mkfifo(grd.c_str(), 0644), 0);
+    if (d == "link to /dev/zero") fs::create_symlink("/dev/zero", grd);
+    if (d == "folder") fs::create_directories(grd + "/x");
+    const Said s = convert(later);
+    EXPECT_EQ(s.status, 1) << s.out << s.err;
+    for (const char* f : {"TEMP 0000 hour 6", "RELH 0000 hour 6"})
+      EXPECT_NE(s.err.find(std::string("08020612.L16: ") + f + " of the conversion before NOT KEPT: "), std::string::npos)
+          << s.err;
+    EXPECT_NE(s.err.find(c.why), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("08020612.L16: HOUR 6 LOST THE FIELDS NAMED ABOVE"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(d == "folder" ? "REMOVE THE FOLDER " + grd + ", THEN CONVERT THE GRIB FILES OF THAT HOUR AGAIN"
+                                       : std::string("CONVERT THE GRIB FILES OF THAT HOUR AGAIN TO MEND THEM")),
+              std::string::npos)
+        << s.err;
+    // the other hours as eccodes gives them; hour 6 is no longer listed
+    const std::vector<Check> kept = {{"TEMP SFC", 3, TEMP_KEYS, 0, -273.15}, {"RELH SFC", 9, RELH_KEYS, 0, 0.0},
+                                     {"TEMP SFC", 15, TEMP_KEYS, 1, -273.15}};
+    std::string cmds;
+    for (const Check& k : kept) cmds += dump_line(k.field, k.hour);
+    expect_like_eccodes(dump(run, "08020612.L16", cmds), kept, {first, later}, work().path());
+    const Dumped six = dump(run, "08020612.L16", dump_line("TEMP SFC", 6));
+    EXPECT_NE(six.status, 0);
+    EXPECT_TRUE(six.grids.empty());
+    // the hour converted again: read as eccodes gives it
+    if (d == "folder") fs::remove_all(grd);
+    const Said m = convert(mend);
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(m.err, "");
+    const std::vector<Check> mended = {{"TEMP SFC", 6, TEMP_KEYS, 2, -273.15}, {"RELH SFC", 6, RELH_KEYS, 2, 0.0},
+                                       {"TEMP SFC", 15, TEMP_KEYS, 1, -273.15}};
+    cmds.clear();
+    for (const Check& k : mended) cmds += dump_line(k.field, k.hour);
+    expect_like_eccodes(dump(run, "08020612.L16", cmds), mended, {first, later, mend}, work().path());
+  }
+}
+
 // The run converted again and again (two conversions of hours 0 to 24
 // with other values, in turn) while the program reads its hours: each run
 // of the program either gives every hour from one conversion, or refuses
