@@ -149,10 +149,9 @@ bool refused_macro_in_macro(const Item& first, char dlm, const std::string& wher
   return true;
 }
 
-// A line "SUBA CMD" (or "SUBA.CMD" typed with a blank) names the file of the
-// macro SUBA: read as words, CMD would be sought as a field.  Refused with
-// the way that runs the macro (typed: SUBA.; in a macro: on a line of its
-// own, as a macro cannot call a macro).
+// A macro line "SUBA CMD" calls the macro SUBA as the typed line "SUBA CMD"
+// does: read as words, CMD would be sought as a field.  Refused as a macro
+// call from a macro, with the way that runs it.
 bool refused_macro_file_words(const ItemArr& items, const DlmArr& dlm, const std::string& where, bool in_macro) {
   if (dlm[0] != ' ' || items[0].is_blank() || !(items[1] == "CMD") || !items[2].is_blank()) return false;
   const std::string name(items[0].trimmed());
@@ -166,11 +165,7 @@ bool refused_macro_file_words(const ItemArr& items, const DlmArr& dlm, const std
                       "macro call \"" + said + "\"" + where + " refused: it names the macro " + shown +
                           ", and a macro cannot call a macro; run " + name +
                           ". on a line of its own, or copy its lines into the macro");
-  else
-    refuse_macro_call("ERROR - " + said + " NAMES THE MACRO " + shown + ": RUN IT AS " + name + ".",
-                      "command \"" + said + "\" refused: it names the macro " + shown + ", which runs as " + name +
-                          ". (its name and a full stop)");
-  return true;
+  return in_macro;
 }
 
 // A macro line that is one alias standing for a macro call (JET = MYJET.)
@@ -831,10 +826,6 @@ LineRun::Next LineRun::read_line() {
     return stop(End::Quiet);
   }
   if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
-  if (pass_ == 1 && !mac_.flag && refused_macro_file_words(st_.LINITM, st_.LINDLM, "", false)) {
-    status_ = 10;  // as for a macro that cannot be opened
-    return stop(End::Quiet);
-  }
   if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == "DUMP"; }))
     begin_grid_dump();
   return Next::Go;

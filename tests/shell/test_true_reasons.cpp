@@ -100,8 +100,8 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       {"26121200.SYN", "XSCT 30 100 50 100\nSTWX SFC",
        "STWX PLOTS STATION WEATHER ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A LINE OF ITS OWN, THEN "
        "STWX"},
-      // the file of a macro named as words
-      {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", true, false, true, true},
+      // a macro called by its name and CMD in a macro (typed, the form runs it)
+      {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", false, false, true, true},
       // a picture's name holding "/"
       {"26121200.SYN", "HGHT 500/SAVS DIR/X",
        "THE LINE WAS SPLIT AT \"/\" AFTER SAVS DIR, AND X RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD "
