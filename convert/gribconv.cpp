@@ -142,6 +142,15 @@ struct Output {
   std::map<int, FilePtr> hour_files;
   std::map<int, std::string> hour_temp;
   std::set<std::tuple<std::string, std::string, int>> seen;
+  // where each field of this conversion is: its entry, its record's place
+  // in the hour's file and the message it came from (a field given again
+  // replaces it there)
+  struct Placed {
+    std::size_t entry = 0;
+    long offset = 0;
+    std::string where;
+  };
+  std::map<std::tuple<std::string, std::string, int>, Placed> placed;
   bool failed = false;
   std::string fault;  // why the file could not be written
   int written = 0;
@@ -368,7 +377,7 @@ class Converter {
         (og.res & 0x08) != (out.grid.res & 0x08))
       return turn_wind(where, out, t);
     ++out.taken;
-    if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
+    if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_, where)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
     if (!out.failed) out.taken_lines.emplace_back(t.place.hour, where + ": " + t.label + " written to ");
     return true;
@@ -476,7 +485,7 @@ class Converter {
          {std::tuple{pu, &u, u_first ? other.label : t.label, u_first ? other.where : where},
           std::tuple{pv, &v, u_first ? t.label : other.label, u_first ? where : other.where}}) {
       ++out.taken;
-      if (!put(out, p, *vals)) return false;
+      if (!put(out, p, *vals, at)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
       if (!out.failed)
         out.taken_lines.emplace_back(p.hour, at + ": " + label + " turned " +
@@ -568,11 +577,6 @@ class Converter {
     // would refuse it
     if (const std::string why = grid_refused(g, og); !why.empty()) {
       refuse(where, why);
-      return false;
-    }
-    if (const Output* had = find_output(og, t.yr, t.mo, t.da, t.hr);
-        had && had->seen.count(std::make_tuple(p.name, p.level, p.hour))) {
-      skip(where, t.label + " already written to " + file_name(*had));
       return false;
     }
     return true;
@@ -760,8 +764,10 @@ class Converter {
     return false;
   }
 
-  bool put(Output& out, const Place& p, std::span<const float> values) {
+  bool put(Output& out, const Place& p, std::span<const float> values, const std::string& where = "") {
     if (out.failed) return true;
+    const auto key = std::make_tuple(p.name, p.level, p.hour);
+    if (auto had = out.placed.find(key); had != out.placed.end()) return put_again(out, p, values, where, had->second);
     // a conversion that brings hour 0 writes the hour's file whole, the
     // geometry grids first, as a conversion of the whole run does
     if (p.hour == 0 && out.geometry_kept && !out.hour_files.count(0)) {
@@ -804,10 +810,12 @@ class Converter {
       le::put_f32s(out.row.data(), values.data(), values.size());
       bytes = out.row.data();
     }
-    if (std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
+    const long offset = std::ftell(it->second.get());
+    if (offset < 0 || std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
       fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       return false;
     }
+    out.placed[key] = Output::Placed{out.entries.size(), offset, where};
     Listed e;
     e.f.name = p.name;
     e.f.level = p.level;
@@ -816,6 +824,38 @@ class Converter {
     e.r.checked = true;
     out.entries.push_back(std::move(e));
     ++out.written;
+    return true;
+  }
+
+  // A field this conversion has written already, given again (by a later
+  // message, or by a file whose name sorts later): the one read last is
+  // kept, as a later conversion's fields replace an earlier one's.  Values
+  // that differ are written over the earlier record and the field left out
+  // is named on standard error; the same values again are only logged.
+  bool put_again(Output& out, const Place& p, std::span<const float> values, const std::string& where,
+                 Output::Placed& had) {
+    const std::size_t nbytes = values.size() * 4;
+    out.row.resize(nbytes);
+    le::put_f32s(out.row.data(), values.data(), values.size());
+    Listed& e = out.entries[had.entry];
+    const std::uint32_t check = qdxw::field_check(e.f, out.row.data(), nbytes);
+    const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
+    const std::string first = had.where.empty() ? "the converter's own" : had.where;
+    if (check == e.r.check) {
+      log_.line(where + ": " + label + " given again with the same values as " + first + "; kept once");
+      return true;
+    }
+    std::FILE* f = out.hour_files.at(p.hour).get();
+    if (std::fseek(f, had.offset, SEEK_SET) != 0 || std::fwrite(out.row.data(), 1, nbytes, f) != nbytes ||
+        std::fseek(f, 0, SEEK_END) != 0) {
+      fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
+      return false;
+    }
+    e.r.check = check;
+    log_.error(first + ": " + label + " LEFT OUT: " + where + " gives it again with other values and replaces it " +
+               "(of one field given twice, the message read last is kept: files are read in the order of their " +
+               "names)");
+    had.where = where;
     return true;
   }
 
@@ -1234,38 +1274,6 @@ class Converter {
   int skipped_ = 0, damaged_ = 0;
 };
 
-// The grid letter of the converted files must be listed in GRIB\GRID.DAT for
-// the program to open them: added when missing.
-bool ensure_grid_letter(const Log& log) {
-  const std::string path = resolve("GRIB\\GRID.DAT");
-  std::ifstream in(path);
-  std::string text, l;
-  while (std::getline(in, l)) {
-    if (l.size() >= 5 && l[4] == 'Z') return true;
-    text += l + "\n";
-  }
-  in.close();
-  text += "000 Z converted GRIB2 grids (navigation from the file)\n";
-  std::string temp;
-  FilePtr f = create_part(path, temp);
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-  if (f) ok = std::fclose(f.release()) == 0 && ok;
-  if (!ok) {
-    log.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
-    if (!temp.empty()) std::remove(temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    log.error("CANNOT WRITE " + path + ": " + write_error(ec.value()));
-    std::remove(temp.c_str());
-    return false;
-  }
-  log.line("GRID LETTER Z ADDED TO " + path);
-  return true;
-}
-
 // 1 when sections of a field follow the last data section of a whole
 // message (its sections cut by gemw::cut_grib2), else 0.
 int fields_without_data(const std::vector<unsigned char>& msg) {
@@ -1281,6 +1289,33 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
   return open ? 1 : 0;
 }
 
+// A file packed by a compressor (its first bytes are the compressor's
+// mark) holds no message the converter can see: named, with the command
+// that unpacks it in its place.  "" for any other file.
+std::string packed_file_reason(const unsigned char (&magic)[6], const std::string& name) {
+  struct Packer {
+    const char* mark;
+    std::size_t len;
+    const char* kind;
+    const char* tool;
+    const char* ext;
+  };
+  static const Packer packers[] = {{"\x1f\x8b", 2, "gzip", "gunzip", ".gz"},
+                                   {"BZh", 3, "bzip2", "bunzip2", ".bz2"},
+                                   {"\xfd" "7zXZ", 5, "xz", "unxz", ".xz"},
+                                   {"\x28\xb5\x2f\xfd", 4, "zstd", "unzstd", ".zst"}};
+  for (const Packer& p : packers)
+    if (std::memcmp(magic, p.mark, p.len) == 0) {
+      // the tools unpack a file whose name ends in their extension only
+      const std::string cmd = name.ends_with(p.ext) ? std::string(p.tool) + " '" + name + "'"
+                                                    : "mv '" + name + "' '" + name + p.ext + "' && " + p.tool + " '" +
+                                                          name + p.ext + "'";
+      return std::string("a ") + p.kind + "-compressed file, no GRIB message: unpack it in its folder (" + cmd +
+             ") and convert again";
+    }
+  return "";
+}
+
 // Reads the messages of one file one at a time: the memory held is one
 // message, whatever the file's size.
 bool read_file(const std::string& path, const std::string& shown, Converter& conv, const Log& log, int& damaged) {
@@ -1294,6 +1329,14 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
   if (ec) {
     log.error(shown + ": CANNOT READ: " + ec.message());
     return false;
+  }
+  // a compressed file is named as one (its bytes could hold "GRIB" by chance)
+  unsigned char magic[6] = {};
+  if (std::fread(magic, 1, sizeof magic, f.get()) == sizeof magic) {
+    if (const std::string packed = packed_file_reason(magic, shown); !packed.empty()) {
+      log.error(shown + ": SKIPPED, " + packed);
+      return false;
+    }
   }
   std::uint64_t pos = 0;
   int count = 0;
@@ -1449,9 +1492,7 @@ int convert(const Options& o) {
     log.error("NO GRIB FILES IN " + o.in_dir + " - NOTHING WRITTEN");
     return 1;
   }
-  const bool letter = ensure_grid_letter(log);
   data_lock.unlock();
-  if (!letter) return 1;
   Converter conv(o, log);
   int damaged = 0;
   bool ok = true;

@@ -1,6 +1,7 @@
 #include "data/grddrx3.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
+#include "data/gridmatch.h"
 #include "data/qdxfmt.h"
 #include "data/qdxinv.h"
 #include "data/reader_state.h"
@@ -54,6 +56,31 @@ std::string date_folder(int yr, int mo, int da, int hr) {
   return b;
 }
 
+// A path as the user finds it: relative to the program folder when it lies
+// below it.
+std::string seen_from_program_folder(const std::string& path) {
+  const std::string& top = program_folder();
+  if (!top.empty() && path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/')
+    return path.substr(top.size() + 1);
+  return path;
+}
+
+// What is wrong with a run's inventory that cannot be opened: its run's
+// folder gone, the file missing, or there and not readable.
+std::string inventory_problem(const std::string& folder, const std::string& path) {
+  const int err = errno;
+  const std::string inv = seen_from_program_folder(path);
+  std::string what;
+  if (!dir_exists(folder))
+    what = "ITS RUN'S FOLDER " + seen_from_program_folder(folder) +
+           " IS MISSING (COPY THE RUN'S FOLDER WITH ITS DATA FILE, OR CONVERT THE RUN AGAIN)";
+  else if (!file_exists(path))
+    what = "IT IS MISSING FROM THE RUN'S FOLDER (CONVERT THE RUN AGAIN)";
+  else
+    what = "IT CANNOT BE READ: " + std::string(std::strerror(err));
+  return "THE RUN'S INVENTORY " + inv + " CANNOT BE OPENED - " + what;
+}
+
 // Inventory index (INVIDX) of the run date; false when the inventory cannot
 // be opened (error 4).
 bool build_invidx(const RunDate& d, std::string_view fullname) {
@@ -75,12 +102,14 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
     g_data_hooks.wtqdxln(1, " INVENTORY NAME TOO LONG:  " + invnam);
     return false;
   }
-  const std::string path = resolve_in(inventory_folder(d.yr, d.mo, d.da, d.hr), invnam);
+  const std::string folder = inventory_folder(d.yr, d.mo, d.da, d.hr);
+  const std::string path = resolve_in(folder, invnam);
   DirectFile inv;
   if (path.empty() || !file_exists(path) ||
       inv.open(path, qdx::INV_RECLEN, OpenStatus::Old, false) != IO_OK) {
     logline("grddrx3 : ERROR OPENING INVENTORY FILE:  " + invnam);
     g_data_hooks.wtqdxln(1, " ERROR OPENING INVENTORY FILE:  " + invnam);
+    g_damaged_reason = inventory_problem(folder, path.empty() ? folder + "/" + invnam : path);
     return false;
   }
   unsigned char rec[qdx::INV_RECLEN];
@@ -130,28 +159,31 @@ int navigation(std::string_view name) {
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
     GRIDNAV.GLONVT = static_cast<float>(GDSBLK.IGDS[4] * -0.001);
   } else {
-    TextFile gf;
-    const std::string gpath = resolve("GRIB\\GRID.DAT");
-    if (!file_exists(gpath) || gf.open(gpath, OpenStatus::Old) != IO_OK) {
-      logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
-      note_missing_table("GRIB\\GRID.DAT");
-      return 3;
-    }
-    std::string l;
-    bool found = false;
-    while (gf.read_line(l)) {
-      if (l.size() >= 5 && l[4] == GRIDHDR.IMODEL[3]) {
-        found = true;
-        break;
+    // the converters' grid letter needs no table line: navigation from the file
+    if (GRIDHDR.IMODEL[3] != CONVERTED_GRID_LETTER) {
+      TextFile gf;
+      const std::string gpath = resolve("GRIB\\GRID.DAT");
+      if (!file_exists(gpath) || gf.open(gpath, OpenStatus::Old) != IO_OK) {
+        logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
+        note_missing_table("GRIB\\GRID.DAT");
+        return 3;
       }
-    }
-    gf.close();
-    if (!found) {
-      g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
-      logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
-      g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
-      g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
-      return 2;
+      std::string l;
+      bool found = false;
+      while (gf.read_line(l)) {
+        if (l.size() >= 5 && l[4] == GRIDHDR.IMODEL[3]) {
+          found = true;
+          break;
+        }
+      }
+      gf.close();
+      if (!found) {
+        g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
+        logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
+        g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
+        g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
+        return 2;
+      }
     }
     std::string bad = gds_navigation_problem(g);
     if (bad.empty()) bad = gds_window_problem(g, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE);
@@ -477,7 +509,15 @@ std::string data_file_path(std::string_view name) {
   if (nm.find(":\\") != std::string::npos || (!nm.empty() && nm[0] == '/')) return resolve(nm);
   std::string dir(rtrim(DATDIR));
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-  return resolve(dir + nm);
+  const std::string in_data_folder = resolve(dir + nm);
+  // A name with a folder part (MODEL/26121200.CNV, typed from the program
+  // folder) that the data folder does not hold is the file of that path
+  // below the program folder, as a shell would find it.
+  if (nm.find_first_of("/\\") != std::string::npos && !file_exists(in_data_folder)) {
+    const std::string in_program_folder = resolve(nm);
+    if (!in_program_folder.empty() && file_exists(in_program_folder)) return in_program_folder;
+  }
+  return in_data_folder;
 }
 
 std::string inventory_folder(int yr, int mo, int da, int hr) {

@@ -619,11 +619,13 @@ End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
 // stack.  Answers the ending it leads to.
 End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::span<std::int32_t> mask) {
   ExecState& S = EXECST;
-  if (display_request && c.req_stid != 0 && c.in_section) {
-    // Station identifiers stand on a map: in a section they would leave
-    // the section's bare frame.
-    const std::string word = c.req_stid == 2 ? "STIDU" : "STID";
-    const std::string why = word + " PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A "
+  if (display_request && (c.req_stid != 0 || c.req_stwx) && c.in_section) {
+    // Station identifiers and station weather stand on a map: in a section
+    // they would leave the section's bare frame (or look for reports at a
+    // level of the section's).
+    const std::string word = c.req_stid == 2 ? "STIDU" : c.req_stid != 0 ? "STID" : "STWX";
+    const std::string what = c.req_stid != 0 ? "STATION IDS" : "STATION WEATHER";
+    const std::string why = word + " PLOTS " + what + " ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A "
                                    "LINE OF ITS OWN, THEN " + word;
     logline("DOIT: " + why);
     fail_command(why);
