@@ -17,6 +17,7 @@
 #include "common/coltab.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
+#include "common/dspsta.h"
 #include "common/endian.h"
 #include "common/gridnav.h"
 #include "common/hooks_map.h"
@@ -667,9 +668,10 @@ void QCNMP1() {
     }
     PLOTMP(999, 999, 999);
 
-    // section marks
+    // Section marks: the line of the cross section and the cross at the
+    // point of the time section defined, on every map drawn after them.
     MAPSTA.IBGLYR = 3;
-    if (MAPSTA.LXSMARK && SECTDEF.XLAT1 <= 90.0f) {
+    if (DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f) {
       rgb_mode();
       select_colour_number(COLTAB.IMPTCLR);
       set_style(COLTAB.ISCPAT);
@@ -680,7 +682,7 @@ void QCNMP1() {
       PLOTMP(x2, y2, 2);
       if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
     }
-    if (MAPSTA.LTSMARK && SECTDEF.TLAT <= 90.0f) {
+    if (DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f) {
       float xc, yc;
       to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
       PLOTMP(xc, yc - 0.012f, -3);
