@@ -671,7 +671,12 @@ void QCNMP1() {
     // Section marks: the line of the cross section and the cross at the
     // point of the time section defined, on every map drawn after them.
     MAPSTA.IBGLYR = 3;
-    if (DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f) {
+    const bool cross_line = DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f;
+    const bool time_point = DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f;
+    // A map without marks leaves an empty mark layer, so that the marks of
+    // an earlier map (of this run or of one before it) are not laid over it.
+    if (!cross_line && !time_point) PLOTMP(999, 999, -999);
+    if (cross_line) {
       rgb_mode();
       select_colour_number(COLTAB.IMPTCLR);
       set_style(COLTAB.ISCPAT);
@@ -682,7 +687,7 @@ void QCNMP1() {
       PLOTMP(x2, y2, 2);
       if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
     }
-    if (DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f) {
+    if (time_point) {
       float xc, yc;
       to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
       PLOTMP(xc, yc - 0.012f, -3);

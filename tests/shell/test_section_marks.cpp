@@ -8,7 +8,8 @@
 // along the 100W meridian from 32N to 48N covers the dots of that meridian
 // from 32N to 48N, 17 of them, and the time section's point at 40N 90W,
 // the mirror of 40N 100W about the map's central meridian 95W, lies on the
-// 90W meridian at the height of the line's middle.
+// 90W meridian at the height of the line's middle.  A later run that sets
+// up no section draws its maps without marks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,12 @@ TEST(SectionMarks, CrossSectionLineAndTimeSectionPointOnTheMapsAfterThem) {
   EXPECT_NEAR(cy, 0.5 * (line.ymin() + line.ymax()), 3.0);
   // 90W and 100W mirror each other about the centre
   EXPECT_NEAR(0.5 * (cx + lx), 0.5 * (plain.width - 1), 0.03 * plain.width);
+
+  // The next run has set up no section: its maps, of another area or of
+  // the same, bear no mark of the sections before.
+  ASSERT_EQ(f.run("NOMARK", "AREA 40 96 24\nHGHT 500\nSAVS OTHER\n" + map + "SAVS SAME\n"), 0) << f.err;
+  EXPECT_TRUE(of_colour(f.picture("OTHER"), kMark).x.empty());
+  EXPECT_TRUE(of_colour(f.picture("SAME"), kMark).x.empty());
 }
 
 }  // namespace section_marks_test
