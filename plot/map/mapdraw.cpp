@@ -18,6 +18,7 @@
 #include "common/coltab.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
+#include "common/dspsta.h"
 #include "common/endian.h"
 #include "common/gridnav.h"
 #include "common/hooks_map.h"
@@ -668,9 +669,15 @@ void QCNMP1() {
     }
     PLOTMP(999, 999, 999);
 
-    // section marks
+    // Section marks: the line of the cross section and the cross at the
+    // point of the time section defined, on every map drawn after them.
     MAPSTA.IBGLYR = 3;
-    if (MAPSTA.LXSMARK && SECTDEF.XLAT1 <= 90.0f) {
+    const bool cross_line = DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f;
+    const bool time_point = DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f;
+    // A map without marks leaves an empty mark layer, so that the marks of
+    // an earlier map (of this run or of one before it) are not laid over it.
+    if (!cross_line && !time_point) PLOTMP(999, 999, -999);
+    if (cross_line) {
       rgb_mode();
       select_colour_number(COLTAB.IMPTCLR);
       set_style(COLTAB.ISCPAT);
@@ -681,7 +688,7 @@ void QCNMP1() {
       PLOTMP(x2, y2, 2);
       if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
     }
-    if (MAPSTA.LTSMARK && SECTDEF.TLAT <= 90.0f) {
+    if (time_point) {
       float xc, yc;
       to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
       PLOTMP(xc, yc - 0.012f, -3);
