@@ -225,6 +225,8 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
 
 }  // namespace
 
+// Only the tests call it: test reset: the outline cache tests draw a window
+// as a new run draws it with it.
 void forget_outline_drawings() { outline_drawings().clear(); }
 
 // ---------------------------------------------------------------- outline files
