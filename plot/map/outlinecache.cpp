@@ -191,7 +191,7 @@ bool read_calls(const std::vector<unsigned char>& b, const Entry& e, Drawing& d)
   p += 4 * static_cast<std::size_t>(n);
   for (std::uint32_t k = 0; k < n; ++k) d.ys[k] = std::bit_cast<float>(le::get_u32(p + 4 * k));
   p += 4 * static_cast<std::size_t>(n);
-  std::memcpy(d.pens.data(), p, n);
+  if (n > 0) std::memcpy(d.pens.data(), p, n);
   return true;
 }
 

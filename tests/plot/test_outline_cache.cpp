@@ -224,3 +224,30 @@ TEST_F(OutlineCache, EachWindowHasItsOwnEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window where an outline file draws nothing (no point of it falls
+// there) keeps an entry of no pen calls, read back as such.
+TEST(OutlineCacheFile, ADrawingOfNoPenCallsIsKept) {
+  zvtest::ProgDir pd;
+  outline_cache::Drawing d;
+  d.key = {1.0, 2.0, 3.0};
+  d.path = pd.at("MAPFIL/NONE.MAP");
+  d.size = 1000;
+  d.mtime_ns = 7;
+  d.contents = 42;
+  const std::string cache = pd.at("MAPOUTLN.CCH");
+  ASSERT_TRUE(outline_cache::store(cache, d));
+  outline_cache::Drawing back = d;
+  back.xs = {9.0f};
+  back.ys = {9.0f};
+  back.pens = {2};
+  ASSERT_TRUE(outline_cache::find(cache, back));
+  EXPECT_TRUE(back.xs.empty() && back.ys.empty() && back.pens.empty());
+  // another file's contents hash finds nothing
+  back.contents = 43;
+  EXPECT_FALSE(outline_cache::find(cache, back));
+}
+
+}  // namespace
