@@ -29,6 +29,7 @@
 #include "common/regularfile.h"
 #include "convert/gribparts.h"
 #include "convert/packing.h"
+#include "convert/recordfile.h"
 #include "data/dirshared.h"
 #include "data/qdxinv.h"
 #include "data/qdxwriter.h"
@@ -139,7 +140,7 @@ struct Output {
   std::string model;  // 4-character model code
   qdxw::FileLayout layout;
   std::vector<Listed> entries;  // names, levels, hours (no values)
-  std::map<int, FilePtr> hour_files;
+  std::map<int, std::unique_ptr<RecordFile>> hour_files;
   std::map<int, std::string> hour_temp;
   std::set<std::tuple<std::string, std::string, int>> seen;
   // where each field of this conversion is: its entry, its record's place
@@ -147,7 +148,7 @@ struct Output {
   // replaces it there)
   struct Placed {
     std::size_t entry = 0;
-    long offset = 0;
+    long long offset = 0;
     std::string where;
   };
   std::map<std::tuple<std::string, std::string, int>, Placed> placed;
@@ -791,13 +792,13 @@ class Converter {
       fs::create_directories(out.layout.inv_dir, ec);
       const std::string final_name = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, p.hour);
       std::string temp;
-      FilePtr f = create_part(final_name, temp);
-      if (!f) {
+      const int fd = create_temporary(final_name, ".part", temp);
+      if (fd < 0) {
         fail(out, "CANNOT WRITE " + final_name + " (its temporary file): " + write_error(errno));
         return false;
       }
       out.hour_temp[p.hour] = temp;
-      it = out.hour_files.emplace(p.hour, std::move(f)).first;
+      it = out.hour_files.emplace(p.hour, std::make_unique<RecordFile>(fd)).first;
     }
     // The record's little-endian floats: the values as they are on a
     // little-endian host, else converted into the output's row.
@@ -810,8 +811,8 @@ class Converter {
       le::put_f32s(out.row.data(), values.data(), values.size());
       bytes = out.row.data();
     }
-    const long offset = std::ftell(it->second.get());
-    if (offset < 0 || std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
+    const long long offset = it->second->size();
+    if (!it->second->write(bytes, nbytes)) {
       fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       return false;
     }
@@ -845,9 +846,7 @@ class Converter {
       log_.line(where + ": " + label + " given again with the same values as " + first + "; kept once");
       return true;
     }
-    std::FILE* f = out.hour_files.at(p.hour).get();
-    if (std::fseek(f, had.offset, SEEK_SET) != 0 || std::fwrite(out.row.data(), 1, nbytes, f) != nbytes ||
-        std::fseek(f, 0, SEEK_END) != 0) {
+    if (!out.hour_files.at(p.hour)->write_at(had.offset, out.row.data(), nbytes)) {
       fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       return false;
     }
@@ -903,8 +902,7 @@ class Converter {
     if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
       errno = 0;
-      const bool bad = std::fflush(f.get()) != 0 || std::ferror(f.get()) != 0;
-      if (std::fclose(f.release()) != 0 || bad) {
+      if (!f->close()) {
         fail(out, "CANNOT WRITE " + out.hour_temp[h] + (errno != 0 ? ": " + write_error(errno) : std::string()));
         return false;
       }
@@ -1131,7 +1129,7 @@ class Converter {
                    why);
         continue;
       }
-      if (std::fwrite(rec.data(), 1, n, hf->second.get()) != n) {
+      if (!hf->second->write(rec.data(), n)) {
         fail(out, "CANNOT WRITE " + out.hour_temp[f.hour] + ": " + write_error(errno));
         return false;
       }
