@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/earth.h"
 #include "tools/qdxgeometry.h"
 
 namespace zv::qdxcontinuity {
@@ -29,7 +30,7 @@ struct Grid {
 
 // The earth's radius the grid's distances are counted with (metres per
 // degree of latitude times degrees per radian).
-inline constexpr double EARTH = zv::qdxgeometry::METRES_PER_DEGREE / zv::qdxgeometry::RAD;
+inline constexpr double EARTH = zv::kMetresPerDegree / zv::qdxgeometry::RAD;
 
 // d/dx (i) and d/dy (j) of a field at a point, as differences of the
 // neighbours in radians: centred inside, one-sided on the edges.

@@ -613,7 +613,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
       for (int j = 0; j < NY; ++j)
         for (int i = 0; i < NX; ++i) {
           const int k = j * NX + i;
-          const double cosl = std::cos(lat[k] * RAD), f = 2.0 * OMEGA * std::sin(lat[k] * RAD);
+          const double cosl = std::cos(lat[k] * RAD), f = 2.0 * kEarthRotation * std::sin(lat[k] * RAD);
           const double dx = mc::along(i, NX, step_rad, [&](int c) { return rest[k - i + c]; }) / (mc::EARTH * cosl);
           const double dy = mc::along(j, NY, step_rad, [&](int r) { return rest[r * NX + i]; }) / mc::EARTH;
           // the geopotential's own geostrophic wind: (u, v) of the flow,
@@ -621,7 +621,7 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
           // lon0), whose f cos(phi) changes northwards, -v 2 Omega
           // cos(2 phi) (lon - lon0) / f in u (0 at the warm-sector point)
           const double east = (lon[k] - lon_of(WARM_I)) * RAD;
-          const double ug = flow[m].u - flow[m].v * 2.0 * OMEGA * std::cos(2.0 * lat[k] * RAD) * east / f - G / f * dy;
+          const double ug = flow[m].u - flow[m].v * 2.0 * kEarthRotation * std::cos(2.0 * lat[k] * RAD) * east / f - G / f * dy;
           const double vg = flow[m].v + G / f * dx;
           double u = 0, v = 0;
           wind_under(ug, vg, z[m][k] - zs[k], weight[k], jet_path[k], t, u, v);
