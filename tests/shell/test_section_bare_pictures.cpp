@@ -163,7 +163,7 @@ struct NoLine {
 TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   const NoLine rows[] = {
       {"TSCT 38 97", "DCAPE", "DCAPE/TSCT 38 97"},
-      {"XSCT 40 120 40 75", "CAPE3KM", "CAPE3KM/XSCT 40 120 40 75"},
+      {"XSCT 40 110 40 75", "CAPE3KM", "CAPE3KM/XSCT 40 110 40 75"},
   };
   const std::string says = "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM ";
   for (const NoLine& row : rows) {
