@@ -44,7 +44,15 @@ prepare "$TMP/g361"
 "$BUILD/tools/fieldpair" 361 201 0.25 "$TMP/g361" >/dev/null
 prepare "$TMP/lam"
 "$BUILD/tools/qdxwrite" sample "$TMP/lam" >/dev/null
-echo "91 x 51 (1 degree), HGHT 500 picture: $(count "$TMP/g91" 26121200.LL3 Z500.) instructions"
-echo "361 x 201 (0.25 degree), HGHT 500 picture: $(count "$TMP/g361" 26121200.LL3 Z500.) instructions"
-echo "Lambert sample, HGHT 500 picture: $(count "$TMP/lam" 26121200.SYN Z500.) instructions"
-echo "91 x 51 (1 degree), empty macro: $(count "$TMP/g91" 26121200.LL3 EMPTY.) instructions"
+# Each picture twice: the first run in the new folder (no map outline cache
+# yet: the outlines are read, projected and kept in MAPOUTLN.CCH) and a run
+# after it (the outlines from the cache), as a user's runs after the first.
+both() {
+  first=$(count "$@")
+  later=$(count "$@")
+  echo "$first instructions (first run in the folder), $later (a later run)"
+}
+echo "91 x 51 (1 degree), HGHT 500 picture: $(both "$TMP/g91" 26121200.LL3 Z500.)"
+echo "361 x 201 (0.25 degree), HGHT 500 picture: $(both "$TMP/g361" 26121200.LL3 Z500.)"
+echo "Lambert sample, HGHT 500 picture: $(both "$TMP/lam" 26121200.SYN Z500.)"
+echo "91 x 51 (1 degree), empty macro: $(both "$TMP/g91" 26121200.LL3 EMPTY.)"

@@ -8,7 +8,8 @@
 # 361 x 201 at 0.25 degree.  For each: one untimed run of each program (it
 # must produce its picture), then RUNS runs of each in turn (default 7),
 # ZORVANTIX and GrADS alternating; prints the median of each and the ratio
-# ZORVANTIX / GrADS.  ZORVANTIX runs in automatic mode, headless, with the
+# ZORVANTIX / GrADS, and the same of the processor time (user + system, when
+# /usr/bin/time is there).  ZORVANTIX runs in automatic mode, headless, with the
 # macro "HGHT 500" + "SAVS"; GrADS runs as `grads -blc`.
 #
 # BUILD is a build folder with zorvantix and tools/fieldpair (a Release build
@@ -34,12 +35,46 @@ done
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
-# Wall time of one command in seconds (its output thrown away).
+# Wall time of one run in seconds (its output thrown away) on standard
+# output.  With python3, the run functions start the program under $TIMEDBY,
+# which takes the program's own wall time (from its start to its end, the
+# timer's start-up left out) and its processor time (user + system, the
+# operating system's accounting of the finished process, in microseconds),
+# and the processor time is appended to the file CPUFILE.
+TIMEDBY=
+if command -v python3 >/dev/null 2>&1; then
+  cat > "$TMP/timed.py" <<'PYEOF'
+import os, sys, time
+out = sys.argv[1]
+# posix_spawn: the child runs nothing of this timer before the program
+# starts (a fork would count the copy of the timer's memory to the child)
+prog = sys.argv[2]
+if os.sep not in prog:
+    for d in os.environ.get("PATH", "").split(os.pathsep):
+        if os.access(os.path.join(d, prog), os.X_OK):
+            prog = os.path.join(d, prog)
+            break
+t0 = time.monotonic()
+pid = os.posix_spawn(prog, sys.argv[2:], os.environ)
+_, status, ru = os.wait4(pid, 0)
+t1 = time.monotonic()
+with open(out, "w") as f:
+    f.write("%.6f %.6f\n" % (t1 - t0, ru.ru_utime + ru.ru_stime))
+sys.exit(os.waitstatus_to_exitcode(status) if status else 0)
+PYEOF
+  TIMEDBY="python3 $TMP/timed.py $TMP/cpu.one"
+fi
 walltime() {
+  rm -f "$TMP/cpu.one"
   s=$(date +%s%N)
   "$@" >/dev/null 2>&1 || true
   e=$(date +%s%N)
-  echo "$s $e" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}'
+  if [ -s "$TMP/cpu.one" ]; then
+    awk '{printf "%.4f\n", $2}' "$TMP/cpu.one" >> "$CPUFILE"
+    awk '{printf "%.4f\n", $1}' "$TMP/cpu.one"
+  else
+    echo "$s $e" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}'
+  fi
 }
 median() {
   sort -n "$1" | awk '{t[NR]=$1} END {print (NR%2)?t[(NR+1)/2]:(t[NR/2]+t[NR/2+1])/2}'
@@ -67,8 +102,8 @@ prepare() {
 EOF
 }
 
-zv_run() { (cd "$1" && ZV_KIT_HEADLESS=1 exec ./zorvantix 26121200.LL3 Z500.); }
-grads_run() { (cd "$1/grads" && exec grads -blc "run plot.gs"); }
+zv_run() { (cd "$1" && ZV_KIT_HEADLESS=1 exec $TIMEDBY ./zorvantix 26121200.LL3 Z500.); }
+grads_run() { (cd "$1/grads" && exec $TIMEDBY grads -blc "run plot.gs"); }
 
 status=0
 for grid in "91 51 1" "361 201 0.25"; do
@@ -94,14 +129,21 @@ for grid in "91 51 1" "361 201 0.25"; do
   fi
   : > "$dir/t.zv"
   : > "$dir/t.gr"
+  : > "$dir/c.zv"
+  : > "$dir/c.gr"
   i=0
   while [ $i -lt "$RUNS" ]; do
-    walltime zv_run "$dir" >> "$dir/t.zv"
-    walltime grads_run "$dir" >> "$dir/t.gr"
+    CPUFILE="$dir/c.zv" walltime zv_run "$dir" >> "$dir/t.zv"
+    CPUFILE="$dir/c.gr" walltime grads_run "$dir" >> "$dir/t.gr"
     i=$((i + 1))
   done
   mz=$(median "$dir/t.zv")
   mg=$(median "$dir/t.gr")
   echo "$label: ZORVANTIX median $mz s, GrADS median $mg s over $RUNS runs each; ratio $(echo "$mz $mg" | awk '{printf "%.2f", $1 / $2}')"
+  if [ -s "$dir/c.zv" ] && [ -s "$dir/c.gr" ]; then
+    cz=$(median "$dir/c.zv")
+    cg=$(median "$dir/c.gr")
+    echo "$label: processor time (user + system) ZORVANTIX median $cz s, GrADS median $cg s; ratio $(echo "$cz $cg" | awk '{printf "%.2f", $1 / $2}')"
+  fi
 done
 exit $status

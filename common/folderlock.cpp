@@ -159,6 +159,27 @@ void DataFolderLock::unlock() {
   locked_ = false;
 }
 
+bool data_folder_being_written(const std::string& folder) {
+  const std::string path = folder + "/" + DATA_FOLDER_LOCK;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool held = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // a writer holds it exclusively: a shared lock is refused at once
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+      ::flock(fd, LOCK_UN);
+    else
+      held = errno == EWOULDBLOCK;
+  }
+  ::close(fd);
+  return held;
+}
+
+std::string run_data_folder(const std::string& run_folder) {
+  return std::filesystem::path(run_folder).lexically_normal().parent_path().parent_path().string();
+}
+
 namespace {
 
 // The temporaries this process made, each held by a lock on a descriptor of
@@ -306,9 +327,33 @@ void remove_temporaries_of_ended_writers(const std::string& folder, int depth, s
   }
 }
 
+namespace {
+
+// A plain name of a file in the run folder, as a note lists them: no
+// folder part, not hidden, no NUL (a NUL would end the name early where
+// the system takes it).
+bool plain_note_name(const std::string& n) {
+  return !n.empty() && n.find_first_of(std::string("/\\\0", 3)) == std::string::npos && n[0] != '.';
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 bool note_pending_delete(const std::string& run_folder, const std::string& data_path,
                          const std::vector<std::string>& names) {
-  std::string text = data_path + "\n";
+  // The data file is named relative to the run folder ("../../NAME") when
+  // it is in the data folder two above it, so that the note still holds
+  // when the program folder is moved, copied or reached by another path;
+  // else by its whole path.
+  const std::filesystem::path dp(data_path);
+  const std::string base = dp.filename().string();
+  const bool beside = plain_note_name(base) && same_folder(dp.parent_path().string(), run_data_folder(run_folder));
+  std::string text = (beside ? "../../" + base : data_path) + "\n";
   for (const std::string& n : names) text += n + "\n";
   std::string temp;
   const int fd = create_temporary(run_folder + "/" + DELETE_PENDING, ".tmp", temp);
@@ -323,7 +368,61 @@ bool note_pending_delete(const std::string& run_folder, const std::string& data_
 
 void drop_pending_delete(const std::string& run_folder) { ::unlink((run_folder + "/" + DELETE_PENDING).c_str()); }
 
-void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said) {
+namespace {
+// A line of a note as it may be said: bytes that are not printable shown
+// as '?' (a damaged note may hold anything).
+std::string shown(const std::string& line) {
+  std::string s = line.substr(0, 200);
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  return s;
+}
+}  // namespace
+
+PendingDelete read_pending_delete(const std::string& run_folder, const std::string& text) {
+  PendingDelete d;
+  const std::string note = run_folder + "/" + DELETE_PENDING;
+  const auto refuse = [&](const std::string& why) {
+    d.refusal = note + " " + why + ": left alone, the run's files are kept - when the run reads whole remove the "
+                "note, else DELETE the run again";
+    return d;
+  };
+  if (text.find('\0') != std::string::npos) return refuse("holds a NUL byte (a damaged note)");
+  if (text.empty() || text.back() != '\n') return refuse("is cut short (its last line has no end)");
+  std::vector<std::string> lines;
+  for (std::size_t p = 0, e; p < text.size(); p = e + 1) {
+    e = text.find('\n', p);
+    lines.push_back(text.substr(p, e - p));
+  }
+  const std::string& first = lines[0];
+  const std::string data_folder = run_data_folder(run_folder);
+  if (first.starts_with("../../")) {
+    // the form that names the data file relative to the run folder
+    const std::string base = first.substr(6);
+    if (!plain_note_name(base)) return refuse("names no data file (\"" + shown(first) + "\")");
+    d.data_path = data_folder + "/" + base;
+  } else if (!first.empty() && first[0] == '/') {
+    // the older form with the data file's whole path: honoured only when
+    // that path is in this run's data folder (not when the program folder
+    // was moved or copied since: the path then leads elsewhere)
+    const std::filesystem::path dp(first);
+    if (!plain_note_name(dp.filename().string()) || !same_folder(dp.parent_path().string(), data_folder))
+      return refuse("names " + shown(first) + ", not a data file of this run's folder " + data_folder +
+                    " (the folder was moved or copied since the DELETE began)");
+    d.data_path = first;
+  } else {
+    return refuse("names no data file (\"" + shown(first) + "\")");
+  }
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].empty()) continue;
+    if (!plain_note_name(lines[k])) return refuse("lists \"" + shown(lines[k]) + "\", not a file of the run folder");
+    d.names.push_back(lines[k]);
+  }
+  return d;
+}
+
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said,
+                                std::vector<std::string>* left_alone) {
   namespace fs = std::filesystem;
   std::vector<fs::path> notes;
   std::error_code ec;
@@ -343,31 +442,28 @@ void finish_interrupted_deletes(const std::string& data_folder, int depth, std::
     char b[4096];
     for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0 && text.size() < (1u << 20);) text.append(b, static_cast<std::size_t>(n));
     ::close(fd);
-    std::vector<std::string> lines;
-    for (std::size_t p = 0, e; p < text.size(); p = e + 1) {
-      e = text.find('\n', p);
-      if (e == std::string::npos) e = text.size();
-      if (e > p) lines.push_back(text.substr(p, e - p));
+    const PendingDelete d = read_pending_delete(folder, text);
+    if (!d.refusal.empty()) {
+      said.push_back(d.refusal);
+      if (left_alone) left_alone->push_back(d.refusal);
+      continue;
     }
     struct stat st {};
-    if (lines.empty() || ::lstat(lines[0].c_str(), &st) == 0) {
+    if (::lstat(d.data_path.c_str(), &st) == 0) {
       ::unlink(note.c_str());
-      said.push_back(folder + ": a DELETE" + (lines.empty() ? std::string() : " of " + lines[0]) +
-                     " ended before it removed anything: the run is kept");
+      said.push_back(folder + ": a DELETE of " + d.data_path + " ended before it removed anything: the run is kept");
       continue;
     }
     int removed = 0;
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-      const std::string& n = lines[k];
+    for (const std::string& n : d.names) {
       // plain names of the run folder only, never through a link
-      if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos || n[0] == '.') continue;
       const std::string path = folder + "/" + n;
       if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
     }
     ::unlink(note.c_str());
     std::error_code re;
     if (fs::is_empty(folder, re) && !re) fs::remove(folder, re);
-    said.push_back(folder + ": a DELETE of " + lines[0] + " that ended before it was whole finished (" +
+    said.push_back(folder + ": a DELETE of " + d.data_path + " that ended before it was whole finished (" +
                    std::to_string(removed) + " file(s) of its run removed)");
   }
 }

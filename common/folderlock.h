@@ -77,6 +77,14 @@ class DataFolderLock {
   bool locked_ = false;
 };
 
+// Whether a writer holds the lock of the data folder at this moment (it is
+// putting its files in place): a reader that finds a run's files not
+// agreeing says they are being written, not damaged.  The lock file is
+// neither made nor followed through a link; false when there is none.
+bool data_folder_being_written(const std::string& folder);
+// The data folder of a run folder (two above it: <data>/MODEL/<run>).
+std::string run_data_folder(const std::string& run_folder);
+
 // A new file beside target, for writing target whole and renaming it over
 // target: its name is target, a part no other process or call uses, and
 // suffix.  It is made exclusively and never through a link, so an existing
@@ -110,8 +118,11 @@ void remove_temporaries_of_ended_writers(const std::string& folder, int depth, s
 // its run folder) leaves a note in the run folder while it works, so that a
 // delete that ended before it was whole (killed, the machine stopped) is
 // finished by the next writer of the folder instead of leaving files no
-// data file lists.  The note holds the data file's path, then the names of
-// the run folder's files the delete removes.
+// data file lists.  The note holds the data file, named relative to the
+// run folder ("../../26121200.SYN": the data folder is two above it) so
+// that it holds wherever the program folder is reached from (a whole path
+// when the data file is elsewhere), then the names of the run folder's
+// files the delete removes, a line each.
 inline constexpr const char* DELETE_PENDING = ".DELETE.PENDING";
 
 // Writes the note of a delete into run_folder; false when it cannot.
@@ -119,13 +130,29 @@ bool note_pending_delete(const std::string& run_folder, const std::string& data_
                          const std::vector<std::string>& names);
 void drop_pending_delete(const std::string& run_folder);
 
+// A note read back: the data file's path and the names of the run folder's
+// files, or why the note is not honoured (refusal, naming the note): a NUL
+// byte or a line cut short, a name with a folder part, or a data file of
+// another folder (a note with a whole path written before the program
+// folder was moved or copied).
+struct PendingDelete {
+  std::string data_path;
+  std::vector<std::string> names;
+  std::string refusal;
+};
+PendingDelete read_pending_delete(const std::string& run_folder, const std::string& text);
+
 // The deletes that ended before they were whole in the folders below
 // data_folder (to depth levels, never through a link): when the note's data
 // file is gone, its files of the run folder that remain are removed (plain
 // names in that folder only, never through a link), then the note and the
 // folder when empty; when the data file is still there the delete ended
-// before it removed anything and only the note goes.  Each said in said.
-// A writer calls it while holding the folder's DataFolderLock.
-void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said);
+// before it removed anything and only the note goes.  A note not honoured
+// is left as it is, with every file of its run, and named.  Each said in
+// said; the notes left alone in left_alone too (a writer says them on
+// standard error).  A writer calls it while holding the folder's
+// DataFolderLock.
+void finish_interrupted_deletes(const std::string& data_folder, int depth, std::vector<std::string>& said,
+                                std::vector<std::string>* left_alone = nullptr);
 
 }  // namespace zv

@@ -58,8 +58,6 @@ struct MapStaBlock {
                          // 4 cross-section frame, 5 time-section frame
   int IVIEWKND = 1;      // view kind: 1 plan, 2 cross section, 3 time section
   bool LAREA = false;    // area flag: the next map drawing saves PLAN.BMP
-  bool LXSMARK = false;  // cross-section line is marked on the map
-  bool LTSMARK = false;  // time-section point is marked on the map
   bool LXSIMG = false;   // cross-section image switch
   bool LTSIMG = false;   // time-section image switch
 };

@@ -5,12 +5,16 @@
 
 namespace zv {
 
-// SECTPTS: the section value array, two planes of 1000 values (scalar or
-// first component, second component), each viewed as N columns by NL rows
-// with the column index fastest; and the column and row positions, in grid
-// units of the working grid, of the section points.
-inline constexpr int SECT_PLANE = 1000;
-inline constexpr int SECT_MAXPTS = 50;
+// SECTPTS: the section value array, two planes of SECT_PLANE values
+// (scalar or first component, second component), each viewed as N columns
+// by NL rows with the column index fastest; and the column and row
+// positions, in grid units of the working grid, of the section points.  A
+// cross section has at most CROSS_MAXPTS points and N x NL <= 1000 values;
+// a time section has a column for each hour of a run (0 to 384 hours every
+// 6, or hourly to 240 and more), at most SECT_MAXPTS - 1 of them.
+inline constexpr int SECT_PLANE = 8000;
+inline constexpr int SECT_MAXPTS = 400;
+inline constexpr int CROSS_MAXPTS = 50;
 struct SectPtsBlock {
   float XSVAL[2 * SECT_PLANE] = {};
   float XSLAT[SECT_MAXPTS] = {};

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <span>
 #include <tuple>
@@ -28,6 +29,7 @@
 #include "common/regularfile.h"
 #include "convert/gribparts.h"
 #include "convert/packing.h"
+#include "convert/recordfile.h"
 #include "data/dirshared.h"
 #include "data/qdxinv.h"
 #include "data/qdxwriter.h"
@@ -138,9 +140,18 @@ struct Output {
   std::string model;  // 4-character model code
   qdxw::FileLayout layout;
   std::vector<Listed> entries;  // names, levels, hours (no values)
-  std::map<int, FilePtr> hour_files;
+  std::map<int, std::unique_ptr<RecordFile>> hour_files;
   std::map<int, std::string> hour_temp;
   std::set<std::tuple<std::string, std::string, int>> seen;
+  // where each field of this conversion is: its entry, its record's place
+  // in the hour's file and the message it came from (a field given again
+  // replaces it there)
+  struct Placed {
+    std::size_t entry = 0;
+    long long offset = 0;
+    std::string where;
+  };
+  std::map<std::tuple<std::string, std::string, int>, Placed> placed;
   bool failed = false;
   std::string fault;  // why the file could not be written
   int written = 0;
@@ -233,6 +244,11 @@ struct Existing {
   std::string damaged;   // why it cannot be read ("" when it can)
   int generation = 0;
   std::vector<Listed> fields;  // grid_file and record set
+  // when the inventory was last changed (put in place): a grid-record file
+  // changed at or after it was written or renamed since the inventory
+  // named its records (a writer killed between its renames, a file put
+  // there by hand)
+  struct timespec changed {};
 };
 
 // A grid-record file name an inventory may give: a plain name of the run's
@@ -271,6 +287,7 @@ Existing read_existing(const std::string& path) {
   ex.found = true;
   FilePtr in = open_regular(path, ex.damaged);
   if (!in) return ex;
+  if (struct stat st {}; ::fstat(::fileno(in.get()), &st) == 0) ex.changed = st.st_ctim;
   std::vector<unsigned char> b;
   unsigned char chunk[65536];
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) b.insert(b.end(), chunk, chunk + got);
@@ -361,7 +378,7 @@ class Converter {
         (og.res & 0x08) != (out.grid.res & 0x08))
       return turn_wind(where, out, t);
     ++out.taken;
-    if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_)) return false;
+    if (!put(out, t.place, o_.octants.empty() ? grid_ : cut_, where)) return false;
     out.seen.insert(std::make_tuple(t.place.name, t.place.level, t.place.hour));
     if (!out.failed) out.taken_lines.emplace_back(t.place.hour, where + ": " + t.label + " written to ");
     return true;
@@ -469,7 +486,7 @@ class Converter {
          {std::tuple{pu, &u, u_first ? other.label : t.label, u_first ? other.where : where},
           std::tuple{pv, &v, u_first ? t.label : other.label, u_first ? where : other.where}}) {
       ++out.taken;
-      if (!put(out, p, *vals)) return false;
+      if (!put(out, p, *vals, at)) return false;
       out.seen.insert(std::make_tuple(p.name, p.level, p.hour));
       if (!out.failed)
         out.taken_lines.emplace_back(p.hour, at + ": " + label + " turned " +
@@ -561,11 +578,6 @@ class Converter {
     // would refuse it
     if (const std::string why = grid_refused(g, og); !why.empty()) {
       refuse(where, why);
-      return false;
-    }
-    if (const Output* had = find_output(og, t.yr, t.mo, t.da, t.hr);
-        had && had->seen.count(std::make_tuple(p.name, p.level, p.hour))) {
-      skip(where, t.label + " already written to " + file_name(*had));
       return false;
     }
     return true;
@@ -753,8 +765,10 @@ class Converter {
     return false;
   }
 
-  bool put(Output& out, const Place& p, std::span<const float> values) {
+  bool put(Output& out, const Place& p, std::span<const float> values, const std::string& where = "") {
     if (out.failed) return true;
+    const auto key = std::make_tuple(p.name, p.level, p.hour);
+    if (auto had = out.placed.find(key); had != out.placed.end()) return put_again(out, p, values, where, had->second);
     // a conversion that brings hour 0 writes the hour's file whole, the
     // geometry grids first, as a conversion of the whole run does
     if (p.hour == 0 && out.geometry_kept && !out.hour_files.count(0)) {
@@ -778,13 +792,13 @@ class Converter {
       fs::create_directories(out.layout.inv_dir, ec);
       const std::string final_name = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, p.hour);
       std::string temp;
-      FilePtr f = create_part(final_name, temp);
-      if (!f) {
+      const int fd = create_temporary(final_name, ".part", temp);
+      if (fd < 0) {
         fail(out, "CANNOT WRITE " + final_name + " (its temporary file): " + write_error(errno));
         return false;
       }
       out.hour_temp[p.hour] = temp;
-      it = out.hour_files.emplace(p.hour, std::move(f)).first;
+      it = out.hour_files.emplace(p.hour, std::make_unique<RecordFile>(fd)).first;
     }
     // The record's little-endian floats: the values as they are on a
     // little-endian host, else converted into the output's row.
@@ -797,10 +811,12 @@ class Converter {
       le::put_f32s(out.row.data(), values.data(), values.size());
       bytes = out.row.data();
     }
-    if (std::fwrite(bytes, 1, nbytes, it->second.get()) != nbytes) {
+    const long long offset = it->second->size();
+    if (!it->second->write(bytes, nbytes)) {
       fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
       return false;
     }
+    out.placed[key] = Output::Placed{out.entries.size(), offset, where};
     Listed e;
     e.f.name = p.name;
     e.f.level = p.level;
@@ -809,6 +825,36 @@ class Converter {
     e.r.checked = true;
     out.entries.push_back(std::move(e));
     ++out.written;
+    return true;
+  }
+
+  // A field this conversion has written already, given again (by a later
+  // message, or by a file whose name sorts later): the one read last is
+  // kept, as a later conversion's fields replace an earlier one's.  Values
+  // that differ are written over the earlier record and the field left out
+  // is named on standard error; the same values again are only logged.
+  bool put_again(Output& out, const Place& p, std::span<const float> values, const std::string& where,
+                 Output::Placed& had) {
+    const std::size_t nbytes = values.size() * 4;
+    out.row.resize(nbytes);
+    le::put_f32s(out.row.data(), values.data(), values.size());
+    Listed& e = out.entries[had.entry];
+    const std::uint32_t check = qdxw::field_check(e.f, out.row.data(), nbytes);
+    const std::string label = p.name + " " + p.level + " hour " + std::to_string(p.hour);
+    const std::string first = had.where.empty() ? "the converter's own" : had.where;
+    if (check == e.r.check) {
+      log_.line(where + ": " + label + " given again with the same values as " + first + "; kept once");
+      return true;
+    }
+    if (!out.hour_files.at(p.hour)->write_at(had.offset, out.row.data(), nbytes)) {
+      fail(out, "CANNOT WRITE " + out.hour_temp[p.hour] + ": " + write_error(errno));
+      return false;
+    }
+    e.r.check = check;
+    log_.error(first + ": " + label + " LEFT OUT: " + where + " gives it again with other values and replaces it " +
+               "(of one field given twice, the message read last is kept: files are read in the order of their " +
+               "names)");
+    had.where = where;
     return true;
   }
 
@@ -856,8 +902,7 @@ class Converter {
     if (!merge(out, ex, cut)) return false;
     for (auto& [h, f] : out.hour_files) {
       errno = 0;
-      const bool bad = std::fflush(f.get()) != 0 || std::ferror(f.get()) != 0;
-      if (std::fclose(f.release()) != 0 || bad) {
+      if (!f->close()) {
         fail(out, "CANNOT WRITE " + out.hour_temp[h] + (errno != 0 ? ": " + write_error(errno) : std::string()));
         return false;
       }
@@ -912,6 +957,17 @@ class Converter {
     if (!write_whole(inv_path, inv, inv_temp, 0) || !write_whole(out.layout.data_path, dir, data_temp, iflnth)) {
       drop_temps();
       return false;
+    }
+    // a folder standing at the name of an hour's grid-record file cannot be
+    // replaced by it: said before anything is put in place
+    for (const auto& [h, t] : out.hour_temp) {
+      const std::string target = out.layout.inv_dir + "/" + qdxw::grid_file_name(out.layout, h);
+      struct stat st {};
+      if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fault = "CANNOT WRITE " + target + ": A FOLDER STANDS AT ITS NAME (NOT THE RUN'S) - REMOVE IT AND CONVERT AGAIN";
+        drop_temps();
+        return false;
+      }
     }
     // rename() replaces a link at a file's name instead of writing through
     // it; the data file last, so that it names only files in place
@@ -1073,7 +1129,7 @@ class Converter {
                    why);
         continue;
       }
-      if (std::fwrite(rec.data(), 1, n, hf->second.get()) != n) {
+      if (!hf->second->write(rec.data(), n)) {
         fail(out, "CANNOT WRITE " + out.hour_temp[f.hour] + ": " + write_error(errno));
         return false;
       }
@@ -1082,8 +1138,87 @@ class Converter {
       c.r.grid_file.clear();
       out.entries.push_back(std::move(c));
     }
-    for (Listed& f : stay) out.entries.push_back(std::move(f));
+    keep_checked(out, ex, stay);
     return true;
+  }
+
+  // The fields of the file before left in the grid-record files of hours
+  // this conversion does not bring: kept when their file is a regular file
+  // of the run's folder holding their records and, where it was changed
+  // since the inventory was written, each record is the field its check
+  // word names.  A field that is not is named on standard error and left
+  // out of the new inventory (the rest of its hour stays readable), and the
+  // hours that lost fields are named with how to mend them.
+  void keep_checked(Output& out, const Existing& ex, const std::vector<Listed>& stay) {
+    const std::size_t n = static_cast<std::size_t>(qdxw::points(out.layout)) * 4;
+    std::vector<unsigned char> rec(n);
+    struct Source {
+      std::string why;  // why none of its records is kept ("" when read)
+      bool changed = false;
+      std::int64_t size = 0;
+      FilePtr f;
+    };
+    std::map<std::string, Source> sources;
+    std::set<int> lost_hours;
+    std::vector<std::string> folders;  // folders standing at a grid-record file's name
+    for (const Listed& e : stay) {
+      const std::string from = out.layout.inv_dir + "/" + e.r.grid_file;
+      auto [it, fresh] = sources.try_emplace(e.r.grid_file);
+      Source& src = it->second;
+      if (fresh) {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0)
+          src.why = "is missing";
+        else if (S_ISLNK(st.st_mode))
+          src.why = "is a link, not a file";
+        else if (S_ISDIR(st.st_mode)) {
+          src.why = "is a folder, not a file";
+          folders.push_back(from);
+        } else if (!S_ISREG(st.st_mode))
+          src.why = "is not a regular file (a FIFO or a device)";
+        else {
+          src.size = st.st_size;
+          src.changed = st.st_ctim.tv_sec > ex.changed.tv_sec ||
+                        (st.st_ctim.tv_sec == ex.changed.tv_sec && st.st_ctim.tv_nsec >= ex.changed.tv_nsec);
+          if (src.changed) {
+            std::string why;
+            src.f = open_regular(from, why);
+            if (!src.f) src.why = "cannot be read: " + why;
+          }
+        }
+      }
+      std::string why;
+      if (!src.why.empty())
+        why = from + " " + src.why;
+      else if (static_cast<std::int64_t>(static_cast<std::size_t>(e.r.record) * n) > src.size)
+        why = "its record " + std::to_string(e.r.record) + " in " + from + " is past the file's end";
+      else if (src.changed && e.r.checked &&
+               (std::fseek(src.f.get(), static_cast<long>(static_cast<std::size_t>(e.r.record - 1) * n), SEEK_SET) != 0 ||
+                std::fread(rec.data(), 1, n, src.f.get()) != n || qdxw::field_check(e.f, rec.data(), n) != e.r.check))
+        why = "its record " + std::to_string(e.r.record) + " in " + from +
+              " is not the field its inventory names (its check word differs: the file was written since its "
+              "inventory)";
+      if (why.empty()) {
+        out.entries.push_back(e);
+        continue;
+      }
+      --kept_;
+      fields_lost_ = true;
+      lost_hours.insert(e.f.hour);
+      log_.error(file_name(out) + ": " + e.f.name + " " + e.f.level + " hour " + std::to_string(e.f.hour) +
+                 " of the conversion before NOT KEPT: " + why);
+    }
+    if (lost_hours.empty()) return;
+    const std::vector<int> hours(lost_hours.begin(), lost_hours.end());
+    std::string mend = "CONVERT THE GRIB FILES OF " + std::string(hours.size() == 1 ? "THAT HOUR" : "THOSE HOURS") + " AGAIN";
+    if (!folders.empty()) {
+      std::string named;
+      for (const std::string& f : folders) named += (named.empty() ? "" : ", ") + f;
+      mend = "REMOVE THE FOLDER" + std::string(folders.size() == 1 ? " " : "S ") + named + ", THEN " + mend;
+    }
+    log_.error(file_name(out) + (hours.size() == 1 ? ": HOUR " : ": HOURS ") + hour_list(hours) +
+               " LOST THE FIELDS NAMED ABOVE (THEIR GRID-RECORD FILES ARE DAMAGED OR NOT THE RUN'S), THEIR OTHER "
+               "FIELDS READ AS BEFORE - " + mend + " TO MEND THEM");
   }
 
   // True when the run's folder holds grid-record files of its name
@@ -1137,38 +1272,6 @@ class Converter {
   int skipped_ = 0, damaged_ = 0;
 };
 
-// The grid letter of the converted files must be listed in GRIB\GRID.DAT for
-// the program to open them: added when missing.
-bool ensure_grid_letter(const Log& log) {
-  const std::string path = resolve("GRIB\\GRID.DAT");
-  std::ifstream in(path);
-  std::string text, l;
-  while (std::getline(in, l)) {
-    if (l.size() >= 5 && l[4] == 'Z') return true;
-    text += l + "\n";
-  }
-  in.close();
-  text += "000 Z converted GRIB2 grids (navigation from the file)\n";
-  std::string temp;
-  FilePtr f = create_part(path, temp);
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-  if (f) ok = std::fclose(f.release()) == 0 && ok;
-  if (!ok) {
-    log.error("CANNOT WRITE " + path + " (its temporary file): " + write_error(errno));
-    if (!temp.empty()) std::remove(temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    log.error("CANNOT WRITE " + path + ": " + write_error(ec.value()));
-    std::remove(temp.c_str());
-    return false;
-  }
-  log.line("GRID LETTER Z ADDED TO " + path);
-  return true;
-}
-
 // 1 when sections of a field follow the last data section of a whole
 // message (its sections cut by gemw::cut_grib2), else 0.
 int fields_without_data(const std::vector<unsigned char>& msg) {
@@ -1184,6 +1287,33 @@ int fields_without_data(const std::vector<unsigned char>& msg) {
   return open ? 1 : 0;
 }
 
+// A file packed by a compressor (its first bytes are the compressor's
+// mark) holds no message the converter can see: named, with the command
+// that unpacks it in its place.  "" for any other file.
+std::string packed_file_reason(const unsigned char (&magic)[6], const std::string& name) {
+  struct Packer {
+    const char* mark;
+    std::size_t len;
+    const char* kind;
+    const char* tool;
+    const char* ext;
+  };
+  static const Packer packers[] = {{"\x1f\x8b", 2, "gzip", "gunzip", ".gz"},
+                                   {"BZh", 3, "bzip2", "bunzip2", ".bz2"},
+                                   {"\xfd" "7zXZ", 5, "xz", "unxz", ".xz"},
+                                   {"\x28\xb5\x2f\xfd", 4, "zstd", "unzstd", ".zst"}};
+  for (const Packer& p : packers)
+    if (std::memcmp(magic, p.mark, p.len) == 0) {
+      // the tools unpack a file whose name ends in their extension only
+      const std::string cmd = name.ends_with(p.ext) ? std::string(p.tool) + " '" + name + "'"
+                                                    : "mv '" + name + "' '" + name + p.ext + "' && " + p.tool + " '" +
+                                                          name + p.ext + "'";
+      return std::string("a ") + p.kind + "-compressed file, no GRIB message: unpack it in its folder (" + cmd +
+             ") and convert again";
+    }
+  return "";
+}
+
 // Reads the messages of one file one at a time: the memory held is one
 // message, whatever the file's size.
 bool read_file(const std::string& path, const std::string& shown, Converter& conv, const Log& log, int& damaged) {
@@ -1197,6 +1327,14 @@ bool read_file(const std::string& path, const std::string& shown, Converter& con
   if (ec) {
     log.error(shown + ": CANNOT READ: " + ec.message());
     return false;
+  }
+  // a compressed file is named as one (its bytes could hold "GRIB" by chance)
+  unsigned char magic[6] = {};
+  if (std::fread(magic, 1, sizeof magic, f.get()) == sizeof magic) {
+    if (const std::string packed = packed_file_reason(magic, shown); !packed.empty()) {
+      log.error(shown + ": SKIPPED, " + packed);
+      return false;
+    }
   }
   std::uint64_t pos = 0;
   int count = 0;
@@ -1327,9 +1465,11 @@ int convert(const Options& o) {
   remove_temporaries_of_ended_writers(o.out_dir, 3, removed);
   remove_temporaries_of_ended_writers(fs::path(resolve("GRIB\\GRID.DAT")).parent_path().string(), 0, removed);
   for (const std::string& r : removed) log.line("REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
-  std::vector<std::string> finished;
-  finish_interrupted_deletes(o.out_dir, 3, finished);
-  for (const std::string& f : finished) log.line(f);
+  std::vector<std::string> finished, left_alone;
+  finish_interrupted_deletes(o.out_dir, 3, finished, &left_alone);
+  for (const std::string& f : finished)
+    if (std::find(left_alone.begin(), left_alone.end(), f) == left_alone.end()) log.line(f);
+  for (const std::string& f : left_alone) log.error(f);
   std::vector<std::string> names, not_files;
   for (const auto& e : fs::directory_iterator(o.in_dir, ec)) {
     if (!e.is_regular_file(ec)) {
@@ -1350,9 +1490,7 @@ int convert(const Options& o) {
     log.error("NO GRIB FILES IN " + o.in_dir + " - NOTHING WRITTEN");
     return 1;
   }
-  const bool letter = ensure_grid_letter(log);
   data_lock.unlock();
-  if (!letter) return 1;
   Converter conv(o, log);
   int damaged = 0;
   bool ok = true;

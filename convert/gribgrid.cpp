@@ -140,6 +140,44 @@ std::string staggered_rows(int scan) {
   return std::string("scanning mode ") + hex + " (" + what + ") not placed";
 }
 
+// The kind of grid a grid template gives (WMO code table 3.1), in words.
+std::string grid_kind(int tpl) {
+  switch (tpl) {
+    case 1: return "rotated latitude-longitude";
+    case 2: return "stretched latitude-longitude";
+    case 3: return "stretched and rotated latitude-longitude";
+    case 4:
+    case 5: return "latitude-longitude of variable spacing";
+    case 12: return "transverse Mercator";
+    case 13: return "Mercator with modelling subdomains";
+    case 31: return "Albers equal area";
+    case 40: return "Gaussian latitude-longitude";
+    case 41: return "rotated Gaussian latitude-longitude";
+    case 42: return "stretched Gaussian latitude-longitude";
+    case 43: return "stretched and rotated Gaussian latitude-longitude";
+    case 50:
+    case 51:
+    case 52:
+    case 53: return "spherical harmonic coefficients";
+    case 61:
+    case 62:
+    case 63: return "spectral Mercator or polar stereographic";
+    case 90: return "space view";
+    case 100: return "triangular icosahedral";
+    case 101: return "general unstructured";
+    case 110: return "equatorial azimuthal equidistant";
+    case 120: return "azimuth-range (radar)";
+    case 140: return "Lambert azimuthal equal area";
+    case 204: return "curvilinear orthogonal";
+    case 1000:
+    case 1100:
+    case 1200: return "cross section or Hovmoller";
+    case 32768:
+    case 32769: return "rotated latitude-longitude (Arakawa staggered)";
+    default: return "an unknown kind of grid";
+  }
+}
+
 }  // namespace
 
 std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
@@ -150,7 +188,9 @@ std::string read_grid(const std::vector<unsigned char>& s3, GridDef& g) {
   g.tpl = static_cast<int>(o.u16(13));
   if (o.u8(6) != 0) return "grid not defined by a template";
   if (g.tpl != 0 && g.tpl != 10 && g.tpl != 20 && g.tpl != 30)
-    return "grid template 3." + std::to_string(g.tpl) + " not converted";
+    return "grid template 3." + std::to_string(g.tpl) + " (" + grid_kind(g.tpl) +
+           ") not converted: the converter places latitude-longitude, Mercator, polar stereographic and Lambert "
+           "conformal grids only";
   const std::size_t need = g.tpl == 0 ? 72 : g.tpl == 10 ? 72 : g.tpl == 20 ? 65 : 81;
   if (s3.size() < need) return "grid definition section shorter than its template";
   if (o.u16(11) != 0) return "quasi-regular grid (list of row lengths) not converted";

@@ -414,11 +414,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> removed;
     remove_temporaries_of_ended_writers(prc, 3, removed);
     // and the deletes that ended before they were whole are finished
-    std::vector<std::string> finished;
-    finish_interrupted_deletes(prc, 3, finished);
+    std::vector<std::string> finished, left_alone;
+    finish_interrupted_deletes(prc, 3, finished, &left_alone);
     data_lock().unlock();
     for (const std::string& r : removed) say("removed " + r + ": a temporary file of a writer no longer running");
-    for (const std::string& f : finished) say(f);
+    for (const std::string& f : finished)
+      if (std::find(left_alone.begin(), left_alone.end(), f) == left_alone.end()) say(f);
+    for (const std::string& f : left_alone) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "OBS2QDX: %s\n", f.c_str());
+      logline("OBS2QDX: " + f);
+    }
   }
   // its folder of observation files a folder of it, not a link elsewhere
   if (fs::is_symlink(fs::path(prc) / "OBS", ec))

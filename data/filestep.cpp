@@ -16,6 +16,7 @@
 #include "common/gridhdr.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
+#include "common/jobnotes.h"
 #include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
@@ -177,9 +178,10 @@ void delete_target(const DeleteTarget& t, const std::string& name, const std::st
     remove_temporaries_of_ended_writers(std::filesystem::path(path).parent_path().string(), 3, removed);
     for (const std::string& r : removed)
       logline("GRDDELETE: REMOVED " + r + ": A TEMPORARY FILE OF A WRITER NO LONGER RUNNING");
-    std::vector<std::string> finished;
-    finish_interrupted_deletes(folder, 3, finished);
+    std::vector<std::string> finished, left_alone;
+    finish_interrupted_deletes(folder, 3, finished, &left_alone);
     for (const std::string& f : finished) logline("GRDDELETE: " + f);
+    for (const std::string& f : left_alone) keep_job_note(f);
   }
   delete_files_of(t, name, path);
 }

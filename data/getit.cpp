@@ -15,6 +15,7 @@
 #include "common/datafile.h"
 #include "common/endian.h"
 #include "common/filinf.h"
+#include "common/folderlock.h"
 #include "common/gdsblk.h"
 #include "common/gridhdr.h"
 #include "common/gridnav.h"
@@ -367,9 +368,17 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
       hrec = i;
       break;
     }
+  // what the inventory says of the field, by file and record, when it does
+  // not lead to it
+  const std::string inv_name = std::string(INVIDX.INVDATE.trimmed()) + "/" + std::string(INVIDX.INVNAM.trimmed());
+  const std::string field_named = std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) +
+                                  " HOUR " + std::to_string(hour);
   if (hrec == 0 || !read_at(inv, static_cast<std::int64_t>(hrec - 1) * qdx::INV_RECLEN, rec, qdx::INV_RECLEN)) {
     logline("*********** DID NOT FIND PARAMETER INFO!!!!");
-    status = 1;
+    refuse(field_named + ": THE INVENTORY " + inv_name +
+           (hrec == 0 ? " HAS NO HEADER RECORD OF HOUR " + std::to_string(hour) + " (THE DATA FILE'S DIRECTORY LISTS IT)"
+                      : " IS SHORTER THAN ITS HEADER RECORD " + std::to_string(hrec)) +
+           ": THE RUN'S FILES DO NOT AGREE - CONVERT THE RUN AGAIN");
     return;
   }
   const qdx::InvHour hrecord = qdx::decode_inv_hour(rec);
@@ -402,7 +411,13 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   }
   if (grec == 0) {
     logline("*********** DID NOT FIND PARAMETER INFO!!!!");
-    status = 1;
+    const bool in_range = first >= 1 && last >= first && last <= invrecs;
+    refuse(field_named + ": HEADER RECORD " + std::to_string(hrec) + " OF THE INVENTORY " + inv_name +
+           (in_range ? " GIVES ITS FIELDS IN RECORDS " + std::to_string(first) + " TO " + std::to_string(last) +
+                           ", NONE OF THEM THIS FIELD WITH A RECORD OF ITS GRID FILE (THE DATA FILE'S DIRECTORY LISTS IT)"
+                     : " GIVES ITS FIELDS IN RECORDS " + std::to_string(first) + " TO " + std::to_string(last) +
+                           ", OUTSIDE THE INVENTORY'S " + std::to_string(invrecs) + " RECORDS") +
+           ": THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
     return;
   }
   // Grid record.
@@ -435,6 +450,8 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
     // No decoding of compressed version-4 records is defined.
     logline("GETIT1 : COMPRESSED RECORD NOT SUPPORTED: " + gname);
     not_found();
+    refuse(field_named + ": THE INVENTORY " + inv_name + " GIVES ITS RECORD " + std::to_string(grec) + " OF GRID FILE " +
+           gname + " AS COMPRESSED (FLAG " + std::to_string(compress) + "), WHICH THIS PROGRAM DOES NOT READ");
     return;
   }
   // Version 3: records of n REAL values; version 4: records of n + 100 words.
@@ -442,7 +459,10 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   // The grid-record file must be the one of this data file and hour (a file
   // of another grid or hour copied over it, or one cut short, would give
   // another field's values): refused by name when not.
-  if (const std::string bad = grid_file_mismatch(gname, gf.size(), hour, last - first + 1, reclen); !bad.empty()) {
+  if (std::string bad = grid_file_mismatch(gname, gf.size(), hour, last - first + 1, reclen); !bad.empty()) {
+    if (data_folder_being_written(run_data_folder(folder)))
+      bad += " - A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN): READ IT AGAIN ONCE THE "
+             "CONVERSION HAS ENDED";
     logline("GETIT1 : " + bad);
     g_data_hooks.wtqdxln(1, " " + bad);
     fail_command(bad);
@@ -455,19 +475,27 @@ void read_field(const Chars<8>& name, float* buf, std::size_t room, int nx, int 
   const auto raw = std::make_unique_for_overwrite<unsigned char[]>(rawsize);
   if (grec < 1 || !gf.read_at((static_cast<std::int64_t>(grec) - 1) * reclen, raw.get(), rawsize)) {
     not_found();
+    refuse(field_named + ": THE INVENTORY " + inv_name + " GIVES RECORD " + std::to_string(grec) + " OF GRID FILE " +
+           gname + ", WHICH HOLDS " + std::to_string(gf.size() / reclen) +
+           " RECORDS: THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN");
     return;
   }
   // the record is the field the inventory names: its check word (of the
   // name, level, hour and values) as the inventory keeps it
   if (checked && qdx::record_check(rec_name, rec_level, hour, raw.get(), rawsize) != check) {
+    // a writer putting files in place holds the folder's lock: asked
+    // before the conversion number, so that a writer that ended meanwhile
+    // is seen by the number it left
+    const bool writing = data_folder_being_written(run_data_folder(folder));
     if (const int now = generation(); INVIDX.INVGEN != 0 && now != INVIDX.INVGEN) {
       refuse(converted_again(now));
       return;
     }
-    refuse(std::string(rtrim(name.view())) + " " + std::string(ltrim(rtrim(level.view()))) + " HOUR " + std::to_string(hour) +
-           ": RECORD " + std::to_string(grec) + " OF GRID FILE " + gname + " IS NOT THE FIELD ITS INVENTORY " +
-           std::string(INVIDX.INVNAM.trimmed()) +
-           " NAMES (ITS CHECK WORD DIFFERS): THE RUN'S FILES ARE DAMAGED OR BEING WRITTEN - CONVERT THE RUN AGAIN");
+    refuse(field_named + ": RECORD " + std::to_string(grec) + " OF GRID FILE " + gname + " IS NOT THE FIELD ITS INVENTORY " +
+           std::string(INVIDX.INVNAM.trimmed()) + " NAMES (ITS CHECK WORD DIFFERS): " +
+           (writing ? std::string("A CONVERTER IS PUTTING THE RUN'S FILES IN PLACE (THEY ARE BEING WRITTEN) - READ IT "
+                                  "AGAIN ONCE THE CONVERSION HAS ENDED")
+                    : std::string("THE RUN'S FILES ARE DAMAGED - CONVERT THE RUN AGAIN")));
     return;
   }
   // Window cut relative to the stored area.

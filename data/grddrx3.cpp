@@ -1,6 +1,7 @@
 #include "data/grddrx3.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "common/runlog.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
+#include "data/gridmatch.h"
 #include "data/qdxfmt.h"
 #include "data/qdxinv.h"
 #include "data/reader_state.h"
@@ -54,6 +56,31 @@ std::string date_folder(int yr, int mo, int da, int hr) {
   return b;
 }
 
+// A path as the user finds it: relative to the program folder when it lies
+// below it.
+std::string seen_from_program_folder(const std::string& path) {
+  const std::string& top = program_folder();
+  if (!top.empty() && path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/')
+    return path.substr(top.size() + 1);
+  return path;
+}
+
+// What is wrong with a run's inventory that cannot be opened: its run's
+// folder gone, the file missing, or there and not readable.
+std::string inventory_problem(const std::string& folder, const std::string& path) {
+  const int err = errno;
+  const std::string inv = seen_from_program_folder(path);
+  std::string what;
+  if (!dir_exists(folder))
+    what = "ITS RUN'S FOLDER " + seen_from_program_folder(folder) +
+           " IS MISSING (COPY THE RUN'S FOLDER WITH ITS DATA FILE, OR CONVERT THE RUN AGAIN)";
+  else if (!file_exists(path))
+    what = "IT IS MISSING FROM THE RUN'S FOLDER (CONVERT THE RUN AGAIN)";
+  else
+    what = "IT CANNOT BE READ: " + std::string(std::strerror(err));
+  return "THE RUN'S INVENTORY " + inv + " CANNOT BE OPENED - " + what;
+}
+
 // Inventory index (INVIDX) of the run date; false when the inventory cannot
 // be opened (error 4).
 bool build_invidx(const RunDate& d, std::string_view fullname) {
@@ -75,12 +102,14 @@ bool build_invidx(const RunDate& d, std::string_view fullname) {
     g_data_hooks.wtqdxln(1, " INVENTORY NAME TOO LONG:  " + invnam);
     return false;
   }
-  const std::string path = resolve_in(inventory_folder(d.yr, d.mo, d.da, d.hr), invnam);
+  const std::string folder = inventory_folder(d.yr, d.mo, d.da, d.hr);
+  const std::string path = resolve_in(folder, invnam);
   DirectFile inv;
   if (path.empty() || !file_exists(path) ||
       inv.open(path, qdx::INV_RECLEN, OpenStatus::Old, false) != IO_OK) {
     logline("grddrx3 : ERROR OPENING INVENTORY FILE:  " + invnam);
     g_data_hooks.wtqdxln(1, " ERROR OPENING INVENTORY FILE:  " + invnam);
+    g_damaged_reason = inventory_problem(folder, path.empty() ? folder + "/" + invnam : path);
     return false;
   }
   unsigned char rec[qdx::INV_RECLEN];
@@ -130,28 +159,31 @@ int navigation(std::string_view name) {
     GRIDNAV.GPOLEI = GRIDNAV.GPOLEJ = 1.0f;
     GRIDNAV.GLONVT = static_cast<float>(GDSBLK.IGDS[4] * -0.001);
   } else {
-    TextFile gf;
-    const std::string gpath = resolve("GRIB\\GRID.DAT");
-    if (!file_exists(gpath) || gf.open(gpath, OpenStatus::Old) != IO_OK) {
-      logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
-      note_missing_table("GRIB\\GRID.DAT");
-      return 3;
-    }
-    std::string l;
-    bool found = false;
-    while (gf.read_line(l)) {
-      if (l.size() >= 5 && l[4] == GRIDHDR.IMODEL[3]) {
-        found = true;
-        break;
+    // the converters' grid letter needs no table line: navigation from the file
+    if (GRIDHDR.IMODEL[3] != CONVERTED_GRID_LETTER) {
+      TextFile gf;
+      const std::string gpath = resolve("GRIB\\GRID.DAT");
+      if (!file_exists(gpath) || gf.open(gpath, OpenStatus::Old) != IO_OK) {
+        logline("*** UNABLE TO OPEN GRIB\\GRID.DAT ");
+        note_missing_table("GRIB\\GRID.DAT");
+        return 3;
       }
-    }
-    gf.close();
-    if (!found) {
-      g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
-      logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
-      g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
-      g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
-      return 2;
+      std::string l;
+      bool found = false;
+      while (gf.read_line(l)) {
+        if (l.size() >= 5 && l[4] == GRIDHDR.IMODEL[3]) {
+          found = true;
+          break;
+        }
+      }
+      gf.close();
+      if (!found) {
+        g_table_fault = grid_table_fault(GRIDHDR.IMODEL[3]);
+        logline("GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: " + std::string(name));
+        g_damaged_reason = "GRID TYPE " + std::string(1, GRIDHDR.IMODEL[3]) + " IS NOT LISTED IN GRIB\\GRID.DAT";
+        g_data_hooks.msgbox("Error", "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ", 0, 2);
+        return 2;
+      }
     }
     std::string bad = gds_navigation_problem(g);
     if (bad.empty()) bad = gds_window_problem(g, GRIDHDR.IXS, GRIDHDR.IXE, GRIDHDR.JYS, GRIDHDR.JYE);
@@ -187,8 +219,17 @@ class Grddrx3 final : public dirshared::DirectoryRead {
     df_.close();
     dirshared::set_run_date(date_);
     if (build_invidx(date_, name)) return Go::On;
+    no_inventory();
     err = 4;
     return Go::Refused;
+  }
+  // The run's inventory cannot be opened: named with the run its directory
+  // gives (a damaged run date leads to a folder of another run).
+  void no_inventory() {
+    if (!g_damaged_reason.empty()) return;
+    g_damaged_reason = "ERROR READING FORECAST FILE - THE INVENTORY " + std::string(INVIDX.INVDATE.trimmed()) + "/" +
+                       std::string(INVIDX.INVNAM.trimmed()) + " OF THE RUN ITS DIRECTORY GIVES (" +
+                       date_folder(date_.yr, date_.mo, date_.da, date_.hr) + ") CANNOT BE OPENED";
   }
   Go read_directory(dirshared::Build& b) override;
   bool read_record(long long r, const std::vector<unsigned char>& rec, dirshared::Build& b);
@@ -206,6 +247,12 @@ class Grddrx3 final : public dirshared::DirectoryRead {
     err = 1;
     logline("grddrx3 : " + std::to_string(code) + " ERROR OPENING GRID FILE:  " + sname);
     g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
+  }
+  // The reason an open gives (the data file's name follows it): the
+  // directory record and what is wrong with it.
+  void damaged(long long r, const std::string& what) {
+    g_damaged_reason = "ERROR READING FORECAST FILE - ITS DIRECTORY RECORD " + std::to_string(r) + " " + what;
+    logline("grddrx3 : " + g_damaged_reason + ": " + sname);
   }
   void read_err(int st) {
     err = 1;
@@ -288,7 +335,8 @@ bool Grddrx3::header_refused() {
   else if (h1_.lstrec < 1 || static_cast<long long>(h1_.lstrec) * rl_.iflnth > fsize_)
     bad = "LSTREC " + std::to_string(h1_.lstrec) + " OUTSIDE THE FILE";
   if (bad.empty()) return false;
-  logline("grddrx3 : " + bad + ": " + sname);
+  damaged(1, "IS DAMAGED: " + bad + " (THE FILE HOLDS " + std::to_string(fsize_) + " BYTES, RECORDS OF " +
+                 std::to_string(rl_.iflnth) + ")");
   read_err(IO_ERROR);
   return true;
 }
@@ -308,12 +356,15 @@ Grddrx3::Go Grddrx3::read_directory(dirshared::Build& b) {
   nrecs_file_ = fsize_ / rl_.iflnth;
   for (long long r = 1; r <= lstrec_;) {
     if (r > nrecs_file_) {
+      damaged(r, "(OF THE CHAIN TO RECORD " + std::to_string(lstrec_) + ") IS PAST THE FILE'S END: IT HOLDS " +
+                     std::to_string(nrecs_file_) + " RECORDS");
       read_err(IO_EOF);
       df_.close();
       return Go::Refused;
     }
     const int st = df_.read(r, rec.data(), rec.size());
     if (st != IO_OK) {
+      damaged(r, "CANNOT BE READ (READ STATUS " + std::to_string(st) + ")");
       read_err(st);
       df_.close();
       return Go::Refused;
@@ -334,8 +385,27 @@ bool Grddrx3::read_record(long long r, const std::vector<unsigned char>& rec, di
     DirHeader hh = h;
     hh.nrecfl = nrecfl_;
     set_header_blocks(hh);
-    // The chain end may only move within the file.
-    if (h.lstrec < 1 || h.lstrec > nrecs_file_) {
+    // The chain end may only move within the file, and every record of
+    // the chain is of the run, grid and window of record 1 (a record that
+    // is not would give the fields another run's inventory or another
+    // grid's navigation).
+    std::string bad;
+    if (h.lstrec < 1 || h.lstrec > nrecs_file_)
+      bad = "GIVES THE CHAIN'S LAST RECORD AS " + std::to_string(h.lstrec) + ", OUTSIDE THE FILE'S " +
+            std::to_string(nrecs_file_) + " RECORDS";
+    else if (h.date.yr != h1_.date.yr || h.date.mo != h1_.date.mo || h.date.da != h1_.date.da || h.date.hr != h1_.date.hr)
+      bad = "GIVES THE RUN " + date_folder(h.date.yr, h.date.mo, h.date.da, h.date.hr) + ", RECORD 1 " +
+            date_folder(h1_.date.yr, h1_.date.mo, h1_.date.da, h1_.date.hr);
+    else if (h.igdsiz != h1_.igdsiz || h.ixs != h1_.ixs || h.ixe != h1_.ixe || h.jys != h1_.jys || h.jye != h1_.jye)
+      bad = "GIVES ANOTHER WINDOW OR GRID DESCRIPTION SIZE THAN RECORD 1";
+    else if (h.gds != h1_.gds) {
+      std::size_t k = 0;
+      while (k < h.gds.size() && h.gds[k] == h1_.gds[k]) ++k;
+      bad = "GIVES ANOTHER GRID DESCRIPTION THAN RECORD 1 (WORD " + std::to_string(k + 1) + ": " +
+            std::to_string(h.gds[k]) + ", RECORD 1 " + std::to_string(h1_.gds[k]) + ")";
+    }
+    if (!bad.empty()) {
+      damaged(r, bad + " - THE FILE IS DAMAGED");
       err = 1;
       logline("grddrx3 : 990 ERROR OPENING GRID FILE:  " + sname);
       g_data_hooks.wtqdxln(1, " ERROR OPENING GRID FILE:  " + sname);
@@ -383,6 +453,7 @@ Grddrx3::Go Grddrx3::tables(dirshared::Build& b) {
     return Go::Refused;
   }
   if (!build_invidx(date_, name)) {
+    no_inventory();
     err = 4;
     return Go::Refused;
   }
@@ -438,7 +509,15 @@ std::string data_file_path(std::string_view name) {
   if (nm.find(":\\") != std::string::npos || (!nm.empty() && nm[0] == '/')) return resolve(nm);
   std::string dir(rtrim(DATDIR));
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-  return resolve(dir + nm);
+  const std::string in_data_folder = resolve(dir + nm);
+  // A name with a folder part (MODEL/26121200.CNV, typed from the program
+  // folder) that the data folder does not hold is the file of that path
+  // below the program folder, as a shell would find it.
+  if (nm.find_first_of("/\\") != std::string::npos && !file_exists(in_data_folder)) {
+    const std::string in_program_folder = resolve(nm);
+    if (!in_program_folder.empty() && file_exists(in_program_folder)) return in_program_folder;
+  }
+  return in_data_folder;
 }
 
 std::string inventory_folder(int yr, int mo, int da, int hr) {

@@ -23,6 +23,12 @@ MapTypeLine parse_maptype_line(std::string_view line);
 // Looks the model code up in DATA\MAPTYPE.DAT; false when it is not listed or
 // the table cannot be opened.
 bool maptype_lookup(const Name4& model, MapTypeLine& out);
+// The grid letter of the files the GRIB converters write (version 3 and 4
+// files).  Their navigation is in each file's grid description, so the
+// letter needs no line in GRIB\GRID.DAT: a run converted in one program
+// folder reads in any other, whatever its table holds.
+constexpr char CONVERTED_GRID_LETTER = 'Z';
+
 // Grid number of a grid letter from GRIB\GRID.DAT: the number, 0 when the
 // letter is not listed, -1 when the table cannot be opened.
 int griddat_lookup(char letter);

@@ -28,10 +28,16 @@ namespace {
 constexpr std::int16_t kGeometryHour = 0;
 
 void fetch(std::string_view name, std::span<float> grid, int& status) {
+  const bool said_before = AUTORUN.LCMDFAIL;
+  const std::string reason_before = AUTORUN.REASON;
   GETIT(Chars<8>(name), grid, Name4(" SFC"), kGeometryHour, status);
-  // Said for the batch caller when the command fails for want of it.
+  // Said for the batch caller when the command fails for want of it,
+  // unless the fetch said why it read nothing (the run converted again
+  // since it was opened, a grid file that cannot be read): that reason is
+  // the true one and stays.
   if (status != 0) {
     AUTORUN.GEOMISS = std::string(trim(name));
+    if (AUTORUN.LCMDFAIL && !(said_before && AUTORUN.REASON == reason_before)) return;
     note_failure_reason(no_geometry_reason(AUTORUN.GEOMISS, ""));
   }
 }

@@ -16,6 +16,7 @@
 #include "common/hooks_exec.h"
 #include "common/progress.h"
 #include "common/runlog.h"
+#include "common/runsta.h"
 #include "data/mpfltn.h"
 #include "diagnostics/bcgrid.h"
 #include "diagnostics/diaggrid.h"
@@ -761,17 +762,27 @@ void CALCSTRMFUNCVECTOR(DiagCall& c) {
   trace("CALCSTRMFUNCVECTOR START - IFLAG,ISTUF =  " + std::to_string(c.kind) + " " + std::to_string(c.depth));
   const int code = c.kind, nx = c.nx, ny = c.ny;
   c.status = 0;
-  auto fail = [&c] {
+  // The word fails and pushes nothing; why is noted for the line's
+  // caller unless a fetch noted it already.
+  auto fail = [&c](const std::string& why = {}) {
     c.status = 1;
-    c.unavailable = true;  // the word fails and pushes nothing
+    c.unavailable = true;
+    if (!why.empty() && AUTORUN.REASON.empty()) {
+      logline("CALCSTRMFUNCVECTOR: " + why);
+      note_failure_reason(why);
+    }
   };
   if (code < 1 || code > 10 || !c.plane[0] || !c.plane[1] || nx < 3 || ny < 3) {
-    fail();
+    // (a section works on the window of the file's grid round its line:
+    // along a row it may be two rows high)
+    fail("THE GRID OF " + std::to_string(nx) + " BY " + std::to_string(ny) +
+         " POINTS IS TOO SMALL FOR THE OMEGA POTENTIAL, WHICH IS SOLVED OVER AN AREA OF 3 BY 3 POINTS AT LEAST "
+         "(A SECTION'S WINDOW OF THE FILE'S GRID CAN BE TWO ROWS HIGH): DRAW IT IN PLAN VIEW");
     return;
   }
   std::vector<double> hx, hy;
   if (grid_spacings(nx, ny, hx, hy, "CALCSTRMFUNCVECTOR") != 0) {
-    fail();
+    fail("NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE: THE OMEGA POTENTIAL NEEDS THE GRID DISTANCES");
     return;
   }
   const std::size_t n = pts(nx, ny);
@@ -781,7 +792,7 @@ void CALCSTRMFUNCVECTOR(DiagCall& c) {
     const char* msg = "UNABLE TO CALCULATE OMEGA/VVEL ON REQUESTED LEVEL";
     logline(msg);
     g_exec_hooks.message_box(msg, "Error");
-    fail();
+    fail(std::string(msg) + " (THE OMEGA POTENTIAL NEEDS THE VERTICAL MOTION, OMEG OR VVEL, AT THE LEVEL)");
     return;
   }
   float* r1 = c.plane[0];

@@ -435,7 +435,16 @@ AxisPlan axis_plan(const float* grid, int nx, int ny, float size) {
       spacing = std::gcd(spacing, std::labs(std::lround(q) - std::lround(p)));
     }
     if (spacing < 1) spacing = 1;
-    for (int k : {1, 2, 3, 4, 6, 8, 12, 16, 24, 48, 96}) steps.push_back(static_cast<double>(spacing * k));
+    // The steps a forecaster reads hours by (6, 12, 24 hours ...) that are
+    // whole multiples of the spacing; other multiples only when those are
+    // too few (a run 3-hourly then 6-hourly is labelled every 12 or 24
+    // hours, not every 9).
+    for (int h : {1, 2, 3, 6, 12, 24, 48, 96, 192, 384})
+      if (h % spacing == 0) steps.push_back(static_cast<double>(h));
+    if (steps.size() < 3) {
+      steps.clear();
+      for (int k : {1, 2, 3, 4, 6, 8, 12, 16, 24, 48, 96}) steps.push_back(static_cast<double>(spacing * k));
+    }
   } else {
     steps = {1, 2, 5, 10, 15, 30, 45, 90};
   }

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/frame.h"
+#include "common/jobnotes.h"
 #include "common/cdspknd.h"
 #include "common/cfgset.h"
 #include "common/cmdstate.h"
@@ -61,6 +64,9 @@ using kit::BTN_LVL_UP;
 using kit::BTN_TIME;
 constexpr float CANCEL_LAT = 99.99f;
 constexpr int MAX_LEVELS = 19;
+// All pressure levels of a file from 1000 to 100 hPa (21 of a 0.25-degree
+// global run, 37 every 25 hPa) are each a row of the section.
+constexpr int MAX_ALL_LEVELS = 40;
 constexpr int MAX_ASKS = 20;  // new prompts after off-grid answers
 
 void set_enabled(int id, bool on) {
@@ -380,6 +386,39 @@ void fixed_levels(const char* prefix, std::initializer_list<int> codes, float sc
   LVLTIM.NLVL = k;
 }
 
+// The levels of a list that the open file holds: a level it lacks would be
+// an empty row in the section (and its label would stand for no data).
+// Those left out are said in the run log and on the message line.  The list stays as it is when the file's
+// levels cannot be listed.
+void levels_held_by_file() {
+  std::vector<Name4> have;
+  if (GDLVLS(have, 1000) != 0 || have.empty()) return;
+  const auto same = [](const Name4& a, const Name4& b) {
+    const std::string ta(a.trimmed()), tb(b.trimmed());
+    int va = 0, vb = 0;
+    if (saved_int(ta, va) && saved_int(tb, vb)) return va == vb;
+    return ta == tb;
+  };
+  int k = 0, left = 0;
+  std::string missing;
+  for (int i = 0; i < LVLTIM.NLVL; ++i) {
+    const Name4 lv = LVLTIM.LVL[i];
+    if (std::any_of(have.begin(), have.end(), [&](const Name4& h) { return same(h, lv); })) {
+      XSLVLVAL[std::min(k, 24)] = XSLVLVAL[std::min(i, 24)];
+      LVLTIM.LVL[k++] = lv;
+    } else {
+      missing += " " + std::string(trim(lv.view()));
+      ++left;
+    }
+  }
+  LVLTIM.NLVL = k;
+  if (left == 0) return;
+  const std::string msg = std::string("SECTION: ") + (left == 1 ? "LEVEL" : "LEVELS") + missing +
+                          (left == 1 ? " IS" : " ARE") + " NOT IN THE FILE - LEFT OUT OF THE SECTION";
+  logline(" " + msg);
+  g_exec_hooks.wtqdxmsg(msg);
+}
+
 // Level list of the section by kind; status 0, or 2 with the message given.
 int section_levels(int kind, int user_slot) {
   std::fill(std::begin(XSLVLVAL), std::end(XSLVLVAL), 0.0f);
@@ -449,7 +488,10 @@ int section_levels(int kind, int user_slot) {
       break;
     }
   }
-  if (LVLTIM.NLVL > MAX_LEVELS) standard_levels();
+  // All levels of the file are each a row, as many as the section arrays
+  // hold; a list of more than 19 levels is the standard one.
+  if (LVLTIM.NLVL > (kind == 2 ? MAX_ALL_LEVELS : MAX_LEVELS)) standard_levels();
+  if (kind == 1 || kind == 2 || kind == 10) levels_held_by_file();
   if (LVLTIM.NLVL < 2) {
     refuse(" SECTION NEEDS AT LEAST TWO LEVELS");
     return 2;
@@ -624,7 +666,7 @@ void cross_points(std::span<int> counters) {
   const float far = std::max(std::fabs(dx), std::fabs(dy)) + 0.5f;
   const int np = far < 1.0e6f ? static_cast<int>(far) : 1000000;
   int count = SECTDEF.IPT50 == 1 ? 50 : std::max(np, 3);
-  count = std::min({count, 1000 / (nlvl + 1) - 2, SECT_MAXPTS - 1});
+  count = std::max(1, std::min({count, 1000 / (nlvl + 1) - 2, CROSS_MAXPTS - 1}));
   const float sx = dx / static_cast<float>(count), sy = dy / static_cast<float>(count);
   const float steplen = std::sqrt(dx * dx + 1.0e-5f + dy * dy) / static_cast<float>(count);
   // Every section is sampled from end to end, one shorter than half a grid
@@ -901,33 +943,45 @@ bool preset_hours(std::vector<int>& hours, int& step) {
   return true;
 }
 
-// Hours of the axis that the open file does not hold stay empty columns of
-// the section: the run log and the message line say which (the message
-// line, not a text line of the picture: the section's clear would wipe
-// it).  Answers how many hours of the axis the file holds (the axis size
-// when the file's hours cannot be listed).
-int note_hours_not_in_file(const std::vector<int>& axis, std::string& msg) {
+// Hours of the axis that the open file does not hold are left out of the
+// section (an empty column would stand between the hours drawn, and hours
+// every 3 or 6 apart on an axis every 2 would draw nothing at all): the run
+// log, the message line and a batch job's standard error say which.  Keeps
+// in `axis` the hours the file holds (all of them when the file's hours
+// cannot be listed).
+void drop_hours_not_in_file(std::vector<int>& axis, std::string& msg) {
   msg.clear();
   std::vector<std::int16_t> have;
-  if (GDFHRS(have, 1000) != 0 || have.empty()) return static_cast<int>(axis.size());
+  if (GDFHRS(have, 1000) != 0 || have.empty()) return;
   std::string missing;
+  std::vector<int> kept;
   int count = 0;
-  for (int h : axis)
-    if (std::find(have.begin(), have.end(), h) == have.end()) {
-      missing += " " + std::to_string(h);
-      ++count;
+  for (int h : axis) {
+    if (std::find(have.begin(), have.end(), h) != have.end()) {
+      kept.push_back(h);
+      continue;
     }
-  if (count == 0) return static_cast<int>(axis.size());
+    missing += " " + std::to_string(h);
+    ++count;
+  }
+  axis = std::move(kept);
+  if (count == 0) return;
   msg = std::string(" TIME SECTION: ") + (count == 1 ? "HOUR" : "HOURS") + missing +
         (count == 1 ? " IS" : " ARE") + " NOT IN THE FILE";
-  return static_cast<int>(axis.size()) - count;
 }
 
-// Hours of the section as an even axis (first column first); status 0, or
-// 2 / 11 with the message given.
-int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
+// Hours of the section, the working list's order (the last column's hour
+// first); status 0, or 2 / 11 with the message given.  A list of hours (the
+// preset or a user hour file) is made an even axis from its first two
+// hours' step; all hours of the file are the file's hours themselves, each
+// a column (an even step of 2, 3 or 6 hours would put columns the file has
+// no data for between those it has).  Hours the file lacks are then left
+// out, said in `msg`; a list too long for the section arrays keeps every
+// k-th hour, the first and the last.
+int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out, std::string& msg) {
   std::vector<int> preset;
   int pstep = 1;
+  msg.clear();
   const bool have_preset = preset_hours(preset, pstep);
   const bool rises = !have_preset || preset.size() < 2 || preset[0] < preset[1];
   std::vector<int> chosen, work;
@@ -955,45 +1009,54 @@ int section_hours(int kind, int nlvl, std::vector<int>& axis, int& step_out) {
       }
       work.push_back(h);
     }
-    if (rises) std::reverse(work.begin(), work.end());
+    // Each hour once, the latest first (the earliest first when the preset
+    // list falls: the section then runs backwards in time).
+    std::sort(work.begin(), work.end(), std::greater<>());
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+    if (!rises) std::reverse(work.begin(), work.end());
   } else {
     if (!have_preset) {
       refuse(" ****ERROR READING HOURS FROM INITGRID.SPC");
       return 2;
     }
-    std::string msg;
+    std::string picked;
     for (std::size_t k = 0; k < preset.size(); k += static_cast<std::size_t>(pstep)) {
       if (k > 0 && preset[k] == 0) break;
       chosen.push_back(preset[k]);
-      msg += " " + std::to_string(preset[k]);
+      picked += " " + std::to_string(preset[k]);
     }
-    logline(" NTIM,TINC,TIM =" + num(static_cast<double>(chosen.size())) + num(pstep) + msg);
+    logline(" NTIM,TINC,TIM =" + num(static_cast<double>(chosen.size())) + num(pstep) + picked);
     work.assign(chosen.rbegin(), chosen.rend());
   }
   if (work.size() < 2) {
     refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
-  const int first = work[0], second = work[1], last = work.back();
-  int step = std::abs(first - second);
-  if (kind == 2) step = last > 85 ? 6 : (nlvl < 11 ? 3 : 2);
   axis.clear();
-  if (step > 0) {
-    if (second > first) {
-      for (int h = 0; h <= last && axis.size() < 1000; h += step) axis.push_back(h);
-    } else {
-      for (int h = first; h > last && axis.size() < 999; h -= step) axis.push_back(h);
-      axis.push_back(last);
+  int step = 0;
+  if (kind == 2) {
+    axis = work;
+    for (std::size_t k = 1; k < axis.size(); ++k) step = std::gcd(step, std::abs(axis[k] - axis[k - 1]));
+  } else {
+    const int first = work[0], second = work[1], last = work.back();
+    step = std::abs(first - second);
+    if (step > 0) {
+      if (second > first) {
+        for (int h = 0; h <= last && axis.size() < 1000; h += step) axis.push_back(h);
+      } else {
+        for (int h = first; h > last && axis.size() < 999; h -= step) axis.push_back(h);
+        axis.push_back(last);
+      }
     }
   }
   if (axis.size() < 2 || axis.front() == axis.back()) {
     refuse(" TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS");
     return 2;
   }
-  // The section arrays hold at most 49 columns and N x NL <= 1000 values:
-  // a longer axis keeps every k-th hour, the first and the last.
-  const std::size_t most =
-      static_cast<std::size_t>(std::min(SECT_MAXPTS - 1, 1000 / (nlvl + 1) - 1));
+  drop_hours_not_in_file(axis, msg);
+  // Columns: at most SECT_MAXPTS - 1, and N x NL values in one plane.
+  const std::size_t most = static_cast<std::size_t>(
+      std::max(2, std::min(SECT_MAXPTS - 1, SECT_PLANE / (nlvl + 1) - 1)));
   if (axis.size() > most) {
     std::size_t k = 2;
     auto thinned = [&](std::size_t kk) {
@@ -1122,11 +1185,11 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
     for (int k = 0; k < 25 && k < LVLTIM.NLVL; ++k) TSLVLLBL[k] = LVLTIM.LVL[k];
     std::vector<int> axis;
     int step = 0;
-    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step);
-    if (hs != 0) return hs == 11 ? 11 : time_refused();
     std::string hours_msg;
-    const int held = note_hours_not_in_file(axis, hours_msg);
+    const int hs = section_hours(hour_kind, LVLTIM.NLVL, axis, step, hours_msg);
+    if (hs != 0) return hs == 11 ? 11 : time_refused();
     if (!hours_msg.empty()) g_exec_hooks.wtqdxmsg(trim(hours_msg));
+    const int held = static_cast<int>(axis.size());
     if (held < 2) {
       // A time section draws between hours: with fewer than two of its
       // hours in the file it would be an empty frame.
@@ -1142,7 +1205,10 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
              file_hours + ")");
       return time_refused();
     }
-    if (!hours_msg.empty()) logline(hours_msg);
+    if (!hours_msg.empty()) {
+      logline(hours_msg + " - LEFT OUT OF THE SECTION");
+      if (LAUTOMODE) keep_job_note(std::string(trim(hours_msg)) + " - LEFT OUT OF THE SECTION");
+    }
     LVLTIM.NTIM = static_cast<int>(axis.size());
     for (std::size_t k = 0; k < axis.size(); ++k)
       LVLTIM.ITIMLST[k] = static_cast<std::int16_t>(axis[axis.size() - 1 - k]);

@@ -406,6 +406,24 @@ Rc rec_constant_words(ExecCtx& c) {
 
 Rc rec_flag_words(ExecCtx& c) {
   const int i = c.i;
+  if (c.in_section) {
+    // A section lifts the parcel of each of its levels (the profile of the
+    // stability field by level): a parcel word would choose nothing, and a
+    // surface-based or most-unstable value has one value a column, no
+    // level.  Said with the forms that draw what was meant.
+    const std::string_view w = c.item(i).trimmed();
+    for (std::string_view parcel : UNIT_SYSTEM_WORDS) {
+      if (w != parcel) continue;
+      const std::string field = i >= 2 && !c.item(i - 1).is_blank() ? std::string(c.item(i - 1).trimmed()) : "CPOS";
+      const std::string where = SECTDEF.ITIMST != 1 ? "A TIME SECTION" : "A CROSS SECTION";
+      const std::string why = std::string(w) + " IN " + where + ": A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, " +
+                              "A PARCEL WORD CHOOSES NONE - WRITE " + field + " ALONE FOR EACH LEVEL'S PARCEL, OR " +
+                              field + " " + std::string(w) + " IN PLAN VIEW (AFTER PLAN) FOR ITS ONE VALUE A COLUMN";
+      logline("DOIT: " + why);
+      fail_command(why);
+      return Rc::EndAbandon;
+    }
+  }
   const Rc r = FLGSET(c.stack, c.nx, c.ny, c.depth, c.items, c.delims, i, c.skip);
   if (r != Rc::Applied) return r;
   if (c.in_section && FLGST.level_taken && !level_held_for_section(c)) {
@@ -619,11 +637,13 @@ End fold_term(ExecCtx& c, SectionRun& sect, MaskFold& fold) {
 // stack.  Answers the ending it leads to.
 End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::span<std::int32_t> mask) {
   ExecState& S = EXECST;
-  if (display_request && c.req_stid != 0 && c.in_section) {
-    // Station identifiers stand on a map: in a section they would leave
-    // the section's bare frame.
-    const std::string word = c.req_stid == 2 ? "STIDU" : "STID";
-    const std::string why = word + " PLOTS STATION IDS ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A "
+  if (display_request && (c.req_stid != 0 || c.req_stwx) && c.in_section) {
+    // Station identifiers and station weather stand on a map: in a section
+    // they would leave the section's bare frame (or look for reports at a
+    // level of the section's).
+    const std::string word = c.req_stid == 2 ? "STIDU" : c.req_stid != 0 ? "STID" : "STWX";
+    const std::string what = c.req_stid != 0 ? "STATION IDS" : "STATION WEATHER";
+    const std::string why = word + " PLOTS " + what + " ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A "
                                    "LINE OF ITS OWN, THEN " + word;
     logline("DOIT: " + why);
     fail_command(why);

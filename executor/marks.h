@@ -1,8 +1,11 @@
 #pragma once
 // Marks some fields write in place of a value, taken for a picture as what
 // they mean.  The parcel analysis writes CAPE -1 where the parcel has no
-// positive area (no energy: 0 J/kg) and CIN +1 where it has no free
-// convection level, or starts at it (no inhibition to speak of: no value).
+// positive area (no energy: 0 J/kg), CIN +1 where it has no free
+// convection level, or starts at it (no inhibition to speak of: no value),
+// and the downdraft CAPE +1 where it has no free convection level (not
+// worked out: no value); the effective inflow layer's top height and depths
+// are 0 where a column has no such layer (no value).
 // A picture and its statistics line take the meaning; a dump keeps the
 // values as written.
 #include <span>

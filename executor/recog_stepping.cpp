@@ -11,6 +11,7 @@
 #include "common/gridhdr.h"
 #include "common/datafile.h"
 #include "common/hooks_exec.h"
+#include "common/jobnotes.h"
 #include "common/runsta.h"
 #include "common/lvltim.h"
 #include "common/runlog.h"
@@ -109,14 +110,11 @@ void say_hour_stop(const Item& it, std::int16_t hour) {
       rest = std::string(trim(rest.substr(cut)));
     }
   }
-  // In automatic mode it goes to standard error (below), not into the
-  // picture: the step draws nothing, and the picture saved after it is the
-  // one before it.
+  // In automatic mode it goes to standard error (once per animation), not
+  // into the picture: the step draws nothing, and the picture saved after
+  // it is the one before it.
   if (g_exec_hooks.wtfootln && !LAUTOMODE) g_exec_hooks.wtfootln(rows);
-  if (LAUTOMODE) {
-    std::fprintf(stderr, "zorvantix: %s\n", note.c_str());
-    std::fflush(stderr);
-  }
+  if (LAUTOMODE) say_as_it_happens(note);
 }
 
 void step_hour(const Item& it, bool say) {

@@ -137,6 +137,15 @@ void frame_rows_off_grid(const ExecCtx& c, int k, int l, std::span<float> out) {
 void sample_plane(ExecCtx& c, int k, int l, std::span<float> out) {
   const std::size_t n = static_cast<std::size_t>(c.nx) * static_cast<std::size_t>(c.ny);
   const float* g = stack_plane(c.stack, k, c.nx, c.ny);
+  // A mark written in place of a value (CAPE's -1 of no positive area, CIN's
+  // +1 of no free convection level) is taken for what it means before the
+  // section interpolates between the grid's points: a mark mixed with a
+  // value is neither.
+  std::vector<float> meant;
+  if (k >= 1 && k <= GridStack::MAXNAMES && n > 0) {
+    meant.assign(g, g + n);
+    if (marks_as_meant(c.stack.STKNAM[k - 1].view(), meant) > 0) g = meant.data();
+  }
   if (longitude_plane(c, k)) {
     sample_longitudes({g, n}, c.nx, c.ny, {SECTPTS.XSLAT, SECT_MAXPTS}, {SECTPTS.XSLON, SECT_MAXPTS}, counter(2),
                       counter(1), counter(4), counter(3), l, out);
@@ -353,7 +362,6 @@ SectionShow section_display(SectionRun& s, ExecCtx& c) {
     const DumpShownScope dump_shown(IDUMP == 1);
     if (IDUMP == 1) dump_grid(c, u.data(), ncol, nrow);
     IDUMP = 0;
-    marks_as_meant(c.stack.STKNAM[0].view(), u);
     if (no_value(u) && refused_empty(s, c, 1)) return SectionShow::NoData;
     // Contours need two levels with values; the value displays show one.
     const std::string_view how = trim(S.COPTDQ.view());

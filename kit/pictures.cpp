@@ -848,6 +848,15 @@ int save_to_memory(const std::string& path) {
   return 0;
 }
 
+// A picture pasted at the window's top-left corner that covers the whole
+// window hides everything drawn before: the window's drawing starts again
+// from it, so that pictures loaded one after another (an animation's
+// frames played back) do not pile up in memory.
+void start_drawing_from_picture(Window& w, int x0, int y0, int aw, int ah, const Image& img) {
+  if (x0 == 0 && y0 == 0 && std::min(img.width, aw) >= w.surf->w && std::min(img.height, ah) >= w.surf->h)
+    w.drawing.clear();
+}
+
 // The kept picture m into the selected window w, as load_picture does with
 // a file the kit saved.
 int load_from_memory(const MemoryPicture& m, Window& w, const std::function<void()>& note_loaded) {
@@ -888,6 +897,7 @@ int load_from_memory(const MemoryPicture& m, Window& w, const std::function<void
     }
   }
   put_image(*w.surf, x0, y0, aw, ah, img);
+  start_drawing_from_picture(w, x0, y0, aw, ah, img);
   PictureOp op;
   op.kind = PictureOp::Picture;
   op.sw = w.surf->w;
@@ -990,6 +1000,7 @@ int load_picture(const std::string& path) {
   int rc = read_image(path, img);
   if (rc) return rc;
   put_image(*w->surf, x0, y0, aw, ah, img);
+  start_drawing_from_picture(*w, x0, y0, aw, ah, img);
   {
     PictureOp op;
     op.kind = PictureOp::Picture;

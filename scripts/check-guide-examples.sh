@@ -82,7 +82,7 @@
 # is checked alike (a sanitizer report needs BUILD's).  R is ZV_ROTATION,
 # by default the number of commits of the checkout, so that successive
 # commits run every part under the sanitizers in turn and a run of one
-# commit is repeated as it was.  The walk-through runs under BUILD always.
+# commit is repeated as it was.  The walk-through's lines are chosen alike by their place in it.
 # GUIDE_SHARD=I/N checks the I-th of N shares of the examples only (ctest
 # runs the N shares as tests of their own, side by side): the reference
 # examples whose place in the list, less one, leaves I - 1 divided by N, and
@@ -222,7 +222,7 @@ if [ "$SHARD_N" -gt 1 ]; then
 fi
 echo "check-guide-examples: $total examples, $JOBS folders"
 if [ "$PARTS" -gt 1 ]; then
-  echo "check-guide-examples: one-line runs with $BUILD for the walk-through, the refusals and the reference examples n with (n + $ROTATION) % $PARTS = 0 (ZV_ROTATION=$ROTATION GUIDE_SANITIZED_PARTS=$PARTS), with $PICBUILD for the others"
+  echo "check-guide-examples: one-line runs with $BUILD for the refusals and the walk-through's lines and reference examples n with (n + $ROTATION) % $PARTS = 0 (ZV_ROTATION=$ROTATION GUIDE_SANITIZED_PARTS=$PARTS), with $PICBUILD for the others"
 fi
 
 # The bare map of a folder as it stands (the area it keeps), saved as $2,
@@ -599,7 +599,17 @@ check() {
 (
   [ -s "$WORK/walk" ] || exit 0
   cp -a "$WORK/base" "$WORK/w"
+  i=0
   while IFS=$'\t' read -r where kind cmd outcome; do
+    i=$((i + 1))
+    # Its one-line runs as the reference examples': the refusals and a
+    # rotating part under BUILD's program, the others with the picture
+    # build's (the folder, and what each line leaves in it, is one).
+    if [ "$PARTS" -gt 1 ] && [ $(( (i + ROTATION) % PARTS )) -ne 0 ] && [[ "$outcome" != *"fails with status"* ]]; then
+      ln -sf "$PICBUILD/zorvantix" "$WORK/w/zorvantix"
+    else
+      ln -sf "$BUILD/zorvantix" "$WORK/w/zorvantix"
+    fi
     rm -rf "$WORK/wprev"
     cp -a "$WORK/w" "$WORK/wprev"
     check "$WORK/w" "$WORK/wprev" "$where" "$cmd" "$outcome"

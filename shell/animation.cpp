@@ -10,6 +10,7 @@
 #include "common/datafile.h"
 #include "common/filinf.h"
 #include "common/gridhdr.h"
+#include "common/jobnotes.h"
 #include "common/mapwin.h"
 #include "common/panels.h"
 #include "common/paths.h"
@@ -742,6 +743,17 @@ void Animation::play() {
 void ANIMATION(GridStack& stack, ItemArr& items, DlmArr& dlm, int nx, int ny, int macflag, int mode,
                int nrep) {
   if (g_trace) logline("animation start " + std::to_string(mode) + " " + std::to_string(nrep));
+  // the frame passes run the same lines again and again: what they say on
+  // standard error is said once for the animation
+  struct OnceEach {
+    SaidAsItHappens& s = said_as_it_happens();
+    const SaidAsItHappens before = s;
+    OnceEach() {
+      s.once_each = true;
+      s.said.clear();
+    }
+    ~OnceEach() { s = before; }
+  } once_each;
   Animation(stack, items, dlm, nx, ny, macflag, mode, nrep).run();
 }
 

@@ -92,16 +92,19 @@ long covered_points() {
 
 // Says so when the custom grid lies wholly outside the open file's grid
 // (every fetch would fail): the centre form reads longitudes east positive.
-void report_coverage(InterpServices& sv) {
+// "" when the grid covers some of the file (or that cannot be told), else
+// what was said.
+std::string report_coverage(InterpServices& sv) {
   const long n = covered_points();
-  if (n < 0) return;
+  if (n < 0) return {};
   logline("CSTMGRID: " + std::to_string(n) + " OF " + std::to_string(static_cast<long>(GDSBLK.IGDSUS[1]) * GDSBLK.IGDSUS[2]) +
           " CUSTOM GRID POINTS LIE IN THE DATA FILE'S GRID");
-  if (n > 0) return;
+  if (n > 0) return {};
   const std::string msg = "CUSTOM GRID COVERS NONE OF THE DATA FILE - LONGITUDES ARE EAST POSITIVE (100W IS -100)";
   sv.BLQDXLN(0);
   sv.WTQDXLN(0, msg);
   logline("CSTMGRID: " + msg);
+  return msg;
 }
 
 // A custom-grid line refused: the message on the text line and in the run
@@ -246,6 +249,7 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
   first_word(line);
   line = std::string(ltrim(line));
   bool common = false;
+  std::string uncovered;  // the grid covers none of the file: why
   if (grd) {
     std::string rest = line;
     std::string name = first_word(rest);
@@ -402,12 +406,20 @@ bool CSTMGRID(std::string_view line_in, bool /*from_macro*/, int& status) {
             fmt3(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST));
     sv.SETQCN(CSTMAP.FLATCNT, CSTMAP.FLONCNT, CSTMAP.FLATDST, status);
     DSPSTA.LNEWMAP = false;
-    report_coverage(sv);
+    // A grid over none of the file would deliver no field to the lines
+    // after it: the job ends here with the reason and the form that works.
+    if (const std::string none = report_coverage(sv); !none.empty())
+      uncovered = "command \"" + std::string(trim(line_in)) + "\" failed: " + none + ": WRITE " + kCentreForm +
+                  " WITH A CENTRE OVER THE DATA FILE'S GRID";
   }
   DSPSTA.LNEWMAP = true;
   static const char* tips[6] = {"Map Zoom Out", "Map Zoom In", "Map Pan West",
                                 "Map Pan East", "Map Pan North", "Map Pan South"};
   for (int k = 0; k < 6; ++k) sv.toolbar(kit::BTN_ZOOM_OUT + k, true, tips[k]);
+  if (!uncovered.empty()) {
+    record_failure(uncovered);
+    return false;
+  }
   return true;
 }
 

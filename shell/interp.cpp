@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "common/frame.h"
@@ -17,6 +18,7 @@
 #include "common/gridhdr.h"
 #include "common/lblsta.h"
 #include "common/mapwin.h"
+#include "common/paths.h"
 #include "common/recfile.h"
 #include "common/runlog.h"
 #include "common/runsta.h"
@@ -121,10 +123,49 @@ bool refused_macro_path(std::string_view line, const std::string& where = {}) {
 bool refused_macro_in_macro(const Item& first, char dlm, const std::string& where) {
   if ((dlm != '.' && dlm != ':') || first.is_blank() || is_alias(first)) return false;
   const std::string name = std::string(first.trimmed()) + dlm;
+  const std::string file = CMDFNAM(first.view());
+  // A quit word names no macro that any line could run.
+  if (is_quit_item(first)) {
+    const std::string word(first.trimmed());
+    refuse_macro_call("ERROR - A MACRO CANNOT CALL A MACRO, AND " + word + " IS A QUIT WORD: " + name + " NOT RUN",
+                      "macro call " + name + where + " refused: a macro cannot call a macro, and " + word +
+                          " is a quit word (QUIT, STOP, EXIT, END, Q, S, E and X end the program); rename " +
+                          macro_file_shown(file) + " (to " + word + "1.CMD, say) and run " + word + "1" + dlm +
+                          " on a line of its own");
+    return true;
+  }
+  // A macro that does not exist is named so: no line of its own would run it.
+  if (!file_exists(resolve(file))) {
+    const std::string shown = macro_file_shown(file);
+    refuse_macro_call("ERROR - A MACRO CANNOT CALL A MACRO, AND " + name + " DOES NOT EXIST (NO " + shown + ")",
+                      "macro call " + name + where + " refused: there is no macro " + name + " (no file " + shown +
+                          "), and a macro cannot call a macro; write the macro " + shown +
+                          " and run it on a line of its own, or write its commands into this macro");
+    return true;
+  }
   const std::string msg = "ERROR - A MACRO CANNOT CALL A MACRO: " + name + " NOT RUN (RUN IT ON A LINE OF ITS OWN)";
   refuse_macro_call(msg, "macro call " + name + where + " refused: a macro cannot call a macro; run " + name +
                              " on a line of its own, or copy its lines into the macro");
   return true;
+}
+
+// A macro line "SUBA CMD" calls the macro SUBA as the typed line "SUBA CMD"
+// does: read as words, CMD would be sought as a field.  Refused as a macro
+// call from a macro, with the way that runs it.
+bool refused_macro_file_words(const ItemArr& items, const DlmArr& dlm, const std::string& where, bool in_macro) {
+  if (dlm[0] != ' ' || items[0].is_blank() || !(items[1] == "CMD") || !items[2].is_blank()) return false;
+  const std::string name(items[0].trimmed());
+  const std::string file = CMDFNAM(name);
+  if (!file_exists(resolve(file))) return false;
+  const std::string shown = macro_file_shown(file);
+  const std::string said = name + " CMD";
+  if (in_macro)
+    refuse_macro_call("ERROR - A MACRO CANNOT CALL A MACRO: " + said + " NAMES " + shown + " (RUN " + name +
+                          ". ON A LINE OF ITS OWN)",
+                      "macro call \"" + said + "\"" + where + " refused: it names the macro " + shown +
+                          ", and a macro cannot call a macro; run " + name +
+                          ". on a line of its own, or copy its lines into the macro");
+  return in_macro;
 }
 
 // A macro line that is one alias standing for a macro call (JET = MYJET.)
@@ -415,6 +456,24 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
     // The mark before a SAVS written last joins no drawing to anything.
     if (is_savs(grp.back()) && d > 0 && drawn_dlm[d - 1] == '&') drawn_dlm[d - 1] = ' ';
   }
+  // A group of one word right after a picture's name ("HGHT 500/SAVS DIR/X")
+  // is most likely the rest of a name that held "/": when it fails, the
+  // split is said with the reason.
+  std::map<int, std::string> after_picture_name;
+  for (std::size_t k = 1; k < grp.size(); ++k)
+    if (is_savs(grp[k - 1]) && grp[k - 1].second == grp[k - 1].first + 1 && grp[k].second == grp[k].first &&
+        st.LINDLM[static_cast<std::size_t>(grp[k - 1].second - 1)] == '&')
+      after_picture_name[grp[k].first] =
+          std::string(st.LINITM[static_cast<std::size_t>(grp[k - 1].second - 1)].trimmed());
+  const auto say_split = [&](const std::pair<int, int>& span) {
+    const auto named = after_picture_name.find(span.first);
+    if (named == after_picture_name.end()) return;
+    const std::string rest(st.LINITM[static_cast<std::size_t>(span.first - 1)].trimmed());
+    const std::string why(trim(AUTORUN.REASON));
+    AUTORUN.REASON = "THE LINE WAS SPLIT AT \"/\" AFTER SAVS " + named->second + ", AND " + rest +
+                     " RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD \"/\" (WRITE SAVS " + named->second +
+                     "_" + rest + ")" + (why.empty() ? std::string() : " - " + why);
+  };
   const std::span<const Item> line_items(drawn_itm);
   const std::span<const char> line_dlms(drawn_dlm);
   ICTRMODE = 0;
@@ -503,6 +562,7 @@ GroupsEnd run_line_groups(GridStack& stack, int& nx, int& ny, int macflag, EnsGr
       const bool failed = (status != 0 && status != 998 && !other_grid) || said_failed;
       AUTORUN.LDSPFAIL = failed;
       if (failed) AUTORUN.LPICFAIL = true;
+      if (failed) say_split(*it);
       if (failed) record_group_failure(text, status);
     } else if (said_failed) {
       // A member the sums could not take: the statistic of the last member
@@ -752,6 +812,19 @@ LineRun::Next LineRun::read_line() {
     UPRCAS(st_.LINITM.data(), static_cast<int>(MAX_ITEMS));
     UPRCS1(st_.LINDLM.data(), 49);
   }
+  if (is_quit_item(st_.LINITM[0]) && (st_.LINDLM[0] == '.' || st_.LINDLM[0] == ':')) {
+    // "S." asks for a macro whose name is a quit word: it would only end
+    // the line, silently.
+    const std::string name(st_.LINITM[0].trimmed());
+    const std::string file = macro_file_shown(CMDFNAM(name));
+    refuse_macro_call("ERROR - " + name + " IS A QUIT WORD, NO MACRO NAME: " + name + st_.LINDLM[0] + " NOT RUN",
+                      "macro call " + name + st_.LINDLM[0] + " refused: " + name +
+                          " is a quit word (QUIT, STOP, EXIT, END, Q, S, E and X end the program), so no macro of "
+                          "that name can be called; rename " + file + " (to " + name + "1.CMD, say) and run " + name +
+                          "1" + st_.LINDLM[0]);
+    status_ = 10;  // as for a macro that cannot be opened
+    return stop(End::Quiet);
+  }
   if (is_quit_item(st_.LINITM[0])) return stop(End::Prompt);
   if (pass_ == 1 && std::any_of(st_.LINITM.begin(), st_.LINITM.end(), [](const Item& it) { return it == "DUMP"; }))
     begin_grid_dump();
@@ -827,6 +900,7 @@ LineRun::Next LineRun::repeat_line(int r) {
         " (line " + std::to_string(mac_.line_no) + " of " + macro_file_shown(mac_.MACFIL.view()) + ")";
     if (refused_macro_path(mac_.MACLIN.view(), where)) return Next::Go;
     if (refused_macro_in_macro(st_.LINITM[0], st_.LINDLM[0], where)) return Next::Go;
+    if (refused_macro_file_words(st_.LINITM, st_.LINDLM, where, true)) return Next::Go;
     if (refused_alias_call_in_macro(st_.LINITM, st_.LINDLM, where)) return Next::Go;
     if (refused_alias_call_in_group(st_.LINITM, st_.LINDLM, where)) return Next::Go;
   }

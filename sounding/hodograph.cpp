@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,125 @@ class AreaPixels {
  private:
   ScrPrmBlock saved_;
 };
+
+// The band labels are boxed texts written with the offsets of these half
+// cells: the box's upper-left corner a quarter of a cell right of and below
+// the anchor, so the box stands beside the point it names, not over it.
+constexpr int kLabelOffsetX = 2, kLabelOffsetY = -2;
+
+// A band label's anchor and its box (frame pixels, x1 <= x2, y1 <= y2).
+struct LabelBox {
+  int ax = 0, ay = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool overlaps(const LabelBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+
+// The box of a label of n characters written at (ax, ay) with the offsets
+// above, at text scale s: the cells of 7 by 9 units with a quarter cell of
+// margin, shifted by the offsets (7 and -9 units), in the frame's senses.
+LabelBox label_box_at(int ax, int ay, int n, double s, int sx, int sy) {
+  const double left = 1.75 * s, right = (7.0 * n + 5.25) * s, low = -15.75 * s, high = -2.25 * s;
+  const int xa = ax + sx * static_cast<int>(std::lround(left)), xb = ax + sx * static_cast<int>(std::lround(right));
+  const int ya = ay + sy * static_cast<int>(std::lround(low)), yb = ay + sy * static_cast<int>(std::lround(high));
+  return {ax, ay, std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
+// A label to place: its anchor (within a pixel of the trace point it
+// names) and its length.
+struct LabelWanted {
+  int ax = 0, ay = 0, n = 0;
+};
+
+// Whether the segment (x1, y1)-(x2, y2) passes through the box.
+bool crosses(const LabelBox& b, int x1, int y1, int x2, int y2) {
+  const int steps = std::max({std::abs(x2 - x1), std::abs(y2 - y1), 1});
+  for (int k = 0; k <= steps; ++k) {
+    const double t = static_cast<double>(k) / steps;
+    const double x = x1 + t * (x2 - x1), y = y1 + t * (y2 - y1);
+    if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return true;
+  }
+  return false;
+}
+
+// Where the band labels go.  Each stands beside the point it names, in one
+// of four places: below and to the right of it, above it, to its left
+// below, to its left above.  Of all the ways to give each label one of
+// them, the one taken keeps every box inside the frame and clear of the
+// other boxes, then crosses the trace least, then keeps most labels in the
+// earlier places.  A point the trace takes beyond the frame (rings smaller
+// than the winds) has its label at the frame's edge where the trace leaves
+// it.
+std::vector<LabelBox> hodo_label_boxes(std::span<const LabelWanted> want, std::span<const int> tx,
+                                       std::span<const int> ty, double s, const HodographFrameBlock& f) {
+  const int sx = f.IXRIGHT >= f.IXLEFT ? 1 : -1;
+  const int sy = f.IYTOP >= f.IYBOT ? 1 : -1;
+  const int fx1 = std::min(f.IXLEFT, f.IXRIGHT) + 1, fx2 = std::max(f.IXLEFT, f.IXRIGHT) - 1;
+  const int fy1 = std::min(f.IYBOT, f.IYTOP) + 1, fy2 = std::max(f.IYBOT, f.IYTOP) - 1;
+  auto inside = [&](const LabelBox& b) { return b.x1 >= fx1 && b.x2 <= fx2 && b.y1 >= fy1 && b.y2 <= fy2; };
+  // Four places beside the point; then the first moved inside the frame,
+  // as it is and a box height or two down or up.
+  constexpr int kPlaces = 9;
+  constexpr long kFault = 100000;
+  const std::size_t m = std::min<std::size_t>(want.size(), 5);
+  std::vector<std::array<LabelBox, kPlaces>> cand(m);
+  std::vector<std::array<long, kPlaces>> cost(m);
+  const int up = static_cast<int>(std::lround(18.0 * s));
+  for (std::size_t i = 0; i < m; ++i) {
+    const LabelWanted& w = want[i];
+    const int left = static_cast<int>(std::lround((7.0 * w.n + 7.0) * s));
+    const int shifts[4][2] = {{0, 0}, {0, up}, {-left, 0}, {-left, up}};
+    for (int k = 0; k < 4; ++k)
+      cand[i][static_cast<std::size_t>(k)] =
+          label_box_at(w.ax + sx * shifts[k][0], w.ay + sy * shifts[k][1], w.n, s, sx, sy);
+    const LabelBox& b = cand[i][0];
+    const int bw = b.x2 - b.x1, bh = b.y2 - b.y1;
+    const int steps[5] = {0, -1, 1, -2, 2};
+    const bool fits = fx2 - fx1 >= bw && fy2 - fy1 >= bh;
+    const int xin = fits ? std::clamp(b.x1, fx1, fx2 - bw) : b.x1;
+    const int yin = fits ? std::clamp(b.y1, fy1, fy2 - bh) : b.y1;
+    for (int k = 0; k < 5; ++k) {
+      int y1 = yin + steps[k] * (bh + 2);
+      if (fits) y1 = std::clamp(y1, fy1, fy2 - bh);
+      cand[i][static_cast<std::size_t>(4 + k)] = {b.ax + xin - b.x1, b.ay + y1 - b.y1, xin, y1, xin + bw, y1 + bh};
+    }
+    for (int k = 0; k < kPlaces; ++k) {
+      const LabelBox& c = cand[i][static_cast<std::size_t>(k)];
+      long v = k < 4 ? k : 50 + 5 * std::abs(steps[k - 4]);
+      if (!inside(c)) v += kFault;
+      for (std::size_t q = 1; q < tx.size() && q < ty.size(); ++q)
+        if (crosses(c, tx[q - 1], ty[q - 1], tx[q], ty[q])) v += 10;
+      cost[i][static_cast<std::size_t>(k)] = v;
+    }
+  }
+  std::vector<int> pick(m, 0), best(m, 0);
+  long best_cost = -1;
+  // Every way of placing the labels (at most 5 of them), the worse ones cut
+  // short.
+  auto search = [&](auto&& self, std::size_t i, long so_far) -> void {
+    if (best_cost >= 0 && so_far >= best_cost) return;
+    if (i == m) {
+      best_cost = so_far;
+      best = pick;
+      return;
+    }
+    for (int k = 0; k < kPlaces; ++k) {
+      const LabelBox& c = cand[i][static_cast<std::size_t>(k)];
+      long v = so_far + cost[i][static_cast<std::size_t>(k)];
+      for (std::size_t q = 0; q < i; ++q)
+        if (c.overlaps(cand[q][static_cast<std::size_t>(pick[q])])) v += kFault;
+      pick[i] = k;
+      self(self, i + 1, v);
+    }
+  };
+  search(search, 0, 0);
+  std::vector<LabelBox> out(m);
+  for (std::size_t i = 0; i < m; ++i) out[i] = cand[i][static_cast<std::size_t>(best[i])];
+  return out;
+}
+
+}  // namespace
+
+namespace {
 
 std::string i3(int v) {
   char b[16];
@@ -215,17 +335,43 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
   // before the clip is lifted, so the last stroke ends inside the frame.
   const PenGuard pen(PenGuard::Colour | PenGuard::Width);
   kit::set_line_width(3);
+  // A level is drawn with a direction and speed; a band's label stands at
+  // the first level drawn after the band's first level.  Where the labels
+  // go is settled before anything is drawn, from every drawn point.
+  auto drawn = [&](int i) {
+    return !(dirs[i] == kMissing || speeds[i] == kMissing || !has_components(dirs[i], speeds[i]));
+  };
+  auto anchor = [&](int i, int ix, int iy) {
+    float a = dirs[i] - 90.0f;
+    if (a > 360.0f) a -= 360.0f;
+    const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
+    return std::array<int, 2>{ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar))),
+                              iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)))};
+  };
+  std::vector<int> tx, ty;
+  std::vector<LabelWanted> wanted;
+  {
+    int count[5] = {};
+    std::string waiting;
+    for (int i = 0; i < n; ++i) {
+      const int band = hodo_band(heights[i]);
+      if (count[band - 1]++ == 0) waiting = hodo_band_label(band);
+      if (!drawn(i)) continue;
+      int ix = 0, iy = 0;
+      HODO_TO_PIX(dirs[i], speeds[i], ix, iy);
+      tx.push_back(ix);
+      ty.push_back(iy);
+      if (waiting.empty()) continue;
+      const std::array<int, 2> a = anchor(i, ix, iy);
+      wanted.push_back({a[0], a[1], static_cast<int>(waiting.size())});
+      waiting.clear();
+    }
+  }
+  const double text_scale = static_cast<double>(DEVSTA.TXBOXS) * DEVSTA.DEVSCL;
+  const std::vector<LabelBox> boxes = hodo_label_boxes(wanted, tx, ty, text_scale, f);
+  std::size_t next_label = 0;
   int band_count[5] = {};
   std::string pending;
-  // The boxes of the band labels written so far (frame pixels: left end
-  // of the anchor's row, width): a label that would overlap one of them
-  // goes down a box height until it stands clear (the top bands' points
-  // often lie close together at the end of the trace).
-  struct Placed {
-    int x, y, w;
-  };
-  std::array<Placed, 5> placed{};
-  int nplaced = 0;
   bool have_prev = false;
   int px = 0, py = 0;
   for (int i = 0; i < n; ++i) {
@@ -236,51 +382,19 @@ void TRACE_HODO(std::span<const float> heights, std::span<const float> dirs, std
     kit::set_colour_rgb(rgb[0], rgb[1], rgb[2]);
     HODTXT.IHODCLR = colour;
     if (band_count[band - 1]++ == 0) pending = hodo_band_label(band);
-    if (dirs[i] == kMissing || speeds[i] == kMissing || !has_components(dirs[i], speeds[i])) continue;
+    if (!drawn(i)) continue;
     int ix = 0, iy = 0;
     HODO_TO_PIX(dirs[i], speeds[i], ix, iy);
-    if (!pending.empty()) {
-      float a = dirs[i] - 90.0f;
-      if (a > 360.0f) a -= 360.0f;
-      const double ar = a * kDegToRad, t = ar - 1.5707963267948966;
-      int ax = ix + sx * static_cast<int>(std::lround(std::cos(t) + 3.278354e-8 * std::cos(ar)));
-      int ay = iy + sy * static_cast<int>(std::lround(std::sin(t) + 3.278354e-8 * std::sin(ar)));
-      {
-        const double s = static_cast<double>(DEVSTA.TXBOXS) * DEVSTA.DEVSCL;
-        const int w = static_cast<int>(std::lround((static_cast<double>(pending.size()) + 0.5) * 7.0 * s)) + 2;
-        const int h = static_cast<int>(std::lround(13.5 * s)) + 2;
-        auto clashes = [&] {
-          for (int k = 0; k < nplaced; ++k) {
-            const Placed& p = placed[static_cast<std::size_t>(k)];
-            if (std::abs(ay - p.y) < h && ax < p.x + p.w && p.x < ax + w) return true;
-          }
-          return false;
-        };
-        // Whole inside the frame, also for a point the trace reaches
-        // beyond it (rings smaller than the winds): at the frame's edge
-        // where the trace leaves it.  Then clear of the labels before it:
-        // the labels of bands the trace takes past the frame come to the
-        // same edge, where one would cover the other; a step that would
-        // leave the frame goes the other way.
-        const int xlo = std::min(f.IXLEFT, f.IXRIGHT) + 2, xhi = std::max(f.IXLEFT, f.IXRIGHT) - w - 2;
-        const int ylo = std::min(f.IYBOT, f.IYTOP) + h, yhi = std::max(f.IYBOT, f.IYTOP) - h;
-        if (xlo <= xhi) ax = std::clamp(ax, xlo, xhi);
-        if (ylo <= yhi) ay = std::clamp(ay, ylo, yhi);
-        const int ay0 = ay;
-        for (int k = 1; k <= 5 && clashes(); ++k) {
-          ay = ay0 - sy * h * k;
-          if (ylo <= yhi && (ay < ylo || ay > yhi)) ay = std::clamp(ay0 + sy * h * k, ylo, yhi);
-        }
-        if (nplaced < static_cast<int>(placed.size())) placed[static_cast<std::size_t>(nplaced++)] = {ax, ay, w};
-      }
+    if (!pending.empty() && next_label < boxes.size()) {
+      const LabelBox& box = boxes[next_label++];
       CFGSET.STRMSET[5] = 1.0f;
       int ier = 0;
       GSSPCL(3.0f, 2, ier);
       kit::set_line_width(1);
       double ux = 0, uy = 0;
-      frame_to_units(ax, ay, ux, uy);
+      frame_to_units(box.ax, box.ay, ux, uy);
       const AreaPixels area_pixels;
-      ITXSY(3, -3, -10, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
+      ITXSY(3, kLabelOffsetX, kLabelOffsetY, 0.0f, plot::user_to_pixel_x(static_cast<float>(ux)),
             plot::user_to_pixel_y(static_cast<float>(uy)), pending, static_cast<int>(pending.size()), ier);
       kit::set_line_width(3);
       kit::set_colour_rgb(rgb[0], rgb[1], rgb[2]);

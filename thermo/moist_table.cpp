@@ -1,11 +1,14 @@
 #include "thermo/moist_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "thermo/moist_table_build.h"
 #include "thermo/qdxfunctions.h"
 
 namespace zv {
@@ -91,12 +94,20 @@ struct Table {
     walk(tq + d, d, k + 1, up);
   }
 
-  Table() {
+  // With use_shipped, the roots and poles shipped with the program
+  // (thermo/moist_roots.inc, written by tools/moisttable from this table's
+  // own construction): every adiabat ready at once, nothing worked out in
+  // the run.  A shipped table of other dimensions (the table's ranges
+  // changed since it was written) is not used: the poles are then found
+  // here and each adiabat worked out when a lookup first needs it.
+  explicit Table(bool use_shipped = true) {
     walk(253.16f, 120.0f, 0, -1.0e30f);
     for (std::size_t k = 1; k < nodes.size(); ++k) tree_ok = tree_ok && nodes[k] > nodes[k - 1];
     na = static_cast<int>((AMAX - A0) / DA) + 3;
     l0 = std::log(P0);
     nl = static_cast<int>((std::log(P1) - l0) / DL) + 2;
+    const ShippedRoots sh = shipped_moist_roots();
+    const bool ship = use_shipped && sh.na == na && sh.nl == nl && sh.roots && sh.poles;
     root.assign(static_cast<std::size_t>(na) * static_cast<std::size_t>(nl), NAN);
     clean_to.assign(static_cast<std::size_t>(na), -1);
     made = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(na));
@@ -109,6 +120,11 @@ struct Table {
       const double p = std::exp(l0 + DL * j);
       prow[q] = p;
       frow[q] = std::pow(1000.0 / p, 0.286);
+      if (ship) {
+        tpole[q] = std::bit_cast<float>(sh.poles[q]);
+        toprow[q] = std::min(static_cast<double>(tpole[q]), THI);
+        continue;
+      }
       // The pole: vapour pressure p / 2 (bisection in temperature).
       double lo = 100.0, hi = 480.0;
       for (int k = 0; k < 50; ++k) {
@@ -117,6 +133,12 @@ struct Table {
       }
       tpole[q] = static_cast<float>(lo);
       toprow[q] = std::min(lo, THI);
+    }
+    if (!ship) return;
+    for (std::size_t k = 0; k < root.size(); ++k) root[k] = std::bit_cast<float>(sh.roots[k]);
+    for (int i = 0; i < na; ++i) {
+      std::call_once(made[static_cast<std::size_t>(i)], [] {});
+      set_clean_to(i);
     }
   }
 
@@ -161,6 +183,10 @@ struct Table {
       prev2 = prev;
       prev = t;
     }
+    set_clean_to(i);
+  }
+
+  void set_clean_to(int i) const {
     int j = 0;
     for (; j < nl; ++j) {
       const float c = root[at(i, j)];
@@ -181,6 +207,17 @@ const Table& table() {
 }
 
 }  // namespace
+
+void build_moist_roots(std::vector<float>& roots, std::vector<float>& poles, int& na, int& nl) {
+  // the table as a run without the shipped one makes it, every adiabat
+  // worked out
+  const Table t(false);
+  for (int i = 0; i < t.na; ++i) t.need(i);
+  roots = t.root;
+  poles = t.tpole;
+  na = t.na;
+  nl = t.nl;
+}
 
 bool moist_table_active() { return t_active; }
 

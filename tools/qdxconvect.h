@@ -11,16 +11,29 @@
 // next evening; the moist tongue's northern edge moves north.  The ground
 // rises west of 97W to 1600 m at 105W.
 //
-// Winds, by height above the ground: in the moist air a southerly 8 m/s at
-// the ground and a low-level jet from the south at 800 m, strongest at
-// night (hour 6) and weakest at midday, veering to a westerly jet of 30 m/s
-// at 12 km that strengthens through the day; behind the dryline a
-// west-south-westerly 8 m/s at the ground blending into the same flow
-// aloft.  The heights hold the hypsometric columns plus the geopotential
-// whose geostrophic wind is the flow without the low-level jet, and the
-// temperatures the hydrostatic change that goes with it (colder to the
-// north); both changes vanish at the warm-sector point WARM_I, WARM_J,
-// which holds the Weisman-Klemp column and the hodograph of wind() exactly.
+// Hour 0 is 00 UTC, late afternoon on the Plains: the ground is at its
+// warmest then and at hour 24, cools through the night to dawn (hour 12),
+// 6 K in the moist air and 12 K in the dry air, in a layer 500 m deep, and
+// the heights above the cooled layer sink with it.
+//
+// Winds: the geostrophic wind of the heights in the free air; under it, in
+// the moist air, a low-level jet from the south at 800 m above the ground,
+// strongest at night (hour 6) and weakest at midday, that turns east and
+// fans out north of 38N; behind the dryline a west-south-westerly 8 m/s at
+// the ground blending into the free air's wind by 3 km; aloft the westerly
+// jet of 30 m/s at 12 km that strengthens through the day.  The heights
+// hold the hypsometric columns plus the geopotential whose geostrophic
+// wind is the flow without the low-level jet (a southerly 8 m/s at the
+// ground veering to the westerly jet aloft), and the temperatures the
+// hydrostatic change that goes with it (colder to the north); both changes
+// vanish at the warm-sector point WARM_I, WARM_J, which holds the
+// Weisman-Klemp column and the hodograph of wind() exactly at hours 0 and
+// 24 up to 400 hPa.  The boundary layer converges along the dryline and
+// the moist tongue's northern edge and diverges where the tongue thins
+// towards the Appalachians; divergent winds in the middle troposphere and
+// aloft close each column's circulation (air rising over the lines and
+// sinking beside them), and omega is the vertical motion that continuity
+// gives of the winds as stored: 0 at the ground and at 100 hPa.
 //
 // Levels every 50 hPa from 1000 to 100 with TEMP, DWPT (kelvin), HGHT,
 // UGRD, VGRD and OMEG; the ground (" SFC") with PRES (Pa), HGHT, TEMP and
@@ -36,6 +49,7 @@
 #include "common/earth.h"
 #include "data/qdxwriter.h"
 #include "support/weisman_klemp.h"
+#include "tools/qdxcontinuity.h"
 #include "tools/qdxgeometry.h"
 
 namespace zv::qdxconvect {
@@ -108,19 +122,67 @@ inline void synoptic_wind(double h, int t, double& u, double& v) {
   v = 8.0 - 3.0 * f;
 }
 
-// Wind (m/s) at h metres above the ground, warm-sector weight w, hour t.
+// The low-level jet's path: a stream from the south over the moist air
+// east of the dryline, strongest from the dryline to 96W and gone by 90W,
+// that turns east north of 38N and fans out over the upper Midwest (a jet
+// stopping within a few hundred kilometres would gather more air than any
+// column could send aloft).  Its components, shares of the jet's strength,
+// come from the stream function J(lon) N(lat) of the sphere, so that the
+// stream neither gathers nor loses air: v = cross(lon) N(lat) cos(35N) /
+// cos(lat), u = -J(lon) N'(lat) cos(35N), with J the integral of cross
+// over the longitude (radians) and N falling from 1 at 38N to 0 at 50N.
+inline double jet_cross(double lon, int t) {
+  const double d = dryline(t);
+  return smoothstep(d - 0.5, d + 0.5, lon) * (1.0 - smoothstep(-96.0, -90.0, lon));
+}
+struct JetPath {
+  double u = 0, v = 0;
+};
+// The integral of jet_cross from the west, every 0.01 degrees.
+struct JetStream {
+  static constexpr double FROM = -110.0, EVERY = 0.01;
+  int t = 0;
+  std::vector<double> integral;
+  explicit JetStream(int hour) : t(hour) {
+    double sum = 0;
+    for (double lon = FROM; lon <= -70.0; lon += EVERY) {
+      integral.push_back(sum);
+      sum += EVERY * RAD * 0.5 * (jet_cross(lon, t) + jet_cross(lon + EVERY, t));
+    }
+  }
+  double at(double lon) const {
+    const double x = (lon - FROM) / EVERY;
+    const std::size_t k = std::min(static_cast<std::size_t>(std::max(x, 0.0)), integral.size() - 2);
+    return integral[k] + (x - static_cast<double>(k)) * (integral[k + 1] - integral[k]);
+  }
+  JetPath path(double lat, double lon) const {
+    const double c0 = std::cos(35.0 * RAD);
+    const double n = 1.0 - smoothstep(38.0, 50.0, lat);
+    const double e = 1e-3;
+    const double dn = -(smoothstep(38.0, 50.0, lat + e) - smoothstep(38.0, 50.0, lat - e)) / (2.0 * e * RAD);
+    return {-c0 * at(lon) * dn, c0 / std::cos(lat * RAD) * jet_cross(lon, t) * n};
+  }
+};
+
+// Wind (m/s) at h metres above the ground, warm-sector weight w, hour t,
+// where the free air above the boundary layer blows with (fu, fv): in the
+// moist air that wind, behind the dryline a west-south-westerly at the
+// ground that joins it by 3 km; with the low-level jet, strongest at 800
+// m, along its path jp.
+inline void wind_under(double fu, double fv, double h, double w, const JetPath& jp, int t, double& u, double& v) {
+  const double hj = 800.0, r = std::max(h, 0.0) / hj, j = jet(t) * r * std::exp(1.0 - r);
+  const double b = smoothstep(0.0, 3000.0, h);
+  const double ud = (1.0 - b) * 8.0 + b * fu, vd = (1.0 - b) * 2.0 + b * fv;
+  u = w * fu + (1.0 - w) * ud + jp.u * j;
+  v = w * fv + (1.0 - w) * vd + jp.v * j;
+}
+// The same under the flow without the low-level jet at h, the jet from the
+// south where the air is moist: in the middle of the warm sector, the wind
+// of every level.
 inline void wind(double h, double w, int t, double& u, double& v) {
   double su = 0, sv = 0;
   synoptic_wind(std::max(h, 0.0), t, su, sv);
-  // The low-level jet from the south, strongest at 800 m.
-  const double hj = 800.0, r = std::max(h, 0.0) / hj;
-  const double uw = su, vw = sv + jet(t) * r * std::exp(1.0 - r);
-  // Behind the dryline a west-south-westerly at the ground that joins the
-  // flow aloft by 3 km.
-  const double b = smoothstep(0.0, 3000.0, h);
-  const double ud = (1.0 - b) * 8.0 + b * su, vd = (1.0 - b) * 2.0 + b * sv;
-  u = w * uw + (1.0 - w) * ud;
-  v = w * vw + (1.0 - w) * vd;
+  wind_under(su, sv, h, w, JetPath{0.0, w}, t, u, v);
 }
 inline void wind(double h, double w, double& u, double& v) { wind(h, w, 0, u, v); }
 
@@ -213,9 +275,11 @@ inline Place place_of(double lat, double lon) {
   return {2.0 * kEarthRotation * RE * (std::cos(lat0 * RAD) - std::cos(lat * RAD)),
           f * RE * std::cos(lat * RAD) * (lon - lon0) * RAD};
 }
-// The geopotential (m2/s2) whose geostrophic wind is the synoptic flow:
-// -u times the northward integral plus v times the eastward one; zero at
-// the warm-sector point.
+// The geopotential (m2/s2) whose geostrophic wind is the synoptic flow
+// along the warm-sector point's meridian: -u times the northward integral
+// plus v times the eastward one; zero at the warm-sector point.  Away from
+// that meridian the eastward term's f cos(phi) changes northwards and adds
+// -v 2 Omega cos(2 phi) (lon - lon0) / f to the geostrophic u.
 inline double geopotential(const FlowAt& f, const Place& x) { return -f.u * x.north + f.v * x.east; }
 // The temperature change (K) that keeps it hydrostatic: -(1/R) dPhi/dln p.
 inline double temperature_change(const FlowAt& f, const Place& x) {
@@ -267,11 +331,106 @@ struct WarmthTable {
   double height_at(double pp) const { return at(height, pp); }
 };
 
+// The day at the ground.  Hour 0 is 00 UTC, late afternoon on the Plains
+// (18 local time), the warmest of the day; the ground cools through the
+// night to dawn (hour 12) and warms again from the morning.  The share of
+// the day's range the ground is below its late-afternoon warmth at hour t:
+// 0 at hours 0 and 24, 0.65 at midnight (hour 6), 1 at dawn, 0.35 at noon
+// (hour 18); the warmest hour is about 22 UTC.  The low-level jet (jet())
+// blows strongest in the same night, when the cooled ground no longer
+// mixes the air above it (Blackadar 1957).
+inline double night_share(int t) {
+  const double a = 2.0 * PI * (t % 24) / 24.0;
+  return 0.5 * (1.0 - std::cos(a)) + 0.15 * std::sin(a);
+}
+// The day's range (K) of the ground's temperature: 6 K in the moist air, 12
+// K in the dry air behind the dryline.
+inline double day_range(double w) { return 6.0 + 6.0 * (1.0 - w); }
+// The cooled layer: the cooling falls linearly from the ground to nothing
+// NIGHT_LAYER metres above it.
+inline constexpr double NIGHT_LAYER = 500.0;
+// Temperature change (K, 0 or below) h metres above the ground at hour t.
+inline double day_change(double w, int t, double h) {
+  return -day_range(w) * night_share(t) * std::max(0.0, 1.0 - std::max(h, 0.0) / NIGHT_LAYER);
+}
+// The dew point stays at least this much (K) below the temperature.
+inline constexpr double LEAST_SPREAD = 0.5;
+
+// Virtual temperature (K) of air at pressure p (hPa), temperature tk and dew
+// point td (K): the vapour pressure of Bolton (1980) at the dew point.
+inline double virtual_temperature(double p, double tk, double td) {
+  const double e = 6.112 * std::exp(17.67 * (td - 273.15) / (td - 29.65));
+  const double q = 0.622 * e / (p - e);
+  return tk * (1.0 + 0.61 * q);
+}
+
+// The divergent winds that close each column's circulation lie in two
+// layers above every ground, each strongest at its middle: the outflow
+// aloft (400 to 150 hPa, the jet level), which carries away what the
+// boundary layer gathers, and the return flow of the middle troposphere
+// (800 to 500 hPa).  Over a line where the boundary layer converges (the
+// dryline, the moist tongue's northern edge) the air rises and the outflow
+// aloft carries more than it gathered; that excess sinks on either side
+// of the line, within about SINKING_WIDTH degrees, under air converging
+// aloft, and flows back towards the line in the middle troposphere, which
+// diverges there and converges over the line: the rising column's
+// compensating subsidence, as in a solenoidal circulation across a front
+// or a dryline.
+struct Layer {
+  double low = 0, high = 0;  // hPa
+  double shape(double p) const {
+    if (p >= low || p <= high) return 0.0;
+    return std::sin(PI * (low - p) / (low - high));
+  }
+};
+inline constexpr Layer OUTFLOW{400.0, 150.0}, RETURN_FLOW{800.0, 500.0};
+// The width (degrees, a Gaussian's deviation) over which the air that rose
+// over a line sinks, and how much sinks so for each unit of air the
+// boundary layer gathers over the line (the return flow brings it in at
+// middle levels, where the rising air over the line grows with it).
+inline constexpr double SINKING_WIDTH = 1.0, SINKING_SHARE = 1.5;
+
+// The field's mean over its surroundings: a Gaussian of SINKING_WIDTH
+// degrees' deviation, over the points of the grid.
+inline std::vector<double> surroundings(const std::vector<double>& f) {
+  const int reach = static_cast<int>(std::ceil(3.0 * SINKING_WIDTH / STEP));
+  std::vector<double> kernel(static_cast<std::size_t>(reach) + 1);
+  for (int d = 0; d <= reach; ++d) kernel[static_cast<std::size_t>(d)] = std::exp(-0.5 * std::pow(d * STEP / SINKING_WIDTH, 2));
+  auto pass = [&](const std::vector<double>& in, bool rows) {
+    std::vector<double> out(in.size());
+    for (int j = 0; j < NY; ++j)
+      for (int i = 0; i < NX; ++i) {
+        double sum = 0, wsum = 0;
+        for (int d = -reach; d <= reach; ++d) {
+          const int ii = rows ? i + d : i, jj = rows ? j : j + d;
+          if (ii < 0 || ii >= NX || jj < 0 || jj >= NY) continue;
+          const double w = kernel[static_cast<std::size_t>(std::abs(d))];
+          sum += w * in[static_cast<std::size_t>(jj * NX + ii)];
+          wsum += w;
+        }
+        out[static_cast<std::size_t>(j * NX + i)] = sum / wsum;
+      }
+    return out;
+  };
+  return pass(pass(f, true), false);
+}
+
 // Fields and layout of the convective run with its files under the program
 // folder dir: dir/MODEL/26121200.CNV, its inventory and grid file in
 // dir/MODEL/MODEL/2026-12-12-00/.
+//
+// The winds of the levels: the geostrophic wind of the level's heights
+// (the flow without the low-level jet, whose geopotential the heights hold,
+// and the gradient of the rest of the heights with f at each latitude) in
+// the free air; under it the boundary layer of wind_under (the low-level
+// jet, the dry air's west-south-westerly); in the middle troposphere and
+// aloft the divergent winds that close each column's circulation.  Omega follows
+// from those winds by continuity (tools/qdxcontinuity.h).
 inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vector<zv::qdxw::Field>& fields) {
+  namespace mc = zv::qdxcontinuity;
   const int np = NX * NY;
+  const std::size_t unp = static_cast<std::size_t>(np);
+  const mc::Grid grid{NX, NY, LAT1, STEP};
   std::vector<Profile> prof;
   for (int c = 0; c < CLASSES; ++c) prof.push_back(profile(static_cast<double>(c) / (CLASSES - 1)));
   const Profile& warm = prof.back();
@@ -297,6 +456,26 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
     add("ALON", " SFC", 0, o);
     zv::qdxgeometry::add_latlon(fields, lat, STEP);
   }
+  const std::vector<int> lvs = levels();
+  const std::size_t nl = lvs.size();
+  std::vector<double> pa(nl), lnp(nl), zwarm(nl);
+  for (std::size_t m = 0; m < nl; ++m) {
+    pa[m] = 100.0 * lvs[m];
+    lnp[m] = std::log(static_cast<double>(lvs[m]));
+    double tt = 0, dd = 0;
+    warm.at_pressure(lvs[m], zwarm[m], tt, dd);
+  }
+  // A layer's share at each level (1/Pa): its sum over the levels, each
+  // standing for its 50 hPa, is 1.
+  auto shares = [&](const Layer& layer) {
+    std::vector<double> s(nl);
+    double sum = 0;
+    for (std::size_t m = 0; m < nl; ++m) s[m] = layer.shape(lvs[m]);
+    for (std::size_t m = 0; m + 1 < nl; ++m) sum += s[m] * (pa[m] - pa[m + 1]);
+    for (double& x : s) x /= sum;
+    return s;
+  };
+  const std::vector<double> outflow = shares(OUTFLOW), return_flow = shares(RETURN_FLOW);
   for (const int t : hours()) {
     // The value of a column quantity at point k from the two class profiles
     // around its weight.
@@ -306,10 +485,13 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
     };
     std::vector<Blend> blend(np);
     std::vector<double> weight(np);
+    std::vector<JetPath> jet_path(np);
+    const JetStream stream(t);
     for (int j = 0; j < NY; ++j)
       for (int i = 0; i < NX; ++i) {
         const int k = j * NX + i;
         weight[k] = warm_weight(i, j, t);
+        jet_path[k] = stream.path(lat_of(j), lon_of(i));
         const double x = weight[k] * (CLASSES - 1);
         blend[k].lo = std::min(static_cast<int>(x), CLASSES - 2);
         blend[k].f = x - blend[k].lo;
@@ -327,35 +509,45 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
       tt = tk[0] + f * (tk[1] - tk[0]) + dt;
       dd = d[0] + f * (d[1] - d[0]) + dt;
     };
-    // The ground.
+    // The ground: its pressure (hPa) and the change of its virtual
+    // temperature by the day's cooling.
+    std::vector<double> ps(np), ground_dtv(np);
     {
       std::vector<float> fp(np), fm(np), fz(np), ft(np), fd(np), fu(np), fv(np);
       for (int k = 0; k < np; ++k) {
         // The pressure where the column reaches the ground: the blended
         // profile's pressure at the ground less the geostrophic height.
-        double ps = 1000.0;
+        double p0 = 1000.0;
         double t0 = 0, d0 = 0;
         const double hot = dry_warmth(lat[k], lon[k], t);
         for (int it = 0; it < 4; ++it) {
-          const double zc = zs[k] - geopotential(flow_at(warm, ps, t), places[k]) / G - hot * warmth.height_at(ps);
+          const double zc = zs[k] - geopotential(flow_at(warm, p0, t), places[k]) / G - hot * warmth.height_at(p0);
           double p[2], tk[2], d[2];
           for (int s = 0; s < 2; ++s) prof[static_cast<std::size_t>(blend[k].lo + s)].at_height(zc, p[s], tk[s], d[s]);
           const double f = blend[k].f;
-          ps = p[0] + f * (p[1] - p[0]);
+          p0 = p[0] + f * (p[1] - p[0]);
           t0 = tk[0] + f * (tk[1] - tk[0]);
           d0 = d[0] + f * (d[1] - d[0]);
         }
-        const double dt = temperature_change(flow_at(warm, ps, t), places[k]) + hot * warmth.share_at(ps);
-        fp[k] = static_cast<float>(100.0 * ps);
+        ps[k] = p0;
+        const double dt = temperature_change(flow_at(warm, p0, t), places[k]) + hot * warmth.share_at(p0);
+        fp[k] = static_cast<float>(100.0 * p0);
         // Sea-level pressure: the standard reduction through a column
-        // warming 6.5 K/km downwards from the ground.
+        // warming 6.5 K/km downwards from the ground, from the
+        // temperature of the free air (not the night's cooled ground, as
+        // the reductions that use the day's mean temperature keep the
+        // night out of it).
         const double tmean = t0 + dt + 0.0065 * 0.5 * zs[k];
-        fm[k] = static_cast<float>(100.0 * ps * std::exp(G * zs[k] / (RD * tmean)));
+        fm[k] = static_cast<float>(100.0 * p0 * std::exp(G * zs[k] / (RD * tmean)));
         fz[k] = static_cast<float>(zs[k]);
-        ft[k] = static_cast<float>(t0 + dt);
-        fd[k] = static_cast<float>(d0 + dt);
-        double u = 0, v = 0;
-        wind(10.0, weight[k], t, u, v);
+        const double tg = t0 + dt, dg = d0 + dt;
+        const double tc = tg + day_change(weight[k], t, 0.0), dc = std::min(dg, tc - LEAST_SPREAD);
+        ground_dtv[k] = virtual_temperature(p0, tc, dc) - virtual_temperature(p0, tg, dg);
+        ft[k] = static_cast<float>(tc);
+        fd[k] = static_cast<float>(dc);
+        double su = 0, sv = 0, u = 0, v = 0;
+        synoptic_wind(10.0, t, su, sv);
+        wind_under(su, sv, 10.0, weight[k], jet_path[k], t, u, v);
         fu[k] = static_cast<float>(u);
         fv[k] = static_cast<float>(v);
       }
@@ -369,29 +561,131 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
       add("UGRD", " 10M", t, fu);
       add("VGRD", " 10M", t, fv);
     }
-    for (int lv : levels()) {
-      std::vector<float> fz(np), ft(np), fd(np), fu(np), fv(np), fw(np);
-      const FlowAt fl = flow_at(warm, lv, t);
-      for (int k = 0; k < np; ++k) {
-        double zz = 0, tt = 0, dd = 0;
-        column(k, lv, fl, zz, tt, dd);
-        fz[k] = static_cast<float>(zz);
-        ft[k] = static_cast<float>(tt);
-        fd[k] = static_cast<float>(dd);
-        double u = 0, v = 0;
-        wind(zz - zs[k], weight[k], t, u, v);
-        fu[k] = static_cast<float>(u);
-        fv[k] = static_cast<float>(v);
-        // Rising air in the warm sector, strongest in mid levels.
-        fw[k] = static_cast<float>(-0.8 * weight[k] * std::sin(PI * (1050.0 - lv) / 1000.0));
+    // Heights, temperatures and dew points of the levels.
+    std::vector<std::vector<double>> z(nl, std::vector<double>(unp)), tl(nl, std::vector<double>(unp)),
+        dl(nl, std::vector<double>(unp));
+    std::vector<FlowAt> flow(nl);
+    for (std::size_t m = 0; m < nl; ++m) {
+      flow[m] = flow_at(warm, lvs[m], t);
+      for (int k = 0; k < np; ++k) column(k, lvs[m], flow[m], z[m][k], tl[m][k], dl[m][k]);
+    }
+    // The day's cooling near the ground, and the heights that go with it:
+    // the change of each layer's thickness from the mean change of the
+    // virtual temperature at its ends, from the ground up and down.
+    for (int k = 0; k < np; ++k) {
+      std::vector<double> dtv(nl);
+      for (std::size_t m = 0; m < nl; ++m) {
+        const double c = day_change(weight[k], t, z[m][k] - zs[k]);
+        if (c == 0.0) continue;
+        const double t1 = tl[m][k] + c, d1 = std::min(dl[m][k], t1 - LEAST_SPREAD);
+        dtv[m] = virtual_temperature(lvs[m], t1, d1) - virtual_temperature(lvs[m], tl[m][k], dl[m][k]);
+        tl[m][k] = t1;
+        dl[m][k] = d1;
       }
-      const std::string code = level_code(lv);
-      add("HGHT", code, t, fz);
-      add("TEMP", code, t, ft);
-      add("DWPT", code, t, fd);
-      add("UGRD", code, t, fu);
-      add("VGRD", code, t, fv);
-      add("OMEG", code, t, fw);
+      std::size_t lowest = 0;  // the lowest level above the ground
+      while (lowest < nl && pa[lowest] >= 100.0 * ps[k]) ++lowest;
+      const double lps = std::log(ps[k]);
+      double change = 0, below = ground_dtv[k], at = lps;
+      for (std::size_t m = lowest; m < nl; ++m) {
+        change += RD / G * 0.5 * (below + dtv[m]) * (at - lnp[m]);
+        z[m][k] += change;
+        below = dtv[m];
+        at = lnp[m];
+      }
+      change = 0, below = ground_dtv[k], at = lps;
+      for (std::size_t m = lowest; m-- > 0;) {
+        change -= RD / G * 0.5 * (below + dtv[m]) * (lnp[m] - at);
+        z[m][k] += change;
+        below = dtv[m];
+        at = lnp[m];
+      }
+    }
+    // The winds: the geostrophic wind of the heights above the boundary
+    // layer.  The flow without the jet is the geostrophic wind of the
+    // geopotential the heights hold; the rest of the heights (the moist
+    // and dry columns, the dry air's warmth, the night's cooling) adds its
+    // own from centred differences.
+    std::vector<std::vector<float>> fu(nl, std::vector<float>(unp)), fv(nl, std::vector<float>(unp));
+    const double step_rad = STEP * RAD;
+    for (std::size_t m = 0; m < nl; ++m) {
+      std::vector<double> rest(np);
+      for (int k = 0; k < np; ++k) rest[k] = z[m][k] - zwarm[m] - geopotential(flow[m], places[k]) / G;
+      for (int j = 0; j < NY; ++j)
+        for (int i = 0; i < NX; ++i) {
+          const int k = j * NX + i;
+          const double cosl = std::cos(lat[k] * RAD), f = 2.0 * kEarthRotation * std::sin(lat[k] * RAD);
+          const double dx = mc::along(i, NX, step_rad, [&](int c) { return rest[k - i + c]; }) / (mc::EARTH * cosl);
+          const double dy = mc::along(j, NY, step_rad, [&](int r) { return rest[r * NX + i]; }) / mc::EARTH;
+          // the geopotential's own geostrophic wind: (u, v) of the flow,
+          // and from v times the eastward distance f a cos(phi) (lon -
+          // lon0), whose f cos(phi) changes northwards, -v 2 Omega
+          // cos(2 phi) (lon - lon0) / f in u (0 at the warm-sector point)
+          const double east = (lon[k] - lon_of(WARM_I)) * RAD;
+          const double ug = flow[m].u - flow[m].v * 2.0 * kEarthRotation * std::cos(2.0 * lat[k] * RAD) * east / f - G / f * dy;
+          const double vg = flow[m].v + G / f * dx;
+          double u = 0, v = 0;
+          wind_under(ug, vg, z[m][k] - zs[k], weight[k], jet_path[k], t, u, v);
+          fu[m][k] = static_cast<float>(u);
+          fv[m][k] = static_cast<float>(v);
+        }
+    }
+    // The circulation of each column: the divergent winds of the two
+    // layers, from the potentials of Poisson's equation whose sources are
+    // the divergence each layer must hold, summed over the column.  What
+    // the column gathers below (the downward integral of continuity
+    // reaching the ground) goes out aloft; the share that sinks around the
+    // lines of rising air goes out aloft over them, converges aloft around
+    // them and comes back in the middle troposphere.  Later passes take
+    // out what the differences on the grid left.
+    auto divergences = [&]() {
+      std::vector<std::vector<double>> d(nl);
+      for (std::size_t m = 0; m < nl; ++m) d[m] = mc::divergence(grid, fu[m], fv[m]);
+      return d;
+    };
+    auto add_layer = [&](const std::vector<double>& share, const std::vector<double>& source) {
+      std::vector<double> cu, cv;
+      mc::gradient(grid, mc::potential(grid, source), cu, cv);
+      for (std::size_t m = 0; m < nl; ++m)
+        if (share[m] > 0.0)
+          for (std::size_t k = 0; k < unp; ++k) {
+            fu[m][k] = static_cast<float>(fu[m][k] + share[m] * cu[k]);
+            fv[m][k] = static_cast<float>(fv[m][k] + share[m] * cv[k]);
+          }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::vector<std::vector<double>> div = divergences();
+      std::vector<double> gathered(np, 0.0);
+      for (int k = 0; k < np; ++k) mc::omega(pa, div, static_cast<std::size_t>(k), 100.0 * ps[k], &gathered[k]);
+      if (pass == 0) {
+        const std::vector<double> around = surroundings(gathered);
+        std::vector<double> sinking(np);
+        for (int k = 0; k < np; ++k) sinking[k] = SINKING_SHARE * (gathered[k] - around[k]);
+        std::vector<double> back(np);
+        for (int k = 0; k < np; ++k) {
+          back[k] = -sinking[k];
+          gathered[k] += sinking[k];
+        }
+        add_layer(return_flow, back);
+      }
+      add_layer(outflow, gathered);
+    }
+    // Omega by continuity from the winds as stored.
+    std::vector<std::vector<float>> fw(nl, std::vector<float>(unp));
+    {
+      const std::vector<std::vector<double>> div = divergences();
+      for (int k = 0; k < np; ++k) {
+        const std::vector<double> w = mc::omega(pa, div, static_cast<std::size_t>(k), 100.0 * ps[k]);
+        for (std::size_t m = 0; m < nl; ++m) fw[m][k] = static_cast<float>(w[m]);
+      }
+    }
+    for (std::size_t m = 0; m < nl; ++m) {
+      const std::string code = level_code(lvs[m]);
+      add("HGHT", code, t, std::vector<float>(z[m].begin(), z[m].end()));
+      add("TEMP", code, t, std::vector<float>(tl[m].begin(), tl[m].end()));
+      add("DWPT", code, t, std::vector<float>(dl[m].begin(), dl[m].end()));
+      add("UGRD", code, t, std::move(fu[m]));
+      add("VGRD", code, t, std::move(fv[m]));
+      add("OMEG", code, t, std::move(fw[m]));
     }
   }
   layout.model = "CNVA";
@@ -410,6 +704,10 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
   layout.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
   layout.inv_name = "CNV.INV";
   layout.grid_prefix = "CNV";
+  // written as the converter writes a run: the conversion number and every
+  // field's check word, so that a record that is not the field its
+  // inventory names is refused
+  layout.generation = 1;
 }
 
 }  // namespace zv::qdxconvect

@@ -214,6 +214,10 @@ inline void make(const std::string& dir, zv::qdxw::FileLayout& layout, std::vect
   layout.inv_dir = dir + "/MODEL/MODEL/2026-12-12-00";
   layout.inv_name = "SYN.INV";
   layout.grid_prefix = "SYN";
+  // written as the converter writes a run: the conversion number and every
+  // field's check word, so that a record that is not the field its
+  // inventory names is refused
+  layout.generation = 1;
 }
 
 }  // namespace zv::qdxsample

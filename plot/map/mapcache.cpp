@@ -150,7 +150,7 @@ PlanKey plan_key() {
          n.DLONVT, n.DPOLEI, n.DPOLEJ, n.DMESHL, n.DTRULAT,
          static_cast<double>(n.IPJCODE), static_cast<double>(n.NXGRD), static_cast<double>(n.NYGRD),
          CSTMAP.LCSTMAP ? 1.0 : 0.0, MAPFLG.LHIRES ? 1.0 : 0.0, MAPFLG.LSTDMAP ? 1.0 : 0.0,
-         MAPSTA.LXSMARK ? 1.0 : 0.0, MAPSTA.LTSMARK ? 1.0 : 0.0,
+         DSPSTA.LXSDEF ? 1.0 : 0.0, DSPSTA.LTSDEF ? 1.0 : 0.0,
          SECTDEF.XLAT1, SECTDEF.XLON1, SECTDEF.XLAT2, SECTDEF.XLON2, SECTDEF.TLAT, SECTDEF.TLON,
          kit::started() ? static_cast<double>(kit::area_width()) : 0.0,
          kit::started() ? static_cast<double>(kit::area_height()) : 0.0};

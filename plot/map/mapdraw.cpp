@@ -18,10 +18,13 @@
 #include "common/coltab.h"
 #include "common/datafile.h"
 #include "common/dspopts.h"
+#include "common/dspsta.h"
 #include "common/endian.h"
 #include "common/gridnav.h"
 #include "common/hooks_map.h"
 #include "common/mapctr.h"
+#include "common/cstmap.h"
+#include "common/navflags.h"
 #include "common/mapwin.h"
 #include "common/panels.h"
 #include "common/paths.h"
@@ -32,6 +35,7 @@
 #include "plot/map/ctrans.h"
 #include "plot/map/mapcache.h"
 #include "plot/map/mapnav.h"
+#include "plot/map/outlinecache.h"
 #include "plot/plotdev.h"
 
 namespace zv {
@@ -97,7 +101,9 @@ std::vector<double> outline_key(const OutlineVariant& v, int stride, const DrawW
                            static_cast<double>(w.nc), static_cast<double>(w.nr),
                            n.DMESHL, n.DLONVT, n.ALAT11, n.ALON11, n.DTRULAT, MAPCTR.FLON,
                            SUBWIN.XLLFT, SUBWIN.YLLFT, SUBWIN.XURHT, SUBWIN.YURHT,
-                           static_cast<double>(DSPSET.IXWST), static_cast<double>(DSPSET.IYSTH)};
+                           static_cast<double>(DSPSET.IXWST), static_cast<double>(DSPSET.IYSTH),
+                           static_cast<double>(GRDSUB.NTURN), GRDSUB.XNEAR,
+                           static_cast<double>(CSTMAP.LCSTMAP)};
   for (char c : n.IPJTYP.view()) k.push_back(static_cast<unsigned char>(c));
   return k;
 }
@@ -110,10 +116,20 @@ bool file_stamp(const std::string& path, long long& size, long long& mtime_ns) {
   return true;
 }
 
-std::vector<OutlineDrawing>& outline_cache() {
+std::vector<OutlineDrawing>& outline_drawings() {
   static std::vector<OutlineDrawing> c;
   return c;
 }
+
+// a few outline files per map: keep the latest drawings of each
+void remember_outline(OutlineDrawing&& d) {
+  auto& cache = outline_drawings();
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  cache.push_back(std::move(d));
+}
+
+// The outline drawings kept between runs (working folder).
+constexpr const char* kOutlineCacheFile = "MAPOUTLN.CCH";
 
 // Outline drawing of one file.
 void draw_outline(const std::string& path, const OutlineVariant& v, int stride, const DrawWin& w) {
@@ -122,13 +138,30 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
   OutlineDrawing d;
   d.path = file;
   const bool stamped = file_stamp(file, d.size, d.mtime_ns);
+  // the same file drawn in the same window by an earlier run: its pen calls
+  // from the cache file (keyed by the file's contents, not only its stamp)
+  outline_cache::Drawing kept;
+  bool hashed = false;
   if (stamped) {
     d.key = outline_key(v, stride, w);
-    for (const OutlineDrawing& c : outline_cache()) {
+    for (const OutlineDrawing& c : outline_drawings()) {
       if (c.path == d.path && c.size == d.size && c.mtime_ns == d.mtime_ns && c.key == d.key) {
         for (std::size_t i = 0; i < c.pens.size(); ++i) PLOTMP(c.xs[i], c.ys[i], c.pens[i]);
         return;
       }
+    }
+    kept.key = d.key;
+    kept.path = d.path;
+    kept.size = d.size;
+    kept.mtime_ns = d.mtime_ns;
+    hashed = outline_cache::file_hash(file, kept.contents);
+    if (hashed && outline_cache::find(resolve(kOutlineCacheFile), kept)) {
+      for (std::size_t i = 0; i < kept.pens.size(); ++i) PLOTMP(kept.xs[i], kept.ys[i], kept.pens[i]);
+      d.xs = std::move(kept.xs);
+      d.ys = std::move(kept.ys);
+      d.pens = std::move(kept.pens);
+      remember_outline(std::move(d));
+      return;
     }
   }
   PolylineBuilder pb([&d](float x, float y, int pen) {
@@ -180,13 +213,23 @@ void draw_outline(const std::string& path, const OutlineVariant& v, int stride, 
     return;
   }
   pb.drop();
-  // a few outline files per map: keep the latest drawings of each
-  auto& cache = outline_cache();
-  if (cache.size() >= 8) cache.erase(cache.begin());
-  cache.push_back(std::move(d));
+  // kept for later runs unless the file changed while it was read
+  long long size_after = -1, mtime_after = 0;
+  if (hashed && file_stamp(file, size_after, mtime_after) && size_after == d.size && mtime_after == d.mtime_ns) {
+    kept.xs = d.xs;
+    kept.ys = d.ys;
+    kept.pens = d.pens;
+    if (!outline_cache::store(resolve(kOutlineCacheFile), kept))
+      logline("MAP OUTLINE CACHE NOT WRITTEN: " + resolve(kOutlineCacheFile));
+  }
+  remember_outline(std::move(d));
 }
 
 }  // namespace
+
+// Only the tests call it: test reset: the outline cache tests draw a window
+// as a new run draws it with it.
+void forget_outline_drawings() { outline_drawings().clear(); }
 
 // ---------------------------------------------------------------- outline files
 void decode_lat_code(long code, const OutlineVariant& v, long& value, bool& eol) {
@@ -668,9 +711,15 @@ void QCNMP1() {
     }
     PLOTMP(999, 999, 999);
 
-    // section marks
+    // Section marks: the line of the cross section and the cross at the
+    // point of the time section defined, on every map drawn after them.
     MAPSTA.IBGLYR = 3;
-    if (MAPSTA.LXSMARK && SECTDEF.XLAT1 <= 90.0f) {
+    const bool cross_line = DSPSTA.LXSDEF && SECTDEF.XLAT1 <= 90.0f;
+    const bool time_point = DSPSTA.LTSDEF && SECTDEF.TLAT <= 90.0f;
+    // A map without marks leaves an empty mark layer, so that the marks of
+    // an earlier map (of this run or of one before it) are not laid over it.
+    if (!cross_line && !time_point) PLOTMP(999, 999, -999);
+    if (cross_line) {
       rgb_mode();
       select_colour_number(COLTAB.IMPTCLR);
       set_style(COLTAB.ISCPAT);
@@ -681,7 +730,7 @@ void QCNMP1() {
       PLOTMP(x2, y2, 2);
       if (SECTDEF.ITIMST < 2 && SECTDEF.TLAT >= 90.0f) PLOTMP(999, 999, 999);
     }
-    if (MAPSTA.LTSMARK && SECTDEF.TLAT <= 90.0f) {
+    if (time_point) {
       float xc, yc;
       to_plot(w, SECTDEF.TLAT, near_centre(SECTDEF.TLON), xc, yc);
       PLOTMP(xc, yc - 0.012f, -3);

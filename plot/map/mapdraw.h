@@ -90,6 +90,10 @@ bool on_section_line(float x1, float x2);
 
 // Draws the background of the current window.
 void QCNMP1();
+// Forgets the outline drawings this run made (the next drawing of a window
+// takes them from the outline cache file, or from the outline files, as a
+// new run does).
+void forget_outline_drawings();
 
 // Pen action in a map selection window (installed by the selection windows).
 inline std::function<void(float x, float y, int pen)> g_plotmapselect = [](float, float, int) {};

@@ -173,7 +173,12 @@ void GDSWIZ00(Gds& kgds, int iopt, int npts, float fill, float* xpts, float* ypt
     nret = 0;
     return;
   }
-  const double fxmax = fmod360(rlon1 - 1 - rlon1 - dlon + 3600) / dlon + 1;
+  // The columns of one turn of the earth: a point west of the first column
+  // (its longitude past the wrap) comes back by a whole turn, to where it
+  // lies west of the grid (x below 0), and a point between the first two
+  // columns to its place between them; a turn short by a degree's columns
+  // moved such points a whole degree east.
+  const double fxmax = 360.0 / dlon;
   if (dbg) logline("GDSWIZ00: FXMAX,FLONADJ = " + fmtg(fxmax));
 
   if (iopt == 1) {

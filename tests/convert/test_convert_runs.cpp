@@ -400,6 +400,81 @@ TEST_F(ConvertRuns, ADamagedInventoryBeforeIsNamedAndReplaced) {
   }
 }
 
+// A batch added to a run one of whose hours it does not bring is damaged
+// or foreign: the hour's grid-record file written again since its
+// inventory (a converter killed between its renames: the same fields in
+// another order), a FIFO, a link to /dev/zero or a folder at its name.
+// The merge names each field of that hour it cannot keep and the hour,
+// with how to mend it, and ends 1; the run's other hours read as eccodes
+// gives them and the damaged hour's fields are not read as anything else;
+// converting the hour again mends it.
+TEST_F(ConvertRuns, AMergeNamesADamagedHourItDoesNotBringAndTheHourIsMendedByConvertingIt) {
+  const std::string first = filtered(work().path(), "a", batch_rules(hours_from(0, 12, 3), 0));
+  const std::string later = filtered(work().path(), "b", batch_rules({15}, 20));
+  const std::string mend = filtered(work().path(), "c", batch_rules({6}, 40));
+  ASSERT_FALSE(first.empty() || later.empty() || mend.empty());
+  struct Case {
+    const char* damage;
+    const char* why;  // what the merge says of each field of the hour
+  };
+  for (const Case& c :
+       {Case{"written again", "is not the field its inventory names (its check word differs: the file was written since "
+                              "its inventory)"},
+        Case{"fifo", "L16F006.GRD is not a regular file (a FIFO or a device)"},
+        Case{"link to /dev/zero", "L16F006.GRD is a link, not a file"},
+        Case{"folder", "L16F006.GRD is a folder, not a file"}}) {
+    SCOPED_TRACE(c.damage);
+    zvtest::ProgDir run;
+    run.copy_default_tree();
+    const auto convert = [&](const std::string& grib) {
+      for (const auto& e : fs::directory_iterator(run.at("GRIB")))
+        if (e.path().extension() == ".grib2") fs::remove(e.path());
+      fs::copy_file(grib, run.at("GRIB/batch.grib2"));
+      return run_in(run.path(), {conv}, work().path());
+    };
+    ASSERT_EQ(convert(first).status, 0);
+    const std::string dir = run.at("MODEL/MODEL/2008-02-06-12"), grd = dir + "/L16F006.GRD";
+    const std::string whole = read_all(grd);
+    ASSERT_EQ(whole.size(), 2u * 16 * 31 * 4);
+    fs::remove(grd);
+    const std::string d = c.damage;
+    if (d == "written again") std::ofstream(grd, std::ios::binary) << whole.substr(whole.size() / 2) + whole.substr(0, whole.size() / 2);
+    if (d == "fifo") ASSERT_EQ(::mkfifo(grd.c_str(), 0644), 0);
+    if (d == "link to /dev/zero") fs::create_symlink("/dev/zero", grd);
+    if (d == "folder") fs::create_directories(grd + "/x");
+    const Said s = convert(later);
+    EXPECT_EQ(s.status, 1) << s.out << s.err;
+    for (const char* f : {"TEMP 0000 hour 6", "RELH 0000 hour 6"})
+      EXPECT_NE(s.err.find(std::string("08020612.L16: ") + f + " of the conversion before NOT KEPT: "), std::string::npos)
+          << s.err;
+    EXPECT_NE(s.err.find(c.why), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("08020612.L16: HOUR 6 LOST THE FIELDS NAMED ABOVE"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find(d == "folder" ? "REMOVE THE FOLDER " + grd + ", THEN CONVERT THE GRIB FILES OF THAT HOUR AGAIN"
+                                       : std::string("CONVERT THE GRIB FILES OF THAT HOUR AGAIN TO MEND THEM")),
+              std::string::npos)
+        << s.err;
+    // the other hours as eccodes gives them; hour 6 is no longer listed
+    const std::vector<Check> kept = {{"TEMP SFC", 3, TEMP_KEYS, 0, -273.15}, {"RELH SFC", 9, RELH_KEYS, 0, 0.0},
+                                     {"TEMP SFC", 15, TEMP_KEYS, 1, -273.15}};
+    std::string cmds;
+    for (const Check& k : kept) cmds += dump_line(k.field, k.hour);
+    expect_like_eccodes(dump(run, "08020612.L16", cmds), kept, {first, later}, work().path());
+    const Dumped six = dump(run, "08020612.L16", dump_line("TEMP SFC", 6));
+    EXPECT_NE(six.status, 0);
+    EXPECT_TRUE(six.grids.empty());
+    // the hour converted again: read as eccodes gives it
+    if (d == "folder") fs::remove_all(grd);
+    const Said m = convert(mend);
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(m.err, "");
+    const std::vector<Check> mended = {{"TEMP SFC", 6, TEMP_KEYS, 2, -273.15}, {"RELH SFC", 6, RELH_KEYS, 2, 0.0},
+                                       {"TEMP SFC", 15, TEMP_KEYS, 1, -273.15}};
+    cmds.clear();
+    for (const Check& k : mended) cmds += dump_line(k.field, k.hour);
+    expect_like_eccodes(dump(run, "08020612.L16", cmds), mended, {first, later, mend}, work().path());
+  }
+}
+
 // The run converted again and again (two conversions of hours 0 to 24
 // with other values, in turn) while the program reads its hours: each run
 // of the program either gives every hour from one conversion, or refuses
@@ -634,6 +709,15 @@ TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
        "old.grib message 1: SKIPPED, GRIB edition 1 (only edition 2 is converted)", "each message is named above"},
       {"cut.grib2", cut, "cut.grib2 message 1: DAMAGED, no end mark 7777 where its length says; skipped",
        "the damaged messages are named above"},
+      // a grid the converter does not place, named by its kind as well
+      {"gauss.grib2", read_all(fs::path(sample_path()).replace_filename("regular_gg_pl_grib2.tmpl").string()),
+       "gauss.grib2 message 1: SKIPPED, grid template 3.40 (Gaussian latitude-longitude) not converted",
+       "each message is named above"},
+      // a compressed file, named so with the command that unpacks it
+      {"packed.grib2", run_in(work().path(), {"gzip", "-c", temp}, work().path()).out,
+       "packed.grib2: SKIPPED, a gzip-compressed file, no GRIB message: unpack it in its folder (mv 'packed.grib2' "
+       "'packed.grib2.gz' && gunzip 'packed.grib2.gz') and convert again",
+       "each message is named above"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -645,6 +729,86 @@ TEST_F(ConvertRuns, EveryMessagePassedOverIsNamedOnStandardError) {
     EXPECT_NE(s.err.find(r.above), std::string::npos) << s.err;
     EXPECT_LT(s.err.find(r.says), s.err.find(r.above)) << s.err;
   }
+}
+
+// Two files of one conversion give TEMP at hour 15 with other values and
+// RELH with the same: the file whose name sorts later is kept (as a later
+// conversion's fields replace an earlier one's), and the field it left out
+// is named on standard error with the message that replaced it; the RELH
+// given twice alike is said in the log only.  The status is 0.
+TEST_F(ConvertRuns, OfTwoFilesGivingOneFieldTheOneNamedLaterIsKept) {
+  // RELH first, the same bytes in both files; then TEMP, 0.5 K above the
+  // first values in the old file and 7 K above them in the corrected one
+  const auto rules = [](double temp_offset) {
+    return first_values() +
+           "set dataDate=20080206;\nset dataTime=1200;\nset forecastTime=15;\nset parameterCategory=1;\n"
+           "set parameterNumber=1;\nset offsetValuesBy=-179.5;\nwrite;\nset offsetValuesBy=" +
+           std::to_string(179.5 + temp_offset) + ";\nset parameterCategory=0;\nset parameterNumber=0;\nwrite;\n";
+  };
+  const std::vector<std::string> files = {filtered(work().path(), "old", rules(0.5)),
+                                          filtered(work().path(), "corrected", rules(7.0))};
+  for (const std::string& f : files) ASSERT_FALSE(f.empty()) << "grib_filter failed";
+  fs::copy_file(files[0], pd.at("GRIB/gfs.f015.grib2"));
+  fs::copy_file(files[1], pd.at("GRIB/gfs.f015.grib2.corrected"));
+  const Said s = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.err.find("gfs.f015.grib2 message 2: TEMP  SFC hour 15 LEFT OUT: gfs.f015.grib2.corrected message 2 "
+                       "gives it again with other values"),
+            std::string::npos)
+      << s.err;
+  EXPECT_EQ(s.err.find("RELH"), std::string::npos) << s.err;
+  EXPECT_NE(s.out.find("gfs.f015.grib2.corrected message 1: RELH  SFC hour 15 given again with the same values"),
+            std::string::npos)
+      << s.out;
+  // the file holds each field once, TEMP with the corrected file's values
+  EXPECT_EQ(listed_grid_files(pd.at("MODEL/MODEL/2008-02-06-12/L16.INV")).size(), 2u);
+  const Dumped d = dump(pd, "08020612.L16", dump_line("TEMP SFC", 15) + dump_line("RELH SFC", 15));
+  expect_like_eccodes(d, {{"TEMP SFC", 15, TEMP_KEYS, 1, -273.15}, {"RELH SFC", 15, RELH_KEYS, 1, 0.0}}, files,
+                      work().path());
+}
+
+// A run converted in one program folder, its data file and run folder
+// copied into a fresh program folder (its grid table as shipped, never
+// touched by a converter) and made read-only there: it opens and draws as
+// in its own folder, pixel for pixel, and gives the same values.
+TEST_F(ConvertRuns, ARunConvertedInOneProgramFolderDrawsInAnother) {
+  const std::string a = filtered(work().path(), "a", batch_rules({0, 3}, 0));
+  ASSERT_FALSE(a.empty()) << "grib_filter failed";
+  fs::copy_file(a, pd.at("GRIB/a.grib2"));
+  const Said s = run_in(pd.path(), {conv}, work().path());
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  // the conversion needs nothing of the grid table
+  EXPECT_EQ(read_all(pd.at("GRIB/GRID.DAT")), read_all(zvtest::source_dir() + "/program/GRIB/GRID.DAT"));
+  zvtest::ProgDir other;
+  other.copy_default_tree();
+  const std::string run = "MODEL/MODEL/2008-02-06-12";
+  fs::create_directories(other.at("MODEL/MODEL"));
+  fs::copy_file(pd.at("MODEL/08020612.L16"), other.at("MODEL/08020612.L16"));
+  fs::copy(pd.at(run), other.at(run), fs::copy_options::recursive);
+  const auto read_only = [&](bool on) {
+    const auto files = on ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                          : fs::perms::owner_read | fs::perms::owner_write;
+    const auto dirs = on ? files | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec
+                         : files | fs::perms::owner_exec;
+    if (!on) fs::permissions(other.at(run), dirs);
+    for (const auto& e : fs::directory_iterator(other.at(run))) fs::permissions(e.path(), files);
+    fs::permissions(other.at("MODEL/08020612.L16"), files);
+    if (on) fs::permissions(other.at(run), dirs);
+  };
+  read_only(true);
+  const std::string job = "TEMP SFC\nSAVS T0\n" + dump_line("TEMP SFC", 3);
+  const Dumped here = dump(pd, "08020612.L16", job);
+  const Dumped there = dump(other, "08020612.L16", job);
+  read_only(false);
+  ASSERT_EQ(here.status, 0) << here.err;
+  ASSERT_EQ(there.status, 0) << there.err;
+  const std::string picture = read_all(pd.at("PRTFIL/T0.PNG"));
+  EXPECT_GT(picture.size(), 1000u);
+  EXPECT_TRUE(picture == read_all(other.at("PRTFIL/T0.PNG")));
+  ASSERT_EQ(here.grids.size(), 1u);
+  ASSERT_EQ(there.grids.size(), 1u);
+  EXPECT_EQ(here.grids[0].v, there.grids[0].v);
+  expect_like_eccodes(there, {{"TEMP SFC", 3, TEMP_KEYS, 0, -273.15}}, {a}, work().path());
 }
 
 }  // namespace

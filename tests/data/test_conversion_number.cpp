@@ -4,8 +4,19 @@
 // conversion.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
+
+#include "common/endian.h"
+#include "common/folderlock.h"
+#include "common/runsta.h"
 
 #include "data/getit.h"
 #include "data/grdopn.h"
@@ -66,6 +77,129 @@ TEST(ConversionNumber, AFileConvertedAgainSinceItWasOpenedIsNotReadUntilTheNextR
   EXPECT_EQ(again, fx.fields[static_cast<std::size_t>(fx.index_of("TEMP", " 850", 6) - 1)].values);
 }
 
+
+// Damage of a converted run refused by name: the open names the directory
+// record of the data file and what is wrong with it (the data file's name
+// follows the reason), a fetch names the field, the inventory or grid file
+// and its record; a record that is not its field while a writer holds the
+// data folder's lock is said to be being written, not damaged.
+struct DamageCase {
+  const char* name;
+  std::function<void(QdxFixture&)> damage;
+  bool at_open;        // refused by the open (else by the fetch of TEMP 850 hour 6)
+  bool writer_holds;   // a writer holds the data folder's lock meanwhile
+  std::string reason;  // a part of the reason said
+};
+
+// The byte offset of directory record r (records of 14024 bytes: 80 points).
+std::size_t dir_at(int r) { return static_cast<std::size_t>(r - 1) * 14024; }
+
+// The inventory's header record of hour h and field record of name, level
+// and hour (byte offsets).
+std::size_t header_of(const std::vector<unsigned char>& inv, int hour) {
+  const int n = le::get_i32(inv.data() + 25);  // the header records: 2 to n
+  for (int r = 2; r <= n && static_cast<std::size_t>(r) * 100 <= inv.size(); ++r)
+    if (le::get_i32(inv.data() + static_cast<std::size_t>(r - 1) * 100 + 25) == hour)
+      return static_cast<std::size_t>(r - 1) * 100;
+  return 0;
+}
+std::size_t field_of(const std::vector<unsigned char>& inv, const char* name, const char* level, int hour) {
+  for (std::size_t at = 100; at + 100 <= inv.size(); at += 100)
+    if (le::get_i32(inv.data() + at + 25) == hour && le::get_text(inv.data() + at + 29, 4) == level &&
+        le::get_text(inv.data() + at + 33, 8) == name)
+      return at;
+  return 0;
+}
+
+void patch(QdxFixture& fx, const std::string& rel, const std::function<void(std::vector<unsigned char>&)>& f) {
+  auto b = fx.dir.read_bytes(rel);
+  f(b);
+  fx.dir.write_bytes(rel, b);
+}
+
+TEST(DamagedRun, EveryRefusalNamesTheFileTheRecordAndWhatIsWrong) {
+  const std::string data = "MODEL/23010100.GFS", inv = "MODEL/2023-01-01-00/GFS.INV", grd = "MODEL/2023-01-01-00/GFSF006.GRD";
+  const std::string open_says = "ERROR READING FORECAST FILE - ITS DIRECTORY RECORD ";
+  const auto record_of_temp = [&](QdxFixture& fx) {
+    const auto b = fx.dir.read_bytes(inv);
+    return le::get_i32(b.data() + field_of(b, "TEMP    ", " 850", 6) + 53);
+  };
+  // a bit of a value of TEMP 850 hour 6 in its grid file
+  const auto flip_a_value = [&](QdxFixture& fx) {
+    const int r = record_of_temp(fx);
+    patch(fx, grd, [r](auto& b) { b[static_cast<std::size_t>(r - 1) * 320 + 7] ^= 1; });
+  };
+  const std::vector<DamageCase> cases = {
+      {"no entries in record 1", [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i32(b.data() + 16, 0); }); },
+       true, false, open_says + "1 IS DAMAGED: NRECFL 0 BELOW 1"},
+      {"record 1's chain past the file",
+       [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i32(b.data() + 20, 999); }); }, true, false,
+       open_says + "1 IS DAMAGED: LSTREC 999 OUTSIDE THE FILE"},
+      {"a chained record's chain past the file",
+       [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i32(b.data() + dir_at(5) + 20, 999); }); }, true,
+       false, open_says + "5 GIVES THE CHAIN'S LAST RECORD AS 999, OUTSIDE THE FILE'S 21 RECORDS"},
+      {"a chained record's run date",
+       [&](QdxFixture& fx) { patch(fx, data, [](auto& b) { le::put_i16(b.data() + dir_at(9) + 30, 6); }); }, true,
+       false, open_says + "9 GIVES THE RUN 2023-01-01-06, RECORD 1 2023-01-01-00 - THE FILE IS DAMAGED"},
+      {"a chained record's grid description",
+       [&](QdxFixture& fx) {
+         patch(fx, data, [](auto& b) { le::put_i32(b.data() + dir_at(13) + 32 + 4, le::get_i32(b.data() + 36) ^ 4); });
+       },
+       true, false, open_says + "13 GIVES ANOTHER GRID DESCRIPTION THAN RECORD 1 (WORD 2: "},
+      {"a field's record past its grid file",
+       [&](QdxFixture& fx) {
+         patch(fx, inv, [](auto& b) { le::put_i32(b.data() + field_of(b, "TEMP    ", " 850", 6) + 53, 99); });
+       },
+       false, false,
+       "TEMP 850 HOUR 6: THE INVENTORY 2023-01-01-00/GFS.INV GIVES RECORD 99 OF GRID FILE GFSF006.GRD, WHICH HOLDS 5 "
+       "RECORDS: THE RUN'S FILES ARE DAMAGED"},
+      {"a field's name", [&](QdxFixture& fx) {
+         patch(fx, inv, [](auto& b) { b[field_of(b, "TEMP    ", " 850", 6) + 36] ^= 1; });
+       },
+       false, false, "TEMP 850 HOUR 6: HEADER RECORD "},
+      {"an hour's records outside the inventory",
+       [&](QdxFixture& fx) { patch(fx, inv, [](auto& b) { le::put_i32(b.data() + header_of(b, 6) + 29, 999); }); },
+       false, false, " GIVES ITS FIELDS IN RECORDS 999 TO "},
+      {"a value of the field, no writer", flip_a_value, false, false,
+       "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): THE RUN'S FILES ARE DAMAGED - CONVERT "
+       "THE RUN AGAIN"},
+      {"a value of the field, a writer at work", flip_a_value, false, true,
+       "IS NOT THE FIELD ITS INVENTORY GFS.INV NAMES (ITS CHECK WORD DIFFERS): A CONVERTER IS PUTTING THE RUN'S FILES "
+       "IN PLACE (THEY ARE BEING WRITTEN) - READ IT AGAIN ONCE THE CONVERSION HAS ENDED"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QdxFixture fx;
+    fx.standard();
+    fx.layout.generation = 1;
+    fx.layout.nrecfl = 4;  // three fields a directory record: a chain of six
+    ASSERT_EQ(fx.write(), "");
+    ASSERT_EQ(fx.dir.read_bytes(data).size(), 21u * 14024);
+    c.damage(fx);
+    AUTORUN = {};
+    const int open = open_converted("MODEL\\23010100.GFS");
+    if (c.at_open) {
+      EXPECT_NE(open, 0);
+      EXPECT_NE(fx.log().find(c.reason), std::string::npos) << fx.log();
+      continue;
+    }
+    ASSERT_EQ(open, 0) << fx.log();
+    // the writer's lock of the data folder (two above the run's folder)
+    int lock_fd = -1;
+    if (c.writer_holds) {
+      const std::string lock = std::filesystem::path(fx.layout.inv_dir).parent_path().parent_path().string() + "/" +
+                               DATA_FOLDER_LOCK;
+      lock_fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+      ASSERT_GE(lock_fd, 0);
+      ASSERT_EQ(::flock(lock_fd, LOCK_EX), 0);
+    }
+    int st = 0;
+    fetch_converted("TEMP", " 850", 6, st);
+    if (lock_fd >= 0) ::close(lock_fd);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(AUTORUN.REASON.find(c.reason), std::string::npos) << AUTORUN.REASON << "\n" << fx.log();
+  }
+}
 
 // The check word's CRC-32 against its published check value and against a
 // bit-at-a-time reference over lengths and starting offsets that cover

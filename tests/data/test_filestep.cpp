@@ -16,6 +16,7 @@
 #include "common/folderlock.h"
 #include "common/hooks_data.h"
 #include "common/hooks_files.h"
+#include "common/jobnotes.h"
 #include "common/runsta.h"
 #include "data/filestep.h"
 #include "data/qdxinv.h"
@@ -268,17 +269,25 @@ TEST(FileDelete, AFifoAtTheFoldersLockIsRefusedByName) {
   EXPECT_EQ(st, 0) << why << fx.log();
 }
 
+// A version 3 run 23010100.GFS in the data folder's MODEL/ and a version
+// 2 file 23010101.V2G beside it (another file a DELETE may take).
+namespace {
+void run_and_a_file_beside(V12Fixture& fx) {
+  fx.standard();
+  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
+  ASSERT_EQ(fx.write(), "");
+  fx.add12("ALAT", " SFC", 0);
+  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+}
+}  // namespace
+
 // A DELETE killed half-way (its data file gone, grid files and inventory
 // left in the run folder, listed by no data file): the next writer of the
 // folder finishes it and says so; files of the run folder the delete did
 // not name stay.
 TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
   V12Fixture fx;
-  fx.standard();
-  fx.layout.inv_dir = fx.dir.at("MODEL/MODEL/2023-01-01-00");
-  ASSERT_EQ(fx.write(), "");
-  fx.add12("ALAT", " SFC", 0);
-  ASSERT_EQ(fx.write_v2("23010101.V2G"), "");
+  ASSERT_NO_FATAL_FAILURE(run_and_a_file_beside(fx));
   fx.dir.write_text("MODEL/MODEL/2023-01-01-00/NOTES.TXT", "the user's\n");
   std::vector<std::string> grids;
   for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
@@ -323,6 +332,53 @@ TEST(FileDelete, ADeleteKilledHalfWayIsFinishedByTheNextWriter) {
                           fx.dir.at("MODEL/23010100.GFS") + " that ended before it was whole finished (2 file(s)"),
             std::string::npos)
       << fx.log();
+}
+
+// The note of a DELETE killed half-way in a program folder that was moved
+// since (its data file named by a whole path that now leads elsewhere):
+// the next writer names the note, says what to do and leaves the run
+// whole, so the run still opens; the same note naming this folder's data
+// file is honoured.
+TEST(FileDelete, ANoteOfAMovedFolderLeavesTheRunWhole) {
+  V12Fixture fx;
+  ASSERT_NO_FATAL_FAILURE(run_and_a_file_beside(fx));
+  ASSERT_EQ(fx.write_v2("23010102.V2G"), "");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(fx.dir.at("MODEL/MODEL/2023-01-01-00")))
+    names.push_back(e.path().filename().string());
+  ASSERT_GE(names.size(), 2u);
+  // as the DELETE wrote it in the folder's old place
+  std::string note = "/moved/from/MODEL/23010100.GFS\n";
+  for (const std::string& n : names) note += n + "\n";
+  fx.dir.write_text("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING", note);
+  job_notes().clear();
+  CFILESTRING = "DELETE 23010101.V2G";
+  int st = -1;
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  for (const std::string& n : names) EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/" + n))) << n;
+  EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING")));
+  ASSERT_EQ(job_notes().size(), 1u);
+  EXPECT_EQ(job_notes()[0], fx.dir.at("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING") +
+                                " names /moved/from/MODEL/23010100.GFS, not a data file of this run's folder " +
+                                fx.dir.at("MODEL") +
+                                " (the folder was moved or copied since the DELETE began): left alone, the run's files "
+                                "are kept - when the run reads whole remove the note, else DELETE the run again");
+  // the run reads whole
+  EXPECT_EQ(V12Fixture::open12("23010100.GFS"), 0) << fx.log();
+  // the note as the DELETE writes it now (relative to its run folder) is
+  // honoured: the data file is there, so the delete removed nothing
+  note = "../../23010100.GFS\n";
+  for (const std::string& n : names) note += n + "\n";
+  fx.dir.write_text("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING", note);
+  job_notes().clear();
+  CFILESTRING = "DELETE 23010102.V2G";
+  GRDDELETE(st);
+  EXPECT_EQ(st, 0) << fx.log();
+  EXPECT_TRUE(job_notes().empty());
+  EXPECT_FALSE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/.DELETE.PENDING")));
+  for (const std::string& n : names) EXPECT_TRUE(std::filesystem::exists(fx.dir.at("MODEL/MODEL/2023-01-01-00/" + n))) << n;
+  EXPECT_NE(fx.log().find("a DELETE of " + fx.dir.at("MODEL/23010100.GFS") + " ended before it removed anything"), std::string::npos) << fx.log();
 }
 
 TEST(FileDelete, InventoryNamesOutsideTheRunFolderAreSkipped) {

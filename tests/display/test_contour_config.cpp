@@ -132,7 +132,7 @@ TEST_F(CfgFixture, GradientAndPatternFiles) {
 
 TEST_F(CfgFixture, ShippedFilesRead) {
   pd.copy_default_tree();
-  for (const char* n : {"CFCTEMPC", "CFCPRECIP", "CFCRELH", "CFCCAPE", "CFCWSPD"}) {
+  for (const char* n : {"CFCTEMPC", "CFCPRECIP", "CFCRELH", "CFCCAPE", "CFCWSPD", "CFCSRH", "CFCLLJ", "CFCCIN"}) {
     name(n);
     int kind = 0, count = 0, ndata = 0, endind = 0, status = -1;
     float vals[MAXFILVAL];

@@ -429,11 +429,19 @@ TEST_F(Sections, HourAxes) {
   std::vector<int> by3, by6;
   for (int h = 0; h <= 84; h += 3) by3.push_back(h);
   for (int h = 0; h <= 384; h += 6) by6.push_back(h);
+  std::vector<int> mixed = by3;  // 0..84 every 3, then every 6 to 240
+  for (int h = 90; h <= 240; h += 6) mixed.push_back(h);
+  std::vector<int> hourly;
+  for (int h = 0; h <= 450; ++h) hourly.push_back(h);
+  // All hours of the file are the file's hours, each a column, whatever
+  // the number of levels and however far apart the hours are.
   const Case cases[] = {
       {"preset 0..48 by 6", 1, {}, 11, 9, 0, 48, 6},
-      {"all 0..84 by 3, 12 levels", 2, by3, 12, 43, 0, 84, 2},
+      {"all 0..84 by 3, 12 levels", 2, by3, 12, 29, 0, 84, 3},
       {"all 0..84 by 3, 9 levels", 2, by3, 9, 29, 0, 84, 3},
-      {"all 0..384 by 6, 19 levels: thinned", 2, by6, 19, 49, 0, 384, 0},
+      {"all 0..384 by 6, 19 levels", 2, by6, 19, 65, 0, 384, 6},
+      {"all 0..84 by 3 then by 6 to 240", 2, mixed, 19, 55, 0, 240, 0},
+      {"all 0..450 hourly, 19 levels: thinned", 2, hourly, 19, 226, 0, 450, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -456,8 +464,10 @@ TEST_F(Sections, HourAxes) {
     }
     EXPECT_EQ(c[1], k.ntim);
     EXPECT_EQ(c[0], k.nlvl + 1);
-    EXPECT_LE(c[2] * c[0], 1000);
-    EXPECT_LE(k.ntim, 49);
+    EXPECT_LE(c[2] * c[0], SECT_PLANE);
+    EXPECT_LE(k.ntim, SECT_MAXPTS - 1);
+    if (k.hour_kind == 2 && k.ntim == static_cast<int>(k.file_hours.size()))
+      for (int t = 0; t < k.ntim; ++t) EXPECT_EQ(LVLTIM.ITIMLST[t], k.file_hours[static_cast<std::size_t>(t)]) << t;
     EXPECT_FALSE(DSPSTA.LALLTM);
   }
   EXPECT_FALSE(lines.empty());

@@ -712,7 +712,7 @@ TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {
   MAPDEF.CMAPFIL = "MAPFIL\\NOSUCH.MAP";
   // automatic mode: logged, no box, the map drawn without it
   LAUTOMODE = true;
-  MAPSTA.LXSMARK = true;
+  DSPSTA.LXSDEF = true;
   SECTDEF.XLAT1 = 35;
   SECTDEF.XLON1 = 105;
   SECTDEF.XLAT2 = 42;
@@ -744,7 +744,7 @@ TEST_F(MapDraw, MissingOutlineSectionMarksAndEmptyWindow) {
   QCNMP1();
   EXPECT_EQ(rec.moves + rec.draws, 0);
   EXPECT_EQ(clears, 1);
-  MAPSTA.LXSMARK = false;
+  DSPSTA.LXSDEF = false;
 }
 
 // The first display after an open sets up the window the open drew: the

@@ -534,12 +534,20 @@ TEST_F(ProjNav, LatLonFxmaxFoldAndElement11) {
   float bx, by;
   GDSWIZ00(k, -1, 1, NAV_FILL, &bx, &by, &lon, &lat, nret, 0, &c, &s);
   EXPECT_NEAR(bx, 1, 1e-5);
-  // the first longitude: x = 72 exceeds FXMAX/1.5 and folds to 0.2
+  // the first longitude: x = 72 exceeds FXMAX/1.5 and folds by the whole
+  // turn of 72 columns to 0, the first column; a point between the first
+  // two columns stays between them, and one west of the first column lies
+  // west of it (below 0), at its distance
   float l0 = 0, la0 = 0;
   GDSWIZ00(k, -1, 1, NAV_FILL, &bx, &by, &l0, &la0, nret, 0, &c, &s);
-  EXPECT_NEAR(bx, 0.2, 1e-4);
+  EXPECT_NEAR(bx, 0, 1e-4);
   EXPECT_NEAR(by, 18, 1e-4);
   EXPECT_EQ(nret, 1);
+  for (const auto& [l, want] : {std::pair{2.5f, 0.5f}, std::pair{4.0f, 0.8f}, std::pair{-2.5f, -0.5f}, std::pair{-5.0f, -1.0f}}) {
+    float lw = l, lt = 0;
+    GDSWIZ00(k, -1, 1, NAV_FILL, &bx, &by, &lw, &lt, nret, 0, &c, &s);
+    EXPECT_NEAR(bx, want, 1e-4) << l;
+  }
 }
 
 TEST_F(ProjNav, LatLonWafsKindAndEcmModel) {

@@ -24,8 +24,10 @@ TEST_F(InterpFixture, MissingMacro) {
   EXPECT_EQ(st, 10);
   ASSERT_FALSE(interp_trace().textline.empty());
   EXPECT_EQ(interp_trace().textline.back(), "ERROR - UNABLE TO FIND MACROS/XY.CMD");
-  // "X" itself is a quit word: "X." abandons the line before any macro call
-  EXPECT_EQ(run("X."), 0);
+  // "X" itself is a quit word: "X." runs no macro and says why
+  EXPECT_EQ(run("X."), 10);
+  ASSERT_FALSE(interp_trace().textline.empty());
+  EXPECT_EQ(interp_trace().textline.back(), "ERROR - X IS A QUIT WORD, NO MACRO NAME: X. NOT RUN");
   EXPECT_EQ(macro_state().flag, 0);
   EXPECT_TRUE(groups.empty());
 }

@@ -1,6 +1,8 @@
 // What a picture of the convective run shows is what the values mean: CAPE's
-// "no positive area" (-1) is drawn and counted as 0 J/kg, CIN's "no free
-// convection level" (+1) as no value, while DUMP writes the values as the
+// "no positive area" (-1) is drawn and counted as 0 J/kg, CIN's and the
+// downdraft CAPE's "no free convection level" (+1) and the effective inflow
+// layer's top of a column without one (0) as no value, in plan view and in
+// sections, while DUMP writes the values as the
 // parcel analysis gives them; and the progress lines of a computation
 // ("CALCULATING CPOS - PLEASE WAIT...", "PROCESSING LEVEL ...") stand on
 // the window's text rows only while it runs, never in a saved picture.
@@ -29,6 +31,7 @@ struct Stats {
 Stats stats_of(const std::vector<double>& v, double mark, double meant) {
   std::vector<double> kept;
   for (double x : v) {
+    if (std::fabs(x) > 1.0e25) continue;  // no value (a section's foot under the ground)
     if (x == mark) {
       if (std::isnan(meant)) continue;
       x = meant;
@@ -52,34 +55,63 @@ Stats stats_of(const std::vector<double>& v, double mark, double meant) {
   return s;
 }
 
-TEST(PictureMarks, CapeAndCinMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
+TEST(PictureMarks, ParcelMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
   zvtest::BatchFolder f(true, "26121200.CNV");
   struct Case {
     const char* field;
-    double mark, meant;  // meant NaN: no value
+    const char* section;  // "" plan view
+    double mark, meant;   // meant NaN: no value
+    int sign;             // sign of the values where they have one
   };
-  const Case rows[] = {{"CPOS", -1.0, 0.0}, {"CNEG", 1.0, std::nan("")}};
+  const double none = std::nan("");
+  const Case rows[] = {
+      {"CPOS", "", -1.0, 0.0, 1},
+      {"CNEG", "", 1.0, none, -1},
+      {"DCAPE", "", 1.0, none, 1},
+      // across the dryline: the dry columns have no free convection level
+      {"DCAPE", "XSCT 35 104 35 94\n", 1.0, none, 1},
+      {"CNEG", "XSCT 35 104 35 94\n", 1.0, none, -1},
+      // the top of the effective inflow layer where a column has none
+      {"EILTH", "", 0.0, none, 1},
+  };
   for (const Case& c : rows) {
-    SCOPED_TRACE(c.field);
+    SCOPED_TRACE(std::string(c.section) + c.field);
     f.pd.write_text("GRIDS.OUT", "");
-    ASSERT_EQ(f.run("MARKS", std::string("DUMP ") + c.field + "\n"), 0) << f.err;
+    ASSERT_EQ(f.run("MARKS", std::string(c.section) + "DUMP " + c.field + "\n"), 0) << f.err;
     const std::vector<zvtest::DumpedGrid> d = zvtest::read_grid_dump(f.dump());
     ASSERT_EQ(d.size(), 1u);
-    // the dump keeps the marks the parcel analysis writes
-    long marks = 0;
-    for (double x : d[0].v) marks += x == c.mark;
-    EXPECT_GT(marks, 100) << "the convective run has points without a parcel";
-    EXPECT_LT(marks, static_cast<long>(d[0].v.size()));
+    long marks = 0, missing = 0;
+    for (double x : d[0].v) {
+      marks += x == c.mark;
+      missing += std::fabs(x) > 1.0e25;
+    }
+    if (*c.section == '\0') {
+      // the dump keeps the marks the parcel analysis writes
+      EXPECT_GT(marks, 100) << "the convective run has points without a parcel";
+      EXPECT_LT(marks, static_cast<long>(d[0].v.size()));
+    } else {
+      // a section interpolates between the grid's points: the marks are
+      // taken for what they mean first, never mixed with values
+      EXPECT_EQ(marks, 0);
+      EXPECT_GT(missing, 10) << "the dry columns have no value";
+      for (double x : d[0].v)
+        if (std::fabs(x) < 1.0e25) EXPECT_FALSE(x > c.mark && x < c.mark + 1.0) << x;
+    }
     const Stats want = stats_of(d[0].v, c.mark, c.meant);
 
+    // the field's display is the run's last (a section's set-up may draw first)
     const std::vector<zvtest::Shown> shown = zvtest::contour_displays(f.log());
-    ASSERT_EQ(shown.size(), 1u);
-    const zvtest::Shown& s = shown[0];
+    ASSERT_FALSE(shown.empty());
+    const zvtest::Shown& s = shown.back();
     // the statistics line counts the meaning of each mark
     EXPECT_NEAR(s.lo, want.lo, 0.01);
     EXPECT_NEAR(s.hi, want.hi, 0.01);
-    EXPECT_NEAR(s.mean, want.mean, 0.01 + 1e-4 * std::fabs(want.mean));
-    EXPECT_NEAR(s.sd, want.sd, 0.01 + 1e-4 * want.sd);
+    // (a section's statistics are those of the grid it contours, made
+    // finer than its points: its extremes are the points')
+    if (*c.section == '\0') {
+      EXPECT_NEAR(s.mean, want.mean, 0.01 + 1e-4 * std::fabs(want.mean));
+      EXPECT_NEAR(s.sd, want.sd, 0.01 + 1e-4 * want.sd);
+    }
     // no ring at the mark: every level drawn lies between values the field has
     ASSERT_FALSE(s.levels.empty());
     for (double lv : s.levels) {
@@ -88,7 +120,8 @@ TEST(PictureMarks, CapeAndCinMarksAreDrawnAsWhatTheyMeanAndDumpedAsWritten) {
       EXPECT_NE(lv, c.mark);
     }
     if (std::isnan(c.meant)) {
-      EXPECT_LT(s.hi, 0.0) << "CIN where it has a value is negative";
+      if (c.sign < 0) EXPECT_LT(s.hi, 0.0) << "CIN where it has a value is negative";
+      else if (*c.section == '\0') EXPECT_GT(s.lo, c.mark) << "where it has a value it lies above its mark";
     } else {
       EXPECT_EQ(s.lo, 0.0) << "CAPE starts at no energy";
       EXPECT_GT(s.levels.front(), 0.0) << "no ring round the CAPE area";

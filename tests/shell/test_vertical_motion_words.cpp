@@ -14,6 +14,7 @@
 
 #include "data/qdxwriter.h"
 #include "support/child.h"
+#include "support/correlation.h"
 #include "support/griddump.h"
 #include "support/progdir.h"
 #include "tools/qdxconvect.h"
@@ -91,19 +92,6 @@ void expect_grid(const Block& g, const SampleRun& r, Want want, double rel, doub
     }
 }
 
-double correlation(const std::vector<double>& a, const std::vector<double>& b) {
-  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-  const double n = static_cast<double>(a.size());
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    sa += a[k];
-    sb += b[k];
-    saa += a[k] * a[k];
-    sbb += b[k] * b[k];
-    sab += a[k] * b[k];
-  }
-  const double ca = saa / n - sa / n * sa / n, cb = sbb / n - sb / n * sb / n, cab = sab / n - sa / n * sb / n;
-  return cab / std::sqrt(ca * cb);
-}
 
 }  // namespace
 
@@ -160,6 +148,6 @@ TEST(VerticalMotionWords, SampleRisesWhereItIsMoist) {
   for (std::size_t k = 0; k < 4; k += 2) {
     SCOPED_TRACE(b[k].items);
     ASSERT_EQ(b[k].v.size(), b[k + 1].v.size());
-    EXPECT_LT(correlation(b[k].v, b[k + 1].v), -0.6);
+    EXPECT_LT(zvtest::correlation(b[k].v, b[k + 1].v), -0.6);
   }
 }

@@ -39,4 +39,17 @@ inline std::vector<DumpedGrid> read_grid_dump(const std::string& text) {
   return out;
 }
 
+// The columns of a dumped section grid that hold a value in a row above
+// its label row (row 1): the section's points or hours that were drawn.
+inline std::vector<int> section_data_columns(const DumpedGrid& d) {
+  std::vector<int> cols;
+  for (int i = 0; i < d.nx; ++i)
+    for (int j = 1; j < d.ny; ++j)
+      if (d.v[static_cast<std::size_t>(j) * static_cast<std::size_t>(d.nx) + static_cast<std::size_t>(i)] < 1e30) {
+        cols.push_back(i);
+        break;
+      }
+  return cols;
+}
+
 }  // namespace zvtest

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "thermo/moist_table.h"
+#include "thermo/moist_table_build.h"
 #include "thermo/qdxfunctions.h"
 
 using namespace zv;
@@ -43,6 +45,39 @@ TEST(MoistTable, TableAnswersTheHalvingsBitForBit) {
   for (float pp = 1000.0f; pp > 100.0f; pp -= 1.0f, ++n)
     if (!same_bits(tsa_halvings(22.5f, pp), TSA(22.5f, pp))) ++differ;
   EXPECT_EQ(differ, 0) << "of " << n;
+}
+
+// The table the program ships (thermo/moist_roots.cpp, written by
+// tools/moisttable) is the one worked out from the equation, to the bit:
+// every root of every adiabat and pressure row and every row's pole.  (A
+// change of the table's ranges or of the equation needs the shipped file
+// written again.)
+TEST(MoistTable, TheShippedTableIsTheOneWorkedOut) {
+  const ShippedRoots sh = shipped_moist_roots();
+  std::vector<float> roots, poles;
+  int na = 0, nl = 0;
+  build_moist_roots(roots, poles, na, nl);
+  ASSERT_EQ(sh.na, na) << "the shipped table is out of date: run tools/moisttable thermo/moist_roots.cpp";
+  ASSERT_EQ(sh.nl, nl);
+  ASSERT_EQ(roots.size(), static_cast<std::size_t>(na) * static_cast<std::size_t>(nl));
+  int differ = 0, finite = 0;
+  for (std::size_t k = 0; k < roots.size(); ++k) {
+    float s = 0;
+    std::memcpy(&s, &sh.roots[k], sizeof s);
+    if (std::isfinite(roots[k])) ++finite;
+    if (!same_bits(s, roots[k]) && !(std::isnan(s) && std::isnan(roots[k])) && ++differ <= 5)
+      ADD_FAILURE() << "adiabat " << k / static_cast<std::size_t>(nl) << " row " << k % static_cast<std::size_t>(nl)
+                    << ": shipped " << s << ", worked out " << roots[k];
+  }
+  for (std::size_t j = 0; j < poles.size(); ++j) {
+    float s = 0;
+    std::memcpy(&s, &sh.poles[j], sizeof s);
+    if (!same_bits(s, poles[j]) && ++differ <= 10) ADD_FAILURE() << "pole of row " << j;
+  }
+  EXPECT_EQ(differ, 0);
+  // most of the table has roots (the cold thin air and the hot moist
+  // corners have none)
+  EXPECT_GT(finite, na * nl / 2);
 }
 
 // The table's near value lies within 0.035 K of TSA's answer (also in the

@@ -1,0 +1,368 @@
+// Sections on runs as the world publishes them, made by eccodes' tools from
+// their GRIB2 sample and converted by NGRB2QDX32: hours 0 to 48 every 3,
+// 0 to 120 every 6, every 3 to 120 then every 6 to 240, and every hour to
+// 18; levels of three layouts (13 levels to 50 hPa, 41 levels from 1000 to
+// 0.01 hPa, every 50 hPa from 1000 to 100).  A time section of all hours
+// holds every hour of the file in a column of its own with eccodes' values
+// at the point; a list of hours keeps those the file holds and says which
+// it left out; a cross section has a row for each of the file's levels it
+// takes, and none for a level the file lacks.  The section ends near the
+// four edges of the convective sample stay where they are asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/batch_folder.h"
+#include "support/child.h"
+#include "support/ecgrid.h"
+#include "support/griddump.h"
+#include "support/missing.h"
+#include "support/progdir.h"
+
+namespace section_runs_test {
+
+namespace fs = std::filesystem;
+using zvtest::ec::EcGrid;
+using zvtest::ec::run_tool;
+using zvtest::ec::slurp;
+
+// 12 x 10 points every 2 degrees, 30N to 48N, 110W to 88W.
+const std::string GRID_KEYS =
+    "shapeOfTheEarth=6,Ni=12,Nj=10,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=250,"
+    "latitudeOfLastGridPointInDegrees=48,longitudeOfLastGridPointInDegrees=272,"
+    "iDirectionIncrementInDegrees=2,jDirectionIncrementInDegrees=2";
+
+// The time section's point: a point of the grid (36N 104W).
+constexpr double POINT_LAT = 36.0, POINT_LON_EAST = 256.0;
+
+// The temperature (K) of point k at hour h and level pa (Pa): every hour,
+// level and point its own value.
+double temp_k(std::size_t k, int h, long pa) { return 180.0 + static_cast<double>(pa) / 1000.0 + 0.05 * h + 0.3 * static_cast<double>(k); }
+
+std::vector<int> hours_by(int first, int last, int step) {
+  std::vector<int> v;
+  for (int h = first; h <= last; h += step) v.push_back(h);
+  return v;
+}
+
+// The run's levels in Pa.
+std::vector<long> pascals(const std::vector<double>& hpa) {
+  std::vector<long> v;
+  for (double p : hpa) v.push_back(std::lround(p * 100.0));
+  return v;
+}
+
+// A program folder with a run converted in it.
+struct ConvertedRun {
+  zvtest::ProgDir pd;
+  zvtest::Beside tmp{pd, "-tmp"};
+  std::string grib, data, why;
+  // eccodes' value at the time section's point, by hour and level (Pa).
+  std::map<std::pair<int, long>, double> at_point;
+
+  bool make(const std::vector<int>& hours, const std::vector<long>& levels) {
+    pd.copy_default_tree();
+    fs::create_directories(tmp.path());
+    EcGrid g;
+    if (!g.make(tmp.path(), 0, GRID_KEYS, 12, 10)) return fail("grid: " + g.why);
+    std::vector<EcGrid::Msg> msgs;
+    for (int h : hours)
+      for (long pa : levels) {
+        std::vector<double> v(g.lat.size());
+        for (std::size_t k = 0; k < v.size(); ++k) v[k] = temp_k(k, h, pa);
+        msgs.push_back({0, 0, 0, v, "grid_simple", 0,
+                        "set typeOfFirstFixedSurface=100;\nset scaleFactorOfFirstFixedSurface=0;\n"
+                        "set scaledValueOfFirstFixedSurface=" +
+                            std::to_string(pa) + ";\nset forecastTime=" + std::to_string(h) + ";\n"});
+      }
+    grib = tmp.path() + "/run.grib2";
+    if (!g.write(grib, msgs)) return fail("messages: " + g.why);
+    const std::string log = zvtest::ec::convert_in(pd, grib, tmp.path());
+    for (const auto& e : fs::directory_iterator(pd.at("MODEL")))
+      if (e.is_regular_file() && e.path().filename().string().starts_with("26121512.")) data = e.path().filename().string();
+    if (data.empty()) return fail("no run converted: " + log);
+    // eccodes' values at the point, every message
+    const std::string out = tmp.path() + "/point.txt";
+    char where[64];
+    std::snprintf(where, sizeof where, "%.1f,%.1f,1", POINT_LAT, POINT_LON_EAST);
+    if (run_tool({"grib_get", "-l", where, "-F", "%.6f", "-p", "forecastTime,scaledValueOfFirstFixedSurface", grib}, "",
+                 out) != 0)
+      return fail("grib_get: " + slurp(out));
+    std::istringstream in(slurp(out));
+    int h = 0;
+    long pa = 0;
+    double v = 0;
+    while (in >> h >> pa >> v) at_point[{h, pa}] = v;
+    if (at_point.size() != hours.size() * levels.size()) return fail("grib_get gave " + std::to_string(at_point.size()));
+    return true;
+  }
+  bool fail(const std::string& w) {
+    why = w;
+    return false;
+  }
+
+  // Runs the lines after FULG on the run: exit status, standard error and
+  // the grids dumped.
+  struct Ran {
+    int status = -1;
+    std::string err, log;
+    std::vector<zvtest::DumpedGrid> grids;
+  };
+  Ran run(const std::string& lines) {
+    pd.write_text("MACROS/SECT.CMD", "FULG\n" + lines);
+    fs::remove(pd.at("GRIDS.OUT"));
+    Ran r;
+    std::string why_run;
+    const std::string err = tmp.path() + "/run.err";
+    r.status = zvtest::run_program_headless(pd.path(), {data, "SECT."}, 300, why_run, err);
+    r.err = slurp(err) + why_run;
+    r.log = pd.read_text("ZORVANTIX.LOG");
+    r.grids = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    return r;
+  }
+};
+
+// The columns of a section grid that hold a value, and its rows above the
+// label row, as values by row (bottom up) and column.
+struct Section {
+  std::vector<int> columns;
+  std::vector<std::vector<double>> rows;  // rows[r][c]: level r (from the bottom), data column c
+};
+Section section_of(const zvtest::DumpedGrid& d) {
+  Section s;
+  auto at = [&](int i, int j) { return d.v[static_cast<std::size_t>(j) * static_cast<std::size_t>(d.nx) + i]; };
+  s.columns = zvtest::section_data_columns(d);
+  for (int j = 1; j < d.ny; ++j) {
+    std::vector<double> row;
+    for (int c : s.columns) row.push_back(at(c, j));
+    s.rows.push_back(row);
+  }
+  return s;
+}
+
+struct Layout {
+  const char* what;
+  std::vector<int> hours;
+};
+
+std::vector<Layout> hour_layouts() {
+  std::vector<int> mixed = hours_by(0, 120, 3);
+  for (int h = 126; h <= 240; h += 6) mixed.push_back(h);
+  return {{"3-hourly 0-48 h", hours_by(0, 48, 3)},
+          {"6-hourly 0-120 h", hours_by(0, 120, 6)},
+          {"3-hourly to 120 h, then 6-hourly to 240 h", mixed},
+          {"hourly 0-18 h", hours_by(0, 18, 1)}};
+}
+
+// Every hour of a run with three levels in a time section of all hours
+// (ATIM, the field on the section's line and after it), and the preset hours 0 to
+// 24 every 6 without it: a column for each hour the file holds, in order,
+// each with eccodes' values at the point at every level; the preset hours
+// the file lacks are named on standard error as left out.
+TEST(SectionRuns, TimeSectionsHoldEveryHourOfTheRunInItsOwnColumn) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  for (const Layout& lay : hour_layouts()) {
+    SCOPED_TRACE(lay.what);
+    ConvertedRun run;
+    ASSERT_TRUE(run.make(lay.hours, levels)) << run.why;
+    std::vector<int> preset;
+    for (int h = 0; h <= 24; h += 6)
+      if (std::find(lay.hours.begin(), lay.hours.end(), h) != lay.hours.end()) preset.push_back(h);
+    const struct {
+      const char* lines;
+      bool all;
+    } forms[] = {{"ATIM\nTSCT 36 104\nDUMP TEMP\n", true},
+                 {"ATIM\nDUMP TEMP/TSCT 36 104\n", true},
+                 {"TSCT 36 104\nDUMP TEMP\n", false}};
+    for (const auto& f : forms) {
+      SCOPED_TRACE(f.lines);
+      const auto r = run.run(f.lines);
+      ASSERT_EQ(r.status, 0) << r.err;
+      ASSERT_EQ(r.grids.size(), 1u) << r.err;
+      const Section s = section_of(r.grids[0]);
+      const std::vector<int>& want = f.all ? lay.hours : preset;
+      ASSERT_EQ(s.columns.size(), want.size()) << r.log;
+      ASSERT_EQ(s.rows.size(), levels.size());
+      for (std::size_t c = 1; c < s.columns.size(); ++c) EXPECT_EQ(s.columns[c], s.columns[c - 1] + 1) << c;
+      for (std::size_t lv = 0; lv < levels.size(); ++lv)
+        for (std::size_t c = 0; c < want.size(); ++c) {
+          const double ec = run.at_point.at({want[c], levels[lv]}) - 273.15;
+          EXPECT_NEAR(s.rows[lv][c], ec, 2e-3) << "hour " << want[c] << " level " << levels[lv] / 100;
+        }
+      if (!f.all && preset.size() < 5) {
+        EXPECT_NE(r.err.find("NOT IN THE FILE - LEFT OUT OF THE SECTION"), std::string::npos) << r.err;
+      }
+    }
+  }
+}
+
+// A list of hours (a user hour file) keeps the hours the file holds and
+// names those it lacks on standard error; a list with fewer than two of the
+// file's hours is refused by name and the job ends 3.
+TEST(SectionRuns, AnHourListKeepsTheHoursTheFileHolds) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<long> levels = pascals({1000, 850, 500});
+  ConvertedRun run;
+  ASSERT_TRUE(run.make(hours_by(0, 18, 1), levels)) << run.why;
+  // Hours 0, 6, 12, 18 and 24 (step 1 through the list): 24 is not in the run.
+  run.pd.write_text("USER/SIXH.HRS", " 5   0   6  12  18  24\n");
+  auto r = run.run("THRS SIXH\nTSCT 36 104\nDUMP TEMP\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.grids.size(), 1u) << r.err;
+  const Section s = section_of(r.grids[0]);
+  ASSERT_EQ(s.columns.size(), 4u) << r.log;
+  const int want[] = {0, 6, 12, 18};
+  for (std::size_t c = 0; c < 4; ++c)
+    EXPECT_NEAR(s.rows[0][c], run.at_point.at({want[c], levels[0]}) - 273.15, 2e-3) << want[c];
+  EXPECT_NE(r.err.find("HOUR 24 IS NOT IN THE FILE - LEFT OUT OF THE SECTION"), std::string::npos) << r.err;
+  // Hours 24 and 30: none in the run.
+  run.pd.write_text("USER/LATE.HRS", " 2  24  30\n");
+  r = run.run("THRS LATE\nTSCT 36 104\nDUMP TEMP\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("NO HOUR OF THE TIME SECTION: HOURS 30 24 ARE NOT IN THE FILE"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.grids.empty());
+}
+
+// The level layouts: the 13 levels of an ECMWF-like run (to 50 hPa), the 41
+// of a GFS-like 0.25-degree run (1000 to 0.01 hPa) and every 50 hPa from
+// 1000 to 100 hPa.  With ALVL a cross section has a row for each level of
+// the file from 1000 to 100 hPa, in order; without it the preset levels the
+// file holds (1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100), a
+// preset level the file lacks left out and named in the run log.
+TEST(SectionRuns, CrossSectionsHaveARowForEachLevelOfTheFileTheyTake) {
+  zvtest::ec::need_converter_and_eccodes();
+  const std::vector<double> preset = {1000, 925, 850, 700, 500, 400, 300, 250, 200, 150, 100};
+  std::vector<double> every50;
+  for (int p = 1000; p >= 100; p -= 50) every50.push_back(p);
+  const struct {
+    const char* what;
+    std::vector<double> hpa;
+  } layouts[] = {
+      {"13 levels", {1000, 925, 850, 700, 600, 500, 400, 300, 250, 200, 150, 100, 50}},
+      {"41 levels", {1000, 975, 950, 925, 900, 850, 800, 750, 700, 650, 600, 550, 500, 450, 400, 350, 300,
+                     250,  200, 150, 100, 70,  50,  40,  30,  20,  15,  10,  7,   5,   3,   2,   1,
+                     0.7,  0.4, 0.2, 0.1, 0.07, 0.04, 0.02, 0.01}},
+      {"every 50 hPa", every50},
+  };
+  for (const auto& lay : layouts) {
+    SCOPED_TRACE(lay.what);
+    ConvertedRun run;
+    ASSERT_TRUE(run.make({0}, pascals(lay.hpa))) << run.why;
+    std::vector<double> all, held;
+    for (double p : lay.hpa)
+      if (p >= 100) all.push_back(p);
+    for (double p : preset)
+      if (std::find(all.begin(), all.end(), p) != all.end()) held.push_back(p);
+    for (const bool alvl : {true, false}) {
+      SCOPED_TRACE(alvl ? "ALVL" : "preset levels");
+      const auto r = run.run(std::string(alvl ? "ALVL\n" : "") + "XSCT 36 108 36 92\nDUMP TEMP\n");
+      ASSERT_EQ(r.status, 0) << r.err;
+      ASSERT_EQ(r.grids.size(), 1u) << r.err;
+      const Section s = section_of(r.grids[0]);
+      const std::vector<double>& want = alvl ? all : held;
+      ASSERT_EQ(s.rows.size(), want.size()) << r.log;
+      ASSERT_FALSE(s.columns.empty());
+      // Each row is its level: the values there are the level's (the
+      // point's part of them is the same at every level).
+      const std::size_t mid = s.columns.size() / 2;
+      for (std::size_t lv = 0; lv < want.size(); ++lv) {
+        const double d = s.rows[lv][mid] - s.rows[0][mid];
+        EXPECT_NEAR(d, (want[lv] - want[0]) / 10.0, 2e-3) << "row " << lv << " level " << want[lv];
+        for (double v : s.rows[lv]) EXPECT_LT(v, 1e30) << "row " << lv;
+      }
+      const bool lacks = held.size() < preset.size();
+      EXPECT_EQ(!alvl && lacks, r.log.find("NOT IN THE FILE - LEFT OUT OF THE SECTION") != std::string::npos) << r.err;
+    }
+  }
+}
+
+// Ends near each of the four edges of the convective sample (30N-50N,
+// 105W-75W, every 0.5 degree) stay where they are asked: the section's
+// positions (DUMP ALAT, ALON) begin and end at the ends written, within the
+// 0.01 degree by which each end is moved away from the other.
+TEST(SectionRuns, EndsNearTheEdgesStayWhereAsked) {
+  zvtest::BatchFolder b(true, "26121200.CNV");
+  b.dump_per_run = true;
+  const struct {
+    const char* ends;
+    double la1, lo1, la2, lo2;  // west positive
+  } cases[] = {
+      {"40 104.7 40 80", 40, 104.7, 40, 80},   // west edge
+      {"40 100 40 75.3", 40, 100, 40, 75.3},   // east edge
+      {"30.3 95 45 95", 30.3, 95, 45, 95},     // south edge
+      {"35 90 49.8 90", 35, 90, 49.8, 90},     // north edge
+      {"30.2 104.8 49.7 75.2", 30.2, 104.8, 49.7, 75.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ends);
+    ASSERT_EQ(b.run("ENDS", std::string("XSCT ") + c.ends + "\nDUMP ALAT\nDUMP ALON\n"), 0) << b.err;
+    const auto d = zvtest::read_grid_dump(b.dump());
+    ASSERT_EQ(d.size(), 2u) << b.err;
+    // positions along the bottom level row
+    auto ends_of = [](const zvtest::DumpedGrid& g, double& first, double& last) {
+      first = last = 1e31;
+      for (int i = 0; i < g.nx; ++i) {
+        const double v = g.v[static_cast<std::size_t>(g.nx) + i];
+        if (v > 1e30) continue;
+        if (first > 1e30) first = v;
+        last = v;
+      }
+    };
+    double la1, la2, lo1, lo2;
+    ends_of(d[0], la1, la2);
+    ends_of(d[1], lo1, lo2);
+    EXPECT_NEAR(la1, c.la1, 0.03);
+    EXPECT_NEAR(la2, c.la2, 0.03);
+    // (the section's ALON is west positive)
+    EXPECT_NEAR(lo1, c.lo1, 0.03);
+    EXPECT_NEAR(lo2, c.lo2, 0.03);
+  }
+}
+
+// Fields without levels in a time section of the convective sample: a
+// surface field (PWAT) is the one value of its hour at every level, as the
+// section takes it at the surface; a parcel word (SBSI alone, or after a
+// stability field) is refused by name with the forms that draw what was
+// meant, in a time section and in a cross section, and the job ends 3;
+// the same field with its parcel word still draws in plan view.
+TEST(SectionRuns, FieldsWithoutLevelsInASection) {
+  zvtest::BatchFolder b(true, "26121200.CNV");
+  b.dump_per_run = true;
+  ASSERT_EQ(b.run("PWAT", "TSCT 35.5 97.5\nDUMP PWAT\n"), 0) << b.err;
+  const auto d = zvtest::read_grid_dump(b.dump());
+  ASSERT_EQ(d.size(), 1u);
+  const Section s = section_of(d[0]);
+  ASSERT_EQ(s.columns.size(), 5u);
+  for (const auto& row : s.rows)
+    for (std::size_t c = 0; c < row.size(); ++c) EXPECT_EQ(row[c], s.rows[0][c]) << c;
+  const struct {
+    const char* lines;
+    const char* said;
+  } refused[] = {
+      {"TSCT 35.5 97.5\nSBSI\n", "SBSI IN A TIME SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A PARCEL WORD "
+                                  "CHOOSES NONE - WRITE CPOS ALONE FOR EACH LEVEL'S PARCEL, OR CPOS SBSI IN PLAN VIEW"},
+      {"TSCT 35.5 97.5\nDUMP SBSI\n", "SBSI IN A TIME SECTION"},
+      {"TSCT 35.5 97.5\nDUMP CPOS SBSI\n", "SBSI IN A TIME SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS"},
+      {"XSCT 40 100 35 90\nCPOS MUSI\n", "MUSI IN A CROSS SECTION: A SECTION LIFTS THE PARCEL OF EACH OF ITS LEVELS, A "
+                                         "PARCEL WORD CHOOSES NONE - WRITE CPOS ALONE FOR EACH LEVEL'S PARCEL, OR CPOS MUSI"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.lines);
+    EXPECT_EQ(b.run("PARCEL", r.lines), 3);
+    EXPECT_NE(b.err.find(r.said), std::string::npos) << b.err;
+    EXPECT_TRUE(zvtest::read_grid_dump(b.dump()).empty());
+  }
+  EXPECT_EQ(b.run("PLANCAPE", "DUMP CPOS SBSI\n"), 0) << b.err;
+  EXPECT_EQ(zvtest::read_grid_dump(b.dump()).size(), 1u);
+}
+
+}  // namespace section_runs_test

@@ -1,0 +1,176 @@
+// Failures whose reason once pointed at the wrong thing: each ends 3 with
+// one line on standard error that names what is really wrong and the form
+// that works, typed as one line and as a macro line after another picture.
+// A run whose run folder is gone names the inventory it looked for, and a
+// data file named from the program folder (MODEL/26121200.CNV) opens as its
+// full path does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/section_grids.h"
+#include "support/child.h"
+#include "support/griddump.h"
+#include "support/progdir.h"
+#include "support/sample.h"
+
+namespace fs = std::filesystem;
+namespace sg = zvtest::sections;
+
+namespace {
+
+struct JobRun {
+  int status = -1;
+  std::vector<std::string> lines;  // the program's stderr lines
+  std::string log;
+};
+
+JobRun run_job(const zvtest::ProgDir& pd, const std::vector<std::string>& args) {
+  const zvtest::Beside errfile(pd, ".stderr");
+  JobRun r;
+  std::string why;
+  r.status = zvtest::run_program_headless(pd.path(), args, 300, why, errfile.path());
+  EXPECT_GE(r.status, 0) << why;
+  std::string err;
+  if (FILE* f = std::fopen(errfile.path().c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+    std::fclose(f);
+  }
+  r.lines = zvtest::program_lines(err);
+  r.log = pd.read_text("ZORVANTIX.LOG");
+  return r;
+}
+
+// One program folder with the sample runs, the run without map geometry and
+// a global run whose columns start at 0E (without vertical motion).
+const zvtest::ProgDir& folder() {
+  static const zvtest::ProgDir pd;
+  static const bool ready = [] {
+    pd.copy_default_tree();
+    const bool ok = zvtest::write_sample_run(pd).empty() && zvtest::write_convective_run(pd).empty() &&
+                    zvtest::write_plain_convective_run(pd).empty() && sg::write_run(pd, sg::Grid{}).empty();
+    sg::write_levels(pd);
+    fs::create_directories(pd.at("PRTFIL"));
+    return ok;
+  }();
+  EXPECT_TRUE(ready);
+  return pd;
+}
+
+struct Failure {
+  const char* file;    // the run opened
+  const char* line;    // the command line (macro lines joined by "\n")
+  const char* says;    // the reason, on stderr and in the run log
+  bool typed = true;   // also typed as one line (a macro's own refusals are not)
+  bool first = false;  // in the macro as its first line (a custom grid), else after another picture
+  bool macro = true;   // also as a macro line
+  // A refused macro call leaves the macro's other lines to run (a picture
+  // may then be saved after it); every other failure ends the macro.
+  bool runs_on = false;
+};
+
+TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
+  const zvtest::ProgDir& pd = folder();
+  pd.write_text("MACROS/S.CMD", "HGHT 500\n");
+  pd.write_text("MACROS/SUBA.CMD", "HGHT 500\n");
+  const Failure rows[] = {
+      // the geostrophic wind on a run without the map geometry
+      {"26121200.CNO", "GEOS 500", "NO DMAP GRID (MAP GEOMETRY) IN THE DATA FILE FOR GEOS"},
+      // the omega-potential words in a section along a row across the 0E
+      // seam of a global grid (a window two rows high), and in plan view on
+      // a run without vertical motion
+      {"26121200.GLB", "XSCT 51.5 10 51.5 -10\nPSIU",
+       "THE GRID OF 23 BY 2 POINTS IS TOO SMALL FOR THE OMEGA POTENTIAL, WHICH IS SOLVED OVER AN AREA"},
+      {"26121200.GLB", "XSCT 51.5 -5 51.5 -20\nVCHI", "IS TOO SMALL FOR THE OMEGA POTENTIAL"},
+      {"26121200.GLB", "PSIXD 500", "UNABLE TO CALCULATE OMEGA/VVEL ON REQUESTED LEVEL"},
+      // a custom grid over none of the file, and the line after it
+      {"26121200.CNV", "CSTMGRID 40 100 20 LTLN",
+       "CUSTOM GRID COVERS NONE OF THE DATA FILE - LONGITUDES ARE EAST POSITIVE (100W IS -100): WRITE CSTMGRID 40 "
+       "-100 20 LTLN", true, false, false},
+      {"26121200.CNV", "CSTMGRID 40 100 20 LTLN\nHGHT 500", "CUSTOM GRID COVERS NONE OF THE DATA FILE", true, true},
+      // a macro whose name is a quit word
+      {"26121200.SYN", "S.", "S is a quit word (QUIT, STOP, EXIT, END, Q, S, E and X end the program)", true, false,
+       true, true},
+      // station weather in a section
+      {"26121200.SYN", "XSCT 30 100 50 100\nSTWX SFC",
+       "STWX PLOTS STATION WEATHER ON A MAP, NOT IN A CROSS OR TIME SECTION: WRITE PLAN ON A LINE OF ITS OWN, THEN "
+       "STWX"},
+      // a macro called by its name and CMD in a macro (typed, the form runs it)
+      {"26121200.SYN", "SUBA CMD", "it names the macro MACROS/SUBA.CMD", false, false, true, true},
+      // a picture's name holding "/"
+      {"26121200.SYN", "HGHT 500/SAVS DIR/X",
+       "THE LINE WAS SPLIT AT \"/\" AFTER SAVS DIR, AND X RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD "
+       "\"/\" (WRITE SAVS DIR_X)"},
+      // a macro calling a macro that does not exist
+      {"26121200.SYN", "NOSUCH.", "there is no macro NOSUCH. (no file MACROS/NOSUCH.CMD)", false, false, true, true},
+  };
+  for (const Failure& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + ": " + row.line);
+    const std::string text(row.line);
+    const bool several = text.find('\n') != std::string::npos;
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(form == 0 ? "typed" : "macro");
+      if (form == 0 && (several || !row.typed)) continue;  // a set-up and its display: a macro only
+      if (form == 1 && !row.macro) continue;
+      fs::remove(pd.at("PRTFIL/PRODUCT.PNG"));
+      std::vector<std::string> args{row.file};
+      if (form == 0) {
+        args.push_back(text);
+      } else {
+        pd.write_text("MACROS/JOBR.CMD",
+                      std::string("EMAC\n") + (row.first ? "" : "HGHT 500\n") + text + "\nSAVS PRODUCT\n");
+        args.push_back("JOBR.");
+      }
+      const JobRun r = run_job(pd, args);
+      EXPECT_EQ(r.status, 3);
+      ASSERT_EQ(r.lines.size(), 1u);
+      EXPECT_NE(r.lines[0].find(row.says), std::string::npos) << r.lines[0];
+      EXPECT_EQ(r.lines[0].find("nothing was done (status"), std::string::npos) << r.lines[0];
+      EXPECT_NE(r.log.find(row.says), std::string::npos);
+      if (!row.runs_on) EXPECT_FALSE(fs::exists(pd.at("PRTFIL/PRODUCT.PNG")));
+    }
+  }
+}
+
+// A run whose run folder (its inventory and grid-record files) is gone: the
+// open names the inventory by its path in the program folder and says the
+// folder is missing.
+TEST(TrueReasons, ARunWithoutItsRunFolderNamesTheInventory) {
+  zvtest::ProgDir pd;
+  ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
+  fs::remove_all(pd.at("MODEL/MODEL/2026-12-12-00"));
+  const JobRun r = run_job(pd, {"26121200.SYN", "HGHT 500"});
+  EXPECT_EQ(r.status, 3);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("data file 26121200.SYN not opened: THE RUN'S INVENTORY MODEL/MODEL/2026-12-12-00/SYN.INV "
+                            "CANNOT BE OPENED - ITS RUN'S FOLDER MODEL/MODEL/2026-12-12-00 IS MISSING"),
+            std::string::npos)
+      << r.lines[0];
+}
+
+// The data file named by its path from the program folder opens and gives
+// the values its bare name and its full path give.
+TEST(TrueReasons, ADataFileNamedFromTheProgramFolderOpens) {
+  const zvtest::ProgDir& pd = folder();
+  std::vector<std::vector<double>> got;
+  for (const std::string& name :
+       {std::string("26121200.CNV"), std::string("MODEL/26121200.CNV"), pd.at("MODEL/26121200.CNV")}) {
+    SCOPED_TRACE(name);
+    fs::remove(pd.at("GRIDS.OUT"));
+    const JobRun r = run_job(pd, {name, "DUMP TEMP 500"});
+    ASSERT_EQ(r.status, 0) << (r.lines.empty() ? std::string() : r.lines[0]);
+    const auto d = zvtest::read_grid_dump(pd.read_text("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 1u);
+    got.emplace_back(d[0].v.begin(), d[0].v.end());
+  }
+  EXPECT_GT(got[0].size(), 100u);
+  EXPECT_EQ(got[0], got[1]);
+  EXPECT_EQ(got[0], got[2]);
+}
+
+}  // namespace
