@@ -1,5 +1,7 @@
 #include "data/grddrx3.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -21,7 +23,9 @@
 #include "common/navflags.h"
 #include "common/paths.h"
 #include "common/recfile.h"
+#include "common/regularfile.h"
 #include "common/runlog.h"
+#include "common/text.h"
 #include "data/dircache.h"
 #include "data/dirshared.h"
 #include "data/gridmatch.h"
@@ -65,6 +69,21 @@ std::string seen_from_program_folder(const std::string& path) {
   return path;
 }
 
+// Something stands at the path (a folder, a FIFO, a device, a link to
+// nothing), not followed through a link.
+bool something_at(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Why the path is no regular file to read ("a folder, not a regular file").
+std::string not_regular_why(const std::string& path) {
+  RegularFile probe;
+  std::string why;
+  if (probe.open(path, why)) return "not readable";
+  return why;
+}
+
 // What is wrong with a run's inventory that cannot be opened: its run's
 // folder gone, the file missing, or there and not readable.
 std::string inventory_problem(const std::string& folder, const std::string& path) {
@@ -75,7 +94,8 @@ std::string inventory_problem(const std::string& folder, const std::string& path
     what = "ITS RUN'S FOLDER " + seen_from_program_folder(folder) +
            " IS MISSING (COPY THE RUN'S FOLDER WITH ITS DATA FILE, OR CONVERT THE RUN AGAIN)";
   else if (!file_exists(path))
-    what = "IT IS MISSING FROM THE RUN'S FOLDER (CONVERT THE RUN AGAIN)";
+    what = something_at(path) ? "IT CANNOT BE READ: " + upper(not_regular_why(path)) + " (CONVERT THE RUN AGAIN)"
+                              : "IT IS MISSING FROM THE RUN'S FOLDER (CONVERT THE RUN AGAIN)";
   else
     what = "IT CANNOT BE READ: " + std::string(std::strerror(err));
   return "THE RUN'S INVENTORY " + inv + " CANNOT BE OPENED - " + what;

@@ -173,9 +173,10 @@ TEST(MutatedFiles, TheWholeProgramEndsWithAStatusAndHarmsNoOtherFile) {
 }
 
 // A folder or a FIFO where the run's inventory belongs: the data file is
-// refused with status 3 and the program ends by itself with its closing log
-// line (a folder read as a stream would end it with an uncaught error, a
-// FIFO opened for reading would wait for ever); what was planted stays.
+// refused with status 3, the run log names the inventory and what stands
+// there (not "missing"), and the program ends by itself with its closing
+// log line (a folder read as a stream would end it with an uncaught error,
+// a FIFO opened for reading would wait for ever); what was planted stays.
 TEST(MutatedFiles, AnInventoryThatIsNoRegularFileIsRefused) {
   if (zvtest::ran_in_fresh_process()) return;
   zvtest::ProgDir pd;
@@ -184,9 +185,12 @@ TEST(MutatedFiles, AnInventoryThatIsNoRegularFileIsRefused) {
   const struct {
     const char* kind;
     std::function<void()> plant;
+    const char* says;  // in the run log, after the inventory's name
   } cases[] = {
-      {"folder", [&] { fs::create_directory(inv); }},
-      {"FIFO", [&] { ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0); }},
+      {"folder", [&] { fs::create_directory(inv); }, "CANNOT BE OPENED - IT CANNOT BE READ: A FOLDER, NOT A REGULAR FILE"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(inv.c_str(), 0644), 0); },
+       "CANNOT BE OPENED - IT CANNOT BE READ: A FIFO (NAMED PIPE), NOT A REGULAR FILE"},
+      {"missing", [] {}, "CANNOT BE OPENED - IT IS MISSING FROM THE RUN'S FOLDER"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -205,6 +209,10 @@ TEST(MutatedFiles, AnInventoryThatIsNoRegularFileIsRefused) {
     ASSERT_GE(st, 0) << why;
     EXPECT_EQ(st, 3) << "the data file is refused";
     EXPECT_TRUE(ended_normally(pd)) << "the run log does not end with the closing line";
-    EXPECT_TRUE(fs::exists(inv)) << "what was planted stays";
+    if (std::string(c.kind) != "missing") EXPECT_TRUE(fs::symlink_status(inv).type() != fs::file_type::not_found);
+    EXPECT_NE(pd.read_text("ZORVANTIX.LOG").find("THE RUN'S INVENTORY MODEL/MODEL/2026-12-12-00/SYN.INV " +
+                                                 std::string(c.says)),
+              std::string::npos)
+        << "the inventory named with what stands there";
   }
 }
