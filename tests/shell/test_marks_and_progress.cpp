@@ -187,7 +187,7 @@ TEST(PictureMarks, SectionEndLabelsNameTheEndsAsAsked) {
     std::vector<std::string> lat, lon;  // the first and last labels of each row
   };
   const Case rows[] = {
-      {"XSCT 38.5 95 38.5 105", {"38.5N", "38.5N"}, {"95W", "104W"}},
+      {"XSCT 38.5 95 38.5 105", {"38.5N", "38.5N"}, {"95W", "105W"}},
       {"XSCT 36.5 90 44.25 100", {"36.5N", "44.3N"}, {"90W", "100W"}},
       {"XSCT 44.25 100 36.5 90", {"44.3N", "36.5N"}, {"100W", "90W"}},
   };
