@@ -86,8 +86,9 @@ struct After {
 
 // The words before them are those the word list puts there (a sweep's
 // macro runs each word after the one before it).
+// (DCAPE is not among them: where no parcel has a level of free convection
+// its section holds only the no-value mark and is refused by name.)
 const After COLUMN_WORDS[] = {
-    {"TEMPFCNV", "DCAPE"},
     {"TDIFCCLF", "PWATER"},
     {"RHDIFINV", "LFTDX500"},
 };
@@ -166,7 +167,6 @@ struct NoLine {
 // the values the reason names and ends 0.
 TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
   const NoLine rows[] = {
-      {"TSCT 38 97", "DCAPE", "DCAPE/TSCT 38 97"},
       {"XSCT 40 110 40 75", "CAPE3KM", "CAPE3KM/XSCT 40 110 40 75"},
   };
   const std::string says = "NO CONTOUR LINE OF THE FIELD CAN BE DRAWN (VALUES FROM ";
