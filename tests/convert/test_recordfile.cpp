@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "support/missing.h"
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST(RecordFile, TheFileHoldsExactlyTheBytesWritten) {
 }
 
 TEST(RecordFile, AFileSystemInMemoryGetsTheSameBytes) {
-  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+  if (!fs::is_directory("/dev/shm")) ZV_SKIP_MISSING() << "no /dev/shm";
   const std::string dir = "/dev/shm/zv_recordfile_" + std::to_string(::getpid());
   fs::create_directories(dir);
   int k = 0;
