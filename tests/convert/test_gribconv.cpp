@@ -839,8 +839,11 @@ TEST_F(GribConvertSkips, DamagedMessagesMakeNoDataFileAndAreCounted) {
   EXPECT_EQ(run_in(pd.path(), conv, {}, tmp.path() + "/conv.out"), 1);
   const std::string log = pd.read_text("NGRB2QDX32.LOG");
   EXPECT_NE(log.find("A-GOOD.GRB message 1: TEMP   2M hour 0 written to 08020612.L16"), std::string::npos) << log;
-  // (the whole first field of one damaged message is the good one again)
-  EXPECT_NE(log.find("6 fields written, 1 named and skipped, " + std::to_string(n) + " damaged"), std::string::npos) << log;
+  // (the whole first field of one damaged message is the good one again:
+  // the same values given twice are kept once, said in the log, not counted
+  // as a field left out)
+  EXPECT_NE(log.find("6 fields written, 0 named and skipped, " + std::to_string(n) + " damaged"), std::string::npos) << log;
+  EXPECT_NE(log.find("given again with the same values as A-GOOD.GRB message 1; kept once"), std::string::npos) << log;
   EXPECT_NE(log.find("END WITH ERRORS"), std::string::npos) << log;
   // the data file of the good message: its field and the geometry grids
   EXPECT_TRUE(fs::exists(pd.at("MODEL/08020612.L16")));

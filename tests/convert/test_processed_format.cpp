@@ -310,8 +310,9 @@ std::set<int> first_and_last_hours(const page::Run& run) {
 
 }  // namespace
 
-// Both sample runs: conversion number 0 and no check words, read whole;
-// every field of their first and last hours as DUMP writes it.
+// Both sample runs, written as one conversion: conversion number 1 and a
+// check word on every field record, read whole; every field of their first
+// and last hours as DUMP writes it.
 TEST(ProcessedFormat, TheSampleRunsReadFromThePage) {
   zvtest::ProgDir pd;
   ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");
@@ -325,8 +326,8 @@ TEST(ProcessedFormat, TheSampleRunsReadFromThePage) {
     ASSERT_EQ(run.why, "");
     EXPECT_EQ(run.model, c.model);
     EXPECT_EQ(run.version, 3);
-    EXPECT_EQ(run.generation, 0);
-    EXPECT_TRUE(std::none_of(run.fields.begin(), run.fields.end(), [](const page::Field& f) { return f.checked; }));
+    EXPECT_EQ(run.generation, 1);
+    EXPECT_TRUE(std::all_of(run.fields.begin(), run.fields.end(), [](const page::Field& f) { return f.checked; }));
     EXPECT_EQ(std::tie(run.yr, run.mo, run.da, run.hr), std::make_tuple(2026, 12, 12, 0));
     same_fields(run);
     Compared done;

@@ -94,7 +94,7 @@ TEST(StartupHooks, EverySlotHoldsTheProgramsService) {
 #define E(x) ZV_SLOT("exec", e, e0, x)
   E(doqcon) E(vector) E(wrtlbl) E(ctmplbl) E(clblflg) E(line_labels) E(rewlbl) E(split_term) E(dumpmp) E(stationid)
   E(stationwx) E(plotfront) E(fildmp) E(wtqdxmsg) E(lstfil) E(mgrdlst) E(twait) E(getcommand) E(wtqdxln)
-  E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress)
+  E(wtfootln) E(grftxt) E(message_box) E(clrnum) E(clrscrn) E(prtmxn) E(compress)
   E(setqcn) E(custom_grid_aside) E(custom_grid_back) E(crssctnsetup) E(timsctnsetup) E(skewt) E(tephigram) E(hodograph) E(bufkit)
   E(plottrajectory) E(scrntxt)
 #undef E

@@ -389,8 +389,12 @@ TEST(BatchFailures, NothingDoneEndsThreeWithTheReason) {
        "GRID TYPE A IS NOT LISTED IN GRIB\\GRID.DAT", "", "", Frames::Ignore},
       {"OPEN with a file name on the command line", {syn, "OPEN MODEL/26121200.SYN"}, "", Setup::None, 3,
        "OPEN TAKES NO FILE NAME ON A COMMAND LINE", "", "", Frames::Ignore},
-      {"a data file that is not there", {"MODEL/" + syn, "HGHT 500"}, "", Setup::None, 3,
+      {"a data file that is not there", {"26121299.SYN", "HGHT 500"}, "", Setup::None, 3,
        "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
+      {"a data file that is not there, named with its folder", {"MODEL/26121299.SYN", "HGHT 500"}, "", Setup::None,
+       3, "not opened: ERROR OPENING FORECAST FILE - NO FILE", "", "", Frames::Ignore},
+      {"the data file named with its folder", {"MODEL/" + syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
+       Frames::Ignore},
       {"the data file named before the command line", {syn, "HGHT 500"}, "", Setup::None, 0, "", "", "",
        Frames::Ignore},
   };

@@ -267,7 +267,8 @@ TEST(ReadablePictures, FrontsPictureHasItsOwnTitleLines) {
 // interval strictly between the minimum and the maximum, zero among them
 // (vertical motion at 700 hPa of the sample run, about -0.53 to 0.53 at an
 // interval of 0.1, where the key read 0.50014 and the zero level was lost;
-// and of the convective run, -0.71 to 0 Pa/s at an interval of 0.05).  The
+// and of the convective run, whose rising and sinking air at 700 hPa follow
+// its winds, at an interval of 0.1).  The
 // fill follows another picture; the grid's range and interval are the ones
 // the run log states for it.
 TEST(ReadablePictures, FillKeyWritesRoundLevels) {
@@ -277,7 +278,7 @@ TEST(ReadablePictures, FillKeyWritesRoundLevels) {
     double interval;
   };
   for (const Case& c : {Case{"26121200.SYN", "AREA 40 100 45\nHGHT 500\n", 0.1},
-                        Case{"26121200.CNV", "HGHT 500\n", 0.05}}) {
+                        Case{"26121200.CNV", "HGHT 500\n", 0.1}}) {
     SCOPED_TRACE(c.file);
     zvtest::ProgDir pd;
     ASSERT_EQ(zvtest::write_sample_folder(pd, true), "");

@@ -202,8 +202,9 @@ TEST(SectionBarePictures, NoContourLineEndsThreeWithItsReason) {
 }
 
 // Downdraft energy where no parcel has a level of free convection: the
-// analysis gives its "none" presets, CAPE -1 and DCAPE 1, at the same
-// points of the time section.
+// analysis marks such a parcel CAPE -1 and DCAPE 1; a section takes each
+// mark's meaning before it interpolates: CAPE 0 J/kg and no downdraft value,
+// at the same points of the time section.
 TEST(SectionBarePictures, DowndraftEnergyWithoutFreeConvectionIsItsPreset) {
   const Job j = run_macro("TSCT 38 97\nDUMP CPOS\nDUMP DCAPE\n");
   EXPECT_EQ(j.status, 0);
@@ -213,9 +214,9 @@ TEST(SectionBarePictures, DowndraftEnergyWithoutFreeConvectionIsItsPreset) {
   ASSERT_EQ(cape.v.size(), dcape.v.size());
   int none = 0;
   for (std::size_t k = 0; k < cape.v.size(); ++k) {
-    if (missing(cape.v[k]) || cape.v[k] != -1.0) continue;
+    if (missing(cape.v[k]) || cape.v[k] != 0.0) continue;
     ++none;
-    EXPECT_DOUBLE_EQ(dcape.v[k], 1.0) << "point " << k;
+    EXPECT_TRUE(missing(dcape.v[k])) << "point " << k << ": " << dcape.v[k];
   }
   EXPECT_GT(none, 10);
 }

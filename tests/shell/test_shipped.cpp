@@ -51,6 +51,9 @@ const ColourFile kColourFiles[] = {
     {"CFCCAPE", "CAPE SFC CTFC CFCCAPE"},
     {"CFCPRECIP", "TPCP SFC CTFC CFCPRECIP"},
     {"CFCWSPD", "WIND 850&MAGN WIND 850 CTFC CFCWSPD"},
+    {"CFCCIN", "CNEG SBSI CTFC CFCCIN"},
+    {"CFCLLJ", "MAGN WIND 850 CTFC CFCLLJ"},
+    {"CFCSRH", "SHER 03KM CTFC CFCSRH"},
 };
 
 // Files in USER\ that are no contour colour files.
