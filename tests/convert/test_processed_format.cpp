@@ -1,7 +1,7 @@
 // The processed model file as docs/QDX-FORMAT.md describes it, read by a
 // reader written from that page alone: a run converted from GRIB2 in two
 // conversions (check words, conversion number 2) and the two sample runs
-// (no check words, conversion number 0).  Every field the inventory lists
+// (written as one conversion: check words, conversion number 1).  Every field the inventory lists
 // must be in the data file's directory and the other way round, every check
 // word must be the CRC-32 of what the page names, and every value of every
 // field of the hours compared must be what DUMP writes for the field.
