@@ -431,7 +431,10 @@ void install_shell_services(MainState& ms) {
   };
 }
 
-int automatic_mode_failed(const std::string& why) {
+int automatic_mode_failed(const std::string& why_given) {
+  // The reason may quote a line of a damaged macro: its control bytes (a
+  // NUL would end the line on standard error there) are shown as '?'.
+  const std::string why = kit::str::printable(why_given);
   logline("ZORVANTIX AUTOMATIC MODE FAILED: " + why);
   std::fprintf(stderr, "zorvantix: %s\n", why.c_str());
   std::fflush(stderr);

@@ -92,10 +92,16 @@ using mapnav::column_in_turn;
 // The centre column of a window hw columns each side of it: on a grid whose
 // columns go round the earth, in the grid's own turn, or a turn later when
 // the window would begin before the first column: it then runs on past
-// the last column into the first ones, as the earth does.
+// the last column into the first ones, as the earth does.  A window at
+// least a turn wide (the whole-grid extent of a polar cap kept in
+// INITMAP.CRD, read for a global grid) shows each column once: it is
+// centred on the turn's middle column, so that no column is cut away at
+// the grid's seam.
 float window_centre_column(float x, float hw) {
   x = column_in_turn(x);
   const int turn = mapnav::turn_columns();
+  if (turn > 0 && std::isfinite(x) && 2.0f * hw >= static_cast<float>(turn))
+    return static_cast<float>(GRIDNAV.IDX1) - 0.5f + 0.5f * static_cast<float>(turn);
   if (turn > 0 && std::isfinite(x) && x - hw < static_cast<float>(GRIDNAV.IDX1) - 0.5f && 2.0f * hw < static_cast<float>(turn))
     x += static_cast<float>(turn);
   return x;

@@ -126,6 +126,17 @@ TEST(WrittenForms, ColourFilesThatCannotGiveTheirClassesAreRefused) {
   EXPECT_NE(f.err.find("COLOUR FILE CFCDOWN"), std::string::npos) << f.err;
 }
 
+// A macro line with control bytes in it (a file damaged, or saved by a
+// binary editor) fails with the whole line quoted on standard error, each
+// control byte shown as "?": a NUL does not end the message there.
+TEST(WrittenForms, AFailedLineWithControlBytesIsQuotedWhole) {
+  zvtest::BatchFolder f(false);
+  EXPECT_EQ(f.run_text("CTRL", std::string("EMAC\n") + std::string("\0\x01HGHT 500\n", 11)), 3);
+  EXPECT_NE(f.err.find("command \"??HGHT 500\" (line 2 of MACROS/CTRL.CMD) failed: "), std::string::npos) << f.err;
+  EXPECT_EQ(f.err.find('\0'), std::string::npos);
+  EXPECT_EQ(f.err.find('\x01'), std::string::npos);
+}
+
 // Picture and page names are plain file names: letters, digits, "_" and
 // "-" (blanks, "&" and an inner "." are kept); no wildcard, hidden file,
 // folder or device.
