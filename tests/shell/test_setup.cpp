@@ -75,6 +75,33 @@ TEST(ProgramFolder, SetupAgainKeepsUserFiles) {
   EXPECT_EQ(again.find("MACROS/DEMO.CMD"), std::string::npos) << again;      // unchanged
 }
 
+// The folders the settings name (the WAFS, GRIB and MOS GRIB folders, the
+// observation, processed-data and picture folders: the first six lines of
+// USER/ZORVCFG.DAT) are there in a new program folder, so that a GRIB file
+// copied into its MOS folder by hand is converted at once.
+TEST(ProgramFolder, EveryFolderOfTheSettingsIsThere) {
+  zvtest::ProgDir pd;
+  const std::string dir = pd.at("run");
+  prepare(pd, dir);
+  const std::string cfg = pd.read_text("run/USER/ZORVCFG.DAT");
+  std::size_t at = 0;
+  for (const char* expected : {"GRIB/WAFS", "GRIB", "GRIB/MOS", "OBS", "MODEL", "PRTFIL"}) {
+    const std::size_t end = cfg.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << expected;
+    std::string folder = cfg.substr(at, end - at);
+    at = end + 1;
+    const std::size_t q1 = folder.find('"');
+    const std::size_t q2 = folder.find('"', q1 + 1);
+    ASSERT_NE(q2, std::string::npos) << folder;
+    folder = folder.substr(q1 + 1, q2 - q1 - 1);
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    EXPECT_EQ(folder, expected);
+    EXPECT_TRUE(fs::is_directory(dir + "/" + folder)) << folder;
+  }
+}
+
 // File > Open starts in the processed-data folder, given as a full path.
 TEST(ProgramFolder, OpenDialogStartsInTheDataFolder) {
   zvtest::HookTablesGuard hooks;  // START_UP installs the shell's services
