@@ -671,7 +671,16 @@ End hand_off_display(ExecCtx& c, bool display_request, SectionRun& sect, std::sp
            : shown == SectionShow::NoData ? End::NoData
                                           : End::Abandon;
   }
-  if (c.depth == 0) return End::NoData;
+  if (c.depth == 0) {
+    // Nothing to show: when no fetch said why, the line named no field.
+    if (trim(AUTORUN.REASON).empty()) {
+      const char* why = IDUMP != 0 ? "DUMP WRITES THE GRID OF THE FIELD ON ITS LINE: NAME ONE (DUMP HGHT 500)"
+                                   : "THE LINE NAMES NO FIELD TO DRAW (HGHT 500, TEMP 850 CTFC)";
+      logline(std::string("DOIT: ") + why);
+      note_failure_reason(why);
+    }
+    return End::NoData;
+  }
   if (more_grids_than_a_display(c) || unlike_fields_as_vector(c)) return End::Abandon;
   if (!display_stack(c, mask)) return End::Abandon;
   write_labels(c);
