@@ -161,10 +161,10 @@ bool read_numbers(const std::string& text, int count, std::vector<float>& v) {
   return true;
 }
 
-// Why operands are not the four numbers of a section's ends: the first
-// word that is no number, or that more than four were written; empty for
-// fewer numbers (the set-up is then incomplete and asks for them).
-std::string four_numbers_fault(const std::string& text) {
+// Why operands are not the count numbers of a section's ends or point: the
+// first word that is no number, or that more than count were written; empty
+// for fewer numbers (the set-up is then incomplete and asks for them).
+std::string numbers_fault(const std::string& text, int count_wanted) {
   std::istringstream in(text);
   std::string word;
   int count = 0;
@@ -174,8 +174,8 @@ std::string four_numbers_fault(const std::string& text) {
     if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) return "\"" + word + "\" IS NOT A NUMBER";
     ++count;
   }
-  if (count <= 4) return {};
-  return std::to_string(count) + " NUMBERS WRITTEN, 4 TAKEN";
+  if (count <= count_wanted) return {};
+  return std::to_string(count) + " NUMBERS WRITTEN, " + std::to_string(count_wanted) + " TAKEN";
 }
 
 // Why end points cannot make a section.
@@ -734,10 +734,10 @@ int cross_setup(std::span<Item> items, std::span<char> delims, std::span<int> co
     if (read_numbers(t, 4, v)) {
       std::copy(v.begin(), v.end(), e.v);
       logline("XSCT LT/LN=" + num(e.v[0]) + num(e.v[1]) + num(e.v[2]) + num(e.v[3]));
-    } else if (LAUTOMODE && !four_numbers_fault(t).empty()) {
+    } else if (LAUTOMODE && !numbers_fault(t, 4).empty()) {
       // Operands written but not four numbers: nobody can be asked for
       // others, and the section the user meant is not known.
-      refuse(" " + std::string(w.trimmed()) + ": " + four_numbers_fault(t) + " - WRITE THE LEFT AND RIGHT LAT/LON AS " +
+      refuse(" " + std::string(w.trimmed()) + ": " + numbers_fault(t, 4) + " - WRITE THE LEFT AND RIGHT LAT/LON AS " +
              std::string(w.trimmed()) + " 30 100 50 100");
       return cross_refused();
     } else {
@@ -1100,9 +1100,16 @@ int time_setup(std::span<Item> items, std::span<char> delims, std::span<int> cou
   bool need_ask = false;
   if (numbers) {
     std::vector<float> v;
-    if (read_numbers(items_text(items, delims), 2, v)) {
+    const std::string t = items_text(items, delims);
+    if (read_numbers(t, 2, v)) {
       lat = v[0];
       lon = v[1];
+    } else if (LAUTOMODE && !numbers_fault(t, 2).empty()) {
+      // Operands written but not a point's two numbers (a field's name
+      // before them, a third number): the point meant is not known.
+      refuse(" " + std::string(w.trimmed()) + ": " + numbers_fault(t, 2) + " - WRITE THE POINT'S LAT/LON AS " +
+             std::string(w.trimmed()) + " 40 100");
+      return time_refused();
     } else {
       need_ask = true;
     }

@@ -106,6 +106,8 @@ TEST(TrueReasons, EachFailureNamesWhatIsWrongAndTheFormThatWorks) {
       {"26121200.SYN", "HGHT 500/SAVS DIR/X",
        "THE LINE WAS SPLIT AT \"/\" AFTER SAVS DIR, AND X RAN AS A COMMAND OF ITS OWN: A PICTURE'S NAME CANNOT HOLD "
        "\"/\" (WRITE SAVS DIR_X)"},
+      // a time section's point after a field's name
+      {"26121200.SYN", "TSCT TEMP 40 -100", "TSCT: \"TEMP\" IS NOT A NUMBER - WRITE THE POINT'S LAT/LON AS TSCT 40 100"},
       // a dump of no field
       {"26121200.SYN", "DUMP", "DUMP WRITES THE GRID OF THE FIELD ON ITS LINE: NAME ONE (DUMP HGHT 500)"},
       // a macro calling a macro that does not exist
