@@ -491,6 +491,7 @@ int section_levels(int kind, int user_slot) {
   // All levels of the file are each a row, as many as the section arrays
   // hold; a list of more than 19 levels is the standard one.
   if (LVLTIM.NLVL > (kind == 2 ? MAX_ALL_LEVELS : MAX_LEVELS)) standard_levels();
+  SECTDEF.NLVLASK = LVLTIM.NLVL;
   if (kind == 1 || kind == 2 || kind == 10) levels_held_by_file();
   if (LVLTIM.NLVL < 2) {
     refuse(" SECTION NEEDS AT LEAST TWO LEVELS");

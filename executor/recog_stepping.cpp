@@ -125,6 +125,18 @@ void step_hour(const Item& it, bool say) {
   if (res == 2 && say) say_hour_stop(it, GRIDHDR.FHR);
 }
 
+// The step in a time section: the hour plan view returns to moves, the
+// hour the section's loop is at (each column's own) stays.
+void step_plan_hour(const Item& it) {
+  const std::int16_t at = GRIDHDR.FHR;
+  int res = 0;
+  SETFHR(it[2], count_digit(it[3]), GRIDHDR.FHR, res);
+  IFHRCUR = GRIDHDR.FHR;
+  GRIDHDR.FHR = at;
+  SAVLVTM();
+  if (res == 2) say_hour_stop(it, IFHRCUR);
+}
+
 int change_file(ExecCtx& c, const Item& it) {
   float* plane = stack_plane_or_null(c, c.depth + 1);
   const int st = change_data_file(it.view(), c.nx, c.ny, plane);
@@ -233,10 +245,18 @@ Rc rec_stepping_words(ExecCtx& c) {
     GRIDHDR.LEVEL = c.level_start;
     LVLTIM.LVLCUR = GRIDHDR.LEVEL;
   } else if (word_in(it, HOUR_STEP_WORDS)) {
-    // A section runs its items once per level (and per hour of a time
-    // section): the hour is stepped at the first level only, so that every
-    // level of the section is of the one stepped hour, and said once.
-    if (c.l <= 1) step_hour(it, c.t <= 1);
+    if (SECTDEF.ITIMST != 1) {
+      // A time section's columns are its own hours: the step moves only
+      // the hour that plan view returns to, once, from the first column's
+      // hour (each column stepped to the next hour of the file shifted the
+      // whole section by a column under its hour labels).
+      if (c.l <= 1 && c.t <= 1) step_plan_hour(it);
+    } else if (c.l <= 1) {
+      // A cross section runs its items once per level: the hour is stepped
+      // at the first level only, so that every level of the section is of
+      // the one stepped hour, and said once.
+      step_hour(it, true);
+    }
   } else if (it == Word("HOUR")) {
     float* p = stack_plane_or_null(c, c.depth + 1);
     if (!p) {

@@ -424,7 +424,10 @@ void SUBSET() {
             g(DSPSET.IYSTH) + g(DSPSET.IYNTH));
   } else {
     logline("SUBSET: BRANCH 2 - CROSS " + g(SECTDEF.ICRSST));
-    limit = static_cast<int>(std::clamp(SECTDEF.ICRSST * 2.25 + 6, 0.0, 1.0e6));
+    // The columns a section may span grow with its rows: the rows the level
+    // list named, also those left out because the file lacks them.
+    const int rows = std::max(SECTDEF.ICRSST, SECTDEF.NLVLASK);
+    limit = static_cast<int>(std::clamp(rows * 2.25 + 6, 0.0, 1.0e6));
     logline(" SUBSET-RIGHT" + g(SECTDEF.XLAT1) + g(SECTDEF.XLON1) + g(MAPCTR.BLOWUP));
     logline(" SUBSET-LEFT" + g(SECTDEF.XLAT2) + g(SECTDEF.XLON2) + g(MAPCTR.BLOWUP));
     float l1 = SECTDEF.XLON1, l2 = SECTDEF.XLON2;

@@ -102,7 +102,9 @@ TEST(BatchStatus, EndsThreeOnTheFirstFailureAndZeroOnlyWhenAllWorked) {
 }
 
 // The shipped time-section set-up draws a section of the sample run: its
-// preset hours are hours of the run; hours a file lacks are named.
+// preset hours are hours of the run (no hour is named as missing); of its
+// preset levels 925, 400 and 150 hPa, which the sample run does not hold,
+// are left out and named.
 TEST(BatchStatus, TimeSectionOfTheShippedSetUpHasData) {
   zvtest::ProgDir pd;
   ASSERT_EQ(zvtest::write_sample_folder(pd, false), "");
@@ -112,7 +114,9 @@ TEST(BatchStatus, TimeSectionOfTheShippedSetUpHasData) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::string log = pd.read_text("ZORVANTIX.LOG");
   EXPECT_NE(log.find("NTIM,TINC,TIM = 5 1 0 6 12 18 24"), std::string::npos) << log;
-  EXPECT_EQ(log.find("NOT IN THE FILE"), std::string::npos);
+  EXPECT_EQ(log.find("TIME SECTION: HOUR"), std::string::npos) << log;
+  EXPECT_NE(log.find("SECTION: LEVELS 925 400 150 ARE NOT IN THE FILE - LEFT OUT OF THE SECTION"), std::string::npos)
+      << log;
   EXPECT_TRUE(fs::exists(pd.at("PRTFIL/TSECT.PNG")));
   // The dumped section holds temperatures (Celsius) at every hour column.
   const std::string dump = pd.read_text("GRIDS.OUT");

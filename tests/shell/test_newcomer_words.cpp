@@ -413,6 +413,35 @@ TEST(NewcomerWords, AStepInASectionLineStepsTheWholeSectionOnce) {
   EXPECT_NE(d[2].v, d[4].v);
 }
 
+// A step written in a time section's line leaves its columns at their own
+// hours (each column stepped to the next hour of the file shifted the
+// section under its hour labels); plan view then comes back at the
+// stepped hour.  Typed on one line and in a macro after a cross section.
+TEST(NewcomerWords, AStepInATimeSectionLineKeepsEachColumnAtItsHour) {
+  zvtest::BatchFolder f;
+  f.pd.write_text("MACROS/TSTEP.CMD", "EMAC\nXSCT 30 100 50 100\nTEMP\nTSCT 40 100\nDUMP TEMP\nDUMP TEMP FH+1\n"
+                                      "DUMP FH+1 WIND\nDUMP WIND\nPLAN\nDUMP TEMP 500\nSFHR 6\nDUMP TEMP 500\n");
+  std::remove(f.pd.at("GRIDS.OUT").c_str());
+  EXPECT_EQ(f.run_args({"26121200.SYN", "TSTEP."}), 0) << f.err;
+  EXPECT_EQ(f.err, "") << "no step goes past the last hour";
+  const auto d = zvtest::read_grid_dump(f.pd.read_text("GRIDS.OUT"));
+  // TEMP, TEMP FH+1, the two components of FH+1 WIND and of WIND, two maps
+  ASSERT_EQ(d.size(), 8u);
+  EXPECT_EQ(d[0].v, d[1].v) << "TEMP FH+1 in a time section: the same columns as TEMP";
+  EXPECT_EQ(d[2].v, d[4].v) << "FH+1 WIND in a time section: the same columns as WIND";
+  EXPECT_EQ(d[3].v, d[5].v) << "FH+1 WIND in a time section: the same columns as WIND";
+  // The time section's columns differ from hour to hour: a shift would show.
+  int differ = 0;
+  for (int r = 1; r < d[0].ny; ++r)
+    for (int i = 1; i + 1 < d[0].nx; ++i) {
+      const double a = d[0].v[static_cast<std::size_t>(r * d[0].nx + i)],
+                   b = d[0].v[static_cast<std::size_t>(r * d[0].nx + i + 1)];
+      if (a < 1e25 && b < 1e25 && a != b) ++differ;
+    }
+  EXPECT_GT(differ, 0);
+  EXPECT_EQ(d[6].v, d[7].v) << "PLAN after FH+1 in the time section: hour 6, one step on from its first hour";
+}
+
 // An alias standing for a macro call, written in a line with other words or
 // groups, is refused by name (a macro call stands alone on its line) typed
 // and in a macro, where the lines after it run; alone it runs the macro.
