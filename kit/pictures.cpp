@@ -891,9 +891,20 @@ void start_drawing_from_picture(Window& w, int x0, int y0, int aw, int ah, const
 // The kept picture m into the selected window w, as load_picture does with
 // a file the kit saved.
 int load_from_memory(MemoryPicture& m, Window& w, const std::function<void()>& note_loaded) {
-  m.settle();  // the pixels as saved, before the window changes
   int x0, y0, aw, ah;
   area_px(w, x0, y0, aw, ah);
+  Surface* const s = w.surf.get();
+  // The window still holds the very pixels saved, at the same place (they
+  // have not changed since): only the drawing is taken back.
+  if (m.from == s && m.has_drawing && m.x0 == x0 && m.y0 == y0 && m.w == aw && m.h == ah) {
+    w.drawing = m.drawing;
+    note_loaded();
+    notify_updated(st().current);
+    return 0;
+  }
+  // Read from the window it is put into: taken first.  (From another
+  // window it is read where it waits.)
+  if (m.from == s) m.settle();
   if (m.has_drawing && (m.w != aw || m.h != ah)) {
     w.drawing = m.drawing;
     replay_drawing(w);

@@ -207,6 +207,32 @@ TEST(KitRedraw, MemoryPictureIsThePictureSavedWhateverChangesTheWindowAfter) {
       EXPECT_EQ(back.px, saved.px) << c.what << " " << name;
     }
   }
+  // loaded back into the unchanged window, and into another window of the
+  // same size, while the window still holds it; then the window changes and
+  // it is loaded again
+  {
+    zvtest::ProgDir pd;
+    int g = pane(160, 120);
+    const kit::SplitResult two = kit::split_pane(g, kit::SplitMode::SideBySide, 1, 1, "", "");
+    ASSERT_GT(two.second, 0);
+    kit::select_window(two.first);
+    kit::clear_window(kWhite);
+    kit::keep_pictures_in_memory({"DA.BMP"});
+    draw_picture();
+    const kit::Image saved = kit::grab_area();
+    ASSERT_EQ(kit::save_picture(pd.at("DA.BMP")), 0);
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+    kit::select_window(two.second);
+    kit::clear_window(kit::rgb(9, 9, 9));
+    ASSERT_EQ(kit::area_width(), saved.width);
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+    kit::select_window(two.first);
+    kit::clear_window(kit::rgb(9, 9, 9));
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+  }
   // a window closed with its picture still kept: the picture stays whole
   {
     zvtest::ProgDir pd;
