@@ -235,8 +235,8 @@ int open_root(const RootOptions& opts) {
   r.toolbar = opts.toolbar_id;
   r.status.assign(std::max(1, opts.status_panes), std::string());
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
-  cairo_set_source_rgb(r.surf->cr, 1, 1, 1);
-  cairo_paint(r.surf->cr);
+  cairo_set_source_rgb(r.surf->draw(), 1, 1, 1);
+  cairo_paint(r.surf->draw());
   s.current = ROOT_WINDOW;
   s.next_handle = 1;
   if (s.be) s.be->window_opened(ROOT_WINDOW);
@@ -273,8 +273,8 @@ int split_command_bar(int dialog_id, int bar_height, int* bar_pane) {
   g.pane = true;
   g.x = 0;
   g.y = bar;
-  cairo_set_source_rgb(g.surf->cr, 1, 1, 1);
-  cairo_paint(g.surf->cr);
+  cairo_set_source_rgb(g.surf->draw(), 1, 1, 1);
+  cairo_paint(g.surf->draw());
   if (dialog_id > 0 && dialog_load(dialog_id)) dialog_show(ShowMode::Modeless);
   if (bar_pane) *bar_pane = hb;
   if (s.be) {
@@ -333,8 +333,8 @@ SplitResult split_pane(int window, SplitMode mode, int size1, int size2, std::st
   b.title_h = t2;
   for (int h : {window, hb}) {
     Window* p = win(h);
-    cairo_set_source_rgb(p->surf->cr, 1, 1, 1);
-    cairo_paint(p->surf->cr);
+    cairo_set_source_rgb(p->surf->draw(), 1, 1, 1);
+    cairo_paint(p->surf->draw());
   }
   if (s.be) {
     s.be->window_opened(window);
@@ -408,8 +408,8 @@ int open_child(const ChildOptions& opts) {
   c.hide_on_close = (opts.flags & WIN_HIDE_ON_CLOSE) != 0;
   c.modal = (opts.flags & WIN_MODAL) != 0;
   if (opts.toolbar_id) fresh_toolbar(opts.toolbar_id);
-  cairo_set_source_rgb(c.surf->cr, 1, 1, 1);
-  cairo_paint(c.surf->cr);
+  cairo_set_source_rgb(c.surf->draw(), 1, 1, 1);
+  cairo_paint(c.surf->draw());
   if (s.be) s.be->window_opened(h);
   return h;
 }
@@ -475,8 +475,8 @@ WindowInfo window_info(int handle) {
 namespace {
 void new_surface(Window& w, int width, int height) {
   w.surf = std::make_unique<Surface>(std::max(1, width), std::max(1, height));
-  cairo_set_source_rgb(w.surf->cr, 1, 1, 1);
-  cairo_paint(w.surf->cr);
+  cairo_set_source_rgb(w.surf->draw(), 1, 1, 1);
+  cairo_paint(w.surf->draw());
 }
 }  // namespace
 

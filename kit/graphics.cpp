@@ -91,18 +91,24 @@ Surface::Surface(int width, int height) : w(width), h(height) {
     w = h = 0;
     return;
   }
-  cr = cairo_create(s);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cr_ = cairo_create(s);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
 }
 
 Surface::~Surface() {
-  if (cr) cairo_destroy(cr);
+  will_change();  // pictures still reading these pixels take them now
+  if (cr_) cairo_destroy(cr_);
   if (s) cairo_surface_destroy(s);
 }
 
-uint32_t* Surface::row(int y) {
-  unsigned char* d = cairo_image_surface_get_data(s);
-  return reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
+const uint32_t* Surface::read_row(int y) const {
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  return reinterpret_cast<const uint32_t*>(d + static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
+}
+
+void Surface::take_waiting() {
+  // each picture leaves the list as it settles
+  while (!waiting.empty()) waiting.back()->settle();
 }
 
 void area_px(const Window& w, int& x0, int& y0, int& aw, int& ah) {
@@ -260,12 +266,12 @@ void xor_paint(Window& w, const std::function<void(cairo_t*)>& path, bool fill) 
   cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, s.w, s.h);
   cairo_t* mc = cairo_create(m);
   cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(mc, cairo_get_line_width(s.cr));
+  cairo_set_line_width(mc, cairo_get_line_width(s.draw()));
   cairo_set_line_cap(mc, CAIRO_LINE_CAP_SQUARE);
-  int n = cairo_get_dash_count(s.cr);
+  int n = cairo_get_dash_count(s.draw());
   std::vector<double> dash(n);
   double off = 0;
-  if (n) cairo_get_dash(s.cr, dash.data(), &off);
+  if (n) cairo_get_dash(s.draw(), dash.data(), &off);
   cairo_set_dash(mc, dash.data(), n, off);
   path(mc);
   if (fill) cairo_fill(mc);
@@ -347,7 +353,7 @@ void polyline_path(cairo_t* c, const Dev& d, double lw, const std::array<double,
 
 void stroke_pts(const Dev& d, const std::vector<std::array<double, 2>>& pts) {
   Window& w = *d.w;
-  cairo_t* cr = w.surf->cr;
+  cairo_t* cr = w.surf->draw();
   if (pts.empty()) return;
   bool zero = std::all_of(pts.begin(), pts.end(), [&](auto& p) { return p == pts[0]; });
   record(DrawOp::Line, d, pts);
@@ -448,7 +454,7 @@ void fill_dev(const Dev& d, std::vector<std::array<double, 2>> pts) {
   // the pixels whose centres lie inside are filled
   auto c = clip_polygon(pts, d.x0 - 2.0, d.y0 - 2.0, d.x0 + d.aw + 2.0, d.y0 + d.ah + 2.0);
   if (c.size() < 3) return;
-  cairo_t* cr = w.surf->cr;
+  cairo_t* cr = w.surf->draw();
   cairo_save(cr);
   clip_area(cr, d);
   set_source(cr, attr().colour);
@@ -556,7 +562,7 @@ void paint_batch() {
     d.y0 = b.y0;
     d.aw = b.aw;
     d.ah = b.ah;
-    cairo_t* cr = w->surf->cr;
+    cairo_t* cr = w->surf->draw();
     cairo_save(cr);
     clip_area(cr, d);
     set_source(cr, b.colour);
@@ -1050,7 +1056,7 @@ void clear_window(int packed) {
     return;
   }
   ++w->clears;
-  cairo_t* cr = w->surf->cr;
+  cairo_t* cr = w->surf->draw();
   cairo_save(cr);
   cairo_reset_clip(cr);
   set_source(cr, packed & 0xFFFFFF);
@@ -1086,7 +1092,7 @@ void clear_pixels(int col1, int row1, int col2, int row2, int packed) {
   col2 = std::min(col2, d.aw - 1);
   row2 = std::min(row2, d.ah - 1);
   if (col2 < col1 || row2 < row1) return;
-  cairo_t* cr = d.w->surf->cr;
+  cairo_t* cr = d.w->surf->draw();
   cairo_save(cr);
   cairo_reset_clip(cr);
   set_source(cr, packed & 0xFFFFFF);
@@ -1166,7 +1172,7 @@ void text_at(const Dev& d, std::array<double, 2> c, std::string_view s) {
   double top = c[1] - 0.5 - ch / 2;
   int sc = std::max(1, std::min((cw - 1) / 5, (ch - 2) / 7));
   int gx = (cw - 5 * sc) / 2, gy = (ch - 7 * sc) / 2;
-  cairo_t* cr = w.surf->cr;
+  cairo_t* cr = w.surf->draw();
   cairo_save(cr);
   clip_area(cr, d);
   set_source(cr, attr().colour);
@@ -1210,7 +1216,7 @@ void replay_drawing(Window& w) {
   S.recording = false;
   ++S.picture_hold;
   const int W = w.surf->w, H = w.surf->h;
-  cairo_t* cr = w.surf->cr;
+  cairo_t* cr = w.surf->draw();
   // a surface fraction to the centre of the pixel it falls in
   auto at = [&](const std::array<double, 2>& f) {
     return std::array<double, 2>{std::floor(f[0] * W) + 0.5, std::floor(f[1] * H) + 0.5};

@@ -117,10 +117,14 @@ class PixelBuffer {
   std::size_t map_bytes_ = 0;
 };
 
+struct MemoryPicture;
+
+// A window's pixels.  Every change of them goes through draw() or row():
+// pictures kept in memory that still read their pixels from here (see
+// MemoryPicture) take them before the first change.
 struct Surface {
   PixelBuffer buf;  // the pixels (declared first: released after the surface)
   cairo_surface_t* s = nullptr;
-  cairo_t* cr = nullptr;
   int w = 0, h = 0;
   Surface() = default;
   Surface(int width, int height);
@@ -128,7 +132,27 @@ struct Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
   bool ok() const { return s != nullptr; }
-  uint32_t* row(int y);  // ARGB32 premultiplied (opaque here)
+  // The drawing context; the pixels may change through it.
+  cairo_t* draw() {
+    will_change();
+    return cr_;
+  }
+  uint32_t* row(int y) {  // ARGB32 premultiplied (opaque here), to be written
+    will_change();
+    return const_cast<uint32_t*>(read_row(y));
+  }
+  const uint32_t* read_row(int y) const;
+  // The pictures kept in memory whose pixels are still these (a picture
+  // saved and not yet changed is copied only when the window changes, or
+  // never).
+  std::vector<MemoryPicture*> waiting;
+  void will_change() {
+    if (!waiting.empty()) take_waiting();
+  }
+
+ private:
+  void take_waiting();
+  cairo_t* cr_ = nullptr;
 };
 
 // Per window: graphics area, user units and current position.
@@ -218,15 +242,32 @@ inline constexpr std::size_t SAVED_DRAWINGS_BUDGET = 32u << 20;
 // them when a window's own area was saved (not the root's composed one).
 // Runs keep a map picture in a few hundred kilobytes instead of megabytes
 // of fresh memory.
+//
+// A window's own area is not copied when it is saved: the picture waits on
+// the window's surface (`from`, the area's corner x0, y0) and takes its runs
+// only when the surface is about to change or go; a window saved again
+// before it changes (the same picture saved under several names, or the
+// last picture of a run) costs no copy.
 struct MemoryPicture {
   int w = 0, h = 0;
   std::vector<uint32_t> runs;      // pairs: run length, pixel
   std::vector<uint32_t> row_first; // index of each row's first pair
   bool has_drawing = false;
   Drawing drawing;
+  Surface* from = nullptr;  // the surface it still reads, or none
+  int x0 = 0, y0 = 0;
+  MemoryPicture() = default;
+  ~MemoryPicture() { detach(); }
+  MemoryPicture(const MemoryPicture&) = delete;
+  MemoryPicture& operator=(const MemoryPicture&) = delete;
   void begin(int width, int height);
   void add_row(const uint32_t* px);   // pixels as the surface holds them
-  // Row y as surface pixels (opaque) into out (w pixels).
+  // The picture waits on the area of s at (ax, ay) (w x h, set by begin).
+  void wait_on(Surface& s, int ax, int ay);
+  // Takes the runs from the surface it waits on (nothing when none).
+  void settle();
+  void detach();
+  // Row y as surface pixels (opaque) into out (w pixels); settled first.
   void row(int y, uint32_t* out) const;
 };
 

@@ -51,8 +51,8 @@ int split_child_dialog(int child, int dialog_id, int height, int* dialog_pane) {
   g.parent = child;
   g.pane = true;
   g.y = bar;
-  cairo_set_source_rgb(g.surf->cr, 1, 1, 1);
-  cairo_paint(g.surf->cr);
+  cairo_set_source_rgb(g.surf->draw(), 1, 1, 1);
+  cairo_paint(g.surf->draw());
   if (dialog_id > 0 && dialog_load(dialog_id)) dialog_show(ShowMode::Modeless);
   if (dialog_pane) *dialog_pane = hb;
   if (s.be) {
@@ -96,8 +96,8 @@ int create_bitmap(int width, int height) {
     return -1;
   }
   b.bitmap = true;
-  cairo_set_source_rgb(b.surf->cr, 1, 1, 1);
-  cairo_paint(b.surf->cr);
+  cairo_set_source_rgb(b.surf->draw(), 1, 1, 1);
+  cairo_paint(b.surf->draw());
   return h;
 }
 

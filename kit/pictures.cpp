@@ -34,7 +34,7 @@ void surface_image_into(Surface& s, int x0, int y0, int w, int h, Image& img) {
   img.height = h;
   img.px.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    const uint32_t* r = s.row(y0 + y) + x0;
+    const uint32_t* r = s.read_row(y0 + y) + x0;
     int* out = img.px.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       uint32_t p = r[x];
@@ -513,6 +513,7 @@ void root_picture_px(int& x0, int& y0, int& aw, int& ah) {
 }  // namespace
 
 void MemoryPicture::begin(int width, int height) {
+  detach();
   w = width;
   h = height;
   runs.clear();
@@ -536,7 +537,37 @@ void MemoryPicture::add_row(const uint32_t* px) {
   }
 }
 
+void MemoryPicture::wait_on(Surface& s, int ax, int ay) {
+  detach();
+  runs.clear();
+  row_first.clear();
+  from = &s;
+  x0 = ax;
+  y0 = ay;
+  s.waiting.push_back(this);
+}
+
+void MemoryPicture::detach() {
+  if (!from) return;
+  std::erase(from->waiting, this);
+  from = nullptr;
+}
+
+void MemoryPicture::settle() {
+  if (!from) return;
+  Surface& s = *from;
+  detach();
+  cairo_surface_flush(s.s);
+  row_first.reserve(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) add_row(s.read_row(y0 + y) + x0);
+}
+
 void MemoryPicture::row(int y, uint32_t* out) const {
+  if (from) {
+    const uint32_t* px = from->read_row(y0 + y) + x0;
+    for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (px[x] & 0x00FFFFFFu);
+    return;
+  }
   std::size_t k = row_first[static_cast<std::size_t>(y)];
   int x = 0;
   while (x < w) {
@@ -612,7 +643,7 @@ int area_pixel(int col, int row) {
   area_px(*w, x0, y0, aw, ah);
   if (col < 0 || row < 0 || col >= aw || row >= ah) return -1;
   cairo_surface_flush(w->surf->s);
-  uint32_t p = w->surf->row(y0 + row)[x0 + col];
+  uint32_t p = w->surf->read_row(y0 + row)[x0 + col];
   return rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
 }
 
@@ -688,7 +719,7 @@ int write_surface_area(const std::string& path, Surface& s, int x0, int y0, int 
   rows.width = w;
   rows.height = h;
   rows.rgb_row = [&](int y, unsigned char* out) {
-    const uint32_t* r = s.row(y0 + y) + x0;
+    const uint32_t* r = s.read_row(y0 + y) + x0;
     for (int x = 0; x < w; ++x, out += 3) {
       const uint32_t p = r[x];
       out[0] = static_cast<unsigned char>((p >> 16) & 255);
@@ -696,7 +727,7 @@ int write_surface_area(const std::string& path, Surface& s, int x0, int y0, int 
       out[2] = static_cast<unsigned char>(p & 255);
     }
   };
-  rows.pixel_row = [&](int y) -> const uint32_t* { return s.row(y0 + y) + x0; };
+  rows.pixel_row = [&](int y) -> const uint32_t* { return s.read_row(y0 + y) + x0; };
   return write_rows(path, rows, 90);
 }
 
@@ -840,8 +871,8 @@ int save_to_memory(const std::string& path) {
     m.has_drawing = false;
     m.drawing.clear();
   } else {
-    cairo_surface_flush(w->surf->s);
-    for (int y = 0; y < ah; ++y) m.add_row(w->surf->row(y0 + y) + x0);
+    // the pixels stay in the window until it changes
+    m.wait_on(*w->surf, x0, y0);
     m.has_drawing = true;
     m.drawing = w->drawing;
   }
@@ -859,9 +890,21 @@ void start_drawing_from_picture(Window& w, int x0, int y0, int aw, int ah, const
 
 // The kept picture m into the selected window w, as load_picture does with
 // a file the kit saved.
-int load_from_memory(const MemoryPicture& m, Window& w, const std::function<void()>& note_loaded) {
+int load_from_memory(MemoryPicture& m, Window& w, const std::function<void()>& note_loaded) {
   int x0, y0, aw, ah;
   area_px(w, x0, y0, aw, ah);
+  Surface* const s = w.surf.get();
+  // The window still holds the very pixels saved, at the same place (they
+  // have not changed since): only the drawing is taken back.
+  if (m.from == s && m.has_drawing && m.x0 == x0 && m.y0 == y0 && m.w == aw && m.h == ah) {
+    w.drawing = m.drawing;
+    note_loaded();
+    notify_updated(st().current);
+    return 0;
+  }
+  // Read from the window it is put into: taken first.  (From another
+  // window it is read where it waits.)
+  if (m.from == s) m.settle();
   if (m.has_drawing && (m.w != aw || m.h != ah)) {
     w.drawing = m.drawing;
     replay_drawing(w);
@@ -971,7 +1014,7 @@ int load_picture(const std::string& path) {
     op.text = path;
     st().ops.push_back(op);
   };
-  if (const MemoryPicture* m = memory_picture(path)) return load_from_memory(*m, *w, note_loaded);
+  if (MemoryPicture* m = memory_picture(path)) return load_from_memory(*m, *w, note_loaded);
   // A picture the kit saved from a drawing, unchanged since: the window
   // takes that drawing over, and at another size it is drawn again (not
   // stretched or cut).

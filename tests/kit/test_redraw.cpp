@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "kit/kit.h"
@@ -129,6 +130,126 @@ TEST(KitRedraw, SameSizeIsPastedAndChangedFilesAreOnlyPasted) {
   kit::Image pasted = kit::grab_area();
   EXPECT_EQ(pasted.at(49, 39), kit::rgb(10, 20, 30));
   EXPECT_EQ(pasted.at(60, 50), kWhite);
+}
+
+// Pictures kept in memory: whatever changes the window after the save (each
+// way the kit changes a window's pixels), the picture loaded back is the one
+// saved, pixel for pixel; a picture saved twice unchanged, or never changed
+// before the run ends, is the same too.
+TEST(KitRedraw, MemoryPictureIsThePictureSavedWhateverChangesTheWindowAfter) {
+  using Change = void (*)(int g, const std::string& other);  // other: a second picture's path
+  struct Case {
+    const char* what;
+    Change change;
+  } cases[] = {
+      {"a line", [](int, const std::string&) {
+         kit::set_colour(kit::rgb(255, 0, 255));
+         kit::move_to(0, 0.5);
+         kit::line_to(1, 0.5);
+       }},
+      {"a filled polygon", [](int, const std::string&) {
+         kit::set_colour(kit::rgb(255, 128, 0));
+         const double x[] = {0.1, 0.6, 0.6}, y[] = {0.1, 0.1, 0.7};
+         kit::fill_polygon(std::span<const double>(x), std::span<const double>(y));
+       }},
+      {"a text", [](int, const std::string&) {
+         kit::set_colour(kit::rgb(0, 0, 0));
+         kit::text(0.1, 0.2, "CHANGED");
+       }},
+      {"a marker", [](int, const std::string&) { kit::marker(0.5, 0.5, 15); }},
+      {"a cleared window", [](int, const std::string&) { kit::clear_window(kit::rgb(20, 40, 60)); }},
+      {"an exclusive-or line", [](int, const std::string&) {
+         kit::set_draw_mode(3);
+         kit::move_to(0, 0);
+         kit::line_to(1, 1);
+         kit::set_draw_mode(0);
+       }},
+      {"a pasted image", [](int, const std::string&) {
+         kit::Image img;
+         img.width = 30;
+         img.height = 20;
+         img.px.assign(30 * 20, kit::rgb(1, 2, 3));
+         kit::put_area_image(img, 5, 5);
+       }},
+      {"another picture loaded", [](int, const std::string& other) {
+         kit::clear_window(kit::rgb(200, 0, 0));
+         ASSERT_EQ(kit::save_picture(other), 0);
+         kit::clear_window(kWhite);
+         ASSERT_EQ(kit::load_picture(other), 0);
+       }},
+      {"the window resized", [](int g, const std::string&) {
+         ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 100, 80));
+         ASSERT_TRUE(kit::resize_window(kit::ROOT_WINDOW, 160, 140));
+         kit::select_window(g);
+       }},
+      {"nothing", [](int, const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    zvtest::ProgDir pd;
+    int g = pane(160, 120);
+    kit::keep_pictures_in_memory({"DA.BMP", "DA1.BMP", "OTHER.BMP"});
+    draw_picture();
+    const kit::Image saved = kit::grab_area();
+    ASSERT_EQ(kit::save_picture(pd.at("DA.BMP")), 0) << c.what;
+    ASSERT_EQ(kit::save_picture(pd.at("DA1.BMP")), 0) << c.what;  // the same picture again
+    EXPECT_FALSE(fs::exists(pd.at("DA.BMP"))) << c.what;          // kept in memory, no file
+    kit::set_area(0, 0, 1, 1);
+    c.change(g, pd.at("OTHER.BMP"));
+    kit::select_window(g);
+    kit::set_area(0, 0, 1, 1);
+    for (const char* name : {"DA.BMP", "DA1.BMP"}) {
+      kit::clear_window(kit::rgb(9, 9, 9));
+      ASSERT_TRUE(kit::picture_exists(pd.at(name))) << c.what;
+      ASSERT_EQ(kit::load_picture(pd.at(name)), 0) << c.what << " " << name;
+      const kit::Image back = kit::grab_area();
+      ASSERT_EQ(back.width, saved.width) << c.what;
+      ASSERT_EQ(back.height, saved.height) << c.what;
+      EXPECT_EQ(back.px, saved.px) << c.what << " " << name;
+    }
+  }
+  // loaded back into the unchanged window, and into another window of the
+  // same size, while the window still holds it; then the window changes and
+  // it is loaded again
+  {
+    zvtest::ProgDir pd;
+    int g = pane(160, 120);
+    const kit::SplitResult two = kit::split_pane(g, kit::SplitMode::SideBySide, 1, 1, "", "");
+    ASSERT_GT(two.second, 0);
+    kit::select_window(two.first);
+    kit::clear_window(kWhite);
+    kit::keep_pictures_in_memory({"DA.BMP"});
+    draw_picture();
+    const kit::Image saved = kit::grab_area();
+    ASSERT_EQ(kit::save_picture(pd.at("DA.BMP")), 0);
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+    kit::select_window(two.second);
+    kit::clear_window(kit::rgb(9, 9, 9));
+    ASSERT_EQ(kit::area_width(), saved.width);
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+    kit::select_window(two.first);
+    kit::clear_window(kit::rgb(9, 9, 9));
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+  }
+  // a window closed with its picture still kept: the picture stays whole
+  {
+    zvtest::ProgDir pd;
+    int g = pane(160, 120);
+    kit::keep_pictures_in_memory({"DA.BMP"});
+    draw_picture();
+    const kit::Image saved = kit::grab_area();
+    ASSERT_EQ(kit::save_picture(pd.at("DA.BMP")), 0);
+    kit::RootOptions r;
+    r.title = "again";
+    kit::open_root(r);  // every window below the root goes
+    g = kit::split_command_bar(0, 0);
+    kit::select_window(g);
+    ASSERT_EQ(kit::load_picture(pd.at("DA.BMP")), 0);
+    EXPECT_EQ(kit::grab_area().px, saved.px);
+  }
+  kit::reset();
 }
 
 // Beside the main window when the screen has room on its right, else below
